@@ -51,8 +51,8 @@ int keepPoints(const double* px, const double* py, const bool* pass, int count, 
 
 } // namespace
 
-int GetCenter2PtR(double x1, double y1, double x2, double y2, double radius, double& cx,
-                  double& cy, int side)
+int GetCenter2PtR(double x1, double y1, double x2, double y2, double radius, double& cx, double& cy,
+                  int side)
 {
     const double chord = Dist2(x1, y1, x2, y2);
     const double f = radius * radius - chord * chord / 4.0;
@@ -67,8 +67,8 @@ int GetCenter2PtR(double x1, double y1, double x2, double y2, double radius, dou
     return 1;
 }
 
-int GetRCenter3Pts(double x1, double y1, double x2, double y2, double x3, double y3,
-                   double& radius, double& cx, double& cy)
+int GetRCenter3Pts(double x1, double y1, double x2, double y2, double x3, double y3, double& radius,
+                   double& cx, double& cy)
 {
     const double g = Dist2(x1, y1, x2, y2);
     const double h = Dist2(x2, y2, x3, y3);
@@ -242,8 +242,8 @@ int TangentOnArc(double px, double py, double cx, double cy, double sx, double s
     return 1;
 }
 
-int CalcArcLTo1P(double x1, double y1, double azimuth, double x2, double y2, double& cx,
-                 double& cy, double& radius, double& startAngle, double& endAngle)
+int CalcArcLTo1P(double x1, double y1, double azimuth, double x2, double y2, double& cx, double& cy,
+                 double& radius, double& startAngle, double& endAngle)
 {
     // The centre lies on the normal at P1, C = P1 + rho n with n the unit
     // normal to the right of the tangent; |C - P2| = |rho| gives

@@ -44,7 +44,8 @@ inline SeriesPoint clothoidSeriesSlope(double s, double A)
     const double p2 = p * p;
     const double p3 = p2 * p;
     return {1.0 - 5.0 * p / 40.0 + 9.0 * p2 / 3456.0 - 13.0 * p3 / 599040.0,
-            s * s / (6.0 * A * A) * (3.0 - 7.0 * p / 56.0 + 11.0 * p2 / 7040.0 - 15.0 * p3 / 1612800.0)};
+            s * s / (6.0 * A * A) *
+                (3.0 - 7.0 * p / 56.0 + 11.0 * p2 / 7040.0 - 15.0 * p3 / 1612800.0)};
 }
 
 // Tangent angle in radians at arc length s.

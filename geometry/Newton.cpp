@@ -16,8 +16,7 @@ constexpr double kStepTolerance = 1e-4;
 
 // Newton's method from start with the step function F/F': ends when a step
 // is no larger than the tolerance or is not a number, or after cap steps.
-template <typename Ratio>
-double iterate(double start, long cap, Ratio ratio)
+template <typename Ratio> double iterate(double start, long cap, Ratio ratio)
 {
     double x = start;
     for (long i = 0; i < cap; ++i) {
@@ -100,11 +99,11 @@ double getNewton4(double start, double b, double c, double d)
     const double c2 = c * c;
     return iterate(start, 10000, [&](double x) {
         const double s = std::sin(pi * x / c);
-        const double f = x * x * x / (24.0 * b2) + x -
-                         (c2 / (4.0 * pi * pi * b2)) * (c * s / pi - x * std::cos(pi * x / c)) +
-                         (c2 / (8.0 * pi * pi * b2)) *
-                             (x / 2.0 - c * std::sin(2.0 * pi * x / c) / (4.0 * pi)) -
-                         d;
+        const double f =
+            x * x * x / (24.0 * b2) + x -
+            (c2 / (4.0 * pi * pi * b2)) * (c * s / pi - x * std::cos(pi * x / c)) +
+            (c2 / (8.0 * pi * pi * b2)) * (x / 2.0 - c * std::sin(2.0 * pi * x / c) / (4.0 * pi)) -
+            d;
         const double df = x * x / (8.0 * b2) + 1.0 - x * c * s / (4.0 * pi * b2) +
                           c2 * s * s / (8.0 * pi * pi * b2);
         return f / df;

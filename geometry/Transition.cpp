@@ -80,8 +80,8 @@ bool prepareCircleFit(double x0, double y0, double x1, double y1, double cx, dou
 // Writes the result of a converged fit: TS lies on the straight at
 // "along" from P1, SC at the local end point (xl, yl) of the transition.
 void writeCircleFit(const CircleFit& fit, double x1, double y1, double radius, double length,
-                    double xl, double yl, double shift, double& outLength, double& tsX,
-                    double& tsY, double& scX, double& scY)
+                    double xl, double yl, double shift, double& outLength, double& tsX, double& tsY,
+                    double& scX, double& scY)
 {
     const double along = std::cos(fit.azC - fit.az) * fit.h - (xl - shift);
     const Point ts = place(x1, y1, along, fit.az);
@@ -217,8 +217,8 @@ void CalcClothCoord(double xs, double ys, double xe, double ye, double startRadi
 }
 
 int TangentToClothoid(double px, double py, double xs, double ys, double xe, double ye,
-                      double startRadius, double endRadius, double A, double azimuth,
-                      int direction, double* x, double* y)
+                      double startRadius, double endRadius, double A, double azimuth, int direction,
+                      double* x, double* y)
 {
     constexpr int kMaxSteps = 100000;
     const double L = A * A / std::fabs(endRadius);
@@ -305,8 +305,8 @@ int CalcCubicLToC(double x0, double y0, double x1, double y1, double cx, double 
         const double yl = xl * xl * xl / (6.0 * r * X);
         const double residual = fit.gap - yl - r * std::cos(X / (2.0 * radius)) + r;
         if (std::fabs(residual) <= kCircleFitTolerance) {
-            writeCircleFit(fit, x1, y1, radius, L, xl, yl, r * std::sin(X / (2.0 * r)), length,
-                           tsX, tsY, scX, scY);
+            writeCircleFit(fit, x1, y1, radius, L, xl, yl, r * std::sin(X / (2.0 * r)), length, tsX,
+                           tsY, scX, scY);
             return 1;
         }
         if (std::isnan(residual))

@@ -53,7 +53,8 @@ int mulDiv(int a, int b, int c)
     const long long product = static_cast<long long>(a) * b;
     const long long half = std::llabs(static_cast<long long>(c)) / 2;
     const bool negative = (product < 0) != (c < 0);
-    const long long magnitude = (std::llabs(product) + half) / std::llabs(static_cast<long long>(c));
+    const long long magnitude =
+        (std::llabs(product) + half) / std::llabs(static_cast<long long>(c));
     const long long result = negative ? -magnitude : magnitude;
     if (result > INT_MAX || result < -INT_MAX)
         return -1;

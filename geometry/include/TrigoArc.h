@@ -24,8 +24,8 @@ TRIGO2W_EXPORT int GetCenter2PtR(double x1, double y1, double x2, double y2, dou
 // Circle through three points. Returns 1 with radius and centre, or 0 when
 // two consecutive points coincide or the points are collinear (nothing
 // written then).
-TRIGO2W_EXPORT int GetRCenter3Pts(double x1, double y1, double x2, double y2, double x3,
-                                  double y3, double& radius, double& cx, double& cy);
+TRIGO2W_EXPORT int GetRCenter3Pts(double x1, double y1, double x2, double y2, double x3, double y3,
+                                  double& radius, double& cx, double& cy);
 
 // 1 when the direction of P seen from C lies inside the arc, else 0. Only
 // directions count, not distances. The direction of S is inside (except for
@@ -49,9 +49,9 @@ TRIGO2W_EXPORT int LineArcIntersect(double x1, double y1, double x2, double y2, 
 // points. Concentric circles, one circle inside the other and circles apart
 // give 0. Returns the number of points, 0 to 2.
 TRIGO2W_EXPORT int ArcArcIntersect(double cx1, double cy1, double sx1, double sy1, double ex1,
-                                   double ey1, int direction1, double cx2, double cy2,
-                                   double sx2, double sy2, double ex2, double ey2,
-                                   int direction2, double xs[2], double ys[2]);
+                                   double ey1, int direction1, double cx2, double cy2, double sx2,
+                                   double sy2, double ex2, double ey2, int direction2, double xs[2],
+                                   double ys[2]);
 
 // Points where the tangents from P touch the arc (or the full circle).
 // Returns 0 when P lies inside the circle; a point on the circle gives

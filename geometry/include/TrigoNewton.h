@@ -45,7 +45,7 @@ TRIGO2W_EXPORT double getNewtonSine(double start, double b, double c, double d, 
 // most maxSteps steps (one step when maxSteps <= 1) from start. root always
 // receives the last value (start itself when there are no coefficients).
 // Returns 1 when the last step was at most the tolerance, else 0.
-TRIGO2W_EXPORT int NewtonApprox(int n, const double* coefficients, double start,
-                                double tolerance, int maxSteps, double& root);
+TRIGO2W_EXPORT int NewtonApprox(int n, const double* coefficients, double start, double tolerance,
+                                int maxSteps, double& root);
 
 #endif // GEOMETRY_TRIGONEWTON_H

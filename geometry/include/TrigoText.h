@@ -112,9 +112,8 @@ protected:
 // the message box "Font creation failed", caption "Error"). The surface's
 // current font is current again on return, and every font made here is
 // freed.
-TRIGO2W_EXPORT void DrawTextInRect(CTextSurface& surface, const wchar_t* text,
-                                   const TextRect& rect, int& charWidth, int& charHeight,
-                                   int measureOnly);
+TRIGO2W_EXPORT void DrawTextInRect(CTextSurface& surface, const wchar_t* text, const TextRect& rect,
+                                   int& charWidth, int& charHeight, int measureOnly);
 
 // Draws a text in the face and point size (at the surface's resolution),
 // rotated by angle, so that the middle of its line passes through (x, y).

@@ -51,8 +51,7 @@ TRIGO2W_EXPORT void CalcBCCLocalCu(double unused1, double unused2, double unused
 // length from its point of zero curvature to the start.
 TRIGO2W_EXPORT void CalcClothCoord(double xs, double ys, double xe, double ye, double startRadius,
                                    double endRadius, double A, double azimuth, int direction,
-                                   double distance, double& x, double& y,
-                                   double& tangentAzimuth);
+                                   double distance, double& x, double& y, double& tangentAzimuth);
 
 // The point of the clothoid piece of CalcClothCoord (same arguments) whose
 // tangent passes through P, written to x and y when they are not null.
@@ -74,9 +73,9 @@ TRIGO2W_EXPORT int CalcClothoidLToC(double x0, double y0, double x1, double y1, 
                                     double& tsY, double& scX, double& scY);
 
 // The same fit with a cubic parabola; length is its length.
-TRIGO2W_EXPORT int CalcCubicLToC(double x0, double y0, double x1, double y1, double cx,
-                                 double cy, double radius, double& length, double& tsX,
-                                 double& tsY, double& scX, double& scY);
+TRIGO2W_EXPORT int CalcCubicLToC(double x0, double y0, double x1, double y1, double cx, double cy,
+                                 double radius, double& length, double& tsX, double& tsY,
+                                 double& scX, double& scY);
 
 // Fits a clothoid that leaves P1 with the given tangent azimuth and passes
 // through P2: writes the magnitudes of its end radius and length (the

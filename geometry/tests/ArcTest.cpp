@@ -25,8 +25,7 @@ std::vector<Pt> written(int count, const double xs[2], const double ys[2])
     return points;
 }
 
-void expectPoints(const std::vector<Pt>& actual, const std::vector<Pt>& expected,
-                  double tolerance)
+void expectPoints(const std::vector<Pt>& actual, const std::vector<Pt>& expected, double tolerance)
 {
     ASSERT_EQ(actual.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -79,16 +78,15 @@ TEST(CircleCentre, ThroughThreePoints)
         double radius, cx, cy;
     } cases[] = {
         {"unit circle", 1, 0, 0, 1, -1, 0, 1, 1, 0, 0},
-        {"survey-sized circle", 200150.0, 450000.0, 200100.0, 450050.0, 200050.0, 450000.0, 1,
-         50, 200100.0, 450000.0},
+        {"survey-sized circle", 200150.0, 450000.0, 200100.0, 450050.0, 200050.0, 450000.0, 1, 50,
+         200100.0, 450000.0},
         {"collinear points", 0, 0, 1, 1, 2, 2, 0, -99, -99, -99},
         {"repeated point", 3, 4, 3, 4, 5, 6, 0, -99, -99, -99},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         double radius = -99, cx = -99, cy = -99;
-        ASSERT_EQ(GetRCenter3Pts(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, radius, cx, cy),
-                  c.expected);
+        ASSERT_EQ(GetRCenter3Pts(c.x1, c.y1, c.x2, c.y2, c.x3, c.y3, radius, cx, cy), c.expected);
         EXPECT_NEAR(radius, c.radius, 1e-8);
         EXPECT_NEAR(cx, c.cx, 1e-8);
         EXPECT_NEAR(cy, c.cy, 1e-8);
@@ -115,8 +113,7 @@ TEST(ArcMembership, ByDirectionFromTheCentre)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ArcArgs& a = c.arc;
-        EXPECT_EQ(IsInArc(a.cx, a.cy, a.sx, a.sy, a.ex, a.ey, a.direction, c.px, c.py),
-                  c.expected);
+        EXPECT_EQ(IsInArc(a.cx, a.cy, a.sx, a.sy, a.ex, a.ey, a.direction, c.px, c.py), c.expected);
     }
 }
 
@@ -128,7 +125,12 @@ TEST(SegmentArcIntersection, PointsOnBothSegmentAndArc)
         ArcArgs arc;
         std::vector<Pt> expected;
     } cases[] = {
-        {"chord of the full circle", -2, 0.5, 2, 0.5, kUnitCircle,
+        {"chord of the full circle",
+         -2,
+         0.5,
+         2,
+         0.5,
+         kUnitCircle,
          {{kSqrt3Half, 0.5}, {-kSqrt3Half, 0.5}}},
         {"half the segment", -2, 0.5, 0, 0.5, kUnitCircle, {{-kSqrt3Half, 0.5}}},
         {"quarter arc keeps its point", -2, 0.5, 2, 0.5, kQuarterCcw, {{kSqrt3Half, 0.5}}},
@@ -138,7 +140,12 @@ TEST(SegmentArcIntersection, PointsOnBothSegmentAndArc)
         {"vertical segment", 0.5, -2, 0.5, 2, kUnitCircle, {{0.5, kSqrt3Half}, {0.5, -kSqrt3Half}}},
         {"vertical tangent", -1, -3, -1, 3, kUnitCircle, {{-1, 0}}},
         {"vertical segment and quarter arc", 0.5, -2, 0.5, 2, kQuarterCcw, {{0.5, kSqrt3Half}}},
-        {"almost vertical segment", 0.5, -2, 0.5 + 1e-13, 2, kUnitCircle,
+        {"almost vertical segment",
+         0.5,
+         -2,
+         0.5 + 1e-13,
+         2,
+         kUnitCircle,
          {{0.5, kSqrt3Half}, {0.5, -kSqrt3Half}}},
         {"segment of no length", 0.5, 0.5, 0.5, 0.5, kUnitCircle, {}},
     };
@@ -176,11 +183,19 @@ TEST(ArcArcIntersection, CirclesAndArcs)
         std::vector<Pt> expected;
     } cases[] = {
         {"outer contact", kUnitCircle, {2, 0, 3, 0, 3, 0, 1}, {{1, 0}}},
-        {"two crossings", kUnitCircle, {1, 0, 2, 0, 2, 0, 1}, {{0.5, -kSqrt3Half}, {0.5, kSqrt3Half}}},
+        {"two crossings",
+         kUnitCircle,
+         {1, 0, 2, 0, 2, 0, 1},
+         {{0.5, -kSqrt3Half}, {0.5, kSqrt3Half}}},
         {"one inside the other", kUnitCircle, {0.5, 0, 3.5, 0, 3.5, 0, 1}, {}},
         {"apart", kUnitCircle, {5, 0, 6, 0, 6, 0, 1}, {}},
-        {"inner contact gives two equal points", kUnitCircle, {0.5, 0, 1, 0, 1, 0, 1}, {{1, 0}, {1, 0}}},
-        {"arc keeps the upper crossing in slot 0", kQuarterCcw, {1, 0, 2, 0, 2, 0, 1},
+        {"inner contact gives two equal points",
+         kUnitCircle,
+         {0.5, 0, 1, 0, 1, 0, 1},
+         {{1, 0}, {1, 0}}},
+        {"arc keeps the upper crossing in slot 0",
+         kQuarterCcw,
+         {1, 0, 2, 0, 2, 0, 1},
          {{0.5, kSqrt3Half}}},
         // Same centre, same radius: no single crossing points (the division
         // by the centre distance gave points that were not numbers).
@@ -213,15 +228,18 @@ TEST(Tangents, FromAnOutsidePoint)
         {"level with the centre", 2, 0, kUnitCircle, {{0.5, -kSqrt3Half}, {0.5, kSqrt3Half}}},
         {"below the centre", 2, -1, kUnitCircle, {{0.8, 0.6}, {0, -1}}},
         {"only one on the arc", 2, 1, eastHalf, {{0.8, -0.6}}},
-        {"survey-sized", 200002.0, 450001.0, {200000.0, 450000.0, 200001.0, 450000.0, 200001.0, 450000.0, 1},
+        {"survey-sized",
+         200002.0,
+         450001.0,
+         {200000.0, 450000.0, 200001.0, 450000.0, 200001.0, 450000.0, 1},
          {{200000.8, 449999.4}, {200000.0, 450001.0}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const ArcArgs& a = c.arc;
         double xs[2] = {-99, -99}, ys[2] = {-99, -99};
-        const int n = TangentToArc(c.px, c.py, a.cx, a.cy, a.sx, a.sy, a.ex, a.ey, a.direction,
-                                   xs, ys);
+        const int n =
+            TangentToArc(c.px, c.py, a.cx, a.cy, a.sx, a.sy, a.ex, a.ey, a.direction, xs, ys);
         expectPoints(written(n, xs, ys), c.expected, 1e-9);
     }
 }

@@ -75,15 +75,17 @@ TEST(TransitionSolvers, StartedAtTheRootStayThere)
     // getNewton4 and getNewtonSine: d and e chosen so that x0 is a root.
     const double b = 100.0, c = 80.0, x0 = 30.0;
     const double s = std::sin(kPi * x0 / c);
-    const double d4 = std::pow(x0, 3) / (24 * b * b) + x0 -
-                      (c * c / (4 * kPi * kPi * b * b)) * (c * s / kPi - x0 * std::cos(kPi * x0 / c)) +
-                      (c * c / (8 * kPi * kPi * b * b)) * (x0 / 2 - c * std::sin(2 * kPi * x0 / c) / (4 * kPi));
+    const double d4 =
+        std::pow(x0, 3) / (24 * b * b) + x0 -
+        (c * c / (4 * kPi * kPi * b * b)) * (c * s / kPi - x0 * std::cos(kPi * x0 / c)) +
+        (c * c / (8 * kPi * kPi * b * b)) * (x0 / 2 - c * std::sin(2 * kPi * x0 / c) / (4 * kPi));
     EXPECT_NEAR(getNewton4(x0, b, c, d4), x0, 1e-9);
     EXPECT_NEAR(getNewton4(x0 + 5, b, c, d4), x0, 1e-4);
 
     const double sb = 60.0, sc = 500.0, sd = 90.0;
     const double m = kPi * x0 - sb * std::sin(kPi * x0 / sb);
-    const double e = x0 * x0 / (4 * sc) - (sb * sb / (2 * kPi * kPi * sc)) * (1 - std::cos(kPi * x0 / sb)) -
+    const double e = x0 * x0 / (4 * sc) -
+                     (sb * sb / (2 * kPi * kPi * sc)) * (1 - std::cos(kPi * x0 / sb)) -
                      2 * kPi * sc * (sd - x0) / m;
     EXPECT_NEAR(getNewtonSine(x0, sb, sc, sd, e), x0, 1e-9);
     EXPECT_NEAR(getNewtonSine(x0 + 2, sb, sc, sd, e), x0, 1e-4);

@@ -225,8 +225,8 @@ TEST(TransitionToCircle, FitsFromAStraightIntoACircle)
     // joins at its end SC (xe, ye): the centre lies 100 m to the right of
     // SC, square to the tangent there, turned by 0.25 for both curves (the
     // cubic's fit takes the angle as X/(2R)).
-    using Fit = int (*)(double, double, double, double, double, double, double, double&,
-                        double&, double&, double&, double&);
+    using Fit = int (*)(double, double, double, double, double, double, double, double&, double&,
+                        double&, double&, double&);
     const struct {
         const char* name;
         Fit fit;
