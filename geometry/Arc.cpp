@@ -54,8 +54,8 @@ int keepPoints(const double* px, const double* py, const bool* pass, int count, 
 int GetCenter2PtR(double x1, double y1, double x2, double y2, double radius, double& cx, double& cy,
                   int side)
 {
-    const double chord = Dist2(x1, y1, x2, y2);
-    const double f = radius * radius - chord * chord / 4.0;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double f = radius * radius - (dx * dx + dy * dy) / 4.0;
     if (f < 0.0)
         return -1;
     const double h = std::sqrt(f);

@@ -117,9 +117,13 @@ int LineCross(double x1, double y1, double x2, double y2, double x3, double y3, 
     const double m2 = (y4 - y3) / dx2;
     if (m1 == m2)
         return 0;
-    const double cx = (m1 * x1 - m2 * x3 - y1 + y3) / (m1 - m2);
-    x = cx;
-    y = (cx - x1) * m1 + y1;
+    // The crossing is taken as an offset u from P1, and y from u itself
+    // rather than from the rounded x: at survey coordinates a slope of 1e11
+    // (a line within a nanometre of vertical) times the rounding of x put y
+    // metres off, and so did the product of slope and absolute coordinate.
+    const double u = ((y3 - y1) - m2 * (x3 - x1)) / (m1 - m2);
+    x = x1 + u;
+    y = y1 + m1 * u;
     return 1;
 }
 

@@ -105,6 +105,10 @@ TEST(LineIntersection, InfiniteLinesBySlope)
         {"both vertical", 0, 0, 0, 1, 3, 0, 3, 1, 0, 0, 0},
         {"beyond the segments", 0, 0, 1, 0, 5, 1, 5, 2, 1, 5, 0},
         {"coincident lines", 0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 0},
+        // Within a nanometre of vertical, 200 km from the origin: the
+        // crossing used to come out 2.7 m north of the true one.
+        {"nearly vertical at survey coordinates", 200000.0, 450000.0, 200000.000000001, 450100.0,
+         199950.0, 450050.0, 200050.0, 450050.5, 1, 200000.0000000005, 450050.25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
