@@ -212,10 +212,19 @@ bool hasLineBreak(const wchar_t* s)
     return s && std::wcspbrk(s, L"\r\n") != nullptr;
 }
 
-bool endsWithLineEnd(const std::string& raw)
+// The line-end bytes at the end of a raw line: CR LF, LF or nothing.
+std::string lineEndOf(const std::string& raw, bool utf16)
 {
-    return !raw.empty() && (raw.back() == '\n' || (raw.size() >= 2 && raw[raw.size() - 2] == '\n'));
+    std::size_t unit = utf16 ? 2 : 1;
+    auto unitAt = [&](std::size_t fromEnd, char c) {
+        return raw.size() >= fromEnd * unit && raw[raw.size() - fromEnd * unit] == c &&
+               (unit == 1 || raw[raw.size() - fromEnd * unit + 1] == '\0');
+    };
+    if (!unitAt(1, '\n'))
+        return {};
+    return raw.substr(raw.size() - (unitAt(2, '\r') ? 2 : 1) * unit);
 }
+
 
 } // namespace
 
@@ -323,7 +332,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     };
     // The line before an insertion point must end with a line end.
     auto closeLine = [&](std::size_t index) {
-        if (index < p.lines.size() && !endsWithLineEnd(p.lines[index].raw))
+        if (index < p.lines.size() && lineEndOf(p.lines[index].raw, p.utf16).empty())
             p.lines[index].raw += p.utf16 ? std::string("\r\0\n\0", 4) : std::string("\r\n");
     };
 
@@ -351,10 +360,10 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         }
         std::optional<std::size_t> at = r ? findKey(p, *r, key) : std::nullopt;
         if (at) {
-            // Keep the old line's own line end (or none, on a last line).
+            // Keep the old line's own line end (LF, CR LF, or none on a last line).
             const std::string& old = p.lines[*at].raw;
-            if (!endsWithLineEnd(old))
-                entry.raw.resize(entry.raw.size() - (p.utf16 ? 4 : 2));
+            entry.raw.resize(entry.raw.size() - (p.utf16 ? 4 : 2));
+            entry.raw += lineEndOf(old, p.utf16);
             if (entry.raw != old) {
                 p.lines[*at] = std::move(entry);
                 changed = true;
