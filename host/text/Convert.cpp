@@ -6,6 +6,7 @@
 // line.
 #include "HostText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -169,8 +170,26 @@ bool run(iconv_t cd, const char* in, std::size_t inLen, std::string& out, std::s
     return true;
 }
 
+// Code pages in which every byte below 0x80 is that ASCII character, so that
+// plain ASCII text needs no trip through iconv (most lines of point files).
+bool asciiCompatible(int codePage)
+{
+    switch (codePage) {
+    case 437: case 850: case 874: case 932: case 936: case 949: case 950:
+    case 20127: case 51949: case kCodePageUtf8:
+        return true;
+    default:
+        return (codePage >= 1250 && codePage <= 1258) || (codePage >= 28591 && codePage <= 28605);
+    }
+}
+
 bool toWide(int codePage, std::string_view bytes, std::wstring& out, std::wstring* error, bool lossy)
 {
+    if (asciiCompatible(codePage) &&
+        std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    }
     Converters* c = convertersFor(codePage, error);
     if (c == nullptr)
         return false;
@@ -190,6 +209,11 @@ bool toWide(int codePage, std::string_view bytes, std::wstring& out, std::wstrin
 
 bool fromWide(int codePage, std::wstring_view text, std::string& out, std::wstring* error, bool lossy)
 {
+    if (asciiCompatible(codePage) && std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
+        out.assign(text.size(), '\0');
+        std::transform(text.begin(), text.end(), out.begin(), [](wchar_t c) { return static_cast<char>(c); });
+        return true;
+    }
     Converters* c = convertersFor(codePage, error);
     if (c == nullptr)
         return false;

@@ -134,8 +134,10 @@ void appendPadded(std::wstring& out, std::wstring_view body, const Spec& s, bool
 
 void appendAscii(std::wstring& out, const std::string& text)
 {
+    std::size_t at = out.size();
+    out.resize(at + text.size());
     for (unsigned char c : text)
-        out += static_cast<wchar_t>(c);
+        out[at++] = static_cast<wchar_t>(c);
 }
 
 // The C library's rendering of one number; spec holds "*.*" for the width
@@ -147,9 +149,13 @@ void appendAscii(std::wstring& out, const std::string& text)
 template <class T>
 std::string cRender(const std::string& spec, int width, int precision, T value)
 {
-    int n = std::snprintf(nullptr, 0, spec.c_str(), width, precision, value);
+    // Most numbers fit the stack buffer; only huge widths take the second pass.
+    char stack[128];
+    int n = std::snprintf(stack, sizeof stack, spec.c_str(), width, precision, value);
     if (n <= 0)
         return {};
+    if (static_cast<std::size_t>(n) < sizeof stack)
+        return std::string(stack, static_cast<std::size_t>(n));
     std::string buf(static_cast<std::size_t>(n) + 1, '\0');
     std::snprintf(buf.data(), buf.size(), spec.c_str(), width, precision, value);
     buf.resize(static_cast<std::size_t>(n));
