@@ -127,7 +127,6 @@ HOST_EXPORT HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
 HOST_EXPORT BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
 HOST_EXPORT BOOL FindClose(HANDLE search);
 
-using errno_t = int;
 #define _MAX_DRIVE 3
 #define _MAX_DIR 256
 #define _MAX_FNAME 256

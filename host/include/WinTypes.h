@@ -45,6 +45,7 @@ using ULONG_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
 using SIZE_T = std::size_t;
 using LSTATUS = LONG;
+using errno_t = int; // result of the C library's checked (_s) functions
 
 using WCHAR = wchar_t;
 using TCHAR = wchar_t;

@@ -184,3 +184,19 @@ TEST_F(Profile, Utf16FilesStayUtf16)
     EXPECT_EQ(get(L"S", L"L"), L"\u00E9");
     EXPECT_EQ(fileBytes().substr(0, bytes.size()), bytes);
 }
+
+TEST_F(Profile, ProcessesWritingAtOnceLoseNothing)
+{
+    constexpr int kProcesses = 4, kWrites = 6;
+    inProcesses(kProcesses, [&](int p) {
+        bool ok = true;
+        for (int i = 0; i < kWrites; ++i) {
+            std::wstring key = L"K" + std::to_wstring(p) + L"_" + std::to_wstring(i);
+            ok = WritePrivateProfileStringW(L"Shared", key.c_str(), L"v", ini.c_str()) && ok;
+        }
+        return ok;
+    });
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(get(L"Shared", (L"K" + std::to_wstring(p) + L"_" + std::to_wstring(i)).c_str()), L"v");
+}

@@ -7,10 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -160,6 +159,16 @@ TEST_F(Registry, AccessRightsRefuse)
               ERROR_SUCCESS);
     RegCloseKey(k);
     RegCloseKey(readOnlyKey);
+
+    // The environment names read-only hives too, in any case and spacing.
+    hostRegistrySetReadOnly(HKEY_LOCAL_MACHINE, false);
+    ::setenv("TUVEL_REGISTRY_READONLY", "hkcr, HKCU", 1);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Other", 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr),
+              ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Other", 0, nullptr, 0, KEY_READ, nullptr, &k, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(k);
+    ::unsetenv("TUVEL_REGISTRY_READONLY");
 }
 
 TEST_F(Registry, DeletingKeysAndValues)
@@ -234,31 +243,20 @@ TEST_F(Registry, HiveFileIsReadableTextAndABadOneIsNeverOverwritten)
 TEST_F(Registry, ProcessesWritingAtOnceLoseNothing)
 {
     constexpr int kProcesses = 4, kWrites = 8;
-    std::vector<pid_t> children;
-    for (int p = 0; p < kProcesses; ++p) {
-        pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            int failures = 0;
-            for (int i = 0; i < kWrites; ++i) {
-                HKEY k = nullptr;
-                failures += RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS,
-                                            nullptr, &k, nullptr) != ERROR_SUCCESS;
-                std::wstring name = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
-                DWORD v = static_cast<DWORD>(p * 100 + i);
-                failures += RegSetValueExW(k, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) !=
-                            ERROR_SUCCESS;
-                RegCloseKey(k);
-            }
-            ::_exit(failures == 0 ? 0 : 1);
+    inProcesses(kProcesses, [](int p) {
+        int failures = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            HKEY k = nullptr;
+            failures += RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Shared", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                        nullptr, &k, nullptr) != ERROR_SUCCESS;
+            std::wstring name = L"p" + std::to_wstring(p) + L"_" + std::to_wstring(i);
+            DWORD v = static_cast<DWORD>(p * 100 + i);
+            failures += RegSetValueExW(k, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&v), 4) !=
+                        ERROR_SUCCESS;
+            RegCloseKey(k);
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return failures == 0;
+    });
     HKEY k = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Shared", 0, KEY_READ, &k), ERROR_SUCCESS);
     for (int p = 0; p < kProcesses; ++p) {

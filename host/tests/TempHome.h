@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 class TempHome : public ::testing::Test {
 protected:
@@ -46,6 +49,25 @@ protected:
     {
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << bytes;
+    }
+
+    // Runs work(0) .. work(count - 1) each in its own process at the same
+    // time and expects every one to return true.
+    static void inProcesses(int count, const std::function<bool(int)>& work)
+    {
+        std::vector<pid_t> children;
+        for (int p = 0; p < count; ++p) {
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+                ::_exit(work(p) ? 0 : 1);
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
     }
 
     std::filesystem::path home;
