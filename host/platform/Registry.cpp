@@ -310,7 +310,10 @@ bool parseValue(const std::wstring& line, Value& v)
 bool parse(const std::string& bytes, KeyMap& keys)
 {
     std::wstring text;
-    if (!hostUtf8ToWide(bytes, text))
+    std::string_view body(bytes);
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") // a byte-order mark left by an editor
+        body.remove_prefix(3);
+    if (!hostUtf8ToWide(body, text))
         return false;
     keys.clear();
     keys[L""].path = L"";

@@ -220,9 +220,10 @@ TEST_F(Registry, HiveFileIsReadableTextAndABadOneIsNeverOverwritten)
     EXPECT_NE(text.find("[Software\\QUARVELO\\QVSettings]\n\"Name\"=sz:\"측점 \\\"1\\\"\"\n"), std::string::npos)
         << text;
 
-    // A hive edited by hand is read as written.
+    // A hive edited by hand (with CR LF and a byte-order mark) is read as written.
     writeBytes(home / "registry" / "HKLM.reg",
-               "; TUVEL host registry hive 1\n[Software\\ZWSOFT\\ZWCAD\\2020]\r\n\"CurVer\"=sz:\"ZWCAD2020\"\n");
+               "\xEF\xBB\xBF; TUVEL host registry hive 1\r\n[Software\\ZWSOFT\\ZWCAD\\2020]\r\n"
+               "\"CurVer\"=sz:\"ZWCAD2020\"\r\n");
     HKEY k = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\ZWSOFT\\ZWCAD\\2020", 0, KEY_READ, &k), ERROR_SUCCESS);
     wchar_t buf[32];
