@@ -35,21 +35,19 @@ HOST_EXPORT int _wcsnicmp(const wchar_t* a, const wchar_t* b, std::size_t count)
 // dst emptied). wcsncpy_s copies at most count characters (_TRUNCATE: as
 // many as fit); wcscat_s appends.
 HOST_EXPORT errno_t wcscpy_s(wchar_t* dst, std::size_t size, const wchar_t* src);
-HOST_EXPORT errno_t wcsncpy_s(wchar_t* dst, std::size_t size, const wchar_t* src, std::size_t count);
+HOST_EXPORT errno_t wcsncpy_s(wchar_t* dst, std::size_t size, const wchar_t* src,
+                              std::size_t count);
 HOST_EXPORT errno_t wcscat_s(wchar_t* dst, std::size_t size, const wchar_t* src);
 
-template <std::size_t N>
-errno_t wcscpy_s(wchar_t (&dst)[N], const wchar_t* src)
+template <std::size_t N> errno_t wcscpy_s(wchar_t (&dst)[N], const wchar_t* src)
 {
     return wcscpy_s(dst, N, src);
 }
-template <std::size_t N>
-errno_t wcsncpy_s(wchar_t (&dst)[N], const wchar_t* src, std::size_t count)
+template <std::size_t N> errno_t wcsncpy_s(wchar_t (&dst)[N], const wchar_t* src, std::size_t count)
 {
     return wcsncpy_s(dst, N, src, count);
 }
-template <std::size_t N>
-errno_t wcscat_s(wchar_t (&dst)[N], const wchar_t* src)
+template <std::size_t N> errno_t wcscat_s(wchar_t (&dst)[N], const wchar_t* src)
 {
     return wcscat_s(dst, N, src);
 }

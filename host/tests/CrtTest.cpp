@@ -28,8 +28,12 @@ TEST(HostCrt, NumbersAndComparisons)
         int asInt;
         double asDouble;
     } rows[] = {
-        {L"  42abc", 42, 42.0}, {L"-7.5", -7, -7.5}, {L"abc", 0, 0.0}, {L"", 0, 0.0},
-        {L"99999999999", 2147483647, 99999999999.0}, {L"1e3", 1, 1000.0},
+        {L"  42abc", 42, 42.0},
+        {L"-7.5", -7, -7.5},
+        {L"abc", 0, 0.0},
+        {L"", 0, 0.0},
+        {L"99999999999", 2147483647, 99999999999.0},
+        {L"1e3", 1, 1000.0},
     };
     for (const Row& r : rows) {
         EXPECT_EQ(_wtoi(r.text), r.asInt) << r.asInt;

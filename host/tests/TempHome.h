@@ -23,7 +23,8 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         home = std::filesystem::temp_directory_path() /
-               ("hostsvc-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+               ("hostsvc-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+                info->name());
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home);
         hostSetHomeDir(home.string());
@@ -38,7 +39,10 @@ protected:
     }
 
     // The Windows form of a path below the home folder.
-    std::wstring winPath(const std::string& relative) const { return hostWindowsPath((home / relative).string()); }
+    std::wstring winPath(const std::string& relative) const
+    {
+        return hostWindowsPath((home / relative).string());
+    }
 
     static std::string readBytes(const std::filesystem::path& p)
     {

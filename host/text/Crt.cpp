@@ -13,7 +13,8 @@ wchar_t fold(wchar_t c)
 }
 
 // Copies at most count characters of src to dst + at, within size.
-errno_t copyInto(wchar_t* dst, std::size_t size, std::size_t at, const wchar_t* src, std::size_t count)
+errno_t copyInto(wchar_t* dst, std::size_t size, std::size_t at, const wchar_t* src,
+                 std::size_t count)
 {
     std::size_t n = 0;
     while (n < count && src[n] != L'\0' && at + n + 1 < size) {

@@ -82,7 +82,8 @@ public:
         }
         case Want::Double:
             out.kind = Arg::Kind::Double;
-            out.d = len == Len::LongDouble ? static_cast<double>(va_arg(mAp, long double)) : va_arg(mAp, double);
+            out.d = len == Len::LongDouble ? static_cast<double>(va_arg(mAp, long double))
+                                           : va_arg(mAp, double);
             return true;
         case Want::WStr:
             out.kind = Arg::Kind::WStr;
@@ -146,8 +147,7 @@ void appendAscii(std::wstring& out, const std::string& text)
 // The format is built by renderNumber from parsed flags and a fixed
 // conversion letter; no outside text reaches it.
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-template <class T>
-std::string cRender(const std::string& spec, int width, int precision, T value)
+template <class T> std::string cRender(const std::string& spec, int width, int precision, T value)
 {
     // Most numbers fit the stack buffer; only huge widths take the second pass.
     char stack[128];
@@ -229,15 +229,18 @@ void renderText(std::wstring& out, const Spec& s, const Arg& a)
 {
     std::wstring converted;
     std::wstring_view text;
-    bool isNull = (a.kind == Arg::Kind::WStr && a.ws == nullptr) || (a.kind == Arg::Kind::NStr && a.ns == nullptr) ||
+    bool isNull = (a.kind == Arg::Kind::WStr && a.ws == nullptr) ||
+                  (a.kind == Arg::Kind::NStr && a.ns == nullptr) ||
                   (a.kind == Arg::Kind::Ptr && a.p == nullptr) || (isNumber(a) && a.i == 0);
     if (isNull) {
         text = L"(null)";
     } else if (a.kind == Arg::Kind::WStr) {
-        text = a.len == static_cast<std::size_t>(-1) ? std::wstring_view(a.ws) : std::wstring_view(a.ws, a.len);
+        text = a.len == static_cast<std::size_t>(-1) ? std::wstring_view(a.ws)
+                                                     : std::wstring_view(a.ws, a.len);
     } else if (a.kind == Arg::Kind::NStr) {
-        std::string_view bytes =
-            a.len == static_cast<std::size_t>(-1) ? std::string_view(a.ns) : std::string_view(a.ns, a.len);
+        std::string_view bytes = a.len == static_cast<std::size_t>(-1)
+                                     ? std::string_view(a.ns)
+                                     : std::string_view(a.ns, a.len);
         converted = hostAnsiToWideLossy(bytes);
         text = converted;
     } else {
@@ -498,7 +501,8 @@ std::wstring hostFormatV(const wchar_t* fmt, va_list ap)
     return out;
 }
 
-int hostFormatToArgs(wchar_t* buf, std::size_t count, const wchar_t* fmt, const hostfmt::Arg* args, std::size_t n)
+int hostFormatToArgs(wchar_t* buf, std::size_t count, const wchar_t* fmt, const hostfmt::Arg* args,
+                     std::size_t n)
 {
     return copyBounded(buf, count, hostFormatArgs(fmt, args, n));
 }
