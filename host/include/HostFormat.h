@@ -19,7 +19,8 @@
 //
 // The variadic templates below know each argument's type, so a CString or a
 // std::wstring may be passed for "%s" directly, a number given for "%s" (or a
-// text for "%d") prints "(?)" instead of reading a wrong type, and a format
+// text for "%d") prints "(?)" instead of reading a wrong type (a 0 given for
+// "%s", which is what NULL is, prints "(null)"), and a format
 // that asks for more arguments than were given prints nothing for the
 // missing ones. Only hostFormatV trusts the caller's argument types, as the C
 // library does.
