@@ -137,6 +137,33 @@ private:
     std::size_t mNextCapacity = 1024;
 };
 
+// The output arrays of a contour set: counts for the contours and one
+// coordinate array per axis (two or three) for all their vertices. Either
+// all are allocated, or none and false.
+struct ContourArrays {
+    int* counts = nullptr;
+    double* axes[3] = {nullptr, nullptr, nullptr};
+
+    bool allocate(std::size_t contours, std::size_t vertices, int nAxes)
+    {
+        counts = static_cast<int*>(zcdbAlloc(sizeof(int) * contours));
+        bool ok = counts != nullptr;
+        for (int i = 0; i < nAxes; ++i) {
+            axes[i] = static_cast<double*>(zcdbAlloc(sizeof(double) * vertices));
+            ok = ok && axes[i];
+        }
+        if (!ok) {
+            zcdbFree(counts);
+            counts = nullptr;
+            for (double*& a : axes) {
+                zcdbFree(a);
+                a = nullptr;
+            }
+        }
+        return ok;
+    }
+};
+
 } // namespace polygon_detail
 
 #endif // TERRAIN_POLYGON_HOSTARRAY_H

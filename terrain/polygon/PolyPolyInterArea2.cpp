@@ -3,6 +3,7 @@
 #include "PolygonFunctions.h"
 
 #include "ClipPolygon.h"
+#include "HostArray.h"
 #include "ZcMem.h"
 
 namespace {
@@ -36,15 +37,12 @@ double PolyPolyInterArea2(const std::vector<ZcGePoint3d>& a, const std::vector<Z
     int total = 0;
     for (int i = 0; i < g.result.nContours; ++i)
         total += g.result.contours[i].count;
-    auto* counts = static_cast<int*>(zcdbAlloc(sizeof(int) * g.result.nContours));
-    auto* outX = static_cast<double*>(zcdbAlloc(sizeof(double) * total));
-    auto* outY = static_cast<double*>(zcdbAlloc(sizeof(double) * total));
-    if (!counts || !outX || !outY) {
-        zcdbFree(counts);
-        zcdbFree(outX);
-        zcdbFree(outY);
+    polygon_detail::ContourArrays out;
+    if (!out.allocate(g.result.nContours, total, 2))
         return kPolygonOutOfMemory;
-    }
+    int* counts = out.counts;
+    double* outX = out.axes[0];
+    double* outY = out.axes[1];
     // Holes are subtracted: two simple polygons never meet in a region with
     // a hole, but self-crossing ones read under the even-odd rule can.
     double area = 0.0;
