@@ -679,12 +679,16 @@ bool Sweep::output(ClipPolygon& result)
         if (sum == 0.0)
             continue;
         auto* vs = static_cast<ClipVertex*>(zcdbAlloc(ring.size() * sizeof(ClipVertex)));
-        if (!vs || !contours.push({static_cast<int>(ring.size()), vs}) || !holes.push(sum < 0.0)) {
+        if (!vs || !contours.push({static_cast<int>(ring.size()), vs})) {
             zcdbFree(vs);
             ok = false;
             break;
         }
         std::copy(ring.begin(), ring.end(), vs);
+        if (!holes.push(sum < 0.0)) {
+            ok = false; // vs now belongs to contours, freed below
+            break;
+        }
     }
     if (ok && !contours.empty()) {
         result.contours = static_cast<ClipContour*>(zcdbAlloc(contours.size() * sizeof(ClipContour)));
