@@ -44,7 +44,9 @@ ZWQVDTM_EXPORT double polygonArea(const double* xs, const double* ys, int n);
 // contourCount, vertexCounts, xs and ys are written (the caller owns the
 // three arrays). Otherwise found is false, the result is 0 and contourCount
 // and the pointers are left as they were. Polygons of fewer than three
-// distinct vertices intersect nothing. kPolygonOutOfMemory when memory ran
+// distinct vertices intersect nothing. Contours are counter-clockwise; two
+// pieces of the intersection that meet at a single point may come back as
+// one contour passing that point twice. kPolygonOutOfMemory when memory ran
 // out (found false, outputs untouched).
 ZWQVDTM_EXPORT double PolyPolyInterArea2(const std::vector<ZcGePoint3d>& a,
                                          const std::vector<ZcGePoint3d>& b, bool& found,
@@ -67,8 +69,10 @@ ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint2d>& a,
 // two boundaries takes the z interpolated along the crossing edge of a.
 // crossed and contourCount are set (crossed false and contourCount 0 first)
 // unless either polygon has fewer than three points; the four arrays are
-// written only when contourCount is at least 1. kPolygonOutOfMemory when
-// memory ran out (arrays untouched).
+// written only when contourCount is at least 1. The contours are traced
+// from the crossings and are exact for polygons in general position; where
+// the boundaries share vertices they can come out incomplete while the area
+// stays exact. kPolygonOutOfMemory when memory ran out (arrays untouched).
 ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a,
                                         const std::vector<ZcGePoint3d>& b, bool& crossed,
                                         int& contourCount, int*& vertexCounts, double*& xs,

@@ -79,9 +79,7 @@ template <typename P>
 void fitRing(const GridFrame& frame, const std::vector<P>& ring, int n, int nudge,
              ScaledVertex* out)
 {
-    constexpr double kGrid = 5e8;
-    constexpr double kOffset = kGrid / 2.0;
-    (void)kGrid;
+    constexpr double kOffset = 2.5e8; // half the grid range of setScales
     for (int c = n - 1; c >= 0; --c) {
         ScaledVertex& v = out[c];
         int ix = static_cast<int>((ring[c].x - frame.minX) * frame.sx - kOffset);
