@@ -44,7 +44,8 @@ ZWQVDTM_EXPORT double polygonArea(const double* xs, const double* ys, int n);
 // contourCount, vertexCounts, xs and ys are written (the caller owns the
 // three arrays). Otherwise found is false, the result is 0 and contourCount
 // and the pointers are left as they were. Polygons of fewer than three
-// distinct vertices intersect nothing. Contours are counter-clockwise; two
+// distinct vertices intersect nothing. Contours run counter-clockwise (a
+// hole, which only self-crossing polygons can make, clockwise); two
 // pieces of the intersection that meet at a single point may come back as
 // one contour passing that point twice. kPolygonOutOfMemory when memory ran
 // out (found false, outputs untouched).

@@ -207,6 +207,8 @@ Chain* Sweep::newChain(double x, double y)
 
 void Sweep::extend(const End& end, double x, double y)
 {
+    if (mFailed)
+        return; // the run is being abandoned; ends may be missing
     assert(end.chain && "a result boundary always carries a contour end");
     if (!end.chain)
         return;
@@ -233,6 +235,8 @@ void Sweep::extend(const End& end, double x, double y)
 
 void Sweep::join(const End& a, const End& b, double x, double y)
 {
+    if (mFailed)
+        return;
     assert(a.chain && b.chain && a.back != b.back && "joined ends are a back and a front");
     if (!a.chain || !b.chain || a.back == b.back)
         return;
