@@ -71,9 +71,10 @@ ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint2d>& a,
 // crossed and contourCount are set (crossed false and contourCount 0 first)
 // unless either polygon has fewer than three points; the four arrays are
 // written only when contourCount is at least 1. The contours are traced
-// from the crossings and are exact for polygons in general position; where
-// the boundaries share vertices they can come out incomplete while the area
-// stays exact. kPolygonOutOfMemory when memory ran out (arrays untouched).
+// from the crossings; where the traced pieces do not bound the area (as can
+// happen where the boundaries share vertices) they are the scan-beam
+// clipper's contours instead, with the same elevations. kPolygonOutOfMemory
+// when memory ran out (arrays untouched).
 ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a,
                                         const std::vector<ZcGePoint3d>& b, bool& crossed,
                                         int& contourCount, int*& vertexCounts, double*& xs,

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <new>
 
+#include "ClipPolygon.h"
 #include "HostArray.h"
 #include "ScaledGrid.h"
 #include "TrigoAngle.h"
@@ -138,6 +139,9 @@ private:
     void stitch();
     void containment(bool compareAreas);
     bool anyContour() const;
+    double contourArea() const;
+    double elevationAt(double x, double y) const;
+    bool fromClipper();
 
     const Points& mA;
     const Points& mB;
@@ -352,6 +356,72 @@ bool Tracer::anyContour() const
     return false;
 }
 
+double Tracer::contourArea() const
+{
+    double sum = 0.0;
+    for (const Points& c : mContours)
+        sum += polygonArea(c);
+    return sum;
+}
+
+// The elevation of a point of the intersection's boundary: a vertex of
+// either polygon keeps its own, any other point lies where the boundaries
+// cross and is interpolated along the nearest edge of a.
+double Tracer::elevationAt(double x, double y) const
+{
+    for (int i = 0; i < mNa; ++i) {
+        if (mA[i].x == x && mA[i].y == y)
+            return mA[i].z;
+    }
+    for (int i = 0; i < mNb; ++i) {
+        if (mB[i].x == x && mB[i].y == y)
+            return mB[i].z;
+    }
+    int best = 0;
+    double bestD = HUGE_VAL;
+    for (int j = 0; j < mNa; ++j) {
+        const ZcGePoint3d& p = mA[j];
+        const ZcGePoint3d& q = mA[(j + 1) % mNa];
+        double dx = q.x - p.x;
+        double dy = q.y - p.y;
+        double len2 = dx * dx + dy * dy;
+        double t = len2 > 0.0 ? std::clamp(((x - p.x) * dx + (y - p.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        double d = planeDistance(x, y, p.x + t * dx, p.y + t * dy);
+        if (d < bestD) {
+            bestD = d;
+            best = j;
+        }
+    }
+    return elevationOnA(best, x, y);
+}
+
+// The clipper's contours of the same intersection, with elevations: used
+// when the traced pieces do not add up to the area (boundaries that share
+// vertices can leave them incomplete). False when memory ran out.
+bool Tracer::fromClipper()
+{
+    ClipPolygon pa, pb, result;
+    Points a(mA.begin(), mA.begin() + mNa);
+    Points b(mB.begin(), mB.begin() + mNb);
+    bool ok = toClipPolygon(a, pa) && toClipPolygon(b, pb) &&
+              clipPolygons(ClipOperation::Intersection, pa, pb, result) == ClipStatus::Done;
+    if (ok) {
+        mContours.clear();
+        for (int i = 0; i < result.nContours; ++i) {
+            Points c;
+            for (int k = 0; k < result.contours[i].count; ++k) {
+                const ClipVertex& v = result.contours[i].vertices[k];
+                c.emplace_back(v.x, v.y, elevationAt(v.x, v.y));
+            }
+            mContours.push_back(c);
+        }
+    }
+    freeClipPolygon(pa);
+    freeClipPolygon(pb);
+    freeClipPolygon(result);
+    return ok;
+}
+
 double Tracer::run(bool& crossed, int& contourCount, int*& vertexCounts, double*& xs,
                    double*& ys, double*& zs)
 {
@@ -448,6 +518,10 @@ double Tracer::run(bool& crossed, int& contourCount, int*& vertexCounts, double*
     stitch();
     if (crossingCount > 0 && !anyContour())
         containment(false);
+
+    // Pieces that do not cover the area they bound were traced wrong.
+    if (std::fabs(contourArea() - area) > 1e-6 * std::max(areaA, areaB) && !fromClipper())
+        return kPolygonOutOfMemory;
 
     int count = 0;
     size_t total = 0;

@@ -119,7 +119,6 @@ std::pair<Ring, Ring> triangleAndCell(std::mt19937& rng, double ox, double oy)
 struct Pair {
     Ring a;
     Ring b;
-    bool general = false; // no shared vertices or common edges
 };
 
 std::vector<Pair> makePairs()
@@ -130,14 +129,14 @@ std::vector<Pair> makePairs()
     std::uniform_int_distribution<int> count(3, 24);
     for (int i = 0; i < 600; ++i)
         pairs.push_back({randomStar(rng, 0, 0, 10, count(rng), 0.0),
-                         randomStar(rng, shift(rng), shift(rng), 10, count(rng), 0.0), true});
+                         randomStar(rng, shift(rng), shift(rng), 10, count(rng), 0.0)});
     for (int i = 0; i < 600; ++i)
         pairs.push_back({randomStar(rng, 0, 0, 10, count(rng), 1.0),
                          randomStar(rng, std::round(shift(rng)), std::round(shift(rng)), 10,
                                     count(rng), 1.0)});
     for (int i = 0; i < 600; ++i) {
         auto [tri, cell] = triangleAndCell(rng, 204810.0, 412960.0);
-        pairs.push_back({tri, cell, true});
+        pairs.push_back({tri, cell});
     }
     for (int i = 0; i < 200; ++i) {
         // A polygon against itself moved by whole grid steps: many common
@@ -222,14 +221,12 @@ TEST_F(PolygonProperty, IntersectionAndDifferenceMakeTheWhole)
     }
 }
 
-// The contours with elevations, on pairs in general position (no shared
-// vertices): they cover exactly the intersection the clipper finds. Both
-// polygons counter-clockwise, as the tracing expects.
+// The contours with elevations cover exactly the intersection the clipper
+// finds, also where the boundaries share vertices and edges. Both polygons
+// counter-clockwise, as the tracing expects.
 TEST_F(PolygonProperty, TracedContoursCoverTheIntersection)
 {
     for (const Pair& p : *pairs) {
-        if (!p.general)
-            continue;
         Ring a = orient(p.a[0], p.a[1], p.a[2]) < 0 && p.a.size() == 3 ? reversed(p.a) : p.a;
         double tolerance = 1e-9 * std::max(ringArea(a), ringArea(p.b));
         bool crossed = false;
