@@ -486,10 +486,13 @@ Status intersect(const Curve& a, const Curve& b, Extend extend, std::vector<Inte
         }
     }
 
-    // Overlap runs along A: [begin, end] by parameter, with their end hits.
+    // Overlap runs along A by parameter; on a closed curve a run may cross
+    // the seam, so its end key runs on past the end.
     struct Run {
         RawHit begin, end;
+        double from = 0.0, to = 0.0;
     };
+    double period = ga.end - ga.start;
     std::map<long, Run> runMap;
     for (const auto& r : raw) {
         if (r.run < 0)
@@ -501,35 +504,45 @@ Status intersect(const Curve& a, const Curve& b, Extend extend, std::vector<Inte
     }
     std::vector<Run> runs;
     for (auto& [id, run] : runMap) {
-        if (run.begin.x.paramA > run.end.x.paramA && !(ga.closed && run.end.x.paramA == ga.start))
-            std::swap(run.begin, run.end);
+        run.from = run.begin.x.paramA;
+        run.to = run.end.x.paramA;
+        if (run.to < run.from) {
+            if (ga.closed)
+                run.to += period;
+            else {
+                std::swap(run.begin, run.end);
+                std::swap(run.from, run.to);
+            }
+        }
         runs.push_back(run);
     }
-    std::stable_sort(runs.begin(), runs.end(),
-                     [](const Run& x, const Run& y) { return x.begin.x.paramA < y.begin.x.paramA; });
+    std::stable_sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.from < y.from; });
     // Runs that continue one another (an overlap across a vertex) become one.
     std::vector<Run> merged;
     for (const auto& r : runs) {
-        if (!merged.empty() && (merged.back().end.plan - r.begin.plan).length() <= e &&
-            r.end.x.paramA >= merged.back().end.x.paramA)
+        if (!merged.empty() && (merged.back().end.plan - r.begin.plan).length() <= e && r.to >= merged.back().to) {
             merged.back().end = r.end;
-        else
+            merged.back().to = r.to;
+        } else {
             merged.push_back(r);
+        }
     }
-    bool wholeOverlap = false;
-    if (ga.closed && merged.size() > 1 && (merged.back().end.plan - merged.front().begin.plan).length() <= e) {
+    if (ga.closed && merged.size() > 1 && (merged.back().end.plan - merged.front().begin.plan).length() <= e &&
+        merged.back().to >= ga.end) {
         merged.front().begin = merged.back().begin;
+        merged.front().from = merged.back().from - period;
         merged.pop_back();
     }
-    if (ga.closed && merged.size() == 1 && (merged[0].end.plan - merged[0].begin.plan).length() <= e &&
-        merged[0].begin.x.paramA == ga.start)
-        wholeOverlap = true;
+    // A closed curve overlapped all the way round has no ends to report.
+    bool wholeOverlap = ga.closed && merged.size() == 1 && merged[0].to - merged[0].from >= period * (1.0 - 1e-12);
 
     std::vector<RawHit> keep;
     auto insideRun = [&](const RawHit& h) {
         for (const auto& r : runs) {
-            double lo = r.begin.x.paramA, hi = r.end.x.paramA;
-            if ((h.x.paramA >= lo && h.x.paramA <= hi) || (h.plan - r.begin.plan).length() <= e ||
+            double t = h.x.paramA;
+            if (ga.closed && t < r.from)
+                t += period;
+            if ((t >= r.from && t <= r.to) || (h.plan - r.begin.plan).length() <= e ||
                 (h.plan - r.end.plan).length() <= e)
                 return true;
         }

@@ -216,6 +216,8 @@ double primUAtLength(const Prim& p, double s)
     double lo = 0.0, hi = 1.0;
     for (int i = 0; i < 60; ++i) {
         double f = ellLength(p, 0.0, u) - s;
+        if (std::fabs(f) <= 1e-14 * total)
+            return u;
         if (f > 0.0)
             hi = u;
         else
@@ -224,10 +226,8 @@ double primUAtLength(const Prim& p, double s)
         double next = speed > 0.0 ? u - f / speed : 0.5 * (lo + hi);
         if (!(next > lo && next < hi))
             next = 0.5 * (lo + hi);
-        if (std::fabs(next - u) <= 1e-15 || std::fabs(f) <= 1e-13 * total) {
-            u = next;
-            break;
-        }
+        if (std::fabs(next - u) <= 1e-16)
+            return next;
         u = next;
     }
     return u;
@@ -242,7 +242,13 @@ double primUOf(const Prim& p, const V2& q, double lo)
         return l2 > 0.0 ? (q - p.a).dotProduct(d) / l2 : 0.0;
     }
     case PrimType::kArc: {
-        double alpha = ArcFrame(p).angleFromStart(q);
+        ArcFrame f(p);
+        // At the centre every point of the circle is as near: take the
+        // window's start.
+        double r = f.radius();
+        if (std::fabs(f.circleDist(q) + r) <= 1e-12 * r)
+            return lo;
+        double alpha = f.angleFromStart(q);
         double period = kTwoPi / std::fabs(p.theta);
         return lo + posMod(alpha / p.theta - lo, period);
     }
@@ -288,6 +294,20 @@ double primClosestU(const Prim& p, const V2& q, double lo, double hi)
         }
         double a = lo + span * std::max(0, best - 1) / n, b = lo + span * std::min(n, best + 1) / n;
         double u = goldenMin(d2, a, b);
+        // The minimum is flat, so golden section only places it to the
+        // square root of the round-off: finish with Newton steps on the
+        // derivative of the squared distance.
+        for (int k = 0; k < 4; ++k) {
+            V2 d = primPoint(p, u) - q, d1 = primDeriv(p, u);
+            V2 d2v = (primPoint(p, u) - p.c) * -(p.dt * p.dt);
+            double g = d.dotProduct(d1), gp = d1.lengthSqrd() + d.dotProduct(d2v);
+            if (gp <= 0.0)
+                break;
+            double next = u - g / gp;
+            if (!(next >= a && next <= b))
+                break;
+            u = next;
+        }
         // The ends of the window stay candidates (a point beyond the end).
         if (d2(lo) < d2(u))
             u = lo;
