@@ -101,7 +101,8 @@ void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, bool
         path.push_back(makePrim(left.b, right.a, std::tan(sweep / 4.0), vz, vz));
         return;
     }
-    // Concave: meet where the two carriers cross near the corner.
+    // Concave: the two offsets overlap past the corner; cut both where they
+    // cross.
     Prim l = left, r = right;
     if (l.type == PrimType::kSeg) {
         l.uMin = -kInf;
@@ -124,7 +125,8 @@ void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, bool
     V2 mid = (left.b + right.a) * 0.5;
     const Hit* best = nullptr;
     for (const auto& h : hits)
-        if (h.uA >= 0.0 && h.uB <= 1.0 && (!best || (h.point - mid).length() < (best->point - mid).length()))
+        if (h.uA >= 0.0 && h.uA <= 1.0 + 1e-9 && h.uB >= -1e-9 && h.uB <= 1.0 &&
+            (!best || (h.point - mid).length() < (best->point - mid).length()))
             best = &h;
     if (best) {
         V2 x = best->point;
@@ -134,8 +136,9 @@ void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, bool
         right.a = left.b;
         return;
     }
-    // No meeting within the two pieces: a straight connector, which the
-    // clipping below drops when it runs inside the distance.
+    // They do not cross (a sharp turn, or a vanished arc between them): a
+    // straight connector. The offsets then cross elsewhere or not at all,
+    // and the clipping below removes the connector and what runs past.
     path.push_back(makePrim(left.b, right.a, 0.0, left.zb, right.za));
 }
 
@@ -283,17 +286,40 @@ Status offset(const Curve& c, double distance, std::vector<Curve>& result, const
         cuts.push_back(x.paramA);
         cuts.push_back(x.paramB);
     }
+    if (!closed) {
+        // Where the raw path enters the round caps of the original's ends it
+        // comes nearer than the distance without crossing itself.
+        for (const ZcGePoint3d& end : {startPoint(c), endPoint(c)}) {
+            Curve cap = Curve::circle(end, std::fabs(distance));
+            intersect(raw, cap, Extend::kNeither, cross, tol);
+            // The raw path starts and ends on these circles, touching them.
+            for (const auto& x : cross)
+                if (x.point.distanceTo(startPoint(raw)) > 1e-5 * std::fabs(distance) &&
+                    x.point.distanceTo(endPoint(raw)) > 1e-5 * std::fabs(distance))
+                    cuts.push_back(x.paramA);
+        }
+    }
     std::vector<Curve> pieces;
     splitAtParams(raw, cuts, pieces);
     double keepTol = 1e-7 * std::fabs(distance) + 100.0 * e;
+    // Every point of a good piece lies at the distance, and for a closed
+    // outline on the side asked for; a piece between two crossings of the
+    // raw path is good or bad as a whole, so samples along it decide. Nearer
+    // means a loop; farther means a joint that ran off beyond its corner.
+    bool ccw = !isClockwise(c);
+    Containment wanted = (distance > 0.0) == ccw ? Containment::kOutside : Containment::kInside;
     auto farEnough = [&](const Curve& p) {
         double len = length(p);
-        for (double f : {0.5, 0.25, 0.75}) {
+        for (int k = 1; k < 16; ++k) {
             ZcGePoint3d q, near;
-            if (pointAtDist(p, f * len, q) != Status::kOk)
+            if (pointAtDist(p, len * k / 16.0, q) != Status::kOk)
                 continue;
             closestPointTo(c, q, false, near);
-            if (std::hypot(q.x - near.x, q.y - near.y) < std::fabs(distance) - keepTol)
+            if (std::fabs(std::hypot(q.x - near.x, q.y - near.y) - std::fabs(distance)) > keepTol)
+                return false;
+            Containment where;
+            if (closed && k == 8 && containment(c, q, where, ZcGeTol(keepTol, keepTol)) == Status::kOk &&
+                where != wanted)
                 return false;
         }
         return true;

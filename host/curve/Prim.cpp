@@ -209,7 +209,7 @@ double primUAtLength(const Prim& p, double s)
     double total = primLength(p);
     if (total <= 0.0)
         return 0.0;
-    double u = s / total;
+    double u = std::max(0.0, std::min(1.0, s / total));
     if (p.type != PrimType::kEll)
         return u;
     // Newton on the arc length, kept inside a shrinking bracket.
