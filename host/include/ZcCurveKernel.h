@@ -270,7 +270,11 @@ HOST_EXPORT Status intersect(const Curve& a, const Curve& b, Extend extend, std:
 // joined), and the loops that the offset makes where the distance exceeds the
 // curve's local radius or width are cut away, which may leave several pieces
 // (ordered along the original). z follows the original vertices. A distance
-// of 0 returns a copy. Zero-length polyline segments are skipped.
+// of 0 returns a copy. Zero-length polyline segments are skipped. An open
+// curve's offset also ends where it would come within the distance of the
+// original's end points. A 3D polyline offsets only when all its vertices
+// are at one height (else kNotApplicable), and gives 2D polylines at that
+// height. kDegenerate when nothing is left.
 HOST_EXPORT Status offset(const Curve& c, double distance, std::vector<Curve>& result,
                           const ZcGeTol& tol = ZcGeContext::gTol);
 
