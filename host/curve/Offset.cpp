@@ -49,19 +49,14 @@ V2 endTangent(const Prim& p)
     return p.type == PrimType::kArc ? rotate(d, p.theta / 2.0) : d;
 }
 
-// The primitive moved by d to its right, or false when an arc shrinks
-// through its centre.
-bool offsetPrim(const Prim& p, double d, double tol, Prim& out)
+// The primitive moved by d to its right. An arc that shrinks through its
+// centre turns inside out: the same sweep on the far side of the centre,
+// whose points lie the distance from the arc's circle and which the clipping
+// keeps only where they are the distance from the arc itself.
+Prim offsetPrim(const Prim& p, double d)
 {
     V2 na = rightOf(startTangent(p)), nb = rightOf(endTangent(p));
-    if (p.type == PrimType::kArc) {
-        double r = ArcFrame(p).radius();
-        double nr = r + (p.theta > 0.0 ? d : -d);
-        if (nr <= tol)
-            return false;
-    }
-    out = makePrim(p.a + na * d, p.b + nb * d, p.type == PrimType::kArc ? p.bulge : 0.0, p.za, p.zb);
-    return true;
+    return makePrim(p.a + na * d, p.b + nb * d, p.type == PrimType::kArc ? p.bulge : 0.0, p.za, p.zb);
 }
 
 // Re-ends an offset primitive at a point of its carrier, keeping its arc.
@@ -85,8 +80,8 @@ void trimStart(Prim& p, const V2& x, double u)
 }
 
 // Joins offset primitive `left` to the next one `right` round the original
-// vertex v (valid when haveVertex). Appends the joint to path.
-void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, bool haveVertex, double d, double tol)
+// vertex v that they share. Appends the joint to path.
+void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, double d, double tol)
 {
     Prim& left = path.back();
     if ((left.b - right.a).length() <= tol) {
@@ -94,11 +89,14 @@ void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, bool
         return;
     }
     double turn = endTangent(left).crossProduct(startTangent(right));
-    bool convex = haveVertex && ((turn > 0.0 && d > 0.0) || (turn < 0.0 && d < 0.0));
-    if (convex) {
+    bool convex = (turn > 0.0 && d > 0.0) || (turn < 0.0 && d < 0.0);
+    auto roundVertex = [&]() {
         V2 s = left.b - v, e = right.a - v;
         double sweep = std::atan2(s.crossProduct(e), s.dotProduct(e));
         path.push_back(makePrim(left.b, right.a, std::tan(sweep / 4.0), vz, vz));
+    };
+    if (convex) {
+        roundVertex();
         return;
     }
     // Concave: the two offsets overlap past the corner; cut both where they
@@ -136,10 +134,12 @@ void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, bool
         right.a = left.b;
         return;
     }
-    // They do not cross (a sharp turn, or a vanished arc between them): a
-    // straight connector. The offsets then cross elsewhere or not at all,
-    // and the clipping below removes the connector and what runs past.
-    path.push_back(makePrim(left.b, right.a, 0.0, left.zb, right.za));
+    // They do not cross (a sharp turn, a segment shorter than the distance,
+    // an arc turned inside out): go round the vertex at the distance. Every
+    // point of the raw path then lies the distance from a segment, an arc
+    // or a vertex, so the true offset is made of its pieces between its own
+    // crossings, and the clipping below finds them.
+    roundVertex();
 }
 
 Curve primsToPolyline(const std::vector<Prim>& prims, const V2& origin, bool closed)
@@ -235,47 +235,35 @@ Status offset(const Curve& c, double distance, std::vector<Curve>& result, const
         return Status::kDegenerate;
     bool closed = g.closed;
 
-    // Raw offset path.
-    std::vector<Prim> path;
-    if (c.kind == Kind::kEllipse) {
-        path = ellipseRaw(src.front(), distance, e);
-        if (closed)
-            path.back().b = path.front().a;
-    } else {
-        std::vector<Prim> moved;
-        std::vector<std::size_t> index;
-        for (std::size_t i = 0; i < src.size(); ++i) {
-            Prim o;
-            if (offsetPrim(src[i], distance, e, o)) {
-                moved.push_back(o);
-                index.push_back(i);
+    // Raw offset path at a signed distance.
+    auto rawPath = [&](double dist) {
+        std::vector<Prim> path;
+        if (c.kind == Kind::kEllipse) {
+            path = ellipseRaw(src.front(), dist, e);
+            if (closed)
+                path.back().b = path.front().a;
+        } else {
+            path.push_back(offsetPrim(src[0], dist));
+            for (std::size_t k = 1; k < src.size(); ++k) {
+                Prim next = offsetPrim(src[k], dist);
+                joinPair(path, next, src[k - 1].b, src[k - 1].zb, dist, e);
+                path.push_back(next);
+            }
+            if (closed) {
+                const Prim& s = src.back();
+                Prim first = path.front();
+                joinPair(path, first, s.b, s.zb, dist, e);
+                path.front() = first;
+                if (path.size() > 1 && (path.back().b - path.front().a).length() <= e)
+                    path.back().b = path.front().a;
             }
         }
-        if (moved.empty())
-            return Status::kDegenerate;
-        path.push_back(moved[0]);
-        for (std::size_t k = 1; k < moved.size(); ++k) {
-            // The original vertex between them, when they were neighbours.
-            bool neighbours = index[k] == index[k - 1] + 1;
-            const Prim& s = src[index[k - 1]];
-            Prim next = moved[k];
-            joinPair(path, next, s.b, s.zb, neighbours, distance, e);
-            path.push_back(next);
-        }
-        if (closed) {
-            bool neighbours = index.front() == 0 && index.back() == src.size() - 1;
-            const Prim& s = src[index.back()];
-            Prim first = path.front();
-            joinPair(path, first, s.b, s.zb, neighbours, distance, e);
-            path.front() = first;
-            if (path.size() > 1 && (path.back().b - path.front().a).length() <= e)
-                path.back().b = path.front().a;
-        }
-    }
-    bool rawClosed = closed && (path.back().b - path.front().a).length() <= e;
-    if (closed && !rawClosed)
-        path.push_back(makePrim(path.back().b, path.front().a, 0.0, path.back().zb, path.front().za));
-    Curve raw = primsToPolyline(path, origin, closed);
+        bool rawClosed = closed && (path.back().b - path.front().a).length() <= e;
+        if (closed && !rawClosed)
+            path.push_back(makePrim(path.back().b, path.front().a, 0.0, path.back().zb, path.front().za));
+        return primsToPolyline(path, origin, closed);
+    };
+    Curve raw = rawPath(distance);
 
     // Cut the raw path at its own crossings and keep the pieces that stay
     // the full distance away from the original.
@@ -287,6 +275,11 @@ Status offset(const Curve& c, double distance, std::vector<Curve>& result, const
         cuts.push_back(x.paramB);
     }
     if (!closed) {
+        // An open curve is near from both sides: where the raw path crosses
+        // the raw offset on the other side it enters that side's band.
+        intersect(raw, rawPath(-distance), Extend::kNeither, cross, tol);
+        for (const auto& x : cross)
+            cuts.push_back(x.paramA);
         // Where the raw path enters the round caps of the original's ends it
         // comes nearer than the distance without crossing itself.
         for (const ZcGePoint3d& end : {startPoint(c), endPoint(c)}) {

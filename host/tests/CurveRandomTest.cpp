@@ -145,14 +145,15 @@ TEST(CurveRandom, ContainmentMatchesWindingOfChords)
     }
 }
 
-// Star-shaped outlines with gently bulged sides: every offset point lies at
-// the distance from the original, whatever loops the raw offset made.
+// Star-shaped outlines with bulged sides that do not cross themselves:
+// every offset point lies at the distance from the original, whatever loops
+// the raw offset made.
 TEST(CurveRandom, OffsetsKeepTheirDistance)
 {
     std::mt19937 rng(4242);
     std::uniform_real_distribution<double> radius(5.0, 40.0), bulge(-0.3, 0.3), jitter(-0.3, 0.3);
     int pieces = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 100; ++round) {
         ZcGeVector3d at = round % 2 ? kSurvey : ZcGeVector3d();
         std::vector<PolyVertex> v;
         int n = 5 + round % 7;
@@ -161,6 +162,21 @@ TEST(CurveRandom, OffsetsKeepTheirDistance)
             v.push_back({ZcGePoint3d(50 + r * std::cos(a), 50 + r * std::sin(a), 0.0) + at, bulge(rng)});
         }
         Curve c = Curve::polyline(std::move(v), round % 3 != 0);
+        // Sharp vertices between strongly bulged sides can cross themselves,
+        // at times only a hair from the vertex where the sides turn back by
+        // more than a half turn; the offset of a self-crossing outline is
+        // another matter.
+        std::vector<Intersection> self;
+        intersect(c, c, Extend::kNeither, self);
+        bool cusp = false;
+        for (std::size_t k = c.closed ? 0 : 1; k < c.vertices.size(); ++k) {
+            ZcGeVector3d in, out;
+            firstDeriv(c, (k == 0 ? endParam(c) : k) - 1e-9, in);
+            firstDeriv(c, static_cast<double>(k), out);
+            cusp = cusp || in.normal().dotProduct(out.normal()) < -0.995;
+        }
+        if (!self.empty() || cusp)
+            continue;
         for (double d : {-6.0, -2.0, 1.5, 7.0}) {
             std::vector<Curve> out;
             Status st = offset(c, d, out);
