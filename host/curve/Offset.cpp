@@ -304,11 +304,11 @@ Status offset(const Curve& c, double distance, std::vector<Curve>& result, const
     auto farEnough = [&](const Curve& p) {
         double len = length(p);
         for (int k = 1; k < 16; ++k) {
-            ZcGePoint3d q, near;
+            ZcGePoint3d q;
             if (pointAtDist(p, len * k / 16.0, q) != Status::kOk)
                 continue;
-            closestPointTo(c, q, false, near);
-            if (std::fabs(std::hypot(q.x - near.x, q.y - near.y) - std::fabs(distance)) > keepTol)
+            double dist = nearestPrim(g, V2(q.x - origin.x, q.y - origin.y), false).distance;
+            if (std::fabs(dist - std::fabs(distance)) > keepTol)
                 return false;
             Containment where;
             if (closed && k == 8 && containment(c, q, where, ZcGeTol(keepTol, keepTol)) == Status::kOk &&
