@@ -47,7 +47,7 @@ void tail(const ZcDbObject* o, Sink& s)
             case RbKind::String: s.str(r->restype, toUtf8(r->resval.rstring)); break;
             case RbKind::Real: s.real(r->restype, r->resval.rreal); break;
             case RbKind::Point:
-                s.point(r->restype, {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]});
+                s.point(r->restype, {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]}, 3);
                 break;
             case RbKind::Int16: s.i16(r->restype, r->resval.rint); break;
             case RbKind::Int32: s.i32(r->restype, r->resval.rlong); break;
@@ -455,7 +455,7 @@ private:
                 case RbKind::String: mSink.str(r->restype, toUtf8(r->resval.rstring)); break;
                 case RbKind::Real: mSink.real(r->restype, r->resval.rreal); break;
                 case RbKind::Point:
-                    mSink.point(r->restype, {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]});
+                    mSink.point(r->restype, {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]}, 3);
                     break;
                 case RbKind::Int16: mSink.i16(r->restype, r->resval.rint); break;
                 case RbKind::Int32: mSink.i32(r->restype, r->resval.rlong); break;
