@@ -19,7 +19,7 @@ namespace host {
 
 // What went wrong in a file, with the line where it was found (1-based; 0
 // when the file as a whole is at fault).
-struct DxfError {
+struct HOST_EXPORT DxfError {
     int line = 0;
     std::string message; // English, e.g. "invalid group code 'abc'"
     // "line 12: invalid group code 'abc'"

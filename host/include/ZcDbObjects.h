@@ -33,6 +33,7 @@ public:
 
 protected:
     ZcDbSymbolTableRecord() = default;
+    friend class host::DxfReader;
     std::wstring mName;
     std::int16_t mFlags = 0;
 };
@@ -476,6 +477,7 @@ public:
     const resbuf* data() const { return mData; }
 
 private:
+    friend class host::DxfReader;
     resbuf* mData = nullptr;
     std::int16_t mMerge = 1;
 };
