@@ -1075,7 +1075,7 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
             case RbKind::Point:
                 rb->resval.rpoint[0] = io.realAt(i);
                 for (int d = 1; d < 3; ++d) {
-                    std::size_t j = i + std::size_t(d);
+                    std::size_t j = i + 1;
                     if (j < io.end() && io.at(j).code == code + 10 * d) {
                         io.take(j);
                         rb->resval.rpoint[d] = io.realAt(j);
@@ -1294,6 +1294,8 @@ ZcDbObject* newObjectFor(const std::string& t, int polylineFlags)
     if (t == "HATCH") return new ZcDbHatch;
     if (t == "INSERT") return new ZcDbBlockReference;
     if (t == "LEADER") return new ZcDbLeader;
+    if (t == "DIMENSION")
+        return (polylineFlags & 7) == 1 ? new ZcDbAlignedDimension : nullptr; // other kinds are kept as they are
     if (t == "DICTIONARY") return new ZcDbDictionary;
     if (t == "XRECORD") return new ZcDbXrecord;
     if (t == "GROUP") return new ZcDbGroup;

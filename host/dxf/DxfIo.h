@@ -204,8 +204,8 @@ ZcDbSymbolTableRecord* newRecordFor(const std::string& tableName);
 ZcDbSymbolTable* newTableFor(const std::string& tableName);
 // DXF type name of an object ("LINE", "LWPOLYLINE", ...).
 std::string dxfTypeOf(const ZcDbObject* obj);
-// A new free object for a DXF type (null for an unknown one); for POLYLINE
-// the flags decide 2D or 3D.
+// A new free object for a DXF type (null for an unknown one); flags is the
+// first 70 group, which for POLYLINE decides 2D or 3D and for DIMENSION the kind.
 ZcDbObject* newObjectFor(const std::string& type, int polylineFlags);
 
 // Common entity groups (after 100 AcDbEntity).

@@ -153,6 +153,14 @@ public:
 
 private:
     // ---- Cursor.
+    // Structure words met where an entity or object should be: the section
+    // before was not closed.
+    void refuseStructure()
+    {
+        for (const char* w : {"SECTION", "ENDSEC", "EOF", "TABLE", "ENDTAB", "BLOCK", "ENDBLK"})
+            if (isZero(w))
+                throw ReadError(mCur.line, "unexpected " + shown(w) + " (section or block not closed)");
+    }
     void advance() { mHave = mIn.next(mCur); }
     bool isZero(const char* v) const { return mHave && mCur.code == 0 && mCur.value == v; }
     std::string describe() const { return "group " + std::to_string(mCur.code) + " " + shown(mCur.value); }
@@ -315,7 +323,7 @@ private:
             bool paper = bid == mDb.paperSpace || sameName(name, ZCDB_PAPER_SPACE);
             while (!isZero("ENDBLK")) {
                 expectZero();
-                if (isZero("ENDSEC") || isZero("BLOCK"))
+                if (isZero("ENDSEC") || isZero("BLOCK") || isZero("EOF") || isZero("SECTION"))
                     throw ReadError(mCur.line, "block " + shown(toUtf8(name)) + " not closed by ENDBLK");
                 entity(bid, paper);
             }
@@ -368,6 +376,7 @@ private:
     // model or paper space (by its 67 group) when block is null.
     void entity(ZcDbObjectId block, bool paperBlock)
     {
+        refuseStructure();
         int line = mCur.line;
         std::string type = collect();
         if (type == "VERTEX" || type == "SEQEND" || type == "ATTRIB")
@@ -386,7 +395,7 @@ private:
             block = paper ? mDb.paperSpace : mDb.modelSpace;
         }
         int polyFlags = 0;
-        if (type == "POLYLINE")
+        if (type == "POLYLINE" || type == "DIMENSION")
             for (const RawGroup& g : mGroups)
                 if (g.code == 70) {
                     polyFlags = int(trimmedInt(g));
@@ -480,6 +489,7 @@ private:
             expectZero();
             if (isZero("ENDSEC"))
                 break;
+            refuseStructure();
             int line = mCur.line;
             std::string type = collect();
             ZcDbObject* obj = newObjectFor(type, 0);
