@@ -293,6 +293,16 @@ private:
 
 Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out)
 {
+    // Saving brings the dimensions' geometry blocks up to date first.
+    DatabaseImpl* d = db.impl();
+    updateDimensionBlocks(*d, [d](ZcDbEntity* e) {
+        std::string text;
+        TextSink sink(text);
+        IoWithDb io(&sink, d);
+        entityCommon(e, io, false);
+        fieldsOf(e, io);
+        return text;
+    });
     out.clear();
     Writer(db, out).run();
     return Zcad::eOk;
