@@ -10,6 +10,7 @@
 #define HOST_DB_DBIMPL_H
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -171,6 +172,11 @@ std::wstring upper(const std::wstring& s);
 std::string toUtf8(const std::wstring& w);
 std::wstring fromUtf8(std::string_view s);
 std::wstring handleText(std::uint64_t h);
+
+// Brings the geometry block of every dimension up to date (see
+// Dimensions.cpp); signature gives an entity's saved form, to compare what a
+// block holds with what it should hold.
+void updateDimensionBlocks(DatabaseImpl& d, const std::function<std::string(ZcDbEntity*)>& signature);
 
 // Deep copy of a free object (all its data and sub-entities) as free object.
 // Removes identity-bearing links that cannot move between databases.

@@ -18,7 +18,7 @@ namespace hosttest {
 
 // Handles the tests look up again after a round trip.
 struct TestDrawing {
-    ZcDbHandle point, polyline, xrecord, group, innerDict, insert, hatch;
+    ZcDbHandle point, line, polyline, xrecord, group, innerDict, insert, hatch;
 };
 
 inline ZcDbObjectId addEntity(ZcDbDatabase& db, ZcDbEntity* e, const ZcDbObjectId& block = ZcDbObjectId())
@@ -138,6 +138,7 @@ inline TestDrawing buildTestDrawing(ZcDbDatabase& db)
     line->setColorIndex(5);
     line->setLinetypeScale(2.0);
     ZcDbObjectId lineId = addEntity(db, line);
+    out.line = lineId.handle();
 
     auto* lw = new ZcDbPolyline;
     lw->addVertexAt(0, {0, 0}, 0.5, 0.1, 0.2);
