@@ -68,6 +68,7 @@ private:
 #define ZCDB_DECLARE_MEMBERS(CLASS)                                                                \
     static ZcRxClass* desc();                                                                      \
     const ZcRxClass* isA() const override;                                                         \
+    ZcDbObject* cloneImpl() const override;                                                        \
     static CLASS* cast(const ZcDbObject* p)                                                        \
     {                                                                                              \
         return p && p->isKindOf(desc()) ? const_cast<CLASS*>(static_cast<const CLASS*>(p)) : nullptr; \
@@ -78,13 +79,14 @@ private:
 class HOST_EXPORT ZcDbObject {
 public:
     virtual ~ZcDbObject();
-    ZcDbObject(const ZcDbObject&) = delete;
-    ZcDbObject& operator=(const ZcDbObject&) = delete;
 
     static ZcRxClass* desc();
     virtual const ZcRxClass* isA() const;
     bool isKindOf(const ZcRxClass* c) const { return isA()->isDerivedFrom(c); }
     static ZcDbObject* cast(const ZcDbObject* p) { return const_cast<ZcDbObject*>(p); }
+    // Internal: a free copy of everything but the identity (owner and
+    // extension dictionary included); null for abstract classes.
+    virtual ZcDbObject* cloneImpl() const;
 
     // Identity. A free object has a null id, null handle and no database.
     ZcDbObjectId objectId() const;
@@ -152,6 +154,10 @@ public:
 
 protected:
     ZcDbObject();
+    // Copies the data (owner, extension dictionary, xdata, reactors), never
+    // the identity or open state: what undo snapshots and clone() need.
+    ZcDbObject(const ZcDbObject& other);
+    ZcDbObject& operator=(const ZcDbObject& other);
     // Asserts the object may be changed (open for write or free) and
     // records it for undo before the first change.
     void assertWriteEnabled();
