@@ -1,0 +1,144 @@
+// HostPath.h - paths, the host's folders, and the Windows file functions the
+// suite calls.
+//
+// The suite builds paths the Windows way: it appends "\TUVEL.ini" to the
+// Windows folder and cuts a program path at its last backslash. So every path
+// the host hands out is in Windows form, a drive-less absolute path with
+// backslashes ("\home\me\.tuvel-host\windows"), and every path it takes may
+// use \ or / in any mix. The mapping to a Linux path:
+//   - \ and / both separate; a name cannot hold a backslash.
+//   - "\a\b" and "/a/b" are the Linux path /a/b; "a\b" is relative to the
+//     current folder.
+//   - A drive letter ("C:\CAD\x", "C:/x", "c:x") maps to the folder of that
+//     drive: the environment variable TUVEL_DRIVE_C (for drive C) when set,
+//     else <host home>/drives/c. So nothing the suite writes to "C:\" lands
+//     in the machine's root.
+//   - Linux file names are UTF-8.
+// Windows names ignore letter case; Linux names do not. Functions that look
+// for an existing file (opening for reading, attributes, search) fall back
+// to a name that differs only in ASCII letter case when the exact one is
+// missing.
+//
+// Folders, each created on first use:
+//   - the host home: TUVEL_HOST_HOME, else $HOME/.tuvel-host, else
+//     /tmp/tuvel-host-<uid>; it holds the registry and the default folders;
+//   - the Windows folder (GetWindowsDirectoryW): TUVEL_WINDOWS_DIR, else
+//     <host home>/windows; the settings file TUVEL.ini lives there;
+//   - the temporary folder (GetTempPathW): TMPDIR, else /tmp.
+#ifndef HOST_HOSTPATH_H
+#define HOST_HOSTPATH_H
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "WinTypes.h"
+#include "host_export.h"
+
+// The host home folder as a Linux path. hostSetHomeDir overrides it for this
+// process (tests); an empty text goes back to the environment's choice.
+HOST_EXPORT std::string hostHomeDir();
+HOST_EXPORT void hostSetHomeDir(const std::string& dir);
+// The Windows folder as a Linux path; hostSetWindowsDir as above.
+HOST_EXPORT std::string hostWindowsDir();
+HOST_EXPORT void hostSetWindowsDir(const std::string& dir);
+
+// A path as the suite writes it, mapped to a Linux path (see above).
+HOST_EXPORT std::string hostNativePath(std::wstring_view path);
+// As hostNativePath, then, when nothing exists there, the existing path that
+// matches it with letter case ignored (the first in name order); the mapped
+// path itself when none does.
+HOST_EXPORT std::string hostResolvePath(std::wstring_view path);
+// A Linux path in the Windows form the host hands out (/ becomes \).
+HOST_EXPORT std::wstring hostWindowsPath(std::string_view nativePath);
+// Opens a file by a suite path with fopen's mode; reading modes resolve
+// letter case as hostResolvePath. Null on failure (errno set).
+HOST_EXPORT std::FILE* hostOpenFile(std::wstring_view path, const char* mode);
+
+// ---- Windows functions ----------------------------------------------------
+
+// The Windows folder in Windows form, without a trailing separator. Returns
+// its length; when size is too small, the size needed (terminator included)
+// and nothing is written.
+HOST_EXPORT UINT GetWindowsDirectoryW(LPWSTR buf, UINT size);
+
+// The path of the running program (module null) or of a module loaded with
+// dlopen (module is the dlopen handle), in Windows form. Returns the length;
+// when it does not fit, the text is cut to size - 1 characters, size is
+// returned and the last error is ERROR_INSUFFICIENT_BUFFER. 0 on failure.
+HOST_EXPORT DWORD GetModuleFileNameW(HMODULE module, LPWSTR buf, DWORD size);
+
+// The temporary folder in Windows form with a trailing backslash; returns its
+// length, or the size needed when size is too small.
+HOST_EXPORT DWORD GetTempPathW(DWORD size, LPWSTR buf);
+// Makes a name "<folder>\<up to 3 characters of prefix><hex>.TMP" in out
+// (MAX_PATH characters). With unique 0 a free number is chosen and the empty
+// file is created; otherwise the name is only formed. Returns the number
+// used, 0 on failure (a missing folder: ERROR_PATH_NOT_FOUND).
+HOST_EXPORT UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
+
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002
+#define FILE_ATTRIBUTE_SYSTEM 0x00000004
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define FILE_ATTRIBUTE_TEMPORARY 0x00000100
+#define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(-1))
+
+// Attributes of a file or folder: DIRECTORY, READONLY (no write permission),
+// HIDDEN (the name begins with '.'), else NORMAL. INVALID_FILE_ATTRIBUTES
+// when it does not exist (last error ERROR_FILE_NOT_FOUND or
+// ERROR_PATH_NOT_FOUND).
+HOST_EXPORT DWORD GetFileAttributesW(LPCWSTR path);
+HOST_EXPORT BOOL PathFileExistsW(LPCWSTR path);
+// Deletes a file (not a folder). FALSE with the last error set on failure.
+HOST_EXPORT BOOL DeleteFileW(LPCWSTR path);
+// Creates one folder; FALSE with ERROR_ALREADY_EXISTS or
+// ERROR_PATH_NOT_FOUND. The security argument is ignored.
+HOST_EXPORT BOOL CreateDirectoryW(LPCWSTR path, void* security);
+
+struct FILETIME {
+    DWORD dwLowDateTime;
+    DWORD dwHighDateTime;
+};
+
+struct WIN32_FIND_DATAW {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime; // 100 ns units since 1601-01-01, as on Windows
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    WCHAR cFileName[MAX_PATH];
+    WCHAR cAlternateFileName[14];
+};
+
+// File search. The pattern's last part may hold * and ? and matches names
+// with letter case ignored; "*.*" matches every name, with or without a
+// point. Entries come in name order; "." and ".." are never listed; a name
+// longer than MAX_PATH - 1 characters is passed over. FindFirstFileW returns
+// INVALID_HANDLE_VALUE when nothing matches (ERROR_FILE_NOT_FOUND) or the
+// folder is missing (ERROR_PATH_NOT_FOUND); FindNextFileW returns FALSE with
+// ERROR_NO_MORE_FILES after the last entry.
+HOST_EXPORT HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+HOST_EXPORT BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
+HOST_EXPORT BOOL FindClose(HANDLE search);
+
+using errno_t = int;
+#define _MAX_DRIVE 3
+#define _MAX_DIR 256
+#define _MAX_FNAME 256
+#define _MAX_EXT 256
+
+// Splits a path into drive ("C:"), folder (with its trailing separator),
+// file title and extension (with its point); any output may be null with
+// size 0. Returns 0, or EINVAL for a null path or an output too small (all
+// outputs are then emptied).
+HOST_EXPORT errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wchar_t* dir,
+                                  std::size_t dirSize, wchar_t* fname, std::size_t fnameSize, wchar_t* ext,
+                                  std::size_t extSize);
+
+#endif // HOST_HOSTPATH_H

@@ -1,0 +1,224 @@
+// TextFile.cpp - Windows text-mode files in the ANSI code page.
+//
+// The reader takes the whole file into memory: the suite's text files are
+// at most a few megabytes, and a whole text lets the readers show progress
+// by position and stop at any line without a half-read buffer.
+#include "HostTextFile.h"
+
+#include "HostPath.h"
+#include "HostText.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+std::wstring errnoText(int err)
+{
+    return hostBytesToWideLossy(kCodePageUtf8, std::strerror(err));
+}
+
+} // namespace
+
+std::string hostTextModeDecode(std::string_view raw)
+{
+    std::string out;
+    out.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        char c = raw[i];
+        if (c == '\x1A')
+            break;
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+std::string hostTextModeEncode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+struct AnsiLineReader::Private {
+    std::string text;
+    std::wstring name;
+    std::size_t limit = 0;
+    std::size_t pos = 0;
+    int line = 0;
+    bool ended = false;
+    std::wstring error;
+};
+
+AnsiLineReader::AnsiLineReader() : d(std::make_unique<Private>()) {}
+
+AnsiLineReader::~AnsiLineReader() = default;
+
+bool AnsiLineReader::open(std::wstring_view path, std::size_t maxLineBytes)
+{
+    *d = Private();
+    d->name = std::wstring(path);
+    d->limit = maxLineBytes;
+    std::FILE* f = hostOpenFile(path, "rb");
+    if (f == nullptr) {
+        d->error = L"cannot open " + d->name + L": " + errnoText(errno);
+        return false;
+    }
+    std::string raw;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        raw.append(buf, n);
+    bool failed = std::ferror(f) != 0;
+    int err = errno;
+    std::fclose(f);
+    if (failed) {
+        d->error = L"cannot read " + d->name + L": " + errnoText(err);
+        return false;
+    }
+    d->text = hostTextModeDecode(raw);
+    return true;
+}
+
+void AnsiLineReader::openBytes(std::string_view raw, std::size_t maxLineBytes)
+{
+    *d = Private();
+    d->name = L"text";
+    d->limit = maxLineBytes;
+    d->text = hostTextModeDecode(raw);
+}
+
+AnsiLineReader::Status AnsiLineReader::next(std::wstring& line)
+{
+    line.clear();
+    if (d->pos >= d->text.size())
+        return Status::End;
+    std::size_t nl = d->text.find('\n', d->pos);
+    d->ended = nl != std::string::npos;
+    std::size_t end = d->ended ? nl : d->text.size();
+    std::string_view bytes(d->text.data() + d->pos, end - d->pos);
+    d->pos = d->ended ? nl + 1 : end;
+    ++d->line;
+
+    std::wstring convError;
+    if (bytes.size() > d->limit) {
+        // Keep the longest prefix that ends on a whole character: a multi-byte
+        // character is at most 4 bytes in any code page we read.
+        for (std::size_t back = 0; back < 4 && back <= d->limit; ++back) {
+            if (hostAnsiToWide(bytes.substr(0, d->limit - back), line))
+                break;
+            line.clear();
+        }
+        d->error = L"line " + std::to_wstring(d->line) + L" of " + d->name + L" is longer than " +
+                   std::to_wstring(d->limit) + L" bytes";
+        return Status::LongLine;
+    }
+    if (!hostAnsiToWide(bytes, line, &convError)) {
+        d->error = L"line " + std::to_wstring(d->line) + L" of " + d->name + L": " + convError;
+        return Status::BadText;
+    }
+    return Status::Line;
+}
+
+int AnsiLineReader::lineNumber() const
+{
+    return d->line;
+}
+
+bool AnsiLineReader::lineEnded() const
+{
+    return d->ended;
+}
+
+std::size_t AnsiLineReader::size() const
+{
+    return d->text.size();
+}
+
+std::size_t AnsiLineReader::position() const
+{
+    return d->pos;
+}
+
+const std::wstring& AnsiLineReader::error() const
+{
+    return d->error;
+}
+
+AnsiTextWriter::AnsiTextWriter() = default;
+
+AnsiTextWriter::~AnsiTextWriter()
+{
+    close();
+}
+
+bool AnsiTextWriter::create(std::wstring_view path)
+{
+    close();
+    mPath = std::wstring(path);
+    mError.clear();
+    mFailed = false;
+    mFile = hostOpenFile(path, "wb");
+    if (mFile == nullptr) {
+        mError = L"cannot create " + mPath + L": " + errnoText(errno);
+        return false;
+    }
+    return true;
+}
+
+bool AnsiTextWriter::write(std::wstring_view text)
+{
+    if (mFile == nullptr) {
+        if (mError.empty())
+            mError = L"no file is open for writing";
+        return false;
+    }
+    std::string bytes;
+    std::wstring convError;
+    if (!hostWideToAnsi(text, bytes, &convError)) {
+        mError = mPath + L": " + convError;
+        return false;
+    }
+    std::string encoded = hostTextModeEncode(bytes);
+    if (std::fwrite(encoded.data(), 1, encoded.size(), mFile) != encoded.size()) {
+        mError = L"cannot write " + mPath + L": " + errnoText(errno);
+        mFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool AnsiTextWriter::writeLine(std::wstring_view text)
+{
+    std::wstring withEnd(text);
+    withEnd += L'\n';
+    return write(withEnd);
+}
+
+bool AnsiTextWriter::close()
+{
+    if (mFile == nullptr)
+        return !mFailed;
+    if (std::fclose(mFile) != 0 && !mFailed) {
+        mError = L"cannot write " + mPath + L": " + errnoText(errno);
+        mFailed = true;
+    }
+    mFile = nullptr;
+    return !mFailed;
+}
+
+const std::wstring& AnsiTextWriter::error() const
+{
+    return mError;
+}
