@@ -684,7 +684,7 @@ ZCDB_DEFINE_RX(ZcDbXrecord, ZcDbObject, L"XRECORD")
 ZcDbObject* ZcDbXrecord::cloneImpl() const
 {
     auto* c = new ZcDbXrecord;
-    static_cast<ZcDbObject&>(*c) = *this;
+    c->ZcDbObject::operator=(*this);
     c->mData = zcutDupRb(mData);
     c->mMerge = mMerge;
     return c;

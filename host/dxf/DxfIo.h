@@ -118,6 +118,9 @@ public:
     // Index of the first unused group with code in the current section, or -1.
     long find(int code);
 
+protected:
+    void setDb(DatabaseImpl* d) { mDb = d; }
+
 private:
     void enterAll();
     Sink* mSink = nullptr;
