@@ -27,6 +27,7 @@ public:
 private:
     wchar_t mName[64] = {};
     int mOld = 0;
+    int mType = 0; // the host's value type of the variable
     bool mSet = false;
 };
 

@@ -134,7 +134,7 @@ public:
     // their position, other entities by their extents. Only entities within
     // the pick tolerance count: tolerance in drawing units, or, when
     // negative, the host's pick box (PICKBOX x VIEWSIZE / SCREENSIZE height).
-    // Of equally near entities the one drawn last wins. 0 and the id; 5000
+    // Of equally near entities the one made last wins. 0 and the id; 5000
     // when none lies within the tolerance; -5001 when there is no drawing.
     static int getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* filter = nullptr,
                            double tolerance = -1.0);
