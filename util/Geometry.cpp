@@ -84,7 +84,7 @@ std::wstring SiteUtil::nFormat(double value, int decimals)
 int ConvexHull::Hull(const double* x, const double* y, int n, std::vector<int>& hull)
 {
     hull.clear();
-    if (!x || !y || n < 0)
+    if (n < 0 || (n > 0 && (!x || !y)))
         return -1;
     // Andrew's monotone chain over the points sorted by x, then y; equal
     // points keep the lowest index first and are then skipped.

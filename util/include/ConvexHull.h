@@ -22,7 +22,7 @@ public:
     // for all. Fewer than 3 corners (all points on one line, or n < 3) give
     // the distinct extreme points (at most 2). The orientation tests are
     // exact. Returns the number of corners written to hull (emptied first);
-    // -1 for null arrays or negative n.
+    // -1 for a negative n, or null arrays with n > 0.
     int Hull(const double* x, const double* y, int n, std::vector<int>& hull);
 };
 
