@@ -403,18 +403,9 @@ Status closestPointTo(const Curve& c, const ZcGePoint3d& point, bool extend, ZcG
         return Status::kInvalidInput;
     Geom g = buildGeom(c, curveOrigin(c), extend, extend, ZcGeContext::gTol);
     V2 q(point.x - g.origin.x, point.y - g.origin.y);
-    double best = kInf, bestU = 0.0;
-    std::size_t bestI = 0;
-    for (std::size_t i = 0; i < g.prims.size(); ++i) {
-        const Prim& p = g.prims[i];
-        double u;
-        double d = primDistance(p, q, p.uMin, p.uMax, &u);
-        if (d < best) {
-            best = d;
-            bestU = u;
-            bestI = i;
-        }
-    }
+    Nearest n = nearestPrim(g, q, true);
+    double bestU = n.u;
+    std::size_t bestI = n.index;
     const Prim& p = g.prims[bestI];
     closest = worldPoint(g, p, bestU);
     if (param) {
@@ -442,8 +433,22 @@ Status containment(const Curve& c, const ZcGePoint3d& point, Containment& where,
         chord.b = g.prims.front().a;
         loop.push_back(chord);
     }
+    V2 lo(kInf, kInf), hi(-kInf, -kInf);
+    std::vector<std::pair<V2, V2>> boxes;
     for (const auto& p : loop) {
-        if (primDistance(p, q, 0.0, 1.0) <= e) {
+        V2 plo, phi;
+        primBox(p, plo, phi);
+        boxes.emplace_back(plo, phi);
+        lo = V2(std::min(lo.x, plo.x), std::min(lo.y, plo.y));
+        hi = V2(std::max(hi.x, phi.x), std::max(hi.y, phi.y));
+    }
+    // Far outside the outline's box: outside without more ado.
+    if (boxDistance(lo, hi, q) > e) {
+        where = Containment::kOutside;
+        return Status::kOk;
+    }
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        if (boxDistance(boxes[i].first, boxes[i].second, q) <= e && primDistance(loop[i], q, 0.0, 1.0) <= e) {
             where = Containment::kOnBoundary;
             return Status::kOk;
         }
@@ -451,14 +456,17 @@ Status containment(const Curve& c, const ZcGePoint3d& point, Containment& where,
     // Winding number of the polygon of chords, then each arc's or
     // ellipse's segment between it and its chord.
     int winding = 0;
-    for (const auto& p : loop) {
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const Prim& p = loop[i];
         if (p.a.y <= q.y) {
             if (p.b.y > q.y && orient2d(p.a, p.b, q) > 0)
                 ++winding;
         } else if (p.b.y <= q.y && orient2d(p.a, p.b, q) < 0) {
             --winding;
         }
-        winding += primLoopWinding(p, q);
+        // The segment between an arc and its chord lies in the arc's box.
+        if (p.type != PrimType::kSeg && boxDistance(boxes[i].first, boxes[i].second, q) == 0.0)
+            winding += primLoopWinding(p, q);
     }
     where = winding != 0 ? Containment::kInside : Containment::kOutside;
     return Status::kOk;

@@ -102,6 +102,19 @@ double primUOf(const Prim& p, const V2& q, double lo);
 // Plan distance from q to the primitive restricted to [lo, hi].
 double primDistance(const Prim& p, const V2& q, double lo, double hi, double* uOut = nullptr);
 void primExtents(const Prim& p, V2& lo, V2& hi);
+// A cheap box that holds the primitive over [0, 1] (not the tightest).
+void primBox(const Prim& p, V2& lo, V2& hi);
+// Plan distance from q to a box, 0 inside.
+double boxDistance(const V2& lo, const V2& hi, const V2& q);
+// Nearest primitive of a geometry to q within each primitive's window
+// [uMin, uMax] (or [0, 1] when bounded), pruned by boxes: the index, u and
+// distance. The first of equally near primitives wins.
+struct Nearest {
+    std::size_t index = 0;
+    double u = 0.0;
+    double distance = kInf;
+};
+Nearest nearestPrim(const Geom& g, const V2& q, bool useWindows);
 // Twice the signed area swept from the origin (shoelace term, plus the
 // circular or elliptical segment).
 double primArea2(const Prim& p);

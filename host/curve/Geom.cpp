@@ -182,6 +182,7 @@ Geom buildGeom(const Curve& c, const V2& origin, bool extendStart, bool extendEn
     case Kind::kPolyline: {
         std::size_t n = c.vertices.size();
         std::size_t segs = segmentCount(c);
+        g.prims.reserve(std::max<std::size_t>(segs, 1));
         if (segs == 0) {
             Prim p;
             p.a = p.b = plan(c.vertices[0].point, origin);

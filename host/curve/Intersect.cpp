@@ -268,23 +268,43 @@ void walkCurved(const Prim& W, const Prim& O, const Window& ww, const Window& wo
     if (gs[n] == 0.0)
         roots.push_back(us[n]);
     // Near-roots: a discrete extremum of the distance that does not change
-    // sign may hide two close roots or a tangency.
+    // sign may hide two close roots or a tangency. At most one extremum of
+    // each kind lies between samples, so each hidden dip shows as a sample
+    // nearer zero than its neighbours, or as a window end nearer zero than
+    // the sample next to it.
+    auto dip = [&](int i, int j, int k) {
+        double sign = gs[j] > 0.0 ? 1.0 : -1.0;
+        double um = goldenMin([&](double u) { return sign * g(u); }, us[i], us[k]);
+        double gm = g(um);
+        // A dip that crosses zero by no more than the tolerance is one
+        // tangency, not two crossings a round-off's square root apart.
+        if (sign * gm < 0.0 && std::fabs(gm) > tol) {
+            roots.push_back(findRoot(g, us[i], um, gs[i], gm));
+            roots.push_back(findRoot(g, um, us[k], gm, gs[k]));
+        } else if (std::fabs(gm) <= tol) {
+            // A tangent point that sharpens to beyond the window's end is a
+            // touch at the end, which the end test below reports.
+            // A tangency a hair from the end is the end: the neighbour
+            // primitive then reports the very same point.
+            double u = refineTangent(W, O, um);
+            if (std::fabs(u - ww.lo) <= 1e-7)
+                u = ww.lo;
+            if (std::fabs(u - ww.hi) <= 1e-7)
+                u = ww.hi;
+            if (u >= ww.lo && u <= ww.hi)
+                roots.push_back(u);
+        }
+    };
+    auto sameSide = [&](int i, int j) { return gs[i] != 0.0 && gs[j] != 0.0 && (gs[i] > 0.0) == (gs[j] > 0.0); };
     for (int i = 1; i < n; ++i) {
         double a = std::fabs(gs[i - 1]), b = std::fabs(gs[i]), c = std::fabs(gs[i + 1]);
-        if (gs[i] == 0.0 || !(b <= a && b <= c))
-            continue;
-        if ((gs[i - 1] > 0.0) != (gs[i] > 0.0) || (gs[i + 1] > 0.0) != (gs[i] > 0.0))
-            continue;
-        double sign = gs[i] > 0.0 ? 1.0 : -1.0;
-        double um = goldenMin([&](double u) { return sign * g(u); }, us[i - 1], us[i + 1]);
-        double gm = g(um);
-        if (sign * gm < 0.0) {
-            roots.push_back(findRoot(g, us[i - 1], um, gs[i - 1], gm));
-            roots.push_back(findRoot(g, um, us[i + 1], gm, gs[i + 1]));
-        } else if (std::fabs(gm) <= tol) {
-            roots.push_back(refineTangent(W, O, um));
-        }
+        if (b <= a && b <= c && sameSide(i - 1, i) && sameSide(i, i + 1))
+            dip(i - 1, i, i + 1);
     }
+    if (std::fabs(gs[0]) <= std::fabs(gs[1]) && sameSide(0, 1))
+        dip(0, 0, 1);
+    if (std::fabs(gs[n]) <= std::fabs(gs[n - 1]) && sameSide(n - 1, n))
+        dip(n - 1, n, n);
     // Ends of the window touching the carrier.
     if (gs[0] != 0.0 && std::fabs(gs[0]) <= tol)
         roots.push_back(us[0]);
@@ -460,14 +480,15 @@ Status intersect(const Curve& a, const Curve& b, Extend extend, std::vector<Inte
             hits.clear();
             intersectPrims(pa, pb, extA, extB, e, hits);
             bool adjacent = self && (nextReal(ga, i) == j || nextReal(ga, j) == i);
+            // Neighbours meet at their shared vertex by construction; where
+            // they run on tangentially, the touch found there is placed only
+            // to the square root of the round-off along them.
+            V2 shared = nextReal(ga, i) == j ? pa.b : pa.a;
+            double near = std::max(e, 1e-6 * (primPlanLength(pa) + primPlanLength(pb)));
             long run = -1;
             for (const Hit& h : hits) {
-                if (adjacent) {
-                    // Neighbours meet at their shared vertex by construction.
-                    V2 shared = nextReal(ga, i) == j ? pa.b : pa.a;
-                    if ((h.point - shared).length() <= e && h.overlap == 0)
-                        continue;
-                }
+                if (adjacent && h.overlap == 0 && (h.point - shared).length() <= near)
+                    continue;
                 RawHit r;
                 r.plan = h.point;
                 r.overlap = h.overlap;

@@ -49,19 +49,14 @@ V2 endTangent(const Prim& p)
     return p.type == PrimType::kArc ? rotate(d, p.theta / 2.0) : d;
 }
 
-// The primitive moved by d to its right, or false when an arc shrinks
-// through its centre.
-bool offsetPrim(const Prim& p, double d, double tol, Prim& out)
+// The primitive moved by d to its right. An arc that shrinks through its
+// centre turns inside out: the same sweep on the far side of the centre,
+// whose points lie the distance from the arc's circle and which the clipping
+// keeps only where they are the distance from the arc itself.
+Prim offsetPrim(const Prim& p, double d)
 {
     V2 na = rightOf(startTangent(p)), nb = rightOf(endTangent(p));
-    if (p.type == PrimType::kArc) {
-        double r = ArcFrame(p).radius();
-        double nr = r + (p.theta > 0.0 ? d : -d);
-        if (nr <= tol)
-            return false;
-    }
-    out = makePrim(p.a + na * d, p.b + nb * d, p.type == PrimType::kArc ? p.bulge : 0.0, p.za, p.zb);
-    return true;
+    return makePrim(p.a + na * d, p.b + nb * d, p.type == PrimType::kArc ? p.bulge : 0.0, p.za, p.zb);
 }
 
 // Re-ends an offset primitive at a point of its carrier, keeping its arc.
@@ -85,8 +80,8 @@ void trimStart(Prim& p, const V2& x, double u)
 }
 
 // Joins offset primitive `left` to the next one `right` round the original
-// vertex v (valid when haveVertex). Appends the joint to path.
-void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, bool haveVertex, double d, double tol)
+// vertex v that they share. Appends the joint to path.
+void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, double d, double tol)
 {
     Prim& left = path.back();
     if ((left.b - right.a).length() <= tol) {
@@ -94,14 +89,18 @@ void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, bool
         return;
     }
     double turn = endTangent(left).crossProduct(startTangent(right));
-    bool convex = haveVertex && ((turn > 0.0 && d > 0.0) || (turn < 0.0 && d < 0.0));
-    if (convex) {
+    bool convex = (turn > 0.0 && d > 0.0) || (turn < 0.0 && d < 0.0);
+    auto roundVertex = [&]() {
         V2 s = left.b - v, e = right.a - v;
         double sweep = std::atan2(s.crossProduct(e), s.dotProduct(e));
         path.push_back(makePrim(left.b, right.a, std::tan(sweep / 4.0), vz, vz));
+    };
+    if (convex) {
+        roundVertex();
         return;
     }
-    // Concave: meet where the two carriers cross near the corner.
+    // Concave: the two offsets overlap past the corner; cut both where they
+    // cross.
     Prim l = left, r = right;
     if (l.type == PrimType::kSeg) {
         l.uMin = -kInf;
@@ -124,7 +123,8 @@ void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, bool
     V2 mid = (left.b + right.a) * 0.5;
     const Hit* best = nullptr;
     for (const auto& h : hits)
-        if (h.uA >= 0.0 && h.uB <= 1.0 && (!best || (h.point - mid).length() < (best->point - mid).length()))
+        if (h.uA >= 0.0 && h.uA <= 1.0 + 1e-9 && h.uB >= -1e-9 && h.uB <= 1.0 &&
+            (!best || (h.point - mid).length() < (best->point - mid).length()))
             best = &h;
     if (best) {
         V2 x = best->point;
@@ -134,9 +134,12 @@ void joinPair(std::vector<Prim>& path, Prim& right, const V2& v, double vz, bool
         right.a = left.b;
         return;
     }
-    // No meeting within the two pieces: a straight connector, which the
-    // clipping below drops when it runs inside the distance.
-    path.push_back(makePrim(left.b, right.a, 0.0, left.zb, right.za));
+    // They do not cross (a sharp turn, a segment shorter than the distance,
+    // an arc turned inside out): go round the vertex at the distance. Every
+    // point of the raw path then lies the distance from a segment, an arc
+    // or a vertex, so the true offset is made of its pieces between its own
+    // crossings, and the clipping below finds them.
+    roundVertex();
 }
 
 Curve primsToPolyline(const std::vector<Prim>& prims, const V2& origin, bool closed)
@@ -232,47 +235,35 @@ Status offset(const Curve& c, double distance, std::vector<Curve>& result, const
         return Status::kDegenerate;
     bool closed = g.closed;
 
-    // Raw offset path.
-    std::vector<Prim> path;
-    if (c.kind == Kind::kEllipse) {
-        path = ellipseRaw(src.front(), distance, e);
-        if (closed)
-            path.back().b = path.front().a;
-    } else {
-        std::vector<Prim> moved;
-        std::vector<std::size_t> index;
-        for (std::size_t i = 0; i < src.size(); ++i) {
-            Prim o;
-            if (offsetPrim(src[i], distance, e, o)) {
-                moved.push_back(o);
-                index.push_back(i);
+    // Raw offset path at a signed distance.
+    auto rawPath = [&](double dist) {
+        std::vector<Prim> path;
+        if (c.kind == Kind::kEllipse) {
+            path = ellipseRaw(src.front(), dist, e);
+            if (closed)
+                path.back().b = path.front().a;
+        } else {
+            path.push_back(offsetPrim(src[0], dist));
+            for (std::size_t k = 1; k < src.size(); ++k) {
+                Prim next = offsetPrim(src[k], dist);
+                joinPair(path, next, src[k - 1].b, src[k - 1].zb, dist, e);
+                path.push_back(next);
+            }
+            if (closed) {
+                const Prim& s = src.back();
+                Prim first = path.front();
+                joinPair(path, first, s.b, s.zb, dist, e);
+                path.front() = first;
+                if (path.size() > 1 && (path.back().b - path.front().a).length() <= e)
+                    path.back().b = path.front().a;
             }
         }
-        if (moved.empty())
-            return Status::kDegenerate;
-        path.push_back(moved[0]);
-        for (std::size_t k = 1; k < moved.size(); ++k) {
-            // The original vertex between them, when they were neighbours.
-            bool neighbours = index[k] == index[k - 1] + 1;
-            const Prim& s = src[index[k - 1]];
-            Prim next = moved[k];
-            joinPair(path, next, s.b, s.zb, neighbours, distance, e);
-            path.push_back(next);
-        }
-        if (closed) {
-            bool neighbours = index.front() == 0 && index.back() == src.size() - 1;
-            const Prim& s = src[index.back()];
-            Prim first = path.front();
-            joinPair(path, first, s.b, s.zb, neighbours, distance, e);
-            path.front() = first;
-            if (path.size() > 1 && (path.back().b - path.front().a).length() <= e)
-                path.back().b = path.front().a;
-        }
-    }
-    bool rawClosed = closed && (path.back().b - path.front().a).length() <= e;
-    if (closed && !rawClosed)
-        path.push_back(makePrim(path.back().b, path.front().a, 0.0, path.back().zb, path.front().za));
-    Curve raw = primsToPolyline(path, origin, closed);
+        bool rawClosed = closed && (path.back().b - path.front().a).length() <= e;
+        if (closed && !rawClosed)
+            path.push_back(makePrim(path.back().b, path.front().a, 0.0, path.back().zb, path.front().za));
+        return primsToPolyline(path, origin, closed);
+    };
+    Curve raw = rawPath(distance);
 
     // Cut the raw path at its own crossings and keep the pieces that stay
     // the full distance away from the original.
@@ -283,17 +274,45 @@ Status offset(const Curve& c, double distance, std::vector<Curve>& result, const
         cuts.push_back(x.paramA);
         cuts.push_back(x.paramB);
     }
+    if (!closed) {
+        // An open curve is near from both sides: where the raw path crosses
+        // the raw offset on the other side it enters that side's band.
+        intersect(raw, rawPath(-distance), Extend::kNeither, cross, tol);
+        for (const auto& x : cross)
+            cuts.push_back(x.paramA);
+        // Where the raw path enters the round caps of the original's ends it
+        // comes nearer than the distance without crossing itself.
+        for (const ZcGePoint3d& end : {startPoint(c), endPoint(c)}) {
+            Curve cap = Curve::circle(end, std::fabs(distance));
+            intersect(raw, cap, Extend::kNeither, cross, tol);
+            // The raw path starts and ends on these circles, touching them.
+            for (const auto& x : cross)
+                if (x.point.distanceTo(startPoint(raw)) > 1e-5 * std::fabs(distance) &&
+                    x.point.distanceTo(endPoint(raw)) > 1e-5 * std::fabs(distance))
+                    cuts.push_back(x.paramA);
+        }
+    }
     std::vector<Curve> pieces;
     splitAtParams(raw, cuts, pieces);
     double keepTol = 1e-7 * std::fabs(distance) + 100.0 * e;
+    // Every point of a good piece lies at the distance, and for a closed
+    // outline on the side asked for; a piece between two crossings of the
+    // raw path is good or bad as a whole, so samples along it decide. Nearer
+    // means a loop; farther means a joint that ran off beyond its corner.
+    bool ccw = !isClockwise(c);
+    Containment wanted = (distance > 0.0) == ccw ? Containment::kOutside : Containment::kInside;
     auto farEnough = [&](const Curve& p) {
         double len = length(p);
-        for (double f : {0.5, 0.25, 0.75}) {
-            ZcGePoint3d q, near;
-            if (pointAtDist(p, f * len, q) != Status::kOk)
+        for (int k = 1; k < 16; ++k) {
+            ZcGePoint3d q;
+            if (pointAtDist(p, len * k / 16.0, q) != Status::kOk)
                 continue;
-            closestPointTo(c, q, false, near);
-            if (std::hypot(q.x - near.x, q.y - near.y) < std::fabs(distance) - keepTol)
+            double dist = nearestPrim(g, V2(q.x - origin.x, q.y - origin.y), false).distance;
+            if (std::fabs(dist - std::fabs(distance)) > keepTol)
+                return false;
+            Containment where;
+            if (closed && k == 8 && containment(c, q, where, ZcGeTol(keepTol, keepTol)) == Status::kOk &&
+                where != wanted)
                 return false;
         }
         return true;

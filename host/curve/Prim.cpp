@@ -209,7 +209,7 @@ double primUAtLength(const Prim& p, double s)
     double total = primLength(p);
     if (total <= 0.0)
         return 0.0;
-    double u = s / total;
+    double u = std::max(0.0, std::min(1.0, s / total));
     if (p.type != PrimType::kEll)
         return u;
     // Newton on the arc length, kept inside a shrinking bracket.
@@ -358,6 +358,56 @@ void primExtents(const Prim& p, V2& lo, V2& hi)
                 add(primPoint(p, u));
         }
     }
+}
+
+void primBox(const Prim& p, V2& lo, V2& hi)
+{
+    lo = V2(std::min(p.a.x, p.b.x), std::min(p.a.y, p.b.y));
+    hi = V2(std::max(p.a.x, p.b.x), std::max(p.a.y, p.b.y));
+    double grow = 0.0;
+    if (p.type == PrimType::kArc) {
+        // A minor arc stays within its sagitta of the chord; a major one
+        // within its diameter.
+        double h = 0.5 * (p.b - p.a).length(), b = std::fabs(p.bulge);
+        grow = b <= 1.0 ? h * b : h * (1.0 + b * b) / b;
+    } else if (p.type == PrimType::kEll) {
+        lo = hi = p.c;
+        grow = p.maj.length();
+    }
+    lo = V2(lo.x - grow, lo.y - grow);
+    hi = V2(hi.x + grow, hi.y + grow);
+}
+
+double boxDistance(const V2& lo, const V2& hi, const V2& q)
+{
+    double dx = std::max(0.0, std::max(lo.x - q.x, q.x - hi.x));
+    double dy = std::max(0.0, std::max(lo.y - q.y, q.y - hi.y));
+    if (dx == 0.0 || dy == 0.0)
+        return dx + dy;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+Nearest nearestPrim(const Geom& g, const V2& q, bool useWindows)
+{
+    Nearest best;
+    for (std::size_t i = 0; i < g.prims.size(); ++i) {
+        const Prim& p = g.prims[i];
+        bool windowed = useWindows && (p.uMin != 0.0 || p.uMax != 1.0);
+        if (!windowed) {
+            V2 lo, hi;
+            primBox(p, lo, hi);
+            if (boxDistance(lo, hi, q) >= best.distance)
+                continue;
+        }
+        double u;
+        double d = primDistance(p, q, windowed ? p.uMin : 0.0, windowed ? p.uMax : 1.0, &u);
+        if (d < best.distance) {
+            best.distance = d;
+            best.u = u;
+            best.index = i;
+        }
+    }
+    return best;
 }
 
 double primArea2(const Prim& p)

@@ -13,25 +13,39 @@ using namespace detail;
 
 namespace {
 
-ZcGePoint3d at(const Curve& c, double t)
-{
-    ZcGePoint3d p;
-    if (isClosed(c)) {
-        double period = endParam(c) - startParam(c);
-        if (t > endParam(c))
-            t -= period;
+// Points of one curve by parameter, from primitives built once; parameters
+// past the end of a closed curve wrap.
+class Sampler {
+public:
+    explicit Sampler(const Curve& c)
+        : mGeom(buildGeom(c, curveOrigin(c), false, false, ZcGeContext::gTol)), mClosed(isClosed(c))
+    {
     }
-    pointAtParam(c, t, p);
-    return p;
-}
+    ZcGePoint3d operator()(double t) const
+    {
+        if (mClosed && t > mGeom.end)
+            t -= mGeom.end - mGeom.start;
+        t = std::max(mGeom.start, std::min(mGeom.end, t));
+        std::size_t i;
+        double u;
+        locate(mGeom, t, i, u);
+        const Prim& p = mGeom.prims[i];
+        V2 q = primPoint(p, u);
+        return {q.x + mGeom.origin.x, q.y + mGeom.origin.y, p.zAt(u)};
+    }
+
+private:
+    Geom mGeom;
+    bool mClosed;
+};
 
 // The piece of c from parameter t0 to t1 (t0 < t1; on closed curves t1 may
 // run past the end, across the seam).
-Curve piece(const Curve& c, double t0, double t1)
+Curve piece(const Curve& c, const Sampler& at, double t0, double t1)
 {
     switch (c.kind) {
     case Kind::kLine:
-        return Curve::line(at(c, t0), at(c, t1));
+        return Curve::line(at(t0), at(t1));
     case Kind::kArc:
     case Kind::kCircle: {
         Curve a = c;
@@ -61,12 +75,12 @@ Curve piece(const Curve& c, double t0, double t1)
         double bulge = c.is3d ? 0.0 : c.vertices[seg].bulge;
         if (bulge != 0.0)
             bulge = std::tan(std::atan(bulge) * (next - cur));
-        out.push_back({at(c, cur), bulge});
+        out.push_back({at(cur), bulge});
         if (next <= cur)
             break;
         cur = next;
     }
-    out.push_back({at(c, t1), 0.0});
+    out.push_back({at(t1), 0.0});
     Curve p = Curve::polyline(std::move(out), false);
     p.is3d = c.is3d;
     return p;
@@ -123,6 +137,7 @@ Status splitAtParams(const Curve& c, const std::vector<double>& params, std::vec
     }
 
     pieces.clear();
+    Sampler at(c);
     if (ts.empty()) {
         pieces.push_back(c);
         return Status::kOk;
@@ -132,15 +147,15 @@ Status splitAtParams(const Curve& c, const std::vector<double>& params, std::vec
         for (std::size_t i = 0; i < ts.size(); ++i) {
             double t0 = ts[i];
             double t1 = i + 1 < ts.size() ? ts[i + 1] : ts[0] + period;
-            pieces.push_back(piece(c, t0, t1));
+            pieces.push_back(piece(c, at, t0, t1));
         }
     } else {
         double prev = s;
         for (double t : ts) {
-            pieces.push_back(piece(c, prev, t));
+            pieces.push_back(piece(c, at, prev, t));
             prev = t;
         }
-        pieces.push_back(piece(c, prev, e));
+        pieces.push_back(piece(c, at, prev, e));
     }
     return Status::kOk;
 }

@@ -6,6 +6,7 @@
 // into resbuf chains only when a caller asks.
 #include "db/DbImpl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdlib>
@@ -422,6 +423,36 @@ resbuf* xdataToChain(const std::string& blob, const wchar_t* app)
         return true;
     });
     return head;
+}
+
+void xdataPutString(std::string& blob, int code, std::string_view u)
+{
+    putRaw(blob, std::int16_t(code));
+    putU16(blob, std::uint16_t(std::min<std::size_t>(u.size(), 0xFFFF)));
+    blob.append(u.data(), std::min<std::size_t>(u.size(), 0xFFFF));
+}
+void xdataPutReal(std::string& blob, int code, double v)
+{
+    putRaw(blob, std::int16_t(code));
+    putRaw(blob, v);
+}
+void xdataPutPoint(std::string& blob, int code, const double p[3])
+{
+    putRaw(blob, std::int16_t(code));
+    for (int i = 0; i < 3; ++i)
+        putRaw(blob, p[i]);
+}
+void xdataPutInt(std::string& blob, int code, long long v)
+{
+    putRaw(blob, std::int16_t(code));
+    if (rbKindOf(code) == RbKind::Int16)
+        putRaw(blob, std::int16_t(v));
+    else
+        putRaw(blob, std::int32_t(v));
+}
+void xdataPutBinary(std::string& blob, int code, std::string_view bytes)
+{
+    xdataPutString(blob, code, bytes);
 }
 
 std::vector<std::wstring> xdataApps(const std::string& blob)

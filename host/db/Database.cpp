@@ -257,72 +257,139 @@ ZcDbObjectId DatabaseImpl::findRecord(const ZcDbObjectId& table, const std::wstr
     return {};
 }
 
-// The standard contents of a new drawing.
+// The standard contents of a drawing. Each piece is made only when it is
+// missing, so that the DXF reader can complete a foreign file that lacks
+// some (an old file without a block-record table, a minimal file with only
+// entities) and every caller can rely on the ids of the impl being set.
 void DatabaseImpl::buildDefaults()
 {
-    auto addTable = [&](ZcDbSymbolTable* t) {
-        ZcDbObjectId id;
+    buildTables();
+    buildObjects();
+}
+
+void DatabaseImpl::buildTables()
+{
+    auto table = [&](ZcDbObjectId& id, ZcDbSymbolTable* t) {
+        if (!id.isNull()) {
+            delete t;
+            return;
+        }
         addObject(t, {}, &id);
         t->close();
-        return id;
     };
-    blockTable = addTable(new ZcDbBlockTable);
-    layerTable = addTable(new ZcDbLayerTable);
-    linetypeTable = addTable(new ZcDbLinetypeTable);
-    textStyleTable = addTable(new ZcDbTextStyleTable);
-    regAppTable = addTable(new ZcDbRegAppTable);
-    viewTable = addTable(new ZcDbViewTable);
-    viewportTable = addTable(new ZcDbViewportTable);
-    dimStyleTable = addTable(new ZcDbDimStyleTable);
-    ucsTable = addTable(new ZcDbUCSTable);
+    table(blockTable, new ZcDbBlockTable);
+    table(layerTable, new ZcDbLayerTable);
+    table(linetypeTable, new ZcDbLinetypeTable);
+    table(textStyleTable, new ZcDbTextStyleTable);
+    table(regAppTable, new ZcDbRegAppTable);
+    table(viewTable, new ZcDbViewTable);
+    table(viewportTable, new ZcDbViewportTable);
+    table(dimStyleTable, new ZcDbDimStyleTable);
+    table(ucsTable, new ZcDbUCSTable);
 
-    auto addRecord = [&](const ZcDbObjectId& table, ZcDbSymbolTableRecord* r, const wchar_t* name) {
+    auto record = [&](const ZcDbObjectId& t, const wchar_t* name, auto make) {
+        ZcDbObjectId id = findRecord(t, name);
+        if (!id.isNull())
+            return id;
+        ZcDbSymbolTableRecord* r = make();
         r->setName(name);
-        auto* t = object<ZcDbSymbolTable>(table);
-        ZcDbObjectId id;
-        UndoAccess::setOpenMode(*t, ZcDb::kForWrite);
-        t->add(id, r);
-        t->close();
+        auto* tab = object<ZcDbSymbolTable>(t);
+        int mode = tab->openMode();
+        UndoAccess::setOpenMode(*tab, ZcDb::kForWrite);
+        tab->add(id, r);
+        UndoAccess::setOpenMode(*tab, mode);
         r->close();
         return id;
     };
-    byBlock = addRecord(linetypeTable, new ZcDbLinetypeTableRecord, L"ByBlock");
-    byLayer = addRecord(linetypeTable, new ZcDbLinetypeTableRecord, L"ByLayer");
-    auto* cont = new ZcDbLinetypeTableRecord;
-    cont->setComments(L"Solid line");
-    continuous = addRecord(linetypeTable, cont, L"Continuous");
-    auto* l0 = new ZcDbLayerTableRecord;
-    l0->setLinetypeObjectId(continuous);
-    layerZero = addRecord(layerTable, l0, L"0");
-    ZcDbObjectId standard = addRecord(textStyleTable, new ZcDbTextStyleTableRecord, L"Standard");
-    addRecord(regAppTable, new ZcDbRegAppTableRecord, L"ACAD");
-    ZcDbObjectId dimStandard = addRecord(dimStyleTable, new ZcDbDimStyleTableRecord, L"Standard");
-    auto* vp = new ZcDbViewportTableRecord;
-    vp->setCenterPoint({210, 148.5});
-    vp->setHeight(297);
-    vp->setWidth(420);
-    addRecord(viewportTable, vp, L"*Active");
-    modelSpace = addRecord(blockTable, new ZcDbBlockTableRecord, ZCDB_MODEL_SPACE);
-    paperSpace = addRecord(blockTable, new ZcDbBlockTableRecord, ZCDB_PAPER_SPACE);
-    for (ZcDbObjectId b : {modelSpace, paperSpace}) {
-        auto* btr = object<ZcDbBlockTableRecord>(b);
-        btr->blockBeginHandle = newSlot()->handle;
-        btr->blockEndHandle = newSlot()->handle;
+    byBlock = record(linetypeTable, L"ByBlock", [] { return new ZcDbLinetypeTableRecord; });
+    byLayer = record(linetypeTable, L"ByLayer", [] { return new ZcDbLinetypeTableRecord; });
+    continuous = record(linetypeTable, L"Continuous", [] {
+        auto* cont = new ZcDbLinetypeTableRecord;
+        cont->setComments(L"Solid line");
+        return cont;
+    });
+    layerZero = record(layerTable, L"0", [&] {
+        auto* l0 = new ZcDbLayerTableRecord;
+        l0->setLinetypeObjectId(continuous);
+        return l0;
+    });
+    ZcDbObjectId standard = record(textStyleTable, L"Standard", [] { return new ZcDbTextStyleTableRecord; });
+    record(regAppTable, L"ACAD", [] { return new ZcDbRegAppTableRecord; });
+    ZcDbObjectId dimStandard = record(dimStyleTable, L"Standard", [] { return new ZcDbDimStyleTableRecord; });
+    record(viewportTable, L"*Active", [] {
+        auto* vp = new ZcDbViewportTableRecord;
+        vp->setCenterPoint({210, 148.5});
+        vp->setHeight(297);
+        vp->setWidth(420);
+        return vp;
+    });
+    modelSpace = record(blockTable, ZCDB_MODEL_SPACE, [] { return new ZcDbBlockTableRecord; });
+    paperSpace = record(blockTable, ZCDB_PAPER_SPACE, [] { return new ZcDbBlockTableRecord; });
+
+    if (header.clayer.isNull())
+        header.clayer = layerZero;
+    if (header.textstyle.isNull())
+        header.textstyle = standard;
+    if (header.celtype.isNull())
+        header.celtype = byLayer;
+    if (header.dimstyle.isNull())
+        header.dimstyle = dimStandard;
+}
+
+void DatabaseImpl::buildObjects()
+{
+    if (nod.isNull()) {
+        auto* root = new ZcDbDictionary;
+        addObject(root, {}, &nod);
+        root->close();
     }
-
-    auto* root = new ZcDbDictionary;
-    addObject(root, {}, &nod);
-    auto* groups = new ZcDbDictionary;
+    auto* root = object<ZcDbDictionary>(nod);
     ZcDbObjectId gid;
-    root->setAt(L"ACAD_GROUP", groups, gid);
+    if (root->getAt(L"ACAD_GROUP", gid) != Zcad::eOk || !object<ZcDbDictionary>(gid)) {
+        auto* groups = new ZcDbDictionary;
+        int mode = root->openMode();
+        UndoAccess::setOpenMode(*root, ZcDb::kForWrite);
+        root->setAt(L"ACAD_GROUP", groups, gid);
+        UndoAccess::setOpenMode(*root, mode);
+        groups->close();
+    }
     groupDict = gid;
-    groups->close();
-    root->close();
+}
 
-    header.clayer = layerZero;
-    header.textstyle = standard;
-    header.celtype = byLayer;
-    header.dimstyle = dimStandard;
+void DatabaseImpl::swapContents(DatabaseImpl& o)
+{
+    using std::swap;
+    swap(slots, o.slots);
+    swap(handles, o.handles);
+    swap(seed, o.seed);
+    swap(blockTable, o.blockTable);
+    swap(layerTable, o.layerTable);
+    swap(linetypeTable, o.linetypeTable);
+    swap(textStyleTable, o.textStyleTable);
+    swap(regAppTable, o.regAppTable);
+    swap(viewTable, o.viewTable);
+    swap(viewportTable, o.viewportTable);
+    swap(dimStyleTable, o.dimStyleTable);
+    swap(ucsTable, o.ucsTable);
+    swap(nod, o.nod);
+    swap(groupDict, o.groupDict);
+    swap(modelSpace, o.modelSpace);
+    swap(paperSpace, o.paperSpace);
+    swap(byLayer, o.byLayer);
+    swap(byBlock, o.byBlock);
+    swap(continuous, o.continuous);
+    swap(layerZero, o.layerZero);
+    swap(header, o.header);
+    swap(classesSection, o.classesSection);
+    swap(unknownSections, o.unknownSections);
+    swap(undo, o.undo);
+    swap(groupOpen, o.groupOpen);
+    swap(undoDisabled, o.undoDisabled);
+    swap(undoing, o.undoing);
+    for (ObjectSlot& s : slots)
+        s.db = self;
+    for (ObjectSlot& s : o.slots)
+        s.db = o.self;
 }
 
 } // namespace host

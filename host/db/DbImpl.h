@@ -10,6 +10,7 @@
 #define HOST_DB_DBIMPL_H
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,13 @@ struct ObjectData {
 resbuf* xdataToChain(const std::string& blob, const wchar_t* app);
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
 std::vector<std::wstring> xdataApps(const std::string& blob);
+// One item appended as a file gives it (the DXF reader's path: no resbuf,
+// no registration check). The code decides how the value is stored.
+void xdataPutString(std::string& blob, int code, std::string_view utf8);
+void xdataPutReal(std::string& blob, int code, double v);
+void xdataPutPoint(std::string& blob, int code, const double p[3]);
+void xdataPutInt(std::string& blob, int code, long long v);
+void xdataPutBinary(std::string& blob, int code, std::string_view bytes);
 
 struct UndoRecord {
     enum Kind { Created, Modified } kind;
@@ -134,7 +142,17 @@ struct DatabaseImpl {
         ObjectSlot* s = id.slot();
         return s && s->obj ? T::cast(s->obj) : nullptr;
     }
+    // Makes the standard tables, records, model and paper space (buildTables)
+    // and the named object dictionary with its group dictionary
+    // (buildObjects), each only where missing.
     void buildDefaults();
+    void buildTables();
+    void buildObjects();
+    // Exchanges the drawing (everything but the owning ZcDbDatabase and its
+    // file name and last error), re-pointing each
+    // slot at its new database (a read file replaces a database's contents).
+    // A member added to this struct must be added there too.
+    void swapContents(DatabaseImpl& other);
     ZcDbObjectId findRecord(const ZcDbObjectId& table, const std::wstring& name) const;
     void clearAll();
     // A copy of an entity of another database: its layer and linetype are
@@ -154,6 +172,11 @@ std::wstring upper(const std::wstring& s);
 std::string toUtf8(const std::wstring& w);
 std::wstring fromUtf8(std::string_view s);
 std::wstring handleText(std::uint64_t h);
+
+// Brings the geometry block of every dimension up to date (see
+// Dimensions.cpp); signature gives an entity's saved form, to compare what a
+// block holds with what it should hold.
+void updateDimensionBlocks(DatabaseImpl& d, const std::function<std::string(ZcDbEntity*)>& signature);
 
 // Deep copy of a free object (all its data and sub-entities) as free object.
 // Removes identity-bearing links that cannot move between databases.

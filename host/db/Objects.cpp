@@ -721,14 +721,6 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const resbuf& chain, ZcDbDatabase*
     resbuf* copy = zcutDupRb(&chain);
     if (!copy)
         return Zcad::eOutOfMemory;
-    // Handle groups are kept as entity names; a string given for one is
-    // looked up in the object's database and kept as the name of its slot.
-    for (resbuf* rb = copy; rb; rb = rb->rbnext) {
-        if (isHandleCode(rb->restype) && rbKindOf(rb->restype) == RbKind::String) {
-            // The union member stays a string: handle groups are strings in
-            // the kind table, the text being the handle.
-        }
-    }
     assertWriteEnabled();
     zcutRelRb(mData);
     mData = copy;

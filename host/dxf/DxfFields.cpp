@@ -2,6 +2,9 @@
 // file order. Read and write both walk these functions (see DxfIo.h).
 #include "dxf/DxfIo.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace host {
 
 namespace {
@@ -315,12 +318,15 @@ void hatchFields(ZcDbHatch* h, Io& io)
 }
 } // namespace
 
+bool recordOrObjectFields(ZcDbObject* obj, Io& io);
+
 void entityCommon(ZcDbEntity* e, Io& io, bool paper)
 {
     io.subclass("AcDbEntity");
     int space = paper ? 1 : 0;
-    if (!io.reading() && paper)
-        io.i16(67, space);
+    if (io.reading() || paper)
+        io.i16(67, space); // the reader puts the entity in its space before this
+
     DatabaseImpl* d = io.db();
     ZcDbObjectId layer = e->layerId();
     io.name(8, layer, d->layerTable, L"0");
@@ -330,7 +336,7 @@ void entityCommon(ZcDbEntity* e, Io& io, bool paper)
     ZcCmColor c = e->color();
     int aci = c.colorIndex();
     io.i16Opt(62, aci, 256);
-    long long rgb = c.isByColor() ? c.rgb() : -1;
+    long long rgb = c.isByColor() ? static_cast<long long>(c.rgb()) : -1LL;
     if (io.reading() ? io.find(420) >= 0 : rgb >= 0)
         io.i32(420, rgb);
     int lw = e->lineWeight();
@@ -364,6 +370,8 @@ void entityCommon(ZcDbEntity* e, Io& io, bool paper)
 
 bool fieldsOf(ZcDbObject* obj, Io& io)
 {
+    if (!ZcDbEntity::cast(obj))
+        return recordOrObjectFields(obj, io);
     DatabaseImpl* d = io.db();
     if (auto* e = ZcDbPoint::cast(obj)) {
         io.subclass("AcDbPoint");
@@ -695,6 +703,558 @@ bool fieldsOf(ZcDbObject* obj, Io& io)
     return false;
 }
 
+namespace {
+// Name and flags lead every record's own subclass.
+void recordHead(ZcDbSymbolTableRecord* r, Io& io, const char* subclass)
+{
+    io.subclass("AcDbSymbolTableRecord");
+    io.subclass(subclass);
+    std::wstring name = r->name();
+    io.str(2, name);
+    int flags = r->flags();
+    io.i16(70, flags);
+    if (io.reading()) {
+        if (name.empty())
+            io.fail(io.begin(), "table record without a name");
+        DxfReader::setName(*r, name);
+        r->setFlags(std::int16_t(flags));
+    }
+}
+
+// A group that files carry and the host does not keep: taken when read,
+// written with the fixed value.
+void fixedI16(Io& io, int code, int value) { io.i16(code, value); }
+void fixedPoint2(Io& io, int code, double x, double y)
+{
+    ZcGePoint3d p(x, y, 0);
+    io.point(code, p, 2);
+}
+
+void point2(Io& io, int code, ZcGePoint2d& p)
+{
+    ZcGePoint3d q(p.x, p.y, 0);
+    io.point(code, q, 2);
+    p.set(q.x, q.y);
+}
+void vector3(Io& io, int code, ZcGeVector3d& v)
+{
+    ZcGePoint3d q(v.x, v.y, v.z);
+    io.point(code, q);
+    v.set(q.x, q.y, q.z);
+}
+
+void layerFields(ZcDbLayerTableRecord* l, Io& io)
+{
+    recordHead(l, io, "AcDbLayerTableRecord");
+    ZcCmColor col = l->color();
+    int c = col.colorIndex();
+    if (l->isOff())
+        c = -c;
+    io.i16(62, c);
+    long long rgb = col.isByColor() ? static_cast<long long>(col.rgb()) : -1LL;
+    if (io.reading() ? io.find(420) >= 0 : rgb >= 0)
+        io.i32(420, rgb);
+    ZcDbObjectId lt = l->linetypeObjectId();
+    io.name(6, lt, io.db()->linetypeTable, L"Continuous");
+    int plot = l->isPlottable() ? 1 : 0;
+    io.i16Opt(290, plot, 1);
+    int lw = l->lineWeight();
+    io.i16(370, lw);
+    if (io.reading()) {
+        int aci = c < 0 ? -c : c;
+        ZcCmColor nc;
+        nc.setColorIndex(std::uint16_t(aci >= 1 && aci <= 255 ? aci : 7));
+        if (rgb >= 0)
+            nc.setRGB(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+        l->setColor(nc);
+        l->setIsOff(c < 0);
+        l->setLinetypeObjectId(lt.isNull() ? io.db()->continuous : lt);
+        l->setIsPlottable(plot != 0);
+        l->setLineWeight(ZcDb::LineWeight(lw));
+    }
+}
+
+void linetypeFields(ZcDbLinetypeTableRecord* lt, Io& io)
+{
+    recordHead(lt, io, "AcDbLinetypeTableRecord");
+    std::wstring comments = lt->commentsConst();
+    io.str(3, comments);
+    fixedI16(io, 72, 65);
+    int n = lt->numDashes();
+    io.i16(73, n);
+    double length = lt->patternLength();
+    io.real(40, length);
+    if (!io.reading()) {
+        for (int i = 0; i < lt->numDashes(); ++i) {
+            io.sink()->real(49, lt->dashLengthAt(i));
+            io.sink()->i16(74, 0);
+        }
+        return;
+    }
+    lt->setComments(comments.c_str());
+    std::vector<double> dashes;
+    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+        if (io.used(i))
+            continue;
+        if (io.at(i).code == 49) {
+            io.take(i);
+            dashes.push_back(io.realAt(i));
+        } else if (io.at(i).code == 74 && io.intAt(i) == 0) {
+            io.take(i); // a plain dash; shapes and texts stay as kept groups
+        }
+    }
+    if (lt->setNumDashes(int(dashes.size())) != Zcad::eOk)
+        io.fail(io.begin(), "linetype with " + std::to_string(dashes.size()) + " dashes (at most 12)");
+    for (std::size_t i = 0; i < dashes.size(); ++i)
+        lt->setDashLengthAt(int(i), dashes[i]);
+}
+
+void textStyleFields(ZcDbTextStyleTableRecord* st, Io& io)
+{
+    recordHead(st, io, "AcDbTextStyleTableRecord");
+    double size = st->textSize(), xs = st->xScale(), ob = st->obliquingAngle(), prior = st->priorSize();
+    io.real(40, size);
+    io.real(41, xs);
+    io.angle(50, ob);
+    int gen = st->flagBits();
+    io.i16(71, gen);
+    io.real(42, prior);
+    std::wstring file = st->fileNameConst(), big = st->bigFontFileNameConst();
+    io.str(3, file);
+    io.str(4, big);
+    if (io.reading()) {
+        st->setTextSize(size);
+        st->setXScale(xs);
+        st->setObliquingAngle(ob);
+        st->setFlagBits(std::int16_t(gen));
+        st->setPriorSize(prior);
+        st->setFileName(file.c_str());
+        st->setBigFontFileName(big.c_str());
+    }
+}
+
+// View settings common to view ports and named views.
+struct ViewValues {
+    ZcGePoint2d center;
+    ZcGeVector3d direction;
+    ZcGePoint3d target;
+    double height, width, lens, front, back, twist;
+    int mode, render;
+    explicit ViewValues(const ZcDbAbstractViewTableRecord* v)
+        : center(v->centerPoint()), direction(v->viewDirection()), target(v->target()), height(v->height()),
+          width(v->width()), lens(v->lensLength()), front(v->frontClipDistance()), back(v->backClipDistance()),
+          twist(v->viewTwist()), mode(v->viewMode()), render(v->renderMode())
+    {
+    }
+    void apply(ZcDbAbstractViewTableRecord* v) const
+    {
+        v->setCenterPoint(center);
+        v->setViewDirection(direction);
+        v->setTarget(target);
+        v->setHeight(height);
+        v->setWidth(width);
+        v->setLensLength(lens);
+        v->setFrontClipDistance(front);
+        v->setBackClipDistance(back);
+        v->setViewTwist(twist);
+        v->setViewMode(std::int16_t(mode));
+        v->setRenderMode(std::int16_t(render));
+    }
+};
+
+void viewportFields(ZcDbViewportTableRecord* vp, Io& io)
+{
+    recordHead(vp, io, "AcDbViewportTableRecord");
+    ViewValues v(vp);
+    ZcGePoint2d ll = vp->lowerLeftCorner(), ur = vp->upperRightCorner();
+    point2(io, 10, ll);
+    point2(io, 11, ur);
+    point2(io, 12, v.center);
+    fixedPoint2(io, 13, 0, 0);
+    fixedPoint2(io, 14, 10, 10);
+    fixedPoint2(io, 15, 10, 10);
+    vector3(io, 16, v.direction);
+    io.point(17, v.target);
+    io.real(40, v.height);
+    double aspect = v.height > 0 ? v.width / v.height : 1.0;
+    io.real(41, aspect);
+    io.real(42, v.lens);
+    io.real(43, v.front);
+    io.real(44, v.back);
+    double snapAngle = 0;
+    io.angle(50, snapAngle);
+    io.angle(51, v.twist);
+    io.i16(71, v.mode);
+    fixedI16(io, 72, 1000);
+    fixedI16(io, 73, 1);
+    fixedI16(io, 74, 3);
+    for (int code : {75, 76, 77, 78})
+        fixedI16(io, code, 0);
+    io.i16(281, v.render);
+    if (io.reading()) {
+        v.width = aspect * v.height;
+        v.apply(vp);
+        vp->setLowerLeftCorner(ll);
+        vp->setUpperRightCorner(ur);
+    }
+}
+
+void viewFields(ZcDbViewTableRecord* view, Io& io)
+{
+    io.subclass("AcDbSymbolTableRecord");
+    io.subclass("AcDbViewTableRecord");
+    std::wstring name = view->name();
+    io.str(2, name);
+    // The paper-space bit of the flags is the view's own property.
+    int flags = view->flags() | (view->isPaperspaceView() ? 1 : 0);
+    io.i16(70, flags);
+    ViewValues v(view);
+    io.real(40, v.height);
+    point2(io, 10, v.center);
+    io.real(41, v.width);
+    vector3(io, 11, v.direction);
+    io.point(12, v.target);
+    io.real(42, v.lens);
+    io.real(43, v.front);
+    io.real(44, v.back);
+    io.angle(50, v.twist);
+    io.i16(71, v.mode);
+    io.i16(281, v.render);
+    fixedI16(io, 72, 0);
+    if (io.reading()) {
+        if (name.empty())
+            io.fail(io.begin(), "table record without a name");
+        DxfReader::setName(*view, name);
+        view->setFlags(std::int16_t(flags & ~1));
+        view->setIsPaperspaceView(flags & 1);
+        v.apply(view);
+    }
+}
+
+void ucsFields(ZcDbUCSTableRecord* u, Io& io)
+{
+    recordHead(u, io, "AcDbUCSTableRecord");
+    ZcGePoint3d o = u->origin();
+    ZcGeVector3d x = u->xAxis(), y = u->yAxis();
+    io.point(10, o);
+    vector3(io, 11, x);
+    vector3(io, 12, y);
+    fixedI16(io, 79, 0);
+    if (io.reading())
+        u->set(o, x, y);
+}
+
+void dimStyleFields(ZcDbDimStyleTableRecord* ds, Io& io)
+{
+    recordHead(ds, io, "AcDbDimStyleTableRecord");
+    // Variables by group code; numbers only (style and block references
+    // of a foreign file stay as kept groups).
+    if (!io.reading()) {
+        for (auto& v : ds->dimvars()) {
+            RbKind k = rbKindOf(v.first);
+            if (k == RbKind::Int16)
+                io.sink()->i16(v.first, int(v.second));
+            else if (k == RbKind::Int32)
+                io.sink()->i32(v.first, (long long)v.second);
+            else
+                io.sink()->real(v.first, v.second);
+        }
+        return;
+    }
+    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+        if (io.used(i))
+            continue;
+        int code = io.at(i).code;
+        RbKind k = rbKindOf(code);
+        if (k == RbKind::Real) {
+            io.take(i);
+            ds->setDimvar(code, io.realAt(i));
+        } else if (k == RbKind::Int16 || k == RbKind::Int32) {
+            io.take(i);
+            ds->setDimvar(code, double(io.intAt(i)));
+        }
+    }
+}
+
+void blockRecordFields(ZcDbBlockTableRecord* b, Io& io)
+{
+    recordHead(b, io, "AcDbBlockTableRecord");
+    io.ref(340, b->layoutId);
+    fixedI16(io, 280, 1);
+    fixedI16(io, 281, 0);
+}
+
+void dictionaryFields(ZcDbDictionary* d, Io& io)
+{
+    io.subclass("AcDbDictionary");
+    int hard = d->isTreatElementsAsHard() ? 1 : 0, merge = d->mergeStyle();
+    io.i16Opt(280, hard, 0);
+    io.i16(281, merge);
+    if (!io.reading()) {
+        for (const auto& en : d->entries())
+            if (en.id.slot() && en.id.slot()->obj && !en.id.slot()->erased) {
+                io.sink()->str(3, toUtf8(en.key));
+                io.sink()->handle(hard ? 360 : 350, en.id.handle().value());
+            }
+        return;
+    }
+    d->setTreatElementsAsHard(hard != 0);
+    d->setMergeStyle(std::int16_t(merge));
+    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+        if (io.used(i) || io.at(i).code != 3)
+            continue;
+        std::size_t k = i + 1;
+        if (k >= io.end() || (io.at(k).code != 350 && io.at(k).code != 360))
+            io.fail(i, "dictionary entry without its object handle");
+        io.take(i);
+        io.take(k);
+        std::uint64_t h = io.handleAt(k);
+        if (h)
+            d->appendEntryRaw(io.strAt(i), ZcDbObjectId(io.db()->slotForHandle(h, true)));
+        i = k;
+    }
+}
+
+// Xrecord groups are written as their value kind says; a handle group is
+// its handle text.
+void xrecordFields(ZcDbXrecord* x, Io& io)
+{
+    io.subclass("AcDbXrecord");
+    int merge = x->mergeStyle();
+    io.i16(280, merge);
+    if (!io.reading()) {
+        Sink* s = io.sink();
+        for (const resbuf* r = x->data(); r; r = r->rbnext) {
+            switch (rbKindOf(r->restype)) {
+            case RbKind::String: s->str(r->restype, toUtf8(r->resval.rstring ? r->resval.rstring : L"")); break;
+            case RbKind::Real: s->real(r->restype, r->resval.rreal); break;
+            case RbKind::Point:
+                s->point(r->restype, {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]}, 3);
+                break;
+            case RbKind::Int16: s->i16(r->restype, r->resval.rint); break;
+            case RbKind::Int32: s->i32(r->restype, r->resval.rlong); break;
+            case RbKind::Int64: s->i32(r->restype, r->resval.mnInt64); break;
+            case RbKind::Binary: s->str(r->restype, binaryToHex(r->resval.rbinary.buf, r->resval.rbinary.clen)); break;
+            default: break;
+            }
+        }
+        return;
+    }
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    auto add = [&](resbuf* rb) {
+        (tail ? tail->rbnext : head) = rb;
+        tail = rb;
+    };
+    try {
+        for (std::size_t i = io.begin(); i < io.end(); ++i) {
+            if (io.used(i))
+                continue;
+            int code = io.at(i).code;
+            RbKind k = rbKindOf(code);
+            if (code >= 1000 || k == RbKind::None || k == RbKind::Name)
+                continue; // left as a kept group
+            io.take(i);
+            resbuf* rb = zcutNewRb(code);
+            add(rb);
+            switch (k) {
+            case RbKind::String:
+                std::free(rb->resval.rstring);
+                rb->resval.rstring = zcutNewString(io.textAt(i).c_str());
+                break;
+            case RbKind::Real: rb->resval.rreal = io.realAt(i); break;
+            case RbKind::Int16: {
+                long long v = io.intAt(i);
+                if (v < -32768 || v > 32767)
+                    io.fail(i, "16-bit value out of range for group code " + std::to_string(code));
+                rb->resval.rint = short(v);
+                break;
+            }
+            case RbKind::Int32: rb->resval.rlong = std::int32_t(io.intAt(i)); break;
+            case RbKind::Int64: rb->resval.mnInt64 = io.intAt(i); break;
+            case RbKind::Point:
+                rb->resval.rpoint[0] = io.realAt(i);
+                for (int d = 1; d < 3; ++d) {
+                    std::size_t j = i + 1;
+                    if (j < io.end() && io.at(j).code == code + 10 * d) {
+                        io.take(j);
+                        rb->resval.rpoint[d] = io.realAt(j);
+                        i = j;
+                    } else if (d == 1) {
+                        io.fail(i, "point group " + std::to_string(code) + " without its y");
+                    }
+                }
+                break;
+            case RbKind::Binary: {
+                std::string bytes;
+                if (!hexToBinary(io.at(i).value, bytes) || bytes.size() > 32767)
+                    io.fail(i, "invalid binary data for group code " + std::to_string(code));
+                rb->resval.rbinary.clen = short(bytes.size());
+                rb->resval.rbinary.buf = static_cast<char*>(std::malloc(bytes.size() ? bytes.size() : 1));
+                std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
+                break;
+            }
+            default: break;
+            }
+        }
+    } catch (...) {
+        zcutRelRb(head);
+        throw;
+    }
+    DxfReader::setXrecordData(*x, head, std::int16_t(merge));
+}
+
+void groupFields(ZcDbGroup* g, Io& io)
+{
+    io.subclass("AcDbGroup");
+    std::wstring desc = g->description();
+    io.str(300, desc);
+    int anonymous = g->isAnonymous() ? 1 : 0, selectable = g->isSelectable() ? 1 : 0;
+    io.i16(70, anonymous);
+    io.i16(71, selectable);
+    if (!io.reading()) {
+        for (const ZcDbObjectId& m : g->memberIds())
+            if (m.slot() && m.slot()->obj && !m.slot()->erased)
+                io.sink()->handle(340, m.handle().value());
+        return;
+    }
+    g->setDescription(desc.c_str());
+    g->setSelectable(selectable != 0);
+    DxfReader::setAnonymous(*g, anonymous != 0);
+    auto& members = DxfReader::members(*g);
+    for (std::size_t i = io.begin(); i < io.end(); ++i)
+        if (!io.used(i) && io.at(i).code == 340) {
+            io.take(i);
+            if (std::uint64_t h = io.handleAt(i))
+                members.push_back(ZcDbObjectId(io.db()->slotForHandle(h, true)));
+        }
+}
+
+void sortentsFields(ZcDbSortentsTable* st, Io& io)
+{
+    io.subclass("AcDbSortentsTable");
+    ZcDbObjectId block = st->blockId();
+    io.ref(330, block);
+    if (!io.reading()) {
+        for (const auto& pr : st->pairs())
+            if (pr.entity.slot() && pr.entity.slot()->obj && !pr.entity.slot()->erased) {
+                io.sink()->handle(331, pr.entity.handle().value());
+                io.sink()->handle(5, pr.sortHandle);
+            }
+        return;
+    }
+    st->setBlockId(block);
+    std::vector<ZcDbSortentsTable::Pair> pairs;
+    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+        if (io.used(i) || io.at(i).code != 331)
+            continue;
+        std::size_t k = i + 1;
+        if (k >= io.end() || io.at(k).code != 5)
+            io.fail(i, "draw order entry without its sort handle");
+        io.take(i);
+        io.take(k);
+        std::uint64_t h = io.handleAt(i);
+        if (h)
+            pairs.push_back({ZcDbObjectId(io.db()->slotForHandle(h, true)), io.handleAt(k)});
+        i = k;
+    }
+    st->setPairsRaw(std::move(pairs));
+}
+
+// The table's own groups (its name, before the handle, is the writer's).
+void tableFields(ZcDbSymbolTable* t, Io& io)
+{
+    io.subclass("AcDbSymbolTable");
+    int n = 0;
+    for (const ZcDbObjectId& r : t->recordIds())
+        n += r.slot() && r.slot()->obj && !r.slot()->erased && !r.slot()->undoneCreation;
+    io.i16(70, n);
+    if (ZcDbDimStyleTable::cast(t)) {
+        io.subclass("AcDbDimStyleTable");
+        int zero = 0;
+        io.i16(71, zero);
+    }
+    if (io.reading()) {
+        long name = -1;
+        for (std::size_t i = 0; i < io.groups().size(); ++i)
+            if (io.groups()[i].code == 2 && name < 0)
+                io.take(std::size_t(name = long(i)));
+        // The record list of a dimension-style table is rebuilt from its records.
+        for (std::size_t i = io.begin(); i < io.end(); ++i)
+            if (io.at(i).code == 340)
+                io.take(i);
+    }
+}
+
+bool recordOrObjectFieldsImpl(ZcDbObject* obj, Io& io)
+{
+    if (auto* t = ZcDbSymbolTable::cast(obj))
+        tableFields(t, io);
+    else if (auto* r = ZcDbLayerTableRecord::cast(obj))
+        layerFields(r, io);
+    else if (auto* lt = ZcDbLinetypeTableRecord::cast(obj))
+        linetypeFields(lt, io);
+    else if (auto* st = ZcDbTextStyleTableRecord::cast(obj))
+        textStyleFields(st, io);
+    else if (auto* vp = ZcDbViewportTableRecord::cast(obj))
+        viewportFields(vp, io);
+    else if (auto* v = ZcDbViewTableRecord::cast(obj))
+        viewFields(v, io);
+    else if (auto* u = ZcDbUCSTableRecord::cast(obj))
+        ucsFields(u, io);
+    else if (auto* a = ZcDbRegAppTableRecord::cast(obj))
+        recordHead(a, io, "AcDbRegAppTableRecord");
+    else if (auto* ds = ZcDbDimStyleTableRecord::cast(obj))
+        dimStyleFields(ds, io);
+    else if (auto* b = ZcDbBlockTableRecord::cast(obj))
+        blockRecordFields(b, io);
+    else if (auto* d = ZcDbDictionary::cast(obj))
+        dictionaryFields(d, io);
+    else if (auto* x = ZcDbXrecord::cast(obj))
+        xrecordFields(x, io);
+    else if (auto* g = ZcDbGroup::cast(obj))
+        groupFields(g, io);
+    else if (auto* so = ZcDbSortentsTable::cast(obj))
+        sortentsFields(so, io);
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+bool recordOrObjectFields(ZcDbObject* obj, Io& io)
+{
+    return recordOrObjectFieldsImpl(obj, io);
+}
+
+ZcDbSymbolTableRecord* newRecordFor(const std::string& t)
+{
+    if (t == "LAYER") return new ZcDbLayerTableRecord;
+    if (t == "LTYPE") return new ZcDbLinetypeTableRecord;
+    if (t == "STYLE") return new ZcDbTextStyleTableRecord;
+    if (t == "APPID") return new ZcDbRegAppTableRecord;
+    if (t == "VIEW") return new ZcDbViewTableRecord;
+    if (t == "VPORT") return new ZcDbViewportTableRecord;
+    if (t == "DIMSTYLE") return new ZcDbDimStyleTableRecord;
+    if (t == "UCS") return new ZcDbUCSTableRecord;
+    if (t == "BLOCK_RECORD") return new ZcDbBlockTableRecord;
+    return nullptr;
+}
+
+ZcDbSymbolTable* newTableFor(const std::string& t)
+{
+    if (t == "LAYER") return new ZcDbLayerTable;
+    if (t == "LTYPE") return new ZcDbLinetypeTable;
+    if (t == "STYLE") return new ZcDbTextStyleTable;
+    if (t == "APPID") return new ZcDbRegAppTable;
+    if (t == "VIEW") return new ZcDbViewTable;
+    if (t == "VPORT") return new ZcDbViewportTable;
+    if (t == "DIMSTYLE") return new ZcDbDimStyleTable;
+    if (t == "UCS") return new ZcDbUCSTable;
+    if (t == "BLOCK_RECORD") return new ZcDbBlockTable;
+    return nullptr;
+}
+
 std::string dxfTypeOf(const ZcDbObject* obj)
 {
     if (auto* p = ZcDbProxyEntity::cast(obj))
@@ -734,6 +1294,8 @@ ZcDbObject* newObjectFor(const std::string& t, int polylineFlags)
     if (t == "HATCH") return new ZcDbHatch;
     if (t == "INSERT") return new ZcDbBlockReference;
     if (t == "LEADER") return new ZcDbLeader;
+    if (t == "DIMENSION")
+        return (polylineFlags & 7) == 1 ? new ZcDbAlignedDimension : nullptr; // other kinds are kept as they are
     if (t == "DICTIONARY") return new ZcDbDictionary;
     if (t == "XRECORD") return new ZcDbXrecord;
     if (t == "GROUP") return new ZcDbGroup;

@@ -2,6 +2,7 @@
 // subclass section, and values checked with the line they came from.
 #include "dxf/DxfIo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -80,6 +81,134 @@ void TextSink::raw(int code, const std::string& value)
     mOut += '\n';
 }
 
+std::string binaryToHex(const char* buf, int len)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string h;
+    h.reserve(std::size_t(len > 0 ? len : 0) * 2);
+    for (int k = 0; k < len; ++k) {
+        auto c = std::uint8_t(buf[k]);
+        h += hex[c >> 4];
+        h += hex[c & 15];
+    }
+    return h;
+}
+
+bool hexToBinary(std::string_view hex, std::string& out)
+{
+    if (hex.size() % 2)
+        return false;
+    out.clear();
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out += char(hi << 4 | lo);
+    }
+    return true;
+}
+
+namespace {
+struct IoOnDb : Io {
+    IoOnDb(Sink* s, DatabaseImpl* d) : Io(s) { setDb(d); }
+};
+} // namespace
+
+Io* HeaderFiler::var(const char* name)
+{
+    if (!reading()) {
+        mSink->str(9, name);
+        mIo = std::make_unique<IoOnDb>(mSink, mDb);
+        return mIo.get();
+    }
+    mAsked.emplace_back(name);
+    for (const auto& v : *mVars)
+        if (v.first == name) {
+            mIo = std::make_unique<Io>(&v.second, mDb);
+            return mIo.get();
+        }
+    return nullptr;
+}
+
+bool HeaderFiler::known(const std::string& name) const
+{
+    return std::find(mAsked.begin(), mAsked.end(), name) != mAsked.end();
+}
+
+void headerFields(DatabaseImpl& d, HeaderFiler& f)
+{
+    HeaderVars& h = d.header;
+    auto point2 = [](Io* v, ZcGePoint2d& p) {
+        ZcGePoint3d q(p.x, p.y, 0);
+        v->point(10, q, 2);
+        p.set(q.x, q.y);
+    };
+    auto vector3 = [](Io* v, ZcGeVector3d& a) {
+        ZcGePoint3d q(a.x, a.y, a.z);
+        v->point(10, q);
+        a.set(q.x, q.y, q.z);
+    };
+    if (Io* v = f.var("$INSBASE"))
+        v->point(10, h.insbase);
+    if (Io* v = f.var("$EXTMIN"))
+        v->point(10, h.extmin);
+    if (Io* v = f.var("$EXTMAX"))
+        v->point(10, h.extmax);
+    if (Io* v = f.var("$LIMMIN"))
+        point2(v, h.limmin);
+    if (Io* v = f.var("$LIMMAX"))
+        point2(v, h.limmax);
+    if (Io* v = f.var("$LTSCALE"))
+        v->real(40, h.ltscale);
+    if (Io* v = f.var("$TEXTSIZE"))
+        v->real(40, h.textsize);
+    // Names that the file's tables lack leave the default in place.
+    auto name = [&](const char* var, int code, ZcDbObjectId& id, const ZcDbObjectId& table, const wchar_t* def) {
+        if (Io* v = f.var(var)) {
+            ZcDbObjectId read = id;
+            v->name(code, read, table, def);
+            if (!read.isNull())
+                id = read;
+        }
+    };
+    name("$CLAYER", 8, h.clayer, d.layerTable, L"0");
+    name("$CELTYPE", 6, h.celtype, d.linetypeTable, L"ByLayer");
+    if (Io* v = f.var("$CECOLOR")) {
+        int c = h.cecolor.colorIndex();
+        v->i16(62, c);
+        if (f.reading() && c >= 0 && c <= 256)
+            h.cecolor.setColorIndex(std::uint16_t(c));
+    }
+    name("$TEXTSTYLE", 7, h.textstyle, d.textStyleTable, L"Standard");
+    name("$DIMSTYLE", 2, h.dimstyle, d.dimStyleTable, L"Standard");
+    auto i16 = [&](const char* var, std::int16_t& x) {
+        if (Io* v = f.var(var)) {
+            int i = x;
+            v->i16(70, i);
+            x = std::int16_t(i);
+        }
+    };
+    i16("$LUPREC", h.luprec);
+    i16("$PDMODE", h.pdmode);
+    if (Io* v = f.var("$PDSIZE"))
+        v->real(40, h.pdsize);
+    if (Io* v = f.var("$TILEMODE")) {
+        int t = h.tilemode ? 1 : 0;
+        v->i16(70, t);
+        h.tilemode = t != 0;
+    }
+    if (Io* v = f.var("$UCSORG"))
+        v->point(10, h.ucsorg);
+    if (Io* v = f.var("$UCSXDIR"))
+        vector3(v, h.ucsxdir);
+    if (Io* v = f.var("$UCSYDIR"))
+        vector3(v, h.ucsydir);
+    i16("$INSUNITS", h.insunits);
+}
+
 double stableRadians(double deg)
 {
     double r = deg * M_PI / 180.0;
@@ -142,38 +271,78 @@ void Io::fail(std::size_t i, const std::string& msg) const
     throw ReadError(i < mGroups->size() ? (*mGroups)[i].line : 0, msg);
 }
 
+namespace {
+std::string quoted(std::string_view v) { return "'" + std::string(v.substr(0, 40)) + "'"; }
+std::string_view trimmed(std::string_view v)
+{
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+        v.remove_suffix(1);
+    return v;
+}
+} // namespace
+
+bool parseHandle(std::string_view t, std::uint64_t& h)
+{
+    t = trimmed(t);
+    if (t.empty() || t.size() > 16)
+        return false;
+    std::uint64_t v = 0;
+    for (char c : t) {
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0)
+            return false;
+        v = v << 4 | std::uint64_t(d);
+    }
+    h = v;
+    return true;
+}
+
 double Io::realAt(std::size_t i) const
 {
-    const std::string& s = (*mGroups)[i].value;
-    const char* b = s.c_str();
-    while (*b == ' ')
-        ++b;
+    std::string_view s = trimmed((*mGroups)[i].value);
     double v = 0;
-    auto r = std::from_chars(b, s.c_str() + s.size(), v);
-    if (r.ec != std::errc() || !std::isfinite(v))
-        fail(i, "invalid number '" + s.substr(0, 40) + "' for group code " + std::to_string((*mGroups)[i].code));
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
+        fail(i, "invalid number " + quoted((*mGroups)[i].value) + " for group code " + std::to_string((*mGroups)[i].code));
     return v;
 }
 
 long long Io::intAt(std::size_t i) const
 {
-    const std::string& s = (*mGroups)[i].value;
-    const char* b = s.c_str();
-    while (*b == ' ')
-        ++b;
+    std::string_view s = trimmed((*mGroups)[i].value);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
     long long v = 0;
-    auto r = std::from_chars(b, s.c_str() + s.size(), v);
-    if (r.ec != std::errc())
-        fail(i, "invalid integer '" + s.substr(0, 40) + "' for group code " + std::to_string((*mGroups)[i].code));
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        fail(i, "invalid integer " + quoted((*mGroups)[i].value) + " for group code " + std::to_string((*mGroups)[i].code));
     return v;
 }
 
 std::uint64_t Io::handleAt(std::size_t i) const
 {
-    std::uint64_t h = ZcDbHandle((*mGroups)[i].value.c_str()).value();
-    if ((*mGroups)[i].value != "0" && h == 0)
-        fail(i, "invalid handle '" + (*mGroups)[i].value.substr(0, 40) + "'");
+    std::uint64_t h = 0;
+    if (!parseHandle((*mGroups)[i].value, h))
+        fail(i, "invalid handle " + quoted((*mGroups)[i].value));
     return h;
+}
+
+std::wstring Io::textAt(std::size_t i) const
+{
+    std::wstring s = strAt(i);
+    std::wstring out;
+    out.reserve(s.size());
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k] == L'^' && k + 1 < s.size() && s[k + 1] == L'J') {
+            out += L'\n';
+            ++k;
+        } else {
+            out += s[k];
+        }
+    }
+    return out;
 }
 
 void Io::str(int code, std::wstring& v)
@@ -186,18 +355,7 @@ void Io::str(int code, std::wstring& v)
     if (i < 0)
         return;
     take(std::size_t(i));
-    std::wstring s = strAt(std::size_t(i));
-    // "^J" written for a line break.
-    std::wstring out;
-    for (std::size_t k = 0; k < s.size(); ++k) {
-        if (s[k] == L'^' && k + 1 < s.size() && s[k + 1] == L'J') {
-            out += L'\n';
-            ++k;
-        } else {
-            out += s[k];
-        }
-    }
-    v = out;
+    v = textAt(std::size_t(i));
 }
 void Io::strOpt(int code, std::wstring& v, const std::wstring& def)
 {
@@ -336,7 +494,7 @@ void Io::name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::
     }
     if (n.empty())
         return;
-    id = mDb->findRecord(table, n);
+    id = mResolve ? mResolve(table, n) : mDb->findRecord(table, n);
 }
 
 } // namespace host

@@ -19,7 +19,7 @@ namespace host {
 
 // What went wrong in a file, with the line where it was found (1-based; 0
 // when the file as a whole is at fault).
-struct DxfError {
+struct HOST_EXPORT DxfError {
     int line = 0;
     std::string message; // English, e.g. "invalid group code 'abc'"
     // "line 12: invalid group code 'abc'"
@@ -35,7 +35,10 @@ HOST_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, D
 // Reads a file (".dwg" is mapped to ".dxf"); eFileNotFound, eFileAccessErr,
 // eBadDxfFile.
 HOST_EXPORT Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfError& err);
-// Writes the database as DXF text (erased objects are left out).
+// Writes the database as DXF text (erased objects are left out). Before
+// writing, the geometry block ("*D<n>") of each dimension is rebuilt when
+// it no longer matches the dimension's points, which may add a block and
+// raise the handle seed.
 HOST_EXPORT Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out);
 // Writes to a file through a temporary file in the same folder that is
 // renamed over the target, so that a failed save leaves the old file.

@@ -263,14 +263,21 @@ HOST_EXPORT Status intersect(const Curve& a, const Curve& b, Extend extend, std:
 // outward. Lines give lines; arcs and circles give arcs and circles of
 // radius r + d (kDegenerate when that is not positive); an ellipse gives a
 // polyline of arcs within 1e-9 of the true offset curve relative to its size;
-// a polyline gives polylines: segments are moved, neighbours trimmed or
-// extended to meet at concave corners, joined by arcs of radius |d| round the
-// vertex at convex corners, bulged segments become concentric arcs (an arc
-// that would shrink through its centre is dropped and its neighbours
-// joined), and the loops that the offset makes where the distance exceeds the
-// curve's local radius or width are cut away, which may leave several pieces
-// (ordered along the original). z follows the original vertices. A distance
-// of 0 returns a copy. Zero-length polyline segments are skipped.
+// a polyline gives polylines: segments are moved, neighbours trimmed to
+// meet at concave corners, joined by arcs of radius |d| round the vertex at
+// convex corners, bulged segments become concentric arcs (an arc that would
+// shrink through its centre leaves only what lies the distance from it), and
+// the loops that the offset makes where the distance exceeds the curve's
+// local radius or width are cut away, which may leave several pieces
+// (ordered along the original; an open curve's offset also ends where it
+// would come within the distance of the original's other side or end
+// points). Every point of the result lies the distance from the original
+// (within 1e-7 of the distance, plus the tolerance). z follows the original
+// vertices. A distance of 0 returns a copy. Zero-length polyline segments
+// are skipped. A 3D polyline offsets only when all its vertices are at one
+// height (else kNotApplicable), and gives 2D polylines at that height.
+// kDegenerate when nothing is left. A polyline that crosses itself is offset
+// all the same, but which of its loops survive is then not specified.
 HOST_EXPORT Status offset(const Curve& c, double distance, std::vector<Curve>& result,
                           const ZcGeTol& tol = ZcGeContext::gTol);
 

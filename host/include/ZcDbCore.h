@@ -314,8 +314,9 @@ typedef ZcArray<void*> ZcDbVoidPtrArray;
 //   64-bit   160-169                                        mnInt64
 //   binary   310-319, 1004                                   rbinary
 //   names    -1, -2 (entity names)                           rlname
-// In xrecord chains (ZcDbXrecord) the handle codes 320-369 and 390-399 are
-// entity names (rlname) of the referenced objects, as the platform gives them.
+// Handle groups (320-369, 390-399, 480-481), in xrecord chains as elsewhere,
+// are strings holding the referenced object's handle as hexadecimal text
+// ("2A"): a stored link is a handle text, which file reading keeps as written.
 union ads_u_val {
     ads_real rreal;
     ads_real rpoint[3];

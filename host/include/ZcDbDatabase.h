@@ -198,7 +198,8 @@ private:
 // Base of everything drawn. Common properties: layer, colour, linetype,
 // linetype scale, lineweight, visibility. A free entity takes the layer "0",
 // colour by layer and linetype by layer; names given to a free entity are
-// resolved when it is appended (an unknown layer then makes the append fail).
+// resolved when it is appended (a layer the database lacks is then created,
+// colour 7 and Continuous, as ZcDbBlockTableRecord::appendZcDbEntity says).
 class HOST_EXPORT ZcDbEntity : public ZcDbObject {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbEntity)

@@ -373,6 +373,7 @@ public:
 
 protected:
     ZcDbPolylineBase() = default;
+    friend class host::DxfReader;
     std::vector<ZcDbEntity*> mVertices;
     std::uint64_t mSeqendHandle = 0;
     bool mClosed = false;
@@ -755,6 +756,7 @@ private:
     double mRotation = 0.0;
     std::vector<ZcDbAttribute*> mAttribs;
     std::uint64_t mSeqendHandle = 0;
+    friend class host::DxfReader;
 };
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,7 @@ public:
 
 protected:
     ZcDbSymbolTableRecord() = default;
+    friend class host::DxfReader;
     std::wstring mName;
     std::int16_t mFlags = 0;
 };
@@ -232,9 +233,10 @@ public:
     ZcDbBlockTableRecord() = default;
     ~ZcDbBlockTableRecord() override;
     // Adds a free entity: it gets a handle and an id, this block as owner,
-    // and stays open for write (close it). eAlreadyInDb for an entity that
-    // is in a database, eFailedToAppend when the record is not in a
-    // database or the entity's layer/linetype/style names are unknown,
+    // and stays open for write (close it). A layer the entity names that the
+    // database lacks is created (colour 7, Continuous); an unknown linetype
+    // name gives by layer. eAlreadyInDb for an entity that is in a database,
+    // eFailedToAppend when the record is not in a database,
     // eRegappIdNotFound when its xdata names an unregistered application.
     Zcad::ErrorStatus appendZcDbEntity(ZcDbObjectId& id, ZcDbEntity* entity);
     Zcad::ErrorStatus appendZcDbEntity(ZcDbEntity* entity);
@@ -462,7 +464,7 @@ public:
     ZcDbXrecord() = default;
     ~ZcDbXrecord() override;
     // A copy of the data (null when empty), released with zcutRelRb.
-    // Handle groups (320-369, 390-399, 480-481) come as entity names.
+    // Handle groups (320-369, 390-399, 480-481) are handle texts, as given.
     Zcad::ErrorStatus rbChain(resbuf*& chain, ZcDbDatabase* auxDb = nullptr) const;
     // Replaces the data by a copy of the chain (an empty chain: a resbuf of
     // type RTNONE, or use setFromRbChain on a null-data node).
@@ -476,6 +478,7 @@ public:
     const resbuf* data() const { return mData; }
 
 private:
+    friend class host::DxfReader;
     resbuf* mData = nullptr;
     std::int16_t mMerge = 1;
 };

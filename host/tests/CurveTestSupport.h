@@ -10,6 +10,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,11 +55,10 @@ inline ::testing::AssertionResult near(const ZcGePoint3d& a, const ZcGePoint3d& 
 
 inline std::string describe(const std::vector<Intersection>& xs)
 {
-    std::string s;
+    std::ostringstream s;
     for (const auto& x : xs)
-        s += "(" + std::to_string(x.point.x) + ", " + std::to_string(x.point.y) + " @" + std::to_string(x.paramA) +
-             "/" + std::to_string(x.paramB) + ") ";
-    return s;
+        s << "(" << x.point.x << ", " << x.point.y << " @" << x.paramA << "/" << x.paramB << ") ";
+    return s.str();
 }
 
 } // namespace curvetest

@@ -1,0 +1,47 @@
+"""Reads a drawing with ezdxf, audits it and prints what it found.
+
+Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE]...
+Prints "errors N fixes M" (with one line per finding), then for each request
+the groups ezdxf read, one "code value" line each.
+"""
+import sys
+
+import ezdxf
+
+
+def value(v):
+    if isinstance(v, float):
+        return repr(v)
+    if isinstance(v, (bytes, bytearray)):
+        return v.hex().upper()
+    if hasattr(v, "x") and hasattr(v, "y") and hasattr(v, "z"):
+        return ",".join(repr(float(c)) for c in (v.x, v.y, v.z))
+    if isinstance(v, tuple):
+        return ",".join(repr(float(c)) for c in v)
+    return str(v)
+
+
+def main():
+    doc = ezdxf.readfile(sys.argv[1])
+    auditor = doc.audit()
+    print(f"errors {len(auditor.errors)} fixes {len(auditor.fixes)}")
+    for e in auditor.errors:
+        print(f"error {e.code} {e.message}")
+    for f in auditor.fixes:
+        print(f"fix {f.code} {f.message}")
+    for request in sys.argv[2:]:
+        kind, handle, *rest = request.split(":")
+        entity = doc.entitydb[handle]
+        print(request)
+        if kind == "xdata":
+            for tag in entity.get_xdata(rest[0]):
+                print(tag.code, value(tag.value))
+        elif kind == "xrecord":
+            for tag in entity.tags:
+                print(tag.code, value(tag.value))
+        elif kind == "dict":
+            for key, obj in entity.items():
+                print(key, obj.dxf.handle if hasattr(obj, "dxf") else obj)
+
+
+main()
