@@ -405,9 +405,17 @@ int SiteUtil::setUndoMark()
     CIntVarSet echo(L"CMDECHO", 0);
     if (zcedCommand(RTSTR, L"_.UNDO", RTSTR, L"_M", RTNONE) == RTNORM)
         return 0;
-    // Without the editor's command, the mark goes straight into the drawing.
+    // Without the editor's command, the mark goes straight into the drawing;
+    // the group the running command records in goes on after it.
     ZcDbDatabase* db = targetDb(nullptr);
-    return db && db->setUndoMark() == Zcad::eOk ? 0 : -5001;
+    if (!db)
+        return -5001;
+    const bool recording = db->isUndoGroupOpen();
+    if (db->setUndoMark() != Zcad::eOk)
+        return -5001;
+    if (recording)
+        db->beginUndoGroup();
+    return 0;
 }
 
 int SiteUtil::undoCmd()
@@ -416,7 +424,15 @@ int SiteUtil::undoCmd()
     if (zcedCommand(RTSTR, L"_.UNDO", RTSTR, L"_B", RTNONE) == RTNORM)
         return 0;
     ZcDbDatabase* db = targetDb(nullptr);
-    return db && db->undoBackToMark() == Zcad::eOk ? 0 : -5001;
+    if (!db)
+        return -5001;
+    const bool recording = db->isUndoGroupOpen();
+    if (recording)
+        db->endUndoGroup();
+    const Zcad::ErrorStatus es = db->undoBackToMark();
+    if (recording)
+        db->beginUndoGroup();
+    return es == Zcad::eOk ? 0 : -5001;
 }
 
 // ---- CIntVarSet ---------------------------------------------------------------

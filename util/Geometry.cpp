@@ -50,6 +50,11 @@ double SiteUtil::getAZM(double x1, double y1, double x2, double y2)
     return ::getAZM(x1, y1, x2, y2);
 }
 
+double SiteUtil::getAZM(const double p1[3], const double p2[3])
+{
+    return ::getAZM(p1[0], p1[1], p2[0], p2[1]);
+}
+
 double SiteUtil::AZMToMD(double azimuth)
 {
     return ::AZMToMD(azimuth);

@@ -507,6 +507,7 @@ public:
     static double dist2(const double p1[3], const double p2[3]);
     // Azimuth from point 1 to point 2 in [0, 2*pi), clockwise from north.
     static double getAZM(double x1, double y1, double x2, double y2);
+    static double getAZM(const double p1[3], const double p2[3]);
     // The mathematical direction (counter-clockwise from east) of an azimuth.
     static double AZMToMD(double azimuth);
     // Angle at V between V->A and V->B, in [0, pi].

@@ -2,6 +2,7 @@
 // writes, and what happens when the host refuses the data or the geometry
 // is unusable.
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "UtilTestSupport.h"
@@ -240,6 +241,44 @@ TEST_F(Creators, PlaceTextsByTheirAnchor)
     ASSERT_EQ(zcdbOpenObject(text, defaultHeight, ZcDb::kForRead), Zcad::eOk);
     EXPECT_DOUBLE_EQ(text->height(), 3.5) << "height 0 takes TEXTSIZE";
     text->close();
+}
+
+TEST_F(Creators, SymbolDrawingBecomesABlockOnce)
+{
+    // A symbol drawing "TREE.dwg" is read as TREE.dxf beside it.
+    const std::string folder = ::testing::TempDir() + "util_symbols";
+    std::filesystem::create_directories(folder);
+    {
+        ZcDbDatabase symbol;
+        ZcDbBlockTableRecord* space = nullptr;
+        ASSERT_EQ(zcdbOpenObject(space, symbol.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+        space->appendZcDbEntity(new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d::kZAxis, 0.5));
+        space->close();
+        const std::wstring path = std::filesystem::path(folder + "/TREE.dxf").wstring();
+        ASSERT_EQ(symbol.saveAs(path.c_str()), Zcad::eOk);
+    }
+    const std::wstring dwg = std::filesystem::path(folder + "/TREE.dwg").wstring();
+    const double scale[3] = {2, 2, 1};
+    ZcDbObjectId first, second;
+    ASSERT_EQ(SiteUtil::externSymbol(dwg.c_str(), kOrigin, L"SYM", scale, srcSymbol, L"5E", 0.25, nullptr, nullptr,
+                                     &first),
+              0);
+    EXPECT_EQ(SiteUtil::isTableObject(L"BLOCK", L"TREE"), 1);
+    EXPECT_EQ(xdataOf(first), tagged({L"SOURCE=106", L"POINT=5E"}));
+    // The drawing is not read again once the block exists.
+    std::filesystem::remove(folder + "/TREE.dxf");
+    ASSERT_EQ(SiteUtil::externSymbol(dwg.c_str(), kOther, L"SYM", nullptr, srcSymbol, nullptr, 0.0, nullptr, nullptr,
+                                     &second),
+              0);
+    ZcDbBlockReference* ref = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ref, first, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(ref->scaleFactors().sx, 2.0);
+    EXPECT_DOUBLE_EQ(ref->rotation(), 0.25);
+    const ZcDbObjectId block = ref->blockTableRecord();
+    ref->close();
+    ASSERT_EQ(zcdbOpenObject(ref, second, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(ref->blockTableRecord(), block);
+    ref->close();
 }
 
 TEST_F(Creators, PolylineTakesTheFirstElevationAndBulges)
