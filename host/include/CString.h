@@ -118,13 +118,11 @@ public:
     CString Tokenize(const wchar_t* delims, int& start) const;
 
     // Formatting by the wide-printf rules of HostFormat.h.
-    template <class... A>
-    void Format(const wchar_t* fmt, const A&... args)
+    template <class... A> void Format(const wchar_t* fmt, const A&... args)
     {
         mText = hostFormat(fmt, args...);
     }
-    template <class... A>
-    void AppendFormat(const wchar_t* fmt, const A&... args)
+    template <class... A> void AppendFormat(const wchar_t* fmt, const A&... args)
     {
         mText += hostFormat(fmt, args...);
     }
@@ -146,15 +144,50 @@ public:
     void ReleaseBuffer(int newLen = -1);
     void ReleaseBufferSetLength(int newLen) { ReleaseBuffer(newLen); }
 
-    CString& operator+=(const CString& s) { mText += s.mText; return *this; }
-    CString& operator+=(const wchar_t* s) { Append(s); return *this; }
-    CString& operator+=(wchar_t ch) { mText += ch; return *this; }
+    CString& operator+=(const CString& s)
+    {
+        mText += s.mText;
+        return *this;
+    }
+    CString& operator+=(const wchar_t* s)
+    {
+        Append(s);
+        return *this;
+    }
+    CString& operator+=(wchar_t ch)
+    {
+        mText += ch;
+        return *this;
+    }
 
-    friend CString operator+(const CString& a, const CString& b) { return CString(a.mText + b.mText); }
-    friend CString operator+(const CString& a, const wchar_t* b) { CString r(a); r.Append(b); return r; }
-    friend CString operator+(const wchar_t* a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, wchar_t b) { CString r(a); r += b; return r; }
-    friend CString operator+(wchar_t a, const CString& b) { CString r(a); r += b; return r; }
+    friend CString operator+(const CString& a, const CString& b)
+    {
+        return CString(a.mText + b.mText);
+    }
+    friend CString operator+(const CString& a, const wchar_t* b)
+    {
+        CString r(a);
+        r.Append(b);
+        return r;
+    }
+    friend CString operator+(const wchar_t* a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, wchar_t b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(wchar_t a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
 
     friend bool operator==(const CString& a, const CString& b) { return a.mText == b.mText; }
     friend bool operator==(const CString& a, const wchar_t* b) { return a.Compare(b) == 0; }
@@ -181,9 +214,11 @@ private:
 
 using CStringW = CString;
 
-template <>
-struct std::hash<CString> {
-    std::size_t operator()(const CString& s) const noexcept { return std::hash<std::wstring>()(s.str()); }
+template <> struct std::hash<CString> {
+    std::size_t operator()(const CString& s) const noexcept
+    {
+        return std::hash<std::wstring>()(s.str());
+    }
 };
 
 #endif // HOST_CSTRING_H

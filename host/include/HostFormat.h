@@ -19,7 +19,8 @@
 //
 // The variadic templates below know each argument's type, so a CString or a
 // std::wstring may be passed for "%s" directly, a number given for "%s" (or a
-// text for "%d") prints "(?)" instead of reading a wrong type, and a format
+// text for "%d") prints "(?)" instead of reading a wrong type (a 0 given for
+// "%s", which is what NULL is, prints "(null)"), and a format
 // that asks for more arguments than were given prints nothing for the
 // missing ones. Only hostFormatV trusts the caller's argument types, as the C
 // library does.
@@ -41,7 +42,7 @@ namespace hostfmt {
 struct Arg {
     enum class Kind : unsigned char { Int, UInt, Double, WStr, NStr, Ptr };
     Kind kind = Kind::Int;
-    unsigned char bits = 32; // width of an integer argument: 32 or 64
+    unsigned char bits = 32;                        // width of an integer argument: 32 or 64
     std::size_t len = static_cast<std::size_t>(-1); // string length; -1: up to the terminator
     union {
         long long i;
@@ -54,11 +55,9 @@ struct Arg {
     Arg() : i(0) {}
 };
 
-template <class>
-inline constexpr bool kUnsupportedArgument = false;
+template <class> inline constexpr bool kUnsupportedArgument = false;
 
-template <class T>
-Arg makeArg(const T& v)
+template <class T> Arg makeArg(const T& v)
 {
     using D = std::decay_t<T>;
     Arg a;
@@ -92,7 +91,11 @@ Arg makeArg(const T& v)
         a.kind = Arg::Kind::NStr;
         a.ns = v.data();
         a.len = v.size();
-    } else if constexpr (requires { { v.GetString() } -> std::convertible_to<const wchar_t*>; }) {
+    } else if constexpr (requires {
+                             {
+                                 v.GetString()
+                                 } -> std::convertible_to<const wchar_t*>;
+                         }) {
         // CString and anything else that hands out its wide text.
         a.kind = Arg::Kind::WStr;
         a.ws = v.GetString();
@@ -108,7 +111,8 @@ Arg makeArg(const T& v)
 } // namespace hostfmt
 
 // Formats args by fmt. A null fmt gives an empty text.
-HOST_EXPORT std::wstring hostFormatArgs(const wchar_t* fmt, const hostfmt::Arg* args, std::size_t count);
+HOST_EXPORT std::wstring hostFormatArgs(const wchar_t* fmt, const hostfmt::Arg* args,
+                                        std::size_t count);
 
 // Formats a C argument list by fmt; the argument types must match the format
 // exactly, as for vswprintf. For the implementation of C-variadic functions.
@@ -122,8 +126,7 @@ HOST_EXPORT std::wstring hostFormatV(const wchar_t* fmt, va_list ap);
 HOST_EXPORT int hostFormatToArgs(wchar_t* buf, std::size_t count, const wchar_t* fmt,
                                  const hostfmt::Arg* args, std::size_t n);
 
-template <class... A>
-std::wstring hostFormat(const wchar_t* fmt, const A&... args)
+template <class... A> std::wstring hostFormat(const wchar_t* fmt, const A&... args)
 {
     const hostfmt::Arg a[] = {hostfmt::makeArg(args)..., hostfmt::Arg()};
     return hostFormatArgs(fmt, a, sizeof...(A));
@@ -158,7 +161,8 @@ int swprintf_s(wchar_t* buf, std::size_t count, const wchar_t* fmt, const A&... 
 // maxCount: at most this many characters are written (_TRUNCATE: as many as
 // fit). Returns -1 when the text was cut.
 template <class... A>
-int _snwprintf_s(wchar_t* buf, std::size_t count, std::size_t maxCount, const wchar_t* fmt, const A&... args)
+int _snwprintf_s(wchar_t* buf, std::size_t count, std::size_t maxCount, const wchar_t* fmt,
+                 const A&... args)
 {
     std::size_t limit = count;
     if (maxCount != _TRUNCATE && maxCount < count)

@@ -127,7 +127,6 @@ HOST_EXPORT HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
 HOST_EXPORT BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
 HOST_EXPORT BOOL FindClose(HANDLE search);
 
-using errno_t = int;
 #define _MAX_DRIVE 3
 #define _MAX_DIR 256
 #define _MAX_FNAME 256
@@ -137,8 +136,8 @@ using errno_t = int;
 // file title and extension (with its point); any output may be null with
 // size 0. Returns 0, or EINVAL for a null path or an output too small (all
 // outputs are then emptied).
-HOST_EXPORT errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wchar_t* dir,
-                                  std::size_t dirSize, wchar_t* fname, std::size_t fnameSize, wchar_t* ext,
-                                  std::size_t extSize);
+HOST_EXPORT errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize,
+                                  wchar_t* dir, std::size_t dirSize, wchar_t* fname,
+                                  std::size_t fnameSize, wchar_t* ext, std::size_t extSize);
 
 #endif // HOST_HOSTPATH_H

@@ -8,7 +8,8 @@
 //   - A missing file, section or key reads as the caller's default (null: the
 //     empty text), with the default's trailing blanks removed.
 //   - A value is the text after the first '=' with the blanks around it
-//     removed; a value in matching double or single quotes loses them.
+//     removed; a value in matching double or single quotes loses them. A
+//     line that begins with ';' is a comment.
 //   - The result is cut to the buffer: at most size - 1 characters and a
 //     terminator; the return is the number of characters copied.
 //   - Writing creates the file (not its folder) on first use, appends a
@@ -36,15 +37,19 @@
 // names of the section's keys, each ended by a terminator, and a final
 // terminator; with section null, the section names likewise. When such a
 // list does not fit, it is cut and size - 2 is returned.
-HOST_EXPORT DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buf,
-                                           DWORD size, LPCWSTR fileName);
+HOST_EXPORT DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue,
+                                           LPWSTR buf, DWORD size, LPCWSTR fileName);
 // Reads a value as a decimal integer: leading blanks and a sign are taken,
 // reading stops at the first non-digit, a value without digits gives 0. A
 // missing key gives the default.
-HOST_EXPORT UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue, LPCWSTR fileName);
+HOST_EXPORT UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue,
+                                       LPCWSTR fileName);
 // Writes key=value in section. A null value removes the key; a null key
 // removes the whole section. FALSE with the last error set when the file
-// cannot be written or the value cannot be encoded.
-HOST_EXPORT BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR fileName);
+// cannot be written, the value cannot be encoded, or a name or the value
+// holds a line break (it would write lines of its own) or the key an '='
+// (ERROR_INVALID_PARAMETER); the file is then left as it was.
+HOST_EXPORT BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value,
+                                            LPCWSTR fileName);
 
 #endif // HOST_HOSTPROFILE_H

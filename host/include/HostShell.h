@@ -52,12 +52,13 @@
 // (no such folder), SE_ERR_ACCESSDENIED (not allowed to run), SE_ERR_OOM, or
 // SE_ERR_NOASSOC (a document or address with neither an opener nor a
 // reporting callback).
-HOST_EXPORT HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters, LPCWSTR folder,
-                                    INT show);
+HOST_EXPORT HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                    LPCWSTR folder, INT show);
 
 // The same with the arguments already split; returns the same codes as an
 // integer.
-HOST_EXPORT int hostShellExecute(const std::wstring& file, const std::vector<std::wstring>& arguments,
+HOST_EXPORT int hostShellExecute(const std::wstring& file,
+                                 const std::vector<std::wstring>& arguments,
                                  const std::wstring& folder);
 
 // Splits a parameter text by the Windows command-line rules.

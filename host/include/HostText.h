@@ -60,10 +60,22 @@ inline bool hostWideToUtf8(std::wstring_view text, std::string& out, std::wstrin
 // not convert becomes U+FFFD, a character that does not convert becomes '?'.
 HOST_EXPORT std::wstring hostBytesToWideLossy(int codePage, std::string_view bytes);
 HOST_EXPORT std::string hostWideToBytesLossy(int codePage, std::wstring_view text);
-inline std::wstring hostAnsiToWideLossy(std::string_view b) { return hostBytesToWideLossy(hostAnsiCodePage(), b); }
-inline std::string hostWideToAnsiLossy(std::wstring_view t) { return hostWideToBytesLossy(hostAnsiCodePage(), t); }
-inline std::wstring hostUtf8ToWideLossy(std::string_view b) { return hostBytesToWideLossy(kCodePageUtf8, b); }
-inline std::string hostWideToUtf8Lossy(std::wstring_view t) { return hostWideToBytesLossy(kCodePageUtf8, t); }
+inline std::wstring hostAnsiToWideLossy(std::string_view b)
+{
+    return hostBytesToWideLossy(hostAnsiCodePage(), b);
+}
+inline std::string hostWideToAnsiLossy(std::wstring_view t)
+{
+    return hostWideToBytesLossy(hostAnsiCodePage(), t);
+}
+inline std::wstring hostUtf8ToWideLossy(std::string_view b)
+{
+    return hostBytesToWideLossy(kCodePageUtf8, b);
+}
+inline std::string hostWideToUtf8Lossy(std::wstring_view t)
+{
+    return hostWideToBytesLossy(kCodePageUtf8, t);
+}
 
 // The Windows names, for code written against them. CP_ACP and CP_OEMCP
 // mean the ANSI code page. Lengths are in elements; a source length of -1
@@ -79,9 +91,10 @@ inline std::string hostWideToUtf8Lossy(std::wstring_view t) { return hostWideToB
 #define MB_ERR_INVALID_CHARS 0x00000008
 #define WC_ERR_INVALID_CHARS 0x00000080
 
-HOST_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, wchar_t* dst,
-                                    int dstLen);
-HOST_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* src, int srcLen, char* dst,
-                                    int dstLen, const char* defaultChar, BOOL* usedDefault);
+HOST_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen,
+                                    wchar_t* dst, int dstLen);
+HOST_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* src, int srcLen,
+                                    char* dst, int dstLen, const char* defaultChar,
+                                    BOOL* usedDefault);
 
 #endif // HOST_HOSTTEXT_H

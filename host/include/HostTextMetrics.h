@@ -47,6 +47,7 @@ HOST_EXPORT double hostCharAdvance(wchar_t ch);
 // The box of text at the given height and width factor. An empty text or a
 // height that is not positive gives an empty box; a width factor that is not
 // positive counts as 1.
-HOST_EXPORT HostTextBox hostTextBox(std::wstring_view text, double height, double widthFactor = 1.0);
+HOST_EXPORT HostTextBox hostTextBox(std::wstring_view text, double height,
+                                    double widthFactor = 1.0);
 
 #endif // HOST_HOSTTEXTMETRICS_H

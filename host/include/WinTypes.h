@@ -26,8 +26,8 @@ using BOOL = int;
 
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
-using DWORD = std::uint32_t;   // 32 bits, as on Windows (unsigned long there)
-using LONG = std::int32_t;     // 32 bits, as on Windows
+using DWORD = std::uint32_t; // 32 bits, as on Windows (unsigned long there)
+using LONG = std::int32_t;   // 32 bits, as on Windows
 using ULONG = std::uint32_t;
 using UINT = unsigned int;
 using INT = int;
@@ -45,6 +45,7 @@ using ULONG_PTR = std::uintptr_t;
 using DWORD_PTR = std::uintptr_t;
 using SIZE_T = std::size_t;
 using LSTATUS = LONG;
+using errno_t = int; // result of the C library's checked (_s) functions
 
 using WCHAR = wchar_t;
 using TCHAR = wchar_t;

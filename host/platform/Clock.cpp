@@ -67,7 +67,8 @@ ULONGLONG GetTickCount64()
     if (c.tickCount)
         return c.tickCount();
     auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<ULONGLONG>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    return static_cast<ULONGLONG>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
 }
 
 DWORD GetTickCount()

@@ -131,7 +131,8 @@ bool wildcardMatch(std::wstring_view pattern, std::wstring_view name)
     // Iterative match with one back-track point per '*', letter case ignored.
     std::size_t p = 0, n = 0, starP = std::wstring_view::npos, starN = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == L'?' || foldAscii(pattern[p]) == foldAscii(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == L'?' || foldAscii(pattern[p]) == foldAscii(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == L'*') {
@@ -152,8 +153,9 @@ bool wildcardMatch(std::wstring_view pattern, std::wstring_view name)
 FILETIME fileTimeOf(const struct timespec& ts)
 {
     // 100 ns ticks since 1601-01-01, the Windows epoch.
-    unsigned long long ticks = (static_cast<unsigned long long>(ts.tv_sec) + 11644473600ULL) * 10000000ULL +
-                               static_cast<unsigned long long>(ts.tv_nsec) / 100;
+    unsigned long long ticks =
+        (static_cast<unsigned long long>(ts.tv_sec) + 11644473600ULL) * 10000000ULL +
+        static_cast<unsigned long long>(ts.tv_nsec) / 100;
     return {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
@@ -268,7 +270,9 @@ std::string hostNativePath(std::wstring_view path)
         else
             base = hostHomeDir() + "/drives/" + letter;
         std::string rest = p.substr(2);
-        rest.erase(0, rest.find_first_not_of('/') == std::string::npos ? rest.size() : rest.find_first_not_of('/'));
+        rest.erase(0, rest.find_first_not_of('/') == std::string::npos
+                          ? rest.size()
+                          : rest.find_first_not_of('/'));
         if (rest.empty())
             return base;
         if (!base.empty() && base.back() != '/')
@@ -291,7 +295,8 @@ std::string hostResolvePath(std::wstring_view path)
     bool matching = true;
     while (pos <= native.size()) {
         std::size_t slash = native.find('/', pos);
-        std::string part = native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+        std::string part =
+            native.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
         std::string folder = built.empty() ? "." : built;
         std::string chosen = part;
         if (matching && !part.empty() && part != "." && part != ".." && !exists(built + part)) {
@@ -409,7 +414,8 @@ UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out)
         std::wmemcpy(out, name.c_str(), name.size() + 1);
         return unique & 0xFFFFu;
     }
-    UINT start = static_cast<UINT>(::getpid() ^ static_cast<unsigned>(std::time(nullptr))) & 0xFFFFu;
+    UINT start =
+        static_cast<UINT>(::getpid() ^ static_cast<unsigned>(std::time(nullptr))) & 0xFFFFu;
     for (UINT i = 0; i < 0xFFFFu; ++i) {
         UINT n = (start + i) % 0xFFFFu + 1;
         std::wstring name = nameFor(n);
@@ -417,7 +423,8 @@ UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out)
             SetLastError(ERROR_BUFFER_OVERFLOW);
             return 0;
         }
-        int fd = ::open(hostNativePath(name).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
+        int fd =
+            ::open(hostNativePath(name).c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644);
         if (fd >= 0) {
             ::close(fd);
             std::wmemcpy(out, name.c_str(), name.size() + 1);
@@ -492,7 +499,8 @@ HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data)
     }
     std::wstring_view pat(pattern);
     std::size_t cut = pat.find_last_of(L"\\/");
-    std::wstring_view folderPart = cut == std::wstring_view::npos ? std::wstring_view() : pat.substr(0, cut + 1);
+    std::wstring_view folderPart =
+        cut == std::wstring_view::npos ? std::wstring_view() : pat.substr(0, cut + 1);
     std::wstring_view namePart = cut == std::wstring_view::npos ? pat : pat.substr(cut + 1);
     // A drive-relative "C:name" has its folder in the drive prefix.
     if (cut == std::wstring_view::npos && pat.size() >= 2 && pat[1] == L':') {
@@ -559,8 +567,9 @@ BOOL FindClose(HANDLE search)
     return TRUE;
 }
 
-errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wchar_t* dir, std::size_t dirSize,
-                      wchar_t* fname, std::size_t fnameSize, wchar_t* ext, std::size_t extSize)
+errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize, wchar_t* dir,
+                      std::size_t dirSize, wchar_t* fname, std::size_t fnameSize, wchar_t* ext,
+                      std::size_t extSize)
 {
     struct Out {
         wchar_t* buf;

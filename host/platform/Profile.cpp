@@ -60,7 +60,8 @@ Profile parse(const std::string& bytes)
     }
     while (pos < bytes.size()) {
         std::size_t end = pos;
-        while (end + unit <= bytes.size() && !(bytes[end] == '\n' && (unit == 1 || bytes[end + 1] == '\0')))
+        while (end + unit <= bytes.size() &&
+               !(bytes[end] == '\n' && (unit == 1 || bytes[end + 1] == '\0')))
             end += unit;
         std::size_t next = std::min(end + unit, bytes.size());
         if (end + unit > bytes.size())
@@ -68,7 +69,8 @@ Profile parse(const std::string& bytes)
         Line line;
         line.raw = bytes.substr(pos, next - pos);
         std::size_t contentEnd = end;
-        if (contentEnd >= pos + unit && bytes[contentEnd - unit] == '\r' && (unit == 1 || bytes[contentEnd - 1] == '\0'))
+        if (contentEnd >= pos + unit && bytes[contentEnd - unit] == '\r' &&
+            (unit == 1 || bytes[contentEnd - 1] == '\0'))
             contentEnd -= unit;
         line.text = decodeLine(std::string_view(bytes).substr(pos, contentEnd - pos), p.utf16);
         p.lines.push_back(std::move(line));
@@ -132,7 +134,8 @@ std::optional<Entry> entryOf(const Line& line)
     if (eq == std::wstring_view::npos)
         return Entry{t, {}};
     std::wstring_view value = trim(t.substr(eq + 1));
-    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') &&
+        value.back() == value.front())
         value = value.substr(1, value.size() - 2);
     return Entry{trim(t.substr(0, eq)), value};
 }
@@ -225,11 +228,10 @@ std::string lineEndOf(const std::string& raw, bool utf16)
     return raw.substr(raw.size() - (unitAt(2, '\r') ? 2 : 1) * unit);
 }
 
-
 } // namespace
 
-DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buf, DWORD size,
-                               LPCWSTR fileName)
+DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue, LPWSTR buf,
+                               DWORD size, LPCWSTR fileName)
 {
     if (buf == nullptr || size == 0)
         return 0;
@@ -301,7 +303,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     }
     // A line break inside a name or value would write lines of its own into
     // the file, that is, other sections and keys: refuse it.
-    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) || (key && std::wcschr(key, L'='))) {
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value) ||
+        (key && std::wcschr(key, L'='))) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
@@ -376,7 +379,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
                 if (entryOf(p.lines[i]))
                     last = i;
             closeLine(last);
-            p.lines.insert(p.lines.begin() + static_cast<std::ptrdiff_t>(last + 1), std::move(entry));
+            p.lines.insert(p.lines.begin() + static_cast<std::ptrdiff_t>(last + 1),
+                           std::move(entry));
             changed = true;
         } else {
             Line header;
@@ -399,7 +403,8 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         out += l.raw;
     err = hostplatform::writeFileAtomically(path, out);
     if (err != 0) {
-        SetLastError(err == EACCES || err == EROFS || err == EPERM ? ERROR_ACCESS_DENIED : ERROR_WRITE_FAULT);
+        SetLastError(err == EACCES || err == EROFS || err == EPERM ? ERROR_ACCESS_DENIED
+                                                                   : ERROR_WRITE_FAULT);
         return FALSE;
     }
     return TRUE;

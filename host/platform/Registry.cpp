@@ -37,8 +37,8 @@ enum Hive { kClassesRoot, kCurrentUser, kLocalMachine, kHiveCount };
 const char* const kHiveName[kHiveCount] = {"HKCR", "HKCU", "HKLM"};
 const char kMagic[] = "; TUVEL host registry hive 1";
 
-constexpr REGSAM kWriteRights = KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | 0x00010000 | 0x00040000 |
-                                0x00080000;
+constexpr REGSAM kWriteRights =
+    KEY_SET_VALUE | KEY_CREATE_SUB_KEY | KEY_CREATE_LINK | 0x00010000 | 0x00040000 | 0x00080000;
 
 struct Value {
     std::wstring name;
@@ -47,7 +47,7 @@ struct Value {
 };
 
 struct Key {
-    std::wstring path; // as created
+    std::wstring path;                    // as created
     std::map<std::wstring, Value> values; // by folded name
 };
 
@@ -95,7 +95,8 @@ bool hiveReadOnly(int hive)
         std::size_t pos = 0;
         while (pos <= list.size()) {
             std::size_t comma = list.find(',', pos);
-            std::string item = list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
+            std::string item =
+                list.substr(pos, comma == std::string::npos ? std::string::npos : comma - pos);
             while (!item.empty() && item.front() == ' ')
                 item.erase(0, 1);
             while (!item.empty() && item.back() == ' ')
@@ -188,7 +189,8 @@ bool unquote(const std::wstring& text, std::size_t& pos, std::wstring& out)
             std::size_t close = text.find(L'}', pos);
             if (pos + 1 >= text.size() || text[pos + 1] != L'{' || close == std::wstring::npos)
                 return false;
-            out += static_cast<wchar_t>(std::wcstoul(text.substr(pos + 2, close - pos - 2).c_str(), nullptr, 16));
+            out += static_cast<wchar_t>(
+                std::wcstoul(text.substr(pos + 2, close - pos - 2).c_str(), nullptr, 16));
             pos = close;
             break;
         }
@@ -211,7 +213,8 @@ bool isCleanText(const Value& v)
         wchar_t c;
         std::memcpy(&c, v.data.data() + i * sizeof(wchar_t), sizeof c);
         bool last = i + 1 == n;
-        if ((c == 0) != last || (c >= 0xD800 && c <= 0xDFFF) || static_cast<unsigned long>(c) > 0x10FFFF)
+        if ((c == 0) != last || (c >= 0xD800 && c <= 0xDFFF) ||
+            static_cast<unsigned long>(c) > 0x10FFFF)
             return false;
     }
     return true;
@@ -228,7 +231,8 @@ std::string serialize(const KeyMap& keys)
             out += v.name.empty() ? std::string("@") : quote(v.name);
             out += '=';
             if (isCleanText(v)) {
-                std::wstring text(reinterpret_cast<const wchar_t*>(v.data.data()), v.data.size() / sizeof(wchar_t) - 1);
+                std::wstring text(reinterpret_cast<const wchar_t*>(v.data.data()),
+                                  v.data.size() / sizeof(wchar_t) - 1);
                 out += (v.type == REG_SZ ? "sz:" : "expand_sz:") + quote(text);
             } else if (v.type == REG_DWORD && v.data.size() == 4) {
                 DWORD d;
@@ -270,7 +274,8 @@ bool parseValue(const std::wstring& line, Value& v)
         std::wstring text;
         if (!unquote(rest, q, text) || q != rest.size())
             return false;
-        v.data.assign(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
+        v.data.assign(reinterpret_cast<const char*>(text.c_str()),
+                      (text.size() + 1) * sizeof(wchar_t));
         return true;
     }
     if (rest.rfind(L"dword:", 0) == 0) {
@@ -310,7 +315,10 @@ bool parseValue(const std::wstring& line, Value& v)
 bool parse(const std::string& bytes, KeyMap& keys)
 {
     std::wstring text;
-    if (!hostUtf8ToWide(bytes, text))
+    std::string_view body(bytes);
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") // a byte-order mark left by an editor
+        body.remove_prefix(3);
+    if (!hostUtf8ToWide(body, text))
         return false;
     keys.clear();
     keys[L""].path = L"";
@@ -319,7 +327,8 @@ bool parse(const std::string& bytes, KeyMap& keys)
     bool first = true;
     while (pos < text.size()) {
         std::size_t nl = text.find(L'\n', pos);
-        std::wstring line = text.substr(pos, nl == std::wstring::npos ? std::wstring::npos : nl - pos);
+        std::wstring line =
+            text.substr(pos, nl == std::wstring::npos ? std::wstring::npos : nl - pos);
         pos = nl == std::wstring::npos ? text.size() : nl + 1;
         if (!line.empty() && line.back() == L'\r')
             line.pop_back();
@@ -424,7 +433,8 @@ LSTATUS changeHive(int hive, const std::function<LSTATUS(KeyMap&, bool& changed)
         return r;
     int err = hostplatform::writeFileAtomically(file, serialize(keys));
     if (err != 0)
-        return err == EACCES || err == EROFS || err == EPERM ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
+        return err == EACCES || err == EROFS || err == EPERM ? ERROR_ACCESS_DENIED
+                                                             : ERROR_CANTWRITE;
     return ERROR_SUCCESS;
 }
 
@@ -473,7 +483,8 @@ std::optional<std::wstring> joinPath(const std::wstring& base, const wchar_t* su
     std::size_t pos = 0;
     while (pos <= s.size()) {
         std::size_t bs = s.find(L'\\', pos);
-        std::wstring_view part = s.substr(pos, bs == std::wstring_view::npos ? std::wstring_view::npos : bs - pos);
+        std::wstring_view part =
+            s.substr(pos, bs == std::wstring_view::npos ? std::wstring_view::npos : bs - pos);
         for (wchar_t c : part)
             if (c < 0x20)
                 return std::nullopt;
@@ -500,7 +511,8 @@ bool hasSubKeys(const KeyMap& keys, const std::wstring& folded)
 {
     std::wstring prefix = folded.empty() ? L"" : folded + L'\\';
     auto it = keys.upper_bound(folded);
-    return it != keys.end() && it->first.compare(0, prefix.size(), prefix) == 0 && it->first != folded;
+    return it != keys.end() && it->first.compare(0, prefix.size(), prefix) == 0 &&
+           it->first != folded;
 }
 
 // Direct sub-keys of a key, in name order.
@@ -533,7 +545,8 @@ LSTATUS copyName(const std::wstring& name, LPWSTR buf, LPDWORD len)
     return ERROR_SUCCESS;
 }
 
-LSTATUS openOrCreate(HKEY root, LPCWSTR subKey, REGSAM access, PHKEY result, LPDWORD disposition, bool create)
+LSTATUS openOrCreate(HKEY root, LPCWSTR subKey, REGSAM access, PHKEY result, LPDWORD disposition,
+                     bool create)
 {
     if (result == nullptr)
         return ERROR_INVALID_PARAMETER;
@@ -572,7 +585,8 @@ LSTATUS openOrCreate(HKEY root, LPCWSTR subKey, REGSAM access, PHKEY result, LPD
                 std::size_t bs = rest.find(L'\\', pos);
                 if (!built.empty())
                     built += L'\\';
-                built += rest.substr(pos, bs == std::wstring_view::npos ? std::wstring_view::npos : bs - pos);
+                built += rest.substr(pos, bs == std::wstring_view::npos ? std::wstring_view::npos
+                                                                        : bs - pos);
                 Key& key = k[fold(built)];
                 if (key.path.empty() && !built.empty()) {
                     key.path = built;
@@ -656,8 +670,8 @@ LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD, REGSAM access, PHKEY res
     return openOrCreate(root, subKey, access, result, nullptr, false);
 }
 
-LSTATUS RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, void*, PHKEY result,
-                        LPDWORD disposition)
+LSTATUS RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD, LPWSTR, DWORD, REGSAM access, void*,
+                        PHKEY result, LPDWORD disposition)
 {
     return openOrCreate(root, subKey, access, result, disposition, true);
 }
@@ -707,8 +721,8 @@ LSTATUS RegSetValueExW(HKEY h, LPCWSTR name, DWORD, DWORD type, const BYTE* data
 LSTATUS RegDeleteValueW(HKEY h, LPCWSTR name)
 {
     return changeValues(h, [&](Key& key) {
-        return static_cast<LSTATUS>(key.values.erase(fold(name ? name : L"")) ? ERROR_SUCCESS
-                                                                                : ERROR_FILE_NOT_FOUND);
+        return static_cast<LSTATUS>(
+            key.values.erase(fold(name ? name : L"")) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
     });
 }
 
@@ -753,8 +767,8 @@ LSTATUS RegEnumKeyExW(HKEY h, DWORD index, LPWSTR name, LPDWORD nameLen, LPDWORD
     return copyName(names[index], name, nameLen);
 }
 
-LSTATUS RegEnumValueW(HKEY h, DWORD index, LPWSTR name, LPDWORD nameLen, LPDWORD, LPDWORD type, LPBYTE data,
-                      LPDWORD size)
+LSTATUS RegEnumValueW(HKEY h, DWORD index, LPWSTR name, LPDWORD nameLen, LPDWORD, LPDWORD type,
+                      LPBYTE data, LPDWORD size)
 {
     KeyHandle kh;
     KeyMap keys;

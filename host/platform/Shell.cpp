@@ -24,7 +24,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int kSuccess = 42;       // any value above 32 means success
+constexpr int kSuccess = 42;           // any value above 32 means success
 constexpr int kFolderFailed = 1 << 30; // marks an errno of the change of folder
 
 std::mutex gShellMutex;
@@ -47,14 +47,16 @@ bool startsWithNoCase(std::wstring_view s, std::wstring_view prefix)
 
 bool isWebAddress(std::wstring_view s)
 {
-    return startsWithNoCase(s, L"http://") || startsWithNoCase(s, L"https://") || startsWithNoCase(s, L"ftp://") ||
-           startsWithNoCase(s, L"mailto:") || startsWithNoCase(s, L"www.");
+    return startsWithNoCase(s, L"http://") || startsWithNoCase(s, L"https://") ||
+           startsWithNoCase(s, L"ftp://") || startsWithNoCase(s, L"mailto:") ||
+           startsWithNoCase(s, L"www.");
 }
 
 bool isExecutableFile(const std::string& path)
 {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
 }
 
 bool existsPath(const std::string& path)
@@ -74,7 +76,8 @@ std::string findOnPath(const std::string& name)
     std::size_t pos = 0;
     while (pos <= list.size()) {
         std::size_t colon = list.find(':', pos);
-        std::string dir = list.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
+        std::string dir =
+            list.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
         std::string candidate = (dir.empty() ? std::string(".") : dir) + "/" + name;
         if (isExecutableFile(candidate))
             return candidate;
@@ -107,7 +110,8 @@ int resultOfErrno(int err)
 }
 
 // Starts program (a Linux path) with arguments in folder (empty: here).
-int spawn(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder)
+int spawn(const std::string& program, const std::vector<std::string>& arguments,
+          const std::string& folder)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -168,8 +172,8 @@ std::string defaultOpener()
 
 // Hands a document path or an address to the desktop's opener, or else to
 // the reporter.
-int openDocument(const std::wstring& verb, const std::wstring& target, const std::string& nativeTarget,
-                 const std::string& folder)
+int openDocument(const std::wstring& verb, const std::wstring& target,
+                 const std::string& nativeTarget, const std::string& folder)
 {
     std::string opener;
     HostShellReporter reporter;
@@ -238,7 +242,8 @@ std::vector<std::wstring> hostSplitCommandLine(const std::wstring& parameters)
     return args;
 }
 
-int hostShellExecute(const std::wstring& file, const std::vector<std::wstring>& arguments, const std::wstring& folder)
+int hostShellExecute(const std::wstring& file, const std::vector<std::wstring>& arguments,
+                     const std::wstring& folder)
 {
     if (file.empty())
         return SE_ERR_FNF;
@@ -252,7 +257,8 @@ int hostShellExecute(const std::wstring& file, const std::vector<std::wstring>& 
     if (isWebAddress(file))
         return openDocument(L"open", file, hostWideToUtf8Lossy(file), nativeFolder);
 
-    bool hasFolder = file.find_first_of(L"\\/") != std::wstring::npos || (file.size() >= 2 && file[1] == L':');
+    bool hasFolder =
+        file.find_first_of(L"\\/") != std::wstring::npos || (file.size() >= 2 && file[1] == L':');
     auto locate = [&](const std::wstring& name) {
         if (hasFolder)
             return hostResolvePath(name);
@@ -260,7 +266,8 @@ int hostShellExecute(const std::wstring& file, const std::vector<std::wstring>& 
         return onPath.empty() ? hostResolvePath(name) : onPath;
     };
     std::string program = locate(file);
-    if (!existsPath(program) && file.size() > 4 && startsWithNoCase(std::wstring_view(file).substr(file.size() - 4), L".exe"))
+    if (!existsPath(program) && file.size() > 4 &&
+        startsWithNoCase(std::wstring_view(file).substr(file.size() - 4), L".exe"))
         program = locate(file.substr(0, file.size() - 4));
     if (!existsPath(program))
         return SE_ERR_FNF;

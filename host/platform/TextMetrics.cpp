@@ -8,16 +8,16 @@ namespace {
 
 bool isWide(wchar_t c)
 {
-    return (c >= 0x1100 && c <= 0x11FF)     // Hangul jamo
-           || (c >= 0x2E80 && c <= 0x303F)  // CJK radicals, symbols and punctuation
-           || (c >= 0x3040 && c <= 0x33FF)  // kana, compatibility jamo, enclosed and squared forms
-           || (c >= 0x3400 && c <= 0x4DBF)  // CJK extension A
-           || (c >= 0x4E00 && c <= 0x9FFF)  // CJK ideographs
-           || (c >= 0xA960 && c <= 0xA97F)  // Hangul jamo extended A
-           || (c >= 0xAC00 && c <= 0xD7FF)  // Hangul syllables and jamo extended B
-           || (c >= 0xF900 && c <= 0xFAFF)  // CJK compatibility ideographs
-           || (c >= 0xFF00 && c <= 0xFF60)  // full-width forms
-           || (c >= 0xFFE0 && c <= 0xFFE6)  // full-width signs
+    return (c >= 0x1100 && c <= 0x11FF)    // Hangul jamo
+           || (c >= 0x2E80 && c <= 0x303F) // CJK radicals, symbols and punctuation
+           || (c >= 0x3040 && c <= 0x33FF) // kana, compatibility jamo, enclosed and squared forms
+           || (c >= 0x3400 && c <= 0x4DBF) // CJK extension A
+           || (c >= 0x4E00 && c <= 0x9FFF) // CJK ideographs
+           || (c >= 0xA960 && c <= 0xA97F) // Hangul jamo extended A
+           || (c >= 0xAC00 && c <= 0xD7FF) // Hangul syllables and jamo extended B
+           || (c >= 0xF900 && c <= 0xFAFF) // CJK compatibility ideographs
+           || (c >= 0xFF00 && c <= 0xFF60) // full-width forms
+           || (c >= 0xFFE0 && c <= 0xFFE6) // full-width signs
            || (c >= 0x20000 && c <= 0x3FFFF); // supplementary ideographs
 }
 

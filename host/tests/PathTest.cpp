@@ -130,11 +130,15 @@ TEST_F(Paths, FileSearch)
 
     auto txt = search(winPath("d") + L"\\*.txt");
     ASSERT_EQ(txt.size(), 4u);
-    EXPECT_EQ(txt[0], std::make_pair(std::wstring(L".hidden.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN)));
+    EXPECT_EQ(txt[0], std::make_pair(std::wstring(L".hidden.txt"),
+                                     static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN)));
     EXPECT_EQ(txt[1].first, L"B.TXT");
-    EXPECT_EQ(txt[2], std::make_pair(std::wstring(L"a.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL)));
-    EXPECT_EQ(txt[3], std::make_pair(std::wstring(L"c.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)));
-    EXPECT_EQ(search(winPath("d") + L"\\*.*").size(), 5u) << "*.* also matches a name without a point";
+    EXPECT_EQ(txt[2],
+              std::make_pair(std::wstring(L"a.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL)));
+    EXPECT_EQ(txt[3],
+              std::make_pair(std::wstring(L"c.txt"), static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY)));
+    EXPECT_EQ(search(winPath("d") + L"\\*.*").size(), 5u)
+        << "*.* also matches a name without a point";
     EXPECT_EQ(search(winPath("d") + L"\\?.TxT").size(), 3u);
 
     // A path without wildcards finds that entry, in any letter case.
@@ -156,7 +160,7 @@ TEST_F(Paths, TemporaryFiles)
     wchar_t folder[MAX_PATH];
     DWORD n = GetTempPathW(MAX_PATH, folder);
     ::unsetenv("TMPDIR");
-    EXPECT_EQ(std::wstring(folder, n), winPath("") );
+    EXPECT_EQ(std::wstring(folder, n), winPath(""));
     EXPECT_EQ(folder[n - 1], L'\\');
 
     wchar_t a[MAX_PATH], b[MAX_PATH];
@@ -176,14 +180,16 @@ TEST_F(Paths, TemporaryFiles)
 TEST(HostPathSplit, SplitPath)
 {
     wchar_t drive[_MAX_DRIVE], dir[_MAX_DIR], fname[_MAX_FNAME], ext[_MAX_EXT];
-    ASSERT_EQ(_wsplitpath_s(L"C:\\dir\\name.tar.gz", drive, _MAX_DRIVE, dir, _MAX_DIR, fname, _MAX_FNAME, ext,
-                            _MAX_EXT),
+    ASSERT_EQ(_wsplitpath_s(L"C:\\dir\\name.tar.gz", drive, _MAX_DRIVE, dir, _MAX_DIR, fname,
+                            _MAX_FNAME, ext, _MAX_EXT),
               0);
     EXPECT_STREQ(drive, L"C:");
     EXPECT_STREQ(dir, L"\\dir\\");
     EXPECT_STREQ(fname, L"name.tar");
     EXPECT_STREQ(ext, L".gz");
-    ASSERT_EQ(_wsplitpath_s(L"\\opt\\tuvel/bin\\aclt", nullptr, 0, nullptr, 0, fname, _MAX_FNAME, ext, _MAX_EXT), 0);
+    ASSERT_EQ(_wsplitpath_s(L"\\opt\\tuvel/bin\\aclt", nullptr, 0, nullptr, 0, fname, _MAX_FNAME,
+                            ext, _MAX_EXT),
+              0);
     EXPECT_STREQ(fname, L"aclt");
     EXPECT_STREQ(ext, L"");
     wchar_t tiny[3];

@@ -12,7 +12,8 @@ namespace {
 
 class Profile : public TempHome {
 protected:
-    std::wstring get(const wchar_t* section, const wchar_t* key, const wchar_t* def = L"", DWORD size = 1024)
+    std::wstring get(const wchar_t* section, const wchar_t* key, const wchar_t* def = L"",
+                     DWORD size = 1024)
     {
         std::wstring buf(size, L'#');
         DWORD n = GetPrivateProfileStringW(section, key, def, buf.data(), size, ini.c_str());
@@ -70,7 +71,9 @@ TEST_F(Profile, ReadingFollowsTheWindowsRules)
 
     // A missing file reads as the defaults.
     wchar_t buf[16];
-    EXPECT_EQ(GetPrivateProfileStringW(L"AcadLocation", L"Path", L"XXX", buf, 16, winPath("none.ini").c_str()), 3u);
+    EXPECT_EQ(GetPrivateProfileStringW(L"AcadLocation", L"Path", L"XXX", buf, 16,
+                                       winPath("none.ini").c_str()),
+              3u);
     EXPECT_STREQ(buf, L"XXX");
 }
 
@@ -111,7 +114,8 @@ TEST_F(Profile, NumbersAsTheCLibraryReadsThem)
 TEST_F(Profile, WritingCreatesTheFileWithCrLf)
 {
     ASSERT_TRUE(WritePrivateProfileStringW(L"AcadLocation", L"Path", L"C:\\CAD\\", ini.c_str()));
-    ASSERT_TRUE(WritePrivateProfileStringW(L"MenuFile", L"Path", L"C:\\Users\\me\\Support\\TUVEL", ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"MenuFile", L"Path", L"C:\\Users\\me\\Support\\TUVEL",
+                                           ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringW(L"AcadLocation", L"Other", L"1", ini.c_str()));
     EXPECT_EQ(fileBytes(), "[AcadLocation]\r\nPath=C:\\CAD\\\r\nOther=1\r\n"
                            "[MenuFile]\r\nPath=C:\\Users\\me\\Support\\TUVEL\r\n");
@@ -132,8 +136,8 @@ TEST_F(Profile, WritingChangesOnlyTheKeyLine)
     ASSERT_TRUE(WritePrivateProfileStringW(L"classcolor", L"COLOR5", L"45", ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringW(L"ClassColor", L"Color6", L"35", ini.c_str()));
     ASSERT_TRUE(WritePrivateProfileStringW(L"SlopeInfo", L"Company", L"측량", ini.c_str()));
-    ASSERT_TRUE(WritePrivateProfileStringW(L"SlpRptFrame", L"Path", L"C:\\CAD\\TVLX\\SlopeRptFrame.dwg",
-                                           ini.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringW(L"SlpRptFrame", L"Path",
+                                           L"C:\\CAD\\TVLX\\SlopeRptFrame.dwg", ini.c_str()));
     EXPECT_EQ(fileBytes(), "; written by hand\r\n"
                            "[AcadLocation]\r\n"
                            "Path = C:\\CAD\\ \r\n"
@@ -164,7 +168,8 @@ TEST_F(Profile, RefusedWritesLeaveTheFileAsItWas)
     EXPECT_FALSE(WritePrivateProfileStringW(L"SlopeInfo", L"Worker", L"Jos\u00E9", ini.c_str()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
     // A line break would smuggle in keys and sections of its own.
-    EXPECT_FALSE(WritePrivateProfileStringW(L"SlopeInfo", L"Worker", L"x\r\n[AcadLocation]\r\nPath=D:\\", ini.c_str()));
+    EXPECT_FALSE(WritePrivateProfileStringW(L"SlopeInfo", L"Worker",
+                                            L"x\r\n[AcadLocation]\r\nPath=D:\\", ini.c_str()));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_FALSE(WritePrivateProfileStringW(nullptr, L"k", L"v", ini.c_str()));
     EXPECT_EQ(fileBytes(), kSample);
@@ -183,4 +188,22 @@ TEST_F(Profile, Utf16FilesStayUtf16)
     ASSERT_TRUE(WritePrivateProfileStringW(L"S", L"L", L"\u00E9", ini.c_str()));
     EXPECT_EQ(get(L"S", L"L"), L"\u00E9");
     EXPECT_EQ(fileBytes().substr(0, bytes.size()), bytes);
+}
+
+TEST_F(Profile, ProcessesWritingAtOnceLoseNothing)
+{
+    constexpr int kProcesses = 4, kWrites = 6;
+    inProcesses(kProcesses, [&](int p) {
+        bool ok = true;
+        for (int i = 0; i < kWrites; ++i) {
+            std::wstring key = L"K" + std::to_wstring(p) + L"_" + std::to_wstring(i);
+            ok = WritePrivateProfileStringW(L"Shared", key.c_str(), L"v", ini.c_str()) && ok;
+        }
+        return ok;
+    });
+    for (int p = 0; p < kProcesses; ++p)
+        for (int i = 0; i < kWrites; ++i)
+            EXPECT_EQ(
+                get(L"Shared", (L"K" + std::to_wstring(p) + L"_" + std::to_wstring(i)).c_str()),
+                L"v");
 }

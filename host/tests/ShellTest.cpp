@@ -61,8 +61,8 @@ TEST_F(Shell, ShellSyntaxInArgumentsStaysLiteral)
     writeBytes(home / "victim", "still here");
     // touch makes one file per argument, named exactly by it.
     HINSTANCE h = ShellExecuteW(nullptr, L"open", L"/usr/bin/touch",
-                                L"\"x; rm -rf victim\" \"$(touch pwned)\" `touch$IFS`pwned2 last", winPath("").c_str(),
-                                SW_SHOW);
+                                L"\"x; rm -rf victim\" \"$(touch pwned)\" `touch$IFS`pwned2 last",
+                                winPath("").c_str(), SW_SHOW);
     ASSERT_GT(code(h), 32);
     ASSERT_TRUE(waitFor(home / "last"));
     EXPECT_TRUE(std::filesystem::exists(home / "x; rm -rf victim"));
@@ -81,9 +81,11 @@ TEST_F(Shell, ProgramsByPathNameOrExeName)
     EXPECT_TRUE(waitFor(home / "by-name"));
     EXPECT_TRUE(waitFor(home / "by-exe"));
 
-    EXPECT_EQ(code(ShellExecuteW(nullptr, L"open", winPath("none.exe").c_str(), nullptr, nullptr, SW_SHOW)),
+    EXPECT_EQ(code(ShellExecuteW(nullptr, L"open", winPath("none.exe").c_str(), nullptr, nullptr,
+                                 SW_SHOW)),
               SE_ERR_FNF);
-    EXPECT_EQ(code(ShellExecuteW(nullptr, L"open", L"/usr/bin/touch", L"x", winPath("no\\folder").c_str(), 1)),
+    EXPECT_EQ(code(ShellExecuteW(nullptr, L"open", L"/usr/bin/touch", L"x",
+                                 winPath("no\\folder").c_str(), 1)),
               SE_ERR_PNF);
     EXPECT_EQ(hostShellExecute(L"", {}, L""), SE_ERR_FNF);
 }
@@ -92,22 +94,28 @@ TEST_F(Shell, AddressesAndDocumentsGoToTheOpenerOrTheReporter)
 {
     std::vector<std::wstring> reported;
     hostSetShellOpener(L""); // no desktop
-    EXPECT_EQ(code(ShellExecuteW(nullptr, L"open", L"http://support.example/00001234", nullptr, nullptr, SW_SHOW)),
+    EXPECT_EQ(code(ShellExecuteW(nullptr, L"open", L"http://support.example/00001234", nullptr,
+                                 nullptr, SW_SHOW)),
               SE_ERR_NOASSOC)
         << "nobody to tell";
 
     hostSetShellReporter([&](const std::wstring& m) { reported.push_back(m); });
-    EXPECT_GT(code(ShellExecuteW(nullptr, L"open", L"http://support.example/00001234", nullptr, nullptr, SW_SHOW)),
+    EXPECT_GT(code(ShellExecuteW(nullptr, L"open", L"http://support.example/00001234", nullptr,
+                                 nullptr, SW_SHOW)),
               32);
     writeBytes(home / "report.xlsx", "");
-    EXPECT_GT(code(ShellExecuteW(nullptr, L"open", winPath("report.xlsx").c_str(), nullptr, nullptr, SW_SHOW)), 32);
+    EXPECT_GT(code(ShellExecuteW(nullptr, L"open", winPath("report.xlsx").c_str(), nullptr, nullptr,
+                                 SW_SHOW)),
+              32);
     ASSERT_EQ(reported.size(), 2u);
     EXPECT_EQ(reported[0], L"open http://support.example/00001234");
     EXPECT_EQ(reported[1], L"open " + winPath("report.xlsx"));
 
     // With an opener, the address reaches it as one argument.
     hostSetShellOpener(L"/usr/bin/touch");
-    EXPECT_GT(code(ShellExecuteW(nullptr, L"open", L"mailto:a b;c", nullptr, winPath("").c_str(), SW_SHOW)), 32);
+    EXPECT_GT(code(ShellExecuteW(nullptr, L"open", L"mailto:a b;c", nullptr, winPath("").c_str(),
+                                 SW_SHOW)),
+              32);
     EXPECT_TRUE(waitFor(home / "mailto:a b;c"));
     EXPECT_EQ(reported.size(), 2u);
 }

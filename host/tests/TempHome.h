@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 class TempHome : public ::testing::Test {
 protected:
@@ -20,7 +23,8 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         home = std::filesystem::temp_directory_path() /
-               ("hostsvc-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+               ("hostsvc-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+                info->name());
         std::filesystem::remove_all(home);
         std::filesystem::create_directories(home);
         hostSetHomeDir(home.string());
@@ -35,7 +39,10 @@ protected:
     }
 
     // The Windows form of a path below the home folder.
-    std::wstring winPath(const std::string& relative) const { return hostWindowsPath((home / relative).string()); }
+    std::wstring winPath(const std::string& relative) const
+    {
+        return hostWindowsPath((home / relative).string());
+    }
 
     static std::string readBytes(const std::filesystem::path& p)
     {
@@ -46,6 +53,25 @@ protected:
     {
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << bytes;
+    }
+
+    // Runs work(0) .. work(count - 1) each in its own process at the same
+    // time and expects every one to return true.
+    static void inProcesses(int count, const std::function<bool(int)>& work)
+    {
+        std::vector<pid_t> children;
+        for (int p = 0; p < count; ++p) {
+            pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+                ::_exit(work(p) ? 0 : 1);
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
     }
 
     std::filesystem::path home;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     void SetUp() override
     {
         dir = std::filesystem::temp_directory_path() /
-              ("hostsvc-text-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+              ("hostsvc-text-" + std::to_string(::getpid()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
@@ -86,7 +87,9 @@ TEST(HostText, BytesThatDoNotConvertAreErrors)
     EXPECT_EQ(bytes, "kept");
     EXPECT_EQ(error, L"character U+00E9 at position 1 cannot be written in code page 949");
 
-    EXPECT_EQ(hostAnsiToWideLossy("a\xFF" "b"), std::wstring(L"a") + wchar_t(0xFFFD) + L"b");
+    EXPECT_EQ(hostAnsiToWideLossy("a\xFF"
+                                  "b"),
+              std::wstring(L"a") + wchar_t(0xFFFD) + L"b");
     EXPECT_EQ(hostWideToAnsiLossy(L"a\u00E9"), "a?");
 }
 
@@ -124,7 +127,9 @@ TEST(HostText, WindowsConversionFunctions)
 TEST(HostText, TextModeDecodingAndEncoding)
 {
     EXPECT_EQ(hostTextModeDecode("a\r\nb\rc\n\r\nd"), "a\nb\nc\n\nd");
-    EXPECT_EQ(hostTextModeDecode("a\r\nb\x1A" "ignored\r\n"), "a\nb");
+    EXPECT_EQ(hostTextModeDecode("a\r\nb\x1A"
+                                 "ignored\r\n"),
+              "a\nb");
     EXPECT_EQ(hostTextModeDecode("\r"), "\n");
     EXPECT_EQ(hostTextModeEncode("a\nb\n"), "a\r\nb\r\n");
 }
@@ -171,7 +176,8 @@ TEST_F(HostTextFile, WrittenFilesUseCrLfAndReadBack)
     EXPECT_FALSE(w.writeLine(L"3 \u00E9"));
     EXPECT_NE(w.error().find(L"U+00E9"), std::wstring::npos);
     EXPECT_TRUE(w.close());
-    EXPECT_EQ(readBytes(dir / "points.nez"), "1 100.000 200.000 10.000 " + kCp949 + "\r\n2 1 2 3\r\n");
+    EXPECT_EQ(readBytes(dir / "points.nez"),
+              "1 100.000 200.000 10.000 " + kCp949 + "\r\n2 1 2 3\r\n");
 
     // Read back through a path that differs in letter case and uses both separators.
     AnsiLineReader r;

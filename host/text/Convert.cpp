@@ -6,6 +6,7 @@
 // line.
 #include "HostText.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -40,7 +41,10 @@ std::string iconvName(int codePage)
 struct Converters {
     iconv_t toWide = reinterpret_cast<iconv_t>(-1);
     iconv_t fromWide = reinterpret_cast<iconv_t>(-1);
-    bool ok() const { return toWide != reinterpret_cast<iconv_t>(-1) && fromWide != reinterpret_cast<iconv_t>(-1); }
+    bool ok() const
+    {
+        return toWide != reinterpret_cast<iconv_t>(-1) && fromWide != reinterpret_cast<iconv_t>(-1);
+    }
 };
 
 class ConverterCache {
@@ -121,8 +125,8 @@ Converters* convertersFor(int codePage, std::wstring* error)
 // otherwise `bad` is the offset (in bytes) of the input that stopped it.
 // With lossy set, bad input is replaced and skipped (skip bytes at a time)
 // and the conversion goes on.
-bool run(iconv_t cd, const char* in, std::size_t inLen, std::string& out, std::size_t skip, const char* replacement,
-         std::size_t replacementLen, bool lossy, std::size_t& bad)
+bool run(iconv_t cd, const char* in, std::size_t inLen, std::string& out, std::size_t skip,
+         const char* replacement, std::size_t replacementLen, bool lossy, std::size_t& bad)
 {
     out.clear();
     out.resize(inLen * 4 + 16);
@@ -131,7 +135,8 @@ bool run(iconv_t cd, const char* in, std::size_t inLen, std::string& out, std::s
     char* dst = out.data();
     std::size_t dstLeft = out.size();
     while (true) {
-        std::size_t r = iconv(cd, srcLeft ? &src : nullptr, srcLeft ? &srcLeft : nullptr, &dst, &dstLeft);
+        std::size_t r =
+            iconv(cd, srcLeft ? &src : nullptr, srcLeft ? &srcLeft : nullptr, &dst, &dstLeft);
         if (r != static_cast<std::size_t>(-1)) {
             if (srcLeft == 0)
                 break;
@@ -169,34 +174,71 @@ bool run(iconv_t cd, const char* in, std::size_t inLen, std::string& out, std::s
     return true;
 }
 
-bool toWide(int codePage, std::string_view bytes, std::wstring& out, std::wstring* error, bool lossy)
+// Code pages in which every byte below 0x80 is that ASCII character, so that
+// plain ASCII text needs no trip through iconv (most lines of point files).
+bool asciiCompatible(int codePage)
 {
+    switch (codePage) {
+    case 437:
+    case 850:
+    case 874:
+    case 932:
+    case 936:
+    case 949:
+    case 950:
+    case 20127:
+    case 51949:
+    case kCodePageUtf8:
+        return true;
+    default:
+        return (codePage >= 1250 && codePage <= 1258) || (codePage >= 28591 && codePage <= 28605);
+    }
+}
+
+bool toWide(int codePage, std::string_view bytes, std::wstring& out, std::wstring* error,
+            bool lossy)
+{
+    if (asciiCompatible(codePage) && std::all_of(bytes.begin(), bytes.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80;
+        })) {
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    }
     Converters* c = convertersFor(codePage, error);
     if (c == nullptr)
         return false;
     std::string raw;
     std::size_t bad = 0;
     const wchar_t fffd = 0xFFFD;
-    if (!run(c->toWide, bytes.data(), bytes.size(), raw, 1, reinterpret_cast<const char*>(&fffd), sizeof fffd,
-             lossy, bad)) {
+    if (!run(c->toWide, bytes.data(), bytes.size(), raw, 1, reinterpret_cast<const char*>(&fffd),
+             sizeof fffd, lossy, bad)) {
         if (error)
             *error = L"byte " + hexByte(static_cast<unsigned char>(bytes[bad])) + L" at offset " +
-                     std::to_wstring(bad) + L" is not text in code page " + std::to_wstring(codePage);
+                     std::to_wstring(bad) + L" is not text in code page " +
+                     std::to_wstring(codePage);
         return false;
     }
     out.assign(reinterpret_cast<const wchar_t*>(raw.data()), raw.size() / sizeof(wchar_t));
     return true;
 }
 
-bool fromWide(int codePage, std::wstring_view text, std::string& out, std::wstring* error, bool lossy)
+bool fromWide(int codePage, std::wstring_view text, std::string& out, std::wstring* error,
+              bool lossy)
 {
+    if (asciiCompatible(codePage) &&
+        std::all_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0 && c < 0x80; })) {
+        out.assign(text.size(), '\0');
+        std::transform(text.begin(), text.end(), out.begin(),
+                       [](wchar_t c) { return static_cast<char>(c); });
+        return true;
+    }
     Converters* c = convertersFor(codePage, error);
     if (c == nullptr)
         return false;
     std::string raw;
     std::size_t bad = 0;
-    if (!run(c->fromWide, reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t), raw,
-             sizeof(wchar_t), "?", 1, lossy, bad)) {
+    if (!run(c->fromWide, reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
+             raw, sizeof(wchar_t), "?", 1, lossy, bad)) {
         if (error) {
             std::size_t index = bad / sizeof(wchar_t);
             wchar_t buf[16];
@@ -255,14 +297,17 @@ namespace {
 
 int resolveCodePage(UINT codePage)
 {
-    return codePage == CP_ACP || codePage == CP_OEMCP ? hostAnsiCodePage() : static_cast<int>(codePage);
+    return codePage == CP_ACP || codePage == CP_OEMCP ? hostAnsiCodePage()
+                                                      : static_cast<int>(codePage);
 }
 
 } // namespace
 
-int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, wchar_t* dst, int dstLen)
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen, wchar_t* dst,
+                        int dstLen)
 {
-    if (src == nullptr || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dst == nullptr && dstLen > 0)) {
+    if (src == nullptr || srcLen == 0 || srcLen < -1 || dstLen < 0 ||
+        (dst == nullptr && dstLen > 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
@@ -288,15 +333,17 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen,
     return static_cast<int>(out.size());
 }
 
-int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* src, int srcLen, char* dst, int dstLen,
-                        const char* defaultChar, BOOL* usedDefault)
+int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* src, int srcLen, char* dst,
+                        int dstLen, const char* defaultChar, BOOL* usedDefault)
 {
-    if (src == nullptr || srcLen == 0 || srcLen < -1 || dstLen < 0 || (dst == nullptr && dstLen > 0)) {
+    if (src == nullptr || srcLen == 0 || srcLen < -1 || dstLen < 0 ||
+        (dst == nullptr && dstLen > 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    std::wstring_view text = srcLen == -1 ? std::wstring_view(src, std::wcslen(src) + 1)
-                                          : std::wstring_view(src, static_cast<std::size_t>(srcLen));
+    std::wstring_view text = srcLen == -1
+                                 ? std::wstring_view(src, std::wcslen(src) + 1)
+                                 : std::wstring_view(src, static_cast<std::size_t>(srcLen));
     int cp = resolveCodePage(codePage);
     std::string out;
     if (usedDefault)

@@ -82,7 +82,8 @@ public:
         }
         case Want::Double:
             out.kind = Arg::Kind::Double;
-            out.d = len == Len::LongDouble ? static_cast<double>(va_arg(mAp, long double)) : va_arg(mAp, double);
+            out.d = len == Len::LongDouble ? static_cast<double>(va_arg(mAp, long double))
+                                           : va_arg(mAp, double);
             return true;
         case Want::WStr:
             out.kind = Arg::Kind::WStr;
@@ -134,8 +135,10 @@ void appendPadded(std::wstring& out, std::wstring_view body, const Spec& s, bool
 
 void appendAscii(std::wstring& out, const std::string& text)
 {
+    std::size_t at = out.size();
+    out.resize(at + text.size());
     for (unsigned char c : text)
-        out += static_cast<wchar_t>(c);
+        out[at++] = static_cast<wchar_t>(c);
 }
 
 // The C library's rendering of one number; spec holds "*.*" for the width
@@ -144,12 +147,15 @@ void appendAscii(std::wstring& out, const std::string& text)
 // The format is built by renderNumber from parsed flags and a fixed
 // conversion letter; no outside text reaches it.
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-template <class T>
-std::string cRender(const std::string& spec, int width, int precision, T value)
+template <class T> std::string cRender(const std::string& spec, int width, int precision, T value)
 {
-    int n = std::snprintf(nullptr, 0, spec.c_str(), width, precision, value);
+    // Most numbers fit the stack buffer; only huge widths take the second pass.
+    char stack[128];
+    int n = std::snprintf(stack, sizeof stack, spec.c_str(), width, precision, value);
     if (n <= 0)
         return {};
+    if (static_cast<std::size_t>(n) < sizeof stack)
+        return std::string(stack, static_cast<std::size_t>(n));
     std::string buf(static_cast<std::size_t>(n) + 1, '\0');
     std::snprintf(buf.data(), buf.size(), spec.c_str(), width, precision, value);
     buf.resize(static_cast<std::size_t>(n));
@@ -223,15 +229,18 @@ void renderText(std::wstring& out, const Spec& s, const Arg& a)
 {
     std::wstring converted;
     std::wstring_view text;
-    bool isNull = (a.kind == Arg::Kind::WStr && a.ws == nullptr) || (a.kind == Arg::Kind::NStr && a.ns == nullptr) ||
+    bool isNull = (a.kind == Arg::Kind::WStr && a.ws == nullptr) ||
+                  (a.kind == Arg::Kind::NStr && a.ns == nullptr) ||
                   (a.kind == Arg::Kind::Ptr && a.p == nullptr) || (isNumber(a) && a.i == 0);
     if (isNull) {
         text = L"(null)";
     } else if (a.kind == Arg::Kind::WStr) {
-        text = a.len == static_cast<std::size_t>(-1) ? std::wstring_view(a.ws) : std::wstring_view(a.ws, a.len);
+        text = a.len == static_cast<std::size_t>(-1) ? std::wstring_view(a.ws)
+                                                     : std::wstring_view(a.ws, a.len);
     } else if (a.kind == Arg::Kind::NStr) {
-        std::string_view bytes =
-            a.len == static_cast<std::size_t>(-1) ? std::string_view(a.ns) : std::string_view(a.ns, a.len);
+        std::string_view bytes = a.len == static_cast<std::size_t>(-1)
+                                     ? std::string_view(a.ns)
+                                     : std::string_view(a.ns, a.len);
         converted = hostAnsiToWideLossy(bytes);
         text = converted;
     } else {
@@ -492,7 +501,8 @@ std::wstring hostFormatV(const wchar_t* fmt, va_list ap)
     return out;
 }
 
-int hostFormatToArgs(wchar_t* buf, std::size_t count, const wchar_t* fmt, const hostfmt::Arg* args, std::size_t n)
+int hostFormatToArgs(wchar_t* buf, std::size_t count, const wchar_t* fmt, const hostfmt::Arg* args,
+                     std::size_t n)
 {
     return copyBounded(buf, count, hostFormatArgs(fmt, args, n));
 }

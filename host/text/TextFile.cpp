@@ -20,23 +20,36 @@ std::wstring errnoText(int err)
 
 } // namespace
 
+namespace {
+
+// Text-mode decoding in place: the text only ever shrinks.
+void decodeInPlace(std::string& text)
+{
+    std::size_t eof = text.find('\x1A');
+    if (eof != std::string::npos)
+        text.resize(eof);
+    std::size_t w = text.find('\r');
+    if (w == std::string::npos)
+        return;
+    for (std::size_t r = w; r < text.size(); ++r) {
+        char c = text[r];
+        if (c == '\r') {
+            c = '\n';
+            if (r + 1 < text.size() && text[r + 1] == '\n')
+                ++r;
+        }
+        text[w++] = c;
+    }
+    text.resize(w);
+}
+
+} // namespace
+
 std::string hostTextModeDecode(std::string_view raw)
 {
-    std::string out;
-    out.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        char c = raw[i];
-        if (c == '\x1A')
-            break;
-        if (c == '\r') {
-            out += '\n';
-            if (i + 1 < raw.size() && raw[i + 1] == '\n')
-                ++i;
-            continue;
-        }
-        out += c;
-    }
-    return out;
+    std::string text(raw);
+    decodeInPlace(text);
+    return text;
 }
 
 std::string hostTextModeEncode(std::string_view text)
@@ -76,6 +89,12 @@ bool AnsiLineReader::open(std::wstring_view path, std::size_t maxLineBytes)
         return false;
     }
     std::string raw;
+    if (std::fseek(f, 0, SEEK_END) == 0) {
+        long size = std::ftell(f);
+        if (size > 0)
+            raw.reserve(static_cast<std::size_t>(size));
+        std::rewind(f);
+    }
     char buf[65536];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
@@ -87,7 +106,8 @@ bool AnsiLineReader::open(std::wstring_view path, std::size_t maxLineBytes)
         d->error = L"cannot read " + d->name + L": " + errnoText(err);
         return false;
     }
-    d->text = hostTextModeDecode(raw);
+    decodeInPlace(raw);
+    d->text = std::move(raw);
     return true;
 }
 
