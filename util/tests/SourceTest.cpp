@@ -48,8 +48,9 @@ TEST_F(Source, ReadTheCodeOfEveryKind)
     for (const auto& row : rows) {
         EXPECT_EQ(SiteUtil::getEntSource(row.id), row.code) << row.name;
         ads_name ent;
-        if (!row.id.isNull() && zcdbGetZdsName(ent, row.id) == Zcad::eOk)
+        if (!row.id.isNull() && zcdbGetZdsName(ent, row.id) == Zcad::eOk) {
             EXPECT_EQ(SiteUtil::getEntSource(ent), row.code) << row.name << " by name";
+        }
     }
     EXPECT_EQ(SiteUtil::getEntSource(tinLine, L"OTHERAPP"), 0) << "another application's group";
 }
