@@ -162,19 +162,47 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db || !ss)
         return -5001;
-    const std::vector<ZcDbObjectId> ids = entitiesBySource(db, types, nTypes, src, app);
-    if (ids.empty())
+    if (src == srcNone || src == srcPlain)
         return 0;
+    // The host's filter finds the candidates in one pass (types, the
+    // application and a "SOURCE=" string anywhere in the extended data);
+    // the few whose first SOURCE entry of the application differs are taken
+    // out again. Adding the entities one by one would cost a search of the
+    // growing set for each.
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    const int typeCount = types ? nTypes : 0;
+    if (typeCount > 0) {
+        tail = linkRb(head, tail, zcutBuildList(-4, L"<OR", 0));
+        for (int i = 0; i < typeCount; ++i)
+            if (types[i])
+                tail = linkRb(head, tail, zcutBuildList(RTDXF0, types[i], 0));
+        tail = linkRb(head, tail, zcutBuildList(-4, L"OR>", 0));
+    }
+    tail = linkRb(head, tail, zcutBuildList(1001, appOrDefault(app), 0));
+    tail = linkRb(head, tail, zcutBuildList(1000, (L"SOURCE=" + std::to_wstring(src)).c_str(), 0));
+    RbHolder filter(head);
     ads_name set;
-    if (zcedSSAdd(nullptr, nullptr, set) != RTNORM)
-        return -5001;
+    if (zcedSSGet(L"X", nullptr, nullptr, filter.rb, set) != RTNORM)
+        return 0;
+    std::vector<ZcDbObjectId> ids;
+    idsOfSelection(set, ids);
     for (const ZcDbObjectId& id : ids) {
-        ads_name ent;
-        if (zcdbGetZdsName(ent, id) == Zcad::eOk)
-            zcedSSAdd(ent, set, set);
+        ZcDbEntity* ent = nullptr;
+        if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
+            continue;
+        const bool keep = sourceOf(ent, app) == src;
+        ent->close();
+        ads_name name;
+        if (!keep && zcdbGetZdsName(name, id) == Zcad::eOk)
+            zcedSSDel(name, set);
     }
     long length = 0;
     zcedSSLength(set, &length);
+    if (length == 0) {
+        zcedSSFree(set);
+        return 0;
+    }
     ads_name_set(set, ss);
     return static_cast<int>(length);
 }

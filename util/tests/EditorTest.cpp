@@ -119,8 +119,19 @@ TEST_F(Editor, SelectBySourceGivesASetInDrawingOrder)
     ASSERT_EQ(SiteUtil::createGenText(pt, L"50", 1, 0, 0, 0, L"T", nullptr, 256, srcDtmContour, nullptr, nullptr,
                                       nullptr, nullptr, &text),
               0);
+    // A hand-made group whose first SOURCE entry is another code.
+    const ZcDbObjectId twice = line(0, 3, 0, 1, 3, 0, srcPlain);
+    {
+        ZcDbEntity* ent = nullptr;
+        ASSERT_EQ(zcdbOpenZcDbEntity(ent, twice, ZcDb::kForWrite), Zcad::eOk);
+        resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1002, L"{", 1000, L"SOURCE=201", 1000, L"SOURCE=202", 1002,
+                                    L"}", 0);
+        ASSERT_EQ(ent->setXData(tag), Zcad::eOk);
+        zcutRelRb(tag);
+        ent->close();
+    }
     ads_name ss;
-    const wchar_t* lines[] = {L"LINE"};
+    const wchar_t* lines[] = {L"line"};
     ASSERT_EQ(SiteUtil::selectEntBySource(lines, 1, srcDtmContour, ss), 2);
     std::vector<ZcDbObjectId> ids;
     for (long i = 0; i < 2; ++i) {
