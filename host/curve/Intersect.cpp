@@ -201,8 +201,6 @@ void segSeg(const Prim& A, const Prim& B, const Window& wa, const Window& wb, do
 // Whether two curved primitives run on the same circle or ellipse.
 bool sameCarrier(const Prim& A, const Prim& B, double tol)
 {
-    if ((A.type == PrimType::kArc) != (B.type == PrimType::kArc))
-        return false;
     for (double u : {0.0, 0.25, 0.5, 0.75, 1.0}) {
         if (std::fabs(carrierDist(A, primPoint(B, u))) > tol || std::fabs(carrierDist(B, primPoint(A, u))) > tol)
             return false;
@@ -215,7 +213,9 @@ void overlapCurved(const Prim& A, const Prim& B, const Window& wa, const Window&
 {
     double rateA = angularRate(A), rateB = angularRate(B);
     double period = kTwoPi / rateA;
-    bool same = A.type == PrimType::kEll || (A.theta > 0.0) == (B.theta > 0.0);
+    // Ellipses always run counter-clockwise, arcs by the sign of their sweep.
+    auto ccw = [](const Prim& p) { return p.type == PrimType::kEll || p.theta > 0.0; };
+    bool same = ccw(A) == ccw(B);
     double span = (wb.hi - wb.lo) * rateB / rateA;
     double x0 = primUOf(A, primPoint(B, wb.lo), 0.0);
     double lo = same ? x0 : x0 - span, hi = same ? x0 + span : x0;
