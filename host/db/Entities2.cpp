@@ -261,7 +261,7 @@ ZcDbObject* ZcDbBlockReference::cloneImpl() const
 ZcDbBlockReference::~ZcDbBlockReference()
 {
     for (ZcDbAttribute* a : mAttribs) {
-        if (a->hostSlot() && a->hostSlot()->obj != a)
+        if (a->hostSlot() && a->hostSlot()->obj && a->hostSlot()->obj != a)
             continue; // replaced by undo: the slot now holds another object
         if (a->hostSlot())
             a->hostSlot()->obj = nullptr;

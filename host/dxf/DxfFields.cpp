@@ -39,6 +39,7 @@ void textFields(ZcDbText* t, Io& io, bool attrib)
     io.i16Opt(71, gen, 0);
     int hm = t->horizontalMode();
     io.i16Opt(72, hm, 0);
+    io.checkRange(72, hm, 0, 5);
     ZcGePoint3d a = t->alignmentPoint();
     if (io.reading() || !t->isDefaultAlignment())
         io.point(11, a);
@@ -48,6 +49,7 @@ void textFields(ZcDbText* t, Io& io, bool attrib)
     if (!attrib) {
         io.subclass("AcDbText");
         io.i16Opt(73, vm, 0);
+        io.checkRange(73, vm, 0, 3);
     }
     if (io.reading()) {
         t->setThickness(th);
@@ -92,6 +94,7 @@ void attributeTail(ZcDbText* t, Io& io)
     io.i16(70, flags);
     int vm = t->verticalMode();
     io.i16Opt(74, vm, 0);
+    io.checkRange(74, vm, 0, 3);
     if (io.reading()) {
         if (att) {
             att->setTag(tag.c_str());
@@ -248,6 +251,8 @@ void hatchFields(ZcDbHatch* h, Io& io)
     int style = h->hatchStyle(), ptype = h->patternType();
     io.i16(75, style);
     io.i16(76, ptype);
+    io.checkRange(75, style, 0, 2);
+    io.checkRange(76, ptype, 0, 2);
     double pangle = h->patternAngle(), pscale = h->patternScale();
     int pdouble = h->patternDouble() ? 1 : 0;
     std::vector<ZcDbHatch::PatternLine> lines = h->patternLines();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 namespace host {
@@ -233,9 +234,44 @@ void Io::enterAll()
         }
 }
 
+void Io::flushKept(int section)
+{
+    if (!mKept)
+        return;
+    for (; mKeptPos < mKept->size(); ++mKeptPos) {
+        const auto& g = (*mKept)[mKeptPos];
+        if (g.code == kSectionMark) {
+            if (section >= 0 && std::atoi(g.value.c_str()) > section)
+                return;
+        } else if (g.code >= 0) {
+            mSink->raw(g.code, g.value);
+        }
+    }
+}
+
+std::vector<ZcDbProxyEntity::Group> keptGroups(const Io& io)
+{
+    std::vector<ZcDbProxyEntity::Group> out;
+    int section = 0, tagged = -1;
+    for (std::size_t i = 0; i < io.groups().size(); ++i) {
+        const RawGroup& g = io.groups()[i];
+        if (!io.used(i)) {
+            if (section != tagged) {
+                out.push_back({kSectionMark, std::to_string(section)});
+                tagged = section;
+            }
+            out.push_back({g.code, std::string(g.value)});
+        }
+        if (g.code == 100)
+            ++section;
+    }
+    return out;
+}
+
 void Io::subclass(const char* name)
 {
     if (!reading()) {
+        flushKept(mSection++);
         mSink->str(100, name);
         return;
     }
@@ -420,6 +456,17 @@ void Io::i16Opt(int code, int& v, int def)
         return;
     i16(code, v);
 }
+void Io::checkRange(int code, int v, int lo, int hi)
+{
+    if (!reading() || (v >= lo && v <= hi))
+        return;
+    std::size_t at = mBegin;
+    for (std::size_t i = 0; i < mGroups->size(); ++i)
+        if ((*mGroups)[i].code == code && mUsed[i])
+            at = i;
+    fail(at, "invalid value " + std::to_string(v) + " for group code " + std::to_string(code));
+}
+
 void Io::i32(int code, long long& v)
 {
     if (!reading()) {

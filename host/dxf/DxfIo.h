@@ -101,6 +101,12 @@ public:
 
     // Subclass marker (100): written; when reading, later look-ups stay in its section.
     void subclass(const char* name);
+    // Writing: groups kept from a foreign file (ObjectData::extra), each
+    // written at the end of the section it was read in (see keptGroups()),
+    // so that a group stays where it was and means what it meant there.
+    void keep(const std::vector<ZcDbProxyEntity::Group>* kept) { mKept = kept; }
+    // Writes the kept groups of the sections up to `section` (all: -1).
+    void flushKept(int section = -1);
     // Fields. Optional ones are written only when not equal to the default
     // and keep the default when absent in a file.
     void str(int code, std::wstring& v);
@@ -113,6 +119,9 @@ public:
     void i16(int code, int& v);
     void i16Opt(int code, int& v, int def);
     void i32(int code, long long& v);
+    // Reading: a value that names no choice of its group is an error (the
+    // line of the group); writing: nothing.
+    void checkRange(int code, int v, int lo, int hi);
     void point(int code, ZcGePoint3d& p, int dims = 3);
     void pointOpt(int code, ZcGePoint3d& p, const ZcGePoint3d& def);
     void normal(ZcGeVector3d& n);
@@ -153,6 +162,9 @@ protected:
 private:
     void enterAll();
     Sink* mSink = nullptr;
+    const std::vector<ZcDbProxyEntity::Group>* mKept = nullptr;
+    std::size_t mKeptPos = 0;
+    int mSection = 0; // writing: subclass markers written so far
     Resolver mResolve;
     const std::vector<RawGroup>* mGroups = nullptr;
     DatabaseImpl* mDb = nullptr;
@@ -207,6 +219,12 @@ std::string dxfTypeOf(const ZcDbObject* obj);
 // A new free object for a DXF type (null for an unknown one); flags is the
 // first 70 group, which for POLYLINE decides 2D or 3D and for DIMENSION the kind.
 ZcDbObject* newObjectFor(const std::string& type, int polylineFlags);
+
+// The groups of a read object that its field table did not take, each run
+// of them led by a marker {kSectionMark, "<n>"}: n subclass markers came
+// before it in the object.
+constexpr int kSectionMark = -100;
+std::vector<ZcDbProxyEntity::Group> keptGroups(const Io& io);
 
 // Common entity groups (after 100 AcDbEntity).
 void entityCommon(ZcDbEntity* e, Io& io, bool paper);

@@ -607,9 +607,9 @@ private:
             entityCommon(e, io, paper);
         fieldsOf(obj, io);
         UndoAccess::setOpenMode(*obj, ZcDb::kNotOpen);
-        for (std::size_t i = 0; i < mGroups.size(); ++i)
-            if (!io.used(i))
-                obj->hostDataRef().extra.push_back({mGroups[i].code, std::string(mGroups[i].value)});
+        std::vector<ZcDbProxyEntity::Group> kept = keptGroups(io);
+        if (!kept.empty())
+            obj->hostDataRef().extra = std::move(kept);
         if (!xdata.empty())
             obj->hostDataRef().xdata = std::move(xdata);
         return id;
@@ -717,6 +717,15 @@ private:
         if (!mOnlyReferenced.empty()) {
             std::wstring name = mDb.object<ZcDbBlockTableRecord>(mBlocksByName[*mOnlyReferenced.begin()])->name();
             throw ReadError(0, "block '" + toUtf8(name) + "' is used but not defined");
+        }
+        // Block records the BLOCKS section did not define still need the
+        // handles of their BLOCK and ENDBLK markers.
+        for (const auto& [name, id] : mBlocksByName) {
+            auto* b = mDb.object<ZcDbBlockTableRecord>(id);
+            if (!b->blockBeginHandle)
+                b->blockBeginHandle = mDb.newSlot()->handle;
+            if (!b->blockEndHandle)
+                b->blockEndHandle = mDb.newSlot()->handle;
         }
         // Layers read before the linetypes they name were made.
         auto* lt = mDb.object<ZcDbSymbolTable>(mDb.layerTable);

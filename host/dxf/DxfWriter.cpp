@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 
 namespace host {
 
@@ -38,16 +39,11 @@ void commonHead(const ZcDbObject* o, const char* type, Sink& s, bool dimstyle = 
     identity(o, s, dimstyle);
 }
 
-// Groups kept from a foreign file, then the extended data.
-void tail(const ZcDbObject* o, Sink& s)
+// The extended data, after everything else of the object.
+void xdata(const ZcDbObject* o, Sink& s)
 {
     ObjectData* d = o->hostData();
-    if (!d)
-        return;
-    for (const auto& g : d->extra)
-        if (g.code >= 0)
-            s.raw(g.code, g.value);
-    if (d->xdata.empty())
+    if (!d || d->xdata.empty())
         return;
     resbuf* rb = xdataToChain(d->xdata, nullptr);
     for (resbuf* r = rb; r; r = r->rbnext) {
@@ -68,9 +64,21 @@ void tail(const ZcDbObject* o, Sink& s)
 
 bool live(const ZcDbObjectId& id) { return id.slot() && id.slot()->obj && !id.slot()->erased && !id.slot()->undoneCreation; }
 
+// Writes an object's own groups through its field table, with the groups
+// kept from a foreign file in their sections, then its extended data.
 struct IoWithDb : Io {
     IoWithDb(Sink* s, DatabaseImpl* d) : Io(s) { setDb(d); }
 };
+
+void ownGroups(ZcDbObject* o, DatabaseImpl* d, Sink& s, const std::function<void(Io&)>& fields)
+{
+    IoWithDb io(&s, d);
+    ObjectData* data = o->hostData();
+    io.keep(data ? &data->extra : nullptr);
+    fields(io);
+    io.flushKept();
+    xdata(o, s);
+}
 
 class Writer {
 public:
@@ -138,9 +146,7 @@ private:
             mSink.str(0, "TABLE");
             mSink.str(2, toUtf8(table->tableName()));
             identity(table, mSink);
-            IoWithDb io(&mSink, &mDb);
-            fieldsOf(table, io);
-            tail(table, mSink);
+            ownGroups(table, &mDb, mSink, [&](Io& io) { fieldsOf(table, io); });
             for (const ZcDbObjectId& r : recs)
                 object(mDb.object<ZcDbSymbolTableRecord>(r));
             mSink.str(0, "ENDTAB");
@@ -207,7 +213,7 @@ private:
         if (auto* p = ZcDbProxyEntity::cast(e)) {
             for (const auto& g : p->groups())
                 mSink.raw(g.code, g.value);
-            tail(e, mSink);
+            xdata(e, mSink);
             return;
         }
         entityFields(e, paper);
@@ -231,10 +237,10 @@ private:
 
     void entityFields(ZcDbEntity* e, bool paper)
     {
-        IoWithDb io(&mSink, &mDb);
-        entityCommon(e, io, paper);
-        fieldsOf(e, io);
-        tail(e, mSink);
+        ownGroups(e, &mDb, mSink, [&](Io& io) {
+            entityCommon(e, io, paper);
+            fieldsOf(e, io);
+        });
     }
 
     void seqend(std::uint64_t h, ZcDbEntity* owner, bool paper)
@@ -279,11 +285,10 @@ private:
         if (auto* p = ZcDbProxyObject::cast(o)) {
             for (const auto& g : p->groups())
                 mSink.raw(g.code, g.value);
+            xdata(o, mSink);
         } else {
-            IoWithDb io(&mSink, &mDb);
-            fieldsOf(o, io);
+            ownGroups(o, &mDb, mSink, [&](Io& io) { fieldsOf(o, io); });
         }
-        tail(o, mSink);
     }
 
     DatabaseImpl& mDb;

@@ -176,6 +176,7 @@ public:
     bool isErased() const;
     ZcDbHandle handle() const;
     ZcDbDatabase* database() const;
+    ZcDbObjectId(const ZcDbObjectId&) = default;
     ZcDbObjectId& operator=(const ZcDbObjectId&) = default;
     bool operator==(const ZcDbObjectId& o) const { return mSlot == o.mSlot; }
     bool operator!=(const ZcDbObjectId& o) const { return mSlot != o.mSlot; }

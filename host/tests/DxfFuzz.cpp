@@ -1,0 +1,66 @@
+// DxfFuzz.cpp - libFuzzer target for the DXF reader.
+//
+// Raw input is read as a file; most inputs instead edit a complete drawing
+// (every entity and object kind) at a place they choose, which takes the
+// fuzzer deep into the reader without a corpus. Whatever is read must be
+// written and read again without complaint, and what the reader refuses
+// must leave the database as it was.
+#include "DxfTestDrawing.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+std::string gSample;
+
+void check(bool ok, const char* what, const std::string& detail = "")
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz check failed: %s %s\n", what, detail.c_str());
+        std::abort();
+    }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ZcDbDatabase db;
+    hosttest::buildTestDrawing(db);
+    host::writeDxf(db, gSample);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string text;
+    if (size < 5 || (data[0] & 3) == 0) {
+        text.assign(reinterpret_cast<const char*>(data), size);
+    } else {
+        std::uint32_t at = 0;
+        std::memcpy(&at, data + 1, 4);
+        std::size_t pos = at % gSample.size();
+        std::string patch(reinterpret_cast<const char*>(data + 5), size - 5);
+        text = gSample;
+        switch (data[0] & 3) {
+        case 1: text.replace(pos, std::min(patch.size(), text.size() - pos), patch); break;
+        case 2: text.insert(pos, patch); break;
+        default: text.erase(pos, std::min<std::size_t>(text.size() - pos, 1 + patch.size() * 7)); break;
+        }
+    }
+    ZcDbDatabase db;
+    ZcDbHandle before = db.handseed();
+    host::DxfError err;
+    if (host::readDxf(db, text, err) != Zcad::eOk) {
+        check(!err.message.empty(), "a refusal says why");
+        check(db.handseed() == before, "a refused file leaves the database alone");
+        return 0;
+    }
+    host::Auditor audit;
+    audit.run(db);
+    std::string again;
+    host::writeDxf(db, again);
+    ZcDbDatabase back(false);
+    check(host::readDxf(back, again, err) == Zcad::eOk, "what was read is written readably", err.text());
+    return 0;
+}
