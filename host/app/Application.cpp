@@ -324,9 +324,11 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
         ui.print(hostFormat(L"\nCommand %s needs an open drawing.", upperCase(cmd->localName())));
         return RTERROR;
     }
-    if (nested) {
-        if (ed.cmdEcho())
-            ui.print(hostFormat(L"\nCommand: %s", bare));
+    if (nested && ed.cmdEcho())
+        ui.print(hostFormat(L"\nCommand: %s", bare));
+    // A command run from code inside another command belongs to it: its
+    // changes go to the same undo group.
+    if (nested && st && st->commandDepth > 0) {
         fn();
         return ed.tokensExhausted() ? RTCAN : RTNORM;
     }
@@ -368,6 +370,8 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
         result = RTERROR;
     }
     finish();
+    if (nested && result == RTNORM && ed.tokensExhausted())
+        result = RTCAN;
     return result;
 }
 
@@ -472,10 +476,8 @@ bool Application::runCommandLoop()
         }
     } catch (const SessionAbort&) {
         mUi.print(L"\nThe input ended while a command kept asking; the session stops.");
-        mUi.finishLine();
         return false;
     }
-    mUi.finishLine();
     return true;
 }
 

@@ -88,7 +88,7 @@ private:
             for (;;) {
                 skip();
                 if (mPos >= mText.size())
-                    fail(L"malformed list: a closing parenthesis is missing for the list opened here", line);
+                    fail(L"malformed list: a closing parenthesis is missing", line);
                 if (mText[mPos] == L')') {
                     ++mPos;
                     return v;

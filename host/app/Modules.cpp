@@ -204,35 +204,46 @@ bool ModuleManager::unload(const std::wstring& nameOrPath, bool force)
         send(*m, ZcRx::kUnloadDwgMsg, doc);
     send(*m, ZcRx::kUnloadAppMsg, m);
 
-    // Whatever the module left behind must not outlive its code.
-    const void* base = objectOf(reinterpret_cast<const void*>(m->entry));
+    // Whatever the module left behind must not outlive its code. Reactors
+    // and panes with static storage leave when the library closes, so
+    // what belongs to the module is noted now and checked afterwards.
     std::set<CommandKey> now = registeredCommands();
     for (const CommandKey& k : m->commands)
         if (now.count(k)) {
             zcedRegCmds->removeCmd(k.first.c_str(), k.second.c_str());
             ui.print(hostFormat(L"\nModule \"%s\" left command \"%s\" registered; it was removed.", m->name, k.second));
         }
+    const void* base = objectOf(reinterpret_cast<const void*>(m->entry));
+    std::vector<ZcedFilterWinMsgFn> filters;
+    std::vector<ZcApDocManagerReactor*> reactors;
+    std::vector<ZcPane*> panes;
+    ZcApStatusBar* bar = zcedGetApplicationStatusBar();
     if (base) {
-        for (ZcedFilterWinMsgFn f : std::vector<ZcedFilterWinMsgFn>(mApp.editor().filters()))
-            if (objectOf(reinterpret_cast<const void*>(f)) == base) {
-                mApp.editor().removeFilter(f);
-                ui.print(hostFormat(L"\nModule \"%s\" left a window-message filter; it was removed.", m->name));
-            }
-        ZcApDocManager::Impl& dm = zcDocManagerPtr()->impl();
-        for (ZcApDocManagerReactor* r : std::vector<ZcApDocManagerReactor*>(dm.reactors))
-            if (vtableObject(r) == base) {
-                zcDocManagerPtr()->removeReactor(r);
-                ui.print(hostFormat(L"\nModule \"%s\" left a document reactor; it was removed.", m->name));
-            }
-        ZcApStatusBar* bar = zcedGetApplicationStatusBar();
-        for (int i = bar->GetPaneCount() - 1; i >= 0; --i)
-            if (vtableObject(bar->GetPane(i)) == base) {
-                bar->Remove(i);
-                ui.print(hostFormat(L"\nModule \"%s\" left a status-bar pane; it was removed.", m->name));
-            }
+        for (ZcedFilterWinMsgFn f : mApp.editor().filters())
+            if (objectOf(reinterpret_cast<const void*>(f)) == base)
+                filters.push_back(f);
+        for (ZcApDocManagerReactor* r : zcDocManagerPtr()->impl().reactors)
+            if (vtableObject(r) == base)
+                reactors.push_back(r);
+        for (int i = 0; i < bar->GetPaneCount(); ++i)
+            if (vtableObject(bar->GetPane(i)) == base)
+                panes.push_back(bar->GetPane(i));
     }
+    std::wstring name = m->name;
     dlclose(m->handle);
     mModules.erase(std::find_if(mModules.begin(), mModules.end(), [&](const auto& x) { return x.get() == m; }));
+    for (ZcedFilterWinMsgFn f : filters)
+        if (mApp.editor().removeFilter(f))
+            ui.print(hostFormat(L"\nModule \"%s\" left a window-message filter; it was removed.", name));
+    auto& live = zcDocManagerPtr()->impl().reactors;
+    for (ZcApDocManagerReactor* r : reactors)
+        if (std::find(live.begin(), live.end(), r) != live.end()) {
+            zcDocManagerPtr()->removeReactor(r);
+            ui.print(hostFormat(L"\nModule \"%s\" left a document reactor; it was removed.", name));
+        }
+    for (ZcPane* p : panes)
+        if (bar->forget(p))
+            ui.print(hostFormat(L"\nModule \"%s\" left a status-bar pane; it was removed.", name));
     return true;
 }
 

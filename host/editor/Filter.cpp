@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cwctype>
+#include <unordered_map>
 
 #include "editor/DbUtil.h"
 #include "editor/Editor.h"
@@ -144,6 +145,9 @@ struct Filter::Node {
     long long integer = 0;
     double real = 0.0;
     double point[3] = {0, 0, 0};
+    // Answers of the type, layer and linetype tests by class or record: one
+    // selection asks the same question of many entities.
+    mutable std::unordered_map<const void*, bool> cache;
 };
 
 Filter::Filter() = default;
@@ -486,10 +490,36 @@ bool testNode(const Filter::Node& n, const ZcDbEntity& e)
     }
 }
 
+// The key under which a test's answer holds for every entity sharing it.
+const void* cacheKey(const Filter::Node& n, const ZcDbEntity& e)
+{
+    if (n.valueKind != RbKind::String || ZcDbProxyEntity::cast(&e))
+        return nullptr;
+    switch (n.code) {
+    case 0: return e.isA();
+    case 8: return e.layerId().slot();
+    case 6: return e.linetypeId().slot();
+    default: return nullptr;
+    }
+}
+
+bool cachedTest(const Filter::Node& n, const ZcDbEntity& e)
+{
+    const void* key = cacheKey(n, e);
+    if (!key)
+        return testNode(n, e);
+    auto it = n.cache.find(key);
+    if (it != n.cache.end())
+        return it->second;
+    bool r = testNode(n, e);
+    n.cache.emplace(key, r);
+    return r;
+}
+
 bool evalNode(const Filter::Node& n, const ZcDbEntity& e)
 {
     switch (n.kind) {
-    case Filter::Node::Kind::Test: return testNode(n, e);
+    case Filter::Node::Kind::Test: return cachedTest(n, e);
     case Filter::Node::Kind::And:
         for (const auto& k : n.kids)
             if (!evalNode(k, e))

@@ -221,6 +221,15 @@ BOOL ZcApStatusBar::Remove(int index, BOOL)
     return TRUE;
 }
 
+bool ZcApStatusBar::forget(ZcPane* pane)
+{
+    auto it = std::find(mImpl->panes.begin(), mImpl->panes.end(), pane);
+    if (it == mImpl->panes.end() || mImpl->isOwn(pane))
+        return false;
+    mImpl->panes.erase(it);
+    return true;
+}
+
 int ZcApStatusBar::GetPaneCount() const { return int(mImpl->panes.size()); }
 
 ZcPane* ZcApStatusBar::GetPane(int index) const

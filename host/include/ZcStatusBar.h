@@ -151,6 +151,8 @@ public:
     bool click(int index);
     // Internal: puts the host's own panes back and drops the others.
     void reset();
+    // Internal: drops a pane whose code is gone, without touching it.
+    bool forget(ZcPane* pane);
 
 private:
     struct Impl;

@@ -1,0 +1,198 @@
+// SelectionBench.cpp - selection by crossing window and by filter list over
+// one million entities, each measured against a plain linear scan in the
+// same run (timings on shared machines vary by a quarter between runs; the
+// ratio within one run is what counts).
+//
+// The drawing: 600,000 lines, 300,000 points and 100,000 circles spread at
+// random (fixed seed) over 10 km x 10 km, on ten layers. A query window is
+// 50 m x 50 m at a random place.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "HostApp.h"
+#include "ZcDb.h"
+#include "ZcEd.h"
+
+namespace {
+
+constexpr int kEntities = 1000000;
+constexpr double kSize = 10000.0;
+constexpr double kWindow = 50.0;
+
+struct Drawing {
+    host::RecordingUi ui;
+    std::unique_ptr<host::Application> app;
+    Drawing()
+    {
+        app = std::make_unique<host::Application>(ui);
+        app->newDocument();
+        ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+        ZcDbLayerTable* layers = nullptr;
+        db->getLayerTable(layers, ZcDb::kForWrite);
+        for (int i = 0; i < 10; ++i) {
+            auto* rec = new ZcDbLayerTableRecord();
+            rec->setName((L"L" + std::to_wstring(i)).c_str());
+            layers->add(rec);
+            rec->close();
+        }
+        layers->close();
+        std::mt19937_64 rng(20240501);
+        std::uniform_real_distribution<double> pos(0.0, kSize), len(-5.0, 5.0), rad(0.5, 3.0);
+        ZcDbBlockTableRecord* ms = nullptr;
+        zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForWrite);
+        for (int i = 0; i < kEntities; ++i) {
+            double x = pos(rng), y = pos(rng);
+            ZcDbEntity* e;
+            if (i % 10 < 6)
+                e = new ZcDbLine(ZcGePoint3d(x, y, 0), ZcGePoint3d(x + len(rng), y + len(rng), 0));
+            else if (i % 10 < 9)
+                e = new ZcDbPoint(ZcGePoint3d(x, y, 0));
+            else
+                e = new ZcDbCircle(ZcGePoint3d(x, y, 0), ZcGeVector3d(0, 0, 1), rad(rng));
+            e->setLayer((L"L" + std::to_wstring(i % 10)).c_str());
+            ms->appendZcDbEntity(e);
+            e->close();
+        }
+        ms->close();
+    }
+};
+
+Drawing& drawing()
+{
+    static Drawing d;
+    return d;
+}
+
+std::vector<std::pair<double, double>> windows()
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> pos(0.0, kSize - kWindow);
+    std::vector<std::pair<double, double>> w(256);
+    for (auto& p : w)
+        p = {pos(rng), pos(rng)};
+    return w;
+}
+
+int crossing(double x, double y)
+{
+    ads_point a{x, y, 0}, b{x + kWindow, y + kWindow, 0};
+    ads_name ss;
+    if (zcedSSGet(L"C", a, b, nullptr, ss) != RTNORM)
+        return 0;
+    std::int32_t n = 0;
+    zcedSSLength(ss, &n);
+    zcedSSFree(ss);
+    return n;
+}
+
+void BM_CrossingWindowIndexed(benchmark::State& state)
+{
+    drawing();
+    host::setSelectionIndexMode(host::SelectionIndexMode::Always);
+    auto w = windows();
+    crossing(0, 0); // builds the index outside the measurement
+    std::size_t i = 0;
+    long found = 0;
+    for (auto _ : state) {
+        auto [x, y] = w[i++ % w.size()];
+        found += crossing(x, y);
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CrossingWindowIndexed)->Unit(benchmark::kMicrosecond);
+
+void BM_CrossingWindowScanned(benchmark::State& state)
+{
+    drawing();
+    host::setSelectionIndexMode(host::SelectionIndexMode::Never);
+    auto w = windows();
+    std::size_t i = 0;
+    long found = 0;
+    for (auto _ : state) {
+        auto [x, y] = w[i++ % w.size()];
+        found += crossing(x, y);
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+    host::setSelectionIndexMode(host::SelectionIndexMode::Auto);
+}
+BENCHMARK(BM_CrossingWindowScanned)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The reference: every entity opened and its box compared, nothing else.
+void BM_PlainScanOfBoxes(benchmark::State& state)
+{
+    drawing();
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    auto w = windows();
+    std::size_t i = 0;
+    long found = 0;
+    for (auto _ : state) {
+        auto [x, y] = w[i++ % w.size()];
+        ZcDbBlockTableRecord* ms = nullptr;
+        zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForRead);
+        std::vector<ZcDbObjectId> ids = ms->entityIds();
+        ms->close();
+        for (const ZcDbObjectId& id : ids) {
+            ZcDbEntity* e = nullptr;
+            if (zcdbOpenObject(e, id, ZcDb::kForRead) != Zcad::eOk)
+                continue;
+            ZcDbExtents ext;
+            if (e->getGeomExtents(ext) == Zcad::eOk && ext.minPoint().x <= x + kWindow && ext.maxPoint().x >= x &&
+                ext.minPoint().y <= y + kWindow && ext.maxPoint().y >= y)
+                ++found;
+            e->close();
+        }
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PlainScanOfBoxes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Filter lists: every line of one layer, through zcedSSGet "X" and by a
+// plain loop comparing the type and the layer name.
+void BM_FilterListSelection(benchmark::State& state)
+{
+    drawing();
+    long found = 0;
+    for (auto _ : state) {
+        resbuf* filter = zcutBuildList(RTDXF0, L"LINE", 8, L"L3", 0);
+        ads_name ss;
+        if (zcedSSGet(L"X", nullptr, nullptr, filter, ss) == RTNORM) {
+            std::int32_t n = 0;
+            zcedSSLength(ss, &n);
+            found += n;
+            zcedSSFree(ss);
+        }
+        zcutRelRb(filter);
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_FilterListSelection)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_PlainScanOfTypeAndLayer(benchmark::State& state)
+{
+    drawing();
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    long found = 0;
+    for (auto _ : state) {
+        ZcDbBlockTableRecord* ms = nullptr;
+        zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForRead);
+        std::vector<ZcDbObjectId> ids = ms->entityIds();
+        ms->close();
+        for (const ZcDbObjectId& id : ids) {
+            ZcDbEntity* e = nullptr;
+            if (zcdbOpenObject(e, id, ZcDb::kForRead) != Zcad::eOk)
+                continue;
+            if (ZcDbLine::cast(e) && e->layerName() == L"L3")
+                ++found;
+            e->close();
+        }
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PlainScanOfTypeAndLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+BENCHMARK_MAIN();

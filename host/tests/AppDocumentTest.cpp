@@ -1,0 +1,204 @@
+// AppDocumentTest.cpp - documents (new, open, save, close, the current one
+// and the working database), per-document records, locks, queued command
+// strings, undo marks and the host's drawing commands.
+#include <filesystem>
+#include <fstream>
+
+#include "AppTestSupport.h"
+#include "HostDxf.h"
+#include "ZcApDocManager.h"
+
+namespace {
+
+using AppDocumentTest = HostAppTest;
+
+struct Options {
+    int calcMethod = 1;
+    double cellWidth = 10.0;
+};
+
+TEST_F(AppDocumentTest, WorkingDatabaseFollowsTheCurrentDocument)
+{
+    ZcApDocument* first = app->currentDocument();
+    ZcApDocument* second = app->newDocument();
+    EXPECT_EQ(zcDocManagerPtr()->curDocument(), second);
+    EXPECT_EQ(db(), second->database());
+    EXPECT_EQ(std::wstring(second->docTitle()), L"Drawing2.dxf");
+    ASSERT_EQ(zcDocManagerPtr()->setCurDocument(first), Zcad::eOk);
+    EXPECT_EQ(db(), first->database());
+    EXPECT_TRUE(app->closeDocument(first));
+    EXPECT_EQ(zcDocManagerPtr()->curDocument(), second);
+    EXPECT_EQ(db(), second->database());
+    EXPECT_TRUE(app->closeDocument(second));
+    EXPECT_EQ(db(), nullptr);
+    EXPECT_EQ(run(L"LINE"), RTERROR) << "no drawing to draw in";
+    EXPECT_TRUE(said(L"Command LINE needs an open drawing."));
+}
+
+TEST_F(AppDocumentTest, PerDocumentRecordsAndLocks)
+{
+    ZcApDataManager<Options> data;
+    ZcApDocument* doc = app->currentDocument();
+    data.docData().cellWidth = 25.0;
+    ZcApDocument* other = app->newDocument();
+    EXPECT_EQ(data.docData().cellWidth, 10.0) << "made with the defaults on first use";
+    EXPECT_EQ(data.docData(doc).cellWidth, 25.0);
+    EXPECT_EQ(data.size(), 2u);
+    app->closeDocument(other);
+    EXPECT_EQ(data.size(), 1u) << "dropped with its document";
+
+    EXPECT_EQ(doc->lockMode(), ZcAp::kNotLocked);
+    EXPECT_EQ(zcDocManagerPtr()->lockDocument(doc), Zcad::eOk);
+    EXPECT_EQ(zcDocManagerPtr()->lockDocument(doc), Zcad::eOk);
+    EXPECT_EQ(doc->lockMode(), ZcAp::kWrite);
+    EXPECT_EQ(zcDocManagerPtr()->unlockDocument(doc), Zcad::eOk);
+    EXPECT_EQ(zcDocManagerPtr()->unlockDocument(doc), Zcad::eOk);
+    EXPECT_EQ(zcDocManagerPtr()->unlockDocument(doc), Zcad::eNotOpenForWrite);
+    EXPECT_EQ(doc->lockMode(), ZcAp::kNotLocked);
+    EXPECT_TRUE(doc->isModified()) << "a write lock counts as a change";
+}
+
+TEST_F(AppDocumentTest, SaveCloseAndReopen)
+{
+    std::wstring path = host::utf8ToWide((dir / "plan.dwg").string());
+    run(L"CIRCLE", {L"3,4", L"2"});
+    ZcApDocument* doc = app->currentDocument();
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(run(L"SAVEAS", {path}), RTNORM);
+    EXPECT_FALSE(doc->isModified());
+    std::wstring saved = host::utf8ToWide((dir / "plan.dxf").string());
+    EXPECT_EQ(std::wstring(doc->fileName()), saved) << "a .dwg name is written as .dxf";
+    EXPECT_TRUE(std::filesystem::exists(dir / "plan.dxf"));
+    run(L"CLOSE");
+    EXPECT_EQ(app->currentDocument(), nullptr);
+
+    EXPECT_EQ(run(L"OPEN", {saved}), RTNORM);
+    ASSERT_NE(app->currentDocument(), nullptr);
+    ASSERT_EQ(handles().size(), 1u);
+    ZcDbObjectId id;
+    ASSERT_EQ(zcdbHandleToId(db(), handles()[0].c_str(), id), Zcad::eOk);
+    ZcDbCircle* c = nullptr;
+    ASSERT_EQ(zcdbOpenObject(c, id, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(c->radius(), 2.0);
+    c->close();
+
+    // A broken file is reported and the open drawing stays as it was.
+    std::filesystem::path bad = dir / "broken.dxf";
+    {
+        std::ofstream(bad) << "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number\n";
+    }
+    ZcApDocument* before = app->currentDocument();
+    run(L"OPEN", {host::utf8ToWide(bad.string())});
+    EXPECT_TRUE(said(L"Cannot open drawing"));
+    EXPECT_EQ(app->currentDocument(), before);
+    EXPECT_EQ(handles().size(), 1u);
+}
+
+TEST_F(AppDocumentTest, UnsavedChangesAreAskedAbout)
+{
+    run(L"POINT", {L"1,1"});
+    run(L"CLOSE", {L""}); // No is the default
+    EXPECT_NE(app->currentDocument(), nullptr);
+    run(L"QUIT", {L"n"});
+    EXPECT_FALSE(app->quitRequested());
+    run(L"QUIT", {L"y"});
+    EXPECT_TRUE(app->quitRequested());
+}
+
+TEST_F(AppDocumentTest, UndoMarksAndBack)
+{
+    run(L"LINE", {L"0,0", L"1,0", L""});
+    run(L"UNDO", {L"M"});
+    run(L"LINE", {L"0,0", L"0,1", L"1,1", L""});
+    run(L"POINT", {L"5,5"});
+    EXPECT_EQ(handles().size(), 4u);
+    run(L"U");
+    EXPECT_EQ(handles().size(), 3u) << "U takes back the last command";
+    run(L"UNDO", {L"B"});
+    EXPECT_EQ(handles().size(), 1u) << "back to the mark";
+    // From code, inside another command's undo group, as the suite does.
+    run(L"UNDO", {L"M"});
+    ads_point a{0, 0, 0}, b{2, 2, 0};
+    zcedCommand(RTSTR, L"_LINE", RTPOINT, a, RTPOINT, b, RTSTR, L"", RTNONE);
+    EXPECT_EQ(handles().size(), 2u);
+    EXPECT_EQ(zcedCommand(RTSTR, L"_UNDO", RTSTR, L"_B", RTSTR, L"", RTNONE), RTNORM);
+    EXPECT_EQ(handles().size(), 1u);
+}
+
+TEST_F(AppDocumentTest, QueuedStringsRunAtTheCommandPrompt)
+{
+    ASSERT_EQ(zcDocManagerPtr()->sendStringToExecute(app->currentDocument(), L"_POINT 7,7 "), Zcad::eOk);
+    EXPECT_TRUE(handles().empty()) << "nothing runs before the prompt";
+    app->runCommand(L"");
+    EXPECT_EQ(handles().size(), 1u);
+}
+
+TEST_F(AppDocumentTest, DrawingCommands)
+{
+    addLayer(L"TOPO");
+    run(L"LAYER", {L"M", L"NEWLAYER", L"S", L"TOPO", L"OFF", L"NEWLAYER", L""});
+    resbuf rb;
+    ASSERT_EQ(zcedGetVar(L"CLAYER", &rb), RTNORM);
+    EXPECT_EQ(std::wstring(rb.resval.rstring), L"TOPO");
+    zcutDelString(rb.resval.rstring);
+
+    run(L"PLINE", {L"0,0", L"10,0", L"A", L"10,10", L"L", L"0,10", L"C"});
+    run(L"TEXT", {L"J", L"MC", L"5,5", L"2.5", L"0", L"측점"});
+    run(L"CIRCLE", {L"2P", L"0,0", L"4,0"});
+    ASSERT_EQ(handles().size(), 3u);
+
+    ZcDbObjectId id;
+    ASSERT_EQ(zcdbHandleToId(db(), handles()[0].c_str(), id), Zcad::eOk);
+    ZcDbPolyline* pl = nullptr;
+    ASSERT_EQ(zcdbOpenObject(pl, id, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_TRUE(pl->isClosed());
+    ASSERT_EQ(pl->numVerts(), 4u);
+    double bulge = 0;
+    pl->getBulgeAt(1, bulge);
+    EXPECT_NEAR(bulge, 1.0, 1e-12) << "a half circle turning left from the eastward line";
+    EXPECT_EQ(pl->layerName(), L"TOPO");
+    pl->close();
+
+    ASSERT_EQ(zcdbHandleToId(db(), handles()[1].c_str(), id), Zcad::eOk);
+    ZcDbText* t = nullptr;
+    ASSERT_EQ(zcdbOpenObject(t, id, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(std::wstring(t->textStringConst()), L"측점");
+    EXPECT_EQ(t->horizontalMode(), ZcDb::kTextCenter);
+    EXPECT_EQ(t->verticalMode(), ZcDb::kTextVertMid);
+    EXPECT_EQ(t->alignmentPoint().x, 5.0);
+    t->close();
+
+    ui.clearTranscript();
+    run(L"LIST", {L"L", L""});
+    EXPECT_TRUE(said(L"CIRCLE  Handle: " + handles()[2]));
+    EXPECT_TRUE(said(L"radius: 2.0000"));
+
+    run(L"ERASE", {L"ALL", L""});
+    EXPECT_TRUE(handles().empty());
+}
+
+TEST_F(AppDocumentTest, PeditJoinsAndClipboardCopies)
+{
+    run(L"PLINE", {L"0,0", L"5,0", L""});
+    run(L"PLINE", {L"5,0", L"5,5", L""});
+    run(L"PLINE", {L"10,10", L"12,10", L""});
+    ads_name ss;
+    ASSERT_EQ(zcedSSGet(L"X", nullptr, nullptr, nullptr, ss), RTNORM);
+    EXPECT_EQ(zcedCommand(RTSTR, L"_pedit", RTSTR, L"M", RTPICKS, ss, RTSTR, L"", RTSTR, L"J", RTSTR, L"", RTSTR,
+                          L"", RTNONE),
+              RTNORM);
+    zcedSSFree(ss);
+    EXPECT_EQ(handles().size(), 2u) << "the two polylines that meet became one";
+
+    run(L"COPYBASE", {L"0,0", L"ALL", L""});
+    run(L"PASTECLIP", {L"100,0"});
+    EXPECT_EQ(handles().size(), 4u);
+    ads_point lo{99, -1, 0}, hi{113, 11, 0};
+    ASSERT_EQ(zcedSSGet(L"W", lo, hi, nullptr, ss), RTNORM);
+    EXPECT_EQ(handlesOf(ss).size(), 2u) << "the copies lie 100 to the right";
+
+    run(L"HATCHTOBACK");
+    EXPECT_TRUE(said(L"0 hatch objects sent to back."));
+}
+
+} // namespace

@@ -1,0 +1,198 @@
+// EditorViewTest.cpp - the virtual viewport and its zooms, exact view save
+// and restore, window-message filters, temporary graphics, the status bar,
+// and the system-variable table.
+#include <cstring>
+
+#include "AppTestSupport.h"
+#include "ZcStatusBar.h"
+
+namespace {
+
+using EditorViewTest = HostAppTest;
+
+double realVar(const wchar_t* name)
+{
+    resbuf rb;
+    EXPECT_EQ(zcedGetVar(name, &rb), RTNORM) << host::wideToUtf8(name);
+    return rb.resval.rreal;
+}
+
+ZcGePoint3d pointVar(const wchar_t* name)
+{
+    resbuf rb;
+    EXPECT_EQ(zcedGetVar(name, &rb), RTNORM) << host::wideToUtf8(name);
+    return ZcGePoint3d(rb.resval.rpoint[0], rb.resval.rpoint[1], rb.resval.rpoint[2]);
+}
+
+TEST_F(EditorViewTest, SavedViewComesBackExactly)
+{
+    run(L"ZOOM", {L"C", L"12345.678901,-9876.54321", L"0.123456789"});
+    ZcDbViewTableRecord saved;
+    ASSERT_EQ(zcedGetCurrentView(saved), Zcad::eOk);
+    double size = realVar(L"VIEWSIZE");
+    ZcGePoint3d center = pointVar(L"VIEWCTR");
+
+    run(L"ZOOM", {L"W", L"-1000,-1000", L"3000,5000"});
+    ASSERT_NE(realVar(L"VIEWSIZE"), size);
+    ASSERT_EQ(zcedSetCurrentView(&saved, nullptr), Zcad::eOk);
+    // Bit for bit, not merely close.
+    double now = realVar(L"VIEWSIZE");
+    ZcGePoint3d c = pointVar(L"VIEWCTR");
+    EXPECT_EQ(std::memcmp(&now, &size, sizeof now), 0);
+    EXPECT_EQ(std::memcmp(&c.x, &center.x, sizeof c.x), 0);
+    EXPECT_EQ(std::memcmp(&c.y, &center.y, sizeof c.y), 0);
+
+    ZcDbViewTableRecord bad;
+    bad.setHeight(0);
+    EXPECT_EQ(zcedSetCurrentView(&bad, nullptr), Zcad::eInvalidInput);
+}
+
+TEST_F(EditorViewTest, Zooms)
+{
+    add(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(160, 50, 0)));
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> answers;
+        double size, cx, cy;
+    };
+    // The screen is 1600 x 1000 pixels: a box 160 wide needs a height of 100.
+    const Case cases[] = {
+        {"extents", {L"E"}, 100, 80, 25},
+        {"window", {L"W", L"0,0", L"10,20"}, 20, 5, 10},
+        {"window from a typed corner", {L"0,0", L"32,10"}, 20, 16, 5},
+        {"centre with a height", {L"C", L"1,2", L"7"}, 7, 1, 2},
+        {"centre with a magnification", {L"C", L"1,2", L"2x"}, 3.5, 1, 2},
+        {"scale", {L"0.5x"}, 7, 1, 2},
+        {"previous", {L"P"}, 3.5, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(run(L"ZOOM", c.answers), RTNORM);
+        EXPECT_DOUBLE_EQ(realVar(L"VIEWSIZE"), c.size);
+        ZcGePoint3d ctr = pointVar(L"VIEWCTR");
+        EXPECT_DOUBLE_EQ(ctr.x, c.cx);
+        EXPECT_DOUBLE_EQ(ctr.y, c.cy);
+    }
+}
+
+std::vector<MSG> gSeen;
+BOOL recordMessages(MSG* msg)
+{
+    gSeen.push_back(*msg);
+    return FALSE;
+}
+
+TEST_F(EditorViewTest, FiltersSeeCursorMovesAndRepaints)
+{
+    gSeen.clear();
+    ASSERT_TRUE(zcedRegisterFilterWinMsg(recordMessages));
+    ui.addAnswers({L"~move 12.5,3", L"1,1"});
+    ads_point p;
+    ASSERT_EQ(zcedGetPoint(nullptr, L"\nP: ", p), RTNORM);
+    run(L"ZOOM", {L"E"});
+    ASSERT_EQ(gSeen.size(), 2u);
+    EXPECT_EQ(gSeen[0].message, UINT(WM_MOUSEMOVE));
+    EXPECT_EQ(gSeen[0].hwnd, zdsw_zcadDocWnd());
+    EXPECT_EQ(gSeen[1].message, UINT(WM_PAINT));
+    // The host's coordinate pane, at index 3, shows the cursor.
+    CString text;
+    ASSERT_TRUE(zcedGetApplicationStatusBar()->GetPane(3)->GetText(text));
+    EXPECT_EQ(text, L"12.5000, 3.0000, 0.0000");
+    EXPECT_TRUE(zcedRemoveFilterWinMsg(recordMessages));
+    EXPECT_FALSE(zcedRemoveFilterWinMsg(recordMessages));
+    run(L"REDRAW");
+    EXPECT_EQ(gSeen.size(), 2u);
+}
+
+class ClickPane : public ZcPane {
+public:
+    void OnLButtonDown(UINT, POINT) override { SetText(++clicks % 2 ? L"-- OFF --" : L"Elev -----"); }
+    void SetCommandId(int v) override { id = v; }
+    int GetCommandId() const override { return id; }
+    void SetSortOrder(int v) override { order = v; }
+    int GetSortOrder() const override { return order; }
+    int clicks = 0, id = 0, order = 0;
+};
+
+TEST_F(EditorViewTest, StatusBarPanes)
+{
+    ZcApStatusBar* bar = zcedGetApplicationStatusBar();
+    ASSERT_NE(bar->GetDefaultPane(ZCSBPANE_APP_CURSORCOORD), nullptr);
+    auto* pane = new ClickPane;
+    ASSERT_TRUE(bar->Insert(4, pane, TRUE));
+    EXPECT_FALSE(bar->Insert(4, pane, TRUE)) << "already in the bar";
+    ui.addAnswers({L"~click 4", L"0,0"});
+    ads_point p;
+    zcedGetPoint(nullptr, L"\nP: ", p);
+    EXPECT_EQ(pane->GetText(), L"-- OFF --");
+    EXPECT_TRUE(said(L"[Pane 4] -- OFF --"));
+    delete pane; // leaves the bar with it
+    EXPECT_EQ(bar->GetPaneCount(), 4);
+}
+
+TEST_F(EditorViewTest, TemporaryGraphicsUntilRedraw)
+{
+    ads_point a{0, 0, 0}, b{1, 1, 0};
+    EXPECT_EQ(zcedGrDraw(a, b, 51, 0), RTNORM);
+    resbuf* vecs = zcutBuildList(RTSHORT, 2, RTPOINT, a, RTPOINT, b, RTSHORT, -3, RT3DPOINT, b, RT3DPOINT, a, 0);
+    EXPECT_EQ(zcedGrVecs(vecs, nullptr), RTNORM);
+    zcutRelRb(vecs);
+    std::vector<host::TempVector> g = app->temporaryGraphics();
+    ASSERT_EQ(g.size(), 3u);
+    EXPECT_EQ(g[0].color, 51);
+    EXPECT_EQ(g[1].color, 2);
+    EXPECT_EQ(g[2].color, 3);
+    EXPECT_TRUE(g[2].highlight);
+    run(L"REDRAW");
+    EXPECT_TRUE(app->temporaryGraphics().empty());
+}
+
+TEST_F(EditorViewTest, SystemVariables)
+{
+    struct Case {
+        const wchar_t* name;
+        int type;
+    };
+    const Case types[] = {{L"CMDECHO", RTSHORT},   {L"OSMODE", RTSHORT},      {L"PICKBOX", RTSHORT},
+                          {L"VIEWSIZE", RTREAL},   {L"SCREENSIZE", RTPOINT},   {L"VIEWCTR", RT3DPOINT},
+                          {L"TEXTSIZE", RTREAL},   {L"TEXTSTYLE", RTSTR},      {L"CLAYER", RTSTR},
+                          {L"LUNITS", RTSHORT},    {L"LUPREC", RTSHORT},       {L"COORDS", RTSHORT},
+                          {L"INSUNITS", RTSHORT},  {L"UCSORG", RT3DPOINT},     {L"EXTMIN", RT3DPOINT},
+                          {L"EXTMAX", RT3DPOINT},  {L"VIEWDIR", RT3DPOINT},    {L"TARGET", RT3DPOINT},
+                          {L"LENSLENGTH", RTREAL}, {L"VIEWTWIST", RTREAL},     {L"TILEMODE", RTSHORT},
+                          {L"CVPORT", RTSHORT},    {L"FRONTZ", RTREAL},        {L"BACKZ", RTREAL}};
+    for (const Case& c : types) {
+        resbuf rb;
+        ASSERT_EQ(zcedGetVar(c.name, &rb), RTNORM) << host::wideToUtf8(c.name);
+        EXPECT_EQ(rb.restype, c.type) << host::wideToUtf8(c.name);
+        if (rb.restype == RTSTR)
+            zcutDelString(rb.resval.rstring);
+    }
+    resbuf rb;
+    EXPECT_EQ(zcedGetVar(L"NOSUCHVAR", &rb), RTERROR);
+    rb.restype = RTREAL;
+    rb.resval.rreal = 5;
+    EXPECT_EQ(zcedSetVar(L"VIEWSIZE", &rb), RTREJ) << "read only";
+    EXPECT_EQ(zcedSetVar(L"NOSUCHVAR", &rb), RTERROR);
+    EXPECT_EQ(zcedSetVar(L"TEXTSIZE", &rb), RTNORM);
+    EXPECT_EQ(db()->textsize(), 5.0) << "kept in the drawing";
+    rb.restype = RTSHORT;
+    rb.resval.rint = 99;
+    EXPECT_EQ(zcedSetVar(L"PICKBOX", &rb), RTREJ) << "out of range";
+    rb.restype = RTSTR;
+    rb.resval.rstring = const_cast<wchar_t*>(L"NOSUCHLAYER");
+    EXPECT_EQ(zcedSetVar(L"CLAYER", &rb), RTREJ);
+    addLayer(L"TOPO");
+    rb.resval.rstring = const_cast<wchar_t*>(L"topo");
+    EXPECT_EQ(zcedSetVar(L"clayer", &rb), RTNORM);
+    ASSERT_EQ(zcedGetVar(L"CLAYER", &rb), RTNORM);
+    EXPECT_EQ(std::wstring(rb.resval.rstring), L"TOPO");
+    zcutDelString(rb.resval.rstring);
+
+    // Extents follow what was just drawn.
+    add(new ZcDbLine(ZcGePoint3d(-5, 1, 0), ZcGePoint3d(7, 9, 0)));
+    EXPECT_EQ(pointVar(L"EXTMIN").x, -5.0);
+    EXPECT_EQ(pointVar(L"EXTMAX").y, 9.0);
+}
+
+} // namespace

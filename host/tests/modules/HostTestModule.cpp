@@ -1,0 +1,187 @@
+// HostTestModule.cpp - a tiny plug-in module for the host's tests: it
+// reports every message it receives, registers commands that prompt,
+// select, draw and run host commands, keeps a record per document and
+// writes a dictionary entry when a drawing is saved.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ZcApDocManager.h"
+#include "ZcDb.h"
+#include "ZcEd.h"
+#include "ZcRxZrxApp.h"
+
+namespace {
+
+struct DocRecord {
+    int uses = 0;
+};
+ZcApDataManager<DocRecord> gDocData;
+
+const wchar_t* title(void* pkt)
+{
+    auto* doc = static_cast<ZcApDocument*>(pkt);
+    return doc ? doc->docTitle() : L"?";
+}
+
+class CHostTestApp : public ZcRxZrxApp {
+public:
+    ZcRx::AppRetCode OnInitApp(void* pkt) override
+    {
+        ZcRx::AppRetCode r = ZcRxZrxApp::OnInitApp(pkt);
+        zcutPrintf(L"\n[test] init");
+        return r;
+    }
+    ZcRx::AppRetCode OnUnloadApp(void* pkt) override
+    {
+        zcutPrintf(L"\n[test] unload");
+        return ZcRxZrxApp::OnUnloadApp(pkt);
+    }
+    ZcRx::AppRetCode OnLoadDwg(void* pkt) override
+    {
+        zcutPrintf(L"\n[test] load %s", title(pkt));
+        zcdbRegApp(L"HOSTTEST");
+        return ZcRxZrxApp::OnLoadDwg(pkt);
+    }
+    ZcRx::AppRetCode OnUnloadDwg(void* pkt) override
+    {
+        zcutPrintf(L"\n[test] unload %s", title(pkt));
+        return ZcRxZrxApp::OnUnloadDwg(pkt);
+    }
+    ZcRx::AppRetCode OnSave(void* pkt) override
+    {
+        zcutPrintf(L"\n[test] save %s", title(pkt));
+        // Leave a mark in the drawing being saved.
+        ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+        ZcDbDictionary* nod = nullptr;
+        if (db && db->getNamedObjectsDictionary(nod, ZcDb::kForWrite) == Zcad::eOk) {
+            auto* xr = new ZcDbXrecord();
+            resbuf* data = zcutBuildList(1, L"saved by the test module", 0);
+            xr->setFromRbChain(*data);
+            zcutRelRb(data);
+            ZcDbObjectId id;
+            if (nod->setAt(L"HOSTTEST_SAVED", xr, id) == Zcad::eOk)
+                xr->close();
+            else
+                delete xr;
+            nod->close();
+        }
+        return ZcRx::kRetOK;
+    }
+    ZcRx::AppRetCode On_kQuitMsg(void*) override
+    {
+        zcutPrintf(L"\n[test] quit");
+        return ZcRx::kRetOK;
+    }
+
+    // TDraw: a line between two points, tagged with the module's data.
+    static void Draw()
+    {
+        ads_point a, b;
+        if (zcedGetPoint(nullptr, L"\nFirst point: ", a) != RTNORM)
+            return;
+        if (zcedGetPoint(a, L"\nSecond point: ", b) != RTNORM)
+            return;
+        ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+        auto* line = new ZcDbLine(ZcGePoint3d(a[0], a[1], a[2]), ZcGePoint3d(b[0], b[1], b[2]));
+        resbuf* xd = zcutBuildList(1001, L"HOSTTEST", 1000, L"TDRAW", 0);
+        line->setXData(xd);
+        zcutRelRb(xd);
+        ZcDbBlockTableRecord* ms = nullptr;
+        if (zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForWrite) != Zcad::eOk) {
+            delete line;
+            return;
+        }
+        ZcDbObjectId id;
+        if (ms->appendZcDbEntity(id, line) == Zcad::eOk)
+            line->close();
+        else
+            delete line;
+        ms->close();
+        zcutPrintf(L"\n[test] line %s", id.handle().text().c_str());
+    }
+
+    // TAsk: a keyword, a distance, an integer and a text.
+    static void Ask()
+    {
+        wchar_t kw[32];
+        zcedInitGet(RSG_NONULL, L"Yes No");
+        int rc = zcedGetKword(L"\nGo on? [Yes/No]: ", kw);
+        zcutPrintf(L"\n[test] keyword %d %s", rc, rc == RTNORM ? kw : L"-");
+        if (rc != RTNORM)
+            return;
+        double d = 0;
+        rc = zcedGetDist(nullptr, L"\nDistance: ", &d);
+        zcutPrintf(L"\n[test] distance %d %.3f", rc, d);
+        int n = 0;
+        rc = zcedGetInt(L"\nCount: ", &n);
+        zcutPrintf(L"\n[test] count %d %d", rc, n);
+        wchar_t text[64];
+        rc = zcedGetString(1, L"\nName: ", text);
+        zcutPrintf(L"\n[test] name %d %s", rc, rc == RTNORM ? text : L"-");
+    }
+
+    // TSelect: the handles of the entities on a layer, sorted.
+    static void Select()
+    {
+        wchar_t layer[64];
+        if (zcedGetString(0, L"\nLayer: ", layer) != RTNORM)
+            return;
+        resbuf* filter = zcutBuildList(8, layer, 0);
+        ads_name ss;
+        int rc = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
+        zcutRelRb(filter);
+        std::vector<std::wstring> handles;
+        if (rc == RTNORM) {
+            std::int32_t n = 0;
+            zcedSSLength(ss, &n);
+            for (long i = 0; i < n; ++i) {
+                ads_name en;
+                ZcDbObjectId id;
+                if (zcedSSName(ss, i, en) == RTNORM && zcdbGetObjectId(id, en) == Zcad::eOk)
+                    handles.push_back(id.handle().text());
+            }
+            zcedSSFree(ss);
+        }
+        std::sort(handles.begin(), handles.end());
+        std::wstring all;
+        for (const std::wstring& h : handles)
+            all += L" " + h;
+        zcutPrintf(L"\n[test] selected%s", all.c_str());
+    }
+
+    // TDocData: the number of times this command ran in the current drawing.
+    static void DocData() { zcutPrintf(L"\n[test] uses %d", ++gDocData.docData().uses); }
+
+    // TNested: a line drawn by the host's LINE command run from code.
+    static void Nested()
+    {
+        ads_point a{0, 0, 0}, b{5, 5, 0};
+        int rc = zcedCommand(RTSTR, L"_LINE", RTPOINT, a, RTPOINT, b, RTSTR, L"", RTNONE);
+        zcutPrintf(L"\n[test] nested %d", rc);
+    }
+
+    // TLoop: a long loop under the progress meter that stops on ESC.
+    static void Loop()
+    {
+        zcedSetStatusBarProgressMeter(L"", 1, 100);
+        int i = 1;
+        for (; i <= 100; ++i) {
+            zcedSetStatusBarProgressMeterPos(i);
+            if (zcedUsrBrk())
+                break;
+        }
+        zcedRestoreStatusBar();
+        zcutPrintf(L"\n[test] loop stopped at %d", i);
+    }
+};
+
+} // namespace
+
+ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TDraw", L"TDraw", ZCRX_CMD_MODAL, &CHostTestApp::Draw)
+ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TAsk", L"TAsk", ZCRX_CMD_MODAL, &CHostTestApp::Ask)
+ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TSelect", L"TSelect", ZCRX_CMD_MODAL, &CHostTestApp::Select)
+ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TDocData", L"TDocData", ZCRX_CMD_MODAL, &CHostTestApp::DocData)
+ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TNested", L"TNested", ZCRX_CMD_MODAL, &CHostTestApp::Nested)
+ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TLoop", L"TLoop", ZCRX_CMD_MODAL, &CHostTestApp::Loop)
+IMPLEMENT_ZRX_ENTRYPOINT(CHostTestApp)

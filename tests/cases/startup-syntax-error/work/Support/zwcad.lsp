@@ -1,0 +1,3 @@
+(defun S::STARTUP ()
+    (setvar "CMDECHO" 0)
+    (zrxload "{bin}/HostTestModule.zrx")

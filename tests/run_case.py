@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""Runs one end-to-end case of the cadhost program and checks what it did.
+
+A case is a folder under tests/cases/ holding:
+  input.scr      the commands and answers, fed to cadhost on standard input
+  expected.txt   the transcript cadhost must write, byte for byte
+  args           (optional) cadhost's arguments, one per line
+  exit           (optional) the expected exit status (default 0)
+  dxf            (optional) checks of drawings the case writes, one per line:
+                 "<file> <DXF type> <count>"; every file named is also
+                 audited by ezdxf and must show no errors
+  work/          (optional) files copied into the case's working folder
+                 before the run (a Support folder with zwcad.lsp, drawings)
+
+In every one of these files {work} stands for the case's working folder and
+{bin} for the folder of this build's programs and plug-in modules. The run
+has its own host home folder inside the working folder, so nothing outside
+it is touched.
+
+  run_case.py --cadhost PATH --case DIR [--update]
+--update rewrites expected.txt from the run (review the change before
+committing it).
+"""
+import argparse
+import difflib
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def substitute(text, values):
+    for key, value in values.items():
+        text = text.replace("{" + key + "}", value)
+    return text
+
+
+def read(path, default=None):
+    if not os.path.exists(path):
+        return default
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+def copy_work(src, dst, values):
+    for root, _dirs, files in os.walk(src):
+        rel = os.path.relpath(root, src)
+        os.makedirs(os.path.join(dst, rel), exist_ok=True)
+        for name in files:
+            source = os.path.join(root, name)
+            target = os.path.join(dst, rel, name)
+            try:
+                with open(source, encoding="utf-8", newline="") as f:
+                    text = f.read()
+            except UnicodeDecodeError:
+                shutil.copyfile(source, target)
+                continue
+            with open(target, "w", encoding="utf-8", newline="") as f:
+                f.write(substitute(text, values))
+
+
+def check_dxf(lines, work):
+    import ezdxf
+    from ezdxf import recover
+
+    problems = []
+    docs = {}
+    for line in lines:
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        name, dxftype, count = line.split()
+        path = os.path.join(work, name)
+        if name not in docs:
+            if not os.path.exists(path):
+                problems.append(f"{name}: not written")
+                docs[name] = None
+                continue
+            doc, auditor = recover.readfile(path)
+            if auditor.has_errors:
+                problems.append(f"{name}: ezdxf audit errors: " +
+                                "; ".join(str(e.message) for e in auditor.errors))
+            docs[name] = doc
+        doc = docs[name]
+        if doc is None:
+            continue
+        found = len(doc.modelspace().query(dxftype))
+        if found != int(count):
+            problems.append(f"{name}: {found} {dxftype} entities, expected {count}")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--cadhost", required=True)
+    parser.add_argument("--case", required=True)
+    parser.add_argument("--update", action="store_true")
+    opts = parser.parse_args()
+
+    case = os.path.abspath(opts.case)
+    cadhost = os.path.abspath(opts.cadhost)
+    work = tempfile.mkdtemp(prefix="cadhost-case-")
+    try:
+        values = {"work": work, "bin": os.path.dirname(cadhost)}
+        if os.path.isdir(os.path.join(case, "work")):
+            copy_work(os.path.join(case, "work"), work, values)
+        args = [substitute(a, values) for a in read(os.path.join(case, "args"), "").splitlines() if a.strip()]
+        script = substitute(read(os.path.join(case, "input.scr"), ""), values)
+        env = dict(os.environ, TUVEL_HOST_HOME=os.path.join(work, ".host-home"))
+        run = subprocess.run([cadhost] + args, input=script.encode("utf-8"), cwd=work,
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
+        transcript = run.stdout.decode("utf-8", errors="replace")
+        # Paths of the working and program folders read as {work} and {bin}
+        # in the expected text.
+        transcript = transcript.replace(work, "{work}").replace(values["bin"], "{bin}")
+        failures = []
+        expected_exit = int(read(os.path.join(case, "exit"), "0").strip() or "0")
+        if run.returncode != expected_exit:
+            failures.append(f"exit status {run.returncode}, expected {expected_exit}")
+        expected = read(os.path.join(case, "expected.txt"))
+        if opts.update:
+            with open(os.path.join(case, "expected.txt"), "w", encoding="utf-8", newline="") as f:
+                f.write(transcript)
+        elif expected is None:
+            failures.append("expected.txt is missing (run with --update to make it)")
+        elif transcript != expected:
+            diff = difflib.unified_diff(expected.splitlines(True), transcript.splitlines(True),
+                                        "expected.txt", "transcript")
+            failures.append("transcript differs:\n" + "".join(diff))
+        dxf = read(os.path.join(case, "dxf"))
+        if dxf:
+            failures += check_dxf(substitute(dxf, values).splitlines(), work)
+        if run.stderr:
+            sys.stderr.write(run.stderr.decode("utf-8", errors="replace"))
+        for f in failures:
+            print("FAILED:", f)
+        return 1 if failures else 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
