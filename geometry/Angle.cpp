@@ -160,7 +160,8 @@ double Angle3D(double ax, double ay, double az, double vx, double vy, double vz,
 {
     const double ux = bx - vx, uy = by - vy, uz = bz - vz;
     const double wx = ax - vx, wy = ay - vy, wz = az - vz;
-    const double m = std::sqrt(ux * ux + uy * uy + uz * uz) * std::sqrt(wx * wx + wy * wy + wz * wz);
+    const double m =
+        std::sqrt(ux * ux + uy * uy + uz * uz) * std::sqrt(wx * wx + wy * wy + wz * wz);
     if (m == 0.0)
         return 0.0;
     double c = (ux * wx + uy * wy + uz * wz) / m;

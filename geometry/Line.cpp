@@ -38,8 +38,8 @@ double unitAngle(const double u[3], const double v[3])
 
 } // namespace
 
-int PtToLine(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
-             double y3, double z3, double& footX, double& footY, double& footZ, double& distance,
+int PtToLine(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3,
+             double z3, double& footX, double& footY, double& footZ, double& distance,
              double& along)
 {
     const double m = Dist3(x1, y1, z1, x2, y2, z2);
@@ -117,9 +117,13 @@ int LineCross(double x1, double y1, double x2, double y2, double x3, double y3, 
     const double m2 = (y4 - y3) / dx2;
     if (m1 == m2)
         return 0;
-    const double cx = (m1 * x1 - m2 * x3 - y1 + y3) / (m1 - m2);
-    x = cx;
-    y = (cx - x1) * m1 + y1;
+    // The crossing is taken as an offset u from P1, and y from u itself
+    // rather than from the rounded x: at survey coordinates a slope of 1e11
+    // (a line within a nanometre of vertical) times the rounding of x put y
+    // metres off, and so did the product of slope and absolute coordinate.
+    const double u = ((y3 - y1) - m2 * (x3 - x1)) / (m1 - m2);
+    x = x1 + u;
+    y = y1 + m1 * u;
     return 1;
 }
 
@@ -180,9 +184,8 @@ int LineLineIntersect(double x1, double y1, double x2, double y2, double x3, dou
     return LineCross(x1, y1, x2, y2, x3, y3, x4, y4, x, y);
 }
 
-int LinePlaneIntersect(const double p1[3], const double p2[3], const double a[3],
-                       const double b[3], const double c[3], double result[3], int* onSegment,
-                       int* inTriangle)
+int LinePlaneIntersect(const double p1[3], const double p2[3], const double a[3], const double b[3],
+                       const double c[3], double result[3], int* onSegment, int* inTriangle)
 {
     const double ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const double ac[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
@@ -198,8 +201,7 @@ int LinePlaneIntersect(const double p1[3], const double p2[3], const double a[3]
     // Also catches a degenerate triangle, whose normal is the zero vector.
     if (!(std::fabs(m) >= 1e-7))
         return 0;
-    const double t =
-        (n[0] * (a[0] - p1[0]) + n[1] * (a[1] - p1[1]) + n[2] * (a[2] - p1[2])) / m;
+    const double t = (n[0] * (a[0] - p1[0]) + n[1] * (a[1] - p1[1]) + n[2] * (a[2] - p1[2])) / m;
     for (int i = 0; i < 3; ++i)
         result[i] = p1[i] + t * d[i];
     if (onSegment)

@@ -20,8 +20,7 @@ namespace {
 // 2^63: the first magnitude a signed 64-bit integer cannot hold.
 constexpr double kInt64Limit = 9223372036854775808.0;
 
-template <typename Char>
-Char* skipBlanks(Char* text)
+template <typename Char> Char* skipBlanks(Char* text)
 {
     if (!text)
         return nullptr;
@@ -176,8 +175,8 @@ int CalcStatistics(const double* values, int n, double& mean, double& meanAbsolu
     return 0;
 }
 
-int trapitg(const double* stations, const double* heights, int n, double level,
-            double& areaAbove, double& areaBelow)
+int trapitg(const double* stations, const double* heights, int n, double level, double& areaAbove,
+            double& areaBelow)
 {
     if (!stations || !heights || n < 1)
         return -1;

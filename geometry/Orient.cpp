@@ -145,8 +145,7 @@ inline void productDifference(double a, double b, double c, double d, double x[4
 // h = e + f, merging the components in order of increasing magnitude and
 // dropping zero components; returns the length of h, which has room for
 // eLength + fLength components. An empty sum is the one component 0.
-int fastExpansionSumZeroElim(int eLength, const double* e, int fLength, const double* f,
-                             double* h)
+int fastExpansionSumZeroElim(int eLength, const double* e, int fLength, const double* f, double* h)
 {
     int ei = 0, fi = 0, hi = 0;
     double eNow = e[0];

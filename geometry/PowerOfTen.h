@@ -12,8 +12,8 @@ namespace trigo {
 // (and underflows to 0) beyond the range of doubles.
 inline double powerOfTen(long long k)
 {
-    unsigned long long n = k < 0 ? 0ULL - static_cast<unsigned long long>(k)
-                                 : static_cast<unsigned long long>(k);
+    unsigned long long n =
+        k < 0 ? 0ULL - static_cast<unsigned long long>(k) : static_cast<unsigned long long>(k);
     double result = 1.0;
     double base = 10.0;
     while (n != 0) {

@@ -6,9 +6,13 @@
 #define GEOMETRY_TRIGO2W_H
 
 #include "TrigoAngle.h"
+#include "TrigoArc.h"
 #include "TrigoLine.h"
 #include "TrigoMessage.h"
+#include "TrigoNewton.h"
 #include "TrigoNumber.h"
 #include "TrigoOrient.h"
+#include "TrigoText.h"
+#include "TrigoTransition.h"
 
 #endif // GEOMETRY_TRIGO2W_H

@@ -32,8 +32,7 @@ TRIGO2W_EXPORT double NFormat(double x, int digits);
 TRIGO2W_EXPORT void NFormat(wchar_t* text, std::size_t capacity, double x, int digits);
 
 // NFormat into a character array whose size the compiler knows.
-template <std::size_t N>
-inline void NFormat(wchar_t (&text)[N], double x, int digits)
+template <std::size_t N> inline void NFormat(wchar_t (&text)[N], double x, int digits)
 {
     NFormat(text, N, x, digits);
 }

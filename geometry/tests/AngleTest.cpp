@@ -125,8 +125,8 @@ TEST(Observation, SlopeDistanceAndAngles)
     } cases[] = {
         {"level sight east", 0, 0, 100, 30, 0, 100, 1.5, 1.5, 3, 30.0, 90.0, 90.0},
         {"rising sight north", 0, 0, 0, 0, 40, 31.5, 1.5, 0, 3, 50.0, 0.0, 53.1301},
-        {"falling sight south-west", 10, 10, 50, 0, 0, 50, 0, std::sqrt(200.0) * -1, 2, 20.0,
-         225.0, 135.0},
+        {"falling sight south-west", 10, 10, 50, 0, 0, 50, 0, std::sqrt(200.0) * -1, 2, 20.0, 225.0,
+         135.0},
         {"target on the instrument", 5, 5, 10, 5, 5, 11, 1, 0, 3, 0.0, 0.0, 90.0},
     };
     for (const auto& c : cases) {

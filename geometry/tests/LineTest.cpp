@@ -22,8 +22,7 @@ TEST(PointOnSegment, WithinTheTolerance)
         {"vertical segment", 2, 0, 2, 8, 2, 5, 1e-9, 1},
         {"zero length, within", 4, 4, 4, 4, 4.0005, 4, 0.001, 1},
         {"zero length, outside", 4, 4, 4, 4, 4.5, 4, 0.001, 0},
-        {"survey coordinates", 200000.0, 450000.0, 200100.0, 450100.0, 200050.0, 450050.0, 1e-6,
-         1},
+        {"survey coordinates", 200000.0, 450000.0, 200100.0, 450100.0, 200050.0, 450050.0, 1e-6, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,6 +105,10 @@ TEST(LineIntersection, InfiniteLinesBySlope)
         {"both vertical", 0, 0, 0, 1, 3, 0, 3, 1, 0, 0, 0},
         {"beyond the segments", 0, 0, 1, 0, 5, 1, 5, 2, 1, 5, 0},
         {"coincident lines", 0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 0},
+        // Within a nanometre of vertical, 200 km from the origin: the
+        // crossing used to come out 2.7 m north of the true one.
+        {"nearly vertical at survey coordinates", 200000.0, 450000.0, 200000.000000001, 450100.0,
+         199950.0, 450050.0, 200050.0, 450050.5, 1, 200000.0000000005, 450050.25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,8 +142,7 @@ TEST(LineIntersection, LineThroughAPointWithADirection)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         double x = -99, y = -99;
-        ASSERT_EQ(LinePassALine(c.x1, c.y1, c.x2, c.y2, c.px, c.py, c.direction, x, y),
-                  c.expected);
+        ASSERT_EQ(LinePassALine(c.x1, c.y1, c.x2, c.y2, c.px, c.py, c.direction, x, y), c.expected);
         if (c.expected == 1) {
             EXPECT_NEAR(x, c.x, 1e-12);
             EXPECT_NEAR(y, c.y, 1e-12);
@@ -152,19 +154,19 @@ TEST(SegmentIntersection, MeetingPointWithTolerance)
 {
     const IntersectionCase cases[] = {
         {"proper crossing", 0, 0, 2, 2, 0, 2, 2, 0, 1, 1, 1},
-        {"shared end within 1e-5 gives the end of segment 1", 0, 0, 10, 0, 10.000001, 0, 10, 5,
-         1, 10, 0},
+        {"shared end within 1e-5 gives the end of segment 1", 0, 0, 10, 0, 10.000001, 0, 10, 5, 1,
+         10, 0},
         {"end on the other segment", 0, 0, 10, 0, 4, 0.000001, 4, 5, 1, 4, 0.000001},
         {"first segment's end on the second", 5, 0, 5, 3, 0, 3.000002, 10, 3.000002, 1, 5, 3},
         {"collinear apart", 0, 0, 1, 0, 5, 0, 6, 0, 0, 0, 0},
         {"no crossing", 0, 0, 1, 1, 3, 0, 2, 1, 0, 0, 0},
         {"vertical and horizontal", 3, -1, 3, 4, 0, 2, 6, 2, 1, 3, 2},
-        {"survey coordinates", 200000.0, 450000.0, 200100.0, 450100.0, 200000.0, 450100.0,
-         200100.0, 450000.0, 1, 200050.0, 450050.0},
+        {"survey coordinates", 200000.0, 450000.0, 200100.0, 450100.0, 200000.0, 450100.0, 200100.0,
+         450000.0, 1, 200050.0, 450050.0},
         // Exactly collinear, far apart, but the rounded slopes differ in the
         // last bit, so the lines would "meet" at the origin.
-        {"collinear apart with unequal rounded slopes", 8.81594797164098e-11,
-         2.938649323880327e-11, 3000, 1000, 6000, 2000, 9000, 3000, 0, 0, 0},
+        {"collinear apart with unequal rounded slopes", 8.81594797164098e-11, 2.938649323880327e-11,
+         3000, 1000, 6000, 2000, 9000, 3000, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -30,8 +30,8 @@ struct Triple {
 // evaluation when the cases were made), yet the plain determinant of the
 // doubles is not zero.
 const Triple kCollinearButNaiveNonZero[] = {
-    {"unit scale", 0.8184692395917859, 0.031130912744587347, 2.818469239591786,
-     1.5311309127445873, 12.818469239591785, 9.031130912744587},
+    {"unit scale", 0.8184692395917859, 0.031130912744587347, 2.818469239591786, 1.5311309127445873,
+     12.818469239591785, 9.031130912744587},
     {"survey scale, north-east", 85434.87280263913, 85455.35905097054, 135573.65896578567,
      133713.9792357195, 235851.23129207874, 230231.21960521745},
     {"survey scale, steep", 93652.21629417832, 96923.19760566206, 143611.14389318213,
@@ -55,8 +55,8 @@ TEST(Orientation, SignsOfSimpleTriangles)
         {"collinear", 0, 0, 1, 1, 2, 2, 0, 0.0},
         {"clockwise triangle", 0, 0, 0, 1, 1, 0, -1, -1.0},
         {"coincident points", 5, 5, 5, 5, 7, 1, 0, 0.0},
-        {"survey-sized left turn", 512345.25, 201234.5, 512355.25, 201234.5, 512345.25, 201244.5,
-         1, 100.0},
+        {"survey-sized left turn", 512345.25, 201234.5, 512355.25, 201234.5, 512345.25, 201244.5, 1,
+         100.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,8 +149,7 @@ TEST(Orientation, AgreesWithExactEvaluationOnNearDegenerateTriples)
         ++compared;
         zeros += *exact == 0;
         ASSERT_EQ(CCW(x1, y1, x2, y2, x3, y3), *exact)
-            << std::hexfloat << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << ' ' << x3 << ' '
-            << y3;
+            << std::hexfloat << x1 << ' ' << y1 << ' ' << x2 << ' ' << y2 << ' ' << x3 << ' ' << y3;
     }
     // The comparison must have run, on collinear triples among others.
     EXPECT_GT(compared, 19000);
