@@ -93,8 +93,8 @@ public:
     // entity, id names it and it is closed when closeIt is true, else left
     // open for write for the caller to close. On failure the entity is left
     // free and untouched and the caller deletes it: 22 when the block does
-    // not exist, 93 when the host refuses the append (an unknown layer, an
-    // entity that already is in a database), -5001 for a null entity.
+    // not exist, 93 when the host refuses the append (an entity that already
+    // is in a database), -5001 for a null entity.
     static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, bool closeIt);
     static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* block, ZcDbDatabase* db,
                             bool closeIt = false);

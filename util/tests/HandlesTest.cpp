@@ -125,6 +125,32 @@ TEST_F(Handles, EntityReadersAndWriters)
     EXPECT_TRUE(text.isErased());
 }
 
+TEST_F(Handles, AppendEntityOwnershipAndResults)
+{
+    // Extended data of an application the drawing does not know yet.
+    auto* tagged = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 0, 0));
+    resbuf* xdata = zcutBuildList(1001, L"NEWAPP", 1000, L"X", 0);
+    ASSERT_EQ(tagged->setXData(xdata), Zcad::eOk);
+    zcutRelRb(xdata);
+    ZcDbObjectId id;
+    ASSERT_EQ(SiteUtil::appendEntity(id, tagged, false), 0);
+    EXPECT_EQ(SiteUtil::isTableObject(L"APPID", L"NEWAPP"), 1);
+    EXPECT_TRUE(tagged->isWriteEnabled()) << "left open for the caller";
+    tagged->close();
+
+    ZcDbObjectId again;
+    EXPECT_EQ(SiteUtil::appendEntity(again, tagged, nullptr, nullptr, true), Zcad::eFailedToAppend)
+        << "already in the drawing";
+    EXPECT_TRUE(again.isNull());
+
+    auto* loose = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 0, 0));
+    EXPECT_EQ(SiteUtil::appendEntity(again, loose, L"NOBLOCK", nullptr, true), Zcad::eKeyNotFound);
+    EXPECT_TRUE(loose->objectId().isNull()) << "stays the caller's";
+    EXPECT_EQ(SiteUtil::appendEntity(again, loose, ZCDB_MODEL_SPACE, db(), true), 0);
+    EXPECT_EQ(entities().back(), again);
+    EXPECT_EQ(SiteUtil::appendEntity(again, nullptr, true), -5001);
+}
+
 TEST_F(Handles, LockedLayerRefusesChanges)
 {
     ZcDbObjectId layer;
