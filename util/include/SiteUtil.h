@@ -202,7 +202,10 @@ public:
 
     // A single-line TEXT. pt is the insertion point: the text's position for
     // horizontal mode 0 with vertical mode 0, its alignment point for every
-    // other combination. Height 0 means the drawing's TEXTSIZE; a null style
+    // other combination, except that aligned and fit texts (modes 3 and 5)
+    // start their baseline at pt and keep their natural width (their
+    // vertical mode is always the baseline). Height 0 means the drawing's
+    // TEXTSIZE; a null style
     // means the current text style (an unknown style name: -5001). Modes are
     // the host's: horizontal 0 left, 1 centre, 2 right, 3 aligned, 4 middle,
     // 5 fit; vertical 0 baseline, 1 bottom, 2 middle, 3 top (others: -5001).

@@ -241,6 +241,17 @@ TEST_F(Creators, PlaceTextsByTheirAnchor)
     ASSERT_EQ(zcdbOpenObject(text, defaultHeight, ZcDb::kForRead), Zcad::eOk);
     EXPECT_DOUBLE_EQ(text->height(), 3.5) << "height 0 takes TEXTSIZE";
     text->close();
+
+    // An aligned text starts at the point and keeps its natural width.
+    ZcDbObjectId aligned;
+    ASSERT_EQ(SiteUtil::createGenText(kOrigin, L"ABCD", 1.0, 0.0, 3, 2, L"T", nullptr, 256, srcGrid, nullptr,
+                                      nullptr, nullptr, nullptr, &aligned),
+              0);
+    ASSERT_EQ(zcdbOpenObject(text, aligned, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(text->verticalMode(), ZcDb::kTextBase);
+    EXPECT_EQ(text->position(), ZcGePoint3d(10, 20, 5));
+    EXPECT_NEAR(text->alignmentPoint().x, 10.0 + host::textWidth(L"ABCD", 1.0, text->widthFactor()), 1e-12);
+    text->close();
 }
 
 TEST_F(Creators, SymbolDrawingBecomesABlockOnce)
