@@ -142,8 +142,9 @@ Zcad::ErrorStatus placeOnLayer(ZcDbEntity* ent, const wchar_t* layer, ZcDbDataba
     return ent->setLayer(layerId);
 }
 
-int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src, const wchar_t* pointHandle,
-                  const wchar_t* id, ZcDbDatabase* db, ZcDbObjectId* newId)
+int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src,
+                  const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
+                  ZcDbObjectId* newId)
 {
     std::unique_ptr<ZcDbEntity> owned(ent);
     db = targetDb(db);

@@ -81,7 +81,8 @@ bool usableVertices(const std::vector<TPolyVertex>& vertices)
     if (vertices.size() < 2)
         return false;
     for (const TPolyVertex& v : vertices)
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) || !std::isfinite(v.bulge))
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) ||
+            !std::isfinite(v.bulge))
             return false;
     return true;
 }
@@ -94,8 +95,8 @@ int validColor(int color)
 // A new text of the drawing's conventions: height 0 means TEXTSIZE, a null
 // style the current one. 0 with the text, 6 when it cannot be allocated,
 // -5001 for unusable arguments or an unknown style.
-int newText(ZcDbDatabase* db, const double pt[3], const wchar_t* text, double height, double rotation,
-            const wchar_t* style, int color, std::unique_ptr<ZcDbText>& out)
+int newText(ZcDbDatabase* db, const double pt[3], const wchar_t* text, double height,
+            double rotation, const wchar_t* style, int color, std::unique_ptr<ZcDbText>& out)
 {
     if (!db || !finite3(pt) || !text || !*text || !std::isfinite(height) || height < 0.0 ||
         !std::isfinite(rotation) || !validColor(color))
@@ -103,8 +104,8 @@ int newText(ZcDbDatabase* db, const double pt[3], const wchar_t* text, double he
     ZcDbObjectId styleId = textStyleId(db, style);
     if (styleId.isNull())
         return -5001;
-    out.reset(new (std::nothrow) ZcDbText(point3(pt), text, styleId, height == 0.0 ? db->textsize() : height,
-                                          rotation));
+    out.reset(new (std::nothrow) ZcDbText(point3(pt), text, styleId,
+                                          height == 0.0 ? db->textsize() : height, rotation));
     if (!out)
         return 6;
     out->setColorIndex(static_cast<std::uint16_t>(color));
@@ -114,7 +115,8 @@ int newText(ZcDbDatabase* db, const double pt[3], const wchar_t* text, double he
 } // namespace
 
 int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, const wchar_t* code,
-                          const wchar_t* pointNo, int* attrib, wchar_t* handle, ZcDbDatabase* db, ZcDbObjectId* newId)
+                          const wchar_t* pointNo, int* attrib, wchar_t* handle, ZcDbDatabase* db,
+                          ZcDbObjectId* newId)
 {
     if (handle)
         handle[0] = L'\0';
@@ -133,15 +135,18 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
     resbuf* tail = nullptr;
     tail = linkRb(head, tail, stringRb(1001, QV_APP_NAME));
     tail = linkRb(head, tail, stringRb(1002, L"{"));
-    tail = linkRb(head, tail, stringRb(1000, (std::wstring(L"CODE=") + (code ? code : L"")).c_str()));
-    tail = linkRb(head, tail, stringRb(1000, (std::wstring(L"PNO=") + (pointNo ? pointNo : L"")).c_str()));
+    tail =
+        linkRb(head, tail, stringRb(1000, (std::wstring(L"CODE=") + (code ? code : L"")).c_str()));
+    tail = linkRb(head, tail,
+                  stringRb(1000, (std::wstring(L"PNO=") + (pointNo ? pointNo : L"")).c_str()));
     tail = linkRb(head, tail, stringRb(1000, (L"ATTRIB=" + std::to_wstring(word)).c_str()));
     tail = linkRb(head, tail, stringRb(1002, L"}"));
     RbHolder tag(head);
     int items = 0;
     for (const resbuf* rb = head; rb; rb = rb->rbnext)
         ++items;
-    if (items != 6 || ensureRegApp(db, QV_APP_NAME) != Zcad::eOk || point->setXData(head) != Zcad::eOk)
+    if (items != 6 || ensureRegApp(db, QV_APP_NAME) != Zcad::eOk ||
+        point->setXData(head) != Zcad::eOk)
         return -5001;
     ZcDbObjectId created;
     if (appendEntity(created, point, nullptr, db, false) != 0)
@@ -157,8 +162,8 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
     return 0;
 }
 
-int SiteUtil::createLine(const double p1[3], const double p2[3], const wchar_t* layer, CadSrc src, const wchar_t* app,
-                         ZcDbDatabase* db, ZcDbObjectId* newId)
+int SiteUtil::createLine(const double p1[3], const double p2[3], const wchar_t* layer, CadSrc src,
+                         const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (!finite3(p1) || !finite3(p2) || point3(p1).distanceTo(point3(p2)) < 1e-8)
         return -5001;
@@ -168,15 +173,15 @@ int SiteUtil::createLine(const double p1[3], const double p2[3], const wchar_t* 
     return finishCreated(line, layer, app, src, nullptr, nullptr, db, newId);
 }
 
-int SiteUtil::createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const wchar_t* layer, CadSrc src,
-                         const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+int SiteUtil::createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const wchar_t* layer,
+                         CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     const double a[3] = {p1.x, p1.y, p1.z}, b[3] = {p2.x, p2.y, p2.z};
     return createLine(a, b, layer, src, app, db, newId);
 }
 
-int SiteUtil::createPolyline(int n, const ads_point* pts, int closed, const wchar_t* layer, CadSrc src,
-                             const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+int SiteUtil::createPolyline(int n, const ads_point* pts, int closed, const wchar_t* layer,
+                             CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (!pts || n < 2)
         return -5001;
@@ -187,8 +192,8 @@ int SiteUtil::createPolyline(int n, const ads_point* pts, int closed, const wcha
     return createPolyline(vertices, closed == 1 ? 1 : 0, layer, src, app, db, newId);
 }
 
-int SiteUtil::createPolyline(int n, const ZcGePoint3d* pts, int closed, const wchar_t* layer, CadSrc src,
-                             const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+int SiteUtil::createPolyline(int n, const ZcGePoint3d* pts, int closed, const wchar_t* layer,
+                             CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (!pts || n < 2)
         return -5001;
@@ -199,8 +204,9 @@ int SiteUtil::createPolyline(int n, const ZcGePoint3d* pts, int closed, const wc
     return createPolyline(vertices, closed == 1 ? 1 : 0, layer, src, app, db, newId);
 }
 
-int SiteUtil::createPolyline(const std::vector<TPolyVertex>& vertices, int flags, const wchar_t* layer, CadSrc src,
-                             const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+int SiteUtil::createPolyline(const std::vector<TPolyVertex>& vertices, int flags,
+                             const wchar_t* layer, CadSrc src, const wchar_t* app, ZcDbDatabase* db,
+                             ZcDbObjectId* newId)
 {
     if (!usableVertices(vertices))
         return -5001;
@@ -210,10 +216,10 @@ int SiteUtil::createPolyline(const std::vector<TPolyVertex>& vertices, int flags
     return finishCreated(pl, layer, app, src, nullptr, nullptr, db, newId);
 }
 
-int SiteUtil::createGenText(const double pt[3], const wchar_t* text, double height, double rotation, int hMode,
-                            int vMode, const wchar_t* layer, const wchar_t* style, int color, CadSrc src,
-                            const wchar_t* pointHandle, const wchar_t* id, const wchar_t* app, ZcDbDatabase* db,
-                            ZcDbObjectId* newId)
+int SiteUtil::createGenText(const double pt[3], const wchar_t* text, double height, double rotation,
+                            int hMode, int vMode, const wchar_t* layer, const wchar_t* style,
+                            int color, CadSrc src, const wchar_t* pointHandle, const wchar_t* id,
+                            const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (hMode < 0 || hMode > 5 || vMode < 0 || vMode > 3)
         return -5001;
@@ -230,7 +236,8 @@ int SiteUtil::createGenText(const double pt[3], const wchar_t* text, double heig
     if (twoPoint) {
         double w = host::textWidth(text, t->height(), t->widthFactor());
         t->setPosition(point3(pt));
-        t->setAlignmentPoint(ZcGePoint3d(pt[0] + w * std::cos(rotation), pt[1] + w * std::sin(rotation), pt[2]));
+        t->setAlignmentPoint(
+            ZcGePoint3d(pt[0] + w * std::cos(rotation), pt[1] + w * std::sin(rotation), pt[2]));
     } else if (hMode != ZcDb::kTextLeft || vMode != ZcDb::kTextBase) {
         t->setAlignmentPoint(point3(pt));
     }
@@ -239,7 +246,8 @@ int SiteUtil::createGenText(const double pt[3], const wchar_t* text, double heig
 
 int SiteUtil::createDPText(const double pt[3], const wchar_t* text, double height, double rotation,
                            const wchar_t* layer, const wchar_t* style, int color, CadSrc src,
-                           const wchar_t* pointHandle, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+                           const wchar_t* pointHandle, const wchar_t* app, ZcDbDatabase* db,
+                           ZcDbObjectId* newId)
 {
     db = targetDb(db);
     std::unique_ptr<ZcDbText> owned;
@@ -254,13 +262,15 @@ int SiteUtil::createDPText(const double pt[3], const wchar_t* text, double heigh
     double shift = host::textWidth(all.substr(0, dot), t->height(), factor);
     if (dot != std::wstring::npos)
         shift += host::textWidth(L".", t->height(), factor) / 2.0;
-    t->setPosition(ZcGePoint3d(pt[0] - shift * std::cos(rotation), pt[1] - shift * std::sin(rotation), pt[2]));
+    t->setPosition(
+        ZcGePoint3d(pt[0] - shift * std::cos(rotation), pt[1] - shift * std::sin(rotation), pt[2]));
     return finishCreated(owned.release(), layer, app, src, pointHandle, nullptr, db, newId);
 }
 
-int SiteUtil::createInsert(const wchar_t* blockName, const double pt[3], const wchar_t* layer, const double scale[3],
-                           CadSrc src, const wchar_t* pointHandle, double rotation, const wchar_t* app,
-                           ZcDbDatabase* db, ZcDbObjectId* newId)
+int SiteUtil::createInsert(const wchar_t* blockName, const double pt[3], const wchar_t* layer,
+                           const double scale[3], CadSrc src, const wchar_t* pointHandle,
+                           double rotation, const wchar_t* app, ZcDbDatabase* db,
+                           ZcDbObjectId* newId)
 {
     db = targetDb(db);
     if (!db || !blockName || !*blockName || !finite3(pt) || !std::isfinite(rotation))
@@ -285,9 +295,10 @@ int SiteUtil::createInsert(const wchar_t* blockName, const double pt[3], const w
     return finishCreated(ref, layer, app, src, pointHandle, nullptr, db, newId);
 }
 
-int SiteUtil::externSymbol(const wchar_t* dwgPath, const double pt[3], const wchar_t* layer, const double scale[3],
-                           CadSrc src, const wchar_t* pointHandle, double rotation, const wchar_t* app,
-                           ZcDbDatabase* db, ZcDbObjectId* newId)
+int SiteUtil::externSymbol(const wchar_t* dwgPath, const double pt[3], const wchar_t* layer,
+                           const double scale[3], CadSrc src, const wchar_t* pointHandle,
+                           double rotation, const wchar_t* app, ZcDbDatabase* db,
+                           ZcDbObjectId* newId)
 {
     db = targetDb(db);
     if (!db || !dwgPath || !*dwgPath)
@@ -313,8 +324,8 @@ int SiteUtil::externSymbol(const wchar_t* dwgPath, const double pt[3], const wch
     return createInsert(name.c_str(), pt, layer, scale, src, pointHandle, rotation, app, db, newId);
 }
 
-int SiteUtil::createFace(int n, const ZcGePoint3d* corners, int color, const wchar_t* layer, CadSrc src,
-                         const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+int SiteUtil::createFace(int n, const ZcGePoint3d* corners, int color, const wchar_t* layer,
+                         CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (!corners || (n != 3 && n != 4) || !validColor(color))
         return -5001;
@@ -323,7 +334,8 @@ int SiteUtil::createFace(int n, const ZcGePoint3d* corners, int color, const wch
         if (!finite3(p))
             return -5001;
     }
-    auto* face = n == 4 ? new (std::nothrow) ZcDbFace(corners[0], corners[1], corners[2], corners[3])
+    auto* face = n == 4 ? new (std::nothrow)
+                              ZcDbFace(corners[0], corners[1], corners[2], corners[3])
                         : new (std::nothrow) ZcDbFace(corners[0], corners[1], corners[2]);
     if (!face)
         return 6;
@@ -331,8 +343,8 @@ int SiteUtil::createFace(int n, const ZcGePoint3d* corners, int color, const wch
     return finishCreated(face, layer, app, src, nullptr, nullptr, db, newId);
 }
 
-int SiteUtil::createFace(int n, const ads_point* corners, int color, const wchar_t* layer, CadSrc src,
-                         const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+int SiteUtil::createFace(int n, const ads_point* corners, int color, const wchar_t* layer,
+                         CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (!corners || (n != 3 && n != 4))
         return -5001;

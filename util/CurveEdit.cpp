@@ -102,7 +102,8 @@ void eraseAll(const ZcDbObjectIdArray& ids)
 
 bool isOpenEditable(const hc::Curve& c)
 {
-    return (c.kind == hc::Kind::kLine || c.kind == hc::Kind::kArc || c.kind == hc::Kind::kPolyline) &&
+    return (c.kind == hc::Kind::kLine || c.kind == hc::Kind::kArc ||
+            c.kind == hc::Kind::kPolyline) &&
            !hc::isClosed(c);
 }
 
@@ -171,7 +172,8 @@ bool writeBack(ZcDbEntity* ent, const hc::Curve& c)
         return line->setStartPoint(c.start) == Zcad::eOk && line->setEndPoint(c.end) == Zcad::eOk;
     }
     if (auto* arc = ZcDbArc::cast(ent)) {
-        return arc->setStartAngle(c.startParam) == Zcad::eOk && arc->setEndAngle(c.endParam) == Zcad::eOk;
+        return arc->setStartAngle(c.startParam) == Zcad::eOk &&
+               arc->setEndAngle(c.endParam) == Zcad::eOk;
     }
     if (auto* lw = ZcDbPolyline::cast(ent)) {
         if (lw->numVerts() != c.vertices.size())
@@ -234,7 +236,8 @@ ZcGePoint3d onOwnExtension(const hc::Curve& c, const ZcGePoint3d& p)
 bool meet(const hc::Curve& a, const hc::Curve& b)
 {
     std::vector<hc::Intersection> x;
-    return hc::intersect(a, b, hc::Extend::kNeither, x, tolerance(1e-9)) == hc::Status::kOk && !x.empty();
+    return hc::intersect(a, b, hc::Extend::kNeither, x, tolerance(1e-9)) == hc::Status::kOk &&
+           !x.empty();
 }
 
 } // namespace
@@ -250,7 +253,8 @@ int SiteUtil::breakEntityAt(const ZcDbObjectId& id, const double pt[3], ZcDbObje
     hc::Curve c;
     double param = 0.0;
     const ZcGePoint3d at(pt[0], pt[1], pt[2]);
-    if (!toKernel(ent, c) || hc::paramAtPoint(c, at, param, tolerance(kJoinTolerance)) != hc::Status::kOk)
+    if (!toKernel(ent, c) ||
+        hc::paramAtPoint(c, at, param, tolerance(kJoinTolerance)) != hc::Status::kOk)
         return -5001;
     std::vector<hc::Curve> parts;
     if (hc::splitAtParams(c, {param}, parts) != hc::Status::kOk)
@@ -369,7 +373,8 @@ int SiteUtil::connect2Entities(const ZcDbObjectId& a, const ZcDbObjectId& b, dou
     return 0;
 }
 
-int SiteUtil::joinToPolyline(const ZcDbObjectId& first, const ZcDbObjectIdArray& others, ZcDbObjectId& newPolyline)
+int SiteUtil::joinToPolyline(const ZcDbObjectId& first, const ZcDbObjectIdArray& others,
+                             ZcDbObjectId& newPolyline)
 {
     newPolyline.setNull();
     std::vector<hc::Curve> curves;

@@ -24,7 +24,10 @@ constexpr double kPi = 3.14159265358979323846;
 struct ReadCurve {
     ZcDbEntity* ent = nullptr;
     bool open = false;
-    explicit ReadCurve(const ZcDbObjectId& id) { open = zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) == Zcad::eOk; }
+    explicit ReadCurve(const ZcDbObjectId& id)
+    {
+        open = zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) == Zcad::eOk;
+    }
     ~ReadCurve()
     {
         if (open)
@@ -53,10 +56,14 @@ double normalAngle(double a)
 hc::Extend extendOf(ZcDb::Intersect mode)
 {
     switch (mode) {
-    case ZcDb::kExtendThis: return hc::Extend::kFirst;
-    case ZcDb::kExtendArg: return hc::Extend::kSecond;
-    case ZcDb::kExtendBoth: return hc::Extend::kBoth;
-    default: return hc::Extend::kNeither;
+    case ZcDb::kExtendThis:
+        return hc::Extend::kFirst;
+    case ZcDb::kExtendArg:
+        return hc::Extend::kSecond;
+    case ZcDb::kExtendBoth:
+        return hc::Extend::kBoth;
+    default:
+        return hc::Extend::kNeither;
     }
 }
 
@@ -134,7 +141,8 @@ int SiteUtil::getTurnOfPolygon(const ZcDbCurve* curve, bool& ccw)
 {
     hc::Curve c;
     double area = 0.0;
-    if (!toKernel(curve, c, true) || hc::area(c, hc::AreaSign::kSigned, area) != hc::Status::kOk || area == 0.0)
+    if (!toKernel(curve, c, true) || hc::area(c, hc::AreaSign::kSigned, area) != hc::Status::kOk ||
+        area == 0.0)
         return -5001;
     ccw = area > 0.0;
     return 0;
@@ -148,20 +156,23 @@ int SiteUtil::getTurnOfPolygon(const ZcDbObjectId& id, bool& ccw)
 
 // ---- Point in polygon and polygon relations ---------------------------------
 
-int SiteUtil::isPtInPolyline(const ZcDbCurve* curve, const double pt[3], int& where, double tolerance)
+int SiteUtil::isPtInPolyline(const ZcDbCurve* curve, const double pt[3], int& where,
+                             double tolerance)
 {
     if (!pt)
         return -5001;
     return isPtInPolyline(curve, ZcGePoint3d(pt[0], pt[1], pt[2]), where, tolerance);
 }
 
-int SiteUtil::isPtInPolyline(const ZcDbObjectId& id, const double pt[3], int& where, double tolerance)
+int SiteUtil::isPtInPolyline(const ZcDbObjectId& id, const double pt[3], int& where,
+                             double tolerance)
 {
     ReadCurve rc(id);
     return isPtInPolyline(rc.curve(), pt, where, tolerance);
 }
 
-int SiteUtil::isPtInPolyline(const ZcDbCurve* curve, const ZcGePoint3d& pt, int& where, double tolerance)
+int SiteUtil::isPtInPolyline(const ZcDbCurve* curve, const ZcGePoint3d& pt, int& where,
+                             double tolerance)
 {
     hc::Curve c;
     if (!toKernel(curve, c) || !std::isfinite(pt.x) || !std::isfinite(pt.y))
@@ -169,7 +180,8 @@ int SiteUtil::isPtInPolyline(const ZcDbCurve* curve, const ZcGePoint3d& pt, int&
     return whereIs(c, pt, tolerance, where) ? 0 : -5001;
 }
 
-int SiteUtil::isPtInPolyline(const ZcDbObjectId& id, const ZcGePoint3d& pt, int& where, double tolerance)
+int SiteUtil::isPtInPolyline(const ZcDbObjectId& id, const ZcGePoint3d& pt, int& where,
+                             double tolerance)
 {
     ReadCurve rc(id);
     return isPtInPolyline(rc.curve(), pt, where, tolerance);
@@ -216,7 +228,8 @@ int SiteUtil::getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
     return 4;
 }
 
-int SiteUtil::getPolygonsGeom(const ZcDbObjectId& boundary, const ZcDbObjectId& curve, double tolerance)
+int SiteUtil::getPolygonsGeom(const ZcDbObjectId& boundary, const ZcDbObjectId& curve,
+                              double tolerance)
 {
     ReadCurve b(boundary);
     ReadCurve c(curve);
@@ -225,8 +238,8 @@ int SiteUtil::getPolygonsGeom(const ZcDbObjectId& boundary, const ZcDbObjectId& 
 
 // ---- Crossings --------------------------------------------------------------
 
-int SiteUtil::intersectPts2D(const ZcDbEntity* a, const ZcDbEntity* b, ZcGePoint3dArray& pts, ZcDb::Intersect mode,
-                             bool keepZ)
+int SiteUtil::intersectPts2D(const ZcDbEntity* a, const ZcDbEntity* b, ZcGePoint3dArray& pts,
+                             ZcDb::Intersect mode, bool keepZ)
 {
     pts.removeAll();
     hc::Curve ca, cb;
@@ -240,8 +253,8 @@ int SiteUtil::intersectPts2D(const ZcDbEntity* a, const ZcDbEntity* b, ZcGePoint
     return 0;
 }
 
-int SiteUtil::intersectPts2D(const ZcDbObjectId& a, const ZcDbObjectId& b, ZcGePoint3dArray& pts, ZcDb::Intersect mode,
-                             bool keepZ)
+int SiteUtil::intersectPts2D(const ZcDbObjectId& a, const ZcDbObjectId& b, ZcGePoint3dArray& pts,
+                             ZcDb::Intersect mode, bool keepZ)
 {
     pts.removeAll();
     if (a == b) {
@@ -256,8 +269,8 @@ int SiteUtil::intersectPts2D(const ZcDbObjectId& a, const ZcDbObjectId& b, ZcGeP
 
 namespace qvutil {
 
-int crossingsWithSection(const std::vector<ZcDbObjectId>& ids, const hc::Curve& section, const ZcDbObjectId& sectionId,
-                         std::vector<DP4>& out, bool sorted)
+int crossingsWithSection(const std::vector<ZcDbObjectId>& ids, const hc::Curve& section,
+                         const ZcDbObjectId& sectionId, std::vector<DP4>& out, bool sorted)
 {
     hc::Curve flat = section;
     flat.start.z = flat.end.z = flat.center.z = 0.0;
@@ -273,7 +286,8 @@ int crossingsWithSection(const std::vector<ZcDbObjectId>& ids, const hc::Curve& 
             continue;
         std::vector<hc::Intersection> found;
         // The crossed curve first: the points then carry its elevation.
-        if (hc::intersect(crossed, flat, hc::Extend::kNeither, found, tolerance(1e-9)) != hc::Status::kOk)
+        if (hc::intersect(crossed, flat, hc::Extend::kNeither, found, tolerance(1e-9)) !=
+            hc::Status::kOk)
             continue;
         const int src = sourceOf(rc.ent, nullptr);
         const auto handle = static_cast<std::int64_t>(id.handle().value());
@@ -292,26 +306,27 @@ int crossingsWithSection(const std::vector<ZcDbObjectId>& ids, const hc::Curve& 
 
 } // namespace qvutil
 
-int SiteUtil::calcIntersectPts(const ads_name ss, const double p[3], const double q[3], std::vector<DP4>& out,
-                               bool sorted)
+int SiteUtil::calcIntersectPts(const ads_name ss, const double p[3], const double q[3],
+                               std::vector<DP4>& out, bool sorted)
 {
     std::vector<ZcDbObjectId> ids;
     if (!p || !q || !idsOfSelection(ss, ids) || (p[0] == q[0] && p[1] == q[1]))
         return -5001;
-    return crossingsWithSection(ids, hc::Curve::line({p[0], p[1], 0.0}, {q[0], q[1], 0.0}), ZcDbObjectId(), out,
-                                sorted);
+    return crossingsWithSection(ids, hc::Curve::line({p[0], p[1], 0.0}, {q[0], q[1], 0.0}),
+                                ZcDbObjectId(), out, sorted);
 }
 
-int SiteUtil::calcIntersectPts(const ZcDbObjectId& ent, const double p[3], const double q[3], std::vector<DP4>& out,
-                               bool sorted)
+int SiteUtil::calcIntersectPts(const ZcDbObjectId& ent, const double p[3], const double q[3],
+                               std::vector<DP4>& out, bool sorted)
 {
     if (!p || !q || ent.isNull() || (p[0] == q[0] && p[1] == q[1]))
         return -5001;
-    return crossingsWithSection({ent}, hc::Curve::line({p[0], p[1], 0.0}, {q[0], q[1], 0.0}), ZcDbObjectId(), out,
-                                sorted);
+    return crossingsWithSection({ent}, hc::Curve::line({p[0], p[1], 0.0}, {q[0], q[1], 0.0}),
+                                ZcDbObjectId(), out, sorted);
 }
 
-int SiteUtil::calcIntersectPts(const ads_name ss, const ZcDbObjectId& curve, std::vector<DP4>& out, bool sorted)
+int SiteUtil::calcIntersectPts(const ads_name ss, const ZcDbObjectId& curve, std::vector<DP4>& out,
+                               bool sorted)
 {
     std::vector<ZcDbObjectId> ids;
     hc::Curve section;
@@ -327,7 +342,8 @@ int SiteUtil::calcIntersectPts(const ads_name ss, const ZcDbObjectId& curve, std
 
 // ---- Direction and vertices of the drawing ------------------------------------
 
-int SiteUtil::getCurveDirection(const ZcDbCurve* curve, const double pt[3], double& rotation, double& probe)
+int SiteUtil::getCurveDirection(const ZcDbCurve* curve, const double pt[3], double& rotation,
+                                double& probe)
 {
     hc::Curve c;
     if (!pt || !toKernel(curve, c))
@@ -335,8 +351,10 @@ int SiteUtil::getCurveDirection(const ZcDbCurve* curve, const double pt[3], doub
     ZcGePoint3d closest;
     double param = 0.0;
     ZcGeVector3d tangent;
-    if (hc::closestPointTo(c, ZcGePoint3d(pt[0], pt[1], pt[2]), false, closest, &param) != hc::Status::kOk ||
-        hc::firstDeriv(c, param, tangent) != hc::Status::kOk || (tangent.x == 0.0 && tangent.y == 0.0))
+    if (hc::closestPointTo(c, ZcGePoint3d(pt[0], pt[1], pt[2]), false, closest, &param) !=
+            hc::Status::kOk ||
+        hc::firstDeriv(c, param, tangent) != hc::Status::kOk ||
+        (tangent.x == 0.0 && tangent.y == 0.0))
         return -5001;
     double a = std::atan2(tangent.y, tangent.x);
     // Readable: never pointing into the left half-plane.
@@ -366,7 +384,10 @@ int SiteUtil::extractPoints(std::vector<SurvPoint>& out, bool contoursOnly)
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
-        std::size_t operator()(const Key& k) const { return std::hash<long long>()(k.x * 1000003LL ^ k.y); }
+        std::size_t operator()(const Key& k) const
+        {
+            return std::hash<long long>()(k.x * 1000003LL ^ k.y);
+        }
     };
     std::unordered_map<Key, std::vector<std::size_t>, KeyHash> grid;
     for (const ZcDbObjectId& id : ids) {

@@ -27,8 +27,9 @@ struct ViewFrame {
     {
         double centre[3], screen[3];
         double h = SiteUtil::getRealVar(L"VIEWSIZE");
-        if (SiteUtil::getPointVar(L"VIEWCTR", centre) != 0 || SiteUtil::getPointVar(L"SCREENSIZE", screen) != 0 ||
-            !(h > 0.0) || !(screen[0] > 0.0) || !(screen[1] > 0.0))
+        if (SiteUtil::getPointVar(L"VIEWCTR", centre) != 0 ||
+            SiteUtil::getPointVar(L"SCREENSIZE", screen) != 0 || !(h > 0.0) || !(screen[0] > 0.0) ||
+            !(screen[1] > 0.0))
             return false;
         cx = centre[0];
         cy = centre[1];
@@ -83,7 +84,8 @@ std::wstring groupText(const resbuf* rb)
 {
     switch (host::rbKindOf(rb->restype)) {
     case host::RbKind::String:
-        return hostFormat(L"(%d . \"%s\")", rb->restype, rb->resval.rstring ? rb->resval.rstring : L"");
+        return hostFormat(L"(%d . \"%s\")", rb->restype,
+                          rb->resval.rstring ? rb->resval.rstring : L"");
     case host::RbKind::Point:
         return hostFormat(L"(%d %g %g %g)", rb->restype, rb->resval.rpoint[0], rb->resval.rpoint[1],
                           rb->resval.rpoint[2]);
@@ -103,7 +105,8 @@ std::wstring groupText(const resbuf* rb)
         return hostFormat(L"(%d . <Entity %s>)", rb->restype, handle);
     }
     case host::RbKind::Binary:
-        return hostFormat(L"(%d . <%d bytes>)", rb->restype, static_cast<int>(rb->resval.rbinary.clen));
+        return hostFormat(L"(%d . <%d bytes>)", rb->restype,
+                          static_cast<int>(rb->resval.rbinary.clen));
     default:
         return hostFormat(L"(%d)", rb->restype);
     }
@@ -155,7 +158,8 @@ bool idsOfSelection(const ads_name ss, std::vector<ZcDbObjectId>& ids)
 
 // ---- Selection and picking ---------------------------------------------------
 
-int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc src, ads_name ss, const wchar_t* app)
+int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc src, ads_name ss,
+                                const wchar_t* app)
 {
     if (ss)
         ads_name_clear(ss);
@@ -207,7 +211,8 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
     return static_cast<int>(length);
 }
 
-int SiteUtil::getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* filter, double tolerance)
+int SiteUtil::getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* filter,
+                          double tolerance)
 {
     id.setNull();
     if (!pt || !targetDb(nullptr) || !std::isfinite(pt[0]) || !std::isfinite(pt[1]))
@@ -217,7 +222,8 @@ int SiteUtil::getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* fi
         int pickBox = getIntVar(L"PICKBOX");
         tolerance = frame.read() && pickBox > 0 ? pickBox * frame.unitsPerPixel() : 0.0;
     }
-    const double h = std::max(tolerance, 1e-9 * (1.0 + std::max(std::fabs(pt[0]), std::fabs(pt[1]))));
+    const double h =
+        std::max(tolerance, 1e-9 * (1.0 + std::max(std::fabs(pt[0]), std::fabs(pt[1]))));
     const double lo[3] = {pt[0] - h, pt[1] - h, 0.0}, hi[3] = {pt[0] + h, pt[1] + h, 0.0};
     ads_name ss;
     if (zcedSSGet(L"C", lo, hi, filter, ss) != RTNORM)
@@ -531,7 +537,8 @@ int CProgressBar::SetPos(int pos)
     const int previous = mPos;
     mPos = std::clamp(pos, mFrom, mTo);
     const int span = mTo - mFrom;
-    const int percent = span > 0 ? static_cast<int>((static_cast<long long>(mPos - mFrom) * 100) / span) : 100;
+    const int percent =
+        span > 0 ? static_cast<int>((static_cast<long long>(mPos - mFrom) * 100) / span) : 100;
     if (percent != mShown) {
         mShown = percent;
         if (host::UserInterface* ui = host::currentUi(); ui && mOpen && ui->verbose())

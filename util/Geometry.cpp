@@ -60,17 +60,17 @@ double SiteUtil::AZMToMD(double azimuth)
     return ::AZMToMD(azimuth);
 }
 
-double SiteUtil::Angle3D(double ax, double ay, double az, double vx, double vy, double vz, double bx, double by,
-                         double bz)
+double SiteUtil::Angle3D(double ax, double ay, double az, double vx, double vy, double vz,
+                         double bx, double by, double bz)
 {
     return ::Angle3D(ax, ay, az, vx, vy, vz, bx, by, bz);
 }
 
-int SiteUtil::PtToLine(const double p1[3], const double p2[3], const double p3[3], double& footX, double& footY,
-                       double& footZ, double& distance, double& along)
+int SiteUtil::PtToLine(const double p1[3], const double p2[3], const double p3[3], double& footX,
+                       double& footY, double& footZ, double& distance, double& along)
 {
-    return ::PtToLine(p1[0], p1[1], p1[2], p2[0], p2[1], p2[2], p3[0], p3[1], p3[2], footX, footY, footZ, distance,
-                      along);
+    return ::PtToLine(p1[0], p1[1], p1[2], p2[0], p2[1], p2[2], p3[0], p3[1], p3[2], footX, footY,
+                      footZ, distance, along);
 }
 
 double SiteUtil::round(double value, int decimals)
@@ -95,9 +95,8 @@ int ConvexHull::Hull(const double* x, const double* y, int n, std::vector<int>& 
     // points keep the lowest index first and are then skipped.
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return x[a] < x[b] || (x[a] == x[b] && y[a] < y[b]);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return x[a] < x[b] || (x[a] == x[b] && y[a] < y[b]); });
     std::vector<int> points;
     for (int i : order)
         if (points.empty() || x[points.back()] != x[i] || y[points.back()] != y[i])
@@ -106,7 +105,9 @@ int ConvexHull::Hull(const double* x, const double* y, int n, std::vector<int>& 
         hull = points;
         return static_cast<int>(hull.size());
     }
-    auto turnsLeft = [&](int a, int b, int c) { return ::CCW(x[a], y[a], x[b], y[b], x[c], y[c]) > 0; };
+    auto turnsLeft = [&](int a, int b, int c) {
+        return ::CCW(x[a], y[a], x[b], y[b], x[c], y[c]) > 0;
+    };
     std::vector<int> chain;
     for (int i : points) {
         while (chain.size() >= 2 && !turnsLeft(chain[chain.size() - 2], chain.back(), i))

@@ -28,7 +28,10 @@ int writeHandle(const ZcDbHandle& handle, wchar_t* buffer, std::size_t size)
 struct OpenEntity {
     ZcDbEntity* ent = nullptr;
     Zcad::ErrorStatus status = Zcad::eNullObjectId;
-    OpenEntity(const ZcDbObjectId& id, ZcDb::OpenMode mode) { status = zcdbOpenZcDbEntity(ent, id, mode); }
+    OpenEntity(const ZcDbObjectId& id, ZcDb::OpenMode mode)
+    {
+        status = zcdbOpenZcDbEntity(ent, id, mode);
+    }
     ~OpenEntity()
     {
         if (ent && status == Zcad::eOk)
@@ -234,7 +237,8 @@ int SiteUtil::appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, bool closeIt)
     return appendEntity(id, ent, nullptr, nullptr, closeIt);
 }
 
-int SiteUtil::appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* block, ZcDbDatabase* db, bool closeIt)
+int SiteUtil::appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* block,
+                           ZcDbDatabase* db, bool closeIt)
 {
     id.setNull();
     db = targetDb(db);
@@ -376,7 +380,8 @@ int SiteUtil::setEntZ(const ads_name ent, double z)
 
 // ---- Groups -----------------------------------------------------------------
 
-int SiteUtil::createGroup(ZcDbObjectId& groupId, const wchar_t* name, const ZcDbObjectIdArray& ids, ZcDbDatabase* db)
+int SiteUtil::createGroup(ZcDbObjectId& groupId, const wchar_t* name, const ZcDbObjectIdArray& ids,
+                          ZcDbDatabase* db)
 {
     groupId.setNull();
     db = targetDb(db);
@@ -412,7 +417,8 @@ int SiteUtil::appendToGroup(const ZcDbObjectId& groupId, const ZcDbObjectId& ent
     ZcDbGroup* group = nullptr;
     Zcad::ErrorStatus es = zcdbOpenObject(group, groupId, ZcDb::kForWrite);
     if (es != Zcad::eOk)
-        return es == Zcad::eNullObjectId || es == Zcad::eNotThatKindOfClass ? Zcad::eKeyNotFound : es;
+        return es == Zcad::eNullObjectId || es == Zcad::eNotThatKindOfClass ? Zcad::eKeyNotFound
+                                                                            : es;
     es = group->append(entity);
     group->close();
     return es;

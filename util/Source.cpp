@@ -25,7 +25,8 @@ int sourceOfChain(const resbuf* chain)
     static const wchar_t key[] = L"SOURCE=";
     const std::size_t keyLength = sizeof(key) / sizeof(key[0]) - 1;
     for (const resbuf* rb = chain; rb; rb = rb->rbnext)
-        if (rb->restype == 1000 && rb->resval.rstring && std::wcsncmp(rb->resval.rstring, key, keyLength) == 0)
+        if (rb->restype == 1000 && rb->resval.rstring &&
+            std::wcsncmp(rb->resval.rstring, key, keyLength) == 0)
             return static_cast<int>(std::wcstol(rb->resval.rstring + keyLength, nullptr, 10));
     return 0;
 }
@@ -42,8 +43,9 @@ int sourceOf(const ZcDbEntity* ent, const wchar_t* app)
     return sourceOfChain(chain.rb);
 }
 
-std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* const* types, int nTypes, int src,
-                                           const wchar_t* app, StatusMeter* meter)
+std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* const* types,
+                                           int nTypes, int src, const wchar_t* app,
+                                           StatusMeter* meter)
 {
     std::vector<ZcDbObjectId> found;
     // No entity carries the codes 0 and 1.
@@ -95,8 +97,8 @@ int SiteUtil::getEntSource(const ZcDbEntity* ent, const wchar_t* app)
     return sourceOf(ent, app);
 }
 
-int SiteUtil::deleteEntBySource(const wchar_t* const* types, int nTypes, CadSrc src, bool showProgress,
-                                const wchar_t* app)
+int SiteUtil::deleteEntBySource(const wchar_t* const* types, int nTypes, CadSrc src,
+                                bool showProgress, const wchar_t* app)
 {
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db)

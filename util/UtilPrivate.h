@@ -54,8 +54,9 @@ Zcad::ErrorStatus placeOnLayer(ZcDbEntity* ent, const wchar_t* layer, ZcDbDataba
 
 // Sets the tag, appends the entity to model space of db and closes it; on any
 // failure deletes the entity. The creators' result: 0 or -5001.
-int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src, const wchar_t* pointHandle,
-                  const wchar_t* id, ZcDbDatabase* db, ZcDbObjectId* newId);
+int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src,
+                  const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
+                  ZcDbObjectId* newId);
 
 // The kernel value of an entity that is a curve the kernel can answer for;
 // with flat, every z is set to 0 so that questions of length are asked in
@@ -77,8 +78,9 @@ int sourceOf(const ZcDbEntity* ent, const wchar_t* app);
 // The live entities of the model space of db whose DXF type is one of the
 // names (any type for none) and whose source code is src, in drawing order.
 class StatusMeter;
-std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* const* types, int nTypes, int src,
-                                           const wchar_t* app, StatusMeter* meter = nullptr);
+std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* const* types,
+                                           int nTypes, int src, const wchar_t* app,
+                                           StatusMeter* meter = nullptr);
 
 // The ids of the entities of a selection set, in its order. False for an
 // invalid set.

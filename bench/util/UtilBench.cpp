@@ -29,7 +29,8 @@ std::vector<TPolyVertex> wavyBoundary(int n)
     for (int i = 0; i < n; ++i) {
         const double a = 2.0 * kPi * i / n;
         const double r = 500.0 * (1.0 + 0.05 * std::sin(37.0 * a));
-        v.emplace_back(kEast + r * std::cos(a), kNorth + r * std::sin(a), 0.0, i % 10 == 0 ? 0.05 : 0.0);
+        v.emplace_back(kEast + r * std::cos(a), kNorth + r * std::sin(a), 0.0,
+                       i % 10 == 0 ? 0.05 : 0.0);
     }
     return v;
 }
@@ -55,13 +56,14 @@ void BM_IsPtInPolyline_Id(benchmark::State& state)
 {
     Drawing drawing;
     ZcDbObjectId boundary;
-    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell, nullptr, nullptr,
-                             &boundary);
+    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell,
+                             nullptr, nullptr, &boundary);
     const std::vector<ZcGePoint3d> pts = queryPoints();
     std::size_t i = 0;
     for (auto _ : state) {
         int where = 0;
-        benchmark::DoNotOptimize(SiteUtil::isPtInPolyline(boundary, pts[i++ % pts.size()], where, 1e-8));
+        benchmark::DoNotOptimize(
+            SiteUtil::isPtInPolyline(boundary, pts[i++ % pts.size()], where, 1e-8));
         benchmark::DoNotOptimize(where);
     }
     state.SetItemsProcessed(state.iterations());
@@ -72,8 +74,8 @@ void BM_IsPtInPolyline_OpenCurve(benchmark::State& state)
 {
     Drawing drawing;
     ZcDbObjectId boundary;
-    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell, nullptr, nullptr,
-                             &boundary);
+    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell,
+                             nullptr, nullptr, &boundary);
     ZcDbEntity* ent = nullptr;
     zcdbOpenZcDbEntity(ent, boundary, ZcDb::kForRead);
     const ZcDbCurve* curve = ZcDbCurve::cast(ent);
@@ -81,7 +83,8 @@ void BM_IsPtInPolyline_OpenCurve(benchmark::State& state)
     std::size_t i = 0;
     for (auto _ : state) {
         int where = 0;
-        benchmark::DoNotOptimize(SiteUtil::isPtInPolyline(curve, pts[i++ % pts.size()], where, 1e-8));
+        benchmark::DoNotOptimize(
+            SiteUtil::isPtInPolyline(curve, pts[i++ % pts.size()], where, 1e-8));
         benchmark::DoNotOptimize(where);
     }
     ent->close();
@@ -119,14 +122,14 @@ void fillMillion(int n)
         if (i % 100 == 99)
             SiteUtil::createPoint(x, y, 10.0, L"NOCODE", L"", L"", nullptr, nullptr);
         else
-            SiteUtil::createLine(a, b, i % 2 ? L"CONT" : L"TRILINE", i % 2 ? srcDtmContour : srcDtmTin);
+            SiteUtil::createLine(a, b, i % 2 ? L"CONT" : L"TRILINE",
+                                 i % 2 ? srcDtmContour : srcDtmTin);
     }
 }
 
 // Runs work on a fresh drawing of range(0) entities per iteration; only the
 // work is timed.
-template <class Work>
-void onFilledDrawing(benchmark::State& state, Work work)
+template <class Work> void onFilledDrawing(benchmark::State& state, Work work)
 {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -165,8 +168,8 @@ void BM_Reference_EraseByLayer(benchmark::State& state)
             ZcDbEntity* ent = nullptr;
             if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
                 continue;
-            if (ZcDbLine::cast(ent) && ent->layerName() == L"CONT" && ent->upgradeOpen() == Zcad::eOk &&
-                ent->erase() == Zcad::eOk)
+            if (ZcDbLine::cast(ent) && ent->layerName() == L"CONT" &&
+                ent->upgradeOpen() == Zcad::eOk && ent->erase() == Zcad::eOk)
                 ++erased;
             ent->close();
         }

@@ -21,8 +21,7 @@ namespace qvtypes {
 
 // Copies text into a fixed array of N characters, cutting it to N - 1
 // characters; a null text gives the empty text.
-template <std::size_t N>
-inline void copyText(wchar_t (&to)[N], const wchar_t* from)
+template <std::size_t N> inline void copyText(wchar_t (&to)[N], const wchar_t* from)
 {
     std::size_t i = 0;
     if (from)
@@ -53,14 +52,14 @@ inline bool sameTextNoCase(const wchar_t* a, const wchar_t* b)
 
 // One survey point as read from, and written to, a survey POINT entity.
 struct SurvPoint {
-    int index = 0;           // position in the survey database's point list; -1 when not listed
-    wchar_t handle[17] = {}; // handle text of the POINT entity
-    wchar_t code[33] = {};   // feature code; two codes may be joined by "+"
+    int index = 0;            // position in the survey database's point list; -1 when not listed
+    wchar_t handle[17] = {};  // handle text of the POINT entity
+    wchar_t code[33] = {};    // feature code; two codes may be joined by "+"
     wchar_t pointNo[16] = {}; // point number (the point's name)
-    int attrib = 0;          // attribute bits (0x1, 0x2, 0x4, 0x8, 0x80, 0x100)
-    double x = 0.0;          // easting
-    double y = 0.0;          // northing
-    double z = 0.0;          // elevation
+    int attrib = 0;           // attribute bits (0x1, 0x2, 0x4, 0x8, 0x80, 0x100)
+    double x = 0.0;           // easting
+    double y = 0.0;           // northing
+    double z = 0.0;           // elevation
 
     SurvPoint() = default;
     // As set() from the other point, then its index.
@@ -134,7 +133,10 @@ struct TPolyVertex {
     double bulge = 0.0;
 
     TPolyVertex() = default;
-    TPolyVertex(double px, double py, double pz = 0.0, double b = 0.0) : x(px), y(py), z(pz), bulge(b) {}
+    TPolyVertex(double px, double py, double pz = 0.0, double b = 0.0)
+        : x(px), y(py), z(pz), bulge(b)
+    {
+    }
     TPolyVertex(const TPolyVertex& other) = default;
     TPolyVertex& operator=(const TPolyVertex& other) = default;
 
@@ -142,7 +144,8 @@ struct TPolyVertex {
     // 1e-5; the elevation is not compared.
     int operator==(const TPolyVertex& o) const
     {
-        return std::fabs(x - o.x) <= 1e-6 && std::fabs(y - o.y) <= 1e-6 && std::fabs(bulge - o.bulge) <= 1e-5;
+        return std::fabs(x - o.x) <= 1e-6 && std::fabs(y - o.y) <= 1e-6 &&
+               std::fabs(bulge - o.bulge) <= 1e-5;
     }
 };
 
@@ -161,10 +164,15 @@ struct DP4 {
 
     DP4() = default;
     DP4(double a, double b, double c, double d, int t = 0, std::int64_t r = 0)
-        : first(a), second(b), third(c), fourth(d), tag(t), ref(r) {}
+        : first(a), second(b), third(c), fourth(d), tag(t), ref(r)
+    {
+    }
 
     // Ordered by first, then by second.
-    int operator<(const DP4& o) const { return first < o.first || (first == o.first && second < o.second); }
+    int operator<(const DP4& o) const
+    {
+        return first < o.first || (first == o.first && second < o.second);
+    }
     // 1 when first differs from v by less than 1e-4.
     int operator==(double v) const { return std::fabs(first - v) < 1e-4; }
 };

@@ -16,7 +16,8 @@ public:
     // is an entity (else null); on failure error holds the host's status
     // (eNullObjectId, eWasErased, eWasOpenForWrite, eOnLockedLayer ...) and
     // both pointers are null.
-    COpenObject(const ZcDbObjectId& id, ZcDb::OpenMode mode = ZcDb::kForRead, bool openErased = false);
+    COpenObject(const ZcDbObjectId& id, ZcDb::OpenMode mode = ZcDb::kForRead,
+                bool openErased = false);
     COpenObject(const ads_name ent, ZcDb::OpenMode mode = ZcDb::kForRead, bool openErased = false);
     // Closes the object when it is still open.
     ~COpenObject();
@@ -28,11 +29,7 @@ public:
     Zcad::ErrorStatus close();
     bool isOpen() const { return pObj != nullptr; }
     // The object as a T (ZcDbPolyline, ZcDbCurve ...), null when it is none.
-    template <class T>
-    T* as() const
-    {
-        return T::cast(pObj);
-    }
+    template <class T> T* as() const { return T::cast(pObj); }
 
     Zcad::ErrorStatus error = Zcad::eNullObjectId;
     ZcDbObject* pObj = nullptr;

@@ -41,7 +41,8 @@ public:
     // null, empty or not a handle, or when no object of db has that handle.
     // An erased object still has its handle: its id is returned (opening it
     // then answers eWasErased).
-    static int handleStrToObjId(const wchar_t* handle, ZcDbObjectId& id, ZcDbDatabase* db = nullptr);
+    static int handleStrToObjId(const wchar_t* handle, ZcDbObjectId& id,
+                                ZcDbDatabase* db = nullptr);
 
     // The handle text of an object, named by id, by entity name or held open
     // by the caller, written into buffer (size characters, at least 17).
@@ -58,13 +59,14 @@ public:
     // with the ACI colour (values outside 1..255 give 7) and the linetype,
     // when one is named and db defines it, else CONTINUOUS. 0, or the host's
     // status (122 for an illegal name).
-    static int createLayer(const wchar_t* name, int color, ZcDbObjectId& id, const wchar_t* linetype = nullptr,
-                           ZcDbDatabase* db = nullptr);
+    static int createLayer(const wchar_t* name, int color, ZcDbObjectId& id,
+                           const wchar_t* linetype = nullptr, ZcDbDatabase* db = nullptr);
 
     // Switches the states of a layer of db: off, frozen and locked each 1
     // (on), 0 (off) or -1 (left as it is). 0; 22 when there is no such layer;
     // the host's status otherwise.
-    static int SetLayerState(const wchar_t* name, int off, int frozen, int locked, ZcDbDatabase* db = nullptr);
+    static int SetLayerState(const wchar_t* name, int off, int frozen, int locked,
+                             ZcDbDatabase* db = nullptr);
 
     // The current layer's name (CLAYER of db) as a new text the caller
     // releases with zcutDelBuffer; null when db has no current layer. The
@@ -96,8 +98,8 @@ public:
     // not exist, 93 when the host refuses the append (an entity that already
     // is in a database), -5001 for a null entity.
     static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, bool closeIt);
-    static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* block, ZcDbDatabase* db,
-                            bool closeIt = false);
+    static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* block,
+                            ZcDbDatabase* db, bool closeIt = false);
 
     // Erases an entity. 0, or the host's status (a locked layer: 105).
     static int deleteEntity(const ZcDbObjectId& id);
@@ -176,29 +178,31 @@ public:
     // non-empty parts). The point is not entered in any point list. handle,
     // when given, receives the new entity's handle text (17 characters).
     static int createPoint(double x, double y, double z, const wchar_t* layer, const wchar_t* code,
-                           const wchar_t* pointNo, int* attrib, wchar_t* handle, ZcDbDatabase* db = nullptr,
-                           ZcDbObjectId* newId = nullptr);
+                           const wchar_t* pointNo, int* attrib, wchar_t* handle,
+                           ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
 
     // A LINE from p1 to p2 (-5001 when they are less than 1e-8 apart).
     static int createLine(const double p1[3], const double p2[3], const wchar_t* layer, CadSrc src,
-                          const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
-    static int createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const wchar_t* layer, CadSrc src,
-                          const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
+                          const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                          ZcDbObjectId* newId = nullptr);
+    static int createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const wchar_t* layer,
+                          CadSrc src, const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                          ZcDbObjectId* newId = nullptr);
 
     // A lightweight polyline through n points (x, y; straight segments),
     // closed when closed is 1, at the elevation of the first point's z. The
     // vertex form takes x, y and bulge of each vertex and the first vertex's
     // z as elevation, closed when bit 0 of flags is set. Fewer than 2
     // vertices: -5001.
-    static int createPolyline(int n, const ads_point* pts, int closed, const wchar_t* layer, CadSrc src,
-                              const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+    static int createPolyline(int n, const ads_point* pts, int closed, const wchar_t* layer,
+                              CadSrc src, const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
                               ZcDbObjectId* newId = nullptr);
-    static int createPolyline(int n, const ZcGePoint3d* pts, int closed, const wchar_t* layer, CadSrc src,
-                              const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+    static int createPolyline(int n, const ZcGePoint3d* pts, int closed, const wchar_t* layer,
+                              CadSrc src, const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
                               ZcDbObjectId* newId = nullptr);
-    static int createPolyline(const std::vector<TPolyVertex>& vertices, int flags, const wchar_t* layer, CadSrc src,
-                              const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
-                              ZcDbObjectId* newId = nullptr);
+    static int createPolyline(const std::vector<TPolyVertex>& vertices, int flags,
+                              const wchar_t* layer, CadSrc src, const wchar_t* app = nullptr,
+                              ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
 
     // A single-line TEXT. pt is the insertion point: the text's position for
     // horizontal mode 0 with vertical mode 0, its alignment point for every
@@ -211,10 +215,12 @@ public:
     // 5 fit; vertical 0 baseline, 1 bottom, 2 middle, 3 top (others: -5001).
     // color is an ACI index, 256 by layer, 0 by block. A null or empty text:
     // -5001. pointHandle is the "POINT=" link of the tag, id its "ID=" entry.
-    static int createGenText(const double pt[3], const wchar_t* text, double height, double rotation, int hMode,
-                             int vMode, const wchar_t* layer, const wchar_t* style, int color, CadSrc src,
+    static int createGenText(const double pt[3], const wchar_t* text, double height,
+                             double rotation, int hMode, int vMode, const wchar_t* layer,
+                             const wchar_t* style, int color, CadSrc src,
                              const wchar_t* pointHandle = nullptr, const wchar_t* id = nullptr,
-                             const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
+                             const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                             ZcDbObjectId* newId = nullptr);
 
     // A decimal-point text: a left-aligned TEXT of the number text placed so
     // that its decimal point (the first "."; the end of the text when it has
@@ -228,25 +234,29 @@ public:
     // A block reference of a block that db defines (-5001 when it does not)
     // at pt with the scale factors (null: 1, 1, 1; a zero factor: -5001) and
     // the rotation.
-    static int createInsert(const wchar_t* blockName, const double pt[3], const wchar_t* layer, const double scale[3],
-                            CadSrc src, const wchar_t* pointHandle = nullptr, double rotation = 0.0,
-                            const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
+    static int createInsert(const wchar_t* blockName, const double pt[3], const wchar_t* layer,
+                            const double scale[3], CadSrc src, const wchar_t* pointHandle = nullptr,
+                            double rotation = 0.0, const wchar_t* app = nullptr,
+                            ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
 
     // The same for a symbol drawing file: the drawing (a ".dwg" name is read
     // as the ".dxf" beside it) is inserted as a block named after its file
     // title (without folder and extension) unless db already defines that
     // block, which is then used; then a reference is made as createInsert
     // does. -5001 when the file cannot be read (nothing is added).
-    static int externSymbol(const wchar_t* dwgPath, const double pt[3], const wchar_t* layer, const double scale[3],
-                            CadSrc src, const wchar_t* pointHandle = nullptr, double rotation = 0.0,
-                            const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
+    static int externSymbol(const wchar_t* dwgPath, const double pt[3], const wchar_t* layer,
+                            const double scale[3], CadSrc src, const wchar_t* pointHandle = nullptr,
+                            double rotation = 0.0, const wchar_t* app = nullptr,
+                            ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
 
     // A 3D face of n corners (3 or 4; a triangle repeats its third corner),
     // all edges visible, in the ACI colour.
-    static int createFace(int n, const ZcGePoint3d* corners, int color, const wchar_t* layer, CadSrc src,
-                          const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
-    static int createFace(int n, const ads_point* corners, int color, const wchar_t* layer, CadSrc src,
-                          const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
+    static int createFace(int n, const ZcGePoint3d* corners, int color, const wchar_t* layer,
+                          CadSrc src, const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                          ZcDbObjectId* newId = nullptr);
+    static int createFace(int n, const ads_point* corners, int color, const wchar_t* layer,
+                          CadSrc src, const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                          ZcDbObjectId* newId = nullptr);
 
     // ---- Entity-source codes ----------------------------------------------
 
@@ -269,8 +279,8 @@ public:
     // nothing, as no entity carries them. -5001 when there is no drawing.
     static int selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc src, ads_name ss,
                                  const wchar_t* app = nullptr);
-    static int deleteEntBySource(const wchar_t* const* types, int nTypes, CadSrc src, bool showProgress = false,
-                                 const wchar_t* app = nullptr);
+    static int deleteEntBySource(const wchar_t* const* types, int nTypes, CadSrc src,
+                                 bool showProgress = false, const wchar_t* app = nullptr);
 
     // ---- Extended data and extension data ---------------------------------
 
@@ -326,10 +336,14 @@ public:
     // -1 outside by the non-zero winding rule, with bulged segments followed
     // as arcs. 0 when tested; -5001 when the curve cannot be read (where
     // untouched).
-    static int isPtInPolyline(const ZcDbCurve* curve, const double pt[3], int& where, double tolerance);
-    static int isPtInPolyline(const ZcDbObjectId& id, const double pt[3], int& where, double tolerance);
-    static int isPtInPolyline(const ZcDbCurve* curve, const ZcGePoint3d& pt, int& where, double tolerance);
-    static int isPtInPolyline(const ZcDbObjectId& id, const ZcGePoint3d& pt, int& where, double tolerance);
+    static int isPtInPolyline(const ZcDbCurve* curve, const double pt[3], int& where,
+                              double tolerance);
+    static int isPtInPolyline(const ZcDbObjectId& id, const double pt[3], int& where,
+                              double tolerance);
+    static int isPtInPolyline(const ZcDbCurve* curve, const ZcGePoint3d& pt, int& where,
+                              double tolerance);
+    static int isPtInPolyline(const ZcDbObjectId& id, const ZcGePoint3d& pt, int& where,
+                              double tolerance);
 
     // How the points of a curve lie against the region of a boundary (as
     // isPtInPolyline sees it, with the tolerance; 0 or less means 1e-8): 1
@@ -338,8 +352,10 @@ public:
     // outside), 4 on the boundary (every part within the tolerance of it).
     // Only the curve's own points count: a curve that encircles the boundary
     // is outside. -5001 when either cannot be read.
-    static int getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve, double tolerance = 0.0);
-    static int getPolygonsGeom(const ZcDbObjectId& boundary, const ZcDbObjectId& curve, double tolerance = 0.0);
+    static int getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
+                               double tolerance = 0.0);
+    static int getPolygonsGeom(const ZcDbObjectId& boundary, const ZcDbObjectId& curve,
+                               double tolerance = 0.0);
 
     // The plan crossings of two curves into pts (emptied first). mode
     // extends them as the host does: kOnBothOperands neither,
@@ -368,11 +384,12 @@ public:
     // true the records this call appends are ordered by station, then
     // elevation (equal ones keep the set's order). 0; -5001 for an invalid
     // set, p equal to q in plan, or a section curve that cannot be read.
-    static int calcIntersectPts(const ads_name ss, const double p[3], const double q[3], std::vector<DP4>& out,
+    static int calcIntersectPts(const ads_name ss, const double p[3], const double q[3],
+                                std::vector<DP4>& out, bool sorted);
+    static int calcIntersectPts(const ZcDbObjectId& ent, const double p[3], const double q[3],
+                                std::vector<DP4>& out, bool sorted);
+    static int calcIntersectPts(const ads_name ss, const ZcDbObjectId& curve, std::vector<DP4>& out,
                                 bool sorted);
-    static int calcIntersectPts(const ZcDbObjectId& ent, const double p[3], const double q[3], std::vector<DP4>& out,
-                                bool sorted);
-    static int calcIntersectPts(const ads_name ss, const ZcDbObjectId& curve, std::vector<DP4>& out, bool sorted);
 
     // Cuts a curve of the drawing at a plan point on it (within 1e-6): the
     // curve is replaced by its pieces, which keep its layer, colour,
@@ -382,7 +399,8 @@ public:
     // new ids, when pieces is given, in order along the curve; empty when
     // nothing was cut); -5001 when the entity is no curve, the point is not
     // on it, or the host refuses (the curve then stays).
-    static int breakEntityAt(const ZcDbObjectId& id, const double pt[3], ZcDbObjectIdArray* pieces = nullptr);
+    static int breakEntityAt(const ZcDbObjectId& id, const double pt[3],
+                             ZcDbObjectIdArray* pieces = nullptr);
 
     // Makes two open curves (lines, arcs, polylines) meet: of the points
     // where their extensions cross, the one that needs the least lengthening
@@ -405,14 +423,16 @@ public:
     // given curves are not changed. 0 and newPolyline; -5001 when a curve
     // cannot be read, is an ellipse, or touches the chain nowhere (nothing
     // is made).
-    static int joinToPolyline(const ZcDbObjectId& first, const ZcDbObjectIdArray& others, ZcDbObjectId& newPolyline);
+    static int joinToPolyline(const ZcDbObjectId& first, const ZcDbObjectIdArray& others,
+                              ZcDbObjectId& newPolyline);
 
     // The direction of a curve at the point of it nearest to pt: rotation is
     // the tangent's direction turned into the readable half-plane
     // (-pi/2, pi/2] (so that a text along it reads from left to right),
     // probe = rotation + pi/2 (the side a text's top faces), both in [0,
     // 2*pi). 0; -5001 when the curve cannot be read or has no direction there.
-    static int getCurveDirection(const ZcDbCurve* curve, const double pt[3], double& rotation, double& probe);
+    static int getCurveDirection(const ZcDbCurve* curve, const double pt[3], double& rotation,
+                                 double& probe);
 
     // Turns a heavy 2D or 3D polyline of the drawing into a lightweight
     // polyline with the same vertices (x, y, bulge), closed flag, elevation
@@ -436,7 +456,8 @@ public:
     // selectable. 0 and groupId; 23 when the name is taken; the host's
     // status otherwise.
     static int createGroup(ZcDbObjectId& groupId, const wchar_t* name,
-                           const ZcDbObjectIdArray& ids = ZcDbObjectIdArray(), ZcDbDatabase* db = nullptr);
+                           const ZcDbObjectIdArray& ids = ZcDbObjectIdArray(),
+                           ZcDbDatabase* db = nullptr);
     // Appends an entity to a group (by id or by name in the drawing). 0; 22
     // when there is no such group; 23 when the entity already is a member.
     static int appendToGroup(const ZcDbObjectId& groupId, const ZcDbObjectId& entity);
@@ -484,13 +505,8 @@ public:
 
     // ---- Small helpers ------------------------------------------------------
 
-    template <class T>
-    static void clearAcArray(ZcArray<T>& array)
-    {
-        array.removeAll();
-    }
-    template <class T>
-    static void clearVector(std::vector<T>& vector)
+    template <class T> static void clearAcArray(ZcArray<T>& array) { array.removeAll(); }
+    template <class T> static void clearVector(std::vector<T>& vector)
     {
         std::vector<T>().swap(vector);
     }
@@ -514,12 +530,12 @@ public:
     // The mathematical direction (counter-clockwise from east) of an azimuth.
     static double AZMToMD(double azimuth);
     // Angle at V between V->A and V->B, in [0, pi].
-    static double Angle3D(double ax, double ay, double az, double vx, double vy, double vz, double bx, double by,
-                          double bz);
+    static double Angle3D(double ax, double ay, double az, double vx, double vy, double vz,
+                          double bx, double by, double bz);
     // Foot of the perpendicular from p3 on the line p1-p2, the distance of p3
     // from the line and the signed distance of the foot from p1. Always 0.
-    static int PtToLine(const double p1[3], const double p2[3], const double p3[3], double& footX, double& footY,
-                        double& footZ, double& distance, double& along);
+    static int PtToLine(const double p1[3], const double p2[3], const double p3[3], double& footX,
+                        double& footY, double& footZ, double& distance, double& along);
     // value rounded to decimals (halves away from zero).
     static double round(double value, int decimals);
     // value rounded and written with that many decimals (at most 6; none for

@@ -52,52 +52,68 @@ TEST_F(Creators, WriteTheExactTag)
     const std::vector<TPolyVertex> vertices = {{0, 0, 7, 0}, {10, 0, 7, 0.5}, {10, 10, 7, 0}};
     const Row rows[] = {
         {"line with a source code",
-         [&](ZcDbObjectId* id) { return SiteUtil::createLine(kOrigin, kOther, L"TRILINE", srcDtmTin, nullptr, nullptr, id); },
+         [&](ZcDbObjectId* id) {
+             return SiteUtil::createLine(kOrigin, kOther, L"TRILINE", srcDtmTin, nullptr, nullptr,
+                                         id);
+         },
          tagged({L"SOURCE=201"})},
         {"plain line carries no group",
-         [&](ZcDbObjectId* id) { return SiteUtil::createLine(kOrigin, kOther, L"L", srcPlain, nullptr, nullptr, id); },
+         [&](ZcDbObjectId* id) {
+             return SiteUtil::createLine(kOrigin, kOther, L"L", srcPlain, nullptr, nullptr, id);
+         },
          {}},
         {"untagged line carries no group",
-         [&](ZcDbObjectId* id) { return SiteUtil::createLine(kOrigin, kOther, L"L", srcNone, nullptr, nullptr, id); },
+         [&](ZcDbObjectId* id) {
+             return SiteUtil::createLine(kOrigin, kOther, L"L", srcNone, nullptr, nullptr, id);
+         },
          {}},
         {"text of code 0 with a point link has the POINT entry alone",
          [&](ZcDbObjectId* id) {
-             return SiteUtil::createGenText(kOrigin, L"P7", 1.0, 0.0, 0, 0, L"T", nullptr, 256, srcNone, L"2F",
-                                            nullptr, nullptr, nullptr, id);
+             return SiteUtil::createGenText(kOrigin, L"P7", 1.0, 0.0, 0, 0, L"T", nullptr, 256,
+                                            srcNone, L"2F", nullptr, nullptr, nullptr, id);
          },
          tagged({L"POINT=2F"})},
         {"text with source, point link and id",
          [&](ZcDbObjectId* id) {
-             return SiteUtil::createGenText(kOrigin, L"W", 1.0, 0.0, 1, 0, L"T", nullptr, 256, srcAnnotCode, L"2F",
-                                            L"A9", nullptr, nullptr, id);
+             return SiteUtil::createGenText(kOrigin, L"W", 1.0, 0.0, 1, 0, L"T", nullptr, 256,
+                                            srcAnnotCode, L"2F", L"A9", nullptr, nullptr, id);
          },
          tagged({L"SOURCE=107", L"POINT=2F", L"ID=A9"})},
         {"decimal-point text of an annotation",
          [&](ZcDbObjectId* id) {
-             return SiteUtil::createDPText(kOrigin, L"12.34", 1.0, 0.0, L"ELEV", nullptr, 256, srcAnnotElevMark,
-                                           L"3C", nullptr, nullptr, id);
+             return SiteUtil::createDPText(kOrigin, L"12.34", 1.0, 0.0, L"ELEV", nullptr, 256,
+                                           srcAnnotElevMark, L"3C", nullptr, nullptr, id);
          },
          tagged({L"SOURCE=105", L"POINT=3C"})},
         {"polyline of a code line",
-         [&](ZcDbObjectId* id) { return SiteUtil::createPolyline(vertices, 1, L"L_W", srcCodeLine, nullptr, nullptr, id); },
+         [&](ZcDbObjectId* id) {
+             return SiteUtil::createPolyline(vertices, 1, L"L_W", srcCodeLine, nullptr, nullptr,
+                                             id);
+         },
          tagged({L"SOURCE=112"})},
         {"3D face of an analysis band",
-         [&](ZcDbObjectId* id) { return SiteUtil::createFace(3, corners, 3, L"BAND", srcDtmAnalysis, nullptr, nullptr, id); },
+         [&](ZcDbObjectId* id) {
+             return SiteUtil::createFace(3, corners, 3, L"BAND", srcDtmAnalysis, nullptr, nullptr,
+                                         id);
+         },
          tagged({L"SOURCE=200"})},
         {"symbol insert linked to its point",
          [&](ZcDbObjectId* id) {
-             return SiteUtil::createInsert(L"SYM1", kOrigin, L"SYM", unit, srcSymbol, L"4D", 0.0, nullptr, nullptr, id);
+             return SiteUtil::createInsert(L"SYM1", kOrigin, L"SYM", unit, srcSymbol, L"4D", 0.0,
+                                           nullptr, nullptr, id);
          },
          tagged({L"SOURCE=106", L"POINT=4D"})},
         {"survey point with empty code and number",
          [&](ZcDbObjectId* id) {
-             return SiteUtil::createPoint(1, 2, 3, L"NOCODE", nullptr, nullptr, nullptr, nullptr, nullptr, id);
+             return SiteUtil::createPoint(1, 2, 3, L"NOCODE", nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, id);
          },
          tagged({L"CODE=", L"PNO=", L"ATTRIB=0"})},
         {"survey point of a joined code",
          [&](ZcDbObjectId* id) {
              int attrib = 0x80;
-             return SiteUtil::createPoint(1, 2, 3, L"A", L"A+B", L"12", &attrib, nullptr, nullptr, id);
+             return SiteUtil::createPoint(1, 2, 3, L"A", L"A+B", L"12", &attrib, nullptr, nullptr,
+                                          id);
          },
          tagged({L"CODE=A+B", L"PNO=12", L"ATTRIB=136"})},
     };
@@ -117,7 +133,8 @@ TEST_F(Creators, RegisterTheApplicationWhenMissing)
     EXPECT_EQ(SiteUtil::isTableObject(L"APPID", L"QUARVELO"), 1);
     ASSERT_EQ(SiteUtil::createLine(kOrigin, kOther, L"L", srcGrid, L"OTHERAPP"), 0);
     EXPECT_EQ(SiteUtil::isTableObject(L"APPID", L"OTHERAPP"), 1);
-    EXPECT_EQ(xdataOf(entities().back()), (Chain{{1001, L"OTHERAPP"}, {1002, L"{"}, {1000, L"SOURCE=2"}, {1002, L"}"}}));
+    EXPECT_EQ(xdataOf(entities().back()),
+              (Chain{{1001, L"OTHERAPP"}, {1002, L"{"}, {1000, L"SOURCE=2"}, {1002, L"}"}}));
 }
 
 TEST_F(Creators, RefuseRatherThanLeaveAnUntaggedEntity)
@@ -126,9 +143,11 @@ TEST_F(Creators, RefuseRatherThanLeaveAnUntaggedEntity)
     // the tag, and the creators then add nothing and report the failure.
     const std::wstring tooLong(300, L'F');
     const std::size_t before = entities().size();
-    EXPECT_EQ(SiteUtil::createGenText(kOrigin, L"X", 1.0, 0.0, 0, 0, L"T", nullptr, 256, srcAnnotCode, tooLong.c_str()),
+    EXPECT_EQ(SiteUtil::createGenText(kOrigin, L"X", 1.0, 0.0, 0, 0, L"T", nullptr, 256,
+                                      srcAnnotCode, tooLong.c_str()),
               -5001);
-    EXPECT_EQ(SiteUtil::createPoint(0, 0, 0, L"NOCODE", tooLong.c_str(), L"1", nullptr, nullptr), -5001);
+    EXPECT_EQ(SiteUtil::createPoint(0, 0, 0, L"NOCODE", tooLong.c_str(), L"1", nullptr, nullptr),
+              -5001);
     EXPECT_EQ(entities().size(), before);
 }
 
@@ -144,20 +163,36 @@ TEST_F(Creators, RefuseUnusableArguments)
     const std::vector<TPolyVertex> one = {{0, 0, 0, 0}};
     const ZcGePoint3d corners[3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     const Row rows[] = {
-        {"line shorter than 1e-8", [&] { return SiteUtil::createLine(kOrigin, same, L"L", srcGrid); }},
-        {"line to a point that is no number", [&] { return SiteUtil::createLine(kOrigin, nowhere, L"L", srcGrid); }},
-        {"polyline of one vertex", [&] { return SiteUtil::createPolyline(one, 0, L"L", srcCodeLine); }},
-        {"empty text", [&] { return SiteUtil::createGenText(kOrigin, L"", 1, 0, 0, 0, L"T", nullptr, 256, srcGrid); }},
+        {"line shorter than 1e-8",
+         [&] { return SiteUtil::createLine(kOrigin, same, L"L", srcGrid); }},
+        {"line to a point that is no number",
+         [&] { return SiteUtil::createLine(kOrigin, nowhere, L"L", srcGrid); }},
+        {"polyline of one vertex",
+         [&] { return SiteUtil::createPolyline(one, 0, L"L", srcCodeLine); }},
+        {"empty text",
+         [&] {
+             return SiteUtil::createGenText(kOrigin, L"", 1, 0, 0, 0, L"T", nullptr, 256, srcGrid);
+         }},
         {"unknown horizontal mode",
-         [&] { return SiteUtil::createGenText(kOrigin, L"A", 1, 0, 6, 0, L"T", nullptr, 256, srcGrid); }},
+         [&] {
+             return SiteUtil::createGenText(kOrigin, L"A", 1, 0, 6, 0, L"T", nullptr, 256, srcGrid);
+         }},
         {"unknown text style",
-         [&] { return SiteUtil::createGenText(kOrigin, L"A", 1, 0, 0, 0, L"T", L"NOSTYLE", 256, srcGrid); }},
+         [&] {
+             return SiteUtil::createGenText(kOrigin, L"A", 1, 0, 0, 0, L"T", L"NOSTYLE", 256,
+                                            srcGrid);
+         }},
         {"insert of a block the drawing lacks",
          [&] { return SiteUtil::createInsert(L"NOBLOCK", kOrigin, L"S", nullptr, srcSymbol); }},
-        {"insert with a zero scale", [&] { return SiteUtil::createInsert(L"SYM1", kOrigin, L"S", flat, srcSymbol); }},
-        {"face of five corners", [&] { return SiteUtil::createFace(5, corners, 1, L"F", srcDtmTin); }},
+        {"insert with a zero scale",
+         [&] { return SiteUtil::createInsert(L"SYM1", kOrigin, L"S", flat, srcSymbol); }},
+        {"face of five corners",
+         [&] { return SiteUtil::createFace(5, corners, 1, L"F", srcDtmTin); }},
         {"symbol drawing that does not exist",
-         [&] { return SiteUtil::externSymbol(L"/nonexistent/folder/TREE.dwg", kOrigin, L"S", nullptr, srcSymbol); }},
+         [&] {
+             return SiteUtil::externSymbol(L"/nonexistent/folder/TREE.dwg", kOrigin, L"S", nullptr,
+                                           srcSymbol);
+         }},
     };
     for (const Row& row : rows) {
         const std::size_t before = entities().size();
@@ -172,7 +207,8 @@ TEST_F(Creators, MakeMissingLayersAndKeepExistingOnes)
     ASSERT_EQ(SiteUtil::createLayer(L"RED", 1, red), 0);
     ZcDbObjectId line1, line2;
     ASSERT_EQ(SiteUtil::createLine(kOrigin, kOther, L"RED", srcGrid, nullptr, nullptr, &line1), 0);
-    ASSERT_EQ(SiteUtil::createLine(kOrigin, kOther, L"NEWLAYER", srcGrid, nullptr, nullptr, &line2), 0);
+    ASSERT_EQ(SiteUtil::createLine(kOrigin, kOther, L"NEWLAYER", srcGrid, nullptr, nullptr, &line2),
+              0);
     for (auto [layer, colour] : {std::pair{L"RED", 1}, std::pair{L"NEWLAYER", 7}}) {
         ZcDbLayerTableRecord* record = nullptr;
         ZcDbLayerTable* table = nullptr;
@@ -193,7 +229,9 @@ TEST_F(Creators, SurveyPointReturnsItsHandleAndAttributeWord)
     wchar_t handle[17] = L"junk";
     int attrib = 0x8; // a single code clears the joined-code bit
     ZcDbObjectId id;
-    ASSERT_EQ(SiteUtil::createPoint(100.5, 200.25, 12.0, L"W", L"W12", L"P1", &attrib, handle, nullptr, &id), 0);
+    ASSERT_EQ(SiteUtil::createPoint(100.5, 200.25, 12.0, L"W", L"W12", L"P1", &attrib, handle,
+                                    nullptr, &id),
+              0);
     EXPECT_EQ(attrib, 0);
     wchar_t expected[17];
     ASSERT_EQ(SiteUtil::objIdToHandleStr(id, expected), 0);
@@ -209,15 +247,15 @@ TEST_F(Creators, SurveyPointReturnsItsHandleAndAttributeWord)
 TEST_F(Creators, PlaceTextsByTheirAnchor)
 {
     ZcDbObjectId centred, dp, defaultHeight;
-    ASSERT_EQ(SiteUtil::createGenText(kOrigin, L"LABEL", 2.0, 0.5, 1, 2, L"T", nullptr, 3, srcDtmContour, nullptr,
-                                      nullptr, nullptr, nullptr, &centred),
+    ASSERT_EQ(SiteUtil::createGenText(kOrigin, L"LABEL", 2.0, 0.5, 1, 2, L"T", nullptr, 3,
+                                      srcDtmContour, nullptr, nullptr, nullptr, nullptr, &centred),
               0);
-    ASSERT_EQ(SiteUtil::createDPText(kOrigin, L"123.45", 2.0, 0.0, L"T", nullptr, 256, srcAnnotElevMark, nullptr,
-                                     nullptr, nullptr, &dp),
+    ASSERT_EQ(SiteUtil::createDPText(kOrigin, L"123.45", 2.0, 0.0, L"T", nullptr, 256,
+                                     srcAnnotElevMark, nullptr, nullptr, nullptr, &dp),
               0);
     db()->setTextsize(3.5);
-    ASSERT_EQ(SiteUtil::createGenText(kOrigin, L"H", 0.0, 0.0, 0, 0, L"T", nullptr, 256, srcGrid, nullptr, nullptr,
-                                      nullptr, nullptr, &defaultHeight),
+    ASSERT_EQ(SiteUtil::createGenText(kOrigin, L"H", 0.0, 0.0, 0, 0, L"T", nullptr, 256, srcGrid,
+                                      nullptr, nullptr, nullptr, nullptr, &defaultHeight),
               0);
 
     ZcDbText* text = nullptr;
@@ -244,13 +282,14 @@ TEST_F(Creators, PlaceTextsByTheirAnchor)
 
     // An aligned text starts at the point and keeps its natural width.
     ZcDbObjectId aligned;
-    ASSERT_EQ(SiteUtil::createGenText(kOrigin, L"ABCD", 1.0, 0.0, 3, 2, L"T", nullptr, 256, srcGrid, nullptr,
-                                      nullptr, nullptr, nullptr, &aligned),
+    ASSERT_EQ(SiteUtil::createGenText(kOrigin, L"ABCD", 1.0, 0.0, 3, 2, L"T", nullptr, 256, srcGrid,
+                                      nullptr, nullptr, nullptr, nullptr, &aligned),
               0);
     ASSERT_EQ(zcdbOpenObject(text, aligned, ZcDb::kForRead), Zcad::eOk);
     EXPECT_EQ(text->verticalMode(), ZcDb::kTextBase);
     EXPECT_EQ(text->position(), ZcGePoint3d(10, 20, 5));
-    EXPECT_NEAR(text->alignmentPoint().x, 10.0 + host::textWidth(L"ABCD", 1.0, text->widthFactor()), 1e-12);
+    EXPECT_NEAR(text->alignmentPoint().x, 10.0 + host::textWidth(L"ABCD", 1.0, text->widthFactor()),
+                1e-12);
     text->close();
 }
 
@@ -271,15 +310,15 @@ TEST_F(Creators, SymbolDrawingBecomesABlockOnce)
     const std::wstring dwg = std::filesystem::path(folder + "/TREE.dwg").wstring();
     const double scale[3] = {2, 2, 1};
     ZcDbObjectId first, second;
-    ASSERT_EQ(SiteUtil::externSymbol(dwg.c_str(), kOrigin, L"SYM", scale, srcSymbol, L"5E", 0.25, nullptr, nullptr,
-                                     &first),
+    ASSERT_EQ(SiteUtil::externSymbol(dwg.c_str(), kOrigin, L"SYM", scale, srcSymbol, L"5E", 0.25,
+                                     nullptr, nullptr, &first),
               0);
     EXPECT_EQ(SiteUtil::isTableObject(L"BLOCK", L"TREE"), 1);
     EXPECT_EQ(xdataOf(first), tagged({L"SOURCE=106", L"POINT=5E"}));
     // The drawing is not read again once the block exists.
     std::filesystem::remove(folder + "/TREE.dxf");
-    ASSERT_EQ(SiteUtil::externSymbol(dwg.c_str(), kOther, L"SYM", nullptr, srcSymbol, nullptr, 0.0, nullptr, nullptr,
-                                     &second),
+    ASSERT_EQ(SiteUtil::externSymbol(dwg.c_str(), kOther, L"SYM", nullptr, srcSymbol, nullptr, 0.0,
+                                     nullptr, nullptr, &second),
               0);
     ZcDbBlockReference* ref = nullptr;
     ASSERT_EQ(zcdbOpenObject(ref, first, ZcDb::kForRead), Zcad::eOk);
@@ -296,9 +335,11 @@ TEST_F(Creators, PolylineTakesTheFirstElevationAndBulges)
 {
     const ads_point points[3] = {{0, 0, 4.5}, {10, 0, 9}, {10, 10, 9}};
     ZcDbObjectId plain, bulged;
-    ASSERT_EQ(SiteUtil::createPolyline(3, points, 1, L"P", srcSlopeCell, nullptr, nullptr, &plain), 0);
+    ASSERT_EQ(SiteUtil::createPolyline(3, points, 1, L"P", srcSlopeCell, nullptr, nullptr, &plain),
+              0);
     const std::vector<TPolyVertex> vertices = {{0, 0, 2, 1.0}, {10, 0, 2, 0}};
-    ASSERT_EQ(SiteUtil::createPolyline(vertices, 0, L"P", srcCodeLine, nullptr, nullptr, &bulged), 0);
+    ASSERT_EQ(SiteUtil::createPolyline(vertices, 0, L"P", srcCodeLine, nullptr, nullptr, &bulged),
+              0);
     std::vector<TPolyVertex> read;
     ASSERT_EQ(SiteUtil::getPolyVertices(plain, read), 0);
     ASSERT_EQ(read.size(), 3u);

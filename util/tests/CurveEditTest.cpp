@@ -57,7 +57,8 @@ TEST_F(CurveEdit, BreakAtAnEndOrOffTheCurve)
 
 TEST_F(CurveEdit, BreakAClosedPolylineOpensIt)
 {
-    const ZcDbObjectId square = addPolyline({{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, 0}}, true);
+    const ZcDbObjectId square =
+        addPolyline({{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, 0}}, true);
     const double at[3] = {10, 5, 0};
     ZcDbObjectIdArray pieces;
     ASSERT_EQ(SiteUtil::breakEntityAt(square, at, &pieces), 0);

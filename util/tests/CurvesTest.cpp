@@ -13,7 +13,10 @@ constexpr double kPi = 3.14159265358979323846;
 // (5, 10), radius 5), shifted by (dx, dy), counter-clockwise, closed.
 std::vector<TPolyVertex> cappedSquare(double dx = 0.0, double dy = 0.0)
 {
-    return {{dx + 0, dy + 0, 0, 0}, {dx + 10, dy + 0, 0, 0}, {dx + 10, dy + 10, 0, 1.0}, {dx + 0, dy + 10, 0, 0}};
+    return {{dx + 0, dy + 0, 0, 0},
+            {dx + 10, dy + 0, 0, 0},
+            {dx + 10, dy + 10, 0, 1.0},
+            {dx + 0, dy + 10, 0, 0}};
 }
 
 class Curves : public utiltest::Drawing {
@@ -71,17 +74,20 @@ TEST_F(Curves, PointInPolygonAtSurveyCoordinates)
     };
     for (const auto& row : rows) {
         int where = 99;
-        ASSERT_EQ(SiteUtil::isPtInPolyline(far, ZcGePoint3d(row.x, row.y, 0), where, 1e-8), 0) << row.name;
+        ASSERT_EQ(SiteUtil::isPtInPolyline(far, ZcGePoint3d(row.x, row.y, 0), where, 1e-8), 0)
+            << row.name;
         EXPECT_EQ(where, row.where) << row.name;
     }
 }
 
 TEST_F(Curves, PointInOtherCurvesAndFailures)
 {
-    const ZcDbObjectId circle = add(new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d::kZAxis, 2.0));
+    const ZcDbObjectId circle =
+        add(new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d::kZAxis, 2.0));
     // An open polyline is closed by its chord from the end back to the start.
     const ZcDbObjectId open = addPolyline({{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}}, false);
-    const ZcDbObjectId text = add(new ZcDbText(ZcGePoint3d(0, 0, 0), L"T", ZcDbObjectId(), 1.0, 0.0));
+    const ZcDbObjectId text =
+        add(new ZcDbText(ZcGePoint3d(0, 0, 0), L"T", ZcDbObjectId(), 1.0, 0.0));
     int where = 99;
     const double centre[3] = {0, 0, 0}, inTriangle[3] = {8, 2, 0}, overChord[3] = {2, 8, 0};
     ASSERT_EQ(SiteUtil::isPtInPolyline(circle, centre, where, 1e-8), 0);
@@ -106,12 +112,27 @@ TEST_F(Curves, CrossingsOfALineWithAnArcSegment)
         std::vector<ZcGePoint3d> expected;
     };
     const Row rows[] = {
-        {"through the cap", {-5, 12, 0}, {15, 12, 0}, ZcDb::kOnBothOperands, {{5 - r, 12, 0}, {5 + r, 12, 0}}},
-        {"tangent to the top of the cap", {0, 15, 0}, {10, 15, 0}, ZcDb::kOnBothOperands, {{5, 15, 0}}},
+        {"through the cap",
+         {-5, 12, 0},
+         {15, 12, 0},
+         ZcDb::kOnBothOperands,
+         {{5 - r, 12, 0}, {5 + r, 12, 0}}},
+        {"tangent to the top of the cap",
+         {0, 15, 0},
+         {10, 15, 0},
+         ZcDb::kOnBothOperands,
+         {{5, 15, 0}}},
         {"above the cap", {0, 16, 0}, {10, 16, 0}, ZcDb::kOnBothOperands, {}},
         {"short of the cap", {-5, 12, 0}, {-1, 12, 0}, ZcDb::kOnBothOperands, {}},
-        {"short of the cap, extended", {-5, 12, 0}, {-1, 12, 0}, ZcDb::kExtendThis, {{5 - r, 12, 0}, {5 + r, 12, 0}}},
-        {"along a side: both ends of the overlap", {10, -5, 0}, {10, 20, 0}, ZcDb::kOnBothOperands,
+        {"short of the cap, extended",
+         {-5, 12, 0},
+         {-1, 12, 0},
+         ZcDb::kExtendThis,
+         {{5 - r, 12, 0}, {5 + r, 12, 0}}},
+        {"along a side: both ends of the overlap",
+         {10, -5, 0},
+         {10, 20, 0},
+         ZcDb::kOnBothOperands,
          {{10, 0, 0}, {10, 10, 0}}},
         {"into a corner", {15, -5, 0}, {10, 0, 0}, ZcDb::kOnBothOperands, {{10, 0, 0}}},
     };
@@ -161,7 +182,10 @@ TEST_F(Curves, PolygonRelations)
         {"outside", {{20, 20, 0, 0}, {25, 25, 0, 0}}, false, 2},
         {"outside, touching a side with its end", {{10, 5, 0, 0}, {15, 5, 0, 0}}, false, 2},
         {"outside, touching the cap's top", {{0, 15, 0, 0}, {10, 15, 0, 0}}, false, 2},
-        {"encircling the boundary", {{-10, -10, 0, 0}, {30, -10, 0, 0}, {30, 30, 0, 0}, {-10, 30, 0, 0}}, true, 2},
+        {"encircling the boundary",
+         {{-10, -10, 0, 0}, {30, -10, 0, 0}, {30, 30, 0, 0}, {-10, 30, 0, 0}},
+         true,
+         2},
         {"crossing a side", {{5, 5, 0, 0}, {15, 5, 0, 0}}, false, 3},
         {"crossing the cap", {{5, 12, 0, 0}, {5, 20, 0, 0}}, false, 3},
         {"an arc leaving through a side", {{5, 5, 0, 1.0}, {15, 5, 0, 0}}, false, 3},
@@ -172,7 +196,8 @@ TEST_F(Curves, PolygonRelations)
         const ZcDbObjectId curve = addPolyline(row.curve, row.closed);
         EXPECT_EQ(SiteUtil::getPolygonsGeom(boundary, curve, 0), row.relation) << row.name;
     }
-    const ZcDbObjectId text = add(new ZcDbText(ZcGePoint3d(0, 0, 0), L"T", ZcDbObjectId(), 1.0, 0.0));
+    const ZcDbObjectId text =
+        add(new ZcDbText(ZcGePoint3d(0, 0, 0), L"T", ZcDbObjectId(), 1.0, 0.0));
     EXPECT_EQ(SiteUtil::getPolygonsGeom(boundary, text, 0), -5001);
 }
 
@@ -184,7 +209,9 @@ TEST_F(Curves, SectionCrossingsGiveStationElevationAndSource)
     const double a[3] = {0, 5, 100}, b[3] = {20, 5, 120};
     ASSERT_EQ(SiteUtil::createLine(a, b, L"SEG", srcSegment, nullptr, nullptr, &segment), 0);
     const std::vector<TPolyVertex> contourVertices = {{3, -2, 50, 0}, {3, 12, 50, 0}};
-    ASSERT_EQ(SiteUtil::createPolyline(contourVertices, 0, L"CONT", srcDtmContour, nullptr, nullptr, &contour), 0);
+    ASSERT_EQ(SiteUtil::createPolyline(contourVertices, 0, L"CONT", srcDtmContour, nullptr, nullptr,
+                                       &contour),
+              0);
     const double p[3] = {5, 0, 0}, q[3] = {-5, 10, 0};
     // p-q runs from (5, 0) to (-5, 10): it meets the contour x = 3 at (3, 2)
     // and the segment y = 5 at (0, 5).
@@ -211,7 +238,8 @@ TEST_F(Curves, SectionCrossingsGiveStationElevationAndSource)
     EXPECT_LT(sorted[0].first, sorted[1].first);
     EXPECT_NEAR(sorted[0].first, 0.0, 1e-9);
     EXPECT_NEAR(sorted[1].first, std::hypot(10.0, 10.0), 1e-9);
-    EXPECT_EQ(SiteUtil::calcIntersectPts(zigzag, p, p, sorted, true), -5001) << "a section line without length";
+    EXPECT_EQ(SiteUtil::calcIntersectPts(zigzag, p, p, sorted, true), -5001)
+        << "a section line without length";
 }
 
 TEST_F(Curves, VerticesOfEveryCurveKind)
@@ -228,14 +256,30 @@ TEST_F(Curves, VerticesOfEveryCurveKind)
     pts3d.append(ZcGePoint3d(5, 0, 2));
     pts3d.append(ZcGePoint3d(5, 5, 3));
     const Row rows[] = {
-        {"line", new ZcDbLine(ZcGePoint3d(1, 2, 3), ZcGePoint3d(4, 5, 6)), 0, {{1, 2, 3, 0}, {4, 5, 6, 0}}, 0},
-        {"quarter arc", new ZcDbArc(ZcGePoint3d(0, 0, 2), 1.0, 0.0, kPi / 2), 0,
-         {{1, 0, 2, std::tan(kPi / 8)}, {0, 1, 2, 0}}, 0},
-        {"circle", new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d::kZAxis, 3.0), 0,
-         {{3, 0, 0, 1}, {-3, 0, 0, 1}}, 1},
-        {"3D polyline", new ZcDb3dPolyline(ZcDb::k3dSimplePoly, pts3d, true), 0,
-         {{0, 0, 1, 0}, {5, 0, 2, 0}, {5, 5, 3, 0}}, 9},
-        {"ellipse", new ZcDbEllipse(ZcGePoint3d(0, 0, 0), ZcGeVector3d::kZAxis, ZcGeVector3d(2, 0, 0), 0.5), -5001, {},
+        {"line",
+         new ZcDbLine(ZcGePoint3d(1, 2, 3), ZcGePoint3d(4, 5, 6)),
+         0,
+         {{1, 2, 3, 0}, {4, 5, 6, 0}},
+         0},
+        {"quarter arc",
+         new ZcDbArc(ZcGePoint3d(0, 0, 2), 1.0, 0.0, kPi / 2),
+         0,
+         {{1, 0, 2, std::tan(kPi / 8)}, {0, 1, 2, 0}},
+         0},
+        {"circle",
+         new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d::kZAxis, 3.0),
+         0,
+         {{3, 0, 0, 1}, {-3, 0, 0, 1}},
+         1},
+        {"3D polyline",
+         new ZcDb3dPolyline(ZcDb::k3dSimplePoly, pts3d, true),
+         0,
+         {{0, 0, 1, 0}, {5, 0, 2, 0}, {5, 5, 3, 0}},
+         9},
+        {"ellipse",
+         new ZcDbEllipse(ZcGePoint3d(0, 0, 0), ZcGeVector3d::kZAxis, ZcGeVector3d(2, 0, 0), 0.5),
+         -5001,
+         {},
          1},
         {"point", new ZcDbPoint(ZcGePoint3d(0, 0, 0)), -5001, {}, 0},
     };
@@ -266,10 +310,13 @@ TEST_F(Curves, TurningAndDirection)
     bool ccw = false;
     ASSERT_EQ(SiteUtil::getTurnOfPolygon(boundary, ccw), 0);
     EXPECT_TRUE(ccw);
-    ASSERT_EQ(SiteUtil::getTurnOfPolygon(addPolyline({{0, 0, 0, 0}, {0, 10, 0, 0}, {10, 0, 0, 0}}, true), ccw), 0);
+    ASSERT_EQ(SiteUtil::getTurnOfPolygon(
+                  addPolyline({{0, 0, 0, 0}, {0, 10, 0, 0}, {10, 0, 0, 0}}, true), ccw),
+              0);
     EXPECT_FALSE(ccw);
     ccw = true;
-    EXPECT_EQ(SiteUtil::getTurnOfPolygon(addLine(0, 0, 0, 5, 5, 0), ccw), -5001) << "encloses nothing";
+    EXPECT_EQ(SiteUtil::getTurnOfPolygon(addLine(0, 0, 0, 5, 5, 0), ccw), -5001)
+        << "encloses nothing";
     EXPECT_TRUE(ccw);
 
     struct Row {

@@ -23,7 +23,8 @@ protected:
     void TearDown() override { app.reset(); }
     ZcDbDatabase* db() const { return zcdbHostApplicationServices()->workingDatabase(); }
 
-    ZcDbObjectId line(double x1, double y1, double z1, double x2, double y2, double z2, CadSrc src = srcGrid)
+    ZcDbObjectId line(double x1, double y1, double z1, double x2, double y2, double z2,
+                      CadSrc src = srcGrid)
     {
         const double a[3] = {x1, y1, z1}, b[3] = {x2, y2, z2};
         ZcDbObjectId id;
@@ -116,16 +117,16 @@ TEST_F(Editor, SelectBySourceGivesASetInDrawingOrder)
     const ZcDbObjectId c = line(0, 2, 0, 1, 2, 0, srcDtmContour);
     const double pt[3] = {0, 0, 0};
     ZcDbObjectId text;
-    ASSERT_EQ(SiteUtil::createGenText(pt, L"50", 1, 0, 0, 0, L"T", nullptr, 256, srcDtmContour, nullptr, nullptr,
-                                      nullptr, nullptr, &text),
+    ASSERT_EQ(SiteUtil::createGenText(pt, L"50", 1, 0, 0, 0, L"T", nullptr, 256, srcDtmContour,
+                                      nullptr, nullptr, nullptr, nullptr, &text),
               0);
     // A hand-made group whose first SOURCE entry is another code.
     const ZcDbObjectId twice = line(0, 3, 0, 1, 3, 0, srcPlain);
     {
         ZcDbEntity* ent = nullptr;
         ASSERT_EQ(zcdbOpenZcDbEntity(ent, twice, ZcDb::kForWrite), Zcad::eOk);
-        resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1002, L"{", 1000, L"SOURCE=201", 1000, L"SOURCE=202", 1002,
-                                    L"}", 0);
+        resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1002, L"{", 1000, L"SOURCE=201", 1000,
+                                    L"SOURCE=202", 1002, L"}", 0);
         ASSERT_EQ(ent->setXData(tag), Zcad::eOk);
         zcutRelRb(tag);
         ent->close();
@@ -153,7 +154,7 @@ TEST_F(Editor, SelectBySourceGivesASetInDrawingOrder)
 TEST_F(Editor, EntityAtAPointIsTheNearestWithinTheTolerance)
 {
     const ZcDbObjectId low = line(0, 0, 100, 10, 0, 200, srcSegment); // 3D: projected
-    const ZcDbObjectId high = line(0, 0.3, 0, 10, 0.3, 0, srcPlain); // untagged
+    const ZcDbObjectId high = line(0, 0.3, 0, 10, 0.3, 0, srcPlain);  // untagged
     resbuf* segments = zcutBuildList(RTDXF0, L"LINE", 1001, L"QUARVELO", 0);
     struct Row {
         const char* name;

@@ -23,12 +23,14 @@ TEST_F(Handles, HandleTextsAndIds)
         bool found;
     } rows[] = {
         {"upper case", line.handle().text(), 0, true},
-        {"lower case", [&] {
+        {"lower case",
+         [&] {
              std::wstring t = line.handle().text();
              for (wchar_t& c : t)
                  c = static_cast<wchar_t>(std::towlower(c));
              return t;
-         }(), 0, true},
+         }(),
+         0, true},
         {"empty", L"", 3, false},
         {"not hexadecimal", L"12G4", 3, false},
         {"seventeen digits", L"11111111111111111", 3, false},
@@ -55,7 +57,8 @@ TEST_F(Handles, HandleTextsAndIds)
 TEST_F(Handles, LayersAndTables)
 {
     ZcDbObjectId layer;
-    ASSERT_EQ(SiteUtil::createLayer(L"CONT", 3, layer, L"NOSUCHTYPE"), 0) << "an unknown linetype gives CONTINUOUS";
+    ASSERT_EQ(SiteUtil::createLayer(L"CONT", 3, layer, L"NOSUCHTYPE"), 0)
+        << "an unknown linetype gives CONTINUOUS";
     ZcDbObjectId again;
     ASSERT_EQ(SiteUtil::createLayer(L"cont", 5, again), 0);
     EXPECT_EQ(again, layer) << "an existing layer is returned as it is";
@@ -93,7 +96,8 @@ TEST_F(Handles, EntityReadersAndWriters)
     pts.append(ZcGePoint3d(0, 0, 1));
     pts.append(ZcGePoint3d(1, 0, 2));
     const ZcDbObjectId poly3d = add(new ZcDb3dPolyline(ZcDb::k3dSimplePoly, pts, false));
-    const ZcDbObjectId text = add(new ZcDbText(ZcGePoint3d(0, 0, 9), L"T", ZcDbObjectId(), 1.0, 0.0));
+    const ZcDbObjectId text =
+        add(new ZcDbText(ZcGePoint3d(0, 0, 9), L"T", ZcDbObjectId(), 1.0, 0.0));
 
     EXPECT_EQ(SiteUtil::IsEntity(line, L"line"), 1);
     EXPECT_EQ(SiteUtil::IsEntity(poly3d, L"POLYLINE"), 1);
@@ -187,7 +191,8 @@ TEST_F(Handles, ExtensionDataIsReplacedNotAppended)
 {
     const ZcDbObjectId point = add(new ZcDbPoint(ZcGePoint3d(0, 0, 0)));
     EXPECT_EQ(SiteUtil::getXtnData(point, L"PTANNOT"), nullptr);
-    resbuf* first = zcutBuildList(300, L"SOURCE=105,2A", 300, L"SOURCE=107,2B", 300, L"FSIZE=1.000,3,2", 0);
+    resbuf* first =
+        zcutBuildList(300, L"SOURCE=105,2A", 300, L"SOURCE=107,2B", 300, L"FSIZE=1.000,3,2", 0);
     resbuf* second = zcutBuildList(300, L"SOURCE=114,2C", 0);
     ASSERT_EQ(SiteUtil::addXtnData(point, L"PTANNOT", first), 0);
     ASSERT_EQ(SiteUtil::addXtnData(point, L"PTANNOT", second), 0);

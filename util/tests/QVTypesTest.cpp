@@ -9,8 +9,8 @@
 
 namespace {
 
-SurvPoint makePoint(int index, double x, double y, double z, const wchar_t* code, const wchar_t* number,
-                    const wchar_t* handle)
+SurvPoint makePoint(int index, double x, double y, double z, const wchar_t* code,
+                    const wchar_t* number, const wchar_t* handle)
 {
     SurvPoint p;
     p.set(x, y, z, number, code, 0, handle);
@@ -29,10 +29,13 @@ TEST(QVTypes, SurvPointEquality)
     const SurvPoint base = makePoint(4, 100.0, 200.0, 50.0, L"Wall", L"p12", L"1A2B");
     const SurvPointCase cases[] = {
         {"identical", makePoint(4, 100.0, 200.0, 50.0, L"Wall", L"p12", L"1A2B"), true},
-        {"code and number differ in case only", makePoint(4, 100.0, 200.0, 50.0, L"WALL", L"P12", L"1A2B"), true},
-        {"handle differs in case", makePoint(4, 100.0, 200.0, 50.0, L"Wall", L"p12", L"1a2b"), false},
+        {"code and number differ in case only",
+         makePoint(4, 100.0, 200.0, 50.0, L"WALL", L"P12", L"1A2B"), true},
+        {"handle differs in case", makePoint(4, 100.0, 200.0, 50.0, L"Wall", L"p12", L"1a2b"),
+         false},
         {"index differs", makePoint(5, 100.0, 200.0, 50.0, L"Wall", L"p12", L"1A2B"), false},
-        {"z off by 1.1e-6", makePoint(4, 100.0, 200.0, 50.0 + 1.1e-6, L"Wall", L"p12", L"1A2B"), false},
+        {"z off by 1.1e-6", makePoint(4, 100.0, 200.0, 50.0 + 1.1e-6, L"Wall", L"p12", L"1A2B"),
+         false},
         {"codes differ", makePoint(4, 100.0, 200.0, 50.0, L"Wal", L"p12", L"1A2B"), false},
     };
     for (const SurvPointCase& c : cases)
@@ -73,9 +76,11 @@ TEST(QVTypes, SurvPointSetAndCopy)
 
 TEST(QVTypes, SurvPointOrderIsXThenY)
 {
-    std::vector<SurvPoint> points = {makePoint(0, 2, 5, 0, L"", L"a", L""), makePoint(1, 1, 9, 0, L"", L"b", L""),
-                                     makePoint(2, 2, 1, 0, L"", L"c", L""), makePoint(3, 1, 3, 0, L"", L"d", L"")};
-    std::sort(points.begin(), points.end(), [](const SurvPoint& a, const SurvPoint& b) { return a < b; });
+    std::vector<SurvPoint> points = {
+        makePoint(0, 2, 5, 0, L"", L"a", L""), makePoint(1, 1, 9, 0, L"", L"b", L""),
+        makePoint(2, 2, 1, 0, L"", L"c", L""), makePoint(3, 1, 3, 0, L"", L"d", L"")};
+    std::sort(points.begin(), points.end(),
+              [](const SurvPoint& a, const SurvPoint& b) { return a < b; });
     std::wstring order;
     for (const SurvPoint& p : points)
         order += p.pointNo;

@@ -13,8 +13,8 @@ protected:
         const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {10, 10, 0};
         const std::vector<TPolyVertex> v = {{0, 0, 50, 0}, {10, 10, 50, 0}};
         SiteUtil::createPolyline(v, 0, L"CONT", srcDtmContour, nullptr, nullptr, &contour);
-        SiteUtil::createGenText(a, L"50", 1, 0, 1, 2, L"LBL", nullptr, 256, srcDtmContour, nullptr, nullptr, nullptr,
-                                nullptr, &label);
+        SiteUtil::createGenText(a, L"50", 1, 0, 1, 2, L"LBL", nullptr, 256, srcDtmContour, nullptr,
+                                nullptr, nullptr, nullptr, &label);
         SiteUtil::createLine(a, c, L"CONT", srcDtmContour, nullptr, nullptr, &contourLine);
         SiteUtil::createLine(a, b, L"TRILINE", srcDtmTin, nullptr, nullptr, &tinLine);
         SiteUtil::createPoint(1, 1, 1, L"NOCODE", L"", L"1", nullptr, nullptr, nullptr, &point);
@@ -25,8 +25,8 @@ protected:
         heavy = add(new ZcDb3dPolyline(ZcDb::k3dSimplePoly, pts, false));
         ZcDbEntity* ent = nullptr;
         zcdbOpenZcDbEntity(ent, heavy, ZcDb::kForWrite);
-        resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1002, L"{", 1000, L"SOURCE=202", 1000, L"ELEV=1.000", 1002,
-                                    L"}", 0);
+        resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1002, L"{", 1000, L"SOURCE=202", 1000,
+                                    L"ELEV=1.000", 1002, L"}", 0);
         ent->setXData(tag);
         zcutRelRb(tag);
         ent->close();
@@ -41,8 +41,9 @@ TEST_F(Source, ReadTheCodeOfEveryKind)
         ZcDbObjectId id;
         int code;
     } rows[] = {
-        {"contour polyline", contour, 202}, {"contour label", label, 202}, {"TIN line", tinLine, 201},
-        {"survey point", point, 0},         {"plain line", plain, 0},      {"heavy polyline", heavy, 202},
+        {"contour polyline", contour, 202}, {"contour label", label, 202},
+        {"TIN line", tinLine, 201},         {"survey point", point, 0},
+        {"plain line", plain, 0},           {"heavy polyline", heavy, 202},
         {"no entity", ZcDbObjectId(), 0},
     };
     for (const auto& row : rows) {

@@ -93,7 +93,8 @@ protected:
     }
 
     // A lightweight polyline of (x, y, bulge) vertices.
-    ZcDbObjectId addPolyline(const std::vector<TPolyVertex>& vertices, bool closed, double elevation = 0.0) const
+    ZcDbObjectId addPolyline(const std::vector<TPolyVertex>& vertices, bool closed,
+                             double elevation = 0.0) const
     {
         auto* pl = new ZcDbPolyline;
         unsigned i = 0;
