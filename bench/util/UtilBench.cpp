@@ -1,0 +1,183 @@
+// UtilBench.cpp - the two hot paths of the utility library measured against a
+// plain reference in the same run: the point-in-polygon test on a boundary
+// of 10,000 vertices (boundaries of survey sites are traced that finely),
+// and erasing the entities of one source code from a drawing of a million
+// entities (what the terrain library does before it draws contours again).
+//
+// Timings vary by a quarter from run to run on shared machines: compare the
+// ratio of each pair, not the absolute times.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "SiteUtil.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kEast = 452000.0, kNorth = 201000.0;
+
+// A wavy closed boundary of n vertices around a survey-sized centre: radius
+// 500 m varying by 5 %, every tenth segment a slight arc.
+std::vector<TPolyVertex> wavyBoundary(int n)
+{
+    std::vector<TPolyVertex> v;
+    v.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * kPi * i / n;
+        const double r = 500.0 * (1.0 + 0.05 * std::sin(37.0 * a));
+        v.emplace_back(kEast + r * std::cos(a), kNorth + r * std::sin(a), 0.0,
+                       i % 10 == 0 ? 0.05 : 0.0);
+    }
+    return v;
+}
+
+std::vector<ZcGePoint3d> queryPoints()
+{
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> off(-560.0, 560.0);
+    std::vector<ZcGePoint3d> pts(256);
+    for (ZcGePoint3d& p : pts)
+        p = ZcGePoint3d(kEast + off(random), kNorth + off(random), 0.0);
+    return pts;
+}
+
+// A drawing made the working database for the length of a benchmark.
+struct Drawing {
+    std::unique_ptr<ZcDbDatabase> db = std::make_unique<ZcDbDatabase>();
+    Drawing() { zcdbHostApplicationServices()->setWorkingDatabase(db.get()); }
+    ~Drawing() { zcdbHostApplicationServices()->setWorkingDatabase(nullptr); }
+};
+
+void BM_IsPtInPolyline_Id(benchmark::State& state)
+{
+    Drawing drawing;
+    ZcDbObjectId boundary;
+    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell,
+                             nullptr, nullptr, &boundary);
+    const std::vector<ZcGePoint3d> pts = queryPoints();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        int where = 0;
+        benchmark::DoNotOptimize(
+            SiteUtil::isPtInPolyline(boundary, pts[i++ % pts.size()], where, 1e-8));
+        benchmark::DoNotOptimize(where);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IsPtInPolyline_Id)->Arg(10000);
+
+void BM_IsPtInPolyline_OpenCurve(benchmark::State& state)
+{
+    Drawing drawing;
+    ZcDbObjectId boundary;
+    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell,
+                             nullptr, nullptr, &boundary);
+    ZcDbEntity* ent = nullptr;
+    zcdbOpenZcDbEntity(ent, boundary, ZcDb::kForRead);
+    const ZcDbCurve* curve = ZcDbCurve::cast(ent);
+    const std::vector<ZcGePoint3d> pts = queryPoints();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        int where = 0;
+        benchmark::DoNotOptimize(
+            SiteUtil::isPtInPolyline(curve, pts[i++ % pts.size()], where, 1e-8));
+        benchmark::DoNotOptimize(where);
+    }
+    ent->close();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IsPtInPolyline_OpenCurve)->Arg(10000);
+
+// Reference: the plain crossing-number test over the vertex array, chords
+// only, no tolerance, no exact orientation, no database.
+void BM_Reference_PlainCrossingNumber(benchmark::State& state)
+{
+    const std::vector<TPolyVertex> v = wavyBoundary(static_cast<int>(state.range(0)));
+    const std::vector<ZcGePoint3d> pts = queryPoints();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const ZcGePoint3d& p = pts[i++ % pts.size()];
+        bool inside = false;
+        for (std::size_t k = 0, j = v.size() - 1; k < v.size(); j = k++)
+            if ((v[k].y > p.y) != (v[j].y > p.y) &&
+                p.x < (v[j].x - v[k].x) * (p.y - v[k].y) / (v[j].y - v[k].y) + v[k].x)
+                inside = !inside;
+        benchmark::DoNotOptimize(inside);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Reference_PlainCrossingNumber)->Arg(10000);
+
+// A million entities: half contour lines (source 202), half TIN lines
+// (source 201), interleaved, plus survey points every hundredth.
+void fillMillion(int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const double x = kEast + (i % 1000), y = kNorth + (i / 1000);
+        const double a[3] = {x, y, 10.0}, b[3] = {x + 0.5, y + 0.5, 11.0};
+        if (i % 100 == 99)
+            SiteUtil::createPoint(x, y, 10.0, L"NOCODE", L"", L"", nullptr, nullptr);
+        else
+            SiteUtil::createLine(a, b, i % 2 ? L"CONT" : L"TRILINE",
+                                 i % 2 ? srcDtmContour : srcDtmTin);
+    }
+}
+
+// Runs work on a fresh drawing of range(0) entities per iteration; only the
+// work is timed.
+template <class Work> void onFilledDrawing(benchmark::State& state, Work work)
+{
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto drawing = std::make_unique<Drawing>();
+        fillMillion(n);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(work(*drawing->db));
+        state.PauseTiming();
+        drawing.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_DeleteEntBySource(benchmark::State& state)
+{
+    onFilledDrawing(state, [](ZcDbDatabase&) {
+        const wchar_t* types[] = {L"LINE"};
+        return SiteUtil::deleteEntBySource(types, 1, srcDtmContour);
+    });
+}
+BENCHMARK(BM_DeleteEntBySource)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Reference: the same walk opening every entity and erasing the same ones
+// chosen by their layer, without reading any extended data.
+void BM_Reference_EraseByLayer(benchmark::State& state)
+{
+    onFilledDrawing(state, [](ZcDbDatabase& db) {
+        ZcDbBlockTableRecord* space = nullptr;
+        zcdbOpenObject(space, db.modelSpaceId(), ZcDb::kForRead);
+        const std::vector<ZcDbObjectId> ids = space->entityIds();
+        space->close();
+        int erased = 0;
+        for (const ZcDbObjectId& id : ids) {
+            ZcDbEntity* ent = nullptr;
+            if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
+                continue;
+            if (ZcDbLine::cast(ent) && ent->layerName() == L"CONT" &&
+                ent->upgradeOpen() == Zcad::eOk && ent->erase() == Zcad::eOk)
+                ++erased;
+            ent->close();
+        }
+        return erased;
+    });
+}
+BENCHMARK(BM_Reference_EraseByLayer)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

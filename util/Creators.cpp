@@ -1,0 +1,355 @@
+// Creators.cpp - the tagged entity creators: survey points, lines,
+// polylines, texts, decimal-point texts, block references, symbol drawings
+// and 3D faces.
+//
+// Each creator only builds its entity; layer, tag and append are the common
+// ending in finishCreated, so that every creator honours the same rule: an
+// entity is either in the drawing with its whole tag, or not at all.
+#include "SiteUtil.h"
+
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "UtilPrivate.h"
+
+using namespace qvutil;
+
+namespace {
+
+bool finite3(const double* p)
+{
+    return p && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
+ZcGePoint3d point3(const double* p)
+{
+    return ZcGePoint3d(p[0], p[1], p[2]);
+}
+
+// Bit 0x8 of the attribute word: the code holds two codes joined by "+".
+int multiCodeBit(const wchar_t* code)
+{
+    if (!code || std::wcslen(code) < 3)
+        return 0;
+    int parts = 0;
+    const wchar_t* start = code;
+    for (const wchar_t* c = code;; ++c) {
+        if (*c == L'+' || *c == L'\0') {
+            if (c > start)
+                ++parts;
+            if (*c == L'\0')
+                break;
+            start = c + 1;
+        }
+    }
+    return parts >= 2 ? 0x8 : 0;
+}
+
+// The text style id of db named style (null: the current style); null id
+// when db has no such style.
+ZcDbObjectId textStyleId(ZcDbDatabase* db, const wchar_t* style)
+{
+    if (!style || !*style)
+        return db->textstyle();
+    ZcDbObjectId id;
+    ZcDbTextStyleTable* table = nullptr;
+    if (db->getTextStyleTable(table, ZcDb::kForRead) != Zcad::eOk)
+        return id;
+    if (table->getAt(style, id) != Zcad::eOk)
+        id.setNull();
+    table->close();
+    return id;
+}
+
+// A new lightweight polyline of the vertices, or null when memory runs out.
+ZcDbPolyline* newPolyline(const std::vector<TPolyVertex>& vertices, bool closed)
+{
+    auto* pl = new (std::nothrow) ZcDbPolyline(static_cast<unsigned>(vertices.size()));
+    if (!pl)
+        return nullptr;
+    unsigned i = 0;
+    for (const TPolyVertex& v : vertices)
+        pl->addVertexAt(i++, ZcGePoint2d(v.x, v.y), v.bulge);
+    pl->setElevation(vertices.front().z);
+    pl->setClosed(closed);
+    return pl;
+}
+
+bool usableVertices(const std::vector<TPolyVertex>& vertices)
+{
+    if (vertices.size() < 2)
+        return false;
+    for (const TPolyVertex& v : vertices)
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) ||
+            !std::isfinite(v.bulge))
+            return false;
+    return true;
+}
+
+int validColor(int color)
+{
+    return color >= 0 && color <= 256;
+}
+
+// A new text of the drawing's conventions: height 0 means TEXTSIZE, a null
+// style the current one. 0 with the text, 6 when it cannot be allocated,
+// -5001 for unusable arguments or an unknown style.
+int newText(ZcDbDatabase* db, const double pt[3], const wchar_t* text, double height,
+            double rotation, const wchar_t* style, int color, std::unique_ptr<ZcDbText>& out)
+{
+    if (!db || !finite3(pt) || !text || !*text || !std::isfinite(height) || height < 0.0 ||
+        !std::isfinite(rotation) || !validColor(color))
+        return -5001;
+    ZcDbObjectId styleId = textStyleId(db, style);
+    if (styleId.isNull())
+        return -5001;
+    out.reset(new (std::nothrow) ZcDbText(point3(pt), text, styleId,
+                                          height == 0.0 ? db->textsize() : height, rotation));
+    if (!out)
+        return 6;
+    out->setColorIndex(static_cast<std::uint16_t>(color));
+    return 0;
+}
+
+} // namespace
+
+int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, const wchar_t* code,
+                          const wchar_t* pointNo, int* attrib, wchar_t* handle, ZcDbDatabase* db,
+                          ZcDbObjectId* newId)
+{
+    if (handle)
+        handle[0] = L'\0';
+    db = targetDb(db);
+    const double p[3] = {x, y, z};
+    if (!db || !finite3(p))
+        return -5001;
+    int word = ((attrib ? *attrib : 0) & ~0x8) | multiCodeBit(code);
+    auto* point = new (std::nothrow) ZcDbPoint(ZcGePoint3d(x, y, z));
+    if (!point)
+        return 6;
+    std::unique_ptr<ZcDbPoint> owned(point);
+    if (placeOnLayer(point, layer, db) != Zcad::eOk)
+        return -5001;
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    tail = linkRb(head, tail, stringRb(1001, QV_APP_NAME));
+    tail = linkRb(head, tail, stringRb(1002, L"{"));
+    tail =
+        linkRb(head, tail, stringRb(1000, (std::wstring(L"CODE=") + (code ? code : L"")).c_str()));
+    tail = linkRb(head, tail,
+                  stringRb(1000, (std::wstring(L"PNO=") + (pointNo ? pointNo : L"")).c_str()));
+    tail = linkRb(head, tail, stringRb(1000, (L"ATTRIB=" + std::to_wstring(word)).c_str()));
+    tail = linkRb(head, tail, stringRb(1002, L"}"));
+    RbHolder tag(head);
+    int items = 0;
+    for (const resbuf* rb = head; rb; rb = rb->rbnext)
+        ++items;
+    if (items != 6 || ensureRegApp(db, QV_APP_NAME) != Zcad::eOk ||
+        point->setXData(head) != Zcad::eOk)
+        return -5001;
+    ZcDbObjectId created;
+    if (appendEntity(created, point, nullptr, db, false) != 0)
+        return -5001;
+    owned.release();
+    if (handle)
+        objToHandleStr(point, handle, 17);
+    point->close();
+    if (attrib)
+        *attrib = word;
+    if (newId)
+        *newId = created;
+    return 0;
+}
+
+int SiteUtil::createLine(const double p1[3], const double p2[3], const wchar_t* layer, CadSrc src,
+                         const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+{
+    if (!finite3(p1) || !finite3(p2) || point3(p1).distanceTo(point3(p2)) < 1e-8)
+        return -5001;
+    auto* line = new (std::nothrow) ZcDbLine(point3(p1), point3(p2));
+    if (!line)
+        return 6;
+    return finishCreated(line, layer, app, src, nullptr, nullptr, db, newId);
+}
+
+int SiteUtil::createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const wchar_t* layer,
+                         CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+{
+    const double a[3] = {p1.x, p1.y, p1.z}, b[3] = {p2.x, p2.y, p2.z};
+    return createLine(a, b, layer, src, app, db, newId);
+}
+
+int SiteUtil::createPolyline(int n, const ads_point* pts, int closed, const wchar_t* layer,
+                             CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+{
+    if (!pts || n < 2)
+        return -5001;
+    std::vector<TPolyVertex> vertices;
+    vertices.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        vertices.emplace_back(pts[i][0], pts[i][1], pts[i][2], 0.0);
+    return createPolyline(vertices, closed == 1 ? 1 : 0, layer, src, app, db, newId);
+}
+
+int SiteUtil::createPolyline(int n, const ZcGePoint3d* pts, int closed, const wchar_t* layer,
+                             CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+{
+    if (!pts || n < 2)
+        return -5001;
+    std::vector<TPolyVertex> vertices;
+    vertices.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        vertices.emplace_back(pts[i].x, pts[i].y, pts[i].z, 0.0);
+    return createPolyline(vertices, closed == 1 ? 1 : 0, layer, src, app, db, newId);
+}
+
+int SiteUtil::createPolyline(const std::vector<TPolyVertex>& vertices, int flags,
+                             const wchar_t* layer, CadSrc src, const wchar_t* app, ZcDbDatabase* db,
+                             ZcDbObjectId* newId)
+{
+    if (!usableVertices(vertices))
+        return -5001;
+    ZcDbPolyline* pl = newPolyline(vertices, (flags & 1) != 0);
+    if (!pl)
+        return 6;
+    return finishCreated(pl, layer, app, src, nullptr, nullptr, db, newId);
+}
+
+int SiteUtil::createGenText(const double pt[3], const wchar_t* text, double height, double rotation,
+                            int hMode, int vMode, const wchar_t* layer, const wchar_t* style,
+                            int color, CadSrc src, const wchar_t* pointHandle, const wchar_t* id,
+                            const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+{
+    if (hMode < 0 || hMode > 5 || vMode < 0 || vMode > 3)
+        return -5001;
+    db = targetDb(db);
+    std::unique_ptr<ZcDbText> owned;
+    if (int r = newText(db, pt, text, height, rotation, style, color, owned); r != 0)
+        return r;
+    ZcDbText* t = owned.get();
+    // Aligned and fit texts stand on the baseline between two points; the
+    // second one keeps the text's natural width.
+    const bool twoPoint = hMode == ZcDb::kTextAlign || hMode == ZcDb::kTextFit;
+    t->setHorizontalMode(static_cast<ZcDb::TextHorzMode>(hMode));
+    t->setVerticalMode(twoPoint ? ZcDb::kTextBase : static_cast<ZcDb::TextVertMode>(vMode));
+    if (twoPoint) {
+        double w = host::textWidth(text, t->height(), t->widthFactor());
+        t->setPosition(point3(pt));
+        t->setAlignmentPoint(
+            ZcGePoint3d(pt[0] + w * std::cos(rotation), pt[1] + w * std::sin(rotation), pt[2]));
+    } else if (hMode != ZcDb::kTextLeft || vMode != ZcDb::kTextBase) {
+        t->setAlignmentPoint(point3(pt));
+    }
+    return finishCreated(owned.release(), layer, app, src, pointHandle, id, db, newId);
+}
+
+int SiteUtil::createDPText(const double pt[3], const wchar_t* text, double height, double rotation,
+                           const wchar_t* layer, const wchar_t* style, int color, CadSrc src,
+                           const wchar_t* pointHandle, const wchar_t* app, ZcDbDatabase* db,
+                           ZcDbObjectId* newId)
+{
+    db = targetDb(db);
+    std::unique_ptr<ZcDbText> owned;
+    if (int r = newText(db, pt, text, height, rotation, style, color, owned); r != 0)
+        return r;
+    ZcDbText* t = owned.get();
+    // The decimal point's middle on pt: everything before it, and half the
+    // point itself, lies to the left.
+    const std::wstring all(text);
+    const std::size_t dot = all.find(L'.');
+    const double factor = t->widthFactor();
+    double shift = host::textWidth(all.substr(0, dot), t->height(), factor);
+    if (dot != std::wstring::npos)
+        shift += host::textWidth(L".", t->height(), factor) / 2.0;
+    t->setPosition(
+        ZcGePoint3d(pt[0] - shift * std::cos(rotation), pt[1] - shift * std::sin(rotation), pt[2]));
+    return finishCreated(owned.release(), layer, app, src, pointHandle, nullptr, db, newId);
+}
+
+int SiteUtil::createInsert(const wchar_t* blockName, const double pt[3], const wchar_t* layer,
+                           const double scale[3], CadSrc src, const wchar_t* pointHandle,
+                           double rotation, const wchar_t* app, ZcDbDatabase* db,
+                           ZcDbObjectId* newId)
+{
+    db = targetDb(db);
+    if (!db || !blockName || !*blockName || !finite3(pt) || !std::isfinite(rotation))
+        return -5001;
+    const double unit[3] = {1.0, 1.0, 1.0};
+    const double* s = scale ? scale : unit;
+    if (!finite3(s) || s[0] == 0.0 || s[1] == 0.0 || s[2] == 0.0)
+        return -5001;
+    ZcDbBlockTable* blocks = nullptr;
+    if (db->getBlockTable(blocks, ZcDb::kForRead) != Zcad::eOk)
+        return -5001;
+    ZcDbObjectId blockId;
+    bool found = blocks->getAt(blockName, blockId) == Zcad::eOk;
+    blocks->close();
+    if (!found)
+        return -5001;
+    auto* ref = new (std::nothrow) ZcDbBlockReference(point3(pt), blockId);
+    if (!ref)
+        return 6;
+    ref->setScaleFactors(ZcGeScale3d(s[0], s[1], s[2]));
+    ref->setRotation(rotation);
+    return finishCreated(ref, layer, app, src, pointHandle, nullptr, db, newId);
+}
+
+int SiteUtil::externSymbol(const wchar_t* dwgPath, const double pt[3], const wchar_t* layer,
+                           const double scale[3], CadSrc src, const wchar_t* pointHandle,
+                           double rotation, const wchar_t* app, ZcDbDatabase* db,
+                           ZcDbObjectId* newId)
+{
+    db = targetDb(db);
+    if (!db || !dwgPath || !*dwgPath)
+        return -5001;
+    // The block is named after the file title.
+    std::wstring name(dwgPath);
+    std::size_t slash = name.find_last_of(L"\\/");
+    if (slash != std::wstring::npos)
+        name.erase(0, slash + 1);
+    std::size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos && dot > 0)
+        name.erase(dot);
+    if (name.empty())
+        return -5001;
+    if (!isTableObject(L"BLOCK", name.c_str(), db)) {
+        ZcDbDatabase side(false, true);
+        if (side.readDwgFile(dwgPath) != Zcad::eOk)
+            return -5001;
+        ZcDbObjectId blockId;
+        if (db->insert(blockId, name.c_str(), &side, false) != Zcad::eOk)
+            return -5001;
+    }
+    return createInsert(name.c_str(), pt, layer, scale, src, pointHandle, rotation, app, db, newId);
+}
+
+int SiteUtil::createFace(int n, const ZcGePoint3d* corners, int color, const wchar_t* layer,
+                         CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+{
+    if (!corners || (n != 3 && n != 4) || !validColor(color))
+        return -5001;
+    for (int i = 0; i < n; ++i) {
+        const double p[3] = {corners[i].x, corners[i].y, corners[i].z};
+        if (!finite3(p))
+            return -5001;
+    }
+    auto* face = n == 4 ? new (std::nothrow)
+                              ZcDbFace(corners[0], corners[1], corners[2], corners[3])
+                        : new (std::nothrow) ZcDbFace(corners[0], corners[1], corners[2]);
+    if (!face)
+        return 6;
+    face->setColorIndex(static_cast<std::uint16_t>(color));
+    return finishCreated(face, layer, app, src, nullptr, nullptr, db, newId);
+}
+
+int SiteUtil::createFace(int n, const ads_point* corners, int color, const wchar_t* layer,
+                         CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
+{
+    if (!corners || (n != 3 && n != 4))
+        return -5001;
+    ZcGePoint3d p[4];
+    for (int i = 0; i < n; ++i)
+        p[i] = point3(corners[i]);
+    return createFace(n, p, color, layer, src, app, db, newId);
+}

@@ -1,0 +1,457 @@
+// CurveEdit.cpp - changes to curves of the drawing: cutting at a point,
+// making two curves meet, joining a chain into a polyline and turning heavy
+// polylines into lightweight ones.
+//
+// Each change is worked out on kernel values first and written to the
+// drawing only when it is known to succeed, so that a refused change leaves
+// the drawing as it was.
+#include "SiteUtil.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+
+#include "UtilPrivate.h"
+
+using namespace qvutil;
+namespace hc = host::curve;
+
+namespace {
+
+constexpr double kJoinTolerance = 1e-6;
+
+ZcGeTol tolerance(double d)
+{
+    ZcGeTol tol;
+    tol.setEqualPoint(d);
+    return tol;
+}
+
+// A new free entity for a kernel curve: a line, an arc, a circle, a
+// lightweight polyline (elevation of its first vertex) or a 3D polyline.
+ZcDbCurve* entityOf(const hc::Curve& c)
+{
+    switch (c.kind) {
+    case hc::Kind::kLine:
+        return new (std::nothrow) ZcDbLine(c.start, c.end);
+    case hc::Kind::kArc:
+        return new (std::nothrow) ZcDbArc(c.center, c.radius, c.startParam, c.endParam);
+    case hc::Kind::kCircle:
+        return new (std::nothrow) ZcDbCircle(c.center, ZcGeVector3d::kZAxis, c.radius);
+    case hc::Kind::kPolyline: {
+        if (c.vertices.empty())
+            return nullptr;
+        if (c.is3d) {
+            ZcGePoint3dArray points;
+            for (const hc::PolyVertex& v : c.vertices)
+                points.append(v.point);
+            return new (std::nothrow) ZcDb3dPolyline(ZcDb::k3dSimplePoly, points, c.closed);
+        }
+        auto* pl = new (std::nothrow) ZcDbPolyline(static_cast<unsigned>(c.vertices.size()));
+        if (!pl)
+            return nullptr;
+        unsigned i = 0;
+        for (const hc::PolyVertex& v : c.vertices)
+            pl->addVertexAt(i++, ZcGePoint2d(v.point.x, v.point.y), v.bulge);
+        pl->setElevation(c.vertices.front().point.z);
+        pl->setClosed(c.closed);
+        return pl;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// Copies the common properties and the extended data of every application.
+void copyLook(ZcDbEntity* to, const ZcDbEntity* from, bool withXData)
+{
+    to->setPropertiesFrom(from);
+    if (withXData) {
+        RbHolder xdata(from->xData(nullptr));
+        if (xdata.rb)
+            to->setXData(xdata.rb);
+    }
+}
+
+// Appends a free entity to the block that owns model, in model's database.
+Zcad::ErrorStatus appendBeside(const ZcDbEntity* model, ZcDbEntity* ent, ZcDbObjectId& id)
+{
+    ZcDbDatabase* db = model->database();
+    if (!db)
+        return Zcad::eNoDatabase;
+    for (const std::wstring& app : ent->xDataApplications())
+        if (ensureRegApp(db, app.c_str()) != Zcad::eOk)
+            return Zcad::eRegappIdNotFound;
+    ZcDbBlockTableRecord* block = nullptr;
+    Zcad::ErrorStatus es = zcdbOpenObject(block, model->blockId(), ZcDb::kForWrite);
+    if (es != Zcad::eOk)
+        return es;
+    es = block->appendZcDbEntity(id, ent);
+    block->close();
+    return es;
+}
+
+void eraseAll(const ZcDbObjectIdArray& ids)
+{
+    for (const ZcDbObjectId& id : ids)
+        SiteUtil::deleteEntity(id);
+}
+
+// ---- Lengthening an end of a kernel curve ------------------------------
+
+bool isOpenEditable(const hc::Curve& c)
+{
+    return (c.kind == hc::Kind::kLine || c.kind == hc::Kind::kArc ||
+            c.kind == hc::Kind::kPolyline) &&
+           !hc::isClosed(c);
+}
+
+// The angle of p seen from centre.
+double angleAt(const ZcGePoint3d& centre, const ZcGePoint3d& p)
+{
+    return std::atan2(p.y - centre.y, p.x - centre.x);
+}
+
+// Moves the start (atStart) or end of c to p, keeping the end segment's line
+// or circle. p must lie on that line or circle in plan.
+bool moveEnd(hc::Curve& c, bool atStart, const ZcGePoint3d& p)
+{
+    switch (c.kind) {
+    case hc::Kind::kLine:
+        (atStart ? c.start : c.end) = p;
+        c.endParam = c.start.distanceTo(c.end);
+        return true;
+    case hc::Kind::kArc: {
+        double a = angleAt(c.center, p);
+        double s = atStart ? a : c.startParam;
+        double e = atStart ? c.endParam : a;
+        c = hc::Curve::arc(c.center, c.radius, s, e);
+        return true;
+    }
+    case hc::Kind::kPolyline: {
+        std::size_t n = c.vertices.size();
+        if (n < 2)
+            return false;
+        std::size_t moved = atStart ? 0 : n - 1;
+        std::size_t other = atStart ? 1 : n - 2;
+        std::size_t bulgeAt = atStart ? 0 : n - 2; // the end segment starts here
+        double bulge = c.vertices[bulgeAt].bulge;
+        if (!c.is3d && bulge != 0.0) {
+            hc::BulgeArc arc;
+            ZcGePoint2d from = c.vertices[bulgeAt].point.convert2d();
+            ZcGePoint2d to = c.vertices[bulgeAt + 1].point.convert2d();
+            if (!hc::bulgeToArc(from, to, bulge, arc))
+                return false;
+            // Sweep from the fixed vertex to the new end, in the arc's sense.
+            ZcGePoint3d centre(arc.center.x, arc.center.y, 0.0);
+            double fixedAngle = angleAt(centre, c.vertices[other].point);
+            double newAngle = angleAt(centre, p);
+            double sweep = atStart ? fixedAngle - newAngle : newAngle - fixedAngle;
+            const double turn = 2.0 * M_PI;
+            if (arc.sweep > 0.0)
+                sweep = std::fmod(std::fmod(sweep, turn) + turn, turn);
+            else
+                sweep = -std::fmod(std::fmod(-sweep, turn) + turn, turn);
+            c.vertices[bulgeAt].bulge = hc::bulgeFromSweep(sweep);
+        }
+        double z = c.vertices[moved].point.z;
+        c.vertices[moved].point = ZcGePoint3d(p.x, p.y, c.is3d ? p.z : z);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Writes the geometry of a changed kernel curve back into its entity, which
+// is open for write and of the same kind and vertex count.
+bool writeBack(ZcDbEntity* ent, const hc::Curve& c)
+{
+    if (auto* line = ZcDbLine::cast(ent)) {
+        return line->setStartPoint(c.start) == Zcad::eOk && line->setEndPoint(c.end) == Zcad::eOk;
+    }
+    if (auto* arc = ZcDbArc::cast(ent)) {
+        return arc->setStartAngle(c.startParam) == Zcad::eOk &&
+               arc->setEndAngle(c.endParam) == Zcad::eOk;
+    }
+    if (auto* lw = ZcDbPolyline::cast(ent)) {
+        if (lw->numVerts() != c.vertices.size())
+            return false;
+        for (unsigned i = 0; i < lw->numVerts(); ++i) {
+            lw->setPointAt(i, c.vertices[i].point.convert2d());
+            lw->setBulgeAt(i, c.vertices[i].bulge);
+        }
+        return true;
+    }
+    if (auto* heavy = ZcDbPolylineBase::cast(ent)) {
+        std::size_t i = 0;
+        for (ZcDbEntity* v : heavy->vertexObjects()) {
+            if (v->isErased())
+                continue;
+            if (i >= c.vertices.size())
+                return false;
+            const hc::PolyVertex& kv = c.vertices[i++];
+            // Vertices are owned sub-entities: open each for write on its own.
+            ZcDbEntity* vertex = nullptr;
+            if (zcdbOpenZcDbEntity(vertex, v->objectId(), ZcDb::kForWrite) != Zcad::eOk)
+                return false;
+            if (auto* v2 = ZcDb2dVertex::cast(vertex)) {
+                v2->setPosition(ZcGePoint3d(kv.point.x, kv.point.y, v2->position().z));
+                v2->setBulge(kv.bulge);
+            } else if (auto* v3 = ZcDb3dPolylineVertex::cast(vertex)) {
+                v3->setPosition(kv.point);
+            }
+            vertex->close();
+        }
+        return i == c.vertices.size();
+    }
+    return false;
+}
+
+// How far the end of c must be lengthened to reach the point at param: 0
+// inside the range, the plan distance from the passed end otherwise; which
+// end in atStart.
+double reach(const hc::Curve& c, double param, const ZcGePoint3d& p, bool& atStart)
+{
+    const double s = hc::startParam(c), e = hc::endParam(c);
+    const double slack = 1e-9 * (1.0 + std::fabs(e - s));
+    if (param >= s - slack && param <= e + slack)
+        return 0.0;
+    atStart = param < s;
+    ZcGePoint3d end = atStart ? hc::startPoint(c) : hc::endPoint(c);
+    return std::hypot(end.x - p.x, end.y - p.y);
+}
+
+// The point of c's own line or circle at the plan position of p (the
+// elevation of c extrapolated there).
+ZcGePoint3d onOwnExtension(const hc::Curve& c, const ZcGePoint3d& p)
+{
+    ZcGePoint3d q = p;
+    if (hc::closestPointTo(c, p, true, q) != hc::Status::kOk)
+        return p;
+    return q;
+}
+
+bool meet(const hc::Curve& a, const hc::Curve& b)
+{
+    std::vector<hc::Intersection> x;
+    return hc::intersect(a, b, hc::Extend::kNeither, x, tolerance(1e-9)) == hc::Status::kOk &&
+           !x.empty();
+}
+
+} // namespace
+
+int SiteUtil::breakEntityAt(const ZcDbObjectId& id, const double pt[3], ZcDbObjectIdArray* pieces)
+{
+    if (pieces)
+        pieces->removeAll();
+    ZcDbEntity* ent = nullptr;
+    if (!pt || zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
+        return -5001;
+    std::unique_ptr<ZcDbEntity, void (*)(ZcDbEntity*)> open(ent, [](ZcDbEntity* e) { e->close(); });
+    hc::Curve c;
+    double param = 0.0;
+    const ZcGePoint3d at(pt[0], pt[1], pt[2]);
+    if (!toKernel(ent, c) ||
+        hc::paramAtPoint(c, at, param, tolerance(kJoinTolerance)) != hc::Status::kOk)
+        return -5001;
+    std::vector<hc::Curve> parts;
+    if (hc::splitAtParams(c, {param}, parts) != hc::Status::kOk)
+        return -5001;
+    if (!hc::isClosed(c) && parts.size() < 2)
+        return 0; // at an end: nothing to cut
+    ZcDbObjectIdArray made;
+    for (const hc::Curve& part : parts) {
+        ZcDbCurve* piece = entityOf(part);
+        ZcDbObjectId pieceId;
+        if (!piece) {
+            eraseAll(made);
+            return -5001;
+        }
+        copyLook(piece, ent, true);
+        if (appendBeside(ent, piece, pieceId) != Zcad::eOk) {
+            delete piece;
+            eraseAll(made);
+            return -5001;
+        }
+        piece->close();
+        made.append(pieceId);
+    }
+    if (ent->upgradeOpen() != Zcad::eOk || ent->erase() != Zcad::eOk) {
+        eraseAll(made);
+        return -5001;
+    }
+    if (pieces)
+        *pieces = made;
+    return 0;
+}
+
+int SiteUtil::connect2Entities(const ZcDbObjectId& a, const ZcDbObjectId& b, double limit)
+{
+    if (a == b || !std::isfinite(limit) || limit < 0.0)
+        return -5001;
+    hc::Curve ca, cb;
+    {
+        ZcDbEntity* ea = nullptr;
+        ZcDbEntity* eb = nullptr;
+        if (zcdbOpenZcDbEntity(ea, a, ZcDb::kForRead) != Zcad::eOk)
+            return -5001;
+        bool okA = toKernel(ea, ca);
+        ea->close();
+        if (zcdbOpenZcDbEntity(eb, b, ZcDb::kForRead) != Zcad::eOk)
+            return -5001;
+        bool okB = toKernel(eb, cb);
+        eb->close();
+        if (!okA || !okB || !isOpenEditable(ca) || !isOpenEditable(cb))
+            return -5001;
+    }
+    if (meet(ca, cb))
+        return 0;
+    hc::Curve na = ca, nb = cb;
+    bool changedA = false, changedB = false;
+    std::vector<hc::Intersection> candidates;
+    hc::intersect(ca, cb, hc::Extend::kBoth, candidates, tolerance(1e-9));
+    double best = std::numeric_limits<double>::infinity();
+    for (const hc::Intersection& x : candidates) {
+        bool startA = false, startB = false;
+        double da = reach(ca, x.paramA, x.point, startA);
+        double db = reach(cb, x.paramB, x.point, startB);
+        if (da > limit || db > limit || da + db >= best)
+            continue;
+        hc::Curve ta = ca, tb = cb;
+        if ((da > 0.0 && !moveEnd(ta, startA, onOwnExtension(ca, x.point))) ||
+            (db > 0.0 && !moveEnd(tb, startB, onOwnExtension(cb, x.point))) || !meet(ta, tb))
+            continue;
+        best = da + db;
+        na = ta;
+        nb = tb;
+        changedA = da > 0.0;
+        changedB = db > 0.0;
+    }
+    if (!changedA && !changedB) {
+        // Parallel curves: bring b's nearer end onto a's nearer end.
+        const ZcGePoint3d endsA[2] = {hc::startPoint(ca), hc::endPoint(ca)};
+        const ZcGePoint3d endsB[2] = {hc::startPoint(cb), hc::endPoint(cb)};
+        int ia = -1, ib = -1;
+        double gap = std::numeric_limits<double>::infinity();
+        for (int i = 0; i < 2; ++i)
+            for (int j = 0; j < 2; ++j) {
+                double d = std::hypot(endsA[i].x - endsB[j].x, endsA[i].y - endsB[j].y);
+                if (d < gap) {
+                    gap = d;
+                    ia = i;
+                    ib = j;
+                }
+            }
+        if (gap > limit || cb.kind == hc::Kind::kArc)
+            return -5001;
+        nb = cb;
+        if (!moveEnd(nb, ib == 0, endsA[ia]) || !meet(ca, nb))
+            return -5001;
+        changedB = true;
+    }
+    // Write both changes; a refusal of the second takes the first back.
+    auto apply = [](const ZcDbObjectId& id, const hc::Curve& c) {
+        ZcDbEntity* ent = nullptr;
+        if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForWrite) != Zcad::eOk)
+            return false;
+        bool ok = writeBack(ent, c);
+        ent->close();
+        return ok;
+    };
+    if (changedA && !apply(a, na)) {
+        apply(a, ca);
+        return -5001;
+    }
+    if (changedB && !apply(b, nb)) {
+        apply(b, cb);
+        if (changedA)
+            apply(a, ca);
+        return -5001;
+    }
+    return 0;
+}
+
+int SiteUtil::joinToPolyline(const ZcDbObjectId& first, const ZcDbObjectIdArray& others,
+                             ZcDbObjectId& newPolyline)
+{
+    newPolyline.setNull();
+    std::vector<hc::Curve> curves;
+    std::vector<ZcDbObjectId> ids{first};
+    for (const ZcDbObjectId& id : others)
+        ids.push_back(id);
+    for (const ZcDbObjectId& id : ids) {
+        ZcDbEntity* ent = nullptr;
+        if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
+            return -5001;
+        hc::Curve c;
+        bool ok = toKernel(ent, c) && c.kind != hc::Kind::kEllipse;
+        ent->close();
+        if (!ok)
+            return -5001;
+        curves.push_back(std::move(c));
+    }
+    hc::Curve joined;
+    if (hc::join(curves, joined, nullptr, tolerance(kJoinTolerance)) != hc::Status::kOk)
+        return -5001;
+    ZcDbCurve* poly = entityOf(joined);
+    if (!poly)
+        return 6;
+    ZcDbEntity* model = nullptr;
+    if (zcdbOpenZcDbEntity(model, first, ZcDb::kForRead) != Zcad::eOk) {
+        delete poly;
+        return -5001;
+    }
+    copyLook(poly, model, false);
+    Zcad::ErrorStatus es = appendBeside(model, poly, newPolyline);
+    model->close();
+    if (es != Zcad::eOk) {
+        delete poly;
+        newPolyline.setNull();
+        return -5001;
+    }
+    poly->close();
+    return 0;
+}
+
+int SiteUtil::convert3dPoly(ZcDbObjectId& id)
+{
+    ZcDbEntity* ent = nullptr;
+    if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
+        return -5001;
+    if (ZcDbPolyline::cast(ent)) {
+        ent->close();
+        return 0;
+    }
+    hc::Curve c;
+    if (!ZcDbPolylineBase::cast(ent) || !toKernel(ent, c) || c.kind != hc::Kind::kPolyline) {
+        ent->close();
+        return -5001;
+    }
+    // A 3D polyline lies at its first vertex's elevation; its bulges stay 0.
+    c.is3d = false;
+    for (hc::PolyVertex& v : c.vertices)
+        v.point.z = c.vertices.front().point.z;
+    ZcDbCurve* lw = entityOf(c);
+    if (!lw) {
+        ent->close();
+        return 6;
+    }
+    copyLook(lw, ent, true);
+    ZcDbObjectId newId;
+    if (appendBeside(ent, lw, newId) != Zcad::eOk) {
+        delete lw;
+        ent->close();
+        return -5001;
+    }
+    lw->close();
+    if (ent->upgradeOpen() != Zcad::eOk || ent->erase() != Zcad::eOk) {
+        ent->close();
+        deleteEntity(newId);
+        return -5001;
+    }
+    ent->close();
+    id = newId;
+    return 0;
+}

@@ -1,0 +1,556 @@
+// Editor.cpp - the members that talk to the running host rather than to a
+// drawing alone: selection sets, picking, the command line, the view and
+// temporary graphics, system variables, undo, and the progress displays.
+#include "CIntVarSet.h"
+#include "CProgressBar.h"
+#include "SiteUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+#include <limits>
+
+#include "HostFormat.h"
+#include "HostUi.h"
+#include "UtilPrivate.h"
+#include "ZcEd.h"
+
+using namespace qvutil;
+namespace hc = host::curve;
+
+namespace {
+
+// The view of the current document: centre, height, screen size in pixels.
+struct ViewFrame {
+    double cx = 0.0, cy = 0.0, height = 0.0, pixelsX = 0.0, pixelsY = 0.0;
+    bool read()
+    {
+        double centre[3], screen[3];
+        double h = SiteUtil::getRealVar(L"VIEWSIZE");
+        if (SiteUtil::getPointVar(L"VIEWCTR", centre) != 0 ||
+            SiteUtil::getPointVar(L"SCREENSIZE", screen) != 0 || !(h > 0.0) || !(screen[0] > 0.0) ||
+            !(screen[1] > 0.0))
+            return false;
+        cx = centre[0];
+        cy = centre[1];
+        height = h;
+        pixelsX = screen[0];
+        pixelsY = screen[1];
+        return true;
+    }
+    double unitsPerPixel() const { return height / pixelsY; }
+};
+
+// Makes a view of the window between two corners current, with a margin of
+// six pixels of height so that entities on the edge stay visible.
+int zoomWindow(double x1, double y1, double x2, double y2)
+{
+    ViewFrame frame;
+    ZcDbViewTableRecord view;
+    if (!frame.read() || zcedGetCurrentView(view) != Zcad::eOk)
+        return -5001;
+    const double aspect = frame.pixelsX / frame.pixelsY;
+    const double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
+    double height = std::max(h, w / aspect);
+    height = height > 0.0 ? height * (1.0 + 6.0 / frame.pixelsY) : frame.height;
+    const ZcGePoint3d target = view.target();
+    view.setCenterPoint(ZcGePoint2d((x1 + x2) / 2.0 - target.x, (y1 + y2) / 2.0 - target.y));
+    view.setHeight(height);
+    view.setWidth(height * aspect);
+    return zcedSetCurrentView(&view, nullptr) == Zcad::eOk ? 0 : -5001;
+}
+
+// Plan distance from p to an entity: curves by their closest point, points
+// by their position, everything else by its extents box.
+double planDistance(const ZcDbEntity* ent, const ZcGePoint3d& p)
+{
+    hc::Curve c;
+    if (toKernel(ent, c, true)) {
+        ZcGePoint3d q;
+        if (hc::closestPointTo(c, ZcGePoint3d(p.x, p.y, 0.0), false, q) == hc::Status::kOk)
+            return std::hypot(q.x - p.x, q.y - p.y);
+    }
+    if (const ZcDbPoint* point = ZcDbPoint::cast(ent))
+        return std::hypot(point->position().x - p.x, point->position().y - p.y);
+    ZcDbExtents box;
+    if (ent->getGeomExtents(box) != Zcad::eOk)
+        return std::numeric_limits<double>::infinity();
+    const double dx = std::max({box.minPoint().x - p.x, 0.0, p.x - box.maxPoint().x});
+    const double dy = std::max({box.minPoint().y - p.y, 0.0, p.y - box.maxPoint().y});
+    return std::hypot(dx, dy);
+}
+
+std::wstring groupText(const resbuf* rb)
+{
+    switch (host::rbKindOf(rb->restype)) {
+    case host::RbKind::String:
+        return hostFormat(L"(%d . \"%s\")", rb->restype,
+                          rb->resval.rstring ? rb->resval.rstring : L"");
+    case host::RbKind::Point:
+        return hostFormat(L"(%d %g %g %g)", rb->restype, rb->resval.rpoint[0], rb->resval.rpoint[1],
+                          rb->resval.rpoint[2]);
+    case host::RbKind::Real:
+        return hostFormat(L"(%d . %g)", rb->restype, rb->resval.rreal);
+    case host::RbKind::Int16:
+        return hostFormat(L"(%d . %d)", rb->restype, rb->resval.rint);
+    case host::RbKind::Int32:
+        return hostFormat(L"(%d . %d)", rb->restype, rb->resval.rlong);
+    case host::RbKind::Int64:
+        return hostFormat(L"(%d . %lld)", rb->restype, static_cast<long long>(rb->resval.mnInt64));
+    case host::RbKind::Name: {
+        ZcDbObjectId id;
+        wchar_t handle[17] = L"";
+        if (zcdbGetObjectId(id, rb->resval.rlname) == Zcad::eOk)
+            SiteUtil::objIdToHandleStr(id, handle);
+        return hostFormat(L"(%d . <Entity %s>)", rb->restype, handle);
+    }
+    case host::RbKind::Binary:
+        return hostFormat(L"(%d . <%d bytes>)", rb->restype,
+                          static_cast<int>(rb->resval.rbinary.clen));
+    default:
+        return hostFormat(L"(%d)", rb->restype);
+    }
+}
+
+} // namespace
+
+namespace qvutil {
+
+StatusMeter::StatusMeter(bool show)
+{
+    mShown = show && zcedSetStatusBarProgressMeter(L"", 1, 100) == 0;
+}
+
+StatusMeter::~StatusMeter()
+{
+    if (mShown)
+        zcedRestoreStatusBar();
+}
+
+void StatusMeter::step(std::size_t done, std::size_t total)
+{
+    if (!mShown || total == 0)
+        return;
+    const int pos = static_cast<int>(std::min<std::size_t>(100, done * 100 / total));
+    if (pos != mPos) {
+        mPos = pos;
+        zcedSetStatusBarProgressMeterPos(pos);
+    }
+}
+
+bool idsOfSelection(const ads_name ss, std::vector<ZcDbObjectId>& ids)
+{
+    ids.clear();
+    long length = 0;
+    if (!ss || zcedSSLength(ss, &length) != RTNORM)
+        return false;
+    ids.reserve(static_cast<std::size_t>(length));
+    for (long i = 0; i < length; ++i) {
+        ads_name ent;
+        ZcDbObjectId id;
+        if (zcedSSName(ss, i, ent) == RTNORM && zcdbGetObjectId(id, ent) == Zcad::eOk)
+            ids.push_back(id);
+    }
+    return true;
+}
+
+} // namespace qvutil
+
+// ---- Selection and picking ---------------------------------------------------
+
+int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc src, ads_name ss,
+                                const wchar_t* app)
+{
+    if (ss)
+        ads_name_clear(ss);
+    ZcDbDatabase* db = targetDb(nullptr);
+    if (!db || !ss)
+        return -5001;
+    if (src == srcNone || src == srcPlain)
+        return 0;
+    // The host's filter finds the candidates in one pass (types, the
+    // application and a "SOURCE=" string anywhere in the extended data);
+    // the few whose first SOURCE entry of the application differs are taken
+    // out again. Adding the entities one by one would cost a search of the
+    // growing set for each.
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    const int typeCount = types ? nTypes : 0;
+    if (typeCount > 0) {
+        tail = linkRb(head, tail, zcutBuildList(-4, L"<OR", 0));
+        for (int i = 0; i < typeCount; ++i)
+            if (types[i])
+                tail = linkRb(head, tail, zcutBuildList(RTDXF0, types[i], 0));
+        tail = linkRb(head, tail, zcutBuildList(-4, L"OR>", 0));
+    }
+    tail = linkRb(head, tail, zcutBuildList(1001, appOrDefault(app), 0));
+    tail = linkRb(head, tail, zcutBuildList(1000, (L"SOURCE=" + std::to_wstring(src)).c_str(), 0));
+    RbHolder filter(head);
+    ads_name set;
+    if (zcedSSGet(L"X", nullptr, nullptr, filter.rb, set) != RTNORM)
+        return 0;
+    std::vector<ZcDbObjectId> ids;
+    idsOfSelection(set, ids);
+    for (const ZcDbObjectId& id : ids) {
+        ZcDbEntity* ent = nullptr;
+        if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
+            continue;
+        const bool keep = sourceOf(ent, app) == src;
+        ent->close();
+        ads_name name;
+        if (!keep && zcdbGetZdsName(name, id) == Zcad::eOk)
+            zcedSSDel(name, set);
+    }
+    long length = 0;
+    zcedSSLength(set, &length);
+    if (length == 0) {
+        zcedSSFree(set);
+        return 0;
+    }
+    ads_name_set(set, ss);
+    return static_cast<int>(length);
+}
+
+int SiteUtil::getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* filter,
+                          double tolerance)
+{
+    id.setNull();
+    if (!pt || !targetDb(nullptr) || !std::isfinite(pt[0]) || !std::isfinite(pt[1]))
+        return -5001;
+    if (!(tolerance >= 0.0)) {
+        ViewFrame frame;
+        int pickBox = getIntVar(L"PICKBOX");
+        tolerance = frame.read() && pickBox > 0 ? pickBox * frame.unitsPerPixel() : 0.0;
+    }
+    const double h =
+        std::max(tolerance, 1e-9 * (1.0 + std::max(std::fabs(pt[0]), std::fabs(pt[1]))));
+    const double lo[3] = {pt[0] - h, pt[1] - h, 0.0}, hi[3] = {pt[0] + h, pt[1] + h, 0.0};
+    ads_name ss;
+    if (zcedSSGet(L"C", lo, hi, filter, ss) != RTNORM)
+        return 5000;
+    std::vector<ZcDbObjectId> ids;
+    idsOfSelection(ss, ids);
+    zcedSSFree(ss);
+    const ZcGePoint3d at(pt[0], pt[1], 0.0);
+    double best = std::numeric_limits<double>::infinity();
+    for (const ZcDbObjectId& candidate : ids) {
+        ZcDbEntity* ent = nullptr;
+        if (zcdbOpenZcDbEntity(ent, candidate, ZcDb::kForRead) != Zcad::eOk)
+            continue;
+        const double d = planDistance(ent, at);
+        ent->close();
+        // Of equally near entities the one made last (the higher handle).
+        if (d <= h && (d < best || (d == best && id.handle() < candidate.handle()))) {
+            best = d;
+            id = candidate;
+        }
+    }
+    return id.isNull() ? 5000 : 0;
+}
+
+int SiteUtil::selectEntity(const wchar_t* prompt, ZcDbObjectId& id, double* pickPoint)
+{
+    id.setNull();
+    ads_name ent;
+    ads_point picked = {0.0, 0.0, 0.0};
+    const int r = zcedEntSel(prompt, ent, picked);
+    if (r == RTCAN)
+        return -5002;
+    if (r == RTNONE)
+        return 5000;
+    if (r != RTNORM || zcdbGetObjectId(id, ent) != Zcad::eOk) {
+        id.setNull();
+        return -5001;
+    }
+    if (pickPoint)
+        std::copy(picked, picked + 3, pickPoint);
+    return 0;
+}
+
+void SiteUtil::printDxf(const resbuf* chain)
+{
+    for (const resbuf* rb = chain; rb; rb = rb->rbnext)
+        zcutPrintf(L"\n%s", groupText(rb).c_str());
+}
+
+// ---- View, display and temporary graphics ----------------------------------
+
+void SiteUtil::setAdsPoint(ads_point p, double x, double y, double z)
+{
+    p[0] = x;
+    p[1] = y;
+    p[2] = z;
+}
+
+int SiteUtil::WCSToScreen(const ads_point wcs, ads_point screen)
+{
+    ViewFrame frame;
+    if (!wcs || !screen || !frame.read())
+        return -5001;
+    const double scale = frame.unitsPerPixel();
+    screen[0] = frame.pixelsX / 2.0 + (wcs[0] - frame.cx) / scale;
+    screen[1] = frame.pixelsY / 2.0 - (wcs[1] - frame.cy) / scale;
+    screen[2] = 0.0;
+    return 0;
+}
+
+int SiteUtil::ScreenToWCS(const ads_point screen, ads_point wcs)
+{
+    ViewFrame frame;
+    if (!wcs || !screen || !frame.read())
+        return -5001;
+    const double scale = frame.unitsPerPixel();
+    wcs[0] = frame.cx + (screen[0] - frame.pixelsX / 2.0) * scale;
+    wcs[1] = frame.cy - (screen[1] - frame.pixelsY / 2.0) * scale;
+    wcs[2] = 0.0;
+    return 0;
+}
+
+int SiteUtil::GetCurView(ZcDbViewTableRecord& view)
+{
+    return zcedGetCurrentView(view) == Zcad::eOk ? 0 : -5001;
+}
+
+int SiteUtil::ArxZoomExt()
+{
+    ZcDbDatabase* db = targetDb(nullptr);
+    if (!db)
+        return -5001;
+    db->updateExt();
+    const ZcGePoint3d lo = db->extmin(), hi = db->extmax();
+    if (lo.x > hi.x || lo.y > hi.y)
+        return 0; // an empty drawing: the view stays
+    return zoomWindow(lo.x, lo.y, hi.x, hi.y);
+}
+
+int SiteUtil::ArxZoomObj(const ZcDbObjectId& id)
+{
+    ZcDbEntity* ent = nullptr;
+    if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
+        return -5001;
+    ZcDbExtents box;
+    const Zcad::ErrorStatus es = ent->getGeomExtents(box);
+    ent->close();
+    if (es != Zcad::eOk)
+        return -5001;
+    return zoomWindow(box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y);
+}
+
+int SiteUtil::redraw()
+{
+    return zcedRedraw(nullptr, 0) == RTNORM ? 0 : -5001;
+}
+
+int SiteUtil::redrawEnt(const ZcDbObjectId& id, int mode)
+{
+    ads_name ent;
+    if (zcdbGetZdsName(ent, id) != Zcad::eOk)
+        return -5001;
+    return redrawEnt(ent, mode);
+}
+
+int SiteUtil::redrawEnt(const ads_name ent, int mode)
+{
+    if (!ent || mode < 1 || mode > 4)
+        return -5001;
+    return zcedRedraw(ent, mode) == RTNORM ? 0 : -5001;
+}
+
+void SiteUtil::drawTempPoint(double x, double y, int size)
+{
+    ViewFrame frame;
+    if (!frame.read())
+        return;
+    const double e = frame.unitsPerPixel() * size, f = e / 2.0;
+    auto vec = [](double x1, double y1, double x2, double y2, int color) {
+        const ads_point a = {x1, y1, 0.0}, b = {x2, y2, 0.0};
+        zcedGrDraw(a, b, color, 0);
+    };
+    vec(x - e, y, x + e, y, 1);
+    vec(x, y - e, x, y + e, 2);
+    vec(x - e, y, x, y + e, 3);
+    vec(x - e, y, x, y - e, 4);
+    vec(x + e, y, x, y + e, 5);
+    vec(x + e, y, x, y - e, 6);
+    vec(x - f, y, x, y + f, 6);
+    vec(x - f, y, x, y - f, 5);
+    vec(x + f, y, x, y + f, 4);
+    vec(x + f, y, x, y - f, 3);
+}
+
+void SiteUtil::drawTempLineCl(double x1, double y1, double x2, double y2, int color)
+{
+    const ads_point a = {x1, y1, 0.0}, b = {x2, y2, 0.0};
+    zcedGrDraw(a, b, color, 0);
+}
+
+// ---- System variables and undo ---------------------------------------------
+
+int SiteUtil::getIntVar(const wchar_t* name)
+{
+    resbuf value;
+    value.rbnext = nullptr;
+    if (!name || zcedGetVar(name, &value) != RTNORM)
+        return -5001;
+    if (value.restype == RTSHORT)
+        return value.resval.rint;
+    if (value.restype == RTLONG)
+        return value.resval.rlong;
+    if (value.restype == RTSTR)
+        zcutDelString(value.resval.rstring);
+    return -5001;
+}
+
+double SiteUtil::getRealVar(const wchar_t* name)
+{
+    resbuf value;
+    value.rbnext = nullptr;
+    if (!name || zcedGetVar(name, &value) != RTNORM)
+        return -5001.0;
+    if (value.restype == RTREAL)
+        return value.resval.rreal;
+    if (value.restype == RTSTR)
+        zcutDelString(value.resval.rstring);
+    return -5001.0;
+}
+
+int SiteUtil::getPointVar(const wchar_t* name, double pt[3])
+{
+    if (!pt)
+        return -5001;
+    pt[0] = pt[1] = pt[2] = 0.0;
+    resbuf value;
+    value.rbnext = nullptr;
+    if (!name || zcedGetVar(name, &value) != RTNORM)
+        return -5001;
+    if (value.restype == RTPOINT || value.restype == RT3DPOINT) {
+        pt[0] = value.resval.rpoint[0];
+        pt[1] = value.resval.rpoint[1];
+        pt[2] = value.restype == RT3DPOINT ? value.resval.rpoint[2] : 0.0;
+        return 0;
+    }
+    if (value.restype == RTSTR)
+        zcutDelString(value.resval.rstring);
+    return -5001;
+}
+
+int SiteUtil::setUndoMark()
+{
+    CIntVarSet echo(L"CMDECHO", 0);
+    if (zcedCommand(RTSTR, L"_.UNDO", RTSTR, L"_M", RTNONE) == RTNORM)
+        return 0;
+    // Without the editor's command, the mark goes straight into the drawing;
+    // the group the running command records in goes on after it.
+    ZcDbDatabase* db = targetDb(nullptr);
+    if (!db)
+        return -5001;
+    const bool recording = db->isUndoGroupOpen();
+    if (db->setUndoMark() != Zcad::eOk)
+        return -5001;
+    if (recording)
+        db->beginUndoGroup();
+    return 0;
+}
+
+int SiteUtil::undoCmd()
+{
+    CIntVarSet echo(L"CMDECHO", 0);
+    if (zcedCommand(RTSTR, L"_.UNDO", RTSTR, L"_B", RTNONE) == RTNORM)
+        return 0;
+    ZcDbDatabase* db = targetDb(nullptr);
+    if (!db)
+        return -5001;
+    const bool recording = db->isUndoGroupOpen();
+    if (recording)
+        db->endUndoGroup();
+    const Zcad::ErrorStatus es = db->undoBackToMark();
+    if (recording)
+        db->beginUndoGroup();
+    return es == Zcad::eOk ? 0 : -5001;
+}
+
+// ---- CIntVarSet ---------------------------------------------------------------
+
+CIntVarSet::CIntVarSet(const wchar_t* name, int value)
+{
+    if (!name || std::wcslen(name) >= sizeof(mName) / sizeof(mName[0]))
+        return;
+    resbuf old;
+    old.rbnext = nullptr;
+    if (zcedGetVar(name, &old) != RTNORM)
+        return;
+    if (old.restype != RTSHORT && old.restype != RTLONG) {
+        if (old.restype == RTSTR)
+            zcutDelString(old.resval.rstring);
+        return;
+    }
+    resbuf set = old;
+    if (set.restype == RTSHORT)
+        set.resval.rint = static_cast<short>(value);
+    else
+        set.resval.rlong = value;
+    if (zcedSetVar(name, &set) != RTNORM)
+        return;
+    std::wcscpy(mName, name);
+    mType = old.restype;
+    mOld = old.restype == RTSHORT ? old.resval.rint : old.resval.rlong;
+    mSet = true;
+}
+
+CIntVarSet::~CIntVarSet()
+{
+    if (!mSet)
+        return;
+    resbuf set;
+    set.rbnext = nullptr;
+    set.restype = static_cast<short>(mType);
+    if (mType == RTSHORT)
+        set.resval.rint = static_cast<short>(mOld);
+    else
+        set.resval.rlong = mOld;
+    zcedSetVar(mName, &set);
+}
+
+// ---- CProgressBar -------------------------------------------------------------
+//
+// The progress window is written to the transcript as a dialog of the host's
+// user interface: its opening and closing always, its positions only when
+// the interface writes verbose events (as it does for the status-bar meter).
+
+CProgressBar::CProgressBar(int from, int to, int step)
+    : mFrom(from), mTo(to < from ? from : to), mStep(step), mPos(from)
+{
+    if (host::UserInterface* ui = host::currentUi()) {
+        ui->dialogEvent(L"Progress", hostFormat(L"open %d..%d", mFrom, mTo));
+        mOpen = true;
+    }
+}
+
+CProgressBar::~CProgressBar()
+{
+    if (host::UserInterface* ui = host::currentUi(); ui && mOpen)
+        ui->dialogEvent(L"Progress", hostFormat(L"closed at %d", mPos));
+}
+
+int CProgressBar::SetPos(int pos)
+{
+    const int previous = mPos;
+    mPos = std::clamp(pos, mFrom, mTo);
+    const int span = mTo - mFrom;
+    const int percent =
+        span > 0 ? static_cast<int>((static_cast<long long>(mPos - mFrom) * 100) / span) : 100;
+    if (percent != mShown) {
+        mShown = percent;
+        if (host::UserInterface* ui = host::currentUi(); ui && mOpen && ui->verbose())
+            ui->dialogEvent(L"Progress", hostFormat(L"%d%%", percent));
+    }
+    return previous;
+}
+
+int CProgressBar::StepIt()
+{
+    int next = mPos + mStep;
+    if (next > mTo)
+        next = mFrom;
+    return SetPos(next);
+}

@@ -1,0 +1,117 @@
+// UtilPrivate.h - helpers shared by the sources of the utility library.
+//
+// Not installed: the database look-ups, the tag builder and the bridge to the
+// host's curve kernel that several members use.
+#ifndef UTIL_UTILPRIVATE_H
+#define UTIL_UTILPRIVATE_H
+
+#include <string>
+#include <vector>
+
+#include "CadSrc.h"
+#include "QVTypes.h"
+#include "ZcCurveKernel.h"
+#include "ZcDbObjects.h"
+
+namespace qvutil {
+
+// The given database, or the host's working database for null (may be null).
+ZcDbDatabase* targetDb(ZcDbDatabase* db);
+
+// The application name to tag with: app, or QUARVELO for null or empty.
+const wchar_t* appOrDefault(const wchar_t* app);
+
+// Registers app in db when it is missing. eOk when it is registered
+// afterwards, else the host's status.
+Zcad::ErrorStatus ensureRegApp(ZcDbDatabase* db, const wchar_t* app);
+
+// The layer record's id in db, null when db has no layer of that name.
+ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name);
+
+// A one-item chain of a string group.
+resbuf* stringRb(int code, const wchar_t* text);
+
+// Appends rb to the chain whose last item is tail (tail may be null: rb
+// becomes the head) and returns the new tail.
+resbuf* linkRb(resbuf*& head, resbuf* tail, resbuf* rb);
+
+// The tag group (1001 app) (1002 "{") [SOURCE=] [POINT=] [ID=] (1002 "}"),
+// null when none of the three entries is written.
+resbuf* buildTag(const wchar_t* app, int src, const wchar_t* pointHandle, const wchar_t* id);
+
+// Releases a chain when it goes out of scope.
+struct RbHolder {
+    resbuf* rb = nullptr;
+    explicit RbHolder(resbuf* r = nullptr) : rb(r) {}
+    ~RbHolder();
+    RbHolder(const RbHolder&) = delete;
+    RbHolder& operator=(const RbHolder&) = delete;
+};
+
+// Puts a free entity on layer (null: the current layer of db), creating a
+// missing layer with colour 7 first. eOk or the host's status.
+Zcad::ErrorStatus placeOnLayer(ZcDbEntity* ent, const wchar_t* layer, ZcDbDatabase* db);
+
+// Sets the tag, appends the entity to model space of db and closes it; on any
+// failure deletes the entity. The creators' result: 0 or -5001.
+int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src,
+                  const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
+                  ZcDbObjectId* newId);
+
+// The kernel value of an entity that is a curve the kernel can answer for;
+// with flat, every z is set to 0 so that questions of length are asked in
+// the plan. False for other entities.
+bool toKernel(const ZcDbEntity* ent, host::curve::Curve& out, bool flat = false);
+
+// DXF type name of an object ("LINE", "LWPOLYLINE" ...).
+std::wstring dxfName(const ZcDbObject* obj);
+
+// Equality of two texts ignoring the case of ASCII letters.
+bool equalNoCase(const wchar_t* a, const wchar_t* b);
+
+// A new text for the caller to release with zcutDelBuffer.
+wchar_t* newBuffer(const std::wstring& text);
+
+// The source code of an open entity (0 without a SOURCE entry of app).
+int sourceOf(const ZcDbEntity* ent, const wchar_t* app);
+
+// The live entities of the model space of db whose DXF type is one of the
+// names (any type for none) and whose source code is src, in drawing order.
+class StatusMeter;
+std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* const* types,
+                                           int nTypes, int src, const wchar_t* app,
+                                           StatusMeter* meter = nullptr);
+
+// The ids of the entities of a selection set, in its order. False for an
+// invalid set.
+bool idsOfSelection(const ads_name ss, std::vector<ZcDbObjectId>& ids);
+
+// The crossings of the section curve with the entities, appended to out as
+// calcIntersectPts describes; stations along the flattened section.
+int crossingsWithSection(const std::vector<ZcDbObjectId>& ids, const host::curve::Curve& section,
+                         const ZcDbObjectId& sectionId, std::vector<DP4>& out, bool sorted);
+
+// The host's status-bar progress meter (1 to 100) for the length of a scope,
+// moved only when the whole percentage changes and restored on every way out.
+class StatusMeter {
+public:
+    explicit StatusMeter(bool show);
+    ~StatusMeter();
+    StatusMeter(const StatusMeter&) = delete;
+    StatusMeter& operator=(const StatusMeter&) = delete;
+    void step(std::size_t done, std::size_t total);
+
+private:
+    bool mShown = false;
+    int mPos = -1;
+};
+
+// Converts a kernel status to the library's result (0 or -5001).
+inline int kernelResult(host::curve::Status s)
+{
+    return s == host::curve::Status::kOk ? 0 : -5001;
+}
+
+} // namespace qvutil
+
+#endif // UTIL_UTILPRIVATE_H
