@@ -66,10 +66,7 @@ std::wstring lispStringBody(std::wstring_view text)
             out += L"\\t";
             break;
         default:
-            if (c < 0x20 || c == 0x7F)
-                out += hostFormat(L"\\%03o", static_cast<unsigned>(c));
-            else
-                out += c;
+            out += c;
         }
     }
     return out;

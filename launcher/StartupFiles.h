@@ -34,9 +34,9 @@ inline constexpr const wchar_t* kScriptBackupSuffix = L".tuvel-backup";
 std::wstring scriptFolderForm(std::wstring_view location);
 
 // Text as the body of a double-quoted string of the script, so that no
-// character of it can end the string or the line: \ and " are escaped, and
-// line feed, carriage return and tab become \n, \r and \t, any other control
-// character \ and three octal digits.
+// character of it can end the string or the script's line: \ and " are
+// escaped, and line feed, carriage return and tab become \n, \r and \t. Every
+// other character stands as it is.
 std::wstring lispStringBody(std::wstring_view text);
 
 // The ten line positions of the script for an installation folder (as the

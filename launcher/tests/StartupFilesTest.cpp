@@ -69,7 +69,7 @@ TEST(StartupScript, LoadLinesQuoteTheFolder)
          L"    (zrxload\"C:/Program Files/ZWCAD 2020/TUVLSiteWork.zrx\")"},
         {L"C:\\a\")(command \"shell\" \"x\")(\"\\",
          L"    (zrxload\"C:/a\\\")(command \\\"shell\\\" \\\"x\\\")(\\\"/TUVLSiteWork.zrx\")"},
-        {L"C:\\a\nb\t\x01\\", L"    (zrxload\"C:/a\\nb\\t\\001/TUVLSiteWork.zrx\")"},
+        {L"C:\\a\nb\t\x01\\", L"    (zrxload\"C:/a\\nb\\t\x01/TUVLSiteWork.zrx\")"},
         {L"D:\\캐드\\", L"    (zrxload\"D:/캐드/TUVLSiteWork.zrx\")"},
     };
     for (const Case& c : cases) {
