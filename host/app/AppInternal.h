@@ -1,0 +1,107 @@
+// AppInternal.h - what the parts of the running host share internally:
+// the document manager's state, the module manager, the command runner,
+// the start-up interpreter and the built-in commands.
+#ifndef HOST_APP_APPINTERNAL_H
+#define HOST_APP_APPINTERNAL_H
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HostApp.h"
+#include "ZcApDocManager.h"
+#include "ZcRx.h"
+#include "editor/Editor.h"
+
+struct ZcApDocManager::Impl {
+    std::vector<std::unique_ptr<ZcApDocument>> docs;
+    ZcApDocument* current = nullptr;
+    std::vector<ZcApDocManagerReactor*> reactors;
+    std::vector<HINSTANCE> resources;
+    // Text queued by sendStringToExecute, run at the command prompt.
+    std::deque<std::wstring> pending;
+
+    bool isOpen(const ZcApDocument* doc) const
+    {
+        for (const auto& d : docs)
+            if (d.get() == doc)
+                return true;
+        return false;
+    }
+    // Calls f for each reactor, also when reactors come and go meanwhile.
+    template <class F>
+    void notify(F f)
+    {
+        std::vector<ZcApDocManagerReactor*> copy = reactors;
+        for (ZcApDocManagerReactor* r : copy)
+            if (std::find(reactors.begin(), reactors.end(), r) != reactors.end())
+                f(r);
+    }
+};
+
+namespace host {
+
+class ModuleManager {
+public:
+    explicit ModuleManager(Application& app);
+    ~ModuleManager();
+    ModuleManager(const ModuleManager&) = delete;
+    ModuleManager& operator=(const ModuleManager&) = delete;
+
+    bool load(const std::wstring& path);
+    // False when the module is not loaded, or is locked and force is false.
+    bool unload(const std::wstring& nameOrPath, bool force = false);
+    // Unloads every module, the last loaded first.
+    void unloadAll();
+    // Sends a message to every module in load order.
+    void sendAll(int msg, void* packet);
+    std::vector<ModuleInfo> list() const;
+
+    // The dynamic linker's declarations; appId is the packet of kInitAppMsg.
+    bool setUnlocked(void* appId, bool unlocked);
+    bool setMdiAware(void* appId, bool aware);
+    bool isLocked(const std::wstring& name) const;
+
+    struct Module;
+
+private:
+    Module* find(const std::wstring& nameOrPath) const;
+    Module* byAppId(void* appId) const;
+    int send(Module& m, int msg, void* packet);
+    std::wstring resolve(const std::wstring& path) const;
+    Application& mApp;
+    std::vector<std::unique_ptr<Module>> mModules;
+};
+
+// Runs one command by the name typed (with "_" and "." prefixes); nested
+// commands take their answers from the editor's answer list and open no
+// undo group of their own. RTNORM, RTCAN, RTERROR (unknown command).
+int runCommandNamed(Application& app, const std::wstring& name, bool nested);
+// Shows a system variable and asks for its new value (the command a
+// variable's name runs).
+int editSysVar(Application& app, const std::wstring& name);
+// Runs commands from an answer list (zcedCommand): the first text is a
+// command name, the rest its answers; answers left over start the next command.
+int runTokens(Application& app, std::vector<Token> tokens);
+// Runs the text queued by sendStringToExecute.
+void runPendingStrings(Application& app);
+
+// Registers the host's own commands in the group "HOST" (and removes them).
+void registerBuiltinCommands();
+void unregisterBuiltinCommands();
+
+// Evaluates LISP forms: the start-up script's forms and expressions typed at
+// the command prompt. source names the text in messages; false after an
+// error (reported).
+bool evalLisp(Application& app, const std::wstring& text, const std::wstring& source);
+// Calls the function S::STARTUP when one was defined; false when none was.
+bool callStartupFunction(Application& app);
+
+// Marks the current document changed.
+void markModified();
+
+} // namespace host
+
+#endif // HOST_APP_APPINTERNAL_H

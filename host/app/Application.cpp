@@ -1,0 +1,511 @@
+// Application.cpp - the running host: documents, the command runner, the
+// command loop and the start-up script.
+#include "HostApp.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <unistd.h>
+
+#include "HostFormat.h"
+#include "HostPath.h"
+#include "HostText.h"
+#include "ZcStatusBar.h"
+#include "app/AppInternal.h"
+#include "editor/DbUtil.h"
+#include "editor/SysVars.h"
+#include "editor/UiInternal.h"
+
+namespace host {
+
+namespace {
+
+Application* gCurrent = nullptr;
+
+ZcApDocManager::Impl& docs() { return zcDocManagerPtr()->impl(); }
+
+std::wstring fileNameOf(const std::wstring& path)
+{
+    std::size_t k = path.find_last_of(L"/\\");
+    return k == std::wstring::npos ? path : path.substr(k + 1);
+}
+
+// The folder of the running program.
+std::wstring programFolder()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return utf8ToWide(std::filesystem::current_path(ec).string());
+    return utf8ToWide(exe.parent_path().string());
+}
+
+// "Support" beside the program, found ignoring letter case.
+std::wstring supportFolderIn(const std::wstring& install)
+{
+    std::error_code ec;
+    std::filesystem::path dir(wideToUtf8(install));
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
+        if (entry.is_directory(ec) && equalsNoCase(utf8ToWide(entry.path().filename().string()), L"Support"))
+            return utf8ToWide(entry.path().string());
+    return install + L"/Support";
+}
+
+std::wstring absolutePath(const std::wstring& path)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(hostNativePath(path), ec);
+    return utf8ToWide((ec ? std::filesystem::path(hostNativePath(path)) : p).lexically_normal().string());
+}
+
+// A view showing the whole drawing, or the limits of an empty one.
+View extentsView(ZcDbDatabase* db)
+{
+    View v;
+    if (!db)
+        return v;
+    db->updateExt();
+    ZcGePoint3d lo = db->extmin(), hi = db->extmax();
+    if (lo.x > hi.x || lo.y > hi.y) {
+        ZcGePoint2d a = db->limmin(), b = db->limmax();
+        lo = ZcGePoint3d(a.x, a.y, 0);
+        hi = ZcGePoint3d(b.x, b.y, 0);
+    }
+    double w = hi.x - lo.x, h = hi.y - lo.y;
+    v.center = ZcGePoint2d((lo.x + hi.x) / 2, (lo.y + hi.y) / 2);
+    v.height = std::max(h, w * kScreenHeight / kScreenWidth);
+    if (!(v.height > 0))
+        v.height = 1.0;
+    return v;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+Application::Application(UserInterface& ui, HostOptions options) : mUi(ui)
+{
+    if (gCurrent)
+        throw std::logic_error("only one host application may run at a time");
+    gCurrent = this;
+    setCurrentUi(&ui);
+    mInstallDir = options.installDir.empty() ? programFolder() : absolutePath(options.installDir);
+    mSupportDir = options.supportDir.empty() ? supportFolderIn(mInstallDir) : absolutePath(options.supportDir);
+    mEditor = std::make_unique<Editor>(*this);
+    mModules = std::make_unique<ModuleManager>(*this);
+    zcedGetApplicationStatusBar()->reset();
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    registerBuiltinCommands();
+}
+
+Application::~Application()
+{
+    // The platform's order at the end: modules hear that the host quits,
+    // the drawings close, then the modules unload.
+    mModules->sendAll(ZcRx::kQuitMsg, nullptr);
+    while (!docs().docs.empty())
+        closeDocument(docs().docs.back().get());
+    mModules->unloadAll();
+    unregisterBuiltinCommands();
+    docs().pending.clear();
+    docs().resources.clear();
+    zcedGetApplicationStatusBar()->reset();
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    mModules.reset();
+    mEditor.reset();
+    setCurrentUi(nullptr);
+    gCurrent = nullptr;
+}
+
+Application* Application::current() { return gCurrent; }
+
+// ---------------------------------------------------------------------------
+// Documents.
+namespace {
+
+ZcApDocument* adopt(Application& app, std::unique_ptr<ZcDbDatabase> db, std::wstring path, std::wstring title,
+                    std::unique_ptr<ZcApDocument> doc)
+{
+    DocumentState& st = doc->state();
+    st.db = std::move(db);
+    st.path = std::move(path);
+    st.title = std::move(title);
+    initDocVars(st);
+    if (!loadView(st))
+        st.view = st.path.empty() ? View() : extentsView(st.db.get());
+    ZcApDocument* d = doc.get();
+    docs().docs.push_back(std::move(doc));
+    docs().notify([&](ZcApDocManagerReactor* r) { r->documentCreated(d); });
+    zcDocManagerPtr()->activateDocument(d);
+    app.moduleManager().sendAll(ZcRx::kLoadDwgMsg, d);
+    return d;
+}
+
+} // namespace
+
+ZcApDocument* Application::newDocument()
+{
+    auto db = std::make_unique<ZcDbDatabase>(true);
+    std::wstring title = hostFormat(L"Drawing%d.dxf", mNextDrawingNumber++);
+    return adopt(*this, std::move(db), {}, title, std::unique_ptr<ZcApDocument>(new ZcApDocument()));
+}
+
+ZcApDocument* Application::openDocument(const std::wstring& path)
+{
+    std::wstring full = absolutePath(drawingPath(path));
+    for (const auto& d : docs().docs)
+        if (d->state().path == full) {
+            zcDocManagerPtr()->activateDocument(d.get());
+            return d.get();
+        }
+    std::error_code ec;
+    std::string native = hostResolvePath(full);
+    if (!std::filesystem::exists(native, ec)) {
+        mUi.print(hostFormat(L"\nCannot open drawing \"%s\": file not found.", full));
+        return nullptr;
+    }
+    full = utf8ToWide(native);
+    auto db = std::make_unique<ZcDbDatabase>(false);
+    Zcad::ErrorStatus es = db->readDwgFile(full.c_str());
+    if (es != Zcad::eOk) {
+        std::wstring why = db->lastFileError();
+        if (why.empty())
+            why = es == Zcad::eFileAccessErr ? L"it cannot be read" : L"it is not a drawing the host can read";
+        mUi.print(hostFormat(L"\nCannot open drawing \"%s\": %s.", full, why));
+        return nullptr;
+    }
+    return adopt(*this, std::move(db), full, fileNameOf(full), std::unique_ptr<ZcApDocument>(new ZcApDocument()));
+}
+
+bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
+{
+    if (!doc || !docs().isOpen(doc))
+        return false;
+    DocumentState& st = doc->state();
+    std::wstring target = path.empty() ? st.path : path;
+    if (target.empty()) {
+        mUi.print(hostFormat(L"\nDrawing \"%s\" has no file name yet.", st.title));
+        return false;
+    }
+    target = absolutePath(drawingPath(target));
+    // Modules write their data for the document being saved while it is
+    // the current one, as they expect.
+    ZcApDocument* before = zcDocManagerPtr()->curDocument();
+    if (before != doc)
+        zcDocManagerPtr()->setCurDocument(doc);
+    mModules->sendAll(ZcRx::kSaveMsg, doc);
+    storeView(st);
+    Zcad::ErrorStatus es = st.db->saveAs(target.c_str());
+    if (before && before != doc && docs().isOpen(before))
+        zcDocManagerPtr()->setCurDocument(before);
+    if (es != Zcad::eOk) {
+        std::wstring why = st.db->lastFileError();
+        if (why.empty())
+            why = L"the file cannot be written";
+        mUi.print(hostFormat(L"\nCannot save drawing \"%s\": %s.", target, why));
+        return false;
+    }
+    st.path = target;
+    st.title = fileNameOf(target);
+    st.modified = false;
+    return true;
+}
+
+bool Application::closeDocument(ZcApDocument* doc)
+{
+    if (!doc || !docs().isOpen(doc))
+        return false;
+    mModules->sendAll(ZcRx::kUnloadDwgMsg, doc);
+    docs().notify([&](ZcApDocManagerReactor* r) { r->documentToBeDestroyed(doc); });
+    auto& list = docs().docs;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d.get() == doc; });
+    std::unique_ptr<ZcApDocument> dying = std::move(*it);
+    list.erase(it);
+    if (docs().current == doc) {
+        docs().current = nullptr;
+        zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+        if (!list.empty())
+            zcDocManagerPtr()->activateDocument(list.back().get());
+    }
+    dying.reset();
+    return true;
+}
+
+ZcApDocument* Application::currentDocument() const { return zcDocManagerPtr()->curDocument(); }
+
+std::vector<ZcApDocument*> Application::documents() const
+{
+    std::vector<ZcApDocument*> out;
+    for (const auto& d : docs().docs)
+        out.push_back(d.get());
+    return out;
+}
+
+std::vector<TempVector> Application::temporaryGraphics() const
+{
+    DocumentState* d = mEditor->doc();
+    return d ? d->graphics : std::vector<TempVector>();
+}
+
+// ---------------------------------------------------------------------------
+// Modules.
+bool Application::loadModule(const std::wstring& path) { return mModules->load(path); }
+bool Application::unloadModule(const std::wstring& nameOrPath) { return mModules->unload(nameOrPath); }
+std::vector<ModuleInfo> Application::modules() const { return mModules->list(); }
+
+// ---------------------------------------------------------------------------
+// Commands.
+void markModified()
+{
+    if (ZcApDocument* d = zcDocManagerPtr()->curDocument())
+        d->state().modified = true;
+}
+
+int editSysVar(Application& app, const std::wstring& name)
+{
+    Editor& ed = app.editor();
+    UserInterface& ui = app.ui();
+    int type = sysVarType(name);
+    SysValue v;
+    if (type == RTNONE || !getSysVar(ed, name, v)) {
+        ui.print(type == RTNONE ? hostFormat(L"\nUnknown variable \"%s\".", upperCase(name))
+                                : std::wstring(L"\nNo drawing is open."));
+        return RTERROR;
+    }
+    std::wstring up = upperCase(name);
+    if (sysVarReadOnly(name)) {
+        ui.print(hostFormat(L"\n%s = %s (read only)", up, formatSysValue(v)));
+        return RTNORM;
+    }
+    for (;;) {
+        std::wstring answer;
+        int rc = askString(hostFormat(L"\nEnter new value for %s <%s>: ", up, formatSysValue(v, false)).c_str(), answer);
+        if (rc != RTNORM) {
+            ui.print(L"*Cancel*");
+            return RTCAN;
+        }
+        if (trimmed(answer).empty())
+            return RTNORM;
+        std::optional<SysValue> nv = parseSysValue(type, answer);
+        if (nv && setSysVar(ed, name, *nv) == RTNORM)
+            return RTNORM;
+        ui.print(hostFormat(L"\nInvalid value for %s.", up));
+    }
+}
+
+int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
+{
+    Editor& ed = app.editor();
+    UserInterface& ui = app.ui();
+    std::wstring name = trimmed(typed);
+    while (!name.empty() && (name[0] == L'.' || name[0] == L'\''))
+        name.erase(0, 1);
+    if (name.empty())
+        return RTNORM;
+    ZcEdCommandStack* stack = zcedRegCmds;
+    ZcEdCommand* cmd = name[0] == L'_' ? stack->lookupGlobalCmd(name.c_str()) : stack->lookupCmd(name.c_str(), false);
+    if (!cmd && name[0] == L'_')
+        cmd = stack->lookupLocalCmd(name.substr(1).c_str());
+    std::wstring bare = name[0] == L'_' ? name.substr(1) : name;
+    if (!cmd) {
+        // A system variable's name asks for its new value.
+        if (sysVarType(bare) == RTNONE) {
+            ui.print(hostFormat(L"\nUnknown command \"%s\".", upperCase(bare)));
+            return RTERROR;
+        }
+        return editSysVar(app, bare);
+    }
+
+    ZcRxFunctionPtr fn = cmd->functionAddr();
+    bool session = (cmd->commandFlags() & ZCRX_CMD_SESSION) != 0;
+    DocumentState* st = ed.doc();
+    if (!st && !session) {
+        ui.print(hostFormat(L"\nCommand %s needs an open drawing.", upperCase(cmd->localName())));
+        return RTERROR;
+    }
+    if (nested) {
+        if (ed.cmdEcho())
+            ui.print(hostFormat(L"\nCommand: %s", bare));
+        fn();
+        return ed.tokensExhausted() ? RTCAN : RTNORM;
+    }
+
+    ZcApDocument* doc = st ? st->doc : nullptr;
+    ZcDbDatabase* db = st ? st->db.get() : nullptr;
+    bool undo = db && !(cmd->commandFlags() & ZCRX_CMD_UNDO_NONE);
+    int groupsBefore = db ? db->numUndoGroups() : 0;
+    std::size_t graphicsBefore = st ? st->graphics.size() : 0;
+    // A group the user opened with UNDO BEgin takes the command's changes.
+    bool began = undo && !db->isUndoGroupOpen() && db->beginUndoGroup() == Zcad::eOk;
+    if (st)
+        ++st->commandDepth;
+    int result = RTNORM;
+    auto finish = [&] {
+        // The command may have closed its own document.
+        if (!doc || !zcDocManagerPtr()->impl().isOpen(doc))
+            return;
+        --st->commandDepth;
+        if (began && db->isUndoGroupOpen())
+            db->endUndoGroup();
+        if (db->numUndoGroups() != groupsBefore)
+            st->modified = true;
+        if (st->graphics.size() != graphicsBefore)
+            ui.graphicsSummary(st->graphics.size());
+        if (ui.progressActive())
+            ui.progressEnd();
+    };
+    try {
+        fn();
+    } catch (const SessionAbort&) {
+        finish();
+        throw;
+    } catch (const std::exception& e) {
+        ui.print(hostFormat(L"\nCommand %s stopped: %s.", upperCase(cmd->localName()), utf8ToWide(e.what())));
+        result = RTERROR;
+    } catch (...) {
+        ui.print(hostFormat(L"\nCommand %s stopped by an unexpected failure.", upperCase(cmd->localName())));
+        result = RTERROR;
+    }
+    finish();
+    return result;
+}
+
+int runTokens(Application& app, std::vector<Token> tokens)
+{
+    Editor& ed = app.editor();
+    int result = RTNORM;
+    while (!tokens.empty()) {
+        Token first = tokens.front();
+        tokens.erase(tokens.begin());
+        if (first.kind != Token::Kind::Text)
+            return RTERROR;
+        std::wstring name = trimmed(first.text);
+        if (name.empty())
+            continue; // Enter at the command prompt does nothing here
+        ed.pushTokens(std::move(tokens));
+        int rc;
+        try {
+            rc = name[0] == L'(' ? (evalLisp(app, name, L"command") ? RTNORM : RTERROR)
+                                 : runCommandNamed(app, name, true);
+        } catch (...) {
+            ed.popTokens();
+            throw;
+        }
+        bool exhausted = ed.tokensExhausted();
+        tokens = ed.popTokens();
+        if (rc == RTERROR)
+            return RTERROR;
+        if (exhausted || rc == RTCAN) {
+            result = RTCAN;
+            break;
+        }
+    }
+    return result;
+}
+
+void runPendingStrings(Application& app)
+{
+    auto& pending = zcDocManagerPtr()->impl().pending;
+    while (!pending.empty()) {
+        std::wstring text = pending.front();
+        pending.pop_front();
+        // Blanks and line ends end the answers, as typing them would.
+        std::vector<Token> tokens;
+        std::wstring cur;
+        for (wchar_t c : text + L"\n") {
+            if (c == L' ' || c == L'\n' || c == L'\r') {
+                Token t;
+                t.text = cur;
+                tokens.push_back(t);
+                cur.clear();
+            } else {
+                cur += c;
+            }
+        }
+        while (!tokens.empty() && tokens.back().text.empty())
+            tokens.pop_back();
+        runTokens(app, std::move(tokens));
+    }
+}
+
+int Application::runCommand(const std::wstring& line)
+{
+    std::wstring t = trimmed(line);
+    int rc = RTNORM;
+    if (!t.empty()) {
+        if (t[0] == L'(')
+            rc = evalLisp(*this, t, L"command line") ? RTNORM : RTERROR;
+        else
+            rc = runCommandNamed(*this, t, false);
+    }
+    runPendingStrings(*this);
+    return rc;
+}
+
+bool Application::runCommandLoop()
+{
+    std::wstring last;
+    try {
+        for (;;) {
+            runPendingStrings(*this);
+            if (mQuit)
+                break;
+            Answer a = mUi.prompt(L"\nCommand: ");
+            if (a.kind == Answer::Kind::End)
+                break;
+            if (a.kind == Answer::Kind::Cancel) {
+                mUi.print(L"*Cancel*");
+                continue;
+            }
+            std::wstring t = trimmed(a.text);
+            if (t.empty()) {
+                // Enter repeats the last command, as on the command line.
+                if (last.empty())
+                    continue;
+                t = last;
+                mUi.print(t);
+            }
+            runCommand(t);
+            if (t[0] != L'(')
+                last = t;
+        }
+    } catch (const SessionAbort&) {
+        mUi.print(L"\nThe input ended while a command kept asking; the session stops.");
+        mUi.finishLine();
+        return false;
+    }
+    mUi.finishLine();
+    return true;
+}
+
+bool Application::runStartupScript(const std::wstring& path)
+{
+    std::wstring file = path.empty() ? mSupportDir + L"/zwcad.lsp" : path;
+    std::string native = hostResolvePath(file);
+    std::error_code ec;
+    if (!std::filesystem::exists(native, ec))
+        return false;
+    std::ifstream in(native, std::ios::binary);
+    if (!in) {
+        mUi.print(hostFormat(L"\nCannot read the start-up script \"%s\".", utf8ToWide(native)));
+        return false;
+    }
+    std::stringstream buf;
+    buf << in.rdbuf();
+    std::string bytes = buf.str();
+    // The launcher writes the script in the ANSI code page; UTF-8 is
+    // accepted as well.
+    std::wstring text = utf8ToWide(bytes);
+    if (text.find(L'\uFFFD') != std::wstring::npos)
+        text = hostBytesToWideLossy(hostAnsiCodePage(), bytes);
+    try {
+        evalLisp(*this, text, fileNameOf(utf8ToWide(native)));
+        callStartupFunction(*this);
+    } catch (const SessionAbort&) {
+        mUi.print(L"\nThe input ended while the start-up script kept asking.");
+    }
+    return true;
+}
+
+} // namespace host

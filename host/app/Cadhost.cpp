@@ -1,0 +1,187 @@
+// Cadhost.cpp - the cadhost program as a function: options, the drawing,
+// modules, the start-up script and the command loop.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <system_error>
+
+#include "HostDxf.h"
+#include "HostFormat.h"
+#include "HostPath.h"
+#include "app/AppInternal.h"
+
+namespace host {
+
+std::string cadhostUsage()
+{
+    return "Usage: cadhost [options] [drawing.dxf] [--script file]\n"
+           "\n"
+           "The headless CAD host of the survey suite. It opens the drawing (or makes a\n"
+           "new one, saved under that name by QSAVE when the file does not exist yet),\n"
+           "loads the plug-in modules, runs the start-up script, then runs commands and\n"
+           "answers from the script or from standard input and writes what a user would\n"
+           "see to standard output.\n"
+           "\n"
+           "Input: one answer per line. A blank line is Enter; a line starting with \";\"\n"
+           "is a comment; the end of the input cancels a waiting prompt and ends the\n"
+           "session. Points are typed as x,y or x,y,z (@dx,dy relative, @d<a polar).\n"
+           "Lines starting with \"~\" are directives: ~esc [n] (the user presses ESC),\n"
+           "~move x,y (the cursor moves), ~click n (a click on status-bar pane n);\n"
+           "\"~~\" stands for a literal \"~\".\n"
+           "\n"
+           "Options:\n"
+           "  --script FILE       read commands and answers from FILE\n"
+           "  --load MODULE       load a plug-in module before the start-up script\n"
+           "                      (may be repeated; a name without folder is looked for\n"
+           "                      in the install folder, the support folder, then here)\n"
+           "  --install-dir DIR   the host's install folder (default: the folder of the\n"
+           "                      cadhost program)\n"
+           "  --support-dir DIR   the support folder holding the start-up script\n"
+           "                      zwcad.lsp (default: Support in the install folder)\n"
+           "  --no-startup        do not run the start-up script\n"
+           "  --verbose           also write progress positions, the wait cursor and\n"
+           "                      temporary graphics to the transcript\n"
+           "  --help              show this text\n"
+           "\n"
+           "Exit status: 0 when the input ran to its end or QUIT ended the session,\n"
+           "1 when the script cannot be read, 2 for wrong options, 3 when a command kept\n"
+           "asking for answers after the input had ended.\n";
+}
+
+namespace {
+
+struct Options {
+    std::optional<std::string> script;
+    std::optional<std::string> drawing;
+    std::vector<std::string> modules;
+    std::string installDir, supportDir;
+    bool startup = true;
+    bool verbose = false;
+    bool help = false;
+};
+
+// Nothing and a message for wrong options.
+std::optional<Options> parse(const std::vector<std::string>& args, std::string& error)
+{
+    Options o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](const char* name) -> std::optional<std::string> {
+            if (i + 1 >= args.size()) {
+                error = std::string("option ") + name + " needs a value";
+                return std::nullopt;
+            }
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--script") {
+            auto v = value("--script");
+            if (!v)
+                return std::nullopt;
+            o.script = *v;
+        } else if (a == "--load") {
+            auto v = value("--load");
+            if (!v)
+                return std::nullopt;
+            o.modules.push_back(*v);
+        } else if (a == "--install-dir") {
+            auto v = value("--install-dir");
+            if (!v)
+                return std::nullopt;
+            o.installDir = *v;
+        } else if (a == "--support-dir") {
+            auto v = value("--support-dir");
+            if (!v)
+                return std::nullopt;
+            o.supportDir = *v;
+        } else if (a == "--no-startup") {
+            o.startup = false;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            error = "unknown option '" + a + "'";
+            return std::nullopt;
+        } else if (o.drawing) {
+            error = "only one drawing can be given ('" + *o.drawing + "' and '" + a + "')";
+            return std::nullopt;
+        } else {
+            o.drawing = a;
+        }
+    }
+    return o;
+}
+
+void openStartDrawing(Application& app, const std::string& drawing)
+{
+    std::wstring name = utf8ToWide(drawing);
+    std::error_code ec;
+    std::wstring path = drawingPath(name);
+    if (std::filesystem::exists(hostResolvePath(path), ec)) {
+        if (app.openDocument(name))
+            return;
+        app.newDocument();
+        return;
+    }
+    ZcApDocument* doc = app.newDocument();
+    std::filesystem::path abs = std::filesystem::absolute(hostNativePath(path), ec);
+    DocumentState& st = doc->state();
+    st.path = utf8ToWide(abs.lexically_normal().string());
+    std::size_t k = st.path.find_last_of(L"/\\");
+    st.title = k == std::wstring::npos ? st.path : st.path.substr(k + 1);
+    app.ui().print(hostFormat(L"\nNew drawing \"%s\".", st.path));
+}
+
+} // namespace
+
+int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::ostream& output)
+{
+    std::string error;
+    std::optional<Options> opts = parse(args, error);
+    if (!opts) {
+        output << "cadhost: " << error << "\nTry 'cadhost --help'.\n";
+        return 2;
+    }
+    if (opts->help) {
+        output << cadhostUsage();
+        return 0;
+    }
+    std::ifstream script;
+    if (opts->script) {
+        script.open(hostResolvePath(utf8ToWide(*opts->script)));
+        if (!script) {
+            output << "cadhost: cannot read the script '" << *opts->script << "'\n";
+            return 1;
+        }
+    }
+    std::unique_ptr<ConsoleUi> ui;
+    if (opts->script)
+        ui = std::make_unique<ConsoleUi>(script, output);
+    else if (&input == &std::cin)
+        ui = std::make_unique<ConsoleUi>(0, output);
+    else
+        ui = std::make_unique<ConsoleUi>(input, output);
+    ui->setVerbose(opts->verbose);
+
+    HostOptions hostOptions;
+    hostOptions.installDir = utf8ToWide(opts->installDir);
+    hostOptions.supportDir = utf8ToWide(opts->supportDir);
+    bool ranToEnd;
+    {
+        Application app(*ui, hostOptions);
+        if (opts->drawing)
+            openStartDrawing(app, *opts->drawing);
+        else
+            app.newDocument();
+        for (const std::string& m : opts->modules)
+            app.loadModule(utf8ToWide(m));
+        if (opts->startup)
+            app.runStartupScript();
+        ranToEnd = app.runCommandLoop();
+    }
+    ui->finishLine();
+    return ranToEnd ? 0 : 3;
+}
+
+} // namespace host

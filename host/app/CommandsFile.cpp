@@ -1,0 +1,126 @@
+// CommandsFile.cpp - NEW, OPEN, QSAVE, SAVEAS, CLOSE and QUIT.
+#include <filesystem>
+#include <system_error>
+
+#include "HostDxf.h"
+#include "HostFileDialog.h"
+#include "HostFormat.h"
+#include "HostPath.h"
+#include "app/Commands.h"
+#include "editor/SysVars.h"
+
+namespace host {
+
+namespace {
+
+bool fileDialogWanted()
+{
+    SysValue v;
+    return getSysVar(editor(), L"FILEDIA", v) && v.i != 0;
+}
+
+// A drawing name from the command line or, with FILEDIA 1, the file dialog.
+// Empty when cancelled.
+std::optional<std::wstring> askDrawingName(const wchar_t* prompt, bool open, const std::wstring& def)
+{
+    if (fileDialogWanted()) {
+        CFileDialog dlg(open ? TRUE : FALSE, L"dxf", def.c_str(),
+                        open ? DWORD(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY) : DWORD(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY),
+                        L"Drawing (*.dxf)|*.dxf|Drawing (*.dwg)|*.dwg|All files (*.*)|*.*||");
+        if (dlg.DoModal() != IDOK)
+            return std::nullopt;
+        return dlg.GetPathName().str();
+    }
+    std::wstring text;
+    std::wstring p = def.empty() ? std::wstring(prompt) + L": " : hostFormat(L"%s <%s>: ", prompt, def);
+    if (askString(p.c_str(), text) != RTNORM) {
+        printCancel();
+        return std::nullopt;
+    }
+    text = trimmed(text);
+    if (text.size() >= 2 && text.front() == L'"' && text.back() == L'"')
+        text = text.substr(1, text.size() - 2);
+    if (text.empty())
+        text = def;
+    if (text.empty())
+        return std::nullopt;
+    return text;
+}
+
+bool fileExists(const std::wstring& path)
+{
+    std::error_code ec;
+    return std::filesystem::exists(hostResolvePath(drawingPath(path)), ec);
+}
+
+// Yes/No at the command line; the default when Enter is given.
+bool askYesNo(const wchar_t* prompt, bool def)
+{
+    std::wstring kw;
+    int rc = askKeyword(prompt, L"Yes No", kw);
+    if (rc == RTNONE)
+        return def;
+    return rc == RTNORM && kw == L"Yes";
+}
+
+bool saveAsCommand(bool quick)
+{
+    ZcApDocument* doc = app().currentDocument();
+    if (!doc)
+        return false;
+    DocumentState& st = doc->state();
+    if (quick && !st.path.empty())
+        return app().saveDocument(doc);
+    std::wstring def = st.path.empty() ? st.title : st.path;
+    std::optional<std::wstring> name = askDrawingName(L"\nEnter file name", false, def);
+    if (!name)
+        return false;
+    std::wstring target = drawingPath(*name);
+    if (!fileDialogWanted() && target != st.path && fileExists(target) &&
+        !askYesNo(hostFormat(L"\nA drawing named %s already exists. Replace it? [Yes/No] <No>: ", target).c_str(),
+                  false))
+        return false;
+    return app().saveDocument(doc, target);
+}
+
+} // namespace
+
+void cmdNew() { app().newDocument(); }
+
+void cmdOpen()
+{
+    std::optional<std::wstring> name = askDrawingName(L"\nEnter name of drawing to open", true, {});
+    if (name)
+        app().openDocument(*name);
+}
+
+void cmdQSave() { saveAsCommand(true); }
+void cmdSaveAs() { saveAsCommand(false); }
+
+void cmdClose()
+{
+    ZcApDocument* doc = app().currentDocument();
+    if (!doc)
+        return;
+    if (doc->isModified() &&
+        !askYesNo(hostFormat(L"\nDrawing %s has unsaved changes. Discard them? [Yes/No] <No>: ", doc->docTitle()).c_str(),
+                  false))
+        return;
+    app().closeDocument(doc);
+}
+
+void cmdQuit()
+{
+    int changed = 0;
+    for (ZcApDocument* d : app().documents())
+        if (d->isModified())
+            ++changed;
+    if (changed &&
+        !askYesNo(hostFormat(L"\n%d drawing(s) have unsaved changes. Discard them and quit? [Yes/No] <No>: ", changed)
+                      .c_str(),
+                  false))
+        return;
+    app().requestQuit();
+}
+
+} // namespace host

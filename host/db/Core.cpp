@@ -1,0 +1,686 @@
+// Core.cpp - handles, ids, colours, result buffers and the compact
+// extended-data store.
+//
+// Extended data is the bulk of a survey drawing's memory (every point
+// carries a group), so it is kept as one byte string per object and turned
+// into resbuf chains only when a caller asks.
+#include "db/DbImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <cwctype>
+
+const ZcDbObjectId ZcDbObjectId::kNull{};
+
+namespace {
+template <class C>
+std::uint64_t parseHex(const C* s, bool& ok)
+{
+    ok = false;
+    if (!s || !*s)
+        return 0;
+    std::uint64_t v = 0;
+    int n = 0;
+    for (; *s; ++s, ++n) {
+        unsigned c = unsigned(*s), d;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else
+            return 0;
+        if (n >= 16)
+            return 0;
+        v = (v << 4) | d;
+    }
+    ok = true;
+    return v;
+}
+} // namespace
+
+ZcDbHandle::ZcDbHandle(const wchar_t* hex)
+{
+    bool ok;
+    mValue = parseHex(hex, ok);
+}
+
+ZcDbHandle::ZcDbHandle(const char* hex)
+{
+    bool ok;
+    mValue = parseHex(hex, ok);
+}
+
+std::wstring ZcDbHandle::text() const { return host::handleText(mValue); }
+
+bool ZcDbHandle::getIntoAsciiBuffer(wchar_t* buffer, std::size_t size) const
+{
+    std::wstring t = text();
+    if (!buffer || size <= t.size())
+        return false;
+    std::wcscpy(buffer, t.c_str());
+    return true;
+}
+
+bool ZcDbHandle::getIntoAsciiBuffer(char* buffer, std::size_t size) const
+{
+    std::string t = host::toUtf8(text());
+    if (!buffer || size <= t.size())
+        return false;
+    std::strcpy(buffer, t.c_str());
+    return true;
+}
+
+bool ZcDbObjectId::isValid() const { return mSlot && mSlot->obj; }
+bool ZcDbObjectId::isErased() const { return mSlot && mSlot->erased; }
+ZcDbHandle ZcDbObjectId::handle() const { return mSlot ? ZcDbHandle(mSlot->handle) : ZcDbHandle(); }
+ZcDbDatabase* ZcDbObjectId::database() const { return mSlot ? mSlot->db : nullptr; }
+bool ZcDbObjectId::operator<(const ZcDbObjectId& o) const
+{
+    // Ordered by handle so that ordered containers of ids are deterministic.
+    std::uint64_t a = mSlot ? mSlot->handle : 0, b = o.mSlot ? o.mSlot->handle : 0;
+    if (a != b)
+        return a < b;
+    return std::less<host::ObjectSlot*>()(mSlot, o.mSlot);
+}
+
+Zcad::ErrorStatus ZcCmColor::setColorIndex(std::uint16_t index)
+{
+    if (index > 256)
+        return Zcad::eInvalidInput;
+    mIndex = index;
+    mTrue = false;
+    return Zcad::eOk;
+}
+
+ZcCmColor::ColorMethod ZcCmColor::colorMethod() const
+{
+    if (mTrue)
+        return kByColor;
+    return mIndex == 256 ? kByLayer : mIndex == 0 ? kByBlock : kByACI;
+}
+
+Zcad::ErrorStatus ZcCmColor::setRGB(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    mRgb = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
+    mTrue = true;
+    if (mIndex == 0 || mIndex == 256)
+        mIndex = 7;
+    return Zcad::eOk;
+}
+
+// ---------------------------------------------------------------------------
+namespace host {
+
+RbKind rbKindOf(int t)
+{
+    switch (t) {
+    case RTSTR: return RbKind::String;
+    case RTREAL: case RTANG: case RTORINT: return RbKind::Real;
+    case RTPOINT: case RT3DPOINT: return RbKind::Point;
+    case RTSHORT: return RbKind::Int16;
+    case RTLONG: return RbKind::Int32;
+    case RTENAME: case RTPICKS: return RbKind::Name;
+    case RTDXF0: return RbKind::String;
+    case RTLB: case RTLE: case RTDOTE: case RTNIL: case RTT: case RTVOID: case RTNONE: return RbKind::None;
+    default: break;
+    }
+    if (t == -1 || t == -2)
+        return RbKind::Name;
+    if (t == -3)
+        return RbKind::None;
+    if (t == -4 || t == -5)
+        return RbKind::String;
+    if (t >= 0 && t <= 9) return RbKind::String;
+    if (t >= 10 && t <= 17) return RbKind::Point;
+    if (t >= 18 && t <= 37) return RbKind::Real; // follow-up coordinates
+    if (t >= 38 && t <= 59) return RbKind::Real;
+    if (t >= 60 && t <= 79) return RbKind::Int16;
+    if (t >= 90 && t <= 99) return RbKind::Int32;
+    if (t == 100 || t == 101 || t == 102 || t == 105) return RbKind::String;
+    if (t >= 110 && t <= 112) return RbKind::Point;
+    if (t >= 113 && t <= 149) return RbKind::Real;
+    if (t >= 160 && t <= 169) return RbKind::Int64;
+    if (t >= 170 && t <= 179) return RbKind::Int16;
+    if (t == 210) return RbKind::Point;
+    if (t >= 211 && t <= 239) return RbKind::Real;
+    if (t >= 270 && t <= 299) return RbKind::Int16;
+    if (t >= 300 && t <= 309) return RbKind::String;
+    if (t >= 310 && t <= 319) return RbKind::Binary;
+    if (t >= 320 && t <= 369) return RbKind::String;
+    if (t >= 370 && t <= 389) return RbKind::Int16;
+    if (t >= 390 && t <= 399) return RbKind::String;
+    if (t >= 400 && t <= 409) return RbKind::Int16;
+    if (t >= 410 && t <= 419) return RbKind::String;
+    if (t >= 420 && t <= 429) return RbKind::Int32;
+    if (t >= 430 && t <= 439) return RbKind::String;
+    if (t >= 440 && t <= 459) return RbKind::Int32;
+    if (t >= 460 && t <= 469) return RbKind::Real;
+    if (t >= 470 && t <= 481) return RbKind::String;
+    if (t == 999) return RbKind::String;
+    if (t >= 1000 && t <= 1003) return RbKind::String;
+    if (t == 1004) return RbKind::Binary;
+    if (t == 1005) return RbKind::String;
+    if (t >= 1010 && t <= 1013) return RbKind::Point;
+    if (t >= 1020 && t <= 1042) return RbKind::Real;
+    if (t == 1070) return RbKind::Int16;
+    if (t == 1071) return RbKind::Int32;
+    return RbKind::None;
+}
+
+std::string toUtf8(const std::wstring& w)
+{
+    std::string out;
+    out.reserve(w.size());
+    for (wchar_t wc : w) {
+        auto c = std::uint32_t(wc);
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x110000) {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += "\xEF\xBF\xBD";
+        }
+    }
+    return out;
+}
+
+std::wstring fromUtf8(std::string_view s)
+{
+    std::wstring out;
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        auto c = std::uint8_t(s[i]);
+        std::uint32_t cp;
+        int extra;
+        if (c < 0x80) { cp = c; extra = 0; }
+        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
+        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
+        else { out += wchar_t(0xFFFD); ++i; continue; }
+        if (extra > 0 && i + std::size_t(extra) >= s.size()) {
+            out += wchar_t(0xFFFD);
+            break;
+        }
+        bool bad = false;
+        for (int k = 1; k <= extra; ++k) {
+            auto d = std::uint8_t(s[i + std::size_t(k)]);
+            if ((d & 0xC0) != 0x80) { bad = true; break; }
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (bad) { out += wchar_t(0xFFFD); ++i; continue; }
+        out += wchar_t(cp);
+        i += std::size_t(extra) + 1;
+    }
+    return out;
+}
+
+std::wstring handleText(std::uint64_t h)
+{
+    wchar_t buf[17];
+    int n = 0;
+    char tmp[17];
+    do {
+        unsigned d = unsigned(h & 15);
+        tmp[n++] = char(d < 10 ? '0' + d : 'A' + d - 10);
+        h >>= 4;
+    } while (h);
+    for (int i = 0; i < n; ++i)
+        buf[i] = wchar_t(tmp[n - 1 - i]);
+    buf[n] = 0;
+    return buf;
+}
+
+bool sameName(const std::wstring& a, const std::wstring& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && std::towupper(wint_t(a[i])) != std::towupper(wint_t(b[i])))
+            return false;
+    return true;
+}
+
+std::wstring upper(const std::wstring& s)
+{
+    std::wstring r = s;
+    for (auto& c : r)
+        c = wchar_t(std::towupper(wint_t(c)));
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Xdata blob.
+namespace {
+void putU16(std::string& b, std::uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); }
+template <class T>
+void putRaw(std::string& b, const T& v) { b.append(reinterpret_cast<const char*>(&v), sizeof v); }
+template <class T>
+T getRaw(const std::string& b, std::size_t& pos)
+{
+    T v;
+    std::memcpy(&v, b.data() + pos, sizeof v);
+    pos += sizeof v;
+    return v;
+}
+
+struct BlobItem {
+    std::int16_t code;
+    std::size_t begin, end; // payload range of the item including its code
+};
+
+// Walks the blob item by item, calling f(code, pos after code, end of item).
+template <class F>
+void walkBlob(const std::string& b, F f)
+{
+    std::size_t pos = 0;
+    while (pos + 2 <= b.size()) {
+        std::size_t start = pos;
+        auto code = getRaw<std::int16_t>(b, pos);
+        std::size_t valuePos = pos;
+        switch (rbKindOf(code)) {
+        case RbKind::String:
+        case RbKind::Binary: {
+            auto len = getRaw<std::uint16_t>(b, pos);
+            pos += len;
+            break;
+        }
+        case RbKind::Point: pos += 24; break;
+        case RbKind::Real: pos += 8; break;
+        case RbKind::Int16: pos += 2; break;
+        case RbKind::Int32: pos += 4; break;
+        default: break;
+        }
+        if (!f(code, start, valuePos, pos))
+            return;
+    }
+}
+
+std::wstring blobString(const std::string& b, std::size_t valuePos)
+{
+    std::size_t p = valuePos;
+    auto len = getRaw<std::uint16_t>(b, p);
+    return fromUtf8(std::string_view(b.data() + p, len));
+}
+
+resbuf* itemToRb(const std::string& b, std::int16_t code, std::size_t valuePos)
+{
+    resbuf* rb = zcutNewRb(code);
+    if (!rb)
+        return nullptr;
+    std::size_t p = valuePos;
+    switch (rbKindOf(code)) {
+    case RbKind::String: {
+        std::wstring s = blobString(b, valuePos);
+        std::free(rb->resval.rstring);
+        rb->resval.rstring = zcutNewString(s.c_str());
+        break;
+    }
+    case RbKind::Binary: {
+        auto len = getRaw<std::uint16_t>(b, p);
+        rb->resval.rbinary.clen = short(len);
+        rb->resval.rbinary.buf = static_cast<char*>(std::malloc(len ? len : 1));
+        std::memcpy(rb->resval.rbinary.buf, b.data() + p, len);
+        break;
+    }
+    case RbKind::Point:
+        for (double& d : rb->resval.rpoint)
+            d = getRaw<double>(b, p);
+        break;
+    case RbKind::Real: rb->resval.rreal = getRaw<double>(b, p); break;
+    case RbKind::Int16: rb->resval.rint = getRaw<std::int16_t>(b, p); break;
+    case RbKind::Int32: rb->resval.rlong = getRaw<std::int32_t>(b, p); break;
+    default: break;
+    }
+    return rb;
+}
+
+bool appendItem(std::string& out, const resbuf* rb)
+{
+    if (rb->restype < 1000 || rb->restype > 1071)
+        return false;
+    RbKind k = rbKindOf(rb->restype);
+    if (k == RbKind::None)
+        return false;
+    putRaw(out, std::int16_t(rb->restype));
+    switch (k) {
+    case RbKind::String: {
+        std::string u = toUtf8(rb->resval.rstring ? rb->resval.rstring : L"");
+        if (u.size() > 0xFFFF)
+            return false;
+        putU16(out, std::uint16_t(u.size()));
+        out += u;
+        break;
+    }
+    case RbKind::Binary: {
+        auto len = std::uint16_t(rb->resval.rbinary.clen < 0 ? 0 : rb->resval.rbinary.clen);
+        if (len > 127)
+            return false;
+        putU16(out, len);
+        out.append(rb->resval.rbinary.buf ? rb->resval.rbinary.buf : "", len);
+        break;
+    }
+    case RbKind::Point:
+        for (double d : rb->resval.rpoint)
+            putRaw(out, d);
+        break;
+    case RbKind::Real: putRaw(out, rb->resval.rreal); break;
+    case RbKind::Int16: putRaw(out, std::int16_t(rb->resval.rint)); break;
+    case RbKind::Int32: putRaw(out, std::int32_t(rb->resval.rlong)); break;
+    default: return false;
+    }
+    return true;
+}
+
+// Splits a blob into (app name, bytes of that app's items including its 1001).
+std::vector<std::pair<std::wstring, std::string>> splitApps(const std::string& blob)
+{
+    std::vector<std::pair<std::wstring, std::string>> apps;
+    walkBlob(blob, [&](std::int16_t code, std::size_t start, std::size_t valuePos, std::size_t end) {
+        if (code == 1001)
+            apps.emplace_back(blobString(blob, valuePos), std::string());
+        if (!apps.empty())
+            apps.back().second.append(blob, start, end - start);
+        return true;
+    });
+    return apps;
+}
+} // namespace
+
+resbuf* xdataToChain(const std::string& blob, const wchar_t* app)
+{
+    bool all = !app || !*app || std::wstring(app) == L"*";
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    bool take = false;
+    walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t) {
+        if (code == 1001)
+            take = all || sameName(blobString(blob, valuePos), app);
+        if (!take)
+            return true;
+        resbuf* rb = itemToRb(blob, code, valuePos);
+        if (!rb)
+            return false;
+        (tail ? tail->rbnext : head) = rb;
+        tail = rb;
+        return true;
+    });
+    return head;
+}
+
+void xdataPutString(std::string& blob, int code, std::string_view u)
+{
+    putRaw(blob, std::int16_t(code));
+    putU16(blob, std::uint16_t(std::min<std::size_t>(u.size(), 0xFFFF)));
+    blob.append(u.data(), std::min<std::size_t>(u.size(), 0xFFFF));
+}
+void xdataPutReal(std::string& blob, int code, double v)
+{
+    putRaw(blob, std::int16_t(code));
+    putRaw(blob, v);
+}
+void xdataPutPoint(std::string& blob, int code, const double p[3])
+{
+    putRaw(blob, std::int16_t(code));
+    for (int i = 0; i < 3; ++i)
+        putRaw(blob, p[i]);
+}
+void xdataPutInt(std::string& blob, int code, long long v)
+{
+    putRaw(blob, std::int16_t(code));
+    if (rbKindOf(code) == RbKind::Int16)
+        putRaw(blob, std::int16_t(v));
+    else
+        putRaw(blob, std::int32_t(v));
+}
+void xdataPutBinary(std::string& blob, int code, std::string_view bytes)
+{
+    xdataPutString(blob, code, bytes);
+}
+
+std::vector<std::wstring> xdataApps(const std::string& blob)
+{
+    std::vector<std::wstring> names;
+    for (auto& a : splitApps(blob))
+        names.push_back(a.first);
+    return names;
+}
+
+Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db)
+{
+    if (chain && chain->restype == -3)
+        chain = chain->rbnext;
+    auto apps = splitApps(blob);
+    // New data per application named in the chain, in chain order.
+    std::vector<std::pair<std::wstring, std::string>> incoming;
+    for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+        if (rb->restype == 1001) {
+            std::wstring name = rb->resval.rstring ? rb->resval.rstring : L"";
+            if (name.empty() || name.size() > 255)
+                return Zcad::eBadXDataChain;
+            if (db) {
+                DatabaseImpl* d = implOf(db);
+                if (d->findRecord(d->regAppTable, name).isNull())
+                    return Zcad::eRegappIdNotFound;
+            }
+            incoming.emplace_back(name, std::string());
+            if (!appendItem(incoming.back().second, rb))
+                return Zcad::eBadXDataChain;
+            continue;
+        }
+        if (incoming.empty())
+            return Zcad::eBadXDataChain; // data before any application name
+        if (rb->restype == 1001 || !appendItem(incoming.back().second, rb))
+            return Zcad::eBadXDataChain;
+        if (rbKindOf(rb->restype) == RbKind::String && rb->resval.rstring && std::wcslen(rb->resval.rstring) > 255 &&
+            rb->restype != 1001)
+            return Zcad::eBadXDataChain;
+    }
+    for (auto& in : incoming) {
+        bool onlyName = true;
+        walkBlob(in.second, [&](std::int16_t code, std::size_t, std::size_t, std::size_t) {
+            if (code != 1001)
+                onlyName = false;
+            return true;
+        });
+        bool found = false;
+        for (std::size_t i = 0; i < apps.size(); ++i) {
+            if (sameName(apps[i].first, in.first)) {
+                found = true;
+                if (onlyName)
+                    apps.erase(apps.begin() + std::ptrdiff_t(i));
+                else
+                    apps[i].second = in.second;
+                break;
+            }
+        }
+        if (!found && !onlyName)
+            apps.push_back(in);
+    }
+    std::string out;
+    for (auto& a : apps)
+        out += a.second;
+    if (out.size() > 16 * 1024)
+        return Zcad::eBadXDataChain; // the platform's limit per object
+    blob.swap(out);
+    return Zcad::eOk;
+}
+
+} // namespace host
+
+// ---------------------------------------------------------------------------
+// Result buffers.
+using host::RbKind;
+
+resbuf* zcutNewRb(int rtype)
+{
+    auto* rb = static_cast<resbuf*>(std::calloc(1, sizeof(resbuf)));
+    if (!rb)
+        return nullptr;
+    rb->restype = short(rtype);
+    if (host::rbKindOf(rtype) == RbKind::String)
+        rb->resval.rstring = zcutNewString(L"");
+    return rb;
+}
+
+int zcutRelRb(resbuf* rb)
+{
+    while (rb) {
+        resbuf* next = rb->rbnext;
+        RbKind k = host::rbKindOf(rb->restype);
+        if (k == RbKind::String)
+            std::free(rb->resval.rstring);
+        else if (k == RbKind::Binary)
+            std::free(rb->resval.rbinary.buf);
+        std::free(rb);
+        rb = next;
+    }
+    return RTNORM;
+}
+
+resbuf* zcutDupRb(const resbuf* rb)
+{
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    for (; rb; rb = rb->rbnext) {
+        auto* n = static_cast<resbuf*>(std::malloc(sizeof(resbuf)));
+        if (!n) {
+            zcutRelRb(head);
+            return nullptr;
+        }
+        *n = *rb;
+        n->rbnext = nullptr;
+        RbKind k = host::rbKindOf(rb->restype);
+        if (k == RbKind::String)
+            n->resval.rstring = zcutNewString(rb->resval.rstring ? rb->resval.rstring : L"");
+        else if (k == RbKind::Binary) {
+            int len = rb->resval.rbinary.clen > 0 ? rb->resval.rbinary.clen : 0;
+            n->resval.rbinary.buf = static_cast<char*>(std::malloc(std::size_t(len ? len : 1)));
+            if (len)
+                std::memcpy(n->resval.rbinary.buf, rb->resval.rbinary.buf, std::size_t(len));
+        }
+        (tail ? tail->rbnext : head) = n;
+        tail = n;
+    }
+    return head;
+}
+
+resbuf* zcutBuildList(int rtype, ...)
+{
+    va_list ap;
+    va_start(ap, rtype);
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    for (int t = rtype; t != 0 && t != RTNONE; t = va_arg(ap, int)) {
+        int type = t == RTDXF0 ? 0 : t;
+        RbKind k = host::rbKindOf(t);
+        if (k == RbKind::None && !(t == RTLB || t == RTLE || t == RTDOTE || t == RTNIL || t == RTT || t == -3)) {
+            zcutRelRb(head);
+            head = nullptr;
+            break;
+        }
+        resbuf* rb = zcutNewRb(type);
+        if (!rb) {
+            zcutRelRb(head);
+            head = nullptr;
+            break;
+        }
+        switch (k) {
+        case RbKind::String: {
+            const wchar_t* s = va_arg(ap, const wchar_t*);
+            std::free(rb->resval.rstring);
+            rb->resval.rstring = zcutNewString(s ? s : L"");
+            break;
+        }
+        case RbKind::Real: rb->resval.rreal = va_arg(ap, double); break;
+        case RbKind::Point: {
+            const double* p = va_arg(ap, const double*);
+            bool is2d = t == RTPOINT;
+            rb->resval.rpoint[0] = p ? p[0] : 0.0;
+            rb->resval.rpoint[1] = p ? p[1] : 0.0;
+            rb->resval.rpoint[2] = p && !is2d ? p[2] : 0.0;
+            break;
+        }
+        case RbKind::Int16: rb->resval.rint = short(va_arg(ap, int)); break;
+        case RbKind::Int32: rb->resval.rlong = va_arg(ap, int); break;
+        case RbKind::Int64: rb->resval.mnInt64 = va_arg(ap, std::int64_t); break;
+        case RbKind::Name: {
+            const std::int64_t* n = va_arg(ap, const std::int64_t*);
+            rb->resval.rlname[0] = n ? n[0] : 0;
+            rb->resval.rlname[1] = n ? n[1] : 0;
+            break;
+        }
+        case RbKind::Binary: {
+            int len = va_arg(ap, int);
+            const char* buf = va_arg(ap, const char*);
+            len = len < 0 ? 0 : (len > 32767 ? 32767 : len);
+            rb->resval.rbinary.clen = short(len);
+            rb->resval.rbinary.buf = static_cast<char*>(std::malloc(std::size_t(len ? len : 1)));
+            if (len && buf)
+                std::memcpy(rb->resval.rbinary.buf, buf, std::size_t(len));
+            break;
+        }
+        default: break;
+        }
+        (tail ? tail->rbnext : head) = rb;
+        tail = rb;
+    }
+    va_end(ap);
+    return head;
+}
+
+wchar_t* zcutNewString(const wchar_t* s)
+{
+    if (!s)
+        s = L"";
+    std::size_t n = std::wcslen(s) + 1;
+    auto* r = static_cast<wchar_t*>(std::malloc(n * sizeof(wchar_t)));
+    if (r)
+        std::wmemcpy(r, s, n);
+    return r;
+}
+
+void zcutDelString(wchar_t*& s)
+{
+    std::free(s);
+    s = nullptr;
+}
+
+void zcutDelBuffer(wchar_t*& s) { zcutDelString(s); }
+
+double zcutAngle(const ads_point from, const ads_point to)
+{
+    double a = std::atan2(to[1] - from[1], to[0] - from[0]);
+    return a < 0 ? a + 2.0 * M_PI : a;
+}
+
+double zcutDistance(const ads_point a, const ads_point b)
+{
+    double dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+void zcutPolar(const ads_point from, double angle, double dist, ads_point result)
+{
+    double x = from[0] + dist * std::cos(angle), y = from[1] + dist * std::sin(angle), z = from[2];
+    result[0] = x;
+    result[1] = y;
+    result[2] = z;
+}

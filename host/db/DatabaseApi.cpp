@@ -1,0 +1,522 @@
+// DatabaseApi.cpp - ZcDbDatabase's members and the ADS-style entity
+// functions (entity names, last and next entity, handles, entget, regapp,
+// table search).
+#include "db/DbImpl.h"
+
+#include "db/EntityList.h"
+
+#include <cstring>
+
+using namespace host;
+
+ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing, bool) : mImpl(std::make_unique<DatabaseImpl>(this))
+{
+    if (buildDefaultDrawing) {
+        bool was = mImpl->undoDisabled;
+        mImpl->undoDisabled = true;
+        mImpl->buildDefaults();
+        mImpl->undoDisabled = was;
+    }
+}
+
+ZcDbDatabase::~ZcDbDatabase()
+{
+    if (zcdbHostApplicationServices()->workingDatabase() == this)
+        zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+Zcad::ErrorStatus ZcDbDatabase::addZcDbObject(ZcDbObjectId& id, ZcDbObject* obj)
+{
+    return mImpl->addObject(obj, obj ? obj->ownerId() : ZcDbObjectId(), &id);
+}
+
+Zcad::ErrorStatus ZcDbDatabase::addZcDbObject(ZcDbObject* obj)
+{
+    ZcDbObjectId id;
+    return addZcDbObject(id, obj);
+}
+
+Zcad::ErrorStatus ZcDbDatabase::getZcDbObjectId(ZcDbObjectId& id, bool createIfNotFound, const ZcDbHandle& h,
+                                                std::uint32_t)
+{
+    id.setNull();
+    if (h.isNull())
+        return Zcad::eInvalidInput;
+    ObjectSlot* s = mImpl->find(h.value());
+    if (!s && createIfNotFound)
+        s = mImpl->slotForHandle(h.value(), true);
+    if (!s || (!s->obj && !createIfNotFound))
+        return Zcad::eKeyNotFound;
+    id = ZcDbObjectId(s);
+    return Zcad::eOk;
+}
+
+ZcDbHandle ZcDbDatabase::handseed() const { return ZcDbHandle(mImpl->seed); }
+std::size_t ZcDbDatabase::approxNumObjects() const { return mImpl->slots.size(); }
+
+#define TABLE_GETTER(FN, TYPE, MEMBER)                                                               \
+    Zcad::ErrorStatus ZcDbDatabase::FN(TYPE*& t, ZcDb::OpenMode mode) { return zcdbOpenObject(t, mImpl->MEMBER, mode); } \
+    ZcDbObjectId TYPE::tableIdOf(const ZcDbDatabase* db) { return db ? db->impl()->MEMBER : ZcDbObjectId(); }
+TABLE_GETTER(getBlockTable, ZcDbBlockTable, blockTable)
+TABLE_GETTER(getLayerTable, ZcDbLayerTable, layerTable)
+TABLE_GETTER(getLinetypeTable, ZcDbLinetypeTable, linetypeTable)
+TABLE_GETTER(getTextStyleTable, ZcDbTextStyleTable, textStyleTable)
+TABLE_GETTER(getRegAppTable, ZcDbRegAppTable, regAppTable)
+TABLE_GETTER(getViewTable, ZcDbViewTable, viewTable)
+TABLE_GETTER(getViewportTable, ZcDbViewportTable, viewportTable)
+TABLE_GETTER(getDimStyleTable, ZcDbDimStyleTable, dimStyleTable)
+TABLE_GETTER(getUCSTable, ZcDbUCSTable, ucsTable)
+#undef TABLE_GETTER
+
+Zcad::ErrorStatus ZcDbDatabase::getNamedObjectsDictionary(ZcDbDictionary*& d, ZcDb::OpenMode mode)
+{
+    return zcdbOpenObject(d, mImpl->nod, mode);
+}
+
+Zcad::ErrorStatus ZcDbDatabase::getGroupDictionary(ZcDbDictionary*& d, ZcDb::OpenMode mode)
+{
+    return zcdbOpenObject(d, mImpl->groupDict, mode);
+}
+
+ZcDbObjectId ZcDbDatabase::blockTableId() const { return mImpl->blockTable; }
+ZcDbObjectId ZcDbDatabase::layerTableId() const { return mImpl->layerTable; }
+ZcDbObjectId ZcDbDatabase::linetypeTableId() const { return mImpl->linetypeTable; }
+ZcDbObjectId ZcDbDatabase::textStyleTableId() const { return mImpl->textStyleTable; }
+ZcDbObjectId ZcDbDatabase::regAppTableId() const { return mImpl->regAppTable; }
+ZcDbObjectId ZcDbDatabase::viewTableId() const { return mImpl->viewTable; }
+ZcDbObjectId ZcDbDatabase::viewportTableId() const { return mImpl->viewportTable; }
+ZcDbObjectId ZcDbDatabase::dimStyleTableId() const { return mImpl->dimStyleTable; }
+ZcDbObjectId ZcDbDatabase::UCSTableId() const { return mImpl->ucsTable; }
+ZcDbObjectId ZcDbDatabase::namedObjectsDictionaryId() const { return mImpl->nod; }
+ZcDbObjectId ZcDbDatabase::groupDictionaryId() const { return mImpl->groupDict; }
+ZcDbObjectId ZcDbDatabase::modelSpaceId() const { return mImpl->modelSpace; }
+ZcDbObjectId ZcDbDatabase::paperSpaceId() const { return mImpl->paperSpace; }
+ZcDbObjectId ZcDbDatabase::currentSpaceId() const { return mImpl->modelSpace; }
+ZcDbObjectId ZcDbDatabase::byLayerLinetype() const { return mImpl->byLayer; }
+ZcDbObjectId ZcDbDatabase::byBlockLinetype() const { return mImpl->byBlock; }
+ZcDbObjectId ZcDbDatabase::continuousLinetype() const { return mImpl->continuous; }
+
+ZcDbObjectId ZcDbDatabase::clayer() const { return mImpl->header.clayer; }
+Zcad::ErrorStatus ZcDbDatabase::setClayer(const ZcDbObjectId& id)
+{
+    if (!mImpl->object<ZcDbLayerTableRecord>(id) || id.database() != this)
+        return Zcad::eInvalidInput;
+    mImpl->header.clayer = id;
+    return Zcad::eOk;
+}
+ZcDbObjectId ZcDbDatabase::textstyle() const { return mImpl->header.textstyle; }
+Zcad::ErrorStatus ZcDbDatabase::setTextstyle(const ZcDbObjectId& id)
+{
+    if (!mImpl->object<ZcDbTextStyleTableRecord>(id) || id.database() != this)
+        return Zcad::eInvalidInput;
+    mImpl->header.textstyle = id;
+    return Zcad::eOk;
+}
+ZcDbObjectId ZcDbDatabase::celtype() const { return mImpl->header.celtype; }
+Zcad::ErrorStatus ZcDbDatabase::setCeltype(const ZcDbObjectId& id)
+{
+    if (!mImpl->object<ZcDbLinetypeTableRecord>(id) || id.database() != this)
+        return Zcad::eInvalidInput;
+    mImpl->header.celtype = id;
+    return Zcad::eOk;
+}
+ZcDbObjectId ZcDbDatabase::dimstyle() const { return mImpl->header.dimstyle; }
+ZcCmColor ZcDbDatabase::cecolor() const { return mImpl->header.cecolor; }
+Zcad::ErrorStatus ZcDbDatabase::setCecolor(const ZcCmColor& c) { mImpl->header.cecolor = c; return Zcad::eOk; }
+double ZcDbDatabase::textsize() const { return mImpl->header.textsize; }
+Zcad::ErrorStatus ZcDbDatabase::setTextsize(double h)
+{
+    if (!(h > 0))
+        return Zcad::eInvalidInput;
+    mImpl->header.textsize = h;
+    return Zcad::eOk;
+}
+double ZcDbDatabase::ltscale() const { return mImpl->header.ltscale; }
+Zcad::ErrorStatus ZcDbDatabase::setLtscale(double s)
+{
+    if (!(s > 0))
+        return Zcad::eInvalidInput;
+    mImpl->header.ltscale = s;
+    return Zcad::eOk;
+}
+std::int16_t ZcDbDatabase::insunits() const { return mImpl->header.insunits; }
+Zcad::ErrorStatus ZcDbDatabase::setInsunits(std::int16_t u)
+{
+    if (u < 0 || u > 24)
+        return Zcad::eInvalidInput;
+    mImpl->header.insunits = u;
+    return Zcad::eOk;
+}
+std::int16_t ZcDbDatabase::pdmode() const { return mImpl->header.pdmode; }
+Zcad::ErrorStatus ZcDbDatabase::setPdmode(std::int16_t m) { mImpl->header.pdmode = m; return Zcad::eOk; }
+double ZcDbDatabase::pdsize() const { return mImpl->header.pdsize; }
+Zcad::ErrorStatus ZcDbDatabase::setPdsize(double s) { mImpl->header.pdsize = s; return Zcad::eOk; }
+std::int16_t ZcDbDatabase::luprec() const { return mImpl->header.luprec; }
+Zcad::ErrorStatus ZcDbDatabase::setLuprec(std::int16_t p)
+{
+    if (p < 0 || p > 8)
+        return Zcad::eInvalidInput;
+    mImpl->header.luprec = p;
+    return Zcad::eOk;
+}
+ZcGePoint3d ZcDbDatabase::insbase() const { return mImpl->header.insbase; }
+Zcad::ErrorStatus ZcDbDatabase::setInsbase(const ZcGePoint3d& p) { mImpl->header.insbase = p; return Zcad::eOk; }
+ZcGePoint3d ZcDbDatabase::extmin() const { return mImpl->header.extmin; }
+ZcGePoint3d ZcDbDatabase::extmax() const { return mImpl->header.extmax; }
+Zcad::ErrorStatus ZcDbDatabase::updateExt(bool)
+{
+    ZcDbExtents all;
+    auto* ms = mImpl->object<ZcDbBlockTableRecord>(mImpl->modelSpace);
+    if (ms)
+        for (const ZcDbObjectId& id : ms->entityIds()) {
+            auto* e = id.isErased() ? nullptr : mImpl->object<ZcDbEntity>(id);
+            ZcDbExtents ext;
+            if (e && e->getGeomExtents(ext) == Zcad::eOk)
+                all.addExt(ext);
+        }
+    mImpl->header.extmin = all.minPoint();
+    mImpl->header.extmax = all.maxPoint();
+    return Zcad::eOk;
+}
+ZcGePoint2d ZcDbDatabase::limmin() const { return mImpl->header.limmin; }
+ZcGePoint2d ZcDbDatabase::limmax() const { return mImpl->header.limmax; }
+Zcad::ErrorStatus ZcDbDatabase::setLimmin(const ZcGePoint2d& p) { mImpl->header.limmin = p; return Zcad::eOk; }
+Zcad::ErrorStatus ZcDbDatabase::setLimmax(const ZcGePoint2d& p) { mImpl->header.limmax = p; return Zcad::eOk; }
+ZcGePoint3d ZcDbDatabase::ucsorg() const { return mImpl->header.ucsorg; }
+ZcGeVector3d ZcDbDatabase::ucsxdir() const { return mImpl->header.ucsxdir; }
+ZcGeVector3d ZcDbDatabase::ucsydir() const { return mImpl->header.ucsydir; }
+Zcad::ErrorStatus ZcDbDatabase::setUcs(const ZcGePoint3d& o, const ZcGeVector3d& x, const ZcGeVector3d& y)
+{
+    if (x.isZeroLength() || y.isZeroLength() || std::abs(x.normal().dotProduct(y.normal())) > 1e-9)
+        return Zcad::eInvalidInput;
+    mImpl->header.ucsorg = o;
+    mImpl->header.ucsxdir = x.normal();
+    mImpl->header.ucsydir = y.normal();
+    return Zcad::eOk;
+}
+bool ZcDbDatabase::tilemode() const { return mImpl->header.tilemode; }
+Zcad::ErrorStatus ZcDbDatabase::setTilemode(bool on) { mImpl->header.tilemode = on; return Zcad::eOk; }
+
+const wchar_t* ZcDbDatabase::filename() const { return mImpl->fileName.c_str(); }
+std::wstring ZcDbDatabase::lastFileError() const { return mImpl->lastError; }
+
+Zcad::ErrorStatus ZcDbDatabase::readDwgFile(const wchar_t* fileName, int, bool, const wchar_t*)
+{
+    if (!fileName)
+        return Zcad::eInvalidInput;
+    DxfError err;
+    Zcad::ErrorStatus es = readDxfFile(*this, fileName, err);
+    mImpl->lastError = es == Zcad::eOk ? std::wstring() : fromUtf8(err.text());
+    if (es == Zcad::eOk)
+        mImpl->fileName = drawingPath(fileName);
+    return es;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::saveAs(const wchar_t* fileName, bool, int, const void*)
+{
+    if (!fileName)
+        return Zcad::eInvalidInput;
+    DxfError err;
+    Zcad::ErrorStatus es = writeDxfFile(*this, fileName, err);
+    mImpl->lastError = es == Zcad::eOk ? std::wstring() : fromUtf8(err.text());
+    if (es == Zcad::eOk)
+        mImpl->fileName = drawingPath(fileName);
+    return es;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::saveAs(const wchar_t* fileName, const void* security)
+{
+    return saveAs(fileName, false, ZcDb::kDxfAc1027, security);
+}
+
+// ---------------------------------------------------------------------------
+// Undo.
+Zcad::ErrorStatus ZcDbDatabase::beginUndoGroup()
+{
+    if (mImpl->groupOpen)
+        return Zcad::eUndoGroupOpen;
+    mImpl->undo.emplace_back();
+    mImpl->groupOpen = true;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::endUndoGroup()
+{
+    if (!mImpl->groupOpen)
+        return Zcad::eNoUndoGroup;
+    mImpl->groupOpen = false;
+    if (mImpl->undo.back().records.empty() && !mImpl->undo.back().markAfter)
+        mImpl->undo.pop_back();
+    return Zcad::eOk;
+}
+
+bool ZcDbDatabase::isUndoGroupOpen() const { return mImpl->groupOpen; }
+
+Zcad::ErrorStatus ZcDbDatabase::setUndoMark()
+{
+    if (mImpl->groupOpen)
+        endUndoGroup();
+    if (mImpl->undo.empty())
+        mImpl->undo.emplace_back(); // a mark before anything recorded
+    mImpl->undo.back().markAfter = true;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::undoBackToMark()
+{
+    if (mImpl->groupOpen)
+        endUndoGroup();
+    auto& u = mImpl->undo;
+    // Groups after the last mark are undone, newest first.
+    while (!u.empty() && !u.back().markAfter) {
+        Zcad::ErrorStatus es = mImpl->undoGroup(u.back());
+        if (es != Zcad::eOk)
+            return es;
+        u.pop_back();
+    }
+    if (!u.empty()) {
+        u.back().markAfter = false;
+        if (u.back().records.empty())
+            u.pop_back();
+    }
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::undoLastGroup()
+{
+    if (mImpl->groupOpen)
+        endUndoGroup();
+    auto& u = mImpl->undo;
+    while (!u.empty() && u.back().records.empty())
+        u.pop_back(); // bare marks
+    if (u.empty())
+        return Zcad::eNoUndoGroup;
+    Zcad::ErrorStatus es = mImpl->undoGroup(u.back());
+    if (es == Zcad::eOk)
+        u.pop_back();
+    return es;
+}
+
+int ZcDbDatabase::numUndoGroups() const
+{
+    int n = 0;
+    for (auto& g : mImpl->undo)
+        n += g.records.empty() ? 0 : 1;
+    return n;
+}
+bool ZcDbDatabase::undoRecording() const { return !mImpl->undoDisabled; }
+void ZcDbDatabase::disableUndoRecording(bool disable) { mImpl->undoDisabled = disable; }
+void ZcDbDatabase::clearUndo()
+{
+    mImpl->undo.clear();
+    mImpl->groupOpen = false;
+}
+
+// ---------------------------------------------------------------------------
+// ADS-style functions.
+Zcad::ErrorStatus zcdbGetObjectId(ZcDbObjectId& id, const ads_name ename)
+{
+    id = ZcDbObjectId(reinterpret_cast<ObjectSlot*>(ename[0]));
+    if (id.isNull())
+        return Zcad::eNullObjectId;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus zcdbGetZdsName(ads_name ename, const ZcDbObjectId& id)
+{
+    ename[0] = reinterpret_cast<std::int64_t>(id.slot());
+    ename[1] = reinterpret_cast<std::int64_t>(id.database());
+    return id.isNull() ? Zcad::eNullObjectId : Zcad::eOk;
+}
+
+namespace {
+DatabaseImpl* working()
+{
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    return db ? db->impl() : nullptr;
+}
+
+bool liveEntity(const ZcDbObjectId& id)
+{
+    ObjectSlot* s = id.slot();
+    return s && s->obj && !s->erased && ZcDbEntity::cast(s->obj);
+}
+} // namespace
+
+int zcdbEntLast(ads_name result)
+{
+    ads_name_clear(result);
+    DatabaseImpl* d = working();
+    auto* ms = d ? d->object<ZcDbBlockTableRecord>(d->modelSpace) : nullptr;
+    if (!ms)
+        return RTERROR;
+    const auto& ids = ms->entityIds();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        if (liveEntity(*it)) {
+            zcdbGetZdsName(result, *it);
+            return RTNORM;
+        }
+    return RTERROR;
+}
+
+int zcdbEntNext(const ads_name ent, ads_name result)
+{
+    ads_name_clear(result);
+    DatabaseImpl* d = working();
+    auto* ms = d ? d->object<ZcDbBlockTableRecord>(d->modelSpace) : nullptr;
+    if (!ms)
+        return RTERROR;
+    const auto& ids = ms->entityIds();
+    std::size_t i = 0;
+    if (ent && !ads_name_nil(ent)) {
+        ZcDbObjectId cur;
+        zcdbGetObjectId(cur, ent);
+        // Sub-entities (vertices, attributes) step to what follows their owner.
+        ObjectSlot* s = cur.slot();
+        if (s && s->obj && !ZcDbBlockTableRecord::cast(s->obj->ownerId().slot() ? s->obj->ownerId().slot()->obj : nullptr))
+            cur = s->obj->ownerId();
+        i = std::size_t(-1);
+        for (std::size_t k = ids.size(); k-- > 0;)
+            if (ids[k] == cur) {
+                i = k + 1;
+                break;
+            }
+        if (i == std::size_t(-1))
+            return RTERROR;
+    }
+    for (; i < ids.size(); ++i)
+        if (liveEntity(ids[i])) {
+            zcdbGetZdsName(result, ids[i]);
+            return RTNORM;
+        }
+    return RTERROR;
+}
+
+Zcad::ErrorStatus zcdbHandleToId(ZcDbDatabase* db, const wchar_t* handle, ZcDbObjectId& id)
+{
+    id.setNull();
+    if (!db || !handle)
+        return Zcad::eInvalidInput;
+    ZcDbHandle h(handle);
+    if (h.isNull())
+        return Zcad::eInvalidInput;
+    return db->getZcDbObjectId(id, false, h);
+}
+
+int zcdbHandEnt(const wchar_t* handle, ads_name result)
+{
+    ads_name_clear(result);
+    ZcDbObjectId id;
+    if (zcdbHandleToId(zcdbHostApplicationServices()->workingDatabase(), handle, id) != Zcad::eOk || !liveEntity(id))
+        return RTERROR;
+    zcdbGetZdsName(result, id);
+    return RTNORM;
+}
+
+int zcdbEntDel(const ads_name ent)
+{
+    ZcDbObjectId id;
+    if (zcdbGetObjectId(id, ent) != Zcad::eOk)
+        return RTERROR;
+    ZcDbEntity* e = nullptr;
+    if (zcdbOpenZcDbEntity(e, id, ZcDb::kForWrite, true) != Zcad::eOk)
+        return RTERROR;
+    Zcad::ErrorStatus es = e->erase(!e->isErased());
+    e->close();
+    return es == Zcad::eOk ? RTNORM : RTERROR;
+}
+
+resbuf* zcdbEntGet(const ads_name ent)
+{
+    ZcDbObjectId id;
+    if (zcdbGetObjectId(id, ent) != Zcad::eOk || !id.isValid())
+        return nullptr;
+    return host::entityList(id.slot()->obj, false, nullptr);
+}
+
+resbuf* zcdbEntGetX(const ads_name ent, const resbuf* apps)
+{
+    ZcDbObjectId id;
+    if (zcdbGetObjectId(id, ent) != Zcad::eOk || !id.isValid())
+        return nullptr;
+    return host::entityList(id.slot()->obj, true, apps);
+}
+
+int zcdbRegApp(const wchar_t* appname)
+{
+    DatabaseImpl* d = working();
+    if (!d || !appname || !*appname)
+        return RTERROR;
+    if (!d->findRecord(d->regAppTable, appname).isNull())
+        return RTNORM;
+    auto* r = new ZcDbRegAppTableRecord;
+    if (r->setName(appname) != Zcad::eOk) {
+        delete r;
+        return RTERROR;
+    }
+    ZcDbRegAppTable* t = nullptr;
+    if (zcdbOpenObject(t, d->regAppTable, ZcDb::kForWrite) != Zcad::eOk) {
+        delete r;
+        return RTERROR;
+    }
+    Zcad::ErrorStatus es = t->add(r);
+    t->close();
+    if (es != Zcad::eOk) {
+        delete r;
+        return RTERROR;
+    }
+    r->close();
+    return RTNORM;
+}
+
+namespace {
+ZcDbObjectId tableByName(DatabaseImpl* d, const std::wstring& n)
+{
+    std::wstring u = upper(n);
+    if (u == L"LAYER") return d->layerTable;
+    if (u == L"LTYPE") return d->linetypeTable;
+    if (u == L"STYLE") return d->textStyleTable;
+    if (u == L"BLOCK") return d->blockTable;
+    if (u == L"APPID") return d->regAppTable;
+    if (u == L"VIEW") return d->viewTable;
+    if (u == L"DIMSTYLE") return d->dimStyleTable;
+    if (u == L"UCS") return d->ucsTable;
+    if (u == L"VPORT") return d->viewportTable;
+    return {};
+}
+} // namespace
+
+resbuf* zcdbTblSearch(const wchar_t* tblname, const wchar_t* sym, int)
+{
+    DatabaseImpl* d = working();
+    if (!d || !tblname || !sym)
+        return nullptr;
+    ZcDbObjectId t = tableByName(d, tblname);
+    ZcDbObjectId r = t.isNull() ? ZcDbObjectId() : d->findRecord(t, sym);
+    if (r.isNull())
+        return nullptr;
+    return host::tableEntryList(r.slot()->obj);
+}
+
+resbuf* zcdbTblNext(const wchar_t* tblname, int rewind)
+{
+    static std::wstring lastTable;
+    static std::size_t pos = 0;
+    DatabaseImpl* d = working();
+    if (!d || !tblname)
+        return nullptr;
+    ZcDbObjectId t = tableByName(d, tblname);
+    auto* table = d->object<ZcDbSymbolTable>(t);
+    if (!table)
+        return nullptr;
+    if (rewind || !sameName(lastTable, tblname)) {
+        lastTable = tblname;
+        pos = 0;
+    }
+    const auto& ids = table->recordIds();
+    while (pos < ids.size() && ids[pos].isErased())
+        ++pos;
+    if (pos >= ids.size())
+        return nullptr;
+    return host::tableEntryList(ids[pos++].slot()->obj);
+}

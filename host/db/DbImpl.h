@@ -1,0 +1,210 @@
+// DbImpl.h - the database's private state: object slots, the handle table,
+// header variables and the undo list.
+//
+// An object id is a pointer to a slot; slots live in a deque so that their
+// addresses never move, and they are never freed while the database lives,
+// which is what keeps ids valid after erase, undo or even deletion of the
+// object. The handle table maps handles to slots by open addressing, so a
+// look-up costs one hash and a short probe whatever the drawing's size.
+#ifndef HOST_DB_DBIMPL_H
+#define HOST_DB_DBIMPL_H
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ZcDb.h"
+
+namespace host {
+
+struct ObjectSlot {
+    std::uint64_t handle = 0;
+    ZcDbDatabase* db = nullptr;
+    ZcDbObject* obj = nullptr; // null for a reserved handle or an object undone away
+    bool erased = false;
+    bool undoneCreation = false; // erased by undoing its creation: never saved
+};
+
+// Handle -> slot, open addressing with linear probing; load at most 1/2.
+class HandleTable {
+public:
+    ObjectSlot* find(std::uint64_t h) const;
+    void insert(ObjectSlot* s);
+    std::size_t size() const { return mCount; }
+    std::size_t memoryBytes() const { return mBuckets.size() * sizeof(ObjectSlot*); }
+
+private:
+    void grow();
+    std::vector<ObjectSlot*> mBuckets;
+    std::size_t mCount = 0;
+};
+
+// Extended data kept compactly: one byte string per object, items as
+// (int16 code)(payload): strings as uint16 length + UTF-8, reals 8 bytes,
+// points 24, int16 2, int32 4, binary uint16 length + bytes. Applications
+// start with their 1001 item.
+struct ObjectData {
+    std::string xdata;
+    std::vector<ZcDbObjectId> reactors;
+    // Groups of a known object that the host does not interpret, read from
+    // a foreign file and written back after the object's own groups.
+    std::vector<ZcDbProxyEntity::Group> extra;
+    bool empty() const { return xdata.empty() && reactors.empty() && extra.empty(); }
+};
+
+// Xdata blob <-> resbuf chains.
+resbuf* xdataToChain(const std::string& blob, const wchar_t* app);
+Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
+std::vector<std::wstring> xdataApps(const std::string& blob);
+// One item appended as a file gives it (the DXF reader's path: no resbuf,
+// no registration check). The code decides how the value is stored.
+void xdataPutString(std::string& blob, int code, std::string_view utf8);
+void xdataPutReal(std::string& blob, int code, double v);
+void xdataPutPoint(std::string& blob, int code, const double p[3]);
+void xdataPutInt(std::string& blob, int code, long long v);
+void xdataPutBinary(std::string& blob, int code, std::string_view bytes);
+
+struct UndoRecord {
+    enum Kind { Created, Modified } kind;
+    ObjectSlot* slot;
+    std::unique_ptr<ZcDbObject> before; // Modified: the state before the first write open
+    bool erasedBefore = false;
+};
+struct UndoGroup {
+    std::vector<UndoRecord> records;
+    bool markAfter = false;
+};
+
+struct HeaderVars {
+    ZcDbObjectId clayer, textstyle, celtype, dimstyle;
+    ZcCmColor cecolor;
+    double textsize = 2.5, ltscale = 1.0, pdsize = 0.0;
+    std::int16_t insunits = 6, pdmode = 0, luprec = 4;
+    ZcGePoint3d insbase, extmin{1e20, 1e20, 1e20}, extmax{-1e20, -1e20, -1e20};
+    ZcGePoint2d limmin{0, 0}, limmax{420, 297};
+    ZcGePoint3d ucsorg;
+    ZcGeVector3d ucsxdir{1, 0, 0}, ucsydir{0, 1, 0};
+    bool tilemode = true;
+    // Header variables of a foreign file the host does not interpret:
+    // name -> groups as read, written back in order.
+    std::vector<std::pair<std::string, std::vector<ZcDbProxyEntity::Group>>> foreign;
+};
+
+struct DatabaseImpl {
+    explicit DatabaseImpl(ZcDbDatabase* self) : self(self) {}
+    ~DatabaseImpl();
+
+    ZcDbDatabase* self;
+    std::deque<ObjectSlot> slots;
+    HandleTable handles;
+    std::uint64_t seed = 1;
+
+    ZcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, regAppTable, viewTable, viewportTable,
+        dimStyleTable, ucsTable, nod, groupDict, modelSpace, paperSpace;
+    ZcDbObjectId byLayer, byBlock, continuous, layerZero;
+    HeaderVars header;
+    std::wstring fileName;
+    std::wstring lastError;
+    // CLASSES section of a foreign file and other sections we keep verbatim.
+    std::vector<ZcDbProxyEntity::Group> classesSection;
+    std::vector<std::pair<std::string, std::vector<ZcDbProxyEntity::Group>>> unknownSections;
+
+    // Undo.
+    std::vector<UndoGroup> undo;
+    bool groupOpen = false;
+    bool undoDisabled = false;
+    bool undoing = false;
+
+    // Slot for a new object: the next handle from the seed.
+    ObjectSlot* newSlot();
+    // Slot for a given handle (file reading, reserved ids); null when taken by an object.
+    ObjectSlot* slotForHandle(std::uint64_t h, bool allowExisting);
+    ObjectSlot* find(std::uint64_t h) const { return handles.find(h); }
+    // Makes obj database-resident under owner, open for write.
+    Zcad::ErrorStatus addObject(ZcDbObject* obj, const ZcDbObjectId& owner, ZcDbObjectId* idOut,
+                                ObjectSlot* slot = nullptr);
+    // Sub-entities (vertices, attributes) of an entity just added.
+    void addSubEntities(ZcDbObject* obj);
+
+    // Undo hooks.
+    bool recording() const { return groupOpen && !undoDisabled && !undoing; }
+    void recordCreated(ObjectSlot* s);
+    void recordModified(ZcDbObject* obj);
+    Zcad::ErrorStatus undoGroup(UndoGroup& g);
+
+    // Helpers.
+    template <class T>
+    T* object(const ZcDbObjectId& id) const
+    {
+        ObjectSlot* s = id.slot();
+        return s && s->obj ? T::cast(s->obj) : nullptr;
+    }
+    // Makes the standard tables, records, model and paper space (buildTables)
+    // and the named object dictionary with its group dictionary
+    // (buildObjects), each only where missing.
+    void buildDefaults();
+    void buildTables();
+    void buildObjects();
+    // Exchanges the drawing (everything but the owning ZcDbDatabase and its
+    // file name and last error), re-pointing each
+    // slot at its new database (a read file replaces a database's contents).
+    // A member added to this struct must be added there too.
+    void swapContents(DatabaseImpl& other);
+    ZcDbObjectId findRecord(const ZcDbObjectId& table, const std::wstring& name) const;
+    void clearAll();
+    // A copy of an entity of another database: its layer and linetype are
+    // carried by name, to be resolved when it is appended.
+    static void detachNames(ZcDbEntity* copy, const ZcDbEntity* source);
+};
+
+inline DatabaseImpl* implOf(const ZcDbDatabase* db) { return db ? db->impl() : nullptr; }
+
+void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d);
+
+// Case-insensitive comparison of names (keys, table records).
+bool sameName(const std::wstring& a, const std::wstring& b);
+std::wstring upper(const std::wstring& s);
+
+// Text helpers shared by the database and DXF code.
+std::string toUtf8(const std::wstring& w);
+std::wstring fromUtf8(std::string_view s);
+std::wstring handleText(std::uint64_t h);
+
+// Deep copy of a free object (all its data and sub-entities) as free object.
+// Removes identity-bearing links that cannot move between databases.
+ZcDbObject* cloneFree(const ZcDbObject* obj);
+
+// Used by undo and file reading to reach an object's identity.
+class UndoAccess {
+public:
+    // Puts replacement in live's place (same slot, same sub-entity slots);
+    // deletes live.
+    static void replace(ZcDbObject* live, ZcDbObject* replacement);
+    static void setSlot(ZcDbObject& o, ObjectSlot* s) { o.mSlot = s; }
+    static void setOwnerRaw(ZcDbObject& o, const ZcDbObjectId& id) { o.mOwner = id; }
+    static void setExtDictRaw(ZcDbObject& o, const ZcDbObjectId& id) { o.mExtDict = id; }
+    static void setOpenMode(ZcDbObject& o, int m) { o.mOpenMode = std::int8_t(m); }
+    static std::unique_ptr<ObjectData>& data(ZcDbObject& o) { return o.mData; }
+    static std::uint8_t& readers(ZcDbObject& o) { return o.mReaders; }
+};
+
+} // namespace host
+
+// Run-time class definitions.
+#define ZCDB_DEFINE_RX(CLASS, PARENT, DXFNAME)                                                     \
+    ZcRxClass* CLASS::desc()                                                                       \
+    {                                                                                              \
+        static ZcRxClass c(L## #CLASS, DXFNAME, PARENT::desc());                                   \
+        return &c;                                                                                 \
+    }                                                                                              \
+    const ZcRxClass* CLASS::isA() const { return desc(); }
+#define ZCDB_DEFINE_MEMBERS(CLASS, PARENT, DXFNAME)                                                \
+    ZCDB_DEFINE_RX(CLASS, PARENT, DXFNAME)                                                         \
+    ZcDbObject* CLASS::cloneImpl() const { return new CLASS(*this); }
+#define ZCDB_DEFINE_ABSTRACT(CLASS, PARENT)                                                        \
+    ZCDB_DEFINE_RX(CLASS, PARENT, L"")                                                             \
+    ZcDbObject* CLASS::cloneImpl() const { return nullptr; }
+
+#endif // HOST_DB_DBIMPL_H

@@ -1,0 +1,983 @@
+// Entities.cpp - the entity classes: properties, extents and transforms.
+//
+// Extents are exact for straight and circular geometry (arc extremes are
+// included) and come from the fixed font model for texts, so that window
+// selection finds the same entities on every machine.
+#include "db/DbImpl.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using namespace host;
+
+#define SETTER(CLASS, NAME, TYPE, MEMBER)                                                          \
+    Zcad::ErrorStatus CLASS::NAME(TYPE v)                                                          \
+    {                                                                                              \
+        assertWriteEnabled();                                                                      \
+        MEMBER = v;                                                                                \
+        return Zcad::eOk;                                                                          \
+    }
+
+namespace {
+constexpr double kTwoPi = 6.28318530717958647692;
+
+double normAngle(double a)
+{
+    a = std::fmod(a, kTwoPi);
+    return a < 0 ? a + kTwoPi : a;
+}
+
+// Extents of a plan arc: end points and every axis extreme it sweeps.
+void addArc(ZcDbExtents& ext, const ZcGePoint3d& c, double r, double a0, double sweep)
+{
+    if (sweep < 0) {
+        a0 += sweep;
+        sweep = -sweep;
+    }
+    ext.addPoint(c + ZcGeVector3d(r * std::cos(a0), r * std::sin(a0), 0));
+    ext.addPoint(c + ZcGeVector3d(r * std::cos(a0 + sweep), r * std::sin(a0 + sweep), 0));
+    double start = normAngle(a0);
+    for (int q = 0; q < 8; ++q) {
+        double qa = q * M_PI / 2;
+        if (qa >= start && qa <= start + sweep)
+            ext.addPoint(c + ZcGeVector3d(r * std::cos(qa), r * std::sin(qa), 0));
+    }
+}
+
+// Segment of a bulged polyline from p to q.
+void addBulgeSegment(ZcDbExtents& ext, const ZcGePoint2d& p, const ZcGePoint2d& q, double bulge, double z)
+{
+    ext.addPoint({p.x, p.y, z});
+    ext.addPoint({q.x, q.y, z});
+    if (std::abs(bulge) < 1e-12)
+        return;
+    double sweep = 4.0 * std::atan(bulge);
+    ZcGeVector2d chord = q - p;
+    double d = chord.length();
+    if (d < 1e-15)
+        return;
+    double r = d / (2.0 * std::sin(std::abs(sweep) / 2.0));
+    double h = r * std::cos(sweep / 2.0); // signed distance centre-chord
+    ZcGeVector2d n = chord.perpVector() / d;
+    ZcGePoint2d mid(p.x + chord.x / 2, p.y + chord.y / 2);
+    ZcGePoint2d c = mid + n * (bulge > 0 ? h : -h);
+    double a0 = (p - c).angle();
+    addArc(ext, {c.x, c.y, z}, std::abs(r), a0, sweep);
+}
+
+ZcGeVector3d transformNormal(const ZcGeMatrix3d& m, const ZcGeVector3d& n)
+{
+    ZcGeVector3d v = m * n;
+    return v.isZeroLength() ? n : v.normal();
+}
+
+double transformAngle(const ZcGeMatrix3d& m, double a)
+{
+    ZcGeVector3d v = m * ZcGeVector3d(std::cos(a), std::sin(a), 0);
+    return normAngle(std::atan2(v.y, v.x));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+ZCDB_DEFINE_MEMBERS(ZcDbPoint, ZcDbEntity, L"POINT")
+SETTER(ZcDbPoint, setPosition, const ZcGePoint3d&, mPosition)
+SETTER(ZcDbPoint, setThickness, double, mThickness)
+SETTER(ZcDbPoint, setNormal, const ZcGeVector3d&, mNormal)
+SETTER(ZcDbPoint, setEcsRotation, double, mEcsRotation)
+Zcad::ErrorStatus ZcDbPoint::getGeomExtents(ZcDbExtents& e) const
+{
+    e = ZcDbExtents(mPosition, mPosition);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPoint::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    mPosition = m * mPosition;
+    mNormal = transformNormal(m, mNormal);
+    return Zcad::eOk;
+}
+
+// ---------------------------------------------------------------------------
+ZCDB_DEFINE_ABSTRACT(ZcDbCurve, ZcDbEntity)
+
+ZCDB_DEFINE_MEMBERS(ZcDbLine, ZcDbCurve, L"LINE")
+SETTER(ZcDbLine, setStartPoint, const ZcGePoint3d&, mStart)
+SETTER(ZcDbLine, setEndPoint, const ZcGePoint3d&, mEnd)
+SETTER(ZcDbLine, setThickness, double, mThickness)
+SETTER(ZcDbLine, setNormal, const ZcGeVector3d&, mNormal)
+Zcad::ErrorStatus ZcDbLine::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    mStart = m * mStart;
+    mEnd = m * mEnd;
+    mNormal = transformNormal(m, mNormal);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbLine::reverseCurve()
+{
+    assertWriteEnabled();
+    std::swap(mStart, mEnd);
+    return Zcad::eOk;
+}
+
+ZCDB_DEFINE_MEMBERS(ZcDbCircle, ZcDbCurve, L"CIRCLE")
+SETTER(ZcDbCircle, setCenter, const ZcGePoint3d&, mCenter)
+SETTER(ZcDbCircle, setNormal, const ZcGeVector3d&, mNormal)
+SETTER(ZcDbCircle, setThickness, double, mThickness)
+Zcad::ErrorStatus ZcDbCircle::setRadius(double r)
+{
+    if (!(r > 0) || !std::isfinite(r))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mRadius = r;
+    return Zcad::eOk;
+}
+double ZcDbCircle::circumference() const { return kTwoPi * mRadius; }
+Zcad::ErrorStatus ZcDbCircle::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    mCenter = m * mCenter;
+    mRadius *= m.scale();
+    mNormal = transformNormal(m, mNormal);
+    return Zcad::eOk;
+}
+
+ZCDB_DEFINE_MEMBERS(ZcDbArc, ZcDbCurve, L"ARC")
+SETTER(ZcDbArc, setCenter, const ZcGePoint3d&, mCenter)
+SETTER(ZcDbArc, setNormal, const ZcGeVector3d&, mNormal)
+SETTER(ZcDbArc, setThickness, double, mThickness)
+Zcad::ErrorStatus ZcDbArc::setRadius(double r)
+{
+    if (!(r > 0) || !std::isfinite(r))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mRadius = r;
+    return Zcad::eOk;
+}
+SETTER(ZcDbArc, setStartAngle, double, mStartAngle)
+SETTER(ZcDbArc, setEndAngle, double, mEndAngle)
+double ZcDbArc::totalAngle() const
+{
+    double t = normAngle(mEndAngle - mStartAngle);
+    return t == 0.0 ? kTwoPi : t;
+}
+Zcad::ErrorStatus ZcDbArc::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    mCenter = m * mCenter;
+    mRadius *= m.scale();
+    mStartAngle = transformAngle(m, mStartAngle);
+    mEndAngle = transformAngle(m, mEndAngle);
+    mNormal = transformNormal(m, mNormal);
+    return Zcad::eOk;
+}
+
+ZCDB_DEFINE_MEMBERS(ZcDbEllipse, ZcDbCurve, L"ELLIPSE")
+ZcDbEllipse::ZcDbEllipse(const ZcGePoint3d& c, const ZcGeVector3d& n, const ZcGeVector3d& major, double ratio,
+                         double s, double e)
+{
+    set(c, n, major, ratio, s, e);
+}
+Zcad::ErrorStatus ZcDbEllipse::set(const ZcGePoint3d& c, const ZcGeVector3d& n, const ZcGeVector3d& major,
+                                   double ratio, double s, double e)
+{
+    if (major.isZeroLength() || !(ratio > 0) || ratio > 1.0 + 1e-12 || n.isZeroLength() ||
+        std::abs(n.normal().dotProduct(major.normal())) > 1e-9)
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mCenter = c;
+    mNormal = n.normal();
+    mMajor = major;
+    mRatio = std::min(ratio, 1.0);
+    mStart = s;
+    mEnd = e;
+    return Zcad::eOk;
+}
+SETTER(ZcDbEllipse, setCenter, const ZcGePoint3d&, mCenter)
+Zcad::ErrorStatus ZcDbEllipse::setRadiusRatio(double r)
+{
+    if (!(r > 0) || r > 1.0)
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mRatio = r;
+    return Zcad::eOk;
+}
+SETTER(ZcDbEllipse, setStartParam, double, mStart)
+SETTER(ZcDbEllipse, setEndParam, double, mEnd)
+ZcGeVector3d ZcDbEllipse::minorAxis() const { return mNormal.crossProduct(mMajor) * mRatio; }
+Zcad::ErrorStatus ZcDbEllipse::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    mCenter = m * mCenter;
+    mMajor = m * mMajor;
+    mNormal = transformNormal(m, mNormal);
+    return Zcad::eOk;
+}
+
+// ---------------------------------------------------------------------------
+ZCDB_DEFINE_MEMBERS(ZcDbPolyline, ZcDbCurve, L"LWPOLYLINE")
+Zcad::ErrorStatus ZcDbPolyline::addVertexAt(unsigned int index, const ZcGePoint2d& pt, double bulge, double sw,
+                                            double ew, std::int32_t id)
+{
+    if (index > mVerts.size())
+        return Zcad::eInvalidIndex;
+    assertWriteEnabled();
+    Vertex v{pt, bulge, sw < 0 ? mConstWidth : sw, ew < 0 ? mConstWidth : ew, id};
+    mVerts.insert(mVerts.begin() + index, v);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::removeVertexAt(unsigned int index)
+{
+    if (index >= mVerts.size())
+        return Zcad::eInvalidIndex;
+    assertWriteEnabled();
+    mVerts.erase(mVerts.begin() + index);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::getPointAt(unsigned int i, ZcGePoint3d& pt) const
+{
+    if (i >= mVerts.size())
+        return Zcad::eInvalidIndex;
+    pt.set(mVerts[i].pt.x, mVerts[i].pt.y, mElevation);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::getPointAt(unsigned int i, ZcGePoint2d& pt) const
+{
+    if (i >= mVerts.size())
+        return Zcad::eInvalidIndex;
+    pt = mVerts[i].pt;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::setPointAt(unsigned int i, const ZcGePoint2d& pt)
+{
+    if (i >= mVerts.size())
+        return Zcad::eInvalidIndex;
+    assertWriteEnabled();
+    mVerts[i].pt = pt;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::getBulgeAt(unsigned int i, double& b) const
+{
+    if (i >= mVerts.size())
+        return Zcad::eInvalidIndex;
+    b = mVerts[i].bulge;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::setBulgeAt(unsigned int i, double b)
+{
+    if (i >= mVerts.size())
+        return Zcad::eInvalidIndex;
+    assertWriteEnabled();
+    mVerts[i].bulge = b;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::getWidthsAt(unsigned int i, double& s, double& e) const
+{
+    if (i >= mVerts.size())
+        return Zcad::eInvalidIndex;
+    s = mVerts[i].startWidth;
+    e = mVerts[i].endWidth;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::setWidthsAt(unsigned int i, double s, double e)
+{
+    if (i >= mVerts.size() || s < 0 || e < 0)
+        return i >= mVerts.size() ? Zcad::eInvalidIndex : Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mVerts[i].startWidth = s;
+    mVerts[i].endWidth = e;
+    return Zcad::eOk;
+}
+SETTER(ZcDbPolyline, setElevation, double, mElevation)
+SETTER(ZcDbPolyline, setClosed, bool, mClosed)
+SETTER(ZcDbPolyline, setPlinegen, bool, mPlinegen)
+SETTER(ZcDbPolyline, setThickness, double, mThickness)
+SETTER(ZcDbPolyline, setNormal, const ZcGeVector3d&, mNormal)
+Zcad::ErrorStatus ZcDbPolyline::getConstantWidth(double& w) const
+{
+    w = mConstWidth;
+    for (const Vertex& v : mVerts)
+        if (v.startWidth != mConstWidth || v.endWidth != mConstWidth)
+            return Zcad::eNotApplicable;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::setConstantWidth(double w)
+{
+    if (w < 0)
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mConstWidth = w;
+    for (Vertex& v : mVerts)
+        v.startWidth = v.endWidth = w;
+    return Zcad::eOk;
+}
+bool ZcDbPolyline::hasBulges() const
+{
+    return std::any_of(mVerts.begin(), mVerts.end(), [](const Vertex& v) { return v.bulge != 0.0; });
+}
+bool ZcDbPolyline::hasWidth() const
+{
+    return std::any_of(mVerts.begin(), mVerts.end(),
+                       [](const Vertex& v) { return v.startWidth != 0.0 || v.endWidth != 0.0; });
+}
+Zcad::ErrorStatus ZcDbPolyline::reset(bool reuse, unsigned int n)
+{
+    assertWriteEnabled();
+    if (!reuse)
+        mVerts.clear();
+    else if (n < mVerts.size())
+        mVerts.resize(n);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::getGeomExtents(ZcDbExtents& ext) const
+{
+    ext = ZcDbExtents();
+    if (mVerts.empty())
+        return Zcad::eInvalidExtents;
+    std::size_t n = mVerts.size();
+    std::size_t segs = mClosed ? n : n - 1;
+    ext.addPoint({mVerts[0].pt.x, mVerts[0].pt.y, mElevation});
+    for (std::size_t i = 0; i < segs; ++i)
+        addBulgeSegment(ext, mVerts[i].pt, mVerts[(i + 1) % n].pt, mVerts[i].bulge, mElevation);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    double s = m.scale();
+    ZcGeVector3d x = m * ZcGeVector3d::kXAxis, y = m * ZcGeVector3d::kYAxis;
+    bool mirrored = x.crossProduct(y).z < 0;
+    for (Vertex& v : mVerts) {
+        ZcGePoint3d p = m * ZcGePoint3d(v.pt.x, v.pt.y, mElevation);
+        v.pt.set(p.x, p.y);
+        v.startWidth *= s;
+        v.endWidth *= s;
+        if (mirrored)
+            v.bulge = -v.bulge;
+    }
+    mElevation = (m * ZcGePoint3d(0, 0, mElevation)).z;
+    mConstWidth *= s;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolyline::reverseCurve()
+{
+    assertWriteEnabled();
+    std::size_t n = mVerts.size();
+    if (n < 2)
+        return Zcad::eOk;
+    std::vector<Vertex> r(n);
+    // Segment i (from i to i+1) becomes the segment from n-1-i-1 to n-1-i
+    // with the opposite bulge and swapped widths.
+    for (std::size_t i = 0; i < n; ++i)
+        r[i].pt = mVerts[n - 1 - i].pt;
+    std::size_t segs = mClosed ? n : n - 1;
+    for (std::size_t i = 0; i < segs; ++i) {
+        const Vertex& s = mVerts[i];
+        std::size_t j = mClosed ? (2 * n - 2 - i) % n : n - 2 - i;
+        r[j].bulge = -s.bulge;
+        r[j].startWidth = s.endWidth;
+        r[j].endWidth = s.startWidth;
+    }
+    if (mClosed) {
+        // Keep the start vertex: rotate so that the old first vertex stays first.
+        std::rotate(r.begin(), r.begin() + std::ptrdiff_t(n - 1), r.end());
+    }
+    mVerts = r;
+    return Zcad::eOk;
+}
+
+// ---------------------------------------------------------------------------
+ZcDbObjectId ZcDbObjectIterator::objectId() const { return done() ? ZcDbObjectId() : mItems[std::size_t(mPos)]->objectId(); }
+ZcDbEntity* ZcDbObjectIterator::entity() const
+{
+    return done() ? nullptr : ZcDbEntity::cast(mItems[std::size_t(mPos)]);
+}
+
+ZCDB_DEFINE_MEMBERS(ZcDb2dVertex, ZcDbEntity, L"VERTEX")
+SETTER(ZcDb2dVertex, setPosition, const ZcGePoint3d&, mPosition)
+SETTER(ZcDb2dVertex, setBulge, double, mBulge)
+SETTER(ZcDb2dVertex, setStartWidth, double, mStartWidth)
+SETTER(ZcDb2dVertex, setEndWidth, double, mEndWidth)
+ZCDB_DEFINE_MEMBERS(ZcDb3dPolylineVertex, ZcDbEntity, L"VERTEX")
+SETTER(ZcDb3dPolylineVertex, setPosition, const ZcGePoint3d&, mPosition)
+
+ZCDB_DEFINE_ABSTRACT(ZcDbPolylineBase, ZcDbCurve)
+ZcDbPolylineBase::~ZcDbPolylineBase()
+{
+    for (ZcDbEntity* v : mVertices)
+        if (!v->hostSlot() || v->hostSlot()->obj == v || !v->hostSlot()->obj) {
+            if (v->hostSlot() && v->hostSlot()->obj == v)
+                v->hostSlot()->obj = nullptr;
+            delete v;
+        }
+}
+ZcDbObjectIterator* ZcDbPolylineBase::vertexIterator() const
+{
+    std::vector<ZcDbObject*> items;
+    for (ZcDbEntity* v : mVertices)
+        if (!v->isErased())
+            items.push_back(v);
+    return new ZcDbObjectIterator(std::move(items));
+}
+Zcad::ErrorStatus ZcDbPolylineBase::makeClosed()
+{
+    assertWriteEnabled();
+    mClosed = true;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolylineBase::makeOpen()
+{
+    assertWriteEnabled();
+    mClosed = false;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPolylineBase::appendVertexObject(ZcDbEntity* v)
+{
+    if (!v || v->hostSlot())
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mVertices.push_back(v);
+    UndoAccess::setOwnerRaw(*v, objectId());
+    if (database()) {
+        implOf(database())->addSubEntities(this);
+        v->setPropertiesFrom(this);
+    }
+    return Zcad::eOk;
+}
+
+namespace {
+// Deep copy of a vertex list: the copies are free objects.
+template <class P>
+void copyVertices(P& self, const std::vector<ZcDbEntity*>& from, std::vector<ZcDbEntity*>& to)
+{
+    (void)self;
+    to.clear();
+    for (ZcDbEntity* v : from)
+        to.push_back(static_cast<ZcDbEntity*>(v->cloneImpl()));
+}
+} // namespace
+
+ZCDB_DEFINE_RX(ZcDb2dPolyline, ZcDbPolylineBase, L"POLYLINE")
+ZcDbObject* ZcDb2dPolyline::cloneImpl() const
+{
+    auto* c = new ZcDb2dPolyline;
+    static_cast<ZcDbEntity&>(*c) = *this;
+    c->mNormal = mNormal;
+    c->mElevation = mElevation;
+    c->mDefStart = mDefStart;
+    c->mDefEnd = mDefEnd;
+    c->mClosed = mClosed;
+    c->mSeqendHandle = mSeqendHandle;
+    copyVertices(*c, mVertices, c->mVertices);
+    return c;
+}
+ZcDb2dPolyline::ZcDb2dPolyline(ZcDb::Poly2dType, const ZcGePoint3dArray& pts, double elevation, bool closed,
+                               double ds, double de, const ZcGeDoubleArray* bulges)
+    : mElevation(elevation), mDefStart(ds), mDefEnd(de)
+{
+    mClosed = closed;
+    for (int i = 0; i < pts.length(); ++i) {
+        double b = bulges && i < bulges->length() ? (*bulges)[i] : 0.0;
+        ZcGePoint3d p = pts[i];
+        p.z = elevation;
+        mVertices.push_back(new ZcDb2dVertex(p, b, ds, de));
+    }
+}
+Zcad::ErrorStatus ZcDb2dPolyline::appendVertex(ZcDb2dVertex* v) { return appendVertexObject(v); }
+Zcad::ErrorStatus ZcDb2dPolyline::appendVertex(ZcDbObjectId& id, ZcDb2dVertex* v)
+{
+    Zcad::ErrorStatus es = appendVertexObject(v);
+    id = v->objectId();
+    return es;
+}
+Zcad::ErrorStatus ZcDb2dPolyline::setElevation(double e)
+{
+    assertWriteEnabled();
+    mElevation = e;
+    for (ZcDbEntity* v : mVertices) {
+        auto* vx = static_cast<ZcDb2dVertex*>(v);
+        ZcGePoint3d p = vx->position();
+        p.z = e;
+        UndoAccess::setOpenMode(*vx, vx->hostSlot() ? ZcDb::kForWrite : ZcDb::kNotOpen);
+        vx->setPosition(p);
+        UndoAccess::setOpenMode(*vx, ZcDb::kNotOpen);
+    }
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDb2dPolyline::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    for (ZcDbEntity* v : mVertices) {
+        auto* vx = static_cast<ZcDb2dVertex*>(v);
+        vx->setPosition(m * vx->position());
+    }
+    mElevation = (m * ZcGePoint3d(0, 0, mElevation)).z;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDb2dPolyline::reverseCurve()
+{
+    assertWriteEnabled();
+    std::size_t n = mVertices.size();
+    if (n < 2)
+        return Zcad::eOk;
+    std::vector<ZcGePoint3d> pts;
+    std::vector<double> b;
+    for (ZcDbEntity* v : mVertices) {
+        pts.push_back(static_cast<ZcDb2dVertex*>(v)->position());
+        b.push_back(static_cast<ZcDb2dVertex*>(v)->bulge());
+    }
+    std::size_t segs = mClosed ? n : n - 1;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto* vx = static_cast<ZcDb2dVertex*>(mVertices[i]);
+        vx->setPosition(pts[n - 1 - i]);
+        vx->setBulge(0);
+    }
+    for (std::size_t i = 0; i < segs; ++i) {
+        std::size_t j = mClosed ? (2 * n - 2 - i) % n : n - 2 - i;
+        static_cast<ZcDb2dVertex*>(mVertices[j])->setBulge(-b[i]);
+    }
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDb2dPolyline::getGeomExtents(ZcDbExtents& ext) const
+{
+    ext = ZcDbExtents();
+    std::vector<const ZcDb2dVertex*> v;
+    for (ZcDbEntity* e : mVertices)
+        if (!e->isErased())
+            v.push_back(static_cast<const ZcDb2dVertex*>(e));
+    if (v.empty())
+        return Zcad::eInvalidExtents;
+    std::size_t n = v.size(), segs = mClosed ? n : n - 1;
+    ext.addPoint(v[0]->position());
+    for (std::size_t i = 0; i < segs; ++i) {
+        ZcGePoint3d p = v[i]->position(), q = v[(i + 1) % n]->position();
+        addBulgeSegment(ext, p.convert2d(), q.convert2d(), v[i]->bulge(), mElevation);
+    }
+    return Zcad::eOk;
+}
+
+ZCDB_DEFINE_RX(ZcDb3dPolyline, ZcDbPolylineBase, L"POLYLINE")
+ZcDbObject* ZcDb3dPolyline::cloneImpl() const
+{
+    auto* c = new ZcDb3dPolyline;
+    static_cast<ZcDbEntity&>(*c) = *this;
+    c->mClosed = mClosed;
+    c->mSeqendHandle = mSeqendHandle;
+    copyVertices(*c, mVertices, c->mVertices);
+    return c;
+}
+ZcDb3dPolyline::ZcDb3dPolyline(ZcDb::Poly3dType, const ZcGePoint3dArray& pts, bool closed)
+{
+    mClosed = closed;
+    for (const ZcGePoint3d& p : pts)
+        mVertices.push_back(new ZcDb3dPolylineVertex(p));
+}
+Zcad::ErrorStatus ZcDb3dPolyline::appendVertex(ZcDb3dPolylineVertex* v) { return appendVertexObject(v); }
+Zcad::ErrorStatus ZcDb3dPolyline::appendVertex(ZcDbObjectId& id, ZcDb3dPolylineVertex* v)
+{
+    Zcad::ErrorStatus es = appendVertexObject(v);
+    id = v->objectId();
+    return es;
+}
+Zcad::ErrorStatus ZcDb3dPolyline::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    for (ZcDbEntity* v : mVertices) {
+        auto* vx = static_cast<ZcDb3dPolylineVertex*>(v);
+        vx->setPosition(m * vx->position());
+    }
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDb3dPolyline::reverseCurve()
+{
+    assertWriteEnabled();
+    std::vector<ZcGePoint3d> pts;
+    for (ZcDbEntity* v : mVertices)
+        pts.push_back(static_cast<ZcDb3dPolylineVertex*>(v)->position());
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        static_cast<ZcDb3dPolylineVertex*>(mVertices[i])->setPosition(pts[pts.size() - 1 - i]);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDb3dPolyline::getGeomExtents(ZcDbExtents& ext) const
+{
+    ext = ZcDbExtents();
+    for (ZcDbEntity* v : mVertices)
+        if (!v->isErased())
+            ext.addPoint(static_cast<ZcDb3dPolylineVertex*>(v)->position());
+    return ext.isEmpty() ? Zcad::eInvalidExtents : Zcad::eOk;
+}
+
+// ---------------------------------------------------------------------------
+ZCDB_DEFINE_MEMBERS(ZcDbText, ZcDbEntity, L"TEXT")
+ZcDbText::ZcDbText(const ZcGePoint3d& position, const wchar_t* text, ZcDbObjectId style, double height,
+                   double rotation)
+    : mText(text ? text : L""), mPosition(position), mAlignment(position), mStyle(style), mHeight(height),
+      mRotation(rotation)
+{
+}
+wchar_t* ZcDbText::textString() const { return zcutNewString(mText.c_str()); }
+Zcad::ErrorStatus ZcDbText::setTextString(const wchar_t* t)
+{
+    assertWriteEnabled();
+    mText = t ? t : L"";
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbText::setPosition(const ZcGePoint3d& p)
+{
+    assertWriteEnabled();
+    mPosition = p;
+    if (isDefaultAlignment())
+        mAlignment = p;
+    return Zcad::eOk;
+}
+SETTER(ZcDbText, setAlignmentPoint, const ZcGePoint3d&, mAlignment)
+Zcad::ErrorStatus ZcDbText::setHeight(double h)
+{
+    if (!(h > 0) || !std::isfinite(h))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mHeight = h;
+    return Zcad::eOk;
+}
+SETTER(ZcDbText, setRotation, double, mRotation)
+Zcad::ErrorStatus ZcDbText::setWidthFactor(double w)
+{
+    if (!(w > 0) || !std::isfinite(w))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mWidthFactor = w;
+    return Zcad::eOk;
+}
+SETTER(ZcDbText, setOblique, double, mOblique)
+SETTER(ZcDbText, setHorizontalMode, ZcDb::TextHorzMode, mHorz)
+SETTER(ZcDbText, setVerticalMode, ZcDb::TextVertMode, mVert)
+SETTER(ZcDbText, setTextStyle, const ZcDbObjectId&, mStyle)
+SETTER(ZcDbText, setThickness, double, mThickness)
+SETTER(ZcDbText, setNormal, const ZcGeVector3d&, mNormal)
+SETTER(ZcDbText, setGenerationFlags, std::int16_t, mGenFlags)
+void ZcDbText::reanchor(bool) {}
+
+namespace host {
+double textWidth(const std::wstring& text, double height, double widthFactor)
+{
+    // Placeholder metrics until the platform services bring the font model:
+    // every character one height wide (times the width factor).
+    return double(text.size()) * height * widthFactor;
+}
+} // namespace host
+
+void ZcDbText::getBoundingPoints(ZcGePoint3dArray& corners) const
+{
+    corners.removeAll();
+    double h = mHeight > 0 ? mHeight : 2.5;
+    double w = textWidth(mText, h, mWidthFactor);
+    // Lower-left corner of the box relative to the anchor, unrotated.
+    double dx = 0, dy = 0;
+    ZcGePoint3d anchor = isDefaultAlignment() ? mPosition : mAlignment;
+    switch (mHorz) {
+    case ZcDb::kTextCenter: dx = -w / 2; break;
+    case ZcDb::kTextRight: dx = -w; break;
+    case ZcDb::kTextMid: dx = -w / 2; break;
+    case ZcDb::kTextAlign:
+    case ZcDb::kTextFit: {
+        anchor = mPosition;
+        w = std::max(w, (mAlignment - mPosition).length());
+        break;
+    }
+    default: break;
+    }
+    switch (mVert) {
+    case ZcDb::kTextBottom: dy = 0; break;
+    case ZcDb::kTextVertMid: dy = -h / 2; break;
+    case ZcDb::kTextTop: dy = -h; break;
+    default: dy = 0; break;
+    }
+    if (mHorz == ZcDb::kTextMid && mVert == ZcDb::kTextBase)
+        dy = -h / 2;
+    double c = std::cos(mRotation), s = std::sin(mRotation);
+    const double px[4] = {dx, dx + w, dx + w, dx}, py[4] = {dy, dy, dy + h, dy + h};
+    for (int i = 0; i < 4; ++i)
+        corners.append(anchor + ZcGeVector3d(px[i] * c - py[i] * s, px[i] * s + py[i] * c, 0));
+}
+Zcad::ErrorStatus ZcDbText::getGeomExtents(ZcDbExtents& ext) const
+{
+    ZcGePoint3dArray pts;
+    getBoundingPoints(pts);
+    ext = ZcDbExtents();
+    for (const ZcGePoint3d& p : pts)
+        ext.addPoint(p);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbText::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    mPosition = m * mPosition;
+    mAlignment = m * mAlignment;
+    mHeight *= m.scale();
+    mRotation = transformAngle(m, mRotation);
+    return Zcad::eOk;
+}
+
+ZCDB_DEFINE_MEMBERS(ZcDbAttributeDefinition, ZcDbText, L"ATTDEF")
+ZcDbAttributeDefinition::ZcDbAttributeDefinition(const ZcGePoint3d& p, const wchar_t* text, const wchar_t* tag,
+                                                 const wchar_t* prompt, ZcDbObjectId style)
+    : ZcDbText(p, text, style), mTag(tag ? tag : L""), mPrompt(prompt ? prompt : L"")
+{
+}
+wchar_t* ZcDbAttributeDefinition::tag() const { return zcutNewString(mTag.c_str()); }
+Zcad::ErrorStatus ZcDbAttributeDefinition::setTag(const wchar_t* t)
+{
+    if (!t || !*t || std::wcschr(t, L' '))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mTag = t;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbAttributeDefinition::setPrompt(const wchar_t* p)
+{
+    assertWriteEnabled();
+    mPrompt = p ? p : L"";
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbAttributeDefinition::setInvisible(bool on)
+{
+    assertWriteEnabled();
+    mFlags = std::int16_t(on ? mFlags | 1 : mFlags & ~1);
+    return Zcad::eOk;
+}
+SETTER(ZcDbAttributeDefinition, setAttributeFlags, std::int16_t, mFlags)
+
+ZCDB_DEFINE_MEMBERS(ZcDbAttribute, ZcDbText, L"ATTRIB")
+ZcDbAttribute::ZcDbAttribute(const ZcGePoint3d& p, const wchar_t* text, const wchar_t* tag, ZcDbObjectId style)
+    : ZcDbText(p, text, style), mTag(tag ? tag : L"")
+{
+}
+wchar_t* ZcDbAttribute::tag() const { return zcutNewString(mTag.c_str()); }
+Zcad::ErrorStatus ZcDbAttribute::setTag(const wchar_t* t)
+{
+    if (!t || !*t || std::wcschr(t, L' '))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mTag = t;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbAttribute::setInvisible(bool on)
+{
+    assertWriteEnabled();
+    mFlags = std::int16_t(on ? mFlags | 1 : mFlags & ~1);
+    return Zcad::eOk;
+}
+SETTER(ZcDbAttribute, setAttributeFlags, std::int16_t, mFlags)
+Zcad::ErrorStatus ZcDbAttribute::setAttributeFromBlock(const ZcDbAttributeDefinition* def, const ZcGeMatrix3d& m)
+{
+    if (!def)
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    setTextString(def->textStringConst());
+    setTag(def->tagConst());
+    setTextStyle(def->textStyle());
+    setHeight(def->height() > 0 ? def->height() : 2.5);
+    setWidthFactor(def->widthFactor());
+    setHorizontalMode(def->horizontalMode());
+    setVerticalMode(def->verticalMode());
+    setRotation(def->rotation());
+    setPosition(def->position());
+    setAlignmentPoint(def->alignmentPoint());
+    mFlags = std::int16_t(def->attributeFlags() & ~2);
+    return transformBy(m);
+}
+
+// ---------------------------------------------------------------------------
+ZCDB_DEFINE_MEMBERS(ZcDbMText, ZcDbEntity, L"MTEXT")
+wchar_t* ZcDbMText::contents() const { return zcutNewString(mContents.c_str()); }
+Zcad::ErrorStatus ZcDbMText::setContents(const wchar_t* t)
+{
+    assertWriteEnabled();
+    mContents = t ? t : L"";
+    return Zcad::eOk;
+}
+std::wstring ZcDbMText::text() const
+{
+    std::wstring out;
+    const std::wstring& s = mContents;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        wchar_t c = s[i];
+        if (c == L'{' || c == L'}')
+            continue;
+        if (c != L'\\' || i + 1 >= s.size()) {
+            out += c;
+            continue;
+        }
+        wchar_t k = s[++i];
+        switch (k) {
+        case L'P': out += L'\n'; break;
+        case L'~': out += L' '; break;
+        case L'\\': case L'{': case L'}': out += k; break;
+        case L'L': case L'l': case L'O': case L'o': case L'K': case L'k': break;
+        default: {
+            // A code with an argument runs to its ";".
+            std::size_t semi = s.find(L';', i);
+            if (semi == std::wstring::npos)
+                return out;
+            i = semi;
+            break;
+        }
+        }
+    }
+    return out;
+}
+SETTER(ZcDbMText, setLocation, const ZcGePoint3d&, mLocation)
+Zcad::ErrorStatus ZcDbMText::setTextHeight(double h)
+{
+    if (!(h > 0))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mHeight = h;
+    return Zcad::eOk;
+}
+SETTER(ZcDbMText, setWidth, double, mWidth)
+SETTER(ZcDbMText, setAttachment, AttachmentPoint, mAttach)
+SETTER(ZcDbMText, setRotation, double, mRotation)
+SETTER(ZcDbMText, setTextStyle, const ZcDbObjectId&, mStyle)
+SETTER(ZcDbMText, setLineSpacingFactor, double, mSpacing)
+Zcad::ErrorStatus ZcDbMText::getGeomExtents(ZcDbExtents& ext) const
+{
+    std::wstring t = text();
+    double h = mHeight > 0 ? mHeight : 2.5;
+    std::size_t lines = 1, longest = 0, cur = 0;
+    for (wchar_t c : t) {
+        if (c == L'\n') {
+            ++lines;
+            cur = 0;
+        } else {
+            longest = std::max(longest, ++cur);
+        }
+    }
+    double w = mWidth > 0 ? mWidth : double(longest) * h;
+    double th = h * (1.0 + double(lines - 1) * 1.6667 * mSpacing);
+    int a = int(mAttach) - 1;
+    double dx = (a % 3 == 0) ? 0 : (a % 3 == 1 ? -w / 2 : -w);
+    double dy = (a / 3 == 0) ? -th : (a / 3 == 1 ? -th / 2 : 0);
+    double c = std::cos(mRotation), s = std::sin(mRotation);
+    ext = ZcDbExtents();
+    for (int i = 0; i < 4; ++i) {
+        double x = dx + ((i & 1) ? w : 0), y = dy + ((i & 2) ? th : 0);
+        ext.addPoint(mLocation + ZcGeVector3d(x * c - y * s, x * s + y * c, 0));
+    }
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbMText::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    mLocation = m * mLocation;
+    mHeight *= m.scale();
+    mWidth *= m.scale();
+    mRotation = transformAngle(m, mRotation);
+    return Zcad::eOk;
+}
+
+// ---------------------------------------------------------------------------
+ZCDB_DEFINE_MEMBERS(ZcDbFace, ZcDbEntity, L"3DFACE")
+ZcDbFace::ZcDbFace(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c, const ZcGePoint3d& d, bool e0,
+                   bool e1, bool e2, bool e3)
+    : mPt{a, b, c, d}
+{
+    mInvisible = std::int16_t((e0 ? 0 : 1) | (e1 ? 0 : 2) | (e2 ? 0 : 4) | (e3 ? 0 : 8));
+}
+ZcDbFace::ZcDbFace(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c, bool e0, bool e1, bool e2,
+                   bool e3)
+    : ZcDbFace(a, b, c, c, e0, e1, e2, e3)
+{
+}
+Zcad::ErrorStatus ZcDbFace::getVertexAt(std::uint16_t i, ZcGePoint3d& p) const
+{
+    if (i > 3)
+        return Zcad::eInvalidIndex;
+    p = mPt[i];
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbFace::setVertexAt(std::uint16_t i, const ZcGePoint3d& p)
+{
+    if (i > 3)
+        return Zcad::eInvalidIndex;
+    assertWriteEnabled();
+    mPt[i] = p;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbFace::isEdgeVisibleAt(std::uint16_t i, bool& v) const
+{
+    if (i > 3)
+        return Zcad::eInvalidIndex;
+    v = !(mInvisible & (1 << i));
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbFace::makeEdgeVisibleAt(std::uint16_t i)
+{
+    if (i > 3)
+        return Zcad::eInvalidIndex;
+    assertWriteEnabled();
+    mInvisible = std::int16_t(mInvisible & ~(1 << i));
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbFace::makeEdgeInvisibleAt(std::uint16_t i)
+{
+    if (i > 3)
+        return Zcad::eInvalidIndex;
+    assertWriteEnabled();
+    mInvisible = std::int16_t(mInvisible | (1 << i));
+    return Zcad::eOk;
+}
+SETTER(ZcDbFace, setInvisibleEdgeFlags, std::int16_t, mInvisible)
+Zcad::ErrorStatus ZcDbFace::getGeomExtents(ZcDbExtents& ext) const
+{
+    ext = ZcDbExtents();
+    for (const ZcGePoint3d& p : mPt)
+        ext.addPoint(p);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbFace::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    for (ZcGePoint3d& p : mPt)
+        p = m * p;
+    return Zcad::eOk;
+}
+
+ZCDB_DEFINE_MEMBERS(ZcDbSolid, ZcDbEntity, L"SOLID")
+ZcDbSolid::ZcDbSolid(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c, const ZcGePoint3d& d)
+    : mPt{a, b, c, d}
+{
+}
+ZcDbSolid::ZcDbSolid(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c) : mPt{a, b, c, c} {}
+Zcad::ErrorStatus ZcDbSolid::getPointAt(std::uint16_t i, ZcGePoint3d& p) const
+{
+    if (i > 3)
+        return Zcad::eInvalidIndex;
+    p = mPt[i];
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbSolid::setPointAt(std::uint16_t i, const ZcGePoint3d& p)
+{
+    if (i > 3)
+        return Zcad::eInvalidIndex;
+    assertWriteEnabled();
+    mPt[i] = p;
+    return Zcad::eOk;
+}
+SETTER(ZcDbSolid, setThickness, double, mThickness)
+SETTER(ZcDbSolid, setNormal, const ZcGeVector3d&, mNormal)
+Zcad::ErrorStatus ZcDbSolid::getGeomExtents(ZcDbExtents& ext) const
+{
+    ext = ZcDbExtents();
+    for (const ZcGePoint3d& p : mPt)
+        ext.addPoint(p);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbSolid::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    for (ZcGePoint3d& p : mPt)
+        p = m * p;
+    return Zcad::eOk;
+}

@@ -1,0 +1,219 @@
+// Exchange.cpp - entities between drawings: write-block into a new drawing,
+// insertion of a drawing as a block, and copies.
+//
+// Symbols are merged by name and the target's own records win: an entity
+// copied onto layer "A" takes the target's "A" with the target's colour.
+// Block definitions the entities need are copied first (recursively); a
+// name that is taken by a different block gets the next free "_n" suffix.
+#include "db/DbImpl.h"
+
+#include <map>
+
+using namespace host;
+
+namespace {
+class Copier {
+public:
+    Copier(ZcDbDatabase* from, ZcDbDatabase* to) : mFrom(implOf(from)), mTo(implOf(to)) {}
+
+    ZcDbObjectId copyRecord(const ZcDbObjectId& srcTable, const ZcDbObjectId& dstTable, const ZcDbObjectId& src)
+    {
+        auto* r = src.slot() && src.slot()->obj ? ZcDbSymbolTableRecord::cast(src.slot()->obj) : nullptr;
+        if (!r)
+            return {};
+        (void)srcTable;
+        ZcDbObjectId found = mTo->findRecord(dstTable, r->name());
+        if (!found.isNull())
+            return found;
+        auto* copy = static_cast<ZcDbSymbolTableRecord*>(r->clone());
+        if (auto* l = ZcDbLayerTableRecord::cast(copy))
+            l->setLinetypeObjectId(copyRecord(mFrom->linetypeTable, mTo->linetypeTable, l->linetypeObjectId()));
+        auto* t = mTo->object<ZcDbSymbolTable>(dstTable);
+        ZcDbObjectId id;
+        UndoAccess::setOpenMode(*t, ZcDb::kForWrite);
+        Zcad::ErrorStatus es = t->add(id, copy);
+        UndoAccess::setOpenMode(*t, ZcDb::kNotOpen);
+        if (es != Zcad::eOk) {
+            delete copy;
+            return {};
+        }
+        copy->close();
+        return id;
+    }
+
+    // Block definition of the source in the target (copied when missing).
+    ZcDbObjectId block(const ZcDbObjectId& src)
+    {
+        auto it = mBlocks.find(src);
+        if (it != mBlocks.end())
+            return it->second;
+        auto* b = mFrom->object<ZcDbBlockTableRecord>(src);
+        if (!b)
+            return {};
+        if (b->isLayout())
+            return mBlocks[src] = sameName(b->name(), ZCDB_MODEL_SPACE) ? mTo->modelSpace : mTo->paperSpace;
+        std::wstring name = b->name();
+        auto* bt = mTo->object<ZcDbBlockTable>(mTo->blockTable);
+        if (bt->has(name.c_str()) && !b->isAnonymous()) {
+            // The target's block of that name wins.
+            ZcDbObjectId id;
+            bt->getAt(name.c_str(), id);
+            return mBlocks[src] = id;
+        }
+        ZcDbObjectId id = newBlock(b->isAnonymous() ? L"*U" : name, b->origin());
+        mBlocks[src] = id;
+        copyEntities(b->entityIds(), id, nullptr);
+        return id;
+    }
+
+    ZcDbObjectId newBlock(std::wstring name, const ZcGePoint3d& origin)
+    {
+        auto* bt = mTo->object<ZcDbBlockTable>(mTo->blockTable);
+        std::wstring base = name;
+        for (int n = 1; bt->has(name.c_str()) || name == L"*U"; ++n)
+            name = base + (base == L"*U" ? L"" : L"_") + std::to_wstring(n);
+        auto* r = new ZcDbBlockTableRecord;
+        r->setName(name.c_str());
+        r->setOrigin(origin);
+        ZcDbObjectId id;
+        UndoAccess::setOpenMode(*bt, ZcDb::kForWrite);
+        Zcad::ErrorStatus es = bt->add(id, r);
+        UndoAccess::setOpenMode(*bt, ZcDb::kNotOpen);
+        if (es != Zcad::eOk) {
+            delete r;
+            return {};
+        }
+        r->close();
+        return id;
+    }
+
+    Zcad::ErrorStatus copyEntities(const std::vector<ZcDbObjectId>& ids, const ZcDbObjectId& owner,
+                                   ZcDbObjectIdArray* newIds)
+    {
+        auto* btr = mTo->object<ZcDbBlockTableRecord>(owner);
+        if (!btr)
+            return Zcad::eInvalidInput;
+        for (const ZcDbObjectId& id : ids) {
+            ObjectSlot* s = id.slot();
+            auto* e = s && s->obj && !s->erased ? ZcDbEntity::cast(s->obj) : nullptr;
+            if (!e || ZcDbAttributeDefinition::cast(e) == nullptr ? false : false) {
+            }
+            if (!e) {
+                if (newIds)
+                    newIds->append(ZcDbObjectId());
+                continue;
+            }
+            ZcDbObjectId nid;
+            Zcad::ErrorStatus es = copyOne(e, btr, nid);
+            if (es != Zcad::eOk)
+                return es;
+            if (newIds)
+                newIds->append(nid);
+        }
+        return Zcad::eOk;
+    }
+
+    Zcad::ErrorStatus copyOne(const ZcDbEntity* e, ZcDbBlockTableRecord* btr, ZcDbObjectId& nid)
+    {
+        auto* copy = static_cast<ZcDbEntity*>(e->clone());
+        if (!copy)
+            return Zcad::eNotApplicable;
+        DatabaseImpl::detachNames(copy, e);
+        copyRecord(mFrom->layerTable, mTo->layerTable, e->layerId());
+        if (!e->linetypeId().isNull())
+            copyRecord(mFrom->linetypeTable, mTo->linetypeTable, e->linetypeId());
+        if (auto* t = ZcDbText::cast(copy))
+            t->setTextStyle(copyRecord(mFrom->textStyleTable, mTo->textStyleTable, t->textStyle()));
+        if (auto* t = ZcDbMText::cast(copy))
+            t->setTextStyle(copyRecord(mFrom->textStyleTable, mTo->textStyleTable, t->textStyle()));
+        if (auto* d = ZcDbDimension::cast(copy)) {
+            d->setDimensionStyle(copyRecord(mFrom->dimStyleTable, mTo->dimStyleTable, d->dimensionStyle()));
+            d->setDimBlockId(ZcDbObjectId());
+        }
+        if (auto* l = ZcDbLeader::cast(copy))
+            l->setDimensionStyle(copyRecord(mFrom->dimStyleTable, mTo->dimStyleTable, l->dimensionStyle()));
+        if (auto* r = ZcDbBlockReference::cast(copy)) {
+            r->setBlockTableRecord(block(r->blockTableRecord()));
+            for (ZcDbAttribute* a : r->attributes()) {
+                DatabaseImpl::detachNames(a, a);
+                a->setTextStyle(copyRecord(mFrom->textStyleTable, mTo->textStyleTable, a->textStyle()));
+            }
+        }
+        if (auto* p = ZcDbPolylineBase::cast(copy))
+            p->setSeqendHandle(0);
+        if (auto* r = ZcDbBlockReference::cast(copy))
+            r->setSeqendHandle(0);
+        for (const std::wstring& app : copy->xDataApplications())
+            copyRecord(mFrom->regAppTable, mTo->regAppTable, mFrom->findRecord(mFrom->regAppTable, app));
+        int mode = btr->openMode();
+        UndoAccess::setOpenMode(*btr, ZcDb::kForWrite);
+        Zcad::ErrorStatus es = btr->appendZcDbEntity(nid, copy);
+        UndoAccess::setOpenMode(*btr, mode);
+        if (es != Zcad::eOk) {
+            delete copy;
+            return es;
+        }
+        copy->close();
+        return Zcad::eOk;
+    }
+
+    DatabaseImpl* mFrom;
+    DatabaseImpl* mTo;
+    std::map<ZcDbObjectId, ZcDbObjectId> mBlocks;
+};
+} // namespace
+
+Zcad::ErrorStatus ZcDbDatabase::wblock(ZcDbDatabase*& out, const ZcDbObjectIdArray& ids, const ZcGePoint3d& base)
+{
+    out = nullptr;
+    auto db = std::make_unique<ZcDbDatabase>();
+    db->disableUndoRecording(true);
+    Copier c(this, db.get());
+    Zcad::ErrorStatus es = c.copyEntities(ids.std(), db->modelSpaceId(), nullptr);
+    if (es != Zcad::eOk)
+        return es;
+    db->setInsbase(base);
+    db->disableUndoRecording(false);
+    out = db.release();
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::wblock(ZcDbDatabase*& out)
+{
+    auto* ms = mImpl->object<ZcDbBlockTableRecord>(mImpl->modelSpace);
+    ZcDbObjectIdArray ids;
+    for (const ZcDbObjectId& id : ms->entityIds())
+        ids.append(id);
+    return wblock(out, ids, insbase());
+}
+
+Zcad::ErrorStatus ZcDbDatabase::insert(ZcDbObjectId& blockId, const wchar_t* name, ZcDbDatabase* source, bool)
+{
+    blockId.setNull();
+    if (!name || !*name || !source || source == this)
+        return Zcad::eInvalidInput;
+    if (!mImpl->findRecord(mImpl->blockTable, name).isNull())
+        return Zcad::eDuplicateKey;
+    Copier c(source, this);
+    ZcDbObjectId id = c.newBlock(name, source->insbase());
+    if (id.isNull())
+        return Zcad::eInvalidSymbolTableName;
+    auto* ms = source->impl()->object<ZcDbBlockTableRecord>(source->modelSpaceId());
+    Zcad::ErrorStatus es = c.copyEntities(ms->entityIds(), id, nullptr);
+    if (es != Zcad::eOk)
+        return es;
+    blockId = id;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::copyEntitiesFrom(const ZcDbObjectIdArray& ids, const ZcDbObjectId& owner,
+                                                 ZcDbObjectIdArray* newIds)
+{
+    if (ids.isEmpty())
+        return Zcad::eOk;
+    ZcDbDatabase* from = ids[0].database();
+    if (!from)
+        return Zcad::eInvalidInput;
+    Copier c(from, this);
+    return c.copyEntities(ids.std(), owner, newIds);
+}

@@ -1,0 +1,1306 @@
+// DxfFields.cpp - the field table of every object type the host knows, in
+// file order. Read and write both walk these functions (see DxfIo.h).
+#include "dxf/DxfIo.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace host {
+
+namespace {
+#define GETSET(io, code, KIND, obj, get, set)                                                      \
+    do {                                                                                           \
+        auto v_ = (obj)->get();                                                                    \
+        io.KIND(code, v_);                                                                         \
+        if (io.reading())                                                                          \
+            (obj)->set(v_);                                                                        \
+    } while (0)
+
+void textFields(ZcDbText* t, Io& io, bool attrib)
+{
+    io.subclass("AcDbText");
+    double th = t->thickness();
+    io.realOpt(39, th, 0.0);
+    ZcGePoint3d p = t->position();
+    io.point(10, p);
+    double h = t->height();
+    io.real(40, h);
+    std::wstring s = t->textStringConst();
+    io.str(1, s);
+    double rot = t->rotation();
+    io.angleOpt(50, rot, 0.0);
+    double wf = t->widthFactor();
+    io.realOpt(41, wf, 1.0);
+    double ob = t->oblique();
+    io.angleOpt(51, ob, 0.0);
+    ZcDbObjectId style = t->textStyle();
+    io.name(7, style, io.db() ? io.db()->textStyleTable : ZcDbObjectId(), L"Standard");
+    int gen = t->generationFlags();
+    io.i16Opt(71, gen, 0);
+    int hm = t->horizontalMode();
+    io.i16Opt(72, hm, 0);
+    ZcGePoint3d a = t->alignmentPoint();
+    if (io.reading() || !t->isDefaultAlignment())
+        io.point(11, a);
+    ZcGeVector3d n = t->normal();
+    io.normal(n);
+    int vm = t->verticalMode();
+    if (!attrib) {
+        io.subclass("AcDbText");
+        io.i16Opt(73, vm, 0);
+    }
+    if (io.reading()) {
+        t->setThickness(th);
+        t->setTextString(s.c_str());
+        if (h > 0)
+            t->setHeight(h);
+        t->setRotation(rot);
+        if (wf > 0)
+            t->setWidthFactor(wf);
+        t->setOblique(ob);
+        if (!style.isNull())
+            t->setTextStyle(style);
+        t->setGenerationFlags(std::int16_t(gen));
+        t->setHorizontalMode(ZcDb::TextHorzMode(hm));
+        t->setVerticalMode(ZcDb::TextVertMode(vm));
+        t->setPosition(p);
+        t->setAlignmentPoint(io.find(11) >= 0 || !t->isDefaultAlignment() ? a : p);
+        t->setNormal(n);
+    }
+    if (attrib) {
+        // The vertical mode of attributes follows their own subclass (74).
+        if (!io.reading())
+            io.subclass(ZcDbAttribute::cast(t) ? "AcDbAttribute" : "AcDbAttributeDefinition");
+    }
+    (void)vm;
+}
+
+void attributeTail(ZcDbText* t, Io& io)
+{
+    auto* att = ZcDbAttribute::cast(t);
+    auto* def = ZcDbAttributeDefinition::cast(t);
+    if (io.reading())
+        io.subclass(att ? "AcDbAttribute" : "AcDbAttributeDefinition");
+    int ver = 0;
+    io.i16(280, ver);
+    std::wstring prompt = def ? def->promptConst() : L"";
+    if (def)
+        io.str(3, prompt);
+    std::wstring tag = att ? att->tagConst() : def->tagConst();
+    io.str(2, tag);
+    int flags = att ? att->attributeFlags() : def->attributeFlags();
+    io.i16(70, flags);
+    int vm = t->verticalMode();
+    io.i16Opt(74, vm, 0);
+    if (io.reading()) {
+        if (att) {
+            att->setTag(tag.c_str());
+            att->setAttributeFlags(std::int16_t(flags));
+        } else {
+            def->setTag(tag.c_str());
+            def->setPrompt(prompt.c_str());
+            def->setAttributeFlags(std::int16_t(flags));
+        }
+        t->setVerticalMode(ZcDb::TextVertMode(vm));
+    }
+}
+
+void lwpolyFields(ZcDbPolyline* pl, Io& io)
+{
+    io.subclass("AcDbPolyline");
+    bool constant = true;
+    double cw = 0;
+    if (!io.reading())
+        constant = pl->getConstantWidth(cw) == Zcad::eOk;
+    long long n = pl->numVerts();
+    io.i32(90, n);
+    int flags = (pl->isClosed() ? 1 : 0) | (pl->hasPlinegen() ? 128 : 0);
+    io.i16(70, flags);
+    if (io.reading() || constant)
+        io.real(43, cw);
+    double elev = pl->elevation(), th = pl->thickness();
+    io.realOpt(38, elev, 0.0);
+    io.realOpt(39, th, 0.0);
+    if (!io.reading()) {
+        for (const auto& v : pl->vertices()) {
+            io.sink()->point(10, {v.pt.x, v.pt.y, 0}, 2);
+            if (v.id)
+                io.sink()->i32(91, v.id);
+            if (!constant) {
+                io.sink()->real(40, v.startWidth);
+                io.sink()->real(41, v.endWidth);
+            }
+            if (v.bulge != 0.0)
+                io.sink()->real(42, v.bulge);
+        }
+    } else {
+        if (n < 0 || std::size_t(n) > io.end() - io.begin())
+            io.fail(io.begin(), "vertex count " + std::to_string(n) + " exceeds the groups present");
+        pl->setClosed(flags & 1);
+        pl->setPlinegen(flags & 128);
+        pl->setElevation(elev);
+        pl->setThickness(th);
+        if (cw > 0)
+            pl->setConstantWidth(cw);
+        for (std::size_t i = io.begin(); i < io.end(); ++i) {
+            int c = io.at(i).code;
+            if (c == 10) {
+                io.take(i);
+                if (i + 1 >= io.end() || io.at(i + 1).code != 20)
+                    io.fail(i, "vertex without its y");
+                io.take(i + 1);
+                pl->addVertexAt(pl->numVerts(), {io.realAt(i), io.realAt(i + 1)}, 0, cw, cw);
+                ++i;
+            } else if (pl->numVerts() > 0 && (c == 40 || c == 41 || c == 42 || c == 91)) {
+                io.take(i);
+                unsigned k = pl->numVerts() - 1;
+                double s, e;
+                pl->getWidthsAt(k, s, e);
+                if (c == 40)
+                    pl->setWidthsAt(k, io.realAt(i), e);
+                else if (c == 41)
+                    pl->setWidthsAt(k, s, io.realAt(i));
+                else if (c == 42)
+                    pl->setBulgeAt(k, io.realAt(i));
+                else {
+                    auto& v = const_cast<ZcDbPolyline::Vertex&>(pl->vertices()[k]);
+                    v.id = std::int32_t(io.intAt(i));
+                }
+            }
+        }
+        if (pl->numVerts() != unsigned(n))
+            io.fail(io.begin(), "vertex count " + std::to_string(n) + " does not match the vertices present");
+    }
+    ZcGeVector3d nrm = pl->normal();
+    io.normal(nrm);
+    if (io.reading())
+        pl->setNormal(nrm);
+}
+
+void hatchFields(ZcDbHatch* h, Io& io)
+{
+    io.subclass("AcDbHatch");
+    ZcGePoint3d elev(0, 0, h->elevation());
+    io.point(10, elev);
+    ZcGeVector3d n = h->normal();
+    ZcGePoint3d np(n.x, n.y, n.z);
+    io.point(210, np);
+    std::wstring pat = h->patternName();
+    io.str(2, pat);
+    int solid = h->isSolidFill() ? 1 : 0, assoc = 0;
+    io.i16(70, solid);
+    io.i16(71, assoc);
+    long long nloops = h->numLoops();
+    io.i32(91, nloops);
+    std::vector<ZcDbHatch::Loop> loops;
+    std::size_t cursor = io.begin();
+    auto next = [&](int code) -> std::size_t {
+        while (cursor < io.end() && (io.used(cursor) || io.at(cursor).code != code)) {
+            if (!io.used(cursor) && (io.at(cursor).code == 92 || io.at(cursor).code == 75))
+                break;
+            ++cursor;
+        }
+        if (cursor >= io.end() || io.at(cursor).code != code)
+            io.fail(cursor < io.end() ? cursor : io.begin(), "hatch boundary group " + std::to_string(code) + " missing");
+        io.take(cursor);
+        return cursor++;
+    };
+    if (!io.reading()) {
+        for (const auto& l : h->loops()) {
+            Sink* s = io.sink();
+            s->i32(92, l.type | ZcDbHatch::kPolyline);
+            bool bul = !l.bulges.empty();
+            s->i16(72, bul ? 1 : 0);
+            s->i16(73, l.closed ? 1 : 0);
+            s->i32(93, long(l.vertices.size()));
+            for (std::size_t k = 0; k < l.vertices.size(); ++k) {
+                s->point(10, {l.vertices[k].x, l.vertices[k].y, 0}, 2);
+                if (bul)
+                    s->real(42, l.bulges[k]);
+            }
+            s->i32(97, 0);
+        }
+    } else {
+        if (nloops < 0 || std::size_t(nloops) > io.end() - io.begin())
+            io.fail(io.begin(), "loop count " + std::to_string(nloops) + " exceeds the groups present");
+        for (long long li = 0; li < nloops; ++li) {
+            ZcDbHatch::Loop l;
+            l.type = std::int32_t(io.intAt(next(92)));
+            if (!(l.type & ZcDbHatch::kPolyline))
+                io.fail(cursor - 1, "hatch boundary of edges is not supported; only polyline loops");
+            bool bul = io.intAt(next(72)) != 0;
+            l.closed = io.intAt(next(73)) != 0;
+            long long nv = io.intAt(next(93));
+            if (nv < 0 || std::size_t(nv) > io.end() - cursor)
+                io.fail(cursor - 1, "vertex count " + std::to_string(nv) + " exceeds the groups present");
+            for (long long k = 0; k < nv; ++k) {
+                std::size_t x = next(10), y = next(20);
+                l.vertices.emplace_back(io.realAt(x), io.realAt(y));
+                if (bul)
+                    l.bulges.push_back(io.realAt(next(42)));
+            }
+            long long nsrc = io.intAt(next(97));
+            for (long long k = 0; k < nsrc; ++k)
+                next(330);
+            loops.push_back(std::move(l));
+        }
+    }
+    int style = h->hatchStyle(), ptype = h->patternType();
+    io.i16(75, style);
+    io.i16(76, ptype);
+    double pangle = h->patternAngle(), pscale = h->patternScale();
+    int pdouble = h->patternDouble() ? 1 : 0;
+    std::vector<ZcDbHatch::PatternLine> lines = h->patternLines();
+    if (io.reading() ? io.find(52) >= 0 || io.find(78) >= 0 : !h->isSolidFill()) {
+        io.angle(52, pangle);
+        io.real(41, pscale);
+        io.i16(77, pdouble);
+        long long nl = long(lines.size());
+        io.i32(78, nl);
+        if (!io.reading()) {
+            Sink* s = io.sink();
+            for (const auto& pl : lines) {
+                s->real(53, pl.angle * 180.0 / M_PI);
+                s->real(43, pl.base.x);
+                s->real(44, pl.base.y);
+                s->real(45, pl.offset.x);
+                s->real(46, pl.offset.y);
+                s->i16(79, int(pl.dashes.size()));
+                for (double d : pl.dashes)
+                    s->real(49, d);
+            }
+        } else {
+            if (nl < 0 || std::size_t(nl) > io.end() - io.begin())
+                io.fail(io.begin(), "pattern line count exceeds the groups present");
+            lines.clear();
+            cursor = io.begin();
+            for (long long k = 0; k < nl; ++k) {
+                ZcDbHatch::PatternLine pl;
+                pl.angle = stableRadians(io.realAt(next(53)));
+                pl.base.x = io.realAt(next(43));
+                pl.base.y = io.realAt(next(44));
+                pl.offset.x = io.realAt(next(45));
+                pl.offset.y = io.realAt(next(46));
+                long long nd = io.intAt(next(79));
+                if (nd < 0 || nd > 64)
+                    io.fail(cursor - 1, "dash count out of range");
+                for (long long d = 0; d < nd; ++d)
+                    pl.dashes.push_back(io.realAt(next(49)));
+                lines.push_back(pl);
+            }
+        }
+    }
+    long long nseeds = long(h->seedPoints().size());
+    io.i32(98, nseeds);
+    std::vector<ZcGePoint2d> seeds = h->seedPoints();
+    if (!io.reading()) {
+        for (const auto& p : seeds)
+            io.sink()->point(10, {p.x, p.y, 0}, 2);
+    }
+    if (io.reading()) {
+        h->setNormal({np.x, np.y, np.z});
+        h->setElevation(elev.z);
+        h->setHatchStyle(ZcDbHatch::HatchStyle(style));
+        h->setPattern(ZcDbHatch::HatchPatternType(ptype == 1 ? 1 : ptype), pat.empty() ? L"SOLID" : pat.c_str());
+        h->setPatternAngle(pangle);
+        if (pscale > 0)
+            h->setPatternScale(pscale);
+        h->setPatternDouble(pdouble != 0);
+        h->setLoopsRaw(std::move(loops));
+        h->setPatternLinesRaw(std::move(lines));
+        for (std::size_t i = io.begin(); i < io.end(); ++i)
+            if (!io.used(i) && io.at(i).code == 10 && i + 1 < io.end() && io.at(i + 1).code == 20) {
+                io.take(i);
+                io.take(i + 1);
+                h->appendSeedPoint({io.realAt(i), io.realAt(i + 1)});
+            }
+    }
+}
+} // namespace
+
+bool recordOrObjectFields(ZcDbObject* obj, Io& io);
+
+void entityCommon(ZcDbEntity* e, Io& io, bool paper)
+{
+    io.subclass("AcDbEntity");
+    int space = paper ? 1 : 0;
+    if (io.reading() || paper)
+        io.i16(67, space); // the reader puts the entity in its space before this
+
+    DatabaseImpl* d = io.db();
+    ZcDbObjectId layer = e->layerId();
+    io.name(8, layer, d->layerTable, L"0");
+    ZcDbObjectId lt = e->linetypeId();
+    if (io.reading() || (lt != d->byLayer && !lt.isNull()))
+        io.name(6, lt, d->linetypeTable, L"ByLayer");
+    ZcCmColor c = e->color();
+    int aci = c.colorIndex();
+    io.i16Opt(62, aci, 256);
+    long long rgb = c.isByColor() ? static_cast<long long>(c.rgb()) : -1LL;
+    if (io.reading() ? io.find(420) >= 0 : rgb >= 0)
+        io.i32(420, rgb);
+    int lw = e->lineWeight();
+    io.i16Opt(370, lw, -1);
+    double lts = e->linetypeScale();
+    io.realOpt(48, lts, 1.0);
+    int invisible = e->visibility() == ZcDb::kInvisible ? 1 : 0;
+    io.i16Opt(60, invisible, 0);
+    if (io.reading()) {
+        UndoAccess::setOpenMode(*e, ZcDb::kForWrite);
+        if (!layer.isNull())
+            e->setLayer(layer);
+        else
+            e->setLayer(d->layerZero);
+        e->setLinetype(lt.isNull() ? d->byLayer : lt);
+        if (aci < 0 || aci > 256)
+            aci = 256;
+        e->setColorIndex(std::uint16_t(aci));
+        if (rgb >= 0) {
+            ZcCmColor tc;
+            tc.setColorIndex(std::uint16_t(aci));
+            tc.setRGB(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+            e->setColor(tc);
+        }
+        e->setLineWeight(ZcDb::LineWeight(lw));
+        if (lts > 0)
+            e->setLinetypeScale(lts);
+        e->setVisibility(invisible ? ZcDb::kInvisible : ZcDb::kVisible);
+    }
+}
+
+bool fieldsOf(ZcDbObject* obj, Io& io)
+{
+    if (!ZcDbEntity::cast(obj))
+        return recordOrObjectFields(obj, io);
+    DatabaseImpl* d = io.db();
+    if (auto* e = ZcDbPoint::cast(obj)) {
+        io.subclass("AcDbPoint");
+        GETSET(io, 10, point, e, position, setPosition);
+        double t = e->thickness();
+        io.realOpt(39, t, 0.0);
+        ZcGeVector3d n = e->normal();
+        io.normal(n);
+        double r = e->ecsRotation();
+        io.angleOpt(50, r, 0.0);
+        if (io.reading()) {
+            e->setThickness(t);
+            e->setNormal(n);
+            e->setEcsRotation(r);
+        }
+        return true;
+    }
+    if (auto* e = ZcDbLine::cast(obj)) {
+        io.subclass("AcDbLine");
+        double t = e->thickness();
+        io.realOpt(39, t, 0.0);
+        GETSET(io, 10, point, e, startPoint, setStartPoint);
+        GETSET(io, 11, point, e, endPoint, setEndPoint);
+        ZcGeVector3d n = e->normal();
+        io.normal(n);
+        if (io.reading()) {
+            e->setThickness(t);
+            e->setNormal(n);
+        }
+        return true;
+    }
+    if (auto* e = ZcDbArc::cast(obj)) {
+        io.subclass("AcDbCircle");
+        double t = e->thickness();
+        io.realOpt(39, t, 0.0);
+        GETSET(io, 10, point, e, center, setCenter);
+        double r = e->radius();
+        io.real(40, r);
+        ZcGeVector3d n = e->normal();
+        io.normal(n);
+        io.subclass("AcDbArc");
+        GETSET(io, 50, angle, e, startAngle, setStartAngle);
+        GETSET(io, 51, angle, e, endAngle, setEndAngle);
+        if (io.reading()) {
+            e->setThickness(t);
+            e->setNormal(n);
+            if (e->setRadius(r) != Zcad::eOk)
+                e->setRadius(1e-12); // kept; the auditor reports it
+        }
+        return true;
+    }
+    if (auto* e = ZcDbCircle::cast(obj)) {
+        io.subclass("AcDbCircle");
+        double t = e->thickness();
+        io.realOpt(39, t, 0.0);
+        GETSET(io, 10, point, e, center, setCenter);
+        double r = e->radius();
+        io.real(40, r);
+        ZcGeVector3d n = e->normal();
+        io.normal(n);
+        if (io.reading()) {
+            e->setThickness(t);
+            e->setNormal(n);
+            if (e->setRadius(r) != Zcad::eOk)
+                e->setRadius(1e-12);
+        }
+        return true;
+    }
+    if (auto* e = ZcDbEllipse::cast(obj)) {
+        io.subclass("AcDbEllipse");
+        ZcGePoint3d c = e->center();
+        io.point(10, c);
+        ZcGeVector3d m = e->majorAxis();
+        ZcGePoint3d mp(m.x, m.y, m.z);
+        io.point(11, mp);
+        ZcGeVector3d n = e->normal();
+        ZcGePoint3d np(n.x, n.y, n.z);
+        io.pointOpt(210, np, ZcGePoint3d(0, 0, 1));
+        double ratio = e->radiusRatio(), s = e->startAngle(), en = e->endAngle();
+        io.real(40, ratio);
+        io.real(41, s);
+        io.real(42, en);
+        if (io.reading() && e->set(c, {np.x, np.y, np.z}, {mp.x, mp.y, mp.z}, ratio, s, en) != Zcad::eOk)
+            io.fail(io.begin(), "invalid ellipse (axis, ratio or normal)");
+        return true;
+    }
+    if (auto* e = ZcDbPolyline::cast(obj)) {
+        lwpolyFields(e, io);
+        return true;
+    }
+    if (auto* e = ZcDb2dPolyline::cast(obj)) {
+        io.subclass("AcDb2dPolyline");
+        int follow = 1;
+        io.i16(66, follow);
+        ZcGePoint3d p(0, 0, e->elevation());
+        io.point(10, p);
+        int flags = e->isClosed() ? 1 : 0;
+        io.i16(70, flags);
+        double ds = e->defaultStartWidth(), de = e->defaultEndWidth();
+        io.realOpt(40, ds, 0.0);
+        io.realOpt(41, de, 0.0);
+        ZcGeVector3d n = e->normal();
+        io.normal(n);
+        if (io.reading()) {
+            e->setClosed(flags & 1);
+            e->setElevation(p.z);
+        }
+        return true;
+    }
+    if (auto* e = ZcDb3dPolyline::cast(obj)) {
+        io.subclass("AcDb3dPolyline");
+        int follow = 1;
+        io.i16(66, follow);
+        ZcGePoint3d p;
+        io.point(10, p);
+        int flags = 8 | (e->isClosed() ? 1 : 0);
+        io.i16(70, flags);
+        if (io.reading())
+            e->setClosed(flags & 1);
+        return true;
+    }
+    if (auto* e = ZcDb2dVertex::cast(obj)) {
+        io.subclass("AcDbVertex");
+        io.subclass("AcDb2dVertex");
+        GETSET(io, 10, point, e, position, setPosition);
+        double s = e->startWidth(), en = e->endWidth(), b = e->bulge();
+        io.realOpt(40, s, 0.0);
+        io.realOpt(41, en, 0.0);
+        io.realOpt(42, b, 0.0);
+        int f = 0;
+        io.i16(70, f);
+        if (io.reading()) {
+            e->setStartWidth(s);
+            e->setEndWidth(en);
+            e->setBulge(b);
+        }
+        return true;
+    }
+    if (auto* e = ZcDb3dPolylineVertex::cast(obj)) {
+        io.subclass("AcDbVertex");
+        io.subclass("AcDb3dPolylineVertex");
+        GETSET(io, 10, point, e, position, setPosition);
+        int f = 32;
+        io.i16(70, f);
+        return true;
+    }
+    if (auto* e = ZcDbAttribute::cast(obj)) {
+        textFields(e, io, true);
+        attributeTail(e, io);
+        return true;
+    }
+    if (auto* e = ZcDbAttributeDefinition::cast(obj)) {
+        textFields(e, io, true);
+        attributeTail(e, io);
+        return true;
+    }
+    if (auto* e = ZcDbText::cast(obj)) {
+        textFields(e, io, false);
+        return true;
+    }
+    if (auto* e = ZcDbMText::cast(obj)) {
+        io.subclass("AcDbMText");
+        GETSET(io, 10, point, e, location, setLocation);
+        double h = e->textHeight(), w = e->width(), rot = e->rotation(), sp = e->lineSpacingFactor();
+        io.real(40, h);
+        io.real(41, w);
+        int att = e->attachment(), dir = 1;
+        io.i16(71, att);
+        io.i16(72, dir);
+        std::wstring text = e->contentsConst();
+        if (!io.reading()) {
+            // Chunks of 250 characters: 3 for all but the last, 1 for the last.
+            std::size_t pos = 0;
+            while (text.size() - pos > 250) {
+                io.sink()->str(3, toUtf8(text.substr(pos, 250)));
+                pos += 250;
+            }
+            io.sink()->str(1, toUtf8(text.substr(pos)));
+        } else {
+            text.clear();
+            for (std::size_t i = io.begin(); i < io.end(); ++i)
+                if (io.at(i).code == 3 && !io.used(i)) {
+                    io.take(i);
+                    text += io.strAt(i);
+                }
+            std::wstring last;
+            io.str(1, last);
+            text += last;
+        }
+        ZcDbObjectId style = e->textStyle();
+        io.name(7, style, d->textStyleTable, L"Standard");
+        ZcGeVector3d n = e->normal();
+        io.normal(n);
+        io.angleOpt(50, rot, 0.0);
+        io.realOpt(44, sp, 1.0);
+        if (io.reading()) {
+            if (h > 0)
+                e->setTextHeight(h);
+            e->setWidth(w);
+            e->setAttachment(ZcDbMText::AttachmentPoint(att >= 1 && att <= 9 ? att : 1));
+            e->setContents(text.c_str());
+            if (!style.isNull())
+                e->setTextStyle(style);
+            e->setRotation(rot);
+            e->setLineSpacingFactor(sp);
+        }
+        return true;
+    }
+    if (auto* e = ZcDbFace::cast(obj)) {
+        io.subclass("AcDbFace");
+        ZcGePoint3d p[4];
+        for (std::uint16_t i = 0; i < 4; ++i)
+            e->getVertexAt(i, p[i]);
+        for (int i = 0; i < 4; ++i)
+            io.point(10 + i, p[i]);
+        int f = e->invisibleEdgeFlags();
+        io.i16Opt(70, f, 0);
+        if (io.reading()) {
+            for (std::uint16_t i = 0; i < 4; ++i)
+                e->setVertexAt(i, p[i]);
+            e->setInvisibleEdgeFlags(std::int16_t(f));
+        }
+        return true;
+    }
+    if (auto* e = ZcDbSolid::cast(obj)) {
+        io.subclass("AcDbTrace");
+        ZcGePoint3d p[4];
+        for (std::uint16_t i = 0; i < 4; ++i)
+            e->getPointAt(i, p[i]);
+        for (int i = 0; i < 4; ++i)
+            io.point(10 + i, p[i]);
+        double t = e->thickness();
+        io.realOpt(39, t, 0.0);
+        ZcGeVector3d n = e->normal();
+        io.normal(n);
+        if (io.reading()) {
+            for (std::uint16_t i = 0; i < 4; ++i)
+                e->setPointAt(i, p[i]);
+            e->setThickness(t);
+            e->setNormal(n);
+        }
+        return true;
+    }
+    if (auto* e = ZcDbHatch::cast(obj)) {
+        hatchFields(e, io);
+        return true;
+    }
+    if (auto* e = ZcDbBlockReference::cast(obj)) {
+        io.subclass("AcDbBlockReference");
+        int follow = e->attributes().empty() ? 0 : 1;
+        io.i16Opt(66, follow, 0);
+        ZcDbObjectId block = e->blockTableRecord();
+        io.name(2, block, d->blockTable);
+        GETSET(io, 10, point, e, position, setPosition);
+        ZcGeScale3d s = e->scaleFactors();
+        io.realOpt(41, s.sx, 1.0);
+        io.realOpt(42, s.sy, 1.0);
+        io.realOpt(43, s.sz, 1.0);
+        double rot = e->rotation();
+        io.angleOpt(50, rot, 0.0);
+        if (io.reading())
+            e->setRotation(rot);
+        ZcGeVector3d n = e->normal();
+        io.normal(n);
+        if (io.reading()) {
+            if (block.isNull())
+                io.fail(io.begin(), "block reference to a block that is not defined");
+            e->setBlockTableRecord(block);
+            if (e->setScaleFactors(s) != Zcad::eOk)
+                io.fail(io.begin(), "block reference with a zero scale factor");
+            e->setNormal(n);
+        }
+        return true;
+    }
+    if (auto* e = ZcDbAlignedDimension::cast(obj)) {
+        io.subclass("AcDbDimension");
+        ZcDbObjectId block = e->dimBlockId();
+        if (io.reading() || !block.isNull())
+            io.name(2, block, d->blockTable);
+        GETSET(io, 10, point, e, dimLinePoint, setDimLinePoint);
+        GETSET(io, 11, point, e, textPosition, setTextPosition);
+        int type = 1 | 32;
+        io.i16(70, type);
+        std::wstring text = e->dimensionTextConst();
+        io.strOpt(1, text, L"");
+        ZcDbObjectId style = e->dimensionStyle();
+        io.name(3, style, d->dimStyleTable, L"Standard");
+        io.subclass("AcDbAlignedDimension");
+        GETSET(io, 13, point, e, xLine1Point, setXLine1Point);
+        GETSET(io, 14, point, e, xLine2Point, setXLine2Point);
+        double ob = e->oblique();
+        io.angleOpt(52, ob, 0.0);
+        if (io.reading()) {
+            e->setDimBlockId(block);
+            e->setDimensionText(text.c_str());
+            e->setDimensionStyle(style);
+            e->setOblique(ob);
+        }
+        return true;
+    }
+    if (auto* e = ZcDbLeader::cast(obj)) {
+        io.subclass("AcDbLeader");
+        ZcDbObjectId style = e->dimensionStyle();
+        io.name(3, style, d->dimStyleTable, L"Standard");
+        int arrow = e->hasArrowHead() ? 1 : 0, path = 0, creation = 3, hook = 1;
+        io.i16(71, arrow);
+        io.i16(72, path);
+        io.i16(73, creation);
+        io.i16(74, hook);
+        long long n = e->numVertices();
+        int n16 = int(n);
+        io.i16(76, n16);
+        if (!io.reading()) {
+            for (int i = 0; i < e->numVertices(); ++i)
+                io.sink()->point(10, e->vertexAt(i));
+        } else {
+            if (n16 < 0 || std::size_t(n16) > io.end() - io.begin())
+                io.fail(io.begin(), "leader vertex count exceeds the groups present");
+            for (int i = 0; i < n16; ++i) {
+                ZcGePoint3d p;
+                io.point(10, p);
+                e->appendVertex(p);
+            }
+            arrow ? e->enableArrowHead() : e->disableArrowHead();
+            e->setDimensionStyle(style);
+        }
+        return true;
+    }
+    return false;
+}
+
+namespace {
+// Name and flags lead every record's own subclass.
+void recordHead(ZcDbSymbolTableRecord* r, Io& io, const char* subclass)
+{
+    io.subclass("AcDbSymbolTableRecord");
+    io.subclass(subclass);
+    std::wstring name = r->name();
+    io.str(2, name);
+    int flags = r->flags();
+    io.i16(70, flags);
+    if (io.reading()) {
+        if (name.empty())
+            io.fail(io.begin(), "table record without a name");
+        DxfReader::setName(*r, name);
+        r->setFlags(std::int16_t(flags));
+    }
+}
+
+// A group that files carry and the host does not keep: taken when read,
+// written with the fixed value.
+void fixedI16(Io& io, int code, int value) { io.i16(code, value); }
+void fixedPoint2(Io& io, int code, double x, double y)
+{
+    ZcGePoint3d p(x, y, 0);
+    io.point(code, p, 2);
+}
+
+void point2(Io& io, int code, ZcGePoint2d& p)
+{
+    ZcGePoint3d q(p.x, p.y, 0);
+    io.point(code, q, 2);
+    p.set(q.x, q.y);
+}
+void vector3(Io& io, int code, ZcGeVector3d& v)
+{
+    ZcGePoint3d q(v.x, v.y, v.z);
+    io.point(code, q);
+    v.set(q.x, q.y, q.z);
+}
+
+void layerFields(ZcDbLayerTableRecord* l, Io& io)
+{
+    recordHead(l, io, "AcDbLayerTableRecord");
+    ZcCmColor col = l->color();
+    int c = col.colorIndex();
+    if (l->isOff())
+        c = -c;
+    io.i16(62, c);
+    long long rgb = col.isByColor() ? static_cast<long long>(col.rgb()) : -1LL;
+    if (io.reading() ? io.find(420) >= 0 : rgb >= 0)
+        io.i32(420, rgb);
+    ZcDbObjectId lt = l->linetypeObjectId();
+    io.name(6, lt, io.db()->linetypeTable, L"Continuous");
+    int plot = l->isPlottable() ? 1 : 0;
+    io.i16Opt(290, plot, 1);
+    int lw = l->lineWeight();
+    io.i16(370, lw);
+    if (io.reading()) {
+        int aci = c < 0 ? -c : c;
+        ZcCmColor nc;
+        nc.setColorIndex(std::uint16_t(aci >= 1 && aci <= 255 ? aci : 7));
+        if (rgb >= 0)
+            nc.setRGB(std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+        l->setColor(nc);
+        l->setIsOff(c < 0);
+        l->setLinetypeObjectId(lt.isNull() ? io.db()->continuous : lt);
+        l->setIsPlottable(plot != 0);
+        l->setLineWeight(ZcDb::LineWeight(lw));
+    }
+}
+
+void linetypeFields(ZcDbLinetypeTableRecord* lt, Io& io)
+{
+    recordHead(lt, io, "AcDbLinetypeTableRecord");
+    std::wstring comments = lt->commentsConst();
+    io.str(3, comments);
+    fixedI16(io, 72, 65);
+    int n = lt->numDashes();
+    io.i16(73, n);
+    double length = lt->patternLength();
+    io.real(40, length);
+    if (!io.reading()) {
+        for (int i = 0; i < lt->numDashes(); ++i) {
+            io.sink()->real(49, lt->dashLengthAt(i));
+            io.sink()->i16(74, 0);
+        }
+        return;
+    }
+    lt->setComments(comments.c_str());
+    std::vector<double> dashes;
+    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+        if (io.used(i))
+            continue;
+        if (io.at(i).code == 49) {
+            io.take(i);
+            dashes.push_back(io.realAt(i));
+        } else if (io.at(i).code == 74 && io.intAt(i) == 0) {
+            io.take(i); // a plain dash; shapes and texts stay as kept groups
+        }
+    }
+    if (lt->setNumDashes(int(dashes.size())) != Zcad::eOk)
+        io.fail(io.begin(), "linetype with " + std::to_string(dashes.size()) + " dashes (at most 12)");
+    for (std::size_t i = 0; i < dashes.size(); ++i)
+        lt->setDashLengthAt(int(i), dashes[i]);
+}
+
+void textStyleFields(ZcDbTextStyleTableRecord* st, Io& io)
+{
+    recordHead(st, io, "AcDbTextStyleTableRecord");
+    double size = st->textSize(), xs = st->xScale(), ob = st->obliquingAngle(), prior = st->priorSize();
+    io.real(40, size);
+    io.real(41, xs);
+    io.angle(50, ob);
+    int gen = st->flagBits();
+    io.i16(71, gen);
+    io.real(42, prior);
+    std::wstring file = st->fileNameConst(), big = st->bigFontFileNameConst();
+    io.str(3, file);
+    io.str(4, big);
+    if (io.reading()) {
+        st->setTextSize(size);
+        st->setXScale(xs);
+        st->setObliquingAngle(ob);
+        st->setFlagBits(std::int16_t(gen));
+        st->setPriorSize(prior);
+        st->setFileName(file.c_str());
+        st->setBigFontFileName(big.c_str());
+    }
+}
+
+// View settings common to view ports and named views.
+struct ViewValues {
+    ZcGePoint2d center;
+    ZcGeVector3d direction;
+    ZcGePoint3d target;
+    double height, width, lens, front, back, twist;
+    int mode, render;
+    explicit ViewValues(const ZcDbAbstractViewTableRecord* v)
+        : center(v->centerPoint()), direction(v->viewDirection()), target(v->target()), height(v->height()),
+          width(v->width()), lens(v->lensLength()), front(v->frontClipDistance()), back(v->backClipDistance()),
+          twist(v->viewTwist()), mode(v->viewMode()), render(v->renderMode())
+    {
+    }
+    void apply(ZcDbAbstractViewTableRecord* v) const
+    {
+        v->setCenterPoint(center);
+        v->setViewDirection(direction);
+        v->setTarget(target);
+        v->setHeight(height);
+        v->setWidth(width);
+        v->setLensLength(lens);
+        v->setFrontClipDistance(front);
+        v->setBackClipDistance(back);
+        v->setViewTwist(twist);
+        v->setViewMode(std::int16_t(mode));
+        v->setRenderMode(std::int16_t(render));
+    }
+};
+
+void viewportFields(ZcDbViewportTableRecord* vp, Io& io)
+{
+    recordHead(vp, io, "AcDbViewportTableRecord");
+    ViewValues v(vp);
+    ZcGePoint2d ll = vp->lowerLeftCorner(), ur = vp->upperRightCorner();
+    point2(io, 10, ll);
+    point2(io, 11, ur);
+    point2(io, 12, v.center);
+    fixedPoint2(io, 13, 0, 0);
+    fixedPoint2(io, 14, 10, 10);
+    fixedPoint2(io, 15, 10, 10);
+    vector3(io, 16, v.direction);
+    io.point(17, v.target);
+    io.real(40, v.height);
+    double aspect = v.height > 0 ? v.width / v.height : 1.0;
+    io.real(41, aspect);
+    io.real(42, v.lens);
+    io.real(43, v.front);
+    io.real(44, v.back);
+    double snapAngle = 0;
+    io.angle(50, snapAngle);
+    io.angle(51, v.twist);
+    io.i16(71, v.mode);
+    fixedI16(io, 72, 1000);
+    fixedI16(io, 73, 1);
+    fixedI16(io, 74, 3);
+    for (int code : {75, 76, 77, 78})
+        fixedI16(io, code, 0);
+    io.i16(281, v.render);
+    if (io.reading()) {
+        v.width = aspect * v.height;
+        v.apply(vp);
+        vp->setLowerLeftCorner(ll);
+        vp->setUpperRightCorner(ur);
+    }
+}
+
+void viewFields(ZcDbViewTableRecord* view, Io& io)
+{
+    io.subclass("AcDbSymbolTableRecord");
+    io.subclass("AcDbViewTableRecord");
+    std::wstring name = view->name();
+    io.str(2, name);
+    // The paper-space bit of the flags is the view's own property.
+    int flags = view->flags() | (view->isPaperspaceView() ? 1 : 0);
+    io.i16(70, flags);
+    ViewValues v(view);
+    io.real(40, v.height);
+    point2(io, 10, v.center);
+    io.real(41, v.width);
+    vector3(io, 11, v.direction);
+    io.point(12, v.target);
+    io.real(42, v.lens);
+    io.real(43, v.front);
+    io.real(44, v.back);
+    io.angle(50, v.twist);
+    io.i16(71, v.mode);
+    io.i16(281, v.render);
+    fixedI16(io, 72, 0);
+    if (io.reading()) {
+        if (name.empty())
+            io.fail(io.begin(), "table record without a name");
+        DxfReader::setName(*view, name);
+        view->setFlags(std::int16_t(flags & ~1));
+        view->setIsPaperspaceView(flags & 1);
+        v.apply(view);
+    }
+}
+
+void ucsFields(ZcDbUCSTableRecord* u, Io& io)
+{
+    recordHead(u, io, "AcDbUCSTableRecord");
+    ZcGePoint3d o = u->origin();
+    ZcGeVector3d x = u->xAxis(), y = u->yAxis();
+    io.point(10, o);
+    vector3(io, 11, x);
+    vector3(io, 12, y);
+    fixedI16(io, 79, 0);
+    if (io.reading())
+        u->set(o, x, y);
+}
+
+void dimStyleFields(ZcDbDimStyleTableRecord* ds, Io& io)
+{
+    recordHead(ds, io, "AcDbDimStyleTableRecord");
+    // Variables by group code; numbers only (style and block references
+    // of a foreign file stay as kept groups).
+    if (!io.reading()) {
+        for (auto& v : ds->dimvars()) {
+            RbKind k = rbKindOf(v.first);
+            if (k == RbKind::Int16)
+                io.sink()->i16(v.first, int(v.second));
+            else if (k == RbKind::Int32)
+                io.sink()->i32(v.first, (long long)v.second);
+            else
+                io.sink()->real(v.first, v.second);
+        }
+        return;
+    }
+    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+        if (io.used(i))
+            continue;
+        int code = io.at(i).code;
+        RbKind k = rbKindOf(code);
+        if (k == RbKind::Real) {
+            io.take(i);
+            ds->setDimvar(code, io.realAt(i));
+        } else if (k == RbKind::Int16 || k == RbKind::Int32) {
+            io.take(i);
+            ds->setDimvar(code, double(io.intAt(i)));
+        }
+    }
+}
+
+void blockRecordFields(ZcDbBlockTableRecord* b, Io& io)
+{
+    recordHead(b, io, "AcDbBlockTableRecord");
+    io.ref(340, b->layoutId);
+    fixedI16(io, 280, 1);
+    fixedI16(io, 281, 0);
+}
+
+void dictionaryFields(ZcDbDictionary* d, Io& io)
+{
+    io.subclass("AcDbDictionary");
+    int hard = d->isTreatElementsAsHard() ? 1 : 0, merge = d->mergeStyle();
+    io.i16Opt(280, hard, 0);
+    io.i16(281, merge);
+    if (!io.reading()) {
+        for (const auto& en : d->entries())
+            if (en.id.slot() && en.id.slot()->obj && !en.id.slot()->erased) {
+                io.sink()->str(3, toUtf8(en.key));
+                io.sink()->handle(hard ? 360 : 350, en.id.handle().value());
+            }
+        return;
+    }
+    d->setTreatElementsAsHard(hard != 0);
+    d->setMergeStyle(std::int16_t(merge));
+    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+        if (io.used(i) || io.at(i).code != 3)
+            continue;
+        std::size_t k = i + 1;
+        if (k >= io.end() || (io.at(k).code != 350 && io.at(k).code != 360))
+            io.fail(i, "dictionary entry without its object handle");
+        io.take(i);
+        io.take(k);
+        std::uint64_t h = io.handleAt(k);
+        if (h)
+            d->appendEntryRaw(io.strAt(i), ZcDbObjectId(io.db()->slotForHandle(h, true)));
+        i = k;
+    }
+}
+
+// Xrecord groups are written as their value kind says; a handle group is
+// its handle text.
+void xrecordFields(ZcDbXrecord* x, Io& io)
+{
+    io.subclass("AcDbXrecord");
+    int merge = x->mergeStyle();
+    io.i16(280, merge);
+    if (!io.reading()) {
+        Sink* s = io.sink();
+        for (const resbuf* r = x->data(); r; r = r->rbnext) {
+            switch (rbKindOf(r->restype)) {
+            case RbKind::String: s->str(r->restype, toUtf8(r->resval.rstring ? r->resval.rstring : L"")); break;
+            case RbKind::Real: s->real(r->restype, r->resval.rreal); break;
+            case RbKind::Point:
+                s->point(r->restype, {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]}, 3);
+                break;
+            case RbKind::Int16: s->i16(r->restype, r->resval.rint); break;
+            case RbKind::Int32: s->i32(r->restype, r->resval.rlong); break;
+            case RbKind::Int64: s->i32(r->restype, r->resval.mnInt64); break;
+            case RbKind::Binary: s->str(r->restype, binaryToHex(r->resval.rbinary.buf, r->resval.rbinary.clen)); break;
+            default: break;
+            }
+        }
+        return;
+    }
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    auto add = [&](resbuf* rb) {
+        (tail ? tail->rbnext : head) = rb;
+        tail = rb;
+    };
+    try {
+        for (std::size_t i = io.begin(); i < io.end(); ++i) {
+            if (io.used(i))
+                continue;
+            int code = io.at(i).code;
+            RbKind k = rbKindOf(code);
+            if (code >= 1000 || k == RbKind::None || k == RbKind::Name)
+                continue; // left as a kept group
+            io.take(i);
+            resbuf* rb = zcutNewRb(code);
+            add(rb);
+            switch (k) {
+            case RbKind::String:
+                std::free(rb->resval.rstring);
+                rb->resval.rstring = zcutNewString(io.textAt(i).c_str());
+                break;
+            case RbKind::Real: rb->resval.rreal = io.realAt(i); break;
+            case RbKind::Int16: {
+                long long v = io.intAt(i);
+                if (v < -32768 || v > 32767)
+                    io.fail(i, "16-bit value out of range for group code " + std::to_string(code));
+                rb->resval.rint = short(v);
+                break;
+            }
+            case RbKind::Int32: rb->resval.rlong = std::int32_t(io.intAt(i)); break;
+            case RbKind::Int64: rb->resval.mnInt64 = io.intAt(i); break;
+            case RbKind::Point:
+                rb->resval.rpoint[0] = io.realAt(i);
+                for (int d = 1; d < 3; ++d) {
+                    std::size_t j = i + 1;
+                    if (j < io.end() && io.at(j).code == code + 10 * d) {
+                        io.take(j);
+                        rb->resval.rpoint[d] = io.realAt(j);
+                        i = j;
+                    } else if (d == 1) {
+                        io.fail(i, "point group " + std::to_string(code) + " without its y");
+                    }
+                }
+                break;
+            case RbKind::Binary: {
+                std::string bytes;
+                if (!hexToBinary(io.at(i).value, bytes) || bytes.size() > 32767)
+                    io.fail(i, "invalid binary data for group code " + std::to_string(code));
+                rb->resval.rbinary.clen = short(bytes.size());
+                rb->resval.rbinary.buf = static_cast<char*>(std::malloc(bytes.size() ? bytes.size() : 1));
+                std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
+                break;
+            }
+            default: break;
+            }
+        }
+    } catch (...) {
+        zcutRelRb(head);
+        throw;
+    }
+    DxfReader::setXrecordData(*x, head, std::int16_t(merge));
+}
+
+void groupFields(ZcDbGroup* g, Io& io)
+{
+    io.subclass("AcDbGroup");
+    std::wstring desc = g->description();
+    io.str(300, desc);
+    int anonymous = g->isAnonymous() ? 1 : 0, selectable = g->isSelectable() ? 1 : 0;
+    io.i16(70, anonymous);
+    io.i16(71, selectable);
+    if (!io.reading()) {
+        for (const ZcDbObjectId& m : g->memberIds())
+            if (m.slot() && m.slot()->obj && !m.slot()->erased)
+                io.sink()->handle(340, m.handle().value());
+        return;
+    }
+    g->setDescription(desc.c_str());
+    g->setSelectable(selectable != 0);
+    DxfReader::setAnonymous(*g, anonymous != 0);
+    auto& members = DxfReader::members(*g);
+    for (std::size_t i = io.begin(); i < io.end(); ++i)
+        if (!io.used(i) && io.at(i).code == 340) {
+            io.take(i);
+            if (std::uint64_t h = io.handleAt(i))
+                members.push_back(ZcDbObjectId(io.db()->slotForHandle(h, true)));
+        }
+}
+
+void sortentsFields(ZcDbSortentsTable* st, Io& io)
+{
+    io.subclass("AcDbSortentsTable");
+    ZcDbObjectId block = st->blockId();
+    io.ref(330, block);
+    if (!io.reading()) {
+        for (const auto& pr : st->pairs())
+            if (pr.entity.slot() && pr.entity.slot()->obj && !pr.entity.slot()->erased) {
+                io.sink()->handle(331, pr.entity.handle().value());
+                io.sink()->handle(5, pr.sortHandle);
+            }
+        return;
+    }
+    st->setBlockId(block);
+    std::vector<ZcDbSortentsTable::Pair> pairs;
+    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+        if (io.used(i) || io.at(i).code != 331)
+            continue;
+        std::size_t k = i + 1;
+        if (k >= io.end() || io.at(k).code != 5)
+            io.fail(i, "draw order entry without its sort handle");
+        io.take(i);
+        io.take(k);
+        std::uint64_t h = io.handleAt(i);
+        if (h)
+            pairs.push_back({ZcDbObjectId(io.db()->slotForHandle(h, true)), io.handleAt(k)});
+        i = k;
+    }
+    st->setPairsRaw(std::move(pairs));
+}
+
+// The table's own groups (its name, before the handle, is the writer's).
+void tableFields(ZcDbSymbolTable* t, Io& io)
+{
+    io.subclass("AcDbSymbolTable");
+    int n = 0;
+    for (const ZcDbObjectId& r : t->recordIds())
+        n += r.slot() && r.slot()->obj && !r.slot()->erased && !r.slot()->undoneCreation;
+    io.i16(70, n);
+    if (ZcDbDimStyleTable::cast(t)) {
+        io.subclass("AcDbDimStyleTable");
+        int zero = 0;
+        io.i16(71, zero);
+    }
+    if (io.reading()) {
+        long name = -1;
+        for (std::size_t i = 0; i < io.groups().size(); ++i)
+            if (io.groups()[i].code == 2 && name < 0)
+                io.take(std::size_t(name = long(i)));
+        // The record list of a dimension-style table is rebuilt from its records.
+        for (std::size_t i = io.begin(); i < io.end(); ++i)
+            if (io.at(i).code == 340)
+                io.take(i);
+    }
+}
+
+bool recordOrObjectFieldsImpl(ZcDbObject* obj, Io& io)
+{
+    if (auto* t = ZcDbSymbolTable::cast(obj))
+        tableFields(t, io);
+    else if (auto* r = ZcDbLayerTableRecord::cast(obj))
+        layerFields(r, io);
+    else if (auto* lt = ZcDbLinetypeTableRecord::cast(obj))
+        linetypeFields(lt, io);
+    else if (auto* st = ZcDbTextStyleTableRecord::cast(obj))
+        textStyleFields(st, io);
+    else if (auto* vp = ZcDbViewportTableRecord::cast(obj))
+        viewportFields(vp, io);
+    else if (auto* v = ZcDbViewTableRecord::cast(obj))
+        viewFields(v, io);
+    else if (auto* u = ZcDbUCSTableRecord::cast(obj))
+        ucsFields(u, io);
+    else if (auto* a = ZcDbRegAppTableRecord::cast(obj))
+        recordHead(a, io, "AcDbRegAppTableRecord");
+    else if (auto* ds = ZcDbDimStyleTableRecord::cast(obj))
+        dimStyleFields(ds, io);
+    else if (auto* b = ZcDbBlockTableRecord::cast(obj))
+        blockRecordFields(b, io);
+    else if (auto* d = ZcDbDictionary::cast(obj))
+        dictionaryFields(d, io);
+    else if (auto* x = ZcDbXrecord::cast(obj))
+        xrecordFields(x, io);
+    else if (auto* g = ZcDbGroup::cast(obj))
+        groupFields(g, io);
+    else if (auto* so = ZcDbSortentsTable::cast(obj))
+        sortentsFields(so, io);
+    else
+        return false;
+    return true;
+}
+} // namespace
+
+bool recordOrObjectFields(ZcDbObject* obj, Io& io)
+{
+    return recordOrObjectFieldsImpl(obj, io);
+}
+
+ZcDbSymbolTableRecord* newRecordFor(const std::string& t)
+{
+    if (t == "LAYER") return new ZcDbLayerTableRecord;
+    if (t == "LTYPE") return new ZcDbLinetypeTableRecord;
+    if (t == "STYLE") return new ZcDbTextStyleTableRecord;
+    if (t == "APPID") return new ZcDbRegAppTableRecord;
+    if (t == "VIEW") return new ZcDbViewTableRecord;
+    if (t == "VPORT") return new ZcDbViewportTableRecord;
+    if (t == "DIMSTYLE") return new ZcDbDimStyleTableRecord;
+    if (t == "UCS") return new ZcDbUCSTableRecord;
+    if (t == "BLOCK_RECORD") return new ZcDbBlockTableRecord;
+    return nullptr;
+}
+
+ZcDbSymbolTable* newTableFor(const std::string& t)
+{
+    if (t == "LAYER") return new ZcDbLayerTable;
+    if (t == "LTYPE") return new ZcDbLinetypeTable;
+    if (t == "STYLE") return new ZcDbTextStyleTable;
+    if (t == "APPID") return new ZcDbRegAppTable;
+    if (t == "VIEW") return new ZcDbViewTable;
+    if (t == "VPORT") return new ZcDbViewportTable;
+    if (t == "DIMSTYLE") return new ZcDbDimStyleTable;
+    if (t == "UCS") return new ZcDbUCSTable;
+    if (t == "BLOCK_RECORD") return new ZcDbBlockTable;
+    return nullptr;
+}
+
+std::string dxfTypeOf(const ZcDbObject* obj)
+{
+    if (auto* p = ZcDbProxyEntity::cast(obj))
+        return toUtf8(p->originalDxfName());
+    if (auto* p = ZcDbProxyObject::cast(obj))
+        return toUtf8(p->originalDxfName());
+    if (ZcDbSymbolTable::cast(obj))
+        return "TABLE";
+    if (ZcDbAttribute::cast(obj))
+        return "ATTRIB";
+    if (ZcDbAttributeDefinition::cast(obj))
+        return "ATTDEF";
+    return toUtf8(obj->isA()->dxfName());
+}
+
+ZcDbObject* newObjectFor(const std::string& t, int polylineFlags)
+{
+    if (t == "POINT") return new ZcDbPoint;
+    if (t == "LINE") return new ZcDbLine;
+    if (t == "CIRCLE") return new ZcDbCircle;
+    if (t == "ARC") return new ZcDbArc;
+    if (t == "ELLIPSE") return new ZcDbEllipse;
+    if (t == "LWPOLYLINE") return new ZcDbPolyline;
+    if (t == "POLYLINE") {
+        if (polylineFlags & (16 | 64))
+            return nullptr; // meshes and polyface meshes are kept as they are
+        if (polylineFlags & 8)
+            return new ZcDb3dPolyline;
+        return new ZcDb2dPolyline;
+    }
+    if (t == "TEXT") return new ZcDbText;
+    if (t == "ATTRIB") return new ZcDbAttribute;
+    if (t == "ATTDEF") return new ZcDbAttributeDefinition;
+    if (t == "MTEXT") return new ZcDbMText;
+    if (t == "3DFACE") return new ZcDbFace;
+    if (t == "SOLID") return new ZcDbSolid;
+    if (t == "HATCH") return new ZcDbHatch;
+    if (t == "INSERT") return new ZcDbBlockReference;
+    if (t == "LEADER") return new ZcDbLeader;
+    if (t == "DIMENSION")
+        return (polylineFlags & 7) == 1 ? new ZcDbAlignedDimension : nullptr; // other kinds are kept as they are
+    if (t == "DICTIONARY") return new ZcDbDictionary;
+    if (t == "XRECORD") return new ZcDbXrecord;
+    if (t == "GROUP") return new ZcDbGroup;
+    if (t == "SORTENTSTABLE") return new ZcDbSortentsTable;
+    return nullptr;
+}
+
+} // namespace host

@@ -1,0 +1,500 @@
+// DxfIo.cpp - the two-way filer: number formatting, group look-up by
+// subclass section, and values checked with the line they came from.
+#include "dxf/DxfIo.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace host {
+
+std::string formatReal(double v)
+{
+    if (!std::isfinite(v))
+        v = 0.0;
+    char buf[64];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    std::string s(buf, r.ptr);
+    if (s.find_first_of(".en") == std::string::npos)
+        s += ".0";
+    return s;
+}
+
+void TextSink::codeLine(int code)
+{
+    char buf[16];
+    auto r = std::to_chars(buf, buf + sizeof buf, code);
+    std::size_t n = std::size_t(r.ptr - buf);
+    // Codes right-aligned in three columns, as CAD programs write them.
+    for (std::size_t i = n; i < 3; ++i)
+        mOut += ' ';
+    mOut.append(buf, n);
+    mOut += '\n';
+}
+void TextSink::str(int code, const std::string& s)
+{
+    codeLine(code);
+    // A line break inside a value would end the value: written as "^J".
+    for (char c : s) {
+        if (c == '\n')
+            mOut += "^J";
+        else if (c != '\r')
+            mOut += c;
+    }
+    mOut += '\n';
+}
+void TextSink::real(int code, double v)
+{
+    codeLine(code);
+    mOut += formatReal(v);
+    mOut += '\n';
+}
+void TextSink::i16(int code, int v)
+{
+    codeLine(code);
+    mOut += std::to_string(v);
+    mOut += '\n';
+}
+void TextSink::i32(int code, long long v)
+{
+    codeLine(code);
+    mOut += std::to_string(v);
+    mOut += '\n';
+}
+void TextSink::handle(int code, std::uint64_t h)
+{
+    codeLine(code);
+    mOut += toUtf8(handleText(h));
+    mOut += '\n';
+}
+void TextSink::point(int code, const ZcGePoint3d& p, int dims)
+{
+    real(code, p.x);
+    real(code + 10, p.y);
+    if (dims == 3)
+        real(code + 20, p.z);
+}
+void TextSink::raw(int code, const std::string& value)
+{
+    codeLine(code);
+    mOut += value;
+    mOut += '\n';
+}
+
+std::string binaryToHex(const char* buf, int len)
+{
+    static const char* hex = "0123456789ABCDEF";
+    std::string h;
+    h.reserve(std::size_t(len > 0 ? len : 0) * 2);
+    for (int k = 0; k < len; ++k) {
+        auto c = std::uint8_t(buf[k]);
+        h += hex[c >> 4];
+        h += hex[c & 15];
+    }
+    return h;
+}
+
+bool hexToBinary(std::string_view hex, std::string& out)
+{
+    if (hex.size() % 2)
+        return false;
+    out.clear();
+    auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        int hi = digit(hex[i]), lo = digit(hex[i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out += char(hi << 4 | lo);
+    }
+    return true;
+}
+
+namespace {
+struct IoOnDb : Io {
+    IoOnDb(Sink* s, DatabaseImpl* d) : Io(s) { setDb(d); }
+};
+} // namespace
+
+Io* HeaderFiler::var(const char* name)
+{
+    if (!reading()) {
+        mSink->str(9, name);
+        mIo = std::make_unique<IoOnDb>(mSink, mDb);
+        return mIo.get();
+    }
+    mAsked.emplace_back(name);
+    for (const auto& v : *mVars)
+        if (v.first == name) {
+            mIo = std::make_unique<Io>(&v.second, mDb);
+            return mIo.get();
+        }
+    return nullptr;
+}
+
+bool HeaderFiler::known(const std::string& name) const
+{
+    return std::find(mAsked.begin(), mAsked.end(), name) != mAsked.end();
+}
+
+void headerFields(DatabaseImpl& d, HeaderFiler& f)
+{
+    HeaderVars& h = d.header;
+    auto point2 = [](Io* v, ZcGePoint2d& p) {
+        ZcGePoint3d q(p.x, p.y, 0);
+        v->point(10, q, 2);
+        p.set(q.x, q.y);
+    };
+    auto vector3 = [](Io* v, ZcGeVector3d& a) {
+        ZcGePoint3d q(a.x, a.y, a.z);
+        v->point(10, q);
+        a.set(q.x, q.y, q.z);
+    };
+    if (Io* v = f.var("$INSBASE"))
+        v->point(10, h.insbase);
+    if (Io* v = f.var("$EXTMIN"))
+        v->point(10, h.extmin);
+    if (Io* v = f.var("$EXTMAX"))
+        v->point(10, h.extmax);
+    if (Io* v = f.var("$LIMMIN"))
+        point2(v, h.limmin);
+    if (Io* v = f.var("$LIMMAX"))
+        point2(v, h.limmax);
+    if (Io* v = f.var("$LTSCALE"))
+        v->real(40, h.ltscale);
+    if (Io* v = f.var("$TEXTSIZE"))
+        v->real(40, h.textsize);
+    // Names that the file's tables lack leave the default in place.
+    auto name = [&](const char* var, int code, ZcDbObjectId& id, const ZcDbObjectId& table, const wchar_t* def) {
+        if (Io* v = f.var(var)) {
+            ZcDbObjectId read = id;
+            v->name(code, read, table, def);
+            if (!read.isNull())
+                id = read;
+        }
+    };
+    name("$CLAYER", 8, h.clayer, d.layerTable, L"0");
+    name("$CELTYPE", 6, h.celtype, d.linetypeTable, L"ByLayer");
+    if (Io* v = f.var("$CECOLOR")) {
+        int c = h.cecolor.colorIndex();
+        v->i16(62, c);
+        if (f.reading() && c >= 0 && c <= 256)
+            h.cecolor.setColorIndex(std::uint16_t(c));
+    }
+    name("$TEXTSTYLE", 7, h.textstyle, d.textStyleTable, L"Standard");
+    name("$DIMSTYLE", 2, h.dimstyle, d.dimStyleTable, L"Standard");
+    auto i16 = [&](const char* var, std::int16_t& x) {
+        if (Io* v = f.var(var)) {
+            int i = x;
+            v->i16(70, i);
+            x = std::int16_t(i);
+        }
+    };
+    i16("$LUPREC", h.luprec);
+    i16("$PDMODE", h.pdmode);
+    if (Io* v = f.var("$PDSIZE"))
+        v->real(40, h.pdsize);
+    if (Io* v = f.var("$TILEMODE")) {
+        int t = h.tilemode ? 1 : 0;
+        v->i16(70, t);
+        h.tilemode = t != 0;
+    }
+    if (Io* v = f.var("$UCSORG"))
+        v->point(10, h.ucsorg);
+    if (Io* v = f.var("$UCSXDIR"))
+        vector3(v, h.ucsxdir);
+    if (Io* v = f.var("$UCSYDIR"))
+        vector3(v, h.ucsydir);
+    i16("$INSUNITS", h.insunits);
+}
+
+double stableRadians(double deg)
+{
+    double r = deg * M_PI / 180.0;
+    if (!std::isfinite(r))
+        return 0.0;
+    for (int i = 0; i < 8 && r * 180.0 / M_PI != deg; ++i)
+        r = std::nextafter(r, r * 180.0 / M_PI < deg ? INFINITY : -INFINITY);
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+void Io::enterAll()
+{
+    mUsed.assign(mGroups->size(), false);
+    mBegin = 0;
+    mEnd = mGroups->size();
+    // Before any subclass marker: the common groups.
+    for (std::size_t i = 0; i < mGroups->size(); ++i)
+        if ((*mGroups)[i].code == 100) {
+            mEnd = i;
+            break;
+        }
+}
+
+void Io::subclass(const char* name)
+{
+    if (!reading()) {
+        mSink->str(100, name);
+        return;
+    }
+    // The section runs from the marker to the next marker.
+    const auto& g = *mGroups;
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        if (g[i].code == 100 && g[i].value == name && !mUsed[i]) {
+            mUsed[i] = true;
+            mBegin = i + 1;
+            mEnd = g.size();
+            for (std::size_t k = i + 1; k < g.size(); ++k)
+                if (g[k].code == 100) {
+                    mEnd = k;
+                    break;
+                }
+            return;
+        }
+    }
+    // No such marker: look-ups find nothing and defaults stay.
+    mBegin = mEnd = g.size();
+}
+
+long Io::find(int code)
+{
+    for (std::size_t i = mBegin; i < mEnd; ++i)
+        if ((*mGroups)[i].code == code && !mUsed[i])
+            return long(i);
+    return -1;
+}
+
+void Io::fail(std::size_t i, const std::string& msg) const
+{
+    throw ReadError(i < mGroups->size() ? (*mGroups)[i].line : 0, msg);
+}
+
+namespace {
+std::string quoted(std::string_view v) { return "'" + std::string(v.substr(0, 40)) + "'"; }
+std::string_view trimmed(std::string_view v)
+{
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+        v.remove_suffix(1);
+    return v;
+}
+} // namespace
+
+bool parseHandle(std::string_view t, std::uint64_t& h)
+{
+    t = trimmed(t);
+    if (t.empty() || t.size() > 16)
+        return false;
+    std::uint64_t v = 0;
+    for (char c : t) {
+        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0)
+            return false;
+        v = v << 4 | std::uint64_t(d);
+    }
+    h = v;
+    return true;
+}
+
+double Io::realAt(std::size_t i) const
+{
+    std::string_view s = trimmed((*mGroups)[i].value);
+    double v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
+        fail(i, "invalid number " + quoted((*mGroups)[i].value) + " for group code " + std::to_string((*mGroups)[i].code));
+    return v;
+}
+
+long long Io::intAt(std::size_t i) const
+{
+    std::string_view s = trimmed((*mGroups)[i].value);
+    if (!s.empty() && s.front() == '+')
+        s.remove_prefix(1);
+    long long v = 0;
+    auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size())
+        fail(i, "invalid integer " + quoted((*mGroups)[i].value) + " for group code " + std::to_string((*mGroups)[i].code));
+    return v;
+}
+
+std::uint64_t Io::handleAt(std::size_t i) const
+{
+    std::uint64_t h = 0;
+    if (!parseHandle((*mGroups)[i].value, h))
+        fail(i, "invalid handle " + quoted((*mGroups)[i].value));
+    return h;
+}
+
+std::wstring Io::textAt(std::size_t i) const
+{
+    std::wstring s = strAt(i);
+    std::wstring out;
+    out.reserve(s.size());
+    for (std::size_t k = 0; k < s.size(); ++k) {
+        if (s[k] == L'^' && k + 1 < s.size() && s[k + 1] == L'J') {
+            out += L'\n';
+            ++k;
+        } else {
+            out += s[k];
+        }
+    }
+    return out;
+}
+
+void Io::str(int code, std::wstring& v)
+{
+    if (!reading()) {
+        mSink->str(code, toUtf8(v));
+        return;
+    }
+    long i = find(code);
+    if (i < 0)
+        return;
+    take(std::size_t(i));
+    v = textAt(std::size_t(i));
+}
+void Io::strOpt(int code, std::wstring& v, const std::wstring& def)
+{
+    if (!reading() && v == def)
+        return;
+    str(code, v);
+}
+void Io::real(int code, double& v)
+{
+    if (!reading()) {
+        mSink->real(code, v);
+        return;
+    }
+    long i = find(code);
+    if (i >= 0) {
+        take(std::size_t(i));
+        v = realAt(std::size_t(i));
+    }
+}
+void Io::realOpt(int code, double& v, double def)
+{
+    if (!reading() && v == def)
+        return;
+    real(code, v);
+}
+void Io::angle(int code, double& v)
+{
+    if (!reading()) {
+        mSink->real(code, v * 180.0 / M_PI);
+        return;
+    }
+    long i = find(code);
+    if (i >= 0) {
+        take(std::size_t(i));
+        v = stableRadians(realAt(std::size_t(i)));
+    }
+}
+void Io::angleOpt(int code, double& v, double def)
+{
+    if (!reading() && v == def)
+        return;
+    angle(code, v);
+}
+void Io::i16(int code, int& v)
+{
+    if (!reading()) {
+        mSink->i16(code, v);
+        return;
+    }
+    long i = find(code);
+    if (i >= 0) {
+        take(std::size_t(i));
+        long long x = intAt(std::size_t(i));
+        if (x < -32768 || x > 32767)
+            fail(std::size_t(i), "16-bit value out of range for group code " + std::to_string(code));
+        v = int(x);
+    }
+}
+void Io::i16Opt(int code, int& v, int def)
+{
+    if (!reading() && v == def)
+        return;
+    i16(code, v);
+}
+void Io::i32(int code, long long& v)
+{
+    if (!reading()) {
+        mSink->i32(code, v);
+        return;
+    }
+    long i = find(code);
+    if (i >= 0) {
+        take(std::size_t(i));
+        v = intAt(std::size_t(i));
+    }
+}
+void Io::point(int code, ZcGePoint3d& p, int dims)
+{
+    if (!reading()) {
+        mSink->point(code, p, dims);
+        return;
+    }
+    long i = find(code);
+    if (i < 0)
+        return;
+    take(std::size_t(i));
+    p.x = realAt(std::size_t(i));
+    // The y and z groups follow their x.
+    for (int k = 1; k < dims; ++k) {
+        std::size_t j = std::size_t(i) + std::size_t(k);
+        if (j < mEnd && at(j).code == code + 10 * k) {
+            take(j);
+            p[k] = realAt(j);
+        } else if (k == 1) {
+            fail(std::size_t(i), "point group " + std::to_string(code) + " without its y");
+        }
+    }
+}
+void Io::pointOpt(int code, ZcGePoint3d& p, const ZcGePoint3d& def)
+{
+    if (!reading() && p.x == def.x && p.y == def.y && p.z == def.z)
+        return;
+    point(code, p);
+}
+void Io::normal(ZcGeVector3d& n)
+{
+    ZcGePoint3d p(n.x, n.y, n.z);
+    pointOpt(210, p, ZcGePoint3d(0, 0, 1));
+    n.set(p.x, p.y, p.z);
+}
+void Io::ref(int code, ZcDbObjectId& id)
+{
+    if (!reading()) {
+        mSink->handle(code, id.handle().value());
+        return;
+    }
+    long i = find(code);
+    if (i < 0)
+        return;
+    take(std::size_t(i));
+    std::uint64_t h = handleAt(std::size_t(i));
+    id = h ? ZcDbObjectId(mDb->slotForHandle(h, true)) : ZcDbObjectId();
+}
+void Io::name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::wstring& def)
+{
+    if (!reading()) {
+        auto* r = mDb ? mDb->object<ZcDbSymbolTableRecord>(id) : (id.slot() && id.slot()->obj ? ZcDbSymbolTableRecord::cast(id.slot()->obj) : nullptr);
+        mSink->str(code, toUtf8(r ? r->name() : def));
+        return;
+    }
+    long i = find(code);
+    std::wstring n = def;
+    if (i >= 0) {
+        take(std::size_t(i));
+        n = strAt(std::size_t(i));
+    }
+    if (n.empty())
+        return;
+    id = mResolve ? mResolve(table, n) : mDb->findRecord(table, n);
+}
+
+} // namespace host

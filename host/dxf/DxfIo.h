@@ -1,0 +1,216 @@
+// DxfIo.h - the two-way field filer behind the DXF reader, the writer and
+// entity lists.
+//
+// Each object type has one field function (DxfFields.cpp) that walks its
+// groups in file order through an Io: writing, the Io emits each group;
+// reading, it looks the group up in the object's group list (within the
+// current subclass section) and hands the value back. So loader and writer
+// read the same table and cannot drift apart.
+#ifndef HOST_DXF_DXFIO_H
+#define HOST_DXF_DXFIO_H
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "db/DbImpl.h"
+
+namespace host {
+
+// One group as read: the value points into the file's text, which outlives
+// the reading of it.
+struct RawGroup {
+    int code;
+    std::string_view value;
+    int line; // line of the code in the file (0 when made in memory)
+};
+
+// The friend of the database classes that file reading needs: the lists an
+// owner keeps, filled as the file says without the checks of the public
+// setters (a file is taken as written; the auditor judges it afterwards).
+class DxfReader {
+public:
+    static void setName(ZcDbSymbolTableRecord& r, const std::wstring& n) { r.mName = n; }
+    static std::vector<ZcDbObjectId>& records(ZcDbSymbolTable& t) { return t.mRecords; }
+    static std::vector<ZcDbObjectId>& entities(ZcDbBlockTableRecord& b) { return b.mEntities; }
+    static std::vector<ZcDbEntity*>& vertices(ZcDbPolylineBase& p) { return p.mVertices; }
+    static std::vector<ZcDbAttribute*>& attributes(ZcDbBlockReference& b) { return b.mAttribs; }
+    static std::vector<ZcDbObjectId>& members(ZcDbGroup& g) { return g.mMembers; }
+    static void setAnonymous(ZcDbGroup& g, bool on) { g.mAnonymous = on; }
+    static void setXrecordData(ZcDbXrecord& x, resbuf* data, std::int16_t merge)
+    {
+        zcutRelRb(x.mData);
+        x.mData = data;
+        x.mMerge = merge;
+    }
+};
+
+// Where written groups go: DXF text or a resbuf chain.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual void str(int code, const std::string& utf8) = 0;
+    virtual void real(int code, double v) = 0;
+    virtual void i16(int code, int v) = 0;
+    virtual void i32(int code, long long v) = 0;
+    virtual void handle(int code, std::uint64_t h) = 0;
+    // A point: groups code, code+10, code+20 (z only when dims == 3).
+    virtual void point(int code, const ZcGePoint3d& p, int dims = 3) = 0;
+    // A group kept verbatim from a foreign file.
+    virtual void raw(int code, const std::string& value) = 0;
+};
+
+std::string formatReal(double v);
+
+class TextSink : public Sink {
+public:
+    explicit TextSink(std::string& out) : mOut(out) {}
+    void str(int code, const std::string& s) override;
+    void real(int code, double v) override;
+    void i16(int code, int v) override;
+    void i32(int code, long long v) override;
+    void handle(int code, std::uint64_t h) override;
+    void point(int code, const ZcGePoint3d& p, int dims) override;
+    void raw(int code, const std::string& value) override;
+
+private:
+    void codeLine(int code);
+    std::string& mOut;
+};
+
+class ReadError : public std::exception {
+public:
+    ReadError(int line, std::string msg) : line(line), msg(std::move(msg)) {}
+    const char* what() const noexcept override { return msg.c_str(); }
+    int line;
+    std::string msg;
+};
+
+class Io {
+public:
+    // Writing.
+    explicit Io(Sink* sink) : mSink(sink) {}
+    // Reading the groups of one object (after its 0 group).
+    Io(const std::vector<RawGroup>* groups, DatabaseImpl* db) : mGroups(groups), mDb(db) { enterAll(); }
+
+    bool reading() const { return mGroups != nullptr; }
+    Sink* sink() const { return mSink; }
+    DatabaseImpl* db() const { return mDb; }
+
+    // Subclass marker (100): written; when reading, later look-ups stay in its section.
+    void subclass(const char* name);
+    // Fields. Optional ones are written only when not equal to the default
+    // and keep the default when absent in a file.
+    void str(int code, std::wstring& v);
+    void strOpt(int code, std::wstring& v, const std::wstring& def);
+    void real(int code, double& v);
+    void realOpt(int code, double& v, double def);
+    // Degrees in the file, radians in memory.
+    void angle(int code, double& v);
+    void angleOpt(int code, double& v, double def);
+    void i16(int code, int& v);
+    void i16Opt(int code, int& v, int def);
+    void i32(int code, long long& v);
+    void point(int code, ZcGePoint3d& p, int dims = 3);
+    void pointOpt(int code, ZcGePoint3d& p, const ZcGePoint3d& def);
+    void normal(ZcGeVector3d& n);
+    // Reference by handle (written as hex) to an object of the database.
+    void ref(int code, ZcDbObjectId& id);
+    // Reference by name to a symbol-table record. Reading, a name the table
+    // lacks goes to the resolver when one is set (the file reader makes the
+    // record), and gives the null id otherwise.
+    void name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::wstring& def = L"");
+    using Resolver = std::function<ZcDbObjectId(const ZcDbObjectId& table, const std::wstring& name)>;
+    void setResolver(Resolver r) { mResolve = std::move(r); }
+
+    // Sequential access to the current section, for repeated groups.
+    std::size_t begin() const { return mBegin; }
+    std::size_t end() const { return mEnd; }
+    const RawGroup& at(std::size_t i) const { return (*mGroups)[i]; }
+    int lineAt(std::size_t i) const { return (*mGroups)[i].line; }
+    const std::vector<RawGroup>& groups() const { return *mGroups; }
+    // Marks the index as consumed (not kept as foreign).
+    void take(std::size_t i) { mUsed[i] = true; }
+    bool used(std::size_t i) const { return mUsed[i]; }
+    [[noreturn]] void fail(std::size_t i, const std::string& msg) const;
+
+    // Value parsing with line-numbered errors.
+    double realAt(std::size_t i) const;
+    long long intAt(std::size_t i) const;
+    std::uint64_t handleAt(std::size_t i) const;
+    std::wstring strAt(std::size_t i) const { return fromUtf8((*mGroups)[i].value); }
+    // A text value with "^J" turned back into the line break it stands for.
+    std::wstring textAt(std::size_t i) const;
+
+    // Index of the first unused group with code in the current section, or -1.
+    long find(int code);
+
+protected:
+    void setDb(DatabaseImpl* d) { mDb = d; }
+
+private:
+    void enterAll();
+    Sink* mSink = nullptr;
+    Resolver mResolve;
+    const std::vector<RawGroup>* mGroups = nullptr;
+    DatabaseImpl* mDb = nullptr;
+    std::vector<bool> mUsed;
+    std::size_t mBegin = 0, mEnd = 0;
+};
+
+// Binary chunks are written as upper-case hexadecimal text.
+std::string binaryToHex(const char* buf, int len);
+// False for an odd length or a character that is not a hexadecimal digit.
+bool hexToBinary(std::string_view hex, std::string& out);
+
+// Header variables: writing emits "9 $NAME" and hands back the Io for its
+// groups; reading hands back an Io over the groups the file had for the
+// name, or null when the file did not have it.
+class HeaderFiler {
+public:
+    HeaderFiler(Sink* sink, DatabaseImpl* db) : mSink(sink), mDb(db) {}
+    using Vars = std::vector<std::pair<std::string, std::vector<RawGroup>>>;
+    HeaderFiler(const Vars* vars, DatabaseImpl* db) : mVars(vars), mDb(db) {}
+    Io* var(const char* name);
+    bool reading() const { return mVars != nullptr; }
+    // Reading: whether the header table asked for the name.
+    bool known(const std::string& name) const;
+
+private:
+    Sink* mSink = nullptr;
+    const Vars* mVars = nullptr;
+    DatabaseImpl* mDb;
+    std::unique_ptr<Io> mIo;
+    std::vector<std::string> mAsked;
+};
+// The header variables the database keeps, in file order.
+void headerFields(DatabaseImpl& d, HeaderFiler& f);
+
+// Radians from degrees such that writing them back gives the same text.
+double stableRadians(double degrees);
+
+// The field table of every known type: writes or reads obj's own groups
+// (after the common entity part for entities; after the common head for
+// table records and objects). Returns false for a type without a table
+// (kept as a proxy).
+bool fieldsOf(ZcDbObject* obj, Io& io);
+// Parses a handle text (1 to 16 hexadecimal digits); false for anything else.
+bool parseHandle(std::string_view text, std::uint64_t& h);
+// The record class of a table's DXF name ("LAYER", "BLOCK_RECORD"...), null
+// for an unknown table.
+ZcDbSymbolTableRecord* newRecordFor(const std::string& tableName);
+ZcDbSymbolTable* newTableFor(const std::string& tableName);
+// DXF type name of an object ("LINE", "LWPOLYLINE", ...).
+std::string dxfTypeOf(const ZcDbObject* obj);
+// A new free object for a DXF type (null for an unknown one); flags is the
+// first 70 group, which for POLYLINE decides 2D or 3D and for DIMENSION the kind.
+ZcDbObject* newObjectFor(const std::string& type, int polylineFlags);
+
+// Common entity groups (after 100 AcDbEntity).
+void entityCommon(ZcDbEntity* e, Io& io, bool paper);
+
+} // namespace host
+
+#endif // HOST_DXF_DXFIO_H

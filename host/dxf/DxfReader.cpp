@@ -1,0 +1,798 @@
+// DxfReader.cpp - DXF text into a database.
+//
+// The text is read twice. The first pass checks the group structure (every
+// code a number in range, every code followed by its value, at most
+// kMaxGroups groups) and finds the largest handle, so that whatever the
+// reader has to make itself (records a foreign file names but lacks, handles
+// an old file left out) takes handles no object of the file has. The second
+// pass builds a complete database aside, through the same field tables the
+// writer uses (DxfFields.cpp). Only when the whole file has been read is that
+// database swapped into the caller's: a bad file leaves it as it was, and
+// nobody ever sees half a drawing.
+#include "dxf/DxfIo.h"
+
+#include <charconv>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace host {
+
+namespace {
+constexpr std::size_t kMaxGroups = 50'000'000;
+
+std::string shown(std::string_view v) { return "'" + std::string(v.substr(0, 40)) + "'"; }
+
+// Groups one after another; comments (999) are skipped.
+class GroupCursor {
+public:
+    explicit GroupCursor(std::string_view text) : mText(text)
+    {
+        if (mText.substr(0, 3) == "\xEF\xBB\xBF")
+            mPos = 3;
+    }
+
+    // False at the end of the text.
+    bool next(RawGroup& g)
+    {
+        for (;;) {
+            if (mPos >= mText.size())
+                return false;
+            int codeLine = ++mLine;
+            std::string_view c = line();
+            while (!c.empty() && (c.front() == ' ' || c.front() == '\t'))
+                c.remove_prefix(1);
+            while (!c.empty() && (c.back() == ' ' || c.back() == '\t'))
+                c.remove_suffix(1);
+            int code = 0;
+            auto r = std::from_chars(c.data(), c.data() + c.size(), code);
+            if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size() || code < 0 || code > 1071)
+                throw ReadError(codeLine, "invalid group code " + shown(c));
+            if (mPos >= mText.size())
+                throw ReadError(codeLine, "unexpected end of file: group code " + std::to_string(code) +
+                                              " without its value");
+            ++mLine;
+            std::string_view v = line();
+            if (code == 999)
+                continue;
+            g = {code, v, codeLine};
+            return true;
+        }
+    }
+    int lastLine() const { return mLine; }
+
+private:
+    std::string_view line()
+    {
+        std::size_t end = mText.find('\n', mPos);
+        if (end == std::string_view::npos)
+            end = mText.size();
+        std::string_view l = mText.substr(mPos, end - mPos);
+        if (!l.empty() && l.back() == '\r')
+            l.remove_suffix(1);
+        mPos = end + 1;
+        return l;
+    }
+    std::string_view mText;
+    std::size_t mPos = 0;
+    int mLine = 0;
+};
+
+// First pass: structure, size and the largest handle.
+std::uint64_t scanHandles(std::string_view text)
+{
+    GroupCursor in(text);
+    RawGroup g{};
+    std::size_t n = 0;
+    std::uint64_t top = 0;
+    bool seedValue = false; // the value of $HANDSEED is a group 5 too
+    while (in.next(g)) {
+        if (++n > kMaxGroups)
+            throw ReadError(g.line, "too many groups (more than " + std::to_string(kMaxGroups) + ")");
+        std::uint64_t h = 0;
+        if ((g.code == 5 || g.code == 105) && !seedValue && parseHandle(g.value, h))
+            top = std::max(top, h);
+        seedValue = g.code == 9 && g.value == "$HANDSEED";
+    }
+    if (top >= (std::uint64_t(1) << 62))
+        throw ReadError(0, "handle out of range");
+    return top;
+}
+
+struct Head {
+    std::uint64_t handle = 0;
+    bool hasOwner = false;
+    std::uint64_t owner = 0;
+    std::uint64_t extDict = 0;
+    std::vector<std::uint64_t> reactors;
+    std::size_t end = 0; // first group after the head
+};
+
+class Builder {
+public:
+    Builder(std::string_view text, DatabaseImpl& d) : mIn(text), mDb(d) {}
+
+    void run()
+    {
+        advance();
+        for (;;) {
+            if (!mHave)
+                throw ReadError(mIn.lastLine(), "unexpected end of file (no EOF)");
+            if (isZero("EOF"))
+                break;
+            if (!isZero("SECTION"))
+                throw ReadError(mCur.line, "expected a SECTION, found " + describe());
+            advance();
+            if (!mHave || mCur.code != 2)
+                throw ReadError(mHave ? mCur.line : mIn.lastLine(), "section without a name");
+            std::string name(mCur.value);
+            int line = mCur.line;
+            advance();
+            if (name == "HEADER")
+                header();
+            else if (name == "CLASSES")
+                raw(mDb.classesSection);
+            else if (name == "TABLES")
+                tables();
+            else if (name == "BLOCKS")
+                blocks();
+            else if (name == "ENTITIES")
+                entities();
+            else if (name == "OBJECTS")
+                objects();
+            else if (name == "THUMBNAILIMAGE" || name == "ACDSDATA") {
+                mDb.unknownSections.emplace_back(name, std::vector<ZcDbProxyEntity::Group>());
+                raw(mDb.unknownSections.back().second);
+            } else
+                throw ReadError(line, "unknown section " + shown(name));
+        }
+        finish();
+    }
+
+private:
+    // ---- Cursor.
+    // Structure words met where an entity or object should be: the section
+    // before was not closed.
+    void refuseStructure()
+    {
+        for (const char* w : {"SECTION", "ENDSEC", "EOF", "TABLE", "ENDTAB", "BLOCK", "ENDBLK"})
+            if (isZero(w))
+                throw ReadError(mCur.line, "unexpected " + shown(w) + " (section or block not closed)");
+    }
+    void advance() { mHave = mIn.next(mCur); }
+    bool isZero(const char* v) const { return mHave && mCur.code == 0 && mCur.value == v; }
+    std::string describe() const { return "group " + std::to_string(mCur.code) + " " + shown(mCur.value); }
+    void expectZero()
+    {
+        if (!mHave)
+            throw ReadError(mIn.lastLine(), "unexpected end of file (section not closed)");
+        if (mCur.code != 0)
+            throw ReadError(mCur.line, "expected a group 0, found " + describe());
+    }
+    // Collects the groups of the object whose 0 group is current; returns its type.
+    std::string collect()
+    {
+        std::string type(mCur.value);
+        mTypeLine = mCur.line;
+        mGroups.clear();
+        advance();
+        while (mHave && mCur.code != 0) {
+            mGroups.push_back(mCur);
+            advance();
+        }
+        return type;
+    }
+
+    void raw(std::vector<ZcDbProxyEntity::Group>& out)
+    {
+        while (!isZero("ENDSEC")) {
+            if (!mHave)
+                throw ReadError(mIn.lastLine(), "unexpected end of file (section not closed)");
+            out.push_back({mCur.code, std::string(mCur.value)});
+            advance();
+        }
+        advance();
+    }
+
+    // ---- HEADER: kept by name, applied once the tables are known.
+    void header()
+    {
+        while (!isZero("ENDSEC")) {
+            if (!mHave)
+                throw ReadError(mIn.lastLine(), "unexpected end of file (section not closed)");
+            if (mCur.code != 9)
+                throw ReadError(mCur.line, "expected a header variable, found " + describe());
+            mVars.emplace_back(std::string(mCur.value), std::vector<RawGroup>());
+            advance();
+            while (mHave && mCur.code != 9 && mCur.code != 0) {
+                mVars.back().second.push_back(mCur);
+                advance();
+            }
+        }
+        advance();
+    }
+
+    // ---- TABLES.
+    void tables()
+    {
+        for (;;) {
+            expectZero();
+            if (isZero("ENDSEC"))
+                break;
+            if (!isZero("TABLE"))
+                throw ReadError(mCur.line, "expected a TABLE, found " + describe());
+            int line = mCur.line;
+            collect();
+            std::string name;
+            for (const RawGroup& g : mGroups)
+                if (g.code == 2) {
+                    name = std::string(g.value);
+                    break;
+                }
+            ZcDbSymbolTable* t = newTableFor(name);
+            if (!t)
+                throw ReadError(line, "unknown table " + shown(name));
+            ZcDbObjectId& slot = tableSlot(name);
+            if (!slot.isNull()) {
+                delete t;
+                throw ReadError(line, "table " + shown(name) + " appears twice");
+            }
+            slot = place(t, ZcDbObjectId(), false);
+            std::string recordType = name;
+            while (!isZero("ENDTAB")) {
+                expectZero();
+                if (isZero("ENDSEC"))
+                    throw ReadError(mCur.line, "table " + shown(name) + " not closed by ENDTAB");
+                int rline = mCur.line;
+                std::string type = collect();
+                if (type != recordType)
+                    throw ReadError(rline, "record " + shown(type) + " in table " + shown(name));
+                ZcDbSymbolTableRecord* r = newRecordFor(type);
+                ZcDbObjectId id = place(r, slot, false);
+                DxfReader::records(*t).push_back(id);
+                if (auto* b = ZcDbBlockTableRecord::cast(r))
+                    mBlocksByName[upper(b->name())] = id;
+            }
+            advance();
+        }
+        advance();
+    }
+
+    ZcDbObjectId& tableSlot(const std::string& n)
+    {
+        if (n == "LAYER") return mDb.layerTable;
+        if (n == "LTYPE") return mDb.linetypeTable;
+        if (n == "STYLE") return mDb.textStyleTable;
+        if (n == "APPID") return mDb.regAppTable;
+        if (n == "VIEW") return mDb.viewTable;
+        if (n == "VPORT") return mDb.viewportTable;
+        if (n == "DIMSTYLE") return mDb.dimStyleTable;
+        if (n == "UCS") return mDb.ucsTable;
+        return mDb.blockTable;
+    }
+
+    // Entities need the standard records (layer "0", linetypes): made once,
+    // before the first entity, for files that lack them.
+    void ensureTables()
+    {
+        if (mTablesReady)
+            return;
+        mTablesReady = true;
+        mDb.buildTables();
+        auto* bt = mDb.object<ZcDbSymbolTable>(mDb.blockTable);
+        for (const ZcDbObjectId& id : bt->recordIds())
+            mBlocksByName[upper(mDb.object<ZcDbBlockTableRecord>(id)->name())] = id;
+    }
+
+    // ---- BLOCKS.
+    void blocks()
+    {
+        ensureTables();
+        for (;;) {
+            expectZero();
+            if (isZero("ENDSEC"))
+                break;
+            if (!isZero("BLOCK"))
+                throw ReadError(mCur.line, "expected a BLOCK, found " + describe());
+            int line = mCur.line;
+            collect();
+            Head h = head(false);
+            std::wstring name;
+            ZcGePoint3d origin;
+            Io io(&mGroups, &mDb);
+            for (std::size_t i = h.end; i < mGroups.size(); ++i) {
+                if (mGroups[i].code == 2 && name.empty())
+                    name = io.strAt(i);
+                else if (mGroups[i].code == 10) {
+                    origin.x = io.realAt(i);
+                    if (i + 1 < mGroups.size() && mGroups[i + 1].code == 20)
+                        origin.y = io.realAt(i + 1);
+                    if (i + 2 < mGroups.size() && mGroups[i + 2].code == 30)
+                        origin.z = io.realAt(i + 2);
+                }
+            }
+            if (name.empty())
+                throw ReadError(line, "block without a name");
+            ZcDbObjectId bid = blockNamed(name);
+            mOnlyReferenced.erase(upper(name));
+            auto* b = mDb.object<ZcDbBlockTableRecord>(bid);
+            b->blockBeginHandle = reserve(h.handle, line);
+            b->setOrigin(origin);
+            bool paper = bid == mDb.paperSpace || sameName(name, ZCDB_PAPER_SPACE);
+            while (!isZero("ENDBLK")) {
+                expectZero();
+                if (isZero("ENDSEC") || isZero("BLOCK") || isZero("EOF") || isZero("SECTION"))
+                    throw ReadError(mCur.line, "block " + shown(toUtf8(name)) + " not closed by ENDBLK");
+                entity(bid, paper);
+            }
+            int eline = mCur.line;
+            collect();
+            b->blockEndHandle = reserve(head(false).handle, eline);
+        }
+        advance();
+    }
+
+    // The block record of a name, made when the file has none (old files
+    // without a block-record table, references before definitions).
+    ZcDbObjectId blockNamed(const std::wstring& name)
+    {
+        auto it = mBlocksByName.find(upper(name));
+        if (it != mBlocksByName.end())
+            return it->second;
+        auto* b = new ZcDbBlockTableRecord;
+        ZcDbObjectId id = addRecord(mDb.blockTable, b, name);
+        b->blockBeginHandle = mDb.newSlot()->handle;
+        b->blockEndHandle = mDb.newSlot()->handle;
+        mBlocksByName[upper(name)] = id;
+        return id;
+    }
+
+    ZcDbObjectId addRecord(const ZcDbObjectId& table, ZcDbSymbolTableRecord* r, const std::wstring& name)
+    {
+        DxfReader::setName(*r, name);
+        ZcDbObjectId id;
+        mDb.addObject(r, table, &id);
+        UndoAccess::setOpenMode(*r, ZcDb::kNotOpen);
+        DxfReader::records(*mDb.object<ZcDbSymbolTable>(table)).push_back(id);
+        return id;
+    }
+
+    // ---- ENTITIES.
+    void entities()
+    {
+        ensureTables();
+        for (;;) {
+            expectZero();
+            if (isZero("ENDSEC"))
+                break;
+            entity(ZcDbObjectId(), false);
+        }
+        advance();
+    }
+
+    // One entity (with its vertices or attributes) into block, or into
+    // model or paper space (by its 67 group) when block is null.
+    void entity(ZcDbObjectId block, bool paperBlock)
+    {
+        refuseStructure();
+        int line = mCur.line;
+        std::string type = collect();
+        if (type == "VERTEX" || type == "SEQEND" || type == "ATTRIB")
+            throw ReadError(line, shown(type) + " outside a polyline or block reference");
+        bool paper = paperBlock;
+        if (block.isNull()) {
+            paper = false;
+            for (const RawGroup& g : mGroups) {
+                if (g.code == 67) {
+                    paper = trimmedInt(g) == 1;
+                    break;
+                }
+                if (g.code == 100 && g.value != "AcDbEntity")
+                    break;
+            }
+            block = paper ? mDb.paperSpace : mDb.modelSpace;
+        }
+        int polyFlags = 0;
+        if (type == "POLYLINE" || type == "DIMENSION")
+            for (const RawGroup& g : mGroups)
+                if (g.code == 70) {
+                    polyFlags = int(trimmedInt(g));
+                    break;
+                }
+        ZcDbObject* obj = newObjectFor(type, polyFlags);
+        if (obj && !ZcDbEntity::cast(obj)) {
+            delete obj;
+            throw ReadError(line, shown(type) + " is not an entity");
+        }
+        auto& list = DxfReader::entities(*mDb.object<ZcDbBlockTableRecord>(block));
+        ZcDbObjectId id = obj ? place(obj, block, paper) : proxyEntity(type, block);
+        list.push_back(id);
+        if (!obj && type == "POLYLINE") {
+            // A mesh: its vertices and end marker are kept the same way.
+            while (isZero("VERTEX") || isZero("SEQEND")) {
+                bool last = isZero("SEQEND");
+                std::string t = collect();
+                list.push_back(proxyEntity(t, block));
+                if (last)
+                    break;
+            }
+        }
+        if (auto* pl = ZcDbPolylineBase::cast(obj)) {
+            bool threeD = ZcDb3dPolyline::cast(pl) != nullptr;
+            while (isZero("VERTEX")) {
+                collect();
+                ZcDbEntity* v = threeD ? static_cast<ZcDbEntity*>(new ZcDb3dPolylineVertex)
+                                       : static_cast<ZcDbEntity*>(new ZcDb2dVertex);
+                place(v, id, paper);
+                DxfReader::vertices(*pl).push_back(v);
+            }
+            pl->setSeqendHandle(seqend(line));
+        } else if (auto* br = ZcDbBlockReference::cast(obj); br && isZero("ATTRIB")) {
+            while (isZero("ATTRIB")) {
+                collect();
+                auto* a = new ZcDbAttribute;
+                place(a, id, paper);
+                DxfReader::attributes(*br).push_back(a);
+            }
+            br->setSeqendHandle(seqend(line));
+        }
+    }
+
+    std::uint64_t seqend(int ownerLine)
+    {
+        if (!isZero("SEQEND"))
+            throw ReadError(mHave ? mCur.line : ownerLine, "sequence of vertices or attributes without its SEQEND");
+        int line = mCur.line;
+        collect();
+        return reserve(head(false).handle, line);
+    }
+
+    long long trimmedInt(const RawGroup& g) const
+    {
+        std::string_view v = g.value;
+        while (!v.empty() && v.front() == ' ')
+            v.remove_prefix(1);
+        long long x = 0;
+        std::from_chars(v.data(), v.data() + v.size(), x);
+        return x;
+    }
+
+    ZcDbObjectId proxyEntity(const std::string& type, const ZcDbObjectId& block)
+    {
+        auto* p = new ZcDbProxyEntity;
+        p->setOriginalDxfName(fromUtf8(type));
+        Head h = head(false);
+        for (std::size_t i = h.end; i < mGroups.size(); ++i)
+            p->groups().push_back({mGroups[i].code, std::string(mGroups[i].value)});
+        ZcDbObjectId id = attach(p, h, block);
+        // The layer is known so that selection and the auditor see it.
+        ZcDbObjectId layer = mDb.layerZero;
+        for (std::size_t i = h.end; i < mGroups.size(); ++i)
+            if (mGroups[i].code == 8) {
+                layer = resolve(mDb.layerTable, fromUtf8(mGroups[i].value));
+                break;
+            }
+        UndoAccess::setOpenMode(*p, ZcDb::kForWrite);
+        p->setLayer(layer);
+        p->setLinetype(mDb.byLayer);
+        UndoAccess::setOpenMode(*p, ZcDb::kNotOpen);
+        return id;
+    }
+
+    // ---- OBJECTS.
+    void objects()
+    {
+        ensureTables();
+        for (;;) {
+            expectZero();
+            if (isZero("ENDSEC"))
+                break;
+            refuseStructure();
+            int line = mCur.line;
+            std::string type = collect();
+            ZcDbObject* obj = newObjectFor(type, 0);
+            if (obj && ZcDbEntity::cast(obj)) {
+                delete obj;
+                throw ReadError(line, "entity " + shown(type) + " in the OBJECTS section");
+            }
+            ZcDbObjectId id;
+            if (obj) {
+                id = place(obj, ZcDbObjectId(), false);
+            } else {
+                auto* p = new ZcDbProxyObject;
+                p->setOriginalDxfName(fromUtf8(type));
+                Head h = head(false);
+                for (std::size_t i = h.end; i < mGroups.size(); ++i)
+                    p->groups().push_back({mGroups[i].code, std::string(mGroups[i].value)});
+                id = attach(p, h, ZcDbObjectId());
+            }
+            // The first dictionary without an owner is the root.
+            if (mDb.nod.isNull() && ZcDbDictionary::cast(id.slot()->obj) && id.slot()->obj->ownerId().isNull())
+                mDb.nod = id;
+        }
+        advance();
+    }
+
+    // ---- Placing one object.
+
+    // The common head: handle, reactors, extension dictionary, owner.
+    Head head(bool tableHead)
+    {
+        Head h;
+        Io io(&mGroups, &mDb);
+        // A table's name comes before its handle.
+        std::size_t i = tableHead && !mGroups.empty() && mGroups[0].code == 2 ? 1 : 0;
+        for (; i < mGroups.size(); ++i) {
+            const RawGroup& g = mGroups[i];
+            if (g.code == 5 || g.code == 105) {
+                if (h.handle)
+                    break;
+                h.handle = io.handleAt(i);
+                if (!h.handle)
+                    io.fail(i, "invalid handle '0'");
+            } else if (g.code == 102 && (g.value == "{ACAD_REACTORS" || g.value == "{ACAD_XDICTIONARY")) {
+                bool reactors = g.value == "{ACAD_REACTORS";
+                for (++i; i < mGroups.size() && mGroups[i].code != 102; ++i) {
+                    if (reactors && mGroups[i].code == 330)
+                        h.reactors.push_back(io.handleAt(i));
+                    else if (!reactors && mGroups[i].code == 360)
+                        h.extDict = io.handleAt(i);
+                    else
+                        io.fail(i, "unexpected group " + std::to_string(mGroups[i].code) + " in " +
+                                       std::string(g.value));
+                }
+                if (i >= mGroups.size())
+                    io.fail(i - 1, "group " + std::string(g.value) + " not closed");
+            } else if (g.code == 330 && !h.hasOwner) {
+                h.hasOwner = true;
+                h.owner = io.handleAt(i);
+            } else {
+                break;
+            }
+        }
+        h.end = i;
+        return h;
+    }
+
+    // Gives the object its slot (the file's handle, or a new one when the
+    // file has none), owner, extension dictionary and reactors.
+    ZcDbObjectId attach(ZcDbObject* obj, const Head& h, const ZcDbObjectId& owner)
+    {
+        ObjectSlot* s = h.handle ? mDb.slotForHandle(h.handle, false) : mDb.newSlot();
+        if (!s) {
+            delete obj;
+            throw ReadError(mTypeLine, "duplicate handle '" + toUtf8(handleText(h.handle)) + "'");
+        }
+        s->obj = obj;
+        UndoAccess::setSlot(*obj, s);
+        ZcDbObjectId own = owner;
+        if (own.isNull() && h.hasOwner && h.owner)
+            own = ZcDbObjectId(mDb.slotForHandle(h.owner, true));
+        UndoAccess::setOwnerRaw(*obj, own);
+        if (h.extDict)
+            UndoAccess::setExtDictRaw(*obj, ZcDbObjectId(mDb.slotForHandle(h.extDict, true)));
+        if (!h.reactors.empty()) {
+            auto& r = obj->hostDataRef().reactors;
+            for (std::uint64_t x : h.reactors)
+                r.push_back(ZcDbObjectId(mDb.slotForHandle(x, true)));
+        }
+        return ZcDbObjectId(s);
+    }
+
+    // A known type: head, fields through the field table, extended data;
+    // groups the table did not take are kept and written back.
+    ZcDbObjectId place(ZcDbObject* obj, const ZcDbObjectId& owner, bool paper)
+    {
+        Head h;
+        try {
+            h = head(ZcDbSymbolTable::cast(obj) != nullptr);
+        } catch (...) {
+            delete obj;
+            throw;
+        }
+        ZcDbObjectId id = attach(obj, h, owner);
+        // Extended data runs from the first 1001 to the end.
+        std::size_t xstart = h.end;
+        while (xstart < mGroups.size() && mGroups[xstart].code != 1001)
+            ++xstart;
+        std::string xdata = readXdata(xstart);
+        mGroups.resize(xstart);
+        Io io(&mGroups, &mDb);
+        io.setResolver([this](const ZcDbObjectId& t, const std::wstring& n) { return resolve(t, n); });
+        for (std::size_t i = 0; i < h.end; ++i)
+            io.take(i);
+        if (auto* e = ZcDbEntity::cast(obj))
+            entityCommon(e, io, paper);
+        fieldsOf(obj, io);
+        UndoAccess::setOpenMode(*obj, ZcDb::kNotOpen);
+        for (std::size_t i = 0; i < mGroups.size(); ++i)
+            if (!io.used(i))
+                obj->hostDataRef().extra.push_back({mGroups[i].code, std::string(mGroups[i].value)});
+        if (!xdata.empty())
+            obj->hostDataRef().xdata = std::move(xdata);
+        return id;
+    }
+
+    std::string readXdata(std::size_t from)
+    {
+        std::string blob;
+        Io io(&mGroups, &mDb);
+        for (std::size_t i = from; i < mGroups.size(); ++i) {
+            int code = mGroups[i].code;
+            RbKind k = code >= 1000 ? rbKindOf(code) : RbKind::None;
+            switch (k) {
+            case RbKind::String: xdataPutString(blob, code, mGroups[i].value); break;
+            case RbKind::Real: xdataPutReal(blob, code, io.realAt(i)); break;
+            case RbKind::Int16:
+            case RbKind::Int32: {
+                long long v = io.intAt(i);
+                if ((k == RbKind::Int16 && (v < -32768 || v > 32767)) ||
+                    (k == RbKind::Int32 && (v < INT32_MIN || v > INT32_MAX)))
+                    io.fail(i, "value out of range for group code " + std::to_string(code));
+                xdataPutInt(blob, code, v);
+                break;
+            }
+            case RbKind::Point: {
+                double p[3] = {io.realAt(i), 0, 0};
+                for (int d = 1; d < 3; ++d) {
+                    if (i + 1 < mGroups.size() && mGroups[i + 1].code == code + 10 * d)
+                        p[d] = io.realAt(++i);
+                    else if (d == 1)
+                        io.fail(i, "point group " + std::to_string(code) + " without its y");
+                }
+                xdataPutPoint(blob, code, p);
+                break;
+            }
+            case RbKind::Binary: {
+                std::string bytes;
+                if (!hexToBinary(mGroups[i].value, bytes) || bytes.size() > 127)
+                    io.fail(i, "invalid binary data for group code 1004");
+                xdataPutBinary(blob, code, bytes);
+                break;
+            }
+            default:
+                io.fail(i, "invalid group code " + std::to_string(code) + " in extended data");
+            }
+        }
+        return blob;
+    }
+
+    // Handle of a marker the host does not keep as an object (BLOCK, ENDBLK,
+    // SEQEND): reserved so that no later object takes it.
+    std::uint64_t reserve(std::uint64_t h, int line)
+    {
+        ObjectSlot* s = h ? mDb.slotForHandle(h, false) : mDb.newSlot();
+        if (!s || (h && mReserved.count(h)))
+            throw ReadError(line, "duplicate handle '" + toUtf8(handleText(h)) + "'");
+        mReserved.insert(s->handle);
+        return s->handle;
+    }
+
+    // A record named by an entity: found, or made when the file lacks it so
+    // that the name survives (layers as the host makes them: colour 7,
+    // Continuous).
+    ZcDbObjectId resolve(const ZcDbObjectId& table, const std::wstring& name)
+    {
+        if (!mDb.object<ZcDbSymbolTable>(table))
+            return {};
+        if (table == mDb.blockTable) {
+            std::wstring key = upper(name);
+            if (!mBlocksByName.count(key))
+                mOnlyReferenced.insert(key);
+            return blockNamed(name);
+        }
+        std::wstring key = upper(name);
+        auto& cache = mNames[table.slot()];
+        auto it = cache.find(key);
+        if (it != cache.end())
+            return it->second;
+        ZcDbObjectId id = mDb.findRecord(table, name);
+        if (id.isNull()) {
+            ZcDbSymbolTableRecord* r = nullptr;
+            if (table == mDb.layerTable) {
+                auto* l = new ZcDbLayerTableRecord;
+                l->setLinetypeObjectId(mDb.continuous);
+                r = l;
+            } else if (table == mDb.linetypeTable) {
+                r = new ZcDbLinetypeTableRecord;
+            } else if (table == mDb.textStyleTable) {
+                r = new ZcDbTextStyleTableRecord;
+            } else if (table == mDb.dimStyleTable) {
+                r = new ZcDbDimStyleTableRecord;
+            }
+            if (!r)
+                return {};
+            id = addRecord(table, r, name);
+        }
+        cache.emplace(key, id);
+        return id;
+    }
+
+    // ---- After the last section.
+    void finish()
+    {
+        ensureTables();
+        if (!mOnlyReferenced.empty()) {
+            std::wstring name = mDb.object<ZcDbBlockTableRecord>(mBlocksByName[*mOnlyReferenced.begin()])->name();
+            throw ReadError(0, "block '" + toUtf8(name) + "' is used but not defined");
+        }
+        // Layers read before the linetypes they name were made.
+        auto* lt = mDb.object<ZcDbSymbolTable>(mDb.layerTable);
+        for (const ZcDbObjectId& id : lt->recordIds())
+            if (auto* l = mDb.object<ZcDbLayerTableRecord>(id); l && l->linetypeObjectId().isNull())
+                l->setLinetypeObjectId(mDb.continuous);
+        mDb.buildObjects();
+        HeaderFiler f(&mVars, &mDb);
+        headerFields(mDb, f);
+        for (const auto& v : mVars) {
+            if (f.known(v.first) || v.first == "$ACADVER" || v.first == "$DWGCODEPAGE" || v.first == "$HANDSEED")
+                continue;
+            std::vector<ZcDbProxyEntity::Group> gs;
+            for (const RawGroup& g : v.second)
+                gs.push_back({g.code, std::string(g.value)});
+            mDb.header.foreign.emplace_back(v.first, std::move(gs));
+        }
+        for (const auto& v : mVars)
+            if (v.first == "$HANDSEED" && !v.second.empty()) {
+                std::uint64_t h = 0;
+                if (parseHandle(v.second.front().value, h) && h > mDb.seed && h < (std::uint64_t(1) << 62))
+                    mDb.seed = h;
+            }
+    }
+
+    GroupCursor mIn;
+    DatabaseImpl& mDb;
+    RawGroup mCur{};
+    bool mHave = false;
+    int mTypeLine = 0;
+    std::vector<RawGroup> mGroups;
+    HeaderFiler::Vars mVars;
+    bool mTablesReady = false;
+    std::unordered_map<std::wstring, ZcDbObjectId> mBlocksByName;
+    std::set<std::wstring> mOnlyReferenced; // blocks named by a reference, not (yet) defined
+    std::unordered_set<std::uint64_t> mReserved;
+    std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
+};
+} // namespace
+
+Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err)
+{
+    try {
+        std::uint64_t top = scanHandles(text);
+        ZcDbDatabase scratch(false);
+        DatabaseImpl& d = *scratch.impl();
+        d.seed = top + 1;
+        Builder(text, d).run();
+        d.swapContents(*db.impl());
+        db.clearUndo();
+        err = {};
+        return Zcad::eOk;
+    } catch (const ReadError& e) {
+        err = {e.line, e.msg};
+    } catch (const std::bad_alloc&) {
+        err = {0, "not enough memory to read the drawing"};
+    }
+    return Zcad::eBadDxfFile;
+}
+
+Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfError& err)
+{
+    std::string p = toUtf8(drawingPath(path));
+    std::ifstream f(p, std::ios::binary);
+    if (!f) {
+        err = {0, "cannot open '" + p + "'"};
+        return Zcad::eFileNotFound;
+    }
+    std::ostringstream ss;
+    ss << f.rdbuf();
+    if (f.bad()) {
+        err = {0, "cannot read '" + p + "'"};
+        return Zcad::eFileAccessErr;
+    }
+    std::string text = ss.str();
+    return readDxf(db, text, err);
+}
+
+} // namespace host

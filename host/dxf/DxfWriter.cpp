@@ -1,0 +1,344 @@
+// DxfWriter.cpp - the database as DXF AC1027 text, and entity lists.
+//
+// Output is deterministic: tables, blocks and entities in their stored
+// order, objects by handle with the named object dictionary first.
+#include "dxf/DxfIo.h"
+
+#include "db/EntityList.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace host {
+
+namespace {
+// Handle, reactors, extension dictionary and owner.
+void identity(const ZcDbObject* o, Sink& s, bool dimstyle = false)
+{
+    s.handle(dimstyle ? 105 : 5, o->handle().value());
+    if (ObjectData* d = o->hostData(); d && !d->reactors.empty()) {
+        s.str(102, "{ACAD_REACTORS");
+        for (const ZcDbObjectId& r : d->reactors)
+            s.handle(330, r.handle().value());
+        s.str(102, "}");
+    }
+    ZcDbObjectId xd = o->extensionDictionary();
+    if (!xd.isNull() && xd.isValid() && !xd.isErased()) {
+        s.str(102, "{ACAD_XDICTIONARY");
+        s.handle(360, xd.handle().value());
+        s.str(102, "}");
+    }
+    s.handle(330, o->ownerId().handle().value());
+}
+
+void commonHead(const ZcDbObject* o, const char* type, Sink& s, bool dimstyle = false)
+{
+    s.str(0, type);
+    identity(o, s, dimstyle);
+}
+
+// Groups kept from a foreign file, then the extended data.
+void tail(const ZcDbObject* o, Sink& s)
+{
+    ObjectData* d = o->hostData();
+    if (!d)
+        return;
+    for (const auto& g : d->extra)
+        if (g.code >= 0)
+            s.raw(g.code, g.value);
+    if (d->xdata.empty())
+        return;
+    resbuf* rb = xdataToChain(d->xdata, nullptr);
+    for (resbuf* r = rb; r; r = r->rbnext) {
+        switch (rbKindOf(r->restype)) {
+        case RbKind::String: s.str(r->restype, toUtf8(r->resval.rstring)); break;
+        case RbKind::Real: s.real(r->restype, r->resval.rreal); break;
+        case RbKind::Point:
+            s.point(r->restype, {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]}, 3);
+            break;
+        case RbKind::Int16: s.i16(r->restype, r->resval.rint); break;
+        case RbKind::Int32: s.i32(r->restype, r->resval.rlong); break;
+        case RbKind::Binary: s.str(r->restype, binaryToHex(r->resval.rbinary.buf, r->resval.rbinary.clen)); break;
+        default: break;
+        }
+    }
+    zcutRelRb(rb);
+}
+
+bool live(const ZcDbObjectId& id) { return id.slot() && id.slot()->obj && !id.slot()->erased && !id.slot()->undoneCreation; }
+
+struct IoWithDb : Io {
+    IoWithDb(Sink* s, DatabaseImpl* d) : Io(s) { setDb(d); }
+};
+
+class Writer {
+public:
+    Writer(const ZcDbDatabase& db, std::string& out) : mDb(*db.impl()), mSink(out) {}
+
+    void run()
+    {
+        header();
+        section("CLASSES");
+        for (const auto& g : mDb.classesSection)
+            mSink.raw(g.code, g.value);
+        mSink.str(0, "ENDSEC");
+        tables();
+        blocks();
+        entities();
+        objects();
+        for (const auto& sec : mDb.unknownSections) {
+            section(sec.first.c_str());
+            for (const auto& g : sec.second)
+                mSink.raw(g.code, g.value);
+            mSink.str(0, "ENDSEC");
+        }
+        mSink.str(0, "EOF");
+    }
+
+private:
+    void section(const char* name)
+    {
+        mSink.str(0, "SECTION");
+        mSink.str(2, name);
+    }
+
+    void header()
+    {
+        section("HEADER");
+        mSink.str(9, "$ACADVER");
+        mSink.str(1, "AC1027");
+        mSink.str(9, "$DWGCODEPAGE");
+        mSink.str(3, "ANSI_1252");
+        HeaderFiler f(&mSink, &mDb);
+        headerFields(mDb, f);
+        for (const auto& v : mDb.header.foreign) {
+            mSink.str(9, v.first);
+            for (const auto& g : v.second)
+                mSink.raw(g.code, g.value);
+        }
+        mSink.str(9, "$HANDSEED");
+        mSink.handle(5, mDb.seed);
+        mSink.str(0, "ENDSEC");
+    }
+
+    void tables()
+    {
+        section("TABLES");
+        for (ZcDbObjectId t : {mDb.viewportTable, mDb.linetypeTable, mDb.layerTable, mDb.textStyleTable,
+                               mDb.viewTable, mDb.ucsTable, mDb.regAppTable, mDb.dimStyleTable, mDb.blockTable}) {
+            auto* table = mDb.object<ZcDbSymbolTable>(t);
+            if (!table)
+                continue;
+            std::vector<ZcDbObjectId> recs;
+            for (const ZcDbObjectId& r : table->recordIds())
+                if (live(r))
+                    recs.push_back(r);
+            // The table's name comes between its type and its handle.
+            mSink.str(0, "TABLE");
+            mSink.str(2, toUtf8(table->tableName()));
+            identity(table, mSink);
+            IoWithDb io(&mSink, &mDb);
+            fieldsOf(table, io);
+            tail(table, mSink);
+            for (const ZcDbObjectId& r : recs)
+                object(mDb.object<ZcDbSymbolTableRecord>(r));
+            mSink.str(0, "ENDTAB");
+        }
+        mSink.str(0, "ENDSEC");
+    }
+
+    void blocks()
+    {
+        section("BLOCKS");
+        auto* bt = mDb.object<ZcDbSymbolTable>(mDb.blockTable);
+        for (const ZcDbObjectId& id : bt ? bt->recordIds() : std::vector<ZcDbObjectId>()) {
+            if (!live(id))
+                continue;
+            auto* b = mDb.object<ZcDbBlockTableRecord>(id);
+            bool paper = id == mDb.paperSpace;
+            blockMark("BLOCK", b->blockBeginHandle, b, paper);
+            mSink.str(100, "AcDbBlockBegin");
+            mSink.str(2, toUtf8(b->name()));
+            mSink.i16(70, b->isAnonymous() ? 1 : 0);
+            mSink.point(10, b->origin(), 3);
+            mSink.str(3, toUtf8(b->name()));
+            mSink.str(1, "");
+            if (!b->isLayout())
+                for (const ZcDbObjectId& e : b->entityIds())
+                    entity(e, false);
+            blockMark("ENDBLK", b->blockEndHandle, b, paper);
+            mSink.str(100, "AcDbBlockEnd");
+        }
+        mSink.str(0, "ENDSEC");
+    }
+
+    void blockMark(const char* type, std::uint64_t handle, const ZcDbBlockTableRecord* b, bool paper)
+    {
+        mSink.str(0, type);
+        mSink.handle(5, handle);
+        mSink.handle(330, b->handle().value());
+        mSink.str(100, "AcDbEntity");
+        if (paper)
+            mSink.i16(67, 1);
+        mSink.str(8, "0");
+    }
+
+    void entities()
+    {
+        section("ENTITIES");
+        for (ZcDbObjectId space : {mDb.modelSpace, mDb.paperSpace}) {
+            auto* b = mDb.object<ZcDbBlockTableRecord>(space);
+            if (b)
+                for (const ZcDbObjectId& e : b->entityIds())
+                    entity(e, space == mDb.paperSpace);
+        }
+        mSink.str(0, "ENDSEC");
+    }
+
+    void entity(const ZcDbObjectId& id, bool paper)
+    {
+        if (!live(id))
+            return;
+        auto* e = ZcDbEntity::cast(id.slot()->obj);
+        if (!e)
+            return;
+        commonHead(e, dxfTypeOf(e).c_str(), mSink);
+        if (auto* p = ZcDbProxyEntity::cast(e)) {
+            for (const auto& g : p->groups())
+                mSink.raw(g.code, g.value);
+            tail(e, mSink);
+            return;
+        }
+        entityFields(e, paper);
+        if (auto* pl = ZcDbPolylineBase::cast(e)) {
+            for (ZcDbEntity* v : pl->vertexObjects())
+                if (!v->isErased()) {
+                    commonHead(v, "VERTEX", mSink);
+                    entityFields(v, paper);
+                }
+            seqend(pl->seqendHandle(), e, paper);
+        }
+        if (auto* br = ZcDbBlockReference::cast(e); br && !br->attributes().empty()) {
+            for (ZcDbAttribute* a : br->attributes())
+                if (!a->isErased()) {
+                    commonHead(a, "ATTRIB", mSink);
+                    entityFields(a, paper);
+                }
+            seqend(br->seqendHandle(), e, paper);
+        }
+    }
+
+    void entityFields(ZcDbEntity* e, bool paper)
+    {
+        IoWithDb io(&mSink, &mDb);
+        entityCommon(e, io, paper);
+        fieldsOf(e, io);
+        tail(e, mSink);
+    }
+
+    void seqend(std::uint64_t h, ZcDbEntity* owner, bool paper)
+    {
+        mSink.str(0, "SEQEND");
+        mSink.handle(5, h);
+        mSink.handle(330, owner->handle().value());
+        mSink.str(100, "AcDbEntity");
+        if (paper)
+            mSink.i16(67, 1);
+        mSink.str(8, toUtf8(owner->layerName()));
+    }
+
+    void objects()
+    {
+        section("OBJECTS");
+        std::vector<ObjectSlot*> objs;
+        for (ObjectSlot& s : mDb.slots) {
+            if (!s.obj || s.erased || s.undoneCreation)
+                continue;
+            if (ZcDbEntity::cast(s.obj) || ZcDbSymbolTable::cast(s.obj) || ZcDbSymbolTableRecord::cast(s.obj))
+                continue;
+            objs.push_back(&s);
+        }
+        // The named object dictionary opens the section, as readers expect.
+        std::stable_sort(objs.begin(), objs.end(), [&](ObjectSlot* a, ObjectSlot* b) {
+            bool ra = ZcDbObjectId(a) == mDb.nod, rb = ZcDbObjectId(b) == mDb.nod;
+            if (ra != rb)
+                return ra;
+            return a->handle < b->handle;
+        });
+        for (ObjectSlot* s : objs)
+            object(s->obj);
+        mSink.str(0, "ENDSEC");
+    }
+
+    // A table record or a non-graphical object.
+    void object(ZcDbObject* o)
+    {
+        std::string type = dxfTypeOf(o);
+        commonHead(o, type.c_str(), mSink, type == "DIMSTYLE");
+        if (auto* p = ZcDbProxyObject::cast(o)) {
+            for (const auto& g : p->groups())
+                mSink.raw(g.code, g.value);
+        } else {
+            IoWithDb io(&mSink, &mDb);
+            fieldsOf(o, io);
+        }
+        tail(o, mSink);
+    }
+
+    DatabaseImpl& mDb;
+    TextSink mSink;
+};
+} // namespace
+
+Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out)
+{
+    out.clear();
+    Writer(db, out).run();
+    return Zcad::eOk;
+}
+
+std::wstring drawingPath(const std::wstring& path)
+{
+    if (path.size() >= 4) {
+        std::wstring ext = upper(path.substr(path.size() - 4));
+        if (ext == L".DWG")
+            return path.substr(0, path.size() - 4) + L".dxf";
+    }
+    return path;
+}
+
+Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path, DxfError& err)
+{
+    std::string text;
+    writeDxf(db, text);
+    std::string target = toUtf8(drawingPath(path));
+    std::string tmp = target + ".tmp";
+    {
+        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        if (!f) {
+            err = {0, "cannot create '" + target + "'"};
+            return Zcad::eFileAccessErr;
+        }
+        f.write(text.data(), std::streamsize(text.size()));
+        f.close();
+        if (!f) {
+            std::remove(tmp.c_str());
+            err = {0, "cannot write '" + target + "'"};
+            return Zcad::eFileWriteError;
+        }
+    }
+    if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+        std::remove(tmp.c_str());
+        err = {0, "cannot replace '" + target + "'"};
+        return Zcad::eFileWriteError;
+    }
+    return Zcad::eOk;
+}
+
+std::string DxfError::text() const
+{
+    return line > 0 ? "line " + std::to_string(line) + ": " + message : message;
+}
+
+} // namespace host

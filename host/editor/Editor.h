@@ -1,0 +1,230 @@
+// Editor.h - the drawing editor of the running host: where prompts take
+// their answers (the user, or the answer list of a command run from code),
+// the per-document state the editor keeps (view, temporary graphics, the
+// previous selection, the document's own system variables), selection sets,
+// window-message filters and the cursor.
+//
+// The ZRX functions of ZcEd.h are thin wrappers over this class; the host's
+// built-in commands use those functions like any plug-in does.
+#ifndef HOST_EDITOR_EDITOR_H
+#define HOST_EDITOR_EDITOR_H
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "HostApp.h"
+#include "HostUi.h"
+#include "ZcDb.h"
+#include "ZcEd.h"
+
+namespace host {
+
+class SpatialIndex;
+class Filter;
+
+// The fixed screen of the virtual viewport, in pixels.
+constexpr double kScreenWidth = 1600.0;
+constexpr double kScreenHeight = 1000.0;
+
+// The view of a document: centre in world x, y; height in drawing units.
+struct View {
+    ZcGePoint2d center{210.0, 148.5};
+    double height = 297.0;
+    ZcGePoint3d target;
+    ZcGeVector3d direction{0, 0, 1};
+    double twist = 0.0, lens = 50.0, front = 0.0, back = 0.0, elevation = 0.0;
+    std::int16_t viewMode = 0, renderMode = 0;
+    double width() const { return height * kScreenWidth / kScreenHeight; }
+};
+
+// Values of the system variables a document keeps outside its database.
+struct SysValue {
+    int type = RTNONE; // RTSHORT, RTREAL, RTSTR, RTPOINT, RT3DPOINT
+    std::int16_t i = 0;
+    double r = 0.0;
+    std::wstring s;
+    ZcGePoint3d p;
+};
+
+struct DocumentState {
+    ZcApDocument* doc = nullptr;
+    std::unique_ptr<ZcDbDatabase> db;
+    std::wstring path;  // the drawing file, empty until saved
+    std::wstring title; // file name shown
+    int locks = 0;      // lockDocument calls not yet unlocked
+    int commandDepth = 0;
+    bool modified = false;
+    View view;
+    std::deque<View> previousViews;
+    std::vector<TempVector> graphics;
+    std::vector<ZcDbObjectId> previousSelection;
+    ZcGePoint3d lastPoint;
+    std::map<std::wstring, SysValue> vars;
+    std::unique_ptr<SpatialIndex> index;
+    DocumentState();
+    ~DocumentState();
+};
+
+// A typed answer of zcedCommand / zcedCmd.
+struct Token {
+    enum class Kind { Text, Point, Real, Int, Name, Set, Pause };
+    Kind kind = Kind::Text;
+    std::wstring text;
+    ZcGePoint3d point;
+    double real = 0.0;
+    long long integer = 0;
+    std::int64_t name[2] = {0, 0};
+    // As it is echoed on the command line.
+    std::wstring display() const;
+};
+
+// What a prompt received.
+struct Reply {
+    enum class Kind { Text, Token, Cancel };
+    Kind kind = Kind::Cancel;
+    std::wstring text; // Text: the line as typed
+    Token token;       // Token
+    bool isText() const { return kind == Kind::Text; }
+};
+
+// The keywords of zcedInitGet.
+struct Keywords {
+    std::vector<std::wstring> local, global;
+    bool empty() const { return local.empty(); }
+    // The keyword the input names (global form when there is one), or nothing.
+    std::optional<std::wstring> match(const std::wstring& input) const;
+};
+
+struct InitGet {
+    int flags = 0;
+    Keywords keywords;
+};
+
+// Thrown when a command keeps prompting after the input has ended; the
+// command loop stops the session.
+struct SessionAbort {};
+
+class Editor {
+public:
+    explicit Editor(Application& app);
+    ~Editor();
+    Editor(const Editor&) = delete;
+    Editor& operator=(const Editor&) = delete;
+
+    Application& app() const { return mApp; }
+    UserInterface& ui() const { return mApp.ui(); }
+    // The current document's state and database, null without a document.
+    DocumentState* doc() const;
+    ZcDbDatabase* db() const;
+
+    // ---- Answers.
+    // Writes the prompt and takes one answer: from the answer list of the
+    // innermost command run from code, else from the user.
+    Reply ask(std::wstring_view prompt);
+    // Answers given to commands run from code.
+    void pushTokens(std::vector<Token> tokens);
+    // Pops the innermost list; returns the tokens it did not use.
+    std::vector<Token> popTokens();
+    bool runningFromCode() const { return !mSources.empty(); }
+    // True when the innermost list ran out while a command asked.
+    bool tokensExhausted() const { return !mSources.empty() && mSources.back().exhausted; }
+
+    void setInitGet(int flags, const wchar_t* keywords);
+    InitGet takeInitGet();
+    void setLastInput(std::wstring text) { mLastInput = std::move(text); }
+    const std::wstring& lastInput() const { return mLastInput; }
+
+    // ---- Cursor, windows and filters.
+    ZcGePoint3d cursor() const { return mCursor; }
+    void moveCursor(const ZcGePoint3d& p);
+    void sendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    bool addFilter(ZcedFilterWinMsgFn f);
+    bool removeFilter(ZcedFilterWinMsgFn f);
+    const std::vector<ZcedFilterWinMsgFn>& filters() const { return mFilters; }
+    // World point to pixel of the drawing view, and back.
+    POINT toScreen(const ZcGePoint3d& p) const;
+    ZcGePoint3d fromScreen(double x, double y) const;
+
+    // ---- View and graphics of the current document.
+    // Makes the view current (remembered for ZOOM P unless remember is
+    // false), clears the temporary graphics and sends WM_PAINT.
+    void setView(const View& v, bool remember = true);
+    // Clears the temporary graphics and sends WM_PAINT (REDRAW, REGEN).
+    void redraw();
+    bool displayPaused() const { return mDisplayPaused; }
+    void setDisplayPaused(bool on) { mDisplayPaused = on; }
+    // Half the pick box in drawing units.
+    double pickRadius() const;
+
+    // ---- Selection sets.
+    // A new set holding ids; its name in result.
+    void newSelectionSet(const std::vector<ZcDbObjectId>& ids, ads_name result);
+    std::vector<ZcDbObjectId>* selectionSet(const ads_name name);
+    bool freeSelectionSet(const ads_name name);
+    std::size_t selectionSetCount() const { return mSets.size(); }
+
+    // ---- System variables kept by the application (not per document).
+    std::map<std::wstring, SysValue>& appVars() { return mAppVars; }
+    int cmdEcho() const;
+
+private:
+    struct Source {
+        std::vector<Token> tokens;
+        std::size_t pos = 0;
+        bool exhausted = false;
+    };
+    Reply askFromLevel(std::wstring_view prompt, std::size_t level);
+
+    Application& mApp;
+    std::vector<Source> mSources;
+    InitGet mInitGet;
+    std::wstring mLastInput;
+    ZcGePoint3d mCursor;
+    std::vector<ZcedFilterWinMsgFn> mFilters;
+    bool mDisplayPaused = false;
+    std::map<std::int64_t, std::vector<ZcDbObjectId>> mSets;
+    std::int64_t mNextSet = 1;
+    std::map<std::wstring, SysValue> mAppVars;
+    int mPromptsAtEnd = 0;
+};
+
+// The editor of the running host, or null.
+Editor* currentEditor();
+
+// Writes a document's view into its "*Active" viewport record, and reads it
+// back (false when the record holds no usable view) (View.cpp).
+Zcad::ErrorStatus storeView(DocumentState& d);
+bool loadView(DocumentState& d);
+
+// ---- Parsing of typed answers (Prompts.cpp).
+std::wstring trimmed(std::wstring_view s);
+bool equalsNoCase(std::wstring_view a, std::wstring_view b);
+std::wstring upperCase(std::wstring_view s);
+// A whole number or a real in C notation, nothing else on the line.
+std::optional<double> parseReal(std::wstring_view text);
+std::optional<long long> parseInteger(std::wstring_view text);
+// "x,y", "x,y,z", "@dx,dy[,dz]", "@d<a", "d<a" (a in degrees).
+std::optional<ZcGePoint3d> parsePoint(std::wstring_view text, const ZcGePoint3d& lastPoint);
+// Number text as the command line shows it (LUPREC decimals).
+std::wstring formatLinear(double v);
+std::wstring formatPoint(const ZcGePoint3d& p, bool threeD = true);
+
+// ---- Prompts used by the host's own commands (Prompts.cpp). Each returns
+// RTNORM, RTNONE (Enter), RTKWORD (keyword in keyword), RTCAN.
+int askPoint(const wchar_t* prompt, ZcGePoint3d& point, const ZcGePoint3d* base = nullptr, int flags = 0,
+             const wchar_t* keywords = nullptr, std::wstring* keyword = nullptr);
+int askReal(const wchar_t* prompt, double& value, int flags = 0, const wchar_t* keywords = nullptr,
+            std::wstring* keyword = nullptr);
+int askDist(const wchar_t* prompt, double& value, const ZcGePoint3d* base = nullptr, int flags = 0,
+            const wchar_t* keywords = nullptr, std::wstring* keyword = nullptr);
+int askKeyword(const wchar_t* prompt, const wchar_t* keywords, std::wstring& keyword, int flags = 0);
+int askString(const wchar_t* prompt, std::wstring& text);
+
+} // namespace host
+
+#endif // HOST_EDITOR_EDITOR_H

@@ -1,0 +1,90 @@
+// FileDialog.cpp - the common file dialog answered from the input.
+#include "HostFileDialog.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "HostPath.h"
+#include "HostUi.h"
+#include "editor/Editor.h"
+
+using namespace host;
+
+CFileDialog::CFileDialog(BOOL openFileDialog, const wchar_t* defExt, const wchar_t* fileName, DWORD flags,
+                         const wchar_t* filter, CWnd*, DWORD, BOOL)
+    : mOpen(openFileDialog != FALSE), mDefExt(defExt), mFileName(fileName), mFilter(filter)
+{
+    m_ofn.Flags = flags;
+    attachNewHandle();
+}
+
+CFileDialog::~CFileDialog() = default;
+
+INT_PTR CFileDialog::DoModal()
+{
+    UserInterface* ui = currentUi();
+    if (!ui)
+        return IDCANCEL;
+    std::wstring title = m_ofn.lpstrTitle ? m_ofn.lpstrTitle : (mOpen ? L"Open" : L"Save As");
+    std::wstring defExt = m_ofn.lpstrDefExt ? m_ofn.lpstrDefExt : mDefExt.str();
+    for (;;) {
+        FileDialogRequest r;
+        r.open = mOpen;
+        r.title = title;
+        r.filter = mFilter.str();
+        r.defaultExt = defExt;
+        r.initialName = mFileName.str();
+        r.flags = m_ofn.Flags;
+        std::optional<std::wstring> answer = ui->fileDialog(r);
+        if (!answer)
+            return IDCANCEL;
+        std::filesystem::path native(hostNativePath(*answer));
+        std::error_code ec;
+        native = std::filesystem::absolute(native, ec);
+        if (!defExt.empty() && !native.has_extension())
+            native += "." + wideToUtf8(defExt);
+        std::wstring windowsForm = hostWindowsPath(native.string());
+        bool exists = PathFileExistsW(windowsForm.c_str()) != FALSE;
+        if (mOpen && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !exists) {
+            MessageBoxW(m_hWnd, (windowsForm + L"\nFile not found.\nCheck the file name and try again.").c_str(),
+                        title.c_str(), MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        if (!mOpen && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && exists) {
+            std::wstring name = hostWindowsPath(native.filename().string());
+            if (MessageBoxW(m_hWnd, (name + L" already exists.\nDo you want to replace it?").c_str(), title.c_str(),
+                            MB_YESNO | MB_ICONWARNING) != IDYES)
+                continue;
+        }
+        mPath = CString(windowsForm);
+        return IDOK;
+    }
+}
+
+CString CFileDialog::GetPathName() const { return mPath; }
+
+CString CFileDialog::GetFileName() const
+{
+    int k = std::max(mPath.ReverseFind(L'\\'), mPath.ReverseFind(L'/'));
+    return mPath.Mid(k + 1);
+}
+
+CString CFileDialog::GetFileExt() const
+{
+    CString name = GetFileName();
+    int k = name.ReverseFind(L'.');
+    return k < 0 ? CString() : name.Mid(k + 1);
+}
+
+CString CFileDialog::GetFileTitle() const
+{
+    CString name = GetFileName();
+    int k = name.ReverseFind(L'.');
+    return k < 0 ? name : name.Left(k);
+}
+
+CString CFileDialog::GetFolderPath() const
+{
+    int k = std::max(mPath.ReverseFind(L'\\'), mPath.ReverseFind(L'/'));
+    return k < 0 ? CString() : mPath.Left(k);
+}

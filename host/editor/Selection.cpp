@@ -1,0 +1,573 @@
+// Selection.cpp - selection by geometry and filters, the "Select objects:"
+// prompt, entity picks and the selection-set functions.
+#include "editor/Selection.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "HostFormat.h"
+#include "editor/DbUtil.h"
+#include "editor/SpatialIndex.h"
+
+namespace host {
+
+namespace {
+
+SelectionIndexMode gIndexMode = SelectionIndexMode::Auto;
+
+bool useIndex()
+{
+    switch (gIndexMode) {
+    case SelectionIndexMode::Always: return true;
+    case SelectionIndexMode::Never: return false;
+    default: return dbObserversSupported();
+    }
+}
+
+// Layers that are off or frozen, by layer id, looked up once per selection.
+class LayerStates {
+public:
+    bool hidden(const ZcDbEntity& e)
+    {
+        ObjectSlot* slot = e.layerId().slot();
+        auto it = mHidden.find(slot);
+        if (it != mHidden.end())
+            return it->second;
+        Opened<ZcDbLayerTableRecord> layer(e.layerId(), ZcDb::kForRead);
+        bool h = layer && (layer->isOff() || layer->isFrozen());
+        mHidden.emplace(slot, h);
+        return h;
+    }
+
+private:
+    std::map<ObjectSlot*, bool> mHidden;
+};
+
+Box2 queryBox(const SelectQuery& q)
+{
+    if (q.kind == SelectQuery::Kind::Window || q.kind == SelectQuery::Kind::Crossing)
+        return q.box;
+    Box2 b;
+    for (const ZcGePoint2d& p : q.points)
+        b.add(p.x, p.y);
+    return b;
+}
+
+bool passes(const SelectQuery& q, const Shape& s)
+{
+    switch (q.kind) {
+    case SelectQuery::Kind::All: return true;
+    case SelectQuery::Kind::Window: return shapeInsideWindow(s, q.box);
+    case SelectQuery::Kind::Crossing: return shapeCrossesWindow(s, q.box);
+    case SelectQuery::Kind::WindowPolygon: return shapeInsidePolygon(s, q.points);
+    case SelectQuery::Kind::CrossingPolygon: return shapeCrossesPolygon(s, q.points);
+    case SelectQuery::Kind::Fence: return shapeCrossesFence(s, q.points);
+    }
+    return false;
+}
+
+std::vector<ZcDbObjectId> candidates(Editor& ed, const Box2* area)
+{
+    DocumentState* doc = ed.doc();
+    if (!doc || !doc->db)
+        return {};
+    if (area && useIndex()) {
+        if (!doc->index)
+            doc->index = std::make_unique<SpatialIndex>(doc->db.get());
+        std::vector<ZcDbObjectId> out;
+        doc->index->query(*area, out);
+        return out;
+    }
+    return modelSpaceIds(doc->db.get());
+}
+
+} // namespace
+
+void setSelectionIndexMode(SelectionIndexMode mode) { gIndexMode = mode; }
+
+std::vector<ZcDbObjectId> selectEntities(Editor& ed, const SelectQuery& q, const Filter* filter)
+{
+    std::vector<ZcDbObjectId> out;
+    bool geometric = q.kind != SelectQuery::Kind::All;
+    Box2 area = queryBox(q);
+    if (geometric && area.empty())
+        return out;
+    LayerStates layers;
+    for (const ZcDbObjectId& id : candidates(ed, geometric ? &area : nullptr)) {
+        Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+        if (!e)
+            continue;
+        if (geometric && (e->visibility() == ZcDb::kInvisible || layers.hidden(*e)))
+            continue;
+        if (filter && !filter->matches(*e))
+            continue;
+        if (geometric) {
+            Shape s;
+            if (!shapeOf(*e, s) || !passes(q, s))
+                continue;
+        }
+        out.push_back(id);
+    }
+    return out;
+}
+
+ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter)
+{
+    double r = ed.pickRadius();
+    Box2 area(p.x - r, p.y - r, p.x + r, p.y + r);
+    ZcDbObjectId best;
+    double bestDist = 1e300;
+    LayerStates layers;
+    for (const ZcDbObjectId& id : candidates(ed, &area)) {
+        Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+        if (!e || e->visibility() == ZcDb::kInvisible || layers.hidden(*e))
+            continue;
+        if (filter && !filter->matches(*e))
+            continue;
+        Shape s;
+        if (!shapeOf(*e, s) || !s.box.intersects(area))
+            continue;
+        double d = shapeDistance(s, p);
+        if (d <= r && d <= bestDist) {
+            bestDist = d;
+            best = id;
+        }
+    }
+    return best;
+}
+
+ZcGePoint3d pointOnEntity(const ZcDbObjectId& id)
+{
+    Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+    Shape s;
+    if (!e || !shapeOf(*e, s))
+        return {};
+    const Prim& pr = s.prims.front();
+    return ZcGePoint3d(pr.a.x, pr.a.y, 0.0);
+}
+
+namespace {
+
+void addUnique(std::vector<ZcDbObjectId>& to, const std::vector<ZcDbObjectId>& ids, int& added)
+{
+    added = 0;
+    for (const ZcDbObjectId& id : ids)
+        if (std::find(to.begin(), to.end(), id) == to.end()) {
+            to.push_back(id);
+            ++added;
+        }
+}
+
+int removeFrom(std::vector<ZcDbObjectId>& from, const std::vector<ZcDbObjectId>& ids)
+{
+    int n = 0;
+    for (const ZcDbObjectId& id : ids) {
+        auto it = std::find(from.begin(), from.end(), id);
+        if (it != from.end()) {
+            from.erase(it);
+            ++n;
+        }
+    }
+    return n;
+}
+
+// Points of a polygon or fence until Enter; false when cancelled.
+bool askPolyline(const wchar_t* first, std::vector<ZcGePoint2d>& pts)
+{
+    ZcGePoint3d p;
+    if (askPoint(first, p) != RTNORM)
+        return false;
+    pts.push_back(p.convert2d());
+    for (;;) {
+        std::wstring kw;
+        ZcGePoint3d base(pts.back().x, pts.back().y, 0);
+        int rc = askPoint(L"\nSpecify endpoint of line or [Undo]: ", p, &base, 0, L"Undo", &kw);
+        if (rc == RTNORM)
+            pts.push_back(p.convert2d());
+        else if (rc == RTKWORD) {
+            if (pts.size() > 1)
+                pts.pop_back();
+        } else if (rc == RTNONE)
+            return true;
+        else
+            return false;
+    }
+}
+
+} // namespace
+
+int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vector<ZcDbObjectId>& out)
+{
+    out.clear();
+    DocumentState* doc = ed.doc();
+    if (!doc)
+        return RTERROR;
+    bool removing = false;
+    bool first = true;
+    std::vector<std::vector<ZcDbObjectId>> history; // what each choice added, for Undo
+    for (;;) {
+        Reply r = ed.ask(removing ? L"\nRemove objects: " : L"\nSelect objects: ");
+        if (r.kind == Reply::Kind::Cancel) {
+            out.clear();
+            return RTCAN;
+        }
+        std::vector<ZcDbObjectId> found;
+        bool chose = true;
+        if (r.kind == Reply::Kind::Token) {
+            const Token& t = r.token;
+            if (t.kind == Token::Kind::Set) {
+                if (std::vector<ZcDbObjectId>* set = ed.selectionSet(t.name))
+                    for (const ZcDbObjectId& id : *set) {
+                        Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+                        if (e && (!filter || filter->matches(*e)))
+                            found.push_back(id);
+                    }
+            } else if (t.kind == Token::Kind::Name) {
+                ZcDbObjectId id;
+                if (zcdbGetObjectId(id, t.name) == Zcad::eOk && !id.isErased()) {
+                    Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+                    if (e && (!filter || filter->matches(*e)))
+                        found.push_back(id);
+                }
+            } else if (t.kind == Token::Kind::Point) {
+                ZcDbObjectId id = pickEntity(ed, t.point.convert2d(), filter);
+                if (!id.isNull())
+                    found.push_back(id);
+            } else {
+                chose = false;
+            }
+        } else {
+            std::wstring t = upperCase(trimmed(r.text));
+            if (!t.empty() && t[0] == L'_')
+                t.erase(0, 1);
+            if (t.empty())
+                break;
+            if (t == L"W" || t == L"WINDOW" || t == L"C" || t == L"CROSSING" || t == L"BOX") {
+                ZcGePoint3d a, b;
+                if (askPoint(L"\nSpecify first corner: ", a) != RTNORM) {
+                    out.clear();
+                    return RTCAN;
+                }
+                if (askPoint(L"\nSpecify opposite corner: ", b, &a) != RTNORM) {
+                    out.clear();
+                    return RTCAN;
+                }
+                SelectQuery q;
+                q.kind = (t[0] == L'W' || (t == L"BOX" && b.x >= a.x)) ? SelectQuery::Kind::Window
+                                                                         : SelectQuery::Kind::Crossing;
+                q.box = Box2(a.x, a.y, b.x, b.y);
+                found = selectEntities(ed, q, filter);
+            } else if (t == L"WP" || t == L"CP" || t == L"F" || t == L"FENCE") {
+                SelectQuery q;
+                q.kind = t == L"WP" ? SelectQuery::Kind::WindowPolygon
+                         : t == L"CP" ? SelectQuery::Kind::CrossingPolygon : SelectQuery::Kind::Fence;
+                if (!askPolyline(q.kind == SelectQuery::Kind::Fence ? L"\nSpecify first fence point: "
+                                                                     : L"\nFirst polygon point: ",
+                                 q.points)) {
+                    out.clear();
+                    return RTCAN;
+                }
+                found = selectEntities(ed, q, filter);
+            } else if (t == L"ALL") {
+                SelectQuery q;
+                found = selectEntities(ed, q, filter);
+            } else if (t == L"L" || t == L"LAST") {
+                ads_name last;
+                ZcDbObjectId id;
+                if (zcdbEntLast(last) == RTNORM && zcdbGetObjectId(id, last) == Zcad::eOk) {
+                    Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+                    if (e && (!filter || filter->matches(*e)))
+                        found.push_back(id);
+                }
+            } else if (t == L"P" || t == L"PREVIOUS") {
+                for (const ZcDbObjectId& id : doc->previousSelection) {
+                    Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+                    if (e && (!filter || filter->matches(*e)))
+                        found.push_back(id);
+                }
+            } else if (t == L"R" || t == L"REMOVE") {
+                removing = true;
+                continue;
+            } else if (t == L"A" || t == L"ADD") {
+                removing = false;
+                continue;
+            } else if (t == L"U" || t == L"UNDO") {
+                if (!history.empty()) {
+                    removeFrom(out, history.back());
+                    history.pop_back();
+                }
+                continue;
+            } else if (std::optional<ZcGePoint3d> p = parsePoint(r.text, doc->lastPoint)) {
+                ZcDbObjectId id = pickEntity(ed, p->convert2d(), filter);
+                if (!id.isNull())
+                    found.push_back(id);
+            } else {
+                chose = false;
+            }
+        }
+        if (!chose) {
+            ed.ui().print(L"\n*Invalid selection*\nExpects a point or "
+                          L"Window/Crossing/BOX/ALL/Fence/WPolygon/CPolygon/Last/Previous/Add/Remove/Undo");
+            continue;
+        }
+        if (removing) {
+            int removed = removeFrom(out, found);
+            ed.ui().print(hostFormat(L"\n%d found, %d removed, %d total", (int)found.size(), removed, (int)out.size()));
+        } else {
+            int added;
+            std::vector<ZcDbObjectId> before = out;
+            addUnique(out, found, added);
+            std::vector<ZcDbObjectId> step(out.begin() + std::ptrdiff_t(before.size()), out.end());
+            history.push_back(step);
+            if (first)
+                ed.ui().print(hostFormat(L"\n%d found", (int)found.size()));
+            else
+                ed.ui().print(hostFormat(L"\n%d found, %d total", (int)found.size(), (int)out.size()));
+            first = false;
+        }
+        if (single && !out.empty())
+            break;
+    }
+    return out.empty() ? RTERROR : RTNORM;
+}
+
+} // namespace host
+
+// ---------------------------------------------------------------------------
+using namespace host;
+
+namespace {
+
+// Points of a resbuf chain (RTPOINT / RT3DPOINT nodes).
+bool chainPoints(const void* p, std::vector<ZcGePoint2d>& out)
+{
+    for (const resbuf* rb = static_cast<const resbuf*>(p); rb; rb = rb->rbnext) {
+        if (rb->restype != RTPOINT && rb->restype != RT3DPOINT)
+            return false;
+        out.emplace_back(rb->resval.rpoint[0], rb->resval.rpoint[1]);
+    }
+    return !out.empty();
+}
+
+int finishSelection(Editor& ed, const std::vector<ZcDbObjectId>& ids, ads_name ss)
+{
+    if (ids.empty())
+        return RTERROR;
+    ed.newSelectionSet(ids, ss);
+    if (DocumentState* doc = ed.doc())
+        doc->previousSelection = ids;
+    return RTNORM;
+}
+
+} // namespace
+
+int zcedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbuf* filterList, ads_name ss)
+{
+    Editor* ed = currentEditor();
+    if (!ed || !ss || !ed->doc())
+        return RTERROR;
+    ed->takeInitGet();
+    std::optional<Filter> filter;
+    if (filterList) {
+        std::wstring error;
+        filter = Filter::parse(filterList, error);
+        if (!filter)
+            return RTREJ;
+    }
+    const Filter* f = filter && !filter->empty() ? &*filter : nullptr;
+    std::wstring m = upperCase(trimmed(mode ? mode : L""));
+    while (!m.empty() && m[0] == L'_')
+        m.erase(0, 1);
+
+    std::vector<ZcDbObjectId> ids;
+    if (m.empty() || m == L":S") {
+        int rc = selectObjectsPrompt(*ed, m == L":S", f, ids);
+        if (rc != RTNORM)
+            return rc;
+    } else if (m == L"X" || m == L"A") {
+        SelectQuery q;
+        ids = selectEntities(*ed, q, f);
+    } else if (m == L"W" || m == L"C") {
+        if (!pt1 || !pt2)
+            return RTERROR;
+        const double* a = static_cast<const double*>(pt1);
+        const double* b = static_cast<const double*>(pt2);
+        SelectQuery q;
+        q.kind = m == L"W" ? SelectQuery::Kind::Window : SelectQuery::Kind::Crossing;
+        q.box = Box2(a[0], a[1], b[0], b[1]);
+        ids = selectEntities(*ed, q, f);
+    } else if (m == L"WP" || m == L"CP" || m == L"F") {
+        SelectQuery q;
+        q.kind = m == L"WP" ? SelectQuery::Kind::WindowPolygon
+                 : m == L"CP" ? SelectQuery::Kind::CrossingPolygon : SelectQuery::Kind::Fence;
+        if (!chainPoints(pt1, q.points))
+            return RTERROR;
+        ids = selectEntities(*ed, q, f);
+    } else if (m == L"L") {
+        ads_name last;
+        ZcDbObjectId id;
+        if (zcdbEntLast(last) == RTNORM && zcdbGetObjectId(id, last) == Zcad::eOk) {
+            Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+            if (e && (!f || f->matches(*e)))
+                ids.push_back(id);
+        }
+    } else if (m == L"P") {
+        for (const ZcDbObjectId& id : ed->doc()->previousSelection) {
+            Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+            if (e && (!f || f->matches(*e)))
+                ids.push_back(id);
+        }
+    } else if (m == L".") {
+        if (!pt1)
+            return RTERROR;
+        const double* a = static_cast<const double*>(pt1);
+        ZcDbObjectId id = pickEntity(*ed, ZcGePoint2d(a[0], a[1]), f);
+        if (!id.isNull())
+            ids.push_back(id);
+    } else if (m == L"I") {
+        // No objects are ever preselected in the host.
+        return RTERROR;
+    } else {
+        return RTERROR;
+    }
+    return finishSelection(*ed, ids, ss);
+}
+
+int zcedSSFree(const ads_name ss)
+{
+    Editor* ed = currentEditor();
+    return ed && ed->freeSelectionSet(ss) ? RTNORM : RTERROR;
+}
+
+int zcedSSLength(const ads_name ss, std::int32_t* length)
+{
+    Editor* ed = currentEditor();
+    std::vector<ZcDbObjectId>* set = ed ? ed->selectionSet(ss) : nullptr;
+    if (!set || !length)
+        return RTERROR;
+    *length = std::int32_t(set->size());
+    return RTNORM;
+}
+
+int zcedSSLength(const ads_name ss, long* length)
+{
+    std::int32_t n = 0;
+    int rc = zcedSSLength(ss, &n);
+    if (rc == RTNORM && length)
+        *length = n;
+    return rc;
+}
+
+int zcedSSName(const ads_name ss, long index, ads_name entity)
+{
+    Editor* ed = currentEditor();
+    std::vector<ZcDbObjectId>* set = ed ? ed->selectionSet(ss) : nullptr;
+    if (!set || !entity || index < 0 || std::size_t(index) >= set->size())
+        return RTERROR;
+    return zcdbGetZdsName(entity, (*set)[std::size_t(index)]) == Zcad::eOk ? RTNORM : RTERROR;
+}
+
+int zcedSSAdd(const ads_name entity, const ads_name ss, ads_name result)
+{
+    Editor* ed = currentEditor();
+    if (!ed || !result)
+        return RTERROR;
+    ZcDbObjectId id;
+    if (entity && zcdbGetObjectId(id, entity) != Zcad::eOk)
+        return RTERROR;
+    if (!ss) {
+        std::vector<ZcDbObjectId> ids;
+        if (entity)
+            ids.push_back(id);
+        ed->newSelectionSet(ids, result);
+        return RTNORM;
+    }
+    std::vector<ZcDbObjectId>* set = ed->selectionSet(ss);
+    if (!set)
+        return RTERROR;
+    if (entity && std::find(set->begin(), set->end(), id) == set->end())
+        set->push_back(id);
+    ads_name_set(ss, result);
+    return RTNORM;
+}
+
+int zcedSSDel(const ads_name entity, const ads_name ss)
+{
+    Editor* ed = currentEditor();
+    std::vector<ZcDbObjectId>* set = ed ? ed->selectionSet(ss) : nullptr;
+    ZcDbObjectId id;
+    if (!set || !entity || zcdbGetObjectId(id, entity) != Zcad::eOk)
+        return RTERROR;
+    auto it = std::find(set->begin(), set->end(), id);
+    if (it == set->end())
+        return RTERROR;
+    set->erase(it);
+    return RTNORM;
+}
+
+int zcedSSMemb(const ads_name entity, const ads_name ss)
+{
+    Editor* ed = currentEditor();
+    std::vector<ZcDbObjectId>* set = ed ? ed->selectionSet(ss) : nullptr;
+    ZcDbObjectId id;
+    if (!set || !entity || zcdbGetObjectId(id, entity) != Zcad::eOk)
+        return RTERROR;
+    return std::find(set->begin(), set->end(), id) != set->end() ? RTNORM : RTERROR;
+}
+
+int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pickedPoint)
+{
+    Editor* ed = currentEditor();
+    if (!ed || !entity || !ed->doc())
+        return RTERROR;
+    InitGet ig = ed->takeInitGet();
+    for (;;) {
+        Reply r = ed->ask(prompt ? prompt : L"\nSelect object: ");
+        if (r.kind == Reply::Kind::Cancel)
+            return RTCAN;
+        ZcDbObjectId id;
+        ZcGePoint3d at;
+        if (r.kind == Reply::Kind::Token) {
+            if (r.token.kind == Token::Kind::Name) {
+                if (zcdbGetObjectId(id, r.token.name) != Zcad::eOk)
+                    return RTERROR;
+                at = pointOnEntity(id);
+            } else if (r.token.kind == Token::Kind::Point) {
+                at = r.token.point;
+                id = pickEntity(*ed, at.convert2d(), nullptr);
+            } else {
+                return RTERROR;
+            }
+        } else {
+            std::wstring t = trimmed(r.text);
+            if (t.empty())
+                return RTNONE;
+            if (std::optional<std::wstring> kw = ig.keywords.match(t)) {
+                ed->setLastInput(*kw);
+                return RTKWORD;
+            }
+            std::optional<ZcGePoint3d> p = parsePoint(t, ed->doc()->lastPoint);
+            if (!p) {
+                if (ig.flags & RSG_OTHER) {
+                    ed->setLastInput(t);
+                    return RTKWORD;
+                }
+                ed->ui().print(L"\nInvalid point.");
+                continue;
+            }
+            at = *p;
+            id = pickEntity(*ed, at.convert2d(), nullptr);
+        }
+        if (id.isNull())
+            return RTERROR;
+        if (zcdbGetZdsName(entity, id) != Zcad::eOk)
+            return RTERROR;
+        if (pickedPoint) {
+            pickedPoint[0] = at.x;
+            pickedPoint[1] = at.y;
+            pickedPoint[2] = at.z;
+        }
+        return RTNORM;
+    }
+}

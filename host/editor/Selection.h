@@ -1,0 +1,36 @@
+// Selection.h - choosing entities of the current drawing by geometry and
+// filter lists, for selection sets, entity picks and the host's commands.
+#ifndef HOST_EDITOR_SELECTION_H
+#define HOST_EDITOR_SELECTION_H
+
+#include <vector>
+
+#include "editor/Editor.h"
+#include "editor/Filter.h"
+#include "editor/Shape.h"
+
+namespace host {
+
+struct SelectQuery {
+    enum class Kind { All, Window, Crossing, WindowPolygon, CrossingPolygon, Fence };
+    Kind kind = Kind::All;
+    Box2 box;                      // Window, Crossing
+    std::vector<ZcGePoint2d> points; // polygons and fences
+};
+
+// Model-space entities of the current document passing the query and the
+// filter (may be null), in model-space order. The geometric kinds skip
+// invisible entities and entities on layers that are off or frozen.
+std::vector<ZcDbObjectId> selectEntities(Editor& ed, const SelectQuery& q, const Filter* filter);
+// The entity nearest to p within the pick box that passes the filter (the
+// later in model-space order among equals); null id when none.
+ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter);
+// The interactive "Select objects:" prompt. Returns RTNORM with a non-empty
+// list, RTERROR when nothing was chosen, RTCAN when cancelled.
+int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vector<ZcDbObjectId>& out);
+// A point on the entity's outline, for picks handed over as entity names.
+ZcGePoint3d pointOnEntity(const ZcDbObjectId& id);
+
+} // namespace host
+
+#endif // HOST_EDITOR_SELECTION_H

@@ -1,0 +1,329 @@
+// SpatialIndex.cpp - the grid of entity boxes and its upkeep.
+#include "editor/SpatialIndex.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "editor/DbUtil.h"
+
+namespace host {
+
+namespace {
+// Entities spanning more cells than this are kept in one list that every
+// query looks at, so that one long line does not fill thousands of cells.
+constexpr long long kMaxCellsPerEntry = 64;
+} // namespace
+
+SpatialIndex::SpatialIndex(ZcDbDatabase* db) : mDb(db) { addDbObserver(db, this); }
+
+SpatialIndex::~SpatialIndex()
+{
+    if (mDb)
+        removeDbObserver(mDb, this);
+}
+
+std::uint64_t SpatialIndex::key(long long x, long long y)
+{
+    return (std::uint64_t(std::uint32_t(std::int32_t(x))) << 32) | std::uint32_t(std::int32_t(y));
+}
+
+bool SpatialIndex::cellRange(const Box2& b, long long& x0, long long& y0, long long& x1, long long& y1) const
+{
+    if (b.empty())
+        return false;
+    auto cellOf = [this](double v) {
+        double c = std::floor(v / mCell);
+        return (long long)std::clamp(c, -2.0e9, 2.0e9);
+    };
+    x0 = cellOf(b.minx);
+    y0 = cellOf(b.miny);
+    x1 = cellOf(b.maxx);
+    y1 = cellOf(b.maxy);
+    return true;
+}
+
+void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order)
+{
+    std::uint32_t index = std::uint32_t(mEntries.size());
+    Entry e;
+    e.id = id;
+    e.box = box;
+    e.order = order;
+    e.live = true;
+    long long x0, y0, x1, y1;
+    cellRange(box, x0, y0, x1, y1);
+    if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerEntry) {
+        e.big = true;
+        mBig.push_back(index);
+    } else {
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y)
+                mCells[key(x, y)].push_back(index);
+    }
+    mEntries.push_back(e);
+    mBySlot[id.slot()] = index;
+    ++mLive;
+}
+
+void SpatialIndex::remove(ObjectSlot* slot)
+{
+    auto it = mBySlot.find(slot);
+    if (it == mBySlot.end())
+        return;
+    mEntries[it->second].live = false;
+    mBySlot.erase(it);
+    --mLive;
+}
+
+void SpatialIndex::clear()
+{
+    mEntries.clear();
+    mBySlot.clear();
+    mCells.clear();
+    mBig.clear();
+    mDirty.clear();
+    mLive = 0;
+    mNextOrder = 0;
+}
+
+void SpatialIndex::rebuild()
+{
+    clear();
+    mValid = true;
+    if (!mDb)
+        return;
+    std::vector<std::pair<ZcDbObjectId, Box2>> boxes;
+    Box2 all;
+    for (const ZcDbObjectId& id : modelSpaceIds(mDb)) {
+        Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+        Shape s;
+        if (e && shapeOf(*e, s)) {
+            boxes.emplace_back(id, s.box);
+            all.add(s.box);
+        } else {
+            boxes.emplace_back(id, Box2());
+        }
+    }
+    // About four entities per cell when they are spread evenly.
+    std::size_t n = boxes.size();
+    if (!all.empty() && n > 0) {
+        double w = std::max(all.maxx - all.minx, 1e-9), h = std::max(all.maxy - all.miny, 1e-9);
+        mCell = std::sqrt(w * h * 4.0 / double(n));
+        mCell = std::max({mCell, w / 65536.0, h / 65536.0, 1e-9});
+    }
+    mEntries.reserve(n);
+    for (auto& [id, box] : boxes) {
+        ++mNextOrder;
+        if (!box.empty())
+            insert(id, box, mNextOrder);
+    }
+    mBuiltCount = std::max<std::size_t>(mLive, 1);
+    mStamp.assign(mEntries.size(), 0);
+}
+
+void SpatialIndex::refresh()
+{
+    if (!mValid || mEntries.size() > 2 * mLive + 1024 || mLive > 4 * mBuiltCount + 1024) {
+        rebuild();
+        return;
+    }
+    if (mDirty.empty())
+        return;
+    ZcDbObjectId ms = mDb->modelSpaceId();
+    std::vector<std::pair<ObjectSlot*, std::uint64_t>> dirty(mDirty.begin(), mDirty.end());
+    mDirty.clear();
+    std::sort(dirty.begin(), dirty.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (auto& [slot, order] : dirty) {
+        std::uint64_t keep = order;
+        auto it = mBySlot.find(slot);
+        if (it != mBySlot.end()) {
+            if (keep == 0)
+                keep = mEntries[it->second].order;
+            remove(slot);
+        }
+        if (keep == 0)
+            keep = ++mNextOrder;
+        ZcDbObjectId id(slot);
+        if (id.isErased())
+            continue;
+        Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+        if (!e || e->ownerId() != ms)
+            continue;
+        Shape s;
+        if (shapeOf(*e, s))
+            insert(id, s.box, keep);
+    }
+    mStamp.resize(mEntries.size(), 0);
+}
+
+void SpatialIndex::query(const Box2& q, std::vector<ZcDbObjectId>& out)
+{
+    out.clear();
+    refresh();
+    if (q.empty())
+        return;
+    std::vector<std::uint32_t> hits;
+    long long x0, y0, x1, y1;
+    cellRange(q, x0, y0, x1, y1);
+    double cells = double(x1 - x0 + 1) * double(y1 - y0 + 1);
+    if (cells > double(mEntries.size()) / 4.0 + 16.0) {
+        // A large area: looking at every entry is cheaper than every cell.
+        for (std::uint32_t i = 0; i < mEntries.size(); ++i)
+            if (mEntries[i].live && mEntries[i].box.intersects(q))
+                hits.push_back(i);
+    } else {
+        if (++mStampNow == 0) {
+            std::fill(mStamp.begin(), mStamp.end(), 0);
+            mStampNow = 1;
+        }
+        auto visit = [&](std::uint32_t i) {
+            if (mStamp[i] == mStampNow)
+                return;
+            mStamp[i] = mStampNow;
+            if (mEntries[i].live && mEntries[i].box.intersects(q))
+                hits.push_back(i);
+        };
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y) {
+                auto it = mCells.find(key(x, y));
+                if (it != mCells.end())
+                    for (std::uint32_t i : it->second)
+                        visit(i);
+            }
+        for (std::uint32_t i : mBig)
+            visit(i);
+    }
+    std::sort(hits.begin(), hits.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return mEntries[a].order < mEntries[b].order; });
+    out.reserve(hits.size());
+    for (std::uint32_t i : hits)
+        out.push_back(mEntries[i].id);
+}
+
+std::size_t SpatialIndex::size()
+{
+    refresh();
+    return mLive;
+}
+
+void SpatialIndex::note(const ZcDbEntity& entity)
+{
+    // A vertex or attribute changes its owner's outline.
+    ZcDbObjectId id = entity.objectId();
+    if (entity.ownerId() != mDb->modelSpaceId() && !entity.ownerId().isNull() &&
+        (ZcDb2dVertex::cast(&entity) || ZcDb3dPolylineVertex::cast(&entity) || ZcDbAttribute::cast(&entity)))
+        id = entity.ownerId();
+    if (id.isNull())
+        return;
+    mDirty.try_emplace(id.slot(), 0);
+}
+
+void SpatialIndex::entityAppended(ZcDbDatabase&, const ZcDbEntity& entity)
+{
+    if (!mValid)
+        return;
+    if (entity.ownerId() == mDb->modelSpaceId())
+        mDirty[entity.objectId().slot()] = ++mNextOrder;
+    else
+        note(entity);
+}
+
+void SpatialIndex::entityModified(ZcDbDatabase&, const ZcDbEntity& entity)
+{
+    if (mValid)
+        note(entity);
+}
+
+void SpatialIndex::entityErased(ZcDbDatabase&, const ZcDbEntity& entity, bool)
+{
+    if (mValid)
+        note(entity);
+}
+
+void SpatialIndex::databaseReset(ZcDbDatabase&) { mValid = false; }
+
+void SpatialIndex::databaseDestroyed(ZcDbDatabase&)
+{
+    mValid = false;
+    mDb = nullptr;
+    clear();
+}
+
+// ---------------------------------------------------------------------------
+// The observer registry.
+namespace {
+struct Registry {
+    std::unordered_map<ZcDbDatabase*, std::vector<DbObserver*>> observers;
+    bool supported = false;
+};
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+template <class F>
+void each(ZcDbDatabase* db, F f)
+{
+    Registry& r = registry();
+    auto it = r.observers.find(db);
+    if (it == r.observers.end())
+        return;
+    std::vector<DbObserver*> copy = it->second;
+    for (DbObserver* o : copy)
+        f(*o);
+}
+} // namespace
+
+DbObserver::~DbObserver() = default;
+
+void addDbObserver(ZcDbDatabase* db, DbObserver* observer)
+{
+    if (!db || !observer)
+        return;
+    auto& list = registry().observers[db];
+    if (std::find(list.begin(), list.end(), observer) == list.end())
+        list.push_back(observer);
+}
+
+void removeDbObserver(ZcDbDatabase* db, DbObserver* observer)
+{
+    Registry& r = registry();
+    auto it = r.observers.find(db);
+    if (it == r.observers.end())
+        return;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), observer), list.end());
+    if (list.empty())
+        r.observers.erase(it);
+}
+
+bool dbObserversSupported() { return registry().supported; }
+void notifyDatabaseSupportsObservers() { registry().supported = true; }
+
+void notifyEntityAppended(ZcDbDatabase* db, const ZcDbEntity& entity)
+{
+    each(db, [&](DbObserver& o) { o.entityAppended(*db, entity); });
+}
+
+void notifyEntityModified(ZcDbDatabase* db, const ZcDbEntity& entity)
+{
+    each(db, [&](DbObserver& o) { o.entityModified(*db, entity); });
+}
+
+void notifyEntityErased(ZcDbDatabase* db, const ZcDbEntity& entity, bool erased)
+{
+    each(db, [&](DbObserver& o) { o.entityErased(*db, entity, erased); });
+}
+
+void notifyDatabaseReset(ZcDbDatabase* db)
+{
+    each(db, [&](DbObserver& o) { o.databaseReset(*db); });
+}
+
+void notifyDatabaseDestroyed(ZcDbDatabase* db)
+{
+    each(db, [&](DbObserver& o) { o.databaseDestroyed(*db); });
+    registry().observers.erase(db);
+}
+
+} // namespace host

@@ -1,0 +1,75 @@
+// SpatialIndex.h - a grid of the outline boxes of a drawing's model-space
+// entities, so that a window or crossing selection of a small area looks at
+// the entities near it instead of the whole drawing.
+//
+// The index hears the database's changes (HostDbObserver.h) and only notes
+// which entities changed; it reads them again at the next query, when
+// nothing is open for write any more. Candidates it returns are whole
+// entities whose box meets the query box, in model-space order; the caller
+// still tests each one exactly.
+#ifndef HOST_EDITOR_SPATIALINDEX_H
+#define HOST_EDITOR_SPATIALINDEX_H
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "HostDbObserver.h"
+#include "editor/Shape.h"
+
+namespace host {
+
+class SpatialIndex : public DbObserver {
+public:
+    explicit SpatialIndex(ZcDbDatabase* db);
+    ~SpatialIndex() override;
+    SpatialIndex(const SpatialIndex&) = delete;
+    SpatialIndex& operator=(const SpatialIndex&) = delete;
+
+    // Candidates whose box meets q, in model-space order.
+    void query(const Box2& q, std::vector<ZcDbObjectId>& out);
+    // Number of live entries (after bringing the index up to date).
+    std::size_t size();
+
+    void entityAppended(ZcDbDatabase& db, const ZcDbEntity& entity) override;
+    void entityModified(ZcDbDatabase& db, const ZcDbEntity& entity) override;
+    void entityErased(ZcDbDatabase& db, const ZcDbEntity& entity, bool erased) override;
+    void databaseReset(ZcDbDatabase& db) override;
+    void databaseDestroyed(ZcDbDatabase& db) override;
+
+private:
+    struct Entry {
+        ZcDbObjectId id;
+        Box2 box;
+        std::uint64_t order = 0;
+        bool live = false;
+        bool big = false;
+    };
+    void note(const ZcDbEntity& entity);
+    void refresh();
+    void clear();
+    void rebuild();
+    void insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order);
+    void remove(ObjectSlot* slot);
+    bool cellRange(const Box2& b, long long& x0, long long& y0, long long& x1, long long& y1) const;
+    static std::uint64_t key(long long x, long long y);
+
+    ZcDbDatabase* mDb;
+    bool mValid = false;
+    double mCell = 1.0;
+    std::size_t mBuiltCount = 0;
+    std::size_t mLive = 0;
+    std::uint64_t mNextOrder = 0;
+    std::vector<Entry> mEntries;
+    std::unordered_map<ObjectSlot*, std::uint32_t> mBySlot;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> mCells;
+    std::vector<std::uint32_t> mBig;
+    std::unordered_map<ObjectSlot*, std::uint64_t> mDirty; // slot -> order (0: keep the old order)
+    std::vector<std::uint32_t> mStamp;
+    std::uint32_t mStampNow = 0;
+};
+
+} // namespace host
+
+#endif // HOST_EDITOR_SPATIALINDEX_H

@@ -1,0 +1,13 @@
+// UiInternal.h - the host's side of the user-interface interface: which
+// interface is the running one.
+#ifndef HOST_EDITOR_UIINTERNAL_H
+#define HOST_EDITOR_UIINTERNAL_H
+
+#include "HostUi.h"
+
+namespace host {
+// Set by the running Application for its lifetime.
+void setCurrentUi(UserInterface* ui);
+} // namespace host
+
+#endif // HOST_EDITOR_UIINTERNAL_H

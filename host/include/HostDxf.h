@@ -1,0 +1,109 @@
+// HostDxf.h - reading and writing drawings as DXF, and the drawing auditor.
+//
+// The host's drawing file is DXF version AC1027 in UTF-8. Writing is
+// deterministic: the same database gives the same bytes. Reading keeps every
+// handle as written, sets the handle seed above the largest, and keeps the
+// entities and objects of types the host does not know so that they are
+// written back unchanged. A malformed file is refused whole: the target
+// database is only touched after the file has been read completely.
+#ifndef HOST_HOSTDXF_H
+#define HOST_HOSTDXF_H
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ZcDbObjects.h"
+
+namespace host {
+
+// What went wrong in a file, with the line where it was found (1-based; 0
+// when the file as a whole is at fault).
+struct HOST_EXPORT DxfError {
+    int line = 0;
+    std::string message; // English, e.g. "invalid group code 'abc'"
+    // "line 12: invalid group code 'abc'"
+    std::string text() const;
+};
+
+// Reads DXF text into a database made with ZcDbDatabase(false). On success
+// the database holds the drawing; on failure it is unchanged and err says
+// why. Limits that keep hostile input from exhausting memory: at most
+// 50,000,000 groups, vertex and loop counts checked against the groups
+// actually present.
+HOST_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err);
+// Reads a file (".dwg" is mapped to ".dxf"); eFileNotFound, eFileAccessErr,
+// eBadDxfFile.
+HOST_EXPORT Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfError& err);
+// Writes the database as DXF text (erased objects are left out).
+HOST_EXPORT Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out);
+// Writes to a file through a temporary file in the same folder that is
+// renamed over the target, so that a failed save leaves the old file.
+HOST_EXPORT Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path, DxfError& err);
+// The path the host uses for a drawing name: ".dwg" (any case) becomes ".dxf".
+HOST_EXPORT std::wstring drawingPath(const std::wstring& path);
+
+// ---------------------------------------------------------------------------
+// Auditor: checks a database for what would make its file unreadable or
+// wrong elsewhere, and optionally repairs it. Codes by range:
+//   100-199 structure (tables, owners, handles), 200-299 references
+//   (layers, styles, blocks, dictionary entries, group members),
+//   300-399 properties (values out of range), 400-499 geometry (not finite,
+//   degenerate).
+enum class AuditCode {
+    DuplicateHandle = 101,
+    HandleAboveSeed = 102,
+    MissingOwner = 103,
+    OwnerMismatch = 104,
+    MissingStandardRecord = 105,
+    UndefinedLayer = 201,
+    UndefinedLinetype = 202,
+    UndefinedTextStyle = 203,
+    UndefinedBlock = 204,
+    DanglingDictionaryEntry = 205,
+    DanglingGroupMember = 206,
+    UnregisteredXDataApp = 207,
+    DanglingSortentsEntry = 208,
+    InvalidColor = 301,
+    InvalidTextHeight = 302,
+    InvalidWidthFactor = 303,
+    InvalidScale = 304,
+    InvalidXData = 305,
+    InvalidName = 306,
+    NotFinite = 401,
+    DegenerateGeometry = 402,
+    TooFewVertices = 403,
+};
+
+struct AuditFinding {
+    AuditCode code;
+    ZcDbHandle handle; // the object at fault (null for the database)
+    std::string message;
+};
+
+class HOST_EXPORT Auditor {
+public:
+    // fix: repair what can be repaired (bad colours to by-layer, undefined
+    // layers created, dangling entries removed); deletions happen at the end.
+    explicit Auditor(bool fix = false) : mFix(fix) {}
+    void run(ZcDbDatabase& db);
+    const std::vector<AuditFinding>& errors() const { return mErrors; }
+    const std::vector<AuditFinding>& fixes() const { return mFixes; }
+    bool hasErrors() const { return !mErrors.empty(); }
+    // One line per finding: "E201 #2A: layer 'X' is not defined".
+    std::string report() const;
+
+    // Internal, for the checks.
+    void error(AuditCode c, ZcDbHandle h, std::string msg);
+    void fixed(AuditCode c, ZcDbHandle h, std::string msg);
+    bool fixing() const { return mFix; }
+
+private:
+    bool mFix;
+    std::vector<AuditFinding> mErrors;
+    std::vector<AuditFinding> mFixes;
+};
+
+} // namespace host
+
+#endif // HOST_HOSTDXF_H

@@ -1,0 +1,254 @@
+// HostUi.h - the one interface through which the host talks to its user:
+// command line, prompt answers, message boxes, file and colour dialogs,
+// progress meter, wait cursor, status-bar panes, ESC polling and the
+// dialogs of the dialog model.
+//
+// The user is a script or a person at a terminal. Everything a user would
+// see is written to the transcript as text, and every answer is one line of
+// the input:
+//   - a blank line is Enter;
+//   - a line beginning with ";" is a comment and is skipped;
+//   - a line beginning with "~" is a directive to the host, not an answer:
+//       ~esc [n]      the user presses ESC: a prompt waiting for an answer is
+//                     cancelled; a running loop sees the break at its n-th
+//                     poll (zcedUsrBrk) from now (default the first);
+//       ~move x,y     the cursor moves to (x, y) in the drawing: the status
+//                     bar's coordinates change and the message filters see a
+//                     WM_MOUSEMOVE;
+//       ~click n      a left click on the status-bar pane at index n;
+//     "~~" at the start stands for a literal "~";
+//   - the end of the input cancels whatever waits for an answer, so that no
+//     loop can wait forever.
+//
+// Two implementations: ConsoleUi reads from a stream or a file descriptor
+// and writes the transcript as UTF-8; RecordingUi takes its answers from a
+// list, keeps the transcript in memory and records each event with its kind,
+// for tests.
+//
+// Transcript forms (each event starts on a new line, as the suite's command
+// line messages do):
+//   [MessageBox "caption" icon topmost] text
+//   [Choose Yes/No] Yes                                 (when the box asks)
+//   [FileDialog open "title" filter] path: answer
+//   [ColorDialog 7] colour: answer
+//   [Progress "label" 1..100]   ...   [Progress done at 100]
+//   [Pane 4] text                                       (pane text changes)
+//   [Dialog "name"] text   /   [Dialog "name"] question: answer
+// With verbose events also progress positions, the wait cursor and the
+// temporary graphics are written.
+#ifndef HOST_HOSTUI_H
+#define HOST_HOSTUI_H
+
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HostWindow.h"
+#include "host_export.h"
+
+namespace host {
+
+// One answer from the input.
+struct Answer {
+    enum class Kind {
+        Text,   // a line (possibly empty: Enter)
+        Cancel, // the user pressed ESC
+        End,    // the input is exhausted
+    };
+    Kind kind = Kind::End;
+    std::wstring text;
+    bool isText() const { return kind == Kind::Text; }
+};
+
+enum class UiEventKind {
+    Text,          // command-line output
+    Prompt,        // a prompt was written (text: the prompt)
+    Answer,        // an answer was read (text: the answer; value: 1 cancel, 2 end)
+    MessageBox,    // text, detail: caption, value: type flags; answer in Answer
+    MessageAnswer, // value: the button chosen (IDOK ...)
+    FileDialog,    // text: title, detail: the path chosen (empty when cancelled)
+    ColorDialog,   // value: colour chosen, -1 when cancelled
+    ProgressStart, // text: label, value: maximum
+    ProgressPos,   // value: position
+    ProgressEnd,   // value: last position
+    WaitCursor,    // value: 1 on, 0 off
+    Pane,          // text: pane text, value: pane index, detail: "insert", "remove", "text"
+    Dialog,        // text: event, detail: dialog name
+    Graphics,      // text: summary, value: number of temporary vectors
+    Break,         // the user break was seen by a poll
+};
+
+struct UiEvent {
+    UiEventKind kind;
+    std::wstring text;
+    std::wstring detail;
+    long long value = 0;
+};
+
+struct FileDialogRequest {
+    bool open = true;
+    std::wstring title;
+    // The framework's form: "description|pattern|description|pattern||".
+    std::wstring filter;
+    std::wstring defaultExt;
+    std::wstring initialName;
+    DWORD flags = 0; // OFN_ flags (ZcEd.h)
+};
+
+class HOST_EXPORT UserInterface {
+public:
+    UserInterface();
+    virtual ~UserInterface();
+    UserInterface(const UserInterface&) = delete;
+    UserInterface& operator=(const UserInterface&) = delete;
+
+    // ---- Command line.
+    // Writes text as the command line shows it (CR LF and CR become LF).
+    void print(std::wstring_view text);
+    // Writes the prompt (unless quiet), reads one answer and writes it after
+    // the prompt. Comments are skipped and directives carried out on the way.
+    Answer prompt(std::wstring_view promptText, bool quiet = false);
+    // Reads one answer without writing a prompt (the caller wrote it).
+    Answer readAnswer();
+    // True when the user has pressed ESC since the last poll (see ~esc).
+    bool pollBreak();
+    // True once the input is exhausted.
+    bool atEnd() const { return mAtEnd; }
+
+    // ---- Boxes and dialogs.
+    // Returns IDOK ... IDNO; see MessageBoxW for the rules.
+    int messageBox(std::wstring_view text, std::wstring_view caption, UINT type);
+    // The chosen path, or nothing when cancelled or at the end of the input.
+    // The caller checks existence and overwriting.
+    std::optional<std::wstring> fileDialog(const FileDialogRequest& request);
+    // An ACI colour 1..255 (the preset on a blank answer), or nothing when
+    // cancelled.
+    std::optional<int> colorDialog(int preset);
+    // For the dialog model: an event of a dialog, and an answer to one of
+    // its questions (a control value, the button that ends it).
+    void dialogEvent(std::wstring_view dialog, std::wstring_view text);
+    Answer dialogAnswer(std::wstring_view dialog, std::wstring_view question);
+
+    // ---- Status bar and cursor.
+    void progressStart(std::wstring_view label, int minPos, int maxPos);
+    void progressPos(int pos);
+    void progressEnd();
+    bool progressActive() const { return mProgressActive; }
+    int progressPosition() const { return mProgressPos; }
+    void waitCursor(bool on);
+    void paneEvent(int index, std::wstring_view what, std::wstring_view text);
+    void graphicsSummary(std::size_t vectors);
+
+    // ---- Settings.
+    // Also write progress positions, the wait cursor and temporary graphics.
+    void setVerbose(bool on) { mVerbose = on; }
+    bool verbose() const { return mVerbose; }
+    // Handler of the directives other than ~esc (name without "~", rest of
+    // the line). Returns false for a directive it does not know.
+    using DirectiveHandler = std::function<bool(std::wstring_view name, std::wstring_view args)>;
+    void setDirectiveHandler(DirectiveHandler handler) { mDirective = std::move(handler); }
+    // Makes sure the transcript ends with a line feed.
+    void finishLine();
+
+protected:
+    // Writes transcript text (already normalised).
+    virtual void write(std::wstring_view text) = 0;
+    // The next raw line of input without its line end; nothing at the end.
+    virtual std::optional<std::wstring> readLine() = 0;
+    // A raw line that is ready without waiting, left in place; nothing when
+    // none is ready (or at the end).
+    virtual std::optional<std::wstring> peekLine() = 0;
+    // Drops the line peekLine returned.
+    virtual void dropPeekedLine() = 0;
+    // Every event, after it has been written.
+    virtual void record(const UiEvent& event);
+
+private:
+    void out(std::wstring_view text);
+    void eventLine(std::wstring_view text);
+    bool handleDirective(const std::wstring& line, Answer& result);
+    DirectiveHandler mDirective;
+    int mBreakCountdown = 0;
+    bool mAtEnd = false;
+    bool mVerbose = false;
+    bool mAtLineStart = true;
+    bool mWritten = false;
+    bool mProgressActive = false;
+    int mProgressPos = 0;
+    int mWaitDepth = 0;
+};
+
+// Reads answers from a stream (never blocks beyond the stream) or from a file
+// descriptor polled without waiting for ESC directives, and writes the
+// transcript as UTF-8.
+class HOST_EXPORT ConsoleUi : public UserInterface {
+public:
+    ConsoleUi(std::istream& in, std::ostream& out);
+    // Input from a file descriptor (standard input: 0).
+    ConsoleUi(int fd, std::ostream& out);
+    ~ConsoleUi() override;
+
+protected:
+    void write(std::wstring_view text) override;
+    std::optional<std::wstring> readLine() override;
+    std::optional<std::wstring> peekLine() override;
+    void dropPeekedLine() override;
+
+private:
+    bool fillFromFd(bool wait);
+    std::istream* mIn = nullptr;
+    int mFd = -1;
+    std::ostream& mOut;
+    std::string mFdBuffer;
+    bool mFdEof = false;
+    std::optional<std::wstring> mPeeked;
+};
+
+// Answers from a list, transcript and events in memory.
+class HOST_EXPORT RecordingUi : public UserInterface {
+public:
+    RecordingUi();
+    explicit RecordingUi(std::vector<std::wstring> answers);
+    ~RecordingUi() override;
+    // Appends answers (lines as the input would hold them).
+    void addAnswers(const std::vector<std::wstring>& answers);
+    void addAnswer(std::wstring answer) { mAnswers.push_back(std::move(answer)); }
+    std::size_t pendingAnswers() const { return mAnswers.size(); }
+    const std::wstring& transcript() const { return mTranscript; }
+    // The transcript as UTF-8, convenient for comparisons with expected files.
+    std::string transcriptUtf8() const;
+    void clearTranscript() { mTranscript.clear(); }
+    const std::vector<UiEvent>& events() const { return mEvents; }
+    // The events of one kind.
+    std::vector<UiEvent> events(UiEventKind kind) const;
+    void clearEvents() { mEvents.clear(); }
+
+protected:
+    void write(std::wstring_view text) override;
+    std::optional<std::wstring> readLine() override;
+    std::optional<std::wstring> peekLine() override;
+    void dropPeekedLine() override;
+    void record(const UiEvent& event) override;
+
+private:
+    std::deque<std::wstring> mAnswers;
+    std::wstring mTranscript;
+    std::vector<UiEvent> mEvents;
+};
+
+// UTF-8 conversions of the transcript and the input (invalid bytes become
+// U+FFFD).
+HOST_EXPORT std::wstring utf8ToWide(std::string_view text);
+HOST_EXPORT std::string wideToUtf8(std::wstring_view text);
+
+// The user interface of the running host, null when none runs.
+HOST_EXPORT UserInterface* currentUi();
+
+} // namespace host
+
+#endif // HOST_HOSTUI_H

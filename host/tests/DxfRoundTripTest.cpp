@@ -1,0 +1,313 @@
+// DxfRoundTripTest.cpp - whatever the host writes it reads back: a drawing
+// with every entity and object kind keeps its handles, types, values, group
+// types and order through save and open, and saving again gives the same
+// bytes. Malformed files are refused with the line at fault and leave the
+// database as it was.
+#include "DxfTestDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+using namespace hosttest;
+
+namespace {
+
+std::wstring real(double v)
+{
+    wchar_t b[40];
+    std::swprintf(b, 40, L"%.17g", v);
+    return b;
+}
+
+// A chain as text: code, value kind and value of every group, in order.
+std::wstring dump(const resbuf* rb)
+{
+    std::wstring s;
+    for (; rb; rb = rb->rbnext) {
+        s += std::to_wstring(rb->restype) + L"=";
+        switch (host::rbKindOf(rb->restype)) {
+        case host::RbKind::String: s += L"s:" + std::wstring(rb->resval.rstring ? rb->resval.rstring : L""); break;
+        case host::RbKind::Real: s += L"r:" + real(rb->resval.rreal); break;
+        case host::RbKind::Point:
+            s += L"p:" + real(rb->resval.rpoint[0]) + L"," + real(rb->resval.rpoint[1]) + L"," + real(rb->resval.rpoint[2]);
+            break;
+        case host::RbKind::Int16: s += L"i:" + std::to_wstring(rb->resval.rint); break;
+        case host::RbKind::Int32: s += L"l:" + std::to_wstring(rb->resval.rlong); break;
+        case host::RbKind::Int64: s += L"L:" + std::to_wstring(rb->resval.mnInt64); break;
+        case host::RbKind::Binary:
+            s += L"b:";
+            for (int k = 0; k < rb->resval.rbinary.clen; ++k)
+                s += std::to_wstring(int(std::uint8_t(rb->resval.rbinary.buf[k]))) + L" ";
+            break;
+        case host::RbKind::Name: s += L"name"; break;
+        default: s += L"?"; break;
+        }
+        s += L"\n";
+    }
+    return s;
+}
+
+std::wstring dumpAndRelease(resbuf* rb)
+{
+    std::wstring s = dump(rb);
+    zcutRelRb(rb);
+    return s;
+}
+
+// Everything the public interface tells about one object. The entity name
+// (-1) differs between databases by nature and is left out.
+std::wstring describe(ZcDbDatabase& db, const ZcDbObjectId& id)
+{
+    ZcDbObject* o = nullptr;
+    if (zcdbOpenObject(o, id, ZcDb::kForRead) != Zcad::eOk)
+        return L"(not open)";
+    std::wstring s = o->isA()->name();
+    s += L" owner=" + o->ownerId().handle().text();
+    s += L" xdict=" + o->extensionDictionary().handle().text();
+    s += L"\nxdata:\n" + dumpAndRelease(o->xData());
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    if (ZcDbEntity::cast(o)) {
+        ads_name n;
+        zcdbGetZdsName(n, id);
+        resbuf* all = zcutBuildList(RTSTR, L"*", 0);
+        resbuf* list = zcdbEntGetX(n, all);
+        zcutRelRb(all);
+        s += L"list:\n" + dump(list ? list->rbnext : nullptr);
+        zcutRelRb(list);
+    } else if (auto* x = ZcDbXrecord::cast(o)) {
+        resbuf* chain = nullptr;
+        x->rbChain(chain);
+        s += L"xrecord:\n" + dumpAndRelease(chain);
+    } else if (auto* d = ZcDbDictionary::cast(o)) {
+        for (const auto& en : d->entries())
+            s += en.key + L"->" + en.id.handle().text() + L"\n";
+    } else if (auto* g = ZcDbGroup::cast(o)) {
+        s += std::wstring(g->description()) + (g->isSelectable() ? L" selectable" : L"") + L"\n";
+        for (const ZcDbObjectId& m : g->memberIds())
+            s += m.handle().text() + L"\n";
+    } else if (auto* st = ZcDbSortentsTable::cast(o)) {
+        ZcDbObjectIdArray order;
+        st->getFullDrawOrder(order);
+        for (const ZcDbObjectId& item : order)
+            s += item.handle().text() + L" ";
+    } else if (auto* r = ZcDbSymbolTableRecord::cast(o)) {
+        s += r->name() + L" flags=" + std::to_wstring(r->flags());
+        if (auto* b = ZcDbBlockTableRecord::cast(r))
+            for (const ZcDbObjectId& item : b->entityIds())
+                s += L" " + item.handle().text();
+    }
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    o->close();
+    return s;
+}
+
+void expectCleanAudit(ZcDbDatabase& db)
+{
+    host::Auditor a;
+    a.run(db);
+    EXPECT_FALSE(a.hasErrors()) << a.report();
+}
+
+std::string save(const ZcDbDatabase& db)
+{
+    std::string text;
+    EXPECT_EQ(host::writeDxf(db, text), Zcad::eOk);
+    return text;
+}
+
+} // namespace
+
+TEST(DxfRoundTrip, EveryKindKeepsHandlesValuesAndOrderAndSavesTheSameBytes)
+{
+    ZcDbDatabase db;
+    TestDrawing t = buildTestDrawing(db);
+    expectCleanAudit(db);
+    std::string first = save(db);
+
+    ZcDbDatabase back(false);
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(back, first, err), Zcad::eOk) << err.text();
+    expectCleanAudit(back);
+    EXPECT_EQ(back.handseed(), db.handseed());
+
+    // Every object, by handle: same class, owner, extension dictionary,
+    // extended data, definition list or contents.
+    int compared = 0;
+    for (std::uint64_t h = 1; h < db.handseed().value(); ++h) {
+        ZcDbObjectId a, b;
+        bool inA = db.getZcDbObjectId(a, false, ZcDbHandle(h)) == Zcad::eOk && !a.isErased();
+        bool inB = back.getZcDbObjectId(b, false, ZcDbHandle(h)) == Zcad::eOk && !b.isErased();
+        std::wstring da = inA ? describe(db, a) : L"", dbb = inB ? describe(back, b) : L"";
+        EXPECT_EQ(da, dbb) << "handle " << std::hex << h;
+        compared += inA && da != L"(not open)";
+    }
+    EXPECT_GT(compared, 60);
+
+    // The extended data keeps each group's code and type, in order.
+    ZcDbObjectId pt;
+    ASSERT_EQ(back.getZcDbObjectId(pt, false, t.point), Zcad::eOk);
+    ZcDbObject* o = nullptr;
+    ASSERT_EQ(zcdbOpenObject(o, pt, ZcDb::kForRead), Zcad::eOk);
+    resbuf* expected = everyXdataCode(L"QUARVELO");
+    EXPECT_EQ(dumpAndRelease(o->xData(L"QUARVELO")), dumpAndRelease(expected));
+    EXPECT_EQ(o->xDataApplications(), (std::vector<std::wstring>{L"QUARVELO", L"SURVEY"}));
+    o->close();
+
+    EXPECT_EQ(firstDifference(save(back), first), "");
+}
+
+TEST(DxfRoundTrip, SaveAndOpenThroughTheDatabaseMapDwgNamesToDxf)
+{
+    TempDir dir("rt");
+    ZcDbDatabase db;
+    buildTestDrawing(db);
+    std::wstring dwg = (dir.path() / "drawing.DWG").wstring();
+    ASSERT_EQ(db.saveAs(dwg.c_str()), Zcad::eOk);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "drawing.dxf"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "drawing.DWG"));
+
+    ZcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(dwg.c_str()), Zcad::eOk) << ascii(back.lastFileError());
+    EXPECT_EQ(std::wstring(back.filename()), (dir.path() / "drawing.dxf").wstring());
+    expectCleanAudit(back);
+    EXPECT_EQ(firstDifference(save(back), readFile(dir.path() / "drawing.dxf")), "");
+
+    ZcDbDatabase missing(false);
+    EXPECT_EQ(missing.readDwgFile((dir.path() / "absent.dwg").wstring().c_str()), Zcad::eFileNotFound);
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+struct BadCase {
+    const char* name;
+    const char* find;    // text to replace (first occurrence after "ENTITIES")
+    const char* replace; // its replacement; null cuts the file there, kCutAfter just after it
+    const char* message; // expected in the error
+    int lineShift;       // line of the error relative to the line where `find` starts
+};
+
+const char* const kCutAfter = "<cut after>";
+int lineAt(const std::string& s, std::size_t pos) { return 1 + int(std::count(s.begin(), s.begin() + long(pos), '\n')); }
+} // namespace
+
+class DxfBadInput : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(DxfBadInput, IsRefusedWithItsLineAndLeavesTheDatabaseAlone)
+{
+    const BadCase& c = GetParam();
+    ZcDbDatabase source;
+    ZcDbPolyline* pl = new ZcDbPolyline;
+    pl->addVertexAt(0, {0, 0});
+    pl->addVertexAt(1, {1, 1});
+    addEntity(source, pl);
+    addEntity(source, new ZcDbLine({0, 0, 0}, {1, 1, 0}));
+    std::string text = save(source);
+    std::size_t from = text.find("ENTITIES");
+    std::size_t pos = text.find(c.find, from);
+    ASSERT_NE(pos, std::string::npos) << c.find;
+    int expectedLine = lineAt(text, pos) + c.lineShift;
+    if (c.replace == kCutAfter)
+        text.resize(pos + std::strlen(c.find));
+    else if (c.replace)
+        text.replace(pos, std::strlen(c.find), c.replace);
+    else
+        text.resize(pos);
+
+    // The target already holds a drawing: it must come out untouched.
+    ZcDbDatabase target;
+    ZcDbObjectId keep = addEntity(target, new ZcDbCircle({1, 2, 0}, {0, 0, 1}, 3));
+    ZcDbHandle seed = target.handseed();
+    host::DxfError err;
+    EXPECT_EQ(host::readDxf(target, text, err), Zcad::eBadDxfFile);
+    EXPECT_NE(err.message.find(c.message), std::string::npos) << err.text();
+    if (c.lineShift >= 0) {
+        EXPECT_EQ(err.line, expectedLine) << err.text();
+    }
+    EXPECT_EQ(target.handseed(), seed);
+    ZcDbCircle* circle = nullptr;
+    ASSERT_EQ(zcdbOpenObject(circle, keep, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(circle->radius(), 3.0);
+    circle->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DxfBadInput,
+    ::testing::Values(
+        BadCase{"TruncatedInsideAnEntity", "AcDbLine", nullptr, "unexpected end of file", -1},
+        BadCase{"TruncatedAfterACode", "AcDbLine\n 10\n", kCutAfter, "group code 10 without its value", 1},
+        BadCase{"GroupCodeNotANumber", " 10\n", "abc\n", "invalid group code 'abc'", 0},
+        BadCase{"GroupCodeOutOfRange", " 10\n", "5000\n", "invalid group code '5000'", 0},
+        BadCase{"NumberWithText", "AcDbLine\n 10\n0.0", "AcDbLine\n 10\n0.0x", "invalid number '0.0x'", 1},
+        BadCase{"BrokenHandle", "LINE\n  5\n", "LINE\n  5\nXYZ\n  5\n", "invalid handle 'XYZ'", 1},
+        BadCase{"EnormousVertexCount", " 90\n2\n", " 90\n999999999\n", "vertex count 999999999", -1},
+        BadCase{"UnknownSection", "ENTITIES", "GADGETS", "unknown section 'GADGETS'", -1},
+        BadCase{"NoEndOfFile", "  0\nEOF\n", "", "no EOF", -1},
+        BadCase{"VertexOutsideAPolyline", "  0\nLINE\n", "  0\nVERTEX\n", "outside a polyline", 0},
+        BadCase{"SectionNotClosed", "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS", "  0\nSECTION\n  2\nOBJECTS",
+                "unexpected 'SECTION' (section or block not closed)", 0}),
+    [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+TEST(DxfBadInputWhole, DuplicateHandlesAndEmptyFilesAreRefused)
+{
+    ZcDbDatabase source;
+    ZcDbObjectId a = addEntity(source, new ZcDbLine({0, 0, 0}, {1, 1, 0}));
+    ZcDbObjectId b = addEntity(source, new ZcDbLine({0, 0, 0}, {2, 2, 0}));
+    std::string text = save(source);
+    std::string ha = "\n  5\n" + ascii(a.handle().text()) + "\n";
+    std::string hb = "\n  5\n" + ascii(b.handle().text()) + "\n";
+    text.replace(text.find(hb), hb.size(), ha);
+    ZcDbDatabase target(false);
+    host::DxfError err;
+    EXPECT_EQ(host::readDxf(target, text, err), Zcad::eBadDxfFile);
+    EXPECT_NE(err.message.find("duplicate handle"), std::string::npos) << err.text();
+    EXPECT_GT(err.line, 0);
+
+    for (const char* empty : {"", "\n", "  0\n"}) {
+        EXPECT_EQ(host::readDxf(target, empty, err), Zcad::eBadDxfFile) << empty;
+        EXPECT_FALSE(err.message.empty());
+    }
+}
+
+TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
+{
+    ZcDbDatabase source;
+    addEntity(source, new ZcDbLine({0, 0, 0}, {1, 1, 0}));
+    std::string text = save(source);
+    // A foreign entity, an unknown group on a known entity, an unknown
+    // object and a header variable the host does not interpret.
+    std::string foreignEntity = "  0\nWIPEOUT\n  5\nF00\n330\n" +
+                                ascii(source.modelSpaceId().handle().text()) +
+                                "\n100\nAcDbEntity\n  8\nWALLS\n100\nAcDbWipeout\n 10\n1.0\n 20\n2.0\n 30\n0.0\n";
+    text.insert(text.find("  0\nENDSEC", text.find("ENTITIES")), foreignEntity);
+    text.insert(text.find("AcDbLine\n") + 9, "999\na comment\n");
+    std::size_t lineSub = text.find("AcDbLine\n");
+    text.insert(text.find(" 11\n", lineSub), " 39\n0.0\n");
+    std::string foreignObject = "  0\nMLINESTYLE\n  5\nF01\n330\n0\n100\nAcDbMlineStyle\n  2\nSTANDARD\n 70\n0\n";
+    text.insert(text.find("  0\nENDSEC", text.find("OBJECTS")), foreignObject);
+    text.insert(text.find("  9\n$HANDSEED"), "  9\n$MEASUREMENT\n 70\n1\n");
+
+    ZcDbDatabase back(false);
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
+    std::string again = save(back);
+    EXPECT_NE(again.find("WIPEOUT\n  5\nF00\n"), std::string::npos);
+    EXPECT_NE(again.find("AcDbWipeout\n 10\n1.0\n"), std::string::npos);
+    EXPECT_NE(again.find("MLINESTYLE\n  5\nF01\n"), std::string::npos);
+    EXPECT_NE(again.find("$MEASUREMENT\n 70\n1\n"), std::string::npos);
+    // The layer the foreign entity names exists now, and the handle seed is
+    // above the largest handle of the file.
+    ZcDbLayerTable* lt = nullptr;
+    back.getLayerTable(lt);
+    EXPECT_TRUE(lt->has(L"WALLS"));
+    lt->close();
+    EXPECT_GT(back.handseed().value(), 0xF01u);
+    expectCleanAudit(back);
+
+    ZcDbDatabase third(false);
+    ASSERT_EQ(host::readDxf(third, again, err), Zcad::eOk) << err.text();
+    EXPECT_EQ(firstDifference(save(third), again), "");
+}
