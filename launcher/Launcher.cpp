@@ -156,12 +156,16 @@ private:
         if (readFile(native, existing) && !isLauncherScript(existing)) {
             // A second user's script while one is still kept aside would
             // have nowhere to go: it stays, and the suite is not loaded.
-            if (fs::exists(backup, ec) || (fs::rename(native, backup, ec), ec)) {
+            movedAside = !fs::exists(backup, ec);
+            if (movedAside) {
+                fs::rename(native, backup, ec);
+                movedAside = !ec;
+            }
+            if (!movedAside) {
                 stepThroughScript();
                 report(kUserScriptKept + scriptPath);
                 return;
             }
-            movedAside = true;
         }
         const Written written = writeFile(native, lines);
         stepThroughScript();
