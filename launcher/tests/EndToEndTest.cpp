@@ -164,7 +164,7 @@ TEST_F(EndToEnd, UsersOwnScriptIsBackAfterTheHostStarted)
 
 // The launcher starts the host with "/nologo", a switch of the host's, not a
 // drawing to open. Enable once the host program takes the switch.
-TEST_F(EndToEnd, DISABLED_HostTakesNoLogoAsASwitch)
+TEST_F(EndToEnd, HostTakesNoLogoAsASwitch)
 {
     installWithStandIns();
     Outcome launched = run(bin + "/TUVEL2020XD", {}, home / "input.txt");
