@@ -307,7 +307,7 @@ private:
             Head h = head(false);
             std::wstring name;
             ZcGePoint3d origin;
-            Io io(&mGroups, &mDb);
+            Io io(&mGroups, &mDb, mUsed);
             for (std::size_t i = h.end; i < mGroups.size(); ++i) {
                 if (mGroups[i].code == 2 && name.empty())
                     name = io.strAt(i);
@@ -527,7 +527,7 @@ private:
     Head head(bool tableHead)
     {
         Head h;
-        Io io(&mGroups, &mDb);
+        Io io(&mGroups, &mDb, mUsed);
         // A table's name comes before its handle.
         std::size_t i = tableHead && !mGroups.empty() && mGroups[0].code == 2 ? 1 : 0;
         for (; i < mGroups.size(); ++i) {
@@ -605,8 +605,8 @@ private:
             ++xstart;
         std::string xdata = readXdata(xstart);
         mGroups.resize(xstart);
-        Io io(&mGroups, &mDb);
-        io.setResolver([this](const ZcDbObjectId& t, const std::wstring& n) { return resolve(t, n); });
+        Io io(&mGroups, &mDb, mUsed);
+        io.setResolver([this](const ZcDbObjectId& t, std::string_view n) { return resolveBytes(t, n); });
         for (std::size_t i = 0; i < h.end; ++i)
             io.take(i);
         if (auto* e = ZcDbEntity::cast(obj))
@@ -624,7 +624,13 @@ private:
     std::string readXdata(std::size_t from)
     {
         std::string blob;
-        Io io(&mGroups, &mDb);
+        if (from >= mGroups.size())
+            return blob;
+        std::size_t size = 0;
+        for (std::size_t i = from; i < mGroups.size(); ++i)
+            size += mGroups[i].value.size() + 4;
+        blob.reserve(size);
+        Io io(&mGroups, &mDb, mUsed);
         for (std::size_t i = from; i < mGroups.size(); ++i) {
             int code = mGroups[i].code;
             RbKind k = code >= 1000 ? rbKindOf(code) : RbKind::None;
@@ -674,6 +680,20 @@ private:
             throw ReadError(line, "duplicate handle '" + toUtf8(handleText(h)) + "'");
         mReserved.insert(s->handle);
         return s->handle;
+    }
+
+    // Entities name the same few records over and over: the name's bytes
+    // as the file has them find the record before any conversion.
+    ZcDbObjectId resolveBytes(const ZcDbObjectId& table, std::string_view utf8)
+    {
+        auto& exact = mExactNames[table.slot()];
+        std::string key(utf8);
+        auto it = exact.find(key);
+        if (it != exact.end())
+            return it->second;
+        ZcDbObjectId id = resolve(table, fromUtf8(utf8));
+        exact.emplace(std::move(key), id);
+        return id;
     }
 
     // A record named by an entity: found, or made when the file lacks it so
@@ -763,12 +783,14 @@ private:
     bool mHave = false;
     int mTypeLine = 0;
     std::vector<RawGroup> mGroups;
+    std::vector<bool> mUsed; // for the one Io reading mGroups at a time
     HeaderFiler::Vars mVars;
     bool mTablesReady = false;
     std::unordered_map<std::wstring, ZcDbObjectId> mBlocksByName;
     std::set<std::wstring> mOnlyReferenced; // blocks named by a reference, not (yet) defined
     std::unordered_set<std::uint64_t> mReserved;
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
+    std::unordered_map<const ObjectSlot*, std::unordered_map<std::string, ZcDbObjectId>> mExactNames;
 };
 } // namespace
 
