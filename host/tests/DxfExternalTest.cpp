@@ -29,6 +29,13 @@ std::string run(const std::string& command, int& status)
 }
 
 std::string hex(const ZcDbHandle& h) { return ascii(h.text()); }
+
+void expectCleanAudit(ZcDbDatabase& db)
+{
+    host::Auditor a;
+    a.run(db);
+    EXPECT_FALSE(a.hasErrors()) << a.report();
+}
 } // namespace
 
 TEST(DxfExternal, IndependentLibraryAuditsCleanAndReadsWhatWeWrote)
@@ -37,6 +44,7 @@ TEST(DxfExternal, IndependentLibraryAuditsCleanAndReadsWhatWeWrote)
     ZcDbDatabase db;
     TestDrawing t = buildTestDrawing(db);
     std::filesystem::path file = dir.path() / "drawing.dxf";
+    expectCleanAudit(db);
     ASSERT_EQ(db.saveAs(file.wstring().c_str()), Zcad::eOk);
 
     std::string p = hex(t.point), x = hex(t.xrecord), d = hex(t.innerDict), g = hex(t.group);
@@ -65,6 +73,7 @@ TEST(DxfExternal, AnotherCadProgramPrintsTheDrawing)
     ZcDbDatabase db;
     buildTestDrawing(db);
     std::filesystem::path file = dir.path() / "drawing.dxf";
+    expectCleanAudit(db);
     ASSERT_EQ(db.saveAs(file.wstring().c_str()), Zcad::eOk);
     // The program hangs on a file it cannot take: the time limit turns
     // that into a failure.

@@ -166,6 +166,7 @@ TEST(DxfRoundTrip, SaveAndOpenThroughTheDatabaseMapDwgNamesToDxf)
     ZcDbDatabase db;
     buildTestDrawing(db);
     std::wstring dwg = (dir.path() / "drawing.DWG").wstring();
+    expectCleanAudit(db);
     ASSERT_EQ(db.saveAs(dwg.c_str()), Zcad::eOk);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "drawing.dxf"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "drawing.DWG"));
@@ -292,8 +293,12 @@ TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
     text.insert(text.find("AcDbLine\n") + 9, "999\na comment\n");
     std::size_t lineSub = text.find("AcDbLine\n");
     text.insert(text.find(" 11\n", lineSub), " 39\n0.0\n");
-    std::string foreignObject = "  0\nMLINESTYLE\n  5\nF01\n330\n0\n100\nAcDbMlineStyle\n  2\nSTANDARD\n 70\n0\n";
+    std::string nod = ascii(source.namedObjectsDictionaryId().handle().text());
+    std::string foreignObject = "  0\nMLINESTYLE\n  5\nF01\n330\n" + nod +
+                                "\n100\nAcDbMlineStyle\n  2\nSTANDARD\n 70\n0\n";
     text.insert(text.find("  0\nENDSEC", text.find("OBJECTS")), foreignObject);
+    std::size_t nodAt = text.find("AcDbDictionary\n281\n1\n", text.find("OBJECTS"));
+    text.insert(nodAt + std::strlen("AcDbDictionary\n281\n1\n"), "  3\nMYSTYLE\n350\nF01\n");
     text.insert(text.find("  9\n$HANDSEED"), "  9\n$MEASUREMENT\n 70\n1\n");
 
     ZcDbDatabase back(false);
