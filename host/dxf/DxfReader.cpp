@@ -415,6 +415,8 @@ private:
         auto& list = DxfReader::entities(*mDb.object<ZcDbBlockTableRecord>(block));
         ZcDbObjectId id = obj ? place(obj, block, paper) : proxyEntity(type, block);
         list.push_back(id);
+        if (auto* dim = ZcDbDimension::cast(obj))
+            dimensionOverrides(dim);
         if (!obj && type == "POLYLINE") {
             // A mesh: its vertices and end marker are kept the same way.
             while (isZero("VERTEX") || isZero("SEQEND")) {
@@ -444,6 +446,41 @@ private:
             }
             br->setSeqendHandle(seqend(line));
         }
+    }
+
+    // The "ACAD" DSTYLE list of a dimension becomes its overrides (see the
+    // writer); a list of another shape stays extended data as it was.
+    void dimensionOverrides(ZcDbDimension* dim)
+    {
+        ObjectData* data = dim->hostData();
+        if (!data || data->xdata.empty())
+            return;
+        resbuf* chain = xdataToChain(data->xdata, L"ACAD");
+        std::vector<std::pair<int, double>> vars;
+        const resbuf* rb = chain ? chain->rbnext : nullptr;
+        bool ok = rb && rb->restype == 1000 && std::wstring(rb->resval.rstring) == L"DSTYLE";
+        rb = ok ? rb->rbnext : nullptr;
+        ok = ok && rb && rb->restype == 1002 && std::wstring(rb->resval.rstring) == L"{";
+        for (rb = ok ? rb->rbnext : nullptr; ok && rb && rb->restype == 1070; rb = rb->rbnext) {
+            int code = rb->resval.rint;
+            rb = rb->rbnext;
+            if (!rb || (rb->restype != 1040 && rb->restype != 1070)) {
+                ok = false;
+                break;
+            }
+            vars.emplace_back(code, rb->restype == 1040 ? rb->resval.rreal : double(rb->resval.rint));
+        }
+        ok = ok && rb && rb->restype == 1002 && std::wstring(rb->resval.rstring) == L"}" && !rb->rbnext;
+        zcutRelRb(chain);
+        if (!ok)
+            return;
+        UndoAccess::setOpenMode(*dim, ZcDb::kForWrite);
+        for (const auto& [code, value] : vars)
+            dim->setDimvar(code, value);
+        UndoAccess::setOpenMode(*dim, ZcDb::kNotOpen);
+        resbuf* drop = zcutBuildList(1001, L"ACAD", 0);
+        mergeXdata(data->xdata, drop, nullptr);
+        zcutRelRb(drop);
     }
 
     std::uint64_t seqend(int ownerLine)

@@ -242,6 +242,33 @@ private:
             entityCommon(e, io, paper);
             fieldsOf(e, io);
         });
+        if (auto* dim = ZcDbDimension::cast(e))
+            dimensionOverrides(dim);
+    }
+
+    // Dimension variables set on the dimension itself, as the "ACAD"
+    // application's DSTYLE list that other programs read: each variable's
+    // group code as a 1070, then its value (1070 for integers, 1040 else).
+    // Left out when the dimension carries "ACAD" data of its own.
+    void dimensionOverrides(const ZcDbDimension* dim)
+    {
+        if (dim->dimvarOverrides().empty())
+            return;
+        for (const std::wstring& app : dim->xDataApplications())
+            if (sameName(app, L"ACAD"))
+                return;
+        mSink.str(1001, "ACAD");
+        mSink.str(1000, "DSTYLE");
+        mSink.str(1002, "{");
+        for (const auto& [code, value] : dim->dimvarOverrides()) {
+            mSink.i16(1070, code);
+            RbKind k = rbKindOf(code);
+            if (k == RbKind::Int16 || k == RbKind::Int32)
+                mSink.i16(1070, int(value));
+            else
+                mSink.real(1040, value);
+        }
+        mSink.str(1002, "}");
     }
 
     void seqend(std::uint64_t h, ZcDbEntity* owner, bool paper)

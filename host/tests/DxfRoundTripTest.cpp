@@ -157,6 +157,16 @@ TEST(DxfRoundTrip, EveryKindKeepsHandlesValuesAndOrderAndSavesTheSameBytes)
     EXPECT_EQ(o->xDataApplications(), (std::vector<std::wstring>{L"QUARVELO", L"SURVEY"}));
     o->close();
 
+    // Dimension variables set on a dimension come back as its own.
+    ZcDbObjectId dimId;
+    ASSERT_EQ(back.getZcDbObjectId(dimId, false, t.dimension), Zcad::eOk);
+    ZcDbAlignedDimension* dim = nullptr;
+    ASSERT_EQ(zcdbOpenObject(dim, dimId, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(dim->dimasz(), 1.5);
+    EXPECT_EQ(dim->dimvar(271, 0), 3.0);
+    EXPECT_TRUE(dim->xDataApplications().empty());
+    dim->close();
+
     EXPECT_EQ(firstDifference(save(back), first), "");
 }
 
