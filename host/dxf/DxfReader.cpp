@@ -407,7 +407,7 @@ private:
                     polyFlags = int(trimmedInt(g));
                     break;
                 }
-        ZcDbObject* obj = newObjectFor(type, polyFlags);
+        ZcDbObject* obj = type == "HATCH" && hasEdgeLoops() ? nullptr : newObjectFor(type, polyFlags);
         if (obj && !ZcDbEntity::cast(obj)) {
             delete obj;
             throw ReadError(line, shown(type) + " is not an entity");
@@ -481,6 +481,20 @@ private:
         resbuf* drop = zcutBuildList(1001, L"ACAD", 0);
         mergeXdata(data->xdata, drop, nullptr);
         zcutRelRb(drop);
+    }
+
+    // A hatch bounded by edges (lines, arcs, splines) rather than polylines
+    // is kept as it was read: the host's hatch holds polyline loops only.
+    bool hasEdgeLoops() const
+    {
+        bool inHatch = false;
+        for (const RawGroup& g : mGroups) {
+            if (g.code == 100)
+                inHatch = g.value == "AcDbHatch";
+            else if (inHatch && g.code == 92 && !(trimmedInt(g) & ZcDbHatch::kPolyline))
+                return true;
+        }
+        return false;
     }
 
     std::uint64_t seqend(int ownerLine)

@@ -299,6 +299,11 @@ TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
     std::string foreignEntity = "  0\nWIPEOUT\n  5\nF00\n330\n" +
                                 ascii(source.modelSpaceId().handle().text()) +
                                 "\n100\nAcDbEntity\n  8\nWALLS\n100\nAcDbWipeout\n 10\n1.0\n 20\n2.0\n 30\n0.0\n";
+    // A hatch bounded by a line edge: kept whole.
+    foreignEntity += "  0\nHATCH\n  5\nF02\n330\n" + ascii(source.modelSpaceId().handle().text()) +
+                     "\n100\nAcDbEntity\n  8\n0\n100\nAcDbHatch\n 10\n0.0\n 20\n0.0\n 30\n0.0\n210\n0.0\n220\n0.0\n"
+                     "230\n1.0\n  2\nSOLID\n 70\n1\n 71\n0\n 91\n1\n 92\n1\n 93\n1\n 72\n1\n 10\n0.0\n 20\n0.0\n"
+                     " 11\n5.0\n 21\n0.0\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n";
     text.insert(text.find("  0\nENDSEC", text.find("ENTITIES")), foreignEntity);
     text.insert(text.find("AcDbLine\n") + 9, "999\na comment\n");
     std::size_t lineSub = text.find("AcDbLine\n");
@@ -318,6 +323,8 @@ TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
     EXPECT_NE(again.find("WIPEOUT\n  5\nF00\n"), std::string::npos);
     EXPECT_NE(again.find("AcDbWipeout\n 10\n1.0\n"), std::string::npos);
     EXPECT_NE(again.find("MLINESTYLE\n  5\nF01\n"), std::string::npos);
+    EXPECT_NE(again.find("HATCH\n  5\nF02\n"), std::string::npos);
+    EXPECT_NE(again.find(" 93\n1\n 72\n1\n 10\n0.0\n 20\n0.0\n 11\n5.0\n"), std::string::npos);
     EXPECT_NE(again.find("$MEASUREMENT\n 70\n1\n"), std::string::npos);
     // The layer the foreign entity names exists now, and the handle seed is
     // above the largest handle of the file.
