@@ -23,24 +23,30 @@ std::string formatReal(double v)
 
 void TextSink::codeLine(int code)
 {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, code);
-    std::size_t n = std::size_t(r.ptr - buf);
     // Codes right-aligned in three columns, as CAD programs write them.
-    for (std::size_t i = n; i < 3; ++i)
-        mOut += ' ';
-    mOut.append(buf, n);
-    mOut += '\n';
+    char buf[16] = {' ', ' ', ' '};
+    char* end = buf + 3;
+    char digits[12];
+    auto r = std::to_chars(digits, digits + sizeof digits, code);
+    std::size_t n = std::size_t(r.ptr - digits);
+    char* start = n < 3 ? end - n : buf;
+    std::memcpy(start, digits, n);
+    start[n] = '\n';
+    mOut.append(buf, std::size_t(start + n + 1 - buf));
 }
 void TextSink::str(int code, const std::string& s)
 {
     codeLine(code);
     // A line break inside a value would end the value: written as "^J".
-    for (char c : s) {
-        if (c == '\n')
-            mOut += "^J";
-        else if (c != '\r')
-            mOut += c;
+    if (s.find_first_of("\r\n") == std::string::npos) {
+        mOut += s;
+    } else {
+        for (char c : s) {
+            if (c == '\n')
+                mOut += "^J";
+            else if (c != '\r')
+                mOut += c;
+        }
     }
     mOut += '\n';
 }
