@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,10 @@ struct DatabaseImpl {
     HeaderVars header;
     std::wstring fileName;
     std::wstring lastError;
+    // Each dimension's definition (points, text, overrides) when its
+    // geometry block was last made or read: the block is rebuilt on save
+    // only when the definition has changed since (Dimensions.cpp).
+    std::unordered_map<const ObjectSlot*, std::string> dimensionState;
     // CLASSES section of a foreign file and other sections we keep verbatim.
     std::vector<ZcDbProxyEntity::Group> classesSection;
     std::vector<std::pair<std::string, std::vector<ZcDbProxyEntity::Group>>> unknownSections;
@@ -221,6 +226,8 @@ std::wstring handleText(std::uint64_t h);
 // Dimensions.cpp); signature gives an entity's saved form, to compare what a
 // block holds with what it should hold.
 void updateDimensionBlocks(DatabaseImpl& d, const std::function<std::string(ZcDbEntity*)>& signature);
+// What a dimension's geometry block depends on, as text.
+std::string dimensionDefinition(const ZcDbDimension& dim);
 
 // Deep copy of a free object (all its data and sub-entities) as free object.
 // Removes identity-bearing links that cannot move between databases.

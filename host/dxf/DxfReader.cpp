@@ -415,8 +415,12 @@ private:
         auto& list = DxfReader::entities(*mDb.object<ZcDbBlockTableRecord>(block));
         ZcDbObjectId id = obj ? place(obj, block, paper) : proxyEntity(type, block);
         list.push_back(id);
-        if (auto* dim = ZcDbDimension::cast(obj))
+        if (auto* dim = ZcDbDimension::cast(obj)) {
             dimensionOverrides(dim);
+            // The file's geometry block is the dimension's picture as read.
+            if (!dim->dimBlockId().isNull())
+                mDb.dimensionState[dim->hostSlot()] = dimensionDefinition(*dim);
+        }
         if (!obj && type == "POLYLINE") {
             // A mesh: its vertices and end marker are kept the same way.
             while (isZero("VERTEX") || isZero("SEQEND")) {

@@ -385,3 +385,32 @@ TEST(DxfForeign, OldFilesWithoutHandlesMarkersOrTablesAreCompleted)
     EXPECT_EQ(host::readDxf(back, broken, err), Zcad::eBadDxfFile);
     EXPECT_EQ(err.message, "block 'BUSH' is used but not defined");
 }
+
+TEST(DxfDimension, GeometryBlockIsKeptUntilTheDimensionChanges)
+{
+    ZcDbDatabase db;
+    addEntity(db, new ZcDbAlignedDimension({0, 0, 0}, {30, 0, 0}, {15, 5, 0}));
+    std::string text = save(db);
+    // Another program drew the first extension line differently.
+    std::size_t block = text.find("  2\n*D1\n");
+    ASSERT_NE(block, std::string::npos);
+    std::size_t x = text.find("AcDbLine\n 10\n", block) + std::strlen("AcDbLine\n 10\n");
+    text.replace(x, text.find('\n', x) - x, "-7.0");
+
+    ZcDbDatabase back(false);
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
+    std::string kept = save(back);
+    EXPECT_EQ(firstDifference(kept, text), "");
+
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, back.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    ZcDbAlignedDimension* dim = nullptr;
+    ASSERT_EQ(zcdbOpenObject(dim, ms->entityIds().front(), ZcDb::kForWrite), Zcad::eOk);
+    ms->close();
+    dim->setXLine2Point({40, 0, 0});
+    dim->close();
+    std::string redrawn = save(back);
+    EXPECT_EQ(redrawn.find("AcDbLine\n 10\n-7.0"), std::string::npos);
+    EXPECT_NE(redrawn.find("40.00"), std::string::npos); // the new measurement in the block's text
+}
