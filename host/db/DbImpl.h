@@ -104,6 +104,10 @@ private:
 resbuf* xdataToChain(const std::string& blob, const wchar_t* app);
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
 std::vector<std::wstring> xdataApps(const std::string& blob);
+// Visits the items in order: the code and the stored value (UTF-8 text or
+// binary bytes; for numbers their in-memory bytes: double, 3 doubles,
+// int16, int32).
+void forEachXdataItem(const std::string& blob, const std::function<void(int code, std::string_view value)>& f);
 // One item appended as a file gives it (the DXF reader's path: no resbuf,
 // no registration check). The code decides how the value is stored.
 void xdataPutString(std::string& blob, int code, std::string_view utf8);

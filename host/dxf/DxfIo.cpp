@@ -34,11 +34,11 @@ void TextSink::codeLine(int code)
     start[n] = '\n';
     mOut.append(buf, std::size_t(start + n + 1 - buf));
 }
-void TextSink::str(int code, const std::string& s)
+void TextSink::str(int code, std::string_view s)
 {
     codeLine(code);
     // A line break inside a value would end the value: written as "^J".
-    if (s.find_first_of("\r\n") == std::string::npos) {
+    if (s.find_first_of("\r\n") == std::string_view::npos) {
         mOut += s;
     } else {
         for (char c : s) {

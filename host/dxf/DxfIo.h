@@ -51,7 +51,7 @@ public:
 class Sink {
 public:
     virtual ~Sink() = default;
-    virtual void str(int code, const std::string& utf8) = 0;
+    virtual void str(int code, std::string_view utf8) = 0;
     virtual void real(int code, double v) = 0;
     virtual void i16(int code, int v) = 0;
     virtual void i32(int code, long long v) = 0;
@@ -67,7 +67,7 @@ std::string formatReal(double v);
 class TextSink : public Sink {
 public:
     explicit TextSink(std::string& out) : mOut(out) {}
-    void str(int code, const std::string& s) override;
+    void str(int code, std::string_view s) override;
     void real(int code, double v) override;
     void i16(int code, int v) override;
     void i32(int code, long long v) override;
