@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,19 +47,67 @@ private:
 // (int16 code)(payload): strings as uint16 length + UTF-8, reals 8 bytes,
 // points 24, int16 2, int32 4, binary uint16 length + bytes. Applications
 // start with their 1001 item.
+//
+// Reactors and kept groups are rare, so they live in a block of their own
+// that exists only when one of them is set: a survey point with extended
+// data then costs one small allocation here, not three vectors' worth.
 struct ObjectData {
+    using Group = ZcDbProxyEntity::Group;
     std::string xdata;
-    std::vector<ZcDbObjectId> reactors;
+
+    ObjectData() = default;
+    ObjectData(const ObjectData& o) : xdata(o.xdata), mMore(o.mMore ? std::make_unique<More>(*o.mMore) : nullptr) {}
+    ObjectData& operator=(const ObjectData& o)
+    {
+        if (this != &o) {
+            xdata = o.xdata;
+            mMore = o.mMore ? std::make_unique<More>(*o.mMore) : nullptr;
+        }
+        return *this;
+    }
+
+    // Persistent reactors (owners that refer back, such as groups).
+    const std::vector<ZcDbObjectId>& reactors() const { return mMore ? mMore->reactors : noIds(); }
+    std::vector<ZcDbObjectId>& reactorsRef() { return more().reactors; }
     // Groups of a known object that the host does not interpret, read from
-    // a foreign file and written back after the object's own groups.
-    std::vector<ZcDbProxyEntity::Group> extra;
-    bool empty() const { return xdata.empty() && reactors.empty() && extra.empty(); }
+    // a foreign file and written back in their sections (see keptGroups in
+    // the DXF code); negative codes are the host's own notes (pending names).
+    const std::vector<Group>& extra() const { return mMore ? mMore->extra : noGroups(); }
+    std::vector<Group>& extraRef() { return more().extra; }
+    bool empty() const { return xdata.empty() && reactors().empty() && extra().empty(); }
+
+private:
+    struct More {
+        std::vector<ZcDbObjectId> reactors;
+        std::vector<Group> extra;
+    };
+    More& more()
+    {
+        if (!mMore)
+            mMore = std::make_unique<More>();
+        return *mMore;
+    }
+    static const std::vector<ZcDbObjectId>& noIds()
+    {
+        static const std::vector<ZcDbObjectId> none;
+        return none;
+    }
+    static const std::vector<Group>& noGroups()
+    {
+        static const std::vector<Group> none;
+        return none;
+    }
+    std::unique_ptr<More> mMore;
 };
 
 // Xdata blob <-> resbuf chains.
 resbuf* xdataToChain(const std::string& blob, const wchar_t* app);
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
 std::vector<std::wstring> xdataApps(const std::string& blob);
+// Visits the items in order: the code and the stored value (UTF-8 text or
+// binary bytes; for numbers their in-memory bytes: double, 3 doubles,
+// int16, int32).
+void forEachXdataItem(const std::string& blob, const std::function<void(int code, std::string_view value)>& f);
 // One item appended as a file gives it (the DXF reader's path: no resbuf,
 // no registration check). The code decides how the value is stored.
 void xdataPutString(std::string& blob, int code, std::string_view utf8);
@@ -108,6 +157,10 @@ struct DatabaseImpl {
     HeaderVars header;
     std::wstring fileName;
     std::wstring lastError;
+    // Each dimension's definition (points, text, overrides) when its
+    // geometry block was last made or read: the block is rebuilt on save
+    // only when the definition has changed since (Dimensions.cpp).
+    std::unordered_map<const ObjectSlot*, std::string> dimensionState;
     // CLASSES section of a foreign file and other sections we keep verbatim.
     std::vector<ZcDbProxyEntity::Group> classesSection;
     std::vector<std::pair<std::string, std::vector<ZcDbProxyEntity::Group>>> unknownSections;
@@ -177,6 +230,8 @@ std::wstring handleText(std::uint64_t h);
 // Dimensions.cpp); signature gives an entity's saved form, to compare what a
 // block holds with what it should hold.
 void updateDimensionBlocks(DatabaseImpl& d, const std::function<std::string(ZcDbEntity*)>& signature);
+// What a dimension's geometry block depends on, as text.
+std::string dimensionDefinition(const ZcDbDimension& dim);
 
 // Deep copy of a free object (all its data and sub-entities) as free object.
 // Removes identity-bearing links that cannot move between databases.
