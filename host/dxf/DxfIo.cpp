@@ -290,8 +290,18 @@ void Io::subclass(const char* name)
             return;
         }
     }
-    // No such marker: look-ups find nothing and defaults stay.
-    mBegin = mEnd = g.size();
+    // Files of the oldest format have no markers at all: every group is in
+    // the one section. A file with markers that lacks this one is damaged;
+    // reading on would give an object of defaults.
+    // The error points at the marker that is there instead, when one is.
+    long at = -1;
+    for (std::size_t i = 0; i < g.size(); ++i)
+        if (g[i].code == 100 && (at < 0 || (!mUsed[i] && mUsed[std::size_t(at)])))
+            at = long(i);
+    if (at >= 0)
+        fail(std::size_t(at), "subclass marker '" + std::string(name) + "' missing");
+    mBegin = 0;
+    mEnd = g.size();
 }
 
 long Io::find(int code)

@@ -175,6 +175,12 @@ private:
     std::string collect()
     {
         std::string type(mCur.value);
+        bool plain = !type.empty() && type.size() <= 64;
+        for (char c : type)
+            plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                              c == '_' || c == '-' || c == '$' || c == '*' || c == '.');
+        if (!plain)
+            throw ReadError(mCur.line, "invalid object type " + shown(type));
         mTypeLine = mCur.line;
         mGroups.clear();
         advance();
@@ -461,9 +467,9 @@ private:
 
     ZcDbObjectId proxyEntity(const std::string& type, const ZcDbObjectId& block)
     {
+        Head h = head(false);
         auto* p = new ZcDbProxyEntity;
         p->setOriginalDxfName(fromUtf8(type));
-        Head h = head(false);
         for (std::size_t i = h.end; i < mGroups.size(); ++i)
             p->groups().push_back({mGroups[i].code, std::string(mGroups[i].value)});
         ZcDbObjectId id = attach(p, h, block);
@@ -501,9 +507,9 @@ private:
             if (obj) {
                 id = place(obj, ZcDbObjectId(), false);
             } else {
+                Head h = head(false);
                 auto* p = new ZcDbProxyObject;
                 p->setOriginalDxfName(fromUtf8(type));
-                Head h = head(false);
                 for (std::size_t i = h.end; i < mGroups.size(); ++i)
                     p->groups().push_back({mGroups[i].code, std::string(mGroups[i].value)});
                 id = attach(p, h, ZcDbObjectId());

@@ -205,6 +205,9 @@ TEST_P(DxfBadInput, IsRefusedWithItsLineAndLeavesTheDatabaseAlone)
     pl->addVertexAt(1, {1, 1});
     addEntity(source, pl);
     addEntity(source, new ZcDbLine({0, 0, 0}, {1, 1, 0}));
+    auto* centred = new ZcDbText({0, 0, 0}, L"A", ZcDbObjectId(), 2.5);
+    centred->setHorizontalMode(ZcDb::kTextCenter);
+    addEntity(source, centred);
     std::string text = save(source);
     std::size_t from = text.find("ENTITIES");
     std::size_t pos = text.find(c.find, from);
@@ -247,6 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnknownSection", "ENTITIES", "GADGETS", "unknown section 'GADGETS'", -1},
         BadCase{"NoEndOfFile", "  0\nEOF\n", "", "no EOF", -1},
         BadCase{"VertexOutsideAPolyline", "  0\nLINE\n", "  0\nVERTEX\n", "outside a polyline", 0},
+        BadCase{"SubclassMarkerMissing", "100\nAcDbLine\n", "100\nAcDbLime\n", "subclass marker 'AcDbLine' missing", 0},
+        BadCase{"TypeNameNotAName", "  0\nLINE\n", "  0\nLI\xC3NE\n", "invalid object type", 0},
+        BadCase{"ChoiceOutOfRange", " 72\n1\n", " 72\n9\n", "invalid value 9 for group code 72", 0},
         BadCase{"SectionNotClosed", "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS", "  0\nSECTION\n  2\nOBJECTS",
                 "unexpected 'SECTION' (section or block not closed)", 0}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
@@ -310,4 +316,50 @@ TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
     ZcDbDatabase third(false);
     ASSERT_EQ(host::readDxf(third, again, err), Zcad::eOk) << err.text();
     EXPECT_EQ(firstDifference(save(third), again), "");
+}
+
+TEST(DxfForeign, OldFilesWithoutHandlesMarkersOrTablesAreCompleted)
+{
+    // Entities only, as the oldest writers leave them: no handles, no
+    // subclass markers, a layer and a block nobody defined in a table.
+    const char* text = "  0\nSECTION\n  2\nBLOCKS\n"
+                       "  0\nBLOCK\n  8\n0\n  2\nTREE\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+                       "  0\nCIRCLE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.5\n"
+                       "  0\nENDBLK\n  8\n0\n"
+                       "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+                       "  0\nLINE\n  8\nROADS\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n4.0\n 21\n6.0\n 31\n0.0\n"
+                       "  0\nTEXT\n  8\nROADS\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n2.0\n  1\nA-1\n 72\n1\n"
+                       " 11\n5.0\n 21\n0.0\n 31\n0.0\n 73\n2\n"
+                       "  0\nINSERT\n  8\n0\n  2\nTREE\n 10\n9.0\n 20\n9.0\n 30\n0.0\n"
+                       "  0\nENDSEC\n  0\nEOF\n";
+    ZcDbDatabase db(false);
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(db, text, err), Zcad::eOk) << err.text();
+    expectCleanAudit(db);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    ASSERT_EQ(ms->entityIds().size(), 3u);
+    ZcDbLine* line = nullptr;
+    ASSERT_EQ(zcdbOpenObject(line, ms->entityIds()[0], ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(line->endPoint(), ZcGePoint3d(4, 6, 0));
+    EXPECT_EQ(line->layerName(), L"ROADS");
+    EXPECT_FALSE(line->handle().isNull());
+    line->close();
+    ZcDbText* t = nullptr;
+    ASSERT_EQ(zcdbOpenObject(t, ms->entityIds()[1], ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(t->horizontalMode(), ZcDb::kTextCenter);
+    EXPECT_EQ(t->verticalMode(), ZcDb::kTextVertMid);
+    t->close();
+    ms->close();
+    // What was completed is saved whole and read back the same.
+    std::string first = save(db);
+    ZcDbDatabase back(false);
+    ASSERT_EQ(host::readDxf(back, first, err), Zcad::eOk) << err.text();
+    EXPECT_EQ(firstDifference(save(back), first), "");
+
+    // A reference to a block that is never defined is refused.
+    std::string broken = text;
+    broken.replace(broken.find("TREE\n 10\n9.0"), 4, "BUSH");
+    EXPECT_EQ(host::readDxf(back, broken, err), Zcad::eBadDxfFile);
+    EXPECT_EQ(err.message, "block 'BUSH' is used but not defined");
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "AppTestSupport.h"
+#include "ZcEdJig.h"
 #include "ZcRx.h"
 
 namespace {
@@ -184,6 +185,33 @@ TEST_F(EditorPromptTest, EndOfInputStopsACommandThatKeepsAsking)
     EXPECT_FALSE(app->runCommandLoop());
     EXPECT_TRUE(said(L"The input ended while a command kept asking; the session stops."));
     zcedRegCmds->removeGroup(L"PROMPTTEST");
+}
+
+// A line whose end follows the cursor until the user picks.
+class LineJig : public ZcEdJig {
+public:
+    LineJig() : mLine(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(0, 0, 0))) {}
+    DragStatus sampler() override { return acquirePoint(mEnd, ZcGePoint3d(0, 0, 0)); }
+    bool update() override { return mLine->setEndPoint(mEnd) == Zcad::eOk; }
+    ZcDbEntity* entity() const override { return mLine; }
+    ZcDbLine* mLine;
+    ZcGePoint3d mEnd;
+};
+
+TEST_F(EditorPromptTest, JigsDragUntilAPick)
+{
+    LineJig jig;
+    jig.setDispPrompt(L"\nEnd point: ");
+    ui.addAnswer(L"3,4");
+    ASSERT_EQ(jig.drag(), ZcEdJig::kNormal);
+    EXPECT_EQ(jig.mLine->endPoint().x, 3.0);
+    EXPECT_FALSE(jig.append().isNull());
+    EXPECT_EQ(handles().size(), 1u);
+
+    LineJig cancelled;
+    ui.addAnswer(L"~esc");
+    EXPECT_EQ(cancelled.drag(), ZcEdJig::kCancel);
+    delete cancelled.mLine;
 }
 
 } // namespace

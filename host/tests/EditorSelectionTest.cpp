@@ -256,4 +256,44 @@ TEST_F(EditorSelectionTest, IndexAnswersAsTheScan)
     host::setSelectionIndexMode(host::SelectionIndexMode::Auto);
 }
 
+// What the database reports keeps the index right: a moved, an added and an
+// erased entity, each announced as the database implementation announces it.
+TEST_F(EditorSelectionTest, IndexFollowsReportedChanges)
+{
+    host::setSelectionIndexMode(host::SelectionIndexMode::Always);
+    auto crossing = [](double x0, double y0, double x1, double y1) {
+        ads_point a{x0, y0, 0}, b{x1, y1, 0};
+        ads_name ss;
+        return zcedSSGet(L"C", a, b, nullptr, ss) == RTNORM ? handlesOf(ss) : std::vector<std::wstring>();
+    };
+    ASSERT_EQ(names(crossing(19, 19, 21, 21)), expect({L"l2"})) << "the index is built here";
+
+    ZcDbObjectId id;
+    ASSERT_EQ(zcdbHandleToId(db(), h["l2"].c_str(), id), Zcad::eOk);
+    ZcDbLine* line = nullptr;
+    ASSERT_EQ(zcdbOpenObject(line, id, ZcDb::kForWrite), Zcad::eOk);
+    line->setStartPoint(ZcGePoint3d(500, 500, 0));
+    line->setEndPoint(ZcGePoint3d(510, 500, 0));
+    line->close();
+    host::notifyEntityModified(db(), *line);
+    std::wstring added = add(new ZcDbPoint(ZcGePoint3d(20, 20, 0)));
+    ZcDbObjectId addedId;
+    ASSERT_EQ(zcdbHandleToId(db(), added.c_str(), addedId), Zcad::eOk);
+    ZcDbEntity* point = nullptr;
+    ASSERT_EQ(zcdbOpenObject(point, addedId, ZcDb::kForRead), Zcad::eOk);
+    host::notifyEntityAppended(db(), *point);
+    point->close();
+
+    EXPECT_EQ(crossing(19, 19, 21, 21), (std::vector<std::wstring>{added}));
+    EXPECT_EQ(names(crossing(499, 499, 501, 501)), expect({L"l2"}));
+
+    ZcDbEntity* e = nullptr;
+    ASSERT_EQ(zcdbOpenObject(e, addedId, ZcDb::kForWrite), Zcad::eOk);
+    e->erase();
+    e->close();
+    host::notifyEntityErased(db(), *e, true);
+    EXPECT_TRUE(crossing(19, 19, 21, 21).empty());
+    host::setSelectionIndexMode(host::SelectionIndexMode::Auto);
+}
+
 } // namespace
