@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 namespace host {
 
@@ -598,7 +599,7 @@ ZcDbObject* ZcDbObject::clone() const
         c->mOwner.setNull();
         c->mExtDict.setNull();
         if (c->mData)
-            c->mData->reactors.clear();
+            c->mData->reactorsRef().clear();
     }
     return c;
 }
@@ -606,12 +607,12 @@ ZcDbObject* ZcDbObject::clone() const
 const std::vector<ZcDbObjectId>& ZcDbObject::reactors() const
 {
     static const std::vector<ZcDbObjectId> none;
-    return mData ? mData->reactors : none;
+    return mData ? std::as_const(*mData).reactors() : none;
 }
 
 void ZcDbObject::addPersistentReactor(const ZcDbObjectId& id)
 {
-    auto& r = hostDataRef().reactors;
+    auto& r = hostDataRef().reactorsRef();
     if (std::find(r.begin(), r.end(), id) == r.end())
         r.push_back(id);
 }
@@ -620,7 +621,9 @@ Zcad::ErrorStatus ZcDbObject::removePersistentReactor(const ZcDbObjectId& id)
 {
     if (!mData)
         return Zcad::eKeyNotFound;
-    auto& r = mData->reactors;
+    if (std::as_const(*mData).reactors().empty())
+        return Zcad::eKeyNotFound;
+    auto& r = mData->reactorsRef();
     auto it = std::find(r.begin(), r.end(), id);
     if (it == r.end())
         return Zcad::eKeyNotFound;
@@ -682,8 +685,8 @@ std::wstring recordName(const ZcDbObjectId& id)
 // Pending names of a free entity live in the kept groups under codes 8 and 6.
 std::wstring pendingName(const ZcDbObject* o, int code)
 {
-    if (ObjectData* d = o->hostData())
-        for (auto& g : d->extra)
+    if (const ObjectData* d = o->hostData())
+        for (auto& g : d->extra())
             if (g.code == -code)
                 return fromUtf8(g.value);
     return {};
@@ -691,7 +694,7 @@ std::wstring pendingName(const ZcDbObject* o, int code)
 
 void setPending(ZcDbObject* o, int code, const std::wstring& name)
 {
-    auto& extra = o->hostDataRef().extra;
+    auto& extra = o->hostDataRef().extraRef();
     for (auto& g : extra)
         if (g.code == -code) {
             g.value = toUtf8(name);
@@ -869,8 +872,8 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d)
 {
     std::wstring lay = pendingName(e, 8), lt = pendingName(e, 6);
     ObjectData* data = e->hostData();
-    if (data) {
-        auto& x = data->extra;
+    if (data && !std::as_const(*data).extra().empty()) {
+        auto& x = data->extraRef();
         x.erase(std::remove_if(x.begin(), x.end(), [](auto& g) { return g.code == -8 || g.code == -6; }), x.end());
     }
     if (lay.empty())

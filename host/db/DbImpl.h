@@ -46,13 +46,57 @@ private:
 // (int16 code)(payload): strings as uint16 length + UTF-8, reals 8 bytes,
 // points 24, int16 2, int32 4, binary uint16 length + bytes. Applications
 // start with their 1001 item.
+//
+// Reactors and kept groups are rare, so they live in a block of their own
+// that exists only when one of them is set: a survey point with extended
+// data then costs one small allocation here, not three vectors' worth.
 struct ObjectData {
+    using Group = ZcDbProxyEntity::Group;
     std::string xdata;
-    std::vector<ZcDbObjectId> reactors;
+
+    ObjectData() = default;
+    ObjectData(const ObjectData& o) : xdata(o.xdata), mMore(o.mMore ? std::make_unique<More>(*o.mMore) : nullptr) {}
+    ObjectData& operator=(const ObjectData& o)
+    {
+        if (this != &o) {
+            xdata = o.xdata;
+            mMore = o.mMore ? std::make_unique<More>(*o.mMore) : nullptr;
+        }
+        return *this;
+    }
+
+    // Persistent reactors (owners that refer back, such as groups).
+    const std::vector<ZcDbObjectId>& reactors() const { return mMore ? mMore->reactors : noIds(); }
+    std::vector<ZcDbObjectId>& reactorsRef() { return more().reactors; }
     // Groups of a known object that the host does not interpret, read from
-    // a foreign file and written back after the object's own groups.
-    std::vector<ZcDbProxyEntity::Group> extra;
-    bool empty() const { return xdata.empty() && reactors.empty() && extra.empty(); }
+    // a foreign file and written back in their sections (see keptGroups in
+    // the DXF code); negative codes are the host's own notes (pending names).
+    const std::vector<Group>& extra() const { return mMore ? mMore->extra : noGroups(); }
+    std::vector<Group>& extraRef() { return more().extra; }
+    bool empty() const { return xdata.empty() && reactors().empty() && extra().empty(); }
+
+private:
+    struct More {
+        std::vector<ZcDbObjectId> reactors;
+        std::vector<Group> extra;
+    };
+    More& more()
+    {
+        if (!mMore)
+            mMore = std::make_unique<More>();
+        return *mMore;
+    }
+    static const std::vector<ZcDbObjectId>& noIds()
+    {
+        static const std::vector<ZcDbObjectId> none;
+        return none;
+    }
+    static const std::vector<Group>& noGroups()
+    {
+        static const std::vector<Group> none;
+        return none;
+    }
+    std::unique_ptr<More> mMore;
 };
 
 // Xdata blob <-> resbuf chains.

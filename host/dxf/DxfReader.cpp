@@ -580,7 +580,7 @@ private:
         if (h.extDict)
             UndoAccess::setExtDictRaw(*obj, ZcDbObjectId(mDb.slotForHandle(h.extDict, true)));
         if (!h.reactors.empty()) {
-            auto& r = obj->hostDataRef().reactors;
+            auto& r = obj->hostDataRef().reactorsRef();
             for (std::uint64_t x : h.reactors)
                 r.push_back(ZcDbObjectId(mDb.slotForHandle(x, true)));
         }
@@ -615,7 +615,7 @@ private:
         UndoAccess::setOpenMode(*obj, ZcDb::kNotOpen);
         std::vector<ZcDbProxyEntity::Group> kept = keptGroups(io);
         if (!kept.empty())
-            obj->hostDataRef().extra = std::move(kept);
+            obj->hostDataRef().extraRef() = std::move(kept);
         if (!xdata.empty())
             obj->hostDataRef().xdata = std::move(xdata);
         return id;

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 namespace host {
 
@@ -18,9 +19,9 @@ namespace {
 void identity(const ZcDbObject* o, Sink& s, bool dimstyle = false)
 {
     s.handle(dimstyle ? 105 : 5, o->handle().value());
-    if (ObjectData* d = o->hostData(); d && !d->reactors.empty()) {
+    if (const ObjectData* d = o->hostData(); d && !d->reactors().empty()) {
         s.str(102, "{ACAD_REACTORS");
-        for (const ZcDbObjectId& r : d->reactors)
+        for (const ZcDbObjectId& r : d->reactors())
             s.handle(330, r.handle().value());
         s.str(102, "}");
     }
@@ -74,7 +75,7 @@ void ownGroups(ZcDbObject* o, DatabaseImpl* d, Sink& s, const std::function<void
 {
     IoWithDb io(&s, d);
     ObjectData* data = o->hostData();
-    io.keep(data ? &data->extra : nullptr);
+    io.keep(data ? &std::as_const(*data).extra() : nullptr);
     fields(io);
     io.flushKept();
     xdata(o, s);
