@@ -92,6 +92,16 @@ void rebuildHandleMap(CSiteWork& site);
 // Whether a record of the segment list names the handle as an end point.
 bool isSegmentEnd(const CSiteWork& site, const wchar_t* handle);
 
+// ---- The information label ----------------------------------------------
+
+struct InfoLabelState {
+    int left = 0, top = 0, width = 0, height = 0; // pixels of the drawing view
+    std::wstring text;
+    bool visible = false;
+};
+// What the label window of that handle shows; null for an unknown handle.
+ZWQVSITE_FOR_TEST const InfoLabelState* infoLabelState(HWND label);
+
 // ---- Host state -----------------------------------------------------------
 
 // Pauses the host's display updates for its lifetime and then puts back the
