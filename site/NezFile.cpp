@@ -10,6 +10,7 @@
 #include "PointFileFrame.h"
 
 #include <new>
+#include <set>
 
 #include "HostWindow.h"
 #include "SiteUtil.h"
@@ -80,7 +81,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     enum class Numbers { Unknown, InFile, Generated } numbers = Numbers::Unknown;
     std::vector<site::Field> fields;
     std::wstring line;
-    std::wstring lastLayer;
+    std::set<std::wstring> layersMade;
     bool dataSeen = false;
     while (file.next(line)) {
         file.updateProgress();
@@ -118,10 +119,9 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         const double z = value[2];
 
         std::wstring layer = code.empty() ? kNoCodeLayer : site::layerNameFor(code);
-        if (layer != lastLayer) {
+        if (layersMade.insert(layer).second) {
             ZcDbObjectId layerId;
             SiteUtil::createLayer(layer.c_str(), 7, layerId, nullptr, db);
-            lastLayer = layer;
         }
         SurvPoint pt;
         ZcDbObjectId id;
