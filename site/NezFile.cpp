@@ -83,15 +83,13 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     std::wstring line;
     std::set<std::wstring> layersMade;
     bool dataSeen = false;
-    while (file.next(line)) {
-        file.updateProgress();
-        if (zcedUsrBrk())
-            break;
+    enum class Step { Next, Stop };
+    auto readPoint = [&]() {
         if (isCommentLine(line))
-            continue;
+            return Step::Next;
         site::splitFields(line, fields);
         if (fields.empty())
-            continue;
+            return Step::Next;
         dataSeen = true;
         if (numbers == Numbers::Unknown)
             numbers = numbersLeftOut(line, fields) ? Numbers::Generated : Numbers::InFile;
@@ -106,7 +104,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         }
         if (!complete || !finite[0] || !finite[1] || !finite[2]) {
             file.problem(file.lineNumber(), hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
-            break;
+            return Step::Stop;
         }
         std::wstring number;
         if (numbers == Numbers::InFile)
@@ -118,7 +116,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         const double y = axis == Axis::NorthFirst ? value[0] : value[1];
         const double z = value[2];
 
-        std::wstring layer = code.empty() ? kNoCodeLayer : site::layerNameFor(code);
+        const std::wstring layer = code.empty() ? kNoCodeLayer : site::layerNameFor(code);
         if (layersMade.insert(layer).second) {
             ZcDbObjectId layerId;
             SiteUtil::createLayer(layer.c_str(), 7, layerId, nullptr, db);
@@ -130,18 +128,29 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
                                pt.handle, db) != 0) {
             file.problem(file.lineNumber(),
                          hostFormat(site::kMsgCreateFailed, file.createdCount()));
-            break;
+            return Step::Stop;
         }
         file.created();
-        if (toList) {
-            try {
-                site.enlistPt(pt);
-            } catch (const std::bad_alloc&) {
-                file.problem(file.lineNumber(), site::kMsgOutOfMemoryStop);
-                MessageBoxW(nullptr, site::kMsgOutOfMemoryStop, L"", MB_OK);
-                break;
-            }
+        if (toList)
+            site.enlistPt(pt);
+        return Step::Next;
+    };
+    while (file.next(line)) {
+        file.updateProgress();
+        if (zcedUsrBrk())
+            break;
+        Step step = Step::Next;
+        try {
+            step = readPoint();
+        } catch (const std::bad_alloc&) {
+            file.problem(file.lineNumber(), site::kMsgOutOfMemoryStop);
+            AfxMessageBox(site::kMsgOutOfMemoryStop, MB_OK);
+            step = Step::Stop;
+        } catch (...) {
+            // Any other failure while one line is handled skips that line.
         }
+        if (step == Step::Stop)
+            break;
     }
     if (!dataSeen && file.result().error.empty())
         file.problem(0, site::kMsgNoPoints);
