@@ -341,3 +341,18 @@ TEST_F(TopoStore, StoreSurvivesSaveAndOpen)
     ASSERT_EQ(site->segments.size(), 1u);
     EXPECT_TRUE(site->segments[0].brk);
 }
+
+TEST_F(TopoStore, AListTheDrawingCannotHoldLeavesNoOldStoreBehind)
+{
+    setLists({L"A", L"B"}, {segment(L"L1", L"A", L"B", false)});
+    ASSERT_EQ(site->appendTopoData(db()), 0);
+    // A drawing record holds at most 32767 groups.
+    std::vector<std::wstring> many;
+    for (int i = 0; i < 40000; ++i)
+        many.push_back(hostFormat(L"%X", 0x1000 + i));
+    setLists(many, {});
+    EXPECT_EQ(site->appendTopoData(db()), -5001);
+    EXPECT_TRUE(record(db(), L"POINTS").empty());
+    EXPECT_TRUE(record(db(), L"SEGMENTS").empty());
+    EXPECT_EQ(site->updateTopoData(db()), -5001);
+}
