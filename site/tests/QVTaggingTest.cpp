@@ -65,8 +65,8 @@ TEST(QVTagging, PointBlockReading)
         const char* name;
         std::vector<Item> items;
         bool ok;
-        const wchar_t* code;
-        const wchar_t* number;
+        std::wstring code;
+        std::wstring number;
         int attrib;
     } rows[] = {
         {"EmptyValues",

@@ -58,6 +58,7 @@ Items record(ZcDbDatabase* db, const wchar_t* key)
                 out.push_back({rb->restype, rb->resval.rreal});
             }
         }
+        zcutRelRb(chain);
         obj->close();
     }
     topo->close();
