@@ -162,10 +162,8 @@ int CSiteWork::importPoints()
             return false;
         // Writing the block anew also turns an older-form block into the
         // current one.
-        resbuf* xdata = qvPointXData(appName, pt.code, number.c_str(), pt.attrib);
-        const bool written = xdata && point->setXData(xdata) == Zcad::eOk;
-        zcutRelRb(xdata);
-        if (!written)
+        const site::PointBlock block(appName, pt.code, number.c_str(), pt.attrib);
+        if (point->setXData(block.chain()) != Zcad::eOk)
             return false;
         point->handle().getIntoAsciiBuffer(handle, 17);
         taken.insert(numberKey(number));

@@ -49,16 +49,6 @@ int ensurePointLayer(CSiteWork& site, ZcDbDatabase* db, const std::wstring& laye
     return SiteUtil::createLayer(layerName.c_str(), color, layerId, linetype.c_str(), db);
 }
 
-// A block entry holds at most 255 characters: a value that would not fit is
-// cut, so that an over-long code never makes the whole point fail.
-std::wstring fitEntryValue(const wchar_t* value, std::size_t keyLength)
-{
-    std::wstring text = site::orEmpty(value);
-    if (keyLength + text.size() > 255)
-        text.resize(255 - keyLength);
-    return text;
-}
-
 } // namespace
 
 std::wstring site::layerNameFor(std::wstring_view code)
@@ -97,11 +87,8 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
             return -5001;
         }
         attrib = qvMultiCodeAttrib(code, attrib);
-        const std::wstring codeText = fitEntryValue(code, 5);
-        const std::wstring numberText = fitEntryValue(pointNo, 4);
-        resbuf* xdata = qvPointXData(QV_APP_NAME, codeText.c_str(), numberText.c_str(), attrib);
-        const Zcad::ErrorStatus es = xdata ? point->setXData(xdata) : Zcad::eOutOfMemory;
-        zcutRelRb(xdata);
+        const site::PointBlock block(QV_APP_NAME, code, pointNo, attrib);
+        const Zcad::ErrorStatus es = point->setXData(block.chain());
         if (es != Zcad::eOk) {
             delete point;
             return es == Zcad::eOutOfMemory ? 6 : -5001;
@@ -134,12 +121,9 @@ int CSiteWork::modifyQVPoint(SurvPoint& pt)
         ZcDbPoint* point = open.as<ZcDbPoint>();
         if (point == nullptr)
             return -5001;
-        resbuf* xdata = qvPointXData(appName, pt.code, pt.pointNo, pt.attrib);
-        if (xdata == nullptr)
-            return -5001;
+        const site::PointBlock block(appName, pt.code, pt.pointNo, pt.attrib);
         const Zcad::ErrorStatus moved = point->setPosition(ZcGePoint3d(pt.x, pt.y, pt.z));
-        const Zcad::ErrorStatus tagged = point->setXData(xdata);
-        zcutRelRb(xdata);
+        const Zcad::ErrorStatus tagged = point->setXData(block.chain());
         return moved == Zcad::eOk && tagged == Zcad::eOk ? 0 : -5001;
     } catch (...) {
         return -5001;
