@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <set>
 #include <string>
 #include <cwchar>
 
@@ -283,26 +284,33 @@ void CSiteWork::NextEigen(const wchar_t* pointNo, wchar_t* out)
                 return false;
         return true;
     };
-    auto cut = [](std::wstring text) {
-        if (text.size() > 15)
-            text.resize(15);
-        return text;
-    };
+    // The cut candidates (prefix + number cut to 15 characters) are tried
+    // in increasing order, each once: a taken cut form moves on to the next
+    // leading digits of the number. When every cut form is taken the prefix
+    // gives way to the whole number instead, which always ends.
     std::wstring candidate;
-    // Cut candidates may repeat (prefix + 100 and prefix + 101 both cut to
-    // prefix + 10); after as many tries as there are numbers taken, the
-    // prefix gives way to the whole number instead, which always ends.
-    std::size_t tries = 0;
-    for (++n;; ++n, ++tries) {
+    std::set<std::wstring> tried;
+    for (++n;;) {
         const std::wstring digits = std::to_wstring(n);
-        if (tries <= taken.size()) {
-            candidate = cut(prefix + digits);
-        } else {
-            const std::size_t room = digits.size() < 15 ? 15 - digits.size() : 0;
-            candidate = cut(prefix.substr(0, std::min(prefix.size(), room)) + digits);
-        }
+        candidate = (prefix + digits).substr(0, 15);
         if (isFree(candidate))
             break;
+        if (!tried.insert(candidate).second || prefix.size() >= 15)
+            break;
+        const std::size_t room = 15 - prefix.size();
+        if (digits.size() <= room) {
+            ++n;
+            continue;
+        }
+        unsigned long long scale = 1;
+        for (std::size_t k = room; k < digits.size(); ++k)
+            scale *= 10;
+        n = (n / scale + 1) * scale;
+    }
+    while (!isFree(candidate)) {
+        const std::wstring digits = std::to_wstring(n++);
+        const std::size_t room = digits.size() < 15 ? 15 - digits.size() : 0;
+        candidate = prefix.substr(0, std::min(prefix.size(), room)) + digits.substr(0, 15);
     }
     if (out != nullptr) {
         std::wmemcpy(out, candidate.c_str(), candidate.size());
