@@ -145,7 +145,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
         };
         const wchar_t* previous = nullptr;
         for (std::size_t k = first; k + 1 < n; ++k) {
-            meter.setProgress(static_cast<long long>(k) * 20, static_cast<long long>(n));
+            meter.setPercent(static_cast<int>(k * 20 / n));
             if (!points[k].ok)
                 continue;
             const SurvPoint& pt = points[k].pt;

@@ -1,4 +1,4 @@
-// SiteTestModule.cpp - a plug-in module for the script cases of the
+// SegmentTestModule.cpp - a plug-in module for the script cases of the
 // site-work library. Like the survey-point plug-in it owns the survey
 // database, rebuilds the point and segment lists from each drawing that is
 // loaded and stores them when the drawing is saved; its commands call the
@@ -30,7 +30,7 @@ std::wstring numberOf(const wchar_t* handle)
     return gSite->getPointData(CString(handle), pt) == 0 ? std::wstring(pt.pointNo) : L"?";
 }
 
-class CSiteTestApp : public ZcRxZrxApp {
+class CSegmentTestApp : public ZcRxZrxApp {
 public:
     ZcRx::AppRetCode OnInitApp(void* pkt) override
     {
@@ -117,9 +117,9 @@ public:
 
 } // namespace
 
-ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_TNez", L"TNez", ZCRX_CMD_MODAL, &CSiteTestApp::Nez)
-ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_TConnect", L"TConnect", ZCRX_CMD_MODAL, &CSiteTestApp::Connect)
-ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_TBreakAll", L"TBreakAll", ZCRX_CMD_MODAL, &CSiteTestApp::BreakAll)
-ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_TShow", L"TShow", ZCRX_CMD_MODAL, &CSiteTestApp::Show)
-ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_TStore", L"TStore", ZCRX_CMD_MODAL, &CSiteTestApp::Store)
-IMPLEMENT_ZRX_ENTRYPOINT(CSiteTestApp)
+ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TNez", L"TNez", ZCRX_CMD_MODAL, &CSegmentTestApp::Nez)
+ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TConnect", L"TConnect", ZCRX_CMD_MODAL, &CSegmentTestApp::Connect)
+ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TBreakAll", L"TBreakAll", ZCRX_CMD_MODAL, &CSegmentTestApp::BreakAll)
+ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TShow", L"TShow", ZCRX_CMD_MODAL, &CSegmentTestApp::Show)
+ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TStore", L"TStore", ZCRX_CMD_MODAL, &CSegmentTestApp::Store)
+IMPLEMENT_ZRX_ENTRYPOINT(CSegmentTestApp)
