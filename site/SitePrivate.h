@@ -10,10 +10,15 @@
 #include <string_view>
 
 #include "QVTypes.h"
+#include "ZWQVSite_export.h"
 #include "ZcDbDatabase.h"
 #include "ZcEd.h"
 
 class CSiteWork;
+
+// Internals the library's own tests call: exported, but not in the public
+// headers.
+#define ZWQVSITE_FOR_TEST ZWQVSITE_EXPORT
 
 namespace site {
 
@@ -74,11 +79,11 @@ std::wstring layerNameFor(std::wstring_view code);
 // number (cut to 15 characters) when taken says it is free; else the first
 // of number_1, number_2 ... that is free, the number cut so that it and its
 // suffix fit in 15 characters.
-std::wstring uniqueNumber(std::wstring_view number,
-                          const std::function<bool(const std::wstring&)>& taken);
+ZWQVSITE_FOR_TEST std::wstring uniqueNumber(std::wstring_view number,
+                                            const std::function<bool(const std::wstring&)>& taken);
 
 // Natural order of two point numbers: <0, 0 (equivalent), >0.
-int comparePointNumbers(std::wstring_view a, std::wstring_view b);
+ZWQVSITE_FOR_TEST int comparePointNumbers(std::wstring_view a, std::wstring_view b);
 
 // ---- The point list -------------------------------------------------------
 
@@ -86,6 +91,16 @@ int comparePointNumbers(std::wstring_view a, std::wstring_view b);
 void rebuildHandleMap(CSiteWork& site);
 // Whether a record of the segment list names the handle as an end point.
 bool isSegmentEnd(const CSiteWork& site, const wchar_t* handle);
+
+// ---- The information label ----------------------------------------------
+
+struct InfoLabelState {
+    int left = 0, top = 0, width = 0, height = 0; // pixels of the drawing view
+    std::wstring text;
+    bool visible = false;
+};
+// What the label window of that handle shows; null for an unknown handle.
+ZWQVSITE_FOR_TEST const InfoLabelState* infoLabelState(HWND label);
 
 // ---- Host state -----------------------------------------------------------
 
