@@ -113,7 +113,8 @@ Items pointsRecord(const std::vector<std::wstring>& handles)
 
 Items segmentsRecord(const std::vector<ConnectData>& segs)
 {
-    Items items{{90, int(segs.size())}};
+    Items items;
+    items.emplace_back(90, int(segs.size()));
     for (const ConnectData& s : segs) {
         items.push_back({300, std::wstring(s.lineHandle)});
         items.push_back({300, std::wstring(s.pt1Handle)});
@@ -343,17 +344,16 @@ TEST_F(TopoStore, StoreSurvivesSaveAndOpen)
     EXPECT_TRUE(site->segments[0].brk);
 }
 
-TEST_F(TopoStore, AListTheDrawingCannotHoldLeavesNoOldStoreBehind)
+TEST_F(TopoStore, ASiteOfTensOfThousandsOfPointsIsStoredWhole)
 {
-    setLists({L"A", L"B"}, {segment(L"L1", L"A", L"B", false)});
-    ASSERT_EQ(site->appendTopoData(db()), 0);
-    // A drawing record holds at most 32767 groups.
+    // Airborne and total-station surveys of a whole site run to tens of
+    // thousands of points; the store must not cap them.
     std::vector<std::wstring> many;
     for (int i = 0; i < 40000; ++i)
         many.push_back(hostFormat(L"%X", 0x1000 + i));
     setLists(many, {});
-    EXPECT_EQ(site->appendTopoData(db()), -5001);
-    EXPECT_TRUE(record(db(), L"POINTS").empty());
-    EXPECT_TRUE(record(db(), L"SEGMENTS").empty());
-    EXPECT_EQ(site->updateTopoData(db()), -5001);
+    ASSERT_EQ(site->appendTopoData(db()), 0);
+    setLists({}, {});
+    ASSERT_EQ(site->readTopoData(db()), 0);
+    EXPECT_EQ(listedHandles(), many);
 }
