@@ -130,12 +130,12 @@ void cmdTUVLHelp() {}
 
 void cmdAddPt()
 {
-    zcutPrintf(sitemsg::kAddPointWindowMissing);
+    guardCommand(L"AddPt", ListUse::Reads, [] { zcutPrintf(sitemsg::kAddPointWindowMissing); });
 }
 
 void cmdPtList()
 {
-    zcutPrintf(sitemsg::kPointListMissing);
+    guardCommand(L"PtList", ListUse::Reads, [] { zcutPrintf(sitemsg::kPointListMissing); });
 }
 
 } // namespace siteplugin

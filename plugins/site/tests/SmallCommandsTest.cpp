@@ -1,6 +1,7 @@
 // SmallCommandsTest.cpp - point deletion with its progress meter, ESC and
 // refusals; the command list; the entity data print-out; undo back to the
 // mark; and the commands whose windows this build lacks.
+#include "HostFormat.h"
 #include "SiteMessages.h"
 #include "SiteModuleFixture.h"
 
@@ -40,6 +41,50 @@ TEST_F(SmallCommandsTest, DelPtsAllDeletesEveryPointAndAdvises)
     EXPECT_EQ(boxes()[0].text, sitemsg::kRebuildTinAdvice);
     EXPECT_EQ(boxes()[0].value, MB_TOPMOST | MB_ICONINFORMATION);
     EXPECT_TRUE(said(L"[Progress done at 100]")) << "the status bar is restored";
+}
+
+TEST_F(SmallCommandsTest, DelPtsKeepsPointsThatSegmentsUse)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> joined; // listed points joined by segments
+        int deleted;
+    };
+    const Case cases[] = {
+        {"every point joined", {{0, 1}, {1, 2}}, 0},
+        {"one pair joined", {{0, 1}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->newDocument();
+        import("site.nez");
+        for (auto [a, b] : c.joined) {
+            ConnectData seg;
+            qvtypes::copyText(seg.pt1Handle, site()->pointHandles[a]);
+            qvtypes::copyText(seg.pt2Handle, site()->pointHandles[b]);
+            site()->segments.push_back(seg);
+        }
+        ui.clearEvents();
+        ui.clearTranscript();
+        run(L"DelPts", {L"A"});
+        EXPECT_TRUE(said(hostFormat(sitemsg::kPointsDeleted, 3, c.deleted)));
+        EXPECT_EQ(surveyPointHandles(db()).size(), std::size_t(3 - c.deleted));
+        EXPECT_EQ(boxes().size(), c.deleted > 0 ? 1u : 0u) << "advice only after a deletion";
+    }
+}
+
+TEST_F(SmallCommandsTest, DelPtsByTheUsersSelection)
+{
+    import("site.nez");
+    run(L"DelPts", {L"G", L"~esc"});
+    EXPECT_EQ(surveyPointHandles(db()).size(), 3u) << "selection cancelled";
+    EXPECT_FALSE(said(L"삭제되었습니다"));
+    EXPECT_TRUE(boxes().empty());
+
+    run(L"DelPts", {L"G", L"205,110", L""});
+    EXPECT_TRUE(said(L"\n선택된1 점중에 1 점이 삭제되었습니다."));
+    EXPECT_EQ(surveyPointHandles(db()).size(), 2u);
+    EXPECT_EQ(site()->GetNOfPts(), 2);
 }
 
 TEST_F(SmallCommandsTest, DelPtsWithoutPointsSaysSo)
