@@ -218,8 +218,7 @@ int CSiteWork::deleteDupPts()
         // must not hide them from each other.
         std::set<int> pick;
         for (std::size_t a = 0; a < points.size(); ++a)
-            for (std::size_t b = a + 1; b < points.size() && points[b].x - points[a].x < 1e-8;
-                 ++b)
+            for (std::size_t b = a + 1; b < points.size() && points[b].x - points[a].x < 1e-8; ++b)
                 if (std::hypot(points[b].x - points[a].x, points[b].y - points[a].y) < 1e-8)
                     pick.insert(picked(points[a], points[b]));
         if (pick.empty())

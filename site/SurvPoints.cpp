@@ -278,14 +278,16 @@ void CSiteWork::enlistPt(SurvPoint& pt)
 {
     // A handle listed already keeps its place, so that the map stays one
     // entry per listed handle.
-    const int existing = getPtIndex(pt.handle);
-    if (existing >= 0) {
-        pt.index = existing;
-        return;
+    const auto [it, added] = handleToIndex.try_emplace(pt.handle, GetNOfPts());
+    pt.index = it->second;
+    if (added) {
+        try {
+            pointHandles.emplace_back(pt.handle);
+        } catch (...) {
+            handleToIndex.erase(it);
+            throw;
+        }
     }
-    pt.index = GetNOfPts();
-    pointHandles.emplace_back(pt.handle);
-    handleToIndex[pt.handle] = pt.index;
 }
 
 void CSiteWork::AddAPointToList(const wchar_t* handle)
@@ -335,8 +337,8 @@ int CSiteWork::FAddAPoint(double x, double y, double z, const wchar_t* layer, in
     int attrib = 0;
     ZcDbObjectId id;
     SurvPoint pt;
-    const int made = createQVPoint(x, y, z, layer, id, attrib, site::orEmpty(code), pointNo,
-                                   pt.handle, db);
+    const int made =
+        createQVPoint(x, y, z, layer, id, attrib, site::orEmpty(code), pointNo, pt.handle, db);
     if (made != 0)
         return made;
     if (enlist != 0 && site::isWorkingDatabase(db)) {

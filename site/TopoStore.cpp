@@ -65,7 +65,10 @@ struct Chain {
         if (rb->resval.rstring == nullptr)
             throw std::bad_alloc();
     }
-    void addLong(int code, long value) { add(code)->resval.rlong = static_cast<std::int32_t>(value); }
+    void addLong(int code, long value)
+    {
+        add(code)->resval.rlong = static_cast<std::int32_t>(value);
+    }
     void addShort(int code, int value) { add(code)->resval.rint = static_cast<short>(value); }
 };
 
