@@ -214,12 +214,17 @@ TEST_F(PointFileCommandsTest, SaveNezCancelledWritesNoFileButKeepsThePrecision)
 TEST_F(PointFileCommandsTest, GetTopoRebuildsTheListsFromTheDrawing)
 {
     import("site.nez");
+    ASSERT_EQ(site()->addSegment(site()->pointHandles[0], site()->pointHandles[1], L"L_GND", false,
+                                 false),
+              0);
     site()->clearPointList();
+    site()->segments.clear();
     ui.clearTranscript();
     run(L"GetTopo");
     EXPECT_EQ(site()->GetNOfPts(), 3);
+    EXPECT_EQ(site()->segments.size(), 1u);
     EXPECT_EQ(commandLine(),
-              L"\n측점 정보를 수집합니다...완료(3)\n현황선 정보를 수집합니다...완료(0)");
+              L"\n측점 정보를 수집합니다...완료(3)\n현황선 정보를 수집합니다...완료(1)");
 }
 
 TEST_F(PointFileCommandsTest, ImportTopoMakesSurveyPointsOfPlainPoints)

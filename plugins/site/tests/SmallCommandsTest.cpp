@@ -81,10 +81,11 @@ TEST_F(SmallCommandsTest, DelPtsByTheUsersSelection)
     EXPECT_FALSE(said(L"삭제되었습니다"));
     EXPECT_TRUE(boxes().empty());
 
-    run(L"DelPts", {L"G", L"205,110", L""});
-    EXPECT_TRUE(said(L"\n선택된1 점중에 1 점이 삭제되었습니다."));
-    EXPECT_EQ(surveyPointHandles(db()).size(), 2u);
-    EXPECT_EQ(site()->GetNOfPts(), 2);
+    run(L"DelPts", {L"G", L"W", L"199,99", L"206,111"});
+    EXPECT_TRUE(said(L"\n선택된2 점중에 2 점이 삭제되었습니다."));
+    EXPECT_EQ(surveyPointHandles(db()).size(), 1u);
+    EXPECT_EQ(site()->GetNOfPts(), 1);
+    EXPECT_EQ(ui.pendingAnswers(), 0u);
 }
 
 TEST_F(SmallCommandsTest, DelPtsWithoutPointsSaysSo)
