@@ -10,11 +10,8 @@
 //
 // Every handler and every command keeps its failures to itself: the host
 // sees results, never exceptions.
-#include <new>
-
 #include "CSiteWork.h"
 #include "CadSrc.h"
-#include "CommandGuard.h"
 #include "DrawingLists.h"
 #include "SiteMessages.h"
 #include "SiteModule.h"

@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -149,8 +148,11 @@ protected:
     // commands printed on the command line.
     std::wstring commandLine() const
     {
-        static const std::wregex progress(LR"(\n\[Progress[^\]]*\])");
-        return std::regex_replace(transcript(), progress, L"");
+        std::wstring out = transcript();
+        const std::wstring event = L"\n[Progress";
+        for (std::size_t at; (at = out.find(event)) != std::wstring::npos;)
+            out.erase(at, out.find(L']', at) + 1 - at);
+        return out;
     }
     // Sets the drawing's length units (LUNITS) and precision (LUPREC).
     void setUnits(int lunits, int luprec)
