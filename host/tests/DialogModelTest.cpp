@@ -11,6 +11,7 @@
 #include "HostDialog.h"
 #include "HostFileDialog.h"
 #include "HostFormat.h"
+#include "ZcEd.h"
 
 namespace {
 
@@ -180,6 +181,219 @@ TEST_F(DialogModelTest, EveryControlKindThroughInitExchangeAnswersHandlersAndRes
              L"[Dialog \"경사도 분석 설정\"] closed: OK",
          })
         EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n" << host::wideToUtf8(transcript());
+}
+
+TEST_F(DialogModelTest, CancelEscapeCloseBoxAndTheEndOfTheInput)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> answers;
+        const wchar_t* shown;
+    };
+    const Case cases[] = {
+        {"the cancel button", {L"#폭=3", L"[취소]"}, L"answer: [취소]\n[Dialog \"경사도 분석 설정\"] runs OnCancel"},
+        {"cancel by its other name", {L"[Cancel]"}, L"runs OnCancel"},
+        {"escape", {L"~esc"}, L"runs OnCancel"},
+        {"the close box", {L"close"}, L"runs OnCancel"},
+        {"no answers left", {L"#폭=3"}, L"] the input ended\n[Dialog \"경사도 분석 설정\"] runs OnCancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clearTranscript();
+        COptionsDlg dlg;
+        ui.addAnswers(c.answers);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_DOUBLE_EQ(dlg.width, 10.0) << "a cancelled dialog reads nothing back";
+        EXPECT_TRUE(said(c.shown)) << host::wideToUtf8(transcript());
+        EXPECT_TRUE(said(L"closed: Cancel"));
+    }
+}
+
+// A dialog that will not be cancelled while its text is empty.
+class CStubbornDlg : public COptionsDlg {
+protected:
+    void OnCancel() override
+    {
+        CString w;
+        GetDlgItemText(220, w);
+        if (!w.IsEmpty())
+            CDialog::OnCancel();
+    }
+};
+
+TEST_F(DialogModelTest, TheEndOfTheInputEndsADialogThatRefusesToBeCancelled)
+{
+    CStubbornDlg dlg;
+    ui.addAnswers({L"#폭=", L"~esc"});
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(said(L"the input ended"));
+    // An escape it refuses leaves it open for the next answer.
+    CStubbornDlg again;
+    ui.addAnswers({L"#폭=", L"~esc", L"#폭=2", L"[확인]"});
+    EXPECT_EQ(again.DoModal(), IDOK);
+}
+
+TEST_F(DialogModelTest, ActionsAUserCannotTakeAreReportedAndTheDialogGoesOn)
+{
+    struct Case {
+        const wchar_t* answer;
+        const wchar_t* report;
+    };
+    const Case cases[] = {
+        {L"#216=x", L"#216 edit \"최근 코드\" is read-only"},
+        {L"#217=x", L"#217 edit \"숨은 값\" is hidden"},
+        {L"#거리[m] :=5", L"#212 edit \"거리[m] :\" is disabled"},
+        {L"#999=1", L"has no control \"999\""},
+        {L"#221=없는것", L"#221 drop list \"표기 내용\" has no item \"없는것\""},
+        {L"#221@9", L"#221 drop list \"표기 내용\" has no item 9"},
+        {L"#219=12a", L"#219 edit \"시작 번호\" takes digits only"},
+        {L"#255=5", L"#255 check box \"격자 내 경사 별 색감 표시\" takes 1 or 0"},
+        {L"#262=0", L"#262 radio button \"좌측상단\" is cleared by choosing another button of its group"},
+        {L"#270=300", L"#270 colour swatch \"색\" takes an index colour from 1 to 255"},
+        {L"[없는 버튼]", L"has no control \"없는 버튼\""},
+        {L"#220@1", L"#220 edit \"폭\" has no items"},
+        {L"dock left", L"cannot read the action \"dock left\""},
+    };
+    COptionsDlg dlg;
+    for (const Case& c : cases)
+        ui.addAnswer(c.answer);
+    ui.addAnswer(L"[확인]");
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    for (const Case& c : cases)
+        EXPECT_TRUE(said(std::wstring(L"[Dialog \"경사도 분석 설정\"] ") + c.report)) << host::wideToUtf8(c.report);
+    EXPECT_DOUBLE_EQ(dlg.width, 10.0);
+    EXPECT_EQ(dlg.start, 1);
+    EXPECT_EQ(dlg.annot, 3);
+    EXPECT_EQ(dlg.corner, 0);
+    EXPECT_EQ(dlg.colorBySlope, 1);
+}
+
+TEST_F(DialogModelTest, AValueThatDoesNotConvertKeepsTheDialogOpen)
+{
+    COptionsDlg dlg;
+    ui.addAnswers({L"#폭=abc", L"[확인]", L"#폭= 4 ", L"[확인]"});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.width, 4.0);
+    EXPECT_TRUE(said(L"[MessageBox \"cadhost\" warning] Please enter a number.\n"
+                     L"[Dialog \"경사도 분석 설정\"] #220 edit \"폭\" gets the focus"));
+    EXPECT_EQ(dlg.seen, (std::vector<std::wstring>{L"width changed", L"OnOK", L"width changed", L"OnOK"}));
+}
+
+TEST_F(DialogModelTest, EnterPressesTheDefaultButtonUnlessItIsDisabled)
+{
+    COptionsDlg dlg;
+    ui.addAnswers({L""});
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+
+    class CNoDefault : public COptionsDlg {
+        BOOL OnInitDialog() override
+        {
+            COptionsDlg::OnInitDialog();
+            GetDlgItem(IDOK)->EnableWindow(FALSE);
+            return TRUE;
+        }
+    } disabled;
+    ui.clearTranscript();
+    ui.addAnswers({L"", L"[취소]"});
+    EXPECT_EQ(disabled.DoModal(), IDCANCEL);
+    EXPECT_TRUE(said(L"Enter: the default button #1 button \"확인\" is disabled"));
+}
+
+TEST_F(DialogModelTest, AMissingTemplateCannotBeShown)
+{
+    CDialog dlg(4999);
+    EXPECT_EQ(dlg.DoModal(), -1);
+    EXPECT_EQ(transcript(), L"[Dialog \"#4999\"] cannot be shown: there is no dialog template 4999");
+    CDialog modeless;
+    EXPECT_FALSE(modeless.Create(4999));
+}
+
+TEST_F(DialogModelTest, TheTranscriptOfASmallDialog)
+{
+    using K = host::ControlKind;
+    host::DialogTemplate t(5002, L"중복점 점검", 120, 50);
+    t.controls = {
+        {K::Static, IDC_STATIC, L"점검 거리"},
+        {K::Edit, 220, L"0", 0, {50, 8, 50, 12}, L"점검 거리"},
+        {K::PushButton, IDOK, L"확인", BS_DEFPUSHBUTTON},
+        {K::PushButton, IDCANCEL, L"취소"},
+    };
+    host::addDialogTemplate(nullptr, std::move(t));
+    class CCheckDlg : public CDialog {
+    public:
+        CCheckDlg() : CDialog(5002) {}
+        double distance = 0;
+
+    protected:
+        void OnOK() override
+        {
+            CString text;
+            GetDlgItemText(220, text);
+            if (text.IsEmpty()) {
+                MessageBoxW(m_hWnd, L"입력값을 확인하세요!!", L"오류", MB_ICONERROR);
+                return;
+            }
+            distance = std::wcstod(text, nullptr);
+            EndDialog(IDOK);
+        }
+    } dlg;
+    ui.addAnswers({L"#220=", L"", L"#점검 거리=0.05", L""});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_DOUBLE_EQ(dlg.distance, 0.05);
+    EXPECT_EQ(ui.transcriptUtf8(), "[Dialog \"중복점 점검\"] OnInitDialog\n"
+                                   "[Dialog \"중복점 점검\"] shown\n"
+                                   "    #220 edit \"점검 거리\" = \"0\"\n"
+                                   "    #1 button \"확인\", default\n"
+                                   "    #2 button \"취소\"\n"
+                                   "[Dialog \"중복점 점검\"] answer: #220=\n"
+                                   "[Dialog \"중복점 점검\"] #220 edit \"점검 거리\" = \"\"\n"
+                                   "[Dialog \"중복점 점검\"] answer: \n"
+                                   "[Dialog \"중복점 점검\"] runs OnOK\n"
+                                   "[MessageBox \"오류\" error] 입력값을 확인하세요!!\n"
+                                   "[Dialog \"중복점 점검\"] answer: #점검 거리=0.05\n"
+                                   "[Dialog \"중복점 점검\"] #220 edit \"점검 거리\" = \"0.05\"\n"
+                                   "[Dialog \"중복점 점검\"] answer: \n"
+                                   "[Dialog \"중복점 점검\"] runs OnOK\n"
+                                   "[Dialog \"중복점 점검\"] closed: OK");
+}
+
+// The host's colour and file dialogs opened from a dialog take their
+// answers from the same input, in turn.
+TEST_F(DialogModelTest, ColourAndFileDialogsFromADialog)
+{
+    class CPickDlg : public COptionsDlg {
+    public:
+        int picked = 0;
+        CString path;
+
+    protected:
+        void OnOK() override
+        {
+            int c = 7;
+            if (zcedSetColorDialog(c, false, 256))
+                picked = c;
+            CFileDialog save(FALSE, L"xlsx", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY,
+                             L"Excel 통합 문서 (*.xlsx)|*.xlsx||");
+            if (save.DoModal() == IDOK)
+                path = save.GetPathName();
+            COptionsDlg::OnOK();
+        }
+    } dlg;
+    std::wstring target = host::utf8ToWide((dir / "slope").string());
+    ui.addAnswers({L"[270]", L"42", L"[확인]", L"5", target});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(static_cast<int>(dlg.seen.size()), 2);
+    EXPECT_EQ(dlg.seen[0], L"colour 42") << "the swatch took the colour chosen in the colour dialog";
+    EXPECT_EQ(dlg.picked, 5);
+    EXPECT_TRUE(dlg.path.Right(10) == CString(L"slope.xlsx")) << host::wideToUtf8(dlg.path.str());
+    EXPECT_TRUE(said(L"[ColorDialog 3] colour: 42\n[Dialog \"경사도 분석 설정\"] #270 colour swatch \"색\" = 42"));
+    EXPECT_TRUE(said(L"[ColorDialog 7] colour: 5"));
+    EXPECT_TRUE(said(L"[FileDialog save \"Save As\" Excel 통합 문서 (*.xlsx)|*.xlsx] path: "));
+    // A cancelled colour dialog leaves the swatch as it was.
+    COptionsDlg again;
+    ui.addAnswers({L"[색]", L"Cancel", L"[확인]"});
+    ASSERT_EQ(again.DoModal(), IDOK);
+    EXPECT_EQ(again.seen, std::vector<std::wstring>{L"OnOK"}) << host::wideToUtf8(transcript());
 }
 
 } // namespace

@@ -230,9 +230,24 @@ INT_PTR CDialog::DoModal()
         return -1;
     HWND h = m_hWnd;
     CWnd* owner = GetOwner();
+    HWND ownerHwnd = owner ? owner->m_hWnd : nullptr;
     bool ownerEnabled = owner && owner->IsWindowEnabled();
     if (owner)
         owner->EnableWindow(FALSE);
+    // Whatever way DoModal is left (also by an exception of a handler that
+    // ends the session), the window goes and the owner is enabled again.
+    struct Cleanup {
+        CDialog* dialog;
+        HWND hwnd, owner;
+        bool enable;
+        ~Cleanup()
+        {
+            if (CWnd::FromHandle(hwnd) == dialog)
+                dialog->DestroyWindow();
+            if (CWnd* o = CWnd::FromHandle(owner); o && enable)
+                o->EnableWindow(TRUE);
+        }
+    } cleanup{this, h, ownerHwnd, ownerEnabled};
     windowEvent(this, L"OnInitDialog", true);
     BOOL defaultFocus = BOOL(sendTo(h, WM_INITDIALOG));
     WindowData* d = ownData();
@@ -264,10 +279,6 @@ INT_PTR CDialog::DoModal()
     }
     INT_PTR result = ownData() ? ownData()->result : IDCANCEL;
     windowEvent(this, L"closed: " + resultName(result), true);
-    if (m_hWnd)
-        DestroyWindow();
-    if (owner && ownerEnabled && CWnd::FromHandle(owner->m_hWnd))
-        owner->EnableWindow(TRUE);
     return result;
 }
 

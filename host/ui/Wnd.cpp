@@ -99,6 +99,9 @@ void destroyNow(CWnd* w)
         return;
     d->destroying = true;
     HWND h = w->m_hWnd;
+    // A modal dialog says how it ended itself.
+    if (d->live && !d->isChild() && !d->modal)
+        windowEvent(w, L"closed");
     sendTo(h, WM_DESTROY);
     std::vector<HWND> kids = d->children;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
