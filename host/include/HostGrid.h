@@ -31,7 +31,7 @@
 //                          presses Enter (an edit is started by the grid's
 //                          code, e.g. on a double click)
 //   #grid cancel           Escape in the cell being edited
-//   #grid list c,r item    chooses an item of a drop-down-list cell
+//   #grid list c,r item    clicks a drop-down-list cell and chooses an item
 //   #grid tab label        clicks the tab with that label
 //   #grid view [row]       the rows the user sees (from row, scrolling there)
 // The kit's find and replace dialogs are modeless windows titled "Find" and

@@ -419,7 +419,10 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
             gridEvent(*grid, L"cell " + cellName(cell->first, cell->second) + L" has no item " + quoted(rest));
             return;
         }
-        grid->GotoCell(cell->first, cell->second);
+        // The user clicks the cell to open its list, then chooses.
+        leftClick(*grid, cell->first, cell->second);
+        if (!objectOf(h) || grid->GetCell(cell->first, cell->second, &c) != UG_SUCCESS)
+            return;
         c.SetText(it->c_str());
         grid->SetCell(cell->first, cell->second, &c);
         gridEvent(*grid, L"cell " + cellName(cell->first, cell->second) + L" = " + quoted(*it));
