@@ -216,11 +216,16 @@ TEST_F(XlsxBookTest, WhatExcelCannotHoldIsRefusedAndChangesNothing)
 
 TEST_F(XlsxBookTest, AFailedSaveLeavesWhatWasThere)
 {
+    auto bytes = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
     Sheet* s = book->addSheet(L"Sheet1");
     s->writeNum(0, 0, 1);
     fs::path file = dir / "book.xlsx";
     ASSERT_TRUE(book->save(host::utf8ToWide(file.string()).c_str()));
-    s->writeNum(0, 0, 2);
+    std::string first = bytes(file);
+    s->writeStr(0, 0, L"changed");
 
     EXPECT_FALSE(book->save(host::utf8ToWide((dir / "missing" / "book.xlsx").string()).c_str()));
     EXPECT_NE(std::string(book->errorMessage()).find("does not exist"), std::string::npos) << book->errorMessage();
@@ -228,11 +233,11 @@ TEST_F(XlsxBookTest, AFailedSaveLeavesWhatWasThere)
     EXPECT_FALSE(book->save(host::utf8ToWide((dir / "taken.xlsx").string()).c_str()));
     EXPECT_TRUE(fs::exists(dir / "taken.xlsx" / "inside")) << "a folder in the way stays as it was";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary file is left";
-    EXPECT_NE(dump(file).find("  A1 1 "), std::string::npos) << "the file saved before is whole";
+    EXPECT_EQ(bytes(file), first) << "the file saved before is untouched";
 
     // Saving again replaces it.
     ASSERT_TRUE(book->save(host::utf8ToWide(file.string()).c_str()));
-    EXPECT_NE(dump(file).find("  A1 2 "), std::string::npos);
+    EXPECT_NE(bytes(file), first);
     Book* empty = xlCreateBookW();
     EXPECT_FALSE(empty->save(host::utf8ToWide((dir / "empty.xlsx").string()).c_str())) << "a book needs a sheet";
     empty->release();
