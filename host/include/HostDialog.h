@@ -85,6 +85,7 @@ using HICON = HICON__*;
 // An icon of a module's resources (by number): the host draws nothing, so
 // any number gives an icon that the transcript shows by its number.
 HOST_EXPORT HICON LoadIconW(HINSTANCE module, LPCWSTR name);
+#define LoadIcon LoadIconW
 // The number an icon was loaded by, 0 for a null icon.
 HOST_EXPORT int hostIconNumber(HICON icon);
 // The module whose resources are current: the document manager's current

@@ -31,9 +31,11 @@
 //                          presses Enter (an edit is started by the grid's
 //                          code, e.g. on a double click)
 //   #grid cancel           Escape in the cell being edited
-//   #grid list c,r item    clicks a drop-down-list cell and chooses an item
+//   #grid list c,r item    opens a drop-down-list cell's list and chooses an
+//                          item (the list takes the click: no OnLClicked)
 //   #grid tab label        clicks the tab with that label
-//   #grid view [row]       the rows the user sees (from row, scrolling there)
+//   #grid view [row]       the rows the user sees (from row, scrolling there),
+//                          each cell's text, with its background colour when set
 // The kit's find and replace dialogs are modeless windows titled "Find" and
 // "Replace", answered as any dialog: "~window Find #Find what:=P12" then
 // "~window Find [Find Next]".

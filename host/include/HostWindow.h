@@ -533,6 +533,15 @@ public:
     void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
     BOOL RedrawWindow(const RECT* update = nullptr, void* region = nullptr, UINT flags = RDW_INVALIDATE);
 
+    // ---- Order among windows: accepted (the host has no z-order).
+    void BringWindowToTop() {}
+    BOOL SetForegroundWindow() { return windowData() ? TRUE : FALSE; }
+    CWnd* SetActiveWindow() { return this; }
+    // The screen's window, 1600 x 1080 (the frame's size).
+    static CWnd* GetDesktopWindow();
+    // A message box owned by this window (caption null: the host's name).
+    int MessageBox(const wchar_t* text, const wchar_t* caption = nullptr, UINT type = 0 /* MB_OK */);
+
     // ---- Messages.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -243,7 +243,6 @@ TEST_F(GridControlTest, ClicksSelectionsMenusCheckBoxesListsAndTabs)
                           L"click 0,3 1",
                           L"cell type 1 at 5,-1: 0",
                           L"heading 5 0",
-                          L"click 1,4 1016.000",
                           L"cell type 2 at 1,4: 1",
                           L"tab 2",
                           L"tab 1",
@@ -255,7 +254,7 @@ TEST_F(GridControlTest, ClicksSelectionsMenusCheckBoxesListsAndTabs)
     int c0 = 0, c1 = 0;
     long r0 = 0, r1 = 0;
     ASSERT_EQ(g.EnumFirstBlock(&c0, &r0, &c1, &r1), UG_SUCCESS);
-    EXPECT_EQ(hostFormat(L"%d,%ld-%d,%ld", c0, r0, c1, r1), L"1,4-1,4") << "a click selects its cell alone";
+    EXPECT_EQ(hostFormat(L"%d,%ld-%d,%ld", c0, r0, c1, r1), L"1,4-1,4") << "the cell whose list was used is selected alone";
     for (const wchar_t* line : {
              L"#275 grid: menu 8000 \"찾기\", 5000 \"측점변경\"\n"
              L"[Dialog \"측점리스트\"] #275 grid: OnMenuCommand(4, 3, 1, 5000)",

@@ -119,4 +119,24 @@ CMDIFrameWnd::~CMDIFrameWnd()
 }
 
 CWnd* CMDIFrameWnd::drawingView() const { return mView.get(); }
+
+CWnd* CWnd::GetDesktopWindow()
+{
+    // Made in its constructor, so that the handle table outlives it.
+    struct Desktop : CWnd {
+        Desktop()
+        {
+            createWindow(*this, plainWindow(nullptr, RECT{0, 0, kAreaWidth, kAreaHeight + kCommandLine}, WS_POPUP, L""));
+        }
+    };
+    static Desktop desktop;
+    return &desktop;
+}
+
+HWND GetDesktopWindow() { return CWnd::GetDesktopWindow()->m_hWnd; }
+
+int CWnd::MessageBox(const wchar_t* text, const wchar_t* caption, UINT type)
+{
+    return MessageBoxW(m_hWnd, text, caption ? caption : L"cadhost", type);
+}
 CWnd* CMDIFrameWnd::mdiClient() const { return mClient.get(); }

@@ -160,6 +160,9 @@ std::wstring gridView(CUGCtrl& grid)
             if (cell.GetCellType() == UGCT_CHECKBOX)
                 text = (text == L"1" ? L"[x] " : L"[ ] ") + std::wstring(cell.GetLabelText());
             out += L" " + quoted(text);
+            if (cell.hasBackColor())
+                out += hostFormat(L"(back %d,%d,%d)", int(GetRValue(cell.GetBackColor())),
+                                  int(GetGValue(cell.GetBackColor())), int(GetBValue(cell.GetBackColor())));
         }
     }
     return out;
@@ -419,10 +422,14 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
             gridEvent(*grid, L"cell " + cellName(cell->first, cell->second) + L" has no item " + quoted(rest));
             return;
         }
-        // The user clicks the cell to open its list, then chooses.
-        leftClick(*grid, cell->first, cell->second);
+        // The cell's list takes the click (the grid hears no OnLClicked):
+        // the cell becomes the current and selected one, then the item is
+        // chosen.
+        grid->GotoCell(cell->first, cell->second);
         if (!objectOf(h) || grid->GetCell(cell->first, cell->second, &c) != UG_SUCCESS)
             return;
+        if (g.multiSelect != UG_MULTISELECT_OFF)
+            g.sheet().blocks = {Block{cell->first, cell->second, cell->first, cell->second}};
         c.SetText(it->c_str());
         grid->SetCell(cell->first, cell->second, &c);
         gridEvent(*grid, L"cell " + cellName(cell->first, cell->second) + L" = " + quoted(*it));

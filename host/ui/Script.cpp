@@ -14,6 +14,7 @@
 
 #include "HostFormat.h"
 #include "HostUi.h"
+#include "HostPalette.h"
 #include "ZcEd.h"
 #include "editor/Editor.h"
 #include "editor/UiInternal.h"
@@ -567,6 +568,35 @@ CWnd* findWindowByTitle(std::wstring_view title)
     return found;
 }
 
+// After the user's action the host would take the keyboard focus back to
+// the command line: the windows from the focused one up to the top-level
+// one are asked whether they keep it, and a palette set's active palette
+// whether the host may take it.
+void keepOrReleaseFocus(HWND top)
+{
+    if (!objectOf(top))
+        return;
+    std::vector<HWND> chain;
+    for (WindowData* d = dataOf(focusWindow()); d; d = dataOf(d->parent)) {
+        chain.push_back(d->object->m_hWnd);
+        if (d->object->m_hWnd == top)
+            break;
+    }
+    if (chain.empty() || chain.back() != top)
+        chain = {top};
+    for (HWND w : chain)
+        if (objectOf(w) && sendTo(w, WM_ZCAD_KEEPFOCUS))
+            return;
+    if (auto* set = dynamic_cast<CZdUiPaletteSet*>(objectOf(top)))
+        if (CZdUiPalette* p = set->GetPalette(set->GetActivePaletteTabIndex())) {
+            BusyGuard busy(p->m_hWnd);
+            if (!p->CanFrameworkTakeFocus())
+                return;
+        }
+    if (chain.size() > 1 || focusWindow() == top)
+        setFocusWindow(nullptr);
+}
+
 bool windowDirective(std::wstring_view name, std::wstring_view args)
 {
     if (!sameName(name, L"window"))
@@ -604,15 +634,7 @@ bool windowDirective(std::wstring_view name, std::wstring_view args)
         runWindowAction(*w, action);
     }
     deliverPostedMessages();
-    // The window says whether it keeps the keyboard focus.
-    if (objectOf(h) && !sendTo(h, WM_ZCAD_KEEPFOCUS)) {
-        HWND f = focusWindow();
-        for (WindowData* d = dataOf(f); d; d = dataOf(d->parent))
-            if (d->object->m_hWnd == h) {
-                setFocusWindow(nullptr);
-                break;
-            }
-    }
+    keepOrReleaseFocus(h);
     return true;
 }
 

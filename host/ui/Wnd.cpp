@@ -945,4 +945,3 @@ HWND GetParent(HWND hwnd)
     return p ? p->m_hWnd : nullptr;
 }
 
-HWND GetDesktopWindow() { return nullptr; }
