@@ -254,8 +254,10 @@ INT_PTR CDialog::DoModal()
     if (d && !d->ended) {
         if (defaultFocus && !focusWindow())
             NextDlgCtrl();
+        // OnInitDialog may have shown it already.
         d->visible = true;
-        showToUser(this, L"shown");
+        if (!d->live)
+            showToUser(this, L"shown");
     }
     UserInterface* ui = windowUi();
     while ((d = ownData()) && !d->ended) {

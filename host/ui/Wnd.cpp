@@ -305,13 +305,18 @@ CWnd::~CWnd()
 {
     if (m_hWnd && objectOf(m_hWnd) == this && mData && !mData->destroying) {
         // Destroyed with its window still open: the window goes too, without
-        // the handlers of a class that is already gone.
+        // the handlers of a class that is already gone. Its children lose
+        // their parent but are not destroyed from here: their objects may
+        // belong to a module that is no longer loaded (the frame goes last,
+        // at the end of the process).
         mData->destroying = true;
-        std::vector<HWND> kids = mData->children;
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it)
-            if (CWnd* c = objectOf(*it))
-                if (c != this)
-                    c->DestroyWindow();
+        for (HWND kid : mData->children)
+            if (WindowData* cd = dataOf(kid)) {
+                cd->parent = nullptr;
+                if (cd->owner == m_hWnd)
+                    cd->owner = nullptr;
+            }
+        mData->owned.clear();
         if (gFocus && isInside(gFocus, m_hWnd))
             gFocus = nullptr;
         unlinkFromParent(*mData, m_hWnd);
