@@ -36,8 +36,9 @@
 //   [확인]  [1]  [OK] presses a button, named by its text, its id, or OK /
 //                    Cancel for buttons 1 and 2; a check box or radio
 //                    button named so is clicked
-//   (a blank line)   Enter: presses the default button (or sends OK)
-//   ~esc             Escape: sends Cancel
+//   (a blank line)   Enter: presses the default button of the innermost
+//                    dialog that has one (or sends it OK)
+//   ~esc  escape     Escape: sends Cancel to the innermost dialog
 //   close            the close box of the window
 //   #grid click 2,10 and the other grid actions (HostGrid.h)
 //   ; comment        skipped
