@@ -1,0 +1,468 @@
+// DivConq.cpp - Delaunay triangulation of the input vertices by divide and
+// conquer with alternating vertical and horizontal cuts.
+//
+// While the halves are built and merged, the convex hull of every partial
+// triangulation is bordered by ghost triangles (apex "no vertex"), one per
+// hull edge, linked to each other around the hull. A ghost handle always
+// denotes its hull edge, origin and destination running clockwise around the
+// hull, so one handle names a hull vertex both as origin and as destination.
+// Merging two halves turns ghosts of the facing hull chains into the real
+// triangles of the seam by plain edge flips, which keeps every link
+// consistent at all times; the ghosts left at the end are freed.
+#include "Mesh.h"
+
+#include <cmath>
+#include <utility>
+
+namespace qvmesh {
+namespace {
+
+inline bool lessOn(const Vertex& a, const Vertex& b, int axis)
+{
+    if (axis == 0)
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    return a.y < b.y || (a.y == b.y && a.x < b.x);
+}
+
+// Hoare-style partition around a randomly drawn pivot; left and right end
+// with everything before left not greater and everything after right not
+// smaller than the pivot.
+template <int Axis>
+inline void partition(Mesh& m, Vertex* a, long n, long& left, long& right)
+{
+    long pivot = long(m.randomChoice(u32(n)));
+    Vertex p = a[pivot];
+    left = -1;
+    right = n;
+    while (left < right) {
+        do {
+            ++left;
+        } while (left <= right && lessOn(a[left], p, Axis));
+        do {
+            --right;
+        } while (left <= right && lessOn(p, a[right], Axis));
+        if (left < right)
+            std::swap(a[left], a[right]);
+    }
+}
+
+} // namespace
+
+// ---- Loading -----------------------------------------------------------------
+
+void Mesh::loadVertices(const triangulateio& in)
+{
+    inputCount = u32(in.numberofpoints);
+    vertexAttribs = in.numberofpointattributes;
+    const std::size_t n = inputCount;
+    vstore.reserve(n + 64);
+    V = vstore.data();
+    posOf.reserve(vstore.capacity());
+    idOf.reserve(vstore.capacity());
+    const double* pl = in.pointlist;
+    xmin = xmax = pl[0];
+    ymin = ymax = pl[1];
+    for (std::size_t k = 0; k < n; ++k) {
+        double x = pl[2 * k], y = pl[2 * k + 1];
+        // NaN fails both comparisons and is refused as well.
+        if (!(std::fabs(x) <= kMaxCoordinate) || !(std::fabs(y) <= kMaxCoordinate))
+            throw RunFailed{};
+        int mark = in.pointmarkerlist != nullptr ? in.pointmarkerlist[k] : 0;
+        // The tri field carries the store position until the ids are fixed.
+        V[k] = Vertex{x, y, mark, u32(k)};
+        if (x < xmin)
+            xmin = x;
+        if (x > xmax)
+            xmax = x;
+        if (y < ymin)
+            ymin = y;
+        if (y > ymax)
+            ymax = y;
+    }
+    vUsed = posUsed = inputCount;
+}
+
+void Mesh::fixVertexIds(const triangulateio& in)
+{
+    for (u32 id = 0; id < vUsed; ++id) {
+        u32 pos = V[id].tri;
+        posOf[id] = pos;
+        idOf[pos] = id;
+        V[id].tri = kDeadTri;
+    }
+    if (vertexAttribs > 0) {
+        const std::size_t a = std::size_t(vertexAttribs);
+        vattr.reserve(vstore.capacity() * a);
+        for (u32 id = 0; id < vUsed; ++id) {
+            const double* src = in.pointattributelist + std::size_t(posOf[id]) * a;
+            for (std::size_t k = 0; k < a; ++k)
+                vattr[id * a + k] = src[k];
+        }
+    }
+}
+
+// ---- Sorting -----------------------------------------------------------------
+
+void Mesh::sortVertices(Vertex* a, u32 n)
+{
+    // An explicit stack visits the parts in the order a recursive sort
+    // would (left part first), so the pivots drawn are the same, without
+    // depending on the depth the input happens to need.
+    std::vector<std::pair<Vertex*, long>> stack;
+    stack.emplace_back(a, long(n));
+    while (!stack.empty()) {
+        auto [base, size] = stack.back();
+        stack.pop_back();
+        if (size == 2) {
+            if (lessOn(base[1], base[0], 0))
+                std::swap(base[0], base[1]);
+            continue;
+        }
+        long left, right;
+        partition<0>(*this, base, size, left, right);
+        if (right < size - 2)
+            stack.emplace_back(base + right + 1, size - right - 1);
+        if (left > 1)
+            stack.emplace_back(base, left);
+    }
+}
+
+void Mesh::selectMedian(Vertex* a, u32 n, u32 median, int axis)
+{
+    long size = long(n), med = long(median);
+    while (true) {
+        if (size == 2) {
+            if (lessOn(a[1], a[0], axis))
+                std::swap(a[0], a[1]);
+            return;
+        }
+        long left, right;
+        if (axis == 0)
+            partition<0>(*this, a, size, left, right);
+        else
+            partition<1>(*this, a, size, left, right);
+        if (left > med) {
+            size = left;
+        } else if (right < med - 1) {
+            a += right + 1;
+            med -= right + 1;
+            size -= right + 1;
+        } else {
+            return;
+        }
+    }
+}
+
+void Mesh::alternateAxes(Vertex* a, u32 n, int axis)
+{
+    // Three vertices or fewer are triangulated directly and must stay in x
+    // order.
+    if (n <= 3)
+        axis = 0;
+    u32 d = n / 2;
+    selectMedian(a, n, d, axis);
+    if (n - d >= 2) {
+        if (d >= 2)
+            alternateAxes(a, d, 1 - axis);
+        alternateAxes(a + d, n - d, 1 - axis);
+    }
+}
+
+// ---- Ghost helpers -------------------------------------------------------------
+
+// A ghost triangle for the hull edge from o to d (clockwise around the hull).
+u32 Mesh::makeGhost(u32 o, u32 d)
+{
+    u32 t = makeTriangle();
+    T[t].v[1] = o;
+    T[t].v[2] = d;
+    return handle(t, 0);
+}
+
+// Links two ghosts of consecutive hull edges, a before b counterclockwise.
+void Mesh::linkGhosts(u32 a, u32 b)
+{
+    bond(lprev(a), lnext(b));
+}
+
+// Flip without subsegments, attributes or area bounds: the form used while
+// the triangulation is built.
+void Mesh::flipBare(u32 t)
+{
+    u32 top = sym(t);
+    u32 r = org(t), l = dest(t), b = apex(t), f = apex(top);
+    u32 nlb = sym(lnext(t)), nbr = sym(lprev(t));
+    u32 nrf = sym(lnext(top)), nfl = sym(lprev(top));
+    setOrg(t, f);
+    setDest(t, b);
+    setApex(t, r);
+    setOrg(top, b);
+    setDest(top, f);
+    setApex(top, l);
+    bond(lnext(t), nbr);
+    bond(lprev(t), nrf);
+    bond(lnext(top), nfl);
+    bond(lprev(top), nlb);
+}
+
+// ---- Divide and conquer --------------------------------------------------------
+
+u32 Mesh::delaunay(const triangulateio& in)
+{
+    // Sort, then drop vertices equal to the last one kept. The duplicates go
+    // behind the kept vertices: they stay in the store and in the output but
+    // take part in no triangle.
+    const u32 n = inputCount;
+    sortVertices(V, n);
+    std::vector<Vertex> dups;
+    u32 kept = 1;
+    for (u32 i = 1; i < n; ++i) {
+        if (V[i].x == V[kept - 1].x && V[i].y == V[kept - 1].y)
+            dups.push_back(V[i]);
+        else
+            V[kept++] = V[i];
+    }
+    for (std::size_t i = 0; i < dups.size(); ++i)
+        V[kept + i] = dups[i];
+    keptCount = kept;
+    if (kept < 3)
+        throw RunFailed{};
+
+    if (!sw.verticalCuts) {
+        u32 d = kept / 2;
+        if (kept - d >= 2) {
+            if (d >= 2)
+                alternateAxes(V, d, 1);
+            alternateAxes(V + d, kept - d, 1);
+        }
+    }
+
+    fixVertexIds(in);
+    reserveTriangles(std::size_t(2) * kept + 16);
+    progressWork = 0;
+    u32 first, last;
+    divide(0, kept, 0, first, last);
+    if (progress != nullptr) {
+        lastPercent = 100;
+        progress(100);
+    }
+    return removeGhosts(first);
+}
+
+void Mesh::divide(u32 lo, u32 n, int axis, u32& first, u32& last)
+{
+    if (n == 2) {
+        u32 a = lo, b = lo + 1;
+        u32 g1 = makeGhost(a, b), g2 = makeGhost(b, a);
+        bond(g1, g2);
+        bond(lnext(g1), lprev(g2));
+        bond(lprev(g1), lnext(g2));
+        first = last = g2;
+        return;
+    }
+    if (n == 3) {
+        u32 a = lo, b = lo + 1, c = lo + 2;
+        double o = orient(a, b, c);
+        if (o == 0.0) {
+            // Collinear: two edges, each bordered on both sides by a ghost.
+            u32 g1 = makeGhost(b, a), g2 = makeGhost(c, b);
+            u32 g3 = makeGhost(b, c), g4 = makeGhost(a, b);
+            bond(g1, g4);
+            bond(g2, g3);
+            linkGhosts(g1, g2);
+            linkGhosts(g2, g3);
+            linkGhosts(g3, g4);
+            linkGhosts(g4, g1);
+            first = g1;
+            last = g2;
+            return;
+        }
+        u32 p1 = o > 0.0 ? b : c, p2 = o > 0.0 ? c : b;
+        u32 t = makeTriangle();
+        T[t].v[0] = p2;
+        T[t].v[1] = a;
+        T[t].v[2] = p1;
+        u32 r = handle(t, 0); // a -> p1
+        u32 h01 = makeGhost(p1, a), h12 = makeGhost(p2, p1), h20 = makeGhost(a, p2);
+        bond(r, h01);
+        bond(lnext(r), h12);
+        bond(lprev(r), h20);
+        linkGhosts(h01, h12);
+        linkGhosts(h12, h20);
+        linkGhosts(h20, h01);
+        first = h01;
+        last = o > 0.0 ? h12 : h01;
+        return;
+    }
+    u32 d = n / 2;
+    int sub = sw.verticalCuts ? 0 : 1 - axis;
+    u32 lfirst, llast, rfirst, rlast;
+    divide(lo, d, sub, lfirst, llast);
+    divide(lo + d, n - d, sub, rfirst, rlast);
+
+    progressWork += n;
+    if (progressWork >= std::uint64_t(5) * inputCount)
+        progressWork = 0;
+    int percent = int(progressWork * 100 / (std::uint64_t(5) * inputCount));
+    if (!report(percent)) {
+        if (progress != nullptr)
+            progress(0);
+        throw RunFailed{};
+    }
+    merge(lfirst, llast, rfirst, rlast, axis, first, last);
+}
+
+bool Mesh::lessYX(u32 a, u32 b) const
+{
+    return V[a].y < V[b].y || (V[a].y == V[b].y && V[a].x < V[b].x);
+}
+
+bool Mesh::lessXY(u32 a, u32 b) const
+{
+    return V[a].x < V[b].x || (V[a].x == V[b].x && V[a].y < V[b].y);
+}
+
+void Mesh::merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& first,
+                 u32& last)
+{
+    // lOuter and rInner name their vertex as destination, lInner and rOuter
+    // as origin. nextGhost walks the hull counterclockwise, prevGhost
+    // clockwise.
+    auto nextGhost = [this](u32 h) { return lprev(sym(lprev(h))); };
+    auto prevGhost = [this](u32 h) { return lnext(sym(lnext(h))); };
+
+    if (axis == 1) {
+        // A horizontal cut: the lower half plays the left one. Its outer
+        // vertex becomes the bottommost and its inner one the topmost, and
+        // likewise for the upper half.
+        while (lessYX(org(lOuter), dest(lOuter)))
+            lOuter = nextGhost(lOuter);
+        while (lessYX(org(lInner), org(nextGhost(lInner))))
+            lInner = nextGhost(lInner);
+        while (lessYX(org(rInner), dest(rInner)))
+            rInner = nextGhost(rInner);
+        while (lessYX(org(rOuter), org(nextGhost(rOuter))))
+            rOuter = nextGhost(rOuter);
+    }
+
+    // Lower common tangent.
+    u32 lh = lInner, rh = rInner;
+    u32 ll = org(lh), lr = dest(rh);
+    while (true) {
+        while (orient(lr, ll, dest(lh)) > 0.0) {
+            lh = prevGhost(lh);
+            ll = org(lh);
+        }
+        bool moved = false;
+        while (orient(ll, lr, org(rh)) < 0.0) {
+            rh = nextGhost(rh);
+            lr = dest(rh);
+            moved = true;
+        }
+        if (!moved)
+            break;
+    }
+
+    u32 lg = nextGhost(lh); // hull edge from ll up the left half's facing chain
+    u32 rg = prevGhost(rh); // hull edge from lr up the right half's facing chain
+    u32 bottom = makeGhost(lr, ll);
+    u32 gap = makeGhost(ll, lr);
+    bond(bottom, gap);
+    linkGhosts(lh, bottom);
+    linkGhosts(bottom, rh);
+    linkGhosts(rg, gap);
+    linkGhosts(gap, lg);
+    if (dest(lOuter) == ll)
+        lOuter = bottom;
+    if (org(rOuter) == lr)
+        rOuter = bottom;
+
+    // Knit upward. gap is the ghost above the current base edge ll -> lr;
+    // lg and rg are the ghosts of the candidate edges on either side.
+    while (true) {
+        u32 ul = org(lg), ur = dest(rg);
+        bool lvalid = orient(ul, ll, lr) > 0.0;
+        bool rvalid = orient(ur, ll, lr) > 0.0;
+        if (!lvalid && !rvalid)
+            break;
+        bool flipped = false;
+        if (lvalid) {
+            while (true) {
+                u32 x1 = apex(sym(lg));
+                if (x1 == kNoVertex || incircle(ll, lr, ul, x1) <= 0.0)
+                    break;
+                flipBare(lg);
+                lg = lnext(sym(lg));
+                ul = x1;
+                flipped = true;
+            }
+        }
+        if (rvalid) {
+            while (true) {
+                u32 x2 = apex(sym(rg));
+                if (x2 == kNoVertex || incircle(ll, lr, ur, x2) <= 0.0)
+                    break;
+                flipBare(rg);
+                rg = lprev(rg);
+                ur = x2;
+                flipped = true;
+            }
+        }
+        if (flipped) {
+            lvalid = orient(ul, ll, lr) > 0.0;
+            rvalid = orient(ur, ll, lr) > 0.0;
+            if (!lvalid && !rvalid)
+                break;
+        }
+        if (!lvalid || (rvalid && incircle(ul, ll, lr, ur) > 0.0)) {
+            // Cross edge ll -> ur.
+            u32 nextRg = prevGhost(rg);
+            u32 t = lnext(gap);
+            flipBare(t);
+            gap = sym(t);
+            lr = ur;
+            rg = nextRg;
+        } else {
+            // Cross edge ul -> lr.
+            u32 nextLg = nextGhost(lg);
+            u32 t = lprev(gap);
+            flipBare(t);
+            gap = t;
+            ll = ul;
+            lg = nextLg;
+        }
+    }
+
+    if (axis == 1) {
+        // Back to the leftmost and rightmost vertices of the merged hull.
+        while (lessXY(dest(prevGhost(lOuter)), dest(lOuter)))
+            lOuter = prevGhost(lOuter);
+        while (lessXY(org(rOuter), org(prevGhost(rOuter))))
+            rOuter = prevGhost(rOuter);
+    }
+    first = lOuter;
+    last = rOuter;
+}
+
+u32 Mesh::removeGhosts(u32 start)
+{
+    T[0].n[0] = kOuter;
+    u32 h = start;
+    u32 count = 0;
+    do {
+        u32 next = lprev(sym(lprev(h)));
+        u32 inner = sym(h);
+        if (apex(inner) != kNoVertex) {
+            dissolve(inner);
+            T[0].n[0] = inner;
+            if (!sw.poly && V[org(h)].mark == 0)
+                V[org(h)].mark = 1;
+        }
+        killTriangle(tri(h));
+        ++count;
+        h = next;
+    } while (h != start);
+    return count;
+}
+
+} // namespace qvmesh

@@ -1,0 +1,3 @@
+// MeshTest.cpp - placeholder
+#include <gtest/gtest.h>
+TEST(Mesh, Builds) {}
