@@ -12,6 +12,14 @@
 #include "Mesh.h"
 
 #include <cmath>
+#include <cstring>
+#ifdef QVMESH_TIMING
+#include <chrono>
+#include <cstdio>
+#define TICK(name) do { auto _n = std::chrono::steady_clock::now(); std::fprintf(stderr, "  %-10s %7.1f ms\n", name, std::chrono::duration<double>(_n - _t).count() * 1e3); _t = _n; } while (0)
+#else
+#define TICK(name) do {} while (0)
+#endif
 #include <utility>
 
 namespace qvmesh {
@@ -24,14 +32,30 @@ inline bool lessOn(const Vertex& a, const Vertex& b, int axis)
     return a.y < b.y || (a.y == b.y && a.x < b.x);
 }
 
-// Hoare-style partition around a randomly drawn pivot; left and right end
-// with everything before left not greater and everything after right not
-// smaller than the pivot.
+// Not less than p on the axis (ties broken by the other coordinate), as 0 or 1
+// without a branch.
 template <int Axis>
-inline void partition(Mesh& m, Vertex* a, long n, long& left, long& right)
+inline unsigned notLess(const Vertex& a, const Vertex& p)
 {
-    long pivot = long(m.randomChoice(u32(n)));
-    Vertex p = a[pivot];
+    if (Axis == 0)
+        return unsigned(a.x > p.x) | (unsigned(a.x == p.x) & unsigned(a.y >= p.y));
+    return unsigned(a.y > p.y) | (unsigned(a.y == p.y) & unsigned(a.x >= p.x));
+}
+
+template <int Axis>
+inline unsigned notGreater(const Vertex& a, const Vertex& p)
+{
+    return notLess<Axis>(p, a);
+}
+
+// Hoare partition around the pivot p: a left index from the start and a
+// right index from the end stop at elements not less and not greater than
+// p, which are exchanged while the left one is before the right one. On
+// return everything before left is not greater and everything after right
+// not smaller than p.
+template <int Axis>
+inline void partitionPlain(Vertex* a, long n, const Vertex& p, long& left, long& right)
+{
     left = -1;
     right = n;
     while (left < right) {
@@ -44,6 +68,91 @@ inline void partition(Mesh& m, Vertex* a, long n, long& left, long& right)
         if (left < right)
             std::swap(a[left], a[right]);
     }
+}
+
+// The same exchanges, found a block at a time without a branch per element.
+// The k-th element not less than p counted from the start pairs with the k-th
+// element not greater than p counted from the end, as long as the first lies
+// before the second; only the indices where the scans meet need the plain
+// rules of the loop above.
+template <int Axis>
+void partitionBlocks(Vertex* a, long n, const Vertex& p, long& left, long& right)
+{
+    constexpr int kBlock = 128;
+    std::uint32_t loff[kBlock], roff[kBlock];
+    int lnum = 0, lstart = 0, rnum = 0, rstart = 0;
+    long lnext = 0, rnext = n - 1; // next indices to classify
+    long prevR = n;                // R[k - 1]
+    long lk = n, rk = -1;
+    while (true) {
+        if (lstart == lnum && lnext < n) {
+            long base = lnext, count = n - base < kBlock ? n - base : kBlock;
+            lnum = 0;
+            for (long i = 0; i < count; ++i) {
+                loff[lnum] = std::uint32_t(i);
+                lnum += int(notLess<Axis>(a[base + i], p));
+            }
+            for (int i = 0; i < lnum; ++i)
+                loff[i] += std::uint32_t(base);
+            lstart = 0;
+            lnext += count;
+            if (lnum == 0)
+                continue;
+        }
+        if (rstart == rnum && rnext >= 0) {
+            long top = rnext, count = top + 1 < kBlock ? top + 1 : kBlock;
+            rnum = 0;
+            for (long i = 0; i < count; ++i) {
+                roff[rnum] = std::uint32_t(i);
+                rnum += int(notGreater<Axis>(a[top - i], p));
+            }
+            for (int i = 0; i < rnum; ++i)
+                roff[i] = std::uint32_t(top - long(roff[i]));
+            rstart = 0;
+            rnext -= count;
+            if (rnum == 0)
+                continue;
+        }
+        lk = lstart < lnum ? long(loff[lstart]) : n;
+        rk = rstart < rnum ? long(roff[rstart]) : -1;
+        if (lk >= rk)
+            break;
+        // Exchange while both lists have entries before they meet.
+        int m = lnum - lstart < rnum - rstart ? lnum - lstart : rnum - rstart;
+        int done = 0;
+        for (; done < m; ++done) {
+            long l = long(loff[lstart + done]), r = long(roff[rstart + done]);
+            if (l >= r)
+                break;
+            std::swap(a[l], a[r]);
+            prevR = r;
+        }
+        lstart += done;
+        rstart += done;
+        if (done < m) {
+            lk = long(loff[lstart]);
+            rk = long(roff[rstart]);
+            break;
+        }
+    }
+    // Where the scans meet.
+    left = lk < prevR ? lk : prevR;
+    if (left == prevR)
+        right = left - 1;
+    else
+        right = notGreater<Axis>(a[left], p) ? left : left - 1;
+    (void)rk;
+}
+
+template <int Axis>
+inline void partition(Mesh& m, Vertex* a, long n, long& left, long& right)
+{
+    long pivot = long(m.randomChoice(u32(n)));
+    Vertex p = a[pivot];
+    if (n < 256)
+        partitionPlain<Axis>(a, n, p, left, right);
+    else
+        partitionBlocks<Axis>(a, n, p, left, right);
 }
 
 } // namespace
@@ -127,45 +236,156 @@ void Mesh::sortVertices(Vertex* a, u32 n)
     }
 }
 
-void Mesh::selectMedian(Vertex* a, u32 n, u32 median, int axis)
+// ---- Alternating cuts -------------------------------------------------------
+//
+// For horizontal and vertical cuts in turn, each subarray of n vertices must
+// hold its n / 2 lowest vertices on the cut's axis (ties broken by the other
+// coordinate) before the rest, recursively, with three or fewer in x order.
+// That arrangement depends only on the set of vertices, not on how the
+// medians are found, so it is built here from the x order (the sort) and the
+// y order (a stable radix sort of the x order by y): a vertical cut splits the
+// x order in the middle and the y order by x rank, a horizontal cut the other
+// way round, each split a stable pass over the ranks.
+
+namespace {
+
+// Orders doubles as unsigned integers; zero has one key whatever its sign.
+inline std::uint64_t orderKey(double v)
 {
-    long size = long(n), med = long(median);
-    while (true) {
-        if (size == 2) {
-            if (lessOn(a[1], a[0], axis))
-                std::swap(a[0], a[1]);
-            return;
-        }
-        long left, right;
-        if (axis == 0)
-            partition<0>(*this, a, size, left, right);
-        else
-            partition<1>(*this, a, size, left, right);
-        if (left > med) {
-            size = left;
-        } else if (right < med - 1) {
-            a += right + 1;
-            med -= right + 1;
-            size -= right + 1;
-        } else {
-            return;
-        }
-    }
+    if (v == 0.0)
+        v = 0.0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
 }
 
-void Mesh::alternateAxes(Vertex* a, u32 n, int axis)
+struct KeyedId {
+    std::uint64_t key;
+    u32 id;
+    u32 pad;
+};
+
+// Stable least-significant-digit radix sort of items by key, 11 bits a pass;
+// passes whose digit is the same for every item are skipped.
+void radixSort(KeyedId* items, KeyedId* scratch, std::size_t n)
 {
-    // Three vertices or fewer are triangulated directly and must stay in x
-    // order.
-    if (n <= 3)
-        axis = 0;
-    u32 d = n / 2;
-    selectMedian(a, n, d, axis);
-    if (n - d >= 2) {
-        if (d >= 2)
-            alternateAxes(a, d, 1 - axis);
-        alternateAxes(a + d, n - d, 1 - axis);
+    constexpr int kBits = 11, kPasses = 6;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+    std::vector<std::size_t> count(kBuckets * kPasses, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int p = 0; p < kPasses; ++p)
+            ++count[p * kBuckets + ((items[i].key >> (p * kBits)) & (kBuckets - 1))];
+    KeyedId* from = items;
+    KeyedId* to = scratch;
+    for (int p = 0; p < kPasses; ++p) {
+        std::size_t* c = &count[p * kBuckets];
+        std::size_t d0 = (from[0].key >> (p * kBits)) & (kBuckets - 1);
+        if (c[d0] == n)
+            continue;
+        std::size_t sum = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            std::size_t k = c[b];
+            c[b] = sum;
+            sum += k;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[c[(from[i].key >> (p * kBits)) & (kBuckets - 1)]++] = from[i];
+        std::swap(from, to);
     }
+    if (from != items)
+        std::memcpy(items, from, n * sizeof(KeyedId));
+}
+
+struct XEntry {
+    u32 id;    // x rank
+    u32 yrank; // y rank
+};
+
+struct Arranger {
+    XEntry* x;        // each node's vertices in x order
+    u32* y;           // each node's vertices (x ranks) in y order
+    const u32* yrank; // y rank of each x rank
+    XEntry* xtmp;
+    u32* ytmp;
+
+    void node(std::size_t lo, std::size_t n, int axis)
+    {
+        if (n <= 3)
+            return; // already in x order
+        std::size_t d = n / 2;
+        if (axis == 0) {
+            // Vertical cut: the x order splits in the middle; the y order
+            // splits by x rank.
+            const u32 cut = x[lo + d].id;
+            std::size_t low = 0, high = 0;
+            for (std::size_t i = lo; i < lo + n; ++i) {
+                u32 e = y[i];
+                unsigned below = unsigned(e < cut);
+                y[lo + low] = e;
+                ytmp[high] = e;
+                low += below;
+                high += 1 - below;
+            }
+            std::memcpy(y + lo + low, ytmp, high * sizeof(u32));
+        } else {
+            const u32 cut = yrank[y[lo + d]];
+            std::size_t low = 0, high = 0;
+            for (std::size_t i = lo; i < lo + n; ++i) {
+                XEntry e = x[i];
+                unsigned below = unsigned(e.yrank < cut);
+                x[lo + low] = e;
+                xtmp[high] = e;
+                low += below;
+                high += 1 - below;
+            }
+            std::memcpy(x + lo + low, xtmp, high * sizeof(XEntry));
+        }
+        if (d >= 2)
+            node(lo, d, 1 - axis);
+        node(lo + d, n - d, 1 - axis);
+    }
+};
+
+} // namespace
+
+void Mesh::arrangeForCuts(u32 n)
+{
+    // y order of the x order, with the y rank of every x rank.
+    PodArray<u32> yrank, y;
+    yrank.reserve(n);
+    y.reserve(n);
+    {
+        PodArray<KeyedId> items, scratch;
+        items.reserve(n);
+        scratch.reserve(n);
+        for (u32 i = 0; i < n; ++i)
+            items[i] = KeyedId{orderKey(V[i].y), i, 0};
+        radixSort(items.data(), scratch.data(), n);
+        for (u32 k = 0; k < n; ++k) {
+            y[k] = items[k].id;
+            yrank[items[k].id] = k;
+        }
+    }
+    PodArray<XEntry> x, xtmp;
+    PodArray<u32> ytmp;
+    x.reserve(n);
+    xtmp.reserve(n);
+    ytmp.reserve(n);
+    for (u32 i = 0; i < n; ++i)
+        x[i] = XEntry{i, yrank[i]};
+    Arranger arr{x.data(), y.data(), yrank.data(), xtmp.data(), ytmp.data()};
+    // The first cut is vertical; the halves are cut horizontally.
+    arr.node(0, n, 0);
+
+    // Gather the vertices in the arranged order into a new store.
+    PodArray<Vertex> arranged;
+    arranged.reserve(vstore.capacity());
+    for (u32 k = 0; k < n; ++k)
+        arranged[k] = V[x[k].id];
+    for (u32 k = n; k < vUsed; ++k)
+        arranged[k] = V[k];
+    vstore.swap(arranged);
+    V = vstore.data();
 }
 
 // ---- Ghost helpers -------------------------------------------------------------
@@ -213,7 +433,11 @@ u32 Mesh::delaunay(const triangulateio& in)
     // behind the kept vertices: they stay in the store and in the output but
     // take part in no triangle.
     const u32 n = inputCount;
+#ifdef QVMESH_TIMING
+    auto _t = std::chrono::steady_clock::now();
+#endif
     sortVertices(V, n);
+    TICK("sort");
     std::vector<Vertex> dups;
     u32 kept = 1;
     for (u32 i = 1; i < n; ++i) {
@@ -228,25 +452,24 @@ u32 Mesh::delaunay(const triangulateio& in)
     if (kept < 3)
         throw RunFailed{};
 
-    if (!sw.verticalCuts) {
-        u32 d = kept / 2;
-        if (kept - d >= 2) {
-            if (d >= 2)
-                alternateAxes(V, d, 1);
-            alternateAxes(V + d, kept - d, 1);
-        }
-    }
+    if (!sw.verticalCuts)
+        arrangeForCuts(kept);
 
+    TICK("arrange");
     fixVertexIds(in);
     reserveTriangles(std::size_t(2) * kept + 16);
+    TICK("ids");
     progressWork = 0;
     u32 first, last;
     divide(0, kept, 0, first, last);
+    TICK("divide");
     if (progress != nullptr) {
         lastPercent = 100;
         progress(100);
     }
-    return removeGhosts(first);
+    u32 hull = removeGhosts(first);
+    TICK("ghosts");
+    return hull;
 }
 
 void Mesh::divide(u32 lo, u32 n, int axis, u32& first, u32& last)

@@ -6,25 +6,26 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
-#include <unistd.h>
 #endif
 
 namespace qvmesh {
 namespace {
 
-// Blocks below this size are left to fault in as they are touched.
-constexpr std::size_t kPopulateBytes = std::size_t(1) << 20;
+// Blocks from this size on are laid on huge pages: on virtual machines the
+// first touch of every small page is a costly exit to the host, and a
+// triangulation of a million points touches a few hundred megabytes.
+constexpr std::size_t kHugeBytes = std::size_t(4) << 20;
+constexpr std::size_t kHugeAlign = std::size_t(2) << 20;
 
-void populate(void* p, std::size_t bytes)
+void adviseHuge(void* p, std::size_t bytes)
 {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    static const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
     std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
-    std::uintptr_t start = (a + page - 1) & ~(page - 1);
-    std::uintptr_t end = (a + bytes) & ~(page - 1);
-    // Failure (an older kernel) only means the pages fault in one by one.
+    std::uintptr_t start = (a + kHugeAlign - 1) & ~(kHugeAlign - 1);
+    std::uintptr_t end = (a + bytes) & ~(kHugeAlign - 1);
+    // Refusal (no transparent huge pages) only costs speed.
     if (end > start)
-        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 #else
     (void)p;
     (void)bytes;
@@ -35,17 +36,26 @@ void populate(void* p, std::size_t bytes)
 
 void* allocBlock(std::size_t bytes)
 {
-    void* p = std::malloc(bytes == 0 ? 1 : bytes);
-    if (p != nullptr && bytes >= kPopulateBytes)
-        populate(p, bytes);
+    if (bytes < kHugeBytes)
+        return std::malloc(bytes == 0 ? 1 : bytes);
+    std::size_t rounded = (bytes + kHugeAlign - 1) & ~(kHugeAlign - 1);
+    void* p = std::aligned_alloc(kHugeAlign, rounded);
+    if (p != nullptr)
+        adviseHuge(p, rounded);
     return p;
 }
 
 void* growBlock(void* p, std::size_t oldBytes, std::size_t newBytes)
 {
-    void* q = std::realloc(p, newBytes == 0 ? 1 : newBytes);
-    if (q != nullptr && newBytes > oldBytes && newBytes - oldBytes >= kPopulateBytes)
-        populate(static_cast<char*>(q) + oldBytes, newBytes - oldBytes);
+    if (newBytes < kHugeBytes)
+        return std::realloc(p, newBytes == 0 ? 1 : newBytes);
+    // A fresh aligned block and a copy: realloc would lose the alignment.
+    void* q = allocBlock(newBytes);
+    if (q == nullptr)
+        return nullptr;
+    if (p != nullptr)
+        std::memcpy(q, p, oldBytes < newBytes ? oldBytes : newBytes);
+    std::free(p);
     return q;
 }
 

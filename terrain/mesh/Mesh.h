@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qvmesh {
@@ -137,21 +138,26 @@ public:
         data_ = static_cast<T*>(p);
         cap_ = newCap;
     }
-    // Gives the block away (it came from malloc), shrunk to n items.
-    T* release(std::size_t n)
+    std::size_t bytes() const { return cap_ * sizeof(T); }
+    // Gives the block away, shrunk to the given size; it came from malloc
+    // (or aligned_alloc) and is released with free.
+    void* releaseBytes(std::size_t size)
     {
-        T* p = data_;
-        if (p == nullptr) {
-            p = static_cast<T*>(std::malloc(n == 0 ? 1 : n * sizeof(T)));
-        } else if (n < cap_) {
+        void* p = data_;
+        if (p != nullptr && size < cap_ * sizeof(T)) {
             // Shrinking a large block gives its tail back without copying.
-            void* q = std::realloc(p, n == 0 ? 1 : n * sizeof(T));
+            void* q = std::realloc(p, size == 0 ? 1 : size);
             if (q != nullptr)
-                p = static_cast<T*>(q);
+                p = q;
         }
         data_ = nullptr;
         cap_ = 0;
         return p;
+    }
+    void swap(PodArray& other)
+    {
+        std::swap(data_, other.data_);
+        std::swap(cap_, other.cap_);
     }
     void reset()
     {
@@ -423,8 +429,7 @@ private:
 
     // Divide and conquer.
     void sortVertices(Vertex* a, u32 n);
-    void selectMedian(Vertex* a, u32 n, u32 median, int axis);
-    void alternateAxes(Vertex* a, u32 n, int axis);
+    void arrangeForCuts(u32 n);
     u32 makeGhost(u32 o, u32 d);
     void linkGhosts(u32 a, u32 b);
     void flipBare(u32 t);

@@ -5,6 +5,10 @@
 // which is what lets a caller map the first output vertices back onto its
 // own points. Lists go through the vertices by id, which follows the mesh in
 // space, and scatter into the output by number.
+//
+// Fresh memory is costly, so the two largest lists take over the run's own
+// stores once these are read for the last time: the edge list the vertex
+// store, the triangle list the triangle store (compacted in place).
 #include "Mesh.h"
 
 #include <cstring>
@@ -24,20 +28,56 @@ public:
     {
         if (slot != nullptr)
             return slot;
-        void* p = allocBlock(n * sizeof(T));
+        return adopt(slot, allocBlock(n * sizeof(T)));
+    }
+
+    // The caller's list when given, else the store's block when it holds n
+    // items, else a fresh one.
+    template <class T, class S>
+    T* take(T*& slot, std::size_t n, PodArray<S>& store)
+    {
+        if (slot != nullptr)
+            return slot;
+        if (store.bytes() >= n * sizeof(T) && store.data() != nullptr)
+            return adopt(slot, store.data(), &store, n * sizeof(T));
+        return adopt(slot, allocBlock(n * sizeof(T)));
+    }
+
+    // Shrinks blocks taken from stores to their lists once these are written.
+    void finish()
+    {
+        for (auto& f : shrink_)
+            f();
+        shrink_.clear();
+    }
+
+private:
+    template <class T, class S = int>
+    T* adopt(T*& slot, void* p, PodArray<S>* store = nullptr, std::size_t size = 0)
+    {
         if (p == nullptr)
             throw RunFailed{}; // "메모리가 부족합니다."
         slot = static_cast<T*>(p);
         T** where = &slot;
-        made_.push_back([where] {
+        if (store != nullptr) {
+            // The store keeps the block until the list is complete.
+            shrink_.push_back([where, store, size] {
+                *where = static_cast<T*>(store->releaseBytes(size));
+            });
+        }
+        made_.push_back([where, store] {
+            if (store != nullptr && store->data() == static_cast<void*>(*where)) {
+                *where = nullptr; // still the store's: freed with it
+                return;
+            }
             std::free(*where);
             *where = nullptr;
         });
         return slot;
     }
 
-private:
     OutputUndo& made_;
+    std::vector<std::function<void()>> shrink_;
 };
 
 } // namespace
@@ -95,6 +135,7 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
 
     const u32 hull = hullSize;
     const std::size_t nedges = ntri > 0 ? (3 * ntri + hull) / 2 : 0;
+    const bool voronoi = sw.voronoi && vor != nullptr;
 
     out.numberofpoints = int(nvert);
     out.numberofpointattributes = vertexAttribs;
@@ -111,8 +152,7 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
 
     if (!sw.noVerticesOut) {
         double* pl = lists.get(out.pointlist, 2 * nvert);
-        const bool asInput = vDeleted == 0 && in.pointlist != nullptr;
-        if (asInput) {
+        if (vDeleted == 0 && in.pointlist != nullptr) {
             // No vertex was deleted: the first ones are the input as given.
             std::memcpy(pl, in.pointlist, sizeof(double) * 2 * inputCount);
             for (u32 id = 0; id < vUsed; ++id) {
@@ -145,32 +185,6 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
         }
     }
 
-    if (!sw.noTrianglesOut) {
-        const std::size_t corners = sw.order == 2 ? 6 : 3;
-        int* tl = lists.get(out.trianglelist, corners * ntri);
-        double* ta = triAttribs > 0
-                         ? lists.get(out.triangleattributelist, std::size_t(triAttribs) * ntri)
-                         : nullptr;
-        std::size_t k = 0;
-        for (u32 t = 1; t < tUsed; ++t) {
-            if (triDead(t))
-                continue;
-            int* c = tl + k * corners;
-            c[0] = number(T[t].v[1]);
-            c[1] = number(T[t].v[2]);
-            c[2] = number(T[t].v[0]);
-            if (corners == 6) {
-                c[3] = number(nodes[t * 3 + 1]);
-                c[4] = number(nodes[t * 3 + 2]);
-                c[5] = number(nodes[t * 3 + 0]);
-            }
-            if (ta != nullptr)
-                std::memcpy(ta + k * triAttribs, &tattr[std::size_t(t) * triAttribs],
-                            sizeof(double) * triAttribs);
-            ++k;
-        }
-    }
-
     if ((sw.poly || sw.convex) && !sw.noSegmentsOut) {
         const std::size_t nseg = sLive;
         int* sl = lists.get(out.segmentlist, 2 * nseg);
@@ -185,20 +199,13 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
                 sm[k] = S[s].mark;
             ++k;
         }
-        if (sw.poly) {
-            out.numberofholes = in.numberofholes;
-            out.holelist = in.holelist;
-            out.numberofregions = in.numberofregions;
-            out.regionlist = in.regionlist;
-        } else {
-            out.numberofholes = 0;
-            out.holelist = nullptr;
-            out.numberofregions = 0;
-            out.regionlist = nullptr;
-        }
+        out.numberofholes = sw.poly ? in.numberofholes : 0;
+        out.holelist = sw.poly ? in.holelist : nullptr;
+        out.numberofregions = sw.poly ? in.numberofregions : 0;
+        out.regionlist = sw.poly ? in.regionlist : nullptr;
     }
 
-    const bool voronoi = sw.voronoi && vor != nullptr;
+    // Triangle numbers, for the neighbours and the Voronoi diagram.
     std::vector<u32> tnum;
     if (voronoi || sw.neighbours) {
         tnum.assign(tUsed, 0);
@@ -208,8 +215,53 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
                 tnum[t] = k++;
     }
 
+    if (voronoi) {
+        double* vp = lists.get(vor->pointlist, 2 * ntri);
+        const std::size_t na = std::size_t(vertexAttribs);
+        double* va = na > 0 ? lists.get(vor->pointattributelist, na * ntri) : nullptr;
+        vor->pointmarkerlist = nullptr;
+        vor->edgemarkerlist = nullptr;
+        std::size_t k = 0;
+        for (u32 t = 1; t < tUsed; ++t) {
+            if (triDead(t))
+                continue;
+            u32 h = handle(t, 0);
+            double cx, cy, xi, eta;
+            int shortest;
+            circumcentre(h, cx, cy, xi, eta, shortest);
+            vp[2 * k] = cx;
+            vp[2 * k + 1] = cy;
+            if (va != nullptr) {
+                u32 o = org(h), d = dest(h), a = apex(h);
+                for (std::size_t j = 0; j < na; ++j) {
+                    double ao = vattr[o * na + j];
+                    va[k * na + j] =
+                        ao + xi * (vattr[d * na + j] - ao) + eta * (vattr[a * na + j] - ao);
+                }
+            }
+            ++k;
+        }
+    }
+
+    if (sw.neighbours) {
+        int* nl = lists.get(out.neighborlist, 3 * ntri);
+        std::size_t k = 0;
+        auto num = [&](u32 nb) { return isOuter(nb) ? -1 : int(tnum[tri(nb)]) + first; };
+        for (u32 t = 1; t < tUsed; ++t) {
+            if (triDead(t))
+                continue;
+            nl[3 * k] = num(T[t].n[1]);     // opposite the origin
+            nl[3 * k + 1] = num(T[t].n[2]); // opposite the destination
+            nl[3 * k + 2] = num(T[t].n[0]); // opposite the apex
+            ++k;
+        }
+    }
+
     if (sw.edgesOut || voronoi) {
-        int* el = sw.edgesOut ? lists.get(out.edgelist, 2 * nedges) : nullptr;
+        // The vertex store is read no more (the Voronoi rays need it).
+        int* el = !sw.edgesOut ? nullptr
+                  : voronoi    ? lists.get(out.edgelist, 2 * nedges)
+                               : lists.take(out.edgelist, 2 * nedges, vstore);
         int* em = sw.edgesOut && !sw.noMarkers ? lists.get(out.edgemarkerlist, nedges) : nullptr;
         int* vl = voronoi ? lists.get(vor->edgelist, 2 * nedges) : nullptr;
         double* vn = voronoi ? lists.get(vor->normlist, 2 * nedges) : nullptr;
@@ -254,47 +306,37 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
         }
     }
 
-    if (voronoi) {
-        double* vp = lists.get(vor->pointlist, 2 * ntri);
-        const std::size_t na = std::size_t(vertexAttribs);
-        double* va = na > 0 ? lists.get(vor->pointattributelist, na * ntri) : nullptr;
-        vor->pointmarkerlist = nullptr;
-        vor->edgemarkerlist = nullptr;
+    if (!sw.noTrianglesOut) {
+        // Last: the list may overwrite the triangle store from its start,
+        // always behind the record being read.
+        const std::size_t corners = sw.order == 2 ? 6 : 3;
+        int* tl = lists.take(out.trianglelist, corners * ntri, tstore);
+        double* ta = triAttribs > 0
+                         ? lists.get(out.triangleattributelist, std::size_t(triAttribs) * ntri)
+                         : nullptr;
         std::size_t k = 0;
         for (u32 t = 1; t < tUsed; ++t) {
             if (triDead(t))
                 continue;
-            u32 h = handle(t, 0);
-            double cx, cy, xi, eta;
-            int shortest;
-            circumcentre(h, cx, cy, xi, eta, shortest);
-            vp[2 * k] = cx;
-            vp[2 * k + 1] = cy;
-            if (va != nullptr) {
-                u32 o = org(h), d = dest(h), a = apex(h);
-                for (std::size_t j = 0; j < na; ++j) {
-                    double ao = vattr[o * na + j];
-                    va[k * na + j] =
-                        ao + xi * (vattr[d * na + j] - ao) + eta * (vattr[a * na + j] - ao);
-                }
+            int c[6];
+            c[0] = number(T[t].v[1]);
+            c[1] = number(T[t].v[2]);
+            c[2] = number(T[t].v[0]);
+            if (corners == 6) {
+                c[3] = number(nodes[t * 3 + 1]);
+                c[4] = number(nodes[t * 3 + 2]);
+                c[5] = number(nodes[t * 3 + 0]);
             }
+            std::memcpy(tl + k * corners, c, corners * sizeof(int));
+            if (ta != nullptr)
+                std::memcpy(ta + k * triAttribs, &tattr[std::size_t(t) * triAttribs],
+                            sizeof(double) * triAttribs);
             ++k;
         }
     }
-
-    if (sw.neighbours) {
-        int* nl = lists.get(out.neighborlist, 3 * ntri);
-        std::size_t k = 0;
-        auto num = [&](u32 nb) { return isOuter(nb) ? -1 : int(tnum[tri(nb)]) + first; };
-        for (u32 t = 1; t < tUsed; ++t) {
-            if (triDead(t))
-                continue;
-            nl[3 * k] = num(T[t].n[1]);     // opposite the origin
-            nl[3 * k + 1] = num(T[t].n[2]); // opposite the destination
-            nl[3 * k + 2] = num(T[t].n[0]); // opposite the apex
-            ++k;
-        }
-    }
+    lists.finish();
+    T = tstore.data();
+    V = vstore.data();
 }
 
 } // namespace qvmesh
