@@ -3,9 +3,10 @@
 //
 // Each case alternates our run and CGAL's run several times in one process
 // and reports the median of the per-round time ratios (ours / CGAL), since
-// the machines vary by a quarter from run to run. Peak memory is the high
-// water mark of the resident set during one run (output lists included)
-// above what the process held before it, per input point.
+// the machines vary by a quarter from run to run. Peak memory is the most
+// heap memory a run holds at once (output lists included), counted by
+// wrapping the C allocator, per input point: the resident set would miss
+// memory that the allocator recycles from an earlier run.
 //
 // Inputs: one million uniform random points in a 1000 m square offset to
 // (200000, 400000); the same with 10,000 break lines of length 10 m at random
@@ -18,12 +19,13 @@
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,22 +89,90 @@ Case lattice(int k)
 
 // ---- Memory ------------------------------------------------------------------
 
-long statusKb(const char* key)
+long long g_live = 0; // bytes held
+long long g_peak = 0;
+
+void account(long long delta)
 {
-    std::ifstream f("/proc/self/status");
-    std::string line;
-    while (std::getline(f, line))
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(key));
+    g_live += delta;
+    if (g_live > g_peak)
+        g_peak = g_live;
+}
+
+void resetPeak()
+{
+    g_peak = g_live;
+}
+
+} // namespace
+
+// The allocator's functions, wrapped for the count.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void __libc_free(void*);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+
+void* malloc(std::size_t n)
+{
+    void* p = __libc_malloc(n);
+    if (p != nullptr)
+        account((long long)malloc_usable_size(p));
+    return p;
+}
+
+void free(void* p)
+{
+    if (p != nullptr)
+        account(-(long long)malloc_usable_size(p));
+    __libc_free(p);
+}
+
+void* calloc(std::size_t n, std::size_t size)
+{
+    void* p = __libc_calloc(n, size);
+    if (p != nullptr)
+        account((long long)malloc_usable_size(p));
+    return p;
+}
+
+void* realloc(void* p, std::size_t n)
+{
+    long long before = p != nullptr ? (long long)malloc_usable_size(p) : 0;
+    void* q = __libc_realloc(p, n);
+    if (q != nullptr)
+        account((long long)malloc_usable_size(q) - before);
+    else if (n == 0)
+        account(-before);
+    return q;
+}
+
+void* aligned_alloc(std::size_t align, std::size_t n)
+{
+    void* p = __libc_memalign(align, n);
+    if (p != nullptr)
+        account((long long)malloc_usable_size(p));
+    return p;
+}
+
+int posix_memalign(void** out, std::size_t align, std::size_t n)
+{
+    void* p = __libc_memalign(align, n);
+    if (p == nullptr)
+        return 12; // ENOMEM
+    account((long long)malloc_usable_size(p));
+    *out = p;
     return 0;
 }
 
-// Resets the high water mark to the present resident set (Linux 4.0 on).
-void resetPeak()
+void* memalign(std::size_t align, std::size_t n)
 {
-    std::ofstream f("/proc/self/clear_refs");
-    f << "5";
+    return aligned_alloc(align, n);
 }
+}
+
+namespace {
 
 // ---- Runs ----------------------------------------------------------------------
 
@@ -110,6 +180,7 @@ struct Measure {
     double seconds = 0.0;
     double peakBytes = 0.0;
     long triangles = 0;
+    long vertices = 0;
 };
 
 void freeOutput(triangulateio& out)
@@ -131,14 +202,15 @@ Measure runOurs(Case& c)
     in.segmentlist = c.segments.empty() ? nullptr : c.segments.data();
     in.numberofsegments = int(c.segments.size() / 2);
     resetPeak();
-    long base = statusKb("VmRSS:");
+    long long base = g_live;
     auto t0 = std::chrono::steady_clock::now();
     triangulate(kSwitches, &in, &out, nullptr, 0, nullptr);
     auto t1 = std::chrono::steady_clock::now();
     Measure m;
     m.seconds = std::chrono::duration<double>(t1 - t0).count();
-    m.peakBytes = double(statusKb("VmHWM:") - base) * 1024.0;
+    m.peakBytes = double(g_peak - base);
     m.triangles = out.numberoftriangles;
+    m.vertices = out.numberofpoints;
     freeOutput(out);
     return m;
 }
@@ -156,24 +228,26 @@ Measure runCgal(const Case& c, const std::vector<CgalPoint>& points)
 {
     Measure m;
     resetPeak();
-    long base = statusKb("VmRSS:");
+    long long base = g_live;
     auto t0 = std::chrono::steady_clock::now();
     if (c.segments.empty()) {
         CgalDelaunay dt;
         dt.insert(points.begin(), points.end());
         m.triangles = long(dt.number_of_faces());
-        m.peakBytes = double(statusKb("VmHWM:") - base) * 1024.0;
         m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     } else {
+        // All points (spatially sorted) and the constraints as index pairs.
         CgalConstrained cdt;
-        cdt.insert(points.begin(), points.end());
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        pairs.reserve(c.segments.size() / 2);
         for (std::size_t s = 0; s < c.segments.size(); s += 2)
-            cdt.insert_constraint(points[std::size_t(c.segments[s])],
-                                  points[std::size_t(c.segments[s + 1])]);
+            pairs.emplace_back(std::size_t(c.segments[s]), std::size_t(c.segments[s + 1]));
+        cdt.insert_constraints(points.begin(), points.end(), pairs.begin(), pairs.end());
         m.triangles = long(cdt.number_of_faces());
-        m.peakBytes = double(statusKb("VmHWM:") - base) * 1024.0;
+        m.vertices = long(cdt.number_of_vertices());
         m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
+    m.peakBytes = double(g_peak - base);
     return m;
 }
 
@@ -214,6 +288,12 @@ void compare(benchmark::State& state, Case c, int rounds, bool withCgal)
                 ratio.push_back(a.seconds / b.seconds);
             }
             state.counters["triangles"] = double(a.triangles);
+            state.counters["vertices"] = double(a.vertices);
+            if (withCgal) {
+                state.counters["cgal_triangles"] = double(b.triangles);
+                if (b.vertices > 0)
+                    state.counters["cgal_vertices"] = double(b.vertices);
+            }
         }
         state.SetIterationTime(median(ours));
         state.counters["ours_s"] = median(ours);

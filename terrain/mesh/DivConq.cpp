@@ -164,7 +164,12 @@ void Mesh::loadVertices(const triangulateio& in)
     inputCount = u32(in.numberofpoints);
     vertexAttribs = in.numberofpointattributes;
     const std::size_t n = inputCount;
-    vstore.reserve(n + 64);
+    // Room for the vertices where segments cross, as far as they can be
+    // foreseen; more only costs a copy.
+    segmentSlack = in.numberofsegments > 0 && in.segmentlist != nullptr && sw.poly
+                       ? std::size_t(in.numberofsegments)
+                       : 0;
+    vstore.reserve(n + 2 * segmentSlack + 64);
     V = vstore.data();
     posOf.reserve(vstore.capacity());
     idOf.reserve(vstore.capacity());
@@ -350,34 +355,35 @@ struct Arranger {
 
 void Mesh::arrangeForCuts(u32 n)
 {
-    // y order of the x order, with the y rank of every x rank.
-    PodArray<u32> yrank, y;
-    yrank.reserve(n);
-    y.reserve(n);
-    {
-        PodArray<KeyedId> items, scratch;
-        items.reserve(n);
-        scratch.reserve(n);
-        for (u32 i = 0; i < n; ++i)
-            items[i] = KeyedId{orderKey(V[i].y), i, 0};
-        radixSort(items.data(), scratch.data(), n);
-        for (u32 k = 0; k < n; ++k) {
-            y[k] = items[k].id;
-            yrank[items[k].id] = k;
-        }
-    }
-    PodArray<XEntry> x, xtmp;
-    PodArray<u32> ytmp;
-    x.reserve(n);
-    xtmp.reserve(n);
-    ytmp.reserve(n);
+    // The triangle store is not used yet: its block (room for 2n triangles,
+    // 72 bytes a vertex) holds the working lists, so that they cost no fresh
+    // memory.
+    char* arena = reinterpret_cast<char*>(tstore.data());
+    const std::size_t un = n;
+    auto* items = reinterpret_cast<KeyedId*>(arena);
+    auto* scratch = items + un;
+    // y order of the x order, with the y rank of every x rank. The ranks go
+    // behind the radix lists, the other lists over them once they are read.
+    auto* yrank = reinterpret_cast<u32*>(scratch + un);
+    for (u32 i = 0; i < n; ++i)
+        items[i] = KeyedId{orderKey(V[i].y), i, 0};
+    radixSort(items, scratch, un);
+    for (u32 k = 0; k < n; ++k)
+        yrank[items[k].id] = k;
+    auto* y = reinterpret_cast<u32*>(arena); // over items, read in order
+    for (u32 k = 0; k < n; ++k)
+        y[k] = items[k].id;
+    auto* ytmp = y + un;
+    auto* x = reinterpret_cast<XEntry*>(ytmp + un);
+    auto* xtmp = x + un;
     for (u32 i = 0; i < n; ++i)
         x[i] = XEntry{i, yrank[i]};
-    Arranger arr{x.data(), y.data(), yrank.data(), xtmp.data(), ytmp.data()};
+    Arranger arr{x, y, yrank, xtmp, ytmp};
     // The first cut is vertical; the halves are cut horizontally.
-    arr.node(0, n, 0);
+    arr.node(0, un, 0);
 
-    // Gather the vertices in the arranged order into a new store.
+    // Gather the vertices in the arranged order into a new store; the old
+    // block is kept for the output's vertex list.
     PodArray<Vertex> arranged;
     arranged.reserve(vstore.capacity());
     for (u32 k = 0; k < n; ++k)
@@ -385,6 +391,7 @@ void Mesh::arrangeForCuts(u32 n)
     for (u32 k = n; k < vUsed; ++k)
         arranged[k] = V[k];
     vstore.swap(arranged);
+    spare.swap(arranged);
     V = vstore.data();
 }
 
@@ -452,12 +459,16 @@ u32 Mesh::delaunay(const triangulateio& in)
     if (kept < 3)
         throw RunFailed{};
 
+    reserveTriangles(std::size_t(2) * kept + 4 * segmentSlack + 16);
     if (!sw.verticalCuts)
         arrangeForCuts(kept);
-
     TICK("arrange");
     fixVertexIds(in);
-    reserveTriangles(std::size_t(2) * kept + 16);
+    // The arrangement used the triangle store as scratch.
+    Triangle& outer = T[0];
+    outer.n[0] = outer.n[1] = outer.n[2] = kOuter;
+    outer.v[0] = outer.v[1] = outer.v[2] = kNoVertex;
+    outer.s[0] = outer.s[1] = outer.s[2] = kNoSub;
     TICK("ids");
     progressWork = 0;
     u32 first, last;

@@ -16,6 +16,7 @@ void Mesh::flip(u32 t)
     u32 top = sym(t);
     if (!sw.useSegments) {
         flipBare(t);
+        keepVertexMap(t);
         return;
     }
     u32 slb = tspivot(lnext(t)), sbr = tspivot(lprev(t));
@@ -31,6 +32,20 @@ void Mesh::flip(u32 t)
     put(lprev(t), srf);
     put(lnext(top), sfl);
     put(lprev(top), slb);
+    keepVertexMap(t);
+}
+
+// After a flip of t (now f -> b, its neighbour b -> f), every vertex of the
+// two triangles is given a handle of which it is the origin, so that later
+// look-ups by vertex rarely need point location.
+void Mesh::keepVertexMap(u32 t)
+{
+    u32 top = sym(t);
+    V[org(t)].tri = t;
+    V[org(top)].tri = top;
+    u32 r = lprev(t), l = lprev(top);
+    V[org(r)].tri = r;
+    V[org(l)].tri = l;
 }
 
 // ---- Location ------------------------------------------------------------------
@@ -196,6 +211,8 @@ u32 Mesh::splitSide(u32 g, u32 v)
     T[t].v[2] = v;
     u32 n = handle(t, 0);
     setOrg(g, v);
+    V[x].tri = n;
+    V[z].tri = lprev(n);
     bond(lnext(n), lprev(g));
     bond(lprev(n), nzx);
     if (sw.useSegments) {
@@ -321,6 +338,9 @@ Mesh::Insertion Mesh::insertVertex(u32 v, u32& h, u32 splitSub, bool segmentFlaw
         T[t2].v[2] = o;
         u32 h1 = handle(t1, 0), h2 = handle(t2, 0);
         setApex(h, v);
+        V[o].tri = h;
+        V[d].tri = h1;
+        V[a].tri = h2;
         bond(h1, nda);
         bond(h2, nao);
         bond(lnext(h), lprev(h1)); // d-v with v-d
@@ -379,6 +399,7 @@ Mesh::Insertion Mesh::insertVertex(u32 v, u32& h, u32 splitSub, bool segmentFlaw
     }
     h = lprev(t);
     recent = h;
+    V[v].tri = h;
     return result;
 }
 

@@ -325,6 +325,7 @@ public:
     void deleteVertex(u32 h);
     void flip(u32 h);
     u32 splitSide(u32 g, u32 v);
+    void keepVertexMap(u32 t);
 
     // Subsegment insertion at a triangle edge (marker rules of the stores).
     void insertSubsegment(u32 h, int mark);
@@ -355,8 +356,10 @@ public:
     u32 inputCount = 0;  // N, vertices of the input
     int vertexAttribs = 0;
     u32 keptCount = 0;   // distinct vertices in the triangulation
+    std::size_t segmentSlack = 0; // input segments, for the room kept for crossings
     PodArray<Vertex> vstore;
     Vertex* V = nullptr;
+    PodArray<Vertex> spare; // a block no longer used, for the output
     PodArray<double> vattr; // vertexAttribs per vertex id
     PodArray<u32> posOf;    // store position of each vertex id
     PodArray<u32> idOf;     // vertex id at each store position

@@ -151,7 +151,7 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
     }
 
     if (!sw.noVerticesOut) {
-        double* pl = lists.get(out.pointlist, 2 * nvert);
+        double* pl = lists.take(out.pointlist, 2 * nvert, spare);
         if (vDeleted == 0 && in.pointlist != nullptr) {
             // No vertex was deleted: the first ones are the input as given.
             std::memcpy(pl, in.pointlist, sizeof(double) * 2 * inputCount);
@@ -178,7 +178,8 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
                                 sizeof(double) * na);
         }
         if (!sw.noMarkers) {
-            int* ml = lists.get(out.pointmarkerlist, nvert);
+            // The id of each position is not needed any more.
+            int* ml = lists.take(out.pointmarkerlist, nvert, idOf);
             for (u32 id = 0; id < vUsed; ++id)
                 if (!vertexDead(id))
                     ml[posOf[id]] = V[id].mark;
