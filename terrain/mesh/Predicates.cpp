@@ -180,6 +180,27 @@ int negate(int elen, double* e)
     return elen;
 }
 
+// True when every value is an integer multiple of one power of two and the
+// largest is below 2^bits of that unit (and far from underflow).
+bool onSmallGrid(const double* d, int n, int bits)
+{
+    double m = 0.0;
+    for (int i = 0; i < n; ++i)
+        m = std::fmax(m, std::fabs(d[i]));
+    if (m == 0.0)
+        return true;
+    int e;
+    std::frexp(m, &e);
+    if (e < -200)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        double s = std::ldexp(d[i], bits - e);
+        if (s != std::trunc(s))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Predicates::Predicates(bool plain) : plain_(plain)
@@ -246,11 +267,23 @@ double Predicates::orientAdapt(double ax, double ay, double bx, double by, doubl
 }
 
 double Predicates::incircleAdapt(double ax, double ay, double bx, double by, double cx, double cy,
-                                 double dx, double dy, double permanent) const
+                                 double dx, double dy, double plainDet, double permanent) const
 {
     const double sp = splitter_;
     double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
     double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
+
+    // Gridded data (a lattice, points on whole or halved metres) is where
+    // cocircular points are common. When the differences are exact and lie
+    // on a grid of at most 2^12 steps across, every product and sum of the
+    // plain evaluation is exact, and so is its result.
+    if (twoDiffTail(ax, dx, adx) == 0.0 && twoDiffTail(ay, dy, ady) == 0.0 &&
+        twoDiffTail(bx, dx, bdx) == 0.0 && twoDiffTail(by, dy, bdy) == 0.0 &&
+        twoDiffTail(cx, dx, cdx) == 0.0 && twoDiffTail(cy, dy, cdy) == 0.0) {
+        const double d[6] = {adx, ady, bdx, bdy, cdx, cdy};
+        if (onSmallGrid(d, 6, 12))
+            return plainDet;
+    }
 
     // Stage B: the determinant of the rounded differences, exactly.
     double bc[4], ca[4], ab[4];

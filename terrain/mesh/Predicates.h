@@ -25,20 +25,10 @@ public:
         double det = detleft - detright;
         if (plain_)
             return det;
-        double detsum;
-        if (detleft > 0.0) {
-            if (detright <= 0.0)
-                return det;
-            detsum = detleft + detright;
-        } else if (detleft < 0.0) {
-            if (detright >= 0.0)
-                return det;
-            detsum = -detleft - detright;
-        } else {
-            return det;
-        }
-        double errbound = ccwA_ * detsum;
-        if (det >= errbound || -det >= errbound)
+        // When the two products differ in sign the result is certain; the
+        // bound below then always holds, so one test serves both cases.
+        double detsum = abs(detleft) + abs(detright);
+        if (abs(det) >= ccwA_ * detsum)
             return det;
         return orientAdapt(ax, ay, bx, by, cx, cy, detsum);
     }
@@ -64,10 +54,9 @@ public:
         double permanent = (abs(bdxcdy) + abs(cdxbdy)) * alift +
                            (abs(cdxady) + abs(adxcdy)) * blift +
                            (abs(adxbdy) + abs(bdxady)) * clift;
-        double errbound = iccA_ * permanent;
-        if (det > errbound || -det > errbound)
+        if (abs(det) > iccA_ * permanent)
             return det;
-        return incircleAdapt(ax, ay, bx, by, cx, cy, dx, dy, permanent);
+        return incircleAdapt(ax, ay, bx, by, cx, cy, dx, dy, det, permanent);
     }
 
     bool plain() const { return plain_; }
@@ -79,7 +68,7 @@ private:
     double orientAdapt(double ax, double ay, double bx, double by, double cx, double cy,
                        double detsum) const;
     double incircleAdapt(double ax, double ay, double bx, double by, double cx, double cy,
-                         double dx, double dy, double permanent) const;
+                         double dx, double dy, double det, double permanent) const;
     double incircleExact(double ax, double ay, double bx, double by, double cx, double cy,
                          double dx, double dy) const;
 
