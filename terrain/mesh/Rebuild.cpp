@@ -3,10 +3,10 @@
 //
 // Triangles are glued to each other through a stack per vertex of the
 // triangle edges leaving it. The list is trusted to describe a mesh; what
-// cannot be one (an edge used three times, a triangle turning clockwise, a
-// corner that another triangle's extra node deleted) is found by a check of
-// the links afterwards and ends the run as a failed run, so that nothing
-// downstream walks a broken structure.
+// cannot be one (an edge used twice in one direction, a triangle turning
+// clockwise, a corner that another triangle's extra node deleted) is found
+// and ends the run as a failed run, so that nothing downstream walks a
+// broken structure.
 #include "Mesh.h"
 
 namespace qvmesh {
@@ -56,6 +56,9 @@ u32 Mesh::rebuild(const triangulateio& in)
             u32 h = handle(t, o);
             u32 v = org(h);
             for (u32 g = head[v]; g != kDeadTri; g = link[slot(g)]) {
+                // Two triangles on the same side of one edge overlap.
+                if (dest(h) == dest(g))
+                    throw RunFailed{};
                 if (apex(h) == dest(g))
                     bond(lprev(h), g);
                 if (dest(h) == apex(g))

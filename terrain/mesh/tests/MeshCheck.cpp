@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <map>
-#include <set>
 #include <sstream>
 
 namespace meshcheck {
@@ -20,6 +19,11 @@ const qvmesh::Predicates& exact()
     return p;
 }
 
+std::uint64_t key(int a, int b)
+{
+    return (std::uint64_t(std::uint32_t(a)) << 32) | std::uint32_t(b);
+}
+
 // Twice the area of the convex hull of the points (monotone chain).
 double hullArea(std::vector<std::pair<double, double>> p)
 {
@@ -27,27 +31,27 @@ double hullArea(std::vector<std::pair<double, double>> p)
     p.erase(std::unique(p.begin(), p.end()), p.end());
     if (p.size() < 3)
         return 0.0;
-    auto cross = [](const std::pair<double, double>& o, const std::pair<double, double>& a,
-                    const std::pair<double, double>& b) {
-        double pa[2] = {o.first, o.second}, pb[2] = {a.first, a.second},
-               pc[2] = {b.first, b.second};
-        return orient(pa, pb, pc);
+    auto turn = [](const std::pair<double, double>& o, const std::pair<double, double>& a,
+                   const std::pair<double, double>& b) {
+        double po[2] = {o.first, o.second}, pa[2] = {a.first, a.second},
+               pb[2] = {b.first, b.second};
+        return orient(po, pa, pb);
     };
     std::vector<std::pair<double, double>> h(2 * p.size());
     std::size_t k = 0;
     for (std::size_t i = 0; i < p.size(); ++i) {
-        while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0)
+        while (k >= 2 && turn(h[k - 2], h[k - 1], p[i]) <= 0)
             --k;
         h[k++] = p[i];
     }
     for (std::size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
-        while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0)
+        while (k >= t && turn(h[k - 2], h[k - 1], p[i - 1]) <= 0)
             --k;
         h[k++] = p[i - 1];
     }
     h.resize(k - 1);
     double area = 0.0;
-    double ox = h[0].first, oy = h[0].second;
+    const double ox = h[0].first, oy = h[0].second;
     for (std::size_t i = 1; i + 1 < h.size(); ++i)
         area += (h[i].first - ox) * (h[i + 1].second - oy) -
                 (h[i].second - oy) * (h[i + 1].first - ox);
@@ -108,6 +112,7 @@ std::vector<std::pair<int, int>> triangleEdges(const triangulateio& out)
 {
     std::vector<std::pair<int, int>> edges;
     const int corners = out.numberofcorners;
+    edges.reserve(std::size_t(out.numberoftriangles) * 3);
     for (int t = 0; t < out.numberoftriangles; ++t) {
         const int* c = out.trianglelist + std::size_t(t) * corners;
         for (int k = 0; k < 3; ++k) {
@@ -123,6 +128,11 @@ std::vector<std::pair<int, int>> triangleEdges(const triangulateio& out)
 std::string check(const triangulateio& out, const Options& options)
 {
     std::ostringstream err;
+    int faults = 0;
+    auto fault = [&]() -> std::ostream& {
+        ++faults;
+        return err;
+    };
     const int nv = out.numberofpoints, nt = out.numberoftriangles;
     const int corners = out.numberofcorners;
     const int first = options.first;
@@ -132,88 +142,101 @@ std::string check(const triangulateio& out, const Options& options)
         return "missing lists\n";
     auto pt = [&](int n) { return out.pointlist + 2 * std::size_t(n - first); };
 
-    // Directed edges: each at most once, and a shared edge in both directions.
-    std::map<std::pair<int, int>, int> directed; // (from, to) -> triangle
+    // Corners in range and triangles counterclockwise.
     std::vector<char> used(std::size_t(nv), 0);
-    for (int t = 0; t < nt; ++t) {
+    for (int t = 0; t < nt && faults < 10; ++t) {
         const int* c = out.trianglelist + std::size_t(t) * corners;
-        bool ok = true;
-        for (int k = 0; k < 3; ++k) {
-            if (c[k] < first || c[k] >= first + nv) {
-                err << "triangle " << t << " corner out of range\n";
-                ok = false;
-            }
-        }
-        if (!ok)
+        bool inRange = true;
+        for (int k = 0; k < 3; ++k)
+            inRange = inRange && c[k] >= first && c[k] < first + nv;
+        if (!inRange) {
+            fault() << "triangle " << t << " has a corner out of range\n";
             continue;
+        }
         for (int k = 0; k < 3; ++k)
             used[std::size_t(c[k] - first)] = 1;
         if (!(orient(pt(c[0]), pt(c[1]), pt(c[2])) > 0.0))
-            err << "triangle " << t << " not counterclockwise\n";
-        for (int k = 0; k < 3; ++k) {
-            auto key = std::make_pair(c[k], c[(k + 1) % 3]);
-            if (!directed.emplace(key, t).second)
-                err << "edge " << key.first << "-" << key.second << " used twice in one direction\n";
+            fault() << "triangle " << t << " is not counterclockwise\n";
+    }
+    if (faults > 0)
+        return err.str();
+
+    // Directed edges, each at most once; a shared edge runs both ways.
+    std::vector<std::pair<std::uint64_t, int>> directed;
+    directed.reserve(std::size_t(nt) * 3);
+    for (int t = 0; t < nt; ++t) {
+        const int* c = out.trianglelist + std::size_t(t) * corners;
+        for (int k = 0; k < 3; ++k)
+            directed.emplace_back(key(c[k], c[(k + 1) % 3]), t);
+    }
+    std::sort(directed.begin(), directed.end());
+    for (std::size_t i = 1; i < directed.size() && faults < 10; ++i)
+        if (directed[i].first == directed[i - 1].first)
+            fault() << "an edge is used twice in one direction\n";
+
+    std::vector<std::uint64_t> segments;
+    if (out.segmentlist != nullptr)
+        for (int s = 0; s < out.numberofsegments; ++s) {
+            int p = out.segmentlist[2 * s], q = out.segmentlist[2 * s + 1];
+            segments.push_back(key(std::min(p, q), std::max(p, q)));
         }
-    }
-    std::set<std::pair<int, int>> segments;
-    for (int s = 0; s < out.numberofsegments && out.segmentlist != nullptr; ++s) {
-        int p = out.segmentlist[2 * s], q = out.segmentlist[2 * s + 1];
-        segments.insert({std::min(p, q), std::max(p, q)});
-    }
+    std::sort(segments.begin(), segments.end());
+
     std::size_t undirected = 0;
-    for (const auto& [key, t] : directed) {
-        auto rev = directed.find({key.second, key.first});
-        if (rev == directed.end()) {
+    auto find = [&](std::uint64_t k) {
+        auto it = std::lower_bound(directed.begin(), directed.end(), std::make_pair(k, -1));
+        return it != directed.end() && it->first == k ? it->second : -1;
+    };
+    for (const auto& [k, t] : directed) {
+        int a = int(k >> 32), b = int(k & 0xFFFFFFFFu);
+        int other = find(key(b, a));
+        if (other < 0 || a < b)
             ++undirected;
+        if (other < 0 || a > b || !options.delaunay ||
+            std::binary_search(segments.begin(), segments.end(), key(a, b)))
             continue;
-        }
-        if (key.first < key.second)
-            ++undirected;
-        if (options.delaunay && key.first < key.second &&
-            !segments.count({key.first, key.second})) {
-            // Local Delaunay test across an edge that is not a segment: the
-            // far vertex of one triangle against the circle of the other.
-            const int* a = out.trianglelist + std::size_t(t) * corners;
-            const int* b = out.trianglelist + std::size_t(rev->second) * corners;
-            int far = b[0] + b[1] + b[2] - key.first - key.second;
-            if (incircle(pt(a[0]), pt(a[1]), pt(a[2]), pt(far)) > 0.0)
-                err << "edge " << key.first << "-" << key.second << " not Delaunay\n";
-        }
+        // Local Delaunay test across an edge that is not a segment: the far
+        // vertex of one triangle against the circle of the other.
+        const int* ta = out.trianglelist + std::size_t(t) * corners;
+        const int* tb = out.trianglelist + std::size_t(other) * corners;
+        int far = tb[0] + tb[1] + tb[2] - a - b;
+        if (incircle(pt(ta[0]), pt(ta[1]), pt(ta[2]), pt(far)) > 0.0 && faults < 10)
+            fault() << "edge " << a << "-" << b << " is not Delaunay\n";
     }
 
-    // Euler's formula for a triangulated disc: V - E + T = 1, counting the
-    // vertices that triangles use.
+    // Euler's formula for a triangulated disc, over the vertices in use.
     long long usedCount = std::count(used.begin(), used.end(), 1);
-    if (usedCount - (long long)undirected + nt != 1)
-        err << "Euler: V " << usedCount << " E " << undirected << " T " << nt << "\n";
-    if (out.edgelist != nullptr && out.numberofedges != (int)undirected)
-        err << "edge list has " << out.numberofedges << " edges, triangles " << undirected
-            << "\n";
+    if (options.disc && usedCount - (long long)undirected + nt != 1)
+        fault() << "Euler: V " << usedCount << " E " << undirected << " T " << nt << "\n";
+
     if (out.edgelist != nullptr) {
+        if (out.numberofedges != (int)undirected)
+            fault() << "edge list has " << out.numberofedges << " edges, the triangles "
+                    << undirected << "\n";
         auto edges = triangleEdges(out);
         std::vector<std::pair<int, int>> listed;
+        listed.reserve(std::size_t(out.numberofedges));
         for (int e = 0; e < out.numberofedges; ++e) {
             int a = out.edgelist[2 * e], b = out.edgelist[2 * e + 1];
             listed.emplace_back(std::min(a, b), std::max(a, b));
         }
         std::sort(listed.begin(), listed.end());
         if (listed != edges)
-            err << "edge list differs from the triangles\n";
+            fault() << "edge list differs from the triangles\n";
     }
 
-    if (options.segmentsAsEdges && out.segmentlist != nullptr) {
-        auto edges = triangleEdges(out);
-        for (int s = 0; s < out.numberofsegments; ++s) {
-            int p = out.segmentlist[2 * s], q = out.segmentlist[2 * s + 1];
-            if (!std::binary_search(edges.begin(), edges.end(),
-                                    std::make_pair(std::min(p, q), std::max(p, q))))
-                err << "segment " << p << "-" << q << " is not an edge\n";
+    if (options.segmentsAsEdges)
+        for (std::uint64_t s : segments) {
+            int a = int(s >> 32), b = int(s & 0xFFFFFFFFu);
+            if (find(key(a, b)) < 0 && find(key(b, a)) < 0) {
+                fault() << "segment " << a << "-" << b << " is not an edge\n";
+                break;
+            }
         }
-    }
 
     if (options.convex) {
         std::vector<std::pair<double, double>> p;
+        p.reserve(std::size_t(nv));
         for (int v = 0; v < nv; ++v)
             p.emplace_back(out.pointlist[2 * v], out.pointlist[2 * v + 1]);
         double hull = hullArea(p);
@@ -224,7 +247,7 @@ std::string check(const triangulateio& out, const Options& options)
             sum += (b[0] - a[0]) * (d[1] - a[1]) - (b[1] - a[1]) * (d[0] - a[0]);
         }
         if (std::fabs(sum - hull) > 1e-9 * std::max(1.0, std::fabs(hull)))
-            err << "area " << sum << " differs from the hull " << hull << "\n";
+            fault() << "area " << sum << " differs from the hull's " << hull << "\n";
     }
     return err.str();
 }

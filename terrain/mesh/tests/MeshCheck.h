@@ -42,18 +42,20 @@ void run(const wchar_t* switches, Input& in, Result& out, int steinerLimit = -1,
          TriangulateProgress progress = nullptr);
 
 struct Options {
-    int first = 0;          // 0 with z, else 1
-    bool delaunay = true;   // no vertex strictly inside the circle of a neighbour across
-                            // an edge that is not a segment
-    bool convex = false;    // the triangles cover the convex hull of the input exactly
+    int first = 0;               // 0 with z, else 1
+    bool delaunay = true;        // no vertex strictly inside the circle of a neighbour
+                                 // across an edge that is not a segment
+    bool disc = true;            // Euler's formula of one triangulated disc
+    bool convex = false;         // the triangles cover the convex hull of the input exactly
     bool segmentsAsEdges = true; // every output segment is a mesh edge
 };
 
 // Structural and geometric problems of out, one line each; empty when valid:
-// corner numbers in range, counterclockwise triangles, every edge used at
-// most twice and in opposite directions, Euler's formula for a disc, the
-// Delaunay test across unconstrained edges, segments present as edges, the
-// edge list matching the triangles, and with convex the area of the hull.
+// corner numbers in range, counterclockwise triangles (exact test), every
+// edge used at most twice and then in opposite directions, Euler's formula
+// for a disc, the Delaunay test across edges that are not segments, segments
+// present as edges, the edge list matching the triangles, and with convex
+// the area of the convex hull covered.
 std::string check(const triangulateio& out, const Options& options);
 
 // The undirected edges of the triangles (pairs with the lower number first).

@@ -1,3 +1,0 @@
-// MeshTest.cpp - placeholder
-#include <gtest/gtest.h>
-TEST(Mesh, Builds) {}
