@@ -13,13 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#ifdef QVMESH_TIMING
-#include <chrono>
-#include <cstdio>
-#define TICK(name) do { auto _n = std::chrono::steady_clock::now(); std::fprintf(stderr, "  %-10s %7.1f ms\n", name, std::chrono::duration<double>(_n - _t).count() * 1e3); _t = _n; } while (0)
-#else
-#define TICK(name) do {} while (0)
-#endif
 #include <utility>
 
 namespace qvmesh {
@@ -440,11 +433,7 @@ u32 Mesh::delaunay(const triangulateio& in)
     // behind the kept vertices: they stay in the store and in the output but
     // take part in no triangle.
     const u32 n = inputCount;
-#ifdef QVMESH_TIMING
-    auto _t = std::chrono::steady_clock::now();
-#endif
     sortVertices(V, n);
-    TICK("sort");
     std::vector<Vertex> dups;
     u32 kept = 1;
     for (u32 i = 1; i < n; ++i) {
@@ -462,25 +451,16 @@ u32 Mesh::delaunay(const triangulateio& in)
     reserveTriangles(std::size_t(2) * kept + 4 * segmentSlack + 16);
     if (!sw.verticalCuts)
         arrangeForCuts(kept);
-    TICK("arrange");
     fixVertexIds(in);
-    // The arrangement used the triangle store as scratch.
-    Triangle& outer = T[0];
-    outer.n[0] = outer.n[1] = outer.n[2] = kOuter;
-    outer.v[0] = outer.v[1] = outer.v[2] = kNoVertex;
-    outer.s[0] = outer.s[1] = outer.s[2] = kNoSub;
-    TICK("ids");
+    makeOuterSpace(); // the arrangement used the triangle store as scratch
     progressWork = 0;
     u32 first, last;
     divide(0, kept, 0, first, last);
-    TICK("divide");
     if (progress != nullptr) {
         lastPercent = 100;
         progress(100);
     }
-    u32 hull = removeGhosts(first);
-    TICK("ghosts");
-    return hull;
+    return removeGhosts(first);
 }
 
 void Mesh::divide(u32 lo, u32 n, int axis, u32& first, u32& last)

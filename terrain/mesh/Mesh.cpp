@@ -74,13 +74,18 @@ bool Mesh::report(int percent)
     return progress(percent) != 0;
 }
 
-void Mesh::initStores()
+void Mesh::makeOuterSpace()
 {
-    reserveTriangles(1024);
     Triangle& outer = T[0];
     outer.n[0] = outer.n[1] = outer.n[2] = kOuter;
     outer.v[0] = outer.v[1] = outer.v[2] = kNoVertex;
     outer.s[0] = outer.s[1] = outer.s[2] = kNoSub;
+}
+
+void Mesh::initStores()
+{
+    reserveTriangles(1024);
+    makeOuterSpace();
     tUsed = 1;
     if (sw.useSegments) {
         sstore.reserve(508);

@@ -426,6 +426,7 @@ private:
         u32 hint; // a handle that denoted the edge when it was listed
     };
 
+    void makeOuterSpace();
     void growTriangles();
     void growSubsegments();
     void growVertices();
@@ -451,6 +452,7 @@ private:
     void digSegment(u32 a, u32 b, int mark);
     void flipChannel(u32 a, u32 b, std::vector<EdgeRef>& crossing, int mark);
     u32 findEdge(u32 u, u32 v, u32 hint);
+    void lawsonFlips(std::vector<EdgeRef>& stack, std::size_t limit, bool testQuality);
     u32 findEdgeAround(u32 u, u32 v);
     void insertSegment(u32 e1, u32 e2, int mark);
     void plague(std::vector<u32>& queue);
