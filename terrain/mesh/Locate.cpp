@@ -89,7 +89,7 @@ Mesh::Location Mesh::locate(double x, double y, u32& h)
                 u32 t = b * blockSize + randomChoice(inBlock) + 1;
                 if (triDead(t))
                     continue;
-                double d = dist2(T[t].v[1]);
+                double d = dist2(corner(t, 1));
                 if (d < best) {
                     h = handle(t, 0);
                     best = d;

@@ -320,9 +320,9 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
             if (triDead(t))
                 continue;
             int c[6];
-            c[0] = number(T[t].v[1]);
-            c[1] = number(T[t].v[2]);
-            c[2] = number(T[t].v[0]);
+            c[0] = number(corner(t, 1));
+            c[1] = number(corner(t, 2));
+            c[2] = number(corner(t, 0));
             if (corners == 6) {
                 c[3] = number(nodes[t * 3 + 1]);
                 c[4] = number(nodes[t * 3 + 2]);
