@@ -209,6 +209,80 @@ void Mesh::fixVertexIds(const triangulateio& in)
 }
 
 // ---- Sorting -----------------------------------------------------------------
+//
+// The order of distinct points by x, then y, is unique, so when no two
+// input points coincide a stable radix sort gives exactly what the
+// randomised quicksort gives, in linear time. Which of two coincident
+// points comes first (and so stays in the mesh) is the quicksort's choice,
+// so with duplicates the quicksort runs instead.
+
+namespace {
+
+// Orders doubles as unsigned integers; zero has one key whatever its sign.
+inline std::uint64_t sortKey(double v)
+{
+    if (v == 0.0)
+        v = 0.0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+// Stable least-significant-digit radix sort of vertices by (x, y), 11 bits a
+// pass: the y digits first, then the x digits; passes whose digit is the
+// same for every vertex are skipped. scratch holds n vertices.
+void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
+{
+    constexpr int kBits = 11, kDigits = 6;
+    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
+    std::vector<std::size_t> count(kBuckets * kDigits * 2, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t ky = sortKey(v[i].y), kx = sortKey(v[i].x);
+        for (int d = 0; d < kDigits; ++d) {
+            ++count[d * kBuckets + ((ky >> (d * kBits)) & (kBuckets - 1))];
+            ++count[(kDigits + d) * kBuckets + ((kx >> (d * kBits)) & (kBuckets - 1))];
+        }
+    }
+    Vertex* from = v;
+    Vertex* to = scratch;
+    for (int pass = 0; pass < 2 * kDigits; ++pass) {
+        const bool onX = pass >= kDigits;
+        const int shift = (pass % kDigits) * kBits;
+        std::size_t* c = &count[std::size_t(pass) * kBuckets];
+        auto digit = [&](const Vertex& e) {
+            return std::size_t((sortKey(onX ? e.x : e.y) >> shift) & (kBuckets - 1));
+        };
+        if (c[digit(from[0])] == n)
+            continue;
+        std::size_t sum = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            std::size_t k = c[b];
+            c[b] = sum;
+            sum += k;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[c[digit(from[i])]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != v)
+        std::memcpy(v, from, n * sizeof(Vertex));
+}
+
+} // namespace
+
+
+bool Mesh::sortByRadix(u32 n)
+{
+    // The triangle store is not used yet: its block is the scratch.
+    reserveTriangles(std::size_t(2) * n + 4 * segmentSlack + 16);
+    if (tstore.bytes() < std::size_t(n) * sizeof(Vertex))
+        return false;
+    radixSortVertices(V, reinterpret_cast<Vertex*>(tstore.data()), n);
+    for (u32 i = 1; i < n; ++i)
+        if (V[i].x == V[i - 1].x && V[i].y == V[i - 1].y)
+            return false;
+    return true;
+}
 
 void Mesh::sortVertices(Vertex* a, u32 n)
 {
@@ -246,16 +320,6 @@ void Mesh::sortVertices(Vertex* a, u32 n)
 // way round, each split a stable pass over the ranks.
 
 namespace {
-
-// Orders doubles as unsigned integers; zero has one key whatever its sign.
-inline std::uint64_t orderKey(double v)
-{
-    if (v == 0.0)
-        v = 0.0;
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
-}
 
 struct KeyedId {
     std::uint64_t key;
@@ -359,7 +423,7 @@ void Mesh::arrangeForCuts(u32 n)
     // behind the radix lists, the other lists over them once they are read.
     auto* yrank = reinterpret_cast<u32*>(scratch + un);
     for (u32 i = 0; i < n; ++i)
-        items[i] = KeyedId{orderKey(V[i].y), i, 0};
+        items[i] = KeyedId{sortKey(V[i].y), i, 0};
     radixSort(items, scratch, un);
     for (u32 k = 0; k < n; ++k)
         yrank[items[k].id] = k;
@@ -433,7 +497,11 @@ u32 Mesh::delaunay(const triangulateio& in)
     // behind the kept vertices: they stay in the store and in the output but
     // take part in no triangle.
     const u32 n = inputCount;
-    sortVertices(V, n);
+    if (!sortByRadix(n)) {
+        // Coincident points: back to the input order, and the quicksort.
+        loadVertices(in);
+        sortVertices(V, n);
+    }
     std::vector<Vertex> dups;
     u32 kept = 1;
     for (u32 i = 1; i < n; ++i) {

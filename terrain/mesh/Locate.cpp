@@ -372,7 +372,8 @@ Mesh::Insertion Mesh::insertVertex(u32 v, u32& h, u32 splitSub, bool segmentFlaw
     u32 t = start;
     const u32 first = org(t);
     const bool attrs = triAttribs > 0 || areaBounds;
-    while (true) {
+    // Each flip adds an edge at v, so a valid mesh needs far fewer turns.
+    for (u32 guard = 0; guard <= 2 * tLive + 16; ++guard) {
         u32 top = sym(t);
         bool doFlip = false;
         u32 sh = sw.useSegments ? tspivot(t) : kNoSub;

@@ -482,6 +482,7 @@ private:
     void growVertices();
 
     // Divide and conquer.
+    bool sortByRadix(u32 n);
     void sortVertices(Vertex* a, u32 n);
     void arrangeForCuts(u32 n);
     u32 makeGhost(u32 o, u32 d);
