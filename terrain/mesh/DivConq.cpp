@@ -228,31 +228,22 @@ inline std::uint64_t sortKey(double v)
     return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
 }
 
-// Stable least-significant-digit radix sort of vertices by (x, y), 11 bits a
-// pass: the y digits first, then the x digits; passes whose digit is the
-// same for every vertex are skipped. scratch holds n vertices.
-void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
+// Stable least-significant-digit radix sort, 11 bits a pass: digit(item, p)
+// is the p-th digit from the least significant; passes whose digit is the
+// same for every item are skipped. scratch holds n items.
+template <class Item, class Digit>
+void radixSort(Item* items, Item* scratch, std::size_t n, int passes, Digit digit)
 {
-    constexpr int kBits = 11, kDigits = 6;
-    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
-    std::vector<std::size_t> count(kBuckets * kDigits * 2, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t ky = sortKey(v[i].y), kx = sortKey(v[i].x);
-        for (int d = 0; d < kDigits; ++d) {
-            ++count[d * kBuckets + ((ky >> (d * kBits)) & (kBuckets - 1))];
-            ++count[(kDigits + d) * kBuckets + ((kx >> (d * kBits)) & (kBuckets - 1))];
-        }
-    }
-    Vertex* from = v;
-    Vertex* to = scratch;
-    for (int pass = 0; pass < 2 * kDigits; ++pass) {
-        const bool onX = pass >= kDigits;
-        const int shift = (pass % kDigits) * kBits;
-        std::size_t* c = &count[std::size_t(pass) * kBuckets];
-        auto digit = [&](const Vertex& e) {
-            return std::size_t((sortKey(onX ? e.x : e.y) >> shift) & (kBuckets - 1));
-        };
-        if (c[digit(from[0])] == n)
+    constexpr std::size_t kBuckets = 2048;
+    std::vector<std::size_t> count(kBuckets * std::size_t(passes), 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int p = 0; p < passes; ++p)
+            ++count[std::size_t(p) * kBuckets + digit(items[i], p)];
+    Item* from = items;
+    Item* to = scratch;
+    for (int p = 0; p < passes; ++p) {
+        std::size_t* c = &count[std::size_t(p) * kBuckets];
+        if (c[digit(from[0], p)] == n)
             continue;
         std::size_t sum = 0;
         for (std::size_t b = 0; b < kBuckets; ++b) {
@@ -261,11 +252,20 @@ void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
             sum += k;
         }
         for (std::size_t i = 0; i < n; ++i)
-            to[c[digit(from[i])]++] = from[i];
+            to[c[digit(from[i], p)]++] = from[i];
         std::swap(from, to);
     }
-    if (from != v)
-        std::memcpy(v, from, n * sizeof(Vertex));
+    if (from != items)
+        std::memcpy(items, from, n * sizeof(Item));
+}
+
+// Vertices by (x, y): the six y digits first, then the six x digits.
+void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
+{
+    radixSort(v, scratch, n, 12, [](const Vertex& e, int p) {
+        std::uint64_t key = sortKey(p < 6 ? e.y : e.x);
+        return std::size_t((key >> ((p % 6) * 11)) & 2047);
+    });
 }
 
 } // namespace
@@ -326,37 +326,6 @@ struct KeyedId {
     u32 id;
     u32 pad;
 };
-
-// Stable least-significant-digit radix sort of items by key, 11 bits a pass;
-// passes whose digit is the same for every item are skipped.
-void radixSort(KeyedId* items, KeyedId* scratch, std::size_t n)
-{
-    constexpr int kBits = 11, kPasses = 6;
-    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
-    std::vector<std::size_t> count(kBuckets * kPasses, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        for (int p = 0; p < kPasses; ++p)
-            ++count[p * kBuckets + ((items[i].key >> (p * kBits)) & (kBuckets - 1))];
-    KeyedId* from = items;
-    KeyedId* to = scratch;
-    for (int p = 0; p < kPasses; ++p) {
-        std::size_t* c = &count[p * kBuckets];
-        std::size_t d0 = (from[0].key >> (p * kBits)) & (kBuckets - 1);
-        if (c[d0] == n)
-            continue;
-        std::size_t sum = 0;
-        for (std::size_t b = 0; b < kBuckets; ++b) {
-            std::size_t k = c[b];
-            c[b] = sum;
-            sum += k;
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            to[c[(from[i].key >> (p * kBits)) & (kBuckets - 1)]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != items)
-        std::memcpy(items, from, n * sizeof(KeyedId));
-}
 
 struct XEntry {
     u32 id;    // x rank
@@ -424,7 +393,9 @@ void Mesh::arrangeForCuts(u32 n)
     auto* yrank = reinterpret_cast<u32*>(scratch + un);
     for (u32 i = 0; i < n; ++i)
         items[i] = KeyedId{sortKey(V[i].y), i, 0};
-    radixSort(items, scratch, un);
+    radixSort(items, scratch, un, 6, [](const KeyedId& e, int p) {
+        return std::size_t((e.key >> (p * 11)) & 2047);
+    });
     for (u32 k = 0; k < n; ++k)
         yrank[items[k].id] = k;
     auto* y = reinterpret_cast<u32*>(arena); // over items, read in order
