@@ -344,6 +344,11 @@ public:
     // Makes the outer-space and empty-subsegment sentinels.
     void initStores();
     u32 delaunay(const triangulateio& in); // divide and conquer; returns the hull edge count
+    // Its orders: by x then y (radix sort, false when points coincide, or the
+    // randomised quicksort), and the alternating cuts over n distinct points.
+    bool sortByRadix(u32 n);
+    void sortVertices(Vertex* a, u32 n);
+    void arrangeForCuts(u32 n);
     u32 rebuild(const triangulateio& in);
     void insertSegments(const triangulateio& in);
     void markHull();
@@ -482,9 +487,6 @@ private:
     void growVertices();
 
     // Divide and conquer.
-    bool sortByRadix(u32 n);
-    void sortVertices(Vertex* a, u32 n);
-    void arrangeForCuts(u32 n);
     u32 makeGhost(u32 o, u32 d);
     void linkGhosts(u32 a, u32 b);
     void flipBare(u32 t);
