@@ -27,16 +27,14 @@ inline bool lessOn(const Vertex& a, const Vertex& b, int axis)
 
 // Not less than p on the axis (ties broken by the other coordinate), as 0 or 1
 // without a branch.
-template <int Axis>
-inline unsigned notLess(const Vertex& a, const Vertex& p)
+template <int Axis> inline unsigned notLess(const Vertex& a, const Vertex& p)
 {
     if (Axis == 0)
         return unsigned(a.x > p.x) | (unsigned(a.x == p.x) & unsigned(a.y >= p.y));
     return unsigned(a.y > p.y) | (unsigned(a.y == p.y) & unsigned(a.x >= p.x));
 }
 
-template <int Axis>
-inline unsigned notGreater(const Vertex& a, const Vertex& p)
+template <int Axis> inline unsigned notGreater(const Vertex& a, const Vertex& p)
 {
     return notLess<Axis>(p, a);
 }
@@ -137,8 +135,7 @@ void partitionBlocks(Vertex* a, long n, const Vertex& p, long& left, long& right
     (void)rk;
 }
 
-template <int Axis>
-inline void partition(Mesh& m, Vertex* a, long n, long& left, long& right)
+template <int Axis> inline void partition(Mesh& m, Vertex* a, long n, long& left, long& right)
 {
     long pivot = long(m.randomChoice(u32(n)));
     Vertex p = a[pivot];
@@ -270,7 +267,6 @@ void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
 
 } // namespace
 
-
 bool Mesh::sortByRadix(u32 n)
 {
     // The triangle store is not used yet: its block is the scratch.
@@ -393,9 +389,8 @@ void Mesh::arrangeForCuts(u32 n)
     auto* yrank = reinterpret_cast<u32*>(scratch + un);
     for (u32 i = 0; i < n; ++i)
         items[i] = KeyedId{sortKey(V[i].y), i, 0};
-    radixSort(items, scratch, un, 6, [](const KeyedId& e, int p) {
-        return std::size_t((e.key >> (p * 11)) & 2047);
-    });
+    radixSort(items, scratch, un, 6,
+              [](const KeyedId& e, int p) { return std::size_t((e.key >> (p * 11)) & 2047); });
     for (u32 k = 0; k < n; ++k)
         yrank[items[k].id] = k;
     auto* y = reinterpret_cast<u32*>(arena); // over items, read in order
@@ -575,8 +570,7 @@ bool Mesh::lessXY(u32 a, u32 b) const
     return V[a].x < V[b].x || (V[a].x == V[b].x && V[a].y < V[b].y);
 }
 
-void Mesh::merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& first,
-                 u32& last)
+void Mesh::merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& first, u32& last)
 {
     // lOuter and rInner name their vertex as destination, lInner and rOuter
     // as origin. nextGhost walks the hull counterclockwise, prevGhost

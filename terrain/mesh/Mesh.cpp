@@ -59,10 +59,7 @@ void* growBlock(void* p, std::size_t oldBytes, std::size_t newBytes)
     return q;
 }
 
-Mesh::Mesh(const Switches& s, TriangulateProgress cb)
-    : sw(s), pred(s.plain), progress(cb)
-{
-}
+Mesh::Mesh(const Switches& s, TriangulateProgress cb) : sw(s), pred(s.plain), progress(cb) {}
 
 bool Mesh::report(int percent)
 {

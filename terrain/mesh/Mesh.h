@@ -103,20 +103,20 @@ struct Subsegment {
 
 // Settings read from the switch string.
 struct Switches {
-    bool poly = false;         // p
-    bool rebuild = false;      // r
-    bool quality = false;      // q
+    bool poly = false;    // p
+    bool rebuild = false; // r
+    bool quality = false; // q
     double minAngle = 0.0;
-    bool fixedArea = false;    // a with a number
+    bool fixedArea = false; // a with a number
     double maxArea = -1.0;
-    bool varArea = false;      // a without a number
-    bool regionAttrib = false; // A
-    bool convex = false;       // c
-    int firstNumber = 1;       // 0 with z
-    bool edgesOut = false;     // e
-    bool voronoi = false;      // v
-    bool neighbours = false;   // n
-    bool noMarkers = false;    // B
+    bool varArea = false;        // a without a number
+    bool regionAttrib = false;   // A
+    bool convex = false;         // c
+    int firstNumber = 1;         // 0 with z
+    bool edgesOut = false;       // e
+    bool voronoi = false;        // v
+    bool neighbours = false;     // n
+    bool noMarkers = false;      // B
     bool noSegmentsOut = false;  // P
     bool noVerticesOut = false;  // N
     bool noTrianglesOut = false; // E
@@ -144,8 +144,7 @@ void* allocBlock(std::size_t bytes);
 void* growBlock(void* p, std::size_t oldBytes, std::size_t newBytes);
 
 // A growable array of trivially copyable items in one malloc block.
-template <class T>
-class PodArray {
+template <class T> class PodArray {
 public:
     PodArray() = default;
     PodArray(const PodArray&) = delete;
@@ -407,9 +406,9 @@ public:
     TriangulateProgress progress;
     int lastPercent = -1;
 
-    u32 inputCount = 0;  // N, vertices of the input
+    u32 inputCount = 0; // N, vertices of the input
     int vertexAttribs = 0;
-    u32 keptCount = 0;   // distinct vertices in the triangulation
+    u32 keptCount = 0;            // distinct vertices in the triangulation
     std::size_t segmentSlack = 0; // input segments, for the room kept for crossings
     PodArray<Vertex> vstore;
     Vertex* V = nullptr;
@@ -420,7 +419,7 @@ public:
     u32 vUsed = 0;          // ids ever used
     u32 posUsed = 0;        // positions ever used
     std::vector<u32> freeIds, freePos;
-    u32 vDeleted = 0;       // vertices deleted so far
+    u32 vDeleted = 0; // vertices deleted so far
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 
     PodArray<Triangle> tstore;

@@ -23,8 +23,7 @@ public:
     explicit OutputLists(OutputUndo& made) : made_(made) {}
 
     // The caller's list when given, else a fresh one of n items.
-    template <class T>
-    T* get(T*& slot, std::size_t n)
+    template <class T> T* get(T*& slot, std::size_t n)
     {
         if (slot != nullptr)
             return slot;
@@ -33,8 +32,7 @@ public:
 
     // The caller's list when given, else the store's block when it holds n
     // items, else a fresh one.
-    template <class T, class S>
-    T* take(T*& slot, std::size_t n, PodArray<S>& store)
+    template <class T, class S> T* take(T*& slot, std::size_t n, PodArray<S>& store)
     {
         if (slot != nullptr)
             return slot;
@@ -61,9 +59,8 @@ private:
         T** where = &slot;
         if (store != nullptr) {
             // The store keeps the block until the list is complete.
-            shrink_.push_back([where, store, size] {
-                *where = static_cast<T*>(store->releaseBytes(size));
-            });
+            shrink_.push_back(
+                [where, store, size] { *where = static_cast<T*>(store->releaseBytes(size)); });
         }
         made_.push_back([where, store] {
             if (store != nullptr && store->data() == static_cast<void*>(*where)) {

@@ -439,9 +439,8 @@ void Mesh::lawsonFlips(std::vector<EdgeRef>& stack, std::size_t limit, bool test
 
 void Mesh::insertSegments(const triangulateio& in)
 {
-    const long long count = in.numberofsegments > 0 && in.segmentlist != nullptr
-                                ? in.numberofsegments
-                                : 0;
+    const long long count =
+        in.numberofsegments > 0 && in.segmentlist != nullptr ? in.numberofsegments : 0;
     if (count > 0) {
         // The vertex-to-triangle map: the last handle written for an origin wins.
         for (u32 t = 1; t < tUsed; ++t) {

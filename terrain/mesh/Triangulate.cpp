@@ -163,8 +163,7 @@ inline void verifyStage([[maybe_unused]] const Mesh& m)
 }
 
 void run(const wchar_t* switches, const triangulateio& in, triangulateio& out,
-         triangulateio* vorout, int steinerlimit, TriangulateProgress progress,
-         OutputUndo& made)
+         triangulateio* vorout, int steinerlimit, TriangulateProgress progress, OutputUndo& made)
 {
     Switches sw = parseSwitches(switches != nullptr ? switches : L"");
     if (sw.badArea) // "오류 발생:  삼각형 최대면적은 0 보다 커야합니다."

@@ -53,8 +53,8 @@ double hullArea(std::vector<std::pair<double, double>> p)
     double area = 0.0;
     const double ox = h[0].first, oy = h[0].second;
     for (std::size_t i = 1; i + 1 < h.size(); ++i)
-        area += (h[i].first - ox) * (h[i + 1].second - oy) -
-                (h[i].second - oy) * (h[i + 1].first - ox);
+        area +=
+            (h[i].first - ox) * (h[i + 1].second - oy) - (h[i].second - oy) * (h[i + 1].first - ox);
     return area;
 }
 

@@ -62,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const bool holes = (mode & 2) != 0 && !in.empty();
     if (holes)
-        input.holes = {x0 + scale * double(in.i16() % range), y0 + scale * double(in.i16() % range)};
+        input.holes = {x0 + scale * double(in.i16() % range),
+                       y0 + scale * double(in.i16() % range)};
 
     std::wstring sw = L"Qze";
     if (mode & 1)

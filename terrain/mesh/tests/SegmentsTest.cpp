@@ -317,9 +317,8 @@ TEST(Carving, RegionsGiveAttributesAndBounds)
     ASSERT_GT(r.io.numberoftriangles, 4);
     for (int t = 0; t < r.io.numberoftriangles; ++t) {
         const int* c = r.io.trianglelist + 3 * t;
-        double cx = (r.io.pointlist[2 * c[0]] + r.io.pointlist[2 * c[1]] +
-                     r.io.pointlist[2 * c[2]]) /
-                    3;
+        double cx =
+            (r.io.pointlist[2 * c[0]] + r.io.pointlist[2 * c[1]] + r.io.pointlist[2 * c[2]]) / 3;
         double attribute = r.io.triangleattributelist[t];
         EXPECT_EQ(attribute, cx < 4 ? 10.0 : 20.0) << t;
     }

@@ -144,11 +144,10 @@ TEST(Sort, FastOrdersMatchTheRandomisedOnes)
             ASSERT_EQ(fast.V[i].tri, ref[std::size_t(i)].tri) << trial << " at " << i;
 
         // The arrangement, over the distinct points.
-        ref.erase(std::unique(ref.begin(), ref.end(),
-                              [](const Vertex& a, const Vertex& b) {
-                                  return a.x == b.x && a.y == b.y;
-                              }),
-                  ref.end());
+        ref.erase(
+            std::unique(ref.begin(), ref.end(),
+                        [](const Vertex& a, const Vertex& b) { return a.x == b.x && a.y == b.y; }),
+            ref.end());
         const long m = long(ref.size());
         if (m < 3)
             continue;
