@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomCase{"thousand", 1000, L"Qzec", 0, 0, 1000},
                       RandomCase{"thousandVerticalCuts", 1000, L"Qzecl", 0, 0, 1000},
                       RandomCase{"thousandWithoutSegments", 1000, L"Qze", 0, 0, 1000},
+                      RandomCase{"plainPredicates", 1000, L"QzecX", 0, 0, 1000},
                       RandomCase{"survey", 20000, L"QzecpS1Y", 200000, 400000, 1000},
                       RandomCase{"surveyVerticalCuts", 20000, L"QzecpS1Yl", 200000, 400000, 1000},
                       RandomCase{"millimetres", 5000, L"Qzec", 612345.678, 4123456.789, 0.5}),
