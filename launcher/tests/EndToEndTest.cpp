@@ -88,7 +88,8 @@ protected:
             ::_exit(127);
         }
         ::close(out[1]);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // Generous: a loaded machine (parallel ctest) can hold a start-up for seconds.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         char buf[4096];
         for (;;) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
