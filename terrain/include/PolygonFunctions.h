@@ -1,0 +1,89 @@
+// PolygonFunctions.h - plane polygon areas, intersections and simplicity.
+//
+// The free polygon functions of the terrain library: the slope analysis
+// weights triangle inclinations by their overlap with grid cells, and the
+// band hatching and volumes cut triangles at a boundary with them. They keep
+// no state between calls and show nothing.
+//
+// Polygons are rings of vertices in order, open or closed (the first vertex
+// repeated at the end), in either orientation; only x and y take part in the
+// plane computations. Coordinates are drawing units (metres), areas square
+// units.
+//
+// Output arrays: callers set every output pointer to null before a call,
+// read the outputs only when the result says there is an intersection, and
+// release each non-null array with zcdbFree (host/include/ZcMem.h). A
+// contour set is a count, an int array of vertex counts (one per contour) and
+// flat coordinate arrays holding the contours one after another, contour i
+// beginning at the sum of the counts before it, without a repeated closing
+// vertex.
+#ifndef TERRAIN_POLYGONFUNCTIONS_H
+#define TERRAIN_POLYGONFUNCTIONS_H
+
+#include <vector>
+
+#include "ZWQVDtm_export.h"
+#include "ZcGe.h"
+
+// Returned by the intersection functions instead of an area when the host
+// allocator ran out of memory; nothing is written to the outputs then. Every
+// other result of those functions is an area and never negative, so callers
+// that only test for a positive area skip the failure, and callers that sum
+// or subtract areas must test for it first.
+inline constexpr double kPolygonOutOfMemory = -1.0;
+
+// Plane area of a polygon, never negative. A last vertex equal to the first
+// in x and y is left out; fewer than three vertices give 0.
+ZWQVDTM_EXPORT double polygonArea(const std::vector<ZcGePoint3d>& points);
+// The same over n vertices given as two arrays; n <= 0 or null arrays give 0.
+ZWQVDTM_EXPORT double polygonArea(const double* xs, const double* ys, int n);
+
+// Intersection of two plane polygons by scan-beam clipping (each polygon read
+// under the even-odd rule). Returns the area of the intersection. found is
+// set to true exactly when the intersection has at least one contour; then
+// contourCount, vertexCounts, xs and ys are written (the caller owns the
+// three arrays). Otherwise found is false, the result is 0 and contourCount
+// and the pointers are left as they were. Polygons of fewer than three
+// distinct vertices intersect nothing. Contours run counter-clockwise (a
+// hole, which only self-crossing polygons can make, clockwise); two
+// pieces of the intersection that meet at a single point may come back as
+// one contour passing that point twice. kPolygonOutOfMemory when memory ran
+// out (found false, outputs untouched).
+ZWQVDTM_EXPORT double PolyPolyInterArea2(const std::vector<ZcGePoint3d>& a,
+                                         const std::vector<ZcGePoint3d>& b, bool& found,
+                                         int& contourCount, int*& vertexCounts, double*& xs,
+                                         double*& ys);
+
+// Area of the intersection of two plane polygons, decided on a common
+// integer grid so that shared vertices and common edges are handled
+// consistently, measured on the real coordinates. crossed is set to whether
+// any edge of a crosses an edge of b; with fewer than three points in either
+// polygon the result is 0 and crossed is left as it was. All points on one
+// vertical or horizontal line give 0 with crossed false.
+// kPolygonOutOfMemory when memory ran out.
+ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint2d>& a,
+                                        const std::vector<ZcGePoint2d>& b, bool& crossed);
+
+// The same area for polygons with elevations (open rings, best given
+// counter-clockwise, as the contour tracing expects), and the intersection
+// contours themselves: polygon vertices keep their own z, a crossing of the
+// two boundaries takes the z interpolated along the crossing edge of a.
+// crossed and contourCount are set (crossed false and contourCount 0 first)
+// unless either polygon has fewer than three points; the four arrays are
+// written only when contourCount is at least 1. The contours are traced
+// from the crossings; where the traced pieces do not bound the area (as can
+// happen where the boundaries share vertices) they are the scan-beam
+// clipper's contours instead, with the same elevations. kPolygonOutOfMemory
+// when memory ran out (arrays untouched).
+ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a,
+                                        const std::vector<ZcGePoint3d>& b, bool& crossed,
+                                        int& contourCount, int*& vertexCounts, double*& xs,
+                                        double*& ys, double*& zs);
+
+// Whether the polygon's edges meet nowhere but at their shared vertices
+// (x and y only). Repeated vertices are skipped; polygons of one or two
+// points, or of an empty list, are reported simple; three collinear points
+// are not.
+ZWQVDTM_EXPORT bool isPolygonSimple(const std::vector<ZcGePoint3d>& polygon);
+
+#endif // TERRAIN_POLYGONFUNCTIONS_H
