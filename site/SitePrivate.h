@@ -5,11 +5,20 @@
 #define SITE_SITEPRIVATE_H
 
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "QVTypes.h"
+#include "ZWQVSite_export.h"
 #include "ZcDbDatabase.h"
+#include "ZcEd.h"
+
+class CSiteWork;
+
+// Internals the library's own tests call: exported, but not in the public
+// headers.
+#define ZWQVSITE_FOR_TEST ZWQVSITE_EXPORT
 
 namespace site {
 
@@ -46,6 +55,75 @@ inline const wchar_t* orEmpty(const wchar_t* s)
 {
     return s ? s : L"";
 }
+
+// Splits "KEY=value" at its first "=": the key before it, the value after
+// it up to the end or to a line feed. False (outputs untouched) without "=".
+inline bool splitEntry(const wchar_t* entry, std::wstring& key, std::wstring& value)
+{
+    if (!entry)
+        return false;
+    const wchar_t* eq = std::wcschr(entry, L'=');
+    if (!eq)
+        return false;
+    const wchar_t* end = std::wcschr(eq + 1, L'\n');
+    key.assign(entry, eq);
+    value = end ? std::wstring(eq + 1, end) : std::wstring(eq + 1);
+    return true;
+}
+
+// A layer name the host accepts for a code: each character a symbol name
+// cannot hold (< > / \ " : ; ? | , = ` *) becomes '_', and the name is cut
+// to 255 characters. An empty code gives the empty name.
+std::wstring layerNameFor(std::wstring_view code);
+
+// number (cut to 15 characters) when taken says it is free; else the first
+// of number_1, number_2 ... that is free, the number cut so that it and its
+// suffix fit in 15 characters.
+ZWQVSITE_FOR_TEST std::wstring uniqueNumber(std::wstring_view number,
+                                            const std::function<bool(const std::wstring&)>& taken);
+
+// Natural order of two point numbers: <0, 0 (equivalent), >0.
+ZWQVSITE_FOR_TEST int comparePointNumbers(std::wstring_view a, std::wstring_view b);
+
+// ---- The point list -------------------------------------------------------
+
+// Makes handleToIndex map every handle of pointHandles to its position.
+void rebuildHandleMap(CSiteWork& site);
+// Whether a record of the segment list names the handle as an end point.
+bool isSegmentEnd(const CSiteWork& site, const wchar_t* handle);
+
+// ---- The information label ----------------------------------------------
+
+struct InfoLabelState {
+    int left = 0, top = 0, width = 0, height = 0; // pixels of the drawing view
+    std::wstring text;
+    bool visible = false;
+};
+// What the label window of that handle shows; null for an unknown handle.
+ZWQVSITE_FOR_TEST const InfoLabelState* infoLabelState(HWND label);
+
+// ---- Host state -----------------------------------------------------------
+
+// Pauses the host's display updates for its lifetime and then puts back the
+// state it found.
+class DisplayPause {
+public:
+    DisplayPause() : mWasPaused(zcedIsUpdateDisplayPaused())
+    {
+        if (!mWasPaused)
+            zcedUpdateDisplayPause(true);
+    }
+    ~DisplayPause()
+    {
+        if (!mWasPaused)
+            zcedUpdateDisplayPause(false);
+    }
+    DisplayPause(const DisplayPause&) = delete;
+    DisplayPause& operator=(const DisplayPause&) = delete;
+
+private:
+    bool mWasPaused;
+};
 
 } // namespace site
 

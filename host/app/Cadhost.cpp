@@ -43,6 +43,7 @@ std::string cadhostUsage()
            "  --verbose           also write progress positions, the wait cursor and\n"
            "                      temporary graphics to the transcript\n"
            "  --help              show this text\n"
+           "  /nologo             accepted and ignored (the launcher passes it)\n"
            "\n"
            "Exit status: 0 when the input ran to its end or QUIT ended the session,\n"
            "1 when the script cannot be read, 2 for wrong options, 3 when a command kept\n"
@@ -100,6 +101,9 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.startup = false;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "/nologo" || a == "/NOLOGO") {
+            // The launcher starts the host as the desktop program was started;
+            // there is no logo here to leave out.
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option '" + a + "'";
             return std::nullopt;

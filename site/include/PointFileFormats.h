@@ -37,6 +37,9 @@ struct PointFileReadResult {
 // Bits of PointFileFormat::flags.
 enum PointFileFormatFlags : unsigned {
     kPointFileFallback = 0x1, // reads files whose extension no reader claims
+    // Generic delimited text without a signature: its identify can only
+    // answer Maybe, also for the files of other generic formats.
+    kPointFileGeneric = 0x2,
 };
 
 struct PointFileFormat {

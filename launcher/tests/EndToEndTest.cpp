@@ -1,0 +1,172 @@
+// EndToEndTest.cpp - install the host, run a launcher, and see the host it
+// starts load the suite's plug-ins from the launcher's script, run a short
+// script of commands and end; the start-up script is gone afterwards and a
+// script of the user's is back in its place.
+//
+// Every program runs as its own process, with the host home of the test, as
+// a user would run them.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+std::string readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = fs::temp_directory_path() /
+               ("launcher-e2e-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(home);
+        fs::create_directories(home);
+        for (char** e = environ; *e; ++e) {
+            std::string v = *e;
+            for (const char* drop : {"TUVEL_", "DISPLAY=", "WAYLAND_DISPLAY="})
+                if (v.rfind(drop, 0) == 0)
+                    v.clear();
+            if (!v.empty())
+                env.push_back(v);
+        }
+        env.push_back("TUVEL_HOST_HOME=" + home.string());
+    }
+    void TearDown() override { fs::remove_all(home); }
+
+    // Runs program with args and the input file, and collects what it and
+    // every process it started wrote until all of them have closed their
+    // output (the launcher's host writes on after the launcher ended).
+    Outcome run(const std::string& program, const std::vector<std::string>& args,
+                const fs::path& input = "/dev/null")
+    {
+        Outcome o;
+        int out[2];
+        if (::pipe(out) != 0)
+            return o;
+        std::vector<std::string> argStrings{program};
+        argStrings.insert(argStrings.end(), args.begin(), args.end());
+        std::vector<char*> argv, envp;
+        for (std::string& a : argStrings)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        const std::string in = input.string();
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int fd = ::open(in.c_str(), O_RDONLY);
+            ::dup2(fd, 0);
+            ::dup2(out[1], 1);
+            ::dup2(out[1], 2);
+            ::close(out[0]);
+            ::execve(program.c_str(), argv.data(), envp.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        char buf[4096];
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd p{out[0], POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+                ADD_FAILURE() << program << " did not end in time";
+                break;
+            }
+            ssize_t n = ::read(out[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            o.output.append(buf, static_cast<std::size_t>(n));
+        }
+        ::close(out[0]);
+        int status = 0;
+        if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            o.code = WEXITSTATUS(status);
+        return o;
+    }
+
+    // Installs the host with the stand-in plug-ins in home/cad.
+    void installWithStandIns()
+    {
+        Outcome installed = run(bin + "/install-host", {"--from", bin, (home / "cad").string()});
+        ASSERT_EQ(installed.code, 0) << installed.output;
+        for (const char* module : {"TUVLSiteWork.zrx", "TUVLDtm.zrx"})
+            fs::copy_file(fs::path(STANDIN_MODULE_DIR) / module, home / "cad" / module,
+                          fs::copy_options::overwrite_existing);
+        std::ofstream(home / "input.txt") << "StandInTUVLSiteWork\nStandInTUVLDtm\n";
+    }
+
+    fs::path home;
+    std::vector<std::string> env;
+    const std::string bin = SUITE_PROGRAM_DIR;
+};
+
+std::size_t at(const std::string& text, const char* what)
+{
+    std::size_t p = text.find(what);
+    EXPECT_NE(p, std::string::npos) << "missing \"" << what << "\" in:\n" << text;
+    return p;
+}
+
+} // namespace
+
+TEST_F(EndToEnd, HostStartedByTheLauncherLoadsThePlugInsInOrderAndTheScriptIsGone)
+{
+    installWithStandIns();
+    Outcome launched = run(bin + "/TUVEL2020XD", {}, home / "input.txt");
+    EXPECT_EQ(launched.code, 0);
+    const std::string& t = launched.output;
+    EXPECT_LT(at(t, "[Splash closed]"), at(t, "TUVLSiteWork stand-in loaded"));
+    EXPECT_LT(at(t, "TUVLSiteWork stand-in loaded"), at(t, "TUVLDtm stand-in loaded"));
+    EXPECT_LT(at(t, "TUVLDtm stand-in loaded"), at(t, "TUVLSiteWork stand-in answers"));
+    EXPECT_LT(at(t, "TUVLSiteWork stand-in answers"), at(t, "TUVLDtm stand-in answers"));
+    EXPECT_FALSE(fs::exists(home / "cad" / "Support" / "zwcad.lsp"));
+}
+
+TEST_F(EndToEnd, UsersOwnScriptIsBackAfterTheHostStarted)
+{
+    installWithStandIns();
+    const std::string mine = "(princ \"mine\")\r\n";
+    std::ofstream(home / "cad" / "Support" / "zwcad.lsp", std::ios::binary) << mine;
+    Outcome launched = run(bin + "/TUVEL2020XB", {}, home / "input.txt");
+    EXPECT_EQ(launched.code, 0);
+    at(launched.output, "TUVLDtm stand-in answers");
+    EXPECT_EQ(readAll(home / "cad" / "Support" / "zwcad.lsp"), mine);
+    EXPECT_FALSE(fs::exists(home / "cad" / "Support" / "zwcad.lsp.tuvel-backup"));
+}
+
+// The launcher starts the host with "/nologo", a switch of the host's, not a
+// drawing to open. Enable once the host program takes the switch.
+TEST_F(EndToEnd, HostTakesNoLogoAsASwitch)
+{
+    installWithStandIns();
+    Outcome launched = run(bin + "/TUVEL2020XD", {}, home / "input.txt");
+    EXPECT_EQ(launched.output.find("nologo"), std::string::npos) << launched.output;
+}
