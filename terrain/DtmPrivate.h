@@ -8,15 +8,20 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "HostWindow.h"
 #include "QVMesh.h"
+#include "ZWQVDtm_export.h"
 #include "ZcEd.h"
 #include "ZcMem.h"
 
 class CDtm;
 class CSiteWork;
+
+// Internals that the library's tests reach.
+#define ZWQVDTM_FOR_TEST ZWQVDTM_EXPORT
 
 namespace dtm {
 
@@ -102,6 +107,15 @@ void freeTin(CDtm& m);
 // entries were removed from the list.
 void rebuildSurveyIndex(CSiteWork& sw);
 
+// ---- The TIN build --------------------------------------------------------------
+
+// The mesh generator's switches for a build with the model's minimum angle
+// (degrees, 0 none) and number of contour break segments.
+ZWQVDTM_FOR_TEST std::wstring tinSwitches(double minAngle, int contourPairs);
+// Prints on the command line each segment of in that the run's output out
+// does not hold as a chain of its segments; the number printed.
+ZWQVDTM_FOR_TEST int reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out);
+
 // ---- Edge look-up table ---------------------------------------------------
 
 // One record per edge: its number (1-based) and its two point numbers, the
@@ -113,22 +127,22 @@ struct EdgeRecord {
 };
 
 // The three-way comparison the table is sorted by (never 0 for two records).
-int compareEdgeRecords(const void* a, const void* b);
+ZWQVDTM_FOR_TEST int compareEdgeRecords(const void* a, const void* b);
 // Fills and sorts the table from an edge list of count rows (point numbers
 // in either order). False when memory runs out.
-bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table);
+ZWQVDTM_FOR_TEST bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table);
 // Index of the first record whose lower number is key, by bisection between
 // lo and hi (inclusive); -1 when none.
-int findFirstEdgeRecord(const EdgeRecord* table, int lo, int hi, int key);
+ZWQVDTM_FOR_TEST int findFirstEdgeRecord(const EdgeRecord* table, int lo, int hi, int key);
 // Number of the edge joining point numbers p and q (either order); -1.
-int findEdgeNumber(const EdgeRecord* table, int count, int p, int q);
+ZWQVDTM_FOR_TEST int findEdgeNumber(const EdgeRecord* table, int count, int p, int q);
 // Edge numbers of (lo, mid), (mid, hi) and (lo, hi) for a triangle whose
 // point numbers sorted are lo < mid < hi; 0, or -1 when one is missing.
-int findTriangleEdges(const EdgeRecord* table, int count, int lo, int mid, int hi, int& e1,
+ZWQVDTM_FOR_TEST int findTriangleEdges(const EdgeRecord* table, int count, int lo, int mid, int hi, int& e1,
                       int& e2, int& e3);
 
 // The three-way comparison of SortPts records by x, then y.
-int comparePointRecords(const void* a, const void* b);
+ZWQVDTM_FOR_TEST int comparePointRecords(const void* a, const void* b);
 
 } // namespace dtm
 

@@ -32,11 +32,13 @@ constexpr int kUnusableFlags = attrNoTin | attrPurge | attrPurge2;
 
 CProgressBar* gTinBar = nullptr;
 
+} // namespace
+
 // The switch string of a build: plane straight-line graph with the convex
 // hull kept, numbers from 0, edges written, no Steiner point but crossings,
 // no boundary segment split; a quality angle when one is set, or a gentle
 // one when contours were taken as break lines.
-std::wstring tinSwitches(double minAngle, int contourPairs)
+std::wstring dtm::tinSwitches(double minAngle, int contourPairs)
 {
     std::wstring s = L"Qzec";
     s += L"p";
@@ -53,11 +55,12 @@ std::wstring tinSwitches(double minAngle, int contourPairs)
 // or abandoned: a segment is in the mesh when a chain of output segments
 // leads from its first to its second end along it. Coinciding vertices
 // count as one (the generator keeps only one of them in the mesh).
-void reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out)
+int dtm::reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out)
 {
     const int nOut = out.numberofpoints;
     if (in.numberofsegments <= 0 || !out.pointlist)
-        return;
+        return 0;
+    int reported = 0;
     const double* xy = out.pointlist;
     // Canonical vertex: the lowest-numbered vertex at the same position.
     std::vector<int> order(static_cast<std::size_t>(nOut));
@@ -96,6 +99,8 @@ void reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out)
     for (int s = 0; s < in.numberofsegments; ++s) {
         const int a = in.segmentlist[2 * s];
         const int b = in.segmentlist[2 * s + 1];
+        if (a < 0 || a >= nOut || b < 0 || b >= nOut)
+            continue;
         const int ca = canon[static_cast<std::size_t>(a)];
         const int cb = canon[static_cast<std::size_t>(b)];
         const double ax = xy[2 * a], ay = xy[2 * a + 1];
@@ -128,12 +133,13 @@ void reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out)
                 covered = cur == cb;
             }
         }
-        if (!covered)
+        if (!covered) {
             zcutPrintf(dtm::kMsgBrklineLeftOut, ax, ay, xy[2 * b], xy[2 * b + 1]);
+            ++reported;
+        }
     }
+    return reported;
 }
-
-} // namespace
 
 int tinProgressCallback(int value)
 {
@@ -301,7 +307,7 @@ int CDtm::Tin()
     in.segmentmarkerlist = segMarkers.empty() ? nullptr : segMarkers.data();
     in.numberofsegments = static_cast<int>(segs.size() / 2);
     dtm::MeshOutput out;
-    const std::wstring switches = tinSwitches(dtmMinAng, nContBrkSegs);
+    const std::wstring switches = dtm::tinSwitches(dtmMinAng, nContBrkSegs);
     triangulate(switches.c_str(), &in, &out.io, nullptr, 0,
                 showTinProgress ? &tinProgressCallback : nullptr);
     std::vector<double>().swap(xy);
@@ -312,7 +318,7 @@ int CDtm::Tin()
         MessageBoxW(nullptr, dtm::kMsgTinFailed, dtm::kCaptionError, MB_OK);
         return 0;
     }
-    reportLeftOutBreakLines(in, out.io);
+    dtm::reportLeftOutBreakLines(in, out.io);
     std::vector<int>().swap(segs);
     std::vector<int>().swap(segMarkers);
 
