@@ -566,7 +566,8 @@ int CDtm::appendPtBrklineToDict(ZcDbDatabase* db)
         };
         ChainBuilder chain;
         ProgressMeterGuard meter;
-        meter.start();
+        if (nPtBrklines > 0)
+            meter.start();
         chain.int32(nPtBrklines);
         for (int i = 0; i < nPtBrklines && chain.ok(); ++i) {
             chain.int32(ptBrklines[2 * i]);
