@@ -189,7 +189,7 @@ bool CCell::calcSlopeUnguarded()
     }
 
     Extremes e;
-    resbuf* filter = zcutBuildList(0, L"POINT", 1001, slope::kContourApp, 0);
+    resbuf* filter = zcutBuildList(RTDXF0, L"POINT", 1001, slope::kContourApp, 0);
     std::vector<ZcDbObjectId> ids;
     if (filter && selectInCell(*this, L"WP", filter, ids))
         for (const ZcDbObjectId& id : ids) {
@@ -313,8 +313,8 @@ int CCell::GetNOfContLines(double& lo, double& hi)
     maxByContN = kNoValue;
     // Contour lines are entities of the drawing: counting them needs no
     // terrain model.
-    resbuf* filter = zcutBuildList(-4, L"<OR", 0, L"POLYLINE", 0, L"LWPOLYLINE", -4, L"OR>", 1001,
-                                   slope::kContourApp, 0);
+    resbuf* filter = zcutBuildList(-4, L"<OR", RTDXF0, L"POLYLINE", RTDXF0, L"LWPOLYLINE", -4,
+                                   L"OR>", 1001, slope::kContourApp, 0);
     if (!filter)
         return 0;
     std::vector<ZcDbObjectId> ids;
@@ -354,9 +354,9 @@ int CCell::GetNOfContLines(double& lo, double& hi)
 
 // ---------------------------------------------------------------------------
 
-bool CSlopeManager::GetTriInfo(const ZcGePoint3d& p1, const ZcGePoint3d& p2,
-                               const ZcGePoint3d& p3, ZcGePoint3d& centroid, double* area,
-                               double* slope, double* minZ, double* maxZ)
+bool CSlopeManager::GetTriInfo(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const ZcGePoint3d& p3,
+                               ZcGePoint3d& centroid, double* area, double* slope, double* minZ,
+                               double* maxZ)
 {
     centroid = ZcGePoint3d((p1.x + p2.x + p3.x) / 3.0, (p1.y + p2.y + p3.y) / 3.0,
                            (p1.z + p2.z + p3.z) / 3.0);

@@ -195,8 +195,7 @@ int CSlopeManager::MakeCellList(int first)
                         if (useEffectiveBnd && sum > 0.0)
                             for (const slope::Ring& piece : inside.contours) {
                                 wchar_t handle[kSlopeHandleSize] = {};
-                                if (piece.size() >= 3 &&
-                                    drawRing(piece, cellBndLayer, handle))
+                                if (piece.size() >= 3 && drawRing(piece, cellBndLayer, handle))
                                     effective.emplace_back(handle);
                             }
                     }

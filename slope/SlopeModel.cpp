@@ -29,9 +29,10 @@ CSlopeManager* GetQVSlope()
 
 CCell::CCell()
     : bndHandle{}, slope{kNoValue, kNoValue, kNoValue}, minByContN(kNoValue), maxByContN(kNoValue),
-      effectiveArea(kNoValue), nOfCont(-1), nOfTri(0), triArea(0.0), textHandle{}, lineHandle{},
-      hatchHandle{}, arrowHandle{}, owner(nullptr), minPt{kNoValue, kNoValue, kNoValue},
-      maxPt{kNoValue, kNoValue, kNoValue}, effectiveID(-1), useEffectiveBnd(false)
+      effectiveArea(kNoValue), nOfCont(-1), nOfTri(0),
+      triArea(0.0), textHandle{}, lineHandle{}, hatchHandle{}, arrowHandle{},
+      owner(nullptr), minPt{kNoValue, kNoValue, kNoValue}, maxPt{kNoValue, kNoValue, kNoValue},
+      effectiveID(-1), useEffectiveBnd(false)
 {
 }
 
@@ -189,8 +190,8 @@ bool CSlopeRegion::SetOuterBnd(const wchar_t* handle)
     // finds its record.
     CString entry;
     entry.Format(L"NAME=%s", owner ? owner->name.GetString() : L"");
-    resbuf* xdata = zcutBuildList(1001, slope::kAppName, 1002, L"{", 1000, entry.GetString(), 1002,
-                                  L"}", 0);
+    resbuf* xdata =
+        zcutBuildList(1001, slope::kAppName, 1002, L"{", 1000, entry.GetString(), 1002, L"}", 0);
     bool ok = false;
     if (xdata) {
         Zcad::ErrorStatus es = ent->setXData(xdata);

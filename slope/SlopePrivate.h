@@ -149,7 +149,8 @@ void rebuildActiveCells(CSlopeManager& m);
 // value and not kNoValue).
 inline bool hasArea(const CCell& c)
 {
-    return c.effectiveArea != kNoValue && (c.effectiveArea > kAreaEps || c.effectiveArea < -kAreaEps);
+    return c.effectiveArea != kNoValue &&
+           (c.effectiveArea > kAreaEps || c.effectiveArea < -kAreaEps);
 }
 
 } // namespace slope

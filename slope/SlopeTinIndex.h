@@ -18,8 +18,8 @@ class CDtm;
 namespace slope {
 
 struct TinTriangle {
-    int index = 0;             // 0-based triangle of the model
-    double slope = 0.0;        // inclination in radians
+    int index = 0;               // 0-based triangle of the model
+    double slope = 0.0;          // inclination in radians
     double x[3] = {}, y[3] = {}; // plan corners in stored order
 };
 
@@ -41,7 +41,7 @@ private:
     std::vector<TinTriangle> mTris;
     double mX0 = 0, mY0 = 0, mStepX = 1, mStepY = 1;
     int mNx = 1, mNy = 1;
-    std::vector<int> mStart;   // bucket b holds mItems[mStart[b] .. mStart[b + 1])
+    std::vector<int> mStart; // bucket b holds mItems[mStart[b] .. mStart[b + 1])
     std::vector<int> mItems;
     std::vector<unsigned> mStamp;
     unsigned mQuery = 0;

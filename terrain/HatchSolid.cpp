@@ -48,8 +48,8 @@ int CDtm::createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer, int
         if (es == Zcad::eOk && source != srcNone && source != srcPlain) {
             CString entry;
             entry.Format(L"SOURCE=%d", int(source));
-            resbuf* xdata =
-                zcutBuildList(1001, QV_APP_NAME, 1002, L"{", 1000, entry.GetString(), 1002, L"}", 0);
+            resbuf* xdata = zcutBuildList(1001, QV_APP_NAME, 1002, L"{", 1000, entry.GetString(),
+                                          1002, L"}", 0);
             if (!xdata)
                 es = Zcad::eOutOfMemory;
             else {

@@ -145,27 +145,27 @@ public:
 
     // ---- Data members, in declared order --------------------------------------
 
-    ZcGePoint3d LU;  // fourth boundary vertex (upper left when rows go upwards)
-    ZcGePoint3d RU;  // third vertex
-    ZcGePoint3d LB;  // first vertex
-    ZcGePoint3d RB;  // second vertex
+    ZcGePoint3d LU; // fourth boundary vertex (upper left when rows go upwards)
+    ZcGePoint3d RU; // third vertex
+    ZcGePoint3d LB; // first vertex
+    ZcGePoint3d RB; // second vertex
     wchar_t bndHandle[kSlopeHandleSize];
-    double slope[3];           // radians per method (index = eCalcMethod), kNoValue unset
-    double minByContN;         // lowest elevation of the contours counted, kNoValue
-    double maxByContN;         // highest elevation of those contours, kNoValue
-    double effectiveArea;      // area inside the regions, outside their holes; kNoValue
-    std::int32_t nOfCont;      // contours counted, -1 before counting
-    std::int32_t nOfTri;       // triangle overlaps of the terrain-model method
-    double triArea;            // their total area
+    double slope[3];      // radians per method (index = eCalcMethod), kNoValue unset
+    double minByContN;    // lowest elevation of the contours counted, kNoValue
+    double maxByContN;    // highest elevation of those contours, kNoValue
+    double effectiveArea; // area inside the regions, outside their holes; kNoValue
+    std::int32_t nOfCont; // contours counted, -1 before counting
+    std::int32_t nOfTri;  // triangle overlaps of the terrain-model method
+    double triArea;       // their total area
     wchar_t textHandle[kSlopeHandleSize];
     wchar_t lineHandle[kSlopeHandleSize];
     wchar_t hatchHandle[kSlopeHandleSize];
     wchar_t arrowHandle[kSlopeHandleSize];
     CSlopeManager* owner;
-    double minPt[3];           // lowest point of method 2 (x, y, z), kNoValue each when unset
-    double maxPt[3];           // highest point of method 2
-    std::int32_t effectiveID;  // running number from 0 of the cells with area; -1 outer cell
-    bool useEffectiveBnd;      // the manager's flag, copied before every calculation
+    double minPt[3];          // lowest point of method 2 (x, y, z), kNoValue each when unset
+    double maxPt[3];          // highest point of method 2
+    std::int32_t effectiveID; // running number from 0 of the cells with area; -1 outer cell
+    bool useEffectiveBnd;     // the manager's flag, copied before every calculation
     std::vector<CString> effectiveBnds; // outlines of the cell's part inside a region
 
 private:
@@ -230,10 +230,10 @@ public:
     wchar_t outerBnd[kSlopeHandleSize];
     std::vector<CString> innerBnds;
     CSlopeManager* owner;
-    std::int32_t regionKey;    // compared by < and ==; never changed
-    bool regionFlag;           // kept, not used
+    std::int32_t regionKey;        // compared by < and ==; never changed
+    bool regionFlag;               // kept, not used
     double minX, minY, maxX, maxY; // plan extent of the outer boundary entity
-    bool useEffectiveBnd;      // kept, not used
+    bool useEffectiveBnd;          // kept, not used
 };
 
 // ---------------------------------------------------------------------------
@@ -261,21 +261,21 @@ public:
     // downhill at the lowest point.
     enum eCellAnnot : std::int32_t {
         kAnnotNone = 0,
-        kAnnotNumber = 1,          // "N"
-        kAnnotNumberArea = 2,      // "N, area"
-        kAnnotNumberSlope0 = 3,    // "N, slope by method 0"
-        kAnnotNumberSlope1 = 4,    // "N, slope by method 1"
-        kAnnotNumberSlope2 = 5,    // "N, slope by method 2"
-        kAnnotNumberContours = 6,  // "N, contour count"
-        kAnnotNumberContZ = 7,     // "N, lowest contour, highest contour"
-        kAnnotNumberMinMaxZ = 8,   // "N, lowest z, highest z"
-        kAnnotMinMaxZLine = 9,     // as 8 with the line
-        kAnnotNumberLine = 10,     // "N" with the line
-        kAnnotMinMaxZArrow = 11,   // as 8 with line and arrow
-        kAnnotNumberArrow = 12,    // "N" with line and arrow
-        kAnnotSlope0 = 13,         // slope by method 0
-        kAnnotSlope1 = 14,         // slope by method 1
-        kAnnotSlope2 = 15,         // slope by method 2
+        kAnnotNumber = 1,         // "N"
+        kAnnotNumberArea = 2,     // "N, area"
+        kAnnotNumberSlope0 = 3,   // "N, slope by method 0"
+        kAnnotNumberSlope1 = 4,   // "N, slope by method 1"
+        kAnnotNumberSlope2 = 5,   // "N, slope by method 2"
+        kAnnotNumberContours = 6, // "N, contour count"
+        kAnnotNumberContZ = 7,    // "N, lowest contour, highest contour"
+        kAnnotNumberMinMaxZ = 8,  // "N, lowest z, highest z"
+        kAnnotMinMaxZLine = 9,    // as 8 with the line
+        kAnnotNumberLine = 10,    // "N" with the line
+        kAnnotMinMaxZArrow = 11,  // as 8 with line and arrow
+        kAnnotNumberArrow = 12,   // "N" with line and arrow
+        kAnnotSlope0 = 13,        // slope by method 0
+        kAnnotSlope1 = 14,        // slope by method 1
+        kAnnotSlope2 = 15,        // slope by method 2
     };
 
     // A manager with the defaults listed with the data members.
@@ -445,24 +445,24 @@ public:
     eCellAnnot cellAnnot;
     double cellWidth;
     double cellHeight;
-    double rotate;             // radians about the centre of the extent
-    double mainContInter;      // main contour interval of the contour-count method
-    CString cellBndLayer;      // "SM_Cell": cell and effective-area boundaries
-    CString cellAnnotLayer;    // "SM_Annotate"
+    double rotate;               // radians about the centre of the extent
+    double mainContInter;        // main contour interval of the contour-count method
+    CString cellBndLayer;        // "SM_Cell": cell and effective-area boundaries
+    CString cellAnnotLayer;      // "SM_Annotate"
     CString cellMinMaxLineLayer; // "SM_CellMinMaxLine": lines and arrows
-    CString cellHatchLayer;    // "SM_Hatch"
+    CString cellHatchLayer;      // "SM_Hatch"
     eOuterCellShow outerCellShow;
-    double arrowRatio;         // arrow head length / lowest-to-highest distance
-    CString name;              // handle of the first region's outer boundary; record key
-    std::int32_t reserved;     // not used
-    bool noStore;              // the steps do not rewrite the record
+    double arrowRatio;     // arrow head length / lowest-to-highest distance
+    CString name;          // handle of the first region's outer boundary; record key
+    std::int32_t reserved; // not used
+    bool noStore;          // the steps do not rewrite the record
     std::vector<CSlopeRegion*> regions;
     std::vector<CCell> gridCells;   // every drawn cell, outer cells included, in order
     std::vector<CCell> activeCells; // copies of the cells with area above 1e-8
-    bool calculated[3];        // per method: a cell was computed since the grid was laid
-    std::int32_t firstNumber;  // number shown for the first active cell
-    bool useEffectiveBnd;      // draw effective-area boundaries; method 1 over them
-    double minX, minY, maxX, maxY; // extent of the analysis
+    bool calculated[3];             // per method: a cell was computed since the grid was laid
+    std::int32_t firstNumber;       // number shown for the first active cell
+    bool useEffectiveBnd;           // draw effective-area boundaries; method 1 over them
+    double minX, minY, maxX, maxY;  // extent of the analysis
 };
 
 // The current manager of the process (null at load); setting it has no

@@ -69,8 +69,7 @@ TEST_F(SlopeTest, RotatedGridOverARegionWithAHoleSumsToItsArea)
         // The corners are those of the turned cell: sides of 7 and 4.
         EXPECT_NEAR(std::hypot(c.RB.x - c.LB.x, c.RB.y - c.LB.y), 7.0, 1e-9);
         EXPECT_NEAR(std::hypot(c.LU.x - c.LB.x, c.LU.y - c.LB.y), 4.0, 1e-9);
-        EXPECT_NEAR(std::atan2(c.RB.y - c.LB.y, c.RB.x - c.LB.x), 30 * slopetest::kPi / 180,
-                    1e-12);
+        EXPECT_NEAR(std::atan2(c.RB.y - c.LB.y, c.RB.x - c.LB.x), 30 * slopetest::kPi / 180, 1e-12);
     }
 }
 
@@ -101,7 +100,8 @@ TEST_F(SlopeTest, EffectiveOutlinesFollowTheCutAndGoBehind)
     manager->SetSortMethod(CSlopeManager::kRowsUpward);
     manager->useEffectiveBnd = true;
     // A notch 12..14 over the whole upper row cuts its right cell in two.
-    addRegion(polygon({{0, 0}, {20, 0}, {20, 20}, {14, 20}, {14, 10}, {12, 10}, {12, 20}, {0, 20}}));
+    addRegion(
+        polygon({{0, 0}, {20, 0}, {20, 20}, {14, 20}, {14, 10}, {12, 10}, {12, 20}, {0, 20}}));
     ASSERT_EQ(manager->MakeCellList(1), 4);
     const CCell& left = manager->activeCells[2];
     const CCell& right = manager->activeCells[3];

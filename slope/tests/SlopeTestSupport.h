@@ -76,7 +76,10 @@ protected:
         zcdbRegApp(L"SLOPEMAN");
     }
     ZcDbDatabase* db() const { return zcdbHostApplicationServices()->workingDatabase(); }
-    bool said(const std::wstring& text) const { return ui.transcript().find(text) != std::wstring::npos; }
+    bool said(const std::wstring& text) const
+    {
+        return ui.transcript().find(text) != std::wstring::npos;
+    }
     std::size_t count(const std::wstring& text) const
     {
         std::size_t n = 0;
