@@ -112,14 +112,7 @@ TEST_F(SlopeTest, EffectiveOutlinesFollowTheCutAndGoBehind)
         EXPECT_TRUE(alive(h.GetString()));
 
     // Draw order: the outlines come first (behind the cell boundaries).
-    ZcDbBlockTableRecord* ms = nullptr;
-    ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
-    ZcDbSortentsTable* table = nullptr;
-    ASSERT_EQ(ms->getSortentsTable(table, ZcDb::kForRead), Zcad::eOk);
-    ZcDbObjectIdArray order;
-    table->getFullDrawOrder(order);
-    table->close();
-    ms->close();
+    const ZcDbObjectIdArray order = drawOrder();
     std::set<std::wstring> outlines;
     for (const CCell& c : manager->activeCells)
         for (const CString& h : c.effectiveBnds)

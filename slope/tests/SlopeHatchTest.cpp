@@ -2,7 +2,6 @@
 // statistics.
 #include "SlopeTestSupport.h"
 #include "ZcDbEntities.h"
-#include "ZcDbObjects.h"
 
 using slopetest::SlopeTest;
 
@@ -87,14 +86,7 @@ TEST_F(HatchTest, CellsTakeTheColourOfTheirClass)
     EXPECT_EQ(SiteUtil::getEntSource(id), 0); // hatches carry no source
 
     // Hatches lie behind everything else.
-    ZcDbBlockTableRecord* ms = nullptr;
-    ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
-    ZcDbSortentsTable* table = nullptr;
-    ASSERT_EQ(ms->getSortentsTable(table, ZcDb::kForRead), Zcad::eOk);
-    ZcDbObjectIdArray order;
-    table->getFullDrawOrder(order);
-    table->close();
-    ms->close();
+    const ZcDbObjectIdArray order = drawOrder();
     for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(SiteUtil::IsEntity(order[i], L"HATCH")) << i;
 

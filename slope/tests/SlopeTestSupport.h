@@ -23,6 +23,7 @@
 #include "HostUi.h"
 #include "SiteUtil.h"
 #include "ZcDb.h"
+#include "ZcDbObjects.h"
 #include "ZcEd.h"
 
 namespace slopetest {
@@ -172,6 +173,21 @@ protected:
         std::wstring s = t->textStringConst();
         t->close();
         return s;
+    }
+    // Model space in draw order, the entity drawn first first.
+    ZcDbObjectIdArray drawOrder() const
+    {
+        ZcDbObjectIdArray order;
+        ZcDbBlockTableRecord* ms = nullptr;
+        if (zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
+            return order;
+        ZcDbSortentsTable* table = nullptr;
+        if (ms->getSortentsTable(table, ZcDb::kForRead) == Zcad::eOk) {
+            table->getFullDrawOrder(order);
+            table->close();
+        }
+        ms->close();
+        return order;
     }
     // Sum of the effective areas of the grid cells.
     double gridArea() const
