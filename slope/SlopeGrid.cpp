@@ -126,6 +126,16 @@ int CSlopeManager::MakeCellList(int first)
     const long long columns = std::max(1LL, static_cast<long long>((maxX - minX) / w));
     const long long rows = std::max(1LL, static_cast<long long>((maxY - minY) / h));
     const double y0 = maxY - std::ceil((maxY - minY) / h) * h;
+    // Room for the cells the extent holds (up to a quarter of a million),
+    // so that the lists seldom move their cells while they grow.
+    const std::size_t room =
+        std::min<std::size_t>(std::size_t(columns + 2) * std::size_t(rows + 2), 1u << 18);
+    try {
+        gridCells.reserve(room);
+        activeCells.reserve(room);
+    } catch (const std::exception&) {
+        // The lists grow as they go instead.
+    }
 
     bool failed = false;
     {
@@ -212,8 +222,8 @@ int CSlopeManager::MakeCellList(int first)
                         record.effectiveArea = sum;
                         record.effectiveID = nextId++;
                         record.effectiveBnds = std::move(effective);
-                        gridCells.push_back(record);
-                        activeCells.push_back(std::move(record));
+                        activeCells.push_back(record);
+                        gridCells.push_back(std::move(record));
                     } else if (!meetsRegion && !rotated && rowUntouched &&
                                outerCellShow == kOuterCellShow) {
                         // A cell in front of the regions in its row: drawn

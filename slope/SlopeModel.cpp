@@ -38,6 +38,8 @@ CCell::CCell()
 
 CCell::CCell(const CCell& other) = default;
 CCell& CCell::operator=(const CCell& other) = default;
+CCell::CCell(CCell&& other) noexcept = default;
+CCell& CCell::operator=(CCell&& other) noexcept = default;
 CCell::~CCell() = default;
 
 void CCell::SetBndHandle(const wchar_t* handle)
@@ -347,10 +349,9 @@ bool CSlopeManager::AddARegion(CSlopeRegion* region)
             break;
         }
     }
-    if (!placed)
-        regions.push_back(region);
-    // A replacement may have another outline than the region it replaced,
-    // so the extent is taken again from all of them.
+    if (placed)
+        return true; // the extent stays: laying the grid takes it afresh
+    regions.push_back(region);
     unionOfRegions(regions, minX, minY, maxX, maxY);
     return true;
 }

@@ -33,8 +33,7 @@ inline constexpr const wchar_t* kMsgNoContInterval = L"\n주곡선 간격이 설
 inline constexpr const wchar_t* kMsgAnnotProgress = L"격자 표기중입니다.";
 inline constexpr const wchar_t* kMsgNoData = L"\n데이타가 없습니다.";
 inline constexpr const wchar_t* kMsgAnnotFailed = L"\n표기 오류";
-inline constexpr const wchar_t* kMsgOutOfMemory = L"메모리가 부족합니다";
-inline constexpr const wchar_t* kCaptionError = L"오류";
+inline constexpr const wchar_t* kMsgOutOfMemory = L"\n메모리가 부족합니다";
 
 inline constexpr const wchar_t* kDictionaryKey = L"SLOPE_DICTIONARY";
 inline constexpr const wchar_t* kAppName = L"SLOPEMAN";
@@ -132,7 +131,7 @@ private:
 // Prints by the wide-printf rules on the command line.
 void print(const wchar_t* text);
 
-// Shows "메모리가 부족합니다" in a box captioned "오류".
+// Prints "메모리가 부족합니다" on the command line.
 void reportOutOfMemory();
 
 // Whether the manager should write its record after a step.

@@ -191,7 +191,8 @@ void print(const wchar_t* text)
 
 void reportOutOfMemory()
 {
-    MessageBoxW(nullptr, kMsgOutOfMemory, kCaptionError, MB_OK | MB_ICONERROR);
+    // The slope library shows no boxes: its messages go to the command line.
+    print(kMsgOutOfMemory);
 }
 
 void rebuildActiveCells(CSlopeManager& m)

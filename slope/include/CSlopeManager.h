@@ -46,6 +46,9 @@ public:
     CCell();
     CCell(const CCell& other);
     CCell& operator=(const CCell& other);
+    // Moves let the cell lists grow without copying every cell.
+    CCell(CCell&& other) noexcept;
+    CCell& operator=(CCell&& other) noexcept;
     ~CCell();
 
     // ---- Boundary and corners ---------------------------------------------
@@ -334,8 +337,9 @@ public:
 
     // Takes ownership of region (its owner becomes this manager). A region
     // whose outer handle equals the new one's (ignoring case) is deleted and
-    // replaced in its place; otherwise the region is appended. The extent is
-    // the union of the regions' extents afterwards. False for null.
+    // replaced in its place, the extent left as it was (laying the grid
+    // takes it afresh); otherwise the region is appended and the extent
+    // becomes the union of the regions' extents. False for null.
     bool AddARegion(CSlopeRegion* region);
     // The first region whose outer handle equals the text ignoring case, or null.
     CSlopeRegion* GetRegion(const wchar_t* handle) const;

@@ -2,6 +2,7 @@
 // its replacement rule, the extent, the boundary tag, cell values, picking a
 // cell and erasing what cells drew.
 #include <cwctype>
+#include <functional>
 
 #include "SlopeTestSupport.h"
 
@@ -141,6 +142,7 @@ TEST_F(SlopeTest, SelectCellFindsActiveCellsOnly)
     addRegion(rect(0, 0, 30, 20));
     ASSERT_EQ(manager->MakeCellList(1), 6);
     ASSERT_GT(outerCells(), 0); // the row below the region
+    EXPECT_EQ(manager->GetNOfAllCells(), 6); // outer cells are not counted
 
     const double inside[3] = {15, 5, 0};
     const int i = manager->selectCell(inside);
@@ -195,4 +197,57 @@ TEST_F(SlopeTest, DeleteAllSlopeErasesTheAnalysisAndItsRecord)
     EXPECT_EQ(std::wstring(manager->name), outer); // the name stays
     EXPECT_NE(manager->readSlopeData(outer.c_str()), 0);
     EXPECT_TRUE(alive(outer.c_str())); // the boundary itself stays
+}
+
+TEST_F(SlopeTest, ManagerWideErasingRewritesTheRecordUnlessNoStore)
+{
+    const std::wstring outer = rect(0, 0, 20, 10);
+    addRegion(outer);
+    planeModel(0.1, 0, 0, -10, -10, 30, 20, 10);
+    manager->useEffectiveBnd = true;
+    manager->SetOuterCellShow(CSlopeManager::kOuterCellHide);
+    ASSERT_EQ(manager->MakeCellList(1), 2);
+    ASSERT_TRUE(manager->CalcAllSlopes());
+    manager->AnnotateCells();
+    const double bounds[] = {0, 5, 10};
+    const int colours[] = {1, 2};
+    ASSERT_EQ(manager->hatchCells(bounds, 3, nullptr, colours, 1), 0);
+
+    // What the stored record says of the cells, read by another manager.
+    auto stored = [&] {
+        CSlopeManager reader;
+        EXPECT_EQ(reader.readSlopeData(outer.c_str()), 0);
+        return reader.gridCells;
+    };
+    struct Step {
+        const char* name;
+        void (CSlopeManager::*erase)();
+        std::function<bool(const CCell&)> drawn;
+    };
+    const Step steps[] = {
+        {"annotations", &CSlopeManager::DeleteAllAnnot,
+         [](const CCell& c) { return *c.textHandle != L'\0'; }},
+        {"hatches", &CSlopeManager::DeleteAllHatch,
+         [](const CCell& c) { return *c.hatchHandle != L'\0'; }},
+        {"effective outlines", &CSlopeManager::DeleteEffectiveBnd,
+         [](const CCell& c) { return !c.effectiveBnds.empty(); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.drawn(stored()[0]));
+        manager->noStore = true;
+        ((*manager).*step.erase)();
+        EXPECT_FALSE(step.drawn(manager->gridCells[0]));
+        EXPECT_TRUE(step.drawn(stored()[0])); // the record was not rewritten
+        manager->noStore = false;
+        ((*manager).*step.erase)();
+        EXPECT_FALSE(step.drawn(stored()[0]));
+    }
+
+    // Without cells there is nothing to write: the record keeps the last grid.
+    manager->DeleteAllCellBnd();
+    EXPECT_TRUE(manager->gridCells.empty());
+    EXPECT_TRUE(manager->activeCells.empty());
+    EXPECT_EQ(entitiesOfSource(srcSlopeCell), 0);
+    EXPECT_EQ(stored().size(), 2u);
 }
