@@ -163,7 +163,6 @@ void CCell::Annotate(const wchar_t* text, bool drawLine, bool drawArrow)
 
         if (!drawLine || minPt[0] == kNoValue || maxPt[0] == kNoValue)
             return;
-        // Lowest and highest at one place: there is no line to draw.
         if (SiteUtil::createLine(minPt, maxPt, lineLayer.GetString(), srcSlopeAnnot, nullptr,
                                  nullptr, &id) != 0)
             return;
@@ -173,6 +172,7 @@ void CCell::Annotate(const wchar_t* text, bool drawLine, bool drawArrow)
             return;
         const double a = getAZM(maxPt[0], maxPt[1], minPt[0], minPt[1]);
         const double e = ratio * Dist2(maxPt[0], maxPt[1], minPt[0], minPt[1]);
+        // Lowest and highest at one place: there is no direction to point.
         if (!(e > 0.0))
             return;
         ads_point pts[3];

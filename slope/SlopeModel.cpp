@@ -3,7 +3,9 @@
 // pick of a cell, and erasing what the cells drew.
 #include "CSlopeManager.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cwchar>
 #include <exception>
 
 #include "SiteUtil.h"
@@ -224,7 +226,8 @@ bool CSlopeRegion::SetOuterBnd(const wchar_t* handle)
 
 void CSlopeRegion::AddInnerBnd(const wchar_t* handle)
 {
-    if (handle && *handle)
+    // A text over 16 characters is no handle of the host.
+    if (handle && *handle && std::wcslen(handle) < std::size_t(kSlopeHandleSize))
         innerBnds.emplace_back(handle);
 }
 

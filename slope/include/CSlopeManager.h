@@ -197,7 +197,8 @@ public:
     // characters (nothing stored).
     bool SetOuterBnd(const wchar_t* handle);
     const wchar_t* GetOuterBnd() const { return outerBnd; }
-    // Appends an inner boundary; a null or empty text is ignored.
+    // Appends an inner boundary; a null or empty text, or one over 16
+    // characters, is ignored.
     void AddInnerBnd(const wchar_t* handle);
     // Copies inner handle i into out (17 characters of room); false, out
     // untouched, when i is negative or not below the count.

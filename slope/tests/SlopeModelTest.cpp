@@ -95,6 +95,7 @@ TEST_F(SlopeTest, RegionsAreReplacedByOuterHandleIgnoringCase)
     EXPECT_EQ(again->GetNOfInnerBnd(), 1);
     again->AddInnerBnd(L"");
     again->AddInnerBnd(nullptr);
+    again->AddInnerBnd(L"0123456789ABCDEF0"); // longer than any handle
     EXPECT_EQ(again->GetNOfInnerBnd(), 1);
 }
 
