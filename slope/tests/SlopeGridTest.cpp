@@ -163,6 +163,7 @@ TEST_F(SlopeTest, BadBoundaryLeavesThePreviousGrid)
         EXPECT_TRUE(alive(c.bndHandle));
 
     manager->SetCellSize(0.0, 10.0); // a size that would never end a row
+    delete manager->regions.back();
     manager->regions.pop_back();
     EXPECT_EQ(manager->MakeCellList(1), 0);
     EXPECT_EQ(manager->gridCells.size(), before.size());
