@@ -86,4 +86,20 @@ ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a,
 // are not.
 ZWQVDTM_EXPORT bool isPolygonSimple(const std::vector<ZcGePoint3d>& polygon);
 
+// Cuts a polygon into triangles by a constrained Delaunay triangulation of
+// its vertices (a vertex equal in x and y to its predecessor is dropped),
+// with the polygon's sides forced as triangle edges when it is simple and
+// has more than four vertices. Triangle k is entries 3k, 3k + 1 and 3k + 2
+// of xs, ys and zs, its corners counter-clockwise with the vertices' own z.
+// insideOnly false delivers every triangle of the vertices' convex hull;
+// true only those whose centroid lies strictly inside the polygon. Returns
+// the number of triangles delivered and hands the three arrays to the
+// caller (zcdbFree), also when that number is 0. Fewer than three vertices,
+// or three whose doubled area is at most 1e-6 in absolute value, give 0 and
+// leave the outputs untouched; so does a polygon the triangulation cannot
+// take (all vertices on one line, no memory). The survey database and the
+// drawing are not touched.
+ZWQVDTM_EXPORT int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon, double*& xs,
+                                      double*& ys, double*& zs, bool insideOnly);
+
 #endif // TERRAIN_POLYGONFUNCTIONS_H

@@ -1,0 +1,111 @@
+// SlopeHatch.cpp - the results of the computed slopes: every cell hatched in
+// the colour of its slope class, and the areas per class with the total and
+// the smallest, largest and area-weighted mean slope.
+#include "CSlopeManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "SiteUtil.h"
+#include "SlopePrivate.h"
+
+namespace {
+
+constexpr double kDegPerRad = 180.0 / M_PI;
+
+// Class of a slope in degrees by the bounds: 0 up to bounds[1], count - 2
+// above bounds[count - 3].
+int slopeClass(double degrees, const double* bounds, int count)
+{
+    if (degrees <= bounds[0])
+        return 0;
+    if (degrees > bounds[count - 1])
+        return count - 2;
+    for (int j = 1; j < count; ++j)
+        if (bounds[j - 1] < degrees && degrees <= bounds[j])
+            return j - 1;
+    return count - 2; // bounds out of order: the last class takes the rest
+}
+
+} // namespace
+
+int CSlopeManager::hatchCells(const double* bounds, int count, const wchar_t* layer,
+                              const int* colours, int method)
+{
+    if (!bounds || !colours || count < 2)
+        return RTERROR;
+    if (gridCells.empty())
+        return RTNONE;
+    // Every cell is checked first, so that a cell without a slope leaves the
+    // earlier hatches in place instead of half a new set.
+    double value = 0.0;
+    for (const CCell& c : gridCells)
+        if (slope::hasArea(c) && !c.GetSlopeData(method, value))
+            return RTNONE;
+
+    const CString hatchLayer = layer ? CString(layer) : GetCellHatchLayer();
+    int result = 0;
+    try {
+        slope::ProgressMeter meter(L"");
+        const long long total = static_cast<long long>(gridCells.size());
+        for (long long i = 0; i < total; ++i) {
+            CCell& cell = gridCells[std::size_t(i)];
+            meter.set(i + 1, total);
+            if (!slope::hasArea(cell))
+                continue;
+            cell.DeleteHatch();
+            ZcArray<ZcGePoint3d> loop;
+            for (const ZcGePoint3d* p : {&cell.LB, &cell.RB, &cell.RU, &cell.LU, &cell.LB})
+                loop.append(ZcGePoint3d(p->x, p->y, 0.0));
+            cell.GetSlopeData(method, value);
+            const int cls = slopeClass(value * kDegPerRad, bounds, count);
+            ZcDbObjectId id;
+            if (CDtm::createSolidHatch(loop, hatchLayer.GetString(), colours[cls], srcNone, &id) !=
+                0)
+                break; // the hatches made so far stay and are recorded
+            wchar_t handle[kSlopeHandleSize] = {};
+            SiteUtil::objIdToHandleStr(id, handle, kSlopeHandleSize);
+            cell.SetHatchHandle(handle);
+        }
+    } catch (const std::exception&) {
+        result = RTERROR;
+    }
+    CDtm::setHatchDrawOrderToBottom();
+    if (slope::storesRecord(*this))
+        appendSlopeData();
+    return result;
+}
+
+bool CSlopeManager::GetStatistics(double width, std::vector<double>& areas, double& total,
+                                  double& minSlope, double& maxSlope, double& meanSlope) const
+{
+    total = 0.0;
+    meanSlope = 0.0;
+    minSlope = 90.0;
+    maxSlope = 0.0;
+    areas.clear();
+    if (!(width > 0.0))
+        return false;
+    int classes = 0;
+    while (double(classes) < 90.0 / width)
+        ++classes;
+    areas.assign(std::size_t(classes), 0.0);
+    for (const CCell& c : gridCells)
+        if (c.effectiveArea != kNoValue)
+            total += c.effectiveArea;
+    for (const CCell& c : gridCells) {
+        double radians = 0.0;
+        if (c.effectiveArea == kNoValue || !(c.effectiveArea > slope::kAreaEps) ||
+            !c.GetSlopeData(calcMethod, radians))
+            continue;
+        const double d = radians * kDegPerRad;
+        const int k = std::clamp(int(std::floor(d / width)), 0, classes - 1);
+        areas[std::size_t(k)] += c.effectiveArea;
+        minSlope = std::min(minSlope, d);
+        maxSlope = std::max(maxSlope, d);
+        if (total != 0.0)
+            meanSlope += d * c.effectiveArea / total;
+    }
+    return true;
+}

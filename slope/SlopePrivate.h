@@ -1,0 +1,157 @@
+// SlopePrivate.h - what the sources of the slope library share: its messages
+// (kept here so that their wording stays byte-exact), handle texts, reading
+// boundary rings from the drawing, polygon intersection with its arrays
+// released, and scoped guards for the host state an analysis step changes.
+#ifndef SLOPE_SLOPEPRIVATE_H
+#define SLOPE_SLOPEPRIVATE_H
+
+#include <cwchar>
+#include <string_view>
+#include <vector>
+
+#include "CSlopeManager.h"
+#include "ZWQVSlope_export.h"
+#include "ZcDbDatabase.h"
+#include "ZcDbObjects.h"
+#include "ZcEd.h"
+#include "ZcGe.h"
+
+// Internals the library's own tests call: exported, but not in the public
+// header.
+#define ZWQVSLOPE_FOR_TEST ZWQVSLOPE_EXPORT
+
+namespace slope {
+
+// ---- Messages and keys ------------------------------------------------------
+
+inline constexpr const wchar_t* kMsgGridProgress = L"격자를 생성합니다.";
+inline constexpr const wchar_t* kMsgGridFailed = L"\n 쎌 작성 도중 에러발생.";
+inline constexpr const wchar_t* kMsgSlopeProgress = L"경사도를 계산합니다.";
+inline constexpr const wchar_t* kMsgNoTin = L"\n삼각망 데이타가 없습니다.";
+inline constexpr const wchar_t* kMsgCellFailed = L"\nCell %d 경사도 계산오류.";
+inline constexpr const wchar_t* kMsgNoContInterval = L"\n주곡선 간격이 설정 되지 않았습니다.";
+inline constexpr const wchar_t* kMsgAnnotProgress = L"격자 표기중입니다.";
+inline constexpr const wchar_t* kMsgNoData = L"\n데이타가 없습니다.";
+inline constexpr const wchar_t* kMsgAnnotFailed = L"\n표기 오류";
+inline constexpr const wchar_t* kMsgOutOfMemory = L"\n메모리가 부족합니다";
+
+inline constexpr const wchar_t* kDictionaryKey = L"SLOPE_DICTIONARY";
+inline constexpr const wchar_t* kAppName = L"SLOPEMAN";
+inline constexpr const wchar_t* kContourApp = L"QUARVELO";
+
+// Below this an area counts as none.
+inline constexpr double kAreaEps = 1e-8;
+
+// ---- Handle texts -------------------------------------------------------------
+
+// Copies text into a handle member; false, member untouched, when it is over
+// 16 characters. Null stores the empty text.
+bool setHandle(wchar_t (&member)[kSlopeHandleSize], const wchar_t* text);
+// Erases the entity of a handle when it resolves and empties the handle;
+// a handle that does not resolve is kept.
+void eraseByHandle(wchar_t (&member)[kSlopeHandleSize]);
+// The same for a handle held in a list entry: true when it was erased.
+bool eraseByHandle(const wchar_t* handle);
+// Equality ignoring the case of ASCII letters.
+bool equalNoCase(const wchar_t* a, const wchar_t* b);
+
+// ---- Rings and polygons -------------------------------------------------------
+
+using Ring = std::vector<ZcGePoint3d>;
+
+// The plan vertices (z 0) of a curve named by handle; bulges count as their
+// chords. With orient, the ring is reversed when the host does not report it
+// counter-clockwise, so that every ring read so runs the same way. False
+// when the handle does not resolve, the entity is no curve or its vertices
+// cannot be read.
+bool readRing(const wchar_t* handle, Ring& ring, bool orient);
+// The first four vertices of a cell boundary; false when fewer or unreadable.
+bool readCellCorners(const wchar_t* handle, Ring& ring);
+// The corners of a cell record as a ring LB, RB, RU, LU.
+Ring cellRing(const CCell& cell);
+
+// The result of intersecting two plane polygons: its area and its contours.
+struct Overlap {
+    double area = 0.0;
+    bool failed = false; // memory ran out
+    std::vector<Ring> contours;
+};
+// Area of the intersection of a and b (contours only when wanted); the
+// intersection's arrays are released here.
+ZWQVSLOPE_FOR_TEST Overlap intersect(const Ring& a, const Ring& b, bool wantContours);
+
+// ---- Host state ----------------------------------------------------------------
+
+// The status-bar progress meter over 1 to 100 for the life of the guard;
+// positions are set only when they change, each followed by a peek at the
+// host frame's queue so that the host can repaint.
+class ProgressMeter {
+public:
+    explicit ProgressMeter(const wchar_t* label);
+    ~ProgressMeter() { end(); }
+    ProgressMeter(const ProgressMeter&) = delete;
+    ProgressMeter& operator=(const ProgressMeter&) = delete;
+    void set(long long done, long long total);
+    void end();
+
+private:
+    int mPos = -1;
+    bool mActive = false;
+};
+
+// Pauses display updating unless it already was, and puts it back.
+class DisplayPause {
+public:
+    DisplayPause();
+    ~DisplayPause();
+    DisplayPause(const DisplayPause&) = delete;
+    DisplayPause& operator=(const DisplayPause&) = delete;
+
+private:
+    bool mWasPaused;
+};
+
+// Saves the current view, zooms to the drawing's extents (window and
+// crossing selections need every entity on screen) and restores the view at
+// the end. Guards nest: while one is active, inner ones do nothing, so a
+// whole calculation zooms once instead of once per cell.
+class ExtentsView {
+public:
+    ExtentsView();
+    ~ExtentsView();
+    ExtentsView(const ExtentsView&) = delete;
+    ExtentsView& operator=(const ExtentsView&) = delete;
+
+private:
+    bool mOwner = false;
+    bool mSaved = false;
+    ZcDbViewTableRecord mView;
+};
+
+// Prints by the wide-printf rules on the command line.
+void print(const wchar_t* text);
+
+// Prints "메모리가 부족합니다" on the command line.
+void reportOutOfMemory();
+
+// Whether the manager should write its record after a step.
+inline bool storesRecord(const CSlopeManager& m)
+{
+    return !m.noStore;
+}
+
+// Rebuilds activeCells from gridCells: copies of the cells whose effective
+// area exceeds 1e-8 in absolute value, in order.
+void rebuildActiveCells(CSlopeManager& m);
+
+// True when the effective area of a cell counts (above 1e-8 in absolute
+// value and not kNoValue).
+inline bool hasArea(const CCell& c)
+{
+    return c.effectiveArea != kNoValue &&
+           (c.effectiveArea > kAreaEps || c.effectiveArea < -kAreaEps);
+}
+
+} // namespace slope
+
+#endif // SLOPE_SLOPEPRIVATE_H

@@ -1,0 +1,208 @@
+// SlopeSupport.cpp - the helpers every step of the slope analysis uses:
+// handle texts, boundary rings, polygon intersection and the guards of the
+// host's progress meter, display and view.
+#include "SlopePrivate.h"
+
+#include <algorithm>
+#include <new>
+
+#include "PolygonFunctions.h"
+#include "SiteUtil.h"
+#include "ZcDbEntities.h"
+#include "ZcDbObjects.h"
+#include "ZcMem.h"
+
+namespace slope {
+
+bool setHandle(wchar_t (&member)[kSlopeHandleSize], const wchar_t* text)
+{
+    if (!text) {
+        member[0] = L'\0';
+        return true;
+    }
+    const std::size_t n = std::wcslen(text);
+    if (n >= kSlopeHandleSize)
+        return false;
+    std::wmemcpy(member, text, n + 1);
+    return true;
+}
+
+bool eraseByHandle(const wchar_t* handle)
+{
+    if (!handle || !*handle)
+        return false;
+    ZcDbObjectId id;
+    if (SiteUtil::handleStrToObjId(handle, id) != 0 || id.isErased())
+        return false;
+    return SiteUtil::deleteEntity(id) == 0;
+}
+
+void eraseByHandle(wchar_t (&member)[kSlopeHandleSize])
+{
+    if (eraseByHandle(static_cast<const wchar_t*>(member)))
+        member[0] = L'\0';
+}
+
+bool equalNoCase(const wchar_t* a, const wchar_t* b)
+{
+    return CString(a ? a : L"").CompareNoCase(b ? b : L"") == 0;
+}
+
+bool readRing(const wchar_t* handle, Ring& ring, bool orient)
+{
+    ring.clear();
+    ZcDbObjectId id;
+    if (!handle || !*handle || SiteUtil::handleStrToObjId(handle, id) != 0)
+        return false;
+    ZcDbCurve* curve = nullptr;
+    if (zcdbOpenObject(curve, id, ZcDb::kForRead) != Zcad::eOk)
+        return false;
+    std::vector<TPolyVertex> vertices;
+    bool ok = SiteUtil::getPolyVertices(curve, vertices) == 0;
+    bool ccw = true;
+    if (ok && orient && SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
+        ccw = true; // a ring without area keeps its order; it adds nothing anyway
+    curve->close();
+    if (!ok)
+        return false;
+    ring.reserve(vertices.size());
+    for (const TPolyVertex& v : vertices)
+        ring.emplace_back(v.x, v.y, 0.0);
+    if (orient && !ccw)
+        std::reverse(ring.begin(), ring.end());
+    return true;
+}
+
+bool readCellCorners(const wchar_t* handle, Ring& ring)
+{
+    if (!readRing(handle, ring, false) || ring.size() < 4)
+        return false;
+    ring.resize(4);
+    return true;
+}
+
+Ring cellRing(const CCell& cell)
+{
+    return {ZcGePoint3d(cell.LB.x, cell.LB.y, 0.0), ZcGePoint3d(cell.RB.x, cell.RB.y, 0.0),
+            ZcGePoint3d(cell.RU.x, cell.RU.y, 0.0), ZcGePoint3d(cell.LU.x, cell.LU.y, 0.0)};
+}
+
+Overlap intersect(const Ring& a, const Ring& b, bool wantContours)
+{
+    Overlap out;
+    bool found = false;
+    int contourCount = 0;
+    int* counts = nullptr;
+    double* xs = nullptr;
+    double* ys = nullptr;
+    const double area = PolyPolyInterArea2(a, b, found, contourCount, counts, xs, ys);
+    if (area == kPolygonOutOfMemory && !found) {
+        out.failed = true;
+        return out;
+    }
+    out.area = area;
+    if (found && wantContours && counts && xs && ys) {
+        try {
+            int at = 0;
+            for (int c = 0; c < contourCount; ++c) {
+                Ring ring;
+                ring.reserve(std::size_t(std::max(counts[c], 0)));
+                for (int k = 0; k < counts[c]; ++k, ++at)
+                    ring.emplace_back(xs[at], ys[at], 0.0);
+                out.contours.push_back(std::move(ring));
+            }
+        } catch (const std::bad_alloc&) {
+            out.failed = true;
+            out.contours.clear();
+        }
+    }
+    zcdbFree(counts);
+    zcdbFree(xs);
+    zcdbFree(ys);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+ProgressMeter::ProgressMeter(const wchar_t* label)
+{
+    zcedSetStatusBarProgressMeter(label ? label : L"", 1, 100);
+    mActive = true;
+}
+
+void ProgressMeter::set(long long done, long long total)
+{
+    if (!mActive || total <= 0)
+        return;
+    const int pos = int(done * 100 / total);
+    if (pos == mPos)
+        return;
+    mPos = pos;
+    zcedSetStatusBarProgressMeterPos(pos);
+    MSG msg;
+    if (CWnd* frame = zcedGetZcadFrame())
+        PeekMessageW(&msg, frame->GetSafeHwnd(), 0, 0, PM_NOREMOVE);
+}
+
+void ProgressMeter::end()
+{
+    if (mActive) {
+        mActive = false;
+        zcedRestoreStatusBar();
+    }
+}
+
+DisplayPause::DisplayPause() : mWasPaused(zcedIsUpdateDisplayPaused())
+{
+    if (!mWasPaused)
+        zcedUpdateDisplayPause(true);
+}
+
+DisplayPause::~DisplayPause()
+{
+    if (!mWasPaused)
+        zcedUpdateDisplayPause(false);
+}
+
+namespace {
+int gExtentsDepth = 0;
+}
+
+ExtentsView::ExtentsView()
+{
+    if (gExtentsDepth++ > 0)
+        return;
+    mOwner = true;
+    mSaved = SiteUtil::GetCurView(mView) == 0;
+    SiteUtil::ArxZoomExt();
+}
+
+ExtentsView::~ExtentsView()
+{
+    --gExtentsDepth;
+    if (mOwner && mSaved)
+        zcedSetCurrentView(&mView, nullptr);
+}
+
+void print(const wchar_t* text)
+{
+    zcutPrintf(L"%s", text);
+}
+
+void reportOutOfMemory()
+{
+    // The slope library shows no boxes: its messages go to the command line.
+    print(kMsgOutOfMemory);
+}
+
+void rebuildActiveCells(CSlopeManager& m)
+{
+    std::vector<CCell> active;
+    active.reserve(m.gridCells.size());
+    for (const CCell& c : m.gridCells)
+        if (hasArea(c))
+            active.push_back(c);
+    m.activeCells.swap(active);
+}
+
+} // namespace slope

@@ -1,0 +1,117 @@
+// DtmEdgeTable.cpp - the sorted edge look-up table: every side of every
+// triangle is numbered by bisection in it rather than by a scan of the
+// edges, so that building a TIN or its adjacency grows as T log E.
+#include <algorithm>
+#include <new>
+
+#include "CDtm.h"
+#include "DtmPrivate.h"
+
+namespace dtm {
+
+int compareEdgeRecords(const void* a, const void* b)
+{
+    const auto* r = static_cast<const EdgeRecord*>(a);
+    const auto* s = static_cast<const EdgeRecord*>(b);
+    if (r->lo != s->lo)
+        return r->lo < s->lo ? -1 : 1;
+    return r->hi < s->hi ? -1 : 1;
+}
+
+bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table)
+{
+    try {
+        table.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int a = edgeRows[i][0];
+        const int b = edgeRows[i][1];
+        table[static_cast<std::size_t>(i)] = {i + 1, std::min(a, b), std::max(a, b)};
+    }
+    // The comparison never ties, so the order is the same as a stable sort's.
+    std::sort(table.begin(), table.end(), [](const EdgeRecord& r, const EdgeRecord& s) {
+        return compareEdgeRecords(&r, &s) < 0;
+    });
+    return true;
+}
+
+int findFirstEdgeRecord(const EdgeRecord* table, int lo, int hi, int key)
+{
+    if (!table || lo > hi)
+        return -1;
+    int found = -1;
+    while (found < 0) {
+        if (table[lo].lo == key) {
+            found = lo;
+            break;
+        }
+        if (table[hi].lo == key) {
+            found = hi;
+            break;
+        }
+        if (hi - lo <= 1)
+            return -1;
+        const int mid = (lo + hi) / 2;
+        if (table[mid].lo < key)
+            lo = mid;
+        else if (table[mid].lo > key)
+            hi = mid;
+        else
+            found = mid;
+    }
+    while (found > 0 && table[found - 1].lo == key)
+        --found;
+    return found;
+}
+
+namespace {
+
+// Edge number of the record with higher number hi in the run of lower
+// number lo that starts at first; -1 when the run lacks it.
+int findInRun(const EdgeRecord* table, int count, int first, int lo, int hi)
+{
+    if (first < 0)
+        return -1;
+    for (int i = first; i < count && table[i].lo == lo && table[i].hi <= hi; ++i)
+        if (table[i].hi == hi)
+            return table[i].edge;
+    return -1;
+}
+
+} // namespace
+
+int findEdgeNumber(const EdgeRecord* table, int count, int p, int q)
+{
+    if (count <= 0)
+        return -1;
+    const int lo = std::min(p, q);
+    const int hi = std::max(p, q);
+    return findInRun(table, count, findFirstEdgeRecord(table, 0, count - 1, lo), lo, hi);
+}
+
+int findTriangleEdges(const EdgeRecord* table, int count, int lo, int mid, int hi, int& e1,
+                      int& e2, int& e3)
+{
+    if (count <= 0)
+        return -1;
+    const int first = findFirstEdgeRecord(table, 0, count - 1, lo);
+    e1 = findInRun(table, count, first, lo, mid);
+    e3 = findInRun(table, count, first, lo, hi);
+    e2 = findInRun(table, count, findFirstEdgeRecord(table, 0, count - 1, mid), mid, hi);
+    return (e1 < 0 || e2 < 0 || e3 < 0) ? -1 : 0;
+}
+
+int comparePointRecords(const void* a, const void* b)
+{
+    const auto* r = static_cast<const SortPts*>(a);
+    const auto* s = static_cast<const SortPts*>(b);
+    if (r->x != s->x)
+        return r->x < s->x ? -1 : 1;
+    if (r->y != s->y)
+        return r->y < s->y ? -1 : 1;
+    return 0;
+}
+
+} // namespace dtm

@@ -1,0 +1,117 @@
+// DtmElevPane.cpp - the status-bar pane that shows the terrain elevation
+// under the cursor.
+//
+// The pane watches the host's window messages through a filter registered
+// once by SetQVDtm. On every mouse move it reads the cursor position from
+// the host's own coordinate pane and asks the published model for the
+// elevation there (type 4: deleted triangles only when they are shown).
+#include <cwchar>
+
+#include "CDtm.h"
+#include "HostFormat.h"
+#include "SiteUtil.h"
+#include "ZcStatusBar.h"
+
+namespace {
+
+constexpr const wchar_t* kPaneIdle = L"Elev -----";
+constexpr const wchar_t* kPaneOff = L"-- OFF --";
+
+class CElevPane : public ZcPane {
+public:
+    CElevPane() = default;
+    ~CElevPane() override = default;
+
+    // A left click switches the display off and on again.
+    void OnLButtonDown(UINT, POINT) override
+    {
+        on = on ? 0 : 1;
+        SetText(on ? kPaneIdle : kPaneOff);
+    }
+    void SetCommandId(int id) override { commandId = id; }
+    int GetCommandId() const override { return commandId; }
+    void SetSortOrder(int order) override { sortOrder = order; }
+    int GetSortOrder() const override { return sortOrder; }
+
+    int on = 1;
+
+private:
+    int commandId = 0;
+    int sortOrder = 0;
+};
+
+// The first two fields of a coordinate text "x, y, z" (split at blanks and
+// commas); false when the text has fewer than two.
+bool splitCoords(const CString& text, CString& xText, CString& yText)
+{
+    int pos = 0;
+    xText = text.Tokenize(L" ,", pos);
+    yText = pos >= 0 ? text.Tokenize(L" ,", pos) : CString();
+    return !xText.IsEmpty() && !yText.IsEmpty();
+}
+
+} // namespace
+
+ZcPane* CDtm::ElevPane = nullptr;
+bool CDtm::DisplayElevInDelTri = true;
+
+void CDtm::SetDisplayElevInDelTri(bool show)
+{
+    DisplayElevInDelTri = show;
+}
+
+int CDtm::MessageHooker(MSG* msg)
+{
+    CDtm* model = GetQVDtm();
+    if (!msg || msg->message != WM_MOUSEMOVE || !model || model->getNOfTri() < 1)
+        return 0;
+    ZcApStatusBar* bar = zcedGetApplicationStatusBar();
+    if (!bar)
+        return 0;
+    if (!ElevPane) {
+        auto* pane = new CElevPane();
+        if (!bar->Insert(4, pane, TRUE)) {
+            delete pane;
+            return 0;
+        }
+        ElevPane = pane;
+    }
+    auto* pane = static_cast<CElevPane*>(ElevPane);
+    if (!pane->on)
+        return 0;
+    ZcPane* coords = bar->GetDefaultPane(ZCSBPANE_APP_CURSORCOORD);
+    if (!coords)
+        coords = bar->GetPane(3);
+    CString text;
+    if (!coords || !coords->GetText(text))
+        return 0;
+    CString xText, yText;
+    if (!splitCoords(text, xText, yText)) {
+        pane->SetText(kPaneIdle);
+        return 0;
+    }
+    const double z = model->getElevTE(std::wcstod(xText, nullptr), std::wcstod(yText, nullptr), 4);
+    if (z == kNoValue)
+        pane->SetText(kPaneIdle);
+    else
+        pane->SetText(hostFormat(L"Elev %0.3f", z).c_str());
+    return 0;
+}
+
+int CDtm::GetCursorPos(double& x, double& y)
+{
+    ZcApStatusBar* bar = zcedGetApplicationStatusBar();
+    ZcPane* coords = bar ? bar->GetPane(3) : nullptr;
+    if (!coords)
+        return RTERROR;
+    CString text;
+    if (!coords->IsEnabled() || SiteUtil::getIntVar(L"COORDS") == 0 || !coords->GetText(text))
+        return RTERROR;
+    if (text.Find(L"<") >= 0)
+        return RTERROR;
+    CString xText, yText;
+    splitCoords(text, xText, yText);
+    x = xText.IsEmpty() ? 0.0 : std::wcstod(xText, nullptr);
+    y = yText.IsEmpty() ? 0.0 : std::wcstod(yText, nullptr);
+    return 0;
+}

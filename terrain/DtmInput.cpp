@@ -1,0 +1,134 @@
+// DtmInput.cpp - filling the terrain model before a triangulation: its
+// points, from the survey database or from plain values, and its break
+// segments, from survey segments or from index pairs.
+#include <memory>
+#include <new>
+
+#include "CDtm.h"
+#include "CProgressBar.h"
+#include "CSiteWork.h"
+#include "DtmPrivate.h"
+
+namespace {
+
+// Points that never take part in the triangulation nor in break lines.
+constexpr int kUnusableFlags = attrNoTin | attrPurge | attrPurge2;
+
+// Appends the pair (a, b) to the model's break segments (room was reserved).
+void appendSegment(CDtm& m, int a, int b)
+{
+    m.brkSegs[2 * m.nBrkSegs] = a;
+    m.brkSegs[2 * m.nBrkSegs + 1] = b;
+    ++m.nBrkSegs;
+}
+
+// New break segments: a triangulated model is triangulated again, and drawn
+// contours drawn again.
+void rebuildAfterBreakLines(CDtm& m, bool rebuild)
+{
+    if (!rebuild || m.nTri <= 0)
+        return;
+    m.Tin();
+    if (m.contDrawn)
+        m.Contour();
+}
+
+} // namespace
+
+void CDtm::setPointList(std::vector<CString>& handles)
+{
+    CSiteWork* sw = GetQVMain();
+    if (!sw)
+        return;
+    try {
+        clearMemory();
+        sw->deleteDupPts();
+        const int count = static_cast<int>(handles.size());
+        std::unique_ptr<CProgressBar> bar;
+        if (count > 10000)
+            bar = std::make_unique<CProgressBar>(1, 100, 1);
+        points.reserve(handles.size());
+        SurvPoint sp;
+        for (int i = 0; i < count; ++i) {
+            if (bar)
+                bar->SetPos(static_cast<int>(static_cast<long long>(i) * 100 / count));
+            if (sw->getPointData(handles[static_cast<std::size_t>(i)], sp) != 0)
+                continue;
+            DtmPoint p;
+            p.id = sw->getPtIndex(sp.handle);
+            p.flags = sp.attrib;
+            p.x = sp.x;
+            p.y = sp.y;
+            p.z = sp.z;
+            const int index = static_cast<int>(points.size());
+            points.push_back(p);
+            handleIndex.emplace(sp.handle, index);
+        }
+    } catch (const std::bad_alloc&) {
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
+    }
+}
+
+void CDtm::setPointList(const std::vector<DtmPoint>& pts)
+{
+    clearMemory();
+    try {
+        points = pts;
+    } catch (const std::bad_alloc&) {
+        points.clear();
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
+    }
+}
+
+void CDtm::setBrkSegList(std::vector<ConnectData>& segments, bool rebuild)
+{
+    dtm::freeArray(brkSegs);
+    nBrkSegs = 0;
+    nContBrkSegs = 0;
+    brkSegs = dtm::allocArray<int>(2LL * static_cast<long long>(segments.size()));
+    if (!brkSegs)
+        return;
+    if (points.empty()) {
+        CSiteWork* sw = GetQVMain();
+        if (!sw)
+            return;
+        // Loading clears the model, the room reserved above included.
+        int* room = brkSegs;
+        brkSegs = nullptr;
+        setPointList(sw->pointHandles);
+        brkSegs = room;
+        if (points.empty())
+            return;
+    }
+    const int n = getNOfPts();
+    for (const ConnectData& seg : segments) {
+        const int a = getPtIndex(seg.pt1Handle);
+        const int b = getPtIndex(seg.pt2Handle);
+        if (a < 0 || a >= n || b < 0 || b >= n || a == b)
+            continue;
+        if ((points[static_cast<std::size_t>(a)].flags & kUnusableFlags) ||
+            (points[static_cast<std::size_t>(b)].flags & kUnusableFlags))
+            continue;
+        appendSegment(*this, a, b);
+    }
+    rebuildAfterBreakLines(*this, rebuild);
+}
+
+void CDtm::setBrkSegList(const int* pairs, int n, bool rebuild)
+{
+    dtm::freeArray(brkSegs);
+    nBrkSegs = 0;
+    nContBrkSegs = 0;
+    brkSegs = dtm::allocArray<int>(2LL * (n > 0 ? n : 0));
+    if (!brkSegs)
+        return;
+    const int count = getNOfPts();
+    for (int i = 0; pairs && i < n; ++i) {
+        const int a = pairs[2 * i];
+        const int b = pairs[2 * i + 1];
+        if (a < 0 || a >= count || b < 0 || b >= count || a == b)
+            continue;
+        appendSegment(*this, a, b);
+    }
+    rebuildAfterBreakLines(*this, rebuild);
+}

@@ -1,0 +1,149 @@
+// DtmPrivate.h - helpers shared by the sources of the terrain library: its
+// messages (kept here so their wording stays byte-exact), the host
+// allocator in typed form, the message boxes the library shows and the
+// sorted edge look-up table from which triangle sides are numbered.
+#ifndef TERRAIN_DTMPRIVATE_H
+#define TERRAIN_DTMPRIVATE_H
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "HostWindow.h"
+#include "QVMesh.h"
+#include "ZWQVDtm_export.h"
+#include "ZcEd.h"
+#include "ZcMem.h"
+
+class CDtm;
+class CSiteWork;
+
+// Internals that the library's tests reach.
+#define ZWQVDTM_FOR_TEST ZWQVDTM_EXPORT
+
+namespace dtm {
+
+// ---- Messages -------------------------------------------------------------
+inline constexpr const wchar_t* kMsgOutOfMemory = L"메모리가 부족합니다";
+inline constexpr const wchar_t* kMsgOutOfMemoryStop = L"메모리가 부족하여 중지합니다.";
+inline constexpr const wchar_t* kMsgTooFewPoints = L"측점이 부족합니다";
+inline constexpr const wchar_t* kMsgNoMainDb = L"\n메인 DB 가 없습니다.";
+inline constexpr const wchar_t* kMsgTinFailed = L"삼각망 구성 실패";
+inline constexpr const wchar_t* kMsgDeletionsApplied =
+    L"\n삭제 리스트를 적용하여 %d개의 삼각형이 삭제되었습니다.";
+inline constexpr const wchar_t* kMsgBrklineLeftOut =
+    L"\n브레이크라인 (%0.3f,%0.3f)-(%0.3f,%0.3f)을 삼각망에 넣지 못했습니다.";
+inline constexpr const wchar_t* kMsgBadRecord = L"\n도면의 지형 자료 %s가 손상되어 읽지 않았습니다.";
+inline constexpr const wchar_t* kCaptionError = L"오류";
+inline constexpr const wchar_t* kCaptionConfirm = L"확인";
+
+// The library's own failure box: no owner window, topmost, no icon.
+inline void showBox(const wchar_t* text, const wchar_t* caption)
+{
+    MessageBoxW(nullptr, text, caption, MB_OK | MB_TOPMOST);
+}
+
+// ---- Host allocator -------------------------------------------------------
+
+// n elements of T from zcdbAlloc (uninitialised); null when n is negative,
+// when the size overflows or when the host has no memory left.
+template <class T> T* allocArray(long long n)
+{
+    if (n < 0 || static_cast<unsigned long long>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T))
+        return nullptr;
+    return static_cast<T*>(zcdbAlloc(static_cast<std::size_t>(n) * sizeof(T)));
+}
+
+template <class T> void freeArray(T*& p)
+{
+    zcdbFree(p);
+    p = nullptr;
+}
+
+// A table of rows (edges, edgeLinks): rows pointers each to width ints.
+void freeRows(int**& rows, int count);
+int** allocRows(int count, int width);
+
+// ---- Host state -------------------------------------------------------------
+
+// Pauses the host's display updates for its lifetime and then puts back the
+// state it found.
+class DisplayPause {
+public:
+    DisplayPause() : mWasPaused(zcedIsUpdateDisplayPaused())
+    {
+        if (!mWasPaused)
+            zcedUpdateDisplayPause(true);
+    }
+    ~DisplayPause()
+    {
+        if (!mWasPaused)
+            zcedUpdateDisplayPause(false);
+    }
+    DisplayPause(const DisplayPause&) = delete;
+    DisplayPause& operator=(const DisplayPause&) = delete;
+
+private:
+    bool mWasPaused;
+};
+
+// The output lists of one mesh generator run, released with free.
+struct MeshOutput {
+    triangulateio io{};
+    MeshOutput() = default;
+    ~MeshOutput();
+    MeshOutput(const MeshOutput&) = delete;
+    MeshOutput& operator=(const MeshOutput&) = delete;
+};
+
+// Frees the model's triangulation (triangles, marks, edges, adjacency and
+// neighbour table) and sets both counts to 0; points, break lines and hull
+// stay.
+void freeTin(CDtm& m);
+
+// Rebuilds the survey database's handle map from its point list, after
+// entries were removed from the list.
+void rebuildSurveyIndex(CSiteWork& sw);
+
+// ---- The TIN build --------------------------------------------------------------
+
+// The mesh generator's switches for a build with the model's minimum angle
+// (degrees, 0 none) and number of contour break segments.
+ZWQVDTM_FOR_TEST std::wstring tinSwitches(double minAngle, int contourPairs);
+// Prints on the command line each segment of in that the run's output out
+// does not hold as a chain of its segments; the number printed.
+ZWQVDTM_FOR_TEST int reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out);
+
+// ---- Edge look-up table ---------------------------------------------------
+
+// One record per edge: its number (1-based) and its two point numbers, the
+// lower first. The table is sorted by lower, then higher point number.
+struct EdgeRecord {
+    int edge;
+    int lo;
+    int hi;
+};
+
+// The three-way comparison the table is sorted by (never 0 for two records).
+ZWQVDTM_FOR_TEST int compareEdgeRecords(const void* a, const void* b);
+// Fills and sorts the table from an edge list of count rows (point numbers
+// in either order). False when memory runs out.
+ZWQVDTM_FOR_TEST bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table);
+// Index of the first record whose lower number is key, by bisection between
+// lo and hi (inclusive); -1 when none.
+ZWQVDTM_FOR_TEST int findFirstEdgeRecord(const EdgeRecord* table, int lo, int hi, int key);
+// Number of the edge joining point numbers p and q (either order); -1.
+ZWQVDTM_FOR_TEST int findEdgeNumber(const EdgeRecord* table, int count, int p, int q);
+// Edge numbers of (lo, mid), (mid, hi) and (lo, hi) for a triangle whose
+// point numbers sorted are lo < mid < hi; 0, or -1 when one is missing.
+ZWQVDTM_FOR_TEST int findTriangleEdges(const EdgeRecord* table, int count, int lo, int mid, int hi, int& e1,
+                      int& e2, int& e3);
+
+// The three-way comparison of SortPts records by x, then y.
+ZWQVDTM_FOR_TEST int comparePointRecords(const void* a, const void* b);
+
+} // namespace dtm
+
+#endif // TERRAIN_DTMPRIVATE_H

@@ -1,0 +1,503 @@
+// DtmTin.cpp - the TIN build: the model's usable points and break lines go
+// to the mesh generator, the vertices it adds where break lines cross become
+// survey points, and its triangles and edges become the model's arrays.
+//
+// The survey database is shared by every model of the process. Only the
+// published model owns the points it derives there: it alone purges the
+// points an earlier triangulation added or the duplicate check marked, and
+// it alone re-applies the deletions and point-pair break lines stored in
+// the drawing. A temporary model (faces, duplicate check) must never erase
+// crossing points that the published model still uses.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CDtm.h"
+#include "CProgressBar.h"
+#include "CSiteWork.h"
+#include "DtmPrivate.h"
+#include "HostFormat.h"
+#include "QVMesh.h"
+#include "SiteUtil.h"
+#include "Trigo2W.h"
+#include "ZcDb.h"
+#include "ZcEd.h"
+
+namespace {
+
+constexpr int kUnusableFlags = attrNoTin | attrPurge | attrPurge2;
+
+CProgressBar* gTinBar = nullptr;
+
+} // namespace
+
+// The switch string of a build: plane straight-line graph with the convex
+// hull kept, numbers from 0, edges written, no Steiner point but crossings,
+// no boundary segment split; a quality angle when one is set, or a gentle
+// one when contours were taken as break lines.
+std::wstring dtm::tinSwitches(double minAngle, int contourPairs)
+{
+    std::wstring s = L"Qzec";
+    s += L"p";
+    s += L"S1";
+    s += L"Y";
+    if (minAngle > 0.0)
+        s += hostFormat(L"q%0.1f", minAngle);
+    else if (contourPairs > 0)
+        s += hostFormat(L"q%0.1f", 5.0);
+    return s;
+}
+
+// Reports, on the command line, the break lines that the generator skipped
+// or abandoned: a segment is in the mesh when a chain of output segments
+// leads from its first to its second end along it. Coinciding vertices
+// count as one (the generator keeps only one of them in the mesh).
+int dtm::reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out)
+{
+    const int nOut = out.numberofpoints;
+    if (in.numberofsegments <= 0 || !out.pointlist)
+        return 0;
+    int reported = 0;
+    const double* xy = out.pointlist;
+    // Canonical vertex: the lowest-numbered vertex at the same position.
+    std::vector<int> order(static_cast<std::size_t>(nOut));
+    for (int i = 0; i < nOut; ++i)
+        order[static_cast<std::size_t>(i)] = i;
+    std::sort(order.begin(), order.end(), [xy](int a, int b) {
+        if (xy[2 * a] != xy[2 * b])
+            return xy[2 * a] < xy[2 * b];
+        if (xy[2 * a + 1] != xy[2 * b + 1])
+            return xy[2 * a + 1] < xy[2 * b + 1];
+        return a < b;
+    });
+    std::vector<int> canon(static_cast<std::size_t>(nOut));
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int v = order[k];
+        const int prev = k > 0 ? order[k - 1] : -1;
+        canon[static_cast<std::size_t>(v)] =
+            (prev >= 0 && xy[2 * prev] == xy[2 * v] && xy[2 * prev + 1] == xy[2 * v + 1])
+                ? canon[static_cast<std::size_t>(prev)]
+                : v;
+    }
+    // Output segments in both directions, sorted by their first end.
+    std::vector<std::pair<int, int>> links;
+    for (int s = 0; s < out.numberofsegments; ++s) {
+        const int a = out.segmentlist[2 * s];
+        const int b = out.segmentlist[2 * s + 1];
+        if (a < 0 || a >= nOut || b < 0 || b >= nOut)
+            continue;
+        const int ca = canon[static_cast<std::size_t>(a)];
+        const int cb = canon[static_cast<std::size_t>(b)];
+        links.emplace_back(ca, cb);
+        links.emplace_back(cb, ca);
+    }
+    std::sort(links.begin(), links.end());
+
+    for (int s = 0; s < in.numberofsegments; ++s) {
+        const int a = in.segmentlist[2 * s];
+        const int b = in.segmentlist[2 * s + 1];
+        if (a < 0 || a >= nOut || b < 0 || b >= nOut)
+            continue;
+        const int ca = canon[static_cast<std::size_t>(a)];
+        const int cb = canon[static_cast<std::size_t>(b)];
+        const double ax = xy[2 * a], ay = xy[2 * a + 1];
+        const double dx = xy[2 * b] - ax, dy = xy[2 * b + 1] - ay;
+        const double len2 = dx * dx + dy * dy;
+        bool covered = ca == cb;
+        if (!covered && len2 > 0.0) {
+            const double len = std::sqrt(len2);
+            const double tol = 1e-6 + 1e-9 * len;
+            int cur = ca;
+            double tCur = 0.0;
+            for (int step = 0; step <= out.numberofsegments && !covered; ++step) {
+                auto it = std::lower_bound(links.begin(), links.end(), std::make_pair(cur, -1));
+                int best = -1;
+                double tBest = 0.0;
+                for (; it != links.end() && it->first == cur; ++it) {
+                    const int v = it->second;
+                    const double px = xy[2 * v] - ax, py = xy[2 * v + 1] - ay;
+                    const double t = (px * dx + py * dy) / len2;
+                    const double off = std::fabs(px * dy - py * dx) / len;
+                    if (off <= tol && t > tCur && t <= 1.0 + tol / len && (best < 0 || t < tBest)) {
+                        best = v;
+                        tBest = t;
+                    }
+                }
+                if (best < 0)
+                    break;
+                cur = best;
+                tCur = tBest;
+                covered = cur == cb;
+            }
+        }
+        if (!covered) {
+            zcutPrintf(dtm::kMsgBrklineLeftOut, ax, ay, xy[2 * b], xy[2 * b + 1]);
+            ++reported;
+        }
+    }
+    return reported;
+}
+
+int tinProgressCallback(int value)
+{
+    if (value <= 0) {
+        delete gTinBar;
+        gTinBar = nullptr;
+        return 1;
+    }
+    if (!gTinBar) {
+        gTinBar = new (std::nothrow) CProgressBar(1, 100, 1);
+        if (!gTinBar)
+            return 0;
+    }
+    gTinBar->SetPos(value % 100);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+
+void CDtm::packSteinerPoints()
+{
+    CSiteWork* sw = GetQVMain();
+    if (!sw)
+        return;
+    const int n = sw->GetNOfPts();
+    std::unique_ptr<CProgressBar> bar;
+    if (n > 10000)
+        bar = std::make_unique<CProgressBar>(1, 100, 1);
+    std::vector<char> drop(static_cast<std::size_t>(n), 0);
+    bool removed = false;
+    SurvPoint sp;
+    for (int i = n - 1; i >= 0; --i) {
+        if (bar)
+            bar->SetPos(static_cast<int>(static_cast<long long>(n - i) * 100 / n));
+        try {
+            const CString& handle = sw->pointHandles[static_cast<std::size_t>(i)];
+            if (sw->getPointData(handle, sp) != 0) {
+                drop[static_cast<std::size_t>(i)] = 1;
+            } else if (sp.attrib & (attrPurge | attrPurge2)) {
+                ads_name ent;
+                if (!handle.IsEmpty() && zcdbHandEnt(handle, ent) == RTNORM)
+                    zcdbEntDel(ent);
+                drop[static_cast<std::size_t>(i)] = 1;
+            }
+            removed = removed || drop[static_cast<std::size_t>(i)];
+        } catch (...) {
+            drop[static_cast<std::size_t>(i)] = 0;
+        }
+    }
+    if (!removed)
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < drop.size(); ++i)
+        if (!drop[i])
+            sw->pointHandles[kept++] = sw->pointHandles[i];
+    sw->pointHandles.resize(kept);
+    dtm::rebuildSurveyIndex(*sw);
+}
+
+// ---------------------------------------------------------------------------
+
+int CDtm::Tin()
+{
+    CSiteWork* sw = GetQVMain();
+    if (!sw) {
+        AfxMessageBox(dtm::kMsgNoMainDb, MB_ICONERROR);
+        return 0;
+    }
+    const bool published = GetQVDtm() == this;
+    if (published) {
+        const int before = sw->GetNOfPts();
+        packSteinerPoints();
+        // Purged points move the later ones up the survey list: the model's
+        // ids follow their handles.
+        if (sw->GetNOfPts() != before && !handleIndex.empty()) {
+            for (DtmPoint& p : points)
+                p.id = -1;
+            for (const auto& [handle, index] : handleIndex)
+                points[static_cast<std::size_t>(index)].id = sw->getPtIndex(handle.c_str());
+        }
+    }
+    if (getNOfPts() < 3) {
+        dtm::showBox(dtm::kMsgTooFewPoints, dtm::kCaptionConfirm);
+        return 0;
+    }
+
+    // The previous triangulation goes; the hull stays (it depends on the
+    // points only).
+    try {
+        dtm::freeTin(*this);
+    } catch (...) {
+    }
+
+    // Input vertices: the usable points, in model order.
+    const int nPts = getNOfPts();
+    std::vector<int> modelToVertex;
+    std::vector<int> vertexToModel;
+    std::vector<double> xy;
+    try {
+        modelToVertex.assign(static_cast<std::size_t>(nPts), -1);
+        vertexToModel.reserve(static_cast<std::size_t>(nPts));
+        xy.reserve(2 * static_cast<std::size_t>(nPts));
+        for (int i = 0; i < nPts; ++i) {
+            const DtmPoint& p = points[static_cast<std::size_t>(i)];
+            if (p.flags & kUnusableFlags)
+                continue;
+            modelToVertex[static_cast<std::size_t>(i)] = static_cast<int>(vertexToModel.size());
+            vertexToModel.push_back(i);
+            xy.push_back(p.x);
+            xy.push_back(p.y);
+        }
+    } catch (const std::bad_alloc&) {
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
+        return 0;
+    }
+    const int nInput = static_cast<int>(vertexToModel.size());
+    if (nInput < 3) {
+        dtm::showBox(dtm::kMsgTooFewPoints, dtm::kCaptionConfirm);
+        return 0;
+    }
+
+    // Break lines: the segments (the site's, then the contour pairs), then
+    // the point pairs.
+    if (digitalMap)
+        setAllContToBrkline();
+    if (published)
+        readPtBrklineFromDict(zcdbHostApplicationServices()->workingDatabase());
+    std::vector<int> segs;
+    try {
+        segs.reserve(2 * static_cast<std::size_t>(nPtBrklines + nBrkSegs + nContBrkSegs));
+        for (int i = 0; brkSegs && i < nBrkSegs + nContBrkSegs; ++i) {
+            const int a = brkSegs[2 * i];
+            const int b = brkSegs[2 * i + 1];
+            if (a < 0 || a >= nPts || b < 0 || b >= nPts)
+                continue;
+            const int va = modelToVertex[static_cast<std::size_t>(a)];
+            const int vb = modelToVertex[static_cast<std::size_t>(b)];
+            if (va >= 0 && vb >= 0 && va != vb) {
+                segs.push_back(va);
+                segs.push_back(vb);
+            }
+        }
+        for (int i = 0; ptBrklines && i < nPtBrklines; ++i) {
+            const int a = ptBrklines[2 * i];
+            const int b = ptBrklines[2 * i + 1];
+            if (a < 0 || a >= nPts || b < 0 || b >= nPts)
+                continue;
+            const int va = modelToVertex[static_cast<std::size_t>(a)];
+            const int vb = modelToVertex[static_cast<std::size_t>(b)];
+            if (va >= 0 && va < nInput && vb >= 0 && vb < nInput && va != vb) {
+                segs.push_back(va);
+                segs.push_back(vb);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
+        return 0;
+    }
+    std::vector<int> segMarkers(segs.size() / 2, 0);
+
+    triangulateio in{};
+    in.pointlist = xy.data();
+    in.numberofpoints = nInput;
+    in.segmentlist = segs.empty() ? nullptr : segs.data();
+    in.segmentmarkerlist = segMarkers.empty() ? nullptr : segMarkers.data();
+    in.numberofsegments = static_cast<int>(segs.size() / 2);
+    dtm::MeshOutput out;
+    const std::wstring switches = dtm::tinSwitches(dtmMinAng, nContBrkSegs);
+    triangulate(switches.c_str(), &in, &out.io, nullptr, 0,
+                showTinProgress ? &tinProgressCallback : nullptr);
+    std::vector<double>().swap(xy);
+    in.pointlist = nullptr;
+    tinProgressCallback(0);
+
+    if (out.io.numberoftriangles <= 0) {
+        MessageBoxW(nullptr, dtm::kMsgTinFailed, dtm::kCaptionError, MB_OK);
+        return 0;
+    }
+    dtm::reportLeftOutBreakLines(in, out.io);
+    std::vector<int>().swap(segs);
+    std::vector<int>().swap(segMarkers);
+
+    ProgressMeterGuard meter;
+    if (showTinProgress)
+        meter.start();
+    const int T = out.io.numberoftriangles;
+    const int E = out.io.numberofedges;
+
+    // Vertices the generator added where break lines cross.
+    std::vector<std::wstring> created; // handles of the survey points made here
+    const int nOut = out.io.numberofpoints;
+    if (nOut > nInput) {
+        dtm::DisplayPause pause;
+        resbuf* filter = zcutBuildList(RTDXF0, L"LINE", 1001, QV_APP_NAME, 0);
+        std::unique_ptr<CProgressBar> bar;
+        const int added = nOut - nInput;
+        if (added > 100)
+            bar = std::make_unique<CProgressBar>(1, 100, 1);
+        ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+        for (int v = nInput; v < nOut; ++v) {
+            if (bar)
+                bar->SetPos(static_cast<int>(static_cast<long long>(v - nInput + 1) * 100 / added));
+            const double x = out.io.pointlist[2 * v];
+            const double y = out.io.pointlist[2 * v + 1];
+            double z = 0.0;
+            bool known = false;
+            const double at[3] = {x, y, 0.0};
+            ZcDbObjectId lineId;
+            ads_name lineEnt;
+            ConnectData seg;
+            if (SiteUtil::getEntityAt(lineId, at, filter) == 0 &&
+                zcdbGetZdsName(lineEnt, lineId) == Zcad::eOk &&
+                sw->getSegmentData(lineEnt, seg) == 0 && sw->getPtIndex(seg.pt1Handle) >= 0 &&
+                sw->getPtIndex(seg.pt2Handle) >= 0) {
+                SurvPoint p1, p2;
+                const CString h1 = sw->pointHandles[static_cast<std::size_t>(sw->getPtIndex(seg.pt1Handle))];
+                const CString h2 = sw->pointHandles[static_cast<std::size_t>(sw->getPtIndex(seg.pt2Handle))];
+                if (sw->getPointData(h1, p1) != 0 || sw->getPointData(h2, p2) != 0)
+                    break;
+                const double d = Dist2(p1.x, p1.y, p2.x, p2.y);
+                z = d > 0.0 ? p1.z + (p2.z - p1.z) * Dist2(p1.x, p1.y, x, y) / d : p1.z;
+                known = true;
+            }
+            if (!known) {
+                z = getEleFromBrkSeg(x, y);
+                if (z == kNoValue)
+                    z = 0.0;
+            }
+            wchar_t pointNo[16];
+            swprintf_s(pointNo, L"Stein-%d", v - nInput + 1);
+            ZcDbObjectId id;
+            int attrib = kAttribSteiner;
+            wchar_t handle[17] = {};
+            sw->createQVPoint(x, y, z, steinLayer, id, attrib, L"Stein", pointNo, handle, db);
+            try {
+                DtmPoint p;
+                p.id = sw->GetNOfPts();
+                p.flags = kAttribSteiner;
+                p.x = x;
+                p.y = y;
+                p.z = z;
+                points.push_back(p);
+                SurvPoint sp;
+                sp.set(x, y, z, pointNo, L"Stein", kAttribSteiner, handle);
+                sw->enlistPt(sp);
+                created.emplace_back(handle);
+                modelToVertex.push_back(v);
+                vertexToModel.push_back(static_cast<int>(points.size()) - 1);
+            } catch (const std::bad_alloc&) {
+                AfxMessageBox(dtm::kMsgOutOfMemoryStop, MB_OK);
+                break;
+            }
+        }
+        zcutRelRb(filter);
+    }
+    // The generator's vertices are no longer needed.
+    free(out.io.pointlist);
+    out.io.pointlist = nullptr;
+
+    // The model's arrays.
+    triangles = dtm::allocArray<int>(3LL * T);
+    triDeleted = dtm::allocArray<bool>(T);
+    boundaryEdge = dtm::allocArray<bool>(E);
+    edgeUse = dtm::allocArray<signed char>(E);
+    edges = dtm::allocRows(E, 2);
+    auto dropArrays = [this, E]() {
+        dtm::freeArray(triangles);
+        dtm::freeArray(triDeleted);
+        dtm::freeArray(boundaryEdge);
+        dtm::freeArray(edgeUse);
+        dtm::freeRows(edges, E);
+        nTri = 0;
+        nEdges = 0;
+    };
+    if (!triangles || !triDeleted || !boundaryEdge || !edgeUse || !edges) {
+        dropArrays();
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionError);
+        return 0;
+    }
+    std::fill(edgeUse, edgeUse + E, static_cast<signed char>(0));
+    const int nMapped = static_cast<int>(vertexToModel.size());
+    auto modelNumber = [&](int vertex) { return vertexToModel[static_cast<std::size_t>(vertex)] + 1; };
+
+    // Abandons the build: the survey points made by this run go again.
+    auto abandon = [&]() {
+        dropArrays();
+        if (!created.empty()) {
+            for (const std::wstring& h : created) {
+                ads_name ent;
+                if (!h.empty() && zcdbHandEnt(h.c_str(), ent) == RTNORM)
+                    zcdbEntDel(ent);
+            }
+            std::vector<CString>& list = sw->pointHandles;
+            const std::size_t firstNew = list.size() >= created.size() ? list.size() - created.size() : 0;
+            list.resize(firstNew);
+            dtm::rebuildSurveyIndex(*sw);
+        }
+        return -1;
+    };
+
+    for (int i = 0; i < E; ++i) {
+        meter.setProgress(static_cast<long long>(i + 1) * 30, E);
+        const int a = out.io.edgelist[2 * i];
+        const int b = out.io.edgelist[2 * i + 1];
+        if (a < 0 || a >= nMapped || b < 0 || b >= nMapped)
+            return abandon();
+        const int pa = modelNumber(a);
+        const int pb = modelNumber(b);
+        edges[i][0] = std::min(pa, pb);
+        edges[i][1] = std::max(pa, pb);
+    }
+    nEdges = E;
+    std::vector<dtm::EdgeRecord> table;
+    if (!dtm::buildEdgeTable(edges, E, table)) {
+        dropArrays();
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionError);
+        return 0;
+    }
+    for (int t = 0; t < T; ++t) {
+        meter.setProgress(static_cast<long long>(t + 1) * 70 / T + 30, 100);
+        int* tri = triangles + 3 * t;
+        for (int k = 0; k < 3; ++k) {
+            const int v = out.io.trianglelist[3 * t + k];
+            if (v < 0 || v >= nMapped)
+                return abandon();
+            tri[k] = modelNumber(v);
+        }
+        triDeleted[t] = false;
+        for (int k = 0; k < 3; ++k) {
+            const int e = dtm::findEdgeNumber(table.data(), E, tri[k], tri[(k + 1) % 3]);
+            if (e > 0)
+                ++edgeUse[e - 1];
+        }
+    }
+    nTri = T;
+    for (int i = 0; i < E; ++i)
+        boundaryEdge[i] = edgeUse[i] == 1;
+    meter.end();
+
+    // Deletions stored in the drawing.
+    if (published) {
+        double* xs = nullptr;
+        double* ys = nullptr;
+        const int n = readTriDelList(xs, ys, zcdbHostApplicationServices()->workingDatabase());
+        if (n > 0) {
+            std::unique_ptr<CProgressBar> bar;
+            if (n > 100)
+                bar = std::make_unique<CProgressBar>(1, 100, 1);
+            for (int i = 0; i < n; ++i) {
+                if (bar)
+                    bar->SetPos(static_cast<int>(static_cast<long long>(i) * 100 / n));
+                const double pt[2] = {xs[i], ys[i]};
+                deleteTriangle(pt);
+            }
+            zcdbFree(xs);
+            zcdbFree(ys);
+            zcutPrintf(dtm::kMsgDeletionsApplied, n);
+        }
+    }
+    return 1;
+}

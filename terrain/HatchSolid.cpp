@@ -1,0 +1,88 @@
+// HatchSolid.cpp - the solid fill of a closed point loop and the draw order
+// that puts every hatch behind the other entities: the two hatch helpers
+// that the band maps of the terrain model and the slope cells share.
+#include "CDtm.h"
+
+#include <new>
+
+#include "CIntVarSet.h"
+#include "SiteUtil.h"
+#include "ZcDbEntities.h"
+#include "ZcEd.h"
+
+int CDtm::createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer, int colour,
+                           CadSrc source, ZcDbObjectId* out)
+{
+    ZcDbHatch* hatch = nullptr;
+    try {
+        ZcGePoint2dArray vertices;
+        for (const ZcGePoint3d& p : loop)
+            vertices.append(ZcGePoint2d(p.x, p.y));
+        // A loop handed in closed repeats its first point; the hatch closes
+        // its loops itself.
+        if (vertices.length() > 1 && vertices.first().x == vertices.last().x &&
+            vertices.first().y == vertices.last().y)
+            vertices.removeLast();
+        if (vertices.length() < 3)
+            return Zcad::eInvalidInput;
+
+        ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+        if (!db)
+            return RTERROR;
+        if (layer && *layer) {
+            ZcDbObjectId layerId;
+            const int rc = SiteUtil::createLayer(layer, 7, layerId);
+            if (rc != 0)
+                return rc;
+        }
+
+        hatch = new ZcDbHatch();
+        Zcad::ErrorStatus es = hatch->setPattern(ZcDbHatch::kPreDefined, L"SOLID");
+        if (es == Zcad::eOk)
+            es = hatch->appendLoop(ZcDbHatch::kExternal | ZcDbHatch::kPolyline, vertices,
+                                   ZcGeDoubleArray());
+        if (es == Zcad::eOk && layer && *layer)
+            es = hatch->setLayer(layer);
+        if (es == Zcad::eOk)
+            es = hatch->setColorIndex(std::uint16_t(colour < 0 || colour > 256 ? 256 : colour));
+        if (es == Zcad::eOk && source != srcNone && source != srcPlain) {
+            CString entry;
+            entry.Format(L"SOURCE=%d", int(source));
+            resbuf* xdata = zcutBuildList(1001, QV_APP_NAME, 1002, L"{", 1000, entry.GetString(),
+                                          1002, L"}", 0);
+            if (!xdata)
+                es = Zcad::eOutOfMemory;
+            else {
+                es = hatch->setXData(xdata);
+                zcutRelRb(xdata);
+            }
+        }
+        if (es != Zcad::eOk) {
+            delete hatch;
+            return es;
+        }
+        ZcDbObjectId id;
+        const int rc = SiteUtil::appendEntity(id, hatch, nullptr, db, true);
+        if (rc != 0) {
+            delete hatch;
+            return rc;
+        }
+        if (out)
+            *out = id;
+        return 0;
+    } catch (const std::bad_alloc&) {
+        delete hatch;
+        return Zcad::eOutOfMemory;
+    }
+}
+
+void CDtm::setHatchDrawOrderToBottom()
+{
+    CIntVarSet echo(L"CMDECHO", 0);
+    const bool wasPaused = zcedIsUpdateDisplayPaused();
+    if (!wasPaused)
+        zcedUpdateDisplayPause(true);
+    zcedCommand(RTSTR, L"HATCHTOBACK", RTNONE);
+    if (!wasPaused)
+        zcedUpdateDisplayPause(false);
+}

@@ -1,0 +1,379 @@
+// DtmTinTest.cpp - the terrain input and the TIN build: points and break
+// segments taken from the survey database, exact triangles and elevations
+// of a small site, crossings of break lines turned into survey points, the
+// stored deletions and point-pair break lines re-applied by the published
+// model only, and the failures of a build.
+#include <cmath>
+
+#include "DtmPrivate.h"
+#include "TerrainTestSupport.h"
+
+using terraintest::Corners;
+using terraintest::hasEdge;
+using terraintest::sorted;
+using terraintest::TerrainTest;
+using terraintest::triangleSet;
+
+namespace {
+
+// The plane every fixture point lies on.
+double plane(double x, double y)
+{
+    return 0.5 * x - 0.25 * y + 100.0;
+}
+
+std::wstring layerOf(const wchar_t* handle)
+{
+    ZcDbObjectId id;
+    if (SiteUtil::handleStrToObjId(handle, id) != 0)
+        return L"?";
+    wchar_t* name = SiteUtil::getEntLayer(id);
+    std::wstring out = name ? name : L"?";
+    zcutDelBuffer(name);
+    return out;
+}
+
+bool entityLives(const std::wstring& handle)
+{
+    ads_name ent;
+    return zcdbHandEnt(handle.c_str(), ent) == RTNORM;
+}
+
+} // namespace
+
+class TinTest : public TerrainTest {
+protected:
+    // A 6 x 6 grid, slightly irregular, on the plane; the corners first.
+    void planeSite()
+    {
+        int n = 0;
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) {
+                const double x = 20.0 * i + (i % 2 ? 1.5 : 0.0) * (j > 0 && j < 5);
+                const double y = 20.0 * j + (j % 3 == 1 ? 2.0 : 0.0) * (i > 0 && i < 5);
+                handles.push_back(addPoint(x, y, plane(x, y), std::to_wstring(++n).c_str()));
+            }
+    }
+    // Two survey break lines of the plane site that cross once.
+    std::vector<ConnectData> crossingBreakLines()
+    {
+        return {addBreakLine(handles[0], handles[35]), addBreakLine(handles[5], handles[30])};
+    }
+    std::vector<std::wstring> handles;
+    CDtm model;
+};
+
+TEST_F(TinTest, ForcedDiagonalGivesExactTriangles)
+{
+    // The square's corners lie on one circle: only the break line decides.
+    struct Row {
+        int from, to;
+        std::vector<Corners> triangles;
+    };
+    const Row rows[] = {
+        {1, 3, {sorted(0, 1, 3), sorted(1, 2, 3)}},
+        {0, 2, {sorted(0, 1, 2), sorted(0, 2, 3)}},
+    };
+    for (const Row& r : rows) {
+        site->closeNez();
+        handles.clear();
+        for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 10.0}, {0.0, 10.0}})
+            handles.push_back(addPoint(x, y, plane(x, y)));
+        CDtm m;
+        ASSERT_EQ(triangulate(m, {addBreakLine(handles[r.from], handles[r.to])}), 1);
+        EXPECT_EQ(triangleSet(m), r.triangles) << r.from << "-" << r.to;
+        EXPECT_EQ(m.getNOfEdges(), 5);
+        int boundary = 0;
+        for (int e = 0; e < m.nEdges; ++e) {
+            boundary += m.boundaryEdge[e];
+            EXPECT_EQ(m.edgeUse[e], m.boundaryEdge[e] ? 1 : 2);
+        }
+        EXPECT_EQ(boundary, 4);
+    }
+}
+
+TEST_F(TinTest, PlaneGivesExactElevationsEverywhereInside)
+{
+    planeSite();
+    SetQVDtm(&model);
+    ASSERT_EQ(triangulate(model, crossingBreakLines()), 1);
+    EXPECT_EQ(model.getNOfPts(), 37); // 36 survey points and one crossing
+    for (int i = 0; i < model.getNOfPts(); ++i) {
+        const DtmPoint& p = model.points[static_cast<std::size_t>(i)];
+        EXPECT_NEAR(model.getElevTE(p.x, p.y, 0), p.z, 1e-9) << i;
+    }
+    for (double x = 0.5; x < 100.0; x += 3.7)
+        for (double y = 0.25; y < 100.0; y += 4.1)
+            for (int type : {0, 1, 2, 3, 4}) {
+                ASSERT_NEAR(model.getElevTE(x, y, type), plane(x, y), 1e-9) << x << "," << y;
+                ASSERT_NEAR(model.getElev(x, y, nullptr, type), plane(x, y), 1e-9);
+            }
+    // The same without the neighbour table: the search over all triangles.
+    CDtm flat;
+    flat.setPointList(model.points);
+    ASSERT_EQ(flat.Tin(), 1);
+    EXPECT_NEAR(flat.getElev(33.3, 44.4, nullptr, 0), plane(33.3, 44.4), 1e-9);
+    EXPECT_EQ(flat.neighbours, nullptr);
+}
+
+TEST_F(TinTest, CrossingOfBreakLinesBecomesASurveyPoint)
+{
+    planeSite();
+    SetQVDtm(&model);
+    const std::vector<ConnectData> breaks = crossingBreakLines();
+    ASSERT_EQ(triangulate(model, breaks), 1);
+    std::vector<SurvPoint> stein = pointsWithCode(L"Stein");
+    ASSERT_EQ(stein.size(), 1u);
+    EXPECT_EQ(std::wstring(stein[0].pointNo), L"Stein-1");
+    EXPECT_EQ(stein[0].attrib, 260);
+    EXPECT_DOUBLE_EQ(stein[0].x, 50.0);
+    EXPECT_DOUBLE_EQ(stein[0].y, 50.0);
+    EXPECT_NEAR(stein[0].z, plane(50, 50), 1e-9);
+    EXPECT_EQ(layerOf(stein[0].handle), L"SteinLayer");
+    EXPECT_EQ(site->GetNOfPts(), 37);
+    const DtmPoint& added = model.points.back();
+    EXPECT_EQ(added.flags, 260);
+    EXPECT_EQ(added.id, 36);
+    EXPECT_EQ(site->getPtIndex(stein[0].handle), 36);
+    // Both lines run through the crossing: from (40, 40) and (40, 60) on
+    // the left to the far corners.
+    for (int other : {14, 35, 15, 30})
+        EXPECT_TRUE(hasEdge(model, 36, other)) << other;
+
+    // Building again removes the earlier crossing point and makes it anew.
+    std::vector<Corners> first = triangleSet(model);
+    ASSERT_EQ(triangulate(model, breaks), 1);
+    std::vector<SurvPoint> again = pointsWithCode(L"Stein");
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_NE(std::wstring(again[0].handle), std::wstring(stein[0].handle));
+    EXPECT_FALSE(entityLives(stein[0].handle));
+    EXPECT_EQ(site->GetNOfPts(), 37);
+    EXPECT_EQ(triangleSet(model), first);
+}
+
+TEST_F(TinTest, TemporaryModelLeavesTheCrossingPointsAlone)
+{
+    planeSite();
+    SetQVDtm(&model);
+    ASSERT_EQ(triangulate(model, crossingBreakLines()), 1);
+    const std::vector<SurvPoint> stein = pointsWithCode(L"Stein");
+    ASSERT_EQ(stein.size(), 1u);
+
+    // A model of the duplicate check, say: built from the same handles.
+    CDtm temporary(site->pointHandles);
+    ASSERT_EQ(temporary.Tin(), 1);
+    EXPECT_EQ(pointsWithCode(L"Stein").size(), 1u);
+    EXPECT_TRUE(entityLives(stein[0].handle));
+    EXPECT_EQ(site->GetNOfPts(), 37);
+    // The published model still finds its crossing point by its index.
+    EXPECT_EQ(site->getPtIndex(stein[0].handle), model.points.back().id);
+}
+
+TEST_F(TinTest, BreakSegmentsNeedTwoDistinctUsablePoints)
+{
+    const std::wstring a = addPoint(0, 0, 1, L"1");
+    const std::wstring b = addPoint(10, 0, 2, L"2");
+    const std::wstring c = addPoint(0, 10, 3, L"3");
+    const std::wstring left = addPoint(10, 10, 4, L"4", attrNoTin);
+    const std::wstring dup = addPoint(5, 5, 4, L"5", attrPurge);
+    auto seg = [](const std::wstring& h1, const std::wstring& h2) {
+        ConnectData d;
+        qvtypes::copyText(d.pt1Handle, h1.c_str());
+        qvtypes::copyText(d.pt2Handle, h2.c_str());
+        return d;
+    };
+    struct Row {
+        const char* name;
+        ConnectData segment;
+        int taken;
+    };
+    const Row rows[] = {
+        {"usable", seg(a, b), 1},
+        {"first end left out", seg(left, c), 0},
+        {"second end left out", seg(c, left), 0},
+        {"end marked for removal", seg(a, dup), 0},
+        {"same point twice", seg(a, a), 0},
+        {"point not in the model", seg(a, L"FFFF"), 0},
+    };
+    for (const Row& r : rows) {
+        CDtm m; // empty: the points are loaded first
+        std::vector<ConnectData> list{r.segment};
+        m.setBrkSegList(list, true);
+        EXPECT_EQ(m.getNOfPts(), 5) << r.name;
+        EXPECT_EQ(m.nBrkSegs, r.taken) << r.name;
+        EXPECT_EQ(m.getNOfTri(), 0) << r.name; // rebuild without triangles builds nothing
+    }
+    CDtm m;
+    m.setPointList(site->pointHandles);
+    const int pairs[] = {0, 1, 1, 1, 2, 5, -1, 0, 3, 2};
+    m.setBrkSegList(pairs, 5, false);
+    EXPECT_EQ(m.nBrkSegs, 2); // flags are not looked at in this form
+}
+
+TEST_F(TinTest, TooFewUsablePointsFailWithAMessage)
+{
+    addPoint(0, 0, 1, L"1");
+    addPoint(10, 0, 2, L"2");
+    addPoint(0, 10, 3, L"3", attrNoTin);
+    CDtm m;
+    m.setPointList(site->pointHandles);
+    EXPECT_EQ(m.getNOfPts(), 3);
+    EXPECT_EQ(m.Tin(), 0);
+    EXPECT_EQ(m.getNOfTri(), 0);
+    const auto boxes = ui.events(host::UiEventKind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, L"측점이 부족합니다");
+    EXPECT_EQ(boxes[0].detail, L"확인");
+}
+
+TEST_F(TinTest, CollinearPointsFailAndNoDatabaseIsRefused)
+{
+    for (int i = 0; i < 4; ++i)
+        addPoint(i * 10.0, i * 5.0, 1);
+    CDtm m;
+    m.setPointList(site->pointHandles);
+    EXPECT_EQ(m.Tin(), 0);
+    EXPECT_TRUE(said(L"삼각망 구성 실패"));
+    site.reset();
+    EXPECT_EQ(m.Tin(), 0);
+    EXPECT_TRUE(said(L"메인 DB 가 없습니다."));
+}
+
+TEST_F(TinTest, StoredDeletionsAreReappliedByThePublishedModelOnly)
+{
+    planeSite();
+    SetQVDtm(&model);
+    ASSERT_EQ(triangulate(model), 1);
+    // Centroids of three triangles and two points outside the model.
+    std::vector<double> xs, ys;
+    for (int t : {0, 7, 20}) {
+        ZcGePoint3d a, b, c;
+        ASSERT_EQ(model.getTriCoords(t, a, b, c), 0);
+        xs.push_back((a.x + b.x + c.x) / 3);
+        ys.push_back((a.y + b.y + c.y) / 3);
+    }
+    xs.insert(xs.end(), {-50.0, 500.0});
+    ys.insert(ys.end(), {-50.0, 500.0});
+    ASSERT_EQ(model.appendTriDelList(xs.data(), ys.data(), 5, db()), 0);
+
+    ASSERT_EQ(triangulate(model), 1);
+    int deleted = 0;
+    for (int t = 0; t < model.getNOfTri(); ++t)
+        deleted += model.isTriDeleted(t);
+    EXPECT_EQ(deleted, 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(model.isTriDeleted(model.searchTri(xs[i], ys[i])));
+    EXPECT_TRUE(said(L"\n삭제 리스트를 적용하여 5개의 삼각형이 삭제되었습니다."));
+
+    ui.clearTranscript();
+    CDtm temporary;
+    temporary.setPointList(site->pointHandles);
+    ASSERT_EQ(temporary.Tin(), 1);
+    for (int t = 0; t < temporary.getNOfTri(); ++t)
+        EXPECT_FALSE(temporary.isTriDeleted(t));
+    EXPECT_FALSE(said(L"삭제 리스트"));
+}
+
+TEST_F(TinTest, PointPairBreakLinesFollowTheirPointsAfterRemovals)
+{
+    // Without the pair, 2-3 is an edge and 1-4 is not.
+    for (auto [x, y] : {std::pair{-10.0, 0.0}, {0.0, 0.0}, {10.0, -1.0}, {10.0, 1.0}, {20.0, 0.0},
+                        {10.0, 5.0}, {10.0, -5.0}})
+        handles.push_back(addPoint(x, y, plane(x, y)));
+    SetQVDtm(&model);
+    ASSERT_EQ(triangulate(model), 1);
+    EXPECT_FALSE(hasEdge(model, 1, 4));
+    ASSERT_TRUE(model.AddPtBrkline(handles[1].c_str(), handles[4].c_str()));
+    ASSERT_EQ(model.appendPtBrklineToDict(db()), 0);
+
+    // The first point leaves the survey list: every later position moves.
+    SurvPoint first = read(handles[0]);
+    ASSERT_EQ(site->setPtAttrib(first, attrPurge, 1, true), 0);
+    ASSERT_EQ(triangulate(model), 1);
+    ASSERT_EQ(model.getNOfPts(), 6);
+    const int p1 = model.getPtIndex(handles[1].c_str());
+    const int p4 = model.getPtIndex(handles[4].c_str());
+    EXPECT_EQ(model.nPtBrklines, 1);
+    EXPECT_TRUE(hasEdge(model, p1, p4));
+    EXPECT_FALSE(hasEdge(model, model.getPtIndex(handles[2].c_str()),
+                         model.getPtIndex(handles[3].c_str())));
+}
+
+TEST_F(TinTest, PurgeKeepsTheModelIdsOnTheirPoints)
+{
+    for (int i = 0; i < 5; ++i)
+        handles.push_back(addPoint(i * 10.0, (i * i) % 7 * 3.0, i));
+    SetQVDtm(&model);
+    model.setPointList(site->pointHandles);
+    SurvPoint p = read(handles[1]);
+    ASSERT_EQ(site->setPtAttrib(p, attrPurge, 1, true), 0);
+    model.points[1].flags |= attrPurge; // the duplicate check's mark
+    ASSERT_EQ(model.Tin(), 1);
+    EXPECT_EQ(site->GetNOfPts(), 4);
+    EXPECT_EQ(model.points[1].id, -1);
+    for (int i : {0, 2, 3, 4})
+        EXPECT_EQ(model.points[static_cast<std::size_t>(i)].id, site->getPtIndex(handles[static_cast<std::size_t>(i)].c_str()));
+}
+
+TEST(TinSwitches, QualityAngleOnlyWhenAsked)
+{
+    struct Row {
+        double minAngle;
+        int contourPairs;
+        const wchar_t* switches;
+    };
+    for (const Row& r : {Row{0, 0, L"QzecpS1Y"}, Row{20, 0, L"QzecpS1Yq20.0"},
+                         Row{0, 4, L"QzecpS1Yq5.0"}, Row{12.34, 4, L"QzecpS1Yq12.3"}})
+        EXPECT_EQ(dtm::tinSwitches(r.minAngle, r.contourPairs), r.switches);
+}
+
+TEST(LeftOutBreakLines, ReportedWhenNoChainOfSegmentsJoinsTheirEnds)
+{
+    host::RecordingUi ui;
+    host::Application app(ui);
+    // Four input vertices and a crossing vertex made by the run.
+    double points[] = {0, 0, 10, 10, 0, 10, 10, 0, 5, 5};
+    int inSegs[] = {0, 1, 2, 3, 0, 2};
+    triangulateio in{};
+    in.pointlist = points;
+    in.numberofpoints = 4;
+    in.segmentlist = inSegs;
+    in.numberofsegments = 3;
+    // The first line split at the crossing, the second abandoned after its
+    // first half, the third whole.
+    int outSegs[] = {0, 4, 4, 1, 2, 4, 0, 2};
+    triangulateio out{};
+    out.pointlist = points;
+    out.numberofpoints = 5;
+    out.segmentlist = outSegs;
+    out.numberofsegments = 4;
+    EXPECT_EQ(dtm::reportLeftOutBreakLines(in, out), 1);
+    EXPECT_NE(ui.transcript().find(L"(0.000,10.000)-(10.000,0.000)"), std::wstring::npos);
+}
+
+TEST_F(TinTest, ElevationBesideBreakLinesNeverExtrapolates)
+{
+    // One break segment from (0, 0) at 10 to (10, 0) at 20.
+    std::vector<DtmPoint> pts(2);
+    pts[0].x = 0, pts[0].z = 10;
+    pts[1].x = 10, pts[1].z = 20;
+    CDtm m(pts);
+    const int pair[] = {0, 1};
+    m.setBrkSegList(pair, 1, false);
+    struct Row {
+        const char* name;
+        double x, y, z;
+    };
+    const Row rows[] = {
+        {"first end", 0, 0, 10},
+        {"middle", 5, 0, 15},
+        {"on the line before the first end", -5, 0, 10},
+        {"on the line beyond the second end", 15, 0, 20},
+        {"beside the segment", 4, 3, 14},
+        {"beside and beyond the first end", -3, -3, 10},
+    };
+    for (const Row& r : rows)
+        EXPECT_DOUBLE_EQ(CDtmTestAccess::eleFromBrkSeg(m, r.x, r.y), r.z) << r.name;
+    CDtm none;
+    EXPECT_EQ(CDtmTestAccess::eleFromBrkSeg(none, 1, 1), 0.0);
+}
