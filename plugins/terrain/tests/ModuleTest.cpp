@@ -157,6 +157,7 @@ TEST_F(DtmModuleTest, TriangulationAndFacesFromTheCommandLine)
     EXPECT_EQ(static_cast<int>(made.size()), GetQVDtm()->getNOfTri());
     EXPECT_TRUE(said(dtmmsg::kFacesMade));
     ASSERT_EQ(run(L"DelFace"), RTNORM);
+    EXPECT_FALSE(said(L"Unknown command")) << "the undo marks are the host's own command";
     EXPECT_TRUE(dtmtest::faces(db()).empty());
 }
 

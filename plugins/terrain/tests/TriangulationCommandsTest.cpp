@@ -178,6 +178,15 @@ TEST_F(TriangulationTest, FacesOneForEveryTriangleTaggedAndReplacedNotAdded)
     }
 }
 
+TEST_F(TriangulationTest, DeletedTrianglesGetNoFace)
+{
+    triangulatedHill();
+    const double inside[2] = {10.0, 2.0};
+    ASSERT_EQ(model->deleteTriangle(inside), 1);
+    runTriToFace(model.get());
+    EXPECT_EQ(dtmtest::faces(db()).size(), 3u);
+}
+
 TEST_F(TriangulationTest, FacesWithoutTrianglesEndSilentlyEvenWithoutTheSurveyDatabase)
 {
     site.reset();
@@ -256,8 +265,8 @@ TEST_F(TriangulationTest, DelDtmDataReportsTheStoresFailureAndNothingWithoutAMod
     // No drawing open: the records cannot be reached.
     app->closeDocument(app->currentDocument());
     runDelDtmData(model.get());
-    EXPECT_TRUE(said(hostFormat(dtmmsg::kDataRemoveError, -5001)));
-    EXPECT_FALSE(said(dtmmsg::kDataRemoved));
+    // The first line of a transcript has no line feed before it.
+    EXPECT_EQ(ui.transcript(), hostFormat(dtmmsg::kDataRemoveError, -5001).substr(1));
 }
 
 } // namespace
