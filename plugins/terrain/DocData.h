@@ -15,18 +15,18 @@
 class ZcApDocument;
 
 struct CDocData {
-    int calcMethod = 1;          // CSlopeManager::eCalcMethod: 0 contours, 1 model, 2 lowest/highest
-    double cellWidth = 10.0;     // drawing units
-    double cellHeight = 10.0;    // drawing units
-    double rotation = 0.0;       // degrees
-    double mainContInter = 1.0;  // main contour interval handed to the slope manager
-    int cellAnnot = 1;           // stored CSlopeManager::eCellAnnot: 0, 1, 2, 4 or 14
-    int cellSort = 1;            // CSlopeManager::eCellSort: 0 bottom-left, 1 top-left first
-    double textSize = 1.0;       // annotation height; text scale of the band legend tables
-    int startNumber = 1;         // number of the first cell
-    int colorBySlope = 0;        // 1: hatch the cells by slope class
-    int outerCellShow = 1;       // CSlopeManager::eOuterCellShow
-    int tinLayerOn = 1;          // the TIN layer stays on in the analysis drawing
+    int calcMethod = 1;         // CSlopeManager::eCalcMethod: 0 contours, 1 model, 2 lowest/highest
+    double cellWidth = 10.0;    // drawing units
+    double cellHeight = 10.0;   // drawing units
+    double rotation = 0.0;      // degrees
+    double mainContInter = 1.0; // main contour interval handed to the slope manager
+    int cellAnnot = 1;          // stored CSlopeManager::eCellAnnot: 0, 1, 2, 4 or 14
+    int cellSort = 1;           // CSlopeManager::eCellSort: 0 bottom-left, 1 top-left first
+    double textSize = 1.0;      // annotation height; text scale of the band legend tables
+    int startNumber = 1;        // number of the first cell
+    int colorBySlope = 0;       // 1: hatch the cells by slope class
+    int outerCellShow = 1;      // CSlopeManager::eOuterCellShow
+    int tinLayerOn = 1;         // the TIN layer stays on in the analysis drawing
     wchar_t tinLayer[1024] = {}; // layer that tinLayerOn switches
     int insideOnly = 0;          // 1: cells count only their part inside the region
 };

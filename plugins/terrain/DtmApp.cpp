@@ -107,8 +107,8 @@ public:
             if (site == nullptr || gDtm == nullptr)
                 return ZcRx::kRetOK;
             // The document being saved; the host makes it current meanwhile.
-            auto* doc = pkt != nullptr ? static_cast<ZcApDocument*>(pkt)
-                                       : zcDocManagerPtr()->curDocument();
+            auto* doc =
+                pkt != nullptr ? static_cast<ZcApDocument*>(pkt) : zcDocManagerPtr()->curDocument();
             if (doc == nullptr || doc != site->GetPDoc())
                 return ZcRx::kRetOK;
             ZcDbDatabase* db = doc->database();
@@ -128,6 +128,7 @@ public:
 
 namespace {
 
+// clang-format off
 void cmdTriangulate() { runTriangulate(gDtm); }
 void cmdContour() { runContour(gDtm); }
 void cmdBrkline() { runBrkline(gDtm); }
@@ -151,6 +152,7 @@ void cmdSlpDelAnnot() { runSlpDelAnnot(gDtm); }
 void cmdSlpAnnot() { runSlpAnnot(gDtm); }
 void cmdSlpClrEdt() { runSlpClrEdt(gDtm); }
 void cmdSlpRptInfo() { runSlpRptInfo(gDtm); }
+// clang-format on
 
 } // namespace
 

@@ -17,6 +17,7 @@ void sayMissing(const wchar_t* command)
 
 } // namespace
 
+// clang-format off
 void runContour(CDtm*) { sayMissing(L"Contour"); }
 void runDelAllCont(CDtm*) { sayMissing(L"DelAllCont"); }
 void runContD(CDtm*) { sayMissing(L"ContD"); }
@@ -40,3 +41,4 @@ void runSlpDelAnnot(CDtm*) { sayMissing(L"SlpDelAnnot"); }
 void runSlpAnnot(CDtm*) { sayMissing(L"SlpAnnot"); }
 void runSlpClrEdt(CDtm*) { sayMissing(L"SlpClrEdt"); }
 void runSlpRptInfo(CDtm*) { sayMissing(L"SlpRptInfo"); }
+// clang-format on

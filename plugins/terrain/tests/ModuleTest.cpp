@@ -10,6 +10,7 @@
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "DtmMessages.h"
+#include "DtmModule.h"
 #include "DtmPluginTestSupport.h"
 #include "HostFormat.h"
 #include "ZcRx.h"
@@ -24,10 +25,10 @@ const std::wstring kSiteModule = modulePath("TUVLSiteWork.zrx");
 const std::wstring kDtmModule = modulePath("TUVLDtm.zrx");
 
 const wchar_t* const kTable[] = {
-    L"Triangulate", L"Contour",    L"Brkline",   L"TriToFace",  L"DelFace",     L"DelAllCont",
-    L"ContD",       L"SetCont",    L"DelDupPts", L"delDtmData", L"DelTri",      L"DelTriB",
-    L"SetTri",      L"HatchTri",   L"EdtHatchTri", L"DelTriHatch", L"SlpDel",   L"SlpRun",
-    L"SlpEdtArea",  L"SlpDelAnnot", L"SlpAnnot", L"SlpClrEdt",  L"SlpRptInfo"};
+    L"Triangulate", L"Contour",     L"Brkline",     L"TriToFace",   L"DelFace",   L"DelAllCont",
+    L"ContD",       L"SetCont",     L"DelDupPts",   L"delDtmData",  L"DelTri",    L"DelTriB",
+    L"SetTri",      L"HatchTri",    L"EdtHatchTri", L"DelTriHatch", L"SlpDel",    L"SlpRun",
+    L"SlpEdtArea",  L"SlpDelAnnot", L"SlpAnnot",    L"SlpClrEdt",   L"SlpRptInfo"};
 
 class DtmModuleTest : public HostAppTest {
 protected:
@@ -78,7 +79,8 @@ TEST_F(DtmModuleTest, TwentyThreeCommandsInTableOrderAndGoneAfterUnload)
 
     ASSERT_TRUE(app->unloadModule(kDtmModule));
     for (const wchar_t* name : kTable)
-        EXPECT_EQ(zcedRegCmds->lookupGlobalCmd((std::wstring(L"_") + name).c_str()), nullptr) << name;
+        EXPECT_EQ(zcedRegCmds->lookupGlobalCmd((std::wstring(L"_") + name).c_str()), nullptr)
+            << name;
 }
 
 TEST_F(DtmModuleTest, WithoutSurveyDatabaseTheModelIsNotPublished)
@@ -174,6 +176,19 @@ TEST_F(DtmModuleTest, CommandsNotInThisBuildSaySo)
         EXPECT_TRUE(said(hostFormat(dtmmsg::kCommandMissing, name))) << ui.transcript();
     }
     EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(DtmModuleTest, ResourceOverrideLastsAsLongAsItsGuard)
+{
+    HINSTANCE before = zcDocManagerPtr()->currentResourceHandle();
+    int module = 0;
+    dtmplugin::setModuleInstance(reinterpret_cast<HINSTANCE>(&module));
+    {
+        dtmplugin::ModuleResourceGuard guard;
+        EXPECT_EQ(zcDocManagerPtr()->currentResourceHandle(), dtmplugin::moduleInstance());
+    }
+    EXPECT_EQ(zcDocManagerPtr()->currentResourceHandle(), before);
+    dtmplugin::setModuleInstance(nullptr);
 }
 
 } // namespace

@@ -75,7 +75,8 @@ TEST_F(TriangulationTest, TriangulateRefusesWithoutTheSurveyDatabaseOrThreePoint
             while (static_cast<int>(site->pointHandles.size()) < row.points)
                 addPoint(10.0 * static_cast<double>(site->pointHandles.size()), 0, 1);
         runTriangulate(model.get());
-        EXPECT_EQ(lastBox(), std::make_pair(std::wstring(row.box), static_cast<long long>(MB_ICONERROR)));
+        EXPECT_EQ(lastBox(),
+                  std::make_pair(std::wstring(row.box), static_cast<long long>(MB_ICONERROR)));
         EXPECT_EQ(model->getNOfPts(), 0) << "the model is untouched";
         EXPECT_TRUE(app->temporaryGraphics().empty());
     }
@@ -154,7 +155,8 @@ TEST_F(TriangulationTest, FailedTriangulationIsShownInAnErrorBox)
     addPoint(10, 0, 2, L"2");
     addPoint(20, 0, 3, L"3");
     runTriangulate(model.get());
-    EXPECT_EQ(lastBox(), std::make_pair(std::wstring(dtmmsg::kTinFailed), static_cast<long long>(MB_ICONERROR)));
+    EXPECT_EQ(lastBox(), std::make_pair(std::wstring(dtmmsg::kTinFailed),
+                                        static_cast<long long>(MB_ICONERROR)));
     EXPECT_TRUE(app->temporaryGraphics().empty());
 }
 
@@ -206,7 +208,8 @@ TEST_F(TriangulationTest, FaceCommandsNeedTheSurveyDatabase)
     ui.clearTranscript();
 
     runTriToFace(model.get());
-    EXPECT_EQ(lastBox(), std::make_pair(std::wstring(dtmmsg::kNoMainDb), static_cast<long long>(MB_ICONERROR)));
+    EXPECT_EQ(lastBox(), std::make_pair(std::wstring(dtmmsg::kNoMainDb),
+                                        static_cast<long long>(MB_ICONERROR)));
     runDelFace(model.get());
     EXPECT_EQ(boxes().size(), 2u);
     EXPECT_EQ(lastBox().first, dtmmsg::kNoMainDb);
@@ -221,7 +224,8 @@ TEST_F(TriangulationTest, DelFaceErasesTheModelsFacesOnly)
     runTriToFace(model.get());
     // A face of the user's own (no source tag) stays.
     {
-        auto* f = new ZcDbFace(ZcGePoint3d(50, 50, 0), ZcGePoint3d(60, 50, 0), ZcGePoint3d(50, 60, 0));
+        auto* f =
+            new ZcDbFace(ZcGePoint3d(50, 50, 0), ZcGePoint3d(60, 50, 0), ZcGePoint3d(50, 60, 0));
         ZcDbBlockTableRecord* ms = nullptr;
         ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
         ZcDbObjectId id;
