@@ -301,6 +301,10 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
     std::wstring name = trimmed(typed);
     while (!name.empty() && (name[0] == L'.' || name[0] == L'\''))
         name.erase(0, 1);
+    // "_.UNDO" is "._UNDO" written the other way round: both name the
+    // built-in command by its global name.
+    if (name.size() > 1 && name[0] == L'_' && name[1] == L'.')
+        name.erase(1, 1);
     if (name.empty())
         return RTNORM;
     ZcEdCommandStack* stack = zcedRegCmds;

@@ -1,0 +1,33 @@
+// DtmMessages.h - the texts that the terrain plug-in's shell and
+// triangulation commands show or print, in one place so that the wording
+// stays byte-exact and the tests compare against the same constants.
+//
+// Texts beginning with "\n" go to the command line unless a command shows
+// them in a box (the refusals of Triangulate do). Format texts follow the
+// host's wide-printf rules (%s takes a wide text).
+#ifndef PLUGINS_TERRAIN_DTMMESSAGES_H
+#define PLUGINS_TERRAIN_DTMMESSAGES_H
+
+namespace dtmmsg {
+
+// ---- Every command that needs the survey database ------------------------------
+inline constexpr const wchar_t* kNoMainDb = L"\n메인 DB 가 없습니다.";
+
+// ---- Triangulation ---------------------------------------------------------------
+inline constexpr const wchar_t* kNoPoints = L"\n측점이 없습니다.";
+inline constexpr const wchar_t* kTooFewPoints = L"\n측점이 부족합니다.";
+// clang-format off
+inline constexpr const wchar_t* kTinFailed =
+    L"삼각망 작성 중 심각한 오류가 발생하였습니다.\r\n도면을 저장하시 후 QuarVelo를 다시 실행하세요.";
+// clang-format on
+inline constexpr const wchar_t* kFacesMade = L"\nTRIFACE 레이어에 곡면 생성이 완료되었습니다.";
+inline constexpr const wchar_t* kFacesRemoved = L"\n곡면 제거가 완료되었습니다.";
+inline constexpr const wchar_t* kDataRemoved = L"\n데이타를 삭제했습니다.";
+inline constexpr const wchar_t* kDataRemoveError = L"\n데이타 삭제 오류(%d).";
+
+// ---- Commands that this build does not have yet -----------------------------------
+inline constexpr const wchar_t* kCommandMissing = L"\n%s 명령을 사용할 수 없습니다.";
+
+} // namespace dtmmsg
+
+#endif // PLUGINS_TERRAIN_DTMMESSAGES_H

@@ -1,0 +1,44 @@
+// PendingCommands.cpp - the commands whose work this build does not have yet.
+#include "PendingCommands.h"
+
+#include "DtmMessages.h"
+#include "ZcEd.h"
+
+namespace {
+
+void sayMissing(const wchar_t* command)
+{
+    try {
+        zcutPrintf(dtmmsg::kCommandMissing, command);
+    } catch (...) {
+        // Nothing leaves a command, not even a failed print.
+    }
+}
+
+} // namespace
+
+// clang-format off
+void runContour(CDtm*) { sayMissing(L"Contour"); }
+void runDelAllCont(CDtm*) { sayMissing(L"DelAllCont"); }
+void runContD(CDtm*) { sayMissing(L"ContD"); }
+void runSetCont(CDtm*) { sayMissing(L"SetCont"); }
+
+void runBrkline(CDtm*) { sayMissing(L"Brkline"); }
+void runDelTri(CDtm*) { sayMissing(L"DelTri"); }
+void runDelTriB(CDtm*) { sayMissing(L"DelTriB"); }
+void runSetTri(CDtm*) { sayMissing(L"SetTri"); }
+
+void runDelDupPts(CDtm*) { sayMissing(L"DelDupPts"); }
+
+void runHatchTri(CDtm*) { sayMissing(L"HatchTri"); }
+void runEdtHatchTri(CDtm*) { sayMissing(L"EdtHatchTri"); }
+void runDelTriHatch(CDtm*) { sayMissing(L"DelTriHatch"); }
+
+void runSlpDel(CDtm*) { sayMissing(L"SlpDel"); }
+void runSlpRun(CDtm*) { sayMissing(L"SlpRun"); }
+void runSlpEdtArea(CDtm*) { sayMissing(L"SlpEdtArea"); }
+void runSlpDelAnnot(CDtm*) { sayMissing(L"SlpDelAnnot"); }
+void runSlpAnnot(CDtm*) { sayMissing(L"SlpAnnot"); }
+void runSlpClrEdt(CDtm*) { sayMissing(L"SlpClrEdt"); }
+void runSlpRptInfo(CDtm*) { sayMissing(L"SlpRptInfo"); }
+// clang-format on

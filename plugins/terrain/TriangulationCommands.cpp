@@ -1,0 +1,144 @@
+// TriangulationCommands.cpp - Triangulate, TriToFace, DelFace and delDtmData.
+//
+// The triangulation, the faces and the stored records belong to the terrain
+// model; these handlers decide which checks come first, in which order the
+// model's operations run and what the user is told.
+#include "TriangulationCommands.h"
+
+#include "CDtm.h"
+#include "CSiteWork.h"
+#include "DtmMessages.h"
+#include "DtmModule.h"
+#include "HostWindow.h"
+#include "SiteUtil.h"
+#include "ZcDbDatabase.h"
+#include "ZcEd.h"
+
+namespace {
+
+using siteplugin::ListUse;
+
+void errorBox(const wchar_t* text)
+{
+    AfxMessageBox(text, MB_ICONERROR);
+}
+
+// The survey database, or null after saying that there is none.
+CSiteWork* surveyDatabase()
+{
+    CSiteWork* site = GetQVMain();
+    if (site == nullptr)
+        errorBox(dtmmsg::kNoMainDb);
+    return site;
+}
+
+ZcDbDatabase* workingDb()
+{
+    return zcdbHostApplicationServices()->workingDatabase();
+}
+
+// Takes the earlier temporary triangles off the screen.
+void redrawScreen()
+{
+    zcedRedraw(nullptr, 0);
+}
+
+void triangulate(CDtm* model)
+{
+    redrawScreen();
+    CSiteWork* site = surveyDatabase();
+    if (site == nullptr)
+        return;
+    // Without a model (it could not be made when the module started) there
+    // is nothing to build into.
+    if (model == nullptr)
+        return;
+    const std::size_t points = site->pointHandles.size();
+    if (points == 0) {
+        errorBox(dtmmsg::kNoPoints);
+        return;
+    }
+    if (points < 3) {
+        errorBox(dtmmsg::kTooFewPoints);
+        return;
+    }
+    // The points the triangulation adds carry the suite's extended data.
+    zcdbRegApp(site->appName);
+    try {
+        // A new model starts from the surveyed points only.
+        model->packSteinerPoints();
+        model->setPointList(site->pointHandles);
+        if (!site->breakList.empty())
+            model->setBrkSegList(site->breakList, false);
+        if (model->Tin() != 1) {
+            errorBox(dtmmsg::kTinFailed);
+            return;
+        }
+    } catch (...) {
+        // The boundary undoes the drawing's changes; a model half built
+        // from points that are gone again must not stay behind.
+        model->clearMemory();
+        throw;
+    }
+    redrawScreen();
+    model->drawTriangles(kTempTriangleColour);
+}
+
+void triToFace(CDtm* model)
+{
+    if (model == nullptr || model->getNOfTri() == 0)
+        return;
+    if (surveyDatabase() == nullptr)
+        return;
+    SiteUtil::setUndoMark();
+    model->setFaceColor(80, 8);
+    model->TriToFace();
+    zcutPrintf(dtmmsg::kFacesMade);
+}
+
+void delFace(CDtm* model)
+{
+    if (surveyDatabase() == nullptr || model == nullptr)
+        return;
+    SiteUtil::setUndoMark();
+    model->deleteFaces();
+    zcutPrintf(dtmmsg::kFacesRemoved);
+}
+
+void delDtmData(CDtm* model)
+{
+    if (model == nullptr)
+        return;
+    model->clearMemory();
+    ZcDbDatabase* db = workingDb();
+    model->removeTriDelList(db);
+    const int r = model->removeDtmData(db);
+    if (r != 0)
+        zcutPrintf(dtmmsg::kDataRemoveError, r);
+    else
+        zcutPrintf(dtmmsg::kDataRemoved);
+}
+
+} // namespace
+
+void runTriangulate(CDtm* model)
+{
+    // The triangulation adds survey points and purges others: after a
+    // failure the lists are rebuilt from what the undo left.
+    dtmplugin::guardModelCommand<&triangulate>(L"Triangulate", ListUse::Changes, model);
+}
+
+void runTriToFace(CDtm* model)
+{
+    dtmplugin::guardModelCommand<&triToFace>(L"TriToFace", ListUse::Reads, model);
+}
+
+void runDelFace(CDtm* model)
+{
+    dtmplugin::guardModelCommand<&delFace>(L"DelFace", ListUse::Reads, model);
+}
+
+void runDelDtmData(CDtm* model)
+{
+    dtmplugin::guardModelCommand<&delDtmData>(L"delDtmData", ListUse::Reads, model);
+}

@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""Runs sample/run-demo and checks the terrain model's faces in the drawing
+it saves, with ezdxf.
+
+The demonstration imports sample/site.nez with the survey-point plug-in,
+triangulates it and turns the triangles into 3D faces with the terrain
+plug-in, and saves. Checked here, independently of the host's own reader:
+  - the drawing passes ezdxf's audit;
+  - the model's records were written at the save: DTM_DICTIONARY holds
+    TRIANGLES, whose first group is the model's triangle count;
+  - the drawing holds exactly that many 3DFACE entities (the demonstration
+    deletes no triangle), all on the layer TRIFACE;
+  - every face carries the suite's group of the application QUARVELO,
+    (1001 QUARVELO) (1002 "{") (1000 "SOURCE=201") (1002 "}");
+  - the run said that the faces were made, and showed no error box.
+
+  check_demo.py --build BUILD_DIR --source SOURCE_DIR
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+FACES_MADE = "TRIFACE 레이어에 곡면 생성이 완료되었습니다."
+
+
+def check(drawing, transcript):
+    from ezdxf import recover
+
+    problems = []
+    doc, auditor = recover.readfile(drawing)
+    if auditor.has_errors:
+        problems.append("ezdxf audit errors: " + "; ".join(str(e.message) for e in auditor.errors))
+
+    dtm = doc.rootdict.get("DTM_DICTIONARY")
+    record = dtm.get("TRIANGLES") if dtm is not None else None
+    if record is None:
+        return problems + ["the drawing holds no TRIANGLES record of the terrain model"]
+    tags = list(record.tags)
+    triangles = tags[0].value if tags and tags[0].code == 90 else -1
+    if triangles <= 0 or len(tags) != 1 + 4 * triangles:
+        problems.append(f"TRIANGLES record of {len(tags)} groups announces {triangles} triangles")
+
+    faces = doc.modelspace().query("3DFACE")
+    if len(faces) != triangles:
+        problems.append(f"{len(faces)} 3D faces, the model has {triangles} triangles")
+    for face in faces:
+        group = ([(t.code, t.value) for t in face.get_xdata("QUARVELO")]
+                 if face.has_xdata("QUARVELO") else None)
+        if group != [(1002, "{"), (1000, "SOURCE=201"), (1002, "}")]:
+            problems.append(f"face {face.dxf.handle}: QUARVELO group {group}")
+        if face.dxf.layer != "TRIFACE":
+            problems.append(f"face {face.dxf.handle} on layer {face.dxf.layer}")
+        if len(problems) > 20:
+            break
+
+    if FACES_MADE not in transcript:
+        problems.append("the transcript does not say that the faces were made")
+    for box in re.findall(r"\[MessageBox [^\]]*\berror\b[^\]]*\][^\n]*", transcript):
+        problems.append(f"the run showed an error box: {box}")
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--source", required=True)
+    opts = parser.parse_args()
+
+    out = tempfile.mkdtemp(prefix="terrain-demo-")
+    try:
+        run = subprocess.run([os.path.join(opts.source, "sample", "run-demo"), opts.build, out],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
+        sys.stdout.write(run.stdout.decode("utf-8", errors="replace"))
+        sys.stderr.write(run.stderr.decode("utf-8", errors="replace"))
+        if run.returncode != 0:
+            print(f"FAILED: run-demo exited with {run.returncode}")
+            return 1
+        with open(os.path.join(out, "site-import.txt"), encoding="utf-8") as f:
+            transcript = f.read()
+        drawing = os.path.join(out, "site.dxf")
+        problems = check(drawing, transcript)
+        for p in problems:
+            print("FAILED:", p)
+        if not problems:
+            print(f"every triangle of the model is a 3D face of source 201 in {drawing}")
+        return 1 if problems else 0
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
