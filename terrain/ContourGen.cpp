@@ -49,6 +49,61 @@ struct RunArrays {
     RunArrays& operator=(const RunArrays&) = delete;
 };
 
+// The edges of the model grouped by their lower point number, each group
+// sorted by the higher number (then by edge number): the sorted look-up
+// table of the edges, indexed by its first key instead of searched for it,
+// so that the adjacency of a million triangles is built in one pass.
+class EdgesByPoint {
+public:
+    bool build(int** edges, int edgeCount)
+    {
+        try {
+            int top = 0;
+            for (int e = 0; e < edgeCount; ++e)
+                top = std::max({top, edges[e][0], edges[e][1]});
+            mStart.assign(static_cast<std::size_t>(top) + 2, 0);
+            for (int e = 0; e < edgeCount; ++e)
+                ++mStart[static_cast<std::size_t>(std::min(edges[e][0], edges[e][1])) + 1];
+            for (std::size_t p = 1; p < mStart.size(); ++p)
+                mStart[p] += mStart[p - 1];
+            mHigher.resize(static_cast<std::size_t>(edgeCount));
+            mEdge.resize(static_cast<std::size_t>(edgeCount));
+            std::vector<int> cursor(mStart.begin(), mStart.end() - 1);
+            for (int e = 0; e < edgeCount; ++e) {
+                const int lo = std::min(edges[e][0], edges[e][1]);
+                const int at = cursor[static_cast<std::size_t>(lo)]++;
+                mHigher[static_cast<std::size_t>(at)] = std::max(edges[e][0], edges[e][1]);
+                mEdge[static_cast<std::size_t>(at)] = e + 1;
+            }
+            // Groups are a few edges long: insertion sort, stable on edge numbers.
+            for (std::size_t p = 0; p + 1 < mStart.size(); ++p)
+                for (int i = mStart[p] + 1; i < mStart[p + 1]; ++i)
+                    for (int j = i; j > mStart[p] && mHigher[static_cast<std::size_t>(j) - 1] > mHigher[static_cast<std::size_t>(j)]; --j) {
+                        std::swap(mHigher[static_cast<std::size_t>(j) - 1], mHigher[static_cast<std::size_t>(j)]);
+                        std::swap(mEdge[static_cast<std::size_t>(j) - 1], mEdge[static_cast<std::size_t>(j)]);
+                    }
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    // The number of the edge from point number lo to the higher hi; -1.
+    int find(int lo, int hi) const
+    {
+        if (lo < 0 || static_cast<std::size_t>(lo) + 1 >= mStart.size())
+            return -1;
+        for (int i = mStart[static_cast<std::size_t>(lo)]; i < mStart[static_cast<std::size_t>(lo) + 1]; ++i)
+            if (mHigher[static_cast<std::size_t>(i)] == hi)
+                return mEdge[static_cast<std::size_t>(i)];
+        return -1;
+    }
+
+private:
+    std::vector<int> mStart; // per point number: first entry of its group
+    std::vector<int> mHigher;
+    std::vector<int> mEdge;
+};
+
 // Fills the edge adjacency: for each edge the other two edges and the number
 // of each triangle that uses it. False when memory runs out.
 bool buildEdgeLinks(CDtm& m, ProgressMeterGuard& meter)
@@ -58,8 +113,8 @@ bool buildEdgeLinks(CDtm& m, ProgressMeterGuard& meter)
         return false;
     for (int e = 0; e < m.nEdges; ++e)
         std::fill(m.edgeLinks[e], m.edgeLinks[e] + 6, 0);
-    std::vector<dtm::EdgeRecord> table;
-    if (!dtm::buildEdgeTable(m.edges, m.nEdges, table))
+    EdgesByPoint table;
+    if (!table.build(m.edges, m.nEdges))
         return false;
     auto enter = [&](int edge, int other1, int other2, int tri) {
         int* row = m.edgeLinks[edge - 1];
@@ -78,8 +133,10 @@ bool buildEdgeLinks(CDtm& m, ProgressMeterGuard& meter)
         const int* tri = m.triangles + 3 * (t - 1);
         int v[3] = {tri[0], tri[1], tri[2]};
         std::sort(v, v + 3);
-        int e1, e2, e3;
-        if (dtm::findTriangleEdges(table.data(), m.nEdges, v[0], v[1], v[2], e1, e2, e3) != 0)
+        const int e1 = table.find(v[0], v[1]);
+        const int e2 = table.find(v[1], v[2]);
+        const int e3 = table.find(v[0], v[2]);
+        if (e1 < 0 || e2 < 0 || e3 < 0)
             continue;
         enter(e1, e2, e3, t);
         enter(e2, e1, e3, t);
@@ -153,6 +210,15 @@ int CDtm::Contour()
         run.z[i] = p.z + 1e-7;
     }
 
+    // Which levels each edge spans is noted once, so that a level is not a
+    // scan of every edge of the model.
+    dtm::LevelCrossings crossings(edges, nEdges, run.z, contLevels, nLevels);
+    if (!crossings.prepare()) {
+        meter.end();
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
+        return 0;
+    }
+
     dtm::DisplayPause pause;
     const int ratio = dtm::indexRatio(indexInterval, contInterval);
     dtm::traceBreakSeen() = false;
@@ -160,8 +226,10 @@ int CDtm::Contour()
         for (int m = 0; m < nLevels; ++m) {
             const double level = contLevels[m];
             int count = 0;
-            NSInterP(run.x, run.y, run.z, level, nEdges, edges, run.crossEdge, run.crossX, run.crossY,
-                     count);
+            if (!crossings.crossings(m, run.x, run.y, run.crossEdge, run.crossX, run.crossY, count)) {
+                dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
+                break;
+            }
             meter.setPercent(static_cast<int>(static_cast<long long>(m) * 95 / nLevels + 5));
             const CString& layer = (m % ratio == 0) ? indexLayer : mainLayer;
             contVertices.clear();

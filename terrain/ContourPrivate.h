@@ -9,6 +9,7 @@
 #define TERRAIN_CONTOURPRIVATE_H
 
 #include <string>
+#include <vector>
 
 #include "DtmPrivate.h"
 #include "ZcDbCore.h"
@@ -47,6 +48,46 @@ int indexRatio(double indexInterval, double interval);
 // Set by the tracer when the user's break ended a level: the host answers a
 // break only once, so the driver learns from this that the run must end.
 bool& traceBreakSeen();
+
+// ---- Crossings of a run ---------------------------------------------------------
+
+// The crossings of every level of a contour run, found without scanning
+// every edge at every level: one pass over the edges notes which levels each
+// edge spans, and each level then reads its own edges. The result of
+// crossings() is exactly that of CDtm::NSInterP (same edges, same order,
+// same arithmetic). The edge lists of a window of consecutive levels are
+// held at a time, never more entries than the run has edges (or than its
+// largest level has crossings), so memory stays that of one level's work
+// arrays however many levels the run has.
+class ZWQVDTM_FOR_TEST LevelCrossings {
+public:
+    // edges: edgeCount rows of two 1-based point numbers; z: the (lifted)
+    // point elevations; levels: levelCount values in ascending order. The
+    // arrays must outlive the object.
+    LevelCrossings(int** edges, int edgeCount, const double* z, const double* levels, int levelCount);
+    // Notes the levels of every edge. False when memory runs out.
+    bool prepare();
+    // The crossings of level m, written as NSInterP writes them (the output
+    // arrays hold edgeCount entries). False when memory runs out.
+    bool crossings(int m, const double* x, const double* y, int outEdge[], double outX[], double outY[],
+                   int& count);
+
+private:
+    bool fillWindow(int first);
+
+    int** mEdges;
+    int mEdgeCount;
+    const double* mZ;
+    const double* mLevels;
+    int mLevelCount;
+    std::vector<int> mFirst;      // per edge: first level it spans
+    std::vector<int> mLast;       // per edge: last level it spans (below first: none)
+    std::vector<long long> mCount; // per level: crossings
+    int mWindowBegin = 0;          // levels held: [begin, end)
+    int mWindowEnd = 0;
+    std::vector<long long> mOffset; // per held level: start in mBucket (one more at the end)
+    std::vector<int> mBucket;       // edge numbers of the held levels, level by level
+};
 
 // ---- Labels -------------------------------------------------------------------
 

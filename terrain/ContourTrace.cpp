@@ -40,6 +40,18 @@ int triangleOfEdges(int** adjacency, int edgeCount, int a, int b)
     return -1;
 }
 
+// The point where a level meets the edge between point positions lo and hi
+// (z[lo] < z[hi]), interpolated linearly in plan.
+inline void interpolate(const double x[], const double y[], const double z[], int lo, int hi, double level,
+                        double& outX, double& outY)
+{
+    const double d = z[hi] - z[lo];
+    const double up = (level - z[lo]) / d;
+    const double down = (z[hi] - level) / d;
+    outX = up * x[hi] + down * x[lo];
+    outY = up * y[hi] + down * y[lo];
+}
+
 // The progress window of a long level: its scale follows the tracing rate,
 // so that it keeps moving whatever the size of the level.
 class TraceProgress {
@@ -89,6 +101,53 @@ private:
     bool mNoted = false;
 };
 
+// Where each edge's crossing stands in a level's list: an open-addressing
+// table sized by the level's crossings, not by the model's edges, so that a
+// level costs time in proportion to its own crossings.
+class EdgePositions {
+public:
+    EdgePositions(const int edge[], int count, int edgeCount)
+    {
+        std::size_t capacity = 16;
+        while (capacity < 2 * static_cast<std::size_t>(count))
+            capacity *= 2;
+        mMask = capacity - 1;
+        mKeys.assign(capacity, 0);
+        mValues.assign(capacity, -1);
+        // From the end, so that an edge listed twice answers its first place.
+        for (int i = count - 1; i >= 0; --i) {
+            const int e = edge[i];
+            if (e < 1 || e > edgeCount)
+                continue;
+            std::size_t slot = hash(e);
+            while (mKeys[slot] != 0 && mKeys[slot] != e)
+                slot = (slot + 1) & mMask;
+            mKeys[slot] = e;
+            mValues[slot] = i;
+        }
+    }
+    // The position of edge e's crossing, or -1.
+    int find(int e) const
+    {
+        std::size_t slot = hash(e);
+        while (mKeys[slot] != 0) {
+            if (mKeys[slot] == e)
+                return mValues[slot];
+            slot = (slot + 1) & mMask;
+        }
+        return -1;
+    }
+
+private:
+    std::size_t hash(int e) const
+    {
+        return (static_cast<std::size_t>(static_cast<unsigned>(e)) * 0x9E3779B97F4A7C15ull >> 17) & mMask;
+    }
+    std::size_t mMask = 0;
+    std::vector<int> mKeys; // 0: empty (edge numbers start at 1)
+    std::vector<int> mValues;
+};
+
 } // namespace
 
 bool& dtm::traceBreakSeen()
@@ -117,15 +176,115 @@ void CDtm::NSInterP(double x[], double y[], double z[], double level, int edgeCo
         const int lo = z[a] < z[b] ? a : b;
         const int hi = lo == a ? b : a;
         if (z[lo] <= level && level <= z[hi]) {
-            const double d = z[hi] - z[lo];
-            const double up = (level - z[lo]) / d;
-            const double down = (z[hi] - level) / d;
             outEdge[count] = e;
-            outX[count] = up * x[hi] + down * x[lo];
-            outY[count] = up * y[hi] + down * y[lo];
+            interpolate(x, y, z, lo, hi, level, outX[count], outY[count]);
             ++count;
         }
     }
+}
+
+dtm::LevelCrossings::LevelCrossings(int** edges, int edgeCount, const double* z, const double* levels,
+                                    int levelCount)
+    : mEdges(edges), mEdgeCount(std::max(edgeCount, 0)), mZ(z), mLevels(levels), mLevelCount(std::max(levelCount, 0))
+{
+}
+
+bool dtm::LevelCrossings::prepare()
+{
+    try {
+        mFirst.assign(static_cast<std::size_t>(mEdgeCount), 0);
+        mLast.assign(static_cast<std::size_t>(mEdgeCount), -1);
+        // A difference array: +1 where an edge's levels begin, -1 after them.
+        std::vector<long long> diff(static_cast<std::size_t>(mLevelCount) + 1, 0);
+        const double* begin = mLevels;
+        const double* end = mLevels + mLevelCount;
+        for (int e = 0; e < mEdgeCount; ++e) {
+            const int* row = mEdges[e];
+            const double za = mZ[row[0] - 1];
+            const double zb = mZ[row[1] - 1];
+            // Level edges (and unordered values) are never crossed.
+            const double lo = std::min(za, zb);
+            const double hi = std::max(za, zb);
+            if (!(lo < hi))
+                continue;
+            const int first = static_cast<int>(std::lower_bound(begin, end, lo) - begin);
+            const int last = static_cast<int>(std::upper_bound(begin, end, hi) - begin) - 1;
+            if (first > last)
+                continue;
+            mFirst[static_cast<std::size_t>(e)] = first;
+            mLast[static_cast<std::size_t>(e)] = last;
+            ++diff[static_cast<std::size_t>(first)];
+            --diff[static_cast<std::size_t>(last) + 1];
+        }
+        mCount.assign(static_cast<std::size_t>(mLevelCount), 0);
+        long long running = 0;
+        for (int k = 0; k < mLevelCount; ++k) {
+            running += diff[static_cast<std::size_t>(k)];
+            mCount[static_cast<std::size_t>(k)] = running;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    mWindowBegin = mWindowEnd = 0;
+    return true;
+}
+
+bool dtm::LevelCrossings::fillWindow(int first)
+{
+    // As many levels as fit in one edge list's room, at least one.
+    const long long room = std::max(mEdgeCount, 1);
+    int end = first;
+    long long total = 0;
+    while (end < mLevelCount && (end == first || total + mCount[static_cast<std::size_t>(end)] <= room))
+        total += mCount[static_cast<std::size_t>(end++)];
+    try {
+        mOffset.assign(static_cast<std::size_t>(end - first) + 1, 0);
+        for (int k = first; k < end; ++k)
+            mOffset[static_cast<std::size_t>(k - first) + 1] =
+                mOffset[static_cast<std::size_t>(k - first)] + mCount[static_cast<std::size_t>(k)];
+        mBucket.resize(static_cast<std::size_t>(total));
+        std::vector<long long> cursor(mOffset.begin(), mOffset.end() - 1);
+        // Edges are visited in increasing number, so each level's list is
+        // in the order in which the finder reports them.
+        for (int e = 0; e < mEdgeCount; ++e) {
+            const int from = std::max(mFirst[static_cast<std::size_t>(e)], first);
+            const int to = std::min(mLast[static_cast<std::size_t>(e)], end - 1);
+            for (int k = from; k <= to; ++k)
+                mBucket[static_cast<std::size_t>(cursor[static_cast<std::size_t>(k - first)]++)] = e + 1;
+        }
+    } catch (const std::bad_alloc&) {
+        mWindowBegin = mWindowEnd = 0;
+        return false;
+    }
+    mWindowBegin = first;
+    mWindowEnd = end;
+    return true;
+}
+
+bool dtm::LevelCrossings::crossings(int m, const double* x, const double* y, int outEdge[], double outX[],
+                                    double outY[], int& count)
+{
+    count = 0;
+    if (m < 0 || m >= mLevelCount || mCount.empty())
+        return true;
+    if ((m < mWindowBegin || m >= mWindowEnd) && !fillWindow(m))
+        return false;
+    const double level = mLevels[m];
+    const long long from = mOffset[static_cast<std::size_t>(m - mWindowBegin)];
+    const long long to = mOffset[static_cast<std::size_t>(m - mWindowBegin) + 1];
+    for (long long i = from; i < to; ++i) {
+        const int e = mBucket[static_cast<std::size_t>(i)];
+        const int* row = mEdges[e - 1];
+        const int a = row[0] - 1;
+        const int b = row[1] - 1;
+        // The finder's own arithmetic, so that both give the same bits.
+        const int lo = mZ[a] < mZ[b] ? a : b;
+        const int hi = lo == a ? b : a;
+        outEdge[count] = e;
+        interpolate(x, y, mZ, lo, hi, level, outX[count], outY[count]);
+        ++count;
+    }
+    return true;
 }
 
 bool CDtm::NSCntour(double level, double x[], double y[], int edge[], int count,
@@ -137,10 +296,7 @@ bool CDtm::NSCntour(double level, double x[], double y[], int edge[], int count,
     try {
         // Position of each edge's crossing in the list, and whether it is
         // still there.
-        std::vector<int> positionOf(static_cast<std::size_t>(nEdges) + 1, -1);
-        for (int i = count - 1; i >= 0; --i)
-            if (edge[i] >= 1 && edge[i] <= nEdges)
-                positionOf[static_cast<std::size_t>(edge[i])] = i;
+        const EdgePositions positionOf(edge, count, nEdges);
         std::vector<unsigned char> taken(static_cast<std::size_t>(count), 0);
         int left = count;
         int firstBoundary = 0; // no boundary crossing remains before it
@@ -151,7 +307,7 @@ bool CDtm::NSCntour(double level, double x[], double y[], int edge[], int count,
         auto available = [&](int e) {
             if (e < 1 || e > nEdges)
                 return -1;
-            const int p = positionOf[static_cast<std::size_t>(e)];
+            const int p = positionOf.find(e);
             return (p >= 0 && !taken[static_cast<std::size_t>(p)]) ? p : -1;
         };
         const double z = SiteUtil::round(level, 4);

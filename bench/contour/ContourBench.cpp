@@ -2,9 +2,10 @@
 // million triangles, against matplotlib's tricontour of the same triangles
 // and levels in the same run.
 //
-// Two timings of ours: the tracing alone (crossings and lines of every
-// level, what tricontour computes) and the whole contour run into the
-// drawing (tagged polylines on their layers). matplotlib runs first; the
+// Two timings of ours: the tracing alone (the run's crossing index, then
+// the crossings and lines of every level: what tricontour computes) and
+// the whole contour run into the drawing (tagged polylines on their
+// layers). matplotlib runs first; the
 // counter "x_matplotlib" of ours is matplotlib's time divided by ours
 // (goal: at least 3). Timings vary by a quarter from run to run on shared
 // machines: compare the ratios of one run.
@@ -25,6 +26,7 @@
 
 #include "CDtm.h"
 #include "CSiteWork.h"
+#include "ContourPrivate.h"
 #include "HostApp.h"
 #include "HostPath.h"
 #include "HostUi.h"
@@ -43,11 +45,6 @@ constexpr int kLevels = 100;
 template <class Tag, typename Tag::type Member> struct Reach {
     friend typename Tag::type reach(Tag) { return Member; }
 };
-struct InterTag {
-    using type = void (CDtm::*)(double[], double[], double[], double, int, int**, int[], double[], double[], int&);
-    friend type reach(InterTag);
-};
-template struct Reach<InterTag, &CDtm::NSInterP>;
 struct TraceTag {
     using type = bool (CDtm::*)(double, double[], double[], int[], int, const bool[], int**, CString);
     friend type reach(TraceTag);
@@ -235,10 +232,16 @@ void BM_ContourTracing(benchmark::State& state)
     std::size_t vertices = 0;
     for (auto _ : state) {
         vertices = 0;
-        for (double level : levels) {
+        // The run's crossing index, as the contour run builds it.
+        dtm::LevelCrossings crossings(m.edges, m.nEdges, z.data(), levels.data(), int(levels.size()));
+        if (!crossings.prepare()) {
+            state.SkipWithError("out of memory");
+            return;
+        }
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            const double level = levels[k];
             int count = 0;
-            (m.*reach(InterTag{}))(x.data(), y.data(), z.data(), level, m.nEdges, m.edges, ce.data(), cx.data(),
-                                   cy.data(), count);
+            crossings.crossings(int(k), x.data(), y.data(), ce.data(), cx.data(), cy.data(), count);
             m.contVertices.clear();
             (m.*reach(TraceTag{}))(level, cx.data(), cy.data(), ce.data(), count, m.boundaryEdge, rows.data(),
                                    m.mainLayer);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <set>
 
+#include "ContourPrivate.h"
 #include "ContourTestSupport.h"
 
 using namespace contourtest;
@@ -307,12 +308,8 @@ TEST_F(ContourTest, TracerRecordsOpenAndClosedLines)
     model.smoothing = 0.0;
     // The builder consumes the records: look at them through a work file-less
     // run of the stages.
-    std::vector<double> x, y, z;
-    for (const DtmPoint& p : model.points) {
-        x.push_back(p.x);
-        y.push_back(p.y);
-        z.push_back(p.z + 1e-7);
-    }
+    RunCoordinates run(model);
+    auto& [x, y, z] = run;
     // The adjacency the driver builds.
     const int ne = model.nEdges;
     std::vector<std::array<int, 6>> rows(static_cast<std::size_t>(ne));
@@ -377,6 +374,49 @@ TEST_F(ContourTest, TracerRecordsOpenAndClosedLines)
         EXPECT_EQ(r.isIndex, 0); // the layer differs in letter case only
     }
     EXPECT_EQ(starts, 2);
+}
+
+TEST_F(ContourTest, CrossingsOfARunAreThoseOfTheFinderLevelByLevel)
+{
+    // Rolling ground with flat patches and levels through vertices, levels
+    // below and above the ground, and a run whose levels need several
+    // windows of the edge lists.
+    build(gridPoints(15, 15, 10.0, [](double x, double y) {
+        return std::round(4.0 * (20.0 + 8.0 * std::sin(x / 23.0) * std::cos(y / 31.0))) / 4.0;
+    }));
+    RunCoordinates run(model);
+    auto& [x, y, z] = run;
+    std::vector<double> levels;
+    for (double l = 5.0; l <= 35.0; l += 0.25)
+        levels.push_back(l);
+    const int ne = model.nEdges;
+    dtm::LevelCrossings index(model.edges, ne, z.data(), levels.data(), static_cast<int>(levels.size()));
+    ASSERT_TRUE(index.prepare());
+    std::vector<int> e1(static_cast<std::size_t>(ne)), e2(static_cast<std::size_t>(ne));
+    std::vector<double> x1(e1.size()), y1(e1.size()), x2(e1.size()), y2(e1.size());
+    int total = 0;
+    for (int m = 0; m < static_cast<int>(levels.size()); ++m) {
+        int n1 = 0, n2 = 0;
+        (model.*reach(NSInterPTag{}))(x.data(), y.data(), z.data(), levels[static_cast<std::size_t>(m)], ne,
+                                      model.edges, e1.data(), x1.data(), y1.data(), n1);
+        ASSERT_TRUE(index.crossings(m, x.data(), y.data(), e2.data(), x2.data(), y2.data(), n2));
+        ASSERT_EQ(n1, n2) << levels[static_cast<std::size_t>(m)];
+        for (int i = 0; i < n1; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            ASSERT_EQ(e1[k], e2[k]);
+            ASSERT_EQ(x1[k], x2[k]);
+            ASSERT_EQ(y1[k], y2[k]);
+        }
+        total += n1;
+    }
+    EXPECT_GT(total, 2 * ne); // the lists did not fit in one window
+    // Levels asked again out of order are found again.
+    int again = 0;
+    ASSERT_TRUE(index.crossings(3, x.data(), y.data(), e2.data(), x2.data(), y2.data(), again));
+    int first = 0;
+    (model.*reach(NSInterPTag{}))(x.data(), y.data(), z.data(), levels[3], ne, model.edges, e1.data(),
+                                  x1.data(), y1.data(), first);
+    EXPECT_EQ(again, first);
 }
 
 TEST_F(ContourTest, SmoothingCurveFollowsItsTangentsAndLimit)

@@ -103,6 +103,20 @@ inline std::vector<DtmPoint> conePoints(double cx, double cy, double height, dou
     return pts;
 }
 
+// The model's point coordinates as the contour run hands them to its
+// stages: elevations lifted by 1e-7.
+struct RunCoordinates {
+    std::vector<double> x, y, z;
+    explicit RunCoordinates(const CDtm& model)
+    {
+        for (const DtmPoint& p : model.points) {
+            x.push_back(p.x);
+            y.push_back(p.y);
+            z.push_back(p.z + 1e-7);
+        }
+    }
+};
+
 // ---- Contours of the drawing --------------------------------------------------
 
 struct Polyline {
