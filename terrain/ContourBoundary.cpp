@@ -135,6 +135,13 @@ bool Trimmer::draw(std::vector<TPolyVertex>& piece)
 
 int Trimmer::run(ZcDbObjectId boundaryId, ZcDbObjectId contourId)
 {
+    {
+        // A contour that cannot be erased (on a locked layer) cannot give
+        // way to its pieces: it stays whole and nothing is drawn.
+        COpenObject writable(contourId, ZcDb::kForWrite);
+        if (writable.error != Zcad::eOk)
+            return RTERROR;
+    }
     COpenObject contourObj(contourId, ZcDb::kForRead);
     contour = contourObj.as<ZcDbCurve>();
     if (!contour)

@@ -151,11 +151,9 @@ TEST_F(ContourBoundaryTest, ChordThatLeavesTheBoundaryIsDropped)
 {
     // An L-shaped boundary: the straight contour from (10, 90) to (90, 90)
     // crosses its notch; the piece across the notch lies outside.
-    const ZcGePoint3d corners[6] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {60, 100, 0}, {60, 80, 0}, {40, 80, 0}};
     ZcDbObjectId b;
     const ZcGePoint3d shape[8] = {{0, 0, 0},    {100, 0, 0},  {100, 100, 0}, {60, 100, 0},
                                   {60, 80, 0},  {40, 80, 0},  {40, 100, 0},  {0, 100, 0}};
-    (void)corners;
     ASSERT_EQ(SiteUtil::createPolyline(8, shape, 1, L"BOUNDARY", srcNone, nullptr, nullptr, &b), 0);
     const ZcDbObjectId c = contour({{10, 90, 3}, {90, 90, 3}});
     EXPECT_EQ(trimOutside(b, c), 0);
@@ -187,4 +185,19 @@ TEST_F(ContourBoundaryTest, PresetBoundaryTrimsNewContoursAndTheirLabels)
     ASSERT_FALSE(texts.empty());
     for (const Label& l : texts)
         EXPECT_LT(std::max(std::fabs(l.position.x - 50.0), std::fabs(l.position.y - 50.0)), 25.0);
+}
+
+TEST_F(ContourBoundaryTest, ContourThatCannotBeErasedStaysWholeWithoutPieces)
+{
+    // On a locked layer the contour cannot be replaced: its pieces must not
+    // be drawn over it.
+    const ZcDbObjectId b = square(0.0, 0.0, 50.0, 100.0);
+    const ZcDbObjectId c = contour({{10, 50, 4}, {90, 50, 4}});
+    ASSERT_EQ(SiteUtil::SetLayerState(L"MainContour", -1, -1, 1), Zcad::eOk);
+    EXPECT_NE(trimOutside(b, c), 0);
+    EXPECT_NE(trimInside(b, c), 0);
+    const auto lines = contours();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].id, c);
+    EXPECT_NEAR(lines[0].length(), 80.0, 1e-9);
 }
