@@ -199,7 +199,10 @@ TEST_F(ContourCommandsTest, ContDSwitchesContoursAndSegments)
     EXPECT_NEAR(segmentZ(), 12.4 + (12.4 + (37.2 - 12.4) * 4 / 12.0), 1e-9);
 
     // Enter keeps 3D and still converts the segments.
+    site->Seg2D();
+    ASSERT_EQ(segmentZ(), 0.0);
     ui.addAnswers({L""});
     runContD(&model);
     EXPECT_EQ(model.getContD(), 3);
+    EXPECT_NEAR(segmentZ(), 12.4 + (12.4 + (37.2 - 12.4) * 4 / 12.0), 1e-9);
 }
