@@ -12,6 +12,8 @@
 // sees results, never exceptions.
 #include "CDtm.h"
 #include "CSiteWork.h"
+#include "ContourCommands.h"
+#include "ContourDlg.h"
 #include "DtmModule.h"
 #include "PendingCommands.h"
 #include "SlopeLink.h"
@@ -55,6 +57,7 @@ public:
         const ZcRx::AppRetCode r = ZcRxZrxApp::OnInitApp(pkt);
         InitZcUiDLL();
         setModuleInstance(m_hdllInstance);
+        addContourDialogTemplate(m_hdllInstance);
         try {
             CSiteWork* site = GetQVMain();
             gDtm = new CDtm();

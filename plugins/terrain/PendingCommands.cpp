@@ -18,9 +18,6 @@ void sayMissing(const wchar_t* command)
 } // namespace
 
 // clang-format off
-void runContour(CDtm*) { sayMissing(L"Contour"); }
-void runDelAllCont(CDtm*) { sayMissing(L"DelAllCont"); }
-void runContD(CDtm*) { sayMissing(L"ContD"); }
 void runSetCont(CDtm*) { sayMissing(L"SetCont"); }
 
 void runBrkline(CDtm*) { sayMissing(L"Brkline"); }

@@ -7,10 +7,7 @@
 
 class CDtm;
 
-// Contours and contour recognition.
-void runContour(CDtm* model);
-void runDelAllCont(CDtm* model);
-void runContD(CDtm* model);
+// Contour recognition.
 void runSetCont(CDtm* model);
 
 // Break lines, triangle deletion and the triangulation settings.

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "AppTestSupport.h"
 #include "CDtm.h"
@@ -163,13 +165,16 @@ TEST_F(DtmModuleTest, TriangulationAndFacesFromTheCommandLine)
     EXPECT_TRUE(dtmtest::faces(db()).empty());
 }
 
+// The commands whose work this build has; every other one says it is missing.
+const std::set<std::wstring> kBuiltCommands = {
+    L"Triangulate", L"TriToFace", L"DelFace", L"delDtmData", L"Contour", L"DelAllCont", L"ContD"};
+
 TEST_F(DtmModuleTest, CommandsNotInThisBuildSaySo)
 {
     ASSERT_TRUE(app->loadModule(kDtmModule));
     for (const wchar_t* name : kTable) {
         const std::wstring local = name;
-        if (local == L"Triangulate" || local == L"TriToFace" || local == L"DelFace" ||
-            local == L"delDtmData")
+        if (kBuiltCommands.count(local))
             continue;
         ui.clearTranscript();
         EXPECT_EQ(run(local), RTNORM) << local;

@@ -1,0 +1,163 @@
+// ContourCommands.cpp - the contour commands: Contour, DelAllCont and ContD.
+//
+// The drawing of contours, their labels and their 2D/3D conversion belong
+// to the terrain model; these handlers choose the range, ask the user and
+// call the model in order.
+#include "ContourCommands.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "CDtm.h"
+#include "CSiteWork.h"
+#include "ContourDlg.h"
+#include "HostFormat.h"
+#include "HostWindow.h"
+#include "SiteUtil.h"
+#include "ZcEd.h"
+
+namespace {
+
+inline constexpr const wchar_t* kMsgNoMainDb = L"\n메인 DB 가 없습니다.";
+inline constexpr const wchar_t* kMsgNoTin = L"삼각망 데이타가 없습니다.";
+inline constexpr const wchar_t* kMsgDeleteOld = L"기존 등고선을 삭제 할까요?";
+inline constexpr const wchar_t* kMsgDone = L"\n등고선 작업이 완료되었습니다.";
+inline constexpr const wchar_t* kMsgNow3D = L"현재 3차원입니다.";
+inline constexpr const wchar_t* kMsgNow2D = L"현재 2차원입니다.";
+inline constexpr const wchar_t* kPromptDim = L"\n등고선, 현황선[2D(2)/3D(3)]<%s>:";
+inline constexpr const wchar_t* kMsgOutOfMemory = L"메모리가 부족하여 중지합니다.";
+inline constexpr const wchar_t* kMsgFailed = L"등고선 계산 실패";
+
+// Runs a handler body; an exception ends the command with a message
+// instead of leaving the module.
+template <class Body> void guarded(Body body)
+{
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(kMsgOutOfMemory, MB_ICONERROR);
+    } catch (...) {
+        AfxMessageBox(kMsgFailed, MB_ICONERROR);
+    }
+}
+
+CSiteWork* surveyDatabase()
+{
+    CSiteWork* sw = GetQVMain();
+    if (!sw)
+        AfxMessageBox(kMsgNoMainDb, MB_ICONERROR);
+    return sw;
+}
+
+void giveBackMainWindow()
+{
+    if (CWnd* frame = zcedGetZcadFrame()) {
+        frame->EnableWindow(TRUE);
+        frame->SetFocus();
+    }
+}
+
+} // namespace
+
+void presetContourRange(double lowest, double highest, double& minimum, double& maximum)
+{
+    long long low = static_cast<long long>(std::floor(lowest));
+    low -= ((low % 5) + 5) % 5;
+    minimum = static_cast<double>(low);
+    maximum = std::ceil(highest);
+}
+
+void runContour(CDtm* model)
+{
+    guarded([&] {
+        CSiteWork* sw = surveyDatabase();
+        if (!sw)
+            return;
+        if (!model || model->getNOfTri() == 0) {
+            AfxMessageBox(kMsgNoTin, MB_ICONERROR);
+            return;
+        }
+        double lowest = 0.0, highest = 0.0, interval = 1.0;
+        const bool noPoints = sw->pointHandles.empty();
+        model->getContRange(lowest, highest, interval);
+        if (!noPoints) {
+            double lo = std::numeric_limits<double>::infinity();
+            double hi = -lo;
+            for (const CString& h : sw->pointHandles) {
+                SurvPoint pt;
+                if (sw->getPointData(h, pt) != 0)
+                    continue;
+                lo = std::min(lo, pt.z);
+                hi = std::max(hi, pt.z);
+            }
+            if (lo <= hi) {
+                lowest = lo;
+                highest = hi;
+            }
+        }
+        CContDlg dlg;
+        dlg.lowestElevation = lowest;
+        dlg.highestElevation = highest;
+        presetContourRange(lowest, highest, dlg.minimum, dlg.maximum);
+        dlg.mainInterval = 1.0;
+        dlg.indexInterval = 5.0;
+        if (dlg.DoModal() != IDOK) {
+            giveBackMainWindow();
+            return;
+        }
+        if (!(dlg.minimum < dlg.maximum) || !(dlg.mainInterval > 0.0))
+            return;
+        model->setContRange(dlg.minimum, dlg.maximum, dlg.mainInterval);
+        SiteUtil::setUndoMark();
+        ads_name old;
+        if (SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, old) > 0) {
+            zcedSSFree(old);
+            if (MessageBoxW(zdsw_zcadMainWnd(), kMsgDeleteOld, L"", MB_YESNO | MB_ICONQUESTION) == IDYES)
+                model->DeleteAllContObj();
+        }
+        model->Contour();
+        SiteUtil::redraw();
+        zcutPrintf(kMsgDone);
+        // Without survey points the range shown was the model's own: keep it.
+        if (noPoints)
+            model->setContRange(lowest, highest, dlg.mainInterval);
+    });
+}
+
+void runDelAllCont(CDtm* model)
+{
+    guarded([&] {
+        SiteUtil::setUndoMark();
+        if (model)
+            model->DeleteAllContObj();
+    });
+}
+
+void runContD(CDtm* model)
+{
+    guarded([&] {
+        CSiteWork* sw = surveyDatabase();
+        if (!sw)
+            return;
+        const bool now3D = !model || model->getContD() == 3;
+        const wchar_t* proposal = now3D ? L"3" : L"2";
+        AfxMessageBox(now3D ? kMsgNow3D : kMsgNow2D, MB_ICONINFORMATION);
+        zcedInitGet(0, L"2 3");
+        wchar_t answer[16] = {};
+        const int rc = zcedGetKword(hostFormat(kPromptDim, proposal).c_str(), answer);
+        if (rc != RTNORM && rc != RTNONE)
+            return;
+        const std::wstring chosen = rc == RTNORM ? answer : proposal;
+        const bool to3D = chosen != L"2";
+        SiteUtil::setUndoMark();
+        if (model)
+            model->setCont3D(to3D);
+        sw->seg3D = to3D;
+        if (to3D)
+            sw->Seg3D();
+        else
+            sw->Seg2D();
+        SiteUtil::redraw();
+    });
+}

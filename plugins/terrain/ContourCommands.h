@@ -1,0 +1,26 @@
+// ContourCommands.h - the contour commands of the terrain plug-in:
+// Contour (settings dialog, then the model draws the contours), DelAllCont
+// (erases every contour and label) and ContD (contours and survey segments
+// between 2D and 3D).
+//
+// The module shell owns the terrain model and registers the commands; each
+// handler here takes the module's model (null when it has none) so that
+// the shell's registered functions are one-line wrappers:
+//   static void cmdContour() { runContour(gDtm); }
+// Nothing escapes a handler: failures are shown and the drawing is left as
+// it was.
+#ifndef PLUGINS_TERRAIN_CONTOURCOMMANDS_H
+#define PLUGINS_TERRAIN_CONTOURCOMMANDS_H
+
+class CDtm;
+
+void runContour(CDtm* model);
+void runDelAllCont(CDtm* model);
+void runContD(CDtm* model);
+
+// The contour range proposed for survey points from lowest to highest:
+// the minimum is floor(lowest) lowered to a multiple of 5 (17.2 gives 15,
+// -0.5 gives -5), the maximum ceil(highest).
+void presetContourRange(double lowest, double highest, double& minimum, double& maximum);
+
+#endif // PLUGINS_TERRAIN_CONTOURCOMMANDS_H

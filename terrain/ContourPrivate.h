@@ -1,0 +1,111 @@
+// ContourPrivate.h - what the contour sources of the terrain library share:
+// their messages (one place, byte-exact), the level and index rules of a
+// contour range, the label text of a level, and the contour extended data.
+//
+// The level rules live here once so that the driver, the level table and
+// the one-triangle contouring cannot disagree about which levels a range
+// holds or which of them are index contours.
+#ifndef TERRAIN_CONTOURPRIVATE_H
+#define TERRAIN_CONTOURPRIVATE_H
+
+#include <string>
+#include <vector>
+
+#include "DtmPrivate.h"
+#include "ZcDbCore.h"
+
+namespace dtm {
+
+// ---- Messages -------------------------------------------------------------
+inline constexpr const wchar_t* kMsgTraceFailed = L"NSCotour failed";
+inline constexpr const wchar_t* kMsgObjectsFailed = L"Making contour lines object2";
+inline constexpr const wchar_t* kMsgContourFailed = L"등고선 계산 실패";
+inline constexpr const wchar_t* kMsgCheckInterval = L"주곡선 간격을 확인하시오";
+inline constexpr const wchar_t* kMsgContourOutOfMemory = L"\nOut of memory.";
+inline constexpr const wchar_t* kMsgNoElevationHere = L"\n지반고를 계산할 수 없는 지점입니다.";
+inline constexpr const wchar_t* kCaptionEnglishError = L"Error";
+
+// ---- Levels -----------------------------------------------------------------
+
+// Number of levels min + k * interval (k = 0, 1, ...) that do not exceed
+// max. A level that misses max only by the rounding of the sum still
+// counts (0 to 0.3 by 0.1 has four levels). 0 when max is below min, when
+// the interval is not a positive finite number, or when the range holds
+// more levels than an int counts (-1 then: too many to hold).
+long long contourLevelCount(double min, double max, double interval);
+
+// Level k of the range.
+inline double contourLevel(double min, double interval, long long k)
+{
+    return min + static_cast<double>(k) * interval;
+}
+
+// Every how many levels an index contour comes: int(index / interval +
+// 1e-7), at least 1 (an index interval below the main interval makes every
+// level an index contour rather than dividing by zero).
+int indexRatio(double indexInterval, double interval);
+
+// Set by the tracer when the user's break ended a level: the host answers a
+// break only once, so the driver learns from this that the run must end.
+bool& traceBreakSeen();
+
+// ---- Crossings of a run ---------------------------------------------------------
+
+// The crossings of every level of a contour run, found without scanning
+// every edge at every level: one pass over the edges notes which levels each
+// edge spans, and each level then reads its own edges. The result of
+// crossings() is exactly that of CDtm::NSInterP (same edges, same order,
+// same arithmetic). The edge lists of a window of consecutive levels are
+// held at a time, never more entries than the run has edges (or than its
+// largest level has crossings), so memory stays that of one level's work
+// arrays however many levels the run has.
+class ZWQVDTM_FOR_TEST LevelCrossings {
+public:
+    // edges: edgeCount rows of two 1-based point numbers; z: the (lifted)
+    // point elevations; levels: levelCount values in ascending order. The
+    // arrays must outlive the object.
+    LevelCrossings(int** edges, int edgeCount, const double* z, const double* levels, int levelCount);
+    // Notes the levels of every edge. False when memory runs out.
+    bool prepare();
+    // The crossings of level m, written as NSInterP writes them (the output
+    // arrays hold edgeCount entries). False when memory runs out.
+    bool crossings(int m, const double* x, const double* y, int outEdge[], double outX[], double outY[],
+                   int& count);
+
+private:
+    bool fillWindow(int first);
+
+    int** mEdges;
+    int mEdgeCount;
+    const double* mZ;
+    const double* mLevels;
+    int mLevelCount;
+    std::vector<int> mFirst;      // per edge: first level it spans
+    std::vector<int> mLast;       // per edge: last level it spans (below first: none)
+    std::vector<long long> mCount; // per level: crossings
+    int mWindowBegin = 0;          // levels held: [begin, end)
+    int mWindowEnd = 0;
+    std::vector<long long> mOffset; // per held level: start in mBucket (one more at the end)
+    std::vector<int> mBucket;       // edge numbers of the held levels, level by level
+};
+
+// ---- Labels -------------------------------------------------------------------
+
+// The text of a contour label for a level: the level rounded to 3 decimals
+// without trailing zeros ("102", "102.5", "-3.25").
+std::wstring levelLabel(double level);
+
+// ---- Extended data ------------------------------------------------------------
+
+// The contour tag: (1001 QUARVELO) (1002 "{") (1000 "SOURCE=202")
+// (1000 "ELEV=%0.3f") (1002 "}"). Released with zcutRelRb; null when memory
+// runs out.
+resbuf* contourXData(double level);
+
+// The level named by the ELEV entry of a QUARVELO chain (key matched
+// ignoring case, number read after "ELEV="); false when there is none.
+bool readElevEntry(const resbuf* chain, double& level);
+
+} // namespace dtm
+
+#endif // TERRAIN_CONTOURPRIVATE_H
