@@ -12,6 +12,9 @@ plug-in, and saves. Checked here, independently of the host's own reader:
     deletes no triangle), all on the layer TRIFACE;
   - every face carries the suite's group of the application QUARVELO,
     (1001 QUARVELO) (1002 "{") (1000 "SOURCE=201") (1002 "}");
+  - the contours are there: polylines of source 202 on MainContour and
+    IndexContour, each at the level its ELEV tag names, every metre within
+    the survey's heights, the index contours on multiples of five metres;
   - the run said that the faces were made, and showed no error box.
 
   check_demo.py --build BUILD_DIR --source SOURCE_DIR
@@ -56,6 +59,20 @@ def check(drawing, transcript):
             problems.append(f"face {face.dxf.handle} on layer {face.dxf.layer}")
         if len(problems) > 20:
             break
+
+    levels = set()
+    for layer in ("MainContour", "IndexContour"):
+        for line in doc.modelspace().query(f'LWPOLYLINE[layer=="{layer}"]'):
+            tags = [t.value for t in line.get_xdata("QUARVELO")] if line.has_xdata("QUARVELO") else []
+            elev = [float(t[5:]) for t in tags if isinstance(t, str) and t.startswith("ELEV=")]
+            if "SOURCE=202" not in tags or len(elev) != 1 or abs(elev[0] - line.dxf.elevation) > 1e-9:
+                problems.append(f"contour {line.dxf.handle}: tags {tags}, elevation {line.dxf.elevation}")
+                continue
+            if abs(elev[0] - round(elev[0])) > 1e-9 or (layer == "IndexContour") != (round(elev[0]) % 5 == 0):
+                problems.append(f"contour {line.dxf.handle} at {elev[0]} on {layer}")
+            levels.add(round(elev[0]))
+    if not levels or min(levels) < 98 or max(levels) > 158 or len(levels) < 50:
+        problems.append(f"contour levels {sorted(levels)}")
 
     if FACES_MADE not in transcript:
         problems.append("the transcript does not say that the faces were made")
