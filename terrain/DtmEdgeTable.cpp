@@ -1,6 +1,7 @@
 // DtmEdgeTable.cpp - the sorted edge look-up table: every side of every
-// triangle is numbered by bisection in it rather than by a scan of the
-// edges, so that building a TIN or its adjacency grows as T log E.
+// triangle is numbered through it rather than by a scan of the edges, so
+// that building a TIN or its adjacency grows with the number of triangles,
+// not with its square.
 #include <algorithm>
 #include <new>
 
@@ -18,23 +19,65 @@ int compareEdgeRecords(const void* a, const void* b)
     return r->hi < s->hi ? -1 : 1;
 }
 
-bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table)
+namespace {
+
+// The table sorted by a counting sort on the lower number (a TIN has
+// millions of edges, but each point only a few), then each run by the
+// higher number; first receives the start of each lower number's run.
+bool sortEdges(int** edgeRows, int count, std::vector<EdgeRecord>& table, std::vector<int>& first)
 {
     try {
+        int maxLo = 0;
+        for (int i = 0; i < count; ++i)
+            maxLo = std::max(maxLo, std::min(edgeRows[i][0], edgeRows[i][1]));
+        first.assign(static_cast<std::size_t>(maxLo) + 2, 0);
+        for (int i = 0; i < count; ++i) {
+            const int lo = std::max(0, std::min(edgeRows[i][0], edgeRows[i][1]));
+            ++first[static_cast<std::size_t>(lo) + 1];
+        }
+        for (std::size_t k = 1; k < first.size(); ++k)
+            first[k] += first[k - 1];
+        std::vector<int> next(first.begin(), first.end() - 1);
         table.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const int a = edgeRows[i][0];
+            const int b = edgeRows[i][1];
+            const int lo = std::max(0, std::min(a, b));
+            table[static_cast<std::size_t>(next[static_cast<std::size_t>(lo)]++)] = {i + 1, std::min(a, b), std::max(a, b)};
+        }
+        auto byHigher = [](const EdgeRecord& r, const EdgeRecord& s) { return compareEdgeRecords(&r, &s) < 0; };
+        for (std::size_t k = 0; k + 1 < first.size(); ++k)
+            if (first[k + 1] - first[k] > 1)
+                std::sort(table.begin() + first[k], table.begin() + first[k + 1], byHigher);
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (int i = 0; i < count; ++i) {
-        const int a = edgeRows[i][0];
-        const int b = edgeRows[i][1];
-        table[static_cast<std::size_t>(i)] = {i + 1, std::min(a, b), std::max(a, b)};
-    }
-    // The comparison never ties, so the order is the same as a stable sort's.
-    std::sort(table.begin(), table.end(), [](const EdgeRecord& r, const EdgeRecord& s) {
-        return compareEdgeRecords(&r, &s) < 0;
-    });
-    return true;
+}
+
+} // namespace
+
+bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table)
+{
+    std::vector<int> first;
+    return sortEdges(edgeRows, count, table, first);
+}
+
+bool EdgeIndex::build(int** edgeRows, int count)
+{
+    return sortEdges(edgeRows, count, mTable, mFirst);
+}
+
+int EdgeIndex::find(int p, int q) const
+{
+    const int lo = std::min(p, q);
+    const int hi = std::max(p, q);
+    if (lo < 0 || static_cast<std::size_t>(lo) + 1 >= mFirst.size())
+        return -1;
+    for (int i = mFirst[static_cast<std::size_t>(lo)]; i < mFirst[static_cast<std::size_t>(lo) + 1]; ++i)
+        if (mTable[static_cast<std::size_t>(i)].hi == hi)
+            return mTable[static_cast<std::size_t>(i)].edge;
+    return -1;
 }
 
 int findFirstEdgeRecord(const EdgeRecord* table, int lo, int hi, int key)

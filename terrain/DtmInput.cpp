@@ -1,6 +1,8 @@
 // DtmInput.cpp - filling the terrain model before a triangulation: its
 // points, from the survey database or from plain values, and its break
 // segments, from survey segments or from index pairs.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -35,19 +37,43 @@ void rebuildAfterBreakLines(CDtm& m, bool rebuild)
 
 } // namespace
 
+// True when two points that take part in the triangulation (without 0x1
+// and 0x80) lie closer than 1e-8 in plan: what the survey database's
+// duplicate check settles.
+static bool hasCoincidentPoints(const std::vector<DtmPoint>& points)
+{
+    std::vector<const DtmPoint*> usable;
+    usable.reserve(points.size());
+    for (const DtmPoint& p : points)
+        if (!(p.flags & (attrNoTin | attrPurge)))
+            usable.push_back(&p);
+    std::sort(usable.begin(), usable.end(), [](const DtmPoint* a, const DtmPoint* b) {
+        return a->x < b->x || (a->x == b->x && a->y < b->y);
+    });
+    for (std::size_t i = 0; i < usable.size(); ++i)
+        for (std::size_t j = i + 1; j < usable.size() && usable[j]->x - usable[i]->x < 1e-8; ++j)
+            if (std::hypot(usable[j]->x - usable[i]->x, usable[j]->y - usable[i]->y) < 1e-8)
+                return true;
+    return false;
+}
+
 void CDtm::setPointList(std::vector<CString>& handles)
 {
     CSiteWork* sw = GetQVMain();
     if (!sw)
         return;
-    try {
-        clearMemory();
-        sw->deleteDupPts();
+    // The survey database settles coincident points before they are read.
+    // Loading its whole list, the points are read first and the database is
+    // asked only when two of them coincide (it then reads every point
+    // itself), which spares a million-point drawing a second reading.
+    const bool wholeList = &handles == &sw->pointHandles;
+    auto load = [&]() {
         const int count = static_cast<int>(handles.size());
         std::unique_ptr<CProgressBar> bar;
         if (count > 10000)
             bar = std::make_unique<CProgressBar>(1, 100, 1);
         points.reserve(handles.size());
+        handleIndex.reserve(handles.size());
         SurvPoint sp;
         for (int i = 0; i < count; ++i) {
             if (bar)
@@ -63,6 +89,17 @@ void CDtm::setPointList(std::vector<CString>& handles)
             const int index = static_cast<int>(points.size());
             points.push_back(p);
             handleIndex.emplace(sp.handle, index);
+        }
+    };
+    try {
+        clearMemory();
+        if (!wholeList)
+            sw->deleteDupPts();
+        load();
+        if (wholeList && hasCoincidentPoints(points)) {
+            sw->deleteDupPts();
+            clearMemory();
+            load();
         }
     } catch (const std::bad_alloc&) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);

@@ -199,6 +199,19 @@ void CDtm::packSteinerPoints()
     dtm::rebuildSurveyIndex(*sw);
 }
 
+// False when a purge would find nothing: the model was loaded from the
+// survey database's whole list, in order, and none of its points carries
+// 0x80 or 0x100 (nor is unreadable, or it would not be in the model).
+static bool needsPurge(const CDtm& m, const CSiteWork& sw)
+{
+    if (m.points.size() != sw.pointHandles.size() || m.handleIndex.size() != m.points.size())
+        return true;
+    for (std::size_t i = 0; i < m.points.size(); ++i)
+        if (m.points[i].id != static_cast<int>(i) || (m.points[i].flags & (attrPurge | attrPurge2)))
+            return true;
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 
 int CDtm::Tin()
@@ -209,7 +222,7 @@ int CDtm::Tin()
         return 0;
     }
     const bool published = GetQVDtm() == this;
-    if (published) {
+    if (published && needsPurge(*this, *sw)) {
         const int before = sw->GetNOfPts();
         packSteinerPoints();
         // Purged points move the later ones up the survey list: the model's
@@ -452,8 +465,8 @@ int CDtm::Tin()
         edges[i][1] = std::max(pa, pb);
     }
     nEdges = E;
-    std::vector<dtm::EdgeRecord> table;
-    if (!dtm::buildEdgeTable(edges, E, table)) {
+    dtm::EdgeIndex index;
+    if (!index.build(edges, E)) {
         dropArrays();
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionError);
         return 0;
@@ -469,7 +482,7 @@ int CDtm::Tin()
         }
         triDeleted[t] = false;
         for (int k = 0; k < 3; ++k) {
-            const int e = dtm::findEdgeNumber(table.data(), E, tri[k], tri[(k + 1) % 3]);
+            const int e = index.find(tri[k], tri[(k + 1) % 3]);
             if (e > 0)
                 ++edgeUse[e - 1];
         }

@@ -27,8 +27,8 @@
 #ifndef TERRAIN_CDTM_H
 #define TERRAIN_CDTM_H
 
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CString.h"
@@ -405,7 +405,7 @@ public:
 
     std::vector<DtmPoint> points;           // load order; position = model index
     std::vector<ContourVertex> contVertices; // vertices of the level being traced
-    std::map<std::wstring, int> handleIndex; // survey handle text -> model index
+    std::unordered_map<std::wstring, int> handleIndex; // survey handle text -> model index
     int* triangles = nullptr;     // 3 point numbers (1-based) per triangle
     int** edgeLinks = nullptr;    // per edge 6 ints, only during a contour run
     int** edges = nullptr;        // per edge 2 point numbers (1-based), lower first
