@@ -29,7 +29,6 @@
 #include "QVMesh.h"
 #include "ZcDbDatabase.h"
 
-void probe3(CSiteWork* sw);
 namespace {
 
 constexpr int kPoints = 1000000;
@@ -94,7 +93,6 @@ void BM_TinMillionPoints(benchmark::State& state)
         state.SkipWithError("the drawing does not hold the million points");
         return;
     }
-    if (getenv("PROBE")) { probe3(s.site.get()); state.SkipWithError("probe"); return; }
     double purge = 0.0, read = 0.0, generator = 0.0, rest = 0.0;
     for (auto _ : state) {
         CDtm model;
