@@ -185,7 +185,6 @@ TEST(TinProgress, ShowsTheValueModuloOneHundred)
 TEST_F(TerrainTest, PublishingRegistersTheMessageFilterOnce)
 {
     CDtm first, second;
-    const int before = CDtm::MsgHookRegistered;
     SetQVDtm(&first);
     EXPECT_EQ(CDtm::MsgHookRegistered, 1);
     SetQVDtm(&second);
@@ -193,7 +192,6 @@ TEST_F(TerrainTest, PublishingRegistersTheMessageFilterOnce)
     EXPECT_EQ(CDtm::MsgHookRegistered, 1);
     SetQVDtm(nullptr);
     EXPECT_EQ(GetQVDtm(), nullptr);
-    (void)before;
 }
 
 TEST_F(TerrainTest, PointPairBreakLinesGrowByOneHundred)
