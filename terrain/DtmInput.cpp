@@ -81,7 +81,7 @@ void CDtm::setPointList(std::vector<CString>& handles)
             if (sw->getPointData(handles[static_cast<std::size_t>(i)], sp) != 0)
                 continue;
             DtmPoint p;
-            p.id = sw->getPtIndex(sp.handle);
+            p.id = sp.index; // the survey index of its handle, as read
             p.flags = sp.attrib;
             p.x = sp.x;
             p.y = sp.y;

@@ -292,8 +292,7 @@ int CDtm::getPtIndex(const wchar_t* handle)
 {
     if (!handle)
         return -1;
-    auto it = handleIndex.find(handle);
-    return it == handleIndex.end() ? -1 : it->second;
+    return handleIndex.find(handle);
 }
 
 bool CDtm::getPtsOfTri(int tri, int& a, int& b, int& c)

@@ -230,8 +230,9 @@ int CDtm::Tin()
         if (sw->GetNOfPts() != before && !handleIndex.empty()) {
             for (DtmPoint& p : points)
                 p.id = -1;
-            for (const auto& [handle, index] : handleIndex)
-                points[static_cast<std::size_t>(index)].id = sw->getPtIndex(handle.c_str());
+            handleIndex.forEach([&](const wchar_t* handle, int index) {
+                points[static_cast<std::size_t>(index)].id = sw->getPtIndex(handle);
+            });
         }
     }
     if (getNOfPts() < 3) {
