@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "CDtm.h"
 #include "CProgressBar.h"
@@ -42,17 +44,17 @@ void rebuildAfterBreakLines(CDtm& m, bool rebuild)
 // duplicate check settles.
 static bool hasCoincidentPoints(const std::vector<DtmPoint>& points)
 {
-    std::vector<const DtmPoint*> usable;
+    // Plan positions in one flat array: sorting a million of them is the
+    // larger part of this check.
+    std::vector<std::pair<double, double>> usable;
     usable.reserve(points.size());
     for (const DtmPoint& p : points)
         if (!(p.flags & (attrNoTin | attrPurge)))
-            usable.push_back(&p);
-    std::sort(usable.begin(), usable.end(), [](const DtmPoint* a, const DtmPoint* b) {
-        return a->x < b->x || (a->x == b->x && a->y < b->y);
-    });
+            usable.emplace_back(p.x, p.y);
+    std::sort(usable.begin(), usable.end());
     for (std::size_t i = 0; i < usable.size(); ++i)
-        for (std::size_t j = i + 1; j < usable.size() && usable[j]->x - usable[i]->x < 1e-8; ++j)
-            if (std::hypot(usable[j]->x - usable[i]->x, usable[j]->y - usable[i]->y) < 1e-8)
+        for (std::size_t j = i + 1; j < usable.size() && usable[j].first - usable[i].first < 1e-8; ++j)
+            if (std::hypot(usable[j].first - usable[i].first, usable[j].second - usable[i].second) < 1e-8)
                 return true;
     return false;
 }
