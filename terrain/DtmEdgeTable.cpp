@@ -19,53 +19,48 @@ int compareEdgeRecords(const void* a, const void* b)
     return r->hi < s->hi ? -1 : 1;
 }
 
-namespace {
-
-// The table sorted by a counting sort on the lower number (a TIN has
-// millions of edges, but each point only a few), then each run by the
-// higher number; first receives the start of each lower number's run.
-bool sortEdges(int** edgeRows, int count, std::vector<EdgeRecord>& table, std::vector<int>& first)
+bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table)
 {
     try {
-        int maxLo = 0;
-        for (int i = 0; i < count; ++i)
-            maxLo = std::max(maxLo, std::min(edgeRows[i][0], edgeRows[i][1]));
-        first.assign(static_cast<std::size_t>(maxLo) + 2, 0);
-        for (int i = 0; i < count; ++i) {
-            const int lo = std::max(0, std::min(edgeRows[i][0], edgeRows[i][1]));
-            ++first[static_cast<std::size_t>(lo) + 1];
-        }
-        for (std::size_t k = 1; k < first.size(); ++k)
-            first[k] += first[k - 1];
-        std::vector<int> next(first.begin(), first.end() - 1);
         table.resize(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const int a = edgeRows[i][0];
             const int b = edgeRows[i][1];
-            const int lo = std::max(0, std::min(a, b));
-            table[static_cast<std::size_t>(next[static_cast<std::size_t>(lo)]++)] = {i + 1, std::min(a, b), std::max(a, b)};
+            table[static_cast<std::size_t>(i)] = {i + 1, std::min(a, b), std::max(a, b)};
         }
-        auto byHigher = [](const EdgeRecord& r, const EdgeRecord& s) { return compareEdgeRecords(&r, &s) < 0; };
-        for (std::size_t k = 0; k + 1 < first.size(); ++k)
-            if (first[k + 1] - first[k] > 1)
-                std::sort(table.begin() + first[k], table.begin() + first[k + 1], byHigher);
+        std::sort(table.begin(), table.end(),
+                  [](const EdgeRecord& r, const EdgeRecord& s) { return compareEdgeRecords(&r, &s) < 0; });
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-} // namespace
-
-bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table)
-{
-    std::vector<int> first;
-    return sortEdges(edgeRows, count, table, first);
-}
-
 bool EdgeIndex::build(int** edgeRows, int count)
 {
-    return sortEdges(edgeRows, count, mTable, mFirst);
+    try {
+        int maxLo = 0;
+        for (int i = 0; i < count; ++i)
+            maxLo = std::max(maxLo, std::min(edgeRows[i][0], edgeRows[i][1]));
+        mFirst.assign(static_cast<std::size_t>(maxLo) + 2, 0);
+        for (int i = 0; i < count; ++i)
+            ++mFirst[static_cast<std::size_t>(std::max(0, std::min(edgeRows[i][0], edgeRows[i][1]))) + 1];
+        for (std::size_t k = 1; k < mFirst.size(); ++k)
+            mFirst[k] += mFirst[k - 1];
+        std::vector<int> next(mFirst.begin(), mFirst.end() - 1);
+        mHigher.resize(static_cast<std::size_t>(count));
+        mEdge.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const int a = edgeRows[i][0];
+            const int b = edgeRows[i][1];
+            const std::size_t at = static_cast<std::size_t>(next[static_cast<std::size_t>(std::max(0, std::min(a, b)))]++);
+            mHigher[at] = std::max(a, b);
+            mEdge[at] = i + 1;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 int EdgeIndex::find(int p, int q) const
@@ -74,9 +69,10 @@ int EdgeIndex::find(int p, int q) const
     const int hi = std::max(p, q);
     if (lo < 0 || static_cast<std::size_t>(lo) + 1 >= mFirst.size())
         return -1;
-    for (int i = mFirst[static_cast<std::size_t>(lo)]; i < mFirst[static_cast<std::size_t>(lo) + 1]; ++i)
-        if (mTable[static_cast<std::size_t>(i)].hi == hi)
-            return mTable[static_cast<std::size_t>(i)].edge;
+    const int end = mFirst[static_cast<std::size_t>(lo) + 1];
+    for (int i = mFirst[static_cast<std::size_t>(lo)]; i < end; ++i)
+        if (mHigher[static_cast<std::size_t>(i)] == hi)
+            return mEdge[static_cast<std::size_t>(i)];
     return -1;
 }
 

@@ -134,20 +134,22 @@ ZWQVDTM_FOR_TEST int compareEdgeRecords(const void* a, const void* b);
 // in either order). False when memory runs out.
 ZWQVDTM_FOR_TEST bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table);
 
-// The sorted table with the position of each lower point number's run, so
-// that an edge is found without a search: the TIN build and the neighbour
-// table look up every side of every triangle.
+// The edges grouped by lower point number, with the position of each
+// group, so that an edge is found without a search: the TIN build and the
+// neighbour table look up every side of every triangle. A group holds only
+// the higher numbers (and, beside them, the edge numbers), so that a
+// look-up reads one short run of memory.
 class ZWQVDTM_FOR_TEST EdgeIndex {
 public:
     // False when memory runs out.
     bool build(int** edgeRows, int count);
     // Number of the edge joining point numbers p and q (either order); -1.
     int find(int p, int q) const;
-    const std::vector<EdgeRecord>& table() const { return mTable; }
 
 private:
-    std::vector<EdgeRecord> mTable;
-    std::vector<int> mFirst; // run of lower number k: mFirst[k] .. mFirst[k + 1] - 1
+    std::vector<int> mFirst; // group of lower number k: mFirst[k] .. mFirst[k + 1] - 1
+    std::vector<int> mHigher;
+    std::vector<int> mEdge;
 };
 // Index of the first record whose lower number is key, by bisection between
 // lo and hi (inclusive); -1 when none.

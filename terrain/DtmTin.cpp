@@ -435,7 +435,13 @@ int CDtm::Tin()
     }
     std::fill(edgeUse, edgeUse + E, static_cast<signed char>(0));
     const int nMapped = static_cast<int>(vertexToModel.size());
-    auto modelNumber = [&](int vertex) { return vertexToModel[static_cast<std::size_t>(vertex)] + 1; };
+    // When every point took part, vertex v is model point v (the added ones
+    // follow in both lists): the mapping of millions of corners then reads
+    // no table.
+    const bool sameNumbers = nInput == nPts;
+    auto modelNumber = [&](int vertex) {
+        return sameNumbers ? vertex + 1 : vertexToModel[static_cast<std::size_t>(vertex)] + 1;
+    };
 
     // Abandons the build: the survey points made by this run go again.
     auto abandon = [&]() {

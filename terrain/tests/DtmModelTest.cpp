@@ -147,21 +147,25 @@ TEST(DtmModel, LookUpsRefuseIndexesOutsideTheArrays)
     EXPECT_EQ(keep.x, 5);
 }
 
-TEST(EdgeTable, FindsEdgesByBisection)
+TEST(EdgeTable, FindsEdgesByBisectionAndByIndex)
 {
     // Edges of two triangles (1 2 3) and (2 3 4), given in mixed order.
     int rowsData[5][2] = {{2, 1}, {3, 2}, {1, 3}, {4, 2}, {3, 4}};
     int* rows[5] = {rowsData[0], rowsData[1], rowsData[2], rowsData[3], rowsData[4]};
     std::vector<dtm::EdgeRecord> table;
     ASSERT_TRUE(dtm::buildEdgeTable(rows, 5, table));
+    dtm::EdgeIndex index; // the same look-up without a search
+    ASSERT_TRUE(index.build(rows, 5));
     for (std::size_t i = 1; i < table.size(); ++i)
         EXPECT_LT(dtm::compareEdgeRecords(&table[i - 1], &table[i]), 0);
     struct Row {
         int p, q, edge;
     };
     for (const Row& r : {Row{1, 2, 1}, Row{2, 1, 1}, Row{3, 2, 2}, Row{3, 1, 3}, Row{2, 4, 4},
-                         Row{4, 3, 5}, Row{1, 4, -1}, Row{5, 6, -1}})
+                         Row{4, 3, 5}, Row{1, 4, -1}, Row{5, 6, -1}, Row{0, 1, -1}}) {
         EXPECT_EQ(dtm::findEdgeNumber(table.data(), 5, r.p, r.q), r.edge) << r.p << "-" << r.q;
+        EXPECT_EQ(index.find(r.p, r.q), r.edge) << r.p << "-" << r.q;
+    }
     EXPECT_EQ(dtm::findFirstEdgeRecord(table.data(), 0, 4, 2), 2);
     EXPECT_EQ(dtm::findFirstEdgeRecord(table.data(), 0, 4, 4), -1);
     int e1, e2, e3;
