@@ -1,6 +1,7 @@
 // DtmEdgeTable.cpp - the sorted edge look-up table: every side of every
-// triangle is numbered by bisection in it rather than by a scan of the
-// edges, so that building a TIN or its adjacency grows as T log E.
+// triangle is numbered through it rather than by a scan of the edges, so
+// that building a TIN or its adjacency grows with the number of triangles,
+// not with its square.
 #include <algorithm>
 #include <new>
 
@@ -22,19 +23,57 @@ bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table)
 {
     try {
         table.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const int a = edgeRows[i][0];
+            const int b = edgeRows[i][1];
+            table[static_cast<std::size_t>(i)] = {i + 1, std::min(a, b), std::max(a, b)};
+        }
+        std::sort(table.begin(), table.end(),
+                  [](const EdgeRecord& r, const EdgeRecord& s) { return compareEdgeRecords(&r, &s) < 0; });
+        return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (int i = 0; i < count; ++i) {
-        const int a = edgeRows[i][0];
-        const int b = edgeRows[i][1];
-        table[static_cast<std::size_t>(i)] = {i + 1, std::min(a, b), std::max(a, b)};
+}
+
+bool EdgeIndex::build(int** edgeRows, int count)
+{
+    try {
+        int maxLo = 0;
+        for (int i = 0; i < count; ++i)
+            maxLo = std::max(maxLo, std::min(edgeRows[i][0], edgeRows[i][1]));
+        mFirst.assign(static_cast<std::size_t>(maxLo) + 2, 0);
+        for (int i = 0; i < count; ++i)
+            ++mFirst[static_cast<std::size_t>(std::max(0, std::min(edgeRows[i][0], edgeRows[i][1]))) + 1];
+        for (std::size_t k = 1; k < mFirst.size(); ++k)
+            mFirst[k] += mFirst[k - 1];
+        std::vector<int> next(mFirst.begin(), mFirst.end() - 1);
+        mHigher.resize(static_cast<std::size_t>(count));
+        mEdge.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const int a = edgeRows[i][0];
+            const int b = edgeRows[i][1];
+            const std::size_t at = static_cast<std::size_t>(next[static_cast<std::size_t>(std::max(0, std::min(a, b)))]++);
+            mHigher[at] = std::max(a, b);
+            mEdge[at] = i + 1;
+        }
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    // The comparison never ties, so the order is the same as a stable sort's.
-    std::sort(table.begin(), table.end(), [](const EdgeRecord& r, const EdgeRecord& s) {
-        return compareEdgeRecords(&r, &s) < 0;
-    });
-    return true;
+}
+
+int EdgeIndex::find(int p, int q) const
+{
+    const int lo = std::min(p, q);
+    const int hi = std::max(p, q);
+    if (lo < 0 || static_cast<std::size_t>(lo) + 1 >= mFirst.size())
+        return -1;
+    const int end = mFirst[static_cast<std::size_t>(lo) + 1];
+    for (int i = mFirst[static_cast<std::size_t>(lo)]; i < end; ++i)
+        if (mHigher[static_cast<std::size_t>(i)] == hi)
+            return mEdge[static_cast<std::size_t>(i)];
+    return -1;
 }
 
 int findFirstEdgeRecord(const EdgeRecord* table, int lo, int hi, int key)

@@ -190,8 +190,8 @@ int CDtm::buildTriNeighbours()
         std::unique_ptr<CProgressBar> bar;
         if (nEdges > 20000)
             bar = std::make_unique<CProgressBar>(1, 100, 1);
-        std::vector<dtm::EdgeRecord> table;
-        if (!dtm::buildEdgeTable(edges, nEdges, table))
+        dtm::EdgeIndex index;
+        if (!index.build(edges, nEdges))
             return -1;
         if (bar)
             bar->SetPos(40);
@@ -204,8 +204,8 @@ int CDtm::buildTriNeighbours()
             const int lo = std::min({t[0], t[1], t[2]});
             const int hi = std::max({t[0], t[1], t[2]});
             const int mid = aMIDDLE(t[0], t[1], t[2]);
-            int e[3];
-            if (dtm::findTriangleEdges(table.data(), nEdges, lo, mid, hi, e[0], e[1], e[2]) != 0)
+            const int e[3] = {index.find(lo, mid), index.find(mid, hi), index.find(lo, hi)};
+            if (e[0] < 0 || e[1] < 0 || e[2] < 0)
                 continue;
             for (int k : e) {
                 int* slots = &edgeTri[2 * static_cast<std::size_t>(k - 1)];
@@ -223,7 +223,7 @@ int CDtm::buildTriNeighbours()
                 bar->SetPos(static_cast<int>(static_cast<long long>(c) * 30 / nTri + 70));
             const int* t = triangles + 3 * c;
             for (int k = 0; k < 3; ++k) {
-                const int e = dtm::findEdgeNumber(table.data(), nEdges, t[k], t[(k + 1) % 3]);
+                const int e = index.find(t[k], t[(k + 1) % 3]);
                 if (e < 0) {
                     dtm::freeArray(table3);
                     return -1;

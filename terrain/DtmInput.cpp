@@ -1,8 +1,12 @@
 // DtmInput.cpp - filling the terrain model before a triangulation: its
 // points, from the survey database or from plain values, and its break
 // segments, from survey segments or from index pairs.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "CDtm.h"
 #include "CProgressBar.h"
@@ -35,19 +39,43 @@ void rebuildAfterBreakLines(CDtm& m, bool rebuild)
 
 } // namespace
 
+// True when two points that take part in the triangulation (without 0x1
+// and 0x80) lie closer than 1e-8 in plan: what the survey database's
+// duplicate check settles.
+static bool hasCoincidentPoints(const std::vector<DtmPoint>& points)
+{
+    // Plan positions in one flat array: sorting a million of them is the
+    // larger part of this check.
+    std::vector<std::pair<double, double>> usable;
+    usable.reserve(points.size());
+    for (const DtmPoint& p : points)
+        if (!(p.flags & (attrNoTin | attrPurge)))
+            usable.emplace_back(p.x, p.y);
+    std::sort(usable.begin(), usable.end());
+    for (std::size_t i = 0; i < usable.size(); ++i)
+        for (std::size_t j = i + 1; j < usable.size() && usable[j].first - usable[i].first < 1e-8; ++j)
+            if (std::hypot(usable[j].first - usable[i].first, usable[j].second - usable[i].second) < 1e-8)
+                return true;
+    return false;
+}
+
 void CDtm::setPointList(std::vector<CString>& handles)
 {
     CSiteWork* sw = GetQVMain();
     if (!sw)
         return;
-    try {
-        clearMemory();
-        sw->deleteDupPts();
+    // The survey database settles coincident points before they are read.
+    // Loading its whole list, the points are read first and the database is
+    // asked only when two of them coincide (it then reads every point
+    // itself), which spares a million-point drawing a second reading.
+    const bool wholeList = &handles == &sw->pointHandles;
+    auto load = [&]() {
         const int count = static_cast<int>(handles.size());
         std::unique_ptr<CProgressBar> bar;
         if (count > 10000)
             bar = std::make_unique<CProgressBar>(1, 100, 1);
         points.reserve(handles.size());
+        handleIndex.reserve(handles.size());
         SurvPoint sp;
         for (int i = 0; i < count; ++i) {
             if (bar)
@@ -55,7 +83,7 @@ void CDtm::setPointList(std::vector<CString>& handles)
             if (sw->getPointData(handles[static_cast<std::size_t>(i)], sp) != 0)
                 continue;
             DtmPoint p;
-            p.id = sw->getPtIndex(sp.handle);
+            p.id = sp.index; // the survey index of its handle, as read
             p.flags = sp.attrib;
             p.x = sp.x;
             p.y = sp.y;
@@ -63,6 +91,17 @@ void CDtm::setPointList(std::vector<CString>& handles)
             const int index = static_cast<int>(points.size());
             points.push_back(p);
             handleIndex.emplace(sp.handle, index);
+        }
+    };
+    try {
+        clearMemory();
+        if (!wholeList)
+            sw->deleteDupPts();
+        load();
+        if (wholeList && hasCoincidentPoints(points)) {
+            sw->deleteDupPts();
+            clearMemory();
+            load();
         }
     } catch (const std::bad_alloc&) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);

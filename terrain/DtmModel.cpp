@@ -45,23 +45,24 @@ void dtm::freeRows(int**& rows, int count)
 {
     if (!rows)
         return;
-    for (int i = 0; i < count; ++i)
-        zcdbFree(rows[i]);
+    if (count > 0)
+        zcdbFree(rows[0]);
     freeArray(rows);
 }
 
 int** dtm::allocRows(int count, int width)
 {
-    int** rows = allocArray<int*>(count);
-    if (!rows)
+    int** rows = allocArray<int*>(count > 0 ? count : 1);
+    int* block = allocArray<int>(static_cast<long long>(count > 0 ? count : 1) * width);
+    if (!rows || !block) {
+        zcdbFree(rows);
+        zcdbFree(block);
         return nullptr;
-    for (int i = 0; i < count; ++i) {
-        rows[i] = allocArray<int>(width);
-        if (!rows[i]) {
-            freeRows(rows, i);
-            return nullptr;
-        }
     }
+    for (int i = 0; i < count; ++i)
+        rows[i] = block + static_cast<std::size_t>(i) * static_cast<std::size_t>(width);
+    if (count <= 0)
+        zcdbFree(block);
     return rows;
 }
 
@@ -291,8 +292,7 @@ int CDtm::getPtIndex(const wchar_t* handle)
 {
     if (!handle)
         return -1;
-    auto it = handleIndex.find(handle);
-    return it == handleIndex.end() ? -1 : it->second;
+    return handleIndex.find(handle);
 }
 
 bool CDtm::getPtsOfTri(int tri, int& a, int& b, int& c)

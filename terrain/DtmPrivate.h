@@ -62,7 +62,9 @@ template <class T> void freeArray(T*& p)
     p = nullptr;
 }
 
-// A table of rows (edges, edgeLinks): rows pointers each to width ints.
+// A table of rows (edges, edgeLinks): count pointers, each to width ints.
+// The rows lie in one block behind the first pointer, so a table is two
+// allocations however many rows it has; it is freed with freeRows only.
 void freeRows(int**& rows, int count);
 int** allocRows(int count, int width);
 
@@ -131,6 +133,24 @@ ZWQVDTM_FOR_TEST int compareEdgeRecords(const void* a, const void* b);
 // Fills and sorts the table from an edge list of count rows (point numbers
 // in either order). False when memory runs out.
 ZWQVDTM_FOR_TEST bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table);
+
+// The edges grouped by lower point number, with the position of each
+// group, so that an edge is found without a search: the TIN build and the
+// neighbour table look up every side of every triangle. A group holds only
+// the higher numbers (and, beside them, the edge numbers), so that a
+// look-up reads one short run of memory.
+class ZWQVDTM_FOR_TEST EdgeIndex {
+public:
+    // False when memory runs out.
+    bool build(int** edgeRows, int count);
+    // Number of the edge joining point numbers p and q (either order); -1.
+    int find(int p, int q) const;
+
+private:
+    std::vector<int> mFirst; // group of lower number k: mFirst[k] .. mFirst[k + 1] - 1
+    std::vector<int> mHigher;
+    std::vector<int> mEdge;
+};
 // Index of the first record whose lower number is key, by bisection between
 // lo and hi (inclusive); -1 when none.
 ZWQVDTM_FOR_TEST int findFirstEdgeRecord(const EdgeRecord* table, int lo, int hi, int key);

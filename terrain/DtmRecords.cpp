@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "CDtm.h"
@@ -555,14 +556,18 @@ int CDtm::appendPtBrklineToDict(ZcDbDatabase* db)
     try {
         // Handle texts of the model points, by model index, so that the
         // pairs can be placed again after the survey list has changed.
-        std::vector<const std::wstring*> handleOf(points.size(), nullptr);
-        for (const auto& [handle, index] : handleIndex)
-            if (index >= 0 && static_cast<std::size_t>(index) < handleOf.size() && !handleOf[index])
-                handleOf[static_cast<std::size_t>(index)] = &handle;
+        std::vector<char> paired(points.size(), 0);
+        for (int i = 0; i < 2 * nPtBrklines; ++i)
+            if (ptBrklines[i] >= 0 && static_cast<std::size_t>(ptBrklines[i]) < paired.size())
+                paired[static_cast<std::size_t>(ptBrklines[i])] = 1;
+        std::unordered_map<int, std::wstring> handleOf;
+        handleIndex.forEach([&](const wchar_t* handle, int index) {
+            if (index >= 0 && static_cast<std::size_t>(index) < paired.size() && paired[static_cast<std::size_t>(index)])
+                handleOf.emplace(index, handle);
+        });
         auto handleAt = [&](int index) -> const wchar_t* {
-            if (index < 0 || static_cast<std::size_t>(index) >= handleOf.size() || !handleOf[index])
-                return L"";
-            return handleOf[static_cast<std::size_t>(index)]->c_str();
+            auto it = handleOf.find(index);
+            return it == handleOf.end() ? L"" : it->second.c_str();
         };
         ChainBuilder chain;
         ProgressMeterGuard meter;

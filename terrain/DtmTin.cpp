@@ -199,6 +199,19 @@ void CDtm::packSteinerPoints()
     dtm::rebuildSurveyIndex(*sw);
 }
 
+// False when a purge would find nothing: the model was loaded from the
+// survey database's whole list, in order, and none of its points carries
+// 0x80 or 0x100 (nor is unreadable, or it would not be in the model).
+static bool needsPurge(const CDtm& m, const CSiteWork& sw)
+{
+    if (m.points.size() != sw.pointHandles.size() || m.handleIndex.size() != m.points.size())
+        return true;
+    for (std::size_t i = 0; i < m.points.size(); ++i)
+        if (m.points[i].id != static_cast<int>(i) || (m.points[i].flags & (attrPurge | attrPurge2)))
+            return true;
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 
 int CDtm::Tin()
@@ -209,7 +222,7 @@ int CDtm::Tin()
         return 0;
     }
     const bool published = GetQVDtm() == this;
-    if (published) {
+    if (published && needsPurge(*this, *sw)) {
         const int before = sw->GetNOfPts();
         packSteinerPoints();
         // Purged points move the later ones up the survey list: the model's
@@ -217,8 +230,9 @@ int CDtm::Tin()
         if (sw->GetNOfPts() != before && !handleIndex.empty()) {
             for (DtmPoint& p : points)
                 p.id = -1;
-            for (const auto& [handle, index] : handleIndex)
-                points[static_cast<std::size_t>(index)].id = sw->getPtIndex(handle.c_str());
+            handleIndex.forEach([&](const wchar_t* handle, int index) {
+                points[static_cast<std::size_t>(index)].id = sw->getPtIndex(handle);
+            });
         }
     }
     if (getNOfPts() < 3) {
@@ -421,7 +435,13 @@ int CDtm::Tin()
     }
     std::fill(edgeUse, edgeUse + E, static_cast<signed char>(0));
     const int nMapped = static_cast<int>(vertexToModel.size());
-    auto modelNumber = [&](int vertex) { return vertexToModel[static_cast<std::size_t>(vertex)] + 1; };
+    // When every point took part, vertex v is model point v (the added ones
+    // follow in both lists): the mapping of millions of corners then reads
+    // no table.
+    const bool sameNumbers = nInput == nPts;
+    auto modelNumber = [&](int vertex) {
+        return sameNumbers ? vertex + 1 : vertexToModel[static_cast<std::size_t>(vertex)] + 1;
+    };
 
     // Abandons the build: the survey points made by this run go again.
     auto abandon = [&]() {
@@ -452,8 +472,8 @@ int CDtm::Tin()
         edges[i][1] = std::max(pa, pb);
     }
     nEdges = E;
-    std::vector<dtm::EdgeRecord> table;
-    if (!dtm::buildEdgeTable(edges, E, table)) {
+    dtm::EdgeIndex index;
+    if (!index.build(edges, E)) {
         dropArrays();
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionError);
         return 0;
@@ -469,7 +489,7 @@ int CDtm::Tin()
         }
         triDeleted[t] = false;
         for (int k = 0; k < 3; ++k) {
-            const int e = dtm::findEdgeNumber(table.data(), E, tri[k], tri[(k + 1) % 3]);
+            const int e = index.find(tri[k], tri[(k + 1) % 3]);
             if (e > 0)
                 ++edgeUse[e - 1];
         }

@@ -203,3 +203,30 @@ TEST_F(ElevationTest, StatusBarPaneShowsTheElevationUnderTheCursor)
     coords->SetText(L"12.5<45, 0");
     EXPECT_EQ(CDtm::GetCursorPos(x, y), -5001);
 }
+
+TEST_F(ElevationTest, OnlyThePublishedModelTakesItsPaneAndFilterAway)
+{
+    auto published = std::make_unique<CDtm>();
+    published->setPointList(std::vector<DtmPoint>{pt(0, 0, 10), pt(10, 0, 20), pt(0, 10, 30)});
+    ASSERT_EQ(published->Tin(), 1);
+    SetQVDtm(published.get());
+    ZcPane* coords = zcedGetApplicationStatusBar()->GetDefaultPane(ZCSBPANE_APP_CURSORCOORD);
+    ASSERT_NE(coords, nullptr);
+    coords->SetText(L"1.000, 1.000, 0.000");
+    MSG move{};
+    move.message = WM_MOUSEMOVE;
+    CDtm::MessageHooker(&move);
+    ASSERT_NE(CDtmTestAccess::elevPane(), nullptr);
+
+    {
+        CDtm temporary(published->points);
+        ASSERT_EQ(temporary.Tin(), 1);
+    }
+    EXPECT_NE(CDtmTestAccess::elevPane(), nullptr);
+    EXPECT_EQ(CDtm::MsgHookRegistered, 1);
+
+    published.reset();
+    EXPECT_EQ(CDtmTestAccess::elevPane(), nullptr);
+    EXPECT_EQ(CDtm::MsgHookRegistered, 0);
+    SetQVDtm(nullptr); // the pointer is the plug-in's to clear
+}

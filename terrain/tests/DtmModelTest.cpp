@@ -3,6 +3,8 @@
 // model and the edge look-up table.
 #include <bit>
 #include <cstdint>
+#include <cwchar>
+#include <map>
 
 #include "DtmPrivate.h"
 #include "TerrainTestSupport.h"
@@ -145,21 +147,25 @@ TEST(DtmModel, LookUpsRefuseIndexesOutsideTheArrays)
     EXPECT_EQ(keep.x, 5);
 }
 
-TEST(EdgeTable, FindsEdgesByBisection)
+TEST(EdgeTable, FindsEdgesByBisectionAndByIndex)
 {
     // Edges of two triangles (1 2 3) and (2 3 4), given in mixed order.
     int rowsData[5][2] = {{2, 1}, {3, 2}, {1, 3}, {4, 2}, {3, 4}};
     int* rows[5] = {rowsData[0], rowsData[1], rowsData[2], rowsData[3], rowsData[4]};
     std::vector<dtm::EdgeRecord> table;
     ASSERT_TRUE(dtm::buildEdgeTable(rows, 5, table));
+    dtm::EdgeIndex index; // the same look-up without a search
+    ASSERT_TRUE(index.build(rows, 5));
     for (std::size_t i = 1; i < table.size(); ++i)
         EXPECT_LT(dtm::compareEdgeRecords(&table[i - 1], &table[i]), 0);
     struct Row {
         int p, q, edge;
     };
     for (const Row& r : {Row{1, 2, 1}, Row{2, 1, 1}, Row{3, 2, 2}, Row{3, 1, 3}, Row{2, 4, 4},
-                         Row{4, 3, 5}, Row{1, 4, -1}, Row{5, 6, -1}})
+                         Row{4, 3, 5}, Row{1, 4, -1}, Row{5, 6, -1}, Row{0, 1, -1}}) {
         EXPECT_EQ(dtm::findEdgeNumber(table.data(), 5, r.p, r.q), r.edge) << r.p << "-" << r.q;
+        EXPECT_EQ(index.find(r.p, r.q), r.edge) << r.p << "-" << r.q;
+    }
     EXPECT_EQ(dtm::findFirstEdgeRecord(table.data(), 0, 4, 2), 2);
     EXPECT_EQ(dtm::findFirstEdgeRecord(table.data(), 0, 4, 4), -1);
     int e1, e2, e3;
@@ -171,6 +177,52 @@ TEST(EdgeTable, FindsEdgesByBisection)
     const dtm::EdgeRecord one{1, 3, 5};
     EXPECT_EQ(dtm::findFirstEdgeRecord(&one, 0, 0, 2), -1);
     EXPECT_EQ(dtm::findFirstEdgeRecord(&one, 0, 0, 3), 0);
+}
+
+TEST(HandleIndex, FindsTheExactTextAndKeepsTheFirstIndex)
+{
+    DtmHandleIndex index;
+    EXPECT_TRUE(index.empty());
+    EXPECT_EQ(index.find(L"A"), -1);
+    struct Row {
+        const wchar_t* handle;
+        int index;
+    };
+    // Handle texts, and texts that only look like one: each is its own key.
+    const Row rows[] = {{L"A", 0}, {L"1F3", 1}, {L"FFFFFFFFFFFFFFFF", 2}, {L"0A", 3}, {L"a", 4},
+                        {L"1234567890ABCDEF0", 5}, {L"", 6}, {L"G1", 7}};
+    for (const Row& r : rows)
+        index.emplace(r.handle, r.index);
+    index.emplace(L"A", 99);  // a repeated handle keeps its first index
+    index.emplace(L"0A", 98);
+    EXPECT_EQ(index.size(), std::size(rows));
+    for (const Row& r : rows)
+        EXPECT_EQ(index.find(r.handle), r.index) << std::wstring(r.handle).size();
+    EXPECT_EQ(index.find(L"B"), -1);
+    EXPECT_EQ(index.find(L"00A"), -1);
+    EXPECT_EQ(index.find(nullptr), -1);
+
+    std::map<std::wstring, int> seen;
+    index.forEach([&](const wchar_t* h, int i) { seen.emplace(h, i); });
+    ASSERT_EQ(seen.size(), std::size(rows));
+    for (const Row& r : rows)
+        EXPECT_EQ(seen[r.handle], r.index);
+
+    // A drawing's run of handles, past many growths of the table.
+    DtmHandleIndex many;
+    wchar_t text[17];
+    for (int i = 0; i < 50000; ++i) {
+        swprintf(text, 17, L"%X", 0x2A0 + i);
+        many.emplace(text, i);
+    }
+    EXPECT_EQ(many.size(), 50000u);
+    for (int i = 0; i < 50000; i += 997) {
+        swprintf(text, 17, L"%X", 0x2A0 + i);
+        ASSERT_EQ(many.find(text), i);
+    }
+    many.clear();
+    EXPECT_TRUE(many.empty());
+    EXPECT_EQ(many.find(L"2A0"), -1);
 }
 
 TEST(TinProgress, ShowsTheValueModuloOneHundred)
@@ -185,7 +237,6 @@ TEST(TinProgress, ShowsTheValueModuloOneHundred)
 TEST_F(TerrainTest, PublishingRegistersTheMessageFilterOnce)
 {
     CDtm first, second;
-    const int before = CDtm::MsgHookRegistered;
     SetQVDtm(&first);
     EXPECT_EQ(CDtm::MsgHookRegistered, 1);
     SetQVDtm(&second);
@@ -193,7 +244,6 @@ TEST_F(TerrainTest, PublishingRegistersTheMessageFilterOnce)
     EXPECT_EQ(CDtm::MsgHookRegistered, 1);
     SetQVDtm(nullptr);
     EXPECT_EQ(GetQVDtm(), nullptr);
-    (void)before;
 }
 
 TEST_F(TerrainTest, PointPairBreakLinesGrowByOneHundred)
