@@ -12,10 +12,12 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "PolygonFunctions.h"
+#include "ZcDbEntities.h"
 #include "ZcMem.h"
 
 namespace {
@@ -185,6 +187,41 @@ void BM_PolyPolyInterAreaContours(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
+// The same contours from the pairs drawn as 3D polylines, the triangle
+// clockwise: what reading the curves and their turning adds to the tracing
+// above. Ten thousand pairs, taken in turn, keep the drawn curves small.
+void BM_PolyPolyIntersection(benchmark::State& state)
+{
+    static const auto curves = [] {
+        auto polyline = [](const std::vector<ZcGePoint3d>& ring, bool reverse) {
+            ZcGePoint3dArray points;
+            for (size_t k = 0; k < ring.size(); ++k)
+                points.append(ring[reverse ? ring.size() - 1 - k : k]);
+            return std::make_unique<ZcDb3dPolyline>(ZcDb::k3dSimplePoly, points, true);
+        };
+        std::vector<std::pair<std::unique_ptr<ZcDbCurve>, std::unique_ptr<ZcDbCurve>>> out;
+        for (size_t k = 0; k < 10000; ++k)
+            out.emplace_back(polyline(pairs()[k].triangle, true), polyline(pairs()[k].cell, false));
+        return out;
+    }();
+    size_t i = 0;
+    for (auto _ : state) {
+        const auto& p = curves[i++ % curves.size()];
+        double area = 0.0;
+        bool crossed = false;
+        int count = 0;
+        int* counts = nullptr;
+        double *xs = nullptr, *ys = nullptr, *zs = nullptr;
+        benchmark::DoNotOptimize(PolyPolyIntersection(p.first.get(), p.second.get(), area, crossed, count,
+                                                      counts, xs, ys, zs));
+        zcdbFree(counts);
+        zcdbFree(xs);
+        zcdbFree(ys);
+        zcdbFree(zs);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
 double interArea2(const TriangleCell& p)
 {
     bool found = false;
@@ -225,6 +262,7 @@ BENCHMARK(BM_SutherlandHodgmanReference);
 BENCHMARK(BM_PolyPolyInterArea2);
 BENCHMARK(BM_PolyPolyInterAreaGrid);
 BENCHMARK(BM_PolyPolyInterAreaContours);
+BENCHMARK(BM_PolyPolyIntersection);
 BENCHMARK(BM_MillionPairs)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

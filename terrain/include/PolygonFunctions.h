@@ -25,12 +25,21 @@
 #include "ZWQVDtm_export.h"
 #include "ZcGe.h"
 
+class ZcDbCurve;
+
 // Returned by the intersection functions instead of an area when the host
 // allocator ran out of memory; nothing is written to the outputs then. Every
 // other result of those functions is an area and never negative, so callers
 // that only test for a positive area skip the failure, and callers that sum
 // or subtract areas must test for it first.
 inline constexpr double kPolygonOutOfMemory = -1.0;
+
+// Results of PolyPolyIntersection.
+inline constexpr int kPolygonsOverlap = 0;
+inline constexpr int kPolygonsApart = 5000;
+inline constexpr int kPolygonCurveUnreadable = -5001;
+// The suite's code for exhausted memory; the outputs are not written then.
+inline constexpr int kPolygonIntersectionOutOfMemory = 6;
 
 // Plane area of a polygon, never negative. A last vertex equal to the first
 // in x and y is left out; fewer than three vertices give 0.
@@ -79,6 +88,26 @@ ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a,
                                         const std::vector<ZcGePoint3d>& b, bool& crossed,
                                         int& contourCount, int*& vertexCounts, double*& xs,
                                         double*& ys, double*& zs);
+
+// The intersection of the regions of two curves (lightweight, 2D or 3D
+// polylines, or any curve whose vertices SiteUtil::getPolyVertices reads),
+// by the 3D PolyPolyInterArea above on their vertices: arcs count as their
+// chords, z is each vertex's elevation (a lightweight polyline's elevation),
+// and a clockwise curve is taken in reverse order so that both run
+// counter-clockwise as the contour tracing expects. A closed curve and an
+// open one that ends on its first vertex are the same polygon; an open one
+// is closed by its chord. area gets the intersection area and crossed,
+// contourCount and the arrays are written as by the 3D PolyPolyInterArea
+// (a curve of fewer than three vertices leaves crossed and contourCount as
+// they were). Returns kPolygonsOverlap when the area is positive,
+// kPolygonsApart when it is 0 (disjoint, or touching at points or along
+// edges only); kPolygonCurveUnreadable, with nothing written, when either
+// curve is null, cannot be read or encloses no area (so that its turning
+// is unknown); kPolygonIntersectionOutOfMemory, with area and the arrays
+// not written, when memory ran out.
+ZWQVDTM_EXPORT int PolyPolyIntersection(const ZcDbCurve* a, const ZcDbCurve* b, double& area,
+                                        bool& crossed, int& contourCount, int*& vertexCounts,
+                                        double*& xs, double*& ys, double*& zs);
 
 // Whether the polygon's edges meet nowhere but at their shared vertices
 // (x and y only). Repeated vertices are skipped; polygons of one or two

@@ -1,9 +1,12 @@
 // ContoursTest.cpp - intersection contours with elevations on the integer
-// grid (the 3D form of PolyPolyInterArea).
+// grid (the 3D form of PolyPolyInterArea), also of two drawing curves
+// (PolyPolyIntersection): the curves' vertices, turning and elevations, the
+// results and what is left alone on failure.
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "PolygonFunctions.h"
@@ -14,53 +17,77 @@ using namespace polytest;
 
 namespace {
 
-using P3 = std::array<double, 3>;
-using Ring3 = std::vector<P3>;
+// How a ring is drawn: closed in its own order, closed in reverse (the
+// rings below run counter-clockwise, so clockwise), or open with the first
+// vertex repeated at the end.
+enum class Drawn { Closed, Clockwise, OpenOnStart };
 
-std::vector<ZcGePoint3d> pts(const Ring3& r)
+const char* nameOf(Drawn d)
 {
-    std::vector<ZcGePoint3d> out;
-    for (const P3& p : r)
-        out.emplace_back(p[0], p[1], p[2]);
-    return out;
-}
-
-Ring3 flat(const Ring& r, double z = 0.0)
-{
-    Ring3 out;
-    for (const XY& p : r)
-        out.push_back({p.first, p.second, z});
-    return out;
-}
-
-Ring3 scaled(Ring3 r, double f)
-{
-    for (P3& p : r)
-        p = {p[0] * f, p[1] * f, p[2]};
-    return r;
-}
-
-// Same vertices (x, y and z) in the same cyclic order, from any start.
-bool sameRing3(const Ring3& a, const Ring3& b, double tol)
-{
-    size_t n = a.size();
-    if (n != b.size())
-        return false;
-    for (size_t start = 0; start < n; ++start) {
-        bool all = true;
-        for (size_t k = 0; all && k < n; ++k) {
-            const P3& p = a[k];
-            const P3& q = b[(start + k) % n];
-            all = std::fabs(p[0] - q[0]) <= tol && std::fabs(p[1] - q[1]) <= tol &&
-                  std::fabs(p[2] - q[2]) <= tol;
-        }
-        if (all)
-            return true;
+    switch (d) {
+    case Drawn::Closed:
+        return "closed";
+    case Drawn::Clockwise:
+        return "closed clockwise";
+    case Drawn::OpenOnStart:
+        return "open, ending on its start";
     }
-    return false;
+    return "";
+}
+
+std::unique_ptr<ZcDbCurve> drawnAs(Ring3 r, Drawn drawn)
+{
+    if (drawn == Drawn::Clockwise)
+        std::reverse(r.begin(), r.end());
+    if (drawn == Drawn::OpenOnStart)
+        r.push_back(r.front());
+    return polyline(r, drawn != Drawn::OpenOnStart);
+}
+
+// A lightweight polyline at one elevation; bulges by vertex index.
+std::unique_ptr<ZcDbCurve> lwpoly(const Ring& r, double elevation,
+                                  const std::vector<double>& bulges = {})
+{
+    auto p = std::make_unique<ZcDbPolyline>();
+    for (unsigned i = 0; i < r.size(); ++i)
+        p->addVertexAt(i, ZcGePoint2d(r[i].first, r[i].second), i < bulges.size() ? bulges[i] : 0.0);
+    p->setElevation(elevation);
+    p->setClosed(true);
+    return p;
+}
+
+// Every expected ring is one of the contours, each contour matched once.
+::testing::AssertionResult sameContours(const std::vector<Ring3>& got,
+                                        const std::vector<Ring3>& expected)
+{
+    if (got.size() != expected.size())
+        return ::testing::AssertionFailure() << got.size() << " contours, expected "
+                                             << expected.size();
+    std::vector<bool> used(got.size(), false);
+    for (size_t e = 0; e < expected.size(); ++e) {
+        bool found = false;
+        for (size_t g = 0; g < got.size() && !found; ++g) {
+            if (!used[g] && sameRing3(got[g], expected[e], 1e-9))
+                used[g] = found = true;
+        }
+        if (!found) {
+            ::testing::AssertionResult r = ::testing::AssertionFailure();
+            r << "expected contour " << e << " is missing; got:";
+            for (const Ring3& g : got)
+                r << "\n  " << describe(g);
+            return r;
+        }
+    }
+    return ::testing::AssertionSuccess();
 }
 
 const Ring kSquare10 = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+// A U open at the top: two arms of 10 x 10 on a base 30 x 10.
+const Ring kU = {{0, 0}, {30, 0}, {30, 20}, {20, 20}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+// A 30 x 30 frame round the hole (10, 10)-(20, 20), the hole reached from
+// the right side by a slit 2 wide.
+const Ring kFrame = {{0, 0},   {30, 0},  {30, 14}, {20, 14}, {20, 10}, {10, 10},
+                     {10, 20}, {20, 20}, {20, 16}, {30, 16}, {30, 30}, {0, 30}};
 
 struct ContourCase {
     const char* name;
@@ -129,6 +156,46 @@ const ContourCase kContourCases[] = {
      25.0,
      true,
      {{{0, 0, 1}, {10, 0, 2}, {5, 5, 3}}}},
+    {"concave_meets_a_bar_twice",
+     flat(kU, 1),
+     flat({{-5, 15}, {35, 15}, {35, 25}, {-5, 25}}, 2),
+     100.0,
+     true,
+     {flat({{20, 15}, {30, 15}, {30, 20}, {20, 20}}, 1),
+      flat({{0, 15}, {10, 15}, {10, 20}, {0, 20}}, 1)}},
+    {"square_over_the_hole_of_a_frame",
+     flat(kFrame, 1),
+     flat({{5, 5}, {25, 5}, {25, 25}, {5, 25}}, 2),
+     290.0,
+     true,
+     {{{5, 5, 2},
+       {25, 5, 2},
+       {25, 14, 1},
+       {20, 14, 1},
+       {20, 10, 1},
+       {10, 10, 1},
+       {10, 20, 1},
+       {20, 20, 1},
+       {20, 16, 1},
+       {25, 16, 1},
+       {25, 25, 2},
+       {5, 25, 2}}}},
+    {"square_in_the_hole_of_a_frame",
+     flat(kFrame),
+     flat({{12, 12}, {18, 12}, {18, 18}, {12, 18}}),
+     0.0,
+     false,
+     {}},
+    // The second polygon's vertices on the first one's edges keep their own
+    // elevation.
+    {"sharing_part_of_two_edges",
+     flat(kSquare10, 1),
+     flat({{0, 5}, {10, 5}, {10, 15}, {0, 15}}, 2),
+     50.0,
+     true,
+     {{{0, 5, 2}, {10, 5, 2}, {10, 10, 1}, {0, 10, 1}}}},
+    {"sharing_one_edge_only", flat(kSquare10), flat(shifted(kSquare10, 10, 0)), 0.0, false, {}},
+    {"touching_at_a_corner", flat(kSquare10), flat(shifted(kSquare10, 10, 10)), 0.0, false, {}},
 };
 
 class ContourCases : public ::testing::TestWithParam<ContourCase> {};
@@ -154,19 +221,38 @@ TEST_P(ContourCases, AreaContoursAndElevations)
             EXPECT_EQ(zs, nullptr);
             continue;
         }
-        int at = 0;
-        for (int i = 0; i < count; ++i) {
-            Ring3 got;
-            for (int k = 0; k < counts[i]; ++k)
-                got.push_back({xs[at + k], ys[at + k], zs[at + k]});
-            at += counts[i];
-            EXPECT_TRUE(sameRing3(got, scaled(c.contours[i], scale), 1e-9 * scale))
+        std::vector<Ring3> got = contoursOf(count, counts, xs, ys, zs);
+        for (int i = 0; i < count; ++i)
+            EXPECT_TRUE(sameRing3(got[i], scaled(c.contours[i], scale), 1e-9 * scale))
                 << "contour " << i;
-        }
         zcdbFree(counts);
         zcdbFree(xs);
         zcdbFree(ys);
         zcdbFree(zs);
+    }
+}
+
+// Each case drawn as 3D polylines three ways: a clockwise curve is read in
+// reverse, and an open curve ending on its start is the closed one, so all
+// give the same contours (in any order).
+TEST_P(ContourCases, SameFromCurvesDrawnAnyWay)
+{
+    const ContourCase& c = GetParam();
+    for (Drawn drawn : {Drawn::Closed, Drawn::Clockwise, Drawn::OpenOnStart}) {
+        SCOPED_TRACE(nameOf(drawn));
+        auto a = drawnAs(c.a, drawn);
+        auto b = drawnAs(c.b, drawn == Drawn::Closed ? Drawn::Closed : Drawn::Clockwise);
+        ContourOutputs out;
+        double area = -7.0;
+        ASSERT_EQ(PolyPolyIntersection(a.get(), b.get(), area, out.crossed, out.count, out.counts,
+                                       out.xs, out.ys, out.zs),
+                  c.area > 0.0 ? kPolygonsOverlap : kPolygonsApart);
+        EXPECT_NEAR(area, c.area, 1e-9 * std::max(1.0, c.area));
+        EXPECT_EQ(out.crossed, c.crossed);
+        EXPECT_TRUE(sameContours(out.contours(), c.contours));
+        if (c.contours.empty()) {
+            EXPECT_TRUE(out.arraysUnwritten());
+        }
     }
 }
 
@@ -184,6 +270,77 @@ TEST(Contours, TooFewPointsLeaveEverythingAlone)
               0.0);
     EXPECT_TRUE(crossed);
     EXPECT_EQ(count, 5);
+}
+
+// A lightweight polyline gives its elevation to its vertices and to the
+// crossings on its edges; an arc counts as its chord, so a square overlapping
+// only the arc's cap overlaps nothing.
+TEST(CurveIntersection, LightweightPolylinesAtTheirElevation)
+{
+    // Top side (10, 10) to (0, 10) a half circle bulging up to y = 15.
+    auto capped = lwpoly(kSquare10, 4.0, {0, 0, 1.0, 0});
+    {
+        auto square = lwpoly(shifted(kSquare10, 5, 5), 9.0);
+        ContourOutputs out;
+        double area = -7.0;
+        ASSERT_EQ(PolyPolyIntersection(capped.get(), square.get(), area, out.crossed, out.count,
+                                       out.counts, out.xs, out.ys, out.zs),
+                  kPolygonsOverlap);
+        EXPECT_NEAR(area, 25.0, 1e-9);
+        EXPECT_TRUE(sameContours(out.contours(),
+                                 {{{5, 5, 9}, {10, 5, 4}, {10, 10, 4}, {5, 10, 4}}}));
+    }
+    {
+        auto inCap = lwpoly({{3, 11}, {7, 11}, {7, 13}, {3, 13}}, 9.0);
+        ContourOutputs out;
+        double area = -7.0;
+        EXPECT_EQ(PolyPolyIntersection(capped.get(), inCap.get(), area, out.crossed, out.count,
+                                       out.counts, out.xs, out.ys, out.zs),
+                  kPolygonsApart);
+        EXPECT_EQ(area, 0.0);
+        EXPECT_TRUE(out.arraysUnwritten());
+    }
+}
+
+// Curves that are not polygons: nothing is written when a curve cannot be
+// read or encloses nothing; an arc, which encloses its segment, has only two
+// vertices and so overlaps nothing.
+TEST(CurveIntersection, CurvesThatAreNotPolygons)
+{
+    auto square = polyline(flat(kSquare10));
+    struct Row {
+        const char* name;
+        std::unique_ptr<ZcDbCurve> curve;
+        int result;
+    };
+    Row rows[] = {
+        {"no curve", nullptr, kPolygonCurveUnreadable},
+        {"ellipse",
+         std::make_unique<ZcDbEllipse>(ZcGePoint3d(5, 5, 0), ZcGeVector3d::kZAxis,
+                                       ZcGeVector3d(4, 0, 0), 0.5),
+         kPolygonCurveUnreadable},
+        {"line", std::make_unique<ZcDbLine>(ZcGePoint3d(0, 0, 0), ZcGePoint3d(10, 10, 0)),
+         kPolygonCurveUnreadable},
+        {"collinear vertices", polyline(flat({{0, 0}, {5, 5}, {10, 10}})), kPolygonCurveUnreadable},
+        {"empty polyline", std::make_unique<ZcDbPolyline>(), kPolygonCurveUnreadable},
+        {"arc", std::make_unique<ZcDbArc>(ZcGePoint3d(5, 5, 0), 3.0, 0.0, M_PI), kPolygonsApart},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (bool first : {true, false}) {
+            ContourOutputs out;
+            double area = -7.0;
+            const ZcDbCurve* a = first ? row.curve.get() : square.get();
+            const ZcDbCurve* b = first ? square.get() : row.curve.get();
+            EXPECT_EQ(PolyPolyIntersection(a, b, area, out.crossed, out.count, out.counts, out.xs,
+                                           out.ys, out.zs),
+                      row.result);
+            EXPECT_EQ(area, row.result == kPolygonsApart ? 0.0 : -7.0);
+            EXPECT_TRUE(out.crossed) << "left as it was";
+            EXPECT_EQ(out.count, -3) << "left as it was";
+            EXPECT_TRUE(out.arraysUnwritten());
+        }
+    }
 }
 
 } // namespace

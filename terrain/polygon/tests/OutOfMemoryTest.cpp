@@ -100,25 +100,43 @@ TEST(OutOfMemory, GridMethodsSaySo)
         return true;
     });
     failEveryAllocation([&] {
-        bool crossed = false;
-        int count = -3;
-        int* counts = nullptr;
-        double *xs = nullptr, *ys = nullptr, *zs = nullptr;
-        double area = PolyPolyInterArea(to3d(kCell), to3d(shifted(kCell, 5, 5)), crossed, count,
-                                        counts, xs, ys, zs);
+        ContourOutputs out;
+        double area = PolyPolyInterArea(to3d(kCell), to3d(shifted(kCell, 5, 5)), out.crossed,
+                                        out.count, out.counts, out.xs, out.ys, out.zs);
         if (area == kPolygonOutOfMemory) {
-            EXPECT_EQ(counts, nullptr);
-            EXPECT_EQ(zs, nullptr);
+            EXPECT_TRUE(out.arraysUnwritten());
             return false;
         }
         EXPECT_DOUBLE_EQ(area, 25.0);
-        EXPECT_EQ(count, 1);
-        zcdbFree(counts);
-        zcdbFree(xs);
-        zcdbFree(ys);
-        zcdbFree(zs);
+        EXPECT_EQ(out.count, 1);
         return true;
     });
+}
+
+// Out of memory is not "no overlap": the curves' intersection says so with
+// its own code and writes neither the area nor the arrays.
+TEST(OutOfMemory, CurveIntersectionSaysSo)
+{
+    auto a = polyline(flat(kCell));
+    auto b = polyline(flat(shifted(kCell, 5, 5)));
+    int failures = 0;
+    failEveryAllocation([&] {
+        ContourOutputs out;
+        double area = -7.0;
+        int result = PolyPolyIntersection(a.get(), b.get(), area, out.crossed, out.count, out.counts, out.xs,
+                                          out.ys, out.zs);
+        if (result == kPolygonIntersectionOutOfMemory) {
+            ++failures;
+            EXPECT_EQ(area, -7.0);
+            EXPECT_TRUE(out.arraysUnwritten());
+            return false;
+        }
+        EXPECT_EQ(result, kPolygonsOverlap);
+        EXPECT_DOUBLE_EQ(area, 25.0);
+        EXPECT_EQ(out.count, 1);
+        return true;
+    });
+    EXPECT_GT(failures, 0);
 }
 
 } // namespace

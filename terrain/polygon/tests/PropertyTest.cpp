@@ -1,6 +1,7 @@
 // PropertyTest.cpp - random polygon pairs: the clipper's intersection and
-// difference add up to the whole, and agree with the integer-grid method and
-// with shapely, an independent implementation.
+// difference add up to the whole, and agree with the integer-grid method, the
+// intersection of the pairs drawn as curves, and shapely, an independent
+// implementation.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -247,17 +248,19 @@ TEST_F(PolygonProperty, TracedContoursCoverTheIntersection)
     }
 }
 
-TEST_F(PolygonProperty, IntersectionMatchesShapely)
+// Intersection areas of the pairs by shapely, an independent
+// implementation; NaN where shapely finds a polygon invalid. Empty when
+// shapely is not installed.
+std::vector<double> shapelyAreas(const std::vector<Pair>& pairs)
 {
-    const char* python = "/usr/bin/python3";
+    std::vector<double> areas;
     if (std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") != 0)
-        GTEST_SKIP() << "python3-shapely is not installed";
-    (void)python;
+        return areas;
     std::string input = ::testing::TempDir() + "polygon_pairs.txt";
     {
         std::ofstream out(input);
         out.precision(17);
-        for (const Pair& p : *pairs) {
+        for (const Pair& p : pairs) {
             for (const XY& v : p.a)
                 out << v.first << ' ' << v.second << ' ';
             out << '|';
@@ -269,27 +272,86 @@ TEST_F(PolygonProperty, IntersectionMatchesShapely)
     std::string command = std::string("/usr/bin/python3 ") + SUITE_SOURCE_DIR +
                           "/terrain/polygon/tests/shapely_areas.py < " + input;
     FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
+    EXPECT_NE(pipe, nullptr);
+    if (!pipe)
+        return areas;
     std::string text;
     char buffer[4096];
     while (size_t got = fread(buffer, 1, sizeof buffer, pipe))
         text.append(buffer, got);
-    ASSERT_EQ(pclose(pipe), 0);
+    EXPECT_EQ(pclose(pipe), 0);
     std::istringstream lines(text);
     std::string line;
-    size_t i = 0;
-    int compared = 0;
-    for (; std::getline(lines, line) && i < pairs->size(); ++i) {
-        if (line == "invalid")
+    while (std::getline(lines, line))
+        areas.push_back(line == "invalid" ? std::nan("") : std::stod(line));
+    EXPECT_EQ(areas.size(), pairs.size());
+    areas.resize(pairs.size(), std::nan(""));
+    return areas;
+}
+
+class ShapelyProperty : public PolygonProperty {
+protected:
+    static void SetUpTestSuite()
+    {
+        PolygonProperty::SetUpTestSuite();
+        reference = new std::vector<double>(shapelyAreas(*pairs));
+    }
+    static void TearDownTestSuite()
+    {
+        delete reference;
+        reference = nullptr;
+        PolygonProperty::TearDownTestSuite();
+    }
+    void SetUp() override
+    {
+        if (reference->empty())
+            GTEST_SKIP() << "python3-shapely is not installed";
+        size_t valid = 0;
+        for (double r : *reference)
+            valid += std::isnan(r) ? 0 : 1;
+        ASSERT_GT(valid, pairs->size() * 3 / 4) << "most pairs are valid polygons";
+    }
+    static std::vector<double>* reference;
+};
+std::vector<double>* ShapelyProperty::reference = nullptr;
+
+TEST_F(ShapelyProperty, IntersectionMatchesShapely)
+{
+    for (size_t i = 0; i < pairs->size(); ++i) {
+        if (std::isnan((*reference)[i]))
             continue;
         const Pair& p = (*pairs)[i];
-        double reference = std::stod(line);
         double scale = std::max(ringArea(p.a), ringArea(p.b));
-        ASSERT_NEAR(interArea2(p.a, p.b), reference, 1e-9 * scale) << tracePair(p);
-        ++compared;
+        ASSERT_NEAR(interArea2(p.a, p.b), (*reference)[i], 1e-9 * scale) << tracePair(p);
     }
-    EXPECT_EQ(i, pairs->size());
-    EXPECT_GT(compared, static_cast<int>(pairs->size() * 3 / 4)) << "most pairs are valid polygons";
+}
+
+// The same pairs drawn as closed polylines, every other one clockwise: the
+// area agrees with shapely's, the contours cover it, and with the clipper's
+// difference it makes the whole of the first polygon.
+TEST_F(ShapelyProperty, CurveIntersectionMatchesShapely)
+{
+    for (size_t i = 0; i < pairs->size(); ++i) {
+        if (std::isnan((*reference)[i]))
+            continue;
+        const Pair& p = (*pairs)[i];
+        auto a = polyline(flat(i % 2 ? reversed(p.a) : p.a));
+        auto b = polyline(flat(i % 4 < 2 ? p.b : reversed(p.b)));
+        double area = -1.0;
+        ContourOutputs out;
+        int result = PolyPolyIntersection(a.get(), b.get(), area, out.crossed, out.count,
+                                          out.counts, out.xs, out.ys, out.zs);
+        double whole = ringArea(p.a);
+        double tolerance = 1e-9 * std::max(whole, ringArea(p.b));
+        ASSERT_EQ(result, area > 0.0 ? kPolygonsOverlap : kPolygonsApart) << tracePair(p);
+        ASSERT_NEAR(area, (*reference)[i], tolerance) << tracePair(p);
+        double sum = 0.0;
+        for (const Ring3& r : out.contours())
+            sum += polygonArea(pts(r));
+        ASSERT_NEAR(sum, area, tolerance) << tracePair(p);
+        double diff = clipArea(p.a, p.b, ClipOperation::Difference);
+        ASSERT_NEAR(area + diff, whole, tolerance) << tracePair(p);
+    }
 }
 
 } // namespace
