@@ -344,6 +344,14 @@ void Lattice1000(benchmark::State& s)
 // round, so that a slow spell of the machine touches all of them alike, and
 // the growth is the median of the per-round ratios of processor time per
 // point.
+//
+// The host of these virtual machines takes back the pages that stay free for
+// a few seconds, and the first touch of such a page costs microseconds; a
+// large run that follows smaller ones meets far more of them than a small run
+// that follows its own kind. So each size runs twice in a row: the second run
+// finds memory in the state a run of its own size left, as every size does,
+// and gives the growth; the first, after the other sizes, shows what the
+// reclaimed pages add ("cold").
 void Growth(benchmark::State& state)
 {
     const int sizes[] = {100000, 1000000, 4000000, 10000000};
@@ -353,27 +361,31 @@ void Growth(benchmark::State& state)
     for (int n : sizes)
         cases.push_back(uniform(n, 1));
     for (auto _ : state) {
-        std::vector<double> perPoint[kSizes], bytes[kSizes];
-        std::vector<double> tenfold[2], fourfold;
-        for (Case& c : cases)
-            runOurs(c); // warm-up
+        std::vector<double> perPoint[kSizes], coldPerPoint[kSizes], bytes[kSizes];
+        std::vector<double> tenfold[2], fourfold, coldTenfold;
         for (int r = 0; r < kRounds; ++r) {
-            double ns[kSizes];
+            double ns[kSizes], cold[kSizes];
             for (int k = 0; k < kSizes; ++k) {
                 // Alternate the direction, so no size always follows the largest.
                 int i = r % 2 == 0 ? k : kSizes - 1 - k;
+                Measure first = runOurs(cases[std::size_t(i)]);
                 Measure m = runOurs(cases[std::size_t(i)]);
+                cold[i] = first.cpuSeconds / sizes[i] * 1e9;
                 ns[i] = m.cpuSeconds / sizes[i] * 1e9;
+                coldPerPoint[i].push_back(cold[i]);
                 perPoint[i].push_back(ns[i]);
                 bytes[i].push_back(m.peakBytes / sizes[i]);
             }
             tenfold[0].push_back(ns[1] / ns[0]);
             tenfold[1].push_back(ns[3] / ns[1]);
             fourfold.push_back(ns[2] / ns[1]);
+            coldTenfold.push_back(cold[3] / cold[1]);
         }
         state.SetIterationTime(median(perPoint[1]) * 1e-9 * sizes[1]);
         for (int i = 0; i < kSizes; ++i) {
             state.counters[std::string("ns_per_point_") + names[i]] = median(perPoint[i]);
+            state.counters[std::string("cold_ns_per_point_") + names[i]] =
+                median(coldPerPoint[i]);
             state.counters[std::string("bytes_per_point_") + names[i]] = median(bytes[i]);
         }
         state.counters["growth_100k_to_1M"] = median(tenfold[0]);
@@ -381,6 +393,7 @@ void Growth(benchmark::State& state)
         // 1M to 4M, scaled to a tenfold step.
         state.counters["growth_1M_to_4M_per_10x"] =
             std::pow(median(fourfold), std::log(10.0) / std::log(4.0));
+        state.counters["cold_growth_1M_to_10M"] = median(coldTenfold);
     }
 }
 
