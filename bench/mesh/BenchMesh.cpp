@@ -3,10 +3,12 @@
 //
 // Each case alternates our run and CGAL's run several times in one process
 // and reports the median of the per-round time ratios (ours / CGAL), since
-// the machines vary by a quarter from run to run. Peak memory is the most
-// heap memory a run holds at once (output lists included), counted by
-// wrapping the C allocator, per input point: the resident set would miss
-// memory that the allocator recycles from an earlier run.
+// the machines vary by a quarter from run to run: of wall time and of the
+// thread's processor time, the steadier of the two while other work shares
+// the machine. Peak memory is the most heap memory a run holds at once
+// (output lists included), counted by wrapping the C allocator, per input
+// point: the resident set would miss memory that the allocator recycles from
+// an earlier run.
 //
 // Inputs: one million uniform random points in a 1000 m square offset to
 // (200000, 400000); the same with 10,000 break lines of length 10 m at random
