@@ -389,7 +389,7 @@ struct Arranger {
 void Mesh::arrangeForCuts(u32 n)
 {
     // The triangle store is not used yet: its block (room for 2n triangles,
-    // 72 bytes a vertex) holds the working lists, so that they cost no fresh
+    // 48 bytes a vertex) holds the working lists, so that they cost no fresh
     // memory.
     char* arena = reinterpret_cast<char*>(tstore.data());
     const std::size_t un = n;
