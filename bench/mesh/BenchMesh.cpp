@@ -3,15 +3,17 @@
 //
 // Each case alternates our run and CGAL's run several times in one process
 // and reports the median of the per-round time ratios (ours / CGAL), since
-// the machines vary by a quarter from run to run. Peak memory is the most
-// heap memory a run holds at once (output lists included), counted by
-// wrapping the C allocator, per input point: the resident set would miss
-// memory that the allocator recycles from an earlier run.
+// the machines vary by a quarter from run to run: of wall time and of the
+// thread's processor time, the steadier of the two while other work shares
+// the machine. Peak memory is the most heap memory a run holds at once
+// (output lists included), counted by wrapping the C allocator, per input
+// point: the resident set would miss memory that the allocator recycles from
+// an earlier run.
 //
 // Inputs: one million uniform random points in a 1000 m square offset to
 // (200000, 400000); the same with 10,000 break lines of length 10 m at random
 // centres and angles; the 1000 x 1000 lattice of spacing 1 m at the same
-// offset; and 100k, 1M and 4M uniform points for the growth of the cost.
+// offset; and 100k, 1M, 4M and 10M uniform points for the growth of the cost.
 #include "QVMesh.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -177,10 +180,34 @@ namespace {
 // ---- Runs ----------------------------------------------------------------------
 
 struct Measure {
-    double seconds = 0.0;
+    double seconds = 0.0;    // wall time
+    double cpuSeconds = 0.0; // this thread's processor time
     double peakBytes = 0.0;
     long triangles = 0;
     long vertices = 0;
+};
+
+// Wall and thread processor time since construction. On a shared machine
+// the processor time is the steadier figure: it leaves out the spells in
+// which other work held the core.
+class Stopwatch {
+public:
+    Stopwatch() : wall_(std::chrono::steady_clock::now()), cpu_(threadCpu()) {}
+    void stop(Measure& m) const
+    {
+        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_).count();
+        m.cpuSeconds = threadCpu() - cpu_;
+    }
+
+private:
+    static double threadCpu()
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
+    }
+    std::chrono::steady_clock::time_point wall_;
+    double cpu_;
 };
 
 void freeOutput(triangulateio& out)
@@ -202,11 +229,10 @@ Measure runOurs(Case& c)
     in.numberofsegments = int(c.segments.size() / 2);
     resetPeak();
     long long base = g_live;
-    auto t0 = std::chrono::steady_clock::now();
-    triangulate(kSwitches, &in, &out, nullptr, 0, nullptr);
-    auto t1 = std::chrono::steady_clock::now();
     Measure m;
-    m.seconds = std::chrono::duration<double>(t1 - t0).count();
+    Stopwatch clock;
+    triangulate(kSwitches, &in, &out, nullptr, 0, nullptr);
+    clock.stop(m);
     m.peakBytes = double(g_peak - base);
     m.triangles = out.numberoftriangles;
     m.vertices = out.numberofpoints;
@@ -228,12 +254,12 @@ Measure runCgal(const Case& c, const std::vector<CgalPoint>& points)
     Measure m;
     resetPeak();
     long long base = g_live;
-    auto t0 = std::chrono::steady_clock::now();
+    Stopwatch clock;
     if (c.segments.empty()) {
         CgalDelaunay dt;
         dt.insert(points.begin(), points.end());
+        clock.stop(m);
         m.triangles = long(dt.number_of_faces());
-        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     } else {
         // All points (spatially sorted) and the constraints as index pairs.
         CgalConstrained cdt;
@@ -242,9 +268,9 @@ Measure runCgal(const Case& c, const std::vector<CgalPoint>& points)
         for (std::size_t s = 0; s < c.segments.size(); s += 2)
             pairs.emplace_back(std::size_t(c.segments[s]), std::size_t(c.segments[s + 1]));
         cdt.insert_constraints(points.begin(), points.end(), pairs.begin(), pairs.end());
+        clock.stop(m);
         m.triangles = long(cdt.number_of_faces());
         m.vertices = long(cdt.number_of_vertices());
-        m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     m.peakBytes = double(g_peak - base);
     return m;
@@ -259,75 +285,124 @@ double median(std::vector<double> v)
 
 // Alternates ours and CGAL's `rounds` times (a warm-up round first, not
 // counted) and reports medians.
-void compare(benchmark::State& state, Case c, int rounds, bool withCgal)
+void compare(benchmark::State& state, Case c, int rounds)
 {
-    std::vector<CgalPoint> points = withCgal ? cgalPoints(c) : std::vector<CgalPoint>{};
+    std::vector<CgalPoint> points = cgalPoints(c);
     const double n = double(c.xy.size() / 2);
     for (auto _ : state) {
-        std::vector<double> ours, cgal, ratio, oursMem, cgalMem;
+        std::vector<double> ours, cgal, ratio, cpuRatio, oursCpu, cgalCpu, oursMem, cgalMem;
         runOurs(c);
-        if (withCgal)
-            runCgal(c, points);
+        runCgal(c, points);
         for (int r = 0; r < rounds; ++r) {
             Measure a, b;
             // Alternate which goes first, so neither always follows the other's frees.
-            if (r % 2 == 0 || !withCgal) {
+            if (r % 2 == 0) {
                 a = runOurs(c);
-                if (withCgal)
-                    b = runCgal(c, points);
+                b = runCgal(c, points);
             } else {
                 b = runCgal(c, points);
                 a = runOurs(c);
             }
             ours.push_back(a.seconds);
             oursMem.push_back(a.peakBytes);
-            if (withCgal) {
-                cgal.push_back(b.seconds);
-                cgalMem.push_back(b.peakBytes);
-                ratio.push_back(a.seconds / b.seconds);
-            }
+            cgal.push_back(b.seconds);
+            cgalMem.push_back(b.peakBytes);
+            ratio.push_back(a.seconds / b.seconds);
+            oursCpu.push_back(a.cpuSeconds);
+            cgalCpu.push_back(b.cpuSeconds);
+            cpuRatio.push_back(a.cpuSeconds / b.cpuSeconds);
             state.counters["triangles"] = double(a.triangles);
             state.counters["vertices"] = double(a.vertices);
-            if (withCgal) {
-                state.counters["cgal_triangles"] = double(b.triangles);
-                if (b.vertices > 0)
-                    state.counters["cgal_vertices"] = double(b.vertices);
-            }
+            state.counters["cgal_triangles"] = double(b.triangles);
+            if (b.vertices > 0)
+                state.counters["cgal_vertices"] = double(b.vertices);
         }
         state.SetIterationTime(median(ours));
         state.counters["ours_s"] = median(ours);
         state.counters["ours_ns_per_point"] = median(ours) / n * 1e9;
         state.counters["ours_bytes_per_point"] = median(oursMem) / n;
-        if (withCgal) {
-            state.counters["cgal_s"] = median(cgal);
-            state.counters["cgal_bytes_per_point"] = median(cgalMem) / n;
-            state.counters["ratio_ours_over_cgal"] = median(ratio);
-        }
+        state.counters["cgal_s"] = median(cgal);
+        state.counters["cgal_bytes_per_point"] = median(cgalMem) / n;
+        state.counters["ratio_ours_over_cgal"] = median(ratio);
+        state.counters["ours_cpu_s"] = median(oursCpu);
+        state.counters["cgal_cpu_s"] = median(cgalCpu);
+        state.counters["cpu_ratio_ours_over_cgal"] = median(cpuRatio);
     }
 }
 
 void Uniform1M(benchmark::State& s)
 {
-    compare(s, uniform(1000000, 1), 5, true);
+    compare(s, uniform(1000000, 1), 5);
 }
 void BreakLines1M(benchmark::State& s)
 {
-    compare(s, withBreakLines(1000000, 10000), 5, true);
+    compare(s, withBreakLines(1000000, 10000), 5);
 }
 void Lattice1000(benchmark::State& s)
 {
-    compare(s, lattice(1000), 5, true);
+    compare(s, lattice(1000), 5);
 }
-void Growth(benchmark::State& s)
+// How the cost per point grows with N: the sizes take turns within each
+// round, so that a slow spell of the machine touches all of them alike, and
+// the growth is the median of the per-round ratios of processor time per
+// point.
+//
+// The host of these virtual machines takes back the pages that stay free for
+// a few seconds, and the first touch of such a page costs microseconds; a
+// large run that follows smaller ones meets far more of them than a small run
+// that follows its own kind. So each size runs twice in a row: the second run
+// finds memory in the state a run of its own size left, as every size does,
+// and gives the growth; the first, after the other sizes, shows what the
+// reclaimed pages add ("cold").
+void Growth(benchmark::State& state)
 {
-    compare(s, uniform(int(s.range(0)), 1), 5, false);
+    const int sizes[] = {100000, 1000000, 4000000, 10000000};
+    const char* const names[] = {"100k", "1M", "4M", "10M"};
+    constexpr int kSizes = 4, kRounds = 5;
+    std::vector<Case> cases;
+    for (int n : sizes)
+        cases.push_back(uniform(n, 1));
+    for (auto _ : state) {
+        std::vector<double> perPoint[kSizes], coldPerPoint[kSizes], bytes[kSizes];
+        std::vector<double> tenfold[2], fourfold, coldTenfold;
+        for (int r = 0; r < kRounds; ++r) {
+            double ns[kSizes], cold[kSizes];
+            for (int k = 0; k < kSizes; ++k) {
+                // Alternate the direction, so no size always follows the largest.
+                int i = r % 2 == 0 ? k : kSizes - 1 - k;
+                Measure first = runOurs(cases[std::size_t(i)]);
+                Measure m = runOurs(cases[std::size_t(i)]);
+                cold[i] = first.cpuSeconds / sizes[i] * 1e9;
+                ns[i] = m.cpuSeconds / sizes[i] * 1e9;
+                coldPerPoint[i].push_back(cold[i]);
+                perPoint[i].push_back(ns[i]);
+                bytes[i].push_back(m.peakBytes / sizes[i]);
+            }
+            tenfold[0].push_back(ns[1] / ns[0]);
+            tenfold[1].push_back(ns[3] / ns[1]);
+            fourfold.push_back(ns[2] / ns[1]);
+            coldTenfold.push_back(cold[3] / cold[1]);
+        }
+        state.SetIterationTime(median(perPoint[1]) * 1e-9 * sizes[1]);
+        for (int i = 0; i < kSizes; ++i) {
+            state.counters[std::string("ns_per_point_") + names[i]] = median(perPoint[i]);
+            state.counters[std::string("cold_ns_per_point_") + names[i]] =
+                median(coldPerPoint[i]);
+            state.counters[std::string("bytes_per_point_") + names[i]] = median(bytes[i]);
+        }
+        state.counters["growth_100k_to_1M"] = median(tenfold[0]);
+        state.counters["growth_1M_to_10M"] = median(tenfold[1]);
+        // 1M to 4M, scaled to a tenfold step.
+        state.counters["growth_1M_to_4M_per_10x"] =
+            std::pow(median(fourfold), std::log(10.0) / std::log(4.0));
+        state.counters["cold_growth_1M_to_10M"] = median(coldTenfold);
+    }
 }
 
 BENCHMARK(Uniform1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BreakLines1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lattice1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Growth)->Arg(100000)->Arg(1000000)->Arg(4000000)->UseManualTime()->Iterations(1)->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(Growth)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

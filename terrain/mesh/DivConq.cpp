@@ -11,6 +11,7 @@
 // consistent at all times; the ghosts left at the end are freed.
 #include "Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -208,10 +209,10 @@ void Mesh::fixVertexIds(const triangulateio& in)
 // ---- Sorting -----------------------------------------------------------------
 //
 // The order of distinct points by x, then y, is unique, so when no two
-// input points coincide a stable radix sort gives exactly what the
-// randomised quicksort gives, in linear time. Which of two coincident
-// points comes first (and so stays in the mesh) is the quicksort's choice,
-// so with duplicates the quicksort runs instead.
+// input points coincide a radix sort gives exactly what the randomised
+// quicksort gives, in close to linear time. Which of two coincident points
+// comes first (and so stays in the mesh) is the quicksort's choice, so with
+// duplicates the quicksort runs instead.
 
 namespace {
 
@@ -256,13 +257,23 @@ void radixSort(Item* items, Item* scratch, std::size_t n, int passes, Digit digi
         std::memcpy(items, from, n * sizeof(Item));
 }
 
-// Vertices by (x, y): the six y digits first, then the six x digits.
+// Vertices by (x, y): a radix sort on x, then each run of equal x in y
+// order. Survey points rarely share an x, so sorting the ties apart costs
+// far less than six more passes over every vertex.
 void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
 {
-    radixSort(v, scratch, n, 12, [](const Vertex& e, int p) {
-        std::uint64_t key = sortKey(p < 6 ? e.y : e.x);
-        return std::size_t((key >> ((p % 6) * 11)) & 2047);
+    radixSort(v, scratch, n, 6, [](const Vertex& e, int p) {
+        return std::size_t((sortKey(e.x) >> (p * 11)) & 2047);
     });
+    auto byY = [](const Vertex& a, const Vertex& b) { return a.y < b.y; };
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && v[j].x == v[i].x)
+            ++j;
+        if (j - i > 1 && !std::is_sorted(v + i, v + j, byY))
+            std::sort(v + i, v + j, byY);
+        i = j;
+    }
 }
 
 } // namespace
@@ -378,7 +389,7 @@ struct Arranger {
 void Mesh::arrangeForCuts(u32 n)
 {
     // The triangle store is not used yet: its block (room for 2n triangles,
-    // 72 bytes a vertex) holds the working lists, so that they cost no fresh
+    // 48 bytes a vertex) holds the working lists, so that they cost no fresh
     // memory.
     char* arena = reinterpret_cast<char*>(tstore.data());
     const std::size_t un = n;
