@@ -73,7 +73,9 @@ function(suite_library name)
     target_include_directories(${name} PUBLIC
         ${CMAKE_CURRENT_SOURCE_DIR}/include ${SUITE_EXPORT_DIR}
         PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-    if(NOT ARG_STATIC)
+    # A sanitized clang build leaves the fuzzer's runtime symbols to the
+    # program, so only ordinary builds insist on a fully resolved library.
+    if(NOT ARG_STATIC AND NOT SUITE_FUZZ)
         target_link_options(${name} PRIVATE -Wl,--no-undefined)
     endif()
     if(ARG_PUBLIC_LINKS)
@@ -94,7 +96,9 @@ function(suite_module name)
         PREFIX "" SUFFIX ".zrx"
         CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/include)
-    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    if(NOT SUITE_FUZZ)
+        target_link_options(${name} PRIVATE -Wl,--no-undefined)
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_LINKS})
 endfunction()
 

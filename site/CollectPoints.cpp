@@ -162,10 +162,8 @@ int CSiteWork::importPoints()
             return false;
         // Writing the block anew also turns an older-form block into the
         // current one.
-        resbuf* xdata = qvPointXData(appName, pt.code, number.c_str(), pt.attrib);
-        const bool written = xdata && point->setXData(xdata) == Zcad::eOk;
-        zcutRelRb(xdata);
-        if (!written)
+        const site::PointBlock block(appName, pt.code, number.c_str(), pt.attrib);
+        if (point->setXData(block.chain()) != Zcad::eOk)
             return false;
         point->handle().getIntoAsciiBuffer(handle, 17);
         taken.insert(numberKey(number));
@@ -218,8 +216,7 @@ int CSiteWork::deleteDupPts()
         // must not hide them from each other.
         std::set<int> pick;
         for (std::size_t a = 0; a < points.size(); ++a)
-            for (std::size_t b = a + 1; b < points.size() && points[b].x - points[a].x < 1e-8;
-                 ++b)
+            for (std::size_t b = a + 1; b < points.size() && points[b].x - points[a].x < 1e-8; ++b)
                 if (std::hypot(points[b].x - points[a].x, points[b].y - points[a].y) < 1e-8)
                     pick.insert(picked(points[a], points[b]));
         if (pick.empty())

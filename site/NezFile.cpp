@@ -10,6 +10,7 @@
 #include "PointFileFrame.h"
 
 #include <new>
+#include <set>
 
 #include "HostWindow.h"
 #include "SiteUtil.h"
@@ -80,17 +81,15 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     enum class Numbers { Unknown, InFile, Generated } numbers = Numbers::Unknown;
     std::vector<site::Field> fields;
     std::wstring line;
-    std::wstring lastLayer;
+    std::set<std::wstring> layersMade;
     bool dataSeen = false;
-    while (file.next(line)) {
-        file.updateProgress();
-        if (zcedUsrBrk())
-            break;
+    enum class Step { Next, Stop };
+    auto readPoint = [&]() {
         if (isCommentLine(line))
-            continue;
+            return Step::Next;
         site::splitFields(line, fields);
         if (fields.empty())
-            continue;
+            return Step::Next;
         dataSeen = true;
         if (numbers == Numbers::Unknown)
             numbers = numbersLeftOut(line, fields) ? Numbers::Generated : Numbers::InFile;
@@ -105,7 +104,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         }
         if (!complete || !finite[0] || !finite[1] || !finite[2]) {
             file.problem(file.lineNumber(), hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
-            break;
+            return Step::Stop;
         }
         std::wstring number;
         if (numbers == Numbers::InFile)
@@ -117,11 +116,10 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         const double y = axis == Axis::NorthFirst ? value[0] : value[1];
         const double z = value[2];
 
-        std::wstring layer = code.empty() ? kNoCodeLayer : site::layerNameFor(code);
-        if (layer != lastLayer) {
+        const std::wstring layer = code.empty() ? kNoCodeLayer : site::layerNameFor(code);
+        if (layersMade.insert(layer).second) {
             ZcDbObjectId layerId;
             SiteUtil::createLayer(layer.c_str(), 7, layerId, nullptr, db);
-            lastLayer = layer;
         }
         SurvPoint pt;
         ZcDbObjectId id;
@@ -130,18 +128,29 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
                                pt.handle, db) != 0) {
             file.problem(file.lineNumber(),
                          hostFormat(site::kMsgCreateFailed, file.createdCount()));
-            break;
+            return Step::Stop;
         }
         file.created();
-        if (toList) {
-            try {
-                site.enlistPt(pt);
-            } catch (const std::bad_alloc&) {
-                file.problem(file.lineNumber(), site::kMsgOutOfMemoryStop);
-                MessageBoxW(nullptr, site::kMsgOutOfMemoryStop, L"", MB_OK);
-                break;
-            }
+        if (toList)
+            site.enlistPt(pt);
+        return Step::Next;
+    };
+    while (file.next(line)) {
+        file.updateProgress();
+        if (zcedUsrBrk())
+            break;
+        Step step = Step::Next;
+        try {
+            step = readPoint();
+        } catch (const std::bad_alloc&) {
+            file.problem(file.lineNumber(), site::kMsgOutOfMemoryStop);
+            AfxMessageBox(site::kMsgOutOfMemoryStop, MB_OK);
+            step = Step::Stop;
+        } catch (...) {
+            // Any other failure while one line is handled skips that line.
         }
+        if (step == Step::Stop)
+            break;
     }
     if (!dataSeen && file.result().error.empty())
         file.problem(0, site::kMsgNoPoints);

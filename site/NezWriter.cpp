@@ -127,8 +127,10 @@ int writeNez(const wchar_t* path, std::size_t count, int decimals, NextPoint nex
             line += toAnsi(code, 80, lossy);
         }
         line += "\r\n";
-        if (lossy || number != pt.pointNo || code != (std::wstring(pt.code) == L" " ? L"" : pt.code))
-            zcutPrintf(kMsgTextChanged, pt.pointNo, hostAnsiToWideLossy(line.substr(0, line.size() - 2)).c_str());
+        if (lossy || number != pt.pointNo ||
+            code != (std::wstring(pt.code) == L" " ? L"" : pt.code))
+            zcutPrintf(kMsgTextChanged, pt.pointNo,
+                       hostAnsiToWideLossy(line.substr(0, line.size() - 2)).c_str());
         failed = std::fwrite(line.data(), 1, line.size(), file) != line.size();
         ++written;
     }

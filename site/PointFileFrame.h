@@ -99,7 +99,8 @@ private:
 
 // ---- Messages of the readers ------------------------------------------------
 inline constexpr const wchar_t* kMsgLongLine = L"\n%d 행이 %d 바이트를 넘어 앞부분만 읽었습니다.";
-inline constexpr const wchar_t* kMsgBadText = L"\n%d 행에 읽을 수 없는 문자가 있어 읽기를 멈춥니다.";
+inline constexpr const wchar_t* kMsgBadText =
+    L"\n%d 행에 읽을 수 없는 문자가 있어 읽기를 멈춥니다.";
 inline constexpr const wchar_t* kMsgNoCoordinates = L"\n%d 행에 좌표가 없어 읽기를 멈춥니다.";
 inline constexpr const wchar_t* kMsgCreateFailed = L"\n%d점 이후 오류 발생.";
 inline constexpr const wchar_t* kMsgNoPoints = L"\n파일에 측점이 없습니다.";

@@ -59,8 +59,9 @@ void registerAllPointFileFormats()
 
     // 2. Generic delimited text lists, tried last. NEZ also reads any file
     //    whose extension no reader claims.
-    registerPointFileFormat({L"NEZ", L"nez", L"NEZ 좌표 (*.nez)", kPointFileFallback | kPointFileGeneric,
-                             site::identifyNez, site::readNezFile});
+    registerPointFileFormat({L"NEZ", L"nez", L"NEZ 좌표 (*.nez)",
+                             kPointFileFallback | kPointFileGeneric, site::identifyNez,
+                             site::readNezFile});
     registerPointFileFormat({L"CSV", L"csv", L"CSV 좌표 (*.csv)", kPointFileGeneric,
                              site::identifyCsv, site::readNezFile});
     registerPointFileFormat({L"ENZ", L"enz", L"ENZ 좌표 (*.enz)", kPointFileGeneric,

@@ -49,13 +49,38 @@ int qvMultiCodeAttrib(const wchar_t* code, int attrib)
     return attrib;
 }
 
+site::PointBlock::PointBlock(const wchar_t* app, const wchar_t* code, const wchar_t* pointNo,
+                             int attrib)
+{
+    auto entry = [](wchar_t(&out)[256], const wchar_t* key, const wchar_t* value) {
+        const std::size_t k = std::wcslen(key);
+        std::wmemcpy(out, key, k);
+        std::size_t n = 0;
+        for (const wchar_t* v = orEmpty(value); v[n] != L'\0' && k + n < 255; ++n)
+            out[k + n] = v[n];
+        out[k + n] = L'\0';
+    };
+    entry(mCode, L"CODE=", code);
+    entry(mNumber, L"PNO=", pointNo);
+    hostFormatTo(mAttrib, 32, L"ATTRIB=%d", attrib);
+    const short codes[6] = {1001, 1002, 1000, 1000, 1000, 1002};
+    wchar_t* texts[6] = {const_cast<wchar_t*>(app ? app : QV_APP_NAME),
+                         const_cast<wchar_t*>(L"{"),
+                         mCode,
+                         mNumber,
+                         mAttrib,
+                         const_cast<wchar_t*>(L"}")};
+    for (int i = 0; i < 6; ++i) {
+        mNodes[i].rbnext = i < 5 ? &mNodes[i + 1] : nullptr;
+        mNodes[i].restype = codes[i];
+        mNodes[i].resval.rstring = texts[i];
+    }
+}
+
 resbuf* qvPointXData(const wchar_t* app, const wchar_t* code, const wchar_t* pointNo, int attrib)
 {
-    const std::wstring codeEntry = std::wstring(L"CODE=") + site::orEmpty(code);
-    const std::wstring numberEntry = std::wstring(L"PNO=") + site::orEmpty(pointNo);
-    const std::wstring attribEntry = hostFormat(L"ATTRIB=%d", attrib);
-    return zcutBuildList(1001, app ? app : QV_APP_NAME, 1002, L"{", 1000, codeEntry.c_str(), 1000,
-                         numberEntry.c_str(), 1000, attribEntry.c_str(), 1002, L"}", 0);
+    const site::PointBlock block(app, code, pointNo, attrib);
+    return zcutDupRb(block.chain());
 }
 
 bool qvReadPointXData(const resbuf* chain, SurvPoint& pt)

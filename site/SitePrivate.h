@@ -85,6 +85,26 @@ ZWQVSITE_FOR_TEST std::wstring uniqueNumber(std::wstring_view number,
 // Natural order of two point numbers: <0, 0 (equivalent), >0.
 ZWQVSITE_FOR_TEST int comparePointNumbers(std::wstring_view a, std::wstring_view b);
 
+// ---- Blocks -----------------------------------------------------------------
+
+// The survey-point block of QVTagging.h held in place, without a single
+// allocation: the chain points into the object's own buffers and is valid
+// while the object lives. Values that would make an entry longer than the
+// 255 characters an extended-data string may hold are cut.
+class PointBlock {
+public:
+    PointBlock(const wchar_t* app, const wchar_t* code, const wchar_t* pointNo, int attrib);
+    PointBlock(const PointBlock&) = delete;
+    PointBlock& operator=(const PointBlock&) = delete;
+    const resbuf* chain() const { return &mNodes[0]; }
+
+private:
+    resbuf mNodes[6];
+    wchar_t mCode[256];
+    wchar_t mNumber[256];
+    wchar_t mAttrib[32];
+};
+
 // ---- The point list -------------------------------------------------------
 
 // Makes handleToIndex map every handle of pointHandles to its position.

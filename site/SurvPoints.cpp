@@ -49,16 +49,6 @@ int ensurePointLayer(CSiteWork& site, ZcDbDatabase* db, const std::wstring& laye
     return SiteUtil::createLayer(layerName.c_str(), color, layerId, linetype.c_str(), db);
 }
 
-// A block entry holds at most 255 characters: a value that would not fit is
-// cut, so that an over-long code never makes the whole point fail.
-std::wstring fitEntryValue(const wchar_t* value, std::size_t keyLength)
-{
-    std::wstring text = site::orEmpty(value);
-    if (keyLength + text.size() > 255)
-        text.resize(255 - keyLength);
-    return text;
-}
-
 } // namespace
 
 std::wstring site::layerNameFor(std::wstring_view code)
@@ -97,11 +87,8 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
             return -5001;
         }
         attrib = qvMultiCodeAttrib(code, attrib);
-        const std::wstring codeText = fitEntryValue(code, 5);
-        const std::wstring numberText = fitEntryValue(pointNo, 4);
-        resbuf* xdata = qvPointXData(QV_APP_NAME, codeText.c_str(), numberText.c_str(), attrib);
-        const Zcad::ErrorStatus es = xdata ? point->setXData(xdata) : Zcad::eOutOfMemory;
-        zcutRelRb(xdata);
+        const site::PointBlock block(QV_APP_NAME, code, pointNo, attrib);
+        const Zcad::ErrorStatus es = point->setXData(block.chain());
         if (es != Zcad::eOk) {
             delete point;
             return es == Zcad::eOutOfMemory ? 6 : -5001;
@@ -134,12 +121,9 @@ int CSiteWork::modifyQVPoint(SurvPoint& pt)
         ZcDbPoint* point = open.as<ZcDbPoint>();
         if (point == nullptr)
             return -5001;
-        resbuf* xdata = qvPointXData(appName, pt.code, pt.pointNo, pt.attrib);
-        if (xdata == nullptr)
-            return -5001;
+        const site::PointBlock block(appName, pt.code, pt.pointNo, pt.attrib);
         const Zcad::ErrorStatus moved = point->setPosition(ZcGePoint3d(pt.x, pt.y, pt.z));
-        const Zcad::ErrorStatus tagged = point->setXData(xdata);
-        zcutRelRb(xdata);
+        const Zcad::ErrorStatus tagged = point->setXData(block.chain());
         return moved == Zcad::eOk && tagged == Zcad::eOk ? 0 : -5001;
     } catch (...) {
         return -5001;
@@ -278,14 +262,16 @@ void CSiteWork::enlistPt(SurvPoint& pt)
 {
     // A handle listed already keeps its place, so that the map stays one
     // entry per listed handle.
-    const int existing = getPtIndex(pt.handle);
-    if (existing >= 0) {
-        pt.index = existing;
-        return;
+    const auto [it, added] = handleToIndex.try_emplace(pt.handle, GetNOfPts());
+    pt.index = it->second;
+    if (added) {
+        try {
+            pointHandles.emplace_back(pt.handle);
+        } catch (...) {
+            handleToIndex.erase(it);
+            throw;
+        }
     }
-    pt.index = GetNOfPts();
-    pointHandles.emplace_back(pt.handle);
-    handleToIndex[pt.handle] = pt.index;
 }
 
 void CSiteWork::AddAPointToList(const wchar_t* handle)
@@ -335,8 +321,8 @@ int CSiteWork::FAddAPoint(double x, double y, double z, const wchar_t* layer, in
     int attrib = 0;
     ZcDbObjectId id;
     SurvPoint pt;
-    const int made = createQVPoint(x, y, z, layer, id, attrib, site::orEmpty(code), pointNo,
-                                   pt.handle, db);
+    const int made =
+        createQVPoint(x, y, z, layer, id, attrib, site::orEmpty(code), pointNo, pt.handle, db);
     if (made != 0)
         return made;
     if (enlist != 0 && site::isWorkingDatabase(db)) {

@@ -65,7 +65,10 @@ struct Chain {
         if (rb->resval.rstring == nullptr)
             throw std::bad_alloc();
     }
-    void addLong(int code, long value) { add(code)->resval.rlong = static_cast<std::int32_t>(value); }
+    void addLong(int code, long value)
+    {
+        add(code)->resval.rlong = static_cast<std::int32_t>(value);
+    }
     void addShort(int code, int value) { add(code)->resval.rint = static_cast<short>(value); }
 };
 
@@ -304,13 +307,14 @@ int CSiteWork::appendTopoData(ZcDbDatabase* db)
         return 5000;
     }
     ProgressMeterGuard meter;
+    ZcDbDictionary* topo = nullptr;
+    Closer topoCloser;
     try {
         ZcDbDictionary* nod = nullptr;
         if (db->getNamedObjectsDictionary(nod, ZcDb::kForWrite) != Zcad::eOk)
             return -5001;
         Closer nodCloser{nod};
         ZcDbObject* obj = nullptr;
-        ZcDbDictionary* topo = nullptr;
         if (nod->getAt(kTopoDict, obj, ZcDb::kForWrite) == Zcad::eOk) {
             topo = ZcDbDictionary::cast(obj);
             if (topo == nullptr) {
@@ -325,26 +329,47 @@ int CSiteWork::appendTopoData(ZcDbDatabase* db)
                 return -5001;
             }
         }
-        Closer topoCloser{topo};
+        topoCloser.obj = topo;
+    } catch (...) {
+        return -5001;
+    }
+    // A record that could not be written anew is taken away rather than left
+    // as it was: an old store read later would bring back deleted points.
+    bool pointsWritten = false;
+    auto dropUnwritten = [&]() {
+        if (!pointsWritten)
+            dropRecord(topo, kPointsKey);
+        dropRecord(topo, kSegmentsKey);
+    };
+    try {
         meter.start();
         {
             Chain chain;
             buildPointsChain(chain, pointHandles, meter);
-            if (putRecord(topo, kPointsKey, chain.head) != Zcad::eOk)
+            if (putRecord(topo, kPointsKey, chain.head) != Zcad::eOk) {
+                dropUnwritten();
                 return -5001;
+            }
         }
+        pointsWritten = true;
         if (segments.empty()) {
             dropRecord(topo, kSegmentsKey);
             return 0;
         }
         Chain chain;
         buildSegmentsChain(chain, segments, meter);
-        return putRecord(topo, kSegmentsKey, chain.head) == Zcad::eOk ? 0 : -5001;
+        if (putRecord(topo, kSegmentsKey, chain.head) != Zcad::eOk) {
+            dropUnwritten();
+            return -5001;
+        }
+        return 0;
     } catch (const std::bad_alloc&) {
+        dropUnwritten();
         meter.end();
         MessageBoxW(nullptr, site::kMsgOutOfMemory, site::kCaptionConfirm, MB_OK | MB_TOPMOST);
         return 6;
     } catch (...) {
+        dropUnwritten();
         return -5001;
     }
 }

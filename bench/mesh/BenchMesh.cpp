@@ -43,8 +43,8 @@ constexpr double kX0 = 200000.0, kY0 = 400000.0;
 const wchar_t* const kSwitches = L"QzecpS1Y";
 
 struct Case {
-    std::vector<double> xy;     // x, y pairs
-    std::vector<int> segments;  // endpoint pairs, 0-based
+    std::vector<double> xy;    // x, y pairs
+    std::vector<int> segments; // endpoint pairs, 0-based
 };
 
 Case uniform(int n, unsigned seed)
@@ -185,11 +185,10 @@ struct Measure {
 
 void freeOutput(triangulateio& out)
 {
-    for (void* p : {(void*)out.pointlist, (void*)out.pointattributelist,
-                    (void*)out.pointmarkerlist, (void*)out.trianglelist,
-                    (void*)out.triangleattributelist, (void*)out.neighborlist,
-                    (void*)out.segmentlist, (void*)out.segmentmarkerlist, (void*)out.edgelist,
-                    (void*)out.edgemarkerlist, (void*)out.normlist})
+    for (void* p : {(void*)out.pointlist, (void*)out.pointattributelist, (void*)out.pointmarkerlist,
+                    (void*)out.trianglelist, (void*)out.triangleattributelist,
+                    (void*)out.neighborlist, (void*)out.segmentlist, (void*)out.segmentmarkerlist,
+                    (void*)out.edgelist, (void*)out.edgemarkerlist, (void*)out.normlist})
         std::free(p);
     out = triangulateio{};
 }
@@ -307,21 +306,28 @@ void compare(benchmark::State& state, Case c, int rounds, bool withCgal)
     }
 }
 
-void Uniform1M(benchmark::State& s) { compare(s, uniform(1000000, 1), 5, true); }
-void BreakLines1M(benchmark::State& s) { compare(s, withBreakLines(1000000, 10000), 5, true); }
-void Lattice1000(benchmark::State& s) { compare(s, lattice(1000), 5, true); }
-void Growth(benchmark::State& s) { compare(s, uniform(int(s.range(0)), 1), 5, false); }
+void Uniform1M(benchmark::State& s)
+{
+    compare(s, uniform(1000000, 1), 5, true);
+}
+void BreakLines1M(benchmark::State& s)
+{
+    compare(s, withBreakLines(1000000, 10000), 5, true);
+}
+void Lattice1000(benchmark::State& s)
+{
+    compare(s, lattice(1000), 5, true);
+}
+void Growth(benchmark::State& s)
+{
+    compare(s, uniform(int(s.range(0)), 1), 5, false);
+}
 
 BENCHMARK(Uniform1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BreakLines1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lattice1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Growth)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->Arg(4000000)
-    ->UseManualTime()
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(Growth)->Arg(100000)->Arg(1000000)->Arg(4000000)->UseManualTime()->Iterations(1)->Unit(
+    benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -45,9 +46,9 @@ struct NezFile {
         text.reserve(std::size_t(kPoints) * 42);
         for (int i = 1; i <= kPoints; ++i) {
             const char* code = codes[i % 10];
-            const int n = std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f%s%s\r\n", i,
-                                        north(random), east(random), height(random),
-                                        *code ? " " : "", code);
+            const int n =
+                std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f%s%s\r\n", i, north(random),
+                              east(random), height(random), *code ? " " : "", code);
             text.append(line, std::size_t(n));
         }
         std::ofstream(path, std::ios::binary) << text;
@@ -89,7 +90,8 @@ void BM_BareParse(benchmark::State& state)
     NezFile& file = nezFile();
     for (auto _ : state) {
         std::ifstream in(file.path, std::ios::binary);
-        const std::string text(std::istreambuf_iterator<char>(in), {});
+        std::string text(std::filesystem::file_size(file.path), '\0');
+        in.read(text.data(), std::streamsize(text.size()));
         double sum = 0.0;
         std::size_t codes = 0;
         const char* p = text.data();

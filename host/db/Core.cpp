@@ -455,6 +455,16 @@ void xdataPutBinary(std::string& blob, int code, std::string_view bytes)
     xdataPutString(blob, code, bytes);
 }
 
+void forEachXdataItem(const std::string& blob, const std::function<void(int, std::string_view)>& f)
+{
+    walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t end) {
+        RbKind k = rbKindOf(code);
+        std::size_t from = k == RbKind::String || k == RbKind::Binary ? valuePos + 2 : valuePos;
+        f(code, std::string_view(blob.data() + from, end - from));
+        return true;
+    });
+}
+
 std::vector<std::wstring> xdataApps(const std::string& blob)
 {
     std::vector<std::wstring> names;

@@ -381,6 +381,7 @@ void DatabaseImpl::swapContents(DatabaseImpl& o)
     swap(continuous, o.continuous);
     swap(layerZero, o.layerZero);
     swap(header, o.header);
+    swap(dimensionState, o.dimensionState);
     swap(classesSection, o.classesSection);
     swap(unknownSections, o.unknownSections);
     swap(undo, o.undo);

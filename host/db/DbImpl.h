@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,10 @@ private:
 resbuf* xdataToChain(const std::string& blob, const wchar_t* app);
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
 std::vector<std::wstring> xdataApps(const std::string& blob);
+// Visits the items in order: the code and the stored value (UTF-8 text or
+// binary bytes; for numbers their in-memory bytes: double, 3 doubles,
+// int16, int32).
+void forEachXdataItem(const std::string& blob, const std::function<void(int code, std::string_view value)>& f);
 // One item appended as a file gives it (the DXF reader's path: no resbuf,
 // no registration check). The code decides how the value is stored.
 void xdataPutString(std::string& blob, int code, std::string_view utf8);
@@ -152,6 +157,10 @@ struct DatabaseImpl {
     HeaderVars header;
     std::wstring fileName;
     std::wstring lastError;
+    // Each dimension's definition (points, text, overrides) when its
+    // geometry block was last made or read: the block is rebuilt on save
+    // only when the definition has changed since (Dimensions.cpp).
+    std::unordered_map<const ObjectSlot*, std::string> dimensionState;
     // CLASSES section of a foreign file and other sections we keep verbatim.
     std::vector<ZcDbProxyEntity::Group> classesSection;
     std::vector<std::pair<std::string, std::vector<ZcDbProxyEntity::Group>>> unknownSections;
@@ -221,6 +230,8 @@ std::wstring handleText(std::uint64_t h);
 // Dimensions.cpp); signature gives an entity's saved form, to compare what a
 // block holds with what it should hold.
 void updateDimensionBlocks(DatabaseImpl& d, const std::function<std::string(ZcDbEntity*)>& signature);
+// What a dimension's geometry block depends on, as text.
+std::string dimensionDefinition(const ZcDbDimension& dim);
 
 // Deep copy of a free object (all its data and sub-entities) as free object.
 // Removes identity-bearing links that cannot move between databases.

@@ -76,6 +76,28 @@ std::vector<ZcDbEntity*> alignedGeometry(const ZcDbAlignedDimension& dim)
 
 } // namespace
 
+std::string dimensionDefinition(const ZcDbDimension& dim)
+{
+    std::string s;
+    char buf[40];
+    auto num = [&](double v) {
+        std::snprintf(buf, sizeof buf, "%.17g ", v);
+        s += buf;
+    };
+    if (auto* a = ZcDbAlignedDimension::cast(&dim)) {
+        for (const ZcGePoint3d& p : {a->xLine1Point(), a->xLine2Point(), a->dimLinePoint(), a->textPosition()})
+            for (int i = 0; i < 3; ++i)
+                num(p[i]);
+        num(a->oblique());
+    }
+    s += toUtf8(dim.dimensionTextConst()) + "\n" + std::to_string(dim.dimensionStyle().handle().value()) + " ";
+    for (const auto& [code, value] : dim.dimvarOverrides()) {
+        s += std::to_string(code) + "=";
+        num(value);
+    }
+    return s;
+}
+
 void updateDimensionBlocks(DatabaseImpl& d, const std::function<std::string(ZcDbEntity*)>& signature)
 {
     auto* bt = d.object<ZcDbBlockTable>(d.blockTable);
@@ -100,6 +122,16 @@ void updateDimensionBlocks(DatabaseImpl& d, const std::function<std::string(ZcDb
     d.undoDisabled = true;
     std::set<const ObjectSlot*> used;
     for (ZcDbAlignedDimension* dim : dims) {
+        // A block made from (or read with) the same definition stays as it is.
+        std::string definition = dimensionDefinition(*dim);
+        ZcDbObjectId current = dim->dimBlockId();
+        auto known = d.dimensionState.find(dim->hostSlot());
+        if (known != d.dimensionState.end() && known->second == definition && d.object<ZcDbBlockTableRecord>(current) &&
+            !current.isErased() && !used.count(current.slot())) {
+            used.insert(current.slot());
+            continue;
+        }
+        d.dimensionState[dim->hostSlot()] = definition;
         std::vector<ZcDbEntity*> geometry = alignedGeometry(*dim);
         std::string wanted;
         for (ZcDbEntity* e : geometry)

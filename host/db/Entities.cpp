@@ -82,9 +82,53 @@ double transformAngle(const ZcGeMatrix3d& m, double a)
 // ---------------------------------------------------------------------------
 ZCDB_DEFINE_MEMBERS(ZcDbPoint, ZcDbEntity, L"POINT")
 SETTER(ZcDbPoint, setPosition, const ZcGePoint3d&, mPosition)
-SETTER(ZcDbPoint, setThickness, double, mThickness)
-SETTER(ZcDbPoint, setNormal, const ZcGeVector3d&, mNormal)
-SETTER(ZcDbPoint, setEcsRotation, double, mEcsRotation)
+struct ZcDbPoint::Plane {
+    ZcGeVector3d normal{0, 0, 1};
+    double thickness = 0.0;
+    double ecsRotation = 0.0;
+};
+ZcDbPoint::ZcDbPoint(const ZcDbPoint& o) : ZcDbEntity(o), mPosition(o.mPosition), mPlane(o.mPlane ? new Plane(*o.mPlane) : nullptr) {}
+ZcDbPoint& ZcDbPoint::operator=(const ZcDbPoint& o)
+{
+    if (this != &o) {
+        ZcDbEntity::operator=(o);
+        mPosition = o.mPosition;
+        delete mPlane;
+        mPlane = o.mPlane ? new Plane(*o.mPlane) : nullptr;
+    }
+    return *this;
+}
+ZcDbPoint::~ZcDbPoint() { delete mPlane; }
+ZcDbPoint::Plane& ZcDbPoint::plane()
+{
+    if (!mPlane)
+        mPlane = new Plane;
+    return *mPlane;
+}
+double ZcDbPoint::thickness() const { return mPlane ? mPlane->thickness : 0.0; }
+ZcGeVector3d ZcDbPoint::normal() const { return mPlane ? mPlane->normal : ZcGeVector3d(0, 0, 1); }
+double ZcDbPoint::ecsRotation() const { return mPlane ? mPlane->ecsRotation : 0.0; }
+Zcad::ErrorStatus ZcDbPoint::setThickness(double t)
+{
+    assertWriteEnabled();
+    if (t != 0.0 || mPlane)
+        plane().thickness = t;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPoint::setNormal(const ZcGeVector3d& n)
+{
+    assertWriteEnabled();
+    if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0 || mPlane)
+        plane().normal = n;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbPoint::setEcsRotation(double a)
+{
+    assertWriteEnabled();
+    if (a != 0.0 || mPlane)
+        plane().ecsRotation = a;
+    return Zcad::eOk;
+}
 Zcad::ErrorStatus ZcDbPoint::getGeomExtents(ZcDbExtents& e) const
 {
     e = ZcDbExtents(mPosition, mPosition);
@@ -94,7 +138,9 @@ Zcad::ErrorStatus ZcDbPoint::transformBy(const ZcGeMatrix3d& m)
 {
     assertWriteEnabled();
     mPosition = m * mPosition;
-    mNormal = transformNormal(m, mNormal);
+    ZcGeVector3d n = transformNormal(m, normal());
+    if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0 || mPlane)
+        plane().normal = n;
     return Zcad::eOk;
 }
 

@@ -23,24 +23,30 @@ std::string formatReal(double v)
 
 void TextSink::codeLine(int code)
 {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, code);
-    std::size_t n = std::size_t(r.ptr - buf);
     // Codes right-aligned in three columns, as CAD programs write them.
-    for (std::size_t i = n; i < 3; ++i)
-        mOut += ' ';
-    mOut.append(buf, n);
-    mOut += '\n';
+    char buf[16] = {' ', ' ', ' '};
+    char* end = buf + 3;
+    char digits[12];
+    auto r = std::to_chars(digits, digits + sizeof digits, code);
+    std::size_t n = std::size_t(r.ptr - digits);
+    char* start = n < 3 ? end - n : buf;
+    std::memcpy(start, digits, n);
+    start[n] = '\n';
+    mOut.append(buf, std::size_t(start + n + 1 - buf));
 }
-void TextSink::str(int code, const std::string& s)
+void TextSink::str(int code, std::string_view s)
 {
     codeLine(code);
     // A line break inside a value would end the value: written as "^J".
-    for (char c : s) {
-        if (c == '\n')
-            mOut += "^J";
-        else if (c != '\r')
-            mOut += c;
+    if (s.find_first_of("\r\n") == std::string_view::npos) {
+        mOut += s;
+    } else {
+        for (char c : s) {
+            if (c == '\n')
+                mOut += "^J";
+            else if (c != '\r')
+                mOut += c;
+        }
     }
     mOut += '\n';
 }
@@ -223,7 +229,7 @@ double stableRadians(double deg)
 // ---------------------------------------------------------------------------
 void Io::enterAll()
 {
-    mUsed.assign(mGroups->size(), false);
+    mUsedP->assign(mGroups->size(), false);
     mBegin = 0;
     mEnd = mGroups->size();
     // Before any subclass marker: the common groups.
@@ -278,8 +284,8 @@ void Io::subclass(const char* name)
     // The section runs from the marker to the next marker.
     const auto& g = *mGroups;
     for (std::size_t i = 0; i < g.size(); ++i) {
-        if (g[i].code == 100 && g[i].value == name && !mUsed[i]) {
-            mUsed[i] = true;
+        if (g[i].code == 100 && g[i].value == name && !used(i)) {
+            take(i);
             mBegin = i + 1;
             mEnd = g.size();
             for (std::size_t k = i + 1; k < g.size(); ++k)
@@ -296,7 +302,7 @@ void Io::subclass(const char* name)
     // The error points at the marker that is there instead, when one is.
     long at = -1;
     for (std::size_t i = 0; i < g.size(); ++i)
-        if (g[i].code == 100 && (at < 0 || (!mUsed[i] && mUsed[std::size_t(at)])))
+        if (g[i].code == 100 && (at < 0 || (!used(i) && used(std::size_t(at)))))
             at = long(i);
     if (at >= 0)
         fail(std::size_t(at), "subclass marker '" + std::string(name) + "' missing");
@@ -307,7 +313,7 @@ void Io::subclass(const char* name)
 long Io::find(int code)
 {
     for (std::size_t i = mBegin; i < mEnd; ++i)
-        if ((*mGroups)[i].code == code && !mUsed[i])
+        if ((*mGroups)[i].code == code && !used(i))
             return long(i);
     return -1;
 }
@@ -472,7 +478,7 @@ void Io::checkRange(int code, int v, int lo, int hi)
         return;
     std::size_t at = mBegin;
     for (std::size_t i = 0; i < mGroups->size(); ++i)
-        if ((*mGroups)[i].code == code && mUsed[i])
+        if ((*mGroups)[i].code == code && used(i))
             at = i;
     fail(at, "invalid value " + std::to_string(v) + " for group code " + std::to_string(code));
 }
@@ -544,14 +550,18 @@ void Io::name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::
         return;
     }
     long i = find(code);
-    std::wstring n = def;
+    std::string fallback;
+    std::string_view n;
     if (i >= 0) {
         take(std::size_t(i));
-        n = strAt(std::size_t(i));
+        n = (*mGroups)[std::size_t(i)].value;
+    } else {
+        fallback = toUtf8(def);
+        n = fallback;
     }
     if (n.empty())
         return;
-    id = mResolve ? mResolve(table, n) : mDb->findRecord(table, n);
+    id = mResolve ? mResolve(table, n) : mDb->findRecord(table, fromUtf8(n));
 }
 
 } // namespace host

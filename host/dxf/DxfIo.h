@@ -51,7 +51,7 @@ public:
 class Sink {
 public:
     virtual ~Sink() = default;
-    virtual void str(int code, const std::string& utf8) = 0;
+    virtual void str(int code, std::string_view utf8) = 0;
     virtual void real(int code, double v) = 0;
     virtual void i16(int code, int v) = 0;
     virtual void i32(int code, long long v) = 0;
@@ -67,7 +67,7 @@ std::string formatReal(double v);
 class TextSink : public Sink {
 public:
     explicit TextSink(std::string& out) : mOut(out) {}
-    void str(int code, const std::string& s) override;
+    void str(int code, std::string_view s) override;
     void real(int code, double v) override;
     void i16(int code, int v) override;
     void i32(int code, long long v) override;
@@ -94,6 +94,16 @@ public:
     explicit Io(Sink* sink) : mSink(sink) {}
     // Reading the groups of one object (after its 0 group).
     Io(const std::vector<RawGroup>* groups, DatabaseImpl* db) : mGroups(groups), mDb(db) { enterAll(); }
+    // The same with the marks of used groups kept in a buffer of the
+    // caller's, so that reading a million objects does not allocate them
+    // a million times. One Io at a time per buffer.
+    Io(const std::vector<RawGroup>* groups, DatabaseImpl* db, std::vector<bool>& usedBuffer)
+        : mGroups(groups), mDb(db), mUsedP(&usedBuffer)
+    {
+        enterAll();
+    }
+    Io(const Io&) = delete;
+    Io& operator=(const Io&) = delete;
 
     bool reading() const { return mGroups != nullptr; }
     Sink* sink() const { return mSink; }
@@ -131,7 +141,8 @@ public:
     // lacks goes to the resolver when one is set (the file reader makes the
     // record), and gives the null id otherwise.
     void name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::wstring& def = L"");
-    using Resolver = std::function<ZcDbObjectId(const ZcDbObjectId& table, const std::wstring& name)>;
+    // The name comes as the file has it (UTF-8).
+    using Resolver = std::function<ZcDbObjectId(const ZcDbObjectId& table, std::string_view name)>;
     void setResolver(Resolver r) { mResolve = std::move(r); }
 
     // Sequential access to the current section, for repeated groups.
@@ -141,8 +152,8 @@ public:
     int lineAt(std::size_t i) const { return (*mGroups)[i].line; }
     const std::vector<RawGroup>& groups() const { return *mGroups; }
     // Marks the index as consumed (not kept as foreign).
-    void take(std::size_t i) { mUsed[i] = true; }
-    bool used(std::size_t i) const { return mUsed[i]; }
+    void take(std::size_t i) { (*mUsedP)[i] = true; }
+    bool used(std::size_t i) const { return (*mUsedP)[i]; }
     [[noreturn]] void fail(std::size_t i, const std::string& msg) const;
 
     // Value parsing with line-numbered errors.
@@ -168,7 +179,8 @@ private:
     Resolver mResolve;
     const std::vector<RawGroup>* mGroups = nullptr;
     DatabaseImpl* mDb = nullptr;
-    std::vector<bool> mUsed;
+    std::vector<bool> mOwnUsed;
+    std::vector<bool>* mUsedP = &mOwnUsed;
     std::size_t mBegin = 0, mEnd = 0;
 };
 

@@ -307,7 +307,7 @@ private:
             Head h = head(false);
             std::wstring name;
             ZcGePoint3d origin;
-            Io io(&mGroups, &mDb);
+            Io io(&mGroups, &mDb, mUsed);
             for (std::size_t i = h.end; i < mGroups.size(); ++i) {
                 if (mGroups[i].code == 2 && name.empty())
                     name = io.strAt(i);
@@ -407,7 +407,7 @@ private:
                     polyFlags = int(trimmedInt(g));
                     break;
                 }
-        ZcDbObject* obj = newObjectFor(type, polyFlags);
+        ZcDbObject* obj = type == "HATCH" && hasEdgeLoops() ? nullptr : newObjectFor(type, polyFlags);
         if (obj && !ZcDbEntity::cast(obj)) {
             delete obj;
             throw ReadError(line, shown(type) + " is not an entity");
@@ -415,6 +415,12 @@ private:
         auto& list = DxfReader::entities(*mDb.object<ZcDbBlockTableRecord>(block));
         ZcDbObjectId id = obj ? place(obj, block, paper) : proxyEntity(type, block);
         list.push_back(id);
+        if (auto* dim = ZcDbDimension::cast(obj)) {
+            dimensionOverrides(dim);
+            // The file's geometry block is the dimension's picture as read.
+            if (!dim->dimBlockId().isNull())
+                mDb.dimensionState[dim->hostSlot()] = dimensionDefinition(*dim);
+        }
         if (!obj && type == "POLYLINE") {
             // A mesh: its vertices and end marker are kept the same way.
             while (isZero("VERTEX") || isZero("SEQEND")) {
@@ -444,6 +450,55 @@ private:
             }
             br->setSeqendHandle(seqend(line));
         }
+    }
+
+    // The "ACAD" DSTYLE list of a dimension becomes its overrides (see the
+    // writer); a list of another shape stays extended data as it was.
+    void dimensionOverrides(ZcDbDimension* dim)
+    {
+        ObjectData* data = dim->hostData();
+        if (!data || data->xdata.empty())
+            return;
+        resbuf* chain = xdataToChain(data->xdata, L"ACAD");
+        std::vector<std::pair<int, double>> vars;
+        const resbuf* rb = chain ? chain->rbnext : nullptr;
+        bool ok = rb && rb->restype == 1000 && std::wstring(rb->resval.rstring) == L"DSTYLE";
+        rb = ok ? rb->rbnext : nullptr;
+        ok = ok && rb && rb->restype == 1002 && std::wstring(rb->resval.rstring) == L"{";
+        for (rb = ok ? rb->rbnext : nullptr; ok && rb && rb->restype == 1070; rb = rb->rbnext) {
+            int code = rb->resval.rint;
+            rb = rb->rbnext;
+            if (!rb || (rb->restype != 1040 && rb->restype != 1070)) {
+                ok = false;
+                break;
+            }
+            vars.emplace_back(code, rb->restype == 1040 ? rb->resval.rreal : double(rb->resval.rint));
+        }
+        ok = ok && rb && rb->restype == 1002 && std::wstring(rb->resval.rstring) == L"}" && !rb->rbnext;
+        zcutRelRb(chain);
+        if (!ok)
+            return;
+        UndoAccess::setOpenMode(*dim, ZcDb::kForWrite);
+        for (const auto& [code, value] : vars)
+            dim->setDimvar(code, value);
+        UndoAccess::setOpenMode(*dim, ZcDb::kNotOpen);
+        resbuf* drop = zcutBuildList(1001, L"ACAD", 0);
+        mergeXdata(data->xdata, drop, nullptr);
+        zcutRelRb(drop);
+    }
+
+    // A hatch bounded by edges (lines, arcs, splines) rather than polylines
+    // is kept as it was read: the host's hatch holds polyline loops only.
+    bool hasEdgeLoops() const
+    {
+        bool inHatch = false;
+        for (const RawGroup& g : mGroups) {
+            if (g.code == 100)
+                inHatch = g.value == "AcDbHatch";
+            else if (inHatch && g.code == 92 && !(trimmedInt(g) & ZcDbHatch::kPolyline))
+                return true;
+        }
+        return false;
     }
 
     std::uint64_t seqend(int ownerLine)
@@ -527,7 +582,7 @@ private:
     Head head(bool tableHead)
     {
         Head h;
-        Io io(&mGroups, &mDb);
+        Io io(&mGroups, &mDb, mUsed);
         // A table's name comes before its handle.
         std::size_t i = tableHead && !mGroups.empty() && mGroups[0].code == 2 ? 1 : 0;
         for (; i < mGroups.size(); ++i) {
@@ -605,8 +660,8 @@ private:
             ++xstart;
         std::string xdata = readXdata(xstart);
         mGroups.resize(xstart);
-        Io io(&mGroups, &mDb);
-        io.setResolver([this](const ZcDbObjectId& t, const std::wstring& n) { return resolve(t, n); });
+        Io io(&mGroups, &mDb, mUsed);
+        io.setResolver([this](const ZcDbObjectId& t, std::string_view n) { return resolveBytes(t, n); });
         for (std::size_t i = 0; i < h.end; ++i)
             io.take(i);
         if (auto* e = ZcDbEntity::cast(obj))
@@ -624,7 +679,13 @@ private:
     std::string readXdata(std::size_t from)
     {
         std::string blob;
-        Io io(&mGroups, &mDb);
+        if (from >= mGroups.size())
+            return blob;
+        std::size_t size = 0;
+        for (std::size_t i = from; i < mGroups.size(); ++i)
+            size += mGroups[i].value.size() + 4;
+        blob.reserve(size);
+        Io io(&mGroups, &mDb, mUsed);
         for (std::size_t i = from; i < mGroups.size(); ++i) {
             int code = mGroups[i].code;
             RbKind k = code >= 1000 ? rbKindOf(code) : RbKind::None;
@@ -674,6 +735,20 @@ private:
             throw ReadError(line, "duplicate handle '" + toUtf8(handleText(h)) + "'");
         mReserved.insert(s->handle);
         return s->handle;
+    }
+
+    // Entities name the same few records over and over: the name's bytes
+    // as the file has them find the record before any conversion.
+    ZcDbObjectId resolveBytes(const ZcDbObjectId& table, std::string_view utf8)
+    {
+        auto& exact = mExactNames[table.slot()];
+        std::string key(utf8);
+        auto it = exact.find(key);
+        if (it != exact.end())
+            return it->second;
+        ZcDbObjectId id = resolve(table, fromUtf8(utf8));
+        exact.emplace(std::move(key), id);
+        return id;
     }
 
     // A record named by an entity: found, or made when the file lacks it so
@@ -763,12 +838,14 @@ private:
     bool mHave = false;
     int mTypeLine = 0;
     std::vector<RawGroup> mGroups;
+    std::vector<bool> mUsed; // for the one Io reading mGroups at a time
     HeaderFiler::Vars mVars;
     bool mTablesReady = false;
     std::unordered_map<std::wstring, ZcDbObjectId> mBlocksByName;
     std::set<std::wstring> mOnlyReferenced; // blocks named by a reference, not (yet) defined
     std::unordered_set<std::uint64_t> mReserved;
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
+    std::unordered_map<const ObjectSlot*, std::unordered_map<std::string, ZcDbObjectId>> mExactNames;
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <utility>
@@ -46,21 +47,22 @@ void xdata(const ZcDbObject* o, Sink& s)
     ObjectData* d = o->hostData();
     if (!d || d->xdata.empty())
         return;
-    resbuf* rb = xdataToChain(d->xdata, nullptr);
-    for (resbuf* r = rb; r; r = r->rbnext) {
-        switch (rbKindOf(r->restype)) {
-        case RbKind::String: s.str(r->restype, toUtf8(r->resval.rstring)); break;
-        case RbKind::Real: s.real(r->restype, r->resval.rreal); break;
-        case RbKind::Point:
-            s.point(r->restype, {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]}, 3);
-            break;
-        case RbKind::Int16: s.i16(r->restype, r->resval.rint); break;
-        case RbKind::Int32: s.i32(r->restype, r->resval.rlong); break;
-        case RbKind::Binary: s.str(r->restype, binaryToHex(r->resval.rbinary.buf, r->resval.rbinary.clen)); break;
+    forEachXdataItem(d->xdata, [&](int code, std::string_view v) {
+        auto number = [&](std::size_t at, auto zero) {
+            decltype(zero) x;
+            std::memcpy(&x, v.data() + at, sizeof x);
+            return x;
+        };
+        switch (rbKindOf(code)) {
+        case RbKind::String: s.str(code, v); break;
+        case RbKind::Real: s.real(code, number(0, 0.0)); break;
+        case RbKind::Point: s.point(code, {number(0, 0.0), number(8, 0.0), number(16, 0.0)}, 3); break;
+        case RbKind::Int16: s.i16(code, number(0, std::int16_t())); break;
+        case RbKind::Int32: s.i32(code, number(0, std::int32_t())); break;
+        case RbKind::Binary: s.str(code, binaryToHex(v.data(), int(v.size()))); break;
         default: break;
         }
-    }
-    zcutRelRb(rb);
+    });
 }
 
 bool live(const ZcDbObjectId& id) { return id.slot() && id.slot()->obj && !id.slot()->erased && !id.slot()->undoneCreation; }
@@ -242,6 +244,33 @@ private:
             entityCommon(e, io, paper);
             fieldsOf(e, io);
         });
+        if (auto* dim = ZcDbDimension::cast(e))
+            dimensionOverrides(dim);
+    }
+
+    // Dimension variables set on the dimension itself, as the "ACAD"
+    // application's DSTYLE list that other programs read: each variable's
+    // group code as a 1070, then its value (1070 for integers, 1040 else).
+    // Left out when the dimension carries "ACAD" data of its own.
+    void dimensionOverrides(const ZcDbDimension* dim)
+    {
+        if (dim->dimvarOverrides().empty())
+            return;
+        for (const std::wstring& app : dim->xDataApplications())
+            if (sameName(app, L"ACAD"))
+                return;
+        mSink.str(1001, "ACAD");
+        mSink.str(1000, "DSTYLE");
+        mSink.str(1002, "{");
+        for (const auto& [code, value] : dim->dimvarOverrides()) {
+            mSink.i16(1070, code);
+            RbKind k = rbKindOf(code);
+            if (k == RbKind::Int16 || k == RbKind::Int32)
+                mSink.i16(1070, int(value));
+            else
+                mSink.real(1040, value);
+        }
+        mSink.str(1002, "}");
     }
 
     void seqend(std::uint64_t h, ZcDbEntity* owner, bool paper)
@@ -310,6 +339,9 @@ Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out)
         return text;
     });
     out.clear();
+    // About what an entity of a survey drawing takes, so that the text is
+    // not copied over and over as it grows.
+    out.reserve(d->slots.size() * 160 + 65536);
     Writer(db, out).run();
     return Zcad::eOk;
 }

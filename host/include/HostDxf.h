@@ -27,8 +27,11 @@ struct HOST_EXPORT DxfError {
 };
 
 // Reads DXF text into a database made with ZcDbDatabase(false). On success
-// the database holds the drawing; on failure it is unchanged and err says
-// why. Limits that keep hostile input from exhausting memory: at most
+// the database holds the drawing (what it held before is gone, and ids of
+// those objects must not be used again); on failure it is unchanged and err
+// says why, with the line. Records the file names but lacks (layers,
+// linetypes, text styles, the standard tables) are made as a CAD program
+// makes them; a block referenced and never defined is an error. Limits that keep hostile input from exhausting memory: at most
 // 50,000,000 groups, vertex and loop counts checked against the groups
 // actually present.
 HOST_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err);

@@ -93,23 +93,28 @@ public:
     ZCDB_DECLARE_MEMBERS(ZcDbPoint)
     ZcDbPoint() = default;
     explicit ZcDbPoint(const ZcGePoint3d& position) : mPosition(position) {}
+    ZcDbPoint(const ZcDbPoint& other);
+    ZcDbPoint& operator=(const ZcDbPoint& other);
+    ~ZcDbPoint() override;
     ZcGePoint3d position() const { return mPosition; }
     Zcad::ErrorStatus setPosition(const ZcGePoint3d& p);
-    double thickness() const { return mThickness; }
+    double thickness() const;
     Zcad::ErrorStatus setThickness(double t);
-    ZcGeVector3d normal() const { return mNormal; }
+    ZcGeVector3d normal() const;
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     // Angle of the x axis for point display modes.
-    double ecsRotation() const { return mEcsRotation; }
+    double ecsRotation() const;
     Zcad::ErrorStatus setEcsRotation(double a);
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
 
 private:
+    // Survey drawings hold millions of points that are all flat, without
+    // thickness or rotation: those settings live apart, only when set.
+    struct Plane;
+    Plane& plane();
     ZcGePoint3d mPosition;
-    ZcGeVector3d mNormal{0, 0, 1};
-    double mThickness = 0.0;
-    double mEcsRotation = 0.0;
+    Plane* mPlane = nullptr;
 };
 
 class HOST_EXPORT ZcDbLine : public ZcDbCurve {

@@ -29,6 +29,13 @@ std::string run(const std::string& command, int& status)
 }
 
 std::string hex(const ZcDbHandle& h) { return ascii(h.text()); }
+
+void expectCleanAudit(ZcDbDatabase& db)
+{
+    host::Auditor a;
+    a.run(db);
+    EXPECT_FALSE(a.hasErrors()) << a.report();
+}
 } // namespace
 
 TEST(DxfExternal, IndependentLibraryAuditsCleanAndReadsWhatWeWrote)
@@ -37,6 +44,7 @@ TEST(DxfExternal, IndependentLibraryAuditsCleanAndReadsWhatWeWrote)
     ZcDbDatabase db;
     TestDrawing t = buildTestDrawing(db);
     std::filesystem::path file = dir.path() / "drawing.dxf";
+    expectCleanAudit(db);
     ASSERT_EQ(db.saveAs(file.wstring().c_str()), Zcad::eOk);
 
     std::string p = hex(t.point), x = hex(t.xrecord), d = hex(t.innerDict), g = hex(t.group);
@@ -65,6 +73,7 @@ TEST(DxfExternal, AnotherCadProgramPrintsTheDrawing)
     ZcDbDatabase db;
     buildTestDrawing(db);
     std::filesystem::path file = dir.path() / "drawing.dxf";
+    expectCleanAudit(db);
     ASSERT_EQ(db.saveAs(file.wstring().c_str()), Zcad::eOk);
     // The program hangs on a file it cannot take: the time limit turns
     // that into a failure.
@@ -76,4 +85,39 @@ TEST(DxfExternal, AnotherCadProgramPrintsTheDrawing)
     std::filesystem::path pdf = dir.path() / "out" / "drawing.pdf";
     ASSERT_TRUE(std::filesystem::exists(pdf)) << out;
     EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
+}
+
+TEST(DxfExternal, DrawingOfTheIndependentLibraryIsReadKeptAndWrittenBack)
+{
+    TempDir dir("foreign");
+    std::filesystem::path theirs = dir.path() / "theirs.dxf", ours = dir.path() / "ours.dxf";
+    int status = 0;
+    std::string made = run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_make.py " + theirs.string() + " 2>&1", status);
+    ASSERT_EQ(status, 0) << made;
+
+    ZcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(theirs.wstring().c_str()), Zcad::eOk) << ascii(db.lastFileError());
+    expectCleanAudit(db);
+    ZcDbLayerTable* layers = nullptr;
+    db.getLayerTable(layers);
+    EXPECT_TRUE(layers->has(L"WALLS"));
+    layers->close();
+    ASSERT_EQ(db.saveAs(ours.wstring().c_str()), Zcad::eOk);
+
+    // Every entity of theirs is in ours, and ours audits clean there.
+    std::string check = "/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py ";
+    std::string before = run(check + theirs.string() + " types 2>&1", status);
+    ASSERT_EQ(status, 0) << before;
+    std::string after = run(check + ours.string() + " types 2>&1", status);
+    ASSERT_EQ(status, 0) << after;
+    EXPECT_EQ(after.substr(0, after.find('\n')), "errors 0 fixes 0") << after;
+    EXPECT_EQ(after.substr(after.find("types")), before.substr(before.find("types")));
+    EXPECT_NE(after.find("SPLINE 1"), std::string::npos) << after;
+
+    // And what we wrote, we read and write again unchanged.
+    ZcDbDatabase again(false);
+    ASSERT_EQ(again.readDwgFile(ours.wstring().c_str()), Zcad::eOk) << ascii(again.lastFileError());
+    std::string text;
+    host::writeDxf(again, text);
+    EXPECT_EQ(firstDifference(text, readFile(ours)), "");
 }

@@ -157,6 +157,16 @@ TEST(DxfRoundTrip, EveryKindKeepsHandlesValuesAndOrderAndSavesTheSameBytes)
     EXPECT_EQ(o->xDataApplications(), (std::vector<std::wstring>{L"QUARVELO", L"SURVEY"}));
     o->close();
 
+    // Dimension variables set on a dimension come back as its own.
+    ZcDbObjectId dimId;
+    ASSERT_EQ(back.getZcDbObjectId(dimId, false, t.dimension), Zcad::eOk);
+    ZcDbAlignedDimension* dim = nullptr;
+    ASSERT_EQ(zcdbOpenObject(dim, dimId, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(dim->dimasz(), 1.5);
+    EXPECT_EQ(dim->dimvar(271, 0), 3.0);
+    EXPECT_TRUE(dim->xDataApplications().empty());
+    dim->close();
+
     EXPECT_EQ(firstDifference(save(back), first), "");
 }
 
@@ -166,6 +176,7 @@ TEST(DxfRoundTrip, SaveAndOpenThroughTheDatabaseMapDwgNamesToDxf)
     ZcDbDatabase db;
     buildTestDrawing(db);
     std::wstring dwg = (dir.path() / "drawing.DWG").wstring();
+    expectCleanAudit(db);
     ASSERT_EQ(db.saveAs(dwg.c_str()), Zcad::eOk);
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "drawing.dxf"));
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "drawing.DWG"));
@@ -288,12 +299,21 @@ TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
     std::string foreignEntity = "  0\nWIPEOUT\n  5\nF00\n330\n" +
                                 ascii(source.modelSpaceId().handle().text()) +
                                 "\n100\nAcDbEntity\n  8\nWALLS\n100\nAcDbWipeout\n 10\n1.0\n 20\n2.0\n 30\n0.0\n";
+    // A hatch bounded by a line edge: kept whole.
+    foreignEntity += "  0\nHATCH\n  5\nF02\n330\n" + ascii(source.modelSpaceId().handle().text()) +
+                     "\n100\nAcDbEntity\n  8\n0\n100\nAcDbHatch\n 10\n0.0\n 20\n0.0\n 30\n0.0\n210\n0.0\n220\n0.0\n"
+                     "230\n1.0\n  2\nSOLID\n 70\n1\n 71\n0\n 91\n1\n 92\n1\n 93\n1\n 72\n1\n 10\n0.0\n 20\n0.0\n"
+                     " 11\n5.0\n 21\n0.0\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n";
     text.insert(text.find("  0\nENDSEC", text.find("ENTITIES")), foreignEntity);
     text.insert(text.find("AcDbLine\n") + 9, "999\na comment\n");
     std::size_t lineSub = text.find("AcDbLine\n");
     text.insert(text.find(" 11\n", lineSub), " 39\n0.0\n");
-    std::string foreignObject = "  0\nMLINESTYLE\n  5\nF01\n330\n0\n100\nAcDbMlineStyle\n  2\nSTANDARD\n 70\n0\n";
+    std::string nod = ascii(source.namedObjectsDictionaryId().handle().text());
+    std::string foreignObject = "  0\nMLINESTYLE\n  5\nF01\n330\n" + nod +
+                                "\n100\nAcDbMlineStyle\n  2\nSTANDARD\n 70\n0\n";
     text.insert(text.find("  0\nENDSEC", text.find("OBJECTS")), foreignObject);
+    std::size_t nodAt = text.find("AcDbDictionary\n281\n1\n", text.find("OBJECTS"));
+    text.insert(nodAt + std::strlen("AcDbDictionary\n281\n1\n"), "  3\nMYSTYLE\n350\nF01\n");
     text.insert(text.find("  9\n$HANDSEED"), "  9\n$MEASUREMENT\n 70\n1\n");
 
     ZcDbDatabase back(false);
@@ -303,6 +323,8 @@ TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
     EXPECT_NE(again.find("WIPEOUT\n  5\nF00\n"), std::string::npos);
     EXPECT_NE(again.find("AcDbWipeout\n 10\n1.0\n"), std::string::npos);
     EXPECT_NE(again.find("MLINESTYLE\n  5\nF01\n"), std::string::npos);
+    EXPECT_NE(again.find("HATCH\n  5\nF02\n"), std::string::npos);
+    EXPECT_NE(again.find(" 93\n1\n 72\n1\n 10\n0.0\n 20\n0.0\n 11\n5.0\n"), std::string::npos);
     EXPECT_NE(again.find("$MEASUREMENT\n 70\n1\n"), std::string::npos);
     // The layer the foreign entity names exists now, and the handle seed is
     // above the largest handle of the file.
@@ -362,4 +384,33 @@ TEST(DxfForeign, OldFilesWithoutHandlesMarkersOrTablesAreCompleted)
     broken.replace(broken.find("TREE\n 10\n9.0"), 4, "BUSH");
     EXPECT_EQ(host::readDxf(back, broken, err), Zcad::eBadDxfFile);
     EXPECT_EQ(err.message, "block 'BUSH' is used but not defined");
+}
+
+TEST(DxfDimension, GeometryBlockIsKeptUntilTheDimensionChanges)
+{
+    ZcDbDatabase db;
+    addEntity(db, new ZcDbAlignedDimension({0, 0, 0}, {30, 0, 0}, {15, 5, 0}));
+    std::string text = save(db);
+    // Another program drew the first extension line differently.
+    std::size_t block = text.find("  2\n*D1\n");
+    ASSERT_NE(block, std::string::npos);
+    std::size_t x = text.find("AcDbLine\n 10\n", block) + std::strlen("AcDbLine\n 10\n");
+    text.replace(x, text.find('\n', x) - x, "-7.0");
+
+    ZcDbDatabase back(false);
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
+    std::string kept = save(back);
+    EXPECT_EQ(firstDifference(kept, text), "");
+
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, back.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    ZcDbAlignedDimension* dim = nullptr;
+    ASSERT_EQ(zcdbOpenObject(dim, ms->entityIds().front(), ZcDb::kForWrite), Zcad::eOk);
+    ms->close();
+    dim->setXLine2Point({40, 0, 0});
+    dim->close();
+    std::string redrawn = save(back);
+    EXPECT_EQ(redrawn.find("AcDbLine\n 10\n-7.0"), std::string::npos);
+    EXPECT_NE(redrawn.find("40.00"), std::string::npos); // the new measurement in the block's text
 }

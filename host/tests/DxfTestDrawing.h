@@ -18,7 +18,7 @@ namespace hosttest {
 
 // Handles the tests look up again after a round trip.
 struct TestDrawing {
-    ZcDbHandle point, line, polyline, xrecord, group, innerDict, insert, hatch;
+    ZcDbHandle point, line, polyline, xrecord, group, innerDict, insert, hatch, dimension;
 };
 
 inline ZcDbObjectId addEntity(ZcDbDatabase& db, ZcDbEntity* e, const ZcDbObjectId& block = ZcDbObjectId())
@@ -233,7 +233,10 @@ inline TestDrawing buildTestDrawing(ZcDbDatabase& db)
     ref->appendAttribute(new ZcDbAttribute({50, 48, 0}, L"P-101", L"NAME", styleId));
     out.insert = addEntity(db, ref).handle();
 
-    addEntity(db, new ZcDbAlignedDimension({0, 0, 0}, {30, 0, 0}, {15, 5, 0}));
+    auto* dim = new ZcDbAlignedDimension({0, 0, 0}, {30, 0, 0}, {15, 5, 0});
+    dim->setDimasz(1.5);
+    dim->setDimvar(271, 3); // decimals
+    out.dimension = addEntity(db, dim).handle();
     auto* leader = new ZcDbLeader;
     leader->appendVertex({0, 0, 0});
     leader->appendVertex({5, 5, 0});

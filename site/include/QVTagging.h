@@ -23,12 +23,12 @@
 // block; the terrain model copies them into its own point records). A point
 // "has" a mask when all bits of the mask are set.
 enum SurvPointAttrib : int {
-    attrNoTin = 0x1,      // left out of the terrain model (duplicate check, user setting)
-    attrCloseRun = 0x2,   // connection by code closes the run back to its first point
-    attrNoConnect = 0x4,  // left out of connection by code
-    attrMultiCode = 0x8,  // the code holds two codes joined by "+"
-    attrPurge = 0x80,     // marked for removal
-    attrPurge2 = 0x100,   // added by the triangulation (a Steiner point)
+    attrNoTin = 0x1,     // left out of the terrain model (duplicate check, user setting)
+    attrCloseRun = 0x2,  // connection by code closes the run back to its first point
+    attrNoConnect = 0x4, // left out of connection by code
+    attrMultiCode = 0x8, // the code holds two codes joined by "+"
+    attrPurge = 0x80,    // marked for removal
+    attrPurge2 = 0x100,  // added by the triangulation (a Steiner point)
 };
 
 // The attribute word the triangulation gives the points it adds

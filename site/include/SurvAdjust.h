@@ -32,8 +32,8 @@ ZWQVSITE_EXPORT int Helmert7(int n, const double* x, const double* y, const doub
                              double& sigma0);
 ZWQVSITE_EXPORT int Helmert(int n, const double* x, const double* y, const double* z,
                             const double* X, const double* Y, const double* Z, double& p0,
-                            double& p1, double& p2, double& p3, double& heightShift,
-                            double& sigma0, double* residuals, double* cofactors);
+                            double& p1, double& p2, double& p3, double& heightShift, double& sigma0,
+                            double* residuals, double* cofactors);
 // 1 estimated, 0 not, 999 after a matrix error.
 ZWQVSITE_EXPORT int Affine2D(int n, const double* x, const double* y, const double* X,
                              const double* Y, double p[6]);

@@ -42,14 +42,25 @@ TEST(CadhostSession, ImportSaveReopenRebuildsEveryPoint)
         linesOf(std::string(std::istreambuf_iterator<char>(sampleIn), {}));
     ASSERT_EQ(expected.size(), 2270u);
 
-    std::istringstream input("(zrxload \"" + std::string(SUITE_BINARY_DIR) + "/bin/SiteTestModule.zrx\")\n"
-                             "SiteImport\n" + sample + "\n"
-                             "SAVEAS\n" + work + "/site.dxf\n"
+    std::istringstream input("(zrxload \"" + std::string(SUITE_BINARY_DIR) +
+                             "/bin/SiteTestModule.zrx\")\n"
+                             "SiteImport\n" +
+                             sample +
+                             "\n"
+                             "SAVEAS\n" +
+                             work +
+                             "/site.dxf\n"
                              "CLOSE\n"
-                             "OPEN\n" + work + "/site.dxf\n"
-                             "SiteSaveNez\n" + work + "/extracted.nez\n"
+                             "OPEN\n" +
+                             work +
+                             "/site.dxf\n"
+                             "SiteSaveNez\n" +
+                             work +
+                             "/extracted.nez\n"
                              "SiteReadTopo\n"
-                             "SiteSaveNez\n" + work + "/stored.nez\n"
+                             "SiteSaveNez\n" +
+                             work +
+                             "/stored.nez\n"
                              "QUIT\n");
     std::ostringstream output;
     EXPECT_EQ(host::cadhostRun({"--support-dir", work}, input, output), 0);

@@ -21,27 +21,27 @@ std::vector<std::wstring> codesOf(const std::vector<CCodeTemplate>& table)
 
 TEST_F(SiteTest, CodeTableFileFillsTheEntries)
 {
-    const std::wstring path = scratch.write(
-        "codes.txt", cp949(L"; feature codes\r\n"
-                           L"Color=4\r\n" // before the first header: dropped
-                           L"[FENCE]\r\n"
-                           L"Symbol=FNC\r\n"
-                           L"Description=a=b\r\n"
-                           L"Lining=1\r\n"
-                           L"Interval=2.5\r\n"
-                           L"color=3\r\n"
-                           L"Closing=2\r\n"
-                           L"EleMark= 1\r\n"
-                           L"Lining=0\r\n" // only a header clears a flag
-                           L"Linetype=DASHED  \r\n"
-                           L"ScaleX=abc\r\n"
-                           L"Rotate=90.3000\r\n"
-                           L"Symbol=\r\n" // an empty value changes nothing
-                           L"Unknown=5\r\n"
-                           L"  Color=9\r\n" // no leading white space before a key
-                           L"\r\n"
-                           L"[맨홀]\r\n"
-                           L"[B\r\n"));
+    const std::wstring path =
+        scratch.write("codes.txt", cp949(L"; feature codes\r\n"
+                                         L"Color=4\r\n" // before the first header: dropped
+                                         L"[FENCE]\r\n"
+                                         L"Symbol=FNC\r\n"
+                                         L"Description=a=b\r\n"
+                                         L"Lining=1\r\n"
+                                         L"Interval=2.5\r\n"
+                                         L"color=3\r\n"
+                                         L"Closing=2\r\n"
+                                         L"EleMark= 1\r\n"
+                                         L"Lining=0\r\n" // only a header clears a flag
+                                         L"Linetype=DASHED  \r\n"
+                                         L"ScaleX=abc\r\n"
+                                         L"Rotate=90.3000\r\n"
+                                         L"Symbol=\r\n" // an empty value changes nothing
+                                         L"Unknown=5\r\n"
+                                         L"  Color=9\r\n" // no leading white space before a key
+                                         L"\r\n"
+                                         L"[맨홀]\r\n"
+                                         L"[B\r\n"));
     ASSERT_EQ(site->openCodeTemplate(path.c_str()), 0);
     EXPECT_EQ(std::wstring(site->codeTablePath), path);
     ASSERT_EQ(codesOf(site->codeTable), (std::vector<std::wstring>{L"FENCE", L"맨홀", L""}));
@@ -86,8 +86,8 @@ TEST_F(SiteTest, CodeTableLastBlocksAndRepeatedLoads)
 TEST_F(SiteTest, CodeTableLongLinesAndLongValuesAreCut)
 {
     const std::wstring path =
-        scratch.write("long.txt", "[" + std::string(40, 'C') + "]\nSymbol=" + std::string(400, 'S') +
-                                      "\n[NEXT]\nColor=2\n");
+        scratch.write("long.txt", "[" + std::string(40, 'C') +
+                                      "]\nSymbol=" + std::string(400, 'S') + "\n[NEXT]\nColor=2\n");
     ASSERT_EQ(site->openCodeTemplate(path.c_str()), 0);
     ASSERT_EQ(site->codeTable.size(), 2u);
     EXPECT_EQ(std::wstring(site->codeTable[0].code), std::wstring(32, L'C'));
@@ -122,7 +122,7 @@ TEST_F(SiteTest, CodeRoot)
         const wchar_t* root;
     } rows[] = {
         {L"ROAD7", 1, L"ROAD7"}, // a whole match first
-        {L"ROAD12", 0, L"ROAD"}, {L"road", 0, L"road"}, {L"12", -1, L"12"},
+        {L"ROAD12", 0, L"ROAD"}, {L"road", 0, L"road"},     {L"12", -1, L"12"},
         {L"A1B2", 2, L"A1B"},    {L"FENCE3", -2, L"FENCE"},
     };
     for (const auto& r : rows) {

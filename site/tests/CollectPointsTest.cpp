@@ -77,8 +77,8 @@ TEST_F(SiteTest, ImportMakesEveryPointASurveyPointWithAUniqueNumber)
     const std::vector<SurvPoint> pts = listed();
     // Walked from the last point to the first.
     EXPECT_EQ(numbersOf(pts),
-              (std::vector<std::wstring>{L"ABCDEFGHIJKLM_1", fifteen, L"ABCDEFGHIJKLM_2", L"4", L"7",
-                                         L"7_1", L"7_2", L"8"}));
+              (std::vector<std::wstring>{L"ABCDEFGHIJKLM_1", fifteen, L"ABCDEFGHIJKLM_2", L"4",
+                                         L"7", L"7_1", L"7_2", L"8"}));
     EXPECT_STREQ(pts[6].code, L"W");
     EXPECT_EQ(pts[6].attrib, attrNoConnect);
     EXPECT_STREQ(pts[7].code, L"");
@@ -114,7 +114,7 @@ TEST_F(SiteTest, DuplicateChoiceKeepsSegmentEndsThenCodedPoints)
     const std::wstring end = addPoint(0, 0, 0, L"2", L"A");
     addPoint(5, 5, 0, L"3", L"A");
     addPoint(5, 5, 0, L"4", L"");
-    addPoint(9, 9, 0, L"5", L"", attrPurge);  // never compared
+    addPoint(9, 9, 0, L"5", L"", attrPurge); // never compared
     addPoint(9, 9, 0, L"6", L"");
     ConnectData seg;
     std::wcscpy(seg.pt2Handle, end.c_str());

@@ -27,7 +27,7 @@ struct ReaderCase {
     const char* reader; // registry name
     std::string text;   // the file's bytes
     std::vector<Expected> points;
-    int errorLine = 0;  // line of the reported problem; 0 none, -1 any
+    int errorLine = 0; // line of the reported problem; 0 none, -1 any
 };
 
 void PrintTo(const ReaderCase& c, std::ostream* os)
@@ -53,7 +53,8 @@ TEST_P(ReaderTable, ReadsThePointsOfTheFile)
 {
     const ReaderCase& c = GetParam();
     registerAllPointFileFormats();
-    const PointFileFormat* format = findPointFileFormat(std::wstring(c.reader, c.reader + std::strlen(c.reader)));
+    const PointFileFormat* format =
+        findPointFileFormat(std::wstring(c.reader, c.reader + std::strlen(c.reader)));
     ASSERT_NE(format, nullptr);
     const std::wstring path = scratch.write("points.txt", c.text);
     const PointFileReadResult result = format->read(*site, path.c_str(), db());
@@ -85,55 +86,98 @@ TEST_P(ReaderTable, ReadsThePointsOfTheFile)
 INSTANTIATE_TEST_SUITE_P(
     Nez, ReaderTable,
     ::testing::Values(
-        ReaderCase{"NoNumberColumn", "NEZ", "101.5 2050.25 12.0\n102.5 2051.0 13.0\n",
+        ReaderCase{"NoNumberColumn",
+                   "NEZ",
+                   "101.5 2050.25 12.0\n102.5 2051.0 13.0\n",
                    {{L"1", 2050.25, 101.5, 12.0, L"", L"NOCODE"},
                     {L"2", 2051.0, 102.5, 13.0, L"", L"NOCODE"}}},
-        ReaderCase{"WholeFirstFieldIsANumber", "NEZ", "1 101.5 2050.25 12.0\n",
+        ReaderCase{"WholeFirstFieldIsANumber",
+                   "NEZ",
+                   "1 101.5 2050.25 12.0\n",
                    {{L"1", 2050.25, 101.5, 12.0, L"", L"NOCODE"}}},
-        ReaderCase{"CommaFieldsAndCodeBeforeTilde", "NEZ", "P7,100.0,200.0,30.0,MH~note\n",
+        ReaderCase{"CommaFieldsAndCodeBeforeTilde",
+                   "NEZ",
+                   "P7,100.0,200.0,30.0,MH~note\n",
                    {{L"P7", 200.0, 100.0, 30.0, L"MH", L"MH"}}},
-        ReaderCase{"TrailingBlankIsNoCode", "NEZ", "P8 1.0 2.0 3.0 \n",
+        ReaderCase{"TrailingBlankIsNoCode",
+                   "NEZ",
+                   "P8 1.0 2.0 3.0 \n",
                    {{L"P8", 2.0, 1.0, 3.0, L"", L"NOCODE"}}},
-        ReaderCase{"NumberCutTo15", "NEZ", "ABCDEFGHIJKLMNOPQRST 1.0 2.0 3.0\n",
+        ReaderCase{"NumberCutTo15",
+                   "NEZ",
+                   "ABCDEFGHIJKLMNOPQRST 1.0 2.0 3.0\n",
                    {{L"ABCDEFGHIJKLMNO", 2.0, 1.0, 3.0, L"", L"NOCODE"}}},
-        ReaderCase{"CommentsAndGisLinesSkipped", "NEZ",
+        ReaderCase{"CommentsAndGisLinesSkipped",
+                   "NEZ",
                    "/ header\n;comment\n$gis=whatever\n101.5 2050.25 12.0\n; more\n102.5 1.0 2.0\n",
                    {{L"1", 2050.25, 101.5, 12.0, L"", L"NOCODE"},
                     {L"2", 1.0, 102.5, 2.0, L"", L"NOCODE"}}},
-        ReaderCase{"BlankLinesDoNotEndTheFile", "NEZ", "A1 1 2 3 W\n\n   \nA2 4 5 6 W\n",
+        ReaderCase{"BlankLinesDoNotEndTheFile",
+                   "NEZ",
+                   "A1 1 2 3 W\n\n   \nA2 4 5 6 W\n",
                    {{L"A1", 2, 1, 3, L"W", L"W"}, {L"A2", 5, 4, 6, L"W", L"W"}}},
-        ReaderCase{"CrLfAndTabs", "NEZ", "A1\t1\t2\t3\tCURB  \r\nA2 4 5 6\r\n",
+        ReaderCase{"CrLfAndTabs",
+                   "NEZ",
+                   "A1\t1\t2\t3\tCURB  \r\nA2 4 5 6\r\n",
                    {{L"A1", 2, 1, 3, L"CURB", L"CURB"}, {L"A2", 5, 4, 6, L"", L"NOCODE"}}},
-        ReaderCase{"CodeWithBlanksAndCommasInside", "NEZ", "A1 1 2 3 MH note,2\n",
+        ReaderCase{"CodeWithBlanksAndCommasInside",
+                   "NEZ",
+                   "A1 1 2 3 MH note,2\n",
                    {{L"A1", 2, 1, 3, L"MH note,2", L"MH note_2"}}},
-        ReaderCase{"CodeCharactersNoLayerHolds", "NEZ", "A1 1 2 3 A/B:C\n",
+        ReaderCase{"CodeCharactersNoLayerHolds",
+                   "NEZ",
+                   "A1 1 2 3 A/B:C\n",
                    {{L"A1", 2, 1, 3, L"A/B:C", L"A_B_C"}}},
-        ReaderCase{"KoreanCode", "NEZ", cp949(L"BM1 100.000 200.000 30.000 맨홀\n"),
+        ReaderCase{"KoreanCode",
+                   "NEZ",
+                   cp949(L"BM1 100.000 200.000 30.000 맨홀\n"),
                    {{L"BM1", 200, 100, 30, L"맨홀", L"맨홀"}}},
-        ReaderCase{"MissingElevationStopsWithItsLine", "NEZ", "A1 1 2 3\nA2 4 5\nA3 7 8 9\n",
-                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}}, 2},
-        ReaderCase{"NumberAloneStops", "NEZ", "A1 1 2 3\nA2\n", {{L"A1", 2, 1, 3, L"", L"NOCODE"}}, 2},
-        ReaderCase{"TruncatedLastLine", "NEZ", "A1 1 2 3\nA2 4.5 6", {{L"A1", 2, 1, 3, L"", L"NOCODE"}}, 2},
+        ReaderCase{"MissingElevationStopsWithItsLine",
+                   "NEZ",
+                   "A1 1 2 3\nA2 4 5\nA3 7 8 9\n",
+                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}},
+                   2},
+        ReaderCase{
+            "NumberAloneStops", "NEZ", "A1 1 2 3\nA2\n", {{L"A1", 2, 1, 3, L"", L"NOCODE"}}, 2},
+        ReaderCase{"TruncatedLastLine",
+                   "NEZ",
+                   "A1 1 2 3\nA2 4.5 6",
+                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}},
+                   2},
         ReaderCase{"OverflowIsNoCoordinate", "NEZ", "A1 1e999 2 3\n", {}, 1},
-        ReaderCase{"FieldWithoutNumberReadsAsZero", "NEZ", "A1 abc 2 3\n",
+        ReaderCase{"FieldWithoutNumberReadsAsZero",
+                   "NEZ",
+                   "A1 abc 2 3\n",
                    {{L"A1", 2, 0, 3, L"", L"NOCODE"}}},
         ReaderCase{"EmptyFileIsAProblem", "NEZ", "", {}, -1},
         ReaderCase{"OnlyCommentsIsAProblem", "NEZ", "; nothing\n", {}, -1},
-        ReaderCase{"LongLineReadCutAndGoesOn", "NEZ",
+        ReaderCase{"LongLineReadCutAndGoesOn",
+                   "NEZ",
                    "A1 1 2 3 " + std::string(300, 'X') + "\nA2 4 5 6\n",
                    {{L"A1", 2, 1, 3, std::wstring(32, L'X'), std::wstring(127, L'X')},
                     {L"A2", 5, 4, 6, L"", L"NOCODE"}},
                    1},
-        ReaderCase{"BytesThatAreNoTextStop", "NEZ", "A1 1 2 3\nA2 4 5 6 \xff\xff\nA3 7 8 9\n",
-                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}}, 2},
+        ReaderCase{"BytesThatAreNoTextStop",
+                   "NEZ",
+                   "A1 1 2 3\nA2 4 5 6 \xff\xff\nA3 7 8 9\n",
+                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}},
+                   2},
         ReaderCase{"CsvEmptyFieldKeepsItsColumn", "CSV", "A1,1,,3,MH\nA2,4,5,6\n", {}, 1},
-        ReaderCase{"CsvEmptyCodeField", "CSV", "A1,1,2,3,,\nA2,4,5,6,W\n",
+        ReaderCase{"CsvEmptyCodeField",
+                   "CSV",
+                   "A1,1,2,3,,\nA2,4,5,6,W\n",
                    {{L"A1", 2, 1, 3, L"", L"NOCODE"}, {L"A2", 5, 4, 6, L"W", L"W"}}},
-        ReaderCase{"CsvEmptyNumberGetsTheRunningNumber", "CSV", ",1,2,3\nB,4,5,6\n",
+        ReaderCase{"CsvEmptyNumberGetsTheRunningNumber",
+                   "CSV",
+                   ",1,2,3\nB,4,5,6\n",
                    {{L"1", 2, 1, 3, L"", L"NOCODE"}, {L"B", 5, 4, 6, L"", L"NOCODE"}}},
-        ReaderCase{"CsvBlanksAroundCommas", "CSV", "A1 , 1 , 2 , 3 , MH \n",
+        ReaderCase{"CsvBlanksAroundCommas",
+                   "CSV",
+                   "A1 , 1 , 2 , 3 , MH \n",
                    {{L"A1", 2, 1, 3, L"MH", L"MH"}}},
-        ReaderCase{"EnzEastFirst", "ENZ", "1 101.5 2050.25 12.0\n",
+        ReaderCase{"EnzEastFirst",
+                   "ENZ",
+                   "1 101.5 2050.25 12.0\n",
                    {{L"1", 101.5, 2050.25, 12.0, L"", L"NOCODE"}}}),
     [](const ::testing::TestParamInfo<ReaderCase>& row) {
         return std::string(row.param.reader) + "_" + row.param.name;
@@ -198,7 +242,8 @@ TEST_F(SiteTest, WriterWritesNumberNorthEastElevationAndCode)
     ASSERT_EQ(site->saveNez(site->pointHandles, path.c_str()), 0);
     EXPECT_EQ(scratch.read("out.nez"), "P1 100.250 1234.500 7.000 MH\r\n"
                                        "P2 2.000 1.000 3.000\r\n"
-                                       "P3 5.000 4.000 6.000 " + cp949(L"맨홀") + "\r\n");
+                                       "P3 5.000 4.000 6.000 " +
+                                           cp949(L"맨홀") + "\r\n");
 }
 
 TEST_F(SiteTest, WriterWritesWithTheDistancePrecision)
@@ -235,9 +280,9 @@ TEST_F(SiteTest, WhatTheWriterWritesReadsBackAsTheSamePoints)
     };
     const Row rows[] = {
         {L"P1", L"MH", L"P1", L"MH"},
-        {L"", L"W", L"2", L"W"},                 // no number: the running number
-        {L"A 1", L"", L"A_1", L""},               // a blank would split the number
-        {L";7", L"X~Y", L"_;7", L"X_Y"},          // a comment start and the code's end mark
+        {L"", L"W", L"2", L"W"},                    // no number: the running number
+        {L"A 1", L"", L"A_1", L""},                 // a blank would split the number
+        {L";7", L"X~Y", L"_;7", L"X_Y"},            // a comment start and the code's end mark
         {L"12.5", L"맨홀 옆", L"12.5", L"맨홀 옆"}, // a decimal number as a number
         {L"P6", L" ", L"P6", L""},
     };

@@ -85,8 +85,12 @@ TEST(PointFileRegistry, ReaderByExtension)
         const wchar_t* path;
         const wchar_t* reader;
     } rows[] = {
-        {L"C:\\survey\\site.NEZ", L"NEZ"}, {L"/data/a.csv", L"CSV"},  {L"b.enz", L"ENZ"},
-        {L"field.xyz", L"NEZ"},            {L"noextension", L"NEZ"}, {L"dir.enz\\file", L"NEZ"},
+        {L"C:\\survey\\site.NEZ", L"NEZ"},
+        {L"/data/a.csv", L"CSV"},
+        {L"b.enz", L"ENZ"},
+        {L"field.xyz", L"NEZ"},
+        {L"noextension", L"NEZ"},
+        {L"dir.enz\\file", L"NEZ"},
     };
     for (const auto& r : rows) {
         const PointFileFormat* f = pointFileFormatForPath(r.path);
@@ -118,8 +122,7 @@ TEST_F(SiteTest, EveryRegisteredReaderBehavesOnItsSampleAndOnBadInput)
         }
 
         site->closeNez();
-        const PointFileReadResult whole =
-            f.read(*site, scratch.write("own", own).c_str(), db());
+        const PointFileReadResult whole = f.read(*site, scratch.write("own", own).c_str(), db());
         EXPECT_EQ(whole.status, 0);
         EXPECT_TRUE(whole.error.empty());
         EXPECT_GT(whole.created, 0);
@@ -142,7 +145,8 @@ TEST_F(SiteTest, EveryRegisteredReaderBehavesOnItsSampleAndOnBadInput)
 
 TEST_F(SiteTest, NezExtractOfTheSampleSite)
 {
-    const std::wstring path = host::utf8ToWide(std::string(SUITE_TEST_DATA_DIR) + "/nez/site_extract.nez");
+    const std::wstring path =
+        host::utf8ToWide(std::string(SUITE_TEST_DATA_DIR) + "/nez/site_extract.nez");
     ASSERT_EQ(site->openNez(path.c_str(), db()), 0);
     ASSERT_EQ(site->GetNOfPts(), 20);
     const SurvPoint first = read(site->pointHandles[0].str());

@@ -37,7 +37,7 @@ TEST(QVTagging, MultiCodeBitFollowsTheCode)
         const wchar_t* code;
         bool multi;
     } rows[] = {{L"A+B", true}, {L"A++B", true}, {L"W+F+G", true}, {L"A+", false},
-                {L"+B", false}, {L"AB", false},  {L"+", false},      {nullptr, false}};
+                {L"+B", false}, {L"AB", false},  {L"+", false},    {nullptr, false}};
     for (const auto& r : rows) {
         for (int before : {0, attrMultiCode | attrNoTin}) {
             const int after = qvMultiCodeAttrib(r.code, before);
@@ -65,22 +65,50 @@ TEST(QVTagging, PointBlockReading)
         const char* name;
         std::vector<Item> items;
         bool ok;
-        const wchar_t* code;
-        const wchar_t* number;
+        std::wstring code;
+        std::wstring number;
         int attrib;
     } rows[] = {
-        {"EmptyValues", {{1000, L"CODE="}, {1000, L"PNO=12"}, {1000, L"ATTRIB="}}, true, L"", L"12", 0},
-        {"Current", {{1000, L"CODE=W+F"}, {1000, L"PNO=A1"}, {1000, L"ATTRIB=129"}}, true, L"W+F", L"A1", 129},
-        {"LongTextsCut", {{1000, L"CODE=" + code40}, {1000, L"PNO=" + number20}}, true,
-         code40.substr(0, 32).c_str(), number20.substr(0, 15).c_str(), 0},
+        {"EmptyValues",
+         {{1000, L"CODE="}, {1000, L"PNO=12"}, {1000, L"ATTRIB="}},
+         true,
+         L"",
+         L"12",
+         0},
+        {"Current",
+         {{1000, L"CODE=W+F"}, {1000, L"PNO=A1"}, {1000, L"ATTRIB=129"}},
+         true,
+         L"W+F",
+         L"A1",
+         129},
+        {"LongTextsCut",
+         {{1000, L"CODE=" + code40}, {1000, L"PNO=" + number20}},
+         true,
+         code40.substr(0, 32).c_str(),
+         number20.substr(0, 15).c_str(),
+         0},
         {"LaterKeyWins", {{1000, L"PNO=1"}, {1000, L"PNO=2"}}, true, L"", L"2", 0},
         {"ValueEndsAtLineFeed", {{1000, L"CODE=MH\nrest"}}, true, L"MH", L"", 0},
         {"KeysCountCase", {{1000, L"code=MH"}, {1000, L"Pno=3"}}, true, L"", L"", 0},
-        {"OtherItemsPassedOver", {{1002, L"{"}, {1070, 5}, {1000, L"CODE=X"}, {1000, L"SOURCE=3"}}, true, L"X", L"", 0},
-        {"OlderForm", {{1000, L"CODE"}, {1000, L"MH"}, {1000, L"PNO"}, {1071, 7}, {1000, L"ATTRIB"}, {1071, 1}},
-         true, L"MH", L"7", 1},
+        {"OtherItemsPassedOver",
+         {{1002, L"{"}, {1070, 5}, {1000, L"CODE=X"}, {1000, L"SOURCE=3"}},
+         true,
+         L"X",
+         L"",
+         0},
+        {"OlderForm",
+         {{1000, L"CODE"}, {1000, L"MH"}, {1000, L"PNO"}, {1071, 7}, {1000, L"ATTRIB"}, {1071, 1}},
+         true,
+         L"MH",
+         L"7",
+         1},
         {"OlderNumberAsText", {{1000, L"PNO"}, {1000, L"B2"}}, true, L"", L"B2", 0},
-        {"OlderAttribTooEarly", {{1000, L"ATTRIB"}, {1071, 1}, {1000, L"CODE"}, {1000, L"MH"}}, false, L"", L"", 0},
+        {"OlderAttribTooEarly",
+         {{1000, L"ATTRIB"}, {1071, 1}, {1000, L"CODE"}, {1000, L"MH"}},
+         false,
+         L"",
+         L"",
+         0},
         {"OlderCodeWithoutValue", {{1000, L"CODE"}, {1071, 3}}, false, L"", L"", 0},
         {"OlderNumberAtTheEnd", {{1000, L"PNO"}}, false, L"", L"", 0},
     };
@@ -116,9 +144,24 @@ TEST(QVTagging, SegmentBlock)
         bool brk;
     } rows[] = {
         {"NoSecondPoint", {{1000, L"PT1=A"}, {1000, L"BRK=1"}}, 5000, L"A", L"", true},
-        {"BrkOnlyWhenOne", {{1000, L"PT1=A"}, {1000, L"PT2=B"}, {1000, L"BRK=2"}}, 0, L"A", L"B", false},
-        {"OlderForm", {{1000, L"PT1"}, {1005, L"C"}, {1000, L"PT2"}, {1005, L"D"}}, 0, L"C", L"D", false},
-        {"OlderFormWithoutHandle", {{1000, L"PT1"}, {1005, L"C"}, {1000, L"PT2"}, {1000, L"D"}}, 5000, L"C", L"", false},
+        {"BrkOnlyWhenOne",
+         {{1000, L"PT1=A"}, {1000, L"PT2=B"}, {1000, L"BRK=2"}},
+         0,
+         L"A",
+         L"B",
+         false},
+        {"OlderForm",
+         {{1000, L"PT1"}, {1005, L"C"}, {1000, L"PT2"}, {1005, L"D"}},
+         0,
+         L"C",
+         L"D",
+         false},
+        {"OlderFormWithoutHandle",
+         {{1000, L"PT1"}, {1005, L"C"}, {1000, L"PT2"}, {1000, L"D"}},
+         5000,
+         L"C",
+         L"",
+         false},
     };
     for (const auto& r : rows) {
         resbuf* chain = chainOf(r.items);

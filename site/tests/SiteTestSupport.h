@@ -53,7 +53,10 @@ public:
         std::ofstream(mPath / name, std::ios::binary) << bytes;
         return file(name);
     }
-    std::wstring file(const std::string& name) const { return host::utf8ToWide((mPath / name).string()); }
+    std::wstring file(const std::string& name) const
+    {
+        return host::utf8ToWide((mPath / name).string());
+    }
     std::string read(const std::string& name) const
     {
         std::ifstream in(mPath / name, std::ios::binary);
@@ -93,7 +96,10 @@ protected:
         hostSetHomeDir("");
     }
     ZcDbDatabase* db() const { return zcdbHostApplicationServices()->workingDatabase(); }
-    bool said(const std::wstring& text) const { return ui.transcript().find(text) != std::wstring::npos; }
+    bool said(const std::wstring& text) const
+    {
+        return ui.transcript().find(text) != std::wstring::npos;
+    }
 
     // A survey point made and listed; its handle.
     std::wstring addPoint(double x, double y, double z, const wchar_t* number,
@@ -120,7 +126,8 @@ protected:
     SurvPoint read(const std::wstring& handle)
     {
         SurvPoint pt;
-        EXPECT_EQ(site->getPointData(CString(handle), pt), 0) << "handle " << std::string(handle.begin(), handle.end());
+        EXPECT_EQ(site->getPointData(CString(handle), pt), 0)
+            << "handle " << std::string(handle.begin(), handle.end());
         return pt;
     }
     // The survey points of the list, read back.

@@ -46,7 +46,8 @@ TEST_F(SiteTest, CreatedPointReadsBack)
     SurvPoint pt;
     ZcDbObjectId id;
     int attrib = attrMultiCode;
-    ASSERT_EQ(site->createQVPoint(10, 20, 3.5, L"MH", id, attrib, L"MH", L"P1", pt.handle, db()), 0);
+    ASSERT_EQ(site->createQVPoint(10, 20, 3.5, L"MH", id, attrib, L"MH", L"P1", pt.handle, db()),
+              0);
     EXPECT_EQ(attrib, 0); // recomputed from the code
     EXPECT_FALSE(id.isNull());
     EXPECT_EQ(std::wstring(pt.handle), id.handle().text());
@@ -217,7 +218,7 @@ TEST_F(SiteTest, DeletingPoints)
 
     EXPECT_EQ(site->deleteASurvPts(end.c_str()), -5001); // ends a segment
     EXPECT_EQ(site->getPtIndex(end.c_str()), 0);
-    EXPECT_EQ(site->deleteASurvPts(plain.c_str()), 0);   // a plain POINT is just erased
+    EXPECT_EQ(site->deleteASurvPts(plain.c_str()), 0); // a plain POINT is just erased
     EXPECT_EQ(site->deleteASurvPts(free.c_str()), 0);
     EXPECT_EQ(site->getPtIndex(free.c_str()), -1);
     EXPECT_EQ(site->GetNOfPts(), 1);
@@ -231,7 +232,7 @@ TEST_F(SiteTest, DeletingPoints)
     addPoint(5, 5, 5, L"3");
     addPlainPoint(6, 6, 6);
     EXPECT_EQ(site->deleteAllPoint(), 2); // the two survey points left, not the plain one
-    EXPECT_EQ(site->GetNOfPts(), 2);       // the list is the caller's to rebuild
+    EXPECT_EQ(site->GetNOfPts(), 2);      // the list is the caller's to rebuild
 }
 
 TEST(PointNumbers, NaturalOrder)
@@ -240,11 +241,20 @@ TEST(PointNumbers, NaturalOrder)
         const wchar_t* a;
         const wchar_t* b;
     } before[] = {
-        {L"A2", L"A10"}, {L"A10", L"B1"}, {L"B1", L"1"},   {L"1", L"2"},     {L"2", L"2-1"},
-        {L"2-1", L"2-3"}, {L"2-3", L"3"}, {L"2-9", L"2-10"}, {L"a1", L"A2"}, {L"9-1", L"9_2"},
+        {L"A2", L"A10"},
+        {L"A10", L"B1"},
+        {L"B1", L"1"},
+        {L"1", L"2"},
+        {L"2", L"2-1"},
+        {L"2-1", L"2-3"},
+        {L"2-3", L"3"},
+        {L"2-9", L"2-10"},
+        {L"a1", L"A2"},
+        {L"9-1", L"9_2"},
         {L"9", L"10"},
         // Digit runs longer than any integer still compare by value.
-        {L"99999999999999", L"100000000000000"}, {L"007", L"8"},
+        {L"99999999999999", L"100000000000000"},
+        {L"007", L"8"},
         {L"1-99999999999", L"1-100000000000"},
     };
     for (const auto& r : before) {

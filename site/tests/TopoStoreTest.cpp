@@ -58,6 +58,7 @@ Items record(ZcDbDatabase* db, const wchar_t* key)
                 out.push_back({rb->restype, rb->resval.rreal});
             }
         }
+        zcutRelRb(chain);
         obj->close();
     }
     topo->close();
@@ -112,7 +113,8 @@ Items pointsRecord(const std::vector<std::wstring>& handles)
 
 Items segmentsRecord(const std::vector<ConnectData>& segs)
 {
-    Items items{{90, int(segs.size())}};
+    Items items;
+    items.emplace_back(90, int(segs.size()));
     for (const ConnectData& s : segs) {
         items.push_back({300, std::wstring(s.lineHandle)});
         items.push_back({300, std::wstring(s.pt1Handle)});
@@ -177,17 +179,30 @@ TEST_F(TopoStore, ReadGivesBackWhatWasWritten)
 
 TEST_F(TopoStore, ReadAcceptsTheVersionInAnyCaseAndTheOlderForm)
 {
-    putRecord(db(), L"POINTS", {{90, 2}, {300, std::wstring(L"version=2")}, {300, std::wstring(L"A")},
-                                {300, std::wstring(L"B")}});
+    putRecord(db(), L"POINTS",
+              {{90, 2},
+               {300, std::wstring(L"version=2")},
+               {300, std::wstring(L"A")},
+               {300, std::wstring(L"B")}});
     ASSERT_EQ(site->readTopoData(db()), 0);
     EXPECT_EQ(listedHandles(), (std::vector<std::wstring>{L"A", L"B"}));
 
     putRecord(db(), L"POINTS",
               {{90, 2},
-               {140, 1.0}, {140, 2.0}, {140, 3.0}, {300, std::wstring(L"C1")},
-               {300, std::wstring(L"MH")}, {300, std::wstring(L"7")}, {70, 1},
-               {140, 4.0}, {140, 5.0}, {140, 6.0}, {300, std::wstring(L"D2")},
-               {300, std::wstring(L"")}, {300, std::wstring(L"8")}, {70, 0}});
+               {140, 1.0},
+               {140, 2.0},
+               {140, 3.0},
+               {300, std::wstring(L"C1")},
+               {300, std::wstring(L"MH")},
+               {300, std::wstring(L"7")},
+               {70, 1},
+               {140, 4.0},
+               {140, 5.0},
+               {140, 6.0},
+               {300, std::wstring(L"D2")},
+               {300, std::wstring(L"")},
+               {300, std::wstring(L"8")},
+               {70, 0}});
     ASSERT_EQ(site->readTopoData(db()), 0);
     EXPECT_EQ(listedHandles(), (std::vector<std::wstring>{L"C1", L"D2"}));
 }
@@ -199,14 +214,29 @@ TEST_F(TopoStore, BrokenRecordsLeaveTheListsAsTheyWere)
         Items points;
         Items segments; // empty: no record
     } rows[] = {
-        {"CurrentFormWithANumber", {{90, 2}, {300, std::wstring(L"VERSION=2")}, {300, std::wstring(L"A")}, {70, 1}}, {}},
+        {"CurrentFormWithANumber",
+         {{90, 2}, {300, std::wstring(L"VERSION=2")}, {300, std::wstring(L"A")}, {70, 1}},
+         {}},
         {"OlderGroupCutShort", {{90, 1}, {140, 1.0}, {140, 2.0}, {300, std::wstring(L"A")}}, {}},
-        {"HandleTooLong", {{90, 1}, {300, std::wstring(L"VERSION=2")}, {300, std::wstring(17, L'A')}}, {}},
-        {"HandleTwice", {{90, 2}, {300, std::wstring(L"VERSION=2")}, {300, std::wstring(L"A")}, {300, std::wstring(L"A")}}, {}},
+        {"HandleTooLong",
+         {{90, 1}, {300, std::wstring(L"VERSION=2")}, {300, std::wstring(17, L'A')}},
+         {}},
+        {"HandleTwice",
+         {{90, 2},
+          {300, std::wstring(L"VERSION=2")},
+          {300, std::wstring(L"A")},
+          {300, std::wstring(L"A")}},
+         {}},
         {"SegmentWithoutItsFlag",
          pointsRecord({L"A", L"B"}),
-         {{90, 2}, {300, std::wstring(L"L1")}, {300, std::wstring(L"A")}, {300, std::wstring(L"B")}, {70, 0},
-          {300, std::wstring(L"L2")}, {300, std::wstring(L"B")}, {300, std::wstring(L"A")}}},
+         {{90, 2},
+          {300, std::wstring(L"L1")},
+          {300, std::wstring(L"A")},
+          {300, std::wstring(L"B")},
+          {70, 0},
+          {300, std::wstring(L"L2")},
+          {300, std::wstring(L"B")},
+          {300, std::wstring(L"A")}}},
     };
     for (const auto& r : rows) {
         setLists({L"OLD1", L"OLD2"}, {segment(L"OL", L"OLD1", L"OLD2", true)});
@@ -312,4 +342,18 @@ TEST_F(TopoStore, StoreSurvivesSaveAndOpen)
     EXPECT_EQ(listedHandles(), (std::vector<std::wstring>{L"A", L"B"}));
     ASSERT_EQ(site->segments.size(), 1u);
     EXPECT_TRUE(site->segments[0].brk);
+}
+
+TEST_F(TopoStore, ASiteOfTensOfThousandsOfPointsIsStoredWhole)
+{
+    // Airborne and total-station surveys of a whole site run to tens of
+    // thousands of points; the store must not cap them.
+    std::vector<std::wstring> many;
+    for (int i = 0; i < 40000; ++i)
+        many.push_back(hostFormat(L"%X", 0x1000 + i));
+    setLists(many, {});
+    ASSERT_EQ(site->appendTopoData(db()), 0);
+    setLists({}, {});
+    ASSERT_EQ(site->readTopoData(db()), 0);
+    EXPECT_EQ(listedHandles(), many);
 }

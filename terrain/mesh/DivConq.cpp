@@ -13,13 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#ifdef QVMESH_TIMING
-#include <chrono>
-#include <cstdio>
-#define TICK(name) do { auto _n = std::chrono::steady_clock::now(); std::fprintf(stderr, "  %-10s %7.1f ms\n", name, std::chrono::duration<double>(_n - _t).count() * 1e3); _t = _n; } while (0)
-#else
-#define TICK(name) do {} while (0)
-#endif
 #include <utility>
 
 namespace qvmesh {
@@ -34,16 +27,14 @@ inline bool lessOn(const Vertex& a, const Vertex& b, int axis)
 
 // Not less than p on the axis (ties broken by the other coordinate), as 0 or 1
 // without a branch.
-template <int Axis>
-inline unsigned notLess(const Vertex& a, const Vertex& p)
+template <int Axis> inline unsigned notLess(const Vertex& a, const Vertex& p)
 {
     if (Axis == 0)
         return unsigned(a.x > p.x) | (unsigned(a.x == p.x) & unsigned(a.y >= p.y));
     return unsigned(a.y > p.y) | (unsigned(a.y == p.y) & unsigned(a.x >= p.x));
 }
 
-template <int Axis>
-inline unsigned notGreater(const Vertex& a, const Vertex& p)
+template <int Axis> inline unsigned notGreater(const Vertex& a, const Vertex& p)
 {
     return notLess<Axis>(p, a);
 }
@@ -144,8 +135,7 @@ void partitionBlocks(Vertex* a, long n, const Vertex& p, long& left, long& right
     (void)rk;
 }
 
-template <int Axis>
-inline void partition(Mesh& m, Vertex* a, long n, long& left, long& right)
+template <int Axis> inline void partition(Mesh& m, Vertex* a, long n, long& left, long& right)
 {
     long pivot = long(m.randomChoice(u32(n)));
     Vertex p = a[pivot];
@@ -216,6 +206,79 @@ void Mesh::fixVertexIds(const triangulateio& in)
 }
 
 // ---- Sorting -----------------------------------------------------------------
+//
+// The order of distinct points by x, then y, is unique, so when no two
+// input points coincide a stable radix sort gives exactly what the
+// randomised quicksort gives, in linear time. Which of two coincident
+// points comes first (and so stays in the mesh) is the quicksort's choice,
+// so with duplicates the quicksort runs instead.
+
+namespace {
+
+// Orders doubles as unsigned integers; zero has one key whatever its sign.
+inline std::uint64_t sortKey(double v)
+{
+    if (v == 0.0)
+        v = 0.0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+// Stable least-significant-digit radix sort, 11 bits a pass: digit(item, p)
+// is the p-th digit from the least significant; passes whose digit is the
+// same for every item are skipped. scratch holds n items.
+template <class Item, class Digit>
+void radixSort(Item* items, Item* scratch, std::size_t n, int passes, Digit digit)
+{
+    constexpr std::size_t kBuckets = 2048;
+    std::vector<std::size_t> count(kBuckets * std::size_t(passes), 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int p = 0; p < passes; ++p)
+            ++count[std::size_t(p) * kBuckets + digit(items[i], p)];
+    Item* from = items;
+    Item* to = scratch;
+    for (int p = 0; p < passes; ++p) {
+        std::size_t* c = &count[std::size_t(p) * kBuckets];
+        if (c[digit(from[0], p)] == n)
+            continue;
+        std::size_t sum = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            std::size_t k = c[b];
+            c[b] = sum;
+            sum += k;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[c[digit(from[i], p)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items)
+        std::memcpy(items, from, n * sizeof(Item));
+}
+
+// Vertices by (x, y): the six y digits first, then the six x digits.
+void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
+{
+    radixSort(v, scratch, n, 12, [](const Vertex& e, int p) {
+        std::uint64_t key = sortKey(p < 6 ? e.y : e.x);
+        return std::size_t((key >> ((p % 6) * 11)) & 2047);
+    });
+}
+
+} // namespace
+
+bool Mesh::sortByRadix(u32 n)
+{
+    // The triangle store is not used yet: its block is the scratch.
+    reserveTriangles(std::size_t(2) * n + 4 * segmentSlack + 16);
+    if (tstore.bytes() < std::size_t(n) * sizeof(Vertex))
+        return false;
+    radixSortVertices(V, reinterpret_cast<Vertex*>(tstore.data()), n);
+    for (u32 i = 1; i < n; ++i)
+        if (V[i].x == V[i - 1].x && V[i].y == V[i - 1].y)
+            return false;
+    return true;
+}
 
 void Mesh::sortVertices(Vertex* a, u32 n)
 {
@@ -254,52 +317,11 @@ void Mesh::sortVertices(Vertex* a, u32 n)
 
 namespace {
 
-// Orders doubles as unsigned integers; zero has one key whatever its sign.
-inline std::uint64_t orderKey(double v)
-{
-    if (v == 0.0)
-        v = 0.0;
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
-}
-
 struct KeyedId {
     std::uint64_t key;
     u32 id;
     u32 pad;
 };
-
-// Stable least-significant-digit radix sort of items by key, 11 bits a pass;
-// passes whose digit is the same for every item are skipped.
-void radixSort(KeyedId* items, KeyedId* scratch, std::size_t n)
-{
-    constexpr int kBits = 11, kPasses = 6;
-    constexpr std::size_t kBuckets = std::size_t(1) << kBits;
-    std::vector<std::size_t> count(kBuckets * kPasses, 0);
-    for (std::size_t i = 0; i < n; ++i)
-        for (int p = 0; p < kPasses; ++p)
-            ++count[p * kBuckets + ((items[i].key >> (p * kBits)) & (kBuckets - 1))];
-    KeyedId* from = items;
-    KeyedId* to = scratch;
-    for (int p = 0; p < kPasses; ++p) {
-        std::size_t* c = &count[p * kBuckets];
-        std::size_t d0 = (from[0].key >> (p * kBits)) & (kBuckets - 1);
-        if (c[d0] == n)
-            continue;
-        std::size_t sum = 0;
-        for (std::size_t b = 0; b < kBuckets; ++b) {
-            std::size_t k = c[b];
-            c[b] = sum;
-            sum += k;
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            to[c[(from[i].key >> (p * kBits)) & (kBuckets - 1)]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != items)
-        std::memcpy(items, from, n * sizeof(KeyedId));
-}
 
 struct XEntry {
     u32 id;    // x rank
@@ -366,8 +388,9 @@ void Mesh::arrangeForCuts(u32 n)
     // behind the radix lists, the other lists over them once they are read.
     auto* yrank = reinterpret_cast<u32*>(scratch + un);
     for (u32 i = 0; i < n; ++i)
-        items[i] = KeyedId{orderKey(V[i].y), i, 0};
-    radixSort(items, scratch, un);
+        items[i] = KeyedId{sortKey(V[i].y), i, 0};
+    radixSort(items, scratch, un, 6,
+              [](const KeyedId& e, int p) { return std::size_t((e.key >> (p * 11)) & 2047); });
     for (u32 k = 0; k < n; ++k)
         yrank[items[k].id] = k;
     auto* y = reinterpret_cast<u32*>(arena); // over items, read in order
@@ -440,11 +463,11 @@ u32 Mesh::delaunay(const triangulateio& in)
     // behind the kept vertices: they stay in the store and in the output but
     // take part in no triangle.
     const u32 n = inputCount;
-#ifdef QVMESH_TIMING
-    auto _t = std::chrono::steady_clock::now();
-#endif
-    sortVertices(V, n);
-    TICK("sort");
+    if (!sortByRadix(n)) {
+        // Coincident points: back to the input order, and the quicksort.
+        loadVertices(in);
+        sortVertices(V, n);
+    }
     std::vector<Vertex> dups;
     u32 kept = 1;
     for (u32 i = 1; i < n; ++i) {
@@ -462,25 +485,16 @@ u32 Mesh::delaunay(const triangulateio& in)
     reserveTriangles(std::size_t(2) * kept + 4 * segmentSlack + 16);
     if (!sw.verticalCuts)
         arrangeForCuts(kept);
-    TICK("arrange");
     fixVertexIds(in);
-    // The arrangement used the triangle store as scratch.
-    Triangle& outer = T[0];
-    outer.n[0] = outer.n[1] = outer.n[2] = kOuter;
-    outer.v[0] = outer.v[1] = outer.v[2] = kNoVertex;
-    outer.s[0] = outer.s[1] = outer.s[2] = kNoSub;
-    TICK("ids");
+    makeOuterSpace(); // the arrangement used the triangle store as scratch
     progressWork = 0;
     u32 first, last;
     divide(0, kept, 0, first, last);
-    TICK("divide");
     if (progress != nullptr) {
         lastPercent = 100;
         progress(100);
     }
-    u32 hull = removeGhosts(first);
-    TICK("ghosts");
-    return hull;
+    return removeGhosts(first);
 }
 
 void Mesh::divide(u32 lo, u32 n, int axis, u32& first, u32& last)
@@ -556,8 +570,7 @@ bool Mesh::lessXY(u32 a, u32 b) const
     return V[a].x < V[b].x || (V[a].x == V[b].x && V[a].y < V[b].y);
 }
 
-void Mesh::merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& first,
-                 u32& last)
+void Mesh::merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& first, u32& last)
 {
     // lOuter and rInner name their vertex as destination, lInner and rOuter
     // as origin. nextGhost walks the hull counterclockwise, prevGhost

@@ -89,7 +89,7 @@ Mesh::Location Mesh::locate(double x, double y, u32& h)
                 u32 t = b * blockSize + randomChoice(inBlock) + 1;
                 if (triDead(t))
                     continue;
-                double d = dist2(T[t].v[1]);
+                double d = dist2(corner(t, 1));
                 if (d < best) {
                     h = handle(t, 0);
                     best = d;
@@ -124,6 +124,13 @@ Mesh::Location Mesh::preciseLocate(double x, double y, u32& h)
 {
     const u32 limit = inputCount + 2;
     u32 moves = 0;
+    // The walk needs the point on the left of its first edge; a computed
+    // point (a circumcentre) may have been rounded across it.
+    if (orientPt(org(h), dest(h), x, y) < 0.0) {
+        h = sym(h);
+        if (isOuter(h))
+            return kOutside;
+    }
     u32 o = org(h), d = dest(h);
     while (true) {
         u32 a = apex(h);
@@ -150,6 +157,9 @@ Mesh::Location Mesh::preciseLocate(double x, double y, u32& h)
                 h = lnext(h);
                 return kOnEdge;
             }
+            // Only the first edge can have the point on its line.
+            if (moves == 0 && orientPt(o, d, x, y) == 0.0)
+                return kOnEdge;
             return kInTriangle;
         }
         u32 next = left ? sym(lprev(h)) : sym(lnext(h));
@@ -362,7 +372,8 @@ Mesh::Insertion Mesh::insertVertex(u32 v, u32& h, u32 splitSub, bool segmentFlaw
     u32 t = start;
     const u32 first = org(t);
     const bool attrs = triAttribs > 0 || areaBounds;
-    while (true) {
+    // Each flip adds an edge at v, so a valid mesh needs far fewer turns.
+    for (u32 guard = 0; guard <= 2 * tLive + 16; ++guard) {
         u32 top = sym(t);
         bool doFlip = false;
         u32 sh = sw.useSegments ? tspivot(t) : kNoSub;
@@ -398,6 +409,23 @@ Mesh::Insertion Mesh::insertVertex(u32 v, u32& h, u32 splitSub, bool segmentFlaw
         t = lnext(nb);
     }
     h = lprev(t);
+    if (splitSub != kNoSub) {
+        // A computed point (a crossing, a split) is rounded off the segment;
+        // then an edge from it may fail the circle test that the turn above
+        // does not make. Check them all.
+        V[v].tri = h; // kept up to date by the flips below
+        std::vector<EdgeRef> spokes;
+        u32 s = h;
+        for (u32 i = 0; i <= tLive; ++i) {
+            spokes.push_back(EdgeRef{v, dest(s), s});
+            u32 nx = onext(s);
+            if (isOuter(nx) || nx == h)
+                break;
+            s = nx;
+        }
+        lawsonFlips(spokes, 64 + 16 * spokes.size() * spokes.size(), triFlaws);
+        h = vertexHandle(v);
+    }
     recent = h;
     V[v].tri = h;
     return result;

@@ -59,10 +59,7 @@ void* growBlock(void* p, std::size_t oldBytes, std::size_t newBytes)
     return q;
 }
 
-Mesh::Mesh(const Switches& s, TriangulateProgress cb)
-    : sw(s), pred(s.plain), progress(cb)
-{
-}
+Mesh::Mesh(const Switches& s, TriangulateProgress cb) : sw(s), pred(s.plain), progress(cb) {}
 
 bool Mesh::report(int percent)
 {
@@ -74,13 +71,17 @@ bool Mesh::report(int percent)
     return progress(percent) != 0;
 }
 
-void Mesh::initStores()
+void Mesh::makeOuterSpace()
 {
-    reserveTriangles(1024);
     Triangle& outer = T[0];
     outer.n[0] = outer.n[1] = outer.n[2] = kOuter;
     outer.v[0] = outer.v[1] = outer.v[2] = kNoVertex;
-    outer.s[0] = outer.s[1] = outer.s[2] = kNoSub;
+}
+
+void Mesh::initStores()
+{
+    reserveTriangles(1024);
+    makeOuterSpace();
     tUsed = 1;
     if (sw.useSegments) {
         sstore.reserve(508);
@@ -127,7 +128,6 @@ u32 Mesh::makeTriangle()
     Triangle& r = T[t];
     r.n[0] = r.n[1] = r.n[2] = kOuter;
     r.v[0] = r.v[1] = r.v[2] = kNoVertex;
-    r.s[0] = r.s[1] = r.s[2] = kNoSub;
     if (triAttribs > 0)
         std::memset(&tattr[std::size_t(t) * triAttribs], 0, sizeof(double) * triAttribs);
     if (areaBounds)
@@ -145,6 +145,56 @@ void Mesh::killTriangle(u32 t)
 }
 
 // ---- Subsegments ---------------------------------------------------------------
+
+void EdgeMap::set(u32 key, u32 value)
+{
+    if ((count_ + 1) * 4 > keys_.size() * 3) {
+        // Grow and place every entry again.
+        std::vector<u32> oldKeys = std::move(keys_), oldValues = std::move(values_);
+        std::size_t size = oldKeys.empty() ? 1024 : oldKeys.size() * 2;
+        keys_.assign(size, kEmpty);
+        values_.assign(size, kNoSub);
+        mask_ = size - 1;
+        shift_ = 64;
+        for (std::size_t s = size; s > 1; s >>= 1)
+            --shift_;
+        count_ = 0;
+        for (std::size_t i = 0; i < oldKeys.size(); ++i)
+            if (oldKeys[i] != kEmpty)
+                set(oldKeys[i], oldValues[i]);
+    }
+    std::size_t i = slot(key);
+    while (keys_[i] != kEmpty && keys_[i] != key)
+        i = (i + 1) & mask_;
+    if (keys_[i] == kEmpty)
+        ++count_;
+    keys_[i] = key;
+    values_[i] = value;
+}
+
+void EdgeMap::erase(u32 key)
+{
+    if (keys_.empty())
+        return;
+    std::size_t i = slot(key);
+    while (keys_[i] != key) {
+        if (keys_[i] == kEmpty)
+            return;
+        i = (i + 1) & mask_;
+    }
+    // Shift back the entries of the run that would no longer be found.
+    for (std::size_t j = (i + 1) & mask_; keys_[j] != kEmpty; j = (j + 1) & mask_) {
+        std::size_t home = slot(keys_[j]);
+        bool movable = j > i ? (home <= i || home > j) : (home <= i && home > j);
+        if (movable) {
+            keys_[i] = keys_[j];
+            values_[i] = values_[j];
+            i = j;
+        }
+    }
+    keys_[i] = kEmpty;
+    --count_;
+}
 
 void Mesh::growSubsegments()
 {

@@ -38,11 +38,16 @@ struct RunFailed {};
 // Undoes the allocation of one output list (frees it, nulls the pointer).
 using OutputUndo = std::vector<std::function<void()>>;
 
-constexpr u32 kNoVertex = 0xFFFFFFFFu;
+// A triangle's vertex slot holds a vertex id in its low 30 bits; its top bit
+// says that the edge of that orientation holds a subsegment, and the next bit
+// of slot 0 is the infection mark used by carving.
+constexpr u32 kVertexMask = 0x3FFFFFFFu;
+constexpr u32 kSubFlag = 0x80000000u;
+constexpr u32 kInfectFlag = 0x40000000u;
+constexpr u32 kNoVertex = kVertexMask;
 constexpr u32 kDeadTri = 0xFFFFFFFFu;
-constexpr u32 kOuter = 0;      // handle of the outer-space triangle
-constexpr u32 kNoSub = 0;      // handle of the empty subsegment
-constexpr u32 kInfected = 2u;  // bit of the first subsegment slot
+constexpr u32 kOuter = 0; // handle of the outer-space triangle
+constexpr u32 kNoSub = 0; // handle of the empty subsegment
 constexpr int kDeadVertexMark = -1073741824;
 // The largest coordinate magnitude a run accepts: beyond it the in-circle
 // determinant could overflow and the predicates would lose their exactness.
@@ -56,8 +61,37 @@ struct Vertex {
 
 struct Triangle {
     u32 n[3]; // neighbour handle across the edge of orientation o
-    u32 v[3]; // apex of orientation o; origin (o+1)%3, destination (o+2)%3
-    u32 s[3]; // subsegment handle on the edge; s[0] also holds the infection bit
+    u32 v[3]; // apex of orientation o; origin (o+1)%3, destination (o+2)%3; flags
+};
+
+// Subsegments sit on few edges, so they are found through a map from the
+// triangle edge (handle) to the subsegment handle rather than kept in every
+// triangle. Open addressing with linear probing and backward-shift deletion.
+class EdgeMap {
+public:
+    u32 find(u32 key) const
+    {
+        if (keys_.empty())
+            return kNoSub;
+        for (std::size_t i = slot(key);; i = (i + 1) & mask_) {
+            if (keys_[i] == key)
+                return values_[i];
+            if (keys_[i] == kEmpty)
+                return kNoSub;
+        }
+    }
+    void set(u32 key, u32 value);
+    void erase(u32 key);
+
+private:
+    static constexpr u32 kEmpty = 0xFFFFFFFFu;
+    std::size_t slot(u32 key) const
+    {
+        return std::size_t((std::uint64_t(key) * 0x9E3779B97F4A7C15ull) >> shift_);
+    }
+    std::vector<u32> keys_, values_;
+    std::size_t count_ = 0, mask_ = 0;
+    int shift_ = 64;
 };
 
 struct Subsegment {
@@ -69,20 +103,20 @@ struct Subsegment {
 
 // Settings read from the switch string.
 struct Switches {
-    bool poly = false;         // p
-    bool rebuild = false;      // r
-    bool quality = false;      // q
+    bool poly = false;    // p
+    bool rebuild = false; // r
+    bool quality = false; // q
     double minAngle = 0.0;
-    bool fixedArea = false;    // a with a number
+    bool fixedArea = false; // a with a number
     double maxArea = -1.0;
-    bool varArea = false;      // a without a number
-    bool regionAttrib = false; // A
-    bool convex = false;       // c
-    int firstNumber = 1;       // 0 with z
-    bool edgesOut = false;     // e
-    bool voronoi = false;      // v
-    bool neighbours = false;   // n
-    bool noMarkers = false;    // B
+    bool varArea = false;        // a without a number
+    bool regionAttrib = false;   // A
+    bool convex = false;         // c
+    int firstNumber = 1;         // 0 with z
+    bool edgesOut = false;       // e
+    bool voronoi = false;        // v
+    bool neighbours = false;     // n
+    bool noMarkers = false;      // B
     bool noSegmentsOut = false;  // P
     bool noVerticesOut = false;  // N
     bool noTrianglesOut = false; // E
@@ -110,8 +144,7 @@ void* allocBlock(std::size_t bytes);
 void* growBlock(void* p, std::size_t oldBytes, std::size_t newBytes);
 
 // A growable array of trivially copyable items in one malloc block.
-template <class T>
-class PodArray {
+template <class T> class PodArray {
 public:
     PodArray() = default;
     PodArray(const PodArray&) = delete;
@@ -196,25 +229,34 @@ public:
     u32 org(u32 h) const
     {
         static constexpr int k[4] = {1, 2, 0, 0};
-        return T[h >> 2].v[k[h & 3u]];
+        return T[h >> 2].v[k[h & 3u]] & kVertexMask;
     }
     u32 dest(u32 h) const
     {
         static constexpr int k[4] = {2, 0, 1, 0};
-        return T[h >> 2].v[k[h & 3u]];
+        return T[h >> 2].v[k[h & 3u]] & kVertexMask;
     }
-    u32 apex(u32 h) const { return T[h >> 2].v[h & 3u]; }
+    u32 apex(u32 h) const { return T[h >> 2].v[h & 3u] & kVertexMask; }
+    // Vertex slot of triangle t, without flags.
+    u32 corner(u32 t, int slot) const { return T[t].v[slot] & kVertexMask; }
+    // The setters keep the flags of the slot.
     void setOrg(u32 h, u32 v)
     {
         static constexpr int k[4] = {1, 2, 0, 0};
-        T[h >> 2].v[k[h & 3u]] = v;
+        u32& s = T[h >> 2].v[k[h & 3u]];
+        s = (s & ~kVertexMask) | v;
     }
     void setDest(u32 h, u32 v)
     {
         static constexpr int k[4] = {2, 0, 1, 0};
-        T[h >> 2].v[k[h & 3u]] = v;
+        u32& s = T[h >> 2].v[k[h & 3u]];
+        s = (s & ~kVertexMask) | v;
     }
-    void setApex(u32 h, u32 v) { T[h >> 2].v[h & 3u] = v; }
+    void setApex(u32 h, u32 v)
+    {
+        u32& s = T[h >> 2].v[h & 3u];
+        s = (s & ~kVertexMask) | v;
+    }
 
     u32 sym(u32 h) const { return T[h >> 2].n[h & 3u]; }
     u32 onext(u32 h) const { return sym(lprev(h)); }
@@ -230,23 +272,29 @@ public:
     bool triDead(u32 t) const { return T[t].n[0] == kDeadTri; }
 
     // Subsegment on a triangle edge, and gluing.
-    u32 tspivot(u32 h) const { return T[h >> 2].s[h & 3u] & ~kInfected; }
+    u32 tspivot(u32 h) const
+    {
+        return (T[h >> 2].v[h & 3u] & kSubFlag) != 0 ? edgeSubs.find(h) : kNoSub;
+    }
     void tsbond(u32 th, u32 sh)
     {
         if (!isOuter(th)) {
-            u32& slot = T[th >> 2].s[th & 3u];
-            slot = sh | (slot & kInfected);
+            T[th >> 2].v[th & 3u] |= kSubFlag;
+            edgeSubs.set(th, sh);
         }
         S[sh >> 2].t[sh & 1u] = th;
     }
     void tsdissolve(u32 th)
     {
-        u32& slot = T[th >> 2].s[th & 3u];
-        slot &= kInfected;
+        u32& slot = T[th >> 2].v[th & 3u];
+        if ((slot & kSubFlag) != 0) {
+            slot &= ~kSubFlag;
+            edgeSubs.erase(th);
+        }
     }
-    bool infected(u32 h) const { return (T[h >> 2].s[0] & kInfected) != 0; }
-    void infect(u32 h) { T[h >> 2].s[0] |= kInfected; }
-    void uninfect(u32 h) { T[h >> 2].s[0] &= ~kInfected; }
+    bool infected(u32 h) const { return (T[h >> 2].v[0] & kInfectFlag) != 0; }
+    void infect(u32 h) { T[h >> 2].v[0] |= kInfectFlag; }
+    void uninfect(u32 h) { T[h >> 2].v[0] &= ~kInfectFlag; }
 
     // Subsegment handles: index << 2 | orientation (0 or 1).
     u32 sorg(u32 sh) const { return S[sh >> 2].v[sh & 1u]; }
@@ -295,6 +343,11 @@ public:
     // Makes the outer-space and empty-subsegment sentinels.
     void initStores();
     u32 delaunay(const triangulateio& in); // divide and conquer; returns the hull edge count
+    // Its orders: by x then y (radix sort, false when points coincide, or the
+    // randomised quicksort), and the alternating cuts over n distinct points.
+    bool sortByRadix(u32 n);
+    void sortVertices(Vertex* a, u32 n);
+    void arrangeForCuts(u32 n);
     u32 rebuild(const triangulateio& in);
     void insertSegments(const triangulateio& in);
     void markHull();
@@ -353,9 +406,9 @@ public:
     TriangulateProgress progress;
     int lastPercent = -1;
 
-    u32 inputCount = 0;  // N, vertices of the input
+    u32 inputCount = 0; // N, vertices of the input
     int vertexAttribs = 0;
-    u32 keptCount = 0;   // distinct vertices in the triangulation
+    u32 keptCount = 0;            // distinct vertices in the triangulation
     std::size_t segmentSlack = 0; // input segments, for the room kept for crossings
     PodArray<Vertex> vstore;
     Vertex* V = nullptr;
@@ -366,7 +419,7 @@ public:
     u32 vUsed = 0;          // ids ever used
     u32 posUsed = 0;        // positions ever used
     std::vector<u32> freeIds, freePos;
-    u32 vDeleted = 0;       // vertices deleted so far
+    u32 vDeleted = 0; // vertices deleted so far
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 
     PodArray<Triangle> tstore;
@@ -381,6 +434,7 @@ public:
 
     PodArray<Subsegment> sstore;
     Subsegment* S = nullptr;
+    EdgeMap edgeSubs; // subsegment of each triangle edge that has one
     u32 sUsed = 0;
     u32 sLive = 0;
     std::vector<u32> sFree;
@@ -426,13 +480,12 @@ private:
         u32 hint; // a handle that denoted the edge when it was listed
     };
 
+    void makeOuterSpace();
     void growTriangles();
     void growSubsegments();
     void growVertices();
 
     // Divide and conquer.
-    void sortVertices(Vertex* a, u32 n);
-    void arrangeForCuts(u32 n);
     u32 makeGhost(u32 o, u32 d);
     void linkGhosts(u32 a, u32 b);
     void flipBare(u32 t);
@@ -451,6 +504,7 @@ private:
     void digSegment(u32 a, u32 b, int mark);
     void flipChannel(u32 a, u32 b, std::vector<EdgeRef>& crossing, int mark);
     u32 findEdge(u32 u, u32 v, u32 hint);
+    void lawsonFlips(std::vector<EdgeRef>& stack, std::size_t limit, bool testQuality);
     u32 findEdgeAround(u32 u, u32 v);
     void insertSegment(u32 e1, u32 e2, int mark);
     void plague(std::vector<u32>& queue);

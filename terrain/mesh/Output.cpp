@@ -23,8 +23,7 @@ public:
     explicit OutputLists(OutputUndo& made) : made_(made) {}
 
     // The caller's list when given, else a fresh one of n items.
-    template <class T>
-    T* get(T*& slot, std::size_t n)
+    template <class T> T* get(T*& slot, std::size_t n)
     {
         if (slot != nullptr)
             return slot;
@@ -33,8 +32,7 @@ public:
 
     // The caller's list when given, else the store's block when it holds n
     // items, else a fresh one.
-    template <class T, class S>
-    T* take(T*& slot, std::size_t n, PodArray<S>& store)
+    template <class T, class S> T* take(T*& slot, std::size_t n, PodArray<S>& store)
     {
         if (slot != nullptr)
             return slot;
@@ -61,9 +59,8 @@ private:
         T** where = &slot;
         if (store != nullptr) {
             // The store keeps the block until the list is complete.
-            shrink_.push_back([where, store, size] {
-                *where = static_cast<T*>(store->releaseBytes(size));
-            });
+            shrink_.push_back(
+                [where, store, size] { *where = static_cast<T*>(store->releaseBytes(size)); });
         }
         made_.push_back([where, store] {
             if (store != nullptr && store->data() == static_cast<void*>(*where)) {
@@ -320,9 +317,9 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
             if (triDead(t))
                 continue;
             int c[6];
-            c[0] = number(T[t].v[1]);
-            c[1] = number(T[t].v[2]);
-            c[2] = number(T[t].v[0]);
+            c[0] = number(corner(t, 1));
+            c[1] = number(corner(t, 2));
+            c[2] = number(corner(t, 0));
             if (corners == 6) {
                 c[3] = number(nodes[t * 3 + 1]);
                 c[4] = number(nodes[t * 3 + 2]);

@@ -318,8 +318,8 @@ double Predicates::incircleAdapt(double ax, double ay, double bx, double by, dou
     double bdytail = twoDiffTail(by, dy, bdy);
     double cdxtail = twoDiffTail(cx, dx, cdx);
     double cdytail = twoDiffTail(cy, dy, cdy);
-    if (adxtail == 0.0 && bdxtail == 0.0 && cdxtail == 0.0 && adytail == 0.0 &&
-        bdytail == 0.0 && cdytail == 0.0)
+    if (adxtail == 0.0 && bdxtail == 0.0 && cdxtail == 0.0 && adytail == 0.0 && bdytail == 0.0 &&
+        cdytail == 0.0)
         return det;
 
     // First-order effect of the tails: d(lift) * minor + lift * d(minor).

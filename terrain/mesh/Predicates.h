@@ -47,8 +47,8 @@ public:
         double blift = bdx * bdx + bdy * bdy;
         double adxbdy = adx * bdy, bdxady = bdx * ady;
         double clift = cdx * cdx + cdy * cdy;
-        double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) +
-                     clift * (adxbdy - bdxady);
+        double det =
+            alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
         if (plain_)
             return det;
         double permanent = (abs(bdxcdy) + abs(cdxbdy)) * alift +

@@ -125,14 +125,14 @@ u32 Mesh::rebuild(const triangulateio& in)
             continue;
         for (int o = 0; o < 3; ++o) {
             u32 h = handle(t, o);
-            u32 v = T[t].v[o];
+            u32 v = corner(t, o);
             if (vertexDead(v))
                 throw RunFailed{};
             u32 nb = sym(h);
             if (!isOuter(nb) && (sym(nb) != h || org(nb) != dest(h) || dest(nb) != org(h)))
                 throw RunFailed{};
         }
-        if (!(orient(T[t].v[1], T[t].v[2], T[t].v[0]) > 0.0))
+        if (!(orient(corner(t, 1), corner(t, 2), corner(t, 0)) > 0.0))
             throw RunFailed{};
     }
     keptCount = inputCount - vDeleted;

@@ -115,8 +115,7 @@ void Mesh::splitEncroached(bool triFlaws)
             if (vertexAttribs > 0) {
                 const std::size_t na = std::size_t(vertexAttribs);
                 for (std::size_t k = 0; k < na; ++k)
-                    vattr[v * na + k] =
-                        (1.0 - s) * vattr[o * na + k] + s * vattr[d * na + k];
+                    vattr[v * na + k] = (1.0 - s) * vattr[o * na + k] + s * vattr[d * na + k];
             }
             u32 h = isOuter(t1) ? t2 : t1;
             u32 newSub = 0;
@@ -213,8 +212,7 @@ void Mesh::testTriangle(u32 h)
     }
 }
 
-void Mesh::circumcentre(u32 h, double& cx, double& cy, double& xi, double& eta,
-                        int& shortest) const
+void Mesh::circumcentre(u32 h, double& cx, double& cy, double& xi, double& eta, int& shortest) const
 {
     const Vertex& o = V[org(h)];
     const Vertex& d = V[dest(h)];

@@ -399,15 +399,23 @@ void Mesh::flipChannel(u32 a, u32 b, std::vector<EdgeRef>& crossing, int mark)
     recent = s;
 
     // Lawson flips over the new edges and those around every flip.
-    steps = 0;
-    const std::size_t lawsonLimit = 64 + 16 * (k + 1) * (k + 1);
-    while (!fresh.empty()) {
-        if (++steps > lawsonLimit)
+    lawsonFlips(fresh, 64 + 16 * (k + 1) * (k + 1), false);
+}
+
+// Flips every listed edge (and, after a flip, the four around it) whose far
+// vertex lies inside the circle of its triangle, unless it holds a
+// subsegment or is on the boundary. Such a quadrilateral is always convex,
+// so every flip is valid; the mesh becomes constrained Delaunay around them.
+void Mesh::lawsonFlips(std::vector<EdgeRef>& stack, std::size_t limit, bool testQuality)
+{
+    std::size_t steps = 0;
+    while (!stack.empty()) {
+        if (++steps > limit)
             break; // the mesh is valid; only optimality would be lost
-        EdgeRef e = fresh.back();
-        fresh.pop_back();
+        EdgeRef e = stack.back();
+        stack.pop_back();
         u32 h = findEdge(e.u, e.v, e.hint);
-        if (h == kDeadTri || tspivot(h) != kNoSub)
+        if (h == kDeadTri || (sw.useSegments && tspivot(h) != kNoSub))
             continue;
         u32 top = sym(h);
         if (isOuter(top))
@@ -416,10 +424,14 @@ void Mesh::flipChannel(u32 a, u32 b, std::vector<EdgeRef>& crossing, int mark)
         if (!(incircle(r, l, p, q) > 0.0))
             continue;
         flip(h);
-        fresh.push_back(EdgeRef{l, p, lprev(sym(h))});
-        fresh.push_back(EdgeRef{p, r, lnext(h)});
-        fresh.push_back(EdgeRef{r, q, lprev(h)});
-        fresh.push_back(EdgeRef{q, l, lnext(sym(h))});
+        if (testQuality) {
+            testTriangle(h);
+            testTriangle(sym(h));
+        }
+        stack.push_back(EdgeRef{l, p, lprev(sym(h))});
+        stack.push_back(EdgeRef{p, r, lnext(h)});
+        stack.push_back(EdgeRef{r, q, lprev(h)});
+        stack.push_back(EdgeRef{q, l, lnext(sym(h))});
     }
 }
 
@@ -427,9 +439,8 @@ void Mesh::flipChannel(u32 a, u32 b, std::vector<EdgeRef>& crossing, int mark)
 
 void Mesh::insertSegments(const triangulateio& in)
 {
-    const long long count = in.numberofsegments > 0 && in.segmentlist != nullptr
-                                ? in.numberofsegments
-                                : 0;
+    const long long count =
+        in.numberofsegments > 0 && in.segmentlist != nullptr ? in.numberofsegments : 0;
     if (count > 0) {
         // The vertex-to-triangle map: the last handle written for an origin wins.
         for (u32 t = 1; t < tUsed; ++t) {

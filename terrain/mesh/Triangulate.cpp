@@ -9,7 +9,6 @@
 #include "QVMesh.h"
 
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -164,8 +163,7 @@ inline void verifyStage([[maybe_unused]] const Mesh& m)
 }
 
 void run(const wchar_t* switches, const triangulateio& in, triangulateio& out,
-         triangulateio* vorout, int steinerlimit, TriangulateProgress progress,
-         OutputUndo& made)
+         triangulateio* vorout, int steinerlimit, TriangulateProgress progress, OutputUndo& made)
 {
     Switches sw = parseSwitches(switches != nullptr ? switches : L"");
     if (sw.badArea) // "오류 발생:  삼각형 최대면적은 0 보다 커야합니다."
@@ -184,14 +182,7 @@ void run(const wchar_t* switches, const triangulateio& in, triangulateio& out,
         ++m.triAttribs;
     m.areaBounds = sw.varArea;
 
-#ifdef QVMESH_TIMING
-    auto _t = std::chrono::steady_clock::now();
-#define TICK(name) do { auto _n = std::chrono::steady_clock::now(); std::fprintf(stderr, "  %-10s %7.1f ms\n", name, std::chrono::duration<double>(_n - _t).count() * 1e3); _t = _n; } while (0)
-#else
-#define TICK(name) do {} while (0)
-#endif
     m.loadVertices(in);
-    TICK("load");
     m.initStores();
     u32 hull;
     if (sw.rebuild) {
@@ -201,7 +192,6 @@ void run(const wchar_t* switches, const triangulateio& in, triangulateio& out,
         hull = m.delaunay(in);
     }
     m.hullSize = hull;
-    TICK("triangulate");
     verifyStage(m);
 
     if (sw.useSegments) {
@@ -214,17 +204,13 @@ void run(const wchar_t* switches, const triangulateio& in, triangulateio& out,
                 m.markHull();
         }
     }
-    TICK("segments");
     if (sw.poly && !sw.rebuild)
         m.carveHoles(in);
-    TICK("carve");
     verifyStage(m);
     if (sw.refine)
         m.refineMesh();
     verifyStage(m);
-    TICK("refine");
     m.writeOutput(in, out, vorout, made);
-    TICK("output");
 }
 
 } // namespace

@@ -19,7 +19,7 @@ std::string Mesh::verify() const
             continue;
         for (int o = 0; o < 3; ++o) {
             u32 h = handle(t, o);
-            u32 v = T[t].v[o];
+            u32 v = corner(t, o);
             if (v == kNoVertex || v >= vUsed || vertexDead(v)) {
                 fault() << "triangle " << t << " has a bad vertex\n";
                 continue;
@@ -42,7 +42,7 @@ std::string Mesh::verify() const
                 }
             }
         }
-        if (!(orient(T[t].v[1], T[t].v[2], T[t].v[0]) > 0.0))
+        if (!(orient(corner(t, 1), corner(t, 2), corner(t, 0)) > 0.0))
             fault() << "triangle " << t << " is not counterclockwise\n";
     }
     return err.str();

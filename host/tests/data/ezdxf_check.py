@@ -1,6 +1,6 @@
 """Reads a drawing with ezdxf, audits it and prints what it found.
 
-Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE]...
+Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types]...
 Prints "errors N fixes M" (with one line per finding), then for each request
 the groups ezdxf read, one "code value" line each.
 """
@@ -30,9 +30,16 @@ def main():
     for f in auditor.fixes:
         print(f"fix {f.code} {f.message}")
     for request in sys.argv[2:]:
+        print(request)
+        if request == "types":
+            counts = {}
+            for e in doc.modelspace():
+                counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
+            for name in sorted(counts):
+                print(name, counts[name])
+            continue
         kind, handle, *rest = request.split(":")
         entity = doc.entitydb[handle]
-        print(request)
         if kind == "xdata":
             for tag in entity.get_xdata(rest[0]):
                 print(tag.code, value(tag.value))

@@ -112,7 +112,10 @@ public:
 
 } // namespace
 
-ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_SiteImport", L"SiteImport", ZCRX_CMD_MODAL, &CSiteTestApp::Import)
-ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_SiteSaveNez", L"SiteSaveNez", ZCRX_CMD_MODAL, &CSiteTestApp::SaveNez)
-ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_SiteReadTopo", L"SiteReadTopo", ZCRX_CMD_MODAL, &CSiteTestApp::ReadTopo)
+ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_SiteImport", L"SiteImport", ZCRX_CMD_MODAL,
+                      &CSiteTestApp::Import)
+ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_SiteSaveNez", L"SiteSaveNez", ZCRX_CMD_MODAL,
+                      &CSiteTestApp::SaveNez)
+ZCED_ZRXCOMMAND_ENTRY(L"SITETEST", L"_SiteReadTopo", L"SiteReadTopo", ZCRX_CMD_MODAL,
+                      &CSiteTestApp::ReadTopo)
 IMPLEMENT_ZRX_ENTRYPOINT(CSiteTestApp)

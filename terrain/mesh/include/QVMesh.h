@@ -18,9 +18,10 @@
 //
 // Input lists belong to the caller and are only read during the run. For
 // each output list the caller sets the pointer to null before the call; the
-// run then allocates the list with malloc and the caller releases it with
-// free. A pointer that is not null on entry is taken as caller storage large
-// enough for the list and is filled in place. With the p switch the holelist
+// run then allocates the list from the C run time (malloc, or aligned_alloc
+// for large lists) and the caller releases it with free. A pointer that is
+// not null on entry is taken as caller storage large enough for the list
+// and is filled in place. With the p switch the holelist
 // and regionlist pointers of the input are copied into the output: they stay
 // the caller's input storage and are freed once, as input.
 struct triangulateio {
@@ -33,7 +34,8 @@ struct triangulateio {
     int* trianglelist;             // numberofcorners per triangle, counterclockwise
     double* triangleattributelist; // numberoftriangleattributes per triangle
     double* trianglearealist;      // input only: one area bound per triangle (r with a)
-    int* neighborlist;             // output only (n): triangles opposite corners 1, 2, 3; -1 on the boundary
+    int* neighborlist;             // output only (n): the triangles opposite corners 1, 2
+                                   // and 3, -1 on the boundary
     int numberoftriangles;
     int numberofcorners; // 3, or 6 with o2
     int numberoftriangleattributes;
@@ -97,8 +99,8 @@ using TriangulateProgress = int (*)(int percent);
 // invalid mesh to rebuild) returns with every output count 0 and every list
 // that the run allocated freed and null. When all distinct vertices lie on one
 // line the run succeeds with the vertices written and no triangle.
-QVMESH_EXPORT void triangulate(const wchar_t* switches, const triangulateio* in,
-                               triangulateio* out, triangulateio* vorout, int steinerlimit,
+QVMESH_EXPORT void triangulate(const wchar_t* switches, const triangulateio* in, triangulateio* out,
+                               triangulateio* vorout, int steinerlimit,
                                TriangulateProgress progress);
 
 #endif // TERRAIN_MESH_QVMESH_H

@@ -53,8 +53,8 @@ double hullArea(std::vector<std::pair<double, double>> p)
     double area = 0.0;
     const double ox = h[0].first, oy = h[0].second;
     for (std::size_t i = 1; i + 1 < h.size(); ++i)
-        area += (h[i].first - ox) * (h[i + 1].second - oy) -
-                (h[i].second - oy) * (h[i + 1].first - ox);
+        area +=
+            (h[i].first - ox) * (h[i + 1].second - oy) - (h[i].second - oy) * (h[i + 1].first - ox);
     return area;
 }
 
@@ -240,13 +240,25 @@ std::string check(const triangulateio& out, const Options& options)
         for (int v = 0; v < nv; ++v)
             p.emplace_back(out.pointlist[2 * v], out.pointlist[2 * v + 1]);
         double hull = hullArea(p);
+        // Vertices made on the hull are rounded off it by up to a unit in the
+        // last place of the coordinates.
+        double big = 0.0, xmin = p[0].first, xmax = xmin, ymin = p[0].second, ymax = ymin;
+        for (const auto& [x, y] : p) {
+            big = std::max({big, std::fabs(x), std::fabs(y)});
+            xmin = std::min(xmin, x);
+            xmax = std::max(xmax, x);
+            ymin = std::min(ymin, y);
+            ymax = std::max(ymax, y);
+        }
+        double perimeter = 2.0 * ((xmax - xmin) + (ymax - ymin));
+        double tolerance = 1e-9 * std::fabs(hull) + 1e-15 * big * perimeter;
         double sum = 0.0;
         for (int t = 0; t < nt; ++t) {
             const int* c = out.trianglelist + std::size_t(t) * corners;
             const double *a = pt(c[0]), *b = pt(c[1]), *d = pt(c[2]);
             sum += (b[0] - a[0]) * (d[1] - a[1]) - (b[1] - a[1]) * (d[0] - a[0]);
         }
-        if (std::fabs(sum - hull) > 1e-9 * std::max(1.0, std::fabs(hull)))
+        if (std::fabs(sum - hull) > tolerance)
             fault() << "area " << sum << " differs from the hull's " << hull << "\n";
     }
     return err.str();

@@ -55,10 +55,8 @@ TEST(Predicates, PlainSwitchReturnsThePlainDeterminants)
 {
     Predicates plain(true);
     const double ax = 1.5, ay = 2.25, bx = 7.0, by = -3.0, cx = 4.0, cy = 9.5, dx = 2.0, dy = 1.0;
-    EXPECT_EQ(plain.orient(ax, ay, bx, by, cx, cy),
-              (ax - cx) * (by - cy) - (ay - cy) * (bx - cx));
-    double adx = ax - dx, ady = ay - dy, bdx = bx - dx, bdy = by - dy, cdx = cx - dx,
-           cdy = cy - dy;
+    EXPECT_EQ(plain.orient(ax, ay, bx, by, cx, cy), (ax - cx) * (by - cy) - (ay - cy) * (bx - cx));
+    double adx = ax - dx, ady = ay - dy, bdx = bx - dx, bdy = by - dy, cdx = cx - dx, cdy = cy - dy;
     double det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
                  (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
                  (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
@@ -90,8 +88,7 @@ TEST(Predicates, SignsAgreeWithIntegerArithmetic)
         for (int i = 0; i < 8; ++i)
             q[i] = (i % 2 ? y0 : x0) + s * double(c[i]);
         ASSERT_EQ(sign(p.orient(q[0], q[1], q[2], q[3], q[4], q[5])), sign(o)) << t;
-        ASSERT_EQ(sign(p.incircle(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7])), sign(ic))
-            << t;
+        ASSERT_EQ(sign(p.incircle(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7])), sign(ic)) << t;
     }
 }
 

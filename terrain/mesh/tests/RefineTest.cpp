@@ -133,17 +133,23 @@ TEST(Refine, YKeepsSegmentsWhole)
 
 // ---- Rebuilding ----------------------------------------------------------------------
 
-TEST(Rebuild, TwoTrianglesAreGluedAndBounded)
+// Rebuilds the triangles (corners per triangle) over the points.
+void rebuild(const wchar_t* switches, std::vector<double> points, std::vector<int> triangles,
+             int corners, Result& r)
 {
     Input in;
-    in.points = {0, 0, 1, 0, 1, 1, 0, 1};
-    std::vector<int> triangles = {0, 1, 2, 0, 2, 3};
+    in.points = std::move(points);
     in.record();
     in.io.trianglelist = triangles.data();
-    in.io.numberoftriangles = 2;
-    in.io.numberofcorners = 3;
+    in.io.numberofcorners = corners;
+    in.io.numberoftriangles = int(triangles.size()) / std::max(corners, 3);
+    triangulate(switches, &in.io, &r.io, nullptr, 0, nullptr);
+}
+
+TEST(Rebuild, TwoTrianglesAreGluedAndBounded)
+{
     Result r;
-    triangulate(L"Qzren", &in.io, &r.io, nullptr, 0, nullptr);
+    rebuild(L"Qzren", {0, 0, 1, 0, 1, 1, 0, 1}, {0, 1, 2, 0, 2, 3}, 3, r);
     ASSERT_EQ(r.io.numberoftriangles, 2);
     EXPECT_EQ(r.io.numberofedges, 5);
     EXPECT_EQ(r.io.numberofsegments, 4);
@@ -159,16 +165,10 @@ TEST(Rebuild, TwoTrianglesAreGluedAndBounded)
 
 TEST(Rebuild, SixNodeTrianglesLoseTheirExtraNodes)
 {
-    Input in;
-    in.points = {0, 0, 2, 0, 2, 2, 0, 2, 1, 0, 2, 1, 1, 1, 0, 1, 1, 2};
     // Corners then the midpoints opposite corner 1, 2 and 3.
-    std::vector<int> triangles = {0, 1, 2, 5, 6, 4, 0, 2, 3, 8, 7, 6};
-    in.record();
-    in.io.trianglelist = triangles.data();
-    in.io.numberoftriangles = 2;
-    in.io.numberofcorners = 6;
     Result r;
-    triangulate(L"Qzr", &in.io, &r.io, nullptr, 0, nullptr);
+    rebuild(L"Qzr", {0, 0, 2, 0, 2, 2, 0, 2, 1, 0, 2, 1, 1, 1, 0, 1, 1, 2},
+            {0, 1, 2, 5, 6, 4, 0, 2, 3, 8, 7, 6}, 6, r);
     EXPECT_EQ(r.io.numberofpoints, 4);
     EXPECT_EQ(r.io.numberoftriangles, 2);
 }
@@ -187,14 +187,8 @@ TEST(Rebuild, BadListsFail)
         {{0, 1, 2}, 2},          // fewer than three corners
     };
     for (const Case& c : cases) {
-        Input in;
-        in.points = {0, 0, 1, 0, 1, 1, 0, 1};
-        in.record();
-        in.io.trianglelist = const_cast<int*>(c.triangles.data());
-        in.io.numberofcorners = c.corners;
-        in.io.numberoftriangles = int(c.triangles.size()) / 3;
         Result r;
-        triangulate(L"Qzr", &in.io, &r.io, nullptr, 0, nullptr);
+        rebuild(L"Qzr", {0, 0, 1, 0, 1, 1, 0, 1}, c.triangles, c.corners, r);
         EXPECT_EQ(r.io.numberoftriangles, 0);
         EXPECT_EQ(r.io.trianglelist, nullptr);
     }

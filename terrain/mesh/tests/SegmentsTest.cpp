@@ -160,6 +160,39 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakLineCase{"verticalCuts", 2000, 200, 10, L"QzecpS1Yl"}),
     [](const ::testing::TestParamInfo<BreakLineCase>& i) { return i.param.name; });
 
+TEST(Segments, AttributesFollowTheVertices)
+{
+    // Two attributes per vertex: an elevation and a number. The crossing
+    // gets them interpolated along the segment it cut; o2 nodes the mean.
+    Input in;
+    in.points = {0, 0, 10, 0, 10, 10, 0, 10, 2, 2, 8, 8, 2, 8, 8, 2};
+    in.segments = {4, 5, 6, 7};
+    std::vector<double> attributes = {0, 0, 0, 1, 0, 2, 0, 3, 10, 4, 40, 5, 7, 6, 7, 7};
+    in.record();
+    in.io.pointattributelist = attributes.data();
+    in.io.numberofpointattributes = 2;
+    Result r;
+    triangulate(L"QzecpY", &in.io, &r.io, nullptr, 0, nullptr);
+    ASSERT_EQ(r.io.numberofpoints, 9);
+    ASSERT_EQ(r.io.numberofpointattributes, 2);
+    EXPECT_EQ(std::vector<double>(r.io.pointattributelist, r.io.pointattributelist + 16),
+              attributes);
+    // The crossing at (5, 5) is halfway along 4-5: elevation 25, number 4.5.
+    EXPECT_DOUBLE_EQ(r.io.pointattributelist[16], 25.0);
+    EXPECT_DOUBLE_EQ(r.io.pointattributelist[17], 4.5);
+
+    Result nodes;
+    triangulate(L"Qzeco2", &in.io, &nodes.io, nullptr, 0, nullptr);
+    const double* a = nodes.io.pointattributelist;
+    for (int t = 0; t < nodes.io.numberoftriangles; ++t) {
+        const int* c = nodes.io.trianglelist + 6 * t;
+        for (int k = 0; k < 3; ++k) {
+            int u = c[(k + 1) % 3], v = c[(k + 2) % 3], m = c[3 + k];
+            EXPECT_DOUBLE_EQ(a[2 * m], 0.5 * (a[2 * u] + a[2 * v]));
+        }
+    }
+}
+
 TEST(Segments, OverlappingAndThroughVertices)
 {
     // A row of vertices on y = 0 and y = 5; segments that overlap along the
@@ -317,9 +350,8 @@ TEST(Carving, RegionsGiveAttributesAndBounds)
     ASSERT_GT(r.io.numberoftriangles, 4);
     for (int t = 0; t < r.io.numberoftriangles; ++t) {
         const int* c = r.io.trianglelist + 3 * t;
-        double cx = (r.io.pointlist[2 * c[0]] + r.io.pointlist[2 * c[1]] +
-                     r.io.pointlist[2 * c[2]]) /
-                    3;
+        double cx =
+            (r.io.pointlist[2 * c[0]] + r.io.pointlist[2 * c[1]] + r.io.pointlist[2 * c[2]]) / 3;
         double attribute = r.io.triangleattributelist[t];
         EXPECT_EQ(attribute, cx < 4 ? 10.0 : 20.0) << t;
     }

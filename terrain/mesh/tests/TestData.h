@@ -10,8 +10,8 @@
 namespace meshcheck {
 
 // n uniform random points in a square of the given size at (x0, y0).
-inline std::vector<double> randomPoints(int n, std::uint32_t seed, double x0 = 0.0,
-                                        double y0 = 0.0, double size = 1000.0)
+inline std::vector<double> randomPoints(int n, std::uint32_t seed, double x0 = 0.0, double y0 = 0.0,
+                                        double size = 1000.0)
 {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0.0, size);
@@ -26,8 +26,7 @@ inline std::vector<double> randomPoints(int n, std::uint32_t seed, double x0 = 0
 
 // A k x k lattice of the given spacing at (x0, y0), in a shuffled order so
 // that the input order says nothing about the geometry.
-inline std::vector<double> lattice(int k, double spacing, double x0, double y0,
-                                   std::uint32_t seed)
+inline std::vector<double> lattice(int k, double spacing, double x0, double y0, std::uint32_t seed)
 {
     std::vector<std::pair<double, double>> p;
     p.reserve(std::size_t(k) * k);

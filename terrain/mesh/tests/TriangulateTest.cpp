@@ -91,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RandomCase{"thousand", 1000, L"Qzec", 0, 0, 1000},
                       RandomCase{"thousandVerticalCuts", 1000, L"Qzecl", 0, 0, 1000},
                       RandomCase{"thousandWithoutSegments", 1000, L"Qze", 0, 0, 1000},
+                      RandomCase{"plainPredicates", 1000, L"QzecX", 0, 0, 1000},
                       RandomCase{"survey", 20000, L"QzecpS1Y", 200000, 400000, 1000},
-                      RandomCase{"surveyVerticalCuts", 20000, L"QzecpS1Yl", 200000, 400000,
-                                 1000},
+                      RandomCase{"surveyVerticalCuts", 20000, L"QzecpS1Yl", 200000, 400000, 1000},
                       RandomCase{"millimetres", 5000, L"Qzec", 612345.678, 4123456.789, 0.5}),
     [](const ::testing::TestParamInfo<RandomCase>& i) { return i.param.name; });
 
@@ -162,18 +162,16 @@ std::vector<double> onLines(int n, std::uint32_t seed)
 
 INSTANTIATE_TEST_SUITE_P(
     Mesh, DegenerateSets,
-    ::testing::Values(DegenerateCase{"unitSquare", {0, 0, 1, 0, 1, 1, 0, 1}, 2},
-                      DegenerateCase{"lattice10", meshcheck::lattice(10, 1.0, 0, 0, 1), 162},
-                      DegenerateCase{"lattice60Survey",
-                                     meshcheck::lattice(60, 0.5, 200000, 400000, 2), 6962},
-                      DegenerateCase{"lattice200", meshcheck::lattice(200, 1.0, 0, 0, 3),
-                                     2 * 40000 - 796 - 2},
-                      DegenerateCase{"millimetreLattice",
-                                     meshcheck::lattice(40, 0.001, 200000.123, 400000.456, 4),
-                                     -1},
-                      DegenerateCase{"cocircular", circle(200, 50.0, 0, 0), 198},
-                      DegenerateCase{"crossingLines", onLines(800, 3), -1},
-                      DegenerateCase{"tripleOnHull", {0, 0, 1, 0, 2, 0, 1, 1}, 2}),
+    ::testing::Values(
+        DegenerateCase{"unitSquare", {0, 0, 1, 0, 1, 1, 0, 1}, 2},
+        DegenerateCase{"lattice10", meshcheck::lattice(10, 1.0, 0, 0, 1), 162},
+        DegenerateCase{"lattice60Survey", meshcheck::lattice(60, 0.5, 200000, 400000, 2), 6962},
+        DegenerateCase{"lattice200", meshcheck::lattice(200, 1.0, 0, 0, 3), 2 * 40000 - 796 - 2},
+        DegenerateCase{"millimetreLattice",
+                       meshcheck::lattice(40, 0.001, 200000.123, 400000.456, 4), -1},
+        DegenerateCase{"cocircular", circle(200, 50.0, 0, 0), 198},
+        DegenerateCase{"crossingLines", onLines(800, 3), -1},
+        DegenerateCase{"tripleOnHull", {0, 0, 1, 0, 2, 0, 1, 1}, 2}),
     [](const ::testing::TestParamInfo<DegenerateCase>& i) { return i.param.name; });
 
 TEST(Triangulate, FirstExampleIsOneTriangleWithHullSegments)
@@ -266,18 +264,18 @@ TEST_P(FailedRuns, LeaveAnEmptyResult)
 
 const std::vector<double> kSquare = {0, 0, 1, 0, 1, 1, 0, 1};
 
-INSTANTIATE_TEST_SUITE_P(
-    Mesh, FailedRuns,
-    ::testing::Values(FailCase{"noPoint", {}, L"Qzec"},
-                      FailCase{"twoPoints", {0, 0, 1, 1}, L"Qzec"},
-                      FailCase{"twoDistinct", {0, 0, 0, 0, 0, 0, 1, 1}, L"Qzec"},
-                      FailCase{"notANumber", {0, 0, 1, 0, NAN, 1}, L"Qzec"},
-                      FailCase{"infinite", {0, 0, 1, 0, 1, INFINITY}, L"Qzec"},
-                      FailCase{"beyondRange", {0, 0, 1, 0, 1, 1e70}, L"Qzec"},
-                      FailCase{"areaZero", kSquare, L"Qzeca0"},
-                      FailCase{"areaZeroPointZero", kSquare, L"Qzeca0.0"},
-                      FailCase{"areaLonePoint", kSquare, L"Qzeca."}),
-    [](const ::testing::TestParamInfo<FailCase>& i) { return i.param.name; });
+INSTANTIATE_TEST_SUITE_P(Mesh, FailedRuns,
+                         ::testing::Values(FailCase{"noPoint", {}, L"Qzec"},
+                                           FailCase{"twoPoints", {0, 0, 1, 1}, L"Qzec"},
+                                           FailCase{
+                                               "twoDistinct", {0, 0, 0, 0, 0, 0, 1, 1}, L"Qzec"},
+                                           FailCase{"notANumber", {0, 0, 1, 0, NAN, 1}, L"Qzec"},
+                                           FailCase{"infinite", {0, 0, 1, 0, 1, INFINITY}, L"Qzec"},
+                                           FailCase{"beyondRange", {0, 0, 1, 0, 1, 1e70}, L"Qzec"},
+                                           FailCase{"areaZero", kSquare, L"Qzeca0"},
+                                           FailCase{"areaZeroPointZero", kSquare, L"Qzeca0.0"},
+                                           FailCase{"areaLonePoint", kSquare, L"Qzeca."}),
+                         [](const ::testing::TestParamInfo<FailCase>& i) { return i.param.name; });
 
 TEST(Triangulate, NullInputOrOutputDoesNotCrash)
 {
