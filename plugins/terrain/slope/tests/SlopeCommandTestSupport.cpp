@@ -48,6 +48,19 @@ std::vector<ZcDbObjectId> SlopeCommandTest::entities(const wchar_t* type, const 
     return out;
 }
 
+std::vector<std::wstring> SlopeCommandTest::handles() const
+{
+    std::vector<std::wstring> out;
+    ZcDbBlockTableRecord* ms = nullptr;
+    if (zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
+        return out;
+    for (const ZcDbObjectId& id : ms->entityIds())
+        if (!id.isErased())
+            out.push_back(id.handle().text());
+    ms->close();
+    return out;
+}
+
 std::vector<std::wstring> SlopeCommandTest::blockTexts(const ZcDbObjectId& block) const
 {
     std::vector<std::wstring> out;

@@ -43,6 +43,8 @@ protected:
     }
     // The live entities of model space of a DXF type (and layer when given).
     std::vector<ZcDbObjectId> entities(const wchar_t* type, const wchar_t* layer = nullptr) const;
+    // Handles of the live model-space entities in creation order.
+    std::vector<std::wstring> handles() const;
     // The texts of a block definition.
     std::vector<std::wstring> blockTexts(const ZcDbObjectId& block) const;
     std::size_t boxes() const { return ui.events(host::UiEventKind::MessageBox).size(); }
