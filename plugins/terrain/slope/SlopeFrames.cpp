@@ -201,7 +201,7 @@ bool InsertFrameDwg(const std::wstring& path, const double scale[3], const doubl
         table->close();
     }
     auto* side = new ZcDbDatabase(false, true);
-    if (side->readDwgFile(path.c_str(), 0, false, nullptr) != Zcad::eOk) {
+    if (side->readDwgFile(filePath(path).c_str(), 0, false, nullptr) != Zcad::eOk) {
         delete side;
         return false;
     }
@@ -569,6 +569,10 @@ void DrawSlopeGraph(const ZcDbObjectId& reference, const CSlopeManager& manager,
         }
     });
 
+    // A frame without ticks or labels of its own may lack their layers.
+    ZcDbObjectId layerId;
+    SiteUtil::createLayer(L"GRAPH0", 7, layerId);
+    SiteUtil::createLayer(L"GRAPH1", 7, layerId);
     for (int o = 5; o < d; o += 5) {
         auto* tick = new ZcDbLine(ZcGePoint3d(g, yOf(o), 0), ZcGePoint3d(g + 1, yOf(o), 0));
         tick->setLayer(L"GRAPH0");

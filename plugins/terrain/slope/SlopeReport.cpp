@@ -166,7 +166,7 @@ bool writeAnalysisDrawing(const ZcDbObjectIdArray& ids, const DataExtent& extent
     }
     std::unique_ptr<ZcDbDatabase> owned(out);
     out->setInsbase(ZcGePoint3d(extent.minX, extent.maxY, 0));
-    if (out->saveAs(path.c_str(), true) != Zcad::eOk) {
+    if (out->saveAs(filePath(path).c_str(), true) != Zcad::eOk) {
         zcutPrintf(L"%s%s %s", kMsgSlopeDwgFailed, path.c_str(), out->lastFileError().c_str());
         return false;
     }

@@ -9,6 +9,8 @@
 #include "CSlopeManager.h"
 #include "HostClock.h"
 #include "HostFormat.h"
+#include "HostPath.h"
+#include "HostUi.h"
 #include "HostProfile.h"
 #include "SiteUtil.h"
 
@@ -87,6 +89,11 @@ double sharePercent(double part, double total)
     if (!(total > 0.0))
         return 0.0;
     return SiteUtil::round(part / total * 100.0, 2);
+}
+
+std::wstring filePath(const std::wstring& path)
+{
+    return host::utf8ToWide(hostNativePath(path));
 }
 
 double toDegrees(double radians)

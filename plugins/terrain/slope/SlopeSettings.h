@@ -65,6 +65,10 @@ std::vector<double> reportClasses(const std::vector<double>& areas, double& tota
 // total is not positive (an analysis without effective area).
 double sharePercent(double part, double total);
 
+// A path of the settings file (Windows form, "\\" or "/") as the file
+// functions of the drawing database take it.
+std::wstring filePath(const std::wstring& path);
+
 // The radians of a slope in degrees.
 double toDegrees(double radians);
 

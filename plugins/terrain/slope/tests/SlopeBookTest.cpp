@@ -138,7 +138,8 @@ TEST_F(SlopeBookTest, SavedBookReadsBackWithOpenpyxl)
     areas[2] = 100;
     areas[9] = 50;
     double total = 0;
-    writeSummarySheet(*book, mergeSlopeClasses(areas, total), total, 17.4, ini);
+    const std::vector<double> classes = mergeSlopeClasses(areas, total);
+    writeSummarySheet(*book, classes, total, 17.4, ini);
 
     // "N" leaves no file; "Y" and a path write it.
     ui.addAnswers({L"N"});

@@ -44,7 +44,7 @@ TEST_F(SlopeDialogsTest, ClassColoursFallBackToTheDefaultList)
 TEST_F(SlopeDialogsTest, ChosenColourIsWrittenOnOk)
 {
     setting(L"ClassColor", L"Color5", L"abc");
-    ui.addAnswers({L"#grid menu 1,2 색상 선택", L"7", L"[확인]"});
+    ui.addAnswers({L"#grid view", L"#grid menu 1,2 색상 선택", L"7", L"[확인]"});
     runSlpClrEdt(nullptr);
     EXPECT_TRUE(said(L"10.0-15.0"));
     EXPECT_TRUE(said(L"85.0-90.0"));

@@ -34,11 +34,18 @@ protected:
         EXPECT_EQ(side.saveAs(path.c_str()), Zcad::eOk);
         return path;
     }
+    // A free entity takes only a layer the drawing knows.
+    static const wchar_t* withLayer(const wchar_t* layer)
+    {
+        ZcDbObjectId id;
+        SiteUtil::createLayer(layer, 7, id);
+        return layer;
+    }
     static ZcDbText* text(const wchar_t* s, double x = 0, double y = 0, const wchar_t* layer = nullptr)
     {
         auto* t = new ZcDbText(ZcGePoint3d(x, y, 0), s, ZcDbObjectId::kNull, 1.0);
         if (layer)
-            t->setLayer(layer);
+            t->setLayer(withLayer(layer));
         return t;
     }
     static ZcDbPolyline* poly(const std::vector<slopetest::XY>& pts, const wchar_t* layer)
@@ -46,7 +53,7 @@ protected:
         auto* p = new ZcDbPolyline();
         for (unsigned i = 0; i < pts.size(); ++i)
             p->addVertexAt(i, ZcGePoint2d(pts[i].first, pts[i].second));
-        p->setLayer(layer);
+        p->setLayer(withLayer(layer));
         return p;
     }
     ZcDbObjectId place(const std::wstring& path)
@@ -215,7 +222,7 @@ TEST_F(SlopeFramesTest, AnalysisSheetColoursTheLegendAndDrawsTheBars)
         for (const ZcGePoint2d& p : {ZcGePoint2d(0, 0), ZcGePoint2d(1, 0), ZcGePoint2d(1, 1)})
             loop.append(p);
         h->appendLoop(ZcDbHatch::kExternal, loop, ZcGeDoubleArray());
-        h->setLayer(L"OMD_SLOPE_15");
+        h->setLayer(withLayer(L"OMD_SLOPE_15"));
         e.push_back(h);
     });
     gridCell(12, 60);

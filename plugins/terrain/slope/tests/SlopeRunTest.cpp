@@ -149,9 +149,9 @@ TEST_F(SlopeRunTest, RefusalsEndTheRunWithTheirMessage)
 TEST_F(SlopeRunTest, AnotherAreaKeepsTheStoredAnalysisItHeld)
 {
     slopedTerrain();
-    const std::wstring first = rect(0, 0, 20, 20);
+    const std::wstring first = rect(0, 0, 20, 15);
     rect(30, 30, 40, 40);
-    slpRun({L"10,0", L"", L"", L"[확인]", L"100,0", L"N"});
+    slpRun({L"10,15", L"", L"", L"[확인]", L"100,0", L"N"});
     std::vector<std::wstring> cells;
     for (const CCell& c : manager->activeCells)
         cells.push_back(c.GetBndHandle());
@@ -166,10 +166,14 @@ TEST_F(SlopeRunTest, AnotherAreaKeepsTheStoredAnalysisItHeld)
         EXPECT_TRUE(alive(h.c_str())) << h;
 
     // Picking the first boundary again replaces its analysis.
-    slpRun({L"10,0", L"", L"", L"[확인]", L"100,0", L"N"});
+    // The cells clipped at the boundary run along it: the user freezes
+    // their layer to pick the boundary.
+    ASSERT_EQ(SiteUtil::SetLayerState(L"SM_Cell", 1, 1, -1), 0);
+    slpRun({L"10,15", L"", L"", L"[확인]", L"100,0", L"N"});
     for (const std::wstring& h : cells)
         EXPECT_FALSE(alive(h.c_str())) << h;
     EXPECT_EQ(manager->GetNOfAllCells(), 4);
+    EXPECT_EQ(std::wstring(manager->GetName().GetString()), first);
 }
 
 } // namespace
