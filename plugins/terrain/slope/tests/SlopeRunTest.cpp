@@ -2,6 +2,7 @@
 // hatching, report drawing and workbook; cancels that leave the drawing and
 // the options as they were; the checks on boundaries and options; the
 // refusals; and a stored analysis of another area kept intact.
+#include <cstdlib>
 #include <filesystem>
 
 #include "SlopeCommandTestSupport.h"
@@ -75,7 +76,13 @@ TEST_F(SlopeRunTest, RunHatchesDrawsTheReportAndSavesTheBook)
     EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
     EXPECT_EQ(std::wstring(testDocData().tinLayer), L"TRILINE");
 
-    EXPECT_TRUE(std::filesystem::exists(dir / "slope.xlsx"));
+    // The workbook, the analysis drawing and the drawing, read back by
+    // openpyxl and ezdxf.
+    ASSERT_EQ(db()->saveAs(wide(dir / "site.dxf").c_str()), Zcad::eOk);
+    const std::string script = std::string(SUITE_SOURCE_DIR) + "/plugins/terrain/slope/tests/check_run.py";
+    const std::string command = "/usr/bin/python3 '" + script + "' '" + (dir / "slope.xlsx").string() + "' '" +
+                                (acad / "TVLX" / "slope.dxf").string() + "' '" + (dir / "site.dxf").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
     // A completed run starts the next numbering from 1 again.
     EXPECT_EQ(testDocData().startNumber, 1);
     EXPECT_FALSE(said(slopecmd::kMsgNoData));
