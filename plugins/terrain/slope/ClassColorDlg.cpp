@@ -108,8 +108,10 @@ void CClassColor::OnReset()
 void CClassColor::OnOK()
 {
     colours.clear();
-    for (int i = 0; i < classCount; ++i)
-        colours.push_back(_wtoi(grid.QuickGetText(2, i)));
+    for (int i = 0; i < classCount; ++i) {
+        const wchar_t* number = grid.QuickGetText(2, i);
+        colours.push_back(number ? _wtoi(number) : 0);
+    }
     EndDialog(IDOK);
 }
 

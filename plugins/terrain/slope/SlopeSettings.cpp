@@ -63,6 +63,10 @@ SlopeStats slopeStatistics(const CSlopeManager& manager)
     s.areas.resize(18, 0.0);
     if (!std::isfinite(s.mean))
         s.mean = 0.0;
+    // Without a cell that has a slope the library's start values (90 and 0)
+    // would be shown as the lowest and highest slope.
+    if (s.lowest > s.highest)
+        s.lowest = s.highest = 0.0;
     return s;
 }
 

@@ -45,7 +45,8 @@ int defaultClassColor(int n);
 // range, so that an unusable value never becomes colour 0.
 int readClassColor(const std::wstring& ini, int n, int bufferSize = 1024);
 
-// Statistics of the manager with 5-degree classes.
+// Statistics of the manager with 5-degree classes; lowest and highest are
+// 0 when no cell has a slope.
 struct SlopeStats {
     std::vector<double> areas; // 18 classes of 5 degrees, as computed
     double total = 0.0;
