@@ -34,7 +34,7 @@ constexpr int kLastStartCol = 251;
 enum class Align { None, Centred, VCentre, LeftV, RightV };
 enum : char { N = '-', M = 'm', T = 't' };
 
-struct FormatSpec {
+struct FormatDef {
     char top, left, right, bottom;
     bool fill;
     Align align;
@@ -44,17 +44,17 @@ struct FormatSpec {
 
 // Fonts in the order of kFonts: G30, G15B, G12, G11B, G12B, D20, D12B, D10.
 enum FontIx { G30, G15B, G12, G11B, G12B, D20, D12B, D10 };
-struct FontSpec {
+struct FontDef {
     const wchar_t* name;
     int size;
     bool bold;
 };
-constexpr FontSpec kFonts[] = {
+constexpr FontDef kFonts[] = {
     {L"굴림", 30, false}, {L"굴림", 15, true}, {L"굴림", 12, false}, {L"굴림", 11, true},
     {L"굴림", 12, true},  {L"돋움", 20, false}, {L"돋움", 12, true}, {L"돋움", 10, false},
 };
 
-constexpr FormatSpec kSummaryFormats[] = {
+constexpr FormatDef kSummaryFormats[] = {
     {N, N, N, N, false, Align::None, -1, 0},       // unused index 0
     {M, M, N, N, true, Align::None, -1, 0},        // s1
     {N, M, N, N, true, Align::None, -1, 0},        // s2
@@ -82,7 +82,7 @@ constexpr FormatSpec kSummaryFormats[] = {
     {N, M, N, N, false, Align::VCentre, G15B, 0},  // s24
 };
 
-constexpr FormatSpec kCalcFormats[] = {
+constexpr FormatDef kCalcFormats[] = {
     {N, N, N, N, false, Align::None, -1, 0},      // unused index 0
     {N, N, N, N, false, Align::Centred, D20, 0},  // c1
     {M, M, T, T, true, Align::Centred, D12B, 0},  // c2
@@ -106,16 +106,16 @@ BorderStyle border(char kind)
     return kind == M ? BORDERSTYLE_MEDIUM : kind == T ? BORDERSTYLE_THIN : BORDERSTYLE_NONE;
 }
 
-Format* makeFormat(Book* book, const FormatSpec& spec, Font* const* fonts)
+Format* makeFormat(Book* book, const FormatDef& def, Font* const* fonts)
 {
     Format* f = book->addFormat();
     if (!f)
         return nullptr;
-    if (spec.font >= 0)
-        f->setFont(fonts[spec.font]);
-    if (spec.num)
-        f->setNumFormat(spec.num);
-    switch (spec.align) {
+    if (def.font >= 0)
+        f->setFont(fonts[def.font]);
+    if (def.num)
+        f->setNumFormat(def.num);
+    switch (def.align) {
     case Align::Centred:
         f->setAlignH(ALIGNH_CENTER);
         f->setAlignV(ALIGNV_CENTER);
@@ -134,15 +134,15 @@ Format* makeFormat(Book* book, const FormatSpec& spec, Font* const* fonts)
     case Align::None:
         break;
     }
-    if (spec.top != N)
-        f->setBorderTop(border(spec.top));
-    if (spec.left != N)
-        f->setBorderLeft(border(spec.left));
-    if (spec.right != N)
-        f->setBorderRight(border(spec.right));
-    if (spec.bottom != N)
-        f->setBorderBottom(border(spec.bottom));
-    if (spec.fill)
+    if (def.top != N)
+        f->setBorderTop(border(def.top));
+    if (def.left != N)
+        f->setBorderLeft(border(def.left));
+    if (def.right != N)
+        f->setBorderRight(border(def.right));
+    if (def.bottom != N)
+        f->setBorderBottom(border(def.bottom));
+    if (def.fill)
         f->setFillPattern(FILLPATTERN_GRAY12P5);
     return f;
 }
