@@ -119,6 +119,47 @@ TEST_F(SlopeRunTest, CancelsLeaveTheDrawingAndTheOptionsAsTheyWere)
     EXPECT_EQ(testDocData().startNumber, 1);
 }
 
+TEST_F(SlopeRunTest, ReportFramesThatCannotBePlacedAreSaidAndTheOthersStillAre)
+{
+    slopedTerrain();
+    rect(0, 0, 20, 20);
+    const std::vector<std::wstring> run = {L"10,0", L"", L"", L"[확인]", L"100,0", L"N"};
+    // A missing report frame and no calculation frame: the analysis sheet
+    // still comes, with the analysis drawing in it.
+    setting(L"SlpRptFrame", L"Path", wide(dir / "missing.dwg"));
+    setting(L"SlpCalcFrame", L"Path", L"");
+    slpRun(run);
+    EXPECT_TRUE(said(L"\n조사서 틀도면 파일 경로를 확인하세요.")); // on the command line
+    EXPECT_EQ(boxes(), 1u);
+    EXPECT_TRUE(said(L"분석표 틀도면 파일 경로를 확인하세요."));
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 2u);
+
+    // Without the host's folder the analysis drawing has nowhere to go: the
+    // report stops before asking for its place, and the TIN lines drawn for
+    // it are gone again.
+    setting(L"AcadLocation", L"Path", L"");
+    slpRun({L"10,0", L"", L"", L"[확인]", L"N"});
+    EXPECT_TRUE(said(slopecmd::kMsgNoPath));
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 2u);
+    EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
+
+    // A folder that cannot take the file: said, and the stale file of an
+    // earlier report is not shown.
+    setting(L"AcadLocation", L"Path", wide(dir / "nowhere") + L"/");
+    slpRun(run);
+    EXPECT_TRUE(said(L"분석도 도면을 저장하지 못했습니다"));
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 3u);
+
+    // No place given for the report: nothing is placed, the analysis stays.
+    setting(L"AcadLocation", L"Path", wide(acad) + L"/");
+    const int cells = manager->GetNOfAllCells();
+    ui.addAnswers({L"~esc"});
+    MakeSlopeReport(model.get());
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 3u);
+    EXPECT_EQ(manager->GetNOfAllCells(), cells);
+    EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
+}
+
 TEST_F(SlopeRunTest, OpenBoundariesAreRefusedAndAskedAgain)
 {
     slopedTerrain();
