@@ -26,6 +26,7 @@ public:
     explicit CSlopOptDlg(CDocData& options, CWnd* parent = nullptr, HINSTANCE resource = nullptr);
 
 protected:
+    void DoDataExchange(CDataExchange* dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
@@ -34,6 +35,9 @@ protected:
 
 private:
     CDocData& mOptions;
+    CComboBox mAnnot;
+    CComboBox mSort;
+    CButton mColour, mOuterCells, mTinLayer, mInsideOnly;
     int mStoredAnnot = 0;
 };
 

@@ -116,26 +116,35 @@ LRESULT CSlopOptDlg::OnKeepFocus(WPARAM, LPARAM)
     return TRUE;
 }
 
+void CSlopOptDlg::DoDataExchange(CDataExchange* dx)
+{
+    CZcUiDialog::DoDataExchange(dx);
+    DDX_Control(dx, kAnnot, mAnnot);
+    DDX_Control(dx, kSort, mSort);
+    DDX_Control(dx, kColour, mColour);
+    DDX_Control(dx, kOuterCells, mOuterCells);
+    DDX_Control(dx, kTinLayer, mTinLayer);
+    DDX_Control(dx, kInsideOnly, mInsideOnly);
+}
+
 BOOL CSlopOptDlg::OnInitDialog()
 {
     CZcUiDialog::OnInitDialog();
-    auto* annot = static_cast<CComboBox*>(GetDlgItem(kAnnot));
-    auto* sort = static_cast<CComboBox*>(GetDlgItem(kSort));
+    mColour.SetCheck(mOptions.colorBySlope == 1 ? BST_CHECKED : BST_UNCHECKED);
+    mOuterCells.SetCheck(mOptions.outerCellShow == 1 ? BST_CHECKED : BST_UNCHECKED);
+    mTinLayer.SetCheck(mOptions.tinLayerOn != 0 ? BST_CHECKED : BST_UNCHECKED);
+    mInsideOnly.SetCheck(mOptions.insideOnly == 1 ? BST_CHECKED : BST_UNCHECKED);
     for (const wchar_t* name : kSlopeAnnotNames)
-        annot->AddString(name);
+        mAnnot.AddString(name);
     for (const wchar_t* name : kSlopeSortNames)
-        sort->AddString(name);
+        mSort.AddString(name);
     mStoredAnnot = mOptions.cellAnnot;
-    annot->SetCurSel(annotPosition(mOptions.cellAnnot));
-    sort->SetCurSel(mOptions.cellSort);
+    mAnnot.SetCurSel(annotPosition(mOptions.cellAnnot));
+    mSort.SetCurSel(mOptions.cellSort);
     SetDlgItemText(kWidth, hostFormat(L"%g", mOptions.cellWidth).c_str());
     SetDlgItemText(kHeight, hostFormat(L"%g", mOptions.cellHeight).c_str());
     SetDlgItemText(kStart, hostFormat(L"%d", mOptions.startNumber).c_str());
     SetDlgItemText(kTextSize, hostFormat(L"%g", mOptions.textSize).c_str());
-    CheckDlgButton(kColour, mOptions.colorBySlope == 1 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(kOuterCells, mOptions.outerCellShow == 1 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(kTinLayer, mOptions.tinLayerOn != 0 ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(kInsideOnly, mOptions.insideOnly == 1 ? BST_CHECKED : BST_UNCHECKED);
     CenterWindow();
     return TRUE;
 }
@@ -155,16 +164,16 @@ void CSlopOptDlg::OnOK()
     mOptions.cellHeight = height;
     mOptions.startNumber = _wtoi(itemText(*this, kStart).GetString());
     mOptions.textSize = _wtof(itemText(*this, kTextSize).GetString());
-    const int annot = static_cast<CComboBox*>(GetDlgItem(kAnnot))->GetCurSel();
+    const int annot = mAnnot.GetCurSel();
     if (annot >= 0)
         mOptions.cellAnnot = annotStored(annot);
-    const int sort = static_cast<CComboBox*>(GetDlgItem(kSort))->GetCurSel();
+    const int sort = mSort.GetCurSel();
     if (sort >= 0)
         mOptions.cellSort = sort;
-    mOptions.colorBySlope = IsDlgButtonChecked(kColour) == BST_CHECKED ? 1 : 0;
-    mOptions.outerCellShow = IsDlgButtonChecked(kOuterCells) == BST_CHECKED ? 1 : 0;
-    mOptions.tinLayerOn = IsDlgButtonChecked(kTinLayer) == BST_CHECKED ? 1 : 0;
-    mOptions.insideOnly = int(IsDlgButtonChecked(kInsideOnly));
+    mOptions.colorBySlope = mColour.GetCheck() == BST_CHECKED ? 1 : 0;
+    mOptions.outerCellShow = mOuterCells.GetCheck() == BST_CHECKED ? 1 : 0;
+    mOptions.tinLayerOn = mTinLayer.GetCheck() == BST_CHECKED ? 1 : 0;
+    mOptions.insideOnly = mInsideOnly.GetCheck();
     EndDialog(IDOK);
 }
 
