@@ -16,6 +16,7 @@
 #include "ContourDlg.h"
 #include "DtmModule.h"
 #include "PendingCommands.h"
+#include "SlopeCommands.h"
 #include "SlopeLink.h"
 #include "TriangulationCommands.h"
 #include "ZcApDocManager.h"
@@ -58,6 +59,7 @@ public:
         InitZcUiDLL();
         setModuleInstance(m_hdllInstance);
         addContourDialogTemplate(m_hdllInstance);
+        addSlopeDialogTemplates(m_hdllInstance);
         try {
             CSiteWork* site = GetQVMain();
             gDtm = new CDtm();

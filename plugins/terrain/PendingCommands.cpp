@@ -32,10 +32,7 @@ void runEdtHatchTri(CDtm*) { sayMissing(L"EdtHatchTri"); }
 void runDelTriHatch(CDtm*) { sayMissing(L"DelTriHatch"); }
 
 void runSlpDel(CDtm*) { sayMissing(L"SlpDel"); }
-void runSlpRun(CDtm*) { sayMissing(L"SlpRun"); }
 void runSlpEdtArea(CDtm*) { sayMissing(L"SlpEdtArea"); }
 void runSlpDelAnnot(CDtm*) { sayMissing(L"SlpDelAnnot"); }
 void runSlpAnnot(CDtm*) { sayMissing(L"SlpAnnot"); }
-void runSlpClrEdt(CDtm*) { sayMissing(L"SlpClrEdt"); }
-void runSlpRptInfo(CDtm*) { sayMissing(L"SlpRptInfo"); }
 // clang-format on

@@ -26,11 +26,8 @@ void runDelTriHatch(CDtm* model);
 
 // The slope analysis.
 void runSlpDel(CDtm* model);
-void runSlpRun(CDtm* model);
 void runSlpEdtArea(CDtm* model);
 void runSlpDelAnnot(CDtm* model);
 void runSlpAnnot(CDtm* model);
-void runSlpClrEdt(CDtm* model);
-void runSlpRptInfo(CDtm* model);
 
 #endif // PLUGINS_TERRAIN_PENDINGCOMMANDS_H

@@ -1,0 +1,48 @@
+// SlopeCommands.h - the slope analysis commands of the terrain and slope
+// plug-in: SlpRun (regions, options, grid, slopes, annotation, class
+// hatching, report drawing and workbook), SlpRptInfo (the report
+// information of the settings file) and SlpClrEdt (the slope-class colours).
+//
+// The module shell owns the terrain model, registers the commands and keeps
+// the per-drawing options; each handler takes the module's model (null when
+// it has none) so that the shell's registered functions are one-line
+// wrappers:
+//   static void cmdSlpRun() { runSlpRun(gDtm); }
+// The handlers reach the slope manager through GetQVSlope. Nothing escapes
+// a handler: a failure is shown in a box and the drawing keeps what the
+// analysis had stored before it.
+#ifndef PLUGINS_TERRAIN_SLOPE_SLOPECOMMANDS_H
+#define PLUGINS_TERRAIN_SLOPE_SLOPECOMMANDS_H
+
+#include "DocData.h"
+#include "WinTypes.h"
+
+class CDtm;
+class CSlopeManager;
+
+// The per-drawing options of the module shell: the current drawing's
+// record, made with the defaults on first use.
+using dtmplugin::currentDocData;
+
+// Registers the dialog templates of the slope commands (options 122, colour
+// legend 125, report information 207) among the module's resources; the
+// shell calls it once at initialisation.
+void addSlopeDialogTemplates(HINSTANCE module);
+
+void runSlpRun(CDtm* model);
+void runSlpRptInfo(CDtm* model);
+void runSlpClrEdt(CDtm* model);
+
+// Rebuilds the slope report in model space from the frames named in the
+// settings file, after the cells were hatched (SlpRun, SlpAnnot) or their
+// areas corrected (SlpEdtArea). Writes the layer of the drawn terrain model
+// into currentDocData().tinLayer. Nothing happens without a slope manager
+// or a survey database.
+void MakeSlopeReport(CDtm* model);
+
+// Hatches the manager's counted cells by 5-degree slope class in the
+// colours of the settings file (ini: its path); prints "\n데이타가
+// 없습니다." when the manager cannot hatch them.
+void hatchSlopeClasses(CSlopeManager* manager, const wchar_t* ini);
+
+#endif // PLUGINS_TERRAIN_SLOPE_SLOPECOMMANDS_H

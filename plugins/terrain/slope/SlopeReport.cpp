@@ -1,0 +1,306 @@
+// SlopeReport.cpp - MakeSlopeReport: the analysis drawing written out as
+// slope.dwg, the report, calculation and analysis frames placed and filled,
+// and the analysis drawing fitted into the analysis sheet.
+//
+// Where the report goes its own way:
+// - The TIN lines drawn for the export are erased again on every way out,
+//   not only after a complete export.
+// - A write-block or save that fails is said on the command line and the
+//   analysis drawing is then not inserted, so that an earlier slope.dwg is
+//   never shown as this analysis.
+// - The calculation pages follow the rows the frame offers, so that every
+//   cell is on a page whatever the frame holds.
+// - The printed scale is the scale the drawing is inserted at (1 : 1000 /
+//   factor, the frames being drawn in millimetres and the analysis in
+//   metres), also when it fits the sheet unscaled.
+#include "SlopeCommands.h"
+
+#include <array>
+#include <limits>
+#include <set>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CDtm.h"
+#include "CSiteWork.h"
+#include "CSlopeManager.h"
+#include "HostCrt.h"
+#include "HostWindow.h"
+#include "SiteUtil.h"
+#include "SlopeReport.h"
+#include "SlopeSettings.h"
+#include "ZcDb.h"
+#include "ZcEd.h"
+
+using namespace slopecmd;
+
+namespace {
+
+constexpr const wchar_t* kReportLayer = L"SLOPE_REPORT";
+
+// The TIN as LINEs of source 201 on "TRILINE" (colour 2), each edge of an
+// undeleted triangle once, so that the analysis drawing shows the model;
+// the terrain library on this branch offers no line drawing of its own.
+void drawTinLines(CDtm& model)
+{
+    ZcDbObjectId layer;
+    SiteUtil::createLayer(L"TRILINE", 2, layer);
+    std::set<std::array<double, 4>> drawn;
+    for (int t = 0; t < model.getNOfTri(); ++t) {
+        ZcGePoint3d p[3];
+        if (model.isTriDeleted(t) || model.getTriCoords(t, p[0], p[1], p[2]) != 0)
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            const ZcGePoint3d& a = p[k];
+            const ZcGePoint3d& b = p[(k + 1) % 3];
+            std::array<double, 4> key{a.x, a.y, b.x, b.y};
+            if (std::make_pair(b.x, b.y) < std::make_pair(a.x, a.y))
+                key = {b.x, b.y, a.x, a.y};
+            if (drawn.insert(key).second)
+                SiteUtil::createLine(a, b, L"TRILINE", srcDtmTin);
+        }
+    }
+}
+
+void eraseTinLines()
+{
+    const wchar_t* const lines[] = {L"LINE"};
+    SiteUtil::deleteEntBySource(lines, 1, srcDtmTin);
+}
+
+// Appends the entities of a selection set to ids and frees the set.
+template <class Fn> void takeSet(ads_name ss, int n, Fn each)
+{
+    for (int i = 0; i < n; ++i) {
+        ads_name en;
+        ZcDbObjectId id;
+        if (zcedSSName(ss, i, en) == RTNORM && zcdbGetObjectId(id, en) == Zcad::eOk)
+            each(id);
+    }
+    if (n > 0)
+        zcedSSFree(ss);
+}
+
+struct DataExtent {
+    bool any = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    void add(const ZcDbObjectId& id)
+    {
+        std::vector<TPolyVertex> vertices;
+        if (SiteUtil::getPolyVertices(id, vertices) != 0)
+            return;
+        for (const TPolyVertex& v : vertices) {
+            if (!any) {
+                minX = maxX = v.x;
+                minY = maxY = v.y;
+                any = true;
+            }
+            minX = std::min(minX, v.x);
+            maxX = std::max(maxX, v.x);
+            minY = std::min(minY, v.y);
+            maxY = std::max(maxY, v.y);
+        }
+    }
+};
+
+// The entities of the analysis drawing, in the order they are written out.
+ZcDbObjectIdArray exportList(const CSlopeManager& manager, DataExtent& extent, CDocData& options)
+{
+    ZcDbObjectIdArray ids;
+    ads_name ss;
+    resbuf* filter = zcutBuildList(RTDXF0, L"HATCH", 8, L"SM_Hatch", 0);
+    if (zcedSSGet(L"X", nullptr, nullptr, filter, ss) == RTNORM) {
+        std::int32_t n = 0;
+        zcedSSLength(ss, &n);
+        takeSet(ss, int(n), [&](const ZcDbObjectId& id) { ids.append(id); });
+    }
+    zcutRelRb(filter);
+
+    bool first = true;
+    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcDtmTin, ss), [&](const ZcDbObjectId& id) {
+        ids.append(id);
+        if (first) {
+            if (wchar_t* layer = SiteUtil::getEntLayer(id)) {
+                wcsncpy_s(options.tinLayer, layer, _TRUNCATE);
+                zcutDelBuffer(layer);
+            }
+            first = false;
+        }
+        extent.add(id);
+    });
+    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, ss), [&](const ZcDbObjectId& id) {
+        ids.append(id);
+        extent.add(id);
+    });
+    auto addHandle = [&](const wchar_t* handle) {
+        ZcDbObjectId id;
+        if (SiteUtil::handleStrToObjId(handle, id) == 0 && !id.isErased())
+            ids.append(id);
+    };
+    for (const CSlopeRegion* r : manager.regions)
+        addHandle(r->GetOuterBnd());
+    for (const CSlopeRegion* r : manager.regions)
+        for (int i = 0; i < r->GetNOfInnerBnd(); ++i) {
+            wchar_t handle[kSlopeHandleSize] = {};
+            if (r->GetInnerBnd(i, handle))
+                addHandle(handle);
+        }
+    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcSlopeCell, ss),
+            [&](const ZcDbObjectId& id) { ids.append(id); });
+    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcSlopeAnnot, ss),
+            [&](const ZcDbObjectId& id) { ids.append(id); });
+    return ids;
+}
+
+// Writes the analysis drawing to path; false (said on the command line)
+// when it cannot be written.
+bool writeAnalysisDrawing(const ZcDbObjectIdArray& ids, const DataExtent& extent, const std::wstring& path)
+{
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    ZcDbDatabase* out = nullptr;
+    if (db->wblock(out, ids, ZcGePoint3d(0, 0, 0)) != Zcad::eOk || !out) {
+        delete out;
+        zcutPrintf(L"%s%s", kMsgSlopeDwgFailed, path.c_str());
+        return false;
+    }
+    std::unique_ptr<ZcDbDatabase> owned(out);
+    out->setInsbase(ZcGePoint3d(extent.minX, extent.maxY, 0));
+    if (out->saveAs(filePath(path).c_str(), true) != Zcad::eOk) {
+        zcutPrintf(L"%s%s %s", kMsgSlopeDwgFailed, path.c_str(), out->lastFileError().c_str());
+        return false;
+    }
+    return true;
+}
+
+void makeReport(CDtm* model)
+{
+    CSlopeManager* manager = GetQVSlope();
+    CSiteWork* site = GetQVMain();
+    if (!manager || !site)
+        return;
+    const std::wstring ini = site->iniPath;
+    CDocData& options = currentDocData();
+    const bool tin = model && model->getNOfTri() > 0;
+
+    if (tin)
+        drawTinLines(*model);
+    DataExtent extent;
+    const ZcDbObjectIdArray ids = exportList(*manager, extent, options);
+    const std::wstring acad = readSetting(ini, L"AcadLocation", L"Path");
+    const std::wstring slopePath = acad + L"TVLX\\slope.dwg";
+    const bool written = !acad.empty() && writeAnalysisDrawing(ids, extent, slopePath);
+    if (tin)
+        eraseTinLines();
+    if (acad.empty()) {
+        AfxMessageBox(kMsgNoPath, MB_ICONERROR);
+        return;
+    }
+
+    const int cells = manager->GetNOfAllCells();
+    ads_point picked;
+    if (zcedGetPoint(nullptr, L"\n리포트 삽입점 선택: ", picked) != RTNORM)
+        return;
+    double P[3] = {picked[0], picked[1], picked[2]};
+    const double unit[3] = {1, 1, 1};
+    ZcDbObjectId layerId;
+    SiteUtil::createLayer(kReportLayer, 7, layerId);
+
+    // Report sheet.
+    double rptW = 0, rptH = 0;
+    const std::wstring rptFrame = readSetting(ini, L"SlpRptFrame", L"Path");
+    if (rptFrame.empty()) {
+        AfxMessageBox(kMsgRptFrame, MB_OK);
+    } else {
+        ZcDbObjectId ref;
+        if (!InsertFrameDwg(rptFrame, unit, P, kReportLayer, ref)) {
+            zcutPrintf(L"%s", kMsgRptFrame);
+        } else {
+            GetFrameSize(ref, L"OMD_RptFrame", rptW, rptH);
+            FillRptFrame(ref, *manager, ini);
+        }
+    }
+
+    // Calculation pages, right of each other below the report sheet.
+    double calcW = 0, calcH = 0;
+    const std::wstring calcFrame = readSetting(ini, L"SlpCalcFrame", L"Path");
+    if (calcFrame.empty()) {
+        AfxMessageBox(kMsgCalcFrame, MB_OK);
+    } else if (cells > 0) {
+        int rows = 1, pages = 1;
+        for (int k = 0; k < pages; ++k) {
+            if (k == 0)
+                P[1] -= rptH;
+            else
+                P[0] += calcW;
+            ZcDbObjectId ref;
+            if (!InsertFrameDwg(calcFrame, unit, P, kReportLayer, ref)) {
+                zcutPrintf(L"%s", kMsgCalcFrame);
+                break;
+            }
+            if (k == 0) {
+                rows = std::max(1, CountFrameRows(ref));
+                pages = (cells + rows - 1) / rows;
+                GetFrameSize(ref, L"OMD_CalcFrame", calcW, calcH);
+            }
+            FillCalcFrame(ref, *manager, options, k * rows, rows, pages);
+        }
+    }
+
+    // Analysis sheet, right of the report sheet (or above the pages).
+    P[0] = picked[0];
+    P[1] = picked[1];
+    P[2] = picked[2];
+    const std::wstring drawFrame = readSetting(ini, L"SlpDrawFrame", L"Path");
+    if (drawFrame.empty()) {
+        AfxMessageBox(kMsgDrawFrame, MB_OK);
+        return;
+    }
+    if (rptH > 0)
+        P[0] += rptW;
+    else
+        P[1] += calcH;
+    ZcDbObjectId ref;
+    if (!InsertFrameDwg(drawFrame, unit, P, kReportLayer, ref)) {
+        zcutPrintf(L"%s", kMsgDrawFrame);
+        return;
+    }
+    double rx = 0, ry = 0, vw = 0, vh = 0, vx = 0, vy = 0;
+    const bool viewport = FillDrawFrame(ref, *manager, options, ini, extent.minX, extent.minY, extent.maxX,
+                                        extent.maxY, rx, ry, vw, vh, vx, vy);
+    double factor = 1.0;
+    if (viewport) {
+        double dataW = extent.maxX - extent.minX, dataH = extent.maxY - extent.minY;
+        P[0] += vx;
+        P[1] += vy;
+        if (ry > rx) {
+            if (rx < 1) {
+                factor = rx;
+                dataH *= rx;
+            } else {
+                P[0] += (vw - dataW) / 2;
+            }
+            P[1] -= (vh - dataH) / 2;
+        } else if (ry < 1) {
+            factor = ry;
+            P[0] += (vw - dataW * ry) / 2;
+        } else {
+            P[0] += (vw - dataW) / 2;
+            P[1] -= (vh - dataH) / 2;
+        }
+        SetFrameScale(ref, 1000.0 / factor);
+    }
+    DrawSlopeGraph(ref, *manager, options, ini);
+    if (viewport && written) {
+        const double scale[3] = {factor, factor, 1};
+        ZcDbObjectId analysis;
+        InsertFrameDwg(slopePath, scale, P, kReportLayer, analysis);
+    }
+}
+
+} // namespace
+
+void MakeSlopeReport(CDtm* model)
+{
+    makeReport(model);
+}

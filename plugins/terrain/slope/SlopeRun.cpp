@@ -1,0 +1,225 @@
+// SlopeRun.cpp - SlpRun, the slope-grade analysis of picked regions, and
+// the class hatching it shares with the annotation command.
+//
+// The picks are only collected until the options are confirmed: a stored
+// analysis whose boundary is picked again is erased, and the boundaries are
+// tagged for the manager, only once the user has said OK, so that a
+// cancelled run leaves the drawing as it was. The manager is made to forget
+// (not erase) the cells of the analysis it last held: those belong to a
+// stored analysis of another area, whose record still names them.
+#include "SlopeCommands.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CDtm.h"
+#include "CSiteWork.h"
+#include "CSlopeManager.h"
+#include "HostCrt.h"
+#include "HostFormat.h"
+#include "HostWindow.h"
+#include "SiteUtil.h"
+#include "SlopeBook.h"
+#include "SlopeDialogs.h"
+#include "SlopeSettings.h"
+#include "ZcEd.h"
+
+using namespace slopecmd;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct PickedRegion {
+    std::wstring outer;
+    std::vector<std::wstring> inner;
+};
+
+// A boundary must enclose an area: a closed polyline or a circle.
+bool isClosedCurve(const ZcDbObjectId& id)
+{
+    std::vector<TPolyVertex> vertices;
+    return (SiteUtil::getPolylineFlag(id) & 1) != 0 && SiteUtil::getPolyVertices(id, vertices) == 0 &&
+           vertices.size() >= 2;
+}
+
+// Lets the user pick a closed boundary; a pick of anything else is said and
+// asked again. False when the user ends the picks.
+bool pickBoundary(const std::wstring& prompt, std::wstring& handle)
+{
+    for (;;) {
+        ZcDbObjectId id;
+        if (SiteUtil::selectEntity(prompt.c_str(), id) != 0)
+            return false;
+        if (!isClosedCurve(id)) {
+            zcutPrintf(L"%ls", kMsgNotClosed);
+            continue;
+        }
+        wchar_t text[17] = {};
+        if (SiteUtil::objIdToHandleStr(id, text) != 0)
+            return false;
+        handle = text;
+        return true;
+    }
+}
+
+std::vector<PickedRegion> pickRegions()
+{
+    std::vector<PickedRegion> regions;
+    for (;;) {
+        PickedRegion r;
+        const wchar_t* prompt = regions.empty() ? L"\n외곽 경계선 지정: " : L"\n다른 경계선 지정 or 마침은 ESC: ";
+        if (!pickBoundary(prompt, r.outer))
+            break;
+        for (int n = 1;; ++n) {
+            std::wstring inner;
+            if (!pickBoundary(hostFormat(L"\n내부 경계선(%d) 지정 없으면(ENTER): ", n), inner))
+                break;
+            r.inner.push_back(inner);
+        }
+        // The same outer boundary picked again replaces the earlier pick.
+        bool replaced = false;
+        for (PickedRegion& earlier : regions)
+            if (_wcsicmp(earlier.outer.c_str(), r.outer.c_str()) == 0) {
+                earlier = r;
+                replaced = true;
+            }
+        if (!replaced)
+            regions.push_back(std::move(r));
+    }
+    return regions;
+}
+
+// Deletes the manager's regions and forgets its cells without erasing them.
+void forgetAnalysis(CSlopeManager& manager)
+{
+    for (CSlopeRegion* r : manager.regions)
+        delete r;
+    manager.regions.clear();
+    manager.gridCells.clear();
+    manager.activeCells.clear();
+}
+
+void setTextSize(double size)
+{
+    resbuf v;
+    v.restype = RTREAL;
+    v.resval.rreal = size;
+    zcedSetVar(L"TEXTSIZE", &v);
+}
+
+void slpRun(CDtm* model)
+{
+    CSlopeManager* manager = GetQVSlope();
+    CSiteWork* site = GetQVMain();
+    if (!manager || !site)
+        return;
+    const std::wstring ini = site->iniPath;
+    std::unique_ptr<SlopeBook> book = createSlopeBook();
+    if (!book)
+        return;
+
+    const std::vector<PickedRegion> picked = pickRegions();
+
+    CDocData& options = currentDocData();
+    {
+        CSlopOptDlg dialog(options);
+        if (dialog.DoModal() != IDOK)
+            return;
+    }
+    if (options.calcMethod != CSlopeManager::kByContourCount && (!model || model->getNOfTri() <= 0)) {
+        AfxMessageBox(kMsgNoTin, MB_ICONERROR);
+        return;
+    }
+
+    SiteUtil::setUndoMark();
+    // A stored analysis named after a picked boundary is replaced by this run.
+    for (const PickedRegion& p : picked)
+        if (manager->selectSlopeBnd(p.outer.c_str()))
+            manager->deleteAllSlope();
+    forgetAnalysis(*manager);
+    for (const PickedRegion& p : picked) {
+        auto* region = new CSlopeRegion(manager, false);
+        if (!region->SetOuterBnd(p.outer.c_str())) {
+            delete region;
+            continue;
+        }
+        region->ClearInnerBndList();
+        for (const std::wstring& h : p.inner)
+            region->AddInnerBnd(h.c_str());
+        manager->AddARegion(region);
+    }
+
+    manager->SetCellSize(options.cellWidth, options.cellHeight);
+    manager->SetRotate(options.rotation * kPi / 180.0);
+    manager->SetMainContInter(options.mainContInter);
+    manager->SetCellAnnot(CSlopeManager::eCellAnnot(options.cellAnnot));
+    manager->SetSortMethod(CSlopeManager::eCellSort(options.cellSort));
+    manager->SetCalcMethod(CSlopeManager::eCalcMethod(options.calcMethod));
+    setTextSize(options.textSize);
+    manager->SetOuterCellShow(CSlopeManager::eOuterCellShow(options.outerCellShow));
+    manager->useEffectiveBnd = options.insideOnly == 1;
+
+    if (manager->MakeCellList(options.startNumber) <= 0) {
+        AfxMessageBox(kMsgGridTooLarge, MB_ICONERROR);
+        return;
+    }
+    if (!manager->CalcAllSlopes()) {
+        AfxMessageBox(kMsgCalcFailed, MB_ICONERROR);
+        return;
+    }
+    if (manager->useEffectiveBnd)
+        manager->DeleteEffectiveBnd();
+    manager->AnnotateCells();
+    if (options.colorBySlope == 1)
+        hatchSlopeClasses(manager, ini.c_str());
+
+    MakeSlopeReport(model);
+    if (options.tinLayer[0] != L'\0')
+        SiteUtil::SetLayerState(options.tinLayer, options.tinLayerOn != 0 ? 0 : 1, -1, -1);
+
+    writeCalcSheets(*book, *manager, options);
+    const SlopeStats stats = slopeStatistics(*manager);
+    zcedRestoreStatusBar();
+    double total = 0.0;
+    const std::vector<double> classes = mergeSlopeClasses(stats.areas, total);
+    writeSummarySheet(*book, classes, total, stats.mean, ini);
+
+    const BookSave saved = saveSlopeBook(*book);
+    if (saved == BookSave::Cancelled || saved == BookSave::Failed)
+        return;
+    options.startNumber = 1;
+    options.rotation = 0.0;
+}
+
+} // namespace
+
+void hatchSlopeClasses(CSlopeManager* manager, const wchar_t* ini)
+{
+    if (!manager)
+        return;
+    const std::wstring path = ini ? ini : L"";
+    std::vector<double> bounds(20);
+    std::vector<int> colours(20);
+    for (int j = 0; j < 20; ++j) {
+        bounds[std::size_t(j)] = 5.0 * j;
+        colours[std::size_t(j)] = readClassColor(path, j);
+    }
+    if (manager->hatchCells(bounds.data(), 20, nullptr, colours.data(), manager->calcMethod) != 0)
+        zcutPrintf(L"%ls", kMsgNoData);
+}
+
+void runSlpRun(CDtm* model)
+{
+    try {
+        slpRun(model);
+    } catch (const std::bad_alloc&) {
+        zcedRestoreStatusBar();
+        AfxMessageBox(L"메모리가 부족하여 중지합니다.", MB_ICONERROR);
+    } catch (...) {
+        zcedRestoreStatusBar();
+        AfxMessageBox(kMsgCalcFailed, MB_ICONERROR);
+    }
+}

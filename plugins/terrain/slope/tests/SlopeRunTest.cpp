@@ -1,0 +1,227 @@
+// SlopeRunTest.cpp - SlpRun in a running host: the whole run with class
+// hatching, report drawing and workbook; cancels that leave the drawing and
+// the options as they were; the checks on boundaries and options; the
+// refusals; and a stored analysis of another area kept intact.
+#include <cstdlib>
+#include <filesystem>
+
+#include "SlopeCommandTestSupport.h"
+#include "SlopeSettings.h"
+
+namespace {
+
+using namespace slopecmdtest;
+
+class SlopeRunTest : public SlopeCommandTest {
+protected:
+    // The block references on SLOPE_REPORT with their blocks' texts.
+    std::vector<std::vector<std::wstring>> reportBlocks() const
+    {
+        std::vector<std::vector<std::wstring>> out;
+        for (const ZcDbObjectId& id : entities(L"INSERT", L"SLOPE_REPORT")) {
+            ZcDbBlockReference* ref = nullptr;
+            if (zcdbOpenObject(ref, id, ZcDb::kForRead) != Zcad::eOk)
+                continue;
+            out.push_back(blockTexts(ref->blockTableRecord()));
+            ref->close();
+        }
+        return out;
+    }
+    static bool has(const std::vector<std::wstring>& texts, const std::wstring& t)
+    {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    }
+    // The xdata of an entity of the application SLOPEMAN, if any.
+    bool tagged(const std::wstring& handle) const
+    {
+        ZcDbObjectId id;
+        if (SiteUtil::handleStrToObjId(handle.c_str(), id) != 0)
+            return false;
+        resbuf* xd = SiteUtil::getXData(id, L"SLOPEMAN");
+        zcutRelRb(xd);
+        return xd != nullptr;
+    }
+};
+
+TEST_F(SlopeRunTest, RunHatchesDrawsTheReportAndSavesTheBook)
+{
+    slopedTerrain();
+    const std::wstring boundary = rect(0, 0, 20, 20);
+    slpRun({L"10,0", L"", L"", L"#255=1", L"#219=5", L"[확인]", L"100,0", L"Y", bookPath});
+
+    ASSERT_EQ(manager->GetNOfAllCells(), 4);
+    EXPECT_EQ(manager->firstNumber, 5);
+    EXPECT_EQ(std::wstring(manager->GetName().GetString()), boundary);
+    // The plane rises 12.6 degrees: class 10 to 15, colour 4 by default.
+    const std::vector<ZcDbObjectId> hatches = entities(L"HATCH", L"SM_Hatch");
+    ASSERT_EQ(hatches.size(), 4u);
+    for (const ZcDbObjectId& id : hatches) {
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(e->colorIndex(), 4);
+        e->close();
+    }
+
+    // Report, one calculation page, analysis sheet and the analysis drawing.
+    const auto blocks = reportBlocks();
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_TRUE(has(blocks[0], L"400.00㎡"));
+    EXPECT_TRUE(has(blocks[1], L"(1/1)"));
+    EXPECT_TRUE(has(blocks[1], L"5") && has(blocks[1], L"8") && has(blocks[1], L"12.60"));
+    EXPECT_FALSE(has(blocks[1], L"DATA4_0"));
+    // 60 m of terrain in a 280 mm viewport fits unscaled: 1 : 1000.
+    EXPECT_TRUE(has(blocks[2], L"1/1000"));
+    EXPECT_TRUE(std::filesystem::exists(acad / "TVLX" / "slope.dxf"));
+    // The TIN lines drawn for the analysis drawing are gone again.
+    EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
+    EXPECT_EQ(std::wstring(testDocData().tinLayer), L"TRILINE");
+
+    // The workbook, the analysis drawing and the drawing, read back by
+    // openpyxl and ezdxf.
+    ASSERT_EQ(db()->saveAs(wide(dir / "site.dxf").c_str()), Zcad::eOk);
+    const std::string script = std::string(SUITE_SOURCE_DIR) + "/plugins/terrain/slope/tests/check_run.py";
+    const std::string command = "/usr/bin/python3 '" + script + "' '" + (dir / "slope.xlsx").string() + "' '" +
+                                (acad / "TVLX" / "slope.dxf").string() + "' '" + (dir / "site.dxf").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    // A completed run starts the next numbering from 1 again.
+    EXPECT_EQ(testDocData().startNumber, 1);
+    EXPECT_FALSE(said(slopecmd::kMsgNoData));
+    EXPECT_FALSE(said(L"틀도면 파일 경로를 확인하세요"));
+}
+
+TEST_F(SlopeRunTest, CancelsLeaveTheDrawingAndTheOptionsAsTheyWere)
+{
+    slopedTerrain();
+    const std::wstring boundary = rect(0, 0, 20, 20);
+    testDocData().cellAnnot = 14;
+    testDocData().startNumber = 7;
+    const std::vector<std::wstring> before = handles();
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> answers;
+    };
+    for (const Case& c : {Case{"escape at the first pick, cancel the options", {L"~esc", L"[취소]"}},
+                          Case{"cancel the options after a pick", {L"10,0", L"", L"", L"#221=번호", L"[취소]"}},
+                          Case{"end of input in the options", {L"10,0", L"", L""}}}) {
+        slpRun(c.answers);
+        EXPECT_EQ(handles(), before) << c.name;
+        EXPECT_FALSE(tagged(boundary)) << c.name;
+        EXPECT_EQ(testDocData().cellAnnot, 14) << c.name;
+        EXPECT_EQ(testDocData().startNumber, 7) << c.name;
+    }
+    // A declined save keeps the analysis; a cancelled file dialog keeps
+    // the options for another try.
+    slpRun({L"10,0", L"", L"", L"[확인]", L"100,0", L"Y", L"~esc"});
+    EXPECT_EQ(manager->GetNOfAllCells(), 4);
+    EXPECT_EQ(testDocData().startNumber, 7);
+    EXPECT_FALSE(std::filesystem::exists(dir / "slope.xlsx"));
+    slpRun({L"10,0", L"", L"", L"[확인]", L"100,0", L"N"});
+    EXPECT_EQ(testDocData().startNumber, 1);
+}
+
+TEST_F(SlopeRunTest, ReportFramesThatCannotBePlacedAreSaidAndTheOthersStillAre)
+{
+    slopedTerrain();
+    rect(0, 0, 20, 20);
+    const std::vector<std::wstring> run = {L"10,0", L"", L"", L"[확인]", L"100,0", L"N"};
+    // A missing report frame and no calculation frame: the analysis sheet
+    // still comes, with the analysis drawing in it.
+    setting(L"SlpRptFrame", L"Path", wide(dir / "missing.dwg"));
+    setting(L"SlpCalcFrame", L"Path", L"");
+    slpRun(run);
+    EXPECT_TRUE(said(L"\n조사서 틀도면 파일 경로를 확인하세요.")); // on the command line
+    EXPECT_EQ(boxes(), 1u);
+    EXPECT_TRUE(said(L"분석표 틀도면 파일 경로를 확인하세요."));
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 2u);
+
+    // Without the host's folder the analysis drawing has nowhere to go: the
+    // report stops before asking for its place, and the TIN lines drawn for
+    // it are gone again.
+    setting(L"AcadLocation", L"Path", L"");
+    slpRun({L"10,0", L"", L"", L"[확인]", L"N"});
+    EXPECT_TRUE(said(slopecmd::kMsgNoPath));
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 2u);
+    EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
+
+    // A folder that cannot take the file: said, and the stale file of an
+    // earlier report is not shown.
+    setting(L"AcadLocation", L"Path", wide(dir / "nowhere") + L"/");
+    slpRun(run);
+    EXPECT_TRUE(said(L"분석도 도면을 저장하지 못했습니다"));
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 3u);
+
+    // No place given for the report: nothing is placed, the analysis stays.
+    setting(L"AcadLocation", L"Path", wide(acad) + L"/");
+    const int cells = manager->GetNOfAllCells();
+    ui.addAnswers({L"~esc"});
+    MakeSlopeReport(model.get());
+    EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 3u);
+    EXPECT_EQ(manager->GetNOfAllCells(), cells);
+    EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
+}
+
+TEST_F(SlopeRunTest, OpenBoundariesAreRefusedAndAskedAgain)
+{
+    slopedTerrain();
+    ZcDbObjectId open;
+    const ZcGePoint3d pts[] = {{0, -5, 0}, {20, -5, 0}, {20, -10, 0}};
+    ASSERT_EQ(SiteUtil::createPolyline(3, pts, 0, L"BND", srcPlain, nullptr, nullptr, &open), 0);
+    rect(0, 0, 20, 20);
+    slpRun({L"10,-5", L"10,0", L"", L"", L"[확인]", L"100,0", L"N"});
+    EXPECT_EQ(count(L"닫힌 폴리선을 선택하세요."), 1u);
+    EXPECT_EQ(manager->regions.size(), 1u);
+    EXPECT_EQ(manager->GetNOfAllCells(), 4);
+}
+
+TEST_F(SlopeRunTest, RefusalsEndTheRunWithTheirMessage)
+{
+    rect(0, 0, 20, 20);
+    // Without a triangulated model (slope from the terrain model).
+    slpRun({L"10,0", L"", L"", L"[확인]"});
+    EXPECT_TRUE(said(slopecmd::kMsgNoTin));
+    // No region at all: the grid has nothing to cover.
+    slopedTerrain();
+    slpRun({L"~esc", L"[확인]"});
+    EXPECT_TRUE(said(L"격자 크기 경계선 초과."));
+    // A cell size of 0 is refused in the dialog, which stays open.
+    slpRun({L"10,0", L"", L"", L"#220=0", L"[확인]", L"#220=10", L"[확인]", L"100,0", L"N"});
+    EXPECT_TRUE(said(slopecmd::kMsgCellSize));
+    EXPECT_EQ(manager->GetNOfAllCells(), 4);
+    // Without a manager or a survey database nothing happens.
+    SetQVSlope(nullptr);
+    const std::size_t shown = boxes();
+    slpRun({L"10,0"});
+    EXPECT_EQ(boxes(), shown);
+}
+
+TEST_F(SlopeRunTest, AnotherAreaKeepsTheStoredAnalysisItHeld)
+{
+    slopedTerrain();
+    const std::wstring first = rect(0, 0, 20, 15);
+    rect(30, 30, 40, 40);
+    slpRun({L"10,15", L"", L"", L"[확인]", L"100,0", L"N"});
+    std::vector<std::wstring> cells;
+    for (const CCell& c : manager->activeCells)
+        cells.push_back(c.GetBndHandle());
+    ASSERT_EQ(cells.size(), 4u);
+
+    // The manager still holds the first analysis (as after SlpAnnot on it)
+    // when the next run covers another area.
+    ASSERT_TRUE(manager->selectSlopeBnd(first.c_str()));
+    slpRun({L"35,30", L"", L"", L"[확인]", L"100,0", L"N"});
+    EXPECT_EQ(manager->GetNOfAllCells(), 1);
+    for (const std::wstring& h : cells)
+        EXPECT_TRUE(alive(h.c_str())) << h;
+
+    // Picking the first boundary again replaces its analysis.
+    // The cells clipped at the boundary run along it: the user freezes
+    // their layer to pick the boundary.
+    ASSERT_EQ(SiteUtil::SetLayerState(L"SM_Cell", 1, 1, -1), 0);
+    slpRun({L"10,15", L"", L"", L"[확인]", L"100,0", L"N"});
+    for (const std::wstring& h : cells)
+        EXPECT_FALSE(alive(h.c_str())) << h;
+    EXPECT_EQ(manager->GetNOfAllCells(), 4);
+    EXPECT_EQ(std::wstring(manager->GetName().GetString()), first);
+}
+
+} // namespace
