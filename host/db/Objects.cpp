@@ -712,11 +712,14 @@ Zcad::ErrorStatus ZcDbXrecord::rbChain(resbuf*& chain, ZcDbDatabase*) const
 
 Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const resbuf& chain, ZcDbDatabase*)
 {
+    // A bound against runaway chains only: stores of whole surveys hold one
+    // group per point and must not be capped anywhere near real sizes.
+    constexpr int kMaxXrecordGroups = 1 << 24;
     int n = 0;
     for (const resbuf* rb = &chain; rb; rb = rb->rbnext) {
         if (rb->restype == RTNONE && rb == &chain && !rb->rbnext)
             return clearData();
-        if (!validXrecordCode(rb->restype) || ++n > 32767)
+        if (!validXrecordCode(rb->restype) || ++n > kMaxXrecordGroups)
             return Zcad::eInvalidInput;
     }
     resbuf* copy = zcutDupRb(&chain);

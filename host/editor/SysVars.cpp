@@ -460,7 +460,11 @@ std::optional<SysValue> coerce(const Def& d, const SysValue& v)
             x = v.r;
         else
             return std::nullopt;
-        if (x < d.min || x > d.max)
+        // Drawing variables check their own range in their setters; their
+        // table entry carries none.
+        if (x < -32768 || x > 32767)
+            return std::nullopt;
+        if ((d.scope == Scope::App || d.scope == Scope::Doc) && (x < d.min || x > d.max))
             return std::nullopt;
         out.i = std::int16_t(x);
         return out;

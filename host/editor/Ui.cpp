@@ -147,7 +147,7 @@ bool UserInterface::handleDirective(const std::wstring& line, Answer& result)
         result = {Answer::Kind::Cancel, {}};
         return true;
     }
-    if (!mDirective || !mDirective(name, args))
+    if ((!mDirective || !mDirective(name, args)) && !windowDirective(name, args))
         eventLine(hostFormat(L"Unknown directive \"~%s\".", name));
     return false;
 }

@@ -2,7 +2,6 @@
 // progress meter, ESC polling, display pause and the message filters.
 #include <cstdint>
 #include <iostream>
-#include <map>
 #include <mutex>
 
 #include "HostWindow.h"
@@ -14,62 +13,21 @@ namespace host {
 
 namespace {
 
-std::map<HWND, CWnd*>& windows()
+// The frame is an MDI frame whose client holds the drawing view's child
+// frame; the window objects live in host/ui.
+CMDIFrameWnd& frame()
 {
-    static std::map<HWND, CWnd*> w;
+    static CMDIFrameWnd w;
     return w;
 }
 
-std::uintptr_t gNextHandle = 0x100;
-
-// The frame and the drawing view: plain windows the host keeps for the
-// whole process.
-class HostWindow : public CWnd {
-public:
-    HostWindow() { attachNewHandle(); }
-};
-
-HostWindow& frame()
-{
-    static HostWindow w;
-    return w;
-}
-
-HostWindow& view()
-{
-    static HostWindow w;
-    return w;
-}
+CWnd& view() { return *frame().drawingView(); }
 
 } // namespace
 
 } // namespace host
 
 using namespace host;
-
-CWnd::CWnd() = default;
-
-CWnd::~CWnd() { detachHandle(); }
-
-void CWnd::attachNewHandle()
-{
-    detachHandle();
-    m_hWnd = reinterpret_cast<HWND>(gNextHandle++);
-    windows()[m_hWnd] = this;
-}
-
-void CWnd::detachHandle()
-{
-    if (m_hWnd)
-        windows().erase(m_hWnd);
-    m_hWnd = nullptr;
-}
-
-CWnd* CWnd::FromHandle(HWND hwnd)
-{
-    auto it = windows().find(hwnd);
-    return it == windows().end() ? nullptr : it->second;
-}
 
 BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT)
 {
@@ -81,8 +39,7 @@ BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT)
 BOOL IsWindow(HWND hwnd)
 {
     frame();
-    view();
-    return hwnd && windows().count(hwnd) ? TRUE : FALSE;
+    return hwnd && CWnd::FromHandle(hwnd) ? TRUE : FALSE;
 }
 
 BOOL UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }
@@ -92,20 +49,14 @@ BOOL GetClientRect(HWND hwnd, RECT* rect)
 {
     if (!rect || !IsWindow(hwnd))
         return FALSE;
-    *rect = RECT{0, 0, LONG(kScreenWidth), LONG(kScreenHeight)};
-    return TRUE;
+    return CWnd::FromHandle(hwnd)->GetClientRect(rect);
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect)
 {
     if (!rect || !IsWindow(hwnd))
         return FALSE;
-    // The frame holds the drawing view and a command-line strip below it.
-    if (hwnd == frame().m_hWnd)
-        *rect = RECT{0, 0, LONG(kScreenWidth), LONG(kScreenHeight) + 80};
-    else
-        *rect = RECT{0, 0, LONG(kScreenWidth), LONG(kScreenHeight)};
-    return TRUE;
+    return CWnd::FromHandle(hwnd)->GetWindowRect(rect);
 }
 
 int MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT type)
@@ -159,7 +110,7 @@ bool zcedRemoveFilterWinMsg(const ZcedFilterWinMsgFn filter)
     return ed && ed->removeFilter(filter);
 }
 
-CWnd* zcedGetZcadFrame() { return &frame(); }
+CMDIFrameWnd* zcedGetZcadFrame() { return &frame(); }
 CWnd* zcedGetZcadDwgView() { return &view(); }
 HWND zdsw_zcadMainWnd() { return frame().m_hWnd; }
 HWND zdsw_zcadDocWnd() { return view().m_hWnd; }

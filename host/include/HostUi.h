@@ -16,6 +16,9 @@
 //                     bar's coordinates change and the message filters see a
 //                     WM_MOUSEMOVE;
 //       ~click n      a left click on the status-bar pane at index n;
+//       ~window title action
+//                     the user acts on the modeless window or palette with
+//                     that title (HostDialog.h: the actions);
 //     "~~" at the start stands for a literal "~";
 //   - the end of the input cancels whatever waits for an answer, so that no
 //     loop can wait forever.

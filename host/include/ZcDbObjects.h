@@ -455,7 +455,7 @@ private:
 
 // ---------------------------------------------------------------------------
 // Xrecord: a chain of typed groups kept exactly as given (group code and
-// value type), up to 32767 groups. Group codes outside 1..369 and 390..1071
+// value type), up to 16,777,216 groups. Group codes outside 1..369 and 390..1071
 // minus the xdata range are refused (eInvalidInput); so are values of the
 // wrong kind for their code.
 class HOST_EXPORT ZcDbXrecord : public ZcDbObject {

@@ -214,7 +214,7 @@ HOST_EXPORT void zcedRestoreStatusBar();
 typedef BOOL (*ZcedFilterWinMsgFn)(MSG* msg);
 HOST_EXPORT bool zcedRegisterFilterWinMsg(const ZcedFilterWinMsgFn filter);
 HOST_EXPORT bool zcedRemoveFilterWinMsg(const ZcedFilterWinMsgFn filter);
-HOST_EXPORT CWnd* zcedGetZcadFrame();
+HOST_EXPORT CMDIFrameWnd* zcedGetZcadFrame();
 HOST_EXPORT CWnd* zcedGetZcadDwgView();
 HOST_EXPORT HWND zdsw_zcadMainWnd();
 HOST_EXPORT HWND zdsw_zcadDocWnd();

@@ -179,6 +179,15 @@ TEST_F(EditorViewTest, SystemVariables)
     rb.restype = RTSHORT;
     rb.resval.rint = 99;
     EXPECT_EQ(zcedSetVar(L"PICKBOX", &rb), RTREJ) << "out of range";
+    // Drawing variables take any value their setter accepts.
+    rb.resval.rint = 4;
+    EXPECT_EQ(zcedSetVar(L"LUPREC", &rb), RTNORM);
+    EXPECT_EQ(db()->luprec(), 4);
+    rb.resval.rint = 9;
+    EXPECT_EQ(zcedSetVar(L"LUPREC", &rb), RTREJ) << "out of range";
+    rb.resval.rint = 6;
+    EXPECT_EQ(zcedSetVar(L"INSUNITS", &rb), RTNORM);
+    EXPECT_EQ(db()->insunits(), 6);
     rb.restype = RTSTR;
     rb.resval.rstring = const_cast<wchar_t*>(L"NOSUCHLAYER");
     EXPECT_EQ(zcedSetVar(L"CLAYER", &rb), RTREJ);

@@ -60,7 +60,7 @@ TEST_F(ModuleTest, CommandsOnTheStack)
     for (; !it->done(); it->next())
         if (std::wstring(it->commandGroup()) == L"HOSTTEST")
             locals.push_back(it->command()->localName());
-    EXPECT_EQ(locals, (std::vector<std::wstring>{L"TDraw", L"TAsk", L"TSelect", L"TDocData", L"TNested", L"TLoop"}));
+    EXPECT_EQ(locals, (std::vector<std::wstring>{L"TDraw", L"TAsk", L"TSelect", L"TDocData", L"TNested", L"TLoop", L"TOptions"}));
     ZcEdCommand* cmd = stack->lookupGlobalCmd(L"_tdraw");
     ASSERT_NE(cmd, nullptr);
     EXPECT_EQ(std::wstring(cmd->globalName()), L"_TDraw");

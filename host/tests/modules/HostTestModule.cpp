@@ -1,17 +1,68 @@
 // HostTestModule.cpp - a tiny plug-in module for the host's tests: it
 // reports every message it receives, registers commands that prompt,
-// select, draw and run host commands, keeps a record per document and
-// writes a dictionary entry when a drawing is saved.
+// select, draw, run host commands and show dialogs, keeps a record per
+// document and writes a dictionary entry when a drawing is saved.
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "HostDialog.h"
 #include "ZcApDocManager.h"
 #include "ZcDb.h"
 #include "ZcEd.h"
 #include "ZcRxZrxApp.h"
 
 namespace {
+
+// TOptions: a modal dialog of the module's own template, with the data
+// exchange and handlers a plug-in's dialog has.
+constexpr UINT kOptionsDialog = 122;
+
+void addDialogTemplates(HINSTANCE module)
+{
+    using K = host::ControlKind;
+    host::DialogTemplate t(kOptionsDialog, L"경사도 분석 설정", 180, 120);
+    t.font = L"Tahoma";
+    t.controls = {
+        {K::Edit, 220, L"", 0, {60, 8, 50, 12}, L"폭"},
+        {K::ComboBox, 221, L"", CBS_DROPDOWNLIST, {60, 24, 80, 60}, L"표기 내용"},
+        {K::CheckBox, 255, L"격자 내 경사 별 색감 표시"},
+        {K::Edit, 219, L"", WS_DISABLED, {60, 56, 50, 12}, L"시작 번호"},
+        {K::PushButton, IDOK, L"확인", BS_DEFPUSHBUTTON},
+        {K::PushButton, IDCANCEL, L"취소"},
+    };
+    host::addDialogTemplate(module, std::move(t));
+}
+
+class COptionsDlg : public CDialog {
+public:
+    COptionsDlg() : CDialog(kOptionsDialog) {}
+    double width = 10;
+    int annot = 0;
+    int colorBySlope = 0;
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        CDialog::DoDataExchange(dx);
+        DDX_Text(dx, 220, width);
+        DDX_CBIndex(dx, 221, annot);
+        DDX_Check(dx, 255, colorBySlope);
+    }
+    BOOL OnInitDialog() override
+    {
+        auto* list = static_cast<CComboBox*>(GetDlgItem(221));
+        for (const wchar_t* s : {L"없슴", L"번호", L"경사"})
+            list->AddString(s);
+        return CDialog::OnInitDialog();
+    }
+    void OnColorBySlope() { GetDlgItem(219)->EnableWindow(IsDlgButtonChecked(255) ? TRUE : FALSE); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(COptionsDlg, CDialog)
+ON_BN_CLICKED(255, &COptionsDlg::OnColorBySlope)
+END_MESSAGE_MAP()
 
 struct DocRecord {
     int uses = 0;
@@ -29,6 +80,7 @@ public:
     ZcRx::AppRetCode OnInitApp(void* pkt) override
     {
         ZcRx::AppRetCode r = ZcRxZrxApp::OnInitApp(pkt);
+        addDialogTemplates(m_hdllInstance);
         zcutPrintf(L"\n[test] init");
         return r;
     }
@@ -174,6 +226,15 @@ public:
         zcedRestoreStatusBar();
         zcutPrintf(L"\n[test] loop stopped at %d", i);
     }
+
+    // TOptions: the options dialog; what it gave back.
+    static void Options()
+    {
+        COptionsDlg dlg;
+        INT_PTR rc = dlg.DoModal();
+        zcutPrintf(L"\n[test] options %s width %g annot %d colour %d", rc == IDOK ? L"OK" : L"cancelled", dlg.width,
+                   dlg.annot, dlg.colorBySlope);
+    }
 };
 
 } // namespace
@@ -184,4 +245,5 @@ ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TSelect", L"TSelect", ZCRX_CMD_MODAL, &CHo
 ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TDocData", L"TDocData", ZCRX_CMD_MODAL, &CHostTestApp::DocData)
 ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TNested", L"TNested", ZCRX_CMD_MODAL, &CHostTestApp::Nested)
 ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TLoop", L"TLoop", ZCRX_CMD_MODAL, &CHostTestApp::Loop)
+ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TOptions", L"TOptions", ZCRX_CMD_MODAL, &CHostTestApp::Options)
 IMPLEMENT_ZRX_ENTRYPOINT(CHostTestApp)

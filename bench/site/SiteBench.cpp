@@ -1,0 +1,156 @@
+// SiteBench.cpp - a NEZ file of a million survey points read into a drawing
+// and written back, in MB/s of file text, against a bare std::from_chars
+// parse of the same file in the same run (the import should stay within ten
+// times the bare parse: it also makes a tagged POINT entity, its layer and
+// its place in the point list for every line).
+//
+// Timings vary by a quarter from run to run on shared machines: compare the
+// ratios in one run, not the absolute times.
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "CSiteWork.h"
+#include "HostPath.h"
+#include "ZcDbDatabase.h"
+
+namespace {
+
+constexpr int kPoints = 1000000;
+
+// The file: a field crew's list over a 3 km square of the central-belt TM
+// frame, "number northing easting elevation code", a few codes in turn.
+struct NezFile {
+    std::filesystem::path dir;
+    std::filesystem::path path;
+    std::string text;
+    NezFile()
+    {
+        dir = std::filesystem::temp_directory_path() / ("bench-site-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        hostSetHomeDir((dir / "home").string());
+        path = dir / "million.nez";
+        std::mt19937_64 random(11);
+        std::uniform_real_distribution<double> north(450000.0, 453000.0), east(200000.0, 203000.0),
+            height(80.0, 160.0);
+        const char* codes[] = {"GND", "GND", "GND", "EP", "CL", "TOP", "TOE", "MH", "TREE", ""};
+        char line[128];
+        text.reserve(std::size_t(kPoints) * 42);
+        for (int i = 1; i <= kPoints; ++i) {
+            const char* code = codes[i % 10];
+            const int n =
+                std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f%s%s\r\n", i, north(random),
+                              east(random), height(random), *code ? " " : "", code);
+            text.append(line, std::size_t(n));
+        }
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    ~NezFile()
+    {
+        hostSetHomeDir("");
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+NezFile& nezFile()
+{
+    static NezFile file;
+    return file;
+}
+
+// A drawing made the working database, with the survey database.
+struct Drawing {
+    std::unique_ptr<ZcDbDatabase> db = std::make_unique<ZcDbDatabase>();
+    std::unique_ptr<CSiteWork> site = std::make_unique<CSiteWork>();
+    Drawing()
+    {
+        zcdbHostApplicationServices()->setWorkingDatabase(db.get());
+        zcdbRegApp(QV_APP_NAME);
+    }
+    ~Drawing()
+    {
+        site.reset();
+        zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    }
+};
+
+// The reference: the file read and every line split into its number, three
+// numbers by std::from_chars and the code, nothing else.
+void BM_BareParse(benchmark::State& state)
+{
+    NezFile& file = nezFile();
+    for (auto _ : state) {
+        std::ifstream in(file.path, std::ios::binary);
+        std::string text(std::filesystem::file_size(file.path), '\0');
+        in.read(text.data(), std::streamsize(text.size()));
+        double sum = 0.0;
+        std::size_t codes = 0;
+        const char* p = text.data();
+        const char* end = p + text.size();
+        while (p < end) {
+            const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+            if (!eol)
+                eol = end;
+            const char* q = static_cast<const char*>(std::memchr(p, ' ', std::size_t(eol - p)));
+            for (int k = 0; k < 3 && q; ++k) {
+                double v = 0.0;
+                q = std::from_chars(q + 1, eol, v).ptr;
+                sum += v;
+            }
+            if (q && q + 1 < eol && *q == ' ')
+                codes += std::size_t(eol - q);
+            p = eol + 1;
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(codes);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.text.size()));
+}
+
+void BM_ImportNez(benchmark::State& state)
+{
+    NezFile& file = nezFile();
+    const std::wstring path = file.path.wstring();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto drawing = std::make_unique<Drawing>();
+        state.ResumeTiming();
+        drawing->site->openNez(path.c_str(), drawing->db.get());
+        state.PauseTiming();
+        if (drawing->site->GetNOfPts() != kPoints)
+            state.SkipWithError("not every point was read");
+        drawing.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.text.size()));
+}
+
+void BM_WriteNez(benchmark::State& state)
+{
+    NezFile& file = nezFile();
+    Drawing drawing;
+    drawing.site->openNez(file.path.wstring().c_str(), drawing.db.get());
+    const std::wstring out = (file.dir / "written.nez").wstring();
+    for (auto _ : state)
+        drawing.site->saveNez(drawing.site->pointHandles, out.c_str());
+    if (std::filesystem::file_size(file.dir / "written.nez") != file.text.size())
+        state.SkipWithError("the file written differs in size from the file read");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.text.size()));
+}
+
+} // namespace
+
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportNez)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_WriteNez)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,234 @@
+// PointFileCommands.cpp - the commands that move survey points between
+// point files, the drawing and the survey database, and that store, remove
+// and read back the lists in the drawing's TOPO_DICTIONARY.
+//
+// The readers, the NEZ writer, the list builders and the store belong to
+// the site-work library and report their own failures; the commands choose
+// and call them and print what they did.
+#include <optional>
+#include <string>
+
+#include "CIntVarSet.h"
+#include "CSiteWork.h"
+#include "CommandGuard.h"
+#include "HostFileDialog.h"
+#include "PointFileChoice.h"
+#include "PointFileFormats.h"
+#include "SiteMessages.h"
+#include "SiteModule.h"
+#include "SiteUtil.h"
+#include "ZcApDocManager.h"
+#include "ZcEd.h"
+
+namespace siteplugin {
+
+namespace {
+
+ZcDbDatabase* workingDb()
+{
+    return zcdbHostApplicationServices()->workingDatabase();
+}
+
+// Lets the view show what it had before a long read starts.
+void repaintView()
+{
+    if (CWnd* view = zcedGetZcadDwgView())
+        view->UpdateWindow();
+}
+
+void zoomExtents()
+{
+    CIntVarSet echo(L"CMDECHO", 0);
+    zcedCommand(RTSTR, L"_ZOOM", RTSTR, L"E", RTNONE);
+}
+
+// The full path the user chose in an open-file dialog, nothing on cancel.
+std::optional<CString> askPointFile(const wchar_t* title, const wchar_t* filter)
+{
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                    filter);
+    dlg.m_ofn.lpstrTitle = title;
+    dlg.m_ofn.nFilterIndex = 1;
+    if (dlg.DoModal() != IDOK)
+        return std::nullopt;
+    return dlg.GetPathName();
+}
+
+void printCount(const wchar_t* heading, const wchar_t* countFormat, int count)
+{
+    zcutPrintf(heading);
+    zcutPrintf(countFormat, count);
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+void openSurvPointFile()
+{
+    CSiteWork* site = siteMain();
+    if (site == nullptr)
+        return;
+    // An import always starts from an empty list: a second file would mix
+    // two surveys under one numbering.
+    if (site->GetNOfPts() > 0) {
+        AfxMessageBox(sitemsg::kPointsExist, MB_TOPMOST | MB_ICONINFORMATION);
+        return;
+    }
+    const std::optional<CString> path =
+        askPointFile(sitemsg::kOpenPointFileTitle, sitemsg::kPointFileFilter);
+    if (!path)
+        return;
+    const PointFileFormat* reader = readerForPath(path->GetString());
+    zcdbRegApp(site->appName);
+    repaintView();
+    site->closeNez();
+    if (reader != nullptr)
+        reader->read(*site, *path, workingDb());
+    else
+        site->openNez(*path, workingDb());
+    zcutPrintf(sitemsg::kPointsImported, site->GetNOfPts());
+    zoomExtents();
+    // The drawing the points went into is the one whose saves store them.
+    site->SetPDoc(zcDocManagerPtr()->curDocument());
+}
+
+void openNez2()
+{
+    CSiteWork* site = siteMain();
+    if (site == nullptr)
+        return;
+    const std::optional<CString> path =
+        askPointFile(sitemsg::kOpenNezTitle, sitemsg::kOpenNezFilter);
+    if (!path)
+        return;
+    repaintView();
+    SiteUtil::setUndoMark();
+    site->openNez(*path, workingDb());
+    zoomExtents();
+}
+
+// The decimals of the drawing's length units: LUPREC with decimal units
+// (LUNITS 2), else 4.
+int drawingDistPrec()
+{
+    if (SiteUtil::getIntVar(L"LUNITS") != 2)
+        return 4;
+    const int prec = SiteUtil::getIntVar(L"LUPREC");
+    return prec >= 0 ? prec : 4;
+}
+
+void saveNez()
+{
+    CSiteWork* site = siteMain();
+    if (site == nullptr)
+        return;
+    site->SetDistPrec(drawingDistPrec());
+    CFileDialog dlg(FALSE, L"nez", nullptr, OFN_EXPLORER | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                    sitemsg::kSaveNezFilter);
+    dlg.m_ofn.lpstrTitle = sitemsg::kSaveNezTitle;
+    dlg.m_ofn.lpstrDefExt = L"nez";
+    if (dlg.DoModal() != IDOK)
+        return;
+    const CString path = dlg.GetPathName();
+    site->saveNez(site->pointHandles, path);
+}
+
+void getTopo()
+{
+    CSiteWork* site = siteMain();
+    if (site == nullptr)
+        return;
+    const int points = site->extractSurvPoints();
+    printCount(sitemsg::kCollectingPoints, sitemsg::kCollectedCount, points);
+    const int segments = site->extractSegments(nullptr);
+    printCount(sitemsg::kCollectingSegments, sitemsg::kCollectedCount, segments);
+}
+
+void importTopo()
+{
+    CSiteWork* site = siteMain();
+    if (site == nullptr)
+        return;
+    site->clearPointList();
+    zcutPrintf(sitemsg::kCollectingPoints);
+    zcutPrintf(sitemsg::kImportedPointsCount, site->importPoints());
+    zcutPrintf(sitemsg::kCollectingSegments);
+    zcutPrintf(sitemsg::kImportedSegmentsCount, site->importSegments());
+}
+
+void addTopoData()
+{
+    CSiteWork* site = siteMain();
+    if (site == nullptr || site->GetNOfPts() == 0) {
+        AfxMessageBox(sitemsg::kNoPointData, MB_ICONERROR);
+        return;
+    }
+    const int rc = site->appendTopoData(workingDb());
+    if (rc == 0)
+        zcutPrintf(sitemsg::kDataStored);
+    else
+        zcutPrintf(sitemsg::kDataStoreError, rc);
+}
+
+void delTopoData()
+{
+    CSiteWork* site = siteMain();
+    if (site == nullptr)
+        return;
+    const int rc = site->removeTopoData(workingDb());
+    if (rc == 0)
+        zcutPrintf(sitemsg::kDataRemoved);
+    else
+        zcutPrintf(sitemsg::kDataRemoveError, rc);
+}
+
+void readTopoData()
+{
+    CSiteWork* site = siteMain();
+    if (site == nullptr) {
+        AfxMessageBox(sitemsg::kNoMainDb, MB_ICONERROR);
+        return;
+    }
+    if (site->readTopoData(workingDb()) != 0) {
+        zcutPrintf(sitemsg::kNoTopoData);
+        return;
+    }
+    zcutPrintf(sitemsg::kTopoDataCounts, site->GetNOfPts(), static_cast<int>(site->segments.size()),
+               static_cast<int>(site->breakList.size()));
+}
+
+} // namespace
+
+void cmdOpenSurvPointFile()
+{
+    guardCommand(L"OpenSurvPointFile", ListUse::Changes, &openSurvPointFile);
+}
+void cmdOpenNez2()
+{
+    guardCommand(L"OpenNez2", ListUse::Changes, &openNez2);
+}
+void cmdSaveNez()
+{
+    guardCommand(L"SaveNez", ListUse::Reads, &saveNez);
+}
+void cmdGetTopo()
+{
+    guardCommand(L"GetTopo", ListUse::Changes, &getTopo);
+}
+void cmdImportTopo()
+{
+    guardCommand(L"ImportTopo", ListUse::Changes, &importTopo);
+}
+void cmdAddTopoData()
+{
+    guardCommand(L"AddTopoData", ListUse::Reads, &addTopoData);
+}
+void cmdDelTopoData()
+{
+    guardCommand(L"DelTopoData", ListUse::Reads, &delTopoData);
+}
+void cmdReadTopoData()
+{
+    guardCommand(L"readTopoData", ListUse::Changes, &readTopoData);
+}
+
+} // namespace siteplugin

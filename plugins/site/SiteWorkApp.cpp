@@ -1,0 +1,172 @@
+// SiteWorkApp.cpp - the survey-point plug-in TUVLSiteWork.zrx: its
+// application object, the host messages it answers, and its command table.
+//
+// The module owns the one survey database of the running host (CSiteWork,
+// published through GetQVMain by its constructor). The database is bound to
+// one document: the current one when the module starts, later the one a
+// point file is imported into; only that document's stored survey data is
+// written when it is saved. The database's lists follow the drawing that
+// was loaded last.
+//
+// Every handler and every command keeps its failures to itself: the host
+// sees results, never exceptions.
+#include "CSiteWork.h"
+#include "CadSrc.h"
+#include "DrawingLists.h"
+#include "SiteMessages.h"
+#include "SiteModule.h"
+#include "SiteSetup.h"
+#include "TrigoMessage.h"
+#include "ZcApDocManager.h"
+#include "ZcRxZrxApp.h"
+
+namespace siteplugin {
+
+namespace {
+
+CSiteWork* gSite = nullptr;
+
+// The geometry library's boxes go to the host's message box while the
+// module is loaded; the hook it replaced comes back at unload, since the
+// hook's code leaves with the module.
+TrigoMessageHook gPreviousTrigoHook = nullptr;
+
+int showTrigoBox(void*, const wchar_t* caption, const wchar_t* text, TrigoMessageKind kind)
+{
+    UINT icon = 0;
+    if (kind == TrigoMessageKind::Error)
+        icon = MB_ICONERROR;
+    else if (kind == TrigoMessageKind::Information)
+        icon = MB_ICONINFORMATION;
+    return MessageBoxW(nullptr, text, caption, MB_OK | icon);
+}
+
+ZcApDocument* currentDocument()
+{
+    return zcDocManagerPtr()->curDocument();
+}
+
+// The drawing's lists, when the ones held are not this drawing's: a
+// drawing with other points (also the same number of them) must not keep
+// handles that name nothing, or something else, in it.
+void syncListsWithDrawing(CSiteWork& site)
+{
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    if (db == nullptr || listsMatchDrawing(site, db))
+        return;
+    const int points = site.extractSurvPoints();
+    zcutPrintf(sitemsg::kCollectingPoints);
+    zcutPrintf(sitemsg::kCollectedCount, points);
+    const int segments = site.extractSegments(nullptr);
+    zcutPrintf(sitemsg::kCollectingSegments);
+    zcutPrintf(sitemsg::kCollectedCount, segments);
+}
+
+} // namespace
+
+CSiteWork* siteMain()
+{
+    return gSite;
+}
+
+class CTUVLSiteApp : public ZcRxZrxApp {
+public:
+    ZcRx::AppRetCode OnInitApp(void* pkt) override
+    {
+        const ZcRx::AppRetCode r = ZcRxZrxApp::OnInitApp(pkt);
+        InitZcUiDLL();
+        gPreviousTrigoHook = SetTrigoMessageHook(&showTrigoBox, nullptr);
+        try {
+            gSite = new CSiteWork();
+        } catch (...) {
+            gSite = nullptr;
+        }
+        if (gSite == nullptr)
+            return r;
+        try {
+            gSite->SetPDoc(currentDocument());
+            qvtypes::copyText(gSite->appName, QV_APP_NAME);
+            fillSitePaths(*gSite);
+        } catch (...) {
+            // The paths stay empty; the survey database itself is usable.
+        }
+        return r;
+    }
+
+    ZcRx::AppRetCode OnUnloadApp(void* pkt) override
+    {
+        delete gSite;
+        gSite = nullptr;
+        SetTrigoMessageHook(gPreviousTrigoHook, nullptr);
+        gPreviousTrigoHook = nullptr;
+        return ZcRxZrxApp::OnUnloadApp(pkt);
+    }
+
+    ZcRx::AppRetCode OnLoadDwg(void* pkt) override
+    {
+        const ZcRx::AppRetCode r = ZcRxZrxApp::OnLoadDwg(pkt);
+        if (gSite == nullptr)
+            return r;
+        try {
+            zcdbRegApp(gSite->appName);
+            syncListsWithDrawing(*gSite);
+            retireStartupScript(settingsFilePath());
+        } catch (...) {
+            // A drawing load goes on whatever happened here; the next load
+            // or GetTopo tries again.
+        }
+        return r;
+    }
+
+    ZcRx::AppRetCode OnUnloadDwg(void* pkt) override
+    {
+        // A closed document must not stay bound: its address may be given
+        // to the next document, which would then be taken for it.
+        if (gSite != nullptr && pkt != nullptr && gSite->GetPDoc() == pkt)
+            gSite->SetPDoc(nullptr);
+        return ZcRxZrxApp::OnUnloadDwg(pkt);
+    }
+
+    ZcRx::AppRetCode OnSave(void* pkt) override
+    {
+        if (gSite == nullptr)
+            return ZcRx::kRetOK;
+        try {
+            // The document being saved, not whichever is current.
+            auto* doc = pkt != nullptr ? static_cast<ZcApDocument*>(pkt) : currentDocument();
+            if (doc == nullptr || doc != gSite->GetPDoc())
+                return ZcRx::kRetOK;
+            ZcDbDatabase* db = doc->database();
+            if (listsMatchDrawing(*gSite, db))
+                gSite->updateTopoData(db);
+            else
+                zcutPrintf(sitemsg::kStoreNotWritten, doc->docTitle());
+        } catch (...) {
+            // The drawing is saved with its store as it was.
+        }
+        return ZcRx::kRetOK;
+    }
+};
+
+} // namespace siteplugin
+
+using siteplugin::CTUVLSiteApp;
+
+// clang-format off
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_QEntity", L"QEntity", ZCRX_CMD_MODAL, &siteplugin::cmdQEntity)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_OpenNez2", L"OpenNez2", ZCRX_CMD_MODAL, &siteplugin::cmdOpenNez2)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_SaveNez", L"SaveNez", ZCRX_CMD_MODAL, &siteplugin::cmdSaveNez)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_GetTopo", L"GetTopo", ZCRX_CMD_MODAL, &siteplugin::cmdGetTopo)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_ImportTopo", L"ImportTopo", ZCRX_CMD_MODAL, &siteplugin::cmdImportTopo)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_UI", L"UI", ZCRX_CMD_MODAL, &siteplugin::cmdUI)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_CmdList", L"CmdList", ZCRX_CMD_MODAL, &siteplugin::cmdCmdList)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_AddPt", L"AddPt", ZCRX_CMD_MODAL, &siteplugin::cmdAddPt)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_AddTopoData", L"AddTopoData", ZCRX_CMD_MODAL, &siteplugin::cmdAddTopoData)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_DelTopoData", L"DelTopoData", ZCRX_CMD_MODAL, &siteplugin::cmdDelTopoData)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_ReadTopoData", L"readTopoData", ZCRX_CMD_MODAL, &siteplugin::cmdReadTopoData)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_DelPts", L"DelPts", ZCRX_CMD_MODAL, &siteplugin::cmdDelPts)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_OpenSurvPointFile", L"OpenSurvPointFile", ZCRX_CMD_MODAL, &siteplugin::cmdOpenSurvPointFile)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_PtList", L"PtList", ZCRX_CMD_MODAL, &siteplugin::cmdPtList)
+ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_TUVLHelp", L"TUVLHelp", ZCRX_CMD_MODAL, &siteplugin::cmdTUVLHelp)
+// clang-format on
+IMPLEMENT_ZRX_ENTRYPOINT(CTUVLSiteApp)

@@ -1,0 +1,78 @@
+// CommandGuardTest.cpp - a command whose body throws: the failure is
+// reported in a box, the drawing is taken back to where the command found
+// it, and the host's command loop goes on.
+#include <new>
+#include <stdexcept>
+
+#include "CommandGuard.h"
+#include "SiteMessages.h"
+#include "SiteModuleFixture.h"
+
+namespace {
+
+class CommandGuardTest : public SiteModuleTest {
+protected:
+    CommandGuardTest() { loadAtStart = false; }
+    void SetUp() override
+    {
+        SiteModuleTest::SetUp();
+        ASSERT_EQ(zcedRegCmds->addCommand(L"GUARDTEST", L"_Boom", L"Boom", 0, &boom), Zcad::eOk);
+    }
+    void TearDown() override
+    {
+        zcedRegCmds->removeGroup(L"GUARDTEST");
+        SiteModuleTest::TearDown();
+    }
+
+    static void boom() { siteplugin::guardCommand(L"Boom", siteplugin::ListUse::Reads, body); }
+    static inline void (*body)() = nullptr;
+};
+
+void drawLine()
+{
+    ads_point a{0, 0, 0}, b{10, 0, 0};
+    zcedCommand(RTSTR, L"_LINE", RTPOINT, a, RTPOINT, b, RTSTR, L"", RTNONE);
+}
+
+TEST_F(CommandGuardTest, FailureIsReportedAndTheDrawingRestored)
+{
+    struct Case {
+        const char* name;
+        void (*body)();
+        std::wstring box;
+    };
+    const Case cases[] = {
+        {"library fault",
+         [] {
+             drawLine();
+             throw std::runtime_error("fault");
+         },
+         std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
+             sitemsg::kDrawingRestored},
+        {"memory",
+         [] {
+             drawLine();
+             drawLine();
+             throw std::bad_alloc();
+         },
+         std::wstring(sitemsg::kOutOfMemoryStop) + sitemsg::kDrawingRestored},
+        {"failure before any change", [] { throw 42; },
+         std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
+             sitemsg::kDrawingRestored},
+    };
+    run(L"LINE", {L"5,5", L"6,6", L""});
+    const std::vector<std::wstring> before = handles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clearEvents();
+        body = c.body;
+        EXPECT_EQ(run(L"Boom"), RTNORM) << "nothing reached the host";
+        EXPECT_EQ(handles(), before) << "the earlier line stays, the command's lines are gone";
+        ASSERT_EQ(boxes().size(), 1u);
+        EXPECT_EQ(boxes()[0].text, c.box);
+        EXPECT_EQ(boxes()[0].value & MB_ICONMASK, MB_ICONERROR);
+    }
+    EXPECT_FALSE(said(L"stopped")) << "the host saw no exception";
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+// PointFileCommandsTest.cpp - the point-file and stored-data commands run
+// in the host with scripted answers: import with the reader chosen by
+// extension, the refusal when points exist, reading a NEZ file into the
+// list, writing NEZ files with the drawing's precision, collecting the
+// lists from the drawing, and the store.
+#include <filesystem>
+#include <fstream>
+
+#include "PointFileChoice.h"
+#include "SiteMessages.h"
+#include "SiteModuleFixture.h"
+
+namespace {
+
+using PointFileCommandsTest = SiteModuleTest;
+
+std::string readBytes(const std::filesystem::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The plan position of the first listed survey point.
+ZcGePoint3d firstPoint(CSiteWork* s)
+{
+    SurvPoint pt;
+    EXPECT_EQ(s->getPointData(s->pointHandles.at(0), pt), 0);
+    return ZcGePoint3d(pt.x, pt.y, pt.z);
+}
+
+TEST_F(PointFileCommandsTest, ImportListsThePointsZoomsAndBindsTheDrawing)
+{
+    ZcApDocument* second = app->newDocument();
+    ASSERT_NE(site()->GetPDoc(), second);
+    EXPECT_EQ(import("site.nez"), RTNORM);
+    EXPECT_EQ(site()->GetNOfPts(), 3);
+    EXPECT_EQ(surveyPointHandles(db()), listedHandles());
+    EXPECT_TRUE(said(L"\n3 측점이 입력되었습니다."));
+    EXPECT_EQ(site()->GetPDoc(), second) << "the drawing the points went into";
+    // Zoomed to the extents: the view's centre is the points' centre.
+    resbuf centre;
+    ASSERT_EQ(zcedGetVar(L"VIEWCTR", &centre), RTNORM);
+    EXPECT_NEAR(centre.resval.rpoint[0], 197.5, 1e-6);
+    EXPECT_NEAR(centre.resval.rpoint[1], 110.0, 1e-6);
+    EXPECT_FALSE(said(L"Command: _ZOOM")) << "the zoom runs without echo";
+}
+
+TEST_F(PointFileCommandsTest, ImportCancelledAtTheDialogChangesNothing)
+{
+    EXPECT_EQ(run(L"OpenSurvPointFile", {L""}), RTNORM);
+    EXPECT_EQ(site()->GetNOfPts(), 0);
+    EXPECT_TRUE(handles().empty());
+    EXPECT_FALSE(said(L"측점이 입력되었습니다"));
+}
+
+TEST_F(PointFileCommandsTest, ImportRefusedWhilePointsAreListed)
+{
+    import("site.nez");
+    const std::vector<std::wstring> before = handles();
+    const std::size_t dialogs = ui.events(host::UiEventKind::FileDialog).size();
+    run(L"OpenSurvPointFile", {writeFile("more.nez", "9 1 1 1 X\r\n")});
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, sitemsg::kPointsExist);
+    EXPECT_EQ(boxes()[0].value, MB_TOPMOST | MB_ICONINFORMATION);
+    EXPECT_EQ(ui.events(host::UiEventKind::FileDialog).size(), dialogs) << "no dialog was shown";
+    EXPECT_EQ(handles(), before);
+    EXPECT_EQ(site()->GetNOfPts(), 3);
+}
+
+TEST_F(PointFileCommandsTest, ReaderChosenByExtensionIgnoringCase)
+{
+    // x is the easting. NEZ lists northing first, ENZ easting first; files
+    // of other or no extensions are read as NEZ.
+    struct Case {
+        const char* file;
+        const char* bytes;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"p.nez", "1 100 200 5 A\r\n", 200, 100}, {"p.NEZ", "1 100 200 5 A\r\n", 200, 100},
+        {"p.csv", "1,100,200,5,A\r\n", 200, 100}, {"p.enz", "1 100 200 5 A\r\n", 100, 200},
+        {"p.Enz", "1 100 200 5 A\r\n", 100, 200}, {"p.and", "1 100 200 5 A\r\n", 200, 100},
+        {"p.txt", "1 100 200 5 A\r\n", 200, 100}, {"points", "1 100 200 5 A\r\n", 200, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        app->newDocument(); // empty lists: the import is allowed
+        import(c.file, c.bytes);
+        ASSERT_EQ(site()->GetNOfPts(), 1);
+        const ZcGePoint3d p = firstPoint(site());
+        EXPECT_DOUBLE_EQ(p.x, c.x);
+        EXPECT_DOUBLE_EQ(p.y, c.y);
+        EXPECT_DOUBLE_EQ(p.z, 5.0);
+    }
+}
+
+TEST(PointFileChoiceTest, ExtensionIsTheTextAfterTheLastPointOfTheName)
+{
+    EXPECT_EQ(siteplugin::fileExtension(L"C:\\survey\\site.v2.Gsi"), L"Gsi");
+    EXPECT_EQ(siteplugin::fileExtension(L"C:\\survey.d\\site"), L"");
+    EXPECT_EQ(siteplugin::fileExtension(L"/a/b.nez"), L"nez");
+}
+
+TEST(PointFileChoiceTest, SdrLayoutFromTheHeaderAndTheFirstRecords)
+{
+    using siteplugin::SdrLook;
+    using siteplugin::SdrReader;
+    auto lines = [](int n, const std::string& line) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += line + "\r\n";
+        return out;
+    };
+    const std::string header3 = "00NMSDR33 V04-04.02\r\n";
+    const std::string header2 = "00NMSDR20 V03-05\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        SdrLook look;
+        SdrReader reader;
+    };
+    const Case cases[] = {
+        {"version 3 with a coordinate record early",
+         header3 + lines(3, "02TP0001") + "08TP0002 1 2 3\r\n",
+         {3, true},
+         SdrReader::Sdr33},
+        {"version 3 with the coordinate record at line 150",
+         header3 + lines(148, "02TP0001") + "08TP0002 1 2 3\r\n",
+         {3, false},
+         SdrReader::Sdr33},
+        {"coordinate record at line 101 still counts",
+         header2 + lines(99, "09F1") + "26RO 1 2\r\n",
+         {2, true},
+         SdrReader::SdrCoord},
+        {"version 2 observations",
+         header2 + lines(5, "09F1 0001 0002"),
+         {2, false},
+         SdrReader::Sdr},
+        {"version 2 with coordinates",
+         header2 + "08IC0003 1 2 3\r\n",
+         {2, true},
+         SdrReader::SdrCoord},
+        {"no header is version 2", "08TP0002 1 2 3\r\n", {2, true}, SdrReader::SdrCoord},
+        {"short header line", "00NM\r\n08TP0002\r\n", {2, true}, SdrReader::SdrCoord},
+        {"a line too long ends the look",
+         header3 + std::string(600, 'x') + "\r\n08TP0002\r\n",
+         {3, false},
+         SdrReader::Sdr33},
+        {"empty file", "", {2, false}, SdrReader::Sdr},
+    };
+    const std::filesystem::path file = std::filesystem::temp_directory_path() /
+                                       ("sdr-look-" + std::to_string(::getpid()) + ".sdr");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        const SdrLook look = siteplugin::lookIntoSdr(host::utf8ToWide(file.string()));
+        EXPECT_EQ(look.version, c.look.version);
+        EXPECT_EQ(look.coordRecords, c.look.coordRecords);
+        EXPECT_EQ(siteplugin::sdrReaderFor(look), c.reader);
+    }
+    std::filesystem::remove(file);
+    const SdrLook missing = siteplugin::lookIntoSdr(host::utf8ToWide(file.string()));
+    EXPECT_EQ(siteplugin::sdrReaderFor(missing), SdrReader::Sdr) << "a file that cannot be read";
+}
+
+TEST_F(PointFileCommandsTest, OpenNez2AppendsAndUndoesToItsMark)
+{
+    import("site.nez");
+    const std::vector<std::wstring> before = handles();
+    ui.clearTranscript();
+    run(L"OpenNez2", {writeFile("more.nez", "4 130 210 13 GND\r\n5 140 215 14 GND\r\n")});
+    EXPECT_EQ(site()->GetNOfPts(), 5) << "added to the list, not replacing it";
+    EXPECT_EQ(handles().size(), 5u);
+    EXPECT_FALSE(said(L"측점이 입력되었습니다")) << "OpenNez2 prints nothing of its own";
+
+    run(L"OpenNez2", {L""});
+    EXPECT_EQ(handles().size(), 5u) << "cancelled";
+
+    run(L"UI");
+    EXPECT_EQ(handles(), before) << "back to the mark set before the read";
+}
+
+TEST_F(PointFileCommandsTest, SaveNezWritesTheDrawingsPrecision)
+{
+    import("site.nez");
+    struct Case {
+        int lunits, luprec;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {2, 2, "1 100.00 200.00 10.00 GND"},
+        {4, 2, "1 100.0000 200.0000 10.0000 GND"},
+        {2, 3, "1 100.000 200.000 10.000 GND"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firstLine);
+        setUnits(c.lunits, c.luprec);
+        std::filesystem::remove(dir / "out.nez");
+        run(L"SaveNez", {path("out")}); // the default extension is added
+        const std::string text = readBytes(dir / "out.nez");
+        EXPECT_EQ(text.substr(0, text.find_first_of("\r\n")), c.firstLine);
+    }
+}
+
+TEST_F(PointFileCommandsTest, SaveNezCancelledWritesNoFileButKeepsThePrecision)
+{
+    import("site.nez");
+    setUnits(2, 5);
+    run(L"SaveNez", {L""});
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.nez"));
+    EXPECT_EQ(site()->GetDistPrec(), 5) << "stored as the user's setting before the dialog";
+}
+
+TEST_F(PointFileCommandsTest, GetTopoRebuildsTheListsFromTheDrawing)
+{
+    import("site.nez");
+    ASSERT_EQ(site()->addSegment(site()->pointHandles[0], site()->pointHandles[1], L"L_GND", false,
+                                 false),
+              0);
+    site()->clearPointList();
+    site()->segments.clear();
+    ui.clearTranscript();
+    run(L"GetTopo");
+    EXPECT_EQ(site()->GetNOfPts(), 3);
+    EXPECT_EQ(site()->segments.size(), 1u);
+    EXPECT_EQ(commandLine(),
+              L"\n측점 정보를 수집합니다...완료(3)\n현황선 정보를 수집합니다...완료(1)");
+}
+
+TEST_F(PointFileCommandsTest, ImportTopoMakesSurveyPointsOfPlainPoints)
+{
+    run(L"POINT", {L"5,5"});
+    run(L"POINT", {L"7,9"});
+    ui.clearTranscript();
+    run(L"ImportTopo");
+    EXPECT_EQ(site()->GetNOfPts(), 2);
+    EXPECT_EQ(surveyPointHandles(db()).size(), 2u);
+    EXPECT_EQ(
+        commandLine(),
+        L"\n측점 정보를 수집합니다...완료(측점=2)\n현황선 정보를 수집합니다...완료(현황선=0)");
+}
+
+TEST_F(PointFileCommandsTest, StoreAddReadAndRemove)
+{
+    run(L"AddTopoData");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, sitemsg::kNoPointData);
+    EXPECT_EQ(boxes()[0].value & MB_ICONMASK, MB_ICONERROR);
+    EXPECT_EQ(storedPoints(db()), std::nullopt) << "nothing stored";
+
+    import("site.nez");
+    run(L"AddTopoData");
+    EXPECT_TRUE(said(L"\n데이타를 DB에 삽입했습니다."));
+    EXPECT_EQ(storedPoints(db()), listedHandles());
+
+    site()->clearPointList();
+    run(L"readTopoData");
+    EXPECT_TRUE(said(L"\n측점=3, 현황선=0, 브레이크라인=0."));
+    EXPECT_EQ(listedHandles(), surveyPointHandles(db()));
+
+    run(L"DelTopoData");
+    EXPECT_TRUE(said(L"\n데이타를 삭제했습니다."));
+    EXPECT_EQ(storedPoints(db()), std::nullopt);
+    run(L"readTopoData");
+    EXPECT_TRUE(said(L"\nTopo 데이타가 없습니다."));
+}
+
+} // namespace

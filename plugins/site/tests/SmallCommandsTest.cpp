@@ -1,0 +1,194 @@
+// SmallCommandsTest.cpp - point deletion with its progress meter, ESC and
+// refusals; the command list; the entity data print-out; undo back to the
+// mark; and the commands whose windows this build lacks.
+#include "HostFormat.h"
+#include "SiteMessages.h"
+#include "SiteModuleFixture.h"
+
+namespace {
+
+using SmallCommandsTest = SiteModuleTest;
+
+std::string thousandPoints()
+{
+    std::string out;
+    for (int i = 1; i <= 1000; ++i)
+        out += std::to_string(i) + " " + std::to_string(i) + ".5 " + std::to_string(2 * i) +
+               " 1.0 GND\r\n";
+    return out;
+}
+
+TEST_F(SmallCommandsTest, DelPtsCancelledOrUnknownAnswerDeletesNothing)
+{
+    import("site.nez");
+    const std::vector<std::wstring> before = handles();
+    run(L"DelPts", {L"~esc"});
+    run(L"DelPts", {}); // the input ends at the prompt
+    EXPECT_EQ(handles(), before);
+    EXPECT_FALSE(said(L"삭제되었습니다"));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(SmallCommandsTest, DelPtsAllDeletesEveryPointAndAdvises)
+{
+    import("site.nez");
+    ui.clearEvents();
+    run(L"DelPts", {L"a"});
+    EXPECT_TRUE(surveyPointHandles(db()).empty());
+    EXPECT_EQ(site()->GetNOfPts(), 0);
+    EXPECT_TRUE(said(L"\n선택된3 점중에 3 점이 삭제되었습니다."));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, sitemsg::kRebuildTinAdvice);
+    EXPECT_EQ(boxes()[0].value, MB_TOPMOST | MB_ICONINFORMATION);
+    EXPECT_TRUE(said(L"[Progress done at 100]")) << "the status bar is restored";
+}
+
+TEST_F(SmallCommandsTest, DelPtsKeepsPointsThatSegmentsUse)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> joined; // listed points joined by segments
+        int deleted;
+    };
+    const Case cases[] = {
+        {"every point joined", {{0, 1}, {1, 2}}, 0},
+        {"one pair joined", {{0, 1}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->newDocument();
+        import("site.nez");
+        for (auto [a, b] : c.joined) {
+            ConnectData seg;
+            qvtypes::copyText(seg.pt1Handle, site()->pointHandles[a]);
+            qvtypes::copyText(seg.pt2Handle, site()->pointHandles[b]);
+            site()->segments.push_back(seg);
+        }
+        ui.clearEvents();
+        ui.clearTranscript();
+        run(L"DelPts", {L"A"});
+        EXPECT_TRUE(said(hostFormat(sitemsg::kPointsDeleted, 3, c.deleted)));
+        EXPECT_EQ(surveyPointHandles(db()).size(), std::size_t(3 - c.deleted));
+        EXPECT_EQ(boxes().size(), c.deleted > 0 ? 1u : 0u) << "advice only after a deletion";
+    }
+}
+
+TEST_F(SmallCommandsTest, DelPtsByTheUsersSelection)
+{
+    import("site.nez");
+    run(L"DelPts", {L"G", L"~esc"});
+    EXPECT_EQ(surveyPointHandles(db()).size(), 3u) << "selection cancelled";
+    EXPECT_FALSE(said(L"삭제되었습니다"));
+    EXPECT_TRUE(boxes().empty());
+
+    run(L"DelPts", {L"G", L"W", L"199,99", L"206,111"});
+    EXPECT_TRUE(said(L"\n선택된2 점중에 2 점이 삭제되었습니다."));
+    EXPECT_EQ(surveyPointHandles(db()).size(), 1u);
+    EXPECT_EQ(site()->GetNOfPts(), 1);
+    EXPECT_EQ(ui.pendingAnswers(), 0u);
+}
+
+TEST_F(SmallCommandsTest, DelPtsWithoutPointsSaysSo)
+{
+    run(L"DelPts", {L"A"});
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, sitemsg::kNoPointChosen);
+    EXPECT_EQ(boxes()[0].value, MB_TOPMOST | MB_ICONERROR);
+    EXPECT_FALSE(said(L"삭제되었습니다"));
+}
+
+TEST_F(SmallCommandsTest, DelPtsStopsAtEscKeepingWhatWasDeleted)
+{
+    import("many.nez", thousandPoints());
+    ui.clearEvents();
+    run(L"DelPts", {L"A", L"~esc"});
+    EXPECT_EQ(surveyPointHandles(db()).size(), 999u);
+    EXPECT_EQ(site()->GetNOfPts(), 999);
+    EXPECT_TRUE(said(L"\n선택된1000 점중에 1 점이 삭제되었습니다."));
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, sitemsg::kRebuildTinAdvice);
+    EXPECT_TRUE(said(L"[Progress done")) << "the status bar is restored";
+}
+
+TEST_F(SmallCommandsTest, DelPtsByCodeWaitsForTheCodeDialog)
+{
+    import("site.nez");
+    const std::vector<std::wstring> before = handles();
+    run(L"DelPts", {L"C"});
+    EXPECT_EQ(handles(), before);
+    EXPECT_TRUE(said(sitemsg::kCodeDialogMissing));
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(SmallCommandsTest, CmdListPrintsBothGroupsInCharacterCodeOrder)
+{
+    // The terrain plug-in's group, as far as the list is concerned.
+    auto noop = [] {};
+    ASSERT_EQ(zcedRegCmds->addCommand(L"OMDTUVLDtm", L"_delDtmData", L"delDtmData", 0, noop),
+              Zcad::eOk);
+    ASSERT_EQ(zcedRegCmds->addCommand(L"OMDTUVLDtm", L"_Triangulate", L"Triangulate", 0, noop),
+              Zcad::eOk);
+    ASSERT_EQ(zcedRegCmds->addCommand(L"OTHER", L"_Zzz", L"Zzz", 0, noop), Zcad::eOk);
+    ui.clearTranscript();
+    run(L"CmdList");
+    zcedRegCmds->removeGroup(L"OMDTUVLDtm");
+    zcedRegCmds->removeGroup(L"OTHER");
+    const wchar_t* expected = L"\n OMDTUVLDtm: Triangulate"
+                              L"\n OMDTUVLDtm: delDtmData"
+                              L"\n OMDTUVLSite: AddPt"
+                              L"\n OMDTUVLSite: AddTopoData"
+                              L"\n OMDTUVLSite: CmdList"
+                              L"\n OMDTUVLSite: DelPts"
+                              L"\n OMDTUVLSite: DelTopoData"
+                              L"\n OMDTUVLSite: GetTopo"
+                              L"\n OMDTUVLSite: ImportTopo"
+                              L"\n OMDTUVLSite: OpenNez2"
+                              L"\n OMDTUVLSite: OpenSurvPointFile"
+                              L"\n OMDTUVLSite: PtList"
+                              L"\n OMDTUVLSite: QEntity"
+                              L"\n OMDTUVLSite: SaveNez"
+                              L"\n OMDTUVLSite: TUVLHelp"
+                              L"\n OMDTUVLSite: UI"
+                              L"\n OMDTUVLSite: readTopoData";
+    EXPECT_EQ(transcript(), expected);
+}
+
+TEST_F(SmallCommandsTest, QEntityPrintsTheExtendedData)
+{
+    import("site.nez");
+    ui.clearTranscript();
+    run(L"QEntity", {L"200,100"});
+    EXPECT_TRUE(said(L"QUARVELO"));
+    EXPECT_TRUE(said(L"CODE=GND"));
+    EXPECT_TRUE(said(L"PNO=1"));
+
+    ui.clearTranscript();
+    run(L"QEntity", {L"~esc"});
+    run(L"QEntity", {L"5000,5000"}); // nothing there
+    EXPECT_FALSE(said(L"QUARVELO"));
+}
+
+TEST_F(SmallCommandsTest, UIUndoesBackToTheLastMark)
+{
+    run(L"LINE", {L"0,0", L"1,1", L""});
+    const std::vector<std::wstring> kept = handles();
+    run(L"UNDO", {L"M"});
+    run(L"LINE", {L"2,2", L"3,3", L""});
+    run(L"POINT", {L"4,4"});
+    ASSERT_EQ(handles().size(), 3u);
+    run(L"UI");
+    EXPECT_EQ(handles(), kept);
+}
+
+TEST_F(SmallCommandsTest, HelpAndTheMissingWindows)
+{
+    ui.clearTranscript();
+    EXPECT_EQ(run(L"TUVLHelp"), RTNORM);
+    EXPECT_EQ(transcript(), L"");
+    run(L"AddPt");
+    EXPECT_TRUE(said(sitemsg::kAddPointWindowMissing));
+    run(L"PtList");
+    EXPECT_TRUE(said(sitemsg::kPointListMissing));
+}
+
+} // namespace

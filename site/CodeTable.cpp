@@ -1,0 +1,236 @@
+// CodeTable.cpp - the feature-code table: reading a code-table file into
+// codeTable and finding the entry that governs a point code.
+//
+// The file is the one users keep beside their symbol drawings, written by
+// hand in the ANSI code page; its reader is forgiving by design (unknown
+// keys, empty values and malformed numbers change nothing), but it must
+// never overrun a record or stop on a long line.
+#include "CSiteWork.h"
+
+#include <climits>
+#include <cwchar>
+#include <string>
+
+#include "HostFileDialog.h"
+#include "HostTextFile.h"
+#include "SitePrivate.h"
+#include "ZcEd.h"
+
+namespace {
+
+enum class Key {
+    Symbol,
+    Description,
+    EleMark,
+    SymbolMark,
+    Lining,
+    Interval,
+    ScaleX,
+    ScaleY,
+    Rotate,
+    Closing,
+    LineOffset,
+    SymbolWidth,
+    Color,
+    Linetype,
+};
+
+struct KeyName {
+    const wchar_t* text; // with its "="
+    Key key;
+};
+
+constexpr KeyName kKeys[] = {
+    {L"Symbol=", Key::Symbol},         {L"Description=", Key::Description},
+    {L"EleMark=", Key::EleMark},       {L"SymbolMark=", Key::SymbolMark},
+    {L"Lining=", Key::Lining},         {L"Interval=", Key::Interval},
+    {L"ScaleX=", Key::ScaleX},         {L"ScaleY=", Key::ScaleY},
+    {L"Rotate=", Key::Rotate},         {L"Closing=", Key::Closing},
+    {L"LineOffset=", Key::LineOffset}, {L"SymbolWidth=", Key::SymbolWidth},
+    {L"Color=", Key::Color},           {L"Linetype=", Key::Linetype},
+};
+
+// An entry as a block header leaves it.
+CCodeTemplate headerDefaults(const std::wstring& code)
+{
+    CCodeTemplate entry;
+    qvtypes::copyText(entry.code, code.c_str());
+    entry.scaleX = 1.0;
+    entry.scaleY = 1.0;
+    entry.color = 7;
+    return entry;
+}
+
+int readInt(const std::wstring& value)
+{
+    const long v = std::wcstol(value.c_str(), nullptr, 10);
+    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+}
+
+// A flag becomes 1 when the value reads as the integer 1; nothing else
+// changes it (only a block header clears a flag).
+void readFlag(const std::wstring& value, int& flag)
+{
+    if (readInt(value) == 1)
+        flag = 1;
+}
+
+void applySetting(CCodeTemplate& entry, Key key, const std::wstring& value)
+{
+    switch (key) {
+    case Key::Symbol:
+        qvtypes::copyText(entry.symbol, value.c_str());
+        break;
+    case Key::Description:
+        qvtypes::copyText(entry.description, value.c_str());
+        break;
+    case Key::Linetype:
+        qvtypes::copyText(entry.linetype, value.c_str());
+        break;
+    case Key::EleMark:
+        readFlag(value, entry.eleMark);
+        break;
+    case Key::SymbolMark:
+        readFlag(value, entry.symbolMark);
+        break;
+    case Key::Lining:
+        readFlag(value, entry.lining);
+        break;
+    case Key::Closing:
+        readFlag(value, entry.closing);
+        break;
+    case Key::Interval:
+        entry.interval = std::wcstod(value.c_str(), nullptr);
+        break;
+    case Key::ScaleX:
+        entry.scaleX = std::wcstod(value.c_str(), nullptr);
+        break;
+    case Key::ScaleY:
+        entry.scaleY = std::wcstod(value.c_str(), nullptr);
+        break;
+    case Key::Rotate:
+        entry.rotate = std::wcstod(value.c_str(), nullptr);
+        break;
+    case Key::LineOffset:
+        entry.lineOffset = std::wcstod(value.c_str(), nullptr);
+        break;
+    case Key::SymbolWidth:
+        entry.symbolWidth = std::wcstod(value.c_str(), nullptr);
+        break;
+    case Key::Color:
+        entry.color = readInt(value);
+        break;
+    }
+}
+
+void readSetting(CCodeTemplate& entry, const std::wstring& line)
+{
+    for (const KeyName& k : kKeys) {
+        const std::size_t n = std::wcslen(k.text);
+        if (line.size() >= n && site::equalNoCase(std::wstring_view(line).substr(0, n), k.text)) {
+            const std::wstring value = line.substr(n);
+            if (!value.empty())
+                applySetting(entry, k.key, value);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int CSiteWork::openCodeTemplate(const wchar_t* path)
+{
+    std::wstring file;
+    if (path == nullptr) {
+        CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           L"코드표 (*.txt)|*.txt|All files (*.*)|*.*||");
+        dialog.m_ofn.lpstrTitle = L"코드표 열기";
+        if (dialog.DoModal() != IDOK)
+            return -5001;
+        file = dialog.GetPathName().str();
+    } else {
+        file = path;
+    }
+    qvtypes::copyText(codeTablePath, file.c_str());
+    if (file.empty())
+        return -5001;
+    AnsiLineReader reader;
+    if (!reader.open(file, 255))
+        return -5001;
+
+    bool headerSeen = false;
+    CCodeTemplate block = headerDefaults(L"");
+    std::wstring line;
+    for (;;) {
+        const AnsiLineReader::Status status = reader.next(line);
+        if (status == AnsiLineReader::Status::End)
+            break;
+        if (status == AnsiLineReader::Status::BadText) {
+            zcutPrintf(L"\n코드표 %d 행: %s", reader.lineNumber(), site::kMsgBadFormat);
+            continue;
+        }
+        // A line over 255 bytes is taken as its first 255.
+        if (line.empty() || line[0] == L'/' || line[0] == L';')
+            continue;
+        if (line[0] == L'[') {
+            if (headerSeen)
+                codeTable.push_back(block);
+            headerSeen = true;
+            const std::wstring code =
+                line.size() >= 2 ? line.substr(1, line.size() - 2) : std::wstring();
+            block = headerDefaults(code);
+            continue;
+        }
+        readSetting(block, line);
+    }
+    // The last block of the file is kept only when it differs from the
+    // entry before it; a file ending in two blocks of one code keeps the first.
+    if (headerSeen) {
+        if (codeTable.empty() ? block.code[0] != L'\0'
+                              : !site::equalNoCase(block.code, codeTable.back().code))
+            codeTable.push_back(block);
+    }
+    zcutPrintf(L"\n현재 코드표에 %d 개의 코드가 있습니다.", static_cast<int>(codeTable.size()));
+    return 0;
+}
+
+int CSiteWork::getCodeRoot(const wchar_t* code, wchar_t* root)
+{
+    if (code == nullptr || code[0] == L'\0')
+        return -4;
+    auto setRoot = [root](std::wstring_view text) {
+        if (root != nullptr) {
+            const std::size_t n = std::min<std::size_t>(text.size(), 32);
+            std::wmemcpy(root, text.data(), n);
+            root[n] = L'\0';
+        }
+    };
+    auto findEntry = [this](std::wstring_view text) {
+        for (std::size_t i = 0; i < codeTable.size(); ++i)
+            if (site::equalNoCase(codeTable[i].code, text))
+                return static_cast<int>(i);
+        return -1;
+    };
+    const std::wstring_view whole(code);
+    const int exact = findEntry(whole);
+    if (exact >= 0) {
+        setRoot(whole);
+        return exact;
+    }
+    if (code[0] >= L'0' && code[0] <= L'9') {
+        setRoot(whole);
+        return -1;
+    }
+    std::size_t end = whole.size();
+    while (end > 0 && whole[end - 1] >= L'0' && whole[end - 1] <= L'9')
+        --end;
+    const std::wstring_view shortened = whole.substr(0, end);
+    setRoot(shortened);
+    const int entry = findEntry(shortened);
+    return entry >= 0 ? entry : -2;
+}
+
+void CSiteWork::clearCodeTemplateList()
+{
+    codeTable.clear();
+}

@@ -1,0 +1,240 @@
+// CollectPoints.cpp - rebuilding the point list from the POINT entities of
+// the drawing, and the duplicate check that leaves all but one of the
+// points at one place out of the terrain model.
+//
+// The list is an index over entities that users copy, erase and edit with
+// the host's own commands, so it is rebuilt whenever its count no longer
+// matches the drawing and before a triangulation.
+#include "CSiteWork.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <unordered_set>
+
+#include "COpenObject.h"
+#include "SitePrivate.h"
+#include "ZcDbEntities.h"
+#include "ZcEd.h"
+
+namespace {
+
+// A selection set freed on every way out.
+class Selection {
+public:
+    ~Selection()
+    {
+        if (mValid)
+            zcedSSFree(mName);
+    }
+    // Every POINT of the drawing ("X", filter on the type only).
+    bool selectAllPoints()
+    {
+        resbuf* filter = zcutBuildList(RTDXF0, L"POINT", 0);
+        mValid = zcedSSGet(L"X", nullptr, nullptr, filter, mName) == RTNORM;
+        zcutRelRb(filter);
+        return mValid;
+    }
+    long length() const
+    {
+        long n = 0;
+        if (mValid)
+            zcedSSLength(mName, &n);
+        return n;
+    }
+    bool entity(long i, ads_name ent) const { return zcedSSName(mName, i, ent) == RTNORM; }
+
+private:
+    ads_name mName = {0, 0};
+    bool mValid = false;
+};
+
+// Point numbers compared as getPtByEigen compares them: ASCII letter case aside.
+std::wstring numberKey(std::wstring_view number)
+{
+    std::wstring key(number);
+    for (wchar_t& c : key)
+        if (c >= L'A' && c <= L'Z')
+            c = wchar_t(c - L'A' + L'a');
+    return key;
+}
+
+} // namespace
+
+std::wstring site::uniqueNumber(std::wstring_view number,
+                                const std::function<bool(const std::wstring&)>& taken)
+{
+    std::wstring first(number.substr(0, std::min<std::size_t>(number.size(), 15)));
+    if (!taken(first))
+        return first;
+    // The suffix goes inside the 15 characters, so the number that is
+    // tested for being free is the number that is kept.
+    for (int k = 1;; ++k) {
+        const std::wstring suffix = L"_" + std::to_wstring(k);
+        const std::size_t room = suffix.size() < 15 ? 15 - suffix.size() : 0;
+        const std::wstring candidate = first.substr(0, std::min(first.size(), room)) + suffix;
+        if (!taken(candidate))
+            return candidate;
+    }
+}
+
+namespace {
+
+// The common walk of both collections: every POINT of the drawing from the
+// last selected to the first, under the progress meter; take(ent, handle)
+// says whether the entity is listed (and gives its handle). The walk stops
+// at ESC after a listed point; the points listed so far then go through the
+// duplicate check and are indexed. Returns the list size.
+int collectPoints(CSiteWork& site,
+                  const std::function<bool(const ads_name ent, wchar_t handle[17])>& take)
+{
+    try {
+        site.clearPointList();
+        Selection ss;
+        if (!ss.selectAllPoints())
+            return 0;
+        const long n = ss.length();
+        if (n == 0)
+            return 0;
+        {
+            ProgressMeterGuard meter;
+            meter.start();
+            for (long j = n - 1; j >= 0; --j) {
+                meter.setProgress(n - j, n);
+                ads_name ent;
+                wchar_t handle[17] = {};
+                if (!ss.entity(j, ent) || !take(ent, handle))
+                    continue;
+                site.pointHandles.emplace_back(handle);
+                if (zcedUsrBrk())
+                    break;
+            }
+        }
+        site::rebuildHandleMap(site);
+        site.deleteDupPts();
+        site::rebuildHandleMap(site);
+        return site.GetNOfPts();
+    } catch (...) {
+        site::rebuildHandleMap(site);
+        return 0;
+    }
+}
+
+} // namespace
+
+int CSiteWork::extractSurvPoints()
+{
+    return collectPoints(*this, [this](const ads_name ent, wchar_t handle[17]) {
+        SurvPoint pt;
+        if (getPointData(ent, pt) != 0)
+            return false;
+        // A point the user cannot change (a locked layer) is no survey point
+        // of this session.
+        COpenObject writable(ent, ZcDb::kForWrite);
+        if (writable.error != Zcad::eOk || writable.as<ZcDbPoint>() == nullptr)
+            return false;
+        std::wcsncpy(handle, pt.handle, 17);
+        return true;
+    });
+}
+
+int CSiteWork::importPoints()
+{
+    std::unordered_set<std::wstring> taken;
+    auto isTaken = [&taken](const std::wstring& number) {
+        return taken.count(numberKey(number)) != 0;
+    };
+    return collectPoints(*this, [&](const ads_name ent, wchar_t handle[17]) {
+        SurvPoint pt;
+        std::wstring number;
+        if (getPointData(ent, pt) == 0) {
+            number = site::uniqueNumber(pt.pointNo, isTaken);
+        } else {
+            pt.code[0] = L'\0';
+            pt.attrib = 0;
+            number = std::to_wstring(GetNOfPts() + 1);
+        }
+        COpenObject writable(ent, ZcDb::kForWrite);
+        ZcDbPoint* point = writable.as<ZcDbPoint>();
+        if (writable.error != Zcad::eOk || point == nullptr)
+            return false;
+        // Writing the block anew also turns an older-form block into the
+        // current one.
+        const site::PointBlock block(appName, pt.code, number.c_str(), pt.attrib);
+        if (point->setXData(block.chain()) != Zcad::eOk)
+            return false;
+        point->handle().getIntoAsciiBuffer(handle, 17);
+        taken.insert(numberKey(number));
+        return true;
+    });
+}
+
+int CSiteWork::deleteDupPts()
+{
+    struct Candidate {
+        int index;
+        double x, y;
+        bool segmentEnd;
+        bool noCode;
+    };
+    std::unordered_set<std::wstring> segmentEnds;
+    for (const ConnectData& seg : segments) {
+        segmentEnds.insert(seg.pt1Handle);
+        segmentEnds.insert(seg.pt2Handle);
+    }
+    // Of two coincident points the one kept is, in this order: the end of a
+    // segment, the one with a code, the one listed first.
+    auto picked = [](const Candidate& a, const Candidate& b) {
+        if (a.segmentEnd != b.segmentEnd)
+            return a.segmentEnd ? b.index : a.index;
+        if (a.noCode != b.noCode)
+            return a.noCode ? a.index : b.index;
+        return std::max(a.index, b.index);
+    };
+    // Points already settled in this run are not compared again, also when
+    // they could not be rewritten, so that such a point cannot keep the
+    // check going for ever.
+    std::set<int> settled;
+    int marked = 0;
+    for (;;) {
+        std::vector<Candidate> points;
+        for (std::size_t i = 0; i < pointHandles.size(); ++i) {
+            SurvPoint pt;
+            if (settled.count(static_cast<int>(i)) || getPointData(pointHandles[i], pt) != 0 ||
+                (pt.attrib & (attrPurge | attrNoTin)) != 0)
+                continue;
+            points.push_back({static_cast<int>(i), pt.x, pt.y, segmentEnds.count(pt.handle) != 0,
+                              pt.code[0] == L'\0'});
+        }
+        std::stable_sort(points.begin(), points.end(), [](const Candidate& a, const Candidate& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        // Every pair closer than 1e-8 is compared, not only neighbours in
+        // the sorted order: a point between two coincident ones in x order
+        // must not hide them from each other.
+        std::set<int> pick;
+        for (std::size_t a = 0; a < points.size(); ++a)
+            for (std::size_t b = a + 1; b < points.size() && points[b].x - points[a].x < 1e-8; ++b)
+                if (std::hypot(points[b].x - points[a].x, points[b].y - points[a].y) < 1e-8)
+                    pick.insert(picked(points[a], points[b]));
+        if (pick.empty())
+            break;
+        ProgressMeterGuard meter;
+        meter.start();
+        long long done = 0;
+        for (int index : pick) {
+            settled.insert(index);
+            SurvPoint pt;
+            if (getPointData(pointHandles[std::size_t(index)], pt) == 0 &&
+                setPtAttrib(pt, attrNoTin, 1, true) == 0)
+                ++marked;
+            else
+                zcutPrintf(L"\n측점 %s 을(를) 중복점으로 표시하지 못했습니다.",
+                           pointHandles[std::size_t(index)].GetString());
+            meter.setProgress(++done, static_cast<long long>(pick.size()));
+        }
+    }
+    return marked;
+}

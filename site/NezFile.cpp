@@ -1,0 +1,240 @@
+// NezFile.cpp - the plain coordinate lists: NEZ (point number, northing,
+// easting, elevation, code), its comma-separated form CSV, and ENZ (easting
+// before northing); closeNez.
+//
+// A list may start without point numbers: the first data line decides, its
+// first field being a decimal number with a point ("101.5") meaning that the
+// numbers are left out and made from the running count. Comment lines ('/'
+// or ';' first, "$GIS=") are skipped everywhere; so are blank lines, which
+// used to end the reading and silently drop the rest of the file.
+#include "PointFileFrame.h"
+
+#include <new>
+#include <set>
+
+#include "HostWindow.h"
+#include "SiteUtil.h"
+#include "ZcEd.h"
+
+namespace {
+
+enum class Axis { NorthFirst, EastFirst };
+
+bool isCommentLine(std::wstring_view line)
+{
+    if (line.empty())
+        return false;
+    if (line[0] == L'/' || line[0] == L';')
+        return true;
+    return line.size() >= 5 && site::equalNoCase(line.substr(0, 5), L"$GIS=");
+}
+
+// The code: the rest of the line after the elevation field, up to the first
+// '~', without the blanks, tabs and commas around it; at most 127 bytes.
+std::wstring codeAfter(std::wstring_view line, std::size_t from)
+{
+    std::wstring_view rest = line.substr(from);
+    const std::size_t tilde = rest.find(L'~');
+    if (tilde != std::wstring_view::npos)
+        rest = rest.substr(0, tilde);
+    const std::wstring_view edges = L" \t\n\r,";
+    const std::size_t b = rest.find_first_not_of(edges);
+    if (b == std::wstring_view::npos)
+        return {};
+    const std::size_t e = rest.find_last_not_of(edges);
+    return site::cutToAnsiBytes(rest.substr(b, e - b + 1), 127);
+}
+
+bool isDecimalNumber(std::wstring_view text)
+{
+    return site::isWholeNumber(text) && text.find(L'.') != std::wstring_view::npos;
+}
+
+// Whether the first data line of a file leaves the point numbers out: its
+// first field is a decimal number with a point ("101.5 2050.25 12.0"). A
+// line of four such numbers is a numbered point whose number happens to be
+// one ("12.5 100.000 200.000 30.000", as the writer writes it), not three
+// coordinates and a numeric code.
+bool numbersLeftOut(std::wstring_view line, const std::vector<site::Field>& fields)
+{
+    if (fields.empty() || !isDecimalNumber(site::fieldText(line, fields[0])))
+        return false;
+    if (fields.size() < 4)
+        return true;
+    for (std::size_t k = 1; k < 4; ++k)
+        if (!isDecimalNumber(site::fieldText(line, fields[k])))
+            return true;
+    return false;
+}
+
+PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db,
+                                       Axis axis)
+{
+    site::PointFileReading file(site, db);
+    if (!file.open(path, 255)) {
+        AfxMessageBox(site::kMsgCannotOpenFile, MB_ICONERROR);
+        file.result().status = -5001;
+        return file.result();
+    }
+    file.startProgress();
+    const bool toList = site::isWorkingDatabase(db);
+    enum class Numbers { Unknown, InFile, Generated } numbers = Numbers::Unknown;
+    std::vector<site::Field> fields;
+    std::wstring line;
+    std::set<std::wstring> layersMade;
+    bool dataSeen = false;
+    enum class Step { Next, Stop };
+    auto readPoint = [&]() {
+        if (isCommentLine(line))
+            return Step::Next;
+        site::splitFields(line, fields);
+        if (fields.empty())
+            return Step::Next;
+        dataSeen = true;
+        if (numbers == Numbers::Unknown)
+            numbers = numbersLeftOut(line, fields) ? Numbers::Generated : Numbers::InFile;
+        const std::size_t c = numbers == Numbers::InFile ? 1 : 0;
+        bool finite[3] = {false, false, false};
+        double value[3] = {};
+        bool complete = fields.size() >= c + 3;
+        for (std::size_t k = 0; complete && k < 3; ++k) {
+            complete = !fields[c + k].empty();
+            if (complete)
+                value[k] = site::readCNumber(site::fieldText(line, fields[c + k]), &finite[k]);
+        }
+        if (!complete || !finite[0] || !finite[1] || !finite[2]) {
+            file.problem(file.lineNumber(), hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
+            return Step::Stop;
+        }
+        std::wstring number;
+        if (numbers == Numbers::InFile)
+            number = std::wstring(site::fieldText(line, fields[0]).substr(0, 15));
+        if (number.empty())
+            number = std::to_wstring(file.createdCount() + 1);
+        const std::wstring code = codeAfter(line, fields[c + 2].end);
+        const double x = axis == Axis::NorthFirst ? value[1] : value[0];
+        const double y = axis == Axis::NorthFirst ? value[0] : value[1];
+        const double z = value[2];
+
+        const std::wstring layer = code.empty() ? kNoCodeLayer : site::layerNameFor(code);
+        if (layersMade.insert(layer).second) {
+            ZcDbObjectId layerId;
+            SiteUtil::createLayer(layer.c_str(), 7, layerId, nullptr, db);
+        }
+        SurvPoint pt;
+        ZcDbObjectId id;
+        int attrib = 0;
+        if (site.createQVPoint(x, y, z, layer.c_str(), id, attrib, code.c_str(), number.c_str(),
+                               pt.handle, db) != 0) {
+            file.problem(file.lineNumber(),
+                         hostFormat(site::kMsgCreateFailed, file.createdCount()));
+            return Step::Stop;
+        }
+        file.created();
+        if (toList)
+            site.enlistPt(pt);
+        return Step::Next;
+    };
+    while (file.next(line)) {
+        file.updateProgress();
+        if (zcedUsrBrk())
+            break;
+        Step step = Step::Next;
+        try {
+            step = readPoint();
+        } catch (const std::bad_alloc&) {
+            file.problem(file.lineNumber(), site::kMsgOutOfMemoryStop);
+            AfxMessageBox(site::kMsgOutOfMemoryStop, MB_OK);
+            step = Step::Stop;
+        } catch (...) {
+            // Any other failure while one line is handled skips that line.
+        }
+        if (step == Step::Stop)
+            break;
+    }
+    if (!dataSeen && file.result().error.empty())
+        file.problem(0, site::kMsgNoPoints);
+    return file.result();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Readers of the registry.
+
+namespace site {
+
+PointFileReadResult readNezFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
+{
+    return readCoordinateList(s, path, db, Axis::NorthFirst);
+}
+
+PointFileReadResult readEnzFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
+{
+    return readCoordinateList(s, path, db, Axis::EastFirst);
+}
+
+namespace {
+
+// Whether the first data line of the head reads as a coordinate line, and
+// whether it separates its fields by commas.
+bool firstDataLine(std::string_view head, bool& commas)
+{
+    std::vector<Field> fields;
+    for (const std::wstring& line : headLines(head)) {
+        if (isCommentLine(line))
+            continue;
+        splitFields(line, fields);
+        if (fields.empty())
+            continue;
+        commas = line.find(L',') != std::wstring::npos;
+        const std::size_t c = numbersLeftOut(line, fields) ? 0 : 1;
+        if (fields.size() < c + 3)
+            return false;
+        for (std::size_t k = c; k < c + 3; ++k)
+            if (!isWholeNumber(fieldText(line, fields[k])))
+                return false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+PointFileMatch identifyNez(std::string_view head)
+{
+    bool commas = false;
+    return firstDataLine(head, commas) && !commas ? PointFileMatch::Maybe : PointFileMatch::No;
+}
+
+PointFileMatch identifyCsv(std::string_view head)
+{
+    bool commas = false;
+    return firstDataLine(head, commas) && commas ? PointFileMatch::Maybe : PointFileMatch::No;
+}
+
+PointFileMatch identifyEnz(std::string_view head)
+{
+    return identifyNez(head);
+}
+
+} // namespace site
+
+int CSiteWork::openNez(const wchar_t* path, ZcDbDatabase* db)
+{
+    return site::readNezFile(*this, path, db).status;
+}
+
+int CSiteWork::openEnz(const wchar_t* path, ZcDbDatabase* db)
+{
+    return site::readEnzFile(*this, path, db).status;
+}
+
+void CSiteWork::closeNez()
+{
+    pointHandles.clear();
+    handleToIndex.clear();
+    segments.clear();
+    breakList.clear();
+    pointFileName.Empty();
+}

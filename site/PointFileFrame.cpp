@@ -1,0 +1,182 @@
+// PointFileFrame.cpp - the parts of point-file reading that every reader
+// shares (see PointFileFrame.h).
+#include "PointFileFrame.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "HostText.h"
+#include "ZcEd.h"
+
+namespace site {
+
+namespace {
+
+bool isBlankSeparator(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n';
+}
+
+bool isSeparator(wchar_t c)
+{
+    return isBlankSeparator(c) || c == L',';
+}
+
+// The ASCII characters a number can be made of, copied into a narrow buffer
+// for std::from_chars; stops at the first other character.
+std::size_t narrowNumberChars(std::wstring_view text, char* out, std::size_t size)
+{
+    std::size_t n = 0;
+    for (; n < text.size() && n + 1 < size; ++n) {
+        const wchar_t c = text[n];
+        if (c <= 0 || c >= 0x80)
+            break;
+        out[n] = static_cast<char>(c);
+    }
+    return n;
+}
+
+} // namespace
+
+void splitFields(std::wstring_view line, std::vector<Field>& fields)
+{
+    fields.clear();
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    bool first = true;
+    for (;;) {
+        std::size_t commas = 0;
+        while (i < n && isSeparator(line[i])) {
+            if (line[i] == L',')
+                ++commas;
+            ++i;
+        }
+        if (i >= n)
+            break;
+        const std::size_t empties = first ? commas : (commas > 0 ? commas - 1 : 0);
+        for (std::size_t k = 0; k < empties; ++k)
+            fields.push_back({i, i});
+        const std::size_t begin = i;
+        while (i < n && !isSeparator(line[i]))
+            ++i;
+        fields.push_back({begin, i});
+        first = false;
+    }
+}
+
+double readCNumber(std::wstring_view text, bool* finite)
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
+        ++i;
+    char buf[128];
+    std::size_t n = narrowNumberChars(text.substr(i), buf, sizeof buf);
+    const char* first = buf;
+    if (n > 0 && buf[0] == '+' && (n == 1 || buf[1] != '-'))
+        ++first;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(first, buf + n, value);
+    if (finite)
+        *finite = ec != std::errc::result_out_of_range && std::isfinite(value);
+    if (ec == std::errc::invalid_argument || end == first)
+        return 0.0;
+    return value;
+}
+
+bool isWholeNumber(std::wstring_view text)
+{
+    char buf[128];
+    const std::size_t n = narrowNumberChars(text, buf, sizeof buf);
+    if (n == 0 || n != text.size())
+        return false;
+    const char* first = buf;
+    if (buf[0] == '+' && n > 1 && buf[1] != '-')
+        ++first;
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(first, buf + n, value);
+    return ec == std::errc() && end == buf + n && std::isfinite(value);
+}
+
+std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes)
+{
+    std::size_t bytes = 0, i = 0;
+    for (; i < text.size(); ++i) {
+        const std::size_t w = (text[i] >= 0 && text[i] < 0x80) ? 1 : 2;
+        if (bytes + w > maxBytes)
+            break;
+        bytes += w;
+    }
+    return std::wstring(text.substr(0, i));
+}
+
+std::vector<std::wstring> headLines(std::string_view head)
+{
+    std::string text = hostTextModeDecode(head);
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t nl = text.find('\n', start);
+        // A head cut inside its last line does not show that line whole.
+        if (nl == std::string::npos && head.size() >= kIdentifyBytes)
+            break;
+        const std::size_t end = nl == std::string::npos ? text.size() : nl;
+        std::wstring line;
+        if (hostAnsiToWide(std::string_view(text).substr(start, end - start), line))
+            lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// ---------------------------------------------------------------------------
+
+bool PointFileReading::open(const wchar_t* path, std::size_t maxLineBytes)
+{
+    if (path == nullptr || !mReader.open(path, maxLineBytes))
+        return false;
+    mLimit = maxLineBytes;
+    mSite.SetPointFName(path);
+    mPause = std::make_unique<DisplayPause>();
+    return true;
+}
+
+bool PointFileReading::next(std::wstring& line)
+{
+    switch (mReader.next(line)) {
+    case AnsiLineReader::Status::Line:
+        return true;
+    case AnsiLineReader::Status::LongLine:
+        problem(mReader.lineNumber(),
+                hostFormat(kMsgLongLine, mReader.lineNumber(), static_cast<int>(mLimit)));
+        return true;
+    case AnsiLineReader::Status::BadText:
+        problem(mReader.lineNumber(), hostFormat(kMsgBadText, mReader.lineNumber()));
+        return false;
+    case AnsiLineReader::Status::End:
+        break;
+    }
+    return false;
+}
+
+void PointFileReading::startProgress()
+{
+    mMeter.start();
+}
+
+void PointFileReading::updateProgress()
+{
+    if (mReader.size() > 0)
+        mMeter.setProgress(static_cast<long long>(mReader.position()),
+                           static_cast<long long>(mReader.size()));
+}
+
+void PointFileReading::problem(int line, const std::wstring& message)
+{
+    if (mResult.error.empty()) {
+        mResult.error = message.substr(message.starts_with(L"\n") ? 1 : 0);
+        mResult.errorLine = line;
+    }
+    zcutPrintf(L"%s", message.c_str());
+}
+
+} // namespace site

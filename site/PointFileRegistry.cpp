@@ -1,0 +1,114 @@
+// PointFileRegistry.cpp - the one ordered list of the point-file readers.
+//
+// Registration is explicit (no global constructors): registerAllPointFileFormats
+// lists the readers in the order identification should try them. Formats
+// with a distinctive signature come first; the generic delimited text lists
+// come last, because our test for them is weak (any three numbers on a line)
+// and would claim the instrument files before their own readers saw them.
+#include "PointFileFormats.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "PointFileReaders.h"
+#include "SitePrivate.h"
+
+namespace {
+
+std::vector<PointFileFormat>& registry()
+{
+    static std::vector<PointFileFormat> formats;
+    return formats;
+}
+
+bool hasExtension(const wchar_t* list, std::wstring_view ext)
+{
+    std::wstring_view rest(list);
+    while (!rest.empty()) {
+        const std::size_t semi = rest.find(L';');
+        if (site::equalNoCase(rest.substr(0, semi), ext))
+            return true;
+        if (semi == std::wstring_view::npos)
+            break;
+        rest = rest.substr(semi + 1);
+    }
+    return false;
+}
+
+} // namespace
+
+int registerPointFileFormat(const PointFileFormat& format)
+{
+    if (format.name == nullptr || format.name[0] == L'\0' || format.extensions == nullptr ||
+        format.read == nullptr)
+        return 3;
+    if (findPointFileFormat(format.name) != nullptr)
+        return 23;
+    registry().push_back(format);
+    return 0;
+}
+
+void registerAllPointFileFormats()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    // 1. Instrument and collector formats with their own record signatures.
+    //    (None yet: their readers register here, before the generic lists.)
+
+    // 2. Generic delimited text lists, tried last. NEZ also reads any file
+    //    whose extension no reader claims.
+    registerPointFileFormat({L"NEZ", L"nez", L"NEZ 좌표 (*.nez)",
+                             kPointFileFallback | kPointFileGeneric, site::identifyNez,
+                             site::readNezFile});
+    registerPointFileFormat({L"CSV", L"csv", L"CSV 좌표 (*.csv)", kPointFileGeneric,
+                             site::identifyCsv, site::readNezFile});
+    registerPointFileFormat({L"ENZ", L"enz", L"ENZ 좌표 (*.enz)", kPointFileGeneric,
+                             site::identifyEnz, site::readEnzFile});
+}
+
+const std::vector<PointFileFormat>& pointFileFormats()
+{
+    return registry();
+}
+
+const PointFileFormat* findPointFileFormat(std::wstring_view name)
+{
+    for (const PointFileFormat& f : registry())
+        if (site::equalNoCase(f.name, name))
+            return &f;
+    return nullptr;
+}
+
+const PointFileFormat* pointFileFormatForPath(std::wstring_view path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    const std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind(L'.');
+    const std::wstring_view ext =
+        dot == std::wstring_view::npos ? std::wstring_view() : name.substr(dot + 1);
+    const PointFileFormat* fallback = nullptr;
+    for (const PointFileFormat& f : registry()) {
+        if (!ext.empty() && hasExtension(f.extensions, ext))
+            return &f;
+        if (fallback == nullptr && (f.flags & kPointFileFallback))
+            fallback = &f;
+    }
+    return fallback;
+}
+
+const PointFileFormat* identifyPointFileFormat(std::string_view head)
+{
+    const PointFileFormat* maybe = nullptr;
+    for (const PointFileFormat& f : registry()) {
+        if (f.identify == nullptr)
+            continue;
+        const PointFileMatch m = f.identify(head.substr(0, std::min(head.size(), kIdentifyBytes)));
+        if (m == PointFileMatch::Yes)
+            return &f;
+        if (m == PointFileMatch::Maybe && maybe == nullptr)
+            maybe = &f;
+    }
+    return maybe;
+}

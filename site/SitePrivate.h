@@ -1,0 +1,150 @@
+// SitePrivate.h - helpers shared by the sources of the site-work library and
+// the messages it shows, kept in one place so that their wording stays
+// byte-exact.
+#ifndef SITE_SITEPRIVATE_H
+#define SITE_SITEPRIVATE_H
+
+#include <cwchar>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "QVTypes.h"
+#include "ZWQVSite_export.h"
+#include "ZcDbDatabase.h"
+#include "ZcEd.h"
+
+class CSiteWork;
+
+// Internals the library's own tests call: exported, but not in the public
+// headers.
+#define ZWQVSITE_FOR_TEST ZWQVSITE_EXPORT
+
+namespace site {
+
+// ---- Messages -------------------------------------------------------------
+inline constexpr const wchar_t* kMsgOutOfMemory = L"메모리가 부족합니다";
+inline constexpr const wchar_t* kMsgOutOfMemoryStop = L"메모리가 부족하여 중지합니다.";
+inline constexpr const wchar_t* kMsgCannotOpenFile = L"파일을 열 수 없습니다";
+inline constexpr const wchar_t* kMsgNoFile = L"파일이 없습니다";
+inline constexpr const wchar_t* kMsgBadFormat = L"파일 형식이 틀립니다";
+inline constexpr const wchar_t* kCaptionError = L"오류";
+inline constexpr const wchar_t* kCaptionConfirm = L"확인";
+
+// ---- Text -----------------------------------------------------------------
+
+// True when db is the host's working database.
+inline bool isWorkingDatabase(const ZcDbDatabase* db)
+{
+    return db != nullptr && db == zcdbHostApplicationServices()->workingDatabase();
+}
+
+// Equality ignoring the case of ASCII letters (Hangul compares exactly).
+inline bool equalNoCase(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+inline const wchar_t* orEmpty(const wchar_t* s)
+{
+    return s ? s : L"";
+}
+
+// Splits "KEY=value" at its first "=": the key before it, the value after
+// it up to the end or to a line feed. False (outputs untouched) without "=".
+inline bool splitEntry(const wchar_t* entry, std::wstring& key, std::wstring& value)
+{
+    if (!entry)
+        return false;
+    const wchar_t* eq = std::wcschr(entry, L'=');
+    if (!eq)
+        return false;
+    const wchar_t* end = std::wcschr(eq + 1, L'\n');
+    key.assign(entry, eq);
+    value = end ? std::wstring(eq + 1, end) : std::wstring(eq + 1);
+    return true;
+}
+
+// A layer name the host accepts for a code: each character a symbol name
+// cannot hold (< > / \ " : ; ? | , = ` *) becomes '_', and the name is cut
+// to 255 characters. An empty code gives the empty name.
+std::wstring layerNameFor(std::wstring_view code);
+
+// number (cut to 15 characters) when taken says it is free; else the first
+// of number_1, number_2 ... that is free, the number cut so that it and its
+// suffix fit in 15 characters.
+ZWQVSITE_FOR_TEST std::wstring uniqueNumber(std::wstring_view number,
+                                            const std::function<bool(const std::wstring&)>& taken);
+
+// Natural order of two point numbers: <0, 0 (equivalent), >0.
+ZWQVSITE_FOR_TEST int comparePointNumbers(std::wstring_view a, std::wstring_view b);
+
+// ---- Blocks -----------------------------------------------------------------
+
+// The survey-point block of QVTagging.h held in place, without a single
+// allocation: the chain points into the object's own buffers and is valid
+// while the object lives. Values that would make an entry longer than the
+// 255 characters an extended-data string may hold are cut.
+class PointBlock {
+public:
+    PointBlock(const wchar_t* app, const wchar_t* code, const wchar_t* pointNo, int attrib);
+    PointBlock(const PointBlock&) = delete;
+    PointBlock& operator=(const PointBlock&) = delete;
+    const resbuf* chain() const { return &mNodes[0]; }
+
+private:
+    resbuf mNodes[6];
+    wchar_t mCode[256];
+    wchar_t mNumber[256];
+    wchar_t mAttrib[32];
+};
+
+// ---- The point list -------------------------------------------------------
+
+// Makes handleToIndex map every handle of pointHandles to its position.
+void rebuildHandleMap(CSiteWork& site);
+// Whether a record of the segment list names the handle as an end point.
+bool isSegmentEnd(const CSiteWork& site, const wchar_t* handle);
+
+// ---- The information label ----------------------------------------------
+
+struct InfoLabelState {
+    int left = 0, top = 0, width = 0, height = 0; // pixels of the drawing view
+    std::wstring text;
+    bool visible = false;
+};
+// What the label window of that handle shows; null for an unknown handle.
+ZWQVSITE_FOR_TEST const InfoLabelState* infoLabelState(HWND label);
+
+// ---- Host state -----------------------------------------------------------
+
+// Pauses the host's display updates for its lifetime and then puts back the
+// state it found.
+class DisplayPause {
+public:
+    DisplayPause() : mWasPaused(zcedIsUpdateDisplayPaused())
+    {
+        if (!mWasPaused)
+            zcedUpdateDisplayPause(true);
+    }
+    ~DisplayPause()
+    {
+        if (!mWasPaused)
+            zcedUpdateDisplayPause(false);
+    }
+    DisplayPause(const DisplayPause&) = delete;
+    DisplayPause& operator=(const DisplayPause&) = delete;
+
+private:
+    bool mWasPaused;
+};
+
+} // namespace site
+
+#endif // SITE_SITEPRIVATE_H

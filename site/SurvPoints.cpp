@@ -1,0 +1,495 @@
+// SurvPoints.cpp - survey points as tagged POINT entities: creating,
+// rewriting, reading and deleting them, their attribute bits, the point
+// list with its handle map, and the natural order of point numbers.
+//
+// The point list is an index over entities the user can edit with the
+// host's own commands, so every reader here goes back to the entity and its
+// block; the list only says which entities are survey points and in what
+// order.
+#include "CSiteWork.h"
+
+#include <algorithm>
+#include <cwchar>
+#include <new>
+#include <string>
+
+#include "COpenObject.h"
+#include "SitePrivate.h"
+#include "SiteUtil.h"
+#include "ZcDbEntities.h"
+#include "ZcDbObjects.h"
+#include "ZcEd.h"
+
+namespace {
+
+// The layer of db named layerName; a missing one is created with the
+// colour and linetype the code table gives the code (7 and CONTINUOUS when
+// it has no entry).
+int ensurePointLayer(CSiteWork& site, ZcDbDatabase* db, const std::wstring& layerName,
+                     const wchar_t* code, ZcDbObjectId& layerId)
+{
+    ZcDbLayerTable* table = nullptr;
+    if (db->getLayerTable(table, ZcDb::kForRead) == Zcad::eOk) {
+        const bool found = table->getAt(layerName.c_str(), layerId) == Zcad::eOk;
+        table->close();
+        if (found)
+            return 0;
+    }
+    int color = 7;
+    std::wstring linetype = L"CONTINUOUS";
+    wchar_t root[33] = {};
+    if (code && *code && !site.codeTable.empty()) {
+        const int entry = site.getCodeRoot(code, root);
+        if (entry >= 0 && entry < static_cast<int>(site.codeTable.size())) {
+            color = site.codeTable[std::size_t(entry)].color;
+            if (site.codeTable[std::size_t(entry)].linetype[0] != L'\0')
+                linetype = site.codeTable[std::size_t(entry)].linetype;
+        }
+    }
+    return SiteUtil::createLayer(layerName.c_str(), color, layerId, linetype.c_str(), db);
+}
+
+} // namespace
+
+std::wstring site::layerNameFor(std::wstring_view code)
+{
+    std::wstring name(code.substr(0, std::min<std::size_t>(code.size(), 255)));
+    for (wchar_t& c : name)
+        if (std::wcschr(L"<>/\\\":;?|,=`*", c) != nullptr || c < 0x20)
+            c = L'_';
+    return name;
+}
+
+int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer, ZcDbObjectId& id,
+                             int& attrib, const wchar_t* code, const wchar_t* pointNo,
+                             wchar_t* handle, ZcDbDatabase* db)
+{
+    if (db == nullptr)
+        db = zcdbHostApplicationServices()->workingDatabase();
+    if (db == nullptr)
+        return -5001;
+    ZcDbPoint* point = nullptr;
+    try {
+        point = new ZcDbPoint(ZcGePoint3d(x, y, z));
+    } catch (const std::bad_alloc&) {
+        return 6;
+    }
+    try {
+        // The layer is made in the database the point goes to, under a name
+        // the host accepts for any code.
+        std::wstring layerName = site::layerNameFor(site::orEmpty(layer));
+        if (layerName.empty())
+            layerName = kNoCodeLayer;
+        ZcDbObjectId layerId;
+        if (ensurePointLayer(*this, db, layerName, code, layerId) != 0 ||
+            point->setLayer(layerId) != Zcad::eOk) {
+            delete point;
+            return -5001;
+        }
+        attrib = qvMultiCodeAttrib(code, attrib);
+        const site::PointBlock block(QV_APP_NAME, code, pointNo, attrib);
+        const Zcad::ErrorStatus es = point->setXData(block.chain());
+        if (es != Zcad::eOk) {
+            delete point;
+            return es == Zcad::eOutOfMemory ? 6 : -5001;
+        }
+        if (SiteUtil::appendEntity(id, point, L"*Model_Space", db, false) != 0) {
+            delete point;
+            return -5001;
+        }
+        if (handle != nullptr)
+            point->handle().getIntoAsciiBuffer(handle, 17);
+        point->close();
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return 6;
+    } catch (...) {
+        return -5001;
+    }
+}
+
+int CSiteWork::modifyQVPoint(SurvPoint& pt)
+{
+    try {
+        ads_name ename;
+        ZcDbObjectId id;
+        if (zcdbHandEnt(pt.handle, ename) != RTNORM || zcdbGetObjectId(id, ename) != Zcad::eOk)
+            return -5001;
+        COpenObject open(id, ZcDb::kForWrite);
+        if (open.error != Zcad::eOk)
+            return open.error;
+        ZcDbPoint* point = open.as<ZcDbPoint>();
+        if (point == nullptr)
+            return -5001;
+        const site::PointBlock block(appName, pt.code, pt.pointNo, pt.attrib);
+        const Zcad::ErrorStatus moved = point->setPosition(ZcGePoint3d(pt.x, pt.y, pt.z));
+        const Zcad::ErrorStatus tagged = point->setXData(block.chain());
+        return moved == Zcad::eOk && tagged == Zcad::eOk ? 0 : -5001;
+    } catch (...) {
+        return -5001;
+    }
+}
+
+int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
+{
+    try {
+        COpenObject open(ent, ZcDb::kForRead);
+        if (open.error != Zcad::eOk)
+            return -5001;
+        const ZcDbPoint* point = open.as<ZcDbPoint>();
+        if (point == nullptr)
+            return -5001;
+        pt = SurvPoint();
+        const ZcGePoint3d p = point->position();
+        pt.x = p.x;
+        pt.y = p.y;
+        pt.z = p.z;
+        resbuf* xdata = point->xData(appName);
+        if (xdata == nullptr)
+            return -5001;
+        pt.attrib = 0;
+        pt.index = -1;
+        point->handle().getIntoAsciiBuffer(pt.handle, 17);
+        const bool read = qvReadPointXData(xdata, pt);
+        zcutRelRb(xdata);
+        open.close();
+        pt.index = getPtIndex(pt.handle);
+        return read ? 0 : -5001;
+    } catch (...) {
+        return -5001;
+    }
+}
+
+int CSiteWork::getPointData(const CString& handle, SurvPoint& pt)
+{
+    if (handle.IsEmpty())
+        return 3;
+    ZcDbObjectId id;
+    const int found = SiteUtil::handleStrToObjId(handle, id, nullptr);
+    if (found != 0)
+        return found;
+    ads_name ename;
+    const Zcad::ErrorStatus es = zcdbGetZdsName(ename, id);
+    if (es != Zcad::eOk)
+        return es;
+    return getPointData(ename, pt);
+}
+
+// ---------------------------------------------------------------------------
+// Attribute bits.
+
+int CSiteWork::getPtAttrib(SurvPoint pt, int mask)
+{
+    return (pt.attrib & mask) == mask ? 1 : 0;
+}
+
+int CSiteWork::getPtAttrib(int index, int mask)
+{
+    if (index < 0 || index >= GetNOfPts())
+        return -5001;
+    SurvPoint pt;
+    if (getPointData(pointHandles[std::size_t(index)], pt) != 0)
+        return -5001;
+    return getPtAttrib(pt, mask);
+}
+
+int CSiteWork::setPtAttrib(SurvPoint& pt, int mask, int value, bool write)
+{
+    try {
+        const int before = pt.attrib;
+        if (value == 1)
+            pt.attrib |= mask;
+        else if ((pt.attrib & mask) == mask)
+            pt.attrib &= ~mask;
+        const bool changed = value == 1 || pt.attrib != before;
+        if (write && changed && modifyQVPoint(pt) != 0) {
+            // The drawing still holds the old bits: so does the caller's copy.
+            pt.attrib = before;
+            return -5001;
+        }
+        return 0;
+    } catch (...) {
+        return -5001;
+    }
+}
+
+int CSiteWork::setPtAttrib(int index, int mask, int value, bool write)
+{
+    if (index < 0 || index >= GetNOfPts())
+        return -5001;
+    SurvPoint pt;
+    if (getPointData(pointHandles[std::size_t(index)], pt) != 0)
+        return -5001;
+    return setPtAttrib(pt, mask, value, write);
+}
+
+// ---------------------------------------------------------------------------
+// The point list.
+
+int CSiteWork::getPtIndex(const wchar_t* handle)
+{
+    if (handle == nullptr)
+        return -1;
+    const auto it = handleToIndex.find(handle);
+    return it == handleToIndex.end() ? -1 : it->second;
+}
+
+int CSiteWork::getPtIndex(const wchar_t* handle, std::vector<SurvPoint>& pts)
+{
+    if (handle == nullptr)
+        return -1;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        if (std::wcscmp(pts[i].handle, handle) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int CSiteWork::GetNOfPts()
+{
+    return static_cast<int>(pointHandles.size());
+}
+
+bool CSiteWork::GetPtHandle(int index, wchar_t* out)
+{
+    if (out == nullptr || index < 0 || index >= GetNOfPts())
+        return false;
+    std::wcsncpy(out, pointHandles[std::size_t(index)], 16);
+    out[16] = L'\0';
+    return true;
+}
+
+void CSiteWork::enlistPt(SurvPoint& pt)
+{
+    // A handle listed already keeps its place, so that the map stays one
+    // entry per listed handle.
+    const auto [it, added] = handleToIndex.try_emplace(pt.handle, GetNOfPts());
+    pt.index = it->second;
+    if (added) {
+        try {
+            pointHandles.emplace_back(pt.handle);
+        } catch (...) {
+            handleToIndex.erase(it);
+            throw;
+        }
+    }
+}
+
+void CSiteWork::AddAPointToList(const wchar_t* handle)
+{
+    SurvPoint pt;
+    qvtypes::copyText(pt.handle, handle);
+    enlistPt(pt);
+}
+
+void CSiteWork::unlistPt(int index)
+{
+    if (index < 0 || index >= GetNOfPts())
+        return;
+    pointHandles.erase(pointHandles.begin() + index);
+    site::rebuildHandleMap(*this);
+}
+
+void CSiteWork::unlistPt(const wchar_t* handle)
+{
+    unlistPt(getPtIndex(handle));
+}
+
+void CSiteWork::clearPointList()
+{
+    pointHandles.clear();
+    handleToIndex.clear();
+}
+
+void site::rebuildHandleMap(CSiteWork& site)
+{
+    site.handleToIndex.clear();
+    for (std::size_t i = 0; i < site.pointHandles.size(); ++i)
+        site.handleToIndex[site.pointHandles[i].str()] = static_cast<int>(i);
+}
+
+bool site::isSegmentEnd(const CSiteWork& site, const wchar_t* handle)
+{
+    for (const ConnectData& seg : site.segments)
+        if (std::wcscmp(seg.pt1Handle, handle) == 0 || std::wcscmp(seg.pt2Handle, handle) == 0)
+            return true;
+    return false;
+}
+
+int CSiteWork::FAddAPoint(double x, double y, double z, const wchar_t* layer, int enlist,
+                          const wchar_t* code, const wchar_t* pointNo, ZcDbDatabase* db)
+{
+    int attrib = 0;
+    ZcDbObjectId id;
+    SurvPoint pt;
+    const int made =
+        createQVPoint(x, y, z, layer, id, attrib, site::orEmpty(code), pointNo, pt.handle, db);
+    if (made != 0)
+        return made;
+    if (enlist != 0 && site::isWorkingDatabase(db)) {
+        try {
+            enlistPt(pt);
+        } catch (const std::bad_alloc&) {
+            return 6;
+        }
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Deleting points.
+
+int CSiteWork::deleteASurvPts(const wchar_t* handle)
+{
+    ZcDbObjectId id;
+    if (SiteUtil::handleStrToObjId(handle, id, nullptr) != 0)
+        return 3;
+    return deleteASurvPts(id);
+}
+
+int CSiteWork::deleteASurvPts(ZcDbObjectId id)
+{
+    ads_name ename;
+    if (!SiteUtil::IsEntity(id, L"POINT") || zcdbGetZdsName(ename, id) != Zcad::eOk)
+        return 3;
+    SurvPoint pt;
+    if (getPointData(ename, pt) != 0)
+        return SiteUtil::deleteEntity(id) == 0 ? 0 : -5001;
+    if (site::isSegmentEnd(*this, pt.handle))
+        return -5001;
+    if (SiteUtil::deleteEntity(id) != 0)
+        return -5001;
+    unlistPt(pt.handle);
+    return 0;
+}
+
+int CSiteWork::deleteAllPoint()
+{
+    resbuf* filter = zcutBuildList(RTDXF0, L"POINT", 1001, appName, 0);
+    ads_name ss;
+    const int selected = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
+    zcutRelRb(filter);
+    if (selected != RTNORM)
+        return 0;
+    long n = 0;
+    zcedSSLength(ss, &n);
+    int erased = 0;
+    {
+        site::DisplayPause pause;
+        ProgressMeterGuard meter;
+        meter.start();
+        for (long i = 0; i < n; ++i) {
+            ads_name ent;
+            if (zcedSSName(ss, i, ent) == RTNORM && zcdbEntDel(ent) == RTNORM)
+                ++erased;
+            meter.setProgress(i + 1, n);
+        }
+    }
+    zcedSSFree(ss);
+    return erased;
+}
+
+// ---------------------------------------------------------------------------
+// Natural order of point numbers.
+
+namespace {
+
+bool isDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+wchar_t foldCase(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c;
+}
+
+// Compares text ignoring the case of ASCII letters: <0, 0, >0.
+int compareNoCase(std::wstring_view a, std::wstring_view b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const wchar_t ca = foldCase(a[i]), cb = foldCase(b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The value of the leading decimal digits of text, compared as numbers of
+// any length (no int to overflow): <0, 0, >0.
+int compareLeadingNumbers(std::wstring_view a, std::wstring_view b)
+{
+    auto digits = [](std::wstring_view t) {
+        std::size_t end = 0;
+        while (end < t.size() && isDigit(t[end]))
+            ++end;
+        std::size_t start = 0;
+        while (start < end && t[start] == L'0')
+            ++start;
+        return t.substr(start, end - start);
+    };
+    const std::wstring_view da = digits(a), db = digits(b);
+    if (da.size() != db.size())
+        return da.size() < db.size() ? -1 : 1;
+    const int c = da.compare(db);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// The text after the first "-" (else after the first "_"), or the text
+// before the separator when nothing follows it.
+std::wstring_view separatorSuffix(std::wstring_view rest)
+{
+    std::size_t sep = rest.find(L'-');
+    if (sep == std::wstring_view::npos)
+        sep = rest.find(L'_');
+    if (sep + 1 < rest.size())
+        return rest.substr(sep + 1);
+    return rest.substr(0, sep);
+}
+
+} // namespace
+
+int site::comparePointNumbers(std::wstring_view a, std::wstring_view b)
+{
+    const std::size_t da = std::find_if(a.begin(), a.end(), isDigit) - a.begin();
+    const std::size_t db = std::find_if(b.begin(), b.end(), isDigit) - b.begin();
+    const std::wstring_view prefixA = a.substr(0, da), prefixB = b.substr(0, db);
+    const std::wstring_view restA = a.substr(da), restB = b.substr(db);
+    if (prefixA.empty() != prefixB.empty())
+        return prefixA.empty() ? 1 : -1;
+    if (!prefixA.empty()) {
+        if (const int c = compareNoCase(prefixA, prefixB))
+            return c;
+    }
+    if (const int c = compareLeadingNumbers(restA, restB))
+        return c;
+    const bool sepA = restA.find_first_of(L"-_") != std::wstring_view::npos;
+    const bool sepB = restB.find_first_of(L"-_") != std::wstring_view::npos;
+    if (sepA != sepB)
+        return sepA ? 1 : -1;
+    if (sepA)
+        return compareLeadingNumbers(separatorSuffix(restA), separatorSuffix(restB));
+    return compareNoCase(restA, restB);
+}
+
+int CSiteWork::GetSortedPtList(std::vector<int>& indices)
+{
+    indices.clear();
+    struct Numbered {
+        int index;
+        std::wstring number;
+    };
+    std::vector<Numbered> points;
+    points.reserve(pointHandles.size());
+    for (std::size_t i = 0; i < pointHandles.size(); ++i) {
+        SurvPoint pt;
+        if (getPointData(pointHandles[i], pt) == 0)
+            points.push_back({static_cast<int>(i), pt.pointNo});
+    }
+    std::stable_sort(points.begin(), points.end(), [](const Numbered& l, const Numbered& r) {
+        return site::comparePointNumbers(l.number, r.number) < 0;
+    });
+    for (const Numbered& p : points)
+        indices.push_back(p.index);
+    return static_cast<int>(points.size());
+}

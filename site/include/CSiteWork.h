@@ -1,0 +1,385 @@
+// CSiteWork.h - the survey database of the running host: survey points,
+// segments and break lines, the feature-code table, point files, the store
+// in the drawing, annotation and drafting tools.
+//
+// One CSiteWork exists while the survey-point plug-in is loaded; every
+// library and plug-in reaches it through GetQVMain(). The survey points and
+// segments themselves live in the drawing as POINT and LINE entities tagged
+// with the QUARVELO block (QVTagging.h); the object holds their handle texts
+// and an index over them. Several data members are read and written
+// directly by the terrain library and both plug-ins, so they are public and
+// their order and types are part of the interface.
+//
+// Conventions of the members (unless a member says otherwise):
+// - results: 0 success (for members that create or store objects), 5100
+//   done, 5000 nothing to do or found, -5001 failure or refusal, -5002
+//   cancelled at a prompt, 6 out of memory or the host could not make the
+//   object, 3 invalid input (empty handle, entity of the wrong type), or a
+//   host status passed through where stated;
+// - coordinates: x easting, y northing, z elevation, in drawing units;
+//   azimuths in radians clockwise from north;
+// - handle texts are upper-case hexadecimal of at most 16 characters;
+//   buffers receiving one hold at least 17 characters;
+// - "the drawing" is the host's working database;
+// - nothing throws: failures are caught where they arise and turned into
+//   the member's failure result.
+#ifndef SITE_CSITEWORK_H
+#define SITE_CSITEWORK_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CString.h"
+#include "CadSrc.h"
+#include "QVTagging.h"
+#include "QVTypes.h"
+#include "WinTypes.h"
+#include "ZWQVSite_export.h"
+#include "ZcDbCore.h"
+#include "ZcGe.h"
+
+class ZcApDocument;
+class ZcDbDatabase;
+class ZcDbPolyline;
+class ZcDbCurve;
+
+// The host's status-bar progress meter for one long loop. start() shows the
+// meter (no label, range 1 to 100); setPercent() moves it only when the
+// whole percentage changes and then peeks once at the host frame's message
+// queue (without removing) so the host stays responsive; the destructor
+// restores the status bar when the meter is still running, so every way out
+// of the loop (exceptions included) restores it exactly once.
+class ZWQVSITE_EXPORT ProgressMeterGuard {
+public:
+    ProgressMeterGuard() = default;
+    ~ProgressMeterGuard();
+    ProgressMeterGuard(const ProgressMeterGuard&) = delete;
+    ProgressMeterGuard& operator=(const ProgressMeterGuard&) = delete;
+
+    void start();
+    // Shows done * 100 / total (integer division); nothing when total is 0.
+    void setProgress(long long done, long long total);
+    void setPercent(int percent);
+    // Restores the status bar now (idempotent).
+    void end();
+
+    int position = 0;    // the last percentage shown
+    bool active = false; // the meter is running
+};
+
+class ZWQVSITE_EXPORT CSiteWork {
+public:
+    // Initialises the members as listed below, reads the distance precision
+    // from the registry and makes the new object the one GetQVMain returns.
+    CSiteWork();
+    // Clears the current-object reference (when it is this object), then
+    // frees the lists, the map and the code table.
+    ~CSiteWork();
+    CSiteWork(const CSiteWork&) = delete;
+    CSiteWork& operator=(const CSiteWork&) = delete;
+
+    // ---- Public data, in declared order (read and written by others) -----
+
+    ZcApDocument* pDoc = nullptr;              // the bound document (SetPDoc)
+    wchar_t appName[15] = L"QUARVELO";         // registered application of the tagging
+    wchar_t installDir[260] = {};              // host program folder, ending with "\"
+    wchar_t codeTablePath[260] = {};           // last feature-code table opened
+    wchar_t iniPath[260] = {};                 // Windows folder + "\TUVEL.ini"
+    std::vector<CString> pointHandles;         // point list: a point's index is its position
+    std::map<std::wstring, int> handleToIndex; // handle text -> index in pointHandles
+    std::vector<CCodeTemplate> codeTable;      // the feature-code table
+    std::vector<ConnectData> segments;         // the segment list
+    std::vector<ConnectData> breakList;        // copies of the segments that are break lines
+    int reserved = 0;                          // not used
+    wchar_t layerElevMark[33] = {};            // elevation marks at points (source 105)
+    wchar_t layerCode[33] = {};                // code texts (107)
+    wchar_t layerSymbol[33] = {};              // symbol inserts (106)
+    wchar_t layerCoord[33] = {};               // N, E and elevation texts (103, 113, 104)
+    wchar_t layerPointNo[33] = {};             // point-number and serial texts (108, 114)
+    wchar_t layerSpare1[33] = {};              // not used
+    wchar_t layerSpare2[33] = {};              // not used
+    wchar_t symbolDir[260] = {};               // folder of symbol drawings, ending with a separator
+    CString pointFileName;                     // the point file last read
+    bool seg3D = true;                         // new segments take their points' elevations
+    int option1 = 4;                           // reserved option words
+    int option2 = 4;                           // (the GSI reader sets 5 for 1/100 mm distances)
+    int option3 = 6;
+    int distPrec = 3; // decimals of distances and coordinates
+
+    // ---- The object, its settings and services ----------------------------
+
+    void SetPDoc(ZcApDocument* doc);
+    ZcApDocument* GetPDoc();
+    // Sets distPrec and stores it as REG_DWORD "DistPrec" under
+    // HKEY_CURRENT_USER\Software\QUARVELO\QVSettings (a key that cannot be
+    // written leaves only the value in memory).
+    void SetDistPrec(int prec);
+    // Reads "DistPrec" into distPrec at every call; a missing key or value
+    // keeps distPrec as it is.
+    int GetDistPrec();
+    void SetPointFName(CString name);
+    // A pointer-sized value as decimal text under
+    // HKEY_CURRENT_USER\Software\QUARVELO\Modules. RegGetPointer gives false
+    // (ptr unchanged) on any failure and for the values 0 and all bits set.
+    static bool RegSetPointer(const wchar_t* name, void* ptr);
+    static bool RegGetPointer(const wchar_t* name, void*& ptr);
+    // Shows (creating it when label is null) or moves an information label
+    // beside the drawing point (x, y); lines split at "\n", at most 1023
+    // characters.
+    void ShowInfoLbl(double x, double y, const wchar_t* text, HWND& label);
+
+    // ---- Survey points ------------------------------------------------------
+
+    // Makes a survey POINT at (x, y, z) on layer in db (a missing layer is
+    // created: colour and linetype of the code's table entry, else 7 and
+    // CONTINUOUS); attrib is in and out (bit 0x8 recomputed from the code);
+    // handle (may be null) receives the handle text. The point is not
+    // listed. 0, 6 or -5001.
+    int createQVPoint(double x, double y, double z, const wchar_t* layer, ZcDbObjectId& id,
+                      int& attrib, const wchar_t* code, const wchar_t* pointNo, wchar_t* handle,
+                      ZcDbDatabase* db);
+    // Moves the point's entity (by pt.handle) to pt's position and rewrites
+    // its block from pt (attrib as given). 0, -5001, or the host's status of
+    // opening the entity.
+    int modifyQVPoint(SurvPoint& pt);
+    // Reads a survey point: position, block, handle and index (-1 when not
+    // listed). By entity name: 0 or -5001. By handle: 3 for an empty text,
+    // the status of the handle look-up, or as by name.
+    int getPointData(const ads_name ent, SurvPoint& pt);
+    int getPointData(const CString& handle, SurvPoint& pt);
+    // 1 when the point has all bits of mask, else 0; the index form reads the
+    // listed point first (-5001 when it cannot be read).
+    int getPtAttrib(SurvPoint pt, int mask);
+    int getPtAttrib(int index, int mask);
+    // value 1 sets the mask's bits; any other value clears them when the
+    // point has the whole mask. With write true the point is rewritten when
+    // something changed. 0, or -5001 when the point cannot be read or the
+    // rewrite fails.
+    int setPtAttrib(SurvPoint& pt, int mask, int value, bool write);
+    int setPtAttrib(int index, int mask, int value, bool write);
+    // Index of a listed handle, -1 when absent; the vector form gives the
+    // position of the first element with that handle (exact), or -1.
+    int getPtIndex(const wchar_t* handle);
+    int getPtIndex(const wchar_t* handle, std::vector<SurvPoint>& pts);
+    int GetNOfPts();
+    // Copies the handle at index into out (17 characters); false outside the list.
+    bool GetPtHandle(int index, wchar_t* out);
+    // Appends pt.handle to the list and the map; pt.index becomes its position.
+    void enlistPt(SurvPoint& pt);
+    void AddAPointToList(const wchar_t* handle);
+    // Removes a point from the list (the later points move up) and rebuilds
+    // the map; an unknown handle or an index outside the list changes nothing.
+    void unlistPt(int index);
+    void unlistPt(const wchar_t* handle);
+    // Empties pointHandles and handleToIndex (segments stay).
+    void clearPointList();
+    // createQVPoint with attribute 0, then, when enlist is non-zero and db is
+    // the working database, appends the point to the list. 0, 6 or the
+    // result of createQVPoint.
+    int FAddAPoint(double x, double y, double z, const wchar_t* layer, int enlist,
+                   const wchar_t* code, const wchar_t* pointNo, ZcDbDatabase* db);
+    // Erases a POINT: a plain POINT is erased (0 or -5001); a survey point
+    // that ends a segment is refused (-5001); otherwise it is erased and
+    // unlisted (0). 3 for an unknown handle or an entity that is no POINT.
+    int deleteASurvPts(ZcDbObjectId id);
+    int deleteASurvPts(const wchar_t* handle);
+    // Erases every POINT with the application's block; the list is not
+    // changed. Returns the number erased.
+    int deleteAllPoint();
+    // Indices of the readable listed points in natural order of their point
+    // numbers (A2 < A10 < B1 < 1 < 2 < 2-1 < 2-3 < 3), equal numbers in list
+    // order. Returns their number.
+    int GetSortedPtList(std::vector<int>& indices);
+
+    // ---- Collecting points from the drawing ---------------------------------
+
+    // Rebuilds the point list from the drawing's survey points (reverse
+    // selection order), runs the duplicate check, returns the list size.
+    int extractSurvPoints();
+    // Makes every POINT of the drawing a survey point (plain ones numbered by
+    // their place in the walk, repeated numbers made unique), lists them,
+    // runs the duplicate check, returns the list size.
+    int importPoints();
+    // Of coincident listed points (closer than 1e-8 in plan) all but one get
+    // attrNoTin and are rewritten. Returns the number marked.
+    int deleteDupPts();
+
+    // ---- Topographic store (TOPO_DICTIONARY) --------------------------------
+
+    // Writes the point and segment lists. 0; 5000 empty point list; -5001 no
+    // database or named-object dictionary; 6 out of memory.
+    int appendTopoData(ZcDbDatabase* db);
+    // Brings the store up to date (appends what was appended, else rewrites).
+    int updateTopoData(ZcDbDatabase* db);
+    // Removes the records (the empty dictionary stays). 0 or -5001.
+    int removeTopoData(ZcDbDatabase* db);
+    // Replaces the lists by the stored ones. 0; -5001 a broken record (the
+    // lists are then as they were); 6 out of memory; the host's status when
+    // the dictionary or the points record is missing.
+    int readTopoData(ZcDbDatabase* db);
+
+    // ---- Selection and picking ----------------------------------------------
+
+    // True when (x, y) lies within tol of the open polyline or inside it.
+    bool IsPtInPolygon(ZcDbPolyline* polyline, double x, double y, double tol);
+    // The unmarked survey point within 0.001 of pt (plan). 0 or -5001.
+    int pickPoint(const double pt[3], SurvPoint& out);
+    // First point of handles whose number equals pointNo (case ignored).
+    int getPtByEigen(const wchar_t* pointNo, std::vector<CString>& handles, SurvPoint& out);
+    // Pick a point or type its number. 0, -5002 cancelled, -5001.
+    int selectPoint(const double* basePt, const wchar_t* prompt, SurvPoint& out);
+    // The next free point number after pointNo into out (16 characters).
+    void NextEigen(const wchar_t* pointNo, wchar_t* out);
+    bool isPolygonConvex(ZcDbObjectId polyline, bool& positiveTurns);
+    int selectSurvPoints(std::vector<CString>& out);
+    // mode 0 on the outline, 1 inside, -1 outside. 0, or -5001.
+    int selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<SurvPoint>& in,
+                        std::vector<SurvPoint>& out, double tol);
+    // kind 0 by code, 1 user selection, 2 whole list, 3 triangulation points.
+    int selectSurvPointsEx(std::vector<CString>& out, int kind, const wchar_t* code);
+    // Interactive: options C, G, A, T.
+    int selectSurvPointsEx(std::vector<CString>& out);
+
+    // ---- Segments and break lines -------------------------------------------
+
+    // A segment LINE between two survey points on layer. 0 made, 10 already
+    // there (checkDup), 6, -5001, or the block-series result (useCode).
+    int addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bool checkDup, bool useCode);
+    int addSegment(const CString& h1, const CString& h2, const wchar_t* layer, bool checkDup,
+                   bool useCode);
+    int addSegment(int i1, int i2, const wchar_t* layer, bool checkDup, bool useCode);
+    // Tagged lines of the drawing with an end at p, or from p1 to p2 either
+    // way; ss (may be null) receives the selection, which the caller frees.
+    int hasSegment(SurvPoint& p, ads_name* ss);
+    int hasSegment(SurvPoint& p1, SurvPoint& p2, ads_name* ss);
+    // The segment list uses p; joins p1 and p2 by a live line.
+    bool hasSegment(SurvPoint& p);
+    bool hasSegment(SurvPoint& p1, SurvPoint& p2);
+    // 0, 5000 no second point, -5001 not a segment.
+    int getSegmentData(const ads_name line, ConnectData& out);
+    // Refits the segment lines that end at the point. Always 0.
+    int modifySegment(const wchar_t* pointHandle);
+    void Seg2D();
+    void Seg3D();
+    int deleteAllSegment();
+    // Crossings of p-q with all segments (DP4: station, elevation, x, y).
+    int calcLineSectWithSeg(const double p[3], const double q[3], std::vector<DP4>& out, bool flag);
+    // 0, 16 line handle not resolved, -5001.
+    int setBrkSeg(ConnectData& rec);
+    // 0, 26 already a break line, -5001.
+    int addBrkSeg(ConnectData& rec);
+    void setAllSegBrk();
+    void clearBrkList();
+    void clearConnectList();
+    void clearPointVector(std::vector<CString>& list);
+
+    // ---- Collecting segments from the drawing -------------------------------
+
+    int extractSegments(int* unused);
+    int importSegments();
+    int lineToSegment(const ads_name ss);
+
+    // ---- Connecting points by code ------------------------------------------
+
+    int connectAllCode(std::vector<CString>& handles);
+    int connectContCode(std::vector<CString>& handles);
+    int connectAllPoints(std::vector<CString>& handles);
+    int connectPointsWithCode(std::vector<CString>& handles, const wchar_t* code, bool closed,
+                              double* offset, std::vector<int>* joined);
+
+    // ---- Point files ----------------------------------------------------------
+    //
+    // Each reader reads its file, creates one survey point per record in db
+    // and, when db is the working database, lists it. The readers are also
+    // reachable by file extension through PointFileFormats.h.
+
+    // NEZ (and CSV) and ENZ coordinate lists. 0 once the file was opened
+    // (whatever was read), -5001 when it cannot be opened.
+    int openNez(const wchar_t* path, ZcDbDatabase* db);
+    int openEnz(const wchar_t* path, ZcDbDatabase* db);
+    void openGsiFileV2(const wchar_t* path, ZcDbDatabase* db);
+    void openSdrFile(const wchar_t* path, ZcDbDatabase* db);
+    void openSdrCoorFile(const wchar_t* path, ZcDbDatabase* db);
+    void openSdr33File(const wchar_t* path, int coordMode, ZcDbDatabase* db);
+    void openEltFile(const wchar_t* path, ZcDbDatabase* db);
+    void openGeoFile(const wchar_t* path, ZcDbDatabase* db);
+    void openTrimbleM5File(const wchar_t* path, ZcDbDatabase* db);
+    void openIdxFile(const wchar_t* path, ZcDbDatabase* db);
+    void openGt5File(const wchar_t* path, ZcDbDatabase* db);
+    void openGt7File(const wchar_t* path, ZcDbDatabase* db);
+    void openNknFile(const wchar_t* path, ZcDbDatabase* db);
+    void openRedFile(const wchar_t* path, ZcDbDatabase* db);
+    void openNmeaLlq(const wchar_t* path, ZcDbDatabase* db);
+    void openLeicaGps(const wchar_t* path, ZcDbDatabase* db);
+    // Empties the point, segment and break lists and the point-file name.
+    void closeNez();
+    // Writes a NEZ file: number, N, E, elevation (distPrec decimals) and the
+    // code. The handle form leaves out unreadable points and points marked
+    // 0x80 or 0x100. 0, or -5001 (null path, file not created, empty list,
+    // write failure).
+    int saveNez(std::vector<CString>& handles, const wchar_t* path);
+    int saveNez(std::vector<SurvPoint>& points, const wchar_t* path);
+
+    // ---- Feature-code table ---------------------------------------------------
+
+    // Appends the entries of a code-table file (a dialog asks when path is
+    // null). 0, or -5001 cancelled or not readable.
+    int openCodeTemplate(const wchar_t* path);
+    // The entry governing code (also numbered variants: FENCE3 -> FENCE);
+    // root (33 characters) receives the code or its root. Index, -1 (code
+    // starts with a digit), -2 (no entry), -4 (null or empty code).
+    int getCodeRoot(const wchar_t* code, wchar_t* root);
+    void clearCodeTemplateList();
+
+    // ---- Code processing, symbols and block series ----------------------------
+
+    int processCodeTemplate(std::vector<CString>& handles);
+    int codeProcessAPt(SurvPoint point, CCodeTemplate entry, double textHeight);
+    int createInsertSeries(const double p1[3], const double p2[3], CCodeTemplate& entry,
+                           const wchar_t* layer, CadSrc source);
+    int processBlockSeries(std::vector<CString>& handles, CCodeTemplate& entry,
+                           const wchar_t* name);
+    int getBlockSeriesData(const wchar_t* name, std::vector<CString>& handles,
+                           CCodeTemplate& entry);
+    void deleteBlockSeries(const wchar_t* name);
+    bool hasGroup(const wchar_t* name);
+    // The group's name into name (size characters).
+    bool getGroupName(ZcDbObjectId entity, wchar_t* name, std::size_t size = 256);
+    bool getGroupName(SurvPoint& point, wchar_t* name, std::size_t size = 256);
+    int getBlockInfo(const wchar_t* block, double scale[3], double rotation, double min[3],
+                     double max[3], double base[3]);
+
+    // ---- Point annotation -----------------------------------------------------
+
+    int pntAnnotate(PtAnnotParm parm);
+    int getPtAnnotStatus(const wchar_t* handle, PtAnnotParm& parm, ZcDbObjectIdArray& ids);
+    int getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnnotParm& parm,
+                         ZcDbObjectIdArray& ids);
+    int deletePtAnnot(std::vector<SurvPoint>& points);
+
+    // ---- Drafting tools -------------------------------------------------------
+
+    int rectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
+    int cRectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
+    int lRectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
+    int quickRect(ZcDbObjectId line, double width, const double side[3]);
+    static bool DrawGridLines(const double p1[3], const double p2[3], double spacing1,
+                              const double q1[3], const double q2[3], double spacing2,
+                              ZcDbObjectId boundary, const wchar_t* layer);
+    static int DrawLineInBnd(ZcDbCurve* boundary, ZcGePoint3d a, ZcGePoint3d b,
+                             const wchar_t* layer, CadSrc source);
+    static bool GridLabel(const double p1[3], const double p2[3], int decimals, double height,
+                          int hMode, int vMode, int coordinate, const wchar_t* layer, double dx,
+                          double dy);
+    int makePath();
+
+    // ---- Updating moved points ------------------------------------------------
+
+    int modifyPointFamily(std::vector<SurvPoint>& points);
+};
+
+// The survey database of the running host, null when none exists.
+ZWQVSITE_EXPORT CSiteWork* GetQVMain();
+
+#endif // SITE_CSITEWORK_H

@@ -1,0 +1,310 @@
+// NezFileTest.cpp - the NEZ, CSV and ENZ readers and the NEZ writer: a table
+// of (file text, expected points or problem) rows per reader, then the
+// writer and what it writes read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "PointFileFormats.h"
+#include "SiteTestSupport.h"
+#include "ZcDbEntities.h"
+
+using sitetest::cp949;
+using sitetest::SiteTest;
+
+namespace {
+
+struct Expected {
+    std::wstring number;
+    double x, y, z;
+    std::wstring code;
+    std::wstring layer;
+};
+
+struct ReaderCase {
+    const char* name;
+    const char* reader; // registry name
+    std::string text;   // the file's bytes
+    std::vector<Expected> points;
+    int errorLine = 0; // line of the reported problem; 0 none, -1 any
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ReaderTable : public SiteTest, public ::testing::WithParamInterface<ReaderCase> {};
+
+std::wstring layerOf(const std::wstring& handle)
+{
+    ZcDbObjectId id;
+    EXPECT_EQ(SiteUtil::handleStrToObjId(handle.c_str(), id), 0);
+    wchar_t* layer = SiteUtil::getEntLayer(id);
+    std::wstring out = layer ? layer : L"";
+    zcutDelBuffer(layer);
+    return out;
+}
+
+} // namespace
+
+TEST_P(ReaderTable, ReadsThePointsOfTheFile)
+{
+    const ReaderCase& c = GetParam();
+    registerAllPointFileFormats();
+    const PointFileFormat* format =
+        findPointFileFormat(std::wstring(c.reader, c.reader + std::strlen(c.reader)));
+    ASSERT_NE(format, nullptr);
+    const std::wstring path = scratch.write("points.txt", c.text);
+    const PointFileReadResult result = format->read(*site, path.c_str(), db());
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(site->pointFileName, CString(path));
+    if (c.errorLine == 0) {
+        EXPECT_TRUE(result.error.empty());
+    } else {
+        EXPECT_FALSE(result.error.empty());
+    }
+    if (c.errorLine > 0) {
+        EXPECT_EQ(result.errorLine, c.errorLine);
+    }
+    ASSERT_EQ(site->GetNOfPts(), static_cast<int>(c.points.size()));
+    EXPECT_EQ(result.created, static_cast<int>(c.points.size()));
+    for (std::size_t i = 0; i < c.points.size(); ++i) {
+        const Expected& e = c.points[i];
+        const SurvPoint pt = read(site->pointHandles[i].str());
+        EXPECT_EQ(std::wstring(pt.pointNo), e.number) << "point " << i;
+        EXPECT_DOUBLE_EQ(pt.x, e.x) << "point " << i;
+        EXPECT_DOUBLE_EQ(pt.y, e.y) << "point " << i;
+        EXPECT_DOUBLE_EQ(pt.z, e.z) << "point " << i;
+        EXPECT_EQ(std::wstring(pt.code), e.code) << "point " << i;
+        EXPECT_EQ(pt.index, static_cast<int>(i));
+        EXPECT_EQ(layerOf(pt.handle), e.layer) << "point " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nez, ReaderTable,
+    ::testing::Values(
+        ReaderCase{"NoNumberColumn",
+                   "NEZ",
+                   "101.5 2050.25 12.0\n102.5 2051.0 13.0\n",
+                   {{L"1", 2050.25, 101.5, 12.0, L"", L"NOCODE"},
+                    {L"2", 2051.0, 102.5, 13.0, L"", L"NOCODE"}}},
+        ReaderCase{"WholeFirstFieldIsANumber",
+                   "NEZ",
+                   "1 101.5 2050.25 12.0\n",
+                   {{L"1", 2050.25, 101.5, 12.0, L"", L"NOCODE"}}},
+        ReaderCase{"CommaFieldsAndCodeBeforeTilde",
+                   "NEZ",
+                   "P7,100.0,200.0,30.0,MH~note\n",
+                   {{L"P7", 200.0, 100.0, 30.0, L"MH", L"MH"}}},
+        ReaderCase{"TrailingBlankIsNoCode",
+                   "NEZ",
+                   "P8 1.0 2.0 3.0 \n",
+                   {{L"P8", 2.0, 1.0, 3.0, L"", L"NOCODE"}}},
+        ReaderCase{"NumberCutTo15",
+                   "NEZ",
+                   "ABCDEFGHIJKLMNOPQRST 1.0 2.0 3.0\n",
+                   {{L"ABCDEFGHIJKLMNO", 2.0, 1.0, 3.0, L"", L"NOCODE"}}},
+        ReaderCase{"CommentsAndGisLinesSkipped",
+                   "NEZ",
+                   "/ header\n;comment\n$gis=whatever\n101.5 2050.25 12.0\n; more\n102.5 1.0 2.0\n",
+                   {{L"1", 2050.25, 101.5, 12.0, L"", L"NOCODE"},
+                    {L"2", 1.0, 102.5, 2.0, L"", L"NOCODE"}}},
+        ReaderCase{"BlankLinesDoNotEndTheFile",
+                   "NEZ",
+                   "A1 1 2 3 W\n\n   \nA2 4 5 6 W\n",
+                   {{L"A1", 2, 1, 3, L"W", L"W"}, {L"A2", 5, 4, 6, L"W", L"W"}}},
+        ReaderCase{"CrLfAndTabs",
+                   "NEZ",
+                   "A1\t1\t2\t3\tCURB  \r\nA2 4 5 6\r\n",
+                   {{L"A1", 2, 1, 3, L"CURB", L"CURB"}, {L"A2", 5, 4, 6, L"", L"NOCODE"}}},
+        ReaderCase{"CodeWithBlanksAndCommasInside",
+                   "NEZ",
+                   "A1 1 2 3 MH note,2\n",
+                   {{L"A1", 2, 1, 3, L"MH note,2", L"MH note_2"}}},
+        ReaderCase{"CodeCharactersNoLayerHolds",
+                   "NEZ",
+                   "A1 1 2 3 A/B:C\n",
+                   {{L"A1", 2, 1, 3, L"A/B:C", L"A_B_C"}}},
+        ReaderCase{"KoreanCode",
+                   "NEZ",
+                   cp949(L"BM1 100.000 200.000 30.000 맨홀\n"),
+                   {{L"BM1", 200, 100, 30, L"맨홀", L"맨홀"}}},
+        ReaderCase{"MissingElevationStopsWithItsLine",
+                   "NEZ",
+                   "A1 1 2 3\nA2 4 5\nA3 7 8 9\n",
+                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}},
+                   2},
+        ReaderCase{
+            "NumberAloneStops", "NEZ", "A1 1 2 3\nA2\n", {{L"A1", 2, 1, 3, L"", L"NOCODE"}}, 2},
+        ReaderCase{"TruncatedLastLine",
+                   "NEZ",
+                   "A1 1 2 3\nA2 4.5 6",
+                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}},
+                   2},
+        ReaderCase{"OverflowIsNoCoordinate", "NEZ", "A1 1e999 2 3\n", {}, 1},
+        ReaderCase{"FieldWithoutNumberReadsAsZero",
+                   "NEZ",
+                   "A1 abc 2 3\n",
+                   {{L"A1", 2, 0, 3, L"", L"NOCODE"}}},
+        ReaderCase{"EmptyFileIsAProblem", "NEZ", "", {}, -1},
+        ReaderCase{"OnlyCommentsIsAProblem", "NEZ", "; nothing\n", {}, -1},
+        ReaderCase{"LongLineReadCutAndGoesOn",
+                   "NEZ",
+                   "A1 1 2 3 " + std::string(300, 'X') + "\nA2 4 5 6\n",
+                   {{L"A1", 2, 1, 3, std::wstring(32, L'X'), std::wstring(127, L'X')},
+                    {L"A2", 5, 4, 6, L"", L"NOCODE"}},
+                   1},
+        ReaderCase{"BytesThatAreNoTextStop",
+                   "NEZ",
+                   "A1 1 2 3\nA2 4 5 6 \xff\xff\nA3 7 8 9\n",
+                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}},
+                   2},
+        ReaderCase{"CsvEmptyFieldKeepsItsColumn", "CSV", "A1,1,,3,MH\nA2,4,5,6\n", {}, 1},
+        ReaderCase{"CsvEmptyCodeField",
+                   "CSV",
+                   "A1,1,2,3,,\nA2,4,5,6,W\n",
+                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}, {L"A2", 5, 4, 6, L"W", L"W"}}},
+        ReaderCase{"CsvEmptyNumberGetsTheRunningNumber",
+                   "CSV",
+                   ",1,2,3\nB,4,5,6\n",
+                   {{L"1", 2, 1, 3, L"", L"NOCODE"}, {L"B", 5, 4, 6, L"", L"NOCODE"}}},
+        ReaderCase{"CsvBlanksAroundCommas",
+                   "CSV",
+                   "A1 , 1 , 2 , 3 , MH \n",
+                   {{L"A1", 2, 1, 3, L"MH", L"MH"}}},
+        ReaderCase{"EnzEastFirst",
+                   "ENZ",
+                   "1 101.5 2050.25 12.0\n",
+                   {{L"1", 101.5, 2050.25, 12.0, L"", L"NOCODE"}}}),
+    [](const ::testing::TestParamInfo<ReaderCase>& row) {
+        return std::string(row.param.reader) + "_" + row.param.name;
+    });
+
+TEST_F(SiteTest, NezReaderRefusesAFileItCannotOpen)
+{
+    EXPECT_EQ(site->openNez(scratch.file("missing.nez").c_str(), db()), -5001);
+    EXPECT_TRUE(said(L"파일을 열 수 없습니다"));
+    EXPECT_EQ(site->GetNOfPts(), 0);
+}
+
+TEST_F(SiteTest, NezReaderIntoAnotherDatabaseListsNothing)
+{
+    ZcDbDatabase other;
+    const std::wstring path = scratch.write("a.nez", "A1 1 2 3 W\n");
+    EXPECT_EQ(site->openNez(path.c_str(), &other), 0);
+    EXPECT_EQ(site->GetNOfPts(), 0);
+    EXPECT_EQ(SiteUtil::isTableObject(L"LAYER", L"W", &other), 1);
+    EXPECT_EQ(SiteUtil::isTableObject(L"LAYER", L"W", db()), 0);
+}
+
+TEST_F(SiteTest, EscStopsTheImportKeepingThePointsMade)
+{
+    std::string text;
+    for (int i = 1; i <= 50; ++i)
+        text += "P" + std::to_string(i) + " 1 2 3\n";
+    const std::wstring path = scratch.write("a.nez", text);
+    ui.addAnswer(L"~esc 11"); // ESC seen at the eleventh poll, before the eleventh line
+    EXPECT_EQ(site->openNez(path.c_str(), db()), 0);
+    EXPECT_EQ(site->GetNOfPts(), 10);
+}
+
+TEST_F(SiteTest, CloseNezEmptiesTheListsButNotTheDrawing)
+{
+    const std::wstring h = addPoint(1, 2, 3, L"1");
+    site->segments.push_back(ConnectData());
+    site->breakList.push_back(ConnectData());
+    site->SetPointFName(L"x.nez");
+    site->closeNez();
+    EXPECT_EQ(site->GetNOfPts(), 0);
+    EXPECT_TRUE(site->handleToIndex.empty());
+    EXPECT_TRUE(site->segments.empty());
+    EXPECT_TRUE(site->breakList.empty());
+    EXPECT_TRUE(site->pointFileName.IsEmpty());
+    SurvPoint pt;
+    EXPECT_EQ(site->getPointData(CString(h), pt), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The writer.
+
+TEST_F(SiteTest, WriterWritesNumberNorthEastElevationAndCode)
+{
+    addPoint(1234.5, 100.25, 7, L"P1", L"MH");
+    addPoint(1, 2, 3, L"P2", L" ");
+    addPoint(4, 5, 6, L"P3", L"맨홀");
+    const std::wstring purged = addPoint(7, 8, 9, L"P4", L"", attrPurge);
+    addPoint(7, 8, 9, L"P5", L"", kAttribSteiner);
+    site->distPrec = 3;
+    const std::wstring path = scratch.file("out.nez");
+    ASSERT_EQ(site->saveNez(site->pointHandles, path.c_str()), 0);
+    EXPECT_EQ(scratch.read("out.nez"), "P1 100.250 1234.500 7.000 MH\r\n"
+                                       "P2 2.000 1.000 3.000\r\n"
+                                       "P3 5.000 4.000 6.000 " +
+                                           cp949(L"맨홀") + "\r\n");
+}
+
+TEST_F(SiteTest, WriterWritesWithTheDistancePrecision)
+{
+    std::vector<SurvPoint> points(1);
+    points[0].set(1.23456, -2.5, 0.000049, L"A", L"", 0, L"");
+    site->distPrec = 4;
+    ASSERT_EQ(site->saveNez(points, scratch.file("p4.nez").c_str()), 0);
+    EXPECT_EQ(scratch.read("p4.nez"), "A -2.5000 1.2346 0.0000\r\n");
+    site->distPrec = 0;
+    ASSERT_EQ(site->saveNez(points, scratch.file("p0.nez").c_str()), 0);
+    EXPECT_EQ(scratch.read("p0.nez"), "A -2 1 0\r\n");
+}
+
+TEST_F(SiteTest, WriterRefusals)
+{
+    std::vector<SurvPoint> none;
+    EXPECT_EQ(site->saveNez(none, nullptr), -5001);
+    EXPECT_EQ(site->saveNez(none, scratch.file("empty.nez").c_str()), -5001);
+    EXPECT_TRUE(std::filesystem::exists(scratch.path() / "empty.nez"));
+    EXPECT_EQ(scratch.read("empty.nez"), "");
+    std::vector<SurvPoint> one(1);
+    EXPECT_EQ(site->saveNez(one, scratch.file("no/such/folder/x.nez").c_str()), -5001);
+    EXPECT_TRUE(said(L"파일을 열 수 없습니다"));
+}
+
+TEST_F(SiteTest, WhatTheWriterWritesReadsBackAsTheSamePoints)
+{
+    struct Row {
+        const wchar_t* number;
+        const wchar_t* code;
+        const wchar_t* numberRead; // how the number comes back
+        const wchar_t* codeRead;
+    };
+    const Row rows[] = {
+        {L"P1", L"MH", L"P1", L"MH"},
+        {L"", L"W", L"2", L"W"},                    // no number: the running number
+        {L"A 1", L"", L"A_1", L""},                 // a blank would split the number
+        {L";7", L"X~Y", L"_;7", L"X_Y"},            // a comment start and the code's end mark
+        {L"12.5", L"맨홀 옆", L"12.5", L"맨홀 옆"}, // a decimal number as a number
+        {L"P6", L" ", L"P6", L""},
+    };
+    std::vector<SurvPoint> points;
+    for (const Row& r : rows) {
+        SurvPoint pt;
+        pt.set(1000.125 + points.size(), 2000.5, 31.25, r.number, r.code, 0, L"");
+        points.push_back(pt);
+    }
+    // The decimal number first: the reader must still see a number column.
+    std::swap(points[0], points[4]);
+    const std::wstring path = scratch.file("rt.nez");
+    ASSERT_EQ(site->saveNez(points, path.c_str()), 0);
+    ASSERT_EQ(site->openNez(path.c_str(), db()), 0);
+    ASSERT_EQ(site->GetNOfPts(), 6);
+    const std::vector<SurvPoint> back = listed();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Row& r = rows[i == 0 ? 4 : (i == 4 ? 0 : i)];
+        EXPECT_EQ(std::wstring(back[i].pointNo), r.numberRead) << i;
+        EXPECT_EQ(std::wstring(back[i].code), r.codeRead) << i;
+        EXPECT_DOUBLE_EQ(back[i].x, points[i].x);
+        EXPECT_DOUBLE_EQ(back[i].y, points[i].y);
+        EXPECT_DOUBLE_EQ(back[i].z, points[i].z);
+    }
+}

@@ -1,0 +1,175 @@
+// QVTaggingTest.cpp - the QUARVELO blocks of survey points and segments:
+// what the builders write and what the readers accept, older forms included.
+#include "QVTagging.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using Item = std::pair<int, std::variant<std::wstring, int>>;
+
+// A chain of (group code, text or integer) items.
+resbuf* chainOf(const std::vector<Item>& items)
+{
+    resbuf* head = nullptr;
+    resbuf** tail = &head;
+    for (const Item& it : items) {
+        resbuf* rb = nullptr;
+        if (const auto* text = std::get_if<std::wstring>(&it.second))
+            rb = zcutBuildList(it.first, text->c_str(), 0);
+        else
+            rb = zcutBuildList(it.first, std::get<int>(it.second), 0);
+        *tail = rb;
+        tail = &rb->rbnext;
+    }
+    return head;
+}
+
+} // namespace
+
+TEST(QVTagging, MultiCodeBitFollowsTheCode)
+{
+    const struct {
+        const wchar_t* code;
+        bool multi;
+    } rows[] = {{L"A+B", true}, {L"A++B", true}, {L"W+F+G", true}, {L"A+", false},
+                {L"+B", false}, {L"AB", false},  {L"+", false},    {nullptr, false}};
+    for (const auto& r : rows) {
+        for (int before : {0, attrMultiCode | attrNoTin}) {
+            const int after = qvMultiCodeAttrib(r.code, before);
+            EXPECT_EQ((after & attrMultiCode) != 0, r.multi) << (r.code ? r.code : L"(null)");
+            EXPECT_EQ(after & ~attrMultiCode, before & ~attrMultiCode);
+        }
+    }
+}
+
+TEST(QVTagging, PointBlockIsWrittenInTheCurrentForm)
+{
+    resbuf* xdata = qvPointXData(nullptr, L"MH", nullptr, 260);
+    std::vector<std::wstring> texts;
+    for (const resbuf* rb = xdata; rb; rb = rb->rbnext)
+        texts.push_back(std::to_wstring(rb->restype) + L" " + rb->resval.rstring);
+    zcutRelRb(xdata);
+    EXPECT_EQ(texts, (std::vector<std::wstring>{L"1001 QUARVELO", L"1002 {", L"1000 CODE=MH",
+                                                L"1000 PNO=", L"1000 ATTRIB=260", L"1002 }"}));
+}
+
+TEST(QVTagging, PointBlockReading)
+{
+    const std::wstring code40(40, L'C'), number20(20, L'7');
+    const struct {
+        const char* name;
+        std::vector<Item> items;
+        bool ok;
+        std::wstring code;
+        std::wstring number;
+        int attrib;
+    } rows[] = {
+        {"EmptyValues",
+         {{1000, L"CODE="}, {1000, L"PNO=12"}, {1000, L"ATTRIB="}},
+         true,
+         L"",
+         L"12",
+         0},
+        {"Current",
+         {{1000, L"CODE=W+F"}, {1000, L"PNO=A1"}, {1000, L"ATTRIB=129"}},
+         true,
+         L"W+F",
+         L"A1",
+         129},
+        {"LongTextsCut",
+         {{1000, L"CODE=" + code40}, {1000, L"PNO=" + number20}},
+         true,
+         code40.substr(0, 32).c_str(),
+         number20.substr(0, 15).c_str(),
+         0},
+        {"LaterKeyWins", {{1000, L"PNO=1"}, {1000, L"PNO=2"}}, true, L"", L"2", 0},
+        {"ValueEndsAtLineFeed", {{1000, L"CODE=MH\nrest"}}, true, L"MH", L"", 0},
+        {"KeysCountCase", {{1000, L"code=MH"}, {1000, L"Pno=3"}}, true, L"", L"", 0},
+        {"OtherItemsPassedOver",
+         {{1002, L"{"}, {1070, 5}, {1000, L"CODE=X"}, {1000, L"SOURCE=3"}},
+         true,
+         L"X",
+         L"",
+         0},
+        {"OlderForm",
+         {{1000, L"CODE"}, {1000, L"MH"}, {1000, L"PNO"}, {1071, 7}, {1000, L"ATTRIB"}, {1071, 1}},
+         true,
+         L"MH",
+         L"7",
+         1},
+        {"OlderNumberAsText", {{1000, L"PNO"}, {1000, L"B2"}}, true, L"", L"B2", 0},
+        {"OlderAttribTooEarly",
+         {{1000, L"ATTRIB"}, {1071, 1}, {1000, L"CODE"}, {1000, L"MH"}},
+         false,
+         L"",
+         L"",
+         0},
+        {"OlderCodeWithoutValue", {{1000, L"CODE"}, {1071, 3}}, false, L"", L"", 0},
+        {"OlderNumberAtTheEnd", {{1000, L"PNO"}}, false, L"", L"", 0},
+    };
+    for (const auto& r : rows) {
+        resbuf* chain = chainOf(r.items);
+        SurvPoint pt;
+        EXPECT_EQ(qvReadPointXData(chain, pt), r.ok) << r.name;
+        zcutRelRb(chain);
+        if (!r.ok)
+            continue;
+        EXPECT_EQ(std::wstring(pt.code), r.code) << r.name;
+        EXPECT_EQ(std::wstring(pt.pointNo), r.number) << r.name;
+        EXPECT_EQ(pt.attrib, r.attrib) << r.name;
+    }
+}
+
+TEST(QVTagging, SegmentBlock)
+{
+    resbuf* xdata = qvSegmentXData(L"QUARVELO", L"1A", L"2B", true);
+    ConnectData rec;
+    EXPECT_EQ(qvReadSegmentXData(xdata, rec), 0);
+    zcutRelRb(xdata);
+    EXPECT_STREQ(rec.pt1Handle, L"1A");
+    EXPECT_STREQ(rec.pt2Handle, L"2B");
+    EXPECT_TRUE(rec.brk);
+
+    const struct {
+        const char* name;
+        std::vector<Item> items;
+        int result;
+        const wchar_t* pt1;
+        const wchar_t* pt2;
+        bool brk;
+    } rows[] = {
+        {"NoSecondPoint", {{1000, L"PT1=A"}, {1000, L"BRK=1"}}, 5000, L"A", L"", true},
+        {"BrkOnlyWhenOne",
+         {{1000, L"PT1=A"}, {1000, L"PT2=B"}, {1000, L"BRK=2"}},
+         0,
+         L"A",
+         L"B",
+         false},
+        {"OlderForm",
+         {{1000, L"PT1"}, {1005, L"C"}, {1000, L"PT2"}, {1005, L"D"}},
+         0,
+         L"C",
+         L"D",
+         false},
+        {"OlderFormWithoutHandle",
+         {{1000, L"PT1"}, {1005, L"C"}, {1000, L"PT2"}, {1000, L"D"}},
+         5000,
+         L"C",
+         L"",
+         false},
+    };
+    for (const auto& r : rows) {
+        resbuf* chain = chainOf(r.items);
+        ConnectData c;
+        EXPECT_EQ(qvReadSegmentXData(chain, c), r.result) << r.name;
+        zcutRelRb(chain);
+        EXPECT_EQ(std::wstring(c.pt1Handle), r.pt1) << r.name;
+        EXPECT_EQ(std::wstring(c.pt2Handle), r.pt2) << r.name;
+        EXPECT_EQ(c.brk, r.brk) << r.name;
+    }
+}

@@ -1,0 +1,279 @@
+// SurvPointsTest.cpp - survey points as tagged POINT entities: creation and
+// its layer, reading and rewriting, attribute bits, the point list, deleting,
+// and the natural order of point numbers.
+#include <gtest/gtest.h>
+
+#include "SitePrivate.h"
+#include "SiteTestSupport.h"
+#include "ZcDbEntities.h"
+#include "ZcDbObjects.h"
+
+using sitetest::SiteTest;
+
+namespace {
+
+struct LayerInfo {
+    int color = -1;
+    std::wstring linetype;
+};
+
+LayerInfo layerInfo(ZcDbDatabase* db, const wchar_t* name)
+{
+    LayerInfo info;
+    ZcDbLayerTable* table = nullptr;
+    if (db->getLayerTable(table, ZcDb::kForRead) != Zcad::eOk)
+        return info;
+    ZcDbLayerTableRecord* rec = nullptr;
+    if (table->getAt(name, rec, ZcDb::kForRead) == Zcad::eOk) {
+        info.color = rec->color().colorIndex();
+        ZcDbLinetypeTableRecord* lt = nullptr;
+        if (zcdbOpenObject(lt, rec->linetypeObjectId(), ZcDb::kForRead) == Zcad::eOk) {
+            const wchar_t* n = nullptr;
+            lt->getName(n);
+            info.linetype = n;
+            lt->close();
+        }
+        rec->close();
+    }
+    table->close();
+    return info;
+}
+
+} // namespace
+
+TEST_F(SiteTest, CreatedPointReadsBack)
+{
+    SurvPoint pt;
+    ZcDbObjectId id;
+    int attrib = attrMultiCode;
+    ASSERT_EQ(site->createQVPoint(10, 20, 3.5, L"MH", id, attrib, L"MH", L"P1", pt.handle, db()),
+              0);
+    EXPECT_EQ(attrib, 0); // recomputed from the code
+    EXPECT_FALSE(id.isNull());
+    EXPECT_EQ(std::wstring(pt.handle), id.handle().text());
+    const SurvPoint back = read(pt.handle);
+    EXPECT_EQ(back.index, -1); // not listed yet
+    EXPECT_STREQ(back.code, L"MH");
+    EXPECT_STREQ(back.pointNo, L"P1");
+    EXPECT_DOUBLE_EQ(back.x, 10);
+    EXPECT_DOUBLE_EQ(back.z, 3.5);
+    site->enlistPt(pt);
+    EXPECT_EQ(pt.index, 0);
+    EXPECT_EQ(read(pt.handle).index, 0);
+}
+
+TEST_F(SiteTest, NewPointLayerTakesTheCodeTableEntry)
+{
+    CCodeTemplate fence;
+    std::wcscpy(fence.code, L"FENCE");
+    fence.color = 3;
+    std::wcscpy(fence.linetype, L"DASHED");
+    site->codeTable.push_back(fence);
+    addPoint(0, 0, 0, L"1", L"FENCE12");
+    addPoint(1, 0, 0, L"2", L"OTHER");
+    EXPECT_EQ(layerInfo(db(), L"FENCE12").color, 3); // the root's entry (DASHED is not loaded)
+    EXPECT_EQ(layerInfo(db(), L"OTHER").color, 7);
+    EXPECT_EQ(layerInfo(db(), L"OTHER").linetype, L"Continuous");
+    // An existing layer keeps its colour.
+    addPoint(2, 0, 0, L"3", L"FENCE");
+    site->codeTable[0].color = 5;
+    addPoint(3, 0, 0, L"4", L"FENCE");
+    EXPECT_EQ(layerInfo(db(), L"FENCE").color, 3);
+}
+
+TEST_F(SiteTest, CodeThatNoLayerNameCanHoldStillMakesAPoint)
+{
+    const std::wstring h = addPoint(0, 0, 0, L"1", L"A<B>C|D");
+    EXPECT_STREQ(read(h).code, L"A<B>C|D");
+    EXPECT_EQ(layerInfo(db(), L"A_B_C_D").color, 7);
+}
+
+TEST_F(SiteTest, CreateIntoAnotherDatabaseMakesTheLayerThere)
+{
+    ZcDbDatabase other;
+    ZcDbObjectId id;
+    int attrib = 0;
+    wchar_t handle[17] = {};
+    ASSERT_EQ(site->createQVPoint(0, 0, 0, L"W", id, attrib, L"W", L"1", handle, &other), 0);
+    EXPECT_EQ(id.database(), &other);
+    EXPECT_EQ(SiteUtil::isTableObject(L"LAYER", L"W", &other), 1);
+    EXPECT_EQ(SiteUtil::isTableObject(L"LAYER", L"W", db()), 0);
+}
+
+TEST_F(SiteTest, ReadingRefusesWhatIsNoSurveyPoint)
+{
+    SurvPoint pt;
+    EXPECT_EQ(site->getPointData(CString(L""), pt), 3);
+    EXPECT_NE(site->getPointData(CString(L"FFFFFF"), pt), 0);
+    EXPECT_EQ(site->getPointData(CString(addPlainPoint(1, 1, 1)), pt), -5001);
+    ZcDbObjectId lineId;
+    ASSERT_EQ(SiteUtil::createLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0), nullptr, srcPlain,
+                                   nullptr, nullptr, &lineId),
+              0);
+    EXPECT_EQ(site->getPointData(CString(lineId.handle().text()), pt), -5001);
+}
+
+TEST_F(SiteTest, ModifyMovesAndRewritesWithoutRecomputingTheMultiCodeBit)
+{
+    const std::wstring h = addPoint(0, 0, 0, L"1", L"A");
+    SurvPoint pt = read(h);
+    pt.x = 5;
+    pt.z = 9;
+    std::wcscpy(pt.code, L"A+B");
+    pt.attrib = attrNoTin;
+    ASSERT_EQ(site->modifyQVPoint(pt), 0);
+    const SurvPoint back = read(h);
+    EXPECT_DOUBLE_EQ(back.x, 5);
+    EXPECT_DOUBLE_EQ(back.z, 9);
+    EXPECT_STREQ(back.code, L"A+B");
+    EXPECT_EQ(back.attrib, attrNoTin);
+    std::wcscpy(pt.handle, L"FFFFFF");
+    EXPECT_EQ(site->modifyQVPoint(pt), -5001);
+}
+
+TEST_F(SiteTest, AttributeBits)
+{
+    const std::wstring h = addPoint(0, 0, 0, L"1", L"", attrPurge);
+    SurvPoint pt = read(h);
+    EXPECT_EQ(site->getPtAttrib(pt, 0), 1);
+    EXPECT_EQ(site->getPtAttrib(pt, attrPurge), 1);
+    EXPECT_EQ(site->getPtAttrib(pt, attrPurge | attrNoTin), 0);
+    // Clearing a mask the point has only part of changes nothing.
+    EXPECT_EQ(site->setPtAttrib(pt, attrPurge | attrNoTin, 0, true), 0);
+    EXPECT_EQ(read(h).attrib, attrPurge);
+    EXPECT_EQ(site->setPtAttrib(0, attrNoTin, 1, true), 0);
+    EXPECT_EQ(read(h).attrib, attrPurge | attrNoTin);
+    EXPECT_EQ(site->getPtAttrib(0, attrPurge | attrNoTin), 1);
+    EXPECT_EQ(site->setPtAttrib(0, attrPurge | attrNoTin, 0, true), 0);
+    EXPECT_EQ(read(h).attrib, 0);
+    // Without write the index form changes nothing in the drawing.
+    EXPECT_EQ(site->setPtAttrib(0, attrNoTin, 1, false), 0);
+    EXPECT_EQ(read(h).attrib, 0);
+    EXPECT_EQ(site->getPtAttrib(5, 0), -5001);
+    EXPECT_EQ(site->setPtAttrib(-1, 0, 1, true), -5001);
+}
+
+TEST_F(SiteTest, AttributeWriteThatFailsIsReported)
+{
+    const std::wstring h = addPoint(0, 0, 0, L"1", L"LOCKED");
+    lockLayer(L"LOCKED");
+    SurvPoint pt = read(h);
+    EXPECT_EQ(site->setPtAttrib(pt, attrNoTin, 1, true), -5001);
+    EXPECT_EQ(pt.attrib, 0); // the copy still tells what the drawing holds
+    EXPECT_EQ(read(h).attrib, 0);
+    EXPECT_EQ(site->setPtAttrib(0, attrNoTin, 1, true), -5001);
+}
+
+TEST_F(SiteTest, PointListKeepsTheMapInStep)
+{
+    const std::wstring a = addPoint(0, 0, 0, L"1");
+    const std::wstring b = addPoint(1, 0, 0, L"2");
+    const std::wstring c = addPoint(2, 0, 0, L"3");
+    SurvPoint again = read(b);
+    site->enlistPt(again); // listed already: keeps its place
+    EXPECT_EQ(again.index, 1);
+    EXPECT_EQ(site->GetNOfPts(), 3);
+    site->unlistPt(0);
+    EXPECT_EQ(site->GetNOfPts(), 2);
+    EXPECT_EQ(site->getPtIndex(a.c_str()), -1);
+    EXPECT_EQ(site->getPtIndex(b.c_str()), 0);
+    EXPECT_EQ(site->getPtIndex(c.c_str()), 1);
+    EXPECT_EQ(site->handleToIndex.size(), 2u);
+    site->unlistPt(L"nothing");
+    site->unlistPt(7);
+    EXPECT_EQ(site->GetNOfPts(), 2);
+    wchar_t out[17] = {};
+    EXPECT_FALSE(site->GetPtHandle(-1, out));
+    EXPECT_FALSE(site->GetPtHandle(2, out));
+    EXPECT_TRUE(site->GetPtHandle(1, out));
+    EXPECT_EQ(std::wstring(out), c);
+    std::vector<SurvPoint> pts{read(a), read(c)};
+    EXPECT_EQ(site->getPtIndex(c.c_str(), pts), 1);
+    EXPECT_EQ(site->getPtIndex(L"zz", pts), -1);
+    site->clearPointList();
+    EXPECT_EQ(site->GetNOfPts(), 0);
+    EXPECT_TRUE(site->handleToIndex.empty());
+}
+
+TEST_F(SiteTest, FAddAPointListsOnlyInTheWorkingDatabase)
+{
+    EXPECT_EQ(site->FAddAPoint(1, 2, 3, L"NOCODE", 1, nullptr, L"9", db()), 0);
+    EXPECT_EQ(site->GetNOfPts(), 1);
+    EXPECT_STREQ(read(site->pointHandles[0].str()).code, L"");
+    ZcDbDatabase other;
+    EXPECT_EQ(site->FAddAPoint(1, 2, 3, L"NOCODE", 1, L"X", L"10", &other), 0);
+    EXPECT_EQ(site->FAddAPoint(1, 2, 3, L"NOCODE", 0, L"X", L"11", db()), 0);
+    EXPECT_EQ(site->GetNOfPts(), 1);
+}
+
+TEST_F(SiteTest, DeletingPoints)
+{
+    const std::wstring end = addPoint(0, 0, 0, L"1");
+    const std::wstring free = addPoint(1, 0, 0, L"2");
+    const std::wstring plain = addPlainPoint(2, 0, 0);
+    ConnectData seg;
+    std::wcscpy(seg.pt1Handle, end.c_str());
+    std::wcscpy(seg.pt2Handle, L"99");
+    site->segments.push_back(seg);
+
+    EXPECT_EQ(site->deleteASurvPts(end.c_str()), -5001); // ends a segment
+    EXPECT_EQ(site->getPtIndex(end.c_str()), 0);
+    EXPECT_EQ(site->deleteASurvPts(plain.c_str()), 0); // a plain POINT is just erased
+    EXPECT_EQ(site->deleteASurvPts(free.c_str()), 0);
+    EXPECT_EQ(site->getPtIndex(free.c_str()), -1);
+    EXPECT_EQ(site->GetNOfPts(), 1);
+    EXPECT_EQ(site->deleteASurvPts(L"FFFFFF"), 3);
+    ZcDbObjectId lineId;
+    ASSERT_EQ(SiteUtil::createLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0), nullptr, srcPlain,
+                                   nullptr, nullptr, &lineId),
+              0);
+    EXPECT_EQ(site->deleteASurvPts(lineId), 3);
+
+    addPoint(5, 5, 5, L"3");
+    addPlainPoint(6, 6, 6);
+    EXPECT_EQ(site->deleteAllPoint(), 2); // the two survey points left, not the plain one
+    EXPECT_EQ(site->GetNOfPts(), 2);      // the list is the caller's to rebuild
+}
+
+TEST(PointNumbers, NaturalOrder)
+{
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+    } before[] = {
+        {L"A2", L"A10"},
+        {L"A10", L"B1"},
+        {L"B1", L"1"},
+        {L"1", L"2"},
+        {L"2", L"2-1"},
+        {L"2-1", L"2-3"},
+        {L"2-3", L"3"},
+        {L"2-9", L"2-10"},
+        {L"a1", L"A2"},
+        {L"9-1", L"9_2"},
+        {L"9", L"10"},
+        // Digit runs longer than any integer still compare by value.
+        {L"99999999999999", L"100000000000000"},
+        {L"007", L"8"},
+        {L"1-99999999999", L"1-100000000000"},
+    };
+    for (const auto& r : before) {
+        EXPECT_LT(site::comparePointNumbers(r.a, r.b), 0) << r.a << L" < " << r.b;
+        EXPECT_GT(site::comparePointNumbers(r.b, r.a), 0) << r.b << L" > " << r.a;
+    }
+    EXPECT_EQ(site::comparePointNumbers(L"a1", L"A1"), 0);
+}
+
+TEST_F(SiteTest, SortedListByPointNumber)
+{
+    for (const wchar_t* n : {L"10", L"9", L"A1", L"a2", L"B1", L"9_2", L"9-1", L"9"})
+        addPoint(0, 0, 0, n);
+    const std::wstring erased = site->pointHandles[2].str(); // A1
+    ZcDbObjectId id;
+    ASSERT_EQ(SiteUtil::handleStrToObjId(erased.c_str(), id), 0);
+    ASSERT_EQ(SiteUtil::deleteEntity(id), 0);
+    std::vector<int> order{42};
+    EXPECT_EQ(site->GetSortedPtList(order), 7);
+    // a2, B1, 9, 9 (list order kept), 9-1, 9_2, 10
+    EXPECT_EQ(order, (std::vector<int>{3, 4, 1, 7, 6, 5, 0}));
+}

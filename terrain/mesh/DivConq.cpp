@@ -1,0 +1,715 @@
+// DivConq.cpp - Delaunay triangulation of the input vertices by divide and
+// conquer with alternating vertical and horizontal cuts.
+//
+// While the halves are built and merged, the convex hull of every partial
+// triangulation is bordered by ghost triangles (apex "no vertex"), one per
+// hull edge, linked to each other around the hull. A ghost handle always
+// denotes its hull edge, origin and destination running clockwise around the
+// hull, so one handle names a hull vertex both as origin and as destination.
+// Merging two halves turns ghosts of the facing hull chains into the real
+// triangles of the seam by plain edge flips, which keeps every link
+// consistent at all times; the ghosts left at the end are freed.
+#include "Mesh.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace qvmesh {
+namespace {
+
+inline bool lessOn(const Vertex& a, const Vertex& b, int axis)
+{
+    if (axis == 0)
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    return a.y < b.y || (a.y == b.y && a.x < b.x);
+}
+
+// Not less than p on the axis (ties broken by the other coordinate), as 0 or 1
+// without a branch.
+template <int Axis> inline unsigned notLess(const Vertex& a, const Vertex& p)
+{
+    if (Axis == 0)
+        return unsigned(a.x > p.x) | (unsigned(a.x == p.x) & unsigned(a.y >= p.y));
+    return unsigned(a.y > p.y) | (unsigned(a.y == p.y) & unsigned(a.x >= p.x));
+}
+
+template <int Axis> inline unsigned notGreater(const Vertex& a, const Vertex& p)
+{
+    return notLess<Axis>(p, a);
+}
+
+// Hoare partition around the pivot p: a left index from the start and a
+// right index from the end stop at elements not less and not greater than
+// p, which are exchanged while the left one is before the right one. On
+// return everything before left is not greater and everything after right
+// not smaller than p.
+template <int Axis>
+inline void partitionPlain(Vertex* a, long n, const Vertex& p, long& left, long& right)
+{
+    left = -1;
+    right = n;
+    while (left < right) {
+        do {
+            ++left;
+        } while (left <= right && lessOn(a[left], p, Axis));
+        do {
+            --right;
+        } while (left <= right && lessOn(p, a[right], Axis));
+        if (left < right)
+            std::swap(a[left], a[right]);
+    }
+}
+
+// The same exchanges, found a block at a time without a branch per element.
+// The k-th element not less than p counted from the start pairs with the k-th
+// element not greater than p counted from the end, as long as the first lies
+// before the second; only the indices where the scans meet need the plain
+// rules of the loop above.
+template <int Axis>
+void partitionBlocks(Vertex* a, long n, const Vertex& p, long& left, long& right)
+{
+    constexpr int kBlock = 128;
+    std::uint32_t loff[kBlock], roff[kBlock];
+    int lnum = 0, lstart = 0, rnum = 0, rstart = 0;
+    long lnext = 0, rnext = n - 1; // next indices to classify
+    long prevR = n;                // R[k - 1]
+    long lk = n, rk = -1;
+    while (true) {
+        if (lstart == lnum && lnext < n) {
+            long base = lnext, count = n - base < kBlock ? n - base : kBlock;
+            lnum = 0;
+            for (long i = 0; i < count; ++i) {
+                loff[lnum] = std::uint32_t(i);
+                lnum += int(notLess<Axis>(a[base + i], p));
+            }
+            for (int i = 0; i < lnum; ++i)
+                loff[i] += std::uint32_t(base);
+            lstart = 0;
+            lnext += count;
+            if (lnum == 0)
+                continue;
+        }
+        if (rstart == rnum && rnext >= 0) {
+            long top = rnext, count = top + 1 < kBlock ? top + 1 : kBlock;
+            rnum = 0;
+            for (long i = 0; i < count; ++i) {
+                roff[rnum] = std::uint32_t(i);
+                rnum += int(notGreater<Axis>(a[top - i], p));
+            }
+            for (int i = 0; i < rnum; ++i)
+                roff[i] = std::uint32_t(top - long(roff[i]));
+            rstart = 0;
+            rnext -= count;
+            if (rnum == 0)
+                continue;
+        }
+        lk = lstart < lnum ? long(loff[lstart]) : n;
+        rk = rstart < rnum ? long(roff[rstart]) : -1;
+        if (lk >= rk)
+            break;
+        // Exchange while both lists have entries before they meet.
+        int m = lnum - lstart < rnum - rstart ? lnum - lstart : rnum - rstart;
+        int done = 0;
+        for (; done < m; ++done) {
+            long l = long(loff[lstart + done]), r = long(roff[rstart + done]);
+            if (l >= r)
+                break;
+            std::swap(a[l], a[r]);
+            prevR = r;
+        }
+        lstart += done;
+        rstart += done;
+        if (done < m) {
+            lk = long(loff[lstart]);
+            rk = long(roff[rstart]);
+            break;
+        }
+    }
+    // Where the scans meet.
+    left = lk < prevR ? lk : prevR;
+    if (left == prevR)
+        right = left - 1;
+    else
+        right = notGreater<Axis>(a[left], p) ? left : left - 1;
+    (void)rk;
+}
+
+template <int Axis> inline void partition(Mesh& m, Vertex* a, long n, long& left, long& right)
+{
+    long pivot = long(m.randomChoice(u32(n)));
+    Vertex p = a[pivot];
+    if (n < 256)
+        partitionPlain<Axis>(a, n, p, left, right);
+    else
+        partitionBlocks<Axis>(a, n, p, left, right);
+}
+
+} // namespace
+
+// ---- Loading -----------------------------------------------------------------
+
+void Mesh::loadVertices(const triangulateio& in)
+{
+    inputCount = u32(in.numberofpoints);
+    vertexAttribs = in.numberofpointattributes;
+    const std::size_t n = inputCount;
+    // Room for the vertices where segments cross, as far as they can be
+    // foreseen; more only costs a copy.
+    segmentSlack = in.numberofsegments > 0 && in.segmentlist != nullptr && sw.poly
+                       ? std::size_t(in.numberofsegments)
+                       : 0;
+    vstore.reserve(n + 2 * segmentSlack + 64);
+    V = vstore.data();
+    posOf.reserve(vstore.capacity());
+    idOf.reserve(vstore.capacity());
+    const double* pl = in.pointlist;
+    xmin = xmax = pl[0];
+    ymin = ymax = pl[1];
+    for (std::size_t k = 0; k < n; ++k) {
+        double x = pl[2 * k], y = pl[2 * k + 1];
+        // NaN fails both comparisons and is refused as well.
+        if (!(std::fabs(x) <= kMaxCoordinate) || !(std::fabs(y) <= kMaxCoordinate))
+            throw RunFailed{};
+        int mark = in.pointmarkerlist != nullptr ? in.pointmarkerlist[k] : 0;
+        // The tri field carries the store position until the ids are fixed.
+        V[k] = Vertex{x, y, mark, u32(k)};
+        if (x < xmin)
+            xmin = x;
+        if (x > xmax)
+            xmax = x;
+        if (y < ymin)
+            ymin = y;
+        if (y > ymax)
+            ymax = y;
+    }
+    vUsed = posUsed = inputCount;
+}
+
+void Mesh::fixVertexIds(const triangulateio& in)
+{
+    for (u32 id = 0; id < vUsed; ++id) {
+        u32 pos = V[id].tri;
+        posOf[id] = pos;
+        idOf[pos] = id;
+        V[id].tri = kDeadTri;
+    }
+    if (vertexAttribs > 0) {
+        const std::size_t a = std::size_t(vertexAttribs);
+        vattr.reserve(vstore.capacity() * a);
+        for (u32 id = 0; id < vUsed; ++id) {
+            const double* src = in.pointattributelist + std::size_t(posOf[id]) * a;
+            for (std::size_t k = 0; k < a; ++k)
+                vattr[id * a + k] = src[k];
+        }
+    }
+}
+
+// ---- Sorting -----------------------------------------------------------------
+//
+// The order of distinct points by x, then y, is unique, so when no two
+// input points coincide a stable radix sort gives exactly what the
+// randomised quicksort gives, in linear time. Which of two coincident
+// points comes first (and so stays in the mesh) is the quicksort's choice,
+// so with duplicates the quicksort runs instead.
+
+namespace {
+
+// Orders doubles as unsigned integers; zero has one key whatever its sign.
+inline std::uint64_t sortKey(double v)
+{
+    if (v == 0.0)
+        v = 0.0;
+    std::uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
+}
+
+// Stable least-significant-digit radix sort, 11 bits a pass: digit(item, p)
+// is the p-th digit from the least significant; passes whose digit is the
+// same for every item are skipped. scratch holds n items.
+template <class Item, class Digit>
+void radixSort(Item* items, Item* scratch, std::size_t n, int passes, Digit digit)
+{
+    constexpr std::size_t kBuckets = 2048;
+    std::vector<std::size_t> count(kBuckets * std::size_t(passes), 0);
+    for (std::size_t i = 0; i < n; ++i)
+        for (int p = 0; p < passes; ++p)
+            ++count[std::size_t(p) * kBuckets + digit(items[i], p)];
+    Item* from = items;
+    Item* to = scratch;
+    for (int p = 0; p < passes; ++p) {
+        std::size_t* c = &count[std::size_t(p) * kBuckets];
+        if (c[digit(from[0], p)] == n)
+            continue;
+        std::size_t sum = 0;
+        for (std::size_t b = 0; b < kBuckets; ++b) {
+            std::size_t k = c[b];
+            c[b] = sum;
+            sum += k;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[c[digit(from[i], p)]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != items)
+        std::memcpy(items, from, n * sizeof(Item));
+}
+
+// Vertices by (x, y): the six y digits first, then the six x digits.
+void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
+{
+    radixSort(v, scratch, n, 12, [](const Vertex& e, int p) {
+        std::uint64_t key = sortKey(p < 6 ? e.y : e.x);
+        return std::size_t((key >> ((p % 6) * 11)) & 2047);
+    });
+}
+
+} // namespace
+
+bool Mesh::sortByRadix(u32 n)
+{
+    // The triangle store is not used yet: its block is the scratch.
+    reserveTriangles(std::size_t(2) * n + 4 * segmentSlack + 16);
+    if (tstore.bytes() < std::size_t(n) * sizeof(Vertex))
+        return false;
+    radixSortVertices(V, reinterpret_cast<Vertex*>(tstore.data()), n);
+    for (u32 i = 1; i < n; ++i)
+        if (V[i].x == V[i - 1].x && V[i].y == V[i - 1].y)
+            return false;
+    return true;
+}
+
+void Mesh::sortVertices(Vertex* a, u32 n)
+{
+    // An explicit stack visits the parts in the order a recursive sort
+    // would (left part first), so the pivots drawn are the same, without
+    // depending on the depth the input happens to need.
+    std::vector<std::pair<Vertex*, long>> stack;
+    stack.emplace_back(a, long(n));
+    while (!stack.empty()) {
+        auto [base, size] = stack.back();
+        stack.pop_back();
+        if (size == 2) {
+            if (lessOn(base[1], base[0], 0))
+                std::swap(base[0], base[1]);
+            continue;
+        }
+        long left, right;
+        partition<0>(*this, base, size, left, right);
+        if (right < size - 2)
+            stack.emplace_back(base + right + 1, size - right - 1);
+        if (left > 1)
+            stack.emplace_back(base, left);
+    }
+}
+
+// ---- Alternating cuts -------------------------------------------------------
+//
+// For horizontal and vertical cuts in turn, each subarray of n vertices must
+// hold its n / 2 lowest vertices on the cut's axis (ties broken by the other
+// coordinate) before the rest, recursively, with three or fewer in x order.
+// That arrangement depends only on the set of vertices, not on how the
+// medians are found, so it is built here from the x order (the sort) and the
+// y order (a stable radix sort of the x order by y): a vertical cut splits the
+// x order in the middle and the y order by x rank, a horizontal cut the other
+// way round, each split a stable pass over the ranks.
+
+namespace {
+
+struct KeyedId {
+    std::uint64_t key;
+    u32 id;
+    u32 pad;
+};
+
+struct XEntry {
+    u32 id;    // x rank
+    u32 yrank; // y rank
+};
+
+struct Arranger {
+    XEntry* x;        // each node's vertices in x order
+    u32* y;           // each node's vertices (x ranks) in y order
+    const u32* yrank; // y rank of each x rank
+    XEntry* xtmp;
+    u32* ytmp;
+
+    void node(std::size_t lo, std::size_t n, int axis)
+    {
+        if (n <= 3)
+            return; // already in x order
+        std::size_t d = n / 2;
+        if (axis == 0) {
+            // Vertical cut: the x order splits in the middle; the y order
+            // splits by x rank.
+            const u32 cut = x[lo + d].id;
+            std::size_t low = 0, high = 0;
+            for (std::size_t i = lo; i < lo + n; ++i) {
+                u32 e = y[i];
+                unsigned below = unsigned(e < cut);
+                y[lo + low] = e;
+                ytmp[high] = e;
+                low += below;
+                high += 1 - below;
+            }
+            std::memcpy(y + lo + low, ytmp, high * sizeof(u32));
+        } else {
+            const u32 cut = yrank[y[lo + d]];
+            std::size_t low = 0, high = 0;
+            for (std::size_t i = lo; i < lo + n; ++i) {
+                XEntry e = x[i];
+                unsigned below = unsigned(e.yrank < cut);
+                x[lo + low] = e;
+                xtmp[high] = e;
+                low += below;
+                high += 1 - below;
+            }
+            std::memcpy(x + lo + low, xtmp, high * sizeof(XEntry));
+        }
+        if (d >= 2)
+            node(lo, d, 1 - axis);
+        node(lo + d, n - d, 1 - axis);
+    }
+};
+
+} // namespace
+
+void Mesh::arrangeForCuts(u32 n)
+{
+    // The triangle store is not used yet: its block (room for 2n triangles,
+    // 72 bytes a vertex) holds the working lists, so that they cost no fresh
+    // memory.
+    char* arena = reinterpret_cast<char*>(tstore.data());
+    const std::size_t un = n;
+    auto* items = reinterpret_cast<KeyedId*>(arena);
+    auto* scratch = items + un;
+    // y order of the x order, with the y rank of every x rank. The ranks go
+    // behind the radix lists, the other lists over them once they are read.
+    auto* yrank = reinterpret_cast<u32*>(scratch + un);
+    for (u32 i = 0; i < n; ++i)
+        items[i] = KeyedId{sortKey(V[i].y), i, 0};
+    radixSort(items, scratch, un, 6,
+              [](const KeyedId& e, int p) { return std::size_t((e.key >> (p * 11)) & 2047); });
+    for (u32 k = 0; k < n; ++k)
+        yrank[items[k].id] = k;
+    auto* y = reinterpret_cast<u32*>(arena); // over items, read in order
+    for (u32 k = 0; k < n; ++k)
+        y[k] = items[k].id;
+    auto* ytmp = y + un;
+    auto* x = reinterpret_cast<XEntry*>(ytmp + un);
+    auto* xtmp = x + un;
+    for (u32 i = 0; i < n; ++i)
+        x[i] = XEntry{i, yrank[i]};
+    Arranger arr{x, y, yrank, xtmp, ytmp};
+    // The first cut is vertical; the halves are cut horizontally.
+    arr.node(0, un, 0);
+
+    // Gather the vertices in the arranged order into a new store; the old
+    // block is kept for the output's vertex list.
+    PodArray<Vertex> arranged;
+    arranged.reserve(vstore.capacity());
+    for (u32 k = 0; k < n; ++k)
+        arranged[k] = V[x[k].id];
+    for (u32 k = n; k < vUsed; ++k)
+        arranged[k] = V[k];
+    vstore.swap(arranged);
+    spare.swap(arranged);
+    V = vstore.data();
+}
+
+// ---- Ghost helpers -------------------------------------------------------------
+
+// A ghost triangle for the hull edge from o to d (clockwise around the hull).
+u32 Mesh::makeGhost(u32 o, u32 d)
+{
+    u32 t = makeTriangle();
+    T[t].v[1] = o;
+    T[t].v[2] = d;
+    return handle(t, 0);
+}
+
+// Links two ghosts of consecutive hull edges, a before b counterclockwise.
+void Mesh::linkGhosts(u32 a, u32 b)
+{
+    bond(lprev(a), lnext(b));
+}
+
+// Flip without subsegments, attributes or area bounds: the form used while
+// the triangulation is built.
+void Mesh::flipBare(u32 t)
+{
+    u32 top = sym(t);
+    u32 r = org(t), l = dest(t), b = apex(t), f = apex(top);
+    u32 nlb = sym(lnext(t)), nbr = sym(lprev(t));
+    u32 nrf = sym(lnext(top)), nfl = sym(lprev(top));
+    setOrg(t, f);
+    setDest(t, b);
+    setApex(t, r);
+    setOrg(top, b);
+    setDest(top, f);
+    setApex(top, l);
+    bond(lnext(t), nbr);
+    bond(lprev(t), nrf);
+    bond(lnext(top), nfl);
+    bond(lprev(top), nlb);
+}
+
+// ---- Divide and conquer --------------------------------------------------------
+
+u32 Mesh::delaunay(const triangulateio& in)
+{
+    // Sort, then drop vertices equal to the last one kept. The duplicates go
+    // behind the kept vertices: they stay in the store and in the output but
+    // take part in no triangle.
+    const u32 n = inputCount;
+    if (!sortByRadix(n)) {
+        // Coincident points: back to the input order, and the quicksort.
+        loadVertices(in);
+        sortVertices(V, n);
+    }
+    std::vector<Vertex> dups;
+    u32 kept = 1;
+    for (u32 i = 1; i < n; ++i) {
+        if (V[i].x == V[kept - 1].x && V[i].y == V[kept - 1].y)
+            dups.push_back(V[i]);
+        else
+            V[kept++] = V[i];
+    }
+    for (std::size_t i = 0; i < dups.size(); ++i)
+        V[kept + i] = dups[i];
+    keptCount = kept;
+    if (kept < 3)
+        throw RunFailed{};
+
+    reserveTriangles(std::size_t(2) * kept + 4 * segmentSlack + 16);
+    if (!sw.verticalCuts)
+        arrangeForCuts(kept);
+    fixVertexIds(in);
+    makeOuterSpace(); // the arrangement used the triangle store as scratch
+    progressWork = 0;
+    u32 first, last;
+    divide(0, kept, 0, first, last);
+    if (progress != nullptr) {
+        lastPercent = 100;
+        progress(100);
+    }
+    return removeGhosts(first);
+}
+
+void Mesh::divide(u32 lo, u32 n, int axis, u32& first, u32& last)
+{
+    if (n == 2) {
+        u32 a = lo, b = lo + 1;
+        u32 g1 = makeGhost(a, b), g2 = makeGhost(b, a);
+        bond(g1, g2);
+        bond(lnext(g1), lprev(g2));
+        bond(lprev(g1), lnext(g2));
+        first = last = g2;
+        return;
+    }
+    if (n == 3) {
+        u32 a = lo, b = lo + 1, c = lo + 2;
+        double o = orient(a, b, c);
+        if (o == 0.0) {
+            // Collinear: two edges, each bordered on both sides by a ghost.
+            u32 g1 = makeGhost(b, a), g2 = makeGhost(c, b);
+            u32 g3 = makeGhost(b, c), g4 = makeGhost(a, b);
+            bond(g1, g4);
+            bond(g2, g3);
+            linkGhosts(g1, g2);
+            linkGhosts(g2, g3);
+            linkGhosts(g3, g4);
+            linkGhosts(g4, g1);
+            first = g1;
+            last = g2;
+            return;
+        }
+        u32 p1 = o > 0.0 ? b : c, p2 = o > 0.0 ? c : b;
+        u32 t = makeTriangle();
+        T[t].v[0] = p2;
+        T[t].v[1] = a;
+        T[t].v[2] = p1;
+        u32 r = handle(t, 0); // a -> p1
+        u32 h01 = makeGhost(p1, a), h12 = makeGhost(p2, p1), h20 = makeGhost(a, p2);
+        bond(r, h01);
+        bond(lnext(r), h12);
+        bond(lprev(r), h20);
+        linkGhosts(h01, h12);
+        linkGhosts(h12, h20);
+        linkGhosts(h20, h01);
+        first = h01;
+        last = o > 0.0 ? h12 : h01;
+        return;
+    }
+    u32 d = n / 2;
+    int sub = sw.verticalCuts ? 0 : 1 - axis;
+    u32 lfirst, llast, rfirst, rlast;
+    divide(lo, d, sub, lfirst, llast);
+    divide(lo + d, n - d, sub, rfirst, rlast);
+
+    progressWork += n;
+    if (progressWork >= std::uint64_t(5) * inputCount)
+        progressWork = 0;
+    int percent = int(progressWork * 100 / (std::uint64_t(5) * inputCount));
+    if (!report(percent)) {
+        if (progress != nullptr)
+            progress(0);
+        throw RunFailed{};
+    }
+    merge(lfirst, llast, rfirst, rlast, axis, first, last);
+}
+
+bool Mesh::lessYX(u32 a, u32 b) const
+{
+    return V[a].y < V[b].y || (V[a].y == V[b].y && V[a].x < V[b].x);
+}
+
+bool Mesh::lessXY(u32 a, u32 b) const
+{
+    return V[a].x < V[b].x || (V[a].x == V[b].x && V[a].y < V[b].y);
+}
+
+void Mesh::merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& first, u32& last)
+{
+    // lOuter and rInner name their vertex as destination, lInner and rOuter
+    // as origin. nextGhost walks the hull counterclockwise, prevGhost
+    // clockwise.
+    auto nextGhost = [this](u32 h) { return lprev(sym(lprev(h))); };
+    auto prevGhost = [this](u32 h) { return lnext(sym(lnext(h))); };
+
+    if (axis == 1) {
+        // A horizontal cut: the lower half plays the left one. Its outer
+        // vertex becomes the bottommost and its inner one the topmost, and
+        // likewise for the upper half.
+        while (lessYX(org(lOuter), dest(lOuter)))
+            lOuter = nextGhost(lOuter);
+        while (lessYX(org(lInner), org(nextGhost(lInner))))
+            lInner = nextGhost(lInner);
+        while (lessYX(org(rInner), dest(rInner)))
+            rInner = nextGhost(rInner);
+        while (lessYX(org(rOuter), org(nextGhost(rOuter))))
+            rOuter = nextGhost(rOuter);
+    }
+
+    // Lower common tangent.
+    u32 lh = lInner, rh = rInner;
+    u32 ll = org(lh), lr = dest(rh);
+    while (true) {
+        while (orient(lr, ll, dest(lh)) > 0.0) {
+            lh = prevGhost(lh);
+            ll = org(lh);
+        }
+        bool moved = false;
+        while (orient(ll, lr, org(rh)) < 0.0) {
+            rh = nextGhost(rh);
+            lr = dest(rh);
+            moved = true;
+        }
+        if (!moved)
+            break;
+    }
+
+    u32 lg = nextGhost(lh); // hull edge from ll up the left half's facing chain
+    u32 rg = prevGhost(rh); // hull edge from lr up the right half's facing chain
+    u32 bottom = makeGhost(lr, ll);
+    u32 gap = makeGhost(ll, lr);
+    bond(bottom, gap);
+    linkGhosts(lh, bottom);
+    linkGhosts(bottom, rh);
+    linkGhosts(rg, gap);
+    linkGhosts(gap, lg);
+    if (dest(lOuter) == ll)
+        lOuter = bottom;
+    if (org(rOuter) == lr)
+        rOuter = bottom;
+
+    // Knit upward. gap is the ghost above the current base edge ll -> lr;
+    // lg and rg are the ghosts of the candidate edges on either side.
+    while (true) {
+        u32 ul = org(lg), ur = dest(rg);
+        bool lvalid = orient(ul, ll, lr) > 0.0;
+        bool rvalid = orient(ur, ll, lr) > 0.0;
+        if (!lvalid && !rvalid)
+            break;
+        bool flipped = false;
+        if (lvalid) {
+            while (true) {
+                u32 x1 = apex(sym(lg));
+                if (x1 == kNoVertex || incircle(ll, lr, ul, x1) <= 0.0)
+                    break;
+                flipBare(lg);
+                lg = lnext(sym(lg));
+                ul = x1;
+                flipped = true;
+            }
+        }
+        if (rvalid) {
+            while (true) {
+                u32 x2 = apex(sym(rg));
+                if (x2 == kNoVertex || incircle(ll, lr, ur, x2) <= 0.0)
+                    break;
+                flipBare(rg);
+                rg = lprev(rg);
+                ur = x2;
+                flipped = true;
+            }
+        }
+        if (flipped) {
+            lvalid = orient(ul, ll, lr) > 0.0;
+            rvalid = orient(ur, ll, lr) > 0.0;
+            if (!lvalid && !rvalid)
+                break;
+        }
+        if (!lvalid || (rvalid && incircle(ul, ll, lr, ur) > 0.0)) {
+            // Cross edge ll -> ur.
+            u32 nextRg = prevGhost(rg);
+            u32 t = lnext(gap);
+            flipBare(t);
+            gap = sym(t);
+            lr = ur;
+            rg = nextRg;
+        } else {
+            // Cross edge ul -> lr.
+            u32 nextLg = nextGhost(lg);
+            u32 t = lprev(gap);
+            flipBare(t);
+            gap = t;
+            ll = ul;
+            lg = nextLg;
+        }
+    }
+
+    if (axis == 1) {
+        // Back to the leftmost and rightmost vertices of the merged hull.
+        while (lessXY(dest(prevGhost(lOuter)), dest(lOuter)))
+            lOuter = prevGhost(lOuter);
+        while (lessXY(org(rOuter), org(prevGhost(rOuter))))
+            rOuter = prevGhost(rOuter);
+    }
+    first = lOuter;
+    last = rOuter;
+}
+
+u32 Mesh::removeGhosts(u32 start)
+{
+    T[0].n[0] = kOuter;
+    u32 h = start;
+    u32 count = 0;
+    do {
+        u32 next = lprev(sym(lprev(h)));
+        u32 inner = sym(h);
+        if (apex(inner) != kNoVertex) {
+            dissolve(inner);
+            T[0].n[0] = inner;
+            if (!sw.poly && V[org(h)].mark == 0)
+                V[org(h)].mark = 1;
+        }
+        killTriangle(tri(h));
+        ++count;
+        h = next;
+    } while (h != start);
+    return count;
+}
+
+} // namespace qvmesh

@@ -1,0 +1,106 @@
+// QVMesh.h - the mesh generator: Delaunay, constrained Delaunay and quality
+// triangulation of plan points.
+//
+// The terrain model triangulates its survey points and break lines through
+// this one entry. A run is self-contained: it keeps no state between calls,
+// shows and prints nothing, never ends the process, and reports every failure
+// as an empty result, so a caller only has to look at numberoftriangles.
+#ifndef TERRAIN_MESH_QVMESH_H
+#define TERRAIN_MESH_QVMESH_H
+
+#include "QVMesh_export.h"
+
+// The exchange record of a run, used for the input, the output and the
+// Voronoi output. Counts are 32-bit, reals 64-bit; list item k of an entry
+// with width w is at index entry * w + k. Vertex numbers in trianglelist,
+// segmentlist and edgelist, and triangle numbers in neighborlist, start at 1,
+// or at 0 with the z switch.
+//
+// Input lists belong to the caller and are only read during the run. For
+// each output list the caller sets the pointer to null before the call; the
+// run then allocates the list from the C run time (malloc, or aligned_alloc
+// for large lists) and the caller releases it with free. A pointer that is
+// not null on entry is taken as caller storage large enough for the list
+// and is filled in place. With the p switch the holelist
+// and regionlist pointers of the input are copied into the output: they stay
+// the caller's input storage and are freed once, as input.
+struct triangulateio {
+    double* pointlist;          // x, y per vertex (plan metres, east and north)
+    double* pointattributelist; // numberofpointattributes per vertex
+    int* pointmarkerlist;       // one per vertex; null on input means all 0
+    int numberofpoints;
+    int numberofpointattributes;
+
+    int* trianglelist;             // numberofcorners per triangle, counterclockwise
+    double* triangleattributelist; // numberoftriangleattributes per triangle
+    double* trianglearealist;      // input only: one area bound per triangle (r with a)
+    int* neighborlist;             // output only (n): the triangles opposite corners 1, 2
+                                   // and 3, -1 on the boundary
+    int numberoftriangles;
+    int numberofcorners; // 3, or 6 with o2
+    int numberoftriangleattributes;
+
+    int* segmentlist;       // two vertex numbers per segment
+    int* segmentmarkerlist; // one per segment; null on input means all 0
+    int numberofsegments;
+
+    double* holelist; // x, y of one point inside each hole
+    int numberofholes;
+
+    double* regionlist; // x, y, attribute, maximum area per region
+    int numberofregions;
+
+    int* edgelist;       // output only (e): two vertex numbers per edge
+    int* edgemarkerlist; // output only (e): one per edge
+    double* normlist;    // Voronoi output only: direction of each infinite ray
+    int numberofedges;
+};
+
+// Called with a percentage from 0 to 100; returns nonzero to go on and 0 to
+// cancel. Only the calls made while the vertices are triangulated honour a
+// cancel; it must not start another run.
+using TriangulateProgress = int (*)(int percent);
+
+// Triangulates in into out.
+//
+// switches: a null-terminated string of switch letters, scanned once.
+//   p  the input is a planar straight-line graph: segments, holes and regions
+//      are read; segments are forced into the mesh (a crossing of two segments
+//      gets a new vertex) and, without c, holes and concavities are removed.
+//   r  the input is a mesh (trianglelist, and segments with p) to be rebuilt
+//      and refined rather than triangulated.
+//   q  quality: minimum angle in degrees after the letter, 20 when none.
+//   a  area bound after the letter (must be > 0); without a number the bounds
+//      come from trianglearealist (with r) or from the regions (with p).
+//   A  one more triangle attribute: the attribute of its region (p, no r).
+//   c  keep the convex hull as the boundary; every hull edge becomes a segment
+//      with marker 1.
+//   z  numbers start at 0.     e  write the edges.     n  write the neighbours.
+//   v  write the Voronoi diagram into vorout (nothing when vorout is null).
+//   B  no markers.   P  no segments.   N  no vertices (only numbered).
+//   E  no triangles.   O  ignore holes.   o2  six-node triangles.
+//   X  plain floating-point predicates instead of the exact ones.
+//   Y  refinement never splits a boundary segment; YY splits no segment.
+//   S  Steiner budget after the letter; always replaced by steinerlimit.
+//   l  vertical cuts only.   Q, V, g  accepted, no effect.
+//   Other characters are ignored.
+// in: the input. Duplicate vertices (equal x and y) are left out of the mesh
+//   but still written, so output vertex k is input vertex k for every k below
+//   in->numberofpoints as long as the run removes no vertex (no carving, no
+//   refinement); vertices made by the run follow in the order of creation.
+// out: the output; every count is overwritten.
+// vorout: the Voronoi output, or null.
+// steinerlimit: how many vertices refinement may add: negative for no limit,
+//   0 for none. Vertices where two segments cross are added even at 0.
+// progress: a callback or null.
+//
+// A failed run (fewer than three distinct vertices, a coordinate that is not
+// finite or beyond 1e60 in magnitude, no memory, a cancel, bad switches or an
+// invalid mesh to rebuild) returns with every output count 0 and every list
+// that the run allocated freed and null. When all distinct vertices lie on one
+// line the run succeeds with the vertices written and no triangle.
+QVMESH_EXPORT void triangulate(const wchar_t* switches, const triangulateio* in, triangulateio* out,
+                               triangulateio* vorout, int steinerlimit,
+                               TriangulateProgress progress);
+
+#endif // TERRAIN_MESH_QVMESH_H
