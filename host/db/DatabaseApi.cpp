@@ -12,8 +12,6 @@ using namespace host;
 
 ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing, bool) : mImpl(std::make_unique<DatabaseImpl>(this))
 {
-    static const bool announced = (notifyDatabaseSupportsObservers(), true);
-    (void)announced;
     if (buildDefaultDrawing) {
         bool was = mImpl->undoDisabled;
         mImpl->undoDisabled = true;

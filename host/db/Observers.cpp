@@ -14,7 +14,9 @@ namespace host {
 
 namespace {
 
-bool gSupported = false;
+// The observers live in the database itself, which sends every notice:
+// support holds from the start, not from the first database made.
+bool gSupported = true;
 
 // Calls f for each observer of db. An observer may add or remove observers
 // while it hears a notice; with several, they are taken from a copy and

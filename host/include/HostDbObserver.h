@@ -23,10 +23,9 @@
 // Sub-entities (vertices, attributes) are announced as themselves: an
 // observer maps them to their owner. Notices come while the entity may still
 // be open (an erase is announced before the close): observers note what
-// changed and read it later. Until a database calls
-// notifyDatabaseSupportsObservers once, observers must not rely on the
-// notices (the editor then scans instead of indexing); the host's database
-// calls it when the first database is made.
+// changed and read it later. Observers rely on the notices only while
+// dbObserversSupported() is true (else the editor scans instead of
+// indexing); the host's database sends them, so it is true from the start.
 #ifndef HOST_HOSTDBOBSERVER_H
 #define HOST_HOSTDBOBSERVER_H
 
@@ -50,7 +49,7 @@ public:
 
 HOST_EXPORT void addDbObserver(ZcDbDatabase* db, DbObserver* observer);
 HOST_EXPORT void removeDbObserver(ZcDbDatabase* db, DbObserver* observer);
-// True once the database implementation has declared that it sends the notices.
+// Whether the database sends the notices (the host's always does).
 HOST_EXPORT bool dbObserversSupported();
 
 // Called by the database implementation.

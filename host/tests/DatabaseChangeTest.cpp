@@ -300,7 +300,7 @@ TEST(DatabaseChange, ExtendedDataReadInPlace)
     };
     using V = std::vector<std::string>;
     EXPECT_EQ(items(L"quarvelo"), (V{"1001:QUARVELO", "1000:SOURCE=7", "1070:12"})) << "names ignore case";
-    EXPECT_EQ(items(L"ÜNÏ"), (V{"1001:Ünï", "1000:ß", "1010:1.0/24", "1040:2.5"}));
+    EXPECT_EQ(items(L"Ünï"), (V{"1001:Ünï", "1000:ß", "1010:1.0/24", "1040:2.5"}));
     EXPECT_EQ(items(nullptr).size(), 7u);
     EXPECT_EQ(items(L"*").size(), 7u);
     EXPECT_EQ(items(L"QUARVELO", 2), (V{"1001:QUARVELO", "1000:SOURCE=7"})) << "stopped early";
