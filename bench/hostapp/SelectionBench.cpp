@@ -273,6 +273,28 @@ void BM_Reference_NamesIntoAList(benchmark::State& state)
 }
 BENCHMARK(BM_Reference_NamesIntoAList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Reference: membership by a search of the list, as sets answered it
+// before they hashed their members; quadratic in the length of the set.
+void BM_Reference_SSAddLinearMembership(benchmark::State& state)
+{
+    drawing();
+    std::vector<ZcDbObjectId> ids = firstEntities(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        std::vector<ZcDbObjectId> set;
+        ads_name en;
+        for (const ZcDbObjectId& id : ids) {
+            zcdbGetZdsName(en, id);
+            ZcDbObjectId back;
+            zcdbGetObjectId(back, en);
+            if (std::find(set.begin(), set.end(), back) == set.end())
+                set.push_back(back);
+        }
+        benchmark::DoNotOptimize(set.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Reference_SSAddLinearMembership)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

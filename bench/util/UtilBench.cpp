@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cwchar>
 #include <memory>
 #include <random>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "HostApp.h"
 #include "HostUi.h"
 #include "SiteUtil.h"
+#include "ZcEd.h"
 
 namespace {
 
@@ -72,7 +74,7 @@ void BM_IsPtInPolyline_Id(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_IsPtInPolyline_Id)->Arg(10000);
+BENCHMARK(BM_IsPtInPolyline_Id)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 void BM_IsPtInPolyline_OpenCurve(benchmark::State& state)
 {
@@ -94,7 +96,31 @@ void BM_IsPtInPolyline_OpenCurve(benchmark::State& state)
     ent->close();
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_IsPtInPolyline_OpenCurve)->Arg(10000);
+BENCHMARK(BM_IsPtInPolyline_OpenCurve)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Reference: the unprepared path. A curve open for write may change under
+// the caller, so every question converts it and walks all its segments.
+void BM_Reference_IsPtInPolyline_Unprepared(benchmark::State& state)
+{
+    Drawing drawing;
+    ZcDbObjectId boundary;
+    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell,
+                             nullptr, nullptr, &boundary);
+    ZcDbEntity* ent = nullptr;
+    zcdbOpenZcDbEntity(ent, boundary, ZcDb::kForWrite);
+    const ZcDbCurve* curve = ZcDbCurve::cast(ent);
+    const std::vector<ZcGePoint3d> pts = queryPoints();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        int where = 0;
+        benchmark::DoNotOptimize(
+            SiteUtil::isPtInPolyline(curve, pts[i++ % pts.size()], where, 1e-8));
+        benchmark::DoNotOptimize(where);
+    }
+    ent->close();
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Reference_IsPtInPolyline_Unprepared)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The first question after the boundary changed: it is converted and
 // prepared again (each iteration renews it with a write open).
@@ -205,6 +231,31 @@ void BM_GetEntSourceOfEveryEntity(benchmark::State& state)
     });
 }
 BENCHMARK(BM_GetEntSourceOfEveryEntity)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Reference: the source code read through the extended-data chain of each
+// entity, as it was read before the data was visited in place.
+void BM_Reference_GetEntSourceByChain(benchmark::State& state)
+{
+    onFilledDrawing(state, [](ZcDbDatabase& db) {
+        long sum = 0;
+        for (const ZcDbObjectId& id : modelSpace(db)) {
+            ZcDbEntity* ent = nullptr;
+            if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
+                continue;
+            resbuf* chain = ent->xData(QV_APP_NAME);
+            for (const resbuf* rb = chain; rb; rb = rb->rbnext)
+                if (rb->restype == 1000 && rb->resval.rstring &&
+                    std::wcsncmp(rb->resval.rstring, L"SOURCE=", 7) == 0) {
+                    sum += std::wcstol(rb->resval.rstring + 7, nullptr, 10);
+                    break;
+                }
+            zcutRelRb(chain);
+            ent->close();
+        }
+        return sum;
+    });
+}
+BENCHMARK(BM_Reference_GetEntSourceByChain)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_Reference_LayerOfEveryEntity(benchmark::State& state)
 {
