@@ -253,8 +253,10 @@ void BM_SSAddOneAtATime(benchmark::State& state)
 }
 BENCHMARK(BM_SSAddOneAtATime)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Reference: the same names put in a plain list, no set and no membership.
-void BM_Reference_NamesIntoAList(benchmark::State& state)
+// The same names put in a plain list, each one first searched for in the
+// list when searched is set (as sets answered membership before they hashed
+// their members: quadratic in the length of the set).
+void namesIntoAList(benchmark::State& state, bool searched)
 {
     drawing();
     std::vector<ZcDbObjectId> ids = firstEntities(std::size_t(state.range(0)));
@@ -265,34 +267,20 @@ void BM_Reference_NamesIntoAList(benchmark::State& state)
             zcdbGetZdsName(en, id);
             ZcDbObjectId back;
             zcdbGetObjectId(back, en);
-            list.push_back(back);
+            if (!searched || std::find(list.begin(), list.end(), back) == list.end())
+                list.push_back(back);
         }
         benchmark::DoNotOptimize(list.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
+
+// Reference: no set and no membership.
+void BM_Reference_NamesIntoAList(benchmark::State& state) { namesIntoAList(state, false); }
 BENCHMARK(BM_Reference_NamesIntoAList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// Reference: membership by a search of the list, as sets answered it
-// before they hashed their members; quadratic in the length of the set.
-void BM_Reference_SSAddLinearMembership(benchmark::State& state)
-{
-    drawing();
-    std::vector<ZcDbObjectId> ids = firstEntities(std::size_t(state.range(0)));
-    for (auto _ : state) {
-        std::vector<ZcDbObjectId> set;
-        ads_name en;
-        for (const ZcDbObjectId& id : ids) {
-            zcdbGetZdsName(en, id);
-            ZcDbObjectId back;
-            zcdbGetObjectId(back, en);
-            if (std::find(set.begin(), set.end(), back) == set.end())
-                set.push_back(back);
-        }
-        benchmark::DoNotOptimize(set.data());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
+// Reference: membership by a search of the list.
+void BM_Reference_SSAddLinearMembership(benchmark::State& state) { namesIntoAList(state, true); }
 BENCHMARK(BM_Reference_SSAddLinearMembership)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -58,68 +58,43 @@ struct Drawing {
     ~Drawing() { zcdbHostApplicationServices()->setWorkingDatabase(nullptr); }
 };
 
-void BM_IsPtInPolyline_Id(benchmark::State& state)
-{
-    Drawing drawing;
-    ZcDbObjectId boundary;
-    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell,
-                             nullptr, nullptr, &boundary);
-    const std::vector<ZcGePoint3d> pts = queryPoints();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        int where = 0;
-        benchmark::DoNotOptimize(
-            SiteUtil::isPtInPolyline(boundary, pts[i++ % pts.size()], where, 1e-8));
-        benchmark::DoNotOptimize(where);
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_IsPtInPolyline_Id)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// The boundary's questions, asked of a boundary given by id or of the
+// curve held open in the given mode for the whole run.
+enum class Asked { ById, OpenForRead, OpenForWrite };
 
-void BM_IsPtInPolyline_OpenCurve(benchmark::State& state)
+void askBoundary(benchmark::State& state, Asked asked)
 {
     Drawing drawing;
     ZcDbObjectId boundary;
     SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell,
                              nullptr, nullptr, &boundary);
     ZcDbEntity* ent = nullptr;
-    zcdbOpenZcDbEntity(ent, boundary, ZcDb::kForRead);
+    if (asked != Asked::ById)
+        zcdbOpenZcDbEntity(ent, boundary, asked == Asked::OpenForRead ? ZcDb::kForRead : ZcDb::kForWrite);
     const ZcDbCurve* curve = ZcDbCurve::cast(ent);
     const std::vector<ZcGePoint3d> pts = queryPoints();
     std::size_t i = 0;
     for (auto _ : state) {
         int where = 0;
-        benchmark::DoNotOptimize(
-            SiteUtil::isPtInPolyline(curve, pts[i++ % pts.size()], where, 1e-8));
+        const ZcGePoint3d& p = pts[i++ % pts.size()];
+        benchmark::DoNotOptimize(curve ? SiteUtil::isPtInPolyline(curve, p, where, 1e-8)
+                                       : SiteUtil::isPtInPolyline(boundary, p, where, 1e-8));
         benchmark::DoNotOptimize(where);
     }
-    ent->close();
+    if (ent)
+        ent->close();
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_IsPtInPolyline_Id(benchmark::State& state) { askBoundary(state, Asked::ById); }
+BENCHMARK(BM_IsPtInPolyline_Id)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_IsPtInPolyline_OpenCurve(benchmark::State& state) { askBoundary(state, Asked::OpenForRead); }
 BENCHMARK(BM_IsPtInPolyline_OpenCurve)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Reference: the unprepared path. A curve open for write may change under
 // the caller, so every question converts it and walks all its segments.
-void BM_Reference_IsPtInPolyline_Unprepared(benchmark::State& state)
-{
-    Drawing drawing;
-    ZcDbObjectId boundary;
-    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell,
-                             nullptr, nullptr, &boundary);
-    ZcDbEntity* ent = nullptr;
-    zcdbOpenZcDbEntity(ent, boundary, ZcDb::kForWrite);
-    const ZcDbCurve* curve = ZcDbCurve::cast(ent);
-    const std::vector<ZcGePoint3d> pts = queryPoints();
-    std::size_t i = 0;
-    for (auto _ : state) {
-        int where = 0;
-        benchmark::DoNotOptimize(
-            SiteUtil::isPtInPolyline(curve, pts[i++ % pts.size()], where, 1e-8));
-        benchmark::DoNotOptimize(where);
-    }
-    ent->close();
-    state.SetItemsProcessed(state.iterations());
-}
+void BM_Reference_IsPtInPolyline_Unprepared(benchmark::State& state) { askBoundary(state, Asked::OpenForWrite); }
 BENCHMARK(BM_Reference_IsPtInPolyline_Unprepared)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The first question after the boundary changed: it is converted and
