@@ -81,6 +81,14 @@ void DatabaseImpl::touch(ObjectSlot* s)
         owner->revision = nextRevision();
 }
 
+void DatabaseImpl::writeEnded(const ZcDbObject& o)
+{
+    // Renewed again: whoever read the revision while the object (or one of
+    // its vertices) was open for write saw a state that has changed since.
+    touch(o.hostSlot());
+    noticeModified(o);
+}
+
 void DatabaseImpl::clearAll()
 {
     undo.clear();
@@ -503,7 +511,7 @@ Zcad::ErrorStatus ZcDbObject::close()
     mOpenMode = ZcDb::kNotOpen;
     mReaders = 0;
     if (wrote)
-        implOf(mSlot->db)->noticeModified(*this);
+        implOf(mSlot->db)->writeEnded(*this);
     return Zcad::eOk;
 }
 
@@ -529,7 +537,7 @@ Zcad::ErrorStatus ZcDbObject::downgradeOpen()
     if (mSlot && mOpenMode == ZcDb::kForWrite) {
         mOpenMode = ZcDb::kForRead;
         mReaders = 1;
-        implOf(mSlot->db)->noticeModified(*this);
+        implOf(mSlot->db)->writeEnded(*this);
     }
     return Zcad::eOk;
 }

@@ -208,6 +208,9 @@ struct DatabaseImpl {
     // becomes changed and the object's revision, and that of the entity
     // owning a vertex or attribute, is renewed.
     void touch(ObjectSlot* s);
+    // A write open of o ended (close or downgrade): touched again and
+    // announced as modified.
+    void writeEnded(const ZcDbObject& o);
     // Notices to the observers; nothing when there are none.
     void noticeAppended(const ZcDbEntity& e);
     void noticeModified(const ZcDbObject& o);

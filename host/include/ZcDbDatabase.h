@@ -159,12 +159,12 @@ public:
     Zcad::ErrorStatus removePersistentReactor(const ZcDbObjectId& id);
 
     // Internal: a number renewed whenever the object may change: at each
-    // write open (of the object, or of one of its vertices or attributes),
-    // at undo and when it is made or read from a file. Never repeated in the
-    // process, so a cache keyed by id and revision cannot mistake an old state
-    // for the current one, as long as the object is not open for write
-    // (while open for write it may change under the same revision). 0 for a
-    // free object.
+    // write open and at its end (of the object, or of one of its vertices or
+    // attributes), at undo and when it is made or read from a file. Never
+    // repeated in the process, so a cache keyed by id and revision cannot
+    // mistake an old state for the current one, as long as the object is not
+    // open for write (while open for write it may change under the same
+    // revision). 0 for a free object.
     std::uint64_t hostRevision() const;
 
     // Internal: per-object data the host keeps out of line.

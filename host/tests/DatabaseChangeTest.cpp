@@ -191,8 +191,15 @@ TEST(DatabaseChange, RevisionsAreRenewedByEveryPossibleChange)
         vertex = p->vertexObjects().front()->objectId();
         p->close();
     }
-    change<ZcDb2dVertex>(vertex, [](ZcDb2dVertex& v) { v.setPosition(ZcGePoint3d(0, 1, 0)); });
-    EXPECT_NE(revision(poly), polyBefore);
+    // Read while the vertex is open for write: the close renews it again, so
+    // a cache filled meanwhile is not taken for the moved polyline.
+    std::uint64_t whileOpen = 0;
+    change<ZcDb2dVertex>(vertex, [&](ZcDb2dVertex& v) {
+        whileOpen = revision(poly);
+        v.setPosition(ZcGePoint3d(0, 1, 0));
+    });
+    EXPECT_NE(whileOpen, polyBefore);
+    EXPECT_NE(revision(poly), whileOpen);
 
     db.beginUndoGroup();
     change<ZcDbLine>(line, [](ZcDbLine& l) { l.setStartPoint(ZcGePoint3d(9, 9, 0)); });
