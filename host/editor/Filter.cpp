@@ -1,8 +1,11 @@
 // Filter.cpp - parsing and evaluation of selection filter lists.
 #include "editor/Filter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <unordered_map>
 
@@ -134,6 +137,42 @@ bool wildcardMatch(std::wstring_view text, std::wstring_view pattern, bool ignor
     return false;
 }
 
+namespace {
+
+// The pattern as UTF-8 when it is ASCII and holds none of the characters
+// that make wildcardMatch more than a comparison; nullopt otherwise.
+std::optional<std::string> plainAscii(std::wstring_view pattern)
+{
+    std::string out;
+    for (wchar_t c : pattern) {
+        if (c >= 0x80 || std::wcschr(L"#@.*?~[]`,", c))
+            return std::nullopt;
+        out += char(c);
+    }
+    return out;
+}
+
+// wildcardMatch of UTF-8 text against a plain ASCII pattern; nullopt when
+// the answer needs the decoded text (a non-ASCII text ignoring case).
+std::optional<bool> literalMatch(std::string_view text, const std::string& literal, bool ic)
+{
+    if (!ic)
+        return text == literal;
+    if (text.size() != literal.size())
+        return std::any_of(text.begin(), text.end(), [](char c) { return std::uint8_t(c) >= 0x80; })
+                   ? std::nullopt
+                   : std::optional<bool>(false);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (std::uint8_t(text[i]) >= 0x80)
+            return std::nullopt;
+        if (fold(wchar_t(text[i]), true) != fold(wchar_t(literal[i]), true))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // The filter tree.
 struct Filter::Node {
@@ -152,6 +191,9 @@ struct Filter::Node {
     mutable std::unordered_map<const void*, bool> cache;
     // An extended-data text being tested, kept to reuse its storage.
     mutable std::wstring scratch;
+    // The text in UTF-8 when it is plain ASCII without wildcards (then a
+    // stored text is compared as it is kept, without decoding it).
+    std::optional<std::string> literal;
 };
 
 Filter::Filter() = default;
@@ -245,7 +287,10 @@ std::optional<Filter> Filter::parse(const resbuf* list, std::wstring& error)
             t.op = pendingOp;
         t.valueKind = rbKindOf(code);
         switch (t.valueKind) {
-        case RbKind::String: t.text = rb->resval.rstring ? rb->resval.rstring : L""; break;
+        case RbKind::String:
+            t.text = rb->resval.rstring ? rb->resval.rstring : L"";
+            t.literal = plainAscii(t.text);
+            break;
         case RbKind::Int16: t.integer = rb->resval.rint; break;
         case RbKind::Int32: t.integer = rb->resval.rlong; break;
         case RbKind::Int64: t.integer = rb->resval.mnInt64; break;
@@ -481,18 +526,19 @@ bool compareNumber(const std::wstring& op, double a, double b, bool integral)
 // A text test over the texts that forEach hands, one at a time, to the
 // function it gets (which answers true to stop): "*" wants any text, "="
 // one that matches, "!=" some text and none that matches.
-template <class ForEach>
-bool testTexts(const Filter::Node& n, ForEach forEach)
+// matches(text, ignoreCase) tells whether one of them matches the pattern.
+template <class ForEach, class Matches>
+bool testTexts(const Filter::Node& n, ForEach forEach, Matches matches)
 {
     const bool ic = isNameCode(n.code);
     const bool negate = n.op == L"!=" || n.op == L"/=" || n.op == L"<>";
     const bool anyText = n.op == L"*";
     bool seen = false, matched = false;
-    forEach([&](std::wstring_view t) {
+    forEach([&](const auto& t) {
         seen = true;
         if (anyText)
             return true;
-        matched = wildcardMatch(t, n.text, ic);
+        matched = matches(t, ic);
         return matched;
     });
     if (anyText)
@@ -505,24 +551,31 @@ bool testNode(const Filter::Node& n, const ZcDbEntity& e)
     if (n.valueKind == RbKind::String && n.code >= 1000) {
         // Applications (1001) and texts of extended data, read where the
         // database keeps them: a filter on a tag reads every entity's.
-        return testTexts(n, [&](auto&& take) {
-            e.visitXData(nullptr, [&](int code, std::string_view value) {
-                if (code != n.code)
-                    return true;
+        return testTexts(
+            n,
+            [&](auto&& take) {
+                e.visitXData(nullptr, [&](int code, std::string_view value) { return code != n.code || !take(value); });
+            },
+            [&n](std::string_view value, bool ic) {
+                if (n.literal)
+                    if (std::optional<bool> m = literalMatch(value, *n.literal, ic))
+                        return *m;
                 if (!hostUtf8ToWide(value, n.scratch))
                     n.scratch = hostUtf8ToWideLossy(value);
-                return !take(std::wstring_view(n.scratch));
+                return wildcardMatch(n.scratch, n.text, ic);
             });
-        });
     }
     Values v = valuesOf(e, n.code);
     switch (n.valueKind) {
     case RbKind::String:
-        return testTexts(n, [&](auto&& take) {
-            for (const std::wstring& t : v.texts)
-                if (take(std::wstring_view(t)))
-                    return;
-        });
+        return testTexts(
+            n,
+            [&](auto&& take) {
+                for (const std::wstring& t : v.texts)
+                    if (take(t))
+                        return;
+            },
+            [&n](const std::wstring& t, bool ic) { return wildcardMatch(t, n.text, ic); });
     case RbKind::Int16:
     case RbKind::Int32:
     case RbKind::Int64:

@@ -190,6 +190,8 @@ TEST_F(EditorSelectionTest, ByExtendedData)
     Case cases[] = {
         {"application pattern, any case", zcutBuildList(-3, 1001, L"q*", 0), expect({L"p2", L"x1"})},
         {"either application", zcutBuildList(-3, 1001, L"QV,OTHER", 0), expect({L"p2", L"x1", L"x2"})},
+        {"application named in another case", zcutBuildList(1001, L"other", 0), expect({L"x1", L"x2"})},
+        {"application named in part", zcutBuildList(1001, L"OTHE", 0), expect({})},
         {"any application", zcutBuildList(-4, L"*", 1001, L"", 0), expect({L"p2", L"x1", L"x2"})},
         {"data, but not of QV", zcutBuildList(-4, L"!=", 1001, L"QV", 0), expect({L"x2"})},
         {"text of any application", zcutBuildList(1000, L"SOURCE=2", 0), expect({L"p2", L"x2"})},
