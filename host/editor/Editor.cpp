@@ -383,6 +383,8 @@ bool SelectionSet::add(const ZcDbObjectId& id)
 
 bool SelectionSet::remove(const ZcDbObjectId& id)
 {
+    if (indexed() && !mMembers.count(id.slot()))
+        return false;
     auto it = std::find(mIds.begin(), mIds.end(), id);
     if (it == mIds.end())
         return false;

@@ -84,7 +84,8 @@ public:
     bool contains(const ZcDbObjectId& id) const;
     // Appends id unless it is a member already (then false).
     bool add(const ZcDbObjectId& id);
-    // Removes id, keeping the order of the others; false when it is no member.
+    // Removes id, keeping the order of the others (linear in the size of the
+    // set); false when it is no member (answered at once).
     bool remove(const ZcDbObjectId& id);
 
 private:
