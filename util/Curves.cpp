@@ -80,12 +80,12 @@ hc::Extend extendOf(ZcDb::Intersect mode)
 
 // Where a point lies against the region of a curve: 1, 0 or -1. The
 // prepared form answers when there is one, else the curve itself.
-bool whereIs(const hc::PreparedContainment* prepared, const hc::Curve& c, const ZcGePoint3d& p, double tol,
-             int& where)
+bool whereIs(const hc::PreparedContainment* prepared, const hc::Curve& c, const ZcGePoint3d& p,
+             double tol, int& where)
 {
     hc::Containment in = hc::Containment::kOutside;
-    const hc::Status s =
-        prepared ? prepared->containment(p, in, tolerance(tol)) : hc::containment(c, p, in, tolerance(tol));
+    const hc::Status s = prepared ? prepared->containment(p, in, tolerance(tol))
+                                  : hc::containment(c, p, in, tolerance(tol));
     if (s != hc::Status::kOk)
         return false;
     where = static_cast<int>(in);

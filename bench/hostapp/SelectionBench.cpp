@@ -75,7 +75,8 @@ std::vector<ZcDbObjectId> firstEntities(std::size_t n)
     ZcDbBlockTableRecord* ms = nullptr;
     zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForRead);
     const std::vector<ZcDbObjectId>& all = ms->entityIds();
-    std::vector<ZcDbObjectId> ids(all.begin(), all.begin() + std::ptrdiff_t(std::min(n, all.size())));
+    std::vector<ZcDbObjectId> ids(all.begin(),
+                                  all.begin() + std::ptrdiff_t(std::min(n, all.size())));
     ms->close();
     return ids;
 }
@@ -276,12 +277,22 @@ void namesIntoAList(benchmark::State& state, bool searched)
 }
 
 // Reference: no set and no membership.
-void BM_Reference_NamesIntoAList(benchmark::State& state) { namesIntoAList(state, false); }
+void BM_Reference_NamesIntoAList(benchmark::State& state)
+{
+    namesIntoAList(state, false);
+}
 BENCHMARK(BM_Reference_NamesIntoAList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Reference: membership by a search of the list.
-void BM_Reference_SSAddLinearMembership(benchmark::State& state) { namesIntoAList(state, true); }
-BENCHMARK(BM_Reference_SSAddLinearMembership)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+void BM_Reference_SSAddLinearMembership(benchmark::State& state)
+{
+    namesIntoAList(state, true);
+}
+BENCHMARK(BM_Reference_SSAddLinearMembership)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -70,7 +70,8 @@ void askBoundary(benchmark::State& state, Asked asked)
                              nullptr, nullptr, &boundary);
     ZcDbEntity* ent = nullptr;
     if (asked != Asked::ById)
-        zcdbOpenZcDbEntity(ent, boundary, asked == Asked::OpenForRead ? ZcDb::kForRead : ZcDb::kForWrite);
+        zcdbOpenZcDbEntity(ent, boundary,
+                           asked == Asked::OpenForRead ? ZcDb::kForRead : ZcDb::kForWrite);
     const ZcDbCurve* curve = ZcDbCurve::cast(ent);
     const std::vector<ZcGePoint3d> pts = queryPoints();
     std::size_t i = 0;
@@ -86,15 +87,24 @@ void askBoundary(benchmark::State& state, Asked asked)
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_IsPtInPolyline_Id(benchmark::State& state) { askBoundary(state, Asked::ById); }
+void BM_IsPtInPolyline_Id(benchmark::State& state)
+{
+    askBoundary(state, Asked::ById);
+}
 BENCHMARK(BM_IsPtInPolyline_Id)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
-void BM_IsPtInPolyline_OpenCurve(benchmark::State& state) { askBoundary(state, Asked::OpenForRead); }
+void BM_IsPtInPolyline_OpenCurve(benchmark::State& state)
+{
+    askBoundary(state, Asked::OpenForRead);
+}
 BENCHMARK(BM_IsPtInPolyline_OpenCurve)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Reference: the unprepared path. A curve open for write may change under
 // the caller, so every question converts it and walks all its segments.
-void BM_Reference_IsPtInPolyline_Unprepared(benchmark::State& state) { askBoundary(state, Asked::OpenForWrite); }
+void BM_Reference_IsPtInPolyline_Unprepared(benchmark::State& state)
+{
+    askBoundary(state, Asked::OpenForWrite);
+}
 BENCHMARK(BM_Reference_IsPtInPolyline_Unprepared)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The first question after the boundary changed: it is converted and
@@ -168,7 +178,8 @@ std::vector<ZcDbObjectId> modelSpace(ZcDbDatabase& db)
 // Runs work on a fresh drawing of range(0) entities per iteration; only the
 // work is timed. With a host, the drawing is the document of a running host
 // (selection sets need one).
-template <class Work> void onFilledDrawing(benchmark::State& state, Work work, bool withHost = false)
+template <class Work>
+void onFilledDrawing(benchmark::State& state, Work work, bool withHost = false)
 {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -230,7 +241,10 @@ void BM_Reference_GetEntSourceByChain(benchmark::State& state)
         return sum;
     });
 }
-BENCHMARK(BM_Reference_GetEntSourceByChain)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_GetEntSourceByChain)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_Reference_LayerOfEveryEntity(benchmark::State& state)
 {
@@ -246,7 +260,10 @@ void BM_Reference_LayerOfEveryEntity(benchmark::State& state)
         return sum;
     });
 }
-BENCHMARK(BM_Reference_LayerOfEveryEntity)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_LayerOfEveryEntity)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 int setLength(int rc, ads_name ss)
 {
@@ -267,7 +284,9 @@ void BM_SelectEntBySource(benchmark::State& state)
         [](ZcDbDatabase&) {
             const wchar_t* types[] = {L"LINE"};
             ads_name ss;
-            return setLength(SiteUtil::selectEntBySource(types, 1, srcDtmContour, ss) > 0 ? RTNORM : RTERROR, ss);
+            return setLength(SiteUtil::selectEntBySource(types, 1, srcDtmContour, ss) > 0 ? RTNORM
+                                                                                          : RTERROR,
+                             ss);
         },
         true);
 }
@@ -288,7 +307,10 @@ void BM_Reference_SelectByTypeAndLayer(benchmark::State& state)
         },
         true);
 }
-BENCHMARK(BM_Reference_SelectByTypeAndLayer)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_SelectByTypeAndLayer)
+    ->Arg(1000000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_DeleteEntBySource(benchmark::State& state)
 {

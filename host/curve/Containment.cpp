@@ -54,10 +54,10 @@ struct PreparedContainment::Impl {
     // Calls f(i) for every primitive whose y range meets [qa, qb] (and
     // possibly a few more); stops when f returns true, and returns whether
     // it did.
-    template <class F>
-    bool visit(std::int32_t n, double qa, double qb, F& f) const;
+    template <class F> bool visit(std::int32_t n, double qa, double qb, F& f) const;
     // The answer, looking at every primitive or at those the index gives.
-    Status answer(const ZcGePoint3d& point, Containment& where, const ZcGeTol& tol, bool indexed) const;
+    Status answer(const ZcGePoint3d& point, Containment& where, const ZcGeTol& tol,
+                  bool indexed) const;
 };
 
 PreparedContainment::Impl::Impl(const Curve& c)
@@ -167,8 +167,8 @@ bool PreparedContainment::Impl::visit(std::int32_t n, double qa, double qb, F& f
     return false;
 }
 
-Status PreparedContainment::Impl::answer(const ZcGePoint3d& point, Containment& where, const ZcGeTol& tol,
-                                         bool indexed) const
+Status PreparedContainment::Impl::answer(const ZcGePoint3d& point, Containment& where,
+                                         const ZcGeTol& tol, bool indexed) const
 {
     if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
         return Status::kInvalidInput;
@@ -230,18 +230,23 @@ PreparedContainment::PreparedContainment(const Curve& c)
     mImpl->buildIndex();
 }
 
-bool PreparedContainment::valid() const { return mImpl != nullptr; }
+bool PreparedContainment::valid() const
+{
+    return mImpl != nullptr;
+}
 
 std::size_t PreparedContainment::memoryBytes() const
 {
     if (!mImpl)
         return 0;
-    return sizeof(Impl) + mImpl->loop.capacity() * sizeof(Prim) + mImpl->boxes.capacity() * sizeof(Impl::Box) +
+    return sizeof(Impl) + mImpl->loop.capacity() * sizeof(Prim) +
+           mImpl->boxes.capacity() * sizeof(Impl::Box) +
            mImpl->nodes.capacity() * sizeof(Impl::Node) +
            (mImpl->byLo.capacity() + mImpl->byHi.capacity()) * sizeof(Impl::Bound);
 }
 
-Status PreparedContainment::containment(const ZcGePoint3d& point, Containment& where, const ZcGeTol& tol) const
+Status PreparedContainment::containment(const ZcGePoint3d& point, Containment& where,
+                                        const ZcGeTol& tol) const
 {
     if (!mImpl)
         return Status::kInvalidInput;
@@ -250,7 +255,8 @@ Status PreparedContainment::containment(const ZcGePoint3d& point, Containment& w
 
 Status containment(const Curve& c, const ZcGePoint3d& point, Containment& where, const ZcGeTol& tol)
 {
-    if (!isValid(c) || !std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z))
+    if (!isValid(c) || !std::isfinite(point.x) || !std::isfinite(point.y) ||
+        !std::isfinite(point.z))
         return Status::kInvalidInput;
     return PreparedContainment::Impl(c).answer(point, where, tol, false);
 }

@@ -209,18 +209,32 @@ Utf8 nextCodePoint(std::string_view s, std::size_t& i, std::uint32_t& cp)
 {
     auto c = std::uint8_t(s[i]);
     int extra;
-    if (c < 0x80) { cp = c; extra = 0; }
-    else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-    else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-    else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-    else { ++i; return Utf8::kBad; }
+    if (c < 0x80) {
+        cp = c;
+        extra = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+        cp = c & 0x07;
+        extra = 3;
+    } else {
+        ++i;
+        return Utf8::kBad;
+    }
     if (extra > 0 && i + std::size_t(extra) >= s.size()) {
         i = s.size();
         return Utf8::kTruncated;
     }
     for (int k = 1; k <= extra; ++k) {
         auto d = std::uint8_t(s[i + std::size_t(k)]);
-        if ((d & 0xC0) != 0x80) { ++i; return Utf8::kBad; }
+        if ((d & 0xC0) != 0x80) {
+            ++i;
+            return Utf8::kBad;
+        }
         cp = (cp << 6) | (d & 0x3F);
     }
     i += std::size_t(extra) + 1;
@@ -462,7 +476,6 @@ void xdataPutBinary(std::string& blob, int code, std::string_view bytes)
 {
     xdataPutString(blob, code, bytes);
 }
-
 
 namespace {
 // UTF-8 text against a wide name, ignoring case as sameName does, decoded

@@ -65,7 +65,10 @@ namespace {
 std::uint64_t gRevision = 0;
 } // namespace
 
-std::uint64_t nextRevision() { return ++gRevision; }
+std::uint64_t nextRevision()
+{
+    return ++gRevision;
+}
 
 DatabaseImpl::~DatabaseImpl() { clearAll(); }
 
@@ -478,7 +481,10 @@ ZcDbObjectId ZcDbObject::objectId() const { return ZcDbObjectId(mSlot); }
 ZcDbHandle ZcDbObject::handle() const { return mSlot ? ZcDbHandle(mSlot->handle) : ZcDbHandle(); }
 ZcDbDatabase* ZcDbObject::database() const { return mSlot ? mSlot->db : nullptr; }
 bool ZcDbObject::isErased() const { return mSlot && mSlot->erased; }
-std::uint64_t ZcDbObject::hostRevision() const { return mSlot ? mSlot->revision : 0; }
+std::uint64_t ZcDbObject::hostRevision() const
+{
+    return mSlot ? mSlot->revision : 0;
+}
 bool ZcDbObject::isNewObject() const { return mSlot == nullptr; }
 
 Zcad::ErrorStatus ZcDbObject::setOwnerId(const ZcDbObjectId& owner)
@@ -601,7 +607,8 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata)
     return Zcad::eOk;
 }
 
-bool ZcDbObject::visitXData(const wchar_t* app, const std::function<bool(int, std::string_view)>& f) const
+bool ZcDbObject::visitXData(const wchar_t* app,
+                            const std::function<bool(int, std::string_view)>& f) const
 {
     return mData && !mData->xdata.empty() && visitXdata(mData->xdata, app, f);
 }

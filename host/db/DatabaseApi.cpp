@@ -245,8 +245,14 @@ Zcad::ErrorStatus ZcDbDatabase::setTilemode(bool on)
 }
 
 const wchar_t* ZcDbDatabase::filename() const { return mImpl->fileName.c_str(); }
-bool ZcDbDatabase::isModifiedSinceSave() const { return mImpl->changed; }
-void ZcDbDatabase::setModifiedSinceSave() { mImpl->changed = true; }
+bool ZcDbDatabase::isModifiedSinceSave() const
+{
+    return mImpl->changed;
+}
+void ZcDbDatabase::setModifiedSinceSave()
+{
+    mImpl->changed = true;
+}
 std::wstring ZcDbDatabase::lastFileError() const { return mImpl->lastError; }
 
 Zcad::ErrorStatus ZcDbDatabase::readDwgFile(const wchar_t* fileName, int, bool, const wchar_t*)

@@ -21,8 +21,7 @@ bool gSupported = true;
 // Calls f for each observer of db. An observer may add or remove observers
 // while it hears a notice; with several, they are taken from a copy and
 // each is asked only while it is still registered.
-template <class F>
-void each(ZcDbDatabase* db, F f)
+template <class F> void each(ZcDbDatabase* db, F f)
 {
     DatabaseImpl* d = implOf(db);
     if (!d || d->observers.empty())
@@ -56,11 +55,18 @@ void removeDbObserver(ZcDbDatabase* db, DbObserver* observer)
     DatabaseImpl* d = implOf(db);
     if (!d)
         return;
-    d->observers.erase(std::remove(d->observers.begin(), d->observers.end(), observer), d->observers.end());
+    d->observers.erase(std::remove(d->observers.begin(), d->observers.end(), observer),
+                       d->observers.end());
 }
 
-bool dbObserversSupported() { return gSupported; }
-void notifyDatabaseSupportsObservers() { gSupported = true; }
+bool dbObserversSupported()
+{
+    return gSupported;
+}
+void notifyDatabaseSupportsObservers()
+{
+    gSupported = true;
+}
 
 void notifyEntityAppended(ZcDbDatabase* db, const ZcDbEntity& entity)
 {

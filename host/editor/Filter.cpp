@@ -426,7 +426,8 @@ void xdataNumbers(const ZcDbEntity& e, int code, Values& v)
             v.points.emplace_back(x, y, z);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         return true;
     });
@@ -554,7 +555,9 @@ bool testNode(const Filter::Node& n, const ZcDbEntity& e)
         return testTexts(
             n,
             [&](auto&& take) {
-                e.visitXData(nullptr, [&](int code, std::string_view value) { return code != n.code || !take(value); });
+                e.visitXData(nullptr, [&](int code, std::string_view value) {
+                    return code != n.code || !take(value);
+                });
             },
             [&n](std::string_view value, bool ic) {
                 if (n.literal)

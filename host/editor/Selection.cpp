@@ -311,8 +311,8 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vect
         }
         if (removing) {
             int removed = removeFrom(chosen, found);
-            ed.ui().print(
-                hostFormat(L"\n%d found, %d removed, %d total", (int)found.size(), removed, (int)chosen.size()));
+            ed.ui().print(hostFormat(L"\n%d found, %d removed, %d total", (int)found.size(),
+                                     removed, (int)chosen.size()));
         } else {
             std::vector<ZcDbObjectId> step;
             for (const ZcDbObjectId& id : found)
@@ -322,7 +322,8 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vect
             if (first)
                 ed.ui().print(hostFormat(L"\n%d found", (int)found.size()));
             else
-                ed.ui().print(hostFormat(L"\n%d found, %d total", (int)found.size(), (int)chosen.size()));
+                ed.ui().print(
+                    hostFormat(L"\n%d found, %d total", (int)found.size(), (int)chosen.size()));
             first = false;
         }
         if (single && chosen.size() > 0)

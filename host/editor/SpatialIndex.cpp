@@ -42,7 +42,8 @@ bool SpatialIndex::cellRange(const Box2& b, long long& x0, long long& y0, long l
     return true;
 }
 
-void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order, bool usesBlock)
+void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order,
+                          bool usesBlock)
 {
     std::uint32_t index = std::uint32_t(mEntries.size());
     Entry e;
@@ -178,7 +179,8 @@ void SpatialIndex::refresh()
             break;
         }
         Shape s;
-        insert(id, shapeOf(*e, s) ? s.box : Box2(), keep, ZcDbBlockReference::cast(e.get()) != nullptr);
+        insert(id, shapeOf(*e, s) ? s.box : Box2(), keep,
+               ZcDbBlockReference::cast(e.get()) != nullptr);
     }
     if (!mValid || (mBlockChanged && mBlockRefs > 0)) {
         rebuild();
@@ -272,7 +274,10 @@ void SpatialIndex::entityErased(ZcDbDatabase&, const ZcDbEntity& entity, bool)
         note(entity);
 }
 
-void SpatialIndex::blockModified(ZcDbDatabase&, const ZcDbBlockTableRecord&) { mBlockChanged = true; }
+void SpatialIndex::blockModified(ZcDbDatabase&, const ZcDbBlockTableRecord&)
+{
+    mBlockChanged = true;
+}
 
 void SpatialIndex::databaseReset(ZcDbDatabase&) { mValid = false; }
 

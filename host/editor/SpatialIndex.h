@@ -51,7 +51,7 @@ private:
         ZcDbObjectId id;
         Box2 box;
         std::uint64_t order = 0;
-        bool live = false;    // in the grid (not erased, has an outline)
+        bool live = false; // in the grid (not erased, has an outline)
         bool big = false;
         bool usesBlock = false; // a block reference: its box follows its block
     };

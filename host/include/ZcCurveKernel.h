@@ -384,10 +384,12 @@ public:
     // As containment(curve, point, where, tol): kInvalidInput for a point
     // with a non-finite coordinate or when nothing is prepared (where is
     // then untouched).
-    Status containment(const ZcGePoint3d& point, Containment& where, const ZcGeTol& tol = ZcGeContext::gTol) const;
+    Status containment(const ZcGePoint3d& point, Containment& where,
+                       const ZcGeTol& tol = ZcGeContext::gTol) const;
 
 private:
-    friend Status containment(const Curve& c, const ZcGePoint3d& point, Containment& where, const ZcGeTol& tol);
+    friend Status containment(const Curve& c, const ZcGePoint3d& point, Containment& where,
+                              const ZcGeTol& tol);
     struct Impl;
     std::unique_ptr<Impl> mImpl;
 };

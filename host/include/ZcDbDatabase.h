@@ -140,7 +140,8 @@ public:
     // item, or a number's bytes in memory order (a double, three doubles,
     // an int16, an int32); it lives until the object changes. Returns
     // whether the object has data of app (also when f stopped early).
-    bool visitXData(const wchar_t* app, const std::function<bool(int code, std::string_view value)>& f) const;
+    bool visitXData(const wchar_t* app,
+                    const std::function<bool(int code, std::string_view value)>& f) const;
 
     // Extension dictionary (null id when none).
     ZcDbObjectId extensionDictionary() const { return mExtDict; }

@@ -215,12 +215,14 @@ TEST(CurveRandom, PreparedContainmentAnswersAsContainment)
         curves.push_back(Curve::arc(ZcGePoint3d(50, 50, 0) + at, 30, 0.3, 4.0));
         curves.push_back(Curve::circle(ZcGePoint3d(50, 50, 0) + at, 30));
         curves.push_back(Curve::ellipse(ZcGeVector3d(40, 10, 0), 0.4, ZcGePoint3d(50, 50, 0) + at));
-        curves.push_back(Curve::ellipse(ZcGeVector3d(40, 10, 0), 0.4, ZcGePoint3d(50, 50, 0) + at, 1.0, 5.0));
+        curves.push_back(
+            Curve::ellipse(ZcGeVector3d(40, 10, 0), 0.4, ZcGePoint3d(50, 50, 0) + at, 1.0, 5.0));
         // A fine wavy ring of 3,000 vertices: the index many levels deep.
         std::vector<PolyVertex> ring;
         for (int k = 0; k < 3000; ++k) {
             double a = 2.0 * kPi * k / 3000, r = 40.0 * (1.0 + 0.1 * std::sin(29.0 * a));
-            ring.push_back({ZcGePoint3d(50 + r * std::cos(a), 50 + r * std::sin(a), 0) + at, k % 7 ? 0.0 : 0.2});
+            ring.push_back({ZcGePoint3d(50 + r * std::cos(a), 50 + r * std::sin(a), 0) + at,
+                            k % 7 ? 0.0 : 0.2});
         }
         curves.push_back(Curve::polyline(std::move(ring), true));
     }
@@ -242,7 +244,8 @@ TEST(CurveRandom, PreparedContainmentAnswersAsContainment)
             double t = startParam(c) + (endParam(c) - startParam(c)) * pick(rng);
             ZcGePoint3d on;
             ZcGeVector3d d;
-            if (pointAtParam(c, t, on) != Status::kOk || firstDeriv(c, t, d) != Status::kOk || d.isZeroLength())
+            if (pointAtParam(c, t, on) != Status::kOk || firstDeriv(c, t, d) != Status::kOk ||
+                d.isZeroLength())
                 continue;
             ZcGeVector3d n = ZcGeVector3d(-d.y, d.x, 0).normal();
             for (double off : {0.0, 0.5e-3, -0.5e-3, 2e-3, -2e-3, 1e-7, -1e-7})
@@ -253,7 +256,8 @@ TEST(CurveRandom, PreparedContainmentAnswersAsContainment)
                 Containment single = Containment::kOutside, fast = Containment::kInside;
                 ASSERT_EQ(containment(c, p, single, ZcGeTol(tol, tol)), Status::kOk);
                 ASSERT_EQ(prepared.containment(p, fast, ZcGeTol(tol, tol)), Status::kOk);
-                ASSERT_EQ(fast, single) << "curve " << ci << " tol " << tol << " at " << p.x << "," << p.y;
+                ASSERT_EQ(fast, single)
+                    << "curve " << ci << " tol " << tol << " at " << p.x << "," << p.y;
                 ++tested;
                 onBoundary += single == Containment::kOnBoundary;
             }
@@ -264,7 +268,8 @@ TEST(CurveRandom, PreparedContainmentAnswersAsContainment)
 TEST(CurveRandom, PreparedContainmentRefusesWhatContainmentRefuses)
 {
     Containment w = Containment::kInside;
-    EXPECT_EQ(PreparedContainment().containment(P(0, 0), w), Status::kInvalidInput) << "nothing prepared";
+    EXPECT_EQ(PreparedContainment().containment(P(0, 0), w), Status::kInvalidInput)
+        << "nothing prepared";
     Curve broken = Curve::circle(P(0, 0), -1.0);
     PreparedContainment none(broken);
     EXPECT_FALSE(none.valid());

@@ -29,8 +29,14 @@ public:
         if (mDb)
             host::removeDbObserver(mDb, this);
     }
-    void entityAppended(ZcDbDatabase&, const ZcDbEntity& e) override { log.push_back("appended " + name(e)); }
-    void entityModified(ZcDbDatabase&, const ZcDbEntity& e) override { log.push_back("modified " + name(e)); }
+    void entityAppended(ZcDbDatabase&, const ZcDbEntity& e) override
+    {
+        log.push_back("appended " + name(e));
+    }
+    void entityModified(ZcDbDatabase&, const ZcDbEntity& e) override
+    {
+        log.push_back("modified " + name(e));
+    }
     void entityErased(ZcDbDatabase&, const ZcDbEntity& e, bool erased) override
     {
         log.push_back((erased ? "erased " : "unerased ") + name(e));
@@ -68,7 +74,8 @@ using Log = std::vector<std::string>;
 ZcDbObjectId append(ZcDbDatabase& db, ZcDbEntity* e, ZcDbObjectId block = {})
 {
     ZcDbBlockTableRecord* space = nullptr;
-    EXPECT_EQ(zcdbOpenObject(space, block.isNull() ? db.modelSpaceId() : block, ZcDb::kForWrite), Zcad::eOk);
+    EXPECT_EQ(zcdbOpenObject(space, block.isNull() ? db.modelSpaceId() : block, ZcDb::kForWrite),
+              Zcad::eOk);
     ZcDbObjectId id;
     EXPECT_EQ(space->appendZcDbEntity(id, e), Zcad::eOk);
     e->close();
@@ -76,8 +83,7 @@ ZcDbObjectId append(ZcDbDatabase& db, ZcDbEntity* e, ZcDbObjectId block = {})
     return id;
 }
 
-template <class T, class F>
-void change(const ZcDbObjectId& id, F f)
+template <class T, class F> void change(const ZcDbObjectId& id, F f)
 {
     T* obj = nullptr;
     ASSERT_EQ(zcdbOpenObject(obj, id, ZcDb::kForWrite, true), Zcad::eOk);
@@ -87,7 +93,8 @@ void change(const ZcDbObjectId& id, F f)
 
 std::filesystem::path scratchFile(const char* name)
 {
-    return std::filesystem::temp_directory_path() / ("dbchange-" + std::to_string(::getpid()) + "-" + name);
+    return std::filesystem::temp_directory_path() /
+           ("dbchange-" + std::to_string(::getpid()) + "-" + name);
 }
 
 TEST(DatabaseChange, ObserversHearEveryChangeOfAnEntity)
@@ -228,22 +235,34 @@ TEST(DatabaseChange, ChangedSinceSavedFlag)
         bool changed;
     };
     const Step steps[] = {
-        {"read open", [](ZcDbDatabase&, const ZcDbObjectId& id) {
+        {"read open",
+         [](ZcDbDatabase&, const ZcDbObjectId& id) {
              ZcDbLine* l = nullptr;
              zcdbOpenObject(l, id, ZcDb::kForRead);
              l->close();
-         }, false},
-        {"undo mark and empty group", [](ZcDbDatabase& d, const ZcDbObjectId&) {
+         },
+         false},
+        {"undo mark and empty group",
+         [](ZcDbDatabase& d, const ZcDbObjectId&) {
              d.setUndoMark();
              d.beginUndoGroup();
              d.endUndoGroup();
-         }, false},
-        {"write open", [](ZcDbDatabase&, const ZcDbObjectId& id) { change<ZcDbLine>(id, [](ZcDbLine&) {}); }, true},
-        {"erase", [](ZcDbDatabase&, const ZcDbObjectId& id) { change<ZcDbLine>(id, [](ZcDbLine& l) { l.erase(); }); },
+         },
+         false},
+        {"write open",
+         [](ZcDbDatabase&, const ZcDbObjectId& id) { change<ZcDbLine>(id, [](ZcDbLine&) {}); },
+         true},
+        {"erase",
+         [](ZcDbDatabase&, const ZcDbObjectId& id) {
+             change<ZcDbLine>(id, [](ZcDbLine& l) { l.erase(); });
+         },
          true},
         {"header variable", [](ZcDbDatabase& d, const ZcDbObjectId&) { d.setTextsize(3.5); }, true},
-        {"refused header variable", [](ZcDbDatabase& d, const ZcDbObjectId&) { d.setTextsize(-1); }, false},
-        {"append", [](ZcDbDatabase& d, const ZcDbObjectId&) { append(d, new ZcDbPoint(ZcGePoint3d())); }, true},
+        {"refused header variable", [](ZcDbDatabase& d, const ZcDbObjectId&) { d.setTextsize(-1); },
+         false},
+        {"append",
+         [](ZcDbDatabase& d, const ZcDbObjectId&) { append(d, new ZcDbPoint(ZcGePoint3d())); },
+         true},
     };
     for (const Step& step : steps) {
         ASSERT_EQ(db.saveAs(path.c_str()), Zcad::eOk);
@@ -275,8 +294,8 @@ TEST(DatabaseChange, ExtendedDataReadInPlace)
     ASSERT_EQ(zcdbRegApp(L"Ünï"), RTNORM);
     auto* pt = new ZcDbPoint(ZcGePoint3d());
     const double at[3] = {1, 2, 3};
-    resbuf* xd = zcutBuildList(1001, L"QUARVELO", 1000, L"SOURCE=7", 1070, 12, 1001, L"Ünï", 1000, L"ß",
-                               1010, at, 1040, 2.5, 0);
+    resbuf* xd = zcutBuildList(1001, L"QUARVELO", 1000, L"SOURCE=7", 1070, 12, 1001, L"Ünï", 1000,
+                               L"ß", 1010, at, 1040, 2.5, 0);
     ASSERT_EQ(pt->setXData(xd), Zcad::eOk);
     zcutRelRb(xd);
     ZcDbObjectId id = append(db, pt);
@@ -294,7 +313,8 @@ TEST(DatabaseChange, ExtendedDataReadInPlace)
             } else if (code == 1040 || code == 1010) {
                 double x;
                 std::memcpy(&x, v.data(), sizeof x);
-                text += std::to_string(x).substr(0, 3) + (code == 1010 ? "/" + std::to_string(v.size()) : "");
+                text += std::to_string(x).substr(0, 3) +
+                        (code == 1010 ? "/" + std::to_string(v.size()) : "");
             } else {
                 text += std::string(v);
             }
@@ -306,7 +326,8 @@ TEST(DatabaseChange, ExtendedDataReadInPlace)
         return out;
     };
     using V = std::vector<std::string>;
-    EXPECT_EQ(items(L"quarvelo"), (V{"1001:QUARVELO", "1000:SOURCE=7", "1070:12"})) << "names ignore case";
+    EXPECT_EQ(items(L"quarvelo"), (V{"1001:QUARVELO", "1000:SOURCE=7", "1070:12"}))
+        << "names ignore case";
     EXPECT_EQ(items(L"Ünï"), (V{"1001:Ünï", "1000:ß", "1010:1.0/24", "1040:2.5"}));
     EXPECT_EQ(items(nullptr).size(), 7u);
     EXPECT_EQ(items(L"*").size(), 7u);

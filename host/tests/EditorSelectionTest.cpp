@@ -178,8 +178,9 @@ TEST_F(EditorSelectionTest, ByExtendedData)
         zcutRelRb(xd);
         return add(e, L"A");
     };
-    h["x1"] = tagged(new ZcDbPoint(ZcGePoint3d(200, 0, 0)),
-                     zcutBuildList(1001, L"QV", 1000, L"SOURCE=3", 1070, 5, 1001, L"OTHER", 1000, L"note", 0));
+    h["x1"] = tagged(
+        new ZcDbPoint(ZcGePoint3d(200, 0, 0)),
+        zcutBuildList(1001, L"QV", 1000, L"SOURCE=3", 1070, 5, 1001, L"OTHER", 1000, L"note", 0));
     h["x2"] = tagged(new ZcDbLine(ZcGePoint3d(210, 0, 0), ZcGePoint3d(211, 0, 0)),
                      zcutBuildList(1001, L"OTHER", 1000, L"SOURCE=2", 0));
     struct Case {
@@ -188,9 +189,12 @@ TEST_F(EditorSelectionTest, ByExtendedData)
         std::vector<std::wstring> expected;
     };
     Case cases[] = {
-        {"application pattern, any case", zcutBuildList(-3, 1001, L"q*", 0), expect({L"p2", L"x1"})},
-        {"either application", zcutBuildList(-3, 1001, L"QV,OTHER", 0), expect({L"p2", L"x1", L"x2"})},
-        {"application named in another case", zcutBuildList(1001, L"other", 0), expect({L"x1", L"x2"})},
+        {"application pattern, any case", zcutBuildList(-3, 1001, L"q*", 0),
+         expect({L"p2", L"x1"})},
+        {"either application", zcutBuildList(-3, 1001, L"QV,OTHER", 0),
+         expect({L"p2", L"x1", L"x2"})},
+        {"application named in another case", zcutBuildList(1001, L"other", 0),
+         expect({L"x1", L"x2"})},
         {"application named in part", zcutBuildList(1001, L"OTHE", 0), expect({})},
         {"any application", zcutBuildList(-4, L"*", 1001, L"", 0), expect({L"p2", L"x1", L"x2"})},
         {"data, but not of QV", zcutBuildList(-4, L"!=", 1001, L"QV", 0), expect({L"x2"})},
@@ -418,7 +422,8 @@ TEST_F(EditorSelectionTest, IndexFollowsTheDatabase)
             ads_point a{x + size, y + size, 0}, b{x, y, 0};
             rc = zcedSSGet(mode, a, b, nullptr, ss);
         } else {
-            resbuf* pts = points({{x, y}, {x + size, y}, {x + size, y + size * 0.7}, {x, y + size}});
+            resbuf* pts =
+                points({{x, y}, {x + size, y}, {x + size, y + size * 0.7}, {x, y + size}});
             rc = zcedSSGet(mode, pts, nullptr, nullptr, ss);
             zcutRelRb(pts);
         }
@@ -430,16 +435,16 @@ TEST_F(EditorSelectionTest, IndexFollowsTheDatabase)
         for (double x = -30; x <= 130 && differences < 3; x += 20)
             for (double y = -30; y <= 130 && differences < 3; y += 20)
                 for (const wchar_t* mode : {L"W", L"C", L"WP", L"CP", L"F"}) {
-                        const double size = ++k % 2 ? 12.0 : 45.0;
-                        host::setSelectionIndexMode(host::SelectionIndexMode::Auto);
-                        std::vector<std::wstring> indexed = select(mode, x, y, size);
-                        host::setSelectionIndexMode(host::SelectionIndexMode::Never);
-                        std::vector<std::wstring> scanned = select(mode, x, y, size);
-                        if (indexed != scanned && ++differences <= 3)
-                            ADD_FAILURE() << step << ": " << host::wideToUtf8(mode) << " at " << x << "," << y
-                                          << " size " << size << " gives " << indexed.size() << " by the index, "
-                                          << scanned.size() << " by the scan";
-                    }
+                    const double size = ++k % 2 ? 12.0 : 45.0;
+                    host::setSelectionIndexMode(host::SelectionIndexMode::Auto);
+                    std::vector<std::wstring> indexed = select(mode, x, y, size);
+                    host::setSelectionIndexMode(host::SelectionIndexMode::Never);
+                    std::vector<std::wstring> scanned = select(mode, x, y, size);
+                    if (indexed != scanned && ++differences <= 3)
+                        ADD_FAILURE() << step << ": " << host::wideToUtf8(mode) << " at " << x
+                                      << "," << y << " size " << size << " gives " << indexed.size()
+                                      << " by the index, " << scanned.size() << " by the scan";
+                }
     };
     compareAll("built");
 
@@ -447,8 +452,11 @@ TEST_F(EditorSelectionTest, IndexFollowsTheDatabase)
     h["n2"] = add(new ZcDbCircle(ZcGePoint3d(110, 110, 0), ZcGeVector3d(0, 0, 1), 3), L"B");
     compareAll("appended");
 
-    change("l1", [](ZcDbEntity& e) { e.transformBy(ZcGeMatrix3d::translation(ZcGeVector3d(40, 60, 0))); });
-    change("c1", [](ZcDbEntity& e) { e.transformBy(ZcGeMatrix3d::scaling(3, ZcGePoint3d(50, 50, 0))); });
+    change("l1", [](ZcDbEntity& e) {
+        e.transformBy(ZcGeMatrix3d::translation(ZcGeVector3d(40, 60, 0)));
+    });
+    change("c1",
+           [](ZcDbEntity& e) { e.transformBy(ZcGeMatrix3d::scaling(3, ZcGePoint3d(50, 50, 0))); });
     compareAll("moved");
 
     change("a1", [](ZcDbEntity& e) { e.erase(); });
@@ -459,7 +467,9 @@ TEST_F(EditorSelectionTest, IndexFollowsTheDatabase)
 
     db()->beginUndoGroup();
     h["n3"] = add(new ZcDbPoint(ZcGePoint3d(20, 25, 0)), L"A");
-    change("l2", [](ZcDbEntity& e) { e.transformBy(ZcGeMatrix3d::translation(ZcGeVector3d(-25, -25, 0))); });
+    change("l2", [](ZcDbEntity& e) {
+        e.transformBy(ZcGeMatrix3d::translation(ZcGeVector3d(-25, -25, 0)));
+    });
     change("pl", [](ZcDbEntity& e) { e.erase(); });
     db()->endUndoGroup();
     compareAll("before undo");
