@@ -5,9 +5,20 @@
 // Every answer comes from the host's curve kernel on a value copy of the
 // entity's geometry, so that lines, arcs and bulged polylines are treated
 // alike and exactly.
+//
+// Point in polygon is asked of one boundary many times over (the terrain
+// library once per contour label and per triangle, the slope library once
+// per cell), so boundaries of the drawing are kept prepared for it
+// (host::curve::PreparedContainment): the last few asked about, each under
+// its id and revision (ZcDbObject::hostRevision), which is renewed whenever
+// the curve may change. A kept boundary thus never answers for an older
+// shape, and nobody has to say when a boundary is done with. Free curves and
+// curves open for write (which may change without a new revision) are
+// converted and asked afresh on every call.
 #include "SiteUtil.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_map>
 
@@ -67,14 +78,67 @@ hc::Extend extendOf(ZcDb::Intersect mode)
     }
 }
 
-// Where a point lies against the region of a curve: 1, 0 or -1.
-bool whereIs(const hc::Curve& c, const ZcGePoint3d& p, double tol, int& where)
+// Where a point lies against the region of a curve: 1, 0 or -1. The
+// prepared form answers when there is one, else the curve itself.
+bool whereIs(const hc::PreparedContainment* prepared, const hc::Curve& c, const ZcGePoint3d& p,
+             double tol, int& where)
 {
     hc::Containment in = hc::Containment::kOutside;
-    if (hc::containment(c, p, in, tolerance(tol)) != hc::Status::kOk)
+    const hc::Status s = prepared ? prepared->containment(p, in, tolerance(tol))
+                                  : hc::containment(c, p, in, tolerance(tol));
+    if (s != hc::Status::kOk)
         return false;
     where = static_cast<int>(in);
     return true;
+}
+
+// The prepared boundaries of the drawing's curves last asked about.
+class PreparedBoundaries {
+public:
+    // The prepared form of a curve of a drawing that is not open for write,
+    // made on the first question; null for other curves and for entities
+    // the kernel cannot take.
+    const hc::PreparedContainment* find(const ZcDbCurve* curve)
+    {
+        if (!curve || curve->openMode() == ZcDb::kForWrite)
+            return nullptr;
+        const std::uint64_t revision = curve->hostRevision();
+        if (revision == 0)
+            return nullptr;
+        const ZcDbObjectId id = curve->objectId();
+        Entry* oldest = &mEntries.front();
+        for (Entry& e : mEntries) {
+            if (e.revision == revision && e.id == id) {
+                e.used = ++mClock;
+                return &e.prepared;
+            }
+            if (e.used < oldest->used)
+                oldest = &e;
+        }
+        hc::Curve c;
+        if (!toKernel(curve, c))
+            return nullptr;
+        *oldest = Entry{id, revision, ++mClock, hc::PreparedContainment(c)};
+        return &oldest->prepared;
+    }
+
+private:
+    struct Entry {
+        ZcDbObjectId id;
+        std::uint64_t revision = 0;
+        std::uint64_t used = 0;
+        hc::PreparedContainment prepared;
+    };
+    // Few: a caller works along one boundary (or two) at a time, and a
+    // prepared boundary of 10,000 vertices holds about 2 MB.
+    std::array<Entry, 4> mEntries;
+    std::uint64_t mClock = 0;
+};
+
+PreparedBoundaries& preparedBoundaries()
+{
+    thread_local PreparedBoundaries boundaries;
+    return boundaries;
 }
 
 } // namespace
@@ -174,10 +238,13 @@ int SiteUtil::isPtInPolyline(const ZcDbObjectId& id, const double pt[3], int& wh
 int SiteUtil::isPtInPolyline(const ZcDbCurve* curve, const ZcGePoint3d& pt, int& where,
                              double tolerance)
 {
-    hc::Curve c;
-    if (!toKernel(curve, c) || !std::isfinite(pt.x) || !std::isfinite(pt.y))
+    if (!std::isfinite(pt.x) || !std::isfinite(pt.y))
         return -5001;
-    return whereIs(c, pt, tolerance, where) ? 0 : -5001;
+    const hc::PreparedContainment* prepared = preparedBoundaries().find(curve);
+    hc::Curve c;
+    if (!prepared && !toKernel(curve, c))
+        return -5001;
+    return whereIs(prepared, c, pt, tolerance, where) ? 0 : -5001;
 }
 
 int SiteUtil::isPtInPolyline(const ZcDbObjectId& id, const ZcGePoint3d& pt, int& where,
@@ -192,6 +259,13 @@ int SiteUtil::getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
     hc::Curve b, c;
     if (!toKernel(boundary, b) || !toKernel(curve, c))
         return -5001;
+    // Every piece of the curve asks the boundary once.
+    hc::PreparedContainment own;
+    const hc::PreparedContainment* region = preparedBoundaries().find(boundary);
+    if (!region) {
+        own = hc::PreparedContainment(b);
+        region = &own;
+    }
     const double tol = tolerance > 0.0 ? tolerance : 1e-8;
     // The curve changes sides only where it meets the boundary: cut its
     // parameter range there and at its vertices, and ask each piece's middle.
@@ -209,7 +283,7 @@ int SiteUtil::getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
     auto test = [&](double param) {
         ZcGePoint3d p;
         int where = 0;
-        if (hc::pointAtParam(c, param, p) == hc::Status::kOk && whereIs(b, p, tol, where)) {
+        if (hc::pointAtParam(c, param, p) == hc::Status::kOk && whereIs(region, b, p, tol, where)) {
             inside = inside || where > 0;
             outside = outside || where < 0;
         }

@@ -1,7 +1,12 @@
 // Source.cpp - entity-source codes, erasing by source, extended data and the
 // extension-data records kept in an object's extension dictionary.
+//
+// Source codes are read where the database keeps the extended data
+// (ZcDbObject::visitXData), never through a resbuf chain: erasing one
+// source from a drawing of a million entities reads a million tags.
 #include "SiteUtil.h"
 
+#include <cstdlib>
 #include <cwchar>
 
 #include "UtilPrivate.h"
@@ -10,25 +15,53 @@ using namespace qvutil;
 
 namespace {
 
-bool typeMatches(const std::wstring& type, const wchar_t* const* types, int nTypes)
-{
-    if (!types || nTypes <= 0)
-        return true;
-    for (int i = 0; i < nTypes; ++i)
-        if (types[i] && equalNoCase(type.c_str(), types[i]))
+// Whether an entity's DXF type is one of the names (any type for none).
+// Entities of one class come in runs, so the answer of the last class is
+// kept; proxies are asked by their own names.
+class TypeTest {
+public:
+    TypeTest(const wchar_t* const* types, int nTypes) : mTypes(types), mCount(types ? nTypes : 0) {}
+    bool operator()(const ZcDbEntity* ent)
+    {
+        if (mCount <= 0)
             return true;
-    return false;
-}
+        if (const ZcDbProxyEntity* proxy = ZcDbProxyEntity::cast(ent))
+            return matches(proxy->originalDxfName().c_str());
+        if (ent->isA() != mClass) {
+            mClass = ent->isA();
+            const wchar_t* name = mClass->dxfName();
+            mMatch = matches(name ? name : L"");
+        }
+        return mMatch;
+    }
 
-int sourceOfChain(const resbuf* chain)
+private:
+    bool matches(const wchar_t* type) const
+    {
+        for (int i = 0; i < mCount; ++i)
+            if (mTypes[i] && equalNoCase(type, mTypes[i]))
+                return true;
+        return false;
+    }
+    const wchar_t* const* mTypes;
+    int mCount;
+    const ZcRxClass* mClass = nullptr;
+    bool mMatch = false;
+};
+
+// The number after "SOURCE=" as wcstol reads it (leading blanks, a sign,
+// decimal digits, clamped to long), from the stored UTF-8 text.
+int sourceNumber(std::string_view text)
 {
-    static const wchar_t key[] = L"SOURCE=";
-    const std::size_t keyLength = sizeof(key) / sizeof(key[0]) - 1;
-    for (const resbuf* rb = chain; rb; rb = rb->rbnext)
-        if (rb->restype == 1000 && rb->resval.rstring &&
-            std::wcsncmp(rb->resval.rstring, key, keyLength) == 0)
-            return static_cast<int>(std::wcstol(rb->resval.rstring + keyLength, nullptr, 10));
-    return 0;
+    char digits[64];
+    std::size_t n = 0;
+    for (char c : text) {
+        if (n + 1 >= sizeof digits || static_cast<unsigned char>(c) >= 0x80)
+            break;
+        digits[n++] = c;
+    }
+    digits[n] = '\0';
+    return static_cast<int>(std::strtol(digits, nullptr, 10));
 }
 
 } // namespace
@@ -39,8 +72,15 @@ int sourceOf(const ZcDbEntity* ent, const wchar_t* app)
 {
     if (!ent)
         return 0;
-    RbHolder chain(ent->xData(appOrDefault(app)));
-    return sourceOfChain(chain.rb);
+    static constexpr std::string_view key = "SOURCE=";
+    int src = 0;
+    ent->visitXData(appOrDefault(app), [&src](int code, std::string_view value) {
+        if (code != 1000 || value.substr(0, key.size()) != key)
+            return true;
+        src = sourceNumber(value.substr(key.size()));
+        return false;
+    });
+    return src;
 }
 
 std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* const* types,
@@ -56,6 +96,7 @@ std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* cons
         return found;
     const std::vector<ZcDbObjectId> ids = space->entityIds();
     space->close();
+    TypeTest typeMatches(types, nTypes);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const ZcDbObjectId& id = ids[i];
         if (meter)
@@ -65,7 +106,7 @@ std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* cons
         ZcDbEntity* ent = nullptr;
         if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
             continue;
-        if (typeMatches(dxfName(ent), types, nTypes) && sourceOf(ent, app) == src)
+        if (typeMatches(ent) && sourceOf(ent, app) == src)
             found.push_back(id);
         ent->close();
     }

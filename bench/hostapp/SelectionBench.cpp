@@ -1,13 +1,15 @@
 // SelectionBench.cpp - selection by crossing window and by filter list over
 // one million entities, each measured against a plain linear scan in the
-// same run (timings on shared machines vary by a quarter between runs; the
-// ratio within one run is what counts).
+// same run, and selection sets built one entity at a time against a plain
+// list of the same ids (timings on shared machines vary by a quarter
+// between runs; the ratio within one run is what counts).
 //
 // The drawing: 600,000 lines, 300,000 points and 100,000 circles spread at
 // random (fixed seed) over 10 km x 10 km, on ten layers. A query window is
 // 50 m x 50 m at a random place.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -64,6 +66,19 @@ Drawing& drawing()
 {
     static Drawing d;
     return d;
+}
+
+// The first n entities of the drawing's model space.
+std::vector<ZcDbObjectId> firstEntities(std::size_t n)
+{
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    ZcDbBlockTableRecord* ms = nullptr;
+    zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForRead);
+    const std::vector<ZcDbObjectId>& all = ms->entityIds();
+    std::vector<ZcDbObjectId> ids(all.begin(),
+                                  all.begin() + std::ptrdiff_t(std::min(n, all.size())));
+    ms->close();
+    return ids;
 }
 
 std::vector<std::pair<double, double>> windows()
@@ -192,6 +207,92 @@ void BM_PlainScanOfTypeAndLayer(benchmark::State& state)
     state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PlainScanOfTypeAndLayer)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The index as selections meet it by default: the drawing changes between
+// queries (one entity moved each time) and the index takes up the change.
+void BM_CrossingWindowAfterAMove(benchmark::State& state)
+{
+    drawing();
+    host::setSelectionIndexMode(host::SelectionIndexMode::Auto);
+    std::vector<ZcDbObjectId> ids = firstEntities(1000);
+    auto w = windows();
+    crossing(0, 0);
+    std::size_t i = 0;
+    long found = 0;
+    for (auto _ : state) {
+        ZcDbEntity* e = nullptr;
+        if (zcdbOpenObject(e, ids[i % ids.size()], ZcDb::kForWrite) == Zcad::eOk) {
+            e->transformBy(ZcGeMatrix3d::translation(ZcGeVector3d(i % 2 ? 1.0 : -1.0, 0, 0)));
+            e->close();
+        }
+        auto [x, y] = w[i++ % w.size()];
+        found += crossing(x, y);
+    }
+    state.counters["found"] = benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CrossingWindowAfterAMove)->Unit(benchmark::kMicrosecond);
+
+// A selection set of range(0) entities built with zcedSSAdd one at a time,
+// as plug-ins do in a loop; each add tests membership first.
+void BM_SSAddOneAtATime(benchmark::State& state)
+{
+    drawing();
+    std::vector<ZcDbObjectId> ids = firstEntities(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        ads_name ss, result, en;
+        zcedSSAdd(nullptr, nullptr, ss);
+        for (const ZcDbObjectId& id : ids) {
+            zcdbGetZdsName(en, id);
+            zcedSSAdd(en, ss, result);
+        }
+        std::int32_t n = 0;
+        zcedSSLength(ss, &n);
+        benchmark::DoNotOptimize(n);
+        zcedSSFree(ss);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SSAddOneAtATime)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same names put in a plain list, each one first searched for in the
+// list when searched is set (as sets answered membership before they hashed
+// their members: quadratic in the length of the set).
+void namesIntoAList(benchmark::State& state, bool searched)
+{
+    drawing();
+    std::vector<ZcDbObjectId> ids = firstEntities(std::size_t(state.range(0)));
+    for (auto _ : state) {
+        std::vector<ZcDbObjectId> list;
+        ads_name en;
+        for (const ZcDbObjectId& id : ids) {
+            zcdbGetZdsName(en, id);
+            ZcDbObjectId back;
+            zcdbGetObjectId(back, en);
+            if (!searched || std::find(list.begin(), list.end(), back) == list.end())
+                list.push_back(back);
+        }
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// Reference: no set and no membership.
+void BM_Reference_NamesIntoAList(benchmark::State& state)
+{
+    namesIntoAList(state, false);
+}
+BENCHMARK(BM_Reference_NamesIntoAList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Reference: membership by a search of the list.
+void BM_Reference_SSAddLinearMembership(benchmark::State& state)
+{
+    namesIntoAList(state, true);
+}
+BENCHMARK(BM_Reference_SSAddLinearMembership)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

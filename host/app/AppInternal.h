@@ -99,9 +99,6 @@ bool evalLisp(Application& app, const std::wstring& text, const std::wstring& so
 // Calls the function S::STARTUP when one was defined; false when none was.
 bool callStartupFunction(Application& app);
 
-// Marks the current document changed.
-void markModified();
-
 } // namespace host
 
 #endif // HOST_APP_APPINTERNAL_H

@@ -208,7 +208,6 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
     }
     st.path = target;
     st.title = fileNameOf(target);
-    st.modified = false;
     return true;
 }
 
@@ -256,12 +255,6 @@ std::vector<ModuleInfo> Application::modules() const { return mModules->list(); 
 
 // ---------------------------------------------------------------------------
 // Commands.
-void markModified()
-{
-    if (ZcApDocument* d = zcDocManagerPtr()->curDocument())
-        d->state().modified = true;
-}
-
 int editSysVar(Application& app, const std::wstring& name)
 {
     Editor& ed = app.editor();
@@ -340,7 +333,6 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
     ZcApDocument* doc = st ? st->doc : nullptr;
     ZcDbDatabase* db = st ? st->db.get() : nullptr;
     bool undo = db && !(cmd->commandFlags() & ZCRX_CMD_UNDO_NONE);
-    int groupsBefore = db ? db->numUndoGroups() : 0;
     std::size_t graphicsBefore = st ? st->graphics.size() : 0;
     // A group the user opened with UNDO BEgin takes the command's changes.
     bool began = undo && !db->isUndoGroupOpen() && db->beginUndoGroup() == Zcad::eOk;
@@ -354,8 +346,6 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
         --st->commandDepth;
         if (began && db->isUndoGroupOpen())
             db->endUndoGroup();
-        if (db->numUndoGroups() != groupsBefore)
-            st->modified = true;
         if (st->graphics.size() != graphicsBefore)
             ui.graphicsSummary(st->graphics.size());
         if (ui.progressActive())

@@ -203,8 +203,6 @@ void undoGroups(int n)
     });
     if (done == 0)
         app().ui().print(L"\nNothing to undo.");
-    else
-        markModified();
 }
 
 } // namespace
@@ -235,8 +233,6 @@ void cmdUndo()
         outsideGroup(db, [&] { es = db->undoBackToMark(); });
         if (es != Zcad::eOk && es != Zcad::eNoUndoMark && es != Zcad::eNoUndoGroup)
             ui.print(L"\nThe drawing could not be taken back to the mark.");
-        else
-            markModified();
     } else if (kw == L"BEgin") {
         if (db->isUndoGroupOpen())
             db->endUndoGroup();

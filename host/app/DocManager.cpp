@@ -15,7 +15,10 @@ ZcDbDatabase* ZcApDocument::database() const { return mState->db.get(); }
 const wchar_t* ZcApDocument::fileName() const { return mState->path.c_str(); }
 const wchar_t* ZcApDocument::docTitle() const { return mState->title.c_str(); }
 bool ZcApDocument::isQuiescent() const { return mState->commandDepth == 0; }
-bool ZcApDocument::isModified() const { return mState->modified; }
+bool ZcApDocument::isModified() const
+{
+    return mState->db && mState->db->isModifiedSinceSave();
+}
 
 ZcAp::DocLockMode ZcApDocument::lockMode(bool) const
 {
@@ -73,8 +76,11 @@ Zcad::ErrorStatus ZcApDocManager::lockDocument(ZcApDocument* doc, ZcAp::DocLockM
         return Zcad::eNullObjectId;
     ZcAp::DocLockMode before = doc->lockMode();
     ++doc->state().locks;
-    if (mode & (ZcAp::kWrite | ZcAp::kAutoWrite | ZcAp::kXWrite | ZcAp::kProtectedAutoWrite))
-        doc->state().modified = true;
+    // A write lock is taken as a change, as the host always has: who locks
+    // for write means to write.
+    if ((mode & (ZcAp::kWrite | ZcAp::kAutoWrite | ZcAp::kXWrite | ZcAp::kProtectedAutoWrite)) &&
+        doc->database())
+        doc->database()->setModifiedSinceSave();
     ZcAp::DocLockMode after = doc->lockMode();
     if (before != after)
         mImpl->notify([&](ZcApDocManagerReactor* r) { r->documentLockModeChanged(doc, before, after); });

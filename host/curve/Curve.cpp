@@ -1,5 +1,5 @@
 // Curve.cpp - the curve value, its parameters, points, lengths, areas,
-// extents, closest points, containment and the bulge helpers.
+// extents, closest points and the bulge helpers.
 #include "ZcCurveKernel.h"
 
 #include "CurvePrim.h"
@@ -414,61 +414,6 @@ Status closestPointTo(const Curve& c, const ZcGePoint3d& point, bool extend, ZcG
             t = g.start;
         *param = t;
     }
-    return Status::kOk;
-}
-
-Status containment(const Curve& c, const ZcGePoint3d& point, Containment& where, const ZcGeTol& tol)
-{
-    if (!isValid(c) || !finite(point))
-        return Status::kInvalidInput;
-    Geom g = geomOf(c, tol);
-    V2 q(point.x - g.origin.x, point.y - g.origin.y);
-    double e = std::max(g.tol, effectiveTol(tol, std::max(std::fabs(point.x), std::fabs(point.y))));
-
-    // The outline, and for an open curve the chord that closes it.
-    std::vector<Prim> loop = g.prims;
-    if (!g.closed) {
-        Prim chord;
-        chord.a = g.prims.back().b;
-        chord.b = g.prims.front().a;
-        loop.push_back(chord);
-    }
-    V2 lo(kInf, kInf), hi(-kInf, -kInf);
-    std::vector<std::pair<V2, V2>> boxes;
-    for (const auto& p : loop) {
-        V2 plo, phi;
-        primBox(p, plo, phi);
-        boxes.emplace_back(plo, phi);
-        lo = V2(std::min(lo.x, plo.x), std::min(lo.y, plo.y));
-        hi = V2(std::max(hi.x, phi.x), std::max(hi.y, phi.y));
-    }
-    // Far outside the outline's box: outside without more ado.
-    if (boxDistance(lo, hi, q) > e) {
-        where = Containment::kOutside;
-        return Status::kOk;
-    }
-    for (std::size_t i = 0; i < loop.size(); ++i) {
-        if (boxDistance(boxes[i].first, boxes[i].second, q) <= e && primDistance(loop[i], q, 0.0, 1.0) <= e) {
-            where = Containment::kOnBoundary;
-            return Status::kOk;
-        }
-    }
-    // Winding number of the polygon of chords, then each arc's or
-    // ellipse's segment between it and its chord.
-    int winding = 0;
-    for (std::size_t i = 0; i < loop.size(); ++i) {
-        const Prim& p = loop[i];
-        if (p.a.y <= q.y) {
-            if (p.b.y > q.y && orient2d(p.a, p.b, q) > 0)
-                ++winding;
-        } else if (p.b.y <= q.y && orient2d(p.a, p.b, q) < 0) {
-            --winding;
-        }
-        // The segment between an arc and its chord lies in the arc's box.
-        if (p.type != PrimType::kSeg && boxDistance(boxes[i].first, boxes[i].second, q) == 0.0)
-            winding += primLoopWinding(p, q);
-    }
-    where = winding != 0 ? Containment::kInside : Containment::kOutside;
     return Status::kOk;
 }
 

@@ -201,33 +201,55 @@ std::string toUtf8(const std::wstring& w)
     return out;
 }
 
+namespace {
+enum class Utf8 { kOk, kBad, kTruncated };
+// The code point at s[i]; i moves past it, or one byte on for a malformed
+// sequence, or to the end for one cut short by the end.
+Utf8 nextCodePoint(std::string_view s, std::size_t& i, std::uint32_t& cp)
+{
+    auto c = std::uint8_t(s[i]);
+    int extra;
+    if (c < 0x80) {
+        cp = c;
+        extra = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+        cp = c & 0x1F;
+        extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+        cp = c & 0x0F;
+        extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+        cp = c & 0x07;
+        extra = 3;
+    } else {
+        ++i;
+        return Utf8::kBad;
+    }
+    if (extra > 0 && i + std::size_t(extra) >= s.size()) {
+        i = s.size();
+        return Utf8::kTruncated;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        auto d = std::uint8_t(s[i + std::size_t(k)]);
+        if ((d & 0xC0) != 0x80) {
+            ++i;
+            return Utf8::kBad;
+        }
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    i += std::size_t(extra) + 1;
+    return Utf8::kOk;
+}
+} // namespace
+
 std::wstring fromUtf8(std::string_view s)
 {
     std::wstring out;
     out.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        auto c = std::uint8_t(s[i]);
-        std::uint32_t cp;
-        int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
-        else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out += wchar_t(0xFFFD); ++i; continue; }
-        if (extra > 0 && i + std::size_t(extra) >= s.size()) {
-            out += wchar_t(0xFFFD);
-            break;
-        }
-        bool bad = false;
-        for (int k = 1; k <= extra; ++k) {
-            auto d = std::uint8_t(s[i + std::size_t(k)]);
-            if ((d & 0xC0) != 0x80) { bad = true; break; }
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (bad) { out += wchar_t(0xFFFD); ++i; continue; }
-        out += wchar_t(cp);
-        i += std::size_t(extra) + 1;
+        std::uint32_t cp = 0;
+        out += nextCodePoint(s, i, cp) == Utf8::kOk ? wchar_t(cp) : wchar_t(0xFFFD);
     }
     return out;
 }
@@ -455,12 +477,47 @@ void xdataPutBinary(std::string& blob, int code, std::string_view bytes)
     xdataPutString(blob, code, bytes);
 }
 
-void forEachXdataItem(const std::string& blob, const std::function<void(int, std::string_view)>& f)
+namespace {
+// UTF-8 text against a wide name, ignoring case as sameName does, decoded
+// on the way; malformed bytes match nothing.
+bool sameNameUtf8(std::string_view u, const wchar_t* w)
 {
+    std::size_t i = 0;
+    for (; *w; ++w) {
+        std::uint32_t cp = 0;
+        if (i >= u.size() || nextCodePoint(u, i, cp) != Utf8::kOk)
+            return false;
+        auto a = wchar_t(cp), b = *w;
+        if (a != b && std::towupper(wint_t(a)) != std::towupper(wint_t(b)))
+            return false;
+    }
+    return i == u.size();
+}
+} // namespace
+
+bool visitXdata(const std::string& blob, const wchar_t* app,
+                const std::function<bool(int code, std::string_view value)>& f)
+{
+    bool all = !app || !*app || (app[0] == L'*' && !app[1]);
+    bool take = all, found = false;
     walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t end) {
         RbKind k = rbKindOf(code);
         std::size_t from = k == RbKind::String || k == RbKind::Binary ? valuePos + 2 : valuePos;
-        f(code, std::string_view(blob.data() + from, end - from));
+        std::string_view value(blob.data() + from, end - from);
+        if (code == 1001)
+            take = all || sameNameUtf8(value, app);
+        if (!take)
+            return true;
+        found = true;
+        return f(code, value);
+    });
+    return found;
+}
+
+void forEachXdataItem(const std::string& blob, const std::function<void(int, std::string_view)>& f)
+{
+    visitXdata(blob, nullptr, [&](int code, std::string_view value) {
+        f(code, value);
         return true;
     });
 }

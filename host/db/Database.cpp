@@ -57,7 +57,40 @@ void HandleTable::grow()
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+// One counter for every database of the process, so that an id and a
+// revision never name two states, not even after a drawing is read into the
+// database (new slots) or a slot's memory is reused by another database.
+// The host is single-threaded, as the platform's database is.
+std::uint64_t gRevision = 0;
+} // namespace
+
+std::uint64_t nextRevision()
+{
+    return ++gRevision;
+}
+
 DatabaseImpl::~DatabaseImpl() { clearAll(); }
+
+void DatabaseImpl::touch(ObjectSlot* s)
+{
+    changed = true;
+    s->revision = nextRevision();
+    if (!s->obj)
+        return;
+    // A vertex or an attribute is part of its owner's geometry.
+    ObjectSlot* owner = s->obj->ownerId().slot();
+    if (owner && owner->obj && ZcDbEntity::cast(owner->obj) && ZcDbEntity::cast(s->obj))
+        owner->revision = nextRevision();
+}
+
+void DatabaseImpl::writeEnded(const ZcDbObject& o)
+{
+    // Renewed again: whoever read the revision while the object (or one of
+    // its vertices) was open for write saw a state that has changed since.
+    touch(o.hostSlot());
+    noticeModified(o);
+}
 
 void DatabaseImpl::clearAll()
 {
@@ -90,6 +123,7 @@ ObjectSlot* DatabaseImpl::newSlot()
     ObjectSlot* s = &slots.back();
     s->handle = seed++;
     s->db = self;
+    s->revision = nextRevision();
     handles.insert(s);
     return s;
 }
@@ -104,6 +138,7 @@ ObjectSlot* DatabaseImpl::slotForHandle(std::uint64_t h, bool allowExisting)
     ObjectSlot* s = &slots.back();
     s->handle = h;
     s->db = self;
+    s->revision = nextRevision();
     handles.insert(s);
     if (h >= seed)
         seed = h + 1;
@@ -125,6 +160,7 @@ Zcad::ErrorStatus DatabaseImpl::addObject(ZcDbObject* obj, const ZcDbObjectId& o
     UndoAccess::setSlot(*obj, slot);
     UndoAccess::setOwnerRaw(*obj, owner);
     UndoAccess::setOpenMode(*obj, ZcDb::kForWrite);
+    touch(slot);
     recordCreated(slot);
     addSubEntities(obj);
     if (idOut)
@@ -188,17 +224,25 @@ Zcad::ErrorStatus DatabaseImpl::undoGroup(UndoGroup& g)
     undoing = true;
     for (auto it = g.records.rbegin(); it != g.records.rend(); ++it) {
         ObjectSlot* s = it->slot;
+        touch(s);
         if (it->kind == UndoRecord::Created) {
+            bool was = s->erased;
             s->erased = true;
             s->undoneCreation = true;
             if (auto* p = s->obj ? ZcDbPolylineBase::cast(s->obj) : nullptr)
                 for (ZcDbEntity* v : p->vertexObjects())
                     if (v->hostSlot())
                         v->hostSlot()->undoneCreation = v->hostSlot()->erased = true;
+            if (s->obj && !was)
+                noticeErased(*s->obj, true);
         } else if (s->obj) {
+            bool was = s->erased;
             UndoAccess::replace(s->obj, it->before.release());
             s->erased = it->erasedBefore;
             s->undoneCreation = false;
+            noticeModified(*s->obj);
+            if (was != s->erased)
+                noticeErased(*s->obj, s->erased);
         }
     }
     undoing = false;
@@ -437,6 +481,10 @@ ZcDbObjectId ZcDbObject::objectId() const { return ZcDbObjectId(mSlot); }
 ZcDbHandle ZcDbObject::handle() const { return mSlot ? ZcDbHandle(mSlot->handle) : ZcDbHandle(); }
 ZcDbDatabase* ZcDbObject::database() const { return mSlot ? mSlot->db : nullptr; }
 bool ZcDbObject::isErased() const { return mSlot && mSlot->erased; }
+std::uint64_t ZcDbObject::hostRevision() const
+{
+    return mSlot ? mSlot->revision : 0;
+}
 bool ZcDbObject::isNewObject() const { return mSlot == nullptr; }
 
 Zcad::ErrorStatus ZcDbObject::setOwnerId(const ZcDbObjectId& owner)
@@ -465,8 +513,11 @@ Zcad::ErrorStatus ZcDbObject::close()
         --mReaders;
         return Zcad::eOk;
     }
+    bool wrote = mOpenMode == ZcDb::kForWrite;
     mOpenMode = ZcDb::kNotOpen;
     mReaders = 0;
+    if (wrote)
+        implOf(mSlot->db)->writeEnded(*this);
     return Zcad::eOk;
 }
 
@@ -481,6 +532,7 @@ Zcad::ErrorStatus ZcDbObject::upgradeOpen()
     if (auto* e = ZcDbEntity::cast(this); e && e->isOnLockedLayer())
         return Zcad::eOnLockedLayer;
     implOf(mSlot->db)->recordModified(this);
+    implOf(mSlot->db)->touch(mSlot);
     mOpenMode = ZcDb::kForWrite;
     mReaders = 0;
     return Zcad::eOk;
@@ -491,6 +543,7 @@ Zcad::ErrorStatus ZcDbObject::downgradeOpen()
     if (mSlot && mOpenMode == ZcDb::kForWrite) {
         mOpenMode = ZcDb::kForRead;
         mReaders = 1;
+        implOf(mSlot->db)->writeEnded(*this);
     }
     return Zcad::eOk;
 }
@@ -529,6 +582,7 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing)
             o->close();
         }
     }
+    implOf(mSlot->db)->noticeErased(*this, erasing);
     return Zcad::eOk;
 }
 
@@ -551,6 +605,12 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata)
         return Zcad::eOk;
     hostDataRef().xdata.swap(blob);
     return Zcad::eOk;
+}
+
+bool ZcDbObject::visitXData(const wchar_t* app,
+                            const std::function<bool(int, std::string_view)>& f) const
+{
+    return mData && !mData->xdata.empty() && visitXdata(mData->xdata, app, f);
 }
 
 std::vector<std::wstring> ZcDbObject::xDataApplications() const
@@ -929,6 +989,7 @@ Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id
         if (auto* e = ZcDbEntity::cast(o); e && e->isOnLockedLayer())
             return Zcad::eOnLockedLayer;
         implOf(s->db)->recordModified(o);
+        implOf(s->db)->touch(s);
         UndoAccess::setOpenMode(*o, ZcDb::kForWrite);
     } else {
         if (o->openMode() == ZcDb::kForWrite)

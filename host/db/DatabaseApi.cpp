@@ -4,6 +4,7 @@
 #include "db/DbImpl.h"
 
 #include "db/EntityList.h"
+#include "HostDbObserver.h"
 
 #include <cstring>
 
@@ -17,10 +18,13 @@ ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing, bool) : mImpl(std::make_uni
         mImpl->buildDefaults();
         mImpl->undoDisabled = was;
     }
+    // The standard contents are no change of the user's.
+    mImpl->changed = false;
 }
 
 ZcDbDatabase::~ZcDbDatabase()
 {
+    notifyDatabaseDestroyed(this);
     if (zcdbHostApplicationServices()->workingDatabase() == this)
         zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
@@ -102,6 +106,7 @@ Zcad::ErrorStatus ZcDbDatabase::setClayer(const ZcDbObjectId& id)
     if (!mImpl->object<ZcDbLayerTableRecord>(id) || id.database() != this)
         return Zcad::eInvalidInput;
     mImpl->header.clayer = id;
+    mImpl->changed = true;
     return Zcad::eOk;
 }
 ZcDbObjectId ZcDbDatabase::textstyle() const { return mImpl->header.textstyle; }
@@ -110,6 +115,7 @@ Zcad::ErrorStatus ZcDbDatabase::setTextstyle(const ZcDbObjectId& id)
     if (!mImpl->object<ZcDbTextStyleTableRecord>(id) || id.database() != this)
         return Zcad::eInvalidInput;
     mImpl->header.textstyle = id;
+    mImpl->changed = true;
     return Zcad::eOk;
 }
 ZcDbObjectId ZcDbDatabase::celtype() const { return mImpl->header.celtype; }
@@ -118,17 +124,24 @@ Zcad::ErrorStatus ZcDbDatabase::setCeltype(const ZcDbObjectId& id)
     if (!mImpl->object<ZcDbLinetypeTableRecord>(id) || id.database() != this)
         return Zcad::eInvalidInput;
     mImpl->header.celtype = id;
+    mImpl->changed = true;
     return Zcad::eOk;
 }
 ZcDbObjectId ZcDbDatabase::dimstyle() const { return mImpl->header.dimstyle; }
 ZcCmColor ZcDbDatabase::cecolor() const { return mImpl->header.cecolor; }
-Zcad::ErrorStatus ZcDbDatabase::setCecolor(const ZcCmColor& c) { mImpl->header.cecolor = c; return Zcad::eOk; }
+Zcad::ErrorStatus ZcDbDatabase::setCecolor(const ZcCmColor& c)
+{
+    mImpl->changed = true;
+    mImpl->header.cecolor = c;
+    return Zcad::eOk;
+}
 double ZcDbDatabase::textsize() const { return mImpl->header.textsize; }
 Zcad::ErrorStatus ZcDbDatabase::setTextsize(double h)
 {
     if (!(h > 0))
         return Zcad::eInvalidInput;
     mImpl->header.textsize = h;
+    mImpl->changed = true;
     return Zcad::eOk;
 }
 double ZcDbDatabase::ltscale() const { return mImpl->header.ltscale; }
@@ -137,6 +150,7 @@ Zcad::ErrorStatus ZcDbDatabase::setLtscale(double s)
     if (!(s > 0))
         return Zcad::eInvalidInput;
     mImpl->header.ltscale = s;
+    mImpl->changed = true;
     return Zcad::eOk;
 }
 std::int16_t ZcDbDatabase::insunits() const { return mImpl->header.insunits; }
@@ -145,22 +159,39 @@ Zcad::ErrorStatus ZcDbDatabase::setInsunits(std::int16_t u)
     if (u < 0 || u > 24)
         return Zcad::eInvalidInput;
     mImpl->header.insunits = u;
+    mImpl->changed = true;
     return Zcad::eOk;
 }
 std::int16_t ZcDbDatabase::pdmode() const { return mImpl->header.pdmode; }
-Zcad::ErrorStatus ZcDbDatabase::setPdmode(std::int16_t m) { mImpl->header.pdmode = m; return Zcad::eOk; }
+Zcad::ErrorStatus ZcDbDatabase::setPdmode(std::int16_t m)
+{
+    mImpl->changed = true;
+    mImpl->header.pdmode = m;
+    return Zcad::eOk;
+}
 double ZcDbDatabase::pdsize() const { return mImpl->header.pdsize; }
-Zcad::ErrorStatus ZcDbDatabase::setPdsize(double s) { mImpl->header.pdsize = s; return Zcad::eOk; }
+Zcad::ErrorStatus ZcDbDatabase::setPdsize(double s)
+{
+    mImpl->changed = true;
+    mImpl->header.pdsize = s;
+    return Zcad::eOk;
+}
 std::int16_t ZcDbDatabase::luprec() const { return mImpl->header.luprec; }
 Zcad::ErrorStatus ZcDbDatabase::setLuprec(std::int16_t p)
 {
     if (p < 0 || p > 8)
         return Zcad::eInvalidInput;
     mImpl->header.luprec = p;
+    mImpl->changed = true;
     return Zcad::eOk;
 }
 ZcGePoint3d ZcDbDatabase::insbase() const { return mImpl->header.insbase; }
-Zcad::ErrorStatus ZcDbDatabase::setInsbase(const ZcGePoint3d& p) { mImpl->header.insbase = p; return Zcad::eOk; }
+Zcad::ErrorStatus ZcDbDatabase::setInsbase(const ZcGePoint3d& p)
+{
+    mImpl->changed = true;
+    mImpl->header.insbase = p;
+    return Zcad::eOk;
+}
 ZcGePoint3d ZcDbDatabase::extmin() const { return mImpl->header.extmin; }
 ZcGePoint3d ZcDbDatabase::extmax() const { return mImpl->header.extmax; }
 Zcad::ErrorStatus ZcDbDatabase::updateExt(bool)
@@ -180,8 +211,18 @@ Zcad::ErrorStatus ZcDbDatabase::updateExt(bool)
 }
 ZcGePoint2d ZcDbDatabase::limmin() const { return mImpl->header.limmin; }
 ZcGePoint2d ZcDbDatabase::limmax() const { return mImpl->header.limmax; }
-Zcad::ErrorStatus ZcDbDatabase::setLimmin(const ZcGePoint2d& p) { mImpl->header.limmin = p; return Zcad::eOk; }
-Zcad::ErrorStatus ZcDbDatabase::setLimmax(const ZcGePoint2d& p) { mImpl->header.limmax = p; return Zcad::eOk; }
+Zcad::ErrorStatus ZcDbDatabase::setLimmin(const ZcGePoint2d& p)
+{
+    mImpl->changed = true;
+    mImpl->header.limmin = p;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbDatabase::setLimmax(const ZcGePoint2d& p)
+{
+    mImpl->changed = true;
+    mImpl->header.limmax = p;
+    return Zcad::eOk;
+}
 ZcGePoint3d ZcDbDatabase::ucsorg() const { return mImpl->header.ucsorg; }
 ZcGeVector3d ZcDbDatabase::ucsxdir() const { return mImpl->header.ucsxdir; }
 ZcGeVector3d ZcDbDatabase::ucsydir() const { return mImpl->header.ucsydir; }
@@ -192,12 +233,26 @@ Zcad::ErrorStatus ZcDbDatabase::setUcs(const ZcGePoint3d& o, const ZcGeVector3d&
     mImpl->header.ucsorg = o;
     mImpl->header.ucsxdir = x.normal();
     mImpl->header.ucsydir = y.normal();
+    mImpl->changed = true;
     return Zcad::eOk;
 }
 bool ZcDbDatabase::tilemode() const { return mImpl->header.tilemode; }
-Zcad::ErrorStatus ZcDbDatabase::setTilemode(bool on) { mImpl->header.tilemode = on; return Zcad::eOk; }
+Zcad::ErrorStatus ZcDbDatabase::setTilemode(bool on)
+{
+    mImpl->changed = true;
+    mImpl->header.tilemode = on;
+    return Zcad::eOk;
+}
 
 const wchar_t* ZcDbDatabase::filename() const { return mImpl->fileName.c_str(); }
+bool ZcDbDatabase::isModifiedSinceSave() const
+{
+    return mImpl->changed;
+}
+void ZcDbDatabase::setModifiedSinceSave()
+{
+    mImpl->changed = true;
+}
 std::wstring ZcDbDatabase::lastFileError() const { return mImpl->lastError; }
 
 Zcad::ErrorStatus ZcDbDatabase::readDwgFile(const wchar_t* fileName, int, bool, const wchar_t*)
@@ -219,8 +274,10 @@ Zcad::ErrorStatus ZcDbDatabase::saveAs(const wchar_t* fileName, bool, int, const
     DxfError err;
     Zcad::ErrorStatus es = writeDxfFile(*this, fileName, err);
     mImpl->lastError = es == Zcad::eOk ? std::wstring() : fromUtf8(err.text());
-    if (es == Zcad::eOk)
+    if (es == Zcad::eOk) {
         mImpl->fileName = drawingPath(fileName);
+        mImpl->changed = false;
+    }
     return es;
 }
 

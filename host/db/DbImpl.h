@@ -21,13 +21,22 @@
 
 namespace host {
 
+class DbObserver;
+
 struct ObjectSlot {
     std::uint64_t handle = 0;
     ZcDbDatabase* db = nullptr;
     ZcDbObject* obj = nullptr; // null for a reserved handle or an object undone away
     bool erased = false;
     bool undoneCreation = false; // erased by undoing its creation: never saved
+    // Renewed from one process-wide counter whenever the object may change
+    // (ZcDbObject::hostRevision); 48 bits keep the slot at 32 bytes and
+    // outlast any session.
+    std::uint64_t revision : 48 = 0;
 };
+
+// The next value of the process-wide revision counter: never 0, never repeated.
+std::uint64_t nextRevision();
 
 // Handle -> slot, open addressing with linear probing; load at most 1/2.
 class HandleTable {
@@ -108,6 +117,12 @@ std::vector<std::wstring> xdataApps(const std::string& blob);
 // binary bytes; for numbers their in-memory bytes: double, 3 doubles,
 // int16, int32).
 void forEachXdataItem(const std::string& blob, const std::function<void(int code, std::string_view value)>& f);
+// The same for the items of one application (every one for null or "*"),
+// each from its 1001 item, until f returns false; false when the blob holds
+// no item of the application. Names are compared ignoring case without
+// decoding them into a string.
+bool visitXdata(const std::string& blob, const wchar_t* app,
+                const std::function<bool(int code, std::string_view value)>& f);
 // One item appended as a file gives it (the DXF reader's path: no resbuf,
 // no registration check). The code decides how the value is stored.
 void xdataPutString(std::string& blob, int code, std::string_view utf8);
@@ -171,6 +186,13 @@ struct DatabaseImpl {
     bool undoDisabled = false;
     bool undoing = false;
 
+    // Changed since made, read or saved (ZcDbDatabase::isModifiedSinceSave).
+    // Like the observers below it belongs to the database object, not to
+    // its contents: swapContents leaves both alone.
+    bool changed = false;
+    // The editor's observers (HostDbObserver.h), in the order they came.
+    std::vector<DbObserver*> observers;
+
     // Slot for a new object: the next handle from the seed.
     ObjectSlot* newSlot();
     // Slot for a given handle (file reading, reserved ids); null when taken by an object.
@@ -181,6 +203,18 @@ struct DatabaseImpl {
                                 ObjectSlot* slot = nullptr);
     // Sub-entities (vertices, attributes) of an entity just added.
     void addSubEntities(ZcDbObject* obj);
+
+    // An object is about to change (a write open, an undo): the database
+    // becomes changed and the object's revision, and that of the entity
+    // owning a vertex or attribute, is renewed.
+    void touch(ObjectSlot* s);
+    // A write open of o ended (close or downgrade): touched again and
+    // announced as modified.
+    void writeEnded(const ZcDbObject& o);
+    // Notices to the observers; nothing when there are none.
+    void noticeAppended(const ZcDbEntity& e);
+    void noticeModified(const ZcDbObject& o);
+    void noticeErased(const ZcDbObject& o, bool erased);
 
     // Undo hooks.
     bool recording() const { return groupOpen && !undoDisabled && !undoing; }

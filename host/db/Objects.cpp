@@ -253,6 +253,7 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbE
             resolvePendingNames(a, d);
             UndoAccess::setOpenMode(*a, ZcDb::kNotOpen);
         }
+    d->noticeAppended(*e);
     return Zcad::eOk;
 }
 

@@ -11,6 +11,8 @@
 // nobody ever sees half a drawing.
 #include "dxf/DxfIo.h"
 
+#include "HostDbObserver.h"
+
 #include <charconv>
 #include <fstream>
 #include <set>
@@ -859,6 +861,8 @@ Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err
         Builder(text, d).run();
         d.swapContents(*db.impl());
         db.clearUndo();
+        db.impl()->changed = false;
+        notifyDatabaseReset(&db);
         err = {};
         return Zcad::eOk;
     } catch (const ReadError& e) {

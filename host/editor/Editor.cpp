@@ -327,12 +327,12 @@ double Editor::pickRadius() const
 void Editor::newSelectionSet(const std::vector<ZcDbObjectId>& ids, ads_name result)
 {
     std::int64_t id = mNextSet++;
-    mSets[id] = ids;
+    mSets[id] = SelectionSet(ids);
     result[0] = id;
     result[1] = kSetMarker;
 }
 
-std::vector<ZcDbObjectId>* Editor::selectionSet(const ads_name name)
+SelectionSet* Editor::selectionSet(const ads_name name)
 {
     if (!name || name[1] != kSetMarker)
         return nullptr;
@@ -345,6 +345,53 @@ bool Editor::freeSelectionSet(const ads_name name)
     if (!name || name[1] != kSetMarker)
         return false;
     return mSets.erase(name[0]) != 0;
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+// Below this many members a search of the list is as quick as a hash.
+constexpr std::size_t kLinearMembers = 32;
+} // namespace
+
+bool SelectionSet::indexed() const
+{
+    if (!mIndexed && mIds.size() > kLinearMembers) {
+        mMembers.reserve(mIds.size() * 2);
+        for (const ZcDbObjectId& id : mIds)
+            mMembers.insert(id.slot());
+        mIndexed = true;
+    }
+    return mIndexed;
+}
+
+bool SelectionSet::contains(const ZcDbObjectId& id) const
+{
+    if (indexed())
+        return mMembers.count(id.slot()) != 0;
+    return std::find(mIds.begin(), mIds.end(), id) != mIds.end();
+}
+
+bool SelectionSet::add(const ZcDbObjectId& id)
+{
+    if (contains(id))
+        return false;
+    mIds.push_back(id);
+    if (mIndexed)
+        mMembers.insert(id.slot());
+    return true;
+}
+
+bool SelectionSet::remove(const ZcDbObjectId& id)
+{
+    if (indexed() && !mMembers.count(id.slot()))
+        return false;
+    auto it = std::find(mIds.begin(), mIds.end(), id);
+    if (it == mIds.end())
+        return false;
+    mIds.erase(it);
+    if (mIndexed)
+        mMembers.erase(mMembers.find(id.slot()));
+    return true;
 }
 
 } // namespace host

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "HostApp.h"
@@ -58,7 +59,6 @@ struct DocumentState {
     std::wstring title; // file name shown
     int locks = 0;      // lockDocument calls not yet unlocked
     int commandDepth = 0;
-    bool modified = false;
     View view;
     std::deque<View> previousViews;
     std::vector<TempVector> graphics;
@@ -68,6 +68,32 @@ struct DocumentState {
     std::unique_ptr<SpatialIndex> index;
     DocumentState();
     ~DocumentState();
+};
+
+// The entities of a selection set in the order they were added. Membership
+// is answered from a hash of the members once the set is more than a few
+// entities long, so that a set built one entity at a time (zcedSSAdd in a
+// loop) costs linear time, not quadratic.
+class SelectionSet {
+public:
+    SelectionSet() = default;
+    // Takes the ids as given, in their order.
+    explicit SelectionSet(std::vector<ZcDbObjectId> ids) : mIds(std::move(ids)) {}
+    const std::vector<ZcDbObjectId>& ids() const { return mIds; }
+    std::size_t size() const { return mIds.size(); }
+    bool contains(const ZcDbObjectId& id) const;
+    // Appends id unless it is a member already (then false).
+    bool add(const ZcDbObjectId& id);
+    // Removes id, keeping the order of the others (linear in the size of the
+    // set); false when it is no member (answered at once).
+    bool remove(const ZcDbObjectId& id);
+
+private:
+    // Builds the member hash when the set has grown past a linear search.
+    bool indexed() const;
+    std::vector<ZcDbObjectId> mIds;
+    mutable std::unordered_multiset<const ObjectSlot*> mMembers;
+    mutable bool mIndexed = false;
 };
 
 // A typed answer of zcedCommand / zcedCmd.
@@ -164,7 +190,7 @@ public:
     // ---- Selection sets.
     // A new set holding ids; its name in result.
     void newSelectionSet(const std::vector<ZcDbObjectId>& ids, ads_name result);
-    std::vector<ZcDbObjectId>* selectionSet(const ads_name name);
+    SelectionSet* selectionSet(const ads_name name);
     bool freeSelectionSet(const ads_name name);
     std::size_t selectionSetCount() const { return mSets.size(); }
 
@@ -187,7 +213,7 @@ private:
     ZcGePoint3d mCursor;
     std::vector<ZcedFilterWinMsgFn> mFilters;
     bool mDisplayPaused = false;
-    std::map<std::int64_t, std::vector<ZcDbObjectId>> mSets;
+    std::map<std::int64_t, SelectionSet> mSets;
     std::int64_t mNextSet = 1;
     std::map<std::wstring, SysValue> mAppVars;
     int mPromptsAtEnd = 0;

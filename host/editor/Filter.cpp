@@ -1,10 +1,15 @@
 // Filter.cpp - parsing and evaluation of selection filter lists.
 #include "editor/Filter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <cwchar>
 #include <cwctype>
 #include <unordered_map>
 
+#include "HostText.h"
 #include "editor/DbUtil.h"
 #include "editor/Editor.h"
 
@@ -132,6 +137,42 @@ bool wildcardMatch(std::wstring_view text, std::wstring_view pattern, bool ignor
     return false;
 }
 
+namespace {
+
+// The pattern as UTF-8 when it is ASCII and holds none of the characters
+// that make wildcardMatch more than a comparison; nullopt otherwise.
+std::optional<std::string> plainAscii(std::wstring_view pattern)
+{
+    std::string out;
+    for (wchar_t c : pattern) {
+        if (c >= 0x80 || std::wcschr(L"#@.*?~[]`,", c))
+            return std::nullopt;
+        out += char(c);
+    }
+    return out;
+}
+
+// wildcardMatch of UTF-8 text against a plain ASCII pattern; nullopt when
+// the answer needs the decoded text (a non-ASCII text ignoring case).
+std::optional<bool> literalMatch(std::string_view text, const std::string& literal, bool ic)
+{
+    if (!ic)
+        return text == literal;
+    if (text.size() != literal.size())
+        return std::any_of(text.begin(), text.end(), [](char c) { return std::uint8_t(c) >= 0x80; })
+                   ? std::nullopt
+                   : std::optional<bool>(false);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (std::uint8_t(text[i]) >= 0x80)
+            return std::nullopt;
+        if (fold(wchar_t(text[i]), true) != fold(wchar_t(literal[i]), true))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // The filter tree.
 struct Filter::Node {
@@ -148,6 +189,11 @@ struct Filter::Node {
     // Answers of the type, layer and linetype tests by class or record: one
     // selection asks the same question of many entities.
     mutable std::unordered_map<const void*, bool> cache;
+    // An extended-data text being tested, kept to reuse its storage.
+    mutable std::wstring scratch;
+    // The text in UTF-8 when it is plain ASCII without wildcards (then a
+    // stored text is compared as it is kept, without decoding it).
+    std::optional<std::string> literal;
 };
 
 Filter::Filter() = default;
@@ -241,7 +287,10 @@ std::optional<Filter> Filter::parse(const resbuf* list, std::wstring& error)
             t.op = pendingOp;
         t.valueKind = rbKindOf(code);
         switch (t.valueKind) {
-        case RbKind::String: t.text = rb->resval.rstring ? rb->resval.rstring : L""; break;
+        case RbKind::String:
+            t.text = rb->resval.rstring ? rb->resval.rstring : L"";
+            t.literal = plainAscii(t.text);
+            break;
         case RbKind::Int16: t.integer = rb->resval.rint; break;
         case RbKind::Int32: t.integer = rb->resval.rlong; break;
         case RbKind::Int64: t.integer = rb->resval.mnInt64; break;
@@ -340,19 +389,63 @@ void realValues(const ZcDbEntity& e, int code, Values& v)
     }
 }
 
+// Numbers of extended data, read where the database keeps them.
+void xdataNumbers(const ZcDbEntity& e, int code, Values& v)
+{
+    e.visitXData(nullptr, [&](int c, std::string_view value) {
+        if (c != code)
+            return true;
+        auto get = [&](auto& x, std::size_t at) {
+            if (value.size() >= at + sizeof x)
+                std::memcpy(&x, value.data() + at, sizeof x);
+        };
+        switch (rbKindOf(code)) {
+        case RbKind::Int16: {
+            std::int16_t x = 0;
+            get(x, 0);
+            v.ints.push_back(x);
+            break;
+        }
+        case RbKind::Int32: {
+            std::int32_t x = 0;
+            get(x, 0);
+            v.ints.push_back(x);
+            break;
+        }
+        case RbKind::Real: {
+            double x = 0.0;
+            get(x, 0);
+            v.reals.push_back(x);
+            break;
+        }
+        case RbKind::Point: {
+            double x = 0.0, y = 0.0, z = 0.0;
+            get(x, 0);
+            get(y, 8);
+            get(z, 16);
+            v.points.emplace_back(x, y, z);
+            break;
+        }
+        default:
+            break;
+        }
+        return true;
+    });
+}
+
 // Groups the editor does not read directly come from the entity's
-// definition list (and its extended data for 1000..1071).
+// definition list (numbers of its extended data for 1000..1071; their
+// texts are tested in place by testNode).
 void listValues(const ZcDbEntity& e, int code, Values& v)
 {
-    resbuf* chain = nullptr;
     if (code >= 1000) {
-        chain = e.xData(nullptr);
-    } else {
-        ads_name en;
-        if (zcdbGetZdsName(en, e.objectId()) != Zcad::eOk)
-            return;
-        chain = zcdbEntGet(en);
+        xdataNumbers(e, code, v);
+        return;
     }
+    ads_name en;
+    if (zcdbGetZdsName(en, e.objectId()) != Zcad::eOk)
+        return;
+    resbuf* chain = zcdbEntGet(en);
     for (resbuf* rb = chain; rb; rb = rb->rbnext) {
         if (rb->restype != code)
             continue;
@@ -405,10 +498,6 @@ Values valuesOf(const ZcDbEntity& e, int code)
         else if (const ZcDbMText* e27 = ZcDbMText::cast(&e)) v.texts.push_back(e27->contentsConst());
         else listValues(e, code, v);
         break;
-    case 1001:
-        for (const std::wstring& app : e.xDataApplications())
-            v.texts.push_back(app);
-        break;
     case 10: case 11: case 12: case 13:
         pointValues(e, code, v);
         break;
@@ -435,23 +524,61 @@ bool compareNumber(const std::wstring& op, double a, double b, bool integral)
     return false;
 }
 
+// A text test over the texts that forEach hands, one at a time, to the
+// function it gets (which answers true to stop): "*" wants any text, "="
+// one that matches, "!=" some text and none that matches.
+// matches(text, ignoreCase) tells whether one of them matches the pattern.
+template <class ForEach, class Matches>
+bool testTexts(const Filter::Node& n, ForEach forEach, Matches matches)
+{
+    const bool ic = isNameCode(n.code);
+    const bool negate = n.op == L"!=" || n.op == L"/=" || n.op == L"<>";
+    const bool anyText = n.op == L"*";
+    bool seen = false, matched = false;
+    forEach([&](const auto& t) {
+        seen = true;
+        if (anyText)
+            return true;
+        matched = matches(t, ic);
+        return matched;
+    });
+    if (anyText)
+        return seen;
+    return negate ? seen && !matched : matched;
+}
+
 bool testNode(const Filter::Node& n, const ZcDbEntity& e)
 {
+    if (n.valueKind == RbKind::String && n.code >= 1000) {
+        // Applications (1001) and texts of extended data, read where the
+        // database keeps them: a filter on a tag reads every entity's.
+        return testTexts(
+            n,
+            [&](auto&& take) {
+                e.visitXData(nullptr, [&](int code, std::string_view value) {
+                    return code != n.code || !take(value);
+                });
+            },
+            [&n](std::string_view value, bool ic) {
+                if (n.literal)
+                    if (std::optional<bool> m = literalMatch(value, *n.literal, ic))
+                        return *m;
+                if (!hostUtf8ToWide(value, n.scratch))
+                    n.scratch = hostUtf8ToWideLossy(value);
+                return wildcardMatch(n.scratch, n.text, ic);
+            });
+    }
     Values v = valuesOf(e, n.code);
     switch (n.valueKind) {
-    case RbKind::String: {
-        bool ic = isNameCode(n.code);
-        bool negate = n.op == L"!=" || n.op == L"/=" || n.op == L"<>";
-        if (n.op == L"*")
-            return !v.texts.empty();
-        bool any = false;
-        for (const std::wstring& t : v.texts)
-            if (wildcardMatch(t, n.text, ic)) {
-                any = true;
-                break;
-            }
-        return negate ? !v.texts.empty() && !any : any;
-    }
+    case RbKind::String:
+        return testTexts(
+            n,
+            [&](auto&& take) {
+                for (const std::wstring& t : v.texts)
+                    if (take(t))
+                        return;
+            },
+            [&n](const std::wstring& t, bool ic) { return wildcardMatch(t, n.text, ic); });
     case RbKind::Int16:
     case RbKind::Int32:
     case RbKind::Int64:

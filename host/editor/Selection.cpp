@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_set>
 
 #include "HostFormat.h"
 #include "editor/DbUtil.h"
@@ -149,27 +150,23 @@ ZcGePoint3d pointOnEntity(const ZcDbObjectId& id)
 
 namespace {
 
-void addUnique(std::vector<ZcDbObjectId>& to, const std::vector<ZcDbObjectId>& ids, int& added)
+// Removes the ids from the set in one pass over it (one at a time would be
+// quadratic when a window takes back thousands).
+int removeFrom(SelectionSet& from, const std::vector<ZcDbObjectId>& ids)
 {
-    added = 0;
+    std::unordered_set<const ObjectSlot*> drop;
     for (const ZcDbObjectId& id : ids)
-        if (std::find(to.begin(), to.end(), id) == to.end()) {
-            to.push_back(id);
-            ++added;
-        }
-}
-
-int removeFrom(std::vector<ZcDbObjectId>& from, const std::vector<ZcDbObjectId>& ids)
-{
-    int n = 0;
-    for (const ZcDbObjectId& id : ids) {
-        auto it = std::find(from.begin(), from.end(), id);
-        if (it != from.end()) {
-            from.erase(it);
-            ++n;
-        }
-    }
-    return n;
+        if (from.contains(id))
+            drop.insert(id.slot());
+    if (drop.empty())
+        return 0;
+    std::vector<ZcDbObjectId> kept;
+    kept.reserve(from.size() - drop.size());
+    for (const ZcDbObjectId& id : from.ids())
+        if (!drop.count(id.slot()))
+            kept.push_back(id);
+    from = SelectionSet(std::move(kept));
+    return int(drop.size());
 }
 
 // Points of a polygon or fence until Enter; false when cancelled.
@@ -203,6 +200,7 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vect
     DocumentState* doc = ed.doc();
     if (!doc)
         return RTERROR;
+    SelectionSet chosen;
     bool removing = false;
     bool first = true;
     std::vector<std::vector<ZcDbObjectId>> history; // what each choice added, for Undo
@@ -217,8 +215,8 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vect
         if (r.kind == Reply::Kind::Token) {
             const Token& t = r.token;
             if (t.kind == Token::Kind::Set) {
-                if (std::vector<ZcDbObjectId>* set = ed.selectionSet(t.name))
-                    for (const ZcDbObjectId& id : *set) {
+                if (SelectionSet* set = ed.selectionSet(t.name))
+                    for (const ZcDbObjectId& id : set->ids()) {
                         Opened<ZcDbEntity> e(id, ZcDb::kForRead);
                         if (e && (!filter || filter->matches(*e)))
                             found.push_back(id);
@@ -294,7 +292,7 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vect
                 continue;
             } else if (t == L"U" || t == L"UNDO") {
                 if (!history.empty()) {
-                    removeFrom(out, history.back());
+                    removeFrom(chosen, history.back());
                     history.pop_back();
                 }
                 continue;
@@ -312,23 +310,26 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vect
             continue;
         }
         if (removing) {
-            int removed = removeFrom(out, found);
-            ed.ui().print(hostFormat(L"\n%d found, %d removed, %d total", (int)found.size(), removed, (int)out.size()));
+            int removed = removeFrom(chosen, found);
+            ed.ui().print(hostFormat(L"\n%d found, %d removed, %d total", (int)found.size(),
+                                     removed, (int)chosen.size()));
         } else {
-            int added;
-            std::vector<ZcDbObjectId> before = out;
-            addUnique(out, found, added);
-            std::vector<ZcDbObjectId> step(out.begin() + std::ptrdiff_t(before.size()), out.end());
-            history.push_back(step);
+            std::vector<ZcDbObjectId> step;
+            for (const ZcDbObjectId& id : found)
+                if (chosen.add(id))
+                    step.push_back(id);
+            history.push_back(std::move(step));
             if (first)
                 ed.ui().print(hostFormat(L"\n%d found", (int)found.size()));
             else
-                ed.ui().print(hostFormat(L"\n%d found, %d total", (int)found.size(), (int)out.size()));
+                ed.ui().print(
+                    hostFormat(L"\n%d found, %d total", (int)found.size(), (int)chosen.size()));
             first = false;
         }
-        if (single && !out.empty())
+        if (single && chosen.size() > 0)
             break;
     }
+    out = chosen.ids();
     return out.empty() ? RTERROR : RTNORM;
 }
 
@@ -443,7 +444,7 @@ int zcedSSFree(const ads_name ss)
 int zcedSSLength(const ads_name ss, std::int32_t* length)
 {
     Editor* ed = currentEditor();
-    std::vector<ZcDbObjectId>* set = ed ? ed->selectionSet(ss) : nullptr;
+    SelectionSet* set = ed ? ed->selectionSet(ss) : nullptr;
     if (!set || !length)
         return RTERROR;
     *length = std::int32_t(set->size());
@@ -462,10 +463,10 @@ int zcedSSLength(const ads_name ss, long* length)
 int zcedSSName(const ads_name ss, long index, ads_name entity)
 {
     Editor* ed = currentEditor();
-    std::vector<ZcDbObjectId>* set = ed ? ed->selectionSet(ss) : nullptr;
+    SelectionSet* set = ed ? ed->selectionSet(ss) : nullptr;
     if (!set || !entity || index < 0 || std::size_t(index) >= set->size())
         return RTERROR;
-    return zcdbGetZdsName(entity, (*set)[std::size_t(index)]) == Zcad::eOk ? RTNORM : RTERROR;
+    return zcdbGetZdsName(entity, set->ids()[std::size_t(index)]) == Zcad::eOk ? RTNORM : RTERROR;
 }
 
 int zcedSSAdd(const ads_name entity, const ads_name ss, ads_name result)
@@ -483,11 +484,11 @@ int zcedSSAdd(const ads_name entity, const ads_name ss, ads_name result)
         ed->newSelectionSet(ids, result);
         return RTNORM;
     }
-    std::vector<ZcDbObjectId>* set = ed->selectionSet(ss);
+    SelectionSet* set = ed->selectionSet(ss);
     if (!set)
         return RTERROR;
-    if (entity && std::find(set->begin(), set->end(), id) == set->end())
-        set->push_back(id);
+    if (entity)
+        set->add(id);
     ads_name_set(ss, result);
     return RTNORM;
 }
@@ -495,25 +496,21 @@ int zcedSSAdd(const ads_name entity, const ads_name ss, ads_name result)
 int zcedSSDel(const ads_name entity, const ads_name ss)
 {
     Editor* ed = currentEditor();
-    std::vector<ZcDbObjectId>* set = ed ? ed->selectionSet(ss) : nullptr;
+    SelectionSet* set = ed ? ed->selectionSet(ss) : nullptr;
     ZcDbObjectId id;
     if (!set || !entity || zcdbGetObjectId(id, entity) != Zcad::eOk)
         return RTERROR;
-    auto it = std::find(set->begin(), set->end(), id);
-    if (it == set->end())
-        return RTERROR;
-    set->erase(it);
-    return RTNORM;
+    return set->remove(id) ? RTNORM : RTERROR;
 }
 
 int zcedSSMemb(const ads_name entity, const ads_name ss)
 {
     Editor* ed = currentEditor();
-    std::vector<ZcDbObjectId>* set = ed ? ed->selectionSet(ss) : nullptr;
+    SelectionSet* set = ed ? ed->selectionSet(ss) : nullptr;
     ZcDbObjectId id;
     if (!set || !entity || zcdbGetObjectId(id, entity) != Zcad::eOk)
         return RTERROR;
-    return std::find(set->begin(), set->end(), id) != set->end() ? RTNORM : RTERROR;
+    return set->contains(id) ? RTNORM : RTERROR;
 }
 
 int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pickedPoint)

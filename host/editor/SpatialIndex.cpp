@@ -42,27 +42,33 @@ bool SpatialIndex::cellRange(const Box2& b, long long& x0, long long& y0, long l
     return true;
 }
 
-void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order)
+void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order,
+                          bool usesBlock)
 {
     std::uint32_t index = std::uint32_t(mEntries.size());
     Entry e;
     e.id = id;
     e.box = box;
     e.order = order;
-    e.live = true;
-    long long x0, y0, x1, y1;
-    cellRange(box, x0, y0, x1, y1);
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerEntry) {
-        e.big = true;
-        mBig.push_back(index);
-    } else {
-        for (long long x = x0; x <= x1; ++x)
-            for (long long y = y0; y <= y1; ++y)
-                mCells[key(x, y)].push_back(index);
+    e.live = !box.empty();
+    e.usesBlock = e.live && usesBlock;
+    if (e.live) {
+        long long x0, y0, x1, y1;
+        cellRange(box, x0, y0, x1, y1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerEntry) {
+            e.big = true;
+            mBig.push_back(index);
+        } else {
+            for (long long x = x0; x <= x1; ++x)
+                for (long long y = y0; y <= y1; ++y)
+                    mCells[key(x, y)].push_back(index);
+        }
+        ++mLive;
+        if (e.usesBlock)
+            ++mBlockRefs;
     }
     mEntries.push_back(e);
     mBySlot[id.slot()] = index;
-    ++mLive;
 }
 
 void SpatialIndex::remove(ObjectSlot* slot)
@@ -70,9 +76,15 @@ void SpatialIndex::remove(ObjectSlot* slot)
     auto it = mBySlot.find(slot);
     if (it == mBySlot.end())
         return;
-    mEntries[it->second].live = false;
-    mBySlot.erase(it);
+    Entry& e = mEntries[it->second];
+    if (!e.live)
+        return;
+    e.live = false;
     --mLive;
+    if (e.usesBlock) {
+        e.usesBlock = false;
+        --mBlockRefs;
+    }
 }
 
 void SpatialIndex::clear()
@@ -83,6 +95,8 @@ void SpatialIndex::clear()
     mBig.clear();
     mDirty.clear();
     mLive = 0;
+    mBlockRefs = 0;
+    mBlockChanged = false;
     mNextOrder = 0;
 }
 
@@ -92,48 +106,63 @@ void SpatialIndex::rebuild()
     mValid = true;
     if (!mDb)
         return;
-    std::vector<std::pair<ZcDbObjectId, Box2>> boxes;
+    struct Found {
+        ZcDbObjectId id;
+        Box2 box;
+        bool usesBlock;
+    };
+    std::vector<Found> found;
     Box2 all;
     for (const ZcDbObjectId& id : modelSpaceIds(mDb)) {
         Opened<ZcDbEntity> e(id, ZcDb::kForRead);
         Shape s;
         if (e && shapeOf(*e, s)) {
-            boxes.emplace_back(id, s.box);
+            found.push_back({id, s.box, ZcDbBlockReference::cast(e.get()) != nullptr});
             all.add(s.box);
         } else {
-            boxes.emplace_back(id, Box2());
+            found.push_back({id, Box2(), false});
         }
     }
     // About four entities per cell when they are spread evenly.
-    std::size_t n = boxes.size();
+    std::size_t n = found.size();
     if (!all.empty() && n > 0) {
         double w = std::max(all.maxx - all.minx, 1e-9), h = std::max(all.maxy - all.miny, 1e-9);
         mCell = std::sqrt(w * h * 4.0 / double(n));
         mCell = std::max({mCell, w / 65536.0, h / 65536.0, 1e-9});
     }
     mEntries.reserve(n);
-    for (auto& [id, box] : boxes) {
-        ++mNextOrder;
-        if (!box.empty())
-            insert(id, box, mNextOrder);
-    }
+    for (const Found& f : found)
+        insert(f.id, f.box, ++mNextOrder, f.usesBlock);
     mBuiltCount = std::max<std::size_t>(mLive, 1);
     mStamp.assign(mEntries.size(), 0);
 }
 
 void SpatialIndex::refresh()
 {
+    if (mValid && mBlockChanged && mBlockRefs > 0)
+        mValid = false;
+    mBlockChanged = false;
     if (!mValid || mEntries.size() > 2 * mLive + 1024 || mLive > 4 * mBuiltCount + 1024) {
         rebuild();
         return;
     }
     if (mDirty.empty())
         return;
-    ZcDbObjectId ms = mDb->modelSpaceId();
+    ZcDbObjectId ms = mDb->modelSpaceId(), ps = mDb->paperSpaceId();
     std::vector<std::pair<ObjectSlot*, std::uint64_t>> dirty(mDirty.begin(), mDirty.end());
     mDirty.clear();
     std::sort(dirty.begin(), dirty.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     for (auto& [slot, order] : dirty) {
+        ZcDbObjectId id(slot);
+        // Erased entities are read too: where they were matters.
+        Opened<ZcDbEntity> e(id, ZcDb::kForRead, true);
+        if (e && e->ownerId() != ms) {
+            // An entity of a block definition (or a vertex of one): the
+            // outline of the block's references may have changed.
+            if (e->ownerId() != ps)
+                mBlockChanged = true;
+            continue;
+        }
         std::uint64_t keep = order;
         auto it = mBySlot.find(slot);
         if (it != mBySlot.end()) {
@@ -141,18 +170,23 @@ void SpatialIndex::refresh()
                 keep = mEntries[it->second].order;
             remove(slot);
         }
-        if (keep == 0)
-            keep = ++mNextOrder;
-        ZcDbObjectId id(slot);
-        if (id.isErased())
+        if (!e || id.isErased())
             continue;
-        Opened<ZcDbEntity> e(id, ZcDb::kForRead);
-        if (!e || e->ownerId() != ms)
-            continue;
+        if (keep == 0) {
+            // An entity of model space that the index never numbered: only
+            // a new build knows its place.
+            mValid = false;
+            break;
+        }
         Shape s;
-        if (shapeOf(*e, s))
-            insert(id, s.box, keep);
+        insert(id, shapeOf(*e, s) ? s.box : Box2(), keep,
+               ZcDbBlockReference::cast(e.get()) != nullptr);
     }
+    if (!mValid || (mBlockChanged && mBlockRefs > 0)) {
+        rebuild();
+        return;
+    }
+    mBlockChanged = false;
     mStamp.resize(mEntries.size(), 0);
 }
 
@@ -240,6 +274,11 @@ void SpatialIndex::entityErased(ZcDbDatabase&, const ZcDbEntity& entity, bool)
         note(entity);
 }
 
+void SpatialIndex::blockModified(ZcDbDatabase&, const ZcDbBlockTableRecord&)
+{
+    mBlockChanged = true;
+}
+
 void SpatialIndex::databaseReset(ZcDbDatabase&) { mValid = false; }
 
 void SpatialIndex::databaseDestroyed(ZcDbDatabase&)
@@ -247,83 +286,6 @@ void SpatialIndex::databaseDestroyed(ZcDbDatabase&)
     mValid = false;
     mDb = nullptr;
     clear();
-}
-
-// ---------------------------------------------------------------------------
-// The observer registry.
-namespace {
-struct Registry {
-    std::unordered_map<ZcDbDatabase*, std::vector<DbObserver*>> observers;
-    bool supported = false;
-};
-Registry& registry()
-{
-    static Registry r;
-    return r;
-}
-template <class F>
-void each(ZcDbDatabase* db, F f)
-{
-    Registry& r = registry();
-    auto it = r.observers.find(db);
-    if (it == r.observers.end())
-        return;
-    std::vector<DbObserver*> copy = it->second;
-    for (DbObserver* o : copy)
-        f(*o);
-}
-} // namespace
-
-DbObserver::~DbObserver() = default;
-
-void addDbObserver(ZcDbDatabase* db, DbObserver* observer)
-{
-    if (!db || !observer)
-        return;
-    auto& list = registry().observers[db];
-    if (std::find(list.begin(), list.end(), observer) == list.end())
-        list.push_back(observer);
-}
-
-void removeDbObserver(ZcDbDatabase* db, DbObserver* observer)
-{
-    Registry& r = registry();
-    auto it = r.observers.find(db);
-    if (it == r.observers.end())
-        return;
-    auto& list = it->second;
-    list.erase(std::remove(list.begin(), list.end(), observer), list.end());
-    if (list.empty())
-        r.observers.erase(it);
-}
-
-bool dbObserversSupported() { return registry().supported; }
-void notifyDatabaseSupportsObservers() { registry().supported = true; }
-
-void notifyEntityAppended(ZcDbDatabase* db, const ZcDbEntity& entity)
-{
-    each(db, [&](DbObserver& o) { o.entityAppended(*db, entity); });
-}
-
-void notifyEntityModified(ZcDbDatabase* db, const ZcDbEntity& entity)
-{
-    each(db, [&](DbObserver& o) { o.entityModified(*db, entity); });
-}
-
-void notifyEntityErased(ZcDbDatabase* db, const ZcDbEntity& entity, bool erased)
-{
-    each(db, [&](DbObserver& o) { o.entityErased(*db, entity, erased); });
-}
-
-void notifyDatabaseReset(ZcDbDatabase* db)
-{
-    each(db, [&](DbObserver& o) { o.databaseReset(*db); });
-}
-
-void notifyDatabaseDestroyed(ZcDbDatabase* db)
-{
-    each(db, [&](DbObserver& o) { o.databaseDestroyed(*db); });
-    registry().observers.erase(db);
 }
 
 } // namespace host

@@ -7,6 +7,13 @@
 // nothing is open for write any more. Candidates it returns are whole
 // entities whose box meets the query box, in model-space order; the caller
 // still tests each one exactly.
+//
+// Model-space order is kept as a number per entity: its place in model space
+// when the index was built, then one more for each entity appended. An
+// erased entity keeps its number, so that unerasing it (or undoing its
+// erasure) puts it back in its place. When the index meets a change it
+// cannot place (an entity of model space it never numbered, a block whose
+// references it holds changed), it builds itself again at the next query.
 #ifndef HOST_EDITOR_SPATIALINDEX_H
 #define HOST_EDITOR_SPATIALINDEX_H
 
@@ -35,6 +42,7 @@ public:
     void entityAppended(ZcDbDatabase& db, const ZcDbEntity& entity) override;
     void entityModified(ZcDbDatabase& db, const ZcDbEntity& entity) override;
     void entityErased(ZcDbDatabase& db, const ZcDbEntity& entity, bool erased) override;
+    void blockModified(ZcDbDatabase& db, const ZcDbBlockTableRecord& block) override;
     void databaseReset(ZcDbDatabase& db) override;
     void databaseDestroyed(ZcDbDatabase& db) override;
 
@@ -43,14 +51,18 @@ private:
         ZcDbObjectId id;
         Box2 box;
         std::uint64_t order = 0;
-        bool live = false;
+        bool live = false; // in the grid (not erased, has an outline)
         bool big = false;
+        bool usesBlock = false; // a block reference: its box follows its block
     };
     void note(const ZcDbEntity& entity);
     void refresh();
     void clear();
     void rebuild();
-    void insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order);
+    // Adds an entry; without an outline (an empty box) it only keeps the
+    // entity's order.
+    void insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order, bool usesBlock);
+    // Takes the entity out of the grid; its entry keeps its order.
     void remove(ObjectSlot* slot);
     bool cellRange(const Box2& b, long long& x0, long long& y0, long long& x1, long long& y1) const;
     static std::uint64_t key(long long x, long long y);
@@ -60,9 +72,11 @@ private:
     double mCell = 1.0;
     std::size_t mBuiltCount = 0;
     std::size_t mLive = 0;
+    std::size_t mBlockRefs = 0; // live entries that are block references
+    bool mBlockChanged = false; // a block definition changed since the last refresh
     std::uint64_t mNextOrder = 0;
     std::vector<Entry> mEntries;
-    std::unordered_map<ObjectSlot*, std::uint32_t> mBySlot;
+    std::unordered_map<ObjectSlot*, std::uint32_t> mBySlot; // the latest entry of each entity
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> mCells;
     std::vector<std::uint32_t> mBig;
     std::unordered_map<ObjectSlot*, std::uint64_t> mDirty; // slot -> order (0: keep the old order)

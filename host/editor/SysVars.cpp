@@ -403,7 +403,7 @@ const std::vector<Def>& table()
                      return true;
                  }));
         computed(L"DBMOD", RTSHORT, G([](const Editor&, DocumentState& d, SysValue& out) {
-                     out = shortValue(d.modified ? 1 : 0);
+                     out = shortValue(d.db && d.db->isModifiedSinceSave() ? 1 : 0);
                      return true;
                  }));
         computed(L"CMDACTIVE", RTSHORT, G([](const Editor&, DocumentState& d, SysValue& out) {

@@ -55,9 +55,11 @@ struct TempVector {
 class Editor;
 class ModuleManager;
 
-// Whether window and crossing selections use the spatial index of model
-// space. Auto: when the database reports its changes (HostDbObserver.h).
-// Always is for measurements on drawings that do not change meanwhile.
+// Whether window, crossing, polygon and fence selections and picks use the
+// spatial index of model space. Auto (the default): when the database
+// reports its changes (HostDbObserver.h), which the host's database does, so
+// the index is used. Never scans the whole drawing (a reference for tests
+// and measurements); Always uses the index even without the reports.
 enum class SelectionIndexMode { Auto, Always, Never };
 HOST_EXPORT void setSelectionIndexMode(SelectionIndexMode mode);
 

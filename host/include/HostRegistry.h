@@ -105,8 +105,9 @@ HOST_EXPORT LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD na
 // Every change is on disk when its function returns; this only checks the key.
 HOST_EXPORT LSTATUS RegFlushKey(HKEY key);
 
-// Makes a hive read-only (or writable again) for this process, on top of
-// what the file system and TUVEL_REGISTRY_READONLY say.
+// Makes a hive read-only for this process, on top of what the file system
+// and TUVEL_REGISTRY_READONLY say; false takes that back (the hive is then
+// as those say).
 HOST_EXPORT void hostRegistrySetReadOnly(HKEY root, bool readOnly);
 
 #endif // HOST_HOSTREGISTRY_H

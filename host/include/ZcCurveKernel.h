@@ -7,7 +7,7 @@
 // polylines answer start and end points, parameters, distances, closest
 // points, areas, intersections, offsets, splits and joins in one consistent
 // way. Nothing here touches a database or allocates beyond the returned
-// vectors.
+// vectors (and the data a PreparedContainment keeps).
 //
 // Conventions shared by every function below:
 // - Units are drawing units (metres in survey drawings); angles are radians
@@ -57,6 +57,7 @@
 #include "ZcGe.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace host::curve {
@@ -354,6 +355,44 @@ enum class Containment { kOutside = -1, kOnBoundary = 0, kInside = 1 };
 // the side of straight edges.
 HOST_EXPORT Status containment(const Curve& c, const ZcGePoint3d& point, Containment& where,
                                const ZcGeTol& tol = ZcGeContext::gTol);
+
+// A curve made ready for many containment questions: its outline (closed by
+// its chord when the curve is open) is broken into primitives once, with an
+// index of their extent in y, so that each question looks only at the
+// primitives level with the point (about log2(n) steps and the primitives
+// crossed, for n segments) and allocates nothing. The answers are exactly
+// those of containment() on the same curve with the same tolerance. The
+// object keeps its own copy of the geometry: the curve may change or go away
+// afterwards (the answers then remain those of the curve as it was).
+// Preparing costs about as much as a few single questions (n log n).
+class HOST_EXPORT PreparedContainment {
+public:
+    // Nothing prepared: every question answers kInvalidInput.
+    PreparedContainment();
+    // Prepares c; an invalid curve (isValid) leaves nothing prepared.
+    explicit PreparedContainment(const Curve& c);
+    ~PreparedContainment();
+    PreparedContainment(PreparedContainment&&) noexcept;
+    PreparedContainment& operator=(PreparedContainment&&) noexcept;
+    PreparedContainment(const PreparedContainment&) = delete;
+    PreparedContainment& operator=(const PreparedContainment&) = delete;
+
+    // True when a valid curve was prepared.
+    bool valid() const;
+    // Heap bytes the prepared curve holds (0 when nothing is prepared).
+    std::size_t memoryBytes() const;
+    // As containment(curve, point, where, tol): kInvalidInput for a point
+    // with a non-finite coordinate or when nothing is prepared (where is
+    // then untouched).
+    Status containment(const ZcGePoint3d& point, Containment& where,
+                       const ZcGeTol& tol = ZcGeContext::gTol) const;
+
+private:
+    friend Status containment(const Curve& c, const ZcGePoint3d& point, Containment& where,
+                              const ZcGeTol& tol);
+    struct Impl;
+    std::unique_ptr<Impl> mImpl;
+};
 
 } // namespace host::curve
 

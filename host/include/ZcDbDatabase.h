@@ -19,8 +19,10 @@
 #ifndef HOST_ZCDBDATABASE_H
 #define HOST_ZCDBDATABASE_H
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ZcDbCore.h"
 
@@ -130,6 +132,16 @@ public:
     Zcad::ErrorStatus setXData(const resbuf* xdata);
     // Names of the applications with data on the object, in stored order.
     std::vector<std::wstring> xDataApplications() const;
+    // The extended data read where it is kept, without building a chain,
+    // for callers that look at many objects: calls f(code, value) for each
+    // item of the data of app (its 1001 item first; every application's
+    // for null or "*"), in stored order, until f returns false. value is
+    // the UTF-8 text of a string or application name, the bytes of a binary
+    // item, or a number's bytes in memory order (a double, three doubles,
+    // an int16, an int32); it lives until the object changes. Returns
+    // whether the object has data of app (also when f stopped early).
+    bool visitXData(const wchar_t* app,
+                    const std::function<bool(int code, std::string_view value)>& f) const;
 
     // Extension dictionary (null id when none).
     ZcDbObjectId extensionDictionary() const { return mExtDict; }
@@ -146,6 +158,15 @@ public:
     const std::vector<ZcDbObjectId>& reactors() const;
     void addPersistentReactor(const ZcDbObjectId& id);
     Zcad::ErrorStatus removePersistentReactor(const ZcDbObjectId& id);
+
+    // Internal: a number renewed whenever the object may change: at each
+    // write open and at its end (of the object, or of one of its vertices or
+    // attributes), at undo and when it is made or read from a file. Never
+    // repeated in the process, so a cache keyed by id and revision cannot
+    // mistake an old state for the current one, as long as the object is not
+    // open for write (while open for write it may change under the same
+    // revision). 0 for a free object.
+    std::uint64_t hostRevision() const;
 
     // Internal: per-object data the host keeps out of line.
     host::ObjectData* hostData() const { return mData.get(); }
@@ -390,6 +411,14 @@ public:
     const wchar_t* filename() const;
     // Message of the last failed read or save ("line 12: invalid group code 'x'"), empty after success.
     std::wstring lastFileError() const;
+    // Changed since the database was made (with its standard contents), read
+    // or last saved: set by every write open (so every append, change and
+    // erasure), every undo and every header variable set; cleared only by a
+    // successful readDwgFile or saveAs. A write open counts even when
+    // nothing is then changed. DBMOD and the document's isModified() show it.
+    bool isModifiedSinceSave() const;
+    // Sets the flag for a change the database cannot see.
+    void setModifiedSinceSave();
 
     // ---- Exchange between drawings.
     // Writes the given entities of this database into a new database with

@@ -800,5 +800,10 @@ void hostRegistrySetReadOnly(HKEY root, bool readOnly)
     if (v < 0x80000000u || v > 0x80000002u)
         return;
     std::lock_guard lock(gStateMutex);
-    gReadOnlyOverride[v - 0x80000000u] = readOnly;
+    // Writable again means back to what the file system and the
+    // environment say, not writable against them.
+    if (readOnly)
+        gReadOnlyOverride[v - 0x80000000u] = true;
+    else
+        gReadOnlyOverride[v - 0x80000000u].reset();
 }

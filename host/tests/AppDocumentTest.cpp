@@ -94,6 +94,42 @@ TEST_F(AppDocumentTest, SaveCloseAndReopen)
     EXPECT_EQ(handles().size(), 1u);
 }
 
+// The document is changed exactly when its database says so: after
+// changes and undo, not after opening, reading or saving.
+TEST_F(AppDocumentTest, ModifiedIsTheDatabaseFlag)
+{
+    auto dbmod = [] {
+        resbuf rb;
+        EXPECT_EQ(zcedGetVar(L"DBMOD", &rb), RTNORM);
+        return rb.resval.rint;
+    };
+    ZcApDocument* doc = app->currentDocument();
+    EXPECT_FALSE(doc->isModified()) << "a new drawing";
+    EXPECT_EQ(dbmod(), 0);
+    run(L"LIST", {L"ALL", L""});
+    EXPECT_FALSE(doc->isModified()) << "looking changes nothing";
+    run(L"LINE", {L"0,0", L"1,0", L""});
+    EXPECT_TRUE(doc->isModified());
+    EXPECT_EQ(dbmod(), 1);
+    const std::wstring path = host::utf8ToWide((dir / "flag.dxf").string());
+    ASSERT_EQ(run(L"SAVEAS", {path}), RTNORM);
+    EXPECT_FALSE(doc->isModified());
+    run(L"U");
+    EXPECT_TRUE(doc->isModified()) << "undo is a change";
+    ASSERT_EQ(run(L"QSAVE"), RTNORM);
+    EXPECT_FALSE(doc->isModified());
+    run(L"CLOSE");
+    ASSERT_EQ(run(L"OPEN", {path}), RTNORM);
+    ASSERT_NE(app->currentDocument(), nullptr);
+    EXPECT_FALSE(app->currentDocument()->isModified()) << "opened";
+    // A change made outside any command counts too.
+    ZcDbObjectId ms = db()->modelSpaceId();
+    ZcDbBlockTableRecord* rec = nullptr;
+    ASSERT_EQ(zcdbOpenObject(rec, ms, ZcDb::kForWrite), Zcad::eOk);
+    rec->close();
+    EXPECT_TRUE(app->currentDocument()->isModified());
+}
+
 TEST_F(AppDocumentTest, UnsavedChangesAreAskedAbout)
 {
     run(L"POINT", {L"1,1"});

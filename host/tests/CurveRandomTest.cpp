@@ -198,4 +198,90 @@ TEST(CurveRandom, OffsetsKeepTheirDistance)
     EXPECT_GT(pieces, 100);
 }
 
+// A prepared curve answers every containment question exactly as the single
+// question does: points anywhere in the box, at the vertices, on the curve
+// and just inside and outside the tolerance of it, for curves of every kind,
+// near the origin and at survey coordinates, with tolerances from none to
+// large.
+TEST(CurveRandom, PreparedContainmentAnswersAsContainment)
+{
+    std::mt19937 rng(20240607);
+    std::uniform_real_distribution<double> pick(0.0, 1.0);
+    std::vector<Curve> curves;
+    for (const ZcGeVector3d& at : {ZcGeVector3d(), kSurvey}) {
+        for (int i = 0; i < 12; ++i)
+            curves.push_back(randomPolyline(rng, i % 3 != 0, at));
+        curves.push_back(Curve::line(ZcGePoint3d(10, 10, 0) + at, ZcGePoint3d(60, 35, 0) + at));
+        curves.push_back(Curve::arc(ZcGePoint3d(50, 50, 0) + at, 30, 0.3, 4.0));
+        curves.push_back(Curve::circle(ZcGePoint3d(50, 50, 0) + at, 30));
+        curves.push_back(Curve::ellipse(ZcGeVector3d(40, 10, 0), 0.4, ZcGePoint3d(50, 50, 0) + at));
+        curves.push_back(
+            Curve::ellipse(ZcGeVector3d(40, 10, 0), 0.4, ZcGePoint3d(50, 50, 0) + at, 1.0, 5.0));
+        // A fine wavy ring of 3,000 vertices: the index many levels deep.
+        std::vector<PolyVertex> ring;
+        for (int k = 0; k < 3000; ++k) {
+            double a = 2.0 * kPi * k / 3000, r = 40.0 * (1.0 + 0.1 * std::sin(29.0 * a));
+            ring.push_back({ZcGePoint3d(50 + r * std::cos(a), 50 + r * std::sin(a), 0) + at,
+                            k % 7 ? 0.0 : 0.2});
+        }
+        curves.push_back(Curve::polyline(std::move(ring), true));
+    }
+    int tested = 0, onBoundary = 0;
+    for (std::size_t ci = 0; ci < curves.size(); ++ci) {
+        const Curve& c = curves[ci];
+        const PreparedContainment prepared(c);
+        ASSERT_TRUE(prepared.valid()) << ci;
+        Extents box;
+        ASSERT_EQ(extents(c, box), Status::kOk);
+        std::vector<ZcGePoint3d> pts;
+        for (int k = 0; k < 150; ++k)
+            pts.emplace_back(box.min.x - 5 + pick(rng) * (box.max.x - box.min.x + 10),
+                             box.min.y - 5 + pick(rng) * (box.max.y - box.min.y + 10), 0.0);
+        if (c.kind == Kind::kPolyline)
+            for (std::size_t k = 0; k < c.vertices.size(); k += c.vertices.size() / 20 + 1)
+                pts.push_back(c.vertices[k].point);
+        for (int k = 0; k < 60; ++k) {
+            double t = startParam(c) + (endParam(c) - startParam(c)) * pick(rng);
+            ZcGePoint3d on;
+            ZcGeVector3d d;
+            if (pointAtParam(c, t, on) != Status::kOk || firstDeriv(c, t, d) != Status::kOk ||
+                d.isZeroLength())
+                continue;
+            ZcGeVector3d n = ZcGeVector3d(-d.y, d.x, 0).normal();
+            for (double off : {0.0, 0.5e-3, -0.5e-3, 2e-3, -2e-3, 1e-7, -1e-7})
+                pts.push_back(on + n * off);
+        }
+        for (double tol : {0.0, 1e-8, 1e-3, 1.0})
+            for (const ZcGePoint3d& p : pts) {
+                Containment single = Containment::kOutside, fast = Containment::kInside;
+                ASSERT_EQ(containment(c, p, single, ZcGeTol(tol, tol)), Status::kOk);
+                ASSERT_EQ(prepared.containment(p, fast, ZcGeTol(tol, tol)), Status::kOk);
+                ASSERT_EQ(fast, single)
+                    << "curve " << ci << " tol " << tol << " at " << p.x << "," << p.y;
+                ++tested;
+                onBoundary += single == Containment::kOnBoundary;
+            }
+    }
+    EXPECT_GT(onBoundary, tested / 10) << "the boundary cases were reached";
+}
+
+TEST(CurveRandom, PreparedContainmentRefusesWhatContainmentRefuses)
+{
+    Containment w = Containment::kInside;
+    EXPECT_EQ(PreparedContainment().containment(P(0, 0), w), Status::kInvalidInput)
+        << "nothing prepared";
+    Curve broken = Curve::circle(P(0, 0), -1.0);
+    PreparedContainment none(broken);
+    EXPECT_FALSE(none.valid());
+    EXPECT_EQ(none.containment(P(0, 0), w), Status::kInvalidInput);
+    PreparedContainment square(poly({{0, 0}, {4, 0}, {4, 4}, {0, 4}}, true));
+    EXPECT_EQ(square.containment(P(NAN, 1), w), Status::kInvalidInput);
+    EXPECT_EQ(square.containment(P(1, 1, INFINITY), w), Status::kInvalidInput);
+    EXPECT_EQ(w, Containment::kInside) << "untouched on failure";
+    PreparedContainment moved = std::move(square);
+    ASSERT_EQ(moved.containment(P(5, 1), w), Status::kOk);
+    EXPECT_EQ(w, Containment::kOutside);
+    EXPECT_GT(moved.memoryBytes(), 0u);
+}
+
 } // namespace

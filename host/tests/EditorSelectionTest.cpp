@@ -1,6 +1,7 @@
 // EditorSelectionTest.cpp - selection sets by geometry and filter lists over
 // a small drawing whose every entity is known, entity picks, the "Select
 // objects:" prompt, and the spatial index against the plain scan.
+#include <algorithm>
 #include <map>
 
 #include "AppTestSupport.h"
@@ -167,6 +168,56 @@ TEST_F(EditorSelectionTest, ByFilterList)
     zcutRelRb(bad);
 }
 
+// Extended data is tested where the database keeps it: application names
+// and texts of every application, with patterns, negation and numbers.
+TEST_F(EditorSelectionTest, ByExtendedData)
+{
+    ASSERT_EQ(zcdbRegApp(L"OTHER"), RTNORM);
+    auto tagged = [&](ZcDbEntity* e, resbuf* xd) {
+        EXPECT_EQ(e->setXData(xd), Zcad::eOk);
+        zcutRelRb(xd);
+        return add(e, L"A");
+    };
+    h["x1"] = tagged(
+        new ZcDbPoint(ZcGePoint3d(200, 0, 0)),
+        zcutBuildList(1001, L"QV", 1000, L"SOURCE=3", 1070, 5, 1001, L"OTHER", 1000, L"note", 0));
+    h["x2"] = tagged(new ZcDbLine(ZcGePoint3d(210, 0, 0), ZcGePoint3d(211, 0, 0)),
+                     zcutBuildList(1001, L"OTHER", 1000, L"SOURCE=2", 0));
+    struct Case {
+        const char* name;
+        resbuf* filter;
+        std::vector<std::wstring> expected;
+    };
+    Case cases[] = {
+        {"application pattern, any case", zcutBuildList(-3, 1001, L"q*", 0),
+         expect({L"p2", L"x1"})},
+        {"either application", zcutBuildList(-3, 1001, L"QV,OTHER", 0),
+         expect({L"p2", L"x1", L"x2"})},
+        {"application named in another case", zcutBuildList(1001, L"other", 0),
+         expect({L"x1", L"x2"})},
+        {"application named in part", zcutBuildList(1001, L"OTHE", 0), expect({})},
+        {"any application", zcutBuildList(-4, L"*", 1001, L"", 0), expect({L"p2", L"x1", L"x2"})},
+        {"data, but not of QV", zcutBuildList(-4, L"!=", 1001, L"QV", 0), expect({L"x2"})},
+        {"text of any application", zcutBuildList(1000, L"SOURCE=2", 0), expect({L"p2", L"x2"})},
+        {"text pattern", zcutBuildList(1000, L"SOURCE=#", 0), expect({L"p2", L"x1", L"x2"})},
+        {"texts with case", zcutBuildList(1000, L"NOTE", 0), expect({})},
+        {"number", zcutBuildList(1070, 5, 0), expect({L"x1"})},
+        {"number compared", zcutBuildList(-4, L">", 1070, 4, 0), expect({L"x1"})},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ads_name ss;
+        int rc = zcedSSGet(L"X", nullptr, nullptr, c.filter, ss);
+        zcutRelRb(c.filter);
+        if (c.expected.empty()) {
+            EXPECT_EQ(rc, RTERROR);
+            continue;
+        }
+        ASSERT_EQ(rc, RTNORM);
+        EXPECT_EQ(names(handlesOf(ss)), c.expected);
+    }
+}
+
 TEST_F(EditorSelectionTest, PicksLastPreviousAndThePrompt)
 {
     struct Pick {
@@ -294,6 +345,185 @@ TEST_F(EditorSelectionTest, IndexFollowsReportedChanges)
     host::notifyEntityErased(db(), *e, true);
     EXPECT_TRUE(crossing(19, 19, 21, 21).empty());
     host::setSelectionIndexMode(host::SelectionIndexMode::Auto);
+}
+
+// A set built one entity at a time keeps the order of the adds, takes no
+// entity twice, and answers membership past the size where it starts
+// hashing its members.
+TEST_F(EditorSelectionTest, SetBuiltOneEntityAtATime)
+{
+    std::vector<std::wstring> made;
+    for (int i = 0; i < 100; ++i)
+        made.push_back(add(new ZcDbPoint(ZcGePoint3d(200 + i, 0, 0))));
+    auto name = [&](std::size_t i, ads_name en) {
+        ZcDbObjectId id;
+        ASSERT_EQ(zcdbHandleToId(db(), made[i].c_str(), id), Zcad::eOk);
+        zcdbGetZdsName(en, id);
+    };
+    ads_name ss, result, en;
+    ASSERT_EQ(zcedSSAdd(nullptr, nullptr, ss), RTNORM);
+    // Every third entity first, then all of them: the repeats are no members twice.
+    for (std::size_t step : {3u, 1u})
+        for (std::size_t i = 0; i < made.size(); i += step) {
+            name(i, en);
+            ASSERT_EQ(zcedSSAdd(en, ss, result), RTNORM);
+        }
+    std::vector<std::wstring> expected;
+    for (std::size_t i = 0; i < made.size(); i += 3)
+        expected.push_back(made[i]);
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (i % 3)
+            expected.push_back(made[i]);
+    // Taken out and added again: it goes to the end.
+    name(42, en);
+    EXPECT_EQ(zcedSSDel(en, ss), RTNORM);
+    EXPECT_EQ(zcedSSMemb(en, ss), RTERROR);
+    EXPECT_EQ(zcedSSDel(en, ss), RTERROR) << "no member any more";
+    EXPECT_EQ(zcedSSAdd(en, ss, result), RTNORM);
+    EXPECT_EQ(zcedSSMemb(en, ss), RTNORM);
+    expected.erase(std::find(expected.begin(), expected.end(), made[42]));
+    expected.push_back(made[42]);
+    name(99, en);
+    EXPECT_EQ(zcedSSMemb(en, ss), RTNORM);
+    ZcDbObjectId outside;
+    ASSERT_EQ(zcdbHandleToId(db(), h["p1"].c_str(), outside), Zcad::eOk);
+    zcdbGetZdsName(en, outside);
+    EXPECT_EQ(zcedSSMemb(en, ss), RTERROR);
+    EXPECT_EQ(handlesOf(ss), expected);
+}
+
+// The index is the default for geometric selections and follows every
+// change the database reports: after each step, every window, crossing,
+// polygon and fence over the drawing gives exactly the handles of the scan,
+// in the same order.
+TEST_F(EditorSelectionTest, IndexFollowsTheDatabase)
+{
+    struct Restore {
+        ~Restore() { host::setSelectionIndexMode(host::SelectionIndexMode::Auto); }
+    } restore;
+    auto id = [&](const char* name) {
+        ZcDbObjectId out;
+        EXPECT_EQ(zcdbHandleToId(db(), h[name].c_str(), out), Zcad::eOk);
+        return out;
+    };
+    auto change = [&](const char* name, auto f) {
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, id(name), ZcDb::kForWrite, true), Zcad::eOk);
+        f(*e);
+        e->close();
+    };
+    auto select = [](const wchar_t* mode, double x, double y, double size) {
+        ads_name ss;
+        int rc;
+        if (mode[0] == L'W' && !mode[1]) {
+            ads_point a{x, y, 0}, b{x + size, y + size, 0};
+            rc = zcedSSGet(mode, a, b, nullptr, ss);
+        } else if (mode[0] == L'C' && !mode[1]) {
+            ads_point a{x + size, y + size, 0}, b{x, y, 0};
+            rc = zcedSSGet(mode, a, b, nullptr, ss);
+        } else {
+            resbuf* pts =
+                points({{x, y}, {x + size, y}, {x + size, y + size * 0.7}, {x, y + size}});
+            rc = zcedSSGet(mode, pts, nullptr, nullptr, ss);
+            zcutRelRb(pts);
+        }
+        return rc == RTNORM ? handlesOf(ss) : std::vector<std::wstring>();
+    };
+    auto compareAll = [&](const char* step) {
+        int differences = 0;
+        int k = 0;
+        for (double x = -30; x <= 130 && differences < 3; x += 20)
+            for (double y = -30; y <= 130 && differences < 3; y += 20)
+                for (const wchar_t* mode : {L"W", L"C", L"WP", L"CP", L"F"}) {
+                    const double size = ++k % 2 ? 12.0 : 45.0;
+                    host::setSelectionIndexMode(host::SelectionIndexMode::Auto);
+                    std::vector<std::wstring> indexed = select(mode, x, y, size);
+                    host::setSelectionIndexMode(host::SelectionIndexMode::Never);
+                    std::vector<std::wstring> scanned = select(mode, x, y, size);
+                    if (indexed != scanned && ++differences <= 3)
+                        ADD_FAILURE() << step << ": " << host::wideToUtf8(mode) << " at " << x
+                                      << "," << y << " size " << size << " gives " << indexed.size()
+                                      << " by the index, " << scanned.size() << " by the scan";
+                }
+    };
+    compareAll("built");
+
+    h["n1"] = add(new ZcDbLine(ZcGePoint3d(2, 2, 0), ZcGePoint3d(8, 3, 0)), L"A");
+    h["n2"] = add(new ZcDbCircle(ZcGePoint3d(110, 110, 0), ZcGeVector3d(0, 0, 1), 3), L"B");
+    compareAll("appended");
+
+    change("l1", [](ZcDbEntity& e) {
+        e.transformBy(ZcGeMatrix3d::translation(ZcGeVector3d(40, 60, 0)));
+    });
+    change("c1",
+           [](ZcDbEntity& e) { e.transformBy(ZcGeMatrix3d::scaling(3, ZcGePoint3d(50, 50, 0))); });
+    compareAll("moved");
+
+    change("a1", [](ZcDbEntity& e) { e.erase(); });
+    change("p1", [](ZcDbEntity& e) { e.erase(); });
+    compareAll("erased");
+    change("a1", [](ZcDbEntity& e) { e.erase(false); });
+    compareAll("unerased, back in its place");
+
+    db()->beginUndoGroup();
+    h["n3"] = add(new ZcDbPoint(ZcGePoint3d(20, 25, 0)), L"A");
+    change("l2", [](ZcDbEntity& e) {
+        e.transformBy(ZcGeMatrix3d::translation(ZcGeVector3d(-25, -25, 0)));
+    });
+    change("pl", [](ZcDbEntity& e) { e.erase(); });
+    db()->endUndoGroup();
+    compareAll("before undo");
+    ASSERT_EQ(db()->undoLastGroup(), Zcad::eOk);
+    compareAll("undone");
+
+    // A 2D polyline moved by one of its vertices.
+    auto* p2 = new ZcDb2dPolyline();
+    p2->appendVertex(new ZcDb2dVertex(ZcGePoint3d(30, 60, 0)));
+    p2->appendVertex(new ZcDb2dVertex(ZcGePoint3d(40, 70, 0)));
+    h["p2d"] = add(p2, L"A");
+    compareAll("2D polyline");
+    {
+        ZcDb2dPolyline* poly = nullptr;
+        ASSERT_EQ(zcdbOpenObject(poly, id("p2d"), ZcDb::kForRead), Zcad::eOk);
+        ZcDbObjectId vertex = poly->vertexObjects().back()->objectId();
+        poly->close();
+        ZcDb2dVertex* v = nullptr;
+        ASSERT_EQ(zcdbOpenObject(v, vertex, ZcDb::kForWrite), Zcad::eOk);
+        v->setPosition(ZcGePoint3d(100, 20, 0));
+        v->close();
+    }
+    compareAll("vertex moved");
+
+    // A reference grows with its block.
+    ZcDbBlockTable* blocks = nullptr;
+    ASSERT_EQ(db()->getBlockTable(blocks, ZcDb::kForWrite), Zcad::eOk);
+    auto* def = new ZcDbBlockTableRecord();
+    def->setName(L"MARK");
+    ZcDbObjectId defId;
+    ASSERT_EQ(blocks->add(defId, def), Zcad::eOk);
+    ZcDbObjectId inDef;
+    auto* first = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
+    ASSERT_EQ(def->appendZcDbEntity(inDef, first), Zcad::eOk);
+    first->close();
+    def->close();
+    blocks->close();
+    h["ref"] = add(new ZcDbBlockReference(ZcGePoint3d(70, 40, 0), defId), L"A");
+    compareAll("reference");
+    ZcDbLine* inner = nullptr;
+    ASSERT_EQ(zcdbOpenObject(inner, inDef, ZcDb::kForWrite), Zcad::eOk);
+    inner->setEndPoint(ZcGePoint3d(40, 45, 0));
+    inner->close();
+    compareAll("block changed");
+
+    // A drawing read into the database replaces everything the index knew.
+    const std::wstring file = host::utf8ToWide((dir / "saved.dxf").string());
+    ASSERT_EQ(db()->saveAs(file.c_str()), Zcad::eOk);
+    add(new ZcDbLine(ZcGePoint3d(-20, -20, 0), ZcGePoint3d(120, 120, 0)), L"A");
+    change("t1", [](ZcDbEntity& e) { e.erase(); });
+    compareAll("after save");
+    ASSERT_EQ(db()->readDwgFile(file.c_str()), Zcad::eOk);
+    compareAll("read back");
+    EXPECT_EQ(handles().size(), 12u) << "the drawing as saved";
 }
 
 } // namespace

@@ -335,7 +335,13 @@ public:
     // of the coordinates' magnitude is always allowed); otherwise 1 inside or
     // -1 outside by the non-zero winding rule, with bulged segments followed
     // as arcs. 0 when tested; -5001 when the curve cannot be read (where
-    // untouched).
+    // untouched). Asked again and again of one curve of a drawing, it
+    // answers from a prepared copy of the curve made at the first question
+    // and kept with those of the last few curves asked about, under the
+    // curve's id and revision (ZcDbObject::hostRevision): a question then
+    // costs about log2(n) steps for n segments instead of n, and a curve
+    // changed since (also by undo) is prepared again. A curve open for write
+    // or not in a drawing is read afresh at every question.
     static int isPtInPolyline(const ZcDbCurve* curve, const double pt[3], int& where,
                               double tolerance);
     static int isPtInPolyline(const ZcDbObjectId& id, const double pt[3], int& where,

@@ -102,6 +102,61 @@ TEST_F(Curves, PointInOtherCurvesAndFailures)
     EXPECT_EQ(where, 99) << "a failed test leaves the answer alone";
 }
 
+// Boundaries are kept prepared between questions: every way the boundary can
+// change is seen at once, also on more boundaries than are kept.
+TEST_F(Curves, PointInPolygonFollowsTheBoundary)
+{
+    const double east[3] = {12, 5, 0};
+    auto where = [](const ZcDbObjectId& id, const double* pt) {
+        int w = 99;
+        return SiteUtil::isPtInPolyline(id, pt, w, 1e-8) == 0 ? w : 99;
+    };
+    auto widen = [&](double x) {
+        ZcDbPolyline* pl = nullptr;
+        ASSERT_EQ(zcdbOpenObject(pl, boundary, ZcDb::kForWrite), Zcad::eOk);
+        pl->setPointAt(1, ZcGePoint2d(x, 0));
+        pl->setPointAt(2, ZcGePoint2d(x, 10));
+        pl->close();
+    };
+    ASSERT_EQ(where(boundary, east), -1);
+    widen(15);
+    EXPECT_EQ(where(boundary, east), 1) << "changed after it was prepared";
+
+    db()->beginUndoGroup();
+    widen(11);
+    db()->endUndoGroup();
+    EXPECT_EQ(where(boundary, east), -1);
+    ASSERT_EQ(db()->undoLastGroup(), Zcad::eOk);
+    EXPECT_EQ(where(boundary, east), 1) << "undone";
+
+    // Open for write, the curve answers as it is at each question.
+    ZcDbPolyline* pl = nullptr;
+    ASSERT_EQ(zcdbOpenObject(pl, boundary, ZcDb::kForWrite), Zcad::eOk);
+    int w = 99;
+    ASSERT_EQ(SiteUtil::isPtInPolyline(pl, ZcGePoint3d(12, 5, 0), w, 1e-8), 0);
+    EXPECT_EQ(w, 1);
+    pl->setPointAt(1, ZcGePoint2d(11, 0));
+    pl->setPointAt(2, ZcGePoint2d(11, 10));
+    ASSERT_EQ(SiteUtil::isPtInPolyline(pl, ZcGePoint3d(12, 5, 0), w, 1e-8), 0);
+    EXPECT_EQ(w, -1);
+    pl->close();
+    EXPECT_EQ(where(boundary, east), -1) << "closed again";
+
+    // More boundaries than are kept, asked in turn.
+    std::vector<ZcDbObjectId> squares;
+    for (int i = 0; i < 7; ++i)
+        squares.push_back(addPolyline(cappedSquare(100.0 * i, 0), true));
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < 7; ++i) {
+            const double in[3] = {100.0 * i + 5, 5, 0}, out[3] = {100.0 * i - 5, 5, 0};
+            EXPECT_EQ(where(squares[std::size_t(i)], in), 1) << i;
+            EXPECT_EQ(where(squares[std::size_t(i)], out), -1) << i;
+        }
+
+    SiteUtil::deleteEntity(boundary);
+    EXPECT_EQ(where(boundary, east), 99) << "an erased boundary cannot be read";
+}
+
 TEST_F(Curves, CrossingsOfALineWithAnArcSegment)
 {
     const double r = std::sqrt(25.0 - 4.0); // the line y = 12 meets the cap at x = 5 -+ r

@@ -56,6 +56,38 @@ TEST_F(Source, ReadTheCodeOfEveryKind)
     EXPECT_EQ(SiteUtil::getEntSource(tinLine, L"OTHERAPP"), 0) << "another application's group";
 }
 
+// The number is read from the tag as it is stored: as a C library reads a
+// long after "SOURCE=", from the first such text of the application.
+TEST_F(Source, ReadTheNumberAsTheTagHoldsIt)
+{
+    ASSERT_EQ(zcdbRegApp(L"OTHER"), RTNORM);
+    struct Row {
+        const char* name;
+        const wchar_t* app;
+        const wchar_t* first;
+        const wchar_t* second;
+        int code;
+    } rows[] = {
+        {"plain", L"QUARVELO", L"SOURCE=204", L"ID=1", 204},
+        {"after another text", L"QUARVELO", L"ELEV=3", L"SOURCE=31", 31},
+        {"the first of two", L"QUARVELO", L"SOURCE=4", L"SOURCE=5", 4},
+        {"blanks and a sign", L"QUARVELO", L"SOURCE= -12", L"", -12},
+        {"digits then text", L"QUARVELO", L"SOURCE=7b", L"", 7},
+        {"no digits", L"QUARVELO", L"SOURCE=x", L"SOURCE=9", 0},
+        {"the key in another case", L"QUARVELO", L"source=5", L"", 0},
+        {"the application in another case", L"quarvelo", L"SOURCE=8", L"", 8},
+        {"another application", L"OTHER", L"SOURCE=6", L"", 0},
+    };
+    for (const Row& row : rows) {
+        auto* pt = new ZcDbPoint(ZcGePoint3d(0, 0, 0));
+        resbuf* tag = zcutBuildList(1001, row.app, 1000, row.first, 1000, row.second, 0);
+        ASSERT_EQ(pt->setXData(tag), Zcad::eOk) << row.name;
+        zcutRelRb(tag);
+        const ZcDbObjectId id = add(pt);
+        EXPECT_EQ(SiteUtil::getEntSource(id), row.code) << row.name;
+    }
+}
+
 TEST_F(Source, DeleteOnlyTheNamedTypesOfTheCode)
 {
     const wchar_t* types[] = {L"POLYLINE", L"lwpolyline", L"TEXT"};
