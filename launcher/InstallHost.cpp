@@ -123,9 +123,12 @@ void install(const Options& o, std::ostream& out)
             copyInto(e.path(), target / e.path().filename());
             modules += e.path().extension() == ".zrx";
         }
-    if (fs::is_directory(from / "Support"))
-        fs::copy(from / "Support", target / "Support",
-                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    // The slope report's frame drawings live in TVLX, where the settings
+    // file's default frame paths point.
+    for (const char* sub : {"Support", "TVLX"})
+        if (fs::is_directory(from / sub))
+            fs::copy(from / sub, target / sub,
+                     fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
     const std::wstring release = L"Software\\ZWSOFT\\ZWCAD\\" + hostUtf8ToWideLossy(o.release);
     const std::wstring profile = hostUtf8ToWideLossy(o.profile);

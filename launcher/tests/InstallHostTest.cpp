@@ -27,6 +27,7 @@ TEST_F(LauncherTest, InstalledHostIsFoundWrittenIntoAndStarted)
     writeBytes(build / "libhost.so", "library");
     writeBytes(build / "notes.txt", "not installed");
     writeBytes(build / "Support" / "acad.pat", "patterns");
+    writeBytes(build / "TVLX" / "SlopeRptFrame.dxf", "frame");
 
     const auto target = home / "inst";
     std::string output;
@@ -36,7 +37,7 @@ TEST_F(LauncherTest, InstalledHostIsFoundWrittenIntoAndStarted)
     EXPECT_EQ(readBytes(target / "Support" / "acad.pat"), "patterns");
     EXPECT_FALSE(std::filesystem::exists(target / "notes.txt"));
     EXPECT_TRUE(std::filesystem::is_directory(target / "UserDataCache"));
-    EXPECT_TRUE(std::filesystem::is_directory(target / "TVLX"));
+    EXPECT_EQ(readBytes(target / "TVLX" / "SlopeRptFrame.dxf"), "frame");
 
     launcher::CRegistryReader reg;
     reg.setRoot(HKEY_LOCAL_MACHINE);

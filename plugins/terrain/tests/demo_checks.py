@@ -1,8 +1,7 @@
-#!/usr/bin/python3
-"""Runs sample/run-demo and checks the terrain model's faces in the drawing
-it saves, with ezdxf.
+"""Checks of the main job's drawing (tests/main_job.py runs it) for the
+terrain plug-in, with ezdxf.
 
-The demonstration imports sample/site.nez with the survey-point plug-in,
+The main job imports sample/site.nez with the survey-point plug-in,
 triangulates it and turns the triangles into 3D faces with the terrain
 plug-in, and saves. Checked here, independently of the host's own reader:
   - the drawing passes ezdxf's audit;
@@ -16,16 +15,8 @@ plug-in, and saves. Checked here, independently of the host's own reader:
     IndexContour, each at the level its ELEV tag names, every metre within
     the survey's heights, the index contours on multiples of five metres;
   - the run said that the faces were made, and showed no error box.
-
-  check_demo.py --build BUILD_DIR --source SOURCE_DIR
 """
-import argparse
-import os
 import re
-import shutil
-import subprocess
-import sys
-import tempfile
 
 FACES_MADE = "TRIFACE 레이어에 곡면 생성이 완료되었습니다."
 
@@ -79,35 +70,3 @@ def check(drawing, transcript):
     for box in re.findall(r"\[MessageBox [^\]]*\berror\b[^\]]*\][^\n]*", transcript):
         problems.append(f"the run showed an error box: {box}")
     return problems
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--source", required=True)
-    opts = parser.parse_args()
-
-    out = tempfile.mkdtemp(prefix="terrain-demo-")
-    try:
-        run = subprocess.run([os.path.join(opts.source, "sample", "run-demo"), opts.build, out],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
-        sys.stdout.write(run.stdout.decode("utf-8", errors="replace"))
-        sys.stderr.write(run.stderr.decode("utf-8", errors="replace"))
-        if run.returncode != 0:
-            print(f"FAILED: run-demo exited with {run.returncode}")
-            return 1
-        with open(os.path.join(out, "site-import.txt"), encoding="utf-8") as f:
-            transcript = f.read()
-        drawing = os.path.join(out, "site.dxf")
-        problems = check(drawing, transcript)
-        for p in problems:
-            print("FAILED:", p)
-        if not problems:
-            print(f"every triangle of the model is a 3D face of source 201 in {drawing}")
-        return 1 if problems else 0
-    finally:
-        shutil.rmtree(out, ignore_errors=True)
-
-
-if __name__ == "__main__":
-    sys.exit(main())

@@ -1,7 +1,7 @@
-#!/usr/bin/python3
-"""Runs sample/run-demo and checks the drawing it saves with ezdxf.
+"""Checks of the main job's drawing (tests/main_job.py runs it) for the
+survey-point plug-in, with ezdxf.
 
-The demonstration imports sample/site.nez with the survey-point plug-in and
+The main job imports sample/site.nez with the survey-point plug-in and
 saves the drawing. Checked here, independently of the host's own reader:
   - the drawing passes ezdxf's audit;
   - there is one POINT per record of the file, at the record's easting,
@@ -11,15 +11,7 @@ saves the drawing. Checked here, independently of the host's own reader:
     (1000 "ATTRIB=..") (1002 "}"), with the record's code and number;
   - the store TOPO_DICTIONARY holds the record POINTS listing the handles of
     exactly those points.
-
-  check_demo.py --build BUILD_DIR --source SOURCE_DIR
 """
-import argparse
-import os
-import shutil
-import subprocess
-import sys
-import tempfile
 
 
 def read_nez(path):
@@ -98,37 +90,3 @@ def check(drawing, records):
             if sorted(stored) != handles:
                 problems.append("POINTS does not list exactly the survey points' handles")
     return problems
-
-
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--build", required=True)
-    parser.add_argument("--source", required=True)
-    opts = parser.parse_args()
-
-    out = tempfile.mkdtemp(prefix="site-demo-")
-    try:
-        run = subprocess.run([os.path.join(opts.source, "sample", "run-demo"), opts.build, out],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=300)
-        sys.stdout.write(run.stdout.decode("utf-8", errors="replace"))
-        sys.stderr.write(run.stderr.decode("utf-8", errors="replace"))
-        if run.returncode != 0:
-            print(f"FAILED: run-demo exited with {run.returncode}")
-            return 1
-        drawing = os.path.join(out, "site.dxf")
-        if f"Drawing with the imported survey points: {drawing}" not in run.stdout.decode("utf-8"):
-            print("FAILED: run-demo did not say where the drawing is")
-            return 1
-        records = read_nez(os.path.join(opts.source, "sample", "site.nez"))
-        problems = check(drawing, records)
-        for p in problems:
-            print("FAILED:", p)
-        if not problems:
-            print(f"{len(records)} survey points with their data and store in {drawing}")
-        return 1 if problems else 0
-    finally:
-        shutil.rmtree(out, ignore_errors=True)
-
-
-if __name__ == "__main__":
-    sys.exit(main())
