@@ -2,10 +2,8 @@
 // faces, and the faces erased again: drawTriangles, TriToFace and
 // deleteFaces.
 //
-// The terrain plug-in's triangulation commands need these three now; the
-// library's drawing part (lines, analysis faces, the in-view display mode)
-// brings its own definitions, which take the place of these weak ones at
-// link time.
+// Both display modes draw every used edge: the in-view mode is not kept
+// apart.
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
@@ -21,7 +19,7 @@ constexpr const wchar_t* kFaceType = L"3DFace";
 
 } // namespace
 
-__attribute__((weak)) void CDtm::drawTriangles(int colour)
+void CDtm::drawTriangles(int colour)
 {
     if (nEdges <= 0 || edges == nullptr || edgeUse == nullptr)
         return;
@@ -43,7 +41,7 @@ __attribute__((weak)) void CDtm::drawTriangles(int colour)
     }
 }
 
-__attribute__((weak)) int CDtm::TriToFace()
+int CDtm::TriToFace()
 {
     if (nTri <= 0 || triangles == nullptr)
         return 0;
@@ -99,7 +97,7 @@ __attribute__((weak)) int CDtm::TriToFace()
     return 1;
 }
 
-__attribute__((weak)) void CDtm::deleteFaces()
+void CDtm::deleteFaces()
 {
     {
         dtm::DisplayPause pause;
