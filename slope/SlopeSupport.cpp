@@ -134,7 +134,9 @@ void ProgressMeter::set(long long done, long long total)
 {
     if (!mActive || total <= 0)
         return;
-    const int pos = int(done * 100 / total);
+    // The grid visits a row and a column past its estimate before it finds
+    // its edge: the meter stays within its range.
+    const int pos = int(std::min(done, total) * 100 / total);
     if (pos == mPos)
         return;
     mPos = pos;
