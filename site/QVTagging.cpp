@@ -123,25 +123,30 @@ template <class Char> bool readEntry(std::basic_string_view<Char> text, SurvPoin
 
 site::BlockRead site::readPointBlock(const ZcDbObject& obj, const wchar_t* app, SurvPoint& pt)
 {
-    bool useChain = false;
-    std::wstring wide;
-    const bool found = obj.visitXData(app, [&](int code, std::string_view value) {
+    // The visitor captures one pointer, which the host's function wrapper
+    // keeps in place: a capture any larger would cost an allocation a point.
+    struct State {
+        SurvPoint& pt;
+        bool useChain = false;
+        std::wstring wide;
+    } state{pt, false, {}};
+    const bool found = obj.visitXData(app, [s = &state](int code, std::string_view value) {
         if (code != 1000)
             return true;
         value = value.substr(0, value.find('\0'));
         bool ascii = true;
         for (const char c : value)
             ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        if (ascii) {
-            useChain = !readEntry(value, pt);
-        } else {
-            useChain = !decodeUtf8(value, wide) || !readEntry(std::wstring_view(wide), pt);
-        }
-        return !useChain;
+        if (ascii)
+            s->useChain = !readEntry(value, s->pt);
+        else
+            s->useChain =
+                !decodeUtf8(value, s->wide) || !readEntry(std::wstring_view(s->wide), s->pt);
+        return !s->useChain;
     });
     if (!found)
         return BlockRead::kNoBlock;
-    return useChain ? BlockRead::kUseChain : BlockRead::kRead;
+    return state.useChain ? BlockRead::kUseChain : BlockRead::kRead;
 }
 
 int qvMultiCodeAttrib(const wchar_t* code, int attrib)
