@@ -6,8 +6,12 @@
 // both forms while the builders write only the current one.
 #include "QVTagging.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "CString.h"
 #include "SitePrivate.h"
@@ -26,7 +30,124 @@ bool isString1000(const resbuf* rb)
     return rb && rb->restype == 1000 && rb->resval.rstring;
 }
 
+// Stored strings are UTF-8. Only well-formed text (no overlong forms,
+// surrogates or code points past U+10FFFF) is decoded here; for it every
+// decoder gives the same characters, so the in-place reading cannot drift
+// from the chain the host builds.
+bool decodeUtf8(std::string_view bytes, std::wstring& out)
+{
+    out.clear();
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            out += static_cast<wchar_t>(c);
+            ++i;
+            continue;
+        }
+        std::size_t extra = 0;
+        std::uint32_t cp = 0, least = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1, cp = c & 0x1Fu, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2, cp = c & 0x0Fu, least = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3, cp = c & 0x07u, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (bytes.size() - i <= extra)
+            return false;
+        for (std::size_t k = 1; k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(bytes[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3Fu);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        out += static_cast<wchar_t>(cp);
+        i += extra + 1;
+    }
+    return true;
+}
+
+template <class Char> bool isKey(std::basic_string_view<Char> text, std::string_view key)
+{
+    if (text.size() != key.size())
+        return false;
+    for (std::size_t i = 0; i < key.size(); ++i)
+        if (text[i] != static_cast<Char>(key[i]))
+            return false;
+    return true;
+}
+
+template <class Char, std::size_t N>
+void copyValue(wchar_t (&to)[N], std::basic_string_view<Char> from)
+{
+    std::size_t i = 0;
+    for (; i + 1 < N && i < from.size(); ++i)
+        to[i] = static_cast<wchar_t>(static_cast<std::make_unsigned_t<Char>>(from[i]));
+    to[i] = L'\0';
+}
+
+// One string of a survey-point block, as text (bytes of plain ASCII or
+// decoded characters) cut at its first NUL: the current-form rules of
+// qvReadPointXData. False for a key of the older form, whose value is the
+// next item.
+template <class Char> bool readEntry(std::basic_string_view<Char> text, SurvPoint& pt)
+{
+    const std::size_t eq = text.find(static_cast<Char>('='));
+    if (eq == text.npos)
+        return !isKey(text, "CODE") && !isKey(text, "PNO") && !isKey(text, "ATTRIB");
+    const std::basic_string_view<Char> key = text.substr(0, eq);
+    std::basic_string_view<Char> value = text.substr(eq + 1);
+    value = value.substr(0, value.find(static_cast<Char>('\n')));
+    if (isKey(key, "CODE")) {
+        copyValue(pt.code, value);
+    } else if (isKey(key, "PNO")) {
+        copyValue(pt.pointNo, value);
+    } else if (isKey(key, "ATTRIB")) {
+        // The same number wcstol makes of the text: for ASCII, strtol
+        // skips the same spaces and saturates in the same way.
+        const std::basic_string<Char> number(value);
+        if constexpr (std::is_same_v<Char, char>)
+            pt.attrib = static_cast<int>(std::strtol(number.c_str(), nullptr, 10));
+        else
+            pt.attrib = static_cast<int>(std::wcstol(number.c_str(), nullptr, 10));
+    }
+    return true;
+}
+
 } // namespace
+
+site::BlockRead site::readPointBlock(const ZcDbObject& obj, const wchar_t* app, SurvPoint& pt)
+{
+    // The visitor captures one pointer, which the host's function wrapper
+    // keeps in place: a capture any larger would cost an allocation a point.
+    struct State {
+        SurvPoint& pt;
+        bool useChain = false;
+        std::wstring wide;
+    } state{pt, false, {}};
+    const bool found = obj.visitXData(app, [s = &state](int code, std::string_view value) {
+        if (code != 1000)
+            return true;
+        value = value.substr(0, value.find('\0'));
+        bool ascii = true;
+        for (const char c : value)
+            ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (ascii)
+            s->useChain = !readEntry(value, s->pt);
+        else
+            s->useChain =
+                !decodeUtf8(value, s->wide) || !readEntry(std::wstring_view(s->wide), s->pt);
+        return !s->useChain;
+    });
+    if (!found)
+        return BlockRead::kNoBlock;
+    return state.useChain ? BlockRead::kUseChain : BlockRead::kRead;
+}
 
 int qvMultiCodeAttrib(const wchar_t* code, int attrib)
 {

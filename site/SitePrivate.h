@@ -105,6 +105,22 @@ private:
     wchar_t mAttrib[32];
 };
 
+// How readPointBlock went.
+enum class BlockRead {
+    kRead,     // the block was read
+    kNoBlock,  // the object has no data of the application
+    kUseChain, // the block needs the chain reader
+};
+
+// Reads the survey-point block of app on obj where the host keeps it,
+// without building a chain, into code, pointNo and attrib of pt exactly as
+// qvReadPointXData would from obj.xData(app). Blocks in the older form and
+// strings that are not well-formed UTF-8 are left to the chain reader
+// (kUseChain, pt then partly filled): they are rare, and their reading
+// rules stay in one place.
+ZWQVSITE_FOR_TEST BlockRead readPointBlock(const ZcDbObject& obj, const wchar_t* app,
+                                           SurvPoint& pt);
+
 // ---- The point list -------------------------------------------------------
 
 // Makes handleToIndex map every handle of pointHandles to its position.

@@ -9,6 +9,7 @@
 #include "CSiteWork.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -144,14 +145,23 @@ int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
         pt.x = p.x;
         pt.y = p.y;
         pt.z = p.z;
-        resbuf* xdata = point->xData(appName);
-        if (xdata == nullptr)
+        // Terrain builds read every point of the drawing: the block is read
+        // where the host keeps it, and only the rare block the in-place
+        // reader leaves alone costs a chain.
+        const site::BlockRead block = site::readPointBlock(*point, appName, pt);
+        if (block == site::BlockRead::kNoBlock)
             return -5001;
-        pt.attrib = 0;
         pt.index = -1;
         point->handle().getIntoAsciiBuffer(pt.handle, 17);
-        const bool read = qvReadPointXData(xdata, pt);
-        zcutRelRb(xdata);
+        bool read = true;
+        if (block == site::BlockRead::kUseChain) {
+            std::wmemset(pt.code, L'\0', std::size(pt.code));
+            std::wmemset(pt.pointNo, L'\0', std::size(pt.pointNo));
+            pt.attrib = 0;
+            resbuf* xdata = point->xData(appName);
+            read = xdata != nullptr && qvReadPointXData(xdata, pt);
+            zcutRelRb(xdata);
+        }
         open.close();
         pt.index = getPtIndex(pt.handle);
         return read ? 0 : -5001;
@@ -230,7 +240,12 @@ int CSiteWork::getPtIndex(const wchar_t* handle)
 {
     if (handle == nullptr)
         return -1;
-    const auto it = handleToIndex.find(handle);
+    // Every point read looks its handle up: the key lives on between calls
+    // so that a look-up costs no allocation (a handle is longer than the
+    // few characters a wide string holds in place).
+    thread_local std::wstring key;
+    key.assign(handle);
+    const auto it = handleToIndex.find(key);
     return it == handleToIndex.end() ? -1 : it->second;
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "SitePrivate.h"
+#include "ZcDbEntities.h"
+
 #include <string>
 #include <variant>
 #include <vector>
@@ -123,6 +126,97 @@ TEST(QVTagging, PointBlockReading)
         EXPECT_EQ(std::wstring(pt.pointNo), r.number) << r.name;
         EXPECT_EQ(pt.attrib, r.attrib) << r.name;
     }
+}
+
+// The in-place reader against the chain reader on the same stored block:
+// the same code, number and attribute word, or a hand-over to the chain
+// where the block needs it.
+TEST(QVTagging, InPlaceReadingMatchesTheChain)
+{
+    using site::BlockRead;
+    const std::wstring code40(40, L'C');
+    const struct {
+        const char* name;
+        std::vector<Item> items;
+        BlockRead how;
+    } rows[] = {
+        {"Current",
+         {{1000, L"CODE=W+F"}, {1000, L"PNO=A1"}, {1000, L"ATTRIB=129"}},
+         BlockRead::kRead},
+        {"EmptyValues", {{1000, L"CODE="}, {1000, L"PNO="}, {1000, L"ATTRIB="}}, BlockRead::kRead},
+        {"LongCodeCut",
+         {{1000, L"CODE=" + code40}, {1000, L"PNO=1234567890123456789"}},
+         BlockRead::kRead},
+        {"Hangul",
+         {{1000, L"CODE=도로+측구"}, {1000, L"PNO=측점1"}, {1000, L"ATTRIB=3"}},
+         BlockRead::kRead},
+        {"HangulCut", {{1000, L"CODE=" + std::wstring(40, L'가')}}, BlockRead::kRead},
+        {"AttribSpacesAndSign", {{1000, L"ATTRIB=  -12xyz"}}, BlockRead::kRead},
+        {"AttribOverflow", {{1000, L"ATTRIB=99999999999999999999"}}, BlockRead::kRead},
+        {"AttribNotANumber", {{1000, L"ATTRIB=x1"}}, BlockRead::kRead},
+        {"ValueEndsAtLineFeed",
+         {{1000, L"CODE=MH\nrest"}, {1000, L"ATTRIB=5\n6"}},
+         BlockRead::kRead},
+        {"SecondEqualsSignInValue", {{1000, L"CODE=A=B"}}, BlockRead::kRead},
+        {"LaterKeyWins", {{1000, L"PNO=1"}, {1000, L"PNO=2"}}, BlockRead::kRead},
+        {"KeysCountCase", {{1000, L"code=MH"}, {1000, L"Pno=3"}}, BlockRead::kRead},
+        {"OtherItemsPassedOver",
+         {{1002, L"{"},
+          {1070, 5},
+          {1000, L"CODE=X"},
+          {1000, L"SOURCE=3"},
+          {1000, L"NOTE"},
+          {1002, L"}"}},
+         BlockRead::kRead},
+        {"OlderForm",
+         {{1000, L"CODE"}, {1000, L"MH"}, {1000, L"PNO"}, {1071, 7}, {1000, L"ATTRIB"}, {1071, 1}},
+         BlockRead::kUseChain},
+        {"OlderKeyAfterCurrentOnes",
+         {{1000, L"CODE=A"}, {1000, L"PNO"}, {1000, L"B2"}},
+         BlockRead::kUseChain},
+        {"OlderFormBroken", {{1000, L"ATTRIB"}, {1071, 1}}, BlockRead::kUseChain},
+        // Whatever the host stores for a character that is no text reads back the same.
+        {"LoneSurrogate", {{1000, std::wstring(L"CODE=A") + wchar_t(0xD800)}}, BlockRead::kRead},
+    };
+    for (const auto& r : rows) {
+        std::vector<Item> items{{1001, std::wstring(L"QUARVELO")}};
+        items.insert(items.end(), r.items.begin(), r.items.end());
+        resbuf* chain = chainOf(items);
+        ZcDbPoint point;
+        ASSERT_EQ(point.setXData(chain), Zcad::eOk) << r.name;
+        zcutRelRb(chain);
+
+        SurvPoint byChain;
+        resbuf* stored = point.xData(L"QUARVELO");
+        const bool chainRead = qvReadPointXData(stored, byChain);
+        zcutRelRb(stored);
+        SurvPoint inPlace;
+        ASSERT_EQ(site::readPointBlock(point, L"QUARVELO", inPlace), r.how) << r.name;
+        if (r.how != BlockRead::kRead)
+            continue;
+        EXPECT_TRUE(chainRead) << r.name;
+        EXPECT_EQ(std::wstring(inPlace.code), byChain.code) << r.name;
+        EXPECT_EQ(std::wstring(inPlace.pointNo), byChain.pointNo) << r.name;
+        EXPECT_EQ(inPlace.attrib, byChain.attrib) << r.name;
+    }
+}
+
+TEST(QVTagging, InPlaceReadingSeesOnlyItsApplication)
+{
+    ZcDbPoint point;
+    SurvPoint pt;
+    EXPECT_EQ(site::readPointBlock(point, L"QUARVELO", pt), site::BlockRead::kNoBlock);
+    resbuf* other = zcutBuildList(1001, L"OTHER", 1000, L"CODE=X", 0);
+    ASSERT_EQ(point.setXData(other), Zcad::eOk);
+    zcutRelRb(other);
+    EXPECT_EQ(site::readPointBlock(point, L"QUARVELO", pt), site::BlockRead::kNoBlock);
+    EXPECT_STREQ(pt.code, L"");
+    // The application name is matched as the host matches it, ignoring case.
+    resbuf* mine = zcutBuildList(1001, L"QUARVELO", 1000, L"CODE=MH", 0);
+    ASSERT_EQ(point.setXData(mine), Zcad::eOk);
+    zcutRelRb(mine);
+    EXPECT_EQ(site::readPointBlock(point, L"quarvelo", pt), site::BlockRead::kRead);
+    EXPECT_STREQ(pt.code, L"MH");
 }
 
 TEST(QVTagging, SegmentBlock)

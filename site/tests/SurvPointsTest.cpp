@@ -113,6 +113,40 @@ TEST_F(SiteTest, ReadingRefusesWhatIsNoSurveyPoint)
     EXPECT_EQ(site->getPointData(CString(lineId.handle().text()), pt), -5001);
 }
 
+// Drawings of older releases carry the block as key and value items; such a
+// point reads like any other, and a broken one is refused.
+TEST_F(SiteTest, OlderBlockReadsThroughTheChain)
+{
+    auto tagged = [&](resbuf* block) {
+        const std::wstring h = addPlainPoint(4, 5, 6);
+        ZcDbObjectId id;
+        EXPECT_EQ(SiteUtil::handleStrToObjId(CString(h), id, nullptr), 0);
+        ZcDbPoint* point = nullptr;
+        EXPECT_EQ(zcdbOpenObject(point, id, ZcDb::kForWrite), Zcad::eOk);
+        zcdbRegApp(L"QUARVELO");
+        EXPECT_EQ(point->setXData(block), Zcad::eOk);
+        point->close();
+        zcutRelRb(block);
+        return h;
+    };
+    const std::wstring older =
+        tagged(zcutBuildList(1001, L"QUARVELO", 1000, L"CODE=stale", 1000, L"CODE", 1000, L"MH",
+                             1000, L"PNO", 1071, 7, 1000, L"ATTRIB", 1071, 5, 0));
+    site->AddAPointToList(older.c_str());
+    const SurvPoint pt = read(older);
+    EXPECT_STREQ(pt.code, L"MH");
+    EXPECT_STREQ(pt.pointNo, L"7");
+    EXPECT_EQ(pt.attrib, 5);
+    EXPECT_EQ(pt.index, 0);
+    EXPECT_EQ(std::wstring(pt.handle), older);
+    EXPECT_DOUBLE_EQ(pt.z, 6);
+
+    const std::wstring broken =
+        tagged(zcutBuildList(1001, L"QUARVELO", 1000, L"ATTRIB", 1071, 5, 0));
+    SurvPoint out;
+    EXPECT_EQ(site->getPointData(CString(broken), out), -5001);
+}
+
 TEST_F(SiteTest, ModifyMovesAndRewritesWithoutRecomputingTheMultiCodeBit)
 {
     const std::wstring h = addPoint(0, 0, 0, L"1", L"A");
