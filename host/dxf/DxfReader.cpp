@@ -12,6 +12,7 @@
 #include "dxf/DxfIo.h"
 
 #include "HostDbObserver.h"
+#include "HostPath.h"
 
 #include <charconv>
 #include <fstream>
@@ -875,7 +876,9 @@ Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err
 
 Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfError& err)
 {
-    std::string p = toUtf8(drawingPath(path));
+    // A drawing path may be in Windows form, as the suite writes it, and a
+    // name may differ from the file's in letter case, as on Windows.
+    std::string p = hostResolvePath(drawingPath(path));
     std::ifstream f(p, std::ios::binary);
     if (!f) {
         err = {0, "cannot open '" + p + "'"};

@@ -6,6 +6,8 @@
 
 #include "db/EntityList.h"
 
+#include "HostPath.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -360,7 +362,8 @@ Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path,
 {
     std::string text;
     writeDxf(db, text);
-    std::string target = toUtf8(drawingPath(path));
+    // A drawing path may be in Windows form, as the suite writes it.
+    std::string target = hostNativePath(drawingPath(path));
     std::string tmp = target + ".tmp";
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);

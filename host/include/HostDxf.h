@@ -44,7 +44,9 @@ HOST_EXPORT Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& 
 // raise the handle seed.
 HOST_EXPORT Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out);
 // Writes to a file through a temporary file in the same folder that is
-// renamed over the target, so that a failed save leaves the old file.
+// renamed over the target, so that a failed save leaves the old file. Both
+// file functions map the path as hostNativePath does (\ or /, drive
+// letters); reading resolves letter case as hostResolvePath.
 HOST_EXPORT Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path, DxfError& err);
 // The path the host uses for a drawing name: ".dwg" (any case) becomes ".dxf".
 HOST_EXPORT std::wstring drawingPath(const std::wstring& path);

@@ -400,7 +400,10 @@ public:
 
     // ---- Files. The host's drawing format is DXF (AC1027, UTF-8); a path
     // ending in ".dwg" (any case) is read and written as the same path with
-    // ".dxf". Read: eFileNotFound, eFileAccessErr, eBadDxfFile (the message is
+    // ".dxf". Paths take \ or / and drive letters as every host path does
+    // (HostPath.h); reading falls back to a name that differs only in letter
+    // case. A missing folder is not made: saving into it fails.
+    // Read: eFileNotFound, eFileAccessErr, eBadDxfFile (the message is
     // in lastFileError()); on any failure the database is left as it was.
     Zcad::ErrorStatus readDwgFile(const wchar_t* fileName, int shmode = 0, bool allowCPConversion = false,
                                   const wchar_t* password = nullptr);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 
@@ -189,6 +190,67 @@ TEST(DxfRoundTrip, SaveAndOpenThroughTheDatabaseMapDwgNamesToDxf)
 
     ZcDbDatabase missing(false);
     EXPECT_EQ(missing.readDwgFile((dir.path() / "absent.dwg").wstring().c_str()), Zcad::eFileNotFound);
+}
+
+// Drawing names come in Windows form too ("C:\CAD\TVLX\slope.dwg"): the
+// database takes \ and / in any mix and drive letters as the rest of the
+// host does, keeps the .dwg to .dxf rule, and finds a file whose name
+// differs only in letter case.
+TEST(DxfRoundTrip, SaveAndOpenTakeWindowsFormPaths)
+{
+    TempDir dir("winpath");
+    const std::string drive = (dir.path() / "c").string();
+    struct DriveC {
+        explicit DriveC(const std::string& folder)
+        {
+            const char* v = std::getenv("TUVEL_DRIVE_C");
+            had = v != nullptr;
+            old = v ? v : "";
+            ::setenv("TUVEL_DRIVE_C", folder.c_str(), 1);
+        }
+        ~DriveC() { had ? ::setenv("TUVEL_DRIVE_C", old.c_str(), 1) : ::unsetenv("TUVEL_DRIVE_C"); }
+        bool had;
+        std::string old;
+    } driveC(drive);
+    std::filesystem::create_directories(dir.path() / "c" / "CAD" / "TVLX");
+    const std::wstring base = dir.path().wstring();
+
+    struct Case {
+        const char* name;
+        std::wstring save;           // the name given to saveAs
+        std::wstring open;           // the name given to readDwgFile
+        std::filesystem::path file;  // where the drawing lands
+    };
+    const Case cases[] = {
+        {"drive letter and backslashes", L"C:\\CAD\\TVLX\\slope.dwg", L"C:\\CAD\\TVLX\\slope.dwg",
+         dir.path() / "c/CAD/TVLX/slope.dxf"},
+        {"a Linux folder with a backslash name", base + L"\\plan.dwg", base + L"\\plan.dwg",
+         dir.path() / "plan.dxf"},
+        {"mixed separators, opened in another case", L"c:/CAD\\TVLX/Section.DWG",
+         L"C:\\cad\\tvlx\\SECTION.dwg", dir.path() / "c/CAD/TVLX/Section.dxf"},
+        {"backslashes with a .dxf name", base + L"\\c\\CAD\\survey.dxf", base + L"/c/CAD\\survey.dxf",
+         dir.path() / "c/CAD/survey.dxf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZcDbDatabase db;
+        buildTestDrawing(db);
+        ASSERT_EQ(db.saveAs(c.save.c_str()), Zcad::eOk) << ascii(db.lastFileError());
+        ASSERT_TRUE(std::filesystem::is_regular_file(c.file));
+        ZcDbDatabase back(false);
+        ASSERT_EQ(back.readDwgFile(c.open.c_str()), Zcad::eOk) << ascii(back.lastFileError());
+        EXPECT_EQ(firstDifference(save(back), readFile(c.file)), "");
+    }
+
+    // A folder that does not exist is not made: the save fails, as on
+    // Windows, and leaves nothing behind; a missing drawing is not found.
+    ZcDbDatabase db;
+    EXPECT_EQ(db.saveAs(L"C:\\NoSuch\\slope.dwg"), Zcad::eFileAccessErr);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "c" / "NoSuch"));
+    ZcDbDatabase missing(false);
+    EXPECT_EQ(missing.readDwgFile(L"C:\\CAD\\TVLX\\absent.dwg"), Zcad::eFileNotFound);
+    EXPECT_NE(ascii(missing.lastFileError()).find(drive + "/CAD/TVLX/absent.dxf"), std::string::npos)
+        << ascii(missing.lastFileError());
 }
 
 // ---------------------------------------------------------------------------

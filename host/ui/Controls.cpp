@@ -82,6 +82,19 @@ int insertItem(WindowData& d, int index, const wchar_t* text)
 
 } // namespace
 
+// Sets a button's check state. It works on the window's data, not through
+// CButton: a dialog's control is often a window object of another class
+// (one made from the template, or a plug-in's own), and calling a CButton
+// member on it would be undefined behaviour.
+void setCheck(CWnd* w, int check)
+{
+    WindowData* d = w ? w->windowData() : nullptr;
+    if (!d || d->check == check)
+        return;
+    d->check = check;
+    controlChanged(d->object);
+}
+
 // The icon a static or a button shows; the previous one is returned.
 HICON setIcon(CWnd* w, HICON icon)
 {
@@ -118,14 +131,7 @@ int CButton::GetCheck() const
     return d ? d->check : BST_UNCHECKED;
 }
 
-void CButton::SetCheck(int check)
-{
-    WindowData* d = windowData();
-    if (!d || d->check == check)
-        return;
-    d->check = check;
-    controlChanged(d->object);
-}
+void CButton::SetCheck(int check) { setCheck(this, check); }
 
 UINT CButton::GetButtonStyle() const
 {
@@ -602,8 +608,7 @@ void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned)
 
 void CWnd::CheckDlgButton(int id, UINT check)
 {
-    if (CWnd* c = GetDlgItem(id))
-        static_cast<CButton*>(c)->SetCheck(int(check));
+    setCheck(GetDlgItem(id), int(check));
 }
 
 UINT CWnd::IsDlgButtonChecked(int id) const
@@ -618,7 +623,7 @@ void CWnd::CheckRadioButton(int firstId, int lastId, int checkId)
     for (CWnd* c : childrenOf(windowData() ? windowData()->object->m_hWnd : nullptr)) {
         WindowData* d = c->ownData();
         if (d->id >= firstId && d->id <= lastId && d->kind == WindowKind::Control)
-            static_cast<CButton*>(c)->SetCheck(d->id == checkId ? BST_CHECKED : BST_UNCHECKED);
+            setCheck(c, d->id == checkId ? BST_CHECKED : BST_UNCHECKED);
     }
 }
 
@@ -848,7 +853,7 @@ void DDX_Check(CDataExchange* dx, int id, int& value)
         value = d->check;
     } else {
         int v = value >= BST_UNCHECKED && value <= BST_INDETERMINATE ? value : BST_UNCHECKED;
-        static_cast<CButton*>(c)->SetCheck(v);
+        setCheck(c, v);
     }
 }
 
@@ -867,7 +872,7 @@ void DDX_Radio(CDataExchange* dx, int id, int& value)
             }
     } else {
         for (std::size_t i = 0; i < group.size(); ++i)
-            static_cast<CButton*>(group[i])->SetCheck(int(i) == value ? BST_CHECKED : BST_UNCHECKED);
+            setCheck(group[i], int(i) == value ? BST_CHECKED : BST_UNCHECKED);
     }
 }
 
