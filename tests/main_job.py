@@ -123,9 +123,9 @@ def check_workbook(out, hatches, problems):
 
 def plugin_checks(source, plugin):
     path = os.path.join(source, "plugins", plugin, "tests", "demo_checks.py")
-    spec = importlib.util.spec_from_file_location(f"{plugin}_demo_checks", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(f"{plugin}_demo_checks", path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

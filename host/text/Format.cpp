@@ -110,7 +110,7 @@ private:
     va_list mAp;
 };
 
-struct Spec {
+struct Directive {
     bool left = false, plus = false, space = false, zero = false, alt = false;
     int width = 0;
     int precision = -1; // none
@@ -120,7 +120,7 @@ struct Spec {
 
 const wchar_t kMismatch[] = L"(?)";
 
-void appendPadded(std::wstring& out, std::wstring_view body, const Spec& s, bool zeroPadAllowed)
+void appendPadded(std::wstring& out, std::wstring_view body, const Directive& s, bool zeroPadAllowed)
 {
     std::size_t width = s.width > 0 ? static_cast<std::size_t>(s.width) : 0;
     std::size_t fill = width > body.size() ? width - body.size() : 0;
@@ -141,45 +141,45 @@ void appendAscii(std::wstring& out, const std::string& text)
         out[at++] = static_cast<wchar_t>(c);
 }
 
-// The C library's rendering of one number; spec holds "*.*" for the width
+// The C library's rendering of one number; directive holds "*.*" for the width
 // and the precision, which are passed as arguments.
 #pragma GCC diagnostic push
 // The format is built by renderNumber from parsed flags and a fixed
 // conversion letter; no outside text reaches it.
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-template <class T> std::string cRender(const std::string& spec, int width, int precision, T value)
+template <class T> std::string cRender(const std::string& directive, int width, int precision, T value)
 {
     // Most numbers fit the stack buffer; only huge widths take the second pass.
     char stack[128];
-    int n = std::snprintf(stack, sizeof stack, spec.c_str(), width, precision, value);
+    int n = std::snprintf(stack, sizeof stack, directive.c_str(), width, precision, value);
     if (n <= 0)
         return {};
     if (static_cast<std::size_t>(n) < sizeof stack)
         return std::string(stack, static_cast<std::size_t>(n));
     std::string buf(static_cast<std::size_t>(n) + 1, '\0');
-    std::snprintf(buf.data(), buf.size(), spec.c_str(), width, precision, value);
+    std::snprintf(buf.data(), buf.size(), directive.c_str(), width, precision, value);
     buf.resize(static_cast<std::size_t>(n));
     return buf;
 }
 #pragma GCC diagnostic pop
 
-std::string cSpec(const Spec& s, const char* length, char conv)
+std::string cDirective(const Directive& s, const char* length, char conv)
 {
-    std::string spec = "%";
+    std::string directive = "%";
     if (s.left)
-        spec += '-';
+        directive += '-';
     if (s.plus)
-        spec += '+';
+        directive += '+';
     if (s.space)
-        spec += ' ';
+        directive += ' ';
     if (s.zero)
-        spec += '0';
+        directive += '0';
     if (s.alt)
-        spec += '#';
-    spec += "*.*";
-    spec += length;
-    spec += conv;
-    return spec;
+        directive += '#';
+    directive += "*.*";
+    directive += length;
+    directive += conv;
+    return directive;
 }
 
 bool isNumber(const Arg& a)
@@ -187,7 +187,7 @@ bool isNumber(const Arg& a)
     return a.kind == Arg::Kind::Int || a.kind == Arg::Kind::UInt;
 }
 
-void renderInteger(std::wstring& out, const Spec& s, const Arg& a)
+void renderInteger(std::wstring& out, const Directive& s, const Arg& a)
 {
     if (!isNumber(a)) {
         appendPadded(out, kMismatch, s, false);
@@ -203,7 +203,7 @@ void renderInteger(std::wstring& out, const Spec& s, const Arg& a)
             v = static_cast<short>(v);
         else if (!wide)
             v = static_cast<int>(v);
-        appendAscii(out, cRender(cSpec(s, "ll", 'd'), s.width, s.precision, v));
+        appendAscii(out, cRender(cDirective(s, "ll", 'd'), s.width, s.precision, v));
         return;
     }
     unsigned long long u = a.u;
@@ -213,19 +213,19 @@ void renderInteger(std::wstring& out, const Spec& s, const Arg& a)
         u &= 0xFFFFu;
     else if (!wide)
         u &= 0xFFFFFFFFu;
-    appendAscii(out, cRender(cSpec(s, "ll", conv), s.width, s.precision, u));
+    appendAscii(out, cRender(cDirective(s, "ll", conv), s.width, s.precision, u));
 }
 
-void renderDouble(std::wstring& out, const Spec& s, const Arg& a)
+void renderDouble(std::wstring& out, const Directive& s, const Arg& a)
 {
     if (a.kind != Arg::Kind::Double) {
         appendPadded(out, kMismatch, s, false);
         return;
     }
-    appendAscii(out, cRender(cSpec(s, "", static_cast<char>(s.conv)), s.width, s.precision, a.d));
+    appendAscii(out, cRender(cDirective(s, "", static_cast<char>(s.conv)), s.width, s.precision, a.d));
 }
 
-void renderText(std::wstring& out, const Spec& s, const Arg& a)
+void renderText(std::wstring& out, const Directive& s, const Arg& a)
 {
     std::wstring converted;
     std::wstring_view text;
@@ -251,7 +251,7 @@ void renderText(std::wstring& out, const Spec& s, const Arg& a)
     appendPadded(out, text, s, true);
 }
 
-void renderChar(std::wstring& out, const Spec& s, const Arg& a, bool narrow)
+void renderChar(std::wstring& out, const Directive& s, const Arg& a, bool narrow)
 {
     if (!isNumber(a)) {
         appendPadded(out, kMismatch, s, false);
@@ -268,7 +268,7 @@ void renderChar(std::wstring& out, const Spec& s, const Arg& a, bool narrow)
     appendPadded(out, text, s, true);
 }
 
-void renderPointer(std::wstring& out, const Spec& s, const Arg& a)
+void renderPointer(std::wstring& out, const Directive& s, const Arg& a)
 {
     unsigned long long v = 0;
     if (a.kind == Arg::Kind::Ptr)
@@ -335,7 +335,7 @@ void formatEngine(std::wstring& out, const wchar_t* fmt, Source& src)
             ++p;
             continue;
         }
-        Spec s;
+        Directive s;
         for (;; ++p) {
             if (*p == L'-')
                 s.left = true;
