@@ -354,7 +354,8 @@ int CSiteWork::connectPointsWithCode(std::vector<CString>& handles, const wchar_
         int taking = 0;
         for (std::size_t k = 0; k < points.size(); ++k) {
             const SurvPoint& pt = points[k].pt;
-            if (!points[k].ok || (pt.attrib & (attrNoConnect | attrPurge)) != 0 || !hasCode(pt, code))
+            if (!points[k].ok || (pt.attrib & (attrNoConnect | attrPurge)) != 0 ||
+                !hasCode(pt, code))
                 continue;
             if (lastPt != nullptr) {
                 SurvPoint a = *lastPt, b = pt;

@@ -473,9 +473,8 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out)
                 break;
             zcutPrintf(L"\n옵션 선택 오류.");
         }
-        const wchar_t choice = option[0] >= L'a' && option[0] <= L'z'
-                                   ? wchar_t(option[0] - L'a' + L'A')
-                                   : option[0];
+        const wchar_t choice =
+            option[0] >= L'a' && option[0] <= L'z' ? wchar_t(option[0] - L'a' + L'A') : option[0];
         if (choice == L'G') {
             site::FilterList filter(surveyPointFilter(appName));
             site::SelectionSet ss;

@@ -60,7 +60,10 @@ public:
             zcedSSLength(mName, &n);
         return n;
     }
-    bool entity(long i, ads_name ent) const { return mValid && zcedSSName(mName, i, ent) == RTNORM; }
+    bool entity(long i, ads_name ent) const
+    {
+        return mValid && zcedSSName(mName, i, ent) == RTNORM;
+    }
     const std::int64_t* name() const { return mName; }
     void release()
     {

@@ -195,8 +195,8 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
         }
 
         const double z1 = seg3D ? p1.z : 0.0, z2 = seg3D ? p2.z : 0.0;
-        std::unique_ptr<ZcDbLine> line(new (std::nothrow) ZcDbLine(
-            ZcGePoint3d(p1.x, p1.y, z1), ZcGePoint3d(p2.x, p2.y, z2)));
+        std::unique_ptr<ZcDbLine> line(
+            new (std::nothrow) ZcDbLine(ZcGePoint3d(p1.x, p1.y, z1), ZcGePoint3d(p2.x, p2.y, z2)));
         if (!line)
             return 6;
 
@@ -245,8 +245,8 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
     }
 }
 
-int CSiteWork::addSegment(const CString& h1, const CString& h2, const wchar_t* layer,
-                          bool checkDup, bool useCode)
+int CSiteWork::addSegment(const CString& h1, const CString& h2, const wchar_t* layer, bool checkDup,
+                          bool useCode)
 {
     SurvPoint p1, p2;
     if (getPointData(h1, p1) != 0 || getPointData(h2, p2) != 0)
@@ -259,8 +259,8 @@ int CSiteWork::addSegment(int i1, int i2, const wchar_t* layer, bool checkDup, b
     const int n = static_cast<int>(pointHandles.size());
     if (i1 < 0 || i1 >= n || i2 < 0 || i2 >= n)
         return -5001;
-    return addSegment(pointHandles[std::size_t(i1)], pointHandles[std::size_t(i2)], layer,
-                      checkDup, useCode);
+    return addSegment(pointHandles[std::size_t(i1)], pointHandles[std::size_t(i2)], layer, checkDup,
+                      useCode);
 }
 
 // ---------------------------------------------------------------------------
@@ -271,18 +271,18 @@ int CSiteWork::hasSegment(SurvPoint& p, ads_name* ss)
     // Line ends are compared in plan: with segments drawn in plan (seg3D
     // off) their ends lie at elevation 0 whatever the points' elevations.
     const double at[3] = {p.x, p.y, p.z};
-    site::FilterList filter(zcutBuildList(RTDXF0, L"LINE", 1001, appName, -4, L"<OR", -4,
-                                          L"=,=,*", 10, at, -4, L"=,=,*", 11, at, -4, L"OR>", 0));
+    site::FilterList filter(zcutBuildList(RTDXF0, L"LINE", 1001, appName, -4, L"<OR", -4, L"=,=,*",
+                                          10, at, -4, L"=,=,*", 11, at, -4, L"OR>", 0));
     return countSelected(filter, ss);
 }
 
 int CSiteWork::hasSegment(SurvPoint& p1, SurvPoint& p2, ads_name* ss)
 {
     const double a[3] = {p1.x, p1.y, p1.z}, b[3] = {p2.x, p2.y, p2.z};
-    site::FilterList filter(zcutBuildList(
-        RTDXF0, L"LINE", 1001, appName, -4, L"<OR", -4, L"<AND", -4, L"=,=,*", 10, a, -4,
-        L"=,=,*", 11, b, -4, L"AND>", -4, L"<AND", -4, L"=,=,*", 10, b, -4, L"=,=,*", 11, a, -4,
-        L"AND>", -4, L"OR>", 0));
+    site::FilterList filter(zcutBuildList(RTDXF0, L"LINE", 1001, appName, -4, L"<OR", -4, L"<AND",
+                                          -4, L"=,=,*", 10, a, -4, L"=,=,*", 11, b, -4, L"AND>", -4,
+                                          L"<AND", -4, L"=,=,*", 10, b, -4, L"=,=,*", 11, a, -4,
+                                          L"AND>", -4, L"OR>", 0));
     return countSelected(filter, ss);
 }
 
@@ -364,9 +364,8 @@ int CSiteWork::modifySegment(const wchar_t* pointHandle)
 void CSiteWork::Seg2D()
 {
     try {
-        forEachSegmentLine(appName, [](const ads_name, const ZcDbObjectId& id) {
-            SiteUtil::setEntZ(id, 0.0);
-        });
+        forEachSegmentLine(
+            appName, [](const ads_name, const ZcDbObjectId& id) { SiteUtil::setEntZ(id, 0.0); });
     } catch (...) {
     }
 }
@@ -408,8 +407,7 @@ int CSiteWork::deleteAllSegment()
             const long n = polylines.length();
             for (long i = 0; i < n; ++i) {
                 ads_name ent;
-                if (polylines.entity(i, ent) &&
-                    SiteUtil::getEntSource(ent, appName) == srcCodeLine)
+                if (polylines.entity(i, ent) && SiteUtil::getEntSource(ent, appName) == srcCodeLine)
                     zcdbEntDel(ent);
             }
         }

@@ -27,13 +27,13 @@ namespace {
 
 // On-boundary tolerances of the tests of one kind of trimming.
 struct TrimRule {
-    int keep;                // the side that stays: 1 inside, -1 outside
-    double noCrossing;       // deciding a contour without crossings (< 0: not done)
-    double firstOff;         // the first vertex off the boundary (closed contours)
-    double walk;             // the state of a vertex in the walk
-    double chordInWalk;      // samples of a two-vertex piece met in the walk
-    double chordAtEnd;       // samples of the last two-vertex piece
-    double longerPiece;      // the first vertex off the boundary in a longer piece
+    int keep;           // the side that stays: 1 inside, -1 outside
+    double noCrossing;  // deciding a contour without crossings (< 0: not done)
+    double firstOff;    // the first vertex off the boundary (closed contours)
+    double walk;        // the state of a vertex in the walk
+    double chordInWalk; // samples of a two-vertex piece met in the walk
+    double chordAtEnd;  // samples of the last two-vertex piece
+    double longerPiece; // the first vertex off the boundary in a longer piece
 };
 
 constexpr TrimRule kKeepInside{1, 1e-4, 1e-4, 1e-4, 1e-5, 1e-4, 1e-4};
@@ -62,8 +62,8 @@ int sideOf(const ZcDbCurve* boundary, double x, double y, double tolerance)
 
 // Makes one open (closed = 0) or closed (1) contour polyline; 0 or the
 // maker's failure code.
-using PieceMaker =
-    std::function<int(std::vector<TPolyVertex>& vertices, int closed, const wchar_t* layer, ZcDbObjectId& id)>;
+using PieceMaker = std::function<int(std::vector<TPolyVertex>& vertices, int closed,
+                                     const wchar_t* layer, ZcDbObjectId& id)>;
 
 // The trimming of one contour.
 class Trimmer {
@@ -100,7 +100,8 @@ bool Trimmer::decide(const std::vector<TPolyVertex>& piece, double chordToleranc
             const double sx = a.x + d * std::sin(azm);
             const double sy = a.y + d * std::cos(azm);
             ZcGePoint3d closest;
-            if (contour->getClosestPointTo(ZcGePoint3d(sx, sy, level), closest, false) == Zcad::eOk &&
+            if (contour->getClosestPointTo(ZcGePoint3d(sx, sy, level), closest, false) ==
+                    Zcad::eOk &&
                 Dist2(sx, sy, closest.x, closest.y) > 0.01)
                 return false;
             if (sideOf(boundary, sx, sy, chordTolerance) != r.keep)
@@ -152,7 +153,8 @@ int Trimmer::run(ZcDbObjectId boundaryId, ZcDbObjectId contourId)
         return RTERROR;
 
     ZcGePoint3dArray crossings;
-    const int rc = SiteUtil::intersectPts2D(contour, boundary, crossings, ZcDb::kOnBothOperands, true);
+    const int rc =
+        SiteUtil::intersectPts2D(contour, boundary, crossings, ZcDb::kOnBothOperands, true);
     if (rc != 0)
         return rc;
     std::vector<TPolyVertex> vertices;
@@ -199,7 +201,9 @@ int Trimmer::run(ZcDbObjectId boundaryId, ZcDbObjectId contourId)
             }
         }
         list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const Entry& e) { return sideOf(boundary, e.x, e.y, r.noCrossing) == 0; }),
+                                  [&](const Entry& e) {
+                                      return sideOf(boundary, e.x, e.y, r.noCrossing) == 0;
+                                  }),
                    list.end());
     }
 
@@ -213,8 +217,10 @@ int Trimmer::run(ZcDbObjectId boundaryId, ZcDbObjectId contourId)
             if (side == r.keep && !list.empty()) {
                 // The contour starts on the side that stays: the piece round
                 // its start runs from the last crossing to the first one.
-                auto firstCrossing = std::find_if(list.begin(), list.end(), [](const Entry& x) { return x.crossing(); });
-                const auto pivot = firstCrossing == list.end() ? list.begin() + 1 : firstCrossing + 1;
+                auto firstCrossing = std::find_if(list.begin(), list.end(),
+                                                  [](const Entry& x) { return x.crossing(); });
+                const auto pivot =
+                    firstCrossing == list.end() ? list.begin() + 1 : firstCrossing + 1;
                 std::rotate(list.begin(), pivot, list.end());
             }
             break;
@@ -273,8 +279,8 @@ int Trimmer::run(ZcDbObjectId boundaryId, ZcDbObjectId contourId)
 // QUARVELO data, by the selection mode given.
 resbuf* contourFilter()
 {
-    return zcutBuildList(-4, L"<OR", RTDXF0, L"POLYLINE", RTDXF0, L"LWPOLYLINE", RTDXF0, L"TEXT", -4,
-                         L"OR>", 1001, QV_APP_NAME, 0);
+    return zcutBuildList(-4, L"<OR", RTDXF0, L"POLYLINE", RTDXF0, L"LWPOLYLINE", RTDXF0, L"TEXT",
+                         -4, L"OR>", 1001, QV_APP_NAME, 0);
 }
 
 // Calls trim(boundary, entity) for every contour of the set, with the

@@ -119,7 +119,9 @@ bool CDtm::MakeCont2Obj(const wchar_t* path)
             v.triangle = -1;
             v.code = static_cast<int>(10 * ring + 3);
         } else {
-            v.triangle = edgeLinks ? TriNoFrom2Edges(static_cast<int>(edge), static_cast<int>(previousEdge)) : -1;
+            v.triangle =
+                edgeLinks ? TriNoFrom2Edges(static_cast<int>(edge), static_cast<int>(previousEdge))
+                          : -1;
             v.code = kind == L'2' ? 2 : 4;
             if (v.triangle >= 1 && v.triangle <= nTri && triDeleted && triDeleted[v.triangle - 1])
                 v.code = 3;

@@ -78,9 +78,13 @@ public:
             // Groups are a few edges long: insertion sort, stable on edge numbers.
             for (std::size_t p = 0; p + 1 < mStart.size(); ++p)
                 for (int i = mStart[p] + 1; i < mStart[p + 1]; ++i)
-                    for (int j = i; j > mStart[p] && mHigher[static_cast<std::size_t>(j) - 1] > mHigher[static_cast<std::size_t>(j)]; --j) {
-                        std::swap(mHigher[static_cast<std::size_t>(j) - 1], mHigher[static_cast<std::size_t>(j)]);
-                        std::swap(mEdge[static_cast<std::size_t>(j) - 1], mEdge[static_cast<std::size_t>(j)]);
+                    for (int j = i; j > mStart[p] && mHigher[static_cast<std::size_t>(j) - 1] >
+                                                         mHigher[static_cast<std::size_t>(j)];
+                         --j) {
+                        std::swap(mHigher[static_cast<std::size_t>(j) - 1],
+                                  mHigher[static_cast<std::size_t>(j)]);
+                        std::swap(mEdge[static_cast<std::size_t>(j) - 1],
+                                  mEdge[static_cast<std::size_t>(j)]);
                     }
         } catch (const std::bad_alloc&) {
             return false;
@@ -92,7 +96,8 @@ public:
     {
         if (lo < 0 || static_cast<std::size_t>(lo) + 1 >= mStart.size())
             return -1;
-        for (int i = mStart[static_cast<std::size_t>(lo)]; i < mStart[static_cast<std::size_t>(lo) + 1]; ++i)
+        for (int i = mStart[static_cast<std::size_t>(lo)];
+             i < mStart[static_cast<std::size_t>(lo) + 1]; ++i)
             if (mHigher[static_cast<std::size_t>(i)] == hi)
                 return mEdge[static_cast<std::size_t>(i)];
         return -1;
@@ -226,7 +231,8 @@ int CDtm::Contour()
         for (int m = 0; m < nLevels; ++m) {
             const double level = contLevels[m];
             int count = 0;
-            if (!crossings.crossings(m, run.x, run.y, run.crossEdge, run.crossX, run.crossY, count)) {
+            if (!crossings.crossings(m, run.x, run.y, run.crossEdge, run.crossX, run.crossY,
+                                     count)) {
                 dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
                 break;
             }
@@ -370,13 +376,15 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
                 b.ringStart = true;
             }
             // A contour is broken where it enters a deleted triangle.
-            if (cv.triangle >= 1 && cv.triangle <= nTri && triDeleted && triDeleted[cv.triangle - 1])
+            if (cv.triangle >= 1 && cv.triangle <= nTri && triDeleted &&
+                triDeleted[cv.triangle - 1])
                 base = 3;
             const wchar_t* layer = cv.isIndex == 1 ? indexLayer.GetString() : mainLayer.GetString();
             const bool labels = cv.isIndex == 1 && labelHeight > 0.0 && labelSpacing > 0.0;
 
             if (base == 3) {
-                const bool single = i == count - 1 || contVertices[static_cast<std::size_t>(i) + 1].code % 10 == 3;
+                const bool single =
+                    i == count - 1 || contVertices[static_cast<std::size_t>(i) + 1].code % 10 == 3;
                 if (i > 0 && b.open && !b.written) {
                     if (write() == 6) {
                         zcutPrintf(dtm::kMsgContourOutOfMemory);
@@ -412,7 +420,9 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
             }
 
             // Tangent point before P0.
-            const auto at = [&](int k) -> const ContourVertex& { return contVertices[static_cast<std::size_t>(k)]; };
+            const auto at = [&](int k) -> const ContourVertex& {
+                return contVertices[static_cast<std::size_t>(k)];
+            };
             const auto near = [](const ContourVertex& a, const ContourVertex& c) {
                 const double dx = a.x - c.x, dy = a.y - c.y;
                 return dx * dx + dy * dy < 0.001;
@@ -484,20 +494,21 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
 
             std::vector<double> xs(static_cast<std::size_t>(pointsWanted));
             std::vector<double> ys(static_cast<std::size_t>(pointsWanted));
-            if (TyCSpline(pb->x, pb->y, p0.x, p0.y, cv.x, cv.y, pa->x, pa->y, pointsWanted, xs.data(),
-                          ys.data(), smoothing, limit) != 0) {
+            if (TyCSpline(pb->x, pb->y, p0.x, p0.y, cv.x, cv.y, pa->x, pa->y, pointsWanted,
+                          xs.data(), ys.data(), smoothing, limit) != 0) {
                 pointsWanted = 2;
                 xs.assign({p0.x, cv.x});
                 ys.assign({p0.y, cv.y});
             }
             for (int j = 1; j < pointsWanted; ++j) {
-                b.poly.emplace_back(xs[static_cast<std::size_t>(j)], ys[static_cast<std::size_t>(j)], cv.z);
+                b.poly.emplace_back(xs[static_cast<std::size_t>(j)],
+                                    ys[static_cast<std::size_t>(j)], cv.z);
                 b.written = false;
                 if (!stretchLabels || j + 1 >= pointsWanted)
                     continue;
                 label(cv.z, xs[static_cast<std::size_t>(j)], ys[static_cast<std::size_t>(j)],
-                      xs[static_cast<std::size_t>(j) + 1], ys[static_cast<std::size_t>(j) + 1], xs.front(),
-                      ys.front(), xs.back(), ys.back());
+                      xs[static_cast<std::size_t>(j) + 1], ys[static_cast<std::size_t>(j) + 1],
+                      xs.front(), ys.front(), xs.back(), ys.back());
             }
         }
         if (b.open && !b.written && write() == 6)

@@ -277,8 +277,8 @@ void CDtm::ContLinesToPoly()
     zcedSSFree(all);
     if (!any)
         return;
-    zcedCommand(RTSTR, L"_pedit", RTSTR, L"M", RTPICKS, contours, RTSTR, L"", RTSTR, L"J", RTSTR, L"",
-                RTSTR, L"", RTNONE);
+    zcedCommand(RTSTR, L"_pedit", RTSTR, L"M", RTPICKS, contours, RTSTR, L"", RTSTR, L"J", RTSTR,
+                L"", RTSTR, L"", RTNONE);
     zcedSSFree(contours);
 }
 
@@ -303,7 +303,8 @@ int CDtm::labelContPoly(ZcDbCurve* curve, const wchar_t* layer, double spacing, 
         return 0;
     double level = v[0].z;
     curveLevel(curve, level);
-    const double textLength = static_cast<double>(SiteUtil::nFormat(level, decimals).size()) * height;
+    const double textLength =
+        static_cast<double>(SiteUtil::nFormat(level, decimals).size()) * height;
     int used = 0;
     double lastX = 0.0, lastY = 0.0;
     for (std::size_t i = 1; i < v.size(); ++i) {
@@ -332,8 +333,8 @@ void CDtm::labelContPoly(ZcDbCurve* curve, const wchar_t* layer, double point[3]
     if (SiteUtil::getCurveDirection(curve, point, rotation, probe) != 0)
         return;
     bool turn = false;
-    const double e1 = getElev(point[0] + height * std::cos(probe), point[1] + height * std::sin(probe),
-                              nullptr, 0);
+    const double e1 = getElev(point[0] + height * std::cos(probe),
+                              point[1] + height * std::sin(probe), nullptr, 0);
     if (e1 != kNoValue) {
         turn = e1 > z;
     } else {
@@ -390,7 +391,8 @@ namespace {
 // Contours the triangle at the given levels; layerOf(k) names the layer of
 // level k. Stops at the first polyline that cannot be made.
 template <class LayerOf, class Make>
-void contourTriangle(const double* p[3], const double* levels, int count, LayerOf layerOf, Make make)
+void contourTriangle(const double* p[3], const double* levels, int count, LayerOf layerOf,
+                     Make make)
 {
     int total = 0;
     for (int k = 0; k < count; ++k)
@@ -444,7 +446,8 @@ void CDtm::ContTriangle(double p1[3], double p2[3], double p3[3])
         });
 }
 
-void CDtm::ContTriangle(double p1[3], double p2[3], double p3[3], double level, const wchar_t* layer)
+void CDtm::ContTriangle(double p1[3], double p2[3], double p3[3], double level,
+                        const wchar_t* layer)
 {
     if (!p1 || !p2 || !p3)
         return;

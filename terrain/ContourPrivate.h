@@ -64,13 +64,14 @@ public:
     // edges: edgeCount rows of two 1-based point numbers; z: the (lifted)
     // point elevations; levels: levelCount values in ascending order. The
     // arrays must outlive the object.
-    LevelCrossings(int** edges, int edgeCount, const double* z, const double* levels, int levelCount);
+    LevelCrossings(int** edges, int edgeCount, const double* z, const double* levels,
+                   int levelCount);
     // Notes the levels of every edge. False when memory runs out.
     bool prepare();
     // The crossings of level m, written as NSInterP writes them (the output
     // arrays hold edgeCount entries). False when memory runs out.
-    bool crossings(int m, const double* x, const double* y, int outEdge[], double outX[], double outY[],
-                   int& count);
+    bool crossings(int m, const double* x, const double* y, int outEdge[], double outX[],
+                   double outY[], int& count);
 
 private:
     bool fillWindow(int first);
@@ -80,8 +81,8 @@ private:
     const double* mZ;
     const double* mLevels;
     int mLevelCount;
-    std::vector<int> mFirst;      // per edge: first level it spans
-    std::vector<int> mLast;       // per edge: last level it spans (below first: none)
+    std::vector<int> mFirst;       // per edge: first level it spans
+    std::vector<int> mLast;        // per edge: last level it spans (below first: none)
     std::vector<long long> mCount; // per level: crossings
     int mWindowBegin = 0;          // levels held: [begin, end)
     int mWindowEnd = 0;

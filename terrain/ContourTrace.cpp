@@ -42,8 +42,8 @@ int triangleOfEdges(int** adjacency, int edgeCount, int a, int b)
 
 // The point where a level meets the edge between point positions lo and hi
 // (z[lo] < z[hi]), interpolated linearly in plan.
-inline void interpolate(const double x[], const double y[], const double z[], int lo, int hi, double level,
-                        double& outX, double& outY)
+inline void interpolate(const double x[], const double y[], const double z[], int lo, int hi,
+                        double level, double& outX, double& outY)
 {
     const double d = z[hi] - z[lo];
     const double up = (level - z[lo]) / d;
@@ -73,7 +73,8 @@ public:
             const unsigned long elapsed = (now - mTick) / 1000;
             if (elapsed >= 1) {
                 const long long consumed = mLeft - left;
-                mScale = static_cast<int>(std::max<long long>(100, consumed * 200 / static_cast<long long>(elapsed)));
+                mScale = static_cast<int>(
+                    std::max<long long>(100, consumed * 200 / static_cast<long long>(elapsed)));
                 mNoted = false;
             }
         }
@@ -141,7 +142,8 @@ public:
 private:
     std::size_t hash(int e) const
     {
-        return (static_cast<std::size_t>(static_cast<unsigned>(e)) * 0x9E3779B97F4A7C15ull >> 17) & mMask;
+        return (static_cast<std::size_t>(static_cast<unsigned>(e)) * 0x9E3779B97F4A7C15ull >> 17) &
+               mMask;
     }
     std::size_t mMask = 0;
     std::vector<int> mKeys; // 0: empty (edge numbers start at 1)
@@ -183,9 +185,10 @@ void CDtm::NSInterP(double x[], double y[], double z[], double level, int edgeCo
     }
 }
 
-dtm::LevelCrossings::LevelCrossings(int** edges, int edgeCount, const double* z, const double* levels,
-                                    int levelCount)
-    : mEdges(edges), mEdgeCount(std::max(edgeCount, 0)), mZ(z), mLevels(levels), mLevelCount(std::max(levelCount, 0))
+dtm::LevelCrossings::LevelCrossings(int** edges, int edgeCount, const double* z,
+                                    const double* levels, int levelCount)
+    : mEdges(edges), mEdgeCount(std::max(edgeCount, 0)), mZ(z), mLevels(levels),
+      mLevelCount(std::max(levelCount, 0))
 {
 }
 
@@ -235,7 +238,8 @@ bool dtm::LevelCrossings::fillWindow(int first)
     const long long room = std::max(mEdgeCount, 1);
     int end = first;
     long long total = 0;
-    while (end < mLevelCount && (end == first || total + mCount[static_cast<std::size_t>(end)] <= room))
+    while (end < mLevelCount &&
+           (end == first || total + mCount[static_cast<std::size_t>(end)] <= room))
         total += mCount[static_cast<std::size_t>(end++)];
     try {
         mOffset.assign(static_cast<std::size_t>(end - first) + 1, 0);
@@ -250,7 +254,8 @@ bool dtm::LevelCrossings::fillWindow(int first)
             const int from = std::max(mFirst[static_cast<std::size_t>(e)], first);
             const int to = std::min(mLast[static_cast<std::size_t>(e)], end - 1);
             for (int k = from; k <= to; ++k)
-                mBucket[static_cast<std::size_t>(cursor[static_cast<std::size_t>(k - first)]++)] = e + 1;
+                mBucket[static_cast<std::size_t>(cursor[static_cast<std::size_t>(k - first)]++)] =
+                    e + 1;
         }
     } catch (const std::bad_alloc&) {
         mWindowBegin = mWindowEnd = 0;
@@ -261,8 +266,8 @@ bool dtm::LevelCrossings::fillWindow(int first)
     return true;
 }
 
-bool dtm::LevelCrossings::crossings(int m, const double* x, const double* y, int outEdge[], double outX[],
-                                    double outY[], int& count)
+bool dtm::LevelCrossings::crossings(int m, const double* x, const double* y, int outEdge[],
+                                    double outX[], double outY[], int& count)
 {
     count = 0;
     if (m < 0 || m >= mLevelCount || mCount.empty())
@@ -321,7 +326,9 @@ bool CDtm::NSCntour(double level, double x[], double y[], int edge[], int count,
             v.code = code;
             contVertices.push_back(v);
         };
-        auto deleted = [&](int t) { return t >= 1 && t <= nTri && triDeleted && triDeleted[t - 1]; };
+        auto deleted = [&](int t) {
+            return t >= 1 && t <= nTri && triDeleted && triDeleted[t - 1];
+        };
 
         while (left > 0) {
             if (zcedUsrBrk()) {

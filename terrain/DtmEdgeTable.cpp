@@ -28,8 +28,9 @@ bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table)
             const int b = edgeRows[i][1];
             table[static_cast<std::size_t>(i)] = {i + 1, std::min(a, b), std::max(a, b)};
         }
-        std::sort(table.begin(), table.end(),
-                  [](const EdgeRecord& r, const EdgeRecord& s) { return compareEdgeRecords(&r, &s) < 0; });
+        std::sort(table.begin(), table.end(), [](const EdgeRecord& r, const EdgeRecord& s) {
+            return compareEdgeRecords(&r, &s) < 0;
+        });
         return true;
     } catch (const std::bad_alloc&) {
         return false;
@@ -44,7 +45,9 @@ bool EdgeIndex::build(int** edgeRows, int count)
             maxLo = std::max(maxLo, std::min(edgeRows[i][0], edgeRows[i][1]));
         mFirst.assign(static_cast<std::size_t>(maxLo) + 2, 0);
         for (int i = 0; i < count; ++i)
-            ++mFirst[static_cast<std::size_t>(std::max(0, std::min(edgeRows[i][0], edgeRows[i][1]))) + 1];
+            ++mFirst[static_cast<std::size_t>(
+                         std::max(0, std::min(edgeRows[i][0], edgeRows[i][1]))) +
+                     1];
         for (std::size_t k = 1; k < mFirst.size(); ++k)
             mFirst[k] += mFirst[k - 1];
         std::vector<int> next(mFirst.begin(), mFirst.end() - 1);
@@ -53,7 +56,8 @@ bool EdgeIndex::build(int** edgeRows, int count)
         for (int i = 0; i < count; ++i) {
             const int a = edgeRows[i][0];
             const int b = edgeRows[i][1];
-            const std::size_t at = static_cast<std::size_t>(next[static_cast<std::size_t>(std::max(0, std::min(a, b)))]++);
+            const std::size_t at = static_cast<std::size_t>(
+                next[static_cast<std::size_t>(std::max(0, std::min(a, b)))]++);
             mHigher[at] = std::max(a, b);
             mEdge[at] = i + 1;
         }
@@ -130,8 +134,8 @@ int findEdgeNumber(const EdgeRecord* table, int count, int p, int q)
     return findInRun(table, count, findFirstEdgeRecord(table, 0, count - 1, lo), lo, hi);
 }
 
-int findTriangleEdges(const EdgeRecord* table, int count, int lo, int mid, int hi, int& e1,
-                      int& e2, int& e3)
+int findTriangleEdges(const EdgeRecord* table, int count, int lo, int mid, int hi, int& e1, int& e2,
+                      int& e3)
 {
     if (count <= 0)
         return -1;

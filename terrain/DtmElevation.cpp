@@ -30,10 +30,10 @@ constexpr double kOnEdge = 1.6e-5;
 // Where a walk through the neighbour table ended.
 struct Walk {
     enum Kind { Failed, Ended, Exhausted } kind = Failed;
-    int tri = -1;        // the triangle it ended at
-    double best = 1e10;  // smallest absolute orientation value met
-    int bestTri = -1;    // its triangle
-    int bestEdge = 0;    // and its side: 0 T1-T2, 1 T2-T3, 2 T3-T1
+    int tri = -1;       // the triangle it ended at
+    double best = 1e10; // smallest absolute orientation value met
+    int bestTri = -1;   // its triangle
+    int bestEdge = 0;   // and its side: 0 T1-T2, 1 T2-T3, 2 T3-T1
 };
 
 bool insideCurve(ZcDbPolyline* curve, double x, double y)

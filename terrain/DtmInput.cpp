@@ -53,8 +53,10 @@ static bool hasCoincidentPoints(const std::vector<DtmPoint>& points)
             usable.emplace_back(p.x, p.y);
     std::sort(usable.begin(), usable.end());
     for (std::size_t i = 0; i < usable.size(); ++i)
-        for (std::size_t j = i + 1; j < usable.size() && usable[j].first - usable[i].first < 1e-8; ++j)
-            if (std::hypot(usable[j].first - usable[i].first, usable[j].second - usable[i].second) < 1e-8)
+        for (std::size_t j = i + 1; j < usable.size() && usable[j].first - usable[i].first < 1e-8;
+             ++j)
+            if (std::hypot(usable[j].first - usable[i].first, usable[j].second - usable[i].second) <
+                1e-8)
                 return true;
     return false;
 }

@@ -35,7 +35,8 @@ inline constexpr const wchar_t* kMsgDeletionsApplied =
     L"\n삭제 리스트를 적용하여 %d개의 삼각형이 삭제되었습니다.";
 inline constexpr const wchar_t* kMsgBrklineLeftOut =
     L"\n브레이크라인 (%0.3f,%0.3f)-(%0.3f,%0.3f)을 삼각망에 넣지 못했습니다.";
-inline constexpr const wchar_t* kMsgBadRecord = L"\n도면의 지형 자료 %s가 손상되어 읽지 않았습니다.";
+inline constexpr const wchar_t* kMsgBadRecord =
+    L"\n도면의 지형 자료 %s가 손상되어 읽지 않았습니다.";
 inline constexpr const wchar_t* kCaptionError = L"오류";
 inline constexpr const wchar_t* kCaptionConfirm = L"확인";
 
@@ -51,7 +52,8 @@ inline void showBox(const wchar_t* text, const wchar_t* caption)
 // when the size overflows or when the host has no memory left.
 template <class T> T* allocArray(long long n)
 {
-    if (n < 0 || static_cast<unsigned long long>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T))
+    if (n < 0 ||
+        static_cast<unsigned long long>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T))
         return nullptr;
     return static_cast<T*>(zcdbAlloc(static_cast<std::size_t>(n) * sizeof(T)));
 }
@@ -158,8 +160,8 @@ ZWQVDTM_FOR_TEST int findFirstEdgeRecord(const EdgeRecord* table, int lo, int hi
 ZWQVDTM_FOR_TEST int findEdgeNumber(const EdgeRecord* table, int count, int p, int q);
 // Edge numbers of (lo, mid), (mid, hi) and (lo, hi) for a triangle whose
 // point numbers sorted are lo < mid < hi; 0, or -1 when one is missing.
-ZWQVDTM_FOR_TEST int findTriangleEdges(const EdgeRecord* table, int count, int lo, int mid, int hi, int& e1,
-                      int& e2, int& e3);
+ZWQVDTM_FOR_TEST int findTriangleEdges(const EdgeRecord* table, int count, int lo, int mid, int hi,
+                                       int& e1, int& e2, int& e3);
 
 // The three-way comparison of SortPts records by x, then y.
 ZWQVDTM_FOR_TEST int comparePointRecords(const void* a, const void* b);

@@ -261,7 +261,8 @@ int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key, co
 // Removes the records keys of dictionary dictKey where present: each is
 // emptied, taken out of the dictionary and erased. -5001 without database
 // or named-objects dictionary.
-int removeRecords(ZcDbDatabase* db, const wchar_t* dictKey, std::initializer_list<const wchar_t*> keys)
+int removeRecords(ZcDbDatabase* db, const wchar_t* dictKey,
+                  std::initializer_list<const wchar_t*> keys)
 {
     ZcDbObjectId dictId;
     const int found = findDictionary(db, dictKey, dictId);
@@ -384,27 +385,31 @@ int CDtm::appendDtmData(ZcDbDatabase* db)
             return writeRecord(db, kDtmDict, key, chain.head());
         };
         auto none = [](ChainBuilder&, int) {};
-        int rc = store(kTriangles, nTri, [&](ChainBuilder& c) { c.int32(nTri); },
-                       [&](ChainBuilder& c, int i) {
-                           const int* t = triangles + 3 * i;
-                           const bool deleted = triDeleted && triDeleted[i];
-                           c.int32(deleted ? -(i + 1) : i + 1);
-                           c.int32(t[0]);
-                           c.int32(t[1]);
-                           c.int32(t[2]);
-                       });
+        int rc = store(
+            kTriangles, nTri, [&](ChainBuilder& c) { c.int32(nTri); },
+            [&](ChainBuilder& c, int i) {
+                const int* t = triangles + 3 * i;
+                const bool deleted = triDeleted && triDeleted[i];
+                c.int32(deleted ? -(i + 1) : i + 1);
+                c.int32(t[0]);
+                c.int32(t[1]);
+                c.int32(t[2]);
+            });
         if (rc == 0)
-            rc = store(kEdges, nEdges, [&](ChainBuilder& c) { c.int32(nEdges); },
-                       [&](ChainBuilder& c, int i) {
-                           c.int32(edges[i][0]);
-                           c.int32(edges[i][1]);
-                           c.int16(boundaryEdge && boundaryEdge[i] ? 1 : 0);
-                           c.int16(edgeUse ? edgeUse[i] : 0);
-                       });
+            rc = store(
+                kEdges, nEdges, [&](ChainBuilder& c) { c.int32(nEdges); },
+                [&](ChainBuilder& c, int i) {
+                    c.int32(edges[i][0]);
+                    c.int32(edges[i][1]);
+                    c.int16(boundaryEdge && boundaryEdge[i] ? 1 : 0);
+                    c.int16(edgeUse ? edgeUse[i] : 0);
+                });
         if (rc == 0)
-            rc = store(kMinAng, 0, [&](ChainBuilder& c) { c.real(dtmMinAng); }, none);
+            rc = store(
+                kMinAng, 0, [&](ChainBuilder& c) { c.real(dtmMinAng); }, none);
         if (rc == 0)
-            rc = store(kDigitalMap, 0, [&](ChainBuilder& c) { c.int16(digitalMap ? 1 : 0); }, none);
+            rc = store(
+                kDigitalMap, 0, [&](ChainBuilder& c) { c.int16(digitalMap ? 1 : 0); }, none);
         meter.end();
         if (rc == 0 && nPtBrklines > 0)
             rc = appendPtBrklineToDict(db);
@@ -501,9 +506,8 @@ int CDtm::readDtmData(ZcDbDatabase* db)
     for (int i = 0; i < nE; ++i) {
         int flag = 0;
         int use = 0;
-        if (!edge.integer(newEdges[i][0]) || !edge.integer(newEdges[i][1]) ||
-            !edge.integer(flag) || !edge.integer(use) || !pointOk(newEdges[i][0]) ||
-            !pointOk(newEdges[i][1])) {
+        if (!edge.integer(newEdges[i][0]) || !edge.integer(newEdges[i][1]) || !edge.integer(flag) ||
+            !edge.integer(use) || !pointOk(newEdges[i][0]) || !pointOk(newEdges[i][1])) {
             dropWork();
             reportBadRecord(kEdges);
             return RTERROR;
@@ -530,7 +534,8 @@ int CDtm::readDtmData(ZcDbDatabase* db)
     Chain angChain;
     if (int rc = readRecord(db, kDtmDict, kMinAng, angChain); rc != 0)
         return rc;
-    if (angChain && host::rbKindOf(angChain->restype) == host::RbKind::Real && angChain->restype == 40)
+    if (angChain && host::rbKindOf(angChain->restype) == host::RbKind::Real &&
+        angChain->restype == 40)
         dtmMinAng = angChain->resval.rreal;
 
     digitalMap = false;
@@ -562,7 +567,8 @@ int CDtm::appendPtBrklineToDict(ZcDbDatabase* db)
                 paired[static_cast<std::size_t>(ptBrklines[i])] = 1;
         std::unordered_map<int, std::wstring> handleOf;
         handleIndex.forEach([&](const wchar_t* handle, int index) {
-            if (index >= 0 && static_cast<std::size_t>(index) < paired.size() && paired[static_cast<std::size_t>(index)])
+            if (index >= 0 && static_cast<std::size_t>(index) < paired.size() &&
+                paired[static_cast<std::size_t>(index)])
                 handleOf.emplace(index, handle);
         });
         auto handleAt = [&](int index) -> const wchar_t* {

@@ -369,8 +369,10 @@ int CDtm::Tin()
                 sw->getSegmentData(lineEnt, seg) == 0 && sw->getPtIndex(seg.pt1Handle) >= 0 &&
                 sw->getPtIndex(seg.pt2Handle) >= 0) {
                 SurvPoint p1, p2;
-                const CString h1 = sw->pointHandles[static_cast<std::size_t>(sw->getPtIndex(seg.pt1Handle))];
-                const CString h2 = sw->pointHandles[static_cast<std::size_t>(sw->getPtIndex(seg.pt2Handle))];
+                const CString h1 =
+                    sw->pointHandles[static_cast<std::size_t>(sw->getPtIndex(seg.pt1Handle))];
+                const CString h2 =
+                    sw->pointHandles[static_cast<std::size_t>(sw->getPtIndex(seg.pt2Handle))];
                 if (sw->getPointData(h1, p1) != 0 || sw->getPointData(h2, p2) != 0)
                     break;
                 const double d = Dist2(p1.x, p1.y, p2.x, p2.y);
@@ -453,7 +455,8 @@ int CDtm::Tin()
                     zcdbEntDel(ent);
             }
             std::vector<CString>& list = sw->pointHandles;
-            const std::size_t firstNew = list.size() >= created.size() ? list.size() - created.size() : 0;
+            const std::size_t firstNew =
+                list.size() >= created.size() ? list.size() - created.size() : 0;
             list.resize(firstNew);
             dtm::rebuildSurveyIndex(*sw);
         }

@@ -50,7 +50,8 @@ int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon, double*& xs, dou
         std::vector<ZcGePoint3d> ring;
         ring.reserve(polygon.size());
         for (std::size_t k = 0; k < polygon.size(); ++k)
-            if (k == 0 || Dist2(polygon[k].x, polygon[k].y, polygon[k - 1].x, polygon[k - 1].y) > 0.0)
+            if (k == 0 ||
+                Dist2(polygon[k].x, polygon[k].y, polygon[k - 1].x, polygon[k - 1].y) > 0.0)
                 ring.push_back(polygon[k]);
         const std::size_t count = ring.size();
         if (count < 3)
@@ -66,7 +67,8 @@ int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon, double*& xs, dou
         const bool withSides = count > 4 && isPolygonSimple(ring);
         // A closing copy of the first vertex is the same vertex of the mesh.
         std::vector<ZcGePoint3d> verts = ring;
-        if (verts.size() > 3 && verts.back().x == verts.front().x && verts.back().y == verts.front().y)
+        if (verts.size() > 3 && verts.back().x == verts.front().x &&
+            verts.back().y == verts.front().y)
             verts.pop_back();
         const int n = static_cast<int>(verts.size());
         std::vector<double> xy(2 * verts.size());
@@ -94,8 +96,8 @@ int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon, double*& xs, dou
         ZcDbPolyline boundary(static_cast<unsigned>(ring.size()));
         if (insideOnly) {
             for (std::size_t i = 0; i < ring.size(); ++i)
-                boundary.addVertexAt(static_cast<unsigned>(i), ZcGePoint2d(ring[i].x, ring[i].y), 0.0,
-                                     -1.0, -1.0);
+                boundary.addVertexAt(static_cast<unsigned>(i), ZcGePoint2d(ring[i].x, ring[i].y),
+                                     0.0, -1.0, -1.0);
             boundary.setClosed(true);
         }
         double* ox = dtm::allocArray<double>(3LL * T);
@@ -120,12 +122,14 @@ int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon, double*& xs, dou
                 }
                 cx[k] = out.io.pointlist[2 * v];
                 cy[k] = out.io.pointlist[2 * v + 1];
-                cz[k] = v < n ? verts[static_cast<std::size_t>(v)].z : ringElevation(verts, cx[k], cy[k]);
+                cz[k] = v < n ? verts[static_cast<std::size_t>(v)].z
+                              : ringElevation(verts, cx[k], cy[k]);
             }
             if (!valid)
                 continue;
             if (insideOnly) {
-                const double c[3] = {(cx[0] + cx[1] + cx[2]) / 3.0, (cy[0] + cy[1] + cy[2]) / 3.0, 0.0};
+                const double c[3] = {(cx[0] + cx[1] + cx[2]) / 3.0, (cy[0] + cy[1] + cy[2]) / 3.0,
+                                     0.0};
                 int where = 0;
                 if (SiteUtil::isPtInPolyline(&boundary, c, where, 1e-8) != 0 || where != 1)
                     continue;

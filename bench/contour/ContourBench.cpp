@@ -46,7 +46,8 @@ template <class Tag, typename Tag::type Member> struct Reach {
     friend typename Tag::type reach(Tag) { return Member; }
 };
 struct TraceTag {
-    using type = bool (CDtm::*)(double, double[], double[], int[], int, const bool[], int**, CString);
+    using type = bool (CDtm::*)(double, double[], double[], int[], int, const bool[], int**,
+                                CString);
     friend type reach(TraceTag);
 };
 template struct Reach<TraceTag, &CDtm::NSCntour>;
@@ -54,8 +55,8 @@ template struct Reach<TraceTag, &CDtm::NSCntour>;
 // Rolling ground: hills and valleys over a 7 km square, jittered points.
 double ground(double x, double y)
 {
-    return 200.0 + 60.0 * std::sin(x / 900.0) * std::cos(y / 700.0) + 25.0 * std::sin((x + 2 * y) / 310.0) +
-           8.0 * std::cos((3 * x - y) / 120.0);
+    return 200.0 + 60.0 * std::sin(x / 900.0) * std::cos(y / 700.0) +
+           25.0 * std::sin((x + 2 * y) / 310.0) + 8.0 * std::cos((3 * x - y) / 120.0);
 }
 
 struct Site {
@@ -69,7 +70,8 @@ struct Site {
 
     Site()
     {
-        dir = std::filesystem::temp_directory_path() / ("bench-contour-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("bench-contour-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir / "home");
         hostSetHomeDir((dir / "home").string());
         app = std::make_unique<host::Application>(ui);
@@ -143,7 +145,8 @@ void BM_MatplotlibTricontour(benchmark::State& state)
             p.write(reinterpret_cast<const char*>(v), sizeof v);
         }
         std::ofstream t(tris, std::ios::binary);
-        t.write(reinterpret_cast<const char*>(s.model.triangles), std::streamsize(sizeof(int)) * 3 * s.model.nTri);
+        t.write(reinterpret_cast<const char*>(s.model.triangles),
+                std::streamsize(sizeof(int)) * 3 * s.model.nTri);
         std::ofstream l(lev, std::ios::binary);
         for (double v : s.levels())
             l.write(reinterpret_cast<const char*>(&v), sizeof v);
@@ -164,8 +167,8 @@ cs = ax.tricontour(tri, p[:, 2], levels=levels)
 print(time.perf_counter() - start)
 )";
     }
-    const std::string cmd = "/usr/bin/python3 " + script.string() + " " + pts.string() + " " + tris.string() +
-                            " " + lev.string();
+    const std::string cmd = "/usr/bin/python3 " + script.string() + " " + pts.string() + " " +
+                            tris.string() + " " + lev.string();
     for (auto _ : state) {
         FILE* f = popen(cmd.c_str(), "r");
         double seconds = 0.0;
@@ -193,12 +196,11 @@ std::vector<int*> edgeLinks(CDtm& m, std::vector<int>& storage)
     std::unordered_map<long long, int> byEnds;
     byEnds.reserve(std::size_t(m.nEdges) * 2);
     for (int e = 0; e < m.nEdges; ++e) {
-        const long long a = std::min(m.edges[e][0], m.edges[e][1]), b = std::max(m.edges[e][0], m.edges[e][1]);
+        const long long a = std::min(m.edges[e][0], m.edges[e][1]),
+                        b = std::max(m.edges[e][0], m.edges[e][1]);
         byEnds[a * 4000000LL + b] = e + 1;
     }
-    auto edge = [&](int p, int q) {
-        return byEnds[std::min(p, q) * 4000000LL + std::max(p, q)];
-    };
+    auto edge = [&](int p, int q) { return byEnds[std::min(p, q) * 4000000LL + std::max(p, q)]; };
     for (int t = 0; t < m.nTri; ++t) {
         const int* v = m.triangles + 3 * t;
         const int e[3] = {edge(v[0], v[1]), edge(v[1], v[2]), edge(v[2], v[0])};
@@ -233,7 +235,8 @@ void BM_ContourTracing(benchmark::State& state)
     for (auto _ : state) {
         vertices = 0;
         // The run's crossing index, as the contour run builds it.
-        dtm::LevelCrossings crossings(m.edges, m.nEdges, z.data(), levels.data(), int(levels.size()));
+        dtm::LevelCrossings crossings(m.edges, m.nEdges, z.data(), levels.data(),
+                                      int(levels.size()));
         if (!crossings.prepare()) {
             state.SkipWithError("out of memory");
             return;
@@ -243,8 +246,8 @@ void BM_ContourTracing(benchmark::State& state)
             int count = 0;
             crossings.crossings(int(k), x.data(), y.data(), ce.data(), cx.data(), cy.data(), count);
             m.contVertices.clear();
-            (m.*reach(TraceTag{}))(level, cx.data(), cy.data(), ce.data(), count, m.boundaryEdge, rows.data(),
-                                   m.mainLayer);
+            (m.*reach(TraceTag{}))(level, cx.data(), cy.data(), ce.data(), count, m.boundaryEdge,
+                                   rows.data(), m.mainLayer);
             vertices += m.contVertices.size();
         }
         benchmark::DoNotOptimize(vertices);
@@ -252,8 +255,8 @@ void BM_ContourTracing(benchmark::State& state)
     m.contVertices.clear();
     state.counters["vertices"] = double(vertices);
     if (s.matplotlibSeconds > 0.0)
-        state.counters["x_matplotlib"] = benchmark::Counter(s.matplotlibSeconds * state.iterations(),
-                                                            benchmark::Counter::kIsRate);
+        state.counters["x_matplotlib"] = benchmark::Counter(
+            s.matplotlibSeconds * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ContourTracing)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -268,8 +271,8 @@ void BM_ContourIntoDrawing(benchmark::State& state)
         s.model.Contour();
     }
     if (s.matplotlibSeconds > 0.0)
-        state.counters["x_matplotlib"] = benchmark::Counter(s.matplotlibSeconds * state.iterations(),
-                                                            benchmark::Counter::kIsRate);
+        state.counters["x_matplotlib"] = benchmark::Counter(
+            s.matplotlibSeconds * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ContourIntoDrawing)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -154,8 +154,8 @@ void BM_PlainScanOfBoxes(benchmark::State& state)
             if (zcdbOpenObject(e, id, ZcDb::kForRead) != Zcad::eOk)
                 continue;
             ZcDbExtents ext;
-            if (e->getGeomExtents(ext) == Zcad::eOk && ext.minPoint().x <= x + kWindow && ext.maxPoint().x >= x &&
-                ext.minPoint().y <= y + kWindow && ext.maxPoint().y >= y)
+            if (e->getGeomExtents(ext) == Zcad::eOk && ext.minPoint().x <= x + kWindow &&
+                ext.maxPoint().x >= x && ext.minPoint().y <= y + kWindow && ext.maxPoint().y >= y)
                 ++found;
             e->close();
         }

@@ -27,7 +27,8 @@ const std::vector<ZcGePoint3d>& sitePoints()
         // The shared data sit beside the source tree; a worktree elsewhere
         // names them in the environment.
         const char* dir = std::getenv("SUITE_SHARED_DATA_DIR");
-        std::ifstream in(std::string(dir ? dir : SUITE_SHARED_DATA_DIR) + "/terrain/lid_mr_pts.txt");
+        std::ifstream in(std::string(dir ? dir : SUITE_SHARED_DATA_DIR) +
+                         "/terrain/lid_mr_pts.txt");
         std::string line;
         while (std::getline(in, line)) {
             std::istringstream s(line);
@@ -65,7 +66,8 @@ Curve boundary()
     const double cx = 638650.0, cy = 220416.0, pi = 3.14159265358979323846;
     for (int i = 0; i < 64; ++i) {
         double a = 2 * pi * i / 64, r = 300.0 + 60.0 * std::sin(5 * a);
-        v.push_back({ZcGePoint3d(cx + r * std::cos(a), cy + r * std::sin(a), 0.0), i % 2 ? 0.15 : -0.1});
+        v.push_back(
+            {ZcGePoint3d(cx + r * std::cos(a), cy + r * std::sin(a), 0.0), i % 2 ? 0.15 : -0.1});
     }
     return Curve::polyline(std::move(v), true);
 }
@@ -95,14 +97,18 @@ void BM_IntersectPathWithBoundary_SegmentBySegment(benchmark::State& state)
     for (auto _ : state) {
         count = 0;
         for (std::size_t i = 0; i + 1 < a.vertices.size(); ++i) {
-            intersect(Curve::line(a.vertices[i].point, a.vertices[i + 1].point), b, Extend::kNeither, xs);
+            intersect(Curve::line(a.vertices[i].point, a.vertices[i + 1].point), b,
+                      Extend::kNeither, xs);
             count += xs.size();
         }
         benchmark::DoNotOptimize(count);
     }
     state.counters["crossings"] = static_cast<double>(count);
 }
-BENCHMARK(BM_IntersectPathWithBoundary_SegmentBySegment)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IntersectPathWithBoundary_SegmentBySegment)
+    ->Arg(1000)
+    ->Arg(8000)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ContainmentOfSitePoints(benchmark::State& state)
 {
@@ -140,7 +146,8 @@ void BM_ContainmentOfSitePoints_PlainRing(benchmark::State& state)
             bool in = false;
             for (std::size_t i = 0, j = v.size() - 1; i < v.size(); j = i++) {
                 const ZcGePoint3d &a = v[i].point, &c = v[j].point;
-                if ((a.y > p.y) != (c.y > p.y) && p.x < (c.x - a.x) * (p.y - a.y) / (c.y - a.y) + a.x)
+                if ((a.y > p.y) != (c.y > p.y) &&
+                    p.x < (c.x - a.x) * (p.y - a.y) / (c.y - a.y) + a.x)
                     in = !in;
             }
             inside += in;

@@ -55,10 +55,12 @@ void addSurveyPoints(ZcDbDatabase& db, long n)
     ZcDbBlockTableRecord* ms = nullptr;
     zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite);
     for (long i = 0; i < n; ++i) {
-        auto* p = new ZcDbPoint(ZcGePoint3d(200000.0 + double(i % 1000) * 0.731, 550000.0 + double(i / 1000) * 0.517,
+        auto* p = new ZcDbPoint(ZcGePoint3d(200000.0 + double(i % 1000) * 0.731,
+                                            550000.0 + double(i / 1000) * 0.517,
                                             30.0 + double(i % 97) * 0.01));
         std::wstring no = L"P" + std::to_wstring(i + 1);
-        resbuf* xd = zcutBuildList(1001, L"QUARVELO", 1000, no.c_str(), 1000, L"BM", 1000, L"GROUND", 0);
+        resbuf* xd =
+            zcutBuildList(1001, L"QUARVELO", 1000, no.c_str(), 1000, L"BM", 1000, L"GROUND", 0);
         p->setXData(xd);
         zcutRelRb(xd);
         ms->appendZcDbEntity(p);
@@ -70,7 +72,8 @@ void addSurveyPoints(ZcDbDatabase& db, long n)
 
 std::filesystem::path benchFile()
 {
-    return std::filesystem::temp_directory_path() / ("bench_hostdb_" + std::to_string(::getpid()) + ".dxf");
+    return std::filesystem::temp_directory_path() /
+           ("bench_hostdb_" + std::to_string(::getpid()) + ".dxf");
 }
 
 // Seconds ezdxf takes to read the file (negative when it could not).

@@ -386,8 +386,7 @@ void Growth(benchmark::State& state)
         state.SetIterationTime(median(perPoint[1]) * 1e-9 * sizes[1]);
         for (int i = 0; i < kSizes; ++i) {
             state.counters[std::string("ns_per_point_") + names[i]] = median(perPoint[i]);
-            state.counters[std::string("cold_ns_per_point_") + names[i]] =
-                median(coldPerPoint[i]);
+            state.counters[std::string("cold_ns_per_point_") + names[i]] = median(coldPerPoint[i]);
             state.counters[std::string("bytes_per_point_") + names[i]] = median(bytes[i]);
         }
         state.counters["growth_100k_to_1M"] = median(tenfold[0]);

@@ -59,11 +59,17 @@ const std::vector<TriangleCell>& pairs()
                     double maxX = std::max({t[0].x, t[1].x, t[2].x});
                     double minY = std::min({t[0].y, t[1].y, t[2].y});
                     double maxY = std::max({t[0].y, t[1].y, t[2].y});
-                    for (double cy = std::floor((minY - kOriginY) / kCell); cy * kCell + kOriginY < maxY; ++cy) {
-                        for (double cx = std::floor((minX - kOriginX) / kCell); cx * kCell + kOriginX < maxX; ++cx) {
+                    for (double cy = std::floor((minY - kOriginY) / kCell);
+                         cy * kCell + kOriginY < maxY; ++cy) {
+                        for (double cx = std::floor((minX - kOriginX) / kCell);
+                             cx * kCell + kOriginX < maxX; ++cx) {
                             double x0 = kOriginX + cx * kCell;
                             double y0 = kOriginY + cy * kCell;
-                            out.push_back({t, {{x0, y0, 0}, {x0 + kCell, y0, 0}, {x0 + kCell, y0 + kCell, 0}, {x0, y0 + kCell, 0}}});
+                            out.push_back({t,
+                                           {{x0, y0, 0},
+                                            {x0 + kCell, y0, 0},
+                                            {x0 + kCell, y0 + kCell, 0},
+                                            {x0, y0 + kCell, 0}}});
                         }
                     }
                 }
@@ -137,7 +143,8 @@ void BM_PolyPolyInterArea2(benchmark::State& state)
         int* counts = nullptr;
         double* xs = nullptr;
         double* ys = nullptr;
-        benchmark::DoNotOptimize(PolyPolyInterArea2(p.cell, p.triangle, found, count, counts, xs, ys));
+        benchmark::DoNotOptimize(
+            PolyPolyInterArea2(p.cell, p.triangle, found, count, counts, xs, ys));
         zcdbFree(counts);
         zcdbFree(xs);
         zcdbFree(ys);
@@ -178,7 +185,8 @@ void BM_PolyPolyInterAreaContours(benchmark::State& state)
         int count = 0;
         int* counts = nullptr;
         double *xs = nullptr, *ys = nullptr, *zs = nullptr;
-        benchmark::DoNotOptimize(PolyPolyInterArea(p.triangle, p.cell, crossed, count, counts, xs, ys, zs));
+        benchmark::DoNotOptimize(
+            PolyPolyInterArea(p.triangle, p.cell, crossed, count, counts, xs, ys, zs));
         zcdbFree(counts);
         zcdbFree(xs);
         zcdbFree(ys);
@@ -212,8 +220,8 @@ void BM_PolyPolyIntersection(benchmark::State& state)
         int count = 0;
         int* counts = nullptr;
         double *xs = nullptr, *ys = nullptr, *zs = nullptr;
-        benchmark::DoNotOptimize(PolyPolyIntersection(p.first.get(), p.second.get(), area, crossed, count,
-                                                      counts, xs, ys, zs));
+        benchmark::DoNotOptimize(PolyPolyIntersection(p.first.get(), p.second.get(), area, crossed,
+                                                      count, counts, xs, ys, zs));
         zcdbFree(counts);
         zcdbFree(xs);
         zcdbFree(ys);

@@ -49,19 +49,22 @@ struct Site {
     std::unique_ptr<CSiteWork> site;
     Site()
     {
-        dir = std::filesystem::temp_directory_path() / ("bench-terrain-" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("bench-terrain-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         hostSetHomeDir((dir / "home").string());
         const std::filesystem::path path = dir / "million.nez";
         {
             std::mt19937_64 random(5);
-            std::uniform_real_distribution<double> north(450000.0, 453000.0), east(200000.0, 203000.0);
+            std::uniform_real_distribution<double> north(450000.0, 453000.0),
+                east(200000.0, 203000.0);
             std::ofstream out(path, std::ios::binary);
             char line[128];
             for (int i = 1; i <= kPoints; ++i) {
                 const double n = north(random), e = east(random);
                 const double z = 120.0 + 15.0 * std::sin(n / 400.0) * std::cos(e / 550.0);
-                out.write(line, std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f GND\r\n", i, n, e, z));
+                out.write(line, std::snprintf(line, sizeof line, "%d %.3f %.3f %.3f GND\r\n", i, n,
+                                              e, z));
             }
         }
         db = std::make_unique<ZcDbDatabase>();
@@ -121,10 +124,11 @@ void BM_TinMillionPoints(benchmark::State& state)
         const Clock::time_point meshStart = Clock::now();
         triangulate(L"QzecpS1Y", &in, &out, nullptr, 0, nullptr);
         const double meshTime = seconds(meshStart);
-        for (void* list : {static_cast<void*>(out.pointlist), static_cast<void*>(out.pointmarkerlist),
-                           static_cast<void*>(out.trianglelist), static_cast<void*>(out.segmentlist),
-                           static_cast<void*>(out.segmentmarkerlist), static_cast<void*>(out.edgelist),
-                           static_cast<void*>(out.edgemarkerlist)})
+        for (void* list :
+             {static_cast<void*>(out.pointlist), static_cast<void*>(out.pointmarkerlist),
+              static_cast<void*>(out.trianglelist), static_cast<void*>(out.segmentlist),
+              static_cast<void*>(out.segmentmarkerlist), static_cast<void*>(out.edgelist),
+              static_cast<void*>(out.edgemarkerlist)})
             std::free(list);
 
         model.ShowTinProgressBar(false);

@@ -31,8 +31,7 @@ struct ZcApDocManager::Impl {
         return false;
     }
     // Calls f for each reactor, also when reactors come and go meanwhile.
-    template <class F>
-    void notify(F f)
+    template <class F> void notify(F f)
     {
         std::vector<ZcApDocManagerReactor*> copy = reactors;
         for (ZcApDocManagerReactor* r : copy)

@@ -24,7 +24,10 @@ namespace {
 
 Application* gCurrent = nullptr;
 
-ZcApDocManager::Impl& docs() { return zcDocManagerPtr()->impl(); }
+ZcApDocManager::Impl& docs()
+{
+    return zcDocManagerPtr()->impl();
+}
 
 std::wstring fileNameOf(const std::wstring& path)
 {
@@ -48,7 +51,8 @@ std::wstring supportFolderIn(const std::wstring& install)
     std::error_code ec;
     std::filesystem::path dir(wideToUtf8(install));
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.is_directory(ec) && equalsNoCase(utf8ToWide(entry.path().filename().string()), L"Support"))
+        if (entry.is_directory(ec) &&
+            equalsNoCase(utf8ToWide(entry.path().filename().string()), L"Support"))
             return utf8ToWide(entry.path().string());
     return install + L"/Support";
 }
@@ -57,7 +61,8 @@ std::wstring absolutePath(const std::wstring& path)
 {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(hostNativePath(path), ec);
-    return utf8ToWide((ec ? std::filesystem::path(hostNativePath(path)) : p).lexically_normal().string());
+    return utf8ToWide(
+        (ec ? std::filesystem::path(hostNativePath(path)) : p).lexically_normal().string());
 }
 
 // A view showing the whole drawing, or the limits of an empty one.
@@ -91,7 +96,8 @@ Application::Application(UserInterface& ui, HostOptions options) : mUi(ui)
     gCurrent = this;
     setCurrentUi(&ui);
     mInstallDir = options.installDir.empty() ? programFolder() : absolutePath(options.installDir);
-    mSupportDir = options.supportDir.empty() ? supportFolderIn(mInstallDir) : absolutePath(options.supportDir);
+    mSupportDir = options.supportDir.empty() ? supportFolderIn(mInstallDir)
+                                             : absolutePath(options.supportDir);
     mEditor = std::make_unique<Editor>(*this);
     mModules = std::make_unique<ModuleManager>(*this);
     zcedGetApplicationStatusBar()->reset();
@@ -118,14 +124,17 @@ Application::~Application()
     gCurrent = nullptr;
 }
 
-Application* Application::current() { return gCurrent; }
+Application* Application::current()
+{
+    return gCurrent;
+}
 
 // ---------------------------------------------------------------------------
 // Documents.
 namespace {
 
-ZcApDocument* adopt(Application& app, std::unique_ptr<ZcDbDatabase> db, std::wstring path, std::wstring title,
-                    std::unique_ptr<ZcApDocument> doc)
+ZcApDocument* adopt(Application& app, std::unique_ptr<ZcDbDatabase> db, std::wstring path,
+                    std::wstring title, std::unique_ptr<ZcApDocument> doc)
 {
     DocumentState& st = doc->state();
     st.db = std::move(db);
@@ -148,7 +157,8 @@ ZcApDocument* Application::newDocument()
 {
     auto db = std::make_unique<ZcDbDatabase>(true);
     std::wstring title = hostFormat(L"Drawing%d.dxf", mNextDrawingNumber++);
-    return adopt(*this, std::move(db), {}, title, std::unique_ptr<ZcApDocument>(new ZcApDocument()));
+    return adopt(*this, std::move(db), {}, title,
+                 std::unique_ptr<ZcApDocument>(new ZcApDocument()));
 }
 
 ZcApDocument* Application::openDocument(const std::wstring& path)
@@ -171,11 +181,13 @@ ZcApDocument* Application::openDocument(const std::wstring& path)
     if (es != Zcad::eOk) {
         std::wstring why = db->lastFileError();
         if (why.empty())
-            why = es == Zcad::eFileAccessErr ? L"it cannot be read" : L"it is not a drawing the host can read";
+            why = es == Zcad::eFileAccessErr ? L"it cannot be read"
+                                             : L"it is not a drawing the host can read";
         mUi.print(hostFormat(L"\nCannot open drawing \"%s\": %s.", full, why));
         return nullptr;
     }
-    return adopt(*this, std::move(db), full, fileNameOf(full), std::unique_ptr<ZcApDocument>(new ZcApDocument()));
+    return adopt(*this, std::move(db), full, fileNameOf(full),
+                 std::unique_ptr<ZcApDocument>(new ZcApDocument()));
 }
 
 bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
@@ -231,7 +243,10 @@ bool Application::closeDocument(ZcApDocument* doc)
     return true;
 }
 
-ZcApDocument* Application::currentDocument() const { return zcDocManagerPtr()->curDocument(); }
+ZcApDocument* Application::currentDocument() const
+{
+    return zcDocManagerPtr()->curDocument();
+}
 
 std::vector<ZcApDocument*> Application::documents() const
 {
@@ -249,9 +264,18 @@ std::vector<TempVector> Application::temporaryGraphics() const
 
 // ---------------------------------------------------------------------------
 // Modules.
-bool Application::loadModule(const std::wstring& path) { return mModules->load(path); }
-bool Application::unloadModule(const std::wstring& nameOrPath) { return mModules->unload(nameOrPath); }
-std::vector<ModuleInfo> Application::modules() const { return mModules->list(); }
+bool Application::loadModule(const std::wstring& path)
+{
+    return mModules->load(path);
+}
+bool Application::unloadModule(const std::wstring& nameOrPath)
+{
+    return mModules->unload(nameOrPath);
+}
+std::vector<ModuleInfo> Application::modules() const
+{
+    return mModules->list();
+}
 
 // ---------------------------------------------------------------------------
 // Commands.
@@ -273,7 +297,9 @@ int editSysVar(Application& app, const std::wstring& name)
     }
     for (;;) {
         std::wstring answer;
-        int rc = askString(hostFormat(L"\nEnter new value for %s <%s>: ", up, formatSysValue(v, false)).c_str(), answer);
+        int rc = askString(
+            hostFormat(L"\nEnter new value for %s <%s>: ", up, formatSysValue(v, false)).c_str(),
+            answer);
         if (rc != RTNORM) {
             ui.print(L"*Cancel*");
             return RTCAN;
@@ -301,7 +327,8 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
     if (name.empty())
         return RTNORM;
     ZcEdCommandStack* stack = zcedRegCmds;
-    ZcEdCommand* cmd = name[0] == L'_' ? stack->lookupGlobalCmd(name.c_str()) : stack->lookupCmd(name.c_str(), false);
+    ZcEdCommand* cmd = name[0] == L'_' ? stack->lookupGlobalCmd(name.c_str())
+                                       : stack->lookupCmd(name.c_str(), false);
     if (!cmd && name[0] == L'_')
         cmd = stack->lookupLocalCmd(name.substr(1).c_str());
     std::wstring bare = name[0] == L'_' ? name.substr(1) : name;
@@ -357,10 +384,12 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
         finish();
         throw;
     } catch (const std::exception& e) {
-        ui.print(hostFormat(L"\nCommand %s stopped: %s.", upperCase(cmd->localName()), utf8ToWide(e.what())));
+        ui.print(hostFormat(L"\nCommand %s stopped: %s.", upperCase(cmd->localName()),
+                            utf8ToWide(e.what())));
         result = RTERROR;
     } catch (...) {
-        ui.print(hostFormat(L"\nCommand %s stopped by an unexpected failure.", upperCase(cmd->localName())));
+        ui.print(hostFormat(L"\nCommand %s stopped by an unexpected failure.",
+                            upperCase(cmd->localName())));
         result = RTERROR;
     }
     finish();

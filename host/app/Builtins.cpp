@@ -68,13 +68,28 @@ void registerBuiltinCommands()
         stack->addCommand(kGroup, b.name, b.name, b.flags, b.function);
 }
 
-void unregisterBuiltinCommands() { zcedRegCmds->removeGroup(kGroup); }
+void unregisterBuiltinCommands()
+{
+    zcedRegCmds->removeGroup(kGroup);
+}
 
 // ---------------------------------------------------------------------------
-Application& app() { return *Application::current(); }
-Editor& editor() { return app().editor(); }
-ZcDbDatabase* curDb() { return editor().db(); }
-void printCancel() { app().ui().print(L"*Cancel*"); }
+Application& app()
+{
+    return *Application::current();
+}
+Editor& editor()
+{
+    return app().editor();
+}
+ZcDbDatabase* curDb()
+{
+    return editor().db();
+}
+void printCancel()
+{
+    app().ui().print(L"*Cancel*");
+}
 
 ZcDbObjectId addEntity(ZcDbEntity* entity)
 {

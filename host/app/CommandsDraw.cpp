@@ -25,7 +25,10 @@ double signedAngle(double a)
     return a > M_PI ? a - 2 * M_PI : a;
 }
 
-double angleOf(const ZcGePoint3d& a, const ZcGePoint3d& b) { return std::atan2(b.y - a.y, b.x - a.x); }
+double angleOf(const ZcGePoint3d& a, const ZcGePoint3d& b)
+{
+    return std::atan2(b.y - a.y, b.x - a.x);
+}
 
 double sysReal(const wchar_t* name, double fallback)
 {
@@ -61,8 +64,9 @@ void cmdLine()
         ZcGePoint3d p;
         std::wstring kw;
         bool canClose = lines.size() >= 2;
-        rc = askPoint(canClose ? L"\nSpecify next point or [Close/Undo]: " : L"\nSpecify next point or [Undo]: ", p,
-                      &pts.back(), 0, canClose ? L"Close Undo" : L"Undo", &kw);
+        rc = askPoint(canClose ? L"\nSpecify next point or [Close/Undo]: "
+                               : L"\nSpecify next point or [Undo]: ",
+                      p, &pts.back(), 0, canClose ? L"Close Undo" : L"Undo", &kw);
         if (rc == RTNORM) {
             ZcDbObjectId id = addEntity(new ZcDbLine(pts.back(), p));
             if (!id.isNull()) {
@@ -141,8 +145,10 @@ void addTangentArc(PlineState& s, const ZcGePoint3d& p)
 bool askWidths(PlineState& s, bool half)
 {
     double w = s.endWidth * (half ? 0.5 : 1.0);
-    const wchar_t* first = half ? L"\nSpecify starting half-width <%s>: " : L"\nSpecify starting width <%s>: ";
-    const wchar_t* second = half ? L"\nSpecify ending half-width <%s>: " : L"\nSpecify ending width <%s>: ";
+    const wchar_t* first =
+        half ? L"\nSpecify starting half-width <%s>: " : L"\nSpecify starting width <%s>: ";
+    const wchar_t* second =
+        half ? L"\nSpecify ending half-width <%s>: " : L"\nSpecify ending width <%s>: ";
     double a = w;
     int rc = askDist(hostFormat(first, formatLinear(w)).c_str(), a, &s.verts.back().pt, RSG_NONEG);
     if (rc == RTCAN)
@@ -168,8 +174,8 @@ void makePolyline(const PlineState& s)
     for (std::size_t i = 0; i < s.verts.size(); ++i) {
         const PlineVertex& v = s.verts[i];
         bool lastOpen = i + 1 == s.verts.size() && !s.closed;
-        pl->addVertexAt(unsigned(i), ZcGePoint2d(v.pt.x, v.pt.y), lastOpen ? 0.0 : v.bulge, v.startWidth,
-                        v.endWidth);
+        pl->addVertexAt(unsigned(i), ZcGePoint2d(v.pt.x, v.pt.y), lastOpen ? 0.0 : v.bulge,
+                        v.startWidth, v.endWidth);
     }
     pl->setElevation(s.verts.front().pt.z);
     pl->setClosed(s.closed);
@@ -197,8 +203,8 @@ void cmdPline()
         std::wstring kw;
         const ZcGePoint3d& last = s.verts.back().pt;
         if (!arcMode) {
-            rc = askPoint(L"\nSpecify next point or [Arc/Close/Halfwidth/Length/Undo/Width]: ", p, &last, 0,
-                          L"Arc Close Halfwidth Length Undo Width", &kw);
+            rc = askPoint(L"\nSpecify next point or [Arc/Close/Halfwidth/Length/Undo/Width]: ", p,
+                          &last, 0, L"Arc Close Halfwidth Length Undo Width", &kw);
             if (rc == RTNORM) {
                 s.add(p, 0.0, angleOf(last, p));
                 continue;
@@ -222,7 +228,8 @@ void cmdPline()
                 if (r2 == RTCAN)
                     break;
                 double a = s.direction();
-                s.add(ZcGePoint3d(last.x + len * std::cos(a), last.y + len * std::sin(a), last.z), 0.0, a);
+                s.add(ZcGePoint3d(last.x + len * std::cos(a), last.y + len * std::sin(a), last.z),
+                      0.0, a);
             } else if (kw == L"Undo") {
                 s.undo();
             } else if (kw == L"Width" || kw == L"Halfwidth") {
@@ -231,8 +238,9 @@ void cmdPline()
             }
             continue;
         }
-        rc = askPoint(L"\nSpecify endpoint of arc or [Angle/CEnter/CLose/Halfwidth/Line/Second pt/Undo/Width]: ", p,
-                      &last, 0, L"Angle CEnter CLose Halfwidth Line Second Undo Width", &kw);
+        rc = askPoint(L"\nSpecify endpoint of arc or [Angle/CEnter/CLose/Halfwidth/Line/Second "
+                      L"pt/Undo/Width]: ",
+                      p, &last, 0, L"Angle CEnter CLose Halfwidth Line Second Undo Width", &kw);
         if (rc == RTNORM) {
             if (p.distanceTo(last) > 0)
                 addTangentArc(s, p);
@@ -312,20 +320,24 @@ void cmdCircle()
     static double lastRadius = 1.0;
     ZcGePoint3d c;
     std::wstring kw;
-    int rc = askPoint(L"\nSpecify center point for circle or [3P/2P]: ", c, nullptr, RSG_NONULL, L"3P 2P", &kw);
+    int rc = askPoint(L"\nSpecify center point for circle or [3P/2P]: ", c, nullptr, RSG_NONULL,
+                      L"3P 2P", &kw);
     if (rc == RTCAN)
         printCancel();
     if (rc == RTKWORD) {
         ZcGePoint3d a, b, d;
-        if (askPoint(L"\nSpecify first end point of circle's diameter: ", a, nullptr, RSG_NONULL) != RTNORM ||
-            askPoint(L"\nSpecify second end point of circle's diameter: ", b, &a, RSG_NONULL) != RTNORM) {
+        if (askPoint(L"\nSpecify first end point of circle's diameter: ", a, nullptr, RSG_NONULL) !=
+                RTNORM ||
+            askPoint(L"\nSpecify second end point of circle's diameter: ", b, &a, RSG_NONULL) !=
+                RTNORM) {
             printCancel();
             return;
         }
         if (kw == L"2P") {
             double r = a.distanceTo(b) / 2;
             if (r > 0)
-                addEntity(new ZcDbCircle(ZcGePoint3d((a.x + b.x) / 2, (a.y + b.y) / 2, a.z), ZcGeVector3d(0, 0, 1), r));
+                addEntity(new ZcDbCircle(ZcGePoint3d((a.x + b.x) / 2, (a.y + b.y) / 2, a.z),
+                                         ZcGeVector3d(0, 0, 1), r));
             return;
         }
         if (askPoint(L"\nSpecify third point on circle: ", d, &b, RSG_NONULL) != RTNORM) {
@@ -349,12 +361,14 @@ void cmdCircle()
     if (rc != RTNORM)
         return;
     double r = lastRadius;
-    rc = askDist(hostFormat(L"\nSpecify radius of circle or [Diameter] <%s>: ", formatLinear(lastRadius)).c_str(), r, &c,
-                 RSG_NOZERO | RSG_NONEG, L"Diameter", &kw);
+    rc = askDist(
+        hostFormat(L"\nSpecify radius of circle or [Diameter] <%s>: ", formatLinear(lastRadius))
+            .c_str(),
+        r, &c, RSG_NOZERO | RSG_NONEG, L"Diameter", &kw);
     if (rc == RTKWORD) {
         double dia = 2 * lastRadius;
-        rc = askDist(hostFormat(L"\nSpecify diameter of circle <%s>: ", formatLinear(dia)).c_str(), dia, &c,
-                     RSG_NOZERO | RSG_NONEG);
+        rc = askDist(hostFormat(L"\nSpecify diameter of circle <%s>: ", formatLinear(dia)).c_str(),
+                     dia, &c, RSG_NOZERO | RSG_NONEG);
         r = dia / 2;
         if (rc == RTNONE)
             rc = RTNORM;
@@ -416,8 +430,8 @@ void cmdText()
     ZcGePoint3d p1, p2;
     for (;;) {
         std::wstring kw;
-        int rc = askPoint(L"\nSpecify start point of text or [Justify/Style]: ", p1, nullptr, RSG_NONULL,
-                          L"Justify Style", &kw);
+        int rc = askPoint(L"\nSpecify start point of text or [Justify/Style]: ", p1, nullptr,
+                          RSG_NONULL, L"Justify Style", &kw);
         if (rc == RTNORM)
             break;
         if (rc != RTKWORD) {
@@ -426,7 +440,8 @@ void cmdText()
         }
         if (kw == L"Style") {
             std::wstring name;
-            if (askString(hostFormat(L"\nEnter style name <%s>: ", recordName(style)).c_str(), name) != RTNORM) {
+            if (askString(hostFormat(L"\nEnter style name <%s>: ", recordName(style)).c_str(),
+                          name) != RTNORM) {
                 printCancel();
                 return;
             }
@@ -444,8 +459,9 @@ void cmdText()
             continue;
         }
         std::wstring option;
-        rc = askKeyword(L"\nEnter an option [Left/Center/Right/Align/Middle/Fit/TL/TC/TR/ML/MC/MR/BL/BC/BR]: ",
-                        L"Left Center Right Align Middle Fit TL TC TR ML MC MR BL BC BR", option, RSG_NONULL);
+        rc = askKeyword(
+            L"\nEnter an option [Left/Center/Right/Align/Middle/Fit/TL/TC/TR/ML/MC/MR/BL/BC/BR]: ",
+            L"Left Center Right Align Middle Fit TL TC TR ML MC MR BL BC BR", option, RSG_NONULL);
         if (rc != RTNORM) {
             printCancel();
             return;
@@ -459,8 +475,10 @@ void cmdText()
                 return;
             }
         } else {
-            if (askPoint(L"\nSpecify first endpoint of text baseline: ", p1, nullptr, RSG_NONULL) != RTNORM ||
-                askPoint(L"\nSpecify second endpoint of text baseline: ", p2, &p1, RSG_NONULL) != RTNORM) {
+            if (askPoint(L"\nSpecify first endpoint of text baseline: ", p1, nullptr, RSG_NONULL) !=
+                    RTNORM ||
+                askPoint(L"\nSpecify second endpoint of text baseline: ", p2, &p1, RSG_NONULL) !=
+                    RTNORM) {
                 printCancel();
                 return;
             }
@@ -471,8 +489,8 @@ void cmdText()
     double height = styleHeight > 0 ? styleHeight : db->textsize();
     if (styleHeight <= 0 && just->h != ZcDb::kTextAlign) {
         double h = height;
-        int rc = askDist(hostFormat(L"\nSpecify height <%s>: ", formatLinear(height)).c_str(), h, &p1,
-                         RSG_NOZERO | RSG_NONEG);
+        int rc = askDist(hostFormat(L"\nSpecify height <%s>: ", formatLinear(height)).c_str(), h,
+                         &p1, RSG_NOZERO | RSG_NONEG);
         if (rc == RTCAN) {
             printCancel();
             return;
@@ -600,7 +618,8 @@ ZcDbObjectId createLayer(const std::wstring& name)
 std::wstring askNames(const wchar_t* prompt, const std::wstring& def)
 {
     std::wstring text;
-    std::wstring p = def.empty() ? std::wstring(prompt) + L": " : hostFormat(L"%s <%s>: ", prompt, def);
+    std::wstring p =
+        def.empty() ? std::wstring(prompt) + L": " : hostFormat(L"%s <%s>: ", prompt, def);
     if (askString(p.c_str(), text) != RTNORM)
         return {};
     text = trimmed(text);
@@ -615,10 +634,11 @@ void listLayers(const std::wstring& pattern)
         Opened<ZcDbLayerTableRecord> rec(id, ZcDb::kForRead);
         if (!rec)
             continue;
-        std::wstring state = std::wstring(rec->isOff() ? L"Off" : L"On") + (rec->isFrozen() ? L" Frozen" : L"") +
+        std::wstring state = std::wstring(rec->isOff() ? L"Off" : L"On") +
+                             (rec->isFrozen() ? L" Frozen" : L"") +
                              (rec->isLocked() ? L" Locked" : L"");
-        ui.print(hostFormat(L"\n%-32s %-15s %5d  %s", rec->name(), state, (int)rec->color().colorIndex(),
-                            recordName(rec->linetypeObjectId())));
+        ui.print(hostFormat(L"\n%-32s %-15s %5d  %s", rec->name(), state,
+                            (int)rec->color().colorIndex(), recordName(rec->linetypeObjectId())));
     }
     ui.print(hostFormat(L"\nCurrent layer: %s", recordName(curDb()->clayer())));
 }
@@ -632,8 +652,9 @@ void cmdLayer()
     for (;;) {
         ui.print(hostFormat(L"\nCurrent layer:  \"%s\"", recordName(db->clayer())));
         std::wstring kw;
-        int rc = askKeyword(L"\nEnter an option [?/Make/Set/New/ON/OFF/Color/Ltype/Freeze/Thaw/LOck/Unlock]: ",
-                            L"? Make Set New ON OFF Color Ltype Freeze Thaw LOck Unlock", kw);
+        int rc = askKeyword(
+            L"\nEnter an option [?/Make/Set/New/ON/OFF/Color/Ltype/Freeze/Thaw/LOck/Unlock]: ",
+            L"? Make Set New ON OFF Color Ltype Freeze Thaw LOck Unlock", kw);
         if (rc == RTCAN)
             printCancel();
         if (rc != RTNORM)
@@ -641,9 +662,10 @@ void cmdLayer()
         if (kw == L"?") {
             listLayers(askNames(L"\nEnter layer name(s) to list", L"*"));
         } else if (kw == L"Make" || kw == L"Set") {
-            std::wstring name = askNames(kw == L"Make" ? L"\nEnter name for new layer (becomes the current layer)"
-                                                       : L"\nEnter layer name to make current",
-                                         recordName(db->clayer()));
+            std::wstring name =
+                askNames(kw == L"Make" ? L"\nEnter name for new layer (becomes the current layer)"
+                                       : L"\nEnter layer name to make current",
+                         recordName(db->clayer()));
             if (name.empty())
                 continue;
             ZcDbObjectId id = kw == L"Make" ? createLayer(name) : findRecord(db, L"LAYER", name);
@@ -662,7 +684,8 @@ void cmdLayer()
             else
                 db->setClayer(id);
         } else if (kw == L"New") {
-            for (const std::wstring& name : splitNames(askNames(L"\nEnter name list for new layer(s)", {})))
+            for (const std::wstring& name :
+                 splitNames(askNames(L"\nEnter name list for new layer(s)", {})))
                 createLayer(name);
         } else if (kw == L"Color" || kw == L"Ltype") {
             ZcCmColor color;
@@ -683,7 +706,8 @@ void cmdLayer()
                     continue;
                 }
             }
-            std::wstring names = askNames(L"\nEnter name list of layer(s)", recordName(db->clayer()));
+            std::wstring names =
+                askNames(L"\nEnter name list of layer(s)", recordName(db->clayer()));
             for (const ZcDbObjectId& id : matchingLayers(splitNames(names))) {
                 Opened<ZcDbLayerTableRecord> rec(id, ZcDb::kForWrite);
                 if (!rec)
@@ -694,18 +718,22 @@ void cmdLayer()
                     rec->setLinetypeObjectId(ltype);
             }
         } else {
-            std::wstring names = askNames(hostFormat(L"\nEnter name list of layer(s) to %s",
-                                                     kw == L"ON" ? L"turn on" : kw == L"OFF" ? L"turn off"
-                                                     : kw == L"Freeze" ? L"freeze" : kw == L"Thaw" ? L"thaw"
-                                                     : kw == L"LOck" ? L"lock" : L"unlock")
-                                              .c_str(),
-                                          {});
+            std::wstring names = askNames(
+                hostFormat(L"\nEnter name list of layer(s) to %s", kw == L"ON"       ? L"turn on"
+                                                                   : kw == L"OFF"    ? L"turn off"
+                                                                   : kw == L"Freeze" ? L"freeze"
+                                                                   : kw == L"Thaw"   ? L"thaw"
+                                                                   : kw == L"LOck"   ? L"lock"
+                                                                                     : L"unlock")
+                    .c_str(),
+                {});
             std::vector<ZcDbObjectId> ids = matchingLayers(splitNames(names));
             if (ids.empty() && !names.empty())
                 ui.print(hostFormat(L"\nNo matching layer names found for \"%s\".", names));
             for (const ZcDbObjectId& id : ids) {
                 if (kw == L"Freeze" && id == db->clayer()) {
-                    ui.print(hostFormat(L"\nCannot freeze layer \"%s\".  It is the CURRENT layer.", recordName(id)));
+                    ui.print(hostFormat(L"\nCannot freeze layer \"%s\".  It is the CURRENT layer.",
+                                        recordName(id)));
                     continue;
                 }
                 Opened<ZcDbLayerTableRecord> rec(id, ZcDb::kForWrite);

@@ -97,9 +97,10 @@ void cmdZoom()
     UserInterface& ui = app().ui();
     ZcGePoint3d p;
     std::wstring kw;
-    int rc = askPoint(L"\nSpecify corner of window, enter a scale factor (nX or nXP), or\n"
-                      L"[All/Center/Extents/Previous/Scale/Window/Object] <real time>: ",
-                      p, nullptr, RSG_OTHER, L"All Center Extents Previous Scale Window Object", &kw);
+    int rc =
+        askPoint(L"\nSpecify corner of window, enter a scale factor (nX or nXP), or\n"
+                 L"[All/Center/Extents/Previous/Scale/Window/Object] <real time>: ",
+                 p, nullptr, RSG_OTHER, L"All Center Extents Previous Scale Window Object", &kw);
     if (rc == RTCAN) {
         printCancel();
         return;
@@ -134,8 +135,9 @@ void cmdZoom()
         }
         View v = ed.doc()->view;
         std::wstring answer;
-        if (askString(hostFormat(L"\nEnter magnification or height <%s>: ", formatLinear(v.height)).c_str(), answer) !=
-            RTNORM) {
+        if (askString(hostFormat(L"\nEnter magnification or height <%s>: ", formatLinear(v.height))
+                          .c_str(),
+                      answer) != RTNORM) {
             printCancel();
             return;
         }
@@ -179,8 +181,7 @@ namespace {
 
 // Runs f between the command's own undo group, so that marks and undo
 // see what the surrounding command did so far, and reopens it afterwards.
-template <class F>
-void outsideGroup(ZcDbDatabase* db, F f)
+template <class F> void outsideGroup(ZcDbDatabase* db, F f)
 {
     bool open = db->isUndoGroupOpen() && editor().runningFromCode();
     if (open)
@@ -214,7 +215,9 @@ void cmdUndo()
     std::wstring kw;
     zcedInitGet(RSG_NOZERO | RSG_NONEG, L"Auto Control BEgin End Mark Back");
     int n = 1;
-    int rc = zcedGetInt(L"\nEnter the number of operations to undo or [Auto/Control/BEgin/End/Mark/Back] <1>: ", &n);
+    int rc = zcedGetInt(
+        L"\nEnter the number of operations to undo or [Auto/Control/BEgin/End/Mark/Back] <1>: ",
+        &n);
     if (rc == RTCAN) {
         printCancel();
         return;
@@ -250,9 +253,15 @@ void cmdUndo()
     }
 }
 
-void cmdU() { undoGroups(1); }
+void cmdU()
+{
+    undoGroups(1);
+}
 
-void cmdRedraw() { editor().redraw(); }
+void cmdRedraw()
+{
+    editor().redraw();
+}
 
 void cmdRegen()
 {
@@ -284,7 +293,8 @@ void cmdLimits()
         return;
     }
     ZcGePoint2d newLo = rc == RTNORM ? p.convert2d() : lo;
-    rc = askPoint(hostFormat(L"\nSpecify upper right corner <%s>: ", formatPoint(ZcGePoint3d(hi.x, hi.y, 0), false))
+    rc = askPoint(hostFormat(L"\nSpecify upper right corner <%s>: ",
+                             formatPoint(ZcGePoint3d(hi.x, hi.y, 0), false))
                       .c_str(),
                   p);
     if (rc == RTCAN) {
@@ -293,7 +303,8 @@ void cmdLimits()
     }
     ZcGePoint2d newHi = rc == RTNORM ? p.convert2d() : hi;
     if (newHi.x <= newLo.x || newHi.y <= newLo.y) {
-        app().ui().print(L"\nThe upper right corner must lie above and to the right of the lower left one.");
+        app().ui().print(
+            L"\nThe upper right corner must lie above and to the right of the lower left one.");
         return;
     }
     db->setLimmin(newLo);
@@ -329,8 +340,9 @@ void cmdDrawOrder()
     if (!selectObjects(ids))
         return;
     std::wstring kw;
-    int rc = askKeyword(L"\nEnter object ordering option [Above objects/Under objects/Front/Back] <Back>: ",
-                        L"Above Under Front Back", kw);
+    int rc = askKeyword(
+        L"\nEnter object ordering option [Above objects/Under objects/Front/Back] <Back>: ",
+        L"Above Under Front Back", kw);
     if (rc == RTCAN) {
         printCancel();
         return;
@@ -468,12 +480,15 @@ int joinPolylines(std::vector<ZcDbObjectId>& ids, double fuzz)
                     continue;
                 Opened<ZcDbPolyline> a(ids[i], ZcDb::kForRead);
                 Opened<ZcDbPolyline> b(ids[j], ZcDb::kForRead);
-                if (!a || !b || a->isClosed() || b->isClosed() || a->numVerts() < 2 || b->numVerts() < 2)
+                if (!a || !b || a->isClosed() || b->isClosed() || a->numVerts() < 2 ||
+                    b->numVerts() < 2)
                     continue;
                 std::vector<Vertex2> va = verticesOf(*a), vb = verticesOf(*b);
                 a.close();
                 b.close();
-                auto near = [fuzz](const ZcGePoint2d& p, const ZcGePoint2d& q) { return p.distanceTo(q) <= fuzz; };
+                auto near = [fuzz](const ZcGePoint2d& p, const ZcGePoint2d& q) {
+                    return p.distanceTo(q) <= fuzz;
+                };
                 // Orient both so that a's end meets b's start.
                 if (near(va.back().pt, vb.front().pt)) {
                 } else if (near(va.back().pt, vb.back().pt)) {
@@ -502,7 +517,8 @@ int joinPolylines(std::vector<ZcDbObjectId>& ids, double fuzz)
                     continue;
                 keep->reset(false, 0);
                 for (std::size_t k = 0; k < joined.size(); ++k)
-                    keep->addVertexAt(unsigned(k), joined[k].pt, joined[k].bulge, joined[k].sw, joined[k].ew);
+                    keep->addVertexAt(unsigned(k), joined[k].pt, joined[k].bulge, joined[k].sw,
+                                      joined[k].ew);
                 if (joined.size() > 2 && joined.front().pt.distanceTo(joined.back().pt) <= fuzz) {
                     keep->removeVertexAt(unsigned(joined.size() - 1));
                     keep->setClosed(true);
@@ -556,9 +572,11 @@ void cmdPedit()
     }
     if (others) {
         std::wstring yes;
-        int r = askKeyword(multiple ? L"\nConvert Lines and Arcs to polylines [Yes/No]? <Y>: "
-                                    : L"\nObject selected is not a polyline\nDo you want to turn it into one? <Y>: ",
-                           L"Yes No", yes);
+        int r = askKeyword(
+            multiple
+                ? L"\nConvert Lines and Arcs to polylines [Yes/No]? <Y>: "
+                : L"\nObject selected is not a polyline\nDo you want to turn it into one? <Y>: ",
+            L"Yes No", yes);
         if (r == RTCAN) {
             printCancel();
             return;
@@ -581,7 +599,8 @@ void cmdPedit()
     }
     for (;;) {
         std::wstring kw;
-        rc = askKeyword(L"\nEnter an option [Close/Open/Join/Reverse]: ", L"Close Open Join Reverse", kw);
+        rc = askKeyword(L"\nEnter an option [Close/Open/Join/Reverse]: ",
+                        L"Close Open Join Reverse", kw);
         if (rc == RTCAN)
             printCancel();
         if (rc != RTNORM)
@@ -601,8 +620,9 @@ void cmdPedit()
         } else if (kw == L"Join") {
             double fuzz = 0.0;
             if (multiple) {
-                int r = askDist(hostFormat(L"\nEnter fuzz distance <%s>: ", formatLinear(0.0)).c_str(), fuzz, nullptr,
-                                RSG_NONEG);
+                int r =
+                    askDist(hostFormat(L"\nEnter fuzz distance <%s>: ", formatLinear(0.0)).c_str(),
+                            fuzz, nullptr, RSG_NONEG);
                 if (r == RTCAN) {
                     printCancel();
                     return;

@@ -21,18 +21,21 @@ bool fileDialogWanted()
 
 // A drawing name from the command line or, with FILEDIA 1, the file dialog.
 // Empty when cancelled.
-std::optional<std::wstring> askDrawingName(const wchar_t* prompt, bool open, const std::wstring& def)
+std::optional<std::wstring> askDrawingName(const wchar_t* prompt, bool open,
+                                           const std::wstring& def)
 {
     if (fileDialogWanted()) {
         CFileDialog dlg(open ? TRUE : FALSE, L"dxf", def.c_str(),
-                        open ? DWORD(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY) : DWORD(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY),
+                        open ? DWORD(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY)
+                             : DWORD(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY),
                         L"Drawing (*.dxf)|*.dxf|Drawing (*.dwg)|*.dwg|All files (*.*)|*.*||");
         if (dlg.DoModal() != IDOK)
             return std::nullopt;
         return dlg.GetPathName().str();
     }
     std::wstring text;
-    std::wstring p = def.empty() ? std::wstring(prompt) + L": " : hostFormat(L"%s <%s>: ", prompt, def);
+    std::wstring p =
+        def.empty() ? std::wstring(prompt) + L": " : hostFormat(L"%s <%s>: ", prompt, def);
     if (askString(p.c_str(), text) != RTNORM) {
         printCancel();
         return std::nullopt;
@@ -77,15 +80,20 @@ bool saveAsCommand(bool quick)
         return false;
     std::wstring target = drawingPath(*name);
     if (!fileDialogWanted() && target != st.path && fileExists(target) &&
-        !askYesNo(hostFormat(L"\nA drawing named %s already exists. Replace it? [Yes/No] <No>: ", target).c_str(),
-                  false))
+        !askYesNo(
+            hostFormat(L"\nA drawing named %s already exists. Replace it? [Yes/No] <No>: ", target)
+                .c_str(),
+            false))
         return false;
     return app().saveDocument(doc, target);
 }
 
 } // namespace
 
-void cmdNew() { app().newDocument(); }
+void cmdNew()
+{
+    app().newDocument();
+}
 
 void cmdOpen()
 {
@@ -94,8 +102,14 @@ void cmdOpen()
         app().openDocument(*name);
 }
 
-void cmdQSave() { saveAsCommand(true); }
-void cmdSaveAs() { saveAsCommand(false); }
+void cmdQSave()
+{
+    saveAsCommand(true);
+}
+void cmdSaveAs()
+{
+    saveAsCommand(false);
+}
 
 void cmdClose()
 {
@@ -103,7 +117,9 @@ void cmdClose()
     if (!doc)
         return;
     if (doc->isModified() &&
-        !askYesNo(hostFormat(L"\nDrawing %s has unsaved changes. Discard them? [Yes/No] <No>: ", doc->docTitle()).c_str(),
+        !askYesNo(hostFormat(L"\nDrawing %s has unsaved changes. Discard them? [Yes/No] <No>: ",
+                             doc->docTitle())
+                      .c_str(),
                   false))
         return;
     app().closeDocument(doc);
@@ -116,9 +132,12 @@ void cmdQuit()
         if (d->isModified())
             ++changed;
     if (changed &&
-        !askYesNo(hostFormat(L"\n%d drawing(s) have unsaved changes. Discard them and quit? [Yes/No] <No>: ", changed)
-                      .c_str(),
-                  false))
+        !askYesNo(
+            hostFormat(
+                L"\n%d drawing(s) have unsaved changes. Discard them and quit? [Yes/No] <No>: ",
+                changed)
+                .c_str(),
+            false))
         return;
     app().requestQuit();
 }

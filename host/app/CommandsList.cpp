@@ -25,7 +25,10 @@ std::wstring xyz(const ZcGePoint3d& p)
     return hostFormat(L"X=%s  Y=%s  Z=%s", formatLinear(p.x), formatLinear(p.y), formatLinear(p.z));
 }
 
-std::wstring degrees(double radians) { return formatLinear(radians * 180.0 / M_PI); }
+std::wstring degrees(double radians)
+{
+    return formatLinear(radians * 180.0 / M_PI);
+}
 
 class Lister {
 public:
@@ -37,7 +40,8 @@ public:
         std::wstring type = e.isA()->dxfName();
         if (const ZcDbProxyEntity* p = ZcDbProxyEntity::cast(&e))
             type = p->originalDxfName();
-        mUi.print(hostFormat(L"\n%s  Handle: %s  Layer: \"%s\"", type, e.handle().text(), e.layerName()));
+        mUi.print(
+            hostFormat(L"\n%s  Handle: %s  Layer: \"%s\"", type, e.handle().text(), e.layerName()));
         line(hostFormat(L"Color: %s  Linetype: %s", colorName(e.color()), e.linetypeName()));
         geometry(e);
         xdata(e);
@@ -74,22 +78,27 @@ private:
         } else if (const ZcDbArc* e4 = ZcDbArc::cast(&e)) {
             line(L"center point: " + xyz(e4->center()));
             line(L"radius: " + formatLinear(e4->radius()));
-            line(L"start angle: " + degrees(e4->startAngle()) + L"  end angle: " + degrees(e4->endAngle()));
+            line(L"start angle: " + degrees(e4->startAngle()) + L"  end angle: " +
+                 degrees(e4->endAngle()));
             curveLength(e);
         } else if (const ZcDbEllipse* e5 = ZcDbEllipse::cast(&e)) {
             ZcGeVector3d m = e5->majorAxis();
             line(L"center point: " + xyz(e5->center()));
-            line(L"major axis: " + xyz(ZcGePoint3d(m.x, m.y, m.z)) + L"  radius ratio: " + formatLinear(e5->radiusRatio()));
+            line(L"major axis: " + xyz(ZcGePoint3d(m.x, m.y, m.z)) + L"  radius ratio: " +
+                 formatLinear(e5->radiusRatio()));
             curveLength(e);
         } else if (const ZcDbPolyline* e6 = ZcDbPolyline::cast(&e)) {
-            line(std::wstring(e6->isClosed() ? L"Closed" : L"Open") + L"  elevation: " + formatLinear(e6->elevation()));
+            line(std::wstring(e6->isClosed() ? L"Closed" : L"Open") + L"  elevation: " +
+                 formatLinear(e6->elevation()));
             unsigned i = 0;
             for (const auto& v : e6->vertices()) {
-                std::wstring t = hostFormat(L"vertex %u: X=%s  Y=%s", i++, formatLinear(v.pt.x), formatLinear(v.pt.y));
+                std::wstring t = hostFormat(L"vertex %u: X=%s  Y=%s", i++, formatLinear(v.pt.x),
+                                            formatLinear(v.pt.y));
                 if (v.bulge != 0)
                     t += L"  bulge: " + formatLinear(v.bulge);
                 if (v.startWidth != 0 || v.endWidth != 0)
-                    t += L"  widths: " + formatLinear(v.startWidth) + L" " + formatLinear(v.endWidth);
+                    t += L"  widths: " + formatLinear(v.startWidth) + L" " +
+                         formatLinear(v.endWidth);
                 line(t);
             }
             curveLength(e);
@@ -99,7 +108,8 @@ private:
             for (ZcDbEntity* v : e7->vertexObjects()) {
                 if (const ZcDb2dVertex* v2 = ZcDb2dVertex::cast(v))
                     line(hostFormat(L"vertex %d: ", i++) + xyz(v2->position()) +
-                         (v2->bulge() != 0 ? L"  bulge: " + formatLinear(v2->bulge()) : std::wstring()));
+                         (v2->bulge() != 0 ? L"  bulge: " + formatLinear(v2->bulge())
+                                           : std::wstring()));
                 else if (const ZcDb3dPolylineVertex* v3 = ZcDb3dPolylineVertex::cast(v))
                     line(hostFormat(L"vertex %d: ", i++) + xyz(v3->position()));
             }
@@ -109,20 +119,24 @@ private:
             line(L"position: " + xyz(e8->position()));
             if (!e8->isDefaultAlignment())
                 line(L"alignment point: " + xyz(e8->alignmentPoint()) +
-                     hostFormat(L"  justification: %d,%d", (int)e8->horizontalMode(), (int)e8->verticalMode()));
-            line(L"height: " + formatLinear(e8->height()) + L"  rotation: " + degrees(e8->rotation()) + L"  style: \"" +
-                 recordName(e8->textStyle()) + L"\"");
+                     hostFormat(L"  justification: %d,%d", (int)e8->horizontalMode(),
+                                (int)e8->verticalMode()));
+            line(L"height: " + formatLinear(e8->height()) + L"  rotation: " +
+                 degrees(e8->rotation()) + L"  style: \"" + recordName(e8->textStyle()) + L"\"");
         } else if (const ZcDbMText* e9 = ZcDbMText::cast(&e)) {
             line(L"contents: \"" + std::wstring(e9->contentsConst()) + L"\"");
-            line(L"location: " + xyz(e9->location()) + L"  height: " + formatLinear(e9->textHeight()));
+            line(L"location: " + xyz(e9->location()) + L"  height: " +
+                 formatLinear(e9->textHeight()));
         } else if (const ZcDbBlockReference* e10 = ZcDbBlockReference::cast(&e)) {
             ZcGeScale3d s = e10->scaleFactors();
-            line(L"block: \"" + recordName(e10->blockTableRecord()) + L"\"  at point: " + xyz(e10->position()));
-            line(L"scale: " + formatLinear(s.sx) + L" " + formatLinear(s.sy) + L" " + formatLinear(s.sz) + L"  rotation: " +
-                 degrees(e10->rotation()));
+            line(L"block: \"" + recordName(e10->blockTableRecord()) + L"\"  at point: " +
+                 xyz(e10->position()));
+            line(L"scale: " + formatLinear(s.sx) + L" " + formatLinear(s.sy) + L" " +
+                 formatLinear(s.sz) + L"  rotation: " + degrees(e10->rotation()));
         } else if (const ZcDbHatch* e11 = ZcDbHatch::cast(&e)) {
             double area = 0;
-            line(L"pattern: " + std::wstring(e11->patternName()) + hostFormat(L"  loops: %d", e11->numLoops()));
+            line(L"pattern: " + std::wstring(e11->patternName()) +
+                 hostFormat(L"  loops: %d", e11->numLoops()));
             if (e11->getArea(area) == Zcad::eOk)
                 line(L"Area: " + formatLinear(area));
         } else if (const ZcDbFace* e12 = ZcDbFace::cast(&e)) {
@@ -150,23 +164,34 @@ private:
         for (resbuf* rb = chain; rb; rb = rb->rbnext) {
             int code = rb->restype;
             if (code == 1001) {
-                line(hostFormat(L"Extended data of \"%s\":", rb->resval.rstring ? rb->resval.rstring : L""));
+                line(hostFormat(L"Extended data of \"%s\":",
+                                rb->resval.rstring ? rb->resval.rstring : L""));
                 continue;
             }
             std::wstring v;
             switch (rbKindOf(code)) {
-            case RbKind::String: v = rb->resval.rstring ? rb->resval.rstring : L""; break;
-            case RbKind::Real: v = formatLinear(rb->resval.rreal); break;
-            case RbKind::Point:
-                v = xyz(ZcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));
+            case RbKind::String:
+                v = rb->resval.rstring ? rb->resval.rstring : L"";
                 break;
-            case RbKind::Int16: v = std::to_wstring(rb->resval.rint); break;
-            case RbKind::Int32: v = std::to_wstring(rb->resval.rlong); break;
+            case RbKind::Real:
+                v = formatLinear(rb->resval.rreal);
+                break;
+            case RbKind::Point:
+                v = xyz(
+                    ZcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]));
+                break;
+            case RbKind::Int16:
+                v = std::to_wstring(rb->resval.rint);
+                break;
+            case RbKind::Int32:
+                v = std::to_wstring(rb->resval.rlong);
+                break;
             case RbKind::Binary:
                 for (int k = 0; k < rb->resval.rbinary.clen; ++k)
                     v += hostFormat(L"%02X", (unsigned)(unsigned char)rb->resval.rbinary.buf[k]);
                 break;
-            default: break;
+            default:
+                break;
             }
             line(hostFormat(L"    %d %s", code, v));
         }
@@ -208,7 +233,8 @@ void cmdSetvar()
             for (const std::wstring& n : sysVarNames()) {
                 SysValue v;
                 if (getSysVar(editor(), n, v))
-                    ui.print(hostFormat(L"\n%-12s %s%s", n, formatSysValue(v), sysVarReadOnly(n) ? L"  (read only)" : L""));
+                    ui.print(hostFormat(L"\n%-12s %s%s", n, formatSysValue(v),
+                                        sysVarReadOnly(n) ? L"  (read only)" : L""));
             }
             continue;
         }
@@ -242,7 +268,8 @@ void listModules()
 void loadPrompted(bool load)
 {
     std::wstring name;
-    if (askString(load ? L"\nEnter the module file name: " : L"\nEnter the module to unload: ", name) != RTNORM) {
+    if (askString(load ? L"\nEnter the module file name: " : L"\nEnter the module to unload: ",
+                  name) != RTNORM) {
         printCancel();
         return;
     }
@@ -273,7 +300,13 @@ void cmdZrx()
         loadPrompted(kw == L"Load");
 }
 
-void cmdZrxLoad() { loadPrompted(true); }
-void cmdZrxUnload() { loadPrompted(false); }
+void cmdZrxLoad()
+{
+    loadPrompted(true);
+}
+void cmdZrxUnload()
+{
+    loadPrompted(false);
+}
 
 } // namespace host

@@ -8,13 +8,28 @@
 
 using namespace host;
 
-ZcApDocument::ZcApDocument() : mState(std::make_unique<DocumentState>()) { mState->doc = this; }
+ZcApDocument::ZcApDocument() : mState(std::make_unique<DocumentState>())
+{
+    mState->doc = this;
+}
 ZcApDocument::~ZcApDocument() = default;
 
-ZcDbDatabase* ZcApDocument::database() const { return mState->db.get(); }
-const wchar_t* ZcApDocument::fileName() const { return mState->path.c_str(); }
-const wchar_t* ZcApDocument::docTitle() const { return mState->title.c_str(); }
-bool ZcApDocument::isQuiescent() const { return mState->commandDepth == 0; }
+ZcDbDatabase* ZcApDocument::database() const
+{
+    return mState->db.get();
+}
+const wchar_t* ZcApDocument::fileName() const
+{
+    return mState->path.c_str();
+}
+const wchar_t* ZcApDocument::docTitle() const
+{
+    return mState->title.c_str();
+}
+bool ZcApDocument::isQuiescent() const
+{
+    return mState->commandDepth == 0;
+}
 bool ZcApDocument::isModified() const
 {
     return mState->db && mState->db->isModifiedSinceSave();
@@ -49,7 +64,10 @@ ZcDbDatabase* zcdbCurDwg()
     return d ? d->database() : nullptr;
 }
 
-ZcApDocument* ZcApDocManager::curDocument() const { return mImpl->current; }
+ZcApDocument* ZcApDocManager::curDocument() const
+{
+    return mImpl->current;
+}
 
 ZcApDocument* ZcApDocManager::document(const ZcDbDatabase* db) const
 {
@@ -59,7 +77,10 @@ ZcApDocument* ZcApDocManager::document(const ZcDbDatabase* db) const
     return nullptr;
 }
 
-int ZcApDocManager::documentCount() const { return int(mImpl->docs.size()); }
+int ZcApDocManager::documentCount() const
+{
+    return int(mImpl->docs.size());
+}
 
 ZcApDocumentIterator* ZcApDocManager::newZcApDocumentIterator() const
 {
@@ -69,8 +90,8 @@ ZcApDocumentIterator* ZcApDocManager::newZcApDocumentIterator() const
     return new ZcApDocumentIterator(std::move(docs));
 }
 
-Zcad::ErrorStatus ZcApDocManager::lockDocument(ZcApDocument* doc, ZcAp::DocLockMode mode, const wchar_t*,
-                                               const wchar_t*, bool)
+Zcad::ErrorStatus ZcApDocManager::lockDocument(ZcApDocument* doc, ZcAp::DocLockMode mode,
+                                               const wchar_t*, const wchar_t*, bool)
 {
     if (!doc || !mImpl->isOpen(doc))
         return Zcad::eNullObjectId;
@@ -83,7 +104,8 @@ Zcad::ErrorStatus ZcApDocManager::lockDocument(ZcApDocument* doc, ZcAp::DocLockM
         doc->database()->setModifiedSinceSave();
     ZcAp::DocLockMode after = doc->lockMode();
     if (before != after)
-        mImpl->notify([&](ZcApDocManagerReactor* r) { r->documentLockModeChanged(doc, before, after); });
+        mImpl->notify(
+            [&](ZcApDocManagerReactor* r) { r->documentLockModeChanged(doc, before, after); });
     return Zcad::eOk;
 }
 
@@ -97,11 +119,13 @@ Zcad::ErrorStatus ZcApDocManager::unlockDocument(ZcApDocument* doc)
     --doc->state().locks;
     ZcAp::DocLockMode after = doc->lockMode();
     if (before != after)
-        mImpl->notify([&](ZcApDocManagerReactor* r) { r->documentLockModeChanged(doc, before, after); });
+        mImpl->notify(
+            [&](ZcApDocManagerReactor* r) { r->documentLockModeChanged(doc, before, after); });
     return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcApDocManager::setCurDocument(ZcApDocument* doc, ZcAp::DocLockMode mode, bool activate)
+Zcad::ErrorStatus ZcApDocManager::setCurDocument(ZcApDocument* doc, ZcAp::DocLockMode mode,
+                                                 bool activate)
 {
     if (!doc || !mImpl->isOpen(doc))
         return Zcad::eNullObjectId;
@@ -124,8 +148,8 @@ Zcad::ErrorStatus ZcApDocManager::activateDocument(ZcApDocument* doc, bool)
     return setCurDocument(doc, ZcAp::kNone, true);
 }
 
-Zcad::ErrorStatus ZcApDocManager::sendStringToExecute(ZcApDocument* doc, const wchar_t* text, bool activate, bool,
-                                                      bool)
+Zcad::ErrorStatus ZcApDocManager::sendStringToExecute(ZcApDocument* doc, const wchar_t* text,
+                                                      bool activate, bool, bool)
 {
     if (!Application::current() || !text || (doc && !mImpl->isOpen(doc)))
         return Zcad::eInvalidInput;
@@ -157,7 +181,10 @@ Zcad::ErrorStatus ZcApDocManager::closeDocument(ZcApDocument* doc)
     return app->closeDocument(doc) ? Zcad::eOk : Zcad::eNotApplicable;
 }
 
-void ZcApDocManager::pushResourceHandle(HINSTANCE handle) { mImpl->resources.push_back(handle); }
+void ZcApDocManager::pushResourceHandle(HINSTANCE handle)
+{
+    mImpl->resources.push_back(handle);
+}
 
 void ZcApDocManager::popResourceHandle()
 {
@@ -172,7 +199,8 @@ HINSTANCE ZcApDocManager::currentResourceHandle() const
 
 void ZcApDocManager::addReactor(ZcApDocManagerReactor* reactor)
 {
-    if (reactor && std::find(mImpl->reactors.begin(), mImpl->reactors.end(), reactor) == mImpl->reactors.end())
+    if (reactor &&
+        std::find(mImpl->reactors.begin(), mImpl->reactors.end(), reactor) == mImpl->reactors.end())
         mImpl->reactors.push_back(reactor);
 }
 

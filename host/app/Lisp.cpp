@@ -39,7 +39,10 @@ struct LispError : std::runtime_error {
     LispError(const std::string& what, int l) : std::runtime_error(what), line(l) {}
 };
 
-[[noreturn]] void fail(const std::wstring& message, int line) { throw LispError(wideToUtf8(message), line); }
+[[noreturn]] void fail(const std::wstring& message, int line)
+{
+    throw LispError(wideToUtf8(message), line);
+}
 
 // ---- Reader.
 class Reader {
@@ -125,7 +128,11 @@ private:
                     ++mLine;
                 if (d == L'\\' && mPos < mText.size()) {
                     wchar_t e = mText[mPos++];
-                    v.s += e == L'n' ? L'\n' : e == L't' ? L'\t' : e == L'r' ? L'\r' : e == L'e' ? wchar_t(27) : e;
+                    v.s += e == L'n'   ? L'\n'
+                           : e == L't' ? L'\t'
+                           : e == L'r' ? L'\r'
+                           : e == L'e' ? wchar_t(27)
+                                       : e;
                 } else {
                     v.s += d;
                 }
@@ -134,8 +141,8 @@ private:
         std::wstring atom;
         while (mPos < mText.size()) {
             wchar_t d = mText[mPos];
-            if (d == L'(' || d == L')' || d == L'"' || d == L';' || d == L' ' || d == L'\t' || d == L'\n' ||
-                d == L'\r' || d == L'\'')
+            if (d == L'(' || d == L')' || d == L'"' || d == L';' || d == L' ' || d == L'\t' ||
+                d == L'\n' || d == L'\r' || d == L'\'')
                 break;
             atom += d;
             ++mPos;
@@ -193,13 +200,20 @@ State& state(Application& app)
 std::wstring show(const Value& v, bool quote)
 {
     switch (v.kind) {
-    case Value::Kind::Nil: return L"nil";
-    case Value::Kind::True: return L"T";
-    case Value::Kind::Int: return std::to_wstring(v.i);
-    case Value::Kind::Real: return hostFormat(L"%g", v.r);
-    case Value::Kind::Str: return quote ? L"\"" + v.s + L"\"" : v.s;
-    case Value::Kind::Sym: return v.s;
-    case Value::Kind::Silent: return {};
+    case Value::Kind::Nil:
+        return L"nil";
+    case Value::Kind::True:
+        return L"T";
+    case Value::Kind::Int:
+        return std::to_wstring(v.i);
+    case Value::Kind::Real:
+        return hostFormat(L"%g", v.r);
+    case Value::Kind::Str:
+        return quote ? L"\"" + v.s + L"\"" : v.s;
+    case Value::Kind::Sym:
+        return v.s;
+    case Value::Kind::Silent:
+        return {};
     case Value::Kind::List: {
         std::wstring s = L"(";
         for (std::size_t k = 0; k < v.list.size(); ++k) {
@@ -215,7 +229,10 @@ std::wstring show(const Value& v, bool quote)
 
 class Evaluator {
 public:
-    Evaluator(Application& app, State& st, std::wstring source) : mApp(app), mState(st), mSource(std::move(source)) {}
+    Evaluator(Application& app, State& st, std::wstring source)
+        : mApp(app), mState(st), mSource(std::move(source))
+    {
+    }
 
     Value eval(const Value& v)
     {
@@ -229,8 +246,10 @@ public:
             auto g = mState.globals.find(v.s);
             return g == mState.globals.end() ? Value() : g->second;
         }
-        case Value::Kind::List: return v.list.empty() ? Value() : call(v);
-        default: return v;
+        case Value::Kind::List:
+            return v.list.empty() ? Value() : call(v);
+        default:
+            return v;
         }
     }
 
@@ -384,7 +403,8 @@ private:
         for (const Value& c : v.list)
             if (!c.isNumber())
                 return std::nullopt;
-        return ZcGePoint3d(v.list[0].number(), v.list[1].number(), v.list.size() == 3 ? v.list[2].number() : 0.0);
+        return ZcGePoint3d(v.list[0].number(), v.list[1].number(),
+                           v.list.size() == 3 ? v.list[2].number() : 0.0);
     }
 
     static Value fromSys(const SysValue& sv)
@@ -447,7 +467,8 @@ private:
         if (rc == RTERROR)
             fail(L"unknown variable " + upperCase(args[0].s), line);
         if (rc != RTNORM)
-            fail(L"variable setting rejected: " + upperCase(args[0].s) + L" " + show(v, true), line);
+            fail(L"variable setting rejected: " + upperCase(args[0].s) + L" " + show(v, true),
+                 line);
         return v;
     }
 

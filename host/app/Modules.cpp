@@ -48,7 +48,10 @@ const void* objectOf(const void* address)
     return info.dli_fbase;
 }
 
-const void* vtableObject(const void* object) { return object ? objectOf(*static_cast<const void* const*>(object)) : nullptr; }
+const void* vtableObject(const void* object)
+{
+    return object ? objectOf(*static_cast<const void* const*>(object)) : nullptr;
+}
 
 std::wstring fileNameOf(const std::wstring& path)
 {
@@ -65,13 +68,17 @@ bool exists(const std::string& native)
 } // namespace
 
 ModuleManager::ModuleManager(Application& app) : mApp(app) {}
-ModuleManager::~ModuleManager() { unloadAll(); }
+ModuleManager::~ModuleManager()
+{
+    unloadAll();
+}
 
 std::wstring ModuleManager::resolve(const std::wstring& path) const
 {
     if (path.empty())
         return {};
-    bool hasFolder = path.find_first_of(L"/\\") != std::wstring::npos || (path.size() > 1 && path[1] == L':');
+    bool hasFolder =
+        path.find_first_of(L"/\\") != std::wstring::npos || (path.size() > 1 && path[1] == L':');
     std::vector<std::wstring> tries;
     if (hasFolder) {
         tries.push_back(path);
@@ -87,7 +94,8 @@ std::wstring ModuleManager::resolve(const std::wstring& path) const
         if (exists(native)) {
             std::error_code ec;
             std::filesystem::path abs = std::filesystem::absolute(native, ec);
-            return utf8ToWide((ec ? std::filesystem::path(native) : abs).lexically_normal().string());
+            return utf8ToWide(
+                (ec ? std::filesystem::path(native) : abs).lexically_normal().string());
         }
     }
     return {};
@@ -97,7 +105,8 @@ ModuleManager::Module* ModuleManager::find(const std::wstring& nameOrPath) const
 {
     std::wstring resolved = resolve(nameOrPath);
     for (const auto& m : mModules)
-        if ((!resolved.empty() && m->path == resolved) || equalsNoCase(m->name, fileNameOf(nameOrPath)))
+        if ((!resolved.empty() && m->path == resolved) ||
+            equalsNoCase(m->name, fileNameOf(nameOrPath)))
             return m.get();
     return nullptr;
 }
@@ -115,7 +124,8 @@ int ModuleManager::send(Module& m, int msg, void* packet)
     try {
         return m.entry(msg, packet);
     } catch (...) {
-        mApp.ui().print(hostFormat(L"\nModule \"%s\" failed while handling message %d.", m.name, msg));
+        mApp.ui().print(
+            hostFormat(L"\nModule \"%s\" failed while handling message %d.", m.name, msg));
         return ZcRx::kRetError;
     }
 }
@@ -127,7 +137,8 @@ void ModuleManager::sendAll(int msg, void* packet)
     for (const auto& m : mModules)
         all.push_back(m.get());
     for (Module* m : all)
-        if (std::any_of(mModules.begin(), mModules.end(), [&](const auto& x) { return x.get() == m; }))
+        if (std::any_of(mModules.begin(), mModules.end(),
+                        [&](const auto& x) { return x.get() == m; }))
             send(*m, msg, packet);
 }
 
@@ -150,21 +161,24 @@ bool ModuleManager::load(const std::wstring& path)
     m->handle = dlopen(m->native.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!m->handle) {
         const char* err = dlerror();
-        ui.print(hostFormat(L"\nCannot load module \"%s\": %s.", m->name, utf8ToWide(err ? err : "unknown error")));
+        ui.print(hostFormat(L"\nCannot load module \"%s\": %s.", m->name,
+                            utf8ToWide(err ? err : "unknown error")));
         return false;
     }
     auto version = reinterpret_cast<int (*)()>(dlsym(m->handle, "zcrxGetApiVersion"));
     m->entry = reinterpret_cast<int (*)(int, void*)>(dlsym(m->handle, "zcrxEntryPoint"));
     if (!version || !m->entry) {
-        ui.print(hostFormat(L"\nCannot load module \"%s\": it is no plug-in module (zcrxGetApiVersion or "
-                            L"zcrxEntryPoint is missing).",
-                            m->name));
+        ui.print(hostFormat(
+            L"\nCannot load module \"%s\": it is no plug-in module (zcrxGetApiVersion or "
+            L"zcrxEntryPoint is missing).",
+            m->name));
         dlclose(m->handle);
         return false;
     }
     int v = version();
     if (v != ZCRX_API_VERSION) {
-        ui.print(hostFormat(L"\nCannot load module \"%s\": it was built for interface version %d, this host has %d.",
+        ui.print(hostFormat(L"\nCannot load module \"%s\": it was built for interface version %d, "
+                            L"this host has %d.",
                             m->name, v, ZCRX_API_VERSION));
         dlclose(m->handle);
         return false;
@@ -177,12 +191,14 @@ bool ModuleManager::load(const std::wstring& path)
         if (!before.count(k))
             mod->commands.insert(k);
     if (rc != ZcRx::kRetOK) {
-        ui.print(hostFormat(L"\nModule \"%s\" could not start (result %d); it was unloaded.", mod->name, rc));
+        ui.print(hostFormat(L"\nModule \"%s\" could not start (result %d); it was unloaded.",
+                            mod->name, rc));
         unload(mod->path, true);
         return false;
     }
     for (ZcApDocument* doc : mApp.documents())
-        if (std::any_of(mModules.begin(), mModules.end(), [&](const auto& x) { return x.get() == mod; }))
+        if (std::any_of(mModules.begin(), mModules.end(),
+                        [&](const auto& x) { return x.get() == mod; }))
             send(*mod, ZcRx::kLoadDwgMsg, doc);
     ui.print(hostFormat(L"\nModule \"%s\" loaded.", mod->name));
     return true;
@@ -197,7 +213,8 @@ bool ModuleManager::unload(const std::wstring& nameOrPath, bool force)
         return false;
     }
     if (!m->unlocked && !force) {
-        ui.print(hostFormat(L"\nModule \"%s\" cannot be unloaded: it did not declare itself unloadable.", m->name));
+        ui.print(hostFormat(
+            L"\nModule \"%s\" cannot be unloaded: it did not declare itself unloadable.", m->name));
         return false;
     }
     for (ZcApDocument* doc : mApp.documents())
@@ -211,7 +228,8 @@ bool ModuleManager::unload(const std::wstring& nameOrPath, bool force)
     for (const CommandKey& k : m->commands)
         if (now.count(k)) {
             zcedRegCmds->removeCmd(k.first.c_str(), k.second.c_str());
-            ui.print(hostFormat(L"\nModule \"%s\" left command \"%s\" registered; it was removed.", m->name, k.second));
+            ui.print(hostFormat(L"\nModule \"%s\" left command \"%s\" registered; it was removed.",
+                                m->name, k.second));
         }
     const void* base = objectOf(reinterpret_cast<const void*>(m->entry));
     std::vector<ZcedFilterWinMsgFn> filters;
@@ -231,10 +249,12 @@ bool ModuleManager::unload(const std::wstring& nameOrPath, bool force)
     }
     std::wstring name = m->name;
     dlclose(m->handle);
-    mModules.erase(std::find_if(mModules.begin(), mModules.end(), [&](const auto& x) { return x.get() == m; }));
+    mModules.erase(std::find_if(mModules.begin(), mModules.end(),
+                                [&](const auto& x) { return x.get() == m; }));
     for (ZcedFilterWinMsgFn f : filters)
         if (mApp.editor().removeFilter(f))
-            ui.print(hostFormat(L"\nModule \"%s\" left a window-message filter; it was removed.", name));
+            ui.print(
+                hostFormat(L"\nModule \"%s\" left a window-message filter; it was removed.", name));
     auto& live = zcDocManagerPtr()->impl().reactors;
     for (ZcApDocManagerReactor* r : reactors)
         if (std::find(live.begin(), live.end(), r) != live.end()) {

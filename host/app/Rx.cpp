@@ -25,7 +25,10 @@ bool hasBlank(const wchar_t* s)
         static ZcRxClass c(L## #CLASS, L"", PARENT::desc());                                       \
         return &c;                                                                                 \
     }                                                                                              \
-    const ZcRxClass* CLASS::isA() const { return desc(); }
+    const ZcRxClass* CLASS::isA() const                                                            \
+    {                                                                                              \
+        return desc();                                                                             \
+    }
 
 ZcRxObject::~ZcRxObject() = default;
 
@@ -35,7 +38,10 @@ ZcRxClass* ZcRxObject::desc()
     return &c;
 }
 
-const ZcRxClass* ZcRxObject::isA() const { return desc(); }
+const ZcRxClass* ZcRxObject::isA() const
+{
+    return desc();
+}
 
 ZCRX_DEFINE_MEMBERS(ZcRxDictionary, ZcRxObject)
 ZCRX_DEFINE_MEMBERS(ZcRxDynamicLinker, ZcRxObject)
@@ -81,8 +87,14 @@ ZcRxObject* ZcRxDictionary::remove(const wchar_t* key)
     return old;
 }
 
-bool ZcRxDictionary::has(const wchar_t* key) const { return at(key) != nullptr; }
-std::uint32_t ZcRxDictionary::numEntries() const { return std::uint32_t(mImpl->entries.size()); }
+bool ZcRxDictionary::has(const wchar_t* key) const
+{
+    return at(key) != nullptr;
+}
+std::uint32_t ZcRxDictionary::numEntries() const
+{
+    return std::uint32_t(mImpl->entries.size());
+}
 
 ZcRxDictionary* zcrxSysRegistry()
 {
@@ -161,15 +173,24 @@ ZcEdCommand::ZcEdCommand() = default;
 ZcEdCommand::~ZcEdCommand() = default;
 
 ZcEdCommandIterator::~ZcEdCommandIterator() = default;
-bool ZcEdCommandIterator::done() const { return mPos >= mCmds.size(); }
+bool ZcEdCommandIterator::done() const
+{
+    return mPos >= mCmds.size();
+}
 bool ZcEdCommandIterator::next()
 {
     if (mPos < mCmds.size())
         ++mPos;
     return !done();
 }
-const ZcEdCommand* ZcEdCommandIterator::command() const { return done() ? nullptr : mCmds[mPos].get(); }
-const wchar_t* ZcEdCommandIterator::commandGroup() const { return done() ? nullptr : mCmds[mPos]->groupName(); }
+const ZcEdCommand* ZcEdCommandIterator::command() const
+{
+    return done() ? nullptr : mCmds[mPos].get();
+}
+const wchar_t* ZcEdCommandIterator::commandGroup() const
+{
+    return done() ? nullptr : mCmds[mPos]->groupName();
+}
 
 struct ZcEdCommandStack::Impl {
     struct Group {
@@ -185,8 +206,7 @@ struct ZcEdCommandStack::Impl {
                 return &g;
         return nullptr;
     }
-    template <class Pred>
-    ZcEdCommand* find(Pred pred)
+    template <class Pred> ZcEdCommand* find(Pred pred)
     {
         for (auto g = groups.rbegin(); g != groups.rend(); ++g)
             for (const auto& c : g->cmds)
@@ -200,14 +220,15 @@ ZcEdCommandStack::ZcEdCommandStack() : mImpl(std::make_unique<Impl>()) {}
 ZcEdCommandStack::~ZcEdCommandStack() = default;
 
 Zcad::ErrorStatus ZcEdCommandStack::addCommand(const wchar_t* groupName, const wchar_t* globalName,
-                                               const wchar_t* localName, std::int32_t flags, ZcRxFunctionPtr function,
-                                               ZcEdUIContext* uiContext, int functionCode, HINSTANCE resourceHandle,
+                                               const wchar_t* localName, std::int32_t flags,
+                                               ZcRxFunctionPtr function, ZcEdUIContext* uiContext,
+                                               int functionCode, HINSTANCE resourceHandle,
                                                ZcEdCommand** cmdOut)
 {
     if (cmdOut)
         *cmdOut = nullptr;
-    if (!groupName || !*groupName || !globalName || !*globalName || !function || hasBlank(globalName) ||
-        hasBlank(localName) || hasBlank(groupName))
+    if (!groupName || !*groupName || !globalName || !*globalName || !function ||
+        hasBlank(globalName) || hasBlank(localName) || hasBlank(groupName))
         return Zcad::eInvalidInput;
     std::wstring local = localName && *localName ? localName : globalName;
     Impl::Group* g = mImpl->group(groupName);
@@ -239,7 +260,8 @@ ZcEdCommand* ZcEdCommandStack::lookupGlobalCmd(const wchar_t* name)
     if (!name || !*name)
         return nullptr;
     std::wstring n = name;
-    if (ZcEdCommand* c = mImpl->find([&](const ZcEdCommand& x) { return equalsNoCase(x.mGlobal, n); }))
+    if (ZcEdCommand* c =
+            mImpl->find([&](const ZcEdCommand& x) { return equalsNoCase(x.mGlobal, n); }))
         return c;
     if (n[0] == L'_') {
         std::wstring bare = n.substr(1);

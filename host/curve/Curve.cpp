@@ -13,7 +13,10 @@ using namespace detail;
 
 namespace {
 
-bool finite(const ZcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite(const ZcGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 ZcGePoint3d worldPoint(const Geom& g, const Prim& p, double u)
 {
@@ -21,7 +24,10 @@ ZcGePoint3d worldPoint(const Geom& g, const Prim& p, double u)
     return {q.x + g.origin.x, q.y + g.origin.y, p.zAt(u)};
 }
 
-double paramSlack(const Curve& c) { return 1e-9 * std::max(1.0, endParam(c) - startParam(c)); }
+double paramSlack(const Curve& c)
+{
+    return 1e-9 * std::max(1.0, endParam(c) - startParam(c));
+}
 
 // Brings a parameter into the range: periodic curves wrap, others clamp
 // within the slack. False when it is out of range.
@@ -97,8 +103,8 @@ Curve Curve::circle(const ZcGePoint3d& center, double radius)
     return c;
 }
 
-Curve Curve::ellipse(const ZcGeVector3d& majorAxis, double radiusRatio, const ZcGePoint3d& center, double startParam,
-                     double endParam)
+Curve Curve::ellipse(const ZcGeVector3d& majorAxis, double radiusRatio, const ZcGePoint3d& center,
+                     double startParam, double endParam)
 {
     Curve c;
     c.kind = Kind::kEllipse;
@@ -145,13 +151,14 @@ bool isValid(const Curve& c)
         return finite(c.start) && finite(c.end);
     case Kind::kArc:
     case Kind::kCircle:
-        return finite(c.center) && std::isfinite(c.radius) && c.radius > 0.0 && std::isfinite(c.startParam) &&
-               std::isfinite(c.endParam) && c.endParam > c.startParam && c.endParam - c.startParam <= kTwoPi + 1e-12;
+        return finite(c.center) && std::isfinite(c.radius) && c.radius > 0.0 &&
+               std::isfinite(c.startParam) && std::isfinite(c.endParam) &&
+               c.endParam > c.startParam && c.endParam - c.startParam <= kTwoPi + 1e-12;
     case Kind::kEllipse:
         return finite(c.center) && std::isfinite(c.majorAxis.x) && std::isfinite(c.majorAxis.y) &&
-               std::hypot(c.majorAxis.x, c.majorAxis.y) > 0.0 && c.radiusRatio > 0.0 && c.radiusRatio <= 1.0 &&
-               std::isfinite(c.startParam) && std::isfinite(c.endParam) && c.endParam > c.startParam &&
-               c.endParam - c.startParam <= kTwoPi + 1e-12;
+               std::hypot(c.majorAxis.x, c.majorAxis.y) > 0.0 && c.radiusRatio > 0.0 &&
+               c.radiusRatio <= 1.0 && std::isfinite(c.startParam) && std::isfinite(c.endParam) &&
+               c.endParam > c.startParam && c.endParam - c.startParam <= kTwoPi + 1e-12;
     case Kind::kPolyline:
         if (c.vertices.empty())
             return false;
@@ -179,7 +186,8 @@ bool isClosed(const Curve& c)
 
 bool isPeriodic(const Curve& c)
 {
-    return c.kind == Kind::kCircle || (c.kind == Kind::kEllipse && c.endParam - c.startParam >= kTwoPi);
+    return c.kind == Kind::kCircle ||
+           (c.kind == Kind::kEllipse && c.endParam - c.startParam >= kTwoPi);
 }
 
 std::size_t segmentCount(const Curve& c)
@@ -263,7 +271,8 @@ Status paramAtPoint(const Curve& c, const ZcGePoint3d& point, double& param, con
     Status st = closestPointTo(c, point, false, closest, &t);
     if (st != Status::kOk)
         return st;
-    double e = effectiveTol(tol, std::max(curveMagnitude(c), std::max(std::fabs(point.x), std::fabs(point.y))));
+    double e = effectiveTol(
+        tol, std::max(curveMagnitude(c), std::max(std::fabs(point.x), std::fabs(point.y))));
     if (std::hypot(closest.x - point.x, closest.y - point.y) > e)
         return Status::kPointNotOnCurve;
     param = t;
@@ -397,7 +406,8 @@ Status extents(const Curve& c, Extents& box)
     return Status::kOk;
 }
 
-Status closestPointTo(const Curve& c, const ZcGePoint3d& point, bool extend, ZcGePoint3d& closest, double* param)
+Status closestPointTo(const Curve& c, const ZcGePoint3d& point, bool extend, ZcGePoint3d& closest,
+                      double* param)
 {
     if (!isValid(c) || !finite(point))
         return Status::kInvalidInput;
@@ -432,16 +442,19 @@ Status toPolyline(const Curve& c, Curve& poly)
     case Kind::kCircle: {
         double sweep = c.endParam - c.startParam;
         auto at = [&](double a) {
-            return ZcGePoint3d(c.center.x + c.radius * std::cos(a), c.center.y + c.radius * std::sin(a), c.center.z);
+            return ZcGePoint3d(c.center.x + c.radius * std::cos(a),
+                               c.center.y + c.radius * std::sin(a), c.center.z);
         };
         if (c.kind == Kind::kCircle) {
             poly = Curve::polyline({{at(0.0), 1.0}, {at(kPi), 1.0}}, true);
         } else if (sweep > 1.5 * kPi) {
             // A bulge towards a full turn grows without bound: two halves.
             double mid = c.startParam + 0.5 * sweep, b = std::tan(sweep / 8.0);
-            poly = Curve::polyline({{at(c.startParam), b}, {at(mid), b}, {at(c.endParam), 0.0}}, false);
+            poly = Curve::polyline({{at(c.startParam), b}, {at(mid), b}, {at(c.endParam), 0.0}},
+                                   false);
         } else {
-            poly = Curve::polyline({{at(c.startParam), std::tan(sweep / 4.0)}, {at(c.endParam), 0.0}}, false);
+            poly = Curve::polyline(
+                {{at(c.startParam), std::tan(sweep / 4.0)}, {at(c.endParam), 0.0}}, false);
         }
         return Status::kOk;
     }
@@ -468,7 +481,8 @@ Status transformBy(Curve& c, const ZcGeMatrix3d& m)
         double s2 = std::fabs(det);
         double scaleTol = 1e-12 * std::max(1.0, a * a + b * b + cc * cc + d * d);
         bool similar = s2 > 0.0 && std::fabs(a * a + cc * cc - s2) <= scaleTol &&
-                       std::fabs(b * b + d * d - s2) <= scaleTol && std::fabs(a * b + cc * d) <= scaleTol;
+                       std::fabs(b * b + d * d - s2) <= scaleTol &&
+                       std::fabs(a * b + cc * d) <= scaleTol;
         if (!similar || m.entry[2][0] != 0.0 || m.entry[2][1] != 0.0)
             return Status::kNotApplicable;
     }
@@ -487,7 +501,8 @@ Status transformBy(Curve& c, const ZcGeMatrix3d& m)
     case Kind::kCircle: {
         ZcGePoint3d center = m * c.center;
         if (c.kind == Kind::kArc) {
-            ZcGeVector3d vs = plane(ZcGeVector3d(std::cos(c.startParam), std::sin(c.startParam), 0.0));
+            ZcGeVector3d vs =
+                plane(ZcGeVector3d(std::cos(c.startParam), std::sin(c.startParam), 0.0));
             ZcGeVector3d ve = plane(ZcGeVector3d(std::cos(c.endParam), std::sin(c.endParam), 0.0));
             double as = std::atan2(vs.y, vs.x), ae = std::atan2(ve.y, ve.x);
             double sweep = c.endParam - c.startParam;
@@ -573,7 +588,10 @@ bool bulgeToArc(const ZcGePoint2d& p0, const ZcGePoint2d& p1, double bulge, Bulg
     return true;
 }
 
-double bulgeFromSweep(double sweep) { return std::tan(sweep / 4.0); }
+double bulgeFromSweep(double sweep)
+{
+    return std::tan(sweep / 4.0);
+}
 
 double bulgeFromThreePoints(const ZcGePoint2d& p0, const ZcGePoint2d& mid, const ZcGePoint2d& p1)
 {

@@ -50,12 +50,12 @@ struct Prim {
 
 // A curve broken into primitives relative to an origin.
 struct Geom {
-    V2 origin;            // plan origin subtracted from every coordinate
+    V2 origin; // plan origin subtracted from every coordinate
     std::vector<Prim> prims;
     bool closed = false;
     bool periodic = false;
     double start = 0.0, end = 0.0; // parameter range
-    double tol = 0.0;     // effective point tolerance
+    double tol = 0.0;              // effective point tolerance
 };
 
 // Chord frame of an arc primitive: midpoint m, unit chord direction ex, left
@@ -65,7 +65,11 @@ struct ArcFrame {
     V2 m, ex, ey;
     double h = 0.0, K = 0.0, bulge = 0.0;
     explicit ArcFrame(const Prim& p);
-    V2 local(const V2& q) const { V2 d = q - m; return {d.dotProduct(ex), d.dotProduct(ey)}; }
+    V2 local(const V2& q) const
+    {
+        V2 d = q - m;
+        return {d.dotProduct(ex), d.dotProduct(ey)};
+    }
     V2 world(const V2& l) const { return m + ex * l.x + ey * l.y; }
     double radius() const; // may be huge for small bulges
     // Signed plan distance from q to the arc's circle (positive outside).
@@ -76,7 +80,8 @@ struct ArcFrame {
 
 // Builds the primitives of a valid curve. extendStart / extendEnd widen the
 // first and last primitives (ignored for closed curves).
-Geom buildGeom(const Curve& c, const V2& origin, bool extendStart, bool extendEnd, const ZcGeTol& tol);
+Geom buildGeom(const Curve& c, const V2& origin, bool extendStart, bool extendEnd,
+               const ZcGeTol& tol);
 // Origin used for one curve: its first defining point.
 V2 curveOrigin(const Curve& c);
 // Largest coordinate magnitude of the curve, for tolerance widening.
@@ -88,7 +93,7 @@ double effectiveTol(const ZcGeTol& tol, double magnitude);
 void locate(const Geom& g, double param, std::size_t& index, double& u);
 
 V2 primPoint(const Prim& p, double u);
-V2 primDeriv(const Prim& p, double u);         // dP/du in plan
+V2 primDeriv(const Prim& p, double u); // dP/du in plan
 double primPlanLength(const Prim& p);
 double primLength(const Prim& p);              // 3D
 double primLengthTo(const Prim& p, double u);  // 3D, u in [0, 1]
@@ -130,7 +135,8 @@ struct Hit {
     int overlap = 0; // 0 crossing or touch, 1 overlap begins, 2 overlap ends
 };
 // Meetings of A restricted to [A.uMin, A.uMax] or [0, 1] (extA), same for B.
-void intersectPrims(const Prim& A, const Prim& B, bool extA, bool extB, double tol, std::vector<Hit>& out);
+void intersectPrims(const Prim& A, const Prim& B, bool extA, bool extB, double tol,
+                    std::vector<Hit>& out);
 
 // Exact sign of the orientation of (a, b, c): +1 counter-clockwise, -1
 // clockwise, 0 collinear.
@@ -157,7 +163,9 @@ template <class F> double goldenMin(F f, double a, double b)
     const double g = 0.6180339887498949;
     double x1 = b - g * (b - a), x2 = a + g * (b - a);
     double f1 = f(x1), f2 = f(x2);
-    for (int i = 0; i < 120 && std::fabs(b - a) > 4 * DBL_EPSILON * (std::fabs(a) + std::fabs(b)) + 1e-300; ++i) {
+    for (int i = 0;
+         i < 120 && std::fabs(b - a) > 4 * DBL_EPSILON * (std::fabs(a) + std::fabs(b)) + 1e-300;
+         ++i) {
         if (f1 <= f2) {
             b = x2;
             x2 = x1;

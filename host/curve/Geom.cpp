@@ -14,7 +14,10 @@ namespace {
 // round-off of the chord itself.
 constexpr double kStraightBulge = 1e-16;
 
-V2 plan(const ZcGePoint3d& p, const V2& origin) { return {p.x - origin.x, p.y - origin.y}; }
+V2 plan(const ZcGePoint3d& p, const V2& origin)
+{
+    return {p.x - origin.x, p.y - origin.y};
+}
 
 Prim arcPrim(const V2& center, double radius, double a0, double a1, double z)
 {
@@ -111,7 +114,8 @@ double curveMagnitude(const Curve& c)
     return m;
 }
 
-Geom buildGeom(const Curve& c, const V2& origin, bool extendStart, bool extendEnd, const ZcGeTol& tol)
+Geom buildGeom(const Curve& c, const V2& origin, bool extendStart, bool extendEnd,
+               const ZcGeTol& tol)
 {
     Geom g;
     g.origin = origin;

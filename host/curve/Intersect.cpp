@@ -23,7 +23,10 @@ using namespace detail;
 
 namespace {
 
-double angularRate(const Prim& p) { return p.type == PrimType::kArc ? std::fabs(p.theta) : p.dt; }
+double angularRate(const Prim& p)
+{
+    return p.type == PrimType::kArc ? std::fabs(p.theta) : p.dt;
+}
 
 // Signed distance of q to the carrier of p (positive on the right of a
 // line, outside a circle or an ellipse); first order for ellipses, which is
@@ -55,7 +58,10 @@ struct Window {
     double lo, hi;
 };
 
-Window windowOf(const Prim& p, bool ext) { return ext ? Window{p.uMin, p.uMax} : Window{0.0, 1.0}; }
+Window windowOf(const Prim& p, bool ext)
+{
+    return ext ? Window{p.uMin, p.uMax} : Window{0.0, 1.0};
+}
 
 // u of a point on p's carrier, placed in or next to the window; false when
 // the point is farther than tol from p restricted to the window.
@@ -75,7 +81,8 @@ template <class F> double findRoot(F g, double a, double b, double ga, double gb
         if (!(c > std::min(a, b) && c < std::max(a, b)))
             c = 0.5 * (a + b);
         double gc = g(c);
-        if (gc == 0.0 || std::fabs(b - a) <= 4 * DBL_EPSILON * (std::fabs(a) + std::fabs(b)) + 1e-300)
+        if (gc == 0.0 ||
+            std::fabs(b - a) <= 4 * DBL_EPSILON * (std::fabs(a) + std::fabs(b)) + 1e-300)
             return c;
         if ((gc > 0.0) == (gb > 0.0)) {
             b = c;
@@ -151,7 +158,8 @@ void addHit(std::vector<Hit>& out, double uA, double uB, const V2& point, int ov
     out.push_back(h);
 }
 
-void segSeg(const Prim& A, const Prim& B, const Window& wa, const Window& wb, double tol, std::vector<Hit>& out)
+void segSeg(const Prim& A, const Prim& B, const Window& wa, const Window& wb, double tol,
+            std::vector<Hit>& out)
 {
     V2 dA = A.b - A.a, dB = B.b - B.a;
     double lA = dA.length(), lB = dB.length();
@@ -161,7 +169,8 @@ void segSeg(const Prim& A, const Prim& B, const Window& wa, const Window& wb, do
                      std::fabs((A.a - B.a).crossProduct(dB)) / lB <= tol &&
                      std::fabs((A.b - B.a).crossProduct(dB)) / lB <= tol;
     if (collinear) {
-        double t0 = (B.a - A.a).dotProduct(dA) / (lA * lA), t1 = (B.b - A.a).dotProduct(dA) / (lA * lA);
+        double t0 = (B.a - A.a).dotProduct(dA) / (lA * lA),
+               t1 = (B.b - A.a).dotProduct(dA) / (lA * lA);
         double slope = t1 - t0;
         double x = t0 + slope * wb.lo, y = t0 + slope * wb.hi;
         if (slope < 0.0)
@@ -202,7 +211,8 @@ void segSeg(const Prim& A, const Prim& B, const Window& wa, const Window& wb, do
 bool sameCarrier(const Prim& A, const Prim& B, double tol)
 {
     for (double u : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-        if (std::fabs(carrierDist(A, primPoint(B, u))) > tol || std::fabs(carrierDist(B, primPoint(A, u))) > tol)
+        if (std::fabs(carrierDist(A, primPoint(B, u))) > tol ||
+            std::fabs(carrierDist(B, primPoint(A, u))) > tol)
             return false;
     }
     return true;
@@ -241,8 +251,8 @@ void overlapCurved(const Prim& A, const Prim& B, const Window& wa, const Window&
 
 // Walks the curved primitive W over its window and finds where it meets the
 // carrier of O, then keeps the points that lie on O's window.
-void walkCurved(const Prim& W, const Prim& O, const Window& ww, const Window& wo, double tol, bool swapped,
-                std::vector<Hit>& out)
+void walkCurved(const Prim& W, const Prim& O, const Window& ww, const Window& wo, double tol,
+                bool swapped, std::vector<Hit>& out)
 {
     auto g = [&](double u) { return carrierDist(O, primPoint(W, u)); };
     double angle = (ww.hi - ww.lo) * angularRate(W);
@@ -251,7 +261,8 @@ void walkCurved(const Prim& W, const Prim& O, const Window& ww, const Window& wo
         density *= std::ceil(1.0 / std::sqrt(W.mnr.length() / W.maj.length()));
     if (O.type == PrimType::kEll)
         density *= std::ceil(1.0 / std::sqrt(O.mnr.length() / O.maj.length()));
-    int n = static_cast<int>(std::min(8192.0, std::max(16.0, std::ceil(angle / (kPi / 32)) * density)));
+    int n =
+        static_cast<int>(std::min(8192.0, std::max(16.0, std::ceil(angle / (kPi / 32)) * density)));
 
     std::vector<double> us(n + 1), gs(n + 1);
     for (int i = 0; i <= n; ++i) {
@@ -295,7 +306,9 @@ void walkCurved(const Prim& W, const Prim& O, const Window& ww, const Window& wo
                 roots.push_back(u);
         }
     };
-    auto sameSide = [&](int i, int j) { return gs[i] != 0.0 && gs[j] != 0.0 && (gs[i] > 0.0) == (gs[j] > 0.0); };
+    auto sameSide = [&](int i, int j) {
+        return gs[i] != 0.0 && gs[j] != 0.0 && (gs[i] > 0.0) == (gs[j] > 0.0);
+    };
     for (int i = 1; i < n; ++i) {
         double a = std::fabs(gs[i - 1]), b = std::fabs(gs[i]), c = std::fabs(gs[i + 1]);
         if (b <= a && b <= c && sameSide(i - 1, i) && sameSide(i, i + 1))
@@ -325,7 +338,8 @@ void walkCurved(const Prim& W, const Prim& O, const Window& ww, const Window& wo
 
 // Ends of either primitive that lie on the other: touches that a crossing
 // test at a window's edge may round away.
-void endTouches(const Prim& A, const Prim& B, const Window& wa, const Window& wb, double tol, std::vector<Hit>& out)
+void endTouches(const Prim& A, const Prim& B, const Window& wa, const Window& wb, double tol,
+                std::vector<Hit>& out)
 {
     for (double ua : {wa.lo, wa.hi}) {
         if (!std::isfinite(ua))
@@ -349,7 +363,8 @@ void endTouches(const Prim& A, const Prim& B, const Window& wa, const Window& wb
 
 namespace detail {
 
-void intersectPrims(const Prim& A, const Prim& B, bool extA, bool extB, double tol, std::vector<Hit>& out)
+void intersectPrims(const Prim& A, const Prim& B, bool extA, bool extB, double tol,
+                    std::vector<Hit>& out)
 {
     Window wa = windowOf(A, extA), wb = windowOf(B, extB);
     if (A.degenerate() || B.degenerate()) {
@@ -440,7 +455,8 @@ std::size_t nextReal(const Geom& g, std::size_t i)
 
 } // namespace
 
-Status intersect(const Curve& a, const Curve& b, Extend extend, std::vector<Intersection>& result, const ZcGeTol& tol)
+Status intersect(const Curve& a, const Curve& b, Extend extend, std::vector<Intersection>& result,
+                 const ZcGeTol& tol)
 {
     if (!isValid(a) || !isValid(b))
         return Status::kInvalidInput;
@@ -537,25 +553,29 @@ Status intersect(const Curve& a, const Curve& b, Extend extend, std::vector<Inte
         }
         runs.push_back(run);
     }
-    std::stable_sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.from < y.from; });
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const Run& x, const Run& y) { return x.from < y.from; });
     // Runs that continue one another (an overlap across a vertex) become one.
     std::vector<Run> merged;
     for (const auto& r : runs) {
-        if (!merged.empty() && (merged.back().end.plan - r.begin.plan).length() <= e && r.to >= merged.back().to) {
+        if (!merged.empty() && (merged.back().end.plan - r.begin.plan).length() <= e &&
+            r.to >= merged.back().to) {
             merged.back().end = r.end;
             merged.back().to = r.to;
         } else {
             merged.push_back(r);
         }
     }
-    if (ga.closed && merged.size() > 1 && (merged.back().end.plan - merged.front().begin.plan).length() <= e &&
+    if (ga.closed && merged.size() > 1 &&
+        (merged.back().end.plan - merged.front().begin.plan).length() <= e &&
         merged.back().to >= ga.end) {
         merged.front().begin = merged.back().begin;
         merged.front().from = merged.back().from - period;
         merged.pop_back();
     }
     // A closed curve overlapped all the way round has no ends to report.
-    bool wholeOverlap = ga.closed && merged.size() == 1 && merged[0].to - merged[0].from >= period * (1.0 - 1e-12);
+    bool wholeOverlap =
+        ga.closed && merged.size() == 1 && merged[0].to - merged[0].from >= period * (1.0 - 1e-12);
 
     std::vector<RawHit> keep;
     auto insideRun = [&](const RawHit& h) {

@@ -20,7 +20,10 @@ using namespace detail;
 
 namespace {
 
-V2 rightOf(const V2& t) { return V2(t.y, -t.x); }
+V2 rightOf(const V2& t)
+{
+    return V2(t.y, -t.x);
+}
 
 Prim makePrim(const V2& a, const V2& b, double bulge, double za, double zb)
 {
@@ -56,7 +59,8 @@ V2 endTangent(const Prim& p)
 Prim offsetPrim(const Prim& p, double d)
 {
     V2 na = rightOf(startTangent(p)), nb = rightOf(endTangent(p));
-    return makePrim(p.a + na * d, p.b + nb * d, p.type == PrimType::kArc ? p.bulge : 0.0, p.za, p.zb);
+    return makePrim(p.a + na * d, p.b + nb * d, p.type == PrimType::kArc ? p.bulge : 0.0, p.za,
+                    p.zb);
 }
 
 // Re-ends an offset primitive at a point of its carrier, keeping its arc.
@@ -146,9 +150,12 @@ Curve primsToPolyline(const std::vector<Prim>& prims, const V2& origin, bool clo
 {
     std::vector<PolyVertex> v;
     for (const auto& p : prims)
-        v.push_back({ZcGePoint3d(p.a.x + origin.x, p.a.y + origin.y, p.za), p.type == PrimType::kArc ? p.bulge : 0.0});
+        v.push_back({ZcGePoint3d(p.a.x + origin.x, p.a.y + origin.y, p.za),
+                     p.type == PrimType::kArc ? p.bulge : 0.0});
     if (!closed)
-        v.push_back({ZcGePoint3d(prims.back().b.x + origin.x, prims.back().b.y + origin.y, prims.back().zb), 0.0});
+        v.push_back(
+            {ZcGePoint3d(prims.back().b.x + origin.x, prims.back().b.y + origin.y, prims.back().zb),
+             0.0});
     return Curve::polyline(std::move(v), closed);
 }
 
@@ -169,7 +176,8 @@ std::vector<Prim> ellipseRaw(const Prim& e, double d, double tol)
         for (int i = 0; i < n && good; ++i) {
             double u0 = double(i) / n, u1 = double(i + 1) / n, um = 0.5 * (u0 + u1);
             V2 a = offsetPoint(u0), m = offsetPoint(um), b = offsetPoint(u1);
-            double bulge = bulgeFromThreePoints(ZcGePoint2d(a.x, a.y), ZcGePoint2d(m.x, m.y), ZcGePoint2d(b.x, b.y));
+            double bulge = bulgeFromThreePoints(ZcGePoint2d(a.x, a.y), ZcGePoint2d(m.x, m.y),
+                                                ZcGePoint2d(b.x, b.y));
             Prim p = makePrim(a, b, bulge, e.za, e.za);
             if (!raw.empty())
                 p.a = raw.back().b;
@@ -260,7 +268,8 @@ Status offset(const Curve& c, double distance, std::vector<Curve>& result, const
         }
         bool rawClosed = closed && (path.back().b - path.front().a).length() <= e;
         if (closed && !rawClosed)
-            path.push_back(makePrim(path.back().b, path.front().a, 0.0, path.back().zb, path.front().za));
+            path.push_back(
+                makePrim(path.back().b, path.front().a, 0.0, path.back().zb, path.front().za));
         return primsToPolyline(path, origin, closed);
     };
     Curve raw = rawPath(distance);
@@ -311,7 +320,8 @@ Status offset(const Curve& c, double distance, std::vector<Curve>& result, const
             if (std::fabs(dist - std::fabs(distance)) > keepTol)
                 return false;
             Containment where;
-            if (closed && k == 8 && containment(c, q, where, ZcGeTol(keepTol, keepTol)) == Status::kOk &&
+            if (closed && k == 8 &&
+                containment(c, q, where, ZcGeTol(keepTol, keepTol)) == Status::kOk &&
                 where != wanted)
                 return false;
         }
@@ -329,7 +339,9 @@ Status offset(const Curve& c, double distance, std::vector<Curve>& result, const
     }
     // Chain the kept pieces in order; on a closed path the last may run on
     // into the first.
-    auto meets = [&](const ZcGePoint3d& p, const ZcGePoint3d& q) { return std::hypot(p.x - q.x, p.y - q.y) <= keepTol; };
+    auto meets = [&](const ZcGePoint3d& p, const ZcGePoint3d& q) {
+        return std::hypot(p.x - q.x, p.y - q.y) <= keepTol;
+    };
     std::vector<std::vector<Curve>> chains;
     for (const auto& p : kept) {
         if (!chains.empty() && meets(endPoint(chains.back().back()), startPoint(p)))
@@ -337,7 +349,8 @@ Status offset(const Curve& c, double distance, std::vector<Curve>& result, const
         else
             chains.push_back({p});
     }
-    if (closed && chains.size() > 1 && meets(endPoint(chains.back().back()), startPoint(chains.front().front()))) {
+    if (closed && chains.size() > 1 &&
+        meets(endPoint(chains.back().back()), startPoint(chains.front().front()))) {
         chains.back().insert(chains.back().end(), chains.front().begin(), chains.front().end());
         chains.erase(chains.begin());
     }

@@ -58,7 +58,8 @@ int orient2d(const V2& a, const V2& b, const V2& c)
     if (-det > bound)
         return -1;
     // det = ax*by - ax*cy - cx*by - ay*bx + ay*cx + cy*bx, summed exactly.
-    const double terms[6][2] = {{a.x, b.y}, {-a.x, c.y}, {-c.x, b.y}, {-a.y, b.x}, {a.y, c.x}, {c.y, b.x}};
+    const double terms[6][2] = {{a.x, b.y},  {-a.x, c.y}, {-c.x, b.y},
+                                {-a.y, b.x}, {a.y, c.x},  {c.y, b.x}};
     double e[24];
     int n = 0;
     for (const auto& t : terms) {

@@ -32,8 +32,14 @@ double posMod(double x, double period)
 }
 
 // Ellipse helpers.
-V2 ellPoint(const Prim& p, double t) { return p.c + p.maj * std::cos(t) + p.mnr * std::sin(t); }
-V2 ellTangent(const Prim& p, double t) { return p.maj * -std::sin(t) + p.mnr * std::cos(t); }
+V2 ellPoint(const Prim& p, double t)
+{
+    return p.c + p.maj * std::cos(t) + p.mnr * std::sin(t);
+}
+V2 ellTangent(const Prim& p, double t)
+{
+    return p.maj * -std::sin(t) + p.mnr * std::cos(t);
+}
 double ellAngleOf(const Prim& p, const V2& q)
 {
     // Solve q - c = maj * x + mnr * y for (x, y); the axes are orthogonal.
@@ -44,8 +50,10 @@ double ellAngleOf(const Prim& p, const V2& q)
 }
 
 // Gauss-Legendre nodes and weights on [-1, 1], 8 points.
-constexpr double kGlX[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
-constexpr double kGlW[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+constexpr double kGlX[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                            0.9602898564975363};
+constexpr double kGlW[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                            0.1012285362903763};
 
 template <class F> double gauss8(F f, double a, double b)
 {
@@ -91,7 +99,10 @@ double thetaMinusSin(double t)
     return t - std::sin(t);
 }
 
-double wrapFrom(double angle, double lo) { return lo + posMod(angle - lo, kTwoPi); }
+double wrapFrom(double angle, double lo)
+{
+    return lo + posMod(angle - lo, kTwoPi);
+}
 
 ArcFrame::ArcFrame(const Prim& p) : bulge(p.bulge)
 {
@@ -195,7 +206,10 @@ double primPlanLength(const Prim& p)
     return 0.0;
 }
 
-double primLength(const Prim& p) { return std::hypot(primPlanLength(p), p.zb - p.za); }
+double primLength(const Prim& p)
+{
+    return std::hypot(primPlanLength(p), p.zb - p.za);
+}
 
 double primLengthTo(const Prim& p, double u)
 {
@@ -452,7 +466,8 @@ int primLoopWinding(const Prim& p, const V2& q)
         return 0;
     }
     V2 d = q - p.c;
-    double x = d.dotProduct(p.maj) / p.maj.lengthSqrd(), y = d.dotProduct(p.mnr) / p.mnr.lengthSqrd();
+    double x = d.dotProduct(p.maj) / p.maj.lengthSqrd(),
+           y = d.dotProduct(p.mnr) / p.mnr.lengthSqrd();
     if (side == -1 && x * x + y * y < 1.0)
         return 1;
     return 0;

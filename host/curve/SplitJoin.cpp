@@ -160,8 +160,8 @@ Status splitAtParams(const Curve& c, const std::vector<double>& params, std::vec
     return Status::kOk;
 }
 
-Status splitAtPoints(const Curve& c, const std::vector<ZcGePoint3d>& points, std::vector<Curve>& pieces,
-                     const ZcGeTol& tol)
+Status splitAtPoints(const Curve& c, const std::vector<ZcGePoint3d>& points,
+                     std::vector<Curve>& pieces, const ZcGeTol& tol)
 {
     if (!isValid(c))
         return Status::kInvalidInput;
@@ -176,7 +176,8 @@ Status splitAtPoints(const Curve& c, const std::vector<ZcGePoint3d>& points, std
     return splitAtParams(c, params, pieces);
 }
 
-Status join(const std::vector<Curve>& curves, Curve& result, std::vector<std::size_t>* leftOver, const ZcGeTol& tol)
+Status join(const std::vector<Curve>& curves, Curve& result, std::vector<std::size_t>* leftOver,
+            const ZcGeTol& tol)
 {
     if (curves.empty())
         return Status::kInvalidInput;
@@ -199,7 +200,9 @@ Status join(const std::vector<Curve>& curves, Curve& result, std::vector<std::si
                     return Status::kNotApplicable;
     }
     double e = effectiveTol(tol, mag);
-    auto meet = [&](const ZcGePoint3d& p, const ZcGePoint3d& q) { return std::hypot(p.x - q.x, p.y - q.y) <= e; };
+    auto meet = [&](const ZcGePoint3d& p, const ZcGePoint3d& q) {
+        return std::hypot(p.x - q.x, p.y - q.y) <= e;
+    };
 
     std::vector<bool> used(curves.size(), false);
     used[0] = true;

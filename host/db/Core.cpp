@@ -16,8 +16,7 @@
 const ZcDbObjectId ZcDbObjectId::kNull{};
 
 namespace {
-template <class C>
-std::uint64_t parseHex(const C* s, bool& ok)
+template <class C> std::uint64_t parseHex(const C* s, bool& ok)
 {
     ok = false;
     if (!s || !*s)
@@ -55,7 +54,10 @@ ZcDbHandle::ZcDbHandle(const char* hex)
     mValue = parseHex(hex, ok);
 }
 
-std::wstring ZcDbHandle::text() const { return host::handleText(mValue); }
+std::wstring ZcDbHandle::text() const
+{
+    return host::handleText(mValue);
+}
 
 bool ZcDbHandle::getIntoAsciiBuffer(wchar_t* buffer, std::size_t size) const
 {
@@ -75,10 +77,22 @@ bool ZcDbHandle::getIntoAsciiBuffer(char* buffer, std::size_t size) const
     return true;
 }
 
-bool ZcDbObjectId::isValid() const { return mSlot && mSlot->obj; }
-bool ZcDbObjectId::isErased() const { return mSlot && mSlot->erased; }
-ZcDbHandle ZcDbObjectId::handle() const { return mSlot ? ZcDbHandle(mSlot->handle) : ZcDbHandle(); }
-ZcDbDatabase* ZcDbObjectId::database() const { return mSlot ? mSlot->db : nullptr; }
+bool ZcDbObjectId::isValid() const
+{
+    return mSlot && mSlot->obj;
+}
+bool ZcDbObjectId::isErased() const
+{
+    return mSlot && mSlot->erased;
+}
+ZcDbHandle ZcDbObjectId::handle() const
+{
+    return mSlot ? ZcDbHandle(mSlot->handle) : ZcDbHandle();
+}
+ZcDbDatabase* ZcDbObjectId::database() const
+{
+    return mSlot ? mSlot->db : nullptr;
+}
 bool ZcDbObjectId::operator<(const ZcDbObjectId& o) const
 {
     // Ordered by handle so that ordered containers of ids are deterministic.
@@ -119,15 +133,34 @@ namespace host {
 RbKind rbKindOf(int t)
 {
     switch (t) {
-    case RTSTR: return RbKind::String;
-    case RTREAL: case RTANG: case RTORINT: return RbKind::Real;
-    case RTPOINT: case RT3DPOINT: return RbKind::Point;
-    case RTSHORT: return RbKind::Int16;
-    case RTLONG: return RbKind::Int32;
-    case RTENAME: case RTPICKS: return RbKind::Name;
-    case RTDXF0: return RbKind::String;
-    case RTLB: case RTLE: case RTDOTE: case RTNIL: case RTT: case RTVOID: case RTNONE: return RbKind::None;
-    default: break;
+    case RTSTR:
+        return RbKind::String;
+    case RTREAL:
+    case RTANG:
+    case RTORINT:
+        return RbKind::Real;
+    case RTPOINT:
+    case RT3DPOINT:
+        return RbKind::Point;
+    case RTSHORT:
+        return RbKind::Int16;
+    case RTLONG:
+        return RbKind::Int32;
+    case RTENAME:
+    case RTPICKS:
+        return RbKind::Name;
+    case RTDXF0:
+        return RbKind::String;
+    case RTLB:
+    case RTLE:
+    case RTDOTE:
+    case RTNIL:
+    case RTT:
+    case RTVOID:
+    case RTNONE:
+        return RbKind::None;
+    default:
+        break;
     }
     if (t == -1 || t == -2)
         return RbKind::Name;
@@ -135,40 +168,74 @@ RbKind rbKindOf(int t)
         return RbKind::None;
     if (t == -4 || t == -5)
         return RbKind::String;
-    if (t >= 0 && t <= 9) return RbKind::String;
-    if (t >= 10 && t <= 17) return RbKind::Point;
-    if (t >= 18 && t <= 37) return RbKind::Real; // follow-up coordinates
-    if (t >= 38 && t <= 59) return RbKind::Real;
-    if (t >= 60 && t <= 79) return RbKind::Int16;
-    if (t >= 90 && t <= 99) return RbKind::Int32;
-    if (t == 100 || t == 101 || t == 102 || t == 105) return RbKind::String;
-    if (t >= 110 && t <= 112) return RbKind::Point;
-    if (t >= 113 && t <= 149) return RbKind::Real;
-    if (t >= 160 && t <= 169) return RbKind::Int64;
-    if (t >= 170 && t <= 179) return RbKind::Int16;
-    if (t == 210) return RbKind::Point;
-    if (t >= 211 && t <= 239) return RbKind::Real;
-    if (t >= 270 && t <= 299) return RbKind::Int16;
-    if (t >= 300 && t <= 309) return RbKind::String;
-    if (t >= 310 && t <= 319) return RbKind::Binary;
-    if (t >= 320 && t <= 369) return RbKind::String;
-    if (t >= 370 && t <= 389) return RbKind::Int16;
-    if (t >= 390 && t <= 399) return RbKind::String;
-    if (t >= 400 && t <= 409) return RbKind::Int16;
-    if (t >= 410 && t <= 419) return RbKind::String;
-    if (t >= 420 && t <= 429) return RbKind::Int32;
-    if (t >= 430 && t <= 439) return RbKind::String;
-    if (t >= 440 && t <= 459) return RbKind::Int32;
-    if (t >= 460 && t <= 469) return RbKind::Real;
-    if (t >= 470 && t <= 481) return RbKind::String;
-    if (t == 999) return RbKind::String;
-    if (t >= 1000 && t <= 1003) return RbKind::String;
-    if (t == 1004) return RbKind::Binary;
-    if (t == 1005) return RbKind::String;
-    if (t >= 1010 && t <= 1013) return RbKind::Point;
-    if (t >= 1020 && t <= 1042) return RbKind::Real;
-    if (t == 1070) return RbKind::Int16;
-    if (t == 1071) return RbKind::Int32;
+    if (t >= 0 && t <= 9)
+        return RbKind::String;
+    if (t >= 10 && t <= 17)
+        return RbKind::Point;
+    if (t >= 18 && t <= 37)
+        return RbKind::Real; // follow-up coordinates
+    if (t >= 38 && t <= 59)
+        return RbKind::Real;
+    if (t >= 60 && t <= 79)
+        return RbKind::Int16;
+    if (t >= 90 && t <= 99)
+        return RbKind::Int32;
+    if (t == 100 || t == 101 || t == 102 || t == 105)
+        return RbKind::String;
+    if (t >= 110 && t <= 112)
+        return RbKind::Point;
+    if (t >= 113 && t <= 149)
+        return RbKind::Real;
+    if (t >= 160 && t <= 169)
+        return RbKind::Int64;
+    if (t >= 170 && t <= 179)
+        return RbKind::Int16;
+    if (t == 210)
+        return RbKind::Point;
+    if (t >= 211 && t <= 239)
+        return RbKind::Real;
+    if (t >= 270 && t <= 299)
+        return RbKind::Int16;
+    if (t >= 300 && t <= 309)
+        return RbKind::String;
+    if (t >= 310 && t <= 319)
+        return RbKind::Binary;
+    if (t >= 320 && t <= 369)
+        return RbKind::String;
+    if (t >= 370 && t <= 389)
+        return RbKind::Int16;
+    if (t >= 390 && t <= 399)
+        return RbKind::String;
+    if (t >= 400 && t <= 409)
+        return RbKind::Int16;
+    if (t >= 410 && t <= 419)
+        return RbKind::String;
+    if (t >= 420 && t <= 429)
+        return RbKind::Int32;
+    if (t >= 430 && t <= 439)
+        return RbKind::String;
+    if (t >= 440 && t <= 459)
+        return RbKind::Int32;
+    if (t >= 460 && t <= 469)
+        return RbKind::Real;
+    if (t >= 470 && t <= 481)
+        return RbKind::String;
+    if (t == 999)
+        return RbKind::String;
+    if (t >= 1000 && t <= 1003)
+        return RbKind::String;
+    if (t == 1004)
+        return RbKind::Binary;
+    if (t == 1005)
+        return RbKind::String;
+    if (t >= 1010 && t <= 1013)
+        return RbKind::Point;
+    if (t >= 1020 && t <= 1042)
+        return RbKind::Real;
+    if (t == 1070)
+        return RbKind::Int16;
+    if (t == 1071)
+        return RbKind::Int32;
     return RbKind::None;
 }
 
@@ -291,11 +358,15 @@ std::wstring upper(const std::wstring& s)
 // ---------------------------------------------------------------------------
 // Xdata blob.
 namespace {
-void putU16(std::string& b, std::uint16_t v) { b.append(reinterpret_cast<const char*>(&v), 2); }
-template <class T>
-void putRaw(std::string& b, const T& v) { b.append(reinterpret_cast<const char*>(&v), sizeof v); }
-template <class T>
-T getRaw(const std::string& b, std::size_t& pos)
+void putU16(std::string& b, std::uint16_t v)
+{
+    b.append(reinterpret_cast<const char*>(&v), 2);
+}
+template <class T> void putRaw(std::string& b, const T& v)
+{
+    b.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T> T getRaw(const std::string& b, std::size_t& pos)
 {
     T v;
     std::memcpy(&v, b.data() + pos, sizeof v);
@@ -309,8 +380,7 @@ struct BlobItem {
 };
 
 // Walks the blob item by item, calling f(code, pos after code, end of item).
-template <class F>
-void walkBlob(const std::string& b, F f)
+template <class F> void walkBlob(const std::string& b, F f)
 {
     std::size_t pos = 0;
     while (pos + 2 <= b.size()) {
@@ -324,11 +394,20 @@ void walkBlob(const std::string& b, F f)
             pos += len;
             break;
         }
-        case RbKind::Point: pos += 24; break;
-        case RbKind::Real: pos += 8; break;
-        case RbKind::Int16: pos += 2; break;
-        case RbKind::Int32: pos += 4; break;
-        default: break;
+        case RbKind::Point:
+            pos += 24;
+            break;
+        case RbKind::Real:
+            pos += 8;
+            break;
+        case RbKind::Int16:
+            pos += 2;
+            break;
+        case RbKind::Int32:
+            pos += 4;
+            break;
+        default:
+            break;
         }
         if (!f(code, start, valuePos, pos))
             return;
@@ -366,10 +445,17 @@ resbuf* itemToRb(const std::string& b, std::int16_t code, std::size_t valuePos)
         for (double& d : rb->resval.rpoint)
             d = getRaw<double>(b, p);
         break;
-    case RbKind::Real: rb->resval.rreal = getRaw<double>(b, p); break;
-    case RbKind::Int16: rb->resval.rint = getRaw<std::int16_t>(b, p); break;
-    case RbKind::Int32: rb->resval.rlong = getRaw<std::int32_t>(b, p); break;
-    default: break;
+    case RbKind::Real:
+        rb->resval.rreal = getRaw<double>(b, p);
+        break;
+    case RbKind::Int16:
+        rb->resval.rint = getRaw<std::int16_t>(b, p);
+        break;
+    case RbKind::Int32:
+        rb->resval.rlong = getRaw<std::int32_t>(b, p);
+        break;
+    default:
+        break;
     }
     return rb;
 }
@@ -403,10 +489,17 @@ bool appendItem(std::string& out, const resbuf* rb)
         for (double d : rb->resval.rpoint)
             putRaw(out, d);
         break;
-    case RbKind::Real: putRaw(out, rb->resval.rreal); break;
-    case RbKind::Int16: putRaw(out, std::int16_t(rb->resval.rint)); break;
-    case RbKind::Int32: putRaw(out, std::int32_t(rb->resval.rlong)); break;
-    default: return false;
+    case RbKind::Real:
+        putRaw(out, rb->resval.rreal);
+        break;
+    case RbKind::Int16:
+        putRaw(out, std::int16_t(rb->resval.rint));
+        break;
+    case RbKind::Int32:
+        putRaw(out, std::int32_t(rb->resval.rlong));
+        break;
+    default:
+        return false;
     }
     return true;
 }
@@ -415,13 +508,14 @@ bool appendItem(std::string& out, const resbuf* rb)
 std::vector<std::pair<std::wstring, std::string>> splitApps(const std::string& blob)
 {
     std::vector<std::pair<std::wstring, std::string>> apps;
-    walkBlob(blob, [&](std::int16_t code, std::size_t start, std::size_t valuePos, std::size_t end) {
-        if (code == 1001)
-            apps.emplace_back(blobString(blob, valuePos), std::string());
-        if (!apps.empty())
-            apps.back().second.append(blob, start, end - start);
-        return true;
-    });
+    walkBlob(blob,
+             [&](std::int16_t code, std::size_t start, std::size_t valuePos, std::size_t end) {
+                 if (code == 1001)
+                     apps.emplace_back(blobString(blob, valuePos), std::string());
+                 if (!apps.empty())
+                     apps.back().second.append(blob, start, end - start);
+                 return true;
+             });
     return apps;
 }
 } // namespace
@@ -556,8 +650,8 @@ Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabas
             return Zcad::eBadXDataChain; // data before any application name
         if (rb->restype == 1001 || !appendItem(incoming.back().second, rb))
             return Zcad::eBadXDataChain;
-        if (rbKindOf(rb->restype) == RbKind::String && rb->resval.rstring && std::wcslen(rb->resval.rstring) > 255 &&
-            rb->restype != 1001)
+        if (rbKindOf(rb->restype) == RbKind::String && rb->resval.rstring &&
+            std::wcslen(rb->resval.rstring) > 255 && rb->restype != 1001)
             return Zcad::eBadXDataChain;
     }
     for (auto& in : incoming) {
@@ -658,7 +752,8 @@ resbuf* zcutBuildList(int rtype, ...)
     for (int t = rtype; t != 0 && t != RTNONE; t = va_arg(ap, int)) {
         int type = t == RTDXF0 ? 0 : t;
         RbKind k = host::rbKindOf(t);
-        if (k == RbKind::None && !(t == RTLB || t == RTLE || t == RTDOTE || t == RTNIL || t == RTT || t == -3)) {
+        if (k == RbKind::None &&
+            !(t == RTLB || t == RTLE || t == RTDOTE || t == RTNIL || t == RTT || t == -3)) {
             zcutRelRb(head);
             head = nullptr;
             break;
@@ -676,7 +771,9 @@ resbuf* zcutBuildList(int rtype, ...)
             rb->resval.rstring = zcutNewString(s ? s : L"");
             break;
         }
-        case RbKind::Real: rb->resval.rreal = va_arg(ap, double); break;
+        case RbKind::Real:
+            rb->resval.rreal = va_arg(ap, double);
+            break;
         case RbKind::Point: {
             const double* p = va_arg(ap, const double*);
             bool is2d = t == RTPOINT;
@@ -685,9 +782,15 @@ resbuf* zcutBuildList(int rtype, ...)
             rb->resval.rpoint[2] = p && !is2d ? p[2] : 0.0;
             break;
         }
-        case RbKind::Int16: rb->resval.rint = short(va_arg(ap, int)); break;
-        case RbKind::Int32: rb->resval.rlong = va_arg(ap, int); break;
-        case RbKind::Int64: rb->resval.mnInt64 = va_arg(ap, std::int64_t); break;
+        case RbKind::Int16:
+            rb->resval.rint = short(va_arg(ap, int));
+            break;
+        case RbKind::Int32:
+            rb->resval.rlong = va_arg(ap, int);
+            break;
+        case RbKind::Int64:
+            rb->resval.mnInt64 = va_arg(ap, std::int64_t);
+            break;
         case RbKind::Name: {
             const std::int64_t* n = va_arg(ap, const std::int64_t*);
             rb->resval.rlname[0] = n ? n[0] : 0;
@@ -704,7 +807,8 @@ resbuf* zcutBuildList(int rtype, ...)
                 std::memcpy(rb->resval.rbinary.buf, buf, std::size_t(len));
             break;
         }
-        default: break;
+        default:
+            break;
         }
         (tail ? tail->rbnext : head) = rb;
         tail = rb;
@@ -730,7 +834,10 @@ void zcutDelString(wchar_t*& s)
     s = nullptr;
 }
 
-void zcutDelBuffer(wchar_t*& s) { zcutDelString(s); }
+void zcutDelBuffer(wchar_t*& s)
+{
+    zcutDelString(s);
+}
 
 double zcutAngle(const ads_point from, const ads_point to)
 {

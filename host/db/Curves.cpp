@@ -16,23 +16,34 @@ namespace {
 Zcad::ErrorStatus statusOf(kernel::Status s)
 {
     switch (s) {
-    case kernel::Status::kOk: return Zcad::eOk;
-    case kernel::Status::kInvalidInput: return Zcad::eInvalidInput;
-    case kernel::Status::kOutOfRange: return Zcad::eInvalidInput;
-    case kernel::Status::kPointNotOnCurve: return Zcad::eNotOnCurve;
-    case kernel::Status::kDegenerate: return Zcad::eDegenerateGeometry;
-    case kernel::Status::kNotApplicable: return Zcad::eNotApplicable;
-    case kernel::Status::kNotConnected: return Zcad::eCannotJoin;
+    case kernel::Status::kOk:
+        return Zcad::eOk;
+    case kernel::Status::kInvalidInput:
+        return Zcad::eInvalidInput;
+    case kernel::Status::kOutOfRange:
+        return Zcad::eInvalidInput;
+    case kernel::Status::kPointNotOnCurve:
+        return Zcad::eNotOnCurve;
+    case kernel::Status::kDegenerate:
+        return Zcad::eDegenerateGeometry;
+    case kernel::Status::kNotApplicable:
+        return Zcad::eNotApplicable;
+    case kernel::Status::kNotConnected:
+        return Zcad::eCannotJoin;
     }
     return Zcad::eInvalidInput;
 }
 
 // The entity as a kernel value that the kernel accepts.
-bool valueOf(const ZcDbCurve& e, Curve& c) { return e.toKernel(c) && kernel::isValid(c); }
+bool valueOf(const ZcDbCurve& e, Curve& c)
+{
+    return e.toKernel(c) && kernel::isValid(c);
+}
 
 // Kernel curves as free entities with the properties of from; false (and
 // nothing added) when one has no entity form.
-Zcad::ErrorStatus toEntities(const std::vector<Curve>& curves, const ZcDbEntity& from, ZcDbVoidPtrArray& out)
+Zcad::ErrorStatus toEntities(const std::vector<Curve>& curves, const ZcDbEntity& from,
+                             ZcDbVoidPtrArray& out)
 {
     std::vector<ZcDbCurve*> made;
     for (const Curve& c : curves) {
@@ -135,7 +146,8 @@ Zcad::ErrorStatus ZcDbCurve::getFirstDeriv(const ZcGePoint3d& point, ZcGeVector3
         return statusOf(s);
     return statusOf(kernel::firstDeriv(c, param, deriv));
 }
-Zcad::ErrorStatus ZcDbCurve::getClosestPointTo(const ZcGePoint3d& given, ZcGePoint3d& closest, bool extend) const
+Zcad::ErrorStatus ZcDbCurve::getClosestPointTo(const ZcGePoint3d& given, ZcGePoint3d& closest,
+                                               bool extend) const
 {
     WITH_CURVE(c)
     return statusOf(kernel::closestPointTo(c, given, extend, closest));
@@ -151,7 +163,8 @@ Zcad::ErrorStatus ZcDbCurve::getLength(double& length) const
     length = kernel::length(c);
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbCurve::getOffsetCurves(double offsetDist, ZcDbVoidPtrArray& offsetCurves) const
+Zcad::ErrorStatus ZcDbCurve::getOffsetCurves(double offsetDist,
+                                             ZcDbVoidPtrArray& offsetCurves) const
 {
     WITH_CURVE(c)
     std::vector<Curve> result;
@@ -160,7 +173,8 @@ Zcad::ErrorStatus ZcDbCurve::getOffsetCurves(double offsetDist, ZcDbVoidPtrArray
         return statusOf(s);
     return toEntities(result, *this, offsetCurves);
 }
-Zcad::ErrorStatus ZcDbCurve::getSplitCurves(const ZcGeDoubleArray& params, ZcDbVoidPtrArray& curveSegments) const
+Zcad::ErrorStatus ZcDbCurve::getSplitCurves(const ZcGeDoubleArray& params,
+                                            ZcDbVoidPtrArray& curveSegments) const
 {
     WITH_CURVE(c)
     std::vector<Curve> pieces;
@@ -169,7 +183,8 @@ Zcad::ErrorStatus ZcDbCurve::getSplitCurves(const ZcGeDoubleArray& params, ZcDbV
         return statusOf(s);
     return toEntities(pieces, *this, curveSegments);
 }
-Zcad::ErrorStatus ZcDbCurve::getSplitCurves(const ZcGePoint3dArray& points, ZcDbVoidPtrArray& curveSegments) const
+Zcad::ErrorStatus ZcDbCurve::getSplitCurves(const ZcGePoint3dArray& points,
+                                            ZcDbVoidPtrArray& curveSegments) const
 {
     WITH_CURVE(c)
     std::vector<Curve> pieces;
@@ -178,10 +193,17 @@ Zcad::ErrorStatus ZcDbCurve::getSplitCurves(const ZcGePoint3dArray& points, ZcDb
         return statusOf(s);
     return toEntities(pieces, *this, curveSegments);
 }
-Zcad::ErrorStatus ZcDbCurve::reverseCurve() { return Zcad::eNotApplicable; }
-Zcad::ErrorStatus ZcDbCurve::joinEntity(ZcDbEntity*) { return Zcad::eCannotJoin; }
+Zcad::ErrorStatus ZcDbCurve::reverseCurve()
+{
+    return Zcad::eNotApplicable;
+}
+Zcad::ErrorStatus ZcDbCurve::joinEntity(ZcDbEntity*)
+{
+    return Zcad::eCannotJoin;
+}
 
-Zcad::ErrorStatus ZcDbCurve::joinEntities(const ZcDbVoidPtrArray& others, ZcGeIntArray& joinedIndexes)
+Zcad::ErrorStatus ZcDbCurve::joinEntities(const ZcDbVoidPtrArray& others,
+                                          ZcGeIntArray& joinedIndexes)
 {
     joinedIndexes.removeAll();
     // Each pass joins what touches the grown curve; curves that only touch
@@ -243,8 +265,9 @@ Zcad::ErrorStatus ZcDbCurve::getGeomExtents(ZcDbExtents& ext) const
     return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbCurve::intersectWith(const ZcDbEntity* other, ZcDb::Intersect type, ZcGePoint3dArray& points,
-                                           std::intptr_t, std::intptr_t) const
+Zcad::ErrorStatus ZcDbCurve::intersectWith(const ZcDbEntity* other, ZcDb::Intersect type,
+                                           ZcGePoint3dArray& points, std::intptr_t,
+                                           std::intptr_t) const
 {
     auto* oc = ZcDbCurve::cast(other);
     Curve a, b;
@@ -252,7 +275,7 @@ Zcad::ErrorStatus ZcDbCurve::intersectWith(const ZcDbEntity* other, ZcDb::Inters
         return Zcad::eNotApplicable;
     if (!valueOf(*this, a) || !valueOf(*oc, b))
         return Zcad::eInvalidInput;
-    kernel::Extend ext = type == ZcDb::kExtendThis  ? kernel::Extend::kFirst
+    kernel::Extend ext = type == ZcDb::kExtendThis   ? kernel::Extend::kFirst
                          : type == ZcDb::kExtendArg  ? kernel::Extend::kSecond
                          : type == ZcDb::kExtendBoth ? kernel::Extend::kBoth
                                                      : kernel::Extend::kNeither;
@@ -270,13 +293,17 @@ ZcDbCurve* zcdbCurveFromKernel(const Curve& c)
     if (!kernel::isValid(c))
         return nullptr;
     switch (c.kind) {
-    case kernel::Kind::kLine: return new ZcDbLine(c.start, c.end);
-    case kernel::Kind::kArc: return new ZcDbArc(c.center, c.radius, c.startParam, c.endParam);
-    case kernel::Kind::kCircle: return new ZcDbCircle(c.center, ZcGeVector3d(0, 0, 1), c.radius);
+    case kernel::Kind::kLine:
+        return new ZcDbLine(c.start, c.end);
+    case kernel::Kind::kArc:
+        return new ZcDbArc(c.center, c.radius, c.startParam, c.endParam);
+    case kernel::Kind::kCircle:
+        return new ZcDbCircle(c.center, ZcGeVector3d(0, 0, 1), c.radius);
     case kernel::Kind::kEllipse: {
         auto* e = new ZcDbEllipse;
         ZcGeVector3d major(c.majorAxis.x, c.majorAxis.y, 0);
-        if (e->set(c.center, ZcGeVector3d(0, 0, 1), major, c.radiusRatio, c.startParam, c.endParam) != Zcad::eOk) {
+        if (e->set(c.center, ZcGeVector3d(0, 0, 1), major, c.radiusRatio, c.startParam,
+                   c.endParam) != Zcad::eOk) {
             delete e;
             return nullptr;
         }

@@ -16,7 +16,10 @@ namespace host {
 
 // ---------------------------------------------------------------------------
 namespace {
-inline std::size_t hashHandle(std::uint64_t h) { return std::size_t((h * 0x9E3779B97F4A7C15ull) >> 17); }
+inline std::size_t hashHandle(std::uint64_t h)
+{
+    return std::size_t((h * 0x9E3779B97F4A7C15ull) >> 17);
+}
 } // namespace
 
 ObjectSlot* HandleTable::find(std::uint64_t h) const
@@ -70,7 +73,10 @@ std::uint64_t nextRevision()
     return ++gRevision;
 }
 
-DatabaseImpl::~DatabaseImpl() { clearAll(); }
+DatabaseImpl::~DatabaseImpl()
+{
+    clearAll();
+}
 
 void DatabaseImpl::touch(ObjectSlot* s)
 {
@@ -145,8 +151,8 @@ ObjectSlot* DatabaseImpl::slotForHandle(std::uint64_t h, bool allowExisting)
     return s;
 }
 
-Zcad::ErrorStatus DatabaseImpl::addObject(ZcDbObject* obj, const ZcDbObjectId& owner, ZcDbObjectId* idOut,
-                                          ObjectSlot* slot)
+Zcad::ErrorStatus DatabaseImpl::addObject(ZcDbObject* obj, const ZcDbObjectId& owner,
+                                          ZcDbObjectId* idOut, ObjectSlot* slot)
 {
     if (!obj)
         return Zcad::eInvalidInput;
@@ -358,9 +364,11 @@ void DatabaseImpl::buildTables()
         l0->setLinetypeObjectId(continuous);
         return l0;
     });
-    ZcDbObjectId standard = record(textStyleTable, L"Standard", [] { return new ZcDbTextStyleTableRecord; });
+    ZcDbObjectId standard =
+        record(textStyleTable, L"Standard", [] { return new ZcDbTextStyleTableRecord; });
     record(regAppTable, L"ACAD", [] { return new ZcDbRegAppTableRecord; });
-    ZcDbObjectId dimStandard = record(dimStyleTable, L"Standard", [] { return new ZcDbDimStyleTableRecord; });
+    ZcDbObjectId dimStandard =
+        record(dimStyleTable, L"Standard", [] { return new ZcDbDimStyleTableRecord; });
     record(viewportTable, L"*Active", [] {
         auto* vp = new ZcDbViewportTableRecord;
         vp->setCenterPoint({210, 148.5});
@@ -456,14 +464,21 @@ ZcRxClass* ZcDbObject::desc()
     static ZcRxClass c(L"ZcDbObject", L"", nullptr);
     return &c;
 }
-const ZcRxClass* ZcDbObject::isA() const { return desc(); }
-ZcDbObject* ZcDbObject::cloneImpl() const { return nullptr; }
+const ZcRxClass* ZcDbObject::isA() const
+{
+    return desc();
+}
+ZcDbObject* ZcDbObject::cloneImpl() const
+{
+    return nullptr;
+}
 
 ZcDbObject::ZcDbObject() = default;
 ZcDbObject::~ZcDbObject() = default;
 
 ZcDbObject::ZcDbObject(const ZcDbObject& o)
-    : mOwner(o.mOwner), mExtDict(o.mExtDict), mData(o.mData ? std::make_unique<ObjectData>(*o.mData) : nullptr)
+    : mOwner(o.mOwner), mExtDict(o.mExtDict),
+      mData(o.mData ? std::make_unique<ObjectData>(*o.mData) : nullptr)
 {
 }
 
@@ -477,15 +492,30 @@ ZcDbObject& ZcDbObject::operator=(const ZcDbObject& o)
     return *this;
 }
 
-ZcDbObjectId ZcDbObject::objectId() const { return ZcDbObjectId(mSlot); }
-ZcDbHandle ZcDbObject::handle() const { return mSlot ? ZcDbHandle(mSlot->handle) : ZcDbHandle(); }
-ZcDbDatabase* ZcDbObject::database() const { return mSlot ? mSlot->db : nullptr; }
-bool ZcDbObject::isErased() const { return mSlot && mSlot->erased; }
+ZcDbObjectId ZcDbObject::objectId() const
+{
+    return ZcDbObjectId(mSlot);
+}
+ZcDbHandle ZcDbObject::handle() const
+{
+    return mSlot ? ZcDbHandle(mSlot->handle) : ZcDbHandle();
+}
+ZcDbDatabase* ZcDbObject::database() const
+{
+    return mSlot ? mSlot->db : nullptr;
+}
+bool ZcDbObject::isErased() const
+{
+    return mSlot && mSlot->erased;
+}
 std::uint64_t ZcDbObject::hostRevision() const
 {
     return mSlot ? mSlot->revision : 0;
 }
-bool ZcDbObject::isNewObject() const { return mSlot == nullptr; }
+bool ZcDbObject::isNewObject() const
+{
+    return mSlot == nullptr;
+}
 
 Zcad::ErrorStatus ZcDbObject::setOwnerId(const ZcDbObjectId& owner)
 {
@@ -726,7 +756,8 @@ void ZcDbExtents::transformBy(const ZcGeMatrix3d& m)
         return;
     ZcDbExtents r;
     for (int i = 0; i < 8; ++i)
-        r.addPoint(m * ZcGePoint3d(i & 1 ? mMax.x : mMin.x, i & 2 ? mMax.y : mMin.y, i & 4 ? mMax.z : mMin.z));
+        r.addPoint(m * ZcGePoint3d(i & 1 ? mMax.x : mMin.x, i & 2 ? mMax.y : mMin.y,
+                                   i & 4 ? mMax.z : mMin.z));
     *this = r;
 }
 
@@ -773,7 +804,10 @@ std::wstring ZcDbEntity::layerName() const
     return p.empty() ? L"0" : p;
 }
 
-wchar_t* ZcDbEntity::layer() const { return zcutNewString(layerName().c_str()); }
+wchar_t* ZcDbEntity::layer() const
+{
+    return zcutNewString(layerName().c_str());
+}
 
 Zcad::ErrorStatus ZcDbEntity::setLayer(const wchar_t* name, bool)
 {
@@ -829,7 +863,10 @@ std::wstring ZcDbEntity::linetypeName() const
     return p.empty() ? L"ByLayer" : p;
 }
 
-wchar_t* ZcDbEntity::linetype() const { return zcutNewString(linetypeName().c_str()); }
+wchar_t* ZcDbEntity::linetype() const
+{
+    return zcutNewString(linetypeName().c_str());
+}
 
 Zcad::ErrorStatus ZcDbEntity::setLinetype(const wchar_t* name, bool)
 {
@@ -905,14 +942,21 @@ Zcad::ErrorStatus ZcDbEntity::setPropertiesFrom(const ZcDbEntity* o, bool)
 
 bool ZcDbEntity::isOnLockedLayer() const
 {
-    auto* r = mLayer.slot() && mLayer.slot()->obj ? ZcDbLayerTableRecord::cast(mLayer.slot()->obj) : nullptr;
+    auto* r = mLayer.slot() && mLayer.slot()->obj ? ZcDbLayerTableRecord::cast(mLayer.slot()->obj)
+                                                  : nullptr;
     return r && r->isLocked();
 }
 
-Zcad::ErrorStatus ZcDbEntity::getGeomExtents(ZcDbExtents&) const { return Zcad::eInvalidExtents; }
-Zcad::ErrorStatus ZcDbEntity::transformBy(const ZcGeMatrix3d&) { return Zcad::eNotApplicable; }
-Zcad::ErrorStatus ZcDbEntity::intersectWith(const ZcDbEntity*, ZcDb::Intersect, ZcGePoint3dArray&, std::intptr_t,
-                                            std::intptr_t) const
+Zcad::ErrorStatus ZcDbEntity::getGeomExtents(ZcDbExtents&) const
+{
+    return Zcad::eInvalidExtents;
+}
+Zcad::ErrorStatus ZcDbEntity::transformBy(const ZcGeMatrix3d&)
+{
+    return Zcad::eNotApplicable;
+}
+Zcad::ErrorStatus ZcDbEntity::intersectWith(const ZcDbEntity*, ZcDb::Intersect, ZcGePoint3dArray&,
+                                            std::intptr_t, std::intptr_t) const
 {
     return Zcad::eNotApplicable;
 }
@@ -935,7 +979,9 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d)
     ObjectData* data = e->hostData();
     if (data && !std::as_const(*data).extra().empty()) {
         auto& x = data->extraRef();
-        x.erase(std::remove_if(x.begin(), x.end(), [](auto& g) { return g.code == -8 || g.code == -6; }), x.end());
+        x.erase(std::remove_if(x.begin(), x.end(),
+                               [](auto& g) { return g.code == -8 || g.code == -6; }),
+                x.end());
     }
     if (lay.empty())
         lay = L"0";
@@ -967,8 +1013,8 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d)
 
 // ---------------------------------------------------------------------------
 // Opening.
-Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id, ZcDb::OpenMode mode,
-                                        bool openErased, const ZcRxClass* cls)
+Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id,
+                                        ZcDb::OpenMode mode, bool openErased, const ZcRxClass* cls)
 {
     obj = nullptr;
     ObjectSlot* s = id.slot();
@@ -1002,12 +1048,14 @@ Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id
     return Zcad::eOk;
 }
 
-Zcad::ErrorStatus zcdbOpenZcDbObject(ZcDbObject*& obj, const ZcDbObjectId& id, ZcDb::OpenMode mode, bool openErased)
+Zcad::ErrorStatus zcdbOpenZcDbObject(ZcDbObject*& obj, const ZcDbObjectId& id, ZcDb::OpenMode mode,
+                                     bool openErased)
 {
     return zcdbOpenObjectOfClass(obj, id, mode, openErased, nullptr);
 }
 
-Zcad::ErrorStatus zcdbOpenZcDbEntity(ZcDbEntity*& ent, const ZcDbObjectId& id, ZcDb::OpenMode mode, bool openErased)
+Zcad::ErrorStatus zcdbOpenZcDbEntity(ZcDbEntity*& ent, const ZcDbObjectId& id, ZcDb::OpenMode mode,
+                                     bool openErased)
 {
     ZcDbObject* o = nullptr;
     Zcad::ErrorStatus es = zcdbOpenObjectOfClass(o, id, mode, openErased, ZcDbEntity::desc());

@@ -10,7 +10,8 @@
 
 using namespace host;
 
-ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing, bool) : mImpl(std::make_unique<DatabaseImpl>(this))
+ZcDbDatabase::ZcDbDatabase(bool buildDefaultDrawing, bool)
+    : mImpl(std::make_unique<DatabaseImpl>(this))
 {
     if (buildDefaultDrawing) {
         bool was = mImpl->undoDisabled;
@@ -40,8 +41,8 @@ Zcad::ErrorStatus ZcDbDatabase::addZcDbObject(ZcDbObject* obj)
     return addZcDbObject(id, obj);
 }
 
-Zcad::ErrorStatus ZcDbDatabase::getZcDbObjectId(ZcDbObjectId& id, bool createIfNotFound, const ZcDbHandle& h,
-                                                std::uint32_t)
+Zcad::ErrorStatus ZcDbDatabase::getZcDbObjectId(ZcDbObjectId& id, bool createIfNotFound,
+                                                const ZcDbHandle& h, std::uint32_t)
 {
     id.setNull();
     if (h.isNull())
@@ -55,12 +56,24 @@ Zcad::ErrorStatus ZcDbDatabase::getZcDbObjectId(ZcDbObjectId& id, bool createIfN
     return Zcad::eOk;
 }
 
-ZcDbHandle ZcDbDatabase::handseed() const { return ZcDbHandle(mImpl->seed); }
-std::size_t ZcDbDatabase::approxNumObjects() const { return mImpl->slots.size(); }
+ZcDbHandle ZcDbDatabase::handseed() const
+{
+    return ZcDbHandle(mImpl->seed);
+}
+std::size_t ZcDbDatabase::approxNumObjects() const
+{
+    return mImpl->slots.size();
+}
 
-#define TABLE_GETTER(FN, TYPE, MEMBER)                                                               \
-    Zcad::ErrorStatus ZcDbDatabase::FN(TYPE*& t, ZcDb::OpenMode mode) { return zcdbOpenObject(t, mImpl->MEMBER, mode); } \
-    ZcDbObjectId TYPE::tableIdOf(const ZcDbDatabase* db) { return db ? db->impl()->MEMBER : ZcDbObjectId(); }
+#define TABLE_GETTER(FN, TYPE, MEMBER)                                                             \
+    Zcad::ErrorStatus ZcDbDatabase::FN(TYPE*& t, ZcDb::OpenMode mode)                              \
+    {                                                                                              \
+        return zcdbOpenObject(t, mImpl->MEMBER, mode);                                             \
+    }                                                                                              \
+    ZcDbObjectId TYPE::tableIdOf(const ZcDbDatabase* db)                                           \
+    {                                                                                              \
+        return db ? db->impl()->MEMBER : ZcDbObjectId();                                           \
+    }
 TABLE_GETTER(getBlockTable, ZcDbBlockTable, blockTable)
 TABLE_GETTER(getLayerTable, ZcDbLayerTable, layerTable)
 TABLE_GETTER(getLinetypeTable, ZcDbLinetypeTable, linetypeTable)
@@ -82,25 +95,79 @@ Zcad::ErrorStatus ZcDbDatabase::getGroupDictionary(ZcDbDictionary*& d, ZcDb::Ope
     return zcdbOpenObject(d, mImpl->groupDict, mode);
 }
 
-ZcDbObjectId ZcDbDatabase::blockTableId() const { return mImpl->blockTable; }
-ZcDbObjectId ZcDbDatabase::layerTableId() const { return mImpl->layerTable; }
-ZcDbObjectId ZcDbDatabase::linetypeTableId() const { return mImpl->linetypeTable; }
-ZcDbObjectId ZcDbDatabase::textStyleTableId() const { return mImpl->textStyleTable; }
-ZcDbObjectId ZcDbDatabase::regAppTableId() const { return mImpl->regAppTable; }
-ZcDbObjectId ZcDbDatabase::viewTableId() const { return mImpl->viewTable; }
-ZcDbObjectId ZcDbDatabase::viewportTableId() const { return mImpl->viewportTable; }
-ZcDbObjectId ZcDbDatabase::dimStyleTableId() const { return mImpl->dimStyleTable; }
-ZcDbObjectId ZcDbDatabase::UCSTableId() const { return mImpl->ucsTable; }
-ZcDbObjectId ZcDbDatabase::namedObjectsDictionaryId() const { return mImpl->nod; }
-ZcDbObjectId ZcDbDatabase::groupDictionaryId() const { return mImpl->groupDict; }
-ZcDbObjectId ZcDbDatabase::modelSpaceId() const { return mImpl->modelSpace; }
-ZcDbObjectId ZcDbDatabase::paperSpaceId() const { return mImpl->paperSpace; }
-ZcDbObjectId ZcDbDatabase::currentSpaceId() const { return mImpl->modelSpace; }
-ZcDbObjectId ZcDbDatabase::byLayerLinetype() const { return mImpl->byLayer; }
-ZcDbObjectId ZcDbDatabase::byBlockLinetype() const { return mImpl->byBlock; }
-ZcDbObjectId ZcDbDatabase::continuousLinetype() const { return mImpl->continuous; }
+ZcDbObjectId ZcDbDatabase::blockTableId() const
+{
+    return mImpl->blockTable;
+}
+ZcDbObjectId ZcDbDatabase::layerTableId() const
+{
+    return mImpl->layerTable;
+}
+ZcDbObjectId ZcDbDatabase::linetypeTableId() const
+{
+    return mImpl->linetypeTable;
+}
+ZcDbObjectId ZcDbDatabase::textStyleTableId() const
+{
+    return mImpl->textStyleTable;
+}
+ZcDbObjectId ZcDbDatabase::regAppTableId() const
+{
+    return mImpl->regAppTable;
+}
+ZcDbObjectId ZcDbDatabase::viewTableId() const
+{
+    return mImpl->viewTable;
+}
+ZcDbObjectId ZcDbDatabase::viewportTableId() const
+{
+    return mImpl->viewportTable;
+}
+ZcDbObjectId ZcDbDatabase::dimStyleTableId() const
+{
+    return mImpl->dimStyleTable;
+}
+ZcDbObjectId ZcDbDatabase::UCSTableId() const
+{
+    return mImpl->ucsTable;
+}
+ZcDbObjectId ZcDbDatabase::namedObjectsDictionaryId() const
+{
+    return mImpl->nod;
+}
+ZcDbObjectId ZcDbDatabase::groupDictionaryId() const
+{
+    return mImpl->groupDict;
+}
+ZcDbObjectId ZcDbDatabase::modelSpaceId() const
+{
+    return mImpl->modelSpace;
+}
+ZcDbObjectId ZcDbDatabase::paperSpaceId() const
+{
+    return mImpl->paperSpace;
+}
+ZcDbObjectId ZcDbDatabase::currentSpaceId() const
+{
+    return mImpl->modelSpace;
+}
+ZcDbObjectId ZcDbDatabase::byLayerLinetype() const
+{
+    return mImpl->byLayer;
+}
+ZcDbObjectId ZcDbDatabase::byBlockLinetype() const
+{
+    return mImpl->byBlock;
+}
+ZcDbObjectId ZcDbDatabase::continuousLinetype() const
+{
+    return mImpl->continuous;
+}
 
-ZcDbObjectId ZcDbDatabase::clayer() const { return mImpl->header.clayer; }
+ZcDbObjectId ZcDbDatabase::clayer() const
+{
+    return mImpl->header.clayer;
+}
 Zcad::ErrorStatus ZcDbDatabase::setClayer(const ZcDbObjectId& id)
 {
     if (!mImpl->object<ZcDbLayerTableRecord>(id) || id.database() != this)
@@ -109,7 +176,10 @@ Zcad::ErrorStatus ZcDbDatabase::setClayer(const ZcDbObjectId& id)
     mImpl->changed = true;
     return Zcad::eOk;
 }
-ZcDbObjectId ZcDbDatabase::textstyle() const { return mImpl->header.textstyle; }
+ZcDbObjectId ZcDbDatabase::textstyle() const
+{
+    return mImpl->header.textstyle;
+}
 Zcad::ErrorStatus ZcDbDatabase::setTextstyle(const ZcDbObjectId& id)
 {
     if (!mImpl->object<ZcDbTextStyleTableRecord>(id) || id.database() != this)
@@ -118,7 +188,10 @@ Zcad::ErrorStatus ZcDbDatabase::setTextstyle(const ZcDbObjectId& id)
     mImpl->changed = true;
     return Zcad::eOk;
 }
-ZcDbObjectId ZcDbDatabase::celtype() const { return mImpl->header.celtype; }
+ZcDbObjectId ZcDbDatabase::celtype() const
+{
+    return mImpl->header.celtype;
+}
 Zcad::ErrorStatus ZcDbDatabase::setCeltype(const ZcDbObjectId& id)
 {
     if (!mImpl->object<ZcDbLinetypeTableRecord>(id) || id.database() != this)
@@ -127,15 +200,24 @@ Zcad::ErrorStatus ZcDbDatabase::setCeltype(const ZcDbObjectId& id)
     mImpl->changed = true;
     return Zcad::eOk;
 }
-ZcDbObjectId ZcDbDatabase::dimstyle() const { return mImpl->header.dimstyle; }
-ZcCmColor ZcDbDatabase::cecolor() const { return mImpl->header.cecolor; }
+ZcDbObjectId ZcDbDatabase::dimstyle() const
+{
+    return mImpl->header.dimstyle;
+}
+ZcCmColor ZcDbDatabase::cecolor() const
+{
+    return mImpl->header.cecolor;
+}
 Zcad::ErrorStatus ZcDbDatabase::setCecolor(const ZcCmColor& c)
 {
     mImpl->changed = true;
     mImpl->header.cecolor = c;
     return Zcad::eOk;
 }
-double ZcDbDatabase::textsize() const { return mImpl->header.textsize; }
+double ZcDbDatabase::textsize() const
+{
+    return mImpl->header.textsize;
+}
 Zcad::ErrorStatus ZcDbDatabase::setTextsize(double h)
 {
     if (!(h > 0))
@@ -144,7 +226,10 @@ Zcad::ErrorStatus ZcDbDatabase::setTextsize(double h)
     mImpl->changed = true;
     return Zcad::eOk;
 }
-double ZcDbDatabase::ltscale() const { return mImpl->header.ltscale; }
+double ZcDbDatabase::ltscale() const
+{
+    return mImpl->header.ltscale;
+}
 Zcad::ErrorStatus ZcDbDatabase::setLtscale(double s)
 {
     if (!(s > 0))
@@ -153,7 +238,10 @@ Zcad::ErrorStatus ZcDbDatabase::setLtscale(double s)
     mImpl->changed = true;
     return Zcad::eOk;
 }
-std::int16_t ZcDbDatabase::insunits() const { return mImpl->header.insunits; }
+std::int16_t ZcDbDatabase::insunits() const
+{
+    return mImpl->header.insunits;
+}
 Zcad::ErrorStatus ZcDbDatabase::setInsunits(std::int16_t u)
 {
     if (u < 0 || u > 24)
@@ -162,21 +250,30 @@ Zcad::ErrorStatus ZcDbDatabase::setInsunits(std::int16_t u)
     mImpl->changed = true;
     return Zcad::eOk;
 }
-std::int16_t ZcDbDatabase::pdmode() const { return mImpl->header.pdmode; }
+std::int16_t ZcDbDatabase::pdmode() const
+{
+    return mImpl->header.pdmode;
+}
 Zcad::ErrorStatus ZcDbDatabase::setPdmode(std::int16_t m)
 {
     mImpl->changed = true;
     mImpl->header.pdmode = m;
     return Zcad::eOk;
 }
-double ZcDbDatabase::pdsize() const { return mImpl->header.pdsize; }
+double ZcDbDatabase::pdsize() const
+{
+    return mImpl->header.pdsize;
+}
 Zcad::ErrorStatus ZcDbDatabase::setPdsize(double s)
 {
     mImpl->changed = true;
     mImpl->header.pdsize = s;
     return Zcad::eOk;
 }
-std::int16_t ZcDbDatabase::luprec() const { return mImpl->header.luprec; }
+std::int16_t ZcDbDatabase::luprec() const
+{
+    return mImpl->header.luprec;
+}
 Zcad::ErrorStatus ZcDbDatabase::setLuprec(std::int16_t p)
 {
     if (p < 0 || p > 8)
@@ -185,15 +282,24 @@ Zcad::ErrorStatus ZcDbDatabase::setLuprec(std::int16_t p)
     mImpl->changed = true;
     return Zcad::eOk;
 }
-ZcGePoint3d ZcDbDatabase::insbase() const { return mImpl->header.insbase; }
+ZcGePoint3d ZcDbDatabase::insbase() const
+{
+    return mImpl->header.insbase;
+}
 Zcad::ErrorStatus ZcDbDatabase::setInsbase(const ZcGePoint3d& p)
 {
     mImpl->changed = true;
     mImpl->header.insbase = p;
     return Zcad::eOk;
 }
-ZcGePoint3d ZcDbDatabase::extmin() const { return mImpl->header.extmin; }
-ZcGePoint3d ZcDbDatabase::extmax() const { return mImpl->header.extmax; }
+ZcGePoint3d ZcDbDatabase::extmin() const
+{
+    return mImpl->header.extmin;
+}
+ZcGePoint3d ZcDbDatabase::extmax() const
+{
+    return mImpl->header.extmax;
+}
 Zcad::ErrorStatus ZcDbDatabase::updateExt(bool)
 {
     ZcDbExtents all;
@@ -209,8 +315,14 @@ Zcad::ErrorStatus ZcDbDatabase::updateExt(bool)
     mImpl->header.extmax = all.maxPoint();
     return Zcad::eOk;
 }
-ZcGePoint2d ZcDbDatabase::limmin() const { return mImpl->header.limmin; }
-ZcGePoint2d ZcDbDatabase::limmax() const { return mImpl->header.limmax; }
+ZcGePoint2d ZcDbDatabase::limmin() const
+{
+    return mImpl->header.limmin;
+}
+ZcGePoint2d ZcDbDatabase::limmax() const
+{
+    return mImpl->header.limmax;
+}
 Zcad::ErrorStatus ZcDbDatabase::setLimmin(const ZcGePoint2d& p)
 {
     mImpl->changed = true;
@@ -223,10 +335,20 @@ Zcad::ErrorStatus ZcDbDatabase::setLimmax(const ZcGePoint2d& p)
     mImpl->header.limmax = p;
     return Zcad::eOk;
 }
-ZcGePoint3d ZcDbDatabase::ucsorg() const { return mImpl->header.ucsorg; }
-ZcGeVector3d ZcDbDatabase::ucsxdir() const { return mImpl->header.ucsxdir; }
-ZcGeVector3d ZcDbDatabase::ucsydir() const { return mImpl->header.ucsydir; }
-Zcad::ErrorStatus ZcDbDatabase::setUcs(const ZcGePoint3d& o, const ZcGeVector3d& x, const ZcGeVector3d& y)
+ZcGePoint3d ZcDbDatabase::ucsorg() const
+{
+    return mImpl->header.ucsorg;
+}
+ZcGeVector3d ZcDbDatabase::ucsxdir() const
+{
+    return mImpl->header.ucsxdir;
+}
+ZcGeVector3d ZcDbDatabase::ucsydir() const
+{
+    return mImpl->header.ucsydir;
+}
+Zcad::ErrorStatus ZcDbDatabase::setUcs(const ZcGePoint3d& o, const ZcGeVector3d& x,
+                                       const ZcGeVector3d& y)
 {
     if (x.isZeroLength() || y.isZeroLength() || std::abs(x.normal().dotProduct(y.normal())) > 1e-9)
         return Zcad::eInvalidInput;
@@ -236,7 +358,10 @@ Zcad::ErrorStatus ZcDbDatabase::setUcs(const ZcGePoint3d& o, const ZcGeVector3d&
     mImpl->changed = true;
     return Zcad::eOk;
 }
-bool ZcDbDatabase::tilemode() const { return mImpl->header.tilemode; }
+bool ZcDbDatabase::tilemode() const
+{
+    return mImpl->header.tilemode;
+}
 Zcad::ErrorStatus ZcDbDatabase::setTilemode(bool on)
 {
     mImpl->changed = true;
@@ -244,7 +369,10 @@ Zcad::ErrorStatus ZcDbDatabase::setTilemode(bool on)
     return Zcad::eOk;
 }
 
-const wchar_t* ZcDbDatabase::filename() const { return mImpl->fileName.c_str(); }
+const wchar_t* ZcDbDatabase::filename() const
+{
+    return mImpl->fileName.c_str();
+}
 bool ZcDbDatabase::isModifiedSinceSave() const
 {
     return mImpl->changed;
@@ -253,7 +381,10 @@ void ZcDbDatabase::setModifiedSinceSave()
 {
     mImpl->changed = true;
 }
-std::wstring ZcDbDatabase::lastFileError() const { return mImpl->lastError; }
+std::wstring ZcDbDatabase::lastFileError() const
+{
+    return mImpl->lastError;
+}
 
 Zcad::ErrorStatus ZcDbDatabase::readDwgFile(const wchar_t* fileName, int, bool, const wchar_t*)
 {
@@ -307,7 +438,10 @@ Zcad::ErrorStatus ZcDbDatabase::endUndoGroup()
     return Zcad::eOk;
 }
 
-bool ZcDbDatabase::isUndoGroupOpen() const { return mImpl->groupOpen; }
+bool ZcDbDatabase::isUndoGroupOpen() const
+{
+    return mImpl->groupOpen;
+}
 
 Zcad::ErrorStatus ZcDbDatabase::setUndoMark()
 {
@@ -361,8 +495,14 @@ int ZcDbDatabase::numUndoGroups() const
         n += g.records.empty() ? 0 : 1;
     return n;
 }
-bool ZcDbDatabase::undoRecording() const { return !mImpl->undoDisabled; }
-void ZcDbDatabase::disableUndoRecording(bool disable) { mImpl->undoDisabled = disable; }
+bool ZcDbDatabase::undoRecording() const
+{
+    return !mImpl->undoDisabled;
+}
+void ZcDbDatabase::disableUndoRecording(bool disable)
+{
+    mImpl->undoDisabled = disable;
+}
 void ZcDbDatabase::clearUndo()
 {
     mImpl->undo.clear();
@@ -430,7 +570,9 @@ int zcdbEntNext(const ads_name ent, ads_name result)
         zcdbGetObjectId(cur, ent);
         // Sub-entities (vertices, attributes) step to what follows their owner.
         ObjectSlot* s = cur.slot();
-        if (s && s->obj && !ZcDbBlockTableRecord::cast(s->obj->ownerId().slot() ? s->obj->ownerId().slot()->obj : nullptr))
+        if (s && s->obj &&
+            !ZcDbBlockTableRecord::cast(s->obj->ownerId().slot() ? s->obj->ownerId().slot()->obj
+                                                                 : nullptr))
             cur = s->obj->ownerId();
         i = std::size_t(-1);
         for (std::size_t k = ids.size(); k-- > 0;)
@@ -464,7 +606,8 @@ int zcdbHandEnt(const wchar_t* handle, ads_name result)
 {
     ads_name_clear(result);
     ZcDbObjectId id;
-    if (zcdbHandleToId(zcdbHostApplicationServices()->workingDatabase(), handle, id) != Zcad::eOk || !liveEntity(id))
+    if (zcdbHandleToId(zcdbHostApplicationServices()->workingDatabase(), handle, id) != Zcad::eOk ||
+        !liveEntity(id))
         return RTERROR;
     zcdbGetZdsName(result, id);
     return RTNORM;
@@ -530,15 +673,24 @@ namespace {
 ZcDbObjectId tableByName(DatabaseImpl* d, const std::wstring& n)
 {
     std::wstring u = upper(n);
-    if (u == L"LAYER") return d->layerTable;
-    if (u == L"LTYPE") return d->linetypeTable;
-    if (u == L"STYLE") return d->textStyleTable;
-    if (u == L"BLOCK") return d->blockTable;
-    if (u == L"APPID") return d->regAppTable;
-    if (u == L"VIEW") return d->viewTable;
-    if (u == L"DIMSTYLE") return d->dimStyleTable;
-    if (u == L"UCS") return d->ucsTable;
-    if (u == L"VPORT") return d->viewportTable;
+    if (u == L"LAYER")
+        return d->layerTable;
+    if (u == L"LTYPE")
+        return d->linetypeTable;
+    if (u == L"STYLE")
+        return d->textStyleTable;
+    if (u == L"BLOCK")
+        return d->blockTable;
+    if (u == L"APPID")
+        return d->regAppTable;
+    if (u == L"VIEW")
+        return d->viewTable;
+    if (u == L"DIMSTYLE")
+        return d->dimStyleTable;
+    if (u == L"UCS")
+        return d->ucsTable;
+    if (u == L"VPORT")
+        return d->viewportTable;
     return {};
 }
 } // namespace

@@ -65,7 +65,10 @@ struct ObjectData {
     std::string xdata;
 
     ObjectData() = default;
-    ObjectData(const ObjectData& o) : xdata(o.xdata), mMore(o.mMore ? std::make_unique<More>(*o.mMore) : nullptr) {}
+    ObjectData(const ObjectData& o)
+        : xdata(o.xdata), mMore(o.mMore ? std::make_unique<More>(*o.mMore) : nullptr)
+    {
+    }
     ObjectData& operator=(const ObjectData& o)
     {
         if (this != &o) {
@@ -116,7 +119,8 @@ std::vector<std::wstring> xdataApps(const std::string& blob);
 // Visits the items in order: the code and the stored value (UTF-8 text or
 // binary bytes; for numbers their in-memory bytes: double, 3 doubles,
 // int16, int32).
-void forEachXdataItem(const std::string& blob, const std::function<void(int code, std::string_view value)>& f);
+void forEachXdataItem(const std::string& blob,
+                      const std::function<void(int code, std::string_view value)>& f);
 // The same for the items of one application (every one for null or "*"),
 // each from its 1001 item, until f returns false; false when the blob holds
 // no item of the application. Names are compared ignoring case without
@@ -166,8 +170,8 @@ struct DatabaseImpl {
     HandleTable handles;
     std::uint64_t seed = 1;
 
-    ZcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, regAppTable, viewTable, viewportTable,
-        dimStyleTable, ucsTable, nod, groupDict, modelSpace, paperSpace;
+    ZcDbObjectId blockTable, layerTable, linetypeTable, textStyleTable, regAppTable, viewTable,
+        viewportTable, dimStyleTable, ucsTable, nod, groupDict, modelSpace, paperSpace;
     ZcDbObjectId byLayer, byBlock, continuous, layerZero;
     HeaderVars header;
     std::wstring fileName;
@@ -223,8 +227,7 @@ struct DatabaseImpl {
     Zcad::ErrorStatus undoGroup(UndoGroup& g);
 
     // Helpers.
-    template <class T>
-    T* object(const ZcDbObjectId& id) const
+    template <class T> T* object(const ZcDbObjectId& id) const
     {
         ObjectSlot* s = id.slot();
         return s && s->obj ? T::cast(s->obj) : nullptr;
@@ -247,7 +250,10 @@ struct DatabaseImpl {
     static void detachNames(ZcDbEntity* copy, const ZcDbEntity* source);
 };
 
-inline DatabaseImpl* implOf(const ZcDbDatabase* db) { return db ? db->impl() : nullptr; }
+inline DatabaseImpl* implOf(const ZcDbDatabase* db)
+{
+    return db ? db->impl() : nullptr;
+}
 
 void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d);
 
@@ -263,7 +269,8 @@ std::wstring handleText(std::uint64_t h);
 // Brings the geometry block of every dimension up to date (see
 // Dimensions.cpp); signature gives an entity's saved form, to compare what a
 // block holds with what it should hold.
-void updateDimensionBlocks(DatabaseImpl& d, const std::function<std::string(ZcDbEntity*)>& signature);
+void updateDimensionBlocks(DatabaseImpl& d,
+                           const std::function<std::string(ZcDbEntity*)>& signature);
 // What a dimension's geometry block depends on, as text.
 std::string dimensionDefinition(const ZcDbDimension& dim);
 
@@ -294,12 +301,21 @@ public:
         static ZcRxClass c(L## #CLASS, DXFNAME, PARENT::desc());                                   \
         return &c;                                                                                 \
     }                                                                                              \
-    const ZcRxClass* CLASS::isA() const { return desc(); }
+    const ZcRxClass* CLASS::isA() const                                                            \
+    {                                                                                              \
+        return desc();                                                                             \
+    }
 #define ZCDB_DEFINE_MEMBERS(CLASS, PARENT, DXFNAME)                                                \
     ZCDB_DEFINE_RX(CLASS, PARENT, DXFNAME)                                                         \
-    ZcDbObject* CLASS::cloneImpl() const { return new CLASS(*this); }
+    ZcDbObject* CLASS::cloneImpl() const                                                           \
+    {                                                                                              \
+        return new CLASS(*this);                                                                   \
+    }
 #define ZCDB_DEFINE_ABSTRACT(CLASS, PARENT)                                                        \
     ZCDB_DEFINE_RX(CLASS, PARENT, L"")                                                             \
-    ZcDbObject* CLASS::cloneImpl() const { return nullptr; }
+    ZcDbObject* CLASS::cloneImpl() const                                                           \
+    {                                                                                              \
+        return nullptr;                                                                            \
+    }
 
 #endif // HOST_DB_DBIMPL_H

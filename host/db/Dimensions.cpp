@@ -46,7 +46,8 @@ std::vector<ZcDbEntity*> alignedGeometry(const ZcDbAlignedDimension& dim)
         ZcGePoint3d tip = end == 0 ? a1 : a2;
         ZcGeVector3d back = end == 0 ? u : -u;
         ZcGePoint3d base = tip + back * asz;
-        out.push_back(colourByBlock(new ZcDbSolid(tip, base + n * (asz / 6), base - n * (asz / 6))));
+        out.push_back(
+            colourByBlock(new ZcDbSolid(tip, base + n * (asz / 6), base - n * (asz / 6))));
     }
     // The measured text, reading from left to right or bottom to top.
     int decimals = int(dim.dimvar(271, 2));
@@ -85,12 +86,14 @@ std::string dimensionDefinition(const ZcDbDimension& dim)
         s += buf;
     };
     if (auto* a = ZcDbAlignedDimension::cast(&dim)) {
-        for (const ZcGePoint3d& p : {a->xLine1Point(), a->xLine2Point(), a->dimLinePoint(), a->textPosition()})
+        for (const ZcGePoint3d& p :
+             {a->xLine1Point(), a->xLine2Point(), a->dimLinePoint(), a->textPosition()})
             for (int i = 0; i < 3; ++i)
                 num(p[i]);
         num(a->oblique());
     }
-    s += toUtf8(dim.dimensionTextConst()) + "\n" + std::to_string(dim.dimensionStyle().handle().value()) + " ";
+    s += toUtf8(dim.dimensionTextConst()) + "\n" +
+         std::to_string(dim.dimensionStyle().handle().value()) + " ";
     for (const auto& [code, value] : dim.dimvarOverrides()) {
         s += std::to_string(code) + "=";
         num(value);
@@ -98,7 +101,8 @@ std::string dimensionDefinition(const ZcDbDimension& dim)
     return s;
 }
 
-void updateDimensionBlocks(DatabaseImpl& d, const std::function<std::string(ZcDbEntity*)>& signature)
+void updateDimensionBlocks(DatabaseImpl& d,
+                           const std::function<std::string(ZcDbEntity*)>& signature)
 {
     auto* bt = d.object<ZcDbBlockTable>(d.blockTable);
     if (!bt)
@@ -126,8 +130,9 @@ void updateDimensionBlocks(DatabaseImpl& d, const std::function<std::string(ZcDb
         std::string definition = dimensionDefinition(*dim);
         ZcDbObjectId current = dim->dimBlockId();
         auto known = d.dimensionState.find(dim->hostSlot());
-        if (known != d.dimensionState.end() && known->second == definition && d.object<ZcDbBlockTableRecord>(current) &&
-            !current.isErased() && !used.count(current.slot())) {
+        if (known != d.dimensionState.end() && known->second == definition &&
+            d.object<ZcDbBlockTableRecord>(current) && !current.isErased() &&
+            !used.count(current.slot())) {
             used.insert(current.slot());
             continue;
         }

@@ -46,7 +46,8 @@ void addArc(ZcDbExtents& ext, const ZcGePoint3d& c, double r, double a0, double 
 }
 
 // Segment of a bulged polyline from p to q.
-void addBulgeSegment(ZcDbExtents& ext, const ZcGePoint2d& p, const ZcGePoint2d& q, double bulge, double z)
+void addBulgeSegment(ZcDbExtents& ext, const ZcGePoint2d& p, const ZcGePoint2d& q, double bulge,
+                     double z)
 {
     ext.addPoint({p.x, p.y, z});
     ext.addPoint({q.x, q.y, z});
@@ -87,7 +88,10 @@ struct ZcDbPoint::Plane {
     double thickness = 0.0;
     double ecsRotation = 0.0;
 };
-ZcDbPoint::ZcDbPoint(const ZcDbPoint& o) : ZcDbEntity(o), mPosition(o.mPosition), mPlane(o.mPlane ? new Plane(*o.mPlane) : nullptr) {}
+ZcDbPoint::ZcDbPoint(const ZcDbPoint& o)
+    : ZcDbEntity(o), mPosition(o.mPosition), mPlane(o.mPlane ? new Plane(*o.mPlane) : nullptr)
+{
+}
 ZcDbPoint& ZcDbPoint::operator=(const ZcDbPoint& o)
 {
     if (this != &o) {
@@ -98,16 +102,28 @@ ZcDbPoint& ZcDbPoint::operator=(const ZcDbPoint& o)
     }
     return *this;
 }
-ZcDbPoint::~ZcDbPoint() { delete mPlane; }
+ZcDbPoint::~ZcDbPoint()
+{
+    delete mPlane;
+}
 ZcDbPoint::Plane& ZcDbPoint::plane()
 {
     if (!mPlane)
         mPlane = new Plane;
     return *mPlane;
 }
-double ZcDbPoint::thickness() const { return mPlane ? mPlane->thickness : 0.0; }
-ZcGeVector3d ZcDbPoint::normal() const { return mPlane ? mPlane->normal : ZcGeVector3d(0, 0, 1); }
-double ZcDbPoint::ecsRotation() const { return mPlane ? mPlane->ecsRotation : 0.0; }
+double ZcDbPoint::thickness() const
+{
+    return mPlane ? mPlane->thickness : 0.0;
+}
+ZcGeVector3d ZcDbPoint::normal() const
+{
+    return mPlane ? mPlane->normal : ZcGeVector3d(0, 0, 1);
+}
+double ZcDbPoint::ecsRotation() const
+{
+    return mPlane ? mPlane->ecsRotation : 0.0;
+}
 Zcad::ErrorStatus ZcDbPoint::setThickness(double t)
 {
     assertWriteEnabled();
@@ -179,7 +195,10 @@ Zcad::ErrorStatus ZcDbCircle::setRadius(double r)
     mRadius = r;
     return Zcad::eOk;
 }
-double ZcDbCircle::circumference() const { return kTwoPi * mRadius; }
+double ZcDbCircle::circumference() const
+{
+    return kTwoPi * mRadius;
+}
 Zcad::ErrorStatus ZcDbCircle::transformBy(const ZcGeMatrix3d& m)
 {
     assertWriteEnabled();
@@ -220,13 +239,13 @@ Zcad::ErrorStatus ZcDbArc::transformBy(const ZcGeMatrix3d& m)
 }
 
 ZCDB_DEFINE_MEMBERS(ZcDbEllipse, ZcDbCurve, L"ELLIPSE")
-ZcDbEllipse::ZcDbEllipse(const ZcGePoint3d& c, const ZcGeVector3d& n, const ZcGeVector3d& major, double ratio,
-                         double s, double e)
+ZcDbEllipse::ZcDbEllipse(const ZcGePoint3d& c, const ZcGeVector3d& n, const ZcGeVector3d& major,
+                         double ratio, double s, double e)
 {
     set(c, n, major, ratio, s, e);
 }
-Zcad::ErrorStatus ZcDbEllipse::set(const ZcGePoint3d& c, const ZcGeVector3d& n, const ZcGeVector3d& major,
-                                   double ratio, double s, double e)
+Zcad::ErrorStatus ZcDbEllipse::set(const ZcGePoint3d& c, const ZcGeVector3d& n,
+                                   const ZcGeVector3d& major, double ratio, double s, double e)
 {
     if (major.isZeroLength() || !(ratio > 0) || ratio > 1.0 + 1e-12 || n.isZeroLength() ||
         std::abs(n.normal().dotProduct(major.normal())) > 1e-9)
@@ -251,7 +270,10 @@ Zcad::ErrorStatus ZcDbEllipse::setRadiusRatio(double r)
 }
 SETTER(ZcDbEllipse, setStartParam, double, mStart)
 SETTER(ZcDbEllipse, setEndParam, double, mEnd)
-ZcGeVector3d ZcDbEllipse::minorAxis() const { return mNormal.crossProduct(mMajor) * mRatio; }
+ZcGeVector3d ZcDbEllipse::minorAxis() const
+{
+    return mNormal.crossProduct(mMajor) * mRatio;
+}
 Zcad::ErrorStatus ZcDbEllipse::transformBy(const ZcGeMatrix3d& m)
 {
     assertWriteEnabled();
@@ -263,8 +285,8 @@ Zcad::ErrorStatus ZcDbEllipse::transformBy(const ZcGeMatrix3d& m)
 
 // ---------------------------------------------------------------------------
 ZCDB_DEFINE_MEMBERS(ZcDbPolyline, ZcDbCurve, L"LWPOLYLINE")
-Zcad::ErrorStatus ZcDbPolyline::addVertexAt(unsigned int index, const ZcGePoint2d& pt, double bulge, double sw,
-                                            double ew, std::int32_t id)
+Zcad::ErrorStatus ZcDbPolyline::addVertexAt(unsigned int index, const ZcGePoint2d& pt, double bulge,
+                                            double sw, double ew, std::int32_t id)
 {
     if (index > mVerts.size())
         return Zcad::eInvalidIndex;
@@ -360,7 +382,8 @@ Zcad::ErrorStatus ZcDbPolyline::setConstantWidth(double w)
 }
 bool ZcDbPolyline::hasBulges() const
 {
-    return std::any_of(mVerts.begin(), mVerts.end(), [](const Vertex& v) { return v.bulge != 0.0; });
+    return std::any_of(mVerts.begin(), mVerts.end(),
+                       [](const Vertex& v) { return v.bulge != 0.0; });
 }
 bool ZcDbPolyline::hasWidth() const
 {
@@ -434,7 +457,10 @@ Zcad::ErrorStatus ZcDbPolyline::reverseCurve()
 }
 
 // ---------------------------------------------------------------------------
-ZcDbObjectId ZcDbObjectIterator::objectId() const { return done() ? ZcDbObjectId() : mItems[std::size_t(mPos)]->objectId(); }
+ZcDbObjectId ZcDbObjectIterator::objectId() const
+{
+    return done() ? ZcDbObjectId() : mItems[std::size_t(mPos)]->objectId();
+}
 ZcDbEntity* ZcDbObjectIterator::entity() const
 {
     return done() ? nullptr : ZcDbEntity::cast(mItems[std::size_t(mPos)]);
@@ -518,8 +544,8 @@ ZcDbObject* ZcDb2dPolyline::cloneImpl() const
     copyVertices(*c, mVertices, c->mVertices);
     return c;
 }
-ZcDb2dPolyline::ZcDb2dPolyline(ZcDb::Poly2dType, const ZcGePoint3dArray& pts, double elevation, bool closed,
-                               double ds, double de, const ZcGeDoubleArray* bulges)
+ZcDb2dPolyline::ZcDb2dPolyline(ZcDb::Poly2dType, const ZcGePoint3dArray& pts, double elevation,
+                               bool closed, double ds, double de, const ZcGeDoubleArray* bulges)
     : mElevation(elevation), mDefStart(ds), mDefEnd(de)
 {
     mClosed = closed;
@@ -530,7 +556,10 @@ ZcDb2dPolyline::ZcDb2dPolyline(ZcDb::Poly2dType, const ZcGePoint3dArray& pts, do
         mVertices.push_back(new ZcDb2dVertex(p, b, ds, de));
     }
 }
-Zcad::ErrorStatus ZcDb2dPolyline::appendVertex(ZcDb2dVertex* v) { return appendVertexObject(v); }
+Zcad::ErrorStatus ZcDb2dPolyline::appendVertex(ZcDb2dVertex* v)
+{
+    return appendVertexObject(v);
+}
 Zcad::ErrorStatus ZcDb2dPolyline::appendVertex(ZcDbObjectId& id, ZcDb2dVertex* v)
 {
     Zcad::ErrorStatus es = appendVertexObject(v);
@@ -619,7 +648,10 @@ ZcDb3dPolyline::ZcDb3dPolyline(ZcDb::Poly3dType, const ZcGePoint3dArray& pts, bo
     for (const ZcGePoint3d& p : pts)
         mVertices.push_back(new ZcDb3dPolylineVertex(p));
 }
-Zcad::ErrorStatus ZcDb3dPolyline::appendVertex(ZcDb3dPolylineVertex* v) { return appendVertexObject(v); }
+Zcad::ErrorStatus ZcDb3dPolyline::appendVertex(ZcDb3dPolylineVertex* v)
+{
+    return appendVertexObject(v);
+}
 Zcad::ErrorStatus ZcDb3dPolyline::appendVertex(ZcDbObjectId& id, ZcDb3dPolylineVertex* v)
 {
     Zcad::ErrorStatus es = appendVertexObject(v);
@@ -656,13 +688,16 @@ Zcad::ErrorStatus ZcDb3dPolyline::getGeomExtents(ZcDbExtents& ext) const
 
 // ---------------------------------------------------------------------------
 ZCDB_DEFINE_MEMBERS(ZcDbText, ZcDbEntity, L"TEXT")
-ZcDbText::ZcDbText(const ZcGePoint3d& position, const wchar_t* text, ZcDbObjectId style, double height,
-                   double rotation)
-    : mText(text ? text : L""), mPosition(position), mAlignment(position), mStyle(style), mHeight(height),
-      mRotation(rotation)
+ZcDbText::ZcDbText(const ZcGePoint3d& position, const wchar_t* text, ZcDbObjectId style,
+                   double height, double rotation)
+    : mText(text ? text : L""), mPosition(position), mAlignment(position), mStyle(style),
+      mHeight(height), mRotation(rotation)
 {
 }
-wchar_t* ZcDbText::textString() const { return zcutNewString(mText.c_str()); }
+wchar_t* ZcDbText::textString() const
+{
+    return zcutNewString(mText.c_str());
+}
 Zcad::ErrorStatus ZcDbText::setTextString(const wchar_t* t)
 {
     assertWriteEnabled();
@@ -722,22 +757,37 @@ void ZcDbText::getBoundingPoints(ZcGePoint3dArray& corners) const
     double dx = 0, dy = 0;
     ZcGePoint3d anchor = isDefaultAlignment() ? mPosition : mAlignment;
     switch (mHorz) {
-    case ZcDb::kTextCenter: dx = -w / 2; break;
-    case ZcDb::kTextRight: dx = -w; break;
-    case ZcDb::kTextMid: dx = -w / 2; break;
+    case ZcDb::kTextCenter:
+        dx = -w / 2;
+        break;
+    case ZcDb::kTextRight:
+        dx = -w;
+        break;
+    case ZcDb::kTextMid:
+        dx = -w / 2;
+        break;
     case ZcDb::kTextAlign:
     case ZcDb::kTextFit: {
         anchor = mPosition;
         w = std::max(w, (mAlignment - mPosition).length());
         break;
     }
-    default: break;
+    default:
+        break;
     }
     switch (mVert) {
-    case ZcDb::kTextBottom: dy = 0; break;
-    case ZcDb::kTextVertMid: dy = -h / 2; break;
-    case ZcDb::kTextTop: dy = -h; break;
-    default: dy = 0; break;
+    case ZcDb::kTextBottom:
+        dy = 0;
+        break;
+    case ZcDb::kTextVertMid:
+        dy = -h / 2;
+        break;
+    case ZcDb::kTextTop:
+        dy = -h;
+        break;
+    default:
+        dy = 0;
+        break;
     }
     if (mHorz == ZcDb::kTextMid && mVert == ZcDb::kTextBase)
         dy = -h / 2;
@@ -766,12 +816,16 @@ Zcad::ErrorStatus ZcDbText::transformBy(const ZcGeMatrix3d& m)
 }
 
 ZCDB_DEFINE_MEMBERS(ZcDbAttributeDefinition, ZcDbText, L"ATTDEF")
-ZcDbAttributeDefinition::ZcDbAttributeDefinition(const ZcGePoint3d& p, const wchar_t* text, const wchar_t* tag,
-                                                 const wchar_t* prompt, ZcDbObjectId style)
+ZcDbAttributeDefinition::ZcDbAttributeDefinition(const ZcGePoint3d& p, const wchar_t* text,
+                                                 const wchar_t* tag, const wchar_t* prompt,
+                                                 ZcDbObjectId style)
     : ZcDbText(p, text, style), mTag(tag ? tag : L""), mPrompt(prompt ? prompt : L"")
 {
 }
-wchar_t* ZcDbAttributeDefinition::tag() const { return zcutNewString(mTag.c_str()); }
+wchar_t* ZcDbAttributeDefinition::tag() const
+{
+    return zcutNewString(mTag.c_str());
+}
 Zcad::ErrorStatus ZcDbAttributeDefinition::setTag(const wchar_t* t)
 {
     if (!t || !*t || std::wcschr(t, L' '))
@@ -795,11 +849,15 @@ Zcad::ErrorStatus ZcDbAttributeDefinition::setInvisible(bool on)
 SETTER(ZcDbAttributeDefinition, setAttributeFlags, std::int16_t, mFlags)
 
 ZCDB_DEFINE_MEMBERS(ZcDbAttribute, ZcDbText, L"ATTRIB")
-ZcDbAttribute::ZcDbAttribute(const ZcGePoint3d& p, const wchar_t* text, const wchar_t* tag, ZcDbObjectId style)
+ZcDbAttribute::ZcDbAttribute(const ZcGePoint3d& p, const wchar_t* text, const wchar_t* tag,
+                             ZcDbObjectId style)
     : ZcDbText(p, text, style), mTag(tag ? tag : L"")
 {
 }
-wchar_t* ZcDbAttribute::tag() const { return zcutNewString(mTag.c_str()); }
+wchar_t* ZcDbAttribute::tag() const
+{
+    return zcutNewString(mTag.c_str());
+}
 Zcad::ErrorStatus ZcDbAttribute::setTag(const wchar_t* t)
 {
     if (!t || !*t || std::wcschr(t, L' '))
@@ -815,7 +873,8 @@ Zcad::ErrorStatus ZcDbAttribute::setInvisible(bool on)
     return Zcad::eOk;
 }
 SETTER(ZcDbAttribute, setAttributeFlags, std::int16_t, mFlags)
-Zcad::ErrorStatus ZcDbAttribute::setAttributeFromBlock(const ZcDbAttributeDefinition* def, const ZcGeMatrix3d& m)
+Zcad::ErrorStatus ZcDbAttribute::setAttributeFromBlock(const ZcDbAttributeDefinition* def,
+                                                       const ZcGeMatrix3d& m)
 {
     if (!def)
         return Zcad::eInvalidInput;
@@ -836,7 +895,10 @@ Zcad::ErrorStatus ZcDbAttribute::setAttributeFromBlock(const ZcDbAttributeDefini
 
 // ---------------------------------------------------------------------------
 ZCDB_DEFINE_MEMBERS(ZcDbMText, ZcDbEntity, L"MTEXT")
-wchar_t* ZcDbMText::contents() const { return zcutNewString(mContents.c_str()); }
+wchar_t* ZcDbMText::contents() const
+{
+    return zcutNewString(mContents.c_str());
+}
 Zcad::ErrorStatus ZcDbMText::setContents(const wchar_t* t)
 {
     assertWriteEnabled();
@@ -857,10 +919,24 @@ std::wstring ZcDbMText::text() const
         }
         wchar_t k = s[++i];
         switch (k) {
-        case L'P': out += L'\n'; break;
-        case L'~': out += L' '; break;
-        case L'\\': case L'{': case L'}': out += k; break;
-        case L'L': case L'l': case L'O': case L'o': case L'K': case L'k': break;
+        case L'P':
+            out += L'\n';
+            break;
+        case L'~':
+            out += L' ';
+            break;
+        case L'\\':
+        case L'{':
+        case L'}':
+            out += k;
+            break;
+        case L'L':
+        case L'l':
+        case L'O':
+        case L'o':
+        case L'K':
+        case L'k':
+            break;
         default: {
             // A code with an argument runs to its ";".
             std::size_t semi = s.find(L';', i);
@@ -925,14 +1001,14 @@ Zcad::ErrorStatus ZcDbMText::transformBy(const ZcGeMatrix3d& m)
 
 // ---------------------------------------------------------------------------
 ZCDB_DEFINE_MEMBERS(ZcDbFace, ZcDbEntity, L"3DFACE")
-ZcDbFace::ZcDbFace(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c, const ZcGePoint3d& d, bool e0,
-                   bool e1, bool e2, bool e3)
+ZcDbFace::ZcDbFace(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c,
+                   const ZcGePoint3d& d, bool e0, bool e1, bool e2, bool e3)
     : mPt{a, b, c, d}
 {
     mInvisible = std::int16_t((e0 ? 0 : 1) | (e1 ? 0 : 2) | (e2 ? 0 : 4) | (e3 ? 0 : 8));
 }
-ZcDbFace::ZcDbFace(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c, bool e0, bool e1, bool e2,
-                   bool e3)
+ZcDbFace::ZcDbFace(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c, bool e0,
+                   bool e1, bool e2, bool e3)
     : ZcDbFace(a, b, c, c, e0, e1, e2, e3)
 {
 }
@@ -991,11 +1067,15 @@ Zcad::ErrorStatus ZcDbFace::transformBy(const ZcGeMatrix3d& m)
 }
 
 ZCDB_DEFINE_MEMBERS(ZcDbSolid, ZcDbEntity, L"SOLID")
-ZcDbSolid::ZcDbSolid(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c, const ZcGePoint3d& d)
+ZcDbSolid::ZcDbSolid(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c,
+                     const ZcGePoint3d& d)
     : mPt{a, b, c, d}
 {
 }
-ZcDbSolid::ZcDbSolid(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c) : mPt{a, b, c, c} {}
+ZcDbSolid::ZcDbSolid(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c)
+    : mPt{a, b, c, c}
+{
+}
 Zcad::ErrorStatus ZcDbSolid::getPointAt(std::uint16_t i, ZcGePoint3d& p) const
 {
     if (i > 3)

@@ -21,12 +21,16 @@ const std::vector<PatternDef>& patterns()
         {L"SOLID", {}},
         {L"LINE", {{0, 0, 0, 0, 3.175}}},
         {L"ANSI31", {{45, 0, 0, -2.2450640303, 2.2450640303}}},
-        {L"ANSI32", {{45, 0, 0, -6.7351920908, 6.7351920908}, {45, 4.490128, 0, -6.7351920908, 6.7351920908}}},
-        {L"ANSI37", {{45, 0, 0, -2.2450640303, 2.2450640303}, {135, 0, 0, -2.2450640303, -2.2450640303}}},
+        {L"ANSI32",
+         {{45, 0, 0, -6.7351920908, 6.7351920908}, {45, 4.490128, 0, -6.7351920908, 6.7351920908}}},
+        {L"ANSI37",
+         {{45, 0, 0, -2.2450640303, 2.2450640303}, {135, 0, 0, -2.2450640303, -2.2450640303}}},
         {L"NET", {{0, 0, 0, 0, 3.175}, {90, 0, 0, -3.175, 0}}},
         {L"DOTS", {{0, 0, 0, 0.79375, 1.5875, 0, -1.5875}}},
-        {L"EARTH", {{0, 0, 0, 6.35, 6.35, 6.35, -6.35}, {0, 0, 2.38125, 6.35, 6.35, 6.35, -6.35},
-                    {90, 0.79375, 5.55625, -6.35, 6.35, 6.35, -6.35}}},
+        {L"EARTH",
+         {{0, 0, 0, 6.35, 6.35, 6.35, -6.35},
+          {0, 0, 2.38125, 6.35, 6.35, 6.35, -6.35},
+          {90, 0.79375, 5.55625, -6.35, 6.35, 6.35, -6.35}}},
         {L"GRAVEL", {{228.0128, 18.288, 25.4, -13.6092, -20.4138, 3.4171, -338.2899}}},
     };
     return p;
@@ -56,7 +60,10 @@ Zcad::ErrorStatus ZcDbHatch::setElevation(double e)
     mElevation = e;
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbHatch::setAssociative(bool on) { return on ? Zcad::eNotApplicable : Zcad::eOk; }
+Zcad::ErrorStatus ZcDbHatch::setAssociative(bool on)
+{
+    return on ? Zcad::eNotApplicable : Zcad::eOk;
+}
 Zcad::ErrorStatus ZcDbHatch::setPattern(HatchPatternType type, const wchar_t* name)
 {
     if (!name || !*name)
@@ -73,7 +80,10 @@ Zcad::ErrorStatus ZcDbHatch::setPattern(HatchPatternType type, const wchar_t* na
     mPatternName = upper(name);
     return evaluateHatch();
 }
-bool ZcDbHatch::isSolidFill() const { return sameName(mPatternName, L"SOLID"); }
+bool ZcDbHatch::isSolidFill() const
+{
+    return sameName(mPatternName, L"SOLID");
+}
 Zcad::ErrorStatus ZcDbHatch::setPatternAngle(double a)
 {
     assertWriteEnabled();
@@ -108,7 +118,8 @@ Zcad::ErrorStatus ZcDbHatch::setHatchStyle(HatchStyle s)
     mStyle = s;
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbHatch::appendLoop(std::int32_t type, const ZcGePoint2dArray& v, const ZcGeDoubleArray& b)
+Zcad::ErrorStatus ZcDbHatch::appendLoop(std::int32_t type, const ZcGePoint2dArray& v,
+                                        const ZcGeDoubleArray& b)
 {
     if (v.length() < 2 || (!b.isEmpty() && b.length() != v.length()))
         return Zcad::eInvalidInput;
@@ -127,7 +138,8 @@ Zcad::ErrorStatus ZcDbHatch::appendLoop(std::int32_t type, const ZcGePoint2dArra
     mLoops.push_back(std::move(l));
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbHatch::getLoopAt(int i, std::int32_t& type, ZcGePoint2dArray& v, ZcGeDoubleArray& b) const
+Zcad::ErrorStatus ZcDbHatch::getLoopAt(int i, std::int32_t& type, ZcGePoint2dArray& v,
+                                       ZcGeDoubleArray& b) const
 {
     if (i < 0 || i >= int(mLoops.size()))
         return Zcad::eInvalidIndex;
@@ -285,7 +297,8 @@ Zcad::ErrorStatus ZcDbBlockReference::setPosition(const ZcGePoint3d& p)
 }
 Zcad::ErrorStatus ZcDbBlockReference::setScaleFactors(const ZcGeScale3d& s)
 {
-    if (s.sx == 0 || s.sy == 0 || s.sz == 0 || !std::isfinite(s.sx) || !std::isfinite(s.sy) || !std::isfinite(s.sz))
+    if (s.sx == 0 || s.sy == 0 || s.sz == 0 || !std::isfinite(s.sx) || !std::isfinite(s.sy) ||
+        !std::isfinite(s.sz))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mScale = s;
@@ -306,15 +319,16 @@ Zcad::ErrorStatus ZcDbBlockReference::setNormal(const ZcGeVector3d& n)
 ZcGeMatrix3d ZcDbBlockReference::blockTransform() const
 {
     ZcGePoint3d origin;
-    auto* btr = mBlock.slot() && mBlock.slot()->obj ? ZcDbBlockTableRecord::cast(mBlock.slot()->obj) : nullptr;
+    auto* btr = mBlock.slot() && mBlock.slot()->obj ? ZcDbBlockTableRecord::cast(mBlock.slot()->obj)
+                                                    : nullptr;
     if (btr)
         origin = btr->origin();
     ZcGeMatrix3d scale;
     scale.entry[0][0] = mScale.sx;
     scale.entry[1][1] = mScale.sy;
     scale.entry[2][2] = mScale.sz;
-    return ZcGeMatrix3d::translation(mPosition.asVector()) * ZcGeMatrix3d::rotation(mRotation) * scale *
-           ZcGeMatrix3d::translation(-origin.asVector());
+    return ZcGeMatrix3d::translation(mPosition.asVector()) * ZcGeMatrix3d::rotation(mRotation) *
+           scale * ZcGeMatrix3d::translation(-origin.asVector());
 }
 Zcad::ErrorStatus ZcDbBlockReference::appendAttribute(ZcDbAttribute* a)
 {
@@ -345,10 +359,12 @@ ZcDbObjectIterator* ZcDbBlockReference::attributeIterator() const
             items.push_back(a);
     return new ZcDbObjectIterator(std::move(items));
 }
-Zcad::ErrorStatus ZcDbBlockReference::geomExtentsBestFit(ZcDbExtents& ext, const ZcGeMatrix3d& m) const
+Zcad::ErrorStatus ZcDbBlockReference::geomExtentsBestFit(ZcDbExtents& ext,
+                                                         const ZcGeMatrix3d& m) const
 {
     ext = ZcDbExtents();
-    auto* btr = mBlock.slot() && mBlock.slot()->obj ? ZcDbBlockTableRecord::cast(mBlock.slot()->obj) : nullptr;
+    auto* btr = mBlock.slot() && mBlock.slot()->obj ? ZcDbBlockTableRecord::cast(mBlock.slot()->obj)
+                                                    : nullptr;
     if (!btr)
         return Zcad::eInvalidExtents;
     ZcGeMatrix3d t = m * blockTransform();
@@ -397,7 +413,10 @@ Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& m)
 
 // ---------------------------------------------------------------------------
 ZCDB_DEFINE_ABSTRACT(ZcDbDimension, ZcDbEntity)
-wchar_t* ZcDbDimension::dimensionText() const { return zcutNewString(mText.c_str()); }
+wchar_t* ZcDbDimension::dimensionText() const
+{
+    return zcutNewString(mText.c_str());
+}
 Zcad::ErrorStatus ZcDbDimension::setDimensionText(const wchar_t* t)
 {
     assertWriteEnabled();
@@ -427,7 +446,9 @@ double ZcDbDimension::dimvar(int code, double fallback) const
     for (auto& o : mOverrides)
         if (o.first == code)
             return o.second;
-    auto* st = mStyle.slot() && mStyle.slot()->obj ? ZcDbDimStyleTableRecord::cast(mStyle.slot()->obj) : nullptr;
+    auto* st = mStyle.slot() && mStyle.slot()->obj
+                   ? ZcDbDimStyleTableRecord::cast(mStyle.slot()->obj)
+                   : nullptr;
     return st ? st->dimvar(code, fallback) : fallback;
 }
 Zcad::ErrorStatus ZcDbDimension::setDimvar(int code, double v)
@@ -445,8 +466,9 @@ Zcad::ErrorStatus ZcDbDimension::setDimvar(int code, double v)
 }
 
 ZCDB_DEFINE_MEMBERS(ZcDbAlignedDimension, ZcDbDimension, L"DIMENSION")
-ZcDbAlignedDimension::ZcDbAlignedDimension(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& d,
-                                           const wchar_t* text, ZcDbObjectId style)
+ZcDbAlignedDimension::ZcDbAlignedDimension(const ZcGePoint3d& a, const ZcGePoint3d& b,
+                                           const ZcGePoint3d& d, const wchar_t* text,
+                                           ZcDbObjectId style)
     : mX1(a), mX2(b), mDimLine(d)
 {
     mText = text ? text : L"";
@@ -477,7 +499,10 @@ Zcad::ErrorStatus ZcDbAlignedDimension::setOblique(double a)
     mOblique = a;
     return Zcad::eOk;
 }
-double ZcDbAlignedDimension::measurement() const { return mX1.convert2d().distanceTo(mX2.convert2d()); }
+double ZcDbAlignedDimension::measurement() const
+{
+    return mX1.convert2d().distanceTo(mX2.convert2d());
+}
 Zcad::ErrorStatus ZcDbAlignedDimension::getGeomExtents(ZcDbExtents& ext) const
 {
     ext = ZcDbExtents();

@@ -16,9 +16,11 @@ class Copier {
 public:
     Copier(ZcDbDatabase* from, ZcDbDatabase* to) : mFrom(implOf(from)), mTo(implOf(to)) {}
 
-    ZcDbObjectId copyRecord(const ZcDbObjectId& srcTable, const ZcDbObjectId& dstTable, const ZcDbObjectId& src)
+    ZcDbObjectId copyRecord(const ZcDbObjectId& srcTable, const ZcDbObjectId& dstTable,
+                            const ZcDbObjectId& src)
     {
-        auto* r = src.slot() && src.slot()->obj ? ZcDbSymbolTableRecord::cast(src.slot()->obj) : nullptr;
+        auto* r =
+            src.slot() && src.slot()->obj ? ZcDbSymbolTableRecord::cast(src.slot()->obj) : nullptr;
         if (!r)
             return {};
         (void)srcTable;
@@ -27,7 +29,8 @@ public:
             return found;
         auto* copy = static_cast<ZcDbSymbolTableRecord*>(r->clone());
         if (auto* l = ZcDbLayerTableRecord::cast(copy))
-            l->setLinetypeObjectId(copyRecord(mFrom->linetypeTable, mTo->linetypeTable, l->linetypeObjectId()));
+            l->setLinetypeObjectId(
+                copyRecord(mFrom->linetypeTable, mTo->linetypeTable, l->linetypeObjectId()));
         auto* t = mTo->object<ZcDbSymbolTable>(dstTable);
         ZcDbObjectId id;
         UndoAccess::setOpenMode(*t, ZcDb::kForWrite);
@@ -51,7 +54,8 @@ public:
         if (!b)
             return {};
         if (b->isLayout())
-            return mBlocks[src] = sameName(b->name(), ZCDB_MODEL_SPACE) ? mTo->modelSpace : mTo->paperSpace;
+            return mBlocks[src] =
+                       sameName(b->name(), ZCDB_MODEL_SPACE) ? mTo->modelSpace : mTo->paperSpace;
         std::wstring name = b->name();
         auto* bt = mTo->object<ZcDbBlockTable>(mTo->blockTable);
         if (bt->has(name.c_str()) && !b->isAnonymous()) {
@@ -127,16 +131,19 @@ public:
         if (auto* t = ZcDbMText::cast(copy))
             t->setTextStyle(copyRecord(mFrom->textStyleTable, mTo->textStyleTable, t->textStyle()));
         if (auto* d = ZcDbDimension::cast(copy)) {
-            d->setDimensionStyle(copyRecord(mFrom->dimStyleTable, mTo->dimStyleTable, d->dimensionStyle()));
+            d->setDimensionStyle(
+                copyRecord(mFrom->dimStyleTable, mTo->dimStyleTable, d->dimensionStyle()));
             d->setDimBlockId(ZcDbObjectId());
         }
         if (auto* l = ZcDbLeader::cast(copy))
-            l->setDimensionStyle(copyRecord(mFrom->dimStyleTable, mTo->dimStyleTable, l->dimensionStyle()));
+            l->setDimensionStyle(
+                copyRecord(mFrom->dimStyleTable, mTo->dimStyleTable, l->dimensionStyle()));
         if (auto* r = ZcDbBlockReference::cast(copy)) {
             r->setBlockTableRecord(block(r->blockTableRecord()));
             for (ZcDbAttribute* a : r->attributes()) {
                 DatabaseImpl::detachNames(a, a);
-                a->setTextStyle(copyRecord(mFrom->textStyleTable, mTo->textStyleTable, a->textStyle()));
+                a->setTextStyle(
+                    copyRecord(mFrom->textStyleTable, mTo->textStyleTable, a->textStyle()));
             }
         }
         if (auto* p = ZcDbPolylineBase::cast(copy))
@@ -144,7 +151,8 @@ public:
         if (auto* r = ZcDbBlockReference::cast(copy))
             r->setSeqendHandle(0);
         for (const std::wstring& app : copy->xDataApplications())
-            copyRecord(mFrom->regAppTable, mTo->regAppTable, mFrom->findRecord(mFrom->regAppTable, app));
+            copyRecord(mFrom->regAppTable, mTo->regAppTable,
+                       mFrom->findRecord(mFrom->regAppTable, app));
         int mode = btr->openMode();
         UndoAccess::setOpenMode(*btr, ZcDb::kForWrite);
         Zcad::ErrorStatus es = btr->appendZcDbEntity(nid, copy);
@@ -163,7 +171,8 @@ public:
 };
 } // namespace
 
-Zcad::ErrorStatus ZcDbDatabase::wblock(ZcDbDatabase*& out, const ZcDbObjectIdArray& ids, const ZcGePoint3d& base)
+Zcad::ErrorStatus ZcDbDatabase::wblock(ZcDbDatabase*& out, const ZcDbObjectIdArray& ids,
+                                       const ZcGePoint3d& base)
 {
     out = nullptr;
     auto db = std::make_unique<ZcDbDatabase>();
@@ -187,7 +196,8 @@ Zcad::ErrorStatus ZcDbDatabase::wblock(ZcDbDatabase*& out)
     return wblock(out, ids, insbase());
 }
 
-Zcad::ErrorStatus ZcDbDatabase::insert(ZcDbObjectId& blockId, const wchar_t* name, ZcDbDatabase* source, bool)
+Zcad::ErrorStatus ZcDbDatabase::insert(ZcDbObjectId& blockId, const wchar_t* name,
+                                       ZcDbDatabase* source, bool)
 {
     blockId.setNull();
     if (!name || !*name || !source || source == this)
@@ -206,7 +216,8 @@ Zcad::ErrorStatus ZcDbDatabase::insert(ZcDbObjectId& blockId, const wchar_t* nam
     return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbDatabase::copyEntitiesFrom(const ZcDbObjectIdArray& ids, const ZcDbObjectId& owner,
+Zcad::ErrorStatus ZcDbDatabase::copyEntitiesFrom(const ZcDbObjectIdArray& ids,
+                                                 const ZcDbObjectId& owner,
                                                  ZcDbObjectIdArray* newIds)
 {
     if (ids.isEmpty())

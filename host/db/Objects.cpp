@@ -193,7 +193,8 @@ Zcad::ErrorStatus ZcDbDimStyleTableRecord::setDimvar(int code, double value)
     return Zcad::eOk;
 }
 ZCDB_DEFINE_MEMBERS(ZcDbUCSTableRecord, ZcDbSymbolTableRecord, L"UCS")
-Zcad::ErrorStatus ZcDbUCSTableRecord::set(const ZcGePoint3d& o, const ZcGeVector3d& x, const ZcGeVector3d& y)
+Zcad::ErrorStatus ZcDbUCSTableRecord::set(const ZcGePoint3d& o, const ZcGeVector3d& x,
+                                          const ZcGeVector3d& y)
 {
     assertWriteEnabled();
     mOrigin = o;
@@ -257,8 +258,8 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbE
     return Zcad::eOk;
 }
 
-Zcad::ErrorStatus ZcDbBlockTableRecord::newIterator(ZcDbBlockTableRecordIterator*& it, bool atBeginning,
-                                                    bool skipDeleted) const
+Zcad::ErrorStatus ZcDbBlockTableRecord::newIterator(ZcDbBlockTableRecordIterator*& it,
+                                                    bool atBeginning, bool skipDeleted) const
 {
     it = new ZcDbBlockTableRecordIterator(this);
     it->start(atBeginning, skipDeleted);
@@ -287,8 +288,8 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::setComments(const wchar_t* c)
     mComments = c ? c : L"";
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbBlockTableRecord::getSortentsTable(ZcDbSortentsTable*& table, ZcDb::OpenMode mode,
-                                                         bool create)
+Zcad::ErrorStatus ZcDbBlockTableRecord::getSortentsTable(ZcDbSortentsTable*& table,
+                                                         ZcDb::OpenMode mode, bool create)
 {
     table = nullptr;
     if (!database())
@@ -301,7 +302,8 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::getSortentsTable(ZcDbSortentsTable*& tab
             return es;
     }
     ZcDbDictionary* xd = nullptr;
-    Zcad::ErrorStatus es = zcdbOpenObject(xd, extensionDictionary(), create ? ZcDb::kForWrite : ZcDb::kForRead);
+    Zcad::ErrorStatus es =
+        zcdbOpenObject(xd, extensionDictionary(), create ? ZcDb::kForWrite : ZcDb::kForRead);
     if (es != Zcad::eOk)
         return es;
     ZcDbObjectId sid;
@@ -329,7 +331,10 @@ void ZcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted)
     mPos = atBeginning ? 0 : long(mBlock->entityIds().size()) - 1;
     skip(atBeginning);
 }
-bool ZcDbBlockTableRecordIterator::done() const { return mPos < 0 || mPos >= long(mBlock->entityIds().size()); }
+bool ZcDbBlockTableRecordIterator::done() const
+{
+    return mPos < 0 || mPos >= long(mBlock->entityIds().size());
+}
 void ZcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted)
 {
     mSkipDeleted = skipDeleted;
@@ -353,7 +358,8 @@ Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntityId(ZcDbObjectId& id) co
     id = mBlock->entityIds()[std::size_t(mPos)];
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntity(ZcDbEntity*& e, ZcDb::OpenMode mode, bool openErased) const
+Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntity(ZcDbEntity*& e, ZcDb::OpenMode mode,
+                                                          bool openErased) const
 {
     ZcDbObjectId id;
     Zcad::ErrorStatus es = getEntityId(id);
@@ -374,7 +380,8 @@ Zcad::ErrorStatus ZcDbBlockTableRecordIterator::seek(const ZcDbObjectId& id)
 // ---------------------------------------------------------------------------
 ZCDB_DEFINE_ABSTRACT(ZcDbSymbolTable, ZcDbObject)
 
-Zcad::ErrorStatus ZcDbSymbolTable::getAt(const wchar_t* name, ZcDbObjectId& id, bool getErased) const
+Zcad::ErrorStatus ZcDbSymbolTable::getAt(const wchar_t* name, ZcDbObjectId& id,
+                                         bool getErased) const
 {
     id.setNull();
     if (!name)
@@ -390,8 +397,8 @@ Zcad::ErrorStatus ZcDbSymbolTable::getAt(const wchar_t* name, ZcDbObjectId& id, 
     }
     return Zcad::eKeyNotFound;
 }
-Zcad::ErrorStatus ZcDbSymbolTable::getAt(const wchar_t* name, ZcDbSymbolTableRecord*& rec, ZcDb::OpenMode mode,
-                                         bool openErased) const
+Zcad::ErrorStatus ZcDbSymbolTable::getAt(const wchar_t* name, ZcDbSymbolTableRecord*& rec,
+                                         ZcDb::OpenMode mode, bool openErased) const
 {
     rec = nullptr;
     ZcDbObjectId id;
@@ -440,7 +447,8 @@ Zcad::ErrorStatus ZcDbSymbolTable::add(ZcDbObjectId& id, ZcDbSymbolTableRecord* 
     }
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbSymbolTable::newIterator(ZcDbSymbolTableIterator*& it, bool atBeginning, bool skipDeleted) const
+Zcad::ErrorStatus ZcDbSymbolTable::newIterator(ZcDbSymbolTableIterator*& it, bool atBeginning,
+                                               bool skipDeleted) const
 {
     it = new ZcDbSymbolTableIterator(this);
     it->start(atBeginning, skipDeleted);
@@ -453,7 +461,10 @@ void ZcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted)
     mPos = atBeginning ? 0 : long(mTable->recordIds().size()) - 1;
     skip(atBeginning);
 }
-bool ZcDbSymbolTableIterator::done() const { return mPos < 0 || mPos >= long(mTable->recordIds().size()); }
+bool ZcDbSymbolTableIterator::done() const
+{
+    return mPos < 0 || mPos >= long(mTable->recordIds().size());
+}
 void ZcDbSymbolTableIterator::step(bool forward, bool skipDeleted)
 {
     mSkipDeleted = skipDeleted;
@@ -476,8 +487,8 @@ Zcad::ErrorStatus ZcDbSymbolTableIterator::getRecordId(ZcDbObjectId& id) const
     id = mTable->recordIds()[std::size_t(mPos)];
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbSymbolTableIterator::getRecord(ZcDbSymbolTableRecord*& rec, ZcDb::OpenMode mode,
-                                                     bool openErased) const
+Zcad::ErrorStatus ZcDbSymbolTableIterator::getRecord(ZcDbSymbolTableRecord*& rec,
+                                                     ZcDb::OpenMode mode, bool openErased) const
 {
     ZcDbObjectId id;
     Zcad::ErrorStatus es = getRecordId(id);
@@ -520,7 +531,8 @@ Zcad::ErrorStatus ZcDbDictionary::getAt(const wchar_t* key, ZcDbObjectId& id) co
     id = mEntries[std::size_t(i)].id;
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbDictionary::getAt(const wchar_t* key, ZcDbObject*& obj, ZcDb::OpenMode mode) const
+Zcad::ErrorStatus ZcDbDictionary::getAt(const wchar_t* key, ZcDbObject*& obj,
+                                        ZcDb::OpenMode mode) const
 {
     obj = nullptr;
     ZcDbObjectId id;
@@ -545,10 +557,14 @@ Zcad::ErrorStatus ZcDbDictionary::nameAt(const ZcDbObjectId& id, wchar_t*& name)
     name = es == Zcad::eOk ? zcutNewString(n.c_str()) : nullptr;
     return es;
 }
-bool ZcDbDictionary::has(const wchar_t* key) const { return find(key) >= 0; }
+bool ZcDbDictionary::has(const wchar_t* key) const
+{
+    return find(key) >= 0;
+}
 bool ZcDbDictionary::has(const ZcDbObjectId& id) const
 {
-    return std::any_of(mEntries.begin(), mEntries.end(), [&](const Entry& e) { return e.id == id; });
+    return std::any_of(mEntries.begin(), mEntries.end(),
+                       [&](const Entry& e) { return e.id == id; });
 }
 std::uint32_t ZcDbDictionary::numEntries() const
 {
@@ -657,13 +673,22 @@ void ZcDbDictionaryIterator::skip()
         ++mPos;
     }
 }
-const wchar_t* ZcDbDictionaryIterator::name() const { return done() ? nullptr : mEntries[mPos].key.c_str(); }
-ZcDbObjectId ZcDbDictionaryIterator::objectId() const { return done() ? ZcDbObjectId() : mEntries[mPos].id; }
+const wchar_t* ZcDbDictionaryIterator::name() const
+{
+    return done() ? nullptr : mEntries[mPos].key.c_str();
+}
+ZcDbObjectId ZcDbDictionaryIterator::objectId() const
+{
+    return done() ? ZcDbObjectId() : mEntries[mPos].id;
+}
 Zcad::ErrorStatus ZcDbDictionaryIterator::getObject(ZcDbObject*& obj, ZcDb::OpenMode mode)
 {
     return zcdbOpenZcDbObject(obj, objectId(), mode);
 }
-bool ZcDbDictionaryIterator::done() const { return mPos >= mEntries.size(); }
+bool ZcDbDictionaryIterator::done() const
+{
+    return mPos >= mEntries.size();
+}
 bool ZcDbDictionaryIterator::next()
 {
     ++mPos;
@@ -690,10 +715,16 @@ ZcDbObject* ZcDbXrecord::cloneImpl() const
     c->mMerge = mMerge;
     return c;
 }
-ZcDbXrecord::~ZcDbXrecord() { zcutRelRb(mData); }
+ZcDbXrecord::~ZcDbXrecord()
+{
+    zcutRelRb(mData);
+}
 
 namespace {
-bool isHandleCode(int c) { return (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481; }
+bool isHandleCode(int c)
+{
+    return (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481;
+}
 bool validXrecordCode(int c)
 {
     if (c <= 0 || c > 1071)
@@ -747,8 +778,14 @@ int ZcDbXrecord::numGroups() const
 
 // ---------------------------------------------------------------------------
 ZCDB_DEFINE_MEMBERS(ZcDbGroup, ZcDbObject, L"GROUP")
-ZcDbGroup::ZcDbGroup(const wchar_t* d, bool selectable) : mDescription(d ? d : L""), mSelectable(selectable) {}
-Zcad::ErrorStatus ZcDbGroup::append(const ZcDbObjectId& id) { return insertAt(std::uint32_t(mMembers.size()), id); }
+ZcDbGroup::ZcDbGroup(const wchar_t* d, bool selectable)
+    : mDescription(d ? d : L""), mSelectable(selectable)
+{
+}
+Zcad::ErrorStatus ZcDbGroup::append(const ZcDbObjectId& id)
+{
+    return insertAt(std::uint32_t(mMembers.size()), id);
+}
 Zcad::ErrorStatus ZcDbGroup::append(const ZcDbObjectIdArray& ids)
 {
     for (const ZcDbObjectId& id : ids) {
@@ -758,7 +795,10 @@ Zcad::ErrorStatus ZcDbGroup::append(const ZcDbObjectIdArray& ids)
     }
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbGroup::prepend(const ZcDbObjectId& id) { return insertAt(0, id); }
+Zcad::ErrorStatus ZcDbGroup::prepend(const ZcDbObjectId& id)
+{
+    return insertAt(0, id);
+}
 Zcad::ErrorStatus ZcDbGroup::insertAt(std::uint32_t index, const ZcDbObjectId& id)
 {
     if (id.isNull() || !id.isValid() || !ZcDbEntity::cast(id.slot()->obj))
@@ -796,7 +836,10 @@ Zcad::ErrorStatus ZcDbGroup::clear()
     mMembers.clear();
     return Zcad::eOk;
 }
-bool ZcDbGroup::has(const ZcDbEntity* e) const { return e && has(e->objectId()); }
+bool ZcDbGroup::has(const ZcDbEntity* e) const
+{
+    return e && has(e->objectId());
+}
 bool ZcDbGroup::has(const ZcDbObjectId& id) const
 {
     return std::find(mMembers.begin(), mMembers.end(), id) != mMembers.end();
@@ -861,7 +904,8 @@ Zcad::ErrorStatus ZcDbSortentsTable::setBlockId(const ZcDbObjectId& id)
 Zcad::ErrorStatus ZcDbSortentsTable::getFullDrawOrder(ZcDbObjectIdArray& ids, std::uint8_t) const
 {
     ids.removeAll();
-    auto* btr = mBlock.slot() && mBlock.slot()->obj ? ZcDbBlockTableRecord::cast(mBlock.slot()->obj) : nullptr;
+    auto* btr = mBlock.slot() && mBlock.slot()->obj ? ZcDbBlockTableRecord::cast(mBlock.slot()->obj)
+                                                    : nullptr;
     if (!btr)
         return Zcad::eInvalidInput;
     // Sort key of each entity: its sort handle when the table has one, else its own handle.
@@ -877,7 +921,8 @@ Zcad::ErrorStatus ZcDbSortentsTable::getFullDrawOrder(ZcDbObjectIdArray& ids, st
             }
         keyed.emplace_back(key, id);
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](auto& a, auto& b) { return a.first < b.first; });
     for (auto& k : keyed)
         ids.append(k.second);
     return Zcad::eOk;
@@ -928,7 +973,8 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveToBottom(const ZcDbObjectIdArray& ids)
     moved.insert(moved.end(), rest.begin(), rest.end());
     return reorder(moved);
 }
-Zcad::ErrorStatus ZcDbSortentsTable::moveAbove(const ZcDbObjectIdArray& ids, const ZcDbObjectId& target)
+Zcad::ErrorStatus ZcDbSortentsTable::moveAbove(const ZcDbObjectIdArray& ids,
+                                               const ZcDbObjectId& target)
 {
     ZcDbObjectIdArray cur;
     getFullDrawOrder(cur);
@@ -945,7 +991,8 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveAbove(const ZcDbObjectIdArray& ids, con
     }
     return reorder(out);
 }
-Zcad::ErrorStatus ZcDbSortentsTable::moveBelow(const ZcDbObjectIdArray& ids, const ZcDbObjectId& target)
+Zcad::ErrorStatus ZcDbSortentsTable::moveBelow(const ZcDbObjectIdArray& ids,
+                                               const ZcDbObjectId& target)
 {
     ZcDbObjectIdArray cur;
     getFullDrawOrder(cur);
@@ -962,7 +1009,8 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveBelow(const ZcDbObjectIdArray& ids, con
     }
     return reorder(out);
 }
-Zcad::ErrorStatus ZcDbSortentsTable::firstEntityIsDrawnBeforeSecond(const ZcDbObjectId& a, const ZcDbObjectId& b,
+Zcad::ErrorStatus ZcDbSortentsTable::firstEntityIsDrawnBeforeSecond(const ZcDbObjectId& a,
+                                                                    const ZcDbObjectId& b,
                                                                     bool& result) const
 {
     ZcDbObjectIdArray cur;

@@ -16,8 +16,14 @@
 
 namespace host {
 
-void Auditor::error(AuditCode c, ZcDbHandle h, std::string msg) { mErrors.push_back({c, h, std::move(msg)}); }
-void Auditor::fixed(AuditCode c, ZcDbHandle h, std::string msg) { mFixes.push_back({c, h, std::move(msg)}); }
+void Auditor::error(AuditCode c, ZcDbHandle h, std::string msg)
+{
+    mErrors.push_back({c, h, std::move(msg)});
+}
+void Auditor::fixed(AuditCode c, ZcDbHandle h, std::string msg)
+{
+    mFixes.push_back({c, h, std::move(msg)});
+}
 
 namespace {
 bool live(const ZcDbObjectId& id)
@@ -25,13 +31,15 @@ bool live(const ZcDbObjectId& id)
     return id.slot() && id.slot()->obj && !id.slot()->erased && !id.slot()->undoneCreation;
 }
 
-template <class T>
-T* liveAs(const ZcDbObjectId& id)
+template <class T> T* liveAs(const ZcDbObjectId& id)
 {
     return live(id) ? T::cast(id.slot()->obj) : nullptr;
 }
 
-bool finite(const ZcGePoint3d& p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+bool finite(const ZcGePoint3d& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
 
 // A curve the kernel refuses has no extents; its numbers tell why.
 bool finiteCurve(const ZcDbEntity* e)
@@ -41,8 +49,9 @@ bool finiteCurve(const ZcDbEntity* e)
     if (!c || !c->toKernel(k))
         return true;
     bool ok = finite(k.start) && finite(k.end) && finite(k.center) && std::isfinite(k.radius) &&
-              std::isfinite(k.startParam) && std::isfinite(k.endParam) && std::isfinite(k.majorAxis.x) &&
-              std::isfinite(k.majorAxis.y) && std::isfinite(k.radiusRatio);
+              std::isfinite(k.startParam) && std::isfinite(k.endParam) &&
+              std::isfinite(k.majorAxis.x) && std::isfinite(k.majorAxis.y) &&
+              std::isfinite(k.radiusRatio);
     for (const auto& v : k.vertices)
         ok = ok && finite(v.point) && std::isfinite(v.bulge);
     return ok;
@@ -50,7 +59,10 @@ bool finiteCurve(const ZcDbEntity* e)
 
 // Opens an object for a repair without undo or lock checks.
 struct WriteScope {
-    explicit WriteScope(ZcDbObject* o) : obj(o), mode(o->openMode()) { UndoAccess::setOpenMode(*o, ZcDb::kForWrite); }
+    explicit WriteScope(ZcDbObject* o) : obj(o), mode(o->openMode())
+    {
+        UndoAccess::setOpenMode(*o, ZcDb::kForWrite);
+    }
     ~WriteScope() { UndoAccess::setOpenMode(*obj, mode); }
     ZcDbObject* obj;
     int mode;
@@ -67,7 +79,8 @@ public:
         for (ObjectSlot& s : mDb.slots)
             if (s.obj && !s.erased && !s.undoneCreation)
                 order.push_back(&s);
-        std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->handle < b->handle; });
+        std::stable_sort(order.begin(), order.end(),
+                         [](auto* a, auto* b) { return a->handle < b->handle; });
         for (ObjectSlot* s : order)
             object(*s);
         for (ZcDbObject* o : mErase) {
@@ -88,7 +101,10 @@ private:
             mA.error(c, ZcDbHandle(s.handle), msg);
         }
     }
-    void error(AuditCode c, const ObjectSlot& s, const std::string& msg) { mA.error(c, ZcDbHandle(s.handle), msg); }
+    void error(AuditCode c, const ObjectSlot& s, const std::string& msg)
+    {
+        mA.error(c, ZcDbHandle(s.handle), msg);
+    }
 
     // ---- 1xx structure.
     void standardRecords()
@@ -98,10 +114,11 @@ private:
             const wchar_t* name;
         };
         bool missing = false;
-        for (Need n : {Need{&mDb.layerTable, L"0"}, Need{&mDb.linetypeTable, L"ByLayer"},
-                       Need{&mDb.linetypeTable, L"ByBlock"}, Need{&mDb.linetypeTable, L"Continuous"},
-                       Need{&mDb.textStyleTable, L"Standard"}, Need{&mDb.blockTable, ZCDB_MODEL_SPACE},
-                       Need{&mDb.blockTable, ZCDB_PAPER_SPACE}}) {
+        for (Need n :
+             {Need{&mDb.layerTable, L"0"}, Need{&mDb.linetypeTable, L"ByLayer"},
+              Need{&mDb.linetypeTable, L"ByBlock"}, Need{&mDb.linetypeTable, L"Continuous"},
+              Need{&mDb.textStyleTable, L"Standard"}, Need{&mDb.blockTable, ZCDB_MODEL_SPACE},
+              Need{&mDb.blockTable, ZCDB_PAPER_SPACE}}) {
             if (!mDb.findRecord(*n.table, n.name).isNull())
                 continue;
             missing = true;
@@ -149,7 +166,8 @@ private:
         if (root)
             return;
         if (!live(own)) {
-            error(AuditCode::MissingOwner, s, "owner " + toUtf8(own.handle().text()) + " does not exist");
+            error(AuditCode::MissingOwner, s,
+                  "owner " + toUtf8(own.handle().text()) + " does not exist");
             return;
         }
         ZcDbObject* ow = own.slot()->obj;
@@ -160,13 +178,15 @@ private:
         else if (auto* t = ZcDbSymbolTable::cast(ow))
             listed = t->has(id);
         else if (auto* b = ZcDbBlockTableRecord::cast(ow))
-            listed = std::find(b->entityIds().begin(), b->entityIds().end(), id) != b->entityIds().end();
+            listed =
+                std::find(b->entityIds().begin(), b->entityIds().end(), id) != b->entityIds().end();
         else if (auto* d = ZcDbDictionary::cast(ow))
             listed = d->has(id);
         else
             listed = true; // vertices, attributes: their owners keep them by pointer
         if (!listed)
-            error(AuditCode::OwnerMismatch, s, "not listed by its owner " + toUtf8(own.handle().text()));
+            error(AuditCode::OwnerMismatch, s,
+                  "not listed by its owner " + toUtf8(own.handle().text()));
     }
 
     // ---- 2xx references.
@@ -175,8 +195,8 @@ private:
         for (const std::wstring& app : s.obj->xDataApplications()) {
             if (!mDb.findRecord(mDb.regAppTable, app).isNull())
                 continue;
-            finding(AuditCode::UnregisteredXDataApp, s, "extended data of unregistered application '" + toUtf8(app) + "'",
-                    [&] {
+            finding(AuditCode::UnregisteredXDataApp, s,
+                    "extended data of unregistered application '" + toUtf8(app) + "'", [&] {
                         auto* t = mDb.object<ZcDbSymbolTable>(mDb.regAppTable);
                         auto* r = new ZcDbRegAppTableRecord;
                         r->setName(app.c_str());
@@ -224,9 +244,11 @@ private:
             if (!liveAs<ZcDbBlockTableRecord>(ref->blockTableRecord())) {
                 if (mA.fixing()) {
                     mErase.push_back(ref);
-                    mA.fixed(AuditCode::UndefinedBlock, ZcDbHandle(s.handle), "block reference to no block erased");
+                    mA.fixed(AuditCode::UndefinedBlock, ZcDbHandle(s.handle),
+                             "block reference to no block erased");
                 } else {
-                    error(AuditCode::UndefinedBlock, s, "block reference to a block that does not exist");
+                    error(AuditCode::UndefinedBlock, s,
+                          "block reference to a block that does not exist");
                 }
             }
             ZcGeScale3d sc = ref->scaleFactors();
@@ -242,19 +264,21 @@ private:
     void record(ObjectSlot& s, ZcDbSymbolTableRecord* r)
     {
         const std::wstring& n = r->name();
-        bool bad = n.empty() || n.size() > 255 || n.find_first_of(L"<>/\\\":;?|,=`") != std::wstring::npos ||
+        bool bad = n.empty() || n.size() > 255 ||
+                   n.find_first_of(L"<>/\\\":;?|,=`") != std::wstring::npos ||
                    n.find(L'*', 1) != std::wstring::npos;
         if (bad)
             error(AuditCode::InvalidName, s, "record name '" + toUtf8(n) + "' is not valid");
         if (auto* l = ZcDbLayerTableRecord::cast(r)) {
             std::uint16_t c = l->color().colorIndex();
             if (c < 1 || c > 255)
-                finding(AuditCode::InvalidColor, s, "layer colour " + std::to_string(c) + " is not a colour", [&] {
-                    ZcCmColor seven;
-                    seven.setColorIndex(7);
-                    WriteScope w(l);
-                    l->setColor(seven);
-                });
+                finding(AuditCode::InvalidColor, s,
+                        "layer colour " + std::to_string(c) + " is not a colour", [&] {
+                            ZcCmColor seven;
+                            seven.setColorIndex(7);
+                            WriteScope w(l);
+                            l->setColor(seven);
+                        });
             if (!liveAs<ZcDbLinetypeTableRecord>(l->linetypeObjectId()))
                 finding(AuditCode::UndefinedLinetype, s, "layer linetype is not defined", [&] {
                     WriteScope w(l);
@@ -270,23 +294,26 @@ private:
             if (!en.id.slot() || !en.id.slot()->obj || en.id.slot()->undoneCreation)
                 dangling.push_back(en.key);
         for (const std::wstring& key : dangling)
-            finding(AuditCode::DanglingDictionaryEntry, s, "entry '" + toUtf8(key) + "' names no object", [&] {
-                WriteScope w(d);
-                d->remove(key.c_str());
-            });
+            finding(AuditCode::DanglingDictionaryEntry, s,
+                    "entry '" + toUtf8(key) + "' names no object", [&] {
+                        WriteScope w(d);
+                        d->remove(key.c_str());
+                    });
     }
 
     void group(ObjectSlot& s, ZcDbGroup* g)
     {
         std::vector<ZcDbObjectId> dangling;
         for (const ZcDbObjectId& m : g->memberIds())
-            if (!m.slot() || !m.slot()->obj || m.slot()->undoneCreation || !ZcDbEntity::cast(m.slot()->obj))
+            if (!m.slot() || !m.slot()->obj || m.slot()->undoneCreation ||
+                !ZcDbEntity::cast(m.slot()->obj))
                 dangling.push_back(m);
         for (const ZcDbObjectId& m : dangling)
-            finding(AuditCode::DanglingGroupMember, s, "member " + toUtf8(m.handle().text()) + " is no entity", [&] {
-                WriteScope w(g);
-                g->remove(m);
-            });
+            finding(AuditCode::DanglingGroupMember, s,
+                    "member " + toUtf8(m.handle().text()) + " is no entity", [&] {
+                        WriteScope w(g);
+                        g->remove(m);
+                    });
     }
 
     void sortents(ObjectSlot& s, ZcDbSortentsTable* st)
@@ -296,10 +323,11 @@ private:
             if (p.entity.slot() && p.entity.slot()->obj && !p.entity.slot()->undoneCreation)
                 keep.push_back(p);
         if (keep.size() != st->pairs().size())
-            finding(AuditCode::DanglingSortentsEntry, s, "draw order names entities that do not exist", [&] {
-                WriteScope w(st);
-                st->setPairsRaw(std::move(keep));
-            });
+            finding(AuditCode::DanglingSortentsEntry, s,
+                    "draw order names entities that do not exist", [&] {
+                        WriteScope w(st);
+                        st->setPairsRaw(std::move(keep));
+                    });
     }
 
     // ---- 4xx geometry.
@@ -319,11 +347,13 @@ private:
         else if (auto* pb = ZcDbPolylineBase::cast(e))
             vertices = pb->numVertices();
         if (vertices >= 0 && vertices < 2)
-            error(AuditCode::TooFewVertices, s, "polyline with " + std::to_string(vertices) + " vertices");
+            error(AuditCode::TooFewVertices, s,
+                  "polyline with " + std::to_string(vertices) + " vertices");
         if (auto* h = ZcDbHatch::cast(e))
             for (const auto& l : h->loops())
                 if (l.vertices.size() < 2) {
-                    error(AuditCode::TooFewVertices, s, "hatch boundary with fewer than 2 vertices");
+                    error(AuditCode::TooFewVertices, s,
+                          "hatch boundary with fewer than 2 vertices");
                     break;
                 }
     }
@@ -343,9 +373,11 @@ std::string Auditor::report() const
 {
     std::string r;
     for (auto& f : mErrors)
-        r += "E" + std::to_string(int(f.code)) + " #" + toUtf8(f.handle.text()) + ": " + f.message + "\n";
+        r += "E" + std::to_string(int(f.code)) + " #" + toUtf8(f.handle.text()) + ": " + f.message +
+             "\n";
     for (auto& f : mFixes)
-        r += "F" + std::to_string(int(f.code)) + " #" + toUtf8(f.handle.text()) + ": " + f.message + "\n";
+        r += "F" + std::to_string(int(f.code)) + " #" + toUtf8(f.handle.text()) + ": " + f.message +
+             "\n";
     return r;
 }
 

@@ -138,7 +138,8 @@ void lwpolyFields(ZcDbPolyline* pl, Io& io)
         }
     } else {
         if (n < 0 || std::size_t(n) > io.end() - io.begin())
-            io.fail(io.begin(), "vertex count " + std::to_string(n) + " exceeds the groups present");
+            io.fail(io.begin(),
+                    "vertex count " + std::to_string(n) + " exceeds the groups present");
         pl->setClosed(flags & 1);
         pl->setPlinegen(flags & 128);
         pl->setElevation(elev);
@@ -172,7 +173,8 @@ void lwpolyFields(ZcDbPolyline* pl, Io& io)
             }
         }
         if (pl->numVerts() != unsigned(n))
-            io.fail(io.begin(), "vertex count " + std::to_string(n) + " does not match the vertices present");
+            io.fail(io.begin(),
+                    "vertex count " + std::to_string(n) + " does not match the vertices present");
     }
     ZcGeVector3d nrm = pl->normal();
     io.normal(nrm);
@@ -204,7 +206,8 @@ void hatchFields(ZcDbHatch* h, Io& io)
             ++cursor;
         }
         if (cursor >= io.end() || io.at(cursor).code != code)
-            io.fail(cursor < io.end() ? cursor : io.begin(), "hatch boundary group " + std::to_string(code) + " missing");
+            io.fail(cursor < io.end() ? cursor : io.begin(),
+                    "hatch boundary group " + std::to_string(code) + " missing");
         io.take(cursor);
         return cursor++;
     };
@@ -225,17 +228,20 @@ void hatchFields(ZcDbHatch* h, Io& io)
         }
     } else {
         if (nloops < 0 || std::size_t(nloops) > io.end() - io.begin())
-            io.fail(io.begin(), "loop count " + std::to_string(nloops) + " exceeds the groups present");
+            io.fail(io.begin(),
+                    "loop count " + std::to_string(nloops) + " exceeds the groups present");
         for (long long li = 0; li < nloops; ++li) {
             ZcDbHatch::Loop l;
             l.type = std::int32_t(io.intAt(next(92)));
             if (!(l.type & ZcDbHatch::kPolyline))
-                io.fail(cursor - 1, "hatch boundary of edges is not supported; only polyline loops");
+                io.fail(cursor - 1,
+                        "hatch boundary of edges is not supported; only polyline loops");
             bool bul = io.intAt(next(72)) != 0;
             l.closed = io.intAt(next(73)) != 0;
             long long nv = io.intAt(next(93));
             if (nv < 0 || std::size_t(nv) > io.end() - cursor)
-                io.fail(cursor - 1, "vertex count " + std::to_string(nv) + " exceeds the groups present");
+                io.fail(cursor - 1,
+                        "vertex count " + std::to_string(nv) + " exceeds the groups present");
             for (long long k = 0; k < nv; ++k) {
                 std::size_t x = next(10), y = next(20);
                 l.vertices.emplace_back(io.realAt(x), io.realAt(y));
@@ -306,7 +312,8 @@ void hatchFields(ZcDbHatch* h, Io& io)
         h->setNormal({np.x, np.y, np.z});
         h->setElevation(elev.z);
         h->setHatchStyle(ZcDbHatch::HatchStyle(style));
-        h->setPattern(ZcDbHatch::HatchPatternType(ptype == 1 ? 1 : ptype), pat.empty() ? L"SOLID" : pat.c_str());
+        h->setPattern(ZcDbHatch::HatchPatternType(ptype == 1 ? 1 : ptype),
+                      pat.empty() ? L"SOLID" : pat.c_str());
         h->setPatternAngle(pangle);
         if (pscale > 0)
             h->setPatternScale(pscale);
@@ -459,7 +466,8 @@ bool fieldsOf(ZcDbObject* obj, Io& io)
         io.real(40, ratio);
         io.real(41, s);
         io.real(42, en);
-        if (io.reading() && e->set(c, {np.x, np.y, np.z}, {mp.x, mp.y, mp.z}, ratio, s, en) != Zcad::eOk)
+        if (io.reading() &&
+            e->set(c, {np.x, np.y, np.z}, {mp.x, mp.y, mp.z}, ratio, s, en) != Zcad::eOk)
             io.fail(io.begin(), "invalid ellipse (axis, ratio or normal)");
         return true;
     }
@@ -540,7 +548,8 @@ bool fieldsOf(ZcDbObject* obj, Io& io)
     if (auto* e = ZcDbMText::cast(obj)) {
         io.subclass("AcDbMText");
         GETSET(io, 10, point, e, location, setLocation);
-        double h = e->textHeight(), w = e->width(), rot = e->rotation(), sp = e->lineSpacingFactor();
+        double h = e->textHeight(), w = e->width(), rot = e->rotation(),
+               sp = e->lineSpacingFactor();
         io.real(40, h);
         io.real(41, w);
         int att = e->attachment(), dir = 1;
@@ -728,7 +737,10 @@ void recordHead(ZcDbSymbolTableRecord* r, Io& io, const char* subclass)
 
 // A group that files carry and the host does not keep: taken when read,
 // written with the fixed value.
-void fixedI16(Io& io, int code, int value) { io.i16(code, value); }
+void fixedI16(Io& io, int code, int value)
+{
+    io.i16(code, value);
+}
 void fixedPoint2(Io& io, int code, double x, double y)
 {
     ZcGePoint3d p(x, y, 0);
@@ -809,7 +821,8 @@ void linetypeFields(ZcDbLinetypeTableRecord* lt, Io& io)
         }
     }
     if (lt->setNumDashes(int(dashes.size())) != Zcad::eOk)
-        io.fail(io.begin(), "linetype with " + std::to_string(dashes.size()) + " dashes (at most 12)");
+        io.fail(io.begin(),
+                "linetype with " + std::to_string(dashes.size()) + " dashes (at most 12)");
     for (std::size_t i = 0; i < dashes.size(); ++i)
         lt->setDashLengthAt(int(i), dashes[i]);
 }
@@ -817,7 +830,8 @@ void linetypeFields(ZcDbLinetypeTableRecord* lt, Io& io)
 void textStyleFields(ZcDbTextStyleTableRecord* st, Io& io)
 {
     recordHead(st, io, "AcDbTextStyleTableRecord");
-    double size = st->textSize(), xs = st->xScale(), ob = st->obliquingAngle(), prior = st->priorSize();
+    double size = st->textSize(), xs = st->xScale(), ob = st->obliquingAngle(),
+           prior = st->priorSize();
     io.real(40, size);
     io.real(41, xs);
     io.angle(50, ob);
@@ -846,9 +860,10 @@ struct ViewValues {
     double height, width, lens, front, back, twist;
     int mode, render;
     explicit ViewValues(const ZcDbAbstractViewTableRecord* v)
-        : center(v->centerPoint()), direction(v->viewDirection()), target(v->target()), height(v->height()),
-          width(v->width()), lens(v->lensLength()), front(v->frontClipDistance()), back(v->backClipDistance()),
-          twist(v->viewTwist()), mode(v->viewMode()), render(v->renderMode())
+        : center(v->centerPoint()), direction(v->viewDirection()), target(v->target()),
+          height(v->height()), width(v->width()), lens(v->lensLength()),
+          front(v->frontClipDistance()), back(v->backClipDistance()), twist(v->viewTwist()),
+          mode(v->viewMode()), render(v->renderMode())
     {
     }
     void apply(ZcDbAbstractViewTableRecord* v) const
@@ -1031,16 +1046,30 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
         Sink* s = io.sink();
         for (const resbuf* r = x->data(); r; r = r->rbnext) {
             switch (rbKindOf(r->restype)) {
-            case RbKind::String: s->str(r->restype, toUtf8(r->resval.rstring ? r->resval.rstring : L"")); break;
-            case RbKind::Real: s->real(r->restype, r->resval.rreal); break;
-            case RbKind::Point:
-                s->point(r->restype, {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]}, 3);
+            case RbKind::String:
+                s->str(r->restype, toUtf8(r->resval.rstring ? r->resval.rstring : L""));
                 break;
-            case RbKind::Int16: s->i16(r->restype, r->resval.rint); break;
-            case RbKind::Int32: s->i32(r->restype, r->resval.rlong); break;
-            case RbKind::Int64: s->i32(r->restype, r->resval.mnInt64); break;
-            case RbKind::Binary: s->str(r->restype, binaryToHex(r->resval.rbinary.buf, r->resval.rbinary.clen)); break;
-            default: break;
+            case RbKind::Real:
+                s->real(r->restype, r->resval.rreal);
+                break;
+            case RbKind::Point:
+                s->point(r->restype,
+                         {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]}, 3);
+                break;
+            case RbKind::Int16:
+                s->i16(r->restype, r->resval.rint);
+                break;
+            case RbKind::Int32:
+                s->i32(r->restype, r->resval.rlong);
+                break;
+            case RbKind::Int64:
+                s->i32(r->restype, r->resval.mnInt64);
+                break;
+            case RbKind::Binary:
+                s->str(r->restype, binaryToHex(r->resval.rbinary.buf, r->resval.rbinary.clen));
+                break;
+            default:
+                break;
             }
         }
         return;
@@ -1067,7 +1096,9 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
                 std::free(rb->resval.rstring);
                 rb->resval.rstring = zcutNewString(io.textAt(i).c_str());
                 break;
-            case RbKind::Real: rb->resval.rreal = io.realAt(i); break;
+            case RbKind::Real:
+                rb->resval.rreal = io.realAt(i);
+                break;
             case RbKind::Int16: {
                 long long v = io.intAt(i);
                 if (v < -32768 || v > 32767)
@@ -1075,8 +1106,12 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
                 rb->resval.rint = short(v);
                 break;
             }
-            case RbKind::Int32: rb->resval.rlong = std::int32_t(io.intAt(i)); break;
-            case RbKind::Int64: rb->resval.mnInt64 = io.intAt(i); break;
+            case RbKind::Int32:
+                rb->resval.rlong = std::int32_t(io.intAt(i));
+                break;
+            case RbKind::Int64:
+                rb->resval.mnInt64 = io.intAt(i);
+                break;
             case RbKind::Point:
                 rb->resval.rpoint[0] = io.realAt(i);
                 for (int d = 1; d < 3; ++d) {
@@ -1095,11 +1130,13 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
                 if (!hexToBinary(io.at(i).value, bytes) || bytes.size() > 32767)
                     io.fail(i, "invalid binary data for group code " + std::to_string(code));
                 rb->resval.rbinary.clen = short(bytes.size());
-                rb->resval.rbinary.buf = static_cast<char*>(std::malloc(bytes.size() ? bytes.size() : 1));
+                rb->resval.rbinary.buf =
+                    static_cast<char*>(std::malloc(bytes.size() ? bytes.size() : 1));
                 std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
     } catch (...) {
@@ -1234,29 +1271,47 @@ bool recordOrObjectFields(ZcDbObject* obj, Io& io)
 
 ZcDbSymbolTableRecord* newRecordFor(const std::string& t)
 {
-    if (t == "LAYER") return new ZcDbLayerTableRecord;
-    if (t == "LTYPE") return new ZcDbLinetypeTableRecord;
-    if (t == "STYLE") return new ZcDbTextStyleTableRecord;
-    if (t == "APPID") return new ZcDbRegAppTableRecord;
-    if (t == "VIEW") return new ZcDbViewTableRecord;
-    if (t == "VPORT") return new ZcDbViewportTableRecord;
-    if (t == "DIMSTYLE") return new ZcDbDimStyleTableRecord;
-    if (t == "UCS") return new ZcDbUCSTableRecord;
-    if (t == "BLOCK_RECORD") return new ZcDbBlockTableRecord;
+    if (t == "LAYER")
+        return new ZcDbLayerTableRecord;
+    if (t == "LTYPE")
+        return new ZcDbLinetypeTableRecord;
+    if (t == "STYLE")
+        return new ZcDbTextStyleTableRecord;
+    if (t == "APPID")
+        return new ZcDbRegAppTableRecord;
+    if (t == "VIEW")
+        return new ZcDbViewTableRecord;
+    if (t == "VPORT")
+        return new ZcDbViewportTableRecord;
+    if (t == "DIMSTYLE")
+        return new ZcDbDimStyleTableRecord;
+    if (t == "UCS")
+        return new ZcDbUCSTableRecord;
+    if (t == "BLOCK_RECORD")
+        return new ZcDbBlockTableRecord;
     return nullptr;
 }
 
 ZcDbSymbolTable* newTableFor(const std::string& t)
 {
-    if (t == "LAYER") return new ZcDbLayerTable;
-    if (t == "LTYPE") return new ZcDbLinetypeTable;
-    if (t == "STYLE") return new ZcDbTextStyleTable;
-    if (t == "APPID") return new ZcDbRegAppTable;
-    if (t == "VIEW") return new ZcDbViewTable;
-    if (t == "VPORT") return new ZcDbViewportTable;
-    if (t == "DIMSTYLE") return new ZcDbDimStyleTable;
-    if (t == "UCS") return new ZcDbUCSTable;
-    if (t == "BLOCK_RECORD") return new ZcDbBlockTable;
+    if (t == "LAYER")
+        return new ZcDbLayerTable;
+    if (t == "LTYPE")
+        return new ZcDbLinetypeTable;
+    if (t == "STYLE")
+        return new ZcDbTextStyleTable;
+    if (t == "APPID")
+        return new ZcDbRegAppTable;
+    if (t == "VIEW")
+        return new ZcDbViewTable;
+    if (t == "VPORT")
+        return new ZcDbViewportTable;
+    if (t == "DIMSTYLE")
+        return new ZcDbDimStyleTable;
+    if (t == "UCS")
+        return new ZcDbUCSTable;
+    if (t == "BLOCK_RECORD")
+        return new ZcDbBlockTable;
     return nullptr;
 }
 
@@ -1277,12 +1332,18 @@ std::string dxfTypeOf(const ZcDbObject* obj)
 
 ZcDbObject* newObjectFor(const std::string& t, int polylineFlags)
 {
-    if (t == "POINT") return new ZcDbPoint;
-    if (t == "LINE") return new ZcDbLine;
-    if (t == "CIRCLE") return new ZcDbCircle;
-    if (t == "ARC") return new ZcDbArc;
-    if (t == "ELLIPSE") return new ZcDbEllipse;
-    if (t == "LWPOLYLINE") return new ZcDbPolyline;
+    if (t == "POINT")
+        return new ZcDbPoint;
+    if (t == "LINE")
+        return new ZcDbLine;
+    if (t == "CIRCLE")
+        return new ZcDbCircle;
+    if (t == "ARC")
+        return new ZcDbArc;
+    if (t == "ELLIPSE")
+        return new ZcDbEllipse;
+    if (t == "LWPOLYLINE")
+        return new ZcDbPolyline;
     if (t == "POLYLINE") {
         if (polylineFlags & (16 | 64))
             return nullptr; // meshes and polyface meshes are kept as they are
@@ -1290,21 +1351,35 @@ ZcDbObject* newObjectFor(const std::string& t, int polylineFlags)
             return new ZcDb3dPolyline;
         return new ZcDb2dPolyline;
     }
-    if (t == "TEXT") return new ZcDbText;
-    if (t == "ATTRIB") return new ZcDbAttribute;
-    if (t == "ATTDEF") return new ZcDbAttributeDefinition;
-    if (t == "MTEXT") return new ZcDbMText;
-    if (t == "3DFACE") return new ZcDbFace;
-    if (t == "SOLID") return new ZcDbSolid;
-    if (t == "HATCH") return new ZcDbHatch;
-    if (t == "INSERT") return new ZcDbBlockReference;
-    if (t == "LEADER") return new ZcDbLeader;
+    if (t == "TEXT")
+        return new ZcDbText;
+    if (t == "ATTRIB")
+        return new ZcDbAttribute;
+    if (t == "ATTDEF")
+        return new ZcDbAttributeDefinition;
+    if (t == "MTEXT")
+        return new ZcDbMText;
+    if (t == "3DFACE")
+        return new ZcDbFace;
+    if (t == "SOLID")
+        return new ZcDbSolid;
+    if (t == "HATCH")
+        return new ZcDbHatch;
+    if (t == "INSERT")
+        return new ZcDbBlockReference;
+    if (t == "LEADER")
+        return new ZcDbLeader;
     if (t == "DIMENSION")
-        return (polylineFlags & 7) == 1 ? new ZcDbAlignedDimension : nullptr; // other kinds are kept as they are
-    if (t == "DICTIONARY") return new ZcDbDictionary;
-    if (t == "XRECORD") return new ZcDbXrecord;
-    if (t == "GROUP") return new ZcDbGroup;
-    if (t == "SORTENTSTABLE") return new ZcDbSortentsTable;
+        return (polylineFlags & 7) == 1 ? new ZcDbAlignedDimension
+                                        : nullptr; // other kinds are kept as they are
+    if (t == "DICTIONARY")
+        return new ZcDbDictionary;
+    if (t == "XRECORD")
+        return new ZcDbXrecord;
+    if (t == "GROUP")
+        return new ZcDbGroup;
+    if (t == "SORTENTSTABLE")
+        return new ZcDbSortentsTable;
     return nullptr;
 }
 

@@ -107,7 +107,10 @@ bool hexToBinary(std::string_view hex, std::string& out)
         return false;
     out.clear();
     auto digit = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                      : -1;
     };
     for (std::size_t i = 0; i < hex.size(); i += 2) {
         int hi = digit(hex[i]), lo = digit(hex[i + 1]);
@@ -173,7 +176,8 @@ void headerFields(DatabaseImpl& d, HeaderFiler& f)
     if (Io* v = f.var("$TEXTSIZE"))
         v->real(40, h.textsize);
     // Names that the file's tables lack leave the default in place.
-    auto name = [&](const char* var, int code, ZcDbObjectId& id, const ZcDbObjectId& table, const wchar_t* def) {
+    auto name = [&](const char* var, int code, ZcDbObjectId& id, const ZcDbObjectId& table,
+                    const wchar_t* def) {
         if (Io* v = f.var(var)) {
             ZcDbObjectId read = id;
             v->name(code, read, table, def);
@@ -324,7 +328,10 @@ void Io::fail(std::size_t i, const std::string& msg) const
 }
 
 namespace {
-std::string quoted(std::string_view v) { return "'" + std::string(v.substr(0, 40)) + "'"; }
+std::string quoted(std::string_view v)
+{
+    return "'" + std::string(v.substr(0, 40)) + "'";
+}
 std::string_view trimmed(std::string_view v)
 {
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
@@ -342,7 +349,10 @@ bool parseHandle(std::string_view t, std::uint64_t& h)
         return false;
     std::uint64_t v = 0;
     for (char c : t) {
-        int d = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        int d = c >= '0' && c <= '9'   ? c - '0'
+                : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                       : -1;
         if (d < 0)
             return false;
         v = v << 4 | std::uint64_t(d);
@@ -357,7 +367,8 @@ double Io::realAt(std::size_t i) const
     double v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
-        fail(i, "invalid number " + quoted((*mGroups)[i].value) + " for group code " + std::to_string((*mGroups)[i].code));
+        fail(i, "invalid number " + quoted((*mGroups)[i].value) + " for group code " +
+                    std::to_string((*mGroups)[i].code));
     return v;
 }
 
@@ -369,7 +380,8 @@ long long Io::intAt(std::size_t i) const
     long long v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size())
-        fail(i, "invalid integer " + quoted((*mGroups)[i].value) + " for group code " + std::to_string((*mGroups)[i].code));
+        fail(i, "invalid integer " + quoted((*mGroups)[i].value) + " for group code " +
+                    std::to_string((*mGroups)[i].code));
     return v;
 }
 
@@ -462,7 +474,8 @@ void Io::i16(int code, int& v)
         take(std::size_t(i));
         long long x = intAt(std::size_t(i));
         if (x < -32768 || x > 32767)
-            fail(std::size_t(i), "16-bit value out of range for group code " + std::to_string(code));
+            fail(std::size_t(i),
+                 "16-bit value out of range for group code " + std::to_string(code));
         v = int(x);
     }
 }
@@ -545,7 +558,9 @@ void Io::ref(int code, ZcDbObjectId& id)
 void Io::name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::wstring& def)
 {
     if (!reading()) {
-        auto* r = mDb ? mDb->object<ZcDbSymbolTableRecord>(id) : (id.slot() && id.slot()->obj ? ZcDbSymbolTableRecord::cast(id.slot()->obj) : nullptr);
+        auto* r = mDb ? mDb->object<ZcDbSymbolTableRecord>(id)
+                      : (id.slot() && id.slot()->obj ? ZcDbSymbolTableRecord::cast(id.slot()->obj)
+                                                     : nullptr);
         mSink->str(code, toUtf8(r ? r->name() : def));
         return;
     }

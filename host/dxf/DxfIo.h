@@ -93,7 +93,10 @@ public:
     // Writing.
     explicit Io(Sink* sink) : mSink(sink) {}
     // Reading the groups of one object (after its 0 group).
-    Io(const std::vector<RawGroup>* groups, DatabaseImpl* db) : mGroups(groups), mDb(db) { enterAll(); }
+    Io(const std::vector<RawGroup>* groups, DatabaseImpl* db) : mGroups(groups), mDb(db)
+    {
+        enterAll();
+    }
     // The same with the marks of used groups kept in a buffer of the
     // caller's, so that reading a million objects does not allocate them
     // a million times. One Io at a time per buffer.

@@ -26,7 +26,10 @@ namespace host {
 namespace {
 constexpr std::size_t kMaxGroups = 50'000'000;
 
-std::string shown(std::string_view v) { return "'" + std::string(v.substr(0, 40)) + "'"; }
+std::string shown(std::string_view v)
+{
+    return "'" + std::string(v.substr(0, 40)) + "'";
+}
 
 // Groups one after another; comments (999) are skipped.
 class GroupCursor {
@@ -51,11 +54,12 @@ public:
                 c.remove_suffix(1);
             int code = 0;
             auto r = std::from_chars(c.data(), c.data() + c.size(), code);
-            if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size() || code < 0 || code > 1071)
+            if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size() || code < 0 ||
+                code > 1071)
                 throw ReadError(codeLine, "invalid group code " + shown(c));
             if (mPos >= mText.size())
-                throw ReadError(codeLine, "unexpected end of file: group code " + std::to_string(code) +
-                                              " without its value");
+                throw ReadError(codeLine, "unexpected end of file: group code " +
+                                              std::to_string(code) + " without its value");
             ++mLine;
             std::string_view v = line();
             if (code == 999)
@@ -93,7 +97,8 @@ std::uint64_t scanHandles(std::string_view text)
     bool seedValue = false; // the value of $HANDSEED is a group 5 too
     while (in.next(g)) {
         if (++n > kMaxGroups)
-            throw ReadError(g.line, "too many groups (more than " + std::to_string(kMaxGroups) + ")");
+            throw ReadError(g.line,
+                            "too many groups (more than " + std::to_string(kMaxGroups) + ")");
         std::uint64_t h = 0;
         if ((g.code == 5 || g.code == 105) && !seedValue && parseHandle(g.value, h))
             top = std::max(top, h);
@@ -162,11 +167,15 @@ private:
     {
         for (const char* w : {"SECTION", "ENDSEC", "EOF", "TABLE", "ENDTAB", "BLOCK", "ENDBLK"})
             if (isZero(w))
-                throw ReadError(mCur.line, "unexpected " + shown(w) + " (section or block not closed)");
+                throw ReadError(mCur.line,
+                                "unexpected " + shown(w) + " (section or block not closed)");
     }
     void advance() { mHave = mIn.next(mCur); }
     bool isZero(const char* v) const { return mHave && mCur.code == 0 && mCur.value == v; }
-    std::string describe() const { return "group " + std::to_string(mCur.code) + " " + shown(mCur.value); }
+    std::string describe() const
+    {
+        return "group " + std::to_string(mCur.code) + " " + shown(mCur.value);
+    }
     void expectZero()
     {
         if (!mHave)
@@ -180,8 +189,9 @@ private:
         std::string type(mCur.value);
         bool plain = !type.empty() && type.size() <= 64;
         for (char c : type)
-            plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                              c == '_' || c == '-' || c == '$' || c == '*' || c == '.');
+            plain = plain &&
+                    ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                     c == '_' || c == '-' || c == '$' || c == '*' || c == '.');
         if (!plain)
             throw ReadError(mCur.line, "invalid object type " + shown(type));
         mTypeLine = mCur.line;
@@ -271,14 +281,22 @@ private:
 
     ZcDbObjectId& tableSlot(const std::string& n)
     {
-        if (n == "LAYER") return mDb.layerTable;
-        if (n == "LTYPE") return mDb.linetypeTable;
-        if (n == "STYLE") return mDb.textStyleTable;
-        if (n == "APPID") return mDb.regAppTable;
-        if (n == "VIEW") return mDb.viewTable;
-        if (n == "VPORT") return mDb.viewportTable;
-        if (n == "DIMSTYLE") return mDb.dimStyleTable;
-        if (n == "UCS") return mDb.ucsTable;
+        if (n == "LAYER")
+            return mDb.layerTable;
+        if (n == "LTYPE")
+            return mDb.linetypeTable;
+        if (n == "STYLE")
+            return mDb.textStyleTable;
+        if (n == "APPID")
+            return mDb.regAppTable;
+        if (n == "VIEW")
+            return mDb.viewTable;
+        if (n == "VPORT")
+            return mDb.viewportTable;
+        if (n == "DIMSTYLE")
+            return mDb.dimStyleTable;
+        if (n == "UCS")
+            return mDb.ucsTable;
         return mDb.blockTable;
     }
 
@@ -333,7 +351,8 @@ private:
             while (!isZero("ENDBLK")) {
                 expectZero();
                 if (isZero("ENDSEC") || isZero("BLOCK") || isZero("EOF") || isZero("SECTION"))
-                    throw ReadError(mCur.line, "block " + shown(toUtf8(name)) + " not closed by ENDBLK");
+                    throw ReadError(mCur.line,
+                                    "block " + shown(toUtf8(name)) + " not closed by ENDBLK");
                 entity(bid, paper);
             }
             int eline = mCur.line;
@@ -358,7 +377,8 @@ private:
         return id;
     }
 
-    ZcDbObjectId addRecord(const ZcDbObjectId& table, ZcDbSymbolTableRecord* r, const std::wstring& name)
+    ZcDbObjectId addRecord(const ZcDbObjectId& table, ZcDbSymbolTableRecord* r,
+                           const std::wstring& name)
     {
         DxfReader::setName(*r, name);
         ZcDbObjectId id;
@@ -410,7 +430,8 @@ private:
                     polyFlags = int(trimmedInt(g));
                     break;
                 }
-        ZcDbObject* obj = type == "HATCH" && hasEdgeLoops() ? nullptr : newObjectFor(type, polyFlags);
+        ZcDbObject* obj =
+            type == "HATCH" && hasEdgeLoops() ? nullptr : newObjectFor(type, polyFlags);
         if (obj && !ZcDbEntity::cast(obj)) {
             delete obj;
             throw ReadError(line, shown(type) + " is not an entity");
@@ -475,9 +496,11 @@ private:
                 ok = false;
                 break;
             }
-            vars.emplace_back(code, rb->restype == 1040 ? rb->resval.rreal : double(rb->resval.rint));
+            vars.emplace_back(code,
+                              rb->restype == 1040 ? rb->resval.rreal : double(rb->resval.rint));
         }
-        ok = ok && rb && rb->restype == 1002 && std::wstring(rb->resval.rstring) == L"}" && !rb->rbnext;
+        ok = ok && rb && rb->restype == 1002 && std::wstring(rb->resval.rstring) == L"}" &&
+             !rb->rbnext;
         zcutRelRb(chain);
         if (!ok)
             return;
@@ -507,7 +530,8 @@ private:
     std::uint64_t seqend(int ownerLine)
     {
         if (!isZero("SEQEND"))
-            throw ReadError(mHave ? mCur.line : ownerLine, "sequence of vertices or attributes without its SEQEND");
+            throw ReadError(mHave ? mCur.line : ownerLine,
+                            "sequence of vertices or attributes without its SEQEND");
         int line = mCur.line;
         collect();
         return reserve(head(false).handle, line);
@@ -573,7 +597,8 @@ private:
                 id = attach(p, h, ZcDbObjectId());
             }
             // The first dictionary without an owner is the root.
-            if (mDb.nod.isNull() && ZcDbDictionary::cast(id.slot()->obj) && id.slot()->obj->ownerId().isNull())
+            if (mDb.nod.isNull() && ZcDbDictionary::cast(id.slot()->obj) &&
+                id.slot()->obj->ownerId().isNull())
                 mDb.nod = id;
         }
         advance();
@@ -596,7 +621,8 @@ private:
                 h.handle = io.handleAt(i);
                 if (!h.handle)
                     io.fail(i, "invalid handle '0'");
-            } else if (g.code == 102 && (g.value == "{ACAD_REACTORS" || g.value == "{ACAD_XDICTIONARY")) {
+            } else if (g.code == 102 &&
+                       (g.value == "{ACAD_REACTORS" || g.value == "{ACAD_XDICTIONARY")) {
                 bool reactors = g.value == "{ACAD_REACTORS";
                 for (++i; i < mGroups.size() && mGroups[i].code != 102; ++i) {
                     if (reactors && mGroups[i].code == 330)
@@ -664,7 +690,8 @@ private:
         std::string xdata = readXdata(xstart);
         mGroups.resize(xstart);
         Io io(&mGroups, &mDb, mUsed);
-        io.setResolver([this](const ZcDbObjectId& t, std::string_view n) { return resolveBytes(t, n); });
+        io.setResolver(
+            [this](const ZcDbObjectId& t, std::string_view n) { return resolveBytes(t, n); });
         for (std::size_t i = 0; i < h.end; ++i)
             io.take(i);
         if (auto* e = ZcDbEntity::cast(obj))
@@ -693,8 +720,12 @@ private:
             int code = mGroups[i].code;
             RbKind k = code >= 1000 ? rbKindOf(code) : RbKind::None;
             switch (k) {
-            case RbKind::String: xdataPutString(blob, code, mGroups[i].value); break;
-            case RbKind::Real: xdataPutReal(blob, code, io.realAt(i)); break;
+            case RbKind::String:
+                xdataPutString(blob, code, mGroups[i].value);
+                break;
+            case RbKind::Real:
+                xdataPutReal(blob, code, io.realAt(i));
+                break;
             case RbKind::Int16:
             case RbKind::Int32: {
                 long long v = io.intAt(i);
@@ -799,7 +830,8 @@ private:
     {
         ensureTables();
         if (!mOnlyReferenced.empty()) {
-            std::wstring name = mDb.object<ZcDbBlockTableRecord>(mBlocksByName[*mOnlyReferenced.begin()])->name();
+            std::wstring name =
+                mDb.object<ZcDbBlockTableRecord>(mBlocksByName[*mOnlyReferenced.begin()])->name();
             throw ReadError(0, "block '" + toUtf8(name) + "' is used but not defined");
         }
         // Block records the BLOCKS section did not define still need the
@@ -820,7 +852,8 @@ private:
         HeaderFiler f(&mVars, &mDb);
         headerFields(mDb, f);
         for (const auto& v : mVars) {
-            if (f.known(v.first) || v.first == "$ACADVER" || v.first == "$DWGCODEPAGE" || v.first == "$HANDSEED")
+            if (f.known(v.first) || v.first == "$ACADVER" || v.first == "$DWGCODEPAGE" ||
+                v.first == "$HANDSEED")
                 continue;
             std::vector<ZcDbProxyEntity::Group> gs;
             for (const RawGroup& g : v.second)
@@ -830,7 +863,8 @@ private:
         for (const auto& v : mVars)
             if (v.first == "$HANDSEED" && !v.second.empty()) {
                 std::uint64_t h = 0;
-                if (parseHandle(v.second.front().value, h) && h > mDb.seed && h < (std::uint64_t(1) << 62))
+                if (parseHandle(v.second.front().value, h) && h > mDb.seed &&
+                    h < (std::uint64_t(1) << 62))
                     mDb.seed = h;
             }
     }
@@ -848,7 +882,8 @@ private:
     std::set<std::wstring> mOnlyReferenced; // blocks named by a reference, not (yet) defined
     std::unordered_set<std::uint64_t> mReserved;
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
-    std::unordered_map<const ObjectSlot*, std::unordered_map<std::string, ZcDbObjectId>> mExactNames;
+    std::unordered_map<const ObjectSlot*, std::unordered_map<std::string, ZcDbObjectId>>
+        mExactNames;
 };
 } // namespace
 

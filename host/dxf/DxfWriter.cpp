@@ -56,18 +56,34 @@ void xdata(const ZcDbObject* o, Sink& s)
             return x;
         };
         switch (rbKindOf(code)) {
-        case RbKind::String: s.str(code, v); break;
-        case RbKind::Real: s.real(code, number(0, 0.0)); break;
-        case RbKind::Point: s.point(code, {number(0, 0.0), number(8, 0.0), number(16, 0.0)}, 3); break;
-        case RbKind::Int16: s.i16(code, number(0, std::int16_t())); break;
-        case RbKind::Int32: s.i32(code, number(0, std::int32_t())); break;
-        case RbKind::Binary: s.str(code, binaryToHex(v.data(), int(v.size()))); break;
-        default: break;
+        case RbKind::String:
+            s.str(code, v);
+            break;
+        case RbKind::Real:
+            s.real(code, number(0, 0.0));
+            break;
+        case RbKind::Point:
+            s.point(code, {number(0, 0.0), number(8, 0.0), number(16, 0.0)}, 3);
+            break;
+        case RbKind::Int16:
+            s.i16(code, number(0, std::int16_t()));
+            break;
+        case RbKind::Int32:
+            s.i32(code, number(0, std::int32_t()));
+            break;
+        case RbKind::Binary:
+            s.str(code, binaryToHex(v.data(), int(v.size())));
+            break;
+        default:
+            break;
         }
     });
 }
 
-bool live(const ZcDbObjectId& id) { return id.slot() && id.slot()->obj && !id.slot()->erased && !id.slot()->undoneCreation; }
+bool live(const ZcDbObjectId& id)
+{
+    return id.slot() && id.slot()->obj && !id.slot()->erased && !id.slot()->undoneCreation;
+}
 
 // Writes an object's own groups through its field table, with the groups
 // kept from a foreign file in their sections, then its extended data.
@@ -138,8 +154,9 @@ private:
     void tables()
     {
         section("TABLES");
-        for (ZcDbObjectId t : {mDb.viewportTable, mDb.linetypeTable, mDb.layerTable, mDb.textStyleTable,
-                               mDb.viewTable, mDb.ucsTable, mDb.regAppTable, mDb.dimStyleTable, mDb.blockTable}) {
+        for (ZcDbObjectId t :
+             {mDb.viewportTable, mDb.linetypeTable, mDb.layerTable, mDb.textStyleTable,
+              mDb.viewTable, mDb.ucsTable, mDb.regAppTable, mDb.dimStyleTable, mDb.blockTable}) {
             auto* table = mDb.object<ZcDbSymbolTable>(t);
             if (!table)
                 continue;
@@ -184,7 +201,8 @@ private:
         mSink.str(0, "ENDSEC");
     }
 
-    void blockMark(const char* type, std::uint64_t handle, const ZcDbBlockTableRecord* b, bool paper)
+    void blockMark(const char* type, std::uint64_t handle, const ZcDbBlockTableRecord* b,
+                   bool paper)
     {
         mSink.str(0, type);
         mSink.handle(5, handle);
@@ -293,7 +311,8 @@ private:
         for (ObjectSlot& s : mDb.slots) {
             if (!s.obj || s.erased || s.undoneCreation)
                 continue;
-            if (ZcDbEntity::cast(s.obj) || ZcDbSymbolTable::cast(s.obj) || ZcDbSymbolTableRecord::cast(s.obj))
+            if (ZcDbEntity::cast(s.obj) || ZcDbSymbolTable::cast(s.obj) ||
+                ZcDbSymbolTableRecord::cast(s.obj))
                 continue;
             objs.push_back(&s);
         }

@@ -18,11 +18,17 @@ public:
         (tail ? tail->rbnext : head) = rb;
         tail = rb;
     }
-    void str(int code, std::string_view s) override { add(zcutBuildList(code == 0 ? RTDXF0 : code, fromUtf8(s).c_str(), 0)); }
+    void str(int code, std::string_view s) override
+    {
+        add(zcutBuildList(code == 0 ? RTDXF0 : code, fromUtf8(s).c_str(), 0));
+    }
     void real(int code, double v) override { add(zcutBuildList(code, v, 0)); }
     void i16(int code, int v) override { add(zcutBuildList(code, v, 0)); }
     void i32(int code, long long v) override { add(zcutBuildList(code, int(v), 0)); }
-    void handle(int code, std::uint64_t h) override { add(zcutBuildList(code, handleText(h).c_str(), 0)); }
+    void handle(int code, std::uint64_t h) override
+    {
+        add(zcutBuildList(code, handleText(h).c_str(), 0));
+    }
     void point(int code, const ZcGePoint3d& p, int) override
     {
         double v[3] = {p.x, p.y, p.z};

@@ -14,9 +14,10 @@ namespace {
 // brightness), 250-255 greys.
 COLORREF aciColor(int c)
 {
-    static const COLORREF named[10] = {RGB(0, 0, 0),     RGB(255, 0, 0),   RGB(255, 255, 0), RGB(0, 255, 0),
-                                       RGB(0, 255, 255), RGB(0, 0, 255),   RGB(255, 0, 255), RGB(255, 255, 255),
-                                       RGB(128, 128, 128), RGB(192, 192, 192)};
+    static const COLORREF named[10] = {RGB(0, 0, 0),      RGB(255, 0, 0),     RGB(255, 255, 0),
+                                       RGB(0, 255, 0),    RGB(0, 255, 255),   RGB(0, 0, 255),
+                                       RGB(255, 0, 255),  RGB(255, 255, 255), RGB(128, 128, 128),
+                                       RGB(192, 192, 192)};
     if (c < 0 || c > 255)
         return 0;
     if (c < 10)
@@ -32,12 +33,24 @@ COLORREF aciColor(int c)
     double f = h - std::floor(h);
     double r = 0, g = 0, b = 0;
     switch (sector) {
-    case 0: r = 1, g = f, b = 0; break;
-    case 1: r = 1 - f, g = 1, b = 0; break;
-    case 2: r = 0, g = 1, b = f; break;
-    case 3: r = 0, g = 1 - f, b = 1; break;
-    case 4: r = f, g = 0, b = 1; break;
-    default: r = 1, g = 0, b = 1 - f; break;
+    case 0:
+        r = 1, g = f, b = 0;
+        break;
+    case 1:
+        r = 1 - f, g = 1, b = 0;
+        break;
+    case 2:
+        r = 0, g = 1, b = f;
+        break;
+    case 3:
+        r = 0, g = 1 - f, b = 1;
+        break;
+    case 4:
+        r = f, g = 0, b = 1;
+        break;
+    default:
+        r = 1, g = 0, b = 1 - f;
+        break;
     }
     static const double levels[5] = {255, 165, 127, 76, 38};
     double v = levels[shade / 2];
@@ -51,7 +64,10 @@ COLORREF aciColor(int c)
 
 } // namespace
 
-COLORREF zcedGetRGB(int color) { return aciColor(color); }
+COLORREF zcedGetRGB(int color)
+{
+    return aciColor(color);
+}
 
 bool zcedSetColorDialog(int& color, bool allowMetaColor, int currentLayerColor)
 {
@@ -68,7 +84,8 @@ bool zcedSetColorDialog(int& color, bool allowMetaColor, int currentLayerColor)
     return true;
 }
 
-bool zcedSetColorDialogTrueColor(ZcCmColor& color, bool allowMetaColor, const ZcCmColor& currentLayerColor, int)
+bool zcedSetColorDialogTrueColor(ZcCmColor& color, bool allowMetaColor,
+                                 const ZcCmColor& currentLayerColor, int)
 {
     int c = color.colorIndex();
     if (!zcedSetColorDialog(c, allowMetaColor, currentLayerColor.colorIndex()))

@@ -52,7 +52,8 @@ bool tokenOf(int type, const void* value, double real, long long integer, Token&
         t.name[1] = n[1];
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -79,13 +80,21 @@ int zcedCommand(int rtype, ...)
         case RTPOINT:
         case RT3DPOINT:
         case RTENAME:
-        case RTPICKS: ok = tokenOf(type, va_arg(ap, const void*), 0, 0, t); break;
+        case RTPICKS:
+            ok = tokenOf(type, va_arg(ap, const void*), 0, 0, t);
+            break;
         case RTSHORT:
-        case RTLONG: ok = tokenOf(type, nullptr, 0, va_arg(ap, int), t); break;
+        case RTLONG:
+            ok = tokenOf(type, nullptr, 0, va_arg(ap, int), t);
+            break;
         case RTREAL:
         case RTANG:
-        case RTORINT: ok = tokenOf(type, nullptr, va_arg(ap, double), 0, t); break;
-        default: ok = false; break;
+        case RTORINT:
+            ok = tokenOf(type, nullptr, va_arg(ap, double), 0, t);
+            break;
+        default:
+            ok = false;
+            break;
         }
         if (ok)
             tokens.push_back(t);
@@ -101,18 +110,33 @@ int zcedCmd(const resbuf* list)
     for (const resbuf* rb = list; ok && rb; rb = rb->rbnext) {
         Token t;
         switch (rb->restype) {
-        case RTSTR: ok = tokenOf(RTSTR, rb->resval.rstring, 0, 0, t); break;
+        case RTSTR:
+            ok = tokenOf(RTSTR, rb->resval.rstring, 0, 0, t);
+            break;
         case RTPOINT:
-        case RT3DPOINT: ok = tokenOf(rb->restype, rb->resval.rpoint, 0, 0, t); break;
+        case RT3DPOINT:
+            ok = tokenOf(rb->restype, rb->resval.rpoint, 0, 0, t);
+            break;
         case RTENAME:
-        case RTPICKS: ok = tokenOf(rb->restype, rb->resval.rlname, 0, 0, t); break;
-        case RTSHORT: ok = tokenOf(RTSHORT, nullptr, 0, rb->resval.rint, t); break;
-        case RTLONG: ok = tokenOf(RTLONG, nullptr, 0, rb->resval.rlong, t); break;
+        case RTPICKS:
+            ok = tokenOf(rb->restype, rb->resval.rlname, 0, 0, t);
+            break;
+        case RTSHORT:
+            ok = tokenOf(RTSHORT, nullptr, 0, rb->resval.rint, t);
+            break;
+        case RTLONG:
+            ok = tokenOf(RTLONG, nullptr, 0, rb->resval.rlong, t);
+            break;
         case RTREAL:
         case RTANG:
-        case RTORINT: ok = tokenOf(rb->restype, nullptr, rb->resval.rreal, 0, t); break;
-        case RTNONE: continue;
-        default: ok = false; break;
+        case RTORINT:
+            ok = tokenOf(rb->restype, nullptr, rb->resval.rreal, 0, t);
+            break;
+        case RTNONE:
+            continue;
+        default:
+            ok = false;
+            break;
         }
         if (ok)
             tokens.push_back(t);

@@ -11,8 +11,7 @@
 namespace host {
 
 // An object open for the lifetime of the holder.
-template <class T>
-class Opened {
+template <class T> class Opened {
 public:
     Opened() = default;
     Opened(const ZcDbObjectId& id, ZcDb::OpenMode mode, bool openErased = false)

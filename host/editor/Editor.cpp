@@ -33,13 +33,20 @@ Editor* currentEditor()
 std::wstring Token::display() const
 {
     switch (kind) {
-    case Kind::Text: return text;
-    case Kind::Point: return formatPoint(point);
-    case Kind::Real: return formatLinear(real);
-    case Kind::Int: return std::to_wstring(integer);
-    case Kind::Name: return hostFormat(L"<Entity name: %llx>", (unsigned long long)name[0]);
-    case Kind::Set: return hostFormat(L"<Selection set: %lld>", (long long)name[0]);
-    case Kind::Pause: return L"\\";
+    case Kind::Text:
+        return text;
+    case Kind::Point:
+        return formatPoint(point);
+    case Kind::Real:
+        return formatLinear(real);
+    case Kind::Int:
+        return std::to_wstring(integer);
+    case Kind::Name:
+        return hostFormat(L"<Entity name: %llx>", (unsigned long long)name[0]);
+    case Kind::Set:
+        return hostFormat(L"<Selection set: %lld>", (long long)name[0]);
+    case Kind::Pause:
+        return L"\\";
     }
     return {};
 }
@@ -106,14 +113,18 @@ Editor::Editor(Application& app) : mApp(app)
         if (equalsNoCase(name, L"click")) {
             std::optional<long long> n = parseInteger(args);
             if (!n || !zcedGetApplicationStatusBar()->click(int(*n)))
-                ui().print(hostFormat(L"\n~click needs the index of a status-bar pane, not \"%s\".", std::wstring(args)));
+                ui().print(hostFormat(L"\n~click needs the index of a status-bar pane, not \"%s\".",
+                                      std::wstring(args)));
             return true;
         }
         return false;
     });
 }
 
-Editor::~Editor() { mApp.ui().setDirectiveHandler({}); }
+Editor::~Editor()
+{
+    mApp.ui().setDirectiveHandler({});
+}
 
 DocumentState* Editor::doc() const
 {
@@ -134,7 +145,10 @@ int Editor::cmdEcho() const
 }
 
 // ---------------------------------------------------------------------------
-void Editor::pushTokens(std::vector<Token> tokens) { mSources.push_back({std::move(tokens), 0, false}); }
+void Editor::pushTokens(std::vector<Token> tokens)
+{
+    mSources.push_back({std::move(tokens), 0, false});
+}
 
 std::vector<Token> Editor::popTokens()
 {
@@ -142,12 +156,16 @@ std::vector<Token> Editor::popTokens()
     if (mSources.empty())
         return rest;
     Source& s = mSources.back();
-    rest.assign(s.tokens.begin() + std::ptrdiff_t(std::min(s.pos, s.tokens.size())), s.tokens.end());
+    rest.assign(s.tokens.begin() + std::ptrdiff_t(std::min(s.pos, s.tokens.size())),
+                s.tokens.end());
     mSources.pop_back();
     return rest;
 }
 
-Reply Editor::ask(std::wstring_view prompt) { return askFromLevel(prompt, mSources.size()); }
+Reply Editor::ask(std::wstring_view prompt)
+{
+    return askFromLevel(prompt, mSources.size());
+}
 
 // Level n reads from the n-th answer list (0: the user).
 Reply Editor::askFromLevel(std::wstring_view prompt, std::size_t level)
@@ -227,7 +245,8 @@ POINT Editor::toScreen(const ZcGePoint3d& p) const
     double w = v.width();
     double x = (p.x - (v.center.x - w / 2)) / w * kScreenWidth;
     double y = ((v.center.y + v.height / 2) - p.y) / v.height * kScreenHeight;
-    return POINT{LONG(std::lround(std::clamp(x, -1e9, 1e9))), LONG(std::lround(std::clamp(y, -1e9, 1e9)))};
+    return POINT{LONG(std::lround(std::clamp(x, -1e9, 1e9))),
+                 LONG(std::lround(std::clamp(y, -1e9, 1e9)))};
 }
 
 ZcGePoint3d Editor::fromScreen(double x, double y) const
@@ -235,8 +254,8 @@ ZcGePoint3d Editor::fromScreen(double x, double y) const
     DocumentState* d = doc();
     View v = d ? d->view : View();
     double w = v.width();
-    return ZcGePoint3d(v.center.x - w / 2 + x / kScreenWidth * w, v.center.y + v.height / 2 - y / kScreenHeight * v.height,
-                       0.0);
+    return ZcGePoint3d(v.center.x - w / 2 + x / kScreenWidth * w,
+                       v.center.y + v.height / 2 - y / kScreenHeight * v.height, 0.0);
 }
 
 void Editor::moveCursor(const ZcGePoint3d& p)
@@ -245,10 +264,13 @@ void Editor::moveCursor(const ZcGePoint3d& p)
     SysValue coords;
     if (getSysVar(*this, L"COORDS", coords) && coords.i != 0) {
         if (ZcPane* pane = zcedGetApplicationStatusBar()->GetDefaultPane(ZCSBPANE_APP_CURSORCOORD))
-            pane->SetText(hostFormat(L"%s, %s, %s", formatLinear(p.x), formatLinear(p.y), formatLinear(p.z)).c_str());
+            pane->SetText(
+                hostFormat(L"%s, %s, %s", formatLinear(p.x), formatLinear(p.y), formatLinear(p.z))
+                    .c_str());
     }
     POINT s = toScreen(p);
-    LPARAM lp = LPARAM((std::uint32_t(std::uint16_t(s.x))) | (std::uint32_t(std::uint16_t(s.y)) << 16));
+    LPARAM lp =
+        LPARAM((std::uint32_t(std::uint16_t(s.x))) | (std::uint32_t(std::uint16_t(s.y)) << 16));
     sendMessage(zdsw_zcadDocWnd(), WM_MOUSEMOVE, 0, lp);
 }
 

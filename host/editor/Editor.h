@@ -242,13 +242,14 @@ std::wstring formatPoint(const ZcGePoint3d& p, bool threeD = true);
 
 // ---- Prompts used by the host's own commands (Prompts.cpp). Each returns
 // RTNORM, RTNONE (Enter), RTKWORD (keyword in keyword), RTCAN.
-int askPoint(const wchar_t* prompt, ZcGePoint3d& point, const ZcGePoint3d* base = nullptr, int flags = 0,
-             const wchar_t* keywords = nullptr, std::wstring* keyword = nullptr);
+int askPoint(const wchar_t* prompt, ZcGePoint3d& point, const ZcGePoint3d* base = nullptr,
+             int flags = 0, const wchar_t* keywords = nullptr, std::wstring* keyword = nullptr);
 int askReal(const wchar_t* prompt, double& value, int flags = 0, const wchar_t* keywords = nullptr,
             std::wstring* keyword = nullptr);
 int askDist(const wchar_t* prompt, double& value, const ZcGePoint3d* base = nullptr, int flags = 0,
             const wchar_t* keywords = nullptr, std::wstring* keyword = nullptr);
-int askKeyword(const wchar_t* prompt, const wchar_t* keywords, std::wstring& keyword, int flags = 0);
+int askKeyword(const wchar_t* prompt, const wchar_t* keywords, std::wstring& keyword,
+               int flags = 0);
 int askString(const wchar_t* prompt, std::wstring& text);
 
 } // namespace host

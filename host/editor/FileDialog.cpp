@@ -10,8 +10,8 @@
 
 using namespace host;
 
-CFileDialog::CFileDialog(BOOL openFileDialog, const wchar_t* defExt, const wchar_t* fileName, DWORD flags,
-                         const wchar_t* filter, CWnd*, DWORD, BOOL)
+CFileDialog::CFileDialog(BOOL openFileDialog, const wchar_t* defExt, const wchar_t* fileName,
+                         DWORD flags, const wchar_t* filter, CWnd*, DWORD, BOOL)
     : mOpen(openFileDialog != FALSE), mDefExt(defExt), mFileName(fileName), mFilter(filter)
 {
     m_ofn.Flags = flags;
@@ -46,14 +46,17 @@ INT_PTR CFileDialog::DoModal()
         std::wstring windowsForm = hostWindowsPath(native.string());
         bool exists = PathFileExistsW(windowsForm.c_str()) != FALSE;
         if (mOpen && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !exists) {
-            MessageBoxW(m_hWnd, (windowsForm + L"\nFile not found.\nCheck the file name and try again.").c_str(),
-                        title.c_str(), MB_OK | MB_ICONWARNING);
+            MessageBoxW(
+                m_hWnd,
+                (windowsForm + L"\nFile not found.\nCheck the file name and try again.").c_str(),
+                title.c_str(), MB_OK | MB_ICONWARNING);
             continue;
         }
         if (!mOpen && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && exists) {
             std::wstring name = hostWindowsPath(native.filename().string());
-            if (MessageBoxW(m_hWnd, (name + L" already exists.\nDo you want to replace it?").c_str(), title.c_str(),
-                            MB_YESNO | MB_ICONWARNING) != IDYES)
+            if (MessageBoxW(m_hWnd,
+                            (name + L" already exists.\nDo you want to replace it?").c_str(),
+                            title.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
                 continue;
         }
         mPath = CString(windowsForm);
@@ -61,7 +64,10 @@ INT_PTR CFileDialog::DoModal()
     }
 }
 
-CString CFileDialog::GetPathName() const { return mPath; }
+CString CFileDialog::GetPathName() const
+{
+    return mPath;
+}
 
 CString CFileDialog::GetFileName() const
 {

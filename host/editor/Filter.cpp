@@ -19,7 +19,10 @@ namespace host {
 // Wildcards.
 namespace {
 
-wchar_t fold(wchar_t c, bool ignoreCase) { return ignoreCase ? wchar_t(std::towupper(c)) : c; }
+wchar_t fold(wchar_t c, bool ignoreCase)
+{
+    return ignoreCase ? wchar_t(std::towupper(c)) : c;
+}
 
 // Matches one alternative (no top-level "," and no leading "~").
 bool matchOne(std::wstring_view t, std::wstring_view p, bool ic)
@@ -201,18 +204,23 @@ Filter::~Filter() = default;
 Filter::Filter(Filter&&) noexcept = default;
 Filter& Filter::operator=(Filter&&) noexcept = default;
 
-bool Filter::empty() const { return !mRoot || mRoot->kids.empty(); }
+bool Filter::empty() const
+{
+    return !mRoot || mRoot->kids.empty();
+}
 
 namespace {
 
 bool isNameCode(int code)
 {
-    return code == 0 || code == 2 || code == 3 || code == 6 || code == 7 || code == 8 || code == 410 || code == 1001;
+    return code == 0 || code == 2 || code == 3 || code == 6 || code == 7 || code == 8 ||
+           code == 410 || code == 1001;
 }
 
 bool validOp(const std::wstring& op)
 {
-    static const wchar_t* ops[] = {L"*", L"=", L"!=", L"/=", L"<>", L"<", L"<=", L">", L">=", L"&", L"&="};
+    static const wchar_t* ops[] = {L"*",  L"=", L"!=", L"/=", L"<>", L"<",
+                                   L"<=", L">", L">=", L"&",  L"&="};
     for (const wchar_t* o : ops)
         if (op == o)
             return true;
@@ -238,8 +246,10 @@ std::optional<Filter> Filter::parse(const resbuf* list, std::wstring& error)
                     return std::nullopt;
                 }
                 Node n;
-                n.kind = op == L"<AND" ? Node::Kind::And : op == L"<OR" ? Node::Kind::Or
-                         : op == L"<XOR" ? Node::Kind::Xor : Node::Kind::Not;
+                n.kind = op == L"<AND"   ? Node::Kind::And
+                         : op == L"<OR"  ? Node::Kind::Or
+                         : op == L"<XOR" ? Node::Kind::Xor
+                                         : Node::Kind::Not;
                 stack.back()->kids.push_back(std::move(n));
                 stack.push_back(&stack.back()->kids.back());
                 closers.push_back(op.substr(1) + L">");
@@ -291,10 +301,18 @@ std::optional<Filter> Filter::parse(const resbuf* list, std::wstring& error)
             t.text = rb->resval.rstring ? rb->resval.rstring : L"";
             t.literal = plainAscii(t.text);
             break;
-        case RbKind::Int16: t.integer = rb->resval.rint; break;
-        case RbKind::Int32: t.integer = rb->resval.rlong; break;
-        case RbKind::Int64: t.integer = rb->resval.mnInt64; break;
-        case RbKind::Real: t.real = rb->resval.rreal; break;
+        case RbKind::Int16:
+            t.integer = rb->resval.rint;
+            break;
+        case RbKind::Int32:
+            t.integer = rb->resval.rlong;
+            break;
+        case RbKind::Int64:
+            t.integer = rb->resval.mnInt64;
+            break;
+        case RbKind::Real:
+            t.real = rb->resval.rreal;
+            break;
         case RbKind::Point:
             for (int k = 0; k < 3; ++k)
                 t.point[k] = rb->resval.rpoint[k];
@@ -303,8 +321,8 @@ std::optional<Filter> Filter::parse(const resbuf* list, std::wstring& error)
             error = L"group code " + std::to_wstring(code) + L" cannot be filtered";
             return std::nullopt;
         }
-        if (t.valueKind == RbKind::String && t.op != L"=" && t.op != L"*" && t.op != L"!=" && t.op != L"/=" &&
-            t.op != L"<>") {
+        if (t.valueKind == RbKind::String && t.op != L"=" && t.op != L"*" && t.op != L"!=" &&
+            t.op != L"/=" && t.op != L"<>") {
             error = L"relational test \"" + t.op + L"\" on text of group " + std::to_wstring(code);
             return std::nullopt;
         }
@@ -337,16 +355,21 @@ void pointValues(const ZcDbEntity& e, int code, Values& v)
 {
     auto add = [&](const ZcGePoint3d& p) { v.points.push_back(p); };
     if (const ZcDbPoint* e1 = ZcDbPoint::cast(&e)) {
-        if (code == 10) add(e1->position());
+        if (code == 10)
+            add(e1->position());
     } else if (const ZcDbLine* e2 = ZcDbLine::cast(&e)) {
         add(code == 10 ? e2->startPoint() : e2->endPoint());
     } else if (const ZcDbCircle* e3 = ZcDbCircle::cast(&e)) {
-        if (code == 10) add(e3->center());
+        if (code == 10)
+            add(e3->center());
     } else if (const ZcDbArc* e4 = ZcDbArc::cast(&e)) {
-        if (code == 10) add(e4->center());
+        if (code == 10)
+            add(e4->center());
     } else if (const ZcDbEllipse* e5 = ZcDbEllipse::cast(&e)) {
-        if (code == 10) add(e5->center());
-        if (code == 11) add(ZcGePoint3d() + e5->majorAxis());
+        if (code == 10)
+            add(e5->center());
+        if (code == 11)
+            add(ZcGePoint3d() + e5->majorAxis());
     } else if (const ZcDbPolyline* e6 = ZcDbPolyline::cast(&e)) {
         if (code == 10)
             for (const auto& vx : e6->vertices())
@@ -354,36 +377,50 @@ void pointValues(const ZcDbEntity& e, int code, Values& v)
     } else if (const ZcDbText* e7 = ZcDbText::cast(&e)) {
         add(code == 10 ? e7->position() : e7->alignmentPoint());
     } else if (const ZcDbMText* e8 = ZcDbMText::cast(&e)) {
-        if (code == 10) add(e8->location());
+        if (code == 10)
+            add(e8->location());
     } else if (const ZcDbBlockReference* e9 = ZcDbBlockReference::cast(&e)) {
-        if (code == 10) add(e9->position());
+        if (code == 10)
+            add(e9->position());
     } else if (const ZcDbFace* e10 = ZcDbFace::cast(&e)) {
         ZcGePoint3d p;
-        if (code <= 13 && e10->getVertexAt(std::uint16_t(code - 10), p) == Zcad::eOk) add(p);
+        if (code <= 13 && e10->getVertexAt(std::uint16_t(code - 10), p) == Zcad::eOk)
+            add(p);
     } else if (const ZcDbSolid* e11 = ZcDbSolid::cast(&e)) {
         ZcGePoint3d p;
-        if (code <= 13 && e11->getPointAt(std::uint16_t(code - 10), p) == Zcad::eOk) add(p);
+        if (code <= 13 && e11->getPointAt(std::uint16_t(code - 10), p) == Zcad::eOk)
+            add(p);
     } else if (const ZcDbLeader* e12 = ZcDbLeader::cast(&e)) {
         if (code == 10)
-            for (int i = 0; i < e12->numVertices(); ++i) add(e12->vertexAt(i));
+            for (int i = 0; i < e12->numVertices(); ++i)
+                add(e12->vertexAt(i));
     }
 }
 
 void realValues(const ZcDbEntity& e, int code, Values& v)
 {
     if (code == 40) {
-        if (const ZcDbCircle* e13 = ZcDbCircle::cast(&e)) v.reals.push_back(e13->radius());
-        else if (const ZcDbArc* e14 = ZcDbArc::cast(&e)) v.reals.push_back(e14->radius());
-        else if (const ZcDbText* e15 = ZcDbText::cast(&e)) v.reals.push_back(e15->height());
-        else if (const ZcDbMText* e16 = ZcDbMText::cast(&e)) v.reals.push_back(e16->textHeight());
+        if (const ZcDbCircle* e13 = ZcDbCircle::cast(&e))
+            v.reals.push_back(e13->radius());
+        else if (const ZcDbArc* e14 = ZcDbArc::cast(&e))
+            v.reals.push_back(e14->radius());
+        else if (const ZcDbText* e15 = ZcDbText::cast(&e))
+            v.reals.push_back(e15->height());
+        else if (const ZcDbMText* e16 = ZcDbMText::cast(&e))
+            v.reals.push_back(e16->textHeight());
     } else if (code == 38) {
-        if (const ZcDbPolyline* e17 = ZcDbPolyline::cast(&e)) v.reals.push_back(e17->elevation());
+        if (const ZcDbPolyline* e17 = ZcDbPolyline::cast(&e))
+            v.reals.push_back(e17->elevation());
     } else if (code == 50) {
-        if (const ZcDbArc* e18 = ZcDbArc::cast(&e)) v.reals.push_back(e18->startAngle());
-        else if (const ZcDbText* e19 = ZcDbText::cast(&e)) v.reals.push_back(e19->rotation());
-        else if (const ZcDbBlockReference* e20 = ZcDbBlockReference::cast(&e)) v.reals.push_back(e20->rotation());
+        if (const ZcDbArc* e18 = ZcDbArc::cast(&e))
+            v.reals.push_back(e18->startAngle());
+        else if (const ZcDbText* e19 = ZcDbText::cast(&e))
+            v.reals.push_back(e19->rotation());
+        else if (const ZcDbBlockReference* e20 = ZcDbBlockReference::cast(&e))
+            v.reals.push_back(e20->rotation());
     } else if (code == 51) {
-        if (const ZcDbArc* e21 = ZcDbArc::cast(&e)) v.reals.push_back(e21->endAngle());
+        if (const ZcDbArc* e21 = ZcDbArc::cast(&e))
+            v.reals.push_back(e21->endAngle());
     } else if (code == 48) {
         v.reals.push_back(e.linetypeScale());
     }
@@ -450,15 +487,26 @@ void listValues(const ZcDbEntity& e, int code, Values& v)
         if (rb->restype != code)
             continue;
         switch (rbKindOf(code)) {
-        case RbKind::String: v.texts.push_back(rb->resval.rstring ? rb->resval.rstring : L""); break;
-        case RbKind::Int16: v.ints.push_back(rb->resval.rint); break;
-        case RbKind::Int32: v.ints.push_back(rb->resval.rlong); break;
-        case RbKind::Int64: v.ints.push_back(rb->resval.mnInt64); break;
-        case RbKind::Real: v.reals.push_back(rb->resval.rreal); break;
+        case RbKind::String:
+            v.texts.push_back(rb->resval.rstring ? rb->resval.rstring : L"");
+            break;
+        case RbKind::Int16:
+            v.ints.push_back(rb->resval.rint);
+            break;
+        case RbKind::Int32:
+            v.ints.push_back(rb->resval.rlong);
+            break;
+        case RbKind::Int64:
+            v.ints.push_back(rb->resval.mnInt64);
+            break;
+        case RbKind::Real:
+            v.reals.push_back(rb->resval.rreal);
+            break;
         case RbKind::Point:
             v.points.emplace_back(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     zcutRelRb(chain);
@@ -475,15 +523,29 @@ Values valuesOf(const ZcDbEntity& e, int code)
             v.texts.push_back(e.isA()->dxfName());
         break;
     }
-    case 8: v.texts.push_back(e.layerName()); break;
-    case 6: v.texts.push_back(e.linetypeName()); break;
-    case 62: v.ints.push_back(e.colorIndex()); break;
-    case 60: v.ints.push_back(e.visibility() == ZcDb::kInvisible ? 1 : 0); break;
-    case 67: v.ints.push_back(0); break;
-    case 410: v.texts.push_back(L"Model"); break;
+    case 8:
+        v.texts.push_back(e.layerName());
+        break;
+    case 6:
+        v.texts.push_back(e.linetypeName());
+        break;
+    case 62:
+        v.ints.push_back(e.colorIndex());
+        break;
+    case 60:
+        v.ints.push_back(e.visibility() == ZcDb::kInvisible ? 1 : 0);
+        break;
+    case 67:
+        v.ints.push_back(0);
+        break;
+    case 410:
+        v.texts.push_back(L"Model");
+        break;
     case 7:
-        if (const ZcDbText* e22 = ZcDbText::cast(&e)) v.texts.push_back(recordName(e22->textStyle()));
-        else if (const ZcDbMText* e23 = ZcDbMText::cast(&e)) v.texts.push_back(recordName(e23->textStyle()));
+        if (const ZcDbText* e22 = ZcDbText::cast(&e))
+            v.texts.push_back(recordName(e22->textStyle()));
+        else if (const ZcDbMText* e23 = ZcDbMText::cast(&e))
+            v.texts.push_back(recordName(e23->textStyle()));
         break;
     case 2:
         if (const ZcDbBlockReference* e24 = ZcDbBlockReference::cast(&e))
@@ -494,17 +556,29 @@ Values valuesOf(const ZcDbEntity& e, int code)
             listValues(e, code, v);
         break;
     case 1:
-        if (const ZcDbText* e26 = ZcDbText::cast(&e)) v.texts.push_back(e26->textStringConst());
-        else if (const ZcDbMText* e27 = ZcDbMText::cast(&e)) v.texts.push_back(e27->contentsConst());
-        else listValues(e, code, v);
+        if (const ZcDbText* e26 = ZcDbText::cast(&e))
+            v.texts.push_back(e26->textStringConst());
+        else if (const ZcDbMText* e27 = ZcDbMText::cast(&e))
+            v.texts.push_back(e27->contentsConst());
+        else
+            listValues(e, code, v);
         break;
-    case 10: case 11: case 12: case 13:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
         pointValues(e, code, v);
         break;
-    case 38: case 40: case 48: case 50: case 51:
+    case 38:
+    case 40:
+    case 48:
+    case 50:
+    case 51:
         realValues(e, code, v);
         break;
-    default: listValues(e, code, v); break;
+    default:
+        listValues(e, code, v);
+        break;
     }
     return v;
 }
@@ -512,15 +586,24 @@ Values valuesOf(const ZcDbEntity& e, int code)
 bool compareNumber(const std::wstring& op, double a, double b, bool integral)
 {
     double fuzz = integral ? 0.0 : 1e-10 * std::max(1.0, std::fabs(b));
-    if (op == L"*") return true;
-    if (op == L"=") return std::fabs(a - b) <= fuzz;
-    if (op == L"!=" || op == L"/=" || op == L"<>") return std::fabs(a - b) > fuzz;
-    if (op == L"<") return a < b;
-    if (op == L"<=") return a <= b + fuzz;
-    if (op == L">") return a > b;
-    if (op == L">=") return a >= b - fuzz;
-    if (op == L"&") return (static_cast<long long>(a) & static_cast<long long>(b)) != 0;
-    if (op == L"&=") return (static_cast<long long>(a) & static_cast<long long>(b)) == static_cast<long long>(b);
+    if (op == L"*")
+        return true;
+    if (op == L"=")
+        return std::fabs(a - b) <= fuzz;
+    if (op == L"!=" || op == L"/=" || op == L"<>")
+        return std::fabs(a - b) > fuzz;
+    if (op == L"<")
+        return a < b;
+    if (op == L"<=")
+        return a <= b + fuzz;
+    if (op == L">")
+        return a > b;
+    if (op == L">=")
+        return a >= b - fuzz;
+    if (op == L"&")
+        return (static_cast<long long>(a) & static_cast<long long>(b)) != 0;
+    if (op == L"&=")
+        return (static_cast<long long>(a) & static_cast<long long>(b)) == static_cast<long long>(b);
     return false;
 }
 
@@ -613,7 +696,8 @@ bool testNode(const Filter::Node& n, const ZcDbEntity& e)
         }
         return false;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -623,10 +707,14 @@ const void* cacheKey(const Filter::Node& n, const ZcDbEntity& e)
     if (n.valueKind != RbKind::String || ZcDbProxyEntity::cast(&e))
         return nullptr;
     switch (n.code) {
-    case 0: return e.isA();
-    case 8: return e.layerId().slot();
-    case 6: return e.linetypeId().slot();
-    default: return nullptr;
+    case 0:
+        return e.isA();
+    case 8:
+        return e.layerId().slot();
+    case 6:
+        return e.linetypeId().slot();
+    default:
+        return nullptr;
     }
 }
 
@@ -646,7 +734,8 @@ bool cachedTest(const Filter::Node& n, const ZcDbEntity& e)
 bool evalNode(const Filter::Node& n, const ZcDbEntity& e)
 {
     switch (n.kind) {
-    case Filter::Node::Kind::Test: return cachedTest(n, e);
+    case Filter::Node::Kind::Test:
+        return cachedTest(n, e);
     case Filter::Node::Kind::And:
         for (const auto& k : n.kids)
             if (!evalNode(k, e))
@@ -657,14 +746,19 @@ bool evalNode(const Filter::Node& n, const ZcDbEntity& e)
             if (evalNode(k, e))
                 return true;
         return false;
-    case Filter::Node::Kind::Xor: return evalNode(n.kids[0], e) != evalNode(n.kids[1], e);
-    case Filter::Node::Kind::Not: return !evalNode(n.kids[0], e);
+    case Filter::Node::Kind::Xor:
+        return evalNode(n.kids[0], e) != evalNode(n.kids[1], e);
+    case Filter::Node::Kind::Not:
+        return !evalNode(n.kids[0], e);
     }
     return false;
 }
 
 } // namespace
 
-bool Filter::matches(const ZcDbEntity& entity) const { return !mRoot || evalNode(*mRoot, entity); }
+bool Filter::matches(const ZcDbEntity& entity) const
+{
+    return !mRoot || evalNode(*mRoot, entity);
+}
 
 } // namespace host

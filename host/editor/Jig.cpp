@@ -9,9 +9,18 @@ using namespace host;
 ZcEdJig::ZcEdJig() = default;
 ZcEdJig::~ZcEdJig() = default;
 
-ZcEdJig::DragStatus ZcEdJig::sampler() { return kNormal; }
-bool ZcEdJig::update() { return true; }
-ZcDbEntity* ZcEdJig::entity() const { return nullptr; }
+ZcEdJig::DragStatus ZcEdJig::sampler()
+{
+    return kNormal;
+}
+bool ZcEdJig::update()
+{
+    return true;
+}
+ZcDbEntity* ZcEdJig::entity() const
+{
+    return nullptr;
+}
 
 ZcEdJig::DragStatus ZcEdJig::drag()
 {
@@ -40,7 +49,8 @@ ZcDbObjectId ZcEdJig::append()
 }
 
 // kind 0 point, 1 distance, 2 angle.
-ZcEdJig::DragStatus ZcEdJig::acquire(int kind, double* value, ZcGePoint3d* point, const ZcGePoint3d* base)
+ZcEdJig::DragStatus ZcEdJig::acquire(int kind, double* value, ZcGePoint3d* point,
+                                     const ZcGePoint3d* base)
 {
     int flags = 0;
     if (!(mControls & kNullResponseAccepted))
@@ -68,7 +78,8 @@ ZcEdJig::DragStatus ZcEdJig::acquire(int kind, double* value, ZcGePoint3d* point
         if (kind == 0 && point)
             *point = ZcGePoint3d(r[0], r[1], (mControls & kAccept3dCoordinates) ? r[2] : 0.0);
         return kNormal;
-    case RTNONE: return kNull;
+    case RTNONE:
+        return kNull;
     case RTKWORD: {
         // The keyword's position in the list gives kKW1 .. kKW9.
         Editor* ed = currentEditor();
@@ -91,21 +102,31 @@ ZcEdJig::DragStatus ZcEdJig::acquire(int kind, double* value, ZcGePoint3d* point
         static const DragStatus kws[9] = {kKW1, kKW2, kKW3, kKW4, kKW5, kKW6, kKW7, kKW8, kKW9};
         return index >= 1 && index <= 9 ? kws[index - 1] : kOther;
     }
-    default: return kCancel;
+    default:
+        return kCancel;
     }
 }
 
-ZcEdJig::DragStatus ZcEdJig::acquirePoint(ZcGePoint3d& point) { return acquire(0, nullptr, &point, nullptr); }
+ZcEdJig::DragStatus ZcEdJig::acquirePoint(ZcGePoint3d& point)
+{
+    return acquire(0, nullptr, &point, nullptr);
+}
 ZcEdJig::DragStatus ZcEdJig::acquirePoint(ZcGePoint3d& point, const ZcGePoint3d& base)
 {
     return acquire(0, nullptr, &point, &base);
 }
-ZcEdJig::DragStatus ZcEdJig::acquireDist(double& distance) { return acquire(1, &distance, nullptr, nullptr); }
+ZcEdJig::DragStatus ZcEdJig::acquireDist(double& distance)
+{
+    return acquire(1, &distance, nullptr, nullptr);
+}
 ZcEdJig::DragStatus ZcEdJig::acquireDist(double& distance, const ZcGePoint3d& base)
 {
     return acquire(1, &distance, nullptr, &base);
 }
-ZcEdJig::DragStatus ZcEdJig::acquireAngle(double& angle) { return acquire(2, &angle, nullptr, nullptr); }
+ZcEdJig::DragStatus ZcEdJig::acquireAngle(double& angle)
+{
+    return acquire(2, &angle, nullptr, nullptr);
+}
 ZcEdJig::DragStatus ZcEdJig::acquireAngle(double& angle, const ZcGePoint3d& base)
 {
     return acquire(2, &angle, nullptr, &base);

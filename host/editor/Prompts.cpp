@@ -113,7 +113,8 @@ std::optional<ZcGePoint3d> parsePoint(std::wstring_view text, const ZcGePoint3d&
     }
     if (parts.size() < 2 || parts.size() > 3)
         return std::nullopt;
-    return ZcGePoint3d(base.x + parts[0], base.y + parts[1], base.z + (parts.size() == 3 ? parts[2] : 0.0));
+    return ZcGePoint3d(base.x + parts[0], base.y + parts[1],
+                       base.z + (parts.size() == 3 ? parts[2] : 0.0));
 }
 
 namespace {
@@ -146,8 +147,10 @@ std::wstring formatPoint(const ZcGePoint3d& p, bool threeD)
 // ---------------------------------------------------------------------------
 namespace {
 
-
-const wchar_t* orEmpty(const wchar_t* s) { return s ? s : L""; }
+const wchar_t* orEmpty(const wchar_t* s)
+{
+    return s ? s : L"";
+}
 
 ZcGePoint3d lastPointOf(Editor& ed)
 {
@@ -177,7 +180,8 @@ std::optional<std::optional<int>> commonText(Editor& ed, const InitGet& ig, cons
 
 // Text the prompt could not read: any text with RSG_OTHER, else a message
 // and the prompt asks again.
-std::optional<int> otherText(Editor& ed, const InitGet& ig, const std::wstring& t, const wchar_t* message)
+std::optional<int> otherText(Editor& ed, const InitGet& ig, const std::wstring& t,
+                             const wchar_t* message)
 {
     if (ig.flags & RSG_OTHER) {
         ed.setLastInput(t);
@@ -202,8 +206,7 @@ bool checkNumber(Editor& ed, const InitGet& ig, double v)
 
 // Asks until the handler gives a result (it returns nothing to ask again);
 // a cancel or the end of the input ends the prompt with RTCAN.
-template <class Handler>
-int promptLoop(const wchar_t* prompt, Handler handle)
+template <class Handler> int promptLoop(const wchar_t* prompt, Handler handle)
 {
     Editor* ed = currentEditor();
     if (!ed)
@@ -229,20 +232,21 @@ int getPointImpl(const wchar_t* prompt, ads_point result)
         setLastPoint(ed, p);
         return RTNORM;
     };
-    return promptLoop(prompt, [&](Editor& ed, const InitGet& ig, const Reply& r) -> std::optional<int> {
-        if (r.kind == Reply::Kind::Token) {
-            if (r.token.kind == Token::Kind::Point)
-                return accept(ed, r.token.point);
-            ed.ui().print(L"\nInvalid point.");
-            return std::nullopt;
-        }
-        std::wstring t = trimmed(r.text);
-        if (auto common = commonText(ed, ig, t))
-            return *common;
-        if (std::optional<ZcGePoint3d> p = parsePoint(t, lastPointOf(ed)))
-            return accept(ed, *p);
-        return otherText(ed, ig, t, L"\nInvalid point.");
-    });
+    return promptLoop(prompt,
+                      [&](Editor& ed, const InitGet& ig, const Reply& r) -> std::optional<int> {
+                          if (r.kind == Reply::Kind::Token) {
+                              if (r.token.kind == Token::Kind::Point)
+                                  return accept(ed, r.token.point);
+                              ed.ui().print(L"\nInvalid point.");
+                              return std::nullopt;
+                          }
+                          std::wstring t = trimmed(r.text);
+                          if (auto common = commonText(ed, ig, t))
+                              return *common;
+                          if (std::optional<ZcGePoint3d> p = parsePoint(t, lastPointOf(ed)))
+                              return accept(ed, *p);
+                          return otherText(ed, ig, t, L"\nInvalid point.");
+                      });
 }
 
 enum class NumberKind { Dist, Angle, Real };
@@ -251,70 +255,71 @@ int getNumberImpl(NumberKind kind, const double* base, const wchar_t* prompt, do
 {
     if (!result)
         return RTERROR;
-    const wchar_t* bad = kind == NumberKind::Dist    ? L"\nRequires numeric distance or two points."
-                         : kind == NumberKind::Angle ? L"\nRequires valid numeric angle or second point."
-                                                     : L"\nRequires numeric value.";
-    return promptLoop(prompt, [&](Editor& ed, const InitGet& ig, const Reply& r) -> std::optional<int> {
-        std::optional<double> number;
-        std::optional<ZcGePoint3d> point;
-        std::wstring t;
-        if (r.kind == Reply::Kind::Token) {
-            if (r.token.kind == Token::Kind::Real)
-                number = r.token.real;
-            else if (r.token.kind == Token::Kind::Int)
-                number = double(r.token.integer);
-            else if (r.token.kind == Token::Kind::Point && kind != NumberKind::Real)
-                point = r.token.point;
-        } else {
-            t = trimmed(r.text);
-            if (auto common = commonText(ed, ig, t))
-                return *common;
-            number = parseReal(t);
-            if (!number && kind != NumberKind::Real)
-                point = parsePoint(t, lastPointOf(ed));
-        }
-        if (number) {
-            double v = kind == NumberKind::Angle ? *number * M_PI / 180.0 : *number;
-            if (!checkNumber(ed, ig, v))
-                return std::nullopt;
-            *result = v;
-            return RTNORM;
-        }
-        if (point) {
-            ZcGePoint3d from;
-            if (base) {
-                from = ZcGePoint3d(base[0], base[1], base[2]);
+    const wchar_t* bad = kind == NumberKind::Dist ? L"\nRequires numeric distance or two points."
+                         : kind == NumberKind::Angle
+                             ? L"\nRequires valid numeric angle or second point."
+                             : L"\nRequires numeric value.";
+    return promptLoop(
+        prompt, [&](Editor& ed, const InitGet& ig, const Reply& r) -> std::optional<int> {
+            std::optional<double> number;
+            std::optional<ZcGePoint3d> point;
+            std::wstring t;
+            if (r.kind == Reply::Kind::Token) {
+                if (r.token.kind == Token::Kind::Real)
+                    number = r.token.real;
+                else if (r.token.kind == Token::Kind::Int)
+                    number = double(r.token.integer);
+                else if (r.token.kind == Token::Kind::Point && kind != NumberKind::Real)
+                    point = r.token.point;
             } else {
-                from = *point;
-                ads_point second;
-                int rc = getPointImpl(L"\nSpecify second point: ", second);
-                if (rc != RTNORM)
-                    return rc == RTNONE ? RTNONE : RTCAN;
-                point = ZcGePoint3d(second[0], second[1], second[2]);
+                t = trimmed(r.text);
+                if (auto common = commonText(ed, ig, t))
+                    return *common;
+                number = parseReal(t);
+                if (!number && kind != NumberKind::Real)
+                    point = parsePoint(t, lastPointOf(ed));
             }
-            ZcGeVector3d d = *point - from;
-            double v;
-            if (kind == NumberKind::Dist) {
-                v = (ig.flags & RSG_2D) ? std::hypot(d.x, d.y) : d.length();
-            } else {
-                v = std::atan2(d.y, d.x);
-                if (v < 0)
-                    v += 2 * M_PI;
+            if (number) {
+                double v = kind == NumberKind::Angle ? *number * M_PI / 180.0 : *number;
+                if (!checkNumber(ed, ig, v))
+                    return std::nullopt;
+                *result = v;
+                return RTNORM;
             }
-            if (!checkNumber(ed, ig, v))
+            if (point) {
+                ZcGePoint3d from;
+                if (base) {
+                    from = ZcGePoint3d(base[0], base[1], base[2]);
+                } else {
+                    from = *point;
+                    ads_point second;
+                    int rc = getPointImpl(L"\nSpecify second point: ", second);
+                    if (rc != RTNORM)
+                        return rc == RTNONE ? RTNONE : RTCAN;
+                    point = ZcGePoint3d(second[0], second[1], second[2]);
+                }
+                ZcGeVector3d d = *point - from;
+                double v;
+                if (kind == NumberKind::Dist) {
+                    v = (ig.flags & RSG_2D) ? std::hypot(d.x, d.y) : d.length();
+                } else {
+                    v = std::atan2(d.y, d.x);
+                    if (v < 0)
+                        v += 2 * M_PI;
+                }
+                if (!checkNumber(ed, ig, v))
+                    return std::nullopt;
+                setLastPoint(ed, *point);
+                *result = v;
+                return RTNORM;
+            }
+            if (r.kind == Reply::Kind::Token) {
+                ed.ui().print(bad);
                 return std::nullopt;
-            setLastPoint(ed, *point);
-            *result = v;
-            return RTNORM;
-        }
-        if (r.kind == Reply::Kind::Token) {
-            ed.ui().print(bad);
-            return std::nullopt;
-        }
-        return otherText(ed, ig, t, bad);
-    });
+            }
+            return otherText(ed, ig, t, bad);
+        });
 }
-
 
 void copyOut(const std::wstring& text, wchar_t* out, std::size_t size)
 {
@@ -329,8 +334,8 @@ void copyOut(const std::wstring& text, wchar_t* out, std::size_t size)
 
 // ---------------------------------------------------------------------------
 // The prompts of the host's own commands.
-int askPoint(const wchar_t* prompt, ZcGePoint3d& point, const ZcGePoint3d* base, int flags, const wchar_t* keywords,
-             std::wstring* keyword)
+int askPoint(const wchar_t* prompt, ZcGePoint3d& point, const ZcGePoint3d* base, int flags,
+             const wchar_t* keywords, std::wstring* keyword)
 {
     zcedInitGet(flags, keywords);
     ads_point b{0, 0, 0}, r{0, 0, 0};
@@ -347,7 +352,8 @@ int askPoint(const wchar_t* prompt, ZcGePoint3d& point, const ZcGePoint3d* base,
     return rc;
 }
 
-int askReal(const wchar_t* prompt, double& value, int flags, const wchar_t* keywords, std::wstring* keyword)
+int askReal(const wchar_t* prompt, double& value, int flags, const wchar_t* keywords,
+            std::wstring* keyword)
 {
     zcedInitGet(flags, keywords);
     int rc = zcedGetReal(prompt, &value);
@@ -356,8 +362,8 @@ int askReal(const wchar_t* prompt, double& value, int flags, const wchar_t* keyw
     return rc;
 }
 
-int askDist(const wchar_t* prompt, double& value, const ZcGePoint3d* base, int flags, const wchar_t* keywords,
-            std::wstring* keyword)
+int askDist(const wchar_t* prompt, double& value, const ZcGePoint3d* base, int flags,
+            const wchar_t* keywords, std::wstring* keyword)
 {
     zcedInitGet(flags, keywords);
     ads_point b{0, 0, 0};
@@ -432,8 +438,14 @@ int zcedInitGet(int val, const wchar_t* keywordList)
 }
 
 // The base point draws the rubber band on a screen; there is none here.
-int zcedGetPoint(const ads_point, const wchar_t* prompt, ads_point result) { return getPointImpl(prompt, result); }
-int zcedGetCorner(const ads_point, const wchar_t* prompt, ads_point result) { return getPointImpl(prompt, result); }
+int zcedGetPoint(const ads_point, const wchar_t* prompt, ads_point result)
+{
+    return getPointImpl(prompt, result);
+}
+int zcedGetCorner(const ads_point, const wchar_t* prompt, ads_point result)
+{
+    return getPointImpl(prompt, result);
+}
 
 int zcedGetDist(const ads_point basePt, const wchar_t* prompt, ads_real* result)
 {
@@ -459,36 +471,38 @@ int zcedGetInt(const wchar_t* prompt, int* result)
 {
     if (!result)
         return RTERROR;
-    return promptLoop(prompt, [&](Editor& ed, const InitGet& ig, const Reply& r) -> std::optional<int> {
-        std::optional<long long> n;
-        std::wstring t;
-        if (r.kind == Reply::Kind::Token) {
-            if (r.token.kind == Token::Kind::Int)
-                n = r.token.integer;
-            else if (r.token.kind == Token::Kind::Real && r.token.real == std::floor(r.token.real))
-                n = (long long)r.token.real;
-        } else {
-            t = trimmed(r.text);
-            if (auto common = commonText(ed, ig, t))
-                return *common;
-            n = parseInteger(t);
-        }
-        if (n && (*n < -32768 || *n > 32767)) {
-            ed.ui().print(L"\nRequires an integer between -32768 and 32767.");
-            return std::nullopt;
-        }
-        if (n) {
-            if (!checkNumber(ed, ig, double(*n)))
-                return std::nullopt;
-            *result = int(*n);
-            return RTNORM;
-        }
-        if (r.kind == Reply::Kind::Token) {
-            ed.ui().print(L"\nRequires an integer value.");
-            return std::nullopt;
-        }
-        return otherText(ed, ig, t, L"\nRequires an integer value.");
-    });
+    return promptLoop(prompt,
+                      [&](Editor& ed, const InitGet& ig, const Reply& r) -> std::optional<int> {
+                          std::optional<long long> n;
+                          std::wstring t;
+                          if (r.kind == Reply::Kind::Token) {
+                              if (r.token.kind == Token::Kind::Int)
+                                  n = r.token.integer;
+                              else if (r.token.kind == Token::Kind::Real &&
+                                       r.token.real == std::floor(r.token.real))
+                                  n = (long long)r.token.real;
+                          } else {
+                              t = trimmed(r.text);
+                              if (auto common = commonText(ed, ig, t))
+                                  return *common;
+                              n = parseInteger(t);
+                          }
+                          if (n && (*n < -32768 || *n > 32767)) {
+                              ed.ui().print(L"\nRequires an integer between -32768 and 32767.");
+                              return std::nullopt;
+                          }
+                          if (n) {
+                              if (!checkNumber(ed, ig, double(*n)))
+                                  return std::nullopt;
+                              *result = int(*n);
+                              return RTNORM;
+                          }
+                          if (r.kind == Reply::Kind::Token) {
+                              ed.ui().print(L"\nRequires an integer value.");
+                              return std::nullopt;
+                          }
+                          return otherText(ed, ig, t, L"\nRequires an integer value.");
+                      });
 }
 
 int zcedGetString(int, const wchar_t* prompt, wchar_t* result, std::size_t bufLen)
@@ -507,25 +521,26 @@ int zcedGetKword(const wchar_t* prompt, wchar_t* result, std::size_t bufLen)
 {
     if (!result || bufLen == 0)
         return RTERROR;
-    return promptLoop(prompt, [&](Editor& ed, const InitGet& ig, const Reply& r) -> std::optional<int> {
-        std::wstring t = trimmed(r.kind == Reply::Kind::Token ? r.token.display() : r.text);
-        if (t.empty()) {
-            if (ig.flags & RSG_NONULL)
+    return promptLoop(
+        prompt, [&](Editor& ed, const InitGet& ig, const Reply& r) -> std::optional<int> {
+            std::wstring t = trimmed(r.kind == Reply::Kind::Token ? r.token.display() : r.text);
+            if (t.empty()) {
+                if (ig.flags & RSG_NONULL)
+                    return std::nullopt;
+                copyOut(L"", result, bufLen);
+                return RTNONE;
+            }
+            std::optional<std::wstring> kw = ig.keywords.match(t);
+            if (!kw && (ig.flags & RSG_OTHER))
+                kw = t;
+            if (!kw) {
+                ed.ui().print(L"\nInvalid option keyword.");
                 return std::nullopt;
-            copyOut(L"", result, bufLen);
-            return RTNONE;
-        }
-        std::optional<std::wstring> kw = ig.keywords.match(t);
-        if (!kw && (ig.flags & RSG_OTHER))
-            kw = t;
-        if (!kw) {
-            ed.ui().print(L"\nInvalid option keyword.");
-            return std::nullopt;
-        }
-        ed.setLastInput(*kw);
-        copyOut(*kw, result, bufLen);
-        return RTNORM;
-    });
+            }
+            ed.setLastInput(*kw);
+            copyOut(*kw, result, bufLen);
+            return RTNORM;
+        });
 }
 
 int zcedGetInput(wchar_t* result, std::size_t bufLen)
@@ -537,4 +552,7 @@ int zcedGetInput(wchar_t* result, std::size_t bufLen)
     return RTNORM;
 }
 
-int zcedGetFunCode() { return RTERROR; }
+int zcedGetFunCode()
+{
+    return RTERROR;
+}

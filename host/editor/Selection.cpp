@@ -20,9 +20,12 @@ SelectionIndexMode gIndexMode = SelectionIndexMode::Auto;
 bool useIndex()
 {
     switch (gIndexMode) {
-    case SelectionIndexMode::Always: return true;
-    case SelectionIndexMode::Never: return false;
-    default: return dbObserversSupported();
+    case SelectionIndexMode::Always:
+        return true;
+    case SelectionIndexMode::Never:
+        return false;
+    default:
+        return dbObserversSupported();
     }
 }
 
@@ -58,12 +61,18 @@ Box2 queryBox(const SelectQuery& q)
 bool passes(const SelectQuery& q, const Shape& s)
 {
     switch (q.kind) {
-    case SelectQuery::Kind::All: return true;
-    case SelectQuery::Kind::Window: return shapeInsideWindow(s, q.box);
-    case SelectQuery::Kind::Crossing: return shapeCrossesWindow(s, q.box);
-    case SelectQuery::Kind::WindowPolygon: return shapeInsidePolygon(s, q.points);
-    case SelectQuery::Kind::CrossingPolygon: return shapeCrossesPolygon(s, q.points);
-    case SelectQuery::Kind::Fence: return shapeCrossesFence(s, q.points);
+    case SelectQuery::Kind::All:
+        return true;
+    case SelectQuery::Kind::Window:
+        return shapeInsideWindow(s, q.box);
+    case SelectQuery::Kind::Crossing:
+        return shapeCrossesWindow(s, q.box);
+    case SelectQuery::Kind::WindowPolygon:
+        return shapeInsidePolygon(s, q.points);
+    case SelectQuery::Kind::CrossingPolygon:
+        return shapeCrossesPolygon(s, q.points);
+    case SelectQuery::Kind::Fence:
+        return shapeCrossesFence(s, q.points);
     }
     return false;
 }
@@ -85,7 +94,10 @@ std::vector<ZcDbObjectId> candidates(Editor& ed, const Box2* area)
 
 } // namespace
 
-void setSelectionIndexMode(SelectionIndexMode mode) { gIndexMode = mode; }
+void setSelectionIndexMode(SelectionIndexMode mode)
+{
+    gIndexMode = mode;
+}
 
 std::vector<ZcDbObjectId> selectEntities(Editor& ed, const SelectQuery& q, const Filter* filter)
 {
@@ -194,7 +206,8 @@ bool askPolyline(const wchar_t* first, std::vector<ZcGePoint2d>& pts)
 
 } // namespace
 
-int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vector<ZcDbObjectId>& out)
+int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter,
+                        std::vector<ZcDbObjectId>& out)
 {
     out.clear();
     DocumentState* doc = ed.doc();
@@ -252,16 +265,19 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vect
                     return RTCAN;
                 }
                 SelectQuery q;
-                q.kind = (t[0] == L'W' || (t == L"BOX" && b.x >= a.x)) ? SelectQuery::Kind::Window
-                                                                         : SelectQuery::Kind::Crossing;
+                q.kind = (t[0] == L'W' || (t == L"BOX" && b.x >= a.x))
+                             ? SelectQuery::Kind::Window
+                             : SelectQuery::Kind::Crossing;
                 q.box = Box2(a.x, a.y, b.x, b.y);
                 found = selectEntities(ed, q, filter);
             } else if (t == L"WP" || t == L"CP" || t == L"F" || t == L"FENCE") {
                 SelectQuery q;
-                q.kind = t == L"WP" ? SelectQuery::Kind::WindowPolygon
-                         : t == L"CP" ? SelectQuery::Kind::CrossingPolygon : SelectQuery::Kind::Fence;
-                if (!askPolyline(q.kind == SelectQuery::Kind::Fence ? L"\nSpecify first fence point: "
-                                                                     : L"\nFirst polygon point: ",
+                q.kind = t == L"WP"   ? SelectQuery::Kind::WindowPolygon
+                         : t == L"CP" ? SelectQuery::Kind::CrossingPolygon
+                                      : SelectQuery::Kind::Fence;
+                if (!askPolyline(q.kind == SelectQuery::Kind::Fence
+                                     ? L"\nSpecify first fence point: "
+                                     : L"\nFirst polygon point: ",
                                  q.points)) {
                     out.clear();
                     return RTCAN;
@@ -305,8 +321,9 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vect
             }
         }
         if (!chose) {
-            ed.ui().print(L"\n*Invalid selection*\nExpects a point or "
-                          L"Window/Crossing/BOX/ALL/Fence/WPolygon/CPolygon/Last/Previous/Add/Remove/Undo");
+            ed.ui().print(
+                L"\n*Invalid selection*\nExpects a point or "
+                L"Window/Crossing/BOX/ALL/Fence/WPolygon/CPolygon/Last/Previous/Add/Remove/Undo");
             continue;
         }
         if (removing) {
@@ -363,7 +380,8 @@ int finishSelection(Editor& ed, const std::vector<ZcDbObjectId>& ids, ads_name s
 
 } // namespace
 
-int zcedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbuf* filterList, ads_name ss)
+int zcedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbuf* filterList,
+              ads_name ss)
 {
     Editor* ed = currentEditor();
     if (!ed || !ss || !ed->doc())
@@ -400,8 +418,9 @@ int zcedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbu
         ids = selectEntities(*ed, q, f);
     } else if (m == L"WP" || m == L"CP" || m == L"F") {
         SelectQuery q;
-        q.kind = m == L"WP" ? SelectQuery::Kind::WindowPolygon
-                 : m == L"CP" ? SelectQuery::Kind::CrossingPolygon : SelectQuery::Kind::Fence;
+        q.kind = m == L"WP"   ? SelectQuery::Kind::WindowPolygon
+                 : m == L"CP" ? SelectQuery::Kind::CrossingPolygon
+                              : SelectQuery::Kind::Fence;
         if (!chainPoints(pt1, q.points))
             return RTERROR;
         ids = selectEntities(*ed, q, f);

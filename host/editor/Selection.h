@@ -14,7 +14,7 @@ namespace host {
 struct SelectQuery {
     enum class Kind { All, Window, Crossing, WindowPolygon, CrossingPolygon, Fence };
     Kind kind = Kind::All;
-    Box2 box;                      // Window, Crossing
+    Box2 box;                        // Window, Crossing
     std::vector<ZcGePoint2d> points; // polygons and fences
 };
 
@@ -27,7 +27,8 @@ std::vector<ZcDbObjectId> selectEntities(Editor& ed, const SelectQuery& q, const
 ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter);
 // The interactive "Select objects:" prompt. Returns RTNORM with a non-empty
 // list, RTERROR when nothing was chosen, RTCAN when cancelled.
-int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter, std::vector<ZcDbObjectId>& out);
+int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter,
+                        std::vector<ZcDbObjectId>& out);
 // A point on the entity's outline, for picks handed over as entity names.
 ZcGePoint3d pointOnEntity(const ZcDbObjectId& id);
 

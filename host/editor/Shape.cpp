@@ -10,8 +10,14 @@ namespace {
 
 constexpr double kTwoPi = 2.0 * M_PI;
 
-double cross(const ZcGeVector2d& a, const ZcGeVector2d& b) { return a.x * b.y - a.y * b.x; }
-double orient(const ZcGePoint2d& a, const ZcGePoint2d& b, const ZcGePoint2d& c) { return cross(b - a, c - a); }
+double cross(const ZcGeVector2d& a, const ZcGeVector2d& b)
+{
+    return a.x * b.y - a.y * b.x;
+}
+double orient(const ZcGePoint2d& a, const ZcGePoint2d& b, const ZcGePoint2d& c)
+{
+    return cross(b - a, c - a);
+}
 
 bool onSegment(const ZcGePoint2d& a, const ZcGePoint2d& b, const ZcGePoint2d& p)
 {
@@ -19,7 +25,8 @@ bool onSegment(const ZcGePoint2d& a, const ZcGePoint2d& b, const ZcGePoint2d& p)
            p.y <= std::max(a.y, b.y);
 }
 
-bool segmentsMeet(const ZcGePoint2d& a, const ZcGePoint2d& b, const ZcGePoint2d& c, const ZcGePoint2d& d)
+bool segmentsMeet(const ZcGePoint2d& a, const ZcGePoint2d& b, const ZcGePoint2d& c,
+                  const ZcGePoint2d& d)
 {
     double d1 = orient(c, d, a), d2 = orient(c, d, b), d3 = orient(a, b, c), d4 = orient(a, b, d);
     if (((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0)))
@@ -49,7 +56,10 @@ bool angleOnArc(double theta, double start, double sweep)
     return d <= sweep + 1e-12 || d >= kTwoPi - 1e-12;
 }
 
-ZcGePoint2d arcPoint(const ZcGePoint2d& c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a)}; }
+ZcGePoint2d arcPoint(const ZcGePoint2d& c, double r, double a)
+{
+    return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+}
 
 double segmentDistance(const ZcGePoint2d& a, const ZcGePoint2d& b, const ZcGePoint2d& p)
 {
@@ -64,8 +74,10 @@ double segmentDistance(const ZcGePoint2d& a, const ZcGePoint2d& b, const ZcGePoi
 double primDistance(const Prim& pr, const ZcGePoint2d& p)
 {
     switch (pr.kind) {
-    case Prim::Point: return p.distanceTo(pr.a);
-    case Prim::Segment: return segmentDistance(pr.a, pr.b, p);
+    case Prim::Point:
+        return p.distanceTo(pr.a);
+    case Prim::Segment:
+        return segmentDistance(pr.a, pr.b, p);
     case Prim::Arc: {
         double theta = std::atan2(p.y - pr.c.y, p.x - pr.c.x);
         if (angleOnArc(theta, pr.start, pr.sweep))
@@ -122,8 +134,10 @@ bool primCrossesWindow(const Prim& pr, const Box2& w)
 bool primCrossesSegment(const Prim& pr, const ZcGePoint2d& p, const ZcGePoint2d& q)
 {
     switch (pr.kind) {
-    case Prim::Point: return orient(p, q, pr.a) == 0 && onSegment(p, q, pr.a);
-    case Prim::Segment: return segmentsMeet(pr.a, pr.b, p, q);
+    case Prim::Point:
+        return orient(p, q, pr.a) == 0 && onSegment(p, q, pr.a);
+    case Prim::Segment:
+        return segmentsMeet(pr.a, pr.b, p, q);
     case Prim::Arc: {
         ZcGeVector2d d = q - p;
         ZcGeVector2d f = p - pr.c;
@@ -256,7 +270,10 @@ void Shape::addBoxOutline(const Box2& b, bool filled)
 
 namespace {
 
-ZcGePoint2d p2(const ZcGePoint3d& p) { return {p.x, p.y}; }
+ZcGePoint2d p2(const ZcGePoint3d& p)
+{
+    return {p.x, p.y};
+}
 
 void addPolygon(Shape& s, const std::vector<ZcGePoint2d>& pts, bool closed, bool filled)
 {
@@ -388,7 +405,10 @@ bool shapeOf(const ZcDbEntity& e, Shape& s)
 }
 
 // ---------------------------------------------------------------------------
-bool shapeInsideWindow(const Shape& s, const Box2& w) { return !s.prims.empty() && w.contains(s.box); }
+bool shapeInsideWindow(const Shape& s, const Box2& w)
+{
+    return !s.prims.empty() && w.contains(s.box);
+}
 
 bool shapeCrossesWindow(const Shape& s, const Box2& w)
 {

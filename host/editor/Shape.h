@@ -25,14 +25,21 @@ struct Box2 {
     double maxy = -std::numeric_limits<double>::infinity();
     Box2() = default;
     Box2(double x0, double y0, double x1, double y1)
-        : minx(x0 < x1 ? x0 : x1), miny(y0 < y1 ? y0 : y1), maxx(x0 < x1 ? x1 : x0), maxy(y0 < y1 ? y1 : y0) {}
+        : minx(x0 < x1 ? x0 : x1), miny(y0 < y1 ? y0 : y1), maxx(x0 < x1 ? x1 : x0),
+          maxy(y0 < y1 ? y1 : y0)
+    {
+    }
     bool empty() const { return minx > maxx; }
     void add(double x, double y)
     {
-        if (x < minx) minx = x;
-        if (x > maxx) maxx = x;
-        if (y < miny) miny = y;
-        if (y > maxy) maxy = y;
+        if (x < minx)
+            minx = x;
+        if (x > maxx)
+            maxx = x;
+        if (y < miny)
+            miny = y;
+        if (y > maxy)
+            maxy = y;
     }
     void add(const Box2& b)
     {
@@ -43,23 +50,27 @@ struct Box2 {
     }
     bool intersects(const Box2& b) const
     {
-        return !empty() && !b.empty() && minx <= b.maxx && b.minx <= maxx && miny <= b.maxy && b.miny <= maxy;
+        return !empty() && !b.empty() && minx <= b.maxx && b.minx <= maxx && miny <= b.maxy &&
+               b.miny <= maxy;
     }
     bool contains(const Box2& b) const
     {
         return !b.empty() && minx <= b.minx && b.maxx <= maxx && miny <= b.miny && b.maxy <= maxy;
     }
-    bool contains(double x, double y) const { return minx <= x && x <= maxx && miny <= y && y <= maxy; }
+    bool contains(double x, double y) const
+    {
+        return minx <= x && x <= maxx && miny <= y && y <= maxy;
+    }
 };
 
 struct Prim {
     enum Kind { Point, Segment, Arc };
     Kind kind = Point;
-    ZcGePoint2d a, b;      // Point: a; Segment and Arc: start a, end b
-    ZcGePoint2d c;         // Arc: centre
-    double r = 0.0;        // Arc: radius
-    double start = 0.0;    // Arc: start angle
-    double sweep = 0.0;    // Arc: counter-clockwise sweep in (0, 2*pi]
+    ZcGePoint2d a, b;   // Point: a; Segment and Arc: start a, end b
+    ZcGePoint2d c;      // Arc: centre
+    double r = 0.0;     // Arc: radius
+    double start = 0.0; // Arc: start angle
+    double sweep = 0.0; // Arc: counter-clockwise sweep in (0, 2*pi]
 };
 
 struct Shape {

@@ -14,7 +14,10 @@ namespace {
 constexpr long long kMaxCellsPerEntry = 64;
 } // namespace
 
-SpatialIndex::SpatialIndex(ZcDbDatabase* db) : mDb(db) { addDbObserver(db, this); }
+SpatialIndex::SpatialIndex(ZcDbDatabase* db) : mDb(db)
+{
+    addDbObserver(db, this);
+}
 
 SpatialIndex::~SpatialIndex()
 {
@@ -27,7 +30,8 @@ std::uint64_t SpatialIndex::key(long long x, long long y)
     return (std::uint64_t(std::uint32_t(std::int32_t(x))) << 32) | std::uint32_t(std::int32_t(y));
 }
 
-bool SpatialIndex::cellRange(const Box2& b, long long& x0, long long& y0, long long& x1, long long& y1) const
+bool SpatialIndex::cellRange(const Box2& b, long long& x0, long long& y0, long long& x1,
+                             long long& y1) const
 {
     if (b.empty())
         return false;
@@ -151,7 +155,8 @@ void SpatialIndex::refresh()
     ZcDbObjectId ms = mDb->modelSpaceId(), ps = mDb->paperSpaceId();
     std::vector<std::pair<ObjectSlot*, std::uint64_t>> dirty(mDirty.begin(), mDirty.end());
     mDirty.clear();
-    std::sort(dirty.begin(), dirty.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::sort(dirty.begin(), dirty.end(),
+              [](const auto& a, const auto& b) { return a.second < b.second; });
     for (auto& [slot, order] : dirty) {
         ZcDbObjectId id(slot);
         // Erased entities are read too: where they were matters.
@@ -227,8 +232,9 @@ void SpatialIndex::query(const Box2& q, std::vector<ZcDbObjectId>& out)
         for (std::uint32_t i : mBig)
             visit(i);
     }
-    std::sort(hits.begin(), hits.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return mEntries[a].order < mEntries[b].order; });
+    std::sort(hits.begin(), hits.end(), [this](std::uint32_t a, std::uint32_t b) {
+        return mEntries[a].order < mEntries[b].order;
+    });
     out.reserve(hits.size());
     for (std::uint32_t i : hits)
         out.push_back(mEntries[i].id);
@@ -245,7 +251,8 @@ void SpatialIndex::note(const ZcDbEntity& entity)
     // A vertex or attribute changes its owner's outline.
     ZcDbObjectId id = entity.objectId();
     if (entity.ownerId() != mDb->modelSpaceId() && !entity.ownerId().isNull() &&
-        (ZcDb2dVertex::cast(&entity) || ZcDb3dPolylineVertex::cast(&entity) || ZcDbAttribute::cast(&entity)))
+        (ZcDb2dVertex::cast(&entity) || ZcDb3dPolylineVertex::cast(&entity) ||
+         ZcDbAttribute::cast(&entity)))
         id = entity.ownerId();
     if (id.isNull())
         return;
@@ -279,7 +286,10 @@ void SpatialIndex::blockModified(ZcDbDatabase&, const ZcDbBlockTableRecord&)
     mBlockChanged = true;
 }
 
-void SpatialIndex::databaseReset(ZcDbDatabase&) { mValid = false; }
+void SpatialIndex::databaseReset(ZcDbDatabase&)
+{
+    mValid = false;
+}
 
 void SpatialIndex::databaseDestroyed(ZcDbDatabase&)
 {

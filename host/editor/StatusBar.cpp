@@ -62,7 +62,10 @@ BOOL ZcStatusBarItem::SetIcon(void* icon)
     mIcon = icon;
     return TRUE;
 }
-void* ZcStatusBarItem::GetIcon() const { return mIcon; }
+void* ZcStatusBarItem::GetIcon() const
+{
+    return mIcon;
+}
 BOOL ZcStatusBarItem::SetToolTipText(const CString& text)
 {
     mToolTip = text;
@@ -73,20 +76,50 @@ BOOL ZcStatusBarItem::GetToolTipText(CString& text) const
     text = mToolTip;
     return TRUE;
 }
-void ZcStatusBarItem::Enable(BOOL enable) { mEnabled = enable != FALSE; }
-BOOL ZcStatusBarItem::IsEnabled() { return mEnabled ? TRUE : FALSE; }
-void ZcStatusBarItem::SetVisible(BOOL visible) { mVisible = visible != FALSE; }
-BOOL ZcStatusBarItem::IsVisible() { return mVisible ? TRUE : FALSE; }
+void ZcStatusBarItem::Enable(BOOL enable)
+{
+    mEnabled = enable != FALSE;
+}
+BOOL ZcStatusBarItem::IsEnabled()
+{
+    return mEnabled ? TRUE : FALSE;
+}
+void ZcStatusBarItem::SetVisible(BOOL visible)
+{
+    mVisible = visible != FALSE;
+}
+BOOL ZcStatusBarItem::IsVisible()
+{
+    return mVisible ? TRUE : FALSE;
+}
 void ZcStatusBarItem::OnLButtonDown(UINT, POINT) {}
 void ZcStatusBarItem::OnRButtonDown(UINT, POINT) {}
 void ZcStatusBarItem::OnLButtonDblClk(UINT, POINT) {}
 void ZcStatusBarItem::OnDelete() {}
-BOOL ZcStatusBarItem::ClientToScreen(RECT*) { return TRUE; }
-BOOL ZcStatusBarItem::ClientToScreen(POINT*) { return TRUE; }
-BOOL ZcStatusBarItem::ScreenToClient(RECT*) { return TRUE; }
-BOOL ZcStatusBarItem::ScreenToClient(POINT*) { return TRUE; }
-BOOL ZcStatusBarItem::DisplayContextMenu(void*, POINT) { return FALSE; }
-BOOL ZcStatusBarItem::ShowTraySettingsDialog() { return FALSE; }
+BOOL ZcStatusBarItem::ClientToScreen(RECT*)
+{
+    return TRUE;
+}
+BOOL ZcStatusBarItem::ClientToScreen(POINT*)
+{
+    return TRUE;
+}
+BOOL ZcStatusBarItem::ScreenToClient(RECT*)
+{
+    return TRUE;
+}
+BOOL ZcStatusBarItem::ScreenToClient(POINT*)
+{
+    return TRUE;
+}
+BOOL ZcStatusBarItem::DisplayContextMenu(void*, POINT)
+{
+    return FALSE;
+}
+BOOL ZcStatusBarItem::ShowTraySettingsDialog()
+{
+    return FALSE;
+}
 
 // ---------------------------------------------------------------------------
 ZcPane::ZcPane() = default;
@@ -97,7 +130,10 @@ BOOL ZcPane::SetInternalData(void* data)
     mData = data;
     return TRUE;
 }
-void* ZcPane::GetInternalData() const { return mData; }
+void* ZcPane::GetInternalData() const
+{
+    return mData;
+}
 
 BOOL ZcPane::SetText(const wchar_t* text)
 {
@@ -123,35 +159,56 @@ BOOL ZcPane::SetStyle(int style)
     mStyle = style;
     return TRUE;
 }
-int ZcPane::GetStyle() const { return mStyle; }
+int ZcPane::GetStyle() const
+{
+    return mStyle;
+}
 BOOL ZcPane::SetMinWidth(int width)
 {
     mMinWidth = width;
     return TRUE;
 }
-int ZcPane::GetMinWidth() const { return mMinWidth; }
+int ZcPane::GetMinWidth() const
+{
+    return mMinWidth;
+}
 BOOL ZcPane::SetMaxWidth(int width)
 {
     mMaxWidth = width;
     return TRUE;
 }
-int ZcPane::GetMaxWidth() const { return mMaxWidth; }
+int ZcPane::GetMaxWidth() const
+{
+    return mMaxWidth;
+}
 BOOL ZcPane::SetPaneName(const wchar_t* name)
 {
     mName = name ? name : L"";
     return TRUE;
 }
-CString ZcPane::GetPaneName() const { return mName; }
+CString ZcPane::GetPaneName() const
+{
+    return mName;
+}
 BOOL ZcPane::SetRegistryKey(const wchar_t* key)
 {
     mKey = key ? key : L"";
     return TRUE;
 }
-CString ZcPane::GetRegistryKey() const { return mKey; }
-BOOL ZcPane::DisplayPopupPaneMenu() { return FALSE; }
+CString ZcPane::GetRegistryKey() const
+{
+    return mKey;
+}
+BOOL ZcPane::DisplayPopupPaneMenu()
+{
+    return FALSE;
+}
 
 // ---------------------------------------------------------------------------
-ZcApStatusBar::ZcApStatusBar() : mImpl(std::make_unique<Impl>()) { reset(); }
+ZcApStatusBar::ZcApStatusBar() : mImpl(std::make_unique<Impl>())
+{
+    reset();
+}
 
 ZcApStatusBar::~ZcApStatusBar()
 {
@@ -230,7 +287,10 @@ bool ZcApStatusBar::forget(ZcPane* pane)
     return true;
 }
 
-int ZcApStatusBar::GetPaneCount() const { return int(mImpl->panes.size()); }
+int ZcApStatusBar::GetPaneCount() const
+{
+    return int(mImpl->panes.size());
+}
 
 ZcPane* ZcApStatusBar::GetPane(int index) const
 {
@@ -249,11 +309,20 @@ ZcPane* ZcApStatusBar::GetDefaultPane(ZcDefaultPane id) const
 {
     const wchar_t* name = nullptr;
     switch (id) {
-    case ZCSBPANE_APP_MODEL: name = L"MODEL"; break;
-    case ZCSBPANE_APP_CURSORCOORD: name = L"COORDINATES"; break;
-    case ZCSBPANE_APP_SNAP: name = L"SNAP"; break;
-    case ZCSBPANE_APP_ORTHO: name = L"ORTHO"; break;
-    default: return nullptr;
+    case ZCSBPANE_APP_MODEL:
+        name = L"MODEL";
+        break;
+    case ZCSBPANE_APP_CURSORCOORD:
+        name = L"COORDINATES";
+        break;
+    case ZCSBPANE_APP_SNAP:
+        name = L"SNAP";
+        break;
+    case ZCSBPANE_APP_ORTHO:
+        name = L"ORTHO";
+        break;
+    default:
+        return nullptr;
     }
     for (const auto& o : mImpl->own)
         if (o->GetPaneName() == name)

@@ -60,7 +60,10 @@ SysValue pointValue(const ZcGePoint3d& p, bool threeD = true)
     return s;
 }
 
-ZcDbDatabase* dbOf(DocumentState& d) { return d.db.get(); }
+ZcDbDatabase* dbOf(DocumentState& d)
+{
+    return d.db.get();
+}
 
 int setLayer(Editor&, DocumentState& d, const SysValue& v)
 {
@@ -112,7 +115,7 @@ int setColor(Editor&, DocumentState& d, const SysValue& v)
 int setLinetype(Editor&, DocumentState& d, const SysValue& v)
 {
     std::wstring t = upperCase(trimmed(v.s));
-    ZcDbObjectId id = t == L"BYLAYER" ? d.db->byLayerLinetype()
+    ZcDbObjectId id = t == L"BYLAYER"   ? d.db->byLayerLinetype()
                       : t == L"BYBLOCK" ? d.db->byBlockLinetype()
                                         : findRecord(dbOf(d), L"LTYPE", v.s);
     if (id.isNull())
@@ -138,15 +141,16 @@ double calendarNow()
     std::time_t t = std::time(nullptr);
     std::tm tm{};
     localtime_r(&t, &tm);
-    return (tm.tm_year + 1900) * 10000.0 + (tm.tm_mon + 1) * 100.0 + tm.tm_mday + tm.tm_hour / 100.0 +
-           tm.tm_min / 10000.0 + tm.tm_sec / 1000000.0;
+    return (tm.tm_year + 1900) * 10000.0 + (tm.tm_mon + 1) * 100.0 + tm.tm_mday +
+           tm.tm_hour / 100.0 + tm.tm_min / 10000.0 + tm.tm_sec / 1000000.0;
 }
 
 const std::vector<Def>& table()
 {
     static const std::vector<Def> defs = [] {
         std::vector<Def> list;
-        auto app = [&](const wchar_t* n, int type, double d, double lo, double hi, bool ro = false) {
+        auto app = [&](const wchar_t* n, int type, double d, double lo, double hi,
+                       bool ro = false) {
             list.push_back(Def{n, type, Scope::App, ro, d, lo, hi});
         };
         auto appText = [&](const wchar_t* n, const wchar_t* d, bool ro) {
@@ -286,7 +290,8 @@ const std::vector<Def>& table()
                return true;
            }),
            S([](Editor&, DocumentState& d, const SysValue& v) {
-               return (v.i == 0 || v.i == 1) && d.db->setTilemode(v.i == 1) == Zcad::eOk ? RTNORM : RTREJ;
+               return (v.i == 0 || v.i == 1) && d.db->setTilemode(v.i == 1) == Zcad::eOk ? RTNORM
+                                                                                         : RTREJ;
            }));
         db(L"INSBASE", RT3DPOINT, false, G([](const Editor&, DocumentState& d, SysValue& out) {
                out = pointValue(d.db->insbase());
@@ -418,7 +423,8 @@ const std::vector<Def>& table()
                      out = realValue(calendarNow());
                      return true;
                  }));
-        std::sort(list.begin(), list.end(), [](const Def& a, const Def& b) { return std::wstring_view(a.name) < b.name; });
+        std::sort(list.begin(), list.end(),
+                  [](const Def& a, const Def& b) { return std::wstring_view(a.name) < b.name; });
         return list;
     }();
     return defs;
@@ -428,8 +434,9 @@ const Def* find(std::wstring_view name)
 {
     std::wstring up = upperCase(trimmed(name));
     const std::vector<Def>& t = table();
-    auto it = std::lower_bound(t.begin(), t.end(), up,
-                               [](const Def& d, const std::wstring& n) { return std::wstring_view(d.name) < n; });
+    auto it = std::lower_bound(t.begin(), t.end(), up, [](const Def& d, const std::wstring& n) {
+        return std::wstring_view(d.name) < n;
+    });
     if (it == t.end() || up != it->name)
         return nullptr;
     return &*it;
@@ -438,11 +445,16 @@ const Def* find(std::wstring_view name)
 SysValue defaultOf(const Def& d)
 {
     switch (d.type) {
-    case RTSHORT: return shortValue(int(d.def));
-    case RTREAL: return realValue(d.def);
-    case RTSTR: return stringValue(d.defText ? d.defText : L"");
-    case RTPOINT: return pointValue(ZcGePoint3d(), false);
-    default: return pointValue(ZcGePoint3d());
+    case RTSHORT:
+        return shortValue(int(d.def));
+    case RTREAL:
+        return realValue(d.def);
+    case RTSTR:
+        return stringValue(d.defText ? d.defText : L"");
+    case RTPOINT:
+        return pointValue(ZcGePoint3d(), false);
+    default:
+        return pointValue(ZcGePoint3d());
     }
 }
 
@@ -492,7 +504,8 @@ std::optional<SysValue> coerce(const Def& d, const SysValue& v)
         if (d.type == RTPOINT)
             out.p.z = 0.0;
         return out;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -585,12 +598,18 @@ std::vector<std::wstring> sysVarNames()
 std::wstring formatSysValue(const SysValue& v, bool quoteStrings)
 {
     switch (v.type) {
-    case RTSHORT: return std::to_wstring(v.i);
-    case RTREAL: return formatLinear(v.r);
-    case RTSTR: return quoteStrings ? L"\"" + v.s + L"\"" : v.s;
-    case RTPOINT: return formatPoint(v.p, false);
-    case RT3DPOINT: return formatPoint(v.p, true);
-    default: return {};
+    case RTSHORT:
+        return std::to_wstring(v.i);
+    case RTREAL:
+        return formatLinear(v.r);
+    case RTSTR:
+        return quoteStrings ? L"\"" + v.s + L"\"" : v.s;
+    case RTPOINT:
+        return formatPoint(v.p, false);
+    case RT3DPOINT:
+        return formatPoint(v.p, true);
+    default:
+        return {};
     }
 }
 
@@ -628,7 +647,8 @@ std::optional<SysValue> parseSysValue(int type, const std::wstring& text)
         v.p = *p;
         return v;
     }
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -636,9 +656,15 @@ void sysValueToResbuf(const SysValue& v, resbuf* rb)
 {
     rb->restype = short(v.type);
     switch (v.type) {
-    case RTSHORT: rb->resval.rint = v.i; break;
-    case RTREAL: rb->resval.rreal = v.r; break;
-    case RTSTR: rb->resval.rstring = zcutNewString(v.s.c_str()); break;
+    case RTSHORT:
+        rb->resval.rint = v.i;
+        break;
+    case RTREAL:
+        rb->resval.rreal = v.r;
+        break;
+    case RTSTR:
+        rb->resval.rstring = zcutNewString(v.s.c_str());
+        break;
     default:
         rb->resval.rpoint[0] = v.p.x;
         rb->resval.rpoint[1] = v.p.y;
@@ -681,7 +707,8 @@ std::optional<SysValue> sysValueFromResbuf(const resbuf* rb)
         v.type = RT3DPOINT;
         v.p = ZcGePoint3d(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->resval.rpoint[2]);
         return v;
-    default: return std::nullopt;
+    default:
+        return std::nullopt;
     }
 }
 

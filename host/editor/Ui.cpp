@@ -69,30 +69,47 @@ struct ButtonSet {
 ButtonSet buttonsOf(UINT type)
 {
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{{L"OK", IDOK}, {L"Cancel", IDCANCEL}}, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {{{L"Abort", IDABORT}, {L"Retry", IDRETRY}, {L"Ignore", IDIGNORE}}, IDABORT};
-    case MB_YESNOCANCEL: return {{{L"Yes", IDYES}, {L"No", IDNO}, {L"Cancel", IDCANCEL}}, IDCANCEL};
-    case MB_YESNO: return {{{L"Yes", IDYES}, {L"No", IDNO}}, IDNO};
-    case MB_RETRYCANCEL: return {{{L"Retry", IDRETRY}, {L"Cancel", IDCANCEL}}, IDCANCEL};
-    default: return {{{L"OK", IDOK}}, IDOK};
+    case MB_OKCANCEL:
+        return {{{L"OK", IDOK}, {L"Cancel", IDCANCEL}}, IDCANCEL};
+    case MB_ABORTRETRYIGNORE:
+        return {{{L"Abort", IDABORT}, {L"Retry", IDRETRY}, {L"Ignore", IDIGNORE}}, IDABORT};
+    case MB_YESNOCANCEL:
+        return {{{L"Yes", IDYES}, {L"No", IDNO}, {L"Cancel", IDCANCEL}}, IDCANCEL};
+    case MB_YESNO:
+        return {{{L"Yes", IDYES}, {L"No", IDNO}}, IDNO};
+    case MB_RETRYCANCEL:
+        return {{{L"Retry", IDRETRY}, {L"Cancel", IDCANCEL}}, IDCANCEL};
+    default:
+        return {{{L"OK", IDOK}}, IDOK};
     }
 }
 
 const wchar_t* iconName(UINT type)
 {
     switch (type & MB_ICONMASK) {
-    case MB_ICONERROR: return L" error";
-    case MB_ICONQUESTION: return L" question";
-    case MB_ICONWARNING: return L" warning";
-    case MB_ICONINFORMATION: return L" information";
-    default: return L"";
+    case MB_ICONERROR:
+        return L" error";
+    case MB_ICONQUESTION:
+        return L" question";
+    case MB_ICONWARNING:
+        return L" warning";
+    case MB_ICONINFORMATION:
+        return L" information";
+    default:
+        return L"";
     }
 }
 
 } // namespace
 
-UserInterface* currentUi() { return gCurrentUi; }
-void setCurrentUi(UserInterface* ui) { gCurrentUi = ui; }
+UserInterface* currentUi()
+{
+    return gCurrentUi;
+}
+void setCurrentUi(UserInterface* ui)
+{
+    gCurrentUi = ui;
+}
 
 // ---------------------------------------------------------------------------
 UserInterface::UserInterface() = default;
@@ -142,7 +159,8 @@ bool UserInterface::handleDirective(const std::wstring& line, Answer& result)
     std::wstring body = trimmed(std::wstring_view(line).substr(1));
     std::size_t sp = body.find_first_of(L" \t");
     std::wstring name = body.substr(0, sp);
-    std::wstring args = sp == std::wstring::npos ? std::wstring() : trimmed(std::wstring_view(body).substr(sp));
+    std::wstring args =
+        sp == std::wstring::npos ? std::wstring() : trimmed(std::wstring_view(body).substr(sp));
     if (equalsNoCase(name, L"esc") || equalsNoCase(name, L"cancel")) {
         result = {Answer::Kind::Cancel, {}};
         return true;
@@ -187,7 +205,12 @@ Answer UserInterface::prompt(std::wstring_view promptText, bool quiet)
     Answer a = readAnswer();
     if (!quiet && a.kind == Answer::Kind::Text)
         out(a.text);
-    record({UiEventKind::Answer, a.text, {}, a.kind == Answer::Kind::Cancel ? 1 : a.kind == Answer::Kind::End ? 2 : 0});
+    record({UiEventKind::Answer,
+            a.text,
+            {},
+            a.kind == Answer::Kind::Cancel ? 1
+            : a.kind == Answer::Kind::End  ? 2
+                                           : 0});
     return a;
 }
 
@@ -261,7 +284,8 @@ int UserInterface::messageBox(std::wstring_view text, std::wstring_view caption,
                 names += L'/';
             names += set.buttons[i].first;
         }
-        std::wstring question = L"\n[Choose " + names + L" <" + set.buttons[std::size_t(def)].first + L">] ";
+        std::wstring question =
+            L"\n[Choose " + names + L" <" + set.buttons[std::size_t(def)].first + L">] ";
         for (;;) {
             Answer a = prompt(question);
             if (a.kind != Answer::Kind::Text) {
@@ -279,7 +303,8 @@ int UserInterface::messageBox(std::wstring_view text, std::wstring_view caption,
             bool found = false;
             for (auto& b : set.buttons) {
                 std::wstring_view name = b.first;
-                if (equalsNoCase(t, name) || (t.size() == 1 && wchar_t(std::towupper(t[0])) == name[0])) {
+                if (equalsNoCase(t, name) ||
+                    (t.size() == 1 && wchar_t(std::towupper(t[0])) == name[0])) {
                     answer = b.second;
                     found = true;
                     break;
@@ -349,7 +374,8 @@ void UserInterface::dialogEvent(std::wstring_view dialog, std::wstring_view text
 
 Answer UserInterface::dialogAnswer(std::wstring_view dialog, std::wstring_view question)
 {
-    Answer a = prompt(L"\n[Dialog \"" + std::wstring(dialog) + L"\"] " + eventText(question) + L": ");
+    Answer a =
+        prompt(L"\n[Dialog \"" + std::wstring(dialog) + L"\"] " + eventText(question) + L": ");
     record({UiEventKind::Dialog, a.text, std::wstring(dialog), 1});
     return a;
 }
@@ -396,7 +422,7 @@ void UserInterface::waitCursor(bool on)
 void UserInterface::paneEvent(int index, std::wstring_view what, std::wstring_view text)
 {
     std::wstring head = what == L"text" ? hostFormat(L"[Pane %d]", index)
-                                         : hostFormat(L"[Pane %d %s]", index, std::wstring(what));
+                                        : hostFormat(L"[Pane %d %s]", index, std::wstring(what));
     eventLine(text.empty() ? head : head + L" " + std::wstring(text));
     record({UiEventKind::Pane, std::wstring(text), std::wstring(what), index});
 }
@@ -488,7 +514,10 @@ std::string wideToUtf8(std::wstring_view w)
 // ---------------------------------------------------------------------------
 ConsoleUi::ConsoleUi(std::istream& in, std::ostream& out) : mIn(&in), mOut(out) {}
 ConsoleUi::ConsoleUi(int fd, std::ostream& out) : mFd(fd), mOut(out) {}
-ConsoleUi::~ConsoleUi() { mOut.flush(); }
+ConsoleUi::~ConsoleUi()
+{
+    mOut.flush();
+}
 
 void ConsoleUi::write(std::wstring_view text)
 {
@@ -545,7 +574,10 @@ std::optional<std::wstring> ConsoleUi::peekLine()
     }
 }
 
-void ConsoleUi::dropPeekedLine() { mPeeked.reset(); }
+void ConsoleUi::dropPeekedLine()
+{
+    mPeeked.reset();
+}
 
 std::optional<std::wstring> ConsoleUi::readLine()
 {
@@ -580,7 +612,10 @@ std::optional<std::wstring> ConsoleUi::readLine()
 
 // ---------------------------------------------------------------------------
 RecordingUi::RecordingUi() = default;
-RecordingUi::RecordingUi(std::vector<std::wstring> answers) { addAnswers(answers); }
+RecordingUi::RecordingUi(std::vector<std::wstring> answers)
+{
+    addAnswers(answers);
+}
 RecordingUi::~RecordingUi() = default;
 
 void RecordingUi::addAnswers(const std::vector<std::wstring>& answers)
@@ -589,7 +624,10 @@ void RecordingUi::addAnswers(const std::vector<std::wstring>& answers)
         mAnswers.push_back(a);
 }
 
-std::string RecordingUi::transcriptUtf8() const { return wideToUtf8(mTranscript); }
+std::string RecordingUi::transcriptUtf8() const
+{
+    return wideToUtf8(mTranscript);
+}
 
 std::vector<UiEvent> RecordingUi::events(UiEventKind kind) const
 {
@@ -600,7 +638,10 @@ std::vector<UiEvent> RecordingUi::events(UiEventKind kind) const
     return out;
 }
 
-void RecordingUi::write(std::wstring_view text) { mTranscript += text; }
+void RecordingUi::write(std::wstring_view text)
+{
+    mTranscript += text;
+}
 
 std::optional<std::wstring> RecordingUi::readLine()
 {
@@ -624,6 +665,9 @@ void RecordingUi::dropPeekedLine()
         mAnswers.pop_front();
 }
 
-void RecordingUi::record(const UiEvent& event) { mEvents.push_back(event); }
+void RecordingUi::record(const UiEvent& event)
+{
+    mEvents.push_back(event);
+}
 
 } // namespace host

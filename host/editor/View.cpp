@@ -10,7 +10,10 @@ using namespace host;
 
 namespace {
 
-bool finitePositive(double v) { return std::isfinite(v) && v > 0; }
+bool finitePositive(double v)
+{
+    return std::isfinite(v) && v > 0;
+}
 
 // Which system a zcedTrans argument names: 0 WCS, 1 UCS, 2 DCS, 3 PSDCS,
 // 4 an entity's own system; -1 for an argument the host cannot read.
@@ -19,11 +22,15 @@ int systemOf(const resbuf* rb)
     if (!rb)
         return -1;
     switch (rb->restype) {
-    case RTSHORT: return rb->resval.rint >= 0 && rb->resval.rint <= 3 ? rb->resval.rint : -1;
-    case RTLONG: return rb->resval.rlong >= 0 && rb->resval.rlong <= 3 ? int(rb->resval.rlong) : -1;
+    case RTSHORT:
+        return rb->resval.rint >= 0 && rb->resval.rint <= 3 ? rb->resval.rint : -1;
+    case RTLONG:
+        return rb->resval.rlong >= 0 && rb->resval.rlong <= 3 ? int(rb->resval.rlong) : -1;
     case RTENAME:
-    case RT3DPOINT: return 4;
-    default: return -1;
+    case RT3DPOINT:
+        return 4;
+    default:
+        return -1;
     }
 }
 
@@ -159,7 +166,8 @@ Zcad::ErrorStatus zcedVportTableRecords2Vports()
     return Zcad::eOk;
 }
 
-int zcedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp, ads_point result)
+int zcedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp,
+              ads_point result)
 {
     Editor* ed = currentEditor();
     if (!point || !result)
@@ -218,7 +226,8 @@ int zcedGrVecs(const resbuf* vectors, ads_matrix mat)
         }
         if (rb->restype != RTPOINT && rb->restype != RT3DPOINT)
             return RTERROR;
-        ZcGePoint3d p(rb->resval.rpoint[0], rb->resval.rpoint[1], rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
+        ZcGePoint3d p(rb->resval.rpoint[0], rb->resval.rpoint[1],
+                      rb->restype == RT3DPOINT ? rb->resval.rpoint[2] : 0.0);
         if (!havePoint) {
             first = p;
             havePoint = true;

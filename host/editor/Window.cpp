@@ -21,7 +21,10 @@ CMDIFrameWnd& frame()
     return w;
 }
 
-CWnd& view() { return *frame().drawingView(); }
+CWnd& view()
+{
+    return *frame().drawingView();
+}
 
 } // namespace
 
@@ -42,8 +45,14 @@ BOOL IsWindow(HWND hwnd)
     return hwnd && CWnd::FromHandle(hwnd) ? TRUE : FALSE;
 }
 
-BOOL UpdateWindow(HWND hwnd) { return IsWindow(hwnd); }
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL) { return IsWindow(hwnd); }
+BOOL UpdateWindow(HWND hwnd)
+{
+    return IsWindow(hwnd);
+}
+BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL)
+{
+    return IsWindow(hwnd);
+}
 
 BOOL GetClientRect(HWND hwnd, RECT* rect)
 {
@@ -63,19 +72,26 @@ int MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT type)
 {
     if (UserInterface* ui = currentUi())
         return ui->messageBox(text ? text : L"", caption ? caption : L"Error", type);
-    std::cerr << "[MessageBox \"" << wideToUtf8(caption ? caption : L"Error") << "\"] " << wideToUtf8(text ? text : L"")
-              << "\n";
+    std::cerr << "[MessageBox \"" << wideToUtf8(caption ? caption : L"Error") << "\"] "
+              << wideToUtf8(text ? text : L"") << "\n";
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
     case MB_YESNOCANCEL:
-    case MB_RETRYCANCEL: return IDCANCEL;
-    case MB_YESNO: return IDNO;
-    case MB_ABORTRETRYIGNORE: return IDABORT;
-    default: return IDOK;
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDOK;
     }
 }
 
-int AfxMessageBox(const wchar_t* text, UINT type, UINT) { return MessageBoxW(nullptr, text, L"cadhost", type); }
+int AfxMessageBox(const wchar_t* text, UINT type, UINT)
+{
+    return MessageBoxW(nullptr, text, L"cadhost", type);
+}
 
 void MessageBeep(UINT) {}
 
@@ -110,10 +126,22 @@ bool zcedRemoveFilterWinMsg(const ZcedFilterWinMsgFn filter)
     return ed && ed->removeFilter(filter);
 }
 
-CMDIFrameWnd* zcedGetZcadFrame() { return &frame(); }
-CWnd* zcedGetZcadDwgView() { return &view(); }
-HWND zdsw_zcadMainWnd() { return frame().m_hWnd; }
-HWND zdsw_zcadDocWnd() { return view().m_hWnd; }
+CMDIFrameWnd* zcedGetZcadFrame()
+{
+    return &frame();
+}
+CWnd* zcedGetZcadDwgView()
+{
+    return &view();
+}
+HWND zdsw_zcadMainWnd()
+{
+    return frame().m_hWnd;
+}
+HWND zdsw_zcadDocWnd()
+{
+    return view().m_hWnd;
+}
 
 int zcedSetStatusBarProgressMeter(const wchar_t* label, int minPos, int maxPos)
 {

@@ -39,8 +39,8 @@ struct HostOptions {
 };
 
 struct ModuleInfo {
-    std::wstring path;     // as loaded (absolute)
-    std::wstring name;     // file name
+    std::wstring path; // as loaded (absolute)
+    std::wstring name; // file name
     bool unloadable = false;
     bool mdiAware = false;
 };
@@ -142,7 +142,8 @@ private:
 // Reads answers from input (or the script file), writes the transcript to
 // output; returns the exit status (0 when the input ran to its end or QUIT
 // ended the session, 1 when the script cannot be read, 2 for wrong options).
-HOST_EXPORT int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::ostream& output);
+HOST_EXPORT int cadhostRun(const std::vector<std::string>& args, std::istream& input,
+                           std::ostream& output);
 // The text of cadhost --help.
 HOST_EXPORT std::string cadhostUsage();
 

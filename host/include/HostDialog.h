@@ -149,16 +149,16 @@ HOST_EXPORT HINSTANCE AfxGetResourceHandle();
 namespace host {
 
 enum class ControlKind {
-    Static,     // text or icon; a placeholder for a grid
-    GroupBox,   // a frame with a title
-    Edit,       // a text field
-    PushButton, // BS_DEFPUSHBUTTON makes it the default button
-    CheckBox,   // automatic unless BS_CHECKBOX or BS_3STATE is given
+    Static,      // text or icon; a placeholder for a grid
+    GroupBox,    // a frame with a title
+    Edit,        // a text field
+    PushButton,  // BS_DEFPUSHBUTTON makes it the default button
+    CheckBox,    // automatic unless BS_CHECKBOX or BS_3STATE is given
     RadioButton, // automatic; WS_GROUP starts a new group
-    ComboBox,   // CBS_DROPDOWNLIST (the default): choose only; CBS_DROPDOWN: type too
+    ComboBox,    // CBS_DROPDOWNLIST (the default): choose only; CBS_DROPDOWN: type too
     ListBox,
-    Tab,        // a tab control
-    Progress,   // a progress bar, range 0..100 until set
+    Tab,         // a tab control
+    Progress,    // a progress bar, range 0..100 until set
     ColorSwatch, // an index colour (its text: the first one, 7 by default);
                  // a click opens the host's colour dialog
 };
@@ -166,16 +166,16 @@ enum class ControlKind {
 // One control of a dialog template. Rectangles are in dialog units.
 struct ControlTemplate {
     ControlTemplate() = default;
-    ControlTemplate(ControlKind kind_, int id_, std::wstring text_ = {}, DWORD style_ = 0, RECT rect_ = {0, 0, 0, 0},
-                    std::wstring label_ = {}, bool hidden_ = false)
-        : kind(kind_), id(id_), text(std::move(text_)), style(style_), rect(rect_), label(std::move(label_)),
-          hidden(hidden_)
+    ControlTemplate(ControlKind kind_, int id_, std::wstring text_ = {}, DWORD style_ = 0,
+                    RECT rect_ = {0, 0, 0, 0}, std::wstring label_ = {}, bool hidden_ = false)
+        : kind(kind_), id(id_), text(std::move(text_)), style(style_), rect(rect_),
+          label(std::move(label_)), hidden(hidden_)
     {
     }
     ControlKind kind = ControlKind::Static;
     int id = IDC_STATIC;
-    std::wstring text;  // caption of buttons and statics, first text of edits
-    DWORD style = 0;    // the kind's styles (ES_, BS_, CBS_, ...) and WS_DISABLED, WS_GROUP
+    std::wstring text; // caption of buttons and statics, first text of edits
+    DWORD style = 0;   // the kind's styles (ES_, BS_, CBS_, ...) and WS_DISABLED, WS_GROUP
     RECT rect{0, 0, 0, 0};
     std::wstring label; // the text beside the control, naming it in the transcript and the input
     bool hidden = false;
@@ -216,7 +216,10 @@ HOST_EXPORT const DialogTemplate* findDialogTemplate(UINT id, HINSTANCE preferre
 // Data exchange between a dialog's controls and its members.
 class HOST_EXPORT CDataExchange {
 public:
-    CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog) {}
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate)
+        : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog)
+    {
+    }
     // TRUE: controls to members (reading, validating); FALSE: members to controls.
     BOOL m_bSaveAndValidate;
     CWnd* m_pDlgWnd;
@@ -264,7 +267,8 @@ HOST_EXPORT void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 // message and fails the exchange.
 HOST_EXPORT void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars);
 HOST_EXPORT void DDV_MinMaxInt(CDataExchange* dx, int value, int minVal, int maxVal);
-HOST_EXPORT void DDV_MinMaxDouble(CDataExchange* dx, const double& value, double minVal, double maxVal);
+HOST_EXPORT void DDV_MinMaxDouble(CDataExchange* dx, const double& value, double minVal,
+                                  double maxVal);
 
 // ---------------------------------------------------------------------------
 class HOST_EXPORT CDialog : public CWnd {
@@ -465,7 +469,8 @@ public:
 // drawing at the prompts that follow); completing shows it again.
 class HOST_EXPORT CZcUiDialog : public CDialog {
 public:
-    explicit CZcUiDialog(UINT templateId, CWnd* parent = nullptr, HINSTANCE dialogResource = nullptr);
+    explicit CZcUiDialog(UINT templateId, CWnd* parent = nullptr,
+                         HINSTANCE dialogResource = nullptr);
     ~CZcUiDialog() override;
     void BeginEditorCommand();
     void CompleteEditorCommand(BOOL restoreDialogs = TRUE);
@@ -506,7 +511,8 @@ private:
 
 class HOST_EXPORT CZcUiTabMainDialog : public CZcUiDialog {
 public:
-    explicit CZcUiTabMainDialog(UINT templateId, CWnd* parent = nullptr, HINSTANCE dialogResource = nullptr);
+    explicit CZcUiTabMainDialog(UINT templateId, CWnd* parent = nullptr,
+                                HINSTANCE dialogResource = nullptr);
     ~CZcUiTabMainDialog() override;
     // The tab control the pages belong to (bound with DDX_Control first).
     void SetZcadTabPointer(CZcUiTab* tab);

@@ -31,13 +31,14 @@ struct HOST_EXPORT DxfError {
 // those objects must not be used again); on failure it is unchanged and err
 // says why, with the line. Records the file names but lacks (layers,
 // linetypes, text styles, the standard tables) are made as a CAD program
-// makes them; a block referenced and never defined is an error. Limits that keep hostile input from exhausting memory: at most
-// 50,000,000 groups, vertex and loop counts checked against the groups
+// makes them; a block referenced and never defined is an error. Limits that keep hostile input from
+// exhausting memory: at most 50,000,000 groups, vertex and loop counts checked against the groups
 // actually present.
 HOST_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err);
 // Reads a file (".dwg" is mapped to ".dxf"); eFileNotFound, eFileAccessErr,
 // eBadDxfFile.
-HOST_EXPORT Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfError& err);
+HOST_EXPORT Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path,
+                                          DxfError& err);
 // Writes the database as DXF text (erased objects are left out). Before
 // writing, the geometry block ("*D<n>") of each dimension is rebuilt when
 // it no longer matches the dimension's points, which may add a block and
@@ -47,7 +48,8 @@ HOST_EXPORT Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out)
 // renamed over the target, so that a failed save leaves the old file. Both
 // file functions map the path as hostNativePath does (\ or /, drive
 // letters); reading resolves letter case as hostResolvePath.
-HOST_EXPORT Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path, DxfError& err);
+HOST_EXPORT Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path,
+                                           DxfError& err);
 // The path the host uses for a drawing name: ".dwg" (any case) becomes ".dxf".
 HOST_EXPORT std::wstring drawingPath(const std::wstring& path);
 

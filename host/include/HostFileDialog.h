@@ -37,9 +37,11 @@ struct OPENFILENAMEW {
 class HOST_EXPORT CFileDialog : public CWnd {
 public:
     // filter: "description|pattern|...||" as the framework takes it.
-    explicit CFileDialog(BOOL openFileDialog, const wchar_t* defExt = nullptr, const wchar_t* fileName = nullptr,
-                         DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const wchar_t* filter = nullptr,
-                         CWnd* parent = nullptr, DWORD size = 0, BOOL vistaStyle = TRUE);
+    explicit CFileDialog(BOOL openFileDialog, const wchar_t* defExt = nullptr,
+                         const wchar_t* fileName = nullptr,
+                         DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                         const wchar_t* filter = nullptr, CWnd* parent = nullptr, DWORD size = 0,
+                         BOOL vistaStyle = TRUE);
     ~CFileDialog() override;
     // IDOK with a path, IDCANCEL.
     virtual INT_PTR DoModal();

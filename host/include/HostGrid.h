@@ -164,8 +164,10 @@ public:
     virtual void OnLClicked(int col, long row, int updn, RECT* rect, POINT* point, int processed);
     virtual void OnRClicked(int col, long row, int updn, RECT* rect, POINT* point, int processed);
     virtual void OnDClicked(int col, long row, RECT* rect, POINT* point, BOOL processed);
-    virtual void OnTH_LClicked(int col, long row, int updn, RECT* rect, POINT* point, BOOL processed);
-    virtual void OnSH_LClicked(int col, long row, int updn, RECT* rect, POINT* point, BOOL processed);
+    virtual void OnTH_LClicked(int col, long row, int updn, RECT* rect, POINT* point,
+                               BOOL processed);
+    virtual void OnSH_LClicked(int col, long row, int updn, RECT* rect, POINT* point,
+                               BOOL processed);
     // Before the pop-up menu opens: non-zero lets it open.
     virtual int OnMenuStart(int col, long row, int section);
     virtual void OnMenuCommand(int col, long row, int section, int item);
@@ -231,9 +233,9 @@ public:
     int SetDefFont(int index);
     // The index of a new font of the grid, -1 on failure.
     int AddFont(const wchar_t* face, int height, int weight);
-    int AddFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
-                BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
-                BYTE pitchAndFamily, const wchar_t* face);
+    int AddFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
+                BYTE quality, BYTE pitchAndFamily, const wchar_t* face);
     CFont* GetFont(int index) const;
 
     // ---- Modes (kept; the host draws nothing).

@@ -90,7 +90,8 @@ public:
     // Creates the set's window, hidden, floating at rect (screen); FALSE when
     // it exists already.
     virtual BOOL Create(const wchar_t* title, DWORD style, const RECT& rect, CWnd* parent,
-                        DWORD paletteSetStyle = PSS_PROPERTIES_MENU | PSS_AUTO_ROLLUP | PSS_CLOSE_BUTTON);
+                        DWORD paletteSetStyle = PSS_PROPERTIES_MENU | PSS_AUTO_ROLLUP |
+                                                PSS_CLOSE_BUTTON);
     // The index of the palette in the set; it becomes the active one. -1 for
     // a palette without a window.
     int AddPalette(CZdUiPalette* palette);
@@ -134,7 +135,8 @@ public:
     ~CZdUiPalette() override;
     // Creates the palette's window as a child of the set (WM_CREATE reaches
     // it; -1 from OnCreate refuses the creation and Create returns FALSE).
-    virtual BOOL Create(DWORD style, const wchar_t* name, CZdUiPaletteSet* parent, DWORD paletteStyle = 0);
+    virtual BOOL Create(DWORD style, const wchar_t* name, CZdUiPaletteSet* parent,
+                        DWORD paletteStyle = 0);
     CString GetName() const;
     BOOL SetName(const wchar_t* name);
     CZdUiPaletteSet* GetPaletteSet() const { return mSet; }
@@ -159,6 +161,7 @@ private:
 // call that makes a frame float its bars in it; it returns the class the
 // frame used before.
 HOST_EXPORT CRuntimeClass* ZdUiGetRegisteredPaletteSetFloatingFrameClass();
-HOST_EXPORT CRuntimeClass* ZdUiSetFloatingFrameClass(CFrameWnd* frame, CRuntimeClass* floatingFrameClass);
+HOST_EXPORT CRuntimeClass* ZdUiSetFloatingFrameClass(CFrameWnd* frame,
+                                                     CRuntimeClass* floatingFrameClass);
 
 #endif // HOST_HOSTPALETTE_H

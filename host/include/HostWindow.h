@@ -87,8 +87,10 @@ using MSG = tagMSG;
 #endif
 
 #ifndef RGB
-#define RGB(r, g, b) (static_cast<COLORREF>((static_cast<BYTE>(r)) | (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) | \
-                                            (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
+#define RGB(r, g, b)                                                                               \
+    (static_cast<COLORREF>((static_cast<BYTE>(r)) |                                                \
+                           (static_cast<DWORD>(static_cast<BYTE>(g)) << 8) |                       \
+                           (static_cast<DWORD>(static_cast<BYTE>(b)) << 16)))
 #define GetRValue(c) (static_cast<BYTE>(c))
 #define GetGValue(c) (static_cast<BYTE>((c) >> 8))
 #define GetBValue(c) (static_cast<BYTE>((c) >> 16))
@@ -96,7 +98,9 @@ using MSG = tagMSG;
 
 #define LOWORD(l) (static_cast<WORD>(static_cast<DWORD_PTR>(l) & 0xffff))
 #define HIWORD(l) (static_cast<WORD>((static_cast<DWORD_PTR>(l) >> 16) & 0xffff))
-#define MAKELONG(a, b) (static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(a)) | (static_cast<DWORD>(static_cast<WORD>(b)) << 16)))
+#define MAKELONG(a, b)                                                                             \
+    (static_cast<LONG>(static_cast<DWORD>(static_cast<WORD>(a)) |                                  \
+                       (static_cast<DWORD>(static_cast<WORD>(b)) << 16)))
 #define MAKEWPARAM(l, h) (static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 #define MAKELPARAM(l, h) (static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(l, h))))
 
@@ -161,7 +165,8 @@ using MSG = tagMSG;
 #define WS_TABSTOP 0x00010000u
 #define WS_MINIMIZEBOX 0x00020000u
 #define WS_MAXIMIZEBOX 0x00010000u
-#define WS_OVERLAPPEDWINDOW (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
+#define WS_OVERLAPPEDWINDOW                                                                        \
+    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_EX_TOPMOST 0x00000008u
 #define WS_EX_TOOLWINDOW 0x00000080u
 
@@ -224,7 +229,8 @@ using CREATESTRUCT = CREATESTRUCTW;
 using LPCREATESTRUCT = CREATESTRUCTW*;
 
 // Copies no message: the host's queue is always empty. Returns FALSE.
-HOST_EXPORT BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+HOST_EXPORT BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax,
+                              UINT removeFlags);
 // Accepted for every window (TRUE), FALSE for any other handle.
 HOST_EXPORT BOOL UpdateWindow(HWND hwnd);
 HOST_EXPORT BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
@@ -270,7 +276,10 @@ public:
     CRect() : RECT{0, 0, 0, 0} {}
     CRect(int l, int t, int r, int b) : RECT{l, t, r, b} {}
     CRect(const RECT& r) : RECT(r) {}
-    CRect(POINT topLeft, SIZE size) : RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy} {}
+    CRect(POINT topLeft, SIZE size)
+        : RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy}
+    {
+    }
     int Width() const { return right - left; }
     int Height() const { return bottom - top; }
     CSize Size() const { return CSize(Width(), Height()); }
@@ -278,7 +287,10 @@ public:
     CPoint BottomRight() const { return CPoint(right, bottom); }
     CPoint CenterPoint() const { return CPoint((left + right) / 2, (top + bottom) / 2); }
     bool IsRectEmpty() const { return right <= left || bottom <= top; }
-    bool PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
+    bool PtInRect(POINT p) const
+    {
+        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
+    }
     void SetRect(int l, int t, int r, int b) { left = l, top = t, right = r, bottom = b; }
     void OffsetRect(int dx, int dy) { left += dx, right += dx, top += dy, bottom += dy; }
     void MoveToXY(int x, int y) { OffsetRect(x - left, y - top); }
@@ -340,7 +352,10 @@ protected:                                                                      
     const host::MessageMap* GetMessageMap() const override;
 
 #define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                     \
-    const host::MessageMap* theClass::GetMessageMap() const { return GetThisMessageMap(); }        \
+    const host::MessageMap* theClass::GetMessageMap() const                                        \
+    {                                                                                              \
+        return GetThisMessageMap();                                                                \
+    }                                                                                              \
     const host::MessageMap* theClass::GetThisMessageMap()                                          \
     {                                                                                              \
         using ThisClass = theClass;                                                                \
@@ -348,7 +363,9 @@ protected:                                                                      
         static const host::MessageMapEntry entries[] = {
 
 #define END_MESSAGE_MAP()                                                                          \
-    {0, 0, 0, 0, nullptr, nullptr}                                                                 \
+    {                                                                                              \
+        0, 0, 0, 0, nullptr, nullptr                                                               \
+    }                                                                                              \
     }                                                                                              \
     ;                                                                                              \
     static const host::MessageMap map = {&TheBaseClass::GetThisMessageMap, entries};               \
@@ -373,7 +390,11 @@ protected:                                                                      
 // void handler()
 #define ON_COMMAND(id, memberFxn) HOST_ON_CONTROL_(0, id, id, memberFxn)
 #define ON_COMMAND_RANGE(idFirst, idLast, memberFxn)                                               \
-    {WM_COMMAND, 0, UINT(idFirst), UINT(idLast), #memberFxn,                                       \
+    {WM_COMMAND,                                                                                   \
+     0,                                                                                            \
+     UINT(idFirst),                                                                                \
+     UINT(idLast),                                                                                 \
+     #memberFxn,                                                                                   \
      [](CWnd* w, WPARAM wp, LPARAM) -> LRESULT {                                                   \
          (static_cast<ThisClass*>(w)->*(memberFxn))(UINT(LOWORD(wp)));                             \
          return 0;                                                                                 \
@@ -389,14 +410,22 @@ protected:                                                                      
 #define ON_LBN_SELCHANGE(id, memberFxn) HOST_ON_CONTROL_(LBN_SELCHANGE, id, id, memberFxn)
 #define ON_LBN_DBLCLK(id, memberFxn) HOST_ON_CONTROL_(LBN_DBLCLK, id, id, memberFxn)
 #define HOST_ON_CONTROL_(code, idFirst, idLast, memberFxn)                                         \
-    {WM_COMMAND, UINT(code), UINT(idFirst), UINT(idLast), #memberFxn,                              \
+    {WM_COMMAND,                                                                                   \
+     UINT(code),                                                                                   \
+     UINT(idFirst),                                                                                \
+     UINT(idLast),                                                                                 \
+     #memberFxn,                                                                                   \
      [](CWnd* w, WPARAM, LPARAM) -> LRESULT {                                                      \
          (static_cast<ThisClass*>(w)->*(memberFxn))();                                             \
          return 0;                                                                                 \
      }},
 // void handler(NMHDR* header, LRESULT* result)
 #define ON_NOTIFY(code, id, memberFxn)                                                             \
-    {WM_NOTIFY, UINT(code), UINT(id), UINT(id), #memberFxn,                                        \
+    {WM_NOTIFY,                                                                                    \
+     UINT(code),                                                                                   \
+     UINT(id),                                                                                     \
+     UINT(id),                                                                                     \
+     #memberFxn,                                                                                   \
      [](CWnd* w, WPARAM, LPARAM lp) -> LRESULT {                                                   \
          LRESULT r = 0;                                                                            \
          (static_cast<ThisClass*>(w)->*(memberFxn))(reinterpret_cast<NMHDR*>(lp), &r);             \
@@ -404,12 +433,12 @@ protected:                                                                      
      }},
 // LRESULT handler(WPARAM, LPARAM)
 #define ON_MESSAGE(message, memberFxn)                                                             \
-    {UINT(message), 0, 0, 0, #memberFxn,                                                           \
-     [](CWnd* w, WPARAM wp, LPARAM lp) -> LRESULT { return (static_cast<ThisClass*>(w)->*(memberFxn))(wp, lp); }},
+    {UINT(message), 0, 0, 0, #memberFxn, [](CWnd* w, WPARAM wp, LPARAM lp) -> LRESULT {            \
+         return (static_cast<ThisClass*>(w)->*(memberFxn))(wp, lp);                                \
+     }},
 // int OnCreate(LPCREATESTRUCT): -1 refuses the creation.
 #define ON_WM_CREATE()                                                                             \
-    {WM_CREATE, 0, 0, 0, "OnCreate",                                                               \
-     [](CWnd* w, WPARAM, LPARAM lp) -> LRESULT {                                                   \
+    {WM_CREATE, 0, 0, 0, "OnCreate", [](CWnd* w, WPARAM, LPARAM lp) -> LRESULT {                   \
          return static_cast<ThisClass*>(w)->OnCreate(reinterpret_cast<LPCREATESTRUCT>(lp));        \
      }},
 // void OnDestroy()
@@ -451,10 +480,14 @@ protected:                                                                      
 // HBRUSH OnCtlColor(CDC* dc, CWnd* control, UINT kind): every WM_CTLCOLOR*
 // message; wParam carries the CDC*, lParam the control's handle.
 #define ON_WM_CTLCOLOR()                                                                           \
-    {WM_CTLCOLORMSGBOX, 0, WM_CTLCOLORMSGBOX, WM_CTLCOLORSTATIC, "OnCtlColor",                     \
+    {WM_CTLCOLORMSGBOX,                                                                            \
+     0,                                                                                            \
+     WM_CTLCOLORMSGBOX,                                                                            \
+     WM_CTLCOLORSTATIC,                                                                            \
+     "OnCtlColor",                                                                                 \
      [](CWnd* w, WPARAM wp, LPARAM lp) -> LRESULT {                                                \
-         return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(w)->OnCtlColor(                 \
-             reinterpret_cast<CDC*>(wp), CWnd::FromHandle(reinterpret_cast<HWND>(lp)),            \
+         return reinterpret_cast<LRESULT>(static_cast<ThisClass*>(w)->OnCtlColor(                  \
+             reinterpret_cast<CDC*>(wp), CWnd::FromHandle(reinterpret_cast<HWND>(lp)),             \
              host::ctlColorKind(w)));                                                              \
      }},
 
@@ -531,7 +564,8 @@ public:
     void ClientToScreen(RECT* rect) const;
     BOOL UpdateWindow() { return ::UpdateWindow(m_hWnd); }
     void Invalidate(BOOL erase = TRUE) { ::InvalidateRect(m_hWnd, nullptr, erase); }
-    BOOL RedrawWindow(const RECT* update = nullptr, void* region = nullptr, UINT flags = RDW_INVALIDATE);
+    BOOL RedrawWindow(const RECT* update = nullptr, void* region = nullptr,
+                      UINT flags = RDW_INVALIDATE);
 
     // ---- Order among windows: accepted (the host has no z-order).
     void BringWindowToTop() {}
@@ -540,7 +574,8 @@ public:
     // The screen's window, 1600 x 1080 (the frame's size).
     static CWnd* GetDesktopWindow();
     // A message box owned by this window (caption null: the host's name).
-    int MessageBox(const wchar_t* text, const wchar_t* caption = nullptr, UINT type = 0 /* MB_OK */);
+    int MessageBox(const wchar_t* text, const wchar_t* caption = nullptr,
+                   UINT type = 0 /* MB_OK */);
 
     // ---- Messages.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

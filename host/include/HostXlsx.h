@@ -90,13 +90,13 @@ enum FillPattern {
 // Built-in number formats (Excel's ids); custom ones start at 164.
 enum NumFormat {
     NUMFORMAT_GENERAL = 0,
-    NUMFORMAT_NUMBER = 1,       // 0
-    NUMFORMAT_NUMBER_D2 = 2,    // 0.00
-    NUMFORMAT_NUMBER_SEP = 3,   // #,##0
+    NUMFORMAT_NUMBER = 1,        // 0
+    NUMFORMAT_NUMBER_D2 = 2,     // 0.00
+    NUMFORMAT_NUMBER_SEP = 3,    // #,##0
     NUMFORMAT_NUMBER_SEP_D2 = 4, // #,##0.00
-    NUMFORMAT_PERCENT = 9,      // 0%
-    NUMFORMAT_PERCENT_D2 = 10,  // 0.00%
-    NUMFORMAT_TEXT = 49,        // @
+    NUMFORMAT_PERCENT = 9,       // 0%
+    NUMFORMAT_PERCENT_D2 = 10,   // 0.00%
+    NUMFORMAT_TEXT = 49,         // @
 };
 
 enum Paper {
@@ -194,10 +194,12 @@ public:
     virtual bool setMerge(int rowFirst, int rowLast, int colFirst, int colLast) = 0;
     virtual bool delMerge(int row, int col) = 0;
     virtual int mergeSize() const = 0;
-    virtual bool merge(int index, int* rowFirst, int* rowLast, int* colFirst, int* colLast) const = 0;
+    virtual bool merge(int index, int* rowFirst, int* rowLast, int* colFirst,
+                       int* colLast) const = 0;
 
     // Columns and rows; width and height -1 keep the current size.
-    virtual bool setCol(int colFirst, int colLast, double width, Format* format = nullptr, bool hidden = false) = 0;
+    virtual bool setCol(int colFirst, int colLast, double width, Format* format = nullptr,
+                        bool hidden = false) = 0;
     virtual bool setRow(int row, double height, Format* format = nullptr, bool hidden = false) = 0;
     // 8.43 / 15 (Excel's defaults) unless set.
     virtual double colWidth(int col) const = 0;

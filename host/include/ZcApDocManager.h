@@ -96,7 +96,9 @@ public:
     virtual void documentToBeActivated(ZcApDocument*) {}
     virtual void documentActivated(ZcApDocument*) {}
     virtual void documentLockModeChanged(ZcApDocument*, ZcAp::DocLockMode /*myPrevious*/,
-                                         ZcAp::DocLockMode /*myCurrent*/) {}
+                                         ZcAp::DocLockMode /*myCurrent*/)
+    {
+    }
 };
 
 class HOST_EXPORT ZcApDocManager {
@@ -117,17 +119,19 @@ public:
     // eOk; eNullObjectId for a null document or one that is not open,
     // eNotOpenForWrite when unlocking a document that is not locked.
     Zcad::ErrorStatus lockDocument(ZcApDocument* doc, ZcAp::DocLockMode mode = ZcAp::kWrite,
-                                   const wchar_t* globalCmdName = nullptr, const wchar_t* localCmdName = nullptr,
-                                   bool prompt = true);
+                                   const wchar_t* globalCmdName = nullptr,
+                                   const wchar_t* localCmdName = nullptr, bool prompt = true);
     Zcad::ErrorStatus unlockDocument(ZcApDocument* doc);
     // Makes doc current (and its database the working database).
-    Zcad::ErrorStatus setCurDocument(ZcApDocument* doc, ZcAp::DocLockMode mode = ZcAp::kNone, bool activate = false);
+    Zcad::ErrorStatus setCurDocument(ZcApDocument* doc, ZcAp::DocLockMode mode = ZcAp::kNone,
+                                     bool activate = false);
     Zcad::ErrorStatus activateDocument(ZcApDocument* doc, bool passScript = false);
     // Queues text to run at the command prompt of doc (each line feed or
     // blank ends one answer, as typed); it runs when the current command
     // ends. eInvalidInput without a running host.
-    Zcad::ErrorStatus sendStringToExecute(ZcApDocument* doc, const wchar_t* text, bool activate = true,
-                                          bool wrapUpInactiveDoc = false, bool echoString = true);
+    Zcad::ErrorStatus sendStringToExecute(ZcApDocument* doc, const wchar_t* text,
+                                          bool activate = true, bool wrapUpInactiveDoc = false,
+                                          bool echoString = true);
     // New drawing, drawing from a file, as the NEW and OPEN commands do.
     Zcad::ErrorStatus appContextNewDocument(const wchar_t* templateName);
     Zcad::ErrorStatus appContextOpenDocument(const wchar_t* fileName);
@@ -162,8 +166,7 @@ HOST_EXPORT ZcDbDatabase* zcdbCurDwg();
 // first time a document's record is asked for, dropped when the document is
 // destroyed. Build it at module start (static storage) so that it hears the
 // document manager for the module's whole life.
-template <class T>
-class ZcApDataManager : public ZcApDocManagerReactor {
+template <class T> class ZcApDataManager : public ZcApDocManagerReactor {
 public:
     ZcApDataManager() { zcDocManagerPtr()->addReactor(this); }
     ~ZcApDataManager() override { zcDocManagerPtr()->removeReactor(this); }

@@ -137,8 +137,8 @@ struct HOST_EXPORT Curve {
     // Ellipse or elliptical arc; startParam == endParam (or a span of 2*pi or
     // more) makes the full ellipse 0 to 2*pi. The start parameter is
     // normalised to [0, 2*pi).
-    static Curve ellipse(const ZcGeVector3d& majorAxis, double radiusRatio, const ZcGePoint3d& center,
-                         double startParam = 0.0, double endParam = 0.0);
+    static Curve ellipse(const ZcGeVector3d& majorAxis, double radiusRatio,
+                         const ZcGePoint3d& center, double startParam = 0.0, double endParam = 0.0);
     static Curve polyline(std::vector<PolyVertex> vertices, bool closed);
     // A 3D polyline: straight segments through the points.
     static Curve polyline3d(const std::vector<ZcGePoint3d>& points, bool closed);
@@ -230,8 +230,8 @@ HOST_EXPORT Status extents(const Curve& c, Extents& box);
 // the circle is shared at its middle between the two ends). When several
 // points are equally close (the centre of a circle), the one with the lowest
 // parameter is chosen.
-HOST_EXPORT Status closestPointTo(const Curve& c, const ZcGePoint3d& point, bool extend, ZcGePoint3d& closest,
-                                  double* param = nullptr);
+HOST_EXPORT Status closestPointTo(const Curve& c, const ZcGePoint3d& point, bool extend,
+                                  ZcGePoint3d& closest, double* param = nullptr);
 
 // Which curves to extend when intersecting, as in closestPointTo.
 enum class Extend { kNeither, kFirst, kSecond, kBoth };
@@ -255,7 +255,8 @@ struct Intersection {
 // parallel lines give no point; nothing produces NaN. A curve may be
 // intersected with itself: its self-crossings are reported (neighbouring
 // polyline segments meeting at their shared vertex are not crossings).
-HOST_EXPORT Status intersect(const Curve& a, const Curve& b, Extend extend, std::vector<Intersection>& result,
+HOST_EXPORT Status intersect(const Curve& a, const Curve& b, Extend extend,
+                             std::vector<Intersection>& result,
                              const ZcGeTol& tol = ZcGeContext::gTol);
 
 // Offset by a signed plan distance. A positive distance offsets to the right
@@ -291,10 +292,12 @@ HOST_EXPORT Status offset(const Curve& c, double distance, std::vector<Curve>& r
 // lines, arcs and circles arcs, ellipses elliptical arcs, polylines open
 // polylines. A parameter outside the range gives kOutOfRange; no usable
 // parameter returns a copy of the curve.
-HOST_EXPORT Status splitAtParams(const Curve& c, const std::vector<double>& params, std::vector<Curve>& pieces);
+HOST_EXPORT Status splitAtParams(const Curve& c, const std::vector<double>& params,
+                                 std::vector<Curve>& pieces);
 // Split at points on the curve (plan, within the tolerance, else
 // kPointNotOnCurve); as splitAtParams with their parameters.
-HOST_EXPORT Status splitAtPoints(const Curve& c, const std::vector<ZcGePoint3d>& points, std::vector<Curve>& pieces,
+HOST_EXPORT Status splitAtPoints(const Curve& c, const std::vector<ZcGePoint3d>& points,
+                                 std::vector<Curve>& pieces,
                                  const ZcGeTol& tol = ZcGeContext::gTol);
 
 // Join curves that touch end to end into one polyline. The chain starts with
@@ -309,7 +312,8 @@ HOST_EXPORT Status splitAtPoints(const Curve& c, const std::vector<ZcGePoint3d>&
 // then give kNotApplicable), else a polyline with bulges. Ellipses give
 // kNotApplicable. kNotConnected when some curves were left out: their indexes
 // go to leftOver, and result still holds the chain.
-HOST_EXPORT Status join(const std::vector<Curve>& curves, Curve& result, std::vector<std::size_t>* leftOver = nullptr,
+HOST_EXPORT Status join(const std::vector<Curve>& curves, Curve& result,
+                        std::vector<std::size_t>* leftOver = nullptr,
                         const ZcGeTol& tol = ZcGeContext::gTol);
 
 // A line or arc as an open polyline of one segment, a circle as a closed
@@ -340,12 +344,14 @@ struct BulgeArc {
     double sweep = 0.0;      // signed included angle, 4 * atan(bulge)
 };
 // False (and arc untouched) for a straight segment (bulge 0) or p0 == p1.
-HOST_EXPORT bool bulgeToArc(const ZcGePoint2d& p0, const ZcGePoint2d& p1, double bulge, BulgeArc& arc);
+HOST_EXPORT bool bulgeToArc(const ZcGePoint2d& p0, const ZcGePoint2d& p1, double bulge,
+                            BulgeArc& arc);
 // Bulge of a signed included angle (positive counter-clockwise), tan(sweep / 4).
 HOST_EXPORT double bulgeFromSweep(double sweep);
 // Bulge of the arc from p0 through mid to p1; 0 when the three are collinear
 // (within the round-off of an exact orientation test).
-HOST_EXPORT double bulgeFromThreePoints(const ZcGePoint2d& p0, const ZcGePoint2d& mid, const ZcGePoint2d& p1);
+HOST_EXPORT double bulgeFromThreePoints(const ZcGePoint2d& p0, const ZcGePoint2d& mid,
+                                        const ZcGePoint2d& p1);
 
 enum class Containment { kOutside = -1, kOnBoundary = 0, kInside = 1 };
 // Where a point lies against the region of a curve (an open curve closed by

@@ -39,8 +39,8 @@ enum ErrorStatus : int {
     eDegenerateGeometry = 10,
     eNotOnCurve = 11,
     eInvalidExtents = 12,
-    eKeyNotFound = 22,   // a dictionary key or symbol-table name that is not there
-    eDuplicateKey = 23,  // a name that is already taken
+    eKeyNotFound = 22,    // a dictionary key or symbol-table name that is not there
+    eDuplicateKey = 23,   // a name that is already taken
     eFailedToAppend = 93, // an entity could not be added to a block
     // Opening and life cycle.
     eWasErased = 100,
@@ -48,29 +48,29 @@ enum ErrorStatus : int {
     eWasOpenForRead = 102,
     eNotOpenForWrite = 103,
     eNotOpenForRead = 104,
-    eOnLockedLayer = 105,     // write open of an entity whose layer is locked
-    eNoDatabase = 106,        // the object belongs to no database
-    eWrongDatabase = 107,     // ids of two databases mixed
-    eAlreadyInDb = 108,       // appending an object that already has an id
+    eOnLockedLayer = 105, // write open of an entity whose layer is locked
+    eNoDatabase = 106,    // the object belongs to no database
+    eWrongDatabase = 107, // ids of two databases mixed
+    eAlreadyInDb = 108,   // appending an object that already has an id
     eNotInDatabase = 109,
     eHandleInUse = 110,
     eInvalidOwnerObject = 111,
     eSelfReference = 112,
     // Extended data and tables.
-    eRegappIdNotFound = 120,  // xdata for an application that is not registered
-    eBadXDataChain = 121,     // xdata chain with a group outside 1000..1071 or too large
+    eRegappIdNotFound = 120, // xdata for an application that is not registered
+    eBadXDataChain = 121,    // xdata chain with a group outside 1000..1071 or too large
     eInvalidSymbolTableName = 122,
     eLayerInUse = 123,
-    eCannotEraseLayer = 124,  // "0", the current layer, and the like
+    eCannotEraseLayer = 124, // "0", the current layer, and the like
     eCannotEraseBlock = 125,
     // Undo.
-    eNoUndoGroup = 130,       // end without begin, or undo with nothing recorded
+    eNoUndoGroup = 130, // end without begin, or undo with nothing recorded
     eNoUndoMark = 131,
     eUndoGroupOpen = 132,
     // Files.
     eFileNotFound = 140,
     eFileAccessErr = 141,
-    eBadDxfFile = 142,        // malformed drawing file; the detail is in the reader's error
+    eBadDxfFile = 142, // malformed drawing file; the detail is in the reader's error
     eUnsupportedFileFormat = 143,
     eFileWriteError = 144,
     // Curves.
@@ -85,12 +85,12 @@ enum ErrorStatus : int {
 // RTREJ/RTFAIL/RTKWORD for the prompts of the editor).
 constexpr int RTNONE = 5000;
 constexpr int RTREAL = 5001;
-constexpr int RTPOINT = 5002;  // 2D point
+constexpr int RTPOINT = 5002; // 2D point
 constexpr int RTSHORT = 5003;
 constexpr int RTANG = 5004;
 constexpr int RTSTR = 5005;
 constexpr int RTENAME = 5006;
-constexpr int RTPICKS = 5007;  // selection-set name
+constexpr int RTPICKS = 5007; // selection-set name
 constexpr int RTORINT = 5008;
 constexpr int RT3DPOINT = 5009;
 constexpr int RTLONG = 5010;
@@ -99,7 +99,7 @@ constexpr int RTLB = 5016;
 constexpr int RTLE = 5017;
 constexpr int RTDOTE = 5018;
 constexpr int RTNIL = 5019;
-constexpr int RTDXF0 = 5020;  // group code 0 in a zcutBuildList call (0 ends the list)
+constexpr int RTDXF0 = 5020; // group code 0 in a zcutBuildList call (0 ends the list)
 constexpr int RTT = 5021;
 constexpr int RTRESBUF = 5023;
 constexpr int RTNORM = 5100;
@@ -117,11 +117,28 @@ enum Visibility { kVisible = 0, kInvisible = 1 };
 // kExtendThis the curve asked, kExtendArg the argument, kExtendBoth both.
 enum Intersect { kOnBothOperands = 0, kExtendThis = 1, kExtendArg = 2, kExtendBoth = 3 };
 // Text alignment, as stored in drawings (DXF 72 and 73).
-enum TextHorzMode { kTextLeft = 0, kTextCenter = 1, kTextRight = 2, kTextAlign = 3, kTextMid = 4, kTextFit = 5 };
+enum TextHorzMode {
+    kTextLeft = 0,
+    kTextCenter = 1,
+    kTextRight = 2,
+    kTextAlign = 3,
+    kTextMid = 4,
+    kTextFit = 5
+};
 enum TextVertMode { kTextBase = 0, kTextBottom = 1, kTextVertMid = 2, kTextTop = 3 };
-enum Poly2dType { k2dSimplePoly = 0, k2dFitCurvePoly = 1, k2dQuadSplinePoly = 2, k2dCubicSplinePoly = 3 };
+enum Poly2dType {
+    k2dSimplePoly = 0,
+    k2dFitCurvePoly = 1,
+    k2dQuadSplinePoly = 2,
+    k2dCubicSplinePoly = 3
+};
 enum Poly3dType { k3dSimplePoly = 0, k3dQuadSplinePoly = 1, k3dCubicSplinePoly = 2 };
-enum Vertex2dType { k2dVertex = 0, k2dSplineCtlVertex = 1, k2dSplineFitVertex = 2, k2dCurveFitVertex = 3 };
+enum Vertex2dType {
+    k2dVertex = 0,
+    k2dSplineCtlVertex = 1,
+    k2dSplineFitVertex = 2,
+    k2dCurveFitVertex = 3
+};
 // Hundredths of a millimetre (0 to 211) or one of the logical values below.
 enum LineWeight : int { kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3, kLnWt000 = 0 };
 // Drawing file format passed to saveAs; the host always writes DXF AC1027.
@@ -147,7 +164,11 @@ public:
     bool getIntoAsciiBuffer(wchar_t* buffer, std::size_t size = 17) const;
     bool getIntoAsciiBuffer(char* buffer, std::size_t size = 17) const;
     std::wstring text() const;
-    ZcDbHandle& operator++() { ++mValue; return *this; }
+    ZcDbHandle& operator++()
+    {
+        ++mValue;
+        return *this;
+    }
     bool operator==(const ZcDbHandle& o) const { return mValue == o.mValue; }
     bool operator!=(const ZcDbHandle& o) const { return mValue != o.mValue; }
     bool operator<(const ZcDbHandle& o) const { return mValue < o.mValue; }
@@ -196,10 +217,23 @@ private:
 typedef std::int64_t ads_name[2];
 typedef double ads_point[3];
 typedef double ads_real;
-inline void ads_name_set(const ads_name from, ads_name to) { to[0] = from[0]; to[1] = from[1]; }
-inline void ads_name_clear(ads_name n) { n[0] = n[1] = 0; }
-inline bool ads_name_nil(const ads_name n) { return n[0] == 0 && n[1] == 0; }
-inline bool ads_name_equal(const ads_name a, const ads_name b) { return a[0] == b[0] && a[1] == b[1]; }
+inline void ads_name_set(const ads_name from, ads_name to)
+{
+    to[0] = from[0];
+    to[1] = from[1];
+}
+inline void ads_name_clear(ads_name n)
+{
+    n[0] = n[1] = 0;
+}
+inline bool ads_name_nil(const ads_name n)
+{
+    return n[0] == 0 && n[1] == 0;
+}
+inline bool ads_name_equal(const ads_name a, const ads_name b)
+{
+    return a[0] == b[0] && a[1] == b[1];
+}
 
 // ---------------------------------------------------------------------------
 // ACI colour with the two logical values: 256 by layer (the default) and
@@ -217,8 +251,16 @@ public:
     bool isByBlock() const { return !mTrue && mIndex == 0; }
     bool isByACI() const { return !mTrue; }
     bool isByColor() const { return mTrue; }
-    void setByLayer() { mIndex = 256; mTrue = false; }
-    void setByBlock() { mIndex = 0; mTrue = false; }
+    void setByLayer()
+    {
+        mIndex = 256;
+        mTrue = false;
+    }
+    void setByBlock()
+    {
+        mIndex = 0;
+        mTrue = false;
+    }
     ColorMethod colorMethod() const;
     Zcad::ErrorStatus setRGB(std::uint8_t r, std::uint8_t g, std::uint8_t b);
     std::uint8_t red() const { return std::uint8_t(mRgb >> 16); }
@@ -226,7 +268,10 @@ public:
     std::uint8_t blue() const { return std::uint8_t(mRgb); }
     // 0x00RRGGBB, meaningful when isByColor().
     std::uint32_t rgb() const { return mRgb; }
-    bool operator==(const ZcCmColor& o) const { return mIndex == o.mIndex && mTrue == o.mTrue && mRgb == o.mRgb; }
+    bool operator==(const ZcCmColor& o) const
+    {
+        return mIndex == o.mIndex && mTrue == o.mTrue && mRgb == o.mRgb;
+    }
     bool operator!=(const ZcCmColor& o) const { return !(*this == o); }
 
 private:
@@ -238,38 +283,90 @@ private:
 // ---------------------------------------------------------------------------
 // Growable array with the platform's method names. Indices are int; an index
 // out of range is a caller bug (asserted in debug builds).
-template <class T>
-class ZcArray {
+template <class T> class ZcArray {
 public:
     ZcArray() = default;
-    explicit ZcArray(int physicalLength, int /*growLength*/ = 8) { mData.reserve(std::size_t(physicalLength)); }
+    explicit ZcArray(int physicalLength, int /*growLength*/ = 8)
+    {
+        mData.reserve(std::size_t(physicalLength));
+    }
     int length() const { return int(mData.size()); }
     int logicalLength() const { return int(mData.size()); }
     bool isEmpty() const { return mData.empty(); }
-    int append(const T& v) { mData.push_back(v); return int(mData.size()) - 1; }
-    ZcArray& append(const ZcArray& other) { mData.insert(mData.end(), other.mData.begin(), other.mData.end()); return *this; }
-    ZcArray& insertAt(int index, const T& v) { mData.insert(mData.begin() + index, v); return *this; }
-    ZcArray& removeAt(int index) { mData.erase(mData.begin() + index); return *this; }
-    ZcArray& removeFirst() { mData.erase(mData.begin()); return *this; }
-    ZcArray& removeLast() { mData.pop_back(); return *this; }
-    ZcArray& removeAll() { mData.clear(); return *this; }
-    ZcArray& setLogicalLength(int n) { mData.resize(std::size_t(n)); return *this; }
-    ZcArray& setPhysicalLength(int n) { mData.reserve(std::size_t(n)); return *this; }
+    int append(const T& v)
+    {
+        mData.push_back(v);
+        return int(mData.size()) - 1;
+    }
+    ZcArray& append(const ZcArray& other)
+    {
+        mData.insert(mData.end(), other.mData.begin(), other.mData.end());
+        return *this;
+    }
+    ZcArray& insertAt(int index, const T& v)
+    {
+        mData.insert(mData.begin() + index, v);
+        return *this;
+    }
+    ZcArray& removeAt(int index)
+    {
+        mData.erase(mData.begin() + index);
+        return *this;
+    }
+    ZcArray& removeFirst()
+    {
+        mData.erase(mData.begin());
+        return *this;
+    }
+    ZcArray& removeLast()
+    {
+        mData.pop_back();
+        return *this;
+    }
+    ZcArray& removeAll()
+    {
+        mData.clear();
+        return *this;
+    }
+    ZcArray& setLogicalLength(int n)
+    {
+        mData.resize(std::size_t(n));
+        return *this;
+    }
+    ZcArray& setPhysicalLength(int n)
+    {
+        mData.reserve(std::size_t(n));
+        return *this;
+    }
     // Removes the first element equal to v; true when one was removed.
     bool remove(const T& v)
     {
         for (std::size_t i = 0; i < mData.size(); ++i)
-            if (mData[i] == v) { mData.erase(mData.begin() + std::ptrdiff_t(i)); return true; }
+            if (mData[i] == v) {
+                mData.erase(mData.begin() + std::ptrdiff_t(i));
+                return true;
+            }
         return false;
     }
-    bool contains(const T& v) const { int i; return find(v, i); }
+    bool contains(const T& v) const
+    {
+        int i;
+        return find(v, i);
+    }
     bool find(const T& v, int& index, int start = 0) const
     {
         for (std::size_t i = std::size_t(start); i < mData.size(); ++i)
-            if (mData[i] == v) { index = int(i); return true; }
+            if (mData[i] == v) {
+                index = int(i);
+                return true;
+            }
         return false;
     }
-    ZcArray& reverse() { std::vector<T>(mData.rbegin(), mData.rend()).swap(mData); return *this; }
+    ZcArray& reverse()
+    {
+        std::vector<T>(mData.rbegin(), mData.rend()).swap(mData);
+        return *this;
+    }
     T& at(int i) { return mData[std::size_t(i)]; }
     const T& at(int i) const { return mData[std::size_t(i)]; }
     T& operator[](int i) { return mData[std::size_t(i)]; }

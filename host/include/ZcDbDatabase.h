@@ -54,7 +54,9 @@ class UndoAccess;
 class HOST_EXPORT ZcRxClass {
 public:
     ZcRxClass(const wchar_t* name, const wchar_t* dxfName, const ZcRxClass* parent)
-        : mName(name), mDxfName(dxfName), mParent(parent) {}
+        : mName(name), mDxfName(dxfName), mParent(parent)
+    {
+    }
     const wchar_t* name() const { return mName; }
     const wchar_t* dxfName() const { return mDxfName; }
     const ZcRxClass* myParent() const { return mParent; }
@@ -73,7 +75,8 @@ private:
     ZcDbObject* cloneImpl() const override;                                                        \
     static CLASS* cast(const ZcDbObject* p)                                                        \
     {                                                                                              \
-        return p && p->isKindOf(desc()) ? const_cast<CLASS*>(static_cast<const CLASS*>(p)) : nullptr; \
+        return p && p->isKindOf(desc()) ? const_cast<CLASS*>(static_cast<const CLASS*>(p))         \
+                                        : nullptr;                                                 \
     }
 
 // ---------------------------------------------------------------------------
@@ -268,7 +271,8 @@ public:
     // curves: lines, arcs, circles, ellipses, polylines; for other entities
     // eNotApplicable. Points are ordered along this entity; z from this entity.
     virtual Zcad::ErrorStatus intersectWith(const ZcDbEntity* other, ZcDb::Intersect type,
-                                            ZcGePoint3dArray& points, std::intptr_t thisGsMarker = 0,
+                                            ZcGePoint3dArray& points,
+                                            std::intptr_t thisGsMarker = 0,
                                             std::intptr_t otherGsMarker = 0) const;
     // The entity's layer (by id) is locked.
     bool isOnLockedLayer() const;
@@ -326,7 +330,8 @@ public:
     Zcad::ErrorStatus getBlockTable(ZcDbBlockTable*& t, ZcDb::OpenMode mode = ZcDb::kForRead);
     Zcad::ErrorStatus getLayerTable(ZcDbLayerTable*& t, ZcDb::OpenMode mode = ZcDb::kForRead);
     Zcad::ErrorStatus getLinetypeTable(ZcDbLinetypeTable*& t, ZcDb::OpenMode mode = ZcDb::kForRead);
-    Zcad::ErrorStatus getTextStyleTable(ZcDbTextStyleTable*& t, ZcDb::OpenMode mode = ZcDb::kForRead);
+    Zcad::ErrorStatus getTextStyleTable(ZcDbTextStyleTable*& t,
+                                        ZcDb::OpenMode mode = ZcDb::kForRead);
     Zcad::ErrorStatus getRegAppTable(ZcDbRegAppTable*& t, ZcDb::OpenMode mode = ZcDb::kForRead);
     Zcad::ErrorStatus getViewTable(ZcDbViewTable*& t, ZcDb::OpenMode mode = ZcDb::kForRead);
     Zcad::ErrorStatus getViewportTable(ZcDbViewportTable*& t, ZcDb::OpenMode mode = ZcDb::kForRead);
@@ -334,7 +339,8 @@ public:
     Zcad::ErrorStatus getUCSTable(ZcDbUCSTable*& t, ZcDb::OpenMode mode = ZcDb::kForRead);
     template <class T>
     Zcad::ErrorStatus getSymbolTable(T*& t, ZcDb::OpenMode mode = ZcDb::kForRead);
-    Zcad::ErrorStatus getNamedObjectsDictionary(ZcDbDictionary*& d, ZcDb::OpenMode mode = ZcDb::kForRead);
+    Zcad::ErrorStatus getNamedObjectsDictionary(ZcDbDictionary*& d,
+                                                ZcDb::OpenMode mode = ZcDb::kForRead);
     Zcad::ErrorStatus getGroupDictionary(ZcDbDictionary*& d, ZcDb::OpenMode mode = ZcDb::kForRead);
 
     ZcDbObjectId blockTableId() const;
@@ -394,7 +400,8 @@ public:
     ZcGePoint3d ucsorg() const;
     ZcGeVector3d ucsxdir() const;
     ZcGeVector3d ucsydir() const;
-    Zcad::ErrorStatus setUcs(const ZcGePoint3d& origin, const ZcGeVector3d& xDir, const ZcGeVector3d& yDir);
+    Zcad::ErrorStatus setUcs(const ZcGePoint3d& origin, const ZcGeVector3d& xDir,
+                             const ZcGeVector3d& yDir);
     bool tilemode() const;
     Zcad::ErrorStatus setTilemode(bool on);
 
@@ -405,14 +412,16 @@ public:
     // case. A missing folder is not made: saving into it fails.
     // Read: eFileNotFound, eFileAccessErr, eBadDxfFile (the message is
     // in lastFileError()); on any failure the database is left as it was.
-    Zcad::ErrorStatus readDwgFile(const wchar_t* fileName, int shmode = 0, bool allowCPConversion = false,
+    Zcad::ErrorStatus readDwgFile(const wchar_t* fileName, int shmode = 0,
+                                  bool allowCPConversion = false,
                                   const wchar_t* password = nullptr);
     Zcad::ErrorStatus saveAs(const wchar_t* fileName, bool bBakAndRename = false,
                              int version = ZcDb::kDxfAc1027, const void* security = nullptr);
     Zcad::ErrorStatus saveAs(const wchar_t* fileName, const void* security);
     // Path of the file last read or written (empty for a new drawing).
     const wchar_t* filename() const;
-    // Message of the last failed read or save ("line 12: invalid group code 'x'"), empty after success.
+    // Message of the last failed read or save ("line 12: invalid group code 'x'"), empty after
+    // success.
     std::wstring lastFileError() const;
     // Changed since the database was made (with its standard contents), read
     // or last saved: set by every write open (so every append, change and
@@ -443,7 +452,8 @@ public:
     // Copies the entities (of this or another database) into the block
     // ownerBlockId of this database, with the symbols they need merged as in
     // insert. newIds receives the copies' ids in the order of ids.
-    Zcad::ErrorStatus copyEntitiesFrom(const ZcDbObjectIdArray& ids, const ZcDbObjectId& ownerBlockId,
+    Zcad::ErrorStatus copyEntitiesFrom(const ZcDbObjectIdArray& ids,
+                                       const ZcDbObjectId& ownerBlockId,
                                        ZcDbObjectIdArray* newIds = nullptr);
 
     // ---- Undo. Changes are recorded only inside an undo group: creation,
@@ -492,12 +502,13 @@ HOST_EXPORT ZcDbHostApplicationServices* zcdbHostApplicationServices();
 // eWasOpenForWrite / eWasOpenForRead (conflicting opens), eOnLockedLayer
 // (write open of an entity on a locked layer), eNotThatKindOfClass (the
 // object is not of the class asked for; it is not opened).
-HOST_EXPORT Zcad::ErrorStatus zcdbOpenZcDbObject(ZcDbObject*& obj, const ZcDbObjectId& id, ZcDb::OpenMode mode,
-                                                 bool openErased = false);
-HOST_EXPORT Zcad::ErrorStatus zcdbOpenZcDbEntity(ZcDbEntity*& ent, const ZcDbObjectId& id, ZcDb::OpenMode mode,
-                                                 bool openErased = false);
-HOST_EXPORT Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id, ZcDb::OpenMode mode,
-                                                    bool openErased, const ZcRxClass* cls);
+HOST_EXPORT Zcad::ErrorStatus zcdbOpenZcDbObject(ZcDbObject*& obj, const ZcDbObjectId& id,
+                                                 ZcDb::OpenMode mode, bool openErased = false);
+HOST_EXPORT Zcad::ErrorStatus zcdbOpenZcDbEntity(ZcDbEntity*& ent, const ZcDbObjectId& id,
+                                                 ZcDb::OpenMode mode, bool openErased = false);
+HOST_EXPORT Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id,
+                                                    ZcDb::OpenMode mode, bool openErased,
+                                                    const ZcRxClass* cls);
 template <class T>
 inline Zcad::ErrorStatus zcdbOpenObject(T*& obj, const ZcDbObjectId& id, ZcDb::OpenMode mode,
                                         bool openErased = false)
@@ -539,10 +550,10 @@ HOST_EXPORT resbuf* zcdbTblSearch(const wchar_t* tblname, const wchar_t* sym, in
 // Entries of a table one after another (rewind: from the first); null at the end.
 HOST_EXPORT resbuf* zcdbTblNext(const wchar_t* tblname, int rewind = 0);
 // Same handle text lookup in a given database.
-HOST_EXPORT Zcad::ErrorStatus zcdbHandleToId(ZcDbDatabase* db, const wchar_t* handle, ZcDbObjectId& id);
+HOST_EXPORT Zcad::ErrorStatus zcdbHandleToId(ZcDbDatabase* db, const wchar_t* handle,
+                                             ZcDbObjectId& id);
 
-template <class T>
-inline Zcad::ErrorStatus ZcDbDatabase::getSymbolTable(T*& t, ZcDb::OpenMode mode)
+template <class T> inline Zcad::ErrorStatus ZcDbDatabase::getSymbolTable(T*& t, ZcDb::OpenMode mode)
 {
     return zcdbOpenObject(t, T::tableIdOf(this), mode);
 }

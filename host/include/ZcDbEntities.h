@@ -58,11 +58,14 @@ public:
     // direction of travel for open curves, outward for counter-clockwise
     // closed ones (for circles and arcs: positive grows the radius). The new
     // curves are free entities the caller deletes (void* of ZcDbCurve*).
-    virtual Zcad::ErrorStatus getOffsetCurves(double offsetDist, ZcDbVoidPtrArray& offsetCurves) const;
+    virtual Zcad::ErrorStatus getOffsetCurves(double offsetDist,
+                                              ZcDbVoidPtrArray& offsetCurves) const;
     // Pieces between the given parameters or points (sorted along the curve;
     // a closed curve cut at k places gives k pieces). New free entities.
-    virtual Zcad::ErrorStatus getSplitCurves(const ZcGeDoubleArray& params, ZcDbVoidPtrArray& curveSegments) const;
-    virtual Zcad::ErrorStatus getSplitCurves(const ZcGePoint3dArray& points, ZcDbVoidPtrArray& curveSegments) const;
+    virtual Zcad::ErrorStatus getSplitCurves(const ZcGeDoubleArray& params,
+                                             ZcDbVoidPtrArray& curveSegments) const;
+    virtual Zcad::ErrorStatus getSplitCurves(const ZcGePoint3dArray& points,
+                                             ZcDbVoidPtrArray& curveSegments) const;
     // Runs the curve the other way (lines and polylines; arcs keep their
     // counter-clockwise sense and answer eNotApplicable).
     virtual Zcad::ErrorStatus reverseCurve();
@@ -73,8 +76,9 @@ public:
     Zcad::ErrorStatus joinEntities(const ZcDbVoidPtrArray& others, ZcGeIntArray& joinedIndexes);
 
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
-    Zcad::ErrorStatus intersectWith(const ZcDbEntity* other, ZcDb::Intersect type, ZcGePoint3dArray& points,
-                                    std::intptr_t thisGsMarker = 0, std::intptr_t otherGsMarker = 0) const override;
+    Zcad::ErrorStatus intersectWith(const ZcDbEntity* other, ZcDb::Intersect type,
+                                    ZcGePoint3dArray& points, std::intptr_t thisGsMarker = 0,
+                                    std::intptr_t otherGsMarker = 0) const override;
 
     // Internal: the geometry as a kernel value, and back.
     virtual bool toKernel(host::curve::Curve& out) const = 0;
@@ -145,7 +149,9 @@ public:
     ZCDB_DECLARE_MEMBERS(ZcDbCircle)
     ZcDbCircle() = default;
     ZcDbCircle(const ZcGePoint3d& center, const ZcGeVector3d& normal, double radius)
-        : mCenter(center), mNormal(normal), mRadius(radius) {}
+        : mCenter(center), mNormal(normal), mRadius(radius)
+    {
+    }
     ZcGePoint3d center() const { return mCenter; }
     Zcad::ErrorStatus setCenter(const ZcGePoint3d& c);
     double radius() const { return mRadius; }
@@ -173,9 +179,15 @@ public:
     ZCDB_DECLARE_MEMBERS(ZcDbArc)
     ZcDbArc() = default;
     ZcDbArc(const ZcGePoint3d& center, double radius, double startAngle, double endAngle)
-        : mCenter(center), mRadius(radius), mStartAngle(startAngle), mEndAngle(endAngle) {}
-    ZcDbArc(const ZcGePoint3d& center, const ZcGeVector3d& normal, double radius, double startAngle, double endAngle)
-        : mCenter(center), mNormal(normal), mRadius(radius), mStartAngle(startAngle), mEndAngle(endAngle) {}
+        : mCenter(center), mRadius(radius), mStartAngle(startAngle), mEndAngle(endAngle)
+    {
+    }
+    ZcDbArc(const ZcGePoint3d& center, const ZcGeVector3d& normal, double radius, double startAngle,
+            double endAngle)
+        : mCenter(center), mNormal(normal), mRadius(radius), mStartAngle(startAngle),
+          mEndAngle(endAngle)
+    {
+    }
     ZcGePoint3d center() const { return mCenter; }
     Zcad::ErrorStatus setCenter(const ZcGePoint3d& c);
     double radius() const { return mRadius; }
@@ -209,12 +221,14 @@ class HOST_EXPORT ZcDbEllipse : public ZcDbCurve {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbEllipse)
     ZcDbEllipse() = default;
-    ZcDbEllipse(const ZcGePoint3d& center, const ZcGeVector3d& unitNormal, const ZcGeVector3d& majorAxis,
-                double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
+    ZcDbEllipse(const ZcGePoint3d& center, const ZcGeVector3d& unitNormal,
+                const ZcGeVector3d& majorAxis, double radiusRatio, double startAngle = 0.0,
+                double endAngle = 6.28318530717958647692);
     // eInvalidInput for a zero major axis, a ratio outside (0, 1] or a
     // normal not square to the major axis; the ellipse is then unchanged.
-    Zcad::ErrorStatus set(const ZcGePoint3d& center, const ZcGeVector3d& unitNormal, const ZcGeVector3d& majorAxis,
-                          double radiusRatio, double startAngle = 0.0, double endAngle = 6.28318530717958647692);
+    Zcad::ErrorStatus set(const ZcGePoint3d& center, const ZcGeVector3d& unitNormal,
+                          const ZcGeVector3d& majorAxis, double radiusRatio,
+                          double startAngle = 0.0, double endAngle = 6.28318530717958647692);
     ZcGePoint3d center() const { return mCenter; }
     Zcad::ErrorStatus setCenter(const ZcGePoint3d& c);
     ZcGeVector3d normal() const { return mNormal; }
@@ -260,7 +274,8 @@ public:
     unsigned int numVerts() const { return unsigned(mVerts.size()); }
     // Inserts before index (index == numVerts() appends); eInvalidIndex beyond.
     Zcad::ErrorStatus addVertexAt(unsigned int index, const ZcGePoint2d& pt, double bulge = 0.0,
-                                  double startWidth = -1.0, double endWidth = -1.0, std::int32_t vertexIdentifier = 0);
+                                  double startWidth = -1.0, double endWidth = -1.0,
+                                  std::int32_t vertexIdentifier = 0);
     Zcad::ErrorStatus removeVertexAt(unsigned int index);
     // 3D form: world point at the polyline's elevation.
     Zcad::ErrorStatus getPointAt(unsigned int index, ZcGePoint3d& pt) const;
@@ -328,8 +343,11 @@ class HOST_EXPORT ZcDb2dVertex : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDb2dVertex)
     ZcDb2dVertex() = default;
-    ZcDb2dVertex(const ZcGePoint3d& position, double bulge = 0.0, double startWidth = 0.0, double endWidth = 0.0)
-        : mPosition(position), mBulge(bulge), mStartWidth(startWidth), mEndWidth(endWidth) {}
+    ZcDb2dVertex(const ZcGePoint3d& position, double bulge = 0.0, double startWidth = 0.0,
+                 double endWidth = 0.0)
+        : mPosition(position), mBulge(bulge), mStartWidth(startWidth), mEndWidth(endWidth)
+    {
+    }
     ZcGePoint3d position() const { return mPosition; }
     Zcad::ErrorStatus setPosition(const ZcGePoint3d& p);
     double bulge() const { return mBulge; }
@@ -439,8 +457,8 @@ public:
     ZcDbText() = default;
     // A null style is the database's current style (Standard for free texts);
     // a height of 0 the style's height or the database's TEXTSIZE.
-    ZcDbText(const ZcGePoint3d& position, const wchar_t* text, ZcDbObjectId style = ZcDbObjectId::kNull,
-             double height = 0.0, double rotation = 0.0);
+    ZcDbText(const ZcGePoint3d& position, const wchar_t* text,
+             ZcDbObjectId style = ZcDbObjectId::kNull, double height = 0.0, double rotation = 0.0);
     // A new string released with zcutDelString.
     wchar_t* textString() const;
     const wchar_t* textStringConst() const { return mText.c_str(); }
@@ -526,7 +544,8 @@ public:
     std::int16_t attributeFlags() const { return mFlags; }
     Zcad::ErrorStatus setAttributeFlags(std::int16_t f);
     // Takes text, placement, style and tag from a definition, moved by the block transform.
-    Zcad::ErrorStatus setAttributeFromBlock(const ZcDbAttributeDefinition* def, const ZcGeMatrix3d& blockTransform);
+    Zcad::ErrorStatus setAttributeFromBlock(const ZcDbAttributeDefinition* def,
+                                            const ZcGeMatrix3d& blockTransform);
 
 private:
     std::wstring mTag;
@@ -540,8 +559,15 @@ public:
     ZCDB_DECLARE_MEMBERS(ZcDbMText)
     ZcDbMText() = default;
     enum AttachmentPoint {
-        kTopLeft = 1, kTopCenter, kTopRight, kMiddleLeft, kMiddleCenter, kMiddleRight,
-        kBottomLeft, kBottomCenter, kBottomRight
+        kTopLeft = 1,
+        kTopCenter,
+        kTopRight,
+        kMiddleLeft,
+        kMiddleCenter,
+        kMiddleRight,
+        kBottomLeft,
+        kBottomCenter,
+        kBottomRight
     };
     wchar_t* contents() const;
     const wchar_t* contentsConst() const { return mContents.c_str(); }
@@ -583,10 +609,11 @@ class HOST_EXPORT ZcDbFace : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbFace)
     ZcDbFace() = default;
-    ZcDbFace(const ZcGePoint3d& pt0, const ZcGePoint3d& pt1, const ZcGePoint3d& pt2, const ZcGePoint3d& pt3,
+    ZcDbFace(const ZcGePoint3d& pt0, const ZcGePoint3d& pt1, const ZcGePoint3d& pt2,
+             const ZcGePoint3d& pt3, bool e0vis = true, bool e1vis = true, bool e2vis = true,
+             bool e3vis = true);
+    ZcDbFace(const ZcGePoint3d& pt0, const ZcGePoint3d& pt1, const ZcGePoint3d& pt2,
              bool e0vis = true, bool e1vis = true, bool e2vis = true, bool e3vis = true);
-    ZcDbFace(const ZcGePoint3d& pt0, const ZcGePoint3d& pt1, const ZcGePoint3d& pt2, bool e0vis = true,
-             bool e1vis = true, bool e2vis = true, bool e3vis = true);
     Zcad::ErrorStatus getVertexAt(std::uint16_t index, ZcGePoint3d& p) const;
     Zcad::ErrorStatus setVertexAt(std::uint16_t index, const ZcGePoint3d& p);
     Zcad::ErrorStatus isEdgeVisibleAt(std::uint16_t index, bool& visible) const;
@@ -609,7 +636,8 @@ class HOST_EXPORT ZcDbSolid : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbSolid)
     ZcDbSolid() = default;
-    ZcDbSolid(const ZcGePoint3d& pt0, const ZcGePoint3d& pt1, const ZcGePoint3d& pt2, const ZcGePoint3d& pt3);
+    ZcDbSolid(const ZcGePoint3d& pt0, const ZcGePoint3d& pt1, const ZcGePoint3d& pt2,
+              const ZcGePoint3d& pt3);
     ZcDbSolid(const ZcGePoint3d& pt0, const ZcGePoint3d& pt1, const ZcGePoint3d& pt2);
     Zcad::ErrorStatus getPointAt(std::uint16_t index, ZcGePoint3d& p) const;
     Zcad::ErrorStatus setPointAt(std::uint16_t index, const ZcGePoint3d& p);
@@ -637,8 +665,14 @@ public:
     enum HatchPatternType { kUserDefined = 0, kPreDefined = 1, kCustomDefined = 2 };
     enum HatchStyle { kNormal = 0, kOuter = 1, kIgnore = 2 };
     enum HatchLoopType {
-        kDefault = 0, kExternal = 1, kPolyline = 2, kDerived = 4, kTextbox = 8, kOutermost = 0x10,
-        kNotClosed = 0x20, kSelfIntersecting = 0x40
+        kDefault = 0,
+        kExternal = 1,
+        kPolyline = 2,
+        kDerived = 4,
+        kTextbox = 8,
+        kOutermost = 0x10,
+        kNotClosed = 0x20,
+        kSelfIntersecting = 0x40
     };
     struct PatternLine {
         double angle = 0.0;
@@ -679,7 +713,8 @@ public:
     Zcad::ErrorStatus setHatchStyle(HatchStyle s);
     // Appends a polyline loop; bulges empty or one per vertex. Fewer than 2
     // vertices, or a bulge count that differs, gives eInvalidInput.
-    Zcad::ErrorStatus appendLoop(std::int32_t loopType, const ZcGePoint2dArray& vertices, const ZcGeDoubleArray& bulges);
+    Zcad::ErrorStatus appendLoop(std::int32_t loopType, const ZcGePoint2dArray& vertices,
+                                 const ZcGeDoubleArray& bulges);
     int numLoops() const { return int(mLoops.size()); }
     Zcad::ErrorStatus getLoopAt(int index, std::int32_t& loopType, ZcGePoint2dArray& vertices,
                                 ZcGeDoubleArray& bulges) const;
@@ -725,7 +760,9 @@ public:
     ZCDB_DECLARE_MEMBERS(ZcDbBlockReference)
     ZcDbBlockReference() = default;
     ZcDbBlockReference(const ZcGePoint3d& position, const ZcDbObjectId& blockTableRecord)
-        : mPosition(position), mBlock(blockTableRecord) {}
+        : mPosition(position), mBlock(blockTableRecord)
+    {
+    }
     ~ZcDbBlockReference() override;
     ZcDbObjectId blockTableRecord() const { return mBlock; }
     Zcad::ErrorStatus setBlockTableRecord(const ZcDbObjectId& id);
@@ -749,7 +786,8 @@ public:
     std::uint64_t seqendHandle() const { return mSeqendHandle; }
     void setSeqendHandle(std::uint64_t h) { mSeqendHandle = h; }
     // Extents of the block's entities under the block transform combined with m.
-    Zcad::ErrorStatus geomExtentsBestFit(ZcDbExtents& extents, const ZcGeMatrix3d& m = ZcGeMatrix3d()) const;
+    Zcad::ErrorStatus geomExtentsBestFit(ZcDbExtents& extents,
+                                         const ZcGeMatrix3d& m = ZcGeMatrix3d()) const;
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
 
@@ -850,8 +888,16 @@ public:
     ZcGePoint3d firstVertex() const { return mVerts.empty() ? ZcGePoint3d() : mVerts.front(); }
     ZcGePoint3d lastVertex() const { return mVerts.empty() ? ZcGePoint3d() : mVerts.back(); }
     bool hasArrowHead() const { return mArrow; }
-    void enableArrowHead() { assertWriteEnabled(); mArrow = true; }
-    void disableArrowHead() { assertWriteEnabled(); mArrow = false; }
+    void enableArrowHead()
+    {
+        assertWriteEnabled();
+        mArrow = true;
+    }
+    void disableArrowHead()
+    {
+        assertWriteEnabled();
+        mArrow = false;
+    }
     bool isSplined() const { return false; }
     ZcDbObjectId dimensionStyle() const { return mStyle; }
     Zcad::ErrorStatus setDimensionStyle(const ZcDbObjectId& style);

@@ -59,7 +59,11 @@ public:
     Zcad::ErrorStatus setLineWeight(ZcDb::LineWeight w);
 
 private:
-    ZcCmColor mColor = [] { ZcCmColor c; c.setColorIndex(7); return c; }();
+    ZcCmColor mColor = [] {
+        ZcCmColor c;
+        c.setColorIndex(7);
+        return c;
+    }();
     ZcDbObjectId mLinetype;
     std::int16_t mLineWeight = ZcDb::kLnWtByLwDefault;
     bool mOff = false;
@@ -152,23 +156,59 @@ class HOST_EXPORT ZcDbAbstractViewTableRecord : public ZcDbSymbolTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbAbstractViewTableRecord)
     ZcGePoint2d centerPoint() const { return mCenter; }
-    void setCenterPoint(const ZcGePoint2d& p) { assertWriteEnabled(); mCenter = p; }
+    void setCenterPoint(const ZcGePoint2d& p)
+    {
+        assertWriteEnabled();
+        mCenter = p;
+    }
     double height() const { return mHeight; }
-    void setHeight(double h) { assertWriteEnabled(); mHeight = h; }
+    void setHeight(double h)
+    {
+        assertWriteEnabled();
+        mHeight = h;
+    }
     double width() const { return mWidth; }
-    void setWidth(double w) { assertWriteEnabled(); mWidth = w; }
+    void setWidth(double w)
+    {
+        assertWriteEnabled();
+        mWidth = w;
+    }
     ZcGePoint3d target() const { return mTarget; }
-    void setTarget(const ZcGePoint3d& p) { assertWriteEnabled(); mTarget = p; }
+    void setTarget(const ZcGePoint3d& p)
+    {
+        assertWriteEnabled();
+        mTarget = p;
+    }
     ZcGeVector3d viewDirection() const { return mDirection; }
-    void setViewDirection(const ZcGeVector3d& v) { assertWriteEnabled(); mDirection = v; }
+    void setViewDirection(const ZcGeVector3d& v)
+    {
+        assertWriteEnabled();
+        mDirection = v;
+    }
     double viewTwist() const { return mTwist; }
-    void setViewTwist(double a) { assertWriteEnabled(); mTwist = a; }
+    void setViewTwist(double a)
+    {
+        assertWriteEnabled();
+        mTwist = a;
+    }
     double lensLength() const { return mLens; }
-    void setLensLength(double l) { assertWriteEnabled(); mLens = l; }
+    void setLensLength(double l)
+    {
+        assertWriteEnabled();
+        mLens = l;
+    }
     double frontClipDistance() const { return mFront; }
-    void setFrontClipDistance(double d) { assertWriteEnabled(); mFront = d; }
+    void setFrontClipDistance(double d)
+    {
+        assertWriteEnabled();
+        mFront = d;
+    }
     double backClipDistance() const { return mBack; }
-    void setBackClipDistance(double d) { assertWriteEnabled(); mBack = d; }
+    void setBackClipDistance(double d)
+    {
+        assertWriteEnabled();
+        mBack = d;
+    }
     bool perspectiveEnabled() const { return mViewMode & 1; }
     void setPerspectiveEnabled(bool on) { setMode(1, on); }
     bool frontClipEnabled() const { return mViewMode & 2; }
@@ -178,11 +218,23 @@ public:
     bool frontClipAtEye() const { return !(mViewMode & 16); }
     void setFrontClipAtEye(bool on) { setMode(16, !on); }
     double elevation() const { return mElevation; }
-    void setElevation(double e) { assertWriteEnabled(); mElevation = e; }
+    void setElevation(double e)
+    {
+        assertWriteEnabled();
+        mElevation = e;
+    }
     std::int16_t renderMode() const { return mRender; }
-    void setRenderMode(std::int16_t m) { assertWriteEnabled(); mRender = m; }
+    void setRenderMode(std::int16_t m)
+    {
+        assertWriteEnabled();
+        mRender = m;
+    }
     std::int16_t viewMode() const { return mViewMode; }
-    void setViewMode(std::int16_t m) { assertWriteEnabled(); mViewMode = m; }
+    void setViewMode(std::int16_t m)
+    {
+        assertWriteEnabled();
+        mViewMode = m;
+    }
 
 protected:
     ZcDbAbstractViewTableRecord() = default;
@@ -194,7 +246,8 @@ protected:
     ZcGePoint2d mCenter;
     ZcGePoint3d mTarget;
     ZcGeVector3d mDirection{0, 0, 1};
-    double mHeight = 1.0, mWidth = 1.0, mTwist = 0.0, mLens = 50.0, mFront = 0.0, mBack = 0.0, mElevation = 0.0;
+    double mHeight = 1.0, mWidth = 1.0, mTwist = 0.0, mLens = 50.0, mFront = 0.0, mBack = 0.0,
+           mElevation = 0.0;
     std::int16_t mViewMode = 0, mRender = 0;
 };
 
@@ -203,7 +256,11 @@ public:
     ZCDB_DECLARE_MEMBERS(ZcDbViewTableRecord)
     ZcDbViewTableRecord() = default;
     bool isPaperspaceView() const { return mPaper; }
-    void setIsPaperspaceView(bool on) { assertWriteEnabled(); mPaper = on; }
+    void setIsPaperspaceView(bool on)
+    {
+        assertWriteEnabled();
+        mPaper = on;
+    }
 
 private:
     bool mPaper = false;
@@ -215,8 +272,16 @@ public:
     ZcDbViewportTableRecord() = default;
     ZcGePoint2d lowerLeftCorner() const { return mLowerLeft; }
     ZcGePoint2d upperRightCorner() const { return mUpperRight; }
-    void setLowerLeftCorner(const ZcGePoint2d& p) { assertWriteEnabled(); mLowerLeft = p; }
-    void setUpperRightCorner(const ZcGePoint2d& p) { assertWriteEnabled(); mUpperRight = p; }
+    void setLowerLeftCorner(const ZcGePoint2d& p)
+    {
+        assertWriteEnabled();
+        mLowerLeft = p;
+    }
+    void setUpperRightCorner(const ZcGePoint2d& p)
+    {
+        assertWriteEnabled();
+        mUpperRight = p;
+    }
 
 private:
     ZcGePoint2d mLowerLeft{0, 0}, mUpperRight{1, 1};
@@ -253,7 +318,8 @@ public:
     // The draw-order table in the record's extension dictionary
     // ("ACAD_SORTENTS"); created when asked and missing (the record must be
     // open for write then).
-    Zcad::ErrorStatus getSortentsTable(ZcDbSortentsTable*& table, ZcDb::OpenMode mode, bool createIfNecessary = false);
+    Zcad::ErrorStatus getSortentsTable(ZcDbSortentsTable*& table, ZcDb::OpenMode mode,
+                                       bool createIfNecessary = false);
     // Number of entities (erased ones included) and the ids in creation order.
     const std::vector<ZcDbObjectId>& entityIds() const { return mEntities; }
     // Internal: handles of the BLOCK and ENDBLK records of files.
@@ -275,13 +341,17 @@ public:
     bool done() const;
     void step(bool forward = true, bool skipDeleted = true);
     Zcad::ErrorStatus getEntityId(ZcDbObjectId& id) const;
-    Zcad::ErrorStatus getEntity(ZcDbEntity*& entity, ZcDb::OpenMode mode, bool openErasedEntity = false) const;
+    Zcad::ErrorStatus getEntity(ZcDbEntity*& entity, ZcDb::OpenMode mode,
+                                bool openErasedEntity = false) const;
     Zcad::ErrorStatus seek(const ZcDbObjectId& id);
     ZcDbBlockTableRecord* blockTableRecord() const { return mBlock; }
 
 private:
     friend class ZcDbBlockTableRecord;
-    explicit ZcDbBlockTableRecordIterator(const ZcDbBlockTableRecord* b) : mBlock(const_cast<ZcDbBlockTableRecord*>(b)) {}
+    explicit ZcDbBlockTableRecordIterator(const ZcDbBlockTableRecord* b)
+        : mBlock(const_cast<ZcDbBlockTableRecord*>(b))
+    {
+    }
     void skip(bool forward);
     ZcDbBlockTableRecord* mBlock;
     long mPos = 0;
@@ -297,7 +367,8 @@ public:
     ZCDB_DECLARE_MEMBERS(ZcDbSymbolTable)
     // eKeyNotFound when the name is absent (or only erased records have it,
     // unless getErasedRecord).
-    Zcad::ErrorStatus getAt(const wchar_t* name, ZcDbObjectId& id, bool getErasedRecord = false) const;
+    Zcad::ErrorStatus getAt(const wchar_t* name, ZcDbObjectId& id,
+                            bool getErasedRecord = false) const;
     Zcad::ErrorStatus getAt(const wchar_t* name, ZcDbSymbolTableRecord*& rec, ZcDb::OpenMode mode,
                             bool openErasedRec = false) const;
     bool has(const wchar_t* name) const;
@@ -307,7 +378,8 @@ public:
     // The record stays open for write.
     Zcad::ErrorStatus add(ZcDbSymbolTableRecord* rec);
     Zcad::ErrorStatus add(ZcDbObjectId& id, ZcDbSymbolTableRecord* rec);
-    Zcad::ErrorStatus newIterator(ZcDbSymbolTableIterator*& it, bool atBeginning = true, bool skipDeleted = true) const;
+    Zcad::ErrorStatus newIterator(ZcDbSymbolTableIterator*& it, bool atBeginning = true,
+                                  bool skipDeleted = true) const;
     // Ids of the records in order (erased included).
     const std::vector<ZcDbObjectId>& recordIds() const { return mRecords; }
     // Internal: the class records of this table must have, and the DXF table name.
@@ -330,7 +402,8 @@ public:
     bool done() const;
     void step(bool forward = true, bool skipDeleted = true);
     Zcad::ErrorStatus getRecordId(ZcDbObjectId& id) const;
-    Zcad::ErrorStatus getRecord(ZcDbSymbolTableRecord*& rec, ZcDb::OpenMode mode, bool openErased = false) const;
+    Zcad::ErrorStatus getRecord(ZcDbSymbolTableRecord*& rec, ZcDb::OpenMode mode,
+                                bool openErased = false) const;
     template <class T>
     Zcad::ErrorStatus getRecord(T*& rec, ZcDb::OpenMode mode, bool openErased = false) const
     {
@@ -349,23 +422,23 @@ private:
     bool mSkipDeleted = true;
 };
 
-#define ZCDB_DECLARE_TABLE(TABLE, RECORD, DXFNAME)                                                      \
-    class HOST_EXPORT TABLE : public ZcDbSymbolTable {                                                 \
-    public:                                                                                            \
-        ZCDB_DECLARE_MEMBERS(TABLE)                                                                    \
-        TABLE() = default;                                                                             \
-        using ZcDbSymbolTable::getAt;                                                                  \
-        Zcad::ErrorStatus getAt(const wchar_t* name, RECORD*& rec, ZcDb::OpenMode mode,                \
-                                bool openErasedRec = false) const                                      \
-        {                                                                                              \
-            ZcDbSymbolTableRecord* r = nullptr;                                                        \
-            Zcad::ErrorStatus es = ZcDbSymbolTable::getAt(name, r, mode, openErasedRec);               \
-            rec = static_cast<RECORD*>(r);                                                             \
-            return es;                                                                                 \
-        }                                                                                              \
-        const ZcRxClass* recordClass() const override { return RECORD::desc(); }                       \
-        const wchar_t* tableName() const override { return DXFNAME; }                                  \
-        static ZcDbObjectId tableIdOf(const ZcDbDatabase* db);                                         \
+#define ZCDB_DECLARE_TABLE(TABLE, RECORD, DXFNAME)                                                 \
+    class HOST_EXPORT TABLE : public ZcDbSymbolTable {                                             \
+    public:                                                                                        \
+        ZCDB_DECLARE_MEMBERS(TABLE)                                                                \
+        TABLE() = default;                                                                         \
+        using ZcDbSymbolTable::getAt;                                                              \
+        Zcad::ErrorStatus getAt(const wchar_t* name, RECORD*& rec, ZcDb::OpenMode mode,            \
+                                bool openErasedRec = false) const                                  \
+        {                                                                                          \
+            ZcDbSymbolTableRecord* r = nullptr;                                                    \
+            Zcad::ErrorStatus es = ZcDbSymbolTable::getAt(name, r, mode, openErasedRec);           \
+            rec = static_cast<RECORD*>(r);                                                         \
+            return es;                                                                             \
+        }                                                                                          \
+        const ZcRxClass* recordClass() const override { return RECORD::desc(); }                   \
+        const wchar_t* tableName() const override { return DXFNAME; }                              \
+        static ZcDbObjectId tableIdOf(const ZcDbDatabase* db);                                     \
     };
 
 ZCDB_DECLARE_TABLE(ZcDbBlockTable, ZcDbBlockTableRecord, L"BLOCK_RECORD")
@@ -416,10 +489,18 @@ public:
     // Iterator over the entries in stored order; the caller deletes it.
     ZcDbDictionaryIterator* newIterator(ZcRx::DictIterType type = ZcRx::kDictSorted) const;
     bool isTreatElementsAsHard() const { return mHard; }
-    void setTreatElementsAsHard(bool on) { assertWriteEnabled(); mHard = on; }
+    void setTreatElementsAsHard(bool on)
+    {
+        assertWriteEnabled();
+        mHard = on;
+    }
     // Duplicate record cloning (DXF 281), kept as read.
     std::int16_t mergeStyle() const { return mMerge; }
-    void setMergeStyle(std::int16_t m) { assertWriteEnabled(); mMerge = m; }
+    void setMergeStyle(std::int16_t m)
+    {
+        assertWriteEnabled();
+        mMerge = m;
+    }
     struct Entry {
         std::wstring key;
         ZcDbObjectId id;
@@ -427,7 +508,10 @@ public:
     // Entries in stored order (erased objects included).
     const std::vector<Entry>& entries() const { return mEntries; }
     // Internal: entry without ownership change (file reading).
-    void appendEntryRaw(const std::wstring& key, const ZcDbObjectId& id) { mEntries.push_back({key, id}); }
+    void appendEntryRaw(const std::wstring& key, const ZcDbObjectId& id)
+    {
+        mEntries.push_back({key, id});
+    }
 
 private:
     int find(const wchar_t* key) const;
@@ -447,7 +531,11 @@ public:
 
 private:
     friend class ZcDbDictionary;
-    explicit ZcDbDictionaryIterator(std::vector<ZcDbDictionary::Entry> entries) : mEntries(std::move(entries)) { skip(); }
+    explicit ZcDbDictionaryIterator(std::vector<ZcDbDictionary::Entry> entries)
+        : mEntries(std::move(entries))
+    {
+        skip();
+    }
     void skip();
     std::vector<ZcDbDictionary::Entry> mEntries;
     std::size_t mPos = 0;
@@ -529,7 +617,11 @@ private:
 class HOST_EXPORT ZcDbGroupIterator {
 public:
     bool done() const { return mPos >= mIds.size(); }
-    bool next() { ++mPos; return !done(); }
+    bool next()
+    {
+        ++mPos;
+        return !done();
+    }
     ZcDbObjectId objectId() const { return done() ? ZcDbObjectId() : mIds[mPos]; }
     Zcad::ErrorStatus getObject(ZcDbObject*& obj, ZcDb::OpenMode mode);
 
@@ -554,8 +646,10 @@ public:
     Zcad::ErrorStatus moveAbove(const ZcDbObjectIdArray& ids, const ZcDbObjectId& target);
     Zcad::ErrorStatus moveBelow(const ZcDbObjectIdArray& ids, const ZcDbObjectId& target);
     // All entities of the block (not erased) from the first drawn to the last.
-    Zcad::ErrorStatus getFullDrawOrder(ZcDbObjectIdArray& ids, std::uint8_t honorSortentsMask = 1) const;
-    Zcad::ErrorStatus firstEntityIsDrawnBeforeSecond(const ZcDbObjectId& first, const ZcDbObjectId& second,
+    Zcad::ErrorStatus getFullDrawOrder(ZcDbObjectIdArray& ids,
+                                       std::uint8_t honorSortentsMask = 1) const;
+    Zcad::ErrorStatus firstEntityIsDrawnBeforeSecond(const ZcDbObjectId& first,
+                                                     const ZcDbObjectId& second,
                                                      bool& result) const;
     Zcad::ErrorStatus getSortHandle(const ZcDbObjectId& id, ZcDbHandle& h) const;
     ZcDbObjectId blockId() const { return mBlock; }

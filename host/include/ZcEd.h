@@ -49,14 +49,14 @@ HOST_EXPORT int zcedAlert(const wchar_t* text);
 // answer that does not fit the prompt prints why and asks again.
 
 // Input controls of zcedInitGet (they hold for the next prompt only).
-#define RSG_NONULL 0x0001  // Enter is not accepted
-#define RSG_NOZERO 0x0002  // zero is not accepted
-#define RSG_NONEG 0x0004   // negative numbers are not accepted
-#define RSG_NOLIM 0x0008   // points outside the limits are accepted
-#define RSG_GETZ 0x0010    // a z value is asked for
-#define RSG_DASH 0x0020    // dashed rubber band
-#define RSG_2D 0x0040      // distances in the plan only
-#define RSG_OTHER 0x0080   // any typed text is returned as RTKWORD
+#define RSG_NONULL 0x0001 // Enter is not accepted
+#define RSG_NOZERO 0x0002 // zero is not accepted
+#define RSG_NONEG 0x0004  // negative numbers are not accepted
+#define RSG_NOLIM 0x0008  // points outside the limits are accepted
+#define RSG_GETZ 0x0010   // a z value is asked for
+#define RSG_DASH 0x0020   // dashed rubber band
+#define RSG_2D 0x0040     // distances in the plan only
+#define RSG_OTHER 0x0080  // any typed text is returned as RTKWORD
 #define RSG_DDISTFIRST 0x0100
 #define RSG_TRACKUCS 0x0200
 #define RSG_NOORTHOZ 0x0400
@@ -81,7 +81,8 @@ HOST_EXPORT int zcedGetReal(const wchar_t* prompt, ads_real* result);
 HOST_EXPORT int zcedGetInt(const wchar_t* prompt, int* result);
 // The whole answer line (cronly is accepted and has no effect: an answer is
 // always a whole line). The text is cut to bufLen - 1 characters.
-HOST_EXPORT int zcedGetString(int cronly, const wchar_t* prompt, wchar_t* result, std::size_t bufLen);
+HOST_EXPORT int zcedGetString(int cronly, const wchar_t* prompt, wchar_t* result,
+                              std::size_t bufLen);
 HOST_EXPORT int zcedGetKword(const wchar_t* prompt, wchar_t* result, std::size_t bufLen);
 // The keyword or text of the last RTKWORD result.
 HOST_EXPORT int zcedGetInput(wchar_t* result, std::size_t bufLen);
@@ -90,13 +91,11 @@ inline int zcedGetString(int cronly, const wchar_t* prompt, wchar_t (&result)[N]
 {
     return zcedGetString(cronly, prompt, result, N);
 }
-template <std::size_t N>
-inline int zcedGetKword(const wchar_t* prompt, wchar_t (&result)[N])
+template <std::size_t N> inline int zcedGetKword(const wchar_t* prompt, wchar_t (&result)[N])
 {
     return zcedGetKword(prompt, result, N);
 }
-template <std::size_t N>
-inline int zcedGetInput(wchar_t (&result)[N])
+template <std::size_t N> inline int zcedGetInput(wchar_t (&result)[N])
 {
     return zcedGetInput(result, N);
 }
@@ -129,8 +128,8 @@ HOST_EXPORT int zcedGetFunCode();
 // Results: RTNORM with a new set, RTERROR when nothing was selected or the
 // arguments are wrong, RTCAN when the user cancelled; RTREJ for a malformed
 // filter list.
-HOST_EXPORT int zcedSSGet(const wchar_t* mode, const void* pt1, const void* pt2, const resbuf* filter,
-                          ads_name selectionSet);
+HOST_EXPORT int zcedSSGet(const wchar_t* mode, const void* pt1, const void* pt2,
+                          const resbuf* filter, ads_name selectionSet);
 HOST_EXPORT int zcedSSFree(const ads_name selectionSet);
 HOST_EXPORT int zcedSSLength(const ads_name selectionSet, std::int32_t* length);
 HOST_EXPORT int zcedSSLength(const ads_name selectionSet, long* length);
@@ -164,7 +163,8 @@ HOST_EXPORT int zcedCmd(const resbuf* list);
 // Coordinate systems: from and to are RTSHORT 0 (WCS), 1 (UCS), 2 (DCS) or an
 // RTENAME (the entity's coordinate system, world here); disp non-zero
 // translates a displacement (no target offset).
-HOST_EXPORT int zcedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp, ads_point result);
+HOST_EXPORT int zcedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp,
+                          ads_point result);
 
 // ---------------------------------------------------------------------------
 // Temporary graphics: vectors kept in a list of the current document that
@@ -228,8 +228,10 @@ HOST_EXPORT HWND zdsw_zcadDocWnd();
 // Asks for an index colour (1..255; 0 by block and 256 by layer when
 // allowMetaColor). True when the user confirmed.
 HOST_EXPORT bool zcedSetColorDialog(int& color, bool allowMetaColor, int currentLayerColor);
-HOST_EXPORT bool zcedSetColorDialogTrueColor(ZcCmColor& color, bool allowMetaColor, const ZcCmColor& currentLayerColor,
-                                             int tabs = ZCED_COLOR_TAB_ACI | ZCED_COLOR_TAB_TRUE | ZCED_COLOR_TAB_BOOK);
+HOST_EXPORT bool zcedSetColorDialogTrueColor(ZcCmColor& color, bool allowMetaColor,
+                                             const ZcCmColor& currentLayerColor,
+                                             int tabs = ZCED_COLOR_TAB_ACI | ZCED_COLOR_TAB_TRUE |
+                                                        ZCED_COLOR_TAB_BOOK);
 // The RGB value (0x00BBGGRR) of an ACI colour 0..255; 0 outside.
 HOST_EXPORT COLORREF zcedGetRGB(int color);
 // Corners of a text described by a definition list ((1 text) (40 height)

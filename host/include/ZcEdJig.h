@@ -48,7 +48,14 @@ public:
         kInitialBlankTerminatesInput = 0x0400,
         kAcceptOtherInputString = 0x0800,
     };
-    enum CursorType { kNoSpecialCursor = -1, kCrosshair = 0, kRectCursor, kRubberBand, kNotRotated, kTargetBox };
+    enum CursorType {
+        kNoSpecialCursor = -1,
+        kCrosshair = 0,
+        kRectCursor,
+        kRubberBand,
+        kNotRotated,
+        kTargetBox
+    };
 
     ZcEdJig();
     virtual ~ZcEdJig();

@@ -55,7 +55,10 @@ public:
     }
     ZcGeVector2d& normalize(const ZcGeTol& tol = ZcGeContext::gTol) { return *this = normal(tol); }
     ZcGeVector2d perpVector() const { return {-y, x}; }
-    bool isZeroLength(const ZcGeTol& tol = ZcGeContext::gTol) const { return length() <= tol.equalVector(); }
+    bool isZeroLength(const ZcGeTol& tol = ZcGeContext::gTol) const
+    {
+        return length() <= tol.equalVector();
+    }
     bool isEqualTo(const ZcGeVector2d& v, const ZcGeTol& tol = ZcGeContext::gTol) const
     {
         return std::hypot(x - v.x, y - v.y) <= tol.equalVector();
@@ -65,9 +68,24 @@ public:
     ZcGeVector2d operator-() const { return {-x, -y}; }
     ZcGeVector2d operator*(double s) const { return {x * s, y * s}; }
     ZcGeVector2d operator/(double s) const { return {x / s, y / s}; }
-    ZcGeVector2d& operator+=(const ZcGeVector2d& v) { x += v.x; y += v.y; return *this; }
-    ZcGeVector2d& operator-=(const ZcGeVector2d& v) { x -= v.x; y -= v.y; return *this; }
-    ZcGeVector2d& operator*=(double s) { x *= s; y *= s; return *this; }
+    ZcGeVector2d& operator+=(const ZcGeVector2d& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    ZcGeVector2d& operator-=(const ZcGeVector2d& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    ZcGeVector2d& operator*=(double s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     bool operator==(const ZcGeVector2d& v) const { return isEqualTo(v); }
     double operator[](int i) const { return i == 0 ? x : y; }
     double& operator[](int i) { return i == 0 ? x : y; }
@@ -75,7 +93,10 @@ public:
 inline const ZcGeVector2d ZcGeVector2d::kXAxis{1.0, 0.0};
 inline const ZcGeVector2d ZcGeVector2d::kYAxis{0.0, 1.0};
 inline const ZcGeVector2d ZcGeVector2d::kIdentity{0.0, 0.0};
-inline ZcGeVector2d operator*(double s, const ZcGeVector2d& v) { return v * s; }
+inline ZcGeVector2d operator*(double s, const ZcGeVector2d& v)
+{
+    return v * s;
+}
 
 class ZcGePoint2d {
 public:
@@ -83,7 +104,12 @@ public:
     ZcGePoint2d() = default;
     ZcGePoint2d(double xx, double yy) : x(xx), y(yy) {}
     static const ZcGePoint2d kOrigin;
-    ZcGePoint2d& set(double xx, double yy) { x = xx; y = yy; return *this; }
+    ZcGePoint2d& set(double xx, double yy)
+    {
+        x = xx;
+        y = yy;
+        return *this;
+    }
     double distanceTo(const ZcGePoint2d& p) const { return std::hypot(x - p.x, y - p.y); }
     bool isEqualTo(const ZcGePoint2d& p, const ZcGeTol& tol = ZcGeContext::gTol) const
     {
@@ -93,8 +119,18 @@ public:
     ZcGePoint2d operator+(const ZcGeVector2d& v) const { return {x + v.x, y + v.y}; }
     ZcGePoint2d operator-(const ZcGeVector2d& v) const { return {x - v.x, y - v.y}; }
     ZcGeVector2d operator-(const ZcGePoint2d& p) const { return {x - p.x, y - p.y}; }
-    ZcGePoint2d& operator+=(const ZcGeVector2d& v) { x += v.x; y += v.y; return *this; }
-    ZcGePoint2d& operator-=(const ZcGeVector2d& v) { x -= v.x; y -= v.y; return *this; }
+    ZcGePoint2d& operator+=(const ZcGeVector2d& v)
+    {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    ZcGePoint2d& operator-=(const ZcGeVector2d& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
     bool operator==(const ZcGePoint2d& p) const { return isEqualTo(p); }
     bool operator!=(const ZcGePoint2d& p) const { return !isEqualTo(p); }
     double operator[](int i) const { return i == 0 ? x : y; }
@@ -108,7 +144,13 @@ public:
     ZcGeVector3d() = default;
     ZcGeVector3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
     static const ZcGeVector3d kXAxis, kYAxis, kZAxis, kIdentity;
-    ZcGeVector3d& set(double xx, double yy, double zz) { x = xx; y = yy; z = zz; return *this; }
+    ZcGeVector3d& set(double xx, double yy, double zz)
+    {
+        x = xx;
+        y = yy;
+        z = zz;
+        return *this;
+    }
     double length() const { return std::sqrt(x * x + y * y + z * z); }
     double lengthSqrd() const { return x * x + y * y + z * z; }
     double dotProduct(const ZcGeVector3d& v) const { return x * v.x + y * v.y + z * v.z; }
@@ -122,7 +164,10 @@ public:
         return l <= tol.equalVector() ? *this : ZcGeVector3d(x / l, y / l, z / l);
     }
     ZcGeVector3d& normalize(const ZcGeTol& tol = ZcGeContext::gTol) { return *this = normal(tol); }
-    bool isZeroLength(const ZcGeTol& tol = ZcGeContext::gTol) const { return length() <= tol.equalVector(); }
+    bool isZeroLength(const ZcGeTol& tol = ZcGeContext::gTol) const
+    {
+        return length() <= tol.equalVector();
+    }
     bool isEqualTo(const ZcGeVector3d& v, const ZcGeTol& tol = ZcGeContext::gTol) const
     {
         return (*this - v).length() <= tol.equalVector();
@@ -133,9 +178,27 @@ public:
     ZcGeVector3d operator-() const { return {-x, -y, -z}; }
     ZcGeVector3d operator*(double s) const { return {x * s, y * s, z * s}; }
     ZcGeVector3d operator/(double s) const { return {x / s, y / s, z / s}; }
-    ZcGeVector3d& operator+=(const ZcGeVector3d& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    ZcGeVector3d& operator-=(const ZcGeVector3d& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
-    ZcGeVector3d& operator*=(double s) { x *= s; y *= s; z *= s; return *this; }
+    ZcGeVector3d& operator+=(const ZcGeVector3d& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    ZcGeVector3d& operator-=(const ZcGeVector3d& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
+    ZcGeVector3d& operator*=(double s)
+    {
+        x *= s;
+        y *= s;
+        z *= s;
+        return *this;
+    }
     bool operator==(const ZcGeVector3d& v) const { return isEqualTo(v); }
     double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
     double& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
@@ -144,7 +207,10 @@ inline const ZcGeVector3d ZcGeVector3d::kXAxis{1.0, 0.0, 0.0};
 inline const ZcGeVector3d ZcGeVector3d::kYAxis{0.0, 1.0, 0.0};
 inline const ZcGeVector3d ZcGeVector3d::kZAxis{0.0, 0.0, 1.0};
 inline const ZcGeVector3d ZcGeVector3d::kIdentity{0.0, 0.0, 0.0};
-inline ZcGeVector3d operator*(double s, const ZcGeVector3d& v) { return v * s; }
+inline ZcGeVector3d operator*(double s, const ZcGeVector3d& v)
+{
+    return v * s;
+}
 
 class ZcGePoint3d {
 public:
@@ -152,7 +218,13 @@ public:
     ZcGePoint3d() = default;
     ZcGePoint3d(double xx, double yy, double zz) : x(xx), y(yy), z(zz) {}
     static const ZcGePoint3d kOrigin;
-    ZcGePoint3d& set(double xx, double yy, double zz) { x = xx; y = yy; z = zz; return *this; }
+    ZcGePoint3d& set(double xx, double yy, double zz)
+    {
+        x = xx;
+        y = yy;
+        z = zz;
+        return *this;
+    }
     double distanceTo(const ZcGePoint3d& p) const
     {
         double dx = x - p.x, dy = y - p.y, dz = z - p.z;
@@ -167,8 +239,20 @@ public:
     ZcGePoint3d operator+(const ZcGeVector3d& v) const { return {x + v.x, y + v.y, z + v.z}; }
     ZcGePoint3d operator-(const ZcGeVector3d& v) const { return {x - v.x, y - v.y, z - v.z}; }
     ZcGeVector3d operator-(const ZcGePoint3d& p) const { return {x - p.x, y - p.y, z - p.z}; }
-    ZcGePoint3d& operator+=(const ZcGeVector3d& v) { x += v.x; y += v.y; z += v.z; return *this; }
-    ZcGePoint3d& operator-=(const ZcGeVector3d& v) { x -= v.x; y -= v.y; z -= v.z; return *this; }
+    ZcGePoint3d& operator+=(const ZcGeVector3d& v)
+    {
+        x += v.x;
+        y += v.y;
+        z += v.z;
+        return *this;
+    }
+    ZcGePoint3d& operator-=(const ZcGeVector3d& v)
+    {
+        x -= v.x;
+        y -= v.y;
+        z -= v.z;
+        return *this;
+    }
     bool operator==(const ZcGePoint3d& p) const { return isEqualTo(p); }
     bool operator!=(const ZcGePoint3d& p) const { return !isEqualTo(p); }
     double operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
@@ -263,6 +347,9 @@ public:
     double scale() const { return (*this * ZcGeVector3d::kXAxis).length(); }
 };
 
-inline ZcGePoint3d& transformBy(ZcGePoint3d& p, const ZcGeMatrix3d& m) { return p = m * p; }
+inline ZcGePoint3d& transformBy(ZcGePoint3d& p, const ZcGeMatrix3d& m)
+{
+    return p = m * p;
+}
 
 #endif // HOST_ZCGE_H

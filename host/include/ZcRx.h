@@ -79,7 +79,8 @@ protected:
     const ZcRxClass* isA() const override;                                                         \
     static CLASS* cast(const ZcRxObject* p)                                                        \
     {                                                                                              \
-        return p && p->isKindOf(desc()) ? const_cast<CLASS*>(static_cast<const CLASS*>(p)) : nullptr; \
+        return p && p->isKindOf(desc()) ? const_cast<CLASS*>(static_cast<const CLASS*>(p))         \
+                                        : nullptr;                                                 \
     }
 
 // Objects by name; the dictionary does not own them.
@@ -144,7 +145,7 @@ class ZcEdUIContext;
 #define ZCRX_CMD_INPROGRESS 0x00000400
 #define ZCRX_CMD_DEFUN 0x00000800
 #define ZCRX_CMD_NOHISTORY 0x00008000
-#define ZCRX_CMD_SESSION 0x00200000 // runs in the application context; no resource handle is kept
+#define ZCRX_CMD_SESSION 0x00200000   // runs in the application context; no resource handle is kept
 #define ZCRX_CMD_UNDO_NONE 0x01000000 // the host opens no undo group for it (its own undo commands)
 
 class HOST_EXPORT ZcEdCommand : public ZcRxObject {
@@ -184,7 +185,10 @@ public:
 
 private:
     friend class ZcEdCommandStack;
-    explicit ZcEdCommandIterator(std::vector<std::shared_ptr<const ZcEdCommand>> cmds) : mCmds(std::move(cmds)) {}
+    explicit ZcEdCommandIterator(std::vector<std::shared_ptr<const ZcEdCommand>> cmds)
+        : mCmds(std::move(cmds))
+    {
+    }
     std::vector<std::shared_ptr<const ZcEdCommand>> mCmds;
     std::size_t mPos = 0;
 };
@@ -199,15 +203,17 @@ public:
     // eDuplicateKey when the group already has the global or local name,
     // eInvalidInput for an empty group or global name, a name with a blank,
     // or a null function.
-    Zcad::ErrorStatus addCommand(const wchar_t* groupName, const wchar_t* globalName, const wchar_t* localName,
-                                 std::int32_t flags, ZcRxFunctionPtr function, ZcEdUIContext* uiContext = nullptr,
+    Zcad::ErrorStatus addCommand(const wchar_t* groupName, const wchar_t* globalName,
+                                 const wchar_t* localName, std::int32_t flags,
+                                 ZcRxFunctionPtr function, ZcEdUIContext* uiContext = nullptr,
                                  int functionCode = -1, HINSTANCE resourceHandle = nullptr,
                                  ZcEdCommand** cmdOut = nullptr);
     // By global name ("_" in front of the name typed is tried as written and
     // without it), by local name, or both (globalFlag false: local first).
     ZcEdCommand* lookupGlobalCmd(const wchar_t* name);
     ZcEdCommand* lookupLocalCmd(const wchar_t* name);
-    ZcEdCommand* lookupCmd(const wchar_t* name, bool globalFlag, bool allGroups = true, bool skipUndefed = false);
+    ZcEdCommand* lookupCmd(const wchar_t* name, bool globalFlag, bool allGroups = true,
+                           bool skipUndefed = false);
     // eKeyNotFound when the group has no such command.
     Zcad::ErrorStatus removeCmd(const wchar_t* groupName, const wchar_t* globalName);
     Zcad::ErrorStatus removeGroup(const wchar_t* groupName);

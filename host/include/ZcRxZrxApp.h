@@ -16,8 +16,8 @@
 //       }
 //       static void MyCommand();
 //   };
-//   ZCED_ZRXCOMMAND_ENTRY(L"MYGROUP", L"_MyCommand", L"MyCommand", ZCRX_CMD_MODAL, &CMyApp::MyCommand)
-//   IMPLEMENT_ZRX_ENTRYPOINT(CMyApp)
+//   ZCED_ZRXCOMMAND_ENTRY(L"MYGROUP", L"_MyCommand", L"MyCommand", ZCRX_CMD_MODAL,
+//   &CMyApp::MyCommand) IMPLEMENT_ZRX_ENTRYPOINT(CMyApp)
 //
 // The entries land in the image section "ZRXCOMMA" of the module; the
 // application registers them with the command stack at kInitAppMsg in the
@@ -107,23 +107,40 @@ public:
     int dispatch(int msg, void* pkt)
     {
         switch (msg) {
-        case ZcRx::kNullMsg: return On_kNullMsg(pkt);
-        case ZcRx::kInitAppMsg: return OnInitApp(pkt);
-        case ZcRx::kUnloadAppMsg: return OnUnloadApp(pkt);
-        case ZcRx::kLoadDwgMsg: return OnLoadDwg(pkt);
-        case ZcRx::kUnloadDwgMsg: return OnUnloadDwg(pkt);
-        case ZcRx::kInvkSubrMsg: return OnInvokeFunction(pkt);
-        case ZcRx::kCfgMsg: return On_kCfgMsg(pkt);
-        case ZcRx::kEndMsg: return On_kEndMsg(pkt);
-        case ZcRx::kQuitMsg: return On_kQuitMsg(pkt);
-        case ZcRx::kSaveMsg: return OnSave(pkt);
-        case ZcRx::kDependencyMsg: return On_kDependencyMsg(pkt);
-        case ZcRx::kNoDependencyMsg: return On_kNoDependencyMsg(pkt);
-        case ZcRx::kOleUnloadAppMsg: return On_kOleUnloadAppMsg(pkt);
-        case ZcRx::kPreQuitMsg: return On_kPreQuitMsg(pkt);
-        case ZcRx::kInitDialogMsg: return On_kInitDialogMsg(pkt);
-        case ZcRx::kEndDialogMsg: return On_kEndDialogMsg(pkt);
-        default: return ZcRx::kRetOK;
+        case ZcRx::kNullMsg:
+            return On_kNullMsg(pkt);
+        case ZcRx::kInitAppMsg:
+            return OnInitApp(pkt);
+        case ZcRx::kUnloadAppMsg:
+            return OnUnloadApp(pkt);
+        case ZcRx::kLoadDwgMsg:
+            return OnLoadDwg(pkt);
+        case ZcRx::kUnloadDwgMsg:
+            return OnUnloadDwg(pkt);
+        case ZcRx::kInvkSubrMsg:
+            return OnInvokeFunction(pkt);
+        case ZcRx::kCfgMsg:
+            return On_kCfgMsg(pkt);
+        case ZcRx::kEndMsg:
+            return On_kEndMsg(pkt);
+        case ZcRx::kQuitMsg:
+            return On_kQuitMsg(pkt);
+        case ZcRx::kSaveMsg:
+            return OnSave(pkt);
+        case ZcRx::kDependencyMsg:
+            return On_kDependencyMsg(pkt);
+        case ZcRx::kNoDependencyMsg:
+            return On_kNoDependencyMsg(pkt);
+        case ZcRx::kOleUnloadAppMsg:
+            return On_kOleUnloadAppMsg(pkt);
+        case ZcRx::kPreQuitMsg:
+            return On_kPreQuitMsg(pkt);
+        case ZcRx::kInitDialogMsg:
+            return On_kInitDialogMsg(pkt);
+        case ZcRx::kEndDialogMsg:
+            return On_kEndDialogMsg(pkt);
+        default:
+            return ZcRx::kRetOK;
         }
     }
 
@@ -147,7 +164,8 @@ public:
         for (const ZcRxCommandEntry* e : commandEntries()) {
             const wchar_t* local = e->localName ? e->localName : localFromGlobal(e->globalName);
             HINSTANCE res = (e->flags & ZCRX_CMD_SESSION) ? nullptr : m_hdllInstance;
-            stack->addCommand(e->group, e->globalName, local, e->flags, e->handler, e->uiContext, -1, res, nullptr);
+            stack->addCommand(e->group, e->globalName, local, e->flags, e->handler, e->uiContext,
+                              -1, res, nullptr);
         }
         return r;
     }
@@ -174,7 +192,9 @@ public:
                 if (*p)
                     out.push_back(*p);
         std::stable_sort(out.begin(), out.end(),
-                         [](const ZcRxCommandEntry* a, const ZcRxCommandEntry* b) { return a->order < b->order; });
+                         [](const ZcRxCommandEntry* a, const ZcRxCommandEntry* b) {
+                             return a->order < b->order;
+                         });
         return out;
     }
 
@@ -191,7 +211,13 @@ private:
 // the module) and the two functions the host calls.
 #define IMPLEMENT_ZRX_ENTRYPOINT(CLASS)                                                            \
     CLASS zcrxApp;                                                                                 \
-    ZCRX_EXPORT_C int zcrxGetApiVersion() { return ZCRX_API_VERSION; }                             \
-    ZCRX_EXPORT_C int zcrxEntryPoint(int msg, void* pkt) { return zcrxApp.dispatch(msg, pkt); }
+    ZCRX_EXPORT_C int zcrxGetApiVersion()                                                          \
+    {                                                                                              \
+        return ZCRX_API_VERSION;                                                                   \
+    }                                                                                              \
+    ZCRX_EXPORT_C int zcrxEntryPoint(int msg, void* pkt)                                           \
+    {                                                                                              \
+        return zcrxApp.dispatch(msg, pkt);                                                         \
+    }
 
 #endif // HOST_ZCRXZRXAPP_H

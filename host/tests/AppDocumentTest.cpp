@@ -163,7 +163,8 @@ TEST_F(AppDocumentTest, UndoMarksAndBack)
 
 TEST_F(AppDocumentTest, QueuedStringsRunAtTheCommandPrompt)
 {
-    ASSERT_EQ(zcDocManagerPtr()->sendStringToExecute(app->currentDocument(), L"_POINT 7,7 "), Zcad::eOk);
+    ASSERT_EQ(zcDocManagerPtr()->sendStringToExecute(app->currentDocument(), L"_POINT 7,7 "),
+              Zcad::eOk);
     EXPECT_TRUE(handles().empty()) << "nothing runs before the prompt";
     app->runCommand(L"");
     EXPECT_EQ(handles().size(), 1u);
@@ -220,8 +221,8 @@ TEST_F(AppDocumentTest, PeditJoinsAndClipboardCopies)
     run(L"PLINE", {L"10,10", L"12,10", L""});
     ads_name ss;
     ASSERT_EQ(zcedSSGet(L"X", nullptr, nullptr, nullptr, ss), RTNORM);
-    EXPECT_EQ(zcedCommand(RTSTR, L"_pedit", RTSTR, L"M", RTPICKS, ss, RTSTR, L"", RTSTR, L"J", RTSTR, L"", RTSTR,
-                          L"", RTNONE),
+    EXPECT_EQ(zcedCommand(RTSTR, L"_pedit", RTSTR, L"M", RTPICKS, ss, RTSTR, L"", RTSTR, L"J",
+                          RTSTR, L"", RTSTR, L"", RTNONE),
               RTNORM);
     zcedSSFree(ss);
     EXPECT_EQ(handles().size(), 2u) << "the two polylines that meet became one";

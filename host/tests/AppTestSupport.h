@@ -20,7 +20,10 @@
 #include "ZcEd.h"
 
 // The folder of this build's programs and plug-in modules.
-inline std::string buildBin() { return std::string(SUITE_BINARY_DIR) + "/bin"; }
+inline std::string buildBin()
+{
+    return std::string(SUITE_BINARY_DIR) + "/bin";
+}
 
 class HostAppTest : public ::testing::Test {
 protected:
@@ -28,7 +31,8 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              ("hostapp-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+              ("hostapp-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+               info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "home");
         hostSetHomeDir((dir / "home").string());
@@ -54,7 +58,10 @@ protected:
     }
     ZcDbDatabase* db() const { return zcdbHostApplicationServices()->workingDatabase(); }
     std::wstring transcript() const { return ui.transcript(); }
-    bool said(const std::wstring& text) const { return ui.transcript().find(text) != std::wstring::npos; }
+    bool said(const std::wstring& text) const
+    {
+        return ui.transcript().find(text) != std::wstring::npos;
+    }
 
     // Appends an entity to model space; its handle text.
     std::wstring add(ZcDbEntity* e, const wchar_t* layer = nullptr)

@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() / ("cadhost-" + std::to_string(::getpid()) + "-" + info->name());
+        dir = std::filesystem::temp_directory_path() /
+              ("cadhost-" + std::to_string(::getpid()) + "-" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "home");
         std::filesystem::create_directories(dir / "Support");
@@ -61,18 +62,27 @@ TEST_F(CadhostRunTest, StartupScriptLoadsTheModulesItCan)
 {
     // As the launcher writes it: CR LF line ends, forward slashes.
     std::string bin = buildBin() + "/";
-    writeStartup(";;;----------------------------------------------------------------------------\r\n"
-                 "(defun S::STARTUP ()\r\n"
-                 "    (setvar \"CMDECHO\" 0)\r\n"
-                 "    (zrxload \"" + bin + "Missing.zrx\")\r\n"
-                 "    (zrxload \"" + bin + "HostOldModule.zrx\")\r\n"
-                 "    (zrxload \"" + bin + "HostTestModule.zrx\")\r\n"
-                 "    (setvar \"CMDECHO\" 1)\r\n"
-                 "    (princ)\r\n"
-                 ")\r\n");
-    EXPECT_EQ(run({"--support-dir", (dir / "Support").string()}, "TDocData\n(getvar \"CMDECHO\")\n"), 0);
+    writeStartup(
+        ";;;----------------------------------------------------------------------------\r\n"
+        "(defun S::STARTUP ()\r\n"
+        "    (setvar \"CMDECHO\" 0)\r\n"
+        "    (zrxload \"" +
+        bin +
+        "Missing.zrx\")\r\n"
+        "    (zrxload \"" +
+        bin +
+        "HostOldModule.zrx\")\r\n"
+        "    (zrxload \"" +
+        bin +
+        "HostTestModule.zrx\")\r\n"
+        "    (setvar \"CMDECHO\" 1)\r\n"
+        "    (princ)\r\n"
+        ")\r\n");
+    EXPECT_EQ(
+        run({"--support-dir", (dir / "Support").string()}, "TDocData\n(getvar \"CMDECHO\")\n"), 0);
     EXPECT_TRUE(said("Missing.zrx\": file not found."));
-    EXPECT_TRUE(said("Cannot load module \"HostOldModule.zrx\": it was built for interface version"));
+    EXPECT_TRUE(
+        said("Cannot load module \"HostOldModule.zrx\": it was built for interface version"));
     EXPECT_FALSE(said("left a"));
     EXPECT_TRUE(said("[test] init\n[test] load Drawing1.dxf"));
     EXPECT_TRUE(said("[test] uses 1"));
@@ -85,7 +95,9 @@ TEST_F(CadhostRunTest, BrokenStartupScriptIsReportedAndTheSessionGoesOn)
     writeStartup("(defun S::STARTUP ()\n  (setvar \"CMDECHO\" 0)\n");
     std::string out = (dir / "out.dxf").string();
     EXPECT_EQ(run({"--support-dir", (dir / "Support").string(), out}, "POINT\n1,1\nQSAVE\n"), 0);
-    EXPECT_TRUE(said("; error: zwcad.lsp, line 1: malformed list: a closing parenthesis is missing")) << output;
+    EXPECT_TRUE(
+        said("; error: zwcad.lsp, line 1: malformed list: a closing parenthesis is missing"))
+        << output;
     EXPECT_TRUE(said("New drawing"));
     EXPECT_TRUE(std::filesystem::exists(out)) << "saved under the name given on the command line";
 

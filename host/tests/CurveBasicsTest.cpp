@@ -23,12 +23,16 @@ std::vector<Named> gallery(const ZcGeVector3d& at)
         {"arc across +x", shifted(Curve::arc(P(0, 0), 3.0, 1.5 * kPi, 0.5 * kPi), at)},
         {"circle", shifted(Curve::circle(P(-4, 2, 3), 1.5), at)},
         {"ellipse", shifted(Curve::ellipse(ZcGeVector3d(3, 1, 0), 0.4, P(2, 2)), at)},
-        {"elliptical arc", shifted(Curve::ellipse(ZcGeVector3d(0, 2, 0), 0.5, P(0, 0), 0.5, 4.0), at)},
-        {"bulged polyline", poly({{0, 0, 0.5, 1}, {10, 0, 0, 2}, {10, 10, -1.0, 3}, {0, 10}}, false, at)},
-        {"closed bulged polyline", poly({{0, 0, 0.3}, {10, 0}, {10, 10, -0.2}, {0, 10, 1.0}}, true, at)},
+        {"elliptical arc",
+         shifted(Curve::ellipse(ZcGeVector3d(0, 2, 0), 0.5, P(0, 0), 0.5, 4.0), at)},
+        {"bulged polyline",
+         poly({{0, 0, 0.5, 1}, {10, 0, 0, 2}, {10, 10, -1.0, 3}, {0, 10}}, false, at)},
+        {"closed bulged polyline",
+         poly({{0, 0, 0.3}, {10, 0}, {10, 10, -0.2}, {0, 10, 1.0}}, true, at)},
         {"nearly straight bulge", poly({{0, 0, 1e-9}, {1000, 0}}, false, at)},
         {"near full-circle bulge", poly({{0, 0, 200.0}, {0.01, 0}}, false, at)},
-        {"3d polyline", [&] {
+        {"3d polyline",
+         [&] {
              Curve c = Curve::polyline3d({P(0, 0, 0), P(3, 0, 4), P(3, 5, 4), P(0, 5, 0)}, true);
              return shifted(c, at);
          }()},
@@ -72,13 +76,21 @@ TEST_P(CurveGallery, ParametersPointsAndDistancesRoundTrip)
                 ZcGePoint3d q;
                 pointAtParam(c, t + h, q);
                 ZcGeVector3d fd = (q - p) / h;
-                EXPECT_NEAR((fd - der).length(), 0.0, 1e-4 * std::max(1.0, der.length())) << "at k=" << k;
+                EXPECT_NEAR((fd - der).length(), 0.0, 1e-4 * std::max(1.0, der.length()))
+                    << "at k=" << k;
             }
         }
         double d = -1.0;
         ASSERT_EQ(distAtParam(c, e, d), Status::kOk);
         EXPECT_NEAR(d, total, 1e-9 * total);
-        EXPECT_TRUE(near(startPoint(c), [&] { ZcGePoint3d p; pointAtParam(c, s, p); return p; }(), 1e-9));
+        EXPECT_TRUE(near(
+            startPoint(c),
+            [&] {
+                ZcGePoint3d p;
+                pointAtParam(c, s, p);
+                return p;
+            }(),
+            1e-9));
     }
 }
 
@@ -96,14 +108,16 @@ TEST(CurveLength, ExactOracles)
     const LengthCase cases[] = {
         {"semicircle bulge 1 from (0,0) to (2,0)", poly({{0, 0, 1.0}, {2, 0}}), kPi},
         {"quarter arc bulge tan(pi/8)", poly({{1, 0, std::tan(kPi / 8)}, {0, 1}}), kPi / 2},
-        {"square with one bulged side", poly({{0, 0, -1.0}, {2, 0}, {2, 2}, {0, 2}}, true), 6.0 + kPi},
+        {"square with one bulged side", poly({{0, 0, -1.0}, {2, 0}, {2, 2}, {0, 2}}, true),
+         6.0 + kPi},
         {"3d line", Curve::line(P(0, 0, 0), P(2, 3, 6)), 7.0},
         {"3d polyline rises", Curve::polyline3d({P(0, 0, 0), P(3, 0, 4), P(3, 0, 0)}, false), 9.0},
         {"arc r=2 over 3 rad", Curve::arc(P(5, 5), 2.0, 1.0, 4.0), 6.0},
         {"circle r=1.5", Curve::circle(P(0, 0), 1.5), 3.0 * kPi},
         // Perimeter of the ellipse with semi-axes 2 and 1.
         {"ellipse 2 x 1", Curve::ellipse(ZcGeVector3d(2, 0, 0), 0.5, P(0, 0)), 9.688448220547675},
-        {"half ellipse 2 x 1", Curve::ellipse(ZcGeVector3d(0, 2, 0), 0.5, P(0, 0), 0.0, kPi), 9.688448220547675 / 2},
+        {"half ellipse 2 x 1", Curve::ellipse(ZcGeVector3d(0, 2, 0), 0.5, P(0, 0), 0.0, kPi),
+         9.688448220547675 / 2},
         {"zero-length line", Curve::line(P(1, 1), P(1, 1)), 0.0},
         {"one-vertex polyline", poly({{4, 4}}), 0.0},
         {"zero-length segment inside", poly({{0, 0}, {1, 0}, {1, 0}, {1, 1}}), 2.0},
@@ -125,9 +139,11 @@ TEST(CurvePointAtParam, PlatformParameterisation)
     const PointCase cases[] = {
         {"line: distance from the start", Curve::line(P(1, 1), P(4, 5)), 2.5, P(2.5, 3)},
         {"arc: angle", Curve::arc(P(0, 0, 2), 2.0, 0.0, kPi / 2), kPi / 4, P(r2, r2, 2)},
-        {"arc across +x: angle above 2 pi", Curve::arc(P(0, 0), 1.0, 1.5 * kPi, 0.5 * kPi), 2 * kPi, P(1, 0)},
+        {"arc across +x: angle above 2 pi", Curve::arc(P(0, 0), 1.0, 1.5 * kPi, 0.5 * kPi), 2 * kPi,
+         P(1, 0)},
         {"circle: periodic", Curve::circle(P(10, 10), 1.0), 2 * kPi + kPi / 2, P(10, 11)},
-        {"ellipse: eccentric anomaly", Curve::ellipse(ZcGeVector3d(2, 0, 0), 0.5, P(0, 0)), kPi / 2, P(0, 1)},
+        {"ellipse: eccentric anomaly", Curve::ellipse(ZcGeVector3d(2, 0, 0), 0.5, P(0, 0)), kPi / 2,
+         P(0, 1)},
         {"rotated ellipse", Curve::ellipse(ZcGeVector3d(0, 2, 0), 0.5, P(0, 0)), kPi / 2, P(-1, 0)},
         {"polyline: vertex", poly({{0, 0}, {10, 0, 1.0}, {10, 10}}), 1.0, P(10, 0)},
         {"polyline: middle of a bulge", poly({{0, 0, 1.0}, {2, 0}}), 0.5, P(1, -1)},
@@ -153,7 +169,8 @@ TEST(CurvePointAtParam, RangeAndValidity)
 
     EXPECT_EQ(pointAtParam(Curve::polyline({}, false), 0.0, p), Status::kInvalidInput);
     EXPECT_EQ(pointAtParam(Curve::circle(P(0, 0), 0.0), 0.0, p), Status::kInvalidInput);
-    EXPECT_EQ(pointAtParam(Curve::ellipse(ZcGeVector3d(1, 0, 0), 1.5, P(0, 0)), 0.0, p), Status::kInvalidInput);
+    EXPECT_EQ(pointAtParam(Curve::ellipse(ZcGeVector3d(1, 0, 0), 1.5, P(0, 0)), 0.0, p),
+              Status::kInvalidInput);
     EXPECT_EQ(pointAtParam(poly({{0, 0, std::nan("")}, {1, 0}}), 0.0, p), Status::kInvalidInput);
 }
 
@@ -204,16 +221,20 @@ TEST(CurveArea, ClosedOrClosedByTheChord)
     const AreaCase cases[] = {
         {"unit square counter-clockwise", poly({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, true), 1.0},
         {"unit square clockwise", poly({{0, 0}, {0, 1}, {1, 1}, {1, 0}}, true), -1.0},
-        {"square with an outward half disc", poly({{0, 0, 1.0}, {2, 0}, {2, 2}, {0, 2}}, true), 4.0 + kPi / 2},
-        {"square with an inward half disc", poly({{0, 0, -1.0}, {2, 0}, {2, 2}, {0, 2}}, true), 4.0 - kPi / 2},
+        {"square with an outward half disc", poly({{0, 0, 1.0}, {2, 0}, {2, 2}, {0, 2}}, true),
+         4.0 + kPi / 2},
+        {"square with an inward half disc", poly({{0, 0, -1.0}, {2, 0}, {2, 2}, {0, 2}}, true),
+         4.0 - kPi / 2},
         {"open semicircle closed by its chord", poly({{0, 0, 1.0}, {2, 0}}), kPi / 2},
         {"circle as two bulges", poly({{0, 0, 1.0}, {2, 0, 1.0}}, true), kPi},
         {"open L closed by its chord", poly({{0, 0}, {4, 0}, {4, 3}}), 6.0},
         {"line encloses nothing", Curve::line(P(0, 0), P(5, 5)), 0.0},
         {"circle", Curve::circle(P(3, 3), 2.0), 4 * kPi},
         {"quarter arc and its chord", Curve::arc(P(0, 0), 2.0, 0, kPi / 2), (kPi - 2.0)},
-        {"ellipse", Curve::ellipse(ZcGeVector3d(1, 1, 0), 0.5, P(7, 7)), kPi * std::sqrt(2.0) * std::sqrt(2.0) * 0.5},
-        {"half ellipse", Curve::ellipse(ZcGeVector3d(3, 0, 0), 0.5, P(0, 0), 0.0, kPi), kPi * 3 * 1.5 / 2},
+        {"ellipse", Curve::ellipse(ZcGeVector3d(1, 1, 0), 0.5, P(7, 7)),
+         kPi * std::sqrt(2.0) * std::sqrt(2.0) * 0.5},
+        {"half ellipse", Curve::ellipse(ZcGeVector3d(3, 0, 0), 0.5, P(0, 0), 0.0, kPi),
+         kPi * 3 * 1.5 / 2},
         {"square with an outward half disc, survey coordinates",
          poly({{0, 0, 1.0}, {2, 0}, {2, 2}, {0, 2}}, true, kSurvey), 4.0 + kPi / 2},
     };
@@ -222,7 +243,8 @@ TEST(CurveArea, ClosedOrClosedByTheChord)
         ASSERT_EQ(area(c.curve, AreaSign::kSigned, a), Status::kOk) << c.name;
         ASSERT_EQ(area(c.curve, AreaSign::kAbsolute, abs), Status::kOk) << c.name;
         EXPECT_NEAR(a, c.signedArea, 1e-9 * std::max(1.0, std::fabs(c.signedArea))) << c.name;
-        EXPECT_NEAR(abs, std::fabs(c.signedArea), 1e-9 * std::max(1.0, std::fabs(c.signedArea))) << c.name;
+        EXPECT_NEAR(abs, std::fabs(c.signedArea), 1e-9 * std::max(1.0, std::fabs(c.signedArea)))
+            << c.name;
         EXPECT_EQ(isClockwise(c.curve), c.signedArea < 0.0) << c.name;
     }
 }
@@ -248,14 +270,17 @@ struct ExtentsCase {
 TEST(CurveExtents, ArcExtremesIncluded)
 {
     const ExtentsCase cases[] = {
-        {"semicircle bulge reaches below the chord", poly({{0, 0, 1.0}, {2, 0}}), P(0, -1), P(2, 0)},
+        {"semicircle bulge reaches below the chord", poly({{0, 0, 1.0}, {2, 0}}), P(0, -1),
+         P(2, 0)},
         {"three-quarter bulge", poly({{1, 0, std::tan(3 * kPi / 8)}, {0, -1}}), P(-1, -1), P(1, 1)},
         // The sagitta of a bulge is the half chord times the bulge.
         {"small bulge stays near the chord", poly({{0, 0, -0.1}, {10, 0}}), P(0, 0), P(10, 0.5)},
-        {"arc across +x", Curve::arc(P(0, 0, 4), 2.0, 1.5 * kPi, 0.25 * kPi), P(0, -2, 4), P(2, std::sqrt(2.0), 4)},
+        {"arc across +x", Curve::arc(P(0, 0, 4), 2.0, 1.5 * kPi, 0.25 * kPi), P(0, -2, 4),
+         P(2, std::sqrt(2.0), 4)},
         {"circle", Curve::circle(P(1, 2, 3), 1.0), P(0, 1, 3), P(2, 3, 3)},
         {"ellipse", Curve::ellipse(ZcGeVector3d(2, 0, 0), 0.5, P(0, 0)), P(-2, -1), P(2, 1)},
-        {"3d polyline z range", Curve::polyline3d({P(0, 0, -2), P(1, 1, 5)}, false), P(0, 0, -2), P(1, 1, 5)},
+        {"3d polyline z range", Curve::polyline3d({P(0, 0, -2), P(1, 1, 5)}, false), P(0, 0, -2),
+         P(1, 1, 5)},
     };
     for (const auto& c : cases) {
         Extents box;
@@ -281,8 +306,8 @@ TEST(CurveClosestPoint, WithAndWithoutExtension)
     const ClosestCase cases[] = {
         {"line beyond its end", Curve::line(P(0, 0), P(1, 0)), P(3, 1), false, P(1, 0), 1.0},
         {"line extended", Curve::line(P(0, 0), P(1, 0)), P(3, 1), true, P(3, 0), 3.0},
-        {"line extended backwards", Curve::line(P(0, 0, 0), P(1, 0, 1)), P(-2, 1), true, P(-2, 0, -2),
-         -2.0 * std::sqrt(2.0)},
+        {"line extended backwards", Curve::line(P(0, 0, 0), P(1, 0, 1)), P(-2, 1), true,
+         P(-2, 0, -2), -2.0 * std::sqrt(2.0)},
         {"arc: nearer end", quarter, P(0, -2), false, P(1, 0), 0.0},
         {"arc extended round its circle", quarter, P(0, -2), true, P(0, -1), -kPi / 2},
         {"arc extended past its end", quarter, P(-2, 0.1), true,
@@ -290,12 +315,15 @@ TEST(CurveClosestPoint, WithAndWithoutExtension)
         {"polyline start extended", el, P(-2, 0.5), true, P(-2, 0), -2.0},
         {"polyline end extended", el, P(1.5, 3), true, P(1, 3), 4.0},
         {"polyline inside", el, P(0.5, 0.2), true, P(0.5, 0), 0.5},
-        {"closed polyline never extends", poly({{0, 0}, {1, 0}, {1, 1}}, true), P(3, 0), true, P(1, 0), 1.0},
+        {"closed polyline never extends", poly({{0, 0}, {1, 0}, {1, 1}}, true), P(3, 0), true,
+         P(1, 0), 1.0},
         {"bulged polyline", poly({{0, 0, 1.0}, {2, 0}}), P(1, -5), false, P(1, -1), 0.5},
-        {"ellipse", Curve::ellipse(ZcGeVector3d(2, 0, 0), 0.5, P(0, 0)), P(0, 3), false, P(0, 1), kPi / 2},
-        {"centre of a circle: lowest parameter", Curve::circle(P(0, 0), 1.0), P(0, 0), false, P(1, 0), 0.0},
-        {"survey polyline", poly({{0, 0}, {100, 0}}, false, kSurvey), P(50, 7) + kSurvey, false, P(50, 0) + kSurvey,
-         0.5},
+        {"ellipse", Curve::ellipse(ZcGeVector3d(2, 0, 0), 0.5, P(0, 0)), P(0, 3), false, P(0, 1),
+         kPi / 2},
+        {"centre of a circle: lowest parameter", Curve::circle(P(0, 0), 1.0), P(0, 0), false,
+         P(1, 0), 0.0},
+        {"survey polyline", poly({{0, 0}, {100, 0}}, false, kSurvey), P(50, 7) + kSurvey, false,
+         P(50, 0) + kSurvey, 0.5},
     };
     for (const auto& c : cases) {
         ZcGePoint3d p;
@@ -461,13 +489,15 @@ TEST(CurveBulge, ArcConversions)
 
     EXPECT_DOUBLE_EQ(bulgeFromSweep(kPi), 1.0);
     EXPECT_NEAR(bulgeFromSweep(-kPi / 2), -std::tan(kPi / 8), 1e-15);
-    EXPECT_NEAR(bulgeFromThreePoints(ZcGePoint2d(0, 0), ZcGePoint2d(1, -1), ZcGePoint2d(2, 0)), 1.0, 1e-15);
-    EXPECT_NEAR(bulgeFromThreePoints(ZcGePoint2d(0, 0), ZcGePoint2d(1, 1), ZcGePoint2d(2, 0)), -1.0, 1e-15);
+    EXPECT_NEAR(bulgeFromThreePoints(ZcGePoint2d(0, 0), ZcGePoint2d(1, -1), ZcGePoint2d(2, 0)), 1.0,
+                1e-15);
+    EXPECT_NEAR(bulgeFromThreePoints(ZcGePoint2d(0, 0), ZcGePoint2d(1, 1), ZcGePoint2d(2, 0)), -1.0,
+                1e-15);
     EXPECT_EQ(bulgeFromThreePoints(ZcGePoint2d(0, 0), ZcGePoint2d(1, 1), ZcGePoint2d(3, 3)), 0.0);
     // A quarter-circle piece through its middle.
     double c45 = std::cos(kPi / 4);
-    EXPECT_NEAR(bulgeFromThreePoints(ZcGePoint2d(1, 0), ZcGePoint2d(c45, c45), ZcGePoint2d(0, 1)), std::tan(kPi / 8),
-                1e-15);
+    EXPECT_NEAR(bulgeFromThreePoints(ZcGePoint2d(1, 0), ZcGePoint2d(c45, c45), ZcGePoint2d(0, 1)),
+                std::tan(kPi / 8), 1e-15);
 }
 
 } // namespace

@@ -33,29 +33,34 @@ struct OffsetCase {
 TEST(CurveOffset, ClosedAndOpenPolylines)
 {
     const double q = std::tan(kPi / 8);
-    Curve rounded = poly({{1, 0}, {9, 0, q}, {10, 1}, {10, 5, q}, {9, 6}, {1, 6, q}, {0, 5}, {0, 1, q}}, true);
+    Curve rounded =
+        poly({{1, 0}, {9, 0, q}, {10, 1}, {10, 5, q}, {9, 6}, {1, 6, q}, {0, 5}, {0, 1, q}}, true);
     const OffsetCase cases[] = {
-        {"rectangle outward: arcs at the corners", poly({{0, 0}, {4, 0}, {4, 2}, {0, 2}}, true), 1.0, true,
-         8 + 12 + kPi, 12 + 2 * kPi},
+        {"rectangle outward: arcs at the corners", poly({{0, 0}, {4, 0}, {4, 2}, {0, 2}}, true),
+         1.0, true, 8 + 12 + kPi, 12 + 2 * kPi},
         {"rectangle inward", poly({{0, 0}, {4, 0}, {4, 2}, {0, 2}}, true), -0.5, true, 3.0, 8.0},
-        {"clockwise rectangle, positive is inward", poly({{0, 0}, {0, 2}, {4, 2}, {4, 0}}, true), 0.5, true, -3.0,
-         8.0},
-        {"rectangle in survey coordinates", poly({{0, 0}, {4, 0}, {4, 2}, {0, 2}}, true, kSurvey), 1.0, true,
-         8 + 12 + kPi, 12 + 2 * kPi},
-        {"rounded rectangle inward, corners kept", rounded, -0.5, true, 44 + kPi / 4, 2 * 8 + 2 * 4 + kPi},
+        {"clockwise rectangle, positive is inward", poly({{0, 0}, {0, 2}, {4, 2}, {4, 0}}, true),
+         0.5, true, -3.0, 8.0},
+        {"rectangle in survey coordinates", poly({{0, 0}, {4, 0}, {4, 2}, {0, 2}}, true, kSurvey),
+         1.0, true, 8 + 12 + kPi, 12 + 2 * kPi},
+        {"rounded rectangle inward, corners kept", rounded, -0.5, true, 44 + kPi / 4,
+         2 * 8 + 2 * 4 + kPi},
         {"rounded rectangle inward, corner arcs vanish", rounded, -2.0, true, 12.0, 16.0},
         // The slot is narrower than twice the distance: it fills, leaving a
         // shallow dip between the arcs round its two top corners.
         {"slotted square outward: the slot's loop is cut away", slotted(), 1.0, true,
          139 + 7 * kPi / 6 + std::sqrt(3.0) / 4, 0.0},
         {"slotted square inward: rounded round the slot", slotted(), -1.0, true, 51 - kPi / 2, 0.0},
-        {"slotted square in survey coordinates", slotted(kSurvey), 1.0, true, 139 + 7 * kPi / 6 + std::sqrt(3.0) / 4,
-         0.0},
-        {"open L, inside of the bend", poly({{0, 0}, {10, 0}, {10, 10}}), -1.0, false, 0.5 * 9 * 9 + 9 * 0.0, 18.0},
-        {"open L, outside of the bend", poly({{0, 0}, {10, 0}, {10, 10}}), 1.0, false, 0.0, 20 + kPi / 2},
-        {"line then a tangent half circle", poly({{0, 0}, {10, 0, 1.0}, {10, 10}}), 1.0, false, 0.0, 10 + 6 * kPi},
-        {"line then a tangent half circle, inside", poly({{0, 0}, {10, 0, 1.0}, {10, 10}}), -1.0, false, 0.0,
-         10 + 4 * kPi},
+        {"slotted square in survey coordinates", slotted(kSurvey), 1.0, true,
+         139 + 7 * kPi / 6 + std::sqrt(3.0) / 4, 0.0},
+        {"open L, inside of the bend", poly({{0, 0}, {10, 0}, {10, 10}}), -1.0, false,
+         0.5 * 9 * 9 + 9 * 0.0, 18.0},
+        {"open L, outside of the bend", poly({{0, 0}, {10, 0}, {10, 10}}), 1.0, false, 0.0,
+         20 + kPi / 2},
+        {"line then a tangent half circle", poly({{0, 0}, {10, 0, 1.0}, {10, 10}}), 1.0, false, 0.0,
+         10 + 6 * kPi},
+        {"line then a tangent half circle, inside", poly({{0, 0}, {10, 0, 1.0}, {10, 10}}), -1.0,
+         false, 0.0, 10 + 4 * kPi},
         {"repeated vertex skipped", poly({{0, 0}, {5, 0}, {5, 0}, {10, 0}}), 1.0, false, 0.0, 10.0},
     };
     for (const auto& c : cases) {
@@ -76,7 +81,8 @@ TEST(CurveOffset, ClosedAndOpenPolylines)
             ZcGePoint3d p, n;
             ASSERT_EQ(pointAtDist(o, len * k / 40, p), Status::kOk);
             closestPointTo(c.curve, p, false, n);
-            EXPECT_NEAR(std::hypot(p.x - n.x, p.y - n.y), std::fabs(c.distance), 1e-8) << c.name << " k=" << k;
+            EXPECT_NEAR(std::hypot(p.x - n.x, p.y - n.y), std::fabs(c.distance), 1e-8)
+                << c.name << " k=" << k;
         }
     }
 }
@@ -149,13 +155,25 @@ struct SplitCase {
 TEST(CurveSplitJoin, RoundTrip)
 {
     const SplitCase cases[] = {
-        {"bulged polyline", poly({{0, 0, 0.5, 1}, {10, 0, 0, 2}, {10, 10, -1.0, 3}, {0, 10}}), {0.5, 1.0, 2.25}, 4},
-        {"closed bulged polyline", poly({{0, 0, 0.3}, {10, 0}, {10, 10, -0.2}, {0, 10, 1.0}}, true), {0.5, 2.7}, 2},
-        {"closed polyline cut at its start", poly({{0, 0}, {10, 0}, {10, 10}}, true), {0.0, 1.5}, 2},
+        {"bulged polyline",
+         poly({{0, 0, 0.5, 1}, {10, 0, 0, 2}, {10, 10, -1.0, 3}, {0, 10}}),
+         {0.5, 1.0, 2.25},
+         4},
+        {"closed bulged polyline",
+         poly({{0, 0, 0.3}, {10, 0}, {10, 10, -0.2}, {0, 10, 1.0}}, true),
+         {0.5, 2.7},
+         2},
+        {"closed polyline cut at its start",
+         poly({{0, 0}, {10, 0}, {10, 10}}, true),
+         {0.0, 1.5},
+         2},
         {"line", Curve::line(P(0, 0, 1), P(10, 5, 2)), {2.0, 7.5}, 3},
         {"arc", Curve::arc(P(0, 0), 2.0, 0.2, 3.0), {1.0, 2.0}, 3},
         {"circle cut twice", Curve::circle(P(5, 5), 2.0), {1.0, 4.0}, 2},
-        {"survey polyline", poly({{0, 0, 0.2}, {50, 10}, {80, -20}}, false, kSurvey), {0.3, 1.7}, 3},
+        {"survey polyline",
+         poly({{0, 0, 0.2}, {50, 10}, {80, -20}}, false, kSurvey),
+         {0.3, 1.7},
+         3},
     };
     for (const auto& c : cases) {
         std::vector<Curve> pieces;
@@ -218,7 +236,9 @@ TEST(CurveSplit, CountsAndKinds)
     EXPECT_EQ(splitAtParams(line, {11.0}, pieces), Status::kOutOfRange);
 
     // Ellipse arcs stay elliptical.
-    ASSERT_EQ(splitAtParams(Curve::ellipse(ZcGeVector3d(2, 0, 0), 0.5, P(0, 0)), {1.0, 2.0}, pieces), Status::kOk);
+    ASSERT_EQ(
+        splitAtParams(Curve::ellipse(ZcGeVector3d(2, 0, 0), 0.5, P(0, 0)), {1.0, 2.0}, pieces),
+        Status::kOk);
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(pieces[0].kind, Kind::kEllipse);
     EXPECT_DOUBLE_EQ(pieces[0].startParam, 1.0);
@@ -237,8 +257,8 @@ TEST(CurveJoin, ChainsInAnyDirection)
     Curve out;
     std::vector<std::size_t> left;
     // End to start, end to end (reversed) and onto the chain's start.
-    ASSERT_EQ(join({Curve::line(P(1, 0), P(2, 0)), Curve::line(P(3, 0), P(2, 0)), Curve::line(P(0, 0), P(1, 0)),
-                    Curve::arc(P(3, 1), 1.0, 1.5 * kPi, 0.0)},
+    ASSERT_EQ(join({Curve::line(P(1, 0), P(2, 0)), Curve::line(P(3, 0), P(2, 0)),
+                    Curve::line(P(0, 0), P(1, 0)), Curve::arc(P(3, 1), 1.0, 1.5 * kPi, 0.0)},
                    out, &left),
               Status::kOk);
     ASSERT_EQ(out.vertices.size(), 5u);
@@ -257,7 +277,8 @@ TEST(CurveJoin, ChainsInAnyDirection)
 
     // Ends within the tolerance meet at the chain's end; a chain back to its
     // start closes.
-    ASSERT_EQ(join({Curve::line(P(0, 0), P(1, 0)), Curve::line(P(1, 1e-7), P(1, 1)), Curve::line(P(1, 1), P(0, 0))},
+    ASSERT_EQ(join({Curve::line(P(0, 0), P(1, 0)), Curve::line(P(1, 1e-7), P(1, 1)),
+                    Curve::line(P(1, 1), P(0, 0))},
                    out, nullptr, ZcGeTol(1e-6, 1e-6)),
               Status::kOk);
     EXPECT_TRUE(out.closed);
@@ -270,13 +291,18 @@ TEST(CurveJoin, ChainsInAnyDirection)
     EXPECT_NEAR(signedArea(out), kPi, 1e-12);
 
     // A 3D polyline makes the result 3D; arcs cannot join it, nor ellipses.
-    ASSERT_EQ(join({Curve::polyline3d({P(0, 0, 1), P(1, 0, 2)}, false), Curve::line(P(1, 0, 2), P(2, 0, 5))}, out),
+    ASSERT_EQ(join({Curve::polyline3d({P(0, 0, 1), P(1, 0, 2)}, false),
+                    Curve::line(P(1, 0, 2), P(2, 0, 5))},
+                   out),
               Status::kOk);
     EXPECT_TRUE(out.is3d);
     EXPECT_DOUBLE_EQ(out.vertices.back().point.z, 5.0);
-    EXPECT_EQ(join({Curve::polyline3d({P(0, 0, 1), P(1, 0, 2)}, false), Curve::arc(P(1, 1), 1.0, 1.5 * kPi, 0)}, out),
+    EXPECT_EQ(join({Curve::polyline3d({P(0, 0, 1), P(1, 0, 2)}, false),
+                    Curve::arc(P(1, 1), 1.0, 1.5 * kPi, 0)},
+                   out),
               Status::kNotApplicable);
-    EXPECT_EQ(join({Curve::ellipse(ZcGeVector3d(1, 0, 0), 1.0, P(0, 0))}, out), Status::kNotApplicable);
+    EXPECT_EQ(join({Curve::ellipse(ZcGeVector3d(1, 0, 0), 1.0, P(0, 0))}, out),
+              Status::kNotApplicable);
     EXPECT_EQ(join({}, out), Status::kInvalidInput);
 }
 

@@ -48,7 +48,8 @@ struct Crossing {
     double angle; // sine of the crossing angle: small means near tangency
 };
 
-std::vector<Crossing> bruteCrossings(const std::vector<ZcGePoint3d>& a, const std::vector<ZcGePoint3d>& b)
+std::vector<Crossing> bruteCrossings(const std::vector<ZcGePoint3d>& a,
+                                     const std::vector<ZcGePoint3d>& b)
 {
     std::vector<Crossing> out;
     for (std::size_t i = 0; i + 1 < a.size(); ++i) {
@@ -63,7 +64,8 @@ std::vector<Crossing> bruteCrossings(const std::vector<ZcGePoint3d>& a, const st
             if ((d1 > 0) == (d2 > 0) || (d3 > 0) == (d4 > 0))
                 continue;
             double t = d3 / (d3 - d4);
-            ZcGePoint3d p(a[i].x + t * (a[i + 1].x - a[i].x), a[i].y + t * (a[i + 1].y - a[i].y), 0.0);
+            ZcGePoint3d p(a[i].x + t * (a[i + 1].x - a[i].x), a[i].y + t * (a[i + 1].y - a[i].y),
+                          0.0);
             double la = a[i].distanceTo(a[i + 1]), lb = b[j].distanceTo(b[j + 1]);
             double sine = std::fabs((d1 - d2) / (la * lb));
             out.push_back({p, sine});
@@ -78,7 +80,8 @@ TEST(CurveRandom, IntersectionsMatchBruteForce)
     int compared = 0;
     for (int round = 0; round < 200; ++round) {
         ZcGeVector3d at = round % 2 ? kSurvey : ZcGeVector3d();
-        Curve a = randomPolyline(rng, round % 3 == 0, at), b = randomPolyline(rng, round % 4 == 0, at);
+        Curve a = randomPolyline(rng, round % 3 == 0, at),
+              b = randomPolyline(rng, round % 4 == 0, at);
         std::vector<Intersection> xs;
         ASSERT_EQ(intersect(a, b, Extend::kNeither, xs), Status::kOk);
         std::vector<ZcGePoint3d> ca = chords(a, 200), cb = chords(b, 200);
@@ -159,7 +162,8 @@ TEST(CurveRandom, OffsetsKeepTheirDistance)
         int n = 5 + round % 7;
         for (int i = 0; i < n; ++i) {
             double a = 2 * kPi * (i + 0.5 + jitter(rng)) / n, r = radius(rng);
-            v.push_back({ZcGePoint3d(50 + r * std::cos(a), 50 + r * std::sin(a), 0.0) + at, bulge(rng)});
+            v.push_back(
+                {ZcGePoint3d(50 + r * std::cos(a), 50 + r * std::sin(a), 0.0) + at, bulge(rng)});
         }
         Curve c = Curve::polyline(std::move(v), round % 3 != 0);
         // Sharp vertices between strongly bulged sides can cross themselves,
@@ -190,7 +194,8 @@ TEST(CurveRandom, OffsetsKeepTheirDistance)
                     ZcGePoint3d p, q;
                     pointAtDist(o, len * k / 60, p);
                     closestPointTo(c, p, false, q);
-                    EXPECT_NEAR(std::hypot(p.x - q.x, p.y - q.y), std::fabs(d), 1e-6) << round << " d=" << d;
+                    EXPECT_NEAR(std::hypot(p.x - q.x, p.y - q.y), std::fabs(d), 1e-6)
+                        << round << " d=" << d;
                 }
             }
         }

@@ -36,7 +36,10 @@ inline Curve poly(std::initializer_list<V> vs, bool closed = false, ZcGeVector3d
     return Curve::polyline(std::move(out), closed);
 }
 
-inline ZcGePoint3d P(double x, double y, double z = 0.0) { return {x, y, z}; }
+inline ZcGePoint3d P(double x, double y, double z = 0.0)
+{
+    return {x, y, z};
+}
 
 inline Curve shifted(Curve c, const ZcGeVector3d& v)
 {
@@ -49,8 +52,9 @@ inline ::testing::AssertionResult near(const ZcGePoint3d& a, const ZcGePoint3d& 
     double d = std::hypot(std::hypot(a.x - b.x, a.y - b.y), a.z - b.z);
     if (d <= tol)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << "), distance " << d;
+    return ::testing::AssertionFailure()
+           << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y << ", "
+           << b.z << "), distance " << d;
 }
 
 inline std::string describe(const std::vector<Intersection>& xs)

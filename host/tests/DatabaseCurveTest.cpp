@@ -38,9 +38,20 @@ TEST(DatabaseCurve, ParametersDistancesAndPointsAgree)
         double dist;
     };
     Row rows[] = {
-        {"line", std::make_unique<ZcDbLine>(ZcGePoint3d(0, 0, 0), ZcGePoint3d(3, 4, 0)), 2.5, {1.5, 2, 0}, 2.5},
-        {"arc", std::make_unique<ZcDbArc>(ZcGePoint3d(1, 1, 0), 2.0, 0.0, M_PI), M_PI / 2, {1, 3, 0}, M_PI},
-        {"polyline", bentPolyline(), 1.5, {10 + 10 * std::sin(M_PI / 4), 10 - 10 * std::cos(M_PI / 4), 5},
+        {"line",
+         std::make_unique<ZcDbLine>(ZcGePoint3d(0, 0, 0), ZcGePoint3d(3, 4, 0)),
+         2.5,
+         {1.5, 2, 0},
+         2.5},
+        {"arc",
+         std::make_unique<ZcDbArc>(ZcGePoint3d(1, 1, 0), 2.0, 0.0, M_PI),
+         M_PI / 2,
+         {1, 3, 0},
+         M_PI},
+        {"polyline",
+         bentPolyline(),
+         1.5,
+         {10 + 10 * std::sin(M_PI / 4), 10 - 10 * std::cos(M_PI / 4), 5},
          10 + 10 * M_PI / 4},
     };
     for (Row& r : rows) {
@@ -89,8 +100,8 @@ TEST(DatabaseCurve, IntersectionsFollowTheExtensionMode)
         ZcDb::Intersect mode;
         int count;
     };
-    for (Row r : {Row{ZcDb::kOnBothOperands, 0}, Row{ZcDb::kExtendArg, 0}, Row{ZcDb::kExtendThis, 2},
-                  Row{ZcDb::kExtendBoth, 2}}) {
+    for (Row r : {Row{ZcDb::kOnBothOperands, 0}, Row{ZcDb::kExtendArg, 0},
+                  Row{ZcDb::kExtendThis, 2}, Row{ZcDb::kExtendBoth, 2}}) {
         ZcGePoint3dArray pts;
         ASSERT_EQ(line.intersectWith(&circle, r.mode, pts), Zcad::eOk);
         ASSERT_EQ(pts.length(), r.count) << int(r.mode);

@@ -84,10 +84,10 @@ TEST_F(DialogCheckTest, CheckBoxStateThroughItemFunctionsAndExchange)
 {
     struct Case {
         const char* name;
-        int initial;  // the member before the dialog
-        int checkTo;  // CheckDlgButton at start, -1 for none
-        UINT shown;   // what the box shows after the exchange
-        int saved;    // the member after OK
+        int initial; // the member before the dialog
+        int checkTo; // CheckDlgButton at start, -1 for none
+        UINT shown;  // what the box shows after the exchange
+        int saved;   // the member after OK
     };
     const Case cases[] = {
         {"checked member shows checked", BST_CHECKED, -1, BST_CHECKED, BST_CHECKED},

@@ -103,7 +103,12 @@ protected:
     }
     void OnAnnotChanged() { seen.push_back(L"annot " + std::to_wstring(mAnnot.GetCurSel())); }
     void OnWidthChanged() { seen.push_back(L"width changed"); }
-    void OnColor() { seen.push_back(L"colour " + std::to_wstring(static_cast<CColorSwatch*>(GetDlgItem(270))->GetColorIndex())); }
+    void OnColor()
+    {
+        seen.push_back(
+            L"colour " +
+            std::to_wstring(static_cast<CColorSwatch*>(GetDlgItem(270))->GetColorIndex()));
+    }
 
     DECLARE_MESSAGE_MAP()
 
@@ -132,8 +137,8 @@ protected:
 TEST_F(DialogModelTest, EveryControlKindThroughInitExchangeAnswersHandlersAndResult)
 {
     COptionsDlg dlg;
-    ui.addAnswers({L"#폭=12.5", L"#219=7", L"#255=0", L"#좌측상단=1", L"#221=번호+면적", L"#230@2", L"#270=5",
-                   L"[미리보기]", L"[확인]"});
+    ui.addAnswers({L"#폭=12.5", L"#219=7", L"#255=0", L"#좌측상단=1", L"#221=번호+면적", L"#230@2",
+                   L"#270=5", L"[미리보기]", L"[확인]"});
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(ui.pendingAnswers(), 0u);
     EXPECT_DOUBLE_EQ(dlg.width, 12.5);
@@ -145,7 +150,8 @@ TEST_F(DialogModelTest, EveryControlKindThroughInitExchangeAnswersHandlersAndRes
     EXPECT_EQ(dlg.lastCode, CString(L"폭 12.5")) << "the handler's change is read back on OK";
     EXPECT_EQ(dlg.previews, 1);
     EXPECT_EQ(dlg.distanceToggles, 1);
-    EXPECT_EQ(dlg.seen, (std::vector<std::wstring>{L"width changed", L"annot 2", L"colour 5", L"OnOK"}));
+    EXPECT_EQ(dlg.seen,
+              (std::vector<std::wstring>{L"width changed", L"annot 2", L"colour 5", L"OnOK"}));
     EXPECT_EQ(dlg.m_hWnd, nullptr) << "the window is gone after DoModal";
 
     // What the user saw: the values of OnInitDialog, every answer, every
@@ -161,26 +167,31 @@ TEST_F(DialogModelTest, EveryControlKindThroughInitExchangeAnswersHandlersAndRes
              L"    #212 edit \"거리[m] :\" = \"\", disabled\n"
              L"    #261 radio button \"좌측하단\" = chosen\n"
              L"    #262 radio button \"좌측상단\" = not chosen\n"
-             L"    #221 drop list \"표기 내용\" = \"번호+경사\" (3 of 5: \"없슴\", \"번호\", \"번호+면적\", \"번호+경사\", "
+             L"    #221 drop list \"표기 내용\" = \"번호+경사\" (3 of 5: \"없슴\", \"번호\", "
+             L"\"번호+면적\", \"번호+경사\", "
              L"\"경사\")\n"
              L"    #230 list box \"도면층\" = \"둘\" (1 of 3: \"하나\", \"둘\", \"셋\")\n"
              L"    #270 colour swatch \"색\" = 3\n"
              L"    #200 button \"미리보기\"\n"
              L"    #1 button \"확인\", default\n"
              L"    #2 button \"취소\"",
-             L"[Dialog \"경사도 분석 설정\"] answer: #폭=12.5\n[Dialog \"경사도 분석 설정\"] #220 edit \"폭\" = \"12.5\"\n"
+             L"[Dialog \"경사도 분석 설정\"] answer: #폭=12.5\n[Dialog \"경사도 분석 설정\"] #220 "
+             L"edit \"폭\" = \"12.5\"\n"
              L"[Dialog \"경사도 분석 설정\"] runs COptionsDlg::OnWidthChanged",
-             L"[Dialog \"경사도 분석 설정\"] #255 check box \"격자 내 경사 별 색감 표시\" = unchecked\n"
+             L"[Dialog \"경사도 분석 설정\"] #255 check box \"격자 내 경사 별 색감 표시\" = "
+             L"unchecked\n"
              L"[Dialog \"경사도 분석 설정\"] runs COptionsDlg::OnColorBySlope\n"
              L"[Dialog \"경사도 분석 설정\"] #212 edit \"거리[m] :\" = \"\"\n",
              L"[Dialog \"경사도 분석 설정\"] #261 radio button \"좌측하단\" = not chosen\n"
              L"[Dialog \"경사도 분석 설정\"] #262 radio button \"좌측상단\" = chosen",
              L"[Dialog \"경사도 분석 설정\"] runs COptionsDlg::OnPreview\n"
              L"[Dialog \"경사도 분석 설정\"] #216 edit \"최근 코드\" = \"폭 12.5\", read-only",
-             L"[Dialog \"경사도 분석 설정\"] answer: [확인]\n[Dialog \"경사도 분석 설정\"] runs OnOK\n"
+             L"[Dialog \"경사도 분석 설정\"] answer: [확인]\n[Dialog \"경사도 분석 설정\"] runs "
+             L"OnOK\n"
              L"[Dialog \"경사도 분석 설정\"] closed: OK",
          })
-        EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n" << host::wideToUtf8(transcript());
+        EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n"
+                                << host::wideToUtf8(transcript());
 }
 
 TEST_F(DialogModelTest, CancelEscapeCloseBoxAndTheEndOfTheInput)
@@ -191,11 +202,15 @@ TEST_F(DialogModelTest, CancelEscapeCloseBoxAndTheEndOfTheInput)
         const wchar_t* shown;
     };
     const Case cases[] = {
-        {"the cancel button", {L"#폭=3", L"[취소]"}, L"answer: [취소]\n[Dialog \"경사도 분석 설정\"] runs OnCancel"},
+        {"the cancel button",
+         {L"#폭=3", L"[취소]"},
+         L"answer: [취소]\n[Dialog \"경사도 분석 설정\"] runs OnCancel"},
         {"cancel by its other name", {L"[Cancel]"}, L"runs OnCancel"},
         {"escape", {L"~esc"}, L"runs OnCancel"},
         {"the close box", {L"close"}, L"runs OnCancel"},
-        {"no answers left", {L"#폭=3"}, L"] the input ended\n[Dialog \"경사도 분석 설정\"] runs OnCancel"},
+        {"no answers left",
+         {L"#폭=3"},
+         L"] the input ended\n[Dialog \"경사도 분석 설정\"] runs OnCancel"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -248,7 +263,8 @@ TEST_F(DialogModelTest, ActionsAUserCannotTakeAreReportedAndTheDialogGoesOn)
         {L"#221@9", L"#221 drop list \"표기 내용\" has no item 9"},
         {L"#219=12a", L"#219 edit \"시작 번호\" takes digits only"},
         {L"#255=5", L"#255 check box \"격자 내 경사 별 색감 표시\" takes 1 or 0"},
-        {L"#262=0", L"#262 radio button \"좌측상단\" is cleared by choosing another button of its group"},
+        {L"#262=0",
+         L"#262 radio button \"좌측상단\" is cleared by choosing another button of its group"},
         {L"#270=300", L"#270 colour swatch \"색\" takes an index colour from 1 to 255"},
         {L"[없는 버튼]", L"has no control \"없는 버튼\""},
         {L"#220@1", L"#220 edit \"폭\" has no items"},
@@ -260,7 +276,8 @@ TEST_F(DialogModelTest, ActionsAUserCannotTakeAreReportedAndTheDialogGoesOn)
     ui.addAnswer(L"[확인]");
     ASSERT_EQ(dlg.DoModal(), IDOK);
     for (const Case& c : cases)
-        EXPECT_TRUE(said(std::wstring(L"[Dialog \"경사도 분석 설정\"] ") + c.report)) << host::wideToUtf8(c.report);
+        EXPECT_TRUE(said(std::wstring(L"[Dialog \"경사도 분석 설정\"] ") + c.report))
+            << host::wideToUtf8(c.report);
     EXPECT_DOUBLE_EQ(dlg.width, 10.0);
     EXPECT_EQ(dlg.start, 1);
     EXPECT_EQ(dlg.annot, 3);
@@ -276,7 +293,8 @@ TEST_F(DialogModelTest, AValueThatDoesNotConvertKeepsTheDialogOpen)
     EXPECT_DOUBLE_EQ(dlg.width, 4.0);
     EXPECT_TRUE(said(L"[MessageBox \"cadhost\" warning] Please enter a number.\n"
                      L"[Dialog \"경사도 분석 설정\"] #220 edit \"폭\" gets the focus"));
-    EXPECT_EQ(dlg.seen, (std::vector<std::wstring>{L"width changed", L"OnOK", L"width changed", L"OnOK"}));
+    EXPECT_EQ(dlg.seen,
+              (std::vector<std::wstring>{L"width changed", L"OnOK", L"width changed", L"OnOK"}));
 }
 
 TEST_F(DialogModelTest, EnterPressesTheDefaultButtonUnlessItIsDisabled)
@@ -303,7 +321,8 @@ TEST_F(DialogModelTest, AMissingTemplateCannotBeShown)
 {
     CDialog dlg(4999);
     EXPECT_EQ(dlg.DoModal(), -1);
-    EXPECT_EQ(transcript(), L"[Dialog \"#4999\"] cannot be shown: there is no dialog template 4999");
+    EXPECT_EQ(transcript(),
+              L"[Dialog \"#4999\"] cannot be shown: there is no dialog template 4999");
     CDialog modeless;
     EXPECT_FALSE(modeless.Create(4999));
 }
@@ -383,10 +402,12 @@ TEST_F(DialogModelTest, ColourAndFileDialogsFromADialog)
     ui.addAnswers({L"[270]", L"42", L"[확인]", L"5", target});
     ASSERT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(static_cast<int>(dlg.seen.size()), 2);
-    EXPECT_EQ(dlg.seen[0], L"colour 42") << "the swatch took the colour chosen in the colour dialog";
+    EXPECT_EQ(dlg.seen[0], L"colour 42")
+        << "the swatch took the colour chosen in the colour dialog";
     EXPECT_EQ(dlg.picked, 5);
     EXPECT_TRUE(dlg.path.Right(10) == CString(L"slope.xlsx")) << host::wideToUtf8(dlg.path.str());
-    EXPECT_TRUE(said(L"[ColorDialog 3] colour: 42\n[Dialog \"경사도 분석 설정\"] #270 colour swatch \"색\" = 42"));
+    EXPECT_TRUE(said(L"[ColorDialog 3] colour: 42\n[Dialog \"경사도 분석 설정\"] #270 colour "
+                     L"swatch \"색\" = 42"));
     EXPECT_TRUE(said(L"[ColorDialog 7] colour: 5"));
     EXPECT_TRUE(said(L"[FileDialog save \"Save As\" Excel 통합 문서 (*.xlsx)|*.xlsx] path: "));
     // A cancelled colour dialog leaves the swatch as it was.

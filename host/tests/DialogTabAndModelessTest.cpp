@@ -173,10 +173,12 @@ TEST_F(DialogTabTest, PagesChangeWithTheTabsAndAPageEndsTheDialog)
              L"[Dialog \"삼각망 설정\"] page \"코드별 설정\" shown\n"
              L"    #220 edit \"코드\" = \"\"\n",
              L"[Dialog \"삼각망 설정\"] runs CSetTriMain::OnSelChange",
-             L"answer: [설정]\n[Dialog \"삼각망 설정\"] runs OnOK\n[Dialog \"삼각망 설정\"] runs OnOK\n"
+             L"answer: [설정]\n[Dialog \"삼각망 설정\"] runs OnOK\n[Dialog \"삼각망 설정\"] runs "
+             L"OnOK\n"
              L"[Dialog \"삼각망 설정\"] closed: OK",
          })
-        EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n" << host::wideToUtf8(transcript());
+        EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n"
+                                << host::wideToUtf8(transcript());
 }
 
 TEST_F(DialogTabTest, APageThatCancelsWhileItStartsCancelsTheDialog)
@@ -285,16 +287,19 @@ TEST_F(DialogTabTest, AModelessWindowIsWorkedBetweenCommands)
              L"[Dialog \"측점정보입력창\"] takes the input back\n"
              L"[Dialog \"측점정보입력창\"] #217 edit = \"P7\", read-only\n"
              L"[Dialog \"측점정보입력창\"] #219 edit \"측번 입력\" = \"P2\"\n",
-             L"[Dialog \"측점정보입력창\"] answer: \n[Dialog \"측점정보입력창\"] runs CAddPtDlg::OnAdd",
+             L"[Dialog \"측점정보입력창\"] answer: \n[Dialog \"측점정보입력창\"] runs "
+             L"CAddPtDlg::OnAdd",
              // While the editor has the input, the window is out of reach.
              L"새 측점을 입력하시오: \n[Dialog \"측점정보입력창\"] answer: #219=P9\n"
              L"[Dialog \"측점정보입력창\"] is hidden: the action is not taken\n"
              L"[Dialog \"측점정보입력창\"] takes the input back\n",
              L"No window \"없는창\" is open.",
-             L"[Dialog \"측점정보입력창\"] answer: [닫기]\n[Dialog \"측점정보입력창\"] runs CAddPtDlg::OnClose\n",
+             L"[Dialog \"측점정보입력창\"] answer: [닫기]\n[Dialog \"측점정보입력창\"] runs "
+             L"CAddPtDlg::OnClose\n",
              L"[Dialog \"측점정보입력창\"] closed\nNo window \"측점정보입력창\" is open.",
          })
-        EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n" << host::wideToUtf8(transcript());
+        EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n"
+                                << host::wideToUtf8(transcript());
 }
 
 } // namespace

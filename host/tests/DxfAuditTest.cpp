@@ -14,7 +14,8 @@ using namespace hosttest;
 namespace {
 struct Damage {
     const char* name;
-    const char* find;    // {P} {X} {G} {MS} stand for the point, xrecord, group and model space handles
+    const char*
+        find; // {P} {X} {G} {MS} stand for the point, xrecord, group and model space handles
     const char* replace; // what goes in its place
     host::AuditCode code;
     bool fixable;
@@ -80,23 +81,25 @@ TEST_P(DxfAudit, FindsTheDamageAndFixesWhatCanBeFixed)
 
 INSTANTIATE_TEST_SUITE_P(
     Damages, DxfAudit,
-    ::testing::Values(
-        Damage{"DictionaryEntryOfNothing", "  3\nQUARVELO_DATA\n", "  3\nGHOST\n350\nFFFF\n  3\nQUARVELO_DATA\n",
-               host::AuditCode::DanglingDictionaryEntry, true},
-        Damage{"GroupMemberOfNothing", "340\n{P}\n", "340\n{P}\n340\nFFFE\n", host::AuditCode::DanglingGroupMember,
-               true},
-        Damage{"UnregisteredApplication", "1001\nSURVEY\n", "1001\nGHOSTAPP\n",
-               host::AuditCode::UnregisteredXDataApp, true},
-        Damage{"DrawOrderOfNothing", "AcDbSortentsTable\n330\n{MS}\n", "AcDbSortentsTable\n330\n{MS}\n331\nFFFD\n  5\nFFFD\n",
-               host::AuditCode::DanglingSortentsEntry, true},
-        Damage{"OwnerThatDoesNotExist", "  5\n{X}\n330\n", "  5\n{X}\n330\nFFFC\n330\n", host::AuditCode::MissingOwner,
-               false},
-        Damage{"CircleWithoutRadius", " 40\n2.5\n  0\nARC", " 40\n0.0\n  0\nARC", host::AuditCode::DegenerateGeometry,
-               false},
-        Damage{"PolylineOfOneVertex", "  0\nPOINT\n",
-               "  0\nLWPOLYLINE\n  5\nFFF0\n100\nAcDbEntity\n  8\n0\n100\nAcDbPolyline\n 90\n1\n 70\n0\n 10\n1.0\n 20\n"
-               "2.0\n  0\nPOINT\n",
-               host::AuditCode::TooFewVertices, false}),
+    ::testing::Values(Damage{"DictionaryEntryOfNothing", "  3\nQUARVELO_DATA\n",
+                             "  3\nGHOST\n350\nFFFF\n  3\nQUARVELO_DATA\n",
+                             host::AuditCode::DanglingDictionaryEntry, true},
+                      Damage{"GroupMemberOfNothing", "340\n{P}\n", "340\n{P}\n340\nFFFE\n",
+                             host::AuditCode::DanglingGroupMember, true},
+                      Damage{"UnregisteredApplication", "1001\nSURVEY\n", "1001\nGHOSTAPP\n",
+                             host::AuditCode::UnregisteredXDataApp, true},
+                      Damage{"DrawOrderOfNothing", "AcDbSortentsTable\n330\n{MS}\n",
+                             "AcDbSortentsTable\n330\n{MS}\n331\nFFFD\n  5\nFFFD\n",
+                             host::AuditCode::DanglingSortentsEntry, true},
+                      Damage{"OwnerThatDoesNotExist", "  5\n{X}\n330\n",
+                             "  5\n{X}\n330\nFFFC\n330\n", host::AuditCode::MissingOwner, false},
+                      Damage{"CircleWithoutRadius", " 40\n2.5\n  0\nARC", " 40\n0.0\n  0\nARC",
+                             host::AuditCode::DegenerateGeometry, false},
+                      Damage{"PolylineOfOneVertex", "  0\nPOINT\n",
+                             "  0\nLWPOLYLINE\n  5\nFFF0\n100\nAcDbEntity\n  "
+                             "8\n0\n100\nAcDbPolyline\n 90\n1\n 70\n0\n 10\n1.0\n 20\n"
+                             "2.0\n  0\nPOINT\n",
+                             host::AuditCode::TooFewVertices, false}),
     [](const ::testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
 
 TEST(DxfAuditDatabase, NamesAndNumbersAreChecked)
@@ -117,7 +120,8 @@ TEST(DxfAuditDatabase, NamesAndNumbersAreChecked)
     a.run(back);
     std::vector<host::AuditCode> found = codes(a.errors());
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<host::AuditCode>{host::AuditCode::InvalidName, host::AuditCode::NotFinite}))
+    EXPECT_EQ(found, (std::vector<host::AuditCode>{host::AuditCode::InvalidName,
+                                                   host::AuditCode::NotFinite}))
         << a.report();
     EXPECT_NE(a.report().find("E306 #"), std::string::npos) << a.report();
 }

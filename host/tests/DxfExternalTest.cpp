@@ -28,7 +28,10 @@ std::string run(const std::string& command, int& status)
     return out;
 }
 
-std::string hex(const ZcDbHandle& h) { return ascii(h.text()); }
+std::string hex(const ZcDbHandle& h)
+{
+    return ascii(h.text());
+}
 
 void expectCleanAudit(ZcDbDatabase& db)
 {
@@ -49,21 +52,34 @@ TEST(DxfExternal, IndependentLibraryAuditsCleanAndReadsWhatWeWrote)
 
     std::string p = hex(t.point), x = hex(t.xrecord), d = hex(t.innerDict), g = hex(t.group);
     int status = 0;
-    std::string out = run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py " + file.string() + " xdata:" + p +
-                              ":QUARVELO xdata:" + p + ":SURVEY xrecord:" + x + " dict:" + d + " xdata:" + g +
-                              ":QUARVELO 2>&1",
-                          status);
+    std::string out =
+        run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py " + file.string() +
+                " xdata:" + p + ":QUARVELO xdata:" + p + ":SURVEY xrecord:" + x + " dict:" + d +
+                " xdata:" + g + ":QUARVELO 2>&1",
+            status);
     ASSERT_EQ(status, 0) << out;
-    std::string expected = "errors 0 fixes 0\n"
-                           "xdata:" + p + ":QUARVELO\n"
-                           "1000 text with \xC3\xBC\n1002 {\n1070 12\n1071 123456789\n1040 0.1\n1003 0\n1005 1F\n"
-                           "1004 01AB7F\n1010 1.5,-2.25,3.0\n1011 1.5,-2.25,3.0\n1012 1.5,-2.25,3.0\n"
-                           "1013 1.5,-2.25,3.0\n1041 2.5\n1042 0.75\n1002 }\n"
-                           "xdata:" + p + ":SURVEY\n1000 P1\n1000 BM\n1000 12.5\n"
-                           "xrecord:" + x + "\n1 name\n70 7\n90 70000\n40 2.5\n10 1.0,2.0,3.0\n"
-                           "300 \xEC\x84\xA4\xEC\xA0\x95\n330 " + hex(t.line) + "\n71 -3\n"
-                           "dict:" + d + "\nCURRENT " + x + "\n"
-                           "xdata:" + g + ":QUARVELO\n1000 GROUP\n1070 2\n";
+    std::string expected =
+        "errors 0 fixes 0\n"
+        "xdata:" +
+        p +
+        ":QUARVELO\n"
+        "1000 text with \xC3\xBC\n1002 {\n1070 12\n1071 123456789\n1040 0.1\n1003 0\n1005 1F\n"
+        "1004 01AB7F\n1010 1.5,-2.25,3.0\n1011 1.5,-2.25,3.0\n1012 1.5,-2.25,3.0\n"
+        "1013 1.5,-2.25,3.0\n1041 2.5\n1042 0.75\n1002 }\n"
+        "xdata:" +
+        p +
+        ":SURVEY\n1000 P1\n1000 BM\n1000 12.5\n"
+        "xrecord:" +
+        x +
+        "\n1 name\n70 7\n90 70000\n40 2.5\n10 1.0,2.0,3.0\n"
+        "300 \xEC\x84\xA4\xEC\xA0\x95\n330 " +
+        hex(t.line) +
+        "\n71 -3\n"
+        "dict:" +
+        d + "\nCURRENT " + x +
+        "\n"
+        "xdata:" +
+        g + ":QUARVELO\n1000 GROUP\n1070 2\n";
     EXPECT_EQ(out, expected);
 }
 
@@ -78,9 +94,10 @@ TEST(DxfExternal, AnotherCadProgramPrintsTheDrawing)
     // The program hangs on a file it cannot take: the time limit turns
     // that into a failure.
     int status = 0;
-    std::string out = run("cd " + dir.path().string() +
-                              " && QT_QPA_PLATFORM=offscreen timeout 60 librecad dxf2pdf -a -t out drawing.dxf 2>&1",
-                          status);
+    std::string out = run(
+        "cd " + dir.path().string() +
+            " && QT_QPA_PLATFORM=offscreen timeout 60 librecad dxf2pdf -a -t out drawing.dxf 2>&1",
+        status);
     EXPECT_EQ(status, 0) << out;
     std::filesystem::path pdf = dir.path() / "out" / "drawing.pdf";
     ASSERT_TRUE(std::filesystem::exists(pdf)) << out;
@@ -92,7 +109,9 @@ TEST(DxfExternal, DrawingOfTheIndependentLibraryIsReadKeptAndWrittenBack)
     TempDir dir("foreign");
     std::filesystem::path theirs = dir.path() / "theirs.dxf", ours = dir.path() / "ours.dxf";
     int status = 0;
-    std::string made = run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_make.py " + theirs.string() + " 2>&1", status);
+    std::string made =
+        run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_make.py " + theirs.string() + " 2>&1",
+            status);
     ASSERT_EQ(status, 0) << made;
 
     ZcDbDatabase db(false);

@@ -43,9 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string patch(reinterpret_cast<const char*>(data + 5), size - 5);
         text = gSample;
         switch (data[0] & 3) {
-        case 1: text.replace(pos, std::min(patch.size(), text.size() - pos), patch); break;
-        case 2: text.insert(pos, patch); break;
-        default: text.erase(pos, std::min<std::size_t>(text.size() - pos, 1 + patch.size() * 7)); break;
+        case 1:
+            text.replace(pos, std::min(patch.size(), text.size() - pos), patch);
+            break;
+        case 2:
+            text.insert(pos, patch);
+            break;
+        default:
+            text.erase(pos, std::min<std::size_t>(text.size() - pos, 1 + patch.size() * 7));
+            break;
         }
     }
     ZcDbDatabase db;
@@ -61,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string again;
     host::writeDxf(db, again);
     ZcDbDatabase back(false);
-    check(host::readDxf(back, again, err) == Zcad::eOk, "what was read is written readably", err.text());
+    check(host::readDxf(back, again, err) == Zcad::eOk, "what was read is written readably",
+          err.text());
     return 0;
 }

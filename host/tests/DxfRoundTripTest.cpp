@@ -31,21 +31,36 @@ std::wstring dump(const resbuf* rb)
     for (; rb; rb = rb->rbnext) {
         s += std::to_wstring(rb->restype) + L"=";
         switch (host::rbKindOf(rb->restype)) {
-        case host::RbKind::String: s += L"s:" + std::wstring(rb->resval.rstring ? rb->resval.rstring : L""); break;
-        case host::RbKind::Real: s += L"r:" + real(rb->resval.rreal); break;
-        case host::RbKind::Point:
-            s += L"p:" + real(rb->resval.rpoint[0]) + L"," + real(rb->resval.rpoint[1]) + L"," + real(rb->resval.rpoint[2]);
+        case host::RbKind::String:
+            s += L"s:" + std::wstring(rb->resval.rstring ? rb->resval.rstring : L"");
             break;
-        case host::RbKind::Int16: s += L"i:" + std::to_wstring(rb->resval.rint); break;
-        case host::RbKind::Int32: s += L"l:" + std::to_wstring(rb->resval.rlong); break;
-        case host::RbKind::Int64: s += L"L:" + std::to_wstring(rb->resval.mnInt64); break;
+        case host::RbKind::Real:
+            s += L"r:" + real(rb->resval.rreal);
+            break;
+        case host::RbKind::Point:
+            s += L"p:" + real(rb->resval.rpoint[0]) + L"," + real(rb->resval.rpoint[1]) + L"," +
+                 real(rb->resval.rpoint[2]);
+            break;
+        case host::RbKind::Int16:
+            s += L"i:" + std::to_wstring(rb->resval.rint);
+            break;
+        case host::RbKind::Int32:
+            s += L"l:" + std::to_wstring(rb->resval.rlong);
+            break;
+        case host::RbKind::Int64:
+            s += L"L:" + std::to_wstring(rb->resval.mnInt64);
+            break;
         case host::RbKind::Binary:
             s += L"b:";
             for (int k = 0; k < rb->resval.rbinary.clen; ++k)
                 s += std::to_wstring(int(std::uint8_t(rb->resval.rbinary.buf[k]))) + L" ";
             break;
-        case host::RbKind::Name: s += L"name"; break;
-        default: s += L"?"; break;
+        case host::RbKind::Name:
+            s += L"name";
+            break;
+        default:
+            s += L"?";
+            break;
         }
         s += L"\n";
     }
@@ -189,7 +204,8 @@ TEST(DxfRoundTrip, SaveAndOpenThroughTheDatabaseMapDwgNamesToDxf)
     EXPECT_EQ(firstDifference(save(back), readFile(dir.path() / "drawing.dxf")), "");
 
     ZcDbDatabase missing(false);
-    EXPECT_EQ(missing.readDwgFile((dir.path() / "absent.dwg").wstring().c_str()), Zcad::eFileNotFound);
+    EXPECT_EQ(missing.readDwgFile((dir.path() / "absent.dwg").wstring().c_str()),
+              Zcad::eFileNotFound);
 }
 
 // Drawing names come in Windows form too ("C:\CAD\TVLX\slope.dwg"): the
@@ -217,9 +233,9 @@ TEST(DxfRoundTrip, SaveAndOpenTakeWindowsFormPaths)
 
     struct Case {
         const char* name;
-        std::wstring save;           // the name given to saveAs
-        std::wstring open;           // the name given to readDwgFile
-        std::filesystem::path file;  // where the drawing lands
+        std::wstring save;          // the name given to saveAs
+        std::wstring open;          // the name given to readDwgFile
+        std::filesystem::path file; // where the drawing lands
     };
     const Case cases[] = {
         {"drive letter and backslashes", L"C:\\CAD\\TVLX\\slope.dwg", L"C:\\CAD\\TVLX\\slope.dwg",
@@ -228,8 +244,8 @@ TEST(DxfRoundTrip, SaveAndOpenTakeWindowsFormPaths)
          dir.path() / "plan.dxf"},
         {"mixed separators, opened in another case", L"c:/CAD\\TVLX/Section.DWG",
          L"C:\\cad\\tvlx\\SECTION.dwg", dir.path() / "c/CAD/TVLX/Section.dxf"},
-        {"backslashes with a .dxf name", base + L"\\c\\CAD\\survey.dxf", base + L"/c/CAD\\survey.dxf",
-         dir.path() / "c/CAD/survey.dxf"},
+        {"backslashes with a .dxf name", base + L"\\c\\CAD\\survey.dxf",
+         base + L"/c/CAD\\survey.dxf", dir.path() / "c/CAD/survey.dxf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,7 +265,8 @@ TEST(DxfRoundTrip, SaveAndOpenTakeWindowsFormPaths)
     EXPECT_FALSE(std::filesystem::exists(dir.path() / "c" / "NoSuch"));
     ZcDbDatabase missing(false);
     EXPECT_EQ(missing.readDwgFile(L"C:\\CAD\\TVLX\\absent.dwg"), Zcad::eFileNotFound);
-    EXPECT_NE(ascii(missing.lastFileError()).find(drive + "/CAD/TVLX/absent.dxf"), std::string::npos)
+    EXPECT_NE(ascii(missing.lastFileError()).find(drive + "/CAD/TVLX/absent.dxf"),
+              std::string::npos)
         << ascii(missing.lastFileError());
 }
 
@@ -264,7 +281,10 @@ struct BadCase {
 };
 
 const char* const kCutAfter = "<cut after>";
-int lineAt(const std::string& s, std::size_t pos) { return 1 + int(std::count(s.begin(), s.begin() + long(pos), '\n')); }
+int lineAt(const std::string& s, std::size_t pos)
+{
+    return 1 + int(std::count(s.begin(), s.begin() + long(pos), '\n'));
+}
 } // namespace
 
 class DxfBadInput : public ::testing::TestWithParam<BadCase> {};
@@ -314,20 +334,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, DxfBadInput,
     ::testing::Values(
         BadCase{"TruncatedInsideAnEntity", "AcDbLine", nullptr, "unexpected end of file", -1},
-        BadCase{"TruncatedAfterACode", "AcDbLine\n 10\n", kCutAfter, "group code 10 without its value", 1},
+        BadCase{"TruncatedAfterACode", "AcDbLine\n 10\n", kCutAfter,
+                "group code 10 without its value", 1},
         BadCase{"GroupCodeNotANumber", " 10\n", "abc\n", "invalid group code 'abc'", 0},
         BadCase{"GroupCodeOutOfRange", " 10\n", "5000\n", "invalid group code '5000'", 0},
-        BadCase{"NumberWithText", "AcDbLine\n 10\n0.0", "AcDbLine\n 10\n0.0x", "invalid number '0.0x'", 1},
+        BadCase{"NumberWithText", "AcDbLine\n 10\n0.0", "AcDbLine\n 10\n0.0x",
+                "invalid number '0.0x'", 1},
         BadCase{"BrokenHandle", "LINE\n  5\n", "LINE\n  5\nXYZ\n  5\n", "invalid handle 'XYZ'", 1},
-        BadCase{"EnormousVertexCount", " 90\n2\n", " 90\n999999999\n", "vertex count 999999999", -1},
+        BadCase{"EnormousVertexCount", " 90\n2\n", " 90\n999999999\n", "vertex count 999999999",
+                -1},
         BadCase{"UnknownSection", "ENTITIES", "GADGETS", "unknown section 'GADGETS'", -1},
         BadCase{"NoEndOfFile", "  0\nEOF\n", "", "no EOF", -1},
         BadCase{"VertexOutsideAPolyline", "  0\nLINE\n", "  0\nVERTEX\n", "outside a polyline", 0},
-        BadCase{"SubclassMarkerMissing", "100\nAcDbLine\n", "100\nAcDbLime\n", "subclass marker 'AcDbLine' missing", 0},
+        BadCase{"SubclassMarkerMissing", "100\nAcDbLine\n", "100\nAcDbLime\n",
+                "subclass marker 'AcDbLine' missing", 0},
         BadCase{"TypeNameNotAName", "  0\nLINE\n", "  0\nLI\xC3NE\n", "invalid object type", 0},
         BadCase{"ChoiceOutOfRange", " 72\n1\n", " 72\n9\n", "invalid value 9 for group code 72", 0},
-        BadCase{"SectionNotClosed", "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS", "  0\nSECTION\n  2\nOBJECTS",
-                "unexpected 'SECTION' (section or block not closed)", 0}),
+        BadCase{"SectionNotClosed", "  0\nENDSEC\n  0\nSECTION\n  2\nOBJECTS",
+                "  0\nSECTION\n  2\nOBJECTS", "unexpected 'SECTION' (section or block not closed)",
+                0}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
 TEST(DxfBadInputWhole, DuplicateHandlesAndEmptyFilesAreRefused)
@@ -358,21 +383,23 @@ TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
     std::string text = save(source);
     // A foreign entity, an unknown group on a known entity, an unknown
     // object and a header variable the host does not interpret.
-    std::string foreignEntity = "  0\nWIPEOUT\n  5\nF00\n330\n" +
-                                ascii(source.modelSpaceId().handle().text()) +
-                                "\n100\nAcDbEntity\n  8\nWALLS\n100\nAcDbWipeout\n 10\n1.0\n 20\n2.0\n 30\n0.0\n";
+    std::string foreignEntity =
+        "  0\nWIPEOUT\n  5\nF00\n330\n" + ascii(source.modelSpaceId().handle().text()) +
+        "\n100\nAcDbEntity\n  8\nWALLS\n100\nAcDbWipeout\n 10\n1.0\n 20\n2.0\n 30\n0.0\n";
     // A hatch bounded by a line edge: kept whole.
-    foreignEntity += "  0\nHATCH\n  5\nF02\n330\n" + ascii(source.modelSpaceId().handle().text()) +
-                     "\n100\nAcDbEntity\n  8\n0\n100\nAcDbHatch\n 10\n0.0\n 20\n0.0\n 30\n0.0\n210\n0.0\n220\n0.0\n"
-                     "230\n1.0\n  2\nSOLID\n 70\n1\n 71\n0\n 91\n1\n 92\n1\n 93\n1\n 72\n1\n 10\n0.0\n 20\n0.0\n"
-                     " 11\n5.0\n 21\n0.0\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n";
+    foreignEntity +=
+        "  0\nHATCH\n  5\nF02\n330\n" + ascii(source.modelSpaceId().handle().text()) +
+        "\n100\nAcDbEntity\n  8\n0\n100\nAcDbHatch\n 10\n0.0\n 20\n0.0\n "
+        "30\n0.0\n210\n0.0\n220\n0.0\n"
+        "230\n1.0\n  2\nSOLID\n 70\n1\n 71\n0\n 91\n1\n 92\n1\n 93\n1\n 72\n1\n 10\n0.0\n 20\n0.0\n"
+        " 11\n5.0\n 21\n0.0\n 97\n0\n 75\n0\n 76\n1\n 98\n0\n";
     text.insert(text.find("  0\nENDSEC", text.find("ENTITIES")), foreignEntity);
     text.insert(text.find("AcDbLine\n") + 9, "999\na comment\n");
     std::size_t lineSub = text.find("AcDbLine\n");
     text.insert(text.find(" 11\n", lineSub), " 39\n0.0\n");
     std::string nod = ascii(source.namedObjectsDictionaryId().handle().text());
-    std::string foreignObject = "  0\nMLINESTYLE\n  5\nF01\n330\n" + nod +
-                                "\n100\nAcDbMlineStyle\n  2\nSTANDARD\n 70\n0\n";
+    std::string foreignObject =
+        "  0\nMLINESTYLE\n  5\nF01\n330\n" + nod + "\n100\nAcDbMlineStyle\n  2\nSTANDARD\n 70\n0\n";
     text.insert(text.find("  0\nENDSEC", text.find("OBJECTS")), foreignObject);
     std::size_t nodAt = text.find("AcDbDictionary\n281\n1\n", text.find("OBJECTS"));
     text.insert(nodAt + std::strlen("AcDbDictionary\n281\n1\n"), "  3\nMYSTYLE\n350\nF01\n");
@@ -406,16 +433,17 @@ TEST(DxfForeign, OldFilesWithoutHandlesMarkersOrTablesAreCompleted)
 {
     // Entities only, as the oldest writers leave them: no handles, no
     // subclass markers, a layer and a block nobody defined in a table.
-    const char* text = "  0\nSECTION\n  2\nBLOCKS\n"
-                       "  0\nBLOCK\n  8\n0\n  2\nTREE\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
-                       "  0\nCIRCLE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.5\n"
-                       "  0\nENDBLK\n  8\n0\n"
-                       "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
-                       "  0\nLINE\n  8\nROADS\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n4.0\n 21\n6.0\n 31\n0.0\n"
-                       "  0\nTEXT\n  8\nROADS\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n2.0\n  1\nA-1\n 72\n1\n"
-                       " 11\n5.0\n 21\n0.0\n 31\n0.0\n 73\n2\n"
-                       "  0\nINSERT\n  8\n0\n  2\nTREE\n 10\n9.0\n 20\n9.0\n 30\n0.0\n"
-                       "  0\nENDSEC\n  0\nEOF\n";
+    const char* text =
+        "  0\nSECTION\n  2\nBLOCKS\n"
+        "  0\nBLOCK\n  8\n0\n  2\nTREE\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+        "  0\nCIRCLE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n1.5\n"
+        "  0\nENDBLK\n  8\n0\n"
+        "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n"
+        "  0\nLINE\n  8\nROADS\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 11\n4.0\n 21\n6.0\n 31\n0.0\n"
+        "  0\nTEXT\n  8\nROADS\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n2.0\n  1\nA-1\n 72\n1\n"
+        " 11\n5.0\n 21\n0.0\n 31\n0.0\n 73\n2\n"
+        "  0\nINSERT\n  8\n0\n  2\nTREE\n 10\n9.0\n 20\n9.0\n 30\n0.0\n"
+        "  0\nENDSEC\n  0\nEOF\n";
     ZcDbDatabase db(false);
     host::DxfError err;
     ASSERT_EQ(host::readDxf(db, text, err), Zcad::eOk) << err.text();

@@ -21,7 +21,8 @@ struct TestDrawing {
     ZcDbHandle point, line, polyline, xrecord, group, innerDict, insert, hatch, dimension;
 };
 
-inline ZcDbObjectId addEntity(ZcDbDatabase& db, ZcDbEntity* e, const ZcDbObjectId& block = ZcDbObjectId())
+inline ZcDbObjectId addEntity(ZcDbDatabase& db, ZcDbEntity* e,
+                              const ZcDbObjectId& block = ZcDbObjectId())
 {
     ZcDbBlockTableRecord* btr = nullptr;
     zcdbOpenObject(btr, block.isNull() ? db.modelSpaceId() : block, ZcDb::kForWrite);
@@ -47,9 +48,9 @@ inline resbuf* everyXdataCode(const wchar_t* app)
 {
     double p[3] = {1.5, -2.25, 3.0};
     const char bytes[3] = {0x01, char(0xAB), 0x7F};
-    return zcutBuildList(1001, app, 1000, L"text with ü", 1002, L"{", 1070, 12, 1071, 123456789, 1040, 0.1,
-                         1003, L"0", 1005, L"1F", 1004, 3, bytes, 1010, p, 1011, p, 1012, p, 1013, p, 1041, 2.5,
-                         1042, 0.75, 1002, L"}", 0);
+    return zcutBuildList(1001, app, 1000, L"text with ü", 1002, L"{", 1070, 12, 1071, 123456789,
+                         1040, 0.1, 1003, L"0", 1005, L"1F", 1004, 3, bytes, 1010, p, 1011, p, 1012,
+                         p, 1013, p, 1041, 2.5, 1042, 0.75, 1002, L"}", 0);
 }
 
 inline TestDrawing buildTestDrawing(ZcDbDatabase& db)
@@ -119,7 +120,8 @@ inline TestDrawing buildTestDrawing(ZcDbDatabase& db)
         bt->close();
     }
     addEntity(db, new ZcDbLine({0, 0, 0}, {2, 2, 0}), blkId);
-    addEntity(db, new ZcDbAttributeDefinition({0, -1, 0}, L"?", L"NAME", L"Point name", styleId), blkId);
+    addEntity(db, new ZcDbAttributeDefinition({0, -1, 0}, L"?", L"NAME", L"Point name", styleId),
+              blkId);
 
     // Entities.
     auto* pt = new ZcDbPoint({10, 20, 30.5});
@@ -172,10 +174,11 @@ inline TestDrawing buildTestDrawing(ZcDbDatabase& db)
         ZcDb::TextVertMode v;
     };
     double x = 0;
-    for (Align a : {Align{ZcDb::kTextLeft, ZcDb::kTextBase}, Align{ZcDb::kTextCenter, ZcDb::kTextBottom},
-                    Align{ZcDb::kTextRight, ZcDb::kTextTop}, Align{ZcDb::kTextMid, ZcDb::kTextBase},
-                    Align{ZcDb::kTextAlign, ZcDb::kTextBase}, Align{ZcDb::kTextFit, ZcDb::kTextBase},
-                    Align{ZcDb::kTextCenter, ZcDb::kTextVertMid}}) {
+    for (Align a :
+         {Align{ZcDb::kTextLeft, ZcDb::kTextBase}, Align{ZcDb::kTextCenter, ZcDb::kTextBottom},
+          Align{ZcDb::kTextRight, ZcDb::kTextTop}, Align{ZcDb::kTextMid, ZcDb::kTextBase},
+          Align{ZcDb::kTextAlign, ZcDb::kTextBase}, Align{ZcDb::kTextFit, ZcDb::kTextBase},
+          Align{ZcDb::kTextCenter, ZcDb::kTextVertMid}}) {
         auto* t = new ZcDbText({x, 0, 0}, L"측점 No.1", styleId, 2.5, 0.5);
         t->setHorizontalMode(a.h);
         t->setVerticalMode(a.v);
@@ -316,7 +319,10 @@ inline TestDrawing buildTestDrawing(ZcDbDatabase& db)
 }
 
 // Handle texts and other plain ASCII as narrow strings.
-inline std::string ascii(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+inline std::string ascii(const std::wstring& w)
+{
+    return std::string(w.begin(), w.end());
+}
 
 // Empty when equal, else the first line that differs, for readable failures.
 inline std::string firstDifference(const std::string& a, const std::string& b)
@@ -330,7 +336,8 @@ inline std::string firstDifference(const std::string& a, const std::string& b)
         if (!ga && !gb)
             return "line endings differ";
         if (!ga || !gb || la != lb)
-            return "line " + std::to_string(n) + ": '" + (ga ? la : "<end>") + "' vs '" + (gb ? lb : "<end>") + "'";
+            return "line " + std::to_string(n) + ": '" + (ga ? la : "<end>") + "' vs '" +
+                   (gb ? lb : "<end>") + "'";
     }
 }
 

@@ -30,8 +30,22 @@ TEST_F(EditorPromptTest, PointAnswers)
         {"blanks", {L" 4 , 5 "}, 0, nullptr, RTNORM, {4, 5, 0}, L"", L""},
         {"relative to the last point", {L"@3,4"}, 0, nullptr, RTNORM, {13, 24, 0}, L"", L""},
         {"polar", {L"@2<0"}, 0, nullptr, RTNORM, {12, 20, 0}, L"", L""},
-        {"malformed then good", {L"1,x", L"7,8"}, 0, nullptr, RTNORM, {7, 8, 0}, L"", L"Invalid point."},
-        {"too many coordinates", {L"1,2,3,4", L"7,8"}, 0, nullptr, RTNORM, {7, 8, 0}, L"", L"Invalid point."},
+        {"malformed then good",
+         {L"1,x", L"7,8"},
+         0,
+         nullptr,
+         RTNORM,
+         {7, 8, 0},
+         L"",
+         L"Invalid point."},
+        {"too many coordinates",
+         {L"1,2,3,4", L"7,8"},
+         0,
+         nullptr,
+         RTNORM,
+         {7, 8, 0},
+         L"",
+         L"Invalid point."},
         {"enter", {L""}, 0, nullptr, RTNONE, {}, L"", L""},
         {"enter refused", {L"", L"1,1"}, RSG_NONULL, nullptr, RTNORM, {1, 1, 0}, L"", L""},
         {"keyword by letter", {L"c"}, 0, L"Close Undo", RTKWORD, {}, L"Close", L""},
@@ -134,7 +148,8 @@ TEST_F(EditorPromptTest, EscPollingCountsPolls)
     EXPECT_EQ(zcedUsrBrk(), 1);
     EXPECT_EQ(zcedUsrBrk(), 0) << "one break per directive";
     ads_point p;
-    EXPECT_EQ(zcedGetPoint(nullptr, L"\nP: ", p), RTNORM) << "the answer after the directive is untouched";
+    EXPECT_EQ(zcedGetPoint(nullptr, L"\nP: ", p), RTNORM)
+        << "the answer after the directive is untouched";
 }
 
 TEST_F(EditorPromptTest, CommandsFromCode)
@@ -180,7 +195,8 @@ void stubbornCommand()
 
 TEST_F(EditorPromptTest, EndOfInputStopsACommandThatKeepsAsking)
 {
-    ASSERT_EQ(zcedRegCmds->addCommand(L"PROMPTTEST", L"STUBBORN", L"STUBBORN", 0, stubbornCommand), Zcad::eOk);
+    ASSERT_EQ(zcedRegCmds->addCommand(L"PROMPTTEST", L"STUBBORN", L"STUBBORN", 0, stubbornCommand),
+              Zcad::eOk);
     ui.addAnswer(L"STUBBORN");
     EXPECT_FALSE(app->runCommandLoop());
     EXPECT_TRUE(said(L"The input ended while a command kept asking; the session stops."));

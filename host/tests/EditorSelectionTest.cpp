@@ -53,7 +53,10 @@ protected:
     std::map<std::string, std::wstring> h;
 };
 
-std::vector<std::wstring> expect(std::initializer_list<const wchar_t*> l) { return {l.begin(), l.end()}; }
+std::vector<std::wstring> expect(std::initializer_list<const wchar_t*> l)
+{
+    return {l.begin(), l.end()};
+}
 
 resbuf* points(std::initializer_list<std::pair<double, double>> pts)
 {
@@ -111,9 +114,14 @@ TEST_F(EditorSelectionTest, ByGeometry)
         {"fence across the arc", L"F", {{-1, 55}, {15, 55}}, expect({L"a1"})},
         {"fence through the points' gap", L"F", {{2, 2}, {4, 4.5}}, expect({})},
         {"crossing polygon", L"CP", {{4, -1}, {12, -1}, {12, 6}, {4, 6}}, expect({L"p2", L"l1"})},
-        {"window polygon, concave", L"WP", {{-1, -1}, {11, -1}, {11, 0.5}, {2, 0.5}, {2, 6}, {-1, 6}},
+        {"window polygon, concave",
+         L"WP",
+         {{-1, -1}, {11, -1}, {11, 0.5}, {2, 0.5}, {2, 6}, {-1, 6}},
          expect({L"p1", L"l1"})},
-        {"window polygon cutting the line", L"WP", {{-1, -1}, {5, -1}, {5, 2}, {-1, 2}}, expect({L"p1"})},
+        {"window polygon cutting the line",
+         L"WP",
+         {{-1, -1}, {5, -1}, {5, 2}, {-1, 2}},
+         expect({L"p1"})},
     };
     for (const PolyCase& c : polys) {
         SCOPED_TRACE(c.name);
@@ -141,16 +149,21 @@ TEST_F(EditorSelectionTest, ByFilterList)
     Case cases[] = {
         {"type", zcutBuildList(RTDXF0, L"LINE", 0), expect({L"l1", L"l2", L"hid"})},
         {"type pattern", zcutBuildList(RTDXF0, L"L*", 0), expect({L"l1", L"l2", L"pl", L"hid"})},
-        {"layer ignores case", zcutBuildList(8, L"a", 0), expect({L"p1", L"l1", L"c1", L"a1", L"t1"})},
+        {"layer ignores case", zcutBuildList(8, L"a", 0),
+         expect({L"p1", L"l1", L"c1", L"a1", L"t1"})},
         {"layer negated", zcutBuildList(8, L"~A", 0), expect({L"p2", L"l2", L"pl", L"hid"})},
-        {"or", zcutBuildList(-4, L"<OR", RTDXF0, L"CIRCLE", RTDXF0, L"ARC", -4, L"OR>", 0), expect({L"c1", L"a1"})},
-        {"not", zcutBuildList(RTDXF0, L"POINT", -4, L"<NOT", 8, L"B", -4, L"NOT>", 0), expect({L"p1"})},
+        {"or", zcutBuildList(-4, L"<OR", RTDXF0, L"CIRCLE", RTDXF0, L"ARC", -4, L"OR>", 0),
+         expect({L"c1", L"a1"})},
+        {"not", zcutBuildList(RTDXF0, L"POINT", -4, L"<NOT", 8, L"B", -4, L"NOT>", 0),
+         expect({L"p1"})},
         {"and inside or",
-         zcutBuildList(-4, L"<OR", -4, L"<AND", RTDXF0, L"LINE", 8, L"B", -4, L"AND>", RTDXF0, L"TEXT", -4, L"OR>", 0),
+         zcutBuildList(-4, L"<OR", -4, L"<AND", RTDXF0, L"LINE", 8, L"B", -4, L"AND>", RTDXF0,
+                       L"TEXT", -4, L"OR>", 0),
          expect({L"l2", L"t1"})},
         {"application", zcutBuildList(RTDXF0, L"POINT", -3, 1001, L"QV", 0), expect({L"p2"})},
         {"colour", zcutBuildList(62, 1, 0), expect({L"l1"})},
-        {"point above and right", zcutBuildList(-4, L">,>,*", 10, p4, 0), expect({L"p2", L"l2", L"c1", L"hid"})},
+        {"point above and right", zcutBuildList(-4, L">,>,*", 10, p4, 0),
+         expect({L"p2", L"l2", L"c1", L"hid"})},
         {"radius", zcutBuildList(RTDXF0, L"CIRCLE,ARC", -4, L">=", 40, 8.0, 0), expect({L"a1"})},
     };
     for (Case& c : cases) {
@@ -225,7 +238,8 @@ TEST_F(EditorSelectionTest, PicksLastPreviousAndThePrompt)
         const wchar_t* expected; // null: nothing there
     };
     // The pick box is 3 pixels of a 297-unit view on a 1000-pixel screen.
-    const Pick picks[] = {{L"5,0.5", L"l1"}, {L"100.5,1", L"t1"}, {L"50,50", nullptr}, {L"5,5", L"p2"}};
+    const Pick picks[] = {
+        {L"5,0.5", L"l1"}, {L"100.5,1", L"t1"}, {L"50,50", nullptr}, {L"5,5", L"p2"}};
     for (const Pick& p : picks) {
         SCOPED_TRACE(host::wideToUtf8(p.answer));
         ui.addAnswer(p.answer);
@@ -256,7 +270,8 @@ TEST_F(EditorSelectionTest, PicksLastPreviousAndThePrompt)
     EXPECT_EQ(names(handlesOf(ss)), expect({L"l1"}));
 
     ui.addAnswers({L"W", L"0,-1"});
-    EXPECT_EQ(zcedSSGet(nullptr, nullptr, nullptr, nullptr, ss), RTCAN) << "input ended at the second corner";
+    EXPECT_EQ(zcedSSGet(nullptr, nullptr, nullptr, nullptr, ss), RTCAN)
+        << "input ended at the second corner";
 }
 
 TEST_F(EditorSelectionTest, SetFunctions)
@@ -287,8 +302,12 @@ TEST_F(EditorSelectionTest, IndexAnswersAsTheScan)
     // A grid of short lines, then the same queries through the index and by scan.
     for (int i = 0; i < 40; ++i)
         for (int j = 0; j < 40; ++j)
-            add(new ZcDbLine(ZcGePoint3d(200 + i * 3, j * 3, 0), ZcGePoint3d(201 + i * 3, j * 3 + 1, 0)));
-    const double boxes[][4] = {{200, 0, 203, 3}, {210.5, 10.5, 230.2, 40}, {199, -1, 400, 400}, {0, 0, 400, 400},
+            add(new ZcDbLine(ZcGePoint3d(200 + i * 3, j * 3, 0),
+                             ZcGePoint3d(201 + i * 3, j * 3 + 1, 0)));
+    const double boxes[][4] = {{200, 0, 203, 3},
+                               {210.5, 10.5, 230.2, 40},
+                               {199, -1, 400, 400},
+                               {0, 0, 400, 400},
                                {-50, -50, -10, -10}};
     for (const auto& b : boxes)
         for (const wchar_t* mode : {L"W", L"C"}) {
@@ -315,7 +334,8 @@ TEST_F(EditorSelectionTest, IndexFollowsReportedChanges)
     auto crossing = [](double x0, double y0, double x1, double y1) {
         ads_point a{x0, y0, 0}, b{x1, y1, 0};
         ads_name ss;
-        return zcedSSGet(L"C", a, b, nullptr, ss) == RTNORM ? handlesOf(ss) : std::vector<std::wstring>();
+        return zcedSSGet(L"C", a, b, nullptr, ss) == RTNORM ? handlesOf(ss)
+                                                            : std::vector<std::wstring>();
     };
     ASSERT_EQ(names(crossing(19, 19, 21, 21)), expect({L"l2"})) << "the index is built here";
 

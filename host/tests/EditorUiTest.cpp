@@ -21,14 +21,28 @@ TEST_F(EditorUiTest, MessageBoxes)
         std::wstring shown;
     };
     const Case cases[] = {
-        {"OK alone asks nothing", MB_OK | MB_ICONERROR, {}, IDOK,
+        {"OK alone asks nothing",
+         MB_OK | MB_ICONERROR,
+         {},
+         IDOK,
          L"[MessageBox \"오류\" error] 메인 DB 가 없습니다."},
         {"yes by letter", MB_YESNO | MB_ICONQUESTION, {L"y"}, IDYES, L"[Choose Yes/No <Yes>] y"},
-        {"enter takes the default button", MB_YESNO | MB_DEFBUTTON2, {L""}, IDNO, L"[Choose Yes/No <No>] "},
-        {"a wrong answer asks again", MB_OKCANCEL, {L"maybe", L"cancel"}, IDCANCEL, L"Answer one of OK/Cancel."},
+        {"enter takes the default button",
+         MB_YESNO | MB_DEFBUTTON2,
+         {L""},
+         IDNO,
+         L"[Choose Yes/No <No>] "},
+        {"a wrong answer asks again",
+         MB_OKCANCEL,
+         {L"maybe", L"cancel"},
+         IDCANCEL,
+         L"Answer one of OK/Cancel."},
         {"end of input cancels", MB_YESNOCANCEL, {}, IDCANCEL, L"<Yes>] Cancel"},
         {"end of input says no where there is no cancel", MB_YESNO, {}, IDNO, L"<Yes>] No"},
-        {"topmost information", MB_OK | MB_ICONINFORMATION | MB_TOPMOST, {}, IDOK,
+        {"topmost information",
+         MB_OK | MB_ICONINFORMATION | MB_TOPMOST,
+         {},
+         IDOK,
          L"[MessageBox \"오류\" information topmost] 메인 DB 가 없습니다."},
     };
     for (const Case& c : cases) {
@@ -41,7 +55,8 @@ TEST_F(EditorUiTest, MessageBoxes)
     }
     // Lines of a long text stay together under the box.
     ui.clearTranscript();
-    AfxMessageBox(L"\n측점삭제전 삼각망을 작성하였다면,\r\n삼각망을 지금 다시 작성하세요", MB_ICONINFORMATION);
+    AfxMessageBox(L"\n측점삭제전 삼각망을 작성하였다면,\r\n삼각망을 지금 다시 작성하세요",
+                  MB_ICONINFORMATION);
     EXPECT_TRUE(said(L"[MessageBox \"cadhost\" information] 측점삭제전 삼각망을 작성하였다면,\n"
                      L"    삼각망을 지금 다시 작성하세요"));
 }
@@ -57,13 +72,15 @@ TEST_F(EditorUiTest, FileDialogs)
     open.m_ofn.lpstrTitle = L"측점 파일 열기";
     ui.addAnswers({missing, host::utf8ToWide(existing.string())});
     ASSERT_EQ(open.DoModal(), IDOK);
-    EXPECT_TRUE(said(L"[FileDialog open \"측점 파일 열기\" NEZ files(*.nez)|*.nez|All files (*.*)|*.*] path: "));
+    EXPECT_TRUE(said(
+        L"[FileDialog open \"측점 파일 열기\" NEZ files(*.nez)|*.nez|All files (*.*)|*.*] path: "));
     EXPECT_TRUE(said(L"File not found."));
     EXPECT_EQ(open.GetFileExt(), L"NEZ");
     EXPECT_EQ(open.GetFileTitle(), L"points");
 
     CFileDialog save(FALSE, L"nez", nullptr, OFN_OVERWRITEPROMPT, L"Nez files (*.nez)|*.nez||");
-    ui.addAnswers({host::utf8ToWide((dir / "points.NEZ").string()), L"n", host::utf8ToWide((dir / "out").string())});
+    ui.addAnswers({host::utf8ToWide((dir / "points.NEZ").string()), L"n",
+                   host::utf8ToWide((dir / "out").string())});
     ASSERT_EQ(save.DoModal(), IDOK);
     EXPECT_TRUE(said(L"already exists.\n    Do you want to replace it?"));
     EXPECT_EQ(save.GetFileName(), L"out.nez") << "the default extension is added";
@@ -94,7 +111,8 @@ TEST_F(EditorUiTest, ColourDialogAndTheDialogHook)
     ui.addAnswer(L"OK");
     host::Answer a = ui.dialogAnswer(L"표고 분석 옵션", L"button");
     EXPECT_EQ(a.text, L"OK");
-    EXPECT_EQ(transcript(), L"\n[Dialog \"표고 분석 옵션\"] opened\n[Dialog \"표고 분석 옵션\"] button: OK");
+    EXPECT_EQ(transcript(),
+              L"\n[Dialog \"표고 분석 옵션\"] opened\n[Dialog \"표고 분석 옵션\"] button: OK");
 }
 
 TEST_F(EditorUiTest, WaitCursorAndProgress)
@@ -108,8 +126,9 @@ TEST_F(EditorUiTest, WaitCursorAndProgress)
         zcedRestoreStatusBar();
         zcedRestoreStatusBar();
     }
-    EXPECT_TRUE(said(L"[Wait cursor on]\n[Progress \"\" 1..100]\n[Progress 50]\n[Progress done at 50]\n"
-                     L"[Wait cursor off]"))
+    EXPECT_TRUE(
+        said(L"[Wait cursor on]\n[Progress \"\" 1..100]\n[Progress 50]\n[Progress done at 50]\n"
+             L"[Wait cursor off]"))
         << host::wideToUtf8(transcript());
     EXPECT_EQ(ui.events(host::UiEventKind::WaitCursor).size(), 2u) << "nested cursors show once";
     EXPECT_EQ(ui.events(host::UiEventKind::ProgressEnd).size(), 1u) << "restored once";

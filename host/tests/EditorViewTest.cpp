@@ -106,7 +106,10 @@ TEST_F(EditorViewTest, FiltersSeeCursorMovesAndRepaints)
 
 class ClickPane : public ZcPane {
 public:
-    void OnLButtonDown(UINT, POINT) override { SetText(++clicks % 2 ? L"-- OFF --" : L"Elev -----"); }
+    void OnLButtonDown(UINT, POINT) override
+    {
+        SetText(++clicks % 2 ? L"-- OFF --" : L"Elev -----");
+    }
     void SetCommandId(int v) override { id = v; }
     int GetCommandId() const override { return id; }
     void SetSortOrder(int v) override { order = v; }
@@ -134,7 +137,8 @@ TEST_F(EditorViewTest, TemporaryGraphicsUntilRedraw)
 {
     ads_point a{0, 0, 0}, b{1, 1, 0};
     EXPECT_EQ(zcedGrDraw(a, b, 51, 0), RTNORM);
-    resbuf* vecs = zcutBuildList(RTSHORT, 2, RTPOINT, a, RTPOINT, b, RTSHORT, -3, RT3DPOINT, b, RT3DPOINT, a, 0);
+    resbuf* vecs = zcutBuildList(RTSHORT, 2, RTPOINT, a, RTPOINT, b, RTSHORT, -3, RT3DPOINT, b,
+                                 RT3DPOINT, a, 0);
     EXPECT_EQ(zcedGrVecs(vecs, nullptr), RTNORM);
     zcutRelRb(vecs);
     std::vector<host::TempVector> g = app->temporaryGraphics();
@@ -153,14 +157,15 @@ TEST_F(EditorViewTest, SystemVariables)
         const wchar_t* name;
         int type;
     };
-    const Case types[] = {{L"CMDECHO", RTSHORT},   {L"OSMODE", RTSHORT},      {L"PICKBOX", RTSHORT},
-                          {L"VIEWSIZE", RTREAL},   {L"SCREENSIZE", RTPOINT},   {L"VIEWCTR", RT3DPOINT},
-                          {L"TEXTSIZE", RTREAL},   {L"TEXTSTYLE", RTSTR},      {L"CLAYER", RTSTR},
-                          {L"LUNITS", RTSHORT},    {L"LUPREC", RTSHORT},       {L"COORDS", RTSHORT},
-                          {L"INSUNITS", RTSHORT},  {L"UCSORG", RT3DPOINT},     {L"EXTMIN", RT3DPOINT},
-                          {L"EXTMAX", RT3DPOINT},  {L"VIEWDIR", RT3DPOINT},    {L"TARGET", RT3DPOINT},
-                          {L"LENSLENGTH", RTREAL}, {L"VIEWTWIST", RTREAL},     {L"TILEMODE", RTSHORT},
-                          {L"CVPORT", RTSHORT},    {L"FRONTZ", RTREAL},        {L"BACKZ", RTREAL}};
+    const Case types[] = {
+        {L"CMDECHO", RTSHORT},   {L"OSMODE", RTSHORT},     {L"PICKBOX", RTSHORT},
+        {L"VIEWSIZE", RTREAL},   {L"SCREENSIZE", RTPOINT}, {L"VIEWCTR", RT3DPOINT},
+        {L"TEXTSIZE", RTREAL},   {L"TEXTSTYLE", RTSTR},    {L"CLAYER", RTSTR},
+        {L"LUNITS", RTSHORT},    {L"LUPREC", RTSHORT},     {L"COORDS", RTSHORT},
+        {L"INSUNITS", RTSHORT},  {L"UCSORG", RT3DPOINT},   {L"EXTMIN", RT3DPOINT},
+        {L"EXTMAX", RT3DPOINT},  {L"VIEWDIR", RT3DPOINT},  {L"TARGET", RT3DPOINT},
+        {L"LENSLENGTH", RTREAL}, {L"VIEWTWIST", RTREAL},   {L"TILEMODE", RTSHORT},
+        {L"CVPORT", RTSHORT},    {L"FRONTZ", RTREAL},      {L"BACKZ", RTREAL}};
     for (const Case& c : types) {
         resbuf rb;
         ASSERT_EQ(zcedGetVar(c.name, &rb), RTNORM) << host::wideToUtf8(c.name);

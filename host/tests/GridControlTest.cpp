@@ -54,7 +54,8 @@ public:
     void OnDClicked(int, long, RECT*, POINT*, BOOL) override { StartEdit(); }
     int OnEditFinish(int col, long row, CWnd*, const wchar_t* text, BOOL cancel) override
     {
-        seen.push_back(hostFormat(L"edit %d,%ld %s%s", col, row, text, cancel ? L" cancelled" : L""));
+        seen.push_back(
+            hostFormat(L"edit %d,%ld %s%s", col, row, text, cancel ? L" cancelled" : L""));
         // A code holds no blanks.
         return std::wstring(text).find(L' ') == std::wstring::npos;
     }
@@ -182,7 +183,8 @@ TEST_F(GridControlTest, TenThousandRowsFilledSortedSearchedAndEdited)
     EXPECT_EQ(row, 9999 - 42);
     col = 0;
     row = 0;
-    EXPECT_EQ(g.FindInAllCols(L"p00042", &col, &row, 0), UG_NA) << "letter case counts unless told otherwise";
+    EXPECT_EQ(g.FindInAllCols(L"p00042", &col, &row, 0), UG_NA)
+        << "letter case counts unless told otherwise";
     EXPECT_EQ(g.FindInAllCols(L"p00042", &col, &row, UG_FIND_CASEINSENSITIVE), UG_SUCCESS);
     col = 4;
     row = 0;
@@ -203,8 +205,10 @@ TEST_F(GridControlTest, TenThousandRowsFilledSortedSearchedAndEdited)
     EXPECT_STREQ(g.QuickGetText(4, 9998), L"A1");
     g.GetCell(4, 9998, &cell);
     EXPECT_EQ(cell.GetAlignment(), UG_ALIGNRIGHT);
-    EXPECT_EQ(g.seen, (std::vector<std::wstring>{L"click 4,9998 PT", L"edit 4,9998 A 1", L"edit 4,9998 A1"}));
-    EXPECT_TRUE(said(L"[Dialog \"측점리스트\"] #275 grid: the grid refuses the text; the cell is still being edited"));
+    EXPECT_EQ(g.seen, (std::vector<std::wstring>{L"click 4,9998 PT", L"edit 4,9998 A 1",
+                                                 L"edit 4,9998 A1"}));
+    EXPECT_TRUE(said(L"[Dialog \"측점리스트\"] #275 grid: the grid refuses the text; the cell is "
+                     L"still being edited"));
     EXPECT_TRUE(said(L"[Dialog \"측점리스트\"] #275 grid: cell 4,9998 = \"A1\"\n"));
     EXPECT_TRUE(said(L"[Dialog \"측점리스트\"] #275 grid: no cell is being edited"));
     dlg.DestroyWindow();
@@ -254,18 +258,21 @@ TEST_F(GridControlTest, ClicksSelectionsMenusCheckBoxesListsAndTabs)
     int c0 = 0, c1 = 0;
     long r0 = 0, r1 = 0;
     ASSERT_EQ(g.EnumFirstBlock(&c0, &r0, &c1, &r1), UG_SUCCESS);
-    EXPECT_EQ(hostFormat(L"%d,%ld-%d,%ld", c0, r0, c1, r1), L"1,4-1,4") << "the cell whose list was used is selected alone";
+    EXPECT_EQ(hostFormat(L"%d,%ld-%d,%ld", c0, r0, c1, r1), L"1,4-1,4")
+        << "the cell whose list was used is selected alone";
     for (const wchar_t* line : {
              L"#275 grid: menu 8000 \"찾기\", 5000 \"측점변경\"\n"
              L"[Dialog \"측점리스트\"] #275 grid: OnMenuCommand(4, 3, 1, 5000)",
              L"#275 grid: the menu is empty",
-             L"#275 grid: menu 8000 \"찾기\", 5000 \"측점변경\"\n[Dialog \"측점리스트\"] #275 grid: the menu closes",
+             L"#275 grid: menu 8000 \"찾기\", 5000 \"측점변경\"\n[Dialog \"측점리스트\"] #275 "
+             L"grid: the menu closes",
              L"#275 grid: check box 0,3 ticked",
              L"#275 grid: cell 1,4 has no item \"MAYBE\"",
              L"#275 grid: has no tab \"Sheet9\"",
              L"#275 grid: has no cell 9,9",
          })
-        EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n" << host::wideToUtf8(transcript());
+        EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n"
+                                << host::wideToUtf8(transcript());
     dlg.DestroyWindow();
 }
 
@@ -274,16 +281,17 @@ TEST_F(GridControlTest, TheKitsFindAndReplaceDialogs)
     open(50);
     CPointGrid& g = dlg.grid;
     ASSERT_EQ(g.FindDialog(), UG_SUCCESS);
-    act({L"~window Find #Find what:=p00042", L"~window Find [Find Next]", L"~window Find #Find what:=none",
-         L"~window Find [Find Next]", L"~window Find [Cancel]"});
+    act({L"~window Find #Find what:=p00042", L"~window Find [Find Next]",
+         L"~window Find #Find what:=none", L"~window Find [Find Next]", L"~window Find [Cancel]"});
     EXPECT_EQ(g.GetCurrentRow(), 42);
     EXPECT_TRUE(said(L"[Dialog \"Find\"] found \"p00042\" at 0,42"));
     EXPECT_TRUE(said(L"[MessageBox \"Find\" information] Cannot find \"none\"."));
     EXPECT_TRUE(said(L"[Dialog \"Find\"] closed"));
 
     ASSERT_EQ(g.ReplaceDialog(), UG_SUCCESS);
-    act({L"~window Replace #Find what:=Stein", L"~window Replace #Replace with:=BM", L"~window Replace #Match case=1",
-         L"~window Replace [Replace All]", L"~window Replace [Cancel]"});
+    act({L"~window Replace #Find what:=Stein", L"~window Replace #Replace with:=BM",
+         L"~window Replace #Match case=1", L"~window Replace [Replace All]",
+         L"~window Replace [Cancel]"});
     EXPECT_TRUE(said(L"[Dialog \"Replace\"] replaced in 5 cells"));
     EXPECT_STREQ(g.QuickGetText(4, 40), L"BM");
     int col = 0;
@@ -299,16 +307,16 @@ TEST_F(GridControlTest, TheGridInTheTranscript)
     ASSERT_TRUE(dlg.Create(kGridDialog, zcedGetZcadFrame()));
     dlg.grid.QuickSetText(0, 1, L"P2");
     act({L"~window 측점리스트 #grid view 1"});
-    EXPECT_EQ(ui.transcriptUtf8(),
-              "[Dialog \"측점리스트\"] OnInitDialog\n"
-              "[Dialog \"측점리스트\"] shown\n"
-              "    #275 grid: 6 columns (\"측번\" | \"N\" | \"E\" | \"Z\" | \"PCode\" | \"\"), 3 rows, tabs \"Sheet1\", "
-              "\"Sheet2\", \"Sheet3\" (current \"Sheet1\"), current cell 0,0\n"
-              "    #201 button \"측점추가\"\n"
-              "[Dialog \"측점리스트\"] answer: #grid view 1\n"
-              "[Dialog \"측점리스트\"] #275 grid: rows 1 to 2 of 3\n"
-              "    1: \"P2\" \"\" \"\" \"\" \"\"\n"
-              "    2: \"\" \"\" \"\" \"\" \"\"");
+    EXPECT_EQ(ui.transcriptUtf8(), "[Dialog \"측점리스트\"] OnInitDialog\n"
+                                   "[Dialog \"측점리스트\"] shown\n"
+                                   "    #275 grid: 6 columns (\"측번\" | \"N\" | \"E\" | \"Z\" | "
+                                   "\"PCode\" | \"\"), 3 rows, tabs \"Sheet1\", "
+                                   "\"Sheet2\", \"Sheet3\" (current \"Sheet1\"), current cell 0,0\n"
+                                   "    #201 button \"측점추가\"\n"
+                                   "[Dialog \"측점리스트\"] answer: #grid view 1\n"
+                                   "[Dialog \"측점리스트\"] #275 grid: rows 1 to 2 of 3\n"
+                                   "    1: \"P2\" \"\" \"\" \"\" \"\"\n"
+                                   "    2: \"\" \"\" \"\" \"\" \"\"");
     dlg.DestroyWindow();
 }
 

@@ -11,7 +11,10 @@ namespace {
 
 using ModuleTest = HostAppTest;
 
-std::wstring module(const char* name) { return host::utf8ToWide(buildBin() + "/" + name); }
+std::wstring module(const char* name)
+{
+    return host::utf8ToWide(buildBin() + "/" + name);
+}
 
 // The lines the test module wrote, in order.
 std::vector<std::wstring> moduleLines(const std::wstring& transcript)
@@ -20,7 +23,8 @@ std::vector<std::wstring> moduleLines(const std::wstring& transcript)
     std::size_t pos = 0;
     while ((pos = transcript.find(L"[test] ", pos)) != std::wstring::npos) {
         std::size_t end = transcript.find(L'\n', pos);
-        out.push_back(transcript.substr(pos + 7, end == std::wstring::npos ? std::wstring::npos : end - pos - 7));
+        out.push_back(transcript.substr(pos + 7, end == std::wstring::npos ? std::wstring::npos
+                                                                           : end - pos - 7));
         pos = end == std::wstring::npos ? transcript.size() : end;
     }
     return out;
@@ -34,9 +38,15 @@ TEST_F(ModuleTest, MessagesInThePlatformsOrder)
     run(L"SAVEAS", {path});
     ZcApDocument* second = app->currentDocument();
     app->closeDocument(second);
-    ASSERT_TRUE(app->unloadModule(L"hosttestmodule.zrx")) << "found by file name, letter case aside";
-    std::vector<std::wstring> expected = {L"init", L"load Drawing1.dxf", L"load Drawing2.dxf", L"save Drawing2.dxf",
-                                          L"unload m.dxf", L"unload Drawing1.dxf", L"unload"};
+    ASSERT_TRUE(app->unloadModule(L"hosttestmodule.zrx"))
+        << "found by file name, letter case aside";
+    std::vector<std::wstring> expected = {L"init",
+                                          L"load Drawing1.dxf",
+                                          L"load Drawing2.dxf",
+                                          L"save Drawing2.dxf",
+                                          L"unload m.dxf",
+                                          L"unload Drawing1.dxf",
+                                          L"unload"};
     EXPECT_EQ(moduleLines(transcript()), expected);
     EXPECT_TRUE(said(L"Module \"HostTestModule.zrx\" loaded."));
 
@@ -60,7 +70,8 @@ TEST_F(ModuleTest, CommandsOnTheStack)
     for (; !it->done(); it->next())
         if (std::wstring(it->commandGroup()) == L"HOSTTEST")
             locals.push_back(it->command()->localName());
-    EXPECT_EQ(locals, (std::vector<std::wstring>{L"TDraw", L"TAsk", L"TSelect", L"TDocData", L"TNested", L"TLoop", L"TOptions"}));
+    EXPECT_EQ(locals, (std::vector<std::wstring>{L"TDraw", L"TAsk", L"TSelect", L"TDocData",
+                                                 L"TNested", L"TLoop", L"TOptions"}));
     ZcEdCommand* cmd = stack->lookupGlobalCmd(L"_tdraw");
     ASSERT_NE(cmd, nullptr);
     EXPECT_EQ(std::wstring(cmd->globalName()), L"_TDraw");
@@ -102,9 +113,11 @@ TEST_F(ModuleTest, RefusedModules)
     const Case cases[] = {
         {"missing file", L"Missing.zrx", L"Cannot load module \"Missing.zrx\": file not found."},
         {"wrong interface version", module("HostOldModule.zrx"),
-         L"Cannot load module \"HostOldModule.zrx\": it was built for interface version 132251600, this host has "
+         L"Cannot load module \"HostOldModule.zrx\": it was built for interface version 132251600, "
+         L"this host has "
          L"132251678."},
-        {"not a shared object", host::utf8ToWide(text.string()), L"Cannot load module \"NotAModule.zrx\": "},
+        {"not a shared object", host::utf8ToWide(text.string()),
+         L"Cannot load module \"NotAModule.zrx\": "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,7 +159,8 @@ TEST_F(ModuleTest, CommandStackRules)
     EXPECT_EQ(s->addCommand(L"G1", L"_Nil", L"Nil", 0, nullptr), Zcad::eInvalidInput);
     // Another group may use the name; the group added last answers.
     ZcEdCommand* second = nullptr;
-    ASSERT_EQ(s->addCommand(L"G2", L"_Foo", L"Foo", 0, noop, nullptr, -1, nullptr, &second), Zcad::eOk);
+    ASSERT_EQ(s->addCommand(L"G2", L"_Foo", L"Foo", 0, noop, nullptr, -1, nullptr, &second),
+              Zcad::eOk);
     EXPECT_EQ(s->lookupLocalCmd(L"foo"), second);
     ASSERT_EQ(s->popGroupToTop(L"G1"), Zcad::eOk);
     EXPECT_EQ(std::wstring(s->lookupLocalCmd(L"foo")->groupName()), L"G1");

@@ -23,7 +23,8 @@ protected:
     // Enter and Escape never close the palette's dialog.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
-        if ((LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) && HIWORD(wParam) == 0 && lParam == 0)
+        if ((LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) && HIWORD(wParam) == 0 &&
+            lParam == 0)
             return TRUE;
         return CZcUiDialog::OnCommand(wParam, lParam);
     }
@@ -40,7 +41,10 @@ END_MESSAGE_MAP()
 class CPointList : public CZdUiPalette {
 public:
     CPointListChild child;
-    bool CanFrameworkTakeFocus() override { return GetPaletteSet() && GetPaletteSet()->IsFloating(); }
+    bool CanFrameworkTakeFocus() override
+    {
+        return GetPaletteSet() && GetPaletteSet()->IsFloating();
+    }
     void PostNcDestroy() override { delete this; }
 
 protected:
@@ -107,7 +111,8 @@ protected:
     std::unique_ptr<CPointListSet> makeSet()
     {
         auto set = std::make_unique<CPointListSet>();
-        EXPECT_TRUE(set->Create(L"측점데이터", WS_DLGFRAME | 1, CRect(0, 0, 370, 406), zcedGetZcadFrame(), 0x1E));
+        EXPECT_TRUE(set->Create(L"측점데이터", WS_DLGFRAME | 1, CRect(0, 0, 370, 406),
+                                zcedGetZcadFrame(), 0x1E));
         set->palette = new CPointList;
         EXPECT_TRUE(set->palette->Create(WS_CHILD | WS_VISIBLE, L"측점리스트", set.get(), 1));
         set->AddPalette(set->palette);
@@ -125,8 +130,8 @@ protected:
     {
         HKEY key = nullptr;
         DWORD value = 0xFFFFFFFF, size = sizeof(value), type = 0;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\cadhost\\Palettes\\측점데이터", 0, KEY_READ, &key) ==
-            ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\cadhost\\Palettes\\측점데이터", 0,
+                          KEY_READ, &key) == ERROR_SUCCESS) {
             RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
             RegCloseKey(key);
         }
@@ -147,8 +152,9 @@ TEST_F(PaletteSetTest, TheDockingStateRoundTripsThroughTheRegistry)
     EXPECT_EQ(child.Size(), CSize(370, 1000)) << "the palette lays its dialog over the set";
     EXPECT_FALSE(set->palette->CanFrameworkTakeFocus());
 
-    act({L"~window 측점데이터 dock top", L"~window 측점데이터 dock right", L"~window 측점데이터 size 200,500",
-         L"~window 측점데이터 autohide on", L"~window 측점데이터 float 30,40", L"~window 측점데이터 size 100,900",
+    act({L"~window 측점데이터 dock top", L"~window 측점데이터 dock right",
+         L"~window 측점데이터 size 200,500", L"~window 측점데이터 autohide on",
+         L"~window 측점데이터 float 30,40", L"~window 측점데이터 size 100,900",
          L"~window 측점데이터 autohide maybe"});
     set->GetWindowRect(&r);
     EXPECT_TRUE(set->IsFloating());
@@ -161,7 +167,8 @@ TEST_F(PaletteSetTest, TheDockingStateRoundTripsThroughTheRegistry)
              L"      dialog 8132:\n"
              L"        #202 button \"측점갱신\"",
              L"[Dialog \"측점데이터\"] cannot dock there",
-             L"[Dialog \"측점데이터\"] answer: dock right\n[Dialog \"측점데이터\"] docked right, 370 x 1000",
+             L"[Dialog \"측점데이터\"] answer: dock right\n[Dialog \"측점데이터\"] docked right, "
+             L"370 x 1000",
              L"[Dialog \"측점데이터\"] answer: size 200,500\n[Dialog \"측점데이터\"] runs OnSize\n"
              L"[Dialog \"측점데이터\"] docked right, 360 x 1000",
              L"[Dialog \"측점데이터\"] auto-hide on",
@@ -169,7 +176,8 @@ TEST_F(PaletteSetTest, TheDockingStateRoundTripsThroughTheRegistry)
              L"[Dialog \"측점데이터\"] floating at 30,40, 360 x 900, auto-hide",
              L"[Dialog \"측점데이터\"] autohide takes on or off",
          })
-        EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n" << host::wideToUtf8(transcript());
+        EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n"
+                                << host::wideToUtf8(transcript());
 
     set.reset();
     EXPECT_EQ(saved(L"Dock"), DWORD(AFX_IDW_DOCKBAR_FLOAT));
@@ -189,10 +197,12 @@ TEST_F(PaletteSetTest, TheDockingStateRoundTripsThroughTheRegistry)
 
     // A saved state that cannot be read counts as none.
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\cadhost\\Palettes\\측점데이터", 0, KEY_ALL_ACCESS, &key),
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\cadhost\\Palettes\\측점데이터", 0,
+                            KEY_ALL_ACCESS, &key),
               ERROR_SUCCESS);
     DWORD bogus = 12345;
-    RegSetValueExW(key, L"Dock", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bogus), sizeof(bogus));
+    RegSetValueExW(key, L"Dock", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&bogus),
+                   sizeof(bogus));
     RegCloseKey(key);
     auto third = makeSet();
     EXPECT_EQ(third->dockBar(), UINT(AFX_IDW_DOCKBAR_LEFT));
@@ -206,7 +216,8 @@ TEST_F(PaletteSetTest, ThePalettesDialogIsWorkedAndTheSetCloses)
     act({L"~window 측점데이터 [측점갱신]", L"~window 측점데이터", L"~window 측점데이터 escape",
          L"~window 측점데이터 size 400,500"});
     EXPECT_EQ(set->palette->child.refills, 1);
-    EXPECT_TRUE(set->palette->child.IsWindowVisible()) << "Enter and Escape do not close the palette's dialog";
+    EXPECT_TRUE(set->palette->child.IsWindowVisible())
+        << "Enter and Escape do not close the palette's dialog";
     CRect button;
     set->palette->child.GetDlgItem(202)->GetWindowRect(&button);
     EXPECT_EQ(button.top, 1000 - 30) << "the palette laid its dialog out for the new size";
@@ -228,11 +239,12 @@ TEST_F(PaletteSetTest, ThePalettesDialogIsWorkedAndTheSetCloses)
     act({L"~window 측점데이터 close"});
     EXPECT_EQ(CWnd::FromHandle(h), nullptr) << host::wideToUtf8(transcript());
     EXPECT_EQ(CPointListSet::destroyed, 1);
-    EXPECT_TRUE(said(L"[Dialog \"측점데이터\"] docked left, 370 x 1000\n[Dialog \"측점데이터\"] answer: close\n"
-                     L"[Dialog \"측점데이터\"] OnClosing\n"
-                     L"[Dialog \"측점데이터\"] palette \"측점리스트\" hidden\n"
-                     L"[Dialog \"측점데이터\"] palette \"측점리스트\" removed\n"
-                     L"[Dialog \"측점데이터\"] closed"));
+    EXPECT_TRUE(said(
+        L"[Dialog \"측점데이터\"] docked left, 370 x 1000\n[Dialog \"측점데이터\"] answer: close\n"
+        L"[Dialog \"측점데이터\"] OnClosing\n"
+        L"[Dialog \"측점데이터\"] palette \"측점리스트\" hidden\n"
+        L"[Dialog \"측점데이터\"] palette \"측점리스트\" removed\n"
+        L"[Dialog \"측점데이터\"] closed"));
     delete docked;
 }
 

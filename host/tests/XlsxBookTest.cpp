@@ -43,8 +43,8 @@ protected:
     std::string dump(const fs::path& file)
     {
         fs::path listing = dir / "dump.txt";
-        int status = std::system(("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/xlsx_dump.py '" + file.string() + "' > '" +
-                                  listing.string() + "' 2>&1")
+        int status = std::system(("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/xlsx_dump.py '" +
+                                  file.string() + "' > '" + listing.string() + "' 2>&1")
                                      .c_str());
         std::ifstream in(listing);
         std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -130,7 +130,8 @@ TEST_F(XlsxBookTest, ASlopeWorkbookReadsBackInAnotherProgram)
     EXPECT_DOUBLE_EQ(calc->rowHeight(43), 6.0);
     EXPECT_EQ(calc->mergeSize(), 2);
     EXPECT_EQ(s10->font(), g15b);
-    EXPECT_EQ(s10->borderTop(), BORDERSTYLE_MEDIUM) << "a format made from another starts as a copy";
+    EXPECT_EQ(s10->borderTop(), BORDERSTYLE_MEDIUM)
+        << "a format made from another starts as a copy";
 
     // The plug-in's save dialog offers ".xls": the workbook is .xlsx.
     fs::path asked = dir / "slope.xls";
@@ -138,19 +139,24 @@ TEST_F(XlsxBookTest, ASlopeWorkbookReadsBackInAnotherProgram)
     EXPECT_FALSE(fs::exists(asked));
     fs::path written = dir / "slope.xlsx";
     ASSERT_TRUE(fs::exists(written));
-    EXPECT_EQ(std::wstring(book->savedPath()).substr(std::wstring(book->savedPath()).size() - 10), L"slope.xlsx");
+    EXPECT_EQ(std::wstring(book->savedPath()).substr(std::wstring(book->savedPath()).size() - 10),
+              L"slope.xlsx");
 
     std::string out = dump(written);
     for (const char* line : {
-             "sheet 계산부1\n  paper 9 portrait margins 0.709 0.709 0.59 0.709\n  merge A1:G1\n  merge A2:A3\n"
+             "sheet 계산부1\n  paper 9 portrait margins 0.709 0.709 0.59 0.709\n  merge A1:G1\n  "
+             "merge A2:A3\n"
              "  col A 8.14\n  col B 10.00\n  col C 10.00\n  row 1 30.75\n  row 44 6\n",
-             "  A1 '경사 분석표(1/2)' font 돋움 20 align center/center border -/-/-/- fill - format General\n",
-             "  A2 'No.' font 돋움 11 align center/center border medium/medium/thin/thin fill gray125 format General\n",
+             "  A1 '경사 분석표(1/2)' font 돋움 20 align center/center border -/-/-/- fill - "
+             "format General\n",
+             "  A2 'No.' font 돋움 11 align center/center border medium/medium/thin/thin fill "
+             "gray125 format General\n",
              "  A4 101 font 돋움 11 align -/- border thin/thin/thin/thin fill - format 0.00\n",
              "  E4 12.3456 font 돋움 11 align -/- border thin/thin/thin/thin fill - format 0.00\n",
              "  G4 0 font 돋움 11 align -/- border thin/thin/thin/thin fill - format 0.00\n",
              "sheet 평균경사도\n  paper 9 portrait margins 0.7 0.7 0.75 0.75\n  merge F2:H6\n",
-             "  F2 '평균경사도 조사서' font 굴림 15 bold align -/center border medium/medium/thin/thin fill gray125 "
+             "  F2 '평균경사도 조사서' font 굴림 15 bold align -/center border "
+             "medium/medium/thin/thin fill gray125 "
              "format General\n",
              "  B9 '1234.50㎡' font 돋움 11 align -/- border -/-/-/- fill - format General\n",
              "sheet Sheet3\n",
@@ -160,7 +166,9 @@ TEST_F(XlsxBookTest, ASlopeWorkbookReadsBackInAnotherProgram)
     // same style as the other cell of that format.
     auto xf = [&](const std::string& cell) {
         std::size_t at = out.find("xf " + cell + " ");
-        return at == std::string::npos ? std::string("?") : out.substr(at + cell.size() + 4, out.find('\n', at) - at - cell.size() - 4);
+        return at == std::string::npos
+                   ? std::string("?")
+                   : out.substr(at + cell.size() + 4, out.find('\n', at) - at - cell.size() - 4);
     };
     EXPECT_EQ(xf("평균경사도 H3"), xf("계산부1 A2"));
     EXPECT_NE(xf("평균경사도 H3"), "0");
@@ -177,9 +185,11 @@ TEST_F(XlsxBookTest, WhatExcelCannotHoldIsRefusedAndChangesNothing)
         const wchar_t* name;
         const char* why;
     };
-    for (const NameCase& c : {NameCase{L"", "empty"}, NameCase{L"0123456789012345678901234567890x", "32 characters"},
-                              NameCase{L"a:b", "a colon"}, NameCase{L"[x]", "brackets"}, NameCase{L"'x", "an apostrophe"},
-                              NameCase{L"OTHER", "the name of another sheet in other letters"}}) {
+    for (const NameCase& c :
+         {NameCase{L"", "empty"}, NameCase{L"0123456789012345678901234567890x", "32 characters"},
+          NameCase{L"a:b", "a colon"}, NameCase{L"[x]", "brackets"},
+          NameCase{L"'x", "an apostrophe"},
+          NameCase{L"OTHER", "the name of another sheet in other letters"}}) {
         SCOPED_TRACE(c.why);
         EXPECT_FALSE(s->setName(c.name));
         EXPECT_STREQ(s->name(), L"Data");
@@ -228,18 +238,21 @@ TEST_F(XlsxBookTest, AFailedSaveLeavesWhatWasThere)
     s->writeStr(0, 0, L"changed");
 
     EXPECT_FALSE(book->save(host::utf8ToWide((dir / "missing" / "book.xlsx").string()).c_str()));
-    EXPECT_NE(std::string(book->errorMessage()).find("does not exist"), std::string::npos) << book->errorMessage();
+    EXPECT_NE(std::string(book->errorMessage()).find("does not exist"), std::string::npos)
+        << book->errorMessage();
     fs::create_directories(dir / "taken.xlsx" / "inside");
     EXPECT_FALSE(book->save(host::utf8ToWide((dir / "taken.xlsx").string()).c_str()));
     EXPECT_TRUE(fs::exists(dir / "taken.xlsx" / "inside")) << "a folder in the way stays as it was";
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2) << "no temporary file is left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+        << "no temporary file is left";
     EXPECT_EQ(bytes(file), first) << "the file saved before is untouched";
 
     // Saving again replaces it.
     ASSERT_TRUE(book->save(host::utf8ToWide(file.string()).c_str()));
     EXPECT_NE(bytes(file), first);
     Book* empty = xlCreateBookW();
-    EXPECT_FALSE(empty->save(host::utf8ToWide((dir / "empty.xlsx").string()).c_str())) << "a book needs a sheet";
+    EXPECT_FALSE(empty->save(host::utf8ToWide((dir / "empty.xlsx").string()).c_str()))
+        << "a book needs a sheet";
     empty->release();
 }
 

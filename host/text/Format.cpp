@@ -120,7 +120,8 @@ struct Directive {
 
 const wchar_t kMismatch[] = L"(?)";
 
-void appendPadded(std::wstring& out, std::wstring_view body, const Directive& s, bool zeroPadAllowed)
+void appendPadded(std::wstring& out, std::wstring_view body, const Directive& s,
+                  bool zeroPadAllowed)
 {
     std::size_t width = s.width > 0 ? static_cast<std::size_t>(s.width) : 0;
     std::size_t fill = width > body.size() ? width - body.size() : 0;
@@ -147,7 +148,8 @@ void appendAscii(std::wstring& out, const std::string& text)
 // The format is built by renderNumber from parsed flags and a fixed
 // conversion letter; no outside text reaches it.
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-template <class T> std::string cRender(const std::string& directive, int width, int precision, T value)
+template <class T>
+std::string cRender(const std::string& directive, int width, int precision, T value)
 {
     // Most numbers fit the stack buffer; only huge widths take the second pass.
     char stack[128];
@@ -222,7 +224,8 @@ void renderDouble(std::wstring& out, const Directive& s, const Arg& a)
         appendPadded(out, kMismatch, s, false);
         return;
     }
-    appendAscii(out, cRender(cDirective(s, "", static_cast<char>(s.conv)), s.width, s.precision, a.d));
+    appendAscii(out,
+                cRender(cDirective(s, "", static_cast<char>(s.conv)), s.width, s.precision, a.d));
 }
 
 void renderText(std::wstring& out, const Directive& s, const Arg& a)

@@ -31,7 +31,8 @@ WindowData* listControl(const CWnd* w)
 
 bool sortedList(const WindowData& d)
 {
-    return d.control == ControlKind::ComboBox ? (d.style & CBS_SORT) != 0 : (d.style & LBS_SORT) != 0;
+    return d.control == ControlKind::ComboBox ? (d.style & CBS_SORT) != 0
+                                              : (d.style & LBS_SORT) != 0;
 }
 
 bool startsWithNoCase(const std::wstring& s, const wchar_t* prefix)
@@ -54,7 +55,8 @@ int findItem(const WindowData& d, int start, const wchar_t* text, bool exact)
     for (int k = 0; k < n; ++k) {
         int i = (from + k) % n;
         const std::wstring& item = d.items[std::size_t(i)];
-        if (exact ? sameName(item, text) && item.size() == std::wcslen(text) : startsWithNoCase(item, text))
+        if (exact ? sameName(item, text) && item.size() == std::wcslen(text)
+                  : startsWithNoCase(item, text))
             return i;
     }
     return CB_ERR;
@@ -66,11 +68,12 @@ int insertItem(WindowData& d, int index, const wchar_t* text)
     if (index < 0 || std::size_t(index) > d.items.size())
         index = int(d.items.size());
     if (sortedList(d)) {
-        auto it = std::upper_bound(d.items.begin(), d.items.end(), t, [](const std::wstring& a, const std::wstring& b) {
-            return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
-                return std::towlower(x) < std::towlower(y);
+        auto it = std::upper_bound(
+            d.items.begin(), d.items.end(), t, [](const std::wstring& a, const std::wstring& b) {
+                return std::lexicographical_compare(
+                    a.begin(), a.end(), b.begin(), b.end(),
+                    [](wchar_t x, wchar_t y) { return std::towlower(x) < std::towlower(y); });
             });
-        });
         index = int(it - d.items.begin());
     }
     d.items.insert(d.items.begin() + index, t);
@@ -122,8 +125,14 @@ struct DataExchangeFailure {};
 using namespace host;
 
 // ---------------------------------------------------------------------------
-HICON CStatic::SetIcon(HICON icon) { return setIcon(this, icon); }
-HICON CStatic::GetIcon() const { return iconOf(this); }
+HICON CStatic::SetIcon(HICON icon)
+{
+    return setIcon(this, icon);
+}
+HICON CStatic::GetIcon() const
+{
+    return iconOf(this);
+}
 
 int CButton::GetCheck() const
 {
@@ -131,7 +140,10 @@ int CButton::GetCheck() const
     return d ? d->check : BST_UNCHECKED;
 }
 
-void CButton::SetCheck(int check) { setCheck(this, check); }
+void CButton::SetCheck(int check)
+{
+    setCheck(this, check);
+}
 
 UINT CButton::GetButtonStyle() const
 {
@@ -145,8 +157,14 @@ void CButton::SetButtonStyle(UINT style, BOOL)
         d->style = (d->style & ~DWORD(0xFFFF)) | (style & 0xFFFF);
 }
 
-HICON CButton::SetIcon(HICON icon) { return setIcon(this, icon); }
-HICON CButton::GetIcon() const { return iconOf(this); }
+HICON CButton::SetIcon(HICON icon)
+{
+    return setIcon(this, icon);
+}
+HICON CButton::GetIcon() const
+{
+    return iconOf(this);
+}
 
 // ---------------------------------------------------------------------------
 void CEdit::SetSel(int start, int end, BOOL)
@@ -215,7 +233,10 @@ BOOL CEdit::SetReadOnly(BOOL readOnly)
 
 // ---------------------------------------------------------------------------
 // Combo and list boxes share their items.
-int host::ItemListControl::AddString(const wchar_t* text) { return InsertString(-1, text); }
+int host::ItemListControl::AddString(const wchar_t* text)
+{
+    return InsertString(-1, text);
+}
 
 int host::ItemListControl::InsertString(int index, const wchar_t* text)
 {
@@ -297,8 +318,9 @@ int host::ItemListControl::itemText(int index, wchar_t* buffer) const
 CString host::ItemListControl::itemText(int index) const
 {
     WindowData* d = listControl(this);
-    return d && index >= 0 && std::size_t(index) < d->items.size() ? CString(d->items[std::size_t(index)])
-                                                                    : CString();
+    return d && index >= 0 && std::size_t(index) < d->items.size()
+               ? CString(d->items[std::size_t(index)])
+               : CString();
 }
 
 int host::ItemListControl::FindString(int start, const wchar_t* text) const
@@ -451,12 +473,16 @@ int CTabCtrl::SetCurSel(int index)
 
 // ---------------------------------------------------------------------------
 namespace {
-WindowData* progress(const CWnd* w) { return control(w, ControlKind::Progress); }
+WindowData* progress(const CWnd* w)
+{
+    return control(w, ControlKind::Progress);
+}
 
 int setPos(WindowData* d, int pos)
 {
     int old = d->pos;
-    pos = std::clamp(pos, std::min(d->rangeLower, d->rangeUpper), std::max(d->rangeLower, d->rangeUpper));
+    pos = std::clamp(pos, std::min(d->rangeLower, d->rangeUpper),
+                     std::max(d->rangeLower, d->rangeUpper));
     if (pos != old) {
         d->pos = pos;
         controlChanged(d->object);
@@ -465,7 +491,10 @@ int setPos(WindowData* d, int pos)
 }
 } // namespace
 
-void CProgressCtrl::SetRange(short lower, short upper) { SetRange32(lower, upper); }
+void CProgressCtrl::SetRange(short lower, short upper)
+{
+    SetRange32(lower, upper);
+}
 
 void CProgressCtrl::SetRange32(int lower, int upper)
 {
@@ -551,7 +580,10 @@ BOOL CColorSwatch::SetColorIndex(int color)
     return TRUE;
 }
 
-COLORREF CColorSwatch::GetColor() const { return zcedGetRGB(GetColorIndex()); }
+COLORREF CColorSwatch::GetColor() const
+{
+    return zcedGetRGB(GetColorIndex());
+}
 
 // ---------------------------------------------------------------------------
 // Dialog items of any window.
@@ -603,7 +635,8 @@ UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const
 
 void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned)
 {
-    SetDlgItemText(id, isSigned ? hostFormat(L"%d", int(value)).c_str() : hostFormat(L"%u", value).c_str());
+    SetDlgItemText(id, isSigned ? hostFormat(L"%d", int(value)).c_str()
+                                : hostFormat(L"%u", value).c_str());
 }
 
 void CWnd::CheckDlgButton(int id, UINT check)
@@ -734,7 +767,8 @@ bool readReal(const std::wstring& text, double& value)
 }
 
 template <class T>
-void exchangeInteger(CDataExchange* dx, int id, T& value, long long lo, long long hi, const wchar_t* fmt)
+void exchangeInteger(CDataExchange* dx, int id, T& value, long long lo, long long hi,
+                     const wchar_t* fmt)
 {
     CWnd* c = item(dx, id, true);
     if (dx->m_bSaveAndValidate) {
@@ -747,8 +781,7 @@ void exchangeInteger(CDataExchange* dx, int id, T& value, long long lo, long lon
     }
 }
 
-template <class T>
-void exchangeReal(CDataExchange* dx, int id, T& value, const wchar_t* fmt)
+template <class T> void exchangeReal(CDataExchange* dx, int id, T& value, const wchar_t* fmt)
 {
     CWnd* c = item(dx, id, true);
     if (dx->m_bSaveAndValidate) {
@@ -761,14 +794,18 @@ void exchangeReal(CDataExchange* dx, int id, T& value, const wchar_t* fmt)
     }
 }
 
-WindowData* buttonData(CWnd* c) { return c ? c->windowData() : nullptr; }
+WindowData* buttonData(CWnd* c)
+{
+    return c ? c->windowData() : nullptr;
+}
 
 // The radio buttons of the group that starts at first.
 std::vector<CWnd*> radioGroup(CWnd* dialog, CWnd* first)
 {
     std::vector<CWnd*> group;
     bool in = false;
-    for (CWnd* c : childrenOf(dialog->windowData() ? dialog->windowData()->object->m_hWnd : nullptr)) {
+    for (CWnd* c :
+         childrenOf(dialog->windowData() ? dialog->windowData()->object->m_hWnd : nullptr)) {
         WindowData* d = c->ownData();
         if (c == first) {
             in = true;
@@ -835,13 +872,22 @@ void DDX_Text(CDataExchange* dx, int id, int& value)
 {
     exchangeInteger(dx, id, value, -2147483648LL, 2147483647LL, L"%d");
 }
-void DDX_Text(CDataExchange* dx, int id, UINT& value) { exchangeInteger(dx, id, value, 0, 4294967295LL, L"%u"); }
+void DDX_Text(CDataExchange* dx, int id, UINT& value)
+{
+    exchangeInteger(dx, id, value, 0, 4294967295LL, L"%u");
+}
 void DDX_Text(CDataExchange* dx, int id, long& value)
 {
     exchangeInteger(dx, id, value, -2147483648LL, 2147483647LL, L"%ld");
 }
-void DDX_Text(CDataExchange* dx, int id, double& value) { exchangeReal(dx, id, value, L"%.15g"); }
-void DDX_Text(CDataExchange* dx, int id, float& value) { exchangeReal(dx, id, value, L"%.6g"); }
+void DDX_Text(CDataExchange* dx, int id, double& value)
+{
+    exchangeReal(dx, id, value, L"%.15g");
+}
+void DDX_Text(CDataExchange* dx, int id, float& value)
+{
+    exchangeReal(dx, id, value, L"%.6g");
+}
 
 void DDX_Check(CDataExchange* dx, int id, int& value)
 {
@@ -887,10 +933,22 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index)
         static_cast<CComboBox*>(c)->SetCurSel(index);
 }
 
-void DDX_CBString(CDataExchange* dx, int id, CString& value) { exchangeString(dx, id, value, false); }
-void DDX_CBStringExact(CDataExchange* dx, int id, CString& value) { exchangeString(dx, id, value, true); }
-void DDX_LBIndex(CDataExchange* dx, int id, int& index) { DDX_CBIndex(dx, id, index); }
-void DDX_LBString(CDataExchange* dx, int id, CString& value) { exchangeString(dx, id, value, false); }
+void DDX_CBString(CDataExchange* dx, int id, CString& value)
+{
+    exchangeString(dx, id, value, false);
+}
+void DDX_CBStringExact(CDataExchange* dx, int id, CString& value)
+{
+    exchangeString(dx, id, value, true);
+}
+void DDX_LBIndex(CDataExchange* dx, int id, int& index)
+{
+    DDX_CBIndex(dx, id, index);
+}
+void DDX_LBString(CDataExchange* dx, int id, CString& value)
+{
+    exchangeString(dx, id, value, false);
+}
 
 void DDX_Control(CDataExchange* dx, int id, CWnd& controlObject)
 {
@@ -913,11 +971,13 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars)
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minVal, int maxVal)
 {
     if (dx->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        failWith(dx, hostFormat(L"Please enter an integer between %d and %d.", minVal, maxVal).c_str());
+        failWith(dx,
+                 hostFormat(L"Please enter an integer between %d and %d.", minVal, maxVal).c_str());
 }
 
 void DDV_MinMaxDouble(CDataExchange* dx, const double& value, double minVal, double maxVal)
 {
     if (dx->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        failWith(dx, hostFormat(L"Please enter a number between %g and %g.", minVal, maxVal).c_str());
+        failWith(dx,
+                 hostFormat(L"Please enter a number between %g and %g.", minVal, maxVal).c_str());
 }

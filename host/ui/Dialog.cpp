@@ -37,11 +37,16 @@ const DialogTemplate* findIn(HINSTANCE module, UINT id)
 std::wstring resultName(INT_PTR result)
 {
     switch (result) {
-    case IDOK: return L"OK";
-    case IDCANCEL: return L"Cancel";
-    case IDYES: return L"Yes";
-    case IDNO: return L"No";
-    default: return std::to_wstring(result);
+    case IDOK:
+        return L"OK";
+    case IDCANCEL:
+        return L"Cancel";
+    case IDYES:
+        return L"Yes";
+    case IDNO:
+        return L"No";
+    default:
+        return std::to_wstring(result);
     }
 }
 
@@ -49,8 +54,14 @@ class TemplateControl : public CWnd {};
 
 } // namespace
 
-int dialogUnitsX(int du) { return (du * 6 + (du >= 0 ? 2 : -2)) / 4; }
-int dialogUnitsY(int du) { return (du * 13 + (du >= 0 ? 4 : -4)) / 8; }
+int dialogUnitsX(int du)
+{
+    return (du * 6 + (du >= 0 ? 2 : -2)) / 4;
+}
+int dialogUnitsY(int du)
+{
+    return (du * 13 + (du >= 0 ? 4 : -4)) / 8;
+}
 
 void addDialogTemplate(HINSTANCE module, DialogTemplate dialogTemplate)
 {
@@ -66,7 +77,9 @@ void addDialogTemplate(HINSTANCE module, DialogTemplate dialogTemplate)
 void removeDialogTemplates(HINSTANCE module)
 {
     auto& t = templates();
-    t.erase(std::remove_if(t.begin(), t.end(), [&](const TemplateEntry& e) { return e.module == module; }), t.end());
+    t.erase(std::remove_if(t.begin(), t.end(),
+                           [&](const TemplateEntry& e) { return e.module == module; }),
+            t.end());
 }
 
 const DialogTemplate* findDialogTemplate(UINT id, HINSTANCE preferred)
@@ -121,12 +134,13 @@ void createControls(CWnd& dialog, const DialogTemplate& t)
             d->text.clear();
             break;
         }
-        default: break;
+        default:
+            break;
         }
         if (c.kind == ControlKind::ComboBox && (d->style & 3) == CBS_DROPDOWNLIST)
             d->text.clear();
-        d->rect = RECT{dialogUnitsX(c.rect.left), dialogUnitsY(c.rect.top), dialogUnitsX(c.rect.right),
-                       dialogUnitsY(c.rect.bottom)};
+        d->rect = RECT{dialogUnitsX(c.rect.left), dialogUnitsY(c.rect.top),
+                       dialogUnitsX(c.rect.right), dialogUnitsY(c.rect.bottom)};
         d->rect.right += d->rect.left;
         d->rect.bottom += d->rect.top;
         d->visible = !c.hidden;
@@ -151,9 +165,15 @@ HICON LoadIconW(HINSTANCE, LPCWSTR name)
     return reinterpret_cast<HICON>(n + 1);
 }
 
-int hostIconNumber(HICON icon) { return icon ? int(reinterpret_cast<ULONG_PTR>(icon) - 1) : 0; }
+int hostIconNumber(HICON icon)
+{
+    return icon ? int(reinterpret_cast<ULONG_PTR>(icon) - 1) : 0;
+}
 
-HINSTANCE AfxGetResourceHandle() { return zcDocManagerPtr()->currentResourceHandle(); }
+HINSTANCE AfxGetResourceHandle()
+{
+    return zcDocManagerPtr()->currentResourceHandle();
+}
 
 // ---------------------------------------------------------------------------
 CDialog::CDialog() = default;
@@ -168,31 +188,35 @@ CDialog::~CDialog()
 
 const MessageMap* CDialog::GetThisMessageMap()
 {
-    static const MessageMapEntry entries[] = {
-        {WM_COMMAND, BN_CLICKED, IDOK, IDOK, "OnOK",
-         [](CWnd* w, WPARAM, LPARAM) -> LRESULT {
-             static_cast<CDialog*>(w)->OnOK();
-             return 0;
-         }},
-        {WM_COMMAND, BN_CLICKED, IDCANCEL, IDCANCEL, "OnCancel",
-         [](CWnd* w, WPARAM, LPARAM) -> LRESULT {
-             static_cast<CDialog*>(w)->OnCancel();
-             return 0;
-         }},
-        {0, 0, 0, 0, nullptr, nullptr}};
+    static const MessageMapEntry entries[] = {{WM_COMMAND, BN_CLICKED, IDOK, IDOK, "OnOK",
+                                               [](CWnd* w, WPARAM, LPARAM) -> LRESULT {
+                                                   static_cast<CDialog*>(w)->OnOK();
+                                                   return 0;
+                                               }},
+                                              {WM_COMMAND, BN_CLICKED, IDCANCEL, IDCANCEL,
+                                               "OnCancel",
+                                               [](CWnd* w, WPARAM, LPARAM) -> LRESULT {
+                                                   static_cast<CDialog*>(w)->OnCancel();
+                                                   return 0;
+                                               }},
+                                              {0, 0, 0, 0, nullptr, nullptr}};
     static const MessageMap map = {&CWnd::GetThisMessageMap, entries};
     return &map;
 }
 
-const MessageMap* CDialog::GetMessageMap() const { return GetThisMessageMap(); }
+const MessageMap* CDialog::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
 
 BOOL CDialog::createFromTemplate(bool modal)
 {
     const DialogTemplate* t = findDialogTemplate(mTemplateId, mResource);
     if (!t) {
         if (UserInterface* ui = windowUi())
-            ui->dialogEvent(L"#" + std::to_wstring(mTemplateId),
-                            hostFormat(L"cannot be shown: there is no dialog template %d", int(mTemplateId)));
+            ui->dialogEvent(
+                L"#" + std::to_wstring(mTemplateId),
+                hostFormat(L"cannot be shown: there is no dialog template %d", int(mTemplateId)));
         return FALSE;
     }
     std::unique_ptr<WindowData, WindowDataDeleter> d(new WindowData);
@@ -336,7 +360,10 @@ void CDialog::OnOK()
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
 LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -422,8 +449,14 @@ void moveFocus(const CDialog& dialog, int direction)
 }
 } // namespace
 
-void CDialog::NextDlgCtrl() const { moveFocus(*this, 1); }
-void CDialog::PrevDlgCtrl() const { moveFocus(*this, -1); }
+void CDialog::NextDlgCtrl() const
+{
+    moveFocus(*this, 1);
+}
+void CDialog::PrevDlgCtrl() const
+{
+    moveFocus(*this, -1);
+}
 
 void CDialog::MapDialogRect(RECT* rect) const
 {

@@ -16,7 +16,8 @@ constexpr LONG kAreaWidth = 1600;
 constexpr LONG kAreaHeight = 1000;
 constexpr LONG kCommandLine = 80;
 
-std::unique_ptr<WindowData, WindowDataDeleter> plainWindow(HWND parent, RECT rect, DWORD style, const wchar_t* text)
+std::unique_ptr<WindowData, WindowDataDeleter> plainWindow(HWND parent, RECT rect, DWORD style,
+                                                           const wchar_t* text)
 {
     std::unique_ptr<WindowData, WindowDataDeleter> d(new WindowData);
     d->kind = WindowKind::Plain;
@@ -44,11 +45,16 @@ UINT dockBarOfAlign(DWORD align)
 DWORD alignOfDockBar(UINT bar)
 {
     switch (bar) {
-    case AFX_IDW_DOCKBAR_LEFT: return CBRS_ALIGN_LEFT;
-    case AFX_IDW_DOCKBAR_RIGHT: return CBRS_ALIGN_RIGHT;
-    case AFX_IDW_DOCKBAR_TOP: return CBRS_ALIGN_TOP;
-    case AFX_IDW_DOCKBAR_BOTTOM: return CBRS_ALIGN_BOTTOM;
-    default: return 0;
+    case AFX_IDW_DOCKBAR_LEFT:
+        return CBRS_ALIGN_LEFT;
+    case AFX_IDW_DOCKBAR_RIGHT:
+        return CBRS_ALIGN_RIGHT;
+    case AFX_IDW_DOCKBAR_TOP:
+        return CBRS_ALIGN_TOP;
+    case AFX_IDW_DOCKBAR_BOTTOM:
+        return CBRS_ALIGN_BOTTOM;
+    default:
+        return 0;
     }
 }
 
@@ -57,9 +63,18 @@ DWORD alignOfDockBar(UINT bar)
 CControlBar::CControlBar() = default;
 CControlBar::~CControlBar() = default;
 
-BOOL CControlBar::IsFloating() const { return mDockBar == AFX_IDW_DOCKBAR_FLOAT ? TRUE : FALSE; }
-UINT CControlBar::dockBar() const { return mDockBar; }
-void CControlBar::EnableDocking(DWORD dockStyle) { m_dwDockStyle = dockStyle & CBRS_ALIGN_ANY; }
+BOOL CControlBar::IsFloating() const
+{
+    return mDockBar == AFX_IDW_DOCKBAR_FLOAT ? TRUE : FALSE;
+}
+UINT CControlBar::dockBar() const
+{
+    return mDockBar;
+}
+void CControlBar::EnableDocking(DWORD dockStyle)
+{
+    m_dwDockStyle = dockStyle & CBRS_ALIGN_ANY;
+}
 
 CFrameWnd::CFrameWnd() = default;
 CFrameWnd::~CFrameWnd() = default;
@@ -118,7 +133,10 @@ CMDIFrameWnd::~CMDIFrameWnd()
     mClient.reset();
 }
 
-CWnd* CMDIFrameWnd::drawingView() const { return mView.get(); }
+CWnd* CMDIFrameWnd::drawingView() const
+{
+    return mView.get();
+}
 
 CWnd* CWnd::GetDesktopWindow()
 {
@@ -126,17 +144,25 @@ CWnd* CWnd::GetDesktopWindow()
     struct Desktop : CWnd {
         Desktop()
         {
-            createWindow(*this, plainWindow(nullptr, RECT{0, 0, kAreaWidth, kAreaHeight + kCommandLine}, WS_POPUP, L""));
+            createWindow(*this,
+                         plainWindow(nullptr, RECT{0, 0, kAreaWidth, kAreaHeight + kCommandLine},
+                                     WS_POPUP, L""));
         }
     };
     static Desktop desktop;
     return &desktop;
 }
 
-HWND GetDesktopWindow() { return CWnd::GetDesktopWindow()->m_hWnd; }
+HWND GetDesktopWindow()
+{
+    return CWnd::GetDesktopWindow()->m_hWnd;
+}
 
 int CWnd::MessageBox(const wchar_t* text, const wchar_t* caption, UINT type)
 {
     return MessageBoxW(m_hWnd, text, caption ? caption : L"cadhost", type);
 }
-CWnd* CMDIFrameWnd::mdiClient() const { return mClient.get(); }
+CWnd* CMDIFrameWnd::mdiClient() const
+{
+    return mClient.get();
+}

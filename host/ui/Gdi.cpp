@@ -8,9 +8,10 @@
 CFont::CFont() = default;
 CFont::~CFont() = default;
 
-BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
-                       BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
-                       BYTE pitchAndFamily, const wchar_t* faceName)
+BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight,
+                       BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+                       BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
+                       const wchar_t* faceName)
 {
     LOGFONT f;
     f.lfHeight = height;
@@ -48,8 +49,8 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* font)
 BOOL CFont::CreatePointFont(int pointSize, const wchar_t* faceName, CDC*)
 {
     // 96 pixels to the inch: a point is 4/3 pixels.
-    return CreateFont(-(pointSize * 96 + 360) / 720, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0,
-                      faceName);
+    return CreateFont(-(pointSize * 96 + 360) / 720, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                      0, 0, 0, 0, faceName);
 }
 
 int CFont::GetLogFont(LOGFONT* font) const
@@ -76,7 +77,10 @@ HFONT CFont::GetSafeHandle() const
 }
 
 CBrush::CBrush() = default;
-CBrush::CBrush(COLORREF color) { CreateSolidBrush(color); }
+CBrush::CBrush(COLORREF color)
+{
+    CreateSolidBrush(color);
+}
 CBrush::~CBrush() = default;
 
 BOOL CBrush::CreateSolidBrush(COLORREF color)

@@ -42,12 +42,21 @@ bool isNumber(const std::wstring& s, double& value)
     return end && end != s.c_str() && *end == 0 && std::isfinite(value);
 }
 
-std::wstring cellName(int col, long row) { return hostFormat(L"%d,%ld", col, row); }
+std::wstring cellName(int col, long row)
+{
+    return hostFormat(L"%d,%ld", col, row);
+}
 
 } // namespace
 
-Sheet& GridState::sheet() { return sheets[std::size_t(current)]; }
-const Sheet& GridState::sheet() const { return sheets[std::size_t(current)]; }
+Sheet& GridState::sheet()
+{
+    return sheets[std::size_t(current)];
+}
+const Sheet& GridState::sheet() const
+{
+    return sheets[std::size_t(current)];
+}
 
 CUGCell* Sheet::cell(int col, long row)
 {
@@ -97,7 +106,10 @@ void Sheet::resize(long newRows, int newCols)
     blocks = kept;
 }
 
-GridState& stateOf(CUGCtrl& grid) { return grid.gridState(); }
+GridState& stateOf(CUGCtrl& grid)
+{
+    return grid.gridState();
+}
 
 void gridEvent(CUGCtrl& grid, std::wstring_view text)
 {
@@ -162,7 +174,8 @@ std::wstring gridView(CUGCtrl& grid)
             out += L" " + quoted(text);
             if (cell.hasBackColor())
                 out += hostFormat(L"(back %d,%d,%d)", int(GetRValue(cell.GetBackColor())),
-                                  int(GetGValue(cell.GetBackColor())), int(GetBValue(cell.GetBackColor())));
+                                  int(GetGValue(cell.GetBackColor())),
+                                  int(GetBValue(cell.GetBackColor())));
         }
     }
     return out;
@@ -186,12 +199,14 @@ bool validCell(CUGCtrl& grid, int col, long row, bool headings)
 bool toggleCheckBox(CUGCtrl& grid, int col, long row)
 {
     CUGCell cell;
-    if (grid.GetCell(col, row, &cell) != UG_SUCCESS || cell.GetCellType() != UGCT_CHECKBOX || cell.GetReadOnly())
+    if (grid.GetCell(col, row, &cell) != UG_SUCCESS || cell.GetCellType() != UGCT_CHECKBOX ||
+        cell.GetReadOnly())
         return false;
     bool on = std::wstring(cell.GetText()) == L"1";
     cell.SetText(on ? L"0" : L"1");
     grid.SetCell(col, row, &cell);
-    gridEvent(grid, hostFormat(L"check box %s %s", cellName(col, row), on ? L"cleared" : L"ticked"));
+    gridEvent(grid,
+              hostFormat(L"check box %s %s", cellName(col, row), on ? L"cleared" : L"ticked"));
     grid.OnCellTypeNotify(UGCT_CHECKBOX, col, row, UGCT_CHECKBOXSET, on ? 0 : 1);
     return true;
 }
@@ -244,8 +259,10 @@ void rightClick(CUGCtrl& grid, int col, long row, const std::wstring* item)
             gridEvent(grid, L"has no pop-up menu");
         return;
     }
-    int section = row == -1 && col == -1 ? UG_CORNERBUTTON : row == -1 ? UG_TOPHEADING : col == -1 ? UG_SIDEHEADING
-                                                                                                      : UG_GRID;
+    int section = row == -1 && col == -1 ? UG_CORNERBUTTON
+                  : row == -1            ? UG_TOPHEADING
+                  : col == -1            ? UG_SIDEHEADING
+                                         : UG_GRID;
     gridEvent(grid, hostFormat(L"OnMenuStart(%d, %ld, %d)", col, row, section));
     if (!grid.OnMenuStart(col, row, section)) {
         gridEvent(grid, L"the menu does not open");
@@ -305,9 +322,11 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
     auto firstWord = [&](std::wstring& rest) {
         std::size_t sp = a.find_first_of(L" \t");
         std::wstring w = a.substr(0, sp);
-        rest = sp == std::wstring::npos ? std::wstring() : a.substr(a.find_first_not_of(L" \t", sp) == std::wstring::npos
-                                                                        ? a.size()
-                                                                        : a.find_first_not_of(L" \t", sp));
+        rest = sp == std::wstring::npos
+                   ? std::wstring()
+                   : a.substr(a.find_first_not_of(L" \t", sp) == std::wstring::npos
+                                  ? a.size()
+                                  : a.find_first_not_of(L" \t", sp));
         return w;
     };
     if (sameName(command, L"click") || sameName(command, L"dclick")) {
@@ -330,8 +349,10 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
     if (sameName(command, L"heading")) {
         std::wstring rest;
         std::wstring w = firstWord(rest);
-        auto col = w.empty() ? std::nullopt : std::optional<int>(std::wcstol(w.c_str(), nullptr, 10));
-        if (!col || w.find_first_not_of(L"-0123456789") != std::wstring::npos || !validCell(*grid, *col, -1, true))
+        auto col =
+            w.empty() ? std::nullopt : std::optional<int>(std::wcstol(w.c_str(), nullptr, 10));
+        if (!col || w.find_first_not_of(L"-0123456789") != std::wstring::npos ||
+            !validCell(*grid, *col, -1, true))
             return;
         leftClick(*grid, *col, -1);
         return;
@@ -362,15 +383,18 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
             gridEvent(*grid, L"selects from col,row to col,row, not " + quoted(a));
             return;
         }
-        if (!validCell(*grid, from->first, from->second, false) || !validCell(*grid, to->first, to->second, false))
+        if (!validCell(*grid, from->first, from->second, false) ||
+            !validCell(*grid, to->first, to->second, false))
             return;
         grid->GotoCell(from->first, from->second);
         if (g.multiSelect == UG_MULTISELECT_OFF) {
-            gridEvent(*grid, L"selects one cell at a time: the current cell is " + cellName(from->first, from->second));
+            gridEvent(*grid, L"selects one cell at a time: the current cell is " +
+                                 cellName(from->first, from->second));
             return;
         }
         grid->SelectRange(from->first, from->second, to->first, to->second);
-        gridEvent(*grid, L"selected " + cellName(from->first, from->second) + L" to " + cellName(to->first, to->second));
+        gridEvent(*grid, L"selected " + cellName(from->first, from->second) + L" to " +
+                             cellName(to->first, to->second));
         return;
     }
     if (sameName(command, L"edit") || sameName(command, L"cancel")) {
@@ -386,7 +410,8 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
         std::wstring text = cancel ? std::wstring(cell.GetText()) : a;
         gridEvent(*grid, hostFormat(L"OnEditFinish(%d, %ld, %s, %s)", col, row, quoted(text),
                                     cancel ? L"cancelled" : L"Enter"));
-        int accepted = grid->OnEditFinish(col, row, &g.editWindow, text.c_str(), cancel ? TRUE : FALSE);
+        int accepted =
+            grid->OnEditFinish(col, row, &g.editWindow, text.c_str(), cancel ? TRUE : FALSE);
         if (!objectOf(h))
             return;
         if (cancel) {
@@ -417,9 +442,11 @@ void gridAction(CWnd& window, std::wstring_view command, std::wstring_view args)
             return;
         }
         std::vector<std::wstring> items = listItems(c.GetLabelText());
-        auto it = std::find_if(items.begin(), items.end(), [&](const std::wstring& s) { return sameName(s, rest); });
+        auto it = std::find_if(items.begin(), items.end(),
+                               [&](const std::wstring& s) { return sameName(s, rest); });
         if (it == items.end()) {
-            gridEvent(*grid, L"cell " + cellName(cell->first, cell->second) + L" has no item " + quoted(rest));
+            gridEvent(*grid, L"cell " + cellName(cell->first, cell->second) + L" has no item " +
+                                 quoted(rest));
             return;
         }
         // The cell's list takes the click (the grid hears no OnLClicked):
@@ -472,10 +499,19 @@ CUGCell::~CUGCell() = default;
 CUGCell::CUGCell(const CUGCell&) = default;
 CUGCell& CUGCell::operator=(const CUGCell&) = default;
 
-void CUGCell::ClearAll() { *this = CUGCell(); }
-void CUGCell::SetText(const wchar_t* text) { mText = text ? text : L""; }
+void CUGCell::ClearAll()
+{
+    *this = CUGCell();
+}
+void CUGCell::SetText(const wchar_t* text)
+{
+    mText = text ? text : L"";
+}
 
-void CUGCell::SetNumber(double number) { mText = hostFormat(L"%g", number); }
+void CUGCell::SetNumber(double number)
+{
+    mText = hostFormat(L"%g", number);
+}
 
 int CUGCell::GetNumber(double* number) const
 {
@@ -493,7 +529,10 @@ void CUGCell::SetBackColor(COLORREF color)
     mHasBack = true;
 }
 
-void CUGCell::SetTextColor(COLORREF color) { mFore = color; }
+void CUGCell::SetTextColor(COLORREF color)
+{
+    mFore = color;
+}
 
 // ---------------------------------------------------------------------------
 CUGCtrl::CUGCtrl() : mState(std::make_unique<GridState>())
@@ -510,7 +549,8 @@ CUGCtrl::~CUGCtrl()
 }
 
 namespace {
-std::unique_ptr<WindowData, WindowDataDeleter> gridWindow(HWND parent, UINT id, RECT rect, DWORD style)
+std::unique_ptr<WindowData, WindowDataDeleter> gridWindow(HWND parent, UINT id, RECT rect,
+                                                          DWORD style)
 {
     std::unique_ptr<WindowData, WindowDataDeleter> d(new WindowData);
     d->kind = WindowKind::Grid;
@@ -547,9 +587,9 @@ BOOL CUGCtrl::AttachGrid(CWnd* parent, UINT id)
     bool visible = pd->visible;
     // The grid takes the placeholder's place in the order of the controls.
     WindowData* parentData = dataOf(parentHwnd);
-    std::size_t at = std::size_t(std::find(parentData->children.begin(), parentData->children.end(),
-                                           pd->object->m_hWnd) -
-                                 parentData->children.begin());
+    std::size_t at = std::size_t(
+        std::find(parentData->children.begin(), parentData->children.end(), pd->object->m_hWnd) -
+        parentData->children.begin());
     pd->object->DestroyWindow();
     createWindow(*this, gridWindow(parentHwnd, id, rect, 0));
     auto& kids = parentData->children;
@@ -571,12 +611,24 @@ void CUGCtrl::OnRClicked(int, long, int, RECT*, POINT*, int) {}
 void CUGCtrl::OnDClicked(int, long, RECT*, POINT*, BOOL) {}
 void CUGCtrl::OnTH_LClicked(int, long, int, RECT*, POINT*, BOOL) {}
 void CUGCtrl::OnSH_LClicked(int, long, int, RECT*, POINT*, BOOL) {}
-int CUGCtrl::OnMenuStart(int, long, int) { return TRUE; }
+int CUGCtrl::OnMenuStart(int, long, int)
+{
+    return TRUE;
+}
 void CUGCtrl::OnMenuCommand(int, long, int, int) {}
 void CUGCtrl::OnTabSelected(int) {}
-int CUGCtrl::OnEditStart(int, long, CWnd**) { return TRUE; }
-int CUGCtrl::OnEditFinish(int, long, CWnd*, const wchar_t*, BOOL) { return TRUE; }
-int CUGCtrl::OnCellTypeNotify(long, int, long, long, LONG_PTR) { return TRUE; }
+int CUGCtrl::OnEditStart(int, long, CWnd**)
+{
+    return TRUE;
+}
+int CUGCtrl::OnEditFinish(int, long, CWnd*, const wchar_t*, BOOL)
+{
+    return TRUE;
+}
+int CUGCtrl::OnCellTypeNotify(long, int, long, long, LONG_PTR)
+{
+    return TRUE;
+}
 
 int CUGCtrl::OnSortEvaluate(CUGCell* cell1, CUGCell* cell2, int flags)
 {
@@ -612,7 +664,10 @@ int CUGCtrl::SetNumberSheets(int sheets)
     return UG_SUCCESS;
 }
 
-int CUGCtrl::GetNumberSheets() const { return int(mState->sheets.size()); }
+int CUGCtrl::GetNumberSheets() const
+{
+    return int(mState->sheets.size());
+}
 
 int CUGCtrl::SetSheetNumber(int index, BOOL)
 {
@@ -622,7 +677,10 @@ int CUGCtrl::SetSheetNumber(int index, BOOL)
     return UG_SUCCESS;
 }
 
-int CUGCtrl::GetSheetNumber() const { return mState->current; }
+int CUGCtrl::GetSheetNumber() const
+{
+    return mState->current;
+}
 
 // ---- Rows and columns.
 int CUGCtrl::SetNumberRows(long rows, BOOL)
@@ -634,7 +692,10 @@ int CUGCtrl::SetNumberRows(long rows, BOOL)
     return UG_SUCCESS;
 }
 
-long CUGCtrl::GetNumberRows() const { return mState->sheet().rows; }
+long CUGCtrl::GetNumberRows() const
+{
+    return mState->sheet().rows;
+}
 
 int CUGCtrl::SetNumberCols(int cols, BOOL)
 {
@@ -645,7 +706,10 @@ int CUGCtrl::SetNumberCols(int cols, BOOL)
     return UG_SUCCESS;
 }
 
-int CUGCtrl::GetNumberCols() const { return mState->sheet().cols; }
+int CUGCtrl::GetNumberCols() const
+{
+    return mState->sheet().cols;
+}
 
 int CUGCtrl::SetColWidth(int col, int width)
 {
@@ -736,10 +800,22 @@ int CUGCtrl::SetUniformRowHeight(int flag)
     return UG_SUCCESS;
 }
 
-int CUGCtrl::SetSH_Width(int width) { return SetColWidth(-1, width); }
-int CUGCtrl::GetSH_Width() const { return mState->sheet().sideWidth; }
-int CUGCtrl::SetTH_Height(int height) { return SetRowHeight(-1, height); }
-int CUGCtrl::GetTH_Height() const { return mState->sheet().topHeight; }
+int CUGCtrl::SetSH_Width(int width)
+{
+    return SetColWidth(-1, width);
+}
+int CUGCtrl::GetSH_Width() const
+{
+    return mState->sheet().sideWidth;
+}
+int CUGCtrl::SetTH_Height(int height)
+{
+    return SetRowHeight(-1, height);
+}
+int CUGCtrl::GetTH_Height() const
+{
+    return mState->sheet().topHeight;
+}
 
 // ---- Cells.
 int CUGCtrl::GetCell(int col, long row, CUGCell* cell)
@@ -815,8 +891,7 @@ const wchar_t* CUGCtrl::QuickGetText(int col, long row)
 }
 
 namespace {
-template <class F>
-int quickSet(CUGCtrl& grid, int col, long row, F change)
+template <class F> int quickSet(CUGCtrl& grid, int col, long row, F change)
 {
     CUGCell cell;
     if (grid.GetCell(col, row, &cell) != UG_SUCCESS)
@@ -914,13 +989,13 @@ int CUGCtrl::AddFont(const wchar_t* face, int height, int weight)
     return AddFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face);
 }
 
-int CUGCtrl::AddFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
-                     BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
-                     BYTE pitchAndFamily, const wchar_t* face)
+int CUGCtrl::AddFont(int height, int width, int escapement, int orientation, int weight,
+                     BYTE italic, BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision,
+                     BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily, const wchar_t* face)
 {
     auto f = std::make_unique<CFont>();
-    if (!f->CreateFont(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
-                       outPrecision, clipPrecision, quality, pitchAndFamily, face))
+    if (!f->CreateFont(height, width, escapement, orientation, weight, italic, underline, strikeOut,
+                       charSet, outPrecision, clipPrecision, quality, pitchAndFamily, face))
         return -1;
     mState->fonts.push_back(std::move(f));
     return int(mState->fonts.size()) - 1;
@@ -928,8 +1003,9 @@ int CUGCtrl::AddFont(int height, int width, int escapement, int orientation, int
 
 CFont* CUGCtrl::GetFont(int index) const
 {
-    return index >= 0 && std::size_t(index) < mState->fonts.size() ? mState->fonts[std::size_t(index)].get()
-                                                                     : nullptr;
+    return index >= 0 && std::size_t(index) < mState->fonts.size()
+               ? mState->fonts[std::size_t(index)].get()
+               : nullptr;
 }
 
 // ---- Modes.
@@ -957,7 +1033,10 @@ int CUGCtrl::SetMultiSelectMode(int mode)
         mState->sheet().blocks.clear();
     return UG_SUCCESS;
 }
-int CUGCtrl::GetMultiSelectMode() const { return mState->multiSelect; }
+int CUGCtrl::GetMultiSelectMode() const
+{
+    return mState->multiSelect;
+}
 int CUGCtrl::SetHighlightRow(int mode)
 {
     mState->highlightRow = mode;
@@ -973,7 +1052,10 @@ int CUGCtrl::EnableUpdate(BOOL enable)
     mState->update = enable != FALSE;
     return UG_SUCCESS;
 }
-BOOL CUGCtrl::updateEnabled() const { return mState->update ? TRUE : FALSE; }
+BOOL CUGCtrl::updateEnabled() const
+{
+    return mState->update ? TRUE : FALSE;
+}
 
 // ---- Menu.
 int CUGCtrl::EnableMenu(BOOL enable)
@@ -994,10 +1076,16 @@ int CUGCtrl::AddMenuItem(int id, const wchar_t* text)
     return UG_SUCCESS;
 }
 
-int CUGCtrl::GetMenuItemCount() const { return int(mState->menu.size()); }
+int CUGCtrl::GetMenuItemCount() const
+{
+    return int(mState->menu.size());
+}
 
 // ---- Tabs.
-int CUGCtrl::AddTab(CString label, long id) { return InsertTab(int(mState->tabs.size()), label, id); }
+int CUGCtrl::AddTab(CString label, long id)
+{
+    return InsertTab(int(mState->tabs.size()), label, id);
+}
 
 int CUGCtrl::InsertTab(int position, CString label, long id)
 {
@@ -1031,8 +1119,14 @@ int CUGCtrl::SetTabWidth(int width)
     return UG_SUCCESS;
 }
 
-int CUGCtrl::GetTabWidth() const { return mState->tabWidth; }
-int CUGCtrl::GetNumberTabs() const { return int(mState->tabs.size()); }
+int CUGCtrl::GetTabWidth() const
+{
+    return mState->tabWidth;
+}
+int CUGCtrl::GetNumberTabs() const
+{
+    return int(mState->tabs.size());
+}
 
 int CUGCtrl::SetCurrentTab(long id)
 {
@@ -1050,7 +1144,10 @@ int CUGCtrl::SetCurrentTab(long id)
     return UG_SUCCESS;
 }
 
-long CUGCtrl::GetCurrentTab() const { return mState->currentTab; }
+long CUGCtrl::GetCurrentTab() const
+{
+    return mState->currentTab;
+}
 
 CString CUGCtrl::GetTabLabel(long id) const
 {
@@ -1061,8 +1158,14 @@ CString CUGCtrl::GetTabLabel(long id) const
 }
 
 // ---- The current cell.
-int CUGCtrl::GetCurrentCol() const { return mState->sheet().curCol; }
-long CUGCtrl::GetCurrentRow() const { return mState->sheet().curRow; }
+int CUGCtrl::GetCurrentCol() const
+{
+    return mState->sheet().curCol;
+}
+long CUGCtrl::GetCurrentRow() const
+{
+    return mState->sheet().curRow;
+}
 
 int CUGCtrl::GotoCell(int col, long row)
 {
@@ -1092,8 +1195,14 @@ int CUGCtrl::GotoCell(int col, long row)
     return UG_SUCCESS;
 }
 
-int CUGCtrl::GotoRow(long row) { return GotoCell(mState->sheet().curCol, row); }
-int CUGCtrl::GotoCol(int col) { return GotoCell(col, mState->sheet().curRow); }
+int CUGCtrl::GotoRow(long row)
+{
+    return GotoCell(mState->sheet().curCol, row);
+}
+int CUGCtrl::GotoCol(int col)
+{
+    return GotoCell(col, mState->sheet().curRow);
+}
 
 int CUGCtrl::SetTopRow(long row)
 {
@@ -1104,7 +1213,10 @@ int CUGCtrl::SetTopRow(long row)
     return UG_SUCCESS;
 }
 
-long CUGCtrl::GetTopRow() const { return mState->sheet().topRow; }
+long CUGCtrl::GetTopRow() const
+{
+    return mState->sheet().topRow;
+}
 
 long CUGCtrl::GetBottomRow() const
 {
@@ -1112,7 +1224,8 @@ long CUGCtrl::GetBottomRow() const
     WindowData* d = windowData();
     int height = d ? int(d->rect.bottom - d->rect.top) : 400;
     int rowHeight = std::max(1, s.defRowHeight);
-    int visible = std::clamp((height - s.topHeight - (mState->tabs.empty() ? 0 : 20)) / rowHeight, 1, 100);
+    int visible =
+        std::clamp((height - s.topHeight - (mState->tabs.empty() ? 0 : 20)) / rowHeight, 1, 100);
     return std::max(0L, std::min(s.rows - 1, s.topRow + visible - 1));
 }
 
@@ -1123,8 +1236,14 @@ void CUGCtrl::RedrawCol(int) {}
 void CUGCtrl::AdjustComponentSizes() {}
 
 // ---- Editing.
-int CUGCtrl::StartEdit() { return StartEdit(mState->sheet().curCol, mState->sheet().curRow, 0); }
-int CUGCtrl::StartEdit(int key) { return StartEdit(mState->sheet().curCol, mState->sheet().curRow, key); }
+int CUGCtrl::StartEdit()
+{
+    return StartEdit(mState->sheet().curCol, mState->sheet().curRow, 0);
+}
+int CUGCtrl::StartEdit(int key)
+{
+    return StartEdit(mState->sheet().curCol, mState->sheet().curRow, key);
+}
 
 int CUGCtrl::StartEdit(int col, long row, int)
 {
@@ -1145,10 +1264,16 @@ int CUGCtrl::StartEdit(int col, long row, int)
     return UG_SUCCESS;
 }
 
-BOOL CUGCtrl::isEditing() const { return mState->editing ? TRUE : FALSE; }
+BOOL CUGCtrl::isEditing() const
+{
+    return mState->editing ? TRUE : FALSE;
+}
 
 // ---- Selection.
-int CUGCtrl::Select(int col, long row) { return SelectRange(col, row, col, row); }
+int CUGCtrl::Select(int col, long row)
+{
+    return SelectRange(col, row, col, row);
+}
 
 int CUGCtrl::SelectRange(int startCol, long startRow, int endCol, long endRow)
 {
@@ -1265,8 +1390,9 @@ int CUGCtrl::Find(const wchar_t* text, int* col, long* row, long flags)
     int onlyCol = std::clamp(*col, 0, s.cols - 1);
     long long width = all ? s.cols : 1;
     long long total = width * s.rows;
-    long long start = all ? (long long)std::clamp(*row, 0L, s.rows - 1) * s.cols + std::clamp(*col, 0, s.cols - 1)
-                          : std::clamp(*row, 0L, s.rows - 1);
+    long long start =
+        all ? (long long)std::clamp(*row, 0L, s.rows - 1) * s.cols + std::clamp(*col, 0, s.cols - 1)
+            : std::clamp(*row, 0L, s.rows - 1);
     for (long long k = 1; k <= total; ++k) {
         long long i = ((start + (up ? -k : k)) % total + total) % total;
         int c = all ? int(i % s.cols) : onlyCol;
@@ -1286,7 +1412,10 @@ int CUGCtrl::Find(const wchar_t* text, int* col, long* row, long flags)
     return UG_NA;
 }
 
-int CUGCtrl::SortBy(int col, int flags) { return SortBy(&col, 1, flags); }
+int CUGCtrl::SortBy(int col, int flags)
+{
+    return SortBy(&col, 1, flags);
+}
 
 int CUGCtrl::SortBy(const int* cols, int count, int flags)
 {
@@ -1309,7 +1438,8 @@ int CUGCtrl::SortBy(const int* cols, int count, int flags)
         order[std::size_t(r)] = r;
     std::stable_sort(order.begin(), order.end(), [&](long a, long b) {
         for (int k = 0; k < count; ++k) {
-            int v = OnSortEvaluate(&keys[std::size_t(a)][std::size_t(k)], &keys[std::size_t(b)][std::size_t(k)], flags);
+            int v = OnSortEvaluate(&keys[std::size_t(a)][std::size_t(k)],
+                                   &keys[std::size_t(b)][std::size_t(k)], flags);
             if (v != 0)
                 return v < 0;
         }

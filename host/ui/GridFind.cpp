@@ -27,7 +27,10 @@ constexpr int kReplaceAll = 1025;
 
 // The host's own resources, apart from any module's.
 int gResourceToken = 0;
-HINSTANCE hostResources() { return reinterpret_cast<HINSTANCE>(&gResourceToken); }
+HINSTANCE hostResources()
+{
+    return reinterpret_cast<HINSTANCE>(&gResourceToken);
+}
 
 void registerTemplates()
 {
@@ -74,7 +77,10 @@ std::wstring lower(std::wstring s)
 
 class FindReplace : public CDialog {
 public:
-    FindReplace(CUGCtrl& grid, bool replace) : mGrid(grid.m_hWnd), mReplace(replace) { mResource = hostResources(); }
+    FindReplace(CUGCtrl& grid, bool replace) : mGrid(grid.m_hWnd), mReplace(replace)
+    {
+        mResource = hostResources();
+    }
 
     BOOL open(CWnd* owner)
     {
@@ -222,8 +228,8 @@ private:
 
     void notFound(const std::wstring& what)
     {
-        MessageBoxW(m_hWnd, (L"Cannot find " + quoted(what) + L".").c_str(), mReplace ? L"Replace" : L"Find",
-                    MB_OK | MB_ICONINFORMATION);
+        MessageBoxW(m_hWnd, (L"Cannot find " + quoted(what) + L".").c_str(),
+                    mReplace ? L"Replace" : L"Find", MB_OK | MB_ICONINFORMATION);
     }
 
     HWND mGrid;
@@ -265,5 +271,11 @@ int openFind(CUGCtrl& grid, bool replace)
 
 using namespace host;
 
-int CUGCtrl::FindDialog() { return openFind(*this, false); }
-int CUGCtrl::ReplaceDialog() { return openFind(*this, true); }
+int CUGCtrl::FindDialog()
+{
+    return openFind(*this, false);
+}
+int CUGCtrl::ReplaceDialog()
+{
+    return openFind(*this, true);
+}

@@ -23,18 +23,24 @@ CRuntimeClass gPaletteSetFloatingFrame{"CZdUiPaletteSetFloatingFrame"};
 const wchar_t* dockName(UINT bar)
 {
     switch (bar) {
-    case AFX_IDW_DOCKBAR_LEFT: return L"left";
-    case AFX_IDW_DOCKBAR_RIGHT: return L"right";
-    case AFX_IDW_DOCKBAR_TOP: return L"top";
-    case AFX_IDW_DOCKBAR_BOTTOM: return L"bottom";
-    default: return L"floating";
+    case AFX_IDW_DOCKBAR_LEFT:
+        return L"left";
+    case AFX_IDW_DOCKBAR_RIGHT:
+        return L"right";
+    case AFX_IDW_DOCKBAR_TOP:
+        return L"top";
+    case AFX_IDW_DOCKBAR_BOTTOM:
+        return L"bottom";
+    default:
+        return L"floating";
     }
 }
 
 std::optional<DWORD> readDword(HKEY key, const wchar_t* name)
 {
     DWORD type = 0, value = 0, size = sizeof(value);
-    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) != ERROR_SUCCESS ||
+    if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+            ERROR_SUCCESS ||
         type != REG_DWORD || size != sizeof(value))
         return std::nullopt;
     return value;
@@ -54,9 +60,10 @@ std::wstring paletteSetState(CWnd* set)
     if (!bar || !d)
         return {};
     int w = d->rect.right - d->rect.left, h = d->rect.bottom - d->rect.top;
-    std::wstring out = bar->IsFloating() ? hostFormat(L", floating at %d,%d, %d x %d", int(d->rect.left),
-                                                      int(d->rect.top), w, h)
-                                         : hostFormat(L", docked %s, %d x %d", dockName(bar->dockBar()), w, h);
+    std::wstring out =
+        bar->IsFloating()
+            ? hostFormat(L", floating at %d,%d, %d x %d", int(d->rect.left), int(d->rect.top), w, h)
+            : hostFormat(L", docked %s, %d x %d", dockName(bar->dockBar()), w, h);
     if (bar->GetAutoRollup())
         out += L", auto-hide";
     return out;
@@ -127,7 +134,10 @@ bool paletteAction(CWnd& window, std::wstring_view command, std::wstring_view ar
 
 using namespace host;
 
-CRuntimeClass* ZdUiGetRegisteredPaletteSetFloatingFrameClass() { return &gPaletteSetFloatingFrame; }
+CRuntimeClass* ZdUiGetRegisteredPaletteSetFloatingFrameClass()
+{
+    return &gPaletteSetFloatingFrame;
+}
 
 CRuntimeClass* ZdUiSetFloatingFrameClass(CFrameWnd* frame, CRuntimeClass* floatingFrameClass)
 {
@@ -162,14 +172,15 @@ void CZdUiDockControlBar::SaveControlBar()
     if (!m_hWnd)
         return;
     HKEY key = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, stateKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE,
-                        nullptr, &key, nullptr) != ERROR_SUCCESS)
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, stateKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
     WindowData* d = windowData();
     writeDword(key, L"Dock", mDockBar);
     writeDword(key, L"Left", DWORD(mFloatRect.left));
     writeDword(key, L"Top", DWORD(mFloatRect.top));
-    writeDword(key, L"Width", DWORD(IsFloating() ? mFloatRect.Width() : d->rect.right - d->rect.left));
+    writeDword(key, L"Width",
+               DWORD(IsFloating() ? mFloatRect.Width() : d->rect.right - d->rect.left));
     writeDword(key, L"Height", DWORD(mFloatRect.Height()));
     writeDword(key, L"AutoHide", mAutoHide ? 1 : 0);
     RegCloseKey(key);
@@ -192,12 +203,15 @@ BOOL CZdUiDockControlBar::RestoreControlBar(UINT defaultDockBar, CRect* rect)
         auto h = readDword(key, L"Height");
         auto hide = readDword(key, L"AutoHide");
         RegCloseKey(key);
-        bool known = dock && (*dock == AFX_IDW_DOCKBAR_FLOAT || (*dock >= AFX_IDW_DOCKBAR_TOP && *dock <= AFX_IDW_DOCKBAR_BOTTOM));
+        bool known = dock && (*dock == AFX_IDW_DOCKBAR_FLOAT ||
+                              (*dock >= AFX_IDW_DOCKBAR_TOP && *dock <= AFX_IDW_DOCKBAR_BOTTOM));
         if (known && left && top && w && h && LONG(*w) > 0 && LONG(*h) > 0) {
             bar = *dock;
             width = LONG(*w);
-            mFloatRect = CRect(LONG(*left), LONG(*top), LONG(*left) + (bar == AFX_IDW_DOCKBAR_FLOAT ? LONG(*w) : mFloatRect.Width()),
-                               LONG(*top) + LONG(*h));
+            mFloatRect =
+                CRect(LONG(*left), LONG(*top),
+                      LONG(*left) + (bar == AFX_IDW_DOCKBAR_FLOAT ? LONG(*w) : mFloatRect.Width()),
+                      LONG(*top) + LONG(*h));
             mAutoHide = hide && *hide != 0;
         }
     }
@@ -284,8 +298,14 @@ void CZdUiDockControlBar::hostResize(int width, int height)
     MoveWindow(d->rect.left, d->rect.top, width, height);
 }
 
-void CZdUiDockControlBar::GetMinimumSize(CSize& size) { size = CSize(50, 50); }
-void CZdUiDockControlBar::GetMaximumSize(CSize& size) { size = CSize(kAreaWidth, kAreaHeight); }
+void CZdUiDockControlBar::GetMinimumSize(CSize& size)
+{
+    size = CSize(50, 50);
+}
+void CZdUiDockControlBar::GetMaximumSize(CSize& size)
+{
+    size = CSize(kAreaWidth, kAreaHeight);
+}
 
 // ---------------------------------------------------------------------------
 CZdUiPaletteSet::CZdUiPaletteSet(int toolId) : mToolId(toolId) {}
@@ -298,7 +318,8 @@ CZdUiPaletteSet::~CZdUiPaletteSet()
     }
 }
 
-BOOL CZdUiPaletteSet::Create(const wchar_t* title, DWORD style, const RECT& rect, CWnd* parent, DWORD paletteSetStyle)
+BOOL CZdUiPaletteSet::Create(const wchar_t* title, DWORD style, const RECT& rect, CWnd* parent,
+                             DWORD paletteSetStyle)
 {
     if (m_hWnd)
         return FALSE;
@@ -381,7 +402,8 @@ BOOL CZdUiPaletteSet::RemovePalette(int index)
 
 CZdUiPalette* CZdUiPaletteSet::GetPalette(int index) const
 {
-    return index >= 0 && std::size_t(index) < mPalettes.size() ? mPalettes[std::size_t(index)] : nullptr;
+    return index >= 0 && std::size_t(index) < mPalettes.size() ? mPalettes[std::size_t(index)]
+                                                               : nullptr;
 }
 
 BOOL CZdUiPaletteSet::SetActivePalette(CZdUiPalette* palette)
@@ -434,10 +456,19 @@ BOOL CZdUiPaletteSet::SetName(const wchar_t* name)
     return TRUE;
 }
 
-bool CZdUiPaletteSet::OnClosing() { return true; }
+bool CZdUiPaletteSet::OnClosing()
+{
+    return true;
+}
 
-void CZdUiPaletteSet::GetMinimumSize(CSize& size) { CZdUiDockControlBar::GetMinimumSize(size); }
-void CZdUiPaletteSet::GetMaximumSize(CSize& size) { CZdUiDockControlBar::GetMaximumSize(size); }
+void CZdUiPaletteSet::GetMinimumSize(CSize& size)
+{
+    CZdUiDockControlBar::GetMinimumSize(size);
+}
+void CZdUiPaletteSet::GetMaximumSize(CSize& size)
+{
+    CZdUiDockControlBar::GetMaximumSize(size);
+}
 
 LRESULT CZdUiPaletteSet::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -467,7 +498,8 @@ CZdUiPalette::~CZdUiPalette()
         mSet->RemovePalette(this);
 }
 
-BOOL CZdUiPalette::Create(DWORD style, const wchar_t* name, CZdUiPaletteSet* parent, DWORD paletteStyle)
+BOOL CZdUiPalette::Create(DWORD style, const wchar_t* name, CZdUiPaletteSet* parent,
+                          DWORD paletteStyle)
 {
     if (m_hWnd || !parent || !parent->m_hWnd)
         return FALSE;
@@ -511,8 +543,20 @@ BOOL CZdUiPalette::SetName(const wchar_t* name)
     return TRUE;
 }
 
-bool CZdUiPalette::CanFrameworkTakeFocus() { return false; }
+bool CZdUiPalette::CanFrameworkTakeFocus()
+{
+    return false;
+}
 void CZdUiPalette::OnSetActive() {}
-BOOL CZdUiPalette::OnKillActive() { return TRUE; }
-BOOL CZdUiPalette::Load(IUnknown*) { return TRUE; }
-BOOL CZdUiPalette::Save(IUnknown*) { return TRUE; }
+BOOL CZdUiPalette::OnKillActive()
+{
+    return TRUE;
+}
+BOOL CZdUiPalette::Load(IUnknown*)
+{
+    return TRUE;
+}
+BOOL CZdUiPalette::Save(IUnknown*)
+{
+    return TRUE;
+}

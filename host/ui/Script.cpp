@@ -23,7 +23,10 @@ namespace host {
 
 namespace {
 
-std::wstring trim(std::wstring_view s) { return trimmed(s); }
+std::wstring trim(std::wstring_view s)
+{
+    return trimmed(s);
+}
 
 std::optional<long> parseInt(std::wstring_view s)
 {
@@ -53,7 +56,8 @@ std::vector<CWnd*> reachable(CWnd& window)
 {
     std::vector<std::pair<int, CWnd*>> found;
     collect(window.windowData()->object, 0, found);
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<CWnd*> out;
     for (auto& f : found)
         out.push_back(f.second);
@@ -88,8 +92,10 @@ CWnd* findControl(CWnd& window, const std::wstring& ref, Purpose purpose)
     };
     auto fits = [&](WindowData* d) {
         switch (purpose) {
-        case Purpose::Press: return isButton(d);
-        case Purpose::Grid: return d->kind == WindowKind::Grid;
+        case Purpose::Press:
+            return isButton(d);
+        case Purpose::Grid:
+            return d->kind == WindowKind::Grid;
         case Purpose::Value:
             return d->kind == WindowKind::Grid ||
                    (d->control != ControlKind::Static && d->control != ControlKind::GroupBox &&
@@ -107,7 +113,8 @@ CWnd* findControl(CWnd& window, const std::wstring& ref, Purpose purpose)
         else if (d->kind == WindowKind::Grid)
             match = sameName(ref, L"grid") || (!d->label.empty() && sameName(ref, d->label));
         else
-            match = (!d->label.empty() && sameName(ref, d->label)) || (hasCaption(*d) && sameName(ref, d->text));
+            match = (!d->label.empty() && sameName(ref, d->label)) ||
+                    (hasCaption(*d) && sameName(ref, d->text));
         if (match)
             matches.push_back(c);
     }
@@ -128,7 +135,8 @@ CWnd* findControl(CWnd& window, const std::wstring& ref, Purpose purpose)
         if (c->IsWindowVisible() && c->IsWindowEnabled())
             return c;
     CWnd* c = matches.front();
-    windowEvent(&window, controlName(c) + (c->IsWindowVisible() ? L" is disabled" : L" is hidden"), true);
+    windowEvent(&window, controlName(c) + (c->IsWindowVisible() ? L" is disabled" : L" is hidden"),
+                true);
     return nullptr;
 }
 
@@ -149,7 +157,8 @@ void notifyParent(CWnd* c, UINT code)
 {
     WindowData* d = c->windowData();
     if (d && d->parent)
-        sendTo(d->parent, WM_COMMAND, MAKEWPARAM(d->id, code), reinterpret_cast<LPARAM>(d->object->m_hWnd));
+        sendTo(d->parent, WM_COMMAND, MAKEWPARAM(d->id, code),
+               reinterpret_cast<LPARAM>(d->object->m_hWnd));
 }
 
 // The user clicks into a control: it takes the focus.
@@ -266,17 +275,21 @@ void setValue(CWnd& window, CWnd* c, const std::wstring& value)
         return;
     }
     switch (d->control) {
-    case ControlKind::Edit: setEdit(window, c, value); return;
+    case ControlKind::Edit:
+        setEdit(window, c, value);
+        return;
     case ControlKind::CheckBox: {
         std::wstring v = trim(value);
         int want = sameName(v, L"1") || sameName(v, L"on") || sameName(v, L"checked") ? BST_CHECKED
-                   : sameName(v, L"0") || sameName(v, L"off") || sameName(v, L"unchecked") ? BST_UNCHECKED
+                   : sameName(v, L"0") || sameName(v, L"off") || sameName(v, L"unchecked")
+                       ? BST_UNCHECKED
                    : sameName(v, L"2") || sameName(v, L"indeterminate") ? BST_INDETERMINATE
-                                                                          : -1;
+                                                                        : -1;
         UINT type = d->style & BS_TYPEMASK;
         bool threeState = type == BS_3STATE || type == BS_AUTO3STATE;
         if (want < 0 || (want == BST_INDETERMINATE && !threeState)) {
-            windowEvent(&window, controlName(c) + L" takes 1 or 0" + (threeState ? L" or 2" : L""), true);
+            windowEvent(&window, controlName(c) + L" takes 1 or 0" + (threeState ? L" or 2" : L""),
+                        true);
             return;
         }
         if (d->check == want) {
@@ -295,7 +308,9 @@ void setValue(CWnd& window, CWnd* c, const std::wstring& value)
     }
     case ControlKind::RadioButton:
         if (!sameName(trim(value), L"1") && !sameName(trim(value), L"on")) {
-            windowEvent(&window, controlName(c) + L" is cleared by choosing another button of its group", true);
+            windowEvent(&window,
+                        controlName(c) + L" is cleared by choosing another button of its group",
+                        true);
             return;
         }
         clickButton(c);
@@ -323,7 +338,9 @@ void setValue(CWnd& window, CWnd* c, const std::wstring& value)
             notifyParent(c, BN_CLICKED);
         return;
     }
-    default: windowEvent(&window, controlName(c) + L" takes no value", true); return;
+    default:
+        windowEvent(&window, controlName(c) + L" takes no value", true);
+        return;
     }
 }
 
@@ -342,7 +359,8 @@ std::vector<CWnd*> keyboardDialogs(CWnd& window)
         }
     };
     walk(window.windowData()->object, 0);
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<CWnd*> out;
     for (auto& f : found)
         out.push_back(f.second);
@@ -356,12 +374,15 @@ void pressEnter(CWnd& window)
         WindowData* dd = dlg->ownData();
         for (CWnd* c : childrenOf(dlg->m_hWnd)) {
             WindowData* d = c->ownData();
-            bool isDefault = d->kind == WindowKind::Control && d->control == ControlKind::PushButton &&
-                             ((d->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON || (dd->defId && d->id == int(dd->defId)));
+            bool isDefault = d->kind == WindowKind::Control &&
+                             d->control == ControlKind::PushButton &&
+                             ((d->style & BS_TYPEMASK) == BS_DEFPUSHBUTTON ||
+                              (dd->defId && d->id == int(dd->defId)));
             if (!isDefault || !c->IsWindowVisible())
                 continue;
             if (!c->IsWindowEnabled()) {
-                windowEvent(&window, L"Enter: the default button " + controlName(c) + L" is disabled", true);
+                windowEvent(&window,
+                            L"Enter: the default button " + controlName(c) + L" is disabled", true);
                 return;
             }
             clickButton(c);
@@ -449,7 +470,8 @@ void clickButton(CWnd* button)
     }
     UINT type = d->style & BS_TYPEMASK;
     if (d->control == ControlKind::CheckBox && (type == BS_AUTOCHECKBOX || type == BS_AUTO3STATE)) {
-        d->check = type == BS_AUTO3STATE ? (d->check + 1) % 3 : (d->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+        d->check = type == BS_AUTO3STATE ? (d->check + 1) % 3
+                                         : (d->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
         controlChanged(d->object);
     } else if (d->control == ControlKind::RadioButton && type == BS_AUTORADIOBUTTON) {
         // The others of its group clear.
@@ -506,12 +528,13 @@ void runWindowAction(CWnd& window, std::wstring_view line)
         } else if (a->op == L'@') {
             std::optional<long> n = parseInt(a->rest);
             bool listed = d->kind == WindowKind::Control &&
-                          (d->control == ControlKind::ComboBox || d->control == ControlKind::ListBox ||
-                           d->control == ControlKind::Tab);
+                          (d->control == ControlKind::ComboBox ||
+                           d->control == ControlKind::ListBox || d->control == ControlKind::Tab);
             if (!listed) {
                 windowEvent(&window, controlName(c) + L" has no items", true);
             } else if (!n || *n < 0 || std::size_t(*n) >= d->items.size()) {
-                windowEvent(&window, controlName(c) + hostFormat(L" has no item %s", trim(a->rest)), true);
+                windowEvent(&window, controlName(c) + hostFormat(L" has no item %s", trim(a->rest)),
+                            true);
             } else {
                 chooseItem(window, c, int(*n), {});
             }
@@ -519,7 +542,8 @@ void runWindowAction(CWnd& window, std::wstring_view line)
             std::wstring rest = trim(a->rest);
             std::size_t sp = rest.find_first_of(L" \t");
             std::wstring command = rest.substr(0, sp);
-            std::wstring args = sp == std::wstring::npos ? std::wstring() : trim(std::wstring_view(rest).substr(sp));
+            std::wstring args = sp == std::wstring::npos ? std::wstring()
+                                                         : trim(std::wstring_view(rest).substr(sp));
             gridAction(*c, command, args);
         } else {
             windowEvent(&window, controlName(c) + L" takes \"=value\" or \"@item\"", true);
@@ -528,7 +552,8 @@ void runWindowAction(CWnd& window, std::wstring_view line)
     }
     std::size_t sp = t.find_first_of(L" \t");
     std::wstring command = t.substr(0, sp);
-    std::wstring args = sp == std::wstring::npos ? std::wstring() : trim(std::wstring_view(t).substr(sp));
+    std::wstring args =
+        sp == std::wstring::npos ? std::wstring() : trim(std::wstring_view(t).substr(sp));
     if (sameName(command, L"close") && args.empty()) {
         sendTo(window.windowData()->object->m_hWnd, WM_CLOSE);
         return;

@@ -7,7 +7,8 @@
 
 using namespace host;
 
-CZcUiDialog::CZcUiDialog(UINT templateId, CWnd* parent, HINSTANCE dialogResource) : CDialog(templateId, parent)
+CZcUiDialog::CZcUiDialog(UINT templateId, CWnd* parent, HINSTANCE dialogResource)
+    : CDialog(templateId, parent)
 {
     mResource = dialogResource;
 }
@@ -40,7 +41,10 @@ void CZcUiDialog::CompleteEditorCommand(BOOL restoreDialogs)
     windowEvent(this, L"takes the input back");
 }
 
-void CZcUiDialog::CancelEditorCommand() { CompleteEditorCommand(TRUE); }
+void CZcUiDialog::CancelEditorCommand()
+{
+    CompleteEditorCommand(TRUE);
+}
 
 // ---------------------------------------------------------------------------
 CZcUiTab::CZcUiTab() = default;
@@ -104,7 +108,10 @@ BOOL CZcUiTab::SetActiveTab(int index, bool askCurrent)
     return TRUE;
 }
 
-int CZcUiTab::GetActiveTab() const { return GetCurSel(); }
+int CZcUiTab::GetActiveTab() const
+{
+    return GetCurSel();
+}
 
 CZcUiTabChildDialog* CZcUiTab::GetDialogPtr(int index) const
 {
@@ -174,9 +181,15 @@ CZcUiTabChildDialog::CZcUiTabChildDialog(CWnd* parent, HINSTANCE dialogResource)
 
 CZcUiTabChildDialog::~CZcUiTabChildDialog() = default;
 
-void CZcUiTabChildDialog::OnTabActivation(BOOL activate) { ShowWindow(activate ? SW_SHOW : SW_HIDE); }
+void CZcUiTabChildDialog::OnTabActivation(BOOL activate)
+{
+    ShowWindow(activate ? SW_SHOW : SW_HIDE);
+}
 
-BOOL CZcUiTabChildDialog::OnTabChanging() { return TRUE; }
+BOOL CZcUiTabChildDialog::OnTabChanging()
+{
+    return TRUE;
+}
 
 int CZcUiTabChildDialog::GetTabIndex() const
 {

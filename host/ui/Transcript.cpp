@@ -16,18 +16,28 @@ namespace {
 const wchar_t* kindName(const WindowData& d)
 {
     switch (d.control) {
-    case ControlKind::Static: return L"static";
-    case ControlKind::GroupBox: return L"group box";
-    case ControlKind::Edit: return L"edit";
-    case ControlKind::PushButton: return L"button";
-    case ControlKind::CheckBox: return L"check box";
-    case ControlKind::RadioButton: return L"radio button";
+    case ControlKind::Static:
+        return L"static";
+    case ControlKind::GroupBox:
+        return L"group box";
+    case ControlKind::Edit:
+        return L"edit";
+    case ControlKind::PushButton:
+        return L"button";
+    case ControlKind::CheckBox:
+        return L"check box";
+    case ControlKind::RadioButton:
+        return L"radio button";
     case ControlKind::ComboBox:
         return (d.style & 3) == CBS_DROPDOWNLIST ? L"drop list" : L"combo box";
-    case ControlKind::ListBox: return L"list box";
-    case ControlKind::Tab: return L"tab";
-    case ControlKind::Progress: return L"progress";
-    case ControlKind::ColorSwatch: return L"colour swatch";
+    case ControlKind::ListBox:
+        return L"list box";
+    case ControlKind::Tab:
+        return L"tab";
+    case ControlKind::Progress:
+        return L"progress";
+    case ControlKind::ColorSwatch:
+        return L"colour swatch";
     }
     return L"control";
 }
@@ -51,8 +61,8 @@ std::wstring choice(const WindowData& d)
 {
     std::wstring n = std::to_wstring(d.items.size());
     if (d.sel >= 0 && std::size_t(d.sel) < d.items.size())
-        return L" = " + quoted(d.items[std::size_t(d.sel)]) + L" (" + std::to_wstring(d.sel) + L" of " + n + L": " +
-               itemList(d.items) + L")";
+        return L" = " + quoted(d.items[std::size_t(d.sel)]) + L" (" + std::to_wstring(d.sel) +
+               L" of " + n + L": " + itemList(d.items) + L")";
     if (d.control == ControlKind::ComboBox && (d.style & 3) != CBS_DROPDOWNLIST && !d.text.empty())
         return L" = " + quoted(d.text) + L" (typed; " + n + L" items: " + itemList(d.items) + L")";
     if (d.items.empty())
@@ -62,7 +72,10 @@ std::wstring choice(const WindowData& d)
 
 } // namespace
 
-UserInterface* windowUi() { return currentUi(); }
+UserInterface* windowUi()
+{
+    return currentUi();
+}
 
 std::wstring quoted(std::wstring_view text)
 {
@@ -174,21 +187,30 @@ std::wstring describeControl(CWnd* control)
         return describeGrid(d->object);
     std::wstring out = controlName(control);
     switch (d->control) {
-    case ControlKind::Edit: out += L" = " + quoted(d->text); break;
+    case ControlKind::Edit:
+        out += L" = " + quoted(d->text);
+        break;
     case ControlKind::CheckBox:
         out += d->check == BST_CHECKED         ? L" = checked"
                : d->check == BST_INDETERMINATE ? L" = indeterminate"
                                                : L" = unchecked";
         break;
-    case ControlKind::RadioButton: out += d->check == BST_CHECKED ? L" = chosen" : L" = not chosen"; break;
+    case ControlKind::RadioButton:
+        out += d->check == BST_CHECKED ? L" = chosen" : L" = not chosen";
+        break;
     case ControlKind::ComboBox:
     case ControlKind::ListBox:
-    case ControlKind::Tab: out += choice(*d); break;
+    case ControlKind::Tab:
+        out += choice(*d);
+        break;
     case ControlKind::Progress:
         out += hostFormat(L" = %d (%d..%d)", d->pos, d->rangeLower, d->rangeUpper);
         break;
-    case ControlKind::ColorSwatch: out += hostFormat(L" = %d", d->color); break;
-    default: break;
+    case ControlKind::ColorSwatch:
+        out += hostFormat(L" = %d", d->color);
+        break;
+    default:
+        break;
     }
     if (d->icon)
         out += hostFormat(L", icon %d", hostIconNumber(d->icon));
@@ -210,11 +232,14 @@ void listInto(std::wstring& out, CWnd* w, const std::wstring& indent)
         WindowData* d = c->ownData();
         switch (d->kind) {
         case WindowKind::Control:
-            if (d->id == IDC_STATIC && (d->control == ControlKind::Static || d->control == ControlKind::GroupBox))
+            if (d->id == IDC_STATIC &&
+                (d->control == ControlKind::Static || d->control == ControlKind::GroupBox))
                 continue;
             out += L"\n" + indent + describeControl(c);
             break;
-        case WindowKind::Grid: out += L"\n" + indent + describeControl(c); break;
+        case WindowKind::Grid:
+            out += L"\n" + indent + describeControl(c);
+            break;
         case WindowKind::Dialog:
         case WindowKind::Palette:
             if (!d->visible)
@@ -222,7 +247,8 @@ void listInto(std::wstring& out, CWnd* w, const std::wstring& indent)
             out += L"\n" + indent + windowName(c) + L":";
             listInto(out, c, indent + L"  ");
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }

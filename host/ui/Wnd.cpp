@@ -29,7 +29,10 @@ HWND gFocus = nullptr;
 std::deque<MSG> gPosted;
 std::vector<HWND> gDeferredDestroy;
 
-HWND newHandle() { return reinterpret_cast<HWND>(gNextHandle++); }
+HWND newHandle()
+{
+    return reinterpret_cast<HWND>(gNextHandle++);
+}
 
 bool subtreeBusy(HWND h)
 {
@@ -38,7 +41,8 @@ bool subtreeBusy(HWND h)
         return false;
     if (d->busy > 0)
         return true;
-    return std::any_of(d->children.begin(), d->children.end(), [](HWND c) { return subtreeBusy(c); });
+    return std::any_of(d->children.begin(), d->children.end(),
+                       [](HWND c) { return subtreeBusy(c); });
 }
 
 void unlinkFromParent(WindowData& d, HWND h)
@@ -79,8 +83,8 @@ const MessageMapEntry* findEntry(const MessageMap* map, UINT message, UINT code,
                 if (e->message == message && e->code == code && id >= e->idFirst && id <= e->idLast)
                     return e;
             } else if (e->message == message ||
-                       (e->idLast != 0 && e->message != WM_COMMAND && e->message != WM_NOTIFY && message >= e->idFirst &&
-                        message <= e->idLast)) {
+                       (e->idLast != 0 && e->message != WM_COMMAND && e->message != WM_NOTIFY &&
+                        message >= e->idFirst && message <= e->idLast)) {
                 return e;
             }
         }
@@ -88,7 +92,10 @@ const MessageMapEntry* findEntry(const MessageMap* map, UINT message, UINT code,
     return nullptr;
 }
 
-void logHandler(CWnd* w, const char* name) { windowEvent(w, L"runs " + handlerName(name)); }
+void logHandler(CWnd* w, const char* name)
+{
+    windowEvent(w, L"runs " + handlerName(name));
+}
 
 // Destroys a window now: WM_DESTROY, the children (last first), the handle,
 // then PostNcDestroy.
@@ -110,7 +117,8 @@ void destroyNow(CWnd* w)
     if (gFocus && isInside(gFocus, h))
         gFocus = nullptr;
     unlinkFromParent(*d, h);
-    gDeferredDestroy.erase(std::remove(gDeferredDestroy.begin(), gDeferredDestroy.end(), h), gDeferredDestroy.end());
+    gDeferredDestroy.erase(std::remove(gDeferredDestroy.begin(), gDeferredDestroy.end(), h),
+                           gDeferredDestroy.end());
     // The host's own controls of the window go with it.
     std::vector<std::unique_ptr<CWnd>> owned = std::move(d->owned);
     w->hostForgetHandle();
@@ -139,7 +147,10 @@ void runDeferredDestroys()
 
 } // namespace
 
-void WindowDataDeleter::operator()(WindowData* data) const { delete data; }
+void WindowDataDeleter::operator()(WindowData* data) const
+{
+    delete data;
+}
 
 WindowData* dataOf(HWND hwnd)
 {
@@ -190,7 +201,8 @@ namespace {
 struct DispatchFrame {
     CWnd* w;
     WindowData* d;
-    DispatchFrame(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam) : w(window), d(window->ownData())
+    DispatchFrame(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam)
+        : w(window), d(window->ownData())
     {
         ++d->busy;
         d->messages.push_back({message, wParam, lParam});
@@ -248,7 +260,10 @@ void deliverPostedMessages()
     gPosted.clear();
 }
 
-HWND focusWindow() { return gFocus; }
+HWND focusWindow()
+{
+    return gFocus;
+}
 
 void setFocusWindow(HWND hwnd)
 {
@@ -320,8 +335,9 @@ CWnd::~CWnd()
         if (gFocus && isInside(gFocus, m_hWnd))
             gFocus = nullptr;
         unlinkFromParent(*mData, m_hWnd);
-        gDeferredDestroy.erase(std::remove(gDeferredDestroy.begin(), gDeferredDestroy.end(), m_hWnd),
-                               gDeferredDestroy.end());
+        gDeferredDestroy.erase(
+            std::remove(gDeferredDestroy.begin(), gDeferredDestroy.end(), m_hWnd),
+            gDeferredDestroy.end());
     }
     detachHandle();
 }
@@ -346,8 +362,10 @@ void CWnd::detachHandle()
     m_hWnd = nullptr;
 }
 
-
-CWnd* CWnd::FromHandle(HWND hwnd) { return objectOf(hwnd); }
+CWnd* CWnd::FromHandle(HWND hwnd)
+{
+    return objectOf(hwnd);
+}
 
 WindowData* CWnd::windowData() const
 {
@@ -356,8 +374,14 @@ WindowData* CWnd::windowData() const
     return dataOf(m_hWnd);
 }
 
-void CWnd::setOwnData(std::unique_ptr<WindowData, WindowDataDeleter> data) { mData = std::move(data); }
-std::unique_ptr<WindowData, WindowDataDeleter> CWnd::releaseOwnData() { return std::move(mData); }
+void CWnd::setOwnData(std::unique_ptr<WindowData, WindowDataDeleter> data)
+{
+    mData = std::move(data);
+}
+std::unique_ptr<WindowData, WindowDataDeleter> CWnd::releaseOwnData()
+{
+    return std::move(mData);
+}
 
 void CWnd::attachPermanent(HWND hwnd)
 {
@@ -544,13 +568,17 @@ CWnd* CWnd::SetFocus()
     if (!d)
         return old;
     HWND h = d->object->m_hWnd;
-    if (gFocus != h && (d->kind == WindowKind::Control || d->kind == WindowKind::Grid) && isLive(d->object))
+    if (gFocus != h && (d->kind == WindowKind::Control || d->kind == WindowKind::Grid) &&
+        isLive(d->object))
         windowEvent(d->object, controlName(d->object) + L" gets the focus");
     setFocusWindow(h);
     return old;
 }
 
-CWnd* CWnd::GetFocus() { return objectOf(gFocus); }
+CWnd* CWnd::GetFocus()
+{
+    return objectOf(gFocus);
+}
 
 DWORD CWnd::GetStyle() const
 {
@@ -608,7 +636,8 @@ BOOL CWnd::GetWindowRect(RECT* rect) const
     *rect = d->rect;
     // Child rectangles are relative to the parent's client area, which is
     // its whole window here.
-    for (WindowData* p = d->isChild() ? dataOf(d->parent) : nullptr; p; p = p->isChild() ? dataOf(p->parent) : nullptr) {
+    for (WindowData* p = d->isChild() ? dataOf(d->parent) : nullptr; p;
+         p = p->isChild() ? dataOf(p->parent) : nullptr) {
         rect->left += p->rect.left;
         rect->right += p->rect.left;
         rect->top += p->rect.top;
@@ -640,7 +669,8 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL)
 void CWnd::MoveWindow(const RECT* rect, BOOL repaint)
 {
     if (rect)
-        MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+        MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                   repaint);
 }
 
 BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags)
@@ -726,7 +756,10 @@ void CWnd::ClientToScreen(RECT* rect) const
     }
 }
 
-BOOL CWnd::RedrawWindow(const RECT*, void*, UINT) { return windowData() ? TRUE : FALSE; }
+BOOL CWnd::RedrawWindow(const RECT*, void*, UINT)
+{
+    return windowData() ? TRUE : FALSE;
+}
 
 // ---- Messages.
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -751,7 +784,8 @@ BOOL CWnd::DestroyWindow()
     if (d->destroying)
         return TRUE;
     if (subtreeBusy(m_hWnd)) {
-        if (std::find(gDeferredDestroy.begin(), gDeferredDestroy.end(), m_hWnd) == gDeferredDestroy.end())
+        if (std::find(gDeferredDestroy.begin(), gDeferredDestroy.end(), m_hWnd) ==
+            gDeferredDestroy.end())
             gDeferredDestroy.push_back(m_hWnd);
         return TRUE;
     }
@@ -790,8 +824,9 @@ BOOL CWnd::SubclassWindow(HWND hwnd)
     // Only the host's own control objects hand their window over; a window
     // that already belongs to an object of the suite stays with it.
     WindowData* parent = dataOf(current->ownData()->parent);
-    bool hostMade = parent && std::any_of(parent->owned.begin(), parent->owned.end(),
-                                          [&](const std::unique_ptr<CWnd>& o) { return o.get() == current; });
+    bool hostMade =
+        parent && std::any_of(parent->owned.begin(), parent->owned.end(),
+                              [&](const std::unique_ptr<CWnd>& o) { return o.get() == current; });
     if (!hostMade) {
         m_hWnd = hwnd;
         return TRUE;
@@ -808,7 +843,10 @@ const MessageMap* CWnd::GetThisMessageMap()
     return &map;
 }
 
-const MessageMap* CWnd::GetMessageMap() const { return GetThisMessageMap(); }
+const MessageMap* CWnd::GetMessageMap() const
+{
+    return GetThisMessageMap();
+}
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -839,7 +877,8 @@ BOOL CWnd::dispatchMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
 
 BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    const MessageMapEntry* e = findEntry(GetMessageMap(), WM_COMMAND, HIWORD(wParam), LOWORD(wParam));
+    const MessageMapEntry* e =
+        findEntry(GetMessageMap(), WM_COMMAND, HIWORD(wParam), LOWORD(wParam));
     if (!e)
         return FALSE;
     logHandler(this, e->name);
@@ -852,7 +891,8 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     if (!header)
         return FALSE;
-    const MessageMapEntry* e = findEntry(GetMessageMap(), WM_NOTIFY, header->code, UINT(header->idFrom));
+    const MessageMapEntry* e =
+        findEntry(GetMessageMap(), WM_NOTIFY, header->code, UINT(header->idFrom));
     if (!e)
         return FALSE;
     (void)wParam;
@@ -866,9 +906,13 @@ BOOL CWnd::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 LRESULT CWnd::DefWindowProc(UINT message, WPARAM, LPARAM)
 {
     switch (message) {
-    case WM_CLOSE: DestroyWindow(); return 0;
-    case WM_SIZING: return 1;
-    default: return 0;
+    case WM_CLOSE:
+        DestroyWindow();
+        return 0;
+    case WM_SIZING:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -881,14 +925,38 @@ LRESULT CWnd::Default()
     return DefWindowProc(m.message, m.wParam, m.lParam);
 }
 
-int CWnd::OnCreate(LPCREATESTRUCT) { return int(Default()); }
-void CWnd::OnDestroy() { Default(); }
-void CWnd::OnClose() { Default(); }
-void CWnd::OnSize(UINT, int, int) { Default(); }
-void CWnd::OnSizing(UINT, LPRECT) { Default(); }
-void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
-void CWnd::OnTimer(UINT_PTR) { Default(); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+int CWnd::OnCreate(LPCREATESTRUCT)
+{
+    return int(Default());
+}
+void CWnd::OnDestroy()
+{
+    Default();
+}
+void CWnd::OnClose()
+{
+    Default();
+}
+void CWnd::OnSize(UINT, int, int)
+{
+    Default();
+}
+void CWnd::OnSizing(UINT, LPRECT)
+{
+    Default();
+}
+void CWnd::OnShowWindow(BOOL, UINT)
+{
+    Default();
+}
+void CWnd::OnTimer(UINT_PTR)
+{
+    Default();
+}
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT)
+{
+    return reinterpret_cast<HBRUSH>(Default());
+}
 void CWnd::DoDataExchange(CDataExchange*) {}
 void CWnd::PostNcDestroy() {}
 
@@ -907,7 +975,10 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return TRUE;
 }
 
-HWND GetFocus() { return gFocus; }
+HWND GetFocus()
+{
+    return gFocus;
+}
 
 HWND SetFocus(HWND hwnd)
 {
@@ -949,4 +1020,3 @@ HWND GetParent(HWND hwnd)
     CWnd* p = w ? w->GetParent() : nullptr;
     return p ? p->m_hWnd : nullptr;
 }
-

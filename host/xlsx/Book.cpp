@@ -138,7 +138,8 @@ public:
     bool delMerge(int row, int col) override;
     int mergeSize() const override { return int(mMerges.size()); }
     bool merge(int index, int* rowFirst, int* rowLast, int* colFirst, int* colLast) const override;
-    bool setCol(int colFirst, int colLast, double width, libxl::Format* format, bool hidden) override;
+    bool setCol(int colFirst, int colLast, double width, libxl::Format* format,
+                bool hidden) override;
     bool setRow(int row, double height, libxl::Format* format, bool hidden) override;
     double colWidth(int col) const override;
     double rowHeight(int row) const override;
@@ -184,7 +185,10 @@ public:
     int mFitWidth = 1, mFitHeight = 1;
 };
 
-std::string utf8(const std::wstring& s) { return wideToUtf8(s); }
+std::string utf8(const std::wstring& s)
+{
+    return wideToUtf8(s);
+}
 
 bool sameSheetName(const std::wstring& a, const std::wstring& b)
 {
@@ -220,7 +224,8 @@ public:
     }
     libxl::Sheet* getSheet(int index) const override
     {
-        return index >= 0 && std::size_t(index) < mSheets.size() ? mSheets[std::size_t(index)].get() : nullptr;
+        return index >= 0 && std::size_t(index) < mSheets.size() ? mSheets[std::size_t(index)].get()
+                                                                 : nullptr;
     }
     int sheetCount() const override { return int(mSheets.size()); }
     bool delSheet(int index) override
@@ -304,8 +309,9 @@ public:
     }
     bool knownNumFormat(int id) const
     {
-        static const int builtIn[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22,
-                                      37, 38, 39, 40, 45, 46, 47, 48, 49};
+        static const int builtIn[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                      11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                      22, 37, 38, 39, 40, 45, 46, 47, 48, 49};
         if (std::find(std::begin(builtIn), std::end(builtIn), id) != std::end(builtIn))
             return true;
         return id >= 164 && id < 164 + int(mNumFormats.size());
@@ -333,7 +339,10 @@ bool FormatImpl::setFont(libxl::Font* font)
     return true;
 }
 
-libxl::Font* FormatImpl::font() const { return mFont ? mFont : mBook->mDefaultFont.get(); }
+libxl::Font* FormatImpl::font() const
+{
+    return mFont ? mFont : mBook->mDefaultFont.get();
+}
 
 bool FormatImpl::setNumFormat(int numFormat)
 {
@@ -353,7 +362,10 @@ bool SheetImpl::setName(const wchar_t* name)
     return true;
 }
 
-bool SheetImpl::inRange(int row, int col) const { return row >= 0 && row < kMaxRows && col >= 0 && col < kMaxCols; }
+bool SheetImpl::inRange(int row, int col) const
+{
+    return row >= 0 && row < kMaxRows && col >= 0 && col < kMaxCols;
+}
 
 const Cell* SheetImpl::find(int row, int col) const
 {
@@ -362,7 +374,10 @@ const Cell* SheetImpl::find(int row, int col) const
 }
 
 namespace {
-FormatImpl* formatOf(libxl::Format* f) { return static_cast<FormatImpl*>(f); }
+FormatImpl* formatOf(libxl::Format* f)
+{
+    return static_cast<FormatImpl*>(f);
+}
 } // namespace
 
 bool SheetImpl::writeStr(int row, int col, const wchar_t* value, libxl::Format* format)
@@ -443,12 +458,14 @@ libxl::Format* SheetImpl::cellFormat(int row, int col) const
 
 bool SheetImpl::setMerge(int rowFirst, int rowLast, int colFirst, int colLast)
 {
-    if (rowFirst > rowLast || colFirst > colLast || !inRange(rowFirst, colFirst) || !inRange(rowLast, colLast))
+    if (rowFirst > rowLast || colFirst > colLast || !inRange(rowFirst, colFirst) ||
+        !inRange(rowLast, colLast))
         return mBook->fail("a merged range lies inside the sheet, first before last");
     if (rowFirst == rowLast && colFirst == colLast)
         return mBook->fail("a merged range has more than one cell");
     for (const Merge& m : mMerges)
-        if (rowFirst <= m.rowLast && m.rowFirst <= rowLast && colFirst <= m.colLast && m.colFirst <= colLast)
+        if (rowFirst <= m.rowLast && m.rowFirst <= rowLast && colFirst <= m.colLast &&
+            m.colFirst <= colLast)
             return mBook->fail("the range overlaps a merged range");
     mMerges.push_back({rowFirst, rowLast, colFirst, colLast});
     return true;
@@ -457,7 +474,8 @@ bool SheetImpl::setMerge(int rowFirst, int rowLast, int colFirst, int colLast)
 bool SheetImpl::delMerge(int row, int col)
 {
     for (auto it = mMerges.begin(); it != mMerges.end(); ++it)
-        if (row >= it->rowFirst && row <= it->rowLast && col >= it->colFirst && col <= it->colLast) {
+        if (row >= it->rowFirst && row <= it->rowLast && col >= it->colFirst &&
+            col <= it->colLast) {
             mMerges.erase(it);
             return true;
         }
@@ -547,14 +565,17 @@ public:
             format_set_italic(x);
         if (f) {
             if (f->mNumFormat >= 164)
-                format_set_num_format(x, utf8(mBook.mNumFormats[std::size_t(f->mNumFormat - 164)]).c_str());
+                format_set_num_format(
+                    x, utf8(mBook.mNumFormats[std::size_t(f->mNumFormat - 164)]).c_str());
             else if (f->mNumFormat != 0)
                 format_set_num_format_index(x, uint8_t(f->mNumFormat));
             if (f->mAlignH != libxl::ALIGNH_GENERAL)
-                format_set_align(x, uint8_t(f->mAlignH == libxl::ALIGNH_MERGE ? int(LXW_ALIGN_CENTER_ACROSS) : int(f->mAlignH)));
-            static const uint8_t vertical[] = {LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_CENTER,
-                                               LXW_ALIGN_VERTICAL_BOTTOM, LXW_ALIGN_VERTICAL_JUSTIFY,
-                                               LXW_ALIGN_VERTICAL_DISTRIBUTED};
+                format_set_align(x, uint8_t(f->mAlignH == libxl::ALIGNH_MERGE
+                                                ? int(LXW_ALIGN_CENTER_ACROSS)
+                                                : int(f->mAlignH)));
+            static const uint8_t vertical[] = {
+                LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_CENTER, LXW_ALIGN_VERTICAL_BOTTOM,
+                LXW_ALIGN_VERTICAL_JUSTIFY, LXW_ALIGN_VERTICAL_DISTRIBUTED};
             if (f->mAlignV != libxl::ALIGNV_BOTTOM)
                 format_set_align(x, vertical[std::clamp(int(f->mAlignV), 0, 4)]);
             if (f->mWrap)
@@ -595,21 +616,24 @@ public:
             lxw_row_col_options options{};
             options.hidden = c.hidden ? 1 : 0;
             if (worksheet_set_column_opt(ws, lxw_col_t(c.first), lxw_col_t(c.last), c.width,
-                                         c.format ? format(c.format) : nullptr, &options) != LXW_NO_ERROR)
+                                         c.format ? format(c.format) : nullptr,
+                                         &options) != LXW_NO_ERROR)
                 return mBook.fail("cannot set columns");
         }
         for (const auto& [row, r] : s.mRows) {
             lxw_row_col_options options{};
             options.hidden = r.hidden ? 1 : 0;
-            if (worksheet_set_row_opt(ws, lxw_row_t(row), r.height >= 0 ? r.height : LXW_DEF_ROW_HEIGHT,
-                                      r.format ? format(r.format) : nullptr, &options) != LXW_NO_ERROR)
+            if (worksheet_set_row_opt(
+                    ws, lxw_row_t(row), r.height >= 0 ? r.height : LXW_DEF_ROW_HEIGHT,
+                    r.format ? format(r.format) : nullptr, &options) != LXW_NO_ERROR)
                 return mBook.fail("cannot set a row");
         }
         // Merge first: the library writes the range's cells, which the
         // cells of the sheet then replace with their own values and formats.
         for (const Merge& m : s.mMerges)
-            if (worksheet_merge_range(ws, lxw_row_t(m.rowFirst), lxw_col_t(m.colFirst), lxw_row_t(m.rowLast),
-                                      lxw_col_t(m.colLast), "", nullptr) != LXW_NO_ERROR)
+            if (worksheet_merge_range(ws, lxw_row_t(m.rowFirst), lxw_col_t(m.colFirst),
+                                      lxw_row_t(m.rowLast), lxw_col_t(m.colLast), "",
+                                      nullptr) != LXW_NO_ERROR)
                 return mBook.fail("cannot merge a range");
         for (const auto& [at, c] : s.mCells) {
             lxw_row_t row = lxw_row_t(at.first);
@@ -617,9 +641,15 @@ public:
             lxw_format* f = format(c.format);
             lxw_error e = LXW_NO_ERROR;
             switch (c.type) {
-            case libxl::CELLTYPE_NUMBER: e = worksheet_write_number(ws, row, col, c.number, f); break;
-            case libxl::CELLTYPE_STRING: e = worksheet_write_string(ws, row, col, utf8(c.text).c_str(), f); break;
-            default: e = worksheet_write_blank(ws, row, col, f); break;
+            case libxl::CELLTYPE_NUMBER:
+                e = worksheet_write_number(ws, row, col, c.number, f);
+                break;
+            case libxl::CELLTYPE_STRING:
+                e = worksheet_write_string(ws, row, col, utf8(c.text).c_str(), f);
+                break;
+            default:
+                e = worksheet_write_blank(ws, row, col, f);
+                break;
             }
             if (e != LXW_NO_ERROR)
                 return mBook.fail(std::string("cannot write a cell: ") + lxw_strerror(e));
@@ -642,7 +672,8 @@ bool BookImpl::save(const wchar_t* filename)
     namespace fs = std::filesystem;
     fs::path target(hostNativePath(filename));
     std::string ext = target.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (ext == ".xls")
         target.replace_extension(".xlsx");
     std::error_code ec;
@@ -679,4 +710,7 @@ bool BookImpl::save(const wchar_t* filename)
 
 } // namespace host
 
-libxl::Book* xlCreateBookW() { return new (std::nothrow) host::BookImpl(); }
+libxl::Book* xlCreateBookW()
+{
+    return new (std::nothrow) host::BookImpl();
+}

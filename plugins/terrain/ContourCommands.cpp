@@ -113,7 +113,8 @@ void runContour(CDtm* model)
         ads_name old;
         if (SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, old) > 0) {
             zcedSSFree(old);
-            if (MessageBoxW(zdsw_zcadMainWnd(), kMsgDeleteOld, L"", MB_YESNO | MB_ICONQUESTION) == IDYES)
+            if (MessageBoxW(zdsw_zcadMainWnd(), kMsgDeleteOld, L"", MB_YESNO | MB_ICONQUESTION) ==
+                IDYES)
                 model->DeleteAllContObj();
         }
         model->Contour();

@@ -48,11 +48,21 @@ TEST_P(ConnectTable, MakesTheSegmentsOfTheCodes)
     std::vector<CString> handles = site->pointHandles;
     int made = 0;
     switch (c.member) {
-    case Member::AllCode: made = site->connectAllCode(handles); break;
-    case Member::ContCode: made = site->connectContCode(handles); break;
-    case Member::AllPoints: made = site->connectAllPoints(handles); break;
-    case Member::WithCode: made = site->connectPointsWithCode(handles, L"W", false, nullptr, nullptr); break;
-    case Member::WithCodeClosed: made = site->connectPointsWithCode(handles, L"W", true, nullptr, nullptr); break;
+    case Member::AllCode:
+        made = site->connectAllCode(handles);
+        break;
+    case Member::ContCode:
+        made = site->connectContCode(handles);
+        break;
+    case Member::AllPoints:
+        made = site->connectAllPoints(handles);
+        break;
+    case Member::WithCode:
+        made = site->connectPointsWithCode(handles, L"W", false, nullptr, nullptr);
+        break;
+    case Member::WithCodeClosed:
+        made = site->connectPointsWithCode(handles, L"W", true, nullptr, nullptr);
+        break;
     }
     std::vector<std::wstring> got;
     for (const ConnectData& s : site->segments)
@@ -69,61 +79,103 @@ const CCodeTemplate kUnlinedW = codeEntry(L"W", 0, 0);
 INSTANTIATE_TEST_SUITE_P(
     Connect, ConnectTable,
     ::testing::Values(
-        ConnectCase{"all_closed", Member::AllCode,
-                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"W"}, {L"4", L"F"}}, {kClosedW},
+        ConnectCase{"all_closed",
+                    Member::AllCode,
+                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"W"}, {L"4", L"F"}},
+                    {kClosedW},
                     {L"1-2", L"2-3", L"1-3"}},
-        ConnectCase{"all_open", Member::AllCode,
-                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"W"}, {L"4", L"F"}}, {kOpenW},
+        ConnectCase{"all_open",
+                    Member::AllCode,
+                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"W"}, {L"4", L"F"}},
+                    {kOpenW},
                     {L"1-2", L"2-3"}},
-        ConnectCase{"all_numbered_code_takes_the_root_entry", Member::AllCode,
-                    {{L"1", L"W12"}, {L"2", L"W12"}, {L"3", L"W12"}, {L"4", L"F"}}, {kClosedW},
+        ConnectCase{"all_numbered_code_takes_the_root_entry",
+                    Member::AllCode,
+                    {{L"1", L"W12"}, {L"2", L"W12"}, {L"3", L"W12"}, {L"4", L"F"}},
+                    {kClosedW},
                     {L"1-2", L"2-3", L"1-3"}},
-        ConnectCase{"all_two_points_closed_once", Member::AllCode,
-                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"F"}}, {kClosedW}, {L"1-2"}},
-        ConnectCase{"all_unlined", Member::AllCode,
-                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"F"}}, {kUnlinedW}, {}},
-        ConnectCase{"all_without_entry_joined_not_closed", Member::AllCode,
-                    {{L"1", L"Q"}, {L"2", L"Q"}, {L"3", L"Q"}, {L"4", L"F"}}, {},
-                    {L"1-2", L"2-3"}},
-        ConnectCase{"all_joined_codes", Member::AllCode,
-                    {{L"1", L"W"}, {L"2", L"F"}, {L"3", L"W+F"}, {L"4", L"W"}, {L"5", L"F"},
-                     {L"6", L"X"}},
+        ConnectCase{"all_two_points_closed_once",
+                    Member::AllCode,
+                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"F"}},
+                    {kClosedW},
+                    {L"1-2"}},
+        ConnectCase{"all_unlined",
+                    Member::AllCode,
+                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"F"}},
+                    {kUnlinedW},
+                    {}},
+        ConnectCase{"all_without_entry_joined_not_closed",
+                    Member::AllCode,
+                    {{L"1", L"Q"}, {L"2", L"Q"}, {L"3", L"Q"}, {L"4", L"F"}},
                     {},
-                    {L"1-3", L"3-4", L"2-3", L"3-5"}},
-        ConnectCase{"all_skips_marked_points", Member::AllCode,
-                    {{L"1", L"W"}, {L"2", L"W", attrNoConnect}, {L"3", L"W", attrPurge},
-                     {L"4", L"W"}, {L"5", L"F"}},
+                    {L"1-2", L"2-3"}},
+        ConnectCase{
+            "all_joined_codes",
+            Member::AllCode,
+            {{L"1", L"W"}, {L"2", L"F"}, {L"3", L"W+F"}, {L"4", L"W"}, {L"5", L"F"}, {L"6", L"X"}},
+            {},
+            {L"1-3", L"3-4", L"2-3", L"3-5"}},
+        ConnectCase{"all_skips_marked_points",
+                    Member::AllCode,
+                    {{L"1", L"W"},
+                     {L"2", L"W", attrNoConnect},
+                     {L"3", L"W", attrPurge},
+                     {L"4", L"W"},
+                     {L"5", L"F"}},
                     {},
                     {L"1-4"}},
-        ConnectCase{"all_code_only_on_the_last_point", Member::AllCode,
-                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"F"}, {L"4", L"G"}}, {}, {L"1-2"}},
-        ConnectCase{"all_letter_case_is_one_code", Member::AllCode,
-                    {{L"1", L"W"}, {L"2", L"F"}, {L"3", L"w"}, {L"4", L"W"}, {L"5", L"F"}}, {},
+        ConnectCase{"all_code_only_on_the_last_point",
+                    Member::AllCode,
+                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"F"}, {L"4", L"G"}},
+                    {},
+                    {L"1-2"}},
+        ConnectCase{"all_letter_case_is_one_code",
+                    Member::AllCode,
+                    {{L"1", L"W"}, {L"2", L"F"}, {L"3", L"w"}, {L"4", L"W"}, {L"5", L"F"}},
+                    {},
                     {L"1-3", L"3-4", L"2-5"}},
-        ConnectCase{"cont_runs_closed_at_the_change", Member::ContCode,
-                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"W"}, {L"4", L"F"}, {L"5", L"F"},
-                     {L"6", L"W"}, {L"7", L"W"}},
+        ConnectCase{"cont_runs_closed_at_the_change",
+                    Member::ContCode,
+                    {{L"1", L"W"},
+                     {L"2", L"W"},
+                     {L"3", L"W"},
+                     {L"4", L"F"},
+                     {L"5", L"F"},
+                     {L"6", L"W"},
+                     {L"7", L"W"}},
                     {kClosedW},
                     {L"1-2", L"2-3", L"1-3", L"4-5", L"6-7"}},
-        ConnectCase{"cont_skipped_points_join_the_run_on", Member::ContCode,
-                    {{L"1", L"W"}, {L"2", L"W", attrNoConnect}, {L"3", L""}, {L"4", L"W"}}, {},
+        ConnectCase{"cont_skipped_points_join_the_run_on",
+                    Member::ContCode,
+                    {{L"1", L"W"}, {L"2", L"W", attrNoConnect}, {L"3", L""}, {L"4", L"W"}},
+                    {},
                     {L"1-4"}},
-        ConnectCase{"cont_close_mark", Member::ContCode,
+        ConnectCase{"cont_close_mark",
+                    Member::ContCode,
                     {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"W"}, {L"4", L"W", attrCloseRun}},
                     {kOpenW},
                     {L"1-2", L"2-3", L"1-4", L"3-4"}},
-        ConnectCase{"cont_unlined_code", Member::ContCode,
-                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"F"}, {L"4", L"F"}}, {kUnlinedW},
+        ConnectCase{"cont_unlined_code",
+                    Member::ContCode,
+                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"F"}, {L"4", L"F"}},
+                    {kUnlinedW},
                     {L"3-4"}},
-        ConnectCase{"all_points_whatever_the_code", Member::AllPoints,
-                    {{L"1", L"W"}, {L"2", L""}, {L"3", L"F"}}, {}, {L"1-2", L"2-3"}},
-        ConnectCase{"with_code_open", Member::WithCode,
-                    {{L"1", L"W"}, {L"2", L"F+W"}, {L"3", L"w"}, {L"4", L"W", attrPurge},
-                     {L"5", L"F"}},
+        ConnectCase{"all_points_whatever_the_code",
+                    Member::AllPoints,
+                    {{L"1", L"W"}, {L"2", L""}, {L"3", L"F"}},
                     {},
                     {L"1-2", L"2-3"}},
-        ConnectCase{"with_code_closed", Member::WithCodeClosed,
-                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"W"}}, {}, {L"1-2", L"2-3", L"3-1"}}),
+        ConnectCase{
+            "with_code_open",
+            Member::WithCode,
+            {{L"1", L"W"}, {L"2", L"F+W"}, {L"3", L"w"}, {L"4", L"W", attrPurge}, {L"5", L"F"}},
+            {},
+            {L"1-2", L"2-3"}},
+        ConnectCase{"with_code_closed",
+                    Member::WithCodeClosed,
+                    {{L"1", L"W"}, {L"2", L"W"}, {L"3", L"W"}},
+                    {},
+                    {L"1-2", L"2-3", L"3-1"}}),
     segtest::rowName<ConnectCase>);
 
 // ---------------------------------------------------------------------------

@@ -127,10 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         NextCase{"digits_carry", {}, L"99", L"100"},
         NextCase{"prefix_kept", {L"P10", L"P11"}, L"P9", L"P12"},
         NextCase{"taken_ignoring_case", {L"p10"}, L"P9", L"P11"},
-        NextCase{"no_digits", {}, L"B", L"B1"},
-        NextCase{"leading_zeros_dropped", {}, L"007", L"8"},
-        NextCase{"empty", {}, L"", L"1"},
-        NextCase{"empty_with_one_taken", {L"1", L"2"}, L"", L"3"},
+        NextCase{"no_digits", {}, L"B", L"B1"}, NextCase{"leading_zeros_dropped", {}, L"007", L"8"},
+        NextCase{"empty", {}, L"", L"1"}, NextCase{"empty_with_one_taken", {L"1", L"2"}, L"", L"3"},
         NextCase{"cut_to_fifteen", {}, L"ABCDEFGHIJKLM99", L"ABCDEFGHIJKLM10"},
         // The cut number is the one tested: a taken cut form is never given.
         NextCase{"cut_form_taken", {L"ABCDEFGHIJKLM10"}, L"ABCDEFGHIJKLM99", L"ABCDEFGHIJKLM11"},
@@ -188,9 +186,9 @@ protected:
     ZcDbObjectId polyline(const std::vector<TPolyVertex>& v, bool closed)
     {
         ZcDbObjectId id;
-        EXPECT_EQ(SiteUtil::createPolyline(v, closed ? 1 : 0, nullptr, srcPlain, nullptr, nullptr,
-                                           &id),
-                  0);
+        EXPECT_EQ(
+            SiteUtil::createPolyline(v, closed ? 1 : 0, nullptr, srcPlain, nullptr, nullptr, &id),
+            0);
         return id;
     }
     bool inside(const ZcDbObjectId& id, double x, double y, double tol)
@@ -217,9 +215,11 @@ TEST_F(PolygonTest, InsideOnTheOutlineAndOutside)
 TEST_F(PolygonTest, ConvexityAndTheSenseOfTurning)
 {
     bool positive = false;
-    EXPECT_TRUE(site->isPolygonConvex(polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, true), positive));
+    EXPECT_TRUE(
+        site->isPolygonConvex(polyline({{0, 0}, {10, 0}, {10, 5}, {0, 5}}, true), positive));
     EXPECT_TRUE(positive);
-    EXPECT_TRUE(site->isPolygonConvex(polyline({{0, 5}, {10, 5}, {10, 0}, {0, 0}}, true), positive));
+    EXPECT_TRUE(
+        site->isPolygonConvex(polyline({{0, 5}, {10, 5}, {10, 0}, {0, 0}}, true), positive));
     EXPECT_FALSE(positive);
     EXPECT_FALSE(site->isPolygonConvex(polyline({{0, 0}, {5, 0}, {10, 0}}, false), positive));
     EXPECT_FALSE(site->isPolygonConvex(

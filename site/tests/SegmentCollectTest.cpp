@@ -76,8 +76,8 @@ TEST_F(CollectTest, StoredDirectionKeptAndMovedEndsRelinked)
     site->segments.clear();
     EXPECT_EQ(site->extractSegments(nullptr), 2);
     EXPECT_EQ(pairsOf(site->segments), (std::vector<std::wstring>{b + L"-" + d, a + L"-" + b}));
-    EXPECT_EQ(tagOf(bc), (std::vector<std::wstring>{L"SOURCE=100", L"PT1=" + b, L"PT2=" + d,
-                                                    L"BRK=0"}));
+    EXPECT_EQ(tagOf(bc),
+              (std::vector<std::wstring>{L"SOURCE=100", L"PT1=" + b, L"PT2=" + d, L"BRK=0"}));
 }
 
 TEST_F(CollectTest, ARelinkedBreakLineKeepsItsRoleOnBothSides)

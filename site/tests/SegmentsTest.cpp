@@ -235,11 +235,11 @@ TEST_F(SegmentTest, DeletingAllSegmentsLeavesTheListsToTheCaller)
 
 TEST_F(SegmentTest, CrossingsOfASectionLineWithTheSegments)
 {
-    ASSERT_EQ(join(a, b), 0);             // (0,0,12.5) - (10,0,13)
-    ASSERT_EQ(join(b, c), 0);             // (10,0,13) - (10,10,14)
-    addLine(5, -5, 0, 5, 5, 0, srcGrid);  // tagged, but no segment
-    addLine(0, 5, 0, 20, 5, 0);           // plain
-    std::vector<DP4> out(1);              // what the caller held stays
+    ASSERT_EQ(join(a, b), 0);            // (0,0,12.5) - (10,0,13)
+    ASSERT_EQ(join(b, c), 0);            // (10,0,13) - (10,10,14)
+    addLine(5, -5, 0, 5, 5, 0, srcGrid); // tagged, but no segment
+    addLine(0, 5, 0, 20, 5, 0);          // plain
+    std::vector<DP4> out(1);             // what the caller held stays
     const double p[3] = {2, -5, 0}, q[3] = {12, 5, 0};
     ASSERT_EQ(site->calcLineSectWithSeg(p, q, out, true), 3);
     const double root2 = std::sqrt(2.0);

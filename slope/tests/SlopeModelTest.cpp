@@ -142,7 +142,7 @@ TEST_F(SlopeTest, SelectCellFindsActiveCellsOnly)
     manager->SetSortMethod(CSlopeManager::kRowsDownward);
     addRegion(rect(0, 0, 30, 20));
     ASSERT_EQ(manager->MakeCellList(1), 6);
-    ASSERT_GT(outerCells(), 0); // the row below the region
+    ASSERT_GT(outerCells(), 0);              // the row below the region
     EXPECT_EQ(manager->GetNOfAllCells(), 6); // outer cells are not counted
 
     const double inside[3] = {15, 5, 0};

@@ -51,8 +51,8 @@ inline constexpr double kNoValue = -2.2204460492503132e+16;
 
 // One model point.
 struct DtmPoint {
-    int id = -1;    // index of the survey point in the survey database's point list; -1 none
-    int flags = 0;  // the survey point's attribute bits (0x1, 0x80, 0x100; 260 for added points)
+    int id = -1;   // index of the survey point in the survey database's point list; -1 none
+    int flags = 0; // the survey point's attribute bits (0x1, 0x80, 0x100; 260 for added points)
     double x = 0.0;
     double y = 0.0;
     double z = 0.0;
@@ -83,11 +83,11 @@ struct DtmPoint {
 // One traced contour vertex, as the contour tracer writes it and the
 // contour builder (and the contour work file reader) read it.
 struct ContourVertex {
-    double x = 0.0;          // rounded to 4 decimals
+    double x = 0.0; // rounded to 4 decimals
     double y = 0.0;
-    double z = 0.0;          // the level
+    double z = 0.0;            // the level
     unsigned char isIndex = 0; // 1 on an index contour
-    int triangle = -1;       // 1-based triangle crossed to reach the vertex; -1 on a line's first vertex
+    int triangle = -1; // 1-based triangle crossed to reach the vertex; -1 on a line's first vertex
     // 2 continues the line; 3 starts an open line (or a piece after a gap);
     // 10 * (k - 1) + 3 starts a closed line of k distinct vertices.
     int code = 3;
@@ -357,8 +357,7 @@ public:
     bool AllocContLevels(int count);
     void FreeContLevels();
     void ContTriangle(double p1[3], double p2[3], double p3[3]);
-    void ContTriangle(double p1[3], double p2[3], double p3[3], double level,
-                      const wchar_t* layer);
+    void ContTriangle(double p1[3], double p2[3], double p3[3], double level, const wchar_t* layer);
     void ContTriangle(int vertices[3]);
     // Digital-map mode: contour polylines through model points become break
     // segments behind the site's ones. Number of pairs added.
@@ -401,9 +400,9 @@ public:
                              const wchar_t* layer, const int* colours, double* areas, bool hatch,
                              bool faces, double* surfaces);
     int hatchTriangles(const double* bounds, int n, const wchar_t* layer, const int* colours,
-                       double* totalArea, double* areas, ZcGePoint3d& lowest,
-                       ZcGePoint3d& highest, bool hatch, bool faces, ZcDbCurve* boundary,
-                       double* totalSurface, double* surfaces);
+                       double* totalArea, double* areas, ZcGePoint3d& lowest, ZcGePoint3d& highest,
+                       bool hatch, bool faces, ZcDbCurve* boundary, double* totalSurface,
+                       double* surfaces);
     void deleteTriHatch(ZcDbCurve* boundary);
     static void setHatchDrawOrderToBottom();
 
@@ -431,9 +430,8 @@ public:
     static double polygonArea3D(const ZcArray<ZcGePoint3d>& polygon, int n,
                                 const ZcGePoint3d& normal);
     bool SurfaceArea(double& surfaceArea, double& planArea, ZcDbCurve* boundary);
-    int calcEleSect(const double p1[], const double p2[], std::vector<DP4>& out,
-                    bool withContours, bool withSegments, double interval, bool crossFlag,
-                    bool deletedAsOutside);
+    int calcEleSect(const double p1[], const double p2[], std::vector<DP4>& out, bool withContours,
+                    bool withSegments, double interval, bool crossFlag, bool deletedAsOutside);
 
     // ---- Duplicate points ---------------------------------------------------
 
@@ -445,18 +443,18 @@ public:
 
     // ---- Data members, in declared order ------------------------------------
 
-    std::vector<DtmPoint> points;           // load order; position = model index
+    std::vector<DtmPoint> points;            // load order; position = model index
     std::vector<ContourVertex> contVertices; // vertices of the level being traced
-    DtmHandleIndex handleIndex;             // survey handle text -> model index
-    int* triangles = nullptr;     // 3 point numbers (1-based) per triangle
-    int** edgeLinks = nullptr;    // per edge 6 ints, only during a contour run
-    int** edges = nullptr;        // per edge 2 point numbers (1-based), lower first
-    bool* boundaryEdge = nullptr; // per edge: exactly one triangle uses it
-    bool* triDeleted = nullptr;   // per triangle: marked deleted
-    int* brkSegs = nullptr;       // nBrkSegs + nContBrkSegs pairs of model indexes
-    int* ptBrklines = nullptr;    // nPtBrklines pairs of model indexes (capacity ptBrklineCap)
+    DtmHandleIndex handleIndex;              // survey handle text -> model index
+    int* triangles = nullptr;                // 3 point numbers (1-based) per triangle
+    int** edgeLinks = nullptr;               // per edge 6 ints, only during a contour run
+    int** edges = nullptr;                   // per edge 2 point numbers (1-based), lower first
+    bool* boundaryEdge = nullptr;            // per edge: exactly one triangle uses it
+    bool* triDeleted = nullptr;              // per triangle: marked deleted
+    int* brkSegs = nullptr;                  // nBrkSegs + nContBrkSegs pairs of model indexes
+    int* ptBrklines = nullptr;      // nPtBrklines pairs of model indexes (capacity ptBrklineCap)
     signed char* edgeUse = nullptr; // per edge: number of live triangles using it
-    CString contFile;             // contour work file path
+    CString contFile;               // contour work file path
     bool contDrawn = false;
     bool facesDrawn = false;
     bool linesDrawn = false;
@@ -473,8 +471,8 @@ public:
     double* contLevels = nullptr;
     double labelHeight = 0.0;
     bool cont3D = true;
-    double smoothing = 0.0;  // factor / 10
-    double dtmMinAng = 0.0;  // degrees
+    double smoothing = 0.0; // factor / 10
+    double dtmMinAng = 0.0; // degrees
     int nBrkSegs = 0;
     int nPtBrklines = 0;
     int ptBrklineCap = 0;
@@ -488,8 +486,8 @@ public:
     int nContBrkSegs = 0;
     bool showTinProgress = true;
     bool scanMode = false;
-    int drawMode = 0;             // temporary TIN display: 0 every used edge, 1 edges in view
-    int* neighbours = nullptr;    // per triangle 3 triangles across its sides, -1 none; built lazily
+    int drawMode = 0;          // temporary TIN display: 0 every used edge, 1 edges in view
+    int* neighbours = nullptr; // per triangle 3 triangles across its sides, -1 none; built lazily
     bool neighboursBusy = false;
 
 private:

@@ -71,11 +71,11 @@ struct End {
 
 struct Edge {
     double botX, botY, topX, topY;
-    double dx; // change of x per unit of y
-    double xb; // x at the bottom of the current beam
+    double dx;  // change of x per unit of y
+    double xb;  // x at the bottom of the current beam
     Edge* succ; // next edge up the same bound
     Edge* bundleNext;
-    int poly; // 0 subject, 1 clip
+    int poly;  // 0 subject, 1 clip
     int entry; // bundle index at the last scan line it was placed on
     int order; // creation order, the last tie-breaker
 };
@@ -85,11 +85,11 @@ struct Entry {
     Edge* head;
     Edge* tail;
     int count;
-    unsigned char tog[2]; // whether the bundle toggles each polygon's inside state
+    unsigned char tog[2];    // whether the bundle toggles each polygon's inside state
     unsigned char leftIn[2]; // inside states just left of it in the beam
     double xb;
     double xt;
-    End out; // the partial contour end it carries when it is result boundary
+    End out;     // the partial contour end it carries when it is result boundary
     int through; // at a scan line: the bundle above it continues unchanged as, else -1
 };
 
@@ -695,7 +695,8 @@ bool Sweep::output(ClipPolygon& result)
         }
     }
     if (ok && !contours.empty()) {
-        result.contours = static_cast<ClipContour*>(zcdbAlloc(contours.size() * sizeof(ClipContour)));
+        result.contours =
+            static_cast<ClipContour*>(zcdbAlloc(contours.size() * sizeof(ClipContour)));
         result.holes = static_cast<int*>(zcdbAlloc(holes.size() * sizeof(int)));
         ok = result.contours && result.holes;
         if (ok) {

@@ -15,8 +15,7 @@
 
 namespace polygon_detail {
 
-template <typename T>
-class HostArray {
+template <typename T> class HostArray {
     static_assert(std::is_trivially_copyable_v<T>, "kept with memcpy semantics");
 
 public:
@@ -101,8 +100,7 @@ public:
     NodePool& operator=(const NodePool&) = delete;
 
     // Uninitialised storage for one T, or null when memory ran out.
-    template <typename T>
-    T* make()
+    template <typename T> T* make()
     {
         static_assert(std::is_trivially_destructible_v<T>, "pool nodes are never destroyed");
         constexpr std::size_t align = alignof(std::max_align_t);

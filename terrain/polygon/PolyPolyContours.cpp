@@ -28,7 +28,7 @@ namespace {
 
 using Points = std::vector<ZcGePoint3d>;
 
-constexpr double kSame = 1e-6; // points this close are one point
+constexpr double kSame = 1e-6;      // points this close are one point
 constexpr double kDistinct = 1e-10; // crossings this close are one crossing
 
 double planeDistance(double x1, double y1, double x2, double y2)
@@ -162,8 +162,8 @@ bool Tracer::fit()
     return true;
 }
 
-bool Tracer::cross3(ScaledVertex& p, ScaledVertex& q, ScaledVertex& r, ScaledVertex& s,
-                    double& x, double& y)
+bool Tracer::cross3(ScaledVertex& p, ScaledVertex& q, ScaledVertex& r, ScaledVertex& s, double& x,
+                    double& y)
 {
     realCrossing(p, q, r, s, x, y);
     mSum += contribution(x, y, q.x, q.y, 1.0, mFrame.minY);
@@ -258,64 +258,64 @@ void Tracer::stitch()
     // Pieces can only grow, so passes repeat until one joins nothing: a
     // piece may end where another begins only after that one has grown.
     for (bool joined = true; joined;) {
-    joined = false;
-    for (size_t oi = 0; oi < mContours.size(); ++oi) {
-        Points& o = mContours[oi];
-        if (o.size() < 3) {
-            o.clear();
-            continue;
-        }
-        for (size_t ti = 0; ti < mContours.size(); ++ti) {
-            if (ti == oi)
-                continue;
-            Points& t = mContours[ti];
-            if (t.size() < 3) {
-                t.clear();
+        joined = false;
+        for (size_t oi = 0; oi < mContours.size(); ++oi) {
+            Points& o = mContours[oi];
+            if (o.size() < 3) {
+                o.clear();
                 continue;
             }
-            const ZcGePoint3d& last = o.back();
-            if (near(last, t[0].x, t[0].y)) {
-                appendFrom(o, t, 1);
-                t.clear();
-                joined = true;
-                continue;
-            }
-            if (near(o[o.size() - 2], t[0].x, t[0].y) && near(last, t[1].x, t[1].y)) {
-                appendFrom(o, t, 2);
-                t.clear();
-                joined = true;
-                continue;
-            }
-            // A run: o ends with t's first points in order. A run that t
-            // runs out of before o ends is no such run.
-            long start = -1;
-            size_t at = 0;
-            size_t lastMatch = 0;
-            for (const ZcGePoint3d& v : o) {
-                if (start >= 0 && at == t.size())
-                    start = -1;
-                size_t u = start < 0 ? 0 : at;
-                for (; u < t.size(); ++u) {
-                    if (near(t[u], v.x, v.y)) {
-                        if (start < 0)
-                            start = static_cast<long>(u);
-                        lastMatch = u;
-                        at = u + 1;
-                        break;
-                    }
-                    if (start >= 0) {
+            for (size_t ti = 0; ti < mContours.size(); ++ti) {
+                if (ti == oi)
+                    continue;
+                Points& t = mContours[ti];
+                if (t.size() < 3) {
+                    t.clear();
+                    continue;
+                }
+                const ZcGePoint3d& last = o.back();
+                if (near(last, t[0].x, t[0].y)) {
+                    appendFrom(o, t, 1);
+                    t.clear();
+                    joined = true;
+                    continue;
+                }
+                if (near(o[o.size() - 2], t[0].x, t[0].y) && near(last, t[1].x, t[1].y)) {
+                    appendFrom(o, t, 2);
+                    t.clear();
+                    joined = true;
+                    continue;
+                }
+                // A run: o ends with t's first points in order. A run that t
+                // runs out of before o ends is no such run.
+                long start = -1;
+                size_t at = 0;
+                size_t lastMatch = 0;
+                for (const ZcGePoint3d& v : o) {
+                    if (start >= 0 && at == t.size())
                         start = -1;
-                        break;
+                    size_t u = start < 0 ? 0 : at;
+                    for (; u < t.size(); ++u) {
+                        if (near(t[u], v.x, v.y)) {
+                            if (start < 0)
+                                start = static_cast<long>(u);
+                            lastMatch = u;
+                            at = u + 1;
+                            break;
+                        }
+                        if (start >= 0) {
+                            start = -1;
+                            break;
+                        }
                     }
                 }
-            }
-            if (start == 0) {
-                appendFrom(o, t, lastMatch + 1);
-                t.clear();
-                joined = true;
+                if (start == 0) {
+                    appendFrom(o, t, lastMatch + 1);
+                    t.clear();
+                    joined = true;
+                }
             }
         }
-    }
     }
     // A piece every point of which lies on another contour (one that wrapped
     // round a closed contour's start, say) adds nothing but an overlap.
@@ -385,7 +385,8 @@ double Tracer::elevationAt(double x, double y) const
         double dx = q.x - p.x;
         double dy = q.y - p.y;
         double len2 = dx * dx + dy * dy;
-        double t = len2 > 0.0 ? std::clamp(((x - p.x) * dx + (y - p.y) * dy) / len2, 0.0, 1.0) : 0.0;
+        double t =
+            len2 > 0.0 ? std::clamp(((x - p.x) * dx + (y - p.y) * dy) / len2, 0.0, 1.0) : 0.0;
         double d = planeDistance(x, y, p.x + t * dx, p.y + t * dy);
         if (d < bestD) {
             bestD = d;
@@ -422,8 +423,8 @@ bool Tracer::fromClipper()
     return ok;
 }
 
-double Tracer::run(bool& crossed, int& contourCount, int*& vertexCounts, double*& xs,
-                   double*& ys, double*& zs)
+double Tracer::run(bool& crossed, int& contourCount, int*& vertexCounts, double*& xs, double*& ys,
+                   double*& zs)
 {
     crossed = false;
     contourCount = 0;
@@ -432,16 +433,16 @@ double Tracer::run(bool& crossed, int& contourCount, int*& vertexCounts, double*
 
     // First pass: the distinct crossing points with their elevations.
     fit();
-    forEachCrossing(mGa.data(), mNa, mGb.data(), mNb,
-                    [&](ScaledVertex& p, ScaledVertex& q, ScaledVertex& r, ScaledVertex& s,
-                        int j, int, bool) {
-                        double x = 0.0;
-                        double y = 0.0;
-                        cross3(p, q, r, s, x, y);
-                        crossed = true;
-                        if (!nearAny(mCrossings, x, y, kDistinct))
-                            mCrossings.emplace_back(x, y, elevationOnA(j, x, y));
-                    });
+    forEachCrossing(
+        mGa.data(), mNa, mGb.data(), mNb,
+        [&](ScaledVertex& p, ScaledVertex& q, ScaledVertex& r, ScaledVertex& s, int j, int, bool) {
+            double x = 0.0;
+            double y = 0.0;
+            cross3(p, q, r, s, x, y);
+            crossed = true;
+            if (!nearAny(mCrossings, x, y, kDistinct))
+                mCrossings.emplace_back(x, y, elevationOnA(j, x, y));
+        });
     if (mCrossings.size() == 1)
         mCrossings.clear();
 
@@ -450,35 +451,34 @@ double Tracer::run(bool& crossed, int& contourCount, int*& vertexCounts, double*
     // outside, so each seed runs counter-clockwise along the intersection.
     fit();
     mSum = 0.0;
-    forEachCrossing(mGa.data(), mNa, mGb.data(), mNb,
-                    [&](ScaledVertex& p, ScaledVertex& q, ScaledVertex& r, ScaledVertex& s,
-                        int j, int, bool) {
-                        double x = 0.0;
-                        double y = 0.0;
-                        if (cross3(p, q, r, s, x, y)) {
-                            mTouches.emplace_back(x, y, 0.0);
-                            return;
-                        }
-                        if (mCrossings.size() < 2 || nearAny(mUsed, x, y, kDistinct))
-                            return;
-                        ZcGePoint3d at(x, y, elevationOnA(j, x, y));
-                        mUsed.push_back(at);
-                        Points seed;
-                        append(seed, nextPoint(x, y, p));
-                        append(seed, at);
-                        append(seed, nextPoint(x, y, s));
-                        mContours.push_back(seed);
-                        // q lies outside only when the edge does not cross
-                        // back before it.
-                        ZcGePoint3d beyond = nextPoint(x, y, q);
-                        if (beyond.x == q.x && beyond.y == q.y)
-                            mExcluded.emplace_back(q.x, q.y, q.z);
-                    });
-    mExcluded.erase(std::remove_if(mExcluded.begin(), mExcluded.end(),
-                                   [&](const ZcGePoint3d& e) {
-                                       return nearAny(mTouches, e.x, e.y, kSame);
-                                   }),
-                    mExcluded.end());
+    forEachCrossing(
+        mGa.data(), mNa, mGb.data(), mNb,
+        [&](ScaledVertex& p, ScaledVertex& q, ScaledVertex& r, ScaledVertex& s, int j, int, bool) {
+            double x = 0.0;
+            double y = 0.0;
+            if (cross3(p, q, r, s, x, y)) {
+                mTouches.emplace_back(x, y, 0.0);
+                return;
+            }
+            if (mCrossings.size() < 2 || nearAny(mUsed, x, y, kDistinct))
+                return;
+            ZcGePoint3d at(x, y, elevationOnA(j, x, y));
+            mUsed.push_back(at);
+            Points seed;
+            append(seed, nextPoint(x, y, p));
+            append(seed, at);
+            append(seed, nextPoint(x, y, s));
+            mContours.push_back(seed);
+            // q lies outside only when the edge does not cross
+            // back before it.
+            ZcGePoint3d beyond = nextPoint(x, y, q);
+            if (beyond.x == q.x && beyond.y == q.y)
+                mExcluded.emplace_back(q.x, q.y, q.z);
+        });
+    mExcluded.erase(
+        std::remove_if(mExcluded.begin(), mExcluded.end(),
+                       [&](const ZcGePoint3d& e) { return nearAny(mTouches, e.x, e.y, kSame); }),
+        mExcluded.end());
     mTouches.clear();
 
     trace(mGa.data(), mNa, mGb.data(), mNb, true);

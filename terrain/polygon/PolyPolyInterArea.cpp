@@ -26,18 +26,18 @@ double PolyPolyInterArea(const std::vector<ZcGePoint2d>& a, const std::vector<Zc
 
     double y0 = frame.minY;
     double sum = 0.0;
-    forEachCrossing(A.data(), na, B.data(), nb,
-                    [&](ScaledVertex& p, ScaledVertex& q, ScaledVertex& r, ScaledVertex& s, int,
-                        int, bool) {
-                        double x = 0.0;
-                        double y = 0.0;
-                        realCrossing(p, q, r, s, x, y);
-                        sum += contribution(x, y, q.x, q.y, 1.0, y0);
-                        sum += contribution(s.x, s.y, x, y, 1.0, y0);
-                        ++p.crossings;
-                        --r.crossings;
-                        crossed = true;
-                    });
+    forEachCrossing(
+        A.data(), na, B.data(), nb,
+        [&](ScaledVertex& p, ScaledVertex& q, ScaledVertex& r, ScaledVertex& s, int, int, bool) {
+            double x = 0.0;
+            double y = 0.0;
+            realCrossing(p, q, r, s, x, y);
+            sum += contribution(x, y, q.x, q.y, 1.0, y0);
+            sum += contribution(s.x, s.y, x, y, 1.0, y0);
+            ++p.crossings;
+            --r.crossings;
+            crossed = true;
+        });
     auto inner = [&](const ScaledVertex* P, int np, const ScaledVertex* Q, int nq) {
         walkInnerEdges(P, np, Q, nq, [&](int i, int w) {
             sum += contribution(P[i].x, P[i].y, P[i + 1].x, P[i + 1].y, w, y0);

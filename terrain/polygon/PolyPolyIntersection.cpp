@@ -45,8 +45,7 @@ int PolyPolyIntersection(const ZcDbCurve* a, const ZcDbCurve* b, double& area, b
         std::vector<ZcGePoint3d> pa, pb;
         if (!readPolygon(a, pa) || !readPolygon(b, pb))
             return kPolygonCurveUnreadable;
-        double result =
-            PolyPolyInterArea(pa, pb, crossed, contourCount, vertexCounts, xs, ys, zs);
+        double result = PolyPolyInterArea(pa, pb, crossed, contourCount, vertexCounts, xs, ys, zs);
         // Out of memory must not read as "no overlap" to a caller that
         // only tells overlap from none.
         if (result == kPolygonOutOfMemory)

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr double kRepeated = 1e-10; // a point this near the last one adds no edge
-constexpr double kAtStart = 1e-6; // a meeting this near the start vertex closes the ring
+constexpr double kAtStart = 1e-6;   // a meeting this near the start vertex closes the ring
 
 // Whether the edge p-q meets an accepted edge k[j-1]-k[j], j = 1 .. m-2,
 // other than the first edge at the start vertex.

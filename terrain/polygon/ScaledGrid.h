@@ -20,10 +20,10 @@
 namespace polygon_detail {
 
 struct ScaledVertex {
-    int ix, iy; // the vertex on the grid
-    double x, y, z; // its real coordinates and elevation
-    int rx[2]; // smaller and larger ix of the edge to the next vertex
-    int ry[2]; // the same for iy
+    int ix, iy;      // the vertex on the grid
+    double x, y, z;  // its real coordinates and elevation
+    int rx[2];       // smaller and larger ix of the edge to the next vertex
+    int ry[2];       // the same for iy
     short crossings; // +1 per crossing where that edge enters the other polygon, -1 where it leaves
 };
 
@@ -36,8 +36,7 @@ struct GridFrame {
 
 // Number of points of a ring to use: a last point repeating the first
 // exactly is left out.
-template <typename P>
-int ringSize(const std::vector<P>& ring)
+template <typename P> int ringSize(const std::vector<P>& ring)
 {
     int n = static_cast<int>(ring.size());
     if (n > 1 && ring[n - 1].x == ring[0].x && ring[n - 1].y == ring[0].y)
@@ -46,8 +45,7 @@ int ringSize(const std::vector<P>& ring)
 }
 
 // Extends the frame by n points; false when a coordinate is not finite.
-template <typename P>
-bool extendFrame(GridFrame& frame, const std::vector<P>& ring, int n)
+template <typename P> bool extendFrame(GridFrame& frame, const std::vector<P>& ring, int n)
 {
     for (int i = 0; i < n; ++i) {
         if (!std::isfinite(ring[i].x) || !std::isfinite(ring[i].y))
@@ -109,7 +107,8 @@ void fitRing(const GridFrame& frame, const std::vector<P>& ring, int n, int nudg
 inline std::int64_t gridArea(const ScaledVertex& p, const ScaledVertex& q, const ScaledVertex& r)
 {
     using I = std::int64_t;
-    return I(q.ix) * r.iy - I(r.ix) * q.iy + I(p.ix) * (I(q.iy) - r.iy) + I(p.iy) * (I(r.ix) - q.ix);
+    return I(q.ix) * r.iy - I(r.ix) * q.iy + I(p.ix) * (I(q.iy) - r.iy) +
+           I(p.iy) * (I(r.ix) - q.ix);
 }
 
 // The trapezoid under the directed segment f->t with weight w. y is taken

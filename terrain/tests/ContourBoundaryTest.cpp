@@ -16,7 +16,9 @@ protected:
     {
         const ZcGePoint3d corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
         ZcDbObjectId id;
-        EXPECT_EQ(SiteUtil::createPolyline(4, corners, 1, L"BOUNDARY", srcNone, nullptr, nullptr, &id), 0);
+        EXPECT_EQ(
+            SiteUtil::createPolyline(4, corners, 1, L"BOUNDARY", srcNone, nullptr, nullptr, &id),
+            0);
         return id;
     }
     // A contour polyline as the model makes it.
@@ -41,14 +43,19 @@ protected:
             sum += p.length();
         return sum;
     }
-    int trimOutside(ZcDbObjectId b, ZcDbObjectId c) { return (model.*reach(TrimOutsideTag{}))(b, c); }
+    int trimOutside(ZcDbObjectId b, ZcDbObjectId c)
+    {
+        return (model.*reach(TrimOutsideTag{}))(b, c);
+    }
     int trimInside(ZcDbObjectId b, ZcDbObjectId c) { return (model.*reach(TrimInsideTag{}))(b, c); }
 
     // Vertical lines x = 10, 20, ... 90 from y = 0 to 100 at levels 10 ... 90.
     void drawLines()
     {
         for (int k = 1; k <= 9; ++k)
-            contour({{10.0 * k, 0.0, 10.0 * k}, {10.0 * k, 50.0, 10.0 * k}, {10.0 * k, 100.0, 10.0 * k}});
+            contour({{10.0 * k, 0.0, 10.0 * k},
+                     {10.0 * k, 50.0, 10.0 * k},
+                     {10.0 * k, 100.0, 10.0 * k}});
     }
     CDtm model;
 };
@@ -64,7 +71,8 @@ TEST_F(ContourBoundaryTest, IncludeKeepsTheInsideAndLabelsStay)
 {
     drawLines();
     const double at[3] = {5.0, 5.0, 0.0};
-    ASSERT_EQ(SiteUtil::createGenText(at, L"10", 1.0, 0.0, 1, 2, L"ContourLabel", nullptr, 256, srcDtmContour),
+    ASSERT_EQ(SiteUtil::createGenText(at, L"10", 1.0, 0.0, 1, 2, L"ContourLabel", nullptr, 256,
+                                      srcDtmContour),
               0);
     model.incBnd(square(25.0, 25.0, 75.0, 75.0));
     const auto lines = contours();
@@ -118,8 +126,8 @@ TEST_F(ContourBoundaryTest, ContoursWhollyOnOneSide)
     // A text is no curve.
     const double at[3] = {5.0, 5.0, 0.0};
     ZcDbObjectId text;
-    SiteUtil::createGenText(at, L"5", 1.0, 0.0, 1, 2, L"ContourLabel", nullptr, 256, srcDtmContour, nullptr,
-                            nullptr, nullptr, nullptr, &text);
+    SiteUtil::createGenText(at, L"5", 1.0, 0.0, 1, 2, L"ContourLabel", nullptr, 256, srcDtmContour,
+                            nullptr, nullptr, nullptr, nullptr, &text);
     EXPECT_EQ(trimOutside(b, text), RTERROR);
     EXPECT_EQ(labels().size(), 1u);
 }
@@ -152,8 +160,8 @@ TEST_F(ContourBoundaryTest, ChordThatLeavesTheBoundaryIsDropped)
     // An L-shaped boundary: the straight contour from (10, 90) to (90, 90)
     // crosses its notch; the piece across the notch lies outside.
     ZcDbObjectId b;
-    const ZcGePoint3d shape[8] = {{0, 0, 0},    {100, 0, 0},  {100, 100, 0}, {60, 100, 0},
-                                  {60, 80, 0},  {40, 80, 0},  {40, 100, 0},  {0, 100, 0}};
+    const ZcGePoint3d shape[8] = {{0, 0, 0},   {100, 0, 0}, {100, 100, 0}, {60, 100, 0},
+                                  {60, 80, 0}, {40, 80, 0}, {40, 100, 0},  {0, 100, 0}};
     ASSERT_EQ(SiteUtil::createPolyline(8, shape, 1, L"BOUNDARY", srcNone, nullptr, nullptr, &b), 0);
     const ZcDbObjectId c = contour({{10, 90, 3}, {90, 90, 3}});
     EXPECT_EQ(trimOutside(b, c), 0);

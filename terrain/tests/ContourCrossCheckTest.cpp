@@ -98,8 +98,8 @@ TEST_F(ContourCrossCheckTest, LengthsMatchAnIndependentContouringLevelByLevel)
                 f << l << ' ';
             f << '\n';
         }
-        const std::string cmd = std::string(kPython) + " " + script.string() + " " + input.string() + " " +
-                                output.string();
+        const std::string cmd = std::string(kPython) + " " + script.string() + " " +
+                                input.string() + " " + output.string();
         const int rc = std::system(cmd.c_str());
         if (rc != 0)
             GTEST_SKIP() << "tricontour did not run";

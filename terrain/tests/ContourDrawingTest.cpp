@@ -37,7 +37,8 @@ class ContourDrawingTest : public terraintest::TerrainTest {};
 
 TEST_F(ContourDrawingTest, SampleSiteContoursAreSavedOnTheirLayersWithTheirLevels)
 {
-    const std::filesystem::path nez = std::filesystem::path(SUITE_SOURCE_DIR) / "sample" / "site.nez";
+    const std::filesystem::path nez =
+        std::filesystem::path(SUITE_SOURCE_DIR) / "sample" / "site.nez";
     if (!std::filesystem::exists(nez))
         GTEST_SKIP() << "no sample site";
     if (std::system("/usr/bin/python3 -c \"import ezdxf\" 2>/dev/null") != 0)

@@ -13,7 +13,8 @@ namespace {
 
 class ContourObjectsTest : public terraintest::TerrainTest {
 protected:
-    int make(std::vector<TPolyVertex> v, ZcDbObjectId& id, const wchar_t* layer = L"MainContour", int closed = 0)
+    int make(std::vector<TPolyVertex> v, ZcDbObjectId& id, const wchar_t* layer = L"MainContour",
+             int closed = 0)
     {
         return (model.*reach(CreateContPolyTag{}))(v, closed, layer, id);
     }
@@ -32,7 +33,8 @@ protected:
 void setTag(const ZcDbObjectId& id, const wchar_t* entry)
 {
     COpenObject o(id, ZcDb::kForWrite);
-    resbuf* xd = zcutBuildList(1001, QV_APP_NAME, 1002, L"{", 1000, L"SOURCE=202", 1000, entry, 1002, L"}", 0);
+    resbuf* xd = zcutBuildList(1001, QV_APP_NAME, 1002, L"{", 1000, L"SOURCE=202", 1000, entry,
+                               1002, L"}", 0);
     o.pObj->setXData(xd);
     zcutRelRb(xd);
 }
@@ -72,7 +74,8 @@ TEST_F(ContourObjectsTest, PolylineCarriesItsLevelAlsoIn2D)
     EXPECT_DOUBLE_EQ((model.*reach(GetContEleTag{}))(bare), 0.0);
 
     model.setCont3D(true);
-    const std::pair<ZcDbObjectId, double> want[] = {{id, 12.5}, {flat, 7.25}, {odd, 3.5}, {bare, 0.0}};
+    const std::pair<ZcDbObjectId, double> want[] = {
+        {id, 12.5}, {flat, 7.25}, {odd, 3.5}, {bare, 0.0}};
     for (const Polyline& p : contours())
         for (const auto& [wid, level] : want)
             if (p.id == wid) {
@@ -178,8 +181,14 @@ TEST_F(ContourObjectsTest, OneTriangleIsContouredLevelByLevel)
     };
     const Case cases[] = {
         {"levels 1 to 4 cross the slope", {0, 0, 0.5, 10, 0, 4.5, 0, 10, 2.5}, 4, 0},
-        {"highest vertex on a level gives a point segment", {0, 0, 0.5, 10, 0, 2, 0, 10, 1.5}, 2, 1},
-        {"a level at the lowest vertex gives nothing there", {0, 0, 1, 10, 0, 1.5, 0, 10, 1.5}, 0, 0},
+        {"highest vertex on a level gives a point segment",
+         {0, 0, 0.5, 10, 0, 2, 0, 10, 1.5},
+         2,
+         1},
+        {"a level at the lowest vertex gives nothing there",
+         {0, 0, 1, 10, 0, 1.5, 0, 10, 1.5},
+         0,
+         0},
         {"a horizontal side does not count", {0, 0, 2.5, 10, 0, 2.5, 0, 10, 0.5}, 2, 0},
     };
     for (const Case& c : cases) {
@@ -194,8 +203,9 @@ TEST_F(ContourObjectsTest, OneTriangleIsContouredLevelByLevel)
         std::size_t zero = 0;
         for (const Polyline& l : lines) {
             zero += l.length() < 1e-12;
-            EXPECT_EQ(l.layer, l.tagLevel == 0.0 || l.tagLevel == 5.0 || l.tagLevel == 10.0 ? L"IndexContour"
-                                                                                               : L"MainContour");
+            EXPECT_EQ(l.layer, l.tagLevel == 0.0 || l.tagLevel == 5.0 || l.tagLevel == 10.0
+                                   ? L"IndexContour"
+                                   : L"MainContour");
         }
         EXPECT_EQ(zero, c.zeroLength);
     }
@@ -250,7 +260,9 @@ TEST_F(ContourObjectsTest, WorkFileIsReadIntoContourVertices)
     EXPECT_EQ(v[0].code, 3);
     EXPECT_EQ(v[0].z, 0.0);
     EXPECT_EQ(v[1].isIndex, 0);
-    { std::ofstream f(path); }
+    {
+        std::ofstream f(path);
+    }
     EXPECT_TRUE(read(path));
     EXPECT_TRUE(v.empty());
     EXPECT_FALSE(read(dir / "missing.txt"));

@@ -80,7 +80,8 @@ TEST_F(ContourTest, PlaneGivesOneStraightLinePerLevelOnItsLayer)
         EXPECT_EQ(p.layer, index ? L"IndexContour" : L"MainContour") << p.tagLevel;
         for (const TPolyVertex& v : p.vertices)
             ASSERT_NEAR(plane(v.x, v.y), p.tagLevel, 1e-4) << p.tagLevel;
-        EXPECT_NEAR(p.length(), lineInSquare(0.3, 0.1, p.tagLevel - 50.0, 100.0), 1e-3) << p.tagLevel;
+        EXPECT_NEAR(p.length(), lineInSquare(0.3, 0.1, p.tagLevel - 50.0, 100.0), 1e-3)
+            << p.tagLevel;
     }
     EXPECT_EQ(levels, (std::set<double>{55, 60, 65, 70, 75, 80, 85}));
 }
@@ -202,12 +203,12 @@ TEST_F(ContourTest, LevelTableKeepsTheLastLevelAndItsSize)
         std::vector<double> levels;
     };
     const Case cases[] = {
-        {0.0, 0.3, 0.1, 10, {0.0, 0.1, 0.2, 0.3}},   // the sum overshoots 0.3 by rounding
+        {0.0, 0.3, 0.1, 10, {0.0, 0.1, 0.2, 0.3}}, // the sum overshoots 0.3 by rounding
         {100.0, 102.0, 0.5, 10, {100, 100.5, 101, 101.5, 102}},
         {0.0, 0.0, 1.0, 5, {0.0}},
         {5.0, 4.0, 1.0, 5, {}},
-        {0.0, 10.0, 1.0, 3, {0, 1, 2}},              // never past the room given
-        {0.0, 10.0, 0.0, 5, {}},                     // no interval: no levels, no endless loop
+        {0.0, 10.0, 1.0, 3, {0, 1, 2}}, // never past the room given
+        {0.0, 10.0, 0.0, 5, {}},        // no interval: no levels, no endless loop
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.min);
@@ -243,7 +244,8 @@ TEST_F(ContourTest, LabelsNameIndexLevelsWithTheirDecimals)
     EXPECT_EQ(names, (std::set<std::wstring>{L"55", L"67.5", L"80"}));
     for (const auto& [text, points] : at)
         for (std::size_t i = 1; i < points.size(); ++i)
-            EXPECT_GT(std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y), 20.0);
+            EXPECT_GT(std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y),
+                      20.0);
 
     // No height, no labels; without smoothing the straight lines get them too.
     SiteUtil::deleteEntBySource(nullptr, 0, srcDtmContour);
@@ -323,7 +325,8 @@ TEST_F(ContourTest, TracerRecordsOpenAndClosedLines)
         for (int s = 0; s < 3; ++s) {
             const int a = model.triangles[3 * t + s], b = model.triangles[3 * t + (s + 1) % 3];
             for (int i = 0; i < ne; ++i)
-                if ((model.edges[i][0] == a && model.edges[i][1] == b) || (model.edges[i][0] == b && model.edges[i][1] == a))
+                if ((model.edges[i][0] == a && model.edges[i][1] == b) ||
+                    (model.edges[i][0] == b && model.edges[i][1] == a))
                     e[s] = i + 1;
         }
         for (int s = 0; s < 3; ++s) {
@@ -337,14 +340,15 @@ TEST_F(ContourTest, TracerRecordsOpenAndClosedLines)
     std::vector<int> ce(static_cast<std::size_t>(ne));
     std::vector<double> cx(static_cast<std::size_t>(ne)), cy(static_cast<std::size_t>(ne));
     int n = 0;
-    (model.*reach(NSInterPTag{}))(x.data(), y.data(), z.data(), 5.0, ne, model.edges, ce.data(), cx.data(),
-                                  cy.data(), n);
+    (model.*reach(NSInterPTag{}))(x.data(), y.data(), z.data(), 5.0, ne, model.edges, ce.data(),
+                                  cx.data(), cy.data(), n);
     ASSERT_EQ(n, 6);
     for (int i = 1; i < n; ++i)
         EXPECT_LT(ce[static_cast<std::size_t>(i - 1)], ce[static_cast<std::size_t>(i)]);
     model.contVertices.clear();
-    ASSERT_TRUE((model.*reach(NSCntourTag{}))(5.0, cx.data(), cy.data(), ce.data(), n, model.boundaryEdge,
-                                               links.data(), CString(L"IndexContour")));
+    ASSERT_TRUE((model.*reach(NSCntourTag{}))(5.0, cx.data(), cy.data(), ce.data(), n,
+                                              model.boundaryEdge, links.data(),
+                                              CString(L"IndexContour")));
     const auto& v = model.contVertices;
     ASSERT_EQ(v.size(), 7u); // six crossings and the closing record
     EXPECT_EQ(v[0].code, 10 * 5 + 3);
@@ -364,10 +368,11 @@ TEST_F(ContourTest, TracerRecordsOpenAndClosedLines)
     // Deleting a triangle opens a gap: the vertex after it starts again.
     model.triDeleted[0] = 1;
     model.contVertices.clear();
-    (model.*reach(NSInterPTag{}))(x.data(), y.data(), z.data(), 5.0, ne, model.edges, ce.data(), cx.data(),
-                                  cy.data(), n);
-    ASSERT_TRUE((model.*reach(NSCntourTag{}))(5.0, cx.data(), cy.data(), ce.data(), n, model.boundaryEdge,
-                                               links.data(), CString(L"indexcontour")));
+    (model.*reach(NSInterPTag{}))(x.data(), y.data(), z.data(), 5.0, ne, model.edges, ce.data(),
+                                  cx.data(), cy.data(), n);
+    ASSERT_TRUE((model.*reach(NSCntourTag{}))(5.0, cx.data(), cy.data(), ce.data(), n,
+                                              model.boundaryEdge, links.data(),
+                                              CString(L"indexcontour")));
     int starts = 0;
     for (const ContourVertex& r : model.contVertices) {
         starts += r.code % 10 == 3;
@@ -390,15 +395,17 @@ TEST_F(ContourTest, CrossingsOfARunAreThoseOfTheFinderLevelByLevel)
     for (double l = 5.0; l <= 35.0; l += 0.25)
         levels.push_back(l);
     const int ne = model.nEdges;
-    dtm::LevelCrossings index(model.edges, ne, z.data(), levels.data(), static_cast<int>(levels.size()));
+    dtm::LevelCrossings index(model.edges, ne, z.data(), levels.data(),
+                              static_cast<int>(levels.size()));
     ASSERT_TRUE(index.prepare());
     std::vector<int> e1(static_cast<std::size_t>(ne)), e2(static_cast<std::size_t>(ne));
     std::vector<double> x1(e1.size()), y1(e1.size()), x2(e1.size()), y2(e1.size());
     int total = 0;
     for (int m = 0; m < static_cast<int>(levels.size()); ++m) {
         int n1 = 0, n2 = 0;
-        (model.*reach(NSInterPTag{}))(x.data(), y.data(), z.data(), levels[static_cast<std::size_t>(m)], ne,
-                                      model.edges, e1.data(), x1.data(), y1.data(), n1);
+        (model.*reach(NSInterPTag{}))(x.data(), y.data(), z.data(),
+                                      levels[static_cast<std::size_t>(m)], ne, model.edges,
+                                      e1.data(), x1.data(), y1.data(), n1);
         ASSERT_TRUE(index.crossings(m, x.data(), y.data(), e2.data(), x2.data(), y2.data(), n2));
         ASSERT_EQ(n1, n2) << levels[static_cast<std::size_t>(m)];
         for (int i = 0; i < n1; ++i) {
@@ -414,19 +421,19 @@ TEST_F(ContourTest, CrossingsOfARunAreThoseOfTheFinderLevelByLevel)
     int again = 0;
     ASSERT_TRUE(index.crossings(3, x.data(), y.data(), e2.data(), x2.data(), y2.data(), again));
     int first = 0;
-    (model.*reach(NSInterPTag{}))(x.data(), y.data(), z.data(), levels[3], ne, model.edges, e1.data(),
-                                  x1.data(), y1.data(), first);
+    (model.*reach(NSInterPTag{}))(x.data(), y.data(), z.data(), levels[3], ne, model.edges,
+                                  e1.data(), x1.data(), y1.data(), first);
     EXPECT_EQ(again, first);
 }
 
 TEST_F(ContourTest, SmoothingCurveFollowsItsTangentsAndLimit)
 {
-    auto spline = [&](std::array<double, 8> p, int n, double s, double limit, std::vector<double>& xs,
-                      std::vector<double>& ys) {
+    auto spline = [&](std::array<double, 8> p, int n, double s, double limit,
+                      std::vector<double>& xs, std::vector<double>& ys) {
         xs.assign(static_cast<std::size_t>(n), -1.0);
         ys.assign(static_cast<std::size_t>(n), -1.0);
-        return (model.*reach(TyCSplineTag{}))(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], n, xs.data(),
-                                               ys.data(), s, limit);
+        return (model.*reach(TyCSplineTag{}))(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], n,
+                                              xs.data(), ys.data(), s, limit);
     };
     std::vector<double> xs, ys;
     EXPECT_EQ(spline({0, 0, 1, 1, 1, 1, 2, 2}, 6, 0.3, 0.0, xs, ys), 2);

@@ -38,11 +38,12 @@ CONTOUR_TEST_REACH(NSInterPTag,
                                   double[], int&),
                    NSInterP)
 CONTOUR_TEST_REACH(NSCntourTag,
-                   bool (CDtm::*)(double, double[], double[], int[], int, const bool[], int**, CString),
+                   bool (CDtm::*)(double, double[], double[], int[], int, const bool[], int**,
+                                  CString),
                    NSCntour)
 CONTOUR_TEST_REACH(TyCSplineTag,
-                   int (CDtm::*)(double, double, double, double, double, double, double, double, int,
-                                 double[], double[], double, double),
+                   int (CDtm::*)(double, double, double, double, double, double, double, double,
+                                 int, double[], double[], double, double),
                    TyCSpline)
 CONTOUR_TEST_REACH(ContObjToStrTag, int (CDtm::*)(const wchar_t*, const wchar_t*), ContObjToStr)
 CONTOUR_TEST_REACH(CreateContPolyTag,
@@ -61,8 +62,8 @@ using Surface = std::function<double(double, double)>;
 
 // Points of a regular grid of nx by ny points spaced by step from (x0, y0),
 // elevations from the surface.
-inline std::vector<DtmPoint> gridPoints(int nx, int ny, double step, const Surface& z, double x0 = 0.0,
-                                        double y0 = 0.0)
+inline std::vector<DtmPoint> gridPoints(int nx, int ny, double step, const Surface& z,
+                                        double x0 = 0.0, double y0 = 0.0)
 {
     std::vector<DtmPoint> pts;
     for (int j = 0; j < ny; ++j)
@@ -135,7 +136,8 @@ struct Polyline {
         for (std::size_t i = 1; i < vertices.size(); ++i)
             sum += std::hypot(vertices[i].x - vertices[i - 1].x, vertices[i].y - vertices[i - 1].y);
         if (closed && vertices.size() > 1)
-            sum += std::hypot(vertices.front().x - vertices.back().x, vertices.front().y - vertices.back().y);
+            sum += std::hypot(vertices.front().x - vertices.back().x,
+                              vertices.front().y - vertices.back().y);
         return sum;
     }
 };

@@ -23,7 +23,8 @@ protected:
     // (0,0,10) (10,0,20) (0,10,30) and the far corner (10,10,0).
     void twoPlanes()
     {
-        model.setPointList(std::vector<DtmPoint>{pt(0, 0, 10), pt(10, 0, 20), pt(0, 10, 30), pt(10, 10, 0)});
+        model.setPointList(
+            std::vector<DtmPoint>{pt(0, 0, 10), pt(10, 0, 20), pt(0, 10, 30), pt(10, 10, 0)});
         ASSERT_EQ(model.Tin(), 1);
         ASSERT_EQ(model.getNOfTri(), 2);
     }
@@ -53,16 +54,13 @@ TEST_F(ElevationTest, TypesDecideHullDeletedTrianglesAndOutsidePoints)
     struct Row {
         int type;
         bool displayDeleted;
-        double deleted;  // at (2, 3), inside the deleted triangle
-        double outside;  // at (11, 5), beyond the hull
+        double deleted; // at (2, 3), inside the deleted triangle
+        double outside; // at (11, 5), beyond the hull
     };
     const Row rows[] = {
-        {0, true, lowerTri, kNoValue},
-        {1, true, lowerTri, model.getElevTE(11, 5, 1)},
-        {2, true, kNoValue, kNoValue},
-        {3, true, kNoValue, model.getElevTE(11, 5, 3)},
-        {4, true, lowerTri, kNoValue},
-        {4, false, kNoValue, kNoValue},
+        {0, true, lowerTri, kNoValue}, {1, true, lowerTri, model.getElevTE(11, 5, 1)},
+        {2, true, kNoValue, kNoValue}, {3, true, kNoValue, model.getElevTE(11, 5, 3)},
+        {4, true, lowerTri, kNoValue}, {4, false, kNoValue, kNoValue},
     };
     for (const Row& r : rows) {
         CDtm::SetDisplayElevInDelTri(r.displayDeleted);

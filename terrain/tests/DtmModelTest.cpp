@@ -189,11 +189,12 @@ TEST(HandleIndex, FindsTheExactTextAndKeepsTheFirstIndex)
         int index;
     };
     // Handle texts, and texts that only look like one: each is its own key.
-    const Row rows[] = {{L"A", 0}, {L"1F3", 1}, {L"FFFFFFFFFFFFFFFF", 2}, {L"0A", 3}, {L"a", 4},
-                        {L"1234567890ABCDEF0", 5}, {L"", 6}, {L"G1", 7}};
+    const Row rows[] = {{L"A", 0},  {L"1F3", 1}, {L"FFFFFFFFFFFFFFFF", 2},
+                        {L"0A", 3}, {L"a", 4},   {L"1234567890ABCDEF0", 5},
+                        {L"", 6},   {L"G1", 7}};
     for (const Row& r : rows)
         index.emplace(r.handle, r.index);
-    index.emplace(L"A", 99);  // a repeated handle keeps its first index
+    index.emplace(L"A", 99); // a repeated handle keeps its first index
     index.emplace(L"0A", 98);
     EXPECT_EQ(index.size(), std::size(rows));
     for (const Row& r : rows)

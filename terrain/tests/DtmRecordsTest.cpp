@@ -49,7 +49,8 @@ std::vector<Group> groups(ZcDbDatabase* db, const wchar_t* dict, const wchar_t* 
             out.emplace_back(rb->restype, rb->resval.rreal);
             break;
         default:
-            out.emplace_back(rb->restype, std::wstring(rb->resval.rstring ? rb->resval.rstring : L""));
+            out.emplace_back(rb->restype,
+                             std::wstring(rb->resval.rstring ? rb->resval.rstring : L""));
         }
     }
     zcutRelRb(chain);
@@ -57,7 +58,8 @@ std::vector<Group> groups(ZcDbDatabase* db, const wchar_t* dict, const wchar_t* 
 }
 
 // Replaces (or adds) record key of dictionary dict by the groups given.
-void store(ZcDbDatabase* db, const wchar_t* dict, const wchar_t* key, const std::vector<Group>& values)
+void store(ZcDbDatabase* db, const wchar_t* dict, const wchar_t* key,
+           const std::vector<Group>& values)
 {
     resbuf* head = nullptr;
     resbuf* tail = nullptr;
@@ -114,8 +116,11 @@ protected:
     // Five points, a deleted triangle and a point pair.
     void build()
     {
-        for (auto [x, y, z] : {std::tuple{0.0, 0.0, 1.0}, {10.0, 0.0, 2.0}, {10.0, 10.0, 3.0},
-                               {0.0, 10.0, 4.0}, {4.0, 6.0, 5.0}})
+        for (auto [x, y, z] : {std::tuple{0.0, 0.0, 1.0},
+                               {10.0, 0.0, 2.0},
+                               {10.0, 10.0, 3.0},
+                               {0.0, 10.0, 4.0},
+                               {4.0, 6.0, 5.0}})
             handles.push_back(addPoint(x, y, z));
         SetQVDtm(&model);
         ASSERT_EQ(triangulate(model), 1);
@@ -151,8 +156,9 @@ TEST_F(RecordsTest, RecordsCarryTheirExactGroupTypes)
                   (std::vector<int>{90, 90, 70, 70}));
     EXPECT_EQ(groups(db(), L"DTM_DICTIONARY", L"DTMMINANG"), (std::vector<Group>{{40, 12.5}}));
     EXPECT_EQ(groups(db(), L"DTM_DICTIONARY", L"DIGITALMAP"), (std::vector<Group>{{70, 1}}));
-    EXPECT_EQ(groups(db(), L"DTM_DICTIONARY", L"PTBRKLINE"),
-              (std::vector<Group>{{90, 1}, {90, 0}, {90, 2}, {300, handles[0]}, {300, handles[2]}}));
+    EXPECT_EQ(
+        groups(db(), L"DTM_DICTIONARY", L"PTBRKLINE"),
+        (std::vector<Group>{{90, 1}, {90, 0}, {90, 2}, {300, handles[0]}, {300, handles[2]}}));
     EXPECT_EQ(groups(db(), L"DTM_DICTIONARY", L"CONTLAYER"),
               (std::vector<Group>{{300, L"주곡선"}, {300, L"계곡선"}}));
     const double xs[2] = {1.5, 3.25};
@@ -268,7 +274,8 @@ TEST_F(RecordsTest, DamagedTriangleAndEdgeRecordsAreRefused)
         const std::vector<int> before(copy.triangles, copy.triangles + 3 * copy.nTri);
         ui.clearTranscript();
         EXPECT_EQ(copy.readDtmData(db()), -5001) << r.name;
-        EXPECT_EQ(std::vector<int>(copy.triangles, copy.triangles + 3 * copy.nTri), before) << r.name;
+        EXPECT_EQ(std::vector<int>(copy.triangles, copy.triangles + 3 * copy.nTri), before)
+            << r.name;
         EXPECT_TRUE(said(std::wstring(L"도면의 지형 자료 ") + r.key)) << r.name;
         EXPECT_EQ(groups(db(), L"DTM_DICTIONARY", r.key), r.values) << r.name;
     }
@@ -304,8 +311,12 @@ TEST_F(RecordsTest, PointPairsAndDeletionListsTolerateDamage)
         int read;
     };
     const DelRow delRows[] = {
-        {"two pairs where three are counted", {{90, 3}, {40, 1.0}, {40, 2.0}, {40, 3.0}, {40, 4.0}}, 2},
-        {"a lone x at the end", {{90, 3}, {40, 1.0}, {40, 2.0}, {40, 3.0}, {40, 4.0}, {40, 5.0}}, 0},
+        {"two pairs where three are counted",
+         {{90, 3}, {40, 1.0}, {40, 2.0}, {40, 3.0}, {40, 4.0}},
+         2},
+        {"a lone x at the end",
+         {{90, 3}, {40, 1.0}, {40, 2.0}, {40, 3.0}, {40, 4.0}, {40, 5.0}},
+         0},
         {"negative count", {{90, -7}, {40, 1.0}, {40, 2.0}}, 0},
         {"huge count, one pair", {{90, 2000000000}, {40, 1.0}, {40, 2.0}}, 1},
         {"nothing counted", {{90, 0}}, 0},

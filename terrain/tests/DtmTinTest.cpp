@@ -277,8 +277,13 @@ TEST_F(TinTest, StoredDeletionsAreReappliedByThePublishedModelOnly)
 TEST_F(TinTest, PointPairBreakLinesFollowTheirPointsAfterRemovals)
 {
     // Without the pair, 2-3 is an edge and 1-4 is not.
-    for (auto [x, y] : {std::pair{-10.0, 0.0}, {0.0, 0.0}, {10.0, -1.0}, {10.0, 1.0}, {20.0, 0.0},
-                        {10.0, 5.0}, {10.0, -5.0}})
+    for (auto [x, y] : {std::pair{-10.0, 0.0},
+                        {0.0, 0.0},
+                        {10.0, -1.0},
+                        {10.0, 1.0},
+                        {20.0, 0.0},
+                        {10.0, 5.0},
+                        {10.0, -5.0}})
         handles.push_back(addPoint(x, y, plane(x, y)));
     SetQVDtm(&model);
     ASSERT_EQ(triangulate(model), 1);
@@ -295,8 +300,8 @@ TEST_F(TinTest, PointPairBreakLinesFollowTheirPointsAfterRemovals)
     const int p4 = model.getPtIndex(handles[4].c_str());
     EXPECT_EQ(model.nPtBrklines, 1);
     EXPECT_TRUE(hasEdge(model, p1, p4));
-    EXPECT_FALSE(hasEdge(model, model.getPtIndex(handles[2].c_str()),
-                         model.getPtIndex(handles[3].c_str())));
+    EXPECT_FALSE(
+        hasEdge(model, model.getPtIndex(handles[2].c_str()), model.getPtIndex(handles[3].c_str())));
 }
 
 TEST_F(TinTest, PurgeKeepsTheModelIdsOnTheirPoints)
@@ -312,7 +317,8 @@ TEST_F(TinTest, PurgeKeepsTheModelIdsOnTheirPoints)
     EXPECT_EQ(site->GetNOfPts(), 4);
     EXPECT_EQ(model.points[1].id, -1);
     for (int i : {0, 2, 3, 4})
-        EXPECT_EQ(model.points[static_cast<std::size_t>(i)].id, site->getPtIndex(handles[static_cast<std::size_t>(i)].c_str()));
+        EXPECT_EQ(model.points[static_cast<std::size_t>(i)].id,
+                  site->getPtIndex(handles[static_cast<std::size_t>(i)].c_str()));
 }
 
 TEST(TinSwitches, QualityAngleOnlyWhenAsked)

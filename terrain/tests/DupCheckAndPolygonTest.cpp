@@ -22,7 +22,8 @@ DtmPoint pt(int id, double x, double y, int flags = 0)
 
 TEST(DupCheck, CoincidentPointsPairUpWithTheirNeighbourInOrder)
 {
-    CDtm m(std::vector<DtmPoint>{pt(10, 5, 5), pt(11, 0, 0), pt(12, 5, 5), pt(13, 5, 5), pt(14, 1, 1)});
+    CDtm m(std::vector<DtmPoint>{pt(10, 5, 5), pt(11, 0, 0), pt(12, 5, 5), pt(13, 5, 5),
+                                 pt(14, 1, 1)});
     std::vector<IPoint> pairs;
     EXPECT_EQ(m.checkDupPoints(0, pairs, false), 2);
     EXPECT_EQ(pairs, (std::vector<IPoint>{{10, 12}, {12, 13}}));
@@ -63,7 +64,8 @@ TEST_F(TerrainTest, PolygonTriangulationDeliversTheCornersAsGiven)
     };
     const std::vector<ZcGePoint3d> quad{{0, 0, 1}, {10, 0, 2}, {12, 8, 3}, {-1, 9, 4}};
     // An L: its notch lies inside the hull of its corners.
-    const std::vector<ZcGePoint3d> ell{{0, 0, 1}, {10, 0, 1}, {10, 4, 2}, {4, 4, 2}, {4, 10, 3}, {0, 10, 3}};
+    const std::vector<ZcGePoint3d> ell{{0, 0, 1}, {10, 0, 1}, {10, 4, 2},
+                                       {4, 4, 2}, {4, 10, 3}, {0, 10, 3}};
     std::vector<ZcGePoint3d> closedEll = ell;
     closedEll.push_back(ell.front());
     const Row rows[] = {
@@ -88,7 +90,8 @@ TEST_F(TerrainTest, PolygonTriangulationDeliversTheCornersAsGiven)
             for (int k = 0; k < 3; ++k) {
                 bool corner = false;
                 for (const ZcGePoint3d& p : r.polygon)
-                    corner = corner || (p.x == xs[3 * t + k] && p.y == ys[3 * t + k] && p.z == zs[3 * t + k]);
+                    corner = corner ||
+                             (p.x == xs[3 * t + k] && p.y == ys[3 * t + k] && p.z == zs[3 * t + k]);
                 EXPECT_TRUE(corner) << r.name;
             }
         }
@@ -105,8 +108,8 @@ TEST(PolygonTriangulation, DegeneratePolygonsGiveNothing)
     const std::vector<std::vector<ZcGePoint3d>> polygons{
         {},
         {{0, 0, 0}, {1, 1, 0}},
-        {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}},           // two distinct vertices
-        {{0, 0, 0}, {1, 1, 0}, {2, 2.0000001, 0}},   // three almost on a line
+        {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}},            // two distinct vertices
+        {{0, 0, 0}, {1, 1, 0}, {2, 2.0000001, 0}},    // three almost on a line
         {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}}, // all on a line
     };
     for (const auto& p : polygons) {

@@ -77,7 +77,8 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::temp_directory_path() /
-              ("terrain-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+              ("terrain-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+               info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "home");
         hostSetHomeDir((dir / "home").string());
@@ -96,7 +97,10 @@ protected:
         std::filesystem::remove_all(dir, ec);
     }
     ZcDbDatabase* db() const { return zcdbHostApplicationServices()->workingDatabase(); }
-    bool said(const std::wstring& text) const { return ui.transcript().find(text) != std::wstring::npos; }
+    bool said(const std::wstring& text) const
+    {
+        return ui.transcript().find(text) != std::wstring::npos;
+    }
     std::size_t count(const std::wstring& text) const
     {
         std::size_t n = 0;
@@ -107,13 +111,14 @@ protected:
     }
 
     // A survey point made and listed; its handle.
-    std::wstring addPoint(double x, double y, double z, const wchar_t* number = L"P", int attrib = 0,
-                          const wchar_t* code = L"")
+    std::wstring addPoint(double x, double y, double z, const wchar_t* number = L"P",
+                          int attrib = 0, const wchar_t* code = L"")
     {
         SurvPoint pt;
         ZcDbObjectId id;
-        EXPECT_EQ(site->createQVPoint(x, y, z, kNoCodeLayer, id, attrib, code, number, pt.handle, db()),
-                  0);
+        EXPECT_EQ(
+            site->createQVPoint(x, y, z, kNoCodeLayer, id, attrib, code, number, pt.handle, db()),
+            0);
         pt.set(x, y, z, number, code, attrib, pt.handle);
         site->enlistPt(pt);
         return pt.handle;

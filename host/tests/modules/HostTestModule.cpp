@@ -232,8 +232,8 @@ public:
     {
         COptionsDlg dlg;
         INT_PTR rc = dlg.DoModal();
-        zcutPrintf(L"\n[test] options %s width %g annot %d colour %d", rc == IDOK ? L"OK" : L"cancelled", dlg.width,
-                   dlg.annot, dlg.colorBySlope);
+        zcutPrintf(L"\n[test] options %s width %g annot %d colour %d",
+                   rc == IDOK ? L"OK" : L"cancelled", dlg.width, dlg.annot, dlg.colorBySlope);
     }
 };
 
@@ -242,8 +242,10 @@ public:
 ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TDraw", L"TDraw", ZCRX_CMD_MODAL, &CHostTestApp::Draw)
 ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TAsk", L"TAsk", ZCRX_CMD_MODAL, &CHostTestApp::Ask)
 ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TSelect", L"TSelect", ZCRX_CMD_MODAL, &CHostTestApp::Select)
-ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TDocData", L"TDocData", ZCRX_CMD_MODAL, &CHostTestApp::DocData)
+ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TDocData", L"TDocData", ZCRX_CMD_MODAL,
+                      &CHostTestApp::DocData)
 ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TNested", L"TNested", ZCRX_CMD_MODAL, &CHostTestApp::Nested)
 ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TLoop", L"TLoop", ZCRX_CMD_MODAL, &CHostTestApp::Loop)
-ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TOptions", L"TOptions", ZCRX_CMD_MODAL, &CHostTestApp::Options)
+ZCED_ZRXCOMMAND_ENTRY(L"HOSTTEST", L"_TOptions", L"TOptions", ZCRX_CMD_MODAL,
+                      &CHostTestApp::Options)
 IMPLEMENT_ZRX_ENTRYPOINT(CHostTestApp)

@@ -137,9 +137,10 @@ void runSlpClrEdt(CDtm*)
             return;
         for (int i = 0; i < 18 && std::size_t(i) < dialog.colours.size(); ++i)
             WritePrivateProfileStringW(L"ClassColor", hostFormat(L"Color%d", i).c_str(),
-                                       hostFormat(L"%d", dialog.colours[std::size_t(i)]).c_str(), ini.c_str());
-        WritePrivateProfileStringW(L"ClassColor", L"Color18", hostFormat(L"%d", classEighteen).c_str(),
-                                   ini.c_str());
+                                       hostFormat(L"%d", dialog.colours[std::size_t(i)]).c_str(),
+                                       ini.c_str());
+        WritePrivateProfileStringW(L"ClassColor", L"Color18",
+                                   hostFormat(L"%d", classEighteen).c_str(), ini.c_str());
     } catch (const std::bad_alloc&) {
         AfxMessageBox(L"메모리가 부족합니다", MB_ICONERROR);
     }

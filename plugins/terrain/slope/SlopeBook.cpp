@@ -50,55 +50,55 @@ struct FontDef {
     bool bold;
 };
 constexpr FontDef kFonts[] = {
-    {L"굴림", 30, false}, {L"굴림", 15, true}, {L"굴림", 12, false}, {L"굴림", 11, true},
-    {L"굴림", 12, true},  {L"돋움", 20, false}, {L"돋움", 12, true}, {L"돋움", 10, false},
+    {L"굴림", 30, false}, {L"굴림", 15, true},  {L"굴림", 12, false}, {L"굴림", 11, true},
+    {L"굴림", 12, true},  {L"돋움", 20, false}, {L"돋움", 12, true},  {L"돋움", 10, false},
 };
 
 constexpr FormatDef kSummaryFormats[] = {
-    {N, N, N, N, false, Align::None, -1, 0},       // unused index 0
-    {M, M, N, N, true, Align::None, -1, 0},        // s1
-    {N, M, N, N, true, Align::None, -1, 0},        // s2
-    {N, M, N, M, true, Align::None, -1, 0},        // s3
-    {M, N, N, N, true, Align::Centred, G30, 0},    // s4
-    {N, N, N, M, true, Align::None, -1, 0},        // s5
-    {N, N, N, N, true, Align::None, G15B, 0},      // s6
-    {M, N, M, N, true, Align::None, -1, 0},        // s7
-    {N, N, M, N, true, Align::None, -1, 0},        // s8
-    {N, N, M, M, true, Align::None, -1, 0},        // s9
-    {M, N, N, N, true, Align::VCentre, G15B, 0},   // s10
-    {N, M, N, N, false, Align::Centred, G12, 0},   // s11
-    {N, N, M, N, false, Align::Centred, G12, 0},   // s12
-    {N, N, N, N, false, Align::VCentre, G12, 0},   // s13
-    {N, N, N, N, false, Align::Centred, G11B, 0},  // s14
-    {T, M, T, T, true, Align::Centred, G12B, 0},   // s15
-    {T, T, T, T, true, Align::Centred, G12B, 0},   // s16
-    {T, T, M, T, true, Align::Centred, G12B, 0},   // s17
-    {T, M, T, T, false, Align::Centred, G12, 0},   // s18
-    {T, T, T, T, false, Align::Centred, G12, 2},   // s19
-    {T, T, M, T, false, Align::None, -1, 0},       // s20
-    {N, M, N, M, false, Align::None, -1, 0},       // s21
-    {N, N, N, M, false, Align::None, -1, 0},       // s22
-    {N, N, M, M, false, Align::None, -1, 0},       // s23
-    {N, M, N, N, false, Align::VCentre, G15B, 0},  // s24
+    {N, N, N, N, false, Align::None, -1, 0},      // unused index 0
+    {M, M, N, N, true, Align::None, -1, 0},       // s1
+    {N, M, N, N, true, Align::None, -1, 0},       // s2
+    {N, M, N, M, true, Align::None, -1, 0},       // s3
+    {M, N, N, N, true, Align::Centred, G30, 0},   // s4
+    {N, N, N, M, true, Align::None, -1, 0},       // s5
+    {N, N, N, N, true, Align::None, G15B, 0},     // s6
+    {M, N, M, N, true, Align::None, -1, 0},       // s7
+    {N, N, M, N, true, Align::None, -1, 0},       // s8
+    {N, N, M, M, true, Align::None, -1, 0},       // s9
+    {M, N, N, N, true, Align::VCentre, G15B, 0},  // s10
+    {N, M, N, N, false, Align::Centred, G12, 0},  // s11
+    {N, N, M, N, false, Align::Centred, G12, 0},  // s12
+    {N, N, N, N, false, Align::VCentre, G12, 0},  // s13
+    {N, N, N, N, false, Align::Centred, G11B, 0}, // s14
+    {T, M, T, T, true, Align::Centred, G12B, 0},  // s15
+    {T, T, T, T, true, Align::Centred, G12B, 0},  // s16
+    {T, T, M, T, true, Align::Centred, G12B, 0},  // s17
+    {T, M, T, T, false, Align::Centred, G12, 0},  // s18
+    {T, T, T, T, false, Align::Centred, G12, 2},  // s19
+    {T, T, M, T, false, Align::None, -1, 0},      // s20
+    {N, M, N, M, false, Align::None, -1, 0},      // s21
+    {N, N, N, M, false, Align::None, -1, 0},      // s22
+    {N, N, M, M, false, Align::None, -1, 0},      // s23
+    {N, M, N, N, false, Align::VCentre, G15B, 0}, // s24
 };
 
 constexpr FormatDef kCalcFormats[] = {
-    {N, N, N, N, false, Align::None, -1, 0},      // unused index 0
-    {N, N, N, N, false, Align::Centred, D20, 0},  // c1
-    {M, M, T, T, true, Align::Centred, D12B, 0},  // c2
-    {M, T, T, T, true, Align::Centred, D12B, 0},  // c3
-    {T, T, T, T, true, Align::Centred, D12B, 0},  // c4
-    {M, T, M, T, true, Align::Centred, D12B, 0},  // c5
-    {T, M, T, T, false, Align::Centred, D10, 0},  // c6
-    {T, T, M, T, false, Align::Centred, D10, 0},  // c7
-    {T, M, T, M, false, Align::Centred, D10, 0},  // c8
-    {T, T, M, M, false, Align::Centred, D10, 0},  // c9
-    {N, N, N, N, false, Align::LeftV, -1, 0},     // c10
-    {N, N, N, N, false, Align::RightV, -1, 0},    // c11
-    {T, T, T, T, false, Align::Centred, D10, 0},  // c12
-    {T, T, T, M, false, Align::Centred, D10, 0},  // c13
-    {T, T, T, T, false, Align::Centred, D10, 2},  // c14
-    {T, T, T, M, false, Align::Centred, D10, 2},  // c15
+    {N, N, N, N, false, Align::None, -1, 0},     // unused index 0
+    {N, N, N, N, false, Align::Centred, D20, 0}, // c1
+    {M, M, T, T, true, Align::Centred, D12B, 0}, // c2
+    {M, T, T, T, true, Align::Centred, D12B, 0}, // c3
+    {T, T, T, T, true, Align::Centred, D12B, 0}, // c4
+    {M, T, M, T, true, Align::Centred, D12B, 0}, // c5
+    {T, M, T, T, false, Align::Centred, D10, 0}, // c6
+    {T, T, M, T, false, Align::Centred, D10, 0}, // c7
+    {T, M, T, M, false, Align::Centred, D10, 0}, // c8
+    {T, T, M, M, false, Align::Centred, D10, 0}, // c9
+    {N, N, N, N, false, Align::LeftV, -1, 0},    // c10
+    {N, N, N, N, false, Align::RightV, -1, 0},   // c11
+    {T, T, T, T, false, Align::Centred, D10, 0}, // c12
+    {T, T, T, M, false, Align::Centred, D10, 0}, // c13
+    {T, T, T, T, false, Align::Centred, D10, 2}, // c14
+    {T, T, T, M, false, Align::Centred, D10, 2}, // c15
 };
 
 BorderStyle border(char kind)
@@ -179,8 +179,9 @@ void setUpSheet(Sheet* sheet, const std::wstring& name)
 Sheet* sheetAt(Book* book, int index, const std::wstring& name)
 {
     while (book->sheetCount() <= index) {
-        if (!book->addSheet(book->sheetCount() == index ? name.c_str()
-                                                        : hostFormat(L"Sheet%d", book->sheetCount() + 1).c_str()))
+        if (!book->addSheet(book->sheetCount() == index
+                                ? name.c_str()
+                                : hostFormat(L"Sheet%d", book->sheetCount() + 1).c_str()))
             return nullptr;
     }
     return book->getSheet(index);
@@ -263,9 +264,10 @@ void writePage(SlopeBook& b, Sheet* sheet, int R, int C, int page, int pages, in
         }
         sheet->writeBlank(row, C + 6, last ? c[9] : c[7]);
     }
-    sheet->writeStr(R + 44, C,
-                    hostFormat(L"격자크기 : %0.0fM x %0.0fM", options.cellWidth, options.cellHeight).c_str(),
-                    c[10]);
+    sheet->writeStr(
+        R + 44, C,
+        hostFormat(L"격자크기 : %0.0fM x %0.0fM", options.cellWidth, options.cellHeight).c_str(),
+        c[10]);
     sheet->setMerge(R + 44, R + 44, C, C + 2);
     sheet->writeStr(R + 44, C + 3, L"경사도 = ∑면적 x 경사/ 총면적", c[11]);
     sheet->setMerge(R + 44, R + 44, C + 3, C + 6);
@@ -351,9 +353,9 @@ void writeSummarySheet(SlopeBook& b, const std::vector<double>& classes, double 
     const double widths[] = {14.78, 5.22, 7.56, 6.56, 4.89, 7.56, 5.33, 16};
     for (int col = 0; col < 8; ++col)
         sh->setCol(col, col, widths[col]);
-    const double heights[] = {13.5, 9.75, 18,   6,    18,    9.75,  13.5,  24,   24,   24,   13.5,
-                              55.5, 27,   27,   27,   27,    27,    27,    27,   27,   10.5, 24.75,
-                              24.75, 24.75, 19.5, 24.75, 19.5, 24.75, 24.75, 10.5, 27,   13.5};
+    const double heights[] = {13.5,  9.75,  18,   6,     18,   9.75,  13.5,  24,   24, 24,   13.5,
+                              55.5,  27,    27,   27,    27,   27,    27,    27,   27, 10.5, 24.75,
+                              24.75, 24.75, 19.5, 24.75, 19.5, 24.75, 24.75, 10.5, 27, 13.5};
     for (int row = 0; row < int(std::size(heights)); ++row)
         sh->setRow(row, heights[row]);
 
@@ -462,7 +464,8 @@ void writeSummarySheet(SlopeBook& b, const std::vector<double>& classes, double 
         const wchar_t* label;
         const wchar_t* key;
     };
-    for (const Signer& g : {Signer{27, L"제    출    인 :", L"Submit"}, Signer{28, L"작    성    자 :", L"Worker"}}) {
+    for (const Signer& g :
+         {Signer{27, L"제    출    인 :", L"Submit"}, Signer{28, L"작    성    자 :", L"Worker"}}) {
         sh->writeStr(g.row, 0, g.label, s[11]);
         sh->writeStr(g.row, 1, readSetting(ini, L"SlopeInfo", g.key).c_str(), s[13]);
         sh->setMerge(g.row, g.row, 1, 6);
@@ -481,7 +484,8 @@ BookSave saveSlopeBook(SlopeBook& b)
 {
     wchar_t answer[32] = {};
     zcedInitGet(RSG_NONULL, L"Y N");
-    if (zcedGetKword(L"\n파일 저장[예(Y)/아니오(N)]: ", answer) != RTNORM || _wcsicmp(answer, L"Y") != 0)
+    if (zcedGetKword(L"\n파일 저장[예(Y)/아니오(N)]: ", answer) != RTNORM ||
+        _wcsicmp(answer, L"Y") != 0)
         return BookSave::Declined;
     CFileDialog dialog(FALSE, L"xlsx", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        L"Microsoft Excel 통합 문서(*.xlsx)|*.xlsx||");

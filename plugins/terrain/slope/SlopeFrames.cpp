@@ -48,7 +48,8 @@ ZcDbObjectId blockOf(const ZcDbObjectId& reference)
 
 // Calls fn on each live entity of the frame's block definition, opened in
 // mode. False when the reference or its block cannot be read.
-bool walkFrame(const ZcDbObjectId& reference, ZcDb::OpenMode mode, const std::function<void(ZcDbEntity*)>& fn)
+bool walkFrame(const ZcDbObjectId& reference, ZcDb::OpenMode mode,
+               const std::function<void(ZcDbEntity*)>& fn)
 {
     const ZcDbObjectId block = blockOf(reference);
     ZcDbBlockTableRecord* btr = nullptr;
@@ -184,9 +185,8 @@ void setText(ZcDbText* t, const std::wstring& value)
 bool InsertFrameDwg(const std::wstring& path, const double scale[3], const double point[3],
                     const wchar_t* layer, ZcDbObjectId& reference)
 {
-    std::wstring name = path.substr(path.find_last_of(L"\\/") == std::wstring::npos
-                                        ? 0
-                                        : path.find_last_of(L"\\/") + 1);
+    std::wstring name = path.substr(
+        path.find_last_of(L"\\/") == std::wstring::npos ? 0 : path.find_last_of(L"\\/") + 1);
     name = name.substr(0, name.find(L'.'));
     if (name.empty())
         name = L"FRAME";
@@ -211,8 +211,8 @@ bool InsertFrameDwg(const std::wstring& path, const double scale[3], const doubl
     if (es != Zcad::eOk)
         return false;
     ZcDbObjectId id;
-    if (SiteUtil::createInsert(candidate.c_str(), point, layer, scale, srcPlain, nullptr, 0.0, nullptr,
-                               nullptr, &id) != 0)
+    if (SiteUtil::createInsert(candidate.c_str(), point, layer, scale, srcPlain, nullptr, 0.0,
+                               nullptr, nullptr, &id) != 0)
         return false;
     reference = id;
     return true;
@@ -237,7 +237,8 @@ int CountFrameRows(const ZcDbObjectId& reference)
     return lowest > highest ? 1 : highest - lowest + 1;
 }
 
-bool GetFrameSize(const ZcDbObjectId& reference, const wchar_t* layer, double& width, double& height)
+bool GetFrameSize(const ZcDbObjectId& reference, const wchar_t* layer, double& width,
+                  double& height)
 {
     bool found = false;
     walkFrame(reference, ZcDb::kForRead, [&](ZcDbEntity* e) {
@@ -261,7 +262,8 @@ void SetFrameScale(const ZcDbObjectId& reference, double n)
     });
 }
 
-void FillRptFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, const std::wstring& ini)
+void FillRptFrame(const ZcDbObjectId& reference, const CSlopeManager& manager,
+                  const std::wstring& ini)
 {
     const SlopeStats stats = slopeStatistics(manager);
     double total = 0.0;
@@ -298,8 +300,8 @@ void FillRptFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, c
     });
 }
 
-void FillCalcFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, const CDocData& options,
-                   int first, int rows, int pages)
+void FillCalcFrame(const ZcDbObjectId& reference, const CSlopeManager& manager,
+                   const CDocData& options, int first, int rows, int pages)
 {
     const int m = options.calcMethod;
     const int n = manager.GetNOfAllCells();
@@ -343,7 +345,8 @@ void FillCalcFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, 
         if (column == 0 || s.size() < 7 || s[0] != L'D' || s[5] != L'_')
             return;
         const int index = first + _wtoi(s.c_str() + 6);
-        const CCell* cell = index >= 0 && index < n ? &manager.activeCells[std::size_t(index)] : nullptr;
+        const CCell* cell =
+            index >= 0 && index < n ? &manager.activeCells[std::size_t(index)] : nullptr;
         double slope = 0.0;
         const bool sloped = cell && cell->GetSlopeData(m, slope);
         double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
@@ -367,7 +370,8 @@ void FillCalcFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, 
                 double tinSlope = 0.0;
                 const bool tinSloped = cell && cell->GetSlopeData(1, tinSlope);
                 if (!cell || tinSloped)
-                    value = hostFormat(L"%0.2f", cell ? cell->GetTriArea() * toDegrees(tinSlope) : 0.0);
+                    value =
+                        hostFormat(L"%0.2f", cell ? cell->GetTriArea() * toDegrees(tinSlope) : 0.0);
             } else if (m == 2 && (!cell || points))
                 value = hostFormat(L"%0.2f", SiteUtil::round(lo[2], 2));
             break;
@@ -377,7 +381,8 @@ void FillCalcFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, 
             else if (m == 1)
                 value = hostFormat(L"%0.2f", cell ? cell->GetTriArea() : 0.0);
             else if (m == 2 && (!cell || points))
-                value = hostFormat(L"%0.2f", SiteUtil::round(std::hypot(hi[0] - lo[0], hi[1] - lo[1]), 2));
+                value = hostFormat(L"%0.2f",
+                                   SiteUtil::round(std::hypot(hi[0] - lo[0], hi[1] - lo[1]), 2));
             break;
         case 4:
             if (!cell || sloped || m < 0 || m > 2)
@@ -391,9 +396,10 @@ void FillCalcFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, 
     });
 }
 
-bool FillDrawFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, const CDocData& options,
-                   const std::wstring& ini, double minX, double minY, double maxX, double maxY, double& rx,
-                   double& ry, double& vw, double& vh, double& vx, double& vy)
+bool FillDrawFrame(const ZcDbObjectId& reference, const CSlopeManager& manager,
+                   const CDocData& options, const std::wstring& ini, double minX, double minY,
+                   double maxX, double maxY, double& rx, double& ry, double& vw, double& vh,
+                   double& vx, double& vy)
 {
     const SlopeStats stats = slopeStatistics(manager);
     const double lowest = SiteUtil::round(stats.lowest, 2);
@@ -460,9 +466,11 @@ bool FillDrawFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, 
                 return;
             }
         if (std::optional<int> i = areaIndex(s))
-            setText(t, coloured ? hostFormat(L"%0.2f", classes.areas[std::size_t(*i)]) : std::wstring());
+            setText(t, coloured ? hostFormat(L"%0.2f", classes.areas[std::size_t(*i)])
+                                : std::wstring());
         else if (std::optional<int> j = ratioIndex(s))
-            setText(t, coloured ? hostFormat(L"%0.2f", classes.shares[std::size_t(*j)]) : std::wstring());
+            setText(t, coloured ? hostFormat(L"%0.2f", classes.shares[std::size_t(*j)])
+                                : std::wstring());
     });
     return viewport;
 }
@@ -475,8 +483,8 @@ double graphAxisTop(double c)
     return 100.0;
 }
 
-void DrawSlopeGraph(const ZcDbObjectId& reference, const CSlopeManager& manager, const CDocData& options,
-                    const std::wstring& ini)
+void DrawSlopeGraph(const ZcDbObjectId& reference, const CSlopeManager& manager,
+                    const CDocData& options, const std::wstring& ini)
 {
     const ClassShares classes = classShares(slopeStatistics(manager));
     double c = 0.0;
@@ -516,8 +524,9 @@ void DrawSlopeGraph(const ZcDbObjectId& reference, const CSlopeManager& manager,
             if (s[1] == L'1' && indexAt(s, 3)) {
                 if (!label) {
                     const bool byPosition = t->isDefaultAlignment();
-                    label = Template{(byPosition ? t->position() : t->alignmentPoint()).x, t->height(),
-                                     t->horizontalMode(), t->verticalMode(), t->textStyle()};
+                    label =
+                        Template{(byPosition ? t->position() : t->alignmentPoint()).x, t->height(),
+                                 t->horizontalMode(), t->verticalMode(), t->textStyle()};
                 }
                 setText(t, L"");
             } else if (s[1] == L'3') {
@@ -581,13 +590,15 @@ void DrawSlopeGraph(const ZcDbObjectId& reference, const CSlopeManager& manager,
     if (label) {
         for (int t = 0; t < d; t += 10) {
             const ZcGePoint3d at(label->x, yOf(t), 0);
-            auto* text = new ZcDbText(at, hostFormat(L"%d%%", t).c_str(), label->style, label->height, 0.0);
+            auto* text =
+                new ZcDbText(at, hostFormat(L"%d%%", t).c_str(), label->style, label->height, 0.0);
             text->setLayer(L"GRAPH1");
             text->setHorizontalMode(label->horz);
             text->setVerticalMode(label->vert);
-            const bool byPosition = label->vert == ZcDb::kTextBase &&
-                                    (label->horz == ZcDb::kTextLeft || label->horz == ZcDb::kTextAlign ||
-                                     label->horz == ZcDb::kTextFit);
+            const bool byPosition =
+                label->vert == ZcDb::kTextBase &&
+                (label->horz == ZcDb::kTextLeft || label->horz == ZcDb::kTextAlign ||
+                 label->horz == ZcDb::kTextFit);
             if (!byPosition)
                 text->setAlignmentPoint(at);
             added.push_back(text);

@@ -19,8 +19,9 @@ struct InfoKey {
 };
 // In the order the values are written back.
 constexpr InfoKey kInfoKeys[] = {
-    {220, L"SiteAdress"}, {202, L"Submit"}, {211, L"Worker"}, {212, L"Admit"}, {225, L"Company"},
-    {221, L"Register"},   {219, L"CompanyAdress"}, {222, L"Tel"}, {223, L"Fax"},
+    {220, L"SiteAdress"},    {202, L"Submit"},  {211, L"Worker"},
+    {212, L"Admit"},         {225, L"Company"}, {221, L"Register"},
+    {219, L"CompanyAdress"}, {222, L"Tel"},     {223, L"Fax"},
 };
 
 } // namespace

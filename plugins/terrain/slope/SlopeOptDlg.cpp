@@ -149,7 +149,6 @@ BOOL CSlopOptDlg::OnInitDialog()
     return TRUE;
 }
 
-
 void CSlopOptDlg::OnOK()
 {
     const double width = _wtof(itemText(*this, kWidth).GetString());

@@ -118,21 +118,23 @@ ZcDbObjectIdArray exportList(const CSlopeManager& manager, DataExtent& extent, C
     zcutRelRb(filter);
 
     bool first = true;
-    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcDtmTin, ss), [&](const ZcDbObjectId& id) {
-        ids.append(id);
-        if (first) {
-            if (wchar_t* layer = SiteUtil::getEntLayer(id)) {
-                wcsncpy_s(options.tinLayer, layer, _TRUNCATE);
-                zcutDelBuffer(layer);
-            }
-            first = false;
-        }
-        extent.add(id);
-    });
-    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, ss), [&](const ZcDbObjectId& id) {
-        ids.append(id);
-        extent.add(id);
-    });
+    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcDtmTin, ss),
+            [&](const ZcDbObjectId& id) {
+                ids.append(id);
+                if (first) {
+                    if (wchar_t* layer = SiteUtil::getEntLayer(id)) {
+                        wcsncpy_s(options.tinLayer, layer, _TRUNCATE);
+                        zcutDelBuffer(layer);
+                    }
+                    first = false;
+                }
+                extent.add(id);
+            });
+    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, ss),
+            [&](const ZcDbObjectId& id) {
+                ids.append(id);
+                extent.add(id);
+            });
     auto addHandle = [&](const wchar_t* handle) {
         ZcDbObjectId id;
         if (SiteUtil::handleStrToObjId(handle, id) == 0 && !id.isErased())
@@ -155,7 +157,8 @@ ZcDbObjectIdArray exportList(const CSlopeManager& manager, DataExtent& extent, C
 
 // Writes the analysis drawing to path; false (said on the command line)
 // when it cannot be written.
-bool writeAnalysisDrawing(const ZcDbObjectIdArray& ids, const DataExtent& extent, const std::wstring& path)
+bool writeAnalysisDrawing(const ZcDbObjectIdArray& ids, const DataExtent& extent,
+                          const std::wstring& path)
 {
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     ZcDbDatabase* out = nullptr;
@@ -266,8 +269,8 @@ void makeReport(CDtm* model)
         return;
     }
     double rx = 0, ry = 0, vw = 0, vh = 0, vx = 0, vy = 0;
-    const bool viewport = FillDrawFrame(ref, *manager, options, ini, extent.minX, extent.minY, extent.maxX,
-                                        extent.maxY, rx, ry, vw, vh, vx, vy);
+    const bool viewport = FillDrawFrame(ref, *manager, options, ini, extent.minX, extent.minY,
+                                        extent.maxX, extent.maxY, rx, ry, vw, vh, vx, vy);
     double factor = 1.0;
     if (viewport) {
         double dataW = extent.maxX - extent.minX, dataH = extent.maxY - extent.minY;

@@ -33,30 +33,33 @@ int CountFrameRows(const ZcDbObjectId& reference);
 
 // The plan size of the frame's border, the last lightweight polyline on
 // layer (exact name); false, outputs untouched, when there is none.
-bool GetFrameSize(const ZcDbObjectId& reference, const wchar_t* layer, double& width, double& height);
+bool GetFrameSize(const ZcDbObjectId& reference, const wchar_t* layer, double& width,
+                  double& height);
 
 // Writes "1/<n>" into the frame's texts "SCALE".
 void SetFrameScale(const ZcDbObjectId& reference, double n);
 
 // The report sheet: site information and the eight report classes.
-void FillRptFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, const std::wstring& ini);
+void FillRptFrame(const ZcDbObjectId& reference, const CSlopeManager& manager,
+                  const std::wstring& ini);
 
 // One calculation page: first is the list index of its first cell, rows
 // the rows of a page, pages the page count.
-void FillCalcFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, const CDocData& options,
-                   int first, int rows, int pages);
+void FillCalcFrame(const ZcDbObjectId& reference, const CSlopeManager& manager,
+                   const CDocData& options, int first, int rows, int pages);
 
 // The analysis sheet's texts and legend colours. Gives the viewport
 // rectangle (left x, top y, width, height in frame units) and the ratios of
 // its width and height to the data extent (infinite for an empty extent);
 // false, outputs untouched, when the frame has no "OMD_VPORT" polyline.
-bool FillDrawFrame(const ZcDbObjectId& reference, const CSlopeManager& manager, const CDocData& options,
-                   const std::wstring& ini, double minX, double minY, double maxX, double maxY, double& rx,
-                   double& ry, double& vw, double& vh, double& vx, double& vy);
+bool FillDrawFrame(const ZcDbObjectId& reference, const CSlopeManager& manager,
+                   const CDocData& options, const std::wstring& ini, double minX, double minY,
+                   double maxX, double maxY, double& rx, double& ry, double& vw, double& vh,
+                   double& vx, double& vy);
 
 // The bar graph of the class shares in the analysis sheet's graph area.
-void DrawSlopeGraph(const ZcDbObjectId& reference, const CSlopeManager& manager, const CDocData& options,
-                    const std::wstring& ini);
+void DrawSlopeGraph(const ZcDbObjectId& reference, const CSlopeManager& manager,
+                    const CDocData& options, const std::wstring& ini);
 
 // The axis top in percent for a largest share c: 5 above the first
 // multiple of 5 that exceeds c, 100 when none up to 100 does.

@@ -41,8 +41,8 @@ struct PickedRegion {
 bool isClosedCurve(const ZcDbObjectId& id)
 {
     std::vector<TPolyVertex> vertices;
-    return (SiteUtil::getPolylineFlag(id) & 1) != 0 && SiteUtil::getPolyVertices(id, vertices) == 0 &&
-           vertices.size() >= 2;
+    return (SiteUtil::getPolylineFlag(id) & 1) != 0 &&
+           SiteUtil::getPolyVertices(id, vertices) == 0 && vertices.size() >= 2;
 }
 
 // Lets the user pick a closed boundary; a pick of anything else is said and
@@ -70,7 +70,8 @@ std::vector<PickedRegion> pickRegions()
     std::vector<PickedRegion> regions;
     for (;;) {
         PickedRegion r;
-        const wchar_t* prompt = regions.empty() ? L"\n외곽 경계선 지정: " : L"\n다른 경계선 지정 or 마침은 ESC: ";
+        const wchar_t* prompt =
+            regions.empty() ? L"\n외곽 경계선 지정: " : L"\n다른 경계선 지정 or 마침은 ESC: ";
         if (!pickBoundary(prompt, r.outer))
             break;
         for (int n = 1;; ++n) {
@@ -129,7 +130,8 @@ void slpRun(CDtm* model)
         if (dialog.DoModal() != IDOK)
             return;
     }
-    if (options.calcMethod != CSlopeManager::kByContourCount && (!model || model->getNOfTri() <= 0)) {
+    if (options.calcMethod != CSlopeManager::kByContourCount &&
+        (!model || model->getNOfTri() <= 0)) {
         AfxMessageBox(kMsgNoTin, MB_ICONERROR);
         return;
     }

@@ -49,7 +49,8 @@ int readClassColor(const std::wstring& ini, int n, int bufferSize)
         ++at;
     long colour = 0;
     std::size_t digits = 0;
-    for (; at < value.size() && value[at] >= L'0' && value[at] <= L'9' && digits < 6; ++at, ++digits)
+    for (; at < value.size() && value[at] >= L'0' && value[at] <= L'9' && digits < 6;
+         ++at, ++digits)
         colour = colour * 10 + (value[at] - L'0');
     if (digits == 0 || colour < 1 || colour > 255)
         return defaultClassColor(n);

@@ -14,7 +14,8 @@ namespace slopecmd {
 // Texts of the commands, kept in one place (the system's own wording).
 inline constexpr const wchar_t* kMsgNoMainDb = L"\n메인 DB 가 없습니다.";
 inline constexpr const wchar_t* kMsgNoTin = L"삼각망 데이타가 없습니다.";
-inline constexpr const wchar_t* kMsgGridTooLarge = L"격자 크기 경계선 초과.\r\n격자 폭 및 높이를 조정하세요.";
+inline constexpr const wchar_t* kMsgGridTooLarge =
+    L"격자 크기 경계선 초과.\r\n격자 폭 및 높이를 조정하세요.";
 inline constexpr const wchar_t* kMsgCalcFailed = L"경사도 계산 오류.";
 inline constexpr const wchar_t* kMsgNoData = L"\n데이타가 없습니다.";
 inline constexpr const wchar_t* kMsgNoPath = L"경로 검색 실패";

@@ -55,8 +55,9 @@ TEST(ContourPresets, MinimumIsLoweredToAMultipleOfFive)
     struct Case {
         double lowest, highest, minimum, maximum;
     };
-    for (const Case& c : {Case{12.4, 37.2, 10, 38}, Case{-0.5, 3.0, -5, 3}, Case{17.0, 20.0, 15, 20},
-                          Case{-3.0, 0.0, -5, 0}, Case{15.0, 15.2, 15, 16}}) {
+    for (const Case& c :
+         {Case{12.4, 37.2, 10, 38}, Case{-0.5, 3.0, -5, 3}, Case{17.0, 20.0, 15, 20},
+          Case{-3.0, 0.0, -5, 0}, Case{15.0, 15.2, 15, 16}}) {
         double minimum = 0, maximum = 0;
         presetContourRange(c.lowest, c.highest, minimum, maximum);
         EXPECT_EQ(minimum, c.minimum) << c.lowest;

@@ -118,8 +118,10 @@ public:
 } // namespace
 
 ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TNez", L"TNez", ZCRX_CMD_MODAL, &CSegmentTestApp::Nez)
-ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TConnect", L"TConnect", ZCRX_CMD_MODAL, &CSegmentTestApp::Connect)
-ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TBreakAll", L"TBreakAll", ZCRX_CMD_MODAL, &CSegmentTestApp::BreakAll)
+ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TConnect", L"TConnect", ZCRX_CMD_MODAL,
+                      &CSegmentTestApp::Connect)
+ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TBreakAll", L"TBreakAll", ZCRX_CMD_MODAL,
+                      &CSegmentTestApp::BreakAll)
 ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TShow", L"TShow", ZCRX_CMD_MODAL, &CSegmentTestApp::Show)
 ZCED_ZRXCOMMAND_ENTRY(L"SEGTEST", L"_TStore", L"TStore", ZCRX_CMD_MODAL, &CSegmentTestApp::Store)
 IMPLEMENT_ZRX_ENTRYPOINT(CSegmentTestApp)

@@ -50,7 +50,8 @@ std::unique_ptr<ZcDbCurve> lwpoly(const Ring& r, double elevation,
 {
     auto p = std::make_unique<ZcDbPolyline>();
     for (unsigned i = 0; i < r.size(); ++i)
-        p->addVertexAt(i, ZcGePoint2d(r[i].first, r[i].second), i < bulges.size() ? bulges[i] : 0.0);
+        p->addVertexAt(i, ZcGePoint2d(r[i].first, r[i].second),
+                       i < bulges.size() ? bulges[i] : 0.0);
     p->setElevation(elevation);
     p->setClosed(true);
     return p;
@@ -61,8 +62,8 @@ std::unique_ptr<ZcDbCurve> lwpoly(const Ring& r, double elevation,
                                         const std::vector<Ring3>& expected)
 {
     if (got.size() != expected.size())
-        return ::testing::AssertionFailure() << got.size() << " contours, expected "
-                                             << expected.size();
+        return ::testing::AssertionFailure()
+               << got.size() << " contours, expected " << expected.size();
     std::vector<bool> used(got.size(), false);
     for (size_t e = 0; e < expected.size(); ++e) {
         bool found = false;
@@ -131,7 +132,11 @@ const ContourCase kContourCases[] = {
      false,
      {{{2, 2, 1}, {4, 2, 2}, {4, 4, 3}, {2, 4, 4}}}},
     {"disjoint", flat(kSquare10), flat(shifted(kSquare10, 30, 0)), 0.0, false, {}},
-    {"identical_squares", flat(kSquare10, 1), flat(kSquare10, 2), 100.0, true,
+    {"identical_squares",
+     flat(kSquare10, 1),
+     flat(kSquare10, 2),
+     100.0,
+     true,
      {flat(kSquare10, 1)}},
     // A triangle of a terrain model cut by a grid cell: the band hatching's
     // second pass.
@@ -287,8 +292,8 @@ TEST(CurveIntersection, LightweightPolylinesAtTheirElevation)
                                        out.counts, out.xs, out.ys, out.zs),
                   kPolygonsOverlap);
         EXPECT_NEAR(area, 25.0, 1e-9);
-        EXPECT_TRUE(sameContours(out.contours(),
-                                 {{{5, 5, 9}, {10, 5, 4}, {10, 10, 4}, {5, 10, 4}}}));
+        EXPECT_TRUE(
+            sameContours(out.contours(), {{{5, 5, 9}, {10, 5, 4}, {10, 10, 4}, {5, 10, 4}}}));
     }
     {
         auto inCap = lwpoly({{3, 11}, {7, 11}, {7, 13}, {3, 13}}, 9.0);

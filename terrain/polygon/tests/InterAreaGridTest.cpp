@@ -46,11 +46,8 @@ const GridCase kGridCases[] = {
      100.0,
      true},
     {"closed_input", closed(kSquare10), closed(shifted(kSquare10, 5, 5)), 25.0, true},
-    {"survey_coordinates",
-     shifted(kSquare10, 204810.0, 412960.0),
-     shifted({{-10, -5}, {20, -5}, {5, 10}}, 204810.0, 412960.0),
-     75.0,
-     true},
+    {"survey_coordinates", shifted(kSquare10, 204810.0, 412960.0),
+     shifted({{-10, -5}, {20, -5}, {5, 10}}, 204810.0, 412960.0), 75.0, true},
 };
 
 class GridCases : public ::testing::TestWithParam<GridCase> {};
@@ -90,14 +87,14 @@ TEST(InterAreaGrid, TooFewPointsLeaveCrossedAlone)
 TEST(InterAreaGrid, ExtentWithoutWidthIsEmpty)
 {
     bool crossed = true;
-    EXPECT_EQ(PolyPolyInterArea(to2d({{5, 0}, {5, 4}, {5, 9}}), to2d({{5, 1}, {5, 2}, {5, 3}}),
-                                crossed),
-              0.0);
+    EXPECT_EQ(
+        PolyPolyInterArea(to2d({{5, 0}, {5, 4}, {5, 9}}), to2d({{5, 1}, {5, 2}, {5, 3}}), crossed),
+        0.0);
     EXPECT_FALSE(crossed);
     crossed = true;
-    EXPECT_EQ(PolyPolyInterArea(to2d({{0, 3}, {4, 3}, {9, 3}}), to2d({{1, 3}, {2, 3}, {7, 3}}),
-                                crossed),
-              0.0);
+    EXPECT_EQ(
+        PolyPolyInterArea(to2d({{0, 3}, {4, 3}, {9, 3}}), to2d({{1, 3}, {2, 3}, {7, 3}}), crossed),
+        0.0);
     EXPECT_FALSE(crossed);
 }
 
@@ -116,8 +113,8 @@ TEST(InterAreaGrid, OrientationIsExactOnTheWholeGrid)
         p.ix = 3;
         p.iy = 4 + d;
         // The same determinant about q: its terms stay below 2.5e17.
-        std::int64_t exact = std::int64_t(r.ix - q.ix) * (p.iy - q.iy) -
-                             std::int64_t(r.iy - q.iy) * (p.ix - q.ix);
+        std::int64_t exact =
+            std::int64_t(r.ix - q.ix) * (p.iy - q.iy) - std::int64_t(r.iy - q.iy) * (p.ix - q.ix);
         EXPECT_EQ(polygon_detail::gridArea(p, q, r), exact) << d;
         double naive = double(q.ix) * r.iy - double(r.ix) * q.iy + double(p.ix) * (q.iy - r.iy) +
                        double(p.iy) * (r.ix - q.ix);

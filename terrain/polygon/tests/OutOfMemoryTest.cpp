@@ -42,11 +42,11 @@ void zcdbFree(void* p)
 namespace {
 
 const Ring kCell = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-const Ring kConcave = {{-5, 15}, {35, 15}, {35, 25}, {20, 25}, {20, 18}, {10, 18}, {10, 25}, {-5, 25}};
+const Ring kConcave = {{-5, 15}, {35, 15}, {35, 25}, {20, 25},
+                       {20, 18}, {10, 18}, {10, 25}, {-5, 25}};
 
 // Fails the n-th allocation for n = 0, 1, 2, ... until a run completes.
-template <typename Run>
-void failEveryAllocation(Run run)
+template <typename Run> void failEveryAllocation(Run run)
 {
     for (long n = 0;; ++n) {
         gAllocationsLeft = n;
@@ -123,8 +123,8 @@ TEST(OutOfMemory, CurveIntersectionSaysSo)
     failEveryAllocation([&] {
         ContourOutputs out;
         double area = -7.0;
-        int result = PolyPolyIntersection(a.get(), b.get(), area, out.crossed, out.count, out.counts, out.xs,
-                                          out.ys, out.zs);
+        int result = PolyPolyIntersection(a.get(), b.get(), area, out.crossed, out.count,
+                                          out.counts, out.xs, out.ys, out.zs);
         if (result == kPolygonIntersectionOutOfMemory) {
             ++failures;
             EXPECT_EQ(area, -7.0);

@@ -26,7 +26,8 @@ Ring starRing(std::mt19937& rng, const std::vector<double>& angles, double cx, d
 
 double orient(const XY& a, const XY& b, const XY& c)
 {
-    return (b.first - a.first) * (c.second - a.second) - (b.second - a.second) * (c.first - a.first);
+    return (b.first - a.first) * (c.second - a.second) -
+           (b.second - a.second) * (c.first - a.first);
 }
 
 bool onSegment(const XY& a, const XY& b, const XY& p)
@@ -109,7 +110,8 @@ Ring starRing(std::mt19937& rng, const std::vector<double>& angles, double cx, d
 std::pair<Ring, Ring> triangleAndCell(std::mt19937& rng, double ox, double oy)
 {
     std::uniform_real_distribution<double> pos(0.0, 30.0);
-    Ring tri = {{ox + pos(rng), oy + pos(rng)}, {ox + pos(rng), oy + pos(rng)},
+    Ring tri = {{ox + pos(rng), oy + pos(rng)},
+                {ox + pos(rng), oy + pos(rng)},
                 {ox + pos(rng), oy + pos(rng)}};
     double cx = ox + std::floor(pos(rng) / 10.0) * 10.0;
     double cy = oy + std::floor(pos(rng) / 10.0) * 10.0;
@@ -132,9 +134,9 @@ std::vector<Pair> makePairs()
         pairs.push_back({randomStar(rng, 0, 0, 10, count(rng), 0.0),
                          randomStar(rng, shift(rng), shift(rng), 10, count(rng), 0.0)});
     for (int i = 0; i < 600; ++i)
-        pairs.push_back({randomStar(rng, 0, 0, 10, count(rng), 1.0),
-                         randomStar(rng, std::round(shift(rng)), std::round(shift(rng)), 10,
-                                    count(rng), 1.0)});
+        pairs.push_back(
+            {randomStar(rng, 0, 0, 10, count(rng), 1.0),
+             randomStar(rng, std::round(shift(rng)), std::round(shift(rng)), 10, count(rng), 1.0)});
     for (int i = 0; i < 600; ++i) {
         auto [tri, cell] = triangleAndCell(rng, 204810.0, 412960.0);
         pairs.push_back({tri, cell});

@@ -110,7 +110,8 @@ public:
         if (!askPoint(L"\nFirst point: ", h1) || !askPoint(L"\nSecond point: ", h2))
             return;
         const bool added = gDtm->AddPtBrkline(h1.c_str(), h2.c_str());
-        zcutPrintf(L"\n[terrain] pair %d, stored %d", added ? 1 : 0, gDtm->appendPtBrklineToDict(workingDb()));
+        zcutPrintf(L"\n[terrain] pair %d, stored %d", added ? 1 : 0,
+                   gDtm->appendPtBrklineToDict(workingDb()));
     }
 
     // TTin: the triangulation, as the terrain plug-in runs it.
@@ -122,7 +123,8 @@ public:
             gDtm->setBrkSegList(gSite->breakList, false);
         const int rc = gDtm->Tin();
         zcutPrintf(L"\n[terrain] Tin %d: %d points, %d triangles, %d edges, %d break lines", rc,
-                   gDtm->getNOfPts(), gDtm->getNOfTri(), gDtm->getNOfEdges(), gDtm->GetNOfBrkline());
+                   gDtm->getNOfPts(), gDtm->getNOfTri(), gDtm->getNOfEdges(),
+                   gDtm->GetNOfBrkline());
     }
 
     // TDel: deletes the triangle under a point and keeps the point in the
@@ -164,7 +166,8 @@ public:
 } // namespace
 
 ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TNez", L"TNez", ZCRX_CMD_MODAL, &CTerrainTestApp::Nez)
-ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TBreak", L"TBreak", ZCRX_CMD_MODAL, &CTerrainTestApp::Break)
+ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TBreak", L"TBreak", ZCRX_CMD_MODAL,
+                      &CTerrainTestApp::Break)
 ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TPair", L"TPair", ZCRX_CMD_MODAL, &CTerrainTestApp::Pair)
 ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TTin", L"TTin", ZCRX_CMD_MODAL, &CTerrainTestApp::Tin)
 ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TDel", L"TDel", ZCRX_CMD_MODAL, &CTerrainTestApp::Del)

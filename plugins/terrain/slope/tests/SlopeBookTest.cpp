@@ -149,8 +149,10 @@ TEST_F(SlopeBookTest, SavedBookReadsBackWithOpenpyxl)
     ASSERT_EQ(saveSlopeBook(*book), BookSave::Saved);
     EXPECT_TRUE(said(L"Microsoft Excel 통합 문서(*.xlsx)"));
 
-    const std::string script = std::string(SUITE_SOURCE_DIR) + "/plugins/terrain/slope/tests/check_book.py";
-    const std::string command = "/usr/bin/python3 '" + script + "' '" + (dir / "slope.xlsx").string() + "'";
+    const std::string script =
+        std::string(SUITE_SOURCE_DIR) + "/plugins/terrain/slope/tests/check_book.py";
+    const std::string command =
+        "/usr/bin/python3 '" + script + "' '" + (dir / "slope.xlsx").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 

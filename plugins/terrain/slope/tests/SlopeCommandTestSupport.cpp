@@ -21,14 +21,16 @@ void SlopeCommandTest::SetUp()
     acad = dir / "acad";
     std::filesystem::create_directories(acad / "TVLX");
     setting(L"AcadLocation", L"Path", wide(acad) + L"/");
-    const std::filesystem::path frames = std::filesystem::path(SUITE_SOURCE_DIR) / "support" / "frames";
+    const std::filesystem::path frames =
+        std::filesystem::path(SUITE_SOURCE_DIR) / "support" / "frames";
     setting(L"SlpRptFrame", L"Path", wide(frames / "SlopeRptFrame.dwg"));
     setting(L"SlpCalcFrame", L"Path", wide(frames / "SlopeCalcFrame.dwg"));
     setting(L"SlpDrawFrame", L"Path", wide(frames / "SlopeDrawFrame.dwg"));
     bookPath = wide(dir / "slope.xlsx");
 }
 
-std::vector<ZcDbObjectId> SlopeCommandTest::entities(const wchar_t* type, const wchar_t* layer) const
+std::vector<ZcDbObjectId> SlopeCommandTest::entities(const wchar_t* type,
+                                                     const wchar_t* layer) const
 {
     std::vector<ZcDbObjectId> out;
     ZcDbBlockTableRecord* ms = nullptr;

@@ -28,8 +28,8 @@ TEST_F(SlopeDialogsTest, ClassColoursFallBackToTheDefaultList)
         const wchar_t* value; // null: key missing
         int colour;
     };
-    const Case cases[] = {{nullptr, 150}, {L"", 150}, {L"7", 7}, {L" 12x", 12}, {L"abc", 150},
-                          {L"0", 150},    {L"300", 150}, {L"255", 255}};
+    const Case cases[] = {{nullptr, 150}, {L"", 150},  {L"7", 7},     {L" 12x", 12},
+                          {L"abc", 150},  {L"0", 150}, {L"300", 150}, {L"255", 255}};
     for (const Case& c : cases) {
         setting(L"ClassColor", L"Color3", c.value ? c.value : L"");
         if (!c.value)

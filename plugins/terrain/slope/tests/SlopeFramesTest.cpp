@@ -18,7 +18,8 @@ using namespace slopecmdtest;
 class SlopeFramesTest : public SlopeCommandTest {
 protected:
     // A frame drawing made of the entities that fill adds; its path.
-    std::wstring frame(const std::string& name, const std::function<void(std::vector<ZcDbEntity*>&)>& fill)
+    std::wstring frame(const std::string& name,
+                       const std::function<void(std::vector<ZcDbEntity*>&)>& fill)
     {
         ZcDbDatabase side;
         ZcDbBlockTableRecord* ms = nullptr;
@@ -41,7 +42,8 @@ protected:
         SiteUtil::createLayer(layer, 7, id);
         return layer;
     }
-    static ZcDbText* text(const wchar_t* s, double x = 0, double y = 0, const wchar_t* layer = nullptr)
+    static ZcDbText* text(const wchar_t* s, double x = 0, double y = 0,
+                          const wchar_t* layer = nullptr)
     {
         auto* t = new ZcDbText(ZcGePoint3d(x, y, 0), s, ZcDbObjectId::kNull, 1.0);
         if (layer)
@@ -71,7 +73,10 @@ protected:
         r->close();
         return block;
     }
-    std::vector<std::wstring> texts(const ZcDbObjectId& ref) const { return blockTexts(blockOf(ref)); }
+    std::vector<std::wstring> texts(const ZcDbObjectId& ref) const
+    {
+        return blockTexts(blockOf(ref));
+    }
     // Entities of a DXF type in the frame's block.
     std::vector<ZcDbObjectId> inBlock(const ZcDbObjectId& ref, const wchar_t* type) const
     {
@@ -126,7 +131,8 @@ TEST_F(SlopeFramesTest, EachInsertOfAFrameIsABlockOfItsOwn)
 TEST_F(SlopeFramesTest, CalculationPageShowsItsCellsAndZerosPastTheLast)
 {
     const std::wstring path = frame("page", [](auto& e) {
-        for (const wchar_t* t : {L"PAGE", L"HEAD", L"HEAD1", L"HEAD2", L"HEAD3", L"NETSIZE", L"SLOPEMETHOD"})
+        for (const wchar_t* t :
+             {L"PAGE", L"HEAD", L"HEAD1", L"HEAD2", L"HEAD3", L"NETSIZE", L"SLOPEMETHOD"})
             e.push_back(text(t));
         for (int r = 0; r < 5; ++r) {
             e.push_back(text(hostFormat(L"No_%d", r).c_str()));
@@ -147,8 +153,10 @@ TEST_F(SlopeFramesTest, CalculationPageShowsItsCellsAndZerosPastTheLast)
     };
     const Case cases[] = {
         // Page 2 of cells 5 and 6, then rows past the last cell.
-        {1, {L"(2/2)", L"삼각형", L"개수", L"∑면적x경사", L"총면적", L"10 M x 10 M", L"경사도 = ∑면적 x 경사/ 총면적",
-             L"16", L"20", L"2", L"1425.00", L"15.00", L"95.00", L"94.00", L"0.00", L"0"}},
+        {1,
+         {L"(2/2)", L"삼각형", L"개수", L"∑면적x경사", L"총면적", L"10 M x 10 M",
+          L"경사도 = ∑면적 x 경사/ 총면적", L"16", L"20", L"2", L"1425.00", L"15.00", L"95.00",
+          L"94.00", L"0.00", L"0"}},
         {2, {L"높이(m)", L"최고", L"최저", L"거리", L"12.50", L"10.00", L"5.00", L"28.65"}},
         {0, {L"등고선", L"간격(m)", L"1.0", L"10.0"}},
     };
@@ -169,8 +177,9 @@ TEST_F(SlopeFramesTest, CalculationPageShowsItsCellsAndZerosPastTheLast)
 TEST_F(SlopeFramesTest, ReportSheetShowsClassesAndShares)
 {
     const std::wstring path = frame("report", [](auto& e) {
-        for (const wchar_t* t : {L"AREA", L"AVERAGE", L"SITEADDRESS", L"AREA_1", L"AREA_7", L"AREA_9", L"RATIO_1",
-                                 L"RATIO_7", L"AREA_x", L"AREA_18", L"XAREA_1"})
+        for (const wchar_t* t :
+             {L"AREA", L"AVERAGE", L"SITEADDRESS", L"AREA_1", L"AREA_7", L"AREA_9", L"RATIO_1",
+              L"RATIO_7", L"AREA_x", L"AREA_18", L"XAREA_1"})
             e.push_back(text(t));
     });
     setting(L"SlopeInfo", L"SiteAdress", L"가평군");
@@ -180,8 +189,10 @@ TEST_F(SlopeFramesTest, ReportSheetShowsClassesAndShares)
         std::vector<std::wstring> present;
     };
     const Case cases[] = {
-        {"cells of 12 and 47 degrees", {{12, 60}, {47, 40}},
-         {L"100.00㎡", L"가평군", L"60.00", L"40.00", L"AREA_x", L"AREA_18", L"XAREA_1", L"26.00°"}},
+        {"cells of 12 and 47 degrees",
+         {{12, 60}, {47, 40}},
+         {L"100.00㎡", L"가평군", L"60.00", L"40.00", L"AREA_x", L"AREA_18", L"XAREA_1",
+          L"26.00°"}},
         {"no effective area", {}, {L"0.00㎡", L"0.00°", L"0.00"}},
     };
     for (const Case& c : cases) {
@@ -200,7 +211,8 @@ TEST_F(SlopeFramesTest, ReportSheetShowsClassesAndShares)
 
 TEST(SlopeGraphAxis, TopIsFiveAboveTheFirstMultipleOfFiveOverTheLargestShare)
 {
-    const std::pair<double, double> cases[] = {{0, 10}, {23, 30}, {25, 35}, {97, 105}, {100, 100}, {4.99, 10}};
+    const std::pair<double, double> cases[] = {{0, 10},   {23, 30},   {25, 35},
+                                               {97, 105}, {100, 100}, {4.99, 10}};
     for (const auto& [largest, top] : cases)
         EXPECT_EQ(graphAxisTop(largest), top) << largest;
 }
@@ -236,12 +248,14 @@ TEST_F(SlopeFramesTest, AnalysisSheetColoursTheLegendAndDrawsTheBars)
         std::wstring label, ratio;
     };
     // Shares 60 and 40: the axis runs to 70 %.
-    const Case cases[] = {{1, 60.0 / 70.0 * 50.0, 1, 7, L"60.00%", L"60.00"}, {0, 0.0, 0, 256, L"", L""}};
+    const Case cases[] = {{1, 60.0 / 70.0 * 50.0, 1, 7, L"60.00%", L"60.00"},
+                          {0, 0.0, 0, 256, L"", L""}};
     for (const Case& c : cases) {
         testDocData().colorBySlope = c.colorBySlope;
         const ZcDbObjectId ref = place(path);
         double rx = 0, ry = 0, vw = 0, vh = 0, vx = 0, vy = 0;
-        ASSERT_TRUE(FillDrawFrame(ref, *manager, testDocData(), ini, 0, 0, 200, 20, rx, ry, vw, vh, vx, vy));
+        ASSERT_TRUE(FillDrawFrame(ref, *manager, testDocData(), ini, 0, 0, 200, 20, rx, ry, vw, vh,
+                                  vx, vy));
         EXPECT_EQ(vx, 10);
         EXPECT_EQ(vy, 60);
         EXPECT_DOUBLE_EQ(rx, 0.5);

@@ -79,9 +79,11 @@ TEST_F(SlopeRunTest, RunHatchesDrawsTheReportAndSavesTheBook)
     // The workbook, the analysis drawing and the drawing, read back by
     // openpyxl and ezdxf.
     ASSERT_EQ(db()->saveAs(wide(dir / "site.dxf").c_str()), Zcad::eOk);
-    const std::string script = std::string(SUITE_SOURCE_DIR) + "/plugins/terrain/slope/tests/check_run.py";
-    const std::string command = "/usr/bin/python3 '" + script + "' '" + (dir / "slope.xlsx").string() + "' '" +
-                                (acad / "TVLX" / "slope.dxf").string() + "' '" + (dir / "site.dxf").string() + "'";
+    const std::string script =
+        std::string(SUITE_SOURCE_DIR) + "/plugins/terrain/slope/tests/check_run.py";
+    const std::string command =
+        "/usr/bin/python3 '" + script + "' '" + (dir / "slope.xlsx").string() + "' '" +
+        (acad / "TVLX" / "slope.dxf").string() + "' '" + (dir / "site.dxf").string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     // A completed run starts the next numbering from 1 again.
     EXPECT_EQ(testDocData().startNumber, 1);
@@ -100,9 +102,10 @@ TEST_F(SlopeRunTest, CancelsLeaveTheDrawingAndTheOptionsAsTheyWere)
         const char* name;
         std::vector<std::wstring> answers;
     };
-    for (const Case& c : {Case{"escape at the first pick, cancel the options", {L"~esc", L"[취소]"}},
-                          Case{"cancel the options after a pick", {L"10,0", L"", L"", L"#221=번호", L"[취소]"}},
-                          Case{"end of input in the options", {L"10,0", L"", L""}}}) {
+    for (const Case& c :
+         {Case{"escape at the first pick, cancel the options", {L"~esc", L"[취소]"}},
+          Case{"cancel the options after a pick", {L"10,0", L"", L"", L"#221=번호", L"[취소]"}},
+          Case{"end of input in the options", {L"10,0", L"", L""}}}) {
         slpRun(c.answers);
         EXPECT_EQ(handles(), before) << c.name;
         EXPECT_FALSE(tagged(boundary)) << c.name;
