@@ -103,8 +103,15 @@ function(_suite_layers_links target out)
                 continue()
             endif()
             # $<LINK_ONLY:x> (a static library's private link) and other
-            # generator expressions: any word in them may name a target.
-            string(REGEX REPLACE "[$<>:,]" ";" words "${item}")
+            # generator expressions: any word in them may name a target,
+            # after the expression's own name (LINK_ONLY:, CONFIG:, ...).
+            if(TARGET ${item})
+                set(words ${item})
+            else()
+                string(REPLACE "$<" ";" words "${item}")
+                string(REGEX REPLACE "[>,]" ";" words "${words}")
+                list(TRANSFORM words REPLACE "^[A-Za-z_]*:" "")
+            endif()
             foreach(word IN LISTS words)
                 if(NOT word OR NOT TARGET ${word})
                     continue()
