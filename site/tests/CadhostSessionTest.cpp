@@ -32,7 +32,7 @@ std::vector<std::string> linesOf(const std::string& text)
 
 TEST(CadhostSession, ImportSaveReopenRebuildsEveryPoint)
 {
-    sitetest::ScratchDir dir("session");
+    testsupport::ScratchDir dir("session");
     std::filesystem::create_directories(dir.path() / "home");
     hostSetHomeDir((dir.path() / "home").string());
     const std::string work = dir.path().string();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "COpenObject.h"
+#include "DrawingReaders.h"
 #include "SiteTestSupport.h"
 #include "ZcDbEntities.h"
 
@@ -33,11 +34,9 @@ inline ZcDbObjectId idOf(const std::wstring& handle)
 inline std::vector<std::wstring> tagOf(const std::wstring& handle)
 {
     std::vector<std::wstring> out;
-    resbuf* xd = SiteUtil::getXData(idOf(handle), QV_APP_NAME);
-    for (const resbuf* rb = xd; rb; rb = rb->rbnext)
-        if (rb->restype == 1000)
-            out.emplace_back(rb->resval.rstring ? rb->resval.rstring : L"");
-    zcutRelRb(xd);
+    for (const testsupport::Group& g : testsupport::xdataOf(idOf(handle), QV_APP_NAME))
+        if (g.first == 1000)
+            out.push_back(g.second);
     return out;
 }
 
@@ -134,16 +133,8 @@ inline bool joined(const std::vector<ConnectData>& list, const std::wstring& a,
 // Number of live entities of a DXF type in model space.
 inline int countOf(const wchar_t* type)
 {
-    int n = 0;
-    ZcDbBlockTableRecord* ms = nullptr;
-    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
-    if (zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
-        return 0;
-    for (const ZcDbObjectId& id : ms->entityIds())
-        if (!id.isErased() && SiteUtil::IsEntity(id, type))
-            ++n;
-    ms->close();
-    return n;
+    return static_cast<int>(
+        testsupport::entitiesOfType(zcdbHostApplicationServices()->workingDatabase(), type).size());
 }
 
 } // namespace segtest

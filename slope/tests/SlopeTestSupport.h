@@ -1,5 +1,5 @@
-// SlopeTestSupport.h - a running host with one new drawing, a survey
-// database and a slope manager, for the slope library's tests: boundaries
+// SlopeTestSupport.h - the slope library's test host: the shared survey
+// test host (SurveyTest.h) with a slope manager, boundaries
 // drawn as polylines, terrain models on known planes, and readers of what
 // the analysis put into the drawing.
 #ifndef SLOPE_TESTS_SLOPETESTSUPPORT_H
@@ -8,23 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "CDtm.h"
-#include "CSiteWork.h"
 #include "CSlopeManager.h"
-#include "HostApp.h"
-#include "HostPath.h"
-#include "HostUi.h"
 #include "SiteUtil.h"
-#include "ZcDb.h"
+#include "SurveyTest.h"
 #include "ZcDbObjects.h"
-#include "ZcEd.h"
 
 namespace slopetest {
 
@@ -36,24 +29,13 @@ inline double deg(double radians)
 
 using XY = std::pair<double, double>;
 
-// A running host with a new drawing, a survey database and a manager.
-class SlopeTest : public ::testing::Test {
+// A running host with a new drawing, a survey database (SurveyTest.h) and
+// a manager.
+class SlopeTest : public testsupport::SurveyTest {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "slope-" + std::to_string(::getpid()) + "-" + info->test_suite_name() +
-                           "-" + info->name();
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        dir = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "home");
-        hostSetHomeDir((dir / "home").string());
-        app = std::make_unique<host::Application>(ui);
-        app->newDocument();
-        site = std::make_unique<CSiteWork>();
+        SurveyTest::SetUp();
         registerApps();
         manager = std::make_unique<CSlopeManager>();
         SetQVSlope(manager.get());
@@ -64,30 +46,13 @@ protected:
         SetQVDtm(nullptr);
         manager.reset();
         model.reset();
-        site.reset();
-        app.reset();
-        hostSetHomeDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        SurveyTest::TearDown();
     }
     // What the plug-in registers in every drawing it meets.
     static void registerApps()
     {
         zcdbRegApp(QV_APP_NAME);
         zcdbRegApp(L"SLOPEMAN");
-    }
-    ZcDbDatabase* db() const { return zcdbHostApplicationServices()->workingDatabase(); }
-    bool said(const std::wstring& text) const
-    {
-        return ui.transcript().find(text) != std::wstring::npos;
-    }
-    std::size_t count(const std::wstring& text) const
-    {
-        std::size_t n = 0;
-        const std::wstring& t = ui.transcript();
-        for (std::size_t pos = t.find(text); pos != std::wstring::npos; pos = t.find(text, pos + 1))
-            ++n;
-        return n;
     }
 
     // A closed lightweight polyline through the points; its handle.
@@ -205,10 +170,6 @@ protected:
         return n;
     }
 
-    std::filesystem::path dir;
-    host::RecordingUi ui;
-    std::unique_ptr<host::Application> app;
-    std::unique_ptr<CSiteWork> site;
     std::unique_ptr<CSlopeManager> manager;
     std::unique_ptr<CDtm> model;
 };

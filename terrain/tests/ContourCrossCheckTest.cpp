@@ -7,7 +7,10 @@
 // elevations from 0 to 6 on a grid of 360 units and levels between the
 // integers put every crossing on a multiple of 1e-4 well inside the reach
 // of the rounding.
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -20,17 +23,14 @@ namespace {
 constexpr const char* kPython = "/usr/bin/python3";
 
 // Writes the per-level lengths of matplotlib's contours of the model's
-// triangles to a file; false when matplotlib cannot be run.
+// triangles to a file.
 const char* kScript = R"(
 import sys
-try:
-    import matplotlib
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
-    import matplotlib.tri as mtri
-    import numpy as np
-except Exception:
-    sys.exit(3)
+import matplotlib
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt
+import matplotlib.tri as mtri
+import numpy as np
 with open(sys.argv[1]) as f:
     n, m = map(int, f.readline().split())
     pts = np.array([list(map(float, f.readline().split())) for _ in range(n)])
@@ -52,12 +52,23 @@ protected:
     CDtm model;
 };
 
+// Runs a shell command; its exit code, or -1 when it did not end normally.
+int exitCode(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 } // namespace
 
 TEST_F(ContourCrossCheckTest, LengthsMatchAnIndependentContouringLevelByLevel)
 {
-    if (std::system((std::string(kPython) + " -c \"import matplotlib\" 2>/dev/null").c_str()) != 0)
+    // Only a failing import (python3-matplotlib not installed) skips the
+    // check; an interpreter that does not run at all is a failure.
+    const int probe = exitCode(std::string(kPython) + " -c \"import matplotlib\" 2>/dev/null");
+    if (probe == 1)
         GTEST_SKIP() << "matplotlib is not available";
+    ASSERT_EQ(probe, 0) << kPython << " did not run";
 
     unsigned state = 12345;
     auto next = [&]() {
@@ -98,11 +109,11 @@ TEST_F(ContourCrossCheckTest, LengthsMatchAnIndependentContouringLevelByLevel)
                 f << l << ' ';
             f << '\n';
         }
+        const auto errors = dir / "errors.txt";
         const std::string cmd = std::string(kPython) + " " + script.string() + " " +
-                                input.string() + " " + output.string();
-        const int rc = std::system(cmd.c_str());
-        if (rc != 0)
-            GTEST_SKIP() << "tricontour did not run";
+                                input.string() + " " + output.string() + " 2>" + errors.string();
+        ASSERT_EQ(exitCode(cmd), 0) << "the tricontour script failed:\n"
+                                    << testsupport::readBytes(errors);
         std::ifstream in(output);
         double level, length;
         int levels = 0;

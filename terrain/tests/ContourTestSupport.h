@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "COpenObject.h"
+#include "DrawingReaders.h"
 #include "TerrainTestSupport.h"
 #include "ZcDbEntities.h"
 
@@ -155,37 +156,19 @@ struct Label {
 // The ELEV entry of an entity's QUARVELO data.
 inline bool elevTag(const ZcDbObjectId& id, double& level)
 {
-    resbuf* xd = SiteUtil::getXData(id);
     bool found = false;
-    for (const resbuf* rb = xd; rb; rb = rb->rbnext)
-        if (rb->restype == 1000 && std::wstring(rb->resval.rstring).rfind(L"ELEV=", 0) == 0) {
-            level = std::wcstod(rb->resval.rstring + 5, nullptr);
+    for (const testsupport::Group& g : testsupport::xdataOf(id, QV_APP_NAME))
+        if (g.first == 1000 && g.second.rfind(L"ELEV=", 0) == 0) {
+            level = std::wcstod(g.second.c_str() + 5, nullptr);
             found = true;
         }
-    zcutRelRb(xd);
     return found;
 }
 
-// The ids of every entity of the drawing of a DXF type, in drawing order.
+// The ids of every entity of model space of a DXF type, in drawing order.
 inline std::vector<ZcDbObjectId> entitiesOfType(const wchar_t* type)
 {
-    std::vector<ZcDbObjectId> out;
-    resbuf* filter = zcutBuildList(RTDXF0, type, 0);
-    ads_name ss;
-    const int rc = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
-    zcutRelRb(filter);
-    if (rc != RTNORM)
-        return out;
-    long n = 0;
-    zcedSSLength(ss, &n);
-    for (long i = 0; i < n; ++i) {
-        ads_name ent;
-        ZcDbObjectId id;
-        if (zcedSSName(ss, i, ent) == RTNORM && zcdbGetObjectId(id, ent) == Zcad::eOk)
-            out.push_back(id);
-    }
-    zcedSSFree(ss);
-    return out;
+    return testsupport::entitiesOfType(zcdbHostApplicationServices()->workingDatabase(), type);
 }
 
 // Every lightweight polyline of the drawing, in drawing order.

@@ -127,7 +127,8 @@ TEST_F(ElevationTest, SearchRejectsPointsOutsideTheHullBeforeAnyQuery)
     EXPECT_NE(model.hull, nullptr);
     EXPECT_EQ(model.neighbours, nullptr); // the search does not build the table
     EXPECT_GE(model.searchTri(5, 5), 0);
-    EXPECT_EQ(model.getElevTE(5, 1, 0), model.getElevTE(5, 1, 0));
+    // (5, 1) lies in the triangle on the plane z = 10 + x + 2y.
+    EXPECT_DOUBLE_EQ(model.getElevTE(5, 1, 0), 10 + 5 * 1.0 + 1 * 2.0);
     ASSERT_NE(model.neighbours, nullptr);
     // Each triangle's neighbour across the shared edge is the other one.
     int across = 0;

@@ -174,8 +174,8 @@ TEST_F(TinTest, BreakSegmentsNeedTwoDistinctUsablePoints)
     const std::wstring a = addPoint(0, 0, 1, L"1");
     const std::wstring b = addPoint(10, 0, 2, L"2");
     const std::wstring c = addPoint(0, 10, 3, L"3");
-    const std::wstring left = addPoint(10, 10, 4, L"4", attrNoTin);
-    const std::wstring dup = addPoint(5, 5, 4, L"5", attrPurge);
+    const std::wstring left = addPoint(10, 10, 4, L"4", L"", attrNoTin);
+    const std::wstring dup = addPoint(5, 5, 4, L"5", L"", attrPurge);
     auto seg = [](const std::wstring& h1, const std::wstring& h2) {
         ConnectData d;
         qvtypes::copyText(d.pt1Handle, h1.c_str());
@@ -214,7 +214,7 @@ TEST_F(TinTest, TooFewUsablePointsFailWithAMessage)
 {
     addPoint(0, 0, 1, L"1");
     addPoint(10, 0, 2, L"2");
-    addPoint(0, 10, 3, L"3", attrNoTin);
+    addPoint(0, 10, 3, L"3", L"", attrNoTin);
     CDtm m;
     m.setPointList(site->pointHandles);
     EXPECT_EQ(m.getNOfPts(), 3);

@@ -1,7 +1,6 @@
-// TerrainTestSupport.h - a running host with one new drawing and a survey
-// database, for the terrain library's tests: survey points and segments
-// made in the drawing, models built from them, and readers of the
-// triangulation and of the records the model stores.
+// TerrainTestSupport.h - the terrain library's test host: the shared survey
+// test host (SurveyTest.h) with break lines, models built from its points
+// the way the command does, and readers of the triangulation.
 #ifndef TERRAIN_TESTS_TERRAINTESTSUPPORT_H
 #define TERRAIN_TESTS_TERRAINTESTSUPPORT_H
 
@@ -9,21 +8,13 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
-#include <memory>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "CDtm.h"
-#include "CSiteWork.h"
-#include "HostApp.h"
-#include "HostPath.h"
-#include "HostUi.h"
 #include "SiteUtil.h"
-#include "ZcDb.h"
-#include "ZcEd.h"
+#include "SurveyTest.h"
 
 // Reaches the model's private members for the tests.
 struct CDtmTestAccess {
@@ -70,59 +61,16 @@ inline bool hasEdge(CDtm& m, int p, int q)
     return false;
 }
 
-// A running host with a new drawing and a survey database.
-class TerrainTest : public ::testing::Test {
+// A running host with a new drawing and a survey database (SurveyTest.h);
+// the model a test publishes is withdrawn at the end.
+class TerrainTest : public testsupport::SurveyTest {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = std::filesystem::temp_directory_path() /
-              ("terrain-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-               info->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "home");
-        hostSetHomeDir((dir / "home").string());
-        app = std::make_unique<host::Application>(ui);
-        app->newDocument();
-        site = std::make_unique<CSiteWork>();
-        zcdbRegApp(QV_APP_NAME);
-    }
     void TearDown() override
     {
         SetQVDtm(nullptr);
-        site.reset();
-        app.reset();
-        hostSetHomeDir("");
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-    ZcDbDatabase* db() const { return zcdbHostApplicationServices()->workingDatabase(); }
-    bool said(const std::wstring& text) const
-    {
-        return ui.transcript().find(text) != std::wstring::npos;
-    }
-    std::size_t count(const std::wstring& text) const
-    {
-        std::size_t n = 0;
-        const std::wstring& t = ui.transcript();
-        for (std::size_t pos = t.find(text); pos != std::wstring::npos; pos = t.find(text, pos + 1))
-            ++n;
-        return n;
+        SurveyTest::TearDown();
     }
 
-    // A survey point made and listed; its handle.
-    std::wstring addPoint(double x, double y, double z, const wchar_t* number = L"P",
-                          int attrib = 0, const wchar_t* code = L"")
-    {
-        SurvPoint pt;
-        ZcDbObjectId id;
-        EXPECT_EQ(
-            site->createQVPoint(x, y, z, kNoCodeLayer, id, attrib, code, number, pt.handle, db()),
-            0);
-        pt.set(x, y, z, number, code, attrib, pt.handle);
-        site->enlistPt(pt);
-        return pt.handle;
-    }
     // A survey segment between two listed points, made a break line; the
     // record as the survey database keeps it.
     ConnectData addBreakLine(const std::wstring& h1, const std::wstring& h2)
@@ -131,12 +79,6 @@ protected:
         ConnectData rec = site->segments.back();
         rec.brk = true;
         return rec;
-    }
-    SurvPoint read(const std::wstring& handle)
-    {
-        SurvPoint pt;
-        EXPECT_EQ(site->getPointData(CString(handle), pt), 0);
-        return pt;
     }
     // The listed survey points whose code is code.
     std::vector<SurvPoint> pointsWithCode(const wchar_t* code)
@@ -158,11 +100,6 @@ protected:
             m.setBrkSegList(breaks, false);
         return m.Tin();
     }
-
-    std::filesystem::path dir;
-    host::RecordingUi ui;
-    std::unique_ptr<host::Application> app;
-    std::unique_ptr<CSiteWork> site;
 };
 
 } // namespace terraintest

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "AppTestSupport.h"
 #include "CIntVarSet.h"
 #include "CProgressBar.h"
 #include "HostApp.h"
@@ -13,16 +14,9 @@
 
 namespace {
 
-class Editor : public ::testing::Test {
+// A running host of the test's own, with one new drawing.
+class Editor : public HostAppTest {
 protected:
-    void SetUp() override
-    {
-        app = std::make_unique<host::Application>(ui);
-        ASSERT_NE(app->newDocument(), nullptr);
-    }
-    void TearDown() override { app.reset(); }
-    ZcDbDatabase* db() const { return zcdbHostApplicationServices()->workingDatabase(); }
-
     ZcDbObjectId line(double x1, double y1, double z1, double x2, double y2, double z2,
                       CadSrc src = srcGrid)
     {
@@ -31,9 +25,6 @@ protected:
         EXPECT_EQ(SiteUtil::createLine(a, b, L"L", src, nullptr, nullptr, &id), 0);
         return id;
     }
-
-    host::RecordingUi ui;
-    std::unique_ptr<host::Application> app;
 };
 
 // ---- System variables ----------------------------------------------------------

@@ -5,42 +5,19 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "DrawingReaders.h"
 #include "SiteUtil.h"
 
 namespace utiltest {
 
 // One group of a result-buffer chain as (code, text); numbers as text.
-using Group = std::pair<int, std::wstring>;
-using Chain = std::vector<Group>;
-
-inline Chain chainOf(const resbuf* rb)
-{
-    Chain out;
-    for (; rb; rb = rb->rbnext) {
-        switch (host::rbKindOf(rb->restype)) {
-        case host::RbKind::String:
-            out.emplace_back(rb->restype, rb->resval.rstring ? rb->resval.rstring : L"");
-            break;
-        case host::RbKind::Int16:
-            out.emplace_back(rb->restype, std::to_wstring(rb->resval.rint));
-            break;
-        case host::RbKind::Int32:
-            out.emplace_back(rb->restype, std::to_wstring(rb->resval.rlong));
-            break;
-        case host::RbKind::Real:
-            out.emplace_back(rb->restype, std::to_wstring(rb->resval.rreal));
-            break;
-        default:
-            out.emplace_back(rb->restype, L"?");
-        }
-    }
-    return out;
-}
+using testsupport::Chain;
+using testsupport::chainOf;
+using testsupport::Group;
 
 // A drawing of its own, made the host's working database for the test.
 class Drawing : public ::testing::Test {
@@ -58,31 +35,10 @@ protected:
     ZcDbDatabase* db() const { return mDb.get(); }
 
     // Extended data of every application on the entity.
-    Chain xdataOf(const ZcDbObjectId& id) const
-    {
-        ZcDbObject* obj = nullptr;
-        if (zcdbOpenZcDbObject(obj, id, ZcDb::kForRead) != Zcad::eOk)
-            return {};
-        resbuf* rb = obj->xData(nullptr);
-        obj->close();
-        Chain c = chainOf(rb);
-        zcutRelRb(rb);
-        return c;
-    }
+    Chain xdataOf(const ZcDbObjectId& id) const { return testsupport::xdataOf(id); }
 
     // Live entities of model space in creation order.
-    std::vector<ZcDbObjectId> entities() const
-    {
-        ZcDbBlockTableRecord* space = nullptr;
-        std::vector<ZcDbObjectId> ids;
-        if (zcdbOpenObject(space, db()->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
-            return ids;
-        for (const ZcDbObjectId& id : space->entityIds())
-            if (!id.isErased())
-                ids.push_back(id);
-        space->close();
-        return ids;
-    }
+    std::vector<ZcDbObjectId> entities() const { return testsupport::modelSpaceIds(db()); }
 
     // Appends a free curve to model space and returns its id.
     ZcDbObjectId add(ZcDbEntity* ent) const

@@ -148,8 +148,8 @@ TEST(PointFileChoiceTest, SdrLayoutFromTheHeaderAndTheFirstRecords)
          SdrReader::Sdr33},
         {"empty file", "", {2, false}, SdrReader::Sdr},
     };
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       ("sdr-look-" + std::to_string(::getpid()) + ".sdr");
+    const testsupport::ScratchDir scratch("sdr-look");
+    const std::filesystem::path file = scratch.path() / "look.sdr";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(file, std::ios::binary) << c.bytes;

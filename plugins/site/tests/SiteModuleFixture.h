@@ -8,26 +8,25 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
 #include "CSiteWork.h"
+#include "DrawingReaders.h"
 #include "HostProfile.h"
+#include "SurveyTest.h"
 #include "ZcDb.h"
 #include "ZcRx.h"
 
 inline std::wstring siteModulePath()
 {
-    return host::utf8ToWide(buildBin() + "/TUVLSiteWork.zrx");
+    return testsupport::modulePath("TUVLSiteWork.zrx");
 }
 
 // Three survey points: number, northing, easting, elevation, code.
-inline const char* const kThreePoints = "1 100.000 200.000 10.000 GND\r\n"
-                                        "2 110.000 205.000 11.500 GND\r\n"
-                                        "3 120.000 190.000 12.250 EP\r\n";
+inline const char* const kThreePoints = testsupport::kThreePointsNez;
 
 class SiteModuleTest : public HostAppTest {
 protected:
@@ -44,15 +43,9 @@ protected:
     // Writes a file in the test's folder (bytes as given); its path.
     std::wstring writeFile(const std::string& name, const std::string& bytes) const
     {
-        std::filesystem::path p = dir / name;
-        std::filesystem::create_directories(p.parent_path());
-        std::ofstream(p, std::ios::binary) << bytes;
-        return host::utf8ToWide(p.string());
+        return scratch.write(name, bytes);
     }
-    std::wstring path(const std::string& name) const
-    {
-        return host::utf8ToWide((dir / name).string());
-    }
+    std::wstring path(const std::string& name) const { return scratch.file(name); }
 
     // Imports a point file with OpenSurvPointFile.
     int import(const std::string& name, const std::string& bytes = kThreePoints)
@@ -71,21 +64,9 @@ protected:
     static std::vector<std::wstring> surveyPointHandles(ZcDbDatabase* db)
     {
         std::vector<std::wstring> out;
-        ZcDbBlockTableRecord* ms = nullptr;
-        if (zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
-            return out;
-        std::vector<ZcDbObjectId> ids = ms->entityIds();
-        ms->close();
-        for (const ZcDbObjectId& id : ids) {
-            ZcDbPoint* p = nullptr;
-            if (id.isErased() || zcdbOpenObject(p, id, ZcDb::kForRead) != Zcad::eOk)
-                continue;
-            if (resbuf* xd = p->xData(L"QUARVELO")) {
+        for (const ZcDbObjectId& id : testsupport::entitiesOfType(db, L"POINT"))
+            if (!testsupport::xdataOf(id, L"QUARVELO").empty())
                 out.push_back(id.handle().text());
-                zcutRelRb(xd);
-            }
-            p->close();
-        }
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -103,30 +84,13 @@ protected:
     // nothing when there is no such record.
     static std::optional<std::vector<std::wstring>> storedPoints(ZcDbDatabase* db)
     {
-        ZcDbDictionary* nod = nullptr;
-        if (db->getNamedObjectsDictionary(nod, ZcDb::kForRead) != Zcad::eOk)
-            return std::nullopt;
-        ZcDbObject* obj = nullptr;
-        Zcad::ErrorStatus es = nod->getAt(L"TOPO_DICTIONARY", obj, ZcDb::kForRead);
-        nod->close();
-        if (es != Zcad::eOk)
-            return std::nullopt;
-        auto* topo = ZcDbDictionary::cast(obj);
-        ZcDbObject* rec = nullptr;
-        es = topo ? topo->getAt(L"POINTS", rec, ZcDb::kForRead) : Zcad::eInvalidInput;
-        obj->close();
-        if (es != Zcad::eOk)
+        const auto record = testsupport::storedRecord(db, L"TOPO_DICTIONARY", L"POINTS");
+        if (!record)
             return std::nullopt;
         std::vector<std::wstring> out;
-        resbuf* chain = nullptr;
-        if (auto* xr = ZcDbXrecord::cast(rec); xr && xr->rbChain(chain) == Zcad::eOk) {
-            for (resbuf* rb = chain; rb; rb = rb->rbnext)
-                if (rb->restype == 300 &&
-                    std::wstring(rb->resval.rstring).rfind(L"VERSION=", 0) != 0)
-                    out.push_back(rb->resval.rstring);
-            zcutRelRb(chain);
-        }
-        rec->close();
+        for (const testsupport::Group& g : *record)
+            if (g.first == 300 && g.second.rfind(L"VERSION=", 0) != 0)
+                out.push_back(g.second);
         std::sort(out.begin(), out.end());
         return out;
     }
@@ -163,7 +127,6 @@ protected:
         ASSERT_EQ(zcedSetVar(L"LUNITS", &v), RTNORM);
         ASSERT_EQ(db()->setLuprec(static_cast<std::int16_t>(luprec)), Zcad::eOk);
     }
-    std::vector<host::UiEvent> boxes() const { return ui.events(host::UiEventKind::MessageBox); }
 
     bool loadAtStart = true;
 };

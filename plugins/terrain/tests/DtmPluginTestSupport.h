@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "DrawingReaders.h"
 #include "SiteUtil.h"
 #include "ZcDb.h"
 
 namespace dtmtest {
+
+using testsupport::hasRecord;
 
 struct Face {
     std::wstring layer;
@@ -22,14 +25,9 @@ struct Face {
 inline std::vector<Face> faces(ZcDbDatabase* db)
 {
     std::vector<Face> out;
-    ZcDbBlockTableRecord* ms = nullptr;
-    if (zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
-        return out;
-    const std::vector<ZcDbObjectId> ids = ms->entityIds();
-    ms->close();
-    for (const ZcDbObjectId& id : ids) {
+    for (const ZcDbObjectId& id : testsupport::modelSpaceIds(db)) {
         ZcDbFace* f = nullptr;
-        if (id.isErased() || zcdbOpenObject(f, id, ZcDb::kForRead) != Zcad::eOk)
+        if (zcdbOpenObject(f, id, ZcDb::kForRead) != Zcad::eOk)
             continue;
         Face face;
         wchar_t* layer = f->layer();
@@ -43,50 +41,12 @@ inline std::vector<Face> faces(ZcDbDatabase* db)
     return out;
 }
 
-// Whether the drawing's named-objects dictionary holds dict, and dict key.
-inline bool hasRecord(ZcDbDatabase* db, const wchar_t* dict, const wchar_t* key = nullptr)
-{
-    ZcDbDictionary* nod = nullptr;
-    if (db->getNamedObjectsDictionary(nod, ZcDb::kForRead) != Zcad::eOk)
-        return false;
-    ZcDbObjectId dictId;
-    const bool found = nod->getAt(dict, dictId) == Zcad::eOk;
-    nod->close();
-    if (!found || key == nullptr)
-        return found;
-    ZcDbDictionary* d = nullptr;
-    if (zcdbOpenObject(d, dictId, ZcDb::kForRead) != Zcad::eOk)
-        return false;
-    ZcDbObjectId recId;
-    const bool has = d->getAt(key, recId) == Zcad::eOk;
-    d->close();
-    return has;
-}
-
 // The triangle count of the record TRIANGLES (its first group); -1 when the
 // drawing has no such record.
 inline int storedTriangleCount(ZcDbDatabase* db)
 {
-    ZcDbDictionary* nod = nullptr;
-    if (db->getNamedObjectsDictionary(nod, ZcDb::kForRead) != Zcad::eOk)
-        return -1;
-    ZcDbObjectId dictId, recId;
-    const bool found = nod->getAt(L"DTM_DICTIONARY", dictId) == Zcad::eOk;
-    nod->close();
-    ZcDbDictionary* d = nullptr;
-    if (!found || zcdbOpenObject(d, dictId, ZcDb::kForRead) != Zcad::eOk)
-        return -1;
-    const bool has = d->getAt(L"TRIANGLES", recId) == Zcad::eOk;
-    d->close();
-    ZcDbXrecord* rec = nullptr;
-    if (!has || zcdbOpenObject(rec, recId, ZcDb::kForRead) != Zcad::eOk)
-        return -1;
-    resbuf* chain = nullptr;
-    rec->rbChain(chain);
-    rec->close();
-    const int n = chain != nullptr ? static_cast<int>(chain->resval.rlong) : -1;
-    zcutRelRb(chain);
-    return n;
+    const auto record = testsupport::storedRecord(db, L"DTM_DICTIONARY", L"TRIANGLES");
+    return record && !record->empty() ? std::stoi(record->front().second) : -1;
 }
 
 } // namespace dtmtest

@@ -2,8 +2,6 @@
 // commands on the command stack, the terrain model it makes and publishes
 // only beside a survey database, the slope application name in every
 // drawing, the save hook, and what unloading leaves behind.
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -15,16 +13,13 @@
 #include "DtmModule.h"
 #include "DtmPluginTestSupport.h"
 #include "HostFormat.h"
+#include "SurveyTest.h"
 #include "ZcRx.h"
 
 namespace {
 
-std::wstring modulePath(const char* name)
-{
-    return host::utf8ToWide(buildBin() + "/" + name);
-}
-const std::wstring kSiteModule = modulePath("TUVLSiteWork.zrx");
-const std::wstring kDtmModule = modulePath("TUVLDtm.zrx");
+const std::wstring kSiteModule = testsupport::modulePath("TUVLSiteWork.zrx");
+const std::wstring kDtmModule = testsupport::modulePath("TUVLDtm.zrx");
 
 const wchar_t* const kTable[] = {
     L"Triangulate", L"Contour",     L"Brkline",     L"TriToFace",   L"DelFace",   L"DelAllCont",
@@ -44,14 +39,11 @@ protected:
     // Imports three survey points into the current drawing.
     void importThreePoints()
     {
-        const std::filesystem::path nez = dir / "three.nez";
-        std::ofstream(nez, std::ios::binary) << "1 100.000 200.000 10.000 GND\r\n"
-                                                "2 110.000 205.000 11.500 GND\r\n"
-                                                "3 120.000 190.000 12.250 EP\r\n";
-        ASSERT_EQ(run(L"OpenSurvPointFile", {host::utf8ToWide(nez.string())}), RTNORM);
+        ASSERT_EQ(
+            run(L"OpenSurvPointFile", {scratch.write("three.nez", testsupport::kThreePointsNez)}),
+            RTNORM);
         ASSERT_EQ(GetQVMain()->GetNOfPts(), 3);
     }
-    std::wstring path(const char* name) const { return host::utf8ToWide((dir / name).string()); }
     static bool knowsSlopeApp(ZcDbDatabase* db)
     {
         ZcDbRegAppTable* t = nullptr;
@@ -61,7 +53,6 @@ protected:
         t->close();
         return has;
     }
-    std::vector<host::UiEvent> boxes() const { return ui.events(host::UiEventKind::MessageBox); }
 };
 
 TEST_F(DtmModuleTest, TwentyThreeCommandsInTableOrderAndGoneAfterUnload)
@@ -131,12 +122,12 @@ TEST_F(DtmModuleTest, SaveWritesTheRecordsOfTheBoundDrawingOnly)
     ASSERT_EQ(run(L"Triangulate"), RTNORM);
     ASSERT_EQ(GetQVDtm()->getNOfTri(), 1);
 
-    ASSERT_EQ(run(L"SAVEAS", {path("bound.dxf")}), RTNORM);
+    ASSERT_EQ(run(L"SAVEAS", {scratch.file("bound.dxf")}), RTNORM);
     EXPECT_EQ(dtmtest::storedTriangleCount(bound->database()), 1);
     EXPECT_TRUE(dtmtest::hasRecord(bound->database(), L"DTM_DICTIONARY", L"CONTLAYER"));
 
     ZcApDocument* other = app->newDocument();
-    ASSERT_EQ(run(L"SAVEAS", {path("other.dxf")}), RTNORM);
+    ASSERT_EQ(run(L"SAVEAS", {scratch.file("other.dxf")}), RTNORM);
     EXPECT_FALSE(dtmtest::hasRecord(other->database(), L"DTM_DICTIONARY"));
 
     // The bound drawing saved while another is current still gets its own.

@@ -29,39 +29,6 @@ void SlopeCommandTest::SetUp()
     bookPath = wide(dir / "slope.xlsx");
 }
 
-std::vector<ZcDbObjectId> SlopeCommandTest::entities(const wchar_t* type,
-                                                     const wchar_t* layer) const
-{
-    std::vector<ZcDbObjectId> out;
-    ZcDbBlockTableRecord* ms = nullptr;
-    if (zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
-        return out;
-    const std::vector<ZcDbObjectId> ids = ms->entityIds();
-    ms->close();
-    for (const ZcDbObjectId& id : ids) {
-        ZcDbEntity* e = nullptr;
-        if (id.isErased() || zcdbOpenObject(e, id, ZcDb::kForRead) != Zcad::eOk)
-            continue;
-        if (_wcsicmp(e->isA()->dxfName(), type) == 0 && (!layer || e->layerName() == layer))
-            out.push_back(id);
-        e->close();
-    }
-    return out;
-}
-
-std::vector<std::wstring> SlopeCommandTest::handles() const
-{
-    std::vector<std::wstring> out;
-    ZcDbBlockTableRecord* ms = nullptr;
-    if (zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
-        return out;
-    for (const ZcDbObjectId& id : ms->entityIds())
-        if (!id.isErased())
-            out.push_back(id.handle().text());
-    ms->close();
-    return out;
-}
-
 std::vector<std::wstring> SlopeCommandTest::blockTexts(const ZcDbObjectId& block) const
 {
     std::vector<std::wstring> out;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DrawingReaders.h"
 #include "HostProfile.h"
 #include "SlopeCommands.h"
 #include "SlopeTestSupport.h"
@@ -42,12 +43,12 @@ protected:
         runSlpRun(model.get());
     }
     // The live entities of model space of a DXF type (and layer when given).
-    std::vector<ZcDbObjectId> entities(const wchar_t* type, const wchar_t* layer = nullptr) const;
-    // Handles of the live model-space entities in creation order.
-    std::vector<std::wstring> handles() const;
+    std::vector<ZcDbObjectId> entities(const wchar_t* type, const wchar_t* layer = nullptr) const
+    {
+        return testsupport::entitiesOfType(db(), type, layer);
+    }
     // The texts of a block definition.
     std::vector<std::wstring> blockTexts(const ZcDbObjectId& block) const;
-    std::size_t boxes() const { return ui.events(host::UiEventKind::MessageBox).size(); }
 
     std::wstring ini;
     std::filesystem::path acad; // the host's folder (settings AcadLocation)

@@ -133,7 +133,7 @@ TEST_F(SlopeRunTest, ReportFramesThatCannotBePlacedAreSaidAndTheOthersStillAre)
     setting(L"SlpCalcFrame", L"Path", L"");
     slpRun(run);
     EXPECT_TRUE(said(L"\n조사서 틀도면 파일 경로를 확인하세요.")); // on the command line
-    EXPECT_EQ(boxes(), 1u);
+    EXPECT_EQ(boxes().size(), 1u);
     EXPECT_TRUE(said(L"분석표 틀도면 파일 경로를 확인하세요."));
     EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 2u);
 
@@ -192,9 +192,9 @@ TEST_F(SlopeRunTest, RefusalsEndTheRunWithTheirMessage)
     EXPECT_EQ(manager->GetNOfAllCells(), 4);
     // Without a manager or a survey database nothing happens.
     SetQVSlope(nullptr);
-    const std::size_t shown = boxes();
+    const std::size_t shown = boxes().size();
     slpRun({L"10,0"});
-    EXPECT_EQ(boxes(), shown);
+    EXPECT_EQ(boxes().size(), shown);
 }
 
 TEST_F(SlopeRunTest, AnotherAreaKeepsTheStoredAnalysisItHeld)

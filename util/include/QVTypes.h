@@ -10,8 +10,8 @@
 // its array is cut to the array's width less one, and the last element is
 // always the terminator. Handles are entity handles written as upper-case
 // hexadecimal text of at most 16 characters.
-#ifndef SITE_QVTYPES_H
-#define SITE_QVTYPES_H
+#ifndef UTIL_QVTYPES_H
+#define UTIL_QVTYPES_H
 
 #include <cmath>
 #include <cstddef>
@@ -246,4 +246,4 @@ struct BatCurvInfo {
     double value3 = 0.0;
 };
 
-#endif // SITE_QVTYPES_H
+#endif // UTIL_QVTYPES_H
