@@ -5,6 +5,7 @@
 #include <utility>
 #include <variant>
 
+#include "CRecordStore.h"
 #include "TerrainTestSupport.h"
 #include "ZcMem.h"
 
@@ -338,4 +339,54 @@ TEST_F(RecordsTest, PointPairsAndDeletionListsTolerateDamage)
     double* ys = nullptr;
     EXPECT_EQ(model.readTriDelList(xs, ys, nullptr), -5001);
     EXPECT_EQ(model.readPtBrklineFromDict(nullptr), -5001);
+}
+
+TEST_F(RecordsTest, AMissingRecordLeavesTheModelExactlyAsItWas)
+{
+    build();
+    save();
+    struct Row {
+        const char* name;
+        const wchar_t* missing;
+    };
+    const Row rows[] = {
+        {"no angle record", L"DTMMINANG"},
+        {"no edge record", L"EDGES"},
+    };
+    const std::vector<Group> angle = groups(db(), L"DTM_DICTIONARY", L"DTMMINANG");
+    const std::vector<Group> edges = groups(db(), L"DTM_DICTIONARY", L"EDGES");
+    for (const Row& r : rows) {
+        store(db(), L"DTM_DICTIONARY", L"DTMMINANG", angle);
+        store(db(), L"DTM_DICTIONARY", L"EDGES", edges);
+        ASSERT_TRUE(CRecordStore(db(), L"DTM_DICTIONARY").remove(r.missing).ok());
+
+        // A model of its own: no deletion, no pair, other settings, and the
+        // caches an elevation query builds.
+        CDtm copy;
+        copy.setPointList(site->pointHandles);
+        ASSERT_EQ(copy.Tin(), 1);
+        copy.setDtmMinAng(3.0);
+        ASSERT_TRUE(copy.AddPtBrkline(handles[1].c_str(), handles[3].c_str()));
+        const double elevation = copy.getElevTE(9, 9, 0);
+        const int* triangles = copy.triangles;
+        const std::vector<int> corners(copy.triangles, copy.triangles + 3 * copy.nTri);
+        const int* const* edgeRows = copy.edges;
+        const int* neighbours = copy.neighbours;
+        ASSERT_NE(neighbours, nullptr) << r.name;
+
+        EXPECT_EQ(copy.readDtmData(db()), Zcad::eKeyNotFound) << r.name;
+        EXPECT_EQ(copy.triangles, triangles) << r.name;
+        EXPECT_EQ(std::vector<int>(copy.triangles, copy.triangles + 3 * copy.nTri), corners)
+            << r.name;
+        EXPECT_EQ(copy.edges, edgeRows) << r.name;
+        EXPECT_EQ(copy.neighbours, neighbours) << r.name;
+        EXPECT_TRUE(std::none_of(copy.triDeleted, copy.triDeleted + copy.nTri, [](bool d) {
+            return d;
+        })) << r.name;
+        EXPECT_EQ(copy.getDtmMinAng(), 3.0) << r.name;
+        EXPECT_FALSE(copy.getDigitalMap()) << r.name;
+        ASSERT_EQ(copy.nPtBrklines, 1) << r.name;
+        EXPECT_EQ(copy.ptBrklines[1], 3) << r.name;
+        EXPECT_EQ(copy.getElevTE(9, 9, 0), elevation) << r.name;
+    }
 }
