@@ -78,16 +78,16 @@ public:
     void skip();
 
     // A text group; a group without text reads as the empty text.
-    bool text(std::wstring& out);
-    bool text(int code, std::wstring& out);
+    [[nodiscard]] bool text(std::wstring& out);
+    [[nodiscard]] bool text(int code, std::wstring& out);
     // A 16-bit or a 32-bit integer group.
-    bool integer(int& out);
-    bool integer(int code, int& out);
+    [[nodiscard]] bool integer(int& out);
+    [[nodiscard]] bool integer(int code, int& out);
     // A real group.
-    bool real(double& out);
-    bool real(int code, double& out);
+    [[nodiscard]] bool real(double& out);
+    [[nodiscard]] bool real(int code, double& out);
     // A real or an integer group, as a real.
-    bool number(double& out);
+    [[nodiscard]] bool number(double& out);
 
 private:
     const resbuf* mAt;
