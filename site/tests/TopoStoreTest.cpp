@@ -146,11 +146,11 @@ protected:
 
 TEST_F(TopoStore, AppendWritesThePointsAndSegmentsRecords)
 {
-    EXPECT_EQ(site->appendTopoData(db()), 5000);
+    EXPECT_EQ(site->appendTopoData(db()), RTNONE);
     EXPECT_TRUE(record(db(), L"POINTS").empty());
-    EXPECT_EQ(site->appendTopoData(nullptr), 5000);
+    EXPECT_EQ(site->appendTopoData(nullptr), RTNONE);
     setLists({L"1A", L"2B"}, {});
-    EXPECT_EQ(site->appendTopoData(nullptr), -5001);
+    EXPECT_EQ(site->appendTopoData(nullptr), RTERROR);
     ASSERT_EQ(site->appendTopoData(db()), 0);
     EXPECT_EQ(record(db(), L"POINTS"), pointsRecord({L"1A", L"2B"}));
     EXPECT_TRUE(record(db(), L"SEGMENTS").empty());
@@ -244,7 +244,7 @@ TEST_F(TopoStore, BrokenRecordsLeaveTheListsAsTheyWere)
         putRecord(db(), L"POINTS", r.points);
         if (!r.segments.empty())
             putRecord(db(), L"SEGMENTS", r.segments);
-        EXPECT_EQ(site->readTopoData(db()), -5001) << r.name;
+        EXPECT_EQ(site->readTopoData(db()), RTERROR) << r.name;
         EXPECT_EQ(listedHandles(), (std::vector<std::wstring>{L"OLD1", L"OLD2"})) << r.name;
         EXPECT_EQ(site->getPtIndex(L"OLD2"), 1) << r.name;
         ASSERT_EQ(site->segments.size(), 1u) << r.name;
@@ -258,7 +258,7 @@ TEST_F(TopoStore, ReadWithoutAStoreChangesNothing)
     setLists({L"A"}, {});
     EXPECT_NE(site->readTopoData(db()), 0);
     EXPECT_EQ(site->GetNOfPts(), 1);
-    EXPECT_EQ(site->readTopoData(nullptr), -5001);
+    EXPECT_EQ(site->readTopoData(nullptr), RTERROR);
 }
 
 TEST_F(TopoStore, RemoveLeavesAnEmptyDictionary)
@@ -266,7 +266,7 @@ TEST_F(TopoStore, RemoveLeavesAnEmptyDictionary)
     setLists({L"A", L"B"}, {segment(L"L", L"A", L"B", false)});
     ASSERT_EQ(site->appendTopoData(db()), 0);
     EXPECT_EQ(site->removeTopoData(db()), 0);
-    EXPECT_EQ(site->removeTopoData(nullptr), -5001);
+    EXPECT_EQ(site->removeTopoData(nullptr), RTERROR);
     ZcDbDictionary* topo = openTopo(db(), ZcDb::kForRead);
     ASSERT_NE(topo, nullptr);
     EXPECT_EQ(topo->numEntries(), 0u);
@@ -324,7 +324,7 @@ TEST_F(TopoStore, AnEmptyPointListTakesTheOldStoreAway)
     setLists({L"A", L"B"}, {segment(L"L1", L"A", L"B", false)});
     ASSERT_EQ(site->appendTopoData(db()), 0);
     setLists({}, {});
-    EXPECT_EQ(site->updateTopoData(db()), 5000);
+    EXPECT_EQ(site->updateTopoData(db()), RTNONE);
     setLists({L"KEEP"}, {});
     EXPECT_NE(site->readTopoData(db()), 0); // no deleted point comes back
     EXPECT_EQ(listedHandles(), (std::vector<std::wstring>{L"KEEP"}));
