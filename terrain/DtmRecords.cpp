@@ -38,7 +38,7 @@ using Step = CRecordStore::Step;
 
 // ---- Dictionaries and records -------------------------------------------------
 
-// The data of record key of dictionary dictKey: 0, -5001 without database
+// The data of record key of dictionary dictKey: 0, RTERROR without database
 // or named-objects dictionary, or the host's status of the failed look-up.
 int readRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key, host::RbChain& out)
 {
@@ -49,7 +49,7 @@ int readRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key, hos
 }
 
 // Writes one record, replacing the earlier one only with a complete record.
-// 0; 6 when memory runs out for the chain or the record's data; -5001.
+// 0; 6 when memory runs out for the chain or the record's data; RTERROR.
 int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
                 const host::RbChain& chain)
 {
@@ -64,7 +64,7 @@ int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
 }
 
 // Removes the records keys of dictionary dictKey where present: each is
-// emptied, taken out of the dictionary and erased. -5001 without database
+// emptied, taken out of the dictionary and erased. RTERROR without database
 // or named-objects dictionary, else 0.
 int removeRecords(ZcDbDatabase* db, const wchar_t* dictKey,
                   std::initializer_list<const wchar_t*> keys)
@@ -171,8 +171,8 @@ struct StoredTin {
     dtm::HostArray<signed char> use;
 };
 
-// Reads the TRIANGLES chain and the EDGES record of db into tin. 0; 5000
-// for an empty record; -5001 for a malformed one (reported) or no memory;
+// Reads the TRIANGLES chain and the EDGES record of db into tin. 0; RTNONE
+// for an empty record; RTERROR for a malformed one (reported) or no memory;
 // the host's status of an EDGES record that cannot be read.
 int readStoredTin(const resbuf* triChain, ZcDbDatabase* db, int nPts, StoredTin& tin,
                   ProgressMeterGuard& meter)

@@ -213,12 +213,12 @@ TEST_F(RecordsTest, WritingAndRemovingFollowTheModel)
     for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {0.0, 10.0}})
         handles.push_back(addPoint(x, y, 1));
     model.setPointList(site->pointHandles);
-    EXPECT_EQ(model.appendDtmData(db()), 5000); // no triangles: nothing stored
-    EXPECT_EQ(model.appendDtmData(nullptr), 5000);
+    EXPECT_EQ(model.appendDtmData(db()), RTNONE); // no triangles: nothing stored
+    EXPECT_EQ(model.appendDtmData(nullptr), RTNONE);
     EXPECT_EQ(model.removeDtmData(db()), 0); // no dictionary yet
-    EXPECT_EQ(model.removeDtmData(nullptr), -5001);
+    EXPECT_EQ(model.removeDtmData(nullptr), RTERROR);
     ASSERT_EQ(model.Tin(), 1);
-    EXPECT_EQ(model.appendDtmData(nullptr), -5001);
+    EXPECT_EQ(model.appendDtmData(nullptr), RTERROR);
     save();
     EXPECT_TRUE(groups(db(), L"DTM_DICTIONARY", L"PTBRKLINE").empty()); // no pair held
     ASSERT_EQ(model.appendPtBrklineToDict(db()), 0);
@@ -274,7 +274,7 @@ TEST_F(RecordsTest, DamagedTriangleAndEdgeRecordsAreRefused)
         ASSERT_EQ(copy.Tin(), 1);
         const std::vector<int> before(copy.triangles, copy.triangles + 3 * copy.nTri);
         ui.clearTranscript();
-        EXPECT_EQ(copy.readDtmData(db()), -5001) << r.name;
+        EXPECT_EQ(copy.readDtmData(db()), RTERROR) << r.name;
         EXPECT_EQ(std::vector<int>(copy.triangles, copy.triangles + 3 * copy.nTri), before)
             << r.name;
         EXPECT_TRUE(said(std::wstring(L"도면의 지형 자료 ") + r.key)) << r.name;
@@ -337,8 +337,8 @@ TEST_F(RecordsTest, PointPairsAndDeletionListsTolerateDamage)
     }
     double* xs = nullptr;
     double* ys = nullptr;
-    EXPECT_EQ(model.readTriDelList(xs, ys, nullptr), -5001);
-    EXPECT_EQ(model.readPtBrklineFromDict(nullptr), -5001);
+    EXPECT_EQ(model.readTriDelList(xs, ys, nullptr), RTERROR);
+    EXPECT_EQ(model.readPtBrklineFromDict(nullptr), RTERROR);
 }
 
 TEST_F(RecordsTest, AMissingRecordLeavesTheModelExactlyAsItWas)
