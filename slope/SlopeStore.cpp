@@ -206,7 +206,7 @@ bool parseCell(CRecordReader& r, const StoredAnalysis& a, CSlopeManager* owner, 
     return true;
 }
 
-// -5001 when the chain is not a complete slope record.
+// RTERROR when the chain is not a complete slope record.
 int parseRecord(const resbuf* chain, CSlopeManager* owner, StoredAnalysis& a)
 {
     CRecordReader r(chain);
