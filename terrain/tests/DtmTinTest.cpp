@@ -5,6 +5,7 @@
 // model only, and the failures of a build.
 #include <cmath>
 
+#include "COpenObject.h"
 #include "DtmPrivate.h"
 #include "TerrainTestSupport.h"
 
@@ -160,10 +161,9 @@ TEST_F(TinTest, ACrossingPointThatCannotBeMadeAbandonsTheBuild)
     {
         // The layer of the crossing points cannot be made while the layer
         // table is held open: the survey point cannot be created.
-        ZcDbLayerTable* layers = nullptr;
-        ASSERT_EQ(db()->getLayerTable(layers, ZcDb::kForWrite), Zcad::eOk);
+        const COpenObject layers(db()->layerTableId(), ZcDb::kForWrite);
+        ASSERT_TRUE(layers.isOpen());
         result = triangulate(model, breaks);
-        layers->close();
     }
     EXPECT_EQ(result, -1);
     EXPECT_EQ(model.getNOfTri(), 0);
