@@ -33,7 +33,7 @@ constexpr std::size_t kMaxHandle = 16;
 using Step = CRecordStore::Step;
 
 // A stored handle: a 300 string of 1 to 16 characters.
-bool readHandle(CRecordReader& in, std::wstring& out)
+[[nodiscard]] bool readHandle(CRecordReader& in, std::wstring& out)
 {
     return in.text(300, out) && !out.empty() && out.size() <= kMaxHandle;
 }
@@ -52,7 +52,8 @@ bool startsWithNoCase(const std::wstring& text, const wchar_t* prefix)
 }
 
 // Reads the "POINTS" chain into handles. False for a broken record.
-bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles, ProgressMeterGuard* meter)
+[[nodiscard]] bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles,
+                               ProgressMeterGuard* meter)
 {
     handles.clear();
     if (chain == nullptr)
@@ -103,7 +104,8 @@ bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles, Progre
 }
 
 // Reads the "SEGMENTS" chain. False for a broken record.
-bool parseSegments(const resbuf* chain, std::vector<ConnectData>& segs, ProgressMeterGuard* meter)
+[[nodiscard]] bool parseSegments(const resbuf* chain, std::vector<ConnectData>& segs,
+                                 ProgressMeterGuard* meter)
 {
     segs.clear();
     if (chain == nullptr)
@@ -253,8 +255,8 @@ namespace {
 // Brings the stored records in step with the lists where they differ only
 // by one appended entry (or not at all). False when the store must be
 // rewritten whole: a missing or broken record, a changed or removed entry.
-bool updateInPlace(ZcDbDatabase* db, const std::vector<CString>& points,
-                   const std::vector<ConnectData>& segments)
+[[nodiscard]] bool updateInPlace(ZcDbDatabase* db, const std::vector<CString>& points,
+                                 const std::vector<ConnectData>& segments)
 {
     const CRecordStore store(db, kTopoDict);
     std::vector<std::wstring> stored;
