@@ -40,7 +40,8 @@ using Step = CRecordStore::Step;
 
 // The data of record key of dictionary dictKey: 0, RTERROR without database
 // or named-objects dictionary, or the host's status of the failed look-up.
-int readRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key, host::RbChain& out)
+[[nodiscard]] int readRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
+                             host::RbChain& out)
 {
     const CRecordStore::Result found = CRecordStore(db, dictKey).read(key, out);
     if (found.ok())
@@ -50,8 +51,8 @@ int readRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key, hos
 
 // Writes one record, replacing the earlier one only with a complete record.
 // 0; 6 when memory runs out for the chain or the record's data; RTERROR.
-int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
-                const host::RbChain& chain)
+[[nodiscard]] int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
+                              const host::RbChain& chain)
 {
     if (!db)
         return RTERROR;
@@ -66,8 +67,8 @@ int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
 // Removes the records keys of dictionary dictKey where present: each is
 // emptied, taken out of the dictionary and erased. RTERROR without database
 // or named-objects dictionary, else 0.
-int removeRecords(ZcDbDatabase* db, const wchar_t* dictKey,
-                  std::initializer_list<const wchar_t*> keys)
+[[nodiscard]] int removeRecords(ZcDbDatabase* db, const wchar_t* dictKey,
+                                std::initializer_list<const wchar_t*> keys)
 {
     const CRecordStore store(db, dictKey);
     for (const wchar_t* key : keys)
@@ -86,7 +87,7 @@ void reportBadRecord(const wchar_t* key)
 // positions) is placed by handle: points removed from the middle of the
 // survey list move every later position. A pair named by position must lie
 // within the point list. False when the record is malformed.
-bool parsePtBrklines(const resbuf* chain, CDtm& model, std::vector<int>& pairs)
+[[nodiscard]] bool parsePtBrklines(const resbuf* chain, CDtm& model, std::vector<int>& pairs)
 {
     CRecordReader in(chain);
     int count = 0;
@@ -137,7 +138,7 @@ bool parsePtBrklines(const resbuf* chain, CDtm& model, std::vector<int>& pairs)
 // The pairs of a PTBRKLINE chain in a new array of the host allocator, and
 // their number; 0 and no array when the record holds none, is malformed
 // (reported on the command line) or memory runs out.
-int storedPairs(const resbuf* chain, CDtm& model, dtm::HostArray<int>& out)
+[[nodiscard]] int storedPairs(const resbuf* chain, CDtm& model, dtm::HostArray<int>& out)
 {
     out.reset();
     std::vector<int> pairs;
@@ -174,8 +175,8 @@ struct StoredTin {
 // Reads the TRIANGLES chain and the EDGES record of db into tin. 0; RTNONE
 // for an empty record; RTERROR for a malformed one (reported) or no memory;
 // the host's status of an EDGES record that cannot be read.
-int readStoredTin(const resbuf* triChain, ZcDbDatabase* db, int nPts, StoredTin& tin,
-                  ProgressMeterGuard& meter)
+[[nodiscard]] int readStoredTin(const resbuf* triChain, ZcDbDatabase* db, int nPts, StoredTin& tin,
+                                ProgressMeterGuard& meter)
 {
     auto pointOk = [nPts](int p) { return p >= 1 && (nPts == 0 || p <= nPts); };
     CRecordReader tri(triChain);
