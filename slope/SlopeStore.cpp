@@ -96,20 +96,20 @@ void writeChain(const CSlopeManager& m, host::RbChain& c)
 // The takes of the record's layout: texts are 300 groups, reals 40 groups,
 // integers 70 or 90 groups; each fails at the end of the chain or on a group
 // of another code.
-bool text(CRecordReader& r, std::wstring& out)
+[[nodiscard]] bool text(CRecordReader& r, std::wstring& out)
 {
     return r.text(300, out);
 }
-bool real(CRecordReader& r, double& out)
+[[nodiscard]] bool real(CRecordReader& r, double& out)
 {
     return r.real(40, out);
 }
-bool integer(CRecordReader& r, int& out)
+[[nodiscard]] bool integer(CRecordReader& r, int& out)
 {
     return r.integer(70, out) || r.integer(90, out);
 }
 // A count: an integer that is not negative.
-bool count(CRecordReader& r, int& out)
+[[nodiscard]] bool count(CRecordReader& r, int& out)
 {
     return integer(r, out) && out >= 0;
 }
@@ -127,7 +127,7 @@ struct SelectionFree {
     ~SelectionFree() { zcedSSFree(name); }
 };
 
-bool handleText(CRecordReader& r, wchar_t (&member)[kSlopeHandleSize])
+[[nodiscard]] bool handleText(CRecordReader& r, wchar_t (&member)[kSlopeHandleSize])
 {
     std::wstring s;
     return text(r, s) && slope::setHandle(member, s.c_str());
@@ -151,7 +151,8 @@ struct StoredAnalysis {
     std::vector<CCell> cells;
 };
 
-bool parseCell(CRecordReader& r, const StoredAnalysis& a, CSlopeManager* owner, CCell& c)
+[[nodiscard]] bool parseCell(CRecordReader& r, const StoredAnalysis& a, CSlopeManager* owner,
+                             CCell& c)
 {
     std::wstring bnd;
     if (!text(r, bnd) || bnd.size() >= std::size_t(kSlopeHandleSize))
@@ -207,7 +208,7 @@ bool parseCell(CRecordReader& r, const StoredAnalysis& a, CSlopeManager* owner, 
 }
 
 // RTERROR when the chain is not a complete slope record.
-int parseRecord(const resbuf* chain, CSlopeManager* owner, StoredAnalysis& a)
+[[nodiscard]] int parseRecord(const resbuf* chain, CSlopeManager* owner, StoredAnalysis& a)
 {
     CRecordReader r(chain);
     if (!text(r, a.name))
