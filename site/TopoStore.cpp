@@ -18,9 +18,10 @@
 #include <set>
 #include <string>
 
+#include "CRecordStore.h"
+#include "HostRbChain.h"
 #include "HostWindow.h"
 #include "SitePrivate.h"
-#include "ZcDbObjects.h"
 
 namespace {
 
@@ -29,80 +30,30 @@ constexpr const wchar_t* kPointsKey = L"POINTS";
 constexpr const wchar_t* kSegmentsKey = L"SEGMENTS";
 constexpr std::size_t kMaxHandle = 16;
 
-// Closes an object of the database on every way out.
-struct Closer {
-    ZcDbObject* obj = nullptr;
-    ~Closer()
-    {
-        if (obj)
-            obj->close();
-    }
-};
-
-// Frees a result-buffer chain on every way out.
-struct Chain {
-    resbuf* head = nullptr;
-    resbuf* tail = nullptr;
-    ~Chain() { zcutRelRb(head); }
-    Chain() = default;
-    Chain(const Chain&) = delete;
-    Chain& operator=(const Chain&) = delete;
-    // Appends one group; throws std::bad_alloc when the host has no memory.
-    resbuf* add(int code)
-    {
-        resbuf* rb = zcutNewRb(code);
-        if (rb == nullptr)
-            throw std::bad_alloc();
-        (tail ? tail->rbnext : head) = rb;
-        tail = rb;
-        return rb;
-    }
-    void addString(int code, const wchar_t* text)
-    {
-        resbuf* rb = add(code);
-        zcutDelString(rb->resval.rstring);
-        rb->resval.rstring = zcutNewString(text);
-        if (rb->resval.rstring == nullptr)
-            throw std::bad_alloc();
-    }
-    void addLong(int code, long value)
-    {
-        add(code)->resval.rlong = static_cast<std::int32_t>(value);
-    }
-    void addShort(int code, int value) { add(code)->resval.rint = static_cast<short>(value); }
-};
-
-bool isString300(const resbuf* rb)
-{
-    return rb && rb->restype == 300 && rb->resval.rstring;
-}
+using Step = CRecordStore::Step;
 
 // A stored handle: a 300 string of 1 to 16 characters.
-bool readHandle(const resbuf* rb, std::wstring& out)
+[[nodiscard]] bool readHandle(CRecordReader& in, std::wstring& out)
 {
-    if (!isString300(rb))
-        return false;
-    const std::size_t n = std::wcslen(rb->resval.rstring);
-    if (n == 0 || n > kMaxHandle)
-        return false;
-    out.assign(rb->resval.rstring, n);
-    return true;
+    return in.text(300, out) && !out.empty() && out.size() <= kMaxHandle;
 }
 
 // The progress of a record walk, from the record's count item.
 long storedCount(const resbuf* chain)
 {
-    return chain && chain->restype == 90 ? static_cast<long>(chain->resval.rlong) : 0;
+    int count = 0;
+    return CRecordReader(chain).integer(90, count) ? count : 0;
 }
 
-bool startsWithNoCase(const wchar_t* text, const wchar_t* prefix)
+bool startsWithNoCase(const std::wstring& text, const wchar_t* prefix)
 {
     const std::size_t n = std::wcslen(prefix);
-    return std::wcslen(text) >= n && site::equalNoCase(std::wstring_view(text, n), prefix);
+    return text.size() >= n && site::equalNoCase(std::wstring_view(text.data(), n), prefix);
 }
 
 // Reads the "POINTS" chain into handles. False for a broken record.
-bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles, ProgressMeterGuard* meter)
+[[nodiscard]] bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles,
+                               ProgressMeterGuard* meter)
 {
     handles.clear();
     if (chain == nullptr)
@@ -118,27 +69,32 @@ bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles, Progre
             meter->setProgress(static_cast<long long>(handles.size()), count);
         return true;
     };
-    const resbuf* rb = chain->rbnext;
-    if (isString300(rb) && startsWithNoCase(rb->resval.rstring, L"VERSION=2")) {
-        for (rb = rb->rbnext; rb; rb = rb->rbnext) {
+    CRecordReader in(chain);
+    in.skip(); // the count
+    CRecordReader current = in;
+    std::wstring version;
+    if (current.text(300, version) && startsWithNoCase(version, L"VERSION=2")) {
+        for (in = current; !in.atEnd();) {
             std::wstring h;
-            if (!readHandle(rb, h) || !take(h))
+            if (!readHandle(in, h) || !take(h))
                 return false;
         }
         return true;
     }
     // The older form: seven items a point, of which only the handle is used.
     static const short kShape[] = {140, 140, 140, 300, 300, 300, 70};
-    while (rb) {
-        if (rb->restype != 140) {
-            rb = rb->rbnext;
+    while (!in.atEnd()) {
+        if (in.code() != 140) {
+            in.skip();
             continue;
         }
         std::wstring h;
-        for (int k = 0; k < 7; ++k, rb = rb->rbnext) {
-            if (rb == nullptr || rb->restype != kShape[k])
+        for (int k = 0; k < 7; ++k) {
+            if (in.code() != kShape[k])
                 return false;
-            if (k == 3 && !readHandle(rb, h))
+            if (k != 3)
+                in.skip();
+            else if (!readHandle(in, h))
                 return false;
         }
         if (!take(h))
@@ -148,33 +104,33 @@ bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles, Progre
 }
 
 // Reads the "SEGMENTS" chain. False for a broken record.
-bool parseSegments(const resbuf* chain, std::vector<ConnectData>& segs, ProgressMeterGuard* meter)
+[[nodiscard]] bool parseSegments(const resbuf* chain, std::vector<ConnectData>& segs,
+                                 ProgressMeterGuard* meter)
 {
     segs.clear();
     if (chain == nullptr)
         return false;
     const long count = storedCount(chain);
-    for (const resbuf* rb = chain->rbnext; rb;) {
-        if (!isString300(rb)) {
-            rb = rb->rbnext;
+    CRecordReader in(chain);
+    in.skip(); // the count
+    while (!in.atEnd()) {
+        if (in.code() != 300) {
+            in.skip();
             continue;
         }
-        ConnectData rec;
         std::wstring line, pt1, pt2;
-        if (!readHandle(rb, line) || !readHandle(rb->rbnext, pt1) ||
-            !readHandle(rb->rbnext->rbnext, pt2))
+        int flag = 0;
+        if (!readHandle(in, line) || !readHandle(in, pt1) || !readHandle(in, pt2) ||
+            !in.integer(70, flag))
             return false;
-        const resbuf* flag = rb->rbnext->rbnext->rbnext;
-        if (flag == nullptr || flag->restype != 70)
-            return false;
+        ConnectData rec;
         qvtypes::copyText(rec.lineHandle, line.c_str());
         qvtypes::copyText(rec.pt1Handle, pt1.c_str());
         qvtypes::copyText(rec.pt2Handle, pt2.c_str());
-        rec.brk = flag->resval.rint != 0;
+        rec.brk = flag != 0;
         segs.push_back(rec);
         if (meter)
             meter->setProgress(static_cast<long long>(segs.size()), count);
-        rb = flag->rbnext;
     }
     return true;
 }
@@ -186,114 +142,42 @@ bool sameSegment(const ConnectData& a, const ConnectData& b)
            std::wcscmp(a.pt2Handle, b.pt2Handle) == 0 && a.brk == b.brk;
 }
 
-// Replaces (or adds) the record key of dict by an xrecord holding chain.
-Zcad::ErrorStatus putRecord(ZcDbDictionary* dict, const wchar_t* key, const resbuf* chain)
+host::RbChain pointsChain(const std::vector<CString>& handles, ProgressMeterGuard& meter)
 {
-    auto* record = new ZcDbXrecord;
-    Zcad::ErrorStatus es = record->setFromRbChain(*chain);
-    if (es != Zcad::eOk) {
-        delete record;
-        return es;
-    }
-    ZcDbObjectId id;
-    es = dict->setAt(key, record, id);
-    if (es != Zcad::eOk) {
-        delete record;
-        return es;
-    }
-    record->close();
-    return Zcad::eOk;
-}
-
-// Takes the record key out of dict and erases it; nothing when absent.
-void dropRecord(ZcDbDictionary* dict, const wchar_t* key)
-{
-    ZcDbObjectId id;
-    if (dict->getAt(key, id) != Zcad::eOk)
-        return;
-    ZcDbXrecord* record = nullptr;
-    if (zcdbOpenObject(record, id, ZcDb::kForWrite) == Zcad::eOk) {
-        record->clearData();
-        dict->remove(key);
-        record->erase();
-        record->close();
-    } else {
-        dict->remove(key);
-    }
-}
-
-// The dictionary TOPO_DICTIONARY of db open in mode, or null (status in es).
-ZcDbDictionary* openTopoDict(ZcDbDatabase* db, ZcDb::OpenMode mode, Zcad::ErrorStatus& es)
-{
-    ZcDbDictionary* nod = nullptr;
-    es = db->getNamedObjectsDictionary(nod, ZcDb::kForRead);
-    if (es != Zcad::eOk)
-        return nullptr;
-    ZcDbObject* obj = nullptr;
-    es = nod->getAt(kTopoDict, obj, mode);
-    nod->close();
-    if (es != Zcad::eOk)
-        return nullptr;
-    ZcDbDictionary* dict = ZcDbDictionary::cast(obj);
-    if (dict == nullptr) {
-        obj->close();
-        es = Zcad::eNotThatKindOfClass;
-    }
-    return dict;
-}
-
-// The chain of the record key of dict (null when missing or empty).
-resbuf* recordChain(ZcDbDictionary* dict, const wchar_t* key, Zcad::ErrorStatus& es)
-{
-    ZcDbObject* obj = nullptr;
-    es = dict->getAt(key, obj, ZcDb::kForRead);
-    if (es != Zcad::eOk)
-        return nullptr;
-    resbuf* chain = nullptr;
-    if (ZcDbXrecord* record = ZcDbXrecord::cast(obj))
-        record->rbChain(chain);
-    else
-        es = Zcad::eNotThatKindOfClass;
-    obj->close();
-    return chain;
-}
-
-void buildPointsChain(Chain& chain, const std::vector<CString>& handles, ProgressMeterGuard& meter)
-{
-    chain.addLong(90, static_cast<long>(handles.size()));
+    host::RbChain chain;
+    chain.addInt32(90, static_cast<std::int32_t>(handles.size()));
     chain.addString(300, L"VERSION=2");
     for (std::size_t i = 0; i < handles.size(); ++i) {
         chain.addString(300, handles[i]);
         meter.setProgress(static_cast<long long>(i + 1), static_cast<long long>(handles.size()));
     }
+    return chain;
 }
 
-void buildSegmentsChain(Chain& chain, const std::vector<ConnectData>& segs,
-                        ProgressMeterGuard& meter)
+host::RbChain segmentsChain(const std::vector<ConnectData>& segs, ProgressMeterGuard& meter)
 {
-    chain.addLong(90, static_cast<long>(segs.size()));
+    host::RbChain chain;
+    chain.addInt32(90, static_cast<std::int32_t>(segs.size()));
     for (std::size_t i = 0; i < segs.size(); ++i) {
         chain.addString(300, segs[i].lineHandle);
         chain.addString(300, segs[i].pt1Handle);
         chain.addString(300, segs[i].pt2Handle);
-        chain.addShort(70, segs[i].brk ? 1 : 0);
+        chain.addInt16(70, segs[i].brk ? 1 : 0);
         meter.setProgress(static_cast<long long>(i + 1), static_cast<long long>(segs.size()));
     }
+    return chain;
 }
 
 // Removes stale records when a list is empty: a store left in place would
-// bring deleted points and segments back on the next read.
+// bring deleted points and segments back on the next read. Nothing is
+// reported: a store that cannot be reached holds nothing to remove.
 void dropStaleRecords(ZcDbDatabase* db, bool points, bool segments)
 {
-    Zcad::ErrorStatus es;
-    Closer topo{openTopoDict(db, ZcDb::kForWrite, es)};
-    if (topo.obj == nullptr)
-        return;
-    auto* dict = static_cast<ZcDbDictionary*>(topo.obj);
+    const CRecordStore store(db, kTopoDict);
     if (points)
-        dropRecord(dict, kPointsKey);
+        (void)store.remove(kPointsKey);
     if (segments)
-        dropRecord(dict, kSegmentsKey);
+        (void)store.remove(kSegmentsKey);
 }
 
 } // namespace
@@ -301,92 +185,68 @@ void dropStaleRecords(ZcDbDatabase* db, bool points, bool segments)
 int CSiteWork::appendTopoData(ZcDbDatabase* db)
 {
     if (db == nullptr)
-        return pointHandles.empty() ? 5000 : -5001;
+        return pointHandles.empty() ? RTNONE : RTERROR;
     if (pointHandles.empty()) {
         dropStaleRecords(db, true, true);
-        return 5000;
+        return RTNONE;
     }
+    const CRecordStore store(db, kTopoDict);
     ProgressMeterGuard meter;
-    ZcDbDictionary* topo = nullptr;
-    Closer topoCloser;
-    try {
-        ZcDbDictionary* nod = nullptr;
-        if (db->getNamedObjectsDictionary(nod, ZcDb::kForWrite) != Zcad::eOk)
-            return -5001;
-        Closer nodCloser{nod};
-        ZcDbObject* obj = nullptr;
-        if (nod->getAt(kTopoDict, obj, ZcDb::kForWrite) == Zcad::eOk) {
-            topo = ZcDbDictionary::cast(obj);
-            if (topo == nullptr) {
-                obj->close();
-                return -5001;
-            }
-        } else {
-            topo = new ZcDbDictionary;
-            ZcDbObjectId id;
-            if (nod->setAt(kTopoDict, topo, id) != Zcad::eOk) {
-                delete topo;
-                return -5001;
-            }
-        }
-        topoCloser.obj = topo;
-    } catch (...) {
-        return -5001;
-    }
     // A record that could not be written anew is taken away rather than left
     // as it was: an old store read later would bring back deleted points.
     bool pointsWritten = false;
-    auto dropUnwritten = [&]() {
-        if (!pointsWritten)
-            dropRecord(topo, kPointsKey);
-        dropRecord(topo, kSegmentsKey);
-    };
-    try {
-        meter.start();
-        {
-            Chain chain;
-            buildPointsChain(chain, pointHandles, meter);
-            if (putRecord(topo, kPointsKey, chain.head) != Zcad::eOk) {
-                dropUnwritten();
-                return -5001;
-            }
-        }
-        pointsWritten = true;
-        if (segments.empty()) {
-            dropRecord(topo, kSegmentsKey);
-            return 0;
-        }
-        Chain chain;
-        buildSegmentsChain(chain, segments, meter);
-        if (putRecord(topo, kSegmentsKey, chain.head) != Zcad::eOk) {
-            dropUnwritten();
-            return -5001;
-        }
-        return 0;
-    } catch (const std::bad_alloc&) {
+    auto dropUnwritten = [&]() { dropStaleRecords(db, !pointsWritten, true); };
+    auto outOfMemory = [&]() {
         dropUnwritten();
         meter.end();
         MessageBoxW(nullptr, site::kMsgOutOfMemory, site::kCaptionConfirm, MB_OK | MB_TOPMOST);
-        return 6;
+        return static_cast<int>(Zcad::eOutOfMemory);
+    };
+    try {
+        meter.start();
+        const host::RbChain points = pointsChain(pointHandles, meter);
+        if (points.status() == Zcad::eOutOfMemory)
+            return outOfMemory();
+        const CRecordStore::Result written = store.write(kPointsKey, points);
+        if (!written.ok()) {
+            // Without a store to write into there is nothing to take away.
+            if (written.step == Step::Record)
+                dropUnwritten();
+            return RTERROR;
+        }
+        pointsWritten = true;
+        if (segments.empty()) {
+            dropStaleRecords(db, false, true);
+            return 0;
+        }
+        const host::RbChain segs = segmentsChain(segments, meter);
+        if (segs.status() == Zcad::eOutOfMemory)
+            return outOfMemory();
+        if (!store.write(kSegmentsKey, segs).ok()) {
+            dropUnwritten();
+            return RTERROR;
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return outOfMemory();
     } catch (...) {
         dropUnwritten();
-        return -5001;
+        return RTERROR;
     }
 }
 
 int CSiteWork::removeTopoData(ZcDbDatabase* db)
 {
     if (db == nullptr)
-        return -5001;
+        return RTERROR;
     try {
-        ZcDbDictionary* nod = nullptr;
-        if (db->getNamedObjectsDictionary(nod, ZcDb::kForRead) != Zcad::eOk)
-            return -5001;
-        nod->close();
-        dropStaleRecords(db, true, true);
+        const CRecordStore store(db, kTopoDict);
+        for (const wchar_t* key : {kPointsKey, kSegmentsKey})
+            if (store.remove(key).step == Step::NamedObjects)
+                return RTERROR;
         return 0;
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }
 
@@ -395,57 +255,45 @@ namespace {
 // Brings the stored records in step with the lists where they differ only
 // by one appended entry (or not at all). False when the store must be
 // rewritten whole: a missing or broken record, a changed or removed entry.
-bool updateInPlace(ZcDbDatabase* db, const std::vector<CString>& points,
-                   const std::vector<ConnectData>& segments)
+[[nodiscard]] bool updateInPlace(ZcDbDatabase* db, const std::vector<CString>& points,
+                                 const std::vector<ConnectData>& segments)
 {
-    Zcad::ErrorStatus es;
-    Closer topoCloser{openTopoDict(db, ZcDb::kForWrite, es)};
-    if (topoCloser.obj == nullptr)
-        return false;
-    auto* topo = static_cast<ZcDbDictionary*>(topoCloser.obj);
-
+    const CRecordStore store(db, kTopoDict);
     std::vector<std::wstring> stored;
-    resbuf* pointsChain = recordChain(topo, kPointsKey, es);
-    const bool pointsRead = parsePoints(pointsChain, stored, nullptr) &&
-                            storedCount(pointsChain) == static_cast<long>(stored.size());
-    zcutRelRb(pointsChain);
-    if (!pointsRead || stored.size() > points.size() || points.size() - stored.size() > 1)
+    {
+        host::RbChain chain;
+        if (!store.read(kPointsKey, chain).ok() || !parsePoints(chain.get(), stored, nullptr) ||
+            storedCount(chain.get()) != static_cast<long>(stored.size()))
+            return false;
+    }
+    if (stored.size() > points.size() || points.size() - stored.size() > 1)
         return false;
     for (std::size_t i = 0; i < stored.size(); ++i)
         if (stored[i] != points[i].str())
             return false;
 
     std::vector<ConnectData> storedSegs;
-    bool segsPrefix = true;
     if (!segments.empty()) {
-        resbuf* segChain = recordChain(topo, kSegmentsKey, es);
-        segsPrefix = parseSegments(segChain, storedSegs, nullptr) &&
-                     storedCount(segChain) == static_cast<long>(storedSegs.size()) &&
-                     storedSegs.size() <= segments.size() &&
-                     segments.size() - storedSegs.size() <= 1;
-        zcutRelRb(segChain);
-        for (std::size_t i = 0; segsPrefix && i < storedSegs.size(); ++i)
-            segsPrefix = sameSegment(storedSegs[i], segments[i]);
+        host::RbChain chain;
+        if (!store.read(kSegmentsKey, chain).ok() ||
+            !parseSegments(chain.get(), storedSegs, nullptr) ||
+            storedCount(chain.get()) != static_cast<long>(storedSegs.size()) ||
+            storedSegs.size() > segments.size() || segments.size() - storedSegs.size() > 1)
+            return false;
+        for (std::size_t i = 0; i < storedSegs.size(); ++i)
+            if (!sameSegment(storedSegs[i], segments[i]))
+                return false;
     }
-    if (!segsPrefix)
-        return false;
 
     ProgressMeterGuard meter;
     meter.start();
-    if (stored.size() != points.size()) {
-        Chain chain;
-        buildPointsChain(chain, points, meter);
-        if (putRecord(topo, kPointsKey, chain.head) != Zcad::eOk)
-            return false;
-    }
-    if (segments.empty()) {
-        dropRecord(topo, kSegmentsKey);
-    } else if (storedSegs.size() != segments.size()) {
-        Chain chain;
-        buildSegmentsChain(chain, segments, meter);
-        if (putRecord(topo, kSegmentsKey, chain.head) != Zcad::eOk)
-            return false;
-    }
+    if (stored.size() != points.size() && !store.write(kPointsKey, pointsChain(points, meter)).ok())
+        return false;
+    if (segments.empty())
+        (void)store.remove(kSegmentsKey);
+    else if (storedSegs.size() != segments.size() &&
+             !store.write(kSegmentsKey, segmentsChain(segments, meter)).ok())
+        return false;
     return true;
 }
 
@@ -456,10 +304,10 @@ int CSiteWork::updateTopoData(ZcDbDatabase* db)
     if (pointHandles.empty()) {
         if (db != nullptr)
             dropStaleRecords(db, true, true);
-        return 5000;
+        return RTNONE;
     }
     if (db == nullptr)
-        return -5001;
+        return RTERROR;
     try {
         if (pointHandles.size() > 1 && updateInPlace(db, pointHandles, segments))
             return 0;
@@ -473,38 +321,30 @@ int CSiteWork::updateTopoData(ZcDbDatabase* db)
 int CSiteWork::readTopoData(ZcDbDatabase* db)
 {
     if (db == nullptr)
-        return -5001;
+        return RTERROR;
     ProgressMeterGuard meter;
     try {
-        ZcDbDictionary* nod = nullptr;
-        if (db->getNamedObjectsDictionary(nod, ZcDb::kForRead) != Zcad::eOk)
-            return -5001;
-        nod->close();
-        Zcad::ErrorStatus es;
-        Closer topoCloser{openTopoDict(db, ZcDb::kForRead, es)};
-        if (topoCloser.obj == nullptr)
-            return es;
-        auto* topo = static_cast<ZcDbDictionary*>(topoCloser.obj);
-        resbuf* pointsChain = recordChain(topo, kPointsKey, es);
-        if (es != Zcad::eOk)
-            return es;
+        const CRecordStore store(db, kTopoDict);
+        host::RbChain pointsChain;
+        const CRecordStore::Result found = store.read(kPointsKey, pointsChain);
+        if (!found.ok())
+            return found.step == Step::NamedObjects ? RTERROR : found.status;
         meter.start();
         // Both records are read before anything changes: a broken store
         // leaves the lists as they were.
         std::vector<std::wstring> handles;
-        const bool pointsRead = parsePoints(pointsChain, handles, &meter);
-        zcutRelRb(pointsChain);
-        if (!pointsRead)
-            return -5001;
-        const bool haveSegments = topo->has(kSegmentsKey);
+        if (!parsePoints(pointsChain.get(), handles, &meter))
+            return RTERROR;
+        pointsChain.reset();
+        host::RbChain segChain;
+        const CRecordStore::Result segFound = store.read(kSegmentsKey, segChain);
+        const bool haveSegments = segFound.ok();
+        if (!haveSegments &&
+            !(segFound.step == Step::Record && segFound.status == Zcad::eKeyNotFound))
+            return RTERROR;
         std::vector<ConnectData> segs;
-        if (haveSegments) {
-            resbuf* segChain = recordChain(topo, kSegmentsKey, es);
-            const bool segsRead = parseSegments(segChain, segs, &meter);
-            zcutRelRb(segChain);
-            if (!segsRead)
-                return -5001;
-        }
+        if (haveSegments && !parseSegments(segChain.get(), segs, &meter))
+            return RTERROR;
         std::vector<CString> newHandles(handles.begin(), handles.end());
         pointHandles.swap(newHandles);
         site::rebuildHandleMap(*this);
@@ -518,8 +358,8 @@ int CSiteWork::readTopoData(ZcDbDatabase* db)
         }
         return 0;
     } catch (const std::bad_alloc&) {
-        return 6;
+        return Zcad::eOutOfMemory;
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }

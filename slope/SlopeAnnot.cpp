@@ -131,7 +131,7 @@ void CSlopeManager::AnnotateCells()
         }
     }
     if (slope::storesRecord(*this))
-        appendSlopeData();
+        (void)appendSlopeData();
 }
 
 void CCell::Annotate(const wchar_t* text, bool drawLine, bool drawArrow)

@@ -129,7 +129,7 @@ bool CSlopeManager::CalcAllSlopes()
     if (any && calcMethod >= 0 && calcMethod <= 2)
         calculated[calcMethod] = true;
     if (slope::storesRecord(*this))
-        appendSlopeData();
+        (void)appendSlopeData();
     slope::rebuildActiveCells(*this);
     return true;
 }

@@ -255,6 +255,6 @@ int CSlopeManager::MakeCellList(int first)
     for (bool& flag : calculated)
         flag = false;
     if (slope::storesRecord(*this))
-        appendSlopeData();
+        (void)appendSlopeData();
     return int(activeCells.size());
 }

@@ -73,7 +73,7 @@ int CSlopeManager::hatchCells(const double* bounds, int count, const wchar_t* la
     }
     CDtm::setHatchDrawOrderToBottom();
     if (slope::storesRecord(*this))
-        appendSlopeData();
+        (void)appendSlopeData();
     return result;
 }
 

@@ -414,7 +414,7 @@ void CSlopeManager::DeleteAllAnnot()
     for (CCell& c : gridCells)
         c.DeleteAnnot();
     if (slope::storesRecord(*this))
-        appendSlopeData();
+        (void)appendSlopeData();
 }
 
 void CSlopeManager::DeleteAllHatch()
@@ -422,7 +422,7 @@ void CSlopeManager::DeleteAllHatch()
     for (CCell& c : gridCells)
         c.DeleteHatch();
     if (slope::storesRecord(*this))
-        appendSlopeData();
+        (void)appendSlopeData();
 }
 
 void CSlopeManager::DeleteEffectiveBnd()
@@ -430,7 +430,7 @@ void CSlopeManager::DeleteEffectiveBnd()
     for (CCell& c : gridCells)
         c.DeleteEffectiveBnd();
     if (slope::storesRecord(*this))
-        appendSlopeData();
+        (void)appendSlopeData();
 }
 
 void CSlopeManager::DeleteAllCellBnd()
@@ -440,7 +440,7 @@ void CSlopeManager::DeleteAllCellBnd()
     gridCells.clear();
     activeCells.clear();
     if (slope::storesRecord(*this))
-        appendSlopeData();
+        (void)appendSlopeData();
 }
 
 void CSlopeManager::deleteAllSlope()

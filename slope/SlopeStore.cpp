@@ -16,6 +16,9 @@
 #include <new>
 #include <string>
 
+#include "COpenObject.h"
+#include "CRecordStore.h"
+#include "HostRbChain.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "ZcDbEntities.h"
@@ -25,183 +28,109 @@ namespace {
 
 // ---- Writing ------------------------------------------------------------------
 
-// Appends groups to a chain; once one cannot be made the chain is marked
-// short of memory and nothing more is added.
-class ChainWriter {
-public:
-    ~ChainWriter() { zcutRelRb(mHead); }
-    void text(const wchar_t* s) { add(zcutBuildList(300, s ? s : L"", 0)); }
-    void real(double v) { add(zcutBuildList(40, v, 0)); }
-    void int16(int v) { add(zcutBuildList(70, v, 0)); }
-    void int32(int v) { add(zcutBuildList(90, v, 0)); }
-    // A 70 group when the value fits, else a 90 group.
-    void integer(int v)
-    {
-        if (v >= SHRT_MIN && v <= SHRT_MAX)
-            int16(v);
-        else
-            int32(v);
-    }
-    bool outOfMemory() const { return mOutOfMemory; }
-    const resbuf* head() const { return mHead; }
-
-private:
-    void add(resbuf* rb)
-    {
-        if (mOutOfMemory)
-            return;
-        if (!rb) {
-            mOutOfMemory = true;
-            return;
-        }
-        if (mTail)
-            mTail->rbnext = rb;
-        else
-            mHead = rb;
-        mTail = rb;
-    }
-    resbuf* mHead = nullptr;
-    resbuf* mTail = nullptr;
-    bool mOutOfMemory = false;
-};
-
-void writeChain(const CSlopeManager& m, ChainWriter& w)
+// A 70 group when the value fits, else a 90 group.
+void addInteger(host::RbChain& c, int v)
 {
-    w.text(m.name.GetString());
-    w.real(m.cellWidth);
-    w.real(m.cellHeight);
-    w.real(m.rotate);
-    w.real(m.mainContInter);
-    w.real(m.minX);
-    w.real(m.minY);
-    w.real(m.maxX);
-    w.real(m.maxY);
-    w.int16(m.sortMethod);
-    w.int16(m.calcMethod);
-    w.int16(m.cellAnnot);
-    for (bool flag : m.calculated)
-        w.int16(flag ? 1 : 0);
-    w.integer(m.firstNumber);
-    w.int16(int(m.regions.size()));
-    w.real(m.arrowRatio);
-    for (const CSlopeRegion* r : m.regions) {
-        w.text(r->outerBnd);
-        w.int16(int(r->innerBnds.size()));
-        for (const CString& h : r->innerBnds)
-            w.text(h.GetString());
-    }
-    w.int32(int(m.gridCells.size()));
-    for (const CCell& c : m.gridCells) {
-        w.text(c.bndHandle);
-        for (double s : c.slope)
-            w.real(s);
-        w.real(c.minByContN);
-        w.real(c.maxByContN);
-        w.real(c.effectiveArea);
-        w.integer(c.nOfCont);
-        w.text(c.textHandle);
-        w.text(c.lineHandle);
-        w.text(c.arrowHandle);
-        w.text(c.hatchHandle);
-        for (double v : c.minPt)
-            w.real(v);
-        for (double v : c.maxPt)
-            w.real(v);
-        w.integer(c.nOfTri);
-        w.real(c.triArea);
-        w.int32(c.effectiveID);
-        w.int16(int(c.effectiveBnds.size()));
-        for (const CString& h : c.effectiveBnds)
-            w.text(h.GetString());
-        if (w.outOfMemory())
-            return;
-    }
+    if (v >= SHRT_MIN && v <= SHRT_MAX)
+        c.addInt16(70, v);
+    else
+        c.addInt32(90, v);
 }
 
-// Opens SLOPE_DICTIONARY of the working database for write, making it when
-// missing. eOk with dict open; the host's status otherwise.
-Zcad::ErrorStatus openSlopeDictionaryForWrite(ZcDbDictionary*& dict)
+// The record's chain; a failed append shows in the chain's status.
+void writeChain(const CSlopeManager& m, host::RbChain& c)
 {
-    dict = nullptr;
-    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
-    if (!db)
-        return Zcad::eNoDatabase;
-    ZcDbDictionary* nod = nullptr;
-    Zcad::ErrorStatus es = db->getNamedObjectsDictionary(nod, ZcDb::kForWrite);
-    if (es != Zcad::eOk)
-        return es;
-    ZcDbObject* obj = nullptr;
-    es = nod->getAt(slope::kDictionaryKey, obj, ZcDb::kForWrite);
-    if (es == Zcad::eKeyNotFound) {
-        auto* created = new ZcDbDictionary();
-        ZcDbObjectId id;
-        es = nod->setAt(slope::kDictionaryKey, created, id);
-        if (es != Zcad::eOk) {
-            delete created;
-            nod->close();
-            return es;
-        }
-        obj = created;
+    c.addString(300, m.name.GetString());
+    c.addReal(40, m.cellWidth);
+    c.addReal(40, m.cellHeight);
+    c.addReal(40, m.rotate);
+    c.addReal(40, m.mainContInter);
+    c.addReal(40, m.minX);
+    c.addReal(40, m.minY);
+    c.addReal(40, m.maxX);
+    c.addReal(40, m.maxY);
+    c.addInt16(70, m.sortMethod);
+    c.addInt16(70, m.calcMethod);
+    c.addInt16(70, m.cellAnnot);
+    for (bool flag : m.calculated)
+        c.addInt16(70, flag ? 1 : 0);
+    addInteger(c, m.firstNumber);
+    c.addInt16(70, int(m.regions.size()));
+    c.addReal(40, m.arrowRatio);
+    for (const CSlopeRegion* r : m.regions) {
+        c.addString(300, r->outerBnd);
+        c.addInt16(70, int(r->innerBnds.size()));
+        for (const CString& h : r->innerBnds)
+            c.addString(300, h.GetString());
     }
-    nod->close();
-    if (es != Zcad::eOk)
-        return es;
-    dict = ZcDbDictionary::cast(obj);
-    if (!dict) {
-        obj->close();
-        return Zcad::eNotThatKindOfClass;
+    c.addInt32(90, int(m.gridCells.size()));
+    for (const CCell& cell : m.gridCells) {
+        c.addString(300, cell.bndHandle);
+        for (double s : cell.slope)
+            c.addReal(40, s);
+        c.addReal(40, cell.minByContN);
+        c.addReal(40, cell.maxByContN);
+        c.addReal(40, cell.effectiveArea);
+        addInteger(c, cell.nOfCont);
+        c.addString(300, cell.textHandle);
+        c.addString(300, cell.lineHandle);
+        c.addString(300, cell.arrowHandle);
+        c.addString(300, cell.hatchHandle);
+        for (double v : cell.minPt)
+            c.addReal(40, v);
+        for (double v : cell.maxPt)
+            c.addReal(40, v);
+        addInteger(c, cell.nOfTri);
+        c.addReal(40, cell.triArea);
+        c.addInt32(90, cell.effectiveID);
+        c.addInt16(70, int(cell.effectiveBnds.size()));
+        for (const CString& h : cell.effectiveBnds)
+            c.addString(300, h.GetString());
+        if (c.status() != Zcad::eOk)
+            return;
     }
-    return Zcad::eOk;
 }
 
 // ---- Reading ------------------------------------------------------------------
 
-// Walks a chain by position; every take fails once the chain is short or a
-// group has another code than the record's layout puts there.
-class ChainReader {
-public:
-    explicit ChainReader(const resbuf* rb) : mAt(rb) {}
-    bool atCode(int code) const { return mAt && mAt->restype == code; }
-    bool nextCodeIs(int code) const { return mAt && mAt->rbnext && mAt->rbnext->restype == code; }
-    bool text(std::wstring& out)
-    {
-        if (!atCode(300))
-            return false;
-        out = mAt->resval.rstring ? mAt->resval.rstring : L"";
-        mAt = mAt->rbnext;
-        return true;
-    }
-    bool real(double& out)
-    {
-        if (!atCode(40))
-            return false;
-        out = mAt->resval.rreal;
-        mAt = mAt->rbnext;
-        return true;
-    }
-    // A 70 or a 90 group.
-    bool integer(int& out)
-    {
-        if (atCode(70))
-            out = mAt->resval.rint;
-        else if (atCode(90))
-            out = int(mAt->resval.rlong);
-        else
-            return false;
-        mAt = mAt->rbnext;
-        return true;
-    }
-    // A count: an integer that is not negative.
-    bool count(int& out) { return integer(out) && out >= 0; }
+// The takes of the record's layout: texts are 300 groups, reals 40 groups,
+// integers 70 or 90 groups; each fails at the end of the chain or on a group
+// of another code.
+[[nodiscard]] bool text(CRecordReader& r, std::wstring& out)
+{
+    return r.text(300, out);
+}
+[[nodiscard]] bool real(CRecordReader& r, double& out)
+{
+    return r.real(40, out);
+}
+[[nodiscard]] bool integer(CRecordReader& r, int& out)
+{
+    return r.integer(70, out) || r.integer(90, out);
+}
+// A count: an integer that is not negative.
+[[nodiscard]] bool count(CRecordReader& r, int& out)
+{
+    return integer(r, out) && out >= 0;
+}
+// True when the group after the next one has the code.
+bool nextCodeIs(const CRecordReader& r, int code)
+{
+    CRecordReader ahead = r;
+    ahead.skip();
+    return ahead.code() == code;
+}
 
-private:
-    const resbuf* mAt;
+// Frees a selection set on every way out.
+struct SelectionFree {
+    const std::int64_t* name;
+    ~SelectionFree() { zcedSSFree(name); }
 };
 
-bool handleText(ChainReader& r, wchar_t (&member)[kSlopeHandleSize])
+[[nodiscard]] bool handleText(CRecordReader& r, wchar_t (&member)[kSlopeHandleSize])
 {
     std::wstring s;
-    return r.text(s) && slope::setHandle(member, s.c_str());
+    return text(r, s) && slope::setHandle(member, s.c_str());
 }
 
 struct StoredRegion {
@@ -222,30 +151,31 @@ struct StoredAnalysis {
     std::vector<CCell> cells;
 };
 
-bool parseCell(ChainReader& r, const StoredAnalysis& a, CSlopeManager* owner, CCell& c)
+[[nodiscard]] bool parseCell(CRecordReader& r, const StoredAnalysis& a, CSlopeManager* owner,
+                             CCell& c)
 {
     std::wstring bnd;
-    if (!r.text(bnd) || bnd.size() >= std::size_t(kSlopeHandleSize))
+    if (!text(r, bnd) || bnd.size() >= std::size_t(kSlopeHandleSize))
         return false;
     c.owner = owner;
     c.SetBndHandle(bnd.c_str());
     for (double& s : c.slope)
-        if (!r.real(s))
+        if (!real(r, s))
             return false;
-    if (!r.real(c.minByContN) || !r.real(c.maxByContN) || !r.real(c.effectiveArea))
+    if (!real(r, c.minByContN) || !real(r, c.maxByContN) || !real(r, c.effectiveArea))
         return false;
     int n = 0;
-    if (!r.integer(n))
+    if (!integer(r, n))
         return false;
     c.nOfCont = n;
     if (!handleText(r, c.textHandle) || !handleText(r, c.lineHandle) ||
         !handleText(r, c.arrowHandle) || !handleText(r, c.hatchHandle))
         return false;
     for (double& v : c.minPt)
-        if (!r.real(v))
+        if (!real(r, v))
             return false;
     for (double& v : c.maxPt)
-        if (!r.real(v))
+        if (!real(r, v))
             return false;
 
     // The block after the points came later: a record without it gives the
@@ -254,25 +184,22 @@ bool parseCell(ChainReader& r, const StoredAnalysis& a, CSlopeManager* owner, CC
     c.nOfTri = 0;
     c.triArea = 0.0;
     c.effectiveID = -1;
-    if (r.atCode(70) || (r.atCode(90) && r.nextCodeIs(40))) {
-        r.integer(n);
+    if ((r.code() == 70 || (r.code() == 90 && nextCodeIs(r, 40))) && integer(r, n)) {
         c.nOfTri = tinDone ? n : 0;
         double area = 0;
-        if (r.real(area))
+        if (real(r, area))
             c.triArea = tinDone ? area : 0.0;
     }
-    if (r.atCode(90)) {
-        r.integer(n);
+    if (r.code() == 90 && integer(r, n))
         c.effectiveID = n;
-    }
-    if (r.atCode(70)) {
+    if (r.code() == 70) {
         int e = 0;
-        if (!r.count(e))
+        if (!count(r, e))
             return false;
         c.effectiveBnds.reserve(std::size_t(e));
         for (int k = 0; k < e; ++k) {
             std::wstring h;
-            if (!r.text(h))
+            if (!text(r, h))
                 return false;
             c.effectiveBnds.emplace_back(h);
         }
@@ -280,20 +207,20 @@ bool parseCell(ChainReader& r, const StoredAnalysis& a, CSlopeManager* owner, CC
     return true;
 }
 
-// -5001 when the chain is not a complete slope record.
-int parseRecord(const resbuf* chain, CSlopeManager* owner, StoredAnalysis& a)
+// RTERROR when the chain is not a complete slope record.
+[[nodiscard]] int parseRecord(const resbuf* chain, CSlopeManager* owner, StoredAnalysis& a)
 {
-    ChainReader r(chain);
-    if (!r.text(a.name))
+    CRecordReader r(chain);
+    if (!text(r, a.name))
         return RTERROR;
     int flags[3] = {0, 0, 0};
     int nRegions = 0;
-    if (!r.real(a.cellWidth) || !r.real(a.cellHeight) || !r.real(a.rotate) ||
-        !r.real(a.mainContInter) || !r.real(a.minX) || !r.real(a.minY) || !r.real(a.maxX) ||
-        !r.real(a.maxY) || !r.integer(a.sortMethod) || !r.integer(a.calcMethod) ||
-        !r.integer(a.cellAnnot) || !r.integer(flags[0]) || !r.integer(flags[1]) ||
-        !r.integer(flags[2]) || !r.integer(a.firstNumber) || !r.count(nRegions) ||
-        !r.real(a.arrowRatio))
+    if (!real(r, a.cellWidth) || !real(r, a.cellHeight) || !real(r, a.rotate) ||
+        !real(r, a.mainContInter) || !real(r, a.minX) || !real(r, a.minY) || !real(r, a.maxX) ||
+        !real(r, a.maxY) || !integer(r, a.sortMethod) || !integer(r, a.calcMethod) ||
+        !integer(r, a.cellAnnot) || !integer(r, flags[0]) || !integer(r, flags[1]) ||
+        !integer(r, flags[2]) || !integer(r, a.firstNumber) || !count(r, nRegions) ||
+        !real(r, a.arrowRatio))
         return RTERROR;
     for (int k = 0; k < 3; ++k)
         a.calculated[k] = flags[k] != 0;
@@ -301,12 +228,12 @@ int parseRecord(const resbuf* chain, CSlopeManager* owner, StoredAnalysis& a)
     for (int i = 0; i < nRegions; ++i) {
         StoredRegion region;
         int nInner = 0;
-        if (!r.text(region.outer) || region.outer.size() >= std::size_t(kSlopeHandleSize) ||
-            !r.count(nInner))
+        if (!text(r, region.outer) || region.outer.size() >= std::size_t(kSlopeHandleSize) ||
+            !count(r, nInner))
             return RTERROR;
         for (int k = 0; k < nInner; ++k) {
             std::wstring h;
-            if (!r.text(h))
+            if (!text(r, h))
                 return RTERROR;
             region.inner.push_back(std::move(h));
         }
@@ -314,7 +241,7 @@ int parseRecord(const resbuf* chain, CSlopeManager* owner, StoredAnalysis& a)
     }
 
     int nCells = 0;
-    if (!r.atCode(90) || !r.count(nCells))
+    if (r.code() != 90 || !count(r, nCells))
         return RTERROR;
     for (int i = 0; i < nCells; ++i) {
         CCell c;
@@ -334,29 +261,16 @@ int CSlopeManager::appendSlopeData()
     if (regions.empty() || gridCells.empty())
         return RTERROR;
     try {
-        ChainWriter w;
-        writeChain(*this, w);
-        if (w.outOfMemory() || !w.head())
-            return Zcad::eOutOfMemory;
-
-        // The record is filled while it is still free, so that an earlier
-        // record of the name is replaced only by a complete one.
-        auto record = std::make_unique<ZcDbXrecord>();
-        Zcad::ErrorStatus es = record->setFromRbChain(*w.head());
-        if (es != Zcad::eOk)
-            return es;
-
-        ZcDbDictionary* dict = nullptr;
-        es = openSlopeDictionaryForWrite(dict);
-        if (es != Zcad::eOk)
-            return RTERROR;
-        ZcDbObjectId id;
-        es = dict->setAt(name.GetString(), record.get(), id);
-        dict->close();
-        if (es != Zcad::eOk)
-            return es;
-        record.release()->close();
-        return 0;
+        host::RbChain chain;
+        writeChain(*this, chain);
+        const CRecordStore::Result stored =
+            CRecordStore(zcdbHostApplicationServices()->workingDatabase(), slope::kDictionaryKey)
+                .write(name.GetString(), chain);
+        if (stored.ok())
+            return 0;
+        // The chain's own failure (memory), and what the host made of it,
+        // are the caller's to see; a dictionary that cannot be had is not.
+        return stored.step == CRecordStore::Step::Record ? stored.status : RTERROR;
     } catch (const std::bad_alloc&) {
         return Zcad::eOutOfMemory;
     } catch (const std::exception&) {
@@ -369,43 +283,22 @@ int CSlopeManager::readSlopeData(const wchar_t* recordName)
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     if (!db || !recordName)
         return RTERROR;
-    resbuf* chain = nullptr;
-    {
-        ZcDbDictionary* nod = nullptr;
-        Zcad::ErrorStatus es = db->getNamedObjectsDictionary(nod, ZcDb::kForRead);
-        if (es != Zcad::eOk)
-            return es;
-        ZcDbObject* obj = nullptr;
-        es = nod->getAt(slope::kDictionaryKey, obj, ZcDb::kForRead);
-        nod->close();
-        if (es != Zcad::eOk)
-            return es;
-        auto* dict = ZcDbDictionary::cast(obj);
-        if (!dict) {
-            obj->close();
-            return Zcad::eNotThatKindOfClass;
-        }
-        ZcDbObject* entry = nullptr;
-        es = dict->getAt(recordName, entry, ZcDb::kForRead);
-        dict->close();
-        if (es != Zcad::eOk)
-            return es;
-        auto* record = ZcDbXrecord::cast(entry);
-        if (!record) {
-            entry->close();
+    host::RbChain chain;
+    const CRecordStore::Result found =
+        CRecordStore(db, slope::kDictionaryKey).read(recordName, chain);
+    if (!found.ok()) {
+        // An entry that is no record, or whose data cannot be copied, is no
+        // slope record; a missing one is the host's to name.
+        if (found.step == CRecordStore::Step::Record &&
+            (found.status == Zcad::eNotThatKindOfClass || found.status == Zcad::eOutOfMemory))
             return RTERROR;
-        }
-        es = record->rbChain(chain);
-        record->close();
-        if (es != Zcad::eOk)
-            return RTERROR;
+        return found.status;
     }
 
     try {
         StoredAnalysis a;
-        const int rc = parseRecord(chain, this, a);
-        zcutRelRb(chain);
-        chain = nullptr;
+        const int rc = parseRecord(chain.get(), this, a);
+        chain.reset();
         if (rc != 0)
             return rc;
 
@@ -442,7 +335,6 @@ int CSlopeManager::readSlopeData(const wchar_t* recordName)
         slope::rebuildActiveCells(*this);
         return 0;
     } catch (const std::exception&) {
-        zcutRelRb(chain);
         return RTERROR;
     }
 }
@@ -452,41 +344,15 @@ void CSlopeManager::removeSlopeData()
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     if (!db)
         return;
-    ZcDbDictionary* nod = nullptr;
-    if (db->getNamedObjectsDictionary(nod, ZcDb::kForWrite) != Zcad::eOk)
-        return;
-    ZcDbObject* obj = nullptr;
-    Zcad::ErrorStatus es = nod->getAt(slope::kDictionaryKey, obj, ZcDb::kForWrite);
-    nod->close();
-    if (es != Zcad::eOk)
-        return;
-    auto* dict = ZcDbDictionary::cast(obj);
-    if (!dict) {
-        obj->close();
-        return;
-    }
-    ZcDbObject* entry = nullptr;
-    if (dict->getAt(name.GetString(), entry, ZcDb::kForWrite) != Zcad::eOk) {
-        dict->close();
-        return;
-    }
-    if (auto* record = ZcDbXrecord::cast(entry))
-        record->clearData();
-    const ZcDbObjectId recordId = entry->objectId();
-    entry->close();
-    dict->remove(name.GetString());
-    dict->close();
-    ZcDbObject* removed = nullptr;
-    if (zcdbOpenZcDbObject(removed, recordId, ZcDb::kForWrite) == Zcad::eOk) {
-        removed->erase();
-        removed->close();
-    }
+    // Reports nothing: a record that cannot be removed is replaced by the
+    // next write of the analysis.
+    (void)CRecordStore(db, slope::kDictionaryKey).remove(name.GetString());
 }
 
 void CSlopeManager::UpdateDictionary()
 {
     removeSlopeData();
-    appendSlopeData();
+    (void)appendSlopeData(); // as every step's store: the analysis goes on
 }
 
 bool CSlopeManager::GetSlpName(const wchar_t* handle, wchar_t* out)
@@ -497,15 +363,15 @@ bool CSlopeManager::GetSlpName(const wchar_t* handle, wchar_t* out)
     ZcDbObjectId id;
     if (zcdbHandEnt(handle, ename) != RTNORM || zcdbGetObjectId(id, ename) != Zcad::eOk)
         return false;
-    ZcDbEntity* ent = nullptr;
-    if (zcdbOpenObject(ent, id, ZcDb::kForRead) != Zcad::eOk)
-        return false;
-    resbuf* xdata = ent->xData(slope::kAppName);
-    ent->close();
-    if (!xdata)
-        return false;
+    host::RbChain xdata;
+    {
+        const COpenObject ent(id);
+        if (ent.pEnt == nullptr)
+            return false;
+        xdata.reset(ent.pEnt->xData(slope::kAppName));
+    }
     bool found = false;
-    for (const resbuf* rb = xdata; rb && !found; rb = rb->rbnext) {
+    for (const resbuf* rb = xdata.get(); rb && !found; rb = rb->rbnext) {
         if (rb->restype != 1000 || !rb->resval.rstring)
             continue;
         const std::wstring entry = rb->resval.rstring;
@@ -523,44 +389,39 @@ bool CSlopeManager::GetSlpName(const wchar_t* handle, wchar_t* out)
         std::wmemcpy(out, value.c_str(), value.size() + 1);
         found = true;
     }
-    zcutRelRb(xdata);
     return found;
 }
 
 int CSlopeManager::getOuterBndFromDict(std::vector<CString>& out)
 {
     try {
-        resbuf* filter = zcutBuildList(1001, slope::kAppName, 0);
-        if (!filter)
+        host::RbChain filter;
+        filter.addString(1001, slope::kAppName);
+        if (filter.status() != Zcad::eOk)
             return 0;
         ads_name ss;
-        const int rc = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
-        zcutRelRb(filter);
-        if (rc != RTNORM)
+        if (zcedSSGet(L"X", nullptr, nullptr, filter.get(), ss) != RTNORM)
             return 0;
+        const SelectionFree selection{ss};
         std::int32_t n = 0;
-        if (zcedSSLength(ss, &n) != RTNORM || n <= 0) {
-            zcedSSFree(ss);
+        if (zcedSSLength(ss, &n) != RTNORM || n <= 0)
             return 0;
-        }
         out.clear();
         for (std::int32_t i = 0; i < n; ++i) {
             ads_name en;
             ZcDbObjectId id;
             if (zcedSSName(ss, i, en) != RTNORM || zcdbGetObjectId(id, en) != Zcad::eOk)
                 continue;
-            ZcDbEntity* ent = nullptr;
-            if (zcdbOpenObject(ent, id, ZcDb::kForRead) != Zcad::eOk)
-                continue;
-            if (ent->isKindOf(ZcDbPolyline::desc()) || ent->isKindOf(ZcDb2dPolyline::desc()) ||
-                ent->isKindOf(ZcDb3dPolyline::desc())) {
+            const COpenObject open(id);
+            const ZcDbEntity* ent = open.pEnt;
+            if (ent &&
+                (ent->isKindOf(ZcDbPolyline::desc()) || ent->isKindOf(ZcDb2dPolyline::desc()) ||
+                 ent->isKindOf(ZcDb3dPolyline::desc()))) {
                 wchar_t handle[kSlopeHandleSize] = {};
                 if (SiteUtil::objToHandleStr(ent, handle, kSlopeHandleSize) == 0)
                     out.emplace_back(handle);
             }
-            ent->close();
         }
-        zcedSSFree(ss);
         return int(out.size());
     } catch (const std::exception&) {
         return 0;

@@ -178,7 +178,7 @@ int CDtm::Contour()
         return 0;
     }
     if (nTri < 1)
-        Tin();
+        (void)Tin();
     if (nTri < 1 || !triangles || !edges || nEdges < 1)
         return 0;
 

@@ -32,7 +32,7 @@ void rebuildAfterBreakLines(CDtm& m, bool rebuild)
 {
     if (!rebuild || m.nTri <= 0)
         return;
-    m.Tin();
+    (void)m.Tin();
     if (m.contDrawn)
         m.Contour();
 }

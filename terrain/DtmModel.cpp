@@ -401,5 +401,5 @@ void CDtm::ClearPtBrkList()
     dtm::freeArray(ptBrklines);
     nPtBrklines = 0;
     ptBrklineCap = 0;
-    appendPtBrklineToDict(zcdbHostApplicationServices()->workingDatabase());
+    (void)appendPtBrklineToDict(zcdbHostApplicationServices()->workingDatabase());
 }

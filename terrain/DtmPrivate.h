@@ -7,7 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,48 @@ template <class T> void freeArray(T*& p)
 // allocations however many rows it has; it is freed with freeRows only.
 void freeRows(int**& rows, int count);
 int** allocRows(int count, int width);
+
+// Owners of the arrays above until they are handed (release()) to the
+// model members that keep them as plain pointers: every way out before
+// that gives them back.
+struct HostFree {
+    void operator()(void* p) const { zcdbFree(p); }
+};
+template <class T> using HostArray = std::unique_ptr<T[], HostFree>;
+
+class HostRows {
+public:
+    HostRows() = default;
+    HostRows(int** rows, int count) : mRows(rows), mCount(count) {}
+    ~HostRows() { freeRows(mRows, mCount); }
+    HostRows(const HostRows&) = delete;
+    HostRows& operator=(const HostRows&) = delete;
+    // Frees the table held and takes over rows (count rows, or null).
+    void reset(int** rows, int count)
+    {
+        freeRows(mRows, mCount);
+        mRows = rows;
+        mCount = count;
+    }
+    int** get() const { return mRows; }
+    explicit operator bool() const { return mRows != nullptr; }
+    [[nodiscard]] int** release()
+    {
+        int** rows = mRows;
+        mRows = nullptr;
+        return rows;
+    }
+
+private:
+    int** mRows = nullptr;
+    int mCount = 0;
+};
+
+// An output list of the mesh generator, which allocates with malloc.
+struct CFree {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T> using MallocList = std::unique_ptr<T[], CFree>;
 
 // ---- Host state -------------------------------------------------------------
 

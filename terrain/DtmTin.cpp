@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CDtm.h"
@@ -20,6 +21,7 @@
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
 #include "HostFormat.h"
+#include "HostRbChain.h"
 #include "QVMesh.h"
 #include "SiteUtil.h"
 #include "Trigo2W.h"
@@ -212,6 +214,22 @@ static bool needsPurge(const CDtm& m, const CSiteWork& sw)
     return false;
 }
 
+// Takes back the survey points an abandoned build made: their entities are
+// erased and the survey list is cut back to its length before the build.
+static void removeCreatedPoints(CSiteWork& sw, std::size_t firstCreated,
+                                const std::vector<std::wstring>& created)
+{
+    for (const std::wstring& h : created) {
+        ads_name ent;
+        if (!h.empty() && zcdbHandEnt(h.c_str(), ent) == RTNORM)
+            zcdbEntDel(ent);
+    }
+    if (sw.pointHandles.size() > firstCreated) {
+        sw.pointHandles.resize(firstCreated);
+        dtm::rebuildSurveyIndex(sw);
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 int CDtm::Tin()
@@ -279,8 +297,10 @@ int CDtm::Tin()
     // the point pairs.
     if (digitalMap)
         setAllContToBrkline();
+    // The pairs stored in the drawing replace those in memory; without a
+    // stored record (or a drawing) the list in memory stays.
     if (published)
-        readPtBrklineFromDict(zcdbHostApplicationServices()->workingDatabase());
+        (void)readPtBrklineFromDict(zcdbHostApplicationServices()->workingDatabase());
     std::vector<int> segs;
     try {
         segs.reserve(2 * static_cast<std::size_t>(nPtBrklines + nBrkSegs + nContBrkSegs));
@@ -335,6 +355,8 @@ int CDtm::Tin()
     dtm::reportLeftOutBreakLines(in, out.io);
     std::vector<int>().swap(segs);
     std::vector<int>().swap(segMarkers);
+    // The vertices are needed only until the added ones are converted.
+    dtm::MallocList<double> vertices(std::exchange(out.io.pointlist, nullptr));
 
     ProgressMeterGuard meter;
     if (showTinProgress)
@@ -344,27 +366,30 @@ int CDtm::Tin()
 
     // Vertices the generator added where break lines cross.
     std::vector<std::wstring> created; // handles of the survey points made here
+    const std::size_t firstCreated = sw->pointHandles.size();
+    bool converted = true;
     const int nOut = out.io.numberofpoints;
     if (nOut > nInput) {
         dtm::DisplayPause pause;
-        resbuf* filter = zcutBuildList(RTDXF0, L"LINE", 1001, QV_APP_NAME, 0);
+        host::RbChain filter;
+        filter.addString(RTDXF0, L"LINE").addString(1001, QV_APP_NAME);
         std::unique_ptr<CProgressBar> bar;
         const int added = nOut - nInput;
         if (added > 100)
             bar = std::make_unique<CProgressBar>(1, 100, 1);
         ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
-        for (int v = nInput; v < nOut; ++v) {
+        for (int v = nInput; v < nOut && converted; ++v) {
             if (bar)
                 bar->SetPos(static_cast<int>(static_cast<long long>(v - nInput + 1) * 100 / added));
-            const double x = out.io.pointlist[2 * v];
-            const double y = out.io.pointlist[2 * v + 1];
+            const double x = vertices[2 * static_cast<std::size_t>(v)];
+            const double y = vertices[2 * static_cast<std::size_t>(v) + 1];
             double z = 0.0;
             bool known = false;
             const double at[3] = {x, y, 0.0};
             ZcDbObjectId lineId;
             ads_name lineEnt;
             ConnectData seg;
-            if (SiteUtil::getEntityAt(lineId, at, filter) == 0 &&
+            if (filter && SiteUtil::getEntityAt(lineId, at, filter.get()) == 0 &&
                 zcdbGetZdsName(lineEnt, lineId) == Zcad::eOk &&
                 sw->getSegmentData(lineEnt, seg) == 0 && sw->getPtIndex(seg.pt1Handle) >= 0 &&
                 sw->getPtIndex(seg.pt2Handle) >= 0) {
@@ -373,8 +398,10 @@ int CDtm::Tin()
                     sw->pointHandles[static_cast<std::size_t>(sw->getPtIndex(seg.pt1Handle))];
                 const CString h2 =
                     sw->pointHandles[static_cast<std::size_t>(sw->getPtIndex(seg.pt2Handle))];
-                if (sw->getPointData(h1, p1) != 0 || sw->getPointData(h2, p2) != 0)
+                if (sw->getPointData(h1, p1) != 0 || sw->getPointData(h2, p2) != 0) {
+                    converted = false;
                     break;
+                }
                 const double d = Dist2(p1.x, p1.y, p2.x, p2.y);
                 z = d > 0.0 ? p1.z + (p2.z - p1.z) * Dist2(p1.x, p1.y, x, y) / d : p1.z;
                 known = true;
@@ -389,8 +416,18 @@ int CDtm::Tin()
             ZcDbObjectId id;
             int attrib = kAttribSteiner;
             wchar_t handle[17] = {};
-            sw->createQVPoint(x, y, z, steinLayer, id, attrib, L"Stein", pointNo, handle, db);
+            // A point that could not be made would be listed without an
+            // entity: the conversion stops and the build is abandoned.
+            const int made =
+                sw->createQVPoint(x, y, z, steinLayer, id, attrib, L"Stein", pointNo, handle, db);
+            if (made != 0) {
+                if (made == Zcad::eOutOfMemory)
+                    AfxMessageBox(dtm::kMsgOutOfMemoryStop, MB_OK);
+                converted = false;
+                break;
+            }
             try {
+                created.emplace_back(handle);
                 DtmPoint p;
                 p.id = sw->GetNOfPts();
                 p.flags = kAttribSteiner;
@@ -401,41 +438,32 @@ int CDtm::Tin()
                 SurvPoint sp;
                 sp.set(x, y, z, pointNo, L"Stein", kAttribSteiner, handle);
                 sw->enlistPt(sp);
-                created.emplace_back(handle);
                 modelToVertex.push_back(v);
                 vertexToModel.push_back(static_cast<int>(points.size()) - 1);
             } catch (const std::bad_alloc&) {
                 AfxMessageBox(dtm::kMsgOutOfMemoryStop, MB_OK);
-                break;
+                converted = false;
             }
         }
-        zcutRelRb(filter);
     }
-    // The generator's vertices are no longer needed.
-    free(out.io.pointlist);
-    out.io.pointlist = nullptr;
+    if (!converted) {
+        removeCreatedPoints(*sw, firstCreated, created);
+        return -1;
+    }
+    vertices.reset();
 
-    // The model's arrays.
-    triangles = dtm::allocArray<int>(3LL * T);
-    triDeleted = dtm::allocArray<bool>(T);
-    boundaryEdge = dtm::allocArray<bool>(E);
-    edgeUse = dtm::allocArray<signed char>(E);
-    edges = dtm::allocRows(E, 2);
-    auto dropArrays = [this, E]() {
-        dtm::freeArray(triangles);
-        dtm::freeArray(triDeleted);
-        dtm::freeArray(boundaryEdge);
-        dtm::freeArray(edgeUse);
-        dtm::freeRows(edges, E);
-        nTri = 0;
-        nEdges = 0;
-    };
-    if (!triangles || !triDeleted || !boundaryEdge || !edgeUse || !edges) {
-        dropArrays();
+    // The model's arrays, owned here until the model takes them whole.
+    dtm::HostArray<int> tri(dtm::allocArray<int>(3LL * T));
+    dtm::HostArray<bool> deleted(dtm::allocArray<bool>(T));
+    dtm::HostArray<bool> boundary(dtm::allocArray<bool>(E));
+    dtm::HostArray<signed char> use(dtm::allocArray<signed char>(E));
+    dtm::HostRows edgeRows;
+    edgeRows.reset(dtm::allocRows(E, 2), E);
+    if (!tri || !deleted || !boundary || !use || !edgeRows) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionError);
         return 0;
     }
-    std::fill(edgeUse, edgeUse + E, static_cast<signed char>(0));
+    std::fill(use.get(), use.get() + E, static_cast<signed char>(0));
     const int nMapped = static_cast<int>(vertexToModel.size());
     // When every point took part, vertex v is model point v (the added ones
     // follow in both lists): the mapping of millions of corners then reads
@@ -445,68 +473,63 @@ int CDtm::Tin()
         return sameNumbers ? vertex + 1 : vertexToModel[static_cast<std::size_t>(vertex)] + 1;
     };
 
-    // Abandons the build: the survey points made by this run go again.
-    auto abandon = [&]() {
-        dropArrays();
-        if (!created.empty()) {
-            for (const std::wstring& h : created) {
-                ads_name ent;
-                if (!h.empty() && zcdbHandEnt(h.c_str(), ent) == RTNORM)
-                    zcdbEntDel(ent);
-            }
-            std::vector<CString>& list = sw->pointHandles;
-            const std::size_t firstNew =
-                list.size() >= created.size() ? list.size() - created.size() : 0;
-            list.resize(firstNew);
-            dtm::rebuildSurveyIndex(*sw);
-        }
-        return -1;
-    };
-
+    int** rows = edgeRows.get();
     for (int i = 0; i < E; ++i) {
         meter.setProgress(static_cast<long long>(i + 1) * 30, E);
         const int a = out.io.edgelist[2 * i];
         const int b = out.io.edgelist[2 * i + 1];
-        if (a < 0 || a >= nMapped || b < 0 || b >= nMapped)
-            return abandon();
+        if (a < 0 || a >= nMapped || b < 0 || b >= nMapped) {
+            removeCreatedPoints(*sw, firstCreated, created);
+            return -1;
+        }
         const int pa = modelNumber(a);
         const int pb = modelNumber(b);
-        edges[i][0] = std::min(pa, pb);
-        edges[i][1] = std::max(pa, pb);
+        rows[i][0] = std::min(pa, pb);
+        rows[i][1] = std::max(pa, pb);
     }
-    nEdges = E;
     dtm::EdgeIndex index;
-    if (!index.build(edges, E)) {
-        dropArrays();
+    if (!index.build(rows, E)) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionError);
         return 0;
     }
     for (int t = 0; t < T; ++t) {
         meter.setProgress(static_cast<long long>(t + 1) * 70 / T + 30, 100);
-        int* tri = triangles + 3 * t;
+        int* corners = tri.get() + 3 * t;
         for (int k = 0; k < 3; ++k) {
             const int v = out.io.trianglelist[3 * t + k];
-            if (v < 0 || v >= nMapped)
-                return abandon();
-            tri[k] = modelNumber(v);
+            if (v < 0 || v >= nMapped) {
+                removeCreatedPoints(*sw, firstCreated, created);
+                return -1;
+            }
+            corners[k] = modelNumber(v);
         }
-        triDeleted[t] = false;
+        deleted[t] = false;
         for (int k = 0; k < 3; ++k) {
-            const int e = index.find(tri[k], tri[(k + 1) % 3]);
+            const int e = index.find(corners[k], corners[(k + 1) % 3]);
             if (e > 0)
-                ++edgeUse[e - 1];
+                ++use[e - 1];
         }
     }
-    nTri = T;
     for (int i = 0; i < E; ++i)
-        boundaryEdge[i] = edgeUse[i] == 1;
+        boundary[i] = use[i] == 1;
     meter.end();
+
+    // Built whole: the model takes the arrays.
+    triangles = tri.release();
+    triDeleted = deleted.release();
+    boundaryEdge = boundary.release();
+    edgeUse = use.release();
+    edges = edgeRows.release();
+    nTri = T;
+    nEdges = E;
 
     // Deletions stored in the drawing.
     if (published) {
         double* xs = nullptr;
         double* ys = nullptr;
         const int n = readTriDelList(xs, ys, zcdbHostApplicationServices()->workingDatabase());
+        const dtm::HostArray<double> ownedX(xs);
+        const dtm::HostArray<double> ownedY(ys);
         if (n > 0) {
             std::unique_ptr<CProgressBar> bar;
             if (n > 100)
@@ -517,8 +540,6 @@ int CDtm::Tin()
                 const double pt[2] = {xs[i], ys[i]};
                 deleteTriangle(pt);
             }
-            zcdbFree(xs);
-            zcdbFree(ys);
             zcutPrintf(dtm::kMsgDeletionsApplied, n);
         }
     }

@@ -93,7 +93,7 @@ struct Site {
             }
         model.ShowTinProgressBar(false);
         model.setPointList(pts);
-        model.Tin();
+        (void)model.Tin();
         lo = hi = pts[0].z;
         for (const DtmPoint& p : pts) {
             lo = std::min(lo, p.z);

@@ -138,7 +138,7 @@ public:
                 return ZcRx::kRetOK;
             ZcDbDatabase* db = doc->database();
             if (listsMatchDrawing(*gSite, db))
-                gSite->updateTopoData(db);
+                (void)gSite->updateTopoData(db);
             else
                 zcutPrintf(sitemsg::kStoreNotWritten, doc->docTitle());
         } catch (...) {

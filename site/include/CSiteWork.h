@@ -209,15 +209,15 @@ public:
 
     // Writes the point and segment lists. 0; 5000 empty point list; -5001 no
     // database or named-object dictionary; 6 out of memory.
-    int appendTopoData(ZcDbDatabase* db);
+    [[nodiscard]] int appendTopoData(ZcDbDatabase* db);
     // Brings the store up to date (appends what was appended, else rewrites).
-    int updateTopoData(ZcDbDatabase* db);
+    [[nodiscard]] int updateTopoData(ZcDbDatabase* db);
     // Removes the records (the empty dictionary stays). 0 or -5001.
-    int removeTopoData(ZcDbDatabase* db);
+    [[nodiscard]] int removeTopoData(ZcDbDatabase* db);
     // Replaces the lists by the stored ones. 0; -5001 a broken record (the
     // lists are then as they were); 6 out of memory; the host's status when
     // the dictionary or the points record is missing.
-    int readTopoData(ZcDbDatabase* db);
+    [[nodiscard]] int readTopoData(ZcDbDatabase* db);
 
     // ---- Selection and picking ----------------------------------------------
 

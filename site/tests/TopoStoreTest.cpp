@@ -5,6 +5,8 @@
 
 #include <variant>
 
+#include "COpenObject.h"
+#include "HostRbChain.h"
 #include "SiteTestSupport.h"
 #include "ZcDbObjects.h"
 
@@ -15,53 +17,54 @@ namespace {
 using Item = std::pair<int, std::variant<std::wstring, int, double>>;
 using Items = std::vector<Item>;
 
-ZcDbDictionary* openTopo(ZcDbDatabase* db, ZcDb::OpenMode mode)
+// The dictionary TOPO_DICTIONARY of db (null when missing); with make it is
+// added when missing.
+ZcDbObjectId topoId(ZcDbDatabase* db, bool make)
 {
-    ZcDbDictionary* nod = nullptr;
-    if (db->getNamedObjectsDictionary(nod, mode) != Zcad::eOk)
-        return nullptr;
-    ZcDbObject* obj = nullptr;
-    const Zcad::ErrorStatus es = nod->getAt(L"TOPO_DICTIONARY", obj, mode);
-    if (es != Zcad::eOk && mode == ZcDb::kForWrite) {
+    COpenObject nod(db->namedObjectsDictionaryId(), make ? ZcDb::kForWrite : ZcDb::kForRead);
+    ZcDbObjectId id;
+    auto* named = nod.as<ZcDbDictionary>();
+    if (named && named->getAt(L"TOPO_DICTIONARY", id) != Zcad::eOk && make) {
         auto* dict = new ZcDbDictionary;
-        ZcDbObjectId id;
-        nod->setAt(L"TOPO_DICTIONARY", dict, id);
-        obj = dict;
+        if (named->setAt(L"TOPO_DICTIONARY", dict, id) == Zcad::eOk)
+            dict->close(); // added open
+        else
+            delete dict;
     }
-    nod->close();
-    return ZcDbDictionary::cast(obj);
+    return id;
 }
 
 // The record's groups as (code, value) items; empty when it is missing.
 Items record(ZcDbDatabase* db, const wchar_t* key)
 {
     Items out;
-    ZcDbDictionary* topo = openTopo(db, ZcDb::kForRead);
-    if (!topo)
-        return out;
-    ZcDbObject* obj = nullptr;
-    if (topo->getAt(key, obj, ZcDb::kForRead) == Zcad::eOk) {
-        resbuf* chain = nullptr;
-        ZcDbXrecord::cast(obj)->rbChain(chain);
-        for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
-            switch (host::rbKindOf(rb->restype)) {
-            case host::RbKind::String:
-                out.push_back({rb->restype, std::wstring(rb->resval.rstring)});
-                break;
-            case host::RbKind::Int16:
-                out.push_back({rb->restype, int(rb->resval.rint)});
-                break;
-            case host::RbKind::Int32:
-                out.push_back({rb->restype, int(rb->resval.rlong)});
-                break;
-            default:
-                out.push_back({rb->restype, rb->resval.rreal});
-            }
-        }
-        zcutRelRb(chain);
-        obj->close();
+    ZcDbObjectId recordId;
+    {
+        const COpenObject topo(topoId(db, false));
+        auto* dict = topo.as<ZcDbDictionary>();
+        if (!dict || dict->getAt(key, recordId) != Zcad::eOk)
+            return out;
     }
-    topo->close();
+    const COpenObject rec(recordId);
+    resbuf* data = nullptr;
+    if (rec.as<ZcDbXrecord>() == nullptr || rec.as<ZcDbXrecord>()->rbChain(data) != Zcad::eOk)
+        return out;
+    const host::RbChain chain(data);
+    for (const resbuf* rb = chain.get(); rb; rb = rb->rbnext) {
+        switch (host::rbKindOf(rb->restype)) {
+        case host::RbKind::String:
+            out.push_back({rb->restype, std::wstring(rb->resval.rstring)});
+            break;
+        case host::RbKind::Int16:
+            out.push_back({rb->restype, int(rb->resval.rint)});
+            break;
+        case host::RbKind::Int32:
+            out.push_back({rb->restype, int(rb->resval.rlong)});
+            break;
+        default:
+            out.push_back({rb->restype, rb->resval.rreal});
+        }
+    }
     return out;
 }
 
@@ -69,28 +72,26 @@ Items record(ZcDbDatabase* db, const wchar_t* key)
 // broken ones included).
 void putRecord(ZcDbDatabase* db, const wchar_t* key, const Items& items)
 {
-    resbuf* head = nullptr;
-    resbuf** tail = &head;
+    host::RbChain chain;
     for (const Item& it : items) {
-        resbuf* rb = nullptr;
         if (const auto* s = std::get_if<std::wstring>(&it.second))
-            rb = zcutBuildList(it.first, s->c_str(), 0);
-        else if (const auto* i = std::get_if<int>(&it.second))
-            rb = zcutBuildList(it.first, *i, 0);
+            chain.addString(it.first, s->c_str());
+        else if (const auto* i = std::get_if<int>(&it.second);
+                 i && host::rbKindOf(it.first) == host::RbKind::Int16)
+            chain.addInt16(it.first, *i);
+        else if (i)
+            chain.addInt32(it.first, *i);
         else
-            rb = zcutBuildList(it.first, std::get<double>(it.second), 0);
-        *tail = rb;
-        tail = &rb->rbnext;
+            chain.addReal(it.first, std::get<double>(it.second));
     }
-    ZcDbDictionary* topo = openTopo(db, ZcDb::kForWrite);
-    ASSERT_NE(topo, nullptr);
+    ASSERT_EQ(chain.status(), Zcad::eOk);
+    const COpenObject topo(topoId(db, true), ZcDb::kForWrite);
+    ASSERT_NE(topo.as<ZcDbDictionary>(), nullptr);
     auto* xrec = new ZcDbXrecord;
-    ASSERT_EQ(xrec->setFromRbChain(*head), Zcad::eOk);
+    ASSERT_EQ(xrec->setFromRbChain(*chain.get()), Zcad::eOk);
     ZcDbObjectId id;
-    ASSERT_EQ(topo->setAt(key, xrec, id), Zcad::eOk);
-    xrec->close();
-    topo->close();
-    zcutRelRb(head);
+    ASSERT_EQ(topo.as<ZcDbDictionary>()->setAt(key, xrec, id), Zcad::eOk);
+    xrec->close(); // added open
 }
 
 ConnectData segment(const wchar_t* line, const wchar_t* p1, const wchar_t* p2, bool brk)
@@ -146,11 +147,11 @@ protected:
 
 TEST_F(TopoStore, AppendWritesThePointsAndSegmentsRecords)
 {
-    EXPECT_EQ(site->appendTopoData(db()), 5000);
+    EXPECT_EQ(site->appendTopoData(db()), RTNONE);
     EXPECT_TRUE(record(db(), L"POINTS").empty());
-    EXPECT_EQ(site->appendTopoData(nullptr), 5000);
+    EXPECT_EQ(site->appendTopoData(nullptr), RTNONE);
     setLists({L"1A", L"2B"}, {});
-    EXPECT_EQ(site->appendTopoData(nullptr), -5001);
+    EXPECT_EQ(site->appendTopoData(nullptr), RTERROR);
     ASSERT_EQ(site->appendTopoData(db()), 0);
     EXPECT_EQ(record(db(), L"POINTS"), pointsRecord({L"1A", L"2B"}));
     EXPECT_TRUE(record(db(), L"SEGMENTS").empty());
@@ -244,7 +245,7 @@ TEST_F(TopoStore, BrokenRecordsLeaveTheListsAsTheyWere)
         putRecord(db(), L"POINTS", r.points);
         if (!r.segments.empty())
             putRecord(db(), L"SEGMENTS", r.segments);
-        EXPECT_EQ(site->readTopoData(db()), -5001) << r.name;
+        EXPECT_EQ(site->readTopoData(db()), RTERROR) << r.name;
         EXPECT_EQ(listedHandles(), (std::vector<std::wstring>{L"OLD1", L"OLD2"})) << r.name;
         EXPECT_EQ(site->getPtIndex(L"OLD2"), 1) << r.name;
         ASSERT_EQ(site->segments.size(), 1u) << r.name;
@@ -258,7 +259,7 @@ TEST_F(TopoStore, ReadWithoutAStoreChangesNothing)
     setLists({L"A"}, {});
     EXPECT_NE(site->readTopoData(db()), 0);
     EXPECT_EQ(site->GetNOfPts(), 1);
-    EXPECT_EQ(site->readTopoData(nullptr), -5001);
+    EXPECT_EQ(site->readTopoData(nullptr), RTERROR);
 }
 
 TEST_F(TopoStore, RemoveLeavesAnEmptyDictionary)
@@ -266,11 +267,12 @@ TEST_F(TopoStore, RemoveLeavesAnEmptyDictionary)
     setLists({L"A", L"B"}, {segment(L"L", L"A", L"B", false)});
     ASSERT_EQ(site->appendTopoData(db()), 0);
     EXPECT_EQ(site->removeTopoData(db()), 0);
-    EXPECT_EQ(site->removeTopoData(nullptr), -5001);
-    ZcDbDictionary* topo = openTopo(db(), ZcDb::kForRead);
-    ASSERT_NE(topo, nullptr);
-    EXPECT_EQ(topo->numEntries(), 0u);
-    topo->close();
+    EXPECT_EQ(site->removeTopoData(nullptr), RTERROR);
+    {
+        const COpenObject topo(topoId(db(), false));
+        ASSERT_NE(topo.as<ZcDbDictionary>(), nullptr);
+        EXPECT_EQ(topo.as<ZcDbDictionary>()->numEntries(), 0u);
+    }
     EXPECT_NE(site->readTopoData(db()), 0);
     EXPECT_EQ(site->GetNOfPts(), 2);
 }
@@ -324,7 +326,7 @@ TEST_F(TopoStore, AnEmptyPointListTakesTheOldStoreAway)
     setLists({L"A", L"B"}, {segment(L"L1", L"A", L"B", false)});
     ASSERT_EQ(site->appendTopoData(db()), 0);
     setLists({}, {});
-    EXPECT_EQ(site->updateTopoData(db()), 5000);
+    EXPECT_EQ(site->updateTopoData(db()), RTNONE);
     setLists({L"KEEP"}, {});
     EXPECT_NE(site->readTopoData(db()), 0); // no deleted point comes back
     EXPECT_EQ(listedHandles(), (std::vector<std::wstring>{L"KEEP"}));

@@ -371,28 +371,28 @@ public:
     // -5001 without regions or grid cells, or on failure; 6 when memory runs
     // out; the host's status when the record cannot take the data (the
     // earlier record then stays).
-    int appendSlopeData();
+    [[nodiscard]] int appendSlopeData();
     // Loads the analysis stored under name. The whole record is checked
     // first: the manager changes only when it is sound. 0; the host's status
     // when the dictionary or entry is missing; -5001 for a record that is
     // not a complete slope record.
-    int readSlopeData(const wchar_t* recordName);
+    [[nodiscard]] int readSlopeData(const wchar_t* recordName);
     // Removes and erases the record named by name; reports nothing.
     void removeSlopeData();
     // removeSlopeData, then appendSlopeData.
     void UpdateDictionary();
     // Handles of the polylines that carry SLOPEMAN data; their number (out
     // untouched when there is none).
-    int getOuterBndFromDict(std::vector<CString>& out);
+    [[nodiscard]] int getOuterBndFromDict(std::vector<CString>& out);
     // The analysis name (at most 16 characters) of a tagged entity into out
     // (17 characters of room).
-    static bool GetSlpName(const wchar_t* handle, wchar_t* out);
+    [[nodiscard]] static bool GetSlpName(const wchar_t* handle, wchar_t* out);
     // Loads the analysis of the first tagged boundary that holds the plan
     // point and whose record loads; outHandle receives that boundary's
     // handle. 0 loaded; 5000 none; -5001 on failure.
-    int selectSlopeBnd(const double pt[3], wchar_t* outHandle);
+    [[nodiscard]] int selectSlopeBnd(const double pt[3], wchar_t* outHandle);
     // readSlopeData(name) == 0.
-    bool selectSlopeBnd(const wchar_t* recordName);
+    [[nodiscard]] bool selectSlopeBnd(const wchar_t* recordName);
 
     // ---- The steps of an analysis -----------------------------------------------
 

@@ -4,6 +4,8 @@
 // when it is not a complete record.
 #include <functional>
 
+#include "COpenObject.h"
+#include "HostRbChain.h"
 #include "SlopeTestSupport.h"
 #include "ZcDbObjects.h"
 
@@ -11,50 +13,51 @@ using slopetest::SlopeTest;
 
 namespace {
 
-// A copy of the chain stored under the name; null when there is none.
-resbuf* storedChain(const wchar_t* name)
+// The dictionary SLOPE_DICTIONARY of the drawing (null when missing); with
+// make it is added when missing.
+ZcDbObjectId slopeDictId(bool make)
 {
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
-    ZcDbDictionary* nod = nullptr;
-    if (db->getNamedObjectsDictionary(nod, ZcDb::kForRead) != Zcad::eOk)
-        return nullptr;
-    ZcDbObject* obj = nullptr;
-    Zcad::ErrorStatus es = nod->getAt(L"SLOPE_DICTIONARY", obj, ZcDb::kForRead);
-    nod->close();
-    if (es != Zcad::eOk)
-        return nullptr;
-    auto* dict = ZcDbDictionary::cast(obj);
-    ZcDbObject* entry = nullptr;
-    es = dict->getAt(name, entry, ZcDb::kForRead);
-    dict->close();
-    if (es != Zcad::eOk)
-        return nullptr;
+    COpenObject nod(db->namedObjectsDictionaryId(), make ? ZcDb::kForWrite : ZcDb::kForRead);
+    ZcDbObjectId id;
+    auto* named = nod.as<ZcDbDictionary>();
+    if (named && named->getAt(L"SLOPE_DICTIONARY", id) != Zcad::eOk && make) {
+        auto* dict = new ZcDbDictionary();
+        if (named->setAt(L"SLOPE_DICTIONARY", dict, id) == Zcad::eOk)
+            dict->close(); // added open
+        else
+            delete dict;
+    }
+    return id;
+}
+
+// A copy of the chain stored under the name; empty when there is none.
+host::RbChain storedChain(const wchar_t* name)
+{
+    ZcDbObjectId recordId;
+    {
+        const COpenObject dict(slopeDictId(false));
+        if (!dict.as<ZcDbDictionary>() ||
+            dict.as<ZcDbDictionary>()->getAt(name, recordId) != Zcad::eOk)
+            return host::RbChain();
+    }
+    const COpenObject record(recordId);
     resbuf* chain = nullptr;
-    ZcDbXrecord::cast(entry)->rbChain(chain);
-    entry->close();
-    return chain;
+    if (record.as<ZcDbXrecord>() && record.as<ZcDbXrecord>()->rbChain(chain) != Zcad::eOk)
+        ADD_FAILURE() << "the record's data cannot be copied";
+    return host::RbChain(chain);
 }
 
 // Stores the chain under the name, as another writer might have.
 void storeChain(const wchar_t* name, const resbuf* chain)
 {
-    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
-    ZcDbDictionary* nod = nullptr;
-    ASSERT_EQ(db->getNamedObjectsDictionary(nod, ZcDb::kForWrite), Zcad::eOk);
-    ZcDbObject* obj = nullptr;
-    ZcDbObjectId id;
-    if (nod->getAt(L"SLOPE_DICTIONARY", obj, ZcDb::kForWrite) != Zcad::eOk) {
-        auto* d = new ZcDbDictionary();
-        ASSERT_EQ(nod->setAt(L"SLOPE_DICTIONARY", d, id), Zcad::eOk);
-        obj = d;
-    }
-    nod->close();
-    auto* dict = ZcDbDictionary::cast(obj);
+    const COpenObject dict(slopeDictId(true), ZcDb::kForWrite);
+    ASSERT_NE(dict.as<ZcDbDictionary>(), nullptr);
     auto* record = new ZcDbXrecord();
     ASSERT_EQ(record->setFromRbChain(*chain), Zcad::eOk);
-    ASSERT_EQ(dict->setAt(name, record, id), Zcad::eOk);
-    record->close();
-    dict->close();
+    ZcDbObjectId id;
+    ASSERT_EQ(dict.as<ZcDbDictionary>()->setAt(name, record, id), Zcad::eOk);
+    record->close(); // added open
 }
 
 int length(const resbuf* rb)
@@ -66,10 +69,10 @@ int length(const resbuf* rb)
 }
 
 // The first n groups of a chain, as a new chain.
-resbuf* prefix(const resbuf* rb, int n)
+host::RbChain prefix(const resbuf* rb, int n)
 {
-    resbuf* copy = zcutDupRb(rb);
-    resbuf* at = copy;
+    host::RbChain copy(zcutDupRb(rb));
+    resbuf* at = copy.get();
     for (int i = 1; i < n && at; ++i)
         at = at->rbnext;
     if (at) {
@@ -81,17 +84,8 @@ resbuf* prefix(const resbuf* rb, int n)
 
 int recordsIn()
 {
-    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
-    ZcDbDictionary* nod = nullptr;
-    db->getNamedObjectsDictionary(nod, ZcDb::kForRead);
-    ZcDbObject* obj = nullptr;
-    Zcad::ErrorStatus es = nod->getAt(L"SLOPE_DICTIONARY", obj, ZcDb::kForRead);
-    nod->close();
-    if (es != Zcad::eOk)
-        return 0;
-    const int n = int(ZcDbDictionary::cast(obj)->numEntries());
-    obj->close();
-    return n;
+    const COpenObject dict(slopeDictId(false));
+    return dict.as<ZcDbDictionary>() ? int(dict.as<ZcDbDictionary>()->numEntries()) : 0;
 }
 
 } // namespace
@@ -188,9 +182,8 @@ TEST_F(StoreTest, RecordHasOneGroupPerItemOfItsLayout)
         manager->gridCells.push_back(c);
     }
     ASSERT_EQ(manager->appendSlopeData(), 0);
-    resbuf* chain = storedChain(manager->name.GetString());
-    EXPECT_EQ(length(chain), 18 + (2 + 0) + (2 + 3) + 1 + 12 * 22 + 2);
-    zcutRelRb(chain);
+    EXPECT_EQ(length(storedChain(manager->name.GetString()).get()),
+              18 + (2 + 0) + (2 + 3) + 1 + 12 * 22 + 2);
 
     ASSERT_EQ(manager->appendSlopeData(), 0); // a second write replaces the first
     EXPECT_EQ(recordsIn(), 1);
@@ -241,13 +234,10 @@ TEST_F(StoreTest, RecordWithoutTheLaterBlockGivesItsDefaults)
     manager->gridCells.push_back(c);
     manager->calculated[1] = true;
     ASSERT_EQ(manager->appendSlopeData(), 0);
-    resbuf* chain = storedChain(manager->name.GetString());
-    const int n = length(chain);
+    const host::RbChain chain = storedChain(manager->name.GetString());
+    const int n = length(chain.get());
     // Drop nOfTri, triArea, effectiveID and the outline count of the cell.
-    resbuf* old = prefix(chain, n - 4);
-    storeChain(L"OLD", old);
-    zcutRelRb(chain);
-    zcutRelRb(old);
+    storeChain(L"OLD", prefix(chain.get(), n - 4).get());
 
     CSlopeManager loaded;
     ASSERT_EQ(loaded.readSlopeData(L"OLD"), 0);
@@ -261,7 +251,8 @@ TEST_F(StoreTest, RecordWithoutTheLaterBlockGivesItsDefaults)
 TEST_F(StoreTest, BrokenRecordsAreRefusedAndTheAnalysisStaysAsItWas)
 {
     buildAnalysis();
-    resbuf* good = storedChain(outer1.c_str());
+    const host::RbChain stored = storedChain(outer1.c_str());
+    const resbuf* good = stored.get();
     ASSERT_NE(good, nullptr);
     const int n = length(good);
     const std::size_t cells = manager->gridCells.size();
@@ -269,18 +260,18 @@ TEST_F(StoreTest, BrokenRecordsAreRefusedAndTheAnalysisStaysAsItWas)
 
     struct Case {
         const char* name;
-        std::function<resbuf*()> make;
+        std::function<host::RbChain()> make;
     };
     const Case cases[] = {
         {"header only", [&] { return prefix(good, 18); }},
         {"cut inside the regions", [&] { return prefix(good, 21); }},
         {"cut inside a cell", [&] { return prefix(good, n - 30); }},
         {"one group short", [&] { return prefix(good, n - 1); }},
-        {"first group a real", [&] { return zcutBuildList(40, 1.0, 300, L"A", 0); }},
+        {"first group a real", [&] { return host::RbChain(zcutBuildList(40, 1.0, 300, L"A", 0)); }},
         {"more cells announced than held",
          [&] {
-             resbuf* c = zcutDupRb(good);
-             resbuf* at = c;
+             host::RbChain c(zcutDupRb(good));
+             resbuf* at = c.get();
              while (at && at->restype != 90)
                  at = at->rbnext;
              at->resval.rlong += 1;
@@ -288,8 +279,8 @@ TEST_F(StoreTest, BrokenRecordsAreRefusedAndTheAnalysisStaysAsItWas)
          }},
         {"negative region count",
          [&] {
-             resbuf* c = zcutDupRb(good);
-             resbuf* at = c;
+             host::RbChain c(zcutDupRb(good));
+             resbuf* at = c.get();
              for (int i = 1; i < 17; ++i)
                  at = at->rbnext;
              at->resval.rint = -2;
@@ -298,15 +289,12 @@ TEST_F(StoreTest, BrokenRecordsAreRefusedAndTheAnalysisStaysAsItWas)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resbuf* bad = c.make();
-        storeChain(L"BAD", bad);
-        zcutRelRb(bad);
+        storeChain(L"BAD", c.make().get());
         EXPECT_EQ(manager->readSlopeData(L"BAD"), RTERROR);
         EXPECT_EQ(manager->gridCells.size(), cells);
         EXPECT_EQ(manager->regions.size(), regions);
         EXPECT_EQ(std::wstring(manager->name), outer1);
     }
-    zcutRelRb(good);
     EXPECT_EQ(manager->readSlopeData(L"NOSUCH"), Zcad::eKeyNotFound);
     EXPECT_EQ(manager->gridCells.size(), cells);
 }
@@ -332,12 +320,11 @@ TEST_F(SlopeTest, TagNamesAreReadByTheirExactKey)
         if (c.entry) {
             ZcDbObjectId id;
             ASSERT_EQ(SiteUtil::handleStrToObjId(h.c_str(), id), 0);
-            ZcDbEntity* e = nullptr;
-            ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForWrite), Zcad::eOk);
-            resbuf* x = zcutBuildList(1001, L"SLOPEMAN", 1002, L"{", 1000, c.entry, 1002, L"}", 0);
-            EXPECT_EQ(e->setXData(x), Zcad::eOk);
-            zcutRelRb(x);
-            e->close();
+            const COpenObject e(id, ZcDb::kForWrite);
+            ASSERT_NE(e.pEnt, nullptr);
+            const host::RbChain x(
+                zcutBuildList(1001, L"SLOPEMAN", 1002, L"{", 1000, c.entry, 1002, L"}", 0));
+            EXPECT_EQ(e.pEnt->setXData(x.get()), Zcad::eOk);
         }
         wchar_t out[17] = {};
         EXPECT_EQ(CSlopeManager::GetSlpName(h.c_str(), out), c.found);

@@ -202,14 +202,16 @@ public:
 
     // Triangulates the usable points with the break lines. 1 built; 0 failed
     // (a message was shown, the model has no triangles); -1 when the mesh
-    // generator's output cannot be mapped onto model points. Vertices added
+    // generator's output cannot be mapped onto model points, or a vertex it
+    // added cannot be made a survey point (the model then has no triangles
+    // and the survey points made by the build are gone again). Vertices added
     // where break lines cross become survey points "Stein-%d" (code "Stein",
     // layer steinLayer, attribute 260) and model points (flags 260). For the
     // published model only: the survey database is first purged of points
     // marked 0x80 or 0x100, the stored point-pair break lines are reloaded
     // and the stored triangle deletions re-applied. Break lines the
     // generator could not insert are reported on the command line.
-    int Tin();
+    [[nodiscard]] int Tin();
     // Removes from the survey database (entities and lists) the points
     // marked 0x80 or 0x100 and the entries that cannot be read.
     void packSteinerPoints();
@@ -276,26 +278,27 @@ public:
 
     // TRIANGLES, EDGES, DTMMINANG, DIGITALMAP and (with pairs) PTBRKLINE.
     // 0; 5000 without triangles; -5001; 6 out of memory.
-    int appendDtmData(ZcDbDatabase* db);
+    [[nodiscard]] int appendDtmData(ZcDbDatabase* db);
     // Removes those records where present (CONTLAYER stays). 0 or -5001.
-    int removeDtmData(ZcDbDatabase* db);
+    [[nodiscard]] int removeDtmData(ZcDbDatabase* db);
     // Rebuilds the triangles, edges, flags, settings and pairs from the
     // records. 0; 5000 empty records; -5001 or the host's look-up status. A
     // malformed record is refused and the model stays as it was.
-    int readDtmData(ZcDbDatabase* db);
+    [[nodiscard]] int readDtmData(ZcDbDatabase* db);
     // PTBRKLINE, also with no pair. 0, 6 or -5001.
-    int appendPtBrklineToDict(ZcDbDatabase* db);
+    [[nodiscard]] int appendPtBrklineToDict(ZcDbDatabase* db);
     // Replaces the pairs by the stored ones; their number (0 and the list
     // unchanged when nothing is stored; -5001 without database).
-    int readPtBrklineFromDict(ZcDbDatabase* db);
+    [[nodiscard]] int readPtBrklineFromDict(ZcDbDatabase* db);
     // CONTLAYER from the main and index contour layers. 0, 6 or -5001.
-    int appendContLayerData(ZcDbDatabase* db);
-    int readContLayerData(ZcDbDatabase* db);
+    [[nodiscard]] int appendContLayerData(ZcDbDatabase* db);
+    [[nodiscard]] int readContLayerData(ZcDbDatabase* db);
     // TRIDEL with count plan points, replacing the earlier record.
-    int appendTriDelList(const double* xs, const double* ys, int count, ZcDbDatabase* db);
+    [[nodiscard]] int appendTriDelList(const double* xs, const double* ys, int count,
+                                       ZcDbDatabase* db);
     // The stored plan points: their number, and two arrays of that many
     // values that the caller frees with zcdbFree (untouched when 0).
-    int readTriDelList(double*& xs, double*& ys, ZcDbDatabase* db);
+    [[nodiscard]] int readTriDelList(double*& xs, double*& ys, ZcDbDatabase* db);
     void removeTriDelList(ZcDbDatabase* db);
 
     // ---- Elevations ---------------------------------------------------------

@@ -5,6 +5,9 @@
 #include <utility>
 #include <variant>
 
+#include "COpenObject.h"
+#include "CRecordStore.h"
+#include "HostRbChain.h"
 #include "TerrainTestSupport.h"
 #include "ZcMem.h"
 
@@ -16,28 +19,39 @@ namespace {
 using Value = std::variant<std::int32_t, double, std::wstring>;
 using Group = std::pair<int, Value>;
 
+// The dictionary dict of the named-objects dictionary (null when missing);
+// with make it is added when missing.
+ZcDbObjectId dictionaryId(ZcDbDatabase* db, const wchar_t* dict, bool make)
+{
+    COpenObject nod(db->namedObjectsDictionaryId(), make ? ZcDb::kForWrite : ZcDb::kForRead);
+    ZcDbObjectId id;
+    auto* named = nod.as<ZcDbDictionary>();
+    if (named && named->getAt(dict, id) != Zcad::eOk && make) {
+        auto* d = new ZcDbDictionary();
+        if (named->setAt(dict, d, id) == Zcad::eOk)
+            d->close(); // added open
+        else
+            delete d;
+    }
+    return id;
+}
+
 // The groups of record key of dictionary dict; empty when absent.
 std::vector<Group> groups(ZcDbDatabase* db, const wchar_t* dict, const wchar_t* key)
 {
     std::vector<Group> out;
-    ZcDbDictionary* nod = nullptr;
-    if (db->getNamedObjectsDictionary(nod, ZcDb::kForRead) != Zcad::eOk)
+    ZcDbObjectId recId;
+    {
+        const COpenObject d(dictionaryId(db, dict, false));
+        if (!d.as<ZcDbDictionary>() || d.as<ZcDbDictionary>()->getAt(key, recId) != Zcad::eOk)
+            return out;
+    }
+    const COpenObject rec(recId);
+    resbuf* data = nullptr;
+    if (!rec.as<ZcDbXrecord>() || rec.as<ZcDbXrecord>()->rbChain(data) != Zcad::eOk)
         return out;
-    ZcDbObjectId dictId, recId;
-    const bool found = nod->getAt(dict, dictId) == Zcad::eOk;
-    nod->close();
-    ZcDbDictionary* d = nullptr;
-    if (!found || zcdbOpenObject(d, dictId, ZcDb::kForRead) != Zcad::eOk)
-        return out;
-    const bool has = d->getAt(key, recId) == Zcad::eOk;
-    d->close();
-    ZcDbXrecord* rec = nullptr;
-    if (!has || zcdbOpenObject(rec, recId, ZcDb::kForRead) != Zcad::eOk)
-        return out;
-    resbuf* chain = nullptr;
-    rec->rbChain(chain);
-    rec->close();
-    for (resbuf* rb = chain; rb; rb = rb->rbnext) {
+    const host::RbChain chain(data);
+    for (const resbuf* rb = chain.get(); rb; rb = rb->rbnext) {
         switch (host::rbKindOf(rb->restype)) {
         case host::RbKind::Int16:
             out.emplace_back(rb->restype, std::int32_t(rb->resval.rint));
@@ -53,7 +67,6 @@ std::vector<Group> groups(ZcDbDatabase* db, const wchar_t* dict, const wchar_t* 
                              std::wstring(rb->resval.rstring ? rb->resval.rstring : L""));
         }
     }
-    zcutRelRb(chain);
     return out;
 }
 
@@ -61,44 +74,29 @@ std::vector<Group> groups(ZcDbDatabase* db, const wchar_t* dict, const wchar_t* 
 void store(ZcDbDatabase* db, const wchar_t* dict, const wchar_t* key,
            const std::vector<Group>& values)
 {
-    resbuf* head = nullptr;
-    resbuf* tail = nullptr;
+    host::RbChain chain;
     for (const auto& [code, value] : values) {
-        resbuf* rb = nullptr;
         if (auto* i = std::get_if<std::int32_t>(&value)) {
-            rb = zcutNewRb(code);
             if (host::rbKindOf(code) == host::RbKind::Int16)
-                rb->resval.rint = static_cast<short>(*i);
+                chain.addInt16(code, *i);
             else
-                rb->resval.rlong = *i;
+                chain.addInt32(code, *i);
         } else if (auto* d = std::get_if<double>(&value)) {
-            rb = zcutNewRb(code);
-            rb->resval.rreal = *d;
+            chain.addReal(code, *d);
         } else {
-            rb = zcutBuildList(code, std::get<std::wstring>(value).c_str(), 0);
+            chain.addString(code, std::get<std::wstring>(value).c_str());
         }
-        (tail ? tail->rbnext : head) = rb;
-        tail = rb;
     }
-    ZcDbDictionary* nod = nullptr;
-    ASSERT_EQ(db->getNamedObjectsDictionary(nod, ZcDb::kForWrite), Zcad::eOk);
-    ZcDbObject* obj = nullptr;
-    ZcDbDictionary* d = nullptr;
-    ZcDbObjectId id;
-    if (nod->getAt(dict, obj, ZcDb::kForWrite) == Zcad::eOk) {
-        d = ZcDbDictionary::cast(obj);
-    } else {
-        d = new ZcDbDictionary();
-        ASSERT_EQ(nod->setAt(dict, d, id), Zcad::eOk);
-    }
-    nod->close();
+    ASSERT_EQ(chain.status(), Zcad::eOk);
+    const COpenObject d(dictionaryId(db, dict, true), ZcDb::kForWrite);
+    ASSERT_NE(d.as<ZcDbDictionary>(), nullptr);
     auto* rec = new ZcDbXrecord();
-    ASSERT_EQ(d->setAt(key, rec, id), Zcad::eOk);
-    d->close();
-    if (head)
-        rec->setFromRbChain(*head);
-    rec->close();
-    zcutRelRb(head);
+    if (chain) {
+        ASSERT_EQ(rec->setFromRbChain(*chain.get()), Zcad::eOk);
+    }
+    ZcDbObjectId id;
+    ASSERT_EQ(d.as<ZcDbDictionary>()->setAt(key, rec, id), Zcad::eOk);
+    rec->close(); // added open
 }
 
 std::vector<int> codes(const std::vector<Group>& g)
@@ -212,12 +210,12 @@ TEST_F(RecordsTest, WritingAndRemovingFollowTheModel)
     for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {0.0, 10.0}})
         handles.push_back(addPoint(x, y, 1));
     model.setPointList(site->pointHandles);
-    EXPECT_EQ(model.appendDtmData(db()), 5000); // no triangles: nothing stored
-    EXPECT_EQ(model.appendDtmData(nullptr), 5000);
+    EXPECT_EQ(model.appendDtmData(db()), RTNONE); // no triangles: nothing stored
+    EXPECT_EQ(model.appendDtmData(nullptr), RTNONE);
     EXPECT_EQ(model.removeDtmData(db()), 0); // no dictionary yet
-    EXPECT_EQ(model.removeDtmData(nullptr), -5001);
+    EXPECT_EQ(model.removeDtmData(nullptr), RTERROR);
     ASSERT_EQ(model.Tin(), 1);
-    EXPECT_EQ(model.appendDtmData(nullptr), -5001);
+    EXPECT_EQ(model.appendDtmData(nullptr), RTERROR);
     save();
     EXPECT_TRUE(groups(db(), L"DTM_DICTIONARY", L"PTBRKLINE").empty()); // no pair held
     ASSERT_EQ(model.appendPtBrklineToDict(db()), 0);
@@ -273,7 +271,7 @@ TEST_F(RecordsTest, DamagedTriangleAndEdgeRecordsAreRefused)
         ASSERT_EQ(copy.Tin(), 1);
         const std::vector<int> before(copy.triangles, copy.triangles + 3 * copy.nTri);
         ui.clearTranscript();
-        EXPECT_EQ(copy.readDtmData(db()), -5001) << r.name;
+        EXPECT_EQ(copy.readDtmData(db()), RTERROR) << r.name;
         EXPECT_EQ(std::vector<int>(copy.triangles, copy.triangles + 3 * copy.nTri), before)
             << r.name;
         EXPECT_TRUE(said(std::wstring(L"도면의 지형 자료 ") + r.key)) << r.name;
@@ -336,6 +334,56 @@ TEST_F(RecordsTest, PointPairsAndDeletionListsTolerateDamage)
     }
     double* xs = nullptr;
     double* ys = nullptr;
-    EXPECT_EQ(model.readTriDelList(xs, ys, nullptr), -5001);
-    EXPECT_EQ(model.readPtBrklineFromDict(nullptr), -5001);
+    EXPECT_EQ(model.readTriDelList(xs, ys, nullptr), RTERROR);
+    EXPECT_EQ(model.readPtBrklineFromDict(nullptr), RTERROR);
+}
+
+TEST_F(RecordsTest, AMissingRecordLeavesTheModelExactlyAsItWas)
+{
+    build();
+    save();
+    struct Row {
+        const char* name;
+        const wchar_t* missing;
+    };
+    const Row rows[] = {
+        {"no angle record", L"DTMMINANG"},
+        {"no edge record", L"EDGES"},
+    };
+    const std::vector<Group> angle = groups(db(), L"DTM_DICTIONARY", L"DTMMINANG");
+    const std::vector<Group> edges = groups(db(), L"DTM_DICTIONARY", L"EDGES");
+    for (const Row& r : rows) {
+        store(db(), L"DTM_DICTIONARY", L"DTMMINANG", angle);
+        store(db(), L"DTM_DICTIONARY", L"EDGES", edges);
+        ASSERT_TRUE(CRecordStore(db(), L"DTM_DICTIONARY").remove(r.missing).ok());
+
+        // A model of its own: no deletion, no pair, other settings, and the
+        // caches an elevation query builds.
+        CDtm copy;
+        copy.setPointList(site->pointHandles);
+        ASSERT_EQ(copy.Tin(), 1);
+        copy.setDtmMinAng(3.0);
+        ASSERT_TRUE(copy.AddPtBrkline(handles[1].c_str(), handles[3].c_str()));
+        const double elevation = copy.getElevTE(9, 9, 0);
+        const int* triangles = copy.triangles;
+        const std::vector<int> corners(copy.triangles, copy.triangles + 3 * copy.nTri);
+        const int* const* edgeRows = copy.edges;
+        const int* neighbours = copy.neighbours;
+        ASSERT_NE(neighbours, nullptr) << r.name;
+
+        EXPECT_EQ(copy.readDtmData(db()), Zcad::eKeyNotFound) << r.name;
+        EXPECT_EQ(copy.triangles, triangles) << r.name;
+        EXPECT_EQ(std::vector<int>(copy.triangles, copy.triangles + 3 * copy.nTri), corners)
+            << r.name;
+        EXPECT_EQ(copy.edges, edgeRows) << r.name;
+        EXPECT_EQ(copy.neighbours, neighbours) << r.name;
+        EXPECT_TRUE(std::none_of(copy.triDeleted, copy.triDeleted + copy.nTri, [](bool d) {
+            return d;
+        })) << r.name;
+        EXPECT_EQ(copy.getDtmMinAng(), 3.0) << r.name;
+        EXPECT_FALSE(copy.getDigitalMap()) << r.name;
+        ASSERT_EQ(copy.nPtBrklines, 1) << r.name;
+        EXPECT_EQ(copy.ptBrklines[1], 3) << r.name;
+        EXPECT_EQ(copy.getElevTE(9, 9, 0), elevation) << r.name;
+    }
 }

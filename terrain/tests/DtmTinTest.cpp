@@ -5,6 +5,7 @@
 // model only, and the failures of a build.
 #include <cmath>
 
+#include "COpenObject.h"
 #include "DtmPrivate.h"
 #include "TerrainTestSupport.h"
 
@@ -149,6 +150,34 @@ TEST_F(TinTest, CrossingOfBreakLinesBecomesASurveyPoint)
     EXPECT_FALSE(entityLives(stein[0].handle));
     EXPECT_EQ(site->GetNOfPts(), 37);
     EXPECT_EQ(triangleSet(model), first);
+}
+
+TEST_F(TinTest, ACrossingPointThatCannotBeMadeAbandonsTheBuild)
+{
+    planeSite();
+    SetQVDtm(&model);
+    const std::vector<ConnectData> breaks = crossingBreakLines();
+    int result = 0;
+    {
+        // The layer of the crossing points cannot be made while the layer
+        // table is held open: the survey point cannot be created.
+        const COpenObject layers(db()->layerTableId(), ZcDb::kForWrite);
+        ASSERT_TRUE(layers.isOpen());
+        result = triangulate(model, breaks);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(model.getNOfTri(), 0);
+    EXPECT_EQ(model.getNOfEdges(), 0);
+    // No survey point is listed without an entity.
+    EXPECT_EQ(site->GetNOfPts(), 36);
+    for (const CString& h : site->pointHandles)
+        EXPECT_FALSE(h.IsEmpty());
+    EXPECT_TRUE(pointsWithCode(L"Stein").empty());
+
+    // Once the point can be made, the same build succeeds.
+    ASSERT_EQ(triangulate(model, breaks), 1);
+    EXPECT_EQ(pointsWithCode(L"Stein").size(), 1u);
+    EXPECT_EQ(site->GetNOfPts(), 37);
 }
 
 TEST_F(TinTest, TemporaryModelLeavesTheCrossingPointsAlone)

@@ -72,7 +72,7 @@ public:
     ZcRx::AppRetCode OnSave(void* pkt) override
     {
         if (gSite && pkt != nullptr && gSite->GetPDoc() == pkt)
-            gSite->updateTopoData(static_cast<ZcApDocument*>(pkt)->database());
+            (void)gSite->updateTopoData(static_cast<ZcApDocument*>(pkt)->database());
         return ZcRx::kRetOK;
     }
 

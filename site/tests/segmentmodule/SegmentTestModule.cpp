@@ -57,7 +57,7 @@ public:
     ZcRx::AppRetCode OnSave(void*) override
     {
         if (gSite)
-            gSite->updateTopoData(zcdbHostApplicationServices()->workingDatabase());
+            (void)gSite->updateTopoData(zcdbHostApplicationServices()->workingDatabase());
         return ZcRx::kRetOK;
     }
 

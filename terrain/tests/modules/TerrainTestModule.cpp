@@ -144,7 +144,8 @@ public:
             zcdbFree(ys);
             x.push_back(p[0]);
             y.push_back(p[1]);
-            gDtm->appendTriDelList(x.data(), y.data(), static_cast<int>(x.size()), workingDb());
+            (void)gDtm->appendTriDelList(x.data(), y.data(), static_cast<int>(x.size()),
+                                         workingDb());
         }
         zcutPrintf(L"\n[terrain] deleted %d", deleted);
     }
