@@ -73,7 +73,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     site::PointFileReading file(site, db);
     if (!file.open(path, 255)) {
         AfxMessageBox(site::kMsgCannotOpenFile, MB_ICONERROR);
-        file.result().status = -5001;
+        file.result().status = RTERROR;
         return file.result();
     }
     file.startProgress();

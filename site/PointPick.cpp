@@ -201,11 +201,11 @@ int CSiteWork::pickPoint(const double pt[3], SurvPoint& out)
     try {
         const std::vector<SurvPoint> found = site::pointsAt(*this, pt);
         if (found.empty())
-            return -5001;
+            return RTERROR;
         out = found.front();
         return 0;
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }
 
@@ -222,7 +222,7 @@ int CSiteWork::getPtByEigen(const wchar_t* pointNo, std::vector<CString>& handle
             return 0;
         }
     }
-    return -5001;
+    return RTERROR;
 }
 
 int CSiteWork::selectPoint(const double* basePt, const wchar_t* prompt, SurvPoint& out)
@@ -249,11 +249,11 @@ int CSiteWork::selectPoint(const double* basePt, const wchar_t* prompt, SurvPoin
                 continue;
             }
             if (rc == RTNONE || rc == RTCAN)
-                return -5002;
-            return -5001;
+                return RTCAN;
+            return RTERROR;
         }
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }
 
@@ -384,7 +384,7 @@ int CSiteWork::selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<Surv
         COpenObject open(polyline, ZcDb::kForRead);
         ZcDbPolyline* pl = open.as<ZcDbPolyline>();
         if (pl == nullptr || !pl->isClosed())
-            return -5001;
+            return RTERROR;
         ProgressMeterGuard meter;
         meter.start();
         const std::size_t n = in.size();
@@ -407,7 +407,7 @@ int CSiteWork::selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<Surv
         }
         return 0;
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }
 
@@ -442,7 +442,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out, int kind, const wch
             site::SelectionSet ss;
             const int rc = ss.select(L":S", nullptr, nullptr, filter.get());
             if (rc == RTCAN)
-                return -5002;
+                return RTCAN;
             if (rc != RTNORM)
                 return 0;
             return appendSelected(*this, ss, out, false);

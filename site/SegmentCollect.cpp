@@ -156,7 +156,7 @@ int CSiteWork::extractSegments(int* /*unused*/)
             return listSegment(*this, rec);
         });
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }
 
@@ -196,7 +196,7 @@ int CSiteWork::importSegments()
             return listSegment(*this, rec);
         });
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }
 

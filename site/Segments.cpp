@@ -152,7 +152,7 @@ int site::ensureSegmentLayer(CSiteWork& site, const wchar_t* layer, const wchar_
 {
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     if (db == nullptr)
-        return -5001;
+        return RTERROR;
     if (SiteUtil::isTableObject(L"LAYER", layer, db))
         return SiteUtil::createLayer(layer, 7, layerId, nullptr, db);
     int color = 7;
@@ -191,7 +191,7 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
             // yet, so such a connection is refused rather than drawn wrong.
             if (entry >= 0 && entry < static_cast<int>(codeTable.size()) &&
                 codeTable[std::size_t(entry)].interval > 0.0)
-                return -5001;
+                return RTERROR;
         }
 
         const double z1 = seg3D ? p1.z : 0.0, z2 = seg3D ? p2.z : 0.0;
@@ -211,7 +211,7 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
             ZcDbObjectId layerId;
             if (site::ensureSegmentLayer(*this, layerName.c_str(), p1.code, layerId) != 0 ||
                 line->setLayer(layerId) != Zcad::eOk)
-                return -5001;
+                return RTERROR;
         }
 
         resbuf* xdata = qvSegmentXData(appName, p1.handle, p2.handle, false);
@@ -220,11 +220,11 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
         const Zcad::ErrorStatus tagged = line->setXData(xdata);
         zcutRelRb(xdata);
         if (tagged != Zcad::eOk)
-            return -5001;
+            return RTERROR;
 
         ZcDbObjectId id;
         if (SiteUtil::appendEntity(id, line.get(), false) != 0)
-            return -5001;
+            return RTERROR;
         ZcDbLine* appended = line.release(); // the drawing owns it now
         ConnectData rec;
         SiteUtil::objToHandleStr(appended, rec.lineHandle);
@@ -241,7 +241,7 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
     } catch (const std::bad_alloc&) {
         return 6;
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }
 
@@ -250,7 +250,7 @@ int CSiteWork::addSegment(const CString& h1, const CString& h2, const wchar_t* l
 {
     SurvPoint p1, p2;
     if (getPointData(h1, p1) != 0 || getPointData(h2, p2) != 0)
-        return -5001;
+        return RTERROR;
     return addSegment(p1, p2, layer, checkDup, useCode);
 }
 
@@ -258,7 +258,7 @@ int CSiteWork::addSegment(int i1, int i2, const wchar_t* layer, bool checkDup, b
 {
     const int n = static_cast<int>(pointHandles.size());
     if (i1 < 0 || i1 >= n || i2 < 0 || i2 >= n)
-        return -5001;
+        return RTERROR;
     return addSegment(pointHandles[std::size_t(i1)], pointHandles[std::size_t(i2)], layer, checkDup,
                       useCode);
 }
@@ -319,20 +319,20 @@ int CSiteWork::getSegmentData(const ads_name line, ConnectData& out)
         COpenObject open(line, ZcDb::kForRead);
         const ZcDbLine* l = open.as<ZcDbLine>();
         if (l == nullptr)
-            return -5001;
+            return RTERROR;
         ConnectData rec;
         SiteUtil::objToHandleStr(l, rec.lineHandle);
         resbuf* xdata = l->xData(appName);
         if (xdata == nullptr)
             xdata = l->xData(QV_APP_NAME);
         if (xdata == nullptr)
-            return -5001;
+            return RTERROR;
         const int result = qvReadSegmentXData(xdata, rec);
         zcutRelRb(xdata);
         out = rec;
         return result;
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }
 
@@ -461,7 +461,7 @@ int CSiteWork::setBrkSeg(ConnectData& rec)
             listedPoint(*this, rec.pt1Handle, p1) && listedPoint(*this, rec.pt2Handle, p2);
         if (rec.brk) {
             if (!pointsRead)
-                return -5001;
+                return RTERROR;
             if (((p1.attrib | p2.attrib) & attrNoTin) != 0)
                 rec.brk = false;
         }
@@ -472,10 +472,10 @@ int CSiteWork::setBrkSeg(ConnectData& rec)
             COpenObject open(lineId, ZcDb::kForWrite);
             ZcDbLine* line = open.as<ZcDbLine>();
             if (line == nullptr)
-                return -5001;
+                return RTERROR;
             resbuf* xdata = line->xData(appName);
             if (xdata == nullptr)
-                return -5001;
+                return RTERROR;
             bool replaced = false;
             for (resbuf* rb = xdata; rb && !replaced; rb = rb->rbnext) {
                 if (rb->restype == 1000 && rb->resval.rstring &&
@@ -488,13 +488,13 @@ int CSiteWork::setBrkSeg(ConnectData& rec)
             const bool written = replaced && line->setXData(xdata) == Zcad::eOk;
             zcutRelRb(xdata);
             if (!written)
-                return -5001;
+                return RTERROR;
         }
         if (ConnectData* listed = recordOfLine(segments, rec.lineHandle))
             listed->brk = rec.brk;
         return 0;
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }
 
@@ -504,7 +504,7 @@ int CSiteWork::addBrkSeg(ConnectData& rec)
         SurvPoint p1, p2;
         if (!listedPoint(*this, rec.pt1Handle, p1) || !listedPoint(*this, rec.pt2Handle, p2) ||
             ((p1.attrib | p2.attrib) & attrNoTin) != 0)
-            return -5001;
+            return RTERROR;
         if (holdsPair(breakList, rec))
             return 26;
         // The line is written first; only a segment whose line now says
@@ -512,14 +512,14 @@ int CSiteWork::addBrkSeg(ConnectData& rec)
         ConnectData brk = rec;
         brk.brk = true;
         if (setBrkSeg(brk) != 0 || !brk.brk)
-            return -5001;
+            return RTERROR;
         breakList.push_back(brk);
         rec.brk = true;
         return 0;
     } catch (const std::bad_alloc&) {
         return 6;
     } catch (...) {
-        return -5001;
+        return RTERROR;
     }
 }
 

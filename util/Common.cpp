@@ -149,19 +149,19 @@ int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int
     std::unique_ptr<ZcDbEntity> owned(ent);
     db = targetDb(db);
     if (!db)
-        return -5001;
+        return RTERROR;
     if (placeOnLayer(ent, layer, db) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     RbHolder tag(buildTag(app, src, pointHandle, id));
     if (tag.rb) {
         if (ensureRegApp(db, appOrDefault(app)) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
         if (ent->setXData(tag.rb) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
     }
     ZcDbObjectId created;
     if (SiteUtil::appendEntity(created, ent, nullptr, db, true) != 0)
-        return -5001;
+        return RTERROR;
     owned.release();
     if (newId)
         *newId = created;

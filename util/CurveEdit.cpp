@@ -248,17 +248,17 @@ int SiteUtil::breakEntityAt(const ZcDbObjectId& id, const double pt[3], ZcDbObje
         pieces->removeAll();
     ZcDbEntity* ent = nullptr;
     if (!pt || zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     std::unique_ptr<ZcDbEntity, void (*)(ZcDbEntity*)> open(ent, [](ZcDbEntity* e) { e->close(); });
     hc::Curve c;
     double param = 0.0;
     const ZcGePoint3d at(pt[0], pt[1], pt[2]);
     if (!toKernel(ent, c) ||
         hc::paramAtPoint(c, at, param, tolerance(kJoinTolerance)) != hc::Status::kOk)
-        return -5001;
+        return RTERROR;
     std::vector<hc::Curve> parts;
     if (hc::splitAtParams(c, {param}, parts) != hc::Status::kOk)
-        return -5001;
+        return RTERROR;
     if (!hc::isClosed(c) && parts.size() < 2)
         return 0; // at an end: nothing to cut
     ZcDbObjectIdArray made;
@@ -267,20 +267,20 @@ int SiteUtil::breakEntityAt(const ZcDbObjectId& id, const double pt[3], ZcDbObje
         ZcDbObjectId pieceId;
         if (!piece) {
             eraseAll(made);
-            return -5001;
+            return RTERROR;
         }
         copyLook(piece, ent, true);
         if (appendBeside(ent, piece, pieceId) != Zcad::eOk) {
             delete piece;
             eraseAll(made);
-            return -5001;
+            return RTERROR;
         }
         piece->close();
         made.append(pieceId);
     }
     if (ent->upgradeOpen() != Zcad::eOk || ent->erase() != Zcad::eOk) {
         eraseAll(made);
-        return -5001;
+        return RTERROR;
     }
     if (pieces)
         *pieces = made;
@@ -290,21 +290,21 @@ int SiteUtil::breakEntityAt(const ZcDbObjectId& id, const double pt[3], ZcDbObje
 int SiteUtil::connect2Entities(const ZcDbObjectId& a, const ZcDbObjectId& b, double limit)
 {
     if (a == b || !std::isfinite(limit) || limit < 0.0)
-        return -5001;
+        return RTERROR;
     hc::Curve ca, cb;
     {
         ZcDbEntity* ea = nullptr;
         ZcDbEntity* eb = nullptr;
         if (zcdbOpenZcDbEntity(ea, a, ZcDb::kForRead) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
         bool okA = toKernel(ea, ca);
         ea->close();
         if (zcdbOpenZcDbEntity(eb, b, ZcDb::kForRead) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
         bool okB = toKernel(eb, cb);
         eb->close();
         if (!okA || !okB || !isOpenEditable(ca) || !isOpenEditable(cb))
-            return -5001;
+            return RTERROR;
     }
     if (meet(ca, cb))
         return 0;
@@ -345,10 +345,10 @@ int SiteUtil::connect2Entities(const ZcDbObjectId& a, const ZcDbObjectId& b, dou
                 }
             }
         if (gap > limit || cb.kind == hc::Kind::kArc)
-            return -5001;
+            return RTERROR;
         nb = cb;
         if (!moveEnd(nb, ib == 0, endsA[ia]) || !meet(ca, nb))
-            return -5001;
+            return RTERROR;
         changedB = true;
     }
     // Write both changes; a refusal of the second takes the first back.
@@ -362,13 +362,13 @@ int SiteUtil::connect2Entities(const ZcDbObjectId& a, const ZcDbObjectId& b, dou
     };
     if (changedA && !apply(a, na)) {
         apply(a, ca);
-        return -5001;
+        return RTERROR;
     }
     if (changedB && !apply(b, nb)) {
         apply(b, cb);
         if (changedA)
             apply(a, ca);
-        return -5001;
+        return RTERROR;
     }
     return 0;
 }
@@ -384,24 +384,24 @@ int SiteUtil::joinToPolyline(const ZcDbObjectId& first, const ZcDbObjectIdArray&
     for (const ZcDbObjectId& id : ids) {
         ZcDbEntity* ent = nullptr;
         if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
         hc::Curve c;
         bool ok = toKernel(ent, c) && c.kind != hc::Kind::kEllipse;
         ent->close();
         if (!ok)
-            return -5001;
+            return RTERROR;
         curves.push_back(std::move(c));
     }
     hc::Curve joined;
     if (hc::join(curves, joined, nullptr, tolerance(kJoinTolerance)) != hc::Status::kOk)
-        return -5001;
+        return RTERROR;
     ZcDbCurve* poly = entityOf(joined);
     if (!poly)
         return 6;
     ZcDbEntity* model = nullptr;
     if (zcdbOpenZcDbEntity(model, first, ZcDb::kForRead) != Zcad::eOk) {
         delete poly;
-        return -5001;
+        return RTERROR;
     }
     copyLook(poly, model, false);
     Zcad::ErrorStatus es = appendBeside(model, poly, newPolyline);
@@ -409,7 +409,7 @@ int SiteUtil::joinToPolyline(const ZcDbObjectId& first, const ZcDbObjectIdArray&
     if (es != Zcad::eOk) {
         delete poly;
         newPolyline.setNull();
-        return -5001;
+        return RTERROR;
     }
     poly->close();
     return 0;
@@ -419,7 +419,7 @@ int SiteUtil::convert3dPoly(ZcDbObjectId& id)
 {
     ZcDbEntity* ent = nullptr;
     if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     if (ZcDbPolyline::cast(ent)) {
         ent->close();
         return 0;
@@ -427,7 +427,7 @@ int SiteUtil::convert3dPoly(ZcDbObjectId& id)
     hc::Curve c;
     if (!ZcDbPolylineBase::cast(ent) || !toKernel(ent, c) || c.kind != hc::Kind::kPolyline) {
         ent->close();
-        return -5001;
+        return RTERROR;
     }
     // A 3D polyline lies at its first vertex's elevation; its bulges stay 0.
     c.is3d = false;
@@ -443,13 +443,13 @@ int SiteUtil::convert3dPoly(ZcDbObjectId& id)
     if (appendBeside(ent, lw, newId) != Zcad::eOk) {
         delete lw;
         ent->close();
-        return -5001;
+        return RTERROR;
     }
     lw->close();
     if (ent->upgradeOpen() != Zcad::eOk || ent->erase() != Zcad::eOk) {
         ent->close();
         deleteEntity(newId);
-        return -5001;
+        return RTERROR;
     }
     ent->close();
     id = newId;

@@ -155,7 +155,7 @@ int SiteUtil::getPolyVertices(const ZcDbCurve* curve, std::vector<TPolyVertex>& 
 {
     hc::Curve c;
     if (!toKernel(curve, c))
-        return -5001;
+        return RTERROR;
     std::vector<TPolyVertex> out;
     switch (c.kind) {
     case hc::Kind::kLine:
@@ -177,7 +177,7 @@ int SiteUtil::getPolyVertices(const ZcDbCurve* curve, std::vector<TPolyVertex>& 
             out.emplace_back(v.point.x, v.point.y, v.point.z, c.is3d ? 0.0 : v.bulge);
         break;
     default:
-        return -5001;
+        return RTERROR;
     }
     vertices.swap(out);
     return 0;
@@ -207,7 +207,7 @@ int SiteUtil::getTurnOfPolygon(const ZcDbCurve* curve, bool& ccw)
     double area = 0.0;
     if (!toKernel(curve, c, true) || hc::area(c, hc::AreaSign::kSigned, area) != hc::Status::kOk ||
         area == 0.0)
-        return -5001;
+        return RTERROR;
     ccw = area > 0.0;
     return 0;
 }
@@ -224,7 +224,7 @@ int SiteUtil::isPtInPolyline(const ZcDbCurve* curve, const double pt[3], int& wh
                              double tolerance)
 {
     if (!pt)
-        return -5001;
+        return RTERROR;
     return isPtInPolyline(curve, ZcGePoint3d(pt[0], pt[1], pt[2]), where, tolerance);
 }
 
@@ -239,12 +239,12 @@ int SiteUtil::isPtInPolyline(const ZcDbCurve* curve, const ZcGePoint3d& pt, int&
                              double tolerance)
 {
     if (!std::isfinite(pt.x) || !std::isfinite(pt.y))
-        return -5001;
+        return RTERROR;
     const hc::PreparedContainment* prepared = preparedBoundaries().find(curve);
     hc::Curve c;
     if (!prepared && !toKernel(curve, c))
-        return -5001;
-    return whereIs(prepared, c, pt, tolerance, where) ? 0 : -5001;
+        return RTERROR;
+    return whereIs(prepared, c, pt, tolerance, where) ? 0 : RTERROR;
 }
 
 int SiteUtil::isPtInPolyline(const ZcDbObjectId& id, const ZcGePoint3d& pt, int& where,
@@ -258,7 +258,7 @@ int SiteUtil::getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
 {
     hc::Curve b, c;
     if (!toKernel(boundary, b) || !toKernel(curve, c))
-        return -5001;
+        return RTERROR;
     // Every piece of the curve asks the boundary once.
     hc::PreparedContainment own;
     const hc::PreparedContainment* region = preparedBoundaries().find(boundary);
@@ -272,7 +272,7 @@ int SiteUtil::getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
     std::vector<double> cuts{hc::startParam(c), hc::endParam(c)};
     std::vector<hc::Intersection> meets;
     if (hc::intersect(c, b, hc::Extend::kNeither, meets, ::tolerance(tol)) != hc::Status::kOk)
-        return -5001;
+        return RTERROR;
     for (const hc::Intersection& m : meets)
         cuts.push_back(m.paramA);
     if (c.kind == hc::Kind::kPolyline)
@@ -318,10 +318,10 @@ int SiteUtil::intersectPts2D(const ZcDbEntity* a, const ZcDbEntity* b, ZcGePoint
     pts.removeAll();
     hc::Curve ca, cb;
     if (!toKernel(a, ca) || !toKernel(b, cb))
-        return -5001;
+        return RTERROR;
     std::vector<hc::Intersection> found;
     if (hc::intersect(ca, cb, extendOf(mode), found, tolerance(1e-9)) != hc::Status::kOk)
-        return -5001;
+        return RTERROR;
     for (const hc::Intersection& x : found)
         pts.append(ZcGePoint3d(x.point.x, x.point.y, keepZ ? x.point.z : 0.0));
     return 0;
@@ -385,7 +385,7 @@ int SiteUtil::calcIntersectPts(const ads_name ss, const double p[3], const doubl
 {
     std::vector<ZcDbObjectId> ids;
     if (!p || !q || !idsOfSelection(ss, ids) || (p[0] == q[0] && p[1] == q[1]))
-        return -5001;
+        return RTERROR;
     return crossingsWithSection(ids, hc::Curve::line({p[0], p[1], 0.0}, {q[0], q[1], 0.0}),
                                 ZcDbObjectId(), out, sorted);
 }
@@ -394,7 +394,7 @@ int SiteUtil::calcIntersectPts(const ZcDbObjectId& ent, const double p[3], const
                                std::vector<DP4>& out, bool sorted)
 {
     if (!p || !q || ent.isNull() || (p[0] == q[0] && p[1] == q[1]))
-        return -5001;
+        return RTERROR;
     return crossingsWithSection({ent}, hc::Curve::line({p[0], p[1], 0.0}, {q[0], q[1], 0.0}),
                                 ZcDbObjectId(), out, sorted);
 }
@@ -407,10 +407,10 @@ int SiteUtil::calcIntersectPts(const ads_name ss, const ZcDbObjectId& curve, std
     {
         ReadCurve rc(curve);
         if (!toKernel(rc.curve(), section))
-            return -5001;
+            return RTERROR;
     }
     if (!idsOfSelection(ss, ids))
-        return -5001;
+        return RTERROR;
     return crossingsWithSection(ids, section, curve, out, sorted);
 }
 
@@ -421,7 +421,7 @@ int SiteUtil::getCurveDirection(const ZcDbCurve* curve, const double pt[3], doub
 {
     hc::Curve c;
     if (!pt || !toKernel(curve, c))
-        return -5001;
+        return RTERROR;
     ZcGePoint3d closest;
     double param = 0.0;
     ZcGeVector3d tangent;
@@ -429,7 +429,7 @@ int SiteUtil::getCurveDirection(const ZcDbCurve* curve, const double pt[3], doub
             hc::Status::kOk ||
         hc::firstDeriv(c, param, tangent) != hc::Status::kOk ||
         (tangent.x == 0.0 && tangent.y == 0.0))
-        return -5001;
+        return RTERROR;
     double a = std::atan2(tangent.y, tangent.x);
     // Readable: never pointing into the left half-plane.
     while (a > kPi / 2.0)

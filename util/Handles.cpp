@@ -123,7 +123,7 @@ int SiteUtil::createLayer(const wchar_t* name, int color, ZcDbObjectId& id, cons
     id.setNull();
     db = targetDb(db);
     if (!db || !name)
-        return -5001;
+        return RTERROR;
     ZcDbLayerTable* table = nullptr;
     Zcad::ErrorStatus es = db->getLayerTable(table, ZcDb::kForRead);
     if (es != Zcad::eOk)
@@ -168,7 +168,7 @@ int SiteUtil::SetLayerState(const wchar_t* name, int off, int frozen, int locked
     db = targetDb(db);
     ZcDbObjectId layerId = findLayer(db, name);
     if (layerId.isNull())
-        return db ? Zcad::eKeyNotFound : -5001;
+        return db ? Zcad::eKeyNotFound : RTERROR;
     ZcDbLayerTableRecord* layer = nullptr;
     Zcad::ErrorStatus es = zcdbOpenObject(layer, layerId, ZcDb::kForWrite);
     if (es != Zcad::eOk)
@@ -195,13 +195,13 @@ int SiteUtil::getCLayer(wchar_t*& name, ZcDbDatabase* db)
     name = nullptr;
     db = targetDb(db);
     if (!db)
-        return -5001;
+        return RTERROR;
     ZcDbLayerTableRecord* layer = nullptr;
     if (zcdbOpenObject(layer, db->clayer(), ZcDb::kForRead) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     name = newBuffer(layer->name());
     layer->close();
-    return name ? 0 : -5001;
+    return name ? 0 : RTERROR;
 }
 
 wchar_t* SiteUtil::getEntLayer(const ZcDbObjectId& id)
@@ -243,7 +243,7 @@ int SiteUtil::appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* blo
     id.setNull();
     db = targetDb(db);
     if (!ent || !db)
-        return -5001;
+        return RTERROR;
     if (!ent->objectId().isNull())
         return Zcad::eFailedToAppend;
     for (const std::wstring& app : ent->xDataApplications())
@@ -273,7 +273,7 @@ int SiteUtil::deleteEntity(const ZcDbObjectId& id)
 {
     OpenEntity open(id, ZcDb::kForWrite);
     if (!open.ok())
-        return open.status == Zcad::eOk ? -5001 : open.status;
+        return open.status == Zcad::eOk ? RTERROR : open.status;
     return open.ent->erase();
 }
 
@@ -300,7 +300,7 @@ int SiteUtil::getLinePts(const ZcDbObjectId& id, double start[3], double end[3])
     OpenEntity open(id, ZcDb::kForRead);
     const ZcDbLine* line = open.ok() ? ZcDbLine::cast(open.ent) : nullptr;
     if (!line || !start || !end)
-        return -5001;
+        return RTERROR;
     ZcGePoint3d s = line->startPoint(), e = line->endPoint();
     for (int i = 0; i < 3; ++i) {
         start[i] = s[i];
@@ -317,13 +317,13 @@ int SiteUtil::getLinePts(const ads_name ent, double start[3], double end[3])
 int SiteUtil::modifyLinePts(const ZcDbObjectId& id, const double start[3], const double end[3])
 {
     if (!start || !end)
-        return -5001;
+        return RTERROR;
     OpenEntity open(id, ZcDb::kForWrite);
     if (!open.ok())
-        return open.status == Zcad::eOk ? -5001 : open.status;
+        return open.status == Zcad::eOk ? RTERROR : open.status;
     ZcDbLine* line = ZcDbLine::cast(open.ent);
     if (!line)
-        return -5001;
+        return RTERROR;
     line->setStartPoint(ZcGePoint3d(start[0], start[1], start[2]));
     line->setEndPoint(ZcGePoint3d(end[0], end[1], end[2]));
     return 0;
@@ -333,7 +333,7 @@ int SiteUtil::setEntZ(const ZcDbObjectId& id, double z)
 {
     OpenEntity open(id, ZcDb::kForWrite);
     if (!open.ok())
-        return open.status == Zcad::eOk ? -5001 : open.status;
+        return open.status == Zcad::eOk ? RTERROR : open.status;
     ZcDbEntity* ent = open.ent;
     auto flat = [z](ZcGePoint3d p) { return ZcGePoint3d(p.x, p.y, z); };
     if (auto* line = ZcDbLine::cast(ent)) {
@@ -349,7 +349,7 @@ int SiteUtil::setEntZ(const ZcDbObjectId& id, double z)
         toPlane.entry[2][2] = 0.0;
         toPlane.entry[2][3] = z;
         if (p3->transformBy(toPlane) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
     } else if (auto* point = ZcDbPoint::cast(ent)) {
         point->setPosition(flat(point->position()));
     } else if (auto* text = ZcDbText::cast(ent)) {
@@ -368,7 +368,7 @@ int SiteUtil::setEntZ(const ZcDbObjectId& id, double z)
                 face->setVertexAt(i, flat(p));
         }
     } else {
-        return -5001;
+        return RTERROR;
     }
     return 0;
 }
@@ -386,7 +386,7 @@ int SiteUtil::createGroup(ZcDbObjectId& groupId, const wchar_t* name, const ZcDb
     groupId.setNull();
     db = targetDb(db);
     if (!db || !name || !*name)
-        return -5001;
+        return RTERROR;
     ZcDbDictionary* groups = nullptr;
     Zcad::ErrorStatus es = db->getGroupDictionary(groups, ZcDb::kForWrite);
     if (es != Zcad::eOk)
@@ -428,7 +428,7 @@ int SiteUtil::appendToGroup(const wchar_t* groupName, const ZcDbObjectId& entity
 {
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db || !groupName)
-        return -5001;
+        return RTERROR;
     ZcDbDictionary* groups = nullptr;
     Zcad::ErrorStatus es = db->getGroupDictionary(groups, ZcDb::kForRead);
     if (es != Zcad::eOk)

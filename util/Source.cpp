@@ -143,7 +143,7 @@ int SiteUtil::deleteEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
 {
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db)
-        return -5001;
+        return RTERROR;
     StatusMeter meter(showProgress);
     // The search shows the first half of the meter, the erasing the second.
     const std::vector<ZcDbObjectId> ids = entitiesBySource(db, types, nTypes, src, app, &meter);
@@ -179,7 +179,7 @@ resbuf* SiteUtil::getXData(const ZcDbObject* obj, const wchar_t* app)
 int SiteUtil::addXtnData(const ZcDbObjectId& id, const wchar_t* name, const resbuf* chain)
 {
     if (!name || !*name || !chain)
-        return -5001;
+        return RTERROR;
     ZcDbObject* obj = nullptr;
     Zcad::ErrorStatus es = zcdbOpenZcDbObject(obj, id, ZcDb::kForWrite);
     if (es != Zcad::eOk)

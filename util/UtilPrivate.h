@@ -109,7 +109,7 @@ private:
 // Converts a kernel status to the library's result (0 or -5001).
 inline int kernelResult(host::curve::Status s)
 {
-    return s == host::curve::Status::kOk ? 0 : -5001;
+    return s == host::curve::Status::kOk ? 0 : RTERROR;
 }
 
 } // namespace qvutil

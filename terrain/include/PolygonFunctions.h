@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ZWQVDtm_export.h"
+#include "ZcDbCore.h"
 #include "ZcGe.h"
 
 class ZcDbCurve;
@@ -34,10 +35,10 @@ class ZcDbCurve;
 // or subtract areas must test for it first.
 inline constexpr double kPolygonOutOfMemory = -1.0;
 
-// Results of PolyPolyIntersection.
+// Results of PolyPolyIntersection, in the host's vocabulary.
 inline constexpr int kPolygonsOverlap = 0;
-inline constexpr int kPolygonsApart = 5000;
-inline constexpr int kPolygonCurveUnreadable = -5001;
+inline constexpr int kPolygonsApart = RTNONE;
+inline constexpr int kPolygonCurveUnreadable = RTERROR;
 // The suite's code for exhausted memory; the outputs are not written then.
 inline constexpr int kPolygonIntersectionOutOfMemory = 6;
 

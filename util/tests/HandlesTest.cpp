@@ -110,7 +110,7 @@ TEST_F(Handles, EntityReadersAndWriters)
     ASSERT_EQ(SiteUtil::getLinePts(line, rs, re), 0);
     EXPECT_EQ(rs[2], 10.0);
     EXPECT_EQ(re[0], 5.0);
-    EXPECT_EQ(SiteUtil::modifyLinePts(text, s, e), -5001);
+    EXPECT_EQ(SiteUtil::modifyLinePts(text, s, e), RTERROR);
 
     for (const ZcDbObjectId& id : {line, poly3d, text})
         ASSERT_EQ(SiteUtil::setEntZ(id, 2.5), 0);
@@ -123,7 +123,7 @@ TEST_F(Handles, EntityReadersAndWriters)
     EXPECT_EQ(v[1].z, 2.5);
     EXPECT_EQ(v[1].x, 1.0);
     const ZcDbObjectId hatch = add(new ZcDbHatch);
-    EXPECT_EQ(SiteUtil::setEntZ(hatch, 1.0), -5001);
+    EXPECT_EQ(SiteUtil::setEntZ(hatch, 1.0), RTERROR);
 
     EXPECT_EQ(SiteUtil::deleteEntity(text), 0);
     EXPECT_TRUE(text.isErased());
@@ -152,7 +152,7 @@ TEST_F(Handles, AppendEntityOwnershipAndResults)
     EXPECT_TRUE(loose->objectId().isNull()) << "stays the caller's";
     EXPECT_EQ(SiteUtil::appendEntity(again, loose, ZCDB_MODEL_SPACE, db(), true), 0);
     EXPECT_EQ(entities().back(), again);
-    EXPECT_EQ(SiteUtil::appendEntity(again, nullptr, true), -5001);
+    EXPECT_EQ(SiteUtil::appendEntity(again, nullptr, true), RTERROR);
 }
 
 TEST_F(Handles, LockedLayerRefusesChanges)
@@ -200,7 +200,7 @@ TEST_F(Handles, ExtensionDataIsReplacedNotAppended)
     EXPECT_EQ(utiltest::chainOf(read), (Chain{{300, L"SOURCE=114,2C"}}));
     zcutRelRb(read);
     EXPECT_EQ(SiteUtil::getXtnData(point, L"OTHER"), nullptr);
-    EXPECT_EQ(SiteUtil::addXtnData(point, L"PTANNOT", nullptr), -5001);
+    EXPECT_EQ(SiteUtil::addXtnData(point, L"PTANNOT", nullptr), RTERROR);
     EXPECT_EQ(SiteUtil::addXtnData(ZcDbObjectId(), L"PTANNOT", first), Zcad::eNullObjectId);
     zcutRelRb(first);
     zcutRelRb(second);

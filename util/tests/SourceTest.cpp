@@ -116,7 +116,7 @@ TEST_F(Source, DeleteAnyTypeAndLeaveLockedLayers)
 TEST_F(Source, DeleteWithoutADrawing)
 {
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    EXPECT_EQ(SiteUtil::deleteEntBySource(nullptr, 0, srcDtmContour), -5001);
+    EXPECT_EQ(SiteUtil::deleteEntBySource(nullptr, 0, srcDtmContour), RTERROR);
 }
 
 } // namespace
