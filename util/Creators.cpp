@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "COpenObject.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -53,12 +54,9 @@ ZcDbObjectId textStyleId(ZcDbDatabase* db, const wchar_t* style)
     if (!style || !*style)
         return db->textstyle();
     ZcDbObjectId id;
-    ZcDbTextStyleTable* table = nullptr;
-    if (db->getTextStyleTable(table, ZcDb::kForRead) != Zcad::eOk)
-        return id;
-    if (table->getAt(style, id) != Zcad::eOk)
+    COpenObjectOf<ZcDbTextStyleTable> table(db->textStyleTableId());
+    if (!table.isOpen() || table->getAt(style, id) != Zcad::eOk)
         id.setNull();
-    table->close();
     return id;
 }
 
@@ -151,10 +149,10 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
     ZcDbObjectId created;
     if (appendEntity(created, point, nullptr, db, false) != 0)
         return RTERROR;
-    owned.release();
+    COpenObjectOf<ZcDbPoint> appended(owned.release());
+    // A point just appended always has a handle.
     if (handle)
-        objToHandleStr(point, handle, 17);
-    point->close();
+        (void)objToHandleStr(point, handle, 17);
     if (attrib)
         *attrib = word;
     if (newId)
@@ -279,14 +277,12 @@ int SiteUtil::createInsert(const wchar_t* blockName, const double pt[3], const w
     const double* s = scale ? scale : unit;
     if (!finite3(s) || s[0] == 0.0 || s[1] == 0.0 || s[2] == 0.0)
         return RTERROR;
-    ZcDbBlockTable* blocks = nullptr;
-    if (db->getBlockTable(blocks, ZcDb::kForRead) != Zcad::eOk)
-        return RTERROR;
     ZcDbObjectId blockId;
-    bool found = blocks->getAt(blockName, blockId) == Zcad::eOk;
-    blocks->close();
-    if (!found)
-        return RTERROR;
+    {
+        COpenObjectOf<ZcDbBlockTable> blocks(db->blockTableId());
+        if (!blocks.isOpen() || blocks->getAt(blockName, blockId) != Zcad::eOk)
+            return RTERROR;
+    }
     auto* ref = new (std::nothrow) ZcDbBlockReference(point3(pt), blockId);
     if (!ref)
         return 6;

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "COpenObject.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -33,20 +34,11 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A curve entity named by id, opened for read for the length of a scope.
 struct ReadCurve {
-    ZcDbEntity* ent = nullptr;
-    bool open = false;
-    explicit ReadCurve(const ZcDbObjectId& id)
-    {
-        open = zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) == Zcad::eOk;
-    }
-    ~ReadCurve()
-    {
-        if (open)
-            ent->close();
-    }
-    ReadCurve(const ReadCurve&) = delete;
-    ReadCurve& operator=(const ReadCurve&) = delete;
-    const ZcDbCurve* curve() const { return open ? ZcDbCurve::cast(ent) : nullptr; }
+    COpenObjectOf<ZcDbEntity> open;
+    explicit ReadCurve(const ZcDbObjectId& id) : open(id, ZcDb::kForRead) {}
+    // Null when the entity cannot be read.
+    const ZcDbEntity* entity() const { return open.get(); }
+    const ZcDbCurve* curve() const { return ZcDbCurve::cast(open.get()); }
 };
 
 ZcGeTol tolerance(double distance)
@@ -363,7 +355,7 @@ int crossingsWithSection(const std::vector<ZcDbObjectId>& ids, const hc::Curve& 
         if (hc::intersect(crossed, flat, hc::Extend::kNeither, found, tolerance(1e-9)) !=
             hc::Status::kOk)
             continue;
-        const int src = sourceOf(rc.ent, nullptr);
+        const int src = sourceOf(rc.entity(), nullptr);
         const auto handle = static_cast<std::int64_t>(id.handle().value());
         for (const hc::Intersection& x : found) {
             double station = 0.0;
@@ -445,11 +437,15 @@ int SiteUtil::extractPoints(std::vector<SurvPoint>& out, bool contoursOnly)
 {
     out.clear();
     ZcDbDatabase* db = targetDb(nullptr);
-    ZcDbBlockTableRecord* space = nullptr;
-    if (!db || zcdbOpenObject(space, db->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
+    if (!db)
         return 0;
-    const std::vector<ZcDbObjectId> ids = space->entityIds();
-    space->close();
+    std::vector<ZcDbObjectId> ids;
+    {
+        COpenObjectOf<ZcDbBlockTableRecord> space(db->modelSpaceId());
+        if (!space.isOpen())
+            return 0;
+        ids = space->entityIds();
+    }
     // Positions given so far, on a grid of 1e-6 cells; a vertex is new when
     // no given position in its cell or a neighbouring one lies within 1e-6.
     constexpr double cell = 1e-6;
@@ -468,13 +464,13 @@ int SiteUtil::extractPoints(std::vector<SurvPoint>& out, bool contoursOnly)
         if (id.isErased())
             continue;
         ReadCurve rc(id);
-        const std::wstring type = rc.open ? dxfName(rc.ent) : std::wstring();
+        const std::wstring type = dxfName(rc.entity());
         if (type != L"LWPOLYLINE" && type != L"POLYLINE")
             continue;
-        if (contoursOnly && sourceOf(rc.ent, nullptr) != srcDtmContour)
+        if (contoursOnly && sourceOf(rc.entity(), nullptr) != srcDtmContour)
             continue;
         hc::Curve c;
-        if (!toKernel(rc.ent, c) || c.kind != hc::Kind::kPolyline)
+        if (!toKernel(rc.entity(), c) || c.kind != hc::Kind::kPolyline)
             continue;
         wchar_t handle[17];
         objIdToHandleStr(id, handle);

@@ -2,6 +2,7 @@
 // drawing alone: selection sets, picking, the command line, the view and
 // temporary graphics, system variables, undo, and the progress displays.
 #include "CIntVarSet.h"
+#include "COpenObject.h"
 #include "CProgressBar.h"
 #include "SiteUtil.h"
 
@@ -192,11 +193,13 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
     std::vector<ZcDbObjectId> ids;
     idsOfSelection(set, ids);
     for (const ZcDbObjectId& id : ids) {
-        ZcDbEntity* ent = nullptr;
-        if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-            continue;
-        const bool keep = sourceOf(ent, app) == src;
-        ent->close();
+        bool keep = false;
+        {
+            COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
+            if (!ent.isOpen())
+                continue;
+            keep = sourceOf(ent.get(), app) == src;
+        }
         ads_name name;
         if (!keep && zcdbGetZdsName(name, id) == Zcad::eOk)
             zcedSSDel(name, set);
@@ -234,11 +237,10 @@ int SiteUtil::getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* fi
     const ZcGePoint3d at(pt[0], pt[1], 0.0);
     double best = std::numeric_limits<double>::infinity();
     for (const ZcDbObjectId& candidate : ids) {
-        ZcDbEntity* ent = nullptr;
-        if (zcdbOpenZcDbEntity(ent, candidate, ZcDb::kForRead) != Zcad::eOk)
+        COpenObjectOf<ZcDbEntity> ent(candidate, ZcDb::kForRead);
+        if (!ent.isOpen())
             continue;
-        const double d = planDistance(ent, at);
-        ent->close();
+        const double d = planDistance(ent.get(), at);
         // Of equally near entities the one made last (the higher handle).
         if (d <= h && (d < best || (d == best && id.handle() < candidate.handle()))) {
             best = d;
@@ -325,14 +327,12 @@ int SiteUtil::ArxZoomExt()
 
 int SiteUtil::ArxZoomObj(const ZcDbObjectId& id)
 {
-    ZcDbEntity* ent = nullptr;
-    if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-        return RTERROR;
     ZcDbExtents box;
-    const Zcad::ErrorStatus es = ent->getGeomExtents(box);
-    ent->close();
-    if (es != Zcad::eOk)
-        return RTERROR;
+    {
+        COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
+        if (!ent.isOpen() || ent->getGeomExtents(box) != Zcad::eOk)
+            return RTERROR;
+    }
     return zoomWindow(box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y);
 }
 

@@ -225,4 +225,30 @@ TEST_F(Handles, OpenObjectClosesOnEveryWayOut)
     EXPECT_EQ(none.error, Zcad::eNullObjectId);
 }
 
+TEST_F(Handles, TypedOpenObjectRefusesAnotherClassAndClosesWhatItTookOver)
+{
+    const ZcDbObjectId line = addLine(0, 0, 0, 1, 0, 0);
+    {
+        COpenObjectOf<ZcDbPoint> point(line, ZcDb::kForWrite);
+        EXPECT_EQ(point.error, Zcad::eNotThatKindOfClass);
+        EXPECT_FALSE(point.isOpen());
+        COpenObjectOf<ZcDbLine> typed(line, ZcDb::kForWrite);
+        ASSERT_EQ(typed.error, Zcad::eOk) << "the refused open left nothing open";
+        EXPECT_EQ(typed->startPoint(), ZcGePoint3d(0, 0, 0));
+    }
+    // An append leaves the new entity open for write: the holder that takes
+    // it over closes it.
+    ZcDbObjectId added;
+    auto* circle = new ZcDbCircle(ZcGePoint3d(5, 5, 0), ZcGeVector3d::kZAxis, 1.0);
+    ASSERT_EQ(SiteUtil::appendEntity(added, circle, false), 0);
+    EXPECT_EQ(COpenObject(added, ZcDb::kForRead).error, Zcad::eWasOpenForWrite);
+    {
+        COpenObjectOf<ZcDbCircle> took(circle);
+    }
+    EXPECT_EQ(COpenObject(added, ZcDb::kForWrite).error, Zcad::eOk);
+    COpenObjectOf<ZcDbLine> none(nullptr);
+    EXPECT_EQ(none.error, Zcad::eNullObjectId);
+    EXPECT_EQ(none.close(), Zcad::eOk);
+}
+
 } // namespace
