@@ -225,9 +225,10 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
         ZcDbObjectId id;
         if (SiteUtil::appendEntity(id, line.get(), false) != 0)
             return RTERROR;
-        ZcDbLine* appended = line.release(); // the drawing owns it now
+        // The drawing owns the line now; the append left it open for write.
+        COpenObjectOf<ZcDbLine> appended(line.release());
         ConnectData rec;
-        SiteUtil::objToHandleStr(appended, rec.lineHandle);
+        SiteUtil::objToHandleStr(appended.get(), rec.lineHandle);
         qvtypes::copyText(rec.pt1Handle, p1.handle);
         qvtypes::copyText(rec.pt2Handle, p2.handle);
         int result = 0;
@@ -236,7 +237,6 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
         } catch (const std::bad_alloc&) {
             result = 6;
         }
-        appended->close();
         return result;
     } catch (const std::bad_alloc&) {
         return 6;

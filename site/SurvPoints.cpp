@@ -29,11 +29,9 @@ namespace {
 int ensurePointLayer(CSiteWork& site, ZcDbDatabase* db, const std::wstring& layerName,
                      const wchar_t* code, ZcDbObjectId& layerId)
 {
-    ZcDbLayerTable* table = nullptr;
-    if (db->getLayerTable(table, ZcDb::kForRead) == Zcad::eOk) {
-        const bool found = table->getAt(layerName.c_str(), layerId) == Zcad::eOk;
-        table->close();
-        if (found)
+    {
+        COpenObjectOf<ZcDbLayerTable> table(db->layerTableId());
+        if (table.isOpen() && table->getAt(layerName.c_str(), layerId) == Zcad::eOk)
             return 0;
     }
     int color = 7;
@@ -98,9 +96,9 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
             delete point;
             return RTERROR;
         }
+        COpenObjectOf<ZcDbPoint> appended(point);
         if (handle != nullptr)
             point->handle().getIntoAsciiBuffer(handle, 17);
-        point->close();
         return 0;
     } catch (const std::bad_alloc&) {
         return 6;

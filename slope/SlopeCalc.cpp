@@ -10,6 +10,7 @@
 
 #include "CDtm.h"
 #include "CIntVarSet.h"
+#include "COpenObject.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "SlopeTinIndex.h"
@@ -193,11 +194,10 @@ bool CCell::calcSlopeUnguarded()
     std::vector<ZcDbObjectId> ids;
     if (filter && selectInCell(*this, L"WP", filter, ids))
         for (const ZcDbObjectId& id : ids) {
-            ZcDbPoint* point = nullptr;
-            if (zcdbOpenObject(point, id, ZcDb::kForRead) != Zcad::eOk)
+            COpenObjectOf<ZcDbPoint> point(id, ZcDb::kForRead);
+            if (!point.isOpen())
                 continue;
             const ZcGePoint3d p = point->position();
-            point->close();
             e.take(p.x, p.y, p.z);
         }
     zcutRelRb(filter);
@@ -326,18 +326,17 @@ int CCell::GetNOfContLines(double& lo, double& hi)
         for (const ZcDbObjectId& id : ids) {
             if (SiteUtil::getEntSource(id) != srcDtmContour)
                 continue;
-            ZcDbEntity* ent = nullptr;
-            if (zcdbOpenObject(ent, id, ZcDb::kForRead) != Zcad::eOk)
+            COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
+            if (!ent.isOpen())
                 continue;
             double z = 0.0;
             bool planar = true;
-            if (auto* lw = ZcDbPolyline::cast(ent))
+            if (auto* lw = ZcDbPolyline::cast(ent.get()))
                 z = lw->elevation();
-            else if (auto* p2 = ZcDb2dPolyline::cast(ent))
+            else if (auto* p2 = ZcDb2dPolyline::cast(ent.get()))
                 z = p2->elevation();
             else
                 planar = false;
-            ent->close();
             if (!planar)
                 continue;
             low = std::min(low, z);

@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <exception>
 
+#include "COpenObject.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "ZcDbEntities.h"
@@ -186,8 +187,9 @@ bool CSlopeRegion::SetOuterBnd(const wchar_t* handle)
     ZcDbObjectId id;
     if (!*outerBnd || SiteUtil::handleStrToObjId(outerBnd, id) != 0)
         return false;
-    ZcDbEntity* ent = nullptr;
-    if (zcdbOpenObject(ent, id, ZcDb::kForWrite) != Zcad::eOk)
+    COpenObjectOf<ZcDbEntity> open(id, ZcDb::kForWrite);
+    ZcDbEntity* ent = open.get();
+    if (!ent)
         return false;
 
     // The tag names the analysis, so that a later pick inside the boundary
@@ -209,10 +211,8 @@ bool CSlopeRegion::SetOuterBnd(const wchar_t* handle)
         ok = es == Zcad::eOk;
         zcutRelRb(xdata);
     }
-    if (!ok) {
-        ent->close();
+    if (!ok)
         return false;
-    }
     ZcDbExtents ext;
     if (ent->getGeomExtents(ext) == Zcad::eOk && !ext.isEmpty()) {
         minX = ext.minPoint().x;
@@ -220,7 +220,6 @@ bool CSlopeRegion::SetOuterBnd(const wchar_t* handle)
         maxX = ext.maxPoint().x;
         maxY = ext.maxPoint().y;
     }
-    ent->close();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "PolygonFunctions.h"
+#include "COpenObject.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
 #include "ZcDbObjects.h"
@@ -54,17 +55,15 @@ bool readRing(const wchar_t* handle, Ring& ring, bool orient)
     ZcDbObjectId id;
     if (!handle || !*handle || SiteUtil::handleStrToObjId(handle, id) != 0)
         return false;
-    ZcDbCurve* curve = nullptr;
-    if (zcdbOpenObject(curve, id, ZcDb::kForRead) != Zcad::eOk)
-        return false;
     std::vector<TPolyVertex> vertices;
-    bool ok = SiteUtil::getPolyVertices(curve, vertices) == 0;
     bool ccw = true;
-    if (ok && orient && SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
-        ccw = true; // a ring without area keeps its order; it adds nothing anyway
-    curve->close();
-    if (!ok)
-        return false;
+    {
+        COpenObjectOf<ZcDbCurve> curve(id, ZcDb::kForRead);
+        if (!curve.isOpen() || SiteUtil::getPolyVertices(curve.get(), vertices) != 0)
+            return false;
+        if (orient && SiteUtil::getTurnOfPolygon(curve.get(), ccw) != 0)
+            ccw = true; // a ring without area keeps its order; it adds nothing anyway
+    }
     ring.reserve(vertices.size());
     for (const TPolyVertex& v : vertices)
         ring.emplace_back(v.x, v.y, 0.0);
