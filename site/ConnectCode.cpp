@@ -67,8 +67,9 @@ std::wstring lineLayerOf(std::wstring_view code)
 void ensureLayer(const std::wstring& name, int color)
 {
     ZcDbObjectId id;
-    SiteUtil::createLayer(name.c_str(), color, id, nullptr,
-                          zcdbHostApplicationServices()->workingDatabase());
+    // A layer that cannot be made here is made by the creators, which report their own failure.
+    (void)SiteUtil::createLayer(name.c_str(), color, id, nullptr,
+                                zcdbHostApplicationServices()->workingDatabase());
 }
 
 // The readable points of a handle list, read once; unreadable entries hold

@@ -119,7 +119,9 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         const std::wstring layer = code.empty() ? kNoCodeLayer : site::layerNameFor(code);
         if (layersMade.insert(layer).second) {
             ZcDbObjectId layerId;
-            SiteUtil::createLayer(layer.c_str(), 7, layerId, nullptr, db);
+            // A layer that cannot be made here is made by the creators, which report their own
+            // failure.
+            (void)SiteUtil::createLayer(layer.c_str(), 7, layerId, nullptr, db);
         }
         SurvPoint pt;
         ZcDbObjectId id;

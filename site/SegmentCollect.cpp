@@ -180,7 +180,8 @@ int CSiteWork::importSegments()
             if ((p2.attrib & (attrPurge | attrNoTin)) != 0)
                 return true;
             ConnectData rec;
-            SiteUtil::enameToHandleStr(ent, rec.lineHandle);
+            // A live entity of the drawing always has a handle.
+            (void)SiteUtil::enameToHandleStr(ent, rec.lineHandle);
             qvtypes::copyText(rec.pt1Handle, p1.handle);
             qvtypes::copyText(rec.pt2Handle, p2.handle);
             {
@@ -236,7 +237,8 @@ int CSiteWork::lineToSegment(const ads_name ss)
             if (!endPoint(start, p1) || !endPoint(end, p2))
                 return true;
             ConnectData rec;
-            SiteUtil::enameToHandleStr(ent, rec.lineHandle);
+            // A live entity of the drawing always has a handle.
+            (void)SiteUtil::enameToHandleStr(ent, rec.lineHandle);
             qvtypes::copyText(rec.pt1Handle, p1.handle);
             qvtypes::copyText(rec.pt2Handle, p2.handle);
             {

@@ -138,7 +138,8 @@ bool pointPosition(const wchar_t* handle, ZcGePoint3d& at)
 site::ViewAtExtents::ViewAtExtents()
 {
     mSaved = SiteUtil::GetCurView(mView) == 0;
-    SiteUtil::ArxZoomExt();
+    // Selection does not depend on the view: the zoom is only for the eye.
+    (void)SiteUtil::ArxZoomExt();
 }
 
 site::ViewAtExtents::~ViewAtExtents()
@@ -228,7 +229,8 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
         // The drawing owns the line now; the append left it open for write.
         COpenObjectOf<ZcDbLine> appended(line.release());
         ConnectData rec;
-        SiteUtil::objToHandleStr(appended.get(), rec.lineHandle);
+        // An appended entity always has a handle.
+        (void)SiteUtil::objToHandleStr(appended.get(), rec.lineHandle);
         qvtypes::copyText(rec.pt1Handle, p1.handle);
         qvtypes::copyText(rec.pt2Handle, p2.handle);
         int result = 0;
@@ -321,7 +323,8 @@ int CSiteWork::getSegmentData(const ads_name line, ConnectData& out)
         if (l == nullptr)
             return RTERROR;
         ConnectData rec;
-        SiteUtil::objToHandleStr(l, rec.lineHandle);
+        // A live entity of the drawing always has a handle.
+        (void)SiteUtil::objToHandleStr(l, rec.lineHandle);
         resbuf* xdata = l->xData(appName);
         if (xdata == nullptr)
             xdata = l->xData(QV_APP_NAME);
@@ -356,7 +359,8 @@ int CSiteWork::modifySegment(const wchar_t* pointHandle)
         if (!seg3D)
             a.z = b.z = 0.0;
         const double start[3] = {a.x, a.y, a.z}, end[3] = {b.x, b.y, b.z};
-        SiteUtil::modifyLinePts(lineId, start, end);
+        // A line that cannot be opened for write (a locked layer) keeps its place.
+        (void)SiteUtil::modifyLinePts(lineId, start, end);
     }
     return 0;
 }
@@ -364,8 +368,11 @@ int CSiteWork::modifySegment(const wchar_t* pointHandle)
 void CSiteWork::Seg2D()
 {
     try {
-        forEachSegmentLine(
-            appName, [](const ads_name, const ZcDbObjectId& id) { SiteUtil::setEntZ(id, 0.0); });
+        forEachSegmentLine(appName, [](const ads_name, const ZcDbObjectId& id) {
+            // A line that cannot be opened for write (a locked layer)
+            // keeps its elevation.
+            (void)SiteUtil::setEntZ(id, 0.0);
+        });
     } catch (...) {
     }
 }

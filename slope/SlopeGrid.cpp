@@ -116,7 +116,8 @@ int CSlopeManager::MakeCellList(int first)
     const double cx = (minX + maxX) / 2.0;
     const double cy = (minY + maxY) / 2.0;
     ZcDbObjectId layerId;
-    SiteUtil::createLayer(cellBndLayer.GetString(), 7, layerId);
+    // A layer that cannot be made here is made by the creators, which report their own failure.
+    (void)SiteUtil::createLayer(cellBndLayer.GetString(), 7, layerId);
 
     const double w = cellWidth;
     const double h = cellHeight;

@@ -65,7 +65,8 @@ int CSlopeManager::hatchCells(const double* bounds, int count, const wchar_t* la
                 0)
                 break; // the hatches made so far stay and are recorded
             wchar_t handle[kSlopeHandleSize] = {};
-            SiteUtil::objIdToHandleStr(id, handle, kSlopeHandleSize);
+            // A new entity always has a handle.
+            (void)SiteUtil::objIdToHandleStr(id, handle, kSlopeHandleSize);
             cell.SetHatchHandle(handle);
         }
     } catch (const std::exception&) {

@@ -175,7 +175,8 @@ ExtentsView::ExtentsView()
         return;
     mOwner = true;
     mSaved = SiteUtil::GetCurView(mView) == 0;
-    SiteUtil::ArxZoomExt();
+    // Selection does not depend on the view: the zoom is only for the eye.
+    (void)SiteUtil::ArxZoomExt();
 }
 
 ExtentsView::~ExtentsView()

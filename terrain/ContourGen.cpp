@@ -162,9 +162,10 @@ int CDtm::Contour()
 {
     try {
         ZcDbObjectId id;
-        SiteUtil::createLayer(mainLayer.GetString(), 3, id);
-        SiteUtil::createLayer(indexLayer.GetString(), 1, id);
-        SiteUtil::createLayer(lblLayer.GetString(), 7, id);
+        // A layer that cannot be made here is made by the creators, which report their own failure.
+        (void)SiteUtil::createLayer(mainLayer.GetString(), 3, id);
+        (void)SiteUtil::createLayer(indexLayer.GetString(), 1, id);
+        (void)SiteUtil::createLayer(lblLayer.GetString(), 7, id);
     } catch (...) {
     }
     contVertices.clear();
@@ -323,7 +324,8 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
         if (rc == 0 && bounded) {
             const int where = SiteUtil::getPolygonsGeom(incBoundary, id, 0.0);
             if (where == 2)
-                SiteUtil::deleteEntity(id);
+                // A contour that cannot be erased (a locked layer) is left as it is.
+                (void)SiteUtil::deleteEntity(id);
             else if (where == 3)
                 trimOutsideBnd(incBoundary, id);
         }
@@ -361,8 +363,9 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
             place = SiteUtil::isPtInPolyline(incBoundary, pos, where, 1e-8) == 0 && where == 1;
         }
         if (place)
-            SiteUtil::createGenText(pos, text.c_str(), labelHeight, degrees * kPi / 180.0, 1, 2,
-                                    lblLayer.GetString(), nullptr, 256, srcDtmContour);
+            // A label that cannot be placed is left out; the contour stays.
+            (void)SiteUtil::createGenText(pos, text.c_str(), labelHeight, degrees * kPi / 180.0, 1,
+                                          2, lblLayer.GetString(), nullptr, 256, srcDtmContour);
         b.lastLabelX = mx;
         b.lastLabelY = my;
     };

@@ -93,7 +93,8 @@ Zcad::ErrorStatus appendBeside(const ZcDbEntity* model, ZcDbEntity* ent, ZcDbObj
 void eraseAll(const ZcDbObjectIdArray& ids)
 {
     for (const ZcDbObjectId& id : ids)
-        SiteUtil::deleteEntity(id);
+        // Taking back erases what it can; the caller reports the failure that stopped the edit.
+        (void)SiteUtil::deleteEntity(id);
 }
 
 // ---- Lengthening an end of a kernel curve ------------------------------
@@ -427,7 +428,8 @@ int SiteUtil::convert3dPoly(ZcDbObjectId& id)
     COpenObjectOf<ZcDbCurve> appended(lw.release());
     appended.close();
     if (ent->upgradeOpen() != Zcad::eOk || ent->erase() != Zcad::eOk) {
-        deleteEntity(newId);
+        // Taking back the new polyline erases what it can; the edit has failed either way.
+        (void)deleteEntity(newId);
         return RTERROR;
     }
     id = newId;

@@ -473,7 +473,8 @@ int SiteUtil::extractPoints(std::vector<SurvPoint>& out, bool contoursOnly)
         if (!toKernel(rc.entity(), c) || c.kind != hc::Kind::kPolyline)
             continue;
         wchar_t handle[17];
-        objIdToHandleStr(id, handle);
+        // A live entity of the drawing always has a handle.
+        (void)objIdToHandleStr(id, handle);
         for (const hc::PolyVertex& v : c.vertices) {
             const Key k{static_cast<long long>(std::floor(v.point.x / cell)),
                         static_cast<long long>(std::floor(v.point.y / cell))};

@@ -102,7 +102,8 @@ std::wstring groupText(const resbuf* rb)
         ZcDbObjectId id;
         wchar_t handle[17] = L"";
         if (zcdbGetObjectId(id, rb->resval.rlname) == Zcad::eOk)
-            SiteUtil::objIdToHandleStr(id, handle);
+            // An unreadable name prints with an empty handle.
+            (void)SiteUtil::objIdToHandleStr(id, handle);
         return hostFormat(L"(%d . <Entity %s>)", rb->restype, handle);
     }
     case host::RbKind::Binary:

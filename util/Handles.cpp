@@ -165,7 +165,8 @@ int SiteUtil::SetLayerState(const wchar_t* name, int off, int frozen, int locked
 wchar_t* SiteUtil::getCLayer(ZcDbDatabase* db)
 {
     wchar_t* name = nullptr;
-    getCLayer(name, db);
+    // This form tells a failure by the null name.
+    (void)getCLayer(name, db);
     return name;
 }
 

@@ -101,7 +101,8 @@ void openNez2()
     if (!path)
         return;
     repaintView();
-    SiteUtil::setUndoMark();
+    // A failed undo mark costs only the undo step; the command goes on.
+    (void)SiteUtil::setUndoMark();
     site->openNez(*path, workingDb());
     zoomExtents();
 }

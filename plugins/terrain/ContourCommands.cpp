@@ -109,7 +109,8 @@ void runContour(CDtm* model)
         if (!(dlg.minimum < dlg.maximum) || !(dlg.mainInterval > 0.0))
             return;
         model->setContRange(dlg.minimum, dlg.maximum, dlg.mainInterval);
-        SiteUtil::setUndoMark();
+        // A failed undo mark costs only the undo step; the command goes on.
+        (void)SiteUtil::setUndoMark();
         ads_name old;
         if (SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, old) > 0) {
             zcedSSFree(old);
@@ -118,7 +119,8 @@ void runContour(CDtm* model)
                 model->DeleteAllContObj();
         }
         model->Contour();
-        SiteUtil::redraw();
+        // The display catches up at the next regeneration anyway.
+        (void)SiteUtil::redraw();
         zcutPrintf(kMsgDone);
         // Without survey points the range shown was the model's own: keep it.
         if (noPoints)
@@ -129,7 +131,8 @@ void runContour(CDtm* model)
 void runDelAllCont(CDtm* model)
 {
     guarded([&] {
-        SiteUtil::setUndoMark();
+        // A failed undo mark costs only the undo step; the command goes on.
+        (void)SiteUtil::setUndoMark();
         if (model)
             model->DeleteAllContObj();
     });
@@ -151,7 +154,8 @@ void runContD(CDtm* model)
             return;
         const std::wstring chosen = rc == RTNORM ? answer : proposal;
         const bool to3D = chosen != L"2";
-        SiteUtil::setUndoMark();
+        // A failed undo mark costs only the undo step; the command goes on.
+        (void)SiteUtil::setUndoMark();
         if (model)
             model->setCont3D(to3D);
         sw->seg3D = to3D;
@@ -159,6 +163,7 @@ void runContD(CDtm* model)
             sw->Seg3D();
         else
             sw->Seg2D();
-        SiteUtil::redraw();
+        // The display catches up at the next regeneration anyway.
+        (void)SiteUtil::redraw();
     });
 }

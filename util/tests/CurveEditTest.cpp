@@ -208,7 +208,7 @@ TEST_F(CurveEdit, ExtractTheVerticesOfContours)
     EXPECT_EQ(points[3].z, 10.0);
     EXPECT_EQ(points[3].index, -1);
     wchar_t handle[17];
-    SiteUtil::objIdToHandleStr(entities()[1], handle);
+    ASSERT_EQ(SiteUtil::objIdToHandleStr(entities()[1], handle), 0);
     EXPECT_STREQ(points[3].handle, handle) << "each point names its polyline";
     EXPECT_EQ(SiteUtil::extractPoints(points, false), 6);
 }

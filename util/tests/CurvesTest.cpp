@@ -153,7 +153,7 @@ TEST_F(Curves, PointInPolygonFollowsTheBoundary)
             EXPECT_EQ(where(squares[std::size_t(i)], out), -1) << i;
         }
 
-    SiteUtil::deleteEntity(boundary);
+    ASSERT_EQ(SiteUtil::deleteEntity(boundary), 0);
     EXPECT_EQ(where(boundary, east), 99) << "an erased boundary cannot be read";
 }
 

@@ -278,7 +278,7 @@ TEST_F(Editor, TemporaryMarksVanishOnRedraw)
     EXPECT_EQ(vectors.back().color, 51);
     const double e = SiteUtil::getRealVar(L"VIEWSIZE") / [] {
         double s[3];
-        SiteUtil::getPointVar(L"SCREENSIZE", s);
+        EXPECT_EQ(SiteUtil::getPointVar(L"SCREENSIZE", s), 0);
         return s[1];
     }() * 15;
     EXPECT_NEAR(vectors[0].to.x - vectors[0].from.x, 2 * e, 1e-9) << "size in pixels";

@@ -576,8 +576,9 @@ void DrawSlopeGraph(const ZcDbObjectId& reference, const CSlopeManager& manager,
 
     // A frame without ticks or labels of its own may lack their layers.
     ZcDbObjectId layerId;
-    SiteUtil::createLayer(L"GRAPH0", 7, layerId);
-    SiteUtil::createLayer(L"GRAPH1", 7, layerId);
+    // A layer that cannot be made here is made by the creators, which report their own failure.
+    (void)SiteUtil::createLayer(L"GRAPH0", 7, layerId);
+    (void)SiteUtil::createLayer(L"GRAPH1", 7, layerId);
     for (int o = 5; o < d; o += 5) {
         auto* tick = new ZcDbLine(ZcGePoint3d(g, yOf(o), 0), ZcGePoint3d(g + 1, yOf(o), 0));
         tick->setLayer(L"GRAPH0");

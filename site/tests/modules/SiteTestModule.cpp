@@ -88,7 +88,8 @@ public:
         gSite->closeNez();
         format->read(*gSite, path, zcdbHostApplicationServices()->workingDatabase());
         zcutPrintf(L"\n%d 측점이 입력되었습니다.", gSite->GetNOfPts());
-        SiteUtil::ArxZoomExt();
+        // The zoom is only for the eye.
+        (void)SiteUtil::ArxZoomExt();
         gSite->SetPDoc(zcDocManagerPtr()->curDocument());
     }
     // SiteSaveNez: writes the listed points.
