@@ -573,7 +573,8 @@ void CSiteWork::clearBrkList()
                 continue;
             ConnectData plain = rec;
             plain.brk = false;
-            setBrkSeg(plain);
+            // A line that cannot be rewritten keeps its flag; the lists drop it all the same.
+            (void)setBrkSeg(plain);
             rec.brk = false;
         }
     } catch (...) {

@@ -72,7 +72,8 @@ public:
     ZcRx::AppRetCode OnSave(void* pkt) override
     {
         if (gSite && pkt != nullptr && gSite->GetPDoc() == pkt)
-            gSite->updateTopoData(static_cast<ZcApDocument*>(pkt)->database());
+            // The tests read what the save left in the drawing.
+            (void)gSite->updateTopoData(static_cast<ZcApDocument*>(pkt)->database());
         return ZcRx::kRetOK;
     }
 
