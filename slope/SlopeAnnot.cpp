@@ -131,8 +131,7 @@ void CSlopeManager::AnnotateCells()
             ++number;
         }
     }
-    if (slope::storesRecord(*this))
-        appendSlopeData();
+    slope::storeStep(*this);
 }
 
 void CCell::Annotate(const wchar_t* text, bool drawLine, bool drawArrow)

@@ -129,8 +129,7 @@ bool CSlopeManager::CalcAllSlopes()
 
     if (any && calcMethod >= 0 && calcMethod <= 2)
         calculated[calcMethod] = true;
-    if (slope::storesRecord(*this))
-        appendSlopeData();
+    slope::storeStep(*this);
     slope::rebuildActiveCells(*this);
     return true;
 }

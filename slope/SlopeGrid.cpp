@@ -255,7 +255,6 @@ int CSlopeManager::MakeCellList(int first)
 
     for (bool& flag : calculated)
         flag = false;
-    if (slope::storesRecord(*this))
-        appendSlopeData();
+    slope::storeStep(*this);
     return int(activeCells.size());
 }

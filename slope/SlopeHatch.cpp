@@ -73,8 +73,7 @@ int CSlopeManager::hatchCells(const double* bounds, int count, const wchar_t* la
         result = RTERROR;
     }
     CDtm::setHatchDrawOrderToBottom();
-    if (slope::storesRecord(*this))
-        appendSlopeData();
+    slope::storeStep(*this);
     return result;
 }
 

@@ -412,24 +412,21 @@ void CSlopeManager::DeleteAllAnnot()
 {
     for (CCell& c : gridCells)
         c.DeleteAnnot();
-    if (slope::storesRecord(*this))
-        appendSlopeData();
+    slope::storeStep(*this);
 }
 
 void CSlopeManager::DeleteAllHatch()
 {
     for (CCell& c : gridCells)
         c.DeleteHatch();
-    if (slope::storesRecord(*this))
-        appendSlopeData();
+    slope::storeStep(*this);
 }
 
 void CSlopeManager::DeleteEffectiveBnd()
 {
     for (CCell& c : gridCells)
         c.DeleteEffectiveBnd();
-    if (slope::storesRecord(*this))
-        appendSlopeData();
+    slope::storeStep(*this);
 }
 
 void CSlopeManager::DeleteAllCellBnd()
@@ -438,8 +435,7 @@ void CSlopeManager::DeleteAllCellBnd()
         c.DeleteBnd();
     gridCells.clear();
     activeCells.clear();
-    if (slope::storesRecord(*this))
-        appendSlopeData();
+    slope::storeStep(*this);
 }
 
 void CSlopeManager::deleteAllSlope()

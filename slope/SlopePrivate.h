@@ -34,6 +34,7 @@ inline constexpr const wchar_t* kMsgAnnotProgress = L"격자 표기중입니다.
 inline constexpr const wchar_t* kMsgNoData = L"\n데이타가 없습니다.";
 inline constexpr const wchar_t* kMsgAnnotFailed = L"\n표기 오류";
 inline constexpr const wchar_t* kMsgOutOfMemory = L"\n메모리가 부족합니다";
+inline constexpr const wchar_t* kMsgStoreFailed = L"\n데이타 삽입 오류(%d).";
 
 inline constexpr const wchar_t* kDictionaryKey = L"SLOPE_DICTIONARY";
 inline constexpr const wchar_t* kAppName = L"SLOPEMAN";
@@ -139,6 +140,14 @@ inline bool storesRecord(const CSlopeManager& m)
 {
     return !m.noStore;
 }
+
+// Writes the manager's record. An analysis without regions or grid cells
+// has nothing to store (the record in the drawing stays as it was); any
+// other failure is printed with the store's result, and the work done
+// stands.
+void writeRecord(CSlopeManager& m);
+// The same after a step, unless the manager stores no record.
+void storeStep(CSlopeManager& m);
 
 // Rebuilds activeCells from gridCells: copies of the cells whose effective
 // area exceeds 1e-8 in absolute value, in order.

@@ -486,7 +486,7 @@ void CSlopeManager::removeSlopeData()
 void CSlopeManager::UpdateDictionary()
 {
     removeSlopeData();
-    appendSlopeData();
+    slope::writeRecord(*this);
 }
 
 bool CSlopeManager::GetSlpName(const wchar_t* handle, wchar_t* out)

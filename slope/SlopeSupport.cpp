@@ -197,6 +197,23 @@ void reportOutOfMemory()
     print(kMsgOutOfMemory);
 }
 
+void storeStep(CSlopeManager& m)
+{
+    if (storesRecord(m))
+        writeRecord(m);
+}
+
+void writeRecord(CSlopeManager& m)
+{
+    if (m.regions.empty() || m.gridCells.empty())
+        return;
+    const int result = m.appendSlopeData();
+    if (result == Zcad::eOutOfMemory)
+        reportOutOfMemory();
+    else if (result != 0)
+        zcutPrintf(kMsgStoreFailed, result);
+}
+
 void rebuildActiveCells(CSlopeManager& m)
 {
     std::vector<CCell> active;

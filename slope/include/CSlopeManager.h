@@ -227,7 +227,7 @@ public:
     // (no cell, target equal to the total within 1e-8, or not above 1e-8);
     // -1 not possible (no partial cell, or the partial cells cannot take
     // the difference): the areas are then left as they were.
-    int EditTotalArea(double target);
+    [[nodiscard]] int EditTotalArea(double target);
 
     // ---- Data members, in declared order --------------------------------------
 
@@ -371,12 +371,12 @@ public:
     // -5001 without regions or grid cells, or on failure; 6 when memory runs
     // out; the host's status when the record cannot take the data (the
     // earlier record then stays).
-    int appendSlopeData();
+    [[nodiscard]] int appendSlopeData();
     // Loads the analysis stored under name. The whole record is checked
     // first: the manager changes only when it is sound. 0; the host's status
     // when the dictionary or entry is missing; -5001 for a record that is
     // not a complete slope record.
-    int readSlopeData(const wchar_t* recordName);
+    [[nodiscard]] int readSlopeData(const wchar_t* recordName);
     // Removes and erases the record named by name; reports nothing.
     void removeSlopeData();
     // removeSlopeData, then appendSlopeData.
@@ -390,7 +390,7 @@ public:
     // Loads the analysis of the first tagged boundary that holds the plan
     // point and whose record loads; outHandle receives that boundary's
     // handle. 0 loaded; 5000 none; -5001 on failure.
-    int selectSlopeBnd(const double pt[3], wchar_t* outHandle);
+    [[nodiscard]] int selectSlopeBnd(const double pt[3], wchar_t* outHandle);
     // readSlopeData(name) == 0.
     bool selectSlopeBnd(const wchar_t* recordName);
 
@@ -415,8 +415,8 @@ public:
     // stopped there); 5000 without grid cells or when an active cell has no
     // slope by the method (nothing is changed then); -5001 for null arrays,
     // a count below 2, or a failure.
-    int hatchCells(const double* bounds, int count, const wchar_t* layer, const int* colours,
-                   int method);
+    [[nodiscard]] int hatchCells(const double* bounds, int count, const wchar_t* layer,
+                                 const int* colours, int method);
     // Area per slope class of width degrees (classes k while k < 90 / width;
     // 90 degrees and above in the last), the total effective area, the
     // smallest, largest and area-weighted mean slope in degrees of the cells
@@ -427,7 +427,7 @@ public:
     // Brings the total effective area of all grid cells to target by equal
     // steps over the partial cells and rewrites the record; results as
     // CSlopeRegion::EditTotalArea.
-    int EditTotalArea(double target);
+    [[nodiscard]] int EditTotalArea(double target);
 
     // ---- Triangle helpers -------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // regions, ESC, and keeping the previous grid when a boundary is bad.
 #include <set>
 
+#include "COpenObject.h"
 #include "SlopeTestSupport.h"
 
 using slopetest::SlopeTest;
@@ -178,6 +179,22 @@ TEST_F(SlopeTest, NewGridReplacesTheOldOne)
     ASSERT_EQ(manager->MakeCellList(1), 24);
     EXPECT_EQ(entitiesOfSource(srcSlopeCell), int(manager->gridCells.size()));
     EXPECT_EQ(entitiesOfSource(srcSlopeAnnot), 0);
+}
+
+TEST_F(SlopeTest, AFailedStoreIsPrintedAndTheGridStands)
+{
+    addRegion(rect(0, 0, 30, 20));
+    {
+        // The named-object dictionary held open: the record cannot be written.
+        COpenObject dictionary(db()->namedObjectsDictionaryId(), ZcDb::kForWrite);
+        ASSERT_TRUE(dictionary.isOpen());
+        ASSERT_EQ(manager->MakeCellList(1), 6);
+    }
+    EXPECT_EQ(count(L"\n데이타 삽입 오류(-5001)."), 1u);
+    EXPECT_EQ(entitiesOfSource(srcSlopeCell), int(manager->gridCells.size()));
+    // Without cells there is nothing to store, and nothing to report.
+    manager->DeleteAllCellBnd();
+    EXPECT_EQ(count(L"데이타 삽입 오류"), 1u);
 }
 
 TEST_F(SlopeTest, EscEndsTheGridWithTheCellsLaidSoFar)
