@@ -179,7 +179,8 @@ int CDtm::Contour()
         return 0;
     }
     if (nTri < 1)
-        Tin();
+        // A failed build has shown why; the triangle count below tells.
+        (void)Tin();
     if (nTri < 1 || !triangles || !edges || nEdges < 1)
         return 0;
 
@@ -274,7 +275,8 @@ void CDtm::setSmoothingFactor(int factor, double spacing, double height)
     labelHeight = height;
     smoothing = factor / 10.0;
     if (contDrawn)
-        Contour();
+        // A run that cannot start has shown why in its own box.
+        (void)Contour();
 }
 
 // ---------------------------------------------------------------------------

@@ -47,7 +47,8 @@ int CDtm::checkDupPoints(double tol, std::vector<IPoint>& pairs, bool mark)
         if (tol <= 0.0)
             return static_cast<int>(pairs.size() - before);
 
-        Tin();
+        // A failed build has shown why and leaves no edge to walk.
+        (void)Tin();
         for (int e = 0; e < nEdges; ++e) {
             const int i = edges[e][0] - 1;
             const int j = edges[e][1] - 1;

@@ -401,5 +401,6 @@ void CDtm::ClearPtBrkList()
     dtm::freeArray(ptBrklines);
     nPtBrklines = 0;
     ptBrklineCap = 0;
-    appendPtBrklineToDict(zcdbHostApplicationServices()->workingDatabase());
+    // A failed store leaves the earlier record; the list in memory is empty either way.
+    (void)appendPtBrklineToDict(zcdbHostApplicationServices()->workingDatabase());
 }

@@ -549,7 +549,8 @@ int CDtm::readDtmData(ZcDbDatabase* db)
         nPtBrklines = 0;
         ptBrklineCap = 0;
     } else {
-        readPtBrklineFromDict(db);
+        // The number of pairs is not needed here; a malformed record has reported itself.
+        (void)readPtBrklineFromDict(db);
     }
     return 0;
 }

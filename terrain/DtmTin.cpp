@@ -280,7 +280,9 @@ int CDtm::Tin()
     if (digitalMap)
         setAllContToBrkline();
     if (published)
-        readPtBrklineFromDict(zcdbHostApplicationServices()->workingDatabase());
+        // Without a working drawing or stored pairs the list in memory stays; a malformed record
+        // has reported itself.
+        (void)readPtBrklineFromDict(zcdbHostApplicationServices()->workingDatabase());
     std::vector<int> segs;
     try {
         segs.reserve(2 * static_cast<std::size_t>(nPtBrklines + nBrkSegs + nContBrkSegs));
@@ -389,7 +391,16 @@ int CDtm::Tin()
             ZcDbObjectId id;
             int attrib = kAttribSteiner;
             wchar_t handle[17] = {};
-            sw->createQVPoint(x, y, z, steinLayer, id, attrib, L"Stein", pointNo, handle, db);
+            const int made =
+                sw->createQVPoint(x, y, z, steinLayer, id, attrib, L"Stein", pointNo, handle, db);
+            if (made != 0) {
+                // A vertex without its survey point cannot join the model:
+                // the vertices left unconverted abandon the build below,
+                // which takes back the points made so far.
+                if (made == 6)
+                    AfxMessageBox(dtm::kMsgOutOfMemoryStop, MB_OK);
+                break;
+            }
             try {
                 DtmPoint p;
                 p.id = sw->GetNOfPts();

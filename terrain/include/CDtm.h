@@ -209,7 +209,7 @@ public:
     // marked 0x80 or 0x100, the stored point-pair break lines are reloaded
     // and the stored triangle deletions re-applied. Break lines the
     // generator could not insert are reported on the command line.
-    int Tin();
+    [[nodiscard]] int Tin();
     // Removes from the survey database (entities and lists) the points
     // marked 0x80 or 0x100 and the entries that cannot be read.
     void packSteinerPoints();
@@ -256,7 +256,7 @@ public:
     bool getPtsOfEdge(int edge, int& a, int& b);
     // Corners of triangle tri in stored order: 0, or -5001 (nothing written)
     // for an index or a corner out of range.
-    int getTriCoords(int tri, ZcGePoint3d& a, ZcGePoint3d& b, ZcGePoint3d& c);
+    [[nodiscard]] int getTriCoords(int tri, ZcGePoint3d& a, ZcGePoint3d& b, ZcGePoint3d& c);
     // True when triangle tri (0-based) is marked deleted.
     bool isTriDeleted(int tri);
 
@@ -276,26 +276,27 @@ public:
 
     // TRIANGLES, EDGES, DTMMINANG, DIGITALMAP and (with pairs) PTBRKLINE.
     // 0; 5000 without triangles; -5001; 6 out of memory.
-    int appendDtmData(ZcDbDatabase* db);
+    [[nodiscard]] int appendDtmData(ZcDbDatabase* db);
     // Removes those records where present (CONTLAYER stays). 0 or -5001.
-    int removeDtmData(ZcDbDatabase* db);
+    [[nodiscard]] int removeDtmData(ZcDbDatabase* db);
     // Rebuilds the triangles, edges, flags, settings and pairs from the
     // records. 0; 5000 empty records; -5001 or the host's look-up status. A
     // malformed record is refused and the model stays as it was.
-    int readDtmData(ZcDbDatabase* db);
+    [[nodiscard]] int readDtmData(ZcDbDatabase* db);
     // PTBRKLINE, also with no pair. 0, 6 or -5001.
-    int appendPtBrklineToDict(ZcDbDatabase* db);
+    [[nodiscard]] int appendPtBrklineToDict(ZcDbDatabase* db);
     // Replaces the pairs by the stored ones; their number (0 and the list
     // unchanged when nothing is stored; -5001 without database).
-    int readPtBrklineFromDict(ZcDbDatabase* db);
+    [[nodiscard]] int readPtBrklineFromDict(ZcDbDatabase* db);
     // CONTLAYER from the main and index contour layers. 0, 6 or -5001.
-    int appendContLayerData(ZcDbDatabase* db);
-    int readContLayerData(ZcDbDatabase* db);
+    [[nodiscard]] int appendContLayerData(ZcDbDatabase* db);
+    [[nodiscard]] int readContLayerData(ZcDbDatabase* db);
     // TRIDEL with count plan points, replacing the earlier record.
-    int appendTriDelList(const double* xs, const double* ys, int count, ZcDbDatabase* db);
+    [[nodiscard]] int appendTriDelList(const double* xs, const double* ys, int count,
+                                       ZcDbDatabase* db);
     // The stored plan points: their number, and two arrays of that many
     // values that the caller frees with zcdbFree (untouched when 0).
-    int readTriDelList(double*& xs, double*& ys, ZcDbDatabase* db);
+    [[nodiscard]] int readTriDelList(double*& xs, double*& ys, ZcDbDatabase* db);
     void removeTriDelList(ZcDbDatabase* db);
 
     // ---- Elevations ---------------------------------------------------------
@@ -313,15 +314,15 @@ public:
     int searchTri(double x, double y);
     // Writes the elevation at pt as a text (source 202); pt[2] receives it
     // (0 for 2D contours). The text's status, or -5001 outside the model.
-    int eleMark(double pt[3], const wchar_t* layer, double textHeight, int decimals,
-                double rotation);
+    [[nodiscard]] int eleMark(double pt[3], const wchar_t* layer, double textHeight, int decimals,
+                              double rotation);
 
     // ---- Elevation status-bar pane ------------------------------------------
 
     // The window-message filter that shows the elevation under the cursor.
     static int MessageHooker(MSG* msg);
     // The cursor position of the host's coordinate pane. 0 or -5001.
-    static int GetCursorPos(double& x, double& y);
+    [[nodiscard]] static int GetCursorPos(double& x, double& y);
     static void SetDisplayElevInDelTri(bool show);
     static int MsgHookRegistered; // 1 once MessageHooker is registered
 
@@ -347,7 +348,7 @@ public:
 
     // Draws the contour lines. 1 when levels were processed, 0 when it
     // cannot start.
-    int Contour();
+    [[nodiscard]] int Contour();
     void ContLinesToPoly();
     void DeleteAllContObj();
     int labelContPoly(ZcDbCurve* curve, const wchar_t* layer, double spacing, int decimals,
@@ -371,7 +372,7 @@ public:
 
     // ---- Terrain point files ------------------------------------------------
 
-    int openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3]);
+    [[nodiscard]] int openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3]);
     static void reduceDTMPoints(double x[], double y[], double z[], int n, double tolerance,
                                 int keep[], int& kept);
     static void reduceDTMPoints(std::vector<SurvPoint>& pts, double tolerance, int keep[],
@@ -392,10 +393,11 @@ public:
 
     // ---- Bands, volumes and areas -------------------------------------------
 
-    static int createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer, int colour,
-                                CadSrc source, ZcDbObjectId* out);
-    static int createHatch(const ZcGePoint3d* points, int count, const wchar_t* layer, int colour,
-                           const wchar_t* pattern, CadSrc source, ZcDbObjectId* out);
+    [[nodiscard]] static int createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer,
+                                              int colour, CadSrc source, ZcDbObjectId* out);
+    [[nodiscard]] static int createHatch(const ZcGePoint3d* points, int count, const wchar_t* layer,
+                                         int colour, const wchar_t* pattern, CadSrc source,
+                                         ZcDbObjectId* out);
     static int hatchTriangle(const ZcGePoint3d tri[3], const double* bounds, int n,
                              const wchar_t* layer, const int* colours, double* areas, bool hatch,
                              bool faces, double* surfaces);

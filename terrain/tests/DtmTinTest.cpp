@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "DtmPrivate.h"
+#include "COpenObject.h"
 #include "TerrainTestSupport.h"
 
 using terraintest::Corners;
@@ -149,6 +150,28 @@ TEST_F(TinTest, CrossingOfBreakLinesBecomesASurveyPoint)
     EXPECT_FALSE(entityLives(stein[0].handle));
     EXPECT_EQ(site->GetNOfPts(), 37);
     EXPECT_EQ(triangleSet(model), first);
+}
+
+TEST_F(TinTest, CrossingThatCannotBecomeASurveyPointAbandonsTheBuild)
+{
+    planeSite();
+    SetQVDtm(&model);
+    const std::vector<ConnectData> breaks = crossingBreakLines();
+    int result = 0;
+    {
+        // Model space held open for write: no survey point can be appended.
+        COpenObject space(db()->modelSpaceId(), ZcDb::kForWrite);
+        ASSERT_TRUE(space.isOpen());
+        result = triangulate(model, breaks);
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(model.getNOfTri(), 0);
+    EXPECT_EQ(site->GetNOfPts(), 36) << "no crossing point listed";
+    for (const CString& h : site->pointHandles)
+        EXPECT_FALSE(h.IsEmpty()) << "no point listed without its entity";
+    // Once the drawing takes points again, the same build succeeds.
+    ASSERT_EQ(triangulate(model, breaks), 1);
+    EXPECT_EQ(pointsWithCode(L"Stein").size(), 1u);
 }
 
 TEST_F(TinTest, TemporaryModelLeavesTheCrossingPointsAlone)
