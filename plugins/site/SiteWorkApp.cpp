@@ -138,7 +138,8 @@ public:
                 return ZcRx::kRetOK;
             ZcDbDatabase* db = doc->database();
             if (listsMatchDrawing(*gSite, db))
-                gSite->updateTopoData(db);
+                // A failed store leaves the records as they were; the save itself goes on.
+                (void)gSite->updateTopoData(db);
             else
                 zcutPrintf(sitemsg::kStoreNotWritten, doc->docTitle());
         } catch (...) {

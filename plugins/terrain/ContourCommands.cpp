@@ -118,7 +118,8 @@ void runContour(CDtm* model)
                 IDYES)
                 model->DeleteAllContObj();
         }
-        model->Contour();
+        // A run that cannot start has shown why in its own box.
+        (void)model->Contour();
         // The display catches up at the next regeneration anyway.
         (void)SiteUtil::redraw();
         zcutPrintf(kMsgDone);

@@ -119,9 +119,9 @@ public:
             ZcDbDatabase* db = doc->database();
             // A failed store leaves the drawing without terrain records; the
             // save itself goes on.
-            gDtm->removeDtmData(db);
-            gDtm->appendDtmData(db);
-            gDtm->appendContLayerData(db);
+            (void)gDtm->removeDtmData(db);
+            (void)gDtm->appendDtmData(db);
+            (void)gDtm->appendContLayerData(db);
         } catch (...) {
             // The drawing is saved with the records as they were left.
         }
