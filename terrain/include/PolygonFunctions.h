@@ -106,9 +106,10 @@ ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a,
 // curve is null, cannot be read or encloses no area (so that its turning
 // is unknown); kPolygonIntersectionOutOfMemory, with area and the arrays
 // not written, when memory ran out.
-ZWQVDTM_EXPORT int PolyPolyIntersection(const ZcDbCurve* a, const ZcDbCurve* b, double& area,
-                                        bool& crossed, int& contourCount, int*& vertexCounts,
-                                        double*& xs, double*& ys, double*& zs);
+[[nodiscard]] ZWQVDTM_EXPORT int PolyPolyIntersection(const ZcDbCurve* a, const ZcDbCurve* b,
+                                                      double& area, bool& crossed,
+                                                      int& contourCount, int*& vertexCounts,
+                                                      double*& xs, double*& ys, double*& zs);
 
 // Whether the polygon's edges meet nowhere but at their shared vertices
 // (x and y only). Repeated vertices are skipped; polygons of one or two
@@ -129,7 +130,8 @@ ZWQVDTM_EXPORT bool isPolygonSimple(const std::vector<ZcGePoint3d>& polygon);
 // leave the outputs untouched; so does a polygon the triangulation cannot
 // take (all vertices on one line, no memory). The survey database and the
 // drawing are not touched.
-ZWQVDTM_EXPORT int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon, double*& xs,
-                                      double*& ys, double*& zs, bool insideOnly);
+[[nodiscard]] ZWQVDTM_EXPORT int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon,
+                                                    double*& xs, double*& ys, double*& zs,
+                                                    bool insideOnly);
 
 #endif // TERRAIN_POLYGONFUNCTIONS_H
