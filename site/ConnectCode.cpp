@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "CatchReport.h"
 #include "HostFormat.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
@@ -210,6 +211,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
         }
         return made;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::connectAllCode");
         return 0;
     }
 }
@@ -300,6 +302,7 @@ int CSiteWork::connectContCode(std::vector<CString>& handles)
             closeRun();
         return made;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::connectContCode");
         return made;
     }
 }
@@ -329,6 +332,7 @@ int CSiteWork::connectAllPoints(std::vector<CString>& handles)
         }
         return made;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::connectAllPoints");
         return 0;
     }
 }
@@ -441,6 +445,7 @@ int CSiteWork::connectPointsWithCode(std::vector<CString>& handles, const wchar_
         }
         return made;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::connectPointsWithCode");
         return made;
     }
 }

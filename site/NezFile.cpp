@@ -12,6 +12,7 @@
 #include <new>
 #include <set>
 
+#include "CatchReport.h"
 #include "HostWindow.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
@@ -149,6 +150,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
             AfxMessageBox(site::kMsgOutOfMemoryStop, MB_OK);
             step = Step::Stop;
         } catch (...) {
+            qvReportCaught(L"readCoordinateList");
             // Any other failure while one line is handled skips that line.
         }
         if (step == Step::Stop)

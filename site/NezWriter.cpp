@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "CatchReport.h"
 #include "HostPath.h"
 #include "HostText.h"
 #include "HostWindow.h"
@@ -148,6 +149,7 @@ int CSiteWork::saveNez(std::vector<CString>& handles, const wchar_t* path)
                    (pt.attrib & attrPurge) == 0;
         });
     } catch (...) {
+        qvReportCaught(L"CSiteWork::saveNez");
         return RTERROR;
     }
 }
@@ -160,6 +162,7 @@ int CSiteWork::saveNez(std::vector<SurvPoint>& points, const wchar_t* path)
             return true;
         });
     } catch (...) {
+        qvReportCaught(L"CSiteWork::saveNez");
         return RTERROR;
     }
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <cwchar>
 
+#include "CatchReport.h"
 #include "CIntVarSet.h"
 #include "COpenObject.h"
 #include "HostFormat.h"
@@ -205,6 +206,7 @@ int CSiteWork::pickPoint(const double pt[3], SurvPoint& out)
         out = found.front();
         return 0;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::pickPoint");
         return RTERROR;
     }
 }
@@ -253,6 +255,7 @@ int CSiteWork::selectPoint(const double* basePt, const wchar_t* prompt, SurvPoin
             return RTERROR;
         }
     } catch (...) {
+        qvReportCaught(L"CSiteWork::selectPoint");
         return RTERROR;
     }
 }
@@ -407,6 +410,7 @@ int CSiteWork::selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<Surv
         }
         return 0;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::selectPtsInPoly");
         return RTERROR;
     }
 }
@@ -423,6 +427,7 @@ int CSiteWork::selectSurvPoints(std::vector<CString>& out)
             return 0;
         return appendSelected(*this, ss, out, true);
     } catch (...) {
+        qvReportCaught(L"CSiteWork::selectSurvPoints");
         return 0;
     }
 }
@@ -455,6 +460,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out, int kind, const wch
             return 0;
         }
     } catch (...) {
+        qvReportCaught(L"CSiteWork::selectSurvPointsEx");
         return 0;
     }
 }
@@ -523,6 +529,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out)
             total += appendByCode(*this, code.c_str(), out);
         }
     } catch (...) {
+        qvReportCaught(L"CSiteWork::selectSurvPointsEx");
         return 0;
     }
 }

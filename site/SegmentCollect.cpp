@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "CatchReport.h"
 #include "COpenObject.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
@@ -156,6 +157,7 @@ int CSiteWork::extractSegments(int* /*unused*/)
             return listSegment(*this, rec);
         });
     } catch (...) {
+        qvReportCaught(L"CSiteWork::extractSegments");
         return RTERROR;
     }
 }
@@ -197,6 +199,7 @@ int CSiteWork::importSegments()
             return listSegment(*this, rec);
         });
     } catch (...) {
+        qvReportCaught(L"CSiteWork::importSegments");
         return RTERROR;
     }
 }
@@ -252,12 +255,14 @@ int CSiteWork::lineToSegment(const ads_name ss)
             try {
                 segments.push_back(rec);
             } catch (const std::bad_alloc&) {
+                qvReportCaught(L"CSiteWork::lineToSegment");
                 return false;
             }
             return true;
         });
         return stored;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::lineToSegment");
         return stored;
     }
 }

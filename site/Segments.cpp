@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "CatchReport.h"
 #include "COpenObject.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
@@ -237,12 +238,15 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
         try {
             segments.push_back(rec);
         } catch (const std::bad_alloc&) {
+            qvReportCaught(L"CSiteWork::addSegment");
             result = 6;
         }
         return result;
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CSiteWork::addSegment");
         return 6;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::addSegment");
         return RTERROR;
     }
 }
@@ -335,6 +339,7 @@ int CSiteWork::getSegmentData(const ads_name line, ConnectData& out)
         out = rec;
         return result;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::getSegmentData");
         return RTERROR;
     }
 }
@@ -374,6 +379,7 @@ void CSiteWork::Seg2D()
             (void)SiteUtil::setEntZ(id, 0.0);
         });
     } catch (...) {
+        qvReportCaught(L"CSiteWork::Seg2D");
     }
 }
 
@@ -393,6 +399,7 @@ void CSiteWork::Seg3D()
             }
         });
     } catch (...) {
+        qvReportCaught(L"CSiteWork::Seg3D");
     }
 }
 
@@ -422,6 +429,7 @@ int CSiteWork::deleteAllSegment()
         // polyline.
         return erased;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::deleteAllSegment");
         return 0;
     }
 }
@@ -450,6 +458,7 @@ int CSiteWork::calcLineSectWithSeg(const double p[3], const double q[3], std::ve
             return 0;
         return static_cast<int>(out.size());
     } catch (...) {
+        qvReportCaught(L"CSiteWork::calcLineSectWithSeg");
         return 0;
     }
 }
@@ -501,6 +510,7 @@ int CSiteWork::setBrkSeg(ConnectData& rec)
             listed->brk = rec.brk;
         return 0;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::setBrkSeg");
         return RTERROR;
     }
 }
@@ -524,8 +534,10 @@ int CSiteWork::addBrkSeg(ConnectData& rec)
         rec.brk = true;
         return 0;
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CSiteWork::addBrkSeg");
         return 6;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::addBrkSeg");
         return RTERROR;
     }
 }
@@ -557,6 +569,7 @@ void CSiteWork::setAllSegBrk()
             }
         }
     } catch (...) {
+        qvReportCaught(L"CSiteWork::setAllSegBrk");
     }
 }
 
@@ -578,6 +591,7 @@ void CSiteWork::clearBrkList()
             rec.brk = false;
         }
     } catch (...) {
+        qvReportCaught(L"CSiteWork::clearBrkList");
     }
     breakList.clear();
 }

@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "CatchReport.h"
 #include "COpenObject.h"
 #include "SitePrivate.h"
 #include "SiteUtil.h"
@@ -71,6 +72,7 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
     try {
         point = new ZcDbPoint(ZcGePoint3d(x, y, z));
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CSiteWork::createQVPoint");
         return 6;
     }
     try {
@@ -101,8 +103,10 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
             point->handle().getIntoAsciiBuffer(handle, 17);
         return 0;
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CSiteWork::createQVPoint");
         return 6;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::createQVPoint");
         return RTERROR;
     }
 }
@@ -125,6 +129,7 @@ int CSiteWork::modifyQVPoint(SurvPoint& pt)
         const Zcad::ErrorStatus tagged = point->setXData(block.chain());
         return moved == Zcad::eOk && tagged == Zcad::eOk ? 0 : RTERROR;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::modifyQVPoint");
         return RTERROR;
     }
 }
@@ -164,6 +169,7 @@ int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
         pt.index = getPtIndex(pt.handle);
         return read ? 0 : RTERROR;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::getPointData");
         return RTERROR;
     }
 }
@@ -217,6 +223,7 @@ int CSiteWork::setPtAttrib(SurvPoint& pt, int mask, int value, bool write)
         }
         return 0;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::setPtAttrib");
         return RTERROR;
     }
 }
@@ -342,6 +349,7 @@ int CSiteWork::FAddAPoint(double x, double y, double z, const wchar_t* layer, in
         try {
             enlistPt(pt);
         } catch (const std::bad_alloc&) {
+            qvReportCaught(L"CSiteWork::FAddAPoint");
             return 6;
         }
     }
