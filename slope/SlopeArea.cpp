@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "CatchReport.h"
 #include "SlopePrivate.h"
 
 namespace {
@@ -76,6 +77,7 @@ int CSlopeManager::EditTotalArea(double target)
             cells[i] = int(i);
         return correctAreas(*this, cells, target);
     } catch (const std::exception&) {
+        qvReportCaught(L"CSlopeManager::EditTotalArea");
         return 0;
     }
 }
@@ -102,6 +104,7 @@ int CSlopeRegion::SelectRegionCells(std::vector<int>& out)
         out.swap(found);
         return int(out.size());
     } catch (const std::exception&) {
+        qvReportCaught(L"CSlopeRegion::SelectRegionCells");
         return 0;
     }
 }
@@ -130,6 +133,7 @@ int CSlopeRegion::EditTotalArea(double target)
             return 0;
         return correctAreas(*owner, cells, target);
     } catch (const std::exception&) {
+        qvReportCaught(L"CSlopeRegion::EditTotalArea");
         return 0;
     }
 }

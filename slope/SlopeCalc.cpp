@@ -8,6 +8,7 @@
 #include <memory>
 #include <new>
 
+#include "CatchReport.h"
 #include "CDtm.h"
 #include "CIntVarSet.h"
 #include "COpenObject.h"
@@ -139,6 +140,7 @@ bool CCell::CalcSlope()
     try {
         return calcSlopeUnguarded();
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CCell::CalcSlope");
         return false;
     }
 }
@@ -229,6 +231,7 @@ bool CCell::CalcSlopeByTin()
     try {
         return calcSlopeByTinUnguarded();
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CCell::CalcSlopeByTin");
         nOfTri = 0;
         triArea = 0.0;
         return false;

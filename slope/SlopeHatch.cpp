@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "CatchReport.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 
@@ -70,6 +71,7 @@ int CSlopeManager::hatchCells(const double* bounds, int count, const wchar_t* la
             cell.SetHatchHandle(handle);
         }
     } catch (const std::exception&) {
+        qvReportCaught(L"CSlopeManager::hatchCells");
         result = RTERROR;
     }
     CDtm::setHatchDrawOrderToBottom();

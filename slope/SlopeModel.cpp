@@ -8,6 +8,7 @@
 #include <cwchar>
 #include <exception>
 
+#include "CatchReport.h"
 #include "COpenObject.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
@@ -460,6 +461,7 @@ void CSlopeManager::deleteAllSlope()
         if (slope::storesRecord(*this))
             removeSlopeData();
     } catch (const std::exception&) {
+        qvReportCaught(L"CSlopeManager::deleteAllSlope");
         // Whatever got done stays done; the caller goes on.
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "CatchReport.h"
 #include "PolygonFunctions.h"
 #include "COpenObject.h"
 #include "SiteUtil.h"
@@ -111,6 +112,7 @@ Overlap intersect(const Ring& a, const Ring& b, bool wantContours)
                 out.contours.push_back(std::move(ring));
             }
         } catch (const std::bad_alloc&) {
+            qvReportCaught(L"intersect");
             out.failed = true;
             out.contours.clear();
         }

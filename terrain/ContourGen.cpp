@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CDtm.h"
+#include "CatchReport.h"
 #include "CSiteWork.h"
 #include "ContourPrivate.h"
 #include "SiteUtil.h"
@@ -87,6 +88,7 @@ public:
                                   mEdge[static_cast<std::size_t>(j)]);
                     }
         } catch (const std::bad_alloc&) {
+            qvReportCaught(L"EdgesByPoint::build");
             return false;
         }
         return true;
@@ -167,6 +169,7 @@ int CDtm::Contour()
         (void)SiteUtil::createLayer(indexLayer.GetString(), 1, id);
         (void)SiteUtil::createLayer(lblLayer.GetString(), 7, id);
     } catch (...) {
+        qvReportCaught(L"CDtm::Contour");
     }
     contVertices.clear();
     if (getNOfPts() < 3) {
@@ -492,6 +495,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
                     }
                 }
             } catch (...) {
+                qvReportCaught(L"CDtm::ContObjToStr");
                 limit = 0.0;
             }
             if (!std::isfinite(limit))
@@ -519,6 +523,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
         if (b.open && !b.written && write() == 6)
             zcutPrintf(dtm::kMsgContourOutOfMemory);
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CDtm::ContObjToStr");
         return 0;
     }
     contDrawn = true;

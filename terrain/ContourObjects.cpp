@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CDtm.h"
+#include "CatchReport.h"
 #include "CIntVarSet.h"
 #include "COpenObject.h"
 #include "CSiteWork.h"
@@ -186,6 +187,7 @@ int CDtm::CreateContPoly(std::vector<TPolyVertex>& vertices, int closed, const w
             return RTERROR;
         }
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CDtm::CreateContPoly");
         delete pl;
         return 6;
     }

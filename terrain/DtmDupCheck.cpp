@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CDtm.h"
+#include "CatchReport.h"
 #include "DtmPrivate.h"
 #include "Trigo2W.h"
 
@@ -60,6 +61,7 @@ int CDtm::checkDupPoints(double tol, std::vector<IPoint>& pairs, bool mark)
         std::sort(pairs.begin(), pairs.end());
         return static_cast<int>(pairs.size() - before);
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CDtm::checkDupPoints");
         return static_cast<int>(pairs.size() - before);
     }
 }

@@ -3,7 +3,8 @@
 // The free polygon functions of the terrain library: the slope analysis
 // weights triangle inclinations by their overlap with grid cells, and the
 // band hatching and volumes cut triangles at a boundary with them. They keep
-// no state between calls and show nothing.
+// no state between calls and show nothing, except that a fault other than
+// exhausted memory is printed on the command line before its result.
 //
 // Polygons are rings of vertices in order, open or closed (the first vertex
 // repeated at the end), in either orientation; only x and y take part in the

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <new>
 
+#include "CatchReport.h"
 #include "ClipPolygon.h"
 #include "HostArray.h"
 #include "ScaledGrid.h"
@@ -577,6 +578,7 @@ double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a, const std::vector<Zc
     } catch (const std::bad_alloc&) {
         return kPolygonOutOfMemory;
     } catch (...) {
+        qvReportCaught(L"PolyPolyInterArea");
         return 0.0;
     }
 }

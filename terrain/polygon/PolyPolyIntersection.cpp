@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "CatchReport.h"
 #include "SiteUtil.h"
 
 namespace {
@@ -55,6 +56,7 @@ int PolyPolyIntersection(const ZcDbCurve* a, const ZcDbCurve* b, double& area, b
     } catch (const std::bad_alloc&) {
         return kPolygonIntersectionOutOfMemory;
     } catch (...) {
+        qvReportCaught(L"PolyPolyIntersection");
         return kPolygonCurveUnreadable;
     }
 }
