@@ -51,6 +51,8 @@ int PolyPolyIntersection(const ZcDbCurve* a, const ZcDbCurve* b, double& area, b
         // only tells overlap from none.
         if (result == kPolygonOutOfMemory)
             return kPolygonIntersectionOutOfMemory;
+        if (result == kPolygonClipFailed)
+            return kPolygonIntersectionFailed;
         area = result;
         return result > 0.0 ? kPolygonsOverlap : kPolygonsApart;
     } catch (const std::bad_alloc&) {
