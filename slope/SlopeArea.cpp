@@ -96,8 +96,11 @@ int CSlopeRegion::SelectRegionCells(std::vector<int>& out)
             if (!slope::readCellCorners(owner->gridCells[i].bndHandle, cell))
                 return 0;
             const slope::Overlap o = slope::intersect(region, cell, false);
-            if (o.failed)
+            if (o.failed) {
+                if (o.outOfMemory)
+                    slope::reportOutOfMemory();
                 return 0;
+            }
             if (o.area > 0.0)
                 found.push_back(int(i));
         }

@@ -290,8 +290,10 @@ bool CCell::calcSlopeByTinUnguarded()
             triangle[std::size_t(c)] = ZcGePoint3d(t.x[c], t.y[c], 0.0);
         for (const slope::Ring& ref : references) {
             const slope::Overlap o = slope::intersect(ref, triangle, false);
-            if (o.failed)
+            if (o.outOfMemory)
                 throw std::bad_alloc();
+            if (o.failed)
+                return false; // printed by intersect; the cell's failure follows
             if (o.area > 0.0) {
                 ++overlaps;
                 weighted += o.area * t.slope;

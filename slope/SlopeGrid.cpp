@@ -15,6 +15,11 @@
 
 namespace {
 
+// A cell's overlap with a region could not be measured: the grid stops.
+struct OverlapFailed {
+    bool outOfMemory;
+};
+
 struct RegionRings {
     slope::Ring outer;
     std::vector<slope::Ring> holes;
@@ -186,7 +191,7 @@ int CSlopeManager::MakeCellList(int first)
                         const bool wantContours = useEffectiveBnd || !rr.holes.empty();
                         slope::Overlap inside = slope::intersect(rr.outer, cell, wantContours);
                         if (inside.failed)
-                            throw std::bad_alloc();
+                            throw OverlapFailed{inside.outOfMemory};
                         if (!(inside.area > 0.0))
                             continue;
                         meetsRegion = true;
@@ -199,7 +204,7 @@ int CSlopeManager::MakeCellList(int first)
                             for (const slope::Ring& piece : inside.contours) {
                                 slope::Overlap cut = slope::intersect(hole, piece, false);
                                 if (cut.failed)
-                                    throw std::bad_alloc();
+                                    throw OverlapFailed{cut.outOfMemory};
                                 part -= signedArea(piece) >= 0.0 ? cut.area : -cut.area;
                             }
                         sum += std::max(part, 0.0);
@@ -243,6 +248,11 @@ int CSlopeManager::MakeCellList(int first)
                     }
                 }
             }
+        } catch (const OverlapFailed& f) {
+            // The clipper's own failure was printed where it arose.
+            if (f.outOfMemory)
+                slope::reportOutOfMemory();
+            failed = true;
         } catch (const std::bad_alloc&) {
             slope::reportOutOfMemory();
             failed = true;

@@ -35,6 +35,7 @@ inline constexpr const wchar_t* kMsgNoData = L"\n데이타가 없습니다.";
 inline constexpr const wchar_t* kMsgAnnotFailed = L"\n표기 오류";
 inline constexpr const wchar_t* kMsgOutOfMemory = L"\n메모리가 부족합니다";
 inline constexpr const wchar_t* kMsgStoreFailed = L"\n데이타 삽입 오류(%d).";
+inline constexpr const wchar_t* kMsgOverlapFailed = L"\n다각형 교차 계산 오류.";
 
 inline constexpr const wchar_t* kDictionaryKey = L"SLOPE_DICTIONARY";
 inline constexpr const wchar_t* kAppName = L"SLOPEMAN";
@@ -74,11 +75,13 @@ Ring cellRing(const CCell& cell);
 // The result of intersecting two plane polygons: its area and its contours.
 struct Overlap {
     double area = 0.0;
-    bool failed = false; // memory ran out
+    bool failed = false;      // not measured: memory ran out, or the clipper failed
+    bool outOfMemory = false; // the failure was memory
     std::vector<Ring> contours;
 };
 // Area of the intersection of a and b (contours only when wanted); the
-// intersection's arrays are released here.
+// intersection's arrays are released here. A failure of the clipper (not of
+// memory) is printed here; memory is left to the caller's report.
 ZWQVSLOPE_FOR_TEST Overlap intersect(const Ring& a, const Ring& b, bool wantContours);
 
 // ---- Host state ----------------------------------------------------------------

@@ -98,6 +98,12 @@ Overlap intersect(const Ring& a, const Ring& b, bool wantContours)
     const double area = PolyPolyInterArea2(a, b, found, contourCount, counts, xs, ys);
     if (area == kPolygonOutOfMemory && !found) {
         out.failed = true;
+        out.outOfMemory = true;
+        return out;
+    }
+    if (area == kPolygonClipFailed && !found) {
+        print(kMsgOverlapFailed);
+        out.failed = true;
         return out;
     }
     out.area = area;
@@ -114,6 +120,7 @@ Overlap intersect(const Ring& a, const Ring& b, bool wantContours)
         } catch (const std::bad_alloc&) {
             qvReportCaught(L"intersect");
             out.failed = true;
+            out.outOfMemory = true;
             out.contours.clear();
         }
     }
