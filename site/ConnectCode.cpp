@@ -350,7 +350,8 @@ int CSiteWork::connectPointsWithCode(std::vector<CString>& handles, const wchar_
             polyline.reset(new ZcDbPolyline());
         const std::wstring layer = lineLayerOf(code);
         ZcDbObjectId layerId;
-        site::ensureSegmentLayer(*this, layer.c_str(), code, layerId);
+        // A layer that cannot be made here is made by the creators, which report their own failure.
+        (void)site::ensureSegmentLayer(*this, layer.c_str(), code, layerId);
 
         const std::vector<ListedPoint> points = readAll(*this, handles);
         const SurvPoint* firstPt = nullptr;

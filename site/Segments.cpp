@@ -445,7 +445,8 @@ int CSiteWork::calcLineSectWithSeg(const double p[3], const double q[3], std::ve
         site::SelectionSet ss;
         {
             site::ViewAtExtents view;
-            ss.select(L"F", fence.get(), nullptr, filter.get());
+            // The set's validity, checked next, tells the result.
+            (void)ss.select(L"F", fence.get(), nullptr, filter.get());
         }
         if (!ss.valid() || ss.length() == 0)
             return 0;
