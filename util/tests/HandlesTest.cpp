@@ -225,6 +225,34 @@ TEST_F(Handles, OpenObjectClosesOnEveryWayOut)
     EXPECT_EQ(none.error, Zcad::eNullObjectId);
 }
 
+// A member whose open fails answers with the host's status of that open.
+TEST_F(Handles, AFailedOpenGivesTheHostsStatus)
+{
+    const ZcDbObjectId line = addLine(0, 0, 0, 1, 0, 0);
+    const ZcDbObjectId erased = addLine(0, 1, 0, 1, 1, 0);
+    ASSERT_EQ(SiteUtil::deleteEntity(erased), 0);
+    ZcDbObjectId layer;
+    ASSERT_EQ(SiteUtil::createLayer(L"HELD", 7, layer), 0);
+    const double a[3] = {0, 0, 0}, b[3] = {2, 0, 0};
+    resbuf* chain = zcutBuildList(300, L"X", 0);
+
+    EXPECT_EQ(SiteUtil::deleteEntity(erased), Zcad::eWasErased);
+    EXPECT_EQ(SiteUtil::deleteEntity(layer), Zcad::eNotThatKindOfClass) << "no entity";
+    EXPECT_EQ(SiteUtil::appendToGroup(line, line), Zcad::eKeyNotFound) << "no group";
+    {
+        COpenObject held(line, ZcDb::kForWrite);
+        COpenObject heldLayer(layer, ZcDb::kForWrite);
+        ASSERT_TRUE(held.isOpen() && heldLayer.isOpen());
+        EXPECT_EQ(SiteUtil::modifyLinePts(line, a, b), Zcad::eWasOpenForWrite);
+        EXPECT_EQ(SiteUtil::setEntZ(line, 3.0), Zcad::eWasOpenForWrite);
+        EXPECT_EQ(SiteUtil::addXtnData(line, L"NAME", chain), Zcad::eWasOpenForWrite);
+        EXPECT_EQ(SiteUtil::SetLayerState(L"HELD", 1, -1, -1), Zcad::eWasOpenForWrite);
+    }
+    EXPECT_EQ(SiteUtil::modifyLinePts(line, a, b), 0) << "every holder closed what it opened";
+    EXPECT_EQ(SiteUtil::addXtnData(line, L"NAME", chain), 0);
+    zcutRelRb(chain);
+}
+
 TEST_F(Handles, TypedOpenObjectRefusesAnotherClassAndClosesWhatItTookOver)
 {
     const ZcDbObjectId line = addLine(0, 0, 0, 1, 0, 0);
