@@ -146,17 +146,17 @@ int CSiteWork::openCodeTemplate(const wchar_t* path)
                            L"코드표 (*.txt)|*.txt|All files (*.*)|*.*||");
         dialog.m_ofn.lpstrTitle = L"코드표 열기";
         if (dialog.DoModal() != IDOK)
-            return -5001;
+            return RTERROR;
         file = dialog.GetPathName().str();
     } else {
         file = path;
     }
     qvtypes::copyText(codeTablePath, file.c_str());
     if (file.empty())
-        return -5001;
+        return RTERROR;
     AnsiLineReader reader;
     if (!reader.open(file, 255))
-        return -5001;
+        return RTERROR;
 
     bool headerSeen = false;
     CCodeTemplate block = headerDefaults(L"");

@@ -14,6 +14,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "CatchReport.h"
 #include "COpenObject.h"
 #include "SitePrivate.h"
 #include "ZcDbEntities.h"
@@ -117,6 +118,7 @@ int collectPoints(CSiteWork& site,
         site::rebuildHandleMap(site);
         return site.GetNOfPts();
     } catch (...) {
+        qvReportCaught(L"collectPoints");
         site::rebuildHandleMap(site);
         return 0;
     }

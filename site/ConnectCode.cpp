@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "CatchReport.h"
 #include "HostFormat.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
@@ -67,8 +68,9 @@ std::wstring lineLayerOf(std::wstring_view code)
 void ensureLayer(const std::wstring& name, int color)
 {
     ZcDbObjectId id;
-    SiteUtil::createLayer(name.c_str(), color, id, nullptr,
-                          zcdbHostApplicationServices()->workingDatabase());
+    // A layer that cannot be made here is made by the creators, which report their own failure.
+    (void)SiteUtil::createLayer(name.c_str(), color, id, nullptr,
+                                zcdbHostApplicationServices()->workingDatabase());
 }
 
 // The readable points of a handle list, read once; unreadable entries hold
@@ -209,6 +211,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
         }
         return made;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::connectAllCode");
         return 0;
     }
 }
@@ -299,6 +302,7 @@ int CSiteWork::connectContCode(std::vector<CString>& handles)
             closeRun();
         return made;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::connectContCode");
         return made;
     }
 }
@@ -328,6 +332,7 @@ int CSiteWork::connectAllPoints(std::vector<CString>& handles)
         }
         return made;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::connectAllPoints");
         return 0;
     }
 }
@@ -345,7 +350,8 @@ int CSiteWork::connectPointsWithCode(std::vector<CString>& handles, const wchar_
             polyline.reset(new ZcDbPolyline());
         const std::wstring layer = lineLayerOf(code);
         ZcDbObjectId layerId;
-        site::ensureSegmentLayer(*this, layer.c_str(), code, layerId);
+        // A layer that cannot be made here is made by the creators, which report their own failure.
+        (void)site::ensureSegmentLayer(*this, layer.c_str(), code, layerId);
 
         const std::vector<ListedPoint> points = readAll(*this, handles);
         const SurvPoint* firstPt = nullptr;
@@ -440,6 +446,7 @@ int CSiteWork::connectPointsWithCode(std::vector<CString>& handles, const wchar_
         }
         return made;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::connectPointsWithCode");
         return made;
     }
 }

@@ -12,6 +12,7 @@
 #include <new>
 #include <set>
 
+#include "CatchReport.h"
 #include "HostWindow.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
@@ -73,7 +74,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     site::PointFileReading file(site, db);
     if (!file.open(path, 255)) {
         AfxMessageBox(site::kMsgCannotOpenFile, MB_ICONERROR);
-        file.result().status = -5001;
+        file.result().status = RTERROR;
         return file.result();
     }
     file.startProgress();
@@ -119,7 +120,9 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         const std::wstring layer = code.empty() ? kNoCodeLayer : site::layerNameFor(code);
         if (layersMade.insert(layer).second) {
             ZcDbObjectId layerId;
-            SiteUtil::createLayer(layer.c_str(), 7, layerId, nullptr, db);
+            // A layer that cannot be made here is made by the creators, which report their own
+            // failure.
+            (void)SiteUtil::createLayer(layer.c_str(), 7, layerId, nullptr, db);
         }
         SurvPoint pt;
         ZcDbObjectId id;
@@ -147,6 +150,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
             AfxMessageBox(site::kMsgOutOfMemoryStop, MB_OK);
             step = Step::Stop;
         } catch (...) {
+            qvReportCaught(L"readCoordinateList");
             // Any other failure while one line is handled skips that line.
         }
         if (step == Step::Stop)

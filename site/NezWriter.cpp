@@ -13,6 +13,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "CatchReport.h"
 #include "HostPath.h"
 #include "HostText.h"
 #include "HostWindow.h"
@@ -90,15 +91,15 @@ template <class NextPoint>
 int writeNez(const wchar_t* path, std::size_t count, int decimals, NextPoint next)
 {
     if (path == nullptr)
-        return -5001;
+        return RTERROR;
     std::FILE* file = hostOpenFile(path, "wb");
     if (file == nullptr) {
         MessageBoxW(nullptr, site::kMsgCannotOpenFile, L"", MB_OK | MB_ICONERROR | MB_TOPMOST);
-        return -5001;
+        return RTERROR;
     }
     if (count == 0) {
         std::fclose(file);
-        return -5001;
+        return RTERROR;
     }
     decimals = decimals < 0 ? 0 : (decimals > 15 ? 15 : decimals);
     ProgressMeterGuard meter;
@@ -135,7 +136,7 @@ int writeNez(const wchar_t* path, std::size_t count, int decimals, NextPoint nex
         ++written;
     }
     failed = std::fclose(file) != 0 || failed;
-    return failed ? -5001 : 0;
+    return failed ? RTERROR : 0;
 }
 
 } // namespace
@@ -148,7 +149,8 @@ int CSiteWork::saveNez(std::vector<CString>& handles, const wchar_t* path)
                    (pt.attrib & attrPurge) == 0;
         });
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::saveNez");
+        return RTERROR;
     }
 }
 
@@ -160,6 +162,7 @@ int CSiteWork::saveNez(std::vector<SurvPoint>& points, const wchar_t* path)
             return true;
         });
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::saveNez");
+        return RTERROR;
     }
 }

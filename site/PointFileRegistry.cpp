@@ -7,6 +7,7 @@
 // and would claim the instrument files before their own readers saw them.
 #include "PointFileFormats.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cwchar>
 
@@ -59,13 +60,18 @@ void registerAllPointFileFormats()
 
     // 2. Generic delimited text lists, tried last. NEZ also reads any file
     //    whose extension no reader claims.
-    registerPointFileFormat({L"NEZ", L"nez", L"NEZ 좌표 (*.nez)",
-                             kPointFileFallback | kPointFileGeneric, site::identifyNez,
-                             site::readNezFile});
-    registerPointFileFormat({L"CSV", L"csv", L"CSV 좌표 (*.csv)", kPointFileGeneric,
-                             site::identifyCsv, site::readNezFile});
-    registerPointFileFormat({L"ENZ", L"enz", L"ENZ 좌표 (*.enz)", kPointFileGeneric,
-                             site::identifyEnz, site::readEnzFile});
+    const PointFileFormat formats[] = {
+        {L"NEZ", L"nez", L"NEZ 좌표 (*.nez)", kPointFileFallback | kPointFileGeneric,
+         site::identifyNez, site::readNezFile},
+        {L"CSV", L"csv", L"CSV 좌표 (*.csv)", kPointFileGeneric, site::identifyCsv,
+         site::readNezFile},
+        {L"ENZ", L"enz", L"ENZ 좌표 (*.enz)", kPointFileGeneric, site::identifyEnz,
+         site::readEnzFile},
+    };
+    for (const PointFileFormat& format : formats) {
+        [[maybe_unused]] const int registered = registerPointFileFormat(format);
+        assert(registered == 0 && "the suite's readers are complete and named once");
+    }
 }
 
 const std::vector<PointFileFormat>& pointFileFormats()

@@ -15,6 +15,7 @@
 #include <string>
 #include <cwchar>
 
+#include "CatchReport.h"
 #include "CIntVarSet.h"
 #include "COpenObject.h"
 #include "HostFormat.h"
@@ -201,11 +202,12 @@ int CSiteWork::pickPoint(const double pt[3], SurvPoint& out)
     try {
         const std::vector<SurvPoint> found = site::pointsAt(*this, pt);
         if (found.empty())
-            return -5001;
+            return RTERROR;
         out = found.front();
         return 0;
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::pickPoint");
+        return RTERROR;
     }
 }
 
@@ -222,7 +224,7 @@ int CSiteWork::getPtByEigen(const wchar_t* pointNo, std::vector<CString>& handle
             return 0;
         }
     }
-    return -5001;
+    return RTERROR;
 }
 
 int CSiteWork::selectPoint(const double* basePt, const wchar_t* prompt, SurvPoint& out)
@@ -249,11 +251,12 @@ int CSiteWork::selectPoint(const double* basePt, const wchar_t* prompt, SurvPoin
                 continue;
             }
             if (rc == RTNONE || rc == RTCAN)
-                return -5002;
-            return -5001;
+                return RTCAN;
+            return RTERROR;
         }
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::selectPoint");
+        return RTERROR;
     }
 }
 
@@ -384,7 +387,7 @@ int CSiteWork::selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<Surv
         COpenObject open(polyline, ZcDb::kForRead);
         ZcDbPolyline* pl = open.as<ZcDbPolyline>();
         if (pl == nullptr || !pl->isClosed())
-            return -5001;
+            return RTERROR;
         ProgressMeterGuard meter;
         meter.start();
         const std::size_t n = in.size();
@@ -407,7 +410,8 @@ int CSiteWork::selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<Surv
         }
         return 0;
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::selectPtsInPoly");
+        return RTERROR;
     }
 }
 
@@ -423,6 +427,7 @@ int CSiteWork::selectSurvPoints(std::vector<CString>& out)
             return 0;
         return appendSelected(*this, ss, out, true);
     } catch (...) {
+        qvReportCaught(L"CSiteWork::selectSurvPoints");
         return 0;
     }
 }
@@ -442,7 +447,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out, int kind, const wch
             site::SelectionSet ss;
             const int rc = ss.select(L":S", nullptr, nullptr, filter.get());
             if (rc == RTCAN)
-                return -5002;
+                return RTCAN;
             if (rc != RTNORM)
                 return 0;
             return appendSelected(*this, ss, out, false);
@@ -455,6 +460,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out, int kind, const wch
             return 0;
         }
     } catch (...) {
+        qvReportCaught(L"CSiteWork::selectSurvPointsEx");
         return 0;
     }
 }
@@ -523,6 +529,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out)
             total += appendByCode(*this, code.c_str(), out);
         }
     } catch (...) {
+        qvReportCaught(L"CSiteWork::selectSurvPointsEx");
         return 0;
     }
 }

@@ -281,7 +281,7 @@ int qvReadSegmentXData(const resbuf* chain, ConnectData& rec)
         } else if (std::wcscmp(text, L"PT1") == 0 || std::wcscmp(text, L"PT2") == 0) {
             const resbuf* next = rb->rbnext;
             if (!next || next->restype != 1005 || !next->resval.rstring)
-                return 5000;
+                return RTNONE;
             if (text[2] == L'1') {
                 qvtypes::copyText(rec.pt1Handle, next->resval.rstring);
             } else {
@@ -291,7 +291,7 @@ int qvReadSegmentXData(const resbuf* chain, ConnectData& rec)
             rb = next;
         }
     }
-    return complete ? 0 : 5000;
+    return complete ? 0 : RTNONE;
 }
 
 bool qvSplitEntry(const wchar_t* entry, std::wstring& key, std::wstring& value)

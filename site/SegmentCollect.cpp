@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "CatchReport.h"
 #include "COpenObject.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
@@ -156,7 +157,8 @@ int CSiteWork::extractSegments(int* /*unused*/)
             return listSegment(*this, rec);
         });
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::extractSegments");
+        return RTERROR;
     }
 }
 
@@ -180,7 +182,8 @@ int CSiteWork::importSegments()
             if ((p2.attrib & (attrPurge | attrNoTin)) != 0)
                 return true;
             ConnectData rec;
-            SiteUtil::enameToHandleStr(ent, rec.lineHandle);
+            // A live entity of the drawing always has a handle.
+            (void)SiteUtil::enameToHandleStr(ent, rec.lineHandle);
             qvtypes::copyText(rec.pt1Handle, p1.handle);
             qvtypes::copyText(rec.pt2Handle, p2.handle);
             {
@@ -196,7 +199,8 @@ int CSiteWork::importSegments()
             return listSegment(*this, rec);
         });
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::importSegments");
+        return RTERROR;
     }
 }
 
@@ -236,7 +240,8 @@ int CSiteWork::lineToSegment(const ads_name ss)
             if (!endPoint(start, p1) || !endPoint(end, p2))
                 return true;
             ConnectData rec;
-            SiteUtil::enameToHandleStr(ent, rec.lineHandle);
+            // A live entity of the drawing always has a handle.
+            (void)SiteUtil::enameToHandleStr(ent, rec.lineHandle);
             qvtypes::copyText(rec.pt1Handle, p1.handle);
             qvtypes::copyText(rec.pt2Handle, p2.handle);
             {
@@ -250,12 +255,14 @@ int CSiteWork::lineToSegment(const ads_name ss)
             try {
                 segments.push_back(rec);
             } catch (const std::bad_alloc&) {
+                qvReportCaught(L"CSiteWork::lineToSegment");
                 return false;
             }
             return true;
         });
         return stored;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::lineToSegment");
         return stored;
     }
 }

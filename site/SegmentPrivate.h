@@ -31,7 +31,8 @@ public:
     // zcedSSGet with the mode, the two mode arguments and the filter (the
     // chain stays the caller's). Returns the host's result; the set is
     // held only when that is RTNORM.
-    int select(const wchar_t* mode, const void* pt1, const void* pt2, const resbuf* filter)
+    [[nodiscard]] int select(const wchar_t* mode, const void* pt1, const void* pt2,
+                             const resbuf* filter)
     {
         release();
         const int rc = zcedSSGet(mode, pt1, pt2, filter, mName);
@@ -149,8 +150,8 @@ inline bool sameHandle(const wchar_t* a, const wchar_t* b)
 // is created with the colour and linetype of the code's table entry (an
 // empty linetype stays CONTINUOUS), or colour 7 and CONTINUOUS without
 // entry. 0, or the host's status.
-int ensureSegmentLayer(CSiteWork& site, const wchar_t* layer, const wchar_t* code,
-                       ZcDbObjectId& layerId);
+[[nodiscard]] int ensureSegmentLayer(CSiteWork& site, const wchar_t* layer, const wchar_t* code,
+                                     ZcDbObjectId& layerId);
 
 // Shows the stop for want of memory.
 void reportOutOfMemoryStop();

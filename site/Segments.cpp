@@ -15,6 +15,7 @@
 #include <new>
 #include <string>
 
+#include "CatchReport.h"
 #include "COpenObject.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
@@ -138,7 +139,8 @@ bool pointPosition(const wchar_t* handle, ZcGePoint3d& at)
 site::ViewAtExtents::ViewAtExtents()
 {
     mSaved = SiteUtil::GetCurView(mView) == 0;
-    SiteUtil::ArxZoomExt();
+    // Selection does not depend on the view: the zoom is only for the eye.
+    (void)SiteUtil::ArxZoomExt();
 }
 
 site::ViewAtExtents::~ViewAtExtents()
@@ -152,7 +154,7 @@ int site::ensureSegmentLayer(CSiteWork& site, const wchar_t* layer, const wchar_
 {
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     if (db == nullptr)
-        return -5001;
+        return RTERROR;
     if (SiteUtil::isTableObject(L"LAYER", layer, db))
         return SiteUtil::createLayer(layer, 7, layerId, nullptr, db);
     int color = 7;
@@ -191,7 +193,7 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
             // yet, so such a connection is refused rather than drawn wrong.
             if (entry >= 0 && entry < static_cast<int>(codeTable.size()) &&
                 codeTable[std::size_t(entry)].interval > 0.0)
-                return -5001;
+                return RTERROR;
         }
 
         const double z1 = seg3D ? p1.z : 0.0, z2 = seg3D ? p2.z : 0.0;
@@ -211,7 +213,7 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
             ZcDbObjectId layerId;
             if (site::ensureSegmentLayer(*this, layerName.c_str(), p1.code, layerId) != 0 ||
                 line->setLayer(layerId) != Zcad::eOk)
-                return -5001;
+                return RTERROR;
         }
 
         resbuf* xdata = qvSegmentXData(appName, p1.handle, p2.handle, false);
@@ -220,28 +222,32 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
         const Zcad::ErrorStatus tagged = line->setXData(xdata);
         zcutRelRb(xdata);
         if (tagged != Zcad::eOk)
-            return -5001;
+            return RTERROR;
 
         ZcDbObjectId id;
         if (SiteUtil::appendEntity(id, line.get(), false) != 0)
-            return -5001;
-        ZcDbLine* appended = line.release(); // the drawing owns it now
+            return RTERROR;
+        // The drawing owns the line now; the append left it open for write.
+        COpenObjectOf<ZcDbLine> appended(line.release());
         ConnectData rec;
-        SiteUtil::objToHandleStr(appended, rec.lineHandle);
+        // An appended entity always has a handle.
+        (void)SiteUtil::objToHandleStr(appended.get(), rec.lineHandle);
         qvtypes::copyText(rec.pt1Handle, p1.handle);
         qvtypes::copyText(rec.pt2Handle, p2.handle);
         int result = 0;
         try {
             segments.push_back(rec);
         } catch (const std::bad_alloc&) {
+            qvReportCaught(L"CSiteWork::addSegment");
             result = 6;
         }
-        appended->close();
         return result;
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CSiteWork::addSegment");
         return 6;
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::addSegment");
+        return RTERROR;
     }
 }
 
@@ -250,7 +256,7 @@ int CSiteWork::addSegment(const CString& h1, const CString& h2, const wchar_t* l
 {
     SurvPoint p1, p2;
     if (getPointData(h1, p1) != 0 || getPointData(h2, p2) != 0)
-        return -5001;
+        return RTERROR;
     return addSegment(p1, p2, layer, checkDup, useCode);
 }
 
@@ -258,7 +264,7 @@ int CSiteWork::addSegment(int i1, int i2, const wchar_t* layer, bool checkDup, b
 {
     const int n = static_cast<int>(pointHandles.size());
     if (i1 < 0 || i1 >= n || i2 < 0 || i2 >= n)
-        return -5001;
+        return RTERROR;
     return addSegment(pointHandles[std::size_t(i1)], pointHandles[std::size_t(i2)], layer, checkDup,
                       useCode);
 }
@@ -319,20 +325,22 @@ int CSiteWork::getSegmentData(const ads_name line, ConnectData& out)
         COpenObject open(line, ZcDb::kForRead);
         const ZcDbLine* l = open.as<ZcDbLine>();
         if (l == nullptr)
-            return -5001;
+            return RTERROR;
         ConnectData rec;
-        SiteUtil::objToHandleStr(l, rec.lineHandle);
+        // A live entity of the drawing always has a handle.
+        (void)SiteUtil::objToHandleStr(l, rec.lineHandle);
         resbuf* xdata = l->xData(appName);
         if (xdata == nullptr)
             xdata = l->xData(QV_APP_NAME);
         if (xdata == nullptr)
-            return -5001;
+            return RTERROR;
         const int result = qvReadSegmentXData(xdata, rec);
         zcutRelRb(xdata);
         out = rec;
         return result;
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::getSegmentData");
+        return RTERROR;
     }
 }
 
@@ -356,7 +364,8 @@ int CSiteWork::modifySegment(const wchar_t* pointHandle)
         if (!seg3D)
             a.z = b.z = 0.0;
         const double start[3] = {a.x, a.y, a.z}, end[3] = {b.x, b.y, b.z};
-        SiteUtil::modifyLinePts(lineId, start, end);
+        // A line that cannot be opened for write (a locked layer) keeps its place.
+        (void)SiteUtil::modifyLinePts(lineId, start, end);
     }
     return 0;
 }
@@ -364,9 +373,13 @@ int CSiteWork::modifySegment(const wchar_t* pointHandle)
 void CSiteWork::Seg2D()
 {
     try {
-        forEachSegmentLine(
-            appName, [](const ads_name, const ZcDbObjectId& id) { SiteUtil::setEntZ(id, 0.0); });
+        forEachSegmentLine(appName, [](const ads_name, const ZcDbObjectId& id) {
+            // A line that cannot be opened for write (a locked layer)
+            // keeps its elevation.
+            (void)SiteUtil::setEntZ(id, 0.0);
+        });
     } catch (...) {
+        qvReportCaught(L"CSiteWork::Seg2D");
     }
 }
 
@@ -386,6 +399,7 @@ void CSiteWork::Seg3D()
             }
         });
     } catch (...) {
+        qvReportCaught(L"CSiteWork::Seg3D");
     }
 }
 
@@ -415,6 +429,7 @@ int CSiteWork::deleteAllSegment()
         // polyline.
         return erased;
     } catch (...) {
+        qvReportCaught(L"CSiteWork::deleteAllSegment");
         return 0;
     }
 }
@@ -430,7 +445,8 @@ int CSiteWork::calcLineSectWithSeg(const double p[3], const double q[3], std::ve
         site::SelectionSet ss;
         {
             site::ViewAtExtents view;
-            ss.select(L"F", fence.get(), nullptr, filter.get());
+            // The set's validity, checked next, tells the result.
+            (void)ss.select(L"F", fence.get(), nullptr, filter.get());
         }
         if (!ss.valid() || ss.length() == 0)
             return 0;
@@ -443,6 +459,7 @@ int CSiteWork::calcLineSectWithSeg(const double p[3], const double q[3], std::ve
             return 0;
         return static_cast<int>(out.size());
     } catch (...) {
+        qvReportCaught(L"CSiteWork::calcLineSectWithSeg");
         return 0;
     }
 }
@@ -461,7 +478,7 @@ int CSiteWork::setBrkSeg(ConnectData& rec)
             listedPoint(*this, rec.pt1Handle, p1) && listedPoint(*this, rec.pt2Handle, p2);
         if (rec.brk) {
             if (!pointsRead)
-                return -5001;
+                return RTERROR;
             if (((p1.attrib | p2.attrib) & attrNoTin) != 0)
                 rec.brk = false;
         }
@@ -472,10 +489,10 @@ int CSiteWork::setBrkSeg(ConnectData& rec)
             COpenObject open(lineId, ZcDb::kForWrite);
             ZcDbLine* line = open.as<ZcDbLine>();
             if (line == nullptr)
-                return -5001;
+                return RTERROR;
             resbuf* xdata = line->xData(appName);
             if (xdata == nullptr)
-                return -5001;
+                return RTERROR;
             bool replaced = false;
             for (resbuf* rb = xdata; rb && !replaced; rb = rb->rbnext) {
                 if (rb->restype == 1000 && rb->resval.rstring &&
@@ -488,13 +505,14 @@ int CSiteWork::setBrkSeg(ConnectData& rec)
             const bool written = replaced && line->setXData(xdata) == Zcad::eOk;
             zcutRelRb(xdata);
             if (!written)
-                return -5001;
+                return RTERROR;
         }
         if (ConnectData* listed = recordOfLine(segments, rec.lineHandle))
             listed->brk = rec.brk;
         return 0;
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::setBrkSeg");
+        return RTERROR;
     }
 }
 
@@ -504,7 +522,7 @@ int CSiteWork::addBrkSeg(ConnectData& rec)
         SurvPoint p1, p2;
         if (!listedPoint(*this, rec.pt1Handle, p1) || !listedPoint(*this, rec.pt2Handle, p2) ||
             ((p1.attrib | p2.attrib) & attrNoTin) != 0)
-            return -5001;
+            return RTERROR;
         if (holdsPair(breakList, rec))
             return 26;
         // The line is written first; only a segment whose line now says
@@ -512,14 +530,16 @@ int CSiteWork::addBrkSeg(ConnectData& rec)
         ConnectData brk = rec;
         brk.brk = true;
         if (setBrkSeg(brk) != 0 || !brk.brk)
-            return -5001;
+            return RTERROR;
         breakList.push_back(brk);
         rec.brk = true;
         return 0;
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CSiteWork::addBrkSeg");
         return 6;
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::addBrkSeg");
+        return RTERROR;
     }
 }
 
@@ -550,6 +570,7 @@ void CSiteWork::setAllSegBrk()
             }
         }
     } catch (...) {
+        qvReportCaught(L"CSiteWork::setAllSegBrk");
     }
 }
 
@@ -566,10 +587,12 @@ void CSiteWork::clearBrkList()
                 continue;
             ConnectData plain = rec;
             plain.brk = false;
-            setBrkSeg(plain);
+            // A line that cannot be rewritten keeps its flag; the lists drop it all the same.
+            (void)setBrkSeg(plain);
             rec.brk = false;
         }
     } catch (...) {
+        qvReportCaught(L"CSiteWork::clearBrkList");
     }
     breakList.clear();
 }

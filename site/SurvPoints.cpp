@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "CatchReport.h"
 #include "COpenObject.h"
 #include "SitePrivate.h"
 #include "SiteUtil.h"
@@ -29,11 +30,9 @@ namespace {
 int ensurePointLayer(CSiteWork& site, ZcDbDatabase* db, const std::wstring& layerName,
                      const wchar_t* code, ZcDbObjectId& layerId)
 {
-    ZcDbLayerTable* table = nullptr;
-    if (db->getLayerTable(table, ZcDb::kForRead) == Zcad::eOk) {
-        const bool found = table->getAt(layerName.c_str(), layerId) == Zcad::eOk;
-        table->close();
-        if (found)
+    {
+        COpenObjectOf<ZcDbLayerTable> table(db->layerTableId());
+        if (table.isOpen() && table->getAt(layerName.c_str(), layerId) == Zcad::eOk)
             return 0;
     }
     int color = 7;
@@ -68,11 +67,12 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
     if (db == nullptr)
         db = zcdbHostApplicationServices()->workingDatabase();
     if (db == nullptr)
-        return -5001;
+        return RTERROR;
     ZcDbPoint* point = nullptr;
     try {
         point = new ZcDbPoint(ZcGePoint3d(x, y, z));
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CSiteWork::createQVPoint");
         return 6;
     }
     try {
@@ -85,27 +85,29 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
         if (ensurePointLayer(*this, db, layerName, code, layerId) != 0 ||
             point->setLayer(layerId) != Zcad::eOk) {
             delete point;
-            return -5001;
+            return RTERROR;
         }
         attrib = qvMultiCodeAttrib(code, attrib);
         const site::PointBlock block(QV_APP_NAME, code, pointNo, attrib);
         const Zcad::ErrorStatus es = point->setXData(block.chain());
         if (es != Zcad::eOk) {
             delete point;
-            return es == Zcad::eOutOfMemory ? 6 : -5001;
+            return es == Zcad::eOutOfMemory ? 6 : RTERROR;
         }
         if (SiteUtil::appendEntity(id, point, L"*Model_Space", db, false) != 0) {
             delete point;
-            return -5001;
+            return RTERROR;
         }
+        COpenObjectOf<ZcDbPoint> appended(point);
         if (handle != nullptr)
             point->handle().getIntoAsciiBuffer(handle, 17);
-        point->close();
         return 0;
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CSiteWork::createQVPoint");
         return 6;
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::createQVPoint");
+        return RTERROR;
     }
 }
 
@@ -115,19 +117,20 @@ int CSiteWork::modifyQVPoint(SurvPoint& pt)
         ads_name ename;
         ZcDbObjectId id;
         if (zcdbHandEnt(pt.handle, ename) != RTNORM || zcdbGetObjectId(id, ename) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
         COpenObject open(id, ZcDb::kForWrite);
         if (open.error != Zcad::eOk)
             return open.error;
         ZcDbPoint* point = open.as<ZcDbPoint>();
         if (point == nullptr)
-            return -5001;
+            return RTERROR;
         const site::PointBlock block(appName, pt.code, pt.pointNo, pt.attrib);
         const Zcad::ErrorStatus moved = point->setPosition(ZcGePoint3d(pt.x, pt.y, pt.z));
         const Zcad::ErrorStatus tagged = point->setXData(block.chain());
-        return moved == Zcad::eOk && tagged == Zcad::eOk ? 0 : -5001;
+        return moved == Zcad::eOk && tagged == Zcad::eOk ? 0 : RTERROR;
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::modifyQVPoint");
+        return RTERROR;
     }
 }
 
@@ -136,10 +139,10 @@ int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
     try {
         COpenObject open(ent, ZcDb::kForRead);
         if (open.error != Zcad::eOk)
-            return -5001;
+            return RTERROR;
         const ZcDbPoint* point = open.as<ZcDbPoint>();
         if (point == nullptr)
-            return -5001;
+            return RTERROR;
         pt = SurvPoint();
         const ZcGePoint3d p = point->position();
         pt.x = p.x;
@@ -150,7 +153,7 @@ int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
         // reader leaves alone costs a chain.
         const site::BlockRead block = site::readPointBlock(*point, appName, pt);
         if (block == site::BlockRead::kNoBlock)
-            return -5001;
+            return RTERROR;
         pt.index = -1;
         point->handle().getIntoAsciiBuffer(pt.handle, 17);
         bool read = true;
@@ -164,9 +167,10 @@ int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
         }
         open.close();
         pt.index = getPtIndex(pt.handle);
-        return read ? 0 : -5001;
+        return read ? 0 : RTERROR;
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::getPointData");
+        return RTERROR;
     }
 }
 
@@ -196,10 +200,10 @@ int CSiteWork::getPtAttrib(SurvPoint pt, int mask)
 int CSiteWork::getPtAttrib(int index, int mask)
 {
     if (index < 0 || index >= GetNOfPts())
-        return -5001;
+        return RTERROR;
     SurvPoint pt;
     if (getPointData(pointHandles[std::size_t(index)], pt) != 0)
-        return -5001;
+        return RTERROR;
     return getPtAttrib(pt, mask);
 }
 
@@ -215,21 +219,22 @@ int CSiteWork::setPtAttrib(SurvPoint& pt, int mask, int value, bool write)
         if (write && changed && modifyQVPoint(pt) != 0) {
             // The drawing still holds the old bits: so does the caller's copy.
             pt.attrib = before;
-            return -5001;
+            return RTERROR;
         }
         return 0;
     } catch (...) {
-        return -5001;
+        qvReportCaught(L"CSiteWork::setPtAttrib");
+        return RTERROR;
     }
 }
 
 int CSiteWork::setPtAttrib(int index, int mask, int value, bool write)
 {
     if (index < 0 || index >= GetNOfPts())
-        return -5001;
+        return RTERROR;
     SurvPoint pt;
     if (getPointData(pointHandles[std::size_t(index)], pt) != 0)
-        return -5001;
+        return RTERROR;
     return setPtAttrib(pt, mask, value, write);
 }
 
@@ -344,6 +349,7 @@ int CSiteWork::FAddAPoint(double x, double y, double z, const wchar_t* layer, in
         try {
             enlistPt(pt);
         } catch (const std::bad_alloc&) {
+            qvReportCaught(L"CSiteWork::FAddAPoint");
             return 6;
         }
     }
@@ -368,11 +374,11 @@ int CSiteWork::deleteASurvPts(ZcDbObjectId id)
         return 3;
     SurvPoint pt;
     if (getPointData(ename, pt) != 0)
-        return SiteUtil::deleteEntity(id) == 0 ? 0 : -5001;
+        return SiteUtil::deleteEntity(id) == 0 ? 0 : RTERROR;
     if (site::isSegmentEnd(*this, pt.handle))
-        return -5001;
+        return RTERROR;
     if (SiteUtil::deleteEntity(id) != 0)
-        return -5001;
+        return RTERROR;
     unlistPt(pt.handle);
     return 0;
 }

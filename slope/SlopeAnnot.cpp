@@ -106,7 +106,8 @@ void CSlopeManager::AnnotateCells()
         return;
     }
     ZcDbObjectId layerId;
-    SiteUtil::createLayer(cellMinMaxLineLayer.GetString(), 5, layerId);
+    // A layer that cannot be made here is made by the creators, which report their own failure.
+    (void)SiteUtil::createLayer(cellMinMaxLineLayer.GetString(), 5, layerId);
 
     const bool drawLine = layout >= kAnnotMinMaxZLine && layout <= kAnnotNumberArrow;
     const bool drawArrow = layout == kAnnotMinMaxZArrow || layout == kAnnotNumberArrow;
@@ -130,8 +131,7 @@ void CSlopeManager::AnnotateCells()
             ++number;
         }
     }
-    if (slope::storesRecord(*this))
-        (void)appendSlopeData();
+    slope::storeStep(*this);
 }
 
 void CCell::Annotate(const wchar_t* text, bool drawLine, bool drawArrow)
@@ -147,7 +147,8 @@ void CCell::Annotate(const wchar_t* text, bool drawLine, bool drawArrow)
             lineLayer = L"SM_CellMinMaxLine";
         }
         ZcDbObjectId layerId;
-        SiteUtil::createLayer(annotLayer.GetString(), 7, layerId);
+        // A layer that cannot be made here is made by the creators, which report their own failure.
+        (void)SiteUtil::createLayer(annotLayer.GetString(), 7, layerId);
         ZcGePoint3d centre;
         GetCenter(centre);
         const double anchor[3] = {centre.x, centre.y, 0.0};
@@ -159,14 +160,16 @@ void CCell::Annotate(const wchar_t* text, bool drawLine, bool drawArrow)
                                              annotLayer.GetString(), nullptr, 256, srcSlopeAnnot,
                                              nullptr, nullptr, nullptr, nullptr, &id) != 0)
             return;
-        SiteUtil::objIdToHandleStr(id, textHandle, kSlopeHandleSize);
+        // A new entity always has a handle.
+        (void)SiteUtil::objIdToHandleStr(id, textHandle, kSlopeHandleSize);
 
         if (!drawLine || minPt[0] == kNoValue || maxPt[0] == kNoValue)
             return;
         if (SiteUtil::createLine(minPt, maxPt, lineLayer.GetString(), srcSlopeAnnot, nullptr,
                                  nullptr, &id) != 0)
             return;
-        SiteUtil::objIdToHandleStr(id, lineHandle, kSlopeHandleSize);
+        // A new entity always has a handle.
+        (void)SiteUtil::objIdToHandleStr(id, lineHandle, kSlopeHandleSize);
 
         if (!drawArrow)
             return;
@@ -183,7 +186,8 @@ void CCell::Annotate(const wchar_t* text, bool drawLine, bool drawArrow)
                               minPt[1] + e * std::cos(a + kWing2), minPt[2]);
         if (SiteUtil::createPolyline(3, pts, 0, lineLayer.GetString(), srcSlopeAnnot, nullptr,
                                      nullptr, &id) == 0)
-            SiteUtil::objIdToHandleStr(id, arrowHandle, kSlopeHandleSize);
+            // A new entity always has a handle.
+            (void)SiteUtil::objIdToHandleStr(id, arrowHandle, kSlopeHandleSize);
     } catch (const std::exception&) {
         slope::print(slope::kMsgAnnotFailed);
     }

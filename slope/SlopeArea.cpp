@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "CatchReport.h"
 #include "SlopePrivate.h"
 
 namespace {
@@ -76,6 +77,7 @@ int CSlopeManager::EditTotalArea(double target)
             cells[i] = int(i);
         return correctAreas(*this, cells, target);
     } catch (const std::exception&) {
+        qvReportCaught(L"CSlopeManager::EditTotalArea");
         return 0;
     }
 }
@@ -94,14 +96,18 @@ int CSlopeRegion::SelectRegionCells(std::vector<int>& out)
             if (!slope::readCellCorners(owner->gridCells[i].bndHandle, cell))
                 return 0;
             const slope::Overlap o = slope::intersect(region, cell, false);
-            if (o.failed)
+            if (o.failed) {
+                if (o.outOfMemory)
+                    slope::reportOutOfMemory();
                 return 0;
+            }
             if (o.area > 0.0)
                 found.push_back(int(i));
         }
         out.swap(found);
         return int(out.size());
     } catch (const std::exception&) {
+        qvReportCaught(L"CSlopeRegion::SelectRegionCells");
         return 0;
     }
 }
@@ -130,6 +136,7 @@ int CSlopeRegion::EditTotalArea(double target)
             return 0;
         return correctAreas(*owner, cells, target);
     } catch (const std::exception&) {
+        qvReportCaught(L"CSlopeRegion::EditTotalArea");
         return 0;
     }
 }

@@ -8,8 +8,10 @@
 #include <memory>
 #include <new>
 
+#include "CatchReport.h"
 #include "CDtm.h"
 #include "CIntVarSet.h"
+#include "COpenObject.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "SlopeTinIndex.h"
@@ -128,8 +130,7 @@ bool CSlopeManager::CalcAllSlopes()
 
     if (any && calcMethod >= 0 && calcMethod <= 2)
         calculated[calcMethod] = true;
-    if (slope::storesRecord(*this))
-        (void)appendSlopeData();
+    slope::storeStep(*this);
     slope::rebuildActiveCells(*this);
     return true;
 }
@@ -139,6 +140,7 @@ bool CCell::CalcSlope()
     try {
         return calcSlopeUnguarded();
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CCell::CalcSlope");
         return false;
     }
 }
@@ -193,11 +195,10 @@ bool CCell::calcSlopeUnguarded()
     std::vector<ZcDbObjectId> ids;
     if (filter && selectInCell(*this, L"WP", filter, ids))
         for (const ZcDbObjectId& id : ids) {
-            ZcDbPoint* point = nullptr;
-            if (zcdbOpenObject(point, id, ZcDb::kForRead) != Zcad::eOk)
+            COpenObjectOf<ZcDbPoint> point(id, ZcDb::kForRead);
+            if (!point.isOpen())
                 continue;
             const ZcGePoint3d p = point->position();
-            point->close();
             e.take(p.x, p.y, p.z);
         }
     zcutRelRb(filter);
@@ -230,6 +231,7 @@ bool CCell::CalcSlopeByTin()
     try {
         return calcSlopeByTinUnguarded();
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CCell::CalcSlopeByTin");
         nOfTri = 0;
         triArea = 0.0;
         return false;
@@ -288,8 +290,10 @@ bool CCell::calcSlopeByTinUnguarded()
             triangle[std::size_t(c)] = ZcGePoint3d(t.x[c], t.y[c], 0.0);
         for (const slope::Ring& ref : references) {
             const slope::Overlap o = slope::intersect(ref, triangle, false);
-            if (o.failed)
+            if (o.outOfMemory)
                 throw std::bad_alloc();
+            if (o.failed)
+                return false; // printed by intersect; the cell's failure follows
             if (o.area > 0.0) {
                 ++overlaps;
                 weighted += o.area * t.slope;
@@ -326,18 +330,17 @@ int CCell::GetNOfContLines(double& lo, double& hi)
         for (const ZcDbObjectId& id : ids) {
             if (SiteUtil::getEntSource(id) != srcDtmContour)
                 continue;
-            ZcDbEntity* ent = nullptr;
-            if (zcdbOpenObject(ent, id, ZcDb::kForRead) != Zcad::eOk)
+            COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
+            if (!ent.isOpen())
                 continue;
             double z = 0.0;
             bool planar = true;
-            if (auto* lw = ZcDbPolyline::cast(ent))
+            if (auto* lw = ZcDbPolyline::cast(ent.get()))
                 z = lw->elevation();
-            else if (auto* p2 = ZcDb2dPolyline::cast(ent))
+            else if (auto* p2 = ZcDb2dPolyline::cast(ent.get()))
                 z = p2->elevation();
             else
                 planar = false;
-            ent->close();
             if (!planar)
                 continue;
             low = std::min(low, z);

@@ -15,6 +15,11 @@
 
 namespace {
 
+// A cell's overlap with a region could not be measured: the grid stops.
+struct OverlapFailed {
+    bool outOfMemory;
+};
+
 struct RegionRings {
     slope::Ring outer;
     std::vector<slope::Ring> holes;
@@ -116,7 +121,8 @@ int CSlopeManager::MakeCellList(int first)
     const double cx = (minX + maxX) / 2.0;
     const double cy = (minY + maxY) / 2.0;
     ZcDbObjectId layerId;
-    SiteUtil::createLayer(cellBndLayer.GetString(), 7, layerId);
+    // A layer that cannot be made here is made by the creators, which report their own failure.
+    (void)SiteUtil::createLayer(cellBndLayer.GetString(), 7, layerId);
 
     const double w = cellWidth;
     const double h = cellHeight;
@@ -185,7 +191,7 @@ int CSlopeManager::MakeCellList(int first)
                         const bool wantContours = useEffectiveBnd || !rr.holes.empty();
                         slope::Overlap inside = slope::intersect(rr.outer, cell, wantContours);
                         if (inside.failed)
-                            throw std::bad_alloc();
+                            throw OverlapFailed{inside.outOfMemory};
                         if (!(inside.area > 0.0))
                             continue;
                         meetsRegion = true;
@@ -198,7 +204,7 @@ int CSlopeManager::MakeCellList(int first)
                             for (const slope::Ring& piece : inside.contours) {
                                 slope::Overlap cut = slope::intersect(hole, piece, false);
                                 if (cut.failed)
-                                    throw std::bad_alloc();
+                                    throw OverlapFailed{cut.outOfMemory};
                                 part -= signedArea(piece) >= 0.0 ? cut.area : -cut.area;
                             }
                         sum += std::max(part, 0.0);
@@ -242,6 +248,11 @@ int CSlopeManager::MakeCellList(int first)
                     }
                 }
             }
+        } catch (const OverlapFailed& f) {
+            // The clipper's own failure was printed where it arose.
+            if (f.outOfMemory)
+                slope::reportOutOfMemory();
+            failed = true;
         } catch (const std::bad_alloc&) {
             slope::reportOutOfMemory();
             failed = true;
@@ -254,7 +265,6 @@ int CSlopeManager::MakeCellList(int first)
 
     for (bool& flag : calculated)
         flag = false;
-    if (slope::storesRecord(*this))
-        (void)appendSlopeData();
+    slope::storeStep(*this);
     return int(activeCells.size());
 }

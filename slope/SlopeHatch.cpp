@@ -7,6 +7,7 @@
 #include <cmath>
 #include <exception>
 
+#include "CatchReport.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 
@@ -65,15 +66,16 @@ int CSlopeManager::hatchCells(const double* bounds, int count, const wchar_t* la
                 0)
                 break; // the hatches made so far stay and are recorded
             wchar_t handle[kSlopeHandleSize] = {};
-            SiteUtil::objIdToHandleStr(id, handle, kSlopeHandleSize);
+            // A new entity always has a handle.
+            (void)SiteUtil::objIdToHandleStr(id, handle, kSlopeHandleSize);
             cell.SetHatchHandle(handle);
         }
     } catch (const std::exception&) {
+        qvReportCaught(L"CSlopeManager::hatchCells");
         result = RTERROR;
     }
     CDtm::setHatchDrawOrderToBottom();
-    if (slope::storesRecord(*this))
-        (void)appendSlopeData();
+    slope::storeStep(*this);
     return result;
 }
 

@@ -8,6 +8,8 @@
 #include <cwchar>
 #include <exception>
 
+#include "CatchReport.h"
+#include "COpenObject.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "ZcDbEntities.h"
@@ -186,8 +188,9 @@ bool CSlopeRegion::SetOuterBnd(const wchar_t* handle)
     ZcDbObjectId id;
     if (!*outerBnd || SiteUtil::handleStrToObjId(outerBnd, id) != 0)
         return false;
-    ZcDbEntity* ent = nullptr;
-    if (zcdbOpenObject(ent, id, ZcDb::kForWrite) != Zcad::eOk)
+    COpenObjectOf<ZcDbEntity> open(id, ZcDb::kForWrite);
+    ZcDbEntity* ent = open.get();
+    if (!ent)
         return false;
 
     // The tag names the analysis, so that a later pick inside the boundary
@@ -209,10 +212,8 @@ bool CSlopeRegion::SetOuterBnd(const wchar_t* handle)
         ok = es == Zcad::eOk;
         zcutRelRb(xdata);
     }
-    if (!ok) {
-        ent->close();
+    if (!ok)
         return false;
-    }
     ZcDbExtents ext;
     if (ent->getGeomExtents(ext) == Zcad::eOk && !ext.isEmpty()) {
         minX = ext.minPoint().x;
@@ -220,7 +221,6 @@ bool CSlopeRegion::SetOuterBnd(const wchar_t* handle)
         maxX = ext.maxPoint().x;
         maxY = ext.maxPoint().y;
     }
-    ent->close();
     return true;
 }
 
@@ -413,24 +413,21 @@ void CSlopeManager::DeleteAllAnnot()
 {
     for (CCell& c : gridCells)
         c.DeleteAnnot();
-    if (slope::storesRecord(*this))
-        (void)appendSlopeData();
+    slope::storeStep(*this);
 }
 
 void CSlopeManager::DeleteAllHatch()
 {
     for (CCell& c : gridCells)
         c.DeleteHatch();
-    if (slope::storesRecord(*this))
-        (void)appendSlopeData();
+    slope::storeStep(*this);
 }
 
 void CSlopeManager::DeleteEffectiveBnd()
 {
     for (CCell& c : gridCells)
         c.DeleteEffectiveBnd();
-    if (slope::storesRecord(*this))
-        (void)appendSlopeData();
+    slope::storeStep(*this);
 }
 
 void CSlopeManager::DeleteAllCellBnd()
@@ -439,8 +436,7 @@ void CSlopeManager::DeleteAllCellBnd()
         c.DeleteBnd();
     gridCells.clear();
     activeCells.clear();
-    if (slope::storesRecord(*this))
-        (void)appendSlopeData();
+    slope::storeStep(*this);
 }
 
 void CSlopeManager::deleteAllSlope()
@@ -465,6 +461,7 @@ void CSlopeManager::deleteAllSlope()
         if (slope::storesRecord(*this))
             removeSlopeData();
     } catch (const std::exception&) {
+        qvReportCaught(L"CSlopeManager::deleteAllSlope");
         // Whatever got done stays done; the caller goes on.
     }
 }

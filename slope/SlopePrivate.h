@@ -34,6 +34,8 @@ inline constexpr const wchar_t* kMsgAnnotProgress = L"격자 표기중입니다.
 inline constexpr const wchar_t* kMsgNoData = L"\n데이타가 없습니다.";
 inline constexpr const wchar_t* kMsgAnnotFailed = L"\n표기 오류";
 inline constexpr const wchar_t* kMsgOutOfMemory = L"\n메모리가 부족합니다";
+inline constexpr const wchar_t* kMsgStoreFailed = L"\n데이타 삽입 오류(%d).";
+inline constexpr const wchar_t* kMsgOverlapFailed = L"\n다각형 교차 계산 오류.";
 
 inline constexpr const wchar_t* kDictionaryKey = L"SLOPE_DICTIONARY";
 inline constexpr const wchar_t* kAppName = L"SLOPEMAN";
@@ -73,11 +75,13 @@ Ring cellRing(const CCell& cell);
 // The result of intersecting two plane polygons: its area and its contours.
 struct Overlap {
     double area = 0.0;
-    bool failed = false; // memory ran out
+    bool failed = false;      // not measured: memory ran out, or the clipper failed
+    bool outOfMemory = false; // the failure was memory
     std::vector<Ring> contours;
 };
 // Area of the intersection of a and b (contours only when wanted); the
-// intersection's arrays are released here.
+// intersection's arrays are released here. A failure of the clipper (not of
+// memory) is printed here; memory is left to the caller's report.
 ZWQVSLOPE_FOR_TEST Overlap intersect(const Ring& a, const Ring& b, bool wantContours);
 
 // ---- Host state ----------------------------------------------------------------
@@ -139,6 +143,14 @@ inline bool storesRecord(const CSlopeManager& m)
 {
     return !m.noStore;
 }
+
+// Writes the manager's record. An analysis without regions or grid cells
+// has nothing to store (the record in the drawing stays as it was); any
+// other failure is printed with the store's result, and the work done
+// stands.
+void writeRecord(CSlopeManager& m);
+// The same after a step, unless the manager stores no record.
+void storeStep(CSlopeManager& m);
 
 // Rebuilds activeCells from gridCells: copies of the cells whose effective
 // area exceeds 1e-8 in absolute value, in order.

@@ -352,7 +352,7 @@ void CSlopeManager::removeSlopeData()
 void CSlopeManager::UpdateDictionary()
 {
     removeSlopeData();
-    (void)appendSlopeData(); // as every step's store: the analysis goes on
+    slope::writeRecord(*this);
 }
 
 bool CSlopeManager::GetSlpName(const wchar_t* handle, wchar_t* out)

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <new>
 
+#include "CatchReport.h"
 #include "PolygonFunctions.h"
+#include "COpenObject.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
 #include "ZcDbObjects.h"
@@ -54,17 +56,15 @@ bool readRing(const wchar_t* handle, Ring& ring, bool orient)
     ZcDbObjectId id;
     if (!handle || !*handle || SiteUtil::handleStrToObjId(handle, id) != 0)
         return false;
-    ZcDbCurve* curve = nullptr;
-    if (zcdbOpenObject(curve, id, ZcDb::kForRead) != Zcad::eOk)
-        return false;
     std::vector<TPolyVertex> vertices;
-    bool ok = SiteUtil::getPolyVertices(curve, vertices) == 0;
     bool ccw = true;
-    if (ok && orient && SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
-        ccw = true; // a ring without area keeps its order; it adds nothing anyway
-    curve->close();
-    if (!ok)
-        return false;
+    {
+        COpenObjectOf<ZcDbCurve> curve(id, ZcDb::kForRead);
+        if (!curve.isOpen() || SiteUtil::getPolyVertices(curve.get(), vertices) != 0)
+            return false;
+        if (orient && SiteUtil::getTurnOfPolygon(curve.get(), ccw) != 0)
+            ccw = true; // a ring without area keeps its order; it adds nothing anyway
+    }
     ring.reserve(vertices.size());
     for (const TPolyVertex& v : vertices)
         ring.emplace_back(v.x, v.y, 0.0);
@@ -98,6 +98,12 @@ Overlap intersect(const Ring& a, const Ring& b, bool wantContours)
     const double area = PolyPolyInterArea2(a, b, found, contourCount, counts, xs, ys);
     if (area == kPolygonOutOfMemory && !found) {
         out.failed = true;
+        out.outOfMemory = true;
+        return out;
+    }
+    if (area == kPolygonClipFailed && !found) {
+        print(kMsgOverlapFailed);
+        out.failed = true;
         return out;
     }
     out.area = area;
@@ -112,7 +118,9 @@ Overlap intersect(const Ring& a, const Ring& b, bool wantContours)
                 out.contours.push_back(std::move(ring));
             }
         } catch (const std::bad_alloc&) {
+            qvReportCaught(L"intersect");
             out.failed = true;
+            out.outOfMemory = true;
             out.contours.clear();
         }
     }
@@ -176,7 +184,8 @@ ExtentsView::ExtentsView()
         return;
     mOwner = true;
     mSaved = SiteUtil::GetCurView(mView) == 0;
-    SiteUtil::ArxZoomExt();
+    // Selection does not depend on the view: the zoom is only for the eye.
+    (void)SiteUtil::ArxZoomExt();
 }
 
 ExtentsView::~ExtentsView()
@@ -195,6 +204,23 @@ void reportOutOfMemory()
 {
     // The slope library shows no boxes: its messages go to the command line.
     print(kMsgOutOfMemory);
+}
+
+void storeStep(CSlopeManager& m)
+{
+    if (storesRecord(m))
+        writeRecord(m);
+}
+
+void writeRecord(CSlopeManager& m)
+{
+    if (m.regions.empty() || m.gridCells.empty())
+        return;
+    const int result = m.appendSlopeData();
+    if (result == Zcad::eOutOfMemory)
+        reportOutOfMemory();
+    else if (result != 0)
+        zcutPrintf(kMsgStoreFailed, result);
 }
 
 void rebuildActiveCells(CSlopeManager& m)

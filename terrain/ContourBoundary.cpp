@@ -269,7 +269,9 @@ int Trimmer::run(ZcDbObjectId boundaryId, ZcDbObjectId contourId)
     boundaryObj.close();
     if (failure != 0) {
         for (const ZcDbObjectId& id : drawn)
-            SiteUtil::deleteEntity(id);
+            // Taking back what was drawn erases what it can; the failure reported is the one that
+            // stopped the work.
+            (void)SiteUtil::deleteEntity(id);
         return failure;
     }
     return SiteUtil::deleteEntity(contourId);
@@ -289,7 +291,8 @@ template <class Trim> void trimSelected(const ads_name ss, Trim trim)
 {
     long count = 0;
     zcedSSLength(ss, &count);
-    SiteUtil::setUndoMark();
+    // A failed undo mark costs only the undo step; the command goes on.
+    (void)SiteUtil::setUndoMark();
     ProgressMeterGuard meter;
     meter.start();
     for (long i = 0; i < count; ++i) {
@@ -347,7 +350,8 @@ void CDtm::omitBnd(ZcDbObjectId boundary)
         ZcDbViewTableRecord view;
         const bool haveView = SiteUtil::GetCurView(view) == 0;
         dtm::DisplayPause pause;
-        SiteUtil::ArxZoomObj(boundary);
+        // Selection does not depend on the view: the zoom is only for the eye.
+        (void)SiteUtil::ArxZoomObj(boundary);
         resbuf* polygon = nullptr;
         resbuf* tail = nullptr;
         for (const TPolyVertex& v : vertices) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CDtm.h"
+#include "CatchReport.h"
 #include "CSiteWork.h"
 #include "ContourPrivate.h"
 #include "SiteUtil.h"
@@ -87,6 +88,7 @@ public:
                                   mEdge[static_cast<std::size_t>(j)]);
                     }
         } catch (const std::bad_alloc&) {
+            qvReportCaught(L"EdgesByPoint::build");
             return false;
         }
         return true;
@@ -162,10 +164,12 @@ int CDtm::Contour()
 {
     try {
         ZcDbObjectId id;
-        SiteUtil::createLayer(mainLayer.GetString(), 3, id);
-        SiteUtil::createLayer(indexLayer.GetString(), 1, id);
-        SiteUtil::createLayer(lblLayer.GetString(), 7, id);
+        // A layer that cannot be made here is made by the creators, which report their own failure.
+        (void)SiteUtil::createLayer(mainLayer.GetString(), 3, id);
+        (void)SiteUtil::createLayer(indexLayer.GetString(), 1, id);
+        (void)SiteUtil::createLayer(lblLayer.GetString(), 7, id);
     } catch (...) {
+        qvReportCaught(L"CDtm::Contour");
     }
     contVertices.clear();
     if (getNOfPts() < 3) {
@@ -178,6 +182,7 @@ int CDtm::Contour()
         return 0;
     }
     if (nTri < 1)
+        // A failed build has shown why; the triangle count below tells.
         (void)Tin();
     if (nTri < 1 || !triangles || !edges || nEdges < 1)
         return 0;
@@ -273,7 +278,8 @@ void CDtm::setSmoothingFactor(int factor, double spacing, double height)
     labelHeight = height;
     smoothing = factor / 10.0;
     if (contDrawn)
-        Contour();
+        // A run that cannot start has shown why in its own box.
+        (void)Contour();
 }
 
 // ---------------------------------------------------------------------------
@@ -323,7 +329,8 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
         if (rc == 0 && bounded) {
             const int where = SiteUtil::getPolygonsGeom(incBoundary, id, 0.0);
             if (where == 2)
-                SiteUtil::deleteEntity(id);
+                // A contour that cannot be erased (a locked layer) is left as it is.
+                (void)SiteUtil::deleteEntity(id);
             else if (where == 3)
                 trimOutsideBnd(incBoundary, id);
         }
@@ -361,8 +368,9 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
             place = SiteUtil::isPtInPolyline(incBoundary, pos, where, 1e-8) == 0 && where == 1;
         }
         if (place)
-            SiteUtil::createGenText(pos, text.c_str(), labelHeight, degrees * kPi / 180.0, 1, 2,
-                                    lblLayer.GetString(), nullptr, 256, srcDtmContour);
+            // A label that cannot be placed is left out; the contour stays.
+            (void)SiteUtil::createGenText(pos, text.c_str(), labelHeight, degrees * kPi / 180.0, 1,
+                                          2, lblLayer.GetString(), nullptr, 256, srcDtmContour);
         b.lastLabelX = mx;
         b.lastLabelY = my;
     };
@@ -487,6 +495,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
                     }
                 }
             } catch (...) {
+                qvReportCaught(L"CDtm::ContObjToStr");
                 limit = 0.0;
             }
             if (!std::isfinite(limit))
@@ -514,6 +523,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
         if (b.open && !b.written && write() == 6)
             zcutPrintf(dtm::kMsgContourOutOfMemory);
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CDtm::ContObjToStr");
         return 0;
     }
     contDrawn = true;

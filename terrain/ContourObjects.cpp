@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CDtm.h"
+#include "CatchReport.h"
 #include "CIntVarSet.h"
 #include "COpenObject.h"
 #include "CSiteWork.h"
@@ -163,7 +164,8 @@ int CDtm::CreateContPoly(std::vector<TPolyVertex>& vertices, int closed, const w
     try {
         if (layer && pl->setLayer(layer, true) == Zcad::eKeyNotFound) {
             ZcDbObjectId layerId;
-            SiteUtil::createLayer(layer, 7, layerId);
+            // A layer that cannot be made leaves the contour on the layer it has.
+            (void)SiteUtil::createLayer(layer, 7, layerId);
             pl->setLayer(layer, true);
         }
         pl->setClosed((closed & 1) != 0);
@@ -185,6 +187,7 @@ int CDtm::CreateContPoly(std::vector<TPolyVertex>& vertices, int closed, const w
             return RTERROR;
         }
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CDtm::CreateContPoly");
         delete pl;
         return 6;
     }
@@ -224,7 +227,8 @@ template <class LevelOf> void setContourElevations(LevelOf level)
         ZcDbObjectId id;
         if (!memberOf(ss, i, ent, id) || SiteUtil::getEntSource(id) != srcDtmContour)
             continue;
-        SiteUtil::setEntZ(id, level(id));
+        // A contour that cannot be opened for write (a locked layer) keeps its elevation.
+        (void)SiteUtil::setEntZ(id, level(id));
     }
     zcedSSFree(ss);
 }
@@ -352,8 +356,9 @@ void CDtm::labelContPoly(ZcDbCurve* curve, const wchar_t* layer, double point[3]
             rotation -= 2.0 * kPi;
     }
     const std::wstring text = SiteUtil::nFormat(z, decimals);
-    SiteUtil::createGenText(point, text.c_str(), height, rotation, 1, 2, layer, nullptr, 256,
-                            srcDtmContour);
+    // A label that cannot be placed is left out; the contour stays.
+    (void)SiteUtil::createGenText(point, text.c_str(), height, rotation, 1, 2, layer, nullptr, 256,
+                                  srcDtmContour);
 }
 
 // ---------------------------------------------------------------------------

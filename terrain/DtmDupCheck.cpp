@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CDtm.h"
+#include "CatchReport.h"
 #include "DtmPrivate.h"
 #include "Trigo2W.h"
 
@@ -47,6 +48,7 @@ int CDtm::checkDupPoints(double tol, std::vector<IPoint>& pairs, bool mark)
         if (tol <= 0.0)
             return static_cast<int>(pairs.size() - before);
 
+        // A failed build has shown why and leaves no edge to walk.
         (void)Tin();
         for (int e = 0; e < nEdges; ++e) {
             const int i = edges[e][0] - 1;
@@ -59,6 +61,7 @@ int CDtm::checkDupPoints(double tol, std::vector<IPoint>& pairs, bool mark)
         std::sort(pairs.begin(), pairs.end());
         return static_cast<int>(pairs.size() - before);
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CDtm::checkDupPoints");
         return static_cast<int>(pairs.size() - before);
     }
 }

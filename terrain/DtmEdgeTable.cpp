@@ -6,6 +6,7 @@
 #include <new>
 
 #include "CDtm.h"
+#include "CatchReport.h"
 #include "DtmPrivate.h"
 
 namespace dtm {
@@ -33,6 +34,7 @@ bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table)
         });
         return true;
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"buildEdgeTable");
         return false;
     }
 }
@@ -63,6 +65,7 @@ bool EdgeIndex::build(int** edgeRows, int count)
         }
         return true;
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"EdgeIndex::build");
         return false;
     }
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CDtm.h"
+#include "CatchReport.h"
 #include "CProgressBar.h"
 #include "ConvexHull.h"
 #include "DtmPrivate.h"
@@ -66,6 +67,7 @@ static bool ensureHull(CDtm& m)
         ConvexHull hull;
         hull.Hull(xs.data(), ys.data(), n, corners);
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"ensureHull");
         return false;
     }
     if (corners.size() < 3)
@@ -237,6 +239,7 @@ int CDtm::buildTriNeighbours()
         neighbours = table3;
         return 0;
     } catch (...) {
+        qvReportCaught(L"CDtm::buildTriNeighbours");
         return -1;
     }
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "CDtm.h"
+#include "CatchReport.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ bool DtmHandleIndex::reserve(std::size_t n)
         grow(2 * n);
         return true;
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"DtmHandleIndex::reserve");
         return false;
     }
 }

@@ -32,9 +32,11 @@ void rebuildAfterBreakLines(CDtm& m, bool rebuild)
 {
     if (!rebuild || m.nTri <= 0)
         return;
+    // A failed build has shown why and leaves the model without triangles.
     (void)m.Tin();
     if (m.contDrawn)
-        m.Contour();
+        // A run that cannot start has shown why in its own box.
+        (void)m.Contour();
 }
 
 } // namespace

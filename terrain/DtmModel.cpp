@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "CatchReport.h"
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
 #include "ZcDbEntities.h"
@@ -120,6 +121,7 @@ CDtm::~CDtm()
     try {
         clearMemory();
     } catch (...) {
+        qvReportCaught(L"CDtm::~CDtm");
     }
     if (gPublished != this)
         return;
@@ -136,6 +138,7 @@ CDtm::~CDtm()
             ElevPane = nullptr;
         }
     } catch (...) {
+        qvReportCaught(L"CDtm::~CDtm");
     }
 }
 
@@ -155,6 +158,7 @@ void CDtm::clearMemory()
         nPtBrklines = 0;
         ptBrklineCap = 0;
     } catch (...) {
+        qvReportCaught(L"CDtm::clearMemory");
     }
 }
 
@@ -401,5 +405,6 @@ void CDtm::ClearPtBrkList()
     dtm::freeArray(ptBrklines);
     nPtBrklines = 0;
     ptBrklineCap = 0;
+    // A failed store leaves the earlier record; the list in memory is empty either way.
     (void)appendPtBrklineToDict(zcdbHostApplicationServices()->workingDatabase());
 }

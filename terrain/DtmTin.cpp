@@ -300,6 +300,8 @@ int CDtm::Tin()
     // The pairs stored in the drawing replace those in memory; without a
     // stored record (or a drawing) the list in memory stays.
     if (published)
+        // Without a working drawing or stored pairs the list in memory stays; a malformed record
+        // has reported itself.
         (void)readPtBrklineFromDict(zcdbHostApplicationServices()->workingDatabase());
     std::vector<int> segs;
     try {

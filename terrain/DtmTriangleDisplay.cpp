@@ -58,7 +58,8 @@ int CDtm::TriToFace()
         }
     }
     ZcDbObjectId layer;
-    SiteUtil::createLayer(kFaceLayer, 7, layer);
+    // A layer that cannot be made here is made by the creators, which report their own failure.
+    (void)SiteUtil::createLayer(kFaceLayer, 7, layer);
 
     const int n = getNOfPts();
     {
@@ -90,7 +91,7 @@ int CDtm::TriToFace()
             if (zmax != zmin)
                 colour += static_cast<int>((zmax - zsum / 3.0) * nFaceColors / (zmax - zmin));
             // A face that cannot be made is left out; the others still are.
-            SiteUtil::createFace(3, corners, colour, kFaceLayer, srcDtmTin);
+            (void)SiteUtil::createFace(3, corners, colour, kFaceLayer, srcDtmTin);
         }
     }
     facesDrawn = true;

@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "CatchReport.h"
 #include "CIntVarSet.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
@@ -71,6 +72,7 @@ int CDtm::createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer, int
             *out = id;
         return 0;
     } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CDtm::createSolidHatch");
         delete hatch;
         return Zcad::eOutOfMemory;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CDtm.h"
+#include "CatchReport.h"
 #include "DtmPrivate.h"
 #include "PolygonFunctions.h"
 #include "QVMesh.h"
@@ -146,6 +147,7 @@ int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon, double*& xs, dou
         zs = oz;
         return kept;
     } catch (...) {
+        qvReportCaught(L"TriangulatePolygon");
         return 0;
     }
 }

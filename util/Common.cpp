@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <memory>
 
+#include "COpenObject.h"
 #include "SiteUtil.h"
 
 namespace qvutil {
@@ -27,29 +28,21 @@ Zcad::ErrorStatus ensureRegApp(ZcDbDatabase* db, const wchar_t* app)
 {
     if (!db || !app || !*app)
         return Zcad::eInvalidInput;
-    ZcDbRegAppTable* table = nullptr;
-    Zcad::ErrorStatus es = db->getRegAppTable(table, ZcDb::kForRead);
+    COpenObjectOf<ZcDbRegAppTable> table(db->regAppTableId());
+    if (table.error != Zcad::eOk)
+        return table.error;
+    if (table->has(app))
+        return Zcad::eOk;
+    Zcad::ErrorStatus es = table->upgradeOpen();
     if (es != Zcad::eOk)
         return es;
-    if (table->has(app)) {
-        table->close();
-        return Zcad::eOk;
-    }
-    es = table->upgradeOpen();
-    if (es != Zcad::eOk) {
-        table->close();
-        return es;
-    }
-    auto* record = new ZcDbRegAppTableRecord;
+    auto record = std::make_unique<ZcDbRegAppTableRecord>();
     es = record->setName(app);
     if (es == Zcad::eOk)
-        es = table->add(record);
-    table->close();
-    if (es != Zcad::eOk) {
-        delete record;
+        es = table->add(record.get());
+    if (es != Zcad::eOk)
         return es;
-    }
-    record->close();
+    COpenObjectOf<ZcDbRegAppTableRecord> added(record.release());
     return Zcad::eOk;
 }
 
@@ -58,12 +51,9 @@ ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name)
     ZcDbObjectId id;
     if (!db || !name)
         return id;
-    ZcDbLayerTable* table = nullptr;
-    if (db->getLayerTable(table, ZcDb::kForRead) != Zcad::eOk)
-        return id;
-    if (table->getAt(name, id) != Zcad::eOk)
+    COpenObjectOf<ZcDbLayerTable> table(db->layerTableId());
+    if (!table.isOpen() || table->getAt(name, id) != Zcad::eOk)
         id.setNull();
-    table->close();
     return id;
 }
 
@@ -149,19 +139,19 @@ int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int
     std::unique_ptr<ZcDbEntity> owned(ent);
     db = targetDb(db);
     if (!db)
-        return -5001;
+        return RTERROR;
     if (placeOnLayer(ent, layer, db) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     RbHolder tag(buildTag(app, src, pointHandle, id));
     if (tag.rb) {
         if (ensureRegApp(db, appOrDefault(app)) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
         if (ent->setXData(tag.rb) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
     }
     ZcDbObjectId created;
     if (SiteUtil::appendEntity(created, ent, nullptr, db, true) != 0)
-        return -5001;
+        return RTERROR;
     owned.release();
     if (newId)
         *newId = created;

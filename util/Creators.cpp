@@ -11,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "COpenObject.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -53,12 +54,9 @@ ZcDbObjectId textStyleId(ZcDbDatabase* db, const wchar_t* style)
     if (!style || !*style)
         return db->textstyle();
     ZcDbObjectId id;
-    ZcDbTextStyleTable* table = nullptr;
-    if (db->getTextStyleTable(table, ZcDb::kForRead) != Zcad::eOk)
-        return id;
-    if (table->getAt(style, id) != Zcad::eOk)
+    COpenObjectOf<ZcDbTextStyleTable> table(db->textStyleTableId());
+    if (!table.isOpen() || table->getAt(style, id) != Zcad::eOk)
         id.setNull();
-    table->close();
     return id;
 }
 
@@ -100,10 +98,10 @@ int newText(ZcDbDatabase* db, const double pt[3], const wchar_t* text, double he
 {
     if (!db || !finite3(pt) || !text || !*text || !std::isfinite(height) || height < 0.0 ||
         !std::isfinite(rotation) || !validColor(color))
-        return -5001;
+        return RTERROR;
     ZcDbObjectId styleId = textStyleId(db, style);
     if (styleId.isNull())
-        return -5001;
+        return RTERROR;
     out.reset(new (std::nothrow) ZcDbText(point3(pt), text, styleId,
                                           height == 0.0 ? db->textsize() : height, rotation));
     if (!out)
@@ -123,14 +121,14 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
     db = targetDb(db);
     const double p[3] = {x, y, z};
     if (!db || !finite3(p))
-        return -5001;
+        return RTERROR;
     int word = ((attrib ? *attrib : 0) & ~0x8) | multiCodeBit(code);
     auto* point = new (std::nothrow) ZcDbPoint(ZcGePoint3d(x, y, z));
     if (!point)
         return 6;
     std::unique_ptr<ZcDbPoint> owned(point);
     if (placeOnLayer(point, layer, db) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     resbuf* head = nullptr;
     resbuf* tail = nullptr;
     tail = linkRb(head, tail, stringRb(1001, QV_APP_NAME));
@@ -147,14 +145,14 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
         ++items;
     if (items != 6 || ensureRegApp(db, QV_APP_NAME) != Zcad::eOk ||
         point->setXData(head) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     ZcDbObjectId created;
     if (appendEntity(created, point, nullptr, db, false) != 0)
-        return -5001;
-    owned.release();
+        return RTERROR;
+    COpenObjectOf<ZcDbPoint> appended(owned.release());
+    // A point just appended always has a handle.
     if (handle)
-        objToHandleStr(point, handle, 17);
-    point->close();
+        (void)objToHandleStr(point, handle, 17);
     if (attrib)
         *attrib = word;
     if (newId)
@@ -166,7 +164,7 @@ int SiteUtil::createLine(const double p1[3], const double p2[3], const wchar_t* 
                          const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (!finite3(p1) || !finite3(p2) || point3(p1).distanceTo(point3(p2)) < 1e-8)
-        return -5001;
+        return RTERROR;
     auto* line = new (std::nothrow) ZcDbLine(point3(p1), point3(p2));
     if (!line)
         return 6;
@@ -184,7 +182,7 @@ int SiteUtil::createPolyline(int n, const ads_point* pts, int closed, const wcha
                              CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (!pts || n < 2)
-        return -5001;
+        return RTERROR;
     std::vector<TPolyVertex> vertices;
     vertices.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -196,7 +194,7 @@ int SiteUtil::createPolyline(int n, const ZcGePoint3d* pts, int closed, const wc
                              CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (!pts || n < 2)
-        return -5001;
+        return RTERROR;
     std::vector<TPolyVertex> vertices;
     vertices.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -209,7 +207,7 @@ int SiteUtil::createPolyline(const std::vector<TPolyVertex>& vertices, int flags
                              ZcDbObjectId* newId)
 {
     if (!usableVertices(vertices))
-        return -5001;
+        return RTERROR;
     ZcDbPolyline* pl = newPolyline(vertices, (flags & 1) != 0);
     if (!pl)
         return 6;
@@ -222,7 +220,7 @@ int SiteUtil::createGenText(const double pt[3], const wchar_t* text, double heig
                             const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (hMode < 0 || hMode > 5 || vMode < 0 || vMode > 3)
-        return -5001;
+        return RTERROR;
     db = targetDb(db);
     std::unique_ptr<ZcDbText> owned;
     if (int r = newText(db, pt, text, height, rotation, style, color, owned); r != 0)
@@ -274,19 +272,17 @@ int SiteUtil::createInsert(const wchar_t* blockName, const double pt[3], const w
 {
     db = targetDb(db);
     if (!db || !blockName || !*blockName || !finite3(pt) || !std::isfinite(rotation))
-        return -5001;
+        return RTERROR;
     const double unit[3] = {1.0, 1.0, 1.0};
     const double* s = scale ? scale : unit;
     if (!finite3(s) || s[0] == 0.0 || s[1] == 0.0 || s[2] == 0.0)
-        return -5001;
-    ZcDbBlockTable* blocks = nullptr;
-    if (db->getBlockTable(blocks, ZcDb::kForRead) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     ZcDbObjectId blockId;
-    bool found = blocks->getAt(blockName, blockId) == Zcad::eOk;
-    blocks->close();
-    if (!found)
-        return -5001;
+    {
+        COpenObjectOf<ZcDbBlockTable> blocks(db->blockTableId());
+        if (!blocks.isOpen() || blocks->getAt(blockName, blockId) != Zcad::eOk)
+            return RTERROR;
+    }
     auto* ref = new (std::nothrow) ZcDbBlockReference(point3(pt), blockId);
     if (!ref)
         return 6;
@@ -302,7 +298,7 @@ int SiteUtil::externSymbol(const wchar_t* dwgPath, const double pt[3], const wch
 {
     db = targetDb(db);
     if (!db || !dwgPath || !*dwgPath)
-        return -5001;
+        return RTERROR;
     // The block is named after the file title.
     std::wstring name(dwgPath);
     std::size_t slash = name.find_last_of(L"\\/");
@@ -312,14 +308,14 @@ int SiteUtil::externSymbol(const wchar_t* dwgPath, const double pt[3], const wch
     if (dot != std::wstring::npos && dot > 0)
         name.erase(dot);
     if (name.empty())
-        return -5001;
+        return RTERROR;
     if (!isTableObject(L"BLOCK", name.c_str(), db)) {
         ZcDbDatabase side(false, true);
         if (side.readDwgFile(dwgPath) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
         ZcDbObjectId blockId;
         if (db->insert(blockId, name.c_str(), &side, false) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
     }
     return createInsert(name.c_str(), pt, layer, scale, src, pointHandle, rotation, app, db, newId);
 }
@@ -328,11 +324,11 @@ int SiteUtil::createFace(int n, const ZcGePoint3d* corners, int color, const wch
                          CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (!corners || (n != 3 && n != 4) || !validColor(color))
-        return -5001;
+        return RTERROR;
     for (int i = 0; i < n; ++i) {
         const double p[3] = {corners[i].x, corners[i].y, corners[i].z};
         if (!finite3(p))
-            return -5001;
+            return RTERROR;
     }
     auto* face = n == 4 ? new (std::nothrow)
                               ZcDbFace(corners[0], corners[1], corners[2], corners[3])
@@ -347,7 +343,7 @@ int SiteUtil::createFace(int n, const ads_point* corners, int color, const wchar
                          CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     if (!corners || (n != 3 && n != 4))
-        return -5001;
+        return RTERROR;
     ZcGePoint3d p[4];
     for (int i = 0; i < n; ++i)
         p[i] = point3(corners[i]);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <new>
 
+#include "COpenObject.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -83,19 +84,17 @@ Zcad::ErrorStatus appendBeside(const ZcDbEntity* model, ZcDbEntity* ent, ZcDbObj
     for (const std::wstring& app : ent->xDataApplications())
         if (ensureRegApp(db, app.c_str()) != Zcad::eOk)
             return Zcad::eRegappIdNotFound;
-    ZcDbBlockTableRecord* block = nullptr;
-    Zcad::ErrorStatus es = zcdbOpenObject(block, model->blockId(), ZcDb::kForWrite);
-    if (es != Zcad::eOk)
-        return es;
-    es = block->appendZcDbEntity(id, ent);
-    block->close();
-    return es;
+    COpenObjectOf<ZcDbBlockTableRecord> block(model->blockId(), ZcDb::kForWrite);
+    if (block.error != Zcad::eOk)
+        return block.error;
+    return block->appendZcDbEntity(id, ent);
 }
 
 void eraseAll(const ZcDbObjectIdArray& ids)
 {
     for (const ZcDbObjectId& id : ids)
-        SiteUtil::deleteEntity(id);
+        // Taking back erases what it can; the caller reports the failure that stopped the edit.
+        (void)SiteUtil::deleteEntity(id);
 }
 
 // ---- Lengthening an end of a kernel curve ------------------------------
@@ -193,16 +192,15 @@ bool writeBack(ZcDbEntity* ent, const hc::Curve& c)
                 return false;
             const hc::PolyVertex& kv = c.vertices[i++];
             // Vertices are owned sub-entities: open each for write on its own.
-            ZcDbEntity* vertex = nullptr;
-            if (zcdbOpenZcDbEntity(vertex, v->objectId(), ZcDb::kForWrite) != Zcad::eOk)
+            COpenObjectOf<ZcDbEntity> vertex(v->objectId(), ZcDb::kForWrite);
+            if (!vertex.isOpen())
                 return false;
-            if (auto* v2 = ZcDb2dVertex::cast(vertex)) {
+            if (auto* v2 = ZcDb2dVertex::cast(vertex.get())) {
                 v2->setPosition(ZcGePoint3d(kv.point.x, kv.point.y, v2->position().z));
                 v2->setBulge(kv.bulge);
-            } else if (auto* v3 = ZcDb3dPolylineVertex::cast(vertex)) {
+            } else if (auto* v3 = ZcDb3dPolylineVertex::cast(vertex.get())) {
                 v3->setPosition(kv.point);
             }
-            vertex->close();
         }
         return i == c.vertices.size();
     }
@@ -246,19 +244,21 @@ int SiteUtil::breakEntityAt(const ZcDbObjectId& id, const double pt[3], ZcDbObje
 {
     if (pieces)
         pieces->removeAll();
-    ZcDbEntity* ent = nullptr;
-    if (!pt || zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-        return -5001;
-    std::unique_ptr<ZcDbEntity, void (*)(ZcDbEntity*)> open(ent, [](ZcDbEntity* e) { e->close(); });
+    if (!pt)
+        return RTERROR;
+    COpenObjectOf<ZcDbEntity> open(id, ZcDb::kForRead);
+    ZcDbEntity* ent = open.get();
+    if (!ent)
+        return RTERROR;
     hc::Curve c;
     double param = 0.0;
     const ZcGePoint3d at(pt[0], pt[1], pt[2]);
     if (!toKernel(ent, c) ||
         hc::paramAtPoint(c, at, param, tolerance(kJoinTolerance)) != hc::Status::kOk)
-        return -5001;
+        return RTERROR;
     std::vector<hc::Curve> parts;
     if (hc::splitAtParams(c, {param}, parts) != hc::Status::kOk)
-        return -5001;
+        return RTERROR;
     if (!hc::isClosed(c) && parts.size() < 2)
         return 0; // at an end: nothing to cut
     ZcDbObjectIdArray made;
@@ -267,20 +267,20 @@ int SiteUtil::breakEntityAt(const ZcDbObjectId& id, const double pt[3], ZcDbObje
         ZcDbObjectId pieceId;
         if (!piece) {
             eraseAll(made);
-            return -5001;
+            return RTERROR;
         }
         copyLook(piece, ent, true);
         if (appendBeside(ent, piece, pieceId) != Zcad::eOk) {
             delete piece;
             eraseAll(made);
-            return -5001;
+            return RTERROR;
         }
-        piece->close();
+        COpenObjectOf<ZcDbCurve> appended(piece);
         made.append(pieceId);
     }
     if (ent->upgradeOpen() != Zcad::eOk || ent->erase() != Zcad::eOk) {
         eraseAll(made);
-        return -5001;
+        return RTERROR;
     }
     if (pieces)
         *pieces = made;
@@ -290,21 +290,20 @@ int SiteUtil::breakEntityAt(const ZcDbObjectId& id, const double pt[3], ZcDbObje
 int SiteUtil::connect2Entities(const ZcDbObjectId& a, const ZcDbObjectId& b, double limit)
 {
     if (a == b || !std::isfinite(limit) || limit < 0.0)
-        return -5001;
+        return RTERROR;
     hc::Curve ca, cb;
     {
-        ZcDbEntity* ea = nullptr;
-        ZcDbEntity* eb = nullptr;
-        if (zcdbOpenZcDbEntity(ea, a, ZcDb::kForRead) != Zcad::eOk)
-            return -5001;
-        bool okA = toKernel(ea, ca);
-        ea->close();
-        if (zcdbOpenZcDbEntity(eb, b, ZcDb::kForRead) != Zcad::eOk)
-            return -5001;
-        bool okB = toKernel(eb, cb);
-        eb->close();
+        COpenObjectOf<ZcDbEntity> ea(a, ZcDb::kForRead);
+        if (!ea.isOpen())
+            return RTERROR;
+        bool okA = toKernel(ea.get(), ca);
+        ea.close();
+        COpenObjectOf<ZcDbEntity> eb(b, ZcDb::kForRead);
+        if (!eb.isOpen())
+            return RTERROR;
+        bool okB = toKernel(eb.get(), cb);
         if (!okA || !okB || !isOpenEditable(ca) || !isOpenEditable(cb))
-            return -5001;
+            return RTERROR;
     }
     if (meet(ca, cb))
         return 0;
@@ -345,30 +344,26 @@ int SiteUtil::connect2Entities(const ZcDbObjectId& a, const ZcDbObjectId& b, dou
                 }
             }
         if (gap > limit || cb.kind == hc::Kind::kArc)
-            return -5001;
+            return RTERROR;
         nb = cb;
         if (!moveEnd(nb, ib == 0, endsA[ia]) || !meet(ca, nb))
-            return -5001;
+            return RTERROR;
         changedB = true;
     }
     // Write both changes; a refusal of the second takes the first back.
     auto apply = [](const ZcDbObjectId& id, const hc::Curve& c) {
-        ZcDbEntity* ent = nullptr;
-        if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForWrite) != Zcad::eOk)
-            return false;
-        bool ok = writeBack(ent, c);
-        ent->close();
-        return ok;
+        COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForWrite);
+        return ent.isOpen() && writeBack(ent.get(), c);
     };
     if (changedA && !apply(a, na)) {
         apply(a, ca);
-        return -5001;
+        return RTERROR;
     }
     if (changedB && !apply(b, nb)) {
         apply(b, cb);
         if (changedA)
             apply(a, ca);
-        return -5001;
+        return RTERROR;
     }
     return 0;
 }
@@ -382,76 +377,61 @@ int SiteUtil::joinToPolyline(const ZcDbObjectId& first, const ZcDbObjectIdArray&
     for (const ZcDbObjectId& id : others)
         ids.push_back(id);
     for (const ZcDbObjectId& id : ids) {
-        ZcDbEntity* ent = nullptr;
-        if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-            return -5001;
+        COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
         hc::Curve c;
-        bool ok = toKernel(ent, c) && c.kind != hc::Kind::kEllipse;
-        ent->close();
-        if (!ok)
-            return -5001;
+        if (!ent.isOpen() || !toKernel(ent.get(), c) || c.kind == hc::Kind::kEllipse)
+            return RTERROR;
         curves.push_back(std::move(c));
     }
     hc::Curve joined;
     if (hc::join(curves, joined, nullptr, tolerance(kJoinTolerance)) != hc::Status::kOk)
-        return -5001;
-    ZcDbCurve* poly = entityOf(joined);
+        return RTERROR;
+    std::unique_ptr<ZcDbCurve> poly(entityOf(joined));
     if (!poly)
         return 6;
-    ZcDbEntity* model = nullptr;
-    if (zcdbOpenZcDbEntity(model, first, ZcDb::kForRead) != Zcad::eOk) {
-        delete poly;
-        return -5001;
-    }
-    copyLook(poly, model, false);
-    Zcad::ErrorStatus es = appendBeside(model, poly, newPolyline);
-    model->close();
-    if (es != Zcad::eOk) {
-        delete poly;
+    COpenObjectOf<ZcDbEntity> model(first, ZcDb::kForRead);
+    if (!model.isOpen())
+        return RTERROR;
+    copyLook(poly.get(), model.get(), false);
+    if (appendBeside(model.get(), poly.get(), newPolyline) != Zcad::eOk) {
         newPolyline.setNull();
-        return -5001;
+        return RTERROR;
     }
-    poly->close();
+    model.close();
+    COpenObjectOf<ZcDbCurve> appended(poly.release());
     return 0;
 }
 
 int SiteUtil::convert3dPoly(ZcDbObjectId& id)
 {
-    ZcDbEntity* ent = nullptr;
-    if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-        return -5001;
-    if (ZcDbPolyline::cast(ent)) {
-        ent->close();
+    COpenObjectOf<ZcDbEntity> open(id, ZcDb::kForRead);
+    ZcDbEntity* ent = open.get();
+    if (!ent)
+        return RTERROR;
+    if (ZcDbPolyline::cast(ent))
         return 0;
-    }
     hc::Curve c;
-    if (!ZcDbPolylineBase::cast(ent) || !toKernel(ent, c) || c.kind != hc::Kind::kPolyline) {
-        ent->close();
-        return -5001;
-    }
+    if (!ZcDbPolylineBase::cast(ent) || !toKernel(ent, c) || c.kind != hc::Kind::kPolyline)
+        return RTERROR;
     // A 3D polyline lies at its first vertex's elevation; its bulges stay 0.
     c.is3d = false;
     for (hc::PolyVertex& v : c.vertices)
         v.point.z = c.vertices.front().point.z;
-    ZcDbCurve* lw = entityOf(c);
-    if (!lw) {
-        ent->close();
+    std::unique_ptr<ZcDbCurve> lw(entityOf(c));
+    if (!lw)
         return 6;
-    }
-    copyLook(lw, ent, true);
+    copyLook(lw.get(), ent, true);
     ZcDbObjectId newId;
-    if (appendBeside(ent, lw, newId) != Zcad::eOk) {
-        delete lw;
-        ent->close();
-        return -5001;
-    }
-    lw->close();
+    if (appendBeside(ent, lw.get(), newId) != Zcad::eOk)
+        return RTERROR;
+    // The new polyline must be closed before a failure below can erase it.
+    COpenObjectOf<ZcDbCurve> appended(lw.release());
+    appended.close();
     if (ent->upgradeOpen() != Zcad::eOk || ent->erase() != Zcad::eOk) {
-        ent->close();
-        deleteEntity(newId);
-        return -5001;
+        // Taking back the new polyline erases what it can; the edit has failed either way.
+        (void)deleteEntity(newId);
+        return RTERROR;
     }
-    ent->close();
     id = newId;
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "COpenObject.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -33,20 +34,11 @@ constexpr double kPi = 3.14159265358979323846;
 
 // A curve entity named by id, opened for read for the length of a scope.
 struct ReadCurve {
-    ZcDbEntity* ent = nullptr;
-    bool open = false;
-    explicit ReadCurve(const ZcDbObjectId& id)
-    {
-        open = zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) == Zcad::eOk;
-    }
-    ~ReadCurve()
-    {
-        if (open)
-            ent->close();
-    }
-    ReadCurve(const ReadCurve&) = delete;
-    ReadCurve& operator=(const ReadCurve&) = delete;
-    const ZcDbCurve* curve() const { return open ? ZcDbCurve::cast(ent) : nullptr; }
+    COpenObjectOf<ZcDbEntity> open;
+    explicit ReadCurve(const ZcDbObjectId& id) : open(id, ZcDb::kForRead) {}
+    // Null when the entity cannot be read.
+    const ZcDbEntity* entity() const { return open.get(); }
+    const ZcDbCurve* curve() const { return ZcDbCurve::cast(open.get()); }
 };
 
 ZcGeTol tolerance(double distance)
@@ -155,7 +147,7 @@ int SiteUtil::getPolyVertices(const ZcDbCurve* curve, std::vector<TPolyVertex>& 
 {
     hc::Curve c;
     if (!toKernel(curve, c))
-        return -5001;
+        return RTERROR;
     std::vector<TPolyVertex> out;
     switch (c.kind) {
     case hc::Kind::kLine:
@@ -177,7 +169,7 @@ int SiteUtil::getPolyVertices(const ZcDbCurve* curve, std::vector<TPolyVertex>& 
             out.emplace_back(v.point.x, v.point.y, v.point.z, c.is3d ? 0.0 : v.bulge);
         break;
     default:
-        return -5001;
+        return RTERROR;
     }
     vertices.swap(out);
     return 0;
@@ -207,7 +199,7 @@ int SiteUtil::getTurnOfPolygon(const ZcDbCurve* curve, bool& ccw)
     double area = 0.0;
     if (!toKernel(curve, c, true) || hc::area(c, hc::AreaSign::kSigned, area) != hc::Status::kOk ||
         area == 0.0)
-        return -5001;
+        return RTERROR;
     ccw = area > 0.0;
     return 0;
 }
@@ -224,7 +216,7 @@ int SiteUtil::isPtInPolyline(const ZcDbCurve* curve, const double pt[3], int& wh
                              double tolerance)
 {
     if (!pt)
-        return -5001;
+        return RTERROR;
     return isPtInPolyline(curve, ZcGePoint3d(pt[0], pt[1], pt[2]), where, tolerance);
 }
 
@@ -239,12 +231,12 @@ int SiteUtil::isPtInPolyline(const ZcDbCurve* curve, const ZcGePoint3d& pt, int&
                              double tolerance)
 {
     if (!std::isfinite(pt.x) || !std::isfinite(pt.y))
-        return -5001;
+        return RTERROR;
     const hc::PreparedContainment* prepared = preparedBoundaries().find(curve);
     hc::Curve c;
     if (!prepared && !toKernel(curve, c))
-        return -5001;
-    return whereIs(prepared, c, pt, tolerance, where) ? 0 : -5001;
+        return RTERROR;
+    return whereIs(prepared, c, pt, tolerance, where) ? 0 : RTERROR;
 }
 
 int SiteUtil::isPtInPolyline(const ZcDbObjectId& id, const ZcGePoint3d& pt, int& where,
@@ -258,7 +250,7 @@ int SiteUtil::getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
 {
     hc::Curve b, c;
     if (!toKernel(boundary, b) || !toKernel(curve, c))
-        return -5001;
+        return RTERROR;
     // Every piece of the curve asks the boundary once.
     hc::PreparedContainment own;
     const hc::PreparedContainment* region = preparedBoundaries().find(boundary);
@@ -272,7 +264,7 @@ int SiteUtil::getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
     std::vector<double> cuts{hc::startParam(c), hc::endParam(c)};
     std::vector<hc::Intersection> meets;
     if (hc::intersect(c, b, hc::Extend::kNeither, meets, ::tolerance(tol)) != hc::Status::kOk)
-        return -5001;
+        return RTERROR;
     for (const hc::Intersection& m : meets)
         cuts.push_back(m.paramA);
     if (c.kind == hc::Kind::kPolyline)
@@ -318,10 +310,10 @@ int SiteUtil::intersectPts2D(const ZcDbEntity* a, const ZcDbEntity* b, ZcGePoint
     pts.removeAll();
     hc::Curve ca, cb;
     if (!toKernel(a, ca) || !toKernel(b, cb))
-        return -5001;
+        return RTERROR;
     std::vector<hc::Intersection> found;
     if (hc::intersect(ca, cb, extendOf(mode), found, tolerance(1e-9)) != hc::Status::kOk)
-        return -5001;
+        return RTERROR;
     for (const hc::Intersection& x : found)
         pts.append(ZcGePoint3d(x.point.x, x.point.y, keepZ ? x.point.z : 0.0));
     return 0;
@@ -363,7 +355,7 @@ int crossingsWithSection(const std::vector<ZcDbObjectId>& ids, const hc::Curve& 
         if (hc::intersect(crossed, flat, hc::Extend::kNeither, found, tolerance(1e-9)) !=
             hc::Status::kOk)
             continue;
-        const int src = sourceOf(rc.ent, nullptr);
+        const int src = sourceOf(rc.entity(), nullptr);
         const auto handle = static_cast<std::int64_t>(id.handle().value());
         for (const hc::Intersection& x : found) {
             double station = 0.0;
@@ -385,7 +377,7 @@ int SiteUtil::calcIntersectPts(const ads_name ss, const double p[3], const doubl
 {
     std::vector<ZcDbObjectId> ids;
     if (!p || !q || !idsOfSelection(ss, ids) || (p[0] == q[0] && p[1] == q[1]))
-        return -5001;
+        return RTERROR;
     return crossingsWithSection(ids, hc::Curve::line({p[0], p[1], 0.0}, {q[0], q[1], 0.0}),
                                 ZcDbObjectId(), out, sorted);
 }
@@ -394,7 +386,7 @@ int SiteUtil::calcIntersectPts(const ZcDbObjectId& ent, const double p[3], const
                                std::vector<DP4>& out, bool sorted)
 {
     if (!p || !q || ent.isNull() || (p[0] == q[0] && p[1] == q[1]))
-        return -5001;
+        return RTERROR;
     return crossingsWithSection({ent}, hc::Curve::line({p[0], p[1], 0.0}, {q[0], q[1], 0.0}),
                                 ZcDbObjectId(), out, sorted);
 }
@@ -407,10 +399,10 @@ int SiteUtil::calcIntersectPts(const ads_name ss, const ZcDbObjectId& curve, std
     {
         ReadCurve rc(curve);
         if (!toKernel(rc.curve(), section))
-            return -5001;
+            return RTERROR;
     }
     if (!idsOfSelection(ss, ids))
-        return -5001;
+        return RTERROR;
     return crossingsWithSection(ids, section, curve, out, sorted);
 }
 
@@ -421,7 +413,7 @@ int SiteUtil::getCurveDirection(const ZcDbCurve* curve, const double pt[3], doub
 {
     hc::Curve c;
     if (!pt || !toKernel(curve, c))
-        return -5001;
+        return RTERROR;
     ZcGePoint3d closest;
     double param = 0.0;
     ZcGeVector3d tangent;
@@ -429,7 +421,7 @@ int SiteUtil::getCurveDirection(const ZcDbCurve* curve, const double pt[3], doub
             hc::Status::kOk ||
         hc::firstDeriv(c, param, tangent) != hc::Status::kOk ||
         (tangent.x == 0.0 && tangent.y == 0.0))
-        return -5001;
+        return RTERROR;
     double a = std::atan2(tangent.y, tangent.x);
     // Readable: never pointing into the left half-plane.
     while (a > kPi / 2.0)
@@ -445,11 +437,15 @@ int SiteUtil::extractPoints(std::vector<SurvPoint>& out, bool contoursOnly)
 {
     out.clear();
     ZcDbDatabase* db = targetDb(nullptr);
-    ZcDbBlockTableRecord* space = nullptr;
-    if (!db || zcdbOpenObject(space, db->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
+    if (!db)
         return 0;
-    const std::vector<ZcDbObjectId> ids = space->entityIds();
-    space->close();
+    std::vector<ZcDbObjectId> ids;
+    {
+        COpenObjectOf<ZcDbBlockTableRecord> space(db->modelSpaceId());
+        if (!space.isOpen())
+            return 0;
+        ids = space->entityIds();
+    }
     // Positions given so far, on a grid of 1e-6 cells; a vertex is new when
     // no given position in its cell or a neighbouring one lies within 1e-6.
     constexpr double cell = 1e-6;
@@ -468,16 +464,17 @@ int SiteUtil::extractPoints(std::vector<SurvPoint>& out, bool contoursOnly)
         if (id.isErased())
             continue;
         ReadCurve rc(id);
-        const std::wstring type = rc.open ? dxfName(rc.ent) : std::wstring();
+        const std::wstring type = dxfName(rc.entity());
         if (type != L"LWPOLYLINE" && type != L"POLYLINE")
             continue;
-        if (contoursOnly && sourceOf(rc.ent, nullptr) != srcDtmContour)
+        if (contoursOnly && sourceOf(rc.entity(), nullptr) != srcDtmContour)
             continue;
         hc::Curve c;
-        if (!toKernel(rc.ent, c) || c.kind != hc::Kind::kPolyline)
+        if (!toKernel(rc.entity(), c) || c.kind != hc::Kind::kPolyline)
             continue;
         wchar_t handle[17];
-        objIdToHandleStr(id, handle);
+        // A live entity of the drawing always has a handle.
+        (void)objIdToHandleStr(id, handle);
         for (const hc::PolyVertex& v : c.vertices) {
             const Key k{static_cast<long long>(std::floor(v.point.x / cell)),
                         static_cast<long long>(std::floor(v.point.y / cell))};

@@ -2,6 +2,7 @@
 // drawing alone: selection sets, picking, the command line, the view and
 // temporary graphics, system variables, undo, and the progress displays.
 #include "CIntVarSet.h"
+#include "COpenObject.h"
 #include "CProgressBar.h"
 #include "SiteUtil.h"
 
@@ -48,7 +49,7 @@ int zoomWindow(double x1, double y1, double x2, double y2)
     ViewFrame frame;
     ZcDbViewTableRecord view;
     if (!frame.read() || zcedGetCurrentView(view) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     const double aspect = frame.pixelsX / frame.pixelsY;
     const double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
     double height = std::max(h, w / aspect);
@@ -57,7 +58,7 @@ int zoomWindow(double x1, double y1, double x2, double y2)
     view.setCenterPoint(ZcGePoint2d((x1 + x2) / 2.0 - target.x, (y1 + y2) / 2.0 - target.y));
     view.setHeight(height);
     view.setWidth(height * aspect);
-    return zcedSetCurrentView(&view, nullptr) == Zcad::eOk ? 0 : -5001;
+    return zcedSetCurrentView(&view, nullptr) == Zcad::eOk ? 0 : RTERROR;
 }
 
 // Plan distance from p to an entity: curves by their closest point, points
@@ -101,7 +102,8 @@ std::wstring groupText(const resbuf* rb)
         ZcDbObjectId id;
         wchar_t handle[17] = L"";
         if (zcdbGetObjectId(id, rb->resval.rlname) == Zcad::eOk)
-            SiteUtil::objIdToHandleStr(id, handle);
+            // An unreadable name prints with an empty handle.
+            (void)SiteUtil::objIdToHandleStr(id, handle);
         return hostFormat(L"(%d . <Entity %s>)", rb->restype, handle);
     }
     case host::RbKind::Binary:
@@ -165,7 +167,7 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
         ads_name_clear(ss);
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db || !ss)
-        return -5001;
+        return RTERROR;
     if (src == srcNone || src == srcPlain)
         return 0;
     // The host's filter finds the candidates in one pass (types, the
@@ -192,11 +194,13 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
     std::vector<ZcDbObjectId> ids;
     idsOfSelection(set, ids);
     for (const ZcDbObjectId& id : ids) {
-        ZcDbEntity* ent = nullptr;
-        if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-            continue;
-        const bool keep = sourceOf(ent, app) == src;
-        ent->close();
+        bool keep = false;
+        {
+            COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
+            if (!ent.isOpen())
+                continue;
+            keep = sourceOf(ent.get(), app) == src;
+        }
         ads_name name;
         if (!keep && zcdbGetZdsName(name, id) == Zcad::eOk)
             zcedSSDel(name, set);
@@ -216,7 +220,7 @@ int SiteUtil::getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* fi
 {
     id.setNull();
     if (!pt || !targetDb(nullptr) || !std::isfinite(pt[0]) || !std::isfinite(pt[1]))
-        return -5001;
+        return RTERROR;
     if (!(tolerance >= 0.0)) {
         ViewFrame frame;
         int pickBox = getIntVar(L"PICKBOX");
@@ -227,25 +231,24 @@ int SiteUtil::getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* fi
     const double lo[3] = {pt[0] - h, pt[1] - h, 0.0}, hi[3] = {pt[0] + h, pt[1] + h, 0.0};
     ads_name ss;
     if (zcedSSGet(L"C", lo, hi, filter, ss) != RTNORM)
-        return 5000;
+        return RTNONE;
     std::vector<ZcDbObjectId> ids;
     idsOfSelection(ss, ids);
     zcedSSFree(ss);
     const ZcGePoint3d at(pt[0], pt[1], 0.0);
     double best = std::numeric_limits<double>::infinity();
     for (const ZcDbObjectId& candidate : ids) {
-        ZcDbEntity* ent = nullptr;
-        if (zcdbOpenZcDbEntity(ent, candidate, ZcDb::kForRead) != Zcad::eOk)
+        COpenObjectOf<ZcDbEntity> ent(candidate, ZcDb::kForRead);
+        if (!ent.isOpen())
             continue;
-        const double d = planDistance(ent, at);
-        ent->close();
+        const double d = planDistance(ent.get(), at);
         // Of equally near entities the one made last (the higher handle).
         if (d <= h && (d < best || (d == best && id.handle() < candidate.handle()))) {
             best = d;
             id = candidate;
         }
     }
-    return id.isNull() ? 5000 : 0;
+    return id.isNull() ? RTNONE : 0;
 }
 
 int SiteUtil::selectEntity(const wchar_t* prompt, ZcDbObjectId& id, double* pickPoint)
@@ -255,12 +258,12 @@ int SiteUtil::selectEntity(const wchar_t* prompt, ZcDbObjectId& id, double* pick
     ads_point picked = {0.0, 0.0, 0.0};
     const int r = zcedEntSel(prompt, ent, picked);
     if (r == RTCAN)
-        return -5002;
+        return RTCAN;
     if (r == RTNONE)
-        return 5000;
+        return RTNONE;
     if (r != RTNORM || zcdbGetObjectId(id, ent) != Zcad::eOk) {
         id.setNull();
-        return -5001;
+        return RTERROR;
     }
     if (pickPoint)
         std::copy(picked, picked + 3, pickPoint);
@@ -286,7 +289,7 @@ int SiteUtil::WCSToScreen(const ads_point wcs, ads_point screen)
 {
     ViewFrame frame;
     if (!wcs || !screen || !frame.read())
-        return -5001;
+        return RTERROR;
     const double scale = frame.unitsPerPixel();
     screen[0] = frame.pixelsX / 2.0 + (wcs[0] - frame.cx) / scale;
     screen[1] = frame.pixelsY / 2.0 - (wcs[1] - frame.cy) / scale;
@@ -298,7 +301,7 @@ int SiteUtil::ScreenToWCS(const ads_point screen, ads_point wcs)
 {
     ViewFrame frame;
     if (!wcs || !screen || !frame.read())
-        return -5001;
+        return RTERROR;
     const double scale = frame.unitsPerPixel();
     wcs[0] = frame.cx + (screen[0] - frame.pixelsX / 2.0) * scale;
     wcs[1] = frame.cy - (screen[1] - frame.pixelsY / 2.0) * scale;
@@ -308,14 +311,14 @@ int SiteUtil::ScreenToWCS(const ads_point screen, ads_point wcs)
 
 int SiteUtil::GetCurView(ZcDbViewTableRecord& view)
 {
-    return zcedGetCurrentView(view) == Zcad::eOk ? 0 : -5001;
+    return zcedGetCurrentView(view) == Zcad::eOk ? 0 : RTERROR;
 }
 
 int SiteUtil::ArxZoomExt()
 {
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db)
-        return -5001;
+        return RTERROR;
     db->updateExt();
     const ZcGePoint3d lo = db->extmin(), hi = db->extmax();
     if (lo.x > hi.x || lo.y > hi.y)
@@ -325,35 +328,33 @@ int SiteUtil::ArxZoomExt()
 
 int SiteUtil::ArxZoomObj(const ZcDbObjectId& id)
 {
-    ZcDbEntity* ent = nullptr;
-    if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-        return -5001;
     ZcDbExtents box;
-    const Zcad::ErrorStatus es = ent->getGeomExtents(box);
-    ent->close();
-    if (es != Zcad::eOk)
-        return -5001;
+    {
+        COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
+        if (!ent.isOpen() || ent->getGeomExtents(box) != Zcad::eOk)
+            return RTERROR;
+    }
     return zoomWindow(box.minPoint().x, box.minPoint().y, box.maxPoint().x, box.maxPoint().y);
 }
 
 int SiteUtil::redraw()
 {
-    return zcedRedraw(nullptr, 0) == RTNORM ? 0 : -5001;
+    return zcedRedraw(nullptr, 0) == RTNORM ? 0 : RTERROR;
 }
 
 int SiteUtil::redrawEnt(const ZcDbObjectId& id, int mode)
 {
     ads_name ent;
     if (zcdbGetZdsName(ent, id) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     return redrawEnt(ent, mode);
 }
 
 int SiteUtil::redrawEnt(const ads_name ent, int mode)
 {
     if (!ent || mode < 1 || mode > 4)
-        return -5001;
-    return zcedRedraw(ent, mode) == RTNORM ? 0 : -5001;
+        return RTERROR;
+    return zcedRedraw(ent, mode) == RTNORM ? 0 : RTERROR;
 }
 
 void SiteUtil::drawTempPoint(double x, double y, int size)
@@ -391,14 +392,14 @@ int SiteUtil::getIntVar(const wchar_t* name)
     resbuf value;
     value.rbnext = nullptr;
     if (!name || zcedGetVar(name, &value) != RTNORM)
-        return -5001;
+        return RTERROR;
     if (value.restype == RTSHORT)
         return value.resval.rint;
     if (value.restype == RTLONG)
         return value.resval.rlong;
     if (value.restype == RTSTR)
         zcutDelString(value.resval.rstring);
-    return -5001;
+    return RTERROR;
 }
 
 double SiteUtil::getRealVar(const wchar_t* name)
@@ -406,23 +407,23 @@ double SiteUtil::getRealVar(const wchar_t* name)
     resbuf value;
     value.rbnext = nullptr;
     if (!name || zcedGetVar(name, &value) != RTNORM)
-        return -5001.0;
+        return RTERROR;
     if (value.restype == RTREAL)
         return value.resval.rreal;
     if (value.restype == RTSTR)
         zcutDelString(value.resval.rstring);
-    return -5001.0;
+    return RTERROR;
 }
 
 int SiteUtil::getPointVar(const wchar_t* name, double pt[3])
 {
     if (!pt)
-        return -5001;
+        return RTERROR;
     pt[0] = pt[1] = pt[2] = 0.0;
     resbuf value;
     value.rbnext = nullptr;
     if (!name || zcedGetVar(name, &value) != RTNORM)
-        return -5001;
+        return RTERROR;
     if (value.restype == RTPOINT || value.restype == RT3DPOINT) {
         pt[0] = value.resval.rpoint[0];
         pt[1] = value.resval.rpoint[1];
@@ -431,7 +432,7 @@ int SiteUtil::getPointVar(const wchar_t* name, double pt[3])
     }
     if (value.restype == RTSTR)
         zcutDelString(value.resval.rstring);
-    return -5001;
+    return RTERROR;
 }
 
 int SiteUtil::setUndoMark()
@@ -443,10 +444,10 @@ int SiteUtil::setUndoMark()
     // the group the running command records in goes on after it.
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db)
-        return -5001;
+        return RTERROR;
     const bool recording = db->isUndoGroupOpen();
     if (db->setUndoMark() != Zcad::eOk)
-        return -5001;
+        return RTERROR;
     if (recording)
         db->beginUndoGroup();
     return 0;
@@ -459,14 +460,14 @@ int SiteUtil::undoCmd()
         return 0;
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db)
-        return -5001;
+        return RTERROR;
     const bool recording = db->isUndoGroupOpen();
     if (recording)
         db->endUndoGroup();
     const Zcad::ErrorStatus es = db->undoBackToMark();
     if (recording)
         db->beginUndoGroup();
-    return es == Zcad::eOk ? 0 : -5001;
+    return es == Zcad::eOk ? 0 : RTERROR;
 }
 
 // ---- CIntVarSet ---------------------------------------------------------------

@@ -5,7 +5,9 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <memory>
 
+#include "COpenObject.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -24,23 +26,9 @@ int writeHandle(const ZcDbHandle& handle, wchar_t* buffer, std::size_t size)
     return 0;
 }
 
-// An entity opened for read or write for the length of a scope.
-struct OpenEntity {
-    ZcDbEntity* ent = nullptr;
-    Zcad::ErrorStatus status = Zcad::eNullObjectId;
-    OpenEntity(const ZcDbObjectId& id, ZcDb::OpenMode mode)
-    {
-        status = zcdbOpenZcDbEntity(ent, id, mode);
-    }
-    ~OpenEntity()
-    {
-        if (ent && status == Zcad::eOk)
-            ent->close();
-    }
-    OpenEntity(const OpenEntity&) = delete;
-    OpenEntity& operator=(const OpenEntity&) = delete;
-    bool ok() const { return status == Zcad::eOk && ent; }
-};
+// An entity opened for read or write for the length of a scope (anything
+// else is refused with eNotThatKindOfClass).
+using OpenEntity = COpenObjectOf<ZcDbEntity>;
 
 ZcDbObjectId idOf(const ads_name ent)
 {
@@ -123,43 +111,35 @@ int SiteUtil::createLayer(const wchar_t* name, int color, ZcDbObjectId& id, cons
     id.setNull();
     db = targetDb(db);
     if (!db || !name)
-        return -5001;
-    ZcDbLayerTable* table = nullptr;
-    Zcad::ErrorStatus es = db->getLayerTable(table, ZcDb::kForRead);
-    if (es != Zcad::eOk)
-        return es;
-    if (table->getAt(name, id) == Zcad::eOk) {
-        table->close();
+        return RTERROR;
+    COpenObjectOf<ZcDbLayerTable> table(db->layerTableId());
+    if (table.error != Zcad::eOk)
+        return table.error;
+    if (table->getAt(name, id) == Zcad::eOk)
         return 0;
-    }
-    auto* record = new ZcDbLayerTableRecord;
-    es = record->setName(name);
+    auto record = std::make_unique<ZcDbLayerTableRecord>();
+    Zcad::ErrorStatus es = record->setName(name);
     if (es == Zcad::eOk) {
         ZcCmColor c;
         c.setColorIndex(static_cast<std::uint16_t>(color >= 1 && color <= 255 ? color : 7));
         record->setColor(c);
         ZcDbObjectId lt = db->continuousLinetype();
         if (linetype && *linetype) {
-            ZcDbLinetypeTable* lts = nullptr;
-            if (db->getLinetypeTable(lts, ZcDb::kForRead) == Zcad::eOk) {
-                ZcDbObjectId named;
-                if (lts->getAt(linetype, named) == Zcad::eOk)
-                    lt = named;
-                lts->close();
-            }
+            COpenObjectOf<ZcDbLinetypeTable> lts(db->linetypeTableId());
+            ZcDbObjectId named;
+            if (lts.isOpen() && lts->getAt(linetype, named) == Zcad::eOk)
+                lt = named;
         }
         record->setLinetypeObjectId(lt);
         es = table->upgradeOpen();
         if (es == Zcad::eOk)
-            es = table->add(id, record);
+            es = table->add(id, record.get());
     }
-    table->close();
     if (es != Zcad::eOk) {
-        delete record;
         id.setNull();
         return es;
     }
-    record->close();
+    COpenObjectOf<ZcDbLayerTableRecord> added(record.release());
     return 0;
 }
 
@@ -168,9 +148,9 @@ int SiteUtil::SetLayerState(const wchar_t* name, int off, int frozen, int locked
     db = targetDb(db);
     ZcDbObjectId layerId = findLayer(db, name);
     if (layerId.isNull())
-        return db ? Zcad::eKeyNotFound : -5001;
-    ZcDbLayerTableRecord* layer = nullptr;
-    Zcad::ErrorStatus es = zcdbOpenObject(layer, layerId, ZcDb::kForWrite);
+        return db ? Zcad::eKeyNotFound : RTERROR;
+    COpenObjectOf<ZcDbLayerTableRecord> layer(layerId, ZcDb::kForWrite);
+    Zcad::ErrorStatus es = layer.error;
     if (es != Zcad::eOk)
         return es;
     if (off >= 0 && es == Zcad::eOk)
@@ -179,14 +159,14 @@ int SiteUtil::SetLayerState(const wchar_t* name, int off, int frozen, int locked
         es = layer->setIsFrozen(frozen != 0);
     if (locked >= 0 && es == Zcad::eOk)
         es = layer->setIsLocked(locked != 0);
-    layer->close();
     return es;
 }
 
 wchar_t* SiteUtil::getCLayer(ZcDbDatabase* db)
 {
     wchar_t* name = nullptr;
-    getCLayer(name, db);
+    // This form tells a failure by the null name.
+    (void)getCLayer(name, db);
     return name;
 }
 
@@ -195,19 +175,18 @@ int SiteUtil::getCLayer(wchar_t*& name, ZcDbDatabase* db)
     name = nullptr;
     db = targetDb(db);
     if (!db)
-        return -5001;
-    ZcDbLayerTableRecord* layer = nullptr;
-    if (zcdbOpenObject(layer, db->clayer(), ZcDb::kForRead) != Zcad::eOk)
-        return -5001;
+        return RTERROR;
+    COpenObjectOf<ZcDbLayerTableRecord> layer(db->clayer());
+    if (!layer.isOpen())
+        return RTERROR;
     name = newBuffer(layer->name());
-    layer->close();
-    return name ? 0 : -5001;
+    return name ? 0 : RTERROR;
 }
 
 wchar_t* SiteUtil::getEntLayer(const ZcDbObjectId& id)
 {
     OpenEntity open(id, ZcDb::kForRead);
-    return open.ok() ? newBuffer(open.ent->layerName()) : nullptr;
+    return open.isOpen() ? newBuffer(open->layerName()) : nullptr;
 }
 
 wchar_t* SiteUtil::getEntLayer(const ads_name ent)
@@ -221,13 +200,11 @@ int SiteUtil::isTableObject(const wchar_t* table, const wchar_t* name, ZcDbDatab
     if (!db || !table || !name || !*name)
         return 0;
     ZcDbObjectId tid = tableId(db, table);
-    ZcDbSymbolTable* symbols = nullptr;
-    if (tid.isNull() || zcdbOpenObject(symbols, tid, ZcDb::kForRead) != Zcad::eOk)
+    if (tid.isNull())
         return 0;
+    COpenObjectOf<ZcDbSymbolTable> symbols(tid);
     ZcDbObjectId record;
-    bool found = symbols->getAt(name, record) == Zcad::eOk;
-    symbols->close();
-    return found ? 1 : 0;
+    return symbols.isOpen() && symbols->getAt(name, record) == Zcad::eOk ? 1 : 0;
 }
 
 // ---- Entities ---------------------------------------------------------------
@@ -243,38 +220,41 @@ int SiteUtil::appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* blo
     id.setNull();
     db = targetDb(db);
     if (!ent || !db)
-        return -5001;
+        return RTERROR;
     if (!ent->objectId().isNull())
         return Zcad::eFailedToAppend;
     for (const std::wstring& app : ent->xDataApplications())
         if (ensureRegApp(db, app.c_str()) != Zcad::eOk)
             return Zcad::eFailedToAppend;
-    ZcDbBlockTable* blocks = nullptr;
-    Zcad::ErrorStatus es = db->getBlockTable(blocks, ZcDb::kForRead);
-    if (es != Zcad::eOk)
-        return es;
-    ZcDbBlockTableRecord* record = nullptr;
-    es = blocks->getAt((block && *block) ? block : ZCDB_MODEL_SPACE, record, ZcDb::kForWrite);
-    blocks->close();
-    if (es != Zcad::eOk)
-        return es == Zcad::eKeyNotFound ? Zcad::eKeyNotFound : es;
-    es = record->appendZcDbEntity(id, ent);
-    record->close();
+    ZcDbObjectId blockId;
+    {
+        COpenObjectOf<ZcDbBlockTable> blocks(db->blockTableId());
+        if (blocks.error != Zcad::eOk)
+            return blocks.error;
+        Zcad::ErrorStatus es = blocks->getAt((block && *block) ? block : ZCDB_MODEL_SPACE, blockId);
+        if (es != Zcad::eOk)
+            return es;
+    }
+    COpenObjectOf<ZcDbBlockTableRecord> record(blockId, ZcDb::kForWrite);
+    if (record.error != Zcad::eOk)
+        return record.error;
+    Zcad::ErrorStatus es = record->appendZcDbEntity(id, ent);
+    record.close();
     if (es != Zcad::eOk) {
         id.setNull();
         return Zcad::eFailedToAppend;
     }
-    if (closeIt)
-        ent->close();
+    // The append left the entity open for write: closed here or by the caller.
+    COpenObjectOf<ZcDbEntity> appended(closeIt ? ent : nullptr);
     return 0;
 }
 
 int SiteUtil::deleteEntity(const ZcDbObjectId& id)
 {
     OpenEntity open(id, ZcDb::kForWrite);
-    if (!open.ok())
-        return open.status == Zcad::eOk ? -5001 : open.status;
-    return open.ent->erase();
+    if (!open.isOpen())
+        return open.error == Zcad::eOk ? RTERROR : open.error;
+    return open->erase();
 }
 
 int SiteUtil::deleteEntity(const ads_name ent)
@@ -287,7 +267,7 @@ int SiteUtil::IsEntity(const ZcDbObjectId& id, const wchar_t* type)
     if (!type)
         return 0;
     OpenEntity open(id, ZcDb::kForRead);
-    return open.ok() && equalNoCase(dxfName(open.ent).c_str(), type) ? 1 : 0;
+    return open.isOpen() && equalNoCase(dxfName(open.get()).c_str(), type) ? 1 : 0;
 }
 
 int SiteUtil::IsEntity(const ads_name ent, const wchar_t* type)
@@ -298,9 +278,9 @@ int SiteUtil::IsEntity(const ads_name ent, const wchar_t* type)
 int SiteUtil::getLinePts(const ZcDbObjectId& id, double start[3], double end[3])
 {
     OpenEntity open(id, ZcDb::kForRead);
-    const ZcDbLine* line = open.ok() ? ZcDbLine::cast(open.ent) : nullptr;
+    const ZcDbLine* line = ZcDbLine::cast(open.get());
     if (!line || !start || !end)
-        return -5001;
+        return RTERROR;
     ZcGePoint3d s = line->startPoint(), e = line->endPoint();
     for (int i = 0; i < 3; ++i) {
         start[i] = s[i];
@@ -317,13 +297,13 @@ int SiteUtil::getLinePts(const ads_name ent, double start[3], double end[3])
 int SiteUtil::modifyLinePts(const ZcDbObjectId& id, const double start[3], const double end[3])
 {
     if (!start || !end)
-        return -5001;
+        return RTERROR;
     OpenEntity open(id, ZcDb::kForWrite);
-    if (!open.ok())
-        return open.status == Zcad::eOk ? -5001 : open.status;
-    ZcDbLine* line = ZcDbLine::cast(open.ent);
+    if (!open.isOpen())
+        return open.error == Zcad::eOk ? RTERROR : open.error;
+    ZcDbLine* line = ZcDbLine::cast(open.get());
     if (!line)
-        return -5001;
+        return RTERROR;
     line->setStartPoint(ZcGePoint3d(start[0], start[1], start[2]));
     line->setEndPoint(ZcGePoint3d(end[0], end[1], end[2]));
     return 0;
@@ -332,9 +312,9 @@ int SiteUtil::modifyLinePts(const ZcDbObjectId& id, const double start[3], const
 int SiteUtil::setEntZ(const ZcDbObjectId& id, double z)
 {
     OpenEntity open(id, ZcDb::kForWrite);
-    if (!open.ok())
-        return open.status == Zcad::eOk ? -5001 : open.status;
-    ZcDbEntity* ent = open.ent;
+    if (!open.isOpen())
+        return open.error == Zcad::eOk ? RTERROR : open.error;
+    ZcDbEntity* ent = open.get();
     auto flat = [z](ZcGePoint3d p) { return ZcGePoint3d(p.x, p.y, z); };
     if (auto* line = ZcDbLine::cast(ent)) {
         line->setStartPoint(flat(line->startPoint()));
@@ -349,7 +329,7 @@ int SiteUtil::setEntZ(const ZcDbObjectId& id, double z)
         toPlane.entry[2][2] = 0.0;
         toPlane.entry[2][3] = z;
         if (p3->transformBy(toPlane) != Zcad::eOk)
-            return -5001;
+            return RTERROR;
     } else if (auto* point = ZcDbPoint::cast(ent)) {
         point->setPosition(flat(point->position()));
     } else if (auto* text = ZcDbText::cast(ent)) {
@@ -368,7 +348,7 @@ int SiteUtil::setEntZ(const ZcDbObjectId& id, double z)
                 face->setVertexAt(i, flat(p));
         }
     } else {
-        return -5001;
+        return RTERROR;
     }
     return 0;
 }
@@ -386,57 +366,52 @@ int SiteUtil::createGroup(ZcDbObjectId& groupId, const wchar_t* name, const ZcDb
     groupId.setNull();
     db = targetDb(db);
     if (!db || !name || !*name)
-        return -5001;
-    ZcDbDictionary* groups = nullptr;
-    Zcad::ErrorStatus es = db->getGroupDictionary(groups, ZcDb::kForWrite);
-    if (es != Zcad::eOk)
-        return es;
-    if (groups->has(name)) {
-        groups->close();
-        return Zcad::eDuplicateKey;
+        return RTERROR;
+    auto made = std::make_unique<ZcDbGroup>(nullptr, true);
+    {
+        COpenObjectOf<ZcDbDictionary> groups(db->groupDictionaryId(), ZcDb::kForWrite);
+        if (groups.error != Zcad::eOk)
+            return groups.error;
+        if (groups->has(name))
+            return Zcad::eDuplicateKey;
+        Zcad::ErrorStatus es = groups->setAt(name, made.get(), groupId);
+        if (es != Zcad::eOk) {
+            groupId.setNull();
+            return es;
+        }
     }
-    auto* group = new ZcDbGroup(nullptr, true);
-    es = groups->setAt(name, group, groupId);
-    groups->close();
-    if (es != Zcad::eOk) {
-        delete group;
-        groupId.setNull();
-        return es;
-    }
+    COpenObjectOf<ZcDbGroup> group(made.release());
+    Zcad::ErrorStatus es = Zcad::eOk;
     for (const ZcDbObjectId& id : ids) {
         es = group->append(id);
         if (es != Zcad::eOk)
             break;
     }
-    group->close();
     return es;
 }
 
 int SiteUtil::appendToGroup(const ZcDbObjectId& groupId, const ZcDbObjectId& entity)
 {
-    ZcDbGroup* group = nullptr;
-    Zcad::ErrorStatus es = zcdbOpenObject(group, groupId, ZcDb::kForWrite);
+    COpenObjectOf<ZcDbGroup> group(groupId, ZcDb::kForWrite);
+    const Zcad::ErrorStatus es = group.error;
     if (es != Zcad::eOk)
         return es == Zcad::eNullObjectId || es == Zcad::eNotThatKindOfClass ? Zcad::eKeyNotFound
                                                                             : es;
-    es = group->append(entity);
-    group->close();
-    return es;
+    return group->append(entity);
 }
 
 int SiteUtil::appendToGroup(const wchar_t* groupName, const ZcDbObjectId& entity)
 {
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db || !groupName)
-        return -5001;
-    ZcDbDictionary* groups = nullptr;
-    Zcad::ErrorStatus es = db->getGroupDictionary(groups, ZcDb::kForRead);
-    if (es != Zcad::eOk)
-        return es;
+        return RTERROR;
     ZcDbObjectId groupId;
-    es = groups->getAt(groupName, groupId);
-    groups->close();
-    if (es != Zcad::eOk)
-        return Zcad::eKeyNotFound;
+    {
+        COpenObjectOf<ZcDbDictionary> groups(db->groupDictionaryId());
+        if (groups.error != Zcad::eOk)
+            return groups.error;
+        if (groups->getAt(groupName, groupId) != Zcad::eOk)
+            return Zcad::eKeyNotFound;
+    }
     return appendToGroup(groupId, entity);
 }

@@ -8,7 +8,9 @@
 
 #include <cstdlib>
 #include <cwchar>
+#include <memory>
 
+#include "COpenObject.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -91,11 +93,13 @@ std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* cons
     // No entity carries the codes 0 and 1.
     if (!db || src == srcNone || src == srcPlain)
         return found;
-    ZcDbBlockTableRecord* space = nullptr;
-    if (zcdbOpenObject(space, db->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
-        return found;
-    const std::vector<ZcDbObjectId> ids = space->entityIds();
-    space->close();
+    std::vector<ZcDbObjectId> ids;
+    {
+        COpenObjectOf<ZcDbBlockTableRecord> space(db->modelSpaceId());
+        if (!space.isOpen())
+            return found;
+        ids = space->entityIds();
+    }
     TypeTest typeMatches(types, nTypes);
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const ZcDbObjectId& id = ids[i];
@@ -103,12 +107,9 @@ std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* cons
             meter->step(i + 1, 2 * ids.size());
         if (id.isErased())
             continue;
-        ZcDbEntity* ent = nullptr;
-        if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-            continue;
-        if (typeMatches(ent) && sourceOf(ent, app) == src)
+        COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
+        if (ent.isOpen() && typeMatches(ent.get()) && sourceOf(ent.get(), app) == src)
             found.push_back(id);
-        ent->close();
     }
     return found;
 }
@@ -117,12 +118,8 @@ std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* cons
 
 int SiteUtil::getEntSource(const ZcDbObjectId& id, const wchar_t* app)
 {
-    ZcDbEntity* ent = nullptr;
-    if (zcdbOpenZcDbEntity(ent, id, ZcDb::kForRead) != Zcad::eOk)
-        return 0;
-    int src = sourceOf(ent, app);
-    ent->close();
-    return src;
+    COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
+    return ent.isOpen() ? sourceOf(ent.get(), app) : 0;
 }
 
 int SiteUtil::getEntSource(const ads_name ent, const wchar_t* app)
@@ -143,32 +140,25 @@ int SiteUtil::deleteEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
 {
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db)
-        return -5001;
+        return RTERROR;
     StatusMeter meter(showProgress);
     // The search shows the first half of the meter, the erasing the second.
     const std::vector<ZcDbObjectId> ids = entitiesBySource(db, types, nTypes, src, app, &meter);
     int erased = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
         meter.step(ids.size() + i + 1, 2 * ids.size());
-        ZcDbEntity* ent = nullptr;
         // An entity on a locked layer refuses the write open and stays.
-        if (zcdbOpenZcDbEntity(ent, ids[i], ZcDb::kForWrite) != Zcad::eOk)
-            continue;
-        if (ent->erase() == Zcad::eOk)
+        COpenObjectOf<ZcDbEntity> ent(ids[i], ZcDb::kForWrite);
+        if (ent.isOpen() && ent->erase() == Zcad::eOk)
             ++erased;
-        ent->close();
     }
     return erased;
 }
 
 resbuf* SiteUtil::getXData(const ZcDbObjectId& id, const wchar_t* app)
 {
-    ZcDbObject* obj = nullptr;
-    if (zcdbOpenZcDbObject(obj, id, ZcDb::kForRead) != Zcad::eOk)
-        return nullptr;
-    resbuf* chain = getXData(obj, app);
-    obj->close();
-    return chain;
+    COpenObject obj(id, ZcDb::kForRead);
+    return obj.isOpen() ? getXData(obj.pObj, app) : nullptr;
 }
 
 resbuf* SiteUtil::getXData(const ZcDbObject* obj, const wchar_t* app)
@@ -179,33 +169,33 @@ resbuf* SiteUtil::getXData(const ZcDbObject* obj, const wchar_t* app)
 int SiteUtil::addXtnData(const ZcDbObjectId& id, const wchar_t* name, const resbuf* chain)
 {
     if (!name || !*name || !chain)
-        return -5001;
-    ZcDbObject* obj = nullptr;
-    Zcad::ErrorStatus es = zcdbOpenZcDbObject(obj, id, ZcDb::kForWrite);
-    if (es != Zcad::eOk)
-        return es;
-    if (obj->extensionDictionary().isNull())
-        es = obj->createExtensionDictionary();
-    ZcDbObjectId dictId = obj->extensionDictionary();
-    obj->close();
-    if (es != Zcad::eOk)
-        return es;
-    ZcDbDictionary* dict = nullptr;
-    es = zcdbOpenObject(dict, dictId, ZcDb::kForWrite);
-    if (es != Zcad::eOk)
-        return es;
-    auto* record = new ZcDbXrecord;
-    es = record->setFromRbChain(*chain);
-    ZcDbObjectId recordId;
-    // setAt replaces an earlier record of the name (and erases it).
-    if (es == Zcad::eOk)
-        es = dict->setAt(name, record, recordId);
-    dict->close();
-    if (es != Zcad::eOk) {
-        delete record;
-        return es;
+        return RTERROR;
+    ZcDbObjectId dictId;
+    {
+        COpenObject obj(id, ZcDb::kForWrite);
+        if (obj.error != Zcad::eOk)
+            return obj.error;
+        if (obj.pObj->extensionDictionary().isNull()) {
+            const Zcad::ErrorStatus es = obj.pObj->createExtensionDictionary();
+            if (es != Zcad::eOk)
+                return es;
+        }
+        dictId = obj.pObj->extensionDictionary();
     }
-    record->close();
+    auto record = std::make_unique<ZcDbXrecord>();
+    {
+        COpenObjectOf<ZcDbDictionary> dict(dictId, ZcDb::kForWrite);
+        if (dict.error != Zcad::eOk)
+            return dict.error;
+        Zcad::ErrorStatus es = record->setFromRbChain(*chain);
+        ZcDbObjectId recordId;
+        // setAt replaces an earlier record of the name (and erases it).
+        if (es == Zcad::eOk)
+            es = dict->setAt(name, record.get(), recordId);
+        if (es != Zcad::eOk)
+            return es;
+    }
+    COpenObjectOf<ZcDbXrecord> added(record.release());
     return 0;
 }
 
@@ -213,22 +203,24 @@ resbuf* SiteUtil::getXtnData(const ZcDbObjectId& id, const wchar_t* name)
 {
     if (!name || !*name)
         return nullptr;
-    ZcDbObject* obj = nullptr;
-    if (zcdbOpenZcDbObject(obj, id, ZcDb::kForRead) != Zcad::eOk)
+    ZcDbObjectId dictId;
+    {
+        COpenObject obj(id, ZcDb::kForRead);
+        if (!obj.isOpen())
+            return nullptr;
+        dictId = obj.pObj->extensionDictionary();
+    }
+    if (dictId.isNull())
         return nullptr;
-    ZcDbObjectId dictId = obj->extensionDictionary();
-    obj->close();
-    ZcDbDictionary* dict = nullptr;
-    if (dictId.isNull() || zcdbOpenObject(dict, dictId, ZcDb::kForRead) != Zcad::eOk)
-        return nullptr;
-    ZcDbObject* entry = nullptr;
-    Zcad::ErrorStatus es = dict->getAt(name, entry, ZcDb::kForRead);
-    dict->close();
-    if (es != Zcad::eOk)
-        return nullptr;
+    ZcDbObjectId entryId;
+    {
+        COpenObjectOf<ZcDbDictionary> dict(dictId, ZcDb::kForRead);
+        if (!dict.isOpen() || dict->getAt(name, entryId) != Zcad::eOk)
+            return nullptr;
+    }
+    COpenObject entry(entryId, ZcDb::kForRead);
     resbuf* chain = nullptr;
-    if (ZcDbXrecord* record = ZcDbXrecord::cast(entry))
+    if (ZcDbXrecord* record = entry.as<ZcDbXrecord>())
         record->rbChain(chain);
-    entry->close();
     return chain;
 }

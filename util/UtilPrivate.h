@@ -23,7 +23,7 @@ const wchar_t* appOrDefault(const wchar_t* app);
 
 // Registers app in db when it is missing. eOk when it is registered
 // afterwards, else the host's status.
-Zcad::ErrorStatus ensureRegApp(ZcDbDatabase* db, const wchar_t* app);
+[[nodiscard]] Zcad::ErrorStatus ensureRegApp(ZcDbDatabase* db, const wchar_t* app);
 
 // The layer record's id in db, null when db has no layer of that name.
 ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name);
@@ -50,13 +50,14 @@ struct RbHolder {
 
 // Puts a free entity on layer (null: the current layer of db), creating a
 // missing layer with colour 7 first. eOk or the host's status.
-Zcad::ErrorStatus placeOnLayer(ZcDbEntity* ent, const wchar_t* layer, ZcDbDatabase* db);
+[[nodiscard]] Zcad::ErrorStatus placeOnLayer(ZcDbEntity* ent, const wchar_t* layer,
+                                             ZcDbDatabase* db);
 
 // Sets the tag, appends the entity to model space of db and closes it; on any
 // failure deletes the entity. The creators' result: 0 or -5001.
-int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src,
-                  const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
-                  ZcDbObjectId* newId);
+[[nodiscard]] int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src,
+                                const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
+                                ZcDbObjectId* newId);
 
 // The kernel value of an entity that is a curve the kernel can answer for;
 // with flat, every z is set to 0 so that questions of length are asked in
@@ -88,8 +89,10 @@ bool idsOfSelection(const ads_name ss, std::vector<ZcDbObjectId>& ids);
 
 // The crossings of the section curve with the entities, appended to out as
 // calcIntersectPts describes; stations along the flattened section.
-int crossingsWithSection(const std::vector<ZcDbObjectId>& ids, const host::curve::Curve& section,
-                         const ZcDbObjectId& sectionId, std::vector<DP4>& out, bool sorted);
+[[nodiscard]] int crossingsWithSection(const std::vector<ZcDbObjectId>& ids,
+                                       const host::curve::Curve& section,
+                                       const ZcDbObjectId& sectionId, std::vector<DP4>& out,
+                                       bool sorted);
 
 // The host's status-bar progress meter (1 to 100) for the length of a scope,
 // moved only when the whole percentage changes and restored on every way out.
@@ -107,9 +110,9 @@ private:
 };
 
 // Converts a kernel status to the library's result (0 or -5001).
-inline int kernelResult(host::curve::Status s)
+[[nodiscard]] inline int kernelResult(host::curve::Status s)
 {
-    return s == host::curve::Status::kOk ? 0 : -5001;
+    return s == host::curve::Status::kOk ? 0 : RTERROR;
 }
 
 } // namespace qvutil

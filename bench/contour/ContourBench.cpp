@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <unordered_map>
@@ -93,7 +94,8 @@ struct Site {
             }
         model.ShowTinProgressBar(false);
         model.setPointList(pts);
-        (void)model.Tin();
+        if (model.Tin() != 1)
+            throw std::runtime_error("the sample grid did not triangulate");
         lo = hi = pts[0].z;
         for (const DtmPoint& p : pts) {
             lo = std::min(lo, p.z);
@@ -268,7 +270,8 @@ void BM_ContourIntoDrawing(benchmark::State& state)
         state.PauseTiming();
         SiteUtil::deleteEntBySource(types, 1, srcDtmContour);
         state.ResumeTiming();
-        s.model.Contour();
+        if (s.model.Contour() != 1)
+            state.SkipWithError("the contour run did not start");
     }
     if (s.matplotlibSeconds > 0.0)
         state.counters["x_matplotlib"] = benchmark::Counter(

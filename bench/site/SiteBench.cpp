@@ -124,7 +124,8 @@ void BM_ImportNez(benchmark::State& state)
         state.PauseTiming();
         auto drawing = std::make_unique<Drawing>();
         state.ResumeTiming();
-        drawing->site->openNez(path.c_str(), drawing->db.get());
+        // A file that cannot be opened shows in the count checked below.
+        (void)drawing->site->openNez(path.c_str(), drawing->db.get());
         state.PauseTiming();
         if (drawing->site->GetNOfPts() != kPoints)
             state.SkipWithError("not every point was read");
@@ -138,10 +139,14 @@ void BM_WriteNez(benchmark::State& state)
 {
     NezFile& file = nezFile();
     Drawing drawing;
-    drawing.site->openNez(file.path.wstring().c_str(), drawing.db.get());
+    if (drawing.site->openNez(file.path.wstring().c_str(), drawing.db.get()) != 0) {
+        state.SkipWithError("the point file was not opened");
+        return;
+    }
     const std::wstring out = (file.dir / "written.nez").wstring();
     for (auto _ : state)
-        drawing.site->saveNez(drawing.site->pointHandles, out.c_str());
+        if (drawing.site->saveNez(drawing.site->pointHandles, out.c_str()) != 0)
+            state.SkipWithError("the point file was not written");
     if (std::filesystem::file_size(file.dir / "written.nez") != file.text.size())
         state.SkipWithError("the file written differs in size from the file read");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.text.size()));

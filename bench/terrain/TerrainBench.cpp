@@ -20,6 +20,7 @@
 #include <fstream>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -71,7 +72,8 @@ struct Site {
         zcdbHostApplicationServices()->setWorkingDatabase(db.get());
         site = std::make_unique<CSiteWork>();
         zcdbRegApp(QV_APP_NAME);
-        site->openNez(path.wstring().c_str(), db.get());
+        if (site->openNez(path.wstring().c_str(), db.get()) != 0)
+            throw std::runtime_error("the sample point file was not opened");
     }
     ~Site()
     {

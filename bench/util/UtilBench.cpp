@@ -14,6 +14,7 @@
 #include <cwchar>
 #include <memory>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include "HostApp.h"
@@ -66,8 +67,11 @@ void askBoundary(benchmark::State& state, Asked asked)
 {
     Drawing drawing;
     ZcDbObjectId boundary;
-    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell,
-                             nullptr, nullptr, &boundary);
+    if (SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B",
+                                 srcSlopeCell, nullptr, nullptr, &boundary) != 0) {
+        state.SkipWithError("the boundary was not made");
+        return;
+    }
     ZcDbEntity* ent = nullptr;
     if (asked != Asked::ById)
         zcdbOpenZcDbEntity(ent, boundary,
@@ -113,8 +117,11 @@ void BM_IsPtInPolyline_AfterEachChange(benchmark::State& state)
 {
     Drawing drawing;
     ZcDbObjectId boundary;
-    SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B", srcSlopeCell,
-                             nullptr, nullptr, &boundary);
+    if (SiteUtil::createPolyline(wavyBoundary(static_cast<int>(state.range(0))), 1, L"B",
+                                 srcSlopeCell, nullptr, nullptr, &boundary) != 0) {
+        state.SkipWithError("the boundary was not made");
+        return;
+    }
     const std::vector<ZcGePoint3d> pts = queryPoints();
     std::size_t i = 0;
     for (auto _ : state) {
@@ -157,11 +164,12 @@ void fillMillion(int n)
     for (int i = 0; i < n; ++i) {
         const double x = kEast + (i % 1000), y = kNorth + (i / 1000);
         const double a[3] = {x, y, 10.0}, b[3] = {x + 0.5, y + 0.5, 11.0};
-        if (i % 100 == 99)
-            SiteUtil::createPoint(x, y, 10.0, L"NOCODE", L"", L"", nullptr, nullptr);
-        else
-            SiteUtil::createLine(a, b, i % 2 ? L"CONT" : L"TRILINE",
-                                 i % 2 ? srcDtmContour : srcDtmTin);
+        const int made =
+            i % 100 == 99 ? SiteUtil::createPoint(x, y, 10.0, L"NOCODE", L"", L"", nullptr, nullptr)
+                          : SiteUtil::createLine(a, b, i % 2 ? L"CONT" : L"TRILINE",
+                                                 i % 2 ? srcDtmContour : srcDtmTin);
+        if (made != 0)
+            throw std::runtime_error("an entity of the sample drawing was not made");
     }
 }
 

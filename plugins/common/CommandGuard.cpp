@@ -1,11 +1,14 @@
 // CommandGuard.cpp - the catch-all boundary of the plug-in's commands.
 #include "CommandGuard.h"
 
+#include <exception>
 #include <new>
 #include <string>
 
+#include "CatchReport.h"
 #include "CSiteWork.h"
 #include "HostFormat.h"
+#include "HostText.h"
 #include "HostWindow.h"
 #include "SiteMessages.h"
 #include "ZcApDocManager.h"
@@ -39,6 +42,7 @@ void rebuildLists()
         site->extractSurvPoints();
         site->extractSegments(nullptr);
     } catch (...) {
+        qvReportCaught(L"rebuildLists");
         // Lists that cannot be rebuilt must not name entities that the undo
         // took away: better empty than wrong.
         site->clearPointList();
@@ -66,6 +70,12 @@ void guardCommand(const wchar_t* name, ListUse lists, void (*body)())
         return;
     } catch (const std::bad_alloc&) {
         failure = sitemsg::kOutOfMemoryStop;
+    } catch (const std::exception& e) {
+        // The exception's own text is what tells a fault from another.
+        failure = hostFormat(sitemsg::kCommandFailed, name);
+        const std::wstring text = hostUtf8ToWideLossy(e.what() ? e.what() : "");
+        if (!text.empty())
+            failure += L"\n(" + text + L")";
     } catch (...) {
         failure = hostFormat(sitemsg::kCommandFailed, name);
     }

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "COpenObject.h"
 #include "CSiteWork.h"
 #include "ZcDb.h"
 
@@ -32,16 +33,19 @@ bool hasData(const ZcDbEntity* ent, const wchar_t* app)
 
 bool tagged(ZcDbDatabase* db, const wchar_t* app, TaggedEntities& out)
 {
-    ZcDbBlockTableRecord* ms = nullptr;
-    if (zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
-        return false;
-    const std::vector<ZcDbObjectId> ids = ms->entityIds();
-    ms->close();
+    std::vector<ZcDbObjectId> ids;
+    {
+        COpenObjectOf<ZcDbBlockTableRecord> ms(db->modelSpaceId());
+        if (!ms.isOpen())
+            return false;
+        ids = ms->entityIds();
+    }
     for (const ZcDbObjectId& id : ids) {
         if (id.isErased())
             continue;
-        ZcDbEntity* ent = nullptr;
-        if (zcdbOpenObject(ent, id, ZcDb::kForRead) != Zcad::eOk)
+        COpenObjectOf<ZcDbEntity> open(id, ZcDb::kForRead);
+        const ZcDbEntity* ent = open.get();
+        if (!ent)
             continue;
         const bool point = ZcDbPoint::cast(ent) != nullptr;
         const bool line = !point && ZcDbLine::cast(ent) != nullptr;
@@ -51,7 +55,6 @@ bool tagged(ZcDbDatabase* db, const wchar_t* app, TaggedEntities& out)
             else
                 out.lines.insert(id.handle().text());
         }
-        ent->close();
     }
     return true;
 }

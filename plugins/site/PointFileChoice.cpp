@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "CatchReport.h"
 #include "HostPath.h"
 #include "PointFileFormats.h"
 
@@ -83,6 +84,7 @@ SdrLook lookIntoSdr(const std::wstring& path)
             }
         }
     } catch (...) {
+        qvReportCaught(L"lookIntoSdr");
         // A failure while looking reads the file as plain version 2.
         return SdrLook{};
     }

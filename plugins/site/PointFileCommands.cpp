@@ -84,7 +84,8 @@ void openSurvPointFile()
     if (reader != nullptr)
         reader->read(*site, *path, workingDb());
     else
-        site->openNez(*path, workingDb());
+        // The reader shows its own failure; the count printed next tells the rest.
+        (void)site->openNez(*path, workingDb());
     zcutPrintf(sitemsg::kPointsImported, site->GetNOfPts());
     zoomExtents();
     // The drawing the points went into is the one whose saves store them.
@@ -101,8 +102,10 @@ void openNez2()
     if (!path)
         return;
     repaintView();
-    SiteUtil::setUndoMark();
-    site->openNez(*path, workingDb());
+    // A failed undo mark costs only the undo step; the command goes on.
+    (void)SiteUtil::setUndoMark();
+    // The reader shows its own failure; the count printed next tells the rest.
+    (void)site->openNez(*path, workingDb());
     zoomExtents();
 }
 
@@ -129,7 +132,8 @@ void saveNez()
     if (dlg.DoModal() != IDOK)
         return;
     const CString path = dlg.GetPathName();
-    site->saveNez(site->pointHandles, path);
+    // saveNez reports its own failures.
+    (void)site->saveNez(site->pointHandles, path);
 }
 
 void getTopo()

@@ -11,6 +11,7 @@
 // Every handler and every command keeps its failures to itself: the host
 // sees results, never exceptions.
 #include "CSiteWork.h"
+#include "CatchReport.h"
 #include "CadSrc.h"
 #include "DrawingLists.h"
 #include "SiteMessages.h"
@@ -79,6 +80,7 @@ public:
         try {
             gSite = new CSiteWork();
         } catch (...) {
+            qvReportCaught(L"TUVLSiteWork::OnInitApp");
             gSite = nullptr;
         }
         if (gSite == nullptr)
@@ -88,6 +90,7 @@ public:
             qvtypes::copyText(gSite->appName, QV_APP_NAME);
             fillSitePaths(*gSite);
         } catch (...) {
+            qvReportCaught(L"TUVLSiteWork::OnInitApp");
             // The paths stay empty; the survey database itself is usable.
         }
         return r;
@@ -112,6 +115,7 @@ public:
             syncListsWithDrawing(*gSite);
             retireStartupScript(settingsFilePath());
         } catch (...) {
+            qvReportCaught(L"TUVLSiteWork::OnLoadDwg");
             // A drawing load goes on whatever happened here; the next load
             // or GetTopo tries again.
         }
@@ -138,10 +142,12 @@ public:
                 return ZcRx::kRetOK;
             ZcDbDatabase* db = doc->database();
             if (listsMatchDrawing(*gSite, db))
+                // A failed store leaves the records as they were; the save itself goes on.
                 (void)gSite->updateTopoData(db);
             else
                 zcutPrintf(sitemsg::kStoreNotWritten, doc->docTitle());
         } catch (...) {
+            qvReportCaught(L"TUVLSiteWork::OnSave");
             // The drawing is saved with its store as it was.
         }
         return ZcRx::kRetOK;

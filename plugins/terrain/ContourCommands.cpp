@@ -109,7 +109,8 @@ void runContour(CDtm* model)
         if (!(dlg.minimum < dlg.maximum) || !(dlg.mainInterval > 0.0))
             return;
         model->setContRange(dlg.minimum, dlg.maximum, dlg.mainInterval);
-        SiteUtil::setUndoMark();
+        // A failed undo mark costs only the undo step; the command goes on.
+        (void)SiteUtil::setUndoMark();
         ads_name old;
         if (SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, old) > 0) {
             zcedSSFree(old);
@@ -117,8 +118,10 @@ void runContour(CDtm* model)
                 IDYES)
                 model->DeleteAllContObj();
         }
-        model->Contour();
-        SiteUtil::redraw();
+        // A run that cannot start has shown why in its own box.
+        (void)model->Contour();
+        // The display catches up at the next regeneration anyway.
+        (void)SiteUtil::redraw();
         zcutPrintf(kMsgDone);
         // Without survey points the range shown was the model's own: keep it.
         if (noPoints)
@@ -129,7 +132,8 @@ void runContour(CDtm* model)
 void runDelAllCont(CDtm* model)
 {
     guarded([&] {
-        SiteUtil::setUndoMark();
+        // A failed undo mark costs only the undo step; the command goes on.
+        (void)SiteUtil::setUndoMark();
         if (model)
             model->DeleteAllContObj();
     });
@@ -151,7 +155,8 @@ void runContD(CDtm* model)
             return;
         const std::wstring chosen = rc == RTNORM ? answer : proposal;
         const bool to3D = chosen != L"2";
-        SiteUtil::setUndoMark();
+        // A failed undo mark costs only the undo step; the command goes on.
+        (void)SiteUtil::setUndoMark();
         if (model)
             model->setCont3D(to3D);
         sw->seg3D = to3D;
@@ -159,6 +164,7 @@ void runContD(CDtm* model)
             sw->Seg3D();
         else
             sw->Seg2D();
-        SiteUtil::redraw();
+        // The display catches up at the next regeneration anyway.
+        (void)SiteUtil::redraw();
     });
 }

@@ -11,6 +11,7 @@
 // Every handler and every command keeps its failures to itself: the host
 // sees results, never exceptions.
 #include "CDtm.h"
+#include "CatchReport.h"
 #include "CSiteWork.h"
 #include "ContourCommands.h"
 #include "ContourDlg.h"
@@ -75,6 +76,7 @@ public:
             publishSlopeManager(gSlope);
             CDtm::SetDisplayElevInDelTri(false);
         } catch (...) {
+            qvReportCaught(L"TUVLDtm::OnInitApp");
             // Memory ran out: the module goes on with what it has.
         }
         return r;
@@ -91,6 +93,7 @@ public:
                 gSlope = nullptr;
             }
         } catch (...) {
+            qvReportCaught(L"TUVLDtm::OnUnloadApp");
             // The commands are removed below whatever happened here.
         }
         setModuleInstance(nullptr);
@@ -123,6 +126,7 @@ public:
             (void)gDtm->appendDtmData(db);
             (void)gDtm->appendContLayerData(db);
         } catch (...) {
+            qvReportCaught(L"TUVLDtm::OnSave");
             // The drawing is saved with the records as they were left.
         }
         return ZcRx::kRetOK;

@@ -3,6 +3,7 @@
 #include "SlopeLink.h"
 
 #if TUVLDTM_WITH_SLOPE
+#include "CatchReport.h"
 #include "CSlopeManager.h"
 #endif
 
@@ -15,6 +16,7 @@ CSlopeManager* createSlopeManager()
     try {
         return new CSlopeManager();
     } catch (...) {
+        qvReportCaught(L"createSlopeManager");
         return nullptr;
     }
 }

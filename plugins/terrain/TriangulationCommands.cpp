@@ -90,7 +90,8 @@ void triToFace(CDtm* model)
         return;
     if (surveyDatabase() == nullptr)
         return;
-    SiteUtil::setUndoMark();
+    // A failed undo mark costs only the undo step; the command goes on.
+    (void)SiteUtil::setUndoMark();
     model->setFaceColor(80, 8);
     model->TriToFace();
     zcutPrintf(dtmmsg::kFacesMade);
@@ -100,7 +101,8 @@ void delFace(CDtm* model)
 {
     if (surveyDatabase() == nullptr || model == nullptr)
         return;
-    SiteUtil::setUndoMark();
+    // A failed undo mark costs only the undo step; the command goes on.
+    (void)SiteUtil::setUndoMark();
     model->deleteFaces();
     zcutPrintf(dtmmsg::kFacesRemoved);
 }

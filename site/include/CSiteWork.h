@@ -136,18 +136,18 @@ public:
     // CONTINUOUS); attrib is in and out (bit 0x8 recomputed from the code);
     // handle (may be null) receives the handle text. The point is not
     // listed. 0, 6 or -5001.
-    int createQVPoint(double x, double y, double z, const wchar_t* layer, ZcDbObjectId& id,
-                      int& attrib, const wchar_t* code, const wchar_t* pointNo, wchar_t* handle,
-                      ZcDbDatabase* db);
+    [[nodiscard]] int createQVPoint(double x, double y, double z, const wchar_t* layer,
+                                    ZcDbObjectId& id, int& attrib, const wchar_t* code,
+                                    const wchar_t* pointNo, wchar_t* handle, ZcDbDatabase* db);
     // Moves the point's entity (by pt.handle) to pt's position and rewrites
     // its block from pt (attrib as given). 0, -5001, or the host's status of
     // opening the entity.
-    int modifyQVPoint(SurvPoint& pt);
+    [[nodiscard]] int modifyQVPoint(SurvPoint& pt);
     // Reads a survey point: position, block, handle and index (-1 when not
     // listed). By entity name: 0 or -5001. By handle: 3 for an empty text,
     // the status of the handle look-up, or as by name.
-    int getPointData(const ads_name ent, SurvPoint& pt);
-    int getPointData(const CString& handle, SurvPoint& pt);
+    [[nodiscard]] int getPointData(const ads_name ent, SurvPoint& pt);
+    [[nodiscard]] int getPointData(const CString& handle, SurvPoint& pt);
     // 1 when the point has all bits of mask, else 0; the index form reads the
     // listed point first (-5001 when it cannot be read).
     int getPtAttrib(SurvPoint pt, int mask);
@@ -156,8 +156,8 @@ public:
     // point has the whole mask. With write true the point is rewritten when
     // something changed. 0, or -5001 when the point cannot be read or the
     // rewrite fails.
-    int setPtAttrib(SurvPoint& pt, int mask, int value, bool write);
-    int setPtAttrib(int index, int mask, int value, bool write);
+    [[nodiscard]] int setPtAttrib(SurvPoint& pt, int mask, int value, bool write);
+    [[nodiscard]] int setPtAttrib(int index, int mask, int value, bool write);
     // Index of a listed handle, -1 when absent; the vector form gives the
     // position of the first element with that handle (exact), or -1.
     int getPtIndex(const wchar_t* handle);
@@ -177,13 +177,13 @@ public:
     // createQVPoint with attribute 0, then, when enlist is non-zero and db is
     // the working database, appends the point to the list. 0, 6 or the
     // result of createQVPoint.
-    int FAddAPoint(double x, double y, double z, const wchar_t* layer, int enlist,
-                   const wchar_t* code, const wchar_t* pointNo, ZcDbDatabase* db);
+    [[nodiscard]] int FAddAPoint(double x, double y, double z, const wchar_t* layer, int enlist,
+                                 const wchar_t* code, const wchar_t* pointNo, ZcDbDatabase* db);
     // Erases a POINT: a plain POINT is erased (0 or -5001); a survey point
     // that ends a segment is refused (-5001); otherwise it is erased and
     // unlisted (0). 3 for an unknown handle or an entity that is no POINT.
-    int deleteASurvPts(ZcDbObjectId id);
-    int deleteASurvPts(const wchar_t* handle);
+    [[nodiscard]] int deleteASurvPts(ZcDbObjectId id);
+    [[nodiscard]] int deleteASurvPts(const wchar_t* handle);
     // Erases every POINT with the application's block; the list is not
     // changed. Returns the number erased.
     int deleteAllPoint();
@@ -224,18 +224,18 @@ public:
     // True when (x, y) lies within tol of the open polyline or inside it.
     bool IsPtInPolygon(ZcDbPolyline* polyline, double x, double y, double tol);
     // The unmarked survey point within 0.001 of pt (plan). 0 or -5001.
-    int pickPoint(const double pt[3], SurvPoint& out);
+    [[nodiscard]] int pickPoint(const double pt[3], SurvPoint& out);
     // First point of handles whose number equals pointNo (case ignored).
     int getPtByEigen(const wchar_t* pointNo, std::vector<CString>& handles, SurvPoint& out);
     // Pick a point or type its number. 0, -5002 cancelled, -5001.
-    int selectPoint(const double* basePt, const wchar_t* prompt, SurvPoint& out);
+    [[nodiscard]] int selectPoint(const double* basePt, const wchar_t* prompt, SurvPoint& out);
     // The next free point number after pointNo into out (16 characters).
     void NextEigen(const wchar_t* pointNo, wchar_t* out);
     bool isPolygonConvex(ZcDbObjectId polyline, bool& positiveTurns);
     int selectSurvPoints(std::vector<CString>& out);
     // mode 0 on the outline, 1 inside, -1 outside. 0, or -5001.
-    int selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<SurvPoint>& in,
-                        std::vector<SurvPoint>& out, double tol);
+    [[nodiscard]] int selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<SurvPoint>& in,
+                                      std::vector<SurvPoint>& out, double tol);
     // kind 0 by code, 1 user selection, 2 whole list, 3 triangulation points.
     int selectSurvPointsEx(std::vector<CString>& out, int kind, const wchar_t* code);
     // Interactive: options C, G, A, T.
@@ -245,10 +245,11 @@ public:
 
     // A segment LINE between two survey points on layer. 0 made, 10 already
     // there (checkDup), 6, -5001, or the block-series result (useCode).
-    int addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bool checkDup, bool useCode);
-    int addSegment(const CString& h1, const CString& h2, const wchar_t* layer, bool checkDup,
-                   bool useCode);
-    int addSegment(int i1, int i2, const wchar_t* layer, bool checkDup, bool useCode);
+    [[nodiscard]] int addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bool checkDup,
+                                 bool useCode);
+    [[nodiscard]] int addSegment(const CString& h1, const CString& h2, const wchar_t* layer,
+                                 bool checkDup, bool useCode);
+    [[nodiscard]] int addSegment(int i1, int i2, const wchar_t* layer, bool checkDup, bool useCode);
     // Tagged lines of the drawing with an end at p, or from p1 to p2 either
     // way; ss (may be null) receives the selection, which the caller frees.
     int hasSegment(SurvPoint& p, ads_name* ss);
@@ -257,7 +258,7 @@ public:
     bool hasSegment(SurvPoint& p);
     bool hasSegment(SurvPoint& p1, SurvPoint& p2);
     // 0, 5000 no second point, -5001 not a segment.
-    int getSegmentData(const ads_name line, ConnectData& out);
+    [[nodiscard]] int getSegmentData(const ads_name line, ConnectData& out);
     // Refits the segment lines that end at the point. Always 0.
     int modifySegment(const wchar_t* pointHandle);
     void Seg2D();
@@ -266,9 +267,9 @@ public:
     // Crossings of p-q with all segments (DP4: station, elevation, x, y).
     int calcLineSectWithSeg(const double p[3], const double q[3], std::vector<DP4>& out, bool flag);
     // 0, 16 line handle not resolved, -5001.
-    int setBrkSeg(ConnectData& rec);
+    [[nodiscard]] int setBrkSeg(ConnectData& rec);
     // 0, 26 already a break line, -5001.
-    int addBrkSeg(ConnectData& rec);
+    [[nodiscard]] int addBrkSeg(ConnectData& rec);
     void setAllSegBrk();
     void clearBrkList();
     void clearConnectList();
@@ -296,8 +297,8 @@ public:
 
     // NEZ (and CSV) and ENZ coordinate lists. 0 once the file was opened
     // (whatever was read), -5001 when it cannot be opened.
-    int openNez(const wchar_t* path, ZcDbDatabase* db);
-    int openEnz(const wchar_t* path, ZcDbDatabase* db);
+    [[nodiscard]] int openNez(const wchar_t* path, ZcDbDatabase* db);
+    [[nodiscard]] int openEnz(const wchar_t* path, ZcDbDatabase* db);
     void openGsiFileV2(const wchar_t* path, ZcDbDatabase* db);
     void openSdrFile(const wchar_t* path, ZcDbDatabase* db);
     void openSdrCoorFile(const wchar_t* path, ZcDbDatabase* db);
@@ -318,14 +319,14 @@ public:
     // code. The handle form leaves out unreadable points and points marked
     // 0x80 or 0x100. 0, or -5001 (null path, file not created, empty list,
     // write failure).
-    int saveNez(std::vector<CString>& handles, const wchar_t* path);
-    int saveNez(std::vector<SurvPoint>& points, const wchar_t* path);
+    [[nodiscard]] int saveNez(std::vector<CString>& handles, const wchar_t* path);
+    [[nodiscard]] int saveNez(std::vector<SurvPoint>& points, const wchar_t* path);
 
     // ---- Feature-code table ---------------------------------------------------
 
     // Appends the entries of a code-table file (a dialog asks when path is
     // null). 0, or -5001 cancelled or not readable.
-    int openCodeTemplate(const wchar_t* path);
+    [[nodiscard]] int openCodeTemplate(const wchar_t* path);
     // The entry governing code (also numbered variants: FENCE3 -> FENCE);
     // root (33 characters) receives the code or its root. Index, -1 (code
     // starts with a digit), -2 (no entry), -4 (null or empty code).

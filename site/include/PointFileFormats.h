@@ -64,7 +64,7 @@ ZWQVSITE_EXPORT void registerAllPointFileFormats();
 // Appends a reader to the registry. 0; 23 when a reader of that name is
 // registered already (the registry is unchanged); 3 for a format without
 // name, extensions or read function.
-ZWQVSITE_EXPORT int registerPointFileFormat(const PointFileFormat& format);
+[[nodiscard]] ZWQVSITE_EXPORT int registerPointFileFormat(const PointFileFormat& format);
 // The registered readers in order (registerAllPointFileFormats first).
 ZWQVSITE_EXPORT const std::vector<PointFileFormat>& pointFileFormats();
 // The reader of that name (case ignored), null when none.

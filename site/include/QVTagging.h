@@ -75,7 +75,7 @@ ZWQVSITE_EXPORT resbuf* qvSegmentXData(const wchar_t* app, const wchar_t* pt1Han
 // "PT1" / "PT2" takes the handle from the next item, which must be a 1005
 // group. Returns 0 complete, 5000 when no second point was read (also when
 // an older-form key lacks its 1005 item).
-ZWQVSITE_EXPORT int qvReadSegmentXData(const resbuf* chain, ConnectData& rec);
+[[nodiscard]] ZWQVSITE_EXPORT int qvReadSegmentXData(const resbuf* chain, ConnectData& rec);
 
 // Splits "KEY=value" at its first "=": key before it, value after it up to
 // the end or to a line feed. False (outputs untouched) when there is no "=".

@@ -24,37 +24,37 @@ ZWQVSITE_EXPORT int Affine2DTrans(const double p[6], double x, double y, double&
 // Least-squares estimations: 1 estimated, 0 not (too few or degenerate
 // points, singular equations, no memory); residuals (2n) and cofactors (4)
 // may be null.
-ZWQVSITE_EXPORT int Helmert4(int n, const double* x, const double* y, const double* X,
-                             const double* Y, double p[4], double& sigma0, double* residuals,
-                             double* cofactors);
-ZWQVSITE_EXPORT int Helmert7(int n, const double* x, const double* y, const double* z,
-                             const double* X, const double* Y, const double* Z, double p[7],
-                             double& sigma0);
-ZWQVSITE_EXPORT int Helmert(int n, const double* x, const double* y, const double* z,
-                            const double* X, const double* Y, const double* Z, double& p0,
-                            double& p1, double& p2, double& p3, double& heightShift, double& sigma0,
-                            double* residuals, double* cofactors);
+[[nodiscard]] ZWQVSITE_EXPORT int Helmert4(int n, const double* x, const double* y, const double* X,
+                                           const double* Y, double p[4], double& sigma0,
+                                           double* residuals, double* cofactors);
+[[nodiscard]] ZWQVSITE_EXPORT int Helmert7(int n, const double* x, const double* y, const double* z,
+                                           const double* X, const double* Y, const double* Z,
+                                           double p[7], double& sigma0);
+[[nodiscard]] ZWQVSITE_EXPORT int Helmert(int n, const double* x, const double* y, const double* z,
+                                          const double* X, const double* Y, const double* Z,
+                                          double& p0, double& p1, double& p2, double& p3,
+                                          double& heightShift, double& sigma0, double* residuals,
+                                          double* cofactors);
 // 1 estimated, 0 not, 999 after a matrix error.
-ZWQVSITE_EXPORT int Affine2D(int n, const double* x, const double* y, const double* X,
-                             const double* Y, double p[6]);
+[[nodiscard]] ZWQVSITE_EXPORT int Affine2D(int n, const double* x, const double* y, const double* X,
+                                           const double* Y, double p[6]);
 // Solves A X = B (n x n, LU decomposition with scaled partial pivoting); A
 // and B are not changed. 1 solved, 0 singular or out of memory (X untouched).
-ZWQVSITE_EXPORT int LUSolveEq(double** A, double** B, double** X, int n, int columns);
+[[nodiscard]] ZWQVSITE_EXPORT int LUSolveEq(double** A, double** B, double** X, int n, int columns);
 
 // Side shots (type 1), open (2), connecting (3) and closed (4) traverses.
 // Angles and azimuths packed D.MMSS. 1 done, 0 not.
-ZWQVSITE_EXPORT int CalcTraverse(int type, double x0, double y0, double startAzimuth, int n,
-                                 const double* angles, const double* distances, double* xs,
-                                 double* ys, double& closureX, double& closureY, double& closure,
-                                 double& closureRatio, double* corrections, int compassRule,
-                                 double xEnd, double yEnd, double endAzimuth);
+[[nodiscard]] ZWQVSITE_EXPORT int
+CalcTraverse(int type, double x0, double y0, double startAzimuth, int n, const double* angles,
+             const double* distances, double* xs, double* ys, double& closureX, double& closureY,
+             double& closure, double& closureRatio, double* corrections, int compassRule,
+             double xEnd, double yEnd, double endAzimuth);
 // Weighted least-squares adjustment of a traverse between two known
 // stations with known orientations. 1 adjusted, 0 not.
-ZWQVSITE_EXPORT int Traverse(int n, double x0, double y0, double startAzimuth, double xEnd,
-                             double yEnd, double endAzimuth, const double* distances,
-                             const double* angles, double* xs, double* ys, double& sigma0,
-                             double& closureX, double& closureY, double* cofactors,
-                             double* residuals, double* corrections, double distanceSdConstant,
-                             double distanceSdPpm, double angleSd);
+[[nodiscard]] ZWQVSITE_EXPORT int
+Traverse(int n, double x0, double y0, double startAzimuth, double xEnd, double yEnd,
+         double endAzimuth, const double* distances, const double* angles, double* xs, double* ys,
+         double& sigma0, double& closureX, double& closureY, double* cofactors, double* residuals,
+         double* corrections, double distanceSdConstant, double distanceSdPpm, double angleSd);
 
 #endif // SITE_SURVADJUST_H

@@ -97,10 +97,10 @@ TEST_F(SiteTest, CodeTableLongLinesAndLongValuesAreCut)
 
 TEST_F(SiteTest, CodeTableRefusals)
 {
-    EXPECT_EQ(site->openCodeTemplate(L""), -5001);
-    EXPECT_EQ(site->openCodeTemplate(scratch.file("missing.txt").c_str()), -5001);
+    EXPECT_EQ(site->openCodeTemplate(L""), RTERROR);
+    EXPECT_EQ(site->openCodeTemplate(scratch.file("missing.txt").c_str()), RTERROR);
     ui.addAnswer(L""); // the dialog is cancelled
-    EXPECT_EQ(site->openCodeTemplate(nullptr), -5001);
+    EXPECT_EQ(site->openCodeTemplate(nullptr), RTERROR);
     EXPECT_TRUE(site->codeTable.empty());
     const std::wstring path = scratch.write("d.txt", "[D]\n");
     ui.addAnswer(path);

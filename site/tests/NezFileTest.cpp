@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SiteTest, NezReaderRefusesAFileItCannotOpen)
 {
-    EXPECT_EQ(site->openNez(scratch.file("missing.nez").c_str(), db()), -5001);
+    EXPECT_EQ(site->openNez(scratch.file("missing.nez").c_str(), db()), RTERROR);
     EXPECT_TRUE(said(L"파일을 열 수 없습니다"));
     EXPECT_EQ(site->GetNOfPts(), 0);
 }
@@ -261,12 +261,12 @@ TEST_F(SiteTest, WriterWritesWithTheDistancePrecision)
 TEST_F(SiteTest, WriterRefusals)
 {
     std::vector<SurvPoint> none;
-    EXPECT_EQ(site->saveNez(none, nullptr), -5001);
-    EXPECT_EQ(site->saveNez(none, scratch.file("empty.nez").c_str()), -5001);
+    EXPECT_EQ(site->saveNez(none, nullptr), RTERROR);
+    EXPECT_EQ(site->saveNez(none, scratch.file("empty.nez").c_str()), RTERROR);
     EXPECT_TRUE(std::filesystem::exists(scratch.path() / "empty.nez"));
     EXPECT_EQ(scratch.read("empty.nez"), "");
     std::vector<SurvPoint> one(1);
-    EXPECT_EQ(site->saveNez(one, scratch.file("no/such/folder/x.nez").c_str()), -5001);
+    EXPECT_EQ(site->saveNez(one, scratch.file("no/such/folder/x.nez").c_str()), RTERROR);
     EXPECT_TRUE(said(L"파일을 열 수 없습니다"));
 }
 

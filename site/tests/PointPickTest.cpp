@@ -41,7 +41,7 @@ TEST_P(PickTable, PicksTheUnmarkedPointWithinTheTolerance)
     SurvPoint out;
     const int rc = site->pickPoint(at, out);
     if (c.expectedPoint < 0) {
-        EXPECT_EQ(rc, -5001);
+        EXPECT_EQ(rc, RTERROR);
         return;
     }
     ASSERT_EQ(rc, 0);
@@ -91,9 +91,9 @@ TEST_F(SiteTest, PointsAreFoundByNumberIgnoringCase)
     SurvPoint out;
     EXPECT_EQ(site->getPtByEigen(L"aB1", site->pointHandles, out), 0);
     EXPECT_EQ(std::wstring(out.handle), a);
-    EXPECT_EQ(site->getPtByEigen(L"AB2", site->pointHandles, out), -5001);
+    EXPECT_EQ(site->getPtByEigen(L"AB2", site->pointHandles, out), RTERROR);
     std::vector<CString> none;
-    EXPECT_EQ(site->getPtByEigen(L"Ab1", none, out), -5001);
+    EXPECT_EQ(site->getPtByEigen(L"Ab1", none, out), RTERROR);
 }
 
 struct NextCase {
@@ -150,7 +150,7 @@ TEST_F(SiteTest, NextNumberNeverRepeatsATakenNumberWhenEveryCutFormIsTaken)
     const std::wstring next(out);
     EXPECT_LE(next.size(), 15u);
     SurvPoint found;
-    EXPECT_EQ(site->getPtByEigen(next.c_str(), site->pointHandles, found), -5001) << "taken";
+    EXPECT_EQ(site->getPtByEigen(next.c_str(), site->pointHandles, found), RTERROR) << "taken";
 }
 
 // ---------------------------------------------------------------------------
@@ -173,8 +173,8 @@ TEST_F(SiteTest, SelectPointTakesAPickOrATypedNumber)
     EXPECT_TRUE(said(L"\n측번 S9 는 없습니다."));
 
     ui.addAnswers({L""});
-    EXPECT_EQ(site->selectPoint(nullptr, L"\n측점: ", out), -5002);
-    EXPECT_EQ(site->selectPoint(nullptr, L"\n측점: ", out), -5002) << "end of input cancels";
+    EXPECT_EQ(site->selectPoint(nullptr, L"\n측점: ", out), RTCAN);
+    EXPECT_EQ(site->selectPoint(nullptr, L"\n측점: ", out), RTCAN) << "end of input cancels";
     EXPECT_EQ(SiteUtil::getIntVar(L"OSMODE"), osmode);
 }
 
@@ -247,7 +247,7 @@ TEST_F(PolygonTest, PointsOnInsideAndOutsideAClosedPolyline)
     EXPECT_EQ(run(7), (std::vector<double>{}));
     std::vector<SurvPoint> out;
     EXPECT_EQ(site->selectPtsInPoly(polyline({{0, 0}, {10, 0}, {10, 10}}, false), 1, in, out, 0.0),
-              -5001)
+              RTERROR)
         << "an open polyline";
 }
 
@@ -318,7 +318,7 @@ TEST_F(PointListTest, UserSelectionsOfSurveyPoints)
     ui.addAnswers({L"3,0"});
     EXPECT_EQ(site->selectSurvPointsEx(out, 1, nullptr), 1);
     EXPECT_EQ(texts(out), (std::vector<std::wstring>{bare}));
-    EXPECT_EQ(site->selectSurvPointsEx(out, 1, nullptr), -5002) << "cancelled";
+    EXPECT_EQ(site->selectSurvPointsEx(out, 1, nullptr), RTCAN) << "cancelled";
 }
 
 TEST_F(PointListTest, InteractiveOptions)

@@ -237,7 +237,7 @@ TEST(QVTagging, SegmentBlock)
         const wchar_t* pt2;
         bool brk;
     } rows[] = {
-        {"NoSecondPoint", {{1000, L"PT1=A"}, {1000, L"BRK=1"}}, 5000, L"A", L"", true},
+        {"NoSecondPoint", {{1000, L"PT1=A"}, {1000, L"BRK=1"}}, RTNONE, L"A", L"", true},
         {"BrkOnlyWhenOne",
          {{1000, L"PT1=A"}, {1000, L"PT2=B"}, {1000, L"BRK=2"}},
          0,
@@ -252,7 +252,7 @@ TEST(QVTagging, SegmentBlock)
          false},
         {"OlderFormWithoutHandle",
          {{1000, L"PT1"}, {1005, L"C"}, {1000, L"PT2"}, {1000, L"D"}},
-         5000,
+         RTNONE,
          L"C",
          L"",
          false},

@@ -87,7 +87,7 @@ TEST_F(CollectTest, ARelinkedBreakLineKeepsItsRoleOnBothSides)
     ASSERT_EQ(site->addBrkSeg(rec), 0);
     const std::wstring d = addPoint(10, 10, 3, L"4", L"W");
     site->unlistPt(c.c_str());
-    ASSERT_EQ(site->deleteASurvPts(c.c_str()), -5001) << "still a segment end";
+    ASSERT_EQ(site->deleteASurvPts(c.c_str()), RTERROR) << "still a segment end";
     ASSERT_EQ(SiteUtil::deleteEntity(idOf(c)), 0);
     site->segments.clear();
     EXPECT_EQ(site->extractSegments(nullptr), 1);

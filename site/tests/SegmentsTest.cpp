@@ -79,9 +79,9 @@ TEST_F(SegmentTest, ASegmentIsATaggedLineBetweenTwoPoints)
 
 TEST_F(SegmentTest, UnreadablePointsAndIndicesAreRefused)
 {
-    EXPECT_EQ(join(a, L"FFFF"), -5001);
-    EXPECT_EQ(site->addSegment(0, 3, L"L_W", false, false), -5001);
-    EXPECT_EQ(site->addSegment(-1, 0, L"L_W", false, false), -5001);
+    EXPECT_EQ(join(a, L"FFFF"), RTERROR);
+    EXPECT_EQ(site->addSegment(0, 3, L"L_W", false, false), RTERROR);
+    EXPECT_EQ(site->addSegment(-1, 0, L"L_W", false, false), RTERROR);
     EXPECT_EQ(site->addSegment(0, 2, L"L_W", false, false), 0);
     EXPECT_EQ(site->segments.size(), 1u);
 }
@@ -174,7 +174,7 @@ TEST_F(SegmentTest, MissingLayerTakesTheFirstPointsCodeEntry)
 TEST_F(SegmentTest, ABlockSeriesCodeIsNoLine)
 {
     site->codeTable.push_back(codeEntry(L"W", 1, 0, 7, L"", 2.5));
-    EXPECT_EQ(site->addSegment(CString(a), CString(b), L"L_W", false, true), -5001);
+    EXPECT_EQ(site->addSegment(CString(a), CString(b), L"L_W", false, true), RTERROR);
     EXPECT_TRUE(site->segments.empty());
     EXPECT_EQ(countOf(L"LINE"), 0);
     EXPECT_EQ(site->addSegment(CString(a), CString(b), L"L_W", false, false), 0)
@@ -195,7 +195,7 @@ TEST_F(SegmentTest, SegmentDataOfOtherLines)
     }
     ConnectData rec;
     ASSERT_EQ(zcdbHandEnt(half.c_str(), ent), RTNORM);
-    EXPECT_EQ(site->getSegmentData(ent, rec), 5000);
+    EXPECT_EQ(site->getSegmentData(ent, rec), RTNONE);
     // The older form: the handle in the 1005 item after the key.
     const std::wstring old = addLine(0, 0, 0, 1, 1, 0);
     {
@@ -210,9 +210,9 @@ TEST_F(SegmentTest, SegmentDataOfOtherLines)
     EXPECT_EQ(std::wstring(rec.pt2Handle), b);
     // No application data, or no line at all.
     ASSERT_EQ(zcdbHandEnt(addLine(0, 0, 0, 2, 2, 0).c_str(), ent), RTNORM);
-    EXPECT_EQ(site->getSegmentData(ent, rec), -5001);
+    EXPECT_EQ(site->getSegmentData(ent, rec), RTERROR);
     ASSERT_EQ(zcdbHandEnt(a.c_str(), ent), RTNORM);
-    EXPECT_EQ(site->getSegmentData(ent, rec), -5001);
+    EXPECT_EQ(site->getSegmentData(ent, rec), RTERROR);
 }
 
 TEST_F(SegmentTest, DeletingAllSegmentsLeavesTheListsToTheCaller)
@@ -276,7 +276,7 @@ TEST_F(SegmentTest, APointLeftOutOfTheModelCarriesNoBreakLine)
     const std::wstring out = addPoint(20, 0, 1, L"4", L"W", attrNoTin);
     ASSERT_EQ(join(b, out), 0);
     ConnectData rec = site->segments[0];
-    EXPECT_EQ(site->addBrkSeg(rec), -5001);
+    EXPECT_EQ(site->addBrkSeg(rec), RTERROR);
     EXPECT_TRUE(site->breakList.empty());
     rec.brk = true;
     EXPECT_EQ(site->setBrkSeg(rec), 0);
@@ -293,9 +293,9 @@ TEST_F(SegmentTest, ARefusedWriteChangesNoList)
     lockLayer(L"LOCKED");
     ConnectData locked = site->segments[0];
     locked.brk = true;
-    EXPECT_EQ(site->setBrkSeg(locked), -5001);
+    EXPECT_EQ(site->setBrkSeg(locked), RTERROR);
     EXPECT_EQ(flagOf(locked), (Flag{0, false, false}));
-    EXPECT_EQ(site->addBrkSeg(locked), -5001);
+    EXPECT_EQ(site->addBrkSeg(locked), RTERROR);
     EXPECT_EQ(flagOf(locked), (Flag{0, false, false}));
 
     // Every segment: the locked one is no break line, the other one is.
@@ -307,7 +307,7 @@ TEST_F(SegmentTest, ARefusedWriteChangesNoList)
     ConnectData gone = site->segments[1];
     erase(gone.lineHandle);
     gone.brk = true;
-    EXPECT_EQ(site->setBrkSeg(gone), -5001) << "an erased line cannot be written";
+    EXPECT_EQ(site->setBrkSeg(gone), RTERROR) << "an erased line cannot be written";
     ConnectData unknown = gone;
     qvtypes::copyText(unknown.lineHandle, L"FFFFF");
     EXPECT_EQ(site->setBrkSeg(unknown), 16);

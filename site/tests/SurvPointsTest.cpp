@@ -105,12 +105,12 @@ TEST_F(SiteTest, ReadingRefusesWhatIsNoSurveyPoint)
     SurvPoint pt;
     EXPECT_EQ(site->getPointData(CString(L""), pt), 3);
     EXPECT_NE(site->getPointData(CString(L"FFFFFF"), pt), 0);
-    EXPECT_EQ(site->getPointData(CString(addPlainPoint(1, 1, 1)), pt), -5001);
+    EXPECT_EQ(site->getPointData(CString(addPlainPoint(1, 1, 1)), pt), RTERROR);
     ZcDbObjectId lineId;
     ASSERT_EQ(SiteUtil::createLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0), nullptr, srcPlain,
                                    nullptr, nullptr, &lineId),
               0);
-    EXPECT_EQ(site->getPointData(CString(lineId.handle().text()), pt), -5001);
+    EXPECT_EQ(site->getPointData(CString(lineId.handle().text()), pt), RTERROR);
 }
 
 // Drawings of older releases carry the block as key and value items; such a
@@ -144,7 +144,7 @@ TEST_F(SiteTest, OlderBlockReadsThroughTheChain)
     const std::wstring broken =
         tagged(zcutBuildList(1001, L"QUARVELO", 1000, L"ATTRIB", 1071, 5, 0));
     SurvPoint out;
-    EXPECT_EQ(site->getPointData(CString(broken), out), -5001);
+    EXPECT_EQ(site->getPointData(CString(broken), out), RTERROR);
 }
 
 TEST_F(SiteTest, ModifyMovesAndRewritesWithoutRecomputingTheMultiCodeBit)
@@ -162,7 +162,7 @@ TEST_F(SiteTest, ModifyMovesAndRewritesWithoutRecomputingTheMultiCodeBit)
     EXPECT_STREQ(back.code, L"A+B");
     EXPECT_EQ(back.attrib, attrNoTin);
     std::wcscpy(pt.handle, L"FFFFFF");
-    EXPECT_EQ(site->modifyQVPoint(pt), -5001);
+    EXPECT_EQ(site->modifyQVPoint(pt), RTERROR);
 }
 
 TEST_F(SiteTest, AttributeBits)
@@ -183,8 +183,8 @@ TEST_F(SiteTest, AttributeBits)
     // Without write the index form changes nothing in the drawing.
     EXPECT_EQ(site->setPtAttrib(0, attrNoTin, 1, false), 0);
     EXPECT_EQ(read(h).attrib, 0);
-    EXPECT_EQ(site->getPtAttrib(5, 0), -5001);
-    EXPECT_EQ(site->setPtAttrib(-1, 0, 1, true), -5001);
+    EXPECT_EQ(site->getPtAttrib(5, 0), RTERROR);
+    EXPECT_EQ(site->setPtAttrib(-1, 0, 1, true), RTERROR);
 }
 
 TEST_F(SiteTest, AttributeWriteThatFailsIsReported)
@@ -192,10 +192,10 @@ TEST_F(SiteTest, AttributeWriteThatFailsIsReported)
     const std::wstring h = addPoint(0, 0, 0, L"1", L"LOCKED");
     lockLayer(L"LOCKED");
     SurvPoint pt = read(h);
-    EXPECT_EQ(site->setPtAttrib(pt, attrNoTin, 1, true), -5001);
+    EXPECT_EQ(site->setPtAttrib(pt, attrNoTin, 1, true), RTERROR);
     EXPECT_EQ(pt.attrib, 0); // the copy still tells what the drawing holds
     EXPECT_EQ(read(h).attrib, 0);
-    EXPECT_EQ(site->setPtAttrib(0, attrNoTin, 1, true), -5001);
+    EXPECT_EQ(site->setPtAttrib(0, attrNoTin, 1, true), RTERROR);
 }
 
 TEST_F(SiteTest, PointListKeepsTheMapInStep)
@@ -250,7 +250,7 @@ TEST_F(SiteTest, DeletingPoints)
     std::wcscpy(seg.pt2Handle, L"99");
     site->segments.push_back(seg);
 
-    EXPECT_EQ(site->deleteASurvPts(end.c_str()), -5001); // ends a segment
+    EXPECT_EQ(site->deleteASurvPts(end.c_str()), RTERROR); // ends a segment
     EXPECT_EQ(site->getPtIndex(end.c_str()), 0);
     EXPECT_EQ(site->deleteASurvPts(plain.c_str()), 0); // a plain POINT is just erased
     EXPECT_EQ(site->deleteASurvPts(free.c_str()), 0);

@@ -227,7 +227,7 @@ public:
     // (no cell, target equal to the total within 1e-8, or not above 1e-8);
     // -1 not possible (no partial cell, or the partial cells cannot take
     // the difference): the areas are then left as they were.
-    int EditTotalArea(double target);
+    [[nodiscard]] int EditTotalArea(double target);
 
     // ---- Data members, in declared order --------------------------------------
 
@@ -415,8 +415,8 @@ public:
     // stopped there); 5000 without grid cells or when an active cell has no
     // slope by the method (nothing is changed then); -5001 for null arrays,
     // a count below 2, or a failure.
-    int hatchCells(const double* bounds, int count, const wchar_t* layer, const int* colours,
-                   int method);
+    [[nodiscard]] int hatchCells(const double* bounds, int count, const wchar_t* layer,
+                                 const int* colours, int method);
     // Area per slope class of width degrees (classes k while k < 90 / width;
     // 90 degrees and above in the last), the total effective area, the
     // smallest, largest and area-weighted mean slope in degrees of the cells
@@ -427,7 +427,7 @@ public:
     // Brings the total effective area of all grid cells to target by equal
     // steps over the partial cells and rewrites the record; results as
     // CSlopeRegion::EditTotalArea.
-    int EditTotalArea(double target);
+    [[nodiscard]] int EditTotalArea(double target);
 
     // ---- Triangle helpers -------------------------------------------------------
 

@@ -1,8 +1,11 @@
 // SlopeGridTest.cpp - laying the grid: rows and columns in both numbering
 // orders, outer cells, holes, rotation, effective-area outlines, several
 // regions, ESC, and keeping the previous grid when a boundary is bad.
+#include <limits>
 #include <set>
 
+#include "COpenObject.h"
+#include "SlopePrivate.h"
 #include "SlopeTestSupport.h"
 
 using slopetest::SlopeTest;
@@ -178,6 +181,38 @@ TEST_F(SlopeTest, NewGridReplacesTheOldOne)
     ASSERT_EQ(manager->MakeCellList(1), 24);
     EXPECT_EQ(entitiesOfSource(srcSlopeCell), int(manager->gridCells.size()));
     EXPECT_EQ(entitiesOfSource(srcSlopeAnnot), 0);
+}
+
+TEST_F(SlopeTest, AFailedStoreIsPrintedAndTheGridStands)
+{
+    addRegion(rect(0, 0, 30, 20));
+    {
+        // The named-object dictionary held open: the record cannot be written.
+        COpenObject dictionary(db()->namedObjectsDictionaryId(), ZcDb::kForWrite);
+        ASSERT_TRUE(dictionary.isOpen());
+        ASSERT_EQ(manager->MakeCellList(1), 6);
+    }
+    EXPECT_EQ(count(L"\n데이타 삽입 오류(-5001)."), 1u);
+    EXPECT_EQ(entitiesOfSource(srcSlopeCell), int(manager->gridCells.size()));
+    // Without cells there is nothing to store, and nothing to report.
+    manager->DeleteAllCellBnd();
+    EXPECT_EQ(count(L"데이타 삽입 오류"), 1u);
+}
+
+TEST_F(SlopeTest, AnOverlapTheClipperCannotMeasureIsAFailureNotAnEmptyOverlap)
+{
+    const slope::Ring square = {ZcGePoint3d(0, 0, 0), ZcGePoint3d(10, 0, 0), ZcGePoint3d(10, 10, 0),
+                                ZcGePoint3d(0, 10, 0)};
+    slope::Ring broken = square;
+    broken[1].x = std::numeric_limits<double>::quiet_NaN();
+    const slope::Overlap o = slope::intersect(broken, square, true);
+    EXPECT_TRUE(o.failed);
+    EXPECT_FALSE(o.outOfMemory);
+    EXPECT_TRUE(o.contours.empty());
+    EXPECT_EQ(count(L"다각형 교차 계산 오류."), 1u);
+    const slope::Overlap whole = slope::intersect(square, square, false);
+    EXPECT_FALSE(whole.failed);
+    EXPECT_DOUBLE_EQ(whole.area, 100.0);
 }
 
 TEST_F(SlopeTest, EscEndsTheGridWithTheCellsLaidSoFar)

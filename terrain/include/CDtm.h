@@ -258,7 +258,7 @@ public:
     bool getPtsOfEdge(int edge, int& a, int& b);
     // Corners of triangle tri in stored order: 0, or -5001 (nothing written)
     // for an index or a corner out of range.
-    int getTriCoords(int tri, ZcGePoint3d& a, ZcGePoint3d& b, ZcGePoint3d& c);
+    [[nodiscard]] int getTriCoords(int tri, ZcGePoint3d& a, ZcGePoint3d& b, ZcGePoint3d& c);
     // True when triangle tri (0-based) is marked deleted.
     bool isTriDeleted(int tri);
 
@@ -316,15 +316,15 @@ public:
     int searchTri(double x, double y);
     // Writes the elevation at pt as a text (source 202); pt[2] receives it
     // (0 for 2D contours). The text's status, or -5001 outside the model.
-    int eleMark(double pt[3], const wchar_t* layer, double textHeight, int decimals,
-                double rotation);
+    [[nodiscard]] int eleMark(double pt[3], const wchar_t* layer, double textHeight, int decimals,
+                              double rotation);
 
     // ---- Elevation status-bar pane ------------------------------------------
 
     // The window-message filter that shows the elevation under the cursor.
     static int MessageHooker(MSG* msg);
     // The cursor position of the host's coordinate pane. 0 or -5001.
-    static int GetCursorPos(double& x, double& y);
+    [[nodiscard]] static int GetCursorPos(double& x, double& y);
     static void SetDisplayElevInDelTri(bool show);
     static int MsgHookRegistered; // 1 once MessageHooker is registered
 
@@ -350,7 +350,7 @@ public:
 
     // Draws the contour lines. 1 when levels were processed, 0 when it
     // cannot start.
-    int Contour();
+    [[nodiscard]] int Contour();
     void ContLinesToPoly();
     void DeleteAllContObj();
     int labelContPoly(ZcDbCurve* curve, const wchar_t* layer, double spacing, int decimals,
@@ -374,7 +374,7 @@ public:
 
     // ---- Terrain point files ------------------------------------------------
 
-    int openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3]);
+    [[nodiscard]] int openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3]);
     static void reduceDTMPoints(double x[], double y[], double z[], int n, double tolerance,
                                 int keep[], int& kept);
     static void reduceDTMPoints(std::vector<SurvPoint>& pts, double tolerance, int keep[],
@@ -395,10 +395,11 @@ public:
 
     // ---- Bands, volumes and areas -------------------------------------------
 
-    static int createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer, int colour,
-                                CadSrc source, ZcDbObjectId* out);
-    static int createHatch(const ZcGePoint3d* points, int count, const wchar_t* layer, int colour,
-                           const wchar_t* pattern, CadSrc source, ZcDbObjectId* out);
+    [[nodiscard]] static int createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer,
+                                              int colour, CadSrc source, ZcDbObjectId* out);
+    [[nodiscard]] static int createHatch(const ZcGePoint3d* points, int count, const wchar_t* layer,
+                                         int colour, const wchar_t* pattern, CadSrc source,
+                                         ZcDbObjectId* out);
     static int hatchTriangle(const ZcGePoint3d tri[3], const double* bounds, int n,
                              const wchar_t* layer, const int* colours, double* areas, bool hatch,
                              bool faces, double* surfaces);

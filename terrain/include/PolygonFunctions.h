@@ -3,7 +3,8 @@
 // The free polygon functions of the terrain library: the slope analysis
 // weights triangle inclinations by their overlap with grid cells, and the
 // band hatching and volumes cut triangles at a boundary with them. They keep
-// no state between calls and show nothing.
+// no state between calls and show nothing, except that a fault other than
+// exhausted memory is printed on the command line before its result.
 //
 // Polygons are rings of vertices in order, open or closed (the first vertex
 // repeated at the end), in either orientation; only x and y take part in the
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "ZWQVDtm_export.h"
+#include "ZcDbCore.h"
 #include "ZcGe.h"
 
 class ZcDbCurve;
@@ -33,13 +35,18 @@ class ZcDbCurve;
 // that only test for a positive area skip the failure, and callers that sum
 // or subtract areas must test for it first.
 inline constexpr double kPolygonOutOfMemory = -1.0;
+// Returned the same way when the clipper cannot take the input: a coordinate
+// that is not finite, or one so large that the arithmetic overflows.
+inline constexpr double kPolygonClipFailed = -2.0;
 
-// Results of PolyPolyIntersection.
+// Results of PolyPolyIntersection, in the host's vocabulary.
 inline constexpr int kPolygonsOverlap = 0;
-inline constexpr int kPolygonsApart = 5000;
-inline constexpr int kPolygonCurveUnreadable = -5001;
+inline constexpr int kPolygonsApart = RTNONE;
+inline constexpr int kPolygonCurveUnreadable = RTERROR;
 // The suite's code for exhausted memory; the outputs are not written then.
 inline constexpr int kPolygonIntersectionOutOfMemory = 6;
+// The clipper could not take the input (see kPolygonClipFailed).
+inline constexpr int kPolygonIntersectionFailed = RTERROR;
 
 // Plane area of a polygon, never negative. A last vertex equal to the first
 // in x and y is left out; fewer than three vertices give 0.
@@ -57,7 +64,8 @@ ZWQVDTM_EXPORT double polygonArea(const double* xs, const double* ys, int n);
 // hole, which only self-crossing polygons can make, clockwise); two
 // pieces of the intersection that meet at a single point may come back as
 // one contour passing that point twice. kPolygonOutOfMemory when memory ran
-// out (found false, outputs untouched).
+// out, kPolygonClipFailed when the clipper cannot take the input (found
+// false, outputs untouched in both cases).
 ZWQVDTM_EXPORT double PolyPolyInterArea2(const std::vector<ZcGePoint3d>& a,
                                          const std::vector<ZcGePoint3d>& b, bool& found,
                                          int& contourCount, int*& vertexCounts, double*& xs,
@@ -83,7 +91,8 @@ ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint2d>& a,
 // from the crossings; where the traced pieces do not bound the area (as can
 // happen where the boundaries share vertices) they are the scan-beam
 // clipper's contours instead, with the same elevations. kPolygonOutOfMemory
-// when memory ran out (arrays untouched).
+// when memory ran out, kPolygonClipFailed when the clipper was needed and
+// could not take the input (arrays untouched in both cases).
 ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a,
                                         const std::vector<ZcGePoint3d>& b, bool& crossed,
                                         int& contourCount, int*& vertexCounts, double*& xs,
@@ -104,10 +113,12 @@ ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a,
 // edges only); kPolygonCurveUnreadable, with nothing written, when either
 // curve is null, cannot be read or encloses no area (so that its turning
 // is unknown); kPolygonIntersectionOutOfMemory, with area and the arrays
-// not written, when memory ran out.
-ZWQVDTM_EXPORT int PolyPolyIntersection(const ZcDbCurve* a, const ZcDbCurve* b, double& area,
-                                        bool& crossed, int& contourCount, int*& vertexCounts,
-                                        double*& xs, double*& ys, double*& zs);
+// not written, when memory ran out; kPolygonIntersectionFailed, likewise,
+// when the clipper cannot take the curves' vertices.
+[[nodiscard]] ZWQVDTM_EXPORT int PolyPolyIntersection(const ZcDbCurve* a, const ZcDbCurve* b,
+                                                      double& area, bool& crossed,
+                                                      int& contourCount, int*& vertexCounts,
+                                                      double*& xs, double*& ys, double*& zs);
 
 // Whether the polygon's edges meet nowhere but at their shared vertices
 // (x and y only). Repeated vertices are skipped; polygons of one or two
@@ -128,7 +139,8 @@ ZWQVDTM_EXPORT bool isPolygonSimple(const std::vector<ZcGePoint3d>& polygon);
 // leave the outputs untouched; so does a polygon the triangulation cannot
 // take (all vertices on one line, no memory). The survey database and the
 // drawing are not touched.
-ZWQVDTM_EXPORT int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon, double*& xs,
-                                      double*& ys, double*& zs, bool insideOnly);
+[[nodiscard]] ZWQVDTM_EXPORT int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon,
+                                                    double*& xs, double*& ys, double*& zs,
+                                                    bool insideOnly);
 
 #endif // TERRAIN_POLYGONFUNCTIONS_H

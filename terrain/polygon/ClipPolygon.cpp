@@ -20,6 +20,12 @@
 // the topology valid whatever meets there. Coincident edges are bundled so
 // that a shared edge toggles both polygons at once and leaves no sliver.
 //
+// A state the sweep cannot continue from (an open end missing where the
+// result's boundary runs, a crossing that never becomes adjacent) comes
+// only from input the arithmetic cannot order: coordinates that are not
+// finite or so large that slopes overflow. The run then stops and reports
+// failure rather than deliver contours with pieces missing.
+//
 // Partial contours keep the result region on their left: left boundaries
 // grow at the front end, right boundaries at the back end, so two ends that
 // meet are always a back and a front, outer contours come out
@@ -143,7 +149,9 @@ Box boxOf(const ClipContour& c)
 class Sweep {
 public:
     explicit Sweep(ClipOperation op) : mOp(op) {}
+    // False when memory ran out or the run broke (brokenRun()).
     bool run(const ClipPolygon& subject, const ClipPolygon& clip, ClipPolygon& result);
+    bool brokenRun() const { return mBroken; }
 
 private:
     bool select(const ClipPolygon& subject, const ClipPolygon& clip);
@@ -164,6 +172,9 @@ private:
             c = c->proxy;
         return c;
     }
+    // Stops the run: the input left the sweep in a state it cannot go on
+    // from.
+    void broken() { mBroken = true; }
     Chain* newChain(double x, double y);
     void extend(const End& end, double x, double y);
     void join(const End& a, const End& b, double x, double y);
@@ -189,7 +200,8 @@ private:
     unsigned char mInAbove[2] = {0, 0};
     unsigned char mInBelow[2] = {0, 0};
     End mHorizontal;
-    bool mFailed = false;
+    bool mFailed = false; // memory ran out
+    bool mBroken = false; // see broken()
 };
 
 Chain* Sweep::newChain(double x, double y)
@@ -207,11 +219,12 @@ Chain* Sweep::newChain(double x, double y)
 
 void Sweep::extend(const End& end, double x, double y)
 {
-    if (mFailed)
+    if (mFailed || mBroken)
         return; // the run is being abandoned; ends may be missing
-    assert(end.chain && "a result boundary always carries a contour end");
-    if (!end.chain)
+    if (!end.chain) {
+        broken(); // a result boundary always carries a contour end
         return;
+    }
     Chain* c = resolve(end.chain);
     OutVertex* at = end.back ? c->tail : c->head;
     if (at->x == x && at->y == y)
@@ -235,11 +248,12 @@ void Sweep::extend(const End& end, double x, double y)
 
 void Sweep::join(const End& a, const End& b, double x, double y)
 {
-    if (mFailed)
+    if (mFailed || mBroken)
         return;
-    assert(a.chain && b.chain && a.back != b.back && "joined ends are a back and a front");
-    if (!a.chain || !b.chain || a.back == b.back)
+    if (!a.chain || !b.chain || a.back == b.back) {
+        broken(); // joined ends are a back and a front
         return;
+    }
     const End& backEnd = a.back ? a : b;
     const End& frontEnd = a.back ? b : a;
     extend(backEnd, x, y);
@@ -400,6 +414,10 @@ bool Sweep::addContour(const ClipContour& contour, int poly)
         e.topX = top.x;
         e.topY = top.y;
         e.dx = (top.x - bot.x) / (top.y - bot.y);
+        if (!std::isfinite(e.dx)) {
+            broken(); // a slope the sweep cannot follow
+            return false;
+        }
         e.poly = poly;
         e.order = static_cast<int>(mEdges.size());
         mRingEdge[k] = e.order;
@@ -546,8 +564,9 @@ bool Sweep::scanLine(double y)
         i = ib + 1;
         j = ka + 1;
     }
-    assert(!mHorizontal.chain && "the line ends outside the result");
-    return !mFailed;
+    if (mHorizontal.chain)
+        broken(); // the line ends outside the result
+    return !mFailed && !mBroken;
 }
 
 bool Sweep::beam(double yb, double yt)
@@ -611,9 +630,10 @@ bool Sweep::beam(double yb, double yt)
         size_t k = 0;
         while (k < mCrossings.size() && mPos[mCrossings[k].right] != mPos[mCrossings[k].left] + 1)
             ++k;
-        assert(k < mCrossings.size() && "some pending crossing is always between neighbours");
-        if (k == mCrossings.size())
-            break;
+        if (k == mCrossings.size()) {
+            broken(); // some pending crossing is always between neighbours
+            return false;
+        }
         Crossing c = mCrossings[k];
         mCrossings.erase(k);
         Entry& a = mCur[c.left];
@@ -642,8 +662,9 @@ bool Sweep::beam(double yb, double yt)
             above(b, c.x, c.y);
             above(a, c.x, c.y);
         }
-        assert(!mHorizontal.chain && "a crossing closes its own line");
-        if (mFailed)
+        if (mHorizontal.chain)
+            broken(); // a crossing closes its own line
+        if (mFailed || mBroken)
             return false;
         int pa = mPos[c.left];
         int pb = mPos[c.right];
@@ -767,16 +788,33 @@ bool toClipPolygon(const std::vector<ZcGePoint3d>& points, ClipPolygon& out)
     return true;
 }
 
+namespace {
+
+bool finite(const ClipPolygon& polygon)
+{
+    for (int i = 0; i < polygon.nContours; ++i)
+        for (int k = 0; k < polygon.contours[i].count; ++k) {
+            const ClipVertex& v = polygon.contours[i].vertices[k];
+            if (!std::isfinite(v.x) || !std::isfinite(v.y))
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
 ClipStatus clipPolygons(ClipOperation op, const ClipPolygon& subject, const ClipPolygon& clip,
                         ClipPolygon& result)
 {
     assert(result.nContours == 0 && "the result starts empty");
+    if (!finite(subject) || !finite(clip))
+        return ClipStatus::Failed;
     if (subject.nContours == 0 || (clip.nContours == 0 && op == ClipOperation::Intersection))
         return ClipStatus::Done;
     Sweep sweep(op);
     if (!sweep.run(subject, clip, result)) {
         freeClipPolygon(result);
-        return ClipStatus::OutOfMemory;
+        return sweep.brokenRun() ? ClipStatus::Failed : ClipStatus::OutOfMemory;
     }
     return ClipStatus::Done;
 }

@@ -32,7 +32,9 @@ struct ClipPolygon {
 
 enum class ClipOperation { Intersection, Difference };
 
-enum class ClipStatus { Done, OutOfMemory };
+// Failed: a coordinate that is not finite, or input the sweep's arithmetic
+// cannot order (slopes that overflow).
+enum class ClipStatus { Done, OutOfMemory, Failed };
 
 // One contour, not a hole, of the points' x and y in their order; false when
 // memory ran out (out is then empty).
@@ -40,8 +42,8 @@ ZWQVDTM_FOR_TEST bool toClipPolygon(const std::vector<ZcGePoint3d>& points, Clip
 
 // The region of subject op clip, each polygon read under the even-odd rule,
 // as non-overlapping contours: outer contours counter-clockwise, holes
-// clockwise and flagged. result must be empty. On OutOfMemory the result is
-// left empty.
+// clockwise and flagged. result must be empty. On OutOfMemory and Failed
+// the result is left empty.
 ZWQVDTM_FOR_TEST ClipStatus clipPolygons(ClipOperation op, const ClipPolygon& subject,
                                          const ClipPolygon& clip, ClipPolygon& result);
 

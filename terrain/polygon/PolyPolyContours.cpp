@@ -14,6 +14,7 @@
 #include <cmath>
 #include <new>
 
+#include "CatchReport.h"
 #include "ClipPolygon.h"
 #include "HostArray.h"
 #include "ScaledGrid.h"
@@ -141,7 +142,7 @@ private:
     bool anyContour() const;
     double contourArea() const;
     double elevationAt(double x, double y) const;
-    bool fromClipper();
+    ClipStatus fromClipper();
 
     const Points& mA;
     const Points& mB;
@@ -398,14 +399,17 @@ double Tracer::elevationAt(double x, double y) const
 
 // The clipper's contours of the same intersection, with elevations: used
 // when the traced pieces do not add up to the area (boundaries that share
-// vertices can leave them incomplete). False when memory ran out.
-bool Tracer::fromClipper()
+// vertices can leave them incomplete). OutOfMemory when memory ran out,
+// Failed when the clipper cannot take the polygons.
+ClipStatus Tracer::fromClipper()
 {
     ClipPolygon pa, pb, result;
     Points a(mA.begin(), mA.begin() + mNa);
     Points b(mB.begin(), mB.begin() + mNb);
-    bool ok = toClipPolygon(a, pa) && toClipPolygon(b, pb) &&
-              clipPolygons(ClipOperation::Intersection, pa, pb, result) == ClipStatus::Done;
+    ClipStatus status = ClipStatus::OutOfMemory;
+    if (toClipPolygon(a, pa) && toClipPolygon(b, pb))
+        status = clipPolygons(ClipOperation::Intersection, pa, pb, result);
+    const bool ok = status == ClipStatus::Done;
     if (ok) {
         mContours.clear();
         for (int i = 0; i < result.nContours; ++i) {
@@ -420,7 +424,7 @@ bool Tracer::fromClipper()
     freeClipPolygon(pa);
     freeClipPolygon(pb);
     freeClipPolygon(result);
-    return ok;
+    return status;
 }
 
 double Tracer::run(bool& crossed, int& contourCount, int*& vertexCounts, double*& xs, double*& ys,
@@ -520,8 +524,16 @@ double Tracer::run(bool& crossed, int& contourCount, int*& vertexCounts, double*
         containment(false);
 
     // Pieces that do not cover the area they bound were traced wrong.
-    if (std::fabs(contourArea() - area) > 1e-6 * std::max(areaA, areaB) && !fromClipper())
-        return kPolygonOutOfMemory;
+    if (std::fabs(contourArea() - area) > 1e-6 * std::max(areaA, areaB)) {
+        switch (fromClipper()) {
+        case ClipStatus::OutOfMemory:
+            return kPolygonOutOfMemory;
+        case ClipStatus::Failed:
+            return kPolygonClipFailed;
+        case ClipStatus::Done:
+            break;
+        }
+    }
 
     int count = 0;
     size_t total = 0;
@@ -577,6 +589,7 @@ double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a, const std::vector<Zc
     } catch (const std::bad_alloc&) {
         return kPolygonOutOfMemory;
     } catch (...) {
+        qvReportCaught(L"PolyPolyInterArea");
         return 0.0;
     }
 }

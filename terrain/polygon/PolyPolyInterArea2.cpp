@@ -29,8 +29,14 @@ double PolyPolyInterArea2(const std::vector<ZcGePoint3d>& a, const std::vector<Z
     ClipGuard g;
     if (!toClipPolygon(a, g.a) || !toClipPolygon(b, g.b))
         return kPolygonOutOfMemory;
-    if (clipPolygons(ClipOperation::Intersection, g.a, g.b, g.result) == ClipStatus::OutOfMemory)
+    switch (clipPolygons(ClipOperation::Intersection, g.a, g.b, g.result)) {
+    case ClipStatus::OutOfMemory:
         return kPolygonOutOfMemory;
+    case ClipStatus::Failed:
+        return kPolygonClipFailed;
+    case ClipStatus::Done:
+        break;
+    }
     if (g.result.nContours == 0)
         return 0.0;
 

@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "CatchReport.h"
 #include "SiteUtil.h"
 
 namespace {
@@ -50,11 +51,14 @@ int PolyPolyIntersection(const ZcDbCurve* a, const ZcDbCurve* b, double& area, b
         // only tells overlap from none.
         if (result == kPolygonOutOfMemory)
             return kPolygonIntersectionOutOfMemory;
+        if (result == kPolygonClipFailed)
+            return kPolygonIntersectionFailed;
         area = result;
         return result > 0.0 ? kPolygonsOverlap : kPolygonsApart;
     } catch (const std::bad_alloc&) {
         return kPolygonIntersectionOutOfMemory;
     } catch (...) {
+        qvReportCaught(L"PolyPolyIntersection");
         return kPolygonCurveUnreadable;
     }
 }

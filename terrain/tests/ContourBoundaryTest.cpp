@@ -126,8 +126,9 @@ TEST_F(ContourBoundaryTest, ContoursWhollyOnOneSide)
     // A text is no curve.
     const double at[3] = {5.0, 5.0, 0.0};
     ZcDbObjectId text;
-    SiteUtil::createGenText(at, L"5", 1.0, 0.0, 1, 2, L"ContourLabel", nullptr, 256, srcDtmContour,
-                            nullptr, nullptr, nullptr, nullptr, &text);
+    ASSERT_EQ(SiteUtil::createGenText(at, L"5", 1.0, 0.0, 1, 2, L"ContourLabel", nullptr, 256,
+                                      srcDtmContour, nullptr, nullptr, nullptr, nullptr, &text),
+              0);
     EXPECT_EQ(trimOutside(b, text), RTERROR);
     EXPECT_EQ(labels().size(), 1u);
 }

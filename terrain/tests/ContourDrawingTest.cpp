@@ -43,7 +43,7 @@ TEST_F(ContourDrawingTest, SampleSiteContoursAreSavedOnTheirLayersWithTheirLevel
         GTEST_SKIP() << "no sample site";
     if (std::system("/usr/bin/python3 -c \"import ezdxf\" 2>/dev/null") != 0)
         GTEST_SKIP() << "ezdxf is not available";
-    site->openNez(nez.wstring().c_str(), db());
+    ASSERT_EQ(site->openNez(nez.wstring().c_str(), db()), 0);
     ASSERT_GT(site->GetNOfPts(), 100);
     CDtm model;
     SetQVDtm(&model);

@@ -95,10 +95,13 @@ TEST_F(ContourObjectsTest, DeletingRemovesContoursAndLabelsOnly)
     ZcDbObjectId id;
     ASSERT_EQ(make({{0, 0, 1}, {10, 0, 1}}, id), 0);
     const double at[3] = {5, 5, 0};
-    SiteUtil::createGenText(at, L"1", 1.0, 0.0, 1, 2, L"ContourLabel", nullptr, 256, srcDtmContour);
-    SiteUtil::createGenText(at, L"other", 1.0, 0.0, 1, 2, L"0", nullptr, 256, srcNone);
+    ASSERT_EQ(SiteUtil::createGenText(at, L"1", 1.0, 0.0, 1, 2, L"ContourLabel", nullptr, 256,
+                                      srcDtmContour),
+              0);
+    ASSERT_EQ(SiteUtil::createGenText(at, L"other", 1.0, 0.0, 1, 2, L"0", nullptr, 256, srcNone),
+              0);
     const ZcGePoint3d other[2] = {{0, 50, 0}, {10, 50, 0}};
-    SiteUtil::createPolyline(2, other, 0, L"0", srcDtmTin);
+    ASSERT_EQ(SiteUtil::createPolyline(2, other, 0, L"0", srcDtmTin), 0);
     model.setSmoothingFactor(3, 10.0, 2.0);
     model.DeleteAllContObj();
     EXPECT_TRUE(contours().empty());

@@ -185,7 +185,7 @@ inline std::vector<Polyline> polylines()
         p.layer = pl->layerName();
         p.elevation = pl->elevation();
         p.closed = pl->isClosed();
-        SiteUtil::getPolyVertices(pl, p.vertices);
+        EXPECT_EQ(SiteUtil::getPolyVertices(pl, p.vertices), 0);
         o.close();
         p.source = SiteUtil::getEntSource(id);
         p.tagged = elevTag(id, p.tagLevel);

@@ -141,7 +141,7 @@ TEST_F(ElevationTest, ElevationMarks)
 {
     twoPlanes();
     double out[3] = {50, 50, 7};
-    EXPECT_EQ(model.eleMark(out, L"MARK", 1.0, 2, 0.0), -5001);
+    EXPECT_EQ(model.eleMark(out, L"MARK", 1.0, 2, 0.0), RTERROR);
     EXPECT_EQ(out[2], 7);
     ads_name last;
     EXPECT_NE(zcdbEntLast(last), RTNORM); // nothing drawn
@@ -200,7 +200,7 @@ TEST_F(ElevationTest, StatusBarPaneShowsTheElevationUnderTheCursor)
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 10);
     coords->SetText(L"12.5<45, 0");
-    EXPECT_EQ(CDtm::GetCursorPos(x, y), -5001);
+    EXPECT_EQ(CDtm::GetCursorPos(x, y), RTERROR);
 }
 
 TEST_F(ElevationTest, OnlyThePublishedModelTakesItsPaneAndFilterAway)

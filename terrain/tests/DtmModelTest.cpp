@@ -128,7 +128,7 @@ TEST(DtmModel, LookUpsRefuseIndexesOutsideTheArrays)
     ZcGePoint3d p(1, 1, 1), q(1, 1, 1), r(1, 1, 1);
     // No triangles yet.
     EXPECT_FALSE(m.getPtsOfTri(0, a, b, c));
-    EXPECT_EQ(m.getTriCoords(0, p, q, r), -5001);
+    EXPECT_EQ(m.getTriCoords(0, p, q, r), RTERROR);
     EXPECT_FALSE(m.isTriDeleted(0));
 
     m.nTri = 2;
@@ -143,7 +143,7 @@ TEST(DtmModel, LookUpsRefuseIndexesOutsideTheArrays)
     EXPECT_EQ(c, 3);
     EXPECT_EQ(m.getTriCoords(0, p, q, r), 0);
     ZcGePoint3d keep(5, 5, 5);
-    EXPECT_EQ(m.getTriCoords(1, keep, q, r), -5001);
+    EXPECT_EQ(m.getTriCoords(1, keep, q, r), RTERROR);
     EXPECT_EQ(keep.x, 5);
 }
 

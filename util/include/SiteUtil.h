@@ -18,7 +18,9 @@
 // - a null application name means QUARVELO (QV_APP_NAME);
 // - handle texts are at most 16 characters; buffers that receive one hold at
 //   least 17;
-// - nothing throws: every failure becomes a result.
+// - nothing throws: every failure becomes a result;
+// - a status result must be looked at ([[nodiscard]]): a caller that rightly
+//   ignores one says why beside a (void) cast.
 #ifndef UTIL_SITEUTIL_H
 #define UTIL_SITEUTIL_H
 
@@ -41,16 +43,19 @@ public:
     // null, empty or not a handle, or when no object of db has that handle.
     // An erased object still has its handle: its id is returned (opening it
     // then answers eWasErased).
-    static int handleStrToObjId(const wchar_t* handle, ZcDbObjectId& id,
-                                ZcDbDatabase* db = nullptr);
+    [[nodiscard]] static int handleStrToObjId(const wchar_t* handle, ZcDbObjectId& id,
+                                              ZcDbDatabase* db = nullptr);
 
     // The handle text of an object, named by id, by entity name or held open
     // by the caller, written into buffer (size characters, at least 17).
     // 0; 3 with an empty buffer when the object does not exist or has no
     // handle (a free object), or the buffer is null or too small.
-    static int objIdToHandleStr(const ZcDbObjectId& id, wchar_t* buffer, std::size_t size = 17);
-    static int enameToHandleStr(const ads_name ent, wchar_t* buffer, std::size_t size = 17);
-    static int objToHandleStr(const ZcDbObject* obj, wchar_t* buffer, std::size_t size = 17);
+    [[nodiscard]] static int objIdToHandleStr(const ZcDbObjectId& id, wchar_t* buffer,
+                                              std::size_t size = 17);
+    [[nodiscard]] static int enameToHandleStr(const ads_name ent, wchar_t* buffer,
+                                              std::size_t size = 17);
+    [[nodiscard]] static int objToHandleStr(const ZcDbObject* obj, wchar_t* buffer,
+                                            std::size_t size = 17);
 
     // ---- Layers and tables ------------------------------------------------
 
@@ -59,20 +64,21 @@ public:
     // with the ACI colour (values outside 1..255 give 7) and the linetype,
     // when one is named and db defines it, else CONTINUOUS. 0, or the host's
     // status (122 for an illegal name).
-    static int createLayer(const wchar_t* name, int color, ZcDbObjectId& id,
-                           const wchar_t* linetype = nullptr, ZcDbDatabase* db = nullptr);
+    [[nodiscard]] static int createLayer(const wchar_t* name, int color, ZcDbObjectId& id,
+                                         const wchar_t* linetype = nullptr,
+                                         ZcDbDatabase* db = nullptr);
 
     // Switches the states of a layer of db: off, frozen and locked each 1
     // (on), 0 (off) or -1 (left as it is). 0; 22 when there is no such layer;
     // the host's status otherwise.
-    static int SetLayerState(const wchar_t* name, int off, int frozen, int locked,
-                             ZcDbDatabase* db = nullptr);
+    [[nodiscard]] static int SetLayerState(const wchar_t* name, int off, int frozen, int locked,
+                                           ZcDbDatabase* db = nullptr);
 
     // The current layer's name (CLAYER of db) as a new text the caller
     // releases with zcutDelBuffer; null when db has no current layer. The
     // second form gives 0 and the text, or -5001 and null.
     static wchar_t* getCLayer(ZcDbDatabase* db = nullptr);
-    static int getCLayer(wchar_t*& name, ZcDbDatabase* db = nullptr);
+    [[nodiscard]] static int getCLayer(wchar_t*& name, ZcDbDatabase* db = nullptr);
 
     // The layer name of an entity as a new text the caller releases with
     // zcutDelBuffer; null when the entity cannot be read.
@@ -97,13 +103,13 @@ public:
     // free and untouched and the caller deletes it: 22 when the block does
     // not exist, 93 when the host refuses the append (an entity that already
     // is in a database), -5001 for a null entity.
-    static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, bool closeIt);
-    static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* block,
-                            ZcDbDatabase* db, bool closeIt = false);
+    [[nodiscard]] static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, bool closeIt);
+    [[nodiscard]] static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* block,
+                                          ZcDbDatabase* db, bool closeIt = false);
 
     // Erases an entity. 0, or the host's status (a locked layer: 105).
-    static int deleteEntity(const ZcDbObjectId& id);
-    static int deleteEntity(const ads_name ent);
+    [[nodiscard]] static int deleteEntity(const ZcDbObjectId& id);
+    [[nodiscard]] static int deleteEntity(const ads_name ent);
 
     // 1 when the entity's type is the given DXF type name, compared ignoring
     // case ("POINT", "LINE", "LWPOLYLINE", "POLYLINE" (2D and 3D heavy
@@ -114,20 +120,21 @@ public:
 
     // Start and end point of a LINE. 0, or -5001 when the entity is no line
     // or cannot be read (the outputs are then untouched).
-    static int getLinePts(const ZcDbObjectId& id, double start[3], double end[3]);
-    static int getLinePts(const ads_name ent, double start[3], double end[3]);
+    [[nodiscard]] static int getLinePts(const ZcDbObjectId& id, double start[3], double end[3]);
+    [[nodiscard]] static int getLinePts(const ads_name ent, double start[3], double end[3]);
 
     // Moves both ends of a LINE. 0; -5001 when it is no line; the host's
     // status when it cannot be opened for write.
-    static int modifyLinePts(const ZcDbObjectId& id, const double start[3], const double end[3]);
+    [[nodiscard]] static int modifyLinePts(const ZcDbObjectId& id, const double start[3],
+                                           const double end[3]);
 
     // Puts an entity at elevation z: both ends of a line, the elevation of a
     // lightweight or 2D polyline (and its vertices), every vertex of a 3D
     // polyline, the position of a point, text, block reference or circle,
     // the centre of an arc, every corner of a 3D face. 0; -5001 for another
     // kind of entity; the host's status when it cannot be opened for write.
-    static int setEntZ(const ZcDbObjectId& id, double z);
-    static int setEntZ(const ads_name ent, double z);
+    [[nodiscard]] static int setEntZ(const ZcDbObjectId& id, double z);
+    [[nodiscard]] static int setEntZ(const ads_name ent, double z);
 
     // The entity of the drawing's model space that lies nearest to pt in the
     // plan and passes the selection filter (a zcutBuildList chain of the
@@ -138,14 +145,15 @@ public:
     // negative, the host's pick box (PICKBOX x VIEWSIZE / SCREENSIZE height).
     // Of equally near entities the one made last wins. 0 and the id; 5000
     // when none lies within the tolerance; -5001 when there is no drawing.
-    static int getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* filter = nullptr,
-                           double tolerance = -1.0);
+    [[nodiscard]] static int getEntityAt(ZcDbObjectId& id, const double pt[3],
+                                         const resbuf* filter = nullptr, double tolerance = -1.0);
 
     // Asks the user to pick one entity with the prompt. 0 with its id (and
     // the pick point, when pickPoint is given); -5002 when cancelled; 5000 on
     // an empty answer; -5001 when the pick hit nothing. Callers that want to
     // ask again on a miss loop themselves.
-    static int selectEntity(const wchar_t* prompt, ZcDbObjectId& id, double* pickPoint = nullptr);
+    [[nodiscard]] static int selectEntity(const wchar_t* prompt, ZcDbObjectId& id,
+                                          double* pickPoint = nullptr);
 
     // Prints a result-buffer chain on the command line, one group per line
     // as "(code . value)" (points as "(code x y z)"); nothing for null.
@@ -177,32 +185,41 @@ public:
     // has at least 3 characters and splits at "+" into at least two
     // non-empty parts). The point is not entered in any point list. handle,
     // when given, receives the new entity's handle text (17 characters).
-    static int createPoint(double x, double y, double z, const wchar_t* layer, const wchar_t* code,
-                           const wchar_t* pointNo, int* attrib, wchar_t* handle,
-                           ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createPoint(double x, double y, double z, const wchar_t* layer,
+                                         const wchar_t* code, const wchar_t* pointNo, int* attrib,
+                                         wchar_t* handle, ZcDbDatabase* db = nullptr,
+                                         ZcDbObjectId* newId = nullptr);
 
     // A LINE from p1 to p2 (-5001 when they are less than 1e-8 apart).
-    static int createLine(const double p1[3], const double p2[3], const wchar_t* layer, CadSrc src,
-                          const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
-                          ZcDbObjectId* newId = nullptr);
-    static int createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const wchar_t* layer,
-                          CadSrc src, const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
-                          ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createLine(const double p1[3], const double p2[3],
+                                        const wchar_t* layer, CadSrc src,
+                                        const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                                        ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2,
+                                        const wchar_t* layer, CadSrc src,
+                                        const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                                        ZcDbObjectId* newId = nullptr);
 
     // A lightweight polyline through n points (x, y; straight segments),
     // closed when closed is 1, at the elevation of the first point's z. The
     // vertex form takes x, y and bulge of each vertex and the first vertex's
     // z as elevation, closed when bit 0 of flags is set. Fewer than 2
     // vertices: -5001.
-    static int createPolyline(int n, const ads_point* pts, int closed, const wchar_t* layer,
-                              CadSrc src, const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
-                              ZcDbObjectId* newId = nullptr);
-    static int createPolyline(int n, const ZcGePoint3d* pts, int closed, const wchar_t* layer,
-                              CadSrc src, const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
-                              ZcDbObjectId* newId = nullptr);
-    static int createPolyline(const std::vector<TPolyVertex>& vertices, int flags,
-                              const wchar_t* layer, CadSrc src, const wchar_t* app = nullptr,
-                              ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createPolyline(int n, const ads_point* pts, int closed,
+                                            const wchar_t* layer, CadSrc src,
+                                            const wchar_t* app = nullptr,
+                                            ZcDbDatabase* db = nullptr,
+                                            ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createPolyline(int n, const ZcGePoint3d* pts, int closed,
+                                            const wchar_t* layer, CadSrc src,
+                                            const wchar_t* app = nullptr,
+                                            ZcDbDatabase* db = nullptr,
+                                            ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createPolyline(const std::vector<TPolyVertex>& vertices, int flags,
+                                            const wchar_t* layer, CadSrc src,
+                                            const wchar_t* app = nullptr,
+                                            ZcDbDatabase* db = nullptr,
+                                            ZcDbObjectId* newId = nullptr);
 
     // A single-line TEXT. pt is the insertion point: the text's position for
     // horizontal mode 0 with vertical mode 0, its alignment point for every
@@ -215,48 +232,57 @@ public:
     // 5 fit; vertical 0 baseline, 1 bottom, 2 middle, 3 top (others: -5001).
     // color is an ACI index, 256 by layer, 0 by block. A null or empty text:
     // -5001. pointHandle is the "POINT=" link of the tag, id its "ID=" entry.
-    static int createGenText(const double pt[3], const wchar_t* text, double height,
-                             double rotation, int hMode, int vMode, const wchar_t* layer,
-                             const wchar_t* style, int color, CadSrc src,
-                             const wchar_t* pointHandle = nullptr, const wchar_t* id = nullptr,
-                             const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
-                             ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createGenText(const double pt[3], const wchar_t* text, double height,
+                                           double rotation, int hMode, int vMode,
+                                           const wchar_t* layer, const wchar_t* style, int color,
+                                           CadSrc src, const wchar_t* pointHandle = nullptr,
+                                           const wchar_t* id = nullptr,
+                                           const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                                           ZcDbObjectId* newId = nullptr);
 
     // A decimal-point text: a left-aligned TEXT of the number text placed so
     // that its decimal point (the first "."; the end of the text when it has
     // none) sits on pt, the baseline through pt, measured with the host's
     // font model and turned by rotation about pt. The rest as createGenText.
-    static int createDPText(const double pt[3], const wchar_t* text, double height, double rotation,
-                            const wchar_t* layer, const wchar_t* style, int color, CadSrc src,
-                            const wchar_t* pointHandle = nullptr, const wchar_t* app = nullptr,
-                            ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createDPText(const double pt[3], const wchar_t* text, double height,
+                                          double rotation, const wchar_t* layer,
+                                          const wchar_t* style, int color, CadSrc src,
+                                          const wchar_t* pointHandle = nullptr,
+                                          const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                                          ZcDbObjectId* newId = nullptr);
 
     // A block reference of a block that db defines (-5001 when it does not)
     // at pt with the scale factors (null: 1, 1, 1; a zero factor: -5001) and
     // the rotation.
-    static int createInsert(const wchar_t* blockName, const double pt[3], const wchar_t* layer,
-                            const double scale[3], CadSrc src, const wchar_t* pointHandle = nullptr,
-                            double rotation = 0.0, const wchar_t* app = nullptr,
-                            ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createInsert(const wchar_t* blockName, const double pt[3],
+                                          const wchar_t* layer, const double scale[3], CadSrc src,
+                                          const wchar_t* pointHandle = nullptr,
+                                          double rotation = 0.0, const wchar_t* app = nullptr,
+                                          ZcDbDatabase* db = nullptr,
+                                          ZcDbObjectId* newId = nullptr);
 
     // The same for a symbol drawing file: the drawing (a ".dwg" name is read
     // as the ".dxf" beside it) is inserted as a block named after its file
     // title (without folder and extension) unless db already defines that
     // block, which is then used; then a reference is made as createInsert
     // does. -5001 when the file cannot be read (nothing is added).
-    static int externSymbol(const wchar_t* dwgPath, const double pt[3], const wchar_t* layer,
-                            const double scale[3], CadSrc src, const wchar_t* pointHandle = nullptr,
-                            double rotation = 0.0, const wchar_t* app = nullptr,
-                            ZcDbDatabase* db = nullptr, ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int externSymbol(const wchar_t* dwgPath, const double pt[3],
+                                          const wchar_t* layer, const double scale[3], CadSrc src,
+                                          const wchar_t* pointHandle = nullptr,
+                                          double rotation = 0.0, const wchar_t* app = nullptr,
+                                          ZcDbDatabase* db = nullptr,
+                                          ZcDbObjectId* newId = nullptr);
 
     // A 3D face of n corners (3 or 4; a triangle repeats its third corner),
     // all edges visible, in the ACI colour.
-    static int createFace(int n, const ZcGePoint3d* corners, int color, const wchar_t* layer,
-                          CadSrc src, const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
-                          ZcDbObjectId* newId = nullptr);
-    static int createFace(int n, const ads_point* corners, int color, const wchar_t* layer,
-                          CadSrc src, const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
-                          ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createFace(int n, const ZcGePoint3d* corners, int color,
+                                        const wchar_t* layer, CadSrc src,
+                                        const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                                        ZcDbObjectId* newId = nullptr);
+    [[nodiscard]] static int createFace(int n, const ads_point* corners, int color,
+                                        const wchar_t* layer, CadSrc src,
+                                        const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
+                                        ZcDbObjectId* newId = nullptr);
 
     // ---- Entity-source codes ----------------------------------------------
 
@@ -297,7 +323,8 @@ public:
     // -5001 for a null chain or name, or the host's status. getXtnData gives
     // a copy of the record's chain, which the caller releases with zcutRelRb;
     // null when there is none.
-    static int addXtnData(const ZcDbObjectId& id, const wchar_t* name, const resbuf* chain);
+    [[nodiscard]] static int addXtnData(const ZcDbObjectId& id, const wchar_t* name,
+                                        const resbuf* chain);
     static resbuf* getXtnData(const ZcDbObjectId& id, const wchar_t* name);
 
     // ---- Curves and polygons ----------------------------------------------
@@ -314,8 +341,10 @@ public:
     // bulge, a circle two vertices with bulge 1 each. A closed curve does not
     // repeat its first vertex. 0; -5001 for an ellipse, another kind of
     // entity or an entity that cannot be read.
-    static int getPolyVertices(const ZcDbObjectId& id, std::vector<TPolyVertex>& vertices);
-    static int getPolyVertices(const ZcDbCurve* curve, std::vector<TPolyVertex>& vertices);
+    [[nodiscard]] static int getPolyVertices(const ZcDbObjectId& id,
+                                             std::vector<TPolyVertex>& vertices);
+    [[nodiscard]] static int getPolyVertices(const ZcDbCurve* curve,
+                                             std::vector<TPolyVertex>& vertices);
 
     // The polyline flags in DXF form: 1 closed, 8 a 3D polyline. Other
     // curves: a circle or full ellipse 1, lines and arcs 0. An id that names
@@ -326,8 +355,8 @@ public:
     // The turning of the curve closed by its chord: ccw true when its signed
     // plan area is positive (counter-clockwise). 0; -5001 when the curve
     // encloses no area or cannot be read (ccw then untouched).
-    static int getTurnOfPolygon(const ZcDbCurve* curve, bool& ccw);
-    static int getTurnOfPolygon(const ZcDbObjectId& id, bool& ccw);
+    [[nodiscard]] static int getTurnOfPolygon(const ZcDbCurve* curve, bool& ccw);
+    [[nodiscard]] static int getTurnOfPolygon(const ZcDbObjectId& id, bool& ccw);
 
     // Where the plan point lies against the region of a curve (an open curve
     // closed by its chord): where = 0 on the boundary, when its plan distance
@@ -342,14 +371,14 @@ public:
     // costs about log2(n) steps for n segments instead of n, and a curve
     // changed since (also by undo) is prepared again. A curve open for write
     // or not in a drawing is read afresh at every question.
-    static int isPtInPolyline(const ZcDbCurve* curve, const double pt[3], int& where,
-                              double tolerance);
-    static int isPtInPolyline(const ZcDbObjectId& id, const double pt[3], int& where,
-                              double tolerance);
-    static int isPtInPolyline(const ZcDbCurve* curve, const ZcGePoint3d& pt, int& where,
-                              double tolerance);
-    static int isPtInPolyline(const ZcDbObjectId& id, const ZcGePoint3d& pt, int& where,
-                              double tolerance);
+    [[nodiscard]] static int isPtInPolyline(const ZcDbCurve* curve, const double pt[3], int& where,
+                                            double tolerance);
+    [[nodiscard]] static int isPtInPolyline(const ZcDbObjectId& id, const double pt[3], int& where,
+                                            double tolerance);
+    [[nodiscard]] static int isPtInPolyline(const ZcDbCurve* curve, const ZcGePoint3d& pt,
+                                            int& where, double tolerance);
+    [[nodiscard]] static int isPtInPolyline(const ZcDbObjectId& id, const ZcGePoint3d& pt,
+                                            int& where, double tolerance);
 
     // How the points of a curve lie against the region of a boundary (as
     // isPtInPolyline sees it, with the tolerance; 0 or less means 1e-8): 1
@@ -358,10 +387,10 @@ public:
     // outside), 4 on the boundary (every part within the tolerance of it).
     // Only the curve's own points count: a curve that encircles the boundary
     // is outside. -5001 when either cannot be read.
-    static int getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
-                               double tolerance = 0.0);
-    static int getPolygonsGeom(const ZcDbObjectId& boundary, const ZcDbObjectId& curve,
-                               double tolerance = 0.0);
+    [[nodiscard]] static int getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
+                                             double tolerance = 0.0);
+    [[nodiscard]] static int getPolygonsGeom(const ZcDbObjectId& boundary,
+                                             const ZcDbObjectId& curve, double tolerance = 0.0);
 
     // The plan crossings of two curves into pts (emptied first). mode
     // extends them as the host does: kOnBothOperands neither,
@@ -373,10 +402,14 @@ public:
     // ordered along the first curve; their z is the first curve's elevation
     // there when keepZ is true, else 0. 0 (also with no crossing); -5001
     // when either entity is no curve or cannot be read.
-    static int intersectPts2D(const ZcDbEntity* a, const ZcDbEntity* b, ZcGePoint3dArray& pts,
-                              ZcDb::Intersect mode = ZcDb::kOnBothOperands, bool keepZ = false);
-    static int intersectPts2D(const ZcDbObjectId& a, const ZcDbObjectId& b, ZcGePoint3dArray& pts,
-                              ZcDb::Intersect mode = ZcDb::kOnBothOperands, bool keepZ = false);
+    [[nodiscard]] static int intersectPts2D(const ZcDbEntity* a, const ZcDbEntity* b,
+                                            ZcGePoint3dArray& pts,
+                                            ZcDb::Intersect mode = ZcDb::kOnBothOperands,
+                                            bool keepZ = false);
+    [[nodiscard]] static int intersectPts2D(const ZcDbObjectId& a, const ZcDbObjectId& b,
+                                            ZcGePoint3dArray& pts,
+                                            ZcDb::Intersect mode = ZcDb::kOnBothOperands,
+                                            bool keepZ = false);
 
     // The crossings of a section line (the segment p-q, or a curve) with the
     // curves of a selection set, or with one entity: one DP4 per crossing is
@@ -390,12 +423,14 @@ public:
     // true the records this call appends are ordered by station, then
     // elevation (equal ones keep the set's order). 0; -5001 for an invalid
     // set, p equal to q in plan, or a section curve that cannot be read.
-    static int calcIntersectPts(const ads_name ss, const double p[3], const double q[3],
-                                std::vector<DP4>& out, bool sorted);
-    static int calcIntersectPts(const ZcDbObjectId& ent, const double p[3], const double q[3],
-                                std::vector<DP4>& out, bool sorted);
-    static int calcIntersectPts(const ads_name ss, const ZcDbObjectId& curve, std::vector<DP4>& out,
-                                bool sorted);
+    [[nodiscard]] static int calcIntersectPts(const ads_name ss, const double p[3],
+                                              const double q[3], std::vector<DP4>& out,
+                                              bool sorted);
+    [[nodiscard]] static int calcIntersectPts(const ZcDbObjectId& ent, const double p[3],
+                                              const double q[3], std::vector<DP4>& out,
+                                              bool sorted);
+    [[nodiscard]] static int calcIntersectPts(const ads_name ss, const ZcDbObjectId& curve,
+                                              std::vector<DP4>& out, bool sorted);
 
     // Cuts a curve of the drawing at a plan point on it (within 1e-6): the
     // curve is replaced by its pieces, which keep its layer, colour,
@@ -405,8 +440,8 @@ public:
     // new ids, when pieces is given, in order along the curve; empty when
     // nothing was cut); -5001 when the entity is no curve, the point is not
     // on it, or the host refuses (the curve then stays).
-    static int breakEntityAt(const ZcDbObjectId& id, const double pt[3],
-                             ZcDbObjectIdArray* pieces = nullptr);
+    [[nodiscard]] static int breakEntityAt(const ZcDbObjectId& id, const double pt[3],
+                                           ZcDbObjectIdArray* pieces = nullptr);
 
     // Makes two open curves (lines, arcs, polylines) meet: of the points
     // where their extensions cross, the one that needs the least lengthening
@@ -417,7 +452,8 @@ public:
     // their nearest ends are at most limit apart, the nearer end of b is
     // moved onto that end of a. 0 when they meet afterwards (also when they
     // met already); -5001 otherwise, the curves then unchanged.
-    static int connect2Entities(const ZcDbObjectId& a, const ZcDbObjectId& b, double limit);
+    [[nodiscard]] static int connect2Entities(const ZcDbObjectId& a, const ZcDbObjectId& b,
+                                              double limit);
 
     // Joins curves end to end into one new polyline of the drawing: first
     // starts the chain in its own direction and every other curve is added,
@@ -429,16 +465,17 @@ public:
     // given curves are not changed. 0 and newPolyline; -5001 when a curve
     // cannot be read, is an ellipse, or touches the chain nowhere (nothing
     // is made).
-    static int joinToPolyline(const ZcDbObjectId& first, const ZcDbObjectIdArray& others,
-                              ZcDbObjectId& newPolyline);
+    [[nodiscard]] static int joinToPolyline(const ZcDbObjectId& first,
+                                            const ZcDbObjectIdArray& others,
+                                            ZcDbObjectId& newPolyline);
 
     // The direction of a curve at the point of it nearest to pt: rotation is
     // the tangent's direction turned into the readable half-plane
     // (-pi/2, pi/2] (so that a text along it reads from left to right),
     // probe = rotation + pi/2 (the side a text's top faces), both in [0,
     // 2*pi). 0; -5001 when the curve cannot be read or has no direction there.
-    static int getCurveDirection(const ZcDbCurve* curve, const double pt[3], double& rotation,
-                                 double& probe);
+    [[nodiscard]] static int getCurveDirection(const ZcDbCurve* curve, const double pt[3],
+                                               double& rotation, double& probe);
 
     // Turns a heavy 2D or 3D polyline of the drawing into a lightweight
     // polyline with the same vertices (x, y, bulge), closed flag, elevation
@@ -446,7 +483,7 @@ public:
     // linetype and extended data; the old entity is erased and id names the
     // new one. A lightweight polyline stays as it is. 0; -5001 when the
     // entity is no polyline or the host refuses (the old one then stays).
-    static int convert3dPoly(ZcDbObjectId& id);
+    [[nodiscard]] static int convert3dPoly(ZcDbObjectId& id);
 
     // The vertices of the drawing's polylines as point values (x, y, the
     // vertex's elevation; handle = the polyline's handle, index -1, no code):
@@ -461,13 +498,13 @@ public:
     // A new named group of db with the entities (none for an empty group),
     // selectable. 0 and groupId; 23 when the name is taken; the host's
     // status otherwise.
-    static int createGroup(ZcDbObjectId& groupId, const wchar_t* name,
-                           const ZcDbObjectIdArray& ids = ZcDbObjectIdArray(),
-                           ZcDbDatabase* db = nullptr);
+    [[nodiscard]] static int createGroup(ZcDbObjectId& groupId, const wchar_t* name,
+                                         const ZcDbObjectIdArray& ids = ZcDbObjectIdArray(),
+                                         ZcDbDatabase* db = nullptr);
     // Appends an entity to a group (by id or by name in the drawing). 0; 22
     // when there is no such group; 23 when the entity already is a member.
-    static int appendToGroup(const ZcDbObjectId& groupId, const ZcDbObjectId& entity);
-    static int appendToGroup(const wchar_t* groupName, const ZcDbObjectId& entity);
+    [[nodiscard]] static int appendToGroup(const ZcDbObjectId& groupId, const ZcDbObjectId& entity);
+    [[nodiscard]] static int appendToGroup(const wchar_t* groupName, const ZcDbObjectId& entity);
 
     // ---- View, display and temporary graphics -------------------------------
 
@@ -475,20 +512,20 @@ public:
     // Drawing point to screen pixels of the current view and back (x to the
     // right from the left edge, y down from the top edge; z 0). 0, or -5001
     // when the view cannot be read.
-    static int WCSToScreen(const ads_point wcs, ads_point screen);
-    static int ScreenToWCS(const ads_point screen, ads_point wcs);
+    [[nodiscard]] static int WCSToScreen(const ads_point wcs, ads_point screen);
+    [[nodiscard]] static int ScreenToWCS(const ads_point screen, ads_point wcs);
     // The current view as a view record (not made current): 0 or -5001.
-    static int GetCurView(ZcDbViewTableRecord& view);
+    [[nodiscard]] static int GetCurView(ZcDbViewTableRecord& view);
     // Zooms to the drawing's extents (nothing on an empty drawing) or to one
     // entity's extents. 0; -5001 when the entity's extents cannot be read.
-    static int ArxZoomExt();
-    static int ArxZoomObj(const ZcDbObjectId& id);
+    [[nodiscard]] static int ArxZoomExt();
+    [[nodiscard]] static int ArxZoomObj(const ZcDbObjectId& id);
     // Regenerates the display, which removes the temporary graphics.
-    static int redraw();
+    [[nodiscard]] static int redraw();
     // Redraws one entity: mode 1 show, 2 hide, 3 highlight, 4 remove the
     // highlight. 0 or -5001.
-    static int redrawEnt(const ZcDbObjectId& id, int mode);
-    static int redrawEnt(const ads_name ent, int mode);
+    [[nodiscard]] static int redrawEnt(const ZcDbObjectId& id, int mode);
+    [[nodiscard]] static int redrawEnt(const ads_name ent, int mode);
     // Temporary vectors that vanish at the next regeneration: a point marker
     // of size pixels at (x, y, 0) (a cross in colours 1 and 2 inside two
     // diamonds), and one line in an ACI colour.
@@ -502,12 +539,12 @@ public:
     // (0, 0, 0).
     static int getIntVar(const wchar_t* name);
     static double getRealVar(const wchar_t* name);
-    static int getPointVar(const wchar_t* name, double pt[3]);
+    [[nodiscard]] static int getPointVar(const wchar_t* name, double pt[3]);
 
     // Sets an undo mark in the drawing's undo list, and takes the drawing
     // back to the last mark (everything done since is undone). 0, or -5001.
-    static int setUndoMark();
-    static int undoCmd();
+    [[nodiscard]] static int setUndoMark();
+    [[nodiscard]] static int undoCmd();
 
     // ---- Small helpers ------------------------------------------------------
 

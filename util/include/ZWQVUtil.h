@@ -4,6 +4,7 @@
 #define UTIL_ZWQVUTIL_H
 
 #include "CIntVarSet.h"
+#include "CatchReport.h"
 #include "COpenObject.h"
 #include "CProgressBar.h"
 #include "CadSrc.h"

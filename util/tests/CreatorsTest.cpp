@@ -145,9 +145,9 @@ TEST_F(Creators, RefuseRatherThanLeaveAnUntaggedEntity)
     const std::size_t before = entities().size();
     EXPECT_EQ(SiteUtil::createGenText(kOrigin, L"X", 1.0, 0.0, 0, 0, L"T", nullptr, 256,
                                       srcAnnotCode, tooLong.c_str()),
-              -5001);
+              RTERROR);
     EXPECT_EQ(SiteUtil::createPoint(0, 0, 0, L"NOCODE", tooLong.c_str(), L"1", nullptr, nullptr),
-              -5001);
+              RTERROR);
     EXPECT_EQ(entities().size(), before);
 }
 
@@ -196,7 +196,7 @@ TEST_F(Creators, RefuseUnusableArguments)
     };
     for (const Row& row : rows) {
         const std::size_t before = entities().size();
-        EXPECT_EQ(row.create(), -5001) << row.name;
+        EXPECT_EQ(row.create(), RTERROR) << row.name;
         EXPECT_EQ(entities().size(), before) << row.name;
     }
 }
@@ -241,7 +241,7 @@ TEST_F(Creators, SurveyPointReturnsItsHandleAndAttributeWord)
     ASSERT_EQ(zcdbOpenObject(point, id, ZcDb::kForRead), Zcad::eOk);
     EXPECT_EQ(point->position(), ZcGePoint3d(100.5, 200.25, 12.0));
     point->close();
-    EXPECT_EQ(SiteUtil::getLinePts(id, where, where), -5001) << "a point is no line";
+    EXPECT_EQ(SiteUtil::getLinePts(id, where, where), RTERROR) << "a point is no line";
 }
 
 TEST_F(Creators, PlaceTextsByTheirAnchor)

@@ -51,7 +51,7 @@ TEST_F(CurveEdit, BreakAtAnEndOrOffTheCurve)
     EXPECT_EQ(SiteUtil::breakEntityAt(line, end, &pieces), 0);
     EXPECT_EQ(pieces.length(), 0) << "nothing to cut at an end";
     EXPECT_FALSE(line.isErased());
-    EXPECT_EQ(SiteUtil::breakEntityAt(line, off, &pieces), -5001);
+    EXPECT_EQ(SiteUtil::breakEntityAt(line, off, &pieces), RTERROR);
     EXPECT_FALSE(line.isErased());
 }
 
@@ -106,7 +106,7 @@ TEST_F(CurveEdit, JoinRefusesAGap)
     others.append(addLine(10.1, 0, 0, 20, 0, 0));
     const std::size_t before = entities().size();
     ZcDbObjectId joined;
-    EXPECT_EQ(SiteUtil::joinToPolyline(a, others, joined), -5001);
+    EXPECT_EQ(SiteUtil::joinToPolyline(a, others, joined), RTERROR);
     EXPECT_TRUE(joined.isNull());
     EXPECT_EQ(entities().size(), before);
 }
@@ -120,7 +120,7 @@ TEST_F(CurveEdit, ConnectExtendsBothEndsToTheirCrossing)
         ZcGePoint3d aEnd, bStart;
     } rows[] = {
         {"within the limit", 1.0, 0, {10, 0, 0}, {10, 0, 0}},
-        {"beyond the limit", 0.4, -5001, {9.5, 0, 0}, {10, 0.5, 0}},
+        {"beyond the limit", 0.4, RTERROR, {9.5, 0, 0}, {10, 0.5, 0}},
     };
     for (const auto& row : rows) {
         // a runs east and stops 0.5 short of x = 10; b runs north from 0.5
@@ -142,7 +142,7 @@ TEST_F(CurveEdit, ConnectAPolylineArcEndAndParallelLines)
     const ZcDbObjectId arcEnd = addPolyline({{-5, 0, 0, 0}, {0, 0, 0, bulge}, {5, 5, 0, 0}}, false);
     const ZcDbObjectId cap = addLine(-2, 10.2, 0, 20, 10.2, 0);
     const ZcDbObjectId low = addLine(-2, 9.8, 0, 20, 9.8, 0);
-    EXPECT_EQ(SiteUtil::connect2Entities(arcEnd, cap, 1.0), -5001);
+    EXPECT_EQ(SiteUtil::connect2Entities(arcEnd, cap, 1.0), RTERROR);
     ASSERT_EQ(SiteUtil::connect2Entities(arcEnd, low, 10.0), 0);
     std::vector<TPolyVertex> v;
     ASSERT_EQ(SiteUtil::getPolyVertices(arcEnd, v), 0);
@@ -157,7 +157,7 @@ TEST_F(CurveEdit, ConnectAPolylineArcEndAndParallelLines)
     // Parallel lines 0.3 apart end to end: b's near end moves onto a's.
     const ZcDbObjectId a = addLine(0, 20, 0, 10, 20, 0);
     const ZcDbObjectId b = addLine(10.2, 20.2, 0, 20, 20.2, 0);
-    EXPECT_EQ(SiteUtil::connect2Entities(a, b, 0.1), -5001);
+    EXPECT_EQ(SiteUtil::connect2Entities(a, b, 0.1), RTERROR);
     ASSERT_EQ(SiteUtil::connect2Entities(a, b, 0.5), 0);
     EXPECT_EQ(ends(b).first, ZcGePoint3d(10, 20, 0));
     EXPECT_EQ(ends(a).second, ZcGePoint3d(10, 20, 0));
@@ -192,7 +192,7 @@ TEST_F(CurveEdit, ConvertHeavyPolylinesKeepingTheTag)
     EXPECT_EQ(SiteUtil::convert3dPoly(same), 0);
     EXPECT_EQ(same, id) << "a lightweight polyline stays";
     ZcDbObjectId line = addLine(0, 0, 0, 1, 1, 1);
-    EXPECT_EQ(SiteUtil::convert3dPoly(line), -5001);
+    EXPECT_EQ(SiteUtil::convert3dPoly(line), RTERROR);
 }
 
 TEST_F(CurveEdit, ExtractTheVerticesOfContours)
@@ -208,7 +208,7 @@ TEST_F(CurveEdit, ExtractTheVerticesOfContours)
     EXPECT_EQ(points[3].z, 10.0);
     EXPECT_EQ(points[3].index, -1);
     wchar_t handle[17];
-    SiteUtil::objIdToHandleStr(entities()[1], handle);
+    ASSERT_EQ(SiteUtil::objIdToHandleStr(entities()[1], handle), 0);
     EXPECT_STREQ(points[3].handle, handle) << "each point names its polyline";
     EXPECT_EQ(SiteUtil::extractPoints(points, false), 6);
 }

@@ -97,8 +97,8 @@ TEST_F(Curves, PointInOtherCurvesAndFailures)
     ASSERT_EQ(SiteUtil::isPtInPolyline(open, overChord, where, 1e-8), 0);
     EXPECT_EQ(where, -1);
     where = 99;
-    EXPECT_EQ(SiteUtil::isPtInPolyline(text, centre, where, 1e-8), -5001);
-    EXPECT_EQ(SiteUtil::isPtInPolyline(ZcDbObjectId(), centre, where, 1e-8), -5001);
+    EXPECT_EQ(SiteUtil::isPtInPolyline(text, centre, where, 1e-8), RTERROR);
+    EXPECT_EQ(SiteUtil::isPtInPolyline(ZcDbObjectId(), centre, where, 1e-8), RTERROR);
     EXPECT_EQ(where, 99) << "a failed test leaves the answer alone";
 }
 
@@ -153,7 +153,7 @@ TEST_F(Curves, PointInPolygonFollowsTheBoundary)
             EXPECT_EQ(where(squares[std::size_t(i)], out), -1) << i;
         }
 
-    SiteUtil::deleteEntity(boundary);
+    ASSERT_EQ(SiteUtil::deleteEntity(boundary), 0);
     EXPECT_EQ(where(boundary, east), 99) << "an erased boundary cannot be read";
 }
 
@@ -218,7 +218,7 @@ TEST_F(Curves, CrossingsKeepTheFirstCurvesElevationWhenAsked)
     ASSERT_EQ(SiteUtil::intersectPts2D(boundary, line, pts, ZcDb::kOnBothOperands, false), 0);
     EXPECT_EQ(pts[0].z, 0.0);
     const ZcDbObjectId point = add(new ZcDbPoint(ZcGePoint3d(1, 1, 1)));
-    EXPECT_EQ(SiteUtil::intersectPts2D(boundary, point, pts), -5001);
+    EXPECT_EQ(SiteUtil::intersectPts2D(boundary, point, pts), RTERROR);
     EXPECT_EQ(pts.length(), 0);
 }
 
@@ -253,7 +253,7 @@ TEST_F(Curves, PolygonRelations)
     }
     const ZcDbObjectId text =
         add(new ZcDbText(ZcGePoint3d(0, 0, 0), L"T", ZcDbObjectId(), 1.0, 0.0));
-    EXPECT_EQ(SiteUtil::getPolygonsGeom(boundary, text, 0), -5001);
+    EXPECT_EQ(SiteUtil::getPolygonsGeom(boundary, text, 0), RTERROR);
 }
 
 TEST_F(Curves, SectionCrossingsGiveStationElevationAndSource)
@@ -293,7 +293,7 @@ TEST_F(Curves, SectionCrossingsGiveStationElevationAndSource)
     EXPECT_LT(sorted[0].first, sorted[1].first);
     EXPECT_NEAR(sorted[0].first, 0.0, 1e-9);
     EXPECT_NEAR(sorted[1].first, std::hypot(10.0, 10.0), 1e-9);
-    EXPECT_EQ(SiteUtil::calcIntersectPts(zigzag, p, p, sorted, true), -5001)
+    EXPECT_EQ(SiteUtil::calcIntersectPts(zigzag, p, p, sorted, true), RTERROR)
         << "a section line without length";
 }
 
@@ -333,10 +333,10 @@ TEST_F(Curves, VerticesOfEveryCurveKind)
          9},
         {"ellipse",
          new ZcDbEllipse(ZcGePoint3d(0, 0, 0), ZcGeVector3d::kZAxis, ZcGeVector3d(2, 0, 0), 0.5),
-         -5001,
+         RTERROR,
          {},
          1},
-        {"point", new ZcDbPoint(ZcGePoint3d(0, 0, 0)), -5001, {}, 0},
+        {"point", new ZcDbPoint(ZcGePoint3d(0, 0, 0)), RTERROR, {}, 0},
     };
     for (const Row& row : rows) {
         const ZcDbObjectId id = add(row.entity);
@@ -370,7 +370,7 @@ TEST_F(Curves, TurningAndDirection)
               0);
     EXPECT_FALSE(ccw);
     ccw = true;
-    EXPECT_EQ(SiteUtil::getTurnOfPolygon(addLine(0, 0, 0, 5, 5, 0), ccw), -5001)
+    EXPECT_EQ(SiteUtil::getTurnOfPolygon(addLine(0, 0, 0, 5, 5, 0), ccw), RTERROR)
         << "encloses nothing";
     EXPECT_TRUE(ccw);
 

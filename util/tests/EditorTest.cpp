@@ -32,15 +32,15 @@ protected:
 TEST_F(Editor, ReadVariablesByType)
 {
     EXPECT_EQ(SiteUtil::getIntVar(L"PICKBOX"), 3);
-    EXPECT_EQ(SiteUtil::getIntVar(L"NOSUCHVAR"), -5001);
-    EXPECT_EQ(SiteUtil::getIntVar(L"VIEWSIZE"), -5001) << "a real is no integer";
+    EXPECT_EQ(SiteUtil::getIntVar(L"NOSUCHVAR"), RTERROR);
+    EXPECT_EQ(SiteUtil::getIntVar(L"VIEWSIZE"), RTERROR) << "a real is no integer";
     EXPECT_GT(SiteUtil::getRealVar(L"VIEWSIZE"), 0.0);
-    EXPECT_EQ(SiteUtil::getRealVar(L"CLAYER"), -5001.0) << "a text is no real";
+    EXPECT_EQ(SiteUtil::getRealVar(L"CLAYER"), RTERROR) << "a text is no real";
     double screen[3] = {1, 1, 1};
     ASSERT_EQ(SiteUtil::getPointVar(L"SCREENSIZE", screen), 0);
     EXPECT_GT(screen[0], 0.0);
     EXPECT_EQ(screen[2], 0.0) << "a 2D point gets z 0";
-    EXPECT_EQ(SiteUtil::getPointVar(L"PICKBOX", screen), -5001);
+    EXPECT_EQ(SiteUtil::getPointVar(L"PICKBOX", screen), RTERROR);
     EXPECT_EQ(screen[0], 0.0);
 }
 
@@ -157,7 +157,7 @@ TEST_F(Editor, EntityAtAPointIsTheNearestWithinTheTolerance)
         {"on the 3D line", 5, 0, 0.5, nullptr, 0, low},
         {"nearer the other line", 5, 0.2, 0.5, nullptr, 0, high},
         {"between, nearer the first", 5, 0.1, 0.5, nullptr, 0, low},
-        {"outside the tolerance", 5, 1.0, 0.5, nullptr, 5000, ZcDbObjectId()},
+        {"outside the tolerance", 5, 1.0, 0.5, nullptr, RTNONE, ZcDbObjectId()},
         {"equally near: the later entity", 5, 0.15, 0.5, nullptr, 0, high},
     };
     for (const auto& row : rows) {
@@ -187,10 +187,10 @@ TEST_F(Editor, SelectEntityAnswers)
     EXPECT_EQ(SiteUtil::selectEntity(L"\n객체 선택: ", id, pick), 0);
     EXPECT_EQ(id, target);
     EXPECT_EQ(pick[0], 5.0);
-    EXPECT_EQ(SiteUtil::selectEntity(L"\n객체 선택: ", id), 5000) << "Enter";
-    EXPECT_EQ(SiteUtil::selectEntity(L"\n객체 선택: ", id), -5001) << "a miss";
+    EXPECT_EQ(SiteUtil::selectEntity(L"\n객체 선택: ", id), RTNONE) << "Enter";
+    EXPECT_EQ(SiteUtil::selectEntity(L"\n객체 선택: ", id), RTERROR) << "a miss";
     EXPECT_TRUE(id.isNull());
-    EXPECT_EQ(SiteUtil::selectEntity(L"\n객체 선택: ", id), -5002) << "end of the input cancels";
+    EXPECT_EQ(SiteUtil::selectEntity(L"\n객체 선택: ", id), RTCAN) << "end of the input cancels";
 }
 
 TEST_F(Editor, SectionCrossingsOfASelection)
@@ -222,7 +222,7 @@ TEST_F(Editor, SectionCrossingsOfASelection)
     EXPECT_EQ(out[0].ref, static_cast<std::int64_t>(contour.handle().value()));
     zcedSSFree(ss);
     ads_name bad = {0, 0};
-    EXPECT_EQ(SiteUtil::calcIntersectPts(bad, p, q, out, true), -5001);
+    EXPECT_EQ(SiteUtil::calcIntersectPts(bad, p, q, out, true), RTERROR);
 }
 
 // ---- View, graphics, undo, progress --------------------------------------------
@@ -257,7 +257,7 @@ TEST_F(Editor, ScreenAndDrawingCoordinates)
     ASSERT_EQ(zcedSetCurrentView(&saved, nullptr), Zcad::eOk);
     ASSERT_EQ(SiteUtil::getPointVar(L"VIEWCTR", centre), 0);
     EXPECT_NEAR(centre[0], 1050.0, 1e-9);
-    EXPECT_EQ(SiteUtil::ArxZoomObj(ZcDbObjectId()), -5001);
+    EXPECT_EQ(SiteUtil::ArxZoomObj(ZcDbObjectId()), RTERROR);
 }
 
 TEST_F(Editor, TemporaryMarksVanishOnRedraw)
@@ -269,7 +269,7 @@ TEST_F(Editor, TemporaryMarksVanishOnRedraw)
     EXPECT_EQ(vectors.back().color, 51);
     const double e = SiteUtil::getRealVar(L"VIEWSIZE") / [] {
         double s[3];
-        SiteUtil::getPointVar(L"SCREENSIZE", s);
+        EXPECT_EQ(SiteUtil::getPointVar(L"SCREENSIZE", s), 0);
         return s[1];
     }() * 15;
     EXPECT_NEAR(vectors[0].to.x - vectors[0].from.x, 2 * e, 1e-9) << "size in pixels";

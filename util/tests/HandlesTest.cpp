@@ -110,7 +110,7 @@ TEST_F(Handles, EntityReadersAndWriters)
     ASSERT_EQ(SiteUtil::getLinePts(line, rs, re), 0);
     EXPECT_EQ(rs[2], 10.0);
     EXPECT_EQ(re[0], 5.0);
-    EXPECT_EQ(SiteUtil::modifyLinePts(text, s, e), -5001);
+    EXPECT_EQ(SiteUtil::modifyLinePts(text, s, e), RTERROR);
 
     for (const ZcDbObjectId& id : {line, poly3d, text})
         ASSERT_EQ(SiteUtil::setEntZ(id, 2.5), 0);
@@ -123,7 +123,7 @@ TEST_F(Handles, EntityReadersAndWriters)
     EXPECT_EQ(v[1].z, 2.5);
     EXPECT_EQ(v[1].x, 1.0);
     const ZcDbObjectId hatch = add(new ZcDbHatch);
-    EXPECT_EQ(SiteUtil::setEntZ(hatch, 1.0), -5001);
+    EXPECT_EQ(SiteUtil::setEntZ(hatch, 1.0), RTERROR);
 
     EXPECT_EQ(SiteUtil::deleteEntity(text), 0);
     EXPECT_TRUE(text.isErased());
@@ -152,7 +152,7 @@ TEST_F(Handles, AppendEntityOwnershipAndResults)
     EXPECT_TRUE(loose->objectId().isNull()) << "stays the caller's";
     EXPECT_EQ(SiteUtil::appendEntity(again, loose, ZCDB_MODEL_SPACE, db(), true), 0);
     EXPECT_EQ(entities().back(), again);
-    EXPECT_EQ(SiteUtil::appendEntity(again, nullptr, true), -5001);
+    EXPECT_EQ(SiteUtil::appendEntity(again, nullptr, true), RTERROR);
 }
 
 TEST_F(Handles, LockedLayerRefusesChanges)
@@ -200,7 +200,7 @@ TEST_F(Handles, ExtensionDataIsReplacedNotAppended)
     EXPECT_EQ(utiltest::chainOf(read), (Chain{{300, L"SOURCE=114,2C"}}));
     zcutRelRb(read);
     EXPECT_EQ(SiteUtil::getXtnData(point, L"OTHER"), nullptr);
-    EXPECT_EQ(SiteUtil::addXtnData(point, L"PTANNOT", nullptr), -5001);
+    EXPECT_EQ(SiteUtil::addXtnData(point, L"PTANNOT", nullptr), RTERROR);
     EXPECT_EQ(SiteUtil::addXtnData(ZcDbObjectId(), L"PTANNOT", first), Zcad::eNullObjectId);
     zcutRelRb(first);
     zcutRelRb(second);
@@ -223,6 +223,60 @@ TEST_F(Handles, OpenObjectClosesOnEveryWayOut)
     EXPECT_FALSE(again.isOpen());
     COpenObject none(ZcDbObjectId(), ZcDb::kForRead);
     EXPECT_EQ(none.error, Zcad::eNullObjectId);
+}
+
+// A member whose open fails answers with the host's status of that open.
+TEST_F(Handles, AFailedOpenGivesTheHostsStatus)
+{
+    const ZcDbObjectId line = addLine(0, 0, 0, 1, 0, 0);
+    const ZcDbObjectId erased = addLine(0, 1, 0, 1, 1, 0);
+    ASSERT_EQ(SiteUtil::deleteEntity(erased), 0);
+    ZcDbObjectId layer;
+    ASSERT_EQ(SiteUtil::createLayer(L"HELD", 7, layer), 0);
+    const double a[3] = {0, 0, 0}, b[3] = {2, 0, 0};
+    resbuf* chain = zcutBuildList(300, L"X", 0);
+
+    EXPECT_EQ(SiteUtil::deleteEntity(erased), Zcad::eWasErased);
+    EXPECT_EQ(SiteUtil::deleteEntity(layer), Zcad::eNotThatKindOfClass) << "no entity";
+    EXPECT_EQ(SiteUtil::appendToGroup(line, line), Zcad::eKeyNotFound) << "no group";
+    {
+        COpenObject held(line, ZcDb::kForWrite);
+        COpenObject heldLayer(layer, ZcDb::kForWrite);
+        ASSERT_TRUE(held.isOpen() && heldLayer.isOpen());
+        EXPECT_EQ(SiteUtil::modifyLinePts(line, a, b), Zcad::eWasOpenForWrite);
+        EXPECT_EQ(SiteUtil::setEntZ(line, 3.0), Zcad::eWasOpenForWrite);
+        EXPECT_EQ(SiteUtil::addXtnData(line, L"NAME", chain), Zcad::eWasOpenForWrite);
+        EXPECT_EQ(SiteUtil::SetLayerState(L"HELD", 1, -1, -1), Zcad::eWasOpenForWrite);
+    }
+    EXPECT_EQ(SiteUtil::modifyLinePts(line, a, b), 0) << "every holder closed what it opened";
+    EXPECT_EQ(SiteUtil::addXtnData(line, L"NAME", chain), 0);
+    zcutRelRb(chain);
+}
+
+TEST_F(Handles, TypedOpenObjectRefusesAnotherClassAndClosesWhatItTookOver)
+{
+    const ZcDbObjectId line = addLine(0, 0, 0, 1, 0, 0);
+    {
+        COpenObjectOf<ZcDbPoint> point(line, ZcDb::kForWrite);
+        EXPECT_EQ(point.error, Zcad::eNotThatKindOfClass);
+        EXPECT_FALSE(point.isOpen());
+        COpenObjectOf<ZcDbLine> typed(line, ZcDb::kForWrite);
+        ASSERT_EQ(typed.error, Zcad::eOk) << "the refused open left nothing open";
+        EXPECT_EQ(typed->startPoint(), ZcGePoint3d(0, 0, 0));
+    }
+    // An append leaves the new entity open for write: the holder that takes
+    // it over closes it.
+    ZcDbObjectId added;
+    auto* circle = new ZcDbCircle(ZcGePoint3d(5, 5, 0), ZcGeVector3d::kZAxis, 1.0);
+    ASSERT_EQ(SiteUtil::appendEntity(added, circle, false), 0);
+    EXPECT_EQ(COpenObject(added, ZcDb::kForRead).error, Zcad::eWasOpenForWrite);
+    {
+        COpenObjectOf<ZcDbCircle> took(circle);
+    }
+    EXPECT_EQ(COpenObject(added, ZcDb::kForWrite).error, Zcad::eOk);
+    COpenObjectOf<ZcDbLine> none(nullptr);
+    EXPECT_EQ(none.error, Zcad::eNullObjectId);
+    EXPECT_EQ(none.close(), Zcad::eOk);
 }
 
 } // namespace

@@ -12,13 +12,18 @@ protected:
         Drawing::SetUp();
         const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0}, c[3] = {10, 10, 0};
         const std::vector<TPolyVertex> v = {{0, 0, 50, 0}, {10, 10, 50, 0}};
-        SiteUtil::createPolyline(v, 0, L"CONT", srcDtmContour, nullptr, nullptr, &contour);
-        SiteUtil::createGenText(a, L"50", 1, 0, 1, 2, L"LBL", nullptr, 256, srcDtmContour, nullptr,
-                                nullptr, nullptr, nullptr, &label);
-        SiteUtil::createLine(a, c, L"CONT", srcDtmContour, nullptr, nullptr, &contourLine);
-        SiteUtil::createLine(a, b, L"TRILINE", srcDtmTin, nullptr, nullptr, &tinLine);
-        SiteUtil::createPoint(1, 1, 1, L"NOCODE", L"", L"1", nullptr, nullptr, nullptr, &point);
-        SiteUtil::createLine(b, c, L"PLAIN", srcPlain, nullptr, nullptr, &plain);
+        ASSERT_EQ(
+            SiteUtil::createPolyline(v, 0, L"CONT", srcDtmContour, nullptr, nullptr, &contour), 0);
+        ASSERT_EQ(SiteUtil::createGenText(a, L"50", 1, 0, 1, 2, L"LBL", nullptr, 256, srcDtmContour,
+                                          nullptr, nullptr, nullptr, nullptr, &label),
+                  0);
+        ASSERT_EQ(
+            SiteUtil::createLine(a, c, L"CONT", srcDtmContour, nullptr, nullptr, &contourLine), 0);
+        ASSERT_EQ(SiteUtil::createLine(a, b, L"TRILINE", srcDtmTin, nullptr, nullptr, &tinLine), 0);
+        ASSERT_EQ(
+            SiteUtil::createPoint(1, 1, 1, L"NOCODE", L"", L"1", nullptr, nullptr, nullptr, &point),
+            0);
+        ASSERT_EQ(SiteUtil::createLine(b, c, L"PLAIN", srcPlain, nullptr, nullptr, &plain), 0);
         ZcGePoint3dArray pts;
         pts.append(ZcGePoint3d(0, 0, 1));
         pts.append(ZcGePoint3d(5, 5, 1));
@@ -116,7 +121,7 @@ TEST_F(Source, DeleteAnyTypeAndLeaveLockedLayers)
 TEST_F(Source, DeleteWithoutADrawing)
 {
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    EXPECT_EQ(SiteUtil::deleteEntBySource(nullptr, 0, srcDtmContour), -5001);
+    EXPECT_EQ(SiteUtil::deleteEntBySource(nullptr, 0, srcDtmContour), RTERROR);
 }
 
 } // namespace

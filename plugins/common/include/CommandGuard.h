@@ -16,11 +16,11 @@ namespace siteplugin {
 enum class ListUse { Reads, Changes };
 
 // Runs body. When it throws: the box kOutOfMemoryStop (memory) or
-// kCommandFailed with the command's name (anything else) with the error
-// icon; the undo groups the command recorded are undone (the drawing is as
-// before the command, unless an object was left open, which is then said
-// on the command line); with ListUse::Changes the lists of the survey
-// database are rebuilt from the drawing. Never throws.
+// kCommandFailed with the command's name (anything else; an exception's
+// text follows on its own line in parentheses) with the error icon; the undo groups the command
+// recorded are undone (the drawing is as before the command, unless an object was left open, which
+// is then said on the command line); with ListUse::Changes the lists of the survey database are
+// rebuilt from the drawing. Never throws.
 void guardCommand(const wchar_t* name, ListUse lists, void (*body)());
 
 } // namespace siteplugin

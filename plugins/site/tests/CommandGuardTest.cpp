@@ -47,6 +47,13 @@ TEST_F(CommandGuardTest, FailureIsReportedAndTheDrawingRestored)
              drawLine();
              throw std::runtime_error("fault");
          },
+         std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.\n(fault)") +
+             sitemsg::kDrawingRestored},
+        {"fault without a text",
+         [] {
+             drawLine();
+             throw std::runtime_error("");
+         },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
              sitemsg::kDrawingRestored},
         {"memory",

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "COpenObject.h"
 #include "CSlopeManager.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
@@ -38,12 +39,10 @@ ZcDbPolyline* asPolyline(ZcDbEntity* e)
 
 ZcDbObjectId blockOf(const ZcDbObjectId& reference)
 {
-    ZcDbBlockReference* ref = nullptr;
-    if (reference.isNull() || zcdbOpenObject(ref, reference, ZcDb::kForRead) != Zcad::eOk)
+    if (reference.isNull())
         return ZcDbObjectId::kNull;
-    const ZcDbObjectId block = ref->blockTableRecord();
-    ref->close();
-    return block;
+    COpenObjectOf<ZcDbBlockReference> ref(reference, ZcDb::kForRead);
+    return ref.isOpen() ? ref->blockTableRecord() : ZcDbObjectId::kNull;
 }
 
 // Calls fn on each live entity of the frame's block definition, opened in
@@ -52,17 +51,21 @@ bool walkFrame(const ZcDbObjectId& reference, ZcDb::OpenMode mode,
                const std::function<void(ZcDbEntity*)>& fn)
 {
     const ZcDbObjectId block = blockOf(reference);
-    ZcDbBlockTableRecord* btr = nullptr;
-    if (block.isNull() || zcdbOpenObject(btr, block, ZcDb::kForRead) != Zcad::eOk)
+    if (block.isNull())
         return false;
-    const std::vector<ZcDbObjectId> ids = btr->entityIds();
-    btr->close();
+    std::vector<ZcDbObjectId> ids;
+    {
+        COpenObjectOf<ZcDbBlockTableRecord> btr(block, ZcDb::kForRead);
+        if (!btr.isOpen())
+            return false;
+        ids = btr->entityIds();
+    }
     for (const ZcDbObjectId& id : ids) {
-        ZcDbEntity* e = nullptr;
-        if (id.isErased() || zcdbOpenObject(e, id, mode) != Zcad::eOk)
+        if (id.isErased())
             continue;
-        fn(e);
-        e->close();
+        COpenObjectOf<ZcDbEntity> e(id, mode);
+        if (e.isOpen())
+            fn(e.get());
     }
     return true;
 }
@@ -71,21 +74,15 @@ bool walkFrame(const ZcDbObjectId& reference, ZcDb::OpenMode mode,
 void appendToFrame(const ZcDbObjectId& reference, std::vector<ZcDbEntity*>& entities)
 {
     const ZcDbObjectId block = blockOf(reference);
-    ZcDbBlockTableRecord* btr = nullptr;
-    if (block.isNull() || zcdbOpenObject(btr, block, ZcDb::kForWrite) != Zcad::eOk) {
-        for (ZcDbEntity* e : entities)
-            delete e;
-        entities.clear();
-        return;
-    }
+    COpenObjectOf<ZcDbBlockTableRecord> btr(block, ZcDb::kForWrite);
     for (ZcDbEntity* e : entities) {
-        if (btr->appendZcDbEntity(e) == Zcad::eOk)
-            e->close();
-        else
+        if (btr.isOpen() && btr->appendZcDbEntity(e) == Zcad::eOk) {
+            COpenObjectOf<ZcDbEntity> appended(e); // closes what the append left open
+        } else {
             delete e;
+        }
     }
     entities.clear();
-    btr->close();
 }
 
 struct Extent {
@@ -193,12 +190,11 @@ bool InsertFrameDwg(const std::wstring& path, const double scale[3], const doubl
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     std::wstring candidate = name;
     {
-        ZcDbBlockTable* table = nullptr;
-        if (db->getBlockTable(table, ZcDb::kForRead) != Zcad::eOk)
+        COpenObjectOf<ZcDbBlockTable> table(db->blockTableId());
+        if (!table.isOpen())
             return false;
         for (int i = 1; table->has(candidate.c_str()); ++i)
             candidate = name + hostFormat(L"_%d", i);
-        table->close();
     }
     auto* side = new ZcDbDatabase(false, true);
     if (side->readDwgFile(filePath(path).c_str(), 0, false, nullptr) != Zcad::eOk) {
@@ -580,8 +576,9 @@ void DrawSlopeGraph(const ZcDbObjectId& reference, const CSlopeManager& manager,
 
     // A frame without ticks or labels of its own may lack their layers.
     ZcDbObjectId layerId;
-    SiteUtil::createLayer(L"GRAPH0", 7, layerId);
-    SiteUtil::createLayer(L"GRAPH1", 7, layerId);
+    // A layer that cannot be made here is made by the creators, which report their own failure.
+    (void)SiteUtil::createLayer(L"GRAPH0", 7, layerId);
+    (void)SiteUtil::createLayer(L"GRAPH1", 7, layerId);
     for (int o = 5; o < d; o += 5) {
         auto* tick = new ZcDbLine(ZcGePoint3d(g, yOf(o), 0), ZcGePoint3d(g + 1, yOf(o), 0));
         tick->setLayer(L"GRAPH0");

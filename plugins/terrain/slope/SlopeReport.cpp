@@ -45,7 +45,8 @@ constexpr const wchar_t* kReportLayer = L"SLOPE_REPORT";
 void drawTinLines(CDtm& model)
 {
     ZcDbObjectId layer;
-    SiteUtil::createLayer(L"TRILINE", 2, layer);
+    // A layer that cannot be made here is made by the creators, which report their own failure.
+    (void)SiteUtil::createLayer(L"TRILINE", 2, layer);
     std::set<std::array<double, 4>> drawn;
     for (int t = 0; t < model.getNOfTri(); ++t) {
         ZcGePoint3d p[3];
@@ -58,7 +59,8 @@ void drawTinLines(CDtm& model)
             if (std::make_pair(b.x, b.y) < std::make_pair(a.x, a.y))
                 key = {b.x, b.y, a.x, a.y};
             if (drawn.insert(key).second)
-                SiteUtil::createLine(a, b, L"TRILINE", srcDtmTin);
+                // A line that cannot be made is left out; the report shows the others.
+                (void)SiteUtil::createLine(a, b, L"TRILINE", srcDtmTin);
         }
     }
 }
@@ -207,7 +209,8 @@ void makeReport(CDtm* model)
     double P[3] = {picked[0], picked[1], picked[2]};
     const double unit[3] = {1, 1, 1};
     ZcDbObjectId layerId;
-    SiteUtil::createLayer(kReportLayer, 7, layerId);
+    // A layer that cannot be made here is made by the creators, which report their own failure.
+    (void)SiteUtil::createLayer(kReportLayer, 7, layerId);
 
     // Report sheet.
     double rptW = 0, rptH = 0;

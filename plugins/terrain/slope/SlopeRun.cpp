@@ -136,7 +136,8 @@ void slpRun(CDtm* model)
         return;
     }
 
-    SiteUtil::setUndoMark();
+    // A failed undo mark costs only the undo step; the command goes on.
+    (void)SiteUtil::setUndoMark();
     // A stored analysis named after a picked boundary is replaced by this run.
     for (const PickedRegion& p : picked)
         if (manager->selectSlopeBnd(p.outer.c_str()))
@@ -180,7 +181,8 @@ void slpRun(CDtm* model)
 
     MakeSlopeReport(model);
     if (options.tinLayer[0] != L'\0')
-        SiteUtil::SetLayerState(options.tinLayer, options.tinLayerOn != 0 ? 0 : 1, -1, -1);
+        // The layer's visibility is a convenience: the analysis is complete either way.
+        (void)SiteUtil::SetLayerState(options.tinLayer, options.tinLayerOn != 0 ? 0 : 1, -1, -1);
 
     writeCalcSheets(*book, *manager, options);
     const SlopeStats stats = slopeStatistics(*manager);

@@ -161,14 +161,14 @@ TEST_F(ContourCommandsTest, ContDSwitchesContoursAndSegments)
     addBreakLine(site->pointHandles[0].GetString(), site->pointHandles[5].GetString());
     const ZcDbObjectId segment = [&] {
         ZcDbObjectId id;
-        SiteUtil::handleStrToObjId(site->segments.back().lineHandle, id);
+        EXPECT_EQ(SiteUtil::handleStrToObjId(site->segments.back().lineHandle, id), 0);
         return id;
     }();
     ui.addAnswers({L""});
     runContour(&model);
     auto segmentZ = [&] {
         double a[3], b[3];
-        SiteUtil::getLinePts(segment, a, b);
+        EXPECT_EQ(SiteUtil::getLinePts(segment, a, b), 0);
         return a[2] + b[2];
     };
     auto contourZ = [&] {

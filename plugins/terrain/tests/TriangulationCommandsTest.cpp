@@ -270,7 +270,7 @@ TEST_F(TriangulationTest, DelDtmDataReportsTheStoresFailureAndNothingWithoutAMod
     app->closeDocument(app->currentDocument());
     runDelDtmData(model.get());
     // The first line of a transcript has no line feed before it.
-    EXPECT_EQ(ui.transcript(), hostFormat(dtmmsg::kDataRemoveError, -5001).substr(1));
+    EXPECT_EQ(ui.transcript(), hostFormat(dtmmsg::kDataRemoveError, RTERROR).substr(1));
 }
 
 } // namespace

@@ -72,6 +72,7 @@ public:
     ZcRx::AppRetCode OnSave(void* pkt) override
     {
         if (gSite && pkt != nullptr && gSite->GetPDoc() == pkt)
+            // The tests read what the save left in the drawing.
             (void)gSite->updateTopoData(static_cast<ZcApDocument*>(pkt)->database());
         return ZcRx::kRetOK;
     }
@@ -88,7 +89,8 @@ public:
         gSite->closeNez();
         format->read(*gSite, path, zcdbHostApplicationServices()->workingDatabase());
         zcutPrintf(L"\n%d 측점이 입력되었습니다.", gSite->GetNOfPts());
-        SiteUtil::ArxZoomExt();
+        // The zoom is only for the eye.
+        (void)SiteUtil::ArxZoomExt();
         gSite->SetPDoc(zcDocManagerPtr()->curDocument());
     }
     // SiteSaveNez: writes the listed points.

@@ -57,6 +57,7 @@ public:
     ZcRx::AppRetCode OnSave(void*) override
     {
         if (gSite)
+            // The tests read what the save left in the drawing.
             (void)gSite->updateTopoData(zcdbHostApplicationServices()->workingDatabase());
         return ZcRx::kRetOK;
     }
@@ -67,7 +68,8 @@ public:
         if (zcedGetString(1, L"\nPoint file: ", path) != RTNORM)
             return;
         zcdbRegApp(gSite->appName);
-        gSite->openNez(path, zcdbHostApplicationServices()->workingDatabase());
+        // The tests read the point count printed next.
+        (void)gSite->openNez(path, zcdbHostApplicationServices()->workingDatabase());
         zcutPrintf(L"\n[site] %d points", gSite->GetNOfPts());
     }
 
@@ -82,7 +84,8 @@ public:
         gSite->setAllSegBrk();
         for (ConnectData& rec : gSite->breakList) {
             rec.brk = true;
-            gSite->setBrkSeg(rec);
+            // The tests read the flags from the drawing.
+            (void)gSite->setBrkSeg(rec);
         }
         zcutPrintf(L"\n[site] %d break lines", static_cast<int>(gSite->breakList.size()));
     }

@@ -1,5 +1,6 @@
 // InterArea2Test.cpp - intersection of two polygons by the scan-beam clipper:
 // areas, contours and the output conventions.
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -178,6 +179,48 @@ TEST(ClipPolygons, DifferenceOfShiftedSquares)
     freeClipPolygon(a);
     freeClipPolygon(b);
     freeClipPolygon(result);
+}
+
+// Input the sweep cannot order is refused as a failure, never clipped into
+// contours with pieces missing: the result stays empty and the area
+// function passes the failure on.
+TEST(ClipPolygons, InputTheSweepCannotOrderFails)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        Ring ring;
+    };
+    const Case cases[] = {
+        {"not a number", {{0, 0}, {nan, 0}, {10, 10}, {0, 10}}},
+        {"infinite", {{0, 0}, {inf, 0}, {10, 10}, {0, 10}}},
+        // Finite, but the slope of the first side overflows.
+        {"overflowing slope", {{0, 0}, {1e300, 1e-300}, {10, 10}, {0, 10}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipPolygon subject, clip, result;
+        ASSERT_TRUE(toClipPolygon(to3d(c.ring), subject));
+        ASSERT_TRUE(toClipPolygon(to3d(kSquare10), clip));
+        EXPECT_EQ(clipPolygons(ClipOperation::Intersection, subject, clip, result),
+                  ClipStatus::Failed);
+        EXPECT_EQ(result.nContours, 0);
+        EXPECT_EQ(result.contours, nullptr);
+        freeClipPolygon(subject);
+        freeClipPolygon(clip);
+
+        bool found = true;
+        int count = -7;
+        int* counts = nullptr;
+        double* xs = nullptr;
+        double* ys = nullptr;
+        EXPECT_EQ(PolyPolyInterArea2(to3d(c.ring), to3d(kSquare10), found, count, counts, xs, ys),
+                  kPolygonClipFailed);
+        EXPECT_FALSE(found);
+        EXPECT_EQ(count, -7) << "outputs untouched";
+        EXPECT_EQ(counts, nullptr);
+    }
 }
 
 } // namespace

@@ -86,7 +86,8 @@ public:
         if (zcedGetString(1, L"\nPoint file: ", path) != RTNORM)
             return;
         zcdbRegApp(QV_APP_NAME);
-        gSite->openNez(path, workingDb());
+        // The tests read the point count from the transcript.
+        (void)gSite->openNez(path, workingDb());
         gSite->SetPDoc(zcDocManagerPtr()->curDocument());
         zcutPrintf(L"\n[terrain] %d points", gSite->GetNOfPts());
     }
@@ -144,6 +145,7 @@ public:
             zcdbFree(ys);
             x.push_back(p[0]);
             y.push_back(p[1]);
+            // The tests read the stored list back from the drawing.
             (void)gDtm->appendTriDelList(x.data(), y.data(), static_cast<int>(x.size()),
                                          workingDb());
         }

@@ -39,7 +39,7 @@ protected:
     static const wchar_t* withLayer(const wchar_t* layer)
     {
         ZcDbObjectId id;
-        SiteUtil::createLayer(layer, 7, id);
+        EXPECT_EQ(SiteUtil::createLayer(layer, 7, id), 0);
         return layer;
     }
     static ZcDbText* text(const wchar_t* s, double x = 0, double y = 0,
