@@ -13,7 +13,7 @@
 #include "HostApp.h"
 #include "ZcApDocManager.h"
 #include "ZcRx.h"
-#include "editor/Editor.h"
+#include "host/Editor.h"
 
 struct ZcApDocManager::Impl {
     std::vector<std::unique_ptr<ZcApDocument>> docs;

@@ -13,10 +13,11 @@
 #include "HostPath.h"
 #include "HostText.h"
 #include "ZcStatusBar.h"
-#include "app/AppInternal.h"
-#include "editor/DbUtil.h"
-#include "editor/SysVars.h"
-#include "editor/UiInternal.h"
+#include "AppInternal.h"
+#include "host/DbUtil.h"
+#include "host/SysVars.h"
+#include "host/UiInternal.h"
+#include "host/WindowActions.h"
 
 namespace host {
 
@@ -95,10 +96,14 @@ Application::Application(UserInterface& ui, HostOptions options) : mUi(ui)
         throw std::logic_error("only one host application may run at a time");
     gCurrent = this;
     setCurrentUi(&ui);
+    setWindowDirectives(&windowDirective);
     mInstallDir = options.installDir.empty() ? programFolder() : absolutePath(options.installDir);
     mSupportDir = options.supportDir.empty() ? supportFolderIn(mInstallDir)
                                              : absolutePath(options.supportDir);
-    mEditor = std::make_unique<Editor>(*this);
+    mEditor = std::make_unique<Editor>(*this, [] {
+        ZcApDocument* d = zcDocManagerPtr()->curDocument();
+        return d ? &d->state() : nullptr;
+    });
     mModules = std::make_unique<ModuleManager>(*this);
     zcedGetApplicationStatusBar()->reset();
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
@@ -120,6 +125,7 @@ Application::~Application()
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
     mModules.reset();
     mEditor.reset();
+    setWindowDirectives(nullptr);
     setCurrentUi(nullptr);
     gCurrent = nullptr;
 }

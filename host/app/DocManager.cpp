@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/AppInternal.h"
+#include "AppInternal.h"
 
 using namespace host;
 

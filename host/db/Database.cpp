@@ -5,7 +5,7 @@
 // open in that group (a clone) and the list of objects created. Going back
 // swaps the clone into the object's slot, so ids stay and every owner's
 // lists come back with their own snapshots.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include <algorithm>
 #include <cstring>

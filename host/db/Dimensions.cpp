@@ -6,7 +6,7 @@
 // brought up to date before every save. It is rebuilt only when what it
 // holds differs from what the points say, so that saving an unchanged
 // drawing twice gives the same file and the same handles.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include <cmath>
 #include <cstdio>

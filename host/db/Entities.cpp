@@ -3,7 +3,7 @@
 // Extents are exact for straight and circular geometry (arc extremes are
 // included) and come from the fixed font model for texts, so that window
 // selection finds the same entities on every machine.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include <algorithm>
 #include <cmath>

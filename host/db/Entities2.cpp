@@ -1,6 +1,6 @@
 // Entities2.cpp - hatches, block references, dimensions, leaders and kept
 // foreign entities.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include <algorithm>
 #include <cmath>

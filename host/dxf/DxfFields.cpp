@@ -1,6 +1,6 @@
 // DxfFields.cpp - the field table of every object type the host knows, in
 // file order. Read and write both walk these functions (see DxfIo.h).
-#include "dxf/DxfIo.h"
+#include "DxfIo.h"
 
 #include <cstdlib>
 #include <cstring>

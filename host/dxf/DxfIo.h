@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 namespace host {
 

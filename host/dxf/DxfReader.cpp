@@ -9,7 +9,7 @@
 // writer uses (DxfFields.cpp). Only when the whole file has been read is that
 // database swapped into the caller's: a bad file leaves it as it was, and
 // nobody ever sees half a drawing.
-#include "dxf/DxfIo.h"
+#include "DxfIo.h"
 
 #include "HostDbObserver.h"
 #include "HostPath.h"

@@ -2,9 +2,7 @@
 //
 // Output is deterministic: tables, blocks and entities in their stored
 // order, objects by handle with the named object dictionary first.
-#include "dxf/DxfIo.h"
-
-#include "db/EntityList.h"
+#include "DxfIo.h"
 
 #include "HostPath.h"
 

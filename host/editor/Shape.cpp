@@ -1,5 +1,5 @@
 // Shape.cpp - entity outlines and the plan geometry of selection.
-#include "editor/Shape.h"
+#include "host/Shape.h"
 
 #include <algorithm>
 #include <cmath>

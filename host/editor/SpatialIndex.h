@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "HostDbObserver.h"
-#include "editor/Shape.h"
+#include "host/Shape.h"
 
 namespace host {
 

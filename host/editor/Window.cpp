@@ -6,8 +6,8 @@
 
 #include "HostWindow.h"
 #include "ZcEd.h"
-#include "editor/Editor.h"
-#include "editor/UiInternal.h"
+#include "host/Editor.h"
+#include "host/UiInternal.h"
 
 namespace host {
 

@@ -1,7 +1,7 @@
 // Dialog.cpp - dialog templates, icons, and the dialog class: creation
 // from a template, the modal loop over the input, modeless creation and the
 // default buttons.
-#include "ui/WindowData.h"
+#include "WindowData.h"
 
 #include <algorithm>
 #include <cwchar>

@@ -6,8 +6,8 @@
 // which is what keeps ids valid after erase, undo or even deletion of the
 // object. The handle table maps handles to slots by open addressing, so a
 // look-up costs one hash and a short probe whatever the drawing's size.
-#ifndef HOST_DB_DBIMPL_H
-#define HOST_DB_DBIMPL_H
+#ifndef HOST_DRAWING_DBIMPL_H
+#define HOST_DRAWING_DBIMPL_H
 
 #include <deque>
 #include <functional>
@@ -318,4 +318,4 @@ public:
         return nullptr;                                                                            \
     }
 
-#endif // HOST_DB_DBIMPL_H
+#endif // HOST_DRAWING_DBIMPL_H

@@ -8,8 +8,8 @@
 // unknown entities as their box. Texts, solids and solid-filled hatches also
 // have an area: a pick inside it, or a crossing window inside it, selects
 // them as a person clicking on the filled shape would expect.
-#ifndef HOST_EDITOR_SHAPE_H
-#define HOST_EDITOR_SHAPE_H
+#ifndef HOST_SHAPE_H
+#define HOST_SHAPE_H
 
 #include <limits>
 #include <vector>
@@ -102,4 +102,4 @@ bool primCrossesSegment(const Prim& prim, const ZcGePoint2d& p, const ZcGePoint2
 
 } // namespace host
 
-#endif // HOST_EDITOR_SHAPE_H
+#endif // HOST_SHAPE_H

@@ -6,11 +6,12 @@
 //
 // The ZRX functions of ZcEd.h are thin wrappers over this class; the host's
 // built-in commands use those functions like any plug-in does.
-#ifndef HOST_EDITOR_EDITOR_H
-#define HOST_EDITOR_EDITOR_H
+#ifndef HOST_EDITOR_H
+#define HOST_EDITOR_H
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -137,7 +138,9 @@ struct SessionAbort {};
 
 class Editor {
 public:
-    explicit Editor(Application& app);
+    // The current document is the application's to say (the document
+    // manager, host/app): currentDocument answers it, null without one.
+    Editor(Application& app, std::function<DocumentState*()> currentDocument);
     ~Editor();
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -207,6 +210,7 @@ private:
     Reply askFromLevel(std::wstring_view prompt, std::size_t level);
 
     Application& mApp;
+    std::function<DocumentState*()> mCurrentDocument;
     std::vector<Source> mSources;
     InitGet mInitGet;
     std::wstring mLastInput;
@@ -254,4 +258,4 @@ int askString(const wchar_t* prompt, std::wstring& text);
 
 } // namespace host
 
-#endif // HOST_EDITOR_EDITOR_H
+#endif // HOST_EDITOR_H
