@@ -100,10 +100,13 @@ Application::Application(UserInterface& ui, HostOptions options) : mUi(ui)
     mInstallDir = options.installDir.empty() ? programFolder() : absolutePath(options.installDir);
     mSupportDir = options.supportDir.empty() ? supportFolderIn(mInstallDir)
                                              : absolutePath(options.supportDir);
-    mEditor = std::make_unique<Editor>(*this, [] {
+    EditorLinks links;
+    links.currentDocument = [] {
         ZcApDocument* d = zcDocManagerPtr()->curDocument();
         return d ? &d->state() : nullptr;
-    });
+    };
+    links.drawingView = [] { return zdsw_zcadDocWnd(); };
+    mEditor = std::make_unique<Editor>(*this, std::move(links));
     mModules = std::make_unique<ModuleManager>(*this);
     zcedGetApplicationStatusBar()->reset();
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);

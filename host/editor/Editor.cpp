@@ -101,8 +101,7 @@ std::optional<std::wstring> Keywords::match(const std::wstring& rawInput) const
 }
 
 // ---------------------------------------------------------------------------
-Editor::Editor(Application& app, std::function<DocumentState*()> currentDocument)
-    : mApp(app), mCurrentDocument(std::move(currentDocument))
+Editor::Editor(Application& app, EditorLinks links) : mApp(app), mLinks(std::move(links))
 {
     gCurrentEditor = this;
     initAppVars(*this);
@@ -136,7 +135,7 @@ Editor::~Editor()
 
 DocumentState* Editor::doc() const
 {
-    return mCurrentDocument ? mCurrentDocument() : nullptr;
+    return mLinks.currentDocument ? mLinks.currentDocument() : nullptr;
 }
 
 ZcDbDatabase* Editor::db() const
@@ -278,7 +277,12 @@ void Editor::moveCursor(const ZcGePoint3d& p)
     POINT s = toScreen(p);
     LPARAM lp =
         LPARAM((std::uint32_t(std::uint16_t(s.x))) | (std::uint32_t(std::uint16_t(s.y)) << 16));
-    sendMessage(zdsw_zcadDocWnd(), WM_MOUSEMOVE, 0, lp);
+    sendMessage(drawingView(), WM_MOUSEMOVE, 0, lp);
+}
+
+HWND Editor::drawingView() const
+{
+    return mLinks.drawingView ? mLinks.drawingView() : nullptr;
 }
 
 void Editor::sendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -340,7 +344,7 @@ void Editor::redraw()
             ui().graphicsSummary(0);
         }
     }
-    sendMessage(zdsw_zcadDocWnd(), WM_PAINT);
+    sendMessage(drawingView(), WM_PAINT);
 }
 
 double Editor::pickRadius() const

@@ -136,11 +136,19 @@ struct InitGet {
 // command loop stops the session.
 struct SessionAbort {};
 
+// What the editor asks of the code above it: the current document is the
+// application's to say (its document manager), the drawing view that
+// window messages name is the window code's. The Application gives both.
+struct EditorLinks {
+    // The current document's state, null without one.
+    std::function<DocumentState*()> currentDocument;
+    // The drawing view's window.
+    std::function<HWND()> drawingView;
+};
+
 class Editor {
 public:
-    // The current document is the application's to say (the document
-    // manager, host/app): currentDocument answers it, null without one.
-    Editor(Application& app, std::function<DocumentState*()> currentDocument);
+    Editor(Application& app, EditorLinks links);
     ~Editor();
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -172,6 +180,8 @@ public:
     ZcGePoint3d cursor() const { return mCursor; }
     void moveCursor(const ZcGePoint3d& p);
     void sendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // The drawing view's window (EditorLinks).
+    HWND drawingView() const;
     bool addFilter(ZcedFilterWinMsgFn f);
     bool removeFilter(ZcedFilterWinMsgFn f);
     const std::vector<ZcedFilterWinMsgFn>& filters() const { return mFilters; }
@@ -210,7 +220,7 @@ private:
     Reply askFromLevel(std::wstring_view prompt, std::size_t level);
 
     Application& mApp;
-    std::function<DocumentState*()> mCurrentDocument;
+    EditorLinks mLinks;
     std::vector<Source> mSources;
     InitGet mInitGet;
     std::wstring mLastInput;
