@@ -19,7 +19,6 @@ struct ZcApDocManager::Impl {
     std::vector<std::unique_ptr<ZcApDocument>> docs;
     ZcApDocument* current = nullptr;
     std::vector<ZcApDocManagerReactor*> reactors;
-    std::vector<HINSTANCE> resources;
     // Text queued by sendStringToExecute, run at the command prompt.
     std::deque<std::wstring> pending;
 

@@ -15,6 +15,7 @@
 #include "ZcStatusBar.h"
 #include "AppInternal.h"
 #include "host/DbUtil.h"
+#include "host/DialogResources.h"
 #include "host/SysVars.h"
 #include "host/UiInternal.h"
 #include "host/WindowActions.h"
@@ -123,7 +124,7 @@ Application::~Application()
     mModules->unloadAll();
     unregisterBuiltinCommands();
     docs().pending.clear();
-    docs().resources.clear();
+    clearResourceHandles();
     zcedGetApplicationStatusBar()->reset();
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
     mModules.reset();
