@@ -9,6 +9,7 @@
 
 #include "HostFormat.h"
 #include "host/DbUtil.h"
+#include "SelectionGeometry.h"
 #include "SpatialIndex.h"
 
 namespace host {

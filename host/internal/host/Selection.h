@@ -7,7 +7,7 @@
 
 #include "host/Editor.h"
 #include "host/Filter.h"
-#include "host/Shape.h"
+#include "host_drawing/EntityShape.h"
 
 namespace host {
 
