@@ -1,4 +1,4 @@
-// Dimensions.cpp - the geometry block ("*D<n>") that carries what a
+// DimensionBlocks.cpp - the geometry block ("*D<n>") that carries what a
 // dimension looks like.
 //
 // Other programs draw a dimension from its block, not from its points (and
