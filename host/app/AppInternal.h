@@ -13,13 +13,12 @@
 #include "HostApp.h"
 #include "ZcApDocManager.h"
 #include "ZcRx.h"
-#include "editor/Editor.h"
+#include "host/Editor.h"
 
 struct ZcApDocManager::Impl {
     std::vector<std::unique_ptr<ZcApDocument>> docs;
     ZcApDocument* current = nullptr;
     std::vector<ZcApDocManagerReactor*> reactors;
-    std::vector<HINSTANCE> resources;
     // Text queued by sendStringToExecute, run at the command prompt.
     std::deque<std::wstring> pending;
 

@@ -13,10 +13,12 @@
 #include "HostPath.h"
 #include "HostText.h"
 #include "ZcStatusBar.h"
-#include "app/AppInternal.h"
-#include "editor/DbUtil.h"
-#include "editor/SysVars.h"
-#include "editor/UiInternal.h"
+#include "AppInternal.h"
+#include "host/DbUtil.h"
+#include "host/DialogResources.h"
+#include "host/SysVars.h"
+#include "host/UiInternal.h"
+#include "host/WindowActions.h"
 
 namespace host {
 
@@ -95,10 +97,17 @@ Application::Application(UserInterface& ui, HostOptions options) : mUi(ui)
         throw std::logic_error("only one host application may run at a time");
     gCurrent = this;
     setCurrentUi(&ui);
+    setWindowDirectives(&windowDirective);
     mInstallDir = options.installDir.empty() ? programFolder() : absolutePath(options.installDir);
     mSupportDir = options.supportDir.empty() ? supportFolderIn(mInstallDir)
                                              : absolutePath(options.supportDir);
-    mEditor = std::make_unique<Editor>(*this);
+    EditorLinks links;
+    links.currentDocument = [] {
+        ZcApDocument* d = zcDocManagerPtr()->curDocument();
+        return d ? &d->state() : nullptr;
+    };
+    links.drawingView = [] { return zdsw_zcadDocWnd(); };
+    mEditor = std::make_unique<Editor>(*this, std::move(links));
     mModules = std::make_unique<ModuleManager>(*this);
     zcedGetApplicationStatusBar()->reset();
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
@@ -115,11 +124,12 @@ Application::~Application()
     mModules->unloadAll();
     unregisterBuiltinCommands();
     docs().pending.clear();
-    docs().resources.clear();
+    clearResourceHandles();
     zcedGetApplicationStatusBar()->reset();
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
     mModules.reset();
     mEditor.reset();
+    setWindowDirectives(nullptr);
     setCurrentUi(nullptr);
     gCurrent = nullptr;
 }

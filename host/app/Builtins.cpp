@@ -1,8 +1,8 @@
 // Builtins.cpp - the table of the host's own commands.
-#include "app/Commands.h"
+#include "Commands.h"
 
 #include "HostFormat.h"
-#include "editor/Selection.h"
+#include "host/Selection.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include "HostDxf.h"
 #include "HostFormat.h"
 #include "HostPath.h"
-#include "app/AppInternal.h"
+#include "AppInternal.h"
 
 namespace host {
 

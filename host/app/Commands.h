@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppInternal.h"
-#include "editor/DbUtil.h"
+#include "AppInternal.h"
+#include "host/DbUtil.h"
 
 namespace host {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "HostFormat.h"
-#include "app/Commands.h"
-#include "editor/Filter.h"
-#include "editor/SysVars.h"
+#include "Commands.h"
+#include "host/Filter.h"
+#include "host/SysVars.h"
 
 namespace host {
 

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "HostFormat.h"
-#include "app/Commands.h"
-#include "editor/Selection.h"
-#include "editor/SysVars.h"
+#include "Commands.h"
+#include "host/Selection.h"
+#include "host/SysVars.h"
 
 namespace host {
 

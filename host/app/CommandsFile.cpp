@@ -6,8 +6,8 @@
 #include "HostFileDialog.h"
 #include "HostFormat.h"
 #include "HostPath.h"
-#include "app/Commands.h"
-#include "editor/SysVars.h"
+#include "Commands.h"
+#include "host/SysVars.h"
 
 namespace host {
 

@@ -2,8 +2,8 @@
 #include <cmath>
 
 #include "HostFormat.h"
-#include "app/Commands.h"
-#include "editor/SysVars.h"
+#include "Commands.h"
+#include "host/SysVars.h"
 
 namespace host {
 

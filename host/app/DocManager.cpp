@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "app/AppInternal.h"
+#include "AppInternal.h"
+#include "host/DialogResources.h"
 
 using namespace host;
 
@@ -183,18 +184,17 @@ Zcad::ErrorStatus ZcApDocManager::closeDocument(ZcApDocument* doc)
 
 void ZcApDocManager::pushResourceHandle(HINSTANCE handle)
 {
-    mImpl->resources.push_back(handle);
+    host::pushResourceHandle(handle);
 }
 
 void ZcApDocManager::popResourceHandle()
 {
-    if (!mImpl->resources.empty())
-        mImpl->resources.pop_back();
+    host::popResourceHandle();
 }
 
 HINSTANCE ZcApDocManager::currentResourceHandle() const
 {
-    return mImpl->resources.empty() ? nullptr : mImpl->resources.back();
+    return host::currentResourceHandle();
 }
 
 void ZcApDocManager::addReactor(ZcApDocManagerReactor* reactor)

@@ -14,8 +14,8 @@
 #include <stdexcept>
 
 #include "HostFormat.h"
-#include "app/AppInternal.h"
-#include "editor/SysVars.h"
+#include "AppInternal.h"
+#include "host/SysVars.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include "HostFormat.h"
 #include "HostPath.h"
 #include "ZcStatusBar.h"
-#include "app/AppInternal.h"
+#include "AppInternal.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 #include <map>
 
 #include "ZcRx.h"
-#include "app/AppInternal.h"
+#include "AppInternal.h"
 
 using namespace host;
 

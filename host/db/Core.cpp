@@ -4,7 +4,7 @@
 // Extended data is the bulk of a survey drawing's memory (every point
 // carries a group), so it is kept as one byte string per object and turned
 // into resbuf chains only when a caller asks.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 //
 // Fields are filled directly so that the conversion does not depend on the
 // kernel's own constructors.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include "ZcCurveKernel.h"
 

@@ -5,7 +5,7 @@
 // that lines, arcs, ellipses, polylines and leaders agree on parameters,
 // tolerances and directions. New curves (offsets, pieces) come back as free
 // entities carrying the properties of the curve they came from.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include "ZcCurveKernel.h"
 

@@ -1,9 +1,9 @@
 // DatabaseApi.cpp - ZcDbDatabase's members and the ADS-style entity
-// functions (entity names, last and next entity, handles, entget, regapp,
-// table search).
-#include "db/DbImpl.h"
+// functions (entity names, last and next entity, handles, erasure, regapp).
+// Reading and saving files and the definition lists (entget, table search)
+// are the DXF code's (host/dxf).
+#include "host_drawing/DbImpl.h"
 
-#include "db/EntityList.h"
 #include "HostDbObserver.h"
 
 #include <cstring>
@@ -386,37 +386,6 @@ std::wstring ZcDbDatabase::lastFileError() const
     return mImpl->lastError;
 }
 
-Zcad::ErrorStatus ZcDbDatabase::readDwgFile(const wchar_t* fileName, int, bool, const wchar_t*)
-{
-    if (!fileName)
-        return Zcad::eInvalidInput;
-    DxfError err;
-    Zcad::ErrorStatus es = readDxfFile(*this, fileName, err);
-    mImpl->lastError = es == Zcad::eOk ? std::wstring() : fromUtf8(err.text());
-    if (es == Zcad::eOk)
-        mImpl->fileName = drawingPath(fileName);
-    return es;
-}
-
-Zcad::ErrorStatus ZcDbDatabase::saveAs(const wchar_t* fileName, bool, int, const void*)
-{
-    if (!fileName)
-        return Zcad::eInvalidInput;
-    DxfError err;
-    Zcad::ErrorStatus es = writeDxfFile(*this, fileName, err);
-    mImpl->lastError = es == Zcad::eOk ? std::wstring() : fromUtf8(err.text());
-    if (es == Zcad::eOk) {
-        mImpl->fileName = drawingPath(fileName);
-        mImpl->changed = false;
-    }
-    return es;
-}
-
-Zcad::ErrorStatus ZcDbDatabase::saveAs(const wchar_t* fileName, const void* security)
-{
-    return saveAs(fileName, false, ZcDb::kDxfAc1027, security);
-}
-
 // ---------------------------------------------------------------------------
 // Undo.
 Zcad::ErrorStatus ZcDbDatabase::beginUndoGroup()
@@ -529,8 +498,7 @@ Zcad::ErrorStatus zcdbGetZdsName(ads_name ename, const ZcDbObjectId& id)
 namespace {
 DatabaseImpl* working()
 {
-    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
-    return db ? db->impl() : nullptr;
+    return implOf(zcdbHostApplicationServices()->workingDatabase());
 }
 
 bool liveEntity(const ZcDbObjectId& id)
@@ -626,22 +594,6 @@ int zcdbEntDel(const ads_name ent)
     return es == Zcad::eOk ? RTNORM : RTERROR;
 }
 
-resbuf* zcdbEntGet(const ads_name ent)
-{
-    ZcDbObjectId id;
-    if (zcdbGetObjectId(id, ent) != Zcad::eOk || !id.isValid())
-        return nullptr;
-    return host::entityList(id.slot()->obj, false, nullptr);
-}
-
-resbuf* zcdbEntGetX(const ads_name ent, const resbuf* apps)
-{
-    ZcDbObjectId id;
-    if (zcdbGetObjectId(id, ent) != Zcad::eOk || !id.isValid())
-        return nullptr;
-    return host::entityList(id.slot()->obj, true, apps);
-}
-
 int zcdbRegApp(const wchar_t* appname)
 {
     DatabaseImpl* d = working();
@@ -667,65 +619,4 @@ int zcdbRegApp(const wchar_t* appname)
     }
     r->close();
     return RTNORM;
-}
-
-namespace {
-ZcDbObjectId tableByName(DatabaseImpl* d, const std::wstring& n)
-{
-    std::wstring u = upper(n);
-    if (u == L"LAYER")
-        return d->layerTable;
-    if (u == L"LTYPE")
-        return d->linetypeTable;
-    if (u == L"STYLE")
-        return d->textStyleTable;
-    if (u == L"BLOCK")
-        return d->blockTable;
-    if (u == L"APPID")
-        return d->regAppTable;
-    if (u == L"VIEW")
-        return d->viewTable;
-    if (u == L"DIMSTYLE")
-        return d->dimStyleTable;
-    if (u == L"UCS")
-        return d->ucsTable;
-    if (u == L"VPORT")
-        return d->viewportTable;
-    return {};
-}
-} // namespace
-
-resbuf* zcdbTblSearch(const wchar_t* tblname, const wchar_t* sym, int)
-{
-    DatabaseImpl* d = working();
-    if (!d || !tblname || !sym)
-        return nullptr;
-    ZcDbObjectId t = tableByName(d, tblname);
-    ZcDbObjectId r = t.isNull() ? ZcDbObjectId() : d->findRecord(t, sym);
-    if (r.isNull())
-        return nullptr;
-    return host::tableEntryList(r.slot()->obj);
-}
-
-resbuf* zcdbTblNext(const wchar_t* tblname, int rewind)
-{
-    static std::wstring lastTable;
-    static std::size_t pos = 0;
-    DatabaseImpl* d = working();
-    if (!d || !tblname)
-        return nullptr;
-    ZcDbObjectId t = tableByName(d, tblname);
-    auto* table = d->object<ZcDbSymbolTable>(t);
-    if (!table)
-        return nullptr;
-    if (rewind || !sameName(lastTable, tblname)) {
-        lastTable = tblname;
-        pos = 0;
-    }
-    const auto& ids = table->recordIds();
-    while (pos < ids.size() && ids[pos].isErased())
-        ++pos;
-    if (pos >= ids.size())
-        return nullptr;
-    return host::tableEntryList(ids[pos++].slot()->obj);
 }

@@ -1,13 +1,19 @@
-// Entities.cpp - the entity classes: properties, extents and transforms.
+// Entities.cpp - the entity classes: the properties every entity has
+// (layer, colour, linetype, lineweight, visibility), extents, and the
+// points, curves, polylines, texts, faces and solids with their extents and
+// transforms; and the entities kept as read from a foreign file. Hatches,
+// block references, dimensions and leaders have files of their own.
 //
 // Extents are exact for straight and circular geometry (arc extremes are
 // included) and come from the fixed font model for texts, so that window
 // selection finds the same entities on every machine.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
 
 using namespace host;
 
@@ -79,6 +85,320 @@ double transformAngle(const ZcGeMatrix3d& m, double a)
     return normAngle(std::atan2(v.y, v.x));
 }
 } // namespace
+
+// ---------------------------------------------------------------------------
+ZcDbExtents::ZcDbExtents() : mMin(1e20, 1e20, 1e20), mMax(-1e20, -1e20, -1e20) {}
+
+Zcad::ErrorStatus ZcDbExtents::set(const ZcGePoint3d& mn, const ZcGePoint3d& mx)
+{
+    if (mn.x > mx.x || mn.y > mx.y || mn.z > mx.z)
+        return Zcad::eInvalidExtents;
+    mMin = mn;
+    mMax = mx;
+    return Zcad::eOk;
+}
+
+void ZcDbExtents::addPoint(const ZcGePoint3d& p)
+{
+    for (int i = 0; i < 3; ++i) {
+        mMin[i] = std::min(mMin[i], p[i]);
+        mMax[i] = std::max(mMax[i], p[i]);
+    }
+}
+
+void ZcDbExtents::addExt(const ZcDbExtents& e)
+{
+    if (e.isEmpty())
+        return;
+    addPoint(e.mMin);
+    addPoint(e.mMax);
+}
+
+void ZcDbExtents::transformBy(const ZcGeMatrix3d& m)
+{
+    if (isEmpty())
+        return;
+    ZcDbExtents r;
+    for (int i = 0; i < 8; ++i)
+        r.addPoint(m * ZcGePoint3d(i & 1 ? mMax.x : mMin.x, i & 2 ? mMax.y : mMin.y,
+                                   i & 4 ? mMax.z : mMin.z));
+    *this = r;
+}
+
+// ---------------------------------------------------------------------------
+ZCDB_DEFINE_ABSTRACT(ZcDbEntity, ZcDbObject)
+
+ZcDbEntity::ZcDbEntity() = default;
+ZcDbEntity::~ZcDbEntity() = default;
+
+namespace {
+std::wstring recordName(const ZcDbObjectId& id)
+{
+    auto* r = id.slot() && id.slot()->obj ? ZcDbSymbolTableRecord::cast(id.slot()->obj) : nullptr;
+    return r ? r->name() : std::wstring();
+}
+
+// Pending names of a free entity live in the kept groups under codes 8 and 6.
+std::wstring pendingName(const ZcDbObject* o, int code)
+{
+    if (const ObjectData* d = o->hostData())
+        for (auto& g : d->extra())
+            if (g.code == -code)
+                return fromUtf8(g.value);
+    return {};
+}
+
+void setPending(ZcDbObject* o, int code, const std::wstring& name)
+{
+    auto& extra = o->hostDataRef().extraRef();
+    for (auto& g : extra)
+        if (g.code == -code) {
+            g.value = toUtf8(name);
+            return;
+        }
+    extra.push_back({-code, toUtf8(name)});
+}
+} // namespace
+
+std::wstring ZcDbEntity::layerName() const
+{
+    if (!mLayer.isNull())
+        return recordName(mLayer);
+    std::wstring p = pendingName(this, 8);
+    return p.empty() ? L"0" : p;
+}
+
+wchar_t* ZcDbEntity::layer() const
+{
+    return zcutNewString(layerName().c_str());
+}
+
+Zcad::ErrorStatus ZcDbEntity::setLayer(const wchar_t* name, bool)
+{
+    if (!name || !*name)
+        return Zcad::eInvalidInput;
+    ZcDbDatabase* db = database() ? database() : zcdbHostApplicationServices()->workingDatabase();
+    ZcDbObjectId id = db ? implOf(db)->findRecord(implOf(db)->layerTable, name) : ZcDbObjectId();
+    if (db && id.isNull())
+        return Zcad::eKeyNotFound;
+    if (database())
+        return setLayer(id);
+    setPending(this, 8, name);
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbEntity::setLayer(const ZcDbObjectId& id, bool)
+{
+    auto* r = id.slot() && id.slot()->obj ? ZcDbLayerTableRecord::cast(id.slot()->obj) : nullptr;
+    if (!r)
+        return Zcad::eInvalidInput;
+    if (database() && id.database() != database())
+        return Zcad::eWrongDatabase;
+    assertWriteEnabled();
+    if (!database()) {
+        setPending(this, 8, r->name());
+        return Zcad::eOk;
+    }
+    mLayer = id;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbEntity::setColor(const ZcCmColor& c, bool)
+{
+    assertWriteEnabled();
+    mColor = c;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbEntity::setColorIndex(std::uint16_t index, bool)
+{
+    if (index > 256)
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mColor.setColorIndex(index);
+    return Zcad::eOk;
+}
+
+std::wstring ZcDbEntity::linetypeName() const
+{
+    if (!mLinetype.isNull())
+        return recordName(mLinetype);
+    std::wstring p = pendingName(this, 6);
+    return p.empty() ? L"ByLayer" : p;
+}
+
+wchar_t* ZcDbEntity::linetype() const
+{
+    return zcutNewString(linetypeName().c_str());
+}
+
+Zcad::ErrorStatus ZcDbEntity::setLinetype(const wchar_t* name, bool)
+{
+    if (!name || !*name)
+        return Zcad::eInvalidInput;
+    ZcDbDatabase* db = database() ? database() : zcdbHostApplicationServices()->workingDatabase();
+    ZcDbObjectId id = db ? implOf(db)->findRecord(implOf(db)->linetypeTable, name) : ZcDbObjectId();
+    if (db && id.isNull())
+        return Zcad::eKeyNotFound;
+    if (database())
+        return setLinetype(id);
+    setPending(this, 6, name);
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbEntity::setLinetype(const ZcDbObjectId& id, bool)
+{
+    auto* r = id.slot() && id.slot()->obj ? ZcDbLinetypeTableRecord::cast(id.slot()->obj) : nullptr;
+    if (!r)
+        return Zcad::eInvalidInput;
+    if (!database()) {
+        setPending(this, 6, r->name());
+        return Zcad::eOk;
+    }
+    if (id.database() != database())
+        return Zcad::eWrongDatabase;
+    assertWriteEnabled();
+    mLinetype = id;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbEntity::setLinetypeScale(double s, bool)
+{
+    if (!(s > 0))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mLtScale = s;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbEntity::setLineWeight(ZcDb::LineWeight w, bool)
+{
+    assertWriteEnabled();
+    mLineWeight = std::int16_t(w);
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbEntity::setVisibility(ZcDb::Visibility v, bool)
+{
+    assertWriteEnabled();
+    mVisible = v == ZcDb::kVisible;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbEntity::setPropertiesFrom(const ZcDbEntity* o, bool)
+{
+    if (!o)
+        return Zcad::eInvalidInput;
+    std::wstring lay = o->layerName(), lt = o->linetypeName();
+    if (database() && database() == o->database()) {
+        mLayer = o->mLayer;
+        mLinetype = o->mLinetype;
+    } else {
+        setPending(this, 8, lay);
+        setPending(this, 6, lt);
+    }
+    mColor = o->mColor;
+    mLtScale = o->mLtScale;
+    mLineWeight = o->mLineWeight;
+    mVisible = o->mVisible;
+    return Zcad::eOk;
+}
+
+bool ZcDbEntity::isOnLockedLayer() const
+{
+    auto* r = mLayer.slot() && mLayer.slot()->obj ? ZcDbLayerTableRecord::cast(mLayer.slot()->obj)
+                                                  : nullptr;
+    return r && r->isLocked();
+}
+
+Zcad::ErrorStatus ZcDbEntity::getGeomExtents(ZcDbExtents&) const
+{
+    return Zcad::eInvalidExtents;
+}
+Zcad::ErrorStatus ZcDbEntity::transformBy(const ZcGeMatrix3d&)
+{
+    return Zcad::eNotApplicable;
+}
+Zcad::ErrorStatus ZcDbEntity::intersectWith(const ZcDbEntity*, ZcDb::Intersect, ZcGePoint3dArray&,
+                                            std::intptr_t, std::intptr_t) const
+{
+    return Zcad::eNotApplicable;
+}
+
+void host::DatabaseImpl::detachNames(ZcDbEntity* copy, const ZcDbEntity* src)
+{
+    copy->mLayer.setNull();
+    copy->mLinetype.setNull();
+    setPending(copy, 8, src->layerName());
+    setPending(copy, 6, src->linetypeName());
+}
+
+namespace host {
+// Resolves the pending layer and linetype names of an entity just added to
+// db, creating a missing layer (colour 7, Continuous) as the suite expects
+// when it draws into a fresh database.
+void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d)
+{
+    std::wstring lay = pendingName(e, 8), lt = pendingName(e, 6);
+    ObjectData* data = e->hostData();
+    if (data && !std::as_const(*data).extra().empty()) {
+        auto& x = data->extraRef();
+        x.erase(std::remove_if(x.begin(), x.end(),
+                               [](auto& g) { return g.code == -8 || g.code == -6; }),
+                x.end());
+    }
+    if (lay.empty())
+        lay = L"0";
+    ZcDbObjectId lid = d->findRecord(d->layerTable, lay);
+    if (lid.isNull()) {
+        auto* t = d->object<ZcDbLayerTable>(d->layerTable);
+        auto* r = new ZcDbLayerTableRecord;
+        if (r->setName(lay.c_str()) != Zcad::eOk || !t) {
+            delete r;
+            lid = d->layerZero;
+        } else {
+            r->setLinetypeObjectId(d->continuous);
+            int mode = t->openMode();
+            UndoAccess::setOpenMode(*t, ZcDb::kForWrite);
+            d->recordModified(t);
+            t->add(lid, r);
+            r->close();
+            UndoAccess::setOpenMode(*t, mode);
+        }
+    }
+    if (ZcDbEntity* ent = e) {
+        UndoAccess::setOpenMode(*ent, ZcDb::kForWrite);
+        ent->setLayer(lid);
+        ZcDbObjectId ltid = lt.empty() ? d->byLayer : d->findRecord(d->linetypeTable, lt);
+        ent->setLinetype(ltid.isNull() ? d->byLayer : ltid);
+    }
+}
+} // namespace host
+
+// ---------------------------------------------------------------------------
+ZCDB_DEFINE_MEMBERS(ZcDbProxyEntity, ZcDbEntity, L"")
+Zcad::ErrorStatus ZcDbProxyEntity::getGeomExtents(ZcDbExtents& ext) const
+{
+    // Any point groups of the kept data (10/20/30 ... 18/28/38) bound it.
+    ext = ZcDbExtents();
+    ZcGePoint3d p;
+    bool have = false;
+    for (const Group& g : mGroups) {
+        if (g.code >= 10 && g.code <= 18) {
+            if (have)
+                ext.addPoint(p);
+            p = ZcGePoint3d(std::strtod(g.value.c_str(), nullptr), 0, 0);
+            have = true;
+        } else if (have && g.code >= 20 && g.code <= 28) {
+            p.y = std::strtod(g.value.c_str(), nullptr);
+        } else if (have && g.code >= 30 && g.code <= 38) {
+            p.z = std::strtod(g.value.c_str(), nullptr);
+        }
+    }
+    if (have)
+        ext.addPoint(p);
+    return ext.isEmpty() ? Zcad::eInvalidExtents : Zcad::eOk;
+}
 
 // ---------------------------------------------------------------------------
 ZCDB_DEFINE_MEMBERS(ZcDbPoint, ZcDbEntity, L"POINT")

@@ -5,7 +5,7 @@
 // copied onto layer "A" takes the target's "A" with the target's colour.
 // Block definitions the entities need are copied first (recursively); a
 // name that is taken by a different block gets the next free "_n" suffix.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include <map>
 

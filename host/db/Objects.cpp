@@ -1,6 +1,6 @@
 // Objects.cpp - symbol tables and records, block definitions, dictionaries,
 // xrecords, groups and the draw-order table.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include <algorithm>
 #include <cstring>

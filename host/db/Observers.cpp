@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 namespace host {
 

@@ -7,7 +7,7 @@
 // during the pass; erasing (a reference to a block that does not exist) is
 // deferred to the end, so that no check sees half a repair.
 #include "HostDxf.h"
-#include "dxf/DxfIo.h"
+#include "DxfIo.h"
 
 #include "ZcCurveKernel.h"
 

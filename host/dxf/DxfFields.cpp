@@ -1,6 +1,7 @@
 // DxfFields.cpp - the field table of every object type the host knows, in
-// file order. Read and write both walk these functions (see DxfIo.h).
-#include "dxf/DxfIo.h"
+// file order. Read and write both walk these functions (see DxfIo.h); each
+// is the fields column of its type's row (ObjectTypes.cpp).
+#include "DxfFields.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -107,6 +108,8 @@ void attributeTail(ZcDbText* t, Io& io)
         t->setVerticalMode(ZcDb::TextVertMode(vm));
     }
 }
+
+} // namespace
 
 void lwpolyFields(ZcDbPolyline* pl, Io& io)
 {
@@ -328,9 +331,6 @@ void hatchFields(ZcDbHatch* h, Io& io)
             }
     }
 }
-} // namespace
-
-bool recordOrObjectFields(ZcDbObject* obj, Io& io);
 
 void entityCommon(ZcDbEntity* e, Io& io, bool paper)
 {
@@ -380,341 +380,346 @@ void entityCommon(ZcDbEntity* e, Io& io, bool paper)
     }
 }
 
-bool fieldsOf(ZcDbObject* obj, Io& io)
+void pointFields(ZcDbPoint* e, Io& io)
 {
-    if (!ZcDbEntity::cast(obj))
-        return recordOrObjectFields(obj, io);
+    io.subclass("AcDbPoint");
+    GETSET(io, 10, point, e, position, setPosition);
+    double t = e->thickness();
+    io.realOpt(39, t, 0.0);
+    ZcGeVector3d n = e->normal();
+    io.normal(n);
+    double r = e->ecsRotation();
+    io.angleOpt(50, r, 0.0);
+    if (io.reading()) {
+        e->setThickness(t);
+        e->setNormal(n);
+        e->setEcsRotation(r);
+    }
+}
+
+void lineFields(ZcDbLine* e, Io& io)
+{
+    io.subclass("AcDbLine");
+    double t = e->thickness();
+    io.realOpt(39, t, 0.0);
+    GETSET(io, 10, point, e, startPoint, setStartPoint);
+    GETSET(io, 11, point, e, endPoint, setEndPoint);
+    ZcGeVector3d n = e->normal();
+    io.normal(n);
+    if (io.reading()) {
+        e->setThickness(t);
+        e->setNormal(n);
+    }
+}
+
+void arcFields(ZcDbArc* e, Io& io)
+{
+    io.subclass("AcDbCircle");
+    double t = e->thickness();
+    io.realOpt(39, t, 0.0);
+    GETSET(io, 10, point, e, center, setCenter);
+    double r = e->radius();
+    io.real(40, r);
+    ZcGeVector3d n = e->normal();
+    io.normal(n);
+    io.subclass("AcDbArc");
+    GETSET(io, 50, angle, e, startAngle, setStartAngle);
+    GETSET(io, 51, angle, e, endAngle, setEndAngle);
+    if (io.reading()) {
+        e->setThickness(t);
+        e->setNormal(n);
+        if (e->setRadius(r) != Zcad::eOk)
+            e->setRadius(1e-12); // kept; the auditor reports it
+    }
+}
+
+void circleFields(ZcDbCircle* e, Io& io)
+{
+    io.subclass("AcDbCircle");
+    double t = e->thickness();
+    io.realOpt(39, t, 0.0);
+    GETSET(io, 10, point, e, center, setCenter);
+    double r = e->radius();
+    io.real(40, r);
+    ZcGeVector3d n = e->normal();
+    io.normal(n);
+    if (io.reading()) {
+        e->setThickness(t);
+        e->setNormal(n);
+        if (e->setRadius(r) != Zcad::eOk)
+            e->setRadius(1e-12);
+    }
+}
+
+void ellipseFields(ZcDbEllipse* e, Io& io)
+{
+    io.subclass("AcDbEllipse");
+    ZcGePoint3d c = e->center();
+    io.point(10, c);
+    ZcGeVector3d m = e->majorAxis();
+    ZcGePoint3d mp(m.x, m.y, m.z);
+    io.point(11, mp);
+    ZcGeVector3d n = e->normal();
+    ZcGePoint3d np(n.x, n.y, n.z);
+    io.pointOpt(210, np, ZcGePoint3d(0, 0, 1));
+    double ratio = e->radiusRatio(), s = e->startAngle(), en = e->endAngle();
+    io.real(40, ratio);
+    io.real(41, s);
+    io.real(42, en);
+    if (io.reading() &&
+        e->set(c, {np.x, np.y, np.z}, {mp.x, mp.y, mp.z}, ratio, s, en) != Zcad::eOk)
+        io.fail(io.begin(), "invalid ellipse (axis, ratio or normal)");
+}
+
+void polyline2dFields(ZcDb2dPolyline* e, Io& io)
+{
+    io.subclass("AcDb2dPolyline");
+    int follow = 1;
+    io.i16(66, follow);
+    ZcGePoint3d p(0, 0, e->elevation());
+    io.point(10, p);
+    int flags = e->isClosed() ? 1 : 0;
+    io.i16(70, flags);
+    double ds = e->defaultStartWidth(), de = e->defaultEndWidth();
+    io.realOpt(40, ds, 0.0);
+    io.realOpt(41, de, 0.0);
+    ZcGeVector3d n = e->normal();
+    io.normal(n);
+    if (io.reading()) {
+        e->setClosed(flags & 1);
+        e->setElevation(p.z);
+    }
+}
+
+void polyline3dFields(ZcDb3dPolyline* e, Io& io)
+{
+    io.subclass("AcDb3dPolyline");
+    int follow = 1;
+    io.i16(66, follow);
+    ZcGePoint3d p;
+    io.point(10, p);
+    int flags = 8 | (e->isClosed() ? 1 : 0);
+    io.i16(70, flags);
+    if (io.reading())
+        e->setClosed(flags & 1);
+}
+
+void vertex2dFields(ZcDb2dVertex* e, Io& io)
+{
+    io.subclass("AcDbVertex");
+    io.subclass("AcDb2dVertex");
+    GETSET(io, 10, point, e, position, setPosition);
+    double s = e->startWidth(), en = e->endWidth(), b = e->bulge();
+    io.realOpt(40, s, 0.0);
+    io.realOpt(41, en, 0.0);
+    io.realOpt(42, b, 0.0);
+    int f = 0;
+    io.i16(70, f);
+    if (io.reading()) {
+        e->setStartWidth(s);
+        e->setEndWidth(en);
+        e->setBulge(b);
+    }
+}
+
+void vertex3dFields(ZcDb3dPolylineVertex* e, Io& io)
+{
+    io.subclass("AcDbVertex");
+    io.subclass("AcDb3dPolylineVertex");
+    GETSET(io, 10, point, e, position, setPosition);
+    int f = 32;
+    io.i16(70, f);
+}
+
+void attributeFields(ZcDbAttribute* e, Io& io)
+{
+    textFields(e, io, true);
+    attributeTail(e, io);
+}
+
+void attributeDefinitionFields(ZcDbAttributeDefinition* e, Io& io)
+{
+    textFields(e, io, true);
+    attributeTail(e, io);
+}
+
+void textEntityFields(ZcDbText* e, Io& io)
+{
+    textFields(e, io, false);
+}
+
+void mtextFields(ZcDbMText* e, Io& io)
+{
     DatabaseImpl* d = io.db();
-    if (auto* e = ZcDbPoint::cast(obj)) {
-        io.subclass("AcDbPoint");
-        GETSET(io, 10, point, e, position, setPosition);
-        double t = e->thickness();
-        io.realOpt(39, t, 0.0);
-        ZcGeVector3d n = e->normal();
-        io.normal(n);
-        double r = e->ecsRotation();
-        io.angleOpt(50, r, 0.0);
-        if (io.reading()) {
-            e->setThickness(t);
-            e->setNormal(n);
-            e->setEcsRotation(r);
+    io.subclass("AcDbMText");
+    GETSET(io, 10, point, e, location, setLocation);
+    double h = e->textHeight(), w = e->width(), rot = e->rotation(), sp = e->lineSpacingFactor();
+    io.real(40, h);
+    io.real(41, w);
+    int att = e->attachment(), dir = 1;
+    io.i16(71, att);
+    io.i16(72, dir);
+    std::wstring text = e->contentsConst();
+    if (!io.reading()) {
+        // Chunks of 250 characters: 3 for all but the last, 1 for the last.
+        std::size_t pos = 0;
+        while (text.size() - pos > 250) {
+            io.sink()->str(3, toUtf8(text.substr(pos, 250)));
+            pos += 250;
         }
-        return true;
-    }
-    if (auto* e = ZcDbLine::cast(obj)) {
-        io.subclass("AcDbLine");
-        double t = e->thickness();
-        io.realOpt(39, t, 0.0);
-        GETSET(io, 10, point, e, startPoint, setStartPoint);
-        GETSET(io, 11, point, e, endPoint, setEndPoint);
-        ZcGeVector3d n = e->normal();
-        io.normal(n);
-        if (io.reading()) {
-            e->setThickness(t);
-            e->setNormal(n);
-        }
-        return true;
-    }
-    if (auto* e = ZcDbArc::cast(obj)) {
-        io.subclass("AcDbCircle");
-        double t = e->thickness();
-        io.realOpt(39, t, 0.0);
-        GETSET(io, 10, point, e, center, setCenter);
-        double r = e->radius();
-        io.real(40, r);
-        ZcGeVector3d n = e->normal();
-        io.normal(n);
-        io.subclass("AcDbArc");
-        GETSET(io, 50, angle, e, startAngle, setStartAngle);
-        GETSET(io, 51, angle, e, endAngle, setEndAngle);
-        if (io.reading()) {
-            e->setThickness(t);
-            e->setNormal(n);
-            if (e->setRadius(r) != Zcad::eOk)
-                e->setRadius(1e-12); // kept; the auditor reports it
-        }
-        return true;
-    }
-    if (auto* e = ZcDbCircle::cast(obj)) {
-        io.subclass("AcDbCircle");
-        double t = e->thickness();
-        io.realOpt(39, t, 0.0);
-        GETSET(io, 10, point, e, center, setCenter);
-        double r = e->radius();
-        io.real(40, r);
-        ZcGeVector3d n = e->normal();
-        io.normal(n);
-        if (io.reading()) {
-            e->setThickness(t);
-            e->setNormal(n);
-            if (e->setRadius(r) != Zcad::eOk)
-                e->setRadius(1e-12);
-        }
-        return true;
-    }
-    if (auto* e = ZcDbEllipse::cast(obj)) {
-        io.subclass("AcDbEllipse");
-        ZcGePoint3d c = e->center();
-        io.point(10, c);
-        ZcGeVector3d m = e->majorAxis();
-        ZcGePoint3d mp(m.x, m.y, m.z);
-        io.point(11, mp);
-        ZcGeVector3d n = e->normal();
-        ZcGePoint3d np(n.x, n.y, n.z);
-        io.pointOpt(210, np, ZcGePoint3d(0, 0, 1));
-        double ratio = e->radiusRatio(), s = e->startAngle(), en = e->endAngle();
-        io.real(40, ratio);
-        io.real(41, s);
-        io.real(42, en);
-        if (io.reading() &&
-            e->set(c, {np.x, np.y, np.z}, {mp.x, mp.y, mp.z}, ratio, s, en) != Zcad::eOk)
-            io.fail(io.begin(), "invalid ellipse (axis, ratio or normal)");
-        return true;
-    }
-    if (auto* e = ZcDbPolyline::cast(obj)) {
-        lwpolyFields(e, io);
-        return true;
-    }
-    if (auto* e = ZcDb2dPolyline::cast(obj)) {
-        io.subclass("AcDb2dPolyline");
-        int follow = 1;
-        io.i16(66, follow);
-        ZcGePoint3d p(0, 0, e->elevation());
-        io.point(10, p);
-        int flags = e->isClosed() ? 1 : 0;
-        io.i16(70, flags);
-        double ds = e->defaultStartWidth(), de = e->defaultEndWidth();
-        io.realOpt(40, ds, 0.0);
-        io.realOpt(41, de, 0.0);
-        ZcGeVector3d n = e->normal();
-        io.normal(n);
-        if (io.reading()) {
-            e->setClosed(flags & 1);
-            e->setElevation(p.z);
-        }
-        return true;
-    }
-    if (auto* e = ZcDb3dPolyline::cast(obj)) {
-        io.subclass("AcDb3dPolyline");
-        int follow = 1;
-        io.i16(66, follow);
-        ZcGePoint3d p;
-        io.point(10, p);
-        int flags = 8 | (e->isClosed() ? 1 : 0);
-        io.i16(70, flags);
-        if (io.reading())
-            e->setClosed(flags & 1);
-        return true;
-    }
-    if (auto* e = ZcDb2dVertex::cast(obj)) {
-        io.subclass("AcDbVertex");
-        io.subclass("AcDb2dVertex");
-        GETSET(io, 10, point, e, position, setPosition);
-        double s = e->startWidth(), en = e->endWidth(), b = e->bulge();
-        io.realOpt(40, s, 0.0);
-        io.realOpt(41, en, 0.0);
-        io.realOpt(42, b, 0.0);
-        int f = 0;
-        io.i16(70, f);
-        if (io.reading()) {
-            e->setStartWidth(s);
-            e->setEndWidth(en);
-            e->setBulge(b);
-        }
-        return true;
-    }
-    if (auto* e = ZcDb3dPolylineVertex::cast(obj)) {
-        io.subclass("AcDbVertex");
-        io.subclass("AcDb3dPolylineVertex");
-        GETSET(io, 10, point, e, position, setPosition);
-        int f = 32;
-        io.i16(70, f);
-        return true;
-    }
-    if (auto* e = ZcDbAttribute::cast(obj)) {
-        textFields(e, io, true);
-        attributeTail(e, io);
-        return true;
-    }
-    if (auto* e = ZcDbAttributeDefinition::cast(obj)) {
-        textFields(e, io, true);
-        attributeTail(e, io);
-        return true;
-    }
-    if (auto* e = ZcDbText::cast(obj)) {
-        textFields(e, io, false);
-        return true;
-    }
-    if (auto* e = ZcDbMText::cast(obj)) {
-        io.subclass("AcDbMText");
-        GETSET(io, 10, point, e, location, setLocation);
-        double h = e->textHeight(), w = e->width(), rot = e->rotation(),
-               sp = e->lineSpacingFactor();
-        io.real(40, h);
-        io.real(41, w);
-        int att = e->attachment(), dir = 1;
-        io.i16(71, att);
-        io.i16(72, dir);
-        std::wstring text = e->contentsConst();
-        if (!io.reading()) {
-            // Chunks of 250 characters: 3 for all but the last, 1 for the last.
-            std::size_t pos = 0;
-            while (text.size() - pos > 250) {
-                io.sink()->str(3, toUtf8(text.substr(pos, 250)));
-                pos += 250;
+        io.sink()->str(1, toUtf8(text.substr(pos)));
+    } else {
+        text.clear();
+        for (std::size_t i = io.begin(); i < io.end(); ++i)
+            if (io.at(i).code == 3 && !io.used(i)) {
+                io.take(i);
+                text += io.strAt(i);
             }
-            io.sink()->str(1, toUtf8(text.substr(pos)));
-        } else {
-            text.clear();
-            for (std::size_t i = io.begin(); i < io.end(); ++i)
-                if (io.at(i).code == 3 && !io.used(i)) {
-                    io.take(i);
-                    text += io.strAt(i);
-                }
-            std::wstring last;
-            io.str(1, last);
-            text += last;
-        }
-        ZcDbObjectId style = e->textStyle();
-        io.name(7, style, d->textStyleTable, L"Standard");
-        ZcGeVector3d n = e->normal();
-        io.normal(n);
-        io.angleOpt(50, rot, 0.0);
-        io.realOpt(44, sp, 1.0);
-        if (io.reading()) {
-            if (h > 0)
-                e->setTextHeight(h);
-            e->setWidth(w);
-            e->setAttachment(ZcDbMText::AttachmentPoint(att >= 1 && att <= 9 ? att : 1));
-            e->setContents(text.c_str());
-            if (!style.isNull())
-                e->setTextStyle(style);
-            e->setRotation(rot);
-            e->setLineSpacingFactor(sp);
-        }
-        return true;
+        std::wstring last;
+        io.str(1, last);
+        text += last;
     }
-    if (auto* e = ZcDbFace::cast(obj)) {
-        io.subclass("AcDbFace");
-        ZcGePoint3d p[4];
+    ZcDbObjectId style = e->textStyle();
+    io.name(7, style, d->textStyleTable, L"Standard");
+    ZcGeVector3d n = e->normal();
+    io.normal(n);
+    io.angleOpt(50, rot, 0.0);
+    io.realOpt(44, sp, 1.0);
+    if (io.reading()) {
+        if (h > 0)
+            e->setTextHeight(h);
+        e->setWidth(w);
+        e->setAttachment(ZcDbMText::AttachmentPoint(att >= 1 && att <= 9 ? att : 1));
+        e->setContents(text.c_str());
+        if (!style.isNull())
+            e->setTextStyle(style);
+        e->setRotation(rot);
+        e->setLineSpacingFactor(sp);
+    }
+}
+
+void faceFields(ZcDbFace* e, Io& io)
+{
+    io.subclass("AcDbFace");
+    ZcGePoint3d p[4];
+    for (std::uint16_t i = 0; i < 4; ++i)
+        e->getVertexAt(i, p[i]);
+    for (int i = 0; i < 4; ++i)
+        io.point(10 + i, p[i]);
+    int f = e->invisibleEdgeFlags();
+    io.i16Opt(70, f, 0);
+    if (io.reading()) {
         for (std::uint16_t i = 0; i < 4; ++i)
-            e->getVertexAt(i, p[i]);
-        for (int i = 0; i < 4; ++i)
-            io.point(10 + i, p[i]);
-        int f = e->invisibleEdgeFlags();
-        io.i16Opt(70, f, 0);
-        if (io.reading()) {
-            for (std::uint16_t i = 0; i < 4; ++i)
-                e->setVertexAt(i, p[i]);
-            e->setInvisibleEdgeFlags(std::int16_t(f));
-        }
-        return true;
+            e->setVertexAt(i, p[i]);
+        e->setInvisibleEdgeFlags(std::int16_t(f));
     }
-    if (auto* e = ZcDbSolid::cast(obj)) {
-        io.subclass("AcDbTrace");
-        ZcGePoint3d p[4];
+}
+
+void solidFields(ZcDbSolid* e, Io& io)
+{
+    io.subclass("AcDbTrace");
+    ZcGePoint3d p[4];
+    for (std::uint16_t i = 0; i < 4; ++i)
+        e->getPointAt(i, p[i]);
+    for (int i = 0; i < 4; ++i)
+        io.point(10 + i, p[i]);
+    double t = e->thickness();
+    io.realOpt(39, t, 0.0);
+    ZcGeVector3d n = e->normal();
+    io.normal(n);
+    if (io.reading()) {
         for (std::uint16_t i = 0; i < 4; ++i)
-            e->getPointAt(i, p[i]);
-        for (int i = 0; i < 4; ++i)
-            io.point(10 + i, p[i]);
-        double t = e->thickness();
-        io.realOpt(39, t, 0.0);
-        ZcGeVector3d n = e->normal();
-        io.normal(n);
-        if (io.reading()) {
-            for (std::uint16_t i = 0; i < 4; ++i)
-                e->setPointAt(i, p[i]);
-            e->setThickness(t);
-            e->setNormal(n);
-        }
-        return true;
+            e->setPointAt(i, p[i]);
+        e->setThickness(t);
+        e->setNormal(n);
     }
-    if (auto* e = ZcDbHatch::cast(obj)) {
-        hatchFields(e, io);
-        return true;
+}
+
+void blockReferenceFields(ZcDbBlockReference* e, Io& io)
+{
+    DatabaseImpl* d = io.db();
+    io.subclass("AcDbBlockReference");
+    int follow = e->attributes().empty() ? 0 : 1;
+    io.i16Opt(66, follow, 0);
+    ZcDbObjectId block = e->blockTableRecord();
+    io.name(2, block, d->blockTable);
+    GETSET(io, 10, point, e, position, setPosition);
+    ZcGeScale3d s = e->scaleFactors();
+    io.realOpt(41, s.sx, 1.0);
+    io.realOpt(42, s.sy, 1.0);
+    io.realOpt(43, s.sz, 1.0);
+    double rot = e->rotation();
+    io.angleOpt(50, rot, 0.0);
+    if (io.reading())
+        e->setRotation(rot);
+    ZcGeVector3d n = e->normal();
+    io.normal(n);
+    if (io.reading()) {
+        if (block.isNull())
+            io.fail(io.begin(), "block reference to a block that is not defined");
+        e->setBlockTableRecord(block);
+        if (e->setScaleFactors(s) != Zcad::eOk)
+            io.fail(io.begin(), "block reference with a zero scale factor");
+        e->setNormal(n);
     }
-    if (auto* e = ZcDbBlockReference::cast(obj)) {
-        io.subclass("AcDbBlockReference");
-        int follow = e->attributes().empty() ? 0 : 1;
-        io.i16Opt(66, follow, 0);
-        ZcDbObjectId block = e->blockTableRecord();
+}
+
+void alignedDimensionFields(ZcDbAlignedDimension* e, Io& io)
+{
+    DatabaseImpl* d = io.db();
+    io.subclass("AcDbDimension");
+    ZcDbObjectId block = e->dimBlockId();
+    if (io.reading() || !block.isNull())
         io.name(2, block, d->blockTable);
-        GETSET(io, 10, point, e, position, setPosition);
-        ZcGeScale3d s = e->scaleFactors();
-        io.realOpt(41, s.sx, 1.0);
-        io.realOpt(42, s.sy, 1.0);
-        io.realOpt(43, s.sz, 1.0);
-        double rot = e->rotation();
-        io.angleOpt(50, rot, 0.0);
-        if (io.reading())
-            e->setRotation(rot);
-        ZcGeVector3d n = e->normal();
-        io.normal(n);
-        if (io.reading()) {
-            if (block.isNull())
-                io.fail(io.begin(), "block reference to a block that is not defined");
-            e->setBlockTableRecord(block);
-            if (e->setScaleFactors(s) != Zcad::eOk)
-                io.fail(io.begin(), "block reference with a zero scale factor");
-            e->setNormal(n);
-        }
-        return true;
+    GETSET(io, 10, point, e, dimLinePoint, setDimLinePoint);
+    GETSET(io, 11, point, e, textPosition, setTextPosition);
+    int type = 1 | 32;
+    io.i16(70, type);
+    std::wstring text = e->dimensionTextConst();
+    io.strOpt(1, text, L"");
+    ZcDbObjectId style = e->dimensionStyle();
+    io.name(3, style, d->dimStyleTable, L"Standard");
+    io.subclass("AcDbAlignedDimension");
+    GETSET(io, 13, point, e, xLine1Point, setXLine1Point);
+    GETSET(io, 14, point, e, xLine2Point, setXLine2Point);
+    double ob = e->oblique();
+    io.angleOpt(52, ob, 0.0);
+    if (io.reading()) {
+        e->setDimBlockId(block);
+        e->setDimensionText(text.c_str());
+        e->setDimensionStyle(style);
+        e->setOblique(ob);
     }
-    if (auto* e = ZcDbAlignedDimension::cast(obj)) {
-        io.subclass("AcDbDimension");
-        ZcDbObjectId block = e->dimBlockId();
-        if (io.reading() || !block.isNull())
-            io.name(2, block, d->blockTable);
-        GETSET(io, 10, point, e, dimLinePoint, setDimLinePoint);
-        GETSET(io, 11, point, e, textPosition, setTextPosition);
-        int type = 1 | 32;
-        io.i16(70, type);
-        std::wstring text = e->dimensionTextConst();
-        io.strOpt(1, text, L"");
-        ZcDbObjectId style = e->dimensionStyle();
-        io.name(3, style, d->dimStyleTable, L"Standard");
-        io.subclass("AcDbAlignedDimension");
-        GETSET(io, 13, point, e, xLine1Point, setXLine1Point);
-        GETSET(io, 14, point, e, xLine2Point, setXLine2Point);
-        double ob = e->oblique();
-        io.angleOpt(52, ob, 0.0);
-        if (io.reading()) {
-            e->setDimBlockId(block);
-            e->setDimensionText(text.c_str());
-            e->setDimensionStyle(style);
-            e->setOblique(ob);
+}
+
+void leaderFields(ZcDbLeader* e, Io& io)
+{
+    DatabaseImpl* d = io.db();
+    io.subclass("AcDbLeader");
+    ZcDbObjectId style = e->dimensionStyle();
+    io.name(3, style, d->dimStyleTable, L"Standard");
+    int arrow = e->hasArrowHead() ? 1 : 0, path = 0, creation = 3, hook = 1;
+    io.i16(71, arrow);
+    io.i16(72, path);
+    io.i16(73, creation);
+    io.i16(74, hook);
+    long long n = e->numVertices();
+    int n16 = int(n);
+    io.i16(76, n16);
+    if (!io.reading()) {
+        for (int i = 0; i < e->numVertices(); ++i)
+            io.sink()->point(10, e->vertexAt(i));
+    } else {
+        if (n16 < 0 || std::size_t(n16) > io.end() - io.begin())
+            io.fail(io.begin(), "leader vertex count exceeds the groups present");
+        for (int i = 0; i < n16; ++i) {
+            ZcGePoint3d p;
+            io.point(10, p);
+            e->appendVertex(p);
         }
-        return true;
+        arrow ? e->enableArrowHead() : e->disableArrowHead();
+        e->setDimensionStyle(style);
     }
-    if (auto* e = ZcDbLeader::cast(obj)) {
-        io.subclass("AcDbLeader");
-        ZcDbObjectId style = e->dimensionStyle();
-        io.name(3, style, d->dimStyleTable, L"Standard");
-        int arrow = e->hasArrowHead() ? 1 : 0, path = 0, creation = 3, hook = 1;
-        io.i16(71, arrow);
-        io.i16(72, path);
-        io.i16(73, creation);
-        io.i16(74, hook);
-        long long n = e->numVertices();
-        int n16 = int(n);
-        io.i16(76, n16);
-        if (!io.reading()) {
-            for (int i = 0; i < e->numVertices(); ++i)
-                io.sink()->point(10, e->vertexAt(i));
-        } else {
-            if (n16 < 0 || std::size_t(n16) > io.end() - io.begin())
-                io.fail(io.begin(), "leader vertex count exceeds the groups present");
-            for (int i = 0; i < n16; ++i) {
-                ZcGePoint3d p;
-                io.point(10, p);
-                e->appendVertex(p);
-            }
-            arrow ? e->enableArrowHead() : e->disableArrowHead();
-            e->setDimensionStyle(style);
-        }
-        return true;
-    }
-    return false;
 }
 
 namespace {
@@ -759,6 +764,37 @@ void vector3(Io& io, int code, ZcGeVector3d& v)
     io.point(code, q);
     v.set(q.x, q.y, q.z);
 }
+
+// View settings common to view ports and named views.
+struct ViewValues {
+    ZcGePoint2d center;
+    ZcGeVector3d direction;
+    ZcGePoint3d target;
+    double height, width, lens, front, back, twist;
+    int mode, render;
+    explicit ViewValues(const ZcDbAbstractViewTableRecord* v)
+        : center(v->centerPoint()), direction(v->viewDirection()), target(v->target()),
+          height(v->height()), width(v->width()), lens(v->lensLength()),
+          front(v->frontClipDistance()), back(v->backClipDistance()), twist(v->viewTwist()),
+          mode(v->viewMode()), render(v->renderMode())
+    {
+    }
+    void apply(ZcDbAbstractViewTableRecord* v) const
+    {
+        v->setCenterPoint(center);
+        v->setViewDirection(direction);
+        v->setTarget(target);
+        v->setHeight(height);
+        v->setWidth(width);
+        v->setLensLength(lens);
+        v->setFrontClipDistance(front);
+        v->setBackClipDistance(back);
+        v->setViewTwist(twist);
+        v->setViewMode(std::int16_t(mode));
+        v->setRenderMode(std::int16_t(render));
+    }
+};
+} // namespace
 
 void layerFields(ZcDbLayerTableRecord* l, Io& io)
 {
@@ -851,36 +887,6 @@ void textStyleFields(ZcDbTextStyleTableRecord* st, Io& io)
         st->setBigFontFileName(big.c_str());
     }
 }
-
-// View settings common to view ports and named views.
-struct ViewValues {
-    ZcGePoint2d center;
-    ZcGeVector3d direction;
-    ZcGePoint3d target;
-    double height, width, lens, front, back, twist;
-    int mode, render;
-    explicit ViewValues(const ZcDbAbstractViewTableRecord* v)
-        : center(v->centerPoint()), direction(v->viewDirection()), target(v->target()),
-          height(v->height()), width(v->width()), lens(v->lensLength()),
-          front(v->frontClipDistance()), back(v->backClipDistance()), twist(v->viewTwist()),
-          mode(v->viewMode()), render(v->renderMode())
-    {
-    }
-    void apply(ZcDbAbstractViewTableRecord* v) const
-    {
-        v->setCenterPoint(center);
-        v->setViewDirection(direction);
-        v->setTarget(target);
-        v->setHeight(height);
-        v->setWidth(width);
-        v->setLensLength(lens);
-        v->setFrontClipDistance(front);
-        v->setBackClipDistance(back);
-        v->setViewTwist(twist);
-        v->setViewMode(std::int16_t(mode));
-        v->setRenderMode(std::int16_t(render));
-    }
-};
 
 void viewportFields(ZcDbViewportTableRecord* vp, Io& io)
 {
@@ -1228,159 +1234,9 @@ void tableFields(ZcDbSymbolTable* t, Io& io)
     }
 }
 
-bool recordOrObjectFieldsImpl(ZcDbObject* obj, Io& io)
+void regAppFields(ZcDbRegAppTableRecord* a, Io& io)
 {
-    if (auto* t = ZcDbSymbolTable::cast(obj))
-        tableFields(t, io);
-    else if (auto* r = ZcDbLayerTableRecord::cast(obj))
-        layerFields(r, io);
-    else if (auto* lt = ZcDbLinetypeTableRecord::cast(obj))
-        linetypeFields(lt, io);
-    else if (auto* st = ZcDbTextStyleTableRecord::cast(obj))
-        textStyleFields(st, io);
-    else if (auto* vp = ZcDbViewportTableRecord::cast(obj))
-        viewportFields(vp, io);
-    else if (auto* v = ZcDbViewTableRecord::cast(obj))
-        viewFields(v, io);
-    else if (auto* u = ZcDbUCSTableRecord::cast(obj))
-        ucsFields(u, io);
-    else if (auto* a = ZcDbRegAppTableRecord::cast(obj))
-        recordHead(a, io, "AcDbRegAppTableRecord");
-    else if (auto* ds = ZcDbDimStyleTableRecord::cast(obj))
-        dimStyleFields(ds, io);
-    else if (auto* b = ZcDbBlockTableRecord::cast(obj))
-        blockRecordFields(b, io);
-    else if (auto* d = ZcDbDictionary::cast(obj))
-        dictionaryFields(d, io);
-    else if (auto* x = ZcDbXrecord::cast(obj))
-        xrecordFields(x, io);
-    else if (auto* g = ZcDbGroup::cast(obj))
-        groupFields(g, io);
-    else if (auto* so = ZcDbSortentsTable::cast(obj))
-        sortentsFields(so, io);
-    else
-        return false;
-    return true;
-}
-} // namespace
-
-bool recordOrObjectFields(ZcDbObject* obj, Io& io)
-{
-    return recordOrObjectFieldsImpl(obj, io);
-}
-
-ZcDbSymbolTableRecord* newRecordFor(const std::string& t)
-{
-    if (t == "LAYER")
-        return new ZcDbLayerTableRecord;
-    if (t == "LTYPE")
-        return new ZcDbLinetypeTableRecord;
-    if (t == "STYLE")
-        return new ZcDbTextStyleTableRecord;
-    if (t == "APPID")
-        return new ZcDbRegAppTableRecord;
-    if (t == "VIEW")
-        return new ZcDbViewTableRecord;
-    if (t == "VPORT")
-        return new ZcDbViewportTableRecord;
-    if (t == "DIMSTYLE")
-        return new ZcDbDimStyleTableRecord;
-    if (t == "UCS")
-        return new ZcDbUCSTableRecord;
-    if (t == "BLOCK_RECORD")
-        return new ZcDbBlockTableRecord;
-    return nullptr;
-}
-
-ZcDbSymbolTable* newTableFor(const std::string& t)
-{
-    if (t == "LAYER")
-        return new ZcDbLayerTable;
-    if (t == "LTYPE")
-        return new ZcDbLinetypeTable;
-    if (t == "STYLE")
-        return new ZcDbTextStyleTable;
-    if (t == "APPID")
-        return new ZcDbRegAppTable;
-    if (t == "VIEW")
-        return new ZcDbViewTable;
-    if (t == "VPORT")
-        return new ZcDbViewportTable;
-    if (t == "DIMSTYLE")
-        return new ZcDbDimStyleTable;
-    if (t == "UCS")
-        return new ZcDbUCSTable;
-    if (t == "BLOCK_RECORD")
-        return new ZcDbBlockTable;
-    return nullptr;
-}
-
-std::string dxfTypeOf(const ZcDbObject* obj)
-{
-    if (auto* p = ZcDbProxyEntity::cast(obj))
-        return toUtf8(p->originalDxfName());
-    if (auto* p = ZcDbProxyObject::cast(obj))
-        return toUtf8(p->originalDxfName());
-    if (ZcDbSymbolTable::cast(obj))
-        return "TABLE";
-    if (ZcDbAttribute::cast(obj))
-        return "ATTRIB";
-    if (ZcDbAttributeDefinition::cast(obj))
-        return "ATTDEF";
-    return toUtf8(obj->isA()->dxfName());
-}
-
-ZcDbObject* newObjectFor(const std::string& t, int polylineFlags)
-{
-    if (t == "POINT")
-        return new ZcDbPoint;
-    if (t == "LINE")
-        return new ZcDbLine;
-    if (t == "CIRCLE")
-        return new ZcDbCircle;
-    if (t == "ARC")
-        return new ZcDbArc;
-    if (t == "ELLIPSE")
-        return new ZcDbEllipse;
-    if (t == "LWPOLYLINE")
-        return new ZcDbPolyline;
-    if (t == "POLYLINE") {
-        if (polylineFlags & (16 | 64))
-            return nullptr; // meshes and polyface meshes are kept as they are
-        if (polylineFlags & 8)
-            return new ZcDb3dPolyline;
-        return new ZcDb2dPolyline;
-    }
-    if (t == "TEXT")
-        return new ZcDbText;
-    if (t == "ATTRIB")
-        return new ZcDbAttribute;
-    if (t == "ATTDEF")
-        return new ZcDbAttributeDefinition;
-    if (t == "MTEXT")
-        return new ZcDbMText;
-    if (t == "3DFACE")
-        return new ZcDbFace;
-    if (t == "SOLID")
-        return new ZcDbSolid;
-    if (t == "HATCH")
-        return new ZcDbHatch;
-    if (t == "INSERT")
-        return new ZcDbBlockReference;
-    if (t == "LEADER")
-        return new ZcDbLeader;
-    if (t == "DIMENSION")
-        return (polylineFlags & 7) == 1 ? new ZcDbAlignedDimension
-                                        : nullptr; // other kinds are kept as they are
-    if (t == "DICTIONARY")
-        return new ZcDbDictionary;
-    if (t == "XRECORD")
-        return new ZcDbXrecord;
-    if (t == "GROUP")
-        return new ZcDbGroup;
-    if (t == "SORTENTSTABLE")
-        return new ZcDbSortentsTable;
-    return nullptr;
+    recordHead(a, io, "AcDbRegAppTableRecord");
 }
 
 } // namespace host

@@ -1,6 +1,6 @@
 // DxfIo.cpp - the two-way filer: number formatting, group look-up by
 // subclass section, and values checked with the line they came from.
-#include "dxf/DxfIo.h"
+#include "DxfIo.h"
 
 #include <algorithm>
 #include <charconv>

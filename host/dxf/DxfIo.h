@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 namespace host {
 
@@ -218,10 +218,13 @@ void headerFields(DatabaseImpl& d, HeaderFiler& f);
 // Radians from degrees such that writing them back gives the same text.
 double stableRadians(double degrees);
 
-// The field table of every known type: writes or reads obj's own groups
-// (after the common entity part for entities; after the common head for
-// table records and objects). Returns false for a type without a table
-// (kept as a proxy).
+// The questions below are answered from the registry of object types
+// (ObjectTypes.cpp).
+//
+// The field table of obj's type: writes or reads obj's own groups (after
+// the common entity part for entities; after the common head for table
+// records and objects). Returns false for a type without a table (kept as a
+// proxy).
 bool fieldsOf(ZcDbObject* obj, Io& io);
 // Parses a handle text (1 to 16 hexadecimal digits); false for anything else.
 bool parseHandle(std::string_view text, std::uint64_t& h);

@@ -9,7 +9,8 @@
 // writer uses (DxfFields.cpp). Only when the whole file has been read is that
 // database swapped into the caller's: a bad file leaves it as it was, and
 // nobody ever sees half a drawing.
-#include "dxf/DxfIo.h"
+#include "DxfIo.h"
+#include "host_drawing/ObjectTypes.h"
 
 #include "HostDbObserver.h"
 #include "HostPath.h"
@@ -279,26 +280,8 @@ private:
         advance();
     }
 
-    ZcDbObjectId& tableSlot(const std::string& n)
-    {
-        if (n == "LAYER")
-            return mDb.layerTable;
-        if (n == "LTYPE")
-            return mDb.linetypeTable;
-        if (n == "STYLE")
-            return mDb.textStyleTable;
-        if (n == "APPID")
-            return mDb.regAppTable;
-        if (n == "VIEW")
-            return mDb.viewTable;
-        if (n == "VPORT")
-            return mDb.viewportTable;
-        if (n == "DIMSTYLE")
-            return mDb.dimStyleTable;
-        if (n == "UCS")
-            return mDb.ucsTable;
-        return mDb.blockTable;
-    }
+    // Where the database keeps the table of a known name.
+    ZcDbObjectId& tableSlot(const std::string& n) { return mDb.*tableTypeNamed(n)->tableId; }
 
     // Entities need the standard records (layer "0", linetypes): made once,
     // before the first entity, for files that lack them.

@@ -2,9 +2,8 @@
 //
 // Output is deterministic: tables, blocks and entities in their stored
 // order, objects by handle with the named object dictionary first.
-#include "dxf/DxfIo.h"
-
-#include "db/EntityList.h"
+#include "DxfIo.h"
+#include "host_drawing/ObjectTypes.h"
 
 #include "HostPath.h"
 
@@ -154,10 +153,10 @@ private:
     void tables()
     {
         section("TABLES");
-        for (ZcDbObjectId t :
-             {mDb.viewportTable, mDb.linetypeTable, mDb.layerTable, mDb.textStyleTable,
-              mDb.viewTable, mDb.ucsTable, mDb.regAppTable, mDb.dimStyleTable, mDb.blockTable}) {
-            auto* table = mDb.object<ZcDbSymbolTable>(t);
+        for (const ObjectType& type : objectTypes()) {
+            if (type.kind != ObjectType::Kind::Table)
+                continue;
+            auto* table = mDb.object<ZcDbSymbolTable>(mDb.*type.tableId);
             if (!table)
                 continue;
             std::vector<ZcDbObjectId> recs;

@@ -1,7 +1,7 @@
-// EntityList.cpp - entity and table-entry definition lists, written
-// through the same field tables as DXF files.
-#include "db/EntityList.h"
-#include "dxf/DxfIo.h"
+// EntityList.cpp - entity and table-entry definition lists (zcdbEntGet,
+// zcdbEntGetX, zcdbTblSearch, zcdbTblNext), written through the same field
+// tables as DXF files.
+#include "DxfIo.h"
 
 namespace host {
 
@@ -45,8 +45,10 @@ public:
 struct IoDb : Io {
     IoDb(Sink* s, DatabaseImpl* d) : Io(s) { setDb(d); }
 };
-} // namespace
 
+// (-1 name) (0 type) (330 owner) (5 handle) then the object's groups;
+// with xdata, (-3) and the data of the applications in apps (strings; "*"
+// or null: all).
 resbuf* entityList(const ZcDbObject* obj, bool withXdata, const resbuf* apps)
 {
     auto* e = ZcDbEntity::cast(obj);
@@ -95,6 +97,7 @@ resbuf* entityList(const ZcDbObject* obj, bool withXdata, const resbuf* apps)
     return s.head;
 }
 
+// (0 type) (2 name) (70 flags) and the record's groups.
 resbuf* tableEntryList(const ZcDbObject* rec)
 {
     auto* r = ZcDbSymbolTableRecord::cast(rec);
@@ -123,4 +126,90 @@ resbuf* tableEntryList(const ZcDbObject* rec)
     return s.head;
 }
 
+} // namespace
 } // namespace host
+
+using namespace host;
+
+resbuf* zcdbEntGet(const ads_name ent)
+{
+    ZcDbObjectId id;
+    if (zcdbGetObjectId(id, ent) != Zcad::eOk || !id.isValid())
+        return nullptr;
+    return entityList(id.slot()->obj, false, nullptr);
+}
+
+resbuf* zcdbEntGetX(const ads_name ent, const resbuf* apps)
+{
+    ZcDbObjectId id;
+    if (zcdbGetObjectId(id, ent) != Zcad::eOk || !id.isValid())
+        return nullptr;
+    return entityList(id.slot()->obj, true, apps);
+}
+
+namespace {
+DatabaseImpl* working()
+{
+    return implOf(zcdbHostApplicationServices()->workingDatabase());
+}
+
+// The tables by the names the ADS functions give them.
+ZcDbObjectId tableByName(DatabaseImpl* d, const std::wstring& n)
+{
+    std::wstring u = upper(n);
+    if (u == L"LAYER")
+        return d->layerTable;
+    if (u == L"LTYPE")
+        return d->linetypeTable;
+    if (u == L"STYLE")
+        return d->textStyleTable;
+    if (u == L"BLOCK")
+        return d->blockTable;
+    if (u == L"APPID")
+        return d->regAppTable;
+    if (u == L"VIEW")
+        return d->viewTable;
+    if (u == L"DIMSTYLE")
+        return d->dimStyleTable;
+    if (u == L"UCS")
+        return d->ucsTable;
+    if (u == L"VPORT")
+        return d->viewportTable;
+    return {};
+}
+} // namespace
+
+resbuf* zcdbTblSearch(const wchar_t* tblname, const wchar_t* sym, int)
+{
+    DatabaseImpl* d = working();
+    if (!d || !tblname || !sym)
+        return nullptr;
+    ZcDbObjectId t = tableByName(d, tblname);
+    ZcDbObjectId r = t.isNull() ? ZcDbObjectId() : d->findRecord(t, sym);
+    if (r.isNull())
+        return nullptr;
+    return tableEntryList(r.slot()->obj);
+}
+
+resbuf* zcdbTblNext(const wchar_t* tblname, int rewind)
+{
+    static std::wstring lastTable;
+    static std::size_t pos = 0;
+    DatabaseImpl* d = working();
+    if (!d || !tblname)
+        return nullptr;
+    ZcDbObjectId t = tableByName(d, tblname);
+    auto* table = d->object<ZcDbSymbolTable>(t);
+    if (!table)
+        return nullptr;
+    if (rewind || !sameName(lastTable, tblname)) {
+        lastTable = tblname;
+        pos = 0;
+    }
+    const auto& ids = table->recordIds();
+    while (pos < ids.size() && ids[pos].isErased())
+        ++pos;
+    if (pos >= ids.size())
+        return nullptr;
+    return tableEntryList(ids[pos++].slot()->obj);
+}

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ZcEd.h"
-#include "editor/Editor.h"
+#include "host/Editor.h"
 
 using namespace host;
 

@@ -1,5 +1,5 @@
 // DbUtil.cpp - opening records by name and appending to model space.
-#include "editor/DbUtil.h"
+#include "host/DbUtil.h"
 
 #include <cwctype>
 

@@ -1,6 +1,6 @@
 // Editor.cpp - answers, cursor, window messages, views and selection sets
 // of the running host's editor.
-#include "editor/Editor.h"
+#include "host/Editor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 
 #include "HostFormat.h"
 #include "ZcStatusBar.h"
-#include "editor/SpatialIndex.h"
-#include "editor/SysVars.h"
-#include "editor/UiInternal.h"
+#include "SpatialIndex.h"
+#include "host/SysVars.h"
+#include "host/UiInternal.h"
 
 namespace host {
 
@@ -24,10 +24,14 @@ constexpr int kPromptsAfterEndLimit = 10000;
 DocumentState::DocumentState() = default;
 DocumentState::~DocumentState() = default;
 
+namespace {
+// The editor of the running Application (there is at most one of each).
+Editor* gCurrentEditor = nullptr;
+} // namespace
+
 Editor* currentEditor()
 {
-    Application* app = Application::current();
-    return app ? &app->editor() : nullptr;
+    return gCurrentEditor;
 }
 
 std::wstring Token::display() const
@@ -97,8 +101,9 @@ std::optional<std::wstring> Keywords::match(const std::wstring& rawInput) const
 }
 
 // ---------------------------------------------------------------------------
-Editor::Editor(Application& app) : mApp(app)
+Editor::Editor(Application& app, EditorLinks links) : mApp(app), mLinks(std::move(links))
 {
+    gCurrentEditor = this;
     initAppVars(*this);
     mApp.ui().setDirectiveHandler([this](std::wstring_view name, std::wstring_view args) {
         if (equalsNoCase(name, L"move")) {
@@ -124,12 +129,13 @@ Editor::Editor(Application& app) : mApp(app)
 Editor::~Editor()
 {
     mApp.ui().setDirectiveHandler({});
+    if (gCurrentEditor == this)
+        gCurrentEditor = nullptr;
 }
 
 DocumentState* Editor::doc() const
 {
-    ZcApDocument* d = zcDocManagerPtr()->curDocument();
-    return d ? &d->state() : nullptr;
+    return mLinks.currentDocument ? mLinks.currentDocument() : nullptr;
 }
 
 ZcDbDatabase* Editor::db() const
@@ -271,7 +277,12 @@ void Editor::moveCursor(const ZcGePoint3d& p)
     POINT s = toScreen(p);
     LPARAM lp =
         LPARAM((std::uint32_t(std::uint16_t(s.x))) | (std::uint32_t(std::uint16_t(s.y)) << 16));
-    sendMessage(zdsw_zcadDocWnd(), WM_MOUSEMOVE, 0, lp);
+    sendMessage(drawingView(), WM_MOUSEMOVE, 0, lp);
+}
+
+HWND Editor::drawingView() const
+{
+    return mLinks.drawingView ? mLinks.drawingView() : nullptr;
 }
 
 void Editor::sendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -333,7 +344,7 @@ void Editor::redraw()
             ui().graphicsSummary(0);
         }
     }
-    sendMessage(zdsw_zcadDocWnd(), WM_PAINT);
+    sendMessage(drawingView(), WM_PAINT);
 }
 
 double Editor::pickRadius() const

@@ -1,5 +1,5 @@
 // Filter.cpp - parsing and evaluation of selection filter lists.
-#include "editor/Filter.h"
+#include "host/Filter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <unordered_map>
 
 #include "HostText.h"
-#include "editor/DbUtil.h"
-#include "editor/Editor.h"
+#include "host/DbUtil.h"
+#include "host/Editor.h"
 
 namespace host {
 

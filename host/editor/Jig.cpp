@@ -1,8 +1,8 @@
 // Jig.cpp - dragging without a screen: one sample, then the entity is placed.
 #include "ZcEdJig.h"
 
-#include "editor/DbUtil.h"
-#include "editor/Editor.h"
+#include "host/DbUtil.h"
+#include "host/Editor.h"
 
 using namespace host;
 

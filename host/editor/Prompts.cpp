@@ -11,8 +11,8 @@
 #include <iostream>
 
 #include "HostFormat.h"
-#include "editor/Editor.h"
-#include "editor/SysVars.h"
+#include "host/Editor.h"
+#include "host/SysVars.h"
 
 namespace host {
 

@@ -1,6 +1,6 @@
 // Selection.cpp - selection by geometry and filters, the "Select objects:"
 // prompt, entity picks and the selection-set functions.
-#include "editor/Selection.h"
+#include "host/Selection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,9 @@
 #include <unordered_set>
 
 #include "HostFormat.h"
-#include "editor/DbUtil.h"
-#include "editor/SpatialIndex.h"
+#include "host/DbUtil.h"
+#include "SelectionGeometry.h"
+#include "SpatialIndex.h"
 
 namespace host {
 

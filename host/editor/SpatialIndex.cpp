@@ -1,10 +1,10 @@
 // SpatialIndex.cpp - the grid of entity boxes and its upkeep.
-#include "editor/SpatialIndex.h"
+#include "SpatialIndex.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "editor/DbUtil.h"
+#include "host/DbUtil.h"
 
 namespace host {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "HostDbObserver.h"
-#include "editor/Shape.h"
+#include "host_drawing/EntityShape.h"
 
 namespace host {
 

@@ -1,5 +1,5 @@
 // SysVars.cpp - the system-variable table and zcedGetVar / zcedSetVar.
-#include "editor/SysVars.h"
+#include "host/SysVars.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "HostFormat.h"
 #include "ZcApDocManager.h"
-#include "editor/DbUtil.h"
+#include "host/DbUtil.h"
 
 namespace host {
 

@@ -15,14 +15,15 @@
 #include <unistd.h>
 
 #include "HostFormat.h"
-#include "editor/Editor.h"
-#include "editor/UiInternal.h"
+#include "host/Editor.h"
+#include "host/UiInternal.h"
 
 namespace host {
 
 namespace {
 
 UserInterface* gCurrentUi = nullptr;
+WindowDirectiveFn gWindowDirectives = nullptr;
 
 std::wstring normaliseNewlines(std::wstring_view text)
 {
@@ -110,6 +111,10 @@ void setCurrentUi(UserInterface* ui)
 {
     gCurrentUi = ui;
 }
+void setWindowDirectives(WindowDirectiveFn handler)
+{
+    gWindowDirectives = handler;
+}
 
 // ---------------------------------------------------------------------------
 UserInterface::UserInterface() = default;
@@ -165,7 +170,8 @@ bool UserInterface::handleDirective(const std::wstring& line, Answer& result)
         result = {Answer::Kind::Cancel, {}};
         return true;
     }
-    if ((!mDirective || !mDirective(name, args)) && !windowDirective(name, args))
+    if ((!mDirective || !mDirective(name, args)) &&
+        (!gWindowDirectives || !gWindowDirectives(name, args)))
         eventLine(hostFormat(L"Unknown directive \"~%s\".", name));
     return false;
 }

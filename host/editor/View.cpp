@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "ZcEd.h"
-#include "editor/DbUtil.h"
-#include "editor/Editor.h"
+#include "host/DbUtil.h"
+#include "host/Editor.h"
 
 using namespace host;
 

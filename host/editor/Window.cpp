@@ -1,34 +1,14 @@
-// Window.cpp - the host's windows, message boxes, the wait cursor, the
-// progress meter, ESC polling, display pause and the message filters.
+// Window.cpp - message boxes, the wait cursor, the progress meter, ESC
+// polling, display pause and the message filters. The host's windows
+// themselves are the window code's (host/ui).
 #include <cstdint>
 #include <iostream>
 #include <mutex>
 
 #include "HostWindow.h"
 #include "ZcEd.h"
-#include "editor/Editor.h"
-#include "editor/UiInternal.h"
-
-namespace host {
-
-namespace {
-
-// The frame is an MDI frame whose client holds the drawing view's child
-// frame; the window objects live in host/ui.
-CMDIFrameWnd& frame()
-{
-    static CMDIFrameWnd w;
-    return w;
-}
-
-CWnd& view()
-{
-    return *frame().drawingView();
-}
-
-} // namespace
-
-} // namespace host
+#include "host/Editor.h"
+#include "host/UiInternal.h"
 
 using namespace host;
 
@@ -37,35 +17,6 @@ BOOL PeekMessageW(MSG* msg, HWND, UINT, UINT, UINT)
     if (msg)
         *msg = MSG{};
     return FALSE;
-}
-
-BOOL IsWindow(HWND hwnd)
-{
-    frame();
-    return hwnd && CWnd::FromHandle(hwnd) ? TRUE : FALSE;
-}
-
-BOOL UpdateWindow(HWND hwnd)
-{
-    return IsWindow(hwnd);
-}
-BOOL InvalidateRect(HWND hwnd, const RECT*, BOOL)
-{
-    return IsWindow(hwnd);
-}
-
-BOOL GetClientRect(HWND hwnd, RECT* rect)
-{
-    if (!rect || !IsWindow(hwnd))
-        return FALSE;
-    return CWnd::FromHandle(hwnd)->GetClientRect(rect);
-}
-
-BOOL GetWindowRect(HWND hwnd, RECT* rect)
-{
-    if (!rect || !IsWindow(hwnd))
-        return FALSE;
-    return CWnd::FromHandle(hwnd)->GetWindowRect(rect);
 }
 
 int MessageBoxW(HWND, const wchar_t* text, const wchar_t* caption, UINT type)
@@ -124,23 +75,6 @@ bool zcedRemoveFilterWinMsg(const ZcedFilterWinMsgFn filter)
 {
     Editor* ed = currentEditor();
     return ed && ed->removeFilter(filter);
-}
-
-CMDIFrameWnd* zcedGetZcadFrame()
-{
-    return &frame();
-}
-CWnd* zcedGetZcadDwgView()
-{
-    return &view();
-}
-HWND zdsw_zcadMainWnd()
-{
-    return frame().m_hWnd;
-}
-HWND zdsw_zcadDocWnd()
-{
-    return view().m_hWnd;
 }
 
 int zcedSetStatusBarProgressMeter(const wchar_t* label, int minPos, int maxPos)

@@ -18,9 +18,9 @@
 
 #include "HostFormat.h"
 #include "WinTypes.h"
-#include "host_export.h"
+#include "host_base_export.h"
 
-class HOST_EXPORT CString {
+class HOST_BASE_EXPORT CString {
 public:
     CString() = default;
     CString(const CString&) = default;

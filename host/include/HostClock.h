@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "WinTypes.h"
-#include "host_export.h"
+#include "host_base_export.h"
 
 struct SYSTEMTIME {
     WORD wYear;
@@ -24,13 +24,13 @@ struct SYSTEMTIME {
 };
 
 // The machine's local time (the TZ rules of the process).
-HOST_EXPORT void GetLocalTime(SYSTEMTIME* time);
+HOST_BASE_EXPORT void GetLocalTime(SYSTEMTIME* time);
 // Coordinated universal time.
-HOST_EXPORT void GetSystemTime(SYSTEMTIME* time);
+HOST_BASE_EXPORT void GetSystemTime(SYSTEMTIME* time);
 // Milliseconds since an arbitrary start; the 32-bit count wraps after 49.7
 // days, as on Windows, so elapsed times are taken as differences of DWORDs.
-HOST_EXPORT DWORD GetTickCount();
-HOST_EXPORT ULONGLONG GetTickCount64();
+HOST_BASE_EXPORT DWORD GetTickCount();
+HOST_BASE_EXPORT ULONGLONG GetTickCount64();
 
 // A replacement clock: either function may be empty to keep the real one.
 // localTime also serves GetSystemTime (a test clock has no time zone).
@@ -40,6 +40,6 @@ struct HostClock {
 };
 // Installs clock for the whole process; a default-constructed HostClock
 // brings the real clock back.
-HOST_EXPORT void hostSetClock(HostClock clock);
+HOST_BASE_EXPORT void hostSetClock(HostClock clock);
 
 #endif // HOST_HOSTCLOCK_H

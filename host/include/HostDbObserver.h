@@ -30,11 +30,11 @@
 #define HOST_HOSTDBOBSERVER_H
 
 #include "ZcDbDatabase.h"
-#include "host_export.h"
+#include "host_drawing_export.h"
 
 namespace host {
 
-class HOST_EXPORT DbObserver {
+class HOST_DRAWING_EXPORT DbObserver {
 public:
     virtual ~DbObserver();
     virtual void entityAppended(ZcDbDatabase& db, const ZcDbEntity& entity) = 0;
@@ -47,19 +47,20 @@ public:
     virtual void databaseDestroyed(ZcDbDatabase& db) = 0;
 };
 
-HOST_EXPORT void addDbObserver(ZcDbDatabase* db, DbObserver* observer);
-HOST_EXPORT void removeDbObserver(ZcDbDatabase* db, DbObserver* observer);
+HOST_DRAWING_EXPORT void addDbObserver(ZcDbDatabase* db, DbObserver* observer);
+HOST_DRAWING_EXPORT void removeDbObserver(ZcDbDatabase* db, DbObserver* observer);
 // Whether the database sends the notices (the host's always does).
-HOST_EXPORT bool dbObserversSupported();
+HOST_DRAWING_EXPORT bool dbObserversSupported();
 
 // Called by the database implementation.
-HOST_EXPORT void notifyDatabaseSupportsObservers();
-HOST_EXPORT void notifyEntityAppended(ZcDbDatabase* db, const ZcDbEntity& entity);
-HOST_EXPORT void notifyEntityModified(ZcDbDatabase* db, const ZcDbEntity& entity);
-HOST_EXPORT void notifyEntityErased(ZcDbDatabase* db, const ZcDbEntity& entity, bool erased);
-HOST_EXPORT void notifyBlockModified(ZcDbDatabase* db, const ZcDbBlockTableRecord& block);
-HOST_EXPORT void notifyDatabaseReset(ZcDbDatabase* db);
-HOST_EXPORT void notifyDatabaseDestroyed(ZcDbDatabase* db);
+HOST_DRAWING_EXPORT void notifyDatabaseSupportsObservers();
+HOST_DRAWING_EXPORT void notifyEntityAppended(ZcDbDatabase* db, const ZcDbEntity& entity);
+HOST_DRAWING_EXPORT void notifyEntityModified(ZcDbDatabase* db, const ZcDbEntity& entity);
+HOST_DRAWING_EXPORT void notifyEntityErased(ZcDbDatabase* db, const ZcDbEntity& entity,
+                                            bool erased);
+HOST_DRAWING_EXPORT void notifyBlockModified(ZcDbDatabase* db, const ZcDbBlockTableRecord& block);
+HOST_DRAWING_EXPORT void notifyDatabaseReset(ZcDbDatabase* db);
+HOST_DRAWING_EXPORT void notifyDatabaseDestroyed(ZcDbDatabase* db);
 
 } // namespace host
 

@@ -19,7 +19,7 @@ namespace host {
 
 // What went wrong in a file, with the line where it was found (1-based; 0
 // when the file as a whole is at fault).
-struct HOST_EXPORT DxfError {
+struct HOST_DRAWING_EXPORT DxfError {
     int line = 0;
     std::string message; // English, e.g. "invalid group code 'abc'"
     // "line 12: invalid group code 'abc'"
@@ -34,24 +34,25 @@ struct HOST_EXPORT DxfError {
 // makes them; a block referenced and never defined is an error. Limits that keep hostile input from
 // exhausting memory: at most 50,000,000 groups, vertex and loop counts checked against the groups
 // actually present.
-HOST_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err);
+HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text,
+                                              DxfError& err);
 // Reads a file (".dwg" is mapped to ".dxf"); eFileNotFound, eFileAccessErr,
 // eBadDxfFile.
-HOST_EXPORT Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path,
-                                          DxfError& err);
+HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path,
+                                                  DxfError& err);
 // Writes the database as DXF text (erased objects are left out). Before
 // writing, the geometry block ("*D<n>") of each dimension is rebuilt when
 // it no longer matches the dimension's points, which may add a block and
 // raise the handle seed.
-HOST_EXPORT Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out);
+HOST_DRAWING_EXPORT Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out);
 // Writes to a file through a temporary file in the same folder that is
 // renamed over the target, so that a failed save leaves the old file. Both
 // file functions map the path as hostNativePath does (\ or /, drive
 // letters); reading resolves letter case as hostResolvePath.
-HOST_EXPORT Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path,
-                                           DxfError& err);
+HOST_DRAWING_EXPORT Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path,
+                                                   DxfError& err);
 // The path the host uses for a drawing name: ".dwg" (any case) becomes ".dxf".
-HOST_EXPORT std::wstring drawingPath(const std::wstring& path);
+HOST_DRAWING_EXPORT std::wstring drawingPath(const std::wstring& path);
 
 // ---------------------------------------------------------------------------
 // Auditor: checks a database for what would make its file unreadable or
@@ -91,7 +92,7 @@ struct AuditFinding {
     std::string message;
 };
 
-class HOST_EXPORT Auditor {
+class HOST_DRAWING_EXPORT Auditor {
 public:
     // fix: repair what can be repaired (bad colours to by-layer, undefined
     // layers created, dangling entries removed); deletions happen at the end.

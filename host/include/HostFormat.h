@@ -34,7 +34,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "host_export.h"
+#include "host_base_export.h"
 
 namespace hostfmt {
 
@@ -111,20 +111,20 @@ template <class T> Arg makeArg(const T& v)
 } // namespace hostfmt
 
 // Formats args by fmt. A null fmt gives an empty text.
-HOST_EXPORT std::wstring hostFormatArgs(const wchar_t* fmt, const hostfmt::Arg* args,
-                                        std::size_t count);
+HOST_BASE_EXPORT std::wstring hostFormatArgs(const wchar_t* fmt, const hostfmt::Arg* args,
+                                             std::size_t count);
 
 // Formats a C argument list by fmt; the argument types must match the format
 // exactly, as for vswprintf. For the implementation of C-variadic functions.
-HOST_EXPORT std::wstring hostFormatV(const wchar_t* fmt, va_list ap);
+HOST_BASE_EXPORT std::wstring hostFormatV(const wchar_t* fmt, va_list ap);
 
 // Bounded formatting into buf of count characters (the terminator included).
 // The buffer always ends with a terminator and is never written past count.
 // Returns the number of characters written without the terminator, or -1
 // when the text did not fit (buf then holds its first count - 1 characters)
 // or when buf is null or count is 0 (nothing is written).
-HOST_EXPORT int hostFormatToArgs(wchar_t* buf, std::size_t count, const wchar_t* fmt,
-                                 const hostfmt::Arg* args, std::size_t n);
+HOST_BASE_EXPORT int hostFormatToArgs(wchar_t* buf, std::size_t count, const wchar_t* fmt,
+                                      const hostfmt::Arg* args, std::size_t n);
 
 template <class... A> std::wstring hostFormat(const wchar_t* fmt, const A&... args)
 {

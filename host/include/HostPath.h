@@ -33,49 +33,49 @@
 #include <string_view>
 
 #include "WinTypes.h"
-#include "host_export.h"
+#include "host_base_export.h"
 
 // The host home folder as a Linux path. hostSetHomeDir overrides it for this
 // process (tests); an empty text goes back to the environment's choice.
-HOST_EXPORT std::string hostHomeDir();
-HOST_EXPORT void hostSetHomeDir(const std::string& dir);
+HOST_BASE_EXPORT std::string hostHomeDir();
+HOST_BASE_EXPORT void hostSetHomeDir(const std::string& dir);
 // The Windows folder as a Linux path; hostSetWindowsDir as above.
-HOST_EXPORT std::string hostWindowsDir();
-HOST_EXPORT void hostSetWindowsDir(const std::string& dir);
+HOST_BASE_EXPORT std::string hostWindowsDir();
+HOST_BASE_EXPORT void hostSetWindowsDir(const std::string& dir);
 
 // A path as the suite writes it, mapped to a Linux path (see above).
-HOST_EXPORT std::string hostNativePath(std::wstring_view path);
+HOST_BASE_EXPORT std::string hostNativePath(std::wstring_view path);
 // As hostNativePath, then, when nothing exists there, the existing path that
 // matches it with letter case ignored (the first in name order); the mapped
 // path itself when none does.
-HOST_EXPORT std::string hostResolvePath(std::wstring_view path);
+HOST_BASE_EXPORT std::string hostResolvePath(std::wstring_view path);
 // A Linux path in the Windows form the host hands out (/ becomes \).
-HOST_EXPORT std::wstring hostWindowsPath(std::string_view nativePath);
+HOST_BASE_EXPORT std::wstring hostWindowsPath(std::string_view nativePath);
 // Opens a file by a suite path with fopen's mode; reading modes resolve
 // letter case as hostResolvePath. Null on failure (errno set).
-HOST_EXPORT std::FILE* hostOpenFile(std::wstring_view path, const char* mode);
+HOST_BASE_EXPORT std::FILE* hostOpenFile(std::wstring_view path, const char* mode);
 
 // ---- Windows functions ----------------------------------------------------
 
 // The Windows folder in Windows form, without a trailing separator. Returns
 // its length; when size is too small, the size needed (terminator included)
 // and nothing is written.
-HOST_EXPORT UINT GetWindowsDirectoryW(LPWSTR buf, UINT size);
+HOST_BASE_EXPORT UINT GetWindowsDirectoryW(LPWSTR buf, UINT size);
 
 // The path of the running program (module null) or of a module loaded with
 // dlopen (module is the dlopen handle), in Windows form. Returns the length;
 // when it does not fit, the text is cut to size - 1 characters, size is
 // returned and the last error is ERROR_INSUFFICIENT_BUFFER. 0 on failure.
-HOST_EXPORT DWORD GetModuleFileNameW(HMODULE module, LPWSTR buf, DWORD size);
+HOST_BASE_EXPORT DWORD GetModuleFileNameW(HMODULE module, LPWSTR buf, DWORD size);
 
 // The temporary folder in Windows form with a trailing backslash; returns its
 // length, or the size needed when size is too small.
-HOST_EXPORT DWORD GetTempPathW(DWORD size, LPWSTR buf);
+HOST_BASE_EXPORT DWORD GetTempPathW(DWORD size, LPWSTR buf);
 // Makes a name "<folder>\<up to 3 characters of prefix><hex>.TMP" in out
 // (MAX_PATH characters). With unique 0 a free number is chosen and the empty
 // file is created; otherwise the name is only formed. Returns the number
 // used, 0 on failure (a missing folder: ERROR_PATH_NOT_FOUND).
-HOST_EXPORT UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
+HOST_BASE_EXPORT UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out);
 
 #define FILE_ATTRIBUTE_READONLY 0x00000001
 #define FILE_ATTRIBUTE_HIDDEN 0x00000002
@@ -90,13 +90,13 @@ HOST_EXPORT UINT GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, L
 // HIDDEN (the name begins with '.'), else NORMAL. INVALID_FILE_ATTRIBUTES
 // when it does not exist (last error ERROR_FILE_NOT_FOUND or
 // ERROR_PATH_NOT_FOUND).
-HOST_EXPORT DWORD GetFileAttributesW(LPCWSTR path);
-HOST_EXPORT BOOL PathFileExistsW(LPCWSTR path);
+HOST_BASE_EXPORT DWORD GetFileAttributesW(LPCWSTR path);
+HOST_BASE_EXPORT BOOL PathFileExistsW(LPCWSTR path);
 // Deletes a file (not a folder). FALSE with the last error set on failure.
-HOST_EXPORT BOOL DeleteFileW(LPCWSTR path);
+HOST_BASE_EXPORT BOOL DeleteFileW(LPCWSTR path);
 // Creates one folder; FALSE with ERROR_ALREADY_EXISTS or
 // ERROR_PATH_NOT_FOUND. The security argument is ignored.
-HOST_EXPORT BOOL CreateDirectoryW(LPCWSTR path, void* security);
+HOST_BASE_EXPORT BOOL CreateDirectoryW(LPCWSTR path, void* security);
 
 struct FILETIME {
     DWORD dwLowDateTime;
@@ -123,9 +123,9 @@ struct WIN32_FIND_DATAW {
 // INVALID_HANDLE_VALUE when nothing matches (ERROR_FILE_NOT_FOUND) or the
 // folder is missing (ERROR_PATH_NOT_FOUND); FindNextFileW returns FALSE with
 // ERROR_NO_MORE_FILES after the last entry.
-HOST_EXPORT HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
-HOST_EXPORT BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
-HOST_EXPORT BOOL FindClose(HANDLE search);
+HOST_BASE_EXPORT HANDLE FindFirstFileW(LPCWSTR pattern, WIN32_FIND_DATAW* data);
+HOST_BASE_EXPORT BOOL FindNextFileW(HANDLE search, WIN32_FIND_DATAW* data);
+HOST_BASE_EXPORT BOOL FindClose(HANDLE search);
 
 #define _MAX_DRIVE 3
 #define _MAX_DIR 256
@@ -136,8 +136,8 @@ HOST_EXPORT BOOL FindClose(HANDLE search);
 // file title and extension (with its point); any output may be null with
 // size 0. Returns 0, or EINVAL for a null path or an output too small (all
 // outputs are then emptied).
-HOST_EXPORT errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize,
-                                  wchar_t* dir, std::size_t dirSize, wchar_t* fname,
-                                  std::size_t fnameSize, wchar_t* ext, std::size_t extSize);
+HOST_BASE_EXPORT errno_t _wsplitpath_s(const wchar_t* path, wchar_t* drive, std::size_t driveSize,
+                                       wchar_t* dir, std::size_t dirSize, wchar_t* fname,
+                                       std::size_t fnameSize, wchar_t* ext, std::size_t extSize);
 
 #endif // HOST_HOSTPATH_H

@@ -31,25 +31,25 @@
 #define HOST_HOSTPROFILE_H
 
 #include "WinTypes.h"
-#include "host_export.h"
+#include "host_base_export.h"
 
 // Reads a value into buf (size characters). With key null, buf receives the
 // names of the section's keys, each ended by a terminator, and a final
 // terminator; with section null, the section names likewise. When such a
 // list does not fit, it is cut and size - 2 is returned.
-HOST_EXPORT DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue,
-                                           LPWSTR buf, DWORD size, LPCWSTR fileName);
+HOST_BASE_EXPORT DWORD GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue,
+                                                LPWSTR buf, DWORD size, LPCWSTR fileName);
 // Reads a value as a decimal integer: leading blanks and a sign are taken,
 // reading stops at the first non-digit, a value without digits gives 0. A
 // missing key gives the default.
-HOST_EXPORT UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue,
-                                       LPCWSTR fileName);
+HOST_BASE_EXPORT UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT defaultValue,
+                                            LPCWSTR fileName);
 // Writes key=value in section. A null value removes the key; a null key
 // removes the whole section. FALSE with the last error set when the file
 // cannot be written, the value cannot be encoded, or a name or the value
 // holds a line break (it would write lines of its own) or the key an '='
 // (ERROR_INVALID_PARAMETER); the file is then left as it was.
-HOST_EXPORT BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value,
-                                            LPCWSTR fileName);
+HOST_BASE_EXPORT BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value,
+                                                 LPCWSTR fileName);
 
 #endif // HOST_HOSTPROFILE_H

@@ -28,7 +28,7 @@
 #define HOST_HOSTREGISTRY_H
 
 #include "WinTypes.h"
-#include "host_export.h"
+#include "host_base_export.h"
 
 struct HKEY__;
 using HKEY = HKEY__*;
@@ -72,42 +72,42 @@ using REGSAM = DWORD;
 // Opens root\subKey (subKey null or empty: root itself) with the given rights.
 // ERROR_FILE_NOT_FOUND when the key does not exist, ERROR_ACCESS_DENIED for
 // write rights on a read-only hive, ERROR_INVALID_HANDLE for a bad root.
-HOST_EXPORT LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access,
-                                  PHKEY result);
+HOST_BASE_EXPORT LSTATUS RegOpenKeyExW(HKEY root, LPCWSTR subKey, DWORD options, REGSAM access,
+                                       PHKEY result);
 // Opens root\subKey, creating it and its missing parents; disposition (may be
 // null) tells which. The class and security arguments are ignored.
-HOST_EXPORT LSTATUS RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
-                                    DWORD options, REGSAM access, void* security, PHKEY result,
-                                    LPDWORD disposition);
-HOST_EXPORT LSTATUS RegCloseKey(HKEY key);
+HOST_BASE_EXPORT LSTATUS RegCreateKeyExW(HKEY root, LPCWSTR subKey, DWORD reserved, LPWSTR keyClass,
+                                         DWORD options, REGSAM access, void* security, PHKEY result,
+                                         LPDWORD disposition);
+HOST_BASE_EXPORT LSTATUS RegCloseKey(HKEY key);
 // Reads a value (name null or empty: the key's default value). Needs
 // KEY_QUERY_VALUE. type and data may be null. With data null, *size receives
 // the size of the data; when *size is too small, ERROR_MORE_DATA with *size
 // set to the size needed and nothing written. ERROR_FILE_NOT_FOUND when the
 // value does not exist.
-HOST_EXPORT LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type,
-                                     LPBYTE data, LPDWORD size);
+HOST_BASE_EXPORT LSTATUS RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type,
+                                          LPBYTE data, LPDWORD size);
 // Writes a value of the given type and bytes. Needs KEY_SET_VALUE.
-HOST_EXPORT LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type,
-                                   const BYTE* data, DWORD size);
-HOST_EXPORT LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name);
+HOST_BASE_EXPORT LSTATUS RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type,
+                                        const BYTE* data, DWORD size);
+HOST_BASE_EXPORT LSTATUS RegDeleteValueW(HKEY key, LPCWSTR name);
 // Deletes root\subKey, which must have no sub-keys (ERROR_ACCESS_DENIED
 // otherwise, as on Windows). Needs a writable hive.
-HOST_EXPORT LSTATUS RegDeleteKeyW(HKEY root, LPCWSTR subKey);
+HOST_BASE_EXPORT LSTATUS RegDeleteKeyW(HKEY root, LPCWSTR subKey);
 // Sub-key and value enumeration by index, in name order; ERROR_NO_MORE_ITEMS
 // past the end. Names longer than *nameLen - 1 characters give
 // ERROR_MORE_DATA.
-HOST_EXPORT LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLen,
-                                  LPDWORD reserved, LPWSTR keyClass, LPDWORD classLen,
-                                  void* lastWrite);
-HOST_EXPORT LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLen,
-                                  LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
+HOST_BASE_EXPORT LSTATUS RegEnumKeyExW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLen,
+                                       LPDWORD reserved, LPWSTR keyClass, LPDWORD classLen,
+                                       void* lastWrite);
+HOST_BASE_EXPORT LSTATUS RegEnumValueW(HKEY key, DWORD index, LPWSTR name, LPDWORD nameLen,
+                                       LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
 // Every change is on disk when its function returns; this only checks the key.
-HOST_EXPORT LSTATUS RegFlushKey(HKEY key);
+HOST_BASE_EXPORT LSTATUS RegFlushKey(HKEY key);
 
 // Makes a hive read-only for this process, on top of what the file system
 // and TUVEL_REGISTRY_READONLY say; false takes that back (the hive is then
 // as those say).
-HOST_EXPORT void hostRegistrySetReadOnly(HKEY root, bool readOnly);
+HOST_BASE_EXPORT void hostRegistrySetReadOnly(HKEY root, bool readOnly);
 
 #endif // HOST_HOSTREGISTRY_H

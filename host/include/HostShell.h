@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "WinTypes.h"
-#include "host_export.h"
+#include "host_base_export.h"
 
 #define SW_HIDE 0
 #define SW_SHOWNORMAL 1
@@ -52,27 +52,27 @@
 // (no such folder), SE_ERR_ACCESSDENIED (not allowed to run), SE_ERR_OOM, or
 // SE_ERR_NOASSOC (a document or address with neither an opener nor a
 // reporting callback).
-HOST_EXPORT HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
-                                    LPCWSTR folder, INT show);
+HOST_BASE_EXPORT HINSTANCE ShellExecuteW(HWND owner, LPCWSTR verb, LPCWSTR file, LPCWSTR parameters,
+                                         LPCWSTR folder, INT show);
 
 // The same with the arguments already split; returns the same codes as an
 // integer.
-HOST_EXPORT int hostShellExecute(const std::wstring& file,
-                                 const std::vector<std::wstring>& arguments,
-                                 const std::wstring& folder);
+HOST_BASE_EXPORT int hostShellExecute(const std::wstring& file,
+                                      const std::vector<std::wstring>& arguments,
+                                      const std::wstring& folder);
 
 // Splits a parameter text by the Windows command-line rules.
-HOST_EXPORT std::vector<std::wstring> hostSplitCommandLine(const std::wstring& parameters);
+HOST_BASE_EXPORT std::vector<std::wstring> hostSplitCommandLine(const std::wstring& parameters);
 
 // Receives what the shell could not show on this machine, such as a web
 // address without a desktop ("open http://..."). Null removes the callback.
 using HostShellReporter = std::function<void(const std::wstring& message)>;
-HOST_EXPORT void hostSetShellReporter(HostShellReporter reporter);
+HOST_BASE_EXPORT void hostSetShellReporter(HostShellReporter reporter);
 
 // The program that opens documents and addresses: by default xdg-open when it
 // is on PATH and DISPLAY or WAYLAND_DISPLAY is set. An empty text means
 // "none" (every such request goes to the reporter); null goes back to the
 // default.
-HOST_EXPORT void hostSetShellOpener(const wchar_t* opener);
+HOST_BASE_EXPORT void hostSetShellOpener(const wchar_t* opener);
 
 #endif // HOST_HOSTSHELL_H

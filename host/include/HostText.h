@@ -19,25 +19,25 @@
 #include <string_view>
 
 #include "WinTypes.h"
-#include "host_export.h"
+#include "host_base_export.h"
 
 inline constexpr int kCodePageUtf8 = 65001;
 
 // The ANSI code page in force (949 by default).
-HOST_EXPORT int hostAnsiCodePage();
+HOST_BASE_EXPORT int hostAnsiCodePage();
 // Sets the ANSI code page. Returns false, changing nothing, when the code
 // page is not available on this machine.
-HOST_EXPORT bool hostSetAnsiCodePage(int codePage);
+HOST_BASE_EXPORT bool hostSetAnsiCodePage(int codePage);
 
 // Bytes in codePage to wide text. On failure returns false, leaves out
 // unchanged and, when error is given, puts there a message such as
 // "byte 0xFF at offset 12 is not text in code page 949".
-HOST_EXPORT bool hostBytesToWide(int codePage, std::string_view bytes, std::wstring& out,
-                                 std::wstring* error = nullptr);
+HOST_BASE_EXPORT bool hostBytesToWide(int codePage, std::string_view bytes, std::wstring& out,
+                                      std::wstring* error = nullptr);
 // Wide text to bytes in codePage; fails in the same way on the first
 // character that the code page cannot hold.
-HOST_EXPORT bool hostWideToBytes(int codePage, std::wstring_view text, std::string& out,
-                                 std::wstring* error = nullptr);
+HOST_BASE_EXPORT bool hostWideToBytes(int codePage, std::wstring_view text, std::string& out,
+                                      std::wstring* error = nullptr);
 
 inline bool hostAnsiToWide(std::string_view bytes, std::wstring& out, std::wstring* error = nullptr)
 {
@@ -58,8 +58,8 @@ inline bool hostWideToUtf8(std::wstring_view text, std::string& out, std::wstrin
 
 // Lossy forms, for text that is shown rather than stored: a byte that does
 // not convert becomes U+FFFD, a character that does not convert becomes '?'.
-HOST_EXPORT std::wstring hostBytesToWideLossy(int codePage, std::string_view bytes);
-HOST_EXPORT std::string hostWideToBytesLossy(int codePage, std::wstring_view text);
+HOST_BASE_EXPORT std::wstring hostBytesToWideLossy(int codePage, std::string_view bytes);
+HOST_BASE_EXPORT std::string hostWideToBytesLossy(int codePage, std::wstring_view text);
 inline std::wstring hostAnsiToWideLossy(std::string_view b)
 {
     return hostBytesToWideLossy(hostAnsiCodePage(), b);
@@ -91,10 +91,10 @@ inline std::string hostWideToUtf8Lossy(std::wstring_view t)
 #define MB_ERR_INVALID_CHARS 0x00000008
 #define WC_ERR_INVALID_CHARS 0x00000080
 
-HOST_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen,
-                                    wchar_t* dst, int dstLen);
-HOST_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* src, int srcLen,
-                                    char* dst, int dstLen, const char* defaultChar,
-                                    BOOL* usedDefault);
+HOST_BASE_EXPORT int MultiByteToWideChar(UINT codePage, DWORD flags, const char* src, int srcLen,
+                                         wchar_t* dst, int dstLen);
+HOST_BASE_EXPORT int WideCharToMultiByte(UINT codePage, DWORD flags, const wchar_t* src, int srcLen,
+                                         char* dst, int dstLen, const char* defaultChar,
+                                         BOOL* usedDefault);
 
 #endif // HOST_HOSTTEXT_H

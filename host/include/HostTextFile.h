@@ -15,13 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "host_export.h"
+#include "host_base_export.h"
 
 // Text-mode decoding of raw file bytes: CR LF and lone CR to LF, cut at the
 // first Ctrl-Z.
-HOST_EXPORT std::string hostTextModeDecode(std::string_view raw);
+HOST_BASE_EXPORT std::string hostTextModeDecode(std::string_view raw);
 // Text-mode encoding: every LF becomes CR LF.
-HOST_EXPORT std::string hostTextModeEncode(std::string_view text);
+HOST_BASE_EXPORT std::string hostTextModeEncode(std::string_view text);
 
 // Reads an 8-bit text file line by line.
 //
@@ -32,7 +32,7 @@ HOST_EXPORT std::string hostTextModeEncode(std::string_view text);
 // character) and error() saying where; the following call goes on with the
 // next line. A line whose bytes are not text in the ANSI code page answers
 // BadText with line empty and error() naming the line and the byte.
-class HOST_EXPORT AnsiLineReader {
+class HOST_BASE_EXPORT AnsiLineReader {
 public:
     enum class Status { Line, LongLine, BadText, End };
 
@@ -70,7 +70,7 @@ private:
 // Writes an 8-bit text file in text mode in the ANSI code page. Text that the
 // code page cannot hold is refused whole (write returns false, nothing of it
 // is written, error() names the character) rather than written as '?'.
-class HOST_EXPORT AnsiTextWriter {
+class HOST_BASE_EXPORT AnsiTextWriter {
 public:
     AnsiTextWriter();
     ~AnsiTextWriter();

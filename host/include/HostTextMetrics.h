@@ -33,7 +33,7 @@
 
 #include <string_view>
 
-#include "host_export.h"
+#include "host_base_export.h"
 
 struct HostTextBox {
     double width = 0.0;   // along the baseline, in drawing units
@@ -42,12 +42,12 @@ struct HostTextBox {
 };
 
 // The advance of one character in text heights (the table above).
-HOST_EXPORT double hostCharAdvance(wchar_t ch);
+HOST_BASE_EXPORT double hostCharAdvance(wchar_t ch);
 
 // The box of text at the given height and width factor. An empty text or a
 // height that is not positive gives an empty box; a width factor that is not
 // positive counts as 1.
-HOST_EXPORT HostTextBox hostTextBox(std::wstring_view text, double height,
-                                    double widthFactor = 1.0);
+HOST_BASE_EXPORT HostTextBox hostTextBox(std::wstring_view text, double height,
+                                         double widthFactor = 1.0);
 
 #endif // HOST_HOSTTEXTMETRICS_H

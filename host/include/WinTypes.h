@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "host_export.h"
+#include "host_base_export.h"
 
 using BOOL = int;
 #ifndef TRUE
@@ -112,7 +112,7 @@ using HANDLE = void*;
 
 // The calling thread's last error, set by the functions that document it
 // (file search, module names, conversions, profile writes).
-HOST_EXPORT DWORD GetLastError();
-HOST_EXPORT void SetLastError(DWORD code);
+HOST_BASE_EXPORT DWORD GetLastError();
+HOST_BASE_EXPORT void SetLastError(DWORD code);
 
 #endif // HOST_WINTYPES_H

@@ -52,7 +52,7 @@
 #ifndef HOST_ZCCURVEKERNEL_H
 #define HOST_ZCCURVEKERNEL_H
 
-#include "host_export.h"
+#include "host_drawing_export.h"
 
 #include "ZcGe.h"
 
@@ -100,7 +100,7 @@ struct PolyVertex {
 // One curve by value. Build it with the factories, which normalise angles;
 // the fields are public so that entities can convert to and from it. Only
 // the fields of the curve's kind are meaningful.
-struct HOST_EXPORT Curve {
+struct HOST_DRAWING_EXPORT Curve {
     Kind kind = Kind::kLine;
 
     // kLine: the two ends.
@@ -146,44 +146,44 @@ struct HOST_EXPORT Curve {
 
 // Checks the fields of the curve's kind: finite numbers, radius > 0, ratio in
 // (0, 1], ordered parameters, at least one polyline vertex.
-HOST_EXPORT bool isValid(const Curve& c);
+HOST_DRAWING_EXPORT bool isValid(const Curve& c);
 // Circles, full ellipses and closed polylines (a closed polyline of one
 // vertex too).
-HOST_EXPORT bool isClosed(const Curve& c);
+HOST_DRAWING_EXPORT bool isClosed(const Curve& c);
 // Circles and full ellipses: a parameter outside the range is taken modulo
 // 2*pi.
-HOST_EXPORT bool isPeriodic(const Curve& c);
+HOST_DRAWING_EXPORT bool isPeriodic(const Curve& c);
 // Number of segments of a polyline: n - 1 open, n closed (0 for others).
-HOST_EXPORT std::size_t segmentCount(const Curve& c);
+HOST_DRAWING_EXPORT std::size_t segmentCount(const Curve& c);
 
-HOST_EXPORT double startParam(const Curve& c);
-HOST_EXPORT double endParam(const Curve& c);
-HOST_EXPORT ZcGePoint3d startPoint(const Curve& c);
-HOST_EXPORT ZcGePoint3d endPoint(const Curve& c);
+HOST_DRAWING_EXPORT double startParam(const Curve& c);
+HOST_DRAWING_EXPORT double endParam(const Curve& c);
+HOST_DRAWING_EXPORT ZcGePoint3d startPoint(const Curve& c);
+HOST_DRAWING_EXPORT ZcGePoint3d endPoint(const Curve& c);
 
 // Point at a parameter. A parameter outside [start, end] by more than 1e-9
 // (times the range for large ranges) gives kOutOfRange; within that slack it
 // is clamped. Periodic curves take any parameter.
-HOST_EXPORT Status pointAtParam(const Curve& c, double param, ZcGePoint3d& point);
+HOST_DRAWING_EXPORT Status pointAtParam(const Curve& c, double param, ZcGePoint3d& point);
 
 // Parameter of a point on the curve: the point's plan distance to the curve
 // must be at most the tolerance, else kPointNotOnCurve. The parameter is that
 // of the closest curve point; at the seam of a closed curve, the start
 // parameter. A polyline point at a vertex answers the vertex index.
-HOST_EXPORT Status paramAtPoint(const Curve& c, const ZcGePoint3d& point, double& param,
-                                const ZcGeTol& tol = ZcGeContext::gTol);
+HOST_DRAWING_EXPORT Status paramAtPoint(const Curve& c, const ZcGePoint3d& point, double& param,
+                                        const ZcGeTol& tol = ZcGeContext::gTol);
 
 // Length along the curve from its start to a parameter (kOutOfRange as for
 // pointAtParam; a periodic curve's parameter is first reduced into its range).
-HOST_EXPORT Status distAtParam(const Curve& c, double param, double& dist);
+HOST_DRAWING_EXPORT Status distAtParam(const Curve& c, double param, double& dist);
 // Parameter at a length along the curve from its start; dist in [0, length]
 // (slack 1e-9 * (1 + length)), else kOutOfRange. Ellipses are solved
 // numerically to 1e-12 of their length.
-HOST_EXPORT Status paramAtDist(const Curve& c, double dist, double& param);
+HOST_DRAWING_EXPORT Status paramAtDist(const Curve& c, double dist, double& param);
 // Conveniences over the two above and the point conversions.
-HOST_EXPORT Status distAtPoint(const Curve& c, const ZcGePoint3d& point, double& dist,
-                               const ZcGeTol& tol = ZcGeContext::gTol);
-HOST_EXPORT Status pointAtDist(const Curve& c, double dist, ZcGePoint3d& point);
+HOST_DRAWING_EXPORT Status distAtPoint(const Curve& c, const ZcGePoint3d& point, double& dist,
+                                       const ZcGeTol& tol = ZcGeContext::gTol);
+HOST_DRAWING_EXPORT Status pointAtDist(const Curve& c, double dist, ZcGePoint3d& point);
 
 // Derivative of the point with respect to the parameter: a unit vector for a
 // line, radius * (-sin, cos) for arcs and circles, -sin(t) * major + cos(t) *
@@ -191,11 +191,11 @@ HOST_EXPORT Status pointAtDist(const Curve& c, double dist, ZcGePoint3d& point);
 // the arc's length for a polyline. At a polyline vertex the segment starting
 // there is used (the last segment at the end parameter). kDegenerate for a
 // zero-length line or segment; kOutOfRange as for pointAtParam.
-HOST_EXPORT Status firstDeriv(const Curve& c, double param, ZcGeVector3d& deriv);
+HOST_DRAWING_EXPORT Status firstDeriv(const Curve& c, double param, ZcGeVector3d& deriv);
 
 // Total 3D length (an ellipse by adaptive Gauss-Legendre quadrature to about
 // 1e-13 relative). 0 for a zero-length line or a one-vertex polyline.
-HOST_EXPORT double length(const Curve& c);
+HOST_DRAWING_EXPORT double length(const Curve& c);
 
 enum class AreaSign {
     kSigned,   // positive when the curve runs counter-clockwise in plan
@@ -206,11 +206,11 @@ enum class AreaSign {
 // circular segments exactly. A self-crossing polyline gives the algebraic sum
 // of its loops (the shoelace rule). Never fails on a valid curve; kInvalidInput
 // otherwise.
-HOST_EXPORT Status area(const Curve& c, AreaSign sign, double& area);
+HOST_DRAWING_EXPORT Status area(const Curve& c, AreaSign sign, double& area);
 
 // Turning of the curve closed by its chord: true when its signed plan area is
 // negative (clockwise). False for a curve that encloses nothing.
-HOST_EXPORT bool isClockwise(const Curve& c);
+HOST_DRAWING_EXPORT bool isClockwise(const Curve& c);
 
 // Axis-aligned 3D box of the curve, exact: arc and ellipse extremes included
 // (also those of bulged segments). kInvalidInput for an invalid curve.
@@ -218,7 +218,7 @@ struct Extents {
     ZcGePoint3d min;
     ZcGePoint3d max;
 };
-HOST_EXPORT Status extents(const Curve& c, Extents& box);
+HOST_DRAWING_EXPORT Status extents(const Curve& c, Extents& box);
 
 // Closest point of the curve to a point, measured in the plan. With extend,
 // the curve's ends are extended: a line becomes the infinite line, an arc its
@@ -230,8 +230,8 @@ HOST_EXPORT Status extents(const Curve& c, Extents& box);
 // the circle is shared at its middle between the two ends). When several
 // points are equally close (the centre of a circle), the one with the lowest
 // parameter is chosen.
-HOST_EXPORT Status closestPointTo(const Curve& c, const ZcGePoint3d& point, bool extend,
-                                  ZcGePoint3d& closest, double* param = nullptr);
+HOST_DRAWING_EXPORT Status closestPointTo(const Curve& c, const ZcGePoint3d& point, bool extend,
+                                          ZcGePoint3d& closest, double* param = nullptr);
 
 // Which curves to extend when intersecting, as in closestPointTo.
 enum class Extend { kNeither, kFirst, kSecond, kBoth };
@@ -255,9 +255,9 @@ struct Intersection {
 // parallel lines give no point; nothing produces NaN. A curve may be
 // intersected with itself: its self-crossings are reported (neighbouring
 // polyline segments meeting at their shared vertex are not crossings).
-HOST_EXPORT Status intersect(const Curve& a, const Curve& b, Extend extend,
-                             std::vector<Intersection>& result,
-                             const ZcGeTol& tol = ZcGeContext::gTol);
+HOST_DRAWING_EXPORT Status intersect(const Curve& a, const Curve& b, Extend extend,
+                                     std::vector<Intersection>& result,
+                                     const ZcGeTol& tol = ZcGeContext::gTol);
 
 // Offset by a signed plan distance. A positive distance offsets to the right
 // of the direction of travel, seen from +z: arcs and circles (which run
@@ -280,8 +280,8 @@ HOST_EXPORT Status intersect(const Curve& a, const Curve& b, Extend extend,
 // height (else kNotApplicable), and gives 2D polylines at that height.
 // kDegenerate when nothing is left. A polyline that crosses itself is offset
 // all the same, but which of its loops survive is then not specified.
-HOST_EXPORT Status offset(const Curve& c, double distance, std::vector<Curve>& result,
-                          const ZcGeTol& tol = ZcGeContext::gTol);
+HOST_DRAWING_EXPORT Status offset(const Curve& c, double distance, std::vector<Curve>& result,
+                                  const ZcGeTol& tol = ZcGeContext::gTol);
 
 // Split at parameters (in any order; duplicates and parameters within
 // tolerance of each other or of an open curve's ends are merged away). An
@@ -292,13 +292,13 @@ HOST_EXPORT Status offset(const Curve& c, double distance, std::vector<Curve>& r
 // lines, arcs and circles arcs, ellipses elliptical arcs, polylines open
 // polylines. A parameter outside the range gives kOutOfRange; no usable
 // parameter returns a copy of the curve.
-HOST_EXPORT Status splitAtParams(const Curve& c, const std::vector<double>& params,
-                                 std::vector<Curve>& pieces);
+HOST_DRAWING_EXPORT Status splitAtParams(const Curve& c, const std::vector<double>& params,
+                                         std::vector<Curve>& pieces);
 // Split at points on the curve (plan, within the tolerance, else
 // kPointNotOnCurve); as splitAtParams with their parameters.
-HOST_EXPORT Status splitAtPoints(const Curve& c, const std::vector<ZcGePoint3d>& points,
-                                 std::vector<Curve>& pieces,
-                                 const ZcGeTol& tol = ZcGeContext::gTol);
+HOST_DRAWING_EXPORT Status splitAtPoints(const Curve& c, const std::vector<ZcGePoint3d>& points,
+                                         std::vector<Curve>& pieces,
+                                         const ZcGeTol& tol = ZcGeContext::gTol);
 
 // Join curves that touch end to end into one polyline. The chain starts with
 // curves[0] in its own direction; every other curve whose start or end lies
@@ -312,14 +312,14 @@ HOST_EXPORT Status splitAtPoints(const Curve& c, const std::vector<ZcGePoint3d>&
 // then give kNotApplicable), else a polyline with bulges. Ellipses give
 // kNotApplicable. kNotConnected when some curves were left out: their indexes
 // go to leftOver, and result still holds the chain.
-HOST_EXPORT Status join(const std::vector<Curve>& curves, Curve& result,
-                        std::vector<std::size_t>* leftOver = nullptr,
-                        const ZcGeTol& tol = ZcGeContext::gTol);
+HOST_DRAWING_EXPORT Status join(const std::vector<Curve>& curves, Curve& result,
+                                std::vector<std::size_t>* leftOver = nullptr,
+                                const ZcGeTol& tol = ZcGeContext::gTol);
 
 // A line or arc as an open polyline of one segment, a circle as a closed
 // polyline of two half arcs, a polyline unchanged; ellipses give
 // kNotApplicable.
-HOST_EXPORT Status toPolyline(const Curve& c, Curve& poly);
+HOST_DRAWING_EXPORT Status toPolyline(const Curve& c, Curve& poly);
 
 // Applies an affine matrix. Lines and 3D polylines take any matrix; curves
 // with arcs (arcs, circles, ellipses, polylines with bulges) need a matrix
@@ -327,13 +327,13 @@ HOST_EXPORT Status toPolyline(const Curve& c, Curve& poly);
 // keeps horizontal planes horizontal, else kNotApplicable and the curve is
 // unchanged. A mirror keeps arcs counter-clockwise by exchanging their ends
 // and negates bulges.
-HOST_EXPORT Status transformBy(Curve& c, const ZcGeMatrix3d& m);
+HOST_DRAWING_EXPORT Status transformBy(Curve& c, const ZcGeMatrix3d& m);
 
 // Reverses the direction of travel: a line swaps its ends, a polyline reverses
 // its vertices and negates and shifts its bulges so that every segment keeps
 // its shape (a closed polyline keeps vertex 0 as its start). Arcs, circles and
 // ellipses give kNotApplicable (they always run counter-clockwise).
-HOST_EXPORT Status reverse(Curve& c);
+HOST_DRAWING_EXPORT Status reverse(Curve& c);
 
 // The arc of a bulged segment from p0 to p1 (plan).
 struct BulgeArc {
@@ -344,14 +344,14 @@ struct BulgeArc {
     double sweep = 0.0;      // signed included angle, 4 * atan(bulge)
 };
 // False (and arc untouched) for a straight segment (bulge 0) or p0 == p1.
-HOST_EXPORT bool bulgeToArc(const ZcGePoint2d& p0, const ZcGePoint2d& p1, double bulge,
-                            BulgeArc& arc);
+HOST_DRAWING_EXPORT bool bulgeToArc(const ZcGePoint2d& p0, const ZcGePoint2d& p1, double bulge,
+                                    BulgeArc& arc);
 // Bulge of a signed included angle (positive counter-clockwise), tan(sweep / 4).
-HOST_EXPORT double bulgeFromSweep(double sweep);
+HOST_DRAWING_EXPORT double bulgeFromSweep(double sweep);
 // Bulge of the arc from p0 through mid to p1; 0 when the three are collinear
 // (within the round-off of an exact orientation test).
-HOST_EXPORT double bulgeFromThreePoints(const ZcGePoint2d& p0, const ZcGePoint2d& mid,
-                                        const ZcGePoint2d& p1);
+HOST_DRAWING_EXPORT double bulgeFromThreePoints(const ZcGePoint2d& p0, const ZcGePoint2d& mid,
+                                                const ZcGePoint2d& p1);
 
 enum class Containment { kOutside = -1, kOnBoundary = 0, kInside = 1 };
 // Where a point lies against the region of a curve (an open curve closed by
@@ -359,8 +359,8 @@ enum class Containment { kOutside = -1, kOnBoundary = 0, kInside = 1 };
 // (or chord) is at most the tolerance, else inside or outside by the
 // non-zero winding rule with bulges honoured. Exact orientation tests decide
 // the side of straight edges.
-HOST_EXPORT Status containment(const Curve& c, const ZcGePoint3d& point, Containment& where,
-                               const ZcGeTol& tol = ZcGeContext::gTol);
+HOST_DRAWING_EXPORT Status containment(const Curve& c, const ZcGePoint3d& point, Containment& where,
+                                       const ZcGeTol& tol = ZcGeContext::gTol);
 
 // A curve made ready for many containment questions: its outline (closed by
 // its chord when the curve is open) is broken into primitives once, with an
@@ -371,7 +371,7 @@ HOST_EXPORT Status containment(const Curve& c, const ZcGePoint3d& point, Contain
 // object keeps its own copy of the geometry: the curve may change or go away
 // afterwards (the answers then remain those of the curve as it was).
 // Preparing costs about as much as a few single questions (n log n).
-class HOST_EXPORT PreparedContainment {
+class HOST_DRAWING_EXPORT PreparedContainment {
 public:
     // Nothing prepared: every question answers kInvalidInput.
     PreparedContainment();

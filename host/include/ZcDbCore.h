@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "ZcGe.h"
-#include "host_export.h"
+#include "host_drawing_export.h"
 
 // ---------------------------------------------------------------------------
 // Status numbers.
@@ -148,7 +148,7 @@ enum SaveFormat { kDxfAc1027 = 33 };
 // ---------------------------------------------------------------------------
 // A 64-bit handle. Written as upper-case hexadecimal without leading zeros;
 // 0 is the null handle. Handles are never reused within a database.
-class HOST_EXPORT ZcDbHandle {
+class HOST_DRAWING_EXPORT ZcDbHandle {
 public:
     ZcDbHandle() = default;
     ZcDbHandle(std::uint64_t value) : mValue(value) {}
@@ -187,7 +187,7 @@ struct ObjectSlot;
 // Stable name of an object in a database. An id stays valid (and keeps
 // naming the same object) while its database lives, across close and reopen,
 // erase and unerase. The null id names nothing.
-class HOST_EXPORT ZcDbObjectId {
+class HOST_DRAWING_EXPORT ZcDbObjectId {
 public:
     ZcDbObjectId() = default;
     static const ZcDbObjectId kNull;
@@ -240,7 +240,7 @@ inline bool ads_name_equal(const ads_name a, const ads_name b)
 // 0 by block; 1..255 plain indices. A true colour (r, g, b) may be set
 // instead; it is kept and written, and colorIndex() then answers the
 // nearest-looking index the caller set with it (7 when none).
-class HOST_EXPORT ZcCmColor {
+class HOST_DRAWING_EXPORT ZcCmColor {
 public:
     enum ColorMethod { kByLayer = 0xC0, kByBlock = 0xC1, kByColor = 0xC2, kByACI = 0xC3 };
     ZcCmColor() = default;
@@ -440,7 +440,7 @@ struct resbuf {
 namespace host {
 // The kind of value a group code or RT type carries (see the table above).
 enum class RbKind { None, String, Point, Real, Int16, Int32, Int64, Binary, Name };
-HOST_EXPORT RbKind rbKindOf(int restype);
+HOST_DRAWING_EXPORT RbKind rbKindOf(int restype);
 } // namespace host
 
 // Builds a chain: pairs of (type, value), ended by 0 or RTNONE. Value types
@@ -450,20 +450,21 @@ HOST_EXPORT RbKind rbKindOf(int restype);
 // and for binary chunks an int length followed by a const char* buffer.
 // RTLB, RTLE, RTDOTE, RTNIL and RTT take no value. Returns null when memory
 // runs out or a type is unknown.
-HOST_EXPORT resbuf* zcutBuildList(int rtype, ...);
+HOST_DRAWING_EXPORT resbuf* zcutBuildList(int rtype, ...);
 // One node of the given type with a zero value (an empty string for string types).
-HOST_EXPORT resbuf* zcutNewRb(int rtype);
+HOST_DRAWING_EXPORT resbuf* zcutNewRb(int rtype);
 // Releases the chain from rb on (null is accepted).
-HOST_EXPORT int zcutRelRb(resbuf* rb);
+HOST_DRAWING_EXPORT int zcutRelRb(resbuf* rb);
 // Copies a chain with all the strings and chunks it owns; null in, null out.
-HOST_EXPORT resbuf* zcutDupRb(const resbuf* rb);
+HOST_DRAWING_EXPORT resbuf* zcutDupRb(const resbuf* rb);
 // Strings handed out by the host (layer(), textString(), ...) are released with this.
-HOST_EXPORT void zcutDelString(wchar_t*& s);
-HOST_EXPORT void zcutDelBuffer(wchar_t*& s);
-HOST_EXPORT wchar_t* zcutNewString(const wchar_t* s);
+HOST_DRAWING_EXPORT void zcutDelString(wchar_t*& s);
+HOST_DRAWING_EXPORT void zcutDelBuffer(wchar_t*& s);
+HOST_DRAWING_EXPORT wchar_t* zcutNewString(const wchar_t* s);
 // Plane geometry on ads points (x, y only for angle and polar; z kept by polar).
-HOST_EXPORT double zcutAngle(const ads_point from, const ads_point to);
-HOST_EXPORT double zcutDistance(const ads_point a, const ads_point b);
-HOST_EXPORT void zcutPolar(const ads_point from, double angle, double dist, ads_point result);
+HOST_DRAWING_EXPORT double zcutAngle(const ads_point from, const ads_point to);
+HOST_DRAWING_EXPORT double zcutDistance(const ads_point a, const ads_point b);
+HOST_DRAWING_EXPORT void zcutPolar(const ads_point from, double angle, double dist,
+                                   ads_point result);
 
 #endif // HOST_ZCDBCORE_H

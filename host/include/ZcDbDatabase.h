@@ -51,7 +51,7 @@ class UndoAccess;
 
 // Run-time class of a database object: its name ("ZcDbLine"), its DXF name
 // ("LINE") and its parent. Compare with isKindOf / isA.
-class HOST_EXPORT ZcRxClass {
+class HOST_DRAWING_EXPORT ZcRxClass {
 public:
     ZcRxClass(const wchar_t* name, const wchar_t* dxfName, const ZcRxClass* parent)
         : mName(name), mDxfName(dxfName), mParent(parent)
@@ -81,7 +81,7 @@ private:
 
 // ---------------------------------------------------------------------------
 // Base of everything stored in a database.
-class HOST_EXPORT ZcDbObject {
+class HOST_DRAWING_EXPORT ZcDbObject {
 public:
     virtual ~ZcDbObject();
 
@@ -202,7 +202,7 @@ private:
 
 // ---------------------------------------------------------------------------
 // Axis-aligned box. An empty box has min above max (min = +1e20, max = -1e20).
-class HOST_EXPORT ZcDbExtents {
+class HOST_DRAWING_EXPORT ZcDbExtents {
 public:
     ZcDbExtents();
     ZcDbExtents(const ZcGePoint3d& min, const ZcGePoint3d& max) : mMin(min), mMax(max) {}
@@ -224,7 +224,7 @@ private:
 // colour by layer and linetype by layer; names given to a free entity are
 // resolved when it is appended (a layer the database lacks is then created,
 // colour 7 and Continuous, as ZcDbBlockTableRecord::appendZcDbEntity says).
-class HOST_EXPORT ZcDbEntity : public ZcDbObject {
+class HOST_DRAWING_EXPORT ZcDbEntity : public ZcDbObject {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbEntity)
     ~ZcDbEntity() override;
@@ -297,7 +297,7 @@ private:
 // ---------------------------------------------------------------------------
 // Header variables the suite reads or sets through the database (the rest of
 // the system variables live in the editor's table).
-class HOST_EXPORT ZcDbDatabase {
+class HOST_DRAWING_EXPORT ZcDbDatabase {
 public:
     // buildDefaultDrawing: make the standard tables and objects (layer "0",
     // linetypes BYBLOCK, BYLAYER, CONTINUOUS, text style "Standard", dimension
@@ -486,7 +486,7 @@ private:
 // The host's application services: the working database is the one the
 // zcdb functions without a database argument use (zcdbEntLast, zcdbHandEnt,
 // zcdbTblSearch, zcdbRegApp).
-class HOST_EXPORT ZcDbHostApplicationServices {
+class HOST_DRAWING_EXPORT ZcDbHostApplicationServices {
 public:
     ZcDbDatabase* workingDatabase() const { return mWorking; }
     void setWorkingDatabase(ZcDbDatabase* db) { mWorking = db; }
@@ -494,7 +494,7 @@ public:
 private:
     ZcDbDatabase* mWorking = nullptr;
 };
-HOST_EXPORT ZcDbHostApplicationServices* zcdbHostApplicationServices();
+HOST_DRAWING_EXPORT ZcDbHostApplicationServices* zcdbHostApplicationServices();
 
 // ---------------------------------------------------------------------------
 // Opening objects. Status passed through: eNullObjectId, eKeyNotFound (an id
@@ -502,13 +502,16 @@ HOST_EXPORT ZcDbHostApplicationServices* zcdbHostApplicationServices();
 // eWasOpenForWrite / eWasOpenForRead (conflicting opens), eOnLockedLayer
 // (write open of an entity on a locked layer), eNotThatKindOfClass (the
 // object is not of the class asked for; it is not opened).
-HOST_EXPORT Zcad::ErrorStatus zcdbOpenZcDbObject(ZcDbObject*& obj, const ZcDbObjectId& id,
-                                                 ZcDb::OpenMode mode, bool openErased = false);
-HOST_EXPORT Zcad::ErrorStatus zcdbOpenZcDbEntity(ZcDbEntity*& ent, const ZcDbObjectId& id,
-                                                 ZcDb::OpenMode mode, bool openErased = false);
-HOST_EXPORT Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id,
-                                                    ZcDb::OpenMode mode, bool openErased,
-                                                    const ZcRxClass* cls);
+HOST_DRAWING_EXPORT Zcad::ErrorStatus zcdbOpenZcDbObject(ZcDbObject*& obj, const ZcDbObjectId& id,
+                                                         ZcDb::OpenMode mode,
+                                                         bool openErased = false);
+HOST_DRAWING_EXPORT Zcad::ErrorStatus zcdbOpenZcDbEntity(ZcDbEntity*& ent, const ZcDbObjectId& id,
+                                                         ZcDb::OpenMode mode,
+                                                         bool openErased = false);
+HOST_DRAWING_EXPORT Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj,
+                                                            const ZcDbObjectId& id,
+                                                            ZcDb::OpenMode mode, bool openErased,
+                                                            const ZcRxClass* cls);
 template <class T>
 inline Zcad::ErrorStatus zcdbOpenObject(T*& obj, const ZcDbObjectId& id, ZcDb::OpenMode mode,
                                         bool openErased = false)
@@ -522,36 +525,37 @@ inline Zcad::ErrorStatus zcdbOpenObject(T*& obj, const ZcDbObjectId& id, ZcDb::O
 // ---------------------------------------------------------------------------
 // ADS-style functions on the working database. Results: RTNORM, RTERROR
 // (RTREJ for a refused name), as the platform gives them.
-HOST_EXPORT Zcad::ErrorStatus zcdbGetObjectId(ZcDbObjectId& id, const ads_name ename);
-HOST_EXPORT Zcad::ErrorStatus zcdbGetZdsName(ads_name ename, const ZcDbObjectId& id);
+HOST_DRAWING_EXPORT Zcad::ErrorStatus zcdbGetObjectId(ZcDbObjectId& id, const ads_name ename);
+HOST_DRAWING_EXPORT Zcad::ErrorStatus zcdbGetZdsName(ads_name ename, const ZcDbObjectId& id);
 // Last undeleted entity of model space (in creation order); RTERROR when none.
-HOST_EXPORT int zcdbEntLast(ads_name result);
+HOST_DRAWING_EXPORT int zcdbEntLast(ads_name result);
 // First entity after ent (the first of model space when ent is null); RTERROR at the end.
-HOST_EXPORT int zcdbEntNext(const ads_name ent, ads_name result);
+HOST_DRAWING_EXPORT int zcdbEntNext(const ads_name ent, ads_name result);
 // Entity of a handle text; RTERROR when no undeleted entity has it.
-HOST_EXPORT int zcdbHandEnt(const wchar_t* handle, ads_name result);
+HOST_DRAWING_EXPORT int zcdbHandEnt(const wchar_t* handle, ads_name result);
 // Erases the entity, or brings it back when it is erased; RTERROR when it
 // cannot be opened (a locked layer).
-HOST_EXPORT int zcdbEntDel(const ads_name ent);
+HOST_DRAWING_EXPORT int zcdbEntDel(const ads_name ent);
 // The entity's definition list: (-1 name) (0 type) (330 owner) (5 handle)
 // (100 ...) then the type's groups as in DXF; null when it cannot be read.
-HOST_EXPORT resbuf* zcdbEntGet(const ads_name ent);
+HOST_DRAWING_EXPORT resbuf* zcdbEntGet(const ads_name ent);
 // The same followed by (-3) and the extended data of the applications named
 // in apps (a chain of strings; "*" for every application).
-HOST_EXPORT resbuf* zcdbEntGetX(const ads_name ent, const resbuf* apps);
+HOST_DRAWING_EXPORT resbuf* zcdbEntGetX(const ads_name ent, const resbuf* apps);
 // Registers an application name in the working database; RTNORM when it is
 // registered afterwards (also when it already was), RTERROR for an invalid
 // name or no working database.
-HOST_EXPORT int zcdbRegApp(const wchar_t* appname);
+HOST_DRAWING_EXPORT int zcdbRegApp(const wchar_t* appname);
 // The entry of a symbol table ("LAYER", "LTYPE", "STYLE", "BLOCK", "APPID",
 // "VIEW", "DIMSTYLE", "UCS", "VPORT") as a chain (0 type) (2 name) (70 flags)
 // and the type's groups; null when absent. setnext is accepted and ignored.
-HOST_EXPORT resbuf* zcdbTblSearch(const wchar_t* tblname, const wchar_t* sym, int setnext = 0);
+HOST_DRAWING_EXPORT resbuf* zcdbTblSearch(const wchar_t* tblname, const wchar_t* sym,
+                                          int setnext = 0);
 // Entries of a table one after another (rewind: from the first); null at the end.
-HOST_EXPORT resbuf* zcdbTblNext(const wchar_t* tblname, int rewind = 0);
+HOST_DRAWING_EXPORT resbuf* zcdbTblNext(const wchar_t* tblname, int rewind = 0);
 // Same handle text lookup in a given database.
-HOST_EXPORT Zcad::ErrorStatus zcdbHandleToId(ZcDbDatabase* db, const wchar_t* handle,
-                                             ZcDbObjectId& id);
+HOST_DRAWING_EXPORT Zcad::ErrorStatus zcdbHandleToId(ZcDbDatabase* db, const wchar_t* handle,
+                                                     ZcDbObjectId& id);
 
 template <class T> inline Zcad::ErrorStatus ZcDbDatabase::getSymbolTable(T*& t, ZcDb::OpenMode mode)
 {

@@ -27,7 +27,7 @@ struct Curve;
 // the angle parameter; polyline vertex index plus the fraction of the
 // segment (0 to n-1 open, 0 to n closed). A point "on the curve" is within
 // 1e-9 times its size (and at least 1e-10) of it; otherwise eNotOnCurve.
-class HOST_EXPORT ZcDbCurve : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDbCurve : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbCurve)
     virtual bool isClosed() const;
@@ -89,10 +89,10 @@ protected:
 
 // Builds a free entity (line, arc, circle, ellipse or lightweight/3D
 // polyline) from a kernel curve; null when it has no entity form.
-HOST_EXPORT ZcDbCurve* zcdbCurveFromKernel(const host::curve::Curve& c);
+HOST_DRAWING_EXPORT ZcDbCurve* zcdbCurveFromKernel(const host::curve::Curve& c);
 
 // ---------------------------------------------------------------------------
-class HOST_EXPORT ZcDbPoint : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDbPoint : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbPoint)
     ZcDbPoint() = default;
@@ -121,7 +121,7 @@ private:
     Plane* mPlane = nullptr;
 };
 
-class HOST_EXPORT ZcDbLine : public ZcDbCurve {
+class HOST_DRAWING_EXPORT ZcDbLine : public ZcDbCurve {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbLine)
     ZcDbLine() = default;
@@ -144,7 +144,7 @@ private:
     double mThickness = 0.0;
 };
 
-class HOST_EXPORT ZcDbCircle : public ZcDbCurve {
+class HOST_DRAWING_EXPORT ZcDbCircle : public ZcDbCurve {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbCircle)
     ZcDbCircle() = default;
@@ -174,7 +174,7 @@ private:
 };
 
 // Counter-clockwise from startAngle to endAngle (angles in the OCS).
-class HOST_EXPORT ZcDbArc : public ZcDbCurve {
+class HOST_DRAWING_EXPORT ZcDbArc : public ZcDbCurve {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbArc)
     ZcDbArc() = default;
@@ -217,7 +217,7 @@ private:
 
 // Ellipse or elliptical arc from startAngle to endAngle (angle parameters;
 // 0 and 2*pi for a full ellipse).
-class HOST_EXPORT ZcDbEllipse : public ZcDbCurve {
+class HOST_DRAWING_EXPORT ZcDbEllipse : public ZcDbCurve {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbEllipse)
     ZcDbEllipse() = default;
@@ -258,7 +258,7 @@ private:
 // the bulge of the segment that starts there (tan of a quarter of the
 // included angle, positive counter-clockwise) and start and end widths.
 // A width of -1 given to addVertexAt means "the default" (0).
-class HOST_EXPORT ZcDbPolyline : public ZcDbCurve {
+class HOST_DRAWING_EXPORT ZcDbPolyline : public ZcDbCurve {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbPolyline)
     ZcDbPolyline() = default;
@@ -322,7 +322,7 @@ private:
 };
 
 // Iterator over owned sub-entities (polyline vertices, block attributes).
-class HOST_EXPORT ZcDbObjectIterator {
+class HOST_DRAWING_EXPORT ZcDbObjectIterator {
 public:
     explicit ZcDbObjectIterator(std::vector<ZcDbObject*> items) : mItems(std::move(items)) {}
     void start(bool atEnd = false) { mPos = atEnd ? int(mItems.size()) - 1 : 0; }
@@ -339,7 +339,7 @@ private:
 
 // Vertex of a 2D polyline: position in the polyline's plane (z = elevation
 // as stored), bulge and widths.
-class HOST_EXPORT ZcDb2dVertex : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDb2dVertex : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDb2dVertex)
     ZcDb2dVertex() = default;
@@ -363,7 +363,7 @@ private:
     double mBulge = 0.0, mStartWidth = 0.0, mEndWidth = 0.0;
 };
 
-class HOST_EXPORT ZcDb3dPolylineVertex : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDb3dPolylineVertex : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDb3dPolylineVertex)
     ZcDb3dPolylineVertex() = default;
@@ -377,7 +377,7 @@ private:
 
 // Heavy polylines own their vertices (and an end-of-sequence marker); in a
 // database each vertex has its own handle and id.
-class HOST_EXPORT ZcDbPolylineBase : public ZcDbCurve {
+class HOST_DRAWING_EXPORT ZcDbPolylineBase : public ZcDbCurve {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbPolylineBase)
     ~ZcDbPolylineBase() override;
@@ -402,7 +402,7 @@ protected:
     bool mClosed = false;
 };
 
-class HOST_EXPORT ZcDb2dPolyline : public ZcDbPolylineBase {
+class HOST_DRAWING_EXPORT ZcDb2dPolyline : public ZcDbPolylineBase {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDb2dPolyline)
     ZcDb2dPolyline() = default;
@@ -430,7 +430,7 @@ private:
     double mDefStart = 0.0, mDefEnd = 0.0;
 };
 
-class HOST_EXPORT ZcDb3dPolyline : public ZcDbPolylineBase {
+class HOST_DRAWING_EXPORT ZcDb3dPolyline : public ZcDbPolylineBase {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDb3dPolyline)
     ZcDb3dPolyline() = default;
@@ -451,7 +451,7 @@ public:
 // the anchor: a caller sets the modes and then the point that anchors them
 // (position for left/baseline, alignment point otherwise); the other point
 // is recomputed with the fixed font model.
-class HOST_EXPORT ZcDbText : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDbText : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbText)
     ZcDbText() = default;
@@ -508,7 +508,7 @@ private:
     std::int16_t mGenFlags = 0;
 };
 
-class HOST_EXPORT ZcDbAttributeDefinition : public ZcDbText {
+class HOST_DRAWING_EXPORT ZcDbAttributeDefinition : public ZcDbText {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbAttributeDefinition)
     ZcDbAttributeDefinition() = default;
@@ -530,7 +530,7 @@ private:
     std::int16_t mFlags = 0;
 };
 
-class HOST_EXPORT ZcDbAttribute : public ZcDbText {
+class HOST_DRAWING_EXPORT ZcDbAttribute : public ZcDbText {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbAttribute)
     ZcDbAttribute() = default;
@@ -554,7 +554,7 @@ private:
 
 // Multi-line text. contents() holds the formatting codes as stored; text()
 // the plain text without them.
-class HOST_EXPORT ZcDbMText : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDbMText : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbMText)
     ZcDbMText() = default;
@@ -605,7 +605,7 @@ private:
 // ---------------------------------------------------------------------------
 // 3D face: four corners (the fourth equal to the third for a triangle) and
 // the visibility of each edge (edge i runs from corner i to corner i+1).
-class HOST_EXPORT ZcDbFace : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDbFace : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbFace)
     ZcDbFace() = default;
@@ -632,7 +632,7 @@ private:
 
 // 2D solid: four corners in the order they are stored (the fourth equal to
 // the third for a triangle; a quadrilateral's corners 2 and 3 cross over).
-class HOST_EXPORT ZcDbSolid : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDbSolid : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbSolid)
     ZcDbSolid() = default;
@@ -658,7 +658,7 @@ private:
 // Hatch over polyline loops (straight and bulged segments) in its plane.
 // Patterns: "SOLID" and the built-in predefined names of host::hatchPatternNames().
 // Associativity is kept off (the host keeps no boundary links).
-class HOST_EXPORT ZcDbHatch : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDbHatch : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbHatch)
     ZcDbHatch() = default;
@@ -749,13 +749,13 @@ private:
 
 namespace host {
 // Names of the predefined hatch patterns the host knows ("SOLID" first).
-HOST_EXPORT std::vector<std::wstring> hatchPatternNames();
+HOST_DRAWING_EXPORT std::vector<std::wstring> hatchPatternNames();
 } // namespace host
 
 // ---------------------------------------------------------------------------
 // Block reference. Its attributes (ZcDbAttribute) are owned by it and, in a
 // database, each has its own id.
-class HOST_EXPORT ZcDbBlockReference : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDbBlockReference : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbBlockReference)
     ZcDbBlockReference() = default;
@@ -806,7 +806,7 @@ private:
 // Aligned dimension. Dimension variables set on the entity are overrides
 // (kept as the "ACAD" DSTYLE extended data in files). The geometry block
 // ("*D<n>") is rebuilt from the points when the dimension is saved.
-class HOST_EXPORT ZcDbDimension : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDbDimension : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbDimension)
     // Text override: "" the measurement, "<>" the measurement inside other text.
@@ -850,7 +850,7 @@ protected:
     std::vector<std::pair<int, double>> mOverrides;
 };
 
-class HOST_EXPORT ZcDbAlignedDimension : public ZcDbDimension {
+class HOST_DRAWING_EXPORT ZcDbAlignedDimension : public ZcDbDimension {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbAlignedDimension)
     ZcDbAlignedDimension() = default;
@@ -876,7 +876,7 @@ private:
 };
 
 // Leader: a polyline of vertices with an optional arrowhead at the first.
-class HOST_EXPORT ZcDbLeader : public ZcDbCurve {
+class HOST_DRAWING_EXPORT ZcDbLeader : public ZcDbCurve {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbLeader)
     ZcDbLeader() = default;
@@ -916,7 +916,7 @@ private:
 // ---------------------------------------------------------------------------
 // An entity or object of a type the host does not know, read from a foreign
 // drawing: its groups are kept as read and written back unchanged.
-class HOST_EXPORT ZcDbProxyEntity : public ZcDbEntity {
+class HOST_DRAWING_EXPORT ZcDbProxyEntity : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbProxyEntity)
     ZcDbProxyEntity() = default;
@@ -941,7 +941,7 @@ namespace host {
 // The fixed font model of the host: every character is widthFactor x height
 // wide (placeholder until the platform services provide metrics), the box
 // runs from the baseline to one height above it. Returns the width.
-HOST_EXPORT double textWidth(const std::wstring& text, double height, double widthFactor);
+HOST_DRAWING_EXPORT double textWidth(const std::wstring& text, double height, double widthFactor);
 } // namespace host
 
 #endif // HOST_ZCDBENTITIES_H

@@ -14,7 +14,7 @@
 
 // ---------------------------------------------------------------------------
 // Symbol table records.
-class HOST_EXPORT ZcDbSymbolTableRecord : public ZcDbObject {
+class HOST_DRAWING_EXPORT ZcDbSymbolTableRecord : public ZcDbObject {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbSymbolTableRecord)
     // A copy released with zcutDelString.
@@ -38,7 +38,7 @@ protected:
     std::int16_t mFlags = 0;
 };
 
-class HOST_EXPORT ZcDbLayerTableRecord : public ZcDbSymbolTableRecord {
+class HOST_DRAWING_EXPORT ZcDbLayerTableRecord : public ZcDbSymbolTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbLayerTableRecord)
     ZcDbLayerTableRecord() = default;
@@ -70,7 +70,7 @@ private:
     bool mPlot = true;
 };
 
-class HOST_EXPORT ZcDbLinetypeTableRecord : public ZcDbSymbolTableRecord {
+class HOST_DRAWING_EXPORT ZcDbLinetypeTableRecord : public ZcDbSymbolTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbLinetypeTableRecord)
     ZcDbLinetypeTableRecord() = default;
@@ -90,7 +90,7 @@ private:
     std::vector<double> mDashes;
 };
 
-class HOST_EXPORT ZcDbTextStyleTableRecord : public ZcDbSymbolTableRecord {
+class HOST_DRAWING_EXPORT ZcDbTextStyleTableRecord : public ZcDbSymbolTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbTextStyleTableRecord)
     ZcDbTextStyleTableRecord() = default;
@@ -117,13 +117,13 @@ private:
     std::int16_t mGenFlags = 0;
 };
 
-class HOST_EXPORT ZcDbRegAppTableRecord : public ZcDbSymbolTableRecord {
+class HOST_DRAWING_EXPORT ZcDbRegAppTableRecord : public ZcDbSymbolTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbRegAppTableRecord)
     ZcDbRegAppTableRecord() = default;
 };
 
-class HOST_EXPORT ZcDbDimStyleTableRecord : public ZcDbSymbolTableRecord {
+class HOST_DRAWING_EXPORT ZcDbDimStyleTableRecord : public ZcDbSymbolTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbDimStyleTableRecord)
     ZcDbDimStyleTableRecord() = default;
@@ -136,7 +136,7 @@ private:
     std::vector<std::pair<int, double>> mVars;
 };
 
-class HOST_EXPORT ZcDbUCSTableRecord : public ZcDbSymbolTableRecord {
+class HOST_DRAWING_EXPORT ZcDbUCSTableRecord : public ZcDbSymbolTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbUCSTableRecord)
     ZcDbUCSTableRecord() = default;
@@ -152,7 +152,7 @@ private:
 
 // View settings shared by named views and view ports. Centre in display
 // coordinates of the view; height and width in drawing units.
-class HOST_EXPORT ZcDbAbstractViewTableRecord : public ZcDbSymbolTableRecord {
+class HOST_DRAWING_EXPORT ZcDbAbstractViewTableRecord : public ZcDbSymbolTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbAbstractViewTableRecord)
     ZcGePoint2d centerPoint() const { return mCenter; }
@@ -251,7 +251,7 @@ protected:
     std::int16_t mViewMode = 0, mRender = 0;
 };
 
-class HOST_EXPORT ZcDbViewTableRecord : public ZcDbAbstractViewTableRecord {
+class HOST_DRAWING_EXPORT ZcDbViewTableRecord : public ZcDbAbstractViewTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbViewTableRecord)
     ZcDbViewTableRecord() = default;
@@ -266,7 +266,7 @@ private:
     bool mPaper = false;
 };
 
-class HOST_EXPORT ZcDbViewportTableRecord : public ZcDbAbstractViewTableRecord {
+class HOST_DRAWING_EXPORT ZcDbViewportTableRecord : public ZcDbAbstractViewTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbViewportTableRecord)
     ZcDbViewportTableRecord() = default;
@@ -292,7 +292,7 @@ class ZcDbSortentsTable;
 
 // Block definition: its entities in creation order, base point (origin)
 // and, for model and paper space, the layout flag.
-class HOST_EXPORT ZcDbBlockTableRecord : public ZcDbSymbolTableRecord {
+class HOST_DRAWING_EXPORT ZcDbBlockTableRecord : public ZcDbSymbolTableRecord {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbBlockTableRecord)
     ZcDbBlockTableRecord() = default;
@@ -334,7 +334,7 @@ private:
     std::wstring mComments;
 };
 
-class HOST_EXPORT ZcDbBlockTableRecordIterator {
+class HOST_DRAWING_EXPORT ZcDbBlockTableRecordIterator {
 public:
     ~ZcDbBlockTableRecordIterator() = default;
     void start(bool atBeginning = true, bool skipDeleted = true);
@@ -362,7 +362,7 @@ private:
 // Symbol tables.
 class ZcDbSymbolTableIterator;
 
-class HOST_EXPORT ZcDbSymbolTable : public ZcDbObject {
+class HOST_DRAWING_EXPORT ZcDbSymbolTable : public ZcDbObject {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbSymbolTable)
     // eKeyNotFound when the name is absent (or only erased records have it,
@@ -396,7 +396,7 @@ private:
     std::vector<ZcDbObjectId> mRecords;
 };
 
-class HOST_EXPORT ZcDbSymbolTableIterator {
+class HOST_DRAWING_EXPORT ZcDbSymbolTableIterator {
 public:
     void start(bool atBeginning = true, bool skipDeleted = true);
     bool done() const;
@@ -423,7 +423,7 @@ private:
 };
 
 #define ZCDB_DECLARE_TABLE(TABLE, RECORD, DXFNAME)                                                 \
-    class HOST_EXPORT TABLE : public ZcDbSymbolTable {                                             \
+    class HOST_DRAWING_EXPORT TABLE : public ZcDbSymbolTable {                                     \
     public:                                                                                        \
         ZCDB_DECLARE_MEMBERS(TABLE)                                                                \
         TABLE() = default;                                                                         \
@@ -462,7 +462,7 @@ enum DictIterType { kDictSorted = 0, kDictCollated = 1 };
 }
 class ZcDbDictionaryIterator;
 
-class HOST_EXPORT ZcDbDictionary : public ZcDbObject {
+class HOST_DRAWING_EXPORT ZcDbDictionary : public ZcDbObject {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbDictionary)
     ZcDbDictionary() = default;
@@ -520,7 +520,7 @@ private:
     std::int16_t mMerge = 1;
 };
 
-class HOST_EXPORT ZcDbDictionaryIterator {
+class HOST_DRAWING_EXPORT ZcDbDictionaryIterator {
 public:
     const wchar_t* name() const;
     ZcDbObjectId objectId() const;
@@ -546,7 +546,7 @@ private:
 // value type), up to 16,777,216 groups. Group codes outside 1..369 and 390..1071
 // minus the xdata range are refused (eInvalidInput); so are values of the
 // wrong kind for their code.
-class HOST_EXPORT ZcDbXrecord : public ZcDbObject {
+class HOST_DRAWING_EXPORT ZcDbXrecord : public ZcDbObject {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbXrecord)
     ZcDbXrecord() = default;
@@ -576,7 +576,7 @@ private:
 // dictionary), a description and a selectable flag.
 class ZcDbGroupIterator;
 
-class HOST_EXPORT ZcDbGroup : public ZcDbObject {
+class HOST_DRAWING_EXPORT ZcDbGroup : public ZcDbObject {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbGroup)
     explicit ZcDbGroup(const wchar_t* description = nullptr, bool selectable = true);
@@ -614,7 +614,7 @@ private:
     friend class host::DxfReader;
 };
 
-class HOST_EXPORT ZcDbGroupIterator {
+class HOST_DRAWING_EXPORT ZcDbGroupIterator {
 public:
     bool done() const { return mPos >= mIds.size(); }
     bool next()
@@ -636,7 +636,7 @@ private:
 // Draw order of one block's entities. Entities are drawn in creation order
 // unless moved here; the table stores, for the moved entities, the sort
 // handle that places them.
-class HOST_EXPORT ZcDbSortentsTable : public ZcDbObject {
+class HOST_DRAWING_EXPORT ZcDbSortentsTable : public ZcDbObject {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbSortentsTable)
     ZcDbSortentsTable() = default;
@@ -670,7 +670,7 @@ private:
 
 // An object of a class the host does not know (read from a foreign file),
 // kept and written back unchanged.
-class HOST_EXPORT ZcDbProxyObject : public ZcDbObject {
+class HOST_DRAWING_EXPORT ZcDbProxyObject : public ZcDbObject {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbProxyObject)
     ZcDbProxyObject() = default;

@@ -8,15 +8,15 @@
 
 #include <cstddef>
 
-#include "host_export.h"
+#include "host_base_export.h"
 
 // Returns size bytes of uninitialised memory, or null when none is left.
 // A size of 0 gives a valid, unique pointer that zcdbFree accepts.
-HOST_EXPORT void* zcdbAlloc(std::size_t size);
+HOST_BASE_EXPORT void* zcdbAlloc(std::size_t size);
 // Grows or shrinks a block from zcdbAlloc, keeping its contents; null when
 // none is left (the old block is then still valid).
-HOST_EXPORT void* zcdbRealloc(void* p, std::size_t size);
+HOST_BASE_EXPORT void* zcdbRealloc(void* p, std::size_t size);
 // Gives back a block from zcdbAlloc; null is ignored.
-HOST_EXPORT void zcdbFree(void* p);
+HOST_BASE_EXPORT void zcdbFree(void* p);
 
 #endif // HOST_ZCMEM_H

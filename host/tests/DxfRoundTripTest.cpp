@@ -429,6 +429,75 @@ TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
     EXPECT_EQ(firstDifference(save(third), again), "");
 }
 
+// POLYLINE and DIMENSION name several kinds; the first 70 group tells which,
+// and a kind the host does not model is kept as read and written back.
+struct SharedNameCase {
+    const char* name;
+    std::string entity; // groups after the entity's common part
+    const wchar_t* readAs;
+};
+
+class DxfSharedName : public ::testing::TestWithParam<SharedNameCase> {};
+
+std::string polylineWith(int flags)
+{
+    const char* sub = flags & 8 ? "AcDb3dPolyline" : "AcDb2dPolyline";
+    const char* vsub = flags & 8 ? "AcDb3dPolylineVertex" : "AcDb2dVertex";
+    return "  0\nPOLYLINE\n  5\nE01\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\n" + std::string(sub) +
+           "\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n" + std::to_string(flags) +
+           "\n  0\nVERTEX\n  5\nE02\n330\nE01\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\n" +
+           vsub + "\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 70\n" + std::to_string(flags & 8 ? 32 : 0) +
+           "\n  0\nSEQEND\n  5\nE03\n330\nE01\n100\nAcDbEntity\n  8\n0\n";
+}
+
+std::string dimensionWith(int flags)
+{
+    return "  0\nDIMENSION\n  5\nE01\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\nAcDbDimension\n"
+           " 10\n0.0\n 20\n5.0\n 30\n0.0\n 11\n5.0\n 21\n6.0\n 31\n0.0\n 70\n" +
+           std::to_string(flags) +
+           "\n  3\nStandard\n100\nAcDbAlignedDimension\n 13\n0.0\n 23\n0.0\n 33\n0.0\n"
+           " 14\n10.0\n 24\n0.0\n 34\n0.0\n";
+}
+
+TEST_P(DxfSharedName, TheFlagsChooseTheKind)
+{
+    const SharedNameCase& c = GetParam();
+    ZcDbDatabase source;
+    std::string text = save(source);
+    std::string ms = ascii(source.modelSpaceId().handle().text());
+    std::string entity = c.entity;
+    for (std::size_t at; (at = entity.find("330\n1F\n")) != std::string::npos;)
+        entity.replace(at, 7, "330\n" + ms + "\n");
+    text.insert(text.find("  0\nENDSEC", text.find("ENTITIES")), entity);
+
+    ZcDbDatabase back(false);
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
+    ZcDbObjectId id;
+    ASSERT_EQ(back.getZcDbObjectId(id, false, ZcDbHandle(L"E01")), Zcad::eOk);
+    ZcDbObject* o = nullptr;
+    ASSERT_EQ(zcdbOpenObject(o, id, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_STREQ(o->isA()->name(), c.readAs);
+    o->close();
+    std::string again = save(back);
+    EXPECT_NE(again.find(c.entity.substr(0, c.entity.find("  5\n")) + "  5\nE01\n"),
+              std::string::npos);
+    ZcDbDatabase third(false);
+    ASSERT_EQ(host::readDxf(third, again, err), Zcad::eOk) << err.text();
+    EXPECT_EQ(firstDifference(save(third), again), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, DxfSharedName,
+    ::testing::Values(
+        SharedNameCase{"Polyline2d", polylineWith(0), L"ZcDb2dPolyline"},
+        SharedNameCase{"Polyline3d", polylineWith(8), L"ZcDb3dPolyline"},
+        SharedNameCase{"PolygonMeshIsKept", polylineWith(16), L"ZcDbProxyEntity"},
+        SharedNameCase{"PolyfaceMeshIsKept", polylineWith(64), L"ZcDbProxyEntity"},
+        SharedNameCase{"AlignedDimension", dimensionWith(33), L"ZcDbAlignedDimension"},
+        SharedNameCase{"RotatedDimensionIsKept", dimensionWith(32), L"ZcDbProxyEntity"}),
+    [](const ::testing::TestParamInfo<SharedNameCase>& i) { return std::string(i.param.name); });
+
 TEST(DxfForeign, OldFilesWithoutHandlesMarkersOrTablesAreCompleted)
 {
     // Entities only, as the oldest writers leave them: no handles, no

@@ -1,6 +1,6 @@
 // Controls.cpp - the standard controls' objects, the dialog-item helpers of
 // CWnd, and the data exchange between controls and members.
-#include "ui/WindowData.h"
+#include "WindowData.h"
 
 #include <algorithm>
 #include <cerrno>

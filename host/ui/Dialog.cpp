@@ -1,15 +1,15 @@
 // Dialog.cpp - dialog templates, icons, and the dialog class: creation
 // from a template, the modal loop over the input, modeless creation and the
 // default buttons.
-#include "ui/WindowData.h"
+#include "WindowData.h"
 
 #include <algorithm>
 #include <cwchar>
 
 #include "HostFormat.h"
 #include "HostUi.h"
-#include "ZcApDocManager.h"
 #include "ZcEd.h"
+#include "host/DialogResources.h"
 
 namespace host {
 
@@ -87,7 +87,7 @@ const DialogTemplate* findDialogTemplate(UINT id, HINSTANCE preferred)
     if (preferred)
         if (const DialogTemplate* t = findIn(preferred, id))
             return t;
-    if (HINSTANCE current = zcDocManagerPtr()->currentResourceHandle())
+    if (HINSTANCE current = currentResourceHandle())
         if (const DialogTemplate* t = findIn(current, id))
             return t;
     if (const DialogTemplate* t = findIn(nullptr, id))
@@ -172,7 +172,7 @@ int hostIconNumber(HICON icon)
 
 HINSTANCE AfxGetResourceHandle()
 {
-    return zcDocManagerPtr()->currentResourceHandle();
+    return currentResourceHandle();
 }
 
 // ---------------------------------------------------------------------------

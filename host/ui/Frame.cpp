@@ -1,7 +1,7 @@
 // Frame.cpp - the main frame (an MDI frame with its client, the drawing
 // view's child frame and the view) and the frame's handling of control
 // bars.
-#include "ui/WindowData.h"
+#include "WindowData.h"
 
 #include "HostPalette.h"
 #include "HostUi.h"

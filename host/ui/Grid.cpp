@@ -1,7 +1,7 @@
 // Grid.cpp - the grid control: sheets of cells with headings, sizes and
 // defaults, tabs, the current cell, selection blocks, the pop-up menu,
 // in-place editing, searching and sorting, and the user's actions on it.
-#include "ui/GridState.h"
+#include "GridState.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // They are dialogs of the dialog model like any other (templates of the
 // host's own, titled "Find" and "Replace"), so a script answers them with
 // "~window Find ..." lines.
-#include "ui/GridState.h"
+#include "GridState.h"
 
 #include <cwctype>
 

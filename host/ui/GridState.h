@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "HostGrid.h"
-#include "ui/WindowData.h"
+#include "WindowData.h"
 
 namespace host {
 

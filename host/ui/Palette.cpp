@@ -1,7 +1,7 @@
 // Palette.cpp - palette sets and palettes: creation, the active palette,
 // docking, size limits, auto-hide, closing, and the docking state in the
 // registry.
-#include "ui/WindowData.h"
+#include "WindowData.h"
 
 #include <algorithm>
 #include <optional>

@@ -5,7 +5,9 @@
 // An action does only what a user could do with the mouse and keyboard,
 // and sends the notifications the user's action sends on Windows; the
 // syntax is documented in HostDialog.h.
-#include "ui/WindowData.h"
+#include "host/WindowActions.h"
+
+#include "WindowData.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -16,8 +18,7 @@
 #include "HostUi.h"
 #include "HostPalette.h"
 #include "ZcEd.h"
-#include "editor/Editor.h"
-#include "editor/UiInternal.h"
+#include "host/Editor.h"
 
 namespace host {
 

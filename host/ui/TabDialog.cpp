@@ -1,7 +1,7 @@
 // TabDialog.cpp - the host's dialog base (editor hand-over) and its tab
 // dialogs: the tab control that carries pages, the main dialog and the
 // pages.
-#include "ui/WindowData.h"
+#include "WindowData.h"
 
 #include "ZcEd.h"
 

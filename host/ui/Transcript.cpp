@@ -4,7 +4,7 @@
 // All wording of the dialog model's transcript is kept here (the grid's and
 // the palettes' own lines are in their files), because script tests compare
 // it byte for byte.
-#include "ui/WindowData.h"
+#include "WindowData.h"
 
 #include "HostFormat.h"
 #include "HostUi.h"

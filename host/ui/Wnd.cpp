@@ -1,7 +1,7 @@
 // Wnd.cpp - window handles and their state, message dispatch through the
 // message maps, deferred destruction, the posted-message queue, the
 // keyboard focus, and the frame's windows.
-#include "ui/WindowData.h"
+#include "WindowData.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,15 +7,15 @@
 // drawing's header (CLAYER, TEXTSIZE, INSUNITS, LUPREC, EXTMIN ...: saved
 // with it), or computed from the state of the host (VIEWSIZE, VIEWCTR,
 // SCREENSIZE, DWGNAME ...: read-only).
-#ifndef HOST_EDITOR_SYSVARS_H
-#define HOST_EDITOR_SYSVARS_H
+#ifndef HOST_SYSVARS_H
+#define HOST_SYSVARS_H
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "editor/Editor.h"
+#include "host/Editor.h"
 
 namespace host {
 
@@ -47,4 +47,4 @@ std::optional<SysValue> sysValueFromResbuf(const resbuf* rb);
 
 } // namespace host
 
-#endif // HOST_EDITOR_SYSVARS_H
+#endif // HOST_SYSVARS_H

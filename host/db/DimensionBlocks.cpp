@@ -1,4 +1,4 @@
-// Dimensions.cpp - the geometry block ("*D<n>") that carries what a
+// DimensionBlocks.cpp - the geometry block ("*D<n>") that carries what a
 // dimension looks like.
 //
 // Other programs draw a dimension from its block, not from its points (and
@@ -6,7 +6,7 @@
 // brought up to date before every save. It is rebuilt only when what it
 // holds differs from what the points say, so that saving an unchanged
 // drawing twice gives the same file and the same handles.
-#include "db/DbImpl.h"
+#include "host_drawing/DbImpl.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,8 +6,8 @@
 // which is what keeps ids valid after erase, undo or even deletion of the
 // object. The handle table maps handles to slots by open addressing, so a
 // look-up costs one hash and a short probe whatever the drawing's size.
-#ifndef HOST_DB_DBIMPL_H
-#define HOST_DB_DBIMPL_H
+#ifndef HOST_DRAWING_DBIMPL_H
+#define HOST_DRAWING_DBIMPL_H
 
 #include <deque>
 #include <functional>
@@ -178,7 +178,7 @@ struct DatabaseImpl {
     std::wstring lastError;
     // Each dimension's definition (points, text, overrides) when its
     // geometry block was last made or read: the block is rebuilt on save
-    // only when the definition has changed since (Dimensions.cpp).
+    // only when the definition has changed since (DimensionBlocks.cpp).
     std::unordered_map<const ObjectSlot*, std::string> dimensionState;
     // CLASSES section of a foreign file and other sections we keep verbatim.
     std::vector<ZcDbProxyEntity::Group> classesSection;
@@ -267,7 +267,7 @@ std::wstring fromUtf8(std::string_view s);
 std::wstring handleText(std::uint64_t h);
 
 // Brings the geometry block of every dimension up to date (see
-// Dimensions.cpp); signature gives an entity's saved form, to compare what a
+// DimensionBlocks.cpp); signature gives an entity's saved form, to compare what a
 // block holds with what it should hold.
 void updateDimensionBlocks(DatabaseImpl& d,
                            const std::function<std::string(ZcDbEntity*)>& signature);
@@ -318,4 +318,4 @@ public:
         return nullptr;                                                                            \
     }
 
-#endif // HOST_DB_DBIMPL_H
+#endif // HOST_DRAWING_DBIMPL_H

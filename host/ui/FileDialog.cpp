@@ -6,7 +6,7 @@
 
 #include "HostPath.h"
 #include "HostUi.h"
-#include "editor/Editor.h"
+#include "host/Editor.h"
 
 using namespace host;
 

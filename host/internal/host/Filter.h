@@ -1,7 +1,7 @@
 // Filter.h - selection filter lists (the resbuf chains handed to
 // zcedSSGet) and wildcard matching of names.
-#ifndef HOST_EDITOR_FILTER_H
-#define HOST_EDITOR_FILTER_H
+#ifndef HOST_FILTER_H
+#define HOST_FILTER_H
 
 #include <memory>
 #include <optional>
@@ -42,4 +42,4 @@ private:
 
 } // namespace host
 
-#endif // HOST_EDITOR_FILTER_H
+#endif // HOST_FILTER_H

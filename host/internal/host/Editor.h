@@ -6,11 +6,12 @@
 //
 // The ZRX functions of ZcEd.h are thin wrappers over this class; the host's
 // built-in commands use those functions like any plug-in does.
-#ifndef HOST_EDITOR_EDITOR_H
-#define HOST_EDITOR_EDITOR_H
+#ifndef HOST_EDITOR_H
+#define HOST_EDITOR_H
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -135,9 +136,19 @@ struct InitGet {
 // command loop stops the session.
 struct SessionAbort {};
 
+// What the editor asks of the code above it: the current document is the
+// application's to say (its document manager), the drawing view that
+// window messages name is the window code's. The Application gives both.
+struct EditorLinks {
+    // The current document's state, null without one.
+    std::function<DocumentState*()> currentDocument;
+    // The drawing view's window.
+    std::function<HWND()> drawingView;
+};
+
 class Editor {
 public:
-    explicit Editor(Application& app);
+    Editor(Application& app, EditorLinks links);
     ~Editor();
     Editor(const Editor&) = delete;
     Editor& operator=(const Editor&) = delete;
@@ -169,6 +180,8 @@ public:
     ZcGePoint3d cursor() const { return mCursor; }
     void moveCursor(const ZcGePoint3d& p);
     void sendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // The drawing view's window (EditorLinks).
+    HWND drawingView() const;
     bool addFilter(ZcedFilterWinMsgFn f);
     bool removeFilter(ZcedFilterWinMsgFn f);
     const std::vector<ZcedFilterWinMsgFn>& filters() const { return mFilters; }
@@ -207,6 +220,7 @@ private:
     Reply askFromLevel(std::wstring_view prompt, std::size_t level);
 
     Application& mApp;
+    EditorLinks mLinks;
     std::vector<Source> mSources;
     InitGet mInitGet;
     std::wstring mLastInput;
@@ -254,4 +268,4 @@ int askString(const wchar_t* prompt, std::wstring& text);
 
 } // namespace host
 
-#endif // HOST_EDITOR_EDITOR_H
+#endif // HOST_EDITOR_H

@@ -1,13 +1,13 @@
 // Selection.h - choosing entities of the current drawing by geometry and
 // filter lists, for selection sets, entity picks and the host's commands.
-#ifndef HOST_EDITOR_SELECTION_H
-#define HOST_EDITOR_SELECTION_H
+#ifndef HOST_SELECTION_H
+#define HOST_SELECTION_H
 
 #include <vector>
 
-#include "editor/Editor.h"
-#include "editor/Filter.h"
-#include "editor/Shape.h"
+#include "host/Editor.h"
+#include "host/Filter.h"
+#include "host_drawing/EntityShape.h"
 
 namespace host {
 
@@ -34,4 +34,4 @@ ZcGePoint3d pointOnEntity(const ZcDbObjectId& id);
 
 } // namespace host
 
-#endif // HOST_EDITOR_SELECTION_H
+#endif // HOST_SELECTION_H

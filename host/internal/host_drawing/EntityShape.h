@@ -1,5 +1,5 @@
-// Shape.h - an entity's plan outline as points, segments and arcs, and the
-// geometric tests of the selection modes on it.
+// EntityShape.h - an entity's plan outline as points, segments and arcs: how
+// selection and the spatial index see it.
 //
 // Selection works on the plan (x, y): window and crossing rectangles,
 // window and crossing polygons, fences and pick points. An entity is
@@ -8,8 +8,13 @@
 // unknown entities as their box. Texts, solids and solid-filled hatches also
 // have an area: a pick inside it, or a crossing window inside it, selects
 // them as a person clicking on the filled shape would expect.
-#ifndef HOST_EDITOR_SHAPE_H
-#define HOST_EDITOR_SHAPE_H
+//
+// Each entity type's outline is a column of its row in the registry of
+// object types (ObjectTypes.h); the outline functions are here, the tests of
+// the selection modes on an outline are the editor's. What the editor uses
+// is exported for it (HOST_DRAWING_EXPORT) but belongs to no public header.
+#ifndef HOST_DRAWING_ENTITYSHAPE_H
+#define HOST_DRAWING_ENTITYSHAPE_H
 
 #include <limits>
 #include <vector>
@@ -63,7 +68,7 @@ struct Box2 {
     }
 };
 
-struct Prim {
+struct HOST_DRAWING_EXPORT Prim {
     enum Kind { Point, Segment, Arc };
     Kind kind = Point;
     ZcGePoint2d a, b;   // Point: a; Segment and Arc: start a, end b
@@ -71,9 +76,14 @@ struct Prim {
     double r = 0.0;     // Arc: radius
     double start = 0.0; // Arc: start angle
     double sweep = 0.0; // Arc: counter-clockwise sweep in (0, 2*pi]
+
+    // Arc: the direction theta (radians, any turn) from the centre meets the arc.
+    bool coversAngle(double theta) const;
+    // The smallest box around the primitive (an arc's extremes included).
+    Box2 box() const;
 };
 
-struct Shape {
+struct HOST_DRAWING_EXPORT Shape {
     std::vector<Prim> prims;
     std::vector<std::vector<ZcGePoint2d>> areas; // filled outlines
     Box2 box;
@@ -83,23 +93,38 @@ struct Shape {
     void addBulged(const ZcGePoint2d& a, const ZcGePoint2d& b, double bulge);
     void addArc(const ZcGePoint2d& c, double r, double start, double sweep);
     void addBoxOutline(const Box2& b, bool filled);
+    // The points as a chain of segments (closed: back to the first); a
+    // single point as a point; filled with three points or more: an area.
+    void addPolygon(const std::vector<ZcGePoint2d>& pts, bool closed, bool filled);
 };
 
+// The outline of an entity by its type's row (ObjectTypes.cpp); a type
+// without an outline of its own, or without a row, is its extents' box.
 // False when the entity has no geometry to select by.
-bool shapeOf(const ZcDbEntity& entity, Shape& shape);
+HOST_DRAWING_EXPORT bool shapeOf(const ZcDbEntity& entity, Shape& shape);
 
-bool shapeInsideWindow(const Shape& s, const Box2& w);
-bool shapeCrossesWindow(const Shape& s, const Box2& w);
-bool shapeInsidePolygon(const Shape& s, const std::vector<ZcGePoint2d>& polygon);
-bool shapeCrossesPolygon(const Shape& s, const std::vector<ZcGePoint2d>& polygon);
-bool shapeCrossesFence(const Shape& s, const std::vector<ZcGePoint2d>& fence);
-// Plan distance from p to the outline (0 inside a filled area).
-double shapeDistance(const Shape& s, const ZcGePoint2d& p);
-
-// Exposed for the tests of the geometry.
-bool pointInPolygon(const std::vector<ZcGePoint2d>& polygon, const ZcGePoint2d& p);
-bool primCrossesSegment(const Prim& prim, const ZcGePoint2d& p, const ZcGePoint2d& q);
+// The outlines of the entity types: false when there is nothing to select
+// by. Each adds to an empty shape.
+bool pointShape(const ZcDbPoint& e, Shape& s);
+bool lineShape(const ZcDbLine& e, Shape& s);
+bool circleShape(const ZcDbCircle& e, Shape& s);
+bool arcShape(const ZcDbArc& e, Shape& s);
+bool ellipseShape(const ZcDbEllipse& e, Shape& s);
+bool polylineShape(const ZcDbPolyline& e, Shape& s);
+bool polyline2dShape(const ZcDb2dPolyline& e, Shape& s);
+bool polyline3dShape(const ZcDb3dPolyline& e, Shape& s);
+// Texts and attributes: their box as a filled area.
+bool textShape(const ZcDbText& e, Shape& s);
+bool faceShape(const ZcDbFace& e, Shape& s);
+bool solidShape(const ZcDbSolid& e, Shape& s);
+bool hatchShape(const ZcDbHatch& e, Shape& s);
+bool leaderShape(const ZcDbLeader& e, Shape& s);
+// Multi-line texts: their box as a filled area.
+bool filledBoxShape(const ZcDbEntity& e, Shape& s);
+// Block references, dimensions and entities the host does not know: the
+// outline of their box.
+bool boxShape(const ZcDbEntity& e, Shape& s);
 
 } // namespace host
 
-#endif // HOST_EDITOR_SHAPE_H
+#endif // HOST_DRAWING_ENTITYSHAPE_H

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "ZcEd.h"
-#include "app/AppInternal.h"
-#include "editor/Editor.h"
+#include "AppInternal.h"
+#include "host/Editor.h"
 
 using namespace host;
 

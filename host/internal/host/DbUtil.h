@@ -1,7 +1,7 @@
 // DbUtil.h - small helpers of the editor and the host commands for opening
 // objects and finding symbol-table records.
-#ifndef HOST_EDITOR_DBUTIL_H
-#define HOST_EDITOR_DBUTIL_H
+#ifndef HOST_DBUTIL_H
+#define HOST_DBUTIL_H
 
 #include <string>
 #include <utility>
@@ -57,4 +57,4 @@ ZcDbObjectId appendToModelSpace(ZcDbDatabase* db, ZcDbEntity* entity);
 
 } // namespace host
 
-#endif // HOST_EDITOR_DBUTIL_H
+#endif // HOST_DBUTIL_H

@@ -1,0 +1,165 @@
+// BlockReference.cpp - block references (inserts) and the attributes they
+// own.
+#include "host_drawing/DbImpl.h"
+
+#include <cmath>
+#include <utility>
+
+using namespace host;
+
+// ---------------------------------------------------------------------------
+ZCDB_DEFINE_RX(ZcDbBlockReference, ZcDbEntity, L"INSERT")
+ZcDbObject* ZcDbBlockReference::cloneImpl() const
+{
+    auto* c = new ZcDbBlockReference;
+    static_cast<ZcDbEntity&>(*c) = *this;
+    c->mPosition = mPosition;
+    c->mBlock = mBlock;
+    c->mScale = mScale;
+    c->mNormal = mNormal;
+    c->mRotation = mRotation;
+    c->mSeqendHandle = mSeqendHandle;
+    for (ZcDbAttribute* a : mAttribs)
+        c->mAttribs.push_back(static_cast<ZcDbAttribute*>(a->cloneImpl()));
+    return c;
+}
+ZcDbBlockReference::~ZcDbBlockReference()
+{
+    for (ZcDbAttribute* a : mAttribs) {
+        if (a->hostSlot() && a->hostSlot()->obj && a->hostSlot()->obj != a)
+            continue; // replaced by undo: the slot now holds another object
+        if (a->hostSlot())
+            a->hostSlot()->obj = nullptr;
+        delete a;
+    }
+}
+Zcad::ErrorStatus ZcDbBlockReference::setBlockTableRecord(const ZcDbObjectId& id)
+{
+    assertWriteEnabled();
+    mBlock = id;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbBlockReference::setPosition(const ZcGePoint3d& p)
+{
+    assertWriteEnabled();
+    ZcGeVector3d d = p - mPosition;
+    mPosition = p;
+    for (ZcDbAttribute* a : mAttribs)
+        a->transformBy(ZcGeMatrix3d::translation(d));
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbBlockReference::setScaleFactors(const ZcGeScale3d& s)
+{
+    if (s.sx == 0 || s.sy == 0 || s.sz == 0 || !std::isfinite(s.sx) || !std::isfinite(s.sy) ||
+        !std::isfinite(s.sz))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mScale = s;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbBlockReference::setRotation(double a)
+{
+    assertWriteEnabled();
+    mRotation = a;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbBlockReference::setNormal(const ZcGeVector3d& n)
+{
+    assertWriteEnabled();
+    mNormal = n;
+    return Zcad::eOk;
+}
+ZcGeMatrix3d ZcDbBlockReference::blockTransform() const
+{
+    ZcGePoint3d origin;
+    auto* btr = mBlock.slot() && mBlock.slot()->obj ? ZcDbBlockTableRecord::cast(mBlock.slot()->obj)
+                                                    : nullptr;
+    if (btr)
+        origin = btr->origin();
+    ZcGeMatrix3d scale;
+    scale.entry[0][0] = mScale.sx;
+    scale.entry[1][1] = mScale.sy;
+    scale.entry[2][2] = mScale.sz;
+    return ZcGeMatrix3d::translation(mPosition.asVector()) * ZcGeMatrix3d::rotation(mRotation) *
+           scale * ZcGeMatrix3d::translation(-origin.asVector());
+}
+Zcad::ErrorStatus ZcDbBlockReference::appendAttribute(ZcDbAttribute* a)
+{
+    ZcDbObjectId id;
+    return appendAttribute(id, a);
+}
+Zcad::ErrorStatus ZcDbBlockReference::appendAttribute(ZcDbObjectId& id, ZcDbAttribute* a)
+{
+    if (!a || a->hostSlot())
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mAttribs.push_back(a);
+    UndoAccess::setOwnerRaw(*a, objectId());
+    if (database()) {
+        implOf(database())->addSubEntities(this);
+        if (a->layerId().isNull())
+            resolvePendingNames(a, implOf(database()));
+        UndoAccess::setOpenMode(*a, ZcDb::kNotOpen);
+    }
+    id = a->objectId();
+    return Zcad::eOk;
+}
+ZcDbObjectIterator* ZcDbBlockReference::attributeIterator() const
+{
+    std::vector<ZcDbObject*> items;
+    for (ZcDbAttribute* a : mAttribs)
+        if (!a->isErased())
+            items.push_back(a);
+    return new ZcDbObjectIterator(std::move(items));
+}
+Zcad::ErrorStatus ZcDbBlockReference::geomExtentsBestFit(ZcDbExtents& ext,
+                                                         const ZcGeMatrix3d& m) const
+{
+    ext = ZcDbExtents();
+    auto* btr = mBlock.slot() && mBlock.slot()->obj ? ZcDbBlockTableRecord::cast(mBlock.slot()->obj)
+                                                    : nullptr;
+    if (!btr)
+        return Zcad::eInvalidExtents;
+    ZcGeMatrix3d t = m * blockTransform();
+    for (const ZcDbObjectId& id : btr->entityIds()) {
+        if (id.isErased() || !id.slot()->obj)
+            continue;
+        auto* e = ZcDbEntity::cast(id.slot()->obj);
+        ZcDbExtents ee;
+        if (!e || ZcDbAttributeDefinition::cast(e) || e->getGeomExtents(ee) != Zcad::eOk)
+            continue;
+        ee.transformBy(t);
+        ext.addExt(ee);
+    }
+    for (ZcDbAttribute* a : mAttribs) {
+        ZcDbExtents ee;
+        if (!a->isErased() && a->getGeomExtents(ee) == Zcad::eOk) {
+            ee.transformBy(m);
+            ext.addExt(ee);
+        }
+    }
+    return ext.isEmpty() ? Zcad::eInvalidExtents : Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbBlockReference::getGeomExtents(ZcDbExtents& ext) const
+{
+    Zcad::ErrorStatus es = geomExtentsBestFit(ext);
+    if (es != Zcad::eOk) {
+        ext = ZcDbExtents(mPosition, mPosition); // an empty block still has a place
+        return Zcad::eOk;
+    }
+    return es;
+}
+Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    double s = m.scale();
+    mPosition = m * mPosition;
+    ZcGeVector3d x = m * ZcGeVector3d(std::cos(mRotation), std::sin(mRotation), 0);
+    mRotation = std::atan2(x.y, x.x);
+    if (mRotation < 0)
+        mRotation += 2 * M_PI;
+    mScale = ZcGeScale3d(mScale.sx * s, mScale.sy * s, mScale.sz * s);
+    for (ZcDbAttribute* a : mAttribs)
+        a->transformBy(m);
+    return Zcad::eOk;
+}

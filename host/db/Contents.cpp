@@ -1,0 +1,162 @@
+// Contents.cpp - a drawing's contents as a whole: the standard tables,
+// records and objects every drawing has, finding a record by name, and
+// exchanging the contents of two databases.
+#include "host_drawing/DbImpl.h"
+
+#include <utility>
+
+namespace host {
+
+// ---------------------------------------------------------------------------
+ZcDbObjectId DatabaseImpl::findRecord(const ZcDbObjectId& table, const std::wstring& name) const
+{
+    auto* t = object<ZcDbSymbolTable>(table);
+    if (!t)
+        return {};
+    for (const ZcDbObjectId& id : t->recordIds()) {
+        auto* r = object<ZcDbSymbolTableRecord>(id);
+        if (r && !id.isErased() && sameName(r->name(), name))
+            return id;
+    }
+    return {};
+}
+
+// The standard contents of a drawing. Each piece is made only when it is
+// missing, so that the DXF reader can complete a foreign file that lacks
+// some (an old file without a block-record table, a minimal file with only
+// entities) and every caller can rely on the ids of the impl being set.
+void DatabaseImpl::buildDefaults()
+{
+    buildTables();
+    buildObjects();
+}
+
+void DatabaseImpl::buildTables()
+{
+    auto table = [&](ZcDbObjectId& id, ZcDbSymbolTable* t) {
+        if (!id.isNull()) {
+            delete t;
+            return;
+        }
+        addObject(t, {}, &id);
+        t->close();
+    };
+    table(blockTable, new ZcDbBlockTable);
+    table(layerTable, new ZcDbLayerTable);
+    table(linetypeTable, new ZcDbLinetypeTable);
+    table(textStyleTable, new ZcDbTextStyleTable);
+    table(regAppTable, new ZcDbRegAppTable);
+    table(viewTable, new ZcDbViewTable);
+    table(viewportTable, new ZcDbViewportTable);
+    table(dimStyleTable, new ZcDbDimStyleTable);
+    table(ucsTable, new ZcDbUCSTable);
+
+    auto record = [&](const ZcDbObjectId& t, const wchar_t* name, auto make) {
+        ZcDbObjectId id = findRecord(t, name);
+        if (!id.isNull())
+            return id;
+        ZcDbSymbolTableRecord* r = make();
+        r->setName(name);
+        auto* tab = object<ZcDbSymbolTable>(t);
+        int mode = tab->openMode();
+        UndoAccess::setOpenMode(*tab, ZcDb::kForWrite);
+        tab->add(id, r);
+        UndoAccess::setOpenMode(*tab, mode);
+        r->close();
+        return id;
+    };
+    byBlock = record(linetypeTable, L"ByBlock", [] { return new ZcDbLinetypeTableRecord; });
+    byLayer = record(linetypeTable, L"ByLayer", [] { return new ZcDbLinetypeTableRecord; });
+    continuous = record(linetypeTable, L"Continuous", [] {
+        auto* cont = new ZcDbLinetypeTableRecord;
+        cont->setComments(L"Solid line");
+        return cont;
+    });
+    layerZero = record(layerTable, L"0", [&] {
+        auto* l0 = new ZcDbLayerTableRecord;
+        l0->setLinetypeObjectId(continuous);
+        return l0;
+    });
+    ZcDbObjectId standard =
+        record(textStyleTable, L"Standard", [] { return new ZcDbTextStyleTableRecord; });
+    record(regAppTable, L"ACAD", [] { return new ZcDbRegAppTableRecord; });
+    ZcDbObjectId dimStandard =
+        record(dimStyleTable, L"Standard", [] { return new ZcDbDimStyleTableRecord; });
+    record(viewportTable, L"*Active", [] {
+        auto* vp = new ZcDbViewportTableRecord;
+        vp->setCenterPoint({210, 148.5});
+        vp->setHeight(297);
+        vp->setWidth(420);
+        return vp;
+    });
+    modelSpace = record(blockTable, ZCDB_MODEL_SPACE, [] { return new ZcDbBlockTableRecord; });
+    paperSpace = record(blockTable, ZCDB_PAPER_SPACE, [] { return new ZcDbBlockTableRecord; });
+
+    if (header.clayer.isNull())
+        header.clayer = layerZero;
+    if (header.textstyle.isNull())
+        header.textstyle = standard;
+    if (header.celtype.isNull())
+        header.celtype = byLayer;
+    if (header.dimstyle.isNull())
+        header.dimstyle = dimStandard;
+}
+
+void DatabaseImpl::buildObjects()
+{
+    if (nod.isNull()) {
+        auto* root = new ZcDbDictionary;
+        addObject(root, {}, &nod);
+        root->close();
+    }
+    auto* root = object<ZcDbDictionary>(nod);
+    ZcDbObjectId gid;
+    if (root->getAt(L"ACAD_GROUP", gid) != Zcad::eOk || !object<ZcDbDictionary>(gid)) {
+        auto* groups = new ZcDbDictionary;
+        int mode = root->openMode();
+        UndoAccess::setOpenMode(*root, ZcDb::kForWrite);
+        root->setAt(L"ACAD_GROUP", groups, gid);
+        UndoAccess::setOpenMode(*root, mode);
+        groups->close();
+    }
+    groupDict = gid;
+}
+
+void DatabaseImpl::swapContents(DatabaseImpl& o)
+{
+    using std::swap;
+    swap(slots, o.slots);
+    swap(handles, o.handles);
+    swap(seed, o.seed);
+    swap(blockTable, o.blockTable);
+    swap(layerTable, o.layerTable);
+    swap(linetypeTable, o.linetypeTable);
+    swap(textStyleTable, o.textStyleTable);
+    swap(regAppTable, o.regAppTable);
+    swap(viewTable, o.viewTable);
+    swap(viewportTable, o.viewportTable);
+    swap(dimStyleTable, o.dimStyleTable);
+    swap(ucsTable, o.ucsTable);
+    swap(nod, o.nod);
+    swap(groupDict, o.groupDict);
+    swap(modelSpace, o.modelSpace);
+    swap(paperSpace, o.paperSpace);
+    swap(byLayer, o.byLayer);
+    swap(byBlock, o.byBlock);
+    swap(continuous, o.continuous);
+    swap(layerZero, o.layerZero);
+    swap(header, o.header);
+    swap(dimensionState, o.dimensionState);
+    swap(classesSection, o.classesSection);
+    swap(unknownSections, o.unknownSections);
+    swap(undo, o.undo);
+    swap(groupOpen, o.groupOpen);
+    swap(undoDisabled, o.undoDisabled);
+    swap(undoing, o.undoing);
+    for (ObjectSlot& s : slots)
+        s.db = self;
+    for (ObjectSlot& s : o.slots)
+        s.db = o.self;
+}
+
+} // namespace host

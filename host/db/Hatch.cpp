@@ -1,0 +1,254 @@
+// Hatch.cpp - hatches: polyline boundary loops, solid fill and the built-in
+// predefined patterns.
+#include "host_drawing/DbImpl.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace host;
+
+namespace {
+// The built-in predefined patterns: lines of (angle in degrees, base x, y,
+// offset x, y, dashes...) at scale 1, as the usual ANSI and ISO tables have them.
+struct PatternDef {
+    const wchar_t* name;
+    std::vector<std::vector<double>> lines;
+};
+const std::vector<PatternDef>& patterns()
+{
+    static const std::vector<PatternDef> p = {
+        {L"SOLID", {}},
+        {L"LINE", {{0, 0, 0, 0, 3.175}}},
+        {L"ANSI31", {{45, 0, 0, -2.2450640303, 2.2450640303}}},
+        {L"ANSI32",
+         {{45, 0, 0, -6.7351920908, 6.7351920908}, {45, 4.490128, 0, -6.7351920908, 6.7351920908}}},
+        {L"ANSI37",
+         {{45, 0, 0, -2.2450640303, 2.2450640303}, {135, 0, 0, -2.2450640303, -2.2450640303}}},
+        {L"NET", {{0, 0, 0, 0, 3.175}, {90, 0, 0, -3.175, 0}}},
+        {L"DOTS", {{0, 0, 0, 0.79375, 1.5875, 0, -1.5875}}},
+        {L"EARTH",
+         {{0, 0, 0, 6.35, 6.35, 6.35, -6.35},
+          {0, 0, 2.38125, 6.35, 6.35, 6.35, -6.35},
+          {90, 0.79375, 5.55625, -6.35, 6.35, 6.35, -6.35}}},
+        {L"GRAVEL", {{228.0128, 18.288, 25.4, -13.6092, -20.4138, 3.4171, -338.2899}}},
+    };
+    return p;
+}
+} // namespace
+
+namespace host {
+std::vector<std::wstring> hatchPatternNames()
+{
+    std::vector<std::wstring> n;
+    for (auto& p : patterns())
+        n.push_back(p.name);
+    return n;
+}
+} // namespace host
+
+ZCDB_DEFINE_MEMBERS(ZcDbHatch, ZcDbEntity, L"HATCH")
+Zcad::ErrorStatus ZcDbHatch::setNormal(const ZcGeVector3d& n)
+{
+    assertWriteEnabled();
+    mNormal = n;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::setElevation(double e)
+{
+    assertWriteEnabled();
+    mElevation = e;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::setAssociative(bool on)
+{
+    return on ? Zcad::eNotApplicable : Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::setPattern(HatchPatternType type, const wchar_t* name)
+{
+    if (!name || !*name)
+        return Zcad::eInvalidInput;
+    if (type == kPreDefined) {
+        bool known = false;
+        for (auto& p : patterns())
+            known = known || sameName(p.name, name);
+        if (!known)
+            return Zcad::eInvalidInput;
+    }
+    assertWriteEnabled();
+    mPatternType = type;
+    mPatternName = upper(name);
+    return evaluateHatch();
+}
+bool ZcDbHatch::isSolidFill() const
+{
+    return sameName(mPatternName, L"SOLID");
+}
+Zcad::ErrorStatus ZcDbHatch::setPatternAngle(double a)
+{
+    assertWriteEnabled();
+    mPatternAngle = a;
+    return evaluateHatch();
+}
+Zcad::ErrorStatus ZcDbHatch::setPatternScale(double s)
+{
+    if (!(s > 0))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mPatternScale = s;
+    return evaluateHatch();
+}
+Zcad::ErrorStatus ZcDbHatch::setPatternSpace(double s)
+{
+    if (!(s > 0))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    mPatternSpace = s;
+    return evaluateHatch();
+}
+Zcad::ErrorStatus ZcDbHatch::setPatternDouble(bool on)
+{
+    assertWriteEnabled();
+    mPatternDouble = on;
+    return evaluateHatch();
+}
+Zcad::ErrorStatus ZcDbHatch::setHatchStyle(HatchStyle s)
+{
+    assertWriteEnabled();
+    mStyle = s;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::appendLoop(std::int32_t type, const ZcGePoint2dArray& v,
+                                        const ZcGeDoubleArray& b)
+{
+    if (v.length() < 2 || (!b.isEmpty() && b.length() != v.length()))
+        return Zcad::eInvalidInput;
+    assertWriteEnabled();
+    Loop l;
+    l.type = type | kPolyline;
+    l.vertices = v.std();
+    if (std::any_of(b.begin(), b.end(), [](double x) { return x != 0.0; }))
+        l.bulges = b.std();
+    // A loop given with its first point repeated at the end is stored once.
+    if (l.vertices.size() > 2 && l.vertices.front().isEqualTo(l.vertices.back())) {
+        l.vertices.pop_back();
+        if (!l.bulges.empty())
+            l.bulges.pop_back();
+    }
+    mLoops.push_back(std::move(l));
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::getLoopAt(int i, std::int32_t& type, ZcGePoint2dArray& v,
+                                       ZcGeDoubleArray& b) const
+{
+    if (i < 0 || i >= int(mLoops.size()))
+        return Zcad::eInvalidIndex;
+    const Loop& l = mLoops[std::size_t(i)];
+    type = l.type;
+    v.removeAll();
+    b.removeAll();
+    for (std::size_t k = 0; k < l.vertices.size(); ++k) {
+        v.append(l.vertices[k]);
+        b.append(l.bulges.empty() ? 0.0 : l.bulges[k]);
+    }
+    return Zcad::eOk;
+}
+std::int32_t ZcDbHatch::loopTypeAt(int i) const
+{
+    return i < 0 || i >= int(mLoops.size()) ? 0 : mLoops[std::size_t(i)].type;
+}
+Zcad::ErrorStatus ZcDbHatch::removeLoopAt(int i)
+{
+    if (i < 0 || i >= int(mLoops.size()))
+        return Zcad::eInvalidIndex;
+    assertWriteEnabled();
+    mLoops.erase(mLoops.begin() + i);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::evaluateHatch(bool)
+{
+    mPatternLines.clear();
+    if (isSolidFill() || mPatternType != kPreDefined)
+        return Zcad::eOk;
+    for (auto& p : patterns()) {
+        if (!sameName(p.name, mPatternName))
+            continue;
+        double c = std::cos(mPatternAngle), s = std::sin(mPatternAngle);
+        for (auto& d : p.lines) {
+            PatternLine l;
+            l.angle = d[0] * M_PI / 180.0 + mPatternAngle;
+            double bx = d[1] * mPatternScale, by = d[2] * mPatternScale;
+            double ox = d[3] * mPatternScale, oy = d[4] * mPatternScale;
+            l.base.set(bx * c - by * s, bx * s + by * c);
+            l.offset = ZcGeVector2d(ox * c - oy * s, ox * s + oy * c);
+            for (std::size_t k = 5; k < d.size(); ++k)
+                l.dashes.push_back(d[k] * mPatternScale);
+            mPatternLines.push_back(l);
+        }
+    }
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::appendSeedPoint(const ZcGePoint2d& p)
+{
+    assertWriteEnabled();
+    mSeeds.push_back(p);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::getArea(double& area) const
+{
+    // Shoelace over the loops plus the circular segment of each bulge;
+    // outer loops add, the loops inside them subtract.
+    area = 0.0;
+    for (const Loop& l : mLoops) {
+        double a = 0.0;
+        std::size_t n = l.vertices.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const ZcGePoint2d& p = l.vertices[i];
+            const ZcGePoint2d& q = l.vertices[(i + 1) % n];
+            a += p.x * q.y - q.x * p.y;
+            double b = l.bulges.empty() ? 0.0 : l.bulges[i];
+            if (b != 0.0) {
+                double th = 4.0 * std::atan(b), d = p.distanceTo(q);
+                double r = d / (2.0 * std::sin(std::abs(th) / 2.0));
+                double seg = 0.5 * r * r * (std::abs(th) - std::sin(std::abs(th)));
+                a += 2.0 * (b > 0 ? seg : -seg);
+            }
+        }
+        a = std::abs(a) / 2.0;
+        area += (l.type & kExternal) || (l.type & kOutermost) ? a : -a;
+    }
+    area = std::abs(area);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::getGeomExtents(ZcDbExtents& ext) const
+{
+    ext = ZcDbExtents();
+    for (const Loop& l : mLoops) {
+        ZcDbPolyline pl;
+        for (std::size_t i = 0; i < l.vertices.size(); ++i)
+            pl.addVertexAt(unsigned(i), l.vertices[i], l.bulges.empty() ? 0.0 : l.bulges[i]);
+        pl.setClosed(true);
+        pl.setElevation(mElevation);
+        ZcDbExtents e;
+        if (pl.getGeomExtents(e) == Zcad::eOk)
+            ext.addExt(e);
+    }
+    return ext.isEmpty() ? Zcad::eInvalidExtents : Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::transformBy(const ZcGeMatrix3d& m)
+{
+    assertWriteEnabled();
+    ZcGeVector3d x = m * ZcGeVector3d::kXAxis, y = m * ZcGeVector3d::kYAxis;
+    bool mirrored = x.crossProduct(y).z < 0;
+    for (Loop& l : mLoops) {
+        for (ZcGePoint2d& p : l.vertices) {
+            ZcGePoint3d q = m * ZcGePoint3d(p.x, p.y, mElevation);
+            p.set(q.x, q.y);
+        }
+        if (mirrored)
+            for (double& b : l.bulges)
+                b = -b;
+    }
+    mElevation = (m * ZcGePoint3d(0, 0, mElevation)).z;
+    mPatternScale *= m.scale();
+    return evaluateHatch();
+}

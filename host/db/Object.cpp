@@ -1,0 +1,339 @@
+// Object.cpp - the base of every database object: run-time classes,
+// identity, opening and closing, erasure, extended data, extension
+// dictionaries, clones and persistent reactors; and zcdbOpenObject.
+#include "host_drawing/DbImpl.h"
+
+#include <algorithm>
+#include <utility>
+
+using namespace host;
+
+// ---------------------------------------------------------------------------
+bool ZcRxClass::isDerivedFrom(const ZcRxClass* other) const
+{
+    for (const ZcRxClass* c = this; c; c = c->mParent)
+        if (c == other)
+            return true;
+    return false;
+}
+
+ZcRxClass* ZcDbObject::desc()
+{
+    static ZcRxClass c(L"ZcDbObject", L"", nullptr);
+    return &c;
+}
+const ZcRxClass* ZcDbObject::isA() const
+{
+    return desc();
+}
+ZcDbObject* ZcDbObject::cloneImpl() const
+{
+    return nullptr;
+}
+
+ZcDbObject::ZcDbObject() = default;
+ZcDbObject::~ZcDbObject() = default;
+
+ZcDbObject::ZcDbObject(const ZcDbObject& o)
+    : mOwner(o.mOwner), mExtDict(o.mExtDict),
+      mData(o.mData ? std::make_unique<ObjectData>(*o.mData) : nullptr)
+{
+}
+
+ZcDbObject& ZcDbObject::operator=(const ZcDbObject& o)
+{
+    if (this != &o) {
+        mOwner = o.mOwner;
+        mExtDict = o.mExtDict;
+        mData = o.mData ? std::make_unique<ObjectData>(*o.mData) : nullptr;
+    }
+    return *this;
+}
+
+ZcDbObjectId ZcDbObject::objectId() const
+{
+    return ZcDbObjectId(mSlot);
+}
+ZcDbHandle ZcDbObject::handle() const
+{
+    return mSlot ? ZcDbHandle(mSlot->handle) : ZcDbHandle();
+}
+ZcDbDatabase* ZcDbObject::database() const
+{
+    return mSlot ? mSlot->db : nullptr;
+}
+bool ZcDbObject::isErased() const
+{
+    return mSlot && mSlot->erased;
+}
+std::uint64_t ZcDbObject::hostRevision() const
+{
+    return mSlot ? mSlot->revision : 0;
+}
+bool ZcDbObject::isNewObject() const
+{
+    return mSlot == nullptr;
+}
+
+Zcad::ErrorStatus ZcDbObject::setOwnerId(const ZcDbObjectId& owner)
+{
+    mOwner = owner;
+    return Zcad::eOk;
+}
+
+ObjectData& ZcDbObject::hostDataRef()
+{
+    if (!mData)
+        mData = std::make_unique<ObjectData>();
+    return *mData;
+}
+
+void ZcDbObject::assertWriteEnabled()
+{
+    // Objects are recorded for undo when opened for write; nothing to do here.
+}
+
+Zcad::ErrorStatus ZcDbObject::close()
+{
+    if (!mSlot)
+        return Zcad::eOk;
+    if (mOpenMode == ZcDb::kForRead && mReaders > 1) {
+        --mReaders;
+        return Zcad::eOk;
+    }
+    bool wrote = mOpenMode == ZcDb::kForWrite;
+    mOpenMode = ZcDb::kNotOpen;
+    mReaders = 0;
+    if (wrote)
+        implOf(mSlot->db)->writeEnded(*this);
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbObject::upgradeOpen()
+{
+    if (!mSlot || mOpenMode == ZcDb::kForWrite)
+        return Zcad::eOk;
+    if (mOpenMode != ZcDb::kForRead)
+        return Zcad::eNotOpenForRead;
+    if (mReaders > 1)
+        return Zcad::eWasOpenForRead;
+    if (auto* e = ZcDbEntity::cast(this); e && e->isOnLockedLayer())
+        return Zcad::eOnLockedLayer;
+    implOf(mSlot->db)->recordModified(this);
+    implOf(mSlot->db)->touch(mSlot);
+    mOpenMode = ZcDb::kForWrite;
+    mReaders = 0;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbObject::downgradeOpen()
+{
+    if (mSlot && mOpenMode == ZcDb::kForWrite) {
+        mOpenMode = ZcDb::kForRead;
+        mReaders = 1;
+        implOf(mSlot->db)->writeEnded(*this);
+    }
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbObject::erase(bool erasing)
+{
+    if (!mSlot)
+        return Zcad::eNotInDatabase;
+    if (mOpenMode != ZcDb::kForWrite)
+        return Zcad::eNotOpenForWrite;
+    if (mSlot->erased == erasing)
+        return erasing ? Zcad::eWasErased : Zcad::eOk;
+    mSlot->erased = erasing;
+    auto setSub = [&](ZcDbEntity* e) {
+        if (e->hostSlot())
+            e->hostSlot()->erased = erasing;
+    };
+    if (auto* p = ZcDbPolylineBase::cast(this))
+        for (ZcDbEntity* v : p->vertexObjects())
+            setSub(v);
+    if (auto* b = ZcDbBlockReference::cast(this))
+        for (ZcDbAttribute* a : b->attributes())
+            setSub(a);
+    // An extension dictionary and a dictionary's entries go with their owner.
+    std::vector<ZcDbObjectId> owned;
+    if (!mExtDict.isNull())
+        owned.push_back(mExtDict);
+    if (auto* d = ZcDbDictionary::cast(this))
+        for (auto& e : d->entries())
+            owned.push_back(e.id);
+    for (const ZcDbObjectId& id : owned) {
+        ZcDbObject* o = nullptr;
+        if (zcdbOpenZcDbObject(o, id, ZcDb::kForWrite, true) == Zcad::eOk) {
+            if (o->ownerId() == objectId())
+                o->erase(erasing);
+            o->close();
+        }
+    }
+    implOf(mSlot->db)->noticeErased(*this, erasing);
+    return Zcad::eOk;
+}
+
+resbuf* ZcDbObject::xData(const wchar_t* app) const
+{
+    if (!mData || mData->xdata.empty())
+        return nullptr;
+    return xdataToChain(mData->xdata, app);
+}
+
+Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata)
+{
+    if (mSlot && mOpenMode != ZcDb::kForWrite)
+        return Zcad::eNotOpenForWrite;
+    std::string blob = mData ? mData->xdata : std::string();
+    Zcad::ErrorStatus es = mergeXdata(blob, xdata, database());
+    if (es != Zcad::eOk)
+        return es;
+    if (blob.empty() && !mData)
+        return Zcad::eOk;
+    hostDataRef().xdata.swap(blob);
+    return Zcad::eOk;
+}
+
+bool ZcDbObject::visitXData(const wchar_t* app,
+                            const std::function<bool(int, std::string_view)>& f) const
+{
+    return mData && !mData->xdata.empty() && visitXdata(mData->xdata, app, f);
+}
+
+std::vector<std::wstring> ZcDbObject::xDataApplications() const
+{
+    return mData ? xdataApps(mData->xdata) : std::vector<std::wstring>();
+}
+
+Zcad::ErrorStatus ZcDbObject::createExtensionDictionary()
+{
+    if (!mSlot)
+        return Zcad::eNotInDatabase;
+    if (!mExtDict.isNull() && mExtDict.isValid() && !mExtDict.isErased())
+        return Zcad::eOk;
+    if (mOpenMode != ZcDb::kForWrite)
+        return Zcad::eNotOpenForWrite;
+    auto* d = new ZcDbDictionary;
+    d->setTreatElementsAsHard(true);
+    ZcDbObjectId id;
+    implOf(mSlot->db)->addObject(d, objectId(), &id);
+    d->close();
+    mExtDict = id;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbObject::releaseExtensionDictionary()
+{
+    if (mExtDict.isNull())
+        return Zcad::eOk;
+    ZcDbDictionary* d = nullptr;
+    Zcad::ErrorStatus es = zcdbOpenObject(d, mExtDict, ZcDb::kForWrite);
+    if (es != Zcad::eOk)
+        return es;
+    if (d->numEntries() > 0) {
+        d->close();
+        return Zcad::eInvalidInput;
+    }
+    d->erase();
+    d->close();
+    mExtDict.setNull();
+    return Zcad::eOk;
+}
+
+ZcDbObject* ZcDbObject::clone() const
+{
+    ZcDbObject* c = cloneImpl();
+    if (c) {
+        c->mOwner.setNull();
+        c->mExtDict.setNull();
+        if (c->mData)
+            c->mData->reactorsRef().clear();
+    }
+    return c;
+}
+
+const std::vector<ZcDbObjectId>& ZcDbObject::reactors() const
+{
+    static const std::vector<ZcDbObjectId> none;
+    return mData ? std::as_const(*mData).reactors() : none;
+}
+
+void ZcDbObject::addPersistentReactor(const ZcDbObjectId& id)
+{
+    auto& r = hostDataRef().reactorsRef();
+    if (std::find(r.begin(), r.end(), id) == r.end())
+        r.push_back(id);
+}
+
+Zcad::ErrorStatus ZcDbObject::removePersistentReactor(const ZcDbObjectId& id)
+{
+    if (!mData)
+        return Zcad::eKeyNotFound;
+    if (std::as_const(*mData).reactors().empty())
+        return Zcad::eKeyNotFound;
+    auto& r = mData->reactorsRef();
+    auto it = std::find(r.begin(), r.end(), id);
+    if (it == r.end())
+        return Zcad::eKeyNotFound;
+    r.erase(it);
+    return Zcad::eOk;
+}
+
+// ---------------------------------------------------------------------------
+// Opening.
+Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id,
+                                        ZcDb::OpenMode mode, bool openErased, const ZcRxClass* cls)
+{
+    obj = nullptr;
+    ObjectSlot* s = id.slot();
+    if (!s)
+        return Zcad::eNullObjectId;
+    if (!s->obj)
+        return s->undoneCreation ? Zcad::eWasErased : Zcad::eKeyNotFound;
+    if (s->undoneCreation || (s->erased && !openErased))
+        return Zcad::eWasErased;
+    ZcDbObject* o = s->obj;
+    if (cls && !o->isKindOf(cls))
+        return Zcad::eNotThatKindOfClass;
+    if (mode == ZcDb::kForWrite) {
+        if (o->openMode() == ZcDb::kForWrite)
+            return Zcad::eWasOpenForWrite;
+        if (o->openMode() == ZcDb::kForRead)
+            return Zcad::eWasOpenForRead;
+        if (auto* e = ZcDbEntity::cast(o); e && e->isOnLockedLayer())
+            return Zcad::eOnLockedLayer;
+        implOf(s->db)->recordModified(o);
+        implOf(s->db)->touch(s);
+        UndoAccess::setOpenMode(*o, ZcDb::kForWrite);
+    } else {
+        if (o->openMode() == ZcDb::kForWrite)
+            return Zcad::eWasOpenForWrite;
+        host::UndoAccess::setOpenMode(*o, ZcDb::kForRead);
+        // Readers are counted so that each close matches one open.
+        host::UndoAccess::readers(*o)++;
+    }
+    obj = o;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus zcdbOpenZcDbObject(ZcDbObject*& obj, const ZcDbObjectId& id, ZcDb::OpenMode mode,
+                                     bool openErased)
+{
+    return zcdbOpenObjectOfClass(obj, id, mode, openErased, nullptr);
+}
+
+Zcad::ErrorStatus zcdbOpenZcDbEntity(ZcDbEntity*& ent, const ZcDbObjectId& id, ZcDb::OpenMode mode,
+                                     bool openErased)
+{
+    ZcDbObject* o = nullptr;
+    Zcad::ErrorStatus es = zcdbOpenObjectOfClass(o, id, mode, openErased, ZcDbEntity::desc());
+    ent = static_cast<ZcDbEntity*>(o);
+    return es;
+}
+
+ZcDbHostApplicationServices* zcdbHostApplicationServices()
+{
+    static ZcDbHostApplicationServices services;
+    return &services;
+}

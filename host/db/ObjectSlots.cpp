@@ -1,0 +1,196 @@
+// ObjectSlots.cpp - object identity: the slots that ids point to, the
+// handle table, revisions, and making an object database-resident.
+//
+// An id is a pointer to a slot; slots are never freed while the database
+// lives, so ids stay valid after erase, undo or deletion of the object.
+#include "host_drawing/DbImpl.h"
+
+namespace host {
+
+// ---------------------------------------------------------------------------
+namespace {
+inline std::size_t hashHandle(std::uint64_t h)
+{
+    return std::size_t((h * 0x9E3779B97F4A7C15ull) >> 17);
+}
+} // namespace
+
+ObjectSlot* HandleTable::find(std::uint64_t h) const
+{
+    if (mBuckets.empty())
+        return nullptr;
+    std::size_t mask = mBuckets.size() - 1;
+    for (std::size_t i = hashHandle(h) & mask;; i = (i + 1) & mask) {
+        ObjectSlot* s = mBuckets[i];
+        if (!s)
+            return nullptr;
+        if (s->handle == h)
+            return s;
+    }
+}
+
+void HandleTable::insert(ObjectSlot* s)
+{
+    if ((mCount + 1) * 2 > mBuckets.size())
+        grow();
+    std::size_t mask = mBuckets.size() - 1;
+    std::size_t i = hashHandle(s->handle) & mask;
+    while (mBuckets[i])
+        i = (i + 1) & mask;
+    mBuckets[i] = s;
+    ++mCount;
+}
+
+void HandleTable::grow()
+{
+    std::vector<ObjectSlot*> old;
+    old.swap(mBuckets);
+    mBuckets.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+    mCount = 0;
+    for (ObjectSlot* s : old)
+        if (s)
+            insert(s);
+}
+
+// ---------------------------------------------------------------------------
+namespace {
+// One counter for every database of the process, so that an id and a
+// revision never name two states, not even after a drawing is read into the
+// database (new slots) or a slot's memory is reused by another database.
+// The host is single-threaded, as the platform's database is.
+std::uint64_t gRevision = 0;
+} // namespace
+
+std::uint64_t nextRevision()
+{
+    return ++gRevision;
+}
+
+DatabaseImpl::~DatabaseImpl()
+{
+    clearAll();
+}
+
+void DatabaseImpl::touch(ObjectSlot* s)
+{
+    changed = true;
+    s->revision = nextRevision();
+    if (!s->obj)
+        return;
+    // A vertex or an attribute is part of its owner's geometry.
+    ObjectSlot* owner = s->obj->ownerId().slot();
+    if (owner && owner->obj && ZcDbEntity::cast(owner->obj) && ZcDbEntity::cast(s->obj))
+        owner->revision = nextRevision();
+}
+
+void DatabaseImpl::writeEnded(const ZcDbObject& o)
+{
+    // Renewed again: whoever read the revision while the object (or one of
+    // its vertices) was open for write saw a state that has changed since.
+    touch(o.hostSlot());
+    noticeModified(o);
+}
+
+void DatabaseImpl::clearAll()
+{
+    undo.clear();
+    for (ObjectSlot& s : slots) {
+        if (s.obj) {
+            // Sub-entities are deleted by their owners; detach them first.
+            if (auto* p = ZcDbPolylineBase::cast(s.obj))
+                for (ZcDbEntity* v : p->vertexObjects())
+                    if (v->hostSlot())
+                        v->hostSlot()->obj = nullptr;
+            if (auto* b = ZcDbBlockReference::cast(s.obj))
+                for (ZcDbAttribute* a : b->attributes())
+                    if (a->hostSlot())
+                        a->hostSlot()->obj = nullptr;
+        }
+    }
+    for (ObjectSlot& s : slots) {
+        delete s.obj;
+        s.obj = nullptr;
+    }
+}
+
+ObjectSlot* DatabaseImpl::newSlot()
+{
+    // A handle reserved by a file reference may sit at the seed: skip it.
+    while (handles.find(seed))
+        ++seed;
+    slots.emplace_back();
+    ObjectSlot* s = &slots.back();
+    s->handle = seed++;
+    s->db = self;
+    s->revision = nextRevision();
+    handles.insert(s);
+    return s;
+}
+
+ObjectSlot* DatabaseImpl::slotForHandle(std::uint64_t h, bool allowExisting)
+{
+    if (h == 0)
+        return nullptr;
+    if (ObjectSlot* s = handles.find(h))
+        return (!s->obj || allowExisting) ? s : nullptr;
+    slots.emplace_back();
+    ObjectSlot* s = &slots.back();
+    s->handle = h;
+    s->db = self;
+    s->revision = nextRevision();
+    handles.insert(s);
+    if (h >= seed)
+        seed = h + 1;
+    return s;
+}
+
+Zcad::ErrorStatus DatabaseImpl::addObject(ZcDbObject* obj, const ZcDbObjectId& owner,
+                                          ZcDbObjectId* idOut, ObjectSlot* slot)
+{
+    if (!obj)
+        return Zcad::eInvalidInput;
+    if (obj->hostSlot())
+        return Zcad::eAlreadyInDb;
+    if (!slot)
+        slot = newSlot();
+    slot->obj = obj;
+    slot->erased = false;
+    slot->undoneCreation = false;
+    UndoAccess::setSlot(*obj, slot);
+    UndoAccess::setOwnerRaw(*obj, owner);
+    UndoAccess::setOpenMode(*obj, ZcDb::kForWrite);
+    touch(slot);
+    recordCreated(slot);
+    addSubEntities(obj);
+    if (idOut)
+        *idOut = ZcDbObjectId(slot);
+    return Zcad::eOk;
+}
+
+void DatabaseImpl::addSubEntities(ZcDbObject* obj)
+{
+    ZcDbObjectId ownerId = obj->objectId();
+    auto addOne = [&](ZcDbEntity* e) {
+        if (e->hostSlot())
+            return;
+        ObjectSlot* s = newSlot();
+        s->obj = e;
+        UndoAccess::setSlot(*e, s);
+        UndoAccess::setOwnerRaw(*e, ownerId);
+        recordCreated(s);
+    };
+    if (auto* p = ZcDbPolylineBase::cast(obj)) {
+        for (ZcDbEntity* v : p->vertexObjects())
+            addOne(v);
+        if (!p->seqendHandle())
+            p->setSeqendHandle(newSlot()->handle);
+    }
+    if (auto* b = ZcDbBlockReference::cast(obj)) {
+        for (ZcDbAttribute* a : b->attributes())
+            addOne(a);
+        if (!b->attributes().empty() && !b->seqendHandle())
+            b->setSeqendHandle(newSlot()->handle);
+    }
+}
+
+} // namespace host

@@ -1,0 +1,111 @@
+// Undo.cpp - undo records and going back.
+//
+// Undo keeps, per group, the state of each object before its first write
+// open in that group (a clone) and the list of objects created. Going back
+// swaps the clone into the object's slot, so ids stay and every owner's
+// lists come back with their own snapshots.
+#include "host_drawing/DbImpl.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace host {
+
+// ---------------------------------------------------------------------------
+void DatabaseImpl::recordCreated(ObjectSlot* s)
+{
+    if (!recording())
+        return;
+    if (undo.empty())
+        undo.emplace_back();
+    undo.back().records.push_back({UndoRecord::Created, s, nullptr, false});
+}
+
+void DatabaseImpl::recordModified(ZcDbObject* obj)
+{
+    if (!recording() || undo.empty())
+        return;
+    ObjectSlot* s = obj->hostSlot();
+    for (const UndoRecord& r : undo.back().records)
+        if (r.slot == s)
+            return; // created or already recorded in this group
+    UndoRecord r{UndoRecord::Modified, s, std::unique_ptr<ZcDbObject>(obj->cloneImpl()), s->erased};
+    if (r.before)
+        undo.back().records.push_back(std::move(r));
+}
+
+Zcad::ErrorStatus DatabaseImpl::undoGroup(UndoGroup& g)
+{
+    for (auto& r : g.records)
+        if (r.slot->obj && r.slot->obj->openMode() != ZcDb::kNotOpen)
+            return Zcad::eWasOpenForWrite;
+    undoing = true;
+    for (auto it = g.records.rbegin(); it != g.records.rend(); ++it) {
+        ObjectSlot* s = it->slot;
+        touch(s);
+        if (it->kind == UndoRecord::Created) {
+            bool was = s->erased;
+            s->erased = true;
+            s->undoneCreation = true;
+            if (auto* p = s->obj ? ZcDbPolylineBase::cast(s->obj) : nullptr)
+                for (ZcDbEntity* v : p->vertexObjects())
+                    if (v->hostSlot())
+                        v->hostSlot()->undoneCreation = v->hostSlot()->erased = true;
+            if (s->obj && !was)
+                noticeErased(*s->obj, true);
+        } else if (s->obj) {
+            bool was = s->erased;
+            UndoAccess::replace(s->obj, it->before.release());
+            s->erased = it->erasedBefore;
+            s->undoneCreation = false;
+            noticeModified(*s->obj);
+            if (was != s->erased)
+                noticeErased(*s->obj, s->erased);
+        }
+    }
+    undoing = false;
+    return Zcad::eOk;
+}
+
+void UndoAccess::replace(ZcDbObject* live, ZcDbObject* repl)
+{
+    ObjectSlot* s = live->mSlot;
+    repl->mSlot = s;
+    repl->mOpenMode = ZcDb::kNotOpen;
+    repl->mReaders = 0;
+    s->obj = repl;
+    auto moveSubs = [&](std::vector<ZcDbEntity*> liveSubs, std::vector<ZcDbEntity*> newSubs) {
+        for (std::size_t i = 0; i < newSubs.size(); ++i) {
+            if (i < liveSubs.size() && liveSubs[i]->mSlot) {
+                newSubs[i]->mSlot = liveSubs[i]->mSlot;
+                newSubs[i]->mSlot->obj = newSubs[i];
+                liveSubs[i]->mSlot = nullptr;
+            } else if (s->db) {
+                ObjectSlot* ns = implOf(s->db)->newSlot();
+                ns->obj = newSubs[i];
+                newSubs[i]->mSlot = ns;
+            }
+        }
+        for (std::size_t i = newSubs.size(); i < liveSubs.size(); ++i)
+            if (ObjectSlot* ls = liveSubs[i]->mSlot) {
+                ls->obj = nullptr;
+                ls->erased = true;
+                liveSubs[i]->mSlot = nullptr;
+            }
+        for (ZcDbEntity* e : liveSubs)
+            e->mSlot = nullptr;
+    };
+    if (auto* lp = ZcDbPolylineBase::cast(live))
+        moveSubs(lp->vertexObjects(), ZcDbPolylineBase::cast(repl)->vertexObjects());
+    if (auto* lb = ZcDbBlockReference::cast(live)) {
+        std::vector<ZcDbEntity*> a(lb->attributes().begin(), lb->attributes().end());
+        auto* rb = ZcDbBlockReference::cast(repl);
+        std::vector<ZcDbEntity*> b(rb->attributes().begin(), rb->attributes().end());
+        moveSubs(a, b);
+    }
+    live->mSlot = nullptr;
+    delete live;
+}
+
+} // namespace host
