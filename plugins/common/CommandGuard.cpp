@@ -10,7 +10,6 @@
 #include "HostFormat.h"
 #include "HostText.h"
 #include "HostWindow.h"
-#include "SiteMessages.h"
 #include "ZcApDocManager.h"
 #include "ZcDbDatabase.h"
 
@@ -54,7 +53,7 @@ void rebuildLists()
 void report(const std::wstring& text, bool restored)
 {
     const std::wstring box =
-        text + (restored ? sitemsg::kDrawingRestored : sitemsg::kDrawingNotRestored);
+        text + (restored ? guardmsg::kDrawingRestored : guardmsg::kDrawingNotRestored);
     MessageBoxW(nullptr, box.c_str(), L"오류", MB_OK | MB_ICONERROR);
 }
 
@@ -69,15 +68,15 @@ void guardCommand(const wchar_t* name, ListUse lists, void (*body)())
         body();
         return;
     } catch (const std::bad_alloc&) {
-        failure = sitemsg::kOutOfMemoryStop;
+        failure = guardmsg::kOutOfMemoryStop;
     } catch (const std::exception& e) {
         // The exception's own text is what tells a fault from another.
-        failure = hostFormat(sitemsg::kCommandFailed, name);
+        failure = hostFormat(guardmsg::kCommandFailed, name);
         const std::wstring text = hostUtf8ToWideLossy(e.what() ? e.what() : "");
         if (!text.empty())
             failure += L"\n(" + text + L")";
     } catch (...) {
-        failure = hostFormat(sitemsg::kCommandFailed, name);
+        failure = hostFormat(guardmsg::kCommandFailed, name);
     }
     // From here on nothing may throw: the box and the undo are the host's
     // own calls, which report through results.

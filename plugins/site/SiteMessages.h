@@ -77,13 +77,6 @@ inline constexpr const wchar_t* kCodeDialogMissing =
 inline constexpr const wchar_t* kAddPointWindowMissing = L"\n측점정보입력창을 사용할 수 없습니다.";
 inline constexpr const wchar_t* kPointListMissing = L"\n측점 목록 창을 사용할 수 없습니다.";
 
-// ---- Failures caught at a command's boundary -----------------------------------------
-inline constexpr const wchar_t* kOutOfMemoryStop = L"메모리가 부족하여 중지합니다.";
-inline constexpr const wchar_t* kCommandFailed =
-    L"%s 명령을 처리하는 중 오류가 발생하여 중지합니다.";
-inline constexpr const wchar_t* kDrawingRestored = L"\n도면은 명령 전으로 되돌렸습니다.";
-inline constexpr const wchar_t* kDrawingNotRestored = L"\n도면을 명령 전으로 되돌리지 못했습니다.";
-
 } // namespace sitemsg
 
 #endif // PLUGINS_SITE_SITEMESSAGES_H

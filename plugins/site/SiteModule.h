@@ -11,6 +11,9 @@ namespace siteplugin {
 // The survey database created at initialisation, null before, after the
 // unload, or when it could not be made.
 CSiteWork* siteMain();
+// Where the module shell keeps that database: set at initialisation, cleared
+// at the unload.
+CSiteWork*& siteMainSlot();
 
 // Point files and the stored lists.
 void cmdOpenSurvPointFile();

@@ -25,8 +25,6 @@ namespace siteplugin {
 
 namespace {
 
-CSiteWork* gSite = nullptr;
-
 // The geometry library's boxes go to the host's message box while the
 // module is loaded; the hook it replaced comes back at unload, since the
 // hook's code leaves with the module.
@@ -65,11 +63,6 @@ void syncListsWithDrawing(CSiteWork& site)
 
 } // namespace
 
-CSiteWork* siteMain()
-{
-    return gSite;
-}
-
 class CTUVLSiteApp : public ZcRxZrxApp {
 public:
     ZcRx::AppRetCode OnInitApp(void* pkt) override
@@ -78,17 +71,17 @@ public:
         InitZcUiDLL();
         gPreviousTrigoHook = SetTrigoMessageHook(&showTrigoBox, nullptr);
         try {
-            gSite = new CSiteWork();
+            siteMainSlot() = new CSiteWork();
         } catch (...) {
             qvReportCaught(L"TUVLSiteWork::OnInitApp");
-            gSite = nullptr;
+            siteMainSlot() = nullptr;
         }
-        if (gSite == nullptr)
+        if (siteMainSlot() == nullptr)
             return r;
         try {
-            gSite->SetPDoc(currentDocument());
-            qvtypes::copyText(gSite->appName, QV_APP_NAME);
-            fillSitePaths(*gSite);
+            siteMainSlot()->SetPDoc(currentDocument());
+            qvtypes::copyText(siteMainSlot()->appName, QV_APP_NAME);
+            fillSitePaths(*siteMainSlot());
         } catch (...) {
             qvReportCaught(L"TUVLSiteWork::OnInitApp");
             // The paths stay empty; the survey database itself is usable.
@@ -98,8 +91,8 @@ public:
 
     ZcRx::AppRetCode OnUnloadApp(void* pkt) override
     {
-        delete gSite;
-        gSite = nullptr;
+        delete siteMainSlot();
+        siteMainSlot() = nullptr;
         SetTrigoMessageHook(gPreviousTrigoHook, nullptr);
         gPreviousTrigoHook = nullptr;
         return ZcRxZrxApp::OnUnloadApp(pkt);
@@ -108,11 +101,11 @@ public:
     ZcRx::AppRetCode OnLoadDwg(void* pkt) override
     {
         const ZcRx::AppRetCode r = ZcRxZrxApp::OnLoadDwg(pkt);
-        if (gSite == nullptr)
+        if (siteMainSlot() == nullptr)
             return r;
         try {
-            zcdbRegApp(gSite->appName);
-            syncListsWithDrawing(*gSite);
+            zcdbRegApp(siteMainSlot()->appName);
+            syncListsWithDrawing(*siteMainSlot());
             retireStartupScript(settingsFilePath());
         } catch (...) {
             qvReportCaught(L"TUVLSiteWork::OnLoadDwg");
@@ -126,24 +119,24 @@ public:
     {
         // A closed document must not stay bound: its address may be given
         // to the next document, which would then be taken for it.
-        if (gSite != nullptr && pkt != nullptr && gSite->GetPDoc() == pkt)
-            gSite->SetPDoc(nullptr);
+        if (siteMainSlot() != nullptr && pkt != nullptr && siteMainSlot()->GetPDoc() == pkt)
+            siteMainSlot()->SetPDoc(nullptr);
         return ZcRxZrxApp::OnUnloadDwg(pkt);
     }
 
     ZcRx::AppRetCode OnSave(void* pkt) override
     {
-        if (gSite == nullptr)
+        if (siteMainSlot() == nullptr)
             return ZcRx::kRetOK;
         try {
             // The document being saved, not whichever is current.
             auto* doc = pkt != nullptr ? static_cast<ZcApDocument*>(pkt) : currentDocument();
-            if (doc == nullptr || doc != gSite->GetPDoc())
+            if (doc == nullptr || doc != siteMainSlot()->GetPDoc())
                 return ZcRx::kRetOK;
             ZcDbDatabase* db = doc->database();
-            if (listsMatchDrawing(*gSite, db))
+            if (listsMatchDrawing(*siteMainSlot(), db))
                 // A failed store leaves the records as they were; the save itself goes on.
-                (void)gSite->updateTopoData(db);
+                (void)siteMainSlot()->updateTopoData(db);
             else
                 zcutPrintf(sitemsg::kStoreNotWritten, doc->docTitle());
         } catch (...) {

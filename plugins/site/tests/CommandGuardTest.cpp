@@ -48,24 +48,24 @@ TEST_F(CommandGuardTest, FailureIsReportedAndTheDrawingRestored)
              throw std::runtime_error("fault");
          },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.\n(fault)") +
-             sitemsg::kDrawingRestored},
+             siteplugin::guardmsg::kDrawingRestored},
         {"fault without a text",
          [] {
              drawLine();
              throw std::runtime_error("");
          },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
-             sitemsg::kDrawingRestored},
+             siteplugin::guardmsg::kDrawingRestored},
         {"memory",
          [] {
              drawLine();
              drawLine();
              throw std::bad_alloc();
          },
-         std::wstring(sitemsg::kOutOfMemoryStop) + sitemsg::kDrawingRestored},
+         std::wstring(siteplugin::guardmsg::kOutOfMemoryStop) + siteplugin::guardmsg::kDrawingRestored},
         {"failure before any change", [] { throw 42; },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
-             sitemsg::kDrawingRestored},
+             siteplugin::guardmsg::kDrawingRestored},
     };
     run(L"LINE", {L"5,5", L"6,6", L""});
     const std::vector<std::wstring> before = handles();
