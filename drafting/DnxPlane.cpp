@@ -617,8 +617,15 @@ double DNXUtil::CalcStaArc(double cx, double cy, double R, double sx, double sy,
             return kNoValue;
         }
     } else {
-        const bool outside =
-            m * R < 0.0 ? (o * m == -1 || r * o == 1) : (o * m != -1 && r * o != 1);
+        bool outside;
+        if (m == 0 && !full && (ex - cx) * (sx - cx) + (ey - cy) * (sy - cy) < 0.0) {
+            // A half circle: E lies straight across from S, so neither rule
+            // below applies (both would refuse every point); it sweeps the
+            // side of the line C-S towards which the arc turns.
+            outside = !(o * R < 0.0);
+        } else {
+            outside = m * R < 0.0 ? (o * m == -1 || r * o == 1) : (o * m != -1 && r * o != 1);
+        }
         if (outside)
             return kNoValue;
         phi = Angle3D(sx, sy, 0.0, cx, cy, 0.0, px, py, 0.0);

@@ -429,6 +429,20 @@ TEST(DnxPlane, StationAlongAnArc)
         << "on the end radius";
     EXPECT_EQ(DNXUtil::CalcStaArc(0, 0, 10, 0, 10, 10, 0, 0, -5, off, x, y), kNo)
         << "half a turn on, beyond a quarter arc";
+    // Half circles, E straight across from S: the side the arc turns to.
+    EXPECT_NEAR(DNXUtil::CalcStaArc(0, 0, 10, 0, 10, 0, -10, 5, 0, off, x, y), 10 * kPi / 2, 1e-12)
+        << "clockwise half circle";
+    EXPECT_NEAR(off, 5.0, 1e-12);
+    EXPECT_EQ(DNXUtil::CalcStaArc(0, 0, 10, 0, 10, 0, -10, -5, 1, off, x, y), kNo)
+        << "beside a clockwise half circle, on its open side";
+    EXPECT_NEAR(DNXUtil::CalcStaArc(0, 0, -10, 0, 10, 0, -10, -5, 1, off, x, y),
+                10 * (kPi / 2 - std::atan(0.2)), 1e-12)
+        << "counter-clockwise half circle";
+    EXPECT_NEAR(DNXUtil::CalcStaArc(0, 0, -10, 0, 10, 0, -10, 0, -3, off, x, y), 10 * kPi, 1e-12)
+        << "on the end radius of a half circle";
+    // Three quarters clockwise from (0, 10) to (-10, 0).
+    EXPECT_NEAR(DNXUtil::CalcStaArc(0, 0, 10, 0, 10, -10, 0, 0, -7, off, x, y), 10 * kPi, 1e-12);
+    EXPECT_EQ(DNXUtil::CalcStaArc(0, 0, 10, 0, 10, -10, 0, -5, 5, off, x, y), kNo);
     EXPECT_NEAR(DNXUtil::CalcStaArc(0, 0, 10, 0, 10, 0, 10, 0, -5, off, x, y), 10 * kPi, 1e-12)
         << "half a turn on a full circle";
     EXPECT_NEAR(DNXUtil::CalcStaArc(0, 0, 10, 0, 10, 0, 10, -10, 0, off, x, y), 10 * 3 * kPi / 2,
