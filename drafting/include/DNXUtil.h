@@ -167,9 +167,10 @@ public:
     // -- Curves at an intersection point (IP) of a horizontal alignment --
     // Pp is the previous point (previous IP or the route's start), IP the
     // intersection point, Pn the next point. az1 is the azimuth Pp->IP, az2
-    // IP->Pn, the deflection I = |az1 - az2| folded into [0, pi], and d =
-    // CCW2(Pp, IP, Pn): 1 left turn, -1 right turn, 0 straight on. Radii
-    // are taken as magnitudes; the turning side comes from d. Main points:
+    // IP->Pn, the deflection I = |az1 - az2| folded into [0, pi], and the
+    // turn d, CCW2(Pp, IP, Pn) without its ranks of collinear points: 1
+    // left, -1 right, 0 for collinear points. Radii are taken as
+    // magnitudes; the turning side comes from d. Main points:
     // BC/EC begin and end of a simple arc, TS tangent to spiral, SC spiral
     // to curve, CS curve to spiral, ST spiral to tangent. Collinear points
     // (d = 0) or a deflection of 0 or pi divide by zero in the transition
