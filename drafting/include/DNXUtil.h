@@ -372,10 +372,11 @@ public:
     // The pieces of the polyline inside each of the first m strips (the
     // quadrilateral of first[k], second[k] and the lines joining their
     // first and their second points): pieces gets each piece's end points,
-    // stations their stations, ordered by start station. A strip crossed
-    // once holds the polyline's start or end; a strip crossed other than
-    // 1, 2 or 4 times is reported as "\n잘못된 계산 (IDX=%d)" (a crossing
-    // left without partner is dropped).
+    // stations their stations. A strip crossed once holds the polyline's
+    // start or end, and its piece is appended; the pieces between pairs of
+    // crossings go before the first piece found so far that starts later.
+    // A strip crossed other than 1, 2 or 4 times is reported as
+    // "\n잘못된 계산 (IDX=%d)" (a crossing left without partner is dropped).
     static int GetVtxInterCntPts3(int n, const std::vector<TPolyVertex>& list, int m,
                                   const std::vector<DP4>& first, const std::vector<DP4>& second,
                                   std::vector<DP4>& pieces, std::vector<DP4>& stations);
