@@ -39,7 +39,7 @@ std::vector<double> seriesOf(double total, int mode, double s0, double d, int fl
     // that stops there, nor add one at the route's end.
     const double slack = 1e-9 * (std::fabs(s0) + d);
     for (double k = 0.0;; k += 1.0) {
-        const double f = f0 + k * d;
+        const double f = k == 0.0 ? f0 : f0 + k * d;
         if (f >= total - slack || (toStart && f > s0 + slack))
             break;
         out.push_back(f);

@@ -117,6 +117,20 @@ TEST(DnxAreas, BetweenLinesWithArcs)
     EXPECT_NEAR(m.below, 5 + 0.5 * kPi, 1e-9);
 }
 
+// A crossing within 0.001 of a vertex leaves a piece too short to keep in
+// the region's outline; the arc that starts at that vertex stays an arc.
+TEST(DnxAreas, ACrossingNextToAVertexKeepsTheFollowingArc)
+{
+    const TPolyVertex v(5.0005, -0.0001, 0, 1), e(10, -0.0001);
+    const Measured m = between({{0, 1}, v, e}, {{0, 0}, {10, 0}});
+    const double r = (e.x - v.x) / 2;
+    EXPECT_EQ(m.result, 1);
+    EXPECT_NEAR(m.above, 0.5 * 5.0005 * 1, 1e-3);
+    // The short piece's end is left out, so the arc runs from the crossing,
+    // a little wider than from the vertex.
+    EXPECT_NEAR(m.below, kPi * r * r / 2, 1e-2) << "the half circle under the second line";
+}
+
 // The side of a region comes from the region itself, however narrow; a
 // probe a fixed step beside each crossing would land in the next region.
 TEST(DnxAreas, NarrowRegionsKeepTheirSide)
