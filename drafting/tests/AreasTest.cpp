@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -221,7 +222,9 @@ std::vector<std::string> shapelyAnswers(const std::vector<std::string>& cases)
     std::vector<std::string> answers;
     if (std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") != 0)
         return answers;
-    const std::string input = ::testing::TempDir() + "drafting_area_cases.txt";
+    // One file per test process: ctest runs the tests side by side.
+    const std::string input =
+        ::testing::TempDir() + "drafting_area_cases_" + std::to_string(getpid()) + ".txt";
     {
         std::ofstream out(input);
         for (const std::string& c : cases)
@@ -238,6 +241,7 @@ std::vector<std::string> shapelyAnswers(const std::vector<std::string>& cases)
     while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
         text.append(buffer, got);
     EXPECT_EQ(pclose(pipe), 0);
+    std::remove(input.c_str());
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line))
