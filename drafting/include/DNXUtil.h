@@ -43,10 +43,11 @@ public:
 
     // -- Orientation, crossings and infinite lines --
 
-    // 1 when P3 lies left of P1->P2, -1 right; collinear points are ranked
-    // by their order: -1 when P1, P2, P3 follow each other (by x, then by
-    // y) or P1 lies between the others, 1 when P2 is nearer to P1 than P3,
-    // else 0 (three equal points). -2 when a coordinate is not a number.
+    // 1 when P3 lies left of P1->P2, -1 right. Collinear points are ranked
+    // by their order: -1 when x (or else y) grows from P1 through P2 to P3
+    // or P1 lies between the others, 1 when it falls or P2 lies nearer to
+    // P1 than P3 on the same side, else 0 (P3 between P1 and P2, or equal
+    // points). -2 when a coordinate is not a number.
     static int CCW2(double x1, double y1, double x2, double y2, double x3, double y3);
     // 1 when the segments P1-P2 and P3-P4 cross properly; touching,
     // overlapping and collinear segments give 0.
@@ -66,8 +67,8 @@ public:
     // Crossing of the infinite lines through P1, P2 and through P3, P4
     // (either may be a single point): 0 and the point when there is one
     // crossing, 1 when the lines coincide (x, y = P1), -1 when they do not
-    // meet (x, y = P1, or P3 for the cases of a line and a point that is
-    // on it).
+    // meet (x, y = P1, but P3 when the first is a sloped line and the
+    // second a single point).
     static int ixy(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
                    double y4, double& x, double& y);
 
@@ -148,8 +149,8 @@ public:
     // Station of P along the arc about C from S towards E with the signed
     // radius R (R > 0 clockwise), with its offset (positive to the right of
     // travel) and foot; kNoValue, outputs untouched, when P's direction
-    // lies outside the arc or P is C. A point on the start radius has the
-    // station 0.
+    // lies outside the arc, P is C or R is 0. A point on the start radius
+    // has the station 0.
     static double CalcStaArc(double cx, double cy, double R, double sx, double sy, double ex,
                              double ey, double px, double py, double& offset, double& x, double& y);
 
