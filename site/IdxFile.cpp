@@ -172,17 +172,10 @@ PointFileReadResult readIdxFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase*
 PointFileMatch identifyIdx(std::string_view head)
 {
     std::string storage;
-    bool header = false;
-    for (std::string_view line : kit::headLines(head, storage)) {
-        const std::string_view t = kit::trim(line);
-        if (t.empty())
-            continue;
-        if (kit::equalNoCase(t, "HEADER"))
-            header = true;
-        if (kit::startsWithNoCase(t, "DATABASE"))
+    for (std::string_view line : kit::headLines(head, storage))
+        if (kit::startsWithNoCase(kit::trim(line), "DATABASE"))
             return PointFileMatch::Yes;
-    }
-    return header ? PointFileMatch::Maybe : PointFileMatch::No;
+    return PointFileMatch::No;
 }
 
 } // namespace site

@@ -28,24 +28,26 @@ bool isSentence(std::string_view line)
     return kit::startsWithNoCase(line, "$GPLLQ");
 }
 
-// The position of a sentence; false when a field is missing or a unit is
-// not the metre.
-bool positionOf(std::string_view line, double& east, double& north, double& height)
+enum class Sentence { Position, OtherUnit, Broken };
+
+// The position of a sentence: Broken when a field is missing or a
+// coordinate is not a number, OtherUnit when a unit is not the metre.
+Sentence positionOf(std::string_view line, double& east, double& north, double& height)
 {
     const std::vector<std::string_view> f = kit::splitKeep(line, ',');
     if (f.size() < 12)
-        return false;
-    for (std::size_t k : {1u, 2u, 7u, 8u, 9u})
+        return Sentence::Broken;
+    for (std::size_t k : {1u, 2u, 4u, 6u, 7u, 8u, 9u, 11u})
         if (kit::isBlank(f[k]))
-            return false;
-    if (!unitIsMetre(f[4]) || !unitIsMetre(f[6]) || !unitIsMetre(f[11]))
-        return false;
+            return Sentence::Broken;
     if (!kit::isNumber(f[3]) || !kit::isNumber(f[5]) || !kit::isNumber(f[10]))
-        return false;
+        return Sentence::Broken;
+    if (!unitIsMetre(f[4]) || !unitIsMetre(f[6]) || !unitIsMetre(f[11]))
+        return Sentence::OtherUnit;
     east = kit::number(f[3]);
     north = kit::number(f[5]);
     height = kit::number(f[10]);
-    return true;
+    return Sentence::Position;
 }
 
 PointFileReadResult readLlq(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
@@ -61,10 +63,11 @@ PointFileReadResult readLlq(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
             if (!isSentence(line))
                 continue;
             double e = 0, n = 0, h = 0;
-            if (!positionOf(line, e, n, h)) {
+            const Sentence read = positionOf(line, e, n, h);
+            if (read == Sentence::Broken)
                 file.skipped(file.lineNumber());
+            if (read != Sentence::Position)
                 continue;
-            }
             file.add(e, n, h, L"", L"", kNoCodeLayer, false);
         }
     } catch (...) {
