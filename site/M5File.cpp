@@ -32,35 +32,33 @@ bool valueOf(std::string_view block, char& letter, double& value)
     return found;
 }
 
-bool isCoordinateLetter(char c)
-{
-    return c == 'N' || c == 'E' || c == 'X' || c == 'Y' || c == 'Z';
-}
-
 enum class M5Line { Point, NoPoint, Broken };
 
-// Reads a record; Broken for a coordinate record that lacks a value (a
-// record cut short), NoPoint for the records of other kinds.
-M5Line readRecord(std::string_view line, InstrumentRead& file, CSiteWork&)
+// Reads a record; Broken for a record cut short, NoPoint for the records
+// of other kinds.
+M5Line readRecord(std::string_view line, InstrumentRead& file)
 {
     const std::vector<std::string_view> blocks = kit::splitKeep(line, '|');
     char letters[3] = {0, 0, 0};
     double values[3] = {0, 0, 0};
-    int coordinateLetters = 0, read = 0;
+    int read = 0;
     for (std::size_t k = 0; k < 3; ++k) {
         if (k + 3 >= blocks.size())
             break;
         char letter = 0;
         double v = 0;
         const bool found = valueOf(blocks[k + 3], letter, v);
-        if (isCoordinateLetter(letter))
-            ++coordinateLetters;
         if (found) {
             letters[k] = letter;
             values[k] = v;
             ++read;
         }
     }
+    // A record cut short: a value block missing, or the last one shorter
+    // than its places without the separator that closes it.
+    const bool closed = blocks.size() >= 7;
+    if (blocks.size() < 6 || (!closed && blocks[5].size() < 22))
+        return M5Line::Broken;
     const std::string triple(letters, 3);
     double north = 0, east = 0;
     if (read == 3 && (triple == "NEZ" || triple == "XYZ")) {
@@ -70,7 +68,7 @@ M5Line readRecord(std::string_view line, InstrumentRead& file, CSiteWork&)
         east = values[0];
         north = values[1];
     } else {
-        return coordinateLetters > 0 && coordinateLetters < 3 ? M5Line::Broken : M5Line::NoPoint;
+        return M5Line::NoPoint;
     }
     std::wstring number;
     if (blocks.size() > 1 && kit::startsWithNoCase(kit::trim(blocks[1]), "Adr"))
@@ -101,7 +99,7 @@ PointFileReadResult readM5(CSiteWork& site, const wchar_t* path, ZcDbDatabase* d
                 break;
             if (!kit::startsWithNoCase(line, "For M5"))
                 continue;
-            if (readRecord(line, file, site) == M5Line::Broken)
+            if (readRecord(line, file) == M5Line::Broken)
                 file.skipped(file.lineNumber());
         }
     } catch (...) {

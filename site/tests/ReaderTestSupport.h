@@ -25,6 +25,8 @@
 
 namespace sitetest {
 
+inline constexpr double kRad = 3.14159265358979323846 / 180.0;
+
 // A point as a test states it.
 struct Pt {
     std::wstring number, code, layer;
@@ -216,6 +218,33 @@ protected:
         o.boxes.assign(all.begin() + static_cast<std::ptrdiff_t>(boxesBefore), all.end());
         EXPECT_TRUE(listAgreesWithDrawing(before));
         return o;
+    }
+};
+
+// One case of a reader's table: the file's text and the answers to its
+// prompts, the points it must give and what it must say (on the command
+// line, or "[caption] text" of a box).
+struct ReaderCase {
+    const char* name;
+    std::string text;
+    std::vector<Pt> points;
+    std::vector<std::wstring> said = {};
+    std::vector<std::wstring> answers = {};
+};
+
+class ReaderTableTest : public ReaderTest {
+protected:
+    void check(const wchar_t* reader, const ReaderCase& c, double tol = 1e-9)
+    {
+        SCOPED_TRACE(c.name);
+        const Outcome o = readText(readerOf(reader), c.text, c.answers);
+        EXPECT_TRUE(samePoints(o.points, c.points, tol));
+        std::wstring shown = o.said;
+        for (const host::UiEvent& b : o.boxes)
+            shown += L"[" + b.detail + L"] " + b.text + L"\n";
+        for (const std::wstring& s : c.said)
+            EXPECT_NE(shown.find(s), std::wstring::npos) << host::wideToUtf8(s) << " in\n"
+                                                         << host::wideToUtf8(shown);
     }
 };
 
