@@ -111,7 +111,7 @@ TEST_F(PointFileSuite, EveryReaderReadsItsSamplesToTheirPoints)
         for (const std::filesystem::path& file : files) {
             const std::vector<sitetest::Pt> want = sitetest::expectedPoints(file);
             if (want.empty())
-                continue; // the generic lists' samples are checked by their own tests
+                continue; // a file without its list of points
             SCOPED_TRACE(file.filename().string());
             const sitetest::Outcome o =
                 readText(f.read, sitetest::fileBytes(file), sitetest::sampleAnswers(file));

@@ -12,7 +12,8 @@ readers use, so the expected coordinates are independent of the readers.
 <name>.points lists the points in the order they are made, UTF-8, one a
 line: number, code, layer, easting, northing, elevation, separated by tabs.
 <name>.answers, when present, holds the answers to the reader's prompts,
-one a line.
+one a line. The coordinate lists NEZ, CSV and ENZ already here get their
+.points lists as well.
 
   make_instrument_fixtures.py [DATA_DIR]
 """
@@ -453,8 +454,34 @@ def make_2117():
     ])
 
 
+def list_points():
+    """The points of the coordinate lists already here (NEZ, CSV, ENZ)."""
+    for folder, sep, east_first in (("nez", None, False), ("csv", ",", False),
+                                    ("enz", None, True)):
+        for name in sorted(os.listdir(os.path.join(DATA, folder))):
+            if name.endswith(".points"):
+                continue
+            points = []
+            with open(os.path.join(DATA, folder, name), encoding="cp949") as f:
+                for line in f:
+                    line = line.strip()
+                    if not line or line[0] in ";/":
+                        continue
+                    fields = line.split(sep, 4)
+                    a, b, z = float(fields[1]), float(fields[2]), float(fields[3])
+                    code = fields[4].strip() if len(fields) > 4 else ""
+                    x, y = (a, b) if east_first else (b, a)
+                    points.append((fields[0], code, layer(code), x, y, z))
+            stem = os.path.splitext(name)[0]
+            with open(os.path.join(DATA, folder, stem + ".points"), "w", encoding="utf-8",
+                      newline="\n") as f:
+                for number, code, lay, x, y, z in points:
+                    f.write(f"{number}\t{code}\t{lay}\t{x:.6f}\t{y:.6f}\t{z:.6f}\n")
+
+
 make_gsi()
 make_sdr()
 make_2115()
 make_2116()
 make_2117()
+list_points()
