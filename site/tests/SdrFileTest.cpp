@@ -30,7 +30,7 @@ std::string id16(const char* id, bool right = false)
 }
 
 const std::string kHeader2x = "00NMSDR20 V03-05    Nov-03-98 14:38 111111\r\n";
-// The Part's station 1 at E 100, N 200, Z 10 with the instrument 1.5 high,
+// Station 1 at E 100, N 200, Z 10 with the instrument 1.5 high,
 // a backsight with bearing and reading 0, the target 1.6 high.
 const std::string kSetup2x = "02TP0001" + f10(200) + f10(100) + f10(10) + f10(1.5) + "\r\n" +
                              "07TP00010002" + f10(0) + f10(0) + "\r\n" + "03NM" + f10(1.6) + "\r\n";
