@@ -195,8 +195,8 @@ TEST_F(PointFileSuite, BadInputGivesAClearResultAndNoHalfMadePoint)
         EXPECT_EQ(empty.result.error, L"파일에 측점이 없습니다.");
         EXPECT_TRUE(empty.points.empty());
 
-        const sitetest::Outcome binary =
-            readText(f.read, std::string("\x00\x01\x02\xff\xfe\x80\x81 binary\r\n\xfe\xff", 20));
+        static const char kBinary[] = "\x00\x01\x02\xff\xfe\x80\x81 binary\r\n\xfe\xff";
+        const sitetest::Outcome binary = readText(f.read, std::string(kBinary, sizeof kBinary - 1));
         EXPECT_FALSE(binary.result.error.empty());
         EXPECT_TRUE(binary.points.empty());
 

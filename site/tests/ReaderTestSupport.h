@@ -157,7 +157,7 @@ protected:
         ZcDbEntity* e = nullptr;
         if (zcdbOpenObject(e, id, ZcDb::kForRead) != Zcad::eOk)
             return L"?";
-        std::wstring layer = e->layer();
+        std::wstring layer = e->layerName();
         e->close();
         return layer;
     }
