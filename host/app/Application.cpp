@@ -272,6 +272,12 @@ std::vector<TempVector> Application::temporaryGraphics() const
     return d ? d->graphics : std::vector<TempVector>();
 }
 
+std::vector<ZcDbObjectId> Application::highlightedEntities() const
+{
+    DocumentState* d = mEditor->doc();
+    return d ? d->highlighted : std::vector<ZcDbObjectId>();
+}
+
 // ---------------------------------------------------------------------------
 // Modules.
 bool Application::loadModule(const std::wstring& path)

@@ -1,5 +1,6 @@
 // View.cpp - the virtual viewport, coordinate systems and temporary
 // graphics.
+#include <algorithm>
 #include <cmath>
 
 #include "ZcEd.h"
@@ -244,7 +245,7 @@ int zcedGrVecs(const resbuf* vectors, ads_matrix mat)
     return RTNORM;
 }
 
-int zcedRedraw(const ads_name entity, int)
+int zcedRedraw(const ads_name entity, int mode)
 {
     Editor* ed = currentEditor();
     if (!ed)
@@ -254,5 +255,17 @@ int zcedRedraw(const ads_name entity, int)
         return RTNORM;
     }
     ZcDbObjectId id;
-    return zcdbGetObjectId(id, entity) == Zcad::eOk && !id.isNull() ? RTNORM : RTERROR;
+    if (zcdbGetObjectId(id, entity) != Zcad::eOk || id.isNull())
+        return RTERROR;
+    // The highlight stays until it is taken off; what is highlighted is
+    // what a user would see marked on the screen.
+    if (DocumentState* d = ed->doc(); d && (mode == 3 || mode == 4)) {
+        auto& marked = d->highlighted;
+        auto it = std::find(marked.begin(), marked.end(), id);
+        if (mode == 3 && it == marked.end())
+            marked.push_back(id);
+        else if (mode == 4 && it != marked.end())
+            marked.erase(it);
+    }
+    return RTNORM;
 }

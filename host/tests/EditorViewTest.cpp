@@ -151,6 +151,27 @@ TEST_F(EditorViewTest, TemporaryGraphicsUntilRedraw)
     EXPECT_TRUE(app->temporaryGraphics().empty());
 }
 
+TEST_F(EditorViewTest, HighlightStaysUntilTakenOff)
+{
+    ads_name a, b;
+    ASSERT_EQ(zcdbHandEnt(add(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 0, 0))).c_str(), a),
+              RTNORM);
+    ASSERT_EQ(zcdbHandEnt(add(new ZcDbLine(ZcGePoint3d(0, 1, 0), ZcGePoint3d(1, 1, 0))).c_str(), b),
+              RTNORM);
+    ZcDbObjectId first, second;
+    ASSERT_EQ(zcdbGetObjectId(first, a), Zcad::eOk);
+    ASSERT_EQ(zcdbGetObjectId(second, b), Zcad::eOk);
+    EXPECT_EQ(zcedRedraw(a, 3), RTNORM);
+    EXPECT_EQ(zcedRedraw(b, 3), RTNORM);
+    EXPECT_EQ(zcedRedraw(a, 3), RTNORM); // twice is once
+    EXPECT_EQ(app->highlightedEntities(), (std::vector<ZcDbObjectId>{first, second}));
+    run(L"REDRAW"); // clears temporary vectors, not highlights
+    EXPECT_EQ(app->highlightedEntities().size(), 2u);
+    EXPECT_EQ(zcedRedraw(a, 4), RTNORM);
+    EXPECT_EQ(zcedRedraw(a, 1), RTNORM);
+    EXPECT_EQ(app->highlightedEntities(), std::vector<ZcDbObjectId>{second});
+}
+
 TEST_F(EditorViewTest, SystemVariables)
 {
     struct Case {

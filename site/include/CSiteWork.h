@@ -360,19 +360,60 @@ public:
     int deletePtAnnot(std::vector<SurvPoint>& points);
 
     // ---- Drafting tools -------------------------------------------------------
+    //
+    // Outlines completed from surveyed LINE sides. A line end on a survey
+    // point takes the point's elevation; a new side between two survey
+    // points is a segment, any other a plain LINE, on the first line's
+    // layer; a new corner that becomes a survey point is listed and
+    // numbered after the last listed point. The result is the status of the
+    // last side made (0 when it was made), or -5001, before anything is
+    // made, for lines that cannot be read or do not fit the tool.
 
+    // Two adjacent sides (sharing an end) get the other two, with a survey
+    // point at the new corner when line 2's second end is one; two opposite
+    // sides are joined end to end without crossing. Crossing lines: -5001.
     int rectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
+    // Two sides whose carrying lines meet beyond both: the corner between
+    // them cut off (cRect) or notched out (lRect), the new corners always
+    // survey points. Crossing or parallel lines, or a meeting point on an
+    // end: -5001.
     int cRectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
     int lRectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
+    // A rectangle of the width on the line, on the side of the point side
+    // (a point on the line: clockwise from the line's direction). On a
+    // segment the new corners are survey points and the sides segments.
+    // -5001 for a width below 1e-6 or a line shorter than 1e-6.
     int quickRect(ZcDbObjectId line, double width, const double side[3]);
+
+    // A coordinate grid at elevation 0, source 2: lines parallel to p1-p2
+    // every spacing1 and parallel to q1-q2 every spacing2, clipped to the
+    // closed curve boundary or, for a null id, to the parallelogram on
+    // p1-p2 and q1-q2 (whose far sides are drawn too). A null or empty
+    // layer means the current layer. false when the boundary cannot be
+    // read or a spacing does not move a line by more than 1e-6.
     static bool DrawGridLines(const double p1[3], const double p2[3], double spacing1,
                               const double q1[3], const double q2[3], double spacing2,
                               ZcDbObjectId boundary, const wchar_t* layer);
+    // The pieces inside boundary (an open curve object) of the infinite
+    // line through a and b, as LINEs at elevation 0 with the source. 0;
+    // -5001 when the line crosses the boundary fewer than twice; or the
+    // status of the intersection.
     static int DrawLineInBnd(ZcDbCurve* boundary, ZcGePoint3d a, ZcGePoint3d b,
                              const wchar_t* layer, CadSrc source);
+    // Labels where the segment p1-p2 crosses a grid line once: its x
+    // (coordinate 0), y (1) or z with the decimals, written along the grid
+    // line in the sense that points to the right-hand side of p1 -> p2,
+    // offset by (dx, dy) in the text's frame (dx negated for hMode 2, dy
+    // for vMode 3). false when the drawing has no tagged LINE.
     static bool GridLabel(const double p1[3], const double p2[3], int decimals, double height,
                           int hMode, int vMode, int coordinate, const wchar_t* layer, double dx,
                           double dy);
+    // Interactive: builds one polyline from objects picked in a chain
+    // (options S pick, D drop the last, T connection limit, U drop the last
+    // and take back its connection, Q finish). The picked objects stay as
+    // they were (connections made on request stay unless taken back with
+    // U) and the clipboard is not used. 0 path made, -5002 cancelled at
+    // the keyword prompt, -5001 no path.
     int makePath();
 
     // ---- Updating moved points ------------------------------------------------

@@ -64,6 +64,7 @@ struct DocumentState {
     std::deque<View> previousViews;
     std::vector<TempVector> graphics;
     std::vector<ZcDbObjectId> previousSelection;
+    std::vector<ZcDbObjectId> highlighted; // in the order they were highlighted
     ZcGePoint3d lastPoint;
     std::map<std::wstring, SysValue> vars;
     std::unique_ptr<SpatialIndex> index;
