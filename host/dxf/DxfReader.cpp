@@ -559,7 +559,12 @@ private:
         ZcDbObjectId layer = mDb.layerZero;
         for (std::size_t i = h.end; i < mGroups.size(); ++i)
             if (mGroups[i].code == 8) {
-                layer = resolve(mDb.layerTable, fromUtf8(mGroups[i].value), L"0", mGroups[i].line);
+                std::wstring name = fromUtf8(mGroups[i].value);
+                layer = resolve(mDb.layerTable, name, L"0", mGroups[i].line);
+                // The kept group is written back: read as layer "0", it
+                // says "0", or the saved drawing would name the layer again.
+                if (!validRecordName(name) && mDb.findRecord(mDb.layerTable, name).isNull())
+                    p->groups()[i - h.end].value = "0";
                 break;
             }
         UndoAccess::setOpenMode(*p, ZcDb::kForWrite);

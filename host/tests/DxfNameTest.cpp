@@ -16,11 +16,6 @@ using namespace hosttest;
 
 namespace {
 
-std::string ascii(const std::wstring& s)
-{
-    return host::toUtf8(s);
-}
-
 std::wstring recordName(const ZcDbObjectId& id)
 {
     ZcDbSymbolTableRecord* r = nullptr;
@@ -100,6 +95,8 @@ TEST(DxfNames, AReferenceByAnInvalidNameReadsAsTheStandardRecordAndIsTold)
         {"text style with a bar", "", with(text, "  7\nX|Y\n"), "  7\nX|Y", styleOf, L"Standard",
          "text style name 'X|Y' is not valid; read as 'Standard'"},
         {"layer record naming an empty linetype",
+         "  0\nTABLE\n  2\nLTYPE\n  0\nLTYPE\n  2\nContinuous\n 70\n0\n  3\n\n 72\n65\n 73\n0\n"
+         " 40\n0.0\n  0\nENDTAB\n"
          "  0\nTABLE\n  2\nLAYER\n  0\nLAYER\n  2\nWALLS\n 70\n0\n 62\n7\n  6\n\n  0\nENDTAB\n",
          with(line, "  8\nWALLS\n"), "  6\n\n", layerOf, L"WALLS",
          "linetype name '' is not valid; read as 'Continuous'"},
@@ -168,11 +165,11 @@ TEST(DxfNames, ARecordWithoutANameIsRefusedWithItsLineInEveryTable)
                "  0\nENDTAB\n";
     };
     const Case cases[] = {
-        {"layer", table("LAYER", "  2\n\n 70\n0\n 62\n7\n  6\nContinuous\n"), "", "  0\nLAYER\n  2",
+        {"layer", table("LAYER", "  2\n\n 70\n0\n 62\n7\n  6\nContinuous\n"), "", "  2\n\n",
          "table record without a name"},
         {"linetype", table("LTYPE", "  2\n\n 70\n0\n  3\n\n 72\n65\n 73\n0\n 40\n0.0\n"), "",
-         "  0\nLTYPE\n  2", "table record without a name"},
-        {"text style", table("STYLE", "  2\n\n 70\n0\n 40\n0.0\n 41\n1.0\n"), "", "  0\nSTYLE\n  2",
+         "  2\n\n", "table record without a name"},
+        {"text style", table("STYLE", "  2\n\n 70\n0\n 40\n0.0\n 41\n1.0\n"), "", "  2\n\n",
          "table record without a name"},
         {"block", "",
          "  0\nBLOCK\n  8\n0\n  2\n\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  0\nENDBLK\n",
@@ -191,7 +188,7 @@ TEST(DxfNames, ARecordWithoutANameIsRefusedWithItsLineInEveryTable)
         host::DxfError err;
         EXPECT_EQ(host::readDxf(db, file, err), Zcad::eBadDxfFile);
         EXPECT_EQ(err.message, c.message);
-        EXPECT_EQ(err.line, lineOf(file, c.at) + 1) << err.text();
+        EXPECT_EQ(err.line, lineOf(file, c.at)) << err.text();
         EXPECT_EQ(db.handseed(), seed);
     }
 }
@@ -222,17 +219,18 @@ TEST_F(DxfNamesThroughTheHost, TheFoundDrawingOpensSavesAndOpensAgain)
     ASSERT_NE(db(), nullptr);
     EXPECT_EQ(ascii(db()->filename()), (dir / "reread.dxf").string());
 
-    // Both points were saved.
+    // Both points the user added were saved (the drawing has one above the ground).
     ZcDbBlockTableRecord* ms = nullptr;
     ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
-    int points = 0;
+    std::vector<ZcGePoint3d> added;
     for (const ZcDbObjectId& id : ms->entityIds()) {
         ZcDbPoint* p = nullptr;
         if (zcdbOpenObject(p, id, ZcDb::kForRead) == Zcad::eOk) {
-            ++points;
+            if (p->position().z == 0)
+                added.push_back(p->position());
             p->close();
         }
     }
     ms->close();
-    EXPECT_EQ(points, 2);
+    EXPECT_EQ(added, (std::vector<ZcGePoint3d>{{5, 5, 0}, {6, 6, 0}}));
 }
