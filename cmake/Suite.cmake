@@ -12,6 +12,11 @@ set(SUITE_EXPORT_DIR ${CMAKE_BINARY_DIR}/exports)
 # without giving up the optimiser, so that it still runs every test in time.
 option(SUITE_ASSERTIONS "Keep assertions in optimised builds (no NDEBUG)" OFF)
 
+# Real data for tests and benchmarks, used in place: the shared folder
+# beside the checkout, or where this says.
+set(SUITE_SHARED_DATA_DIR "${PROJECT_SOURCE_DIR}/../shared/data"
+    CACHE PATH "The shared data folder the tests and benchmarks read")
+
 # Warnings applied to every target of ours.
 function(suite_warnings target)
     target_compile_options(${target} PRIVATE
@@ -141,7 +146,7 @@ function(suite_test name)
         SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         SUITE_BINARY_DIR="${PROJECT_BINARY_DIR}"
         SUITE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-        SUITE_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+        SUITE_SHARED_DATA_DIR="${SUITE_SHARED_DATA_DIR}")
     set(props LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
     if(ARG_ENV)
         list(APPEND props ENVIRONMENT "${ARG_ENV}")
@@ -166,7 +171,7 @@ function(suite_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
     target_compile_definitions(${name} PRIVATE
         SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        SUITE_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+        SUITE_SHARED_DATA_DIR="${SUITE_SHARED_DATA_DIR}")
 endfunction()
 
 # suite_fuzz(<name> SOURCES ... LINKS ... [CORPUS <dir>] [INPUTS <file> ...] [SECONDS <n>])
