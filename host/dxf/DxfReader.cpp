@@ -932,6 +932,8 @@ public:
 Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err,
                           std::vector<DxfError>* repairs)
 {
+    if (repairs)
+        repairs->clear();
     try {
         std::uint64_t top = scanHandles(text);
         ZcDbDatabase scratch(false);
