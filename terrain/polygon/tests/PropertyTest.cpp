@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ClipPolygon.h"
 #include "PolygonFunctions.h"
 #include "PolygonTestSupport.h"
@@ -274,7 +276,10 @@ std::vector<double> shapelyAreas(const std::vector<Pair>& pairs)
     std::vector<double> areas;
     if (std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") != 0)
         return areas;
-    std::string input = ::testing::TempDir() + "polygon_pairs.txt";
+    // A file of this process's own: test programs run side by side, and a
+    // shared name let one read the pairs another was still writing.
+    std::string input =
+        ::testing::TempDir() + "polygon_pairs-" + std::to_string(::getpid()) + ".txt";
     {
         std::ofstream out(input);
         out.precision(17);
@@ -298,6 +303,7 @@ std::vector<double> shapelyAreas(const std::vector<Pair>& pairs)
     while (size_t got = fread(buffer, 1, sizeof buffer, pipe))
         text.append(buffer, got);
     EXPECT_EQ(pclose(pipe), 0);
+    std::remove(input.c_str());
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line))
