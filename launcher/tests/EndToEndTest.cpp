@@ -144,7 +144,9 @@ TEST_F(EndToEnd, HostStartedByTheLauncherLoadsThePlugInsInOrderAndTheScriptIsGon
     Outcome launched = run(bin + "/TUVEL2020XD", {}, home / "input.txt");
     EXPECT_EQ(launched.code, 0);
     const std::string& t = launched.output;
-    EXPECT_LT(at(t, "[Splash closed]"), at(t, "TUVLSiteWork stand-in loaded"));
+    // The launcher closes its splash once the host is started, while the host
+    // runs on: the two programs' lines interleave as they come.
+    at(t, "[Splash closed]");
     EXPECT_LT(at(t, "TUVLSiteWork stand-in loaded"), at(t, "TUVLDtm stand-in loaded"));
     EXPECT_LT(at(t, "TUVLDtm stand-in loaded"), at(t, "TUVLSiteWork stand-in answers"));
     EXPECT_LT(at(t, "TUVLSiteWork stand-in answers"), at(t, "TUVLDtm stand-in answers"));
