@@ -13,7 +13,7 @@
 namespace {
 
 constexpr UINT kLists = 5201;
-constexpr int kTyped = 301, kDropList = 302, kLayers = 303, kCode = 304, kNote = 305;
+constexpr int kTyped = 301, kDropList = 302, kLayers = 303, kCode = 304, kNote = 305, kColour = 306;
 
 void addListsTemplate()
 {
@@ -25,6 +25,7 @@ void addListsTemplate()
         {K::ListBox, kLayers, L"", 0, {100, 10, 80, 60}, L"도면층"},
         {K::Edit, kCode, L"", 0, {10, 50, 60, 12}, L"코드"},
         {K::ComboBox, kNote, L"", CBS_DROPDOWN, {10, 70, 80, 60}, L"메모"},
+        {K::ColorSwatch, kColour, L"3", 0, {100, 70, 20, 12}, L"색"},
         {K::PushButton, IDOK, L"확인", BS_DEFPUSHBUTTON},
         {K::PushButton, IDCANCEL, L"취소"},
     };
@@ -33,7 +34,8 @@ void addListsTemplate()
 
 // Fills its lists through control objects, exchanges its members by text,
 // and records what the controls show after the exchange. The note combo and
-// the code edit are exchanged while no control object stands for them.
+// the code edit are exchanged while no control object stands for them, and
+// the colour swatch never has one.
 class CListsDlg : public CDialog {
 public:
     CListsDlg() : CDialog(kLists) {}
@@ -152,6 +154,16 @@ TEST_F(DialogListExchangeTest, AnEditTakesItsLimitAndALongerValueKeepsTheDialogO
         << host::wideToUtf8(transcript());
     EXPECT_EQ(dlg.code, CString(L"WXYZ"));
     EXPECT_EQ(dlg.note, CString(L"메모"));
+}
+
+TEST_F(DialogListExchangeTest, TheUsersColourReachesASwatchWithoutAControlObject)
+{
+    CListsDlg dlg;
+    ui.addAnswers({L"#색=9", L"#색=300", L"[확인]"});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(said(L"[Dialog \"표기 설정\"] #306 colour swatch \"색\" = 9"))
+        << host::wideToUtf8(transcript());
+    EXPECT_TRUE(said(L"takes an index colour from 1 to 255")) << host::wideToUtf8(transcript());
 }
 
 } // namespace

@@ -121,6 +121,18 @@ void setCheck(CWnd* w, int check)
     controlChanged(d->object);
 }
 
+bool setColorIndex(CWnd* w, int color)
+{
+    WindowData* d = control(w, ControlKind::ColorSwatch);
+    if (!d || color < 1 || color > 255)
+        return false;
+    if (d->color != color) {
+        d->color = color;
+        controlChanged(d->object);
+    }
+    return true;
+}
+
 // The icon a static or a button shows; the previous one is returned.
 HICON setIcon(CWnd* w, HICON icon)
 {
@@ -583,14 +595,7 @@ int CColorSwatch::GetColorIndex() const
 
 BOOL CColorSwatch::SetColorIndex(int color)
 {
-    WindowData* d = control(this, ControlKind::ColorSwatch);
-    if (!d || color < 1 || color > 255)
-        return FALSE;
-    if (d->color != color) {
-        d->color = color;
-        controlChanged(d->object);
-    }
-    return TRUE;
+    return setColorIndex(this, color) ? TRUE : FALSE;
 }
 
 COLORREF CColorSwatch::GetColor() const
