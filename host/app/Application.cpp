@@ -196,6 +196,8 @@ ZcApDocument* Application::openDocument(const std::wstring& path)
         mUi.print(hostFormat(L"\nCannot open drawing \"%s\": %s.", full, why));
         return nullptr;
     }
+    for (const std::wstring& repair : db->lastReadRepairs())
+        mUi.print(hostFormat(L"\nDrawing \"%s\" repaired: %s.", full, repair));
     return adopt(*this, std::move(db), full, fileNameOf(full),
                  std::unique_ptr<ZcApDocument>(new ZcApDocument()));
 }

@@ -73,13 +73,16 @@ protected:
     }
     BOOL OnInitDialog() override
     {
-        // The lists are filled before the base class exchanges the values.
-        auto* annotList = static_cast<CComboBox*>(GetDlgItem(221));
+        // The lists are filled before the base class exchanges the values,
+        // through control objects: the dialog's own window objects are no
+        // CComboBox or CListBox to cast to.
+        mAnnot.SubclassDlgItem(221, this);
+        mLayers.SubclassDlgItem(230, this);
+        mColour.SubclassDlgItem(270, this);
         for (const wchar_t* s : {L"없슴", L"번호", L"번호+면적", L"번호+경사", L"경사"})
-            annotList->AddString(s);
-        auto* layers = static_cast<CListBox*>(GetDlgItem(230));
+            mAnnot.AddString(s);
         for (const wchar_t* s : {L"하나", L"둘", L"셋"})
-            layers->AddString(s);
+            mLayers.AddString(s);
         CDialog::OnInitDialog();
         SetDlgItemText(217, L"숨김");
         return TRUE;
@@ -103,17 +106,14 @@ protected:
     }
     void OnAnnotChanged() { seen.push_back(L"annot " + std::to_wstring(mAnnot.GetCurSel())); }
     void OnWidthChanged() { seen.push_back(L"width changed"); }
-    void OnColor()
-    {
-        seen.push_back(
-            L"colour " +
-            std::to_wstring(static_cast<CColorSwatch*>(GetDlgItem(270))->GetColorIndex()));
-    }
+    void OnColor() { seen.push_back(L"colour " + std::to_wstring(mColour.GetColorIndex())); }
 
     DECLARE_MESSAGE_MAP()
 
 private:
     CComboBox mAnnot;
+    CListBox mLayers;
+    CColorSwatch mColour;
 };
 
 BEGIN_MESSAGE_MAP(COptionsDlg, CDialog)
