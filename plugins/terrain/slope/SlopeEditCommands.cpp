@@ -10,6 +10,9 @@
 //   for another point for ever.
 // - SlpDel also takes the analysis's tag off its boundaries, so that nothing
 //   in the drawing still names the erased analysis.
+// - SlpAnnot gives the manager the chosen content before erasing, so that
+//   the record stores it also when the content is none (no annotation step
+//   stores the record then) and the next SlpAnnot shows it.
 #include "SlopeCommands.h"
 
 #include <string>
@@ -104,9 +107,11 @@ void slpAnnot(CDtm* model)
         return;
     options.cellAnnot = dialog.annot;
     setAnnotationHeight(options.textSize);
+    // The content is the manager's before the erasing steps store the
+    // record: writing no annotation stores nothing of its own.
+    manager.SetCellAnnot(CSlopeManager::eCellAnnot(dialog.annot));
     manager.DeleteAllAnnot();
     manager.DeleteAllHatch();
-    manager.SetCellAnnot(CSlopeManager::eCellAnnot(dialog.annot));
     // A failed undo mark costs only the undo step; the command goes on.
     (void)SiteUtil::setUndoMark();
     manager.AnnotateCells();
