@@ -30,9 +30,4 @@ void runDelDupPts(CDtm*) { sayMissing(L"DelDupPts"); }
 void runHatchTri(CDtm*) { sayMissing(L"HatchTri"); }
 void runEdtHatchTri(CDtm*) { sayMissing(L"EdtHatchTri"); }
 void runDelTriHatch(CDtm*) { sayMissing(L"DelTriHatch"); }
-
-void runSlpDel(CDtm*) { sayMissing(L"SlpDel"); }
-void runSlpEdtArea(CDtm*) { sayMissing(L"SlpEdtArea"); }
-void runSlpDelAnnot(CDtm*) { sayMissing(L"SlpDelAnnot"); }
-void runSlpAnnot(CDtm*) { sayMissing(L"SlpAnnot"); }
 // clang-format on

@@ -24,10 +24,4 @@ void runHatchTri(CDtm* model);
 void runEdtHatchTri(CDtm* model);
 void runDelTriHatch(CDtm* model);
 
-// The slope analysis.
-void runSlpDel(CDtm* model);
-void runSlpEdtArea(CDtm* model);
-void runSlpDelAnnot(CDtm* model);
-void runSlpAnnot(CDtm* model);
-
 #endif // PLUGINS_TERRAIN_PENDINGCOMMANDS_H
