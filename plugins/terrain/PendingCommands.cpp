@@ -18,8 +18,6 @@ void sayMissing(const wchar_t* command)
 } // namespace
 
 // clang-format off
-void runSetCont(CDtm*) { sayMissing(L"SetCont"); }
-
 void runBrkline(CDtm*) { sayMissing(L"Brkline"); }
 void runDelTri(CDtm*) { sayMissing(L"DelTri"); }
 void runDelTriB(CDtm*) { sayMissing(L"DelTriB"); }

@@ -7,9 +7,6 @@
 
 class CDtm;
 
-// Contour recognition.
-void runSetCont(CDtm* model);
-
 // Break lines, triangle deletion and the triangulation settings.
 void runBrkline(CDtm* model);
 void runDelTri(CDtm* model);
