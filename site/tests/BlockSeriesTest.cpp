@@ -140,6 +140,25 @@ TEST_F(SeriesTest, ReadingASeriesTakesItsSettingsAndTheLivePoints)
     EXPECT_EQ(site->getBlockSeriesData(L"BLK_SER_NONE", handles, entry), Zcad::eKeyNotFound);
 }
 
+TEST_F(SeriesTest, ASettingTooLongForExtendedDataIsStoredCutToItsLength)
+{
+    const std::wstring a = addPoint(0, 0, 1, L"1", L"W");
+    const std::wstring b = addPoint(12, 0, 2, L"2", L"W");
+    std::vector<CString> list = {CString(a), CString(b)};
+    CCodeTemplate entry = site->codeTable[0];
+    entry.interval = 1e300; // "%0.3f" writes 305 characters
+    ASSERT_EQ(site->processBlockSeries(list, entry, nullptr), 0);
+    const Group g = group(L"BLK_SER_W");
+    ASSERT_EQ(g.data.size(), 10u) << "the data is written, not refused whole";
+    EXPECT_EQ(g.data[1].size(), 255u);
+    EXPECT_EQ(g.data[1].rfind(L"Interval=1000", 0), 0u);
+    EXPECT_EQ(inserts().size(), 1u) << "the first symbol, then a step beyond the leg";
+    std::vector<CString> back;
+    ASSERT_EQ(site->getBlockSeriesData(L"BLK_SER_W", back, entry), 0);
+    EXPECT_EQ(back, list);
+    EXPECT_GT(entry.interval, 1e200);
+}
+
 TEST_F(SeriesTest, DrawingASeriesAgainReplacesItsGroupUnderItsName)
 {
     const std::wstring a = addPoint(0, 0, 1, L"1", L"W");
