@@ -226,7 +226,7 @@ int CSiteWork::processCodeTemplate(std::vector<CString>& handles)
         return 1;
     } catch (...) {
         qvReportCaught(L"CSiteWork::processCodeTemplate");
-        return 1;
+        return RTERROR;
     }
 }
 

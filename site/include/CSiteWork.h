@@ -351,7 +351,7 @@ public:
     // elevation only); then code by code: a code the table lacks is joined
     // and reported, an entry with Lining=1 is joined, and one with an
     // interval or a line offset becomes a series. 1 processed, 0 for an
-    // empty list.
+    // empty list, -5001 when the drawing failed on the way.
     int processCodeTemplate(std::vector<CString>& handles);
     // The symbol of the entry at the point (not for series entries) on
     // layerSymbol, source 106, and, with EleMark=1, the elevation with 2
