@@ -15,9 +15,6 @@
 
 namespace site {
 
-inline constexpr const wchar_t* kMsgCodeNotRegistered = L" %s 코드가 등록되지 않았습니다.";
-inline constexpr const wchar_t* kMsgElevMarkFailed = L"\nError in annotating Ele on the point";
-
 // The group (and layer) name of a block series starts with this.
 inline constexpr std::wstring_view kSeriesPrefix = L"BLK_SER_";
 // The extension record of a survey point that lists its annotation.
