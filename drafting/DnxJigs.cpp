@@ -42,12 +42,13 @@ bool CBlockJig::drag(ZcDbObjectId* appended)
     mEntity = ref;
     setDispPrompt(L"\n삽입점 : ");
     const bool picked = ZcEdJig::drag() == kNormal;
-    if (picked && appended)
-        *appended = append();
+    const ZcDbObjectId id = picked && appended ? append() : ZcDbObjectId();
     // A preview that did not become part of the drawing is ours to delete.
-    if (mEntity->objectId().isNull())
+    if (id.isNull())
         delete mEntity;
     mEntity = nullptr;
+    if (appended)
+        *appended = id;
     return picked;
 }
 
@@ -104,9 +105,8 @@ void xyzTxtJig::doIt()
     mEntity = leader;
     gLeaderCursorSet = false;
     setDispPrompt(L"\nSecond point: ");
-    if (ZcEdJig::drag() == kNormal)
-        append();
-    if (mEntity->objectId().isNull())
+    const ZcDbObjectId id = ZcEdJig::drag() == kNormal ? append() : ZcDbObjectId();
+    if (id.isNull())
         delete mEntity;
     mEntity = nullptr;
 }

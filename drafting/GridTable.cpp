@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -71,13 +72,20 @@ int CPyo::SetColRow(int cols, int rows)
     ClearCells();
     ColCount = cols;
     RowCount = rows;
-    for (int c = 0; c < cols; ++c)
-        for (int r = 0; r < rows; ++r) {
-            auto* k = new CHanKan;
-            k->Col = c;
-            k->Row = r;
-            Cells.push_back(k);
-        }
+    try {
+        for (int c = 0; c < cols; ++c)
+            for (int r = 0; r < rows; ++r) {
+                auto k = std::make_unique<CHanKan>();
+                k->Col = c;
+                k->Row = r;
+                Cells.push_back(k.get());
+                k.release();
+            }
+    } catch (...) {
+        // A grid too large for memory keeps the cells made so far, which
+        // the accessors reach by their bounds.
+        qvReportCaught(L"CPyo::SetColRow");
+    }
     CellCount = static_cast<int>(Cells.size());
     return 1;
 }
@@ -252,6 +260,16 @@ void CPyo::AutoWid()
 
 void CPyo::SetLines()
 {
+    // Memory for the widths and heights may run out on a huge grid.
+    try {
+        layOut();
+    } catch (...) {
+        qvReportCaught(L"CPyo::SetLines");
+    }
+}
+
+void CPyo::layOut()
+{
     ClearPyoLines();
     const int cols = std::max(ColCount, 0), rows = std::max(RowCount, 0);
     std::vector<double> w(static_cast<std::size_t>(cols)), h(static_cast<std::size_t>(rows));
@@ -302,12 +320,20 @@ void CPyo::SetLines()
 
 void CPyo::AddALine(const DP4& line)
 {
-    if (Lines.empty()) {
+    try {
+        auto record =
+            std::make_unique<DP4>(line.first, line.second, line.third, line.fourth, -1, 0);
+        Lines.push_back(record.get());
+        record.release();
+    } catch (...) {
+        qvReportCaught(L"CPyo::AddALine");
+        return;
+    }
+    LineCount = static_cast<int>(Lines.size());
+    if (Lines.size() == 1) {
         LineMinX = LineMaxX = line.first;
         LineMinY = LineMaxY = line.second;
     }
-    Lines.push_back(new DP4(line.first, line.second, line.third, line.fourth, -1, 0));
-    LineCount = static_cast<int>(Lines.size());
     LineMinX = std::min({LineMinX, line.first, line.third});
     LineMaxX = std::max({LineMaxX, line.first, line.third});
     LineMinY = std::min({LineMinY, line.second, line.fourth});
@@ -316,10 +342,15 @@ void CPyo::AddALine(const DP4& line)
 
 void CPyo::AddACell(const CHanKan& cell)
 {
-    auto* k = new CHanKan(cell);
-    k->Hatch = -1;
-    k->Rect.ref = 0;
-    Cells.push_back(k);
+    try {
+        auto k = std::make_unique<CHanKan>(cell);
+        k->Hatch = -1;
+        k->Rect.ref = 0;
+        Cells.push_back(k.get());
+        k.release();
+    } catch (...) {
+        qvReportCaught(L"CPyo::AddACell");
+    }
     CellCount = static_cast<int>(Cells.size());
 }
 

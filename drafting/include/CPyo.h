@@ -144,6 +144,7 @@ public:
 
 private:
     CHanKan* cell(int col, int row) const;
+    void layOut();
 };
 
 ZWDNXUTILW_EXPORT CPyo* CreateCPyo();
