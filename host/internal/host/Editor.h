@@ -242,6 +242,12 @@ Editor* currentEditor();
 Zcad::ErrorStatus storeView(DocumentState& d);
 bool loadView(DocumentState& d);
 
+// The user coordinate system of a drawing (View.cpp): a point or, with
+// displacement, a vector from user to world coordinates and back. A null
+// database stands for the world system.
+ZcGePoint3d ucsToWorld(const ZcDbDatabase* db, const ZcGePoint3d& p, bool displacement = false);
+ZcGePoint3d worldToUcs(const ZcDbDatabase* db, const ZcGePoint3d& p, bool displacement = false);
+
 // ---- Parsing of typed answers (Prompts.cpp).
 std::wstring trimmed(std::wstring_view s);
 bool equalsNoCase(std::wstring_view a, std::wstring_view b);
