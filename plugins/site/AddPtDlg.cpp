@@ -79,10 +79,10 @@ BOOL CAddPtInputDataDlg::OnInitDialog()
 {
     CZcUiDialog::OnInitDialog();
     // A survey point holds so much: longer input is cut where it is typed.
-    if (auto* code = static_cast<CEdit*>(GetDlgItem(addpt::kCode)))
-        code->SetLimitText(kMaxCode);
-    if (auto* number = static_cast<CEdit*>(GetDlgItem(addpt::kNumber)))
-        number->SetLimitText(kMaxPointNo);
+    if (DlgItem<CEdit> code(*this, addpt::kCode); code.get())
+        code.get()->SetLimitText(kMaxCode);
+    if (DlgItem<CEdit> number(*this, addpt::kNumber); number.get())
+        number.get()->SetLimitText(kMaxPointNo);
 
     // The last point that is not a Steiner point of the triangulation
     // proposes the code and the next number.

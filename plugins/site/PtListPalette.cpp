@@ -64,8 +64,8 @@ BOOL CSurvPtListChildDlg::OnInitDialog()
     const long n = site != nullptr ? site->GetNOfPts() : 0;
     setUpGrid(n);
     grid.AttachGrid(this, ptlist::kGrid);
-    if (auto* pick = static_cast<CButton*>(GetDlgItem(ptlist::kPick)))
-        pick->SetIcon(LoadIconW(siteModuleInstance(), MAKEINTRESOURCEW(kPickIcon)));
+    if (DlgItem<CButton> pick(*this, ptlist::kPick); pick.get())
+        pick.get()->SetIcon(LoadIconW(siteModuleInstance(), MAKEINTRESOURCEW(kPickIcon)));
     if (n == 0)
         return TRUE;
     guardWindow(L"PtList", [&] {

@@ -29,8 +29,8 @@ END_MESSAGE_MAP()
 BOOL CPtSelCodeDlg::OnInitDialog()
 {
     CZcUiDialog::OnInitDialog();
-    if (auto* pick = static_cast<CButton*>(GetDlgItem(selcode::kPick)))
-        pick->SetIcon(LoadIconW(siteModuleInstance(), MAKEINTRESOURCEW(kPickIcon)));
+    if (DlgItem<CButton> pick(*this, selcode::kPick); pick.get())
+        pick.get()->SetIcon(LoadIconW(siteModuleInstance(), MAKEINTRESOURCEW(kPickIcon)));
     focusMainWindow();
     centreOverDrawing(*this);
     ShowWindow(SW_SHOW);

@@ -51,6 +51,30 @@ void focusMainWindow();
 // An empty handle text shows nothing.
 void showPointInDrawing(const wchar_t* handle, double e, double n);
 
+// A control of a dialog seen through its framework class (CEdit, CButton)
+// for the length of a scope; null when the dialog has no such control. The
+// control stays the dialog's: its own object is not replaced.
+template <class Control> class DlgItem {
+public:
+    DlgItem(const CWnd& dialog, int id)
+    {
+        if (CWnd* item = dialog.GetDlgItem(id))
+            mAttached = mControl.Attach(item->GetSafeHwnd()) != FALSE;
+    }
+    ~DlgItem()
+    {
+        if (mAttached)
+            mControl.Detach();
+    }
+    DlgItem(const DlgItem&) = delete;
+    DlgItem& operator=(const DlgItem&) = delete;
+    Control* get() { return mAttached ? &mControl : nullptr; }
+
+private:
+    Control mControl;
+    bool mAttached = false;
+};
+
 // Runs a window's handler so that nothing it throws leaves the window: the
 // failure is shown in a box naming the window's command.
 void reportWindowFailure(const wchar_t* command);
