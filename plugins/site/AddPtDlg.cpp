@@ -14,7 +14,6 @@
 #include "CSiteWork.h"
 #include "DecimalText.h"
 #include "DocWriteLock.h"
-#include "HostFormat.h"
 #include "SiteMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
@@ -22,7 +21,6 @@
 #include "SiteWindows.h"
 #include "TrigoAngle.h"
 #include "TrigoNumber.h"
-#include "WindowGeometry.h"
 #include "ZcEd.h"
 
 namespace siteplugin {

@@ -6,8 +6,6 @@
 // message box about a row stops it there, and the rows before stay done.
 #include "MyPtGrid.h"
 
-#include <algorithm>
-
 #include "CSiteWork.h"
 #include "DecimalText.h"
 #include "DocWriteLock.h"
@@ -40,7 +38,7 @@ void rowBox(const wchar_t* format, const CString& number)
     AfxMessageBox(hostFormat(format, number.GetString()).c_str(), MB_ICONERROR);
 }
 
-// The coordinates of a row as its cells give them.
+// A row's cells as texts.
 struct RowValues {
     CString number, code, handle;
     CString n, e, z;
