@@ -60,6 +60,7 @@ struct DocumentState {
     std::wstring title; // file name shown
     int locks = 0;      // lockDocument calls not yet unlocked
     int commandDepth = 0;
+    int hostWork = 0; // the host's own work on the document under way (AppInternal.h)
     View view;
     std::deque<View> previousViews;
     std::vector<TempVector> graphics;
