@@ -19,6 +19,7 @@
 #include "PendingCommands.h"
 #include "SlopeCommands.h"
 #include "SlopeLink.h"
+#include "TriSettings.h"
 #include "TriangulationCommands.h"
 #include "ZcApDocManager.h"
 #include "ZcRxZrxApp.h"
@@ -60,6 +61,7 @@ public:
         InitZcUiDLL();
         setModuleInstance(m_hdllInstance);
         addContourDialogTemplate(m_hdllInstance);
+        addTriSettingsTemplates(m_hdllInstance);
         addSlopeDialogTemplates(m_hdllInstance);
         try {
             CSiteWork* site = GetQVMain();

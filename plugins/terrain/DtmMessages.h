@@ -1,6 +1,7 @@
-// DtmMessages.h - the texts that the terrain plug-in's shell and
-// triangulation commands show or print, in one place so that the wording
-// stays byte-exact and the tests compare against the same constants.
+// DtmMessages.h - the texts that the terrain plug-in's shell, triangulation
+// commands and triangulation settings show or print, in one place so that
+// the wording stays byte-exact and the tests compare against the same
+// constants.
 //
 // Texts beginning with "\n" go to the command line unless a command shows
 // them in a box (the refusals of Triangulate do). Format texts follow the
@@ -24,6 +25,11 @@ inline constexpr const wchar_t* kFacesMade = L"\nTRIFACE 레이어에 곡면 생
 inline constexpr const wchar_t* kFacesRemoved = L"\n곡면 제거가 완료되었습니다.";
 inline constexpr const wchar_t* kDataRemoved = L"\n데이타를 삭제했습니다.";
 inline constexpr const wchar_t* kDataRemoveError = L"\n데이타 삭제 오류(%d).";
+
+// ---- Triangulation settings (SetTri) ----------------------------------------------
+// Shown by the code page when the survey database holds no point (topmost).
+inline constexpr const wchar_t* kSetTriNoPoints = L"측점이 없습니다.";
+inline constexpr const wchar_t* kMinAngleRange = L"최소각도는 0 ~ 33도 사이의 값을 입력하세요.";
 
 // ---- Commands that this build does not have yet -----------------------------------
 inline constexpr const wchar_t* kCommandMissing = L"\n%s 명령을 사용할 수 없습니다.";

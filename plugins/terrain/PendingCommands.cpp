@@ -23,7 +23,6 @@ void runSetCont(CDtm*) { sayMissing(L"SetCont"); }
 void runBrkline(CDtm*) { sayMissing(L"Brkline"); }
 void runDelTri(CDtm*) { sayMissing(L"DelTri"); }
 void runDelTriB(CDtm*) { sayMissing(L"DelTriB"); }
-void runSetTri(CDtm*) { sayMissing(L"SetTri"); }
 
 void runDelDupPts(CDtm*) { sayMissing(L"DelDupPts"); }
 

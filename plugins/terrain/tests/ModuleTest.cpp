@@ -160,7 +160,7 @@ TEST_F(DtmModuleTest, TriangulationAndFacesFromTheCommandLine)
 const std::set<std::wstring> kBuiltCommands = {
     L"Triangulate", L"TriToFace",  L"DelFace",     L"delDtmData", L"Contour",
     L"DelAllCont",  L"ContD",      L"SlpRun",      L"SlpClrEdt",  L"SlpRptInfo",
-    L"SlpDel",      L"SlpEdtArea", L"SlpDelAnnot", L"SlpAnnot"};
+    L"SlpDel",      L"SlpEdtArea", L"SlpDelAnnot", L"SlpAnnot",   L"SetTri"};
 
 TEST_F(DtmModuleTest, CommandsNotInThisBuildSaySo)
 {
