@@ -16,6 +16,7 @@
 #include "ContourCommands.h"
 #include "ContourDlg.h"
 #include "DtmModule.h"
+#include "DupPoints.h"
 #include "PendingCommands.h"
 #include "SlopeCommands.h"
 #include "SlopeLink.h"
@@ -62,6 +63,7 @@ public:
         setModuleInstance(m_hdllInstance);
         addContourDialogTemplate(m_hdllInstance);
         addTriSettingsTemplates(m_hdllInstance);
+        addDupPointTemplates(m_hdllInstance);
         addSlopeDialogTemplates(m_hdllInstance);
         try {
             CSiteWork* site = GetQVMain();

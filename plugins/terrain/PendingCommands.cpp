@@ -24,8 +24,6 @@ void runBrkline(CDtm*) { sayMissing(L"Brkline"); }
 void runDelTri(CDtm*) { sayMissing(L"DelTri"); }
 void runDelTriB(CDtm*) { sayMissing(L"DelTriB"); }
 
-void runDelDupPts(CDtm*) { sayMissing(L"DelDupPts"); }
-
 void runHatchTri(CDtm*) { sayMissing(L"HatchTri"); }
 void runEdtHatchTri(CDtm*) { sayMissing(L"EdtHatchTri"); }
 void runDelTriHatch(CDtm*) { sayMissing(L"DelTriHatch"); }

@@ -15,9 +15,6 @@ void runBrkline(CDtm* model);
 void runDelTri(CDtm* model);
 void runDelTriB(CDtm* model);
 
-// Duplicate points.
-void runDelDupPts(CDtm* model);
-
 // Elevation bands.
 void runHatchTri(CDtm* model);
 void runEdtHatchTri(CDtm* model);
