@@ -103,12 +103,14 @@ TEST_F(TriSettingsTest, AMixedRowLeftAloneKeepsItsPointsWhileAChosenStateIsSet)
     EXPECT_TRUE(excluded(b));
 }
 
-TEST_F(TriSettingsTest, LayersAreListedAndSetByTheLayerOfEachPoint)
+TEST_F(TriSettingsTest, LayersAreListedFoundAndSetByTheLayerOfEachPoint)
 {
     const std::wstring w1 = addPoint(0, 0, 1, L"1", L"WALL");
     const std::wstring w2 = addPoint(10, 0, 1, L"2", L"WALL");
     const std::wstring g = addPoint(0, 10, 1, L"3", L"GND");
-    setTri({L"#235=도면층별 설정", L"#grid view", L"#grid dclick 1,1", L"[설정]"});
+    setTri({L"#235=도면층별 설정", L"#grid view", L"[찾기]", L"~window Find #Find what:=wall",
+            L"~window Find [Find Next]", L"~window Find [Cancel]", L"#grid dclick 1,1", L"[설정]"});
+    EXPECT_TRUE(said(L"[Dialog \"Find\"] found \"wall\" at 0,1")) << host::wideToUtf8(transcript());
     EXPECT_TRUE(said(L"#236 grid: 2 columns (\"도면층 이름\" | \"삼각망\"), 2 rows"));
     EXPECT_TRUE(said(rowsShown({L"0: \"GND\" \"YES\"", L"1: \"WALL\" \"YES\""})));
     EXPECT_TRUE(said(L"#235 tab = \"도면층별 설정\" (1 of 4")) << "reopened on the same tab";
