@@ -2,6 +2,8 @@
 // distance, and the list of pairs on its grid with the ticks.
 #include "DupPoints.h"
 
+#include <algorithm>
+
 #include "CSiteWork.h"
 #include "DtmMessages.h"
 #include "HostCrt.h"

@@ -62,9 +62,6 @@ template <class F> void forEachPoint(CSiteWork& site, F f)
     const long long n = static_cast<long long>(site.pointHandles.size());
     for (long long i = 0; i < n; ++i) {
         meter.setProgress(i + 1, n);
-        // The list may shrink under a failed store; read it again each time.
-        if (static_cast<std::size_t>(i) >= site.pointHandles.size())
-            break;
         SurvPoint pt;
         if (site.getPointData(site.pointHandles[static_cast<std::size_t>(i)], pt) != 0)
             continue;
