@@ -191,6 +191,12 @@ void CTbl::GetStaStr(CString& out, double station, double interval, int decimals
         return;
     }
     const double unit = form == 0 ? 1000.0 : interval;
+    // Beyond a count of chains that an integer holds there is nothing to
+    // count: the station is written whole.
+    if (!(std::fabs(s / unit) < 9e18)) {
+        out = hostFormat(L"%.*f", d, s).c_str();
+        return;
+    }
     long long whole = static_cast<long long>(std::trunc(s / unit));
     double rest = std::fabs(s - static_cast<double>(whole) * unit);
     // A rest that prints as a whole unit (19.999 as "20.00") belongs to the

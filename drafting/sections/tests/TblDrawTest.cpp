@@ -269,6 +269,7 @@ TEST(TblStation, StationTexts)
         {1539.99, 20, 2, 1, L"No.76+19.99"},
         // Without a chain length the station is written whole.
         {1523.4, 0, 2, 1, L"1523.40"},
+        {1e22, 1e-3, 0, 1, L"10000000000000000000000"},
     };
     for (const auto& c : cases) {
         CString out;
