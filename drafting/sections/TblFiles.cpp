@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
@@ -88,13 +89,17 @@ int intOf(std::wstring_view field)
     return static_cast<int>(v);
 }
 
-// A real in the shortest text that reads back as the same number; a
-// coordinate within 1e-5 of zero is written as 0.
+// A real as "%g" writes it when that keeps every digit, so that files stay
+// as they have always been written; otherwise the shortest text that reads
+// back as the same number. A coordinate within 1e-5 of zero is written as 0.
 std::wstring realText(double v, bool coordinate)
 {
     if (v == 0.0 || (coordinate && std::abs(v) < 1e-5))
         return L"0";
     char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, "%g", v);
+    if (n > 0 && std::strtod(buffer, nullptr) == v)
+        return std::wstring(buffer, buffer + n);
     const auto r = std::to_chars(std::begin(buffer), std::end(buffer), v);
     return std::wstring(buffer, r.ptr);
 }

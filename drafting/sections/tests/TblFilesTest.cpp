@@ -247,7 +247,7 @@ TEST_F(TblFiles, DefinitionAsWritten)
     std::wcscpy(t.CalcName, L"기본계산항목");
     t.ZeroMode = 0;
     t.ZeroText[0] = L'\0';
-    t.AddALine(DP4(0.000004, -1.6, 1.0 / 3, -1.6));
+    t.AddALine(DP4(0.000004, -1.6, 1.0 / 3, 100000));
     CTblTxt text;
     std::wcscpy(text.Text, L"$95_지반고");
     text.VarNo = 95;
@@ -260,7 +260,7 @@ TEST_F(TblFiles, DefinitionAsWritten)
     ASSERT_EQ(t.WriteTableInfo(path.c_str()), 1);
     EXPECT_EQ(scratch.read("w.def"),
               ansi(L"TABLE DISCRIPTION\r\nCALCNAME\r\n기본계산항목\r\nZEROTEXT\r\n0\r\n\r\n"
-                   L"LINES\r\n1\r\n0,-1.6,0.3333333333333333,-1.6\r\nTEXTS_2\r\n1,1\r\n"
+                   L"LINES\r\n1\r\n0,-1.6,0.3333333333333333,100000\r\nTEXTS_2\r\n1,1\r\n"
                    L"$95_지반고\r\n95,,4e-06,0,0,0,-2.86632,0,3\r\nEND\r\n"));
 }
 
