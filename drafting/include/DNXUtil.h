@@ -28,6 +28,7 @@ class ZcDbViewTableRecord;
 
 class ZcDbObjectId;
 class ZcDbPolyline;
+class DP4CELL;
 
 class ZWDNXUTILW_EXPORT DNXUtil {
 public:
@@ -855,6 +856,33 @@ public:
     static double CalcPLArea(const wchar_t* handle);
 
     // ==== Cross sections, section files and quantity tables
+
+    // ---- Tables rebuilt from drawn lines and texts (DP4Cell.h) -------------
+    //
+    // A table drawn with plain horizontal and vertical lines (within 0.001)
+    // and single-line texts is rebuilt into its cells, merged ones included,
+    // top row first and left to right. Lines closer than 0.001 count as one
+    // grid line; a line separates two cells only where it spans the row by
+    // itself. A cell's texts are those whose insertion point lies strictly
+    // inside it, joined left to right on each text line and the lines from
+    // the top, each line followed by "\n" when there are two or more.
+    // Slanted lines, other entities and texts outside every cell are passed
+    // over. On success cells holds exactly the rebuilt cells (none when the
+    // lines close no cell) and the result is their number; on a failure
+    // cells is left as it was.
+
+    // The table inside the block definition of a block reference, in the
+    // block's own coordinates. -1 when the reference cannot be opened, -2
+    // when the object is no block reference, -3 when its block cannot be
+    // opened. Everything is only read: a reference on a locked layer or in
+    // a drawing open for reading serves as well.
+    static int GetTblByBlock(ZcDbObjectId blockRef, std::vector<DP4CELL>& cells);
+    // The table drawn by the entities of a selection set, in drawing
+    // coordinates; lightweight polylines count as their straight segments.
+    // -1 for an empty set, -2 when an entity's name names no object.
+    static int GetTblByEntSet(const ads_name selectionSet, std::vector<DP4CELL>& cells);
+    // Empties the list.
+    static void clearDP4CELL(std::vector<DP4CELL>& cells);
 };
 
 #endif // DRAFTING_DNXUTIL_H
