@@ -456,7 +456,7 @@ namespace {
 
 std::string fixed3(double v)
 {
-    char buf[64];
+    char buf[400]; // the widest double in fixed notation has 309 digits before the point
     const std::to_chars_result r =
         std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 3);
     return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string("0.000");

@@ -140,7 +140,8 @@ ZWDNXUTILW_FOR_TEST void readSetStations(SectionFileReader& file, int kind,
 // and a lone CR end a line, Ctrl-Z ends the file), without their line ends;
 // a last line without a line end is a line too. Lines longer than
 // maxBytes are passed over whole. False when the file cannot be read.
-bool readTextLines(std::wstring_view path, std::size_t maxBytes, std::vector<std::string>& lines);
+ZWDNXUTILW_FOR_TEST bool readTextLines(std::wstring_view path, std::size_t maxBytes,
+                                       std::vector<std::string>& lines);
 
 // One station of a converted file.
 struct EscStation {
