@@ -20,6 +20,7 @@
 #include "PendingCommands.h"
 #include "SlopeCommands.h"
 #include "SlopeLink.h"
+#include "TriangleEditCommands.h"
 #include "TriangulationCommands.h"
 #include "ZcApDocManager.h"
 #include "ZcRxZrxApp.h"
@@ -71,7 +72,7 @@ public:
                 return r;
             SetQVDtm(gDtm);
             gDtm->setSmoothingFactor(3, 0.0, 0.0);
-            gDtm->drawMode = 0;
+            gDtm->triDrawMode = 0;
             zcdbRegApp(kSlopeAppName);
             gSlope = createSlopeManager();
             publishSlopeManager(gSlope);

@@ -18,9 +18,6 @@ void sayMissing(const wchar_t* command)
 } // namespace
 
 // clang-format off
-void runBrkline(CDtm*) { sayMissing(L"Brkline"); }
-void runDelTri(CDtm*) { sayMissing(L"DelTri"); }
-void runDelTriB(CDtm*) { sayMissing(L"DelTriB"); }
 void runSetTri(CDtm*) { sayMissing(L"SetTri"); }
 
 void runDelDupPts(CDtm*) { sayMissing(L"DelDupPts"); }

@@ -7,10 +7,7 @@
 
 class CDtm;
 
-// Break lines, triangle deletion and the triangulation settings.
-void runBrkline(CDtm* model);
-void runDelTri(CDtm* model);
-void runDelTriB(CDtm* model);
+// The triangulation settings.
 void runSetTri(CDtm* model);
 
 // Duplicate points.

@@ -1,0 +1,288 @@
+// DtmTriDelete.cpp - marking triangles deleted: the triangle under a point,
+// the triangles met by a segment or lying in or out of a boundary, the
+// recording of deletions in the drawing, and the triangles a segment
+// crosses in order along it.
+//
+// A deleted triangle stays in the array with its flag set; the use counts of
+// its three edges go down so that drawing, contouring and the boundary
+// flags see only live triangles. The bulk deletions find those edges
+// through the sorted edge index built once per call: a scan of the edge
+// array per triangle would make a large boundary cost triangles x edges.
+#include "CDtm.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "CatchReport.h"
+#include "DtmPrivate.h"
+#include "SiteUtil.h"
+#include "TrigoAngle.h"
+#include "TrigoLine.h"
+#include "TrigoOrient.h"
+
+namespace {
+
+// Where a segment meets one triangle: the nearest and farthest crossing of
+// its sides, as plan distances from the segment's start.
+struct Crossing {
+    double nearest = 1e10;
+    double farthest = -1e10;
+    int tri = -1;
+    int count = 0;
+
+    void add(double distance)
+    {
+        ++count;
+        nearest = std::min(nearest, distance);
+        farthest = std::max(farthest, distance);
+    }
+};
+
+// Counts the crossing of p1-p2 with the side a-b; true when there is one.
+bool crossSide(const double p1[2], const double p2[2], const ZcGePoint3d& a, const ZcGePoint3d& b,
+               Crossing& c)
+{
+    if (!Is2LineCross(p1[0], p1[1], p2[0], p2[1], a.x, a.y, b.x, b.y))
+        return false;
+    double x = 0.0, y = 0.0;
+    if (!LineCross(p1[0], p1[1], p2[0], p2[1], a.x, a.y, b.x, b.y, x, y))
+        return false;
+    c.add(Dist2(p1[0], p1[1], x, y));
+    return true;
+}
+
+int appendSorted(std::vector<Crossing>& records, std::vector<int>& out)
+{
+    std::stable_sort(records.begin(), records.end(), [](const Crossing& r, const Crossing& s) {
+        return std::tie(r.nearest, r.farthest) < std::tie(s.nearest, s.farthest);
+    });
+    for (const Crossing& r : records)
+        out.push_back(r.tri);
+    return static_cast<int>(records.size());
+}
+
+ZcDbDatabase* workingDb()
+{
+    return zcdbHostApplicationServices()->workingDatabase();
+}
+
+} // namespace
+
+// Marks triangle t deleted and takes it off its edges' use counts. The
+// index, when given, finds the edges; without one they are looked up one by
+// one.
+static void markDeleted(CDtm& m, int t, const dtm::EdgeIndex* index, int (*lookUp)(CDtm&, int, int))
+{
+    m.triDeleted[t] = true;
+    const int* tri = m.triangles + 3 * t;
+    for (int k = 0; k < 3; ++k) {
+        const int p = tri[k];
+        const int q = tri[(k + 1) % 3];
+        const int e = index ? index->find(p, q) : lookUp(m, p, q);
+        if (e > 0 && e <= m.nEdges && m.edgeUse)
+            --m.edgeUse[e - 1];
+    }
+}
+
+int CDtm::EdgeNoFrom2Pts(int p, int q)
+{
+    if (!edges)
+        return -1;
+    for (int i = 0; i < nEdges; ++i)
+        if ((edges[i][0] == p && edges[i][1] == q) || (edges[i][0] == q && edges[i][1] == p))
+            return i + 1;
+    return -1;
+}
+
+int CDtm::deleteTriangle(const double pt[2])
+{
+    const int t = searchTri(pt[0], pt[1]);
+    if (t < 0 || t >= nTri || !triDeleted || triDeleted[t])
+        return 0;
+    markDeleted(*this, t, nullptr, [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); });
+    return 1;
+}
+
+bool CDtm::isTriDeleted(int tri)
+{
+    return triDeleted && tri >= 0 && tri < nTri && triDeleted[tri];
+}
+
+// Appends the centroids of the listed triangles to the drawing's deletion
+// list, behind the points already there. When memory for the longer list
+// cannot be had the list stays as it was: the deletions in memory stand.
+static void recordDeletions(CDtm& m, const std::vector<int>& list)
+{
+    ZcDbDatabase* db = workingDb();
+    double* oldX = nullptr;
+    double* oldY = nullptr;
+    const int n = std::max(0, m.readTriDelList(oldX, oldY, db));
+    const dtm::HostArray<double> ownedX(oldX);
+    const dtm::HostArray<double> ownedY(oldY);
+    const long long total = static_cast<long long>(n) + static_cast<long long>(list.size());
+    const dtm::HostArray<double> xs(dtm::allocArray<double>(total));
+    const dtm::HostArray<double> ys(dtm::allocArray<double>(total));
+    if (!xs || !ys || total > 0x7fffffff)
+        return;
+    for (int i = 0; i < n; ++i) {
+        xs[static_cast<std::size_t>(i)] = oldX[i];
+        ys[static_cast<std::size_t>(i)] = oldY[i];
+    }
+    std::size_t at = static_cast<std::size_t>(n);
+    for (int t : list) {
+        ZcGePoint3d a, b, c;
+        if (m.getTriCoords(t, a, b, c) != 0)
+            continue;
+        xs[at] = (a.x + b.x + c.x) / 3.0;
+        ys[at] = (a.y + b.y + c.y) / 3.0;
+        ++at;
+    }
+    // A failed store leaves the earlier list; nothing is said, as the
+    // deletions themselves were made.
+    (void)m.appendTriDelList(xs.get(), ys.get(), static_cast<int>(at), db);
+}
+
+int CDtm::deleteTriangles(ZcDbCurve* boundary, bool record, bool outside)
+{
+    if (!boundary || nTri <= 0 || !triangles || !triDeleted)
+        return 0;
+    std::vector<int> list;
+    try {
+        dtm::EdgeIndex index;
+        const bool indexed = edges && index.build(edges, nEdges);
+        for (int t = 0; t < nTri; ++t) {
+            if (triDeleted[t])
+                continue;
+            ZcGePoint3d a, b, c;
+            if (getTriCoords(t, a, b, c) != 0)
+                continue;
+            const double centroid[3] = {(a.x + b.x + c.x) / 3.0, (a.y + b.y + c.y) / 3.0, 0.0};
+            int where = 0;
+            if (SiteUtil::isPtInPolyline(boundary, centroid, where, 0.0) != 0)
+                continue;
+            // A centroid on the boundary (where 0) stays in both modes.
+            if ((where == 1 && !outside) || (where == -1 && outside)) {
+                markDeleted(*this, t, indexed ? &index : nullptr,
+                            [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); });
+                list.push_back(t);
+            }
+        }
+        if (record && !list.empty())
+            recordDeletions(*this, list);
+    } catch (...) {
+        qvReportCaught(L"CDtm::deleteTriangles");
+    }
+    return static_cast<int>(list.size());
+}
+
+int CDtm::deleteTriangles(const double p1[2], const double p2[2], bool record)
+{
+    if (nTri <= 0 || !triangles || !triDeleted)
+        return 0;
+    std::vector<int> list;
+    try {
+        dtm::EdgeIndex index;
+        const bool indexed = edges && index.build(edges, nEdges);
+        const dtm::EdgeIndex* use = indexed ? &index : nullptr;
+        auto lookUp = [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); };
+        for (const double* end : {p1, p2}) {
+            const int t = searchTri(end[0], end[1]);
+            if (t >= 0 && t < nTri && !triDeleted[t]) {
+                markDeleted(*this, t, use, lookUp);
+                list.push_back(t);
+            }
+        }
+        for (int t = 0; t < nTri; ++t) {
+            if (triDeleted[t])
+                continue;
+            ZcGePoint3d a, b, c;
+            if (getTriCoords(t, a, b, c) != 0)
+                continue;
+            // A segment through a triangle crosses two of its sides, so the
+            // first two decide; a triangle the segment ends in was taken above.
+            if (Is2LineCross(p1[0], p1[1], p2[0], p2[1], a.x, a.y, b.x, b.y) ||
+                Is2LineCross(p1[0], p1[1], p2[0], p2[1], b.x, b.y, c.x, c.y)) {
+                markDeleted(*this, t, use, lookUp);
+                list.push_back(t);
+            }
+        }
+        if (record && !list.empty())
+            recordDeletions(*this, list);
+    } catch (...) {
+        qvReportCaught(L"CDtm::deleteTriangles");
+    }
+    return static_cast<int>(list.size());
+}
+
+int CDtm::getTriangles(const double p1[2], const double p2[2], std::vector<int>& out)
+{
+    if (nTri <= 0 || !triangles)
+        return 0;
+    try {
+        const int t1 = searchTri(p1[0], p1[1]);
+        const int t2 = searchTri(p2[0], p2[1]);
+        if (neighbours && t1 >= 0 && t2 >= 0) {
+            if (t1 == t2) {
+                out.push_back(t1);
+                return 1;
+            }
+            std::vector<char> visited(static_cast<std::size_t>(nTri), 0);
+            std::vector<Crossing> records;
+            bool leftMesh = false;
+            int current = t1;
+            while (true) {
+                ZcGePoint3d p[3];
+                if (getTriCoords(current, p[0], p[1], p[2]) != 0)
+                    break;
+                Crossing c;
+                c.tri = current;
+                int next = -2; // none found
+                for (int k = 0; k < 3; ++k) {
+                    if (!crossSide(p1, p2, p[k], p[(k + 1) % 3], c))
+                        continue;
+                    const int across = neighbours[3 * current + k];
+                    if (across < 0 || !visited[static_cast<std::size_t>(across)]) {
+                        next = across;
+                        break;
+                    }
+                }
+                if (c.count > 0) {
+                    records.push_back(c);
+                    visited[static_cast<std::size_t>(current)] = 1;
+                }
+                if (current == t2 || next == -2)
+                    break;
+                if (next == -1) {
+                    leftMesh = true;
+                    break;
+                }
+                current = next;
+            }
+            if (!leftMesh)
+                return records.empty() ? 0 : appendSorted(records, out);
+        }
+        // Every triangle on both sides of the segment's line that a side of
+        // it meets, in order of the crossings.
+        std::vector<Crossing> records;
+        for (int t = 0; t < nTri; ++t) {
+            ZcGePoint3d p[3];
+            if (getTriCoords(t, p[0], p[1], p[2]) != 0)
+                continue;
+            int side[3];
+            for (int k = 0; k < 3; ++k)
+                side[k] = CCW(p1[0], p1[1], p2[0], p2[1], p[k].x, p[k].y);
+            if (side[0] != 0 && side[0] == side[1] && side[1] == side[2])
+                continue;
+            Crossing c;
+            c.tri = t;
+            for (int k = 0; k < 3; ++k)
+                crossSide(p1, p2, p[k], p[(k + 1) % 3], c);
+            if (c.count > 0)
+                records.push_back(c);
+        }
+        return records.empty() ? 0 : appendSorted(records, out);
+    } catch (...) {
+        qvReportCaught(L"CDtm::getTriangles");
+        return 0;
+    }
+}
