@@ -115,6 +115,31 @@ Editor::Editor(Application& app, EditorLinks links) : mApp(app), mLinks(std::mov
             moveCursor(*p);
             return true;
         }
+        // The user zooms (the view's height in drawing units) or pans (the
+        // view's new centre) while a prompt waits.
+        if (equalsNoCase(name, L"zoom") || equalsNoCase(name, L"pan")) {
+            DocumentState* d = doc();
+            View v = d ? d->view : View();
+            bool ok = d != nullptr;
+            if (ok && equalsNoCase(name, L"zoom")) {
+                std::optional<double> h = parseReal(args);
+                ok = h && *h > 0.0;
+                if (ok)
+                    v.height = *h;
+            } else if (ok) {
+                std::optional<ZcGePoint3d> c = parsePoint(args, ZcGePoint3d(v.center.x, v.center.y, 0));
+                ok = c.has_value();
+                if (ok)
+                    v.center.set(c->x, c->y);
+            }
+            if (!ok)
+                ui().print(hostFormat(L"\n~%s needs %s, not \"%s\".", std::wstring(name),
+                                      equalsNoCase(name, L"zoom") ? L"a view height" : L"a point",
+                                      std::wstring(args)));
+            else
+                setView(v);
+            return true;
+        }
         if (equalsNoCase(name, L"click")) {
             std::optional<long long> n = parseInteger(args);
             if (!n || !zcedGetApplicationStatusBar()->click(int(*n)))
