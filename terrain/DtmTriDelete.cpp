@@ -221,6 +221,10 @@ int CDtm::getTriangles(const double p1[2], const double p2[2], std::vector<int>&
     try {
         const int t1 = searchTri(p1[0], p1[1]);
         const int t2 = searchTri(p2[0], p2[1]);
+        // The walk needs the neighbour table; building it costs one pass,
+        // as much as a single search over every triangle would.
+        if (!neighbours && !neighboursBusy && t1 >= 0 && t2 >= 0 && t1 != t2)
+            (void)buildTriNeighbours();
         if (neighbours && t1 >= 0 && t2 >= 0) {
             if (t1 == t2) {
                 out.push_back(t1);
