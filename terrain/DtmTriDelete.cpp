@@ -5,9 +5,10 @@
 //
 // A deleted triangle stays in the array with its flag set; the use counts of
 // its three edges go down so that drawing, contouring and the boundary
-// flags see only live triangles. The bulk deletions find those edges
-// through the sorted edge index built once per call: a scan of the edge
-// array per triangle would make a large boundary cost triangles x edges.
+// flags see only live triangles. The edges are found through the sorted
+// edge index, built once per set of edges: a scan of the edge array per
+// deleted triangle would make a large boundary, or a long recorded list
+// re-applied after a triangulation, cost triangles x edges.
 #include "CDtm.h"
 
 #include <algorithm>
@@ -68,30 +69,65 @@ ZcDbDatabase* workingDb()
 
 } // namespace
 
-// Marks triangle t deleted and takes it off its edges' use counts. The
-// index, when given, finds the edges; without one they are looked up one by
-// one.
-static void markDeleted(CDtm& m, int t, const dtm::EdgeIndex* index, int (*lookUp)(CDtm&, int, int))
+// The edge index of the last model whose edges were looked up. Its answers
+// are checked against the edge array before they are used, and a miss is
+// looked for by a scan, so an index left over from edges since replaced
+// can cost time but never give a wrong edge.
+namespace {
+
+struct EdgeCache {
+    const CDtm* model = nullptr;
+    int** edges = nullptr;
+    int count = 0;
+    bool built = false;
+    dtm::EdgeIndex index;
+};
+
+EdgeCache& edgeCache()
+{
+    static EdgeCache cache;
+    return cache;
+}
+
+} // namespace
+
+int CDtm::EdgeNoFrom2Pts(int p, int q)
+{
+    if (!edges || nEdges <= 0)
+        return -1;
+    auto joins = [&](int e) {
+        const int* r = edges[e - 1];
+        return (r[0] == p && r[1] == q) || (r[0] == q && r[1] == p);
+    };
+    EdgeCache& cache = edgeCache();
+    if (cache.model != this || cache.edges != edges || cache.count != nEdges) {
+        cache.model = this;
+        cache.edges = edges;
+        cache.count = nEdges;
+        cache.built = cache.index.build(edges, nEdges);
+    }
+    if (cache.built) {
+        const int e = cache.index.find(p, q);
+        if (e > 0 && e <= nEdges && joins(e))
+            return e;
+    }
+    for (int i = 1; i <= nEdges; ++i)
+        if (joins(i))
+            return i;
+    return -1;
+}
+
+// Marks triangle t deleted and takes it off its edges' use counts; an edge
+// that is not found is passed over.
+static void markDeleted(CDtm& m, int t, int (*lookUp)(CDtm&, int, int))
 {
     m.triDeleted[t] = true;
     const int* tri = m.triangles + 3 * t;
     for (int k = 0; k < 3; ++k) {
-        const int p = tri[k];
-        const int q = tri[(k + 1) % 3];
-        const int e = index ? index->find(p, q) : lookUp(m, p, q);
+        const int e = lookUp(m, tri[k], tri[(k + 1) % 3]);
         if (e > 0 && e <= m.nEdges && m.edgeUse)
             --m.edgeUse[e - 1];
     }
-}
-
-int CDtm::EdgeNoFrom2Pts(int p, int q)
-{
-    if (!edges)
-        return -1;
-    for (int i = 0; i < nEdges; ++i)
-        if ((edges[i][0] == p && edges[i][1] == q) || (edges[i][0] == q && edges[i][1] == p))
-            return i + 1;
-    return -1;
 }
 
 int CDtm::deleteTriangle(const double pt[2])
@@ -99,7 +135,7 @@ int CDtm::deleteTriangle(const double pt[2])
     const int t = searchTri(pt[0], pt[1]);
     if (t < 0 || t >= nTri || !triDeleted || triDeleted[t])
         return 0;
-    markDeleted(*this, t, nullptr, [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); });
+    markDeleted(*this, t, [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); });
     return 1;
 }
 
@@ -148,8 +184,6 @@ int CDtm::deleteTriangles(ZcDbCurve* boundary, bool record, bool outside)
         return 0;
     std::vector<int> list;
     try {
-        dtm::EdgeIndex index;
-        const bool indexed = edges && index.build(edges, nEdges);
         for (int t = 0; t < nTri; ++t) {
             if (triDeleted[t])
                 continue;
@@ -162,8 +196,7 @@ int CDtm::deleteTriangles(ZcDbCurve* boundary, bool record, bool outside)
                 continue;
             // A centroid on the boundary (where 0) stays in both modes.
             if ((where == 1 && !outside) || (where == -1 && outside)) {
-                markDeleted(*this, t, indexed ? &index : nullptr,
-                            [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); });
+                markDeleted(*this, t, [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); });
                 list.push_back(t);
             }
         }
@@ -181,14 +214,11 @@ int CDtm::deleteTriangles(const double p1[2], const double p2[2], bool record)
         return 0;
     std::vector<int> list;
     try {
-        dtm::EdgeIndex index;
-        const bool indexed = edges && index.build(edges, nEdges);
-        const dtm::EdgeIndex* use = indexed ? &index : nullptr;
         auto lookUp = [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); };
         for (const double* end : {p1, p2}) {
             const int t = searchTri(end[0], end[1]);
             if (t >= 0 && t < nTri && !triDeleted[t]) {
-                markDeleted(*this, t, use, lookUp);
+                markDeleted(*this, t, lookUp);
                 list.push_back(t);
             }
         }
@@ -202,7 +232,7 @@ int CDtm::deleteTriangles(const double p1[2], const double p2[2], bool record)
             // first two decide; a triangle the segment ends in was taken above.
             if (Is2LineCross(p1[0], p1[1], p2[0], p2[1], a.x, a.y, b.x, b.y) ||
                 Is2LineCross(p1[0], p1[1], p2[0], p2[1], b.x, b.y, c.x, c.y)) {
-                markDeleted(*this, t, use, lookUp);
+                markDeleted(*this, t, lookUp);
                 list.push_back(t);
             }
         }

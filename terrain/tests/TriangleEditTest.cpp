@@ -122,6 +122,46 @@ TEST_F(TriangleEditTest, DeletingAtAPointTwiceCountsOnce)
     EXPECT_FALSE(empty.isTriDeleted(0));
 }
 
+// Every edge's use count is the number of live triangles that have it.
+void expectUseCountsFollowTriangles(CDtm& m)
+{
+    for (int e = 0; e < m.nEdges; ++e) {
+        int live = 0;
+        for (int t = 0; t < m.nTri; ++t) {
+            if (m.isTriDeleted(t))
+                continue;
+            int a, b, c;
+            ASSERT_TRUE(m.getPtsOfTri(t, a, b, c));
+            int p, q;
+            ASSERT_TRUE(m.getPtsOfEdge(e, p, q));
+            const std::set<int> corners = {a, b, c};
+            live += corners.count(p) && corners.count(q);
+        }
+        EXPECT_EQ(m.edgeUse[e], live) << "edge " << e;
+    }
+}
+
+TEST_F(TriangleEditTest, UseCountsStayRightAsModelsAreRebuiltAndAlternate)
+{
+    // Two models, deleted from in turn and rebuilt, so that the edges of
+    // one are looked up after the other's and after their own were
+    // replaced.
+    strip();
+    CDtm other;
+    other.setPointList(
+        std::vector<DtmPoint>{pt(0, 0, 1), pt(10, 0, 2), pt(0, 10, 3), pt(10, 10, 4), pt(5, 5, 9)});
+    ASSERT_EQ(other.Tin(), 1);
+    const double inStrip[2] = {10, 5}, inOther[2] = {5, 1}, again[2] = {17, 2};
+    EXPECT_EQ(model.deleteTriangle(inStrip), 1);
+    EXPECT_EQ(other.deleteTriangle(inOther), 1);
+    ASSERT_EQ(model.Tin(), 1);
+    EXPECT_EQ(model.deleteTriangle(again), 1);
+    const double p1[2] = {1, 1}, p2[2] = {9, 9};
+    EXPECT_GE(other.deleteTriangles(p1, p2, false), 1);
+    expectUseCountsFollowTriangles(model);
+    expectUseCountsFollowTriangles(other);
+}
+
 TEST_F(TriangleEditTest, SegmentsDeleteTheTrianglesTheyMeet)
 {
     struct Row {
