@@ -294,10 +294,20 @@ void Editor::moveCursor(const ZcGePoint3d& p)
     mCursor = p;
     SysValue coords;
     if (getSysVar(*this, L"COORDS", coords) && coords.i != 0) {
+        std::wstring text;
+        if (coords.i == 2 && mRubberBase) {
+            const double dx = p.x - mRubberBase->x, dy = p.y - mRubberBase->y;
+            double degrees = std::atan2(dy, dx) * 180.0 / M_PI;
+            if (degrees < 0.0)
+                degrees += 360.0;
+            text = hostFormat(L"%s<%s, %s", formatLinear(std::hypot(dx, dy)),
+                              hostFormat(L"%g", degrees), formatLinear(p.z));
+        } else {
+            text =
+                hostFormat(L"%s, %s, %s", formatLinear(p.x), formatLinear(p.y), formatLinear(p.z));
+        }
         if (ZcPane* pane = zcedGetApplicationStatusBar()->GetDefaultPane(ZCSBPANE_APP_CURSORCOORD))
-            pane->SetText(
-                hostFormat(L"%s, %s, %s", formatLinear(p.x), formatLinear(p.y), formatLinear(p.z))
-                    .c_str());
+            pane->SetText(text.c_str());
     }
     POINT s = toScreen(p);
     LPARAM lp =
