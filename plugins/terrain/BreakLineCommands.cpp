@@ -231,6 +231,11 @@ void optionE(CSiteWork& site, CDtm& model)
     }
     site.clearBrkList();
     model.ClearPtBrkList();
+    // A model that holds no pairs (a drawing opened and not triangulated
+    // since) leaves the stored ones alone, and the next triangulation would
+    // bring them back: the drawing's list is emptied as well.
+    // A failed store is seen at the next triangulation, which reloads it.
+    (void)model.appendPtBrklineToDict(workingDb());
 }
 
 // Writes the break flags and brings the model up to date: loaded, and

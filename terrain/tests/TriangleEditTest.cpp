@@ -381,6 +381,14 @@ TEST_F(TriangleEditTest, FacesAndLinesAreReplacedNotAddedAndErased)
     CDtm none;
     EXPECT_EQ(none.TriToFace(), 0);
     EXPECT_EQ(none.TriToLine(), 0);
+    EXPECT_FALSE(said(L"삼각망이 없습니다."));
+    // Triangles without the edges' use counts: said, and nothing drawn.
+    signed char* use = model.edgeUse;
+    model.edgeUse = nullptr;
+    EXPECT_EQ(model.TriToLine(), 0);
+    model.edgeUse = use;
+    EXPECT_TRUE(said(L"\n삼각망이 없습니다."));
+    EXPECT_EQ(countOf(L"LINE", srcDtmTin), 0);
 }
 
 TEST_F(TriangleEditTest, AnalysisFacesAreErasedInsideABoundaryOnly)

@@ -2,6 +2,8 @@
 // Brkline run on a published model and a survey database in an in-process
 // host: their refusals, what they delete, record and draw, and the break
 // lines they choose.
+#include <stdexcept>
+
 #include "DtmMessages.h"
 #include "DtmPluginTestSupport.h"
 #include "HostFormat.h"
@@ -346,6 +348,34 @@ TEST_F(TriangleEditTest, BrklineRebuildsAndErasesBothKinds)
     EXPECT_EQ(model->getNOfTri(), 4);
     EXPECT_TRUE(site->breakList.empty());
     EXPECT_TRUE(app->highlightedEntities().empty());
+}
+
+TEST_F(TriangleEditTest, BrklineErasureEmptiesTheStoredPairsOfAModelThatHoldsNone)
+{
+    // Pairs stored by an earlier session; the model of this one was never
+    // triangulated and holds none.
+    triangulatedHill();
+    ASSERT_TRUE(model->AddPtBrkline(corners[0].c_str(), corners[2].c_str()));
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    ASSERT_EQ(model->appendPtBrklineToDict(db), 0);
+    model->clearMemory();
+
+    ui.addAnswers({L"E"});
+    runBrkline(model.get());
+    runTriangulate(model.get());
+    EXPECT_EQ(model->GetNOfBrkline(), 0) << "the next triangulation brings no pair back";
+}
+
+TEST_F(TriangleEditTest, ViewFilterLeavesWithItsScopeAlsoOnAnError)
+{
+    triangulatedHill();
+    try {
+        dtmplugin::ViewFilterScope scope(model.get());
+        ASSERT_TRUE(filterRegistered());
+        throw std::runtime_error("a command fails");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_FALSE(filterRegistered());
 }
 
 } // namespace
