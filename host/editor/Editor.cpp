@@ -127,7 +127,8 @@ Editor::Editor(Application& app, EditorLinks links) : mApp(app), mLinks(std::mov
                 if (ok)
                     v.height = *h;
             } else if (ok) {
-                std::optional<ZcGePoint3d> c = parsePoint(args, ZcGePoint3d(v.center.x, v.center.y, 0));
+                std::optional<ZcGePoint3d> c =
+                    parsePoint(args, ZcGePoint3d(v.center.x, v.center.y, 0));
                 ok = c.has_value();
                 if (ok)
                     v.center.set(c->x, c->y);
