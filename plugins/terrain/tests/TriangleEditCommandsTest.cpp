@@ -378,4 +378,27 @@ TEST_F(TriangleEditTest, ViewFilterLeavesWithItsScopeAlsoOnAnError)
     EXPECT_FALSE(filterRegistered());
 }
 
+TEST_F(TriangleEditTest, AFailedRebuildLeavesTheBreakFlagsAsTheLinesHaveThem)
+{
+    triangulatedHill();
+    const ConnectData segment = addBreakLine(corners[0], corners[2]);
+    site->breakList.clear();
+    // Two points left: the rebuild cannot triangulate.
+    site->pointHandles.resize(2);
+    ui.addAnswers({L"A"});
+    runBrkline(model.get());
+    EXPECT_EQ(lastBox(), std::make_pair(std::wstring(dtmmsg::kTinFailed),
+                                        static_cast<long long>(MB_ICONERROR)));
+    ASSERT_EQ(site->breakList.size(), 1u);
+    EXPECT_TRUE(site->breakList[0].brk) << "the list says what the line says";
+    ads_name line;
+    ZcDbObjectId id;
+    ASSERT_EQ(SiteUtil::handleStrToObjId(segment.lineHandle, id), 0);
+    ASSERT_EQ(zcdbGetZdsName(line, id), Zcad::eOk);
+    ConnectData stored;
+    ASSERT_EQ(site->getSegmentData(line, stored), 0);
+    EXPECT_TRUE(stored.brk);
+    EXPECT_TRUE(app->highlightedEntities().empty());
+}
+
 } // namespace
