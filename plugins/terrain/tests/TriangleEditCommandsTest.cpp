@@ -401,4 +401,34 @@ TEST_F(TriangleEditTest, AFailedRebuildLeavesTheBreakFlagsAsTheLinesHaveThem)
     EXPECT_TRUE(app->highlightedEntities().empty());
 }
 
+TEST_F(TriangleEditTest, BrklineOffersToEraseTheDrawingsContours)
+{
+    hill();
+    addBreakLine(corners[0], corners[1]);
+    site->breakList.clear();
+    struct Row {
+        const wchar_t* answer;
+        int left;
+    };
+    for (const Row& row : {Row{L"n", 1}, Row{L"y", 0}}) {
+        const double at[3] = {5, 5, 0};
+        ASSERT_EQ(SiteUtil::createGenText(at, L"12.0", 1.0, 0.0, 0, 0, L"ContourLabel", nullptr,
+                                          256, srcDtmContour),
+                  0);
+        // Nothing picked: no change, and then the question.
+        ui.clearTranscript();
+        ui.addAnswers({L"S", L"", row.answer});
+        runBrkline(model.get());
+        EXPECT_TRUE(said(dtmmsg::kAskDeleteContours)) << transcript();
+        const wchar_t* const any[] = {nullptr};
+        ads_name ss = {0, 0};
+        const int left = SiteUtil::selectEntBySource(any, 0, srcDtmContour, ss);
+        if (left > 0)
+            zcedSSFree(ss);
+        EXPECT_EQ(left, row.left) << row.answer;
+        if (left > 0)
+            model->DeleteAllContObj();
+    }
+}
+
 } // namespace
