@@ -50,6 +50,14 @@ bool splitCoords(const CString& text, CString& xText, CString& yText)
     return !xText.IsEmpty() && !yText.IsEmpty();
 }
 
+// Whether the coordinate pane's text is a live plan position: the pane is
+// enabled, the host updates it as the cursor moves (COORDS) and it does not
+// show a distance and an angle ("<"), which would read as a wrong point.
+bool isLivePosition(ZcPane* pane, const CString& text)
+{
+    return pane->IsEnabled() && SiteUtil::getIntVar(L"COORDS") != 0 && text.Find(L"<") < 0;
+}
+
 } // namespace
 
 ZcPane* CDtm::ElevPane = nullptr;
@@ -86,7 +94,9 @@ int CDtm::MessageHooker(MSG* msg)
     if (!coords || !coords->GetText(text))
         return 0;
     CString xText, yText;
-    if (!splitCoords(text, xText, yText)) {
+    // The same reading as GetCursorPos: a text that is no live position
+    // gives no elevation rather than one at a wrong point.
+    if (!isLivePosition(coords, text) || !splitCoords(text, xText, yText)) {
         pane->SetText(kPaneIdle);
         return 0;
     }
@@ -105,9 +115,7 @@ int CDtm::GetCursorPos(double& x, double& y)
     if (!coords)
         return RTERROR;
     CString text;
-    if (!coords->IsEnabled() || SiteUtil::getIntVar(L"COORDS") == 0 || !coords->GetText(text))
-        return RTERROR;
-    if (text.Find(L"<") >= 0)
+    if (!coords->GetText(text) || !isLivePosition(coords, text))
         return RTERROR;
     CString xText, yText;
     splitCoords(text, xText, yText);

@@ -367,21 +367,6 @@ int CDtm::eleMark(double pt[3], const wchar_t* layer, double textHeight, int dec
                                    256, srcDtmContour);
 }
 
-int CDtm::deleteTriangle(const double pt[2])
-{
-    const int t = searchTri(pt[0], pt[1]);
-    if (t < 0 || t >= nTri || !triDeleted || triDeleted[t])
-        return 0;
-    triDeleted[t] = true;
-    const int* tri = triangles + 3 * t;
-    for (int k = 0; k < 3; ++k) {
-        const int e = EdgeNoFrom2Pts(tri[k], tri[(k + 1) % 3]);
-        if (e > 0 && edgeUse)
-            --edgeUse[e - 1];
-    }
-    return 1;
-}
-
 // The elevation of a point lying on one of the site's break segments
 // (contour pairs are not searched). A point counts as on a segment only
 // between its two ends: one on the segment's line beyond an end is not on

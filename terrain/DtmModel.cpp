@@ -336,21 +336,6 @@ int CDtm::getTriCoords(int tri, ZcGePoint3d& a, ZcGePoint3d& b, ZcGePoint3d& c)
     return 0;
 }
 
-bool CDtm::isTriDeleted(int tri)
-{
-    return triDeleted && tri >= 0 && tri < nTri && triDeleted[tri];
-}
-
-int CDtm::EdgeNoFrom2Pts(int p, int q)
-{
-    if (!edges)
-        return -1;
-    for (int i = 0; i < nEdges; ++i)
-        if ((edges[i][0] == p && edges[i][1] == q) || (edges[i][0] == q && edges[i][1] == p))
-            return i + 1;
-    return -1;
-}
-
 int CDtm::TriNoFrom2Edges(int e1, int e2)
 {
     if (!edgeLinks)

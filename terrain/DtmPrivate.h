@@ -207,6 +207,17 @@ ZWQVDTM_FOR_TEST int findEdgeNumber(const EdgeRecord* table, int count, int p, i
 ZWQVDTM_FOR_TEST int findTriangleEdges(const EdgeRecord* table, int count, int lo, int mid, int hi,
                                        int& e1, int& e2, int& e3);
 
+// ---- Drawing the triangles ---------------------------------------------------
+
+// Whether the edge (x1, y1)-(x2, y2) is drawn in the view window [xmin,
+// xmax] x [ymin, ymax]: decided side by side, left, right, bottom, top.
+ZWQVDTM_FOR_TEST bool edgeMayShow(double x1, double y1, double x2, double y2, double xmin,
+                                  double ymin, double xmax, double ymax);
+// The face colour of a triangle of mean elevation zmean on the ramp of count
+// colours from first (the highest) over zmin .. zmax, kept within 1 .. 255;
+// first for a flat range.
+ZWQVDTM_FOR_TEST int faceColour(double zmean, double zmin, double zmax, int first, int count);
+
 // The three-way comparison of SortPts records by x, then y.
 ZWQVDTM_FOR_TEST int comparePointRecords(const void* a, const void* b);
 

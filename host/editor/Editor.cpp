@@ -115,6 +115,32 @@ Editor::Editor(Application& app, EditorLinks links) : mApp(app), mLinks(std::mov
             moveCursor(*p);
             return true;
         }
+        // The user zooms (the view's height in drawing units) or pans (the
+        // view's new centre) while a prompt waits.
+        if (equalsNoCase(name, L"zoom") || equalsNoCase(name, L"pan")) {
+            DocumentState* d = doc();
+            View v = d ? d->view : View();
+            bool ok = d != nullptr;
+            if (ok && equalsNoCase(name, L"zoom")) {
+                std::optional<double> h = parseReal(args);
+                ok = h && *h > 0.0;
+                if (ok)
+                    v.height = *h;
+            } else if (ok) {
+                std::optional<ZcGePoint3d> c =
+                    parsePoint(args, ZcGePoint3d(v.center.x, v.center.y, 0));
+                ok = c.has_value();
+                if (ok)
+                    v.center.set(c->x, c->y);
+            }
+            if (!ok)
+                ui().print(hostFormat(L"\n~%s needs %s, not \"%s\".", std::wstring(name),
+                                      equalsNoCase(name, L"zoom") ? L"a view height" : L"a point",
+                                      std::wstring(args)));
+            else
+                setView(v);
+            return true;
+        }
         if (equalsNoCase(name, L"click")) {
             std::optional<long long> n = parseInteger(args);
             if (!n || !zcedGetApplicationStatusBar()->click(int(*n)))
@@ -269,10 +295,20 @@ void Editor::moveCursor(const ZcGePoint3d& p)
     mCursor = p;
     SysValue coords;
     if (getSysVar(*this, L"COORDS", coords) && coords.i != 0) {
+        std::wstring text;
+        if (coords.i == 2 && mRubberBase) {
+            const double dx = p.x - mRubberBase->x, dy = p.y - mRubberBase->y;
+            double degrees = std::atan2(dy, dx) * 180.0 / M_PI;
+            if (degrees < 0.0)
+                degrees += 360.0;
+            text = hostFormat(L"%s<%s, %s", formatLinear(std::hypot(dx, dy)),
+                              hostFormat(L"%g", degrees), formatLinear(p.z));
+        } else {
+            text =
+                hostFormat(L"%s, %s, %s", formatLinear(p.x), formatLinear(p.y), formatLinear(p.z));
+        }
         if (ZcPane* pane = zcedGetApplicationStatusBar()->GetDefaultPane(ZCSBPANE_APP_CURSORCOORD))
-            pane->SetText(
-                hostFormat(L"%s, %s, %s", formatLinear(p.x), formatLinear(p.y), formatLinear(p.z))
-                    .c_str());
+            pane->SetText(text.c_str());
     }
     POINT s = toScreen(p);
     LPARAM lp =

@@ -437,14 +437,25 @@ int zcedInitGet(int val, const wchar_t* keywordList)
     return RTNORM;
 }
 
-// The base point draws the rubber band on a screen; there is none here.
-int zcedGetPoint(const ads_point, const wchar_t* prompt, ads_point result)
+// The base point draws the rubber band on a screen; here it only decides
+// what the coordinate pane shows while the prompt waits.
+static int getPointFromBase(const ads_point base, const wchar_t* prompt, ads_point result)
 {
-    return getPointImpl(prompt, result);
+    Editor* ed = currentEditor();
+    if (ed && base)
+        ed->setRubberBase(ZcGePoint3d(base[0], base[1], base[2]));
+    const int rc = getPointImpl(prompt, result);
+    if (ed)
+        ed->setRubberBase(std::nullopt);
+    return rc;
 }
-int zcedGetCorner(const ads_point, const wchar_t* prompt, ads_point result)
+int zcedGetPoint(const ads_point base, const wchar_t* prompt, ads_point result)
 {
-    return getPointImpl(prompt, result);
+    return getPointFromBase(base, prompt, result);
+}
+int zcedGetCorner(const ads_point base, const wchar_t* prompt, ads_point result)
+{
+    return getPointFromBase(base, prompt, result);
 }
 
 int zcedGetDist(const ads_point basePt, const wchar_t* prompt, ads_real* result)

@@ -22,6 +22,7 @@
 #include "SlopeCommands.h"
 #include "SlopeLink.h"
 #include "TriSettings.h"
+#include "TriangleEditCommands.h"
 #include "TriangulationCommands.h"
 #include "ZcApDocManager.h"
 #include "ZcRxZrxApp.h"
@@ -75,7 +76,7 @@ public:
                 return r;
             SetQVDtm(gDtm);
             gDtm->setSmoothingFactor(3, 0.0, 0.0);
-            gDtm->drawMode = 0;
+            gDtm->triDrawMode = 0;
             zcdbRegApp(kSlopeAppName);
             gSlope = createSlopeManager();
             publishSlopeManager(gSlope);

@@ -27,6 +27,38 @@ inline constexpr const wchar_t* kFacesRemoved = L"\n곡면 제거가 완료되�
 inline constexpr const wchar_t* kDataRemoved = L"\n데이타를 삭제했습니다.";
 inline constexpr const wchar_t* kDataRemoveError = L"\n데이타 삭제 오류(%d).";
 
+// ---- Triangle deletion -------------------------------------------------------------
+inline constexpr const wchar_t* kNoData = L"\n데이타가 없습니다";
+inline constexpr const wchar_t* kAskFirstPoint = L"\n시점: ";
+inline constexpr const wchar_t* kAskSecondPoint = L"\n종점: ";
+inline constexpr const wchar_t* kTrianglesDeleted = L"\n삼각형 %d 개를 삭제했습니다.";
+inline constexpr const wchar_t* kAskBoundary = L"\n경계선 선택: ";
+inline constexpr const wchar_t* kAskBoundarySide = L"\n경계 옵션 [내부(I)/외부(O)]: ";
+
+// ---- Break lines -------------------------------------------------------------------
+// clang-format off
+inline constexpr const wchar_t* kAskBrkOption =
+    L"\n브레이크 라인 설정[전체 현황선(A)/추가-연속현황선(C)/추가-개별현황선(S)/추가-측점(P)/부분 삭제(D)/전체 삭제(E)]: ";
+// clang-format on
+inline constexpr const wchar_t* kNoSegments = L"\n현재 현황선은 없습니다.";
+inline constexpr const wchar_t* kSegmentCount = L"\n총 현황선 갯수: %d";
+inline constexpr const wchar_t* kBrklineCountNow = L"\n현재의 브레이크라인 갯수: %d";
+inline constexpr const wchar_t* kNoBrklineAdded = L"\n추가된 브레이크라인이 없습니다.";
+inline constexpr const wchar_t* kTinRebuilt =
+    L"\n브레이크라인이 변경되어서 삼각망을 재구성 하였습니다.";
+inline constexpr const wchar_t* kBrklineCount = L"\n브레이크라인 갯수: %d.";
+inline constexpr const wchar_t* kAskDeleteContours = L"기존 등고선을 삭제 할까요?";
+inline constexpr const wchar_t* kAskSegment = L"\n현황선을 선택하시오: ";
+inline constexpr const wchar_t* kNotSegment = L"\n현황선이 아닙니다";
+inline constexpr const wchar_t* kAdded = L"\n추가되었습니다";
+inline constexpr const wchar_t* kChainAdded = L"\n%d 개가 추가 되었습니다";
+inline constexpr const wchar_t* kNoTinData = L"삼각망 데이타가 없습니다.";
+inline constexpr const wchar_t* kAskStartPoint = L"\n시점을 선택하시오:";
+inline constexpr const wchar_t* kAskEndPoint = L"\n종점을 선택하시오:";
+inline constexpr const wchar_t* kAddFailed = L"추가 실패,메모리 부족.";
+inline constexpr const wchar_t* kAskBrkline = L"\n브레이크라인을 선택하시오: ";
+inline constexpr const wchar_t* kBrklineRemoved = L"\n삭제되었습니다.";
+
 // ---- Contour recognition -----------------------------------------------------------
 inline constexpr const wchar_t* kPickMainContour = L"\n주곡선 지정(폴리선): ";
 inline constexpr const wchar_t* kPickIndexContour = L"\n계곡선 지정(폴리선): ";

@@ -18,10 +18,6 @@ void sayMissing(const wchar_t* command)
 } // namespace
 
 // clang-format off
-void runBrkline(CDtm*) { sayMissing(L"Brkline"); }
-void runDelTri(CDtm*) { sayMissing(L"DelTri"); }
-void runDelTriB(CDtm*) { sayMissing(L"DelTriB"); }
-
 void runHatchTri(CDtm*) { sayMissing(L"HatchTri"); }
 void runEdtHatchTri(CDtm*) { sayMissing(L"EdtHatchTri"); }
 void runDelTriHatch(CDtm*) { sayMissing(L"DelTriHatch"); }

@@ -7,11 +7,6 @@
 
 class CDtm;
 
-// Break lines and triangle deletion.
-void runBrkline(CDtm* model);
-void runDelTri(CDtm* model);
-void runDelTriB(CDtm* model);
-
 // Elevation bands.
 void runHatchTri(CDtm* model);
 void runEdtHatchTri(CDtm* model);

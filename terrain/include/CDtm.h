@@ -259,7 +259,8 @@ public:
     // Corners of triangle tri in stored order: 0, or -5001 (nothing written)
     // for an index or a corner out of range.
     [[nodiscard]] int getTriCoords(int tri, ZcGePoint3d& a, ZcGePoint3d& b, ZcGePoint3d& c);
-    // True when triangle tri (0-based) is marked deleted.
+    // True when triangle tri (0-based) is marked deleted; false for an index
+    // outside 0 .. triangle count - 1 and for a model without flags.
     bool isTriDeleted(int tri);
 
     // ---- Point-pair break lines ---------------------------------------------
@@ -330,14 +331,25 @@ public:
 
     // ---- Triangle deletion --------------------------------------------------
 
-    // Marks the triangle holding pt deleted. 1, or 0 when none or already.
+    // A deleted triangle keeps its place; its flag is set and its edges'
+    // use counts go down by one. "record" adds the plan centroids of the
+    // triangles a call deleted to the drawing's list TRIDEL, behind the
+    // points already there, so that the next triangulation deletes them
+    // again; without it the deletions last until the next triangulation.
+
+    // Marks the triangle holding pt deleted. 1, or 0 when none holds it or
+    // it is deleted already.
     int deleteTriangle(const double pt[2]);
-    // Deletes the triangles whose centroid lies inside (outside) the
-    // boundary; with record, their centroids join the stored list.
+    // Deletes the live triangles whose centroid lies inside the boundary
+    // (open for reading), or outside it with outside; a centroid on the
+    // boundary is never deleted. The number deleted.
     int deleteTriangles(ZcDbCurve* boundary, bool record, bool outside);
-    // Deletes the triangles at p1 and p2 and those the segment crosses.
+    // Deletes the triangles holding p1 and p2 and every live triangle the
+    // segment p1-p2 crosses. The number deleted (0 for points outside the
+    // model whose segment meets nothing).
     int deleteTriangles(const double p1[2], const double p2[2], bool record);
-    // Appends the triangles crossed by p1-p2 in order along it; their number.
+    // Appends to out (not cleared) the triangles the segment p1-p2 crosses,
+    // each once, in the order the segment meets them; their number.
     int getTriangles(const double p1[2], const double p2[2], std::vector<int>& out);
 
     // ---- Contour boundaries -------------------------------------------------
@@ -441,11 +453,25 @@ public:
 
     // ---- Drawing the triangles ----------------------------------------------
 
+    // Every edge that a live triangle uses as a temporary vector at z 0:
+    // with triDrawMode 0 in the colour, with 1 only the edges in the view,
+    // in colour 2. Nothing without edges.
     void drawTriangles(int colour);
+    // One 3D face per live triangle (layer TRIFACE, source 201), coloured
+    // by its mean elevation on the face ramp over the contour range (the
+    // points' range when the contour range is empty): the highest the first
+    // colour, kept within 1 .. 255. Earlier faces are erased first. 1; 0
+    // without triangles.
     int TriToFace();
+    // One LINE per used edge (layer TRILINE, source 201) with its ends'
+    // elevations, replacing earlier ones. 1; 0 without triangles, or without
+    // edges (said on the command line).
     int TriToLine();
+    // Erase the 3D faces, and the lines, of source 201.
     void deleteFaces();
     void deleteTriLines();
+    // Erases the analysis faces (3D faces of source 200): all of them, or
+    // with a boundary those whose centroid lies strictly inside it.
     void deleteDtmFaces(ZcDbCurve* boundary);
     // The 3D faces between two polylines, appended to faces as new objects
     // of no drawing that the caller owns: the triangles of the vertices of
@@ -557,7 +583,7 @@ public:
     int nContBrkSegs = 0;
     bool showTinProgress = true;
     bool scanMode = false;
-    int drawMode = 0;          // temporary TIN display: 0 every used edge, 1 edges in view
+    int triDrawMode = 0;       // temporary TIN display: 0 every used edge, 1 edges in view
     int* neighbours = nullptr; // per triangle 3 triangles across its sides, -1 none; built lazily
     bool neighboursBusy = false;
 

@@ -180,7 +180,15 @@ public:
 
     // ---- Cursor, windows and filters.
     ZcGePoint3d cursor() const { return mCursor; }
+    // Writes the cursor position into the coordinate pane (while COORDS is
+    // not 0) and sends WM_MOUSEMOVE to the drawing view. With COORDS 2 and a
+    // prompt that draws a rubber band from a base point, the pane shows the
+    // distance and angle from it, "d<a, z" (a in degrees), as the platform
+    // does.
     void moveCursor(const ZcGePoint3d& p);
+    // The base point of the rubber band of the prompt waiting now; none
+    // between prompts and for prompts without one.
+    void setRubberBase(const std::optional<ZcGePoint3d>& base) { mRubberBase = base; }
     void sendMessage(HWND hwnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // The drawing view's window (EditorLinks).
     HWND drawingView() const;
@@ -227,6 +235,7 @@ private:
     InitGet mInitGet;
     std::wstring mLastInput;
     ZcGePoint3d mCursor;
+    std::optional<ZcGePoint3d> mRubberBase;
     std::vector<ZcedFilterWinMsgFn> mFilters;
     bool mDisplayPaused = false;
     std::map<std::int64_t, SelectionSet> mSets;

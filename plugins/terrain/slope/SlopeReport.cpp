@@ -15,9 +15,7 @@
 //   metres), also when it fits the sheet unscaled.
 #include "SlopeCommands.h"
 
-#include <array>
 #include <limits>
-#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,38 +36,6 @@ using namespace slopecmd;
 namespace {
 
 constexpr const wchar_t* kReportLayer = L"SLOPE_REPORT";
-
-// The TIN as LINEs of source 201 on "TRILINE" (colour 2), each edge of an
-// undeleted triangle once, so that the analysis drawing shows the model;
-// the terrain library on this branch offers no line drawing of its own.
-void drawTinLines(CDtm& model)
-{
-    ZcDbObjectId layer;
-    // A layer that cannot be made here is made by the creators, which report their own failure.
-    (void)SiteUtil::createLayer(L"TRILINE", 2, layer);
-    std::set<std::array<double, 4>> drawn;
-    for (int t = 0; t < model.getNOfTri(); ++t) {
-        ZcGePoint3d p[3];
-        if (model.isTriDeleted(t) || model.getTriCoords(t, p[0], p[1], p[2]) != 0)
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            const ZcGePoint3d& a = p[k];
-            const ZcGePoint3d& b = p[(k + 1) % 3];
-            std::array<double, 4> key{a.x, a.y, b.x, b.y};
-            if (std::make_pair(b.x, b.y) < std::make_pair(a.x, a.y))
-                key = {b.x, b.y, a.x, a.y};
-            if (drawn.insert(key).second)
-                // A line that cannot be made is left out; the report shows the others.
-                (void)SiteUtil::createLine(a, b, L"TRILINE", srcDtmTin);
-        }
-    }
-}
-
-void eraseTinLines()
-{
-    const wchar_t* const lines[] = {L"LINE"};
-    SiteUtil::deleteEntBySource(lines, 1, srcDtmTin);
-}
 
 // Appends the entities of a selection set to ids and frees the set.
 template <class Fn> void takeSet(ads_name ss, int n, Fn each)
@@ -189,14 +155,15 @@ void makeReport(CDtm* model)
     const bool tin = model && model->getNOfTri() > 0;
 
     if (tin)
-        drawTinLines(*model);
+        // Without lines the report shows no model; it is made all the same.
+        (void)model->TriToLine();
     DataExtent extent;
     const ZcDbObjectIdArray ids = exportList(*manager, extent, options);
     const std::wstring acad = readSetting(ini, L"AcadLocation", L"Path");
     const std::wstring slopePath = acad + L"TVLX\\slope.dwg";
     const bool written = !acad.empty() && writeAnalysisDrawing(ids, extent, slopePath);
     if (tin)
-        eraseTinLines();
+        model->deleteTriLines();
     if (acad.empty()) {
         AfxMessageBox(kMsgNoPath, MB_ICONERROR);
         return;

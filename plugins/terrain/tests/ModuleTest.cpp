@@ -97,7 +97,7 @@ TEST_F(DtmModuleTest, WithSurveyDatabaseTheModelIsPublishedAndLeavesNothingAtUnl
     loadBoth();
     CDtm* model = GetQVDtm();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->drawMode, 0);
+    EXPECT_EQ(model->triDrawMode, 0);
     int factor = -1;
     double spacing = -1, height = -1;
     model->smoothingFactor(factor, spacing, height);
@@ -161,13 +161,15 @@ const std::set<std::wstring> kBuiltCommands = {
     L"Triangulate", L"TriToFace", L"DelFace",   L"delDtmData", L"Contour",  L"DelAllCont",
     L"ContD",       L"SlpRun",    L"SlpClrEdt", L"SlpRptInfo", L"SlpDel",   L"SlpEdtArea",
     L"SlpDelAnnot", L"SlpAnnot",  L"SetCont",   L"SetTri",     L"DelDupPts"};
+// The model's editing commands, built as well.
+const std::set<std::wstring> kEditCommands = {L"DelTri", L"DelTriB", L"Brkline"};
 
 TEST_F(DtmModuleTest, CommandsNotInThisBuildSaySo)
 {
     ASSERT_TRUE(app->loadModule(kDtmModule));
     for (const wchar_t* name : kTable) {
         const std::wstring local = name;
-        if (kBuiltCommands.count(local))
+        if (kBuiltCommands.count(local) || kEditCommands.count(local))
             continue;
         ui.clearTranscript();
         EXPECT_EQ(run(local), RTNORM) << local;

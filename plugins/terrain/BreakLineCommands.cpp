@@ -1,0 +1,348 @@
+// BreakLineCommands.cpp - Brkline: the break lines the triangulation must
+// respect, chosen among the survey segments or drawn between survey points,
+// and the model brought up to date afterwards.
+//
+// Segment break lines live on the survey database's break list and in their
+// lines' extended data ("BRK="); point break lines are the model's own and
+// are stored in the drawing by it. While the command runs the lines of the
+// break list are shown highlighted.
+#include "TriangleEditCommands.h"
+
+#include <cwchar>
+#include <cwctype>
+
+#include "CDtm.h"
+#include "CIntVarSet.h"
+#include "CSiteWork.h"
+#include "DtmMessages.h"
+#include "DtmModule.h"
+#include "HostWindow.h"
+#include "SiteUtil.h"
+#include "TriangulationCommands.h"
+#include "ZcDbDatabase.h"
+
+namespace {
+
+using siteplugin::ListUse;
+
+constexpr int kHighlight = 3;
+constexpr int kNormal = 4;
+constexpr int kPointBreakColour = 5;
+
+void errorBox(const wchar_t* text)
+{
+    AfxMessageBox(text, MB_ICONERROR);
+}
+
+ZcDbDatabase* workingDb()
+{
+    return zcdbHostApplicationServices()->workingDatabase();
+}
+
+// Shows the line of a break-list entry highlighted or normal, when its
+// handle names an object of the drawing.
+void showLine(const ConnectData& rec, int mode)
+{
+    ZcDbObjectId id;
+    if (SiteUtil::handleStrToObjId(rec.lineHandle, id, workingDb()) == 0)
+        // A line that cannot be redrawn keeps its look; nothing else depends on it.
+        (void)SiteUtil::redrawEnt(id, mode);
+}
+
+void showAll(CSiteWork& site, int mode)
+{
+    for (const ConnectData& rec : site.breakList)
+        showLine(rec, mode);
+}
+
+bool sameHandle(const wchar_t* a, const wchar_t* b)
+{
+    return std::wcsncmp(a, b, 16) == 0;
+}
+
+// Picks one entity with zcedEntSel; false when nothing was picked.
+bool pickEntity(const wchar_t* prompt, ads_name ent)
+{
+    ads_point at;
+    return zcedEntSel(prompt, ent, at) == RTNORM;
+}
+
+bool optionS(CSiteWork& site)
+{
+    bool changed = false;
+    ads_name ent;
+    while (pickEntity(dtmmsg::kAskSegment, ent)) {
+        if (!SiteUtil::IsEntity(ent, L"LINE"))
+            continue;
+        ConnectData rec;
+        if (site.getSegmentData(ent, rec) != 0) {
+            zcutPrintf(dtmmsg::kNotSegment);
+            continue;
+        }
+        if (site.addBrkSeg(rec) != 0)
+            continue;
+        // A failed regeneration only leaves the screen as it was.
+        (void)SiteUtil::redraw();
+        zcutPrintf(dtmmsg::kAdded);
+        (void)SiteUtil::redrawEnt(ent, kHighlight);
+        changed = true;
+    }
+    return changed;
+}
+
+// Sweeps over the segment list from the picked pair, taking each segment
+// that meets the current end (the second point forwards, the first point
+// backwards); a sweep that took one is followed by another. The number
+// added.
+int followChain(CSiteWork& site, const ConnectData& picked, bool forward)
+{
+    std::wstring first = picked.pt1Handle;
+    std::wstring second = picked.pt2Handle;
+    int added = 0;
+    bool again = true;
+    while (again) {
+        again = false;
+        for (std::size_t i = 0; i < site.segments.size(); ++i) {
+            ConnectData rec = site.segments[i];
+            if (first == rec.pt1Handle && second == rec.pt2Handle)
+                continue;
+            const std::wstring& end = forward ? second : first;
+            if (end != rec.pt1Handle && end != rec.pt2Handle)
+                continue;
+            if (site.addBrkSeg(rec) != 0)
+                break;
+            ++added;
+            again = true;
+            first = rec.pt1Handle;
+            second = rec.pt2Handle;
+        }
+    }
+    return added;
+}
+
+bool optionC(CSiteWork& site)
+{
+    bool changed = false;
+    ads_name ent;
+    while (pickEntity(dtmmsg::kAskSegment, ent)) {
+        if (!SiteUtil::IsEntity(ent, L"LINE") || SiteUtil::getEntSource(ent) != srcSegment) {
+            zcutPrintf(dtmmsg::kNotSegment);
+            continue;
+        }
+        ConnectData picked;
+        if (site.getSegmentData(ent, picked) != 0)
+            continue;
+        ConnectData rec = picked;
+        int count = site.addBrkSeg(rec) == 0 ? 1 : 0;
+        count += followChain(site, picked, true);
+        count += followChain(site, picked, false);
+        if (count >= 1) {
+            showAll(site, kHighlight);
+            zcutPrintf(dtmmsg::kChainAdded, count);
+            if (CWnd* view = zcedGetZcadDwgView())
+                view->UpdateWindow();
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+// A picked location's survey point; false when none lies there.
+bool pickedSurveyPoint(CSiteWork& site, const ads_point at, SurvPoint& out)
+{
+    const double p[3] = {at[0], at[1], at[2]};
+    return site.pickPoint(p, out) == 0;
+}
+
+// Option P, after the model was found triangulated.
+bool optionP(CSiteWork& site, CDtm& model)
+{
+    bool changed = false;
+    CIntVarSet snap(L"OSMODE", 8);
+    model.drawTriangles(kTempTriangleColour);
+    dtmplugin::ViewFilterScope filter(&model);
+    bool going = true;
+    while (going) {
+        ads_point at;
+        const int r = zcedGetPoint(nullptr, dtmmsg::kAskStartPoint, at);
+        if (r == RTCAN || r == RTNONE)
+            break;
+        SurvPoint from;
+        if (r != RTNORM || !pickedSurveyPoint(site, at, from))
+            continue;
+        SurvPoint to;
+        while (true) {
+            ads_point end;
+            const int s = zcedGetPoint(at, dtmmsg::kAskEndPoint, end);
+            if (s == RTCAN) {
+                going = false;
+                break;
+            }
+            // The same point again would be a break line of no length.
+            if (s == RTNORM && pickedSurveyPoint(site, end, to) &&
+                !sameHandle(from.handle, to.handle))
+                break;
+        }
+        if (!going)
+            break;
+        if (!model.AddPtBrkline(from.handle, to.handle)) {
+            errorBox(dtmmsg::kAddFailed);
+            break;
+        }
+        zcutPrintf(dtmmsg::kAdded);
+        SiteUtil::drawTempLineCl(from.x, from.y, to.x, to.y, kPointBreakColour);
+        changed = true;
+        model.drawTriangles(kTempTriangleColour);
+    }
+    // A failed store leaves the drawing's earlier pairs; the model holds the new ones.
+    (void)model.appendPtBrklineToDict(workingDb());
+    return changed;
+}
+
+bool optionD(CSiteWork& site)
+{
+    bool changed = false;
+    ZcDbObjectId id;
+    while (SiteUtil::selectEntity(dtmmsg::kAskBrkline, id) == 0) {
+        wchar_t handle[17] = {};
+        if (SiteUtil::objIdToHandleStr(id, handle) != 0)
+            continue;
+        for (auto it = site.breakList.begin(); it != site.breakList.end(); ++it) {
+            if (!sameHandle(it->lineHandle, handle))
+                continue;
+            showLine(*it, kNormal);
+            it->brk = false;
+            // A line whose flag cannot be written keeps "BRK=1" until the next change.
+            (void)site.setBrkSeg(*it);
+            site.breakList.erase(it);
+            zcutPrintf(dtmmsg::kBrklineRemoved);
+            changed = true;
+            break;
+        }
+    }
+    return changed;
+}
+
+void optionE(CSiteWork& site, CDtm& model)
+{
+    for (ConnectData& rec : site.breakList) {
+        rec.brk = false;
+        showLine(rec, kNormal);
+    }
+    site.clearBrkList();
+    model.ClearPtBrkList();
+    // A model that holds no pairs (a drawing opened and not triangulated
+    // since) leaves the stored ones alone, and the next triangulation would
+    // bring them back: the drawing's list is emptied as well.
+    // A failed store is seen at the next triangulation, which reloads it.
+    (void)model.appendPtBrklineToDict(workingDb());
+}
+
+// Writes the break flags and brings the model up to date: loaded, and
+// rebuilt when it was triangulated. False when the rebuild failed.
+bool applyChange(CSiteWork& site, CDtm& model)
+{
+    for (ConnectData& rec : site.breakList) {
+        rec.brk = true;
+        // A line whose flag cannot be written is still a break line of the list.
+        (void)site.setBrkSeg(rec);
+    }
+    if (model.getNOfTri() == 0) {
+        model.setPointList(site.pointHandles);
+        model.setBrkSegList(site.breakList, false);
+        return true;
+    }
+    model.packSteinerPoints();
+    model.setPointList(site.pointHandles);
+    model.setBrkSegList(site.breakList, false);
+    if (model.Tin() != 1) {
+        // The lines still say "BRK=1" and the list keeps its entries: the
+        // flags in memory stay as the lines have them, so that the drawing
+        // and the list agree when the user triangulates again.
+        showAll(site, kNormal);
+        errorBox(dtmmsg::kTinFailed);
+        return false;
+    }
+    model.drawTriangles(kTempTriangleColour);
+    zcutPrintf(dtmmsg::kTinRebuilt);
+    return true;
+}
+
+void brkline(CDtm* model)
+{
+    zcedInitGet(1, L"A C S P D E");
+    wchar_t answer[32] = {};
+    if (zcedGetKword(dtmmsg::kAskBrkOption, answer) != RTNORM)
+        return;
+    const wchar_t option = static_cast<wchar_t>(std::towupper(answer[0]));
+    CSiteWork* site = GetQVMain();
+    if (site == nullptr) {
+        errorBox(dtmmsg::kNoMainDb);
+        return;
+    }
+    if (option != L'P' && option != L'E' && site->segments.empty()) {
+        errorBox(dtmmsg::kNoSegments);
+        return;
+    }
+    // Without a model (it could not be made when the module started) no
+    // break line can reach a triangulation.
+    if (model == nullptr)
+        return;
+    showAll(*site, kHighlight);
+    zcutPrintf(dtmmsg::kSegmentCount, static_cast<int>(site->segments.size()));
+    zcutPrintf(dtmmsg::kBrklineCountNow, model->GetNOfBrkline());
+
+    bool changed = false;
+    switch (option) {
+    case L'A':
+        site->setAllSegBrk();
+        changed = true;
+        break;
+    case L'C':
+        changed = optionC(*site);
+        break;
+    case L'S':
+        changed = optionS(*site);
+        break;
+    case L'P':
+        if (model->getNOfTri() == 0) {
+            errorBox(dtmmsg::kNoTinData);
+            showAll(*site, kNormal);
+            return;
+        }
+        changed = optionP(*site, *model);
+        break;
+    case L'D':
+        changed = optionD(*site);
+        break;
+    default:
+        optionE(*site, *model);
+        changed = true;
+        break;
+    }
+
+    if (!changed) {
+        zcutPrintf(dtmmsg::kNoBrklineAdded);
+    } else {
+        if (!applyChange(*site, *model))
+            return;
+        zcutPrintf(dtmmsg::kBrklineCount, model->GetNOfBrkline());
+    }
+    showAll(*site, kNormal);
+    const wchar_t* const any[] = {nullptr};
+    ads_name contours = {0, 0};
+    if (SiteUtil::selectEntBySource(any, 0, srcDtmContour, contours) > 0) {
+        zcedSSFree(contours);
+        if (AfxMessageBox(dtmmsg::kAskDeleteContours, MB_YESNO | MB_ICONQUESTION) == IDYES)
+            model->DeleteAllContObj();
+    }
+}
+
+} // namespace
+
+void runBrkline(CDtm* model)
+{
+    // The rebuild adds and purges survey points: after a failure the lists
+    // are rebuilt from what the undo left.
+    dtmplugin::guardModelCommand<&brkline>(L"Brkline", ListUse::Changes, model);
+}
