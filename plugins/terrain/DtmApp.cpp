@@ -10,6 +10,8 @@
 //
 // Every handler and every command keeps its failures to itself: the host
 // sees results, never exceptions.
+#include "BandCommands.h"
+#include "BandDialogs.h"
 #include "CDtm.h"
 #include "CatchReport.h"
 #include "CSiteWork.h"
@@ -62,6 +64,7 @@ public:
         setModuleInstance(m_hdllInstance);
         addContourDialogTemplate(m_hdllInstance);
         addSlopeDialogTemplates(m_hdllInstance);
+        addBandDialogTemplates(m_hdllInstance);
         try {
             CSiteWork* site = GetQVMain();
             gDtm = new CDtm();

@@ -24,8 +24,4 @@ void runDelTriB(CDtm*) { sayMissing(L"DelTriB"); }
 void runSetTri(CDtm*) { sayMissing(L"SetTri"); }
 
 void runDelDupPts(CDtm*) { sayMissing(L"DelDupPts"); }
-
-void runHatchTri(CDtm*) { sayMissing(L"HatchTri"); }
-void runEdtHatchTri(CDtm*) { sayMissing(L"EdtHatchTri"); }
-void runDelTriHatch(CDtm*) { sayMissing(L"DelTriHatch"); }
 // clang-format on

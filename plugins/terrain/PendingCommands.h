@@ -16,9 +16,4 @@ void runSetTri(CDtm* model);
 // Duplicate points.
 void runDelDupPts(CDtm* model);
 
-// Elevation bands.
-void runHatchTri(CDtm* model);
-void runEdtHatchTri(CDtm* model);
-void runDelTriHatch(CDtm* model);
-
 #endif // PLUGINS_TERRAIN_PENDINGCOMMANDS_H

@@ -353,7 +353,9 @@ TEST_F(ModelMeasureTest, CutAndFillFacesAndBandPiecesAreDrawnOnTheirLayers)
             continue;
         EXPECT_EQ(SiteUtil::getEntSource(f), int(srcDtmAnalysis));
         EXPECT_EQ(f->colorIndex(), 256);
-        const std::wstring layer = f->layer();
+        wchar_t* name = f->layer();
+        const std::wstring layer = name ? name : L"";
+        zcutDelString(name);
         cut += layer == L"CUT";
         fill += layer == L"FILL";
         f->close();

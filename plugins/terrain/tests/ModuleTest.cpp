@@ -161,13 +161,15 @@ const std::set<std::wstring> kBuiltCommands = {
     L"Triangulate", L"TriToFace",  L"DelFace",     L"delDtmData", L"Contour",
     L"DelAllCont",  L"ContD",      L"SlpRun",      L"SlpClrEdt",  L"SlpRptInfo",
     L"SlpDel",      L"SlpEdtArea", L"SlpDelAnnot", L"SlpAnnot",   L"SetCont"};
+// The elevation-band commands, built too.
+const std::set<std::wstring> kBandCommands = {L"HatchTri", L"EdtHatchTri", L"DelTriHatch"};
 
 TEST_F(DtmModuleTest, CommandsNotInThisBuildSaySo)
 {
     ASSERT_TRUE(app->loadModule(kDtmModule));
     for (const wchar_t* name : kTable) {
         const std::wstring local = name;
-        if (kBuiltCommands.count(local))
+        if (kBuiltCommands.count(local) || kBandCommands.count(local))
             continue;
         ui.clearTranscript();
         EXPECT_EQ(run(local), RTNORM) << local;
