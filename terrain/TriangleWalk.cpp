@@ -53,10 +53,11 @@ public:
             mBox.x1 = std::max(mBox.x1, p.x);
             mBox.y1 = std::max(mBox.y1, p.y);
         }
-        mCells = std::clamp(int(std::sqrt(double(n))) + 1, 1, 512);
+        mCells = std::clamp(4 * int(std::sqrt(double(n))) + 1, 1, 1024);
         mW = std::max((mBox.x1 - mBox.x0) / mCells, 1e-12);
         mH = std::max((mBox.y1 - mBox.y0) / mCells, 1e-12);
         mBuckets.assign(std::size_t(mCells) * mCells, {});
+        mSide.assign(std::size_t(mCells) * mCells, kUnknown);
         for (std::size_t i = 0; i < n; ++i) {
             const Box b = edgeBox(i);
             int cx0, cy0, cx1, cy1;
@@ -68,6 +69,23 @@ public:
     }
 
     const Box& box() const { return mBox; }
+
+    // The side of the boundary of a point whose neighbourhood meets no edge:
+    // where its cell holds no edge, the whole cell lies on one side, found
+    // once by testing the cell's centre; otherwise by testing the point.
+    template <class Test> bool inside(double x, double y, Test&& test)
+    {
+        // The region lies within the box of its outline.
+        if (x < mBox.x0 || x > mBox.x1 || y < mBox.y0 || y > mBox.y1)
+            return false;
+        const int cx = cell(x, mBox.x0, mW), cy = cell(y, mBox.y0, mH);
+        const std::size_t k = std::size_t(cy) * mCells + cx;
+        if (!mBuckets[k].empty())
+            return test(x, y);
+        if (mSide[k] == kUnknown)
+            mSide[k] = test(mBox.x0 + (cx + 0.5) * mW, mBox.y0 + (cy + 0.5) * mH) ? kIn : kOut;
+        return mSide[k] == kIn;
+    }
 
     // Whether the box of any edge meets the given box.
     bool anyEdgeNear(const Box& b) const
@@ -104,7 +122,10 @@ private:
         cy1 = cell(b.y1, mBox.y0, mH);
     }
 
+    static constexpr signed char kUnknown = 0, kIn = 1, kOut = -1;
+
     const std::vector<ZcGePoint3d>& mRing;
+    std::vector<signed char> mSide; // per cell without edges: inside or outside
     Box mBox{};
     int mCells = 1;
     double mW = 1.0, mH = 1.0;
@@ -140,6 +161,48 @@ struct PassArrays {
     }
 };
 
+// The part of the boundary's region inside a window, as one outline
+// (Sutherland-Hodgman): where the region is concave the outline runs along
+// the window's sides, outside the triangle the window was made around, so
+// the triangle's intersection with it is its intersection with the region.
+// Clipping a triangle against this small outline instead of the whole
+// boundary is what keeps long boundaries cheap.
+std::vector<ZcGePoint3d> windowOf(const std::vector<ZcGePoint3d>& ring, const Box& w)
+{
+    std::vector<ZcGePoint3d> in = ring, out;
+    auto clip = [&](auto inside, auto cross) {
+        out.clear();
+        const std::size_t n = in.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const ZcGePoint3d& p = in[i];
+            const ZcGePoint3d& q = in[(i + 1) % n];
+            const bool pin = inside(p), qin = inside(q);
+            if (pin)
+                out.push_back(p);
+            if (pin != qin)
+                out.push_back(cross(p, q));
+        }
+        in.swap(out);
+    };
+    auto atX = [](double x) {
+        return [x](const ZcGePoint3d& p, const ZcGePoint3d& q) {
+            const double t = (x - p.x) / (q.x - p.x);
+            return ZcGePoint3d(x, p.y + t * (q.y - p.y), p.z + t * (q.z - p.z));
+        };
+    };
+    auto atY = [](double y) {
+        return [y](const ZcGePoint3d& p, const ZcGePoint3d& q) {
+            const double t = (y - p.y) / (q.y - p.y);
+            return ZcGePoint3d(p.x + t * (q.x - p.x), y, p.z + t * (q.z - p.z));
+        };
+    };
+    clip([&](const ZcGePoint3d& p) { return p.x >= w.x0; }, atX(w.x0));
+    clip([&](const ZcGePoint3d& p) { return p.x <= w.x1; }, atX(w.x1));
+    clip([&](const ZcGePoint3d& p) { return p.y >= w.y0; }, atY(w.y0));
+    clip([&](const ZcGePoint3d& p) { return p.y <= w.y1; }, atY(w.y1));
+    return in;
+}
+
 bool isConvexCcw(const std::vector<ZcGePoint3d>& piece)
 {
     const std::size_t n = piece.size();
@@ -168,25 +231,32 @@ public:
         if (!b.meets(mGrid.box()))
             return;
         if (!mGrid.anyEdgeNear(b)) {
-            const double c[3] = {(tri[0].x + tri[1].x + tri[2].x) / 3.0,
-                                 (tri[0].y + tri[1].y + tri[2].y) / 3.0, 0.0};
-            int where = -1;
-            if (SiteUtil::isPtInPolyline(mCurve, c, where, 1e-4) == 0 && where == 1)
+            const double cx = (tri[0].x + tri[1].x + tri[2].x) / 3.0;
+            const double cy = (tri[0].y + tri[1].y + tri[2].y) / 3.0;
+            if (mGrid.inside(cx, cy, [this](double x, double y) { return strictlyInside(x, y); }))
                 handOver(tri[0], tri[1], tri[2]);
             return;
         }
-        cut(tri);
+        cut(tri, b);
     }
 
 private:
-    void cut(const ZcGePoint3d tri[3])
+    void cut(const ZcGePoint3d tri[3], Box near)
     {
+        const double margin = 0.5 * std::max(near.x1 - near.x0, near.y1 - near.y0);
+        near.x0 -= margin;
+        near.y0 -= margin;
+        near.x1 += margin;
+        near.y1 += margin;
+        const std::vector<ZcGePoint3d> region = windowOf(mRing, near);
+        if (region.size() < 3)
+            return;
         const std::vector<ZcGePoint3d> triangle{tri[0], tri[1], tri[2]};
         bool found = false;
         int count = 0;
         PassArrays first;
         const double area =
-            PolyPolyInterArea2(triangle, mRing, found, count, first.counts, first.xs, first.ys);
+            PolyPolyInterArea2(triangle, region, found, count, first.counts, first.xs, first.ys);
         bool handed = false;
         if (found && area > 1e-8)
             handed = pieces(tri, count, first);
@@ -196,7 +266,7 @@ private:
         // decides on a common grid.
         bool crossed = false;
         PassArrays second;
-        const double area2 = PolyPolyInterArea(triangle, mRing, crossed, count, second.counts,
+        const double area2 = PolyPolyInterArea(triangle, region, crossed, count, second.counts,
                                                second.xs, second.ys, second.zs);
         if (area2 > 1e-8 && count > 0)
             pieces(tri, count, second);
@@ -240,6 +310,13 @@ private:
             }
         }
         return handed;
+    }
+
+    bool strictlyInside(double x, double y) const
+    {
+        const double p[3] = {x, y, 0.0};
+        int where = -1;
+        return SiteUtil::isPtInPolyline(mCurve, p, where, 1e-4) == 0 && where == 1;
     }
 
     bool inside(double x, double y) const
