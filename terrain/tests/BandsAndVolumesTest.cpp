@@ -2,6 +2,7 @@
 // the triangles inside a boundary, cut and fill against a level, surface
 // areas and profiles, on small models with exact answers.
 #include <cmath>
+#include <map>
 #include <random>
 
 #include "TerrainTestSupport.h"
@@ -339,7 +340,7 @@ TEST_F(ModelMeasureTest, CutAndFillOfAPyramidAgainstLevels)
     }
 }
 
-TEST_F(ModelMeasureTest, CutAndFillFacesAndBandPiecesAreDrawnOnTheirLayers)
+TEST_F(ModelMeasureTest, CutAndFillFacesAreDrawnOnTheirLayers)
 {
     planeModel(3, 10.0);
     double cv, fv, ca, fa;
@@ -388,4 +389,93 @@ TEST_F(ModelMeasureTest, ProfileAcrossAPlaneIsExact)
     std::vector<DP4> none;
     const double q1[2] = {200, 200}, q2[2] = {300, 300};
     EXPECT_EQ(model.calcEleSect(q1, q2, none, false, false, 10.0, false, false), 0);
+}
+
+TEST_F(ModelMeasureTest, CutAndFillAgainstReferenceElevationsDrawsOnTheChosenSurface)
+{
+    // Heights 1, 1, -1 above the reference: the cut quadrilateral and the
+    // fill triangle, each as a face and a hatch in its pattern.
+    const ZcGePoint3d t[3] = {{0, 0, 2}, {6, 0, 3}, {0, 6, 4}};
+    const double reference[3] = {1, 2, 5};
+    double cv, fv, ca, fa;
+    EXPECT_EQ(CDtm::calcTriCutNFill(t, reference, cv, fv, ca, fa, L"CUT", L"FILL", L"LEVEL", true,
+                                    true, true, L"ANSI31", nullptr),
+              18.0);
+    struct Drawn {
+        std::wstring layer, pattern;
+        std::vector<double> z;
+    };
+    std::vector<Drawn> faces, hatches;
+    for (const std::wstring& h : handles()) {
+        ZcDbObjectId id;
+        ASSERT_EQ(db()->getZcDbObjectId(id, false, ZcDbHandle(h.c_str())), Zcad::eOk);
+        if (SiteUtil::getEntSource(id) != int(srcDtmAnalysis))
+            continue;
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(e->colorIndex(), 256);
+        wchar_t* layer = e->layer();
+        Drawn d{layer ? layer : L"", L"", {}};
+        zcutDelString(layer);
+        if (auto* f = ZcDbFace::cast(e)) {
+            for (std::uint16_t k = 0; k < 4; ++k) {
+                ZcGePoint3d p;
+                f->getVertexAt(k, p);
+                d.z.push_back(p.z);
+            }
+            faces.push_back(d);
+        } else if (auto* hatch = ZcDbHatch::cast(e)) {
+            d.pattern = hatch->patternName();
+            EXPECT_EQ(hatch->hatchStyle(), ZcDbHatch::kIgnore);
+            EXPECT_EQ(hatch->numLoops(), 1);
+            hatches.push_back(d);
+        }
+        e->close();
+    }
+    ASSERT_EQ(faces.size(), 2u);
+    ASSERT_EQ(hatches.size(), 2u);
+    for (const Drawn& h : hatches)
+        EXPECT_EQ(h.pattern, h.layer == L"CUT" ? L"ANSI31" : L"SOLID") << h.layer;
+    // At the reference: the corners take the reference elevations (1, 2, 5),
+    // the points on the zero line their terrain elevation, which there is
+    // the reference too (2 + 0.5 * (4 - 2) = 3 and 3 + 0.5 * (4 - 3) = 3.5).
+    for (const Drawn& f : faces) {
+        for (double z : f.z)
+            EXPECT_TRUE(z == 1 || z == 2 || z == 5 || z == 3 || z == 3.5) << z;
+    }
+}
+
+TEST_F(ModelMeasureTest, BandPiecesBecomeHatchesAndFacesOfTheirClassColour)
+{
+    // z = x + y / 2: the band 3..7 holds the corner at 5, a piece of five
+    // corners drawn as a 3-vertex and a 4-vertex face.
+    const ZcGePoint3d t[3] = {{0, 0, 0}, {10, 0, 10}, {0, 10, 5}};
+    const double bounds[4] = {0, 3, 7, 10};
+    const int colours[3] = {30, 40, 50};
+    double areas[3] = {0, 0, 0};
+    CDtm::hatchTriangle(t, bounds, 4, L"BANDS", colours, areas, true, true, nullptr);
+    std::map<int, int> hatches, faces;
+    std::map<int, int> corners; // face vertex count by colour (a triangle repeats its third)
+    for (const std::wstring& h : handles()) {
+        ZcDbObjectId id;
+        ASSERT_EQ(db()->getZcDbObjectId(id, false, ZcDbHandle(h.c_str())), Zcad::eOk);
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForRead), Zcad::eOk);
+        if (ZcDbHatch::cast(e)) {
+            ++hatches[e->colorIndex()];
+            EXPECT_EQ(SiteUtil::getEntSource(id), int(srcDtmTin));
+        } else if (auto* f = ZcDbFace::cast(e)) {
+            ++faces[e->colorIndex()];
+            EXPECT_EQ(SiteUtil::getEntSource(id), int(srcDtmAnalysis));
+            for (std::uint16_t k = 0; k < 4; ++k) {
+                ZcGePoint3d p;
+                f->getVertexAt(k, p);
+                EXPECT_NEAR(p.z, p.x + p.y / 2, 1e-12); // on the terrain
+            }
+        }
+        e->close();
+    }
+    EXPECT_EQ(hatches, (std::map<int, int>{{30, 1}, {40, 1}, {50, 1}}));
+    EXPECT_EQ(faces, (std::map<int, int>{{30, 1}, {40, 2}, {50, 1}}));
+    EXPECT_NEAR(areas[0] + areas[1] + areas[2], 50.0, 1e-12);
 }
