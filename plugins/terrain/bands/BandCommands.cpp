@@ -26,6 +26,10 @@ inline constexpr const wchar_t* kMsgNoMainDb = L"\n메인 DB 가 없습니다.";
 inline constexpr const wchar_t* kMsgNoTin = L"삼각망 데이타가 없습니다.";
 inline constexpr const wchar_t* kMsgNoPoints = L"\n측점이 없습니다.";
 inline constexpr const wchar_t* kMsgBadInterval = L"간격은 0보다 커야 합니다.";
+inline constexpr const wchar_t* kMsgTinyInterval = L"간격이 너무 작습니다.";
+// More bands than this would take the count search ages and fill no legend
+// anyone could read.
+inline constexpr double kMaxBands = 1000.0;
 inline constexpr const wchar_t* kMsgBoundaryError = L"\n경계선 오류.";
 inline constexpr const wchar_t* kMsgOutOfMemory = L"메모리가 부족합니다";
 inline constexpr const wchar_t* kMsgFailed = L"표고 분석 실패";
@@ -241,6 +245,10 @@ void runEdtHatchTri(CDtm* model)
         // Zero, a negative or no number would never reach the top.
         if (!(gap.interval > 0.0) || !std::isfinite(gap.interval)) {
             AfxMessageBox(kMsgBadInterval, MB_ICONERROR);
+            return;
+        }
+        if ((s.range.highZ - plan.base) / gap.interval > kMaxBands) {
+            AfxMessageBox(kMsgTinyInterval, MB_ICONERROR);
             return;
         }
         if (gap.interval != plan.interval) {

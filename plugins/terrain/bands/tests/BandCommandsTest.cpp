@@ -133,18 +133,28 @@ TEST_F(BandCommandsTest, CancelledOptionsStillDrawTheLegendButNoHatch)
     EXPECT_EQ(c.leaders, 2);
 }
 
-TEST_F(BandCommandsTest, EditRefusesAnIntervalThatNeverReachesTheTop)
+TEST_F(BandCommandsTest, EditRefusesAnIntervalThatNeverReachesTheTopOrMakesEndlessBands)
 {
     survey();
     ui.addAnswers({L"[확인]", L"", L"100,40"});
     runHatchTri(&model);
     const int before = census().hatches;
-    for (const wchar_t* typed : {L"#220=0", L"#220=-5", L"#220=abc"}) {
-        SCOPED_TRACE(typed);
+    struct Row {
+        const wchar_t* typed;
+        const wchar_t* box;
+    };
+    const Row rows[] = {
+        {L"#220=0", L"간격은 0보다 커야 합니다."},
+        {L"#220=-5", L"간격은 0보다 커야 합니다."},
+        {L"#220=abc", L"간격은 0보다 커야 합니다."},
+        {L"#220=0.00001", L"간격이 너무 작습니다."},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
         ui.clearTranscript();
-        ui.addAnswers({L"[확인]", L"", typed, L"[확인]"});
+        ui.addAnswers({L"[확인]", L"", r.typed, L"[확인]"});
         runEdtHatchTri(&model);
-        EXPECT_TRUE(said(L"간격은 0보다 커야 합니다.")) << transcript();
+        EXPECT_TRUE(said(r.box)) << transcript();
         EXPECT_EQ(census().hatches, before);
     }
 }
