@@ -479,3 +479,56 @@ TEST_F(ModelMeasureTest, BandPiecesBecomeHatchesAndFacesOfTheirClassColour)
     EXPECT_EQ(faces, (std::map<int, int>{{30, 1}, {40, 2}, {50, 1}}));
     EXPECT_NEAR(areas[0] + areas[1] + areas[2], 50.0, 1e-12);
 }
+
+TEST_F(ModelMeasureTest, ProfileFillingPointsDivideEachGapEvenly)
+{
+    planeModel();
+    struct Row {
+        double length, interval;
+        std::vector<double> stations;
+    };
+    const Row rows[] = {
+        {10, 10, {0, 10}},                     // a gap of one interval: no filling point
+        {25, 10, {0, 25.0 / 3, 50.0 / 3, 25}}, // k = 2
+        {25, 0, {0, 25}},                      // no interval
+        {0.0005, 10, {0}},                     // the end within 0.001 of the start
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.length);
+        const double p1[2] = {20, 30}, p2[2] = {20 + r.length * 0.6, 30 + r.length * 0.8};
+        std::vector<DP4> out;
+        ASSERT_EQ(model.calcEleSect(p1, p2, out, false, false, r.interval, false, false),
+                  int(r.stations.size()));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_NEAR(out[i].first, r.stations[i], 1e-9) << i;
+            EXPECT_NEAR(out[i].second, plane(out[i].third, out[i].fourth), 1e-9) << i;
+        }
+    }
+}
+
+TEST_F(ModelMeasureTest, ProfileTakesTheCrossingsWithSurveySegments)
+{
+    std::vector<std::wstring> h;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i)
+            h.push_back(addPoint(10.0 * i, 10.0 * j, plane(10.0 * i, 10.0 * j)));
+    ASSERT_EQ(triangulate(model), 1);
+    SetQVDtm(&model);
+    ASSERT_EQ(site->addSegment(CString(h[1 * 5 + 2].c_str()), CString(h[2 * 5 + 2].c_str()),
+                               L"SEGMENT", false, false),
+              0); // (20, 10) - (20, 20)
+    const double p1[2] = {2, 15}, p2[2] = {38, 15};
+    std::vector<DP4> out;
+    ASSERT_EQ(model.calcEleSect(p1, p2, out, false, true, 10.0, false, false), 5);
+    const double stations[] = {0, 9, 18, 27, 36};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(out[std::size_t(i)].first, stations[i], 1e-9) << i;
+        EXPECT_NEAR(out[std::size_t(i)].second, plane(out[std::size_t(i)].third, 15), 1e-9) << i;
+    }
+    EXPECT_NEAR(out[2].third, 20.0, 1e-9);
+    // Without the survey database there is no profile.
+    site.reset();
+    std::vector<DP4> none;
+    EXPECT_EQ(model.calcEleSect(p1, p2, none, false, true, 10.0, false, false), 0);
+    EXPECT_TRUE(none.empty());
+}
