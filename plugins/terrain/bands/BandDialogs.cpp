@@ -57,11 +57,12 @@ BOOL CTriOpt::OnInitDialog()
     CZcUiDialog::OnInitDialog();
     hatchBox.SetCheck(BST_CHECKED);
     facesBox.SetCheck(BST_UNCHECKED);
-    if (CWnd* frame = zcedGetZcadFrame()) {
+    CWnd* frame = zcedGetZcadFrame();
+    if (frame) {
         frame->EnableWindow(TRUE);
         frame->SetFocus();
     }
-    CenterWindow();
+    CenterWindow(frame);
     ShowWindow(SW_SHOW);
     return TRUE;
 }
