@@ -1,6 +1,7 @@
-// HatchSolid.cpp - the solid fill of a closed point loop and the draw order
-// that puts every hatch behind the other entities: the two hatch helpers
-// that the band maps of the terrain model and the slope cells share.
+// HatchSolid.cpp - the hatch of a closed point loop (solid or in a named
+// pattern) and the draw order that puts every hatch behind the other
+// entities: the hatch helpers that the band maps of the terrain model, the
+// cut and fill drawing and the slope cells share.
 #include "CDtm.h"
 
 #include <new>
@@ -11,19 +12,16 @@
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
 
-int CDtm::createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer, int colour,
-                           CadSrc source, ZcDbObjectId* out)
+namespace {
+
+// One hatch of one external loop of straight segments through vertices
+// (not repeating the first), in the pattern (null: SOLID), appended to the
+// working drawing.
+int makeHatch(ZcGePoint2dArray& vertices, const wchar_t* layer, int colour, const wchar_t* pattern,
+              CadSrc source, ZcDbObjectId* out, const wchar_t* where)
 {
     ZcDbHatch* hatch = nullptr;
     try {
-        ZcGePoint2dArray vertices;
-        for (const ZcGePoint3d& p : loop)
-            vertices.append(ZcGePoint2d(p.x, p.y));
-        // A loop handed in closed repeats its first point; the hatch closes
-        // its loops itself.
-        if (vertices.length() > 1 && vertices.first().x == vertices.last().x &&
-            vertices.first().y == vertices.last().y)
-            vertices.removeLast();
         if (vertices.length() < 3)
             return Zcad::eInvalidInput;
 
@@ -38,10 +36,15 @@ int CDtm::createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer, int
         }
 
         hatch = new ZcDbHatch();
-        Zcad::ErrorStatus es = hatch->setPattern(ZcDbHatch::kPreDefined, L"SOLID");
+        Zcad::ErrorStatus es =
+            hatch->setPattern(ZcDbHatch::kPreDefined, pattern && *pattern ? pattern : L"SOLID");
+        if (es == Zcad::eOk)
+            es = hatch->setHatchStyle(ZcDbHatch::kIgnore);
         if (es == Zcad::eOk)
             es = hatch->appendLoop(ZcDbHatch::kExternal | ZcDbHatch::kPolyline, vertices,
                                    ZcGeDoubleArray());
+        if (es == Zcad::eOk)
+            es = hatch->evaluateHatch();
         if (es == Zcad::eOk && layer && *layer)
             es = hatch->setLayer(layer);
         if (es == Zcad::eOk)
@@ -72,8 +75,47 @@ int CDtm::createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer, int
             *out = id;
         return 0;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::createSolidHatch");
+        qvReportCaught(where);
         delete hatch;
+        return Zcad::eOutOfMemory;
+    }
+}
+
+} // namespace
+
+int CDtm::createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer, int colour,
+                           CadSrc source, ZcDbObjectId* out)
+{
+    try {
+        ZcGePoint2dArray vertices;
+        for (const ZcGePoint3d& p : loop)
+            vertices.append(ZcGePoint2d(p.x, p.y));
+        // A loop handed in closed repeats its first point; the hatch closes
+        // its loops itself.
+        if (vertices.length() > 1 && vertices.first().x == vertices.last().x &&
+            vertices.first().y == vertices.last().y)
+            vertices.removeLast();
+        return makeHatch(vertices, layer, colour, nullptr, source, out, L"CDtm::createSolidHatch");
+    } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CDtm::createSolidHatch");
+        return Zcad::eOutOfMemory;
+    }
+}
+
+int CDtm::createHatch(const ZcGePoint3d* points, int count, const wchar_t* layer, int colour,
+                      const wchar_t* pattern, CadSrc source, ZcDbObjectId* out)
+{
+    if (!points || count < 3)
+        return Zcad::eInvalidInput;
+    try {
+        ZcGePoint2dArray vertices;
+        for (int i = 0; i < count; ++i)
+            vertices.append(ZcGePoint2d(points[i].x, points[i].y));
+        if (vertices.first().x == vertices.last().x && vertices.first().y == vertices.last().y)
+            vertices.removeLast();
+        return makeHatch(vertices, layer, colour, pattern, source, out, L"CDtm::createHatch");
+    } catch (const std::bad_alloc&) {
+        qvReportCaught(L"CDtm::createHatch");
         return Zcad::eOutOfMemory;
     }
 }

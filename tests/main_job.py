@@ -153,6 +153,7 @@ def main():
         site = plugin_checks(opts.source, "site")
         problems += site.check(drawing, site.read_nez(os.path.join(opts.source, "sample", "site.nez")))
         problems += plugin_checks(opts.source, "terrain").check(drawing, transcript)
+        problems += plugin_checks(opts.source, "terrain/bands").check(drawing, transcript)
         for box in re.findall(r"\[MessageBox[^\n]*", transcript):
             problems.append(f"the run showed a box: {box}")
         for p in problems:

@@ -148,6 +148,28 @@ bool ZcDbLeader::setVertexAt(int i, const ZcGePoint3d& p)
     mVerts[std::size_t(i)] = p;
     return true;
 }
+Zcad::ErrorStatus ZcDbLeader::attachAnnotation(const ZcDbObjectId& annotation)
+{
+    assertWriteEnabled();
+    mAnnotation = annotation;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbLeader::detachAnnotation()
+{
+    assertWriteEnabled();
+    mAnnotation = ZcDbObjectId();
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbLeader::evaluateLeader()
+{
+    if (mAnnotation.isNull())
+        return Zcad::eOk;
+    ZcDbMText* text = nullptr;
+    if (zcdbOpenObject(text, mAnnotation, ZcDb::kForRead) != Zcad::eOk || !text)
+        return Zcad::eNotApplicable;
+    text->close();
+    return Zcad::eOk;
+}
 Zcad::ErrorStatus ZcDbLeader::setDimensionStyle(const ZcDbObjectId& s)
 {
     assertWriteEnabled();

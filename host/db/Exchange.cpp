@@ -135,9 +135,12 @@ public:
                 copyRecord(mFrom->dimStyleTable, mTo->dimStyleTable, d->dimensionStyle()));
             d->setDimBlockId(ZcDbObjectId());
         }
-        if (auto* l = ZcDbLeader::cast(copy))
+        if (auto* l = ZcDbLeader::cast(copy)) {
             l->setDimensionStyle(
                 copyRecord(mFrom->dimStyleTable, mTo->dimStyleTable, l->dimensionStyle()));
+            // The annotation is an object of the source drawing.
+            l->detachAnnotation();
+        }
         if (auto* r = ZcDbBlockReference::cast(copy)) {
             r->setBlockTableRecord(block(r->blockTableRecord()));
             for (ZcDbAttribute* a : r->attributes()) {

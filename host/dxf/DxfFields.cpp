@@ -698,7 +698,8 @@ void leaderFields(ZcDbLeader* e, Io& io)
     io.subclass("AcDbLeader");
     ZcDbObjectId style = e->dimensionStyle();
     io.name(3, style, d->dimStyleTable, L"Standard");
-    int arrow = e->hasArrowHead() ? 1 : 0, path = 0, creation = 3, hook = 1;
+    int arrow = e->hasArrowHead() ? 1 : 0, path = 0, hook = 1;
+    int creation = e->annotationObjId().isNull() ? 3 : 0;
     io.i16(71, arrow);
     io.i16(72, path);
     io.i16(73, creation);
@@ -709,6 +710,9 @@ void leaderFields(ZcDbLeader* e, Io& io)
     if (!io.reading()) {
         for (int i = 0; i < e->numVertices(); ++i)
             io.sink()->point(10, e->vertexAt(i));
+        ZcDbObjectId annotation = e->annotationObjId();
+        if (!annotation.isNull())
+            io.ref(340, annotation);
     } else {
         if (n16 < 0 || std::size_t(n16) > io.end() - io.begin())
             io.fail(io.begin(), "leader vertex count exceeds the groups present");
@@ -719,6 +723,10 @@ void leaderFields(ZcDbLeader* e, Io& io)
         }
         arrow ? e->enableArrowHead() : e->disableArrowHead();
         e->setDimensionStyle(style);
+        ZcDbObjectId annotation;
+        io.ref(340, annotation);
+        if (!annotation.isNull())
+            e->attachAnnotation(annotation);
     }
 }
 

@@ -899,6 +899,16 @@ public:
         mArrow = false;
     }
     bool isSplined() const { return false; }
+    // The annotation the leader ends at: an MTEXT of the same drawing, by
+    // id (null: none). DXF writes it as the leader's group 340 and marks the
+    // leader as made with a text annotation (73 = 0).
+    Zcad::ErrorStatus attachAnnotation(const ZcDbObjectId& annotation);
+    Zcad::ErrorStatus detachAnnotation();
+    ZcDbObjectId annotationObjId() const { return mAnnotation; }
+    // Brings the leader up to date with its annotation. The host draws a
+    // leader from its vertices alone, so there is nothing to recompute: eOk,
+    // or eNotApplicable for an annotation that is not in the drawing.
+    Zcad::ErrorStatus evaluateLeader();
     ZcDbObjectId dimensionStyle() const { return mStyle; }
     Zcad::ErrorStatus setDimensionStyle(const ZcDbObjectId& style);
     ZcGeVector3d normal() const { return mNormal; }
@@ -909,6 +919,7 @@ public:
 private:
     std::vector<ZcGePoint3d> mVerts;
     ZcDbObjectId mStyle;
+    ZcDbObjectId mAnnotation;
     ZcGeVector3d mNormal{0, 0, 1};
     bool mArrow = true;
 };

@@ -10,6 +10,8 @@
 //
 // Every handler and every command keeps its failures to itself: the host
 // sees results, never exceptions.
+#include "BandCommands.h"
+#include "BandDialogs.h"
 #include "CDtm.h"
 #include "CatchReport.h"
 #include "CSiteWork.h"
@@ -18,7 +20,6 @@
 #include "ContourRecognition.h"
 #include "DtmModule.h"
 #include "DupPoints.h"
-#include "PendingCommands.h"
 #include "SlopeCommands.h"
 #include "SlopeLink.h"
 #include "TriSettings.h"
@@ -67,6 +68,7 @@ public:
         addTriSettingsTemplates(m_hdllInstance);
         addDupPointTemplates(m_hdllInstance);
         addSlopeDialogTemplates(m_hdllInstance);
+        addBandDialogTemplates(m_hdllInstance);
         try {
             CSiteWork* site = GetQVMain();
             gDtm = new CDtm();

@@ -79,9 +79,6 @@ inline constexpr const wchar_t* kTriangulateAgain =
     L"\n중복점 점검전 삼각망을 작성하였다면,\r\n중복점 점검을 마친 후 바로 삼각망을 다시 작성하세요";
 // clang-format on
 
-// ---- Commands that this build does not have yet -----------------------------------
-inline constexpr const wchar_t* kCommandMissing = L"\n%s 명령을 사용할 수 없습니다.";
-
 } // namespace dtmmsg
 
 #endif // PLUGINS_TERRAIN_DTMMESSAGES_H

@@ -3,7 +3,6 @@
 // only beside a survey database, the slope application name in every
 // drawing, the save hook, and what unloading leaves behind.
 #include <memory>
-#include <set>
 #include <string>
 
 #include "AppTestSupport.h"
@@ -154,28 +153,6 @@ TEST_F(DtmModuleTest, TriangulationAndFacesFromTheCommandLine)
     ASSERT_EQ(run(L"DelFace"), RTNORM);
     EXPECT_FALSE(said(L"Unknown command")) << "the undo marks are the host's own command";
     EXPECT_TRUE(dtmtest::faces(db()).empty());
-}
-
-// The commands whose work this build has; every other one says it is missing.
-const std::set<std::wstring> kBuiltCommands = {
-    L"Triangulate", L"TriToFace", L"DelFace",   L"delDtmData", L"Contour",  L"DelAllCont",
-    L"ContD",       L"SlpRun",    L"SlpClrEdt", L"SlpRptInfo", L"SlpDel",   L"SlpEdtArea",
-    L"SlpDelAnnot", L"SlpAnnot",  L"SetCont",   L"SetTri",     L"DelDupPts"};
-// The model's editing commands, built as well.
-const std::set<std::wstring> kEditCommands = {L"DelTri", L"DelTriB", L"Brkline"};
-
-TEST_F(DtmModuleTest, CommandsNotInThisBuildSaySo)
-{
-    ASSERT_TRUE(app->loadModule(kDtmModule));
-    for (const wchar_t* name : kTable) {
-        const std::wstring local = name;
-        if (kBuiltCommands.count(local) || kEditCommands.count(local))
-            continue;
-        ui.clearTranscript();
-        EXPECT_EQ(run(local), RTNORM) << local;
-        EXPECT_TRUE(said(hostFormat(dtmmsg::kCommandMissing, name))) << ui.transcript();
-    }
-    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(DtmModuleTest, ResourceOverrideLastsAsLongAsItsGuard)

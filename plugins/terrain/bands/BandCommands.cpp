@@ -1,0 +1,261 @@
+// BandCommands.cpp - HatchTri, EdtHatchTri and DelTriHatch.
+//
+// The hatching, the areas and the erasing of hatches belong to the terrain
+// model; these handlers find the bands, ask the user, call the model and
+// draw the legend.
+#include "BandCommands.h"
+
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "BandDialogs.h"
+#include "BandLegend.h"
+#include "BandRule.h"
+#include "CDtm.h"
+#include "CSiteWork.h"
+#include "DocData.h"
+#include "SiteUtil.h"
+#include "SlopeDialogs.h"
+#include "ZcDbEntities.h"
+#include "ZcEd.h"
+
+namespace {
+
+inline constexpr const wchar_t* kMsgNoMainDb = L"\n메인 DB 가 없습니다.";
+inline constexpr const wchar_t* kMsgNoTin = L"삼각망 데이타가 없습니다.";
+inline constexpr const wchar_t* kMsgNoPoints = L"\n측점이 없습니다.";
+inline constexpr const wchar_t* kMsgBadInterval = L"간격은 0보다 커야 합니다.";
+inline constexpr const wchar_t* kMsgTinyInterval = L"간격이 너무 작습니다.";
+// More bands than this would take the count search ages and fill no legend
+// anyone could read.
+inline constexpr double kMaxBands = 1000.0;
+inline constexpr const wchar_t* kMsgBoundaryError = L"\n경계선 오류.";
+inline constexpr const wchar_t* kMsgOutOfMemory = L"메모리가 부족합니다";
+inline constexpr const wchar_t* kMsgFailed = L"표고 분석 실패";
+inline constexpr const wchar_t* kPromptBoundary = L"\n경계선 지정(전체는<ENTER>): ";
+inline constexpr const wchar_t* kPromptDeleteBoundary = L"\n경계선 지정(전체 삭제는<ENTER>): ";
+
+template <class Body> void guarded(Body body)
+{
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        AfxMessageBox(kMsgOutOfMemory, MB_ICONERROR);
+    } catch (...) {
+        AfxMessageBox(kMsgFailed, MB_ICONERROR);
+    }
+}
+
+// A curve of the drawing open for read while the command uses it.
+class OpenCurve {
+public:
+    OpenCurve() = default;
+    ~OpenCurve()
+    {
+        if (mCurve)
+            mCurve->close();
+    }
+    OpenCurve(const OpenCurve&) = delete;
+    OpenCurve& operator=(const OpenCurve&) = delete;
+    // False when the entity is no curve or cannot be read.
+    bool open(const ZcDbObjectId& id)
+    {
+        return zcdbOpenObject(mCurve, id, ZcDb::kForRead) == Zcad::eOk && mCurve;
+    }
+    ZcDbCurve* get() const { return mCurve; }
+
+private:
+    ZcDbCurve* mCurve = nullptr;
+};
+
+// Asks for a boundary: 1 picked (id set), 0 Enter (none), -1 cancelled. A
+// pick that hits nothing asks again.
+int askBoundary(const wchar_t* prompt, ZcDbObjectId& id)
+{
+    for (;;) {
+        const int rc = SiteUtil::selectEntity(prompt, id);
+        if (rc == 0)
+            return 1;
+        if (rc == RTNONE)
+            return 0;
+        if (rc != RTERROR)
+            return -1;
+    }
+}
+
+// The survey database and a model with triangles, or a box saying which is
+// missing.
+CSiteWork* readyToHatch(CDtm* model)
+{
+    CSiteWork* site = GetQVMain();
+    if (!site) {
+        AfxMessageBox(kMsgNoMainDb, MB_ICONERROR);
+        return nullptr;
+    }
+    if (!model || model->getNOfTri() < 1) {
+        AfxMessageBox(kMsgNoTin, MB_ICONERROR);
+        return nullptr;
+    }
+    return site;
+}
+
+struct SiteRange {
+    double lowZ = 0.0, highZ = 0.0;
+    LabelPlace place;
+    bool any = false;
+};
+
+// The range of every survey point of the list, whatever its attribute.
+SiteRange readRange(CSiteWork& site)
+{
+    SiteRange r;
+    for (const CString& handle : site.pointHandles) {
+        SurvPoint p;
+        if (site.getPointData(handle, p) != 0)
+            continue;
+        if (!r.any) {
+            r.lowZ = r.highZ = p.z;
+            r.place = {p.x, p.y, p.y};
+            r.any = true;
+            continue;
+        }
+        r.lowZ = std::min(r.lowZ, p.z);
+        r.highZ = std::max(r.highZ, p.z);
+        r.place.highestX = std::max(r.place.highestX, p.x);
+        r.place.lowestY = std::min(r.place.lowestY, p.y);
+        r.place.highestY = std::max(r.place.highestY, p.y);
+    }
+    return r;
+}
+
+// Hatches the bands inside the boundary (none: everywhere) on the current
+// layer; false when the model refused (it has said why).
+bool hatchBands(CDtm& model, const std::vector<double>& bounds, const std::vector<int>& colours,
+                bool hatch, bool faces, ZcDbCurve* boundary, BandResults& out)
+{
+    out.bounds = bounds;
+    out.colours = colours;
+    out.areas.assign(colours.size(), 0.0);
+    out.surfaces.assign(colours.size(), 0.0);
+    wchar_t* layer = SiteUtil::getCLayer();
+    const int rc = model.hatchTriangles(
+        bounds.data(), int(bounds.size()), layer, colours.data(), &out.totalArea, out.areas.data(),
+        out.lowest, out.highest, hatch, faces, boundary, &out.totalSurface, out.surfaces.data());
+    zcutDelBuffer(layer);
+    return rc == 0;
+}
+
+// Steps shared by both hatch commands: checks, options, boundary, range.
+struct Setup {
+    CSiteWork* site = nullptr;
+    bool hatch = false, faces = false;
+    OpenCurve boundary;
+    SiteRange range;
+};
+
+bool prepare(CDtm* model, Setup& s)
+{
+    s.site = readyToHatch(model);
+    if (!s.site)
+        return false;
+    CTriOpt options;
+    if (options.DoModal() == IDOK) {
+        s.hatch = options.hatch;
+        s.faces = options.faces;
+    }
+    ZcDbObjectId id;
+    const int picked = askBoundary(kPromptBoundary, id);
+    if (picked < 0)
+        return false;
+    if (picked == 1 && !s.boundary.open(id)) {
+        zcutPrintf(kMsgBoundaryError);
+        return false;
+    }
+    s.range = readRange(*s.site);
+    if (!s.range.any) {
+        AfxMessageBox(kMsgNoPoints, MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void runHatchTri(CDtm* model)
+{
+    guarded([&] {
+        Setup s;
+        if (!prepare(model, s))
+            return;
+        BandPlan plan = automaticBands(s.range.lowZ, s.range.highZ);
+        BandResults results;
+        if (!hatchBands(*model, bandBounds(plan), defaultBandColours(plan.count), s.hatch, s.faces,
+                        s.boundary.get(), results))
+            return;
+        drawBandLegend(results, dtmplugin::currentDocData().textSize, &s.range.place);
+    });
+}
+
+void runEdtHatchTri(CDtm* model)
+{
+    guarded([&] {
+        Setup s;
+        if (!prepare(model, s))
+            return;
+        BandPlan plan = automaticBands(s.range.lowZ, s.range.highZ);
+        CHTGapDlg gap;
+        gap.interval = plan.interval;
+        if (gap.DoModal() != IDOK)
+            return;
+        // Zero, a negative or no number would never reach the top.
+        if (!(gap.interval > 0.0) || !std::isfinite(gap.interval)) {
+            AfxMessageBox(kMsgBadInterval, MB_ICONERROR);
+            return;
+        }
+        if ((s.range.highZ - plan.base) / gap.interval > kMaxBands) {
+            AfxMessageBox(kMsgTinyInterval, MB_ICONERROR);
+            return;
+        }
+        if (gap.interval != plan.interval) {
+            plan.interval = gap.interval;
+            plan.count = bandCountFrom(plan.base, plan.interval, s.range.highZ, plan.count);
+        }
+        const std::vector<double> bounds = bandBounds(plan);
+        CClassColor colours;
+        colours.classCount = plan.count;
+        colours.bounds = bounds;
+        colours.colours = defaultBandColours(plan.count);
+        if (colours.DoModal() != IDOK)
+            return;
+        model->deleteTriHatch(s.boundary.get());
+        // New faces replace the area's old ones rather than doubling them.
+        if (s.faces)
+            model->deleteDtmFaces(s.boundary.get());
+        BandResults results;
+        if (!hatchBands(*model, bounds, colours.colours, s.hatch, s.faces, s.boundary.get(),
+                        results))
+            return;
+        drawBandLegend(results, dtmplugin::currentDocData().textSize, nullptr);
+    });
+}
+
+void runDelTriHatch(CDtm* model)
+{
+    guarded([&] {
+        ZcDbObjectId id;
+        const int picked = askBoundary(kPromptDeleteBoundary, id);
+        if (picked < 0)
+            return;
+        OpenCurve boundary;
+        if (picked == 1 && !boundary.open(id)) {
+            zcutPrintf(kMsgBoundaryError);
+            return;
+        }
+        (void)SiteUtil::setUndoMark();
+        if (model) {
+            model->deleteTriHatch(boundary.get());
+            model->deleteDtmFaces(nullptr);
+        }
+    });
+}

@@ -1,0 +1,534 @@
+// BandsAndVolumesTest.cpp - the band cutter and its areas, the walk over
+// the triangles inside a boundary, cut and fill against a level, surface
+// areas and profiles, on small models with exact answers.
+#include <cmath>
+#include <map>
+#include <random>
+
+#include "TerrainTestSupport.h"
+#include "TriangleWalk.h"
+#include "ZcDbEntities.h"
+
+using terraintest::TerrainTest;
+
+namespace {
+
+DtmPoint pt(double x, double y, double z)
+{
+    DtmPoint p;
+    const double xyz[3] = {x, y, z};
+    p.set(xyz, -1, 0);
+    return p;
+}
+
+double planArea(const ZcGePoint3d t[3])
+{
+    double plan = 0.0, surface = 0.0;
+    CDtm::triArea3D(t, plan, surface);
+    return plan;
+}
+
+// Cuts one triangle with areas only.
+struct Cut {
+    std::vector<double> areas, surfaces;
+    Cut(const ZcGePoint3d t[3], const std::vector<double>& bounds)
+        : areas(bounds.size() - 1, 0.0), surfaces(bounds.size() - 1, 0.0)
+    {
+        EXPECT_EQ(CDtm::hatchTriangle(t, bounds.data(), int(bounds.size()), L"BANDS", nullptr,
+                                      areas.data(), false, false, surfaces.data()),
+                  0);
+    }
+};
+
+} // namespace
+
+TEST(BandCutterTest, TriangleAcrossThreeBoundsGivesTheExactClassAreas)
+{
+    const ZcGePoint3d t[3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 10}};
+    Cut c(t, {0, 5, 10});
+    EXPECT_NEAR(c.areas[0], 37.5, 1e-12);
+    EXPECT_NEAR(c.areas[1], 12.5, 1e-12);
+    EXPECT_NEAR(c.surfaces[0], 53.033, 5e-4);
+    EXPECT_NEAR(c.surfaces[1], 17.678, 5e-4);
+    // The class areas are only added to: a second call doubles them.
+    EXPECT_EQ(CDtm::hatchTriangle(t, std::vector<double>{0, 5, 10}.data(), 3, L"BANDS", nullptr,
+                                  c.areas.data(), false, false, nullptr),
+              0);
+    EXPECT_NEAR(c.areas[0], 75.0, 1e-12);
+}
+
+TEST(BandCutterTest, WholeTrianglesFallIntoOneClass)
+{
+    struct Row {
+        const char* name;
+        ZcGePoint3d t[3];
+        int cls; // of bounds {10, 20, 30, 40}
+    };
+    const Row rows[] = {
+        {"between two bounds", {{0, 0, 21}, {4, 0, 25}, {0, 4, 29}}, 1},
+        {"below the lowest bound", {{0, 0, 1}, {4, 0, 2}, {0, 4, 3}}, 0},
+        {"above the highest bound", {{0, 0, 50}, {4, 0, 60}, {0, 4, 70}}, 2},
+        {"flat on a bound", {{0, 0, 20}, {4, 0, 20}, {0, 4, 20}}, 0},
+        {"lowest corner on a bound", {{0, 0, 20}, {4, 0, 25}, {0, 4, 29}}, 1},
+        {"highest corner on a bound", {{0, 0, 21}, {4, 0, 25}, {0, 4, 30}}, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Cut c(r.t, {10, 20, 30, 40});
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(c.areas[k], k == r.cls ? 8.0 : 0.0, 1e-12) << k;
+    }
+}
+
+TEST(BandCutterTest, ClassAreasSumToTheTriangleWhateverTheBounds)
+{
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> xy(-50, 50), z(0, 30);
+    std::uniform_int_distribution<int> pick(0, 2);
+    for (int i = 0; i < 2000; ++i) {
+        ZcGePoint3d t[3] = {
+            {xy(rng), xy(rng), z(rng)}, {xy(rng), xy(rng), z(rng)}, {xy(rng), xy(rng), z(rng)}};
+        if (i % 3 == 0) // bounds through a corner, or two corners level
+            t[pick(rng)].z = 10.0;
+        if (i % 5 == 0)
+            t[1].z = t[0].z;
+        if (planArea(t) < 0)
+            std::swap(t[1], t[2]);
+        Cut c(t, {5, 10, 12.5, 20, 25});
+        double sum = 0.0, surface = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_GE(c.areas[k], 0.0);
+            sum += c.areas[k];
+            surface += c.surfaces[k];
+        }
+        double plan = 0.0, whole = 0.0;
+        CDtm::triArea3D(t, plan, whole);
+        ASSERT_NEAR(sum, plan, 1e-9 * std::max(1.0, plan)) << i;
+        ASSERT_NEAR(surface, whole, 1e-7 * std::max(1.0, whole)) << i;
+    }
+}
+
+TEST(AreaTest, TriangleAndPolygonAreas)
+{
+    EXPECT_EQ(CDtm::triArea(0, 0, 0, 2, 2, 0), -4.0); // clockwise: negative, twice
+    const ZcGePoint3d cw[3] = {{0, 0, 0}, {0, 2, 0}, {2, 0, 0}};
+    double plan = 0.0, surface = 0.0;
+    CDtm::triArea3D(cw, plan, surface);
+    EXPECT_EQ(plan, -2.0);
+    EXPECT_EQ(surface, 2.0);
+
+    ZcArray<ZcGePoint3d> square;
+    for (const auto& p :
+         {ZcGePoint3d(0, 0, 0), ZcGePoint3d(4, 0, 0), ZcGePoint3d(4, 3, 0), ZcGePoint3d(0, 3, 0)})
+        square.append(p);
+    EXPECT_EQ(CDtm::polygonArea(square, 4), 12.0);
+    square.append(square[0]); // closed outline: the same area
+    EXPECT_EQ(CDtm::polygonArea(square, 5), 12.0);
+    // A 30-degree slope: the surface is the plan over cos(30).
+    const ZcGePoint3d normal(0, -std::sin(M_PI / 6), std::cos(M_PI / 6));
+    EXPECT_NEAR(CDtm::polygonArea3D(square, 5, normal), 12.0 / std::cos(M_PI / 6), 1e-12);
+    EXPECT_EQ(CDtm::polygonArea3D(square, 5, ZcGePoint3d(1, 0, 0)), 0.0);
+
+    ZcGePoint3d n(7, 7, 7);
+    const ZcGePoint3d flat[3] = {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}};
+    CDtm::unitNormOfTri(flat, n); // degenerate: untouched
+    EXPECT_EQ(n, ZcGePoint3d(7, 7, 7));
+}
+
+// Cut and fill of one triangle against a level, and of its prisms.
+TEST(VolumeTest, TriangleCases)
+{
+    CDtm m;
+    struct Row {
+        const char* name;
+        double z[3];
+        double cut, fill, cutArea, fillArea;
+    };
+    // The right triangle (0,0) (6,0) (0,6), area 18, against level 0.
+    const Row rows[] = {
+        {"all above", {3, 6, 9}, 108, 0, 18, 0},
+        {"at the level: cut of volume 0", {0, 0, 0}, 0, 0, 18, 0},
+        {"two at the level, one above", {0, 0, 3}, 18, 0, 18, 0},
+        {"two at the level, one below", {0, 0, -3}, 0, 18, 0, 18},
+        {"one at the level, the others apart", {0, 3, -3}, 9, 9, 9, 9},
+        // Heights (1, 1, -1): fill apex triangle A1 = 18/4, the exact
+        // quadrilateral prism is A * (1 + 1 - 1) / 3 + A1 / 3.
+        {"apex below", {1, 1, -1}, 6 + 1.5, 1.5, 13.5, 4.5},
+        {"apex above", {-1, -1, 1}, 1.5, 6 + 1.5, 4.5, 13.5},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const ZcGePoint3d t[3] = {{0, 0, r.z[0]}, {6, 0, r.z[1]}, {0, 6, r.z[2]}};
+        double cv = -1, fv = -1, ca = -1, fa = -1;
+        EXPECT_EQ(m.calcATriVolume(t, 0.0, cv, fv, ca, fa, nullptr, nullptr), 0);
+        EXPECT_NEAR(cv, r.cut, 1e-12);
+        EXPECT_NEAR(fv, r.fill, 1e-12);
+        EXPECT_NEAR(ca, r.cutArea, 1e-12);
+        EXPECT_NEAR(fa, r.fillArea, 1e-12);
+        EXPECT_NEAR(cv - fv, 18.0 * (r.z[0] + r.z[1] + r.z[2]) / 3.0, 1e-12);
+    }
+    const double p[3] = {0, 0, 3}, q[3] = {6, 0, 3}, r[3] = {0, 6, 3};
+    const double s[3] = {3, 0, 3}, t[3] = {0, 3, 3};
+    EXPECT_DOUBLE_EQ(CDtm::calcTriPrism(p, q, r), 54.0);
+    EXPECT_DOUBLE_EQ(CDtm::calcQuadPrism(p, q, r, s, t), 54.0 - 13.5);
+}
+
+TEST(VolumeTest, CutMinusFillIsAreaTimesMeanHeightAtAnyLevel)
+{
+    CDtm m;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> xy(-20, 20), z(-5, 5);
+    for (int i = 0; i < 3000; ++i) {
+        const ZcGePoint3d t[3] = {
+            {xy(rng), xy(rng), z(rng)}, {xy(rng), xy(rng), z(rng)}, {xy(rng), xy(rng), z(rng)}};
+        const double level = i % 4 == 0 ? t[i % 3].z : z(rng);
+        double cv, fv, ca, fa;
+        m.calcATriVolume(t, level, cv, fv, ca, fa, nullptr, nullptr);
+        const double area = std::fabs(planArea(t));
+        const double mean = (t[0].z + t[1].z + t[2].z) / 3.0 - level;
+        ASSERT_NEAR(cv - fv, area * mean, 1e-9 * std::max(1.0, area)) << i;
+        ASSERT_NEAR(ca + fa, area, 1e-9 * std::max(1.0, area)) << i;
+        ASSERT_GE(cv, 0.0);
+        ASSERT_GE(fv, 0.0);
+    }
+}
+
+TEST(VolumeTest, ReferenceAtTheVerticesCountsALevelTriangleNowhere)
+{
+    const ZcGePoint3d t[3] = {{0, 0, 2}, {6, 0, 3}, {0, 6, 4}};
+    const double same[3] = {2, 3, 4};
+    double cv = -1, fv = -1, ca = -1, fa = -1;
+    EXPECT_EQ(CDtm::calcTriCutNFill(t, same, cv, fv, ca, fa, nullptr, nullptr, nullptr, false,
+                                    false, false, nullptr, nullptr),
+              18.0);
+    EXPECT_EQ(cv + fv + ca + fa, 0.0);
+    const double below[3] = {1, 2, 5}; // heights 1, 1, -1
+    EXPECT_EQ(CDtm::calcTriCutNFill(t, below, cv, fv, ca, fa, nullptr, nullptr, nullptr, false,
+                                    false, false, nullptr, nullptr),
+              18.0);
+    EXPECT_NEAR(cv, 7.5, 1e-12);
+    EXPECT_NEAR(fv, 1.5, 1e-12);
+}
+
+// Models of a plane z = a x + b y + c over a grid, published.
+class ModelMeasureTest : public TerrainTest {
+protected:
+    static constexpr double kA = 0.3, kB = -0.2, kC = 50.0;
+    static double plane(double x, double y) { return kA * x + kB * y + kC; }
+
+    void planeModel(int n = 11, double step = 10.0)
+    {
+        std::vector<DtmPoint> pts;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                pts.push_back(pt(i * step, j * step, plane(i * step, j * step)));
+        model.setPointList(pts);
+        ASSERT_EQ(model.Tin(), 1);
+        SetQVDtm(&model);
+    }
+    // A closed polyline, opened for read as a curve (closed by the fixture).
+    ZcDbCurve* boundary(const std::vector<ZcGePoint2d>& vs)
+    {
+        auto* pl = new ZcDbPolyline();
+        for (unsigned i = 0; i < vs.size(); ++i)
+            pl->addVertexAt(i, vs[i]);
+        pl->setClosed(true);
+        add(pl);
+        ZcDbCurve* c = nullptr;
+        EXPECT_EQ(zcdbOpenObject(c, pl->objectId(), ZcDb::kForRead), Zcad::eOk);
+        opened.push_back(c);
+        return c;
+    }
+    void TearDown() override
+    {
+        for (ZcDbCurve* c : opened)
+            c->close();
+        TerrainTest::TearDown();
+    }
+    std::vector<ZcDbCurve*> opened;
+    CDtm model;
+};
+
+TEST_F(ModelMeasureTest, SurfaceOfAPlaneIsItsPlanAreaOverTheCosineOfItsSlope)
+{
+    planeModel();
+    const double secant = std::sqrt(1 + kA * kA + kB * kB);
+    double surface = 0.0, plan = 0.0;
+    ASSERT_TRUE(model.SurfaceArea(surface, plan, nullptr));
+    EXPECT_NEAR(plan, 10000.0, 1e-8);
+    EXPECT_NEAR(surface, 10000.0 * secant, 1e-8);
+    // A rectangle drawn clockwise that cuts through triangles.
+    ZcDbCurve* rect = boundary({{13, 17}, {13, 83.5}, {71.25, 83.5}, {71.25, 17}});
+    ASSERT_TRUE(model.SurfaceArea(surface, plan, rect));
+    EXPECT_NEAR(plan, 58.25 * 66.5, 1e-8);
+    EXPECT_NEAR(surface, 58.25 * 66.5 * secant, 1e-8);
+    // Outside the model: nothing.
+    ZcDbCurve* away = boundary({{200, 200}, {210, 200}, {210, 210}});
+    ASSERT_TRUE(model.SurfaceArea(surface, plan, away));
+    EXPECT_EQ(plan, 0.0);
+    EXPECT_EQ(surface, 0.0);
+}
+
+TEST_F(ModelMeasureTest, WalkHandsOverCounterClockwiseTrianglesOnTheTerrainOnce)
+{
+    planeModel();
+    const double inside[2] = {55, 55};
+    ASSERT_EQ(model.deleteTriangle(inside), 1);
+    // A concave boundary (an L) crossing the deleted triangle.
+    ZcDbCurve* ell = boundary({{5, 5}, {95, 5}, {95, 40}, {40, 40}, {40, 95}, {5, 95}});
+    double sum = 0.0;
+    int visited = 0;
+    ASSERT_EQ(dtm::walkTriangles(model, ell, nullptr,
+                                 [&](const ZcGePoint3d t[3]) {
+                                     ++visited;
+                                     EXPECT_GT(planArea(t), 0.0);
+                                     for (int k = 0; k < 3; ++k)
+                                         EXPECT_NEAR(t[k].z, plane(t[k].x, t[k].y), 1e-9);
+                                     sum += planArea(t);
+                                 }),
+              0);
+    EXPECT_GT(visited, 0);
+    EXPECT_NEAR(sum, 90.0 * 35.0 + 35.0 * 55.0, 1e-8);
+    // Without a boundary every live triangle comes as it is.
+    visited = 0;
+    ASSERT_EQ(dtm::walkTriangles(model, nullptr, nullptr, [&](const ZcGePoint3d*) { ++visited; }),
+              0);
+    EXPECT_EQ(visited, model.getNOfTri() - 1);
+}
+
+TEST_F(ModelMeasureTest, BoundaryThatEnclosesNoAreaIsRefused)
+{
+    planeModel();
+    auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(50, 50, 0));
+    add(line);
+    ZcDbCurve* c = nullptr;
+    ASSERT_EQ(zcdbOpenObject(c, line->objectId(), ZcDb::kForRead), Zcad::eOk);
+    opened.push_back(c);
+    double s = -1, p = -1, cv = -1, fv = -1, ca = -1, fa = -1;
+    EXPECT_FALSE(model.SurfaceArea(s, p, c));
+    EXPECT_EQ(model.calcTriVolume(0, cv, fv, ca, fa, nullptr, nullptr, c), RTERROR);
+    EXPECT_EQ(cv, -1); // untouched
+    EXPECT_TRUE(said(L"\n경계선 오류."));
+}
+
+TEST_F(ModelMeasureTest, CutAndFillOfAPyramidAgainstLevels)
+{
+    // A square pyramid: base 20 x 20 at z 0, apex 12 high.
+    model.setPointList(std::vector<DtmPoint>{pt(0, 0, 0), pt(20, 0, 0), pt(20, 20, 0), pt(0, 20, 0),
+                                             pt(10, 10, 12)});
+    ASSERT_EQ(model.Tin(), 1);
+    SetQVDtm(&model);
+    struct Row {
+        double level, cut, fill, cutArea;
+    };
+    // Above level h the pyramid keeps a similar pyramid of height 12 - h.
+    auto above = [](double h) { return 400.0 * std::pow((12 - h) / 12, 3) * 12 / 3; };
+    const Row rows[] = {
+        {0, 1600, 0, 400},
+        {6, above(6), 400 * 6 - (1600 - above(6)), 100},
+        {-2, 1600 + 800, 0, 400},
+        {12, 0, 400 * 12 - 1600, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.level);
+        double cv, fv, ca, fa;
+        ASSERT_EQ(model.calcTriVolume(r.level, cv, fv, ca, fa, nullptr, nullptr, nullptr), 0);
+        EXPECT_NEAR(cv, r.cut, 1e-9);
+        EXPECT_NEAR(fv, r.fill, 1e-9);
+        EXPECT_NEAR(ca, r.cutArea, 1e-9);
+        EXPECT_NEAR(ca + fa, 400.0, 1e-9);
+    }
+}
+
+TEST_F(ModelMeasureTest, CutAndFillFacesAreDrawnOnTheirLayers)
+{
+    planeModel(3, 10.0);
+    double cv, fv, ca, fa;
+    ASSERT_EQ(model.calcTriVolume(plane(10, 10), cv, fv, ca, fa, L"CUT", L"FILL", nullptr), 0);
+    int cut = 0, fill = 0;
+    for (const std::wstring& h : handles()) {
+        ZcDbObjectId id;
+        ASSERT_EQ(db()->getZcDbObjectId(id, false, ZcDbHandle(h.c_str())), Zcad::eOk);
+        ZcDbFace* f = nullptr;
+        if (zcdbOpenObject(f, id, ZcDb::kForRead) != Zcad::eOk)
+            continue;
+        EXPECT_EQ(SiteUtil::getEntSource(f), int(srcDtmAnalysis));
+        EXPECT_EQ(f->colorIndex(), 256);
+        wchar_t* name = f->layer();
+        const std::wstring layer = name ? name : L"";
+        zcutDelString(name);
+        cut += layer == L"CUT";
+        fill += layer == L"FILL";
+        f->close();
+    }
+    EXPECT_GT(cut, 0);
+    EXPECT_GT(fill, 0);
+    EXPECT_NEAR(ca, fa, 1e-9); // the level halves the plane's square
+}
+
+TEST_F(ModelMeasureTest, ProfileAcrossAPlaneIsExact)
+{
+    planeModel();
+    const double p1[2] = {3, 7}, p2[2] = {93, 67};
+    std::vector<DP4> profile{DP4(-5, 0, 0, 0)}; // an earlier record stays in front
+    const int n = model.calcEleSect(p1, p2, profile, false, false, 10.0, false, false);
+    const double length = std::hypot(90.0, 60.0);
+    ASSERT_EQ(n, int(profile.size()));
+    ASSERT_EQ(n, 1 + 2 + int((length - 0.001) / 10.0));
+    EXPECT_EQ(profile[1].first, 0.0);
+    EXPECT_NEAR(profile.back().first, length, 1e-9);
+    for (std::size_t i = 1; i < profile.size(); ++i) {
+        const DP4& r = profile[i];
+        EXPECT_NEAR(r.second, plane(r.third, r.fourth), 1e-9);
+        EXPECT_NEAR(std::hypot(r.third - 3, r.fourth - 7), r.first, 1e-9);
+        if (i > 1) {
+            EXPECT_NEAR(r.first - profile[i - 1].first, length / (n - 2), 1e-9);
+        }
+    }
+    // Wholly outside the model: no ends, no filling points.
+    std::vector<DP4> none;
+    const double q1[2] = {200, 200}, q2[2] = {300, 300};
+    EXPECT_EQ(model.calcEleSect(q1, q2, none, false, false, 10.0, false, false), 0);
+}
+
+TEST_F(ModelMeasureTest, CutAndFillAgainstReferenceElevationsDrawsOnTheChosenSurface)
+{
+    // Heights 1, 1, -1 above the reference: the cut quadrilateral and the
+    // fill triangle, each as a face and a hatch in its pattern.
+    const ZcGePoint3d t[3] = {{0, 0, 2}, {6, 0, 3}, {0, 6, 4}};
+    const double reference[3] = {1, 2, 5};
+    double cv, fv, ca, fa;
+    EXPECT_EQ(CDtm::calcTriCutNFill(t, reference, cv, fv, ca, fa, L"CUT", L"FILL", L"LEVEL", true,
+                                    true, true, L"ANSI31", nullptr),
+              18.0);
+    struct Drawn {
+        std::wstring layer, pattern;
+        std::vector<double> z;
+    };
+    std::vector<Drawn> faces, hatches;
+    for (const std::wstring& h : handles()) {
+        ZcDbObjectId id;
+        ASSERT_EQ(db()->getZcDbObjectId(id, false, ZcDbHandle(h.c_str())), Zcad::eOk);
+        if (SiteUtil::getEntSource(id) != int(srcDtmAnalysis))
+            continue;
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(e->colorIndex(), 256);
+        wchar_t* layer = e->layer();
+        Drawn d{layer ? layer : L"", L"", {}};
+        zcutDelString(layer);
+        if (auto* f = ZcDbFace::cast(e)) {
+            for (std::uint16_t k = 0; k < 4; ++k) {
+                ZcGePoint3d p;
+                f->getVertexAt(k, p);
+                d.z.push_back(p.z);
+            }
+            faces.push_back(d);
+        } else if (auto* hatch = ZcDbHatch::cast(e)) {
+            d.pattern = hatch->patternName();
+            EXPECT_EQ(hatch->hatchStyle(), ZcDbHatch::kIgnore);
+            EXPECT_EQ(hatch->numLoops(), 1);
+            hatches.push_back(d);
+        }
+        e->close();
+    }
+    ASSERT_EQ(faces.size(), 2u);
+    ASSERT_EQ(hatches.size(), 2u);
+    for (const Drawn& h : hatches)
+        EXPECT_EQ(h.pattern, h.layer == L"CUT" ? L"ANSI31" : L"SOLID") << h.layer;
+    // At the reference: the corners take the reference elevations (1, 2, 5),
+    // the points on the zero line their terrain elevation, which there is
+    // the reference too (2 + 0.5 * (4 - 2) = 3 and 3 + 0.5 * (4 - 3) = 3.5).
+    for (const Drawn& f : faces) {
+        for (double z : f.z)
+            EXPECT_TRUE(z == 1 || z == 2 || z == 5 || z == 3 || z == 3.5) << z;
+    }
+}
+
+TEST_F(ModelMeasureTest, BandPiecesBecomeHatchesAndFacesOfTheirClassColour)
+{
+    // z = x + y / 2: the band 3..7 holds the corner at 5, a piece of five
+    // corners drawn as a 3-vertex and a 4-vertex face.
+    const ZcGePoint3d t[3] = {{0, 0, 0}, {10, 0, 10}, {0, 10, 5}};
+    const double bounds[4] = {0, 3, 7, 10};
+    const int colours[3] = {30, 40, 50};
+    double areas[3] = {0, 0, 0};
+    CDtm::hatchTriangle(t, bounds, 4, L"BANDS", colours, areas, true, true, nullptr);
+    std::map<int, int> hatches, faces;
+    std::map<int, int> corners; // face vertex count by colour (a triangle repeats its third)
+    for (const std::wstring& h : handles()) {
+        ZcDbObjectId id;
+        ASSERT_EQ(db()->getZcDbObjectId(id, false, ZcDbHandle(h.c_str())), Zcad::eOk);
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForRead), Zcad::eOk);
+        if (ZcDbHatch::cast(e)) {
+            ++hatches[e->colorIndex()];
+            EXPECT_EQ(SiteUtil::getEntSource(id), int(srcDtmTin));
+        } else if (auto* f = ZcDbFace::cast(e)) {
+            ++faces[e->colorIndex()];
+            EXPECT_EQ(SiteUtil::getEntSource(id), int(srcDtmAnalysis));
+            for (std::uint16_t k = 0; k < 4; ++k) {
+                ZcGePoint3d p;
+                f->getVertexAt(k, p);
+                EXPECT_NEAR(p.z, p.x + p.y / 2, 1e-12); // on the terrain
+            }
+        }
+        e->close();
+    }
+    EXPECT_EQ(hatches, (std::map<int, int>{{30, 1}, {40, 1}, {50, 1}}));
+    EXPECT_EQ(faces, (std::map<int, int>{{30, 1}, {40, 2}, {50, 1}}));
+    EXPECT_NEAR(areas[0] + areas[1] + areas[2], 50.0, 1e-12);
+}
+
+TEST_F(ModelMeasureTest, ProfileFillingPointsDivideEachGapEvenly)
+{
+    planeModel();
+    struct Row {
+        double length, interval;
+        std::vector<double> stations;
+    };
+    const Row rows[] = {
+        {10, 10, {0, 10}},                     // a gap of one interval: no filling point
+        {25, 10, {0, 25.0 / 3, 50.0 / 3, 25}}, // k = 2
+        {25, 0, {0, 25}},                      // no interval
+        {0.0005, 10, {0}},                     // the end within 0.001 of the start
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.length);
+        const double p1[2] = {20, 30}, p2[2] = {20 + r.length * 0.6, 30 + r.length * 0.8};
+        std::vector<DP4> out;
+        ASSERT_EQ(model.calcEleSect(p1, p2, out, false, false, r.interval, false, false),
+                  int(r.stations.size()));
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            EXPECT_NEAR(out[i].first, r.stations[i], 1e-9) << i;
+            EXPECT_NEAR(out[i].second, plane(out[i].third, out[i].fourth), 1e-9) << i;
+        }
+    }
+}
+
+TEST_F(ModelMeasureTest, ProfileTakesTheCrossingsWithSurveySegments)
+{
+    std::vector<std::wstring> h;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i)
+            h.push_back(addPoint(10.0 * i, 10.0 * j, plane(10.0 * i, 10.0 * j)));
+    ASSERT_EQ(triangulate(model), 1);
+    SetQVDtm(&model);
+    ASSERT_EQ(site->addSegment(CString(h[1 * 5 + 2].c_str()), CString(h[2 * 5 + 2].c_str()),
+                               L"SEGMENT", false, false),
+              0); // (20, 10) - (20, 20)
+    const double p1[2] = {2, 15}, p2[2] = {38, 15};
+    std::vector<DP4> out;
+    ASSERT_EQ(model.calcEleSect(p1, p2, out, false, true, 10.0, false, false), 5);
+    const double stations[] = {0, 9, 18, 27, 36};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(out[std::size_t(i)].first, stations[i], 1e-9) << i;
+        EXPECT_NEAR(out[std::size_t(i)].second, plane(out[std::size_t(i)].third, 15), 1e-9) << i;
+    }
+    EXPECT_NEAR(out[2].third, 20.0, 1e-9);
+    // Without the survey database there is no profile.
+    site.reset();
+    std::vector<DP4> none;
+    EXPECT_EQ(model.calcEleSect(p1, p2, none, false, true, 10.0, false, false), 0);
+    EXPECT_TRUE(none.empty());
+}
