@@ -801,9 +801,16 @@ void readSheet(const std::string& partName, const std::string& xml,
                 if (!parseLong(a.get("min"), 1, kMaxCols, &lo) ||
                     !parseLong(a.get("max"), lo, kMaxCols, &hi))
                     fail(L"a column entry with bad bounds");
-                if (parseDouble(a.get("width"), &w) && w >= 0 && w <= 255)
+                if (parseDouble(a.get("width"), &w) && w >= 0 && w <= 255) {
+                    // The file holds the width with the default font's
+                    // padding (5 pixels at 7 a character); the application
+                    // shows and takes it without.
+                    double pixels = std::floor(w * 7 + 0.5);
+                    double shown = pixels >= 12 ? (pixels - 5) / 7 : pixels / 12;
+                    shown = std::round(shown * 100) / 100;
                     for (long c = lo; c <= hi; ++c)
-                        sheet.colWidths[int(c)] = w;
+                        sheet.colWidths[int(c)] = shown;
+                }
             } else if (n == "row") {
                 long r;
                 if (a.get("r")) {
