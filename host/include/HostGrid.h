@@ -18,7 +18,8 @@
 // meaning (OnTabSelected).
 //
 // The user's actions, in a dialog's answers or after "~window <title>"
-// (#grid names the window's grid, or #<id>):
+// (#grid names the window's grid, or #<id>). A hidden column (width 0)
+// takes none of them:
 //   #grid click c,r        left click (press and release) on a cell, -1 for
 //                          a heading; a check-box cell toggles on the press
 //   #grid dclick c,r       double click
@@ -92,6 +93,11 @@
 #define UG_FIND_CASEINSENSITIVE 2
 #define UG_FIND_UP 4
 #define UG_FIND_ALLCOLUMNS 8
+
+// Scroll modes: the rows follow the scroll bar's thumb when it is let go,
+// or while it is dragged (kept; the host draws nothing).
+#define UG_SCROLLNORMAL 0
+#define UG_SCROLLTRACKING 1
 
 #define UG_SORT_ASCENDING 1
 #define UG_SORT_DESCENDING 2

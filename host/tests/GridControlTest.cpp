@@ -1,7 +1,8 @@
 // GridControlTest.cpp - the grid control without a screen: ten thousand
 // rows filled, sorted, searched and edited; the user's clicks, selections,
-// menus, check boxes, lists and tabs reaching the grid's notifications;
-// the kit's find and replace dialogs; the grid in the transcript.
+// menus, check boxes, lists and tabs reaching the grid's notifications, a
+// hidden column out of reach; the kit's find and replace dialogs; the grid
+// in the transcript.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,6 +22,7 @@ constexpr UINT kGridDialog = 7132;
 class CPointGrid : public CUGCtrl {
 public:
     long rows = 0;
+    bool tickHeading = false; // the first heading a ticked check box
     std::vector<std::wstring> seen;
 
     void OnSetup() override
@@ -34,6 +36,11 @@ public:
         const wchar_t* heads[] = {L"측번", L"N", L"E", L"Z", L"PCode"};
         for (int c = 0; c < 5; ++c)
             QuickSetText(c, -1, heads[c]);
+        if (tickHeading) {
+            QuickSetCellType(0, -1, UGCT_CHECKBOX);
+            QuickSetLabelText(0, -1, heads[0]);
+            QuickSetText(0, -1, L"1");
+        }
         SetMultiSelectMode(TRUE);
         EnableMenu(TRUE);
         SetUniformRowHeight(TRUE);
@@ -221,8 +228,8 @@ TEST_F(GridControlTest, ClicksSelectionsMenusCheckBoxesListsAndTabs)
     g.QuickSetCellType(0, 3, UGCT_CHECKBOX);
     g.QuickSetText(0, 3, L"0");
     g.QuickSetLabelText(0, 3, L"P00003");
-    g.QuickSetCellType(5, -1, UGCT_CHECKBOX);
-    g.QuickSetText(5, -1, L"1");
+    g.QuickSetCellType(3, -1, UGCT_CHECKBOX);
+    g.QuickSetText(3, -1, L"1");
     g.QuickSetCellType(1, 4, UGCT_DROPLIST);
     g.QuickSetLabelText(1, 4, L"YES\nNO\n");
     act({
@@ -232,7 +239,9 @@ TEST_F(GridControlTest, ClicksSelectionsMenusCheckBoxesListsAndTabs)
         L"~window 측점리스트 #grid menu 1,3 측점변경",
         L"~window 측점리스트 #grid rclick 4,3",
         L"~window 측점리스트 #grid click 0,3",
+        L"~window 측점리스트 #grid heading 3",
         L"~window 측점리스트 #grid heading 5",
+        L"~window 측점리스트 #grid click 5,3",
         L"~window 측점리스트 #grid list 1,4 NO",
         L"~window 측점리스트 #grid list 1,4 MAYBE",
         L"~window 측점리스트 #grid tab Sheet3",
@@ -245,8 +254,8 @@ TEST_F(GridControlTest, ClicksSelectionsMenusCheckBoxesListsAndTabs)
                           L"menu 5000 at 4,3 in 1 block 0,2-4,5",
                           L"cell type 1 at 0,3: 1",
                           L"click 0,3 1",
-                          L"cell type 1 at 5,-1: 0",
-                          L"heading 5 0",
+                          L"cell type 1 at 3,-1: 0",
+                          L"heading 3 0",
                           L"cell type 2 at 1,4: 1",
                           L"tab 2",
                           L"tab 1",
@@ -269,6 +278,8 @@ TEST_F(GridControlTest, ClicksSelectionsMenusCheckBoxesListsAndTabs)
              L"#275 grid: check box 0,3 ticked",
              L"#275 grid: cell 1,4 has no item \"MAYBE\"",
              L"#275 grid: has no tab \"Sheet9\"",
+             L"#275 grid: column 5 is hidden\n[Dialog \"측점리스트\"] answer: #grid click 5,3\n"
+             L"[Dialog \"측점리스트\"] #275 grid: column 5 is hidden",
              L"#275 grid: has no cell 9,9",
          })
         EXPECT_TRUE(said(line)) << host::wideToUtf8(line) << "\n---\n"
@@ -304,19 +315,21 @@ TEST_F(GridControlTest, TheGridInTheTranscript)
 {
     ui.clearTranscript();
     dlg.grid.rows = 3;
+    dlg.grid.tickHeading = true;
     ASSERT_TRUE(dlg.Create(kGridDialog, zcedGetZcadFrame()));
     dlg.grid.QuickSetText(0, 1, L"P2");
     act({L"~window 측점리스트 #grid view 1"});
-    EXPECT_EQ(ui.transcriptUtf8(), "[Dialog \"측점리스트\"] OnInitDialog\n"
-                                   "[Dialog \"측점리스트\"] shown\n"
-                                   "    #275 grid: 6 columns (\"측번\" | \"N\" | \"E\" | \"Z\" | "
-                                   "\"PCode\" | \"\"), 3 rows, tabs \"Sheet1\", "
-                                   "\"Sheet2\", \"Sheet3\" (current \"Sheet1\"), current cell 0,0\n"
-                                   "    #201 button \"측점추가\"\n"
-                                   "[Dialog \"측점리스트\"] answer: #grid view 1\n"
-                                   "[Dialog \"측점리스트\"] #275 grid: rows 1 to 2 of 3\n"
-                                   "    1: \"P2\" \"\" \"\" \"\" \"\"\n"
-                                   "    2: \"\" \"\" \"\" \"\" \"\"");
+    EXPECT_EQ(ui.transcriptUtf8(),
+              "[Dialog \"측점리스트\"] OnInitDialog\n"
+              "[Dialog \"측점리스트\"] shown\n"
+              "    #275 grid: 6 columns (\"[x] 측번\" | \"N\" | \"E\" | \"Z\" | "
+              "\"PCode\" | \"\"), 3 rows, tabs \"Sheet1\", "
+              "\"Sheet2\", \"Sheet3\" (current \"Sheet1\"), current cell 0,0\n"
+              "    #201 button \"측점추가\"\n"
+              "[Dialog \"측점리스트\"] answer: #grid view 1\n"
+              "[Dialog \"측점리스트\"] #275 grid: rows 1 to 2 of 3\n"
+              "    1: \"P2\" \"\" \"\" \"\" \"\"\n"
+              "    2: \"\" \"\" \"\" \"\" \"\"");
     dlg.DestroyWindow();
 }
 

@@ -47,6 +47,15 @@ std::wstring cellName(int col, long row)
     return hostFormat(L"%d,%ld", col, row);
 }
 
+// What the user reads in a cell: a check box shows its tick and its label.
+std::wstring shownText(const CUGCell& cell)
+{
+    if (cell.GetCellType() != UGCT_CHECKBOX)
+        return cell.GetText();
+    return (std::wstring(cell.GetText()) == L"1" ? L"[x] " : L"[ ] ") +
+           std::wstring(cell.GetLabelText());
+}
+
 } // namespace
 
 Sheet& GridState::sheet()
@@ -131,7 +140,7 @@ std::wstring describeGrid(CWnd* w)
         CUGCell cell;
         grid->GetCell(c, -1, &cell);
         any = any || cell.GetTextLength() > 0;
-        heads += (c ? L" | " : L"") + quoted(cell.GetText());
+        heads += (c ? L" | " : L"") + quoted(shownText(cell));
     }
     if (any && s.cols <= 20)
         out += L" (" + heads + L")";
@@ -168,10 +177,7 @@ std::wstring gridView(CUGCtrl& grid)
                 continue;
             CUGCell cell;
             grid.GetCell(c, r, &cell);
-            std::wstring text = cell.GetText();
-            if (cell.GetCellType() == UGCT_CHECKBOX)
-                text = (text == L"1" ? L"[x] " : L"[ ] ") + std::wstring(cell.GetLabelText());
-            out += L" " + quoted(text);
+            out += L" " + quoted(shownText(cell));
             if (cell.hasBackColor())
                 out += hostFormat(L"(back %d,%d,%d)", int(GetRValue(cell.GetBackColor())),
                                   int(GetGValue(cell.GetBackColor())),
@@ -190,6 +196,12 @@ bool validCell(CUGCtrl& grid, int col, long row, bool headings)
     int minCol = headings ? -1 : 0;
     if (col < minCol || col >= s.cols || row < minRow || row >= s.rows) {
         gridEvent(grid, L"has no cell " + cellName(col, row));
+        return false;
+    }
+    // What a grid hides from the user (a column of width 0 holding handles
+    // or keys) is out of the user's reach.
+    if (col >= 0 && grid.GetColWidth(col) == 0) {
+        gridEvent(grid, hostFormat(L"column %d is hidden", col));
         return false;
     }
     return true;

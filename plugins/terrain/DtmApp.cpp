@@ -17,9 +17,11 @@
 #include "ContourDlg.h"
 #include "ContourRecognition.h"
 #include "DtmModule.h"
+#include "DupPoints.h"
 #include "PendingCommands.h"
 #include "SlopeCommands.h"
 #include "SlopeLink.h"
+#include "TriSettings.h"
 #include "TriangulationCommands.h"
 #include "ZcApDocManager.h"
 #include "ZcRxZrxApp.h"
@@ -61,6 +63,8 @@ public:
         InitZcUiDLL();
         setModuleInstance(m_hdllInstance);
         addContourDialogTemplate(m_hdllInstance);
+        addTriSettingsTemplates(m_hdllInstance);
+        addDupPointTemplates(m_hdllInstance);
         addSlopeDialogTemplates(m_hdllInstance);
         try {
             CSiteWork* site = GetQVMain();

@@ -1,10 +1,12 @@
 // DtmMessages.h - the texts that the terrain plug-in's shell, triangulation
-// and contour recognition commands show or print, in one place so that the
-// wording stays byte-exact and the tests compare against the same constants.
+// commands, contour recognition, triangulation settings and duplicate-point
+// check show or print, in one place so that the wording stays byte-exact and
+// the tests compare against the same constants.
 //
 // Texts beginning with "\n" go to the command line unless a command shows
-// them in a box (the refusals of Triangulate do). Format texts follow the
-// host's wide-printf rules (%s takes a wide text).
+// them in a box (the refusals of Triangulate and the duplicate check's
+// result do). Format texts follow the host's wide-printf rules (%s takes a
+// wide text).
 #ifndef PLUGINS_TERRAIN_DTMMESSAGES_H
 #define PLUGINS_TERRAIN_DTMMESSAGES_H
 
@@ -30,6 +32,20 @@ inline constexpr const wchar_t* kPickMainContour = L"\n주곡선 지정(폴리�
 inline constexpr const wchar_t* kPickIndexContour = L"\n계곡선 지정(폴리선): ";
 inline constexpr const wchar_t* kNotPolyline = L"\n폴리선이 아닙니다.";
 inline constexpr const wchar_t* kContoursRecognised = L"\n%d개의 등고선이 인식되었습니다.";
+
+// ---- Triangulation settings (SetTri) ----------------------------------------------
+// Shown by the code page when the survey database holds no point (topmost).
+inline constexpr const wchar_t* kSetTriNoPoints = L"측점이 없습니다.";
+inline constexpr const wchar_t* kMinAngleRange = L"최소각도는 0 ~ 33도 사이의 값을 입력하세요.";
+
+// ---- Duplicate-point check (DelDupPts) --------------------------------------------
+inline constexpr const wchar_t* kCheckInput = L"입력값을 확인하세요!!";
+inline constexpr const wchar_t* kNoDuplicates = L"중복점이 없습니다.";
+inline constexpr const wchar_t* kDuplicatesDeleted = L"\n선택된%d 점중에 %d 점이 삭제되었습니다.";
+// clang-format off
+inline constexpr const wchar_t* kTriangulateAgain =
+    L"\n중복점 점검전 삼각망을 작성하였다면,\r\n중복점 점검을 마친 후 바로 삼각망을 다시 작성하세요";
+// clang-format on
 
 // ---- Commands that this build does not have yet -----------------------------------
 inline constexpr const wchar_t* kCommandMissing = L"\n%s 명령을 사용할 수 없습니다.";

@@ -21,9 +21,6 @@ void sayMissing(const wchar_t* command)
 void runBrkline(CDtm*) { sayMissing(L"Brkline"); }
 void runDelTri(CDtm*) { sayMissing(L"DelTri"); }
 void runDelTriB(CDtm*) { sayMissing(L"DelTriB"); }
-void runSetTri(CDtm*) { sayMissing(L"SetTri"); }
-
-void runDelDupPts(CDtm*) { sayMissing(L"DelDupPts"); }
 
 void runHatchTri(CDtm*) { sayMissing(L"HatchTri"); }
 void runEdtHatchTri(CDtm*) { sayMissing(L"EdtHatchTri"); }

@@ -7,14 +7,10 @@
 
 class CDtm;
 
-// Break lines, triangle deletion and the triangulation settings.
+// Break lines and triangle deletion.
 void runBrkline(CDtm* model);
 void runDelTri(CDtm* model);
 void runDelTriB(CDtm* model);
-void runSetTri(CDtm* model);
-
-// Duplicate points.
-void runDelDupPts(CDtm* model);
 
 // Elevation bands.
 void runHatchTri(CDtm* model);
