@@ -18,6 +18,8 @@
 #include "HostOle.h"
 #include "ZWDNXUtilW_export.h"
 
+class CTbl;
+
 class ZWDNXUTILW_EXPORT CMSExcel {
 public:
     CMSExcel();
@@ -99,6 +101,19 @@ public:
     // sheet at left, top, width and height (points).
     long AddExcelChart(const wchar_t* dataAddress, const wchar_t* title, int chartType, int left,
                        int top, int width, int height, int dataSheet, int chartSheet);
+
+    // ---- Tables.
+    // Reads the block of the active sheet (first row and column, row and
+    // column counts) into the table's lines and texts, in points: x from the
+    // block's left edge to the right, y from its top edge upwards. Cell
+    // borders become lines (a line shared by two cells once, a merged area
+    // only its outline); each text is centred vertically in its cell or
+    // area, placed by its horizontal alignment, a quarter of the cell's
+    // height high, one record a line of text. The table's items become the
+    // built-in ones. Moves the selection and puts the cursor back on the
+    // block's first cell. Returns 1; an empty block clears the table's
+    // lines and texts.
+    int GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl& table);
 
     // ---- Cells, selection and addresses.
     // Everything a table reader needs of one cell: border weights (0 where

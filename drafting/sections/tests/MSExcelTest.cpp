@@ -2,9 +2,12 @@
 // the answers before a connection, attaching to a running application and
 // why it fails, cell texts and the statuses of cell operations, the cursor,
 // rows past 32767, cell information under number formats, a workbook
-// written by another program read cell by cell, and a table written,
-// charted, protected and saved, read back by another program.
+// written by another program read cell by cell and as a table of lines and
+// texts, and a table written, charted, protected and saved, read back by
+// another program.
 #include "CMSExcel.h"
+
+#include "CTbl.h"
 
 #include "HostText.h"
 #include "HostWindow.h"
@@ -12,11 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -372,4 +377,72 @@ TEST_F(MSExcel, ATableWrittenChartedAndSavedReadsBackInAnotherProgram)
     // Plotted by rows (1): one series a row, named by its first cell.
     EXPECT_NE(facts.find("chart xl/charts/chart1.xml title True series 2"), std::string::npos)
         << facts;
+}
+
+namespace {
+// A line as (x1, y1, x2, y2).
+std::vector<std::array<double, 4>> linesOf(const CTbl& t)
+{
+    std::vector<std::array<double, 4>> out;
+    for (const DP4* l : t.Lines)
+        out.push_back({l->first, l->second, l->third, l->fourth});
+    return out;
+}
+} // namespace
+
+TEST_F(MSExcel, ABlockOfCellsBecomesATableOfLinesAndTexts)
+{
+    fs::path file = dir / "other.xlsx";
+    script("sheetapp_xlsx.py make '" + file.string() + "'");
+    Excel x = make();
+    ASSERT_EQ(x->OpenExcelBook(w(file.string()).c_str(), false), S_OK);
+    CTbl table;
+
+    // The 2 x 2 merged and framed area (columns 63 and 48 points wide, rows
+    // 30 and 15 high): one centred text and the four lines of its outline.
+    ASSERT_EQ(x->GetTbl(2, 1, 2, 2, table), 1);
+    using L = std::array<double, 4>;
+    EXPECT_EQ(
+        linesOf(table),
+        (std::vector<L>{{0, -45, 111, -45}, {0, 0, 111, 0}, {0, 0, 0, -45}, {111, 0, 111, -45}}));
+    ASSERT_EQ(table.NTexts, 1);
+    const CTblTxt& t = *table.Texts[0];
+    EXPECT_STREQ(t.Text, L"병합");
+    EXPECT_EQ(t.HMode, 1);
+    EXPECT_EQ(t.VMode, 2);
+    EXPECT_EQ(t.VarNo, -1);
+    EXPECT_STREQ(t.Style, L"Standard");
+    EXPECT_DOUBLE_EQ(t.X, 55.5);
+    EXPECT_DOUBLE_EQ(t.Y, -22.5);
+    EXPECT_DOUBLE_EQ(t.Height, 7.5);
+    EXPECT_STREQ(table.CalcName, L"기본계산항목");
+    int row = 0, col = 0;
+    x->GetActiveCell(row, col);
+    EXPECT_EQ(row, 2) << "the cursor is back on the block's first cell";
+    EXPECT_EQ(col, 1);
+
+    // A line two cells share (the first's right, the second's left) once;
+    // the first cell's left edge is the merged area's right border.
+    ASSERT_EQ(x->GetTbl(2, 3, 1, 2, table), 1);
+    EXPECT_EQ(linesOf(table), (std::vector<L>{{0, 0, 0, -30}, {48, 0, 48, -30}}));
+    ASSERT_EQ(table.NTexts, 2);
+    EXPECT_EQ(table.Texts[0]->HMode, 0); // general: from the left
+    EXPECT_DOUBLE_EQ(table.Texts[0]->X, 3.75);
+
+    // A text with a line feed: two records 1.5 h apart, the first 0.75 h
+    // above the middle.
+    ASSERT_EQ(x->GetTbl(4, 1, 1, 1, table), 1);
+    ASSERT_EQ(table.NTexts, 2);
+    EXPECT_STREQ(table.Texts[0]->Text, L"첫 줄");
+    EXPECT_STREQ(table.Texts[1]->Text, L"둘째 줄");
+    double h = table.Texts[0]->Height;
+    EXPECT_DOUBLE_EQ(h, 3.75);
+    EXPECT_DOUBLE_EQ(table.Texts[0]->Y, -7.5 + 0.75 * h);
+    EXPECT_DOUBLE_EQ(table.Texts[1]->Y, -7.5 - 0.75 * h);
+
+    // An empty block empties the table.
+    ASSERT_EQ(x->GetTbl(2, 1, 2, 2, table), 1);
+    ASSERT_EQ(x->GetTbl(2, 1, 0, 3, table), 1);
+    EXPECT_EQ(table.NLines, 0);
+    EXPECT_EQ(table.NTexts, 0);
 }
