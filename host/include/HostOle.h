@@ -23,6 +23,9 @@
 #ifndef HOST_HOSTOLE_H
 #define HOST_HOSTOLE_H
 
+#include <cstddef>
+#include <string>
+
 #include "WinTypes.h"
 #include "host_export.h"
 
@@ -253,6 +256,10 @@ HOST_EXPORT extern const CLSID kSpreadsheetClsid;
 HOST_EXPORT bool registerSpreadsheetApplication();
 // Removes them again.
 HOST_EXPORT bool unregisterSpreadsheetApplication();
+// Reads bytes as the application's Workbooks.Open reads a file and forgets
+// the result: true when they are a workbook it opens, else false with the
+// reason in *error (may be null). For the reader's fuzz target.
+HOST_EXPORT bool checkWorkbookBytes(const void* data, std::size_t size, std::wstring* error);
 // Ends every running spreadsheet application and empties the running-object
 // table (as the end of the process does); for tests that must start clean.
 HOST_EXPORT void endRunningObjects();

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "HostFormat.h"
+#include "HostOle.h"
 #include "HostPath.h"
 #include "HostText.h"
 
@@ -1060,6 +1061,19 @@ std::shared_ptr<Book> readXlsx(const std::wstring& path, std::wstring* error)
         *error = head + L": " + path + error->substr(head.size());
     return book;
 }
+
+} // namespace host::sheet
+
+bool host::checkWorkbookBytes(const void* data, std::size_t size, std::wstring* error)
+{
+    std::wstring why;
+    bool ok = sheet::readXlsxBytes(data, size, &why) != nullptr;
+    if (error)
+        *error = why;
+    return ok;
+}
+
+namespace host::sheet {
 
 double columnPoints(double widthChars)
 {
