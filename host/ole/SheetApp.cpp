@@ -394,6 +394,18 @@ void requireChangeable(const Sheet& sheet)
         refuse(L"The cell or chart is on a protected sheet.");
 }
 
+// Changes made cell by cell keep each cell in memory: a range of more cells
+// than a sheet sensibly holds (a whole sheet, many whole columns) is refused
+// rather than exhausting memory.
+constexpr std::size_t kMaxChangedCells = 1u << 20;
+
+void requireCellCount(const Area& a)
+{
+    std::size_t n = std::size_t(a.row2 - a.row1 + 1) * std::size_t(a.col2 - a.col1 + 1);
+    if (n > kMaxChangedCells)
+        refuse(L"the range is too large for this change");
+}
+
 std::shared_ptr<Sheet> newSheet(const std::wstring& name)
 {
     auto s = std::make_shared<Sheet>();
@@ -424,6 +436,7 @@ protected:
         if (isPut(flags)) {
             requireChangeable(*mSheet);
             Style change;
+            requireCellCount(mArea);
             auto apply = [&](auto fn) {
                 for (int r = mArea.row1; r <= mArea.row2; ++r)
                     for (int c = mArea.col1; c <= mArea.col2; ++c)
@@ -485,6 +498,7 @@ protected:
     {
         if (isPut(flags)) {
             requireChangeable(*mSheet);
+            requireCellCount(mArea);
             long v = args.toLong(args.size() - 1);
             if (member == L"Pattern" && v != kNone && v != kSolid && (v < 1 || v > 18) &&
                 v != 4105 /* automatic */)
@@ -573,6 +587,7 @@ private:
     template <class F> void each(F fn)
     {
         const Area& a = mArea;
+        requireCellCount(a);
         for (int r = a.row1; r <= a.row2; ++r)
             for (int c = a.col1; c <= a.col2; ++c) {
                 Style& s = mSheet->at(r, c).style;
@@ -957,13 +972,7 @@ private:
     {
         return std::size_t(mArea.row2 - mArea.row1 + 1) * std::size_t(mArea.col2 - mArea.col1 + 1);
     }
-    // Cell-by-cell changes are limited to what a sheet can sensibly hold
-    // in memory; whole columns and rows take sizes only.
-    void requireCells() const
-    {
-        if (cellCount() > 4000000)
-            refuse(L"the range is too large for this change");
-    }
+    void requireCells() const { requireCellCount(mArea); }
     template <class F> void eachCell(F fn)
     {
         requireCells();
@@ -1191,6 +1200,7 @@ void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIA
         Border b{style, weight, color};
         if (style == kNone)
             b = Border{};
+        requireCells();
         for (int r = mArea.row1; r <= mArea.row2; ++r)
             for (int c = mArea.col1; c <= mArea.col2; ++c) {
                 if (r != mArea.row1 && r != mArea.row2 && c != mArea.col1 && c != mArea.col2)
@@ -1509,9 +1519,9 @@ protected:
             mBook->activeSheet = int(mBook->sheets.size() - 1);
             setObject(result, new Worksheet(mApp, mBook, s));
         } else {
-            const VARIANT& key = args.at(0);
             if (args.size() == 0)
                 refuse(L"which sheet?", DISP_E_PARAMNOTFOUND);
+            const VARIANT& key = args.at(0);
             std::shared_ptr<Sheet> found;
             if ((key.vt & ~VT_BYREF) == VT_BSTR) {
                 std::wstring name = args.toText(0);

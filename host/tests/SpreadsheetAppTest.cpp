@@ -348,6 +348,11 @@ TEST_F(SpreadsheetApp, CellsTakeValuesAsTheApplicationDoes)
         EXPECT_EQ(got.text(), r.text);
         ++row;
     }
+    // A change cell by cell over the whole sheet is refused, not attempted.
+    std::wstring why;
+    EXPECT_EQ(sheet.get(L"Cells").put(L"Value", V(1), &why), DISP_E_EXCEPTION);
+    EXPECT_NE(why.find(L"too large"), std::wstring::npos);
+    EXPECT_EQ(sheet.get(L"Columns", {V(L"A:C")}).get(L"Font").put(L"Bold", V(1)), DISP_E_EXCEPTION);
     // Addresses the application answers with, and refuses.
     EXPECT_EQ(sheet.get(L"Range", {V(L"b2:a1")}).value(L"Address").text(), L"$A$1:$B$2");
     EXPECT_EQ(sheet.get(L"Cells", {V(40000), V(28)}).value(L"Address").text(), L"$AB$40000");
