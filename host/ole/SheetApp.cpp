@@ -395,9 +395,9 @@ void requireChangeable(const Sheet& sheet)
 }
 
 // Changes made cell by cell keep each cell in memory: a range of more cells
-// than a sheet sensibly holds (a whole sheet, many whole columns) is refused
+// than a sheet sensibly holds (a whole sheet, a whole column) is refused
 // rather than exhausting memory.
-constexpr std::size_t kMaxChangedCells = 1u << 20;
+constexpr std::size_t kMaxChangedCells = 1u << 18;
 
 void requireCellCount(const Area& a)
 {
