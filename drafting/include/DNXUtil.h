@@ -28,6 +28,7 @@ class ZcDbViewTableRecord;
 
 class ZcDbObjectId;
 class ZcDbPolyline;
+class DP4CELL;
 
 class ZWDNXUTILW_EXPORT DNXUtil {
 public:
@@ -855,6 +856,78 @@ public:
     static double CalcPLArea(const wchar_t* handle);
 
     // ==== Cross sections, section files and quantity tables
+
+    // ---- Tables rebuilt from drawn lines and texts (DP4Cell.h) -------------
+    //
+    // A table drawn with plain horizontal and vertical lines (within 0.001)
+    // and single-line texts is rebuilt into its cells, merged ones included,
+    // top row first and left to right. Lines closer than 0.001 count as one
+    // grid line; a line separates two cells only where it spans the row by
+    // itself. A cell's texts are those whose insertion point lies strictly
+    // inside it, joined left to right on each text line and the lines from
+    // the top, each line followed by "\n" when there are two or more.
+    // Slanted lines, other entities and texts outside every cell are passed
+    // over. On success cells holds exactly the rebuilt cells (none when the
+    // lines close no cell) and the result is their number; on a failure
+    // cells is left as it was.
+
+    // The table inside the block definition of a block reference, in the
+    // block's own coordinates. -1 when the reference cannot be opened, -2
+    // when the object is no block reference, -3 when its block cannot be
+    // opened. Everything is only read: a reference on a locked layer or in
+    // a drawing open for reading serves as well.
+    static int GetTblByBlock(ZcDbObjectId blockRef, std::vector<DP4CELL>& cells);
+    // The table drawn by the entities of a selection set, in drawing
+    // coordinates; lightweight polylines count as their straight segments.
+    // -1 for an empty set, -2 when an entity's name names no object.
+    static int GetTblByEntSet(const ads_name selectionSet, std::vector<DP4CELL>& cells);
+    // Empties the list.
+    static void clearDP4CELL(std::vector<DP4CELL>& cells);
+
+    // ---- Section file converters -------------------------------------------
+    //
+    // Each writes a ground section file (ESC) beside its input: the input's
+    // folder (paths may use \ or /; a bare name stays in the current
+    // folder), its file name up to the last "." and ".ESC", replacing a file
+    // of that name. Stations ascend, the points of a station ascend by
+    // offset (ties keep their file order), repeated points are written once
+    // wherever they stand in the input, and values are written with three
+    // decimals. outputPath receives the ESC path (outputSize characters with
+    // the terminator; the input path's length plus five always suffices)
+    // only when the result is 1.
+    //
+    // Results: 1 when the ESC file was written whole (also when it holds
+    // only its header: no point in the input); 0 when the input's file name
+    // is empty or ends with "." (silently), when the ESC path does not fit
+    // outputPath, when the input cannot be opened ("ASC File Open Error" or
+    // "LOG File Open Error" in a message box) or when the ESC file cannot be
+    // written (said on the command line). Lines longer than the input's
+    // limit (127 bytes for ASC, 255 for a log) are passed over.
+
+    // An instrument's section export: a line gives a point when "OFF:",
+    // "Z:" and "No:" stand on it in this order ("Ch:", not used, may come
+    // first); values run to the next label, "No:" to the first "-", blanks
+    // inside them ignored. Stations within 1e-5 are one, stations within
+    // 1e-3 of the one before share its station line; points within 1e-5 in
+    // offset and elevation are one. An empty line stands between stations.
+    static int ASC2ESC(const wchar_t* inputPath, wchar_t* outputPath, std::size_t outputSize);
+    template <std::size_t N> static int ASC2ESC(const wchar_t* inputPath, wchar_t (&outputPath)[N])
+    {
+        return ASC2ESC(inputPath, outputPath, N);
+    }
+    // A survey log, blanks and tabs removed from each line: a point is a
+    // "Chainage:" line and a "Differences:StrglOffset=" line (either order,
+    // letter case ignored; a chainage may be written as kilometres "+"
+    // metres) followed by a line holding each of "H=", "N=" and "E=" once;
+    // a coordinate line holding them otherwise loses that point only.
+    // "System1200Logfile-End" ends the reading. Chainages within 1e-3 are
+    // one station; points within 1e-4 in offset and height are one. One
+    // empty line follows the last station.
+    static int LOG2ESC(const wchar_t* inputPath, wchar_t* outputPath, std::size_t outputSize);
+    template <std::size_t N> static int LOG2ESC(const wchar_t* inputPath, wchar_t (&outputPath)[N])
+    {
+        return LOG2ESC(inputPath, outputPath, N);
+    }
 };
 
 #endif // DRAFTING_DNXUTIL_H

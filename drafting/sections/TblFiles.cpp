@@ -1,0 +1,446 @@
+// TblFiles.cpp - the table definition file and the area-name file (*.TFG)
+// of the quantity tables.
+//
+// Both are 8-bit text in the ANSI code page, one item a line, fields split
+// at commas where two commas in a row separate no empty field (the way the
+// files have always been read). A file is read into a copy and taken only
+// when the whole of it made sense, so a malformed or truncated file leaves
+// the table as it was; the callers then fall back to the built-in table.
+// A file is written only once every text of it is known to fit the format
+// and the code page, so a refused table never truncates an existing file.
+#include "CTbl.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cwchar>
+#include <cwctype>
+#include <iterator>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "HostText.h"
+#include "HostTextFile.h"
+#include "TblPrivate.h"
+#include "ZcEd.h"
+
+namespace {
+
+constexpr wchar_t kNoFile[] = L"\n%s 파일이 없습니다.";
+constexpr wchar_t kNotTableFile[] = L"\n%s 는 테이블 파일이 아닙니다.";
+constexpr wchar_t kNotAreaNameFile[] = L"\n%s 는 물량 계산명 파일 (*.TFG) 이 아닙니다.";
+constexpr wchar_t kCannotCreate[] = L"\n%s 파일을 생성할 수 없습니다.";
+constexpr wchar_t kBadLine[] = L"\n%s 파일 형식이 틀립니다 (%d행).";
+constexpr wchar_t kCommaInStyle[] =
+    L"\n문자 스타일 이름 \"%s\"에 쉼표(,)가 있어 %s 파일에 쓸 수 없습니다.";
+constexpr wchar_t kCommaInName[] = L"\n계산명 \"%s\"에 쉼표(,)가 있어 %s 파일에 쓸 수 없습니다.";
+constexpr wchar_t kBadText[] = L"\n%s 파일에 쓸 수 없는 문자가 있습니다.";
+
+// Line limits of the readers: 1024- and 256-byte buffers with the
+// terminator.
+constexpr std::size_t kTableLineBytes = 1023;
+constexpr std::size_t kAreaNameLineBytes = 255;
+
+bool sameIgnoringCase(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towupper(a[i]) != std::towupper(b[i]))
+            return false;
+    return true;
+}
+
+// The fields between commas; empty ones are passed over.
+std::vector<std::wstring_view> fieldsOf(std::wstring_view line)
+{
+    std::vector<std::wstring_view> out;
+    std::size_t start = 0;
+    while (start <= line.size()) {
+        std::size_t end = line.find(L',', start);
+        if (end == std::wstring_view::npos)
+            end = line.size();
+        if (end > start)
+            out.push_back(line.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The C library's atof and atoi: leading blanks skipped, the number read as
+// far as it goes, 0 without one.
+double realOf(std::wstring_view field)
+{
+    const std::wstring s(field);
+    return std::wcstod(s.c_str(), nullptr);
+}
+
+int intOf(std::wstring_view field)
+{
+    const std::wstring s(field);
+    const long long v = std::wcstoll(s.c_str(), nullptr, 10);
+    if (v > 2147483647LL)
+        return 2147483647;
+    if (v < -2147483647LL - 1)
+        return -2147483647 - 1;
+    return static_cast<int>(v);
+}
+
+// A real as "%g" writes it when that keeps every digit, so that files stay
+// as they have always been written; otherwise the shortest text that reads
+// back as the same number. A coordinate within 1e-5 of zero is written as 0.
+std::wstring realText(double v, bool coordinate)
+{
+    if (v == 0.0 || (coordinate && std::abs(v) < 1e-5))
+        return L"0";
+    char buffer[64];
+    const int n = std::snprintf(buffer, sizeof buffer, "%g", v);
+    if (n > 0 && std::strtod(buffer, nullptr) == v)
+        return std::wstring(buffer, buffer + n);
+    const auto r = std::to_chars(std::begin(buffer), std::end(buffer), v);
+    return std::wstring(buffer, r.ptr);
+}
+
+// The lines of one file as its reader sees them: a line that is not text
+// in the code page ends the reading (it cannot be told apart from a
+// damaged file); a line too long is taken as far as it fits.
+class FileLines {
+public:
+    bool open(const wchar_t* path, std::size_t maxBytes)
+    {
+        return path && mReader.open(path, maxBytes);
+    }
+    // False at the end of the file or on a line that is not text.
+    bool next(std::wstring& line)
+    {
+        const AnsiLineReader::Status s = mReader.next(line);
+        if (s == AnsiLineReader::Status::BadText)
+            mBadText = true;
+        return s == AnsiLineReader::Status::Line || s == AnsiLineReader::Status::LongLine;
+    }
+    bool badText() const { return mBadText; }
+    int lineNumber() const { return mReader.lineNumber(); }
+
+private:
+    AnsiLineReader mReader;
+    bool mBadText = false;
+};
+
+// Why a reading stopped before its end: a malformed line gets a message, a
+// line that is not text and running out of memory end it without one.
+enum class Stop { Done, Malformed, Quiet };
+
+Stop stopAfter(const FileLines& lines)
+{
+    return lines.badText() ? Stop::Quiet : Stop::Malformed;
+}
+
+bool holdsLineBreak(std::wstring_view s)
+{
+    return s.find_first_of(L"\r\n") != std::wstring_view::npos;
+}
+
+} // namespace
+
+int CTbl::ReadTableInfo(const wchar_t* path)
+{
+    const wchar_t* shown = path ? path : L"";
+    FileLines lines;
+    if (!lines.open(path, kTableLineBytes)) {
+        zcutPrintf(kNoFile, shown);
+        return 0;
+    }
+    std::wstring line;
+    if (!lines.next(line) || !sameIgnoringCase(line, L"TABLE DISCRIPTION")) {
+        zcutPrintf(kNotTableFile, shown);
+        return 0;
+    }
+
+    Stop stop = Stop::Done;
+    CTbl* staged = Clone();
+    if (!staged)
+        return 0;
+    staged->ClearTblLine();
+    staged->ClearTblTexts();
+    try {
+        while (stop == Stop::Done && lines.next(line)) {
+            if (sameIgnoringCase(line, L"CALCNAME")) {
+                if (!lines.next(line)) {
+                    stop = stopAfter(lines);
+                    break;
+                }
+                tbl::copyField(staged->CalcName, std::size(staged->CalcName), line);
+            } else if (sameIgnoringCase(line, L"ZEROTEXT")) {
+                if (!lines.next(line)) {
+                    stop = stopAfter(lines);
+                    break;
+                }
+                staged->ZeroMode = intOf(line);
+                if (!lines.next(line)) {
+                    stop = stopAfter(lines);
+                    break;
+                }
+                tbl::copyField(staged->ZeroText, std::size(staged->ZeroText), line);
+            } else if (sameIgnoringCase(line, L"LINES")) {
+                if (!lines.next(line)) {
+                    stop = stopAfter(lines);
+                    break;
+                }
+                const int n = intOf(line);
+                for (int i = 0; i < n; ++i) {
+                    if (!lines.next(line)) {
+                        stop = stopAfter(lines);
+                        break;
+                    }
+                    const std::vector<std::wstring_view> f = fieldsOf(line);
+                    if (f.size() < 4) {
+                        stop = Stop::Malformed;
+                        break;
+                    }
+                    const int before = staged->NLines;
+                    staged->AddALine(DP4(realOf(f[0]), realOf(f[1]), realOf(f[2]), realOf(f[3])));
+                    if (staged->NLines == before)
+                        throw std::bad_alloc();
+                }
+            } else if (sameIgnoringCase(line, L"TEXTS_2")) {
+                if (!lines.next(line)) {
+                    stop = stopAfter(lines);
+                    break;
+                }
+                const std::vector<std::wstring_view> ab = fieldsOf(line);
+                const long long a = ab.size() > 0 ? intOf(ab[0]) : 0;
+                const long long b = ab.size() > 1 ? intOf(ab[1]) : 0;
+                const long long n = a > 0 && b > 0 ? a * b : 0;
+                for (long long i = 0; i < n; ++i) {
+                    CTblTxt text;
+                    if (!lines.next(line)) {
+                        stop = stopAfter(lines);
+                        break;
+                    }
+                    tbl::copyField(text.Text, std::size(text.Text), line);
+                    if (!lines.next(line)) {
+                        stop = stopAfter(lines);
+                        break;
+                    }
+                    // The style is whatever stands between the first two
+                    // commas, an empty one included: a table written with
+                    // no style must not have its numbers shift by one.
+                    const std::size_t c1 = line.find(L',');
+                    const std::size_t c2 = c1 == std::wstring::npos ? c1 : line.find(L',', c1 + 1);
+                    if (c2 == std::wstring::npos) {
+                        stop = Stop::Malformed;
+                        break;
+                    }
+                    const std::wstring_view whole(line);
+                    const std::vector<std::wstring_view> f = fieldsOf(whole.substr(c2 + 1));
+                    if (f.size() < 6) {
+                        stop = Stop::Malformed;
+                        break;
+                    }
+                    text.VarNo = intOf(whole.substr(0, c1));
+                    tbl::copyField(text.Style, std::size(text.Style),
+                                   whole.substr(c1 + 1, c2 - c1 - 1));
+                    text.Height = realOf(f[0]);
+                    text.HMode = intOf(f[1]);
+                    text.VMode = intOf(f[2]);
+                    text.X = realOf(f[3]);
+                    text.Y = realOf(f[4]);
+                    text.Extra = intOf(f[5]);
+                    text.Decimals = f.size() > 6 ? intOf(f[6]) : 3;
+                    const int before = staged->NTexts;
+                    staged->AddAText(text);
+                    if (staged->NTexts == before)
+                        throw std::bad_alloc();
+                }
+            } else if (sameIgnoringCase(line, L"END")) {
+                break;
+            }
+        }
+        if (stop == Stop::Done && lines.badText())
+            stop = Stop::Quiet;
+    } catch (...) {
+        stop = Stop::Quiet;
+    }
+    if (stop == Stop::Done)
+        swapWith(*staged);
+    else if (stop == Stop::Malformed)
+        zcutPrintf(kBadLine, shown, lines.lineNumber());
+    delete staged;
+    return stop == Stop::Done ? 1 : 0;
+}
+
+int CTbl::WriteTableInfo(const wchar_t* path) const
+{
+    const wchar_t* shown = path ? path : L"";
+    std::wstring out;
+    try {
+        for (const CTblTxt* t : Texts) {
+            const std::wstring_view style(t->Style);
+            if (style.find(L',') != std::wstring_view::npos || holdsLineBreak(style)) {
+                zcutPrintf(kCommaInStyle, t->Style, shown);
+                return 0;
+            }
+            if (holdsLineBreak(t->Text)) {
+                zcutPrintf(kBadText, shown);
+                return 0;
+            }
+        }
+        if (holdsLineBreak(CalcName) || holdsLineBreak(ZeroText)) {
+            zcutPrintf(kBadText, shown);
+            return 0;
+        }
+        const auto add = [&out](std::wstring_view s) {
+            out.append(s);
+            out.push_back(L'\n');
+        };
+        add(L"TABLE DISCRIPTION");
+        add(L"CALCNAME");
+        add(CalcName);
+        add(L"ZEROTEXT");
+        add(std::to_wstring(ZeroMode));
+        add(ZeroText);
+        add(L"LINES");
+        add(std::to_wstring(NLines));
+        for (const DP4* l : Lines)
+            add(realText(l->first, true) + L"," + realText(l->second, true) + L"," +
+                realText(l->third, true) + L"," + realText(l->fourth, true));
+        add(L"TEXTS_2");
+        add(L"1," + std::to_wstring(NTexts));
+        for (const CTblTxt* t : Texts) {
+            add(t->Text);
+            add(std::to_wstring(t->VarNo) + L"," + t->Style + L"," + realText(t->Height, false) +
+                L"," + std::to_wstring(t->HMode) + L"," + std::to_wstring(t->VMode) + L"," +
+                realText(t->X, true) + L"," + realText(t->Y, true) + L"," +
+                std::to_wstring(t->Extra) + L"," + std::to_wstring(t->Decimals));
+        }
+        add(L"END");
+    } catch (...) {
+        return 0;
+    }
+    std::string bytes;
+    if (!hostWideToAnsi(out, bytes)) {
+        zcutPrintf(kBadText, shown);
+        return 0;
+    }
+    AnsiTextWriter writer;
+    if (!path || !writer.create(path)) {
+        zcutPrintf(kNoFile, shown);
+        return 0;
+    }
+    const bool written = writer.write(out);
+    return writer.close() && written ? 1 : 0;
+}
+
+int CTbl::ReadAreaName()
+{
+    FileLines lines;
+    if (!lines.open(CalcName, kAreaNameLineBytes)) {
+        zcutPrintf(kNoFile, CalcName);
+        return 0;
+    }
+    std::wstring line;
+    if (!lines.next(line)) {
+        zcutPrintf(kNotAreaNameFile, CalcName);
+        return 0;
+    }
+    const std::vector<std::wstring_view> head = fieldsOf(line);
+    if (head.empty() || !sameIgnoringCase(head[0], L"CALC_AREA_NAME")) {
+        zcutPrintf(kNotAreaNameFile, CalcName);
+        return 0;
+    }
+
+    Stop stop = Stop::Done;
+    std::vector<CTblAreaName> items;
+    try {
+        while (stop == Stop::Done && lines.next(line)) {
+            if (sameIgnoringCase(line, L"CNAMELIST")) {
+                if (!lines.next(line)) {
+                    stop = stopAfter(lines);
+                    break;
+                }
+                const int n = intOf(line);
+                for (int i = 0; i < n; ++i) {
+                    if (!lines.next(line)) {
+                        stop = stopAfter(lines);
+                        break;
+                    }
+                    const std::vector<std::wstring_view> f = fieldsOf(line);
+                    if (f.size() < 2) {
+                        stop = Stop::Malformed;
+                        break;
+                    }
+                    // A row written for an item without a name ends in its
+                    // comma: an empty name.
+                    CTblAreaName item;
+                    item.No = intOf(f[0]);
+                    item.Flag = intOf(f[1]);
+                    if (f.size() > 2)
+                        tbl::copyField(item.Name, std::size(item.Name), f[2]);
+                    items.push_back(item);
+                }
+            } else if (sameIgnoringCase(line, L"END")) {
+                break;
+            }
+        }
+        if (stop == Stop::Done && lines.badText())
+            stop = Stop::Quiet;
+        if (stop == Stop::Done) {
+            // Built in full before the old items go, so that running out
+            // of memory leaves them.
+            std::vector<CTblAreaName*> fresh;
+            fresh.reserve(items.size());
+            try {
+                for (const CTblAreaName& item : items)
+                    fresh.push_back(new CTblAreaName(item));
+            } catch (...) {
+                for (CTblAreaName* p : fresh)
+                    delete p;
+                throw;
+            }
+            ClearTblAreaNames();
+            AreaNames.swap(fresh);
+            NAreaNames = static_cast<int>(AreaNames.size());
+        }
+    } catch (...) {
+        stop = Stop::Quiet;
+    }
+    if (stop == Stop::Malformed)
+        zcutPrintf(kBadLine, CalcName, lines.lineNumber());
+    return stop == Stop::Done ? 1 : 0;
+}
+
+int CTbl::WriteAreaName(const wchar_t* path) const
+{
+    const wchar_t* shown = path ? path : L"";
+    std::wstring out;
+    try {
+        out = L"CALC_AREA_NAME,2.0\nCNAMELIST\n" + std::to_wstring(NAreaNames) + L"\n";
+        for (const CTblAreaName* item : AreaNames) {
+            const std::wstring_view name(item->Name);
+            if (name.find(L',') != std::wstring_view::npos || holdsLineBreak(name)) {
+                zcutPrintf(kCommaInName, item->Name, shown);
+                return 0;
+            }
+            out += std::to_wstring(item->No) + L"," + std::to_wstring(item->Flag) + L"," +
+                   item->Name + L"\n";
+        }
+        out += L"END\n";
+    } catch (...) {
+        return 0;
+    }
+    std::string bytes;
+    if (!hostWideToAnsi(out, bytes)) {
+        zcutPrintf(kBadText, shown);
+        return 0;
+    }
+    AnsiTextWriter writer;
+    if (!path || !writer.create(path)) {
+        zcutPrintf(kCannotCreate, shown);
+        return 0;
+    }
+    const bool written = writer.write(out);
+    return writer.close() && written ? 1 : 0;
+}
