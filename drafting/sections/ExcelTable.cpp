@@ -1,8 +1,9 @@
-// ExcelTable.cpp - a block of worksheet cells read into a quantity table:
-// the cells' sizes become the grid, their borders the table's lines (runs of
-// neighbouring borders joined, a line two cells share taken once, merged
-// areas framed only on their outline) and their texts the table's literal
-// texts.
+// ExcelTable.cpp - tables between the worksheet and the drawing: a block of
+// worksheet cells read into a quantity table (the cells' sizes become the
+// grid, their borders the table's lines, with runs of neighbouring borders
+// joined, a line two cells share taken once and merged areas framed only on
+// their outline, and their texts the table's literal texts), and the cells
+// of a table rebuilt from a drawing written to the worksheet.
 #include "CMSExcel.h"
 
 #include <algorithm>
@@ -13,23 +14,10 @@
 #include <vector>
 
 #include "CTbl.h"
+#include "DP4Cell.h"
 #include "QVTypes.h"
 
 namespace {
-
-// One worksheet cell as read for the table.
-struct CellInfo {
-    std::wstring text;
-    int col = 0, row = 0;
-    int hAlign = 0, vAlign = 0;
-    double width = 0, height = 0;
-    int left = 0, right = 0, top = 0, bottom = 0; // border weights, 0: none
-};
-
-// A merged area in worksheet numbers.
-struct MergedArea {
-    int col1, row1, col2, row2;
-};
 
 constexpr double kSame = 0.001; // positions closer than this are one line
 
@@ -61,7 +49,9 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
 
     // 1. Merged areas (each read moves the selection; step 12 puts the
     // cursor back).
-    std::vector<MergedArea> areas;
+    // Merged areas as cells holding only their first and last column and
+    // row (worksheet numbers).
+    std::vector<DP4CELL> areas;
     for (int r = 0; r < R; ++r)
         for (int c = 0; c < C; ++c) {
             CString address;
@@ -69,24 +59,30 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
             int r1, c1, r2, c2;
             if (address.IsEmpty() || !GetRangeNum(address, r1, c1, r2, c2))
                 continue;
-            bool known = std::any_of(areas.begin(), areas.end(), [&](const MergedArea& a) {
-                return a.col1 == c1 && a.row1 == r1 && a.col2 == c2 && a.row2 == r2;
+            bool known = std::any_of(areas.begin(), areas.end(), [&](const DP4CELL& a) {
+                return a.colStart == c1 && a.rowStart == r1 && a.colEnd == c2 && a.rowEnd == r2;
             });
-            if (!known)
-                areas.push_back({c1, r1, c2, r2});
+            if (!known) {
+                DP4CELL a;
+                a.colStart = c1;
+                a.rowStart = r1;
+                a.colEnd = c2;
+                a.rowEnd = r2;
+                areas.push_back(a);
+            }
         }
 
     // 2. Cells.
-    std::vector<CellInfo> cells(std::size_t(R) * std::size_t(C));
+    std::vector<DP4CELLInfo> cells(std::size_t(R) * std::size_t(C));
     for (int r = 0; r < R; ++r)
         for (int c = 0; c < C; ++c) {
-            CellInfo& k = cells[at(r, c)];
+            int left = 0, right = 0, top = 0, bottom = 0, hAlign = 0, vAlign = 0;
+            double width = 0, height = 0;
             CString text;
-            GetCellInfo(firstRow + r, firstColumn + c, k.left, k.right, k.top, k.bottom, k.hAlign,
-                        k.vAlign, k.width, k.height, text);
-            k.text = text.str();
-            k.col = firstColumn + c;
-            k.row = firstRow + r;
+            GetCellInfo(firstRow + r, firstColumn + c, left, right, top, bottom, hAlign, vAlign,
+                        width, height, text);
+            cells[at(r, c)].set(text, firstColumn + c, firstRow + r, hAlign, vAlign, width, height,
+                                left, right, top, bottom);
         }
 
     // 3. Rectangles: (left, top, right, bottom) and the merge flag.
@@ -96,7 +92,7 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
         double bottom = rowTop - cells[at(r, 0)].height;
         double x = 0;
         for (int c = 0; c < C; ++c) {
-            const CellInfo& k = cells[at(r, c)];
+            const DP4CELLInfo& k = cells[at(r, c)];
             rects[at(r, c)] = DP4(x, bottom + k.height, x + k.width, bottom, 0);
             x += k.width;
         }
@@ -105,30 +101,30 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
 
     // The part of an area inside the block, in block indices; false when
     // none of it is.
-    auto inside = [&](const MergedArea& a, int* r1, int* c1, int* r2, int* c2) {
-        *r1 = std::max(a.row1 - firstRow, 0);
-        *c1 = std::max(a.col1 - firstColumn, 0);
-        *r2 = std::min(a.row2 - firstRow, R - 1);
-        *c2 = std::min(a.col2 - firstColumn, C - 1);
+    auto inside = [&](const DP4CELL& a, int* r1, int* c1, int* r2, int* c2) {
+        *r1 = std::max(a.rowStart - firstRow, 0);
+        *c1 = std::max(a.colStart - firstColumn, 0);
+        *r2 = std::min(a.rowEnd - firstRow, R - 1);
+        *c2 = std::min(a.colEnd - firstColumn, C - 1);
         return *r1 <= *r2 && *c1 <= *c2;
     };
 
     // 4. Only an area's outline keeps borders.
-    for (const MergedArea& a : areas) {
+    for (const DP4CELL& a : areas) {
         int r1, c1, r2, c2;
         if (!inside(a, &r1, &c1, &r2, &c2))
             continue;
         for (int r = r1; r <= r2; ++r)
             for (int c = c1; c <= c2; ++c) {
-                CellInfo& k = cells[at(r, c)];
-                if (k.col != a.col1)
-                    k.left = 0;
-                if (k.col != a.col2)
-                    k.right = 0;
-                if (k.row != a.row1)
-                    k.top = 0;
-                if (k.row != a.row2)
-                    k.bottom = 0;
+                DP4CELLInfo& k = cells[at(r, c)];
+                if (k.col != a.colStart)
+                    k.leftBorder = 0;
+                if (k.col != a.colEnd)
+                    k.rightBorder = 0;
+                if (k.row != a.rowStart)
+                    k.topBorder = 0;
+                if (k.row != a.rowEnd)
+                    k.bottomBorder = 0;
             }
     }
 
@@ -138,7 +134,7 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
     for (int r = 0; r < R; ++r) {
         double y = rects[at(r, 0)].second;
         runs(
-            C, [&](int c) { return cells[at(r, c)].top != 0; },
+            C, [&](int c) { return cells[at(r, c)].topBorder != 0; },
             [&](int c) { return rects[at(r, c)].first; },
             [&](int c) { return rects[at(r, c)].third; },
             [&](double x1, double x2) { horizontal.emplace_back(x1, y, x2, y, 0); });
@@ -146,7 +142,7 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
     for (int r = 0; r < R; ++r) {
         double y = rects[at(r, 0)].fourth;
         runs(
-            C, [&](int c) { return cells[at(r, c)].bottom != 0; },
+            C, [&](int c) { return cells[at(r, c)].bottomBorder != 0; },
             [&](int c) { return rects[at(r, c)].first; },
             [&](int c) { return rects[at(r, c)].third; },
             [&](double x1, double x2) {
@@ -170,13 +166,13 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
     for (int c = 0; c < C; ++c) {
         double x = columnX[std::size_t(c)];
         runs(
-            R, [&](int r) { return cells[at(r, c)].left != 0; }, top(c), bottom(c),
+            R, [&](int r) { return cells[at(r, c)].leftBorder != 0; }, top(c), bottom(c),
             [&](double y1, double y2) { vertical.emplace_back(x, y1, x, y2, 0); });
     }
     for (int c = 0; c < C; ++c) {
         double x = columnX[std::size_t(c) + 1];
         runs(
-            R, [&](int r) { return cells[at(r, c)].right != 0; }, top(c), bottom(c),
+            R, [&](int r) { return cells[at(r, c)].rightBorder != 0; }, top(c), bottom(c),
             [&](double y1, double y2) {
                 bool covered = std::any_of(vertical.begin(), vertical.end(), [&](const DP4& v) {
                     return std::fabs(v.first - x) < kSame && std::fabs(v.third - x) < kSame &&
@@ -189,7 +185,7 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
 
     // 9. An area's first cell takes the whole area (as far as it lies in
     // the block); its other cells are skipped.
-    for (const MergedArea& a : areas) {
+    for (const DP4CELL& a : areas) {
         int r1, c1, r2, c2;
         if (!inside(a, &r1, &c1, &r2, &c2))
             continue;
@@ -206,9 +202,9 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
     std::vector<CTblTxt> texts;
     for (int r = 0; r < R; ++r)
         for (int c = 0; c < C; ++c) {
-            const CellInfo& k = cells[at(r, c)];
+            const DP4CELLInfo& k = cells[at(r, c)];
             const DP4& box = rects[at(r, c)];
-            if (k.text.empty() || box.tag == -1)
+            if (k.text.IsEmpty() || box.tag == -1)
                 continue;
             double h = 0.25 * k.height;
             CTblTxt t;
@@ -231,7 +227,7 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
             double middle = (box.second + box.fourth) / 2;
             // A line feed at the very end makes no line of its own; a text
             // without any other stays whole.
-            std::wstring text = k.text;
+            std::wstring text = k.text.str();
             std::size_t feeds = std::size_t(std::count(text.begin(), text.end(), L'\n'));
             if (text.back() == L'\n')
                 --feeds;
@@ -272,5 +268,33 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
 
     // 12.
     SetActiveCell(firstRow, firstColumn);
+    return 1;
+}
+
+int CMSExcel::ExportTbl(int rowOffset, int columnOffset, std::vector<DP4CELL>& cells)
+{
+    try {
+        for (const DP4CELL& cell : cells) {
+            wchar_t first[20], last[20];
+            Num2Alpha(columnOffset + cell.colStart, first);
+            Num2Alpha(columnOffset + cell.colEnd, last);
+            CString address;
+            address.Format(L"%s%d:%s%d", static_cast<const wchar_t*>(first),
+                           rowOffset + cell.rowStart, static_cast<const wchar_t*>(last),
+                           rowOffset + cell.rowEnd);
+            // A cell the worksheet refuses is skipped; the others are still
+            // written.
+            SetExcelBorder(address, 1);
+            bool oneRow = cell.rowEnd == cell.rowStart;
+            if (cell.colEnd != cell.colStart || !oneRow)
+                MergeExcelCells(address);
+            if (!cell.text.IsEmpty())
+                SetExcelValue(address, cell.text, true, 3);
+            if (oneRow && cell.lineCount > 1)
+                SetRowHt(address, cell.lineCount);
+        }
+    } catch (...) {
+        return -1; // what was written stays
+    }
     return 1;
 }

@@ -14,11 +14,14 @@
 #ifndef DRAFTING_CMSEXCEL_H
 #define DRAFTING_CMSEXCEL_H
 
+#include <vector>
+
 #include "CString.h"
 #include "HostOle.h"
 #include "ZWDNXUtilW_export.h"
 
 class CTbl;
+class DP4CELL;
 
 class ZWDNXUTILW_EXPORT CMSExcel {
 public:
@@ -114,6 +117,13 @@ public:
     // block's first cell. Returns 1; an empty block clears the table's
     // lines and texts.
     int GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl& table);
+    // Writes the cells (a table rebuilt from a drawing: indices from 0) to
+    // the current sheet, index 0 at the offsets: every cell framed, the
+    // cells spanning more than one column or row merged, each text centred
+    // with its columns and rows fitted to it, and a single-row cell of more
+    // than one text line given 20 points a line. Returns 1; -1 when memory
+    // runs out, with the cells written so far left in place.
+    int ExportTbl(int rowOffset, int columnOffset, std::vector<DP4CELL>& cells);
 
     // ---- Cells, selection and addresses.
     // Everything a table reader needs of one cell: border weights (0 where

@@ -3,11 +3,13 @@
 // why it fails, cell texts and the statuses of cell operations, the cursor,
 // rows past 32767, cell information under number formats, a workbook
 // written by another program read cell by cell and as a table of lines and
-// texts, and a table written, charted, protected and saved, read back by
-// another program.
+// texts, a table written, charted, protected and saved, read back by
+// another program, and a table rebuilt from a drawing exported to the
+// worksheet and read back as a quantity table.
 #include "CMSExcel.h"
 
 #include "CTbl.h"
+#include "DP4Cell.h"
 
 #include "HostText.h"
 #include "HostWindow.h"
@@ -445,4 +447,52 @@ TEST_F(MSExcel, ABlockOfCellsBecomesATableOfLinesAndTexts)
     ASSERT_EQ(x->GetTbl(2, 1, 0, 3, table), 1);
     EXPECT_EQ(table.NLines, 0);
     EXPECT_EQ(table.NTexts, 0);
+}
+
+TEST_F(MSExcel, ATableFromADrawingGoesToTheWorksheetAndComesBack)
+{
+    auto cell = [](const wchar_t* text, int col1, int row1, int col2, int row2, int lines) {
+        DP4CELL c;
+        c.text = text;
+        c.colStart = col1;
+        c.rowStart = row1;
+        c.colEnd = col2;
+        c.rowEnd = row2;
+        c.lineCount = lines;
+        return c;
+    };
+    std::vector<DP4CELL> cells{
+        cell(L"토공 수량", 0, 0, 1, 0, 1), // merged over two columns: A1:B1
+        cell(L"절토", 0, 1, 0, 1, 1),       cell(L"120.5", 1, 1, 1, 1, 1),
+        cell(L"가\n나\n다", 0, 2, 0, 2, 3), // three lines: the row 60 points high
+        cell(L"", 1, 2, 1, 2, 0),           // framed, without a value
+    };
+    Excel x = withBook();
+    ASSERT_EQ(x->ExportTbl(1, 1, cells), 1);
+    EXPECT_EQ(x->AddExcelChart(L"A2:B2", L"토공량", 51, 150, 10, 300, 180, 1, 1), S_OK);
+    fs::path file = dir / "export.xlsx";
+    ASSERT_EQ(x->SaveAs(w(file.string()).c_str(), 51), S_OK);
+
+    std::string dump = script("xlsx_dump.py '" + file.string() + "'");
+    for (const char* fact :
+         {"merge A1:B1", "row 3 60", "A1 '토공 수량' font Calibri 11 align center/center",
+          "A2 '절토'", "B2 120.5", "A3 '가\\n나\\n다'",
+          "B3 None font Calibri 11 align -/- border thin/thin/thin/thin"}) {
+        EXPECT_NE(dump.find(fact), std::string::npos) << fact << "\n" << dump;
+    }
+    EXPECT_EQ(dump.find("merge A2"), std::string::npos) << dump;
+    std::string facts = script("sheetapp_xlsx.py facts '" + file.string() + "'");
+    EXPECT_NE(facts.find("chart xl/charts/chart1.xml title True"), std::string::npos) << facts;
+
+    // And back into a quantity table: four horizontal lines across, the
+    // outer verticals and the one between the lower cells; one text for
+    // the title and each cell line.
+    CTbl table;
+    ASSERT_EQ(x->GetTbl(1, 1, 3, 2, table), 1);
+    EXPECT_EQ(table.NLines, 7);
+    ASSERT_EQ(table.NTexts, 6);
+    EXPECT_STREQ(table.Texts[0]->Text, L"토공 수량");
+    EXPECT_EQ(table.Texts[0]->HMode, 1);
+    EXPECT_STREQ(table.Texts[5]->Text, L"다");
+    EXPECT_EQ(table.Texts[3]->Y - table.Texts[5]->Y, 2 * 1.5 * table.Texts[3]->Height);
 }
