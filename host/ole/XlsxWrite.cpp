@@ -1,6 +1,7 @@
 // XlsxWrite.cpp - the spreadsheet application's workbooks saved as .xlsx
-// through libxlsxwriter: values, styles, merged areas, sizes, protection,
-// the active sheet and selection, and charts.
+// through libxlsxwriter: values, styles, merged areas, sizes, protection of
+// sheets and of the workbook's structure, the active sheet and selection,
+// and charts.
 //
 // libxlsxwriter writes a file in one pass and wants each format settled
 // before use, so the writer makes one format per distinct style. It writes
@@ -8,11 +9,14 @@
 // failed save leaves an existing file untouched.
 #include "SheetModel.h"
 
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <stdexcept>
@@ -312,6 +316,79 @@ void addChart(lxw_workbook* wb, lxw_worksheet* ws, const Book& book, const Sheet
     worksheet_insert_chart_opt(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), chart, &opt);
 }
 
+// libxlsxwriter has no protection of a workbook's structure: the package it
+// wrote is copied with the protection added to the workbook part. False when
+// the copy fails.
+bool addStructureProtection(const std::string& from, const std::string& to, unsigned hash)
+{
+    unzFile in = unzOpen64(from.c_str());
+    if (!in)
+        return false;
+    zipFile out = zipOpen64(to.c_str(), 0);
+    if (!out) {
+        unzClose(in);
+        return false;
+    }
+    bool ok = unzGoToFirstFile(in) == UNZ_OK;
+    bool added = false;
+    while (ok) {
+        char name[512];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+                UNZ_OK ||
+            unzOpenCurrentFile(in) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        std::string data;
+        char buf[65536];
+        int n;
+        while ((n = unzReadCurrentFile(in, buf, sizeof buf)) > 0)
+            data.append(buf, std::size_t(n));
+        if (unzCloseCurrentFile(in) != UNZ_OK || n < 0) {
+            ok = false;
+            break;
+        }
+        if (std::strcmp(name, "xl/workbook.xml") == 0) {
+            std::size_t at = data.find("<bookViews");
+            if (at == std::string::npos)
+                at = data.find("<sheets");
+            if (at == std::string::npos) {
+                ok = false;
+                break;
+            }
+            char protection[96];
+            if (hash)
+                std::snprintf(protection, sizeof protection,
+                              "<workbookProtection workbookPassword=\"%04X\" lockStructure=\"1\"/>",
+                              hash & 0xFFFF);
+            else
+                std::snprintf(protection, sizeof protection,
+                              "<workbookProtection lockStructure=\"1\"/>");
+            data.insert(at, protection);
+            added = true;
+        }
+        zip_fileinfo zi{};
+        zi.tmz_date.tm_mday = 1;
+        zi.tmz_date.tm_year = 1980;
+        if (zipOpenNewFileInZip64(out, name, &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION, 0) != ZIP_OK ||
+            zipWriteInFileInZip(out, data.data(), unsigned(data.size())) != ZIP_OK ||
+            zipCloseFileInZip(out) != ZIP_OK) {
+            ok = false;
+            break;
+        }
+        int next = unzGoToNextFile(in);
+        if (next == UNZ_END_OF_LIST_OF_FILE)
+            break;
+        ok = next == UNZ_OK;
+    }
+    unzClose(in);
+    if (zipClose(out, nullptr) != ZIP_OK)
+        ok = false;
+    return ok && added;
+}
+
 } // namespace
 
 bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
@@ -395,6 +472,18 @@ bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
             *error = L"파일을 저장할 수 없습니다: " + path + L" (" +
                      hostBytesToWideLossy(65001, lxw_strerror(rc)) + L")";
         return false;
+    }
+    if (book.structureProtected) {
+        std::string locked = temp + "p";
+        bool copied = addStructureProtection(temp, locked, book.passwordHash);
+        std::remove(temp.c_str());
+        if (!copied) {
+            std::remove(locked.c_str());
+            if (error)
+                *error = L"파일을 저장할 수 없습니다: " + path;
+            return false;
+        }
+        temp = locked;
     }
     if (std::rename(temp.c_str(), target.c_str()) != 0) {
         std::remove(temp.c_str());

@@ -435,9 +435,25 @@ TEST_F(SpreadsheetApp, ProtectionRefusesChangesUntilTheRightPassword)
 
     book.call(L"Protect", {V(L"pw")});
     EXPECT_EQ(sheet.put(L"Name", V(L"새 이름")), DISP_E_EXCEPTION);
-    book.call(L"Unprotect", {V(L"pw")});
+
+    // Both protections are kept in the file, with their passwords.
+    sheet.call(L"Protect", {V(L"비번")});
+    fs::path file = dir / "locked.xlsx";
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"SaveAs", {V(w(file.string()).c_str())}, nullptr),
+              S_OK);
+    std::string facts = script("sheetapp_xlsx.py facts '" + file.string() + "'");
+    EXPECT_NE(facts.find("workbook locked True password CF75"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("protected True"), std::string::npos) << facts;
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"Close", {}, nullptr), S_OK);
+    Obj again = app.get(L"Workbooks").get(L"Open", {V(w(file.string()).c_str())});
+    EXPECT_EQ(again.value(L"ProtectStructure").text(), L"-1");
+    EXPECT_EQ(invoke(again.p, DISPATCH_METHOD, L"Unprotect", {V(L"wrong")}, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(invoke(again.p, DISPATCH_METHOD, L"Unprotect", {V(L"pw")}, nullptr), S_OK);
+    sheet = again.get(L"Sheets").get(L"Item", {V(1)});
     EXPECT_EQ(sheet.put(L"Name", V(L"새 이름")), S_OK);
     EXPECT_EQ(sheet.put(L"Name", V(L"a/b")), DISP_E_EXCEPTION);
+    EXPECT_EQ(sheet.value(L"ProtectContents").text(), L"-1");
 }
 
 // ---- Files.

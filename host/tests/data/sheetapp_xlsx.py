@@ -8,7 +8,8 @@
                                two cells, row heights, column widths, a
                                second sheet protected with a password
   sheetapp_xlsx.py facts FILE  prints what the dump of xlsx_dump.py does not:
-                               sheet protection and the charts in the archive
+                               the protection of the workbook and its sheets,
+                               and the charts in the archive
 """
 import sys
 import zipfile
@@ -56,6 +57,9 @@ def make(path):
 
 def facts(path):
     wb = openpyxl.load_workbook(path)
+    security = wb.security
+    print(f"workbook locked {bool(security and security.lockStructure)}"
+          f" password {(security and security.workbookPassword) or '-'}")
     for ws in wb.worksheets:
         print(f"sheet {ws.title} protected {bool(ws.protection.sheet)}"
               f" password {ws.protection.password or '-'}")
