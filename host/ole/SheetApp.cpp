@@ -23,6 +23,7 @@
 #include "Dispatch.h"
 #include "HostFormat.h"
 #include "HostPath.h"
+#include "HostTextMetrics.h"
 #include "HostWindow.h"
 #include "SheetModel.h"
 
@@ -287,9 +288,10 @@ int checkedWeight(long w)
     return int(w);
 }
 
-// Display width of a text in characters of the default font: wide
-// (East Asian) characters take two.
-double textWidthChars(const std::wstring& s)
+// Width of a text's longest line in characters of the default font (7
+// pixels of 96 to the inch), measured with the host's font model at the
+// cell's font size.
+double textWidthChars(const std::wstring& s, double fontSize)
 {
     double best = 0, line = 0;
     for (wchar_t ch : s) {
@@ -298,9 +300,10 @@ double textWidthChars(const std::wstring& s)
             line = 0;
             continue;
         }
-        line += ch >= 0x1100 ? 2 : 1;
+        line += hostCharAdvance(ch);
     }
-    return std::max(best, line);
+    double points = std::max(best, line) * fontSize;
+    return points * 4.0 / 3.0 / 7.0;
 }
 
 std::wstring displayText(const Cell& cell)
@@ -1116,7 +1119,7 @@ void Range::autoFit()
                 if (key.second == c && !mSheet->mergeAt(key.first, c)) {
                     std::wstring t = displayText(cell);
                     if (!t.empty())
-                        best = std::max(best, textWidthChars(t) * cell.style.fontSize / 11.0);
+                        best = std::max(best, textWidthChars(t, cell.style.fontSize));
                 }
             if (best >= 0)
                 mSheet->colWidths[c] = std::min(255.0, std::round((best + 0.71) * 100) / 100);

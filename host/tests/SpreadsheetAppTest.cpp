@@ -348,6 +348,14 @@ TEST_F(SpreadsheetApp, CellsTakeValuesAsTheApplicationDoes)
         EXPECT_EQ(got.text(), r.text);
         ++row;
     }
+    // Fitting measures with the host's font model: "STA. 0+20" is 5.85
+    // text heights, 64.35 points at 11, 12.26 characters and the padding.
+    sheet.get(L"Columns", {V(L"A")}).call(L"AutoFit");
+    EXPECT_NEAR(sheet.get(L"Range", {V(L"A1")}).value(L"ColumnWidth").v.dblVal, 12.97, 0.005);
+    sheet.get(L"Range", {V(L"B7")}).put(L"Value", V(L"첫 줄\n둘째 줄"));
+    sheet.get(L"Range", {V(L"B7")}).get(L"EntireRow").call(L"AutoFit");
+    EXPECT_EQ(sheet.get(L"Range", {V(L"A7")}).value(L"RowHeight").text(), L"30");
+
     // A change cell by cell over the whole sheet is refused, not attempted.
     std::wstring why;
     EXPECT_EQ(sheet.get(L"Cells").put(L"Value", V(1), &why), DISP_E_EXCEPTION);
