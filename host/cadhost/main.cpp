@@ -4,9 +4,17 @@
 #include <vector>
 
 #include "HostApp.h"
+#include "HostOle.h"
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    // The host comes with its spreadsheet application registered, as a
+    // desktop with the spreadsheet installed has it; an entry already there
+    // is left alone, and a registry that refuses the write leaves automation
+    // without the class.
+    CLSID clsid{};
+    if (FAILED(CLSIDFromProgID(host::kSpreadsheetProgId, &clsid)))
+        host::registerSpreadsheetApplication();
     return host::cadhostRun(args, std::cin, std::cout);
 }

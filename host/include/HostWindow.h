@@ -252,6 +252,14 @@ HOST_EXPORT BOOL IsWindowVisible(HWND hwnd);
 HOST_EXPORT BOOL ShowWindow(HWND hwnd, int cmd);
 HOST_EXPORT HWND GetParent(HWND hwnd);
 HOST_EXPORT HWND GetDesktopWindow();
+// Calls proc for every top-level window, in the order they were made, until
+// it returns FALSE. Returns TRUE.
+using WNDENUMPROC = BOOL (*)(HWND hwnd, LPARAM lParam);
+HOST_EXPORT BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+// The window's title, cut to maxCount - 1 characters and terminated; the
+// number of characters copied (0 for an unknown handle).
+HOST_EXPORT int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount);
+HOST_EXPORT int GetWindowTextLengthW(HWND hwnd);
 
 // ---------------------------------------------------------------------------
 // Points, sizes and rectangles with the framework's helpers.

@@ -1,0 +1,497 @@
+// XlsxWrite.cpp - the spreadsheet application's workbooks saved as .xlsx
+// through libxlsxwriter: values, styles, merged areas, sizes, protection of
+// sheets and of the workbook's structure, the active sheet and selection,
+// and charts.
+//
+// libxlsxwriter writes a file in one pass and wants each format settled
+// before use, so the writer makes one format per distinct style. It writes
+// a temporary file beside the target and renames it into place, so that a
+// failed save leaves an existing file untouched.
+#include "SheetModel.h"
+
+#include <minizip/unzip.h>
+#include <minizip/zip.h>
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "HostFormat.h"
+#include "HostPath.h"
+#include "HostText.h"
+
+namespace host::sheet {
+
+namespace {
+
+std::string utf8(const std::wstring& s)
+{
+    return hostWideToBytesLossy(65001, s);
+}
+
+// 0xBBGGRR to libxlsxwriter's 0xRRGGBB.
+lxw_color_t rgbOf(long bgr)
+{
+    long r = bgr & 0xFF, g = (bgr >> 8) & 0xFF, b = (bgr >> 16) & 0xFF;
+    return lxw_color_t((r << 16) | (g << 8) | b);
+}
+
+const lxw_color_t kIndexColors[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00,
+                                    0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
+
+uint8_t borderStyleOf(const Border& b)
+{
+    bool medium = b.weight == kMedium, thick = b.weight == kThick;
+    switch (b.lineStyle) {
+    case kContinuous:
+        return b.weight == kHairline ? LXW_BORDER_HAIR
+               : medium              ? LXW_BORDER_MEDIUM
+               : thick               ? LXW_BORDER_THICK
+                                     : LXW_BORDER_THIN;
+    case kDash:
+        return medium || thick ? LXW_BORDER_MEDIUM_DASHED : LXW_BORDER_DASHED;
+    case kDot:
+        return LXW_BORDER_DOTTED;
+    case kDouble:
+        return LXW_BORDER_DOUBLE;
+    case kDashDot:
+        return medium || thick ? LXW_BORDER_MEDIUM_DASH_DOT : LXW_BORDER_DASH_DOT;
+    case kDashDotDot:
+        return medium || thick ? LXW_BORDER_MEDIUM_DASH_DOT_DOT : LXW_BORDER_DASH_DOT_DOT;
+    case 13:
+        return LXW_BORDER_SLANT_DASH_DOT;
+    default:
+        return LXW_BORDER_NONE;
+    }
+}
+
+uint8_t hAlignOf(int a)
+{
+    switch (a) {
+    case kLeft:
+        return LXW_ALIGN_LEFT;
+    case kCenter:
+        return LXW_ALIGN_CENTER;
+    case kRight:
+        return LXW_ALIGN_RIGHT;
+    case kFill:
+        return LXW_ALIGN_FILL;
+    case kJustify:
+        return LXW_ALIGN_JUSTIFY;
+    case kCenterAcross:
+        return LXW_ALIGN_CENTER_ACROSS;
+    case kDistributed:
+        return LXW_ALIGN_DISTRIBUTED;
+    default:
+        return LXW_ALIGN_NONE;
+    }
+}
+
+uint8_t vAlignOf(int a)
+{
+    switch (a) {
+    case kTop:
+        return LXW_ALIGN_VERTICAL_TOP;
+    case kCenter:
+        return LXW_ALIGN_VERTICAL_CENTER;
+    case kJustify:
+        return LXW_ALIGN_VERTICAL_JUSTIFY;
+    case kDistributed:
+        return LXW_ALIGN_VERTICAL_DISTRIBUTED;
+    default:
+        return LXW_ALIGN_NONE; // bottom, the file's default
+    }
+}
+
+uint8_t chartTypeOf(int t)
+{
+    switch (t) {
+    case 52:
+        return LXW_CHART_COLUMN_STACKED;
+    case 57:
+        return LXW_CHART_BAR;
+    case 58:
+        return LXW_CHART_BAR_STACKED;
+    case 4:
+    case 65:
+        return LXW_CHART_LINE;
+    case 5:
+        return LXW_CHART_PIE;
+    case -4120:
+        return LXW_CHART_DOUGHNUT;
+    case 1:
+        return LXW_CHART_AREA;
+    case -4169:
+        return LXW_CHART_SCATTER;
+    case -4151:
+        return LXW_CHART_RADAR;
+    default:
+        return LXW_CHART_COLUMN;
+    }
+}
+
+// A key that tells styles apart, for the cache of formats.
+std::wstring styleKey(const Style& s)
+{
+    std::wstring k = s.numberFormat + L'\x1' + s.fontName + L'\x1';
+    k += hostFormat(L"%g|%ld|%d|%d|%ld|%d|%d|%d|%d", s.fontSize, s.fontColor, int(s.bold),
+                    int(s.italic), s.fillColor, s.pattern, s.hAlign, s.vAlign, int(s.wrap));
+    for (const Border& b : s.edges)
+        k += hostFormat(L"|%d,%d,%d", b.lineStyle, b.weight, b.colorIndex);
+    return k;
+}
+
+class Writer {
+public:
+    explicit Writer(lxw_workbook* wb) : mWb(wb) {}
+
+    lxw_format* format(const Style& s)
+    {
+        if (s == Style{})
+            return nullptr;
+        std::wstring key = styleKey(s);
+        auto it = mFormats.find(key);
+        if (it != mFormats.end())
+            return it->second;
+        lxw_format* f = workbook_add_format(mWb);
+        if (!f)
+            throw std::bad_alloc();
+        if (s.numberFormat != L"General")
+            format_set_num_format(f, utf8(s.numberFormat).c_str());
+        format_set_font_name(f, utf8(s.fontName).c_str());
+        format_set_font_size(f, s.fontSize);
+        if (s.fontColor != 0)
+            format_set_font_color(f, rgbOf(s.fontColor));
+        if (s.bold)
+            format_set_bold(f);
+        if (s.italic)
+            format_set_italic(f);
+        if (s.pattern != kNone) {
+            uint8_t p = s.pattern == kSolid ? uint8_t(LXW_PATTERN_SOLID)
+                        : s.pattern == 17   ? uint8_t(LXW_PATTERN_GRAY_125)
+                        : s.pattern == 18   ? uint8_t(LXW_PATTERN_GRAY_0625)
+                                            : uint8_t(std::min(s.pattern, 18));
+            format_set_pattern(f, p);
+            format_set_bg_color(f, rgbOf(s.fillColor));
+        }
+        if (uint8_t a = hAlignOf(s.hAlign))
+            format_set_align(f, a);
+        if (uint8_t a = vAlignOf(s.vAlign))
+            format_set_align(f, a);
+        if (s.wrap)
+            format_set_text_wrap(f);
+        using SetStyle = void (*)(lxw_format*, uint8_t);
+        using SetColor = void (*)(lxw_format*, lxw_color_t);
+        const SetStyle styles[4] = {format_set_left, format_set_top, format_set_bottom,
+                                    format_set_right};
+        const SetColor colors[4] = {format_set_left_color, format_set_top_color,
+                                    format_set_bottom_color, format_set_right_color};
+        for (int e = 0; e < 4; ++e) {
+            uint8_t st = borderStyleOf(s.edges[e]);
+            if (st == LXW_BORDER_NONE)
+                continue;
+            styles[e](f, st);
+            int ci = s.edges[e].colorIndex;
+            if (ci >= 2 && ci <= 8)
+                colors[e](f, kIndexColors[ci - 1]);
+        }
+        mFormats[key] = f;
+        return f;
+    }
+
+private:
+    lxw_workbook* mWb;
+    std::map<std::wstring, lxw_format*> mFormats;
+};
+
+std::string quotedSheet(const std::wstring& name)
+{
+    std::string n = utf8(name);
+    std::string q = "'";
+    for (char c : n)
+        q += c == '\'' ? std::string("''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string rangeRef(const std::wstring& sheet, int r1, int c1, int r2, int c2)
+{
+    char a[32], b[32];
+    lxw_rowcol_to_cell_abs(a, lxw_row_t(r1 - 1), lxw_col_t(c1 - 1), 1, 1);
+    lxw_rowcol_to_cell_abs(b, lxw_row_t(r2 - 1), lxw_col_t(c2 - 1), 1, 1);
+    return "=" + quotedSheet(sheet) + "!" + a + ":" + b;
+}
+
+void addChart(lxw_workbook* wb, lxw_worksheet* ws, const Book& book, const Sheet& sheet,
+              const Chart& c)
+{
+    lxw_chart* chart = workbook_add_chart(wb, chartTypeOf(c.type));
+    if (!chart)
+        throw std::bad_alloc();
+    const Sheet* data = nullptr;
+    for (const auto& s : book.sheets)
+        if (s->name == c.sourceSheet)
+            data = s.get();
+    if (c.hasSource && data) {
+        const Area& a = c.source;
+        // Texts in the first column (or row) name the categories, as the
+        // application's chart wizard takes them.
+        auto isText = [&](int r, int col) {
+            const Cell* cell = data->find(r, col);
+            return cell && cell->value.kind == Value::Text;
+        };
+        if (!c.byRows) {
+            bool cats = a.col2 > a.col1 && isText(a.row2, a.col1);
+            bool names = a.row2 > a.row1 && isText(a.row1, a.col2);
+            int r1 = names ? a.row1 + 1 : a.row1;
+            for (int col = cats ? a.col1 + 1 : a.col1; col <= a.col2; ++col) {
+                std::string values = rangeRef(c.sourceSheet, r1, col, a.row2, col);
+                std::string categories =
+                    cats ? rangeRef(c.sourceSheet, r1, a.col1, a.row2, a.col1) : std::string();
+                lxw_chart_series* s =
+                    chart_add_series(chart, cats ? categories.c_str() : nullptr, values.c_str());
+                if (s && names) {
+                    std::string name = rangeRef(c.sourceSheet, a.row1, col, a.row1, col);
+                    chart_series_set_name(s, name.c_str());
+                }
+            }
+        } else {
+            bool cats = a.row2 > a.row1 && isText(a.row1, a.col2);
+            bool names = a.col2 > a.col1 && isText(a.row2, a.col1);
+            int c1 = names ? a.col1 + 1 : a.col1;
+            for (int r = cats ? a.row1 + 1 : a.row1; r <= a.row2; ++r) {
+                std::string values = rangeRef(c.sourceSheet, r, c1, r, a.col2);
+                std::string categories =
+                    cats ? rangeRef(c.sourceSheet, a.row1, c1, a.row1, a.col2) : std::string();
+                lxw_chart_series* s =
+                    chart_add_series(chart, cats ? categories.c_str() : nullptr, values.c_str());
+                if (s && names) {
+                    std::string name = rangeRef(c.sourceSheet, r, a.col1, r, a.col1);
+                    chart_series_set_name(s, name.c_str());
+                }
+            }
+        }
+    } else {
+        // The file format has no chart without a series: a chart that was
+        // given no data points at its own sheet's first cell.
+        std::string values = rangeRef(sheet.name, 1, 1, 1, 1);
+        chart_add_series(chart, nullptr, values.c_str());
+    }
+    if (c.hasTitle) {
+        std::string title = utf8(c.title);
+        chart_title_set_name(chart, title.c_str());
+        lxw_chart_font font{};
+        std::string fontName = utf8(c.titleFont);
+        font.name = const_cast<char*>(fontName.c_str());
+        font.size = c.titleSize;
+        font.bold = c.titleBold ? 1 : LXW_EXPLICIT_FALSE;
+        font.italic = c.titleItalic ? 1 : 0;
+        font.color = rgbOf(c.titleColor);
+        chart_title_set_name_font(chart, &font);
+    } else {
+        chart_title_off(chart);
+    }
+    // Position: the cell under the chart's top left corner and the offset
+    // in it, in pixels (4/3 of a point).
+    int row = 1, col = 1;
+    double top = c.top, left = c.left;
+    while (row < kMaxRows && top >= sheet.rowHeight(row)) {
+        top -= sheet.rowHeight(row);
+        ++row;
+    }
+    while (col < kMaxCols && left >= columnPoints(sheet.colWidth(col))) {
+        left -= columnPoints(sheet.colWidth(col));
+        ++col;
+    }
+    lxw_chart_options opt{};
+    opt.x_offset = int32_t(std::lround(left * 4 / 3));
+    opt.y_offset = int32_t(std::lround(top * 4 / 3));
+    opt.x_scale = c.width * 4 / 3 / 480;
+    opt.y_scale = c.height * 4 / 3 / 288;
+    worksheet_insert_chart_opt(ws, lxw_row_t(row - 1), lxw_col_t(col - 1), chart, &opt);
+}
+
+// libxlsxwriter has no protection of a workbook's structure: the package it
+// wrote is copied with the protection added to the workbook part. False when
+// the copy fails.
+bool addStructureProtection(const std::string& from, const std::string& to, unsigned hash)
+{
+    unzFile in = unzOpen64(from.c_str());
+    if (!in)
+        return false;
+    zipFile out = zipOpen64(to.c_str(), 0);
+    if (!out) {
+        unzClose(in);
+        return false;
+    }
+    bool ok = unzGoToFirstFile(in) == UNZ_OK;
+    bool added = false;
+    while (ok) {
+        char name[512];
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(in, &info, name, sizeof name, nullptr, 0, nullptr, 0) !=
+                UNZ_OK ||
+            unzOpenCurrentFile(in) != UNZ_OK) {
+            ok = false;
+            break;
+        }
+        std::string data;
+        char buf[65536];
+        int n;
+        while ((n = unzReadCurrentFile(in, buf, sizeof buf)) > 0)
+            data.append(buf, std::size_t(n));
+        if (unzCloseCurrentFile(in) != UNZ_OK || n < 0) {
+            ok = false;
+            break;
+        }
+        if (std::strcmp(name, "xl/workbook.xml") == 0) {
+            std::size_t at = data.find("<bookViews");
+            if (at == std::string::npos)
+                at = data.find("<sheets");
+            if (at == std::string::npos) {
+                ok = false;
+                break;
+            }
+            char protection[96];
+            if (hash)
+                std::snprintf(protection, sizeof protection,
+                              "<workbookProtection workbookPassword=\"%04X\" lockStructure=\"1\"/>",
+                              hash & 0xFFFF);
+            else
+                std::snprintf(protection, sizeof protection,
+                              "<workbookProtection lockStructure=\"1\"/>");
+            data.insert(at, protection);
+            added = true;
+        }
+        zip_fileinfo zi{};
+        zi.tmz_date.tm_mday = 1;
+        zi.tmz_date.tm_year = 1980;
+        if (zipOpenNewFileInZip64(out, name, &zi, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                  Z_DEFAULT_COMPRESSION, 0) != ZIP_OK ||
+            zipWriteInFileInZip(out, data.data(), unsigned(data.size())) != ZIP_OK ||
+            zipCloseFileInZip(out) != ZIP_OK) {
+            ok = false;
+            break;
+        }
+        int next = unzGoToNextFile(in);
+        if (next == UNZ_END_OF_LIST_OF_FILE)
+            break;
+        ok = next == UNZ_OK;
+    }
+    unzClose(in);
+    if (zipClose(out, nullptr) != ZIP_OK)
+        ok = false;
+    return ok && added;
+}
+
+} // namespace
+
+bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
+{
+    std::string target = hostNativePath(path);
+    std::string temp = target + ".tmp" + std::to_string(::getpid());
+    lxw_workbook* wb = workbook_new(temp.c_str());
+    if (!wb) {
+        if (error)
+            *error = L"파일을 저장할 수 없습니다: " + path;
+        return false;
+    }
+    try {
+        Writer writer(wb);
+        for (const auto& sp : book.sheets) {
+            const Sheet& sheet = *sp;
+            lxw_worksheet* ws = workbook_add_worksheet(wb, utf8(sheet.name).c_str());
+            if (!ws)
+                throw std::runtime_error("sheet");
+            if (sheet.defaultRowHeight != 15)
+                worksheet_set_default_row(ws, sheet.defaultRowHeight, 0);
+            for (const auto& [c, w] : sheet.colWidths)
+                worksheet_set_column(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), w, nullptr);
+            for (const auto& [r, h] : sheet.rowHeights)
+                worksheet_set_row(ws, lxw_row_t(r - 1), h, nullptr);
+            // Merges first: libxlsxwriter fills a merged range with blanks,
+            // which the cells written after it replace.
+            for (const Area& m : sheet.merges)
+                worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1),
+                                      lxw_row_t(m.row2 - 1), lxw_col_t(m.col2 - 1), "", nullptr);
+            for (const auto& [key, cell] : sheet.cells) {
+                lxw_row_t r = lxw_row_t(key.first - 1);
+                lxw_col_t c = lxw_col_t(key.second - 1);
+                lxw_format* f = writer.format(cell.style);
+                const Value& v = cell.value;
+                switch (v.kind) {
+                case Value::Number:
+                    worksheet_write_number(ws, r, c, v.number, f);
+                    break;
+                case Value::Text:
+                    worksheet_write_string(ws, r, c, utf8(v.text).c_str(), f);
+                    break;
+                case Value::Boolean:
+                    worksheet_write_boolean(ws, r, c, v.number != 0, f);
+                    break;
+                case Value::Empty:
+                    if (f)
+                        worksheet_write_blank(ws, r, c, f);
+                    break;
+                }
+            }
+            if (sheet.isProtected) {
+                worksheet_protect(ws, nullptr, nullptr);
+                if (sheet.passwordHash)
+                    std::snprintf(ws->protection.hash, sizeof(ws->protection.hash), "%04X",
+                                  sheet.passwordHash & 0xFFFF);
+            }
+            const Area& s = sheet.selection;
+            worksheet_set_selection(ws, lxw_row_t(s.row1 - 1), lxw_col_t(s.col1 - 1),
+                                    lxw_row_t(s.row2 - 1), lxw_col_t(s.col2 - 1));
+            for (const Chart& c : sheet.charts)
+                addChart(wb, ws, book, sheet, c);
+        }
+        if (!book.sheets.empty()) {
+            lxw_worksheet* active = workbook_get_worksheet_by_name(
+                wb, utf8(book.sheets[std::size_t(book.activeSheet)]->name).c_str());
+            if (active)
+                worksheet_activate(active);
+        }
+    } catch (...) {
+        workbook_close(wb);
+        std::remove(temp.c_str());
+        if (error)
+            *error = L"파일을 저장할 수 없습니다: " + path;
+        return false;
+    }
+    lxw_error rc = workbook_close(wb);
+    if (rc != LXW_NO_ERROR) {
+        std::remove(temp.c_str());
+        if (error)
+            *error = L"파일을 저장할 수 없습니다: " + path + L" (" +
+                     hostBytesToWideLossy(65001, lxw_strerror(rc)) + L")";
+        return false;
+    }
+    if (book.structureProtected) {
+        std::string locked = temp + "p";
+        bool copied = addStructureProtection(temp, locked, book.passwordHash);
+        std::remove(temp.c_str());
+        if (!copied) {
+            std::remove(locked.c_str());
+            if (error)
+                *error = L"파일을 저장할 수 없습니다: " + path;
+            return false;
+        }
+        temp = locked;
+    }
+    if (std::rename(temp.c_str(), target.c_str()) != 0) {
+        std::remove(temp.c_str());
+        if (error)
+            *error = L"파일을 저장할 수 없습니다: " + path;
+        return false;
+    }
+    return true;
+}
+
+} // namespace host::sheet

@@ -1,0 +1,627 @@
+// SpreadsheetAppTest.cpp - late-bound automation and the in-process
+// spreadsheet application: variants and their conversions, the class in the
+// registry and the running-object table, member look-up, the main window,
+// the object model's rules (numbers from text, merged areas, shared border
+// lines, protection), and workbooks exchanged with an independent
+// spreadsheet library in both directions; damaged files are refused.
+#include "HostOle.h"
+#include "HostText.h"
+#include "HostWindow.h"
+
+#include "TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- A small automation client.
+
+struct V {
+    VARIANT v;
+    V() { VariantInit(&v); }
+    V(long i) : V() { v.vt = VT_I4, v.lVal = LONG(i); }
+    V(int i) : V(long(i)) {}
+    V(double d) : V() { v.vt = VT_R8, v.dblVal = d; }
+    V(const wchar_t* s) : V() { v.vt = VT_BSTR, v.bstrVal = SysAllocString(s); }
+    V(const V& o) : V() { VariantCopy(&v, &o.v); }
+    V& operator=(const V&) = delete;
+    ~V() { VariantClear(&v); }
+    std::wstring text() const
+    {
+        VARIANT t;
+        VariantInit(&t);
+        if (FAILED(VariantChangeType(&t, &v, 0, VT_BSTR)))
+            return L"<no text>";
+        std::wstring s(t.bstrVal, SysStringLen(t.bstrVal));
+        VariantClear(&t);
+        return s;
+    }
+};
+
+HRESULT invoke(IDispatch* o, WORD kind, const wchar_t* name, std::initializer_list<V> args,
+               VARIANT* result, std::wstring* reason = nullptr)
+{
+    std::wstring n = name;
+    LPOLESTR names = n.data();
+    DISPID id = 0;
+    HRESULT hr = o->GetIDsOfNames(IID_NULL, &names, 1, 0, &id);
+    if (FAILED(hr))
+        return hr;
+    std::vector<VARIANT> rev;
+    for (auto it = args.end(); it != args.begin();)
+        rev.push_back((--it)->v);
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS p{rev.data(), nullptr, UINT(rev.size()), 0};
+    if (kind == DISPATCH_PROPERTYPUT) {
+        p.cNamedArgs = 1;
+        p.rgdispidNamedArgs = &put;
+    }
+    EXCEPINFO info{};
+    hr = o->Invoke(id, IID_NULL, 0, kind, &p, result, &info, nullptr);
+    if (reason && info.bstrDescription)
+        *reason = info.bstrDescription;
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    return hr;
+}
+
+// An object reference, released at scope end.
+struct Obj {
+    IDispatch* p = nullptr;
+    Obj() = default;
+    explicit Obj(IDispatch* d) : p(d) {}
+    Obj(Obj&& o) noexcept : p(o.p) { o.p = nullptr; }
+    Obj& operator=(Obj&& o) noexcept
+    {
+        std::swap(p, o.p);
+        return *this;
+    }
+    ~Obj()
+    {
+        if (p)
+            p->Release();
+    }
+    Obj get(const wchar_t* name, std::initializer_list<V> args = {}) const
+    {
+        V r;
+        HRESULT hr = invoke(p, DISPATCH_PROPERTYGET, name, args, &r.v);
+        EXPECT_EQ(hr, S_OK) << "get " << std::string(name, name + std::wcslen(name));
+        if (r.v.vt != VT_DISPATCH)
+            return Obj();
+        Obj o(r.v.pdispVal);
+        r.v.vt = VT_EMPTY;
+        return o;
+    }
+    Obj call(const wchar_t* name, std::initializer_list<V> args = {}) const
+    {
+        V r;
+        EXPECT_EQ(invoke(p, DISPATCH_METHOD, name, args, &r.v), S_OK);
+        if (r.v.vt != VT_DISPATCH)
+            return Obj();
+        Obj o(r.v.pdispVal);
+        r.v.vt = VT_EMPTY;
+        return o;
+    }
+    V value(const wchar_t* name, std::initializer_list<V> args = {}) const
+    {
+        V r;
+        EXPECT_EQ(invoke(p, DISPATCH_PROPERTYGET, name, args, &r.v), S_OK);
+        return r;
+    }
+    HRESULT put(const wchar_t* name, V value, std::wstring* reason = nullptr) const
+    {
+        return invoke(p, DISPATCH_PROPERTYPUT, name, {value}, nullptr, reason);
+    }
+};
+
+class SpreadsheetApp : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        ASSERT_TRUE(host::registerSpreadsheetApplication());
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        dir = home / "books";
+        fs::create_directories(dir);
+    }
+    void TearDown() override
+    {
+        host::endRunningObjects();
+        CoUninitialize();
+        TempHome::TearDown();
+    }
+    Obj start()
+    {
+        CLSID clsid{};
+        EXPECT_EQ(CLSIDFromProgID(L"Excel.Application", &clsid), S_OK);
+        IDispatch* d = nullptr;
+        EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                                   reinterpret_cast<void**>(&d)),
+                  S_OK);
+        return Obj(d);
+    }
+    static std::string run(const std::string& command)
+    {
+        std::string out;
+        FILE* f = popen((command + " 2>&1").c_str(), "r");
+        char buf[4096];
+        for (std::size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;)
+            out.append(buf, n);
+        EXPECT_EQ(pclose(f), 0) << out;
+        return out;
+    }
+    static std::string script(const std::string& args)
+    {
+        return run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/" + args);
+    }
+    fs::path dir;
+};
+
+std::wstring w(const std::string& s)
+{
+    return hostBytesToWideLossy(65001, s);
+}
+
+} // namespace
+
+// ---- Strings and variants.
+
+TEST(Variants, ConvertAsAutomationDoes)
+{
+    struct Row {
+        const char* name;
+        V in;
+        VARTYPE to;
+        HRESULT status;
+        std::wstring text; // for VT_BSTR results
+        double number;     // for numeric results
+    };
+    VARIANT_BOOL yes = VARIANT_TRUE;
+    V byRefBool;
+    byRefBool.v.vt = VT_BOOL | VT_BYREF;
+    byRefBool.v.pboolVal = &yes;
+    BSTR s = SysAllocString(L"by reference");
+    V byRefText;
+    byRefText.v.vt = VT_BSTR | VT_BYREF;
+    byRefText.v.pbstrVal = &s;
+    const Row rows[] = {
+        {"double to shortest text", V(2.5), VT_BSTR, S_OK, L"2.5", 0},
+        {"integer to text", V(42), VT_BSTR, S_OK, L"42", 0},
+        {"Boolean to -1", byRefBool, VT_BSTR, S_OK, L"-1", 0},
+        {"string by reference", byRefText, VT_BSTR, S_OK, L"by reference", 0},
+        {"empty to empty text", V(), VT_BSTR, S_OK, L"", 0},
+        {"numeric text to double", V(L" 3.25 "), VT_R8, S_OK, L"", 3.25},
+        {"double rounds to integer", V(2.6), VT_I4, S_OK, L"", 3},
+        {"text that is no number", V(L"3.25m"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
+        {"integer out of range", V(3e10), VT_I4, DISP_E_TYPEMISMATCH, L"", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        V out;
+        ASSERT_EQ(VariantChangeType(&out.v, &r.in.v, 0, r.to), r.status);
+        if (r.status != S_OK)
+            continue;
+        ASSERT_EQ(out.v.vt, r.to);
+        if (r.to == VT_BSTR)
+            EXPECT_EQ(std::wstring(out.v.bstrVal, SysStringLen(out.v.bstrVal)), r.text);
+        else if (r.to == VT_R8)
+            EXPECT_EQ(out.v.dblVal, r.number);
+        else
+            EXPECT_EQ(out.v.lVal, r.number);
+    }
+    SysFreeString(s);
+    BSTR embedded = SysAllocStringLen(L"a\0b", 3);
+    EXPECT_EQ(SysStringLen(embedded), 3u);
+    SysFreeString(embedded);
+}
+
+// ---- The class, the running-object table and the window.
+
+TEST_F(SpreadsheetApp, RunsFromStartToQuitWhateverTheClientHolds)
+{
+    CLSID clsid{};
+    ASSERT_EQ(CLSIDFromProgID(L"excel.application", &clsid), S_OK); // letter case ignored
+    IUnknown* running = nullptr;
+    EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
+
+    CoUninitialize(); // outside the apartment nothing starts
+    IDispatch* d = nullptr;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch,
+                               reinterpret_cast<void**>(&d)),
+              CO_E_NOTINITIALIZED);
+    CoInitialize(nullptr);
+
+    {
+        Obj app = start();
+        ASSERT_NE(app.p, nullptr);
+    } // the client lets go: the application keeps running
+    ASSERT_EQ(GetActiveObject(clsid, nullptr, &running), S_OK);
+    Obj attached;
+    ASSERT_EQ(running->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&attached.p)), S_OK);
+    running->Release();
+    EXPECT_EQ(invoke(attached.p, DISPATCH_METHOD, L"Quit", {}, nullptr), S_OK);
+    EXPECT_EQ(GetActiveObject(clsid, nullptr, &running), MK_E_UNAVAILABLE);
+    // A client still holding the ended application is told so.
+    V r;
+    EXPECT_EQ(invoke(attached.p, DISPATCH_PROPERTYGET, L"Workbooks", {}, &r.v), E_UNEXPECTED);
+
+    ASSERT_TRUE(host::unregisterSpreadsheetApplication());
+    EXPECT_EQ(CLSIDFromProgID(L"Excel.Application", &clsid), CO_E_CLASSSTRING);
+}
+
+TEST_F(SpreadsheetApp, MembersAreFoundWithoutRegardToCase)
+{
+    Obj app = start();
+    std::wstring name = L"VISIBLE";
+    LPOLESTR n = name.data();
+    DISPID id = 0;
+    EXPECT_EQ(app.p->GetIDsOfNames(IID_NULL, &n, 1, 0, &id), S_OK);
+    name = L"NoSuchMember";
+    n = name.data();
+    EXPECT_EQ(app.p->GetIDsOfNames(IID_NULL, &n, 1, 0, &id), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(id, DISPID_UNKNOWN);
+    Obj book = app.get(L"workbooks").call(L"ADD");
+    EXPECT_EQ(book.value(L"name").text(), L"Book1");
+}
+
+namespace {
+std::vector<std::wstring> visibleTitles()
+{
+    std::vector<std::wstring> titles;
+    EnumWindows(
+        [](HWND h, LPARAM lp) -> BOOL {
+            wchar_t t[255];
+            if (IsWindowVisible(h) && GetWindowTextW(h, t, 255) > 0)
+                reinterpret_cast<std::vector<std::wstring>*>(lp)->push_back(t);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&titles));
+    return titles;
+}
+bool hasTitle(const std::wstring& t)
+{
+    auto titles = visibleTitles();
+    return std::find(titles.begin(), titles.end(), t) != titles.end();
+}
+} // namespace
+
+TEST_F(SpreadsheetApp, TheWindowIsShownWhileVisibleAndFollowsTheActiveBook)
+{
+    Obj app = start();
+    Obj books = app.get(L"Workbooks");
+    books.call(L"Add");
+    EXPECT_FALSE(hasTitle(L"Book1 - Excel")); // invisible: no window
+    ASSERT_EQ(app.put(L"Visible", V(1)), S_OK);
+    EXPECT_TRUE(hasTitle(L"Book1 - Excel"));
+    Obj second = books.call(L"Add");
+    EXPECT_TRUE(hasTitle(L"Book2 - Excel"));
+    EXPECT_FALSE(hasTitle(L"Book1 - Excel"));
+    ASSERT_EQ(invoke(second.p, DISPATCH_METHOD, L"SaveAs",
+                     {V(w((dir / "표.xlsx").string()).c_str()), V(51)}, nullptr),
+              S_OK);
+    EXPECT_TRUE(hasTitle(L"표.xlsx - Excel"));
+    ASSERT_EQ(app.put(L"Visible", V(0)), S_OK);
+    EXPECT_FALSE(hasTitle(L"표.xlsx - Excel"));
+}
+
+// ---- The object model.
+
+TEST_F(SpreadsheetApp, CellsTakeValuesAsTheApplicationDoes)
+{
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").call(L"Add");
+    Obj sheet = book.get(L"Sheets").get(L"Item", {V(1)});
+    struct Row {
+        const char* name;
+        const wchar_t* format; // null: none set
+        V put;
+        VARTYPE type;
+        std::wstring text;
+    };
+    const Row rows[] = {
+        {"numeric text becomes a number", nullptr, V(L"3.5"), VT_R8, L"3.5"},
+        {"text stays text", nullptr, V(L"STA. 0+20"), VT_BSTR, L"STA. 0+20"},
+        {"text format keeps digits as text", L"@", V(L"007"), VT_BSTR, L"007"},
+        {"an empty text empties the cell", nullptr, V(L""), VT_EMPTY, L""},
+        {"a number stays a number", nullptr, V(2.25), VT_R8, L"2.25"},
+    };
+    int row = 1;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Obj cell = sheet.get(L"Cells", {V(row), V(1)});
+        if (r.format) {
+            ASSERT_EQ(cell.put(L"NumberFormat", V(r.format)), S_OK);
+        }
+        ASSERT_EQ(cell.put(L"Value", r.put), S_OK);
+        V got = cell.value(L"Value");
+        EXPECT_EQ(got.v.vt, r.type);
+        EXPECT_EQ(got.text(), r.text);
+        ++row;
+    }
+    // Fitting measures with the host's font model: "STA. 0+20" is 5.85
+    // text heights, 64.35 points at 11, 12.26 characters and the padding.
+    sheet.get(L"Columns", {V(L"A")}).call(L"AutoFit");
+    EXPECT_NEAR(sheet.get(L"Range", {V(L"A1")}).value(L"ColumnWidth").v.dblVal, 12.97, 0.005);
+    sheet.get(L"Range", {V(L"B7")}).put(L"Value", V(L"첫 줄\n둘째 줄"));
+    sheet.get(L"Range", {V(L"B7")}).get(L"EntireRow").call(L"AutoFit");
+    EXPECT_EQ(sheet.get(L"Range", {V(L"A7")}).value(L"RowHeight").text(), L"30");
+
+    // A change cell by cell over the whole sheet is refused, not attempted.
+    std::wstring why;
+    EXPECT_EQ(sheet.get(L"Cells").put(L"Value", V(1), &why), DISP_E_EXCEPTION);
+    EXPECT_NE(why.find(L"too large"), std::wstring::npos);
+    EXPECT_EQ(sheet.get(L"Columns", {V(L"A:C")}).get(L"Font").put(L"Bold", V(1)), DISP_E_EXCEPTION);
+    // Addresses the application answers with, and refuses.
+    EXPECT_EQ(sheet.get(L"Range", {V(L"b2:a1")}).value(L"Address").text(), L"$A$1:$B$2");
+    EXPECT_EQ(sheet.get(L"Cells", {V(40000), V(28)}).value(L"Address").text(), L"$AB$40000");
+    V r;
+    EXPECT_EQ(invoke(sheet.p, DISPATCH_PROPERTYGET, L"Range", {V(L"A0")}, &r.v), DISP_E_EXCEPTION);
+    EXPECT_EQ(invoke(sheet.p, DISPATCH_PROPERTYGET, L"Range", {V(L"XFE1")}, &r.v),
+              DISP_E_EXCEPTION);
+}
+
+TEST_F(SpreadsheetApp, MergedAreasSelectWholeAndKeepTheFirstValue)
+{
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").call(L"Add");
+    Obj sheet = app.get(L"ActiveSheet");
+    sheet.get(L"Range", {V(L"B2")}).put(L"Value", V(L"first"));
+    sheet.get(L"Range", {V(L"C3")}).put(L"Value", V(L"dropped"));
+    sheet.get(L"Range", {V(L"B2:C3")}).call(L"Merge");
+    EXPECT_EQ(sheet.get(L"Range", {V(L"C3")}).value(L"Value").v.vt, VT_EMPTY);
+    EXPECT_EQ(sheet.get(L"Range", {V(L"C2")}).value(L"MergeCells").text(), L"-1");
+    EXPECT_EQ(sheet.get(L"Range", {V(L"D2")}).value(L"MergeCells").text(), L"0");
+    sheet.get(L"Cells", {V(3), V(3)}).call(L"Select");
+    EXPECT_EQ(app.get(L"Selection").value(L"Address").text(), L"$B$2:$C$3");
+    EXPECT_EQ(app.get(L"ActiveCell").value(L"Address").text(), L"$C$3");
+    Obj selection = app.get(L"Selection");
+    EXPECT_EQ(selection.get(L"Rows").value(L"Count").text(), L"2");
+    // A merge over an existing area takes it in.
+    sheet.get(L"Range", {V(L"C3:D4")}).call(L"Merge");
+    EXPECT_EQ(sheet.get(L"Range", {V(L"B2")}).get(L"MergeArea").value(L"Address").text(),
+              L"$B$2:$D$4");
+}
+
+TEST_F(SpreadsheetApp, ALineBetweenTwoCellsBelongsToBoth)
+{
+    Obj app = start();
+    app.get(L"Workbooks").call(L"Add");
+    Obj sheet = app.get(L"ActiveSheet");
+    Obj right = sheet.get(L"Range", {V(L"A1")}).get(L"Borders").get(L"Item", {V(10)});
+    ASSERT_EQ(right.put(L"Weight", V(-4138)), S_OK); // a weight alone draws the line
+    Obj left = sheet.get(L"Range", {V(L"B1")}).get(L"Borders").get(L"Item", {V(7)});
+    EXPECT_EQ(left.value(L"LineStyle").text(), L"1");
+    EXPECT_EQ(left.value(L"Weight").text(), L"-4138");
+    Obj top = sheet.get(L"Range", {V(L"B1")}).get(L"Borders").get(L"Item", {V(8)});
+    EXPECT_EQ(top.value(L"LineStyle").text(), L"-4142");
+    std::wstring why;
+    EXPECT_EQ(left.put(L"LineStyle", V(99), &why), DISP_E_EXCEPTION);
+    EXPECT_FALSE(why.empty());
+    // A frame around a block: outer edges only.
+    sheet.get(L"Range", {V(L"C3:E5")}).call(L"BorderAround", {V(1), V(4)});
+    auto edge = [&](const wchar_t* cell, int e) {
+        return sheet.get(L"Range", {V(cell)})
+            .get(L"Borders")
+            .get(L"Item", {V(e)})
+            .value(L"Weight")
+            .text();
+    };
+    EXPECT_EQ(edge(L"C3", 7), L"4");
+    EXPECT_EQ(edge(L"E5", 9), L"4");
+    EXPECT_EQ(sheet.get(L"Range", {V(L"D4")})
+                  .get(L"Borders")
+                  .get(L"Item", {V(7)})
+                  .value(L"LineStyle")
+                  .text(),
+              L"-4142");
+}
+
+TEST_F(SpreadsheetApp, ProtectionRefusesChangesUntilTheRightPassword)
+{
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").call(L"Add");
+    Obj sheet = book.get(L"Sheets").get(L"Item", {V(1)});
+    sheet.call(L"Protect", {V(L"비번")});
+    Obj cell = sheet.get(L"Range", {V(L"A1")});
+    std::wstring why;
+    EXPECT_EQ(cell.put(L"Value", V(L"x"), &why), DISP_E_EXCEPTION);
+    EXPECT_NE(why.find(L"protected"), std::wstring::npos);
+    EXPECT_EQ(invoke(sheet.p, DISPATCH_METHOD, L"Unprotect", {V(L"wrong")}, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(invoke(sheet.p, DISPATCH_METHOD, L"Unprotect", {V(L"비번")}, nullptr), S_OK);
+    EXPECT_EQ(cell.put(L"Value", V(L"x")), S_OK);
+
+    book.call(L"Protect", {V(L"pw")});
+    EXPECT_EQ(sheet.put(L"Name", V(L"새 이름")), DISP_E_EXCEPTION);
+
+    // Both protections are kept in the file, with their passwords.
+    sheet.call(L"Protect", {V(L"비번")});
+    fs::path file = dir / "locked.xlsx";
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"SaveAs", {V(w(file.string()).c_str())}, nullptr),
+              S_OK);
+    std::string facts = script("sheetapp_xlsx.py facts '" + file.string() + "'");
+    EXPECT_NE(facts.find("workbook locked True password CF75"), std::string::npos) << facts;
+    EXPECT_NE(facts.find("protected True"), std::string::npos) << facts;
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"Close", {}, nullptr), S_OK);
+    Obj again = app.get(L"Workbooks").get(L"Open", {V(w(file.string()).c_str())});
+    EXPECT_EQ(again.value(L"ProtectStructure").text(), L"-1");
+    EXPECT_EQ(invoke(again.p, DISPATCH_METHOD, L"Unprotect", {V(L"wrong")}, nullptr),
+              DISP_E_EXCEPTION);
+    EXPECT_EQ(invoke(again.p, DISPATCH_METHOD, L"Unprotect", {V(L"pw")}, nullptr), S_OK);
+    sheet = again.get(L"Sheets").get(L"Item", {V(1)});
+    EXPECT_EQ(sheet.put(L"Name", V(L"새 이름")), S_OK);
+    EXPECT_EQ(sheet.put(L"Name", V(L"a/b")), DISP_E_EXCEPTION);
+    EXPECT_EQ(sheet.value(L"ProtectContents").text(), L"-1");
+}
+
+// ---- Files.
+
+TEST_F(SpreadsheetApp, AWorkbookFromAnotherProgramOpensWhole)
+{
+    fs::path file = dir / "other.xlsx";
+    script("sheetapp_xlsx.py make '" + file.string() + "'");
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").get(L"Open", {V(w(file.string()).c_str())});
+    ASSERT_NE(book.p, nullptr);
+    EXPECT_EQ(book.value(L"Name").text(), L"other.xlsx");
+    Obj sheet = book.get(L"Sheets").get(L"Item", {V(1)});
+    EXPECT_EQ(sheet.value(L"Name").text(), L"표");
+    auto cell = [&](const wchar_t* a) { return sheet.get(L"Range", {V(a)}); };
+    EXPECT_EQ(cell(L"A1").value(L"Value").text(), L"측점");
+    EXPECT_EQ(cell(L"B1").value(L"Value").text(), L"2.5");
+    EXPECT_EQ(cell(L"B1").value(L"NumberFormat").text(), L"0.00");
+    EXPECT_EQ(cell(L"C1").value(L"NumberFormat").text(), L"0");
+    EXPECT_EQ(cell(L"E1").value(L"NumberFormat").text(), L"@");
+    EXPECT_EQ(cell(L"E1").value(L"Value").text(), L"007");
+    EXPECT_EQ(cell(L"A4").value(L"Value").text(), L"첫 줄\n둘째 줄");
+    EXPECT_EQ(cell(L"B3").get(L"MergeArea").value(L"Address").text(), L"$A$2:$B$3");
+    EXPECT_EQ(cell(L"A2").value(L"HorizontalAlignment").text(), L"-4108");
+    EXPECT_EQ(cell(L"B3").get(L"Borders").get(L"Item", {V(9)}).value(L"LineStyle").text(), L"1");
+    EXPECT_EQ(cell(L"A2").value(L"RowHeight").text(), L"30");
+    EXPECT_EQ(cell(L"A2").value(L"Height").text(), L"30");
+    EXPECT_EQ(cell(L"C1").value(L"RowHeight").text(), L"15");
+    // Stored 12 characters wide, shown as the application shows it.
+    EXPECT_NEAR(cell(L"A1").value(L"ColumnWidth").v.dblVal, 11.29, 0.01);
+    Obj data = book.get(L"Sheets").get(L"Item", {V(L"자료")});
+    EXPECT_EQ(data.value(L"ProtectContents").text(), L"-1");
+    EXPECT_EQ(invoke(data.p, DISPATCH_METHOD, L"Unprotect", {V(L"no")}, nullptr), DISP_E_EXCEPTION);
+    EXPECT_EQ(invoke(data.p, DISPATCH_METHOD, L"Unprotect", {V(L"pw")}, nullptr), S_OK);
+}
+
+TEST_F(SpreadsheetApp, ASavedWorkbookReadsBackInAnotherProgram)
+{
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").call(L"Add");
+    Obj sheet = book.get(L"Sheets").get(L"Item", {V(1)});
+    sheet.put(L"Name", V(L"수량"));
+    auto cell = [&](const wchar_t* a) { return sheet.get(L"Range", {V(a)}); };
+    cell(L"A1").put(L"Value", V(L"구분"));
+    cell(L"B1").put(L"NumberFormat", V(L"0.00"));
+    cell(L"B1").put(L"Value", V(L"12.5"));
+    cell(L"A2:B2").call(L"Merge");
+    cell(L"A2").put(L"Value", V(L"합계\n(㎥)"));
+    cell(L"A2:B2").call(L"BorderAround", {V(1)});
+    cell(L"A1").get(L"Font").put(L"Bold", V(1));
+    cell(L"A1").get(L"Interior").put(L"Color", V(long(0x00FFFF))); // yellow
+    cell(L"A2").get(L"Rows").put(L"RowHeight", V(40.0));
+    cell(L"A1").put(L"HorizontalAlignment", V(3)); // the older code for centre
+    Obj data = book.get(L"Sheets").call(L"Add");
+    data.get(L"Range", {V(L"A1")}).put(L"Value", V(L"가"));
+    data.get(L"Range", {V(L"B1")}).put(L"Value", V(1.5));
+    data.get(L"Range", {V(L"A2")}).put(L"Value", V(L"나"));
+    data.get(L"Range", {V(L"B2")}).put(L"Value", V(2.5));
+    fs::path file = dir / "saved.xls"; // saved as .xlsx
+    ASSERT_EQ(
+        invoke(book.p, DISPATCH_METHOD, L"SaveAs", {V(w(file.string()).c_str()), V(56)}, nullptr),
+        S_OK);
+    file += "x";
+    ASSERT_TRUE(fs::exists(file));
+    std::string dump = script("xlsx_dump.py '" + file.string() + "'");
+    EXPECT_NE(dump.find("sheet 수량"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("merge A2:B2"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("row 2 40"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("A1 '구분' font Calibri 11 bold align center/- border -/-/-/- fill solid"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("B1 12.5 font"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("format 0.00"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("A2 '합계\\n(㎥)'"), std::string::npos) << dump;
+    // (The other library shows a merged area's outline on its first cell.)
+    EXPECT_NE(dump.find("border thin/thin/thin/thin"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("B2 None font Calibri 11 align -/- border thin/-/thin/thin"),
+              std::string::npos)
+        << dump;
+    // Read back by the application itself: the same content.
+    Obj again = app.get(L"Workbooks").get(L"Open", {V(w(file.string()).c_str())});
+    Obj s = again.get(L"Sheets").get(L"Item", {V(1)});
+    EXPECT_EQ(s.get(L"Range", {V(L"A2")}).value(L"Value").text(), L"합계\n(㎥)");
+    EXPECT_EQ(s.get(L"Range", {V(L"A1")}).value(L"HorizontalAlignment").text(), L"-4108");
+}
+
+TEST_F(SpreadsheetApp, AChartIsSavedWithItsDataAndTitle)
+{
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").call(L"Add");
+    Obj sheet = book.get(L"Sheets").get(L"Item", {V(1)});
+    const wchar_t* cells[][2] = {{L"A1", L"가"}, {L"B1", L"1.5"}, {L"A2", L"나"}, {L"B2", L"2.5"}};
+    for (auto& c : cells)
+        sheet.get(L"Range", {V(c[0])}).put(L"Value", V(c[1]));
+    Obj range = sheet.get(L"Range", {V(L"A1:B2")});
+    Obj chart = sheet.get(L"ChartObjects")
+                    .call(L"ADD", {V(200.0), V(20.0), V(360.0), V(216.0)})
+                    .get(L"Chart");
+    V source;
+    source.v.vt = VT_DISPATCH;
+    source.v.pdispVal = range.p;
+    range.p->AddRef();
+    EXPECT_EQ(invoke(chart.p, DISPATCH_METHOD, L"ChartWizard", {source}, nullptr), S_OK);
+    ASSERT_EQ(chart.put(L"HasTitle", V(1)), S_OK);
+    Obj title = chart.get(L"ChartTitle");
+    title.call(L"Characters").put(L"Text", V(L"경사 분포"));
+    ASSERT_EQ(chart.put(L"ChartType", V(51)), S_OK);
+    EXPECT_EQ(chart.put(L"ChartType", V(12345)), DISP_E_EXCEPTION);
+    fs::path file = dir / "chart.xlsx";
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"SaveAs", {V(w(file.string()).c_str())}, nullptr),
+              S_OK);
+    std::string facts = script("sheetapp_xlsx.py facts '" + file.string() + "'");
+    EXPECT_NE(facts.find("chart xl/charts/chart1.xml title True series 1"), std::string::npos)
+        << facts;
+}
+
+TEST_F(SpreadsheetApp, ADamagedFileIsRefusedWithAReason)
+{
+    // Each bad file next to a good one, so that only the fault is refused.
+    fs::path good = dir / "good.xlsx";
+    script("sheetapp_xlsx.py make '" + good.string() + "'");
+    std::string made = script("sheetapp_bad.py '" + good.string() + "' '" + dir.string() + "'");
+    Obj app = start();
+    Obj books = app.get(L"Workbooks");
+    struct Row {
+        const char* file;
+        const wchar_t* reason;
+    };
+    const Row rows[] = {
+        {"not-a-zip.xlsx", L"not a zip archive"},
+        {"truncated.xlsx", L""},
+        {"no-workbook.xlsx", L"no workbook part"},
+        {"bad-xml.xlsx", L"XML error"},
+        {"doctype.xlsx", L"document type declarations"},
+        {"string-index.xlsx", L"shared string that does not exist"},
+        {"style-index.xlsx", L"format that does not exist"},
+        {"bad-ref.xlsx", L"bad reference"},
+        {"huge-part.xlsx", L"larger than a workbook part may be"},
+        {"deep.xlsx", L"nested too deeply"},
+        {"overlap.xlsx", L"merged areas overlap"},
+        {"missing-sheet.xlsx", L"missing from the archive"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        fs::path file = dir / r.file;
+        ASSERT_TRUE(fs::exists(file)) << made;
+        V out;
+        std::wstring why;
+        EXPECT_EQ(invoke(books.p, DISPATCH_PROPERTYGET, L"Open", {V(w(file.string()).c_str())},
+                         &out.v, &why),
+                  DISP_E_EXCEPTION);
+        EXPECT_EQ(why.rfind(L"파일 형식이 틀립니다: " + w(file.string()), 0), 0u)
+            << std::string(why.begin(), why.end());
+        EXPECT_NE(why.find(r.reason), std::wstring::npos) << std::string(why.begin(), why.end());
+    }
+    EXPECT_EQ(books.value(L"Count").text(), L"0"); // nothing half-opened
+    V out;
+    std::wstring why;
+    EXPECT_EQ(invoke(books.p, DISPATCH_PROPERTYGET, L"Open",
+                     {V(w((dir / "absent.xlsx").string()).c_str())}, &out.v, &why),
+              DISP_E_EXCEPTION);
+    EXPECT_NE(why.find(L"파일을 열 수 없습니다"), std::wstring::npos);
+}
