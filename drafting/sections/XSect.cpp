@@ -283,8 +283,16 @@ int CXStaE::AddXPoint(double sta, double x, double z, double v3, double v4, int 
 
 void CXStaE::setStaInfo(double chainage, double interval)
 {
-    if (interval > 0) {
-        const int n = static_cast<int>(std::trunc(chainage / interval));
+    const double chains = interval > 0 ? std::trunc(chainage / interval) : 0.0;
+    if (interval > 0 && !(std::fabs(chains) < 2147483647.0)) {
+        // Too many chains to count in the record: the chainage is written
+        // whole, as the section files write such a station.
+        Info = CTblInfo();
+        copyText(Info.StaText, 80, hostFormat(L"%.3f", chainage).c_str());
+        Info.Sta = chainage;
+        Info.ChainRest = chainage;
+    } else if (interval > 0) {
+        const int n = static_cast<int>(chains);
         const double r = chainage - n * interval;
         // A chainage before the start is written with its sign in front of
         // the chain and a positive rest: -5 reads "-0+5.000", not "0".

@@ -234,6 +234,7 @@ TEST_F(XSect, StationTextsByChainInterval)
         {-5, 20, L"-0+5.000", 0, -5},
         {-45, 20, L"-2+5.000", -2, -5},
         {-40, 20, L"-2", -2, 0},
+        {1e12, 20, L"1000000000000.000", 0, 1e12},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chainage);
