@@ -2,7 +2,7 @@
 // two converters.
 //
 // The first byte chooses what the rest is: a section file read by the
-// cross-section set's rules (and prepared and laid out by the set) and by
+// cross-section set's rules (and prepared by the set) and by
 // the small sheets, an instrument export,
 // or a survey log. Readers must hold their invariants on any bytes; a
 // converter that answers 1 must have written a file that both readers
@@ -62,8 +62,9 @@ std::size_t readBoth(const std::wstring& path, bool mustOpen)
         points += stations[i].ground.size();
     }
 
-    // The cross-section set reads the same stations and prepares and lays
-    // them out whatever their values.
+    // The cross-section set reads the same stations and prepares them
+    // whatever their values. (Not laid out: a scale rod has a box per unit
+    // of elevation, so a wild elevation in a file makes a rod of millions.)
     CCrossSectE set;
     check(set.ReadESC(-1, path.c_str()) == read, "the set reads as its rules");
     check(set.NStations == static_cast<int>(stations.size()), "the set's stations");
@@ -75,7 +76,6 @@ std::size_t readBoth(const std::wstring& path, bool mustOpen)
     set.SetMinMax();
     for (int i = 0; i < set.NStations && i < 50; ++i)
         set.FillTableValues(i);
-    check(set.GroupingTiny() == 1, "layout");
 
     CTinySect sheet;
     sheet.FileName = path.c_str();
