@@ -171,8 +171,8 @@ public:
     int NStations = 0;             // size of Stations
     std::vector<CXStaE*> Stations; // owned, ascending chainage, none within 1e-5
     double RefX = 0.0, RefY = 0.0; // returned first by getXSectMinMax
-    double HScale = 1.0;           // offsets drawn divided by HScale
-    double VScale = 1.0;           // elevations drawn divided by VScale
+    double HScale = 1.0;           // offsets drawn divided by HScale (0: at full size)
+    double VScale = 1.0;           // elevations drawn divided by VScale (0: at full size)
     double StaInterval = 20.0;     // chain length of the station texts
     int StaForm = 0;               // the table's StaForm
     double MaxOff = 0.0, MaxZ = 0.0, MinOff = 0.0, MinZ = 0.0; // all stations' points
