@@ -208,19 +208,29 @@ Split splitAt(const List& line, const std::vector<std::pair<double, Crossing>>& 
     return s;
 }
 
+// Whether two corners of a region's outline are one point, up to round-off.
+// A region's corners are not merged by kSamePoint: a crossing or a cut end
+// a fraction of a millimetre from another corner still bounds the region,
+// and merging them would move its edge by that much.
+bool coincide(const TPolyVertex& a, const TPolyVertex& b)
+{
+    return std::fabs(a.x - b.x) <= 1e-12 * std::max(1.0, std::fabs(a.x)) &&
+           std::fabs(a.y - b.y) <= 1e-12 * std::max(1.0, std::fabs(a.y));
+}
+
 // Signed area of a closed outline (positive counter-clockwise), leaving out
-// points within kSamePoint of the point kept before them (which then takes
-// their bulge: the segment they start is the one that remains) or of the
+// points that coincide with the point kept before them (which then takes
+// their bulge: the segment they start is the one that remains) or with the
 // outline's first point.
 double ringArea(const List& outline)
 {
     List kept;
     for (const TPolyVertex& p : outline) {
-        if (!kept.empty() && samePoint(p.x, p.y, kept.back().x, kept.back().y)) {
+        if (!kept.empty() && coincide(p, kept.back())) {
             kept.back().bulge = p.bulge;
             continue;
         }
-        if (!kept.empty() && samePoint(p.x, p.y, kept.front().x, kept.front().y))
+        if (!kept.empty() && coincide(p, kept.front()))
             continue;
         kept.push_back(p);
     }
@@ -264,7 +274,7 @@ std::vector<double> regionAreas(const List& first, const List& second)
         // k - 1 is that of the piece k - 1 -> k, negated.
         auto backBulge = [&](int k) { return k > a2 ? -s2.points[k - 1].bulge : 0.0; };
         const TPolyVertex& end2 = s2.points[e2];
-        if (samePoint(outline.back().x, outline.back().y, end2.x, end2.y)) {
+        if (coincide(outline.back(), end2)) {
             outline.back().bulge = backBulge(e2);
         } else {
             outline.back().bulge = 0.0;

@@ -6,6 +6,12 @@
 // sheet costs that reads each station on its own); the sheet should stay a
 // small multiple of one read of the file, not grow with stations squared.
 //
+// Cross sections: the whole sheet of sections as a user makes it (addXSect
+// of the file, GroupingTiny, drawXSectTiny: lines, centre marks, rods and a
+// quantity table per station), against its peer, the small section sheet
+// of the same file; both read and draw every station once, so the ratio
+// should not grow with the number of stations.
+//
 // Converters: DNXUtil::ASC2ESC of an instrument export and DNXUtil::LOG2ESC
 // of a survey log holding the same points, against the peer, the bare
 // reading of the input's lines.
@@ -29,6 +35,7 @@
 #include <vector>
 
 #include "../../drafting/sections/SectionFile.h"
+#include "CCrossSectE.h"
 #include "CTinySect.h"
 #include "DNXUtil.h"
 #include "HostApp.h"
@@ -186,6 +193,48 @@ void Sheet(benchmark::State& state)
     state.SetLabel("load " + loadBefore + " -> " + loadAverage());
 }
 
+void CrossSections(benchmark::State& state)
+{
+    const int stations = static_cast<int>(state.range(0));
+    const std::string loadBefore = loadAverage();
+    Scratch scratch;
+    writeFiles(scratch.dir, stations);
+    const std::wstring path = hostWindowsPath((scratch.dir / "line.ESC").string());
+    Host h;
+    for (auto _ : state) {
+        std::vector<double> sections, sheet;
+        auto runSections = [&] {
+            h.newDrawing();
+            CCrossSectE set;
+            benchmark::DoNotOptimize(set.addXSect(path.c_str(), nullptr));
+            set.GroupingTiny();
+            const double at[2] = {0.0, 0.0};
+            benchmark::DoNotOptimize(set.drawXSectTiny(at));
+        };
+        auto runSheet = [&] {
+            h.newDrawing();
+            CTinySect tiny;
+            tiny.FileName = path.c_str();
+            tiny.Draw(0.0, 0.0);
+        };
+        runSections();
+        runSheet();
+        for (int r = 0; r < kRounds; ++r) {
+            if (r % 2) {
+                sections.push_back(seconds(runSections));
+                sheet.push_back(seconds(runSheet));
+            } else {
+                sheet.push_back(seconds(runSheet));
+                sections.push_back(seconds(runSections));
+            }
+        }
+        state.SetIterationTime(median(sections));
+        state.counters["stations"] = stations;
+        report(state, "sections", sections, "small_sheet", sheet);
+    }
+    state.SetLabel("load " + loadBefore + " -> " + loadAverage());
+}
+
 void Converters(benchmark::State& state)
 {
     const int stations = static_cast<int>(state.range(0));
@@ -231,6 +280,12 @@ void Converters(benchmark::State& state)
 // 100 stations: 2 km of road; 1000: 20 km.
 BENCHMARK(Sheet)->Arg(100)->Arg(1000)->Iterations(1)->UseManualTime()->Unit(
     benchmark::kMillisecond);
+BENCHMARK(CrossSections)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(Converters)
     ->Args({1000, 0})
     ->Args({1000, 1})

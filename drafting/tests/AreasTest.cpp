@@ -143,6 +143,21 @@ TEST(DnxAreas, NarrowRegionsKeepTheirSide)
     EXPECT_NEAR(m.below, 5 + 0.0005 + 0.0005 + 4.996, 1e-9);
 }
 
+// Regression: ends and corners closer than a millimetre were merged, so a
+// region's last sliver was measured as a triangle (half its area) and the
+// answer depended on which line came first.
+TEST(DnxAreas, CornersAFractionOfAMillimetreApartStayApart)
+{
+    const List low = {{0, 0}, {10, 0}}, high = {{0, 0.0004}, {4, 0.0004}, {10, 0.0004}};
+    Measured m = between(low, high);
+    EXPECT_EQ(m.result, 1);
+    EXPECT_NEAR(m.below, 0.004, 1e-15);
+    EXPECT_NEAR(m.above, 0, 1e-15);
+    m = between(high, low);
+    EXPECT_NEAR(m.above, 0.004, 1e-15);
+    EXPECT_NEAR(m.below, 0, 1e-15);
+}
+
 // Lines far apart vertically are cut where the other line ends, however far
 // above or below it they run (sections drawn at drawing coordinates).
 TEST(DnxAreas, LinesFarApartAreCutAtTheOthersEnds)

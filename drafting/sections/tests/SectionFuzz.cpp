@@ -2,7 +2,8 @@
 // two converters.
 //
 // The first byte chooses what the rest is: a section file read by the
-// cross-section set's rules and by the small sheets, an instrument export,
+// cross-section set's rules (and prepared by the set) and by
+// the small sheets, an instrument export,
 // or a survey log. Readers must hold their invariants on any bytes; a
 // converter that answers 1 must have written a file that both readers
 // accept, with every point it wrote read back as a finite point.
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "../SectionFile.h"
+#include "CCrossSectE.h"
 #include "CTinySect.h"
 #include "DNXUtil.h"
 #include "HostPath.h"
@@ -59,6 +61,21 @@ std::size_t readBoth(const std::wstring& path, bool mustOpen)
                   "finite point");
         points += stations[i].ground.size();
     }
+
+    // The cross-section set reads the same stations and prepares them
+    // whatever their values. (Not laid out: a scale rod has a box per unit
+    // of elevation, so a wild elevation in a file makes a rod of millions.)
+    CCrossSectE set;
+    check(set.ReadESC(-1, path.c_str()) == read, "the set reads as its rules");
+    check(set.NStations == static_cast<int>(stations.size()), "the set's stations");
+    for (std::size_t i = 0; i < stations.size(); ++i)
+        check(set.Stations[i]->NGround == static_cast<int>(stations[i].ground.size()) &&
+                  set.Stations[i]->NDesign == static_cast<int>(stations[i].design.size()),
+              "the set's points");
+    set.AfterReadCrossFiles();
+    set.SetMinMax();
+    for (int i = 0; i < set.NStations && i < 50; ++i)
+        set.FillTableValues(i);
 
     CTinySect sheet;
     sheet.FileName = path.c_str();
