@@ -27,6 +27,16 @@ constexpr double kNoValue = -2.2204460492503132e+16;
 constexpr double kOnGraduation = 1e-5;
 // Three quarters of a turn: horizontal rods write their numbers downward.
 constexpr double kLabelTurn = 4.71238898038469;
+// The most boxes or labels a rod is drawn with. A real section spans tens
+// of steps; a wild value in a section file would otherwise have the rod
+// draw (and the layout wait for) millions of entities.
+constexpr double kMostMarks = 100000.0;
+
+// The number of steps of a rod's span, or 0 when the step does not count.
+double marksOf(double span, double step)
+{
+    return std::isfinite(step) && step > 0.0 ? span / step : 0.0;
+}
 
 // The first graduation of a step at or after a value: the multiple of the
 // step below the value, or the value itself when it lies on one.
@@ -127,6 +137,13 @@ void CPole::Draw(int draw)
     const double cx = up ? 1.0 : 0.0, cy = up ? 0.0 : 1.0;
     Extents ext;
     try {
+        const double span = EndVal - StartVal;
+        if (!std::isfinite(span) || marksOf(span, Step) > kMostMarks ||
+            marksOf(span, LabelStep) > kMostMarks) {
+            zcutPrintf(L"\n눈금자가 너무 길어 그리지 않았습니다 (%g ~ %g).", StartVal, EndVal);
+            ExtMinX = ExtMinY = ExtMaxX = ExtMaxY = 0.0;
+            return;
+        }
         // The first column's centre line.
         double x = up ? BaseX - k / 2.0 - (two ? k : 0.0) : BaseX;
         double y = up ? BaseY : BaseY + k / 2.0;

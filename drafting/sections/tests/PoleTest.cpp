@@ -220,6 +220,14 @@ TEST_F(Pole, ParametersAreMadeUsableAndNoStepLoopsForEver)
         EXPECT_TRUE(entities().empty());
         EXPECT_EQ(pole.ExtMinX + pole.ExtMaxX + pole.ExtMinY + pole.ExtMaxY, 0.0);
     }
+    // A wild value (a section file's elevation of 1e9) would ask for a
+    // billion boxes: the rod is refused, drawn as nothing and said so.
+    clearDrawing();
+    pole.Draw(L"ROD", 0, 0, 0, 1e9, 1.0, 1.0, 1, 0, 1.0, 1.0, 0, 0, 1.0, 1.0, srcXSectPole, nullptr,
+              1);
+    EXPECT_TRUE(entities().empty());
+    EXPECT_EQ(pole.ExtMinX + pole.ExtMaxX + pole.ExtMinY + pole.ExtMaxY, 0.0);
+    EXPECT_TRUE(said(L"눈금자가 너무 길어 그리지 않았습니다 (0 ~ 1e+09)."));
     // Boxes without labels still measure.
     pole.Draw(L"ROD", 0, 0, 0, 3, 1.0, 1.0, 1, 0, 1.0, 1.0, 0, 0, 1.0, 0.0, srcXSectPole, nullptr,
               0);
