@@ -15,6 +15,7 @@
 #include "HostDbObserver.h"
 #include "HostPath.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <set>
@@ -219,9 +220,27 @@ private:
     // ---- HEADER: kept by name, applied once the tables are known.
     void header()
     {
-        while (!isZero("ENDSEC")) {
-            if (!mHave)
-                throw ReadError(mIn.lastLine(), "unexpected end of file (section not closed)");
+        variables();
+        if (!mHave)
+            throw ReadError(mIn.lastLine(), "unexpected end of file (section not closed)");
+        if (!isZero("ENDSEC"))
+            throw ReadError(mCur.line, "expected a header variable, found " + describe());
+        advance();
+        // Old writers (dxflib 2.0) end the header after its first variables
+        // and write the rest after that ENDSEC, ending them with another.
+        if (mHave && mCur.code == 9) {
+            mRepairs.push_back({mCur.line, "header variables after the end of the header "
+                                           "section; read as part of it"});
+            variables();
+            if (isZero("ENDSEC"))
+                advance();
+        }
+    }
+
+    // Variables up to the next 0 group.
+    void variables()
+    {
+        while (mHave && mCur.code != 0) {
             if (mCur.code != 9)
                 throw ReadError(mCur.line, "expected a header variable, found " + describe());
             mVars.emplace_back(std::string(mCur.value), std::vector<RawGroup>());
@@ -231,7 +250,6 @@ private:
                 advance();
             }
         }
-        advance();
     }
 
     // ---- TABLES.
@@ -910,6 +928,64 @@ private:
 public:
     std::vector<DxfError>& repairs() { return mRepairs; }
 };
+// The line of each wanted object's 0 group, found again in the text: only
+// a drawing that needed a repair pays for the second reading.
+std::unordered_map<std::uint64_t, int> objectLines(std::string_view text,
+                                                   const std::unordered_set<std::uint64_t>& wanted)
+{
+    std::unordered_map<std::uint64_t, int> lines;
+    GroupCursor in(text);
+    RawGroup g{};
+    int typeLine = 0;
+    bool head = false;      // after a 0 group, before its object's handle
+    bool seedValue = false; // the value of $HANDSEED is a group 5 too
+    while (lines.size() < wanted.size() && in.next(g)) {
+        std::uint64_t h = 0;
+        if (g.code == 0) {
+            typeLine = g.line;
+            head = true;
+        } else if ((g.code == 5 || g.code == 105) && head && !seedValue) {
+            head = false;
+            if (parseHandle(g.value, h) && wanted.count(h))
+                lines.emplace(h, typeLine);
+        }
+        seedValue = g.code == 9 && g.value == "$HANDSEED";
+    }
+    return lines;
+}
+
+// The auditor repairs what the file left broken, each repair told with the
+// line of its object; what it cannot repair refuses the file there.
+void repairRead(ZcDbDatabase& db, std::string_view text, std::vector<DxfError>& repairs)
+{
+    Auditor audit(true);
+    audit.run(db);
+    if (audit.fixes().empty() && !audit.hasErrors())
+        return;
+    std::unordered_set<std::uint64_t> wanted;
+    for (const auto* list : {&audit.fixes(), &audit.errors()})
+        for (const AuditFinding& f : *list)
+            wanted.insert(f.handle.value());
+    std::unordered_map<std::uint64_t, int> lines = objectLines(text, wanted);
+    auto told = [&](const AuditFinding& f) {
+        const ObjectSlot* s = f.handle.isNull() ? nullptr : db.impl()->find(f.handle.value());
+        std::string who;
+        if (s && s->obj)
+            who = dxfTypeOf(s->obj) + " #" + toUtf8(f.handle.text()) + ": ";
+        auto at = lines.find(f.handle.value());
+        return DxfError{at == lines.end() ? 0 : at->second, who + f.message};
+    };
+    if (audit.hasErrors()) {
+        DxfError e = told(audit.errors().front());
+        throw ReadError(e.line, e.message);
+    }
+    for (const AuditFinding& f : audit.fixes())
+        repairs.push_back(told(f));
+    // In the order of the file; repairs of the drawing as a whole last.
+    std::stable_sort(repairs.begin(), repairs.end(), [](const DxfError& a, const DxfError& b) {
+        return unsigned(a.line - 1) < unsigned(b.line - 1);
+    });
+}
 } // namespace
 
 Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err,
@@ -924,6 +1000,7 @@ Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err
         d.seed = top + 1;
         Builder builder(text, d);
         builder.run();
+        repairRead(scratch, text, builder.repairs());
         d.swapContents(*db.impl());
         db.clearUndo();
         db.impl()->changed = false;

@@ -443,11 +443,15 @@ std::string polylineWith(int flags)
 {
     const char* sub = flags & 8 ? "AcDb3dPolyline" : "AcDb2dPolyline";
     const char* vsub = flags & 8 ? "AcDb3dPolylineVertex" : "AcDb2dVertex";
+    auto vertex = [&](const char* handle, const char* x) {
+        return "  0\nVERTEX\n  5\n" + std::string(handle) +
+               "\n330\nE01\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\n" + vsub + "\n 10\n" +
+               x + "\n 20\n2.0\n 30\n0.0\n 70\n" + std::to_string(flags & 8 ? 32 : 0) + "\n";
+    };
     return "  0\nPOLYLINE\n  5\nE01\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\n" + std::string(sub) +
-           "\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n" + std::to_string(flags) +
-           "\n  0\nVERTEX\n  5\nE02\n330\nE01\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\n" +
-           vsub + "\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 70\n" + std::to_string(flags & 8 ? 32 : 0) +
-           "\n  0\nSEQEND\n  5\nE03\n330\nE01\n100\nAcDbEntity\n  8\n0\n";
+           "\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n" + std::to_string(flags) + "\n" +
+           vertex("E02", "1.0") + vertex("E04", "3.0") +
+           "  0\nSEQEND\n  5\nE03\n330\nE01\n100\nAcDbEntity\n  8\n0\n";
 }
 
 std::string dimensionWith(int flags)
