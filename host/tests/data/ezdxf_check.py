@@ -1,6 +1,7 @@
 """Reads a drawing with ezdxf, audits it and prints what it found.
 
-Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types]...
+Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types |
+                               texts]...
 Prints "errors N fixes M" (with one line per finding), then for each request
 the groups ezdxf read, one "code value" line each.
 """
@@ -37,6 +38,16 @@ def main():
                 counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
             for name in sorted(counts):
                 print(name, counts[name])
+            continue
+        if request == "texts":
+            texts = []
+            for e in doc.modelspace():
+                if e.dxftype() in ("TEXT", "MTEXT"):
+                    texts.append(e.dxftype() + " " + e.dxf.text)
+                if e.dxftype() == "INSERT":
+                    texts += ["ATTRIB " + a.dxf.tag + " " + a.dxf.text for a in e.attribs]
+            for t in sorted(texts):
+                print(t)
             continue
         kind, handle, *rest = request.split(":")
         entity = doc.entitydb[handle]
