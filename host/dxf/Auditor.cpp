@@ -261,8 +261,10 @@ private:
         if (lister)
             finding(AuditCode::OwnerMismatch, s, msg, owned(lister),
                     [&] { UndoAccess::setOwnerRaw(*o, ZcDbObjectId(lister)); });
-        else if (adoptable(o) && ZcDbDictionary::cast(ow))
-            adopt(AuditCode::OwnerMismatch, s, msg, ZcDbDictionary::cast(ow));
+        else if (auto* d = ZcDbDictionary::cast(ow); adoptable(o) && d && d != o)
+            adopt(AuditCode::OwnerMismatch, s, msg, d);
+        else if (adoptable(o))
+            adopt(AuditCode::OwnerMismatch, s, msg, mDb.object<ZcDbDictionary>(mDb.nod));
         else
             error(AuditCode::OwnerMismatch, s, msg);
     }
@@ -296,7 +298,8 @@ private:
         return !ZcDbEntity::cast(o) && !ZcDbSymbolTableRecord::cast(o) && !ZcDbSymbolTable::cast(o);
     }
 
-    // Keeps an object nobody lists in dictionary d, under the first free
+    // Keeps an object nobody lists in dictionary d (its owner, when that is
+    // a dictionary, else the named object dictionary), under the first free
     // anonymous key ("*A1", "*A2", ...), and makes d its owner.
     void adopt(AuditCode c, ObjectSlot& s, const std::string& msg, ZcDbDictionary* d)
     {

@@ -318,6 +318,41 @@ std::vector<Repair> repairs()
           "removed"},
          {"330 1F\n331 30\n5 2\n"},
          {"FFFD"}},
+        {"ObjectOwnedByABlockThatDoesNotListIt",
+         R"(
+            0 SECTION
+            2 TABLES
+            0 TABLE
+            2 BLOCK_RECORD
+            5 1
+            330 0
+            100 AcDbSymbolTable
+            70 1
+            0 BLOCK_RECORD
+            5 1F
+            330 1
+            100 AcDbSymbolTableRecord
+            100 AcDbBlockTableRecord
+            2 *Model_Space
+            0 ENDTAB
+            0 ENDSEC
+            0 SECTION
+            2 OBJECTS
+            0 DICTIONARY
+            5 C
+            330 0
+            100 AcDbDictionary
+            0 SORTENTSTABLE
+            5 40
+            330 1F
+            100 AcDbSortentsTable
+            330 1F
+            0 ENDSEC
+            0 EOF)",
+         {"line 45: SORTENTSTABLE #40: not listed by its owner #1F; kept in dictionary #C as "
+          "'*A1'"},
+         {"3 *A1\n350 40\n", "0 SORTENTSTABLE\n5 40\n330 C\n100 AcDbSortentsTable\n330 1F\n"},
+         {}},
         {"BlockReferenceWithZeroScaleFactors",
          R"(
             0 SECTION
