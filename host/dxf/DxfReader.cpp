@@ -14,9 +14,11 @@
 
 #include "HostDbObserver.h"
 #include "HostPath.h"
+#include "HostText.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -928,6 +930,66 @@ private:
 public:
     std::vector<DxfError>& repairs() { return mRepairs; }
 };
+
+// Whether the text is UTF-8, by the shape of its byte sequences: enough to
+// tell it from the bytes of a code page.
+bool validUtf8(std::string_view t)
+{
+    for (std::size_t i = 0; i < t.size();) {
+        std::uint64_t eight = 0;
+        if (i + 8 <= t.size() &&
+            (std::memcpy(&eight, t.data() + i, 8), eight & 0x8080808080808080u) == 0) {
+            i += 8; // plain ASCII, most of any drawing
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        std::size_t n = c < 0x80         ? 0
+                        : (c >> 5) == 6  ? 1
+                        : (c >> 4) == 14 ? 2
+                        : (c >> 3) == 30 ? 3
+                                         : 4;
+        if (n == 4 || i + n >= t.size())
+            return false;
+        for (std::size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(t[i + k]) >> 6) != 2)
+                return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// Files before AC1021 hold their text in the code page their header names
+// ($DWGCODEPAGE "ANSI_949", "ANSI_1252" when it names none): read as UTF-8,
+// a Korean text would lose its characters. Text that is valid UTF-8 is
+// taken as it is, as many writers put UTF-8 in files of old versions
+// whatever their header says. Empty when the text needs no conversion.
+std::string fromCodePage(std::string_view text)
+{
+    if (validUtf8(text))
+        return {};
+    GroupCursor in(text);
+    RawGroup g{};
+    std::string_view variable, version, page;
+    while (in.next(g) && !(g.code == 0 && g.value == "ENDSEC")) {
+        if (g.code == 9)
+            variable = g.value;
+        else if (variable == "$ACADVER")
+            version = g.value;
+        else if (variable == "$DWGCODEPAGE")
+            page = g.value;
+    }
+    if (version >= "AC1021")
+        return {};
+    int codePage = 1252;
+    std::size_t digits = page.find_first_of("0123456789");
+    if (digits != std::string_view::npos)
+        std::from_chars(page.data() + digits, page.data() + page.size(), codePage);
+    std::wstring wide = hostBytesToWideLossy(codePage, text);
+    if (wide.empty())
+        wide = hostBytesToWideLossy(1252, text);
+    return hostWideToBytesLossy(kCodePageUtf8, wide);
+}
+
 // The line of each wanted object's 0 group, found again in the text: only
 // a drawing that needed a repair pays for the second reading.
 std::unordered_map<std::uint64_t, int> objectLines(std::string_view text,
@@ -994,6 +1056,9 @@ Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err
     if (repairs)
         repairs->clear();
     try {
+        std::string converted = fromCodePage(text);
+        if (!converted.empty())
+            text = converted;
         std::uint64_t top = scanHandles(text);
         ZcDbDatabase scratch(false);
         DatabaseImpl& d = *scratch.impl();

@@ -549,6 +549,46 @@ TEST(DxfForeign, OldFilesWithoutHandlesMarkersOrTablesAreCompleted)
     EXPECT_EQ(err.message, "block 'BUSH' is used but not defined");
 }
 
+// Files before AC1021 hold their texts in the code page their header names;
+// text that is already UTF-8 is taken as it is, whatever the header says.
+TEST(DxfForeign, TextsOfOldFilesKeepTheirCharacters)
+{
+    struct Case {
+        const char* name;
+        std::string version, codePage; // header values; empty: no such variable
+        std::string bytes;             // of the layer and text names
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"Korean in code page 949", "AC1015", "ANSI_949", "\xC3\xF8\xC1\xA1", L"측점"},
+        {"degree sign of code page 1252 named by no header", "", "", "45\xB0", L"45°"},
+        {"UTF-8 under a header naming code page 1251", "AC1015", "ANSI_1251",
+         "\xEC\xB8\xA1\xEC\xA0\x90", L"측점"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "  0\nSECTION\n  2\nHEADER\n";
+        if (!c.version.empty())
+            text += "  9\n$ACADVER\n  1\n" + c.version + "\n";
+        if (!c.codePage.empty())
+            text += "  9\n$DWGCODEPAGE\n  3\n" + c.codePage + "\n";
+        text += "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  8\n" + c.bytes +
+                "\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n2.0\n  1\n" + c.bytes +
+                "\n  0\nENDSEC\n  0\nEOF\n";
+        ZcDbDatabase db(false);
+        host::DxfError err;
+        ASSERT_EQ(host::readDxf(db, text, err), Zcad::eOk) << err.text();
+        ZcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+        ZcDbText* t = nullptr;
+        ASSERT_EQ(zcdbOpenObject(t, ms->entityIds().at(0), ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(t->textString(), c.expected);
+        EXPECT_EQ(t->layerName(), c.expected);
+        t->close();
+        ms->close();
+    }
+}
+
 TEST(DxfDimension, GeometryBlockIsKeptUntilTheDimensionChanges)
 {
     ZcDbDatabase db;
