@@ -167,6 +167,28 @@ Zcad::ErrorStatus zcedVportTableRecords2Vports()
     return Zcad::eOk;
 }
 
+namespace host {
+
+ZcGePoint3d ucsToWorld(const ZcDbDatabase* db, const ZcGePoint3d& p, bool displacement)
+{
+    if (!db)
+        return p;
+    const ZcGeVector3d x = db->ucsxdir(), y = db->ucsydir(), z = x.crossProduct(y);
+    ZcGePoint3d w = ZcGePoint3d::kOrigin + x * p.x + y * p.y + z * p.z;
+    return displacement ? w : w + db->ucsorg().asVector();
+}
+
+ZcGePoint3d worldToUcs(const ZcDbDatabase* db, const ZcGePoint3d& p, bool displacement)
+{
+    if (!db)
+        return p;
+    const ZcGeVector3d x = db->ucsxdir(), y = db->ucsydir(), z = x.crossProduct(y);
+    const ZcGeVector3d v = displacement ? p.asVector() : p - db->ucsorg();
+    return ZcGePoint3d(v.dotProduct(x), v.dotProduct(y), v.dotProduct(z));
+}
+
+} // namespace host
+
 int zcedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp,
               ads_point result)
 {
@@ -177,12 +199,19 @@ int zcedTrans(const ads_point point, const resbuf* from, const resbuf* to, int d
     if (f < 0 || t < 0)
         return RTERROR;
     ZcGePoint3d target = ed && ed->doc() ? ed->doc()->view.target : ZcGePoint3d();
+    const ZcDbDatabase* db = ed ? ed->db() : nullptr;
     ZcGePoint3d p(point[0], point[1], point[2]);
-    // World, user and entity coordinates coincide in the host's plan
-    // drawings; display coordinates are measured from the view's target.
-    if (!disp && (f == 2 || f == 3))
+    // Through world coordinates. Display coordinates are measured from the
+    // view's target along the world axes (the host's views look straight
+    // down without twist); an entity's own system is the world here, as the
+    // suite's entities lie in the plan.
+    if (f == 1)
+        p = ucsToWorld(db, p, disp != 0);
+    else if (!disp && (f == 2 || f == 3))
         p += target.asVector();
-    if (!disp && (t == 2 || t == 3))
+    if (t == 1)
+        p = worldToUcs(db, p, disp != 0);
+    else if (!disp && (t == 2 || t == 3))
         p -= target.asVector();
     result[0] = p.x;
     result[1] = p.y;

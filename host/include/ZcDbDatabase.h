@@ -260,6 +260,10 @@ public:
     Zcad::ErrorStatus setVisibility(ZcDb::Visibility v, bool doSubents = true);
     // Layer, colour, linetype, linetype scale, lineweight and visibility of another entity.
     Zcad::ErrorStatus setPropertiesFrom(const ZcDbEntity* other, bool doSubents = true);
+    // The current layer, colour and linetype of db (null: the entity's own
+    // database, or the working database for a free entity).
+    // eNoDatabase when there is none.
+    Zcad::ErrorStatus setDatabaseDefaults(ZcDbDatabase* db = nullptr);
 
     // Smallest box around the entity's geometry in world coordinates. Texts
     // are measured with the fixed font model (host::textBox). eInvalidExtents

@@ -36,6 +36,7 @@ void addOptionsTemplate()
         {K::ComboBox, 221, L"", CBS_DROPDOWNLIST, {40, 90, 80, 60}, L"표기 내용"},
         {K::ListBox, 230, L"", 0, {130, 8, 60, 60}, L"도면층"},
         {K::ColorSwatch, 270, L"3", 0, {130, 70, 20, 12}, L"색"},
+        {K::Static, 271, L"400.00", 0, {130, 86, 40, 8}, L"현재 면적 :"},
         {K::PushButton, 200, L"미리보기"},
         {K::PushButton, IDOK, L"확인", BS_DEFPUSHBUTTON},
         {K::PushButton, IDCANCEL, L"취소"},
@@ -172,6 +173,7 @@ TEST_F(DialogModelTest, EveryControlKindThroughInitExchangeAnswersHandlersAndRes
              L"\"경사\")\n"
              L"    #230 list box \"도면층\" = \"둘\" (1 of 3: \"하나\", \"둘\", \"셋\")\n"
              L"    #270 colour swatch \"색\" = 3\n"
+             L"    #271 static \"현재 면적 :\" = \"400.00\"\n"
              L"    #200 button \"미리보기\"\n"
              L"    #1 button \"확인\", default\n"
              L"    #2 button \"취소\"",

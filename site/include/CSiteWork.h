@@ -334,29 +334,99 @@ public:
     void clearCodeTemplateList();
 
     // ---- Code processing, symbols and block series ----------------------------
+    //
+    // A symbol of block name B is the drawing's block B when the drawing
+    // defines it, else the drawing symbolDir + B + ".dwg" (read from the
+    // ".dxf" beside it), which is then defined in the drawing. A block series
+    // is the group "BLK_SER_" + code ("~1", "~2" ... when that name is taken)
+    // on the layer of the same name: the series' symbols, its code polyline
+    // and offset curves; its extended data of appName is, without braces,
+    // "Code=%s", "Interval=%0.3f", "LineOffset=%0.3f", "SymbolWidth=%0.3f",
+    // "ScaleX=%0.3f", "ScaleY=%0.3f", "Rotate=%0.4f", "Closing=%d" and the
+    // handle of each joined point in order (a closed series ends with its
+    // first point again).
 
+    // For each readable point without joined codes: its symbol and elevation
+    // (codeProcessAPt, with TEXTSIZE; a code the table lacks gets its
+    // elevation only); then code by code: a code the table lacks is joined
+    // and reported, an entry with Lining=1 is joined, and one with an
+    // interval or a line offset becomes a series. 1 processed, 0 for an
+    // empty list, -5001 when the drawing failed on the way.
     int processCodeTemplate(std::vector<CString>& handles);
+    // The symbol of the entry at the point (not for series entries) on
+    // layerSymbol, source 106, and, with EleMark=1, the elevation with 2
+    // decimals as a decimal-point text of textHeight on layerElevMark,
+    // source 105; both linked to the point. 0, or -1 when the symbol is
+    // neither a block of the drawing nor a drawing that opens (no symbol is
+    // placed then).
     int codeProcessAPt(SurvPoint point, CCodeTemplate entry, double textHeight);
+    // The symbols of the entry between p1 and p2 (plan), elevation 0, source
+    // 106, on layer (made with the code's colour when missing). On the line
+    // (lineOffset 0): the first base point one symbol length from p1, then
+    // every interval while the symbol stays on the leg; an interval that
+    // does not move on places only the first. In a band (lineOffset not 0):
+    // each symbol's box stretched over symbolWidth along the leg and
+    // |lineOffset| across, starting |lineOffset| from p1, to the right of
+    // p1 -> p2 for a positive offset, every interval + symbolWidth (a step
+    // that does not move on places only the first); entry.rotate is brought
+    // into 0..360 degrees in place. 0; -5001 when the symbol cannot be
+    // measured, or in the band form when symbolWidth is not positive or the
+    // symbol has no width or no height.
     int createInsertSeries(const double p1[3], const double p2[3], CCodeTemplate& entry,
                            const wchar_t* layer, CadSrc source);
+    // Draws one series of the entry's code over the points under name (null:
+    // "BLK_SER_" + code), replacing a group of that name; an entry without
+    // interval or offset only joins the points. 0; -5001 for an empty list,
+    // a code the table does not resolve or fewer than two joined points; or
+    // the host's status of the group.
     int processBlockSeries(std::vector<CString>& handles, CCodeTemplate& entry,
                            const wchar_t* name);
+    // Reads a series back: the settings its data holds overwrite those of
+    // entry (symbol, colour, linetype, lining and eleMark stay the caller's),
+    // handles (emptied first) the joined points that still read, a closed
+    // series' repeated first point left out. 0; -5001 when no point reads;
+    // the host's status when there is no such group.
     int getBlockSeriesData(const wchar_t* name, std::vector<CString>& handles,
                            CCodeTemplate& entry);
+    // Erases the members of the group and empties it; the group stays.
     void deleteBlockSeries(const wchar_t* name);
     bool hasGroup(const wchar_t* name);
-    // The group's name into name (size characters).
+    // The first group of the drawing that holds the entity, or whose series
+    // names the point (handle compared exactly); its name into name (size
+    // characters, cut to fit).
     bool getGroupName(ZcDbObjectId entity, wchar_t* name, std::size_t size = 256);
     bool getGroupName(SurvPoint& point, wchar_t* name, std::size_t size = 256);
+    // The symbol's box at unit scale turned by rotation (radians), measured
+    // on a reference inserted at the origin and erased again: min and max
+    // corners, base (the insertion point) and scale. 0, or -5001 (nothing
+    // is left behind).
     int getBlockInfo(const wchar_t* block, double scale[3], double rotation, double min[3],
                      double max[3], double base[3]);
 
     // ---- Point annotation -----------------------------------------------------
+    //
+    // The annotating entities carry their source (105 elevation at the
+    // point, 106 symbol, 107 code, 108 point number, 114 serial number, 103
+    // N, 113 E, 104 elevation) and the point's handle as "POINT="; the point
+    // keeps the record "PTANNOT" (group-300 strings): "SOURCE=%d,%s" per
+    // entity, "FSIZE=%0.3f,%d,%d" (height, coordinate and elevation
+    // decimals) when a text was asked for, "SYMBOL=%s,%s,%0.3f,%0.3f,%0.3f,
+    // %0.6f" (insert, block, scales, degrees) when the symbol was made.
 
+    // Annotates parm.point as parm asks. The status of the last creating
+    // call (0 also when nothing was asked for), or -5001.
     int pntAnnotate(PtAnnotParm parm);
+    // The annotation of a listed point, from its record or from the entities
+    // of a selection that link to it: parm cleared and filled (options,
+    // height, decimals, symbol), the ids of its live entities appended. 0
+    // when some were found, 5000 when none, -5001 when the point is not
+    // listed or does not read, it has no record, or the selection is empty.
     int getPtAnnotStatus(const wchar_t* handle, PtAnnotParm& parm, ZcDbObjectIdArray& ids);
     int getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnnotParm& parm,
                          ZcDbObjectIdArray& ids);
+    // Erases the texts and the symbol inserts (106, 102) that link to the
+    // points; their records stay. 0, or -5001 when the drawing has no tagged
+    // text or insert.
     int deletePtAnnot(std::vector<SurvPoint>& points);
 
     // ---- Drafting tools -------------------------------------------------------
@@ -418,6 +488,13 @@ public:
 
     // ---- Updating moved points ------------------------------------------------
 
+    // After the points moved (their new data already written with
+    // modifyQVPoint, and given here): refits their segment lines, puts their
+    // code-processing symbols and elevations on them, annotates them again
+    // with the options of their records, and draws each block series they
+    // belong to again once, under its group name. 0; -5001 when a point
+    // does not read or something could not be made again (the rest is
+    // still brought up to date).
     int modifyPointFamily(std::vector<SurvPoint>& points);
 };
 

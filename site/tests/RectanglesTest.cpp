@@ -292,7 +292,7 @@ TEST_F(RectTest, RefusedPairsAddNothing)
             SCOPED_TRACE(c.name);
             const ZcDbObjectId a = line(c.a.x1, c.a.y1, c.a.x2, c.a.y2);
             const ZcDbObjectId b = line(c.b.x1, c.b.y1, c.b.x2, c.b.y2);
-            EXPECT_EQ(runTool([&] { return (site.get()->*tool)(a, b); }), RTERROR);
+            EXPECT_EQ(runTool([&, tool = tool] { return (site.get()->*tool)(a, b); }), RTERROR);
             EXPECT_TRUE(newLines.empty());
             EXPECT_TRUE(newPoints.empty());
         }
