@@ -29,9 +29,8 @@ std::vector<std::filesystem::path> drawingsUnder(const std::filesystem::path& ro
     for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         std::string ext = it->path().extension().string();
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) {
-            return char(std::tolower(c));
-        });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
         if (it->is_regular_file() && ext == ".dxf")
             out.push_back(it->path());
     }
