@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace hosttest;
@@ -643,6 +644,68 @@ TEST_F(DxfRepairOnOpen, WhatCannotBeRepairedRefusesTheFileAtItsLineAndLeavesItAl
         EXPECT_EQ(host::readDxf(other, bytes, err), Zcad::eBadDxfFile);
         EXPECT_EQ(err.text(), c.told);
         EXPECT_EQ(other.handseed(), seed);
+    }
+}
+
+// Only a drawing that passes its own audit is saved: one with a flaw that
+// no program reads (a command's polyline of one vertex, a line through
+// infinity) is refused with the object and the finding, the file at the
+// path keeps what it held and the drawing stays open as it was; mended, it
+// saves.
+TEST_F(DxfRepairOnOpen, ADrawingItsAuditRefusesIsNotSavedAndTheFileKeepsWhatItHeld)
+{
+    struct Flaw {
+        const char* name;
+        std::function<ZcDbEntity*()> make;
+        std::string told; // after "<TYPE> #<handle> fails the audit: "
+    };
+    const std::vector<Flaw> flaws = {
+        {"PolylineOfOneVertex",
+         [] {
+             auto* p = new ZcDbPolyline;
+             p->addVertexAt(0, ZcGePoint2d(1, 2));
+             return p;
+         },
+         "polyline with 1 vertices"},
+        {"LineThroughInfinity",
+         [] { return new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(INFINITY, 0, 0)); },
+         "coordinate not finite"},
+    };
+    for (const Flaw& c : flaws) {
+        SCOPED_TRACE(c.name);
+        const std::string earlier = dxf("0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 EOF");
+        std::wstring path = scratch.write(std::string(c.name) + ".dxf", earlier);
+        run(L"POINT", {L"3,4"});
+        ZcDbObjectId bad = addEntity(*db(), c.make());
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, bad, ZcDb::kForRead), Zcad::eOk);
+        const std::string type = e->isKindOf(ZcDbLine::desc()) ? "LINE" : "LWPOLYLINE";
+        e->close();
+        ui.clearTranscript();
+        run(L"SAVEAS", {path, L"Y"});
+        EXPECT_TRUE(said(L"Cannot save drawing \"" + path + L"\": " +
+                         host::utf8ToWide(type + " #" + host::wideToUtf8(bad.handle().text()) +
+                                          " fails the audit: " + c.told) +
+                         L"."))
+            << ascii(transcript());
+        EXPECT_EQ(readFile(scratch.path() / (std::string(c.name) + ".dxf")), earlier);
+        ZcDbObject* still = nullptr;
+        EXPECT_EQ(zcdbOpenObject(still, bad, ZcDb::kForRead), Zcad::eOk);
+        if (still)
+            still->close();
+
+        ASSERT_EQ(zcdbOpenObject(e, bad, ZcDb::kForWrite), Zcad::eOk);
+        e->erase();
+        e->close();
+        ui.clearTranscript();
+        run(L"SAVEAS", {path, L"Y"});
+        EXPECT_FALSE(said(L"Cannot save")) << ascii(transcript());
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        EXPECT_EQ(
+            host::readDxf(back, readFile(scratch.path() / (std::string(c.name) + ".dxf")), err),
+            Zcad::eOk)
+            << err.text();
     }
 }
 
