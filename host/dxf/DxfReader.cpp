@@ -958,14 +958,47 @@ bool validUtf8(std::string_view t)
     return true;
 }
 
+// A character written as "\U+XXXX" (four hexadecimal digits), the form
+// old writers give a character their code page lacks, as UTF-8. Control
+// characters and halves of surrogate pairs stay as written: they would
+// change the file's lines or make no character.
+void decodeUnicodeEscapes(std::string& text)
+{
+    std::size_t at = text.find("\\U+");
+    if (at == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (; at != std::string::npos; at = text.find("\\U+", at)) {
+        unsigned code = 0;
+        auto [end, ec] = std::from_chars(text.data() + at + 3,
+                                         text.data() + std::min(text.size(), at + 7), code, 16);
+        if (ec != std::errc() || end != text.data() + at + 7 || code < 0x20 ||
+            (code >= 0xD800 && code <= 0xDFFF)) {
+            at += 3;
+            continue;
+        }
+        out.append(text, from, at - from);
+        out += hostWideToBytesLossy(kCodePageUtf8, std::wstring(1, wchar_t(code)));
+        at += 7;
+        from = at;
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
 // Files before AC1021 hold their text in the code page their header names
 // ($DWGCODEPAGE "ANSI_949", "ANSI_1252" when it names none): read as UTF-8,
 // a Korean text would lose its characters. Text that is valid UTF-8 is
 // taken as it is, as many writers put UTF-8 in files of old versions
-// whatever their header says. Empty when the text needs no conversion.
+// whatever their header says. Characters outside the code page are
+// written "\U+XXXX" in those files, and read as the characters. Empty when
+// the text needs no conversion.
 std::string fromCodePage(std::string_view text)
 {
-    if (validUtf8(text))
+    bool utf8 = validUtf8(text);
+    if (utf8 && text.find("\\U+") == std::string_view::npos)
         return {};
     GroupCursor in(text);
     RawGroup g{};
@@ -980,14 +1013,21 @@ std::string fromCodePage(std::string_view text)
     }
     if (version >= "AC1021")
         return {};
-    int codePage = 1252;
-    std::size_t digits = page.find_first_of("0123456789");
-    if (digits != std::string_view::npos)
-        std::from_chars(page.data() + digits, page.data() + page.size(), codePage);
-    std::wstring wide = hostBytesToWideLossy(codePage, text);
-    if (wide.empty())
-        wide = hostBytesToWideLossy(1252, text);
-    return hostWideToBytesLossy(kCodePageUtf8, wide);
+    std::string out;
+    if (utf8) {
+        out = text;
+    } else {
+        int codePage = 1252;
+        std::size_t digits = page.find_first_of("0123456789");
+        if (digits != std::string_view::npos)
+            std::from_chars(page.data() + digits, page.data() + page.size(), codePage);
+        std::wstring wide = hostBytesToWideLossy(codePage, text);
+        if (wide.empty())
+            wide = hostBytesToWideLossy(1252, text);
+        out = hostWideToBytesLossy(kCodePageUtf8, wide);
+    }
+    decodeUnicodeEscapes(out);
+    return out;
 }
 
 // The line of each wanted object's 0 group, found again in the text: only

@@ -549,21 +549,29 @@ TEST(DxfForeign, OldFilesWithoutHandlesMarkersOrTablesAreCompleted)
     EXPECT_EQ(err.message, "block 'BUSH' is used but not defined");
 }
 
-// Files before AC1021 hold their texts in the code page their header names;
-// text that is already UTF-8 is taken as it is, whatever the header says.
+// Files before AC1021 hold their texts in the code page their header names,
+// and the characters it lacks as escapes; text that is already UTF-8 is
+// taken as it is, whatever the header says.
 TEST(DxfForeign, TextsOfOldFilesKeepTheirCharacters)
 {
     struct Case {
         const char* name;
         std::string version, codePage; // header values; empty: no such variable
-        std::string bytes;             // of the layer and text names
+        std::string bytes;             // of the text, and of the layer's name when asLayer
         std::wstring expected;
+        bool asLayer = true; // a name with a backslash names no layer
     };
     const Case cases[] = {
         {"Korean in code page 949", "AC1015", "ANSI_949", "\xC3\xF8\xC1\xA1", L"측점"},
         {"degree sign of code page 1252 named by no header", "", "", "45\xB0", L"45°"},
         {"UTF-8 under a header naming code page 1251", "AC1015", "ANSI_1251",
          "\xEC\xB8\xA1\xEC\xA0\x90", L"측점"},
+        {"characters outside the code page written as escapes", "AC1015", "ANSI_1252",
+         "\\U+CE21\\U+C810 \xB0", L"측점 °"},
+        {"escapes that name no character stay as written", "AC1015", "",
+         "\\U+000A\\U+D800\\U+12G4\\U+12", L"\\U+000A\\U+D800\\U+12G4\\U+12", false},
+        {"an escape in a file of AC1021 is its own formatting code", "AC1021", "", "\\U+CE21",
+         L"\\U+CE21", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -572,9 +580,9 @@ TEST(DxfForeign, TextsOfOldFilesKeepTheirCharacters)
             text += "  9\n$ACADVER\n  1\n" + c.version + "\n";
         if (!c.codePage.empty())
             text += "  9\n$DWGCODEPAGE\n  3\n" + c.codePage + "\n";
-        text += "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  8\n" + c.bytes +
-                "\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n2.0\n  1\n" + c.bytes +
-                "\n  0\nENDSEC\n  0\nEOF\n";
+        text += "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  8\n" +
+                (c.asLayer ? c.bytes : "0") + "\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n2.0\n  1\n" +
+                c.bytes + "\n  0\nENDSEC\n  0\nEOF\n";
         ZcDbDatabase db(false);
         host::DxfError err;
         ASSERT_EQ(host::readDxf(db, text, err), Zcad::eOk) << err.text();
@@ -583,7 +591,9 @@ TEST(DxfForeign, TextsOfOldFilesKeepTheirCharacters)
         ZcDbText* t = nullptr;
         ASSERT_EQ(zcdbOpenObject(t, ms->entityIds().at(0), ZcDb::kForRead), Zcad::eOk);
         EXPECT_EQ(t->textString(), c.expected);
-        EXPECT_EQ(t->layerName(), c.expected);
+        if (c.asLayer) {
+            EXPECT_EQ(t->layerName(), c.expected);
+        }
         t->close();
         ms->close();
     }
