@@ -590,7 +590,7 @@ TEST(DxfForeign, TextsOfOldFilesKeepTheirCharacters)
         ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
         ZcDbText* t = nullptr;
         ASSERT_EQ(zcdbOpenObject(t, ms->entityIds().at(0), ZcDb::kForRead), Zcad::eOk);
-        EXPECT_EQ(t->textString(), c.expected);
+        EXPECT_EQ(std::wstring(t->textStringConst()), c.expected);
         if (c.asLayer) {
             EXPECT_EQ(t->layerName(), c.expected);
         }
