@@ -325,6 +325,14 @@ private:
         for (const std::wstring& app : s.obj->xDataApplications()) {
             if (!mDb.findRecord(mDb.regAppTable, app).isNull())
                 continue;
+            // A name no table can hold cannot be registered, and dropping
+            // the application's data would lose it.
+            if (!validRecordName(app) || app.find(L'\0') != std::wstring::npos) {
+                error(AuditCode::UnregisteredXDataApp, s,
+                      "extended data of application '" + toUtf8(app) +
+                          "', a name no table can hold");
+                continue;
+            }
             finding(AuditCode::UnregisteredXDataApp, s,
                     "extended data of unregistered application '" + toUtf8(app) + "'",
                     "application registered", [&] {

@@ -534,6 +534,18 @@ std::vector<Refusal> refusals()
             10 1.0
             20 2.0)"),
          "line 5: LWPOLYLINE #30: polyline with 1 vertices"},
+        {"ExtendedDataOfAnApplicationNoTableCanHold", entities(R"(
+            0 POINT
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbPoint
+            10 1.0
+            20 2.0
+            30 0.0
+            1001 SURVEY|2
+            1000 P1)"),
+         "line 5: POINT #30: extended data of application 'SURVEY|2', a name no table can hold"},
         {"GroupCodeThatIsNoNumber",
          "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n  5\n30\nX\n0\n  0\nENDSEC\n  0\nEOF\n",
          "line 9: invalid group code 'X'"},
