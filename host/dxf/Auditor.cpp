@@ -6,6 +6,12 @@
 // be repaired stays an error. Repairs that change an object in place happen
 // during the pass; erasing (a reference to a block that does not exist) is
 // deferred to the end, so that no check sees half a repair.
+//
+// The DXF reader runs the pass with fixing on every drawing it reads, so a
+// repair here must keep what the file holds (an owner is set to the
+// container that lists the object, a name no program accepts is renamed, a
+// zero scale factor becomes the 1 the file could have left out), and the
+// pass must stay linear in the number of objects.
 #include "HostDxf.h"
 #include "DxfIo.h"
 
@@ -13,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace host {
 
@@ -81,12 +88,15 @@ public:
                 order.push_back(&s);
         std::stable_sort(order.begin(), order.end(),
                          [](auto* a, auto* b) { return a->handle < b->handle; });
-        for (ObjectSlot* s : order)
+        mOrder = std::move(order);
+        collectListers();
+        for (ObjectSlot* s : mOrder)
             object(*s);
         for (ZcDbObject* o : mErase) {
             WriteScope w(o);
             o->erase(true);
         }
+        renameInKeptLayers();
     }
 
 private:
@@ -101,9 +111,72 @@ private:
             mA.error(c, ZcDbHandle(s.handle), msg);
         }
     }
+    // The same with what the repair did told after the finding.
+    template <class Fix>
+    void finding(AuditCode c, const ObjectSlot& s, const std::string& msg, const std::string& done,
+                 Fix fix)
+    {
+        finding(c, s, mA.fixing() ? msg + "; " + done : msg, fix);
+    }
     void error(AuditCode c, const ObjectSlot& s, const std::string& msg)
     {
         mA.error(c, ZcDbHandle(s.handle), msg);
+    }
+
+    // ---- Who lists whom.
+    // The first container that holds each object by id: tables their
+    // records, block records their entities, dictionaries their entries,
+    // objects their extension dictionaries, and objects kept as read the
+    // objects their owner groups (350-369) name. Kept beside mOrder, so the
+    // owner checks need no search through a container.
+    void collectListers()
+    {
+        mLister.assign(mOrder.size(), nullptr);
+        for (ObjectSlot* s : mOrder) {
+            ZcDbObject* o = s->obj;
+            list(o->extensionDictionary(), s);
+            if (auto* t = ZcDbSymbolTable::cast(o))
+                for (const ZcDbObjectId& r : t->recordIds())
+                    list(r, s);
+            else if (auto* b = ZcDbBlockTableRecord::cast(o))
+                for (const ZcDbObjectId& e : b->entityIds())
+                    list(e, s);
+            else if (auto* d = ZcDbDictionary::cast(o))
+                for (const auto& en : d->entries())
+                    list(en.id, s);
+            else if (auto* p = ZcDbProxyObject::cast(o))
+                listOwned(p->groups(), s);
+            else if (auto* pe = ZcDbProxyEntity::cast(o))
+                listOwned(pe->groups(), s);
+        }
+    }
+    void listOwned(const std::vector<ZcDbProxyEntity::Group>& groups, ObjectSlot* by)
+    {
+        for (const auto& g : groups) {
+            std::uint64_t h = 0;
+            if (g.code >= 350 && g.code <= 369 && parseHandle(g.value, h))
+                list(ZcDbObjectId(mDb.find(h)), by);
+        }
+    }
+    std::size_t indexOf(const ObjectSlot* s) const
+    {
+        auto it =
+            std::lower_bound(mOrder.begin(), mOrder.end(), s->handle,
+                             [](const ObjectSlot* a, std::uint64_t h) { return a->handle < h; });
+        return it != mOrder.end() && *it == s ? std::size_t(it - mOrder.begin()) : mOrder.size();
+    }
+    void list(const ZcDbObjectId& id, ObjectSlot* by)
+    {
+        if (!live(id) || id.slot() == by)
+            return;
+        std::size_t i = indexOf(id.slot());
+        if (i < mLister.size() && !mLister[i])
+            mLister[i] = by;
+    }
+    ObjectSlot* listerOf(const ObjectSlot& s) const
+    {
+        std::size_t i = indexOf(&s);
+        return i < mLister.size() ? mLister[i] : nullptr;
     }
 
     // ---- 1xx structure.
@@ -142,7 +215,8 @@ private:
         if (mDb.find(s.handle) != &s)
             error(AuditCode::DuplicateHandle, s, "another object has the same handle");
         if (s.handle >= mDb.seed)
-            error(AuditCode::HandleAboveSeed, s, "handle at or above the handle seed");
+            finding(AuditCode::HandleAboveSeed, s, "handle at or above the handle seed",
+                    "seed raised above it", [&] { mDb.seed = s.handle + 1; });
         owner(s);
         if (o->hostData() && !o->hostData()->xdata.empty())
             xdataApps(s);
@@ -165,28 +239,84 @@ private:
         bool root = ZcDbSymbolTable::cast(o) || ZcDbObjectId(&s) == mDb.nod;
         if (root)
             return;
+        ObjectSlot* lister = listerOf(s);
+        std::string ownText = toUtf8(own.handle().text());
         if (!live(own)) {
-            error(AuditCode::MissingOwner, s,
-                  "owner " + toUtf8(own.handle().text()) + " does not exist");
+            std::string msg =
+                own.isNull() ? std::string("no owner") : "owner #" + ownText + " does not exist";
+            if (lister)
+                finding(AuditCode::MissingOwner, s, msg, owned(lister),
+                        [&] { UndoAccess::setOwnerRaw(*o, ZcDbObjectId(lister)); });
+            else if (adoptable(o))
+                adopt(AuditCode::MissingOwner, s, msg + " and nothing lists it",
+                      mDb.object<ZcDbDictionary>(mDb.nod));
+            else
+                error(AuditCode::MissingOwner, s, msg);
             return;
         }
         ZcDbObject* ow = own.slot()->obj;
-        ZcDbObjectId id(&s);
-        bool listed = ow->extensionDictionary() == id;
-        if (listed)
-            ;
-        else if (auto* t = ZcDbSymbolTable::cast(ow))
-            listed = t->has(id);
-        else if (auto* b = ZcDbBlockTableRecord::cast(ow))
-            listed =
-                std::find(b->entityIds().begin(), b->entityIds().end(), id) != b->entityIds().end();
-        else if (auto* d = ZcDbDictionary::cast(ow))
-            listed = d->has(id);
+        if (lister == own.slot() || listedBy(ZcDbObjectId(&s), ow))
+            return;
+        std::string msg = "not listed by its owner #" + ownText;
+        if (lister)
+            finding(AuditCode::OwnerMismatch, s, msg, owned(lister),
+                    [&] { UndoAccess::setOwnerRaw(*o, ZcDbObjectId(lister)); });
+        else if (auto* d = ZcDbDictionary::cast(ow); adoptable(o) && d && d != o)
+            adopt(AuditCode::OwnerMismatch, s, msg, d);
+        else if (adoptable(o))
+            adopt(AuditCode::OwnerMismatch, s, msg, mDb.object<ZcDbDictionary>(mDb.nod));
         else
-            listed = true; // vertices, attributes: their owners keep them by pointer
-        if (!listed)
-            error(AuditCode::OwnerMismatch, s,
-                  "not listed by its owner " + toUtf8(own.handle().text()));
+            error(AuditCode::OwnerMismatch, s, msg);
+    }
+
+    // Whether the owner ow holds the object id (the slow way, for an object
+    // whose first lister is not its owner).
+    static bool listedBy(const ZcDbObjectId& id, ZcDbObject* ow)
+    {
+        if (ow->extensionDictionary() == id)
+            return true;
+        if (auto* t = ZcDbSymbolTable::cast(ow))
+            return t->has(id);
+        if (auto* b = ZcDbBlockTableRecord::cast(ow))
+            return std::find(b->entityIds().begin(), b->entityIds().end(), id) !=
+                   b->entityIds().end();
+        if (auto* d = ZcDbDictionary::cast(ow))
+            return d->has(id);
+        return true; // vertices, attributes: their owners keep them by pointer
+    }
+
+    static std::string owned(const ObjectSlot* lister)
+    {
+        return "owner set to #" + toUtf8(ZcDbHandle(lister->handle).text()) + ", which lists it";
+    }
+
+    // Objects of the OBJECTS section: nothing but a dictionary entry makes
+    // them part of the drawing. Entities and records have their place from
+    // the file's structure.
+    static bool adoptable(const ZcDbObject* o)
+    {
+        return !ZcDbEntity::cast(o) && !ZcDbSymbolTableRecord::cast(o) && !ZcDbSymbolTable::cast(o);
+    }
+
+    // Keeps an object nobody lists in dictionary d (its owner, when that is
+    // a dictionary, else the named object dictionary), under the first free
+    // anonymous key ("*A1", "*A2", ...), and makes d its owner.
+    void adopt(AuditCode c, ObjectSlot& s, const std::string& msg, ZcDbDictionary* d)
+    {
+        if (!d) {
+            error(c, s, msg);
+            return;
+        }
+        std::wstring key;
+        for (int n = 1; key.empty() || d->has(key.c_str()); ++n)
+            key = L"*A" + std::to_wstring(n);
+        finding(c, s, msg,
+                "kept in dictionary #" + toUtf8(d->handle().text()) + " as '" + toUtf8(key) + "'",
+                [&] {
+                    WriteScope w(d);
+                    d->appendEntryRaw(key, ZcDbObjectId(&s));
+                    UndoAccess::setOwnerRaw(*s.obj, d->objectId());
+                });
     }
 
     // ---- 2xx references.
@@ -195,8 +325,17 @@ private:
         for (const std::wstring& app : s.obj->xDataApplications()) {
             if (!mDb.findRecord(mDb.regAppTable, app).isNull())
                 continue;
+            // A name no table can hold cannot be registered, and dropping
+            // the application's data would lose it.
+            if (!validRecordName(app) || app.find(L'\0') != std::wstring::npos) {
+                error(AuditCode::UnregisteredXDataApp, s,
+                      "extended data of application '" + toUtf8(app) +
+                          "', a name no table can hold");
+                continue;
+            }
             finding(AuditCode::UnregisteredXDataApp, s,
-                    "extended data of unregistered application '" + toUtf8(app) + "'", [&] {
+                    "extended data of unregistered application '" + toUtf8(app) + "'",
+                    "application registered", [&] {
                         auto* t = mDb.object<ZcDbSymbolTable>(mDb.regAppTable);
                         auto* r = new ZcDbRegAppTableRecord;
                         r->setName(app.c_str());
@@ -212,15 +351,16 @@ private:
     void entity(ObjectSlot& s, ZcDbEntity* e)
     {
         if (!liveAs<ZcDbLayerTableRecord>(e->layerId()))
-            finding(AuditCode::UndefinedLayer, s, "layer is not defined", [&] {
+            finding(AuditCode::UndefinedLayer, s, "layer is not defined", "set to '0'", [&] {
                 WriteScope w(e);
                 e->setLayer(mDb.layerZero);
             });
         if (!liveAs<ZcDbLinetypeTableRecord>(e->linetypeId()))
-            finding(AuditCode::UndefinedLinetype, s, "linetype is not defined", [&] {
-                WriteScope w(e);
-                e->setLinetype(mDb.byLayer);
-            });
+            finding(AuditCode::UndefinedLinetype, s, "linetype is not defined", "set to ByLayer",
+                    [&] {
+                        WriteScope w(e);
+                        e->setLinetype(mDb.byLayer);
+                    });
         ZcDbObjectId style;
         auto* text = ZcDbText::cast(e);
         auto* mtext = ZcDbMText::cast(e);
@@ -228,11 +368,12 @@ private:
             // No style at all is the standard one (the file says "Standard").
             style = text ? text->textStyle() : mtext->textStyle();
             if (!style.isNull() && !liveAs<ZcDbTextStyleTableRecord>(style))
-                finding(AuditCode::UndefinedTextStyle, s, "text style is not defined", [&] {
-                    WriteScope w(e);
-                    ZcDbObjectId standard = mDb.findRecord(mDb.textStyleTable, L"Standard");
-                    text ? text->setTextStyle(standard) : mtext->setTextStyle(standard);
-                });
+                finding(AuditCode::UndefinedTextStyle, s, "text style is not defined",
+                        "set to Standard", [&] {
+                            WriteScope w(e);
+                            ZcDbObjectId standard = mDb.findRecord(mDb.textStyleTable, L"Standard");
+                            text ? text->setTextStyle(standard) : mtext->setTextStyle(standard);
+                        });
         }
         if (text) {
             if (!(text->height() >= 0) || !std::isfinite(text->height()))
@@ -251,36 +392,106 @@ private:
                           "block reference to a block that does not exist");
                 }
             }
-            ZcGeScale3d sc = ref->scaleFactors();
-            for (double f : {sc.sx, sc.sy, sc.sz})
-                if (!(std::abs(f) > 0) || !std::isfinite(f)) {
-                    error(AuditCode::InvalidScale, s, "scale factor is zero or not a number");
-                    break;
-                }
+            scale(s, ref);
         }
         geometry(s, e);
+    }
+
+    // A zero factor is one other programs read as 1, the factor a file
+    // leaves out; a factor that is not a number has no reading.
+    void scale(ObjectSlot& s, ZcDbBlockReference* ref)
+    {
+        ZcGeScale3d sc = ref->scaleFactors();
+        double* f[3] = {&sc.sx, &sc.sy, &sc.sz};
+        std::string zero;
+        for (int i = 0; i < 3; ++i) {
+            if (!std::isfinite(*f[i])) {
+                error(AuditCode::InvalidScale, s, "scale factor is not a number");
+                return;
+            }
+            if (*f[i] == 0) {
+                zero += zero.empty() ? "" : ", ";
+                zero += "xyz"[i];
+                *f[i] = 1;
+            }
+        }
+        if (!zero.empty())
+            finding(AuditCode::InvalidScale, s, "zero scale factor (" + zero + ")", "set to 1",
+                    [&] {
+                        WriteScope w(ref);
+                        ref->setScaleFactors(sc);
+                    });
     }
 
     void record(ObjectSlot& s, ZcDbSymbolTableRecord* r)
     {
         const std::wstring& n = r->name();
         if (!validRecordName(n))
-            error(AuditCode::InvalidName, s, "record name '" + toUtf8(n) + "' is not valid");
+            rename(s, r);
         if (auto* l = ZcDbLayerTableRecord::cast(r)) {
             std::uint16_t c = l->color().colorIndex();
             if (c < 1 || c > 255)
                 finding(AuditCode::InvalidColor, s,
-                        "layer colour " + std::to_string(c) + " is not a colour", [&] {
+                        "layer colour " + std::to_string(c) + " is not a colour", "set to 7", [&] {
                             ZcCmColor seven;
                             seven.setColorIndex(7);
                             WriteScope w(l);
                             l->setColor(seven);
                         });
             if (!liveAs<ZcDbLinetypeTableRecord>(l->linetypeObjectId()))
-                finding(AuditCode::UndefinedLinetype, s, "layer linetype is not defined", [&] {
-                    WriteScope w(l);
-                    l->setLinetypeObjectId(mDb.continuous);
+                finding(AuditCode::UndefinedLinetype, s, "layer linetype is not defined",
+                        "set to Continuous", [&] {
+                            WriteScope w(l);
+                            l->setLinetypeObjectId(mDb.continuous);
+                        });
+        }
+    }
+
+    // A name no program accepts (one a lost code page turned into "?"s):
+    // each character names exclude becomes "_", and a number follows when
+    // the table has the name already. Entities keep the record.
+    void rename(ObjectSlot& s, ZcDbSymbolTableRecord* r)
+    {
+        std::wstring base = r->name().substr(0, 240);
+        for (std::size_t i = 0; i < base.size(); ++i)
+            if (std::wcschr(L"<>/\\\":;?|,=`", base[i]) || (base[i] == L'*' && i > 0))
+                base[i] = L'_';
+        if (base.empty())
+            base = L"_";
+        std::wstring name = base;
+        ZcDbObjectId table = r->ownerId();
+        for (int n = 2; !mDb.findRecord(table, name).isNull(); ++n)
+            name = base + L"_" + std::to_wstring(n);
+        finding(AuditCode::InvalidName, s, "name '" + toUtf8(r->name()) + "' is not valid",
+                "renamed '" + toUtf8(name) + "'", [&] {
+                    WriteScope w(r);
+                    if (ZcDbLayerTableRecord::cast(r))
+                        mRenamedLayers.emplace(upper(r->name()), toUtf8(name));
+                    r->setName(name.c_str());
                 });
+    }
+
+    // Entities kept as read name their layer in their own groups, and so do
+    // entities with a layer group out of its place, kept as read too (other
+    // programs read the last layer group of an entity).
+    void renameInKeptLayers()
+    {
+        if (mRenamedLayers.empty())
+            return;
+        auto rename = [&](std::vector<ZcDbProxyEntity::Group>& groups) {
+            for (auto& g : groups)
+                if (g.code == 8)
+                    if (auto it = mRenamedLayers.find(upper(fromUtf8(g.value)));
+                        it != mRenamedLayers.end())
+                        g.value = it->second;
+        };
+        for (ObjectSlot* s : mOrder) {
+            if (!ZcDbEntity::cast(s->obj))
+                continue;
+            if (auto* p = ZcDbProxyEntity::cast(s->obj))
+                rename(p->groups());
+            if (ObjectData* d = s->obj->hostData(); d && !d->extra().empty())
+                rename(d->extraRef());
         }
     }
 
@@ -292,7 +503,7 @@ private:
                 dangling.push_back(en.key);
         for (const std::wstring& key : dangling)
             finding(AuditCode::DanglingDictionaryEntry, s,
-                    "entry '" + toUtf8(key) + "' names no object", [&] {
+                    "entry '" + toUtf8(key) + "' names no object", "entry removed", [&] {
                         WriteScope w(d);
                         d->remove(key.c_str());
                     });
@@ -307,7 +518,8 @@ private:
                 dangling.push_back(m);
         for (const ZcDbObjectId& m : dangling)
             finding(AuditCode::DanglingGroupMember, s,
-                    "member " + toUtf8(m.handle().text()) + " is no entity", [&] {
+                    "member #" + toUtf8(m.handle().text()) + " is no entity", "member removed",
+                    [&] {
                         WriteScope w(g);
                         g->remove(m);
                     });
@@ -321,7 +533,7 @@ private:
                 keep.push_back(p);
         if (keep.size() != st->pairs().size())
             finding(AuditCode::DanglingSortentsEntry, s,
-                    "draw order names entities that do not exist", [&] {
+                    "draw order names entities that do not exist", "their places removed", [&] {
                         WriteScope w(st);
                         st->setPairsRaw(std::move(keep));
                     });
@@ -334,10 +546,12 @@ private:
         bool hasExtents = e->getGeomExtents(ext) == Zcad::eOk;
         if (hasExtents ? !finite(ext.minPoint()) || !finite(ext.maxPoint()) : !finiteCurve(e))
             error(AuditCode::NotFinite, s, "coordinate not finite");
-        if (auto* c = ZcDbCircle::cast(e); c && !(c->radius() > 1e-9))
-            error(AuditCode::DegenerateGeometry, s, "circle radius is not positive");
-        if (auto* a = ZcDbArc::cast(e); a && !(a->radius() > 1e-9))
-            error(AuditCode::DegenerateGeometry, s, "arc radius is not positive");
+        // A radius of 0 is a point other programs write and read; a
+        // negative one is no circle at all.
+        if (auto* c = ZcDbCircle::cast(e); c && !(c->radius() >= 0))
+            error(AuditCode::DegenerateGeometry, s, "circle radius is negative");
+        if (auto* a = ZcDbArc::cast(e); a && !(a->radius() >= 0))
+            error(AuditCode::DegenerateGeometry, s, "arc radius is negative");
         int vertices = -1;
         if (auto* p = ZcDbPolyline::cast(e))
             vertices = int(p->numVerts());
@@ -358,6 +572,9 @@ private:
     Auditor& mA;
     DatabaseImpl& mDb;
     std::vector<ZcDbObject*> mErase;
+    std::vector<ObjectSlot*> mOrder;  // live objects by handle
+    std::vector<ObjectSlot*> mLister; // beside mOrder: the first container listing each
+    std::map<std::wstring, std::string> mRenamedLayers; // old name in capitals -> new name
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 // They are the database's members but the DXF code's work, so they live
 // here and the database itself knows nothing of files.
 #include "HostDxf.h"
+#include "DxfIo.h"
 
 #include "host_drawing/DbImpl.h"
 
@@ -29,6 +30,20 @@ Zcad::ErrorStatus ZcDbDatabase::saveAs(const wchar_t* fileName, bool, int, const
 {
     if (!fileName)
         return Zcad::eInvalidInput;
+    // Only a drawing its own audit passes is saved: what the audit finds,
+    // another program's audit would find in the file too, or refuse it.
+    // Nothing is repaired here (saving does not change the drawing) and the
+    // file stays as it was.
+    Auditor audit;
+    audit.run(*this);
+    if (audit.hasErrors()) {
+        const AuditFinding& f = audit.errors().front();
+        const ObjectSlot* s = f.handle.isNull() ? nullptr : mImpl->find(f.handle.value());
+        std::string who = s && s->obj ? dxfTypeOf(s->obj) + " #" + toUtf8(f.handle.text()) + " "
+                                      : std::string("the drawing ");
+        mImpl->lastError = fromUtf8(who + "fails the audit: " + f.message);
+        return Zcad::eInvalidInput;
+    }
     DxfError err;
     Zcad::ErrorStatus es = writeDxfFile(*this, fileName, err);
     mImpl->lastError = es == Zcad::eOk ? std::wstring() : fromUtf8(err.text());

@@ -429,7 +429,7 @@ void arcFields(ZcDbArc* e, Io& io)
         e->setThickness(t);
         e->setNormal(n);
         if (e->setRadius(r) != Zcad::eOk)
-            e->setRadius(1e-12); // kept; the auditor reports it
+            DxfReader::setRadius(*e, r);
     }
 }
 
@@ -447,7 +447,7 @@ void circleFields(ZcDbCircle* e, Io& io)
         e->setThickness(t);
         e->setNormal(n);
         if (e->setRadius(r) != Zcad::eOk)
-            e->setRadius(1e-12);
+            DxfReader::setRadius(*e, r);
     }
 }
 
@@ -658,8 +658,10 @@ void blockReferenceFields(ZcDbBlockReference* e, Io& io)
         if (block.isNull())
             io.fail(io.begin(), "block reference to a block that is not defined");
         e->setBlockTableRecord(block);
+        // A zero factor is kept as read for the auditor, which the reader
+        // runs next, to repair and tell (the numbers are finite here).
         if (e->setScaleFactors(s) != Zcad::eOk)
-            io.fail(io.begin(), "block reference with a zero scale factor");
+            DxfReader::setScaleFactors(*e, s);
         e->setNormal(n);
     }
 }

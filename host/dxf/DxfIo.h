@@ -37,6 +37,12 @@ public:
     static std::vector<ZcDbObjectId>& entities(ZcDbBlockTableRecord& b) { return b.mEntities; }
     static std::vector<ZcDbEntity*>& vertices(ZcDbPolylineBase& p) { return p.mVertices; }
     static std::vector<ZcDbAttribute*>& attributes(ZcDbBlockReference& b) { return b.mAttribs; }
+    // A radius as read: zero, which other programs write and read, or
+    // negative, which the auditor refuses.
+    static void setRadius(ZcDbCircle& c, double r) { c.mRadius = r; }
+    static void setRadius(ZcDbArc& a, double r) { a.mRadius = r; }
+    // Factors as read, zeros included (the auditor repairs those).
+    static void setScaleFactors(ZcDbBlockReference& b, const ZcGeScale3d& s) { b.mScale = s; }
     static std::vector<ZcDbObjectId>& members(ZcDbGroup& g) { return g.mMembers; }
     static void setAnonymous(ZcDbGroup& g, bool on) { g.mAnonymous = on; }
     static void setXrecordData(ZcDbXrecord& x, resbuf* data, std::int16_t merge)

@@ -14,8 +14,11 @@
 
 #include "HostDbObserver.h"
 #include "HostPath.h"
+#include "HostText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -219,9 +222,27 @@ private:
     // ---- HEADER: kept by name, applied once the tables are known.
     void header()
     {
-        while (!isZero("ENDSEC")) {
-            if (!mHave)
-                throw ReadError(mIn.lastLine(), "unexpected end of file (section not closed)");
+        variables();
+        if (!mHave)
+            throw ReadError(mIn.lastLine(), "unexpected end of file (section not closed)");
+        if (!isZero("ENDSEC"))
+            throw ReadError(mCur.line, "expected a header variable, found " + describe());
+        advance();
+        // Old writers (dxflib 2.0) end the header after its first variables
+        // and write the rest after that ENDSEC, ending them with another.
+        if (mHave && mCur.code == 9) {
+            mRepairs.push_back({mCur.line, "header variables after the end of the header "
+                                           "section; read as part of it"});
+            variables();
+            if (isZero("ENDSEC"))
+                advance();
+        }
+    }
+
+    // Variables up to the next 0 group.
+    void variables()
+    {
+        while (mHave && mCur.code != 0) {
             if (mCur.code != 9)
                 throw ReadError(mCur.line, "expected a header variable, found " + describe());
             mVars.emplace_back(std::string(mCur.value), std::vector<RawGroup>());
@@ -231,7 +252,6 @@ private:
                 advance();
             }
         }
-        advance();
     }
 
     // ---- TABLES.
@@ -910,6 +930,164 @@ private:
 public:
     std::vector<DxfError>& repairs() { return mRepairs; }
 };
+
+// Whether the text is UTF-8, by the shape of its byte sequences: enough to
+// tell it from the bytes of a code page.
+bool validUtf8(std::string_view t)
+{
+    for (std::size_t i = 0; i < t.size();) {
+        std::uint64_t eight = 0;
+        if (i + 8 <= t.size() &&
+            (std::memcpy(&eight, t.data() + i, 8), eight & 0x8080808080808080u) == 0) {
+            i += 8; // plain ASCII, most of any drawing
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        std::size_t n = c < 0x80         ? 0
+                        : (c >> 5) == 6  ? 1
+                        : (c >> 4) == 14 ? 2
+                        : (c >> 3) == 30 ? 3
+                                         : 4;
+        if (n == 4 || i + n >= t.size())
+            return false;
+        for (std::size_t k = 1; k <= n; ++k)
+            if ((static_cast<unsigned char>(t[i + k]) >> 6) != 2)
+                return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// A character written as "\U+XXXX" (four hexadecimal digits), the form
+// old writers give a character their code page lacks, as UTF-8. Control
+// characters and halves of surrogate pairs stay as written: they would
+// change the file's lines or make no character.
+void decodeUnicodeEscapes(std::string& text)
+{
+    std::size_t at = text.find("\\U+");
+    if (at == std::string::npos)
+        return;
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (; at != std::string::npos; at = text.find("\\U+", at)) {
+        unsigned code = 0;
+        auto [end, ec] = std::from_chars(text.data() + at + 3,
+                                         text.data() + std::min(text.size(), at + 7), code, 16);
+        if (ec != std::errc() || end != text.data() + at + 7 || code < 0x20 ||
+            (code >= 0xD800 && code <= 0xDFFF)) {
+            at += 3;
+            continue;
+        }
+        out.append(text, from, at - from);
+        out += hostWideToBytesLossy(kCodePageUtf8, std::wstring(1, wchar_t(code)));
+        at += 7;
+        from = at;
+    }
+    out.append(text, from, std::string::npos);
+    text = std::move(out);
+}
+
+// Files before AC1021 hold their text in the code page their header names
+// ($DWGCODEPAGE "ANSI_949", "ANSI_1252" when it names none): read as UTF-8,
+// a Korean text would lose its characters. Text that is valid UTF-8 is
+// taken as it is, as many writers put UTF-8 in files of old versions
+// whatever their header says. Characters outside the code page are
+// written "\U+XXXX" in those files, and read as the characters. Empty when
+// the text needs no conversion.
+std::string fromCodePage(std::string_view text)
+{
+    bool utf8 = validUtf8(text);
+    if (utf8 && text.find("\\U+") == std::string_view::npos)
+        return {};
+    GroupCursor in(text);
+    RawGroup g{};
+    std::string_view variable, version, page;
+    while (in.next(g) && !(g.code == 0 && g.value == "ENDSEC")) {
+        if (g.code == 9)
+            variable = g.value;
+        else if (variable == "$ACADVER")
+            version = g.value;
+        else if (variable == "$DWGCODEPAGE")
+            page = g.value;
+    }
+    if (version >= "AC1021")
+        return {};
+    std::string out;
+    if (utf8) {
+        out = text;
+    } else {
+        int codePage = 1252;
+        std::size_t digits = page.find_first_of("0123456789");
+        if (digits != std::string_view::npos)
+            std::from_chars(page.data() + digits, page.data() + page.size(), codePage);
+        std::wstring wide = hostBytesToWideLossy(codePage, text);
+        if (wide.empty())
+            wide = hostBytesToWideLossy(1252, text);
+        out = hostWideToBytesLossy(kCodePageUtf8, wide);
+    }
+    decodeUnicodeEscapes(out);
+    return out;
+}
+
+// The line of each wanted object's 0 group, found again in the text: only
+// a drawing that needed a repair pays for the second reading.
+std::unordered_map<std::uint64_t, int> objectLines(std::string_view text,
+                                                   const std::unordered_set<std::uint64_t>& wanted)
+{
+    std::unordered_map<std::uint64_t, int> lines;
+    GroupCursor in(text);
+    RawGroup g{};
+    int typeLine = 0;
+    bool head = false;      // after a 0 group, before its object's handle
+    bool seedValue = false; // the value of $HANDSEED is a group 5 too
+    while (lines.size() < wanted.size() && in.next(g)) {
+        std::uint64_t h = 0;
+        if (g.code == 0) {
+            typeLine = g.line;
+            head = true;
+        } else if ((g.code == 5 || g.code == 105) && head && !seedValue) {
+            head = false;
+            if (parseHandle(g.value, h) && wanted.count(h))
+                lines.emplace(h, typeLine);
+        }
+        seedValue = g.code == 9 && g.value == "$HANDSEED";
+    }
+    return lines;
+}
+
+// The auditor repairs what the file left broken, each repair told with the
+// line of its object; what it cannot repair refuses the file there.
+void repairRead(ZcDbDatabase& db, std::string_view text, std::vector<DxfError>& repairs)
+{
+    Auditor audit(true);
+    audit.run(db);
+    if (audit.fixes().empty() && !audit.hasErrors())
+        return;
+    std::unordered_set<std::uint64_t> wanted;
+    for (const auto* list : {&audit.fixes(), &audit.errors()})
+        for (const AuditFinding& f : *list)
+            wanted.insert(f.handle.value());
+    std::unordered_map<std::uint64_t, int> lines = objectLines(text, wanted);
+    auto told = [&](const AuditFinding& f) {
+        const ObjectSlot* s = f.handle.isNull() ? nullptr : db.impl()->find(f.handle.value());
+        std::string who;
+        if (s && s->obj)
+            who = dxfTypeOf(s->obj) + " #" + toUtf8(f.handle.text()) + ": ";
+        auto at = lines.find(f.handle.value());
+        return DxfError{at == lines.end() ? 0 : at->second, who + f.message};
+    };
+    if (audit.hasErrors()) {
+        DxfError e = told(audit.errors().front());
+        throw ReadError(e.line, e.message);
+    }
+    for (const AuditFinding& f : audit.fixes())
+        repairs.push_back(told(f));
+    // In the order of the file; repairs of the drawing as a whole last.
+    std::stable_sort(repairs.begin(), repairs.end(), [](const DxfError& a, const DxfError& b) {
+        return unsigned(a.line - 1) < unsigned(b.line - 1);
+    });
+}
 } // namespace
 
 Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err,
@@ -918,12 +1096,16 @@ Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err
     if (repairs)
         repairs->clear();
     try {
+        std::string converted = fromCodePage(text);
+        if (!converted.empty())
+            text = converted;
         std::uint64_t top = scanHandles(text);
         ZcDbDatabase scratch(false);
         DatabaseImpl& d = *scratch.impl();
         d.seed = top + 1;
         Builder builder(text, d);
         builder.run();
+        repairRead(scratch, text, builder.repairs());
         d.swapContents(*db.impl());
         db.clearUndo();
         db.impl()->changed = false;

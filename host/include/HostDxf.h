@@ -34,9 +34,20 @@ struct HOST_DRAWING_EXPORT DxfError {
 // makes them; a block referenced and never defined is an error. A name that
 // no record may have (validRecordName) is never made into one: a reference
 // by such a name gets the standard record ("0", "ByLayer" or "Continuous",
-// "Standard"), and each such repair, once per name, goes to repairs (when
-// given) for the user to be told. Limits that keep hostile input from
-// exhausting memory: at most 50,000,000 groups, vertex and loop counts checked against the groups
+// "Standard"). Header variables an old writer put after the header's end
+// are read as the header's. Then the auditor runs with fixing on the
+// drawing read, so that a drawing that opens audits clean: it repairs what
+// it can without losing what the file holds (owners set to the container
+// that lists the object, or the object kept in its owner dictionary or the
+// named object dictionary under an anonymous key "*A<n>"; entries and
+// members naming nothing removed; names no program accepts renamed; zero
+// scale factors set to 1), and a finding it cannot repair (a negative
+// radius, a polyline of fewer than two vertices) refuses the file with the
+// line of the object at fault, as "TYPE #handle: finding". Each repair goes
+// once to repairs (when given), in the order of the file, for the user to
+// be told: "line 17: DICTIONARY #D: no owner; owner set to #C, which lists
+// it". Limits that keep hostile input from exhausting memory: at most
+// 50,000,000 groups, vertex and loop counts checked against the groups
 // actually present.
 HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text,
                                               DxfError& err,
@@ -103,8 +114,12 @@ struct AuditFinding {
 
 class HOST_DRAWING_EXPORT Auditor {
 public:
-    // fix: repair what can be repaired (bad colours to by-layer, undefined
-    // layers created, dangling entries removed); deletions happen at the end.
+    // fix: repair what can be repaired (bad colours to 7, undefined layers
+    // to "0", dangling entries removed, owners set to the container listing
+    // the object, invalid names renamed, zero scale factors to 1); a fix's
+    // message says what was found and, after "; ", what was done. Deletions
+    // happen at the end. The pass costs about a sort of the objects by
+    // handle (the reader runs it on every drawing).
     explicit Auditor(bool fix = false) : mFix(fix) {}
     void run(ZcDbDatabase& db);
     const std::vector<AuditFinding>& errors() const { return mErrors; }

@@ -419,6 +419,10 @@ public:
     Zcad::ErrorStatus readDwgFile(const wchar_t* fileName, int shmode = 0,
                                   bool allowCPConversion = false,
                                   const wchar_t* password = nullptr);
+    // Save: only a drawing the host's audit (HostDxf.h) passes is written;
+    // otherwise eInvalidInput, the first finding in lastFileError() ("LINE
+    // #2A fails the audit: coordinate not finite"), and the file is left as
+    // it was. Saving repairs nothing. eFileAccessErr, eFileWriteError.
     Zcad::ErrorStatus saveAs(const wchar_t* fileName, bool bBakAndRename = false,
                              int version = ZcDb::kDxfAc1027, const void* security = nullptr);
     Zcad::ErrorStatus saveAs(const wchar_t* fileName, const void* security);

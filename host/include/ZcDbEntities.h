@@ -154,6 +154,8 @@ public:
     }
     ZcGePoint3d center() const { return mCenter; }
     Zcad::ErrorStatus setCenter(const ZcGePoint3d& c);
+    // 0 for a point-sized circle read from a file (other programs write
+    // those); never negative.
     double radius() const { return mRadius; }
     // eInvalidInput for a radius <= 0.
     Zcad::ErrorStatus setRadius(double r);
@@ -171,6 +173,7 @@ private:
     ZcGeVector3d mNormal{0, 0, 1};
     double mRadius = 0.0;
     double mThickness = 0.0;
+    friend class host::DxfReader;
 };
 
 // Counter-clockwise from startAngle to endAngle (angles in the OCS).
@@ -190,7 +193,9 @@ public:
     }
     ZcGePoint3d center() const { return mCenter; }
     Zcad::ErrorStatus setCenter(const ZcGePoint3d& c);
+    // 0 for a point-sized arc read from a file; never negative.
     double radius() const { return mRadius; }
+    // eInvalidInput for a radius <= 0.
     Zcad::ErrorStatus setRadius(double r);
     double startAngle() const { return mStartAngle; }
     double endAngle() const { return mEndAngle; }
@@ -213,6 +218,7 @@ private:
     double mStartAngle = 0.0;
     double mEndAngle = 0.0;
     double mThickness = 0.0;
+    friend class host::DxfReader;
 };
 
 // Ellipse or elliptical arc from startAngle to endAngle (angle parameters;

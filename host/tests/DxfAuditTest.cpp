@@ -1,127 +1,739 @@
-// DxfAuditTest.cpp - the auditor finds what a damaged drawing file left in
-// the database, by code; fixing repairs what can be repaired and a second
-// audit then finds nothing.
+// DxfAuditTest.cpp - the auditor on every drawing the host opens. What
+// another program left broken is repaired without losing what the file
+// holds, each repair told once with the line of what it repaired; what the
+// host then saves reads back without a repair and passes the audit of an
+// independent DXF library. What cannot be repaired so refuses the file at
+// its line and leaves the file as it was. Last, the auditor's checks of a
+// drawing in memory.
+#include "AppTestSupport.h"
 #include "DxfTestDrawing.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 using namespace hosttest;
 
 namespace {
-struct Damage {
+
+// DXF text from one group a line, "code value" (leading blanks ignored, the
+// value may be empty), with the group codes as the host writes them.
+std::string dxf(const std::string& groups)
+{
+    std::string out;
+    std::istringstream in(groups);
+    for (std::string line; std::getline(in, line);) {
+        line.erase(0, line.find_first_not_of(' '));
+        if (line.empty())
+            continue;
+        std::size_t space = line.find(' ');
+        std::string code = line.substr(0, space);
+        out += std::string(code.size() < 3 ? 3 - code.size() : 0, ' ') + code + "\n" +
+               (space == std::string::npos ? "" : line.substr(space + 1)) + "\n";
+    }
+    return out;
+}
+
+// A model space whose block record has its draw order table, for the
+// drawings that need its handle.
+const char* const kModelSpace = R"(
+    0 SECTION
+    2 TABLES
+    0 TABLE
+    2 BLOCK_RECORD
+    5 1
+    330 0
+    100 AcDbSymbolTable
+    70 1
+    0 BLOCK_RECORD
+    5 1F
+    102 {ACAD_XDICTIONARY
+    360 41
+    102 }
+    330 1
+    100 AcDbSymbolTableRecord
+    100 AcDbBlockTableRecord
+    2 *Model_Space
+    0 ENDTAB
+    0 ENDSEC
+)";
+
+struct Repair {
     const char* name;
-    const char*
-        find; // {P} {X} {G} {MS} stand for the point, xrecord, group and model space handles
-    const char* replace; // what goes in its place
-    host::AuditCode code;
-    bool fixable;
+    std::string broken;                // the file, one group a line
+    std::vector<std::string> told;     // what the transcript says, in order
+    std::vector<std::string> saved;    // groups the saved drawing holds, each run in one piece
+    std::vector<std::string> notSaved; // and text it does not hold
 };
 
-std::string fill(std::string s, const TestDrawing& t, const ZcDbDatabase& db)
+std::vector<Repair> repairs()
 {
-    auto sub = [&](const char* key, const ZcDbHandle& h) {
-        for (std::size_t at; (at = s.find(key)) != std::string::npos;)
-            s.replace(at, std::strlen(key), ascii(h.text()));
+    const std::string rootListingD = R"(
+        0 SECTION
+        2 OBJECTS
+        0 DICTIONARY
+        5 C
+        330 0
+        100 AcDbDictionary
+        3 SURVEY
+        350 D
+    )";
+    return {
+        {"DictionaryWithoutOwner",
+         rootListingD + R"(
+            0 DICTIONARY
+            5 D
+            100 AcDbDictionary
+            3 POINTS
+            350 E
+            0 XRECORD
+            5 E
+            330 D
+            100 AcDbXrecord
+            1 P1
+            0 ENDSEC
+            0 EOF)",
+         {"line 17: DICTIONARY #D: no owner; owner set to #C, which lists it"},
+         {"0 DICTIONARY\n5 D\n330 C\n100 AcDbDictionary\n", "3 POINTS\n350 E\n"},
+         {}},
+        {"OwnerThatDoesNotExist",
+         rootListingD + R"(
+            0 DICTIONARY
+            5 D
+            330 C
+            100 AcDbDictionary
+            3 POINTS
+            350 E
+            0 XRECORD
+            5 E
+            330 FFFC
+            100 AcDbXrecord
+            1 P1
+            0 ENDSEC
+            0 EOF)",
+         {"line 29: XRECORD #E: owner #FFFC does not exist; owner set to #D, which lists it"},
+         {"0 XRECORD\n5 E\n330 D\n100 AcDbXrecord\n"},
+         {"FFFC"}},
+        {"OwnerThatDoesNotListIt",
+         rootListingD + R"(
+            0 DICTIONARY
+            5 D
+            330 C
+            100 AcDbDictionary
+            3 POINTS
+            350 E
+            0 XRECORD
+            5 E
+            330 C
+            100 AcDbXrecord
+            1 P1
+            0 ENDSEC
+            0 EOF)",
+         {"line 29: XRECORD #E: not listed by its owner #C; owner set to #D, which lists it"},
+         {"0 XRECORD\n5 E\n330 D\n100 AcDbXrecord\n"},
+         {}},
+        {"DictionaryThatDoesNotListWhatItOwns",
+         rootListingD + R"(
+            0 DICTIONARY
+            5 D
+            330 C
+            100 AcDbDictionary
+            0 XRECORD
+            5 E
+            330 D
+            100 AcDbXrecord
+            1 P1
+            0 ENDSEC
+            0 EOF)",
+         {"line 25: XRECORD #E: not listed by its owner #D; kept in dictionary #D as '*A1'"},
+         {"0 DICTIONARY\n5 D\n330 C\n100 AcDbDictionary\n", "3 *A1\n350 E\n"},
+         {}},
+        {"ObjectNothingOwnsOrLists",
+         rootListingD + R"(
+            0 DICTIONARY
+            5 D
+            330 C
+            100 AcDbDictionary
+            0 XRECORD
+            5 E
+            100 AcDbXrecord
+            1 P1
+            0 ENDSEC
+            0 EOF)",
+         {"line 25: XRECORD #E: no owner and nothing lists it; kept in dictionary #C as '*A1'"},
+         {"3 *A1\n350 E\n", "0 XRECORD\n5 E\n330 C\n100 AcDbXrecord\n", "1 P1\n"},
+         {}},
+        {"ObjectOwnedThroughTheGroupsOfAnObjectKeptAsRead",
+         R"(
+            0 SECTION
+            2 OBJECTS
+            0 DICTIONARY
+            5 C
+            330 0
+            100 AcDbDictionary
+            3 ACAD_PLOTSTYLENAME
+            350 E
+            0 ACDBDICTIONARYWDFLT
+            5 E
+            330 C
+            100 AcDbDictionary
+            3 Normal
+            350 F
+            100 AcDbDictionaryWithDefault
+            340 F
+            0 ACDBPLACEHOLDER
+            5 F
+            0 ENDSEC
+            0 EOF)",
+         {"line 33: ACDBPLACEHOLDER #F: no owner; owner set to #E, which lists it"},
+         {"0 ACDBPLACEHOLDER\n5 F\n330 E\n"},
+         {}},
+        {"DictionaryEntryOfNothing",
+         rootListingD + R"(
+            0 DICTIONARY
+            5 D
+            330 C
+            100 AcDbDictionary
+            3 GHOST
+            350 FFFF
+            3 POINTS
+            350 E
+            0 XRECORD
+            5 E
+            330 D
+            100 AcDbXrecord
+            1 P1
+            0 ENDSEC
+            0 EOF)",
+         {"line 17: DICTIONARY #D: entry 'GHOST' names no object; entry removed"},
+         {"3 POINTS\n350 E\n"},
+         {"GHOST"}},
+        {"GroupMemberOfNothing",
+         R"(
+            0 SECTION
+            2 ENTITIES
+            0 LINE
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbLine
+            10 0.0
+            20 0.0
+            30 0.0
+            11 1.0
+            21 1.0
+            31 0.0
+            0 ENDSEC
+            0 SECTION
+            2 OBJECTS
+            0 DICTIONARY
+            5 C
+            330 0
+            100 AcDbDictionary
+            3 ACAD_GROUP
+            350 D
+            0 DICTIONARY
+            5 D
+            330 C
+            100 AcDbDictionary
+            3 STATIONS
+            350 20
+            0 GROUP
+            5 20
+            330 D
+            100 AcDbGroup
+            300 stations
+            70 0
+            71 1
+            340 30
+            340 FFFE
+            0 ENDSEC
+            0 EOF)",
+         {"line 57: GROUP #20: member #FFFE is no entity; member removed"},
+         {"340 30\n"},
+         {"FFFE"}},
+        {"ExtendedDataOfAnUnregisteredApplication",
+         R"(
+            0 SECTION
+            2 ENTITIES
+            0 POINT
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbPoint
+            10 1.0
+            20 2.0
+            30 0.0
+            1001 SURVEY
+            1000 P1
+            0 ENDSEC
+            0 EOF)",
+         {"line 5: POINT #30: extended data of unregistered application 'SURVEY'; application "
+          "registered"},
+         {"100 AcDbRegAppTableRecord\n2 SURVEY\n", "1001 SURVEY\n1000 P1\n"},
+         {}},
+        {"DrawOrderOfEntitiesThatDoNotExist",
+         kModelSpace + std::string(R"(
+            0 SECTION
+            2 ENTITIES
+            0 LINE
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbLine
+            10 0.0
+            20 0.0
+            30 0.0
+            11 1.0
+            21 1.0
+            31 0.0
+            0 ENDSEC
+            0 SECTION
+            2 OBJECTS
+            0 DICTIONARY
+            5 C
+            330 0
+            100 AcDbDictionary
+            0 DICTIONARY
+            5 41
+            330 1F
+            100 AcDbDictionary
+            3 ACAD_SORTENTS
+            350 40
+            0 SORTENTSTABLE
+            5 40
+            330 41
+            100 AcDbSortentsTable
+            330 1F
+            331 FFFD
+            5 FFFD
+            331 30
+            5 2
+            0 ENDSEC
+            0 EOF)"),
+         {"line 91: SORTENTSTABLE #40: draw order names entities that do not exist; their places "
+          "removed"},
+         {"330 1F\n331 30\n5 2\n"},
+         {"FFFD"}},
+        {"ObjectOwnedByABlockThatDoesNotListIt",
+         R"(
+            0 SECTION
+            2 TABLES
+            0 TABLE
+            2 BLOCK_RECORD
+            5 1
+            330 0
+            100 AcDbSymbolTable
+            70 1
+            0 BLOCK_RECORD
+            5 1F
+            330 1
+            100 AcDbSymbolTableRecord
+            100 AcDbBlockTableRecord
+            2 *Model_Space
+            0 ENDTAB
+            0 ENDSEC
+            0 SECTION
+            2 OBJECTS
+            0 DICTIONARY
+            5 C
+            330 0
+            100 AcDbDictionary
+            0 SORTENTSTABLE
+            5 40
+            330 1F
+            100 AcDbSortentsTable
+            330 1F
+            0 ENDSEC
+            0 EOF)",
+         {"line 45: SORTENTSTABLE #40: not listed by its owner #1F; kept in dictionary #C as "
+          "'*A1'"},
+         {"3 *A1\n350 40\n", "0 SORTENTSTABLE\n5 40\n330 C\n100 AcDbSortentsTable\n330 1F\n"},
+         {}},
+        {"BlockReferenceWithZeroScaleFactors",
+         R"(
+            0 SECTION
+            2 BLOCKS
+            0 BLOCK
+            5 20
+            100 AcDbEntity
+            8 0
+            100 AcDbBlockBegin
+            2 VALVE
+            70 0
+            10 0.0
+            20 0.0
+            30 0.0
+            0 CIRCLE
+            5 21
+            100 AcDbEntity
+            8 0
+            100 AcDbCircle
+            10 0.0
+            20 0.0
+            30 0.0
+            40 1.0
+            0 ENDBLK
+            5 22
+            100 AcDbEntity
+            8 0
+            100 AcDbBlockEnd
+            0 ENDSEC
+            0 SECTION
+            2 ENTITIES
+            0 INSERT
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbBlockReference
+            2 VALVE
+            10 5.0
+            20 5.0
+            30 0.0
+            41 0.0
+            42 2.0
+            43 0.0
+            0 ENDSEC
+            0 EOF)",
+         {"line 59: INSERT #30: zero scale factor (x, z); set to 1"},
+         {"2 VALVE\n10 5.0\n20 5.0\n30 0.0\n42 2.0\n0 POINT\n"},
+         {}},
+        {"LayerWhoseNameNoProgramAccepts",
+         R"(
+            0 SECTION
+            2 TABLES
+            0 TABLE
+            2 LAYER
+            5 2
+            330 0
+            100 AcDbSymbolTable
+            70 2
+            0 LAYER
+            5 10
+            330 2
+            100 AcDbSymbolTableRecord
+            100 AcDbLayerTableRecord
+            2 ???? ESK
+            70 0
+            62 3
+            6 Continuous
+            0 LAYER
+            5 11
+            330 2
+            100 AcDbSymbolTableRecord
+            100 AcDbLayerTableRecord
+            2 ____ ESK
+            70 0
+            62 5
+            6 Continuous
+            0 ENDTAB
+            0 ENDSEC
+            0 SECTION
+            2 ENTITIES
+            0 LINE
+            5 30
+            100 AcDbEntity
+            8 ???? ESK
+            100 AcDbLine
+            10 0.0
+            20 0.0
+            30 0.0
+            11 1.0
+            21 1.0
+            31 0.0
+            0 ENDSEC
+            0 EOF)",
+         {"line 17: LAYER #10: name '???? ESK' is not valid; renamed '____ ESK_2'"},
+         {"2 ____ ESK_2\n70 0\n62 3\n", "0 LINE\n5 30\n", "100 AcDbEntity\n8 ____ ESK_2\n"},
+         {"???? ESK"}},
+        {"HeaderVariablesAfterTheEndOfTheHeader",
+         R"(
+            0 SECTION
+            2 HEADER
+            9 $ACADVER
+            1 AC1015
+            9 $HANDSEED
+            5 FFFF
+            0 ENDSEC
+            9 $INSUNITS
+            70 6
+            9 $DIMASZ
+            40 2.5
+            0 ENDSEC
+            0 SECTION
+            2 ENTITIES
+            0 ENDSEC
+            0 EOF)",
+         {"line 15: header variables after the end of the header section; read as part of it"},
+         {"9 $INSUNITS\n70 6\n", "9 $DIMASZ\n40 2.5\n"},
+         {}},
+        {"ArcOfZeroRadiusIsKeptAsWritten",
+         R"(
+            0 SECTION
+            2 ENTITIES
+            0 ARC
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbCircle
+            10 2.0
+            20 3.0
+            30 0.0
+            40 0.0
+            100 AcDbArc
+            50 0.0
+            51 90.0
+            0 ENDSEC
+            0 EOF)",
+         {},
+         {"10 2.0\n20 3.0\n30 0.0\n40 0.0\n100 AcDbArc\n"},
+         {}},
     };
-    sub("{P}", t.point);
-    sub("{X}", t.xrecord);
-    sub("{G}", t.group);
-    sub("{MS}", db.modelSpaceId().handle());
-    return s;
 }
 
-std::vector<host::AuditCode> codes(const std::vector<host::AuditFinding>& f)
+struct Refusal {
+    const char* name;
+    std::string broken; // the file's text
+    std::string told;   // the error with its line
+};
+
+std::string entities(const std::string& body)
 {
-    std::vector<host::AuditCode> c;
-    for (const auto& x : f)
-        c.push_back(x.code);
-    return c;
+    return dxf("0 SECTION\n2 ENTITIES\n" + body + "\n0 ENDSEC\n0 EOF\n");
 }
+
+std::vector<Refusal> refusals()
+{
+    return {
+        {"ArcOfNegativeRadius", entities(R"(
+            0 ARC
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbCircle
+            10 0.0
+            20 0.0
+            30 0.0
+            40 -2.5
+            100 AcDbArc
+            50 0.0
+            51 90.0)"),
+         "line 5: ARC #30: arc radius is negative"},
+        {"PolylineOfOneVertex", entities(R"(
+            0 LWPOLYLINE
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbPolyline
+            90 1
+            70 0
+            10 1.0
+            20 2.0)"),
+         "line 5: LWPOLYLINE #30: polyline with 1 vertices"},
+        {"ExtendedDataOfAnApplicationNoTableCanHold", entities(R"(
+            0 POINT
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbPoint
+            10 1.0
+            20 2.0
+            30 0.0
+            1001 SURVEY|2
+            1000 P1)"),
+         "line 5: POINT #30: extended data of application 'SURVEY|2', a name no table can hold"},
+        {"GroupCodeThatIsNoNumber",
+         "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n  5\n30\nX\n0\n  0\nENDSEC\n  0\nEOF\n",
+         "line 9: invalid group code 'X'"},
+    };
+}
+
+// Runs a command line and returns its output.
+std::string shell(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    status = ::pclose(p);
+    return out;
+}
+
+// The transcript's lines that tell a repair.
+std::vector<std::wstring> repairLines(const std::wstring& transcript)
+{
+    std::vector<std::wstring> out;
+    std::wistringstream in(transcript);
+    for (std::wstring line; std::getline(in, line);)
+        if (line.find(L" repaired: ") != std::wstring::npos)
+            out.push_back(line);
+    return out;
+}
+
 } // namespace
 
-class DxfAudit : public ::testing::TestWithParam<Damage> {};
+class DxfRepairOnOpen : public HostAppTest {};
 
-TEST_P(DxfAudit, FindsTheDamageAndFixesWhatCanBeFixed)
+TEST_F(DxfRepairOnOpen, EachBrokenFormIsRepairedToldOnceAndSavedClean)
 {
-    const Damage& d = GetParam();
-    ZcDbDatabase source;
-    TestDrawing t = buildTestDrawing(source);
-    std::string text;
-    host::writeDxf(source, text);
-    std::string find = fill(d.find, t, source), replace = fill(d.replace, t, source);
-    std::size_t at = text.find(find, text.find("ENTITIES"));
-    ASSERT_NE(at, std::string::npos) << find;
-    text.replace(at, find.size(), replace);
+    std::ofstream list(dir / "saved.txt");
+    for (const Repair& c : repairs()) {
+        SCOPED_TRACE(c.name);
+        std::wstring path = scratch.write(std::string(c.name) + ".dxf", dxf(c.broken));
+        std::wstring saved = scratch.file(std::string(c.name) + "-saved.dxf");
+        ui.clearTranscript();
+        run(L"OPEN", {path});
+        ASSERT_FALSE(said(L"Cannot open")) << ascii(transcript());
+        std::vector<std::wstring> told;
+        for (const std::string& t : c.told)
+            told.push_back(L"Drawing \"" + path + L"\" repaired: " + host::utf8ToWide(t) + L".");
+        EXPECT_EQ(repairLines(transcript()), told) << ascii(transcript());
+        host::Auditor audit;
+        audit.run(*db());
+        EXPECT_FALSE(audit.hasErrors()) << audit.report();
 
-    ZcDbDatabase db(false);
-    host::DxfError err;
-    ASSERT_EQ(host::readDxf(db, text, err), Zcad::eOk) << err.text();
-    host::Auditor look;
-    look.run(db);
-    EXPECT_EQ(codes(look.errors()), std::vector<host::AuditCode>{d.code}) << look.report();
-    EXPECT_TRUE(look.fixes().empty());
+        run(L"POINT", {L"7,8"});
+        run(L"SAVEAS", {saved});
+        run(L"CLOSE");
+        std::string text = readFile(saved);
+        for (const std::string& s : c.saved)
+            EXPECT_NE(text.find(dxf(s)), std::string::npos) << dxf(s) << "\nin\n" << text;
+        for (const std::string& s : c.notSaved)
+            EXPECT_EQ(text.find(s), std::string::npos) << s << "\nin\n" << text;
 
-    host::Auditor fix(true);
-    fix.run(db);
-    if (d.fixable) {
-        EXPECT_EQ(codes(fix.fixes()), std::vector<host::AuditCode>{d.code}) << fix.report();
-        EXPECT_FALSE(fix.hasErrors()) << fix.report();
-        host::Auditor again;
-        again.run(db);
-        EXPECT_FALSE(again.hasErrors()) << again.report();
-    } else {
-        EXPECT_EQ(codes(fix.errors()), std::vector<host::AuditCode>{d.code}) << fix.report();
-        EXPECT_TRUE(fix.fixes().empty()) << fix.report();
+        // What was saved reads back as it is, and is written again the same.
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        std::vector<host::DxfError> again;
+        ASSERT_EQ(host::readDxf(back, text, err, &again), Zcad::eOk) << err.text();
+        EXPECT_TRUE(again.empty()) << again.front().text();
+        std::string rewritten;
+        host::writeDxf(back, rewritten);
+        EXPECT_EQ(firstDifference(rewritten, text), "");
+        list << ascii(saved) << "\n";
+    }
+    list.close();
+
+    int status = 0;
+    std::string out = shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_corpus.py " +
+                                (dir / "saved.txt").string() + " 2>&1",
+                            status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "checked " + std::to_string(repairs().size()) + ": audit clean " +
+                       std::to_string(repairs().size()) + ", same entities 0 of 0 compared\n");
+}
+
+TEST_F(DxfRepairOnOpen, WhatCannotBeRepairedRefusesTheFileAtItsLineAndLeavesItAlone)
+{
+    ZcDbDatabase* before = db();
+    for (const Refusal& c : refusals()) {
+        SCOPED_TRACE(c.name);
+        const std::string& bytes = c.broken;
+        std::wstring path = scratch.write(std::string(c.name) + ".dxf", bytes);
+        ui.clearTranscript();
+        run(L"OPEN", {path});
+        EXPECT_TRUE(
+            said(L"Cannot open drawing \"" + path + L"\": " + host::utf8ToWide(c.told) + L"."))
+            << ascii(transcript());
+        EXPECT_TRUE(repairLines(transcript()).empty()) << ascii(transcript());
+        EXPECT_EQ(db(), before);
+        EXPECT_EQ(readFile(scratch.path() / (std::string(c.name) + ".dxf")), bytes);
+
+        // Read into a database, the file leaves it as it was.
+        ZcDbDatabase other;
+        ZcDbHandle seed = other.handseed();
+        host::DxfError err;
+        EXPECT_EQ(host::readDxf(other, bytes, err), Zcad::eBadDxfFile);
+        EXPECT_EQ(err.text(), c.told);
+        EXPECT_EQ(other.handseed(), seed);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Damages, DxfAudit,
-    ::testing::Values(Damage{"DictionaryEntryOfNothing", "  3\nQUARVELO_DATA\n",
-                             "  3\nGHOST\n350\nFFFF\n  3\nQUARVELO_DATA\n",
-                             host::AuditCode::DanglingDictionaryEntry, true},
-                      Damage{"GroupMemberOfNothing", "340\n{P}\n", "340\n{P}\n340\nFFFE\n",
-                             host::AuditCode::DanglingGroupMember, true},
-                      Damage{"UnregisteredApplication", "1001\nSURVEY\n", "1001\nGHOSTAPP\n",
-                             host::AuditCode::UnregisteredXDataApp, true},
-                      Damage{"DrawOrderOfNothing", "AcDbSortentsTable\n330\n{MS}\n",
-                             "AcDbSortentsTable\n330\n{MS}\n331\nFFFD\n  5\nFFFD\n",
-                             host::AuditCode::DanglingSortentsEntry, true},
-                      Damage{"OwnerThatDoesNotExist", "  5\n{X}\n330\n",
-                             "  5\n{X}\n330\nFFFC\n330\n", host::AuditCode::MissingOwner, false},
-                      Damage{"CircleWithoutRadius", " 40\n2.5\n  0\nARC", " 40\n0.0\n  0\nARC",
-                             host::AuditCode::DegenerateGeometry, false},
-                      Damage{"PolylineOfOneVertex", "  0\nPOINT\n",
-                             "  0\nLWPOLYLINE\n  5\nFFF0\n100\nAcDbEntity\n  "
-                             "8\n0\n100\nAcDbPolyline\n 90\n1\n 70\n0\n 10\n1.0\n 20\n"
-                             "2.0\n  0\nPOINT\n",
-                             host::AuditCode::TooFewVertices, false}),
-    [](const ::testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
+// Only a drawing that passes its own audit is saved: one with a flaw that
+// no program reads (a command's polyline of one vertex, a line through
+// infinity) is refused with the object and the finding, the file at the
+// path keeps what it held and the drawing stays open as it was; mended, it
+// saves.
+TEST_F(DxfRepairOnOpen, ADrawingItsAuditRefusesIsNotSavedAndTheFileKeepsWhatItHeld)
+{
+    struct Flaw {
+        const char* name;
+        std::function<ZcDbEntity*()> make;
+        std::string told; // after "<TYPE> #<handle> fails the audit: "
+    };
+    const std::vector<Flaw> flaws = {
+        {"PolylineOfOneVertex",
+         [] {
+             auto* p = new ZcDbPolyline;
+             p->addVertexAt(0, ZcGePoint2d(1, 2));
+             return p;
+         },
+         "polyline with 1 vertices"},
+        {"LineThroughInfinity",
+         [] { return new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(INFINITY, 0, 0)); },
+         "coordinate not finite"},
+    };
+    for (const Flaw& c : flaws) {
+        SCOPED_TRACE(c.name);
+        const std::string earlier = dxf("0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 EOF");
+        std::wstring path = scratch.write(std::string(c.name) + ".dxf", earlier);
+        run(L"POINT", {L"3,4"});
+        ZcDbObjectId bad = addEntity(*db(), c.make());
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, bad, ZcDb::kForRead), Zcad::eOk);
+        const std::string type = e->isKindOf(ZcDbLine::desc()) ? "LINE" : "LWPOLYLINE";
+        e->close();
+        ui.clearTranscript();
+        run(L"SAVEAS", {path, L"Y"});
+        EXPECT_TRUE(said(L"Cannot save drawing \"" + path + L"\": " +
+                         host::utf8ToWide(type + " #" + host::wideToUtf8(bad.handle().text()) +
+                                          " fails the audit: " + c.told) +
+                         L"."))
+            << ascii(transcript());
+        EXPECT_EQ(readFile(scratch.path() / (std::string(c.name) + ".dxf")), earlier);
+        ZcDbObject* still = nullptr;
+        EXPECT_EQ(zcdbOpenObject(still, bad, ZcDb::kForRead), Zcad::eOk);
+        if (still)
+            still->close();
 
-TEST(DxfAuditDatabase, NamesAndNumbersAreChecked)
+        ASSERT_EQ(zcdbOpenObject(e, bad, ZcDb::kForWrite), Zcad::eOk);
+        e->erase();
+        e->close();
+        ui.clearTranscript();
+        run(L"SAVEAS", {path, L"Y"});
+        EXPECT_FALSE(said(L"Cannot save")) << ascii(transcript());
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        EXPECT_EQ(
+            host::readDxf(back, readFile(scratch.path() / (std::string(c.name) + ".dxf")), err),
+            Zcad::eOk)
+            << err.text();
+    }
+}
+
+// In memory the auditor finds what no repair can mend, and leaves it.
+TEST(DxfAuditDatabase, AnEntityThroughInfinityIsFoundAndLeft)
 {
     ZcDbDatabase db;
     buildTestDrawing(db);
-    std::string text;
-    host::writeDxf(db, text);
-    // A layer whose name no program accepts, and a line through infinity.
-    std::size_t at = text.find("HIDDEN-LAYER");
-    text.replace(at, 12, "HIDDEN<LAYER");
-    ZcDbDatabase back(false);
-    host::DxfError err;
-    ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
     auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(INFINITY, 0, 0));
-    addEntity(back, line);
-    host::Auditor a(true);
-    a.run(back);
-    std::vector<host::AuditCode> found = codes(a.errors());
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<host::AuditCode>{host::AuditCode::InvalidName,
-                                                   host::AuditCode::NotFinite}))
-        << a.report();
-    EXPECT_NE(a.report().find("E306 #"), std::string::npos) << a.report();
+    ZcDbObjectId id = addEntity(db, line);
+    for (bool fix : {false, true}) {
+        host::Auditor a(fix);
+        a.run(db);
+        ASSERT_EQ(a.errors().size(), 1u) << a.report();
+        EXPECT_EQ(a.errors()[0].code, host::AuditCode::NotFinite);
+        EXPECT_EQ(a.errors()[0].handle, id.handle());
+        EXPECT_TRUE(a.fixes().empty()) << a.report();
+    }
 }

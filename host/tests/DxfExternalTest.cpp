@@ -104,39 +104,60 @@ TEST(DxfExternal, AnotherCadProgramPrintsTheDrawing)
     EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
 }
 
-TEST(DxfExternal, DrawingOfTheIndependentLibraryIsReadKeptAndWrittenBack)
+// Drawings the independent library writes in every version from R12 to
+// R2018 open without a repair, and what the host saves of them audits clean
+// there with the same entities and texts.
+class DxfExternalVersion : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DxfExternalVersion, DrawingOfTheIndependentLibraryIsReadKeptAndWrittenBack)
 {
+    const std::string version = GetParam();
     TempDir dir("foreign");
     std::filesystem::path theirs = dir.path() / "theirs.dxf", ours = dir.path() / "ours.dxf";
     int status = 0;
-    std::string made =
-        run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_make.py " + theirs.string() + " 2>&1",
-            status);
+    std::string made = run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_make.py " +
+                               theirs.string() + " " + version + " 2>&1",
+                           status);
     ASSERT_EQ(status, 0) << made;
 
     ZcDbDatabase db(false);
     ASSERT_EQ(db.readDwgFile(theirs.wstring().c_str()), Zcad::eOk) << ascii(db.lastFileError());
+    EXPECT_TRUE(db.lastReadRepairs().empty()) << ascii(db.lastReadRepairs().front());
     expectCleanAudit(db);
     ZcDbLayerTable* layers = nullptr;
     db.getLayerTable(layers);
     EXPECT_TRUE(layers->has(L"WALLS"));
     layers->close();
     ASSERT_EQ(db.saveAs(ours.wstring().c_str()), Zcad::eOk);
+    EXPECT_NE(readFile(ours).find("  9\n$ACADVER\n  1\nAC1027\n"), std::string::npos);
 
-    // Every entity of theirs is in ours, and ours audits clean there.
+    // Every entity and text of theirs is in ours, and ours audits clean there.
     std::string check = "/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py ";
-    std::string before = run(check + theirs.string() + " types 2>&1", status);
+    std::string before = run(check + theirs.string() + " types texts 2>&1", status);
     ASSERT_EQ(status, 0) << before;
-    std::string after = run(check + ours.string() + " types 2>&1", status);
+    std::string after = run(check + ours.string() + " types texts 2>&1", status);
     ASSERT_EQ(status, 0) << after;
     EXPECT_EQ(after.substr(0, after.find('\n')), "errors 0 fixes 0") << after;
     EXPECT_EQ(after.substr(after.find("types")), before.substr(before.find("types")));
-    EXPECT_NE(after.find("SPLINE 1"), std::string::npos) << after;
+    for (const char* type : {"3DFACE 1", "ATTRIB", "DIMENSION 1", "POLYLINE 2", "SOLID 1"})
+        EXPECT_NE(after.find(type), std::string::npos) << type << " in\n" << after;
+    if (version != "R12") {
+        for (const char* type : {"ELLIPSE 1", "HATCH 2", "LEADER 1", "MTEXT", "SPLINE 1"})
+            EXPECT_NE(after.find(type), std::string::npos) << type << " in\n" << after;
+    }
 
     // And what we wrote, we read and write again unchanged.
     ZcDbDatabase again(false);
     ASSERT_EQ(again.readDwgFile(ours.wstring().c_str()), Zcad::eOk) << ascii(again.lastFileError());
+    EXPECT_TRUE(again.lastReadRepairs().empty());
     std::string text;
     host::writeDxf(again, text);
     EXPECT_EQ(firstDifference(text, readFile(ours)), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, DxfExternalVersion,
+                         ::testing::Values("R12", "R2000", "R2004", "R2007", "R2010", "R2013",
+                                           "R2018"),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param);
+                         });

@@ -2,9 +2,9 @@
 //
 // Raw input is read as a file; most inputs instead edit a complete drawing
 // (every entity and object kind) at a place they choose, which takes the
-// fuzzer deep into the reader without a corpus. Whatever is read must be
-// written and read again without complaint, and what the reader refuses
-// must leave the database as it was.
+// fuzzer deep into the reader without a corpus. Whatever is read must audit
+// clean and be written and read again without complaint, and what the
+// reader refuses must leave the database as it was.
 #include "DxfTestDrawing.h"
 
 #include <cstdint>
@@ -62,8 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(db.handseed() == before, "a refused file leaves the database alone");
         return 0;
     }
+    // The reader repairs what it can and refuses the rest: what it gives
+    // audits clean.
     host::Auditor audit;
     audit.run(db);
+    check(!audit.hasErrors() && audit.fixes().empty(), "what was read audits clean",
+          audit.report());
     std::string again;
     host::writeDxf(db, again);
     ZcDbDatabase back(false);

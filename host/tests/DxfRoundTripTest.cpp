@@ -443,11 +443,15 @@ std::string polylineWith(int flags)
 {
     const char* sub = flags & 8 ? "AcDb3dPolyline" : "AcDb2dPolyline";
     const char* vsub = flags & 8 ? "AcDb3dPolylineVertex" : "AcDb2dVertex";
+    auto vertex = [&](const char* handle, const char* x) {
+        return "  0\nVERTEX\n  5\n" + std::string(handle) +
+               "\n330\nE01\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\n" + vsub + "\n 10\n" +
+               x + "\n 20\n2.0\n 30\n0.0\n 70\n" + std::to_string(flags & 8 ? 32 : 0) + "\n";
+    };
     return "  0\nPOLYLINE\n  5\nE01\n330\n1F\n100\nAcDbEntity\n  8\n0\n100\n" + std::string(sub) +
-           "\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n" + std::to_string(flags) +
-           "\n  0\nVERTEX\n  5\nE02\n330\nE01\n100\nAcDbEntity\n  8\n0\n100\nAcDbVertex\n100\n" +
-           vsub + "\n 10\n1.0\n 20\n2.0\n 30\n0.0\n 70\n" + std::to_string(flags & 8 ? 32 : 0) +
-           "\n  0\nSEQEND\n  5\nE03\n330\nE01\n100\nAcDbEntity\n  8\n0\n";
+           "\n 66\n1\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 70\n" + std::to_string(flags) + "\n" +
+           vertex("E02", "1.0") + vertex("E04", "3.0") +
+           "  0\nSEQEND\n  5\nE03\n330\nE01\n100\nAcDbEntity\n  8\n0\n";
 }
 
 std::string dimensionWith(int flags)
@@ -543,6 +547,56 @@ TEST(DxfForeign, OldFilesWithoutHandlesMarkersOrTablesAreCompleted)
     broken.replace(broken.find("TREE\n 10\n9.0"), 4, "BUSH");
     EXPECT_EQ(host::readDxf(back, broken, err), Zcad::eBadDxfFile);
     EXPECT_EQ(err.message, "block 'BUSH' is used but not defined");
+}
+
+// Files before AC1021 hold their texts in the code page their header names,
+// and the characters it lacks as escapes; text that is already UTF-8 is
+// taken as it is, whatever the header says.
+TEST(DxfForeign, TextsOfOldFilesKeepTheirCharacters)
+{
+    struct Case {
+        const char* name;
+        std::string version, codePage; // header values; empty: no such variable
+        std::string bytes;             // of the text, and of the layer's name when asLayer
+        std::wstring expected;
+        bool asLayer = true; // a name with a backslash names no layer
+    };
+    const Case cases[] = {
+        {"Korean in code page 949", "AC1015", "ANSI_949", "\xC3\xF8\xC1\xA1", L"측점"},
+        {"degree sign of code page 1252 named by no header", "", "", "45\xB0", L"45°"},
+        {"UTF-8 under a header naming code page 1251", "AC1015", "ANSI_1251",
+         "\xEC\xB8\xA1\xEC\xA0\x90", L"측점"},
+        {"characters outside the code page written as escapes", "AC1015", "ANSI_1252",
+         "\\U+CE21\\U+C810 \xB0", L"측점 °"},
+        {"escapes that name no character stay as written", "AC1015", "",
+         "\\U+000A\\U+D800\\U+12G4\\U+12", L"\\U+000A\\U+D800\\U+12G4\\U+12", false},
+        {"an escape in a file of AC1021 is its own formatting code", "AC1021", "", "\\U+CE21",
+         L"\\U+CE21", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "  0\nSECTION\n  2\nHEADER\n";
+        if (!c.version.empty())
+            text += "  9\n$ACADVER\n  1\n" + c.version + "\n";
+        if (!c.codePage.empty())
+            text += "  9\n$DWGCODEPAGE\n  3\n" + c.codePage + "\n";
+        text += "  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  8\n" +
+                (c.asLayer ? c.bytes : "0") + "\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 40\n2.0\n  1\n" +
+                c.bytes + "\n  0\nENDSEC\n  0\nEOF\n";
+        ZcDbDatabase db(false);
+        host::DxfError err;
+        ASSERT_EQ(host::readDxf(db, text, err), Zcad::eOk) << err.text();
+        ZcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+        ZcDbText* t = nullptr;
+        ASSERT_EQ(zcdbOpenObject(t, ms->entityIds().at(0), ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(std::wstring(t->textStringConst()), c.expected);
+        if (c.asLayer) {
+            EXPECT_EQ(t->layerName(), c.expected);
+        }
+        t->close();
+        ms->close();
+    }
 }
 
 TEST(DxfDimension, GeometryBlockIsKeptUntilTheDimensionChanges)

@@ -1,9 +1,11 @@
 """Reads a drawing with ezdxf, audits it and prints what it found.
 
-Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types]...
+Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types |
+                               texts]...
 Prints "errors N fixes M" (with one line per finding), then for each request
 the groups ezdxf read, one "code value" line each.
 """
+import re
 import sys
 
 import ezdxf
@@ -37,6 +39,25 @@ def main():
                 counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
             for name in sorted(counts):
                 print(name, counts[name])
+            continue
+        if request == "texts":
+            # Files before AC1021 write a character their code page lacks
+            # as "\U+XXXX": the text means the character.
+            old = doc.dxfversion < "AC1021"
+
+            def text(t):
+                return re.sub(r"\\U\+([0-9A-Fa-f]{4})", lambda m: chr(int(m.group(1), 16)),
+                              t) if old else t
+
+            texts = []
+            for e in doc.modelspace():
+                if e.dxftype() in ("TEXT", "MTEXT"):
+                    texts.append(e.dxftype() + " " + text(e.dxf.text))
+                if e.dxftype() == "INSERT":
+                    texts += ["ATTRIB " + text(a.dxf.tag) + " " + text(a.dxf.text)
+                              for a in e.attribs]
+            for t in sorted(texts):
+                print(t)
             continue
         kind, handle, *rest = request.split(":")
         entity = doc.entitydb[handle]

@@ -1,0 +1,121 @@
+// LibrecadCorpusTest.cpp - drawings as users get them from other programs:
+// every DXF file the librecad package installs (symbol libraries and hatch
+// patterns written by several programs) opens in the host, each repair told
+// once, takes a point and is saved. What is saved reads back without a
+// repair, and the independent DXF library audits it clean and finds in its
+// model space the entities it reads from the file opened, by type, and the
+// point. The files are used where the package put them.
+#include "AppTestSupport.h"
+
+#include "HostDxf.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace {
+
+const char* const kCorpus = "/usr/share/librecad";
+
+// The DXF files under the folder (any letter case), in a stable order.
+std::vector<std::filesystem::path> drawingsUnder(const std::filesystem::path& root)
+{
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        if (it->is_regular_file() && ext == ".dxf")
+            out.push_back(it->path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string shell(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    status = ::pclose(p);
+    return out;
+}
+
+std::string narrow(const std::wstring& w)
+{
+    return host::wideToUtf8(w);
+}
+
+} // namespace
+
+class LibrecadCorpus : public HostAppTest {};
+
+TEST_F(LibrecadCorpus, EveryDrawingOpensTakesAPointAndIsSavedCleanWithItsEntities)
+{
+    const std::vector<std::filesystem::path> files = drawingsUnder(kCorpus);
+    ASSERT_FALSE(files.empty()) << "no drawings under " << kCorpus
+                                << ": the package librecad is installed by scripts/install-deps";
+    std::filesystem::create_directories(dir / "saved");
+    std::ofstream list(dir / "pairs.txt");
+    std::size_t opened = 0, repaired = 0, repairs = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::wstring source = host::utf8ToWide(files[i].string());
+        const std::filesystem::path saved = dir / "saved" / (std::to_string(i) + ".dxf");
+        SCOPED_TRACE(files[i].string());
+        ui.clearTranscript();
+        run(L"OPEN", {source});
+        if (said(L"Cannot open")) {
+            ADD_FAILURE() << narrow(transcript());
+            continue;
+        }
+        ++opened;
+        // Each repair is told once.
+        std::vector<std::wstring> told;
+        std::wistringstream lines(transcript());
+        for (std::wstring line; std::getline(lines, line);)
+            if (line.find(L" repaired: ") != std::wstring::npos)
+                told.push_back(line);
+        std::set<std::wstring> distinct(told.begin(), told.end());
+        EXPECT_EQ(distinct.size(), told.size()) << narrow(transcript());
+        repaired += told.empty() ? 0 : 1;
+        repairs += told.size();
+
+        run(L"POINT", {L"12345.5,6789.25"});
+        run(L"SAVEAS", {saved.wstring()});
+        run(L"CLOSE");
+        ASSERT_TRUE(std::filesystem::is_regular_file(saved)) << narrow(transcript());
+
+        // The host's own audit finds nothing left to repair.
+        ZcDbDatabase back(false);
+        ASSERT_EQ(back.readDwgFile(saved.wstring().c_str()), Zcad::eOk)
+            << narrow(back.lastFileError());
+        EXPECT_TRUE(back.lastReadRepairs().empty()) << narrow(back.lastReadRepairs().front());
+        list << files[i].string() << '\t' << saved.string() << '\n';
+    }
+    list.close();
+    std::printf("librecad drawings: %zu, opened %zu, %zu of them with %zu repairs\n", files.size(),
+                opened, repaired, repairs);
+
+    int status = 0;
+    std::string out = shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_corpus.py " +
+                                (dir / "pairs.txt").string() + " 4 2>&1",
+                            status);
+    ASSERT_EQ(status, 0) << out;
+    std::printf("%s", out.c_str());
+    const std::string n = std::to_string(files.size());
+    EXPECT_EQ(out, "checked " + n + ": audit clean " + n + ", same entities " + n + " of " + n +
+                       " compared\n");
+}
