@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "SiteTestSupport.h"
 #include "ZcDbEntities.h"
@@ -96,7 +97,8 @@ protected:
 std::vector<std::vector<Piece>> referencePieces(const std::string& boundary,
                                                 const std::vector<Piece>& lines)
 {
-    const std::string input = ::testing::TempDir() + "site_grid_lines.txt";
+    const std::string input =
+        ::testing::TempDir() + "site_grid_lines-" + std::to_string(::getpid()) + ".txt";
     {
         std::ofstream out(input);
         out.precision(17);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "SiteTestSupport.h"
 #include "SurvAdjust.h"
@@ -299,7 +300,8 @@ TEST(MatrixRoutines, InverseAndSolutionOfAPivotingSystem)
 // one vector of x y z per case.
 std::vector<std::vector<double>> numpyFits(const std::vector<std::string>& cases)
 {
-    const std::string input = ::testing::TempDir() + "site_lsq_cases.txt";
+    const std::string input =
+        ::testing::TempDir() + "site_lsq_cases-" + std::to_string(::getpid()) + ".txt";
     {
         std::ofstream out(input);
         for (const std::string& c : cases)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <unistd.h>
 
 #include "UtilTestSupport.h"
 
@@ -296,7 +297,7 @@ TEST_F(Creators, PlaceTextsByTheirAnchor)
 TEST_F(Creators, SymbolDrawingBecomesABlockOnce)
 {
     // A symbol drawing "TREE.dwg" is read as TREE.dxf beside it.
-    const std::string folder = ::testing::TempDir() + "util_symbols";
+    const std::string folder = ::testing::TempDir() + "util_symbols-" + std::to_string(::getpid());
     std::filesystem::create_directories(folder);
     {
         ZcDbDatabase symbol;
