@@ -12,8 +12,10 @@
 //
 // Inputs: one million uniform random points in a 1000 m square offset to
 // (200000, 400000); the same with 10,000 break lines of length 10 m at random
-// centres and angles; the 1000 x 1000 lattice of spacing 1 m at the same
-// offset; and 100k, 1M, 4M and 10M uniform points for the growth of the cost.
+// centres and angles, and with 100,000 of them (some 320,000 crossings, each
+// a new vertex on both sides: the vertex counts show that every crossing was
+// made); the 1000 x 1000 lattice of spacing 1 m at the same offset; and 100k,
+// 1M, 4M and 10M uniform points for the growth of the cost.
 #include "QVMesh.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -338,6 +340,10 @@ void BreakLines1M(benchmark::State& s)
 {
     compare(s, withBreakLines(1000000, 10000), 5);
 }
+void CrossingBreakLines1M(benchmark::State& s)
+{
+    compare(s, withBreakLines(1000000, 100000), 5);
+}
 void Lattice1000(benchmark::State& s)
 {
     compare(s, lattice(1000), 5);
@@ -400,6 +406,7 @@ void Growth(benchmark::State& state)
 
 BENCHMARK(Uniform1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BreakLines1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CrossingBreakLines1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lattice1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Growth)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
