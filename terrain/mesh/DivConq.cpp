@@ -447,7 +447,8 @@ void Mesh::linkGhosts(u32 a, u32 b)
 }
 
 // Flip without subsegments, attributes or area bounds: the form used while
-// the triangulation is built.
+// the triangulation is built. It keeps whatever flags the vertex slots carry,
+// for flip(), which moves the subsegments afterwards.
 void Mesh::flipBare(u32 t)
 {
     u32 top = sym(t);
@@ -464,6 +465,37 @@ void Mesh::flipBare(u32 t)
     bond(lprev(t), nrf);
     bond(lnext(top), nfl);
     bond(lprev(top), nlb);
+}
+
+// flipBare for the triangulation being built, whose slots carry no flags:
+// the same reads and writes in the same order, with the slot of each
+// orientation computed once.
+void Mesh::flipSeam(u32 t)
+{
+    static constexpr u32 kNext[4] = {1, 2, 0, 0};
+    static constexpr u32 kPrev[4] = {2, 0, 1, 0};
+    const u32 t1 = t >> 2, o1 = t & 3u;
+    const u32 top = T[t1].n[o1];
+    const u32 t2 = top >> 2, o2 = top & 3u;
+    const u32 n1 = kNext[o1], p1 = kPrev[o1], n2 = kNext[o2], p2 = kPrev[o2];
+    Triangle& A = T[t1];
+    Triangle& B = T[t2];
+    const u32 r = A.v[n1], l = A.v[p1], b = A.v[o1], f = B.v[o2];
+    const u32 nlb = A.n[n1], nbr = A.n[p1], nrf = B.n[n2], nfl = B.n[p2];
+    A.v[n1] = f;
+    A.v[p1] = b;
+    A.v[o1] = r;
+    B.v[n2] = b;
+    B.v[p2] = f;
+    B.v[o2] = l;
+    A.n[n1] = nbr;
+    T[nbr >> 2].n[nbr & 3u] = (t1 << 2) | n1;
+    A.n[p1] = nrf;
+    T[nrf >> 2].n[nrf & 3u] = (t1 << 2) | p1;
+    B.n[n2] = nfl;
+    T[nfl >> 2].n[nfl & 3u] = (t2 << 2) | n2;
+    B.n[p2] = nlb;
+    T[nlb >> 2].n[nlb & 3u] = (t2 << 2) | p2;
 }
 
 // ---- Divide and conquer --------------------------------------------------------
@@ -498,6 +530,7 @@ u32 Mesh::delaunay(const triangulateio& in)
         arrangeForCuts(kept);
     fixVertexIds(in);
     makeOuterSpace(); // the arrangement used the triangle store as scratch
+    pred.setBox(xmin, xmax, ymin, ymax);
     progressWork = 0;
     u32 first, last;
     divide(0, kept, 0, first, last);
@@ -607,12 +640,12 @@ void Mesh::merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& 
     u32 lh = lInner, rh = rInner;
     u32 ll = org(lh), lr = dest(rh);
     while (true) {
-        while (orient(lr, ll, dest(lh)) > 0.0) {
+        while (leftTurn(lr, ll, dest(lh))) {
             lh = prevGhost(lh);
             ll = org(lh);
         }
         bool moved = false;
-        while (orient(ll, lr, org(rh)) < 0.0) {
+        while (leftTurn(lr, ll, org(rh))) {
             rh = nextGhost(rh);
             lr = dest(rh);
             moved = true;
@@ -636,57 +669,80 @@ void Mesh::merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& 
         rOuter = bottom;
 
     // Knit upward. gap is the ghost above the current base edge ll -> lr;
-    // lg and rg are the ghosts of the candidate edges on either side.
+    // lg and rg are the ghosts of the candidate edges on either side. The
+    // coordinates of the four vertices in play are kept at hand.
+    struct Point {
+        double x, y;
+    };
+    auto at = [this](u32 v) { return Point{V[v].x, V[v].y}; };
+    auto leftOf = [this](const Point& a, const Point& b, const Point& c) {
+        return pred.leftTurn(a.x, a.y, b.x, b.y, c.x, c.y);
+    };
+    auto inside = [this](const Point& a, const Point& b, const Point& c, const Point& d) {
+        return pred.inCircle(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+    };
+    Point pll = at(ll), plr = at(lr);
     while (true) {
         u32 ul = org(lg), ur = dest(rg);
-        bool lvalid = orient(ul, ll, lr) > 0.0;
-        bool rvalid = orient(ur, ll, lr) > 0.0;
+        Point pul = at(ul), pur = at(ur);
+        bool lvalid = leftOf(pul, pll, plr);
+        bool rvalid = leftOf(pur, pll, plr);
         if (!lvalid && !rvalid)
             break;
         bool flipped = false;
         if (lvalid) {
             while (true) {
                 u32 x1 = apex(sym(lg));
-                if (x1 == kNoVertex || incircle(ll, lr, ul, x1) <= 0.0)
+                if (x1 == kNoVertex)
                     break;
-                flipBare(lg);
+                Point p1 = at(x1);
+                if (!inside(pll, plr, pul, p1))
+                    break;
+                flipSeam(lg);
                 lg = lnext(sym(lg));
                 ul = x1;
+                pul = p1;
                 flipped = true;
             }
         }
         if (rvalid) {
             while (true) {
                 u32 x2 = apex(sym(rg));
-                if (x2 == kNoVertex || incircle(ll, lr, ur, x2) <= 0.0)
+                if (x2 == kNoVertex)
                     break;
-                flipBare(rg);
+                Point p2 = at(x2);
+                if (!inside(pll, plr, pur, p2))
+                    break;
+                flipSeam(rg);
                 rg = lprev(rg);
                 ur = x2;
+                pur = p2;
                 flipped = true;
             }
         }
         if (flipped) {
-            lvalid = orient(ul, ll, lr) > 0.0;
-            rvalid = orient(ur, ll, lr) > 0.0;
+            lvalid = leftOf(pul, pll, plr);
+            rvalid = leftOf(pur, pll, plr);
             if (!lvalid && !rvalid)
                 break;
         }
-        if (!lvalid || (rvalid && incircle(ul, ll, lr, ur) > 0.0)) {
+        if (!lvalid || (rvalid && inside(pul, pll, plr, pur))) {
             // Cross edge ll -> ur.
             u32 nextRg = prevGhost(rg);
             u32 t = lnext(gap);
-            flipBare(t);
+            flipSeam(t);
             gap = sym(t);
             lr = ur;
+            plr = pur;
             rg = nextRg;
         } else {
             // Cross edge ul -> lr.
             u32 nextLg = nextGhost(lg);
             u32 t = lprev(gap);
-            flipBare(t);
+            flipSeam(t);
             gap = t;
             ll = ul;
+            pll = pul;
             lg = nextLg;
         }
     }

@@ -323,6 +323,15 @@ public:
     {
         return pred.orient(V[a].x, V[a].y, V[b].x, V[b].y, x, y);
     }
+    // The same tests as signs, for vertices of the input (inside its box).
+    bool leftTurn(u32 a, u32 b, u32 c) const
+    {
+        return pred.leftTurn(V[a].x, V[a].y, V[b].x, V[b].y, V[c].x, V[c].y);
+    }
+    bool inCircle(u32 a, u32 b, u32 c, u32 d) const
+    {
+        return pred.inCircle(V[a].x, V[a].y, V[b].x, V[b].y, V[c].x, V[c].y, V[d].x, V[d].y);
+    }
     double incircle(u32 a, u32 b, u32 c, u32 d) const
     {
         return pred.incircle(V[a].x, V[a].y, V[b].x, V[b].y, V[c].x, V[c].y, V[d].x, V[d].y);
@@ -494,6 +503,7 @@ private:
     u32 makeGhost(u32 o, u32 d);
     void linkGhosts(u32 a, u32 b);
     void flipBare(u32 t);
+    void flipSeam(u32 t);
     void divide(u32 lo, u32 n, int axis, u32& first, u32& last);
     void merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& first, u32& last);
     u32 removeGhosts(u32 start);
