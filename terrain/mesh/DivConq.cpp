@@ -257,22 +257,55 @@ void radixSort(Item* items, Item* scratch, std::size_t n, int passes, Digit digi
         std::memcpy(items, from, n * sizeof(Item));
 }
 
-// Vertices by (x, y): a radix sort on x, then each run of equal x in y
-// order. Survey points rarely share an x, so sorting the ties apart costs
-// far less than six more passes over every vertex.
-void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
+// A key and the index it belongs to, for keys too wide to share a word with
+// the index.
+struct KeyedId {
+    std::uint64_t key;
+    u32 id;
+    u32 pad;
+};
+
+// Sorts the indices 0 to n - 1 by key(i), stably, into order: order[k] is
+// the index of the k-th smallest key. scratch holds 32 bytes an index. Only
+// the bits in which the keys differ are sorted on: survey coordinates share
+// their sign, exponent and leading digits, which leaves four passes of the
+// eleven-bit radix sort instead of six. Where the key fits beside the index
+// in one word, the passes move words instead of pairs.
+template <class Key> void stableOrder(std::size_t n, Key key, u32* order, void* scratch)
 {
-    radixSort(v, scratch, n, 6, [](const Vertex& e, int p) {
-        return std::size_t((sortKey(e.x) >> (p * 11)) & 2047);
-    });
-    auto byY = [](const Vertex& a, const Vertex& b) { return a.y < b.y; };
-    for (std::size_t i = 0; i < n;) {
-        std::size_t j = i + 1;
-        while (j < n && v[j].x == v[i].x)
-            ++j;
-        if (j - i > 1 && !std::is_sorted(v + i, v + j, byY))
-            std::sort(v + i, v + j, byY);
-        i = j;
+    std::uint64_t lo = ~std::uint64_t(0), hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t k = key(i);
+        lo = k < lo ? k : lo;
+        hi = k > hi ? k : hi;
+    }
+    auto width = [](std::uint64_t v) {
+        int w = 0;
+        for (; v != 0; v >>= 1)
+            ++w;
+        return w;
+    };
+    const int bits = n > 0 ? width(hi - lo) : 0;
+    const int idBits = width(n > 1 ? n - 1 : 1);
+    const int passes = (bits + 10) / 11;
+    if (bits + idBits <= 64) {
+        auto* a = static_cast<std::uint64_t*>(scratch);
+        for (std::size_t i = 0; i < n; ++i)
+            a[i] = ((key(i) - lo) << idBits) | i;
+        radixSort(a, a + n, n, passes, [idBits](std::uint64_t e, int p) {
+            return std::size_t((e >> (idBits + 11 * p)) & 2047);
+        });
+        const std::uint64_t mask = (std::uint64_t(1) << idBits) - 1;
+        for (std::size_t k = 0; k < n; ++k)
+            order[k] = u32(a[k] & mask);
+    } else {
+        auto* a = static_cast<KeyedId*>(scratch);
+        for (std::size_t i = 0; i < n; ++i)
+            a[i] = KeyedId{key(i) - lo, u32(i), 0};
+        radixSort(a, a + n, n, passes,
+                  [](const KeyedId& e, int p) { return std::size_t((e.key >> (11 * p)) & 2047); });
+        for (std::size_t k = 0; k < n; ++k)
+            order[k] = a[k].id;
     }
 }
 
@@ -280,11 +313,34 @@ void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
 
 bool Mesh::sortByRadix(u32 n)
 {
-    // The triangle store is not used yet: its block is the scratch.
+    // The triangle store is not used yet: its block (48 bytes a vertex) is
+    // the scratch, the order first, the sort's words and then the sorted
+    // vertices behind it.
     reserveTriangles(std::size_t(2) * n + 4 * segmentSlack + 16);
-    if (tstore.bytes() < std::size_t(n) * sizeof(Vertex))
+    const std::size_t un = n;
+    const std::size_t orderBytes = (un * sizeof(u32) + 15) & ~std::size_t(15);
+    if (tstore.bytes() < orderBytes + 32 * un)
         return false;
-    radixSortVertices(V, reinterpret_cast<Vertex*>(tstore.data()), n);
+    char* arena = reinterpret_cast<char*>(tstore.data());
+    auto* order = reinterpret_cast<u32*>(arena);
+    void* scratch = arena + orderBytes;
+    stableOrder(
+        un, [this](std::size_t i) { return sortKey(V[i].x); }, order, scratch);
+    auto* sorted = static_cast<Vertex*>(scratch);
+    for (std::size_t k = 0; k < un; ++k)
+        sorted[k] = V[order[k]];
+    std::memcpy(V, sorted, un * sizeof(Vertex));
+    // Runs of equal x in y order: survey points rarely share an x, so
+    // sorting the ties apart costs far less than sorting on y as well.
+    auto byY = [](const Vertex& a, const Vertex& b) { return a.y < b.y; };
+    for (std::size_t i = 0; i < un;) {
+        std::size_t j = i + 1;
+        while (j < un && V[j].x == V[i].x)
+            ++j;
+        if (j - i > 1 && !std::is_sorted(V + i, V + j, byY))
+            std::sort(V + i, V + j, byY);
+        i = j;
+    }
     for (u32 i = 1; i < n; ++i)
         if (V[i].x == V[i - 1].x && V[i].y == V[i - 1].y)
             return false;
@@ -327,12 +383,6 @@ void Mesh::sortVertices(Vertex* a, u32 n)
 // way round, each split a stable pass over the ranks.
 
 namespace {
-
-struct KeyedId {
-    std::uint64_t key;
-    u32 id;
-    u32 pad;
-};
 
 struct XEntry {
     u32 id;    // x rank
@@ -390,26 +440,23 @@ void Mesh::arrangeForCuts(u32 n)
 {
     // The triangle store is not used yet: its block (room for 2n triangles,
     // 48 bytes a vertex) holds the working lists, so that they cost no fresh
-    // memory.
+    // memory: the y order, its spare half, the x list and its spare half, in
+    // 24 bytes a vertex, with the y ranks behind them. The sort's scratch
+    // (32 bytes a vertex at most) lies over all but the first before they
+    // are filled.
     char* arena = reinterpret_cast<char*>(tstore.data());
     const std::size_t un = n;
-    auto* items = reinterpret_cast<KeyedId*>(arena);
-    auto* scratch = items + un;
-    // y order of the x order, with the y rank of every x rank. The ranks go
-    // behind the radix lists, the other lists over them once they are read.
-    auto* yrank = reinterpret_cast<u32*>(scratch + un);
-    for (u32 i = 0; i < n; ++i)
-        items[i] = KeyedId{sortKey(V[i].y), i, 0};
-    radixSort(items, scratch, un, 6,
-              [](const KeyedId& e, int p) { return std::size_t((e.key >> (p * 11)) & 2047); });
-    for (u32 k = 0; k < n; ++k)
-        yrank[items[k].id] = k;
-    auto* y = reinterpret_cast<u32*>(arena); // over items, read in order
-    for (u32 k = 0; k < n; ++k)
-        y[k] = items[k].id;
-    auto* ytmp = y + un;
-    auto* x = reinterpret_cast<XEntry*>(ytmp + un);
+    auto align = [](std::size_t bytes) { return (bytes + 15) & ~std::size_t(15); };
+    auto* y = reinterpret_cast<u32*>(arena);
+    auto* ytmp = reinterpret_cast<u32*>(arena + align(4 * un));
+    auto* x = reinterpret_cast<XEntry*>(arena + align(8 * un));
     auto* xtmp = x + un;
+    auto* yrank = reinterpret_cast<u32*>(arena + align(8 * un) + 16 * un);
+    // y order of the x order (ties in x order), with the y rank of every x rank.
+    stableOrder(
+        un, [this](std::size_t i) { return sortKey(V[i].y); }, y, ytmp);
+    for (u32 k = 0; k < n; ++k)
+        yrank[y[k]] = k;
     for (u32 i = 0; i < n; ++i)
         x[i] = XEntry{i, yrank[i]};
     Arranger arr{x, y, yrank, xtmp, ytmp};
