@@ -309,38 +309,34 @@ template <class Key> void stableOrder(std::size_t n, Key key, u32* order, void* 
     }
 }
 
+// Vertices by (x, y): a radix sort on x, then each run of equal x in y
+// order. Survey points rarely share an x, so sorting the ties apart costs
+// far less than six more passes over every vertex.
+void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
+{
+    radixSort(v, scratch, n, 6, [](const Vertex& e, int p) {
+        return std::size_t((sortKey(e.x) >> (p * 11)) & 2047);
+    });
+    auto byY = [](const Vertex& a, const Vertex& b) { return a.y < b.y; };
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && v[j].x == v[i].x)
+            ++j;
+        if (j - i > 1 && !std::is_sorted(v + i, v + j, byY))
+            std::sort(v + i, v + j, byY);
+        i = j;
+    }
+}
+
 } // namespace
 
 bool Mesh::sortByRadix(u32 n)
 {
-    // The triangle store is not used yet: its block (48 bytes a vertex) is
-    // the scratch, the order first, the sort's words and then the sorted
-    // vertices behind it.
+    // The triangle store is not used yet: its block is the scratch.
     reserveTriangles(std::size_t(2) * n + 4 * segmentSlack + 16);
-    const std::size_t un = n;
-    const std::size_t orderBytes = (un * sizeof(u32) + 15) & ~std::size_t(15);
-    if (tstore.bytes() < orderBytes + 32 * un)
+    if (tstore.bytes() < std::size_t(n) * sizeof(Vertex))
         return false;
-    char* arena = reinterpret_cast<char*>(tstore.data());
-    auto* order = reinterpret_cast<u32*>(arena);
-    void* scratch = arena + orderBytes;
-    stableOrder(
-        un, [this](std::size_t i) { return sortKey(V[i].x); }, order, scratch);
-    auto* sorted = static_cast<Vertex*>(scratch);
-    for (std::size_t k = 0; k < un; ++k)
-        sorted[k] = V[order[k]];
-    std::memcpy(V, sorted, un * sizeof(Vertex));
-    // Runs of equal x in y order: survey points rarely share an x, so
-    // sorting the ties apart costs far less than sorting on y as well.
-    auto byY = [](const Vertex& a, const Vertex& b) { return a.y < b.y; };
-    for (std::size_t i = 0; i < un;) {
-        std::size_t j = i + 1;
-        while (j < un && V[j].x == V[i].x)
-            ++j;
-        if (j - i > 1 && !std::is_sorted(V + i, V + j, byY))
-            std::sort(V + i, V + j, byY);
-        i = j;
-    }
+    radixSortVertices(V, reinterpret_cast<Vertex*>(tstore.data()), n);
     for (u32 i = 1; i < n; ++i)
         if (V[i].x == V[i - 1].x && V[i].y == V[i - 1].y)
             return false;
