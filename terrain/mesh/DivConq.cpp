@@ -273,9 +273,12 @@ struct KeyedId {
 // in one word, the passes move words instead of pairs.
 template <class Key> void stableOrder(std::size_t n, Key key, u32* order, void* scratch)
 {
+    // The keys are read once, into the second quarter of the scratch.
+    auto* raw = static_cast<std::uint64_t*>(scratch) + n;
     std::uint64_t lo = ~std::uint64_t(0), hi = 0;
     for (std::size_t i = 0; i < n; ++i) {
         std::uint64_t k = key(i);
+        raw[i] = k;
         lo = k < lo ? k : lo;
         hi = k > hi ? k : hi;
     }
@@ -288,25 +291,58 @@ template <class Key> void stableOrder(std::size_t n, Key key, u32* order, void* 
     const int bits = n > 0 ? width(hi - lo) : 0;
     const int idBits = width(n > 1 ? n - 1 : 1);
     const int passes = (bits + 10) / 11;
-    if (bits + idBits <= 64) {
-        auto* a = static_cast<std::uint64_t*>(scratch);
-        for (std::size_t i = 0; i < n; ++i)
-            a[i] = ((key(i) - lo) << idBits) | i;
-        radixSort(a, a + n, n, passes, [idBits](std::uint64_t e, int p) {
-            return std::size_t((e >> (idBits + 11 * p)) & 2047);
-        });
-        const std::uint64_t mask = (std::uint64_t(1) << idBits) - 1;
-        for (std::size_t k = 0; k < n; ++k)
-            order[k] = u32(a[k] & mask);
-    } else {
-        auto* a = static_cast<KeyedId*>(scratch);
+    if (bits + idBits > 64) {
+        auto* a = static_cast<KeyedId*>(scratch); // over the keys: read them again
         for (std::size_t i = 0; i < n; ++i)
             a[i] = KeyedId{key(i) - lo, u32(i), 0};
         radixSort(a, a + n, n, passes,
                   [](const KeyedId& e, int p) { return std::size_t((e.key >> (11 * p)) & 2047); });
         for (std::size_t k = 0; k < n; ++k)
             order[k] = a[k].id;
+        return;
     }
+    // Packed with the index, counted for every pass as they are packed; the
+    // last pass that moves anything writes the indices straight into order.
+    constexpr std::size_t kBuckets = 2048;
+    auto* a = static_cast<std::uint64_t*>(scratch);
+    std::vector<std::size_t> count(kBuckets * std::size_t(passes), 0);
+    auto digit = [idBits](std::uint64_t e, int p) {
+        return std::size_t((e >> (idBits + 11 * p)) & (kBuckets - 1));
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t e = ((raw[i] - lo) << idBits) | i;
+        a[i] = e;
+        for (int p = 0; p < passes; ++p)
+            ++count[std::size_t(p) * kBuckets + digit(e, p)];
+    }
+    int last = -1;
+    for (int p = 0; p < passes; ++p)
+        if (count[std::size_t(p) * kBuckets + digit(a[0], p)] != n)
+            last = p;
+    const std::uint64_t mask = (std::uint64_t(1) << idBits) - 1;
+    std::uint64_t* from = a;
+    std::uint64_t* to = raw;
+    for (int p = 0; p <= last; ++p) {
+        std::size_t* c = &count[std::size_t(p) * kBuckets];
+        if (c[digit(from[0], p)] == n)
+            continue;
+        std::size_t sum = 0;
+        for (std::size_t d = 0; d < kBuckets; ++d) {
+            std::size_t k = c[d];
+            c[d] = sum;
+            sum += k;
+        }
+        if (p == last) {
+            for (std::size_t i = 0; i < n; ++i)
+                order[c[digit(from[i], p)]++] = u32(from[i] & mask);
+            return;
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            to[c[digit(from[i], p)]++] = from[i];
+        std::swap(from, to);
+    }
+    for (std::size_t k = 0; k < n; ++k) // all keys equal
+        order[k] = u32(from[k] & mask);
 }
 
 // Vertices by (x, y): a radix sort on x, then each run of equal x in y
