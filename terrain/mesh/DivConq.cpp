@@ -347,12 +347,60 @@ template <class Key> void stableOrder(std::size_t n, Key key, u32* order, void* 
 
 // Vertices by (x, y): a radix sort on x, then each run of equal x in y
 // order. Survey points rarely share an x, so sorting the ties apart costs
-// far less than six more passes over every vertex.
+// far less than more passes over every vertex. The first pass deals the
+// vertices out by the leading eleven bits in which their keys differ; each
+// share, a few hundred vertices as a rule, is then sorted on the remaining
+// bits in eight-bit passes while it lies in the cache, instead of every
+// pass going over the whole array.
 void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
 {
-    radixSort(v, scratch, n, 6, [](const Vertex& e, int p) {
-        return std::size_t((sortKey(e.x) >> (p * 11)) & 2047);
-    });
+    std::uint64_t lo = ~std::uint64_t(0), hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t k = sortKey(v[i].x);
+        lo = k < lo ? k : lo;
+        hi = k > hi ? k : hi;
+    }
+    int bits = 0;
+    for (std::uint64_t d = n > 0 ? hi - lo : 0; d != 0; d >>= 1)
+        ++bits;
+    auto key = [lo](const Vertex& e) { return sortKey(e.x) - lo; };
+    const int lead = bits > 11 ? bits - 11 : 0; // the bits below the first pass's
+    constexpr std::size_t kLead = 2048;
+    std::vector<std::size_t> start(kLead + 1, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        ++start[std::size_t(key(v[i]) >> lead) + 1];
+    for (std::size_t d = 0; d < kLead; ++d)
+        start[d + 1] += start[d];
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        scratch[fill[std::size_t(key(v[i]) >> lead)]++] = v[i];
+
+    // Each share alternates between the two arrays over the same places.
+    std::size_t count[256];
+    for (std::size_t d = 0; d < kLead; ++d) {
+        const std::size_t b0 = start[d], m = start[d + 1] - b0;
+        Vertex* from = scratch + b0;
+        Vertex* to = v + b0;
+        for (int shift = 0; shift < lead && m > 1; shift += 8) {
+            std::memset(count, 0, sizeof count);
+            for (std::size_t i = 0; i < m; ++i)
+                ++count[(key(from[i]) >> shift) & 255];
+            if (count[(key(from[0]) >> shift) & 255] == m)
+                continue; // one digit for all
+            std::size_t sum = 0;
+            for (std::size_t& c : count) {
+                std::size_t k = c;
+                c = sum;
+                sum += k;
+            }
+            for (std::size_t i = 0; i < m; ++i)
+                to[count[(key(from[i]) >> shift) & 255]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != v + b0)
+            std::memcpy(v + b0, from, m * sizeof(Vertex));
+    }
+
     auto byY = [](const Vertex& a, const Vertex& b) { return a.y < b.y; };
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
