@@ -719,14 +719,17 @@ void Mesh::divide(u32 lo, u32 n, int axis, u32& first, u32& last)
     divide(lo, d, sub, lfirst, llast);
     divide(lo + d, n - d, sub, rfirst, rlast);
 
-    progressWork += n;
-    if (progressWork >= std::uint64_t(5) * inputCount)
-        progressWork = 0;
-    int percent = int(progressWork * 100 / (std::uint64_t(5) * inputCount));
-    if (!report(percent)) {
-        if (progress != nullptr)
+    if (progress != nullptr) {
+        // Without a callback the percentage goes nowhere: segment insertion
+        // starts its own count.
+        progressWork += n;
+        if (progressWork >= std::uint64_t(5) * inputCount)
+            progressWork = 0;
+        int percent = int(progressWork * 100 / (std::uint64_t(5) * inputCount));
+        if (!report(percent)) {
             progress(0);
-        throw RunFailed{};
+            throw RunFailed{};
+        }
     }
     merge(lfirst, llast, rfirst, rlast, axis, first, last);
 }
