@@ -226,161 +226,31 @@ inline std::uint64_t sortKey(double v)
     return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
 }
 
-// Stable least-significant-digit radix sort, 11 bits a pass: digit(item, p)
-// is the p-th digit from the least significant; passes whose digit is the
-// same for every item are skipped. scratch holds n items.
-template <class Item, class Digit>
-void radixSort(Item* items, Item* scratch, std::size_t n, int passes, Digit digit)
+// Sorts items stably by key(item), a number below 2^bits; scratch holds n
+// items. A radix sort: the first pass deals the items out by the leading
+// eleven bits of their keys, and each share, a few hundred items as a rule,
+// is then sorted on the remaining bits in eight-bit passes while it lies in
+// the cache, instead of every pass going over the whole array. The shares
+// alternate between the two arrays over the same places.
+template <class Item, class Key>
+void sortByKey(Item* items, Item* scratch, std::size_t n, int bits, Key key)
 {
-    constexpr std::size_t kBuckets = 2048;
-    std::vector<std::size_t> count(kBuckets * std::size_t(passes), 0);
-    for (std::size_t i = 0; i < n; ++i)
-        for (int p = 0; p < passes; ++p)
-            ++count[std::size_t(p) * kBuckets + digit(items[i], p)];
-    Item* from = items;
-    Item* to = scratch;
-    for (int p = 0; p < passes; ++p) {
-        std::size_t* c = &count[std::size_t(p) * kBuckets];
-        if (c[digit(from[0], p)] == n)
-            continue;
-        std::size_t sum = 0;
-        for (std::size_t b = 0; b < kBuckets; ++b) {
-            std::size_t k = c[b];
-            c[b] = sum;
-            sum += k;
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            to[c[digit(from[i], p)]++] = from[i];
-        std::swap(from, to);
-    }
-    if (from != items)
-        std::memcpy(items, from, n * sizeof(Item));
-}
-
-// A key and the index it belongs to, for keys too wide to share a word with
-// the index.
-struct KeyedId {
-    std::uint64_t key;
-    u32 id;
-    u32 pad;
-};
-
-// Sorts the indices 0 to n - 1 by key(i), stably, into order: order[k] is
-// the index of the k-th smallest key. scratch holds 32 bytes an index. Only
-// the bits in which the keys differ are sorted on: survey coordinates share
-// their sign, exponent and leading digits, which leaves four passes of the
-// eleven-bit radix sort instead of six. Where the key fits beside the index
-// in one word, the passes move words instead of pairs.
-template <class Key> void stableOrder(std::size_t n, Key key, u32* order, void* scratch)
-{
-    // The keys are read once, into the second quarter of the scratch.
-    auto* raw = static_cast<std::uint64_t*>(scratch) + n;
-    std::uint64_t lo = ~std::uint64_t(0), hi = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t k = key(i);
-        raw[i] = k;
-        lo = k < lo ? k : lo;
-        hi = k > hi ? k : hi;
-    }
-    auto width = [](std::uint64_t v) {
-        int w = 0;
-        for (; v != 0; v >>= 1)
-            ++w;
-        return w;
-    };
-    const int bits = n > 0 ? width(hi - lo) : 0;
-    const int idBits = width(n > 1 ? n - 1 : 1);
-    const int passes = (bits + 10) / 11;
-    if (bits + idBits > 64) {
-        auto* a = static_cast<KeyedId*>(scratch); // over the keys: read them again
-        for (std::size_t i = 0; i < n; ++i)
-            a[i] = KeyedId{key(i) - lo, u32(i), 0};
-        radixSort(a, a + n, n, passes,
-                  [](const KeyedId& e, int p) { return std::size_t((e.key >> (11 * p)) & 2047); });
-        for (std::size_t k = 0; k < n; ++k)
-            order[k] = a[k].id;
-        return;
-    }
-    // Packed with the index, counted for every pass as they are packed; the
-    // last pass that moves anything writes the indices straight into order.
-    constexpr std::size_t kBuckets = 2048;
-    auto* a = static_cast<std::uint64_t*>(scratch);
-    std::vector<std::size_t> count(kBuckets * std::size_t(passes), 0);
-    auto digit = [idBits](std::uint64_t e, int p) {
-        return std::size_t((e >> (idBits + 11 * p)) & (kBuckets - 1));
-    };
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t e = ((raw[i] - lo) << idBits) | i;
-        a[i] = e;
-        for (int p = 0; p < passes; ++p)
-            ++count[std::size_t(p) * kBuckets + digit(e, p)];
-    }
-    int last = -1;
-    for (int p = 0; p < passes; ++p)
-        if (count[std::size_t(p) * kBuckets + digit(a[0], p)] != n)
-            last = p;
-    const std::uint64_t mask = (std::uint64_t(1) << idBits) - 1;
-    std::uint64_t* from = a;
-    std::uint64_t* to = raw;
-    for (int p = 0; p <= last; ++p) {
-        std::size_t* c = &count[std::size_t(p) * kBuckets];
-        if (c[digit(from[0], p)] == n)
-            continue;
-        std::size_t sum = 0;
-        for (std::size_t d = 0; d < kBuckets; ++d) {
-            std::size_t k = c[d];
-            c[d] = sum;
-            sum += k;
-        }
-        if (p == last) {
-            for (std::size_t i = 0; i < n; ++i)
-                order[c[digit(from[i], p)]++] = u32(from[i] & mask);
-            return;
-        }
-        for (std::size_t i = 0; i < n; ++i)
-            to[c[digit(from[i], p)]++] = from[i];
-        std::swap(from, to);
-    }
-    for (std::size_t k = 0; k < n; ++k) // all keys equal
-        order[k] = u32(from[k] & mask);
-}
-
-// Vertices by (x, y): a radix sort on x, then each run of equal x in y
-// order. Survey points rarely share an x, so sorting the ties apart costs
-// far less than more passes over every vertex. The first pass deals the
-// vertices out by the leading eleven bits in which their keys differ; each
-// share, a few hundred vertices as a rule, is then sorted on the remaining
-// bits in eight-bit passes while it lies in the cache, instead of every
-// pass going over the whole array.
-void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
-{
-    std::uint64_t lo = ~std::uint64_t(0), hi = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint64_t k = sortKey(v[i].x);
-        lo = k < lo ? k : lo;
-        hi = k > hi ? k : hi;
-    }
-    int bits = 0;
-    for (std::uint64_t d = n > 0 ? hi - lo : 0; d != 0; d >>= 1)
-        ++bits;
-    auto key = [lo](const Vertex& e) { return sortKey(e.x) - lo; };
     const int lead = bits > 11 ? bits - 11 : 0; // the bits below the first pass's
     constexpr std::size_t kLead = 2048;
     std::vector<std::size_t> start(kLead + 1, 0);
     for (std::size_t i = 0; i < n; ++i)
-        ++start[std::size_t(key(v[i]) >> lead) + 1];
+        ++start[std::size_t(key(items[i]) >> lead) + 1];
     for (std::size_t d = 0; d < kLead; ++d)
         start[d + 1] += start[d];
     std::vector<std::size_t> fill(start.begin(), start.end() - 1);
     for (std::size_t i = 0; i < n; ++i)
-        scratch[fill[std::size_t(key(v[i]) >> lead)]++] = v[i];
+        scratch[fill[std::size_t(key(items[i]) >> lead)]++] = items[i];
 
-    // Each share alternates between the two arrays over the same places.
     std::size_t count[256];
     for (std::size_t d = 0; d < kLead; ++d) {
         const std::size_t b0 = start[d], m = start[d + 1] - b0;
-        Vertex* from = scratch + b0;
-        Vertex* to = v + b0;
+        Item* from = scratch + b0;
+        Item* to = items + b0;
         for (int shift = 0; shift < lead && m > 1; shift += 8) {
             std::memset(count, 0, sizeof count);
             for (std::size_t i = 0; i < m; ++i)
@@ -397,10 +267,77 @@ void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
                 to[count[(key(from[i]) >> shift) & 255]++] = from[i];
             std::swap(from, to);
         }
-        if (from != v + b0)
-            std::memcpy(v + b0, from, m * sizeof(Vertex));
+        if (from != items + b0)
+            std::memcpy(items + b0, from, m * sizeof(Item));
     }
+}
 
+// The number of bits below the highest set bit of v, and one more.
+int bitWidth(std::uint64_t v)
+{
+    int w = 0;
+    for (; v != 0; v >>= 1)
+        ++w;
+    return w;
+}
+
+// A key and the index it belongs to, for keys too wide to share a word with
+// the index.
+struct KeyedId {
+    std::uint64_t key;
+    u32 id;
+    u32 pad;
+};
+
+// Sorts the indices 0 to n - 1 by key(i), stably, into order: order[k] is
+// the index of the k-th smallest key. scratch holds 32 bytes an index. Only
+// the bits in which the keys differ are sorted on (survey coordinates share
+// their sign, exponent and leading digits); where the key fits beside the
+// index in one word, the sort moves words instead of pairs.
+template <class Key> void stableOrder(std::size_t n, Key key, u32* order, void* scratch)
+{
+    // The keys are read once, into the second quarter of the scratch.
+    auto* raw = static_cast<std::uint64_t*>(scratch) + n;
+    std::uint64_t lo = ~std::uint64_t(0), hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t k = key(i);
+        raw[i] = k;
+        lo = k < lo ? k : lo;
+        hi = k > hi ? k : hi;
+    }
+    const int bits = n > 0 ? bitWidth(hi - lo) : 0;
+    const int idBits = bitWidth(n > 1 ? n - 1 : 1);
+    if (bits + idBits > 64) {
+        auto* a = static_cast<KeyedId*>(scratch); // over the keys: read them again
+        for (std::size_t i = 0; i < n; ++i)
+            a[i] = KeyedId{key(i) - lo, u32(i), 0};
+        sortByKey(a, a + n, n, bits, [](const KeyedId& e) { return e.key; });
+        for (std::size_t k = 0; k < n; ++k)
+            order[k] = a[k].id;
+        return;
+    }
+    auto* a = static_cast<std::uint64_t*>(scratch);
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = ((raw[i] - lo) << idBits) | i;
+    sortByKey(a, raw, n, bits, [idBits](std::uint64_t e) { return e >> idBits; });
+    const std::uint64_t mask = (std::uint64_t(1) << idBits) - 1;
+    for (std::size_t k = 0; k < n; ++k)
+        order[k] = u32(a[k] & mask);
+}
+
+// Vertices by (x, y): sorted on x, then each run of equal x in y order.
+// Survey points rarely share an x, so sorting the ties apart costs far less
+// than sorting on y as well.
+void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
+{
+    std::uint64_t lo = ~std::uint64_t(0), hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t k = sortKey(v[i].x);
+        lo = k < lo ? k : lo;
+        hi = k > hi ? k : hi;
+    }
+    sortByKey(v, scratch, n, n > 0 ? bitWidth(hi - lo) : 0,
+              [lo](const Vertex& e) { return sortKey(e.x) - lo; });
     auto byY = [](const Vertex& a, const Vertex& b) { return a.y < b.y; };
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
