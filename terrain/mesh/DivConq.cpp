@@ -246,12 +246,52 @@ void sortByKey(Item* items, Item* scratch, std::size_t n, int bits, Key key)
     for (std::size_t i = 0; i < n; ++i)
         scratch[fill[std::size_t(key(items[i]) >> lead)]++] = items[i];
 
+    // A share sorts words of its keys' remaining bits and the item's place
+    // in the share, which move faster than the items and need each key
+    // once; the items follow in one gather.
+    constexpr int kPlaceBits = 12;
+    constexpr std::size_t kPlaces = std::size_t(1) << kPlaceBits;
+    const bool words = lead + kPlaceBits <= 64;
+    std::vector<std::uint64_t> w0(words ? kPlaces : 0), w1(words ? kPlaces : 0);
+    const std::uint64_t low = lead >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << lead) - 1;
     std::size_t count[256];
     for (std::size_t d = 0; d < kLead; ++d) {
         const std::size_t b0 = start[d], m = start[d + 1] - b0;
+        if (m < 2) {
+            if (m == 1)
+                items[b0] = scratch[b0];
+            continue;
+        }
+        if (words && m <= kPlaces) {
+            const Item* src = scratch + b0;
+            std::uint64_t* from = w0.data();
+            std::uint64_t* to = w1.data();
+            for (std::size_t i = 0; i < m; ++i)
+                from[i] = ((key(src[i]) & low) << kPlaceBits) | i;
+            for (int shift = kPlaceBits; shift < lead + kPlaceBits; shift += 8) {
+                std::memset(count, 0, sizeof count);
+                for (std::size_t i = 0; i < m; ++i)
+                    ++count[(from[i] >> shift) & 255];
+                if (count[(from[0] >> shift) & 255] == m)
+                    continue; // one digit for all
+                std::size_t sum = 0;
+                for (std::size_t& c : count) {
+                    std::size_t k = c;
+                    c = sum;
+                    sum += k;
+                }
+                for (std::size_t i = 0; i < m; ++i)
+                    to[count[(from[i] >> shift) & 255]++] = from[i];
+                std::swap(from, to);
+            }
+            for (std::size_t i = 0; i < m; ++i)
+                items[b0 + i] = src[from[i] & (kPlaces - 1)];
+            continue;
+        }
+        // A large share (clustered points): the items themselves, pass by pass.
         Item* from = scratch + b0;
         Item* to = items + b0;
-        for (int shift = 0; shift < lead && m > 1; shift += 8) {
+        for (int shift = 0; shift < lead; shift += 8) {
             std::memset(count, 0, sizeof count);
             for (std::size_t i = 0; i < m; ++i)
                 ++count[(key(from[i]) >> shift) & 255];
