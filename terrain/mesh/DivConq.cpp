@@ -187,13 +187,15 @@ void Mesh::loadVertices(const triangulateio& in)
     vUsed = posUsed = inputCount;
 }
 
-void Mesh::fixVertexIds(const triangulateio& in)
+void Mesh::fixVertexIds(const triangulateio& in, bool numbered)
 {
-    for (u32 id = 0; id < vUsed; ++id) {
-        u32 pos = V[id].tri;
-        posOf[id] = pos;
-        idOf[pos] = id;
-        V[id].tri = kDeadTri;
+    if (!numbered) {
+        for (u32 id = 0; id < vUsed; ++id) {
+            u32 pos = V[id].tri;
+            posOf[id] = pos;
+            idOf[pos] = id;
+            V[id].tri = kDeadTri;
+        }
     }
     if (vertexAttribs > 0) {
         const std::size_t a = std::size_t(vertexAttribs);
@@ -520,14 +522,18 @@ void Mesh::arrangeForCuts(u32 n)
     // The first cut is vertical; the halves are cut horizontally.
     arr.node(0, un, 0);
 
-    // Gather the vertices in the arranged order into a new store; the old
-    // block is kept for the output's vertex list.
+    // Gather the vertices in the arranged order into a new store, fixing
+    // their ids on the way (fixVertexIds); the old block is kept for the
+    // output's vertex list.
     PodArray<Vertex> arranged;
     arranged.reserve(vstore.capacity());
-    for (u32 k = 0; k < n; ++k)
-        arranged[k] = V[x[k].id];
-    for (u32 k = n; k < vUsed; ++k)
-        arranged[k] = V[k];
+    for (u32 k = 0; k < vUsed; ++k) {
+        Vertex w = V[k < n ? x[k].id : k];
+        posOf[k] = w.tri;
+        idOf[w.tri] = k;
+        w.tri = kDeadTri;
+        arranged[k] = w;
+    }
     vstore.swap(arranged);
     spare.swap(arranged);
     V = vstore.data();
@@ -632,7 +638,7 @@ u32 Mesh::delaunay(const triangulateio& in)
     reserveTriangles(std::size_t(2) * kept + 4 * segmentSlack + 16);
     if (!sw.verticalCuts)
         arrangeForCuts(kept);
-    fixVertexIds(in);
+    fixVertexIds(in, !sw.verticalCuts);
     makeOuterSpace(); // the arrangement used the triangle store as scratch
     pred.setBox(xmin, xmax, ymin, ymax);
     progressWork = 0;

@@ -352,13 +352,15 @@ public:
     // ---- Stages ------------------------------------------------------------
     void loadVertices(const triangulateio& in);
     // Fixes the vertex ids in the present order of the store (after the
-    // sort, or input order) and copies the vertex attributes.
-    void fixVertexIds(const triangulateio& in);
+    // sort, or input order), unless numbered says that the arrangement for
+    // the cuts did so, and copies the vertex attributes.
+    void fixVertexIds(const triangulateio& in, bool numbered = false);
     // Makes the outer-space and empty-subsegment sentinels.
     void initStores();
     u32 delaunay(const triangulateio& in); // divide and conquer; returns the hull edge count
     // Its orders: by x then y (radix sort, false when points coincide, or the
-    // randomised quicksort), and the alternating cuts over n distinct points.
+    // randomised quicksort), and the alternating cuts over n distinct points
+    // (which fixes the ids of all vertices in the new order).
     bool sortByRadix(u32 n);
     void sortVertices(Vertex* a, u32 n);
     void arrangeForCuts(u32 n);
