@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else {
         // Dense: up to 448 segments between the points, from a seed.
         std::uint32_t state = in.u8() | (std::uint32_t(in.u8()) << 8);
-        auto draw = [&state](int n) {
+        auto draw = [&state](int bound) {
             state = state * 1103515245u + 12345u;
-            return int((state >> 8) % std::uint32_t(n));
+            return int((state >> 8) % std::uint32_t(bound));
         };
         for (int s = 0; s < (count - 199) * 8; ++s) {
             input.segments.push_back(draw(points));
