@@ -368,17 +368,54 @@ std::string strayVertices(const Input& in, const triangulateio& out, int first, 
     int faults = 0;
     const int n = int(in.points.size() / 2);
     const int segments = int(in.segments.size() / 2);
+    // The segments filed in a grid by their boxes grown by the tolerance, so
+    // that a vertex meets only those that can be near it: a dense survey's
+    // crossings number hundreds of thousands.
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    std::vector<int> valid;
+    for (int s = 0; s < segments; ++s) {
+        const int a = in.segments[2 * std::size_t(s)] - first;
+        const int b = in.segments[2 * std::size_t(s) + 1] - first;
+        if (!validSegment(in.points, a, b))
+            continue;
+        valid.push_back(s);
+        for (int v : {a, b})
+            for (int k = 0; k < 2; ++k) {
+                lo[k] = std::min(lo[k], in.points[2 * std::size_t(v) + std::size_t(k)] - tolerance);
+                hi[k] = std::max(hi[k], in.points[2 * std::size_t(v) + std::size_t(k)] + tolerance);
+            }
+    }
+    const int side = std::clamp(int(std::sqrt(double(valid.size()))), 1, 1024);
+    auto cellOf = [&](double x, int k) {
+        const double extent = hi[k] - lo[k];
+        const double t = extent > 0.0 ? (x - lo[k]) / extent * side : 0.0;
+        return int(std::clamp(t, 0.0, double(side - 1)));
+    };
+    std::vector<std::vector<int>> grid(std::size_t(side) * std::size_t(side));
+    for (int s : valid) {
+        const double* pa = &in.points[2 * std::size_t(in.segments[2 * std::size_t(s)] - first)];
+        const double* pb = &in.points[2 * std::size_t(in.segments[2 * std::size_t(s) + 1] - first)];
+        const int i0 = cellOf(std::min(pa[0], pb[0]) - tolerance, 0);
+        const int i1 = cellOf(std::max(pa[0], pb[0]) + tolerance, 0);
+        const int j0 = cellOf(std::min(pa[1], pb[1]) - tolerance, 1);
+        const int j1 = cellOf(std::max(pa[1], pb[1]) + tolerance, 1);
+        for (int i = i0; i <= i1; ++i)
+            for (int j = j0; j <= j1; ++j)
+                grid[std::size_t(i) * std::size_t(side) + std::size_t(j)].push_back(s);
+    }
     for (int v = n; v < out.numberofpoints && faults < 10; ++v) {
         const double* p = out.pointlist + 2 * v;
         int near = 0;
-        for (int s = 0; s < segments && near < 2; ++s) {
-            const int a = in.segments[2 * std::size_t(s)] - first;
-            const int b = in.segments[2 * std::size_t(s) + 1] - first;
-            if (validSegment(in.points, a, b) &&
-                distanceToSegment(p, &in.points[2 * std::size_t(a)], &in.points[2 * std::size_t(b)],
-                                  tolerance) <= tolerance)
-                ++near;
-        }
+        if (!valid.empty())
+            for (int s : grid[std::size_t(cellOf(p[0], 0)) * std::size_t(side) +
+                              std::size_t(cellOf(p[1], 1))]) {
+                const int a = in.segments[2 * std::size_t(s)] - first;
+                const int b = in.segments[2 * std::size_t(s) + 1] - first;
+                if (distanceToSegment(p, &in.points[2 * std::size_t(a)],
+                                      &in.points[2 * std::size_t(b)], tolerance) <= tolerance &&
+                    ++near == 2)
+                    break;
+            }
         if (near < 2)
             fault(err, faults) << "vertex " << v + first << " lies on " << near
                                << " input segments\n";
