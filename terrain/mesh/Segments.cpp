@@ -30,15 +30,18 @@
 namespace qvmesh {
 namespace {
 
-// Thrown when a guard of segment insertion is reached. Only a fault of the
-// generator can get there (every loop below ends on a valid mesh with exact
-// predicates); assertion builds stop at once, others leave the segment as it
-// stands and go on with the next one, the mesh still valid.
+// Thrown when a guard of segment insertion is reached. With exact predicates
+// only a fault of the generator can get there (every loop below ends on a
+// valid mesh); assertion builds then stop at once, others leave the segment
+// as it stands and go on with the next one, the mesh still valid. With plain
+// predicates (the X switch) a wrong sign can get there too, and that is no
+// fault: the segment is left as it stands.
 struct SegmentFailed {};
 
-[[noreturn]] void guardReached()
+[[noreturn]] void guardReached(bool plain)
 {
-    assert(false && "segment insertion reached a loop guard");
+    assert(plain && "segment insertion reached a loop guard");
+    (void)plain;
     throw SegmentFailed{};
 }
 
@@ -163,7 +166,7 @@ int Mesh::findDirection(u32& h, u32 target)
     while (left) {
         h = onext(h);
         if (isOuter(h) || ++guard > tLive)
-            guardReached();
+            guardReached(sw.plain);
         rightccw = -leftccw;
         leftccw = orient(target, o, apex(h));
         left = leftccw > 0.0;
@@ -171,7 +174,7 @@ int Mesh::findDirection(u32& h, u32 target)
     while (right) {
         u32 s = sym(h);
         if (isOuter(s) || ++guard > tLive)
-            guardReached();
+            guardReached(sw.plain);
         h = lnext(s);
         leftccw = -rightccw;
         rightccw = orient(o, target, dest(h));
@@ -223,7 +226,7 @@ u32 Mesh::segmentAlong(u32 h, u32 target)
         consider(g);
         g = onext(g);
         if (++guard > tLive)
-            guardReached();
+            guardReached(sw.plain);
     } while (!isOuter(g) && g != h);
     if (isOuter(g)) {
         g = h;
@@ -231,7 +234,7 @@ u32 Mesh::segmentAlong(u32 h, u32 target)
             g = lnext(sym(g));
             consider(g);
             if (++guard > tLive)
-                guardReached();
+                guardReached(sw.plain);
         }
     }
     return best;
@@ -247,13 +250,13 @@ Mesh::Insertion Mesh::insertNear(u32 v, u32& h)
         // The walk gave up: start in the triangle that holds the point.
         h = findTriangleByScan(V[v].x, V[v].y);
         if (h == kDeadTri)
-            guardReached(); // outside the mesh: the point came from inside it
+            guardReached(sw.plain); // outside the mesh: the point came from inside it
         r = insertVertex(v, h, kNoSub, false, false);
     }
     if (r == kViolating)
         r = insertVertex(v, h, tspivot(h), false, false);
     if (r == kNotInserted || r == kViolating)
-        guardReached();
+        guardReached(sw.plain);
     return r;
 }
 
@@ -352,7 +355,7 @@ void Mesh::releaseSubsegment(u32 e)
 void Mesh::bendThrough(u32 p, u32 w, u32 q, int mark)
 {
     if (++bends > kMaxBends)
-        guardReached();
+        guardReached(sw.plain);
     u32 from = p;
     advance(from, w, mark, true);
     from = w;
@@ -371,7 +374,7 @@ void Mesh::bendThrough(u32 p, u32 w, u32 q, int mark)
             around.push_back(EdgeRef{dest(g), apex(g), lnext(g)});
             g = onext(g);
             if (++guard > tLive)
-                guardReached();
+                guardReached(sw.plain);
         } while (!isOuter(g) && g != start);
         if (isOuter(g)) {
             g = start;
@@ -380,7 +383,7 @@ void Mesh::bendThrough(u32 p, u32 w, u32 q, int mark)
                 around.push_back(EdgeRef{v, dest(g), g});
                 around.push_back(EdgeRef{dest(g), apex(g), lnext(g)});
                 if (++guard > tLive)
-                    guardReached();
+                    guardReached(sw.plain);
             }
         }
     }
@@ -408,10 +411,10 @@ bool Mesh::advance(u32& a, u32 target, int mark, bool dig)
             continue;
         }
         if (step > guard)
-            guardReached();
+            guardReached(sw.plain);
         u32 h = vertexHandle(a);
         if (h == kDeadTri)
-            guardReached();
+            guardReached(sw.plain);
         a = org(h); // the vertex in the mesh, also for a duplicate
         const u32 along = segmentAlong(h, t);
         if (along != kDeadTri) {
@@ -454,7 +457,7 @@ bool Mesh::advance(u32& a, u32 target, int mark, bool dig)
             crossed.push_back(e);
             u32 n = sym(e);
             if (isOuter(n) || crossed.size() > tLive)
-                guardReached(); // the target is inside the convex mesh
+                guardReached(sw.plain); // the target is inside the convex mesh
             u32 f = apex(n);
             double side = sameXY(f, t) ? 0.0 : orient(a, t, f);
             if (side == 0.0) {
@@ -593,7 +596,7 @@ u32 Mesh::fillPolygon(const std::vector<u32>& p, std::vector<ChainEdge>& out, st
                 best = k;
         }
         if (best == job.j || next >= slots.size())
-            guardReached(); // a polygon with no vertex beside its base
+            guardReached(sw.plain); // a polygon with no vertex beside its base
         const u32 t = slots[next++];
         T[t].v[0] = p[best];
         T[t].v[1] = pi;
@@ -666,12 +669,13 @@ u32 Mesh::findEdgeAround(u32 u, u32 v)
 void Mesh::lawsonFlips(std::vector<EdgeRef>& stack, bool testQuality)
 {
     // Every flip lowers the lifted surface, so this ends; the guard only
-    // stands for a fault of the generator, which would cost optimality.
+    // stands for a fault of the generator, which would cost optimality, or
+    // for plain predicates, whose wrong signs can flip an edge back and forth.
     const std::size_t guard = (std::size_t(tLive) + 64) * 64;
     std::size_t steps = 0;
     while (!stack.empty()) {
         if (++steps > guard) {
-            assert(false && "Lawson flips do not end");
+            assert(sw.plain && "Lawson flips do not end");
             break;
         }
         EdgeRef e = stack.back();
