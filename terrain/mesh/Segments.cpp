@@ -595,6 +595,12 @@ u32 Mesh::fillPolygon(const std::vector<u32>& p, std::vector<ChainEdge>& out, st
             if (best == job.j || incircle(pi, pj, p[best], p[k]) > 0.0)
                 best = k;
         }
+        if (best == job.j && sw.plain) {
+            // Plain signs put no vertex beside the base: a triangle the
+            // wrong way round keeps the mesh whole, where giving up half way
+            // through the cavity would not.
+            best = job.i + 1;
+        }
         if (best == job.j || next >= slots.size())
             guardReached(sw.plain); // a polygon with no vertex beside its base
         const u32 t = slots[next++];
