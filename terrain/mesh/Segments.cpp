@@ -274,9 +274,10 @@ u32 Mesh::cutConstraint(u32 e, u32 a, u32 target)
     const double ux = px - V[target].x, uy = py - V[target].y;
     const double den = ty * ex - tx * ey;
     double s = (ey * ux - ex * uy) / den;
-    if (!std::isfinite(s)) {
-        // So nearly parallel that the plain determinant vanished; the exact
-        // sides of p and q still tell how far along p-q the line passes.
+    if (!(s > 0.0 && s < 1.0)) {
+        // So nearly parallel that rounding put the crossing off p-q, or the
+        // plain determinant vanished; the segment does leave through p-q, and
+        // the exact sides of p and q tell how far along it the line passes.
         double sp = std::fabs(orient(a, target, p)), sq = std::fabs(orient(a, target, q));
         s = sp / (sp + sq);
     }
