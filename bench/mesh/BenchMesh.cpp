@@ -1,19 +1,22 @@
 // BenchMesh.cpp - speed and memory of the mesh generator, with CGAL's 2D
 // Delaunay and constrained Delaunay triangulations as the reference.
 //
-// Each case alternates our run and CGAL's run several times in one process
+// Each case alternates our run and CGAL's run seven times in one process
 // and reports the median of the per-round time ratios (ours / CGAL), since
 // the machines vary by a quarter from run to run: of wall time and of the
 // thread's processor time, the steadier of the two while other work shares
-// the machine. Peak memory is the most heap memory a run holds at once
-// (output lists included), counted by wrapping the C allocator, per input
-// point: the resident set would miss memory that the allocator recycles from
-// an earlier run.
+// the machine. Beside each median stand the smallest and the largest round
+// (the spread) and the machine's load average over the last minute before
+// and after the case: a ratio taken on a loaded machine proves little. Peak memory is the most heap
+// memory a run holds at once (output lists included), counted by wrapping the C allocator, per
+// input point: the resident set would miss memory that the allocator recycles from an earlier run.
 //
 // Inputs: one million uniform random points in a 1000 m square offset to
 // (200000, 400000); the same with 10,000 break lines of length 10 m at random
-// centres and angles; the 1000 x 1000 lattice of spacing 1 m at the same
-// offset; and 100k, 1M, 4M and 10M uniform points for the growth of the cost.
+// centres and angles, and with 100,000 of them (some 320,000 crossings, each
+// a new vertex on both sides: the vertex counts show that every crossing was
+// made); the 1000 x 1000 lattice of spacing 1 m at the same offset; and 100k,
+// 1M, 4M and 10M uniform points for the growth of the cost.
 #include "QVMesh.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -22,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <stdlib.h>
 #include <time.h>
 
 #include <algorithm>
@@ -283,6 +287,23 @@ double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+double smallest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+double largest(const std::vector<double>& v)
+{
+    return *std::max_element(v.begin(), v.end());
+}
+
+// The load average over the last minute, -1 when the system does not say.
+double load()
+{
+    double l[1];
+    return getloadavg(l, 1) == 1 ? l[0] : -1.0;
+}
+
 // Alternates ours and CGAL's `rounds` times (a warm-up round first, not
 // counted) and reports medians.
 void compare(benchmark::State& state, Case c, int rounds)
@@ -290,6 +311,7 @@ void compare(benchmark::State& state, Case c, int rounds)
     std::vector<CgalPoint> points = cgalPoints(c);
     const double n = double(c.xy.size() / 2);
     for (auto _ : state) {
+        state.counters["load_before"] = load();
         std::vector<double> ours, cgal, ratio, cpuRatio, oursCpu, cgalCpu, oursMem, cgalMem;
         runOurs(c);
         runCgal(c, points);
@@ -324,23 +346,36 @@ void compare(benchmark::State& state, Case c, int rounds)
         state.counters["cgal_s"] = median(cgal);
         state.counters["cgal_bytes_per_point"] = median(cgalMem) / n;
         state.counters["ratio_ours_over_cgal"] = median(ratio);
+        state.counters["ratio_min"] = smallest(ratio);
+        state.counters["ratio_max"] = largest(ratio);
+        state.counters["ours_s_min"] = smallest(ours);
+        state.counters["ours_s_max"] = largest(ours);
+        state.counters["cgal_s_min"] = smallest(cgal);
+        state.counters["cgal_s_max"] = largest(cgal);
+        state.counters["load_after"] = load();
         state.counters["ours_cpu_s"] = median(oursCpu);
         state.counters["cgal_cpu_s"] = median(cgalCpu);
         state.counters["cpu_ratio_ours_over_cgal"] = median(cpuRatio);
+        state.counters["cpu_ratio_min"] = smallest(cpuRatio);
+        state.counters["cpu_ratio_max"] = largest(cpuRatio);
     }
 }
 
 void Uniform1M(benchmark::State& s)
 {
-    compare(s, uniform(1000000, 1), 5);
+    compare(s, uniform(1000000, 1), 7);
 }
 void BreakLines1M(benchmark::State& s)
 {
-    compare(s, withBreakLines(1000000, 10000), 5);
+    compare(s, withBreakLines(1000000, 10000), 7);
+}
+void CrossingBreakLines1M(benchmark::State& s)
+{
+    compare(s, withBreakLines(1000000, 100000), 7);
 }
 void Lattice1000(benchmark::State& s)
 {
-    compare(s, lattice(1000), 5);
+    compare(s, lattice(1000), 7);
 }
 // How the cost per point grows with N: the sizes take turns within each
 // round, so that a slow spell of the machine touches all of them alike, and
@@ -400,6 +435,7 @@ void Growth(benchmark::State& state)
 
 BENCHMARK(Uniform1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BreakLines1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CrossingBreakLines1M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Lattice1000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Growth)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -187,13 +187,15 @@ void Mesh::loadVertices(const triangulateio& in)
     vUsed = posUsed = inputCount;
 }
 
-void Mesh::fixVertexIds(const triangulateio& in)
+void Mesh::fixVertexIds(const triangulateio& in, bool numbered)
 {
-    for (u32 id = 0; id < vUsed; ++id) {
-        u32 pos = V[id].tri;
-        posOf[id] = pos;
-        idOf[pos] = id;
-        V[id].tri = kDeadTri;
+    if (!numbered) {
+        for (u32 id = 0; id < vUsed; ++id) {
+            u32 pos = V[id].tri;
+            posOf[id] = pos;
+            idOf[pos] = id;
+            V[id].tri = kDeadTri;
+        }
     }
     if (vertexAttribs > 0) {
         const std::size_t a = std::size_t(vertexAttribs);
@@ -226,45 +228,158 @@ inline std::uint64_t sortKey(double v)
     return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
 }
 
-// Stable least-significant-digit radix sort, 11 bits a pass: digit(item, p)
-// is the p-th digit from the least significant; passes whose digit is the
-// same for every item are skipped. scratch holds n items.
-template <class Item, class Digit>
-void radixSort(Item* items, Item* scratch, std::size_t n, int passes, Digit digit)
+// Sorts items stably by key(item), a number below 2^bits; scratch holds n
+// items. A radix sort: the first pass deals the items out by the leading
+// eleven bits of their keys, and each share, a few hundred items as a rule,
+// is then sorted on the remaining bits in eight-bit passes while it lies in
+// the cache, instead of every pass going over the whole array. The shares
+// alternate between the two arrays over the same places.
+template <class Item, class Key>
+void sortByKey(Item* items, Item* scratch, std::size_t n, int bits, Key key)
 {
-    constexpr std::size_t kBuckets = 2048;
-    std::vector<std::size_t> count(kBuckets * std::size_t(passes), 0);
+    const int lead = bits > 11 ? bits - 11 : 0; // the bits below the first pass's
+    constexpr std::size_t kLead = 2048;
+    std::vector<std::size_t> start(kLead + 1, 0);
     for (std::size_t i = 0; i < n; ++i)
-        for (int p = 0; p < passes; ++p)
-            ++count[std::size_t(p) * kBuckets + digit(items[i], p)];
-    Item* from = items;
-    Item* to = scratch;
-    for (int p = 0; p < passes; ++p) {
-        std::size_t* c = &count[std::size_t(p) * kBuckets];
-        if (c[digit(from[0], p)] == n)
+        ++start[std::size_t(key(items[i]) >> lead) + 1];
+    for (std::size_t d = 0; d < kLead; ++d)
+        start[d + 1] += start[d];
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t i = 0; i < n; ++i)
+        scratch[fill[std::size_t(key(items[i]) >> lead)]++] = items[i];
+
+    // A share sorts words of its keys' remaining bits and the item's place
+    // in the share, which move faster than the items and need each key
+    // once; the items follow in one gather.
+    constexpr int kPlaceBits = 12;
+    constexpr std::size_t kPlaces = std::size_t(1) << kPlaceBits;
+    const bool words = lead + kPlaceBits <= 64;
+    std::vector<std::uint64_t> w0(words ? kPlaces : 0), w1(words ? kPlaces : 0);
+    const std::uint64_t low = lead >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << lead) - 1;
+    std::size_t count[256];
+    for (std::size_t d = 0; d < kLead; ++d) {
+        const std::size_t b0 = start[d], m = start[d + 1] - b0;
+        if (m < 2) {
+            if (m == 1)
+                items[b0] = scratch[b0];
             continue;
-        std::size_t sum = 0;
-        for (std::size_t b = 0; b < kBuckets; ++b) {
-            std::size_t k = c[b];
-            c[b] = sum;
-            sum += k;
         }
-        for (std::size_t i = 0; i < n; ++i)
-            to[c[digit(from[i], p)]++] = from[i];
-        std::swap(from, to);
+        if (words && m <= kPlaces) {
+            const Item* src = scratch + b0;
+            std::uint64_t* from = w0.data();
+            std::uint64_t* to = w1.data();
+            for (std::size_t i = 0; i < m; ++i)
+                from[i] = ((key(src[i]) & low) << kPlaceBits) | i;
+            for (int shift = kPlaceBits; shift < lead + kPlaceBits; shift += 8) {
+                std::memset(count, 0, sizeof count);
+                for (std::size_t i = 0; i < m; ++i)
+                    ++count[(from[i] >> shift) & 255];
+                if (count[(from[0] >> shift) & 255] == m)
+                    continue; // one digit for all
+                std::size_t sum = 0;
+                for (std::size_t& c : count) {
+                    std::size_t k = c;
+                    c = sum;
+                    sum += k;
+                }
+                for (std::size_t i = 0; i < m; ++i)
+                    to[count[(from[i] >> shift) & 255]++] = from[i];
+                std::swap(from, to);
+            }
+            for (std::size_t i = 0; i < m; ++i)
+                items[b0 + i] = src[from[i] & (kPlaces - 1)];
+            continue;
+        }
+        // A large share (clustered points): the items themselves, pass by pass.
+        Item* from = scratch + b0;
+        Item* to = items + b0;
+        for (int shift = 0; shift < lead; shift += 8) {
+            std::memset(count, 0, sizeof count);
+            for (std::size_t i = 0; i < m; ++i)
+                ++count[(key(from[i]) >> shift) & 255];
+            if (count[(key(from[0]) >> shift) & 255] == m)
+                continue; // one digit for all
+            std::size_t sum = 0;
+            for (std::size_t& c : count) {
+                std::size_t k = c;
+                c = sum;
+                sum += k;
+            }
+            for (std::size_t i = 0; i < m; ++i)
+                to[count[(key(from[i]) >> shift) & 255]++] = from[i];
+            std::swap(from, to);
+        }
+        if (from != items + b0)
+            std::memcpy(items + b0, from, m * sizeof(Item));
     }
-    if (from != items)
-        std::memcpy(items, from, n * sizeof(Item));
 }
 
-// Vertices by (x, y): a radix sort on x, then each run of equal x in y
-// order. Survey points rarely share an x, so sorting the ties apart costs
-// far less than six more passes over every vertex.
+// The number of bits below the highest set bit of v, and one more.
+int bitWidth(std::uint64_t v)
+{
+    int w = 0;
+    for (; v != 0; v >>= 1)
+        ++w;
+    return w;
+}
+
+// A key and the index it belongs to, for keys too wide to share a word with
+// the index.
+struct KeyedId {
+    std::uint64_t key;
+    u32 id;
+    u32 pad;
+};
+
+// Sorts the indices 0 to n - 1 by key(i), stably, into order: order[k] is
+// the index of the k-th smallest key. scratch holds 32 bytes an index. Only
+// the bits in which the keys differ are sorted on (survey coordinates share
+// their sign, exponent and leading digits); where the key fits beside the
+// index in one word, the sort moves words instead of pairs.
+template <class Key> void stableOrder(std::size_t n, Key key, u32* order, void* scratch)
+{
+    // The keys are read once, into the second quarter of the scratch.
+    auto* raw = static_cast<std::uint64_t*>(scratch) + n;
+    std::uint64_t lo = ~std::uint64_t(0), hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t k = key(i);
+        raw[i] = k;
+        lo = k < lo ? k : lo;
+        hi = k > hi ? k : hi;
+    }
+    const int bits = n > 0 ? bitWidth(hi - lo) : 0;
+    const int idBits = bitWidth(n > 1 ? n - 1 : 1);
+    if (bits + idBits > 64) {
+        auto* a = static_cast<KeyedId*>(scratch); // over the keys: read them again
+        for (std::size_t i = 0; i < n; ++i)
+            a[i] = KeyedId{key(i) - lo, u32(i), 0};
+        sortByKey(a, a + n, n, bits, [](const KeyedId& e) { return e.key; });
+        for (std::size_t k = 0; k < n; ++k)
+            order[k] = a[k].id;
+        return;
+    }
+    auto* a = static_cast<std::uint64_t*>(scratch);
+    for (std::size_t i = 0; i < n; ++i)
+        a[i] = ((raw[i] - lo) << idBits) | i;
+    sortByKey(a, raw, n, bits, [idBits](std::uint64_t e) { return e >> idBits; });
+    const std::uint64_t mask = (std::uint64_t(1) << idBits) - 1;
+    for (std::size_t k = 0; k < n; ++k)
+        order[k] = u32(a[k] & mask);
+}
+
+// Vertices by (x, y): sorted on x, then each run of equal x in y order.
+// Survey points rarely share an x, so sorting the ties apart costs far less
+// than sorting on y as well.
 void radixSortVertices(Vertex* v, Vertex* scratch, std::size_t n)
 {
-    radixSort(v, scratch, n, 6, [](const Vertex& e, int p) {
-        return std::size_t((sortKey(e.x) >> (p * 11)) & 2047);
-    });
+    std::uint64_t lo = ~std::uint64_t(0), hi = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t k = sortKey(v[i].x);
+        lo = k < lo ? k : lo;
+        hi = k > hi ? k : hi;
+    }
+    sortByKey(v, scratch, n, n > 0 ? bitWidth(hi - lo) : 0,
+              [lo](const Vertex& e) { return sortKey(e.x) - lo; });
     auto byY = [](const Vertex& a, const Vertex& b) { return a.y < b.y; };
     for (std::size_t i = 0; i < n;) {
         std::size_t j = i + 1;
@@ -328,12 +443,6 @@ void Mesh::sortVertices(Vertex* a, u32 n)
 
 namespace {
 
-struct KeyedId {
-    std::uint64_t key;
-    u32 id;
-    u32 pad;
-};
-
 struct XEntry {
     u32 id;    // x rank
     u32 yrank; // y rank
@@ -390,40 +499,41 @@ void Mesh::arrangeForCuts(u32 n)
 {
     // The triangle store is not used yet: its block (room for 2n triangles,
     // 48 bytes a vertex) holds the working lists, so that they cost no fresh
-    // memory.
+    // memory: the y order, its spare half, the x list and its spare half, in
+    // 24 bytes a vertex, with the y ranks behind them. The sort's scratch
+    // (32 bytes a vertex at most) lies over all but the first before they
+    // are filled.
     char* arena = reinterpret_cast<char*>(tstore.data());
     const std::size_t un = n;
-    auto* items = reinterpret_cast<KeyedId*>(arena);
-    auto* scratch = items + un;
-    // y order of the x order, with the y rank of every x rank. The ranks go
-    // behind the radix lists, the other lists over them once they are read.
-    auto* yrank = reinterpret_cast<u32*>(scratch + un);
-    for (u32 i = 0; i < n; ++i)
-        items[i] = KeyedId{sortKey(V[i].y), i, 0};
-    radixSort(items, scratch, un, 6,
-              [](const KeyedId& e, int p) { return std::size_t((e.key >> (p * 11)) & 2047); });
-    for (u32 k = 0; k < n; ++k)
-        yrank[items[k].id] = k;
-    auto* y = reinterpret_cast<u32*>(arena); // over items, read in order
-    for (u32 k = 0; k < n; ++k)
-        y[k] = items[k].id;
-    auto* ytmp = y + un;
-    auto* x = reinterpret_cast<XEntry*>(ytmp + un);
+    auto align = [](std::size_t bytes) { return (bytes + 15) & ~std::size_t(15); };
+    auto* y = reinterpret_cast<u32*>(arena);
+    auto* ytmp = reinterpret_cast<u32*>(arena + align(4 * un));
+    auto* x = reinterpret_cast<XEntry*>(arena + align(8 * un));
     auto* xtmp = x + un;
+    auto* yrank = reinterpret_cast<u32*>(arena + align(8 * un) + 16 * un);
+    // y order of the x order (ties in x order), with the y rank of every x rank.
+    stableOrder(
+        un, [this](std::size_t i) { return sortKey(V[i].y); }, y, ytmp);
+    for (u32 k = 0; k < n; ++k)
+        yrank[y[k]] = k;
     for (u32 i = 0; i < n; ++i)
         x[i] = XEntry{i, yrank[i]};
     Arranger arr{x, y, yrank, xtmp, ytmp};
     // The first cut is vertical; the halves are cut horizontally.
     arr.node(0, un, 0);
 
-    // Gather the vertices in the arranged order into a new store; the old
-    // block is kept for the output's vertex list.
+    // Gather the vertices in the arranged order into a new store, fixing
+    // their ids on the way (fixVertexIds); the old block is kept for the
+    // output's vertex list.
     PodArray<Vertex> arranged;
     arranged.reserve(vstore.capacity());
-    for (u32 k = 0; k < n; ++k)
-        arranged[k] = V[x[k].id];
-    for (u32 k = n; k < vUsed; ++k)
-        arranged[k] = V[k];
+    for (u32 k = 0; k < vUsed; ++k) {
+        Vertex w = V[k < n ? x[k].id : k];
+        posOf[k] = w.tri;
+        idOf[w.tri] = k;
+        w.tri = kDeadTri;
+        arranged[k] = w;
+    }
     vstore.swap(arranged);
     spare.swap(arranged);
     V = vstore.data();
@@ -447,7 +557,8 @@ void Mesh::linkGhosts(u32 a, u32 b)
 }
 
 // Flip without subsegments, attributes or area bounds: the form used while
-// the triangulation is built.
+// the triangulation is built. It keeps whatever flags the vertex slots carry,
+// for flip(), which moves the subsegments afterwards.
 void Mesh::flipBare(u32 t)
 {
     u32 top = sym(t);
@@ -464,6 +575,37 @@ void Mesh::flipBare(u32 t)
     bond(lprev(t), nrf);
     bond(lnext(top), nfl);
     bond(lprev(top), nlb);
+}
+
+// flipBare for the triangulation being built, whose slots carry no flags:
+// the same reads and writes in the same order, with the slot of each
+// orientation computed once.
+void Mesh::flipSeam(u32 t)
+{
+    static constexpr u32 kNext[4] = {1, 2, 0, 0};
+    static constexpr u32 kPrev[4] = {2, 0, 1, 0};
+    const u32 t1 = t >> 2, o1 = t & 3u;
+    const u32 top = T[t1].n[o1];
+    const u32 t2 = top >> 2, o2 = top & 3u;
+    const u32 n1 = kNext[o1], p1 = kPrev[o1], n2 = kNext[o2], p2 = kPrev[o2];
+    Triangle& A = T[t1];
+    Triangle& B = T[t2];
+    const u32 r = A.v[n1], l = A.v[p1], b = A.v[o1], f = B.v[o2];
+    const u32 nlb = A.n[n1], nbr = A.n[p1], nrf = B.n[n2], nfl = B.n[p2];
+    A.v[n1] = f;
+    A.v[p1] = b;
+    A.v[o1] = r;
+    B.v[n2] = b;
+    B.v[p2] = f;
+    B.v[o2] = l;
+    A.n[n1] = nbr;
+    T[nbr >> 2].n[nbr & 3u] = (t1 << 2) | n1;
+    A.n[p1] = nrf;
+    T[nrf >> 2].n[nrf & 3u] = (t1 << 2) | p1;
+    B.n[n2] = nfl;
+    T[nfl >> 2].n[nfl & 3u] = (t2 << 2) | n2;
+    B.n[p2] = nlb;
+    T[nlb >> 2].n[nlb & 3u] = (t2 << 2) | p2;
 }
 
 // ---- Divide and conquer --------------------------------------------------------
@@ -496,8 +638,9 @@ u32 Mesh::delaunay(const triangulateio& in)
     reserveTriangles(std::size_t(2) * kept + 4 * segmentSlack + 16);
     if (!sw.verticalCuts)
         arrangeForCuts(kept);
-    fixVertexIds(in);
+    fixVertexIds(in, !sw.verticalCuts);
     makeOuterSpace(); // the arrangement used the triangle store as scratch
+    pred.setBox(xmin, xmax, ymin, ymax);
     progressWork = 0;
     u32 first, last;
     divide(0, kept, 0, first, last);
@@ -559,14 +702,17 @@ void Mesh::divide(u32 lo, u32 n, int axis, u32& first, u32& last)
     divide(lo, d, sub, lfirst, llast);
     divide(lo + d, n - d, sub, rfirst, rlast);
 
-    progressWork += n;
-    if (progressWork >= std::uint64_t(5) * inputCount)
-        progressWork = 0;
-    int percent = int(progressWork * 100 / (std::uint64_t(5) * inputCount));
-    if (!report(percent)) {
-        if (progress != nullptr)
+    if (progress != nullptr) {
+        // Without a callback the percentage goes nowhere: segment insertion
+        // starts its own count.
+        progressWork += n;
+        if (progressWork >= std::uint64_t(5) * inputCount)
+            progressWork = 0;
+        int percent = int(progressWork * 100 / (std::uint64_t(5) * inputCount));
+        if (!report(percent)) {
             progress(0);
-        throw RunFailed{};
+            throw RunFailed{};
+        }
     }
     merge(lfirst, llast, rfirst, rlast, axis, first, last);
 }
@@ -607,12 +753,12 @@ void Mesh::merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& 
     u32 lh = lInner, rh = rInner;
     u32 ll = org(lh), lr = dest(rh);
     while (true) {
-        while (orient(lr, ll, dest(lh)) > 0.0) {
+        while (leftTurn(lr, ll, dest(lh))) {
             lh = prevGhost(lh);
             ll = org(lh);
         }
         bool moved = false;
-        while (orient(ll, lr, org(rh)) < 0.0) {
+        while (leftTurn(lr, ll, org(rh))) {
             rh = nextGhost(rh);
             lr = dest(rh);
             moved = true;
@@ -636,57 +782,80 @@ void Mesh::merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& 
         rOuter = bottom;
 
     // Knit upward. gap is the ghost above the current base edge ll -> lr;
-    // lg and rg are the ghosts of the candidate edges on either side.
+    // lg and rg are the ghosts of the candidate edges on either side. The
+    // coordinates of the four vertices in play are kept at hand.
+    struct Point {
+        double x, y;
+    };
+    auto at = [this](u32 v) { return Point{V[v].x, V[v].y}; };
+    auto leftOf = [this](const Point& a, const Point& b, const Point& c) {
+        return pred.leftTurn(a.x, a.y, b.x, b.y, c.x, c.y);
+    };
+    auto inside = [this](const Point& a, const Point& b, const Point& c, const Point& d) {
+        return pred.inCircle(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y);
+    };
+    Point pll = at(ll), plr = at(lr);
     while (true) {
         u32 ul = org(lg), ur = dest(rg);
-        bool lvalid = orient(ul, ll, lr) > 0.0;
-        bool rvalid = orient(ur, ll, lr) > 0.0;
+        Point pul = at(ul), pur = at(ur);
+        bool lvalid = leftOf(pul, pll, plr);
+        bool rvalid = leftOf(pur, pll, plr);
         if (!lvalid && !rvalid)
             break;
         bool flipped = false;
         if (lvalid) {
             while (true) {
                 u32 x1 = apex(sym(lg));
-                if (x1 == kNoVertex || incircle(ll, lr, ul, x1) <= 0.0)
+                if (x1 == kNoVertex)
                     break;
-                flipBare(lg);
+                Point p1 = at(x1);
+                if (!inside(pll, plr, pul, p1))
+                    break;
+                flipSeam(lg);
                 lg = lnext(sym(lg));
                 ul = x1;
+                pul = p1;
                 flipped = true;
             }
         }
         if (rvalid) {
             while (true) {
                 u32 x2 = apex(sym(rg));
-                if (x2 == kNoVertex || incircle(ll, lr, ur, x2) <= 0.0)
+                if (x2 == kNoVertex)
                     break;
-                flipBare(rg);
+                Point p2 = at(x2);
+                if (!inside(pll, plr, pur, p2))
+                    break;
+                flipSeam(rg);
                 rg = lprev(rg);
                 ur = x2;
+                pur = p2;
                 flipped = true;
             }
         }
         if (flipped) {
-            lvalid = orient(ul, ll, lr) > 0.0;
-            rvalid = orient(ur, ll, lr) > 0.0;
+            lvalid = leftOf(pul, pll, plr);
+            rvalid = leftOf(pur, pll, plr);
             if (!lvalid && !rvalid)
                 break;
         }
-        if (!lvalid || (rvalid && incircle(ul, ll, lr, ur) > 0.0)) {
+        if (!lvalid || (rvalid && inside(pul, pll, plr, pur))) {
             // Cross edge ll -> ur.
             u32 nextRg = prevGhost(rg);
             u32 t = lnext(gap);
-            flipBare(t);
+            flipSeam(t);
             gap = sym(t);
             lr = ur;
+            plr = pur;
             rg = nextRg;
         } else {
             // Cross edge ul -> lr.
             u32 nextLg = nextGhost(lg);
             u32 t = lprev(gap);
-            flipBare(t);
+            flipSeam(t);
             gap = t;
             ll = ul;
+            pll = pul;
             lg = nextLg;
         }
     }

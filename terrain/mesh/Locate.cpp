@@ -423,7 +423,7 @@ Mesh::Insertion Mesh::insertVertex(u32 v, u32& h, u32 splitSub, bool segmentFlaw
                 break;
             s = nx;
         }
-        lawsonFlips(spokes, 64 + 16 * spokes.size() * spokes.size(), triFlaws);
+        lawsonFlips(spokes, triFlaws);
         h = vertexHandle(v);
     }
     recent = h;

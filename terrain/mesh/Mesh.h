@@ -308,6 +308,11 @@ public:
     // ---- Vertices ----------------------------------------------------------
     const Vertex& vtx(u32 v) const { return V[v]; }
     bool sameXY(u32 a, u32 b) const { return V[a].x == V[b].x && V[a].y == V[b].y; }
+    double distance2(u32 a, u32 b) const
+    {
+        const double dx = V[a].x - V[b].x, dy = V[a].y - V[b].y;
+        return dx * dx + dy * dy;
+    }
     bool vertexDead(u32 v) const { return V[v].mark == kDeadVertexMark; }
 
     double orient(u32 a, u32 b, u32 c) const
@@ -317,6 +322,15 @@ public:
     double orientPt(u32 a, u32 b, double x, double y) const
     {
         return pred.orient(V[a].x, V[a].y, V[b].x, V[b].y, x, y);
+    }
+    // The same tests as signs, for vertices of the input (inside its box).
+    bool leftTurn(u32 a, u32 b, u32 c) const
+    {
+        return pred.leftTurn(V[a].x, V[a].y, V[b].x, V[b].y, V[c].x, V[c].y);
+    }
+    bool inCircle(u32 a, u32 b, u32 c, u32 d) const
+    {
+        return pred.inCircle(V[a].x, V[a].y, V[b].x, V[b].y, V[c].x, V[c].y, V[d].x, V[d].y);
     }
     double incircle(u32 a, u32 b, u32 c, u32 d) const
     {
@@ -338,19 +352,20 @@ public:
     // ---- Stages ------------------------------------------------------------
     void loadVertices(const triangulateio& in);
     // Fixes the vertex ids in the present order of the store (after the
-    // sort, or input order) and copies the vertex attributes.
-    void fixVertexIds(const triangulateio& in);
+    // sort, or input order), unless numbered says that the arrangement for
+    // the cuts did so, and copies the vertex attributes.
+    void fixVertexIds(const triangulateio& in, bool numbered = false);
     // Makes the outer-space and empty-subsegment sentinels.
     void initStores();
     u32 delaunay(const triangulateio& in); // divide and conquer; returns the hull edge count
     // Its orders: by x then y (radix sort, false when points coincide, or the
-    // randomised quicksort), and the alternating cuts over n distinct points.
+    // randomised quicksort), and the alternating cuts over n distinct points
+    // (which fixes the ids of all vertices in the new order).
     bool sortByRadix(u32 n);
     void sortVertices(Vertex* a, u32 n);
     void arrangeForCuts(u32 n);
     u32 rebuild(const triangulateio& in);
     void insertSegments(const triangulateio& in);
-    void restoreDelaunay();
     void markHull();
     void carveHoles(const triangulateio& in);
     void refineMesh();
@@ -490,6 +505,7 @@ private:
     u32 makeGhost(u32 o, u32 d);
     void linkGhosts(u32 a, u32 b);
     void flipBare(u32 t);
+    void flipSeam(u32 t);
     void divide(u32 lo, u32 n, int axis, u32& first, u32& last);
     void merge(u32 lOuter, u32 lInner, u32 rInner, u32 rOuter, int axis, u32& first, u32& last);
     u32 removeGhosts(u32 start);
@@ -498,17 +514,41 @@ private:
     std::uint64_t progressWork = 0;
 
     // Segments.
+    struct ChainEdge {
+        u32 across; // the triangle edge across it
+        u32 sub;    // the subsegment on the edge, kNoSub when none
+        u32 inside; // the edge as the cavity saw it
+        bool slit;  // the cavity lies across it too
+        u32 made;   // the new triangle's side on it
+    };
+    struct FillJob {
+        std::size_t i, j; // a part of a polygon between two of its vertices
+        u32 glue;         // the edge its base is glued to, kDeadTri for the whole
+    };
     u32 vertexHandle(u32 v);
+    u32 findVertexByScan(double x, double y) const;
+    u32 findTriangleByScan(double x, double y) const;
     int findDirection(u32& h, u32 target);
-    u32 insertCrossing(u32 e, u32 a, u32 target);
-    bool scout(u32& h, u32 target, int mark);
-    void digSegment(u32 a, u32 b, int mark);
-    void flipChannel(u32 a, u32 b, std::vector<EdgeRef>& crossing, int mark);
+    double offSegment(u32 w, u32 a, u32 b) const;
+    u32 segmentAlong(u32 h, u32 target);
+    Insertion insertNear(u32 v, u32& h);
+    u32 cutConstraint(u32 e, u32 a, u32 target);
+    void releaseSubsegment(u32 e);
+    void bendThrough(u32 p, u32 w, u32 q, int mark);
+    bool advance(u32& a, u32 target, int mark, bool dig);
+    void makeEdge(u32 h, u32 end);
+    u32 fillPolygon(const std::vector<u32>& p, std::vector<ChainEdge>& out, std::size_t& next);
     u32 findEdge(u32 u, u32 v, u32 hint);
-    void lawsonFlips(std::vector<EdgeRef>& stack, std::size_t limit, bool testQuality);
+    void lawsonFlips(std::vector<EdgeRef>& stack, bool testQuality);
     u32 findEdgeAround(u32 u, u32 v);
     void insertSegment(u32 e1, u32 e2, int mark);
     void plague(std::vector<u32>& queue);
+    // Working lists of segment insertion, kept between segments.
+    std::vector<u32> crossed, chainL, chainR, slots;
+    std::vector<ChainEdge> outL, outR;
+    std::vector<FillJob> jobs;
+    int bends = 0;     // crossed segments being bent, one inside another
+    double snap = 0.0; // how far rounding may put a crossing off its segments
 
     // Refinement.
     void testAllSubsegments();

@@ -255,7 +255,54 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
         }
     }
 
-    if (sw.edgesOut || voronoi) {
+    const bool combined = sw.edgesOut && !voronoi && !sw.noTrianglesOut && sw.order == 1;
+    if (combined) {
+        // Edges and triangles in one pass over the triangle store, each
+        // corner numbered once. The edge list takes the vertex store's block,
+        // the triangle list the triangle store's, written behind the record
+        // being read. An edge is written from the first of its triangles in
+        // store order (a boundary edge from its only one): each of the three
+        // is written where the list stands, and the position moves on only
+        // past those that belong, so that no branch waits on the test.
+        int* el = lists.take(out.edgelist, 2 * nedges, vstore);
+        int* em = !sw.noMarkers ? lists.get(out.edgemarkerlist, nedges) : nullptr;
+        int* tl = lists.take(out.trianglelist, 3 * ntri, tstore);
+        double* ta = triAttribs > 0
+                         ? lists.get(out.triangleattributelist, std::size_t(triAttribs) * ntri)
+                         : nullptr;
+        std::size_t k = 0, kt = 0;
+        for (u32 t = 1; t < tUsed; ++t) {
+            if (triDead(t))
+                continue;
+            const Triangle r = T[t];
+            const int c[3] = {number(r.v[0] & kVertexMask), number(r.v[1] & kVertexMask),
+                              number(r.v[2] & kVertexMask)};
+            for (int o = 0; o < 3 && k < nedges; ++o) {
+                const u32 nb = r.n[o];
+                const bool outer = (nb >> 2) == 0;
+                el[2 * k] = c[o == 2 ? 0 : o + 1];
+                el[2 * k + 1] = c[o == 0 ? 2 : o - 1];
+                if (em != nullptr) {
+                    if (sw.useSegments) {
+                        u32 sh = (r.v[o] & kSubFlag) != 0 ? edgeSubs.find(handle(t, o)) : kNoSub;
+                        em[k] = sh != kNoSub ? smark(sh) : 0;
+                    } else {
+                        em[k] = outer ? 1 : 0;
+                    }
+                }
+                k += std::size_t(outer || (nb >> 2) >= t);
+            }
+            tl[3 * kt] = c[1];
+            tl[3 * kt + 1] = c[2];
+            tl[3 * kt + 2] = c[0];
+            if (ta != nullptr)
+                std::memcpy(ta + kt * triAttribs, &tattr[std::size_t(t) * triAttribs],
+                            sizeof(double) * triAttribs);
+            ++kt;
+        }
+    }
+
+    if (!combined && (sw.edgesOut || voronoi)) {
         // The vertex store is read no more (the Voronoi rays need it).
         int* el = !sw.edgesOut ? nullptr
                   : voronoi    ? lists.get(out.edgelist, 2 * nedges)
@@ -304,7 +351,7 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
         }
     }
 
-    if (!sw.noTrianglesOut) {
+    if (!combined && !sw.noTrianglesOut) {
         // Last: the list may overwrite the triangle store from its start,
         // always behind the record being read.
         const std::size_t corners = sw.order == 2 ? 6 : 3;

@@ -228,6 +228,22 @@ Predicates::Predicates(bool plain) : plain_(plain)
     iccA_ = (10.0 + 96.0 * eps) * eps;
     iccB_ = (4.0 + 48.0 * eps) * eps;
     iccC_ = (44.0 + 576.0 * eps) * eps * eps;
+    boxOrient_ = boxIncircle_ = plain_ ? 0.0 : HUGE_VAL;
+}
+
+void Predicates::setBox(double x0, double x1, double y0, double y1)
+{
+    if (plain_)
+        return;
+    // Every difference of two coordinates in the box is at most its width or
+    // height (rounded up here), so each term of the permanents that bound the
+    // errors of the first stage is at most the product below; the last
+    // factor covers the roundings of those sums and products.
+    const double margin = 1.0 + 1e-12;
+    const double w = (x1 - x0) * (1.0 + 8.0 * epsilon_);
+    const double h = (y1 - y0) * (1.0 + 8.0 * epsilon_);
+    boxOrient_ = ccwA_ * 2.0 * w * h * margin;
+    boxIncircle_ = iccA_ * 6.0 * w * h * (w * w + h * h) * margin;
 }
 
 double Predicates::orientAdapt(double ax, double ay, double bx, double by, double cx, double cy,

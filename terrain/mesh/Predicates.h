@@ -59,6 +59,42 @@ public:
         return incircleAdapt(ax, ay, bx, by, cx, cy, dx, dy, det, permanent);
     }
 
+    // The box [x0, x1] x [y0, y1] that every point of the two tests below
+    // lies in. A bound for the whole box answers most of those tests with a
+    // single comparison, where the bound of each call would need the
+    // permanent of its own determinant; the others take the full path.
+    void setBox(double x0, double x1, double y0, double y1);
+
+    // orient(a, b, c) > 0, for points in the box.
+    bool leftTurn(double ax, double ay, double bx, double by, double cx, double cy) const
+    {
+        double det = (ax - cx) * (by - cy) - (ay - cy) * (bx - cx);
+        if (det > boxOrient_)
+            return true;
+        if (det < -boxOrient_)
+            return false;
+        return orient(ax, ay, bx, by, cx, cy) > 0.0;
+    }
+
+    // incircle(a, b, c, d) > 0, for points in the box.
+    bool inCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx,
+                  double dy) const
+    {
+        double adx = ax - dx, ady = ay - dy;
+        double bdx = bx - dx, bdy = by - dy;
+        double cdx = cx - dx, cdy = cy - dy;
+        double alift = adx * adx + ady * ady;
+        double blift = bdx * bdx + bdy * bdy;
+        double clift = cdx * cdx + cdy * cdy;
+        double det = alift * (bdx * cdy - cdx * bdy) + blift * (cdx * ady - adx * cdy) +
+                     clift * (adx * bdy - bdx * ady);
+        if (det > boxIncircle_)
+            return true;
+        if (det < -boxIncircle_)
+            return false;
+        return incircle(ax, ay, bx, by, cx, cy, dx, dy) > 0.0;
+    }
+
     bool plain() const { return plain_; }
     double epsilon() const { return epsilon_; }
     double splitter() const { return splitter_; }
@@ -78,6 +114,9 @@ private:
     double resultErr_;
     double ccwA_, ccwB_, ccwC_;
     double iccA_, iccB_, iccC_;
+    // Bounds of the box's tests, beyond which a plain determinant has its
+    // exact sign: 0 with plain determinants, infinite before setBox.
+    double boxOrient_, boxIncircle_;
 };
 
 } // namespace qvmesh

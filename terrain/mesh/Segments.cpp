@@ -2,21 +2,52 @@
 // marking the convex hull, carving holes and concavities, and spreading
 // regional attributes and area bounds.
 //
-// A segment is first followed from each end while it runs along existing
-// edges or meets existing segments; what is left crosses plain edges only.
-// Those triangles are removed and the two polygons on either side of the
-// segment are retriangulated, each by the constrained Delaunay rule for a
-// pseudo-polygon, so that the segment becomes an edge. A segment that
-// crosses another one is cut at a new vertex there. A segment that meets an
-// internal failure is abandoned alone; the mesh stays valid because every
-// change made before the failure was complete.
+// A segment is followed from its first vertex: along edges that lie on it,
+// through vertices that lie exactly on it, and across the triangles it cuts.
+// The triangles cut between two vertices of the segment are taken out and the
+// polygons on either side retriangulated, each by the constrained Delaunay
+// rule for a pseudo-polygon, so that the piece becomes an edge. Where the
+// segment meets another one, that one is cut at a new vertex at the crossing
+// and the segment goes on from there.
+//
+// The crossing is rounded to the nearest representable point, which lies a
+// little off both segments. Usually it can still split the crossed edge in
+// place; when it cannot (a triangle beside the edge would fold over), the
+// crossed segment is released, the vertex inserted where it lies and that
+// segment bent through it like the new one. A crossing within rounding of a
+// vertex around it is taken to be at that vertex, and a segment that runs
+// along one bent by rounding follows it, so that overlapping segments share
+// their edges and no vertex is made right next to another. Every step makes
+// an edge or a vertex on the way, so each segment ends as a chain of
+// subsegments from its first vertex to its last; nothing is left out and no
+// step count limits it.
 #include "Mesh.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
 
 namespace qvmesh {
 namespace {
 
-// Thrown to abandon the segment being inserted; the run goes on.
+// Thrown when a guard of segment insertion is reached. With exact predicates
+// only a fault of the generator can get there (every loop below ends on a
+// valid mesh); assertion builds then stop at once, others leave the segment
+// as it stands and go on with the next one, the mesh still valid. With plain
+// predicates (the X switch) a wrong sign can get there too, and that is no
+// fault: the segment is left as it stands.
 struct SegmentFailed {};
+
+[[noreturn]] void guardReached(bool plain)
+{
+    assert(plain && "segment insertion reached a loop guard");
+    (void)plain;
+    throw SegmentFailed{};
+}
+
+// How deep releasing a crossed segment may nest (bending it through a
+// crossing can meet another crossing within rounding of the first).
+constexpr int kMaxBends = 64;
 
 } // namespace
 
@@ -63,8 +94,11 @@ u32 Mesh::hullHandle()
     return kOuter;
 }
 
-// A handle whose origin is v: the stored one while it is still right, else
-// found by location.
+// A handle whose origin is v, or whose origin is at v's place when v is a
+// duplicate left out of the mesh: the stored one while it is still right,
+// else found by location, else by looking at every triangle (a walk that
+// gave up must not lose a vertex that is there). kDeadTri only when the
+// mesh has no triangle.
 u32 Mesh::vertexHandle(u32 v)
 {
     u32 h = V[v].tri;
@@ -73,10 +107,40 @@ u32 Mesh::vertexHandle(u32 v)
     h = hullHandle();
     if (isOuter(h))
         return kDeadTri;
-    if (locate(V[v].x, V[v].y, h) != kOnVertex)
-        return kDeadTri;
+    if (locate(V[v].x, V[v].y, h) != kOnVertex) {
+        h = findVertexByScan(V[v].x, V[v].y);
+        if (h == kDeadTri)
+            return kDeadTri;
+    }
     V[v].tri = h;
     return h;
+}
+
+u32 Mesh::findVertexByScan(double x, double y) const
+{
+    for (u32 t = 1; t < tUsed; ++t) {
+        if (triDead(t))
+            continue;
+        for (int slot = 0; slot < 3; ++slot) {
+            const Vertex& w = V[corner(t, slot)];
+            if (w.x == x && w.y == y)
+                return handle(t, (slot + 2) % 3); // the orientation whose origin it is
+        }
+    }
+    return kDeadTri;
+}
+
+u32 Mesh::findTriangleByScan(double x, double y) const
+{
+    for (u32 t = 1; t < tUsed; ++t) {
+        if (triDead(t))
+            continue;
+        u32 h = handle(t, 0);
+        if (orientPt(org(h), dest(h), x, y) >= 0.0 && orientPt(dest(h), apex(h), x, y) >= 0.0 &&
+            orientPt(apex(h), org(h), x, y) >= 0.0)
+            return h;
+    }
+    return kDeadTri;
 }
 
 // ---- Direction search and crossings -------------------------------------------------
@@ -97,11 +161,12 @@ int Mesh::findDirection(u32& h, u32 target)
         else
             right = false;
     }
+    // A full turn around o is more than any valid mesh needs.
     u32 guard = 0;
     while (left) {
         h = onext(h);
         if (isOuter(h) || ++guard > tLive)
-            throw SegmentFailed{};
+            guardReached(sw.plain);
         rightccw = -leftccw;
         leftccw = orient(target, o, apex(h));
         left = leftccw > 0.0;
@@ -109,7 +174,7 @@ int Mesh::findDirection(u32& h, u32 target)
     while (right) {
         u32 s = sym(h);
         if (isOuter(s) || ++guard > tLive)
-            throw SegmentFailed{};
+            guardReached(sw.plain);
         h = lnext(s);
         leftccw = -rightccw;
         rightccw = orient(o, target, dest(h));
@@ -122,29 +187,128 @@ int Mesh::findDirection(u32& h, u32 target)
     return 0;
 }
 
-// The segment from a toward target crosses the subsegment on edge e (from p
-// to q). Makes the vertex at the crossing and splits the subsegment there.
-// Returns the new vertex, or the endpoint p or q when roundoff puts the
-// crossing on one of them (the segment then passes through that vertex).
-u32 Mesh::insertCrossing(u32 e, u32 a, u32 target)
+// Distance from w to the segment from a to b, or infinity where w lies
+// beyond an end of it.
+double Mesh::offSegment(u32 w, u32 a, u32 b) const
 {
-    u32 p = org(e), q = dest(e);
-    const Vertex& vp = V[p];
-    const Vertex& vq = V[q];
-    double tx = vq.x - vp.x, ty = vq.y - vp.y;
-    double ex = V[target].x - V[a].x, ey = V[target].y - V[a].y;
-    double ux = vp.x - V[target].x, uy = vp.y - V[target].y;
-    double den = ty * ex - tx * ey;
-    if (den == 0.0)
-        throw SegmentFailed{}; // parallel segments
+    const double dx = V[b].x - V[a].x, dy = V[b].y - V[a].y;
+    const double wx = V[w].x - V[a].x, wy = V[w].y - V[a].y;
+    const double len2 = dx * dx + dy * dy;
+    const double along = wx * dx + wy * dy;
+    if (along <= 0.0 || along > len2)
+        return HUGE_VAL;
+    return std::fabs(dx * wy - dy * wx) / std::sqrt(len2);
+}
+
+// A subsegment edge out of the origin of h whose other end lies on the
+// segment toward target within the rounding of crossings, nearer to the
+// target, or kDeadTri. Crossings bend segments by that much; a segment that
+// runs along a bent one follows it instead of crossing it again and again.
+u32 Mesh::segmentAlong(u32 h, u32 target)
+{
+    const u32 a = org(h);
+    u32 best = kDeadTri;
+    double bestOff = snap;
+    const double toTarget = distance2(a, target);
+    auto consider = [&](u32 g) {
+        if (tspivot(g) == kNoSub || !(distance2(dest(g), target) < toTarget))
+            return; // no subsegment, or no nearer to the target
+        double off = offSegment(dest(g), a, target);
+        if (off <= bestOff) {
+            best = g;
+            bestOff = off;
+        }
+    };
+    // Counterclockwise around a, then clockwise when the boundary stops it.
+    u32 g = h;
+    u32 guard = 0;
+    do {
+        consider(g);
+        g = onext(g);
+        if (++guard > tLive)
+            guardReached(sw.plain);
+    } while (!isOuter(g) && g != h);
+    if (isOuter(g)) {
+        g = h;
+        while (!isOuter(sym(g))) {
+            g = lnext(sym(g));
+            consider(g);
+            if (++guard > tLive)
+                guardReached(sw.plain);
+        }
+    }
+    return best;
+}
+
+// Inserts v, a vertex not yet in the mesh, by location from h (an edge near
+// it). Returns the result of the insertion, with h as insertVertex leaves it;
+// a point exactly on a subsegment splits it.
+Mesh::Insertion Mesh::insertNear(u32 v, u32& h)
+{
+    Insertion r = insertVertex(v, h, kNoSub, false, false);
+    if (r == kNotInserted) {
+        // The walk gave up: start in the triangle that holds the point.
+        h = findTriangleByScan(V[v].x, V[v].y);
+        if (h == kDeadTri)
+            guardReached(sw.plain); // outside the mesh: the point came from inside it
+        r = insertVertex(v, h, kNoSub, false, false);
+    }
+    if (r == kViolating)
+        r = insertVertex(v, h, tspivot(h), false, false);
+    if (r == kNotInserted || r == kViolating)
+        guardReached(sw.plain);
+    return r;
+}
+
+// The segment from a toward target crosses the subsegment on edge e, from p
+// to q, between p and q. Cuts that segment at the crossing and returns the
+// vertex there: a new one, or one that is already there (p, q, a, or the far
+// corner of a triangle beside p-q) when the rounded crossing falls within
+// rounding of it, so that no vertex is made right next to another.
+u32 Mesh::cutConstraint(u32 e, u32 a, u32 target)
+{
+    const u32 p = org(e), q = dest(e);
+    const double px = V[p].x, py = V[p].y, qx = V[q].x, qy = V[q].y;
+    const double tx = qx - px, ty = qy - py;
+    const double ex = V[target].x - V[a].x, ey = V[target].y - V[a].y;
+    const double ux = px - V[target].x, uy = py - V[target].y;
+    const double den = ty * ex - tx * ey;
     double s = (ey * ux - ex * uy) / den;
-    double cx = vp.x + s * tx, cy = vp.y + s * ty;
-    if (s <= 0.0 || (cx == vp.x && cy == vp.y))
+    if (!(s > 0.0 && s < 1.0)) {
+        // So nearly parallel that rounding put the crossing off p-q, or the
+        // plain determinant vanished; the segment does leave through p-q, and
+        // the exact sides of p and q tell how far along it the line passes.
+        double sp = std::fabs(orient(a, target, p)), sq = std::fabs(orient(a, target, q));
+        s = sp / (sp + sq);
+    }
+    if (s <= 0.0)
         return p;
-    if (s >= 1.0 || (cx == vq.x && cy == vq.y))
+    if (s >= 1.0)
         return q;
-    u32 sh = tspivot(e);
-    u32 c = makeVertex(cx, cy, smark(sh));
+    const double cx = px + s * tx, cy = py + s * ty;
+    u32 nearest = kNoVertex;
+    double nearestDist = snap;
+    const u32 far = isOuter(sym(e)) ? kNoVertex : apex(sym(e));
+    for (u32 w : {p, q, apex(e), far, a}) {
+        if (w == kNoVertex)
+            continue;
+        double d = std::hypot(cx - V[w].x, cy - V[w].y);
+        if (d <= nearestDist && (nearest == kNoVertex || d < nearestDist)) {
+            nearest = w;
+            nearestDist = d;
+        }
+    }
+    if (nearest == p || nearest == q)
+        return nearest;
+    const u32 sh = tspivot(e);
+    const int mark = smark(sh);
+    if (nearest != kNoVertex) {
+        releaseSubsegment(e);
+        bendThrough(p, nearest, q, mark);
+        return nearest;
+    }
+
+    u32 c = makeVertex(cx, cy, mark);
     if (vertexAttribs > 0) {
         const std::size_t na = std::size_t(vertexAttribs);
         for (std::size_t k = 0; k < na; ++k) {
@@ -153,83 +317,313 @@ u32 Mesh::insertCrossing(u32 e, u32 a, u32 target)
         }
     }
     u32 h = e;
-    if (insertVertex(c, h, sh, false, false) != kSuccessful) {
-        killVertex(c);
-        throw SegmentFailed{};
+    if (insertVertex(c, h, sh, false, false) == kSuccessful) {
+        V[c].tri = h;
+        if (steinerLeft > 0)
+            --steinerLeft;
+        return c;
     }
-    V[c].tri = h;
-    if (steinerLeft > 0)
-        --steinerLeft;
+
+    // Splitting p-q in place would fold a triangle beside it over: release
+    // that segment, put the vertex where it lies, and bend the segment
+    // through it.
+    releaseSubsegment(e);
+    h = e;
+    if (insertNear(c, h) == kDuplicate) {
+        // Rounded onto a vertex that is already there: the segments meet there.
+        const u32 w = org(h);
+        killVertex(c);
+        c = w;
+    } else {
+        V[c].tri = h;
+        if (steinerLeft > 0)
+            --steinerLeft;
+    }
+    bendThrough(p, c, q, mark);
     return c;
 }
 
-// ---- Scouting ---------------------------------------------------------------------
-
-// Follows the segment from the origin of h toward target along edges and
-// through crossings. Returns true when the segment is complete; otherwise
-// h is left with the last vertex reached as origin, the segment leaving it
-// through the interior of h's triangle across a plain edge.
-bool Mesh::scout(u32& h, u32 target, int mark)
+void Mesh::releaseSubsegment(u32 e)
 {
-    u32 guard = 0;
-    while (true) {
-        if (++guard > tLive + 16)
-            throw SegmentFailed{};
-        int dir = findDirection(h, target);
-        u32 a = org(h);
-        if (sameXY(apex(h), target)) {
-            insertSubsegment(lprev(h), mark);
-            return true;
+    const u32 sh = tspivot(e);
+    tsdissolve(e);
+    tsdissolve(sym(e));
+    killSubsegment(sh >> 2);
+}
+
+// Remakes a released segment from p to q as the two from p to w and from w
+// to q.
+void Mesh::bendThrough(u32 p, u32 w, u32 q, int mark)
+{
+    if (++bends > kMaxBends)
+        guardReached(sw.plain);
+    u32 from = p;
+    advance(from, w, mark, true);
+    from = w;
+    advance(from, q, mark, true);
+    --bends;
+    // Released, the edge from p to q (where it is still an edge) may fail the
+    // circle test that the segment used to exempt it from; a flip there can
+    // spoil edges around it in turn.
+    std::vector<EdgeRef> around;
+    for (u32 v : {p, w, q}) {
+        const u32 start = vertexHandle(v);
+        u32 g = start;
+        u32 guard = 0;
+        do {
+            around.push_back(EdgeRef{v, dest(g), g});
+            around.push_back(EdgeRef{dest(g), apex(g), lnext(g)});
+            g = onext(g);
+            if (++guard > tLive)
+                guardReached(sw.plain);
+        } while (!isOuter(g) && g != start);
+        if (isOuter(g)) {
+            g = start;
+            while (!isOuter(sym(g))) {
+                g = lnext(sym(g));
+                around.push_back(EdgeRef{v, dest(g), g});
+                around.push_back(EdgeRef{dest(g), apex(g), lnext(g)});
+                if (++guard > tLive)
+                    guardReached(sw.plain);
+            }
         }
-        if (sameXY(dest(h), target)) {
-            insertSubsegment(h, mark);
-            return true;
-        }
-        if (dir == 1) {
-            insertSubsegment(lprev(h), mark);
-            h = lprev(h);
-            V[org(h)].tri = h;
+    }
+    lawsonFlips(around, false);
+}
+
+// ---- Following a segment --------------------------------------------------------------
+
+// Makes subsegments with marker mark from a toward target, along edges on the
+// segment, through vertices on it and across crossings; a is left at the last
+// vertex reached. Returns true when target is reached. Without dig it stops
+// (false) where the segment would have to cut through plain edges; with dig
+// it retriangulates those and always reaches target.
+bool Mesh::advance(u32& a, u32 target, int mark, bool dig)
+{
+    // Crossings still to reach on the way, the target at the bottom.
+    std::vector<u32> targets{target};
+    const std::size_t guard = 16 * (std::size_t(tLive) + sLive) + 64;
+    for (std::size_t step = 0;; ++step) {
+        const u32 t = targets.back();
+        if (a == t || sameXY(a, t)) {
+            targets.pop_back();
+            if (targets.empty())
+                return true;
             continue;
         }
-        if (dir == 2) {
-            insertSubsegment(h, mark);
-            h = lnext(h);
-            V[org(h)].tri = h;
+        if (step > guard)
+            guardReached(sw.plain);
+        u32 h = vertexHandle(a);
+        if (h == kDeadTri)
+            guardReached(sw.plain);
+        a = org(h); // the vertex in the mesh, also for a duplicate
+        const u32 along = segmentAlong(h, t);
+        if (along != kDeadTri) {
+            // A segment already runs this way, bent by rounding: share it.
+            insertSubsegment(along, mark);
+            a = dest(along);
+            V[a].tri = lnext(along);
             continue;
         }
-        u32 e = lnext(h);
-        if (tspivot(e) == kNoSub)
+        const int dir = findDirection(h, t);
+        if (dir == 1 || sameXY(apex(h), t)) {
+            // Along the edge to the apex.
+            insertSubsegment(lprev(h), mark);
+            a = apex(h);
+            V[a].tri = lprev(h);
+            continue;
+        }
+        if (dir == 2 || sameXY(dest(h), t)) {
+            insertSubsegment(h, mark);
+            a = dest(h);
+            V[a].tri = lnext(h);
+            continue;
+        }
+        u32 e = lnext(h); // the edge opposite a, from its right end to its left
+        if (tspivot(e) != kNoSub) {
+            u32 c = cutConstraint(e, a, t);
+            targets.push_back(c);
+            continue;
+        }
+        if (!dig && targets.size() == 1) {
+            V[a].tri = h;
             return false;
-        u32 c = insertCrossing(e, a, target);
-        if (c == org(e)) {
-            // Through p, the destination of h: that edge is h itself.
-            insertSubsegment(h, mark);
-            h = lnext(h);
-            V[org(h)].tri = h;
+        }
+
+        // Walk across the triangles the segment cuts, up to a vertex on it or
+        // a segment crossing it.
+        crossed.clear();
+        u32 end = kNoVertex;
+        while (true) {
+            crossed.push_back(e);
+            u32 n = sym(e);
+            if (isOuter(n) || crossed.size() > tLive)
+                guardReached(sw.plain); // the target is inside the convex mesh
+            u32 f = apex(n);
+            double side = sameXY(f, t) ? 0.0 : orient(a, t, f);
+            if (side == 0.0) {
+                end = f;
+                break;
+            }
+            e = side > 0.0 ? lnext(n) : lprev(n);
+            if (tspivot(e) != kNoSub)
+                break;
+        }
+        if (end == kNoVertex) {
+            // Cut the segment met first; the part up to the crossing follows.
+            u32 c = cutConstraint(e, a, t);
+            targets.push_back(c);
             continue;
         }
-        if (c == dest(e)) {
-            // Through q, the apex of h.
-            insertSubsegment(lprev(h), mark);
-            h = lprev(h);
-            V[org(h)].tri = h;
-            continue;
-        }
-        // The edge from c back to a exists: c split the edge opposite a.
-        u32 hc = V[c].tri;
-        int back = findDirection(hc, a);
-        (void)back;
-        if (apex(hc) == a)
-            hc = onext(hc);
-        if (dest(hc) != a)
-            throw SegmentFailed{};
-        insertSubsegment(hc, mark);
-        h = hc;
-        continue;
+        makeEdge(h, end);
+        insertSubsegment(recent, mark);
+        a = end;
     }
 }
 
 // ---- Digging a channel ----------------------------------------------------------------
+
+// h has origin a; the edges in `crossed` are those a segment from a to end
+// cuts, each seen from the triangle before it (from its right end to its
+// left one), the first being lnext(h). The triangles they border (the
+// cavity) are replaced by the constrained Delaunay triangulations of the
+// polygons on either side of the segment, which joins a and end by an edge;
+// `recent` becomes that edge, from a to end.
+//
+// The cavity's outline on one side is the chain of vertices that the cut
+// edges have there, in order along the segment. It may run out along an
+// uncut edge and back (a slit): when a vertex next to the segment has all
+// its triangles cut, the edge to it from farther away borders the cavity on
+// both sides. The new triangles on the two sides of a slit are glued to each
+// other.
+void Mesh::makeEdge(u32 h, u32 end)
+{
+    const u32 a = org(h);
+    chainL.assign(1, a);
+    chainR.assign(1, a);
+    outL.clear();
+    outR.clear();
+    slots.clear();
+    infect(h);
+    for (u32 e : crossed)
+        infect(sym(e));
+    // A chain edge seen from the cavity triangle g: what lies across it, and
+    // the subsegment on it, which the new triangle there takes over.
+    auto side = [this](u32 g) {
+        u32 sh = tspivot(g);
+        if (sh != kNoSub)
+            tsdissolve(g);
+        u32 across = sym(g);
+        return ChainEdge{across, sh, g, !isOuter(across) && infected(across), kDeadTri};
+    };
+    chainR.push_back(dest(h));
+    outR.push_back(side(h));
+    chainL.push_back(apex(h));
+    outL.push_back(side(lprev(h)));
+    slots.push_back(tri(h));
+    for (std::size_t i = 0; i < crossed.size(); ++i) {
+        u32 n = sym(crossed[i]);
+        slots.push_back(tri(n));
+        u32 f = apex(n);
+        if (i + 1 == crossed.size()) {
+            chainR.push_back(f);
+            outR.push_back(side(lnext(n)));
+            chainL.push_back(f);
+            outL.push_back(side(lprev(n)));
+        } else if (crossed[i + 1] == lnext(n)) {
+            chainL.push_back(f); // f lies left of the segment
+            outL.push_back(side(lprev(n)));
+        } else {
+            chainR.push_back(f);
+            outR.push_back(side(lnext(n)));
+        }
+    }
+    assert(chainL.back() == end && chainR.back() == end);
+    (void)end;
+
+    // Both polygons are handed over with the segment as base and the polygon
+    // on its left: the left chain from a to end, the right one reversed.
+    std::size_t next = 0;
+    u32 left = fillPolygon(chainL, outL, next);
+    std::reverse(chainR.begin(), chainR.end());
+    std::reverse(outR.begin(), outR.end());
+    u32 right = fillPolygon(chainR, outR, next);
+    assert(next == slots.size());
+    bond(left, right);
+    for (auto* out : {&outL, &outR})
+        for (const ChainEdge& o : *out)
+            if (o.slit)
+                for (const ChainEdge& other : *out)
+                    if (other.inside == o.across)
+                        bond(o.made, other.made);
+    recent = left;
+    V[a].tri = left;
+}
+
+// Triangulates the polygon p[0], p[1], ..., p[m - 1], which lies left of
+// its base from p[0] to p[m - 1] (m >= 3), by the constrained Delaunay rule:
+// the apex of each base is the vertex whose circle through the base holds no
+// other vertex of its part (of vertices on one circle the first wins). The
+// triangles take the places slots[next], slots[next + 1], ...; out[k] is the
+// chain edge from p[k] to p[k + 1]. Returns the new triangle's base edge,
+// from p[0] to p[m - 1], still to be glued; the sides on slits are left in
+// out[k].made for the caller to glue.
+u32 Mesh::fillPolygon(const std::vector<u32>& p, std::vector<ChainEdge>& out, std::size_t& next)
+{
+    u32 top = kDeadTri;
+    jobs.clear();
+    jobs.push_back(FillJob{0, p.size() - 1, kDeadTri});
+    while (!jobs.empty()) {
+        FillJob job = jobs.back();
+        jobs.pop_back();
+        if (job.j == job.i + 1) {
+            // A chain edge: the new triangle's side meets what lies across.
+            ChainEdge& o = out[job.i];
+            o.made = job.glue;
+            if (isOuter(o.across))
+                dissolve(job.glue);
+            else if (!o.slit)
+                bond(job.glue, o.across);
+            if (o.sub != kNoSub)
+                tsbond(job.glue, o.sub);
+            continue;
+        }
+        const u32 pi = p[job.i], pj = p[job.j];
+        std::size_t best = job.j;
+        for (std::size_t k = job.i + 1; k < job.j; ++k) {
+            if (!(orient(pi, pj, p[k]) > 0.0))
+                continue;
+            if (best == job.j || incircle(pi, pj, p[best], p[k]) > 0.0)
+                best = k;
+        }
+        if (best == job.j && sw.plain) {
+            // Plain signs put no vertex beside the base: a triangle the
+            // wrong way round keeps the mesh whole, where giving up half way
+            // through the cavity would not.
+            best = job.i + 1;
+        }
+        if (best == job.j || next >= slots.size())
+            guardReached(sw.plain); // a polygon with no vertex beside its base
+        const u32 t = slots[next++];
+        T[t].v[0] = p[best];
+        T[t].v[1] = pi;
+        T[t].v[2] = pj;
+        const u32 base = handle(t, 0); // pi -> pj, apex p[best]
+        V[pi].tri = base;
+        V[pj].tri = lnext(base);
+        V[p[best]].tri = lprev(base);
+        if (job.glue == kDeadTri)
+            top = base;
+        else
+            bond(base, job.glue);
+        // The part before p[best] is taken first.
+        jobs.push_back(FillJob{best, job.j, lnext(base)});
+        jobs.push_back(FillJob{job.i, best, lprev(base)});
+    }
+    return top;
+}
+
+// ---- Flips ---------------------------------------------------------------------------
 
 // A handle of the edge joining u and v (either direction), using hint when it
 // still denotes that edge; kDeadTri when u and v are not joined.
@@ -275,143 +669,22 @@ u32 Mesh::findEdgeAround(u32 u, u32 v)
     return kDeadTri;
 }
 
-// Makes the segment from a to b an edge. The walk from a lists the edges
-// that the segment crosses; a vertex met on the way or a subsegment crossed
-// ends the list early and the rest follows in the next round. The listed
-// edges are flipped, each once its two triangles form a convex quadrilateral,
-// until none crosses the segment; the edges made on the way are then
-// flipped back toward the constrained Delaunay triangulation.
-void Mesh::digSegment(u32 a, u32 b, int mark)
-{
-    std::vector<u32> targets{b};
-    std::vector<EdgeRef> crossing;
-    u32 rounds = 0;
-    while (!targets.empty()) {
-        u32 target = targets.back();
-        if (a == target || sameXY(a, target)) {
-            targets.pop_back();
-            continue;
-        }
-        if (++rounds > 4096 || targets.size() > 64)
-            throw SegmentFailed{};
-        u32 h = vertexHandle(a);
-        if (h == kDeadTri)
-            throw SegmentFailed{};
-        int dir = findDirection(h, target);
-        if (sameXY(apex(h), target)) {
-            insertSubsegment(lprev(h), mark);
-            a = target;
-            continue;
-        }
-        if (sameXY(dest(h), target)) {
-            insertSubsegment(h, mark);
-            a = target;
-            continue;
-        }
-        if (dir == 1) {
-            insertSubsegment(lprev(h), mark);
-            a = apex(h);
-            V[a].tri = lprev(h);
-            continue;
-        }
-        if (dir == 2) {
-            insertSubsegment(h, mark);
-            a = dest(h);
-            V[a].tri = lnext(h);
-            continue;
-        }
-
-        // Walk the triangles the segment crosses.
-        crossing.clear();
-        u32 e = lnext(h); // crossed edge, from the right side to the left one
-        u32 end = kNoVertex;
-        u32 crossedSub = kDeadTri;
-        while (true) {
-            if (tspivot(e) != kNoSub) {
-                crossedSub = e;
-                break;
-            }
-            crossing.push_back(EdgeRef{org(e), dest(e), e});
-            u32 n = sym(e);
-            if (isOuter(n) || crossing.size() > tLive)
-                throw SegmentFailed{};
-            u32 f = apex(n);
-            double side = (f == target || sameXY(f, target)) ? 0.0 : orient(a, target, f);
-            if (side == 0.0) {
-                end = f;
-                break;
-            }
-            e = side > 0.0 ? lnext(n) : lprev(n);
-        }
-        if (crossedSub != kDeadTri) {
-            // Cut the crossed subsegment first, then reach its crossing.
-            u32 c = insertCrossing(crossedSub, a, target);
-            targets.push_back(c);
-            continue;
-        }
-        flipChannel(a, end, crossing, mark);
-        a = end;
-    }
-}
-
-void Mesh::flipChannel(u32 a, u32 b, std::vector<EdgeRef>& crossing, int mark)
-{
-    const std::size_t k = crossing.size();
-    const std::size_t limit = 16 + 4 * k * k;
-    std::vector<EdgeRef> fresh;
-    std::size_t head = 0, steps = 0;
-    auto opposite = [&](u32 p, u32 q) {
-        double s1 = orient(a, b, p), s2 = orient(a, b, q);
-        return (s1 > 0.0 && s2 < 0.0) || (s1 < 0.0 && s2 > 0.0);
-    };
-    // The queue is the vector itself; entries before head are done.
-    while (head < crossing.size()) {
-        if (++steps > limit)
-            throw SegmentFailed{};
-        EdgeRef e = crossing[head++];
-        u32 h = findEdge(e.u, e.v, e.hint);
-        if (h == kDeadTri)
-            throw SegmentFailed{};
-        u32 top = sym(h);
-        if (isOuter(top))
-            throw SegmentFailed{};
-        u32 p = apex(h), q = apex(top);
-        double o1 = orient(p, q, e.u), o2 = orient(p, q, e.v);
-        if (!((o1 > 0.0 && o2 < 0.0) || (o1 < 0.0 && o2 > 0.0))) {
-            crossing.push_back(EdgeRef{e.u, e.v, h}); // not convex yet
-            continue;
-        }
-        flip(h);
-        // h now runs q -> p.
-        V[q].tri = h;
-        V[p].tri = lnext(h);
-        if (opposite(p, q))
-            crossing.push_back(EdgeRef{q, p, h});
-        else
-            fresh.push_back(EdgeRef{q, p, h});
-    }
-
-    u32 s = findEdge(a, b, kDeadTri);
-    if (s == kDeadTri)
-        throw SegmentFailed{};
-    insertSubsegment(s, mark);
-    V[a].tri = s;
-    recent = s;
-
-    // Lawson flips over the new edges and those around every flip.
-    lawsonFlips(fresh, 64 + 16 * (k + 1) * (k + 1), false);
-}
-
 // Flips every listed edge (and, after a flip, the four around it) whose far
 // vertex lies inside the circle of its triangle, unless it holds a
 // subsegment or is on the boundary. Such a quadrilateral is always convex,
 // so every flip is valid; the mesh becomes constrained Delaunay around them.
-void Mesh::lawsonFlips(std::vector<EdgeRef>& stack, std::size_t limit, bool testQuality)
+void Mesh::lawsonFlips(std::vector<EdgeRef>& stack, bool testQuality)
 {
+    // Every flip lowers the lifted surface, so this ends; the guard only
+    // stands for a fault of the generator, which would cost optimality, or
+    // for plain predicates, whose wrong signs can flip an edge back and forth.
+    const std::size_t guard = (std::size_t(tLive) + 64) * 64;
     std::size_t steps = 0;
     while (!stack.empty()) {
-        if (++steps > limit)
-            break; // the mesh is valid; only optimality would be lost
+        if (++steps > guard) {
+            assert(sw.plain && "Lawson flips do not end");
+            break;
+        }
         EdgeRef e = stack.back();
         stack.pop_back();
         u32 h = findEdge(e.u, e.v, e.hint);
@@ -452,6 +725,11 @@ void Mesh::insertSegments(const triangulateio& in)
             }
         }
     }
+    // Crossings are rounded to the coordinates' precision; this is what a
+    // vertex may then lie off a segment it was made on.
+    const double magnitude =
+        std::max({std::fabs(xmin), std::fabs(xmax), std::fabs(ymin), std::fabs(ymax)});
+    snap = 64.0 * pred.epsilon() * magnitude;
     lastPercent = -1;
     report(0);
     const long long first = sw.firstNumber;
@@ -465,57 +743,40 @@ void Mesh::insertSegments(const triangulateio& in)
         if (sameXY(e1, e2))
             continue;
         int mark = in.segmentmarkerlist != nullptr ? in.segmentmarkerlist[j - 1] : 0;
+        bends = 0;
         try {
             insertSegment(e1, e2, mark);
         } catch (const SegmentFailed&) {
-            // Abandoned: what was inserted of it stays, the next one follows.
+            // A fault of the generator, not of the input: what was made of
+            // the segment stays and the next one follows.
         }
     }
-    if (count > 0)
-        restoreDelaunay();
-}
-
-// The flips around each segment and each crossing keep the mesh constrained
-// Delaunay in exact arithmetic. A crossing vertex is rounded off both
-// segments, though, and a later segment's channel can then leave an edge
-// beside it that fails the circle test and that no local pass looks at
-// again: one pass over every edge settles them.
-void Mesh::restoreDelaunay()
-{
-    std::vector<EdgeRef> edges;
-    for (u32 t = 1; t < tUsed; ++t) {
-        if (triDead(t))
-            continue;
-        for (int o = 0; o < 3; ++o) {
-            u32 h = handle(t, o);
-            if (org(h) < dest(h))
-                edges.push_back(EdgeRef{org(h), dest(h), h});
-        }
-    }
-    lawsonFlips(edges, 64 + 16 * edges.size(), false);
+    // No pass over the whole mesh follows: every cut, bend and channel
+    // leaves the mesh constrained Delaunay around what it changed, a rounded
+    // crossing's spokes included, and a pass over millions of edges that
+    // finds nothing to flip would cost a third of the run.
 }
 
 void Mesh::insertSegment(u32 e1, u32 e2, int mark)
 {
-    // An endpoint may be a duplicate that the triangulation left out; its
-    // twin in the mesh stands for it.
+    // Followed from each end while it runs along edges or through crossings
+    // next to that end, then dug through from the first end; the crossings
+    // take their numbers in that order.
     u32 h1 = vertexHandle(e1);
     if (h1 == kDeadTri)
-        return; // endpoint not found: skipped
+        return; // no triangle to insert it into
     recent = h1;
-    if (scout(h1, e2, mark))
-        return;
     u32 a = org(h1);
-    V[a].tri = h1;
+    if (advance(a, e2, mark, false))
+        return;
     u32 h2 = vertexHandle(e2);
     if (h2 == kDeadTri)
         return;
     recent = h2;
-    if (scout(h2, a, mark))
-        return;
     u32 b = org(h2);
-    V[b].tri = h2;
-    digSegment(a, b, mark);
+    if (advance(b, a, mark, false))
+        return;
+    advance(a, b, mark, true);
 }
 
 // ---- Hull -------------------------------------------------------------------------------

@@ -21,8 +21,14 @@ using TriangulateProgress = int (*)(int percent);
 //
 // switches: a null-terminated string of switch letters, scanned once.
 //   p  the input is a planar straight-line graph: segments, holes and regions
-//      are read; segments are forced into the mesh (a crossing of two segments
-//      gets a new vertex) and, without c, holes and concavities are removed.
+//      are read; segments are forced into the mesh and, without c, holes and
+//      concavities are removed. Every valid segment (endpoint numbers in
+//      range, endpoints apart) ends as a chain of output segments from its
+//      first vertex to its last, split where it passes through a vertex and
+//      where it crosses another segment; segments that overlap share their
+//      pieces. A crossing gets a new vertex, rounded to the coordinates'
+//      precision, so a chain may bend by a few units in the last place; a
+//      crossing within that distance of a vertex near it uses that vertex.
 //   r  the input is a mesh (trianglelist, and segments with p) to be rebuilt
 //      and refined rather than triangulated.
 //   q  quality: minimum angle in degrees after the letter, 20 when none.

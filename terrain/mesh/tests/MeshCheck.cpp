@@ -7,11 +7,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 namespace meshcheck {
 
 namespace {
+
+std::ostream& fault(std::ostringstream& err, int& faults)
+{
+    ++faults;
+    return err;
+}
 
 const qvmesh::Predicates& exact()
 {
@@ -260,6 +267,158 @@ std::string check(const triangulateio& out, const Options& options)
         }
         if (std::fabs(sum - hull) > tolerance)
             fault() << "area " << sum << " differs from the hull's " << hull << "\n";
+    }
+    return err.str();
+}
+
+namespace {
+
+// Distance from point p to the segment a-b, or a huge value when p lies
+// beyond either end by more than tolerance.
+double distanceToSegment(const double* p, const double* a, const double* b, double tolerance)
+{
+    const double dx = b[0] - a[0], dy = b[1] - a[1];
+    const double len2 = dx * dx + dy * dy;
+    const double t = ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / len2;
+    const double len = std::sqrt(len2);
+    if (t * len < -tolerance || (t - 1.0) * len > tolerance)
+        return HUGE_VAL;
+    return std::fabs(dx * (p[1] - a[1]) - dy * (p[0] - a[0])) / len;
+}
+
+bool validSegment(const std::vector<double>& points, int a, int b)
+{
+    const int n = int(points.size() / 2);
+    return a >= 0 && a < n && b >= 0 && b < n &&
+           !(points[2 * std::size_t(a)] == points[2 * std::size_t(b)] &&
+             points[2 * std::size_t(a) + 1] == points[2 * std::size_t(b) + 1]);
+}
+
+} // namespace
+
+std::string uncovered(const Input& in, const triangulateio& out, int first, double tolerance)
+{
+    std::ostringstream err;
+    int faults = 0;
+    const int nv = out.numberofpoints;
+    const double* pl = out.pointlist;
+    // Output segments as lists of neighbours per vertex.
+    std::vector<int> start(std::size_t(nv) + 1, 0), next;
+    for (int s = 0; s < out.numberofsegments; ++s)
+        for (int k = 0; k < 2; ++k) {
+            int v = out.segmentlist[2 * s + k] - first;
+            if (v >= 0 && v < nv)
+                ++start[std::size_t(v) + 1];
+        }
+    for (int v = 0; v < nv; ++v)
+        start[std::size_t(v) + 1] += start[std::size_t(v)];
+    next.resize(std::size_t(start[std::size_t(nv)]));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (int s = 0; s < out.numberofsegments; ++s) {
+        int u = out.segmentlist[2 * s] - first, v = out.segmentlist[2 * s + 1] - first;
+        if (u >= 0 && u < nv && v >= 0 && v < nv) {
+            next[std::size_t(fill[std::size_t(u)]++)] = v;
+            next[std::size_t(fill[std::size_t(v)]++)] = u;
+        }
+    }
+    // Vertices by place, so that a duplicate stands for its twin.
+    std::map<std::pair<double, double>, std::vector<int>> byPlace;
+    for (int v = 0; v < nv; ++v)
+        byPlace[{pl[2 * v], pl[2 * v + 1]}].push_back(v);
+
+    std::vector<int> seen(std::size_t(nv), -1), stack;
+    const int segments = int(in.segments.size() / 2);
+    for (int s = 0; s < segments && faults < 10; ++s) {
+        const int a = in.segments[2 * std::size_t(s)] - first;
+        const int b = in.segments[2 * std::size_t(s) + 1] - first;
+        if (!validSegment(in.points, a, b))
+            continue;
+        const double* pa = &in.points[2 * std::size_t(a)];
+        const double* pb = &in.points[2 * std::size_t(b)];
+        stack = byPlace[{pa[0], pa[1]}];
+        for (int v : stack)
+            seen[std::size_t(v)] = s;
+        bool reached = false;
+        while (!stack.empty() && !reached) {
+            int u = stack.back();
+            stack.pop_back();
+            if (pl[2 * u] == pb[0] && pl[2 * u + 1] == pb[1]) {
+                reached = true;
+                break;
+            }
+            for (int k = start[std::size_t(u)]; k < start[std::size_t(u) + 1]; ++k) {
+                int w = next[std::size_t(k)];
+                if (seen[std::size_t(w)] == s ||
+                    distanceToSegment(pl + 2 * w, pa, pb, tolerance) > tolerance)
+                    continue;
+                seen[std::size_t(w)] = s;
+                stack.push_back(w);
+            }
+        }
+        if (!reached)
+            fault(err, faults) << "segment " << s << " (" << a + first << "-" << b + first
+                               << ") is not covered\n";
+    }
+    return err.str();
+}
+
+std::string strayVertices(const Input& in, const triangulateio& out, int first, double tolerance)
+{
+    std::ostringstream err;
+    int faults = 0;
+    const int n = int(in.points.size() / 2);
+    const int segments = int(in.segments.size() / 2);
+    // The segments filed in a grid by their boxes grown by the tolerance, so
+    // that a vertex meets only those that can be near it: a dense survey's
+    // crossings number hundreds of thousands.
+    double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+    std::vector<int> valid;
+    for (int s = 0; s < segments; ++s) {
+        const int a = in.segments[2 * std::size_t(s)] - first;
+        const int b = in.segments[2 * std::size_t(s) + 1] - first;
+        if (!validSegment(in.points, a, b))
+            continue;
+        valid.push_back(s);
+        for (int v : {a, b})
+            for (int k = 0; k < 2; ++k) {
+                lo[k] = std::min(lo[k], in.points[2 * std::size_t(v) + std::size_t(k)] - tolerance);
+                hi[k] = std::max(hi[k], in.points[2 * std::size_t(v) + std::size_t(k)] + tolerance);
+            }
+    }
+    const int side = std::clamp(int(std::sqrt(double(valid.size()))), 1, 1024);
+    auto cellOf = [&](double x, int k) {
+        const double extent = hi[k] - lo[k];
+        const double t = extent > 0.0 ? (x - lo[k]) / extent * side : 0.0;
+        return int(std::clamp(t, 0.0, double(side - 1)));
+    };
+    std::vector<std::vector<int>> grid(std::size_t(side) * std::size_t(side));
+    for (int s : valid) {
+        const double* pa = &in.points[2 * std::size_t(in.segments[2 * std::size_t(s)] - first)];
+        const double* pb = &in.points[2 * std::size_t(in.segments[2 * std::size_t(s) + 1] - first)];
+        const int i0 = cellOf(std::min(pa[0], pb[0]) - tolerance, 0);
+        const int i1 = cellOf(std::max(pa[0], pb[0]) + tolerance, 0);
+        const int j0 = cellOf(std::min(pa[1], pb[1]) - tolerance, 1);
+        const int j1 = cellOf(std::max(pa[1], pb[1]) + tolerance, 1);
+        for (int i = i0; i <= i1; ++i)
+            for (int j = j0; j <= j1; ++j)
+                grid[std::size_t(i) * std::size_t(side) + std::size_t(j)].push_back(s);
+    }
+    for (int v = n; v < out.numberofpoints && faults < 10; ++v) {
+        const double* p = out.pointlist + 2 * v;
+        int near = 0;
+        if (!valid.empty())
+            for (int s : grid[std::size_t(cellOf(p[0], 0)) * std::size_t(side) +
+                              std::size_t(cellOf(p[1], 1))]) {
+                const int a = in.segments[2 * std::size_t(s)] - first;
+                const int b = in.segments[2 * std::size_t(s) + 1] - first;
+                if (distanceToSegment(p, &in.points[2 * std::size_t(a)],
+                                      &in.points[2 * std::size_t(b)], tolerance) <= tolerance &&
+                    ++near == 2)
+                    break;
+            }
+        if (near < 2)
+            fault(err, faults) << "vertex " << v + first << " lies on " << near
+                               << " input segments\n";
     }
     return err.str();
 }

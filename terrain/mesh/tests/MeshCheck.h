@@ -58,6 +58,18 @@ struct Options {
 // the area of the convex hull covered.
 std::string check(const triangulateio& out, const Options& options);
 
+// Input segments that the output segments do not cover, one line each; empty
+// when every one is covered. Segment a-b is covered when output segments
+// join a to b (or vertices at their places, for duplicates) through vertices
+// that all lie within tolerance of a-b: crossings are rounded, so the chain
+// bends by up to a rounding error. Segments with an endpoint out of range or
+// with coincident endpoints are skipped, as the generator skips them.
+std::string uncovered(const Input& in, const triangulateio& out, int first, double tolerance);
+
+// Vertices made by the run (numbered from the input's count on) that do not
+// lie within tolerance of two input segments, one line each.
+std::string strayVertices(const Input& in, const triangulateio& out, int first, double tolerance);
+
 // The undirected edges of the triangles (pairs with the lower number first).
 std::vector<std::pair<int, int>> triangleEdges(const triangulateio& out);
 

@@ -1,9 +1,13 @@
 // MeshFuzz.cpp - libFuzzer target: random point and segment sets, often
 // degenerate (duplicates, collinear runs, lattices, survey coordinates), run
 // through the generator with varied switches; the result must be a valid
-// mesh or an empty one, and the run must end.
+// mesh or an empty one, and the run must end. Segments come one by one from
+// the input or, dense, hundreds at a time from a seed, crossing each other,
+// overlapping and passing through vertices; where the mesh keeps its convex
+// hull every one of them must be covered by output segments.
 #include "MeshCheck.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,11 +58,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input.points.push_back(y0 + scale * double(in.i16() % range));
     }
     const int points = int(input.points.size() / 2);
-    const int segments = (mode & 1) ? in.u8() % 40 : 0;
-    for (int s = 0; s < segments && !in.empty(); ++s) {
-        // Mostly valid endpoint numbers, now and then out of range.
-        input.segments.push_back(int(in.u8()) % (points + 2) - 1);
-        input.segments.push_back(int(in.u8()) % (points + 2) - 1);
+    const int count = (mode & 1) ? in.u8() : 0;
+    if (count < 200) {
+        for (int s = 0; s < count % 40 && !in.empty(); ++s) {
+            // Mostly valid endpoint numbers, now and then out of range.
+            input.segments.push_back(int(in.u8()) % (points + 2) - 1);
+            input.segments.push_back(int(in.u8()) % (points + 2) - 1);
+        }
+    } else {
+        // Dense: up to 448 segments between the points, from a seed.
+        std::uint32_t state = in.u8() | (std::uint32_t(in.u8()) << 8);
+        auto draw = [&state](int bound) {
+            state = state * 1103515245u + 12345u;
+            return int((state >> 8) % std::uint32_t(bound));
+        };
+        for (int s = 0; s < (count - 199) * 8; ++s) {
+            input.segments.push_back(draw(points));
+            input.segments.push_back(draw(points));
+        }
     }
     const bool holes = (mode & 2) != 0 && !in.empty();
     if (holes)
@@ -101,5 +118,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string why = meshcheck::check(r.io, o);
     if (!why.empty())
         fail(why, sw);
+    if ((mode & 1) && convex && !holes) {
+        // Crossings and the midpoints of refinement are rounded to the
+        // precision of the coordinates: a few units in their last place.
+        const double magnitude = std::fmax(std::fabs(x0), std::fabs(y0)) + scale * range;
+        const double tolerance = std::ldexp(magnitude, -43);
+        why = meshcheck::uncovered(input, r.io, 0, tolerance);
+        if (!why.empty())
+            fail(why, sw);
+    }
     return 0;
 }

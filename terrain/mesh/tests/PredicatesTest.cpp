@@ -92,4 +92,92 @@ TEST(Predicates, SignsAgreeWithIntegerArithmetic)
     }
 }
 
+// The sign tests of the triangulation answer from a bound for the whole box
+// of the points; they must give the full tests' signs everywhere in the box,
+// its corners included, for clear and for nearly degenerate points, and
+// without a box (every answer from the full tests) or with plain arithmetic.
+TEST(Predicates, BoxTestsGiveTheFullTestsSigns)
+{
+    const double x0 = 200000.0, y0 = 400000.0, w = 1000.0, h = 600.0;
+    Predicates boxed, unboxed, plain(true), plainBoxed(true);
+    boxed.setBox(x0, x0 + w, y0, y0 + h);
+    plainBoxed.setBox(x0, x0 + w, y0, y0 + h);
+    std::mt19937 rng(12);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    auto point = [&](double* q) {
+        switch (rng() % 3) {
+        case 0: // anywhere
+            q[0] = x0 + w * u(rng);
+            q[1] = y0 + h * u(rng);
+            break;
+        case 1: // a corner
+            q[0] = x0 + w * double(rng() % 2);
+            q[1] = y0 + h * double(rng() % 2);
+            break;
+        default: // on a metre grid near the middle: collinear and cocircular
+            q[0] = x0 + 500.0 + double(rng() % 5);
+            q[1] = y0 + 300.0 + double(rng() % 5);
+            break;
+        }
+    };
+    // The last point rounded onto the line through the first two, or onto the
+    // circle through the first three: far apart, where the plain
+    // determinants' errors are largest.
+    auto onLine = [&](double* q) {
+        const double t = u(rng);
+        q[4] = q[0] + t * (q[2] - q[0]);
+        q[5] = q[1] + t * (q[3] - q[1]);
+    };
+    auto onCircle = [&](double* q) {
+        const double ax = q[0] - q[4], ay = q[1] - q[5], bx = q[2] - q[4], by = q[3] - q[5];
+        const double d = 2.0 * (ax * by - ay * bx);
+        const double ux = (by * (ax * ax + ay * ay) - ay * (bx * bx + by * by)) / d;
+        const double uy = (ax * (bx * bx + by * by) - bx * (ax * ax + ay * ay)) / d;
+        const double r = std::hypot(ux, uy), a = 6.283185307179586 * u(rng);
+        q[6] = q[4] + ux + r * std::cos(a);
+        q[7] = q[5] + uy + r * std::sin(a);
+    };
+    int nearZero = 0;
+    for (int t = 0; t < 200000; ++t) {
+        double q[8];
+        for (int i = 0; i < 4; ++i)
+            point(q + 2 * i);
+        switch (t % 4) {
+        case 1:
+            onLine(q);
+            break;
+        case 2:
+            onCircle(q);
+            break;
+        case 3: // a hair off the fourth point: only the full tests see it
+            q[6] = std::nextafter(q[6], 0.0);
+            break;
+        default:
+            break;
+        }
+        bool inBox = true;
+        for (int i = 0; i < 8; ++i)
+            inBox =
+                inBox && (i % 2 == 0 ? q[i] >= x0 && q[i] <= x0 + w : q[i] >= y0 && q[i] <= y0 + h);
+        if (!inBox)
+            continue;
+        const double o = boxed.orient(q[0], q[1], q[2], q[3], q[4], q[5]);
+        const double c = boxed.incircle(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]);
+        nearZero += o == 0.0 || c == 0.0;
+        ASSERT_EQ(boxed.leftTurn(q[0], q[1], q[2], q[3], q[4], q[5]), o > 0.0) << t;
+        ASSERT_EQ(unboxed.leftTurn(q[0], q[1], q[2], q[3], q[4], q[5]), o > 0.0) << t;
+        ASSERT_EQ(boxed.inCircle(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]), c > 0.0) << t;
+        ASSERT_EQ(unboxed.inCircle(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]), c > 0.0) << t;
+        for (const Predicates* pl : {&plain, &plainBoxed}) {
+            ASSERT_EQ(pl->leftTurn(q[0], q[1], q[2], q[3], q[4], q[5]),
+                      plain.orient(q[0], q[1], q[2], q[3], q[4], q[5]) > 0.0)
+                << t;
+            ASSERT_EQ(pl->inCircle(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]),
+                      plain.incircle(q[0], q[1], q[2], q[3], q[4], q[5], q[6], q[7]) > 0.0)
+                << t;
+        }
+    }
+    EXPECT_GT(nearZero, 1000); // the degenerate cases were there
+}
+
 } // namespace

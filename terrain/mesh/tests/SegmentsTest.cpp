@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <set>
@@ -159,6 +160,105 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakLineCase{"long", 2000, 40, 60, L"QzecpS1Y"},
                       BreakLineCase{"verticalCuts", 2000, 200, 10, L"QzecpS1Yl"}),
     [](const ::testing::TestParamInfo<BreakLineCase>& i) { return i.param.name; });
+
+// ---- Every break line in the mesh, over seeds and densities -------------------------
+
+// How the break lines are laid: between random survey points at most a
+// length apart; from a few hubs, so that many share an end; or along the
+// rows, columns and diagonals of a lattice, so that they pass exactly through
+// vertices and overlap one another.
+enum class Laying { Between, SharedEnds, Lattice };
+
+struct DensityCase {
+    const char* name;
+    Laying laying;
+    int points;
+    int lines;
+    double length; // longest line (metres), or lattice steps
+    double x0, y0;
+};
+
+void PrintTo(const DensityCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+Input layBreakLines(const DensityCase& c, std::uint32_t seed)
+{
+    Input in;
+    std::mt19937 rng(seed);
+    if (c.laying == Laying::Lattice) {
+        const int k = int(std::sqrt(double(c.points)));
+        in.points = meshcheck::lattice(k, 1.0, c.x0, c.y0, seed);
+        // Vertex number of each lattice place.
+        std::map<std::pair<long, long>, int> at;
+        for (int v = 0; v < k * k; ++v)
+            at[{std::lround(in.points[2 * v] - c.x0), std::lround(in.points[2 * v + 1] - c.y0)}] =
+                v;
+        static const int kSteps[][2] = {{1, 0}, {0, 1}, {1, 1}, {1, -1}, {2, 1}, {1, 2}, {3, -1}};
+        while (int(in.segments.size()) < 2 * c.lines) {
+            const int* d = kSteps[rng() % 7];
+            long i = long(rng() % unsigned(k)), j = long(rng() % unsigned(k));
+            long m = 1 + long(rng() % unsigned(c.length));
+            auto end = at.find({i + m * d[0], j + m * d[1]});
+            if (end != at.end())
+                in.segments.insert(in.segments.end(), {at[{i, j}], end->second});
+        }
+        return in;
+    }
+    const double size = std::sqrt(double(c.points)) * 2.0; // a point per 4 square metres
+    in.points = meshcheck::randomPoints(c.points, seed, c.x0, c.y0, size);
+    std::vector<int> hubs;
+    if (c.laying == Laying::SharedEnds)
+        for (int h = 0; h < c.lines / 8 + 2; ++h)
+            hubs.push_back(int(rng() % unsigned(c.points)));
+    const auto& p = in.points;
+    while (int(in.segments.size()) < 2 * c.lines) {
+        int a = hubs.empty() ? int(rng() % unsigned(c.points)) : hubs[rng() % hubs.size()];
+        int b = int(rng() % unsigned(c.points));
+        double d = std::hypot(p[2 * a] - p[2 * b], p[2 * a + 1] - p[2 * b + 1]);
+        if (a != b && d <= c.length)
+            in.segments.insert(in.segments.end(), {a, b});
+    }
+    return in;
+}
+
+class EveryBreakLine : public ::testing::TestWithParam<DensityCase> {};
+
+TEST_P(EveryBreakLine, IsCoveredByConstrainedEdges)
+{
+    const DensityCase& c = GetParam();
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        Input in = layBreakLines(c, seed);
+        Result r;
+        run(L"QzecpS1Y", in, r, 0);
+        ASSERT_GT(r.io.numberoftriangles, 0);
+        // Counterclockwise triangles, the exact in-circle test across every
+        // edge that is no segment, Euler's formula, the hull covered.
+        EXPECT_EQ(check(r.io, zero(true)), "");
+        // The crossings are rounded: covered within a micrometre.
+        EXPECT_EQ(meshcheck::uncovered(in, r.io, 0, 1e-6), "");
+        EXPECT_EQ(meshcheck::strayVertices(in, r.io, 0, 1e-6), "");
+        const int n = int(in.points.size() / 2);
+        ASSERT_GE(r.io.numberofpoints, n);
+        EXPECT_EQ(std::memcmp(r.io.pointlist, in.points.data(), in.points.size() * sizeof(double)),
+                  0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mesh, EveryBreakLine,
+    ::testing::Values(DensityCase{"fewCrossings", Laying::Between, 2000, 10, 10, 200000, 400000},
+                      DensityCase{"someCrossings", Laying::Between, 2000, 100, 20, 200000, 400000},
+                      DensityCase{"dense", Laying::Between, 2000, 500, 30, 200000, 400000},
+                      DensityCase{"halfThePoints", Laying::Between, 2000, 1000, 40, 612345.678,
+                                  4123456.789},
+                      DensityCase{"smallCoordinates", Laying::Between, 2000, 1000, 40, 0, 0},
+                      DensityCase{"sharedEnds", Laying::SharedEnds, 2000, 600, 30, 200000, 400000},
+                      DensityCase{"latticeFew", Laying::Lattice, 1600, 20, 8, 200000, 400000},
+                      DensityCase{"latticeDense", Laying::Lattice, 1600, 800, 12, 200000, 400000}),
+    [](const ::testing::TestParamInfo<DensityCase>& i) { return i.param.name; });
 
 TEST(Segments, AttributesFollowTheVertices)
 {

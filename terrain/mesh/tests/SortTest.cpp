@@ -160,8 +160,9 @@ TEST(Sort, FastOrdersMatchTheRandomisedOnes)
         }
         fast.reserveTriangles(2 * std::size_t(m) + 16);
         fast.arrangeForCuts(u32(m));
+        // The arrangement fixes the ids: vertex i came from store position posOf[i].
         for (long i = 0; i < m; ++i)
-            ASSERT_EQ(fast.V[i].tri, ref[std::size_t(i)].tri) << trial << " at " << i;
+            ASSERT_EQ(fast.posOf[std::size_t(i)], ref[std::size_t(i)].tri) << trial << " at " << i;
     }
     EXPECT_GT(radix, 50);
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -489,6 +490,78 @@ TEST(Output, SameInputGivesTheSameOutput)
     EXPECT_TRUE(same(a.io.edgelist, b.io.edgelist, 2 * a.io.numberofedges));
     EXPECT_TRUE(same(a.io.segmentlist, b.io.segmentlist, 2 * a.io.numberofsegments));
 }
+
+// The terrain model stores the triangles and edges in the order the generator
+// writes them, numbered by the input order, and maps vertices by number: the
+// same input must keep giving the same lists, whatever is done to make the
+// generator faster. The fingerprints are those of the lists as they stand.
+std::uint64_t fingerprint(const void* p, std::size_t bytes, std::uint64_t h)
+{
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        h ^= b[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+struct StoredCase {
+    const char* name;
+    std::vector<double> points;
+    const wchar_t* switches;
+    int triangles;
+    std::uint64_t lists; // markers, triangles, edges, edge markers, segments, neighbours
+};
+
+void PrintTo(const StoredCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StoredOrder : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(StoredOrder, SameInputGivesTheListsAsBefore)
+{
+    const StoredCase& c = GetParam();
+    Input in;
+    in.points = c.points;
+    Result r;
+    run(c.switches, in, r, 0);
+    ASSERT_EQ(r.io.numberoftriangles, c.triangles);
+    const triangulateio& o = r.io;
+    std::uint64_t h = 1469598103934665603ull;
+    h = fingerprint(o.pointmarkerlist, 4 * std::size_t(o.numberofpoints), h);
+    h = fingerprint(o.trianglelist, 12 * std::size_t(o.numberoftriangles), h);
+    h = fingerprint(o.edgelist, 8 * std::size_t(o.numberofedges), h);
+    h = fingerprint(o.edgemarkerlist, 4 * std::size_t(o.numberofedges), h);
+    if (o.segmentlist != nullptr)
+        h = fingerprint(o.segmentlist, 8 * std::size_t(o.numberofsegments), h);
+    if (o.neighborlist != nullptr)
+        h = fingerprint(o.neighborlist, 12 * std::size_t(o.numberoftriangles), h);
+    EXPECT_EQ(h, c.lists);
+}
+
+std::vector<double> withDuplicates()
+{
+    std::vector<double> p = meshcheck::randomPoints(3000, 72, 200000, 400000, 100);
+    for (int i = 0; i < 300; ++i) {
+        p.push_back(p[2 * std::size_t(7 * i)]);
+        p.push_back(p[2 * std::size_t(7 * i) + 1]);
+    }
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mesh, StoredOrder,
+    ::testing::Values(
+        StoredCase{"survey", meshcheck::randomPoints(20000, 71, 200000, 400000, 1000), L"QzecpS1Y",
+                   39972, 0x9319915a89f3346cull},
+        StoredCase{"verticalCuts", meshcheck::randomPoints(20000, 71, 200000, 400000, 1000),
+                   L"QzecpS1Yl", 39972, 0x7fee5db2060afef4ull},
+        StoredCase{"lattice", meshcheck::lattice(60, 1.0, 200000, 400000, 73), L"QzecpS1Y", 6962,
+                   0xc3f2221222788ed5ull},
+        StoredCase{"duplicates", withDuplicates(), L"Qzecn", 5980, 0xfc54a0aaa06f558aull}),
+    [](const ::testing::TestParamInfo<StoredCase>& i) { return i.param.name; });
 
 // ---- Progress -----------------------------------------------------------------------
 
