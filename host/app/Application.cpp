@@ -503,7 +503,11 @@ bool Application::runCommandLoop()
                 t = last;
                 mUi.print(t);
             }
+            if (mHooks.before)
+                mHooks.before(t);
             runCommand(t);
+            if (mHooks.after)
+                mHooks.after();
             if (t[0] != L'(')
                 last = t;
         }
