@@ -392,8 +392,7 @@ Zcad::ErrorStatus ZcDbDatabase::beginUndoGroup()
 {
     if (mImpl->groupOpen)
         return Zcad::eUndoGroupOpen;
-    mImpl->undo.emplace_back();
-    mImpl->groupOpen = true;
+    mImpl->openGroup();
     return Zcad::eOk;
 }
 
@@ -401,7 +400,7 @@ Zcad::ErrorStatus ZcDbDatabase::endUndoGroup()
 {
     if (!mImpl->groupOpen)
         return Zcad::eNoUndoGroup;
-    mImpl->groupOpen = false;
+    mImpl->closeGroup();
     if (mImpl->undo.back().records.empty() && !mImpl->undo.back().markAfter)
         mImpl->undo.pop_back();
     return Zcad::eOk;
@@ -475,7 +474,7 @@ void ZcDbDatabase::disableUndoRecording(bool disable)
 void ZcDbDatabase::clearUndo()
 {
     mImpl->undo.clear();
-    mImpl->groupOpen = false;
+    mImpl->closeGroup();
 }
 
 // ---------------------------------------------------------------------------

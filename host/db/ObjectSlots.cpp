@@ -94,6 +94,7 @@ void DatabaseImpl::writeEnded(const ZcDbObject& o)
 void DatabaseImpl::clearAll()
 {
     undo.clear();
+    recordedInGroup.clear();
     for (ObjectSlot& s : slots) {
         if (s.obj) {
             // Sub-entities are deleted by their owners; detach them first.

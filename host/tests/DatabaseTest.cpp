@@ -34,3 +34,62 @@ TEST(HostDatabase, AppendOpenEraseUndo)
     EXPECT_NE(dxf.find("AC1027"), std::string::npos);
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
+
+// Each group keeps the state before its own first write open: changed in
+// three groups (twice in the second, and again after a mark), a circle goes
+// back one state per undone group, whatever the earlier groups recorded.
+TEST(HostDatabase, EachGroupRecordsTheStateBeforeItsFirstWriteOpen)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    auto* circle = new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d(0, 0, 1), 1.0);
+    ZcDbObjectId id;
+    ASSERT_EQ(ms->appendZcDbEntity(id, circle), Zcad::eOk);
+    circle->close();
+    ms->close();
+    auto setRadius = [&](double r) {
+        ZcDbCircle* c = nullptr;
+        ASSERT_EQ(zcdbOpenObject(c, id, ZcDb::kForWrite), Zcad::eOk);
+        c->setRadius(r);
+        c->close();
+    };
+    auto radius = [&] {
+        ZcDbCircle* c = nullptr;
+        EXPECT_EQ(zcdbOpenObject(c, id, ZcDb::kForRead), Zcad::eOk);
+        const double r = c ? c->radius() : 0.0;
+        if (c)
+            c->close();
+        return r;
+    };
+    db.beginUndoGroup();
+    setRadius(2.0);
+    db.endUndoGroup();
+    db.beginUndoGroup();
+    setRadius(3.0);
+    setRadius(4.0);
+    db.endUndoGroup();
+    db.setUndoMark();
+    db.beginUndoGroup();
+    setRadius(5.0);
+    db.endUndoGroup();
+
+    for (double expected : {4.0, 2.0, 1.0}) {
+        ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
+        EXPECT_EQ(radius(), expected);
+    }
+    EXPECT_EQ(db.undoLastGroup(), Zcad::eNoUndoGroup);
+
+    // After the undo list is cleared inside an open group, the next write
+    // open is recorded again.
+    db.beginUndoGroup();
+    setRadius(6.0);
+    db.clearUndo();
+    db.beginUndoGroup();
+    setRadius(7.0);
+    db.endUndoGroup();
+    ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
+    EXPECT_EQ(radius(), 6.0);
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}

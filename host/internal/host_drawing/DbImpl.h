@@ -52,6 +52,30 @@ private:
     std::size_t mCount = 0;
 };
 
+// A set of slots by address, open addressing with linear probing; load at
+// most 1/2. The undo recording asks it, at every write open, whether the
+// open undo group already holds the object's state: a scan of the group
+// would make a command that changes n objects cost n^2.
+class SlotSet {
+public:
+    // True when s was not in the set yet.
+    bool insert(const ObjectSlot* s);
+    bool contains(const ObjectSlot* s) const;
+    // Empties the set and gives its memory back.
+    void clear();
+    std::size_t size() const { return mCount; }
+    void swap(SlotSet& o)
+    {
+        mBuckets.swap(o.mBuckets);
+        std::swap(mCount, o.mCount);
+    }
+
+private:
+    void grow();
+    std::vector<const ObjectSlot*> mBuckets;
+    std::size_t mCount = 0;
+};
+
 // Extended data kept compactly: one byte string per object, items as
 // (int16 code)(payload): strings as uint16 length + UTF-8, reals 8 bytes,
 // points 24, int16 2, int32 4, binary uint16 length + bytes. Applications
@@ -186,6 +210,9 @@ struct DatabaseImpl {
 
     // Undo.
     std::vector<UndoGroup> undo;
+    // The slots the open group has a record of (created or changed); empty
+    // when no group is open.
+    SlotSet recordedInGroup;
     bool groupOpen = false;
     bool undoDisabled = false;
     bool undoing = false;
@@ -225,6 +252,9 @@ struct DatabaseImpl {
     void recordCreated(ObjectSlot* s);
     void recordModified(ZcDbObject* obj);
     Zcad::ErrorStatus undoGroup(UndoGroup& g);
+    // The undo group opens or ends (no test of whether one is open).
+    void openGroup();
+    void closeGroup();
 
     // Helpers.
     template <class T> T* object(const ZcDbObjectId& id) const
