@@ -150,7 +150,6 @@ void DatabaseImpl::swapContents(DatabaseImpl& o)
     swap(classesSection, o.classesSection);
     swap(unknownSections, o.unknownSections);
     swap(undo, o.undo);
-    recordedInGroup.swap(o.recordedInGroup);
     swap(groupOpen, o.groupOpen);
     swap(undoDisabled, o.undoDisabled);
     swap(undoing, o.undoing);

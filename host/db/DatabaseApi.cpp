@@ -473,8 +473,8 @@ void ZcDbDatabase::disableUndoRecording(bool disable)
 }
 void ZcDbDatabase::clearUndo()
 {
-    mImpl->undo.clear();
     mImpl->closeGroup();
+    mImpl->undo.clear();
 }
 
 // ---------------------------------------------------------------------------

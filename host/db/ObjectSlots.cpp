@@ -93,8 +93,8 @@ void DatabaseImpl::writeEnded(const ZcDbObject& o)
 
 void DatabaseImpl::clearAll()
 {
+    unmarkOpenGroup();
     undo.clear();
-    recordedInGroup.clear();
     for (ObjectSlot& s : slots) {
         if (s.obj) {
             // Sub-entities are deleted by their owners; detach them first.

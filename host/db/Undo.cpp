@@ -4,12 +4,10 @@
 // open in that group (a clone) and the list of objects created. Going back
 // swaps the clone into the object's slot, so ids stay and every owner's
 // lists come back with their own snapshots. Whether an object already has
-// its record in the open group is one look-up in a set of the group's
-// slots, so recording costs the same at the millionth write open of a
-// command as at the first.
+// its record in the open group is a mark on its slot, so recording costs the
+// same at the millionth write open of a command as at the first.
 #include "host_drawing/DbImpl.h"
 
-#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -17,68 +15,24 @@
 namespace host {
 
 // ---------------------------------------------------------------------------
-namespace {
-inline std::size_t hashSlot(const ObjectSlot* s)
-{
-    // Slots are 32 bytes apart in blocks of a deque: the low bits say nothing.
-    return std::size_t((std::uintptr_t(s) >> 5) * 0x9E3779B97F4A7C15ull >> 17);
-}
-} // namespace
-
-bool SlotSet::insert(const ObjectSlot* s)
-{
-    if ((mCount + 1) * 2 > mBuckets.size())
-        grow();
-    std::size_t mask = mBuckets.size() - 1;
-    std::size_t i = hashSlot(s) & mask;
-    for (; mBuckets[i]; i = (i + 1) & mask)
-        if (mBuckets[i] == s)
-            return false;
-    mBuckets[i] = s;
-    ++mCount;
-    return true;
-}
-
-bool SlotSet::contains(const ObjectSlot* s) const
-{
-    if (mBuckets.empty())
-        return false;
-    std::size_t mask = mBuckets.size() - 1;
-    for (std::size_t i = hashSlot(s) & mask; mBuckets[i]; i = (i + 1) & mask)
-        if (mBuckets[i] == s)
-            return true;
-    return false;
-}
-
-void SlotSet::clear()
-{
-    std::vector<const ObjectSlot*>().swap(mBuckets);
-    mCount = 0;
-}
-
-void SlotSet::grow()
-{
-    std::vector<const ObjectSlot*> old;
-    old.swap(mBuckets);
-    mBuckets.assign(old.empty() ? 64 : old.size() * 2, nullptr);
-    mCount = 0;
-    for (const ObjectSlot* s : old)
-        if (s)
-            insert(s);
-}
-
-// ---------------------------------------------------------------------------
 void DatabaseImpl::openGroup()
 {
     undo.emplace_back();
     groupOpen = true;
-    recordedInGroup.clear();
 }
 
 void DatabaseImpl::closeGroup()
 {
+    unmarkOpenGroup();
     groupOpen = false;
-    recordedInGroup.clear();
+}
+
+void DatabaseImpl::unmarkOpenGroup()
+{
+    if (!groupOpen || undo.empty())
+        return;
+    for (const UndoRecord& r : undo.back().records)
+        r.slot->inOpenGroup = 0;
 }
 
 void DatabaseImpl::recordCreated(ObjectSlot* s)
@@ -88,7 +42,7 @@ void DatabaseImpl::recordCreated(ObjectSlot* s)
     if (undo.empty())
         undo.emplace_back();
     undo.back().records.push_back({UndoRecord::Created, s, nullptr, false});
-    recordedInGroup.insert(s);
+    s->inOpenGroup = 1;
 }
 
 void DatabaseImpl::recordModified(ZcDbObject* obj)
@@ -96,11 +50,13 @@ void DatabaseImpl::recordModified(ZcDbObject* obj)
     if (!recording() || undo.empty())
         return;
     ObjectSlot* s = obj->hostSlot();
-    if (!recordedInGroup.insert(s))
+    if (s->inOpenGroup)
         return; // created or already recorded in this group
     UndoRecord r{UndoRecord::Modified, s, std::unique_ptr<ZcDbObject>(obj->cloneImpl()), s->erased};
-    if (r.before)
+    if (r.before) {
         undo.back().records.push_back(std::move(r));
+        s->inOpenGroup = 1;
+    }
 }
 
 Zcad::ErrorStatus DatabaseImpl::undoGroup(UndoGroup& g)

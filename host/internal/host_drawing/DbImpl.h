@@ -30,10 +30,16 @@ struct ObjectSlot {
     bool erased = false;
     bool undoneCreation = false; // erased by undoing its creation: never saved
     // Renewed from one process-wide counter whenever the object may change
-    // (ZcDbObject::hostRevision); 48 bits keep the slot at 32 bytes and
+    // (ZcDbObject::hostRevision); 47 bits keep the slot at 32 bytes and
     // outlast any session.
-    std::uint64_t revision : 48 = 0;
+    std::uint64_t revision : 47 = 0;
+    // The open undo group holds a record of the object (its creation, or
+    // its state before the group's first write open); cleared when the
+    // group ends. What makes recording one test per write open, not a scan
+    // of the group.
+    std::uint64_t inOpenGroup : 1 = 0;
 };
+static_assert(sizeof(ObjectSlot) == 32, "a slot per object: keep it small");
 
 // The next value of the process-wide revision counter: never 0, never repeated.
 std::uint64_t nextRevision();
@@ -49,30 +55,6 @@ public:
 private:
     void grow();
     std::vector<ObjectSlot*> mBuckets;
-    std::size_t mCount = 0;
-};
-
-// A set of slots by address, open addressing with linear probing; load at
-// most 1/2. The undo recording asks it, at every write open, whether the
-// open undo group already holds the object's state: a scan of the group
-// would make a command that changes n objects cost n^2.
-class SlotSet {
-public:
-    // True when s was not in the set yet.
-    bool insert(const ObjectSlot* s);
-    bool contains(const ObjectSlot* s) const;
-    // Empties the set and gives its memory back.
-    void clear();
-    std::size_t size() const { return mCount; }
-    void swap(SlotSet& o)
-    {
-        mBuckets.swap(o.mBuckets);
-        std::swap(mCount, o.mCount);
-    }
-
-private:
-    void grow();
-    std::vector<const ObjectSlot*> mBuckets;
     std::size_t mCount = 0;
 };
 
@@ -210,9 +192,6 @@ struct DatabaseImpl {
 
     // Undo.
     std::vector<UndoGroup> undo;
-    // The slots the open group has a record of (created or changed); empty
-    // when no group is open.
-    SlotSet recordedInGroup;
     bool groupOpen = false;
     bool undoDisabled = false;
     bool undoing = false;
@@ -255,6 +234,9 @@ struct DatabaseImpl {
     // The undo group opens or ends (no test of whether one is open).
     void openGroup();
     void closeGroup();
+    // Clears the marks of the open group's records (ObjectSlot::inOpenGroup)
+    // before the group ends or the undo list is emptied.
+    void unmarkOpenGroup();
 
     // Helpers.
     template <class T> T* object(const ZcDbObjectId& id) const
