@@ -64,9 +64,13 @@ public:
 
 std::string formatReal(double v);
 
+// Groups as text into out. With a spill stream, the text goes on to it
+// whenever a few megabytes have gathered, so that a file is written without
+// ever holding all of its text; finish() writes the rest.
 class TextSink : public Sink {
 public:
-    explicit TextSink(std::string& out) : mOut(out) {}
+    explicit TextSink(std::string& out, std::ostream* spill = nullptr) : mOut(out), mSpill(spill) {}
+    void finish();
     void str(int code, std::string_view s) override;
     void real(int code, double v) override;
     void i16(int code, int v) override;
@@ -78,6 +82,7 @@ public:
 private:
     void codeLine(int code);
     std::string& mOut;
+    std::ostream* mSpill;
 };
 
 class ReadError : public std::exception {

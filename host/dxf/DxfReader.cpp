@@ -16,6 +16,7 @@
 #include "HostPath.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -902,13 +903,26 @@ Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfErr
         err = {0, "cannot open '" + p + "'"};
         return Zcad::eFileNotFound;
     }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) {
+    // Read at its size in one piece: a stream grown as it reads would hold
+    // the text twice over, and a copy of it once more.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(p, ec);
+    if (ec) {
         err = {0, "cannot read '" + p + "'"};
         return Zcad::eFileAccessErr;
     }
-    std::string text = ss.str();
+    std::string text;
+    try {
+        text.resize(std::size_t(size));
+    } catch (const std::bad_alloc&) {
+        err = {0, "not enough memory to read the drawing"};
+        return Zcad::eBadDxfFile;
+    }
+    f.read(text.data(), std::streamsize(size));
+    if (std::uintmax_t(f.gcount()) != size || f.bad()) {
+        err = {0, "cannot read '" + p + "'"};
+        return Zcad::eFileAccessErr;
+    }
     return readDxf(db, text, err);
 }
 
