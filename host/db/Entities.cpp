@@ -327,10 +327,13 @@ Zcad::ErrorStatus ZcDbEntity::intersectWith(const ZcDbEntity*, ZcDb::Intersect, 
 
 void host::DatabaseImpl::detachNames(ZcDbEntity* copy, const ZcDbEntity* src)
 {
+    // Read before the ids are cleared: copy and src may be one object (an
+    // entity moved out of a drawing rather than copied).
+    const std::wstring layer = src->layerName(), linetype = src->linetypeName();
     copy->mLayer.setNull();
     copy->mLinetype.setNull();
-    setPending(copy, 8, src->layerName());
-    setPending(copy, 6, src->linetypeName());
+    setPending(copy, 8, layer);
+    setPending(copy, 6, linetype);
 }
 
 namespace host {

@@ -447,6 +447,9 @@ public:
     // has already keeps ours. Blocks of the source whose names are taken get
     // the next free name "name_1", "name_2", ... Source handles are not kept.
     // eDuplicateKey when blockName is taken; the source is left unchanged.
+    // Without preserveSourceDatabase the source's entities themselves move
+    // into the block (no copy is made of a large drawing) and the source is
+    // then only fit to be deleted.
     Zcad::ErrorStatus insert(ZcDbObjectId& blockId, const wchar_t* blockName, ZcDbDatabase* source,
                              bool preserveSourceDatabase = true);
     // Copies the entities (of this or another database) into the block

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "DxfTestDrawing.h"
+#include "HostDxf.h"
+
 TEST(HostDatabase, AppendOpenEraseUndo)
 {
     ZcDbDatabase db;
@@ -92,4 +95,53 @@ TEST(HostDatabase, EachGroupRecordsTheStateBeforeItsFirstWriteOpen)
     ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
     EXPECT_EQ(radius(), 6.0);
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// A drawing inserted as a block gives the same block whether it is
+// preserved (its entities copied) or not (its entities moved, where nothing
+// else points at them: extension dictionaries, group members and
+// dimensions are still copied); the preserved drawing keeps its own.
+TEST(HostDatabase, InsertedDrawingGivesTheSameBlockMovedOrCopied)
+{
+    auto inserted = [](bool preserve, std::string& sourceAfter) {
+        auto source = std::make_unique<ZcDbDatabase>();
+        const hosttest::TestDrawing made = hosttest::buildTestDrawing(*source);
+        ZcDbObjectId lineId;
+        EXPECT_EQ(source->getZcDbObjectId(lineId, false, made.line), Zcad::eOk);
+        auto objectOf = [](const ZcDbObjectId& id) {
+            ZcDbObject* o = nullptr;
+            if (zcdbOpenObject(o, id, ZcDb::kForRead) == Zcad::eOk)
+                o->close();
+            return o;
+        };
+        const ZcDbObject* line = objectOf(lineId);
+        std::string sourceBefore;
+        EXPECT_EQ(host::writeDxf(*source, sourceBefore), Zcad::eOk);
+        ZcDbDatabase target;
+        zcdbHostApplicationServices()->setWorkingDatabase(&target);
+        ZcDbObjectId block;
+        EXPECT_EQ(target.insert(block, L"SIDE", source.get(), preserve), Zcad::eOk);
+        EXPECT_FALSE(block.isNull());
+        ZcDbBlockTableRecord* btr = nullptr;
+        EXPECT_EQ(zcdbOpenObject(btr, block, ZcDb::kForRead), Zcad::eOk);
+        bool lineItself = false;
+        for (const ZcDbObjectId& id : btr->entityIds())
+            lineItself |= objectOf(id) == line;
+        btr->close();
+        EXPECT_EQ(lineItself, !preserve);
+        if (preserve) {
+            EXPECT_EQ(host::writeDxf(*source, sourceAfter), Zcad::eOk);
+            EXPECT_EQ(sourceAfter, sourceBefore) << "a preserved drawing is left as it was";
+        }
+        source.reset();
+        std::string text;
+        EXPECT_EQ(host::writeDxf(target, text), Zcad::eOk);
+        zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+        return text;
+    };
+    std::string unused, kept;
+    const std::string copied = inserted(true, kept);
+    const std::string moved = inserted(false, unused);
+    EXPECT_NE(copied.find("SIDE"), std::string::npos);
+    EXPECT_EQ(moved, copied);
 }
