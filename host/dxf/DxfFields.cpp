@@ -128,7 +128,8 @@ void lwpolyFields(ZcDbPolyline* pl, Io& io)
     io.realOpt(38, elev, 0.0);
     io.realOpt(39, th, 0.0);
     if (!io.reading()) {
-        for (const auto& v : pl->vertices()) {
+        for (unsigned k = 0; k < pl->numVerts(); ++k) {
+            const ZcDbPolyline::Vertex v = pl->vertexAt(k);
             io.sink()->point(10, {v.pt.x, v.pt.y, 0}, 2);
             if (v.id)
                 io.sink()->i32(91, v.id);
@@ -149,6 +150,7 @@ void lwpolyFields(ZcDbPolyline* pl, Io& io)
         pl->setThickness(th);
         if (cw > 0)
             pl->setConstantWidth(cw);
+        pl->reserveVertices(unsigned(n));
         for (std::size_t i = io.begin(); i < io.end(); ++i) {
             int c = io.at(i).code;
             if (c == 10) {
@@ -169,10 +171,8 @@ void lwpolyFields(ZcDbPolyline* pl, Io& io)
                     pl->setWidthsAt(k, s, io.realAt(i));
                 else if (c == 42)
                     pl->setBulgeAt(k, io.realAt(i));
-                else {
-                    auto& v = const_cast<ZcDbPolyline::Vertex&>(pl->vertices()[k]);
-                    v.id = std::int32_t(io.intAt(i));
-                }
+                else
+                    pl->setVertexIdentifierAt(k, std::int32_t(io.intAt(i)));
             }
         }
         if (pl->numVerts() != unsigned(n))
