@@ -349,6 +349,9 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d)
         x.erase(std::remove_if(x.begin(), x.end(),
                                [](auto& g) { return g.code == -8 || g.code == -6; }),
                 x.end());
+        data->trim();
+        if (data->empty())
+            UndoAccess::data(*e).reset();
     }
     if (lay.empty())
         lay = L"0";

@@ -93,6 +93,14 @@ struct ObjectData {
     const std::vector<Group>& extra() const { return mMore ? mMore->extra : noGroups(); }
     std::vector<Group>& extraRef() { return more().extra; }
     bool empty() const { return xdata.empty() && reactors().empty() && extra().empty(); }
+    // Gives back the block of reactors and kept groups once both are empty
+    // again (an entity copied between drawings carries its layer's name
+    // there only until it is appended).
+    void trim()
+    {
+        if (mMore && mMore->reactors.empty() && mMore->extra.empty())
+            mMore.reset();
+    }
 
 private:
     struct More {
