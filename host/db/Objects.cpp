@@ -709,15 +709,12 @@ bool ZcDbDictionaryIterator::setPosition(const ZcDbObjectId& id)
 ZCDB_DEFINE_RX(ZcDbXrecord, ZcDbObject, L"XRECORD")
 ZcDbObject* ZcDbXrecord::cloneImpl() const
 {
-    auto* c = new ZcDbXrecord;
-    c->ZcDbObject::operator=(*this);
-    c->mData = zcutDupRb(mData);
-    c->mMerge = mMerge;
-    return c;
+    return new ZcDbXrecord(*this);
 }
-ZcDbXrecord::~ZcDbXrecord()
+ZcDbXrecord::~ZcDbXrecord() = default;
+void ZcDbXrecord::visitGroups(const std::function<void(const resbuf&)>& f) const
 {
-    zcutRelRb(mData);
+    forEachGroup(mGroups, f);
 }
 
 namespace {
@@ -737,8 +734,9 @@ bool validXrecordCode(int c)
 
 Zcad::ErrorStatus ZcDbXrecord::rbChain(resbuf*& chain, ZcDbDatabase*) const
 {
-    chain = zcutDupRb(mData);
-    return mData && !chain ? Zcad::eOutOfMemory : Zcad::eOk;
+    bool ok = true;
+    chain = groupsToChain(mGroups, ok);
+    return ok ? Zcad::eOk : Zcad::eOutOfMemory;
 }
 
 Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const resbuf& chain, ZcDbDatabase*)
@@ -753,27 +751,25 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const resbuf& chain, ZcDbDatabase*
         if (!validXrecordCode(rb->restype) || ++n > kMaxXrecordGroups)
             return Zcad::eInvalidInput;
     }
-    resbuf* copy = zcutDupRb(&chain);
-    if (!copy)
+    std::string groups;
+    try {
+        for (const resbuf* rb = &chain; rb; rb = rb->rbnext)
+            groupPut(groups, *rb);
+    } catch (const std::bad_alloc&) {
         return Zcad::eOutOfMemory;
+    }
+    groups.shrink_to_fit();
     assertWriteEnabled();
-    zcutRelRb(mData);
-    mData = copy;
+    mGroups = std::move(groups);
+    mCount = n;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbXrecord::clearData()
 {
     assertWriteEnabled();
-    zcutRelRb(mData);
-    mData = nullptr;
+    mGroups = std::string();
+    mCount = 0;
     return Zcad::eOk;
-}
-int ZcDbXrecord::numGroups() const
-{
-    int n = 0;
-    for (const resbuf* rb = mData; rb; rb = rb->rbnext)
-        ++n;
-    return n;
 }
 
 // ---------------------------------------------------------------------------

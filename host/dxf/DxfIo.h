@@ -39,10 +39,10 @@ public:
     static std::vector<ZcDbAttribute*>& attributes(ZcDbBlockReference& b) { return b.mAttribs; }
     static std::vector<ZcDbObjectId>& members(ZcDbGroup& g) { return g.mMembers; }
     static void setAnonymous(ZcDbGroup& g, bool on) { g.mAnonymous = on; }
-    static void setXrecordData(ZcDbXrecord& x, resbuf* data, std::int16_t merge)
+    static void setXrecordData(ZcDbXrecord& x, std::string groups, int count, std::int16_t merge)
     {
-        zcutRelRb(x.mData);
-        x.mData = data;
+        x.mGroups = std::move(groups);
+        x.mCount = count;
         x.mMerge = merge;
     }
 };

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
 #include "DxfTestDrawing.h"
 #include "HostDxf.h"
 
@@ -144,4 +148,73 @@ TEST(HostDatabase, InsertedDrawingGivesTheSameBlockMovedOrCopied)
     const std::string moved = inserted(false, unused);
     EXPECT_NE(copied.find("SIDE"), std::string::npos);
     EXPECT_EQ(moved, copied);
+}
+
+// An xrecord gives back every group it was given, value kind by value kind,
+// and counts them; an empty chain empties it.
+TEST(HostDatabase, XrecordKeepsEveryGroupKind)
+{
+    const char binary[] = {0, 1, char(0xFE), 'x'};
+    const double p[3] = {1.5, -2.25, 1e300};
+    resbuf* chain = zcutBuildList(1, L"name", 300, L"", 70, -7, 90, -70000, 40, -0.0, 10, p, 330,
+                                  L"1F", 301, L"설정", 0);
+    resbuf* tail = chain;
+    while (tail->rbnext)
+        tail = tail->rbnext;
+    tail->rbnext = zcutNewRb(160);
+    tail->rbnext->resval.mnInt64 = -(1LL << 40);
+    tail = tail->rbnext->rbnext = zcutNewRb(310);
+    tail->resval.rbinary.clen = short(sizeof binary);
+    tail->resval.rbinary.buf = static_cast<char*>(std::malloc(sizeof binary));
+    std::memcpy(tail->resval.rbinary.buf, binary, sizeof binary);
+
+    ZcDbXrecord x;
+    ASSERT_EQ(x.setFromRbChain(*chain), Zcad::eOk);
+    EXPECT_EQ(x.numGroups(), 10);
+    resbuf* back = nullptr;
+    ASSERT_EQ(x.rbChain(back), Zcad::eOk);
+    const resbuf* a = chain;
+    const resbuf* b = back;
+    for (; a && b; a = a->rbnext, b = b->rbnext) {
+        ASSERT_EQ(a->restype, b->restype);
+        switch (host::rbKindOf(a->restype)) {
+        case host::RbKind::String:
+            EXPECT_EQ(std::wstring(a->resval.rstring), std::wstring(b->resval.rstring));
+            break;
+        case host::RbKind::Binary:
+            ASSERT_EQ(a->resval.rbinary.clen, b->resval.rbinary.clen);
+            EXPECT_EQ(std::memcmp(a->resval.rbinary.buf, b->resval.rbinary.buf, sizeof binary), 0);
+            break;
+        case host::RbKind::Point:
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(a->resval.rpoint[k], b->resval.rpoint[k]);
+            break;
+        case host::RbKind::Real:
+            EXPECT_EQ(std::signbit(a->resval.rreal), std::signbit(b->resval.rreal));
+            EXPECT_EQ(a->resval.rreal, b->resval.rreal);
+            break;
+        case host::RbKind::Int16:
+            EXPECT_EQ(a->resval.rint, b->resval.rint);
+            break;
+        case host::RbKind::Int32:
+            EXPECT_EQ(a->resval.rlong, b->resval.rlong);
+            break;
+        case host::RbKind::Int64:
+            EXPECT_EQ(a->resval.mnInt64, b->resval.mnInt64);
+            break;
+        default:
+            ADD_FAILURE() << a->restype;
+        }
+    }
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    zcutRelRb(back);
+    zcutRelRb(chain);
+
+    resbuf none{};
+    none.restype = RTNONE;
+    ASSERT_EQ(x.setFromRbChain(none), Zcad::eOk);
+    EXPECT_EQ(x.numGroups(), 0);
+    ASSERT_EQ(x.rbChain(back), Zcad::eOk);
+    EXPECT_EQ(back, nullptr);
 }
