@@ -2,6 +2,8 @@
 // xrecords, groups and the draw-order table.
 #include "host_drawing/DbImpl.h"
 
+#include "HostRbChain.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
@@ -762,6 +764,33 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const resbuf& chain, ZcDbDatabase*
     assertWriteEnabled();
     mGroups = std::move(groups);
     mCount = n;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const host::RbChain& chain)
+{
+    if (chain.status() != Zcad::eOk)
+        return chain.status();
+    if (chain.compactCount() == 0) {
+        const resbuf* head = chain.get();
+        if (!head)
+            return chain.status() != Zcad::eOk ? chain.status() : clearData();
+        return setFromRbChain(*head);
+    }
+    constexpr int kMaxXrecordGroups = 1 << 24;
+    bool valid = chain.compactCount() <= kMaxXrecordGroups;
+    forEachGroup(chain.compactGroups(),
+                 [&](const resbuf& rb) { valid = valid && validXrecordCode(rb.restype); });
+    if (!valid)
+        return Zcad::eInvalidInput;
+    std::string groups;
+    try {
+        groups.assign(chain.compactGroups());
+    } catch (const std::bad_alloc&) {
+        return Zcad::eOutOfMemory;
+    }
+    assertWriteEnabled();
+    mGroups = std::move(groups);
+    mCount = chain.compactCount();
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbXrecord::clearData()

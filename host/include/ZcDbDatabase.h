@@ -46,6 +46,7 @@ class DxfReader;
 struct ClassInfo;
 struct DatabaseImpl;
 struct ObjectData;
+class RbChain;
 class UndoAccess;
 } // namespace host
 

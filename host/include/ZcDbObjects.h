@@ -557,6 +557,9 @@ public:
     // Replaces the data by a copy of the chain (an empty chain: a resbuf of
     // type RTNONE, or use setFromRbChain on a null-data node).
     Zcad::ErrorStatus setFromRbChain(const resbuf& chain, ZcDbDatabase* auxDb = nullptr);
+    // The same for a chain being built (HostRbChain.h), taken in its
+    // compact form where it still has it; its failure status when it failed.
+    Zcad::ErrorStatus setFromRbChain(const host::RbChain& chain);
     // Removes all groups.
     Zcad::ErrorStatus clearData();
     int numGroups() const { return mCount; }

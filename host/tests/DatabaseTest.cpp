@@ -1,5 +1,6 @@
 // DatabaseTest.cpp - objects keep their ids and handles, xdata is checked
-// against registered applications, undo restores what a group changed.
+// against registered applications, undo restores what a group changed, a
+// drawing inserted as a block, and the groups an xrecord keeps.
 #include "ZcDb.h"
 
 #include <gtest/gtest.h>

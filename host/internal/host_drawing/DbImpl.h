@@ -149,18 +149,8 @@ void xdataPutPoint(std::string& blob, int code, const double p[3]);
 void xdataPutInt(std::string& blob, int code, long long v);
 void xdataPutBinary(std::string& blob, int code, std::string_view bytes);
 
-// Groups of a chain kept compactly (the data of an xrecord, which for a
-// terrain model runs to millions of groups): per group its code (int16),
-// then its value as rbKindOf says: int16, int32, int64, a real, a point
-// (three reals), a text as its length in characters (uint32) and its wide
-// characters (none is kept as the empty text), binary data as its length
-// (uint16) and its bytes. Codes of no value kind are not kept.
-void groupPut(std::string& blob, const resbuf& rb);
-// The groups as a new chain; null for none, and null with ok false when
-// memory ran out.
-resbuf* groupsToChain(std::string_view blob, bool& ok);
-// Visits the groups in order, each as a resbuf whose text or bytes live
-// until the next group.
+// Visits the groups of a compact block (groupPut, ZcDbCore.h) in order,
+// each as a resbuf whose text or bytes live until the next group.
 void forEachGroup(std::string_view blob, const std::function<void(const resbuf&)>& f);
 
 struct UndoRecord {
