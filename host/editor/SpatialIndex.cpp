@@ -248,25 +248,48 @@ std::size_t SpatialIndex::size()
 
 void SpatialIndex::note(const ZcDbEntity& entity)
 {
-    // A vertex or attribute changes its owner's outline.
     ZcDbObjectId id = entity.objectId();
-    if (entity.ownerId() != mDb->modelSpaceId() && !entity.ownerId().isNull() &&
-        (ZcDb2dVertex::cast(&entity) || ZcDb3dPolylineVertex::cast(&entity) ||
-         ZcDbAttribute::cast(&entity)))
-        id = entity.ownerId();
+    const ZcDbObjectId owner = entity.ownerId();
+    if (owner != mDb->modelSpaceId() && !owner.isNull()) {
+        if (ZcDb2dVertex::cast(&entity) || ZcDb3dPolylineVertex::cast(&entity) ||
+            ZcDbAttribute::cast(&entity)) {
+            // A vertex or attribute changes its owner's outline.
+            id = owner;
+        } else {
+            // An entity of a block definition: the outline of the block's
+            // references may have changed. Noted as that at once, not kept
+            // entity by entity: a report block takes millions.
+            if (owner != mDb->paperSpaceId())
+                mBlockChanged = true;
+            return;
+        }
+    }
     if (id.isNull())
         return;
     mDirty.try_emplace(id.slot(), 0);
+    limitDirty();
+}
+
+void SpatialIndex::limitDirty()
+{
+    // Past the index's own size, reading the changes again costs more than
+    // building anew, and keeping them costs more than the index.
+    if (mDirty.size() > std::max<std::size_t>(4096, mEntries.size())) {
+        mValid = false;
+        mDirty.clear();
+    }
 }
 
 void SpatialIndex::entityAppended(ZcDbDatabase&, const ZcDbEntity& entity)
 {
     if (!mValid)
         return;
-    if (entity.ownerId() == mDb->modelSpaceId())
+    if (entity.ownerId() == mDb->modelSpaceId()) {
         mDirty[entity.objectId().slot()] = ++mNextOrder;
-    else
+        limitDirty();
+    } else {
         note(entity);
+    }
 }
 
 void SpatialIndex::entityModified(ZcDbDatabase&, const ZcDbEntity& entity)
