@@ -32,7 +32,7 @@ void DatabaseImpl::unmarkOpenGroup()
     if (!groupOpen || undo.empty())
         return;
     for (const UndoRecord& r : undo.back().records)
-        r.slot->inOpenGroup = 0;
+        r.slot()->inOpenGroup = 0;
 }
 
 void DatabaseImpl::recordCreated(ObjectSlot* s)
@@ -41,7 +41,7 @@ void DatabaseImpl::recordCreated(ObjectSlot* s)
         return;
     if (undo.empty())
         undo.emplace_back();
-    undo.back().records.push_back({UndoRecord::Created, s, nullptr, false});
+    undo.back().records.emplace_back(UndoRecord::Created, s, nullptr, false);
     s->inOpenGroup = 1;
 }
 
@@ -52,9 +52,9 @@ void DatabaseImpl::recordModified(ZcDbObject* obj)
     ObjectSlot* s = obj->hostSlot();
     if (s->inOpenGroup)
         return; // created or already recorded in this group
-    UndoRecord r{UndoRecord::Modified, s, std::unique_ptr<ZcDbObject>(obj->cloneImpl()), s->erased};
-    if (r.before) {
-        undo.back().records.push_back(std::move(r));
+    std::unique_ptr<ZcDbObject> before(obj->cloneImpl());
+    if (before) {
+        undo.back().records.emplace_back(UndoRecord::Modified, s, std::move(before), s->erased);
         s->inOpenGroup = 1;
     }
 }
@@ -62,13 +62,13 @@ void DatabaseImpl::recordModified(ZcDbObject* obj)
 Zcad::ErrorStatus DatabaseImpl::undoGroup(UndoGroup& g)
 {
     for (auto& r : g.records)
-        if (r.slot->obj && r.slot->obj->openMode() != ZcDb::kNotOpen)
+        if (r.slot()->obj && r.slot()->obj->openMode() != ZcDb::kNotOpen)
             return Zcad::eWasOpenForWrite;
     undoing = true;
     for (auto it = g.records.rbegin(); it != g.records.rend(); ++it) {
-        ObjectSlot* s = it->slot;
+        ObjectSlot* s = it->slot();
         touch(s);
-        if (it->kind == UndoRecord::Created) {
+        if (it->kind() == UndoRecord::Created) {
             bool was = s->erased;
             s->erased = true;
             s->undoneCreation = true;
@@ -81,7 +81,7 @@ Zcad::ErrorStatus DatabaseImpl::undoGroup(UndoGroup& g)
         } else if (s->obj) {
             bool was = s->erased;
             UndoAccess::replace(s->obj, it->before.release());
-            s->erased = it->erasedBefore;
+            s->erased = it->erasedBefore();
             s->undoneCreation = false;
             noticeModified(*s->obj);
             if (was != s->erased)

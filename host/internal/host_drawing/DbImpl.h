@@ -153,14 +153,31 @@ void xdataPutBinary(std::string& blob, int code, std::string_view bytes);
 // each as a resbuf whose text or bytes live until the next group.
 void forEachGroup(std::string_view blob, const std::function<void(const resbuf&)>& f);
 
-struct UndoRecord {
-    enum Kind { Created, Modified } kind;
-    ObjectSlot* slot;
+// One object's record in an undo group, in 16 bytes: a command that makes
+// millions of entities keeps a record of each until the drawing closes.
+class UndoRecord {
+public:
+    enum Kind { Created, Modified };
+    UndoRecord(Kind kind, ObjectSlot* slot, std::unique_ptr<ZcDbObject> before, bool erasedBefore)
+        : before(std::move(before)), mSlot(reinterpret_cast<std::uintptr_t>(slot) |
+                                           (kind == Modified ? 1u : 0u) | (erasedBefore ? 2u : 0u))
+    {
+    }
+    Kind kind() const { return mSlot & 1u ? Modified : Created; }
+    ObjectSlot* slot() const { return reinterpret_cast<ObjectSlot*>(mSlot & ~std::uintptr_t(3)); }
+    bool erasedBefore() const { return (mSlot & 2u) != 0; }
+
     std::unique_ptr<ZcDbObject> before; // Modified: the state before the first write open
-    bool erasedBefore = false;
+
+private:
+    // The slot's address (slots are 8-byte aligned) with the kind and the
+    // erased flag before the group in its two lowest bits.
+    std::uintptr_t mSlot;
 };
+static_assert(alignof(ObjectSlot) >= 4, "the record keeps two flags in the slot's address");
 struct UndoGroup {
-    std::vector<UndoRecord> records;
+    // A deque: a group of millions of records grows without copying them.
+    std::deque<UndoRecord> records;
     bool markAfter = false;
 };
 
@@ -203,7 +220,7 @@ struct DatabaseImpl {
     std::vector<std::pair<std::string, std::vector<ZcDbProxyEntity::Group>>> unknownSections;
 
     // Undo.
-    std::vector<UndoGroup> undo;
+    std::deque<UndoGroup> undo;
     bool groupOpen = false;
     bool undoDisabled = false;
     bool undoing = false;
