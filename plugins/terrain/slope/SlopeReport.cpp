@@ -19,9 +19,9 @@
 //   and a second drawing) at a million points.
 #include "SlopeCommands.h"
 
-#include <array>
+#include <algorithm>
+#include <cstdint>
 #include <limits>
-#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +43,39 @@ namespace {
 
 constexpr const wchar_t* kReportLayer = L"SLOPE_REPORT";
 
+// The edges already drawn, by the point numbers of their ends: open
+// addressing over one array, as a model of millions of triangles has
+// millions of edges.
+class EdgeSet {
+public:
+    explicit EdgeSet(std::size_t edges)
+    {
+        std::size_t capacity = 64;
+        while (capacity < 2 * edges)
+            capacity *= 2;
+        mKeys.assign(capacity, 0);
+    }
+    // True when the edge between points a and b (1-based) was not there yet.
+    bool insert(int a, int b)
+    {
+        const std::uint64_t key =
+            (std::uint64_t(std::uint32_t(std::min(a, b))) << 32) | std::uint32_t(std::max(a, b));
+        const std::size_t mask = mKeys.size() - 1;
+        for (std::size_t i = std::size_t((key * 0x9E3779B97F4A7C15ull) >> 20) & mask;;
+             i = (i + 1) & mask) {
+            if (mKeys[i] == key)
+                return false;
+            if (mKeys[i] == 0) {
+                mKeys[i] = key;
+                return true;
+            }
+        }
+    }
+
+private:
+    std::vector<std::uint64_t> mKeys; // 0: empty (point numbers start at 1)
+};
+
 // The TIN as LINEs of source 201 on "TRILINE" (colour 2), each edge of an
 // undeleted triangle once, so that the analysis drawing shows the model;
 // the terrain library on this branch offers no line drawing of its own.
@@ -51,21 +84,19 @@ void drawTinLines(CDtm& model)
     ZcDbObjectId layer;
     // A layer that cannot be made here is made by the creators, which report their own failure.
     (void)SiteUtil::createLayer(L"TRILINE", 2, layer);
-    std::set<std::array<double, 4>> drawn;
-    for (int t = 0; t < model.getNOfTri(); ++t) {
+    const int count = model.getNOfTri();
+    // A triangulation has fewer edges than one and a half per triangle and
+    // hull point.
+    EdgeSet drawn(std::size_t(count) * 3 / 2 + 64);
+    for (int t = 0; t < count; ++t) {
         ZcGePoint3d p[3];
         if (model.isTriDeleted(t) || model.getTriCoords(t, p[0], p[1], p[2]) != 0)
             continue;
-        for (int k = 0; k < 3; ++k) {
-            const ZcGePoint3d& a = p[k];
-            const ZcGePoint3d& b = p[(k + 1) % 3];
-            std::array<double, 4> key{a.x, a.y, b.x, b.y};
-            if (std::make_pair(b.x, b.y) < std::make_pair(a.x, a.y))
-                key = {b.x, b.y, a.x, a.y};
-            if (drawn.insert(key).second)
+        const int* corner = model.triangles + 3 * t;
+        for (int k = 0; k < 3; ++k)
+            if (drawn.insert(corner[k], corner[(k + 1) % 3]))
                 // A line that cannot be made is left out; the report shows the others.
-                (void)SiteUtil::createLine(a, b, L"TRILINE", srcDtmTin);
-        }
+                (void)SiteUtil::createLine(p[k], p[(k + 1) % 3], L"TRILINE", srcDtmTin);
     }
 }
 
