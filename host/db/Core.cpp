@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <functional>
+#include <new>
 
 const ZcDbObjectId ZcDbObjectId::kNull{};
 
@@ -356,6 +359,140 @@ std::wstring upper(const std::wstring& s)
 }
 
 // ---------------------------------------------------------------------------
+// Shared extended-data blocks.
+struct XdataBytes::Block {
+    std::size_t hash;
+    std::uint32_t holders;
+    std::uint32_t size;
+    char bytes[1]; // size bytes follow
+};
+
+namespace {
+// The blocks alive, by their bytes: open addressing over one array, with
+// tombstones for blocks let go; load (with tombstones) at most 1/2.
+class BlockTable {
+public:
+    XdataBytes::Block* find(std::string_view bytes, std::size_t hash) const
+    {
+        if (mSlots.empty())
+            return nullptr;
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            XdataBytes::Block* b = mSlots[i];
+            if (!b)
+                return nullptr;
+            if (b != tombstone() && b->hash == hash && b->size == bytes.size() &&
+                std::memcmp(b->bytes, bytes.data(), bytes.size()) == 0)
+                return b;
+        }
+    }
+    void insert(XdataBytes::Block* block)
+    {
+        if ((mUsed + 1) * 2 > mSlots.size())
+            rehash();
+        const std::size_t mask = mSlots.size() - 1;
+        std::size_t i = block->hash & mask;
+        while (mSlots[i] && mSlots[i] != tombstone())
+            i = (i + 1) & mask;
+        if (!mSlots[i])
+            ++mUsed;
+        mSlots[i] = block;
+        ++mLive;
+    }
+    void erase(XdataBytes::Block* block)
+    {
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t i = block->hash & mask;; i = (i + 1) & mask)
+            if (mSlots[i] == block) {
+                mSlots[i] = tombstone();
+                --mLive;
+                return;
+            }
+    }
+
+private:
+    static XdataBytes::Block* tombstone()
+    {
+        static XdataBytes::Block mark{};
+        return &mark;
+    }
+    void rehash()
+    {
+        std::vector<XdataBytes::Block*> old;
+        old.swap(mSlots);
+        std::size_t size = 64;
+        while (size < 4 * (mLive + 1))
+            size *= 2;
+        mSlots.assign(size, nullptr);
+        mUsed = mLive = 0;
+        for (XdataBytes::Block* b : old)
+            if (b && b != tombstone())
+                insert(b);
+    }
+    std::vector<XdataBytes::Block*> mSlots;
+    std::size_t mUsed = 0; // live blocks and tombstones
+    std::size_t mLive = 0;
+};
+
+// One table for the process, as the host is single-threaded; never
+// destroyed, so that a database outliving the others at exit still finds
+// it.
+BlockTable& blockTable()
+{
+    static BlockTable* table = new BlockTable;
+    return *table;
+}
+} // namespace
+
+XdataBytes::XdataBytes(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    const std::size_t hash = std::hash<std::string_view>()(bytes);
+    BlockTable& table = blockTable();
+    if (Block* found = table.find(bytes, hash)) {
+        mBlock = found;
+        hold();
+        return;
+    }
+    void* memory = std::malloc(offsetof(Block, bytes) + bytes.size());
+    if (!memory)
+        throw std::bad_alloc();
+    auto* block = static_cast<Block*>(memory);
+    block->hash = hash;
+    block->holders = 1;
+    block->size = std::uint32_t(bytes.size());
+    std::memcpy(block->bytes, bytes.data(), bytes.size());
+    try {
+        table.insert(block);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
+    mBlock = block;
+}
+
+std::string_view XdataBytes::view() const
+{
+    return mBlock ? std::string_view(mBlock->bytes, mBlock->size) : std::string_view();
+}
+
+void XdataBytes::hold()
+{
+    if (mBlock)
+        ++mBlock->holders;
+}
+
+void XdataBytes::drop()
+{
+    if (mBlock && --mBlock->holders == 0) {
+        blockTable().erase(mBlock);
+        std::free(mBlock);
+    }
+    mBlock = nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // Xdata blob.
 namespace {
 void putU16(std::string& b, std::uint16_t v)
@@ -366,7 +503,7 @@ template <class T> void putRaw(std::string& b, const T& v)
 {
     b.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
-template <class T> T getRaw(const std::string& b, std::size_t& pos)
+template <class T> T getRaw(std::string_view b, std::size_t& pos)
 {
     T v;
     std::memcpy(&v, b.data() + pos, sizeof v);
@@ -380,7 +517,7 @@ struct BlobItem {
 };
 
 // Walks the blob item by item, calling f(code, pos after code, end of item).
-template <class F> void walkBlob(const std::string& b, F f)
+template <class F> void walkBlob(std::string_view b, F f)
 {
     std::size_t pos = 0;
     while (pos + 2 <= b.size()) {
@@ -414,14 +551,14 @@ template <class F> void walkBlob(const std::string& b, F f)
     }
 }
 
-std::wstring blobString(const std::string& b, std::size_t valuePos)
+std::wstring blobString(std::string_view b, std::size_t valuePos)
 {
     std::size_t p = valuePos;
     auto len = getRaw<std::uint16_t>(b, p);
     return fromUtf8(std::string_view(b.data() + p, len));
 }
 
-resbuf* itemToRb(const std::string& b, std::int16_t code, std::size_t valuePos)
+resbuf* itemToRb(std::string_view b, std::int16_t code, std::size_t valuePos)
 {
     resbuf* rb = zcutNewRb(code);
     if (!rb)
@@ -505,7 +642,7 @@ bool appendItem(std::string& out, const resbuf* rb)
 }
 
 // Splits a blob into (app name, bytes of that app's items including its 1001).
-std::vector<std::pair<std::wstring, std::string>> splitApps(const std::string& blob)
+std::vector<std::pair<std::wstring, std::string>> splitApps(std::string_view blob)
 {
     std::vector<std::pair<std::wstring, std::string>> apps;
     walkBlob(blob,
@@ -520,7 +657,7 @@ std::vector<std::pair<std::wstring, std::string>> splitApps(const std::string& b
 }
 } // namespace
 
-resbuf* xdataToChain(const std::string& blob, const wchar_t* app)
+resbuf* xdataToChain(std::string_view blob, const wchar_t* app)
 {
     bool all = !app || !*app || std::wstring(app) == L"*";
     resbuf* head = nullptr;
@@ -589,7 +726,7 @@ bool sameNameUtf8(std::string_view u, const wchar_t* w)
 }
 } // namespace
 
-bool visitXdata(const std::string& blob, const wchar_t* app,
+bool visitXdata(std::string_view blob, const wchar_t* app,
                 const std::function<bool(int code, std::string_view value)>& f)
 {
     bool all = !app || !*app || (app[0] == L'*' && !app[1]);
@@ -608,7 +745,7 @@ bool visitXdata(const std::string& blob, const wchar_t* app,
     return found;
 }
 
-void forEachXdataItem(const std::string& blob, const std::function<void(int, std::string_view)>& f)
+void forEachXdataItem(std::string_view blob, const std::function<void(int, std::string_view)>& f)
 {
     visitXdata(blob, nullptr, [&](int code, std::string_view value) {
         f(code, value);
@@ -616,7 +753,7 @@ void forEachXdataItem(const std::string& blob, const std::function<void(int, std
     });
 }
 
-std::vector<std::wstring> xdataApps(const std::string& blob)
+std::vector<std::wstring> xdataApps(std::string_view blob)
 {
     std::vector<std::wstring> names;
     for (auto& a : splitApps(blob))

@@ -185,13 +185,13 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata)
 {
     if (mSlot && mOpenMode != ZcDb::kForWrite)
         return Zcad::eNotOpenForWrite;
-    std::string blob = mData ? mData->xdata : std::string();
+    std::string blob(mData ? mData->xdata.view() : std::string_view());
     Zcad::ErrorStatus es = mergeXdata(blob, xdata, database());
     if (es != Zcad::eOk)
         return es;
     if (blob.empty() && !mData)
         return Zcad::eOk;
-    hostDataRef().xdata.swap(blob);
+    hostDataRef().xdata = XdataBytes(blob);
     return Zcad::eOk;
 }
 

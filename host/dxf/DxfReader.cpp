@@ -493,7 +493,9 @@ private:
             dim->setDimvar(code, value);
         UndoAccess::setOpenMode(*dim, ZcDb::kNotOpen);
         resbuf* drop = zcutBuildList(1001, L"ACAD", 0);
-        mergeXdata(data->xdata, drop, nullptr);
+        std::string rest(data->xdata.view());
+        mergeXdata(rest, drop, nullptr);
+        data->xdata = XdataBytes(rest);
         zcutRelRb(drop);
     }
 
@@ -686,7 +688,7 @@ private:
         if (!kept.empty())
             obj->hostDataRef().extraRef() = std::move(kept);
         if (!xdata.empty())
-            obj->hostDataRef().xdata = std::move(xdata);
+            obj->hostDataRef().xdata = XdataBytes(xdata);
         return id;
     }
 

@@ -1,6 +1,7 @@
 // DatabaseTest.cpp - objects keep their ids and handles, xdata is checked
 // against registered applications, undo restores what a group changed, a
-// drawing inserted as a block, and the groups an xrecord keeps.
+// drawing inserted as a block, the groups an xrecord keeps, and extended
+// data shared by equal objects.
 #include "ZcDb.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "DxfTestDrawing.h"
 #include "HostDxf.h"
@@ -218,4 +220,54 @@ TEST(HostDatabase, XrecordKeepsEveryGroupKind)
     EXPECT_EQ(x.numGroups(), 0);
     ASSERT_EQ(x.rbChain(back), Zcad::eOk);
     EXPECT_EQ(back, nullptr);
+}
+
+// Objects whose extended data are the same bytes hold them together; each
+// still changes only its own, also a copy and an undone change.
+TEST(HostDatabase, EqualExtendedDataStayEachObjectsOwn)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    ASSERT_EQ(zcdbRegApp(L"QUARVELO"), RTNORM);
+    resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1000, L"SOURCE=201", 0);
+    resbuf* other = zcutBuildList(1001, L"QUARVELO", 1000, L"SOURCE=202", 0);
+    auto textOf = [](const ZcDbObject* o) {
+        resbuf* x = o->xData(L"QUARVELO");
+        std::wstring t = x && x->rbnext ? x->rbnext->resval.rstring : L"";
+        zcutRelRb(x);
+        return t;
+    };
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    ZcDbObjectId ids[3];
+    for (ZcDbObjectId& id : ids) {
+        auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
+        ASSERT_EQ(line->setXData(tag), Zcad::eOk);
+        ASSERT_EQ(ms->appendZcDbEntity(id, line), Zcad::eOk);
+        line->close();
+    }
+    ms->close();
+
+    db.beginUndoGroup();
+    ZcDbEntity* e = nullptr;
+    ASSERT_EQ(zcdbOpenObject(e, ids[1], ZcDb::kForWrite), Zcad::eOk);
+    std::unique_ptr<ZcDbObject> copy(e->clone());
+    ASSERT_EQ(e->setXData(other), Zcad::eOk);
+    e->close();
+    db.endUndoGroup();
+    EXPECT_EQ(textOf(copy.get()), L"SOURCE=201");
+    ASSERT_EQ(copy->setXData(other), Zcad::eOk);
+    const std::wstring expected[3] = {L"SOURCE=201", L"SOURCE=202", L"SOURCE=201"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(zcdbOpenObject(e, ids[i], ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(textOf(e), expected[i]) << i;
+        e->close();
+    }
+    ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
+    ASSERT_EQ(zcdbOpenObject(e, ids[1], ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(textOf(e), L"SOURCE=201");
+    e->close();
+    zcutRelRb(tag);
+    zcutRelRb(other);
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }

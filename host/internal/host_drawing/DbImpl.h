@@ -66,9 +66,45 @@ private:
 // Reactors and kept groups are rare, so they live in a block of their own
 // that exists only when one of them is set: a survey point with extended
 // data then costs one small allocation here, not three vectors' worth.
+// Extended data bytes, shared: the objects whose data are the same bytes
+// (the faces of a model, its TIN lines, the contours of one level, each
+// carrying one tag) hold one block, counted by its holders and found
+// through a table of the blocks alive, so that a tag costs a pointer per
+// object rather than an allocation of its own. A block never changes; new
+// data are another block.
+class XdataBytes {
+public:
+    XdataBytes() = default;
+    explicit XdataBytes(std::string_view bytes);
+    XdataBytes(const XdataBytes& o) : mBlock(o.mBlock) { hold(); }
+    XdataBytes(XdataBytes&& o) noexcept : mBlock(o.mBlock) { o.mBlock = nullptr; }
+    XdataBytes& operator=(const XdataBytes& o)
+    {
+        XdataBytes copy(o);
+        std::swap(mBlock, copy.mBlock);
+        return *this;
+    }
+    XdataBytes& operator=(XdataBytes&& o) noexcept
+    {
+        std::swap(mBlock, o.mBlock);
+        return *this;
+    }
+    ~XdataBytes() { drop(); }
+    std::string_view view() const;
+    operator std::string_view() const { return view(); }
+    bool empty() const { return mBlock == nullptr; }
+
+    struct Block;
+
+private:
+    void hold();
+    void drop();
+    Block* mBlock = nullptr;
+};
+
 struct ObjectData {
     using Group = ZcDbProxyEntity::Group;
-    std::string xdata;
+    XdataBytes xdata;
 
     ObjectData() = default;
     ObjectData(const ObjectData& o)
@@ -127,19 +163,19 @@ private:
 };
 
 // Xdata blob <-> resbuf chains.
-resbuf* xdataToChain(const std::string& blob, const wchar_t* app);
+resbuf* xdataToChain(std::string_view blob, const wchar_t* app);
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
-std::vector<std::wstring> xdataApps(const std::string& blob);
+std::vector<std::wstring> xdataApps(std::string_view blob);
 // Visits the items in order: the code and the stored value (UTF-8 text or
 // binary bytes; for numbers their in-memory bytes: double, 3 doubles,
 // int16, int32).
-void forEachXdataItem(const std::string& blob,
+void forEachXdataItem(std::string_view blob,
                       const std::function<void(int code, std::string_view value)>& f);
 // The same for the items of one application (every one for null or "*"),
 // each from its 1001 item, until f returns false; false when the blob holds
 // no item of the application. Names are compared ignoring case without
 // decoding them into a string.
-bool visitXdata(const std::string& blob, const wchar_t* app,
+bool visitXdata(std::string_view blob, const wchar_t* app,
                 const std::function<bool(int code, std::string_view value)>& f);
 // One item appended as a file gives it (the DXF reader's path: no resbuf,
 // no registration check). The code decides how the value is stored.
