@@ -44,17 +44,22 @@ static_assert(sizeof(ObjectSlot) == 32, "a slot per object: keep it small");
 // The next value of the process-wide revision counter: never 0, never repeated.
 std::uint64_t nextRevision();
 
-// Handle -> slot, open addressing with linear probing; load at most 1/2.
+// Handle -> slot, open addressing with linear probing; load at most 3/4.
+// A bucket holds the slot's place in the database's deque of slots (plus
+// one; 0 is empty), four bytes rather than a pointer's eight: a drawing of
+// a million surveyed points has ten million objects.
 class HandleTable {
 public:
-    ObjectSlot* find(std::uint64_t h) const;
-    void insert(ObjectSlot* s);
+    using Slots = std::deque<ObjectSlot>;
+    ObjectSlot* find(std::uint64_t h, const Slots& slots) const;
+    // The slot at place index of slots.
+    void insert(std::uint32_t index, const Slots& slots);
     std::size_t size() const { return mCount; }
-    std::size_t memoryBytes() const { return mBuckets.size() * sizeof(ObjectSlot*); }
+    std::size_t memoryBytes() const { return mBuckets.size() * sizeof(std::uint32_t); }
 
 private:
-    void grow();
-    std::vector<ObjectSlot*> mBuckets;
+    void grow(const Slots& slots);
+    std::vector<std::uint32_t> mBuckets;
     std::size_t mCount = 0;
 };
 
@@ -272,7 +277,7 @@ struct DatabaseImpl {
     ObjectSlot* newSlot();
     // Slot for a given handle (file reading, reserved ids); null when taken by an object.
     ObjectSlot* slotForHandle(std::uint64_t h, bool allowExisting);
-    ObjectSlot* find(std::uint64_t h) const { return handles.find(h); }
+    ObjectSlot* find(std::uint64_t h) const { return handles.find(h, slots); }
     // Makes obj database-resident under owner, open for write.
     Zcad::ErrorStatus addObject(ZcDbObject* obj, const ZcDbObjectId& owner, ZcDbObjectId* idOut,
                                 ObjectSlot* slot = nullptr);
