@@ -269,7 +269,8 @@ std::vector<ZcApDocument*> Application::documents() const
 std::vector<TempVector> Application::temporaryGraphics() const
 {
     DocumentState* d = mEditor->doc();
-    return d ? d->graphics : std::vector<TempVector>();
+    return d ? std::vector<TempVector>(d->graphics.begin(), d->graphics.end())
+             : std::vector<TempVector>();
 }
 
 // ---------------------------------------------------------------------------

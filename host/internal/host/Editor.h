@@ -62,7 +62,9 @@ struct DocumentState {
     int commandDepth = 0;
     View view;
     std::deque<View> previousViews;
-    std::vector<TempVector> graphics;
+    // A deque: a triangulation draws millions, which a vector would copy as
+    // it grows.
+    std::deque<TempVector> graphics;
     std::vector<ZcDbObjectId> previousSelection;
     ZcGePoint3d lastPoint;
     std::map<std::wstring, SysValue> vars;
