@@ -340,6 +340,14 @@ std::wstring handleText(std::uint64_t h)
     return buf;
 }
 
+bool sameName(const std::wstring& a, const wchar_t* b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i, ++b)
+        if (!*b || (a[i] != *b && std::towupper(wint_t(a[i])) != std::towupper(wint_t(*b))))
+            return false;
+    return !*b;
+}
+
 bool sameName(const std::wstring& a, const std::wstring& b)
 {
     if (a.size() != b.size())

@@ -145,6 +145,8 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing)
     if (mSlot->erased == erasing)
         return erasing ? Zcad::eWasErased : Zcad::eOk;
     mSlot->erased = erasing;
+    if (ZcDbSymbolTableRecord::cast(this))
+        implOf(mSlot->db)->symbolsChanged();
     auto setSub = [&](ZcDbEntity* e) {
         if (e->hostSlot())
             e->hostSlot()->erased = erasing;

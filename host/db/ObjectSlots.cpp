@@ -78,6 +78,8 @@ void DatabaseImpl::touch(ObjectSlot* s)
     s->revision = nextRevision();
     if (!s->obj)
         return;
+    if (ZcDbSymbolTableRecord::cast(s->obj) || ZcDbSymbolTable::cast(s->obj))
+        symbolsChanged();
     // A vertex or an attribute is part of its owner's geometry.
     ObjectSlot* owner = s->obj->ownerId().slot();
     if (owner && owner->obj && ZcDbEntity::cast(owner->obj) && ZcDbEntity::cast(s->obj))
@@ -94,6 +96,8 @@ void DatabaseImpl::writeEnded(const ZcDbObject& o)
 
 void DatabaseImpl::clearAll()
 {
+    nameIndexes.clear();
+    symbolsChanged();
     unmarkOpenGroup();
     undo.clear();
     for (ObjectSlot& s : slots) {

@@ -40,6 +40,8 @@ Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const wchar_t* name)
     }
     assertWriteEnabled();
     mName = name;
+    if (database())
+        implOf(database())->symbolsChanged();
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbSymbolTableRecord::setFlags(std::int16_t f)
@@ -388,6 +390,13 @@ Zcad::ErrorStatus ZcDbSymbolTable::getAt(const wchar_t* name, ZcDbObjectId& id,
     id.setNull();
     if (!name)
         return Zcad::eInvalidInput;
+    if (!getErased && database()) {
+        ObjectSlot* s = implOf(database())->lookupRecord(*this, name);
+        if (!s)
+            return Zcad::eKeyNotFound;
+        id = ZcDbObjectId(s);
+        return Zcad::eOk;
+    }
     for (const ZcDbObjectId& r : mRecords) {
         ObjectSlot* s = r.slot();
         if (!s->obj || s->undoneCreation || (s->erased && !getErased))

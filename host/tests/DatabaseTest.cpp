@@ -1,7 +1,7 @@
 // DatabaseTest.cpp - objects keep their ids and handles, xdata is checked
 // against registered applications, undo restores what a group changed, a
-// drawing inserted as a block, the groups an xrecord keeps, and extended
-// data shared by equal objects.
+// drawing inserted as a block, the groups an xrecord keeps, extended data
+// shared by equal objects, and records found by name.
 #include "ZcDb.h"
 
 #include <gtest/gtest.h>
@@ -269,5 +269,67 @@ TEST(HostDatabase, EqualExtendedDataStayEachObjectsOwn)
     e->close();
     zcutRelRb(tag);
     zcutRelRb(other);
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// Records are found by name, letter case aside, whatever happened to the
+// table since the last look-up: added, renamed, erased, brought back, and
+// undone.
+TEST(HostDatabase, RecordsAreFoundByTheirNameAsItIsNow)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    auto found = [&](const wchar_t* name) {
+        ZcDbLayerTable* t = nullptr;
+        EXPECT_EQ(db.getLayerTable(t, ZcDb::kForRead), Zcad::eOk);
+        ZcDbObjectId id;
+        const bool has = t->getAt(name, id) == Zcad::eOk;
+        t->close();
+        // An entity takes the same layer by the name.
+        ZcDbLine line;
+        EXPECT_EQ(line.setLayer(name) == Zcad::eOk, has);
+        return has ? id.handle().text() : std::wstring();
+    };
+    auto addLayer = [&](const wchar_t* name) {
+        ZcDbLayerTable* t = nullptr;
+        EXPECT_EQ(db.getLayerTable(t, ZcDb::kForWrite), Zcad::eOk);
+        auto* r = new ZcDbLayerTableRecord;
+        r->setName(name);
+        ZcDbObjectId id;
+        EXPECT_EQ(t->add(id, r), Zcad::eOk);
+        r->close();
+        t->close();
+        return id;
+    };
+    auto change = [&](const ZcDbObjectId& id, auto f) {
+        ZcDbLayerTableRecord* r = nullptr;
+        ASSERT_EQ(zcdbOpenObject(r, id, ZcDb::kForWrite, true), Zcad::eOk);
+        f(*r);
+        r->close();
+    };
+    EXPECT_EQ(found(L"측점"), L"");
+    const ZcDbObjectId a = addLayer(L"측점");
+    EXPECT_EQ(found(L"측점"), a.handle().text());
+    const ZcDbObjectId b = addLayer(L"Contour");
+    EXPECT_EQ(found(L"CONTOUR"), b.handle().text());
+    change(b, [](ZcDbLayerTableRecord& r) { r.setName(L"Index"); });
+    EXPECT_EQ(found(L"contour"), L"");
+    EXPECT_EQ(found(L"INDEX"), b.handle().text());
+    change(a, [](ZcDbLayerTableRecord& r) { r.erase(); });
+    EXPECT_EQ(found(L"측점"), L"");
+    const ZcDbObjectId c = addLayer(L"측점");
+    EXPECT_EQ(found(L"측점"), c.handle().text());
+    change(c, [](ZcDbLayerTableRecord& r) { r.erase(); });
+    change(a, [](ZcDbLayerTableRecord& r) { r.erase(false); });
+    EXPECT_EQ(found(L"측점"), a.handle().text());
+
+    db.beginUndoGroup();
+    change(b, [](ZcDbLayerTableRecord& r) { r.setName(L"Main"); });
+    const ZcDbObjectId d = addLayer(L"Index");
+    db.endUndoGroup();
+    EXPECT_EQ(found(L"index"), d.handle().text());
+    ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
+    EXPECT_EQ(found(L"Main"), L"");
+    EXPECT_EQ(found(L"Index"), b.handle().text());
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }

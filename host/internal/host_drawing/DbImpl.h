@@ -260,6 +260,18 @@ struct DatabaseImpl {
     std::vector<ZcDbProxyEntity::Group> classesSection;
     std::vector<std::pair<std::string, std::vector<ZcDbProxyEntity::Group>>> unknownSections;
 
+    // Indexes of the symbol tables' names (lookupRecord): per table the
+    // names' hashes, sorted, with the first live record of each; valid
+    // while the generation and the table's record count are those it was
+    // built for.
+    struct NameIndex {
+        std::uint64_t generation = 0;
+        std::size_t records = 0;
+        std::vector<std::pair<std::size_t, ObjectSlot*>> byHash;
+    };
+    mutable std::unordered_map<const ZcDbSymbolTable*, NameIndex> nameIndexes;
+    std::uint64_t symbolGeneration = 1;
+
     // Undo.
     std::deque<UndoGroup> undo;
     bool groupOpen = false;
@@ -326,6 +338,14 @@ struct DatabaseImpl {
     // A member added to this struct must be added there too.
     void swapContents(DatabaseImpl& other);
     ZcDbObjectId findRecord(const ZcDbObjectId& table, const std::wstring& name) const;
+    // The first live record of the table named name (letter case aside),
+    // or null; through an index of the table's names, built at the first
+    // look-up after a change to any table or record, so that the millionth
+    // entity put on a layer by its name costs a look-up, not a walk of the
+    // layers.
+    ObjectSlot* lookupRecord(const ZcDbSymbolTable& table, const wchar_t* name) const;
+    // A table or record may have changed: the indexes are built anew.
+    void symbolsChanged() { ++symbolGeneration; }
     void clearAll();
     // A copy of an entity of another database: its layer and linetype are
     // carried by name, to be resolved when it is appended.
@@ -341,6 +361,7 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d);
 
 // Case-insensitive comparison of names (keys, table records).
 bool sameName(const std::wstring& a, const std::wstring& b);
+bool sameName(const std::wstring& a, const wchar_t* b);
 std::wstring upper(const std::wstring& s);
 
 // Text helpers shared by the database and DXF code.
