@@ -272,11 +272,17 @@ void SpatialIndex::note(const ZcDbEntity& entity)
 
 void SpatialIndex::limitDirty()
 {
-    // Past the index's own size, reading the changes again costs more than
-    // building anew, and keeping them costs more than the index.
-    if (mDirty.size() > std::max<std::size_t>(4096, mEntries.size())) {
+    // Past half the index's size, reading the changes again costs about
+    // what building anew does, and keeping them costs more than the index:
+    // the index is let go until the next query builds it.
+    if (mDirty.size() > std::max<std::size_t>(4096, mEntries.size() / 2)) {
+        clear();
+        std::vector<Entry>().swap(mEntries);
+        std::unordered_map<ObjectSlot*, std::uint32_t>().swap(mBySlot);
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>().swap(mCells);
+        std::vector<std::uint32_t>().swap(mStamp);
+        std::unordered_map<ObjectSlot*, std::uint64_t>().swap(mDirty);
         mValid = false;
-        mDirty.clear();
     }
 }
 
