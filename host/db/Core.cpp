@@ -242,11 +242,12 @@ RbKind rbKindOf(int t)
     return RbKind::None;
 }
 
-std::string toUtf8(const std::wstring& w)
+namespace {
+// Appends the UTF-8 form of n wide characters to out.
+void appendUtf8(std::string& out, const wchar_t* w, std::size_t n)
 {
-    std::string out;
-    out.reserve(w.size());
-    for (wchar_t wc : w) {
+    for (const wchar_t* end = w + n; w != end; ++w) {
+        const wchar_t wc = *w;
         auto c = std::uint32_t(wc);
         if (c >= 0xD800 && c <= 0xDFFF)
             c = 0xFFFD;
@@ -268,6 +269,14 @@ std::string toUtf8(const std::wstring& w)
             out += "\xEF\xBF\xBD";
         }
     }
+}
+} // namespace
+
+std::string toUtf8(const std::wstring& w)
+{
+    std::string out;
+    out.reserve(w.size());
+    appendUtf8(out, w.data(), w.size());
     return out;
 }
 
@@ -615,11 +624,16 @@ bool appendItem(std::string& out, const resbuf* rb)
     putRaw(out, std::int16_t(rb->restype));
     switch (k) {
     case RbKind::String: {
-        std::string u = toUtf8(rb->resval.rstring ? rb->resval.rstring : L"");
-        if (u.size() > 0xFFFF)
+        // Written in place: the length first, filled in once the text is.
+        const wchar_t* t = rb->resval.rstring ? rb->resval.rstring : L"";
+        const std::size_t at = out.size();
+        putU16(out, 0);
+        appendUtf8(out, t, std::wcslen(t));
+        const std::size_t n = out.size() - at - 2;
+        if (n > 0xFFFF)
             return false;
-        putU16(out, std::uint16_t(u.size()));
-        out += u;
+        const auto len = std::uint16_t(n);
+        std::memcpy(out.data() + at, &len, 2);
         break;
     }
     case RbKind::Binary: {
@@ -753,6 +767,28 @@ bool visitXdata(std::string_view blob, const wchar_t* app,
     return found;
 }
 
+bool xdataAppsRegistered(std::string_view blob, const DatabaseImpl& d)
+{
+    auto* apps = d.object<ZcDbSymbolTable>(d.regAppTable);
+    std::wstring name;
+    bool all = true;
+    walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t) {
+        if (code != 1001)
+            return true;
+        std::size_t p = valuePos;
+        const auto len = getRaw<std::uint16_t>(blob, p);
+        const std::string_view u(blob.data() + p, len);
+        name.clear();
+        for (std::size_t i = 0; i < u.size();) {
+            std::uint32_t cp = 0;
+            name += nextCodePoint(u, i, cp) == Utf8::kOk ? wchar_t(cp) : wchar_t(0xFFFD);
+        }
+        all = apps && d.lookupRecord(*apps, name.c_str());
+        return all;
+    });
+    return all;
+}
+
 void forEachXdataItem(std::string_view blob, const std::function<void(int, std::string_view)>& f)
 {
     visitXdata(blob, nullptr, [&](int code, std::string_view value) {
@@ -769,10 +805,58 @@ std::vector<std::wstring> xdataApps(std::string_view blob)
     return names;
 }
 
+namespace {
+// The data of one application given to an object that has none yet: the
+// chain's items as they come, without taking the object's data apart. The
+// same checks as below. False when the chain is not of that kind.
+bool firstDataOfOneApp(std::string& blob, const resbuf* chain, ZcDbDatabase* db,
+                       Zcad::ErrorStatus& es)
+{
+    if (!blob.empty() || !chain || chain->restype != 1001)
+        return false;
+    for (const resbuf* rb = chain->rbnext; rb; rb = rb->rbnext)
+        if (rb->restype == 1001)
+            return false;
+    const wchar_t* name = chain->resval.rstring ? chain->resval.rstring : L"";
+    const std::size_t length = std::wcslen(name);
+    es = Zcad::eOk;
+    if (length == 0 || length > 255) {
+        es = Zcad::eBadXDataChain;
+        return true;
+    }
+    if (db) {
+        DatabaseImpl* d = implOf(db);
+        auto* apps = d->object<ZcDbSymbolTable>(d->regAppTable);
+        if (!apps || !d->lookupRecord(*apps, name)) {
+            es = Zcad::eRegappIdNotFound;
+            return true;
+        }
+    }
+    if (!chain->rbnext)
+        return true; // only the name: no data
+    std::string out;
+    for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+        if (!appendItem(out, rb) || (rb != chain && rbKindOf(rb->restype) == RbKind::String &&
+                                     rb->resval.rstring && std::wcslen(rb->resval.rstring) > 255)) {
+            es = Zcad::eBadXDataChain;
+            return true;
+        }
+    }
+    if (out.size() > 16 * 1024) {
+        es = Zcad::eBadXDataChain;
+        return true;
+    }
+    blob.swap(out);
+    return true;
+}
+} // namespace
+
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db)
 {
     if (chain && chain->restype == -3)
         chain = chain->rbnext;
+    if (Zcad::ErrorStatus es; firstDataOfOneApp(blob, chain, db, es))
+        return es;
     auto apps = splitApps(blob);
     // New data per application named in the chain, in chain order.
     std::vector<std::pair<std::wstring, std::string>> incoming;

@@ -231,11 +231,9 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbE
         return Zcad::eFailedToAppend;
     DatabaseImpl* d = implOf(database());
     // Extended data checked against this database's registered applications.
-    if (ObjectData* data = e->hostData(); data && !data->xdata.empty()) {
-        for (const std::wstring& app : xdataApps(data->xdata))
-            if (d->findRecord(d->regAppTable, app).isNull())
-                return Zcad::eRegappIdNotFound;
-    }
+    if (ObjectData* data = e->hostData();
+        data && !data->xdata.empty() && !xdataAppsRegistered(data->xdata, *d))
+        return Zcad::eRegappIdNotFound;
     assertWriteEnabled();
     Zcad::ErrorStatus es = d->addObject(e, objectId(), &id);
     if (es != Zcad::eOk)

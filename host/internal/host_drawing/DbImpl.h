@@ -171,6 +171,9 @@ private:
 resbuf* xdataToChain(std::string_view blob, const wchar_t* app);
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
 std::vector<std::wstring> xdataApps(std::string_view blob);
+// Whether every application of the blob is registered in d.
+struct DatabaseImpl;
+bool xdataAppsRegistered(std::string_view blob, const DatabaseImpl& d);
 // Visits the items in order: the code and the stored value (UTF-8 text or
 // binary bytes; for numbers their in-memory bytes: double, 3 doubles,
 // int16, int32).
