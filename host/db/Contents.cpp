@@ -24,7 +24,7 @@ std::size_t nameHash(const wchar_t* name)
 {
     std::size_t h = 14695981039346656037ull;
     for (; *name; ++name)
-        h = (h ^ std::size_t(std::towupper(wint_t(*name)))) * 1099511628211ull;
+        h = (h ^ std::size_t(upperChar(*name))) * 1099511628211ull;
     return h;
 }
 

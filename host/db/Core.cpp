@@ -349,10 +349,18 @@ std::wstring handleText(std::uint64_t h)
     return buf;
 }
 
+wint_t upperChar(wchar_t c)
+{
+    // ASCII without the library's call, as the C locale folds it.
+    if (c < 0x80)
+        return wint_t(c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c);
+    return std::towupper(wint_t(c));
+}
+
 bool sameName(const std::wstring& a, const wchar_t* b)
 {
     for (std::size_t i = 0; i < a.size(); ++i, ++b)
-        if (!*b || (a[i] != *b && std::towupper(wint_t(a[i])) != std::towupper(wint_t(*b))))
+        if (!*b || (a[i] != *b && upperChar(a[i]) != upperChar(*b)))
             return false;
     return !*b;
 }

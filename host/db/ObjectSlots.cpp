@@ -78,8 +78,6 @@ void DatabaseImpl::touch(ObjectSlot* s)
     s->revision = nextRevision();
     if (!s->obj)
         return;
-    if (ZcDbSymbolTableRecord::cast(s->obj) || ZcDbSymbolTable::cast(s->obj))
-        symbolsChanged();
     // A vertex or an attribute is part of its owner's geometry.
     ObjectSlot* owner = s->obj->ownerId().slot();
     if (owner && owner->obj && ZcDbEntity::cast(owner->obj) && ZcDbEntity::cast(s->obj))

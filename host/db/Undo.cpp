@@ -65,6 +65,9 @@ Zcad::ErrorStatus DatabaseImpl::undoGroup(UndoGroup& g)
         if (r.slot()->obj && r.slot()->obj->openMode() != ZcDb::kNotOpen)
             return Zcad::eWasOpenForWrite;
     undoing = true;
+    // Records may come back under other names, or be erased or brought
+    // back.
+    symbolsChanged();
     for (auto it = g.records.rbegin(); it != g.records.rend(); ++it) {
         ObjectSlot* s = it->slot();
         touch(s);

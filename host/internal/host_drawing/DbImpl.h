@@ -9,6 +9,7 @@
 #ifndef HOST_DRAWING_DBIMPL_H
 #define HOST_DRAWING_DBIMPL_H
 
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <map>
@@ -347,7 +348,9 @@ struct DatabaseImpl {
     // entity put on a layer by its name costs a look-up, not a walk of the
     // layers.
     ObjectSlot* lookupRecord(const ZcDbSymbolTable& table, const wchar_t* name) const;
-    // A table or record may have changed: the indexes are built anew.
+    // A record may have another name or be erased or brought back (not
+    // called for a write open as such: model space is opened for every
+    // entity appended): the indexes are built anew.
     void symbolsChanged() { ++symbolGeneration; }
     void clearAll();
     // A copy of an entity of another database: its layer and linetype are
@@ -365,6 +368,8 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d);
 // Case-insensitive comparison of names (keys, table records).
 bool sameName(const std::wstring& a, const std::wstring& b);
 bool sameName(const std::wstring& a, const wchar_t* b);
+// A character as the case-insensitive comparison of names folds it.
+wint_t upperChar(wchar_t c);
 std::wstring upper(const std::wstring& s);
 
 // Text helpers shared by the database and DXF code.
