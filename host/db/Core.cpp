@@ -246,8 +246,13 @@ namespace {
 // Appends the UTF-8 form of n wide characters to out.
 void appendUtf8(std::string& out, const wchar_t* w, std::size_t n)
 {
+    out.reserve(out.size() + n);
     for (const wchar_t* end = w + n; w != end; ++w) {
         const wchar_t wc = *w;
+        if (std::uint32_t(wc) < 0x80) {
+            out += char(wc);
+            continue;
+        }
         auto c = std::uint32_t(wc);
         if (c >= 0xD800 && c <= 0xDFFF)
             c = 0xFFFD;
@@ -786,12 +791,20 @@ bool xdataAppsRegistered(std::string_view blob, const DatabaseImpl& d)
         std::size_t p = valuePos;
         const auto len = getRaw<std::uint16_t>(blob, p);
         const std::string_view u(blob.data() + p, len);
+        // The application found last, while no record has changed since:
+        // the entities appended one after another carry the same one.
+        if (d.lastRegisteredGeneration == d.symbolGeneration && u == d.lastRegisteredApp)
+            return true;
         name.clear();
         for (std::size_t i = 0; i < u.size();) {
             std::uint32_t cp = 0;
             name += nextCodePoint(u, i, cp) == Utf8::kOk ? wchar_t(cp) : wchar_t(0xFFFD);
         }
         all = apps && d.lookupRecord(*apps, name.c_str());
+        if (all) {
+            d.lastRegisteredApp.assign(u);
+            d.lastRegisteredGeneration = d.symbolGeneration;
+        }
         return all;
     });
     return all;
@@ -843,6 +856,7 @@ bool firstDataOfOneApp(std::string& blob, const resbuf* chain, ZcDbDatabase* db,
     if (!chain->rbnext)
         return true; // only the name: no data
     std::string out;
+    out.reserve(64);
     for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
         if (!appendItem(out, rb) || (rb != chain && rbKindOf(rb->restype) == RbKind::String &&
                                      rb->resval.rstring && std::wcslen(rb->resval.rstring) > 255)) {

@@ -275,6 +275,10 @@ struct DatabaseImpl {
     };
     mutable std::unordered_map<const ZcDbSymbolTable*, NameIndex> nameIndexes;
     std::uint64_t symbolGeneration = 1;
+    // The application an appended entity's data named last, found
+    // registered at that generation (xdataAppsRegistered).
+    mutable std::string lastRegisteredApp;
+    mutable std::uint64_t lastRegisteredGeneration = 0;
 
     // Undo.
     std::deque<UndoGroup> undo;
