@@ -492,14 +492,73 @@ ZCDB_DEFINE_ABSTRACT(ZcDbCurve, ZcDbEntity)
 ZCDB_DEFINE_MEMBERS(ZcDbLine, ZcDbCurve, L"LINE")
 SETTER(ZcDbLine, setStartPoint, const ZcGePoint3d&, mStart)
 SETTER(ZcDbLine, setEndPoint, const ZcGePoint3d&, mEnd)
-SETTER(ZcDbLine, setThickness, double, mThickness)
-SETTER(ZcDbLine, setNormal, const ZcGeVector3d&, mNormal)
+struct ZcDbLine::Plane {
+    ZcGeVector3d normal{0, 0, 1};
+    double thickness = 0.0;
+};
+namespace {
+// Whether a normal is the plan's own, (0, 0, 1) bit for bit.
+bool planNormal(const ZcGeVector3d& n)
+{
+    return n.x == 0.0 && n.y == 0.0 && n.z == 1.0 && !std::signbit(n.x) && !std::signbit(n.y);
+}
+} // namespace
+ZcDbLine::ZcDbLine(const ZcDbLine& o)
+    : ZcDbCurve(o), mStart(o.mStart), mEnd(o.mEnd),
+      mPlane(o.mPlane ? new Plane(*o.mPlane) : nullptr)
+{
+}
+ZcDbLine& ZcDbLine::operator=(const ZcDbLine& o)
+{
+    if (this != &o) {
+        ZcDbCurve::operator=(o);
+        mStart = o.mStart;
+        mEnd = o.mEnd;
+        delete mPlane;
+        mPlane = o.mPlane ? new Plane(*o.mPlane) : nullptr;
+    }
+    return *this;
+}
+ZcDbLine::~ZcDbLine()
+{
+    delete mPlane;
+}
+ZcDbLine::Plane& ZcDbLine::plane()
+{
+    if (!mPlane)
+        mPlane = new Plane;
+    return *mPlane;
+}
+double ZcDbLine::thickness() const
+{
+    return mPlane ? mPlane->thickness : 0.0;
+}
+ZcGeVector3d ZcDbLine::normal() const
+{
+    return mPlane ? mPlane->normal : ZcGeVector3d(0, 0, 1);
+}
+Zcad::ErrorStatus ZcDbLine::setThickness(double t)
+{
+    assertWriteEnabled();
+    if (t != 0.0 || std::signbit(t) || mPlane)
+        plane().thickness = t;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbLine::setNormal(const ZcGeVector3d& n)
+{
+    assertWriteEnabled();
+    if (!planNormal(n) || mPlane)
+        plane().normal = n;
+    return Zcad::eOk;
+}
 Zcad::ErrorStatus ZcDbLine::transformBy(const ZcGeMatrix3d& m)
 {
     assertWriteEnabled();
     mStart = m * mStart;
     mEnd = m * mEnd;
-    mNormal = transformNormal(m, mNormal);
+    const ZcGeVector3d n = transformNormal(m, normal());
+    if (!planNormal(n) || mPlane)
+        plane().normal = n;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbLine::reverseCurve()

@@ -287,12 +287,14 @@ protected:
 private:
     friend struct host::DatabaseImpl;
     friend class host::DxfReader;
+    // The small members first: they fill the room the object's own members
+    // leave before the next 8-byte boundary (8 bytes an entity).
+    std::int16_t mLineWeight = ZcDb::kLnWtByLayer;
+    bool mVisible = true;
     ZcDbObjectId mLayer;
     ZcDbObjectId mLinetype;
     ZcCmColor mColor;
     double mLtScale = 1.0;
-    std::int16_t mLineWeight = ZcDb::kLnWtByLayer;
-    bool mVisible = true;
 };
 
 // ---------------------------------------------------------------------------

@@ -128,22 +128,28 @@ public:
     ZCDB_DECLARE_MEMBERS(ZcDbLine)
     ZcDbLine() = default;
     ZcDbLine(const ZcGePoint3d& start, const ZcGePoint3d& end) : mStart(start), mEnd(end) {}
+    ZcDbLine(const ZcDbLine& other);
+    ZcDbLine& operator=(const ZcDbLine& other);
+    ~ZcDbLine() override;
     ZcGePoint3d startPoint() const { return mStart; }
     ZcGePoint3d endPoint() const { return mEnd; }
     Zcad::ErrorStatus setStartPoint(const ZcGePoint3d& p);
     Zcad::ErrorStatus setEndPoint(const ZcGePoint3d& p);
-    double thickness() const { return mThickness; }
+    double thickness() const;
     Zcad::ErrorStatus setThickness(double t);
-    ZcGeVector3d normal() const { return mNormal; }
+    ZcGeVector3d normal() const;
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override;
     bool toKernel(host::curve::Curve& out) const override;
 
 private:
+    // The TIN of a million points is drawn as millions of flat lines
+    // without thickness: those settings live apart, only when set.
+    struct Plane;
+    Plane& plane();
     ZcGePoint3d mStart, mEnd;
-    ZcGeVector3d mNormal{0, 0, 1};
-    double mThickness = 0.0;
+    Plane* mPlane = nullptr;
 };
 
 class HOST_DRAWING_EXPORT ZcDbCircle : public ZcDbCurve {
