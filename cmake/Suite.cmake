@@ -8,6 +8,15 @@ include(GenerateExportHeader)
 
 set(SUITE_EXPORT_DIR ${CMAKE_BINARY_DIR}/exports)
 
+# Optimised builds define NDEBUG; the checked build keeps assert() working
+# without giving up the optimiser, so that it still runs every test in time.
+option(SUITE_ASSERTIONS "Keep assertions in optimised builds (no NDEBUG)" OFF)
+
+# Real data for tests and benchmarks, used in place: the shared folder
+# beside the checkout, or where this says.
+set(SUITE_SHARED_DATA_DIR "${PROJECT_SOURCE_DIR}/../shared/data"
+    CACHE PATH "The shared data folder the tests and benchmarks read")
+
 # Warnings applied to every target of ours.
 function(suite_warnings target)
     target_compile_options(${target} PRIVATE
@@ -23,6 +32,9 @@ function(suite_warnings target)
 endfunction()
 
 function(suite_sanitize target)
+    if(SUITE_ASSERTIONS)
+        target_compile_options(${target} PRIVATE -UNDEBUG)
+    endif()
     if(SUITE_SANITIZE)
         target_compile_options(${target} PRIVATE
             -fsanitize=address,undefined -fno-omit-frame-pointer
@@ -134,7 +146,7 @@ function(suite_test name)
         SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         SUITE_BINARY_DIR="${PROJECT_BINARY_DIR}"
         SUITE_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-        SUITE_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+        SUITE_SHARED_DATA_DIR="${SUITE_SHARED_DATA_DIR}")
     set(props LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT})
     if(ARG_ENV)
         list(APPEND props ENVIRONMENT "${ARG_ENV}")
@@ -159,27 +171,64 @@ function(suite_bench name)
     target_link_libraries(${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
     target_compile_definitions(${name} PRIVATE
         SUITE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        SUITE_SHARED_DATA_DIR="${PROJECT_SOURCE_DIR}/../shared/data")
+        SUITE_SHARED_DATA_DIR="${SUITE_SHARED_DATA_DIR}")
 endfunction()
 
-# suite_fuzz(<name> SOURCES ... LINKS ...): a libFuzzer target, built only
-# with SUITE_FUZZ=ON and clang. A bounded run is registered as a ctest case
-# labelled "fuzz".
+# suite_fuzz(<name> SOURCES ... LINKS ... [CORPUS <dir>] [INPUTS <file> ...] [SECONDS <n>])
+# A libFuzzer target. <dir> holds its regression inputs, one file each (the
+# input of every finding is kept there); INPUTS names more that live
+# elsewhere. Every build replays all of them through the target's own checks
+# as the test <name>.replay, so a finding once fixed stays fixed in every
+# configuration. A clang build with SUITE_FUZZ=ON also builds the fuzzer and
+# registers a run of <n> seconds (SUITE_FUZZ_SECONDS overrides), starting
+# from the regression inputs, as the test <name> labelled "fuzz"; what it
+# learns goes to <build>/fuzz/<name>/, never into the source tree.
+set(SUITE_FUZZ_REPLAY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/FuzzReplay.cpp)
 function(suite_fuzz name)
+    cmake_parse_arguments(ARG "" "SECONDS;CORPUS" "SOURCES;LINKS;INPUTS" ${ARGN})
+    set(inputs)
+    if(ARG_CORPUS)
+        list(APPEND inputs ${ARG_CORPUS})
+    endif()
+    list(APPEND inputs ${ARG_INPUTS})
+    if(SUITE_TESTS)
+        add_executable(${name}_replay ${ARG_SOURCES} ${SUITE_FUZZ_REPLAY_SOURCE})
+        suite_common(${name}_replay)
+        target_include_directories(${name}_replay PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+        target_link_libraries(${name}_replay PRIVATE ${ARG_LINKS})
+        add_test(NAME ${name}.replay COMMAND ${name}_replay ${inputs})
+        set_tests_properties(${name}.replay PROPERTIES LABELS unit TIMEOUT 300)
+    endif()
     if(NOT SUITE_FUZZ)
         return()
     endif()
-    cmake_parse_arguments(ARG "" "RUNS;SECONDS" "SOURCES;LINKS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     suite_warnings(${name})
+    if(SUITE_ASSERTIONS)
+        target_compile_options(${name} PRIVATE -UNDEBUG)
+    endif()
     target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -ffp-contract=off)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${ARG_LINKS})
     if(NOT ARG_SECONDS)
         set(ARG_SECONDS 60)
     endif()
+    if(SUITE_FUZZ_SECONDS)
+        set(ARG_SECONDS ${SUITE_FUZZ_SECONDS})
+    endif()
     if(SUITE_TESTS)
-        add_test(NAME ${name} COMMAND ${name} -max_total_time=${ARG_SECONDS} -rss_limit_mb=2048)
-        set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+        # New inputs go to the first folder; the regression inputs are read.
+        set(work ${CMAKE_BINARY_DIR}/fuzz/${name})
+        file(MAKE_DIRECTORY ${work}/corpus)
+        set(dirs)
+        if(ARG_CORPUS)
+            list(APPEND dirs ${ARG_CORPUS})
+        endif()
+        add_test(NAME ${name}
+                 COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=30 -rss_limit_mb=2048
+                         -print_final_stats=1 -artifact_prefix=${work}/ ${work}/corpus ${dirs})
+        math(EXPR limit "${ARG_SECONDS} + 300")
+        set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})
     endif()
 endfunction()

@@ -55,12 +55,37 @@ void registerAllPointFileFormats()
     if (done)
         return;
     done = true;
-    // 1. Instrument and collector formats with their own record signatures.
-    //    (None yet: their readers register here, before the generic lists.)
-
-    // 2. Generic delimited text lists, tried last. NEZ also reads any file
-    //    whose extension no reader claims.
     const PointFileFormat formats[] = {
+        // 1. Instrument and collector formats with their own record
+        //    signatures: GSI words, SDR records and their header, M5's "For
+        //    M5|", IDX sections, GT5 frames, NMEA sentences, the keywords of
+        //    GT7 and RED, Leica GPS "MEAS" records, GEO's numbered labels.
+        //    SDR files are of four kinds that one extension covers; which
+        //    one a file is, a look at its header and first records tells.
+        {L"GSI", L"gsi", L"Leica GSI (*.gsi)", 0, site::identifyGsi, site::readGsiFile},
+        {L"SDR", L"sdr", L"SDR2x (*.sdr)", 0, site::identifySdr, site::readSdrFile},
+        {L"SDR-COORD", L"", L"SDR2x coordinates (*.sdr)", 0, site::identifySdrCoord,
+         site::readSdrCoordFile},
+        {L"SDR33", L"", L"SDR33 (*.sdr)", 0, site::identifySdr33, site::readSdr33File},
+        {L"SDR33-COORD", L"", L"SDR33 coordinates (*.sdr)", 0, site::identifySdr33Coord,
+         site::readSdr33CoordFile},
+        {L"M5", L"", L"Trimble M5", 0, site::identifyM5, site::readM5File},
+        {L"IDX", L"idx", L"Leica IDX (*.idx)", 0, site::identifyIdx, site::readIdxFile},
+        {L"GT5", L"gt5", L"GT5 (*.gt5)", 0, site::identifyGt5, site::readGt5File},
+        {L"NMEA-LLQ", L"", L"NMEA $GPLLQ", 0, site::identifyLlq, site::readLlqFile},
+        {L"GT7", L"gt7", L"GT7 (*.gt7)", 0, site::identifyGt7, site::readGt7File},
+        {L"RED", L"red", L"RED (*.red)", 0, site::identifyRed, site::readRedFile},
+        {L"LEICA-GPS", L"gps", L"Leica GPS (*.gps)", 0, site::identifyLeicaGps,
+         site::readLeicaGpsFile},
+        {L"GEO", L"geo", L"Geodimeter (*.geo)", 0, site::identifyGeo, site::readGeoFile},
+        // 2. Formats whose test is weak without their optional header
+        //    (Elta's name and coordinate lines, NKN's typed records), tried
+        //    after the signatures.
+        {L"ELTA", L"elt;raw", L"Elta (*.elt, *.raw)", 0, site::identifyElta, site::readEltaFile},
+        {L"NKN", L"nkn", L"NKN (*.nkn)", 0, site::identifyNkn, site::readNknFile},
+
+        // 3. Generic delimited text lists, tried last. NEZ also reads any
+        //    file whose extension no reader claims.
         {L"NEZ", L"nez", L"NEZ 좌표 (*.nez)", kPointFileFallback | kPointFileGeneric,
          site::identifyNez, site::readNezFile},
         {L"CSV", L"csv", L"CSV 좌표 (*.csv)", kPointFileGeneric, site::identifyCsv,

@@ -17,6 +17,7 @@
 
 #include "CatchReport.h"
 #include "COpenObject.h"
+#include "CodePrivate.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
@@ -131,6 +132,33 @@ bool pointPosition(const wchar_t* handle, ZcGePoint3d& at)
     return true;
 }
 
+// Joins p1 to p2 as a block series of code: p1's own series (when p1 has
+// that code and belongs to one) is read back, emptied and drawn again with
+// p2 added; otherwise a new series of the two points is drawn under the
+// next free name. The result is that of the drawing, or -5001 when p1
+// names no object or its series cannot be read.
+int seriesConnection(CSiteWork& site, SurvPoint& p1, SurvPoint& p2, const std::wstring& code,
+                     const CCodeTemplate& tableEntry)
+{
+    ZcDbObjectId id;
+    if (SiteUtil::handleStrToObjId(p1.handle, id) != 0)
+        return RTERROR;
+    CCodeTemplate entry = tableEntry;
+    wchar_t group[256] = {};
+    if (site::equalNoCase(p1.code, code) && site.getGroupName(p1, group, 256)) {
+        std::vector<CString> handles;
+        if (site.getBlockSeriesData(group, handles, entry) != 0)
+            return RTERROR;
+        site.deleteBlockSeries(group);
+        handles.emplace_back(p2.handle);
+        return site.processBlockSeries(handles, entry, group);
+    }
+    qvtypes::copyText(entry.code, code.c_str());
+    const std::wstring name = site::freeSeriesName(site, std::wstring(site::kSeriesPrefix) + code);
+    std::vector<CString> handles{CString(p1.handle), CString(p2.handle)};
+    return site.processBlockSeries(handles, entry, name.c_str());
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -188,12 +216,11 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
             const std::wstring code = commonCode(p1.code, p2.code);
             wchar_t root[33] = {};
             const int entry = code.empty() ? -4 : getCodeRoot(code.c_str(), root);
-            // The points of a block-series code are joined by the symbols of
-            // the series, not by a line; this library has no series drawing
-            // yet, so such a connection is refused rather than drawn wrong.
+            // The points of a block-series code are joined as a series: its
+            // line and its symbols, in the series' group.
             if (entry >= 0 && entry < static_cast<int>(codeTable.size()) &&
                 codeTable[std::size_t(entry)].interval > 0.0)
-                return RTERROR;
+                return seriesConnection(*this, p1, p2, code, codeTable[std::size_t(entry)]);
         }
 
         const double z1 = seg3D ? p1.z : 0.0, z2 = seg3D ? p2.z : 0.0;

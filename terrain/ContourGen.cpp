@@ -472,39 +472,35 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
             if (pointsWanted % 2 != 0)
                 ++pointsWanted;
 
-            // The curve may not leave the triangle's slope band: its offset
-            // is held to a share of the horizontal distance in which the
-            // terrain climbs one interval.
+            // The curve is held where the stretch's contour may run: inside
+            // the triangle it crosses, nearer its own level than any other,
+            // never turning back. Where no curve keeps there, or the
+            // stretch's triangle is unknown, the stretch stays straight.
+            dtm::SmoothingFrame frame;
             double limit = 0.0;
-            try {
-                if ((p0.x != cv.x || p0.y != cv.y) && cv.triangle <= nTri) {
-                    const double a[3] = {p0.x, p0.y, 0.0};
-                    const double c[3] = {cv.x, cv.y, 0.0};
-                    for (int k = 0; k < 3; ++k) {
-                        const int pt = triangles[3 * (cv.triangle - 1) + k] - 1;
-                        if (pt < 0 || pt >= getNOfPts())
-                            continue;
+            bool curved =
+                cv.triangle <= nTri && dtm::smoothingFrame(pb->x, pb->y, p0.x, p0.y, cv.x, cv.y,
+                                                           pa->x, pa->y, smoothing, frame);
+            if (curved) {
+                double corners[3][3];
+                for (int k = 0; k < 3 && curved; ++k) {
+                    const int pt = triangles[3 * (cv.triangle - 1) + k] - 1;
+                    curved = pt >= 0 && pt < getNOfPts();
+                    if (curved) {
                         const DtmPoint& corner = points[static_cast<std::size_t>(pt)];
-                        const double q[3] = {corner.x, corner.y, 0.0};
-                        double fx, fy, fz, dist, along;
-                        SiteUtil::PtToLine(a, c, q, fx, fy, fz, dist, along);
-                        if (dist != 0.0) {
-                            limit = std::fabs(dist / (corner.z - cv.z)) * contInterval * 0.45;
-                            break;
-                        }
+                        corners[k][0] = corner.x;
+                        corners[k][1] = corner.y;
+                        corners[k][2] = corner.z;
                     }
                 }
-            } catch (...) {
-                qvReportCaught(L"CDtm::ContObjToStr");
-                limit = 0.0;
+                curved = curved &&
+                         dtm::smoothingLimit(frame, pointsWanted, corners, contInterval, limit);
             }
-            if (!std::isfinite(limit))
-                limit = 0.0;
 
             std::vector<double> xs(static_cast<std::size_t>(pointsWanted));
             std::vector<double> ys(static_cast<std::size_t>(pointsWanted));
-            if (TyCSpline(pb->x, pb->y, p0.x, p0.y, cv.x, cv.y, pa->x, pa->y, pointsWanted,
-                          xs.data(), ys.data(), smoothing, limit) != 0) {
+            if (!curved || TyCSpline(pb->x, pb->y, p0.x, p0.y, cv.x, cv.y, pa->x, pa->y,
+                                     pointsWanted, xs.data(), ys.data(), smoothing, limit) != 0) {
                 pointsWanted = 2;
                 xs.assign({p0.x, cv.x});
                 ys.assign({p0.y, cv.y});

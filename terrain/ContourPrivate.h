@@ -90,6 +90,57 @@ private:
     std::vector<int> mBucket;       // edge numbers of the held levels, level by level
 };
 
+// ---- Smoothing ------------------------------------------------------------------
+
+// The smoothing curve of one stretch from P1 to P2, given the neighbour P0
+// before P1 and P3 after P2, in the frame of its chord: a cubic Bezier
+// curve from (0, 0) to (chord, 0) with the control points (a1, b1) and
+// (a2, b2), a along the chord from P1 and b to its left. CDtm::TyCSpline
+// draws it; the contour builder bounds its offsets with smoothingLimit.
+struct SmoothingFrame {
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0; // the stretch's ends
+    double chord = 0.0;                            // plan length P1-P2
+    double azimuth = 0.0;                          // of P1 -> P2, radians clockwise from north
+    double a1 = 0.0, b1 = 0.0, a2 = 0.0, b2 = 0.0;
+
+    // Distance along the chord from P1 at curve parameter t (0 to 1).
+    double along(double t) const
+    {
+        const double u = 1.0 - t;
+        return 3.0 * a2 * t * t * u + 3.0 * a1 * t * u * u + chord * t * t * t;
+    }
+    // Offset to the left of the chord at curve parameter t, before any limit.
+    double offset(double t) const
+    {
+        const double u = 1.0 - t;
+        return 3.0 * b2 * t * t * u + 3.0 * b1 * t * u * u;
+    }
+};
+
+// The frame of the curve from P1 to P2 with the tangent-length factor s;
+// false when P1 and P2 coincide (no curve).
+ZWQVDTM_FOR_TEST bool smoothingFrame(double x0, double y0, double x1, double y1, double x2,
+                                     double y2, double x3, double y3, double s,
+                                     SmoothingFrame& frame);
+
+// The curve parameter of point i of n (0 and n - 1 are the ends): spaced by
+// (1 - cos(i * pi / (n - 1))) / 2, denser near the ends.
+double smoothingParameter(int i, int n);
+
+// The offset limit that keeps the n points of the curve where a contour of
+// the stretch may run: inside the triangle it crosses (corners x, y, z), no
+// farther from its chord than 0.45 of the plan distance between two levels
+// an interval apart in that triangle, so nearer its own level's trace than
+// any other level's, and moving forward along the chord at every point, so
+// that it does not loop back over itself. True with limit > 0 for
+// CDtm::TyCSpline; false when no curve keeps there (the points would turn
+// back along the chord, the triangle is flat or has no area, or the
+// stretch is too small to keep a curve clear of the triangle's sides by
+// more than the rounding of the traced vertices): the stretch is then
+// drawn straight.
+ZWQVDTM_FOR_TEST bool smoothingLimit(const SmoothingFrame& frame, int n, const double corners[3][3],
+                                     double interval, double& limit);
+
 // ---- Labels -------------------------------------------------------------------
 
 // The text of a contour label for a level: the level rounded to 3 decimals

@@ -400,29 +400,11 @@ bool CDtm::NSCntour(double level, double x[], double y[], int edge[], int count,
 int CDtm::TyCSpline(double x0, double y0, double x1, double y1, double x2, double y2, double x3,
                     double y3, int n, double outX[], double outY[], double s, double maxOffset)
 {
-    const double chord = SiteUtil::dist2(x1, y1, x2, y2);
-    if (!(chord > 0.0))
+    dtm::SmoothingFrame f;
+    if (!dtm::smoothingFrame(x0, y0, x1, y1, x2, y2, x3, y3, s, f))
         return 2;
     if (n < 2 || !outX || !outY)
         return 1;
-    const double alpha = SiteUtil::getAZM(x1, y1, x2, y2);
-    double sigma1 = 0.0, theta1 = 0.0, sigma2 = 0.0, theta2 = 0.0;
-    if (x0 != x1 || y0 != y1) {
-        sigma1 = SiteUtil::CCW(x0, y0, x1, y1, x2, y2);
-        theta1 = SiteUtil::Angle3D(x0, y0, 0.0, x1, y1, 0.0, x2, y2, 0.0);
-    }
-    if (x2 != x3 || y2 != y3) {
-        sigma2 = SiteUtil::CCW(x1, y1, x2, y2, x3, y3);
-        theta2 = SiteUtil::Angle3D(x1, y1, 0.0, x2, y2, 0.0, x3, y3, 0.0);
-    }
-    const double k1 = sigma1 * std::tan(theta1 / 2.0 - kPi / 2.0);
-    const double k2 = sigma2 * std::tan(theta2 / 2.0 - kPi / 2.0);
-    const double c1 = std::sqrt(k1 * k1 + 1.0);
-    const double c2 = std::sqrt(k2 * k2 + 1.0);
-    const double a1 = chord * s / c1;
-    const double b1 = (k1 / c1) * chord * s;
-    const double a2 = chord - chord * s / c2;
-    const double b2 = (k2 / c2) * chord * s;
 
     std::vector<double> ts;
     try {
@@ -432,16 +414,12 @@ int CDtm::TyCSpline(double x0, double y0, double x1, double y1, double x2, doubl
         return 1;
     }
     for (int i = 1; i <= n - 2; ++i)
-        ts[static_cast<std::size_t>(i)] = (1.0 - std::cos(i * kPi / (n - 1))) / 2.0;
-    auto offset = [&](double t) {
-        const double u = 1.0 - t;
-        return 3.0 * b2 * t * t * u + 3.0 * b1 * t * u * u;
-    };
+        ts[static_cast<std::size_t>(i)] = dtm::smoothingParameter(i, n);
     double scale = 1.0;
     if (maxOffset != 0.0) {
         double largest = 0.0;
         for (int i = 1; i <= n - 2; ++i)
-            largest = std::max(largest, std::fabs(offset(ts[static_cast<std::size_t>(i)])));
+            largest = std::max(largest, std::fabs(f.offset(ts[static_cast<std::size_t>(i)])));
         if (largest > std::fabs(maxOffset))
             scale = std::fabs(maxOffset) / largest;
     }
@@ -449,13 +427,12 @@ int CDtm::TyCSpline(double x0, double y0, double x1, double y1, double x2, doubl
     outY[0] = y1;
     for (int i = 1; i <= n - 2; ++i) {
         const double t = ts[static_cast<std::size_t>(i)];
-        const double u = 1.0 - t;
-        const double a = 3.0 * a2 * t * t * u + 3.0 * a1 * t * u * u + chord * t * t * t;
-        const double b = offset(t) * scale;
+        const double a = f.along(t);
+        const double b = f.offset(t) * scale;
         const double r = std::sqrt(a * a + b * b);
         const double phi = a == 0.0 ? kPi / 2.0 : std::atan(b / a);
-        const double px = x1 + r * std::sin(alpha - phi);
-        const double py = y1 + r * std::cos(alpha - phi);
+        const double px = x1 + r * std::sin(f.azimuth - phi);
+        const double py = y1 + r * std::cos(f.azimuth - phi);
         if (!std::isfinite(px) || !std::isfinite(py))
             return 1;
         outX[i] = px;

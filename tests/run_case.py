@@ -11,6 +11,9 @@ A case is a folder under tests/cases/ holding:
                  audited by ezdxf and must show no errors
   work/          (optional) files copied into the case's working folder
                  before the run (a Support folder with zwcad.lsp, drawings)
+  check.py       (optional) further checks of what the run left, run with
+                 this interpreter as "check.py WORKDIR"; it prints each
+                 problem it finds and exits non-zero when there is one
 
 In every one of these files {work} stands for the case's working folder and
 {bin} for the folder of this build's programs and plug-in modules. The run
@@ -131,6 +134,12 @@ def main():
         dxf = read(os.path.join(case, "dxf"))
         if dxf:
             failures += check_dxf(substitute(dxf, values).splitlines(), work)
+        check = os.path.join(case, "check.py")
+        if os.path.exists(check):
+            result = subprocess.run([sys.executable, check, work], stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT, timeout=120)
+            if result.returncode != 0:
+                failures.append("check.py:\n" + result.stdout.decode("utf-8", errors="replace"))
         if run.stderr:
             sys.stderr.write(run.stderr.decode("utf-8", errors="replace"))
         for f in failures:

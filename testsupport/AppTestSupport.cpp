@@ -1,6 +1,8 @@
 // AppTestSupport.cpp - the running host of the tests.
 #include "AppTestSupport.h"
 
+#include <algorithm>
+
 #include "DrawingReaders.h"
 #include "HostPath.h"
 
@@ -11,6 +13,7 @@ void HostAppTest::SetUp()
     host::HostOptions options;
     options.installDir = host::utf8ToWide(buildBin());
     options.supportDir = host::utf8ToWide((dir / "Support").string());
+    zcDocManagerPtr()->addReactor(&mBodyLocks);
     app = std::make_unique<host::Application>(ui, options);
     app->newDocument();
 }
@@ -18,7 +21,27 @@ void HostAppTest::SetUp()
 void HostAppTest::TearDown()
 {
     app.reset();
+    zcDocManagerPtr()->removeReactor(&mBodyLocks);
     hostSetHomeDir("");
+}
+
+void HostAppTest::releaseTestLocks()
+{
+    mBodyLocks.on = false;
+    for (ZcApDocument* doc : mBodyLocks.held)
+        zcDocManagerPtr()->unlockDocument(doc);
+    mBodyLocks.held.clear();
+}
+
+void HostAppTest::BodyLocks::documentCreated(ZcApDocument* doc)
+{
+    if (on && zcDocManagerPtr()->lockDocument(doc) == Zcad::eOk)
+        held.push_back(doc);
+}
+
+void HostAppTest::BodyLocks::documentToBeDestroyed(ZcApDocument* doc)
+{
+    held.erase(std::remove(held.begin(), held.end(), doc), held.end());
 }
 
 std::size_t HostAppTest::count(const std::wstring& text) const

@@ -5,6 +5,7 @@
 #include "COpenObject.h"
 #include "CProgressBar.h"
 #include "SiteUtil.h"
+#include "TempMarker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,8 @@ namespace hc = host::curve;
 
 namespace {
 
-// The view of the current document: centre, height, screen size in pixels.
+// The view of the current document: centre (world), height, screen size in
+// pixels.
 struct ViewFrame {
     double cx = 0.0, cy = 0.0, height = 0.0, pixelsX = 0.0, pixelsY = 0.0;
     bool read()
@@ -31,6 +33,13 @@ struct ViewFrame {
         if (SiteUtil::getPointVar(L"VIEWCTR", centre) != 0 ||
             SiteUtil::getPointVar(L"SCREENSIZE", screen) != 0 || !(h > 0.0) || !(screen[0] > 0.0) ||
             !(screen[1] > 0.0))
+            return false;
+        // VIEWCTR is a point of the user coordinate system.
+        resbuf user, world;
+        user.restype = world.restype = RTSHORT;
+        user.resval.rint = 1;
+        world.resval.rint = 0;
+        if (zcedTrans(centre, &user, &world, 0, centre) != RTNORM)
             return false;
         cx = centre[0];
         cy = centre[1];
@@ -362,7 +371,12 @@ void SiteUtil::drawTempPoint(double x, double y, int size)
     ViewFrame frame;
     if (!frame.read())
         return;
-    const double e = frame.unitsPerPixel() * size, f = e / 2.0;
+    qvDrawPointMarker(x, y, frame.unitsPerPixel() * size);
+}
+
+void qvDrawPointMarker(double x, double y, double e)
+{
+    const double f = e / 2.0;
     auto vec = [](double x1, double y1, double x2, double y2, int color) {
         const ads_point a = {x1, y1, 0.0}, b = {x2, y2, 0.0};
         zcedGrDraw(a, b, color, 0);

@@ -76,7 +76,8 @@ struct Site {
         std::filesystem::create_directories(dir / "home");
         hostSetHomeDir((dir / "home").string());
         app = std::make_unique<host::Application>(ui);
-        app->newDocument();
+        // The benchmark writes where a command would: the drawing is locked.
+        zcDocManagerPtr()->lockDocument(app->newDocument());
         site = std::make_unique<CSiteWork>();
         zcdbRegApp(QV_APP_NAME);
         std::mt19937_64 random(7);

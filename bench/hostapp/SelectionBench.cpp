@@ -30,7 +30,8 @@ struct Drawing {
     Drawing()
     {
         app = std::make_unique<host::Application>(ui);
-        app->newDocument();
+        // The benchmark writes where a command would: the drawing is locked.
+        zcDocManagerPtr()->lockDocument(app->newDocument());
         ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
         ZcDbLayerTable* layers = nullptr;
         db->getLayerTable(layers, ZcDb::kForWrite);

@@ -83,7 +83,8 @@ struct Analysis {
         std::filesystem::create_directories(dir / "home");
         hostSetHomeDir((dir / "home").string());
         app = std::make_unique<host::Application>(ui);
-        app->newDocument();
+        // The benchmark writes where a command would: the drawing is locked.
+        zcDocManagerPtr()->lockDocument(app->newDocument());
         site = std::make_unique<CSiteWork>();
         zcdbRegApp(QV_APP_NAME);
         zcdbRegApp(L"SLOPEMAN");

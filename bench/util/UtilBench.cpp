@@ -197,7 +197,8 @@ void onFilledDrawing(benchmark::State& state, Work work, bool withHost = false)
         std::unique_ptr<Drawing> drawing;
         if (withHost) {
             app = std::make_unique<host::Application>(ui);
-            app->newDocument();
+            // The benchmark writes where a command would: the drawing is locked.
+            zcDocManagerPtr()->lockDocument(app->newDocument());
         } else {
             drawing = std::make_unique<Drawing>();
         }

@@ -41,6 +41,27 @@ struct ZcApDocManager::Impl {
 
 namespace host {
 
+// The host's own work on a document for the length of a scope: loading,
+// saving and closing it, and a module's message about it. Its drawing may
+// be written meanwhile as in a command (the platform tells modules of these
+// events in the document's own context). Null: nothing.
+class HostWork {
+public:
+    explicit HostWork(ZcApDocument* doc);
+    ~HostWork();
+    HostWork(const HostWork&) = delete;
+    HostWork& operator=(const HostWork&) = delete;
+
+private:
+    ZcApDocument* mDoc;
+};
+
+// The write gate of the running host (host_drawing/WriteGate.h): a
+// document's drawing is written only from a command running in it, under a
+// lock, or during the host's own work on it; eLockViolation otherwise. A
+// database of no document is anyone's.
+Zcad::ErrorStatus documentWriteGate(const ZcDbDatabase* db);
+
 class ModuleManager {
 public:
     explicit ModuleManager(Application& app);

@@ -19,6 +19,7 @@
 #include "host/SysVars.h"
 #include "host/UiInternal.h"
 #include "host/WindowActions.h"
+#include "host_drawing/WriteGate.h"
 
 namespace host {
 
@@ -111,6 +112,7 @@ Application::Application(UserInterface& ui, HostOptions options) : mUi(ui)
     mModules = std::make_unique<ModuleManager>(*this);
     zcedGetApplicationStatusBar()->reset();
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+    setWriteGate(&documentWriteGate);
     registerBuiltinCommands();
 }
 
@@ -129,6 +131,7 @@ Application::~Application()
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
     mModules.reset();
     mEditor.reset();
+    setWriteGate(nullptr);
     setWindowDirectives(nullptr);
     setCurrentUi(nullptr);
     gCurrent = nullptr;
@@ -155,6 +158,7 @@ ZcApDocument* adopt(Application& app, std::unique_ptr<ZcDbDatabase> db, std::wst
         st.view = st.path.empty() ? View() : extentsView(st.db.get());
     ZcApDocument* d = doc.get();
     docs().docs.push_back(std::move(doc));
+    HostWork work(d);
     docs().notify([&](ZcApDocManagerReactor* r) { r->documentCreated(d); });
     zcDocManagerPtr()->activateDocument(d);
     app.moduleManager().sendAll(ZcRx::kLoadDwgMsg, d);
@@ -196,6 +200,8 @@ ZcApDocument* Application::openDocument(const std::wstring& path)
         mUi.print(hostFormat(L"\nCannot open drawing \"%s\": %s.", full, why));
         return nullptr;
     }
+    for (const std::wstring& repair : db->lastReadRepairs())
+        mUi.print(hostFormat(L"\nDrawing \"%s\" repaired: %s.", full, repair));
     return adopt(*this, std::move(db), full, fileNameOf(full),
                  std::unique_ptr<ZcApDocument>(new ZcApDocument()));
 }
@@ -216,9 +222,13 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
     ZcApDocument* before = zcDocManagerPtr()->curDocument();
     if (before != doc)
         zcDocManagerPtr()->setCurDocument(doc);
-    mModules->sendAll(ZcRx::kSaveMsg, doc);
-    storeView(st);
-    Zcad::ErrorStatus es = st.db->saveAs(target.c_str());
+    Zcad::ErrorStatus es;
+    {
+        HostWork work(doc);
+        mModules->sendAll(ZcRx::kSaveMsg, doc);
+        storeView(st);
+        es = st.db->saveAs(target.c_str());
+    }
     if (before && before != doc && docs().isOpen(before))
         zcDocManagerPtr()->setCurDocument(before);
     if (es != Zcad::eOk) {
@@ -237,8 +247,11 @@ bool Application::closeDocument(ZcApDocument* doc)
 {
     if (!doc || !docs().isOpen(doc))
         return false;
-    mModules->sendAll(ZcRx::kUnloadDwgMsg, doc);
-    docs().notify([&](ZcApDocManagerReactor* r) { r->documentToBeDestroyed(doc); });
+    {
+        HostWork work(doc);
+        mModules->sendAll(ZcRx::kUnloadDwgMsg, doc);
+        docs().notify([&](ZcApDocManagerReactor* r) { r->documentToBeDestroyed(doc); });
+    }
     auto& list = docs().docs;
     auto it = std::find_if(list.begin(), list.end(), [&](const auto& d) { return d.get() == doc; });
     std::unique_ptr<ZcApDocument> dying = std::move(*it);
@@ -271,6 +284,12 @@ std::vector<TempVector> Application::temporaryGraphics() const
     DocumentState* d = mEditor->doc();
     return d ? std::vector<TempVector>(d->graphics.begin(), d->graphics.end())
              : std::vector<TempVector>();
+}
+
+std::vector<ZcDbObjectId> Application::highlightedEntities() const
+{
+    DocumentState* d = mEditor->doc();
+    return d ? d->highlighted : std::vector<ZcDbObjectId>();
 }
 
 // ---------------------------------------------------------------------------

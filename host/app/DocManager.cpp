@@ -41,6 +41,34 @@ ZcAp::DocLockMode ZcApDocument::lockMode(bool) const
     return mState->locks > 0 || mState->commandDepth > 0 ? ZcAp::kWrite : ZcAp::kNotLocked;
 }
 
+namespace host {
+
+HostWork::HostWork(ZcApDocument* doc)
+    : mDoc(doc && zcDocManagerPtr()->impl().isOpen(doc) ? doc : nullptr)
+{
+    if (mDoc)
+        ++mDoc->state().hostWork;
+}
+
+HostWork::~HostWork()
+{
+    // The work may have closed the document.
+    if (mDoc && zcDocManagerPtr()->impl().isOpen(mDoc))
+        --mDoc->state().hostWork;
+}
+
+Zcad::ErrorStatus documentWriteGate(const ZcDbDatabase* db)
+{
+    const ZcApDocument* doc = zcDocManagerPtr()->document(db);
+    if (!doc)
+        return Zcad::eOk;
+    const DocumentState& st = doc->state();
+    return st.commandDepth > 0 || st.locks > 0 || st.hostWork > 0 ? Zcad::eOk
+                                                                  : Zcad::eLockViolation;
+}
+
+} // namespace host
+
 ZcApDocManagerReactor::~ZcApDocManagerReactor()
 {
     // A reactor that forgot to remove itself must not be called after its end.
@@ -91,18 +119,16 @@ ZcApDocumentIterator* ZcApDocManager::newZcApDocumentIterator() const
     return new ZcApDocumentIterator(std::move(docs));
 }
 
-Zcad::ErrorStatus ZcApDocManager::lockDocument(ZcApDocument* doc, ZcAp::DocLockMode mode,
-                                               const wchar_t*, const wchar_t*, bool)
+Zcad::ErrorStatus ZcApDocManager::lockDocument(ZcApDocument* doc, ZcAp::DocLockMode, const wchar_t*,
+                                               const wchar_t*, bool)
 {
     if (!doc || !mImpl->isOpen(doc))
         return Zcad::eNullObjectId;
     ZcAp::DocLockMode before = doc->lockMode();
     ++doc->state().locks;
-    // A write lock is taken as a change, as the host always has: who locks
-    // for write means to write.
-    if ((mode & (ZcAp::kWrite | ZcAp::kAutoWrite | ZcAp::kXWrite | ZcAp::kProtectedAutoWrite)) &&
-        doc->database())
-        doc->database()->setModifiedSinceSave();
+    // A lock is leave to write, not a change: each write open marks the
+    // drawing changed itself, and a lock taken for a pick, or for a change
+    // that is then refused, leaves it as it was.
     ZcAp::DocLockMode after = doc->lockMode();
     if (before != after)
         mImpl->notify(

@@ -121,6 +121,12 @@ ModuleManager::Module* ModuleManager::byAppId(void* appId) const
 
 int ModuleManager::send(Module& m, int msg, void* packet)
 {
+    // A message about a document is handled in that document's context,
+    // any other in the current document's.
+    ZcApDocument* doc = zcDocManagerPtr()->curDocument();
+    if (msg == ZcRx::kLoadDwgMsg || msg == ZcRx::kUnloadDwgMsg || msg == ZcRx::kSaveMsg)
+        doc = static_cast<ZcApDocument*>(packet);
+    HostWork work(doc);
     try {
         return m.entry(msg, packet);
     } catch (...) {

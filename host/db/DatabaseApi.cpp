@@ -385,6 +385,10 @@ std::wstring ZcDbDatabase::lastFileError() const
 {
     return mImpl->lastError;
 }
+std::vector<std::wstring> ZcDbDatabase::lastReadRepairs() const
+{
+    return mImpl->lastRepairs;
+}
 
 // ---------------------------------------------------------------------------
 // Undo.

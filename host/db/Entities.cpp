@@ -304,6 +304,30 @@ Zcad::ErrorStatus ZcDbEntity::setPropertiesFrom(const ZcDbEntity* o, bool)
     return Zcad::eOk;
 }
 
+Zcad::ErrorStatus ZcDbEntity::setDatabaseDefaults(ZcDbDatabase* db)
+{
+    if (!db)
+        db = database() ? database() : zcdbHostApplicationServices()->workingDatabase();
+    if (!db)
+        return Zcad::eNoDatabase;
+    if (database() && db != database())
+        return Zcad::eWrongDatabase;
+    assertWriteEnabled();
+    const std::wstring lay = recordName(db->clayer()), lt = recordName(db->celtype());
+    if (database()) {
+        mLayer = db->clayer();
+        mLinetype = db->celtype();
+    } else {
+        // Resolved by name when the entity is appended, as setLayer does.
+        if (!lay.empty())
+            setPending(this, 8, lay);
+        if (!lt.empty())
+            setPending(this, 6, lt);
+    }
+    mColor = db->cecolor();
+    return Zcad::eOk;
+}
+
 bool ZcDbEntity::isOnLockedLayer() const
 {
     auto* r = mLayer.slot() && mLayer.slot()->obj ? ZcDbLayerTableRecord::cast(mLayer.slot()->obj)
@@ -841,6 +865,14 @@ bool ZcDbPolyline::hasBulges() const
 bool ZcDbPolyline::hasWidth() const
 {
     return mVerts.anyWidth();
+}
+std::vector<ZcDbPolyline::Vertex> ZcDbPolyline::vertices() const
+{
+    std::vector<Vertex> out;
+    out.reserve(mVerts.size());
+    for (std::size_t i = 0; i < mVerts.size(); ++i)
+        out.push_back(mVerts.get(i));
+    return out;
 }
 Zcad::ErrorStatus ZcDbPolyline::reset(bool reuse, unsigned int n)
 {

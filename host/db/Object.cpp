@@ -2,6 +2,7 @@
 // identity, opening and closing, erasure, extended data, extension
 // dictionaries, clones and persistent reactors; and zcdbOpenObject.
 #include "host_drawing/DbImpl.h"
+#include "host_drawing/WriteGate.h"
 
 #include <algorithm>
 #include <utility>
@@ -119,6 +120,8 @@ Zcad::ErrorStatus ZcDbObject::upgradeOpen()
         return Zcad::eWasOpenForRead;
     if (auto* e = ZcDbEntity::cast(this); e && e->isOnLockedLayer())
         return Zcad::eOnLockedLayer;
+    if (Zcad::ErrorStatus es = askWriteGate(mSlot->db); es != Zcad::eOk)
+        return es;
     implOf(mSlot->db)->recordModified(this);
     implOf(mSlot->db)->touch(mSlot);
     mOpenMode = ZcDb::kForWrite;
@@ -284,6 +287,20 @@ Zcad::ErrorStatus ZcDbObject::removePersistentReactor(const ZcDbObjectId& id)
 
 // ---------------------------------------------------------------------------
 // Opening.
+namespace {
+WriteGate gWriteGate = nullptr;
+} // namespace
+
+WriteGate host::setWriteGate(WriteGate gate)
+{
+    return std::exchange(gWriteGate, gate);
+}
+
+Zcad::ErrorStatus host::askWriteGate(const ZcDbDatabase* db)
+{
+    return gWriteGate != nullptr ? gWriteGate(db) : Zcad::eOk;
+}
+
 Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id,
                                         ZcDb::OpenMode mode, bool openErased, const ZcRxClass* cls)
 {
@@ -305,6 +322,8 @@ Zcad::ErrorStatus zcdbOpenObjectOfClass(ZcDbObject*& obj, const ZcDbObjectId& id
             return Zcad::eWasOpenForRead;
         if (auto* e = ZcDbEntity::cast(o); e && e->isOnLockedLayer())
             return Zcad::eOnLockedLayer;
+        if (Zcad::ErrorStatus es = askWriteGate(s->db); es != Zcad::eOk)
+            return es;
         implOf(s->db)->recordModified(o);
         implOf(s->db)->touch(s);
         UndoAccess::setOpenMode(*o, ZcDb::kForWrite);

@@ -264,10 +264,7 @@ private:
     void record(ObjectSlot& s, ZcDbSymbolTableRecord* r)
     {
         const std::wstring& n = r->name();
-        bool bad = n.empty() || n.size() > 255 ||
-                   n.find_first_of(L"<>/\\\":;?|,=`") != std::wstring::npos ||
-                   n.find(L'*', 1) != std::wstring::npos;
-        if (bad)
+        if (!validRecordName(n))
             error(AuditCode::InvalidName, s, "record name '" + toUtf8(n) + "' is not valid");
         if (auto* l = ZcDbLayerTableRecord::cast(r)) {
             std::uint16_t c = l->color().colorIndex();

@@ -14,8 +14,12 @@ Zcad::ErrorStatus ZcDbDatabase::readDwgFile(const wchar_t* fileName, int, bool, 
     if (!fileName)
         return Zcad::eInvalidInput;
     DxfError err;
-    Zcad::ErrorStatus es = readDxfFile(*this, fileName, err);
+    std::vector<DxfError> repairs;
+    Zcad::ErrorStatus es = readDxfFile(*this, fileName, err, &repairs);
     mImpl->lastError = es == Zcad::eOk ? std::wstring() : fromUtf8(err.text());
+    mImpl->lastRepairs.clear();
+    for (const DxfError& r : repairs)
+        mImpl->lastRepairs.push_back(fromUtf8(r.text()));
     if (es == Zcad::eOk)
         mImpl->fileName = drawingPath(fileName);
     return es;

@@ -584,16 +584,27 @@ void Io::name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::
     long i = find(code);
     std::string fallback;
     std::string_view n;
+    int line = 0;
     if (i >= 0) {
         take(std::size_t(i));
         n = (*mGroups)[std::size_t(i)].value;
+        line = (*mGroups)[std::size_t(i)].line;
     } else {
         fallback = toUtf8(def);
         n = fallback;
     }
-    if (n.empty())
+    // An empty name the file gives is the resolver's to judge; one the file
+    // leaves out, without a default, names nothing.
+    if (n.empty() && (!mResolve || i < 0))
         return;
-    id = mResolve ? mResolve(table, n) : mDb->findRecord(table, fromUtf8(n));
+    id = mResolve ? mResolve(table, n, def, line) : mDb->findRecord(table, fromUtf8(n));
+}
+
+bool validRecordName(const std::wstring& name)
+{
+    return !name.empty() && name.size() <= 255 &&
+           name.find_first_of(L"<>/\\\":;?|,=`") == std::wstring::npos &&
+           name.find(L'*', 1) == std::wstring::npos;
 }
 
 } // namespace host

@@ -145,12 +145,16 @@ public:
     void normal(ZcGeVector3d& n);
     // Reference by handle (written as hex) to an object of the database.
     void ref(int code, ZcDbObjectId& id);
-    // Reference by name to a symbol-table record. Reading, a name the table
-    // lacks goes to the resolver when one is set (the file reader makes the
-    // record), and gives the null id otherwise.
+    // Reference by name to a symbol-table record. Reading, the name goes to
+    // the resolver when one is set (the file reader finds the record, makes
+    // it, or stands in the default for a name no record may have), and is
+    // looked up in the table otherwise, a name the table lacks giving the null
+    // id. An empty name without a resolver leaves id as it was.
     void name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::wstring& def = L"");
-    // The name comes as the file has it (UTF-8).
-    using Resolver = std::function<ZcDbObjectId(const ZcDbObjectId& table, std::string_view name)>;
+    // The name comes as the file has it (UTF-8), with the reference's
+    // default name and the line of the group (0 when the file left it out).
+    using Resolver = std::function<ZcDbObjectId(const ZcDbObjectId& table, std::string_view name,
+                                                const std::wstring& def, int line)>;
     void setResolver(Resolver r) { mResolve = std::move(r); }
 
     // Sequential access to the current section, for repeated groups.

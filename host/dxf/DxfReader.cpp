@@ -545,7 +545,12 @@ private:
         ZcDbObjectId layer = mDb.layerZero;
         for (std::size_t i = h.end; i < mGroups.size(); ++i)
             if (mGroups[i].code == 8) {
-                layer = resolve(mDb.layerTable, fromUtf8(mGroups[i].value));
+                std::wstring name = fromUtf8(mGroups[i].value);
+                layer = resolve(mDb.layerTable, name, L"0", mGroups[i].line);
+                // The kept group is written back: read as layer "0", it
+                // says "0", or the saved drawing would name the layer again.
+                if (!validRecordName(name) && mDb.findRecord(mDb.layerTable, name).isNull())
+                    p->groups()[i - h.end].value = "0";
                 break;
             }
         UndoAccess::setOpenMode(*p, ZcDb::kForWrite);
@@ -676,8 +681,8 @@ private:
         std::string xdata = readXdata(xstart);
         mGroups.resize(xstart);
         Io io(&mGroups, &mDb, mUsed);
-        io.setResolver(
-            [this](const ZcDbObjectId& t, std::string_view n) { return resolveBytes(t, n); });
+        io.setResolver([this](const ZcDbObjectId& t, std::string_view n, const std::wstring& def,
+                              int line) { return resolveBytes(t, n, def, line); });
         for (std::size_t i = 0; i < h.end; ++i)
             io.take(i);
         if (auto* e = ZcDbEntity::cast(obj))
@@ -759,26 +764,35 @@ private:
 
     // Entities name the same few records over and over: the name's bytes
     // as the file has them find the record before any conversion.
-    ZcDbObjectId resolveBytes(const ZcDbObjectId& table, std::string_view utf8)
+    ZcDbObjectId resolveBytes(const ZcDbObjectId& table, std::string_view utf8,
+                              const std::wstring& def, int line)
     {
         auto& exact = mExactNames[table.slot()];
         std::string key(utf8);
         auto it = exact.find(key);
         if (it != exact.end())
             return it->second;
-        ZcDbObjectId id = resolve(table, fromUtf8(utf8));
+        ZcDbObjectId id = resolve(table, fromUtf8(utf8), def, line);
         exact.emplace(std::move(key), id);
         return id;
     }
 
-    // A record named by an entity: found, or made when the file lacks it so
-    // that the name survives (layers as the host makes them: colour 7,
-    // Continuous).
-    ZcDbObjectId resolve(const ZcDbObjectId& table, const std::wstring& name)
+    // A record named by an entity or a record: found, or made when the file
+    // lacks it so that the name survives (layers as the host makes them:
+    // colour 7, Continuous). A name no record may have (empty, too long,
+    // a character names exclude) is not made: the reference gets the
+    // standard record def instead, and the repair is told once per name,
+    // so that the drawing is written with names it can read again. A block
+    // has no standard record: an empty block name stays a reference to none,
+    // as an absent one is.
+    ZcDbObjectId resolve(const ZcDbObjectId& table, const std::wstring& name,
+                         const std::wstring& def, int line)
     {
         if (!mDb.object<ZcDbSymbolTable>(table))
             return {};
         if (table == mDb.blockTable) {
+            if (name.empty())
+                return {};
             std::wstring key = upper(name);
             if (!mBlocksByName.count(key))
                 mOnlyReferenced.insert(key);
@@ -790,6 +804,11 @@ private:
         if (it != cache.end())
             return it->second;
         ZcDbObjectId id = mDb.findRecord(table, name);
+        if (id.isNull() && !validRecordName(name)) {
+            id = standIn(table, name, def, line);
+            cache.emplace(key, id);
+            return id;
+        }
         if (id.isNull()) {
             ZcDbSymbolTableRecord* r = nullptr;
             if (table == mDb.layerTable) {
@@ -808,6 +827,25 @@ private:
             id = addRecord(table, r, name);
         }
         cache.emplace(key, id);
+        return id;
+    }
+
+    // The standard record that stands in for an invalid name, with the
+    // repair noted; a reference without a default is refused.
+    ZcDbObjectId standIn(const ZcDbObjectId& table, const std::wstring& name,
+                         const std::wstring& def, int line)
+    {
+        std::string what = table == mDb.layerTable       ? "layer"
+                           : table == mDb.linetypeTable  ? "linetype"
+                           : table == mDb.textStyleTable ? "text style"
+                           : table == mDb.dimStyleTable  ? "dimension style"
+                                                         : "record";
+        std::string shownName = "'" + toUtf8(name.substr(0, 40)) + "'";
+        if (def.empty() || !validRecordName(def))
+            throw ReadError(line, what + " name " + shownName + " is not valid");
+        ZcDbObjectId id = resolve(table, def, L"", line);
+        mRepairs.push_back(
+            {line, what + " name " + shownName + " is not valid; read as '" + toUtf8(def) + "'"});
         return id;
     }
 
@@ -870,22 +908,32 @@ private:
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::string, ZcDbObjectId>>
         mExactNames;
+    std::vector<DxfError> mRepairs;
+
+public:
+    std::vector<DxfError>& repairs() { return mRepairs; }
 };
 } // namespace
 
-Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err)
+Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err,
+                          std::vector<DxfError>* repairs)
 {
+    if (repairs)
+        repairs->clear();
     try {
         std::uint64_t top = scanHandles(text);
         ZcDbDatabase scratch(false);
         DatabaseImpl& d = *scratch.impl();
         d.seed = top + 1;
-        Builder(text, d).run();
+        Builder builder(text, d);
+        builder.run();
         d.swapContents(*db.impl());
         db.clearUndo();
         db.impl()->changed = false;
         notifyDatabaseReset(&db);
         err = {};
+        if (repairs)
+            *repairs = std::move(builder.repairs());
         return Zcad::eOk;
     } catch (const ReadError& e) {
         err = {e.line, e.msg};
@@ -895,7 +943,8 @@ Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err
     return Zcad::eBadDxfFile;
 }
 
-Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfError& err)
+Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfError& err,
+                              std::vector<DxfError>* repairs)
 {
     // A drawing path may be in Windows form, as the suite writes it, and a
     // name may differ from the file's in letter case, as on Windows.
@@ -925,7 +974,7 @@ Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfErr
         err = {0, "cannot read '" + p + "'"};
         return Zcad::eFileAccessErr;
     }
-    return readDxf(db, text, err);
+    return readDxf(db, text, err, repairs);
 }
 
 } // namespace host

@@ -1,10 +1,40 @@
-// Jig.cpp - dragging without a screen: one sample, then the entity is placed.
+// Jig.cpp - dragging without a screen: scripted cursor samples move the
+// entity until a pick, ESC or the end of the input ends the drag.
 #include "ZcEdJig.h"
 
+#include "HostUi.h"
 #include "host/DbUtil.h"
 #include "host/Editor.h"
 
 using namespace host;
+
+namespace {
+
+// Cursor samples are read only for the length of a drag, and a drag inside
+// a drag leaves the outer one's setting as it found it.
+class SamplingScope {
+public:
+    SamplingScope() : mUi(currentUi())
+    {
+        if (mUi) {
+            mWas = mUi->cursorSampling();
+            mUi->setCursorSampling(true);
+        }
+    }
+    ~SamplingScope()
+    {
+        if (mUi)
+            mUi->setCursorSampling(mWas);
+    }
+    SamplingScope(const SamplingScope&) = delete;
+    SamplingScope& operator=(const SamplingScope&) = delete;
+
+private:
+    UserInterface* mUi;
+    bool mWas = false;
+};
+
+} // namespace
 
 ZcEdJig::ZcEdJig() = default;
 ZcEdJig::~ZcEdJig() = default;
@@ -24,12 +54,17 @@ ZcDbEntity* ZcEdJig::entity() const
 
 ZcEdJig::DragStatus ZcEdJig::drag()
 {
-    DragStatus s = sampler();
-    if (s == kNoChange)
-        return kNormal;
-    if (s == kNormal)
-        update();
-    return s;
+    SamplingScope sampling;
+    for (;;) {
+        mSampled = false;
+        DragStatus s = sampler();
+        if (s == kNormal)
+            update();
+        else if (s != kNoChange)
+            return s;
+        if (!mSampled)
+            return kNormal;
+    }
 }
 
 ZcDbObjectId ZcEdJig::append()
@@ -60,11 +95,14 @@ ZcEdJig::DragStatus ZcEdJig::acquire(int kind, double* value, ZcGePoint3d* point
     if (mControls & kNoNegativeResponseAccepted)
         flags |= RSG_NONEG;
     zcedInitGet(flags, mKeywords.empty() ? nullptr : mKeywords.c_str());
+    Editor* ed = currentEditor();
+    const ZcDbDatabase* db = ed ? ed->db() : nullptr;
     ads_point b{0, 0, 0}, r{0, 0, 0};
     if (base) {
-        b[0] = base->x;
-        b[1] = base->y;
-        b[2] = base->z;
+        const ZcGePoint3d user = worldToUcs(db, *base);
+        b[0] = user.x;
+        b[1] = user.y;
+        b[2] = user.z;
     }
     int rc;
     if (kind == 0)
@@ -73,16 +111,18 @@ ZcEdJig::DragStatus ZcEdJig::acquire(int kind, double* value, ZcGePoint3d* point
         rc = zcedGetDist(base ? b : nullptr, mPrompt.c_str(), value);
     else
         rc = zcedGetAngle(base ? b : nullptr, mPrompt.c_str(), value);
+    UserInterface* ui = currentUi();
+    mSampled = rc == RTNORM && ui && ui->lastAnswerIsSample();
     switch (rc) {
     case RTNORM:
         if (kind == 0 && point)
-            *point = ZcGePoint3d(r[0], r[1], (mControls & kAccept3dCoordinates) ? r[2] : 0.0);
+            *point = ucsToWorld(
+                db, ZcGePoint3d(r[0], r[1], (mControls & kAccept3dCoordinates) ? r[2] : 0.0));
         return kNormal;
     case RTNONE:
         return kNull;
     case RTKWORD: {
         // The keyword's position in the list gives kKW1 .. kKW9.
-        Editor* ed = currentEditor();
         std::wstring word = ed ? ed->lastInput() : std::wstring();
         std::wstring list = mKeywords;
         int index = 0, n = 0;

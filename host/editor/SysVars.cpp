@@ -353,8 +353,10 @@ const std::vector<Def>& table()
                      out = realValue(d.view.height);
                      return true;
                  }));
+        // The view variables are user coordinates, as the platform's are.
         computed(L"VIEWCTR", RT3DPOINT, G([](const Editor&, DocumentState& d, SysValue& out) {
-                     out = pointValue(ZcGePoint3d(d.view.center.x, d.view.center.y, 0.0));
+                     out = pointValue(worldToUcs(
+                         d.db.get(), ZcGePoint3d(d.view.center.x, d.view.center.y, 0.0)));
                      return true;
                  }));
         computed(L"SCREENSIZE", RTPOINT, G([](const Editor&, DocumentState&, SysValue& out) {
@@ -363,11 +365,11 @@ const std::vector<Def>& table()
                  }));
         computed(L"VIEWDIR", RT3DPOINT, G([](const Editor&, DocumentState& d, SysValue& out) {
                      const ZcGeVector3d& v = d.view.direction;
-                     out = pointValue(ZcGePoint3d(v.x, v.y, v.z));
+                     out = pointValue(worldToUcs(d.db.get(), ZcGePoint3d(v.x, v.y, v.z), true));
                      return true;
                  }));
         computed(L"TARGET", RT3DPOINT, G([](const Editor&, DocumentState& d, SysValue& out) {
-                     out = pointValue(d.view.target);
+                     out = pointValue(worldToUcs(d.db.get(), d.view.target));
                      return true;
                  }));
         computed(L"LENSLENGTH", RTREAL, G([](const Editor&, DocumentState& d, SysValue& out) {

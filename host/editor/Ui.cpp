@@ -178,6 +178,7 @@ bool UserInterface::handleDirective(const std::wstring& line, Answer& result)
 
 Answer UserInterface::readAnswer()
 {
+    mLastSample = false;
     for (;;) {
         std::optional<std::wstring> line = readLine();
         if (!line) {
@@ -195,6 +196,14 @@ Answer UserInterface::readAnswer()
             Answer a;
             if (handleDirective(l, a))
                 return a;
+            if (mSampling) {
+                std::wstring body = trimmed(std::wstring_view(l).substr(1));
+                std::size_t sp = body.find_first_of(L" \t");
+                if (equalsNoCase(body.substr(0, sp), L"move") && sp != std::wstring::npos) {
+                    mLastSample = true;
+                    return {Answer::Kind::Text, trimmed(std::wstring_view(body).substr(sp))};
+                }
+            }
             continue;
         }
         return {Answer::Kind::Text, l};
@@ -210,7 +219,7 @@ Answer UserInterface::prompt(std::wstring_view promptText, bool quiet)
     }
     Answer a = readAnswer();
     if (!quiet && a.kind == Answer::Kind::Text)
-        out(a.text);
+        out(mLastSample ? L"~move " + a.text : a.text);
     record({UiEventKind::Answer,
             a.text,
             {},

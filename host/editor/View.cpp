@@ -1,5 +1,6 @@
 // View.cpp - the virtual viewport, coordinate systems and temporary
 // graphics.
+#include <algorithm>
 #include <cmath>
 
 #include "ZcEd.h"
@@ -166,6 +167,28 @@ Zcad::ErrorStatus zcedVportTableRecords2Vports()
     return Zcad::eOk;
 }
 
+namespace host {
+
+ZcGePoint3d ucsToWorld(const ZcDbDatabase* db, const ZcGePoint3d& p, bool displacement)
+{
+    if (!db)
+        return p;
+    const ZcGeVector3d x = db->ucsxdir(), y = db->ucsydir(), z = x.crossProduct(y);
+    ZcGePoint3d w = ZcGePoint3d::kOrigin + x * p.x + y * p.y + z * p.z;
+    return displacement ? w : w + db->ucsorg().asVector();
+}
+
+ZcGePoint3d worldToUcs(const ZcDbDatabase* db, const ZcGePoint3d& p, bool displacement)
+{
+    if (!db)
+        return p;
+    const ZcGeVector3d x = db->ucsxdir(), y = db->ucsydir(), z = x.crossProduct(y);
+    const ZcGeVector3d v = displacement ? p.asVector() : p - db->ucsorg();
+    return ZcGePoint3d(v.dotProduct(x), v.dotProduct(y), v.dotProduct(z));
+}
+
+} // namespace host
+
 int zcedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp,
               ads_point result)
 {
@@ -176,12 +199,19 @@ int zcedTrans(const ads_point point, const resbuf* from, const resbuf* to, int d
     if (f < 0 || t < 0)
         return RTERROR;
     ZcGePoint3d target = ed && ed->doc() ? ed->doc()->view.target : ZcGePoint3d();
+    const ZcDbDatabase* db = ed ? ed->db() : nullptr;
     ZcGePoint3d p(point[0], point[1], point[2]);
-    // World, user and entity coordinates coincide in the host's plan
-    // drawings; display coordinates are measured from the view's target.
-    if (!disp && (f == 2 || f == 3))
+    // Through world coordinates. Display coordinates are measured from the
+    // view's target along the world axes (the host's views look straight
+    // down without twist); an entity's own system is the world here, as the
+    // suite's entities lie in the plan.
+    if (f == 1)
+        p = ucsToWorld(db, p, disp != 0);
+    else if (!disp && (f == 2 || f == 3))
         p += target.asVector();
-    if (!disp && (t == 2 || t == 3))
+    if (t == 1)
+        p = worldToUcs(db, p, disp != 0);
+    else if (!disp && (t == 2 || t == 3))
         p -= target.asVector();
     result[0] = p.x;
     result[1] = p.y;
@@ -244,7 +274,7 @@ int zcedGrVecs(const resbuf* vectors, ads_matrix mat)
     return RTNORM;
 }
 
-int zcedRedraw(const ads_name entity, int)
+int zcedRedraw(const ads_name entity, int mode)
 {
     Editor* ed = currentEditor();
     if (!ed)
@@ -254,5 +284,17 @@ int zcedRedraw(const ads_name entity, int)
         return RTNORM;
     }
     ZcDbObjectId id;
-    return zcdbGetObjectId(id, entity) == Zcad::eOk && !id.isNull() ? RTNORM : RTERROR;
+    if (zcdbGetObjectId(id, entity) != Zcad::eOk || id.isNull())
+        return RTERROR;
+    // The highlight stays until it is taken off; what is highlighted is
+    // what a user would see marked on the screen.
+    if (DocumentState* d = ed->doc(); d && (mode == 3 || mode == 4)) {
+        auto& marked = d->highlighted;
+        auto it = std::find(marked.begin(), marked.end(), id);
+        if (mode == 3 && it == marked.end())
+            marked.push_back(id);
+        else if (mode == 4 && it != marked.end())
+            marked.erase(it);
+    }
+    return RTNORM;
 }

@@ -133,6 +133,9 @@ public:
     Editor& editor() const { return *mEditor; }
     // Temporary vectors of the current document.
     std::vector<TempVector> temporaryGraphics() const;
+    // Entities of the current document highlighted with zcedRedraw (mode 3)
+    // and not yet unhighlighted (mode 4), in the order they were highlighted.
+    std::vector<ZcDbObjectId> highlightedEntities() const;
 
     // Internal.
     ModuleManager& moduleManager() const { return *mModules; }

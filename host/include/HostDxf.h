@@ -31,15 +31,24 @@ struct HOST_DRAWING_EXPORT DxfError {
 // those objects must not be used again); on failure it is unchanged and err
 // says why, with the line. Records the file names but lacks (layers,
 // linetypes, text styles, the standard tables) are made as a CAD program
-// makes them; a block referenced and never defined is an error. Limits that keep hostile input from
+// makes them; a block referenced and never defined is an error. A name that
+// no record may have (validRecordName) is never made into one: a reference
+// by such a name gets the standard record ("0", "ByLayer" or "Continuous",
+// "Standard"), and each such repair, once per name, goes to repairs (when
+// given) for the user to be told. Limits that keep hostile input from
 // exhausting memory: at most 50,000,000 groups, vertex and loop counts checked against the groups
 // actually present.
 HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text,
-                                              DxfError& err);
+                                              DxfError& err,
+                                              std::vector<DxfError>* repairs = nullptr);
 // Reads a file (".dwg" is mapped to ".dxf"); eFileNotFound, eFileAccessErr,
 // eBadDxfFile.
 HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path,
-                                                  DxfError& err);
+                                                  DxfError& err,
+                                                  std::vector<DxfError>* repairs = nullptr);
+// A name a symbol-table record may have: not empty, at most 255 characters,
+// none of <>/\":;?|,=` and "*" only as the first character.
+HOST_DRAWING_EXPORT bool validRecordName(const std::wstring& name);
 // Writes the database as DXF text (erased objects are left out). Before
 // writing, the geometry block ("*D<n>") of each dimension is rebuilt when
 // it no longer matches the dimension's points, which may add a block and

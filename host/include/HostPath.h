@@ -68,6 +68,13 @@ HOST_BASE_EXPORT UINT GetWindowsDirectoryW(LPWSTR buf, UINT size);
 // returned and the last error is ERROR_INSUFFICIENT_BUFFER. 0 on failure.
 HOST_BASE_EXPORT DWORD GetModuleFileNameW(HMODULE module, LPWSTR buf, DWORD size);
 
+// The file name the running program answers to in GetModuleFileNameW
+// (module null), in place of its own, for this process; the folder stays the
+// program's. Plug-ins tell the host's editions apart by that name (the LT
+// edition runs as "aclt.exe"), so a test plays an edition by setting it. An
+// empty text goes back to the program's own name.
+HOST_BASE_EXPORT void hostSetProgramFileName(std::wstring_view fileName);
+
 // The temporary folder in Windows form with a trailing backslash; returns its
 // length, or the size needed when size is too small.
 HOST_BASE_EXPORT DWORD GetTempPathW(DWORD size, LPWSTR buf);

@@ -14,7 +14,8 @@
 //                     poll (zcedUsrBrk) from now (default the first);
 //       ~move x,y     the cursor moves to (x, y) in the drawing: the status
 //                     bar's coordinates change and the message filters see a
-//                     WM_MOUSEMOVE;
+//                     WM_MOUSEMOVE; while an entity is dragged (ZcEdJig.h)
+//                     the move is also a cursor sample of the drag;
 //       ~click n      a left click on the status-bar pane at index n;
 //       ~window title action
 //                     the user acts on the modeless window or palette with
@@ -122,6 +123,13 @@ public:
     bool pollBreak();
     // True once the input is exhausted.
     bool atEnd() const { return mAtEnd; }
+    // While on (a drag), a "~move x,y" line is carried out and then answers
+    // the read as a cursor sample: a Text answer "x,y", written after the
+    // prompt as the line was typed, with lastAnswerIsSample() true. Off by
+    // default; a drag turns it on for its length.
+    void setCursorSampling(bool on) { mSampling = on; }
+    bool cursorSampling() const { return mSampling; }
+    bool lastAnswerIsSample() const { return mLastSample; }
 
     // ---- Boxes and dialogs.
     // Returns IDOK ... IDNO; see MessageBoxW for the rules.
@@ -178,6 +186,8 @@ private:
     DirectiveHandler mDirective;
     int mBreakCountdown = 0;
     bool mAtEnd = false;
+    bool mSampling = false;
+    bool mLastSample = false;
     bool mVerbose = false;
     bool mAtLineStart = true;
     bool mWritten = false;

@@ -12,8 +12,11 @@
 // Locks: a command runs with its document locked for writing. Code that
 // changes a drawing outside a command (a modeless window, a palette) locks
 // the document first and unlocks it afterwards; locks nest and every lock
-// needs its unlock. The host records the locks and treats a document locked
-// for writing as possibly changed.
+// needs its unlock. Without either, a write open of one of the document's
+// objects fails with eLockViolation, as on the platform; the host's own
+// work on a document (loading, saving, closing it, and the modules' messages
+// about it) counts as a command. A lock changes nothing by itself: the
+// drawing counts as changed once something is written.
 #ifndef HOST_ZCAPDOCMANAGER_H
 #define HOST_ZCAPDOCMANAGER_H
 
@@ -117,7 +120,8 @@ public:
     ZcApDocumentIterator* newZcApDocumentIterator() const;
 
     // eOk; eNullObjectId for a null document or one that is not open,
-    // eNotOpenForWrite when unlocking a document that is not locked.
+    // eNotOpenForWrite when unlocking a document that is not locked. Every
+    // mode counts as a write lock.
     Zcad::ErrorStatus lockDocument(ZcApDocument* doc, ZcAp::DocLockMode mode = ZcAp::kWrite,
                                    const wchar_t* globalCmdName = nullptr,
                                    const wchar_t* localCmdName = nullptr, bool prompt = true);

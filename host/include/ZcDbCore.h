@@ -57,6 +57,7 @@ enum ErrorStatus : int {
     eHandleInUse = 110,
     eInvalidOwnerObject = 111,
     eSelfReference = 112,
+    eLockViolation = 113, // write open of a document's object outside a command, unlocked
     // Extended data and tables.
     eRegappIdNotFound = 120, // xdata for an application that is not registered
     eBadXDataChain = 121,    // xdata chain with a group outside 1000..1071 or too large

@@ -261,6 +261,10 @@ public:
     Zcad::ErrorStatus setVisibility(ZcDb::Visibility v, bool doSubents = true);
     // Layer, colour, linetype, linetype scale, lineweight and visibility of another entity.
     Zcad::ErrorStatus setPropertiesFrom(const ZcDbEntity* other, bool doSubents = true);
+    // The current layer, colour and linetype of db (null: the entity's own
+    // database, or the working database for a free entity).
+    // eNoDatabase when there is none.
+    Zcad::ErrorStatus setDatabaseDefaults(ZcDbDatabase* db = nullptr);
 
     // Smallest box around the entity's geometry in world coordinates. Texts
     // are measured with the fixed font model (host::textBox). eInvalidExtents
@@ -426,6 +430,10 @@ public:
     // Message of the last failed read or save ("line 12: invalid group code 'x'"), empty after
     // success.
     std::wstring lastFileError() const;
+    // What the last successful readDwgFile repaired to make the drawing one
+    // the host can save and read again ("line 12: layer name '' is not
+    // valid; read as '0'"), one line each; empty after any other read.
+    std::vector<std::wstring> lastReadRepairs() const;
     // Changed since the database was made (with its standard contents), read
     // or last saved: set by every write open (so every append, change and
     // erasure), every undo and every header variable set; cleared only by a

@@ -283,6 +283,8 @@ public:
     unsigned int numVerts() const { return unsigned(mVerts.size()); }
     // Vertex i (i < numVerts()).
     Vertex vertexAt(unsigned int i) const { return mVerts.get(i); }
+    // Every vertex, copied out in order.
+    std::vector<Vertex> vertices() const;
     // Inserts before index (index == numVerts() appends); eInvalidIndex beyond.
     Zcad::ErrorStatus addVertexAt(unsigned int index, const ZcGePoint2d& pt, double bulge = 0.0,
                                   double startWidth = -1.0, double endWidth = -1.0,

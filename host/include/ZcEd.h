@@ -7,10 +7,13 @@
 // and its current document; without a running host they return RTERROR (or
 // the failing value of their type) and do nothing.
 //
-// Coordinates: the host has one coordinate system. World (WCS, 0), user (UCS,
-// 1) and display (DCS, 2) coordinates are the same here, except that display
-// coordinates are measured from the view's target point (the origin unless a
-// view record set another). Angles handed to and from the editor are radians
+// Coordinates: world (WCS, 0), the drawing's user coordinate system (UCS, 1;
+// ZcDbDatabase::setUcs, the world system by default) and display
+// coordinates (DCS, 2), which are measured from the view's target point
+// along the world axes (the views look straight down). Points typed at a
+// prompt and handed back by the prompt functions are user coordinates, as
+// the platform's are; the view variables VIEWCTR, TARGET and VIEWDIR are
+// user coordinates too. Angles handed to and from the editor are radians
 // counter-clockwise from the x axis; typed angles are degrees.
 //
 // Answers come one per line from the user interface (HostUi.h): points as
@@ -162,7 +165,8 @@ HOST_EXPORT int zcedCmd(const resbuf* list);
 // ---------------------------------------------------------------------------
 // Coordinate systems: from and to are RTSHORT 0 (WCS), 1 (UCS), 2 (DCS) or an
 // RTENAME (the entity's coordinate system, world here); disp non-zero
-// translates a displacement (no target offset).
+// translates a displacement (turned by the user system's axes, without its
+// origin or the target offset).
 HOST_EXPORT int zcedTrans(const ads_point point, const resbuf* from, const resbuf* to, int disp,
                           ads_point result);
 

@@ -1,12 +1,20 @@
 // ZcEdJig.h - interactive dragging of an entity until the user picks.
 //
-// Without a screen a drag is one round: drag() calls sampler() once, which
-// acquires a point (or a distance or an angle) from the input as a prompt
-// does; when it gives a value, update() places the entity there and drag()
-// ends with kNormal. A sampler result of kNoChange (the cursor did not move)
-// also ends the drag normally, the entity as it was. Cancel and the end of
-// the input end it with kCancel, Enter (where allowed) with kNull, a keyword
-// with kKW1 to kKW9.
+// Without a screen the cursor is scripted: drag() calls sampler() again and
+// again, and each call acquires a point (or a distance or an angle) from the
+// input as a prompt does. A "~move x,y" line of the input (HostUi.h) is a
+// cursor sample: update() places the entity there, unless the sampler
+// answered kNoChange (the cursor did not move: nothing is redrawn), and the
+// drag goes on with the next sample. A typed answer is the pick that ends
+// the drag with kNormal, the entity placed there (or as it was after
+// kNoChange). Cancel (~esc) and the end of the input end it with kCancel,
+// Enter (where allowed) with kNull, a keyword with kKW1 to kKW9; the entity
+// then stays where the last sample put it. A sampler that acquires nothing
+// ends the drag after one round.
+//
+// Points handed back by acquirePoint are world coordinates (typed answers
+// are user coordinates, turned to world), and the base point of the rubber
+// band is given in world coordinates.
 #ifndef HOST_ZCEDJIG_H
 #define HOST_ZCEDJIG_H
 
@@ -88,6 +96,7 @@ public:
 private:
     DragStatus acquire(int kind, double* value, ZcGePoint3d* point, const ZcGePoint3d* base);
     std::wstring mPrompt;
+    bool mSampled = false; // the last acquisition was a cursor sample
     std::wstring mKeywords;
     UserInputControls mControls = UserInputControls(0);
     CursorType mCursor = kCrosshair;

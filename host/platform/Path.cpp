@@ -29,6 +29,7 @@ namespace {
 std::mutex gFolderMutex;
 std::string gHomeOverride;
 std::string gWindowsOverride;
+std::wstring gProgramFileName;
 
 void ensureFolder(const std::string& dir)
 {
@@ -359,6 +360,11 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buf, DWORD size)
         return 0;
     }
     std::wstring w = hostWindowsPath(path);
+    if (module == nullptr) {
+        std::lock_guard lock(gFolderMutex);
+        if (!gProgramFileName.empty())
+            w = w.substr(0, w.rfind(L'\\') + 1) + gProgramFileName;
+    }
     if (buf == nullptr || size == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
@@ -372,6 +378,12 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buf, DWORD size)
     std::wmemcpy(buf, w.c_str(), w.size() + 1);
     SetLastError(ERROR_SUCCESS);
     return static_cast<DWORD>(w.size());
+}
+
+void hostSetProgramFileName(std::wstring_view fileName)
+{
+    std::lock_guard lock(gFolderMutex);
+    gProgramFileName = fileName;
 }
 
 DWORD GetTempPathW(DWORD size, LPWSTR buf)

@@ -47,6 +47,7 @@ TEST_F(AppDocumentTest, PerDocumentRecordsAndLocks)
     app->closeDocument(other);
     EXPECT_EQ(data.size(), 1u) << "dropped with its document";
 
+    releaseTestLocks();
     EXPECT_EQ(doc->lockMode(), ZcAp::kNotLocked);
     EXPECT_EQ(zcDocManagerPtr()->lockDocument(doc), Zcad::eOk);
     EXPECT_EQ(zcDocManagerPtr()->lockDocument(doc), Zcad::eOk);
@@ -55,7 +56,65 @@ TEST_F(AppDocumentTest, PerDocumentRecordsAndLocks)
     EXPECT_EQ(zcDocManagerPtr()->unlockDocument(doc), Zcad::eOk);
     EXPECT_EQ(zcDocManagerPtr()->unlockDocument(doc), Zcad::eNotOpenForWrite);
     EXPECT_EQ(doc->lockMode(), ZcAp::kNotLocked);
-    EXPECT_TRUE(doc->isModified()) << "a write lock counts as a change";
+    EXPECT_FALSE(doc->isModified()) << "a lock is leave to write, not a change";
+}
+
+// Outside a command a document's drawing is written only under a lock, as
+// on the platform; a drawing of no document is its maker's.
+TEST_F(AppDocumentTest, AWriteOutsideACommandNeedsALock)
+{
+    releaseTestLocks();
+    ZcApDocument* doc = app->currentDocument();
+    auto openModelSpace = [&](ZcDbDatabase* d) {
+        ZcDbBlockTableRecord* ms = nullptr;
+        const Zcad::ErrorStatus es = zcdbOpenObject(ms, d->modelSpaceId(), ZcDb::kForWrite);
+        if (ms)
+            ms->close();
+        return es;
+    };
+    EXPECT_EQ(openModelSpace(db()), Zcad::eLockViolation);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(ms->upgradeOpen(), Zcad::eLockViolation) << "nor by upgrading a read";
+    EXPECT_EQ(ms->openMode(), ZcDb::kForRead);
+    ms->close();
+    EXPECT_FALSE(doc->isModified()) << "a refused write changes nothing";
+
+    ASSERT_EQ(zcDocManagerPtr()->lockDocument(doc), Zcad::eOk);
+    EXPECT_EQ(openModelSpace(db()), Zcad::eOk);
+    ASSERT_EQ(zcDocManagerPtr()->unlockDocument(doc), Zcad::eOk);
+    EXPECT_EQ(openModelSpace(db()), Zcad::eLockViolation) << "the unlock ends the leave";
+
+    EXPECT_EQ(run(L"LINE", {L"0,0", L"1,0", L""}), RTNORM) << "a command has its document";
+    EXPECT_EQ(handles().size(), 1u);
+
+    ZcDbDatabase side(true);
+    EXPECT_EQ(openModelSpace(&side), Zcad::eOk) << "no document holds it";
+
+    // The host's own work and the modules it tells about a document write
+    // as in a command: a module's drawing load, its save, the view stored.
+    auto registered = [](ZcApDocument* d) {
+        ZcDbRegAppTable* apps = nullptr;
+        if (d->database()->getRegAppTable(apps) != Zcad::eOk)
+            return false;
+        const bool has = apps->has(L"HOSTTEST");
+        apps->close();
+        return has;
+    };
+    ASSERT_TRUE(app->loadModule(host::utf8ToWide(buildBin() + "/HostTestModule.zrx")));
+    EXPECT_TRUE(registered(doc)) << "by the module's drawing load, told when it was loaded";
+    ZcApDocument* second = app->newDocument();
+    EXPECT_EQ(second->lockMode(), ZcAp::kNotLocked);
+    EXPECT_TRUE(registered(second)) << "by the module's load of the new drawing";
+    const std::wstring path = host::utf8ToWide((dir / "gate.dxf").string());
+    ASSERT_TRUE(app->saveDocument(second, path));
+    ZcDbDictionary* nod = nullptr;
+    ASSERT_EQ(second->database()->getNamedObjectsDictionary(nod, ZcDb::kForRead), Zcad::eOk);
+    EXPECT_TRUE(nod->has(L"HOSTTEST_SAVED"));
+    nod->close();
+    EXPECT_FALSE(said(L"failed while handling"));
+    EXPECT_EQ(openModelSpace(second->database()), Zcad::eLockViolation)
+        << "the leave ends with the work";
 }
 
 TEST_F(AppDocumentTest, SaveCloseAndReopen)

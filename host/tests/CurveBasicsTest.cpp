@@ -85,9 +85,9 @@ TEST_P(CurveGallery, ParametersPointsAndDistancesRoundTrip)
         EXPECT_NEAR(d, total, 1e-9 * total);
         EXPECT_TRUE(near(
             startPoint(c),
-            [&] {
+            [&curve = c, &s] {
                 ZcGePoint3d p;
-                pointAtParam(c, s, p);
+                pointAtParam(curve, s, p);
                 return p;
             }(),
             1e-9));

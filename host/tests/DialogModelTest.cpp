@@ -36,6 +36,7 @@ void addOptionsTemplate()
         {K::ComboBox, 221, L"", CBS_DROPDOWNLIST, {40, 90, 80, 60}, L"표기 내용"},
         {K::ListBox, 230, L"", 0, {130, 8, 60, 60}, L"도면층"},
         {K::ColorSwatch, 270, L"3", 0, {130, 70, 20, 12}, L"색"},
+        {K::Static, 271, L"400.00", 0, {130, 86, 40, 8}, L"현재 면적 :"},
         {K::PushButton, 200, L"미리보기"},
         {K::PushButton, IDOK, L"확인", BS_DEFPUSHBUTTON},
         {K::PushButton, IDCANCEL, L"취소"},
@@ -73,13 +74,16 @@ protected:
     }
     BOOL OnInitDialog() override
     {
-        // The lists are filled before the base class exchanges the values.
-        auto* annotList = static_cast<CComboBox*>(GetDlgItem(221));
+        // The lists are filled before the base class exchanges the values,
+        // through control objects: the dialog's own window objects are no
+        // CComboBox or CListBox to cast to.
+        mAnnot.SubclassDlgItem(221, this);
+        mLayers.SubclassDlgItem(230, this);
+        mColour.SubclassDlgItem(270, this);
         for (const wchar_t* s : {L"없슴", L"번호", L"번호+면적", L"번호+경사", L"경사"})
-            annotList->AddString(s);
-        auto* layers = static_cast<CListBox*>(GetDlgItem(230));
+            mAnnot.AddString(s);
         for (const wchar_t* s : {L"하나", L"둘", L"셋"})
-            layers->AddString(s);
+            mLayers.AddString(s);
         CDialog::OnInitDialog();
         SetDlgItemText(217, L"숨김");
         return TRUE;
@@ -103,17 +107,14 @@ protected:
     }
     void OnAnnotChanged() { seen.push_back(L"annot " + std::to_wstring(mAnnot.GetCurSel())); }
     void OnWidthChanged() { seen.push_back(L"width changed"); }
-    void OnColor()
-    {
-        seen.push_back(
-            L"colour " +
-            std::to_wstring(static_cast<CColorSwatch*>(GetDlgItem(270))->GetColorIndex()));
-    }
+    void OnColor() { seen.push_back(L"colour " + std::to_wstring(mColour.GetColorIndex())); }
 
     DECLARE_MESSAGE_MAP()
 
 private:
     CComboBox mAnnot;
+    CListBox mLayers;
+    CColorSwatch mColour;
 };
 
 BEGIN_MESSAGE_MAP(COptionsDlg, CDialog)
@@ -172,6 +173,7 @@ TEST_F(DialogModelTest, EveryControlKindThroughInitExchangeAnswersHandlersAndRes
              L"\"경사\")\n"
              L"    #230 list box \"도면층\" = \"둘\" (1 of 3: \"하나\", \"둘\", \"셋\")\n"
              L"    #270 colour swatch \"색\" = 3\n"
+             L"    #271 static \"현재 면적 :\" = \"400.00\"\n"
              L"    #200 button \"미리보기\"\n"
              L"    #1 button \"확인\", default\n"
              L"    #2 button \"취소\"",

@@ -230,4 +230,87 @@ TEST_F(EditorPromptTest, JigsDragUntilAPick)
     delete cancelled.mLine;
 }
 
+// A line that follows scripted cursor samples, redrawn only when the cursor
+// moved.
+class FollowJig : public LineJig {
+public:
+    DragStatus sampler() override
+    {
+        ZcGePoint3d p;
+        DragStatus s = acquirePoint(p, ZcGePoint3d(0, 0, 0));
+        if (s != kNormal)
+            return s;
+        if (p.isEqualTo(mEnd))
+            return kNoChange;
+        mEnd = p;
+        return kNormal;
+    }
+    bool update() override
+    {
+        ++updates;
+        return LineJig::update();
+    }
+    int updates = 0;
+};
+
+TEST_F(EditorPromptTest, JigsFollowCursorSamplesUntilAPickOrEsc)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> input;
+        ZcEdJig::DragStatus status;
+        ZcGePoint3d end;
+        int updates;
+    };
+    const Case cases[] = {
+        {"samples move the line, the pick ends the drag",
+         {L"~move 1,1", L"~move 2,5", L"3,4"},
+         ZcEdJig::kNormal,
+         {3, 4, 0},
+         3},
+        {"a sample where the cursor already is redraws nothing",
+         {L"~move 1,1", L"~move 1,1", L"1,1"},
+         ZcEdJig::kNormal,
+         {1, 1, 0},
+         1},
+        {"ESC ends the drag where the last sample left it",
+         {L"~move 6,6", L"~esc"},
+         ZcEdJig::kCancel,
+         {6, 6, 0},
+         1},
+        {"the end of the input cancels", {L"~move 2,2"}, ZcEdJig::kCancel, {2, 2, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FollowJig jig;
+        jig.setDispPrompt(L"\nEnd point: ");
+        ui.addAnswers(c.input);
+        EXPECT_EQ(jig.drag(), c.status);
+        EXPECT_TRUE(jig.mLine->endPoint().isEqualTo(c.end));
+        EXPECT_EQ(jig.updates, c.updates);
+        EXPECT_EQ(ui.pendingAnswers(), 0u);
+        delete jig.mLine;
+    }
+    // The transcript shows each sample as it was typed; outside a drag a
+    // move is no answer.
+    EXPECT_TRUE(said(L"End point: ~move 2,5"));
+    EXPECT_FALSE(ui.cursorSampling());
+    ads_point p;
+    ui.addAnswers({L"~move 8,8", L"9,9"});
+    ASSERT_EQ(zcedGetPoint(nullptr, L"\nPoint: ", p), RTNORM);
+    EXPECT_EQ(p[0], 9.0);
+}
+
+TEST_F(EditorPromptTest, JigsHandBackWorldPoints)
+{
+    // Typed answers are user coordinates; the jig's points are world ones.
+    ASSERT_EQ(db()->setUcs(ZcGePoint3d(10, 0, 0), ZcGeVector3d::kXAxis, ZcGeVector3d::kYAxis),
+              Zcad::eOk);
+    FollowJig jig;
+    ui.addAnswers({L"~move 1,0", L"5,2"});
+    ASSERT_EQ(jig.drag(), ZcEdJig::kNormal);
+    EXPECT_TRUE(jig.mLine->endPoint().isEqualTo(ZcGePoint3d(15, 2, 0)));
+    delete jig.mLine;
+}
+
 } // namespace

@@ -75,6 +75,59 @@ TEST_F(EditorViewTest, Zooms)
     }
 }
 
+TEST_F(EditorViewTest, UserCoordinateSystemTransformsPointsAndDisplacements)
+{
+    // The user system turned a quarter to the left about (100, 50).
+    ASSERT_EQ(db()->setUcs(ZcGePoint3d(100, 50, 0), ZcGeVector3d(0, 1, 0), ZcGeVector3d(-1, 0, 0)),
+              Zcad::eOk);
+    run(L"ZOOM", {L"C", L"0,0", L"10"});
+    resbuf world, user, display;
+    world.restype = user.restype = display.restype = RTSHORT;
+    world.resval.rint = 0;
+    user.resval.rint = 1;
+    display.resval.rint = 2;
+    struct Case {
+        const char* name;
+        const resbuf* from;
+        const resbuf* to;
+        int disp;
+        ZcGePoint3d in, out;
+    };
+    const Case cases[] = {
+        {"user point to world", &user, &world, 0, {1, 2, 3}, {98, 51, 3}},
+        {"world point to user", &world, &user, 0, {98, 51, 3}, {1, 2, 3}},
+        {"user displacement to world: turned, not moved", &user, &world, 1, {1, 2, 3}, {-2, 1, 3}},
+        {"world displacement to user", &world, &user, 1, {-2, 1, 3}, {1, 2, 3}},
+        {"user point to display: world axes from the target",
+         &user,
+         &display,
+         0,
+         {1, 2, 0},
+         {98, 51, 0}},
+        {"display point to user", &display, &user, 0, {98, 51, 0}, {1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ads_point in = {c.in.x, c.in.y, c.in.z};
+        ads_point out = {0, 0, 0};
+        ASSERT_EQ(zcedTrans(in, c.from, c.to, c.disp, out), RTNORM);
+        EXPECT_NEAR(out[0], c.out.x, 1e-12);
+        EXPECT_NEAR(out[1], c.out.y, 1e-12);
+        EXPECT_NEAR(out[2], c.out.z, 1e-12);
+    }
+    // The view variables are user coordinates: the world origin, where the
+    // view is centred, is (-50, 100) of the user system; the view looks down
+    // its z axis.
+    ZcGePoint3d centre = pointVar(L"VIEWCTR");
+    EXPECT_NEAR(centre.x, -50, 1e-12);
+    EXPECT_NEAR(centre.y, 100, 1e-12);
+    ZcGePoint3d target = pointVar(L"TARGET");
+    EXPECT_NEAR(target.x, -50, 1e-12);
+    EXPECT_NEAR(target.y, 100, 1e-12);
+    ZcGePoint3d dir = pointVar(L"VIEWDIR");
+    EXPECT_NEAR(dir.z, 1, 1e-12);
+}
+
 std::vector<MSG> gSeen;
 BOOL recordMessages(MSG* msg)
 {
@@ -149,6 +202,27 @@ TEST_F(EditorViewTest, TemporaryGraphicsUntilRedraw)
     EXPECT_TRUE(g[2].highlight);
     run(L"REDRAW");
     EXPECT_TRUE(app->temporaryGraphics().empty());
+}
+
+TEST_F(EditorViewTest, HighlightStaysUntilTakenOff)
+{
+    ads_name a, b;
+    ASSERT_EQ(zcdbHandEnt(add(new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 0, 0))).c_str(), a),
+              RTNORM);
+    ASSERT_EQ(zcdbHandEnt(add(new ZcDbLine(ZcGePoint3d(0, 1, 0), ZcGePoint3d(1, 1, 0))).c_str(), b),
+              RTNORM);
+    ZcDbObjectId first, second;
+    ASSERT_EQ(zcdbGetObjectId(first, a), Zcad::eOk);
+    ASSERT_EQ(zcdbGetObjectId(second, b), Zcad::eOk);
+    EXPECT_EQ(zcedRedraw(a, 3), RTNORM);
+    EXPECT_EQ(zcedRedraw(b, 3), RTNORM);
+    EXPECT_EQ(zcedRedraw(a, 3), RTNORM); // twice is once
+    EXPECT_EQ(app->highlightedEntities(), (std::vector<ZcDbObjectId>{first, second}));
+    run(L"REDRAW"); // clears temporary vectors, not highlights
+    EXPECT_EQ(app->highlightedEntities().size(), 2u);
+    EXPECT_EQ(zcedRedraw(a, 4), RTNORM);
+    EXPECT_EQ(zcedRedraw(a, 1), RTNORM);
+    EXPECT_EQ(app->highlightedEntities(), std::vector<ZcDbObjectId>{second});
 }
 
 TEST_F(EditorViewTest, SystemVariables)

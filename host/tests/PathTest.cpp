@@ -97,6 +97,15 @@ TEST_F(Paths, ModuleFileNames)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(std::wstring(small), program.substr(0, 4));
 
+    // A test plays another edition of the host: the program answers to the
+    // name given, in its own folder, until the name is taken back.
+    hostSetProgramFileName(L"aclt.exe");
+    n = GetModuleFileNameW(nullptr, buf, 1024);
+    EXPECT_EQ(std::wstring(buf, n), dirOf(program) + L"aclt.exe");
+    hostSetProgramFileName(L"");
+    n = GetModuleFileNameW(nullptr, buf, 1024);
+    EXPECT_EQ(std::wstring(buf, n), program);
+
     // A loaded module names its own file.
     void* lib = ::dlopen("libhost.so", RTLD_NOW | RTLD_NOLOAD);
     ASSERT_NE(lib, nullptr);

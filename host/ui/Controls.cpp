@@ -83,6 +83,29 @@ int insertItem(WindowData& d, int index, const wchar_t* text)
     return index;
 }
 
+// Selects an item of a combo or list box (-1 or an index out of range
+// selects none); a combo box shows the selected item's text. The index
+// selected, or CB_ERR.
+int setSelection(WindowData& d, int index)
+{
+    bool valid = index >= 0 && std::size_t(index) < d.items.size();
+    int sel = valid ? index : -1;
+    if (d.sel != sel) {
+        d.sel = sel;
+        if (d.control == ControlKind::ComboBox)
+            d.text = valid ? d.items[std::size_t(index)] : std::wstring();
+        controlChanged(d.object);
+    }
+    return valid ? index : CB_ERR;
+}
+
+// Selects all of an edit control's text.
+void selectAll(WindowData& d)
+{
+    d.selStart = 0;
+    d.selEnd = int(d.text.size());
+}
+
 } // namespace
 
 // Sets a button's check state. It works on the window's data, not through
@@ -96,6 +119,18 @@ void setCheck(CWnd* w, int check)
         return;
     d->check = check;
     controlChanged(d->object);
+}
+
+bool setColorIndex(CWnd* w, int color)
+{
+    WindowData* d = control(w, ControlKind::ColorSwatch);
+    if (!d || color < 1 || color > 255)
+        return false;
+    if (d->color != color) {
+        d->color = color;
+        controlChanged(d->object);
+    }
+    return true;
 }
 
 // The icon a static or a button shows; the previous one is returned.
@@ -291,17 +326,7 @@ int host::ItemListControl::GetCurSel() const
 int host::ItemListControl::SetCurSel(int index)
 {
     WindowData* d = listControl(this);
-    if (!d)
-        return CB_ERR;
-    bool valid = index >= 0 && std::size_t(index) < d->items.size();
-    int sel = valid ? index : -1;
-    if (d->sel != sel) {
-        d->sel = sel;
-        if (d->control == ControlKind::ComboBox)
-            d->text = valid ? d->items[std::size_t(index)] : std::wstring();
-        controlChanged(d->object);
-    }
-    return valid ? index : CB_ERR;
+    return d ? setSelection(*d, index) : CB_ERR;
 }
 
 int host::ItemListControl::itemText(int index, wchar_t* buffer) const
@@ -570,14 +595,7 @@ int CColorSwatch::GetColorIndex() const
 
 BOOL CColorSwatch::SetColorIndex(int color)
 {
-    WindowData* d = control(this, ControlKind::ColorSwatch);
-    if (!d || color < 1 || color > 255)
-        return FALSE;
-    if (d->color != color) {
-        d->color = color;
-        controlChanged(d->object);
-    }
-    return TRUE;
+    return setColorIndex(this, color) ? TRUE : FALSE;
 }
 
 COLORREF CColorSwatch::GetColor() const
@@ -701,8 +719,9 @@ void CDataExchange::Fail()
 {
     if (CWnd* c = CWnd::FromHandle(m_idLastControl)) {
         c->SetFocus();
-        if (m_bEditLastControl)
-            static_cast<CEdit*>(c)->SetSel(0, -1);
+        // Through the window's data: the control need not be a CEdit object.
+        if (WindowData* d = control(c, ControlKind::Edit); d && m_bEditLastControl)
+            selectAll(*d);
     }
     throw DataExchangeFailure{};
 }
@@ -818,13 +837,15 @@ std::vector<CWnd*> radioGroup(CWnd* dialog, CWnd* first)
     return group;
 }
 
+// Combo and list boxes are exchanged through their window data, as the
+// buttons are: a dialog's control is often a window object of another class
+// than CComboBox or CListBox, and calling their members on it is undefined.
 void exchangeString(CDataExchange* dx, int id, CString& value, bool exact)
 {
     CWnd* c = item(dx, id, false);
-    WindowData* d = c ? c->windowData() : nullptr;
+    WindowData* d = listControl(c);
     if (!d)
         return;
-    auto* list = static_cast<CComboBox*>(c);
     bool editable = d->control == ControlKind::ComboBox && (d->style & 3) != CBS_DROPDOWNLIST;
     if (dx->m_bSaveAndValidate) {
         if (editable || d->control == ControlKind::ComboBox)
@@ -833,13 +854,13 @@ void exchangeString(CDataExchange* dx, int id, CString& value, bool exact)
             value = d->sel >= 0 ? d->items[std::size_t(d->sel)] : std::wstring();
         return;
     }
-    int i = exact ? list->FindStringExact(-1, value) : list->FindString(-1, value);
+    int i = findItem(*d, -1, value, exact);
     if (i != CB_ERR)
-        list->SetCurSel(i);
+        setSelection(*d, i);
     else if (editable)
         c->SetWindowText(value);
     else
-        list->SetCurSel(-1);
+        setSelection(*d, -1);
 }
 
 } // namespace
@@ -927,10 +948,11 @@ void DDX_CBIndex(CDataExchange* dx, int id, int& index)
     CWnd* c = item(dx, id, false);
     if (!c)
         return;
+    WindowData* d = listControl(c);
     if (dx->m_bSaveAndValidate)
-        index = static_cast<CComboBox*>(c)->GetCurSel();
-    else
-        static_cast<CComboBox*>(c)->SetCurSel(index);
+        index = d ? d->sel : CB_ERR;
+    else if (d)
+        setSelection(*d, index);
 }
 
 void DDX_CBString(CDataExchange* dx, int id, CString& value)
@@ -964,8 +986,8 @@ void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars)
     if (dx->m_bSaveAndValidate && value.GetLength() > maxChars)
         failWith(dx, hostFormat(L"Enter no more than %d characters.", maxChars).c_str());
     if (!dx->m_bSaveAndValidate)
-        if (auto* c = static_cast<CEdit*>(CWnd::FromHandle(dx->m_idLastControl)))
-            c->SetLimitText(UINT(maxChars));
+        if (WindowData* d = control(CWnd::FromHandle(dx->m_idLastControl), ControlKind::Edit))
+            d->limit = UINT(maxChars);
 }
 
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minVal, int maxVal)

@@ -335,7 +335,8 @@ void setValue(CWnd& window, CWnd* c, const std::wstring& value)
             return;
         }
         focusBy(c);
-        if (static_cast<CColorSwatch*>(c)->SetColorIndex(int(*v)) && c->windowData())
+        // Through the window data: the swatch need not be a CColorSwatch object.
+        if (setColorIndex(c, int(*v)) && c->windowData())
             notifyParent(c, BN_CLICKED);
         return;
     }
@@ -464,7 +465,7 @@ void clickButton(CWnd* button)
             return;
         if ((d = dataOf(h)) == nullptr)
             return;
-        static_cast<CColorSwatch*>(d->object)->SetColorIndex(color);
+        setColorIndex(d->object, color);
         if ((d = dataOf(h)) != nullptr)
             notifyParent(d->object, BN_CLICKED);
         return;

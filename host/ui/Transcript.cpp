@@ -203,6 +203,11 @@ std::wstring describeControl(CWnd* control)
     case ControlKind::Tab:
         out += choice(*d);
         break;
+    case ControlKind::Static:
+        // A static beside a label of its own shows a value.
+        if (!d->label.empty())
+            out += L" = " + quoted(d->text);
+        break;
     case ControlKind::Progress:
         out += hostFormat(L" = %d (%d..%d)", d->pos, d->rangeLower, d->rangeUpper);
         break;

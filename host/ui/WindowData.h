@@ -158,6 +158,9 @@ std::wstring paletteSetState(CWnd* set);
 std::wstring quoted(std::wstring_view text);
 // Writes a change of a control by the dialog's code.
 void controlChanged(CWnd* control);
+// Sets a colour swatch's index colour (1 to 255) through its window data,
+// whatever class its window object is; false for another control or colour.
+bool setColorIndex(CWnd* control, int color);
 
 // ---- Dialogs.
 // Creates the controls of a template as children of dialog.

@@ -5,8 +5,10 @@
 // The readers, the NEZ writer, the list builders and the store belong to
 // the site-work library and report their own failures; the commands choose
 // and call them and print what they did.
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
@@ -54,6 +56,30 @@ std::optional<CString> askPointFile(const wchar_t* title, const wchar_t* filter)
     return dlg.GetPathName();
 }
 
+bool equalsNoCase(std::wstring_view a, std::wstring_view b)
+{
+    auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
+}
+
+void readSdr(CSiteWork& site, SdrReader reader, const SdrLook& look, const CString& path,
+             ZcDbDatabase* db)
+{
+    switch (reader) {
+    case SdrReader::Sdr:
+        site.openSdrFile(path, db);
+        break;
+    case SdrReader::SdrCoord:
+        site.openSdrCoorFile(path, db);
+        break;
+    case SdrReader::Sdr33:
+        site.openSdr33File(path, look.coordRecords ? 1 : 0, db);
+        break;
+    }
+}
+
 void printCount(const wchar_t* heading, const wchar_t* countFormat, int count)
 {
     zcutPrintf(heading);
@@ -78,13 +104,19 @@ void openSurvPointFile()
     if (!path)
         return;
     const PointFileFormat* reader = readerForPath(path->GetString());
+    // One extension covers the SDR files of three layouts: the header and
+    // the first records tell which reader reads this one.
+    const bool sdr = equalsNoCase(fileExtension(path->GetString()), L"sdr");
+    const SdrLook look = sdr ? lookIntoSdr(path->GetString()) : SdrLook{};
     zcdbRegApp(site->appName);
     repaintView();
     site->closeNez();
-    if (reader != nullptr)
+    // The readers show their own failures; the count printed next tells the rest.
+    if (sdr)
+        readSdr(*site, sdrReaderFor(look), look, *path, workingDb());
+    else if (reader != nullptr)
         reader->read(*site, *path, workingDb());
     else
-        // The reader shows its own failure; the count printed next tells the rest.
         (void)site->openNez(*path, workingDb());
     zcutPrintf(sitemsg::kPointsImported, site->GetNOfPts());
     zoomExtents();

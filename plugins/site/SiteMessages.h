@@ -71,11 +71,49 @@ inline constexpr const wchar_t* kRebuildTinAdvice =
 inline constexpr const wchar_t* kCommandLine = L"\n %s";
 inline constexpr const wchar_t* kPickEntity = L"\n객체 선택: ";
 
-// ---- Windows that this build does not have yet -------------------------------------
-inline constexpr const wchar_t* kCodeDialogMissing =
-    L"\n코드 선택 창을 사용할 수 없어 코드로 측점을 고를 수 없습니다.";
-inline constexpr const wchar_t* kAddPointWindowMissing = L"\n측점정보입력창을 사용할 수 없습니다.";
-inline constexpr const wchar_t* kPointListMissing = L"\n측점 목록 창을 사용할 수 없습니다.";
+// ---- Add-point window and code dialog -------------------------------------------
+inline constexpr const wchar_t* kAddPtCaption = L"측점정보입력창";
+inline constexpr const wchar_t* kSelCodeCaption = L"코드 선택";
+inline constexpr const wchar_t* kCheckPointNo = L"측번을 확인하세요";
+inline constexpr const wchar_t* kPointNoUsed = L"사용된 번호입니다.";
+// The elevation is not a number.
+inline constexpr const wchar_t* kCheckElevation = L"지반고를 확인하세요";
+inline constexpr const wchar_t* kCheckDistance = L"거리를 확인하세요";
+inline constexpr const wchar_t* kCheckAzimuth = L"방위각을 확인하세요";
+inline constexpr const wchar_t* kPickBasePoint = L"\n기준점을 선택하시오: ";
+inline constexpr const wchar_t* kPickNewPoint = L"\n새 측점을 입력하시오: ";
+inline constexpr const wchar_t* kAddPointError = L"측점 추가 오류";
+inline constexpr const wchar_t* kNoPoints = L"측점이 없습니다.";
+inline constexpr const wchar_t* kSegmentLayer = L"L_%s";
+
+// ---- Point-list palette and its grid -------------------------------------------------
+inline constexpr const wchar_t* kPointListSetTitle = L"측점데이터";
+inline constexpr const wchar_t* kPointListTitle = L"측점리스트";
+inline constexpr const wchar_t* kSortError = L"측점 정렬 오류";
+inline constexpr const wchar_t* kPickPointToFind = L"\n측점선택[종료는 ESC]:";
+inline constexpr const wchar_t* kRedraw = L"REDRAW\n";
+inline constexpr const wchar_t* kSheetLabel = L"Sheet%d";
+inline constexpr const wchar_t* kNoCodeLayer = L"NOCODE";
+inline constexpr const wchar_t* kRowNumberUsed = L"측번%s 이미 사용된 측번입니다.";
+inline constexpr const wchar_t* kRowCannotDelete = L"측번%s 삭제할 수 없습니다.";
+// The row's N, E or Z is not a number.
+inline constexpr const wchar_t* kRowCheckCoordinates = L"측번%s 좌표를 확인하세요";
+// The point could not be written (moved, renumbered): the rows before it stay done.
+inline constexpr const wchar_t* kRowCannotModify = L"측번%s 변경할 수 없습니다.";
+// A number or code longer than a survey point holds.
+inline constexpr const wchar_t* kRowTextTooLong =
+    L"측번%s 측번은 15자, 코드는 32자까지 쓸 수 있습니다.";
+inline constexpr const wchar_t* kSheetLimit = L"64Sheet 이상은 추가할 수 없습니다.";
+inline constexpr const wchar_t* kFindWhileDocked =
+    L"고정 상태에서는 찾기 기능을 사용할 수 없습니다.";
+inline constexpr const wchar_t* kFindWhileAutoHidden =
+    L"자동 숨기기 상태에서는 찾기 기능을 사용할 수 없습니다.";
+inline constexpr const wchar_t* kMenuFind = L"찾기";
+inline constexpr const wchar_t* kMenuReplace = L"바꾸기";
+inline constexpr const wchar_t* kMenuAdd = L"측점추가";
+inline constexpr const wchar_t* kMenuModify = L"측점변경";
+inline constexpr const wchar_t* kMenuDelete = L"측점삭제";
+inline constexpr const wchar_t* kMenuAddSheet = L"Sheet추가";
 
 } // namespace sitemsg
 

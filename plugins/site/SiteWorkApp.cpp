@@ -16,7 +16,9 @@
 #include "DrawingLists.h"
 #include "SiteMessages.h"
 #include "SiteModule.h"
+#include "SiteResources.h"
 #include "SiteSetup.h"
+#include "SiteWindows.h"
 #include "TrigoMessage.h"
 #include "ZcApDocManager.h"
 #include "ZcRxZrxApp.h"
@@ -69,6 +71,8 @@ public:
     {
         const ZcRx::AppRetCode r = ZcRxZrxApp::OnInitApp(pkt);
         InitZcUiDLL();
+        setSiteModuleInstance(m_hdllInstance);
+        addSiteDialogTemplates(m_hdllInstance);
         gPreviousTrigoHook = SetTrigoMessageHook(&showTrigoBox, nullptr);
         try {
             siteMainSlot() = new CSiteWork();
@@ -91,6 +95,14 @@ public:
 
     ZcRx::AppRetCode OnUnloadApp(void* pkt) override
     {
+        // The windows' code leaves with the module: none may outlive it.
+        try {
+            closeSiteWindows();
+        } catch (...) {
+            qvReportCaught(L"TUVLSiteWork::OnUnloadApp");
+        }
+        host::removeDialogTemplates(m_hdllInstance);
+        setSiteModuleInstance(nullptr);
         delete siteMainSlot();
         siteMainSlot() = nullptr;
         SetTrigoMessageHook(gPreviousTrigoHook, nullptr);

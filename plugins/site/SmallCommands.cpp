@@ -1,7 +1,6 @@
 // SmallCommands.cpp - point deletion and the commands that need no window of
 // their own: the command list, the entity data print-out, undo back to the
-// last mark and the help placeholder; and the two commands whose windows
-// this build does not have.
+// last mark and the help placeholder.
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -10,8 +9,10 @@
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
 #include "CommandGuard.h"
+#include "PtSelCodeDlg.h"
 #include "SiteMessages.h"
 #include "SiteModule.h"
+#include "SiteResources.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
 #include "ZcRx.h"
@@ -34,9 +35,10 @@ void delPts()
     std::vector<CString> chosen;
     int rc = 0;
     if (qvtypes::sameTextNoCase(answer, L"C")) {
-        // Points by code need the code dialog, which this build lacks.
-        zcutPrintf(sitemsg::kCodeDialogMissing);
-        return;
+        CPtSelCodeDlg dialog(zcedGetZcadFrame(), siteModuleInstance());
+        if (dialog.DoModal() != IDOK)
+            return;
+        rc = site->selectSurvPointsEx(chosen, kByCode, dialog.code);
     } else if (qvtypes::sameTextNoCase(answer, L"G")) {
         rc = site->selectSurvPointsEx(chosen, kByUser, nullptr);
     } else if (qvtypes::sameTextNoCase(answer, L"A")) {
@@ -127,15 +129,5 @@ void cmdUI()
     guardCommand(L"UI", ListUse::Reads, &undoToMark);
 }
 void cmdTUVLHelp() {}
-
-void cmdAddPt()
-{
-    guardCommand(L"AddPt", ListUse::Reads, [] { zcutPrintf(sitemsg::kAddPointWindowMissing); });
-}
-
-void cmdPtList()
-{
-    guardCommand(L"PtList", ListUse::Reads, [] { zcutPrintf(sitemsg::kPointListMissing); });
-}
 
 } // namespace siteplugin

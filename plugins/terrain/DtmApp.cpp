@@ -15,6 +15,7 @@
 #include "CSiteWork.h"
 #include "ContourCommands.h"
 #include "ContourDlg.h"
+#include "ContourRecognition.h"
 #include "DtmModule.h"
 #include "PendingCommands.h"
 #include "SlopeCommands.h"

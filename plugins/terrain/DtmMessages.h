@@ -1,6 +1,6 @@
-// DtmMessages.h - the texts that the terrain plug-in's shell and
-// triangulation commands show or print, in one place so that the wording
-// stays byte-exact and the tests compare against the same constants.
+// DtmMessages.h - the texts that the terrain plug-in's shell, triangulation
+// and contour recognition commands show or print, in one place so that the
+// wording stays byte-exact and the tests compare against the same constants.
 //
 // Texts beginning with "\n" go to the command line unless a command shows
 // them in a box (the refusals of Triangulate do). Format texts follow the
@@ -24,6 +24,12 @@ inline constexpr const wchar_t* kFacesMade = L"\nTRIFACE 레이어에 곡면 생
 inline constexpr const wchar_t* kFacesRemoved = L"\n곡면 제거가 완료되었습니다.";
 inline constexpr const wchar_t* kDataRemoved = L"\n데이타를 삭제했습니다.";
 inline constexpr const wchar_t* kDataRemoveError = L"\n데이타 삭제 오류(%d).";
+
+// ---- Contour recognition -----------------------------------------------------------
+inline constexpr const wchar_t* kPickMainContour = L"\n주곡선 지정(폴리선): ";
+inline constexpr const wchar_t* kPickIndexContour = L"\n계곡선 지정(폴리선): ";
+inline constexpr const wchar_t* kNotPolyline = L"\n폴리선이 아닙니다.";
+inline constexpr const wchar_t* kContoursRecognised = L"\n%d개의 등고선이 인식되었습니다.";
 
 // ---- Commands that this build does not have yet -----------------------------------
 inline constexpr const wchar_t* kCommandMissing = L"\n%s 명령을 사용할 수 없습니다.";

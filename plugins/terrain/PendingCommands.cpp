@@ -18,8 +18,6 @@ void sayMissing(const wchar_t* command)
 } // namespace
 
 // clang-format off
-void runSetCont(CDtm*) { sayMissing(L"SetCont"); }
-
 void runBrkline(CDtm*) { sayMissing(L"Brkline"); }
 void runDelTri(CDtm*) { sayMissing(L"DelTri"); }
 void runDelTriB(CDtm*) { sayMissing(L"DelTriB"); }
@@ -30,9 +28,4 @@ void runDelDupPts(CDtm*) { sayMissing(L"DelDupPts"); }
 void runHatchTri(CDtm*) { sayMissing(L"HatchTri"); }
 void runEdtHatchTri(CDtm*) { sayMissing(L"EdtHatchTri"); }
 void runDelTriHatch(CDtm*) { sayMissing(L"DelTriHatch"); }
-
-void runSlpDel(CDtm*) { sayMissing(L"SlpDel"); }
-void runSlpEdtArea(CDtm*) { sayMissing(L"SlpEdtArea"); }
-void runSlpDelAnnot(CDtm*) { sayMissing(L"SlpDelAnnot"); }
-void runSlpAnnot(CDtm*) { sayMissing(L"SlpAnnot"); }
 // clang-format on

@@ -7,9 +7,6 @@
 
 class CDtm;
 
-// Contour recognition.
-void runSetCont(CDtm* model);
-
 // Break lines, triangle deletion and the triangulation settings.
 void runBrkline(CDtm* model);
 void runDelTri(CDtm* model);
@@ -23,11 +20,5 @@ void runDelDupPts(CDtm* model);
 void runHatchTri(CDtm* model);
 void runEdtHatchTri(CDtm* model);
 void runDelTriHatch(CDtm* model);
-
-// The slope analysis.
-void runSlpDel(CDtm* model);
-void runSlpEdtArea(CDtm* model);
-void runSlpDelAnnot(CDtm* model);
-void runSlpAnnot(CDtm* model);
 
 #endif // PLUGINS_TERRAIN_PENDINGCOMMANDS_H

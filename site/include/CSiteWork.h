@@ -334,49 +334,167 @@ public:
     void clearCodeTemplateList();
 
     // ---- Code processing, symbols and block series ----------------------------
+    //
+    // A symbol of block name B is the drawing's block B when the drawing
+    // defines it, else the drawing symbolDir + B + ".dwg" (read from the
+    // ".dxf" beside it), which is then defined in the drawing. A block series
+    // is the group "BLK_SER_" + code ("~1", "~2" ... when that name is taken)
+    // on the layer of the same name: the series' symbols, its code polyline
+    // and offset curves; its extended data of appName is, without braces,
+    // "Code=%s", "Interval=%0.3f", "LineOffset=%0.3f", "SymbolWidth=%0.3f",
+    // "ScaleX=%0.3f", "ScaleY=%0.3f", "Rotate=%0.4f", "Closing=%d" and the
+    // handle of each joined point in order (a closed series ends with its
+    // first point again).
 
+    // For each readable point without joined codes: its symbol and elevation
+    // (codeProcessAPt, with TEXTSIZE; a code the table lacks gets its
+    // elevation only); then code by code: a code the table lacks is joined
+    // and reported, an entry with Lining=1 is joined, and one with an
+    // interval or a line offset becomes a series. 1 processed, 0 for an
+    // empty list, -5001 when the drawing failed on the way.
     int processCodeTemplate(std::vector<CString>& handles);
+    // The symbol of the entry at the point (not for series entries) on
+    // layerSymbol, source 106, and, with EleMark=1, the elevation with 2
+    // decimals as a decimal-point text of textHeight on layerElevMark,
+    // source 105; both linked to the point. 0, or -1 when the symbol is
+    // neither a block of the drawing nor a drawing that opens (no symbol is
+    // placed then).
     int codeProcessAPt(SurvPoint point, CCodeTemplate entry, double textHeight);
+    // The symbols of the entry between p1 and p2 (plan), elevation 0, source
+    // 106, on layer (made with the code's colour when missing). On the line
+    // (lineOffset 0): the first base point one symbol length from p1, then
+    // every interval while the symbol stays on the leg; an interval that
+    // does not move on places only the first. In a band (lineOffset not 0):
+    // each symbol's box stretched over symbolWidth along the leg and
+    // |lineOffset| across, starting |lineOffset| from p1, to the right of
+    // p1 -> p2 for a positive offset, every interval + symbolWidth (a step
+    // that does not move on places only the first); entry.rotate is brought
+    // into 0..360 degrees in place. 0; -5001 when the symbol cannot be
+    // measured, or in the band form when symbolWidth is not positive or the
+    // symbol has no width or no height.
     int createInsertSeries(const double p1[3], const double p2[3], CCodeTemplate& entry,
                            const wchar_t* layer, CadSrc source);
+    // Draws one series of the entry's code over the points under name (null:
+    // "BLK_SER_" + code), replacing a group of that name; an entry without
+    // interval or offset only joins the points. 0; -5001 for an empty list,
+    // a code the table does not resolve or fewer than two joined points; or
+    // the host's status of the group.
     int processBlockSeries(std::vector<CString>& handles, CCodeTemplate& entry,
                            const wchar_t* name);
+    // Reads a series back: the settings its data holds overwrite those of
+    // entry (symbol, colour, linetype, lining and eleMark stay the caller's),
+    // handles (emptied first) the joined points that still read, a closed
+    // series' repeated first point left out. 0; -5001 when no point reads;
+    // the host's status when there is no such group.
     int getBlockSeriesData(const wchar_t* name, std::vector<CString>& handles,
                            CCodeTemplate& entry);
+    // Erases the members of the group and empties it; the group stays.
     void deleteBlockSeries(const wchar_t* name);
     bool hasGroup(const wchar_t* name);
-    // The group's name into name (size characters).
+    // The first group of the drawing that holds the entity, or whose series
+    // names the point (handle compared exactly); its name into name (size
+    // characters, cut to fit).
     bool getGroupName(ZcDbObjectId entity, wchar_t* name, std::size_t size = 256);
     bool getGroupName(SurvPoint& point, wchar_t* name, std::size_t size = 256);
+    // The symbol's box at unit scale turned by rotation (radians), measured
+    // on a reference inserted at the origin and erased again: min and max
+    // corners, base (the insertion point) and scale. 0, or -5001 (nothing
+    // is left behind).
     int getBlockInfo(const wchar_t* block, double scale[3], double rotation, double min[3],
                      double max[3], double base[3]);
 
     // ---- Point annotation -----------------------------------------------------
+    //
+    // The annotating entities carry their source (105 elevation at the
+    // point, 106 symbol, 107 code, 108 point number, 114 serial number, 103
+    // N, 113 E, 104 elevation) and the point's handle as "POINT="; the point
+    // keeps the record "PTANNOT" (group-300 strings): "SOURCE=%d,%s" per
+    // entity, "FSIZE=%0.3f,%d,%d" (height, coordinate and elevation
+    // decimals) when a text was asked for, "SYMBOL=%s,%s,%0.3f,%0.3f,%0.3f,
+    // %0.6f" (insert, block, scales, degrees) when the symbol was made.
 
+    // Annotates parm.point as parm asks. The status of the last creating
+    // call (0 also when nothing was asked for), or -5001.
     int pntAnnotate(PtAnnotParm parm);
+    // The annotation of a listed point, from its record or from the entities
+    // of a selection that link to it: parm cleared and filled (options,
+    // height, decimals, symbol), the ids of its live entities appended. 0
+    // when some were found, 5000 when none, -5001 when the point is not
+    // listed or does not read, it has no record, or the selection is empty.
     int getPtAnnotStatus(const wchar_t* handle, PtAnnotParm& parm, ZcDbObjectIdArray& ids);
     int getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnnotParm& parm,
                          ZcDbObjectIdArray& ids);
+    // Erases the texts and the symbol inserts (106, 102) that link to the
+    // points; their records stay. 0, or -5001 when the drawing has no tagged
+    // text or insert.
     int deletePtAnnot(std::vector<SurvPoint>& points);
 
     // ---- Drafting tools -------------------------------------------------------
+    //
+    // Outlines completed from surveyed LINE sides. A line end on a survey
+    // point takes the point's elevation; a new side between two survey
+    // points is a segment, any other a plain LINE, on the first line's
+    // layer; a new corner that becomes a survey point is listed and
+    // numbered after the last listed point. The result is the status of the
+    // last side made (0 when it was made), or -5001, before anything is
+    // made, for lines that cannot be read or do not fit the tool.
 
+    // Two adjacent sides (sharing an end) get the other two, with a survey
+    // point at the new corner when line 2's second end is one; two opposite
+    // sides are joined end to end without crossing. Crossing lines: -5001.
     int rectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
+    // Two sides whose carrying lines meet beyond both: the corner between
+    // them cut off (cRect) or notched out (lRect), the new corners always
+    // survey points. Crossing or parallel lines, or a meeting point on an
+    // end: -5001.
     int cRectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
     int lRectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
+    // A rectangle of the width on the line, on the side of the point side
+    // (a point on the line: clockwise from the line's direction). On a
+    // segment the new corners are survey points and the sides segments.
+    // -5001 for a width below 1e-6 or a line shorter than 1e-6.
     int quickRect(ZcDbObjectId line, double width, const double side[3]);
+
+    // A coordinate grid at elevation 0, source 2: lines parallel to p1-p2
+    // every spacing1 and parallel to q1-q2 every spacing2, clipped to the
+    // closed curve boundary or, for a null id, to the parallelogram on
+    // p1-p2 and q1-q2 (whose far sides are drawn too). A null or empty
+    // layer means the current layer. false when the boundary cannot be
+    // read or a spacing does not move a line by more than 1e-6.
     static bool DrawGridLines(const double p1[3], const double p2[3], double spacing1,
                               const double q1[3], const double q2[3], double spacing2,
                               ZcDbObjectId boundary, const wchar_t* layer);
+    // The pieces inside boundary (an open curve object) of the infinite
+    // line through a and b, as LINEs at elevation 0 with the source. 0;
+    // -5001 when the line crosses the boundary fewer than twice; or the
+    // status of the intersection.
     static int DrawLineInBnd(ZcDbCurve* boundary, ZcGePoint3d a, ZcGePoint3d b,
                              const wchar_t* layer, CadSrc source);
+    // Labels where the segment p1-p2 crosses a grid line once: its x
+    // (coordinate 0), y (1) or z with the decimals, written along the grid
+    // line in the sense that points to the right-hand side of p1 -> p2,
+    // offset by (dx, dy) in the text's frame (dx negated for hMode 2, dy
+    // for vMode 3). false when the drawing has no tagged LINE.
     static bool GridLabel(const double p1[3], const double p2[3], int decimals, double height,
                           int hMode, int vMode, int coordinate, const wchar_t* layer, double dx,
                           double dy);
+    // Interactive: builds one polyline from objects picked in a chain
+    // (options S pick, D drop the last, T connection limit, U drop the last
+    // and take back its connection, Q finish). The picked objects stay as
+    // they were (connections made on request stay unless taken back with
+    // U) and the clipboard is not used. 0 path made, -5002 cancelled at
+    // the keyword prompt, -5001 no path.
     int makePath();
 
     // ---- Updating moved points ------------------------------------------------
 
+    // After the points moved (their new data already written with
+    // modifyQVPoint, and given here): refits their segment lines, puts their
+    // code-processing symbols and elevations on them, annotates them again
+    // with the options of their records, and draws each block series they
+    // belong to again once, under its group name. 0; -5001 when a point
+    // does not read or something could not be made again (the rest is
+    // still brought up to date).
     int modifyPointFamily(std::vector<SurvPoint>& points);
 };
 

@@ -22,8 +22,12 @@ ZWQVSITE_EXPORT int Helmert7Trans(const double p[7], double x, double y, double 
 ZWQVSITE_EXPORT int Affine2DTrans(const double p[6], double x, double y, double& X, double& Y);
 
 // Least-squares estimations: 1 estimated, 0 not (too few or degenerate
-// points, singular equations, no memory); residuals (2n) and cofactors (4)
-// may be null.
+// points, singular equations, no memory), the parameters then unwritten;
+// residuals (2n, computed minus target) and cofactors (4, the diagonal of
+// the inverse normal matrix) may be null. Helmert4 needs 2 pairs, Helmert7
+// 3 points not on one line, Affine2D 3 points not on one line. Helmert7
+// iterates from scale 1, no rotation, and the first pair's shift; data on
+// which it does not settle within 100 passes gives 0.
 [[nodiscard]] ZWQVSITE_EXPORT int Helmert4(int n, const double* x, const double* y, const double* X,
                                            const double* Y, double p[4], double& sigma0,
                                            double* residuals, double* cofactors);

@@ -1,10 +1,14 @@
 // PointFileRegistryTest.cpp - the registry of point-file readers, and one
-// suite run over every registered reader: each identifies its own sample
-// and declines the others', reads its sample, and turns empty or truncated
-// input into a reported problem, never a crash or a half-made point.
+// suite run over every registered reader: each reads its samples to exactly
+// their points, identifies its own sample and declines the others', and
+// turns empty, binary, truncated and other formats' files into a clear
+// result, never a crash or a half-made point, with the point list agreeing
+// with the drawing.
 //
-// A reader's sample is site/tests/data/<name in lower case>/ (the first
-// file there); a new format adds its sample folder and is covered here.
+// A reader's samples are site/tests/data/<name in lower case>/, each with
+// the points it must give beside it (<name>.points) and the answers to its
+// prompts (<name>.answers); the first file is the reader's sample. A new
+// format adds its folder and is covered here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +16,7 @@
 #include <fstream>
 
 #include "PointFileFormats.h"
-#include "SiteTestSupport.h"
+#include "ReaderTestSupport.h"
 
 using sitetest::SiteTest;
 
@@ -29,26 +33,8 @@ std::string lower(const wchar_t* name)
 // The sample of a format: the first file of its folder, in name order.
 std::string sampleOf(const PointFileFormat& f)
 {
-    const std::filesystem::path dir = std::filesystem::path(SUITE_TEST_DATA_DIR) / lower(f.name);
-    std::vector<std::filesystem::path> files;
-    if (std::filesystem::is_directory(dir))
-        for (const auto& e : std::filesystem::directory_iterator(dir))
-            files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    if (files.empty())
-        return {};
-    std::ifstream in(files.front(), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The sample cut in the middle of its last line.
-std::string truncated(const std::string& sample)
-{
-    std::string text = sample;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    const std::size_t lastStart = text.find_last_of('\n') + 1;
-    return text.substr(0, lastStart + (text.size() - lastStart) / 2);
+    const std::vector<std::filesystem::path> files = sitetest::samplesOf(lower(f.name));
+    return files.empty() ? std::string() : sitetest::fileBytes(files.front());
 }
 
 bool generic(const PointFileFormat& f)
@@ -91,6 +77,21 @@ TEST(PointFileRegistry, ReaderByExtension)
         {L"field.xyz", L"NEZ"},
         {L"noextension", L"NEZ"},
         {L"dir.enz\\file", L"NEZ"},
+        {L"survey.gsi", L"GSI"},
+        {L"job.SDR", L"SDR"},
+        {L"a.elt", L"ELTA"},
+        {L"a.raw", L"ELTA"},
+        {L"a.geo", L"GEO"},
+        {L"a.idx", L"IDX"},
+        {L"a.gps", L"LEICA-GPS"},
+        {L"a.nkn", L"NKN"},
+        {L"a.gt5", L"GT5"},
+        {L"a.Gt7", L"GT7"},
+        {L"a.red", L"RED"},
+        // No command reads M5 or NMEA files by their extension.
+        {L"a.m5", L"NEZ"},
+        {L"a.llq", L"NEZ"},
+        {L"a.and", L"NEZ"},
     };
     for (const auto& r : rows) {
         const PointFileFormat* f = pointFileFormatForPath(r.path);
@@ -99,7 +100,30 @@ TEST(PointFileRegistry, ReaderByExtension)
     }
 }
 
-TEST_F(SiteTest, EveryRegisteredReaderBehavesOnItsSampleAndOnBadInput)
+class PointFileSuite : public sitetest::ReaderTest {};
+
+TEST_F(PointFileSuite, EveryReaderReadsItsSamplesToTheirPoints)
+{
+    registerAllPointFileFormats();
+    for (const PointFileFormat& f : pointFileFormats()) {
+        const std::vector<std::filesystem::path> files = sitetest::samplesOf(lower(f.name));
+        ASSERT_FALSE(files.empty()) << "no sample in tests/data/" << lower(f.name);
+        for (const std::filesystem::path& file : files) {
+            const std::vector<sitetest::Pt> want = sitetest::expectedPoints(file);
+            if (want.empty())
+                continue; // a file without its list of points
+            SCOPED_TRACE(file.filename().string());
+            const sitetest::Outcome o =
+                readText(f.read, sitetest::fileBytes(file), sitetest::sampleAnswers(file));
+            EXPECT_EQ(o.result.status, 0);
+            EXPECT_EQ(o.result.error, L"");
+            EXPECT_EQ(o.result.created, static_cast<int>(want.size()));
+            EXPECT_TRUE(sitetest::samePoints(o.points, want, 1e-6));
+        }
+    }
+}
+
+TEST_F(PointFileSuite, EachIdentifiesItsOwnSampleAndDeclinesTheOthers)
 {
     registerAllPointFileFormats();
     const std::vector<std::string> foreign = {
@@ -110,36 +134,104 @@ TEST_F(SiteTest, EveryRegisteredReaderBehavesOnItsSampleAndOnBadInput)
     for (const PointFileFormat& f : pointFileFormats()) {
         SCOPED_TRACE(lower(f.name));
         const std::string own = sampleOf(f);
-        ASSERT_FALSE(own.empty()) << "no sample in tests/data/" << lower(f.name);
         ASSERT_NE(f.identify, nullptr);
         EXPECT_NE(f.identify(own), PointFileMatch::No);
         for (const std::string& text : foreign)
             EXPECT_EQ(f.identify(text), PointFileMatch::No);
+        // A generic list's test is weak: it may say Maybe to any table of
+        // numbers, which the order of the registry settles.
         for (const PointFileFormat& other : pointFileFormats()) {
-            if (&other != &f && !(generic(f) && generic(other))) {
+            if (&other == &f)
+                continue;
+            if (!generic(f))
                 EXPECT_EQ(f.identify(sampleOf(other)), PointFileMatch::No) << lower(other.name);
+            else
+                EXPECT_NE(f.identify(sampleOf(other)), PointFileMatch::Yes) << lower(other.name);
+        }
+        if (!generic(f)) {
+            const PointFileFormat* found = identifyPointFileFormat(own);
+            ASSERT_NE(found, nullptr);
+            EXPECT_STREQ(found->name, f.name);
+        }
+    }
+}
+
+namespace {
+
+// The text cut at a byte, and the name of the cut.
+struct Cut {
+    std::string name;
+    std::string text;
+};
+
+// Cuts through the last record and through the middle of the file.
+std::vector<Cut> cutsOf(const std::string& sample)
+{
+    std::string text = sample;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    const std::size_t lastStart = text.find_last_of('\n') + 1;
+    const std::size_t last = text.size() - lastStart;
+    return {
+        {"a quarter into the last line", text.substr(0, lastStart + last / 4)},
+        {"halfway through the last line", text.substr(0, lastStart + last / 2)},
+        {"three quarters into the last line", text.substr(0, lastStart + 3 * last / 4)},
+        {"halfway through the file", sample.substr(0, sample.size() / 2)},
+    };
+}
+
+} // namespace
+
+TEST_F(PointFileSuite, BadInputGivesAClearResultAndNoHalfMadePoint)
+{
+    registerAllPointFileFormats();
+    for (const PointFileFormat& f : pointFileFormats()) {
+        SCOPED_TRACE(lower(f.name));
+        const std::filesystem::path sample = sitetest::samplesOf(lower(f.name)).front();
+        const std::vector<std::wstring> answers = sitetest::sampleAnswers(sample);
+        const sitetest::Outcome whole = readText(f.read, sitetest::fileBytes(sample), answers);
+
+        const sitetest::Outcome empty = readText(f.read, "");
+        EXPECT_EQ(empty.result.error, L"파일에 측점이 없습니다.");
+        EXPECT_TRUE(empty.points.empty());
+
+        static const char kBinary[] = "\x00\x01\x02\xff\xfe\x80\x81 binary\r\n\xfe\xff";
+        const sitetest::Outcome binary = readText(f.read, std::string(kBinary, sizeof kBinary - 1));
+        EXPECT_FALSE(binary.result.error.empty());
+        EXPECT_TRUE(binary.points.empty());
+
+        for (const Cut& cut : cutsOf(sitetest::fileBytes(sample))) {
+            SCOPED_TRACE(cut.name);
+            const sitetest::Outcome o = readText(f.read, cut.text, answers);
+            // Every point but the one of the record the cut went through is
+            // a point of the whole file, whole; the cut record gives at most
+            // one more. (A number cut short in a free-format line is still a
+            // number: that record's point may then differ from the whole
+            // file's; fixed-width records are refused, as their own tests
+            // show.)
+            ASSERT_LE(o.points.size(), whole.points.size());
+            if (!o.points.empty()) {
+                const std::vector<sitetest::Pt> before(o.points.begin(), o.points.end() - 1);
+                const std::vector<sitetest::Pt> same(
+                    whole.points.begin(),
+                    whole.points.begin() + static_cast<std::ptrdiff_t>(before.size()));
+                EXPECT_TRUE(sitetest::samePoints(before, same));
             }
+            for (const sitetest::Pt& p : o.points)
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p;
         }
 
-        site->closeNez();
-        const PointFileReadResult whole = f.read(*site, scratch.write("own", own).c_str(), db());
-        EXPECT_EQ(whole.status, 0);
-        EXPECT_TRUE(whole.error.empty());
-        EXPECT_GT(whole.created, 0);
-
-        site->closeNez();
-        const PointFileReadResult empty = f.read(*site, scratch.write("empty", "").c_str(), db());
-        EXPECT_FALSE(empty.error.empty());
-        EXPECT_EQ(empty.created, 0);
-        EXPECT_EQ(site->GetNOfPts(), 0);
-
-        site->closeNez();
-        const PointFileReadResult cut =
-            f.read(*site, scratch.write("cut", truncated(own)).c_str(), db());
-        EXPECT_FALSE(cut.error.empty());
-        EXPECT_LT(cut.created, whole.created);
-        for (const CString& h : site->pointHandles)
-            read(h.str()); // every point made is whole and readable
+        // Other formats' files: whatever this reader makes of them is made
+        // whole and listed.
+        for (const PointFileFormat& other : pointFileFormats()) {
+            if (&other == &f)
+                continue;
+            SCOPED_TRACE("the sample of " + lower(other.name));
+            const sitetest::Outcome o = readText(f.read, sampleOf(other));
+            for (const sitetest::Pt& p : o.points)
+                EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p;
+            EXPECT_TRUE(!o.points.empty() || !o.result.error.empty());
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 // drawing refuses a write and after the lists went through the store.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "SegmentTestSupport.h"
 
 using namespace segtest;
@@ -171,14 +173,22 @@ TEST_F(SegmentTest, MissingLayerTakesTheFirstPointsCodeEntry)
     layer->close();
 }
 
-TEST_F(SegmentTest, ABlockSeriesCodeIsNoLine)
+TEST_F(SegmentTest, ABlockSeriesCodeIsJoinedAsASeries)
 {
-    site->codeTable.push_back(codeEntry(L"W", 1, 0, 7, L"", 2.5));
-    EXPECT_EQ(site->addSegment(CString(a), CString(b), L"L_W", false, true), RTERROR);
-    EXPECT_TRUE(site->segments.empty());
-    EXPECT_EQ(countOf(L"LINE"), 0);
-    EXPECT_EQ(site->addSegment(CString(a), CString(b), L"L_W", false, false), 0)
-        << "without the code the points are joined";
+    CCodeTemplate entry = codeEntry(L"W", 1, 0, 7, L"", 5.0);
+    qvtypes::copyText(entry.symbol, L"STRFLOW");
+    site->codeTable.push_back(entry);
+    const std::wstring symbols =
+        (std::filesystem::path(SUITE_SOURCE_DIR) / "sample" / "symbols" / "").wstring();
+    qvtypes::copyText(site->symbolDir, symbols.c_str());
+    EXPECT_EQ(site->addSegment(CString(a), CString(b), L"L_W", false, true), 0);
+    ASSERT_EQ(site->segments.size(), 1u);
+    EXPECT_TRUE(joined(site->segments, a, b));
+    EXPECT_TRUE(site->hasGroup(L"BLK_SER_W"));
+    EXPECT_EQ(countOf(L"INSERT"), 2) << "symbols at 1 and 6 along the 10 m leg";
+    EXPECT_EQ(site->addSegment(CString(b), CString(c), L"L_W", false, false), 0)
+        << "without the code the points are joined by a plain segment";
+    EXPECT_EQ(countOf(L"INSERT"), 2);
 }
 
 TEST_F(SegmentTest, SegmentDataOfOtherLines)

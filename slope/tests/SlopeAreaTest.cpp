@@ -48,6 +48,9 @@ TEST(SlopeAreaCorrection, PartialCellsTakeEqualSteps)
         {"noPartialCell", {100, 100, 100}, 250, -1, {100, 100, 100}},
         // The partial cells would have to vanish: refused, nothing changes.
         {"unreachable", {100, 100, 40, 20}, 200, -1, {100, 100, 40, 20}},
+        // Below the whole grid's area (a cell outside the region counts
+        // there), above what the partial cells can grow to: refused too.
+        {"beyondThePartialCells", {100, 100, 40, 20, 0}, 450, -1, {100, 100, 40, 20, 0}},
         {"noCell", {}, 100, 0, {}},
     };
     for (const Case& c : cases) {

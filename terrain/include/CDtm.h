@@ -362,24 +362,81 @@ public:
     void ContTriangle(double p1[3], double p2[3], double p3[3]);
     void ContTriangle(double p1[3], double p2[3], double p3[3], double level, const wchar_t* layer);
     void ContTriangle(int vertices[3]);
-    // Digital-map mode: contour polylines through model points become break
-    // segments behind the site's ones. Number of pairs added.
+    // Digital-map mode: each run of a contour polyline of the drawing
+    // (source 202) between two consecutive vertices that are model points
+    // (within 1e-4) becomes a break segment, appended behind the site's
+    // nBrkSegs ones; nContBrkSegs is their number. Of two model points closer
+    // than 1e-8 the earlier in x, then y, order gets the flag 0x80 and breaks
+    // the contours through it. A call starts again from the site's segments,
+    // so a second call gives the same list. The number of pairs; 0 without a
+    // survey database or when no contour runs through two model points.
     int setAllContToBrkline();
-    // Position of the first record of table (sorted by x, then y) within
-    // tolerance of (x, y); -1 when none.
+    // The point index of the first record of table (count records sorted by
+    // x, then y) whose x and y each differ from the given ones by at most
+    // tolerance; -1 when there is none.
     static int getPtIndexByCoord(SortPts* table, int count, double x, double y, double tolerance);
+    // The crossings of the segment p1-p2 (x, y) with the drawing's contours
+    // (polylines of source 202), found by a fence along it and appended to
+    // out by SiteUtil::calcIntersectPts (flag is its sorted flag): station
+    // from p1, elevation, x, y. The size of out after the call; 0 when
+    // nothing is crossed or the crossings cannot be computed (out is then as
+    // it was). The view is put back as it was.
     int calcLineSectWithCont(const double p1[], const double p2[], std::vector<DP4>& out,
                              bool flag);
+    // The same along a curve of the drawing (stations along it), the fence
+    // following all of its vertices and arcs; step is accepted for the
+    // callers written against it and changes nothing. 0 also for a curve
+    // that cannot be read or has fewer than two vertices.
     int calcLineSectWithCont(ZcDbObjectId curve, std::vector<DP4>& out, bool flag, int step);
 
     // ---- Terrain point files ------------------------------------------------
 
+    // Appends the points of a text file (one point a line: N E Z, or name N
+    // E Z; fields separated by blanks, commas or tabs; '/' or ';' first:
+    // a comment; blank lines skipped) to the point list: x = E, y = N, id =
+    // the point's position in the file's points, flags 0. The layout is
+    // that of the first data line: no name column when its first field is
+    // a whole finite number with a "." or one of exactly three numbers.
+    // minXYZ and maxXYZ (may be null) receive the range of the points read
+    // ((1e10, 1e10, 1e10) and (-1e10, -1e10, -1e10) for none). 0, also after
+    // the user's break (the points read stay); -5001 for an empty path, a
+    // file that cannot be opened ("파일을 열 수 없습니다" in a box) or read
+    // to its end, or a line without three coordinates (said on the command
+    // line with its number): the model then keeps exactly the points it had.
+    // A line longer than 255 bytes is read in its first 255 (said).
     [[nodiscard]] int openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3]);
+    // Thins n points to those that describe their surface within tolerance
+    // (vertically): keep[i] becomes 1 for a kept point, -1 for a dropped one
+    // and 0 for one never decided (only points of a set that is one line in
+    // the plan, which no triangle of non-zero area holds); kept counts the
+    // 1s. The highest point is kept first; the rectangle of the points,
+    // 2 x tolerance below the lowest, is split into triangles at the kept
+    // points while a point lies farther than tolerance from its triangle's
+    // plane. Shows the status-bar progress meter.
     static void reduceDTMPoints(double x[], double y[], double z[], int n, double tolerance,
                                 int keep[], int& kept);
+    // The same on survey points (their x, y and z); keep has one entry per
+    // point.
     static void reduceDTMPoints(std::vector<SurvPoint>& pts, double tolerance, int keep[],
                                 int& kept);
+    // Thins a point file (layout as openNez reads it) into outPath: chunks
+    // of at most 100,000,000 points (fewer when the machine's memory is
+    // smaller, or when a chunk can grow no further) are thinned one by one
+    // with the array form, and the points each keeps (and those it leaves
+    // undecided) are written in input order as "%.4f %.4f %.4f" (first
+    // coordinate, second, elevation; CR LF). Prints "\n%d 점에서 %d 점이
+    // 선택되었습니다" with the points read and written, and which lines were
+    // skipped for want of coordinates; an input that cannot be opened, an
+    // output that cannot be made or that names the input are said on the
+    // command line and nothing is written. ESC thins and writes what was read.
     static void reduceDTMPoints(const wchar_t* inPath, double tolerance, const wchar_t* outPath);
+    // Erases from the drawing the survey points around which the model is
+    // flat: a point of the triangulation whose neighbours, but those already
+    // marked, all lie within tolerance of its elevation. Points on the
+    // model's outline, points that end a segment, and points whose survey
+    // entity is not at the model point's position (the id no longer names
+    // it) stay. Neither the model nor the survey lists change: the caller
+    // rebuilds them. The number erased; 0 without edges or survey database.
     int sievePtsByEle(double tolerance);
 
     // ---- Drawing the triangles ----------------------------------------------
@@ -390,6 +447,16 @@ public:
     void deleteFaces();
     void deleteTriLines();
     void deleteDtmFaces(ZcDbCurve* boundary);
+    // The 3D faces between two polylines, appended to faces as new objects
+    // of no drawing that the caller owns: the triangles of the vertices of
+    // both (the first in order, then the second backwards: the ring) whose
+    // centroid lies in the ring, or, when the first is closed, outside the
+    // inner of the two and inside the outer. The lines' sides are edges of
+    // the triangles where the lines meet nowhere but at their vertices, so
+    // that the faces cover the ring exactly. 0, also when the vertices give
+    // no triangulation (said by it); -5001 when a polyline cannot be read,
+    // without a survey database, or when a face cannot be made (nothing is
+    // appended then). The survey points are not touched.
     static int facingPolylines(ZcDbObjectId first, ZcDbObjectId second,
                                std::vector<ZcDbFace*>& faces);
 

@@ -350,6 +350,7 @@ public:
     void arrangeForCuts(u32 n);
     u32 rebuild(const triangulateio& in);
     void insertSegments(const triangulateio& in);
+    void restoreDelaunay();
     void markHull();
     void carveHoles(const triangulateio& in);
     void refineMesh();

@@ -471,6 +471,28 @@ void Mesh::insertSegments(const triangulateio& in)
             // Abandoned: what was inserted of it stays, the next one follows.
         }
     }
+    if (count > 0)
+        restoreDelaunay();
+}
+
+// The flips around each segment and each crossing keep the mesh constrained
+// Delaunay in exact arithmetic. A crossing vertex is rounded off both
+// segments, though, and a later segment's channel can then leave an edge
+// beside it that fails the circle test and that no local pass looks at
+// again: one pass over every edge settles them.
+void Mesh::restoreDelaunay()
+{
+    std::vector<EdgeRef> edges;
+    for (u32 t = 1; t < tUsed; ++t) {
+        if (triDead(t))
+            continue;
+        for (int o = 0; o < 3; ++o) {
+            u32 h = handle(t, o);
+            if (org(h) < dest(h))
+                edges.push_back(EdgeRef{org(h), dest(h), h});
+        }
+    }
+    lawsonFlips(edges, 64 + 16 * edges.size(), false);
 }
 
 void Mesh::insertSegment(u32 e1, u32 e2, int mark)

@@ -1,6 +1,7 @@
 // ContourTestSupport.h - what the contour tests share: the model's private
 // contour stages reached for the tests, terrain surfaces built as models,
-// and readers of the contour polylines and labels of the drawing.
+// readers of the contour polylines and labels of the drawing, and the
+// polylines as pieces for the exact check of where contours meet.
 //
 // The private stages are reached through explicit template instantiation,
 // which may name private members; this keeps the tests out of the model's
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "COpenObject.h"
+#include "ContourCheck.h"
 #include "DrawingReaders.h"
 #include "TerrainTestSupport.h"
 #include "ZcDbEntities.h"
@@ -224,6 +226,22 @@ inline std::map<double, double> lengthByLevel(const std::vector<Polyline>& lines
     for (const Polyline& p : lines)
         if (p.source == srcDtmContour && p.tagged)
             out[p.tagLevel] += p.length();
+    return out;
+}
+
+// The contour polylines among lines as pieces for the exact check
+// (ContourCheck.h), each at the level of its tag.
+inline std::vector<contourcheck::Piece> contourPieces(const std::vector<Polyline>& lines)
+{
+    std::vector<contourcheck::Piece> out;
+    for (const Polyline& p : lines) {
+        if (p.source != srcDtmContour)
+            continue;
+        contourcheck::Piece piece{p.tagLevel, p.closed, {}};
+        for (const TPolyVertex& v : p.vertices)
+            piece.points.push_back({v.x, v.y});
+        out.push_back(std::move(piece));
+    }
     return out;
 }
 

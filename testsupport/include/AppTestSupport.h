@@ -18,11 +18,18 @@
 #include "HostPath.h"
 #include "HostUi.h"
 #include "ScratchDir.h"
+#include "ZcApDocManager.h"
 #include "ZcDb.h"
 #include "ZcEd.h"
 
 using testsupport::buildBin;
 
+// The test body stands where a command's code would: it writes to the
+// drawings directly. The host refuses a write outside a command to a
+// document nobody locked, so the fixture holds a write lock on every
+// document made while the test runs. A test of code that runs outside any
+// command (a modeless window, a palette) gives those locks back first, so
+// that a lock the code forgets fails the test.
 class HostAppTest : public ::testing::Test {
 protected:
     HostAppTest() : scratch("hostapp"), dir(scratch.path()) {}
@@ -30,6 +37,9 @@ protected:
     // program folder this build's bin/.
     void SetUp() override;
     void TearDown() override;
+
+    // Unlocks the documents the fixture locked and locks no later one.
+    void releaseTestLocks();
 
     // Runs one command line with the given answers; returns its result.
     int run(const std::wstring& command, const std::vector<std::wstring>& answers = {})
@@ -65,6 +75,16 @@ protected:
     const std::filesystem::path dir;
     host::RecordingUi ui;
     std::unique_ptr<host::Application> app;
+
+private:
+    // Locks each document as it is made, for the test body.
+    struct BodyLocks : ZcApDocManagerReactor {
+        bool on = true;
+        std::vector<ZcApDocument*> held;
+        void documentCreated(ZcApDocument* doc) override;
+        void documentToBeDestroyed(ZcApDocument* doc) override;
+    };
+    BodyLocks mBodyLocks;
 };
 
 #endif // TESTSUPPORT_APPTESTSUPPORT_H

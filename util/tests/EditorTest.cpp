@@ -258,6 +258,15 @@ TEST_F(Editor, ScreenAndDrawingCoordinates)
     ASSERT_EQ(SiteUtil::getPointVar(L"VIEWCTR", centre), 0);
     EXPECT_NEAR(centre[0], 1050.0, 1e-9);
     EXPECT_EQ(SiteUtil::ArxZoomObj(ZcDbObjectId()), RTERROR);
+
+    // The screen mapping is of world points also in a shifted user system,
+    // whose VIEWCTR is a user point.
+    ASSERT_EQ(db()->setUcs(ZcGePoint3d(300, 400, 0), ZcGeVector3d::kXAxis, ZcGeVector3d::kYAxis),
+              Zcad::eOk);
+    const ads_point viewCentre = {1050.0, 2025.0, 0.0};
+    ASSERT_EQ(SiteUtil::WCSToScreen(viewCentre, s), 0);
+    EXPECT_NEAR(s[0], screen[0] / 2, 1e-9);
+    EXPECT_NEAR(s[1], screen[1] / 2, 1e-9);
 }
 
 TEST_F(Editor, TemporaryMarksVanishOnRedraw)

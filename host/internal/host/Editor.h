@@ -60,12 +60,14 @@ struct DocumentState {
     std::wstring title; // file name shown
     int locks = 0;      // lockDocument calls not yet unlocked
     int commandDepth = 0;
+    int hostWork = 0; // the host's own work on the document under way (AppInternal.h)
     View view;
     std::deque<View> previousViews;
     // A deque: a triangulation draws millions, which a vector would copy as
     // it grows.
     std::deque<TempVector> graphics;
     std::vector<ZcDbObjectId> previousSelection;
+    std::vector<ZcDbObjectId> highlighted; // in the order they were highlighted
     ZcGePoint3d lastPoint;
     std::map<std::wstring, SysValue> vars;
     std::unique_ptr<SpatialIndex> index;
@@ -242,6 +244,12 @@ Editor* currentEditor();
 // back (false when the record holds no usable view) (View.cpp).
 Zcad::ErrorStatus storeView(DocumentState& d);
 bool loadView(DocumentState& d);
+
+// The user coordinate system of a drawing (View.cpp): a point or, with
+// displacement, a vector from user to world coordinates and back. A null
+// database stands for the world system.
+ZcGePoint3d ucsToWorld(const ZcDbDatabase* db, const ZcGePoint3d& p, bool displacement = false);
+ZcGePoint3d worldToUcs(const ZcDbDatabase* db, const ZcGePoint3d& p, bool displacement = false);
 
 // ---- Parsing of typed answers (Prompts.cpp).
 std::wstring trimmed(std::wstring_view s);

@@ -256,6 +256,7 @@ struct DatabaseImpl {
     HeaderVars header;
     std::wstring fileName;
     std::wstring lastError;
+    std::vector<std::wstring> lastRepairs; // of the last read (lastReadRepairs)
     // Each dimension's definition (points, text, overrides) when its
     // geometry block was last made or read: the block is rebuilt on save
     // only when the definition has changed since (DimensionBlocks.cpp).

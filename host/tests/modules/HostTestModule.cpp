@@ -51,13 +51,17 @@ protected:
     }
     BOOL OnInitDialog() override
     {
-        auto* list = static_cast<CComboBox*>(GetDlgItem(221));
+        // Through a control object: the dialog's own window is no CComboBox.
+        mAnnot.SubclassDlgItem(221, this);
         for (const wchar_t* s : {L"없슴", L"번호", L"경사"})
-            list->AddString(s);
+            mAnnot.AddString(s);
         return CDialog::OnInitDialog();
     }
     void OnColorBySlope() { GetDlgItem(219)->EnableWindow(IsDlgButtonChecked(255) ? TRUE : FALSE); }
     DECLARE_MESSAGE_MAP()
+
+private:
+    CComboBox mAnnot;
 };
 
 BEGIN_MESSAGE_MAP(COptionsDlg, CDialog)

@@ -62,7 +62,8 @@ TEST_F(CommandGuardTest, FailureIsReportedAndTheDrawingRestored)
              drawLine();
              throw std::bad_alloc();
          },
-         std::wstring(siteplugin::guardmsg::kOutOfMemoryStop) + siteplugin::guardmsg::kDrawingRestored},
+         std::wstring(siteplugin::guardmsg::kOutOfMemoryStop) +
+             siteplugin::guardmsg::kDrawingRestored},
         {"failure before any change", [] { throw 42; },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
              siteplugin::guardmsg::kDrawingRestored},

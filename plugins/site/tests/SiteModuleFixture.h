@@ -118,6 +118,14 @@ protected:
             out.erase(at, out.find(L']', at) + 1 - at);
         return out;
     }
+    // Lines typed at the command prompt (commands, their answers, actions on
+    // windows after "~window"), as a user works; returns at the end of them.
+    void script(const std::vector<std::wstring>& lines)
+    {
+        ui.addAnswers(lines);
+        app->runCommandLoop();
+    }
+
     // Sets the drawing's length units (LUNITS) and precision (LUPREC).
     void setUnits(int lunits, int luprec)
     {

@@ -1,6 +1,6 @@
-// SmallCommandsTest.cpp - point deletion with its progress meter, ESC and
-// refusals; the command list; the entity data print-out; undo back to the
-// mark; and the commands whose windows this build lacks.
+// SmallCommandsTest.cpp - point deletion with its progress meter, ESC,
+// refusals and the code dialog; the command list; the entity data
+// print-out; undo back to the mark; the help placeholder.
 #include "HostFormat.h"
 #include "SiteMessages.h"
 #include "SiteModuleFixture.h"
@@ -110,14 +110,42 @@ TEST_F(SmallCommandsTest, DelPtsStopsAtEscKeepingWhatWasDeleted)
     EXPECT_TRUE(said(L"[Progress done")) << "the status bar is restored";
 }
 
-TEST_F(SmallCommandsTest, DelPtsByCodeWaitsForTheCodeDialog)
+TEST_F(SmallCommandsTest, DelPtsByCodeTypedOrTakenFromAPickedPoint)
 {
-    import("site.nez");
-    const std::vector<std::wstring> before = handles();
-    run(L"DelPts", {L"C"});
-    EXPECT_EQ(handles(), before);
-    EXPECT_TRUE(said(sitemsg::kCodeDialogMissing));
-    EXPECT_TRUE(boxes().empty());
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> answers;
+        int chosen; // points of the code
+        int deleted;
+    };
+    const Case cases[] = {
+        {"typed, letter case aside", {L"C", L"#코드 입력=gnd", L"[확인]"}, 2, 2},
+        {"from a picked point", {L"C", L"[200]", L"190,120", L"[확인]"}, 1, 1},
+        {"a picked number", {L"C", L"[200]", L"2", L""}, 2, 2},
+        {"cancelled", {L"C", L"[취소]"}, -1, 0},
+        {"a code nobody has", {L"C", L"#216=XX", L"[확인]"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->newDocument();
+        import("site.nez");
+        ui.clearEvents();
+        ui.clearTranscript();
+        run(L"DelPts", c.answers);
+        EXPECT_EQ(surveyPointHandles(db()).size(), std::size_t(3 - c.deleted));
+        EXPECT_EQ(site()->GetNOfPts(), 3 - c.deleted);
+        EXPECT_TRUE(said(L"[Dialog \"코드 선택\"] shown"));
+        if (c.chosen > 0) {
+            EXPECT_TRUE(said(hostFormat(sitemsg::kPointsDeleted, c.chosen, c.deleted)));
+        } else {
+            EXPECT_FALSE(said(L"삭제되었습니다"));
+        }
+        if (c.chosen == 0) {
+            ASSERT_EQ(boxes().size(), 1u);
+            EXPECT_EQ(boxes()[0].text, sitemsg::kNoPointChosen);
+        }
+        EXPECT_EQ(count(L"hands the input to the drawing editor"), count(L"takes the input back"));
+    }
 }
 
 TEST_F(SmallCommandsTest, CmdListPrintsBothGroupsInCharacterCodeOrder)
@@ -180,15 +208,11 @@ TEST_F(SmallCommandsTest, UIUndoesBackToTheLastMark)
     EXPECT_EQ(handles(), kept);
 }
 
-TEST_F(SmallCommandsTest, HelpAndTheMissingWindows)
+TEST_F(SmallCommandsTest, HelpDoesNothing)
 {
     ui.clearTranscript();
     EXPECT_EQ(run(L"TUVLHelp"), RTNORM);
     EXPECT_EQ(transcript(), L"");
-    run(L"AddPt");
-    EXPECT_TRUE(said(sitemsg::kAddPointWindowMissing));
-    run(L"PtList");
-    EXPECT_TRUE(said(sitemsg::kPointListMissing));
 }
 
 } // namespace

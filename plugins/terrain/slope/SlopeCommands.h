@@ -1,7 +1,9 @@
 // SlopeCommands.h - the slope analysis commands of the terrain and slope
 // plug-in: SlpRun (regions, options, grid, slopes, annotation, class
-// hatching, report drawing and workbook), SlpRptInfo (the report
-// information of the settings file) and SlpClrEdt (the slope-class colours).
+// hatching, report drawing and workbook), the commands on an analysis
+// already in the drawing (SlpAnnot, SlpDelAnnot, SlpDel and the area
+// correction SlpEdtArea), SlpRptInfo (the report information of the
+// settings file) and SlpClrEdt (the slope-class colours).
 //
 // The module shell owns the terrain model, registers the commands and keeps
 // the per-drawing options; each handler takes the module's model (null when
@@ -19,17 +21,23 @@
 
 class CDtm;
 class CSlopeManager;
+class CSlopeRegion;
 
 // The per-drawing options of the module shell: the current drawing's
 // record, made with the defaults on first use.
 using dtmplugin::currentDocData;
 
-// Registers the dialog templates of the slope commands (options 122, colour
-// legend 125, report information 207) among the module's resources; the
-// shell calls it once at initialisation.
+// Registers the dialog templates of the slope commands (options 122,
+// annotation 123, colour legend 125, report information 207, applied-for
+// area 211) among the module's resources; the shell calls it once at
+// initialisation.
 void addSlopeDialogTemplates(HINSTANCE module);
 
 void runSlpRun(CDtm* model);
+void runSlpAnnot(CDtm* model);
+void runSlpDelAnnot(CDtm* model);
+void runSlpDel(CDtm* model);
+void runSlpEdtArea(CDtm* model);
 void runSlpRptInfo(CDtm* model);
 void runSlpClrEdt(CDtm* model);
 
@@ -39,6 +47,14 @@ void runSlpClrEdt(CDtm* model);
 // into currentDocData().tinLayer. Nothing happens without a slope manager
 // or a survey database.
 void MakeSlopeReport(CDtm* model);
+
+// Asks for a point inside a stored analysis ("\n영역 내부점 지정: ") and
+// loads the analysis whose outer boundary holds it (a point in a hole
+// counts) into the slope manager; the region of that boundary, whose owner
+// is the manager. Enter asks again; ESC gives null. Null, with "\n데이타가
+// 없습니다." on the command line, when no stored analysis holds the point
+// or it cannot be loaded. Null without a slope manager.
+CSlopeRegion* findSlopeRegion();
 
 // Hatches the manager's counted cells by 5-degree slope class in the
 // colours of the settings file (ini: its path); prints "\n데이타가

@@ -41,6 +41,53 @@ private:
     int mStoredAnnot = 0;
 };
 
+// What the cells of a stored analysis show: the annotation content (a
+// stored value of CSlopeManager::eCellAnnot: 0, 1, 2, 4 or 14; one without
+// a button shows as "번호"), set before DoModal and read after OK. OK also
+// stores the class hatching and the text size in the drawing's options; a
+// text size that is not a number above 0 is refused and the dialog stays
+// open, so that no annotation is ever written without a height.
+class CSlopeAnnot : public CZcUiDialog {
+public:
+    enum { IDD = 123 };
+    explicit CSlopeAnnot(CDocData& options, CWnd* parent = nullptr, HINSTANCE resource = nullptr);
+
+    int annot = 1;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    LRESULT OnKeepFocus(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CDocData& mOptions;
+};
+
+// The applied-for area: shows currentArea (square metres, "%.2f") and
+// asks for the new figure, which OK leaves in appliedArea. An entry that is
+// not a number is refused and the dialog stays open; any number is taken
+// (the correction itself says what it cannot reach). The entry starts empty
+// at every DoModal.
+class CSlopEdtAreaDlg : public CZcUiDialog {
+public:
+    enum { IDD = 211 };
+    explicit CSlopEdtAreaDlg(CWnd* parent = nullptr, HINSTANCE resource = nullptr);
+
+    double currentArea = 0.0;
+    double appliedArea = 0.0;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    LRESULT OnKeepFocus(WPARAM, LPARAM);
+    DECLARE_MESSAGE_MAP()
+};
+
+// Registers the templates of the annotation (123) and area (211) dialogs
+// among the module's resources.
+void addSlopeEditDialogTemplates(HINSTANCE module);
+
 // The report information: nine values of section SlopeInfo of the settings
 // file, written back on OK.
 class CSlopeReport : public CZcUiDialog {

@@ -100,6 +100,7 @@ void addSlopeDialogTemplates(HINSTANCE module)
         };
         host::addDialogTemplate(module, std::move(t));
     }
+    addSlopeEditDialogTemplates(module);
 }
 
 CSlopOptDlg::CSlopOptDlg(CDocData& options, CWnd* parent, HINSTANCE resource)

@@ -158,8 +158,9 @@ TEST_F(DtmModuleTest, TriangulationAndFacesFromTheCommandLine)
 
 // The commands whose work this build has; every other one says it is missing.
 const std::set<std::wstring> kBuiltCommands = {
-    L"Triangulate", L"TriToFace", L"DelFace", L"delDtmData", L"Contour",
-    L"DelAllCont",  L"ContD",     L"SlpRun",  L"SlpClrEdt",  L"SlpRptInfo"};
+    L"Triangulate", L"TriToFace",  L"DelFace",     L"delDtmData", L"Contour",
+    L"DelAllCont",  L"ContD",      L"SlpRun",      L"SlpClrEdt",  L"SlpRptInfo",
+    L"SlpDel",      L"SlpEdtArea", L"SlpDelAnnot", L"SlpAnnot",   L"SetCont"};
 
 TEST_F(DtmModuleTest, CommandsNotInThisBuildSaySo)
 {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "ClipPolygon.h"
 #include "PolygonFunctions.h"
 #include "PolygonTestSupport.h"
@@ -130,13 +132,27 @@ std::vector<Pair> makePairs()
     std::vector<Pair> pairs;
     std::uniform_real_distribution<double> shift(-6.0, 6.0);
     std::uniform_int_distribution<int> count(3, 24);
-    for (int i = 0; i < 600; ++i)
-        pairs.push_back({randomStar(rng, 0, 0, 10, count(rng), 0.0),
-                         randomStar(rng, shift(rng), shift(rng), 10, count(rng), 0.0)});
-    for (int i = 0; i < 600; ++i)
-        pairs.push_back(
-            {randomStar(rng, 0, 0, 10, count(rng), 1.0),
-             randomStar(rng, std::round(shift(rng)), std::round(shift(rng)), 10, count(rng), 1.0)});
+    // The draws for one call are made one statement each: the order in
+    // which a compiler evaluates arguments is its own, and the pairs must
+    // not depend on the compiler.
+    auto moved = [&](double snap) {
+        int n = count(rng);
+        double y = shift(rng);
+        double x = shift(rng);
+        if (snap > 0.0) {
+            x = std::round(x);
+            y = std::round(y);
+        }
+        return randomStar(rng, x, y, 10, n, snap);
+    };
+    for (int i = 0; i < 600; ++i) {
+        Ring a = randomStar(rng, 0, 0, 10, count(rng), 0.0);
+        pairs.push_back({a, moved(0.0)});
+    }
+    for (int i = 0; i < 600; ++i) {
+        Ring a = randomStar(rng, 0, 0, 10, count(rng), 1.0);
+        pairs.push_back({a, moved(1.0)});
+    }
     for (int i = 0; i < 600; ++i) {
         auto [tri, cell] = triangleAndCell(rng, 204810.0, 412960.0);
         pairs.push_back({tri, cell});
@@ -145,7 +161,9 @@ std::vector<Pair> makePairs()
         // A polygon against itself moved by whole grid steps: many common
         // edges and vertices.
         Ring a = randomStar(rng, 0, 0, 8, count(rng), 1.0);
-        pairs.push_back({a, shifted(a, std::round(shift(rng) / 3), std::round(shift(rng) / 3))});
+        double dy = std::round(shift(rng) / 3);
+        double dx = std::round(shift(rng) / 3);
+        pairs.push_back({a, shifted(a, dx, dy)});
     }
     return pairs;
 }
@@ -258,7 +276,10 @@ std::vector<double> shapelyAreas(const std::vector<Pair>& pairs)
     std::vector<double> areas;
     if (std::system("/usr/bin/python3 -c 'import shapely' 2>/dev/null") != 0)
         return areas;
-    std::string input = ::testing::TempDir() + "polygon_pairs.txt";
+    // A file of this process's own: test programs run side by side, and a
+    // shared name let one read the pairs another was still writing.
+    std::string input =
+        ::testing::TempDir() + "polygon_pairs-" + std::to_string(::getpid()) + ".txt";
     {
         std::ofstream out(input);
         out.precision(17);
@@ -282,6 +303,7 @@ std::vector<double> shapelyAreas(const std::vector<Pair>& pairs)
     while (size_t got = fread(buffer, 1, sizeof buffer, pipe))
         text.append(buffer, got);
     EXPECT_EQ(pclose(pipe), 0);
+    std::remove(input.c_str());
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line))

@@ -4,7 +4,7 @@
 // model for the host's life, writes the terrain records when the bound
 // drawing is saved, and offers the library's calls as commands: point-file
 // import, break lines, point-pair break lines, the triangulation, triangle
-// deletion and elevation queries.
+// deletion, elevation queries and the faces between two polylines.
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +12,9 @@
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "ZcApDocManager.h"
+#include "SiteUtil.h"
 #include "ZcDb.h"
+#include "ZcDbEntities.h"
 #include "ZcEd.h"
 #include "ZcMem.h"
 #include "ZcRxZrxApp.h"
@@ -164,6 +166,29 @@ public:
         else
             zcutPrintf(L"\n[terrain] elevation %.3f", z);
     }
+
+    // TFacing: the faces between two picked polylines, added to the drawing.
+    static void Facing()
+    {
+        ads_name first, second;
+        ads_point at;
+        ZcDbObjectId a, b;
+        if (zcedEntSel(L"\nFirst polyline: ", first, at) != RTNORM ||
+            zcedEntSel(L"\nSecond polyline: ", second, at) != RTNORM ||
+            zcdbGetObjectId(a, first) != Zcad::eOk || zcdbGetObjectId(b, second) != Zcad::eOk)
+            return;
+        std::vector<ZcDbFace*> faces;
+        const int rc = CDtm::facingPolylines(a, b, faces);
+        int added = 0;
+        for (ZcDbFace* face : faces) {
+            ZcDbObjectId id;
+            if (SiteUtil::appendEntity(id, face, true) == 0)
+                ++added;
+            else
+                delete face;
+        }
+        zcutPrintf(L"\n[terrain] faces %d: %d", rc, added);
+    }
 };
 
 } // namespace
@@ -175,4 +200,6 @@ ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TPair", L"TPair", ZCRX_CMD_MODAL, &CTer
 ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TTin", L"TTin", ZCRX_CMD_MODAL, &CTerrainTestApp::Tin)
 ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TDel", L"TDel", ZCRX_CMD_MODAL, &CTerrainTestApp::Del)
 ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TElev", L"TElev", ZCRX_CMD_MODAL, &CTerrainTestApp::Elev)
+ZCED_ZRXCOMMAND_ENTRY(L"TERRAINTEST", L"_TFacing", L"TFacing", ZCRX_CMD_MODAL,
+                      &CTerrainTestApp::Facing)
 IMPLEMENT_ZRX_ENTRYPOINT(CTerrainTestApp)

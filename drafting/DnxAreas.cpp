@@ -1,0 +1,422 @@
+// DnxAreas.cpp - areas between two vertex lines (the cut and fill of a cross
+// section between its ground and design lines) and the area of a polyline
+// of the drawing, arcs included.
+//
+// Both rest on one construction: the two lines are cut to a common stretch,
+// crossed, split at their crossings into pieces with exact bulges, and each
+// region between consecutive crossings is closed into a ring - along the
+// first line, back along the second - whose area the host's curve kernel
+// measures, also outside any drawing.
+//
+// Which line runs on top in a region is read from the ring's turning: going
+// forward along the first line and back along the second, the ring turns
+// clockwise exactly when the first line lies above. That holds for regions
+// of any width, where probing a point a fixed step beside each crossing
+// could overshoot a narrow region or fall off the end of a line.
+#include "DNXUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "DnxGeometry.h"
+#include "Trigo2W.h"
+#include "ZcCurveKernel.h"
+#include "ZcDbDatabase.h"
+
+namespace hc = host::curve;
+
+namespace {
+
+using List = std::vector<TPolyVertex>;
+
+// Vertices within this distance in both x and y are one point.
+constexpr double kSamePoint = 0.001;
+
+bool samePoint(double ax, double ay, double bx, double by)
+{
+    return std::fabs(ax - bx) <= kSamePoint && std::fabs(ay - by) <= kSamePoint;
+}
+
+// The list without repeated vertices (each compared with the vertex before
+// it in the input), z 0. A vertex left out passes its bulge on to the last
+// one kept when the two differ, so the segment it started keeps its arc.
+List cleaned(const List& in)
+{
+    List out;
+    for (std::size_t k = 0; k < in.size(); ++k) {
+        if (k > 0 && samePoint(in[k].x, in[k].y, in[k - 1].x, in[k - 1].y)) {
+            if (!out.empty() && std::fabs(in[k].bulge - in[k - 1].bulge) > kSamePoint)
+                out.back().bulge = in[k].bulge;
+            continue;
+        }
+        out.emplace_back(in[k].x, in[k].y, 0.0, in[k].bulge);
+    }
+    return out;
+}
+
+// A parameter within round-off of a vertex's is the vertex's.
+double snapped(double t)
+{
+    const double r = std::round(t);
+    return std::fabs(t - r) <= 1e-9 ? r : t;
+}
+
+// One point of a line by its parameter (vertex index plus the fraction of
+// its segment).
+struct Entry {
+    double t = 0.0;
+    double x = 0.0, y = 0.0;
+    int crossing = -1; // the crossing's rank along this line, -1 for a vertex
+};
+
+// The points of the entries (sorted by parameter, all within the line's
+// range) as a vertex list whose bulges are those of the pieces between
+// them: each piece lies within one segment and takes its share of that
+// segment's arc.
+List piecesOf(const List& line, const std::vector<Entry>& entries)
+{
+    List out;
+    const int last = static_cast<int>(line.size()) - 2;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        double bulge = 0.0;
+        if (k + 1 < entries.size()) {
+            const int seg = std::clamp(static_cast<int>(std::floor(entries[k].t)), 0, last);
+            bulge = dnx::partBulge(line[seg].bulge, entries[k + 1].t - entries[k].t);
+        }
+        out.emplace_back(entries[k].x, entries[k].y, 0.0, bulge);
+    }
+    return out;
+}
+
+// The point of the line at a parameter.
+bool pointAt(const List& line, const hc::Curve& curve, double t, double& x, double& y)
+{
+    const double r = std::round(t);
+    if (t == r && r >= 0 && r < static_cast<double>(line.size())) {
+        x = line[static_cast<std::size_t>(r)].x;
+        y = line[static_cast<std::size_t>(r)].y;
+        return true;
+    }
+    ZcGePoint3d p;
+    if (hc::pointAtParam(curve, t, p) != hc::Status::kOk)
+        return false;
+    x = p.x;
+    y = p.y;
+    return true;
+}
+
+// The stretch of the line between parameters t0 < t1.
+List stretchOf(const List& line, double t0, double t1)
+{
+    const hc::Curve curve = dnx::curveOf(line);
+    std::vector<Entry> entries;
+    Entry e;
+    e.t = t0;
+    if (!pointAt(line, curve, t0, e.x, e.y))
+        return {};
+    entries.push_back(e);
+    for (std::size_t k = 0; k < line.size(); ++k) {
+        const double t = static_cast<double>(k);
+        if (t > t0 && t < t1)
+            entries.push_back({t, line[k].x, line[k].y, -1});
+    }
+    e.t = t1;
+    if (!pointAt(line, curve, t1, e.x, e.y))
+        return {};
+    entries.push_back(e);
+    return piecesOf(line, entries);
+}
+
+// The smallest parameter at which the line meets the vertical through x:
+// false when it meets it nowhere. The vertical is unbounded: however far
+// the line lies above or below the other line's end, it is cut there.
+bool cutParam(const List& line, double x, double y, double& t)
+{
+    std::vector<hc::Intersection> hits;
+    const hc::Curve vertical =
+        hc::Curve::line(ZcGePoint3d(x, y - 1.0, 0), ZcGePoint3d(x, y + 1.0, 0));
+    if (hc::intersect(dnx::curveOf(line), vertical, hc::Extend::kSecond, hits) != hc::Status::kOk ||
+        hits.empty())
+        return false;
+    t = hits.front().paramA;
+    for (const hc::Intersection& h : hits)
+        t = std::min(t, h.paramA);
+    t = snapped(t);
+    return true;
+}
+
+struct Crossing {
+    double x = 0.0, y = 0.0;
+    double tFirst = 0.0, tSecond = 0.0;
+};
+
+// The crossings of the two lines, leaving out those at their ends.
+std::vector<Crossing> crossingsOf(const List& first, const List& second)
+{
+    std::vector<Crossing> out;
+    std::vector<hc::Intersection> hits;
+    if (hc::intersect(dnx::curveOf(first), dnx::curveOf(second), hc::Extend::kNeither, hits) !=
+        hc::Status::kOk)
+        return out;
+    const TPolyVertex ends[4] = {first.front(), first.back(), second.front(), second.back()};
+    for (const hc::Intersection& h : hits) {
+        bool atEnd = false;
+        for (const TPolyVertex& e : ends)
+            atEnd = atEnd || samePoint(h.point.x, h.point.y, e.x, e.y);
+        if (atEnd || h.paramA < 0.0 || h.paramB < 0.0)
+            continue;
+        if (!out.empty() && std::fabs(h.paramA - out.back().tFirst) <= 1e-4)
+            continue;
+        out.push_back({h.point.x, h.point.y, snapped(h.paramA), snapped(h.paramB)});
+    }
+    return out;
+}
+
+// A line split at crossings: its pieces and, in order along the line, the
+// position of each crossing among them.
+struct Split {
+    List points;
+    std::vector<int> at;
+};
+
+// ranked: the crossings in the order in which they lie along this line,
+// each with its parameter on this line.
+Split splitAt(const List& line, const std::vector<std::pair<double, Crossing>>& ranked)
+{
+    std::vector<Entry> entries;
+    for (std::size_t k = 0; k < line.size(); ++k)
+        entries.push_back({static_cast<double>(k), line[k].x, line[k].y, -1});
+    for (std::size_t r = 0; r < ranked.size(); ++r) {
+        const double t = ranked[r].first;
+        if (t == std::round(t) && t >= 0 && t < static_cast<double>(line.size()) &&
+            entries[static_cast<std::size_t>(t)].crossing < 0) {
+            // A crossing at a vertex marks that vertex.
+            entries[static_cast<std::size_t>(t)].crossing = static_cast<int>(r);
+            continue;
+        }
+        entries.push_back({t, ranked[r].second.x, ranked[r].second.y, static_cast<int>(r)});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.t < b.t; });
+    Split s;
+    s.points = piecesOf(line, entries);
+    s.at.assign(ranked.size(), -1);
+    for (std::size_t k = 0; k < entries.size(); ++k)
+        if (entries[k].crossing >= 0 && s.at[entries[k].crossing] < 0)
+            s.at[entries[k].crossing] = static_cast<int>(k);
+    return s;
+}
+
+// Signed area of a closed outline (positive counter-clockwise), leaving out
+// points within kSamePoint of the point kept before them (which then takes
+// their bulge: the segment they start is the one that remains) or of the
+// outline's first point.
+double ringArea(const List& outline)
+{
+    List kept;
+    for (const TPolyVertex& p : outline) {
+        if (!kept.empty() && samePoint(p.x, p.y, kept.back().x, kept.back().y)) {
+            kept.back().bulge = p.bulge;
+            continue;
+        }
+        if (!kept.empty() && samePoint(p.x, p.y, kept.front().x, kept.front().y))
+            continue;
+        kept.push_back(p);
+    }
+    if (kept.size() < 2)
+        return 0.0;
+    double a = 0.0;
+    if (hc::area(dnx::curveOf(kept, true), hc::AreaSign::kSigned, a) != hc::Status::kOk)
+        return 0.0;
+    return a;
+}
+
+// The signed areas of the regions between the two lines (cleaned, sharing
+// their stretch): region r lies between crossings r - 1 and r, the first
+// region from the lines' starts, the last to their ends. Negative where
+// the first line runs to the left of the second seen along it (above, for
+// lines running to the right).
+std::vector<double> regionAreas(const List& first, const List& second)
+{
+    const std::vector<Crossing> crossings = crossingsOf(first, second);
+    std::vector<std::pair<double, Crossing>> alongFirst, alongSecond;
+    for (const Crossing& c : crossings) {
+        alongFirst.emplace_back(c.tFirst, c);
+        alongSecond.emplace_back(c.tSecond, c);
+    }
+    // The k-th crossing along one line is taken as the k-th along the other.
+    auto byParam = [](const auto& a, const auto& b) { return a.first < b.first; };
+    std::stable_sort(alongFirst.begin(), alongFirst.end(), byParam);
+    std::stable_sort(alongSecond.begin(), alongSecond.end(), byParam);
+    const Split s1 = splitAt(first, alongFirst), s2 = splitAt(second, alongSecond);
+    const int n = static_cast<int>(crossings.size());
+    const int m1 = static_cast<int>(s1.points.size()), m2 = static_cast<int>(s2.points.size());
+
+    std::vector<double> areas;
+    for (int r = 0; r <= n; ++r) {
+        const int a1 = r == 0 ? 0 : s1.at[r - 1], e1 = r == n ? m1 - 1 : s1.at[r];
+        const int a2 = r == 0 ? 0 : s2.at[r - 1], e2 = r == n ? m2 - 1 : s2.at[r];
+        List outline;
+        for (int k = a1; k <= e1; ++k)
+            outline.push_back(s1.points[k]);
+        // Back along the second line: the bulge of the step from point k to
+        // k - 1 is that of the piece k - 1 -> k, negated.
+        auto backBulge = [&](int k) { return k > a2 ? -s2.points[k - 1].bulge : 0.0; };
+        const TPolyVertex& end2 = s2.points[e2];
+        if (samePoint(outline.back().x, outline.back().y, end2.x, end2.y)) {
+            outline.back().bulge = backBulge(e2);
+        } else {
+            outline.back().bulge = 0.0;
+            outline.emplace_back(end2.x, end2.y, 0.0, backBulge(e2));
+        }
+        for (int k = e2 - 1; k >= a2; --k)
+            outline.emplace_back(s2.points[k].x, s2.points[k].y, 0.0, backBulge(k));
+        areas.push_back(ringArea(outline));
+    }
+    return areas;
+}
+
+} // namespace
+
+int DNXUtil::CalcAreaCAD(const std::vector<TPolyVertex>& first,
+                         const std::vector<TPolyVertex>& second, double& belowArea,
+                         double& aboveArea)
+{
+    belowArea = 0.0;
+    aboveArea = 0.0;
+    if (first.size() < 2 || second.size() < 2)
+        return 0;
+    auto notBefore = [](double a, double b) { return a >= b || std::fabs(a - b) <= kSamePoint; };
+    if (notBefore(second.front().x, first.back().x) || notBefore(first.front().x, second.back().x))
+        return 0;
+    List lines[2] = {cleaned(first), cleaned(second)};
+    if (lines[0].size() < 2 || lines[1].size() < 2)
+        return 0;
+
+    // Cut the line that starts further left where the other starts, and the
+    // one that ends further right where the other ends.
+    double from[2] = {0.0, 0.0};
+    double to[2] = {static_cast<double>(lines[0].size() - 1),
+                    static_cast<double>(lines[1].size() - 1)};
+    if (std::fabs(lines[0].front().x - lines[1].front().x) >= kSamePoint) {
+        const int cut = lines[0].front().x < lines[1].front().x ? 0 : 1;
+        const TPolyVertex& other = lines[1 - cut].front();
+        double t;
+        if (cutParam(lines[cut], other.x, other.y, t))
+            from[cut] = t;
+    }
+    if (std::fabs(lines[0].back().x - lines[1].back().x) >= kSamePoint) {
+        const int cut = lines[0].back().x > lines[1].back().x ? 0 : 1;
+        const TPolyVertex& other = lines[1 - cut].back();
+        double t;
+        if (cutParam(lines[cut], other.x, other.y, t))
+            to[cut] = t;
+    }
+    for (int k = 0; k < 2; ++k) {
+        // A line that turns back may be cut at its end before its start;
+        // it has then no stretch in common with the other.
+        if (!(from[k] < to[k]))
+            return 0;
+        if (from[k] > 0.0 || to[k] < static_cast<double>(lines[k].size() - 1))
+            lines[k] = stretchOf(lines[k], from[k], to[k]);
+        if (lines[k].size() < 2)
+            return 0;
+    }
+
+    for (double a : regionAreas(lines[0], lines[1])) {
+        if (a < 0.0)
+            aboveArea += -a;
+        else if (a > 0.0)
+            belowArea += a;
+    }
+    return 1;
+}
+
+namespace {
+
+// The arc of a bulged segment for the geometry library's crossings: false
+// for a straight segment or one of no length.
+bool arcOf(const TPolyVertex& a, const TPolyVertex& b, double& cx, double& cy, int& direction)
+{
+    if (a.bulge == 0.0 || (a.x == b.x && a.y == b.y))
+        return false;
+    double r;
+    dnx::segmentArc(a, b, cx, cy, r);
+    direction = a.bulge > 0.0 ? 1 : -1;
+    return true;
+}
+
+// True when two segments of the list (l != m) cross anywhere but at the
+// vertices of m (a crossing counts once it lies away from m's ends, seen
+// from either segment). Arcs are taken as arcs, on both sides.
+bool segmentsCross(const List& v, std::size_t l, std::size_t m)
+{
+    const TPolyVertex &l0 = v[l], &l1 = v[l + 1], &m0 = v[m], &m1 = v[m + 1];
+    double xs[2] = {0, 0}, ys[2] = {0, 0};
+    int count = 0;
+    double lcx, lcy, mcx, mcy;
+    int ld, md;
+    const bool lArc = arcOf(l0, l1, lcx, lcy, ld), mArc = arcOf(m0, m1, mcx, mcy, md);
+    if (!lArc && !mArc) {
+        if (Is2LineCross(l0.x, l0.y, l1.x, l1.y, m0.x, m0.y, m1.x, m1.y) &&
+            LineLineIntersect(l0.x, l0.y, l1.x, l1.y, m0.x, m0.y, m1.x, m1.y, xs[0], ys[0]))
+            count = 1;
+    } else if (!lArc) {
+        count =
+            LineArcIntersect(l0.x, l0.y, l1.x, l1.y, mcx, mcy, m0.x, m0.y, m1.x, m1.y, md, xs, ys);
+    } else if (!mArc) {
+        count =
+            LineArcIntersect(m0.x, m0.y, m1.x, m1.y, lcx, lcy, l0.x, l0.y, l1.x, l1.y, ld, xs, ys);
+    } else {
+        count = ArcArcIntersect(lcx, lcy, l0.x, l0.y, l1.x, l1.y, ld, mcx, mcy, m0.x, m0.y, m1.x,
+                                m1.y, md, xs, ys);
+    }
+    auto near = [](double x, double y, const TPolyVertex& p) {
+        return std::fabs(x - p.x) <= 1e-4 && std::fabs(y - p.y) <= 1e-4;
+    };
+    for (int k = 0; k < count; ++k)
+        if (!near(xs[k], ys[k], m0) && !near(xs[k], ys[k], m1))
+            return true;
+    return false;
+}
+
+} // namespace
+
+double DNXUtil::CalcPLArea(const wchar_t* handle)
+{
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    List list;
+    ZcDbObjectId id;
+    if (handle && db && db->getZcDbObjectId(id, false, ZcDbHandle(handle)) == Zcad::eOk)
+        (void)getPolyVertices(id, list); // an unreadable entity leaves the list empty
+    const std::size_t n = list.size();
+    if (n < 3)
+        return -1.0;
+    const bool ring = std::fabs(list.front().x - list.back().x) <= 1e-4 &&
+                      std::fabs(list.front().y - list.back().y) <= 1e-4;
+
+    for (std::size_t l = 0; l + 1 < n; ++l)
+        for (std::size_t m = 0; m + 1 < n; ++m)
+            if (l != m && segmentsCross(list, l, m))
+                return -2.0;
+
+    const List line = cleaned(list);
+    const List chord = cleaned({list.front(), list.back()});
+    if (ring || chord.size() < 2 || line.size() < 2) {
+        // A polyline that closes on itself: the area of its ring.
+        double a = 0.0;
+        if (line.size() < 2 ||
+            hc::area(dnx::curveOf(line), hc::AreaSign::kAbsolute, a) != hc::Status::kOk)
+            return 0.0;
+        return a;
+    }
+    // Open: the lobes between the chord from its first to its last vertex
+    // and the polyline, whichever side of the chord each lies on.
+    List straight = chord;
+    straight.front().bulge = 0.0;
+    double sum = 0.0;
+    for (double a : regionAreas(straight, line))
+        sum += std::fabs(a);
+    return sum;
+}

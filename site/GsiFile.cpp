@@ -1,0 +1,394 @@
+// GsiFile.cpp - Leica GSI data files (GSI-8 and GSI-16 words): coordinate
+// records and total-station observations reduced from the station data in
+// the file.
+//
+// A GSI word is WI (2 digits), four information characters of which the
+// last is the unit, a sign and 8 (GSI-8) or 16 (GSI-16) data characters; the
+// first word of a GSI-16 block carries a leading '*'. A record may be spread
+// over several lines: its values persist until a word overwrites them, and
+// it ends at the end of a line once a point is pending (a slope distance or
+// an elevation was read). Direction-only observations wait in a series
+// until the next observation with a distance places them on the chord.
+//
+// Every distance word is read in its own unit. The instrument writes the
+// unit into each word, so a file may mix millimetres and tenths of a
+// millimetre; a current unit carried from an earlier word would be off by a
+// factor of 10 or 100.
+#include "ReaderKit.h"
+
+#include <cmath>
+
+#include "CatchReport.h"
+#include "HostWindow.h"
+#include "PointFileFrame.h"
+#include "PointFileReaders.h"
+#include "Trigo2W.h"
+#include "ZcEd.h"
+
+namespace site {
+
+namespace {
+
+using kit::InstrumentRead;
+
+constexpr std::size_t kLineLimit = 1023;
+
+// The reading ends: an angle or distance unit the reader cannot convert.
+struct UnitError {
+    const wchar_t* text;
+    const wchar_t* caption;
+};
+
+// Degrees of an angle word. Both decimal forms carry five decimals: 400 gon
+// as 100.00000 gon = 10000000, 360 degrees as 90.00000 = 9000000;
+// sexagesimal as DDD.MMSSs packed.
+double angleOf(char unit, double value)
+{
+    switch (unit) {
+    case '2':
+        return value / 100000.0 * 0.9;
+    case '3':
+        return value / 100000.0;
+    case '4':
+        return DMSToDEG(value / 100000.0);
+    default:
+        throw UnitError{kit::kMsgAngleUnit, kit::kCaptionEnglishError};
+    }
+}
+
+// Metres of a distance word: the last digit is 1 mm ('0'), 1/10 mm ('6') or
+// 1/100 mm ('8'). Feet ('1', '7') and the rest are refused.
+double distanceOf(char unit, double value)
+{
+    switch (unit) {
+    case '0':
+        return value / 1000.0;
+    case '6':
+        return value / 10000.0;
+    case '8':
+        return value / 100000.0;
+    default:
+        throw UnitError{kit::kMsgNotMetres, kCaptionConfirm};
+    }
+}
+
+// One word of a line: its index, unit, value and data characters.
+struct Word {
+    int index = 0;
+    char unit = 0;
+    double value = 0.0;
+    std::string_view data; // from the character after the sign
+    std::size_t length = 0;
+};
+
+// Reads a word; false for a word that is not one of the table (ignored) and
+// sets cut for a known word that lacks characters.
+bool readWord(std::string_view w, Word& out, bool& cut)
+{
+    const bool star = !w.empty() && w[0] == '*';
+    const std::string_view body = star ? w.substr(1) : w;
+    if (body.size() < 2 || body[0] < '0' || body[0] > '9' || body[1] < '0' || body[1] > '9')
+        return false;
+    const int index = (body[0] - '0') * 10 + (body[1] - '0');
+    switch (index) {
+    case 11:
+    case 41:
+        break;
+    case 21:
+    case 22:
+    case 31:
+    case 71:
+    case 81:
+    case 82:
+    case 83:
+    case 84:
+    case 85:
+    case 86:
+    case 87:
+    case 88:
+        if (star)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    // Sign and 8 or 16 data characters follow the six leading characters;
+    // anything else is a word cut short (a truncated file).
+    const std::size_t dataLength = body.size() >= 7 ? body.size() - 7 : 0;
+    if (dataLength != 8 && dataLength != 16) {
+        cut = true;
+        return false;
+    }
+    out.index = index;
+    out.unit = body[5];
+    out.value = kit::number(body.substr(6));
+    out.data = body.substr(7);
+    out.length = w.size();
+    return true;
+}
+
+// The data characters without their leading zeros; one zero stays before a
+// decimal point (0000.125 gives 0.125).
+std::wstring withoutLeadingZeros(std::string_view data)
+{
+    std::size_t i = 0;
+    while (i < data.size() && data[i] == '0')
+        ++i;
+    if (i > 0 && i < data.size() && data[i] == '.')
+        --i;
+    return kit::toWide(kit::trim(data.substr(i)));
+}
+
+class GsiReader {
+public:
+    GsiReader(CSiteWork& site, ZcDbDatabase* db) : mFile(site, db) {}
+
+    PointFileReadResult read(const wchar_t* path)
+    {
+        if (!mFile.open(path, kLineLimit, InstrumentRead::LongLine::Stop)) {
+            InstrumentRead::box(kMsgNoFile, kCaptionError, 0);
+            return mFile.result();
+        }
+        try {
+            readLines();
+        } catch (const UnitError& e) {
+            mFile.problem(mFile.lineNumber(), std::wstring(L"\n") + e.text);
+            InstrumentRead::box(e.text, e.caption, 0);
+        } catch (...) {
+            // Any other failure ends the reading; what was made stays.
+            qvReportCaught(L"CSiteWork::openGsiFileV2");
+            mFile.problem(mFile.lineNumber(), hostFormat(kit::kMsgReadStopped, mFile.lineNumber()));
+        }
+        return mFile.finish();
+    }
+
+private:
+    void readLines()
+    {
+        std::string_view line;
+        std::vector<Word> words;
+        while (mFile.next(line)) {
+            // Blank lines carry nothing; they neither end the record nor the
+            // file.
+            if (kit::isBlank(line))
+                continue;
+            words.clear();
+            bool cut = false;
+            for (std::string_view w : kit::splitRuns(line, " ")) {
+                Word word;
+                if (readWord(w, word, cut))
+                    words.push_back(word);
+            }
+            if (cut) {
+                // A word cut short would give a wrong value: the line is
+                // dropped, and so is the record it belonged to.
+                mFile.skipped(mFile.lineNumber());
+                dropRecord();
+                continue;
+            }
+            for (const Word& w : words)
+                apply(w);
+            endOfLine();
+        }
+    }
+
+    void apply(const Word& w)
+    {
+        switch (w.index) {
+        case 11:
+            mNumber = withoutLeadingZeros(w.data).substr(0, 15);
+            break;
+        case 21:
+            mHz = angleOf(w.unit, w.value);
+            break;
+        case 22:
+            mV = angleOf(w.unit, w.value);
+            break;
+        case 31:
+            mSd = distance(w);
+            mPending = true;
+            mSdGiven = true;
+            break;
+        case 81:
+            mEasting = distance(w);
+            break;
+        case 82:
+            mNorthing = distance(w);
+            mNorthGiven = true;
+            break;
+        case 83:
+            mElevation = distance(w);
+            mPending = true;
+            break;
+        case 84:
+            mE0 = distanceOf(w.unit, w.value);
+            break;
+        case 85:
+            mN0 = distanceOf(w.unit, w.value);
+            break;
+        case 86:
+            mH0 = distanceOf(w.unit, w.value);
+            break;
+        case 87:
+            mHr = distanceOf(w.unit, w.value);
+            break;
+        case 88:
+            mHi = distanceOf(w.unit, w.value);
+            break;
+        case 71:
+        case 41:
+            codeWord(w);
+            break;
+        default:
+            break;
+        }
+    }
+
+    double distance(const Word& w)
+    {
+        if (w.unit == '8' && (w.index == 31 || w.index == 81))
+            mFile.site().option2 = 5;
+        return distanceOf(w.unit, w.value);
+    }
+
+    // The first code word of a record wins; a field of zeros only is an
+    // empty code, but the record still counts as having a code word.
+    void codeWord(const Word& w)
+    {
+        mCodeSeen = true;
+        if (!mCode.empty())
+            return;
+        const std::size_t width = w.length > 20 ? 16 : 8;
+        mCode = withoutLeadingZeros(w.data.substr(0, width)).substr(0, 30);
+    }
+
+    bool stationUnset() const { return mE0 == 0.0 && mN0 == 0.0 && mH0 == 0.0; }
+
+    void askStation()
+    {
+        ads_point p = {0, 0, 0};
+        if (zcedGetPoint(nullptr, L"\n기계점 좌표: ", p) == RTNORM) {
+            mE0 = p[0];
+            mN0 = p[1];
+            mH0 = p[2];
+        }
+    }
+
+    double reducedElevation() const
+    {
+        return mH0 + std::cos(mV * kit::kPi / 180.0) * mSd + mHi - mHr;
+    }
+
+    void endOfLine()
+    {
+        if (!mPending)
+            return;
+        double x = mEasting, y = mNorthing, z = mElevation;
+        bool carryCode = true;
+        if (mSdGiven && !mNorthGiven) {
+            if (mFile.created() == 0 && stationUnset())
+                askStation();
+            if (mSd > 0.0001) {
+                const double v = mV * kit::kPi / 180.0;
+                const double hz = mHz * kit::kPi / 180.0;
+                const double hd = std::sin(v) * mSd;
+                y = mN0 + std::cos(hz) * hd;
+                x = mE0 + std::sin(hz) * hd;
+                z = reducedElevation();
+                if (mSeries.isOpen())
+                    mSeries.place(
+                        mFile.site(), mE0, mN0, x, y, z, kit::DirectionSeries::Policy::SkipEntry,
+                        [&](double px, double py, double pz, const kit::DirectionShot& s) {
+                            mFile.add(px, py, pz, s.code, s.number, kNoCodeLayer);
+                        });
+            } else {
+                mSeries.queue(mFile.lastHandle(), {mHz, mCode, mNumber});
+                if (!mCodeSeen)
+                    mCode = mPrevCode;
+                endRecord();
+                return;
+            }
+        } else if (!mNorthGiven) {
+            // An elevation alone: the point at the position last read.
+            carryCode = false;
+        }
+        if (carryCode && !mCodeSeen)
+            mCode = mPrevCode;
+        if (std::fabs(z) <= 0.000001 && mSdGiven) {
+            if (mFile.created() == 0 && stationUnset()) {
+                ads_real h = 0;
+                if (zcedGetReal(L"\n기계점 Z 좌표: ", &h) == RTNORM)
+                    mH0 = h;
+            }
+            z = reducedElevation();
+        }
+        // A point the host could not make keeps the record open: the next
+        // line continues it.
+        if (!mFile.add(x, y, z, mCode, mNumber, kNoCodeLayer))
+            return;
+        endRecord();
+    }
+
+    void endRecord()
+    {
+        mPending = mSdGiven = mNorthGiven = false;
+        mCodeSeen = false;
+        mPrevCode = mCode;
+        mCode.clear();
+        mNumber.clear();
+    }
+
+    // A record broken by a cut line gives no point; what it had read is
+    // forgotten so that it cannot leak into the next one.
+    void dropRecord()
+    {
+        mPending = mSdGiven = mNorthGiven = false;
+        mCodeSeen = false;
+        mCode.clear();
+        mNumber.clear();
+    }
+
+    InstrumentRead mFile;
+    kit::DirectionSeries mSeries;
+    std::wstring mNumber, mCode, mPrevCode;
+    double mHz = 0, mV = 0, mSd = 0;
+    double mEasting = 0, mNorthing = 0, mElevation = 0;
+    double mE0 = 0, mN0 = 0, mH0 = 0, mHr = 0, mHi = 0;
+    bool mPending = false, mSdGiven = false, mNorthGiven = false, mCodeSeen = false;
+};
+
+} // namespace
+
+PointFileReadResult readGsiFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
+{
+    return GsiReader(s, db).read(path);
+}
+
+PointFileMatch identifyGsi(std::string_view head)
+{
+    std::string storage;
+    int words = 0;
+    for (std::string_view line : kit::headLines(head, storage)) {
+        if (kit::isBlank(line))
+            continue;
+        for (std::string_view w : kit::splitRuns(line, " ")) {
+            Word word;
+            bool cut = false;
+            const std::string_view body = !w.empty() && w[0] == '*' ? w.substr(1) : w;
+            // Every word of a GSI line has the sign after its six leading
+            // characters.
+            if (body.size() < 15 || (body[6] != '+' && body[6] != '-'))
+                return PointFileMatch::No;
+            if (readWord(w, word, cut))
+                ++words;
+        }
+    }
+    return words > 0 ? PointFileMatch::Yes : PointFileMatch::No;
+}
+
+} // namespace site
+
+void CSiteWork::openGsiFileV2(const wchar_t* path, ZcDbDatabase* db)
+{
+    site::readGsiFile(*this, path, db);
+}

@@ -1,0 +1,90 @@
+// LeicaGpsFile.cpp - Leica GPS measurement records: one comma-separated
+// line a point, "number,northing,easting,elevation,..,MEAS,...", with the
+// second code in field 20 and the code in field 21. Empty fields keep their
+// places; only "MEAS" records are points.
+#include "ReaderKit.h"
+
+#include "CatchReport.h"
+#include "PointFileFrame.h"
+#include "PointFileReaders.h"
+
+namespace site {
+
+namespace {
+
+using kit::InstrumentRead;
+
+bool isMeasurement(const std::vector<std::string_view>& f)
+{
+    return f.size() >= 6 && kit::equalNoCase(kit::trim(f[5]), "MEAS");
+}
+
+PointFileReadResult readGps(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+{
+    InstrumentRead file(site, db);
+    // A file that cannot be opened reads as nothing.
+    if (!file.open(path, 1023, InstrumentRead::LongLine::Skip))
+        return file.result();
+    try {
+        std::string_view line;
+        while (file.next(line)) {
+            if (kit::isBlank(line))
+                continue;
+            const std::vector<std::string_view> f = kit::splitKeep(line, ',');
+            if (!isMeasurement(f)) {
+                // A record of another kind, or one cut before its kind.
+                if (f.size() < 6)
+                    file.skipped(file.lineNumber());
+                continue;
+            }
+            bool complete = f.size() >= 19;
+            for (std::size_t k = 0; complete && k < 19; ++k)
+                complete = !kit::isBlank(f[k]);
+            if (!complete || !kit::isNumber(f[1]) || !kit::isNumber(f[2]) || !kit::isNumber(f[3])) {
+                file.skipped(file.lineNumber());
+                continue;
+            }
+            const std::string_view code = f.size() > 20 ? kit::trim(f[20]) : std::string_view();
+            const std::string_view second = f.size() > 19 ? kit::trim(f[19]) : std::string_view();
+            // The second code stands in for a missing code, but only the code
+            // names a layer.
+            const std::wstring codeText = kit::toWide(code.empty() ? second : code);
+            file.add(kit::number(f[2]), kit::number(f[1]), kit::number(f[3]), codeText,
+                     kit::toWide(kit::trim(f[0])), code.empty() ? kNoCodeLayer : nullptr);
+        }
+    } catch (...) {
+        qvReportCaught(L"CSiteWork::openLeicaGps");
+        file.problem(file.lineNumber(), hostFormat(kit::kMsgReadStopped, file.lineNumber()));
+    }
+    return file.finish();
+}
+
+} // namespace
+
+PointFileReadResult readLeicaGpsFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
+{
+    return readGps(s, path, db);
+}
+
+PointFileMatch identifyLeicaGps(std::string_view head)
+{
+    std::string storage;
+    int records = 0;
+    for (std::string_view line : kit::headLines(head, storage)) {
+        if (kit::isBlank(line))
+            continue;
+        const std::vector<std::string_view> f = kit::splitKeep(line, ',');
+        if (isMeasurement(f) && f.size() >= 19)
+            ++records;
+        else if (f.size() < 6)
+            return PointFileMatch::No;
+    }
+    return records > 0 ? PointFileMatch::Yes : PointFileMatch::No;
+}
+
+} // namespace site
+
+void CSiteWork::openLeicaGps(const wchar_t* path, ZcDbDatabase* db)
+{
+    site::readGps(*this, path, db);
+}

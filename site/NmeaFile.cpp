@@ -1,0 +1,101 @@
+// NmeaFile.cpp - NMEA "$GPLLQ" sentences (local grid position and quality):
+// time, date, easting "M", northing "M", quality, satellites, precision,
+// height "M" and the checksum, which is not tested. The points have
+// neither code nor number of their own.
+//
+// Empty fields keep their places: a receiver leaves a field empty when it
+// has no value, and closing the gap would read the next field in its place.
+#include "ReaderKit.h"
+
+#include "CatchReport.h"
+#include "PointFileFrame.h"
+#include "PointFileReaders.h"
+
+namespace site {
+
+namespace {
+
+using kit::InstrumentRead;
+
+bool unitIsMetre(std::string_view field)
+{
+    const std::string_view t = kit::trim(field);
+    return !t.empty() && (t[0] == 'M' || t[0] == 'm');
+}
+
+bool isSentence(std::string_view line)
+{
+    return kit::startsWithNoCase(line, "$GPLLQ");
+}
+
+enum class Sentence { Position, OtherUnit, Broken };
+
+// The position of a sentence: Broken when a field is missing or a
+// coordinate is not a number, OtherUnit when a unit is not the metre.
+Sentence positionOf(std::string_view line, double& east, double& north, double& height)
+{
+    const std::vector<std::string_view> f = kit::splitKeep(line, ',');
+    if (f.size() < 12)
+        return Sentence::Broken;
+    for (std::size_t k : {1u, 2u, 4u, 6u, 7u, 8u, 9u, 11u})
+        if (kit::isBlank(f[k]))
+            return Sentence::Broken;
+    if (!kit::isNumber(f[3]) || !kit::isNumber(f[5]) || !kit::isNumber(f[10]))
+        return Sentence::Broken;
+    if (!unitIsMetre(f[4]) || !unitIsMetre(f[6]) || !unitIsMetre(f[11]))
+        return Sentence::OtherUnit;
+    east = kit::number(f[3]);
+    north = kit::number(f[5]);
+    height = kit::number(f[10]);
+    return Sentence::Position;
+}
+
+PointFileReadResult readLlq(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+{
+    InstrumentRead file(site, db);
+    // A file that cannot be opened reads as nothing; the display keeps
+    // updating while the sentences are read.
+    if (!file.open(path, 1023, InstrumentRead::LongLine::Skip, false))
+        return file.result();
+    try {
+        std::string_view line;
+        while (file.next(line)) {
+            if (!isSentence(line))
+                continue;
+            double e = 0, n = 0, h = 0;
+            const Sentence read = positionOf(line, e, n, h);
+            if (read == Sentence::Broken)
+                file.skipped(file.lineNumber());
+            if (read != Sentence::Position)
+                continue;
+            file.add(e, n, h, L"", L"", kNoCodeLayer, false);
+        }
+    } catch (...) {
+        qvReportCaught(L"CSiteWork::openNmeaLlq");
+        file.problem(file.lineNumber(), hostFormat(kit::kMsgReadStopped, file.lineNumber()));
+    }
+    return file.finish();
+}
+
+} // namespace
+
+PointFileReadResult readLlqFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
+{
+    return readLlq(s, path, db);
+}
+
+PointFileMatch identifyLlq(std::string_view head)
+{
+    std::string storage;
+    for (std::string_view line : kit::headLines(head, storage))
+        if (isSentence(line))
+            return PointFileMatch::Yes;
+    return PointFileMatch::No;
+}
+
+} // namespace site
+
+void CSiteWork::openNmeaLlq(const wchar_t* path, ZcDbDatabase* db)
+{
+    site::readLlq(*this, path, db);
+}

@@ -1,0 +1,122 @@
+// RedFile.cpp - RED files of a data collector: stations ("USTN" number,
+// then "USXYZ" northing, easting, elevation) and foresights ("FS" number,
+// observation fields, northing, easting, elevation, code and an optional
+// second code appended to it), fields separated by blanks. The first "FS"
+// line tells how many observation fields every "FS" line has: four, or six
+// when it has more than ten fields.
+//
+// The line looked at after a station that is not its "USXYZ" is handled as
+// the record it is, a station or a foresight alike.
+#include "ReaderKit.h"
+
+#include "CatchReport.h"
+#include "HostWindow.h"
+#include "PointFileFrame.h"
+#include "PointFileReaders.h"
+
+namespace site {
+
+namespace {
+
+using kit::InstrumentRead;
+
+std::vector<std::string_view> fieldsOf(std::string_view line)
+{
+    return kit::splitRuns(line, " \t");
+}
+
+bool isStation(const std::vector<std::string_view>& f)
+{
+    return !f.empty() && kit::equalNoCase(f[0], "USTN");
+}
+
+bool isStationXyz(const std::vector<std::string_view>& f)
+{
+    return !f.empty() && kit::equalNoCase(f[0], "USXYZ");
+}
+
+bool isForesight(const std::vector<std::string_view>& f)
+{
+    return !f.empty() && f[0] == "FS";
+}
+
+PointFileReadResult readRed(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+{
+    InstrumentRead file(site, db);
+    if (!file.open(path, 1023, InstrumentRead::LongLine::Skip)) {
+        InstrumentRead::box(kMsgNoFile, kCaptionError, MB_TOPMOST);
+        return file.result();
+    }
+    file.setFailureBox({kMsgBadFormat, kCaptionError, MB_TOPMOST});
+    std::size_t skippedFields = 0; // fixed by the first "FS" line
+    std::string_view line;
+    while (file.next(line)) {
+        const int at = file.lineNumber();
+        try {
+            const std::vector<std::string_view> f = fieldsOf(line);
+            if (isStation(f)) {
+                if (f.size() < 2)
+                    continue;
+                const std::wstring number = kit::toWide(f[1]).substr(0, 15);
+                SurvPoint known;
+                if (file.listed(number, known))
+                    continue;
+                std::string_view next;
+                if (!file.next(next))
+                    break;
+                const std::vector<std::string_view> g = fieldsOf(next);
+                if (isStationXyz(g) && g.size() >= 4 && kit::isNumber(g[1]) &&
+                    kit::isNumber(g[2]) && kit::isNumber(g[3]))
+                    file.add(kit::number(g[2]), kit::number(g[1]), kit::number(g[3]), L"CP",
+                             number);
+                else
+                    file.unread();
+            } else if (isForesight(f)) {
+                if (skippedFields == 0)
+                    skippedFields = f.size() > 10 ? 6 : 4;
+                const std::size_t c = 2 + skippedFields;
+                if (f.size() < c + 3 || !kit::isNumber(f[c]) || !kit::isNumber(f[c + 1]) ||
+                    !kit::isNumber(f[c + 2])) {
+                    file.skipped(at);
+                    continue;
+                }
+                std::wstring code = f.size() > c + 3 ? kit::toWide(f[c + 3]) : L"";
+                if (f.size() > c + 4)
+                    code += kit::toWide(f[c + 4]);
+                file.add(kit::number(f[c + 1]), kit::number(f[c]), kit::number(f[c + 2]), code,
+                         kit::toWide(f[1]));
+            }
+        } catch (...) {
+            // A failure while one line is handled passes over to the next.
+            qvReportCaught(L"CSiteWork::openRedFile");
+            file.skipped(at);
+        }
+    }
+    return file.finish();
+}
+
+} // namespace
+
+PointFileReadResult readRedFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
+{
+    return readRed(s, path, db);
+}
+
+PointFileMatch identifyRed(std::string_view head)
+{
+    std::string storage;
+    int stations = 0, foresights = 0;
+    for (std::string_view line : kit::headLines(head, storage)) {
+        const std::vector<std::string_view> f = fieldsOf(line);
+        stations += isStation(f) ? 1 : 0;
+        foresights += isForesight(f) && f.size() >= 9 ? 1 : 0;
+    }
+    return stations > 0 && foresights > 0 ? PointFileMatch::Yes : PointFileMatch::No;
+}
+
+} // namespace site
+
+void CSiteWork::openRedFile(const wchar_t* path, ZcDbDatabase* db)
+{
+    site::readRed(*this, path, db);
+}

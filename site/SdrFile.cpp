@@ -1,0 +1,492 @@
+// SdrFile.cpp - Sokkia SDR data-recorder files: SDR2x observations and
+// coordinates (openSdrFile, openSdrCoorFile) and SDR33 files read for their
+// observations or for their coordinates (openSdr33File).
+//
+// Records are fixed-column lines whose kind is given by their first
+// characters. SDR2x fields are 4 characters for point numbers and 10 for
+// values; SDR33 fields are 16 characters wide, point numbers included,
+// left- or right-justified, so a number is the whole field without its
+// blanks. Each field is cut to its width before it is read, so that a
+// value filling its field does not run on into the next one.
+//
+// The header record "00" says in which units the recorder wrote: its last
+// six digits are the angle unit (1 degrees, 2 gon, 3 mil), the distance
+// unit (1 metres, 2 feet), pressure, temperature and the coordinate order
+// (1 north first, 2 east first). Angles in gon or mil are converted to
+// degrees and east-first coordinates are swapped; a file in feet is
+// refused, as the suite works in metres.
+#include "ReaderKit.h"
+
+#include <cmath>
+
+#include "CatchReport.h"
+#include "HostWindow.h"
+#include "PointFileFrame.h"
+#include "PointFileReaders.h"
+#include "Trigo2W.h"
+#include "ZcEd.h"
+
+namespace site {
+
+namespace {
+
+using kit::InstrumentRead;
+
+// What the header record says about the file's units.
+struct SdrUnits {
+    double angle = 1.0;     // degrees per unit of the file's angles
+    bool eastFirst = false; // coordinates are written east, north
+    const wchar_t* refusal = nullptr;
+    const wchar_t* caption = nullptr;
+};
+
+SdrUnits readHeader(std::string_view line)
+{
+    SdrUnits u;
+    const std::vector<std::string_view> tokens = kit::splitRuns(line, " \t");
+    if (tokens.size() < 2)
+        return u;
+    const std::string_view flags = tokens.back();
+    if (flags.size() != 6 || flags.find_first_not_of("0123456789") != std::string_view::npos)
+        return u;
+    switch (flags[0]) {
+    case '1':
+        break;
+    case '2':
+        u.angle = 0.9;
+        break;
+    case '3':
+        u.angle = 360.0 / 6400.0;
+        break;
+    default:
+        u.refusal = kit::kMsgAngleUnit;
+        u.caption = kit::kCaptionEnglishError;
+        return u;
+    }
+    if (flags[1] != '1') {
+        u.refusal = kit::kMsgNotMetres;
+        u.caption = kCaptionConfirm;
+        return u;
+    }
+    u.eastFirst = flags[4] == '2';
+    return u;
+}
+
+// An azimuth brought into range once, as the recorder's readings need.
+double inRange(double azimuth)
+{
+    if (azimuth < 0.0)
+        return azimuth + 360.0;
+    if (azimuth > 360.0)
+        return azimuth - 360.0;
+    return azimuth;
+}
+
+// The code of a 16-character code field: none when it is blank, else its
+// text up to the first blank.
+std::wstring codeField(std::string_view field)
+{
+    std::string_view t = field;
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    const std::size_t blank = t.find_first_of(" \t");
+    return kit::toWide(t.substr(0, blank));
+}
+
+// A point number field without its blanks.
+std::wstring numberField(std::string_view field)
+{
+    return kit::toWide(kit::trim(field)).substr(0, 15);
+}
+
+// A numeric field that must hold a number; ok turns false when it does not.
+double value(std::string_view line, std::size_t a, std::size_t b, bool& ok)
+{
+    bool found = false;
+    const double v = kit::number(kit::column(line, a, b), &found);
+    ok = ok && found;
+    return v;
+}
+
+bool startsWith(std::string_view line, std::string_view prefix)
+{
+    return line.substr(0, prefix.size()) == prefix;
+}
+
+// What every SDR reader keeps of a read.
+class SdrRead {
+public:
+    SdrRead(CSiteWork& site, ZcDbDatabase* db) : file(site, db) {}
+
+    bool open(const wchar_t* path, std::size_t limit, unsigned noFileFlags)
+    {
+        if (!file.open(path, limit, InstrumentRead::LongLine::Skip)) {
+            InstrumentRead::box(kMsgNoFile, kCaptionError, noFileFlags);
+            return false;
+        }
+        file.setFailureBox({kit::kMsgFileFormat, kit::kCaptionEnglishError, 0});
+        return true;
+    }
+
+    // The header's units; false when the file is refused.
+    bool header(std::string_view line)
+    {
+        units = readHeader(line);
+        if (units.refusal == nullptr)
+            return true;
+        file.problem(file.lineNumber(), std::wstring(L"\n") + units.refusal);
+        InstrumentRead::box(units.refusal, units.caption, 0);
+        return false;
+    }
+
+    // North and east of a coordinate pair in the file's order.
+    void order(double first, double second, double& north, double& east) const
+    {
+        north = units.eastFirst ? second : first;
+        east = units.eastFirst ? first : second;
+    }
+
+    // Reduces an observation from the station and, when a series waits,
+    // places it first.
+    void observe(double sd, double vertical, double azimuth, const std::wstring& code,
+                 const std::wstring& number, kit::DirectionSeries::Policy policy,
+                 bool messageOnMiss)
+    {
+        const double v = vertical * kit::kPi / 180.0;
+        const double hz = azimuth * kit::kPi / 180.0;
+        const double vz = std::cos(v) * sd;
+        const double hd = std::sin(v) * sd;
+        const double x = e0 + std::sin(hz) * hd;
+        const double y = n0 + std::cos(hz) * hd;
+        const double z = z0 + ih + vz - hr;
+        if (series.isOpen()) {
+            const bool placed =
+                series.place(file.site(), e0, n0, x, y, z, policy,
+                             [&](double px, double py, double pz, const kit::DirectionShot& s) {
+                                 file.add(px, py, pz, s.code, s.number);
+                             });
+            if (!placed && messageOnMiss)
+                InstrumentRead::box(kit::kMsgDivisionByAngle, kit::kCaptionEnglishError, 0);
+        }
+        file.add(x, y, z, code, number);
+    }
+
+    InstrumentRead file;
+    SdrUnits units;
+    double e0 = 0, n0 = 0, z0 = 0, ih = 0, hr = 0, correction = 0;
+    kit::DirectionSeries series;
+};
+
+// ---- SDR2x observations ---------------------------------------------------------
+
+PointFileReadResult readSdr2x(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+{
+    SdrRead r(site, db);
+    if (!r.open(path, 255, MB_TOPMOST))
+        return r.file.result();
+    try {
+        bool firstObservation = true;
+        std::string_view line;
+        while (r.file.next(line)) {
+            if (kit::isBlank(line) || line[0] != '0')
+                continue;
+            const int at = r.file.lineNumber();
+            bool ok = true;
+            if (startsWith(line, "00")) {
+                if (!r.header(line))
+                    break;
+            } else if (startsWith(line, "02")) {
+                double n = 0, e = 0;
+                r.order(value(line, 9, 18, ok), value(line, 19, 28, ok), n, e);
+                const double z = value(line, 29, 38, ok);
+                const double ih = value(line, 39, 48, ok);
+                if (!ok) {
+                    r.file.skipped(at);
+                    continue;
+                }
+                r.e0 = e;
+                r.n0 = n;
+                r.z0 = z;
+                r.ih = ih;
+                r.file.add(e, n, z, codeField(kit::column(line, 49, 64)),
+                           numberField(kit::column(line, 5, 8)));
+            } else if (startsWith(line, "07") && line.size() > 2 && line[2] == 'T') {
+                const double bearing = value(line, 13, 22, ok);
+                const double reading = value(line, 23, 32, ok);
+                if (!ok) {
+                    r.file.skipped(at);
+                    continue;
+                }
+                r.correction = (bearing - reading) * r.units.angle;
+            } else if (startsWith(line, "08")) {
+                double n = 0, e = 0;
+                r.order(value(line, 9, 18, ok), value(line, 19, 28, ok), n, e);
+                const double z = value(line, 29, 38, ok);
+                if (!ok) {
+                    r.file.skipped(at);
+                    continue;
+                }
+                r.file.add(e, n, z, codeField(kit::column(line, 39, 54)),
+                           numberField(kit::column(line, 5, 8)));
+            } else if (startsWith(line, "03")) {
+                const double hr = value(line, 5, 14, ok);
+                if (!ok) {
+                    r.file.skipped(at);
+                    continue;
+                }
+                r.hr = hr;
+            } else if (startsWith(line, "09")) {
+                const double sd = value(line, 13, 22, ok);
+                const double vertical = value(line, 23, 32, ok) * r.units.angle;
+                const double circle = value(line, 33, 42, ok) * r.units.angle;
+                if (!ok) {
+                    r.file.skipped(at);
+                    continue;
+                }
+                const double azimuth = inRange(circle + r.correction);
+                const std::wstring code = codeField(kit::column(line, 43, 58));
+                const std::wstring number = numberField(kit::column(line, 9, 12));
+                const bool first = firstObservation;
+                firstObservation = false;
+                if (sd >= 0.0001)
+                    r.observe(sd, vertical, azimuth, code, number,
+                              kit::DirectionSeries::Policy::StopPlacement, true);
+                else if (!first) // the backsight reading that opens a setup
+                    r.series.queue(r.file.lastHandle(), {azimuth, code, number});
+            }
+        }
+    } catch (...) {
+        qvReportCaught(L"CSiteWork::openSdrFile");
+        r.file.fail(r.file.lineNumber(), hostFormat(kit::kMsgReadStopped, r.file.lineNumber()));
+    }
+    return r.file.finish();
+}
+
+// ---- SDR2x coordinates ----------------------------------------------------------
+
+PointFileReadResult readSdr2xCoordinates(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+{
+    SdrRead r(site, db);
+    if (!r.open(path, 127, 0))
+        return r.file.result();
+    try {
+        std::string_view line;
+        while (r.file.next(line)) {
+            if (startsWith(line, "00")) {
+                if (!r.header(line))
+                    break;
+                continue;
+            }
+            if (!startsWith(line, "08"))
+                continue;
+            bool ok = true;
+            double n = 0, e = 0;
+            r.order(value(line, 9, 18, ok), value(line, 19, 28, ok), n, e);
+            const double z = value(line, 29, 38, ok);
+            if (!ok) {
+                r.file.skipped(r.file.lineNumber());
+                continue;
+            }
+            // The code may run past its 16 places when it has no blank in
+            // them.
+            std::wstring code;
+            if (!kit::isBlank(kit::column(line, 39, 54))) {
+                std::string_view rest = kit::columnFrom(line, 39);
+                while (!rest.empty() && rest.front() == ' ')
+                    rest.remove_prefix(1);
+                const std::size_t blank = rest.substr(0, 16).find(' ');
+                code = kit::toWide(kit::trim(rest.substr(0, blank)));
+            }
+            r.file.add(e, n, z, code, numberField(kit::column(line, 5, 8)));
+        }
+    } catch (...) {
+        qvReportCaught(L"CSiteWork::openSdrCoorFile");
+        r.file.fail(r.file.lineNumber(), hostFormat(kit::kMsgReadStopped, r.file.lineNumber()));
+    }
+    return r.file.finish();
+}
+
+// ---- SDR33 ------------------------------------------------------------------------
+
+PointFileReadResult readSdr33(CSiteWork& site, const wchar_t* path, bool coordinates,
+                              ZcDbDatabase* db)
+{
+    SdrRead r(site, db);
+    if (!r.open(path, 127, 0))
+        return r.file.result();
+    std::string_view line;
+    while (r.file.next(line)) {
+        const int at = r.file.lineNumber();
+        try {
+            bool ok = true;
+            if (startsWith(line, "00")) {
+                if (!r.header(line))
+                    break;
+            } else if (startsWith(line, "02TP")) {
+                double n = 0, e = 0;
+                r.order(value(line, 21, 36, ok), value(line, 37, 52, ok), n, e);
+                const double z = value(line, 53, 68, ok);
+                const double ih = value(line, 69, 84, ok);
+                if (!ok) {
+                    r.file.skipped(at);
+                    continue;
+                }
+                r.e0 = e;
+                r.n0 = n;
+                r.z0 = z;
+                r.ih = ih;
+                r.file.add(e, n, z, L"", numberField(kit::column(line, 5, 20)));
+            } else if (startsWith(line, "03")) {
+                const double hr = value(line, 5, 20, ok);
+                if (!ok) {
+                    r.file.skipped(at);
+                    continue;
+                }
+                r.hr = hr;
+            } else if (startsWith(line, "07T")) {
+                const double bearing = value(line, 37, 52, ok);
+                const double reading = value(line, 53, 68, ok);
+                if (!ok) {
+                    r.file.skipped(at);
+                    continue;
+                }
+                r.correction = (bearing - reading) * r.units.angle;
+            } else if (!coordinates && startsWith(line, "09F")) {
+                const double sd = value(line, 37, 52, ok);
+                const double vertical = value(line, 53, 68, ok) * r.units.angle;
+                const double circle = value(line, 69, 84, ok) * r.units.angle;
+                if (!ok) {
+                    r.file.skipped(at);
+                    continue;
+                }
+                const double azimuth = inRange(circle + r.correction);
+                const std::wstring code = codeField(kit::column(line, 85, 100));
+                const std::wstring number = numberField(kit::column(line, 21, 36));
+                if (sd > 0.001)
+                    r.observe(sd, vertical, azimuth, code, number,
+                              kit::DirectionSeries::Policy::SkipEntry, false);
+                else
+                    r.series.queue(r.file.lastHandle(), {azimuth, code, number});
+            } else if (coordinates && (startsWith(line, "08TP") || startsWith(line, "08IC") ||
+                                       startsWith(line, "26RO"))) {
+                double n = 0, e = 0;
+                r.order(value(line, 21, 36, ok), value(line, 37, 52, ok), n, e);
+                const double z = value(line, 53, 68, ok);
+                if (!ok) {
+                    r.file.skipped(at);
+                    continue;
+                }
+                r.file.add(e, n, z, codeField(kit::column(line, 69, 84)),
+                           numberField(kit::column(line, 5, 20)));
+            }
+        } catch (...) {
+            // A failure while one line is handled skips that line.
+            qvReportCaught(L"CSiteWork::openSdr33File");
+            r.file.skipped(at);
+        }
+    }
+    return r.file.finish();
+}
+
+// ---- Identification ----------------------------------------------------------------
+
+// What the first lines of a file say: whether they are SDR records at all,
+// the version of the header and whether coordinate records follow.
+struct SdrHead {
+    bool records = false;
+    bool header = false;
+    int version = 2;
+    bool coordinates = false;
+};
+
+SdrHead lookAtHead(std::string_view head)
+{
+    SdrHead h;
+    std::string storage;
+    bool kinds = false;
+    for (std::string_view line : kit::headLines(head, storage)) {
+        if (kit::isBlank(line))
+            continue;
+        // Two digits of the kind, then the letters of its derivation code.
+        if (line.size() < 4 || line[0] < '0' || line[0] > '9' || line[1] < '0' || line[1] > '9' ||
+            line[2] < 'A' || line[2] > 'Z')
+            return SdrHead{};
+        if (startsWith(line, "00NMSDR")) {
+            h.header = true;
+            if (line.size() >= 8 && (line[7] == '2' || line[7] == '3'))
+                h.version = line[7] - '0';
+        } else if (startsWith(line, "08TP") || startsWith(line, "08IC") ||
+                   startsWith(line, "26RO")) {
+            h.coordinates = true;
+        }
+        kinds = kinds || startsWith(line, "02") || startsWith(line, "08") || startsWith(line, "09");
+    }
+    h.records = h.header || kinds;
+    return h;
+}
+
+PointFileMatch answer(const SdrHead& h, int version, bool coordinates)
+{
+    if (!h.records || h.version != version || h.coordinates != coordinates)
+        return PointFileMatch::No;
+    return h.header ? PointFileMatch::Yes : PointFileMatch::Maybe;
+}
+
+} // namespace
+
+PointFileReadResult readSdrFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
+{
+    return readSdr2x(s, path, db);
+}
+
+PointFileReadResult readSdrCoordFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
+{
+    return readSdr2xCoordinates(s, path, db);
+}
+
+PointFileReadResult readSdr33File(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
+{
+    return readSdr33(s, path, false, db);
+}
+
+PointFileReadResult readSdr33CoordFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
+{
+    return readSdr33(s, path, true, db);
+}
+
+PointFileMatch identifySdr(std::string_view head)
+{
+    return answer(lookAtHead(head), 2, false);
+}
+
+PointFileMatch identifySdrCoord(std::string_view head)
+{
+    return answer(lookAtHead(head), 2, true);
+}
+
+PointFileMatch identifySdr33(std::string_view head)
+{
+    return answer(lookAtHead(head), 3, false);
+}
+
+PointFileMatch identifySdr33Coord(std::string_view head)
+{
+    return answer(lookAtHead(head), 3, true);
+}
+
+} // namespace site
+
+void CSiteWork::openSdrFile(const wchar_t* path, ZcDbDatabase* db)
+{
+    site::readSdr2x(*this, path, db);
+}
+
+void CSiteWork::openSdrCoorFile(const wchar_t* path, ZcDbDatabase* db)
+{
+    site::readSdr2xCoordinates(*this, path, db);
+}
+
+void CSiteWork::openSdr33File(const wchar_t* path, int coordMode, ZcDbDatabase* db)
+{
+    site::readSdr33(*this, path, coordMode != 0, db);
+}

@@ -1,0 +1,218 @@
+// CoordinateFilesTest.cpp - the readers of coordinate lists: Elta point
+// files, GEO labels, M5 records, the IDX point section, NKN records, GT5
+// streams, NMEA LLQ sentences and Leica GPS records.
+#include "ReaderTestSupport.h"
+
+namespace {
+
+using sitetest::Pt;
+using sitetest::ReaderCase;
+
+class CoordinateFilesTest : public sitetest::ReaderTableTest {};
+
+TEST_F(CoordinateFilesTest, Elta)
+{
+    const ReaderCase cases[] = {
+        {"the header and the count 0: nothing",
+         "Elta V1.0 Point File\r\n0\r\nP1 CURB\r\n1 2 3\r\n",
+         {},
+         {L"파일에 측점이 없습니다."}},
+        {"without a header, read from the first line; None and 0 are no code",
+         "P1 None\r\n200.0 100.0 10.0\r\nP2 CURB\r\n201.0 101.0 11.0\r\nP3 0\r\n202 102 12\r\n",
+         {{L"P1", L"", L"NOCODE", 100, 200, 10},
+          {L"P2", L"CURB", L"CURB", 101, 201, 11},
+          {L"P3", L"", L"NOCODE", 102, 202, 12}}},
+        {"a coordinate line short of a value is reported; the next line is a name line",
+         "Elta V1.0 Point File\r\n3\r\nP1 A\r\n200.0 100.0\r\nP2 B\r\n201.0 101.0 11.0\r\n",
+         {{L"P2", L"B", L"B", 101, 201, 11}},
+         {L"4 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a name line at the end without its coordinates is reported",
+         "P1 A\r\n200.0 100.0 10.0\r\nP2 B\r\n",
+         {{L"P1", L"A", L"A", 100, 200, 10}},
+         {L"3 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+    };
+    for (const ReaderCase& c : cases)
+        check(L"ELTA", c);
+}
+
+TEST_F(CoordinateFilesTest, Geo)
+{
+    const ReaderCase cases[] = {
+        {"number and code hold for the next point",
+         "5=12\r\n4=MH\r\n37=200.0\r\n38=100.0\r\n39=10.0\r\n37=201.0\r\n38=101.0\r\n39=11.0\r\n",
+         {{L"12", L"MH", L"MH", 100, 200, 10}, {L"12", L"MH", L"MH", 101, 201, 11}}},
+        {"an easting before the northing of its point is lost",
+         "5=1\r\n38=100.0\r\n37=200.0\r\n39=10.0\r\n",
+         {}},
+        {"an empty number gives the running number, an empty code none",
+         "5=7\r\n4=A\r\n37=1\r\n38=2\r\n39=3\r\n5=\r\n4=\r\n37=4\r\n38=5\r\n39=6\r\n",
+         {{L"7", L"A", L"A", 2, 1, 3}, {L"2", L"", L"NOCODE", 5, 4, 6}}},
+        {"the last line without a line end is read",
+         "5=1\r\n37=200.0\r\n38=100.0\r\n39=10.0",
+         {{L"1", L"", L"NOCODE", 100, 200, 10}}},
+        {"a point begun but not completed is reported",
+         "5=1\r\n37=200.0\r\n38=100.0\r\n39=10.0\r\n5=2\r\n37=201.0\r\n38=10",
+         {{L"1", L"", L"NOCODE", 100, 200, 10}},
+         {L"6 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+    };
+    for (const ReaderCase& c : cases)
+        check(L"GEO", c);
+}
+
+// An M5 record as the instruments write it: "For M5|Adr nnnnn|", the
+// identification block and three value blocks of 22 places.
+std::string m5(const char* address, const char* info, const char* a, double va, const char* b,
+               double vb, const char* c, double vc)
+{
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "For M5|%s|%-30s|%-2s %14.3f m   |%-2s %14.3f m   |%-2s %14.3f m   |\r\n",
+                  address, info, a, va, b, vb, c, vc);
+    return buf;
+}
+
+TEST_F(CoordinateFilesTest, M5)
+{
+    const ReaderCase cases[] = {
+        {"X Y Z: X is the northing",
+         m5("Adr    12", "PI1 CURB", "X", 200, "Y", 100, "Z", 10),
+         {{L"12", L"CURB", L"CURB", 100, 200, 10}}},
+        {"E N Z, and N E Z",
+         m5("Adr    12", "PI1", "E", 100, "N", 200, "Z", 10) +
+             m5("Adr    13", "PI1", "N", 300, "E", 150, "Z", 11),
+         {{L"12", L"", L"NOCODE", 100, 200, 10}, {L"13", L"", L"NOCODE", 150, 300, 11}}},
+        {"without an address, the running number",
+         m5("         ", "PI1 A", "Y", 100, "X", 200, "Z", 10) +
+             m5("adr     9", "PI1 B", "Y", 101, "X", 201, "Z", 11),
+         {{L"1", L"A", L"A", 100, 200, 10}, {L"9", L"B", L"B", 101, 201, 11}}},
+        {"other triples are not coordinates; End ends the file",
+         m5("Adr     1", "KD1", "Lr", 1.35, "HD", 15.4, "Z", 100) +
+             m5("Adr     2", "PI1", "Y", 100, "X", 200, "Z", 10) + "End\r\n" +
+             m5("Adr     3", "PI1", "Y", 101, "X", 201, "Z", 11),
+         {{L"2", L"", L"NOCODE", 100, 200, 10}}},
+        {"a coordinate record cut short is reported",
+         m5("Adr     2", "PI1", "Y", 100, "X", 200, "Z", 10) + "For M5|Adr     3|PI1" +
+             std::string(27, ' ') + "|Y        101.000 m   |X   ",
+         {{L"2", L"", L"NOCODE", 100, 200, 10}},
+         {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+    };
+    for (const ReaderCase& c : cases)
+        check(L"M5", c);
+}
+
+TEST_F(CoordinateFilesTest, Idx)
+{
+    const std::string head = "HEADER\r\nEND HEADER\r\nDATABASE\r\n";
+    const std::string named =
+        head + "\tPOINTS(PointNo, PointID, East, North, Elevation, Code, Date, CLASS)\r\n";
+    const ReaderCase cases[] = {
+        {"comma and tab separated, columns by the header's names, negative values read",
+         named + "\t\t1,\t\"A1\",\t-100.500,\t200.250,\t-1.5,\t\"CURB\",\t07-03-2001/"
+                 "14:33:24.0,\tMEAS;\r\n"
+                 "\tEND POINTS\r\n",
+         {{L"A1", L"CURB", L"CURB", -100.5, 200.25, -1.5}}},
+        {"a date where a coordinate stands is no point",
+         named + "\t\t1,\t\"A1\",\t07-03-2001/14:33:24.0,\t200.0,\t1.0,\t\"\",\tx,\tMEAS;\r\n"
+                 "\t\t2,\t\"A2\",\t100.0,\t200.0,\t1.0,\t\"\",\tx,\tMEAS;\r\n",
+         {{L"A2", L"", L"NOCODE", 100, 200, 1}},
+         {L"5 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"fields by tabs alone and by place: number, -, E, N, Z, code; AB,C gives ABC",
+         head + "NAMES\r\n7\t-\t100.0\t200.0\t10.0\tAB,C\r\n8\t-\t101.0\t201.0\t11.0\t\"Q\"\r\n",
+         {{L"7", L"ABC", L"ABC", 100, 200, 10}, {L"8", L"Q", L"Q", 101, 201, 11}}},
+        {"the section closes at END, THEMINFO or ANNOTATION; the next DATABASE opens another",
+         head + "H\r\n1\t-\t1\t2\t3\tA\r\nTHEMINFO\r\n2\t-\t4\t5\t6\tB\r\nDATABASE\r\nH\r\n"
+                "3\t-\t7\t8\t9\tC\r\nANNOTATION\r\n",
+         {{L"1", L"A", L"A", 1, 2, 3}, {L"3", L"C", L"C", 7, 8, 9}}},
+    };
+    for (const ReaderCase& c : cases)
+        check(L"IDX", c);
+}
+
+TEST_F(CoordinateFilesTest, Nkn)
+{
+    const ReaderCase cases[] = {
+        {"type 3 records; an empty code keeps its place; type 2 is no point",
+         "HEADER\r\n1,3,12,4,MH,200.0,100.0,10.0\r\n1,3,12,4,,200.0,100.0,10.0\r\n"
+         "1,2,12,4,MH,200.0,100.0,10.0\r\n",
+         {{L"1", L"MH", L"MH", 100, 200, 10}, {L"2", L"", L"NOCODE", 100, 200, 10}}},
+        {"a longer record number puts the empty code elsewhere than column 10",
+         "HEADER\r\n1234,3,12,4,,200.0,100.0,10.0",
+         {{L"1", L"", L"NOCODE", 100, 200, 10}}},
+        {"a record short of a value is reported",
+         "HEADER\r\n1,3,12,4,MH,200.0,100.0,10.0\r\n2,3,12,4,MH,200.0,10",
+         {{L"1", L"MH", L"MH", 100, 200, 10}},
+         {L"3 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+    };
+    for (const ReaderCase& c : cases)
+        check(L"NKN", c);
+}
+
+TEST_F(CoordinateFilesTest, Gt5)
+{
+    const std::string mh = "+MH--------_ x+000200000_ y+000100000_ z+000010000_";
+    const ReaderCase cases[] = {
+        {"millimetres with sign and zeros; the next point without a code field has none",
+         "_" + mh + " x+000201000_ y+000101000_ z-000001500_  ",
+         {{L"1", L"MH", L"MH", 100, 200, 10}, {L"2", L"", L"NOCODE", 101, 201, -1.5}}},
+        {"framing: STX, block numbers, the check and ETX with the byte after it",
+         "\x02_0001" + mh.substr(0, 24) + "1A2B\x03\r\n\x02_0002" + mh.substr(25) +
+             "  9F8E\x03\r\n",
+         {{L"1", L"MH", L"MH", 100, 200, 10}}},
+        {"an ETX near the start cuts only what is there",
+         "\x03\x03_" + mh + "  ",
+         {{L"1", L"MH", L"MH", 100, 200, 10}}},
+        {"a field cut short at the end of the stream is reported",
+         "_" + mh + " x+0002",
+         {{L"1", L"MH", L"MH", 100, 200, 10}},
+         {L"자료의 일부가 잘렸거나 깨져 있어 그 측점을 읽을 수 없습니다."}},
+        {"a text without '_' holds no point",
+         "+MH-------- x+000200000",
+         {},
+         {L"파일에 측점이 없습니다."}},
+    };
+    for (const ReaderCase& c : cases)
+        check(L"GT5", c);
+}
+
+TEST_F(CoordinateFilesTest, NmeaLlq)
+{
+    const ReaderCase cases[] = {
+        {"easting, northing and height in metres; no number, no code",
+         "$GPLLQ,113616.00,041006,764.552,M,1245.893,M,3,12,0.010,1.432,M*20\r\n",
+         {{L"", L"", L"NOCODE", 764.552, 1245.893, 1.432}}},
+        {"an easting in feet is no point",
+         "$GPLLQ,113616.00,041006,764.552,F,1245.893,M,3,12,0.010,1.432,M*20\r\n",
+         {}},
+        {"a sentence without its quality is reported, not read from the next field",
+         "$GPLLQ,113616.00,041006,764.552,M,1245.893,M,,12,0.010,1.432,M*20\r\n",
+         {},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+    };
+    for (const ReaderCase& c : cases)
+        check(L"NMEA-LLQ", c);
+}
+
+// A Leica GPS record of 21 fields.
+std::string gps(const char* number, const char* kind, const char* second, const char* code)
+{
+    return std::string(number) + ",200.0,100.0,10.0,GPS," + kind + ",d,t,1,2,3,4,5,6,7,8,9,10,11," +
+           second + "," + code + "\r\n";
+}
+
+TEST_F(CoordinateFilesTest, LeicaGps)
+{
+    const ReaderCase cases[] = {
+        {"the code, or the second code on layer NOCODE when the code is empty",
+         gps("A1", "MEAS", "", "MH") + gps("A2", "MEAS", "CURB", ""),
+         {{L"A1", L"MH", L"MH", 100, 200, 10}, {L"A2", L"CURB", L"NOCODE", 100, 200, 10}}},
+        {"MEAS2 is no measurement", gps("A1", "MEAS2", "", "MH"), {}},
+        {"an empty field among the first 19 keeps its place and spoils the record",
+         "A1,200.0,100.0,10.0,GPS,MEAS,,t,1,2,3,4,5,6,7,8,9,10,11,,MH\r\n",
+         {},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+    };
+    for (const ReaderCase& c : cases)
+        check(L"LEICA-GPS", c);
+}
+
+} // namespace

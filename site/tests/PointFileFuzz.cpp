@@ -1,0 +1,149 @@
+// PointFileFuzz.cpp - libFuzzer target for every point-file reader.
+//
+// Each input is read by every registered reader into a new drawing. Raw
+// input is read as a file; most inputs instead edit one of the test
+// samples (every format's) at a place they choose, which takes the fuzzer
+// deep into the readers' records without a corpus. Whatever a reader makes
+// must be whole: every listed point readable with finite coordinates, as
+// many listed as the reader says it made, and the drawing holding exactly
+// those survey points.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CSiteWork.h"
+#include "HostApp.h"
+#include "HostPath.h"
+#include "HostText.h"
+#include "HostUi.h"
+#include "PointFileFormats.h"
+#include "QVTagging.h"
+#include "ZcDb.h"
+#include "ZcEd.h"
+
+namespace {
+
+std::vector<std::string> gSamples;
+std::filesystem::path gDir;
+std::unique_ptr<host::RecordingUi> gUi;
+std::unique_ptr<host::Application> gApp;
+
+void check(bool ok, const char* what, const std::string& detail = "")
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz check failed: %s %s\n", what, detail.c_str());
+        std::abort();
+    }
+}
+
+// Survey points (POINT with the application's block) of model space.
+std::size_t surveyPointsOf(ZcDbDatabase* db)
+{
+    std::size_t n = 0;
+    ZcDbBlockTableRecord* ms = nullptr;
+    if (zcdbOpenObject(ms, db->modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
+        return 0;
+    for (const ZcDbObjectId& id : ms->entityIds()) {
+        ZcDbEntity* e = nullptr;
+        if (id.isErased() || zcdbOpenObject(e, id, ZcDb::kForRead) != Zcad::eOk)
+            continue;
+        resbuf* rb = e->xData(QV_APP_NAME);
+        if (rb != nullptr && e->isKindOf(ZcDbPoint::desc()))
+            ++n;
+        zcutRelRb(rb);
+        e->close();
+    }
+    ms->close();
+    return n;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char pattern[] = "/tmp/point-file-fuzz-XXXXXX";
+    check(mkdtemp(pattern) != nullptr, "temporary folder");
+    gDir = pattern;
+    std::filesystem::create_directories(gDir / "home");
+    hostSetHomeDir((gDir / "home").string());
+    hostSetAnsiCodePage(949);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(SUITE_TEST_DATA_DIR)) {
+        const std::string ext = e.path().extension().string();
+        if (!e.is_regular_file() || ext == ".points" || ext == ".answers" || ext == ".py")
+            continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        gSamples.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    check(!gSamples.empty(), "samples");
+    gUi = std::make_unique<host::RecordingUi>();
+    host::HostOptions options;
+    options.supportDir = host::utf8ToWide((gDir / "Support").string());
+    gApp = std::make_unique<host::Application>(*gUi, options);
+    registerAllPointFileFormats();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    std::string text;
+    if (size < 6 || (data[0] & 3) == 0) {
+        text.assign(reinterpret_cast<const char*>(data), size);
+    } else {
+        text = gSamples[data[1] % gSamples.size()];
+        std::uint32_t at = 0;
+        std::memcpy(&at, data + 2, 4);
+        const std::size_t pos = text.empty() ? 0 : at % text.size();
+        const std::string patch(reinterpret_cast<const char*>(data + 6), size - 6);
+        switch (data[0] & 3) {
+        case 1:
+            text.replace(pos, std::min(patch.size(), text.size() - pos), patch);
+            break;
+        case 2:
+            text.insert(pos, patch);
+            break;
+        default:
+            text.erase(pos, std::min<std::size_t>(text.size() - pos, 1 + patch.size() * 7));
+            break;
+        }
+    }
+    const std::filesystem::path file = gDir / "input.txt";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    const std::wstring path = host::utf8ToWide(file.string());
+
+    ZcApDocument* doc = gApp->newDocument();
+    zcdbRegApp(QV_APP_NAME);
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    {
+        CSiteWork site;
+        std::size_t made = 0;
+        for (const PointFileFormat& f : pointFileFormats()) {
+            site.closeNez();
+            const PointFileReadResult r = f.read(site, path.c_str(), db);
+            const std::string name = host::wideToUtf8(f.name);
+            check(r.created >= 0 && static_cast<std::size_t>(r.created) == site.pointHandles.size(),
+                  "created points are listed", name);
+            for (const CString& h : site.pointHandles) {
+                SurvPoint pt;
+                check(site.getPointData(h, pt) == 0, "a listed point reads back", name);
+                check(std::isfinite(pt.x) && std::isfinite(pt.y) && std::isfinite(pt.z),
+                      "finite coordinates", name);
+            }
+            made += site.pointHandles.size();
+            check(surveyPointsOf(db) == made, "the drawing holds the points made", name);
+        }
+    }
+    gApp->closeDocument(doc);
+    gUi->clearTranscript();
+    gUi->clearEvents();
+    return 0;
+}

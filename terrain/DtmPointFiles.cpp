@@ -1,0 +1,548 @@
+// DtmPointFiles.cpp - the terrain points themselves: a plain point file
+// read straight into the model (openNez), the thinning of a point set to
+// the points that describe its surface within a vertical tolerance
+// (reduceDTMPoints), and the survey points erased where the model is flat
+// around them (sievePtsByEle).
+//
+// A point file that cannot be read to its end is refused whole: a model
+// built from the first half of a file, with no word that the rest is
+// missing, looks like a survey of half the site.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "CDtm.h"
+#include "CSiteWork.h"
+#include "CatchReport.h"
+#include "DtmPointFile.h"
+#include "DtmPrivate.h"
+#include "HostPath.h"
+#include "HostWindow.h"
+#include "SiteUtil.h"
+#include "Trigo2W.h"
+#include "ZcDb.h"
+#include "ZcEd.h"
+
+namespace dtm {
+
+// ---- Reading ----------------------------------------------------------------
+
+PointFileReader::~PointFileReader()
+{
+    if (mFile)
+        std::fclose(mFile);
+}
+
+bool PointFileReader::open(const wchar_t* path)
+{
+    if (!path || !*path)
+        return false;
+    mFile = hostOpenFile(path, "rb");
+    if (!mFile)
+        return false;
+    if (std::fseek(mFile, 0, SEEK_END) == 0) {
+        const long end = std::ftell(mFile);
+        mSize = end > 0 ? end : 0;
+    }
+    std::rewind(mFile);
+    mBlock.resize(1 << 20);
+    mLine.reserve(kPointLineBytes + 1);
+    return true;
+}
+
+bool PointFileReader::fill()
+{
+    if (mEnded || mFailed || !mFile)
+        return false;
+    mHave = std::fread(mBlock.data(), 1, mBlock.size(), mFile);
+    mAt = 0;
+    if (mHave == 0) {
+        if (std::ferror(mFile))
+            mFailed = true;
+        else
+            mEnded = true;
+        return false;
+    }
+    return true;
+}
+
+PointFileReader::Status PointFileReader::next(std::string_view& line)
+{
+    mLine.clear();
+    bool any = false;   // a line was begun (also an empty one ended by its line end)
+    bool cut = false;   // bytes beyond the limit were passed over
+    bool ended = false; // the line's end was met
+    while (!ended) {
+        if (mAt == mHave && !fill())
+            break;
+        const char c = mBlock[mAt++];
+        ++mConsumed;
+        any = true;
+        if (c == '\x1a') {
+            // Ctrl-Z ends the file, as text mode reads it.
+            mEnded = true;
+            mHave = mAt;
+            if (mLine.empty() && !cut) {
+                any = false;
+            }
+            break;
+        }
+        if (c == '\n') {
+            ended = true;
+        } else if (c == '\r') {
+            ended = true;
+            if (mAt == mHave)
+                fill();
+            if (mAt < mHave && mBlock[mAt] == '\n') {
+                ++mAt;
+                ++mConsumed;
+            }
+        } else if (mLine.size() < kPointLineBytes) {
+            mLine.push_back(c);
+        } else {
+            cut = true;
+        }
+    }
+    if (mFailed)
+        return Status::Failed;
+    if (!any)
+        return Status::End;
+    ++mLineNumber;
+    line = mLine;
+    return cut ? Status::LongLine : Status::Line;
+}
+
+// ---- Fields and numbers -------------------------------------------------------
+
+PointFields splitPointFields(std::string_view line)
+{
+    PointFields f;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n'; };
+    while (i < n) {
+        while (i < n && separator(line[i]))
+            ++i;
+        if (i == n)
+            break;
+        const std::size_t begin = i;
+        while (i < n && !separator(line[i]))
+            ++i;
+        if (f.count < 4)
+            f.field[f.count] = line.substr(begin, i - begin);
+        ++f.count;
+    }
+    return f;
+}
+
+double readPointNumber(std::string_view field, bool* whole)
+{
+    // The plain decimal form is read without a copy; whatever it does not
+    // take whole (a sign, hexadecimal, an out-of-range value) goes to strtod,
+    // which gives the C library's answer in every case.
+    double value = 0.0;
+    const char* b = field.data();
+    const char* e = b + field.size();
+    const auto [ptr, ec] = std::from_chars(b, e, value);
+    if (ec == std::errc() && ptr == e) {
+        if (whole)
+            *whole = !field.empty();
+        return value;
+    }
+    char text[kPointLineBytes + 1];
+    const std::size_t n = std::min(field.size(), kPointLineBytes);
+    std::copy(b, b + n, text);
+    text[n] = '\0';
+    char* end = nullptr;
+    value = std::strtod(text, &end);
+    if (whole)
+        *whole = n > 0 && end == text + n;
+    return value;
+}
+
+bool firstFieldIsName(const PointFields& fields)
+{
+    if (fields.count == 0)
+        return false;
+    bool whole = false;
+    const double v = readPointNumber(fields.field[0], &whole);
+    if (!whole || !std::isfinite(v))
+        return true;
+    const bool decimalPoint = fields.field[0].find('.') != std::string_view::npos;
+    return !decimalPoint && fields.count != 3;
+}
+
+// ---- The thinning --------------------------------------------------------------
+
+namespace {
+
+struct Corner {
+    double x, y, z;
+};
+
+// One triangle step of the thinning, waiting on the work stack with the
+// points found inside it when its parent was split (all points for the
+// four first steps, which test every point themselves).
+struct Step {
+    Corner t0, t1, t2;
+    std::vector<int> inside;
+    bool allPoints = false;
+};
+
+// The thinning over points read through at(i) (x, y, z). The steps run in
+// the order of the recursive description: a step that splits its triangle
+// at a point finishes the first part, with all of its own parts, before the
+// second part begins; the work stack only keeps the order without the depth
+// of the machine's stack.
+template <class At> void thin(const At& at, int n, double tolerance, int keep[], int& kept)
+{
+    kept = 0;
+    if (n <= 0 || !keep)
+        return;
+    std::fill(keep, keep + n, 0);
+    double xmin = at(0).x, xmax = xmin, ymin = at(0).y, ymax = ymin, zmin = at(0).z;
+    int apex = 0;
+    for (int i = 1; i < n; ++i) {
+        const Corner p = at(i);
+        xmin = std::min(xmin, p.x);
+        xmax = std::max(xmax, p.x);
+        ymin = std::min(ymin, p.y);
+        ymax = std::max(ymax, p.y);
+        zmin = std::min(zmin, p.z);
+        if (p.z > at(apex).z)
+            apex = i;
+    }
+    keep[apex] = 1;
+    kept = 1;
+    long long dropped = 0;
+
+    ProgressMeterGuard meter;
+    meter.start();
+    const double zb = zmin - 2.0 * tolerance;
+    const Corner a{xmin, ymin, zb}, b{xmax, ymin, zb}, c{xmax, ymax, zb}, d{xmin, ymax, zb};
+    const Corner p = at(apex);
+    std::vector<Step> stack;
+    for (const auto& [u, v] :
+         {std::pair{d, a}, std::pair{c, d}, std::pair{b, c}, std::pair{a, b}}) {
+        Step s;
+        s.t0 = u;
+        s.t1 = v;
+        s.t2 = p;
+        s.allPoints = true;
+        stack.push_back(std::move(s));
+    }
+
+    std::vector<int> mine;
+    while (!stack.empty()) {
+        Step s = std::move(stack.back());
+        stack.pop_back();
+        const Corner t0 = s.t0, t1 = s.t1, t2 = s.t2;
+        if (TriArea2(t0.x, t0.y, t1.x, t1.y, t2.x, t2.y) == 0.0)
+            continue;
+        const double det = (t0.x - t2.x) * (t1.y - t2.y) - (t0.y - t2.y) * (t1.x - t2.x);
+        mine.clear();
+        int best = -1;
+        double bestError = 0.0;
+        auto examine = [&](int i) {
+            const Corner q = at(i);
+            double w0 = 0.0, w1 = 0.0;
+            if (det != 0.0) {
+                w0 = ((q.x - t2.x) * (t1.y - t2.y) - (q.y - t2.y) * (t1.x - t2.x)) / det;
+                w1 = ((q.y - t2.y) * (t0.x - t2.x) - (q.x - t2.x) * (t0.y - t2.y)) / det;
+            }
+            const double plane = t2.z + w0 * (t0.z - t2.z) + w1 * (t1.z - t2.z);
+            const double error = std::fabs(q.z - plane);
+            mine.push_back(i);
+            if (best < 0 || error > bestError) {
+                best = i;
+                bestError = error;
+            }
+        };
+        if (s.allPoints) {
+            for (int i = 0; i < n; ++i) {
+                if (keep[i] != 0)
+                    continue;
+                const Corner q = at(i);
+                if (TriArea2(t0.x, t0.y, t1.x, t1.y, q.x, q.y) >= 0.0 &&
+                    TriArea2(t1.x, t1.y, t2.x, t2.y, q.x, q.y) >= 0.0 &&
+                    TriArea2(t2.x, t2.y, t0.x, t0.y, q.x, q.y) >= 0.0)
+                    examine(i);
+            }
+        } else {
+            for (const int i : s.inside)
+                if (keep[i] == 0)
+                    examine(i);
+        }
+        std::vector<int>().swap(s.inside);
+
+        if (best >= 0 && bestError > tolerance) {
+            keep[best] = 1;
+            ++kept;
+            // The three parts (t0, t1, q), (t1, t2, q), (t2, t0, q) and the
+            // points inside each, sides included; every point lies inside
+            // this triangle, so only the sides through q are left to test.
+            // The orientation's sign is exact, so reversing two corners
+            // reverses it.
+            const Corner q = at(best);
+            Step parts[3];
+            const Corner corners[3][3] = {{t0, t1, q}, {t1, t2, q}, {t2, t0, q}};
+            bool flat[3];
+            for (int k = 0; k < 3; ++k) {
+                parts[k].t0 = corners[k][0];
+                parts[k].t1 = corners[k][1];
+                parts[k].t2 = corners[k][2];
+                flat[k] = TriArea2(corners[k][0].x, corners[k][0].y, corners[k][1].x,
+                                   corners[k][1].y, q.x, q.y) == 0.0;
+            }
+            for (const int i : mine) {
+                if (i == best)
+                    continue;
+                const Corner r = at(i);
+                const double s0 = TriArea2(t0.x, t0.y, q.x, q.y, r.x, r.y);
+                const double s1 = TriArea2(t1.x, t1.y, q.x, q.y, r.x, r.y);
+                const double s2 = TriArea2(t2.x, t2.y, q.x, q.y, r.x, r.y);
+                if (!flat[0] && s1 >= 0.0 && s0 <= 0.0)
+                    parts[0].inside.push_back(i);
+                if (!flat[1] && s2 >= 0.0 && s1 <= 0.0)
+                    parts[1].inside.push_back(i);
+                if (!flat[2] && s0 >= 0.0 && s2 <= 0.0)
+                    parts[2].inside.push_back(i);
+            }
+            for (int k = 2; k >= 0; --k)
+                if (!flat[k])
+                    stack.push_back(std::move(parts[k]));
+        } else {
+            for (const int i : mine)
+                keep[i] = -1;
+            dropped += static_cast<long long>(mine.size());
+        }
+        meter.setProgress(kept + dropped, n);
+    }
+}
+
+} // namespace
+
+} // namespace dtm
+
+// ---------------------------------------------------------------------------
+
+int CDtm::openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3])
+{
+    if (!path || !*path)
+        return RTERROR;
+    dtm::PointFileReader file;
+    if (!file.open(path)) {
+        AfxMessageBox(dtm::kMsgCannotOpenFile, MB_ICONERROR);
+        return RTERROR;
+    }
+    double lo[3] = {1e10, 1e10, 1e10};
+    double hi[3] = {-1e10, -1e10, -1e10};
+    auto report = [&] {
+        if (minXYZ)
+            std::copy(lo, lo + 3, minXYZ);
+        if (maxXYZ)
+            std::copy(hi, hi + 3, maxXYZ);
+    };
+    const std::size_t before = points.size();
+    // A failure takes back what this call added: the model keeps exactly
+    // the points it had.
+    auto refuse = [&] {
+        points.resize(before);
+        lo[0] = lo[1] = lo[2] = 1e10;
+        hi[0] = hi[1] = hi[2] = -1e10;
+        report();
+        return RTERROR;
+    };
+    try {
+        ProgressMeterGuard meter;
+        meter.start();
+        bool decided = false;
+        bool named = false;
+        int id = 0;
+        std::string_view line;
+        for (;;) {
+            if (zcedUsrBrk())
+                break;
+            const dtm::PointFileReader::Status st = file.next(line);
+            if (st == dtm::PointFileReader::Status::End)
+                break;
+            if (st == dtm::PointFileReader::Status::Failed) {
+                zcutPrintf(dtm::kMsgReadFailed, file.lineNumber());
+                return refuse();
+            }
+            meter.setProgress(file.position(), file.size());
+            if (st == dtm::PointFileReader::Status::LongLine)
+                zcutPrintf(dtm::kMsgLongLine, file.lineNumber(),
+                           static_cast<int>(dtm::kPointLineBytes));
+            if (dtm::isCommentLine(line))
+                continue;
+            const dtm::PointFields f = dtm::splitPointFields(line);
+            // A blank line ends nothing: the points after it are read too.
+            if (f.count == 0)
+                continue;
+            if (!decided) {
+                named = dtm::firstFieldIsName(f);
+                decided = true;
+            }
+            double nez[3];
+            if (!dtm::pointOfLine(f, named, nez)) {
+                zcutPrintf(dtm::kMsgNoCoordinates, file.lineNumber());
+                return refuse();
+            }
+            DtmPoint p;
+            p.id = id++;
+            p.flags = 0;
+            p.x = nez[1];
+            p.y = nez[0];
+            p.z = nez[2];
+            points.push_back(p);
+            const double xyz[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], xyz[k]);
+                hi[k] = std::max(hi[k], xyz[k]);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
+        return refuse();
+    } catch (...) {
+        qvReportCaught(L"CDtm::openNez");
+        return refuse();
+    }
+    report();
+    return 0;
+}
+
+void CDtm::reduceDTMPoints(double x[], double y[], double z[], int n, double tolerance, int keep[],
+                           int& kept)
+{
+    kept = 0;
+    if (!x || !y || !z)
+        return;
+    try {
+        dtm::thin([&](int i) { return dtm::Corner{x[i], y[i], z[i]}; }, n, tolerance, keep, kept);
+    } catch (...) {
+        // A step whose list could not be made decides nothing; the points
+        // kept so far stay kept.
+        qvReportCaught(L"CDtm::reduceDTMPoints");
+    }
+}
+
+void CDtm::reduceDTMPoints(std::vector<SurvPoint>& pts, double tolerance, int keep[], int& kept)
+{
+    kept = 0;
+    try {
+        dtm::thin(
+            [&](int i) {
+                const SurvPoint& p = pts[static_cast<std::size_t>(i)];
+                return dtm::Corner{p.x, p.y, p.z};
+            },
+            static_cast<int>(pts.size()), tolerance, keep, kept);
+    } catch (...) {
+        qvReportCaught(L"CDtm::reduceDTMPoints");
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+int CDtm::sievePtsByEle(double tolerance)
+{
+    if (nEdges <= 0 || !edges)
+        return 0;
+    CSiteWork* sw = GetQVMain();
+    if (!sw)
+        return 0;
+    const int n = getNOfPts();
+    int erased = 0;
+    try {
+        // The neighbours of each point, from the edge list.
+        std::vector<int> first(static_cast<std::size_t>(n) + 1, 0);
+        for (int e = 0; e < nEdges; ++e)
+            for (int k = 0; k < 2; ++k) {
+                const int p = edges[e][k] - 1;
+                if (p >= 0 && p < n)
+                    ++first[static_cast<std::size_t>(p) + 1];
+            }
+        for (int i = 0; i < n; ++i)
+            first[static_cast<std::size_t>(i) + 1] += first[static_cast<std::size_t>(i)];
+        std::vector<int> next(first.begin(), first.end() - 1);
+        std::vector<int> neighbour(static_cast<std::size_t>(first.back()));
+        // Points on the model's outline keep the extent of the site.
+        std::vector<char> outline(static_cast<std::size_t>(n), 0);
+        for (int e = 0; e < nEdges; ++e) {
+            const int p = edges[e][0] - 1;
+            const int q = edges[e][1] - 1;
+            if (p < 0 || p >= n || q < 0 || q >= n)
+                continue;
+            neighbour[static_cast<std::size_t>(next[static_cast<std::size_t>(p)]++)] = q;
+            neighbour[static_cast<std::size_t>(next[static_cast<std::size_t>(q)]++)] = p;
+            if (boundaryEdge && boundaryEdge[e])
+                outline[static_cast<std::size_t>(p)] = outline[static_cast<std::size_t>(q)] = 1;
+        }
+
+        ProgressMeterGuard meter;
+        meter.start();
+        std::vector<char> marked(static_cast<std::size_t>(n), 0);
+        for (int i = 0; i < n; ++i) {
+            meter.setProgress(i + 1, 2LL * n);
+            const std::size_t si = static_cast<std::size_t>(i);
+            // A point outside the triangulation has no neighbours to stand
+            // for it, and one on the outline would shrink the site.
+            if (first[si] == first[si + 1] || outline[si])
+                continue;
+            bool flat = true;
+            for (int k = first[si]; k < first[si + 1] && flat; ++k) {
+                const int j = neighbour[static_cast<std::size_t>(k)];
+                if (!marked[static_cast<std::size_t>(j)] &&
+                    std::fabs(points[static_cast<std::size_t>(j)].z - points[si].z) > tolerance)
+                    flat = false;
+            }
+            marked[si] = flat ? 1 : 0;
+        }
+
+        // A point that ends a segment stays: its line would end nowhere.
+        std::unordered_set<std::wstring> segmentEnds;
+        for (const ConnectData& s : sw->segments) {
+            segmentEnds.insert(s.pt1Handle);
+            segmentEnds.insert(s.pt2Handle);
+        }
+        ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+        for (int i = n - 1; i >= 0; --i) {
+            meter.setProgress(2LL * n - i, 2LL * n);
+            if (zcedUsrBrk())
+                break;
+            if (!marked[static_cast<std::size_t>(i)])
+                continue;
+            const DtmPoint& p = points[static_cast<std::size_t>(i)];
+            // The id is a position in the survey list only for a point that
+            // came from it, and only while the list is as it was: the point
+            // found there must be this one.
+            if (p.id < 0 || p.id >= sw->GetNOfPts())
+                continue;
+            const CString& handle = sw->pointHandles[static_cast<std::size_t>(p.id)];
+            SurvPoint sp;
+            if (segmentEnds.count(std::wstring(handle)) || sw->getPointData(handle, sp) != 0 ||
+                std::fabs(sp.x - p.x) > 1e-6 || std::fabs(sp.y - p.y) > 1e-6 ||
+                std::fabs(sp.z - p.z) > 1e-6)
+                continue;
+            ZcDbObjectId id;
+            ads_name ent;
+            if (SiteUtil::handleStrToObjId(handle, id, db) != 0 ||
+                zcdbGetZdsName(ent, id) != Zcad::eOk)
+                continue;
+            if (zcdbEntDel(ent) == RTNORM)
+                ++erased;
+        }
+    } catch (const std::bad_alloc&) {
+        return erased;
+    } catch (...) {
+        qvReportCaught(L"CDtm::sievePtsByEle");
+        return erased;
+    }
+    return erased;
+}

@@ -1,0 +1,446 @@
+// PointFilesTest.cpp - the terrain library's own point files and the
+// thinning: a point file read into the model (its layouts, what ends or
+// refuses it), the thinning of a point set in both array forms and of a
+// point file chunk by chunk, and the survey points erased where the model
+// is flat.
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+
+#include "DtmPointFile.h"
+#include "ScratchDir.h"
+#include "TerrainTestSupport.h"
+
+namespace {
+
+struct Xyz {
+    double x, y, z;
+    bool operator==(const Xyz& o) const { return x == o.x && y == o.y && z == o.z; }
+};
+
+void PrintTo(const Xyz& p, std::ostream* os)
+{
+    *os << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+}
+
+std::vector<Xyz> xyzOf(const CDtm& m, std::size_t from = 0)
+{
+    std::vector<Xyz> out;
+    for (std::size_t i = from; i < m.points.size(); ++i)
+        out.push_back({m.points[i].x, m.points[i].y, m.points[i].z});
+    return out;
+}
+
+class PointFileTest : public terraintest::TerrainTest {
+protected:
+    std::string readText(const std::wstring& path)
+    {
+        return testsupport::readBytes(hostNativePath(path));
+    }
+};
+
+// The points of a wavy surface over a 100 m square, as "N E Z" lines.
+struct Cloud {
+    std::vector<double> n, e, z;
+    std::string text;
+};
+
+Cloud cloud(int count, unsigned seed)
+{
+    Cloud c;
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> u(0.0, 100.0);
+    char line[96];
+    for (int i = 0; i < count; ++i) {
+        const double n = std::round(u(random) * 1000.0) / 1000.0;
+        const double e = std::round(u(random) * 1000.0) / 1000.0;
+        const double z =
+            std::round((50.0 + 3.0 * std::sin(n / 9.0) * std::cos(e / 13.0)) * 1000.0) / 1000.0;
+        c.n.push_back(n);
+        c.e.push_back(e);
+        c.z.push_back(z);
+        c.text += std::string(line, std::snprintf(line, sizeof line, "%.3f %.3f %.3f\n", n, e, z));
+    }
+    return c;
+}
+
+} // namespace
+
+// ---- Reading a point file into the model --------------------------------------------
+
+TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        std::vector<Xyz> points; // x = E, y = N
+    };
+    const std::string longTail(300, 'x');
+    const Row rows[] = {
+        {"named: a point number first",
+         "1 100.0 200.0 10.0\n2 110.0 210.0 11.0\n",
+         {{200, 100, 10}, {210, 110, 11}}},
+        {"without names: a decimal number first", "100.5 200.25 12.3\n", {{200.25, 100.5, 12.3}}},
+        {"comments before the first data line do not decide",
+         "/ 1 2 3\n; P 1 2 3\n100.5 200.0 5.0\n",
+         {{200, 100.5, 5}}},
+        {"three whole numbers are a point without a name",
+         "100 200 30\n101 201 31\n",
+         {{200, 100, 30}, {201, 101, 31}}},
+        {"a blank line is passed over, not the end",
+         "1 100.0 200.0 10.0\n\n   \n2 110.0 210.0 11.0\n",
+         {{200, 100, 10}, {210, 110, 11}}},
+        {"commas, tabs, CR LF and a last line without its end",
+         "1,100.0,200.0,10.0\r\n2\t110.0\t210.0\t11.0",
+         {{200, 100, 10}, {210, 110, 11}}},
+        {"a field that is no number reads as 0", "P1 100.0 abc 10.0\n", {{0, 100, 10}}},
+        {"Ctrl-Z ends the file",
+         "1 1.0 2.0 3.0\n\x1a"
+         "2 4.0 5.0 6.0\n",
+         {{2, 1, 3}}},
+        {"a long line is read in its first 255 bytes",
+         "1 100.0 200.0 10.0 " + longTail + "\n2 1.0 2.0 3.0\n",
+         {{200, 100, 10}, {2, 1, 3}}},
+        {"an empty file", "", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CDtm m;
+        DtmPoint before;
+        before.x = -1;
+        m.points.push_back(before);
+        const std::wstring path = scratch.write("points.txt", row.text);
+        double lo[3], hi[3];
+        ASSERT_EQ(m.openNez(path.c_str(), lo, hi), 0);
+        ASSERT_EQ(m.points.size(), row.points.size() + 1) << "the model's points stay";
+        EXPECT_EQ(xyzOf(m, 1), row.points);
+        for (std::size_t i = 1; i < m.points.size(); ++i) {
+            EXPECT_EQ(m.points[i].id, static_cast<int>(i - 1));
+            EXPECT_EQ(m.points[i].flags, 0);
+        }
+        if (row.points.empty()) {
+            EXPECT_EQ(lo[0], 1e10);
+            EXPECT_EQ(hi[2], -1e10);
+        }
+    }
+    EXPECT_TRUE(said(L"\n1 행이 255 바이트를 넘어 앞부분만 읽었습니다."));
+}
+
+TEST_F(PointFileTest, TheRangeOfThePointsRead)
+{
+    CDtm m;
+    const std::wstring path = scratch.write("p.txt", "1 5.0 1.0 7.0\n2 -2.0 4.0 3.0\n");
+    double lo[3], hi[3];
+    ASSERT_EQ(m.openNez(path.c_str(), lo, hi), 0);
+    EXPECT_EQ(std::vector<double>(lo, lo + 3), (std::vector<double>{1, -2, 3}));
+    EXPECT_EQ(std::vector<double>(hi, hi + 3), (std::vector<double>{4, 5, 7}));
+    EXPECT_EQ(m.openNez(path.c_str(), nullptr, nullptr), 0) << "the ranges are optional";
+}
+
+TEST_F(PointFileTest, AFileThatCannotBeReadWholeIsRefusedAndTheModelStays)
+{
+    CDtm m;
+    const std::wstring good = scratch.write("good.txt", "1 1.0 2.0 3.0\n");
+    ASSERT_EQ(m.openNez(good.c_str(), nullptr, nullptr), 0);
+
+    const std::wstring shortLine =
+        scratch.write("short.txt", "1 100.0 200.0 10.0\n2 110.0 210.0\n3 1.0 2.0 3.0\n");
+    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    EXPECT_EQ(m.openNez(shortLine.c_str(), lo, hi), RTERROR);
+    EXPECT_TRUE(said(L"\n2 행에 좌표가 없어 읽기를 멈춥니다."));
+    EXPECT_EQ(xyzOf(m), (std::vector<Xyz>{{2, 1, 3}}));
+    EXPECT_EQ(lo[0], 1e10) << "nothing read";
+
+    // Three whole numbers first make a file without names: a later line
+    // of two numbers is the short one.
+    EXPECT_EQ(m.openNez(scratch.write("w.txt", "1 2 3\n4 5\n").c_str(), nullptr, nullptr), RTERROR);
+    EXPECT_EQ(m.getNOfPts(), 1);
+
+    EXPECT_EQ(m.openNez(L"", nullptr, nullptr), RTERROR);
+    EXPECT_EQ(m.openNez(nullptr, nullptr, nullptr), RTERROR);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_EQ(m.openNez(scratch.file("missing.txt").c_str(), nullptr, nullptr), RTERROR);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, L"파일을 열 수 없습니다");
+    EXPECT_EQ(m.getNOfPts(), 1);
+}
+
+TEST_F(PointFileTest, EscKeepsThePointsRead)
+{
+    std::string text;
+    for (int i = 1; i <= 50; ++i)
+        text += std::to_string(i) + " 1.5 2.5 3.5\n";
+    CDtm m;
+    ui.addAnswer(L"~esc 11"); // seen at the eleventh poll, before the eleventh line
+    EXPECT_EQ(m.openNez(scratch.write("a.txt", text).c_str(), nullptr, nullptr), 0);
+    EXPECT_EQ(m.getNOfPts(), 10);
+}
+
+// ---- Thinning ------------------------------------------------------------------
+
+TEST(Thinning, KeepsThePointsOffThePlanesOfTheirTriangles)
+{
+    // A square at 0 with its apex (5, 5, 5) in the middle. The box's
+    // corners lie 2 x tolerance below the square's: at tolerance 0 the box
+    // triangles through the apex are the square's planes, above it the
+    // corners stand 2 x tolerance above them and are kept. The point
+    // (2.5, 5) lies in the box triangle (0, 10)-(0, 0)-apex, whose plane
+    // passes 2.5 - 3 x tolerance at it.
+    struct Row {
+        const char* name;
+        std::vector<Xyz> points;
+        double tolerance;
+        std::vector<int> keep;
+    };
+    const std::vector<Xyz> square = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {5, 5, 5}};
+    auto with = [&](Xyz p) {
+        std::vector<Xyz> v = square;
+        v.push_back(p);
+        return v;
+    };
+    const Row rows[] = {
+        {"one point is kept", {{3, 4, 5}}, 0.0, {1}},
+        {"points on their triangle's plane are dropped at tolerance 0",
+         square,
+         0.0,
+         {-1, -1, -1, -1, 1}},
+        {"a point 1.5 below its plane is kept at tolerance 0",
+         with({2.5, 5, 1}),
+         0.0,
+         {-1, -1, -1, -1, 1, 1}},
+        {"an error equal to the tolerance drops the point",
+         with({2.5, 5, 2.5}),
+         2.5,
+         {1, 1, 1, 1, 1, -1}},
+        {"an error above it keeps it", with({2.5, 5, 3}), 2.5, {1, 1, 1, 1, 1, 1}},
+        // Points on the box's sides lie 2 x tolerance above its plane and
+        // stay; of the two highest inner points the first is the apex.
+        {"the first of the highest points is the apex",
+         {{0, 5, 0}, {10, 5, 0}, {5, 0, 0}, {5, 10, 0}, {4, 5, 9}, {6, 5, 9}},
+         100.0,
+         {1, 1, 1, 1, 1, -1}},
+        // The apex on the box's edge y = ymin: the first box triangle is
+        // flat; the other three still decide every point.
+        {"an apex on the box's lower edge",
+         {{0, 0, 0}, {4, 0, 9}, {10, 10, 1}, {0, 10, 2}, {6, 3, 1}},
+         0.0,
+         {-1, 1, 1, 1, 1}},
+        // All points on one line of the plan: every triangle is flat.
+        {"points on one line in the plan stay undecided",
+         {{0, 0, 1}, {0, 5, 3}, {0, 10, 2}},
+         0.0,
+         {0, 1, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<double> x, y, z;
+        for (const Xyz& p : row.points) {
+            x.push_back(p.x);
+            y.push_back(p.y);
+            z.push_back(p.z);
+        }
+        const int n = static_cast<int>(x.size());
+        std::vector<int> keep(x.size(), 7);
+        int kept = -1;
+        CDtm::reduceDTMPoints(x.data(), y.data(), z.data(), n, row.tolerance, keep.data(), kept);
+        EXPECT_EQ(keep, row.keep);
+        EXPECT_EQ(kept, static_cast<int>(std::count(row.keep.begin(), row.keep.end(), 1)));
+    }
+    int kept = -1;
+    CDtm::reduceDTMPoints(nullptr, nullptr, nullptr, 0, 1.0, nullptr, kept);
+    EXPECT_EQ(kept, 0);
+}
+
+TEST(Thinning, BothArrayFormsKeepTheSamePoints)
+{
+    const Cloud c = cloud(3000, 3);
+    std::vector<SurvPoint> pts(c.z.size());
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        pts[i].x = c.e[i];
+        pts[i].y = c.n[i];
+        pts[i].z = c.z[i];
+    }
+    for (const double tolerance : {0.0, 0.05, 0.5}) {
+        SCOPED_TRACE(tolerance);
+        std::vector<int> a(pts.size()), b(pts.size());
+        int keptA = 0, keptB = 0;
+        std::vector<double> x = c.e, y = c.n, z = c.z;
+        CDtm::reduceDTMPoints(x.data(), y.data(), z.data(), static_cast<int>(x.size()), tolerance,
+                              a.data(), keptA);
+        CDtm::reduceDTMPoints(pts, tolerance, b.data(), keptB);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(keptA, keptB);
+        EXPECT_EQ(std::count(a.begin(), a.end(), 0), 0) << "every point decided";
+        EXPECT_GT(keptA, 1);
+    }
+}
+
+// ---- Thinning a point file ---------------------------------------------------------
+
+TEST_F(PointFileTest, AFileIsThinnedChunkByChunkAsTheArrayFormThinsEachChunk)
+{
+    const Cloud c = cloud(2500, 11);
+    const std::wstring in = scratch.write("cloud.txt", c.text);
+    const std::wstring out = scratch.file("thin.txt");
+    const double tolerance = 0.1;
+    dtm::thinPointFile(in.c_str(), tolerance, out.c_str(), 1000);
+
+    std::string expected;
+    int kept = 0;
+    for (std::size_t from = 0; from < c.z.size(); from += 1000) {
+        const std::size_t n = std::min<std::size_t>(1000, c.z.size() - from);
+        std::vector<double> x(c.e.begin() + from, c.e.begin() + from + n);
+        std::vector<double> y(c.n.begin() + from, c.n.begin() + from + n);
+        std::vector<double> z(c.z.begin() + from, c.z.begin() + from + n);
+        std::vector<int> keep(n);
+        int k = 0;
+        CDtm::reduceDTMPoints(x.data(), y.data(), z.data(), static_cast<int>(n), tolerance,
+                              keep.data(), k);
+        char line[96];
+        for (std::size_t i = 0; i < n; ++i)
+            if (keep[i] == 1) {
+                expected += std::string(
+                    line, std::snprintf(line, sizeof line, "%.4f %.4f %.4f\r\n", y[i], x[i], z[i]));
+                ++kept;
+            }
+    }
+    EXPECT_EQ(readText(out), expected);
+    EXPECT_TRUE(said(L"\n2500 점에서 " + std::to_wstring(kept) + L" 점이 선택되었습니다"));
+    EXPECT_LT(kept, 2500);
+}
+
+TEST_F(PointFileTest, TheLinesOfAThinnedFile)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string output;
+        const wchar_t* said;
+    };
+    const Row rows[] = {
+        {"a named point keeps its coordinates in file order with four decimals",
+         "P1 100.5 200.25 12.3\n", "100.5000 200.2500 12.3000\r\n",
+         L"\n1 점에서 1 점이 선택되었습니다"},
+        {"three whole numbers are a point", "100 200 30\n", "100.0000 200.0000 30.0000\r\n",
+         L"\n1 점에서 1 점이 선택되었습니다"},
+        {"comment lines never become points", "/ 1.0 2.0 3.0\n; 4.0 5.0 6.0\n7.5 8.5 9.5\n",
+         "7.5000 8.5000 9.5000\r\n", nullptr},
+        {"an empty input writes an empty output", "", "", L"\n0 점에서 0 점이 선택되었습니다"},
+        {"a line without three coordinates is passed over and said", "1 1.0 2.0 3.0\n2 4.0 5.0\n",
+         "1.0000 2.0000 3.0000\r\n", L"\n좌표가 없는 1개 행을 건너뛰었습니다 (첫 번째: 2 행)."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::wstring in = scratch.write("in.txt", row.text);
+        const std::wstring out = scratch.file("out.txt");
+        CDtm::reduceDTMPoints(in.c_str(), 0.0, out.c_str());
+        EXPECT_EQ(readText(out), row.output);
+        if (row.said) {
+            EXPECT_TRUE(said(row.said));
+        }
+    }
+}
+
+TEST_F(PointFileTest, AThinningThatCannotRunWritesNothing)
+{
+    const std::wstring in = scratch.write("in.txt", "1 1.0 2.0 3.0\n");
+    // The output naming the input would empty it before it was read.
+    CDtm::reduceDTMPoints(in.c_str(), 0.0, in.c_str());
+    EXPECT_EQ(readText(in), "1 1.0 2.0 3.0\n");
+    EXPECT_TRUE(said(L"입력 파일과 출력 파일이 같아 작업하지 않습니다."));
+
+    const std::wstring out = scratch.file("out.txt");
+    CDtm::reduceDTMPoints(scratch.file("missing.txt").c_str(), 0.0, out.c_str());
+    EXPECT_FALSE(std::filesystem::exists(hostNativePath(out)));
+    EXPECT_TRUE(said(L"파일을 열 수 없습니다."));
+    CDtm::reduceDTMPoints(nullptr, 0.0, out.c_str());
+    EXPECT_FALSE(std::filesystem::exists(hostNativePath(out)));
+}
+
+// ---- Flat points --------------------------------------------------------------------
+
+class SieveTest : public terraintest::TerrainTest {
+protected:
+    // A 5 x 5 grid of survey points 10 apart, all at 10 but the one at
+    // (20, 20), whose elevation is centre.
+    void grid(double centre)
+    {
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                handle[i][j] = addPoint(10.0 * i, 10.0 * j, i == 2 && j == 2 ? centre : 10.0,
+                                        std::to_wstring(5 * i + j + 1).c_str());
+    }
+    bool alive(int i, int j)
+    {
+        SurvPoint p;
+        return site->getPointData(CString(handle[i][j]), p) == 0;
+    }
+    // The grid points still in the drawing, row by row.
+    std::vector<std::string> map()
+    {
+        std::vector<std::string> out;
+        for (int j = 4; j >= 0; --j) {
+            std::string row;
+            for (int i = 0; i < 5; ++i)
+                row += alive(i, j) ? 'o' : '.';
+            out.push_back(row);
+        }
+        return out;
+    }
+    std::wstring handle[5][5];
+    CDtm model;
+};
+
+TEST_F(SieveTest, AFlatSiteKeepsItsOutlineAndItsSegmentEnds)
+{
+    grid(10.0);
+    ASSERT_EQ(site->addSegment(CString(handle[1][1]), CString(handle[1][2]), L"SEG", false, false),
+              0);
+    SetQVDtm(&model);
+    ASSERT_EQ(triangulate(model), 1);
+    EXPECT_EQ(model.sievePtsByEle(0.01), 7);
+    EXPECT_EQ(map(), (std::vector<std::string>{"ooooo", "o...o", "oo..o", "oo..o", "ooooo"}));
+    EXPECT_EQ(site->GetNOfPts(), 25) << "the lists are the caller's to rebuild";
+}
+
+TEST_F(SieveTest, APointStandingOutAndItsNeighboursStay)
+{
+    grid(15.0);
+    SetQVDtm(&model);
+    ASSERT_EQ(triangulate(model), 1);
+    // The centre and the four points beside it, which meet it, stand 5
+    // apart: none is flat within 1. (The grid's diagonals decide whether
+    // the corner points of the inner square meet the centre too.)
+    const int first = model.sievePtsByEle(1.0);
+    EXPECT_LE(first, 4);
+    for (const auto& [i, j] : {std::pair{2, 2}, {1, 2}, {3, 2}, {2, 1}, {2, 3}})
+        EXPECT_TRUE(alive(i, j)) << i << ", " << j;
+    // Within 5 every inner point is flat.
+    EXPECT_EQ(model.sievePtsByEle(5.0), 9 - first);
+    EXPECT_EQ(map(), (std::vector<std::string>{"ooooo", "o...o", "o...o", "o...o", "ooooo"}));
+}
+
+TEST_F(SieveTest, AnIdThatNoLongerNamesThePointErasesNothing)
+{
+    grid(10.0);
+    SetQVDtm(&model);
+    ASSERT_EQ(triangulate(model), 1);
+    // The survey list changed after the build: the inner point (10, 10) and
+    // the outline point (0, 0) changed places.
+    auto& list = site->pointHandles;
+    std::swap(list[0], list[6]);
+    EXPECT_EQ(model.sievePtsByEle(0.01), 8);
+    EXPECT_TRUE(alive(0, 0));
+    EXPECT_TRUE(alive(1, 1)) << "its id now names another point";
+}
+
+TEST_F(SieveTest, NothingWithoutEdgesOrSurveyDatabase)
+{
+    grid(10.0);
+    EXPECT_EQ(model.sievePtsByEle(1.0), 0);
+    SetQVDtm(&model);
+    ASSERT_EQ(triangulate(model), 1);
+    site.reset();
+    EXPECT_EQ(model.sievePtsByEle(1.0), 0);
+}
