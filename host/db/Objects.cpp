@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <unordered_map>
+#include <unordered_set>
 
 using namespace host;
 
@@ -933,6 +935,44 @@ Zcad::ErrorStatus ZcDbSortentsTable::setBlockId(const ZcDbObjectId& id)
     mBlock = id;
     return Zcad::eOk;
 }
+namespace {
+// Draw-order changes touch every entity of a block, so the pairs and the
+// moved entities are asked through hashes: a scan of either for each
+// entity would cost the block's size times theirs.
+using SlotSet = std::unordered_set<const host::ObjectSlot*>;
+using SortKeys = std::unordered_map<const host::ObjectSlot*, std::uint64_t>;
+
+SlotSet slotsOf(const ZcDbObjectIdArray& ids)
+{
+    SlotSet set;
+    set.reserve(std::size_t(ids.length()));
+    for (const ZcDbObjectId& id : ids)
+        set.insert(id.slot());
+    return set;
+}
+
+// The sort handle of each entity that has one; where an entity is paired
+// twice, the first pair counts (or the last, with lastWins).
+template <class Pairs> SortKeys sortKeysOf(const Pairs& pairs, bool lastWins)
+{
+    SortKeys keys;
+    keys.reserve(pairs.size());
+    for (const auto& p : pairs) {
+        if (lastWins)
+            keys.insert_or_assign(p.entity.slot(), p.sortHandle);
+        else
+            keys.try_emplace(p.entity.slot(), p.sortHandle);
+    }
+    return keys;
+}
+
+std::uint64_t sortKeyOf(const SortKeys& keys, const ZcDbObjectId& id)
+{
+    auto it = keys.find(id.slot());
+    return it == keys.end() ? id.handle().value() : it->second;
+}
+} // namespace
+
 Zcad::ErrorStatus ZcDbSortentsTable::getFullDrawOrder(ZcDbObjectIdArray& ids, std::uint8_t) const
 {
     ids.removeAll();
@@ -941,20 +981,16 @@ Zcad::ErrorStatus ZcDbSortentsTable::getFullDrawOrder(ZcDbObjectIdArray& ids, st
     if (!btr)
         return Zcad::eInvalidInput;
     // Sort key of each entity: its sort handle when the table has one, else its own handle.
+    const SortKeys sortKeys = sortKeysOf(mPairs, false);
     std::vector<std::pair<std::uint64_t, ZcDbObjectId>> keyed;
     for (const ZcDbObjectId& id : btr->entityIds()) {
         if (id.isErased() || !id.slot()->obj)
             continue;
-        std::uint64_t key = id.handle().value();
-        for (const Pair& p : mPairs)
-            if (p.entity == id) {
-                key = p.sortHandle;
-                break;
-            }
-        keyed.emplace_back(key, id);
+        keyed.emplace_back(sortKeyOf(sortKeys, id), id);
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
+    ids.setPhysicalLength(int(keyed.size()));
     for (auto& k : keyed)
         ids.append(k.second);
     return Zcad::eOk;
@@ -966,13 +1002,10 @@ Zcad::ErrorStatus ZcDbSortentsTable::reorder(std::vector<ZcDbObjectId> order)
     std::vector<std::uint64_t> keys;
     ZcDbObjectIdArray current;
     getFullDrawOrder(current);
-    for (const ZcDbObjectId& id : current) {
-        std::uint64_t key = id.handle().value();
-        for (const Pair& p : mPairs)
-            if (p.entity == id)
-                key = p.sortHandle;
-        keys.push_back(key);
-    }
+    const SortKeys sortKeys = sortKeysOf(mPairs, true);
+    keys.reserve(std::size_t(current.length()));
+    for (const ZcDbObjectId& id : current)
+        keys.push_back(sortKeyOf(sortKeys, id));
     std::sort(keys.begin(), keys.end());
     assertWriteEnabled();
     mPairs.clear();
@@ -987,9 +1020,10 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveToTop(const ZcDbObjectIdArray& ids)
     Zcad::ErrorStatus es = getFullDrawOrder(cur);
     if (es != Zcad::eOk)
         return es;
+    const SlotSet movedSet = slotsOf(ids);
     std::vector<ZcDbObjectId> rest, moved;
     for (const ZcDbObjectId& id : cur)
-        (ids.contains(id) ? moved : rest).push_back(id);
+        (movedSet.count(id.slot()) ? moved : rest).push_back(id);
     rest.insert(rest.end(), moved.begin(), moved.end());
     return reorder(rest);
 }
@@ -999,9 +1033,10 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveToBottom(const ZcDbObjectIdArray& ids)
     Zcad::ErrorStatus es = getFullDrawOrder(cur);
     if (es != Zcad::eOk)
         return es;
+    const SlotSet movedSet = slotsOf(ids);
     std::vector<ZcDbObjectId> rest, moved;
     for (const ZcDbObjectId& id : cur)
-        (ids.contains(id) ? moved : rest).push_back(id);
+        (movedSet.count(id.slot()) ? moved : rest).push_back(id);
     moved.insert(moved.end(), rest.begin(), rest.end());
     return reorder(moved);
 }
@@ -1010,12 +1045,13 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveAbove(const ZcDbObjectIdArray& ids,
 {
     ZcDbObjectIdArray cur;
     getFullDrawOrder(cur);
+    const SlotSet movedSet = slotsOf(ids);
     std::vector<ZcDbObjectId> out, moved;
     for (const ZcDbObjectId& id : cur)
-        if (ids.contains(id) && id != target)
+        if (movedSet.count(id.slot()) && id != target)
             moved.push_back(id);
     for (const ZcDbObjectId& id : cur) {
-        if (ids.contains(id) && id != target)
+        if (movedSet.count(id.slot()) && id != target)
             continue;
         out.push_back(id);
         if (id == target)
@@ -1028,12 +1064,13 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveBelow(const ZcDbObjectIdArray& ids,
 {
     ZcDbObjectIdArray cur;
     getFullDrawOrder(cur);
+    const SlotSet movedSet = slotsOf(ids);
     std::vector<ZcDbObjectId> out, moved;
     for (const ZcDbObjectId& id : cur)
-        if (ids.contains(id) && id != target)
+        if (movedSet.count(id.slot()) && id != target)
             moved.push_back(id);
     for (const ZcDbObjectId& id : cur) {
-        if (ids.contains(id) && id != target)
+        if (movedSet.count(id.slot()) && id != target)
             continue;
         if (id == target)
             out.insert(out.end(), moved.begin(), moved.end());

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "DxfTestDrawing.h"
 #include "HostDxf.h"
@@ -373,4 +375,93 @@ TEST(HostDatabase, EntitiesTakeTheDrawingsCurrentLayerColourAndLinetype)
     auto* orphan = new ZcDbPoint;
     EXPECT_EQ(orphan->setDatabaseDefaults(), Zcad::eNoDatabase);
     delete orphan;
+}
+
+// Draw-order changes in sequence, each on the order the one before left;
+// the sort handles stay the entities' own handles, redistributed, and the
+// order survives a save and a load.
+TEST(HostDatabase, DrawOrderChangesBuildOnEachOther)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    std::map<std::uint64_t, char> names;
+    ZcDbObjectId e[6];
+    for (int i = 0; i < 6; ++i) {
+        auto* p = new ZcDbPoint(ZcGePoint3d(i, 0, 0));
+        ASSERT_EQ(ms->appendZcDbEntity(e[i], p), Zcad::eOk);
+        p->close();
+        names[e[i].handle().value()] = char('A' + i);
+    }
+    ZcDbSortentsTable* table = nullptr;
+    ASSERT_EQ(ms->getSortentsTable(table, ZcDb::kForWrite, true), Zcad::eOk);
+    ms->close();
+    auto ids = [&](std::initializer_list<int> which) {
+        ZcDbObjectIdArray a;
+        for (int i : which)
+            a.append(e[i]);
+        return a;
+    };
+    auto orderOf = [&](const ZcDbSortentsTable& t) {
+        ZcDbObjectIdArray order;
+        EXPECT_EQ(t.getFullDrawOrder(order), Zcad::eOk);
+        std::string s;
+        for (const ZcDbObjectId& id : order)
+            s += names[id.handle().value()];
+        return s;
+    };
+    enum Move { Bottom, Top, Above, Below };
+    struct Case {
+        Move move;
+        std::initializer_list<int> moved;
+        int target;
+        const char* expected;
+    } const cases[] = {
+        {Bottom, {5, 3, 3}, -1, "DFABCE"}, // draw order kept among the moved; twice is once
+        {Top, {0}, -1, "DFBCEA"},          {Above, {3}, 2, "FBCDEA"},
+        {Below, {0, 4}, 5, "EAFBCD"},      {Above, {2}, 2, "EAFBCD"}, // onto itself: nothing moves
+        {Bottom, {}, -1, "EAFBCD"},
+    };
+    for (const Case& c : cases) {
+        const ZcDbObjectIdArray moved = ids(c.moved);
+        switch (c.move) {
+        case Bottom:
+            ASSERT_EQ(table->moveToBottom(moved), Zcad::eOk);
+            break;
+        case Top:
+            ASSERT_EQ(table->moveToTop(moved), Zcad::eOk);
+            break;
+        case Above:
+            ASSERT_EQ(table->moveAbove(moved, e[c.target]), Zcad::eOk);
+            break;
+        case Below:
+            ASSERT_EQ(table->moveBelow(moved, e[c.target]), Zcad::eOk);
+            break;
+        }
+        EXPECT_EQ(orderOf(*table), c.expected);
+    }
+    std::set<std::uint64_t> keys;
+    for (const ZcDbSortentsTable::Pair& p : table->pairs()) {
+        EXPECT_NE(p.entity.handle().value(), p.sortHandle) << "only entities out of place";
+        keys.insert(p.sortHandle);
+    }
+    EXPECT_EQ(keys.size(), table->pairs().size());
+    for (std::uint64_t k : keys)
+        EXPECT_TRUE(names.count(k)) << std::hex << k;
+    table->close();
+
+    std::string text;
+    ASSERT_EQ(host::writeDxf(db, text), Zcad::eOk);
+    ZcDbDatabase back;
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
+    ZcDbBlockTableRecord* backMs = nullptr;
+    ASSERT_EQ(zcdbOpenObject(backMs, back.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    ZcDbSortentsTable* backTable = nullptr;
+    ASSERT_EQ(backMs->getSortentsTable(backTable, ZcDb::kForRead, false), Zcad::eOk);
+    backMs->close();
+    EXPECT_EQ(orderOf(*backTable), "EAFBCD");
+    backTable->close();
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
