@@ -26,7 +26,10 @@
 namespace host {
 
 namespace {
-constexpr std::size_t kMaxGroups = 50'000'000;
+// A drawing of a million surveyed points with its model, contours and slope
+// analysis holds about 300 million groups; this leaves room for twice that
+// and keeps every line number within an int.
+constexpr std::size_t kMaxGroups = 800'000'000;
 
 std::string shown(std::string_view v)
 {

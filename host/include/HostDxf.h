@@ -36,7 +36,7 @@ struct HOST_DRAWING_EXPORT DxfError {
 // by such a name gets the standard record ("0", "ByLayer" or "Continuous",
 // "Standard"), and each such repair, once per name, goes to repairs (when
 // given) for the user to be told. Limits that keep hostile input from
-// exhausting memory: at most 50,000,000 groups, vertex and loop counts checked against the groups
+// exhausting memory: at most 800,000,000 groups, vertex and loop counts checked against the groups
 // actually present.
 HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text,
                                               DxfError& err,
