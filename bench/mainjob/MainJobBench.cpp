@@ -469,6 +469,10 @@ void BM_MainJob(benchmark::State& state, std::string build, std::string bin, int
             open = runHost(bin, job.dir, "open.scr", build + "-open");
             if (!open.error.empty())
                 run.error = open.error;
+            // The host goes on with a new drawing when it cannot open the
+            // one it was given: that is a failed run, not a fast one.
+            else if (open.transcript.find("Cannot open drawing") != std::string::npos)
+                run.error = "the saved drawing could not be opened again (" + build + ")";
         }
         if (!run.error.empty()) {
             state.SkipWithError(run.error.c_str());
