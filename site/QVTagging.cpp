@@ -183,7 +183,25 @@ site::PointBlock::PointBlock(const wchar_t* app, const wchar_t* code, const wcha
     };
     entry(mCode, L"CODE=", code);
     entry(mNumber, L"PNO=", pointNo);
-    hostFormatTo(mAttrib, 32, L"ATTRIB=%d", attrib);
+    // "ATTRIB=%d", written out by hand: a survey of a million points makes
+    // a million of these.
+    {
+        const std::wstring_view key = L"ATTRIB=";
+        std::wmemcpy(mAttrib, key.data(), key.size());
+        wchar_t digits[16];
+        int n = 0;
+        long long v = attrib < 0 ? -static_cast<long long>(attrib) : attrib;
+        do {
+            digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        std::size_t at = key.size();
+        if (attrib < 0)
+            mAttrib[at++] = L'-';
+        while (n > 0)
+            mAttrib[at++] = digits[--n];
+        mAttrib[at] = L'\0';
+    }
     const short codes[6] = {1001, 1002, 1000, 1000, 1000, 1002};
     wchar_t* texts[6] = {const_cast<wchar_t*>(app ? app : QV_APP_NAME),
                          const_cast<wchar_t*>(L"{"),

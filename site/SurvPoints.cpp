@@ -82,8 +82,7 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
         if (layerName.empty())
             layerName = kNoCodeLayer;
         ZcDbObjectId layerId;
-        if (ensurePointLayer(*this, db, layerName, code, layerId) != 0 ||
-            point->setLayer(layerId) != Zcad::eOk) {
+        if (ensurePointLayer(*this, db, layerName, code, layerId) != 0) {
             delete point;
             return RTERROR;
         }
@@ -99,6 +98,16 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
             return RTERROR;
         }
         COpenObjectOf<ZcDbPoint> appended(point);
+        // The layer by its id once the point is in the drawing: a free
+        // entity would carry the layer's name to be looked up again when it
+        // is appended, a million times over in a large survey.
+        if (point->setLayer(layerId) != Zcad::eOk) {
+            appended.close();
+            // A point whose layer cannot be set is not left in the drawing.
+            (void)SiteUtil::deleteEntity(id);
+            id.setNull();
+            return RTERROR;
+        }
         if (handle != nullptr)
             point->handle().getIntoAsciiBuffer(handle, 17);
         return 0;

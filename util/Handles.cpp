@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "COpenObject.h"
+#include "HostCrt.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -223,22 +224,30 @@ int SiteUtil::appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* blo
         return RTERROR;
     if (!ent->objectId().isNull())
         return Zcad::eFailedToAppend;
-    for (const std::wstring& app : ent->xDataApplications())
-        if (ensureRegApp(db, app.c_str()) != Zcad::eOk)
-            return Zcad::eFailedToAppend;
     ZcDbObjectId blockId;
-    {
+    if (!block || !*block || _wcsicmp(block, ZCDB_MODEL_SPACE) == 0) {
+        blockId = db->modelSpaceId();
+    } else {
         COpenObjectOf<ZcDbBlockTable> blocks(db->blockTableId());
         if (blocks.error != Zcad::eOk)
             return blocks.error;
-        Zcad::ErrorStatus es = blocks->getAt((block && *block) ? block : ZCDB_MODEL_SPACE, blockId);
+        Zcad::ErrorStatus es = blocks->getAt(block, blockId);
         if (es != Zcad::eOk)
             return es;
     }
     COpenObjectOf<ZcDbBlockTableRecord> record(blockId, ZcDb::kForWrite);
     if (record.error != Zcad::eOk)
         return record.error;
+    // The applications of the entity's data are registered when the drawing
+    // lacks one; the host refuses the entity then and takes it afterwards.
+    // Asked only then: a survey appends a million points of one application.
     Zcad::ErrorStatus es = record->appendZcDbEntity(id, ent);
+    if (es == Zcad::eRegappIdNotFound) {
+        for (const std::wstring& app : ent->xDataApplications())
+            if (ensureRegApp(db, app.c_str()) != Zcad::eOk)
+                return Zcad::eFailedToAppend;
+        es = record->appendZcDbEntity(id, ent);
+    }
     record.close();
     if (es != Zcad::eOk) {
         id.setNull();

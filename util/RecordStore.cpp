@@ -74,9 +74,7 @@ CRecordStore::Result CRecordStore::write(const wchar_t* key, const host::RbChain
     std::unique_ptr<ZcDbXrecord> record(new (std::nothrow) ZcDbXrecord());
     if (!record)
         return failed(Zcad::eOutOfMemory, Step::Record);
-    resbuf empty{};
-    empty.restype = RTNONE;
-    Zcad::ErrorStatus es = record->setFromRbChain(data ? *data.get() : empty);
+    Zcad::ErrorStatus es = record->setFromRbChain(data);
     if (es != Zcad::eOk)
         return failed(es, Step::Record);
 

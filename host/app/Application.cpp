@@ -282,7 +282,8 @@ std::vector<ZcApDocument*> Application::documents() const
 std::vector<TempVector> Application::temporaryGraphics() const
 {
     DocumentState* d = mEditor->doc();
-    return d ? d->graphics : std::vector<TempVector>();
+    return d ? std::vector<TempVector>(d->graphics.begin(), d->graphics.end())
+             : std::vector<TempVector>();
 }
 
 std::vector<ZcDbObjectId> Application::highlightedEntities() const
@@ -522,7 +523,11 @@ bool Application::runCommandLoop()
                 t = last;
                 mUi.print(t);
             }
+            if (mHooks.before)
+                mHooks.before(t);
             runCommand(t);
+            if (mHooks.after)
+                mHooks.after();
             if (t[0] != L'(')
                 last = t;
         }

@@ -1,5 +1,8 @@
 // Cadhost.cpp - the cadhost program as a function: options, the drawing,
 // modules, the start-up script and the command loop.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -44,6 +47,9 @@ std::string cadhostUsage()
            "  --no-startup        do not run the start-up script\n"
            "  --verbose           also write progress positions, the wait cursor and\n"
            "                      temporary graphics to the transcript\n"
+           "  --timings           after the transcript, list each command with its wall\n"
+           "                      time and the most memory the host held while it ran\n"
+           "                      (opening the drawing given first)\n"
            "  --help              show this text\n"
            "  /nologo             accepted and ignored (the launcher passes it)\n"
            "\n"
@@ -61,6 +67,7 @@ struct Options {
     std::string installDir, supportDir;
     bool startup = true;
     bool verbose = false;
+    bool timings = false;
     bool help = false;
 };
 
@@ -103,6 +110,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             o.startup = false;
         } else if (a == "--verbose") {
             o.verbose = true;
+        } else if (a == "--timings") {
+            o.timings = true;
         } else if (a == "/nologo" || a == "/NOLOGO") {
             // The launcher starts the host as the desktop program was started;
             // there is no logo here to leave out.
@@ -118,6 +127,91 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
     }
     return o;
 }
+
+// The resident memory high-water mark of this process, in bytes (0 when the
+// system does not tell).
+std::size_t peakResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, 6, "VmHWM:") == 0)
+            return std::size_t(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
+    return 0;
+}
+
+// Starts the high-water mark again from what the process holds now, so that
+// the next reading is the peak of what ran in between; false where the
+// system does not allow it (the readings are then peaks since the start).
+bool restartPeak()
+{
+    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
+    if (!f)
+        return false;
+    bool ok = std::fputs("5", f) >= 0;
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+// Wall time and peak memory of each step of a session, for --timings.
+class Timings {
+public:
+    void start(std::wstring what)
+    {
+        stop();
+        mPeakPerStep = restartPeak() && mPeakPerStep;
+        mSteps.push_back({std::move(what), 0.0, 0});
+        mStart = Clock::now();
+        mRunning = true;
+    }
+    void stop()
+    {
+        if (!mRunning)
+            return;
+        mRunning = false;
+        Step& s = mSteps.back();
+        s.seconds = std::chrono::duration<double>(Clock::now() - mStart).count();
+        s.peak = peakResidentBytes();
+    }
+    // The table, after the transcript: the session's peak is the largest of
+    // the steps' peaks (what ran between the steps, reading the next
+    // command, holds nothing more).
+    void write(std::ostream& out)
+    {
+        stop();
+        out << (mPeakPerStep ? "\nTimings (wall time, peak memory during the step):\n"
+                             : "\nTimings (wall time, peak memory since the start):\n");
+        double total = 0.0;
+        std::size_t peak = 0;
+        std::size_t width = 5;
+        for (const Step& s : mSteps)
+            width = std::max(width, wideToUtf8(s.what).size());
+        auto row = [&](const std::string& what, double seconds, std::size_t bytes) {
+            char numbers[64];
+            std::snprintf(numbers, sizeof numbers, "%12.3f s %10.1f MB", seconds,
+                          double(bytes) / (1024.0 * 1024.0));
+            out << "  " << what << std::string(width - what.size(), ' ') << numbers << "\n";
+        };
+        for (const Step& s : mSteps) {
+            row(wideToUtf8(s.what), s.seconds, s.peak);
+            total += s.seconds;
+            peak = std::max(peak, s.peak);
+        }
+        row("total", total, peak);
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Step {
+        std::wstring what;
+        double seconds;
+        std::size_t peak;
+    };
+    std::vector<Step> mSteps;
+    Clock::time_point mStart;
+    bool mRunning = false;
+    bool mPeakPerStep = true;
+};
 
 void openStartDrawing(Application& app, const std::string& drawing)
 {
@@ -174,12 +268,19 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     hostOptions.installDir = utf8ToWide(opts->installDir);
     hostOptions.supportDir = utf8ToWide(opts->supportDir);
     bool ranToEnd;
+    Timings timings;
     {
         Application app(*ui, hostOptions);
+        if (opts->timings && opts->drawing)
+            timings.start(L"(open) " + utf8ToWide(*opts->drawing));
         if (opts->drawing)
             openStartDrawing(app, *opts->drawing);
         else
             app.newDocument();
+        timings.stop();
+        if (opts->timings)
+            app.setCommandHooks({[&](const std::wstring& command) { timings.start(command); },
+                                 [&] { timings.stop(); }});
         for (const std::string& m : opts->modules)
             app.loadModule(utf8ToWide(m));
         if (opts->startup)
@@ -187,6 +288,8 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
         ranToEnd = app.runCommandLoop();
     }
     ui->finishLine();
+    if (opts->timings)
+        timings.write(output);
     return ranToEnd ? 0 : 3;
 }
 

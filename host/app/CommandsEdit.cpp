@@ -413,8 +413,10 @@ struct Vertex2 {
 std::vector<Vertex2> verticesOf(const ZcDbPolyline& pl)
 {
     std::vector<Vertex2> v;
-    for (const auto& x : pl.vertices())
+    for (unsigned k = 0; k < pl.numVerts(); ++k) {
+        const ZcDbPolyline::Vertex x = pl.vertexAt(k);
         v.push_back({x.pt, x.bulge, x.startWidth, x.endWidth});
+    }
     return v;
 }
 

@@ -91,7 +91,8 @@ private:
             line(std::wstring(e6->isClosed() ? L"Closed" : L"Open") + L"  elevation: " +
                  formatLinear(e6->elevation()));
             unsigned i = 0;
-            for (const auto& v : e6->vertices()) {
+            for (unsigned k = 0; k < e6->numVerts(); ++k) {
+                const ZcDbPolyline::Vertex v = e6->vertexAt(k);
                 std::wstring t = hostFormat(L"vertex %u: X=%s  Y=%s", i++, formatLinear(v.pt.x),
                                             formatLinear(v.pt.y));
                 if (v.bulge != 0)

@@ -3,6 +3,8 @@
 // exchanging the contents of two databases.
 #include "host_drawing/DbImpl.h"
 
+#include <algorithm>
+#include <cwctype>
 #include <utility>
 
 namespace host {
@@ -13,12 +15,52 @@ ZcDbObjectId DatabaseImpl::findRecord(const ZcDbObjectId& table, const std::wstr
     auto* t = object<ZcDbSymbolTable>(table);
     if (!t)
         return {};
-    for (const ZcDbObjectId& id : t->recordIds()) {
-        auto* r = object<ZcDbSymbolTableRecord>(id);
-        if (r && !id.isErased() && sameName(r->name(), name))
-            return id;
+    return ZcDbObjectId(lookupRecord(*t, name.c_str()));
+}
+
+namespace {
+// A name's hash with letters folded as sameName compares them.
+std::size_t nameHash(const wchar_t* name)
+{
+    std::size_t h = 14695981039346656037ull;
+    for (; *name; ++name)
+        h = (h ^ std::size_t(upperChar(*name))) * 1099511628211ull;
+    return h;
+}
+
+bool liveRecord(const ObjectSlot* s)
+{
+    return s && s->obj && !s->erased && !s->undoneCreation;
+}
+} // namespace
+
+ObjectSlot* DatabaseImpl::lookupRecord(const ZcDbSymbolTable& table, const wchar_t* name) const
+{
+    if (!name)
+        return nullptr;
+    const std::vector<ZcDbObjectId>& ids = table.recordIds();
+    NameIndex& index = nameIndexes[&table];
+    if (index.generation != symbolGeneration || index.records != ids.size()) {
+        index.generation = symbolGeneration;
+        index.records = ids.size();
+        index.byHash.clear();
+        for (const ZcDbObjectId& id : ids)
+            if (liveRecord(id.slot()))
+                index.byHash.emplace_back(
+                    nameHash(static_cast<ZcDbSymbolTableRecord*>(id.slot()->obj)->name().c_str()),
+                    id.slot());
+        // Stable: among records of one name the first stays first.
+        std::stable_sort(index.byHash.begin(), index.byHash.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    return {};
+    const std::size_t h = nameHash(name);
+    auto it = std::lower_bound(index.byHash.begin(), index.byHash.end(), h,
+                               [](const auto& e, std::size_t v) { return e.first < v; });
+    for (; it != index.byHash.end() && it->first == h; ++it)
+        if (liveRecord(it->second) &&
+            sameName(static_cast<ZcDbSymbolTableRecord*>(it->second->obj)->name(), name))
+            return it->second;
+    return nullptr;
 }
 
 // The standard contents of a drawing. Each piece is made only when it is
@@ -149,6 +191,11 @@ void DatabaseImpl::swapContents(DatabaseImpl& o)
     swap(dimensionState, o.dimensionState);
     swap(classesSection, o.classesSection);
     swap(unknownSections, o.unknownSections);
+    // The name indexes belong to the tables of each side.
+    nameIndexes.clear();
+    o.nameIndexes.clear();
+    symbolsChanged();
+    o.symbolsChanged();
     swap(undo, o.undo);
     swap(groupOpen, o.groupOpen);
     swap(undoDisabled, o.undoDisabled);

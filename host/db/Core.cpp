@@ -9,9 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <cwctype>
+#include <functional>
+#include <new>
 
 const ZcDbObjectId ZcDbObjectId::kNull{};
 
@@ -239,11 +242,17 @@ RbKind rbKindOf(int t)
     return RbKind::None;
 }
 
-std::string toUtf8(const std::wstring& w)
+namespace {
+// Appends the UTF-8 form of n wide characters to out.
+void appendUtf8(std::string& out, const wchar_t* w, std::size_t n)
 {
-    std::string out;
-    out.reserve(w.size());
-    for (wchar_t wc : w) {
+    out.reserve(out.size() + n);
+    for (const wchar_t* end = w + n; w != end; ++w) {
+        const wchar_t wc = *w;
+        if (std::uint32_t(wc) < 0x80) {
+            out += char(wc);
+            continue;
+        }
         auto c = std::uint32_t(wc);
         if (c >= 0xD800 && c <= 0xDFFF)
             c = 0xFFFD;
@@ -265,6 +274,14 @@ std::string toUtf8(const std::wstring& w)
             out += "\xEF\xBF\xBD";
         }
     }
+}
+} // namespace
+
+std::string toUtf8(const std::wstring& w)
+{
+    std::string out;
+    out.reserve(w.size());
+    appendUtf8(out, w.data(), w.size());
     return out;
 }
 
@@ -337,6 +354,22 @@ std::wstring handleText(std::uint64_t h)
     return buf;
 }
 
+wint_t upperChar(wchar_t c)
+{
+    // ASCII without the library's call, as the C locale folds it.
+    if (c < 0x80)
+        return wint_t(c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c);
+    return std::towupper(wint_t(c));
+}
+
+bool sameName(const std::wstring& a, const wchar_t* b)
+{
+    for (std::size_t i = 0; i < a.size(); ++i, ++b)
+        if (!*b || (a[i] != *b && upperChar(a[i]) != upperChar(*b)))
+            return false;
+    return !*b;
+}
+
 bool sameName(const std::wstring& a, const std::wstring& b)
 {
     if (a.size() != b.size())
@@ -356,6 +389,140 @@ std::wstring upper(const std::wstring& s)
 }
 
 // ---------------------------------------------------------------------------
+// Shared extended-data blocks.
+struct XdataBytes::Block {
+    std::size_t hash;
+    std::uint32_t holders;
+    std::uint32_t size;
+    char bytes[1]; // size bytes follow
+};
+
+namespace {
+// The blocks alive, by their bytes: open addressing over one array, with
+// tombstones for blocks let go; load (with tombstones) at most 1/2.
+class BlockTable {
+public:
+    XdataBytes::Block* find(std::string_view bytes, std::size_t hash) const
+    {
+        if (mSlots.empty())
+            return nullptr;
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            XdataBytes::Block* b = mSlots[i];
+            if (!b)
+                return nullptr;
+            if (b != tombstone() && b->hash == hash && b->size == bytes.size() &&
+                std::memcmp(b->bytes, bytes.data(), bytes.size()) == 0)
+                return b;
+        }
+    }
+    void insert(XdataBytes::Block* block)
+    {
+        if ((mUsed + 1) * 2 > mSlots.size())
+            rehash();
+        const std::size_t mask = mSlots.size() - 1;
+        std::size_t i = block->hash & mask;
+        while (mSlots[i] && mSlots[i] != tombstone())
+            i = (i + 1) & mask;
+        if (!mSlots[i])
+            ++mUsed;
+        mSlots[i] = block;
+        ++mLive;
+    }
+    void erase(XdataBytes::Block* block)
+    {
+        const std::size_t mask = mSlots.size() - 1;
+        for (std::size_t i = block->hash & mask;; i = (i + 1) & mask)
+            if (mSlots[i] == block) {
+                mSlots[i] = tombstone();
+                --mLive;
+                return;
+            }
+    }
+
+private:
+    static XdataBytes::Block* tombstone()
+    {
+        static XdataBytes::Block mark{};
+        return &mark;
+    }
+    void rehash()
+    {
+        std::vector<XdataBytes::Block*> old;
+        old.swap(mSlots);
+        std::size_t size = 64;
+        while (size < 4 * (mLive + 1))
+            size *= 2;
+        mSlots.assign(size, nullptr);
+        mUsed = mLive = 0;
+        for (XdataBytes::Block* b : old)
+            if (b && b != tombstone())
+                insert(b);
+    }
+    std::vector<XdataBytes::Block*> mSlots;
+    std::size_t mUsed = 0; // live blocks and tombstones
+    std::size_t mLive = 0;
+};
+
+// One table for the process, as the host is single-threaded; never
+// destroyed, so that a database outliving the others at exit still finds
+// it.
+BlockTable& blockTable()
+{
+    static BlockTable* table = new BlockTable;
+    return *table;
+}
+} // namespace
+
+XdataBytes::XdataBytes(std::string_view bytes)
+{
+    if (bytes.empty())
+        return;
+    const std::size_t hash = std::hash<std::string_view>()(bytes);
+    BlockTable& table = blockTable();
+    if (Block* found = table.find(bytes, hash)) {
+        mBlock = found;
+        hold();
+        return;
+    }
+    void* memory = std::malloc(offsetof(Block, bytes) + bytes.size());
+    if (!memory)
+        throw std::bad_alloc();
+    auto* block = static_cast<Block*>(memory);
+    block->hash = hash;
+    block->holders = 1;
+    block->size = std::uint32_t(bytes.size());
+    std::memcpy(block->bytes, bytes.data(), bytes.size());
+    try {
+        table.insert(block);
+    } catch (...) {
+        std::free(block);
+        throw;
+    }
+    mBlock = block;
+}
+
+std::string_view XdataBytes::view() const
+{
+    return mBlock ? std::string_view(mBlock->bytes, mBlock->size) : std::string_view();
+}
+
+void XdataBytes::hold()
+{
+    if (mBlock)
+        ++mBlock->holders;
+}
+
+void XdataBytes::drop()
+{
+    if (mBlock && --mBlock->holders == 0) {
+        blockTable().erase(mBlock);
+        std::free(mBlock);
+    }
+    mBlock = nullptr;
+}
+
+// ---------------------------------------------------------------------------
 // Xdata blob.
 namespace {
 void putU16(std::string& b, std::uint16_t v)
@@ -366,7 +533,7 @@ template <class T> void putRaw(std::string& b, const T& v)
 {
     b.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
-template <class T> T getRaw(const std::string& b, std::size_t& pos)
+template <class T> T getRaw(std::string_view b, std::size_t& pos)
 {
     T v;
     std::memcpy(&v, b.data() + pos, sizeof v);
@@ -380,7 +547,7 @@ struct BlobItem {
 };
 
 // Walks the blob item by item, calling f(code, pos after code, end of item).
-template <class F> void walkBlob(const std::string& b, F f)
+template <class F> void walkBlob(std::string_view b, F f)
 {
     std::size_t pos = 0;
     while (pos + 2 <= b.size()) {
@@ -414,14 +581,14 @@ template <class F> void walkBlob(const std::string& b, F f)
     }
 }
 
-std::wstring blobString(const std::string& b, std::size_t valuePos)
+std::wstring blobString(std::string_view b, std::size_t valuePos)
 {
     std::size_t p = valuePos;
     auto len = getRaw<std::uint16_t>(b, p);
     return fromUtf8(std::string_view(b.data() + p, len));
 }
 
-resbuf* itemToRb(const std::string& b, std::int16_t code, std::size_t valuePos)
+resbuf* itemToRb(std::string_view b, std::int16_t code, std::size_t valuePos)
 {
     resbuf* rb = zcutNewRb(code);
     if (!rb)
@@ -470,11 +637,16 @@ bool appendItem(std::string& out, const resbuf* rb)
     putRaw(out, std::int16_t(rb->restype));
     switch (k) {
     case RbKind::String: {
-        std::string u = toUtf8(rb->resval.rstring ? rb->resval.rstring : L"");
-        if (u.size() > 0xFFFF)
+        // Written in place: the length first, filled in once the text is.
+        const wchar_t* t = rb->resval.rstring ? rb->resval.rstring : L"";
+        const std::size_t at = out.size();
+        putU16(out, 0);
+        appendUtf8(out, t, std::wcslen(t));
+        const std::size_t n = out.size() - at - 2;
+        if (n > 0xFFFF)
             return false;
-        putU16(out, std::uint16_t(u.size()));
-        out += u;
+        const auto len = std::uint16_t(n);
+        std::memcpy(out.data() + at, &len, 2);
         break;
     }
     case RbKind::Binary: {
@@ -505,7 +677,7 @@ bool appendItem(std::string& out, const resbuf* rb)
 }
 
 // Splits a blob into (app name, bytes of that app's items including its 1001).
-std::vector<std::pair<std::wstring, std::string>> splitApps(const std::string& blob)
+std::vector<std::pair<std::wstring, std::string>> splitApps(std::string_view blob)
 {
     std::vector<std::pair<std::wstring, std::string>> apps;
     walkBlob(blob,
@@ -520,7 +692,7 @@ std::vector<std::pair<std::wstring, std::string>> splitApps(const std::string& b
 }
 } // namespace
 
-resbuf* xdataToChain(const std::string& blob, const wchar_t* app)
+resbuf* xdataToChain(std::string_view blob, const wchar_t* app)
 {
     bool all = !app || !*app || std::wstring(app) == L"*";
     resbuf* head = nullptr;
@@ -589,7 +761,7 @@ bool sameNameUtf8(std::string_view u, const wchar_t* w)
 }
 } // namespace
 
-bool visitXdata(const std::string& blob, const wchar_t* app,
+bool visitXdata(std::string_view blob, const wchar_t* app,
                 const std::function<bool(int code, std::string_view value)>& f)
 {
     bool all = !app || !*app || (app[0] == L'*' && !app[1]);
@@ -608,7 +780,37 @@ bool visitXdata(const std::string& blob, const wchar_t* app,
     return found;
 }
 
-void forEachXdataItem(const std::string& blob, const std::function<void(int, std::string_view)>& f)
+bool xdataAppsRegistered(std::string_view blob, const DatabaseImpl& d)
+{
+    auto* apps = d.object<ZcDbSymbolTable>(d.regAppTable);
+    std::wstring name;
+    bool all = true;
+    walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t) {
+        if (code != 1001)
+            return true;
+        std::size_t p = valuePos;
+        const auto len = getRaw<std::uint16_t>(blob, p);
+        const std::string_view u(blob.data() + p, len);
+        // The application found last, while no record has changed since:
+        // the entities appended one after another carry the same one.
+        if (d.lastRegisteredGeneration == d.symbolGeneration && u == d.lastRegisteredApp)
+            return true;
+        name.clear();
+        for (std::size_t i = 0; i < u.size();) {
+            std::uint32_t cp = 0;
+            name += nextCodePoint(u, i, cp) == Utf8::kOk ? wchar_t(cp) : wchar_t(0xFFFD);
+        }
+        all = apps && d.lookupRecord(*apps, name.c_str());
+        if (all) {
+            d.lastRegisteredApp.assign(u);
+            d.lastRegisteredGeneration = d.symbolGeneration;
+        }
+        return all;
+    });
+    return all;
+}
+
+void forEachXdataItem(std::string_view blob, const std::function<void(int, std::string_view)>& f)
 {
     visitXdata(blob, nullptr, [&](int code, std::string_view value) {
         f(code, value);
@@ -616,7 +818,7 @@ void forEachXdataItem(const std::string& blob, const std::function<void(int, std
     });
 }
 
-std::vector<std::wstring> xdataApps(const std::string& blob)
+std::vector<std::wstring> xdataApps(std::string_view blob)
 {
     std::vector<std::wstring> names;
     for (auto& a : splitApps(blob))
@@ -624,10 +826,59 @@ std::vector<std::wstring> xdataApps(const std::string& blob)
     return names;
 }
 
+namespace {
+// The data of one application given to an object that has none yet: the
+// chain's items as they come, without taking the object's data apart. The
+// same checks as below. False when the chain is not of that kind.
+bool firstDataOfOneApp(std::string& blob, const resbuf* chain, ZcDbDatabase* db,
+                       Zcad::ErrorStatus& es)
+{
+    if (!blob.empty() || !chain || chain->restype != 1001)
+        return false;
+    for (const resbuf* rb = chain->rbnext; rb; rb = rb->rbnext)
+        if (rb->restype == 1001)
+            return false;
+    const wchar_t* name = chain->resval.rstring ? chain->resval.rstring : L"";
+    const std::size_t length = std::wcslen(name);
+    es = Zcad::eOk;
+    if (length == 0 || length > 255) {
+        es = Zcad::eBadXDataChain;
+        return true;
+    }
+    if (db) {
+        DatabaseImpl* d = implOf(db);
+        auto* apps = d->object<ZcDbSymbolTable>(d->regAppTable);
+        if (!apps || !d->lookupRecord(*apps, name)) {
+            es = Zcad::eRegappIdNotFound;
+            return true;
+        }
+    }
+    if (!chain->rbnext)
+        return true; // only the name: no data
+    std::string out;
+    out.reserve(64);
+    for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
+        if (!appendItem(out, rb) || (rb != chain && rbKindOf(rb->restype) == RbKind::String &&
+                                     rb->resval.rstring && std::wcslen(rb->resval.rstring) > 255)) {
+            es = Zcad::eBadXDataChain;
+            return true;
+        }
+    }
+    if (out.size() > 16 * 1024) {
+        es = Zcad::eBadXDataChain;
+        return true;
+    }
+    blob.swap(out);
+    return true;
+}
+} // namespace
+
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db)
 {
     if (chain && chain->restype == -3)
         chain = chain->rbnext;
+    if (Zcad::ErrorStatus es; firstDataOfOneApp(blob, chain, db, es))
+        return es;
     auto apps = splitApps(blob);
     // New data per application named in the chain, in chain order.
     std::vector<std::pair<std::wstring, std::string>> incoming;
@@ -715,6 +966,136 @@ int zcutRelRb(resbuf* rb)
     }
     return RTNORM;
 }
+
+namespace host {
+namespace {
+template <class T> void putValue(std::string& blob, const T& v)
+{
+    blob.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T> T takeValue(std::string_view blob, std::size_t& at)
+{
+    T v;
+    std::memcpy(&v, blob.data() + at, sizeof v);
+    at += sizeof v;
+    return v;
+}
+} // namespace
+
+void groupPut(std::string& blob, const resbuf& rb)
+{
+    const RbKind k = rbKindOf(rb.restype);
+    if (k == RbKind::None || k == RbKind::Name)
+        return;
+    putValue(blob, std::int16_t(rb.restype));
+    switch (k) {
+    case RbKind::Int16:
+        putValue(blob, std::int16_t(rb.resval.rint));
+        break;
+    case RbKind::Int32:
+        putValue(blob, std::int32_t(rb.resval.rlong));
+        break;
+    case RbKind::Int64:
+        putValue(blob, std::int64_t(rb.resval.mnInt64));
+        break;
+    case RbKind::Real:
+        putValue(blob, rb.resval.rreal);
+        break;
+    case RbKind::Point:
+        for (double c : rb.resval.rpoint)
+            putValue(blob, c);
+        break;
+    case RbKind::String: {
+        // None is kept as the empty text, as a copy of the chain has it.
+        const wchar_t* t = rb.resval.rstring ? rb.resval.rstring : L"";
+        const std::size_t n = std::wcslen(t);
+        putValue(blob, std::uint32_t(n));
+        blob.append(reinterpret_cast<const char*>(t), n * sizeof(wchar_t));
+        break;
+    }
+    case RbKind::Binary: {
+        const int n = rb.resval.rbinary.clen > 0 ? rb.resval.rbinary.clen : 0;
+        putValue(blob, std::uint16_t(n));
+        blob.append(rb.resval.rbinary.buf ? rb.resval.rbinary.buf : "", std::size_t(n));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void forEachGroup(std::string_view blob, const std::function<void(const resbuf&)>& f)
+{
+    std::wstring text;
+    std::string bytes;
+    for (std::size_t at = 0; at < blob.size();) {
+        resbuf rb{};
+        rb.restype = takeValue<std::int16_t>(blob, at);
+        switch (rbKindOf(rb.restype)) {
+        case RbKind::Int16:
+            rb.resval.rint = takeValue<std::int16_t>(blob, at);
+            break;
+        case RbKind::Int32:
+            rb.resval.rlong = takeValue<std::int32_t>(blob, at);
+            break;
+        case RbKind::Int64:
+            rb.resval.mnInt64 = takeValue<std::int64_t>(blob, at);
+            break;
+        case RbKind::Real:
+            rb.resval.rreal = takeValue<double>(blob, at);
+            break;
+        case RbKind::Point:
+            for (double& c : rb.resval.rpoint)
+                c = takeValue<double>(blob, at);
+            break;
+        case RbKind::String: {
+            const std::uint32_t n = takeValue<std::uint32_t>(blob, at);
+            text.resize(n);
+            std::memcpy(text.data(), blob.data() + at, n * sizeof(wchar_t));
+            at += n * sizeof(wchar_t);
+            rb.resval.rstring = text.data();
+            break;
+        }
+        case RbKind::Binary: {
+            const std::uint16_t n = takeValue<std::uint16_t>(blob, at);
+            bytes.assign(blob.data() + at, n);
+            at += n;
+            rb.resval.rbinary.clen = short(n);
+            rb.resval.rbinary.buf = bytes.data();
+            break;
+        }
+        default:
+            return; // not written by groupPut
+        }
+        f(rb);
+    }
+}
+
+resbuf* groupsToChain(std::string_view blob, bool& ok)
+{
+    ok = true;
+    resbuf* head = nullptr;
+    resbuf* tail = nullptr;
+    forEachGroup(blob, [&](const resbuf& rb) {
+        if (!ok)
+            return;
+        resbuf one = rb;
+        one.rbnext = nullptr;
+        resbuf* copy = zcutDupRb(&one);
+        if (!copy) {
+            ok = false;
+            return;
+        }
+        (tail ? tail->rbnext : head) = copy;
+        tail = copy;
+    });
+    if (!ok) {
+        zcutRelRb(head);
+        return nullptr;
+    }
+    return head;
+}
+} // namespace host
 
 resbuf* zcutDupRb(const resbuf* rb)
 {

@@ -59,8 +59,10 @@ bool ZcDbPolyline::toKernel(Curve& c) const
 {
     c = Curve();
     c.kind = Kind::kPolyline;
-    for (const Vertex& v : mVerts)
-        c.vertices.push_back({ZcGePoint3d(v.pt.x, v.pt.y, mElevation), v.bulge});
+    c.vertices.reserve(mVerts.size());
+    for (std::size_t i = 0; i < mVerts.size(); ++i)
+        c.vertices.push_back(
+            {ZcGePoint3d(mVerts.pt(i).x, mVerts.pt(i).y, mElevation), mVerts.bulge(i)});
     c.closed = mClosed;
     return !mVerts.empty();
 }

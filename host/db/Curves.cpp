@@ -246,11 +246,11 @@ Zcad::ErrorStatus ZcDbPolyline::joinEntity(ZcDbEntity* other)
     }
     // Widths stay with the vertices that keep their place at the start.
     for (std::size_t i = 0; i < verts.size() && i < mVerts.size(); ++i)
-        if (verts[i].pt == mVerts[i].pt) {
-            verts[i].startWidth = mVerts[i].startWidth;
-            verts[i].endWidth = mVerts[i].endWidth;
+        if (verts[i].pt == mVerts.pt(i)) {
+            verts[i].startWidth = mVerts.startWidth(i);
+            verts[i].endWidth = mVerts.endWidth(i);
         }
-    mVerts = std::move(verts);
+    mVerts.assign(verts);
     mClosed = joined.closed;
     return Zcad::eOk;
 }

@@ -396,8 +396,7 @@ Zcad::ErrorStatus ZcDbDatabase::beginUndoGroup()
 {
     if (mImpl->groupOpen)
         return Zcad::eUndoGroupOpen;
-    mImpl->undo.emplace_back();
-    mImpl->groupOpen = true;
+    mImpl->openGroup();
     return Zcad::eOk;
 }
 
@@ -405,7 +404,7 @@ Zcad::ErrorStatus ZcDbDatabase::endUndoGroup()
 {
     if (!mImpl->groupOpen)
         return Zcad::eNoUndoGroup;
-    mImpl->groupOpen = false;
+    mImpl->closeGroup();
     if (mImpl->undo.back().records.empty() && !mImpl->undo.back().markAfter)
         mImpl->undo.pop_back();
     return Zcad::eOk;
@@ -478,8 +477,8 @@ void ZcDbDatabase::disableUndoRecording(bool disable)
 }
 void ZcDbDatabase::clearUndo()
 {
+    mImpl->closeGroup();
     mImpl->undo.clear();
-    mImpl->groupOpen = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -351,10 +351,13 @@ Zcad::ErrorStatus ZcDbEntity::intersectWith(const ZcDbEntity*, ZcDb::Intersect, 
 
 void host::DatabaseImpl::detachNames(ZcDbEntity* copy, const ZcDbEntity* src)
 {
+    // Read before the ids are cleared: copy and src may be one object (an
+    // entity moved out of a drawing rather than copied).
+    const std::wstring layer = src->layerName(), linetype = src->linetypeName();
     copy->mLayer.setNull();
     copy->mLinetype.setNull();
-    setPending(copy, 8, src->layerName());
-    setPending(copy, 6, src->linetypeName());
+    setPending(copy, 8, layer);
+    setPending(copy, 6, linetype);
 }
 
 namespace host {
@@ -370,6 +373,9 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d)
         x.erase(std::remove_if(x.begin(), x.end(),
                                [](auto& g) { return g.code == -8 || g.code == -6; }),
                 x.end());
+        data->trim();
+        if (data->empty())
+            UndoAccess::data(*e).reset();
     }
     if (lay.empty())
         lay = L"0";
@@ -510,14 +516,73 @@ ZCDB_DEFINE_ABSTRACT(ZcDbCurve, ZcDbEntity)
 ZCDB_DEFINE_MEMBERS(ZcDbLine, ZcDbCurve, L"LINE")
 SETTER(ZcDbLine, setStartPoint, const ZcGePoint3d&, mStart)
 SETTER(ZcDbLine, setEndPoint, const ZcGePoint3d&, mEnd)
-SETTER(ZcDbLine, setThickness, double, mThickness)
-SETTER(ZcDbLine, setNormal, const ZcGeVector3d&, mNormal)
+struct ZcDbLine::Plane {
+    ZcGeVector3d normal{0, 0, 1};
+    double thickness = 0.0;
+};
+namespace {
+// Whether a normal is the plan's own, (0, 0, 1) bit for bit.
+bool planNormal(const ZcGeVector3d& n)
+{
+    return n.x == 0.0 && n.y == 0.0 && n.z == 1.0 && !std::signbit(n.x) && !std::signbit(n.y);
+}
+} // namespace
+ZcDbLine::ZcDbLine(const ZcDbLine& o)
+    : ZcDbCurve(o), mStart(o.mStart), mEnd(o.mEnd),
+      mPlane(o.mPlane ? new Plane(*o.mPlane) : nullptr)
+{
+}
+ZcDbLine& ZcDbLine::operator=(const ZcDbLine& o)
+{
+    if (this != &o) {
+        ZcDbCurve::operator=(o);
+        mStart = o.mStart;
+        mEnd = o.mEnd;
+        delete mPlane;
+        mPlane = o.mPlane ? new Plane(*o.mPlane) : nullptr;
+    }
+    return *this;
+}
+ZcDbLine::~ZcDbLine()
+{
+    delete mPlane;
+}
+ZcDbLine::Plane& ZcDbLine::plane()
+{
+    if (!mPlane)
+        mPlane = new Plane;
+    return *mPlane;
+}
+double ZcDbLine::thickness() const
+{
+    return mPlane ? mPlane->thickness : 0.0;
+}
+ZcGeVector3d ZcDbLine::normal() const
+{
+    return mPlane ? mPlane->normal : ZcGeVector3d(0, 0, 1);
+}
+Zcad::ErrorStatus ZcDbLine::setThickness(double t)
+{
+    assertWriteEnabled();
+    if (t != 0.0 || std::signbit(t) || mPlane)
+        plane().thickness = t;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbLine::setNormal(const ZcGeVector3d& n)
+{
+    assertWriteEnabled();
+    if (!planNormal(n) || mPlane)
+        plane().normal = n;
+    return Zcad::eOk;
+}
 Zcad::ErrorStatus ZcDbLine::transformBy(const ZcGeMatrix3d& m)
 {
     assertWriteEnabled();
     mStart = m * mStart;
     mEnd = m * mEnd;
-    mNormal = transformNormal(m, mNormal);
+    const ZcGeVector3d n = transformNormal(m, normal());
+    if (!planNormal(n) || mPlane)
+        plane().normal = n;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbLine::reverseCurve()
@@ -629,6 +694,76 @@ Zcad::ErrorStatus ZcDbEllipse::transformBy(const ZcGeMatrix3d& m)
 
 // ---------------------------------------------------------------------------
 ZCDB_DEFINE_MEMBERS(ZcDbPolyline, ZcDbCurve, L"LWPOLYLINE")
+void ZcDbPolyline::Vertices::insert(std::size_t i, const Vertex& v)
+{
+    auto grow = [i](auto& values, auto x) {
+        if (!values.empty())
+            values.insert(values.begin() + std::ptrdiff_t(i), x);
+    };
+    mPts.insert(mPts.begin() + std::ptrdiff_t(i), v.pt);
+    grow(mBulge, 0.0);
+    grow(mStart, 0.0);
+    grow(mEnd, 0.0);
+    grow(mId, std::int32_t(0));
+    setBulge(i, v.bulge);
+    setWidths(i, v.startWidth, v.endWidth);
+    setId(i, v.id);
+}
+void ZcDbPolyline::Vertices::erase(std::size_t i)
+{
+    auto cut = [i](auto& values) {
+        if (!values.empty())
+            values.erase(values.begin() + std::ptrdiff_t(i));
+    };
+    mPts.erase(mPts.begin() + std::ptrdiff_t(i));
+    cut(mBulge);
+    cut(mStart);
+    cut(mEnd);
+    cut(mId);
+}
+void ZcDbPolyline::Vertices::shrink(std::size_t n)
+{
+    auto cut = [n](auto& values) {
+        if (values.size() > n)
+            values.resize(n);
+    };
+    cut(mPts);
+    cut(mBulge);
+    cut(mStart);
+    cut(mEnd);
+    cut(mId);
+}
+void ZcDbPolyline::Vertices::assign(const std::vector<Vertex>& all)
+{
+    *this = Vertices();
+    mPts.reserve(all.size());
+    for (const Vertex& v : all)
+        mPts.push_back(v.pt);
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        setBulge(i, all[i].bulge);
+        setWidths(i, all[i].startWidth, all[i].endWidth);
+        setId(i, all[i].id);
+    }
+}
+bool ZcDbPolyline::Vertices::anyBulge() const
+{
+    return std::any_of(mBulge.begin(), mBulge.end(), [](double b) { return b != 0.0; });
+}
+bool ZcDbPolyline::Vertices::anyWidth() const
+{
+    auto nonZero = [](double w) { return w != 0.0; };
+    return std::any_of(mStart.begin(), mStart.end(), nonZero) ||
+           std::any_of(mEnd.begin(), mEnd.end(), nonZero);
+}
+bool ZcDbPolyline::Vertices::operator==(const Vertices& o) const
+{
+    if (mPts != o.mPts)
+        return false;
+    for (std::size_t i = 0; i < mPts.size(); ++i)
+        if (!(get(i) == o.get(i)))
+            return false;
+    return true;
+}
 Zcad::ErrorStatus ZcDbPolyline::addVertexAt(unsigned int index, const ZcGePoint2d& pt, double bulge,
                                             double sw, double ew, std::int32_t id)
 {
@@ -636,7 +771,7 @@ Zcad::ErrorStatus ZcDbPolyline::addVertexAt(unsigned int index, const ZcGePoint2
         return Zcad::eInvalidIndex;
     assertWriteEnabled();
     Vertex v{pt, bulge, sw < 0 ? mConstWidth : sw, ew < 0 ? mConstWidth : ew, id};
-    mVerts.insert(mVerts.begin() + index, v);
+    mVerts.insert(index, v);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::removeVertexAt(unsigned int index)
@@ -644,21 +779,21 @@ Zcad::ErrorStatus ZcDbPolyline::removeVertexAt(unsigned int index)
     if (index >= mVerts.size())
         return Zcad::eInvalidIndex;
     assertWriteEnabled();
-    mVerts.erase(mVerts.begin() + index);
+    mVerts.erase(index);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::getPointAt(unsigned int i, ZcGePoint3d& pt) const
 {
     if (i >= mVerts.size())
         return Zcad::eInvalidIndex;
-    pt.set(mVerts[i].pt.x, mVerts[i].pt.y, mElevation);
+    pt.set(mVerts.pt(i).x, mVerts.pt(i).y, mElevation);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::getPointAt(unsigned int i, ZcGePoint2d& pt) const
 {
     if (i >= mVerts.size())
         return Zcad::eInvalidIndex;
-    pt = mVerts[i].pt;
+    pt = mVerts.pt(i);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::setPointAt(unsigned int i, const ZcGePoint2d& pt)
@@ -666,14 +801,14 @@ Zcad::ErrorStatus ZcDbPolyline::setPointAt(unsigned int i, const ZcGePoint2d& pt
     if (i >= mVerts.size())
         return Zcad::eInvalidIndex;
     assertWriteEnabled();
-    mVerts[i].pt = pt;
+    mVerts.setPt(i, pt);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::getBulgeAt(unsigned int i, double& b) const
 {
     if (i >= mVerts.size())
         return Zcad::eInvalidIndex;
-    b = mVerts[i].bulge;
+    b = mVerts.bulge(i);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::setBulgeAt(unsigned int i, double b)
@@ -681,15 +816,15 @@ Zcad::ErrorStatus ZcDbPolyline::setBulgeAt(unsigned int i, double b)
     if (i >= mVerts.size())
         return Zcad::eInvalidIndex;
     assertWriteEnabled();
-    mVerts[i].bulge = b;
+    mVerts.setBulge(i, b);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::getWidthsAt(unsigned int i, double& s, double& e) const
 {
     if (i >= mVerts.size())
         return Zcad::eInvalidIndex;
-    s = mVerts[i].startWidth;
-    e = mVerts[i].endWidth;
+    s = mVerts.startWidth(i);
+    e = mVerts.endWidth(i);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::setWidthsAt(unsigned int i, double s, double e)
@@ -697,8 +832,7 @@ Zcad::ErrorStatus ZcDbPolyline::setWidthsAt(unsigned int i, double s, double e)
     if (i >= mVerts.size() || s < 0 || e < 0)
         return i >= mVerts.size() ? Zcad::eInvalidIndex : Zcad::eInvalidInput;
     assertWriteEnabled();
-    mVerts[i].startWidth = s;
-    mVerts[i].endWidth = e;
+    mVerts.setWidths(i, s, e);
     return Zcad::eOk;
 }
 SETTER(ZcDbPolyline, setElevation, double, mElevation)
@@ -709,8 +843,8 @@ SETTER(ZcDbPolyline, setNormal, const ZcGeVector3d&, mNormal)
 Zcad::ErrorStatus ZcDbPolyline::getConstantWidth(double& w) const
 {
     w = mConstWidth;
-    for (const Vertex& v : mVerts)
-        if (v.startWidth != mConstWidth || v.endWidth != mConstWidth)
+    for (std::size_t i = 0; i < mVerts.size(); ++i)
+        if (mVerts.startWidth(i) != mConstWidth || mVerts.endWidth(i) != mConstWidth)
             return Zcad::eNotApplicable;
     return Zcad::eOk;
 }
@@ -720,27 +854,33 @@ Zcad::ErrorStatus ZcDbPolyline::setConstantWidth(double w)
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mConstWidth = w;
-    for (Vertex& v : mVerts)
-        v.startWidth = v.endWidth = w;
+    for (std::size_t i = 0; i < mVerts.size(); ++i)
+        mVerts.setWidths(i, w, w);
     return Zcad::eOk;
 }
 bool ZcDbPolyline::hasBulges() const
 {
-    return std::any_of(mVerts.begin(), mVerts.end(),
-                       [](const Vertex& v) { return v.bulge != 0.0; });
+    return mVerts.anyBulge();
 }
 bool ZcDbPolyline::hasWidth() const
 {
-    return std::any_of(mVerts.begin(), mVerts.end(),
-                       [](const Vertex& v) { return v.startWidth != 0.0 || v.endWidth != 0.0; });
+    return mVerts.anyWidth();
+}
+std::vector<ZcDbPolyline::Vertex> ZcDbPolyline::vertices() const
+{
+    std::vector<Vertex> out;
+    out.reserve(mVerts.size());
+    for (std::size_t i = 0; i < mVerts.size(); ++i)
+        out.push_back(mVerts.get(i));
+    return out;
 }
 Zcad::ErrorStatus ZcDbPolyline::reset(bool reuse, unsigned int n)
 {
     assertWriteEnabled();
     if (!reuse)
-        mVerts.clear();
+        mVerts.shrink(0);
     else if (n < mVerts.size())
-        mVerts.resize(n);
+        mVerts.shrink(n);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::getGeomExtents(ZcDbExtents& ext) const
@@ -750,9 +890,9 @@ Zcad::ErrorStatus ZcDbPolyline::getGeomExtents(ZcDbExtents& ext) const
         return Zcad::eInvalidExtents;
     std::size_t n = mVerts.size();
     std::size_t segs = mClosed ? n : n - 1;
-    ext.addPoint({mVerts[0].pt.x, mVerts[0].pt.y, mElevation});
+    ext.addPoint({mVerts.pt(0).x, mVerts.pt(0).y, mElevation});
     for (std::size_t i = 0; i < segs; ++i)
-        addBulgeSegment(ext, mVerts[i].pt, mVerts[(i + 1) % n].pt, mVerts[i].bulge, mElevation);
+        addBulgeSegment(ext, mVerts.pt(i), mVerts.pt((i + 1) % n), mVerts.bulge(i), mElevation);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::transformBy(const ZcGeMatrix3d& m)
@@ -761,13 +901,15 @@ Zcad::ErrorStatus ZcDbPolyline::transformBy(const ZcGeMatrix3d& m)
     double s = m.scale();
     ZcGeVector3d x = m * ZcGeVector3d::kXAxis, y = m * ZcGeVector3d::kYAxis;
     bool mirrored = x.crossProduct(y).z < 0;
-    for (Vertex& v : mVerts) {
+    for (std::size_t i = 0; i < mVerts.size(); ++i) {
+        Vertex v = mVerts.get(i);
         ZcGePoint3d p = m * ZcGePoint3d(v.pt.x, v.pt.y, mElevation);
         v.pt.set(p.x, p.y);
         v.startWidth *= s;
         v.endWidth *= s;
         if (mirrored)
             v.bulge = -v.bulge;
+        mVerts.set(i, v);
     }
     mElevation = (m * ZcGePoint3d(0, 0, mElevation)).z;
     mConstWidth *= s;
@@ -783,10 +925,10 @@ Zcad::ErrorStatus ZcDbPolyline::reverseCurve()
     // Segment i (from i to i+1) becomes the segment from n-1-i-1 to n-1-i
     // with the opposite bulge and swapped widths.
     for (std::size_t i = 0; i < n; ++i)
-        r[i].pt = mVerts[n - 1 - i].pt;
+        r[i].pt = mVerts.pt(n - 1 - i);
     std::size_t segs = mClosed ? n : n - 1;
     for (std::size_t i = 0; i < segs; ++i) {
-        const Vertex& s = mVerts[i];
+        const Vertex s = mVerts.get(i);
         std::size_t j = mClosed ? (2 * n - 2 - i) % n : n - 2 - i;
         r[j].bulge = -s.bulge;
         r[j].startWidth = s.endWidth;
@@ -796,7 +938,7 @@ Zcad::ErrorStatus ZcDbPolyline::reverseCurve()
         // Keep the start vertex: rotate so that the old first vertex stays first.
         std::rotate(r.begin(), r.begin() + std::ptrdiff_t(n - 1), r.end());
     }
-    mVerts = r;
+    mVerts.assign(r);
     return Zcad::eOk;
 }
 

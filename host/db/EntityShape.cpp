@@ -209,14 +209,14 @@ bool ellipseShape(const ZcDbEllipse& e, Shape& s)
 
 bool polylineShape(const ZcDbPolyline& e, Shape& s)
 {
-    const auto& v = e.vertices();
-    std::size_t n = v.size();
+    const unsigned n = e.numVerts();
+    auto v = [&e](unsigned k) { return e.vertexAt(k); };
     if (n == 1)
-        s.addPoint(v[0].pt);
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        s.addBulged(v[i].pt, v[i + 1].pt, v[i].bulge);
+        s.addPoint(v(0).pt);
+    for (unsigned i = 0; i + 1 < n; ++i)
+        s.addBulged(v(i).pt, v(i + 1).pt, v(i).bulge);
     if (e.isClosed() && n > 1)
-        s.addBulged(v[n - 1].pt, v[0].pt, v[n - 1].bulge);
+        s.addBulged(v(n - 1).pt, v(0).pt, v(n - 1).bulge);
     return !s.prims.empty();
 }
 

@@ -5,6 +5,8 @@
 // copied onto layer "A" takes the target's "A" with the target's colour.
 // Block definitions the entities need are copied first (recursively); a
 // name that is taken by a different block gets the next free "_n" suffix.
+// A drawing inserted without being preserved gives up its entities rather
+// than copies of them, so that a large drawing is never held twice.
 #include "host_drawing/DbImpl.h"
 
 #include <map>
@@ -14,7 +16,12 @@ using namespace host;
 namespace {
 class Copier {
 public:
-    Copier(ZcDbDatabase* from, ZcDbDatabase* to) : mFrom(implOf(from)), mTo(implOf(to)) {}
+    // move: the source's entities themselves go to the target (the source
+    // is left only fit to be deleted).
+    Copier(ZcDbDatabase* from, ZcDbDatabase* to, bool move = false)
+        : mFrom(implOf(from)), mTo(implOf(to)), mMove(move)
+    {
+    }
 
     ZcDbObjectId copyRecord(const ZcDbObjectId& srcTable, const ZcDbObjectId& dstTable,
                             const ZcDbObjectId& src)
@@ -117,15 +124,49 @@ public:
         return Zcad::eOk;
     }
 
+    // The entity itself as a free object, as clone() would give it, when it
+    // can leave its drawing without leaving anything pointing at it;
+    // otherwise null.
+    ZcDbEntity* takeOut(const ZcDbEntity* source)
+    {
+        auto* e = const_cast<ZcDbEntity*>(source);
+        ObjectSlot* s = e->hostSlot();
+        const ObjectData* data = e->hostData();
+        if (!s || e->openMode() != ZcDb::kNotOpen || !e->extensionDictionary().isNull() ||
+            (data && !data->reactors().empty()) || ZcDbDimension::cast(e))
+            return nullptr;
+        auto release = [](ZcDbEntity* sub) {
+            if (ObjectSlot* ss = sub->hostSlot()) {
+                ss->obj = nullptr;
+                ss->erased = true;
+                UndoAccess::setSlot(*sub, nullptr);
+            }
+        };
+        if (auto* p = ZcDbPolylineBase::cast(e))
+            for (ZcDbEntity* v : p->vertexObjects())
+                release(v);
+        if (auto* r = ZcDbBlockReference::cast(e))
+            for (ZcDbAttribute* a : r->attributes())
+                release(a);
+        s->obj = nullptr;
+        s->erased = true;
+        UndoAccess::setSlot(*e, nullptr);
+        UndoAccess::setOwnerRaw(*e, ZcDbObjectId());
+        return e;
+    }
+
     Zcad::ErrorStatus copyOne(const ZcDbEntity* e, ZcDbBlockTableRecord* btr, ZcDbObjectId& nid)
     {
-        auto* copy = static_cast<ZcDbEntity*>(e->clone());
+        const ZcDbObjectId layer = e->layerId(), linetype = e->linetypeId();
+        ZcDbEntity* copy = mMove ? takeOut(e) : nullptr;
+        if (!copy)
+            copy = static_cast<ZcDbEntity*>(e->clone());
         if (!copy)
             return Zcad::eNotApplicable;
-        DatabaseImpl::detachNames(copy, e);
-        copyRecord(mFrom->layerTable, mTo->layerTable, e->layerId());
-        if (!e->linetypeId().isNull())
-            copyRecord(mFrom->linetypeTable, mTo->linetypeTable, e->linetypeId());
+        DatabaseImpl::detachNames(copy, copy == e ? copy : e);
+        copyRecord(mFrom->layerTable, mTo->layerTable, layer);
+        if (!linetype.isNull())
+            copyRecord(mFrom->linetypeTable, mTo->linetypeTable, linetype);
         if (auto* t = ZcDbText::cast(copy))
             t->setTextStyle(copyRecord(mFrom->textStyleTable, mTo->textStyleTable, t->textStyle()));
         if (auto* t = ZcDbMText::cast(copy))
@@ -161,6 +202,7 @@ public:
         Zcad::ErrorStatus es = btr->appendZcDbEntity(nid, copy);
         UndoAccess::setOpenMode(*btr, mode);
         if (es != Zcad::eOk) {
+            // A moved entity has no drawing to go back to either.
             delete copy;
             return es;
         }
@@ -170,6 +212,7 @@ public:
 
     DatabaseImpl* mFrom;
     DatabaseImpl* mTo;
+    bool mMove;
     std::map<ZcDbObjectId, ZcDbObjectId> mBlocks;
 };
 } // namespace
@@ -200,14 +243,14 @@ Zcad::ErrorStatus ZcDbDatabase::wblock(ZcDbDatabase*& out)
 }
 
 Zcad::ErrorStatus ZcDbDatabase::insert(ZcDbObjectId& blockId, const wchar_t* name,
-                                       ZcDbDatabase* source, bool)
+                                       ZcDbDatabase* source, bool preserveSourceDatabase)
 {
     blockId.setNull();
     if (!name || !*name || !source || source == this)
         return Zcad::eInvalidInput;
     if (!mImpl->findRecord(mImpl->blockTable, name).isNull())
         return Zcad::eDuplicateKey;
-    Copier c(source, this);
+    Copier c(source, this, !preserveSourceDatabase);
     ZcDbObjectId id = c.newBlock(name, source->insbase());
     if (id.isNull())
         return Zcad::eInvalidSymbolTableName;

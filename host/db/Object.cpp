@@ -148,6 +148,8 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing)
     if (mSlot->erased == erasing)
         return erasing ? Zcad::eWasErased : Zcad::eOk;
     mSlot->erased = erasing;
+    if (ZcDbSymbolTableRecord::cast(this))
+        implOf(mSlot->db)->symbolsChanged();
     auto setSub = [&](ZcDbEntity* e) {
         if (e->hostSlot())
             e->hostSlot()->erased = erasing;
@@ -188,13 +190,13 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata)
 {
     if (mSlot && mOpenMode != ZcDb::kForWrite)
         return Zcad::eNotOpenForWrite;
-    std::string blob = mData ? mData->xdata : std::string();
+    std::string blob(mData ? mData->xdata.view() : std::string_view());
     Zcad::ErrorStatus es = mergeXdata(blob, xdata, database());
     if (es != Zcad::eOk)
         return es;
     if (blob.empty() && !mData)
         return Zcad::eOk;
-    hostDataRef().xdata.swap(blob);
+    hostDataRef().xdata = XdataBytes(blob);
     return Zcad::eOk;
 }
 

@@ -15,41 +15,42 @@ inline std::size_t hashHandle(std::uint64_t h)
 }
 } // namespace
 
-ObjectSlot* HandleTable::find(std::uint64_t h) const
+ObjectSlot* HandleTable::find(std::uint64_t h, const Slots& slots) const
 {
     if (mBuckets.empty())
         return nullptr;
     std::size_t mask = mBuckets.size() - 1;
     for (std::size_t i = hashHandle(h) & mask;; i = (i + 1) & mask) {
-        ObjectSlot* s = mBuckets[i];
-        if (!s)
+        std::uint32_t b = mBuckets[i];
+        if (!b)
             return nullptr;
-        if (s->handle == h)
-            return s;
+        const ObjectSlot& s = slots[b - 1];
+        if (s.handle == h)
+            return const_cast<ObjectSlot*>(&s);
     }
 }
 
-void HandleTable::insert(ObjectSlot* s)
+void HandleTable::insert(std::uint32_t index, const Slots& slots)
 {
-    if ((mCount + 1) * 2 > mBuckets.size())
-        grow();
+    if ((mCount + 1) * 4 > mBuckets.size() * 3)
+        grow(slots);
     std::size_t mask = mBuckets.size() - 1;
-    std::size_t i = hashHandle(s->handle) & mask;
+    std::size_t i = hashHandle(slots[index].handle) & mask;
     while (mBuckets[i])
         i = (i + 1) & mask;
-    mBuckets[i] = s;
+    mBuckets[i] = index + 1;
     ++mCount;
 }
 
-void HandleTable::grow()
+void HandleTable::grow(const Slots& slots)
 {
-    std::vector<ObjectSlot*> old;
+    std::vector<std::uint32_t> old;
     old.swap(mBuckets);
-    mBuckets.assign(old.empty() ? 64 : old.size() * 2, nullptr);
+    mBuckets.assign(old.empty() ? 64 : old.size() * 2, 0);
     mCount = 0;
-    for (ObjectSlot* s : old)
-        if (s)
-            insert(s);
+    for (std::uint32_t b : old)
+        if (b)
+            insert(b - 1, slots);
 }
 
 // ---------------------------------------------------------------------------
@@ -93,6 +94,9 @@ void DatabaseImpl::writeEnded(const ZcDbObject& o)
 
 void DatabaseImpl::clearAll()
 {
+    nameIndexes.clear();
+    symbolsChanged();
+    unmarkOpenGroup();
     undo.clear();
     for (ObjectSlot& s : slots) {
         if (s.obj) {
@@ -116,14 +120,14 @@ void DatabaseImpl::clearAll()
 ObjectSlot* DatabaseImpl::newSlot()
 {
     // A handle reserved by a file reference may sit at the seed: skip it.
-    while (handles.find(seed))
+    while (find(seed))
         ++seed;
     slots.emplace_back();
     ObjectSlot* s = &slots.back();
     s->handle = seed++;
     s->db = self;
     s->revision = nextRevision();
-    handles.insert(s);
+    handles.insert(std::uint32_t(slots.size() - 1), slots);
     return s;
 }
 
@@ -131,14 +135,14 @@ ObjectSlot* DatabaseImpl::slotForHandle(std::uint64_t h, bool allowExisting)
 {
     if (h == 0)
         return nullptr;
-    if (ObjectSlot* s = handles.find(h))
+    if (ObjectSlot* s = find(h))
         return (!s->obj || allowExisting) ? s : nullptr;
     slots.emplace_back();
     ObjectSlot* s = &slots.back();
     s->handle = h;
     s->db = self;
     s->revision = nextRevision();
-    handles.insert(s);
+    handles.insert(std::uint32_t(slots.size() - 1), slots);
     if (h >= seed)
         seed = h + 1;
     return s;

@@ -2,9 +2,13 @@
 // xrecords, groups and the draw-order table.
 #include "host_drawing/DbImpl.h"
 
+#include "HostRbChain.h"
+
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <unordered_map>
+#include <unordered_set>
 
 using namespace host;
 
@@ -38,6 +42,8 @@ Zcad::ErrorStatus ZcDbSymbolTableRecord::setName(const wchar_t* name)
     }
     assertWriteEnabled();
     mName = name;
+    if (database())
+        implOf(database())->symbolsChanged();
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbSymbolTableRecord::setFlags(std::int16_t f)
@@ -227,11 +233,9 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbE
         return Zcad::eFailedToAppend;
     DatabaseImpl* d = implOf(database());
     // Extended data checked against this database's registered applications.
-    if (ObjectData* data = e->hostData(); data && !data->xdata.empty()) {
-        for (const std::wstring& app : xdataApps(data->xdata))
-            if (d->findRecord(d->regAppTable, app).isNull())
-                return Zcad::eRegappIdNotFound;
-    }
+    if (ObjectData* data = e->hostData();
+        data && !data->xdata.empty() && !xdataAppsRegistered(data->xdata, *d))
+        return Zcad::eRegappIdNotFound;
     assertWriteEnabled();
     Zcad::ErrorStatus es = d->addObject(e, objectId(), &id);
     if (es != Zcad::eOk)
@@ -386,6 +390,13 @@ Zcad::ErrorStatus ZcDbSymbolTable::getAt(const wchar_t* name, ZcDbObjectId& id,
     id.setNull();
     if (!name)
         return Zcad::eInvalidInput;
+    if (!getErased && database()) {
+        ObjectSlot* s = implOf(database())->lookupRecord(*this, name);
+        if (!s)
+            return Zcad::eKeyNotFound;
+        id = ZcDbObjectId(s);
+        return Zcad::eOk;
+    }
     for (const ZcDbObjectId& r : mRecords) {
         ObjectSlot* s = r.slot();
         if (!s->obj || s->undoneCreation || (s->erased && !getErased))
@@ -709,15 +720,12 @@ bool ZcDbDictionaryIterator::setPosition(const ZcDbObjectId& id)
 ZCDB_DEFINE_RX(ZcDbXrecord, ZcDbObject, L"XRECORD")
 ZcDbObject* ZcDbXrecord::cloneImpl() const
 {
-    auto* c = new ZcDbXrecord;
-    c->ZcDbObject::operator=(*this);
-    c->mData = zcutDupRb(mData);
-    c->mMerge = mMerge;
-    return c;
+    return new ZcDbXrecord(*this);
 }
-ZcDbXrecord::~ZcDbXrecord()
+ZcDbXrecord::~ZcDbXrecord() = default;
+void ZcDbXrecord::visitGroups(const std::function<void(const resbuf&)>& f) const
 {
-    zcutRelRb(mData);
+    forEachGroup(mGroups, f);
 }
 
 namespace {
@@ -737,8 +745,9 @@ bool validXrecordCode(int c)
 
 Zcad::ErrorStatus ZcDbXrecord::rbChain(resbuf*& chain, ZcDbDatabase*) const
 {
-    chain = zcutDupRb(mData);
-    return mData && !chain ? Zcad::eOutOfMemory : Zcad::eOk;
+    bool ok = true;
+    chain = groupsToChain(mGroups, ok);
+    return ok ? Zcad::eOk : Zcad::eOutOfMemory;
 }
 
 Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const resbuf& chain, ZcDbDatabase*)
@@ -753,27 +762,52 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const resbuf& chain, ZcDbDatabase*
         if (!validXrecordCode(rb->restype) || ++n > kMaxXrecordGroups)
             return Zcad::eInvalidInput;
     }
-    resbuf* copy = zcutDupRb(&chain);
-    if (!copy)
+    std::string groups;
+    try {
+        for (const resbuf* rb = &chain; rb; rb = rb->rbnext)
+            groupPut(groups, *rb);
+    } catch (const std::bad_alloc&) {
         return Zcad::eOutOfMemory;
+    }
+    groups.shrink_to_fit();
     assertWriteEnabled();
-    zcutRelRb(mData);
-    mData = copy;
+    mGroups = std::move(groups);
+    mCount = n;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const host::RbChain& chain)
+{
+    if (chain.status() != Zcad::eOk)
+        return chain.status();
+    if (chain.compactCount() == 0) {
+        const resbuf* head = chain.get();
+        if (!head)
+            return chain.status() != Zcad::eOk ? chain.status() : clearData();
+        return setFromRbChain(*head);
+    }
+    constexpr int kMaxXrecordGroups = 1 << 24;
+    bool valid = chain.compactCount() <= kMaxXrecordGroups;
+    forEachGroup(chain.compactGroups(),
+                 [&](const resbuf& rb) { valid = valid && validXrecordCode(rb.restype); });
+    if (!valid)
+        return Zcad::eInvalidInput;
+    std::string groups;
+    try {
+        groups.assign(chain.compactGroups());
+    } catch (const std::bad_alloc&) {
+        return Zcad::eOutOfMemory;
+    }
+    assertWriteEnabled();
+    mGroups = std::move(groups);
+    mCount = chain.compactCount();
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbXrecord::clearData()
 {
     assertWriteEnabled();
-    zcutRelRb(mData);
-    mData = nullptr;
+    mGroups = std::string();
+    mCount = 0;
     return Zcad::eOk;
-}
-int ZcDbXrecord::numGroups() const
-{
-    int n = 0;
-    for (const resbuf* rb = mData; rb; rb = rb->rbnext)
-        ++n;
-    return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -901,6 +935,44 @@ Zcad::ErrorStatus ZcDbSortentsTable::setBlockId(const ZcDbObjectId& id)
     mBlock = id;
     return Zcad::eOk;
 }
+namespace {
+// Draw-order changes touch every entity of a block, so the pairs and the
+// moved entities are asked through hashes: a scan of either for each
+// entity would cost the block's size times theirs.
+using SlotSet = std::unordered_set<const host::ObjectSlot*>;
+using SortKeys = std::unordered_map<const host::ObjectSlot*, std::uint64_t>;
+
+SlotSet slotsOf(const ZcDbObjectIdArray& ids)
+{
+    SlotSet set;
+    set.reserve(std::size_t(ids.length()));
+    for (const ZcDbObjectId& id : ids)
+        set.insert(id.slot());
+    return set;
+}
+
+// The sort handle of each entity that has one; where an entity is paired
+// twice, the first pair counts (or the last, with lastWins).
+template <class Pairs> SortKeys sortKeysOf(const Pairs& pairs, bool lastWins)
+{
+    SortKeys keys;
+    keys.reserve(pairs.size());
+    for (const auto& p : pairs) {
+        if (lastWins)
+            keys.insert_or_assign(p.entity.slot(), p.sortHandle);
+        else
+            keys.try_emplace(p.entity.slot(), p.sortHandle);
+    }
+    return keys;
+}
+
+std::uint64_t sortKeyOf(const SortKeys& keys, const ZcDbObjectId& id)
+{
+    auto it = keys.find(id.slot());
+    return it == keys.end() ? id.handle().value() : it->second;
+}
+} // namespace
+
 Zcad::ErrorStatus ZcDbSortentsTable::getFullDrawOrder(ZcDbObjectIdArray& ids, std::uint8_t) const
 {
     ids.removeAll();
@@ -909,20 +981,16 @@ Zcad::ErrorStatus ZcDbSortentsTable::getFullDrawOrder(ZcDbObjectIdArray& ids, st
     if (!btr)
         return Zcad::eInvalidInput;
     // Sort key of each entity: its sort handle when the table has one, else its own handle.
+    const SortKeys sortKeys = sortKeysOf(mPairs, false);
     std::vector<std::pair<std::uint64_t, ZcDbObjectId>> keyed;
     for (const ZcDbObjectId& id : btr->entityIds()) {
         if (id.isErased() || !id.slot()->obj)
             continue;
-        std::uint64_t key = id.handle().value();
-        for (const Pair& p : mPairs)
-            if (p.entity == id) {
-                key = p.sortHandle;
-                break;
-            }
-        keyed.emplace_back(key, id);
+        keyed.emplace_back(sortKeyOf(sortKeys, id), id);
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
+    ids.setPhysicalLength(int(keyed.size()));
     for (auto& k : keyed)
         ids.append(k.second);
     return Zcad::eOk;
@@ -934,13 +1002,10 @@ Zcad::ErrorStatus ZcDbSortentsTable::reorder(std::vector<ZcDbObjectId> order)
     std::vector<std::uint64_t> keys;
     ZcDbObjectIdArray current;
     getFullDrawOrder(current);
-    for (const ZcDbObjectId& id : current) {
-        std::uint64_t key = id.handle().value();
-        for (const Pair& p : mPairs)
-            if (p.entity == id)
-                key = p.sortHandle;
-        keys.push_back(key);
-    }
+    const SortKeys sortKeys = sortKeysOf(mPairs, true);
+    keys.reserve(std::size_t(current.length()));
+    for (const ZcDbObjectId& id : current)
+        keys.push_back(sortKeyOf(sortKeys, id));
     std::sort(keys.begin(), keys.end());
     assertWriteEnabled();
     mPairs.clear();
@@ -955,9 +1020,10 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveToTop(const ZcDbObjectIdArray& ids)
     Zcad::ErrorStatus es = getFullDrawOrder(cur);
     if (es != Zcad::eOk)
         return es;
+    const SlotSet movedSet = slotsOf(ids);
     std::vector<ZcDbObjectId> rest, moved;
     for (const ZcDbObjectId& id : cur)
-        (ids.contains(id) ? moved : rest).push_back(id);
+        (movedSet.count(id.slot()) ? moved : rest).push_back(id);
     rest.insert(rest.end(), moved.begin(), moved.end());
     return reorder(rest);
 }
@@ -967,9 +1033,10 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveToBottom(const ZcDbObjectIdArray& ids)
     Zcad::ErrorStatus es = getFullDrawOrder(cur);
     if (es != Zcad::eOk)
         return es;
+    const SlotSet movedSet = slotsOf(ids);
     std::vector<ZcDbObjectId> rest, moved;
     for (const ZcDbObjectId& id : cur)
-        (ids.contains(id) ? moved : rest).push_back(id);
+        (movedSet.count(id.slot()) ? moved : rest).push_back(id);
     moved.insert(moved.end(), rest.begin(), rest.end());
     return reorder(moved);
 }
@@ -978,12 +1045,13 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveAbove(const ZcDbObjectIdArray& ids,
 {
     ZcDbObjectIdArray cur;
     getFullDrawOrder(cur);
+    const SlotSet movedSet = slotsOf(ids);
     std::vector<ZcDbObjectId> out, moved;
     for (const ZcDbObjectId& id : cur)
-        if (ids.contains(id) && id != target)
+        if (movedSet.count(id.slot()) && id != target)
             moved.push_back(id);
     for (const ZcDbObjectId& id : cur) {
-        if (ids.contains(id) && id != target)
+        if (movedSet.count(id.slot()) && id != target)
             continue;
         out.push_back(id);
         if (id == target)
@@ -996,12 +1064,13 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveBelow(const ZcDbObjectIdArray& ids,
 {
     ZcDbObjectIdArray cur;
     getFullDrawOrder(cur);
+    const SlotSet movedSet = slotsOf(ids);
     std::vector<ZcDbObjectId> out, moved;
     for (const ZcDbObjectId& id : cur)
-        if (ids.contains(id) && id != target)
+        if (movedSet.count(id.slot()) && id != target)
             moved.push_back(id);
     for (const ZcDbObjectId& id : cur) {
-        if (ids.contains(id) && id != target)
+        if (movedSet.count(id.slot()) && id != target)
             continue;
         if (id == target)
             out.insert(out.end(), moved.begin(), moved.end());

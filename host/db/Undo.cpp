@@ -3,7 +3,9 @@
 // Undo keeps, per group, the state of each object before its first write
 // open in that group (a clone) and the list of objects created. Going back
 // swaps the clone into the object's slot, so ids stay and every owner's
-// lists come back with their own snapshots.
+// lists come back with their own snapshots. Whether an object already has
+// its record in the open group is a mark on its slot, so recording costs the
+// same at the millionth write open of a command as at the first.
 #include "host_drawing/DbImpl.h"
 
 #include <memory>
@@ -13,13 +15,34 @@
 namespace host {
 
 // ---------------------------------------------------------------------------
+void DatabaseImpl::openGroup()
+{
+    undo.emplace_back();
+    groupOpen = true;
+}
+
+void DatabaseImpl::closeGroup()
+{
+    unmarkOpenGroup();
+    groupOpen = false;
+}
+
+void DatabaseImpl::unmarkOpenGroup()
+{
+    if (!groupOpen || undo.empty())
+        return;
+    for (const UndoRecord& r : undo.back().records)
+        r.slot()->inOpenGroup = 0;
+}
+
 void DatabaseImpl::recordCreated(ObjectSlot* s)
 {
     if (!recording())
         return;
     if (undo.empty())
         undo.emplace_back();
-    undo.back().records.push_back({UndoRecord::Created, s, nullptr, false});
+    undo.back().records.emplace_back(UndoRecord::Created, s, nullptr, false);
+    s->inOpenGroup = 1;
 }
 
 void DatabaseImpl::recordModified(ZcDbObject* obj)
@@ -27,24 +50,28 @@ void DatabaseImpl::recordModified(ZcDbObject* obj)
     if (!recording() || undo.empty())
         return;
     ObjectSlot* s = obj->hostSlot();
-    for (const UndoRecord& r : undo.back().records)
-        if (r.slot == s)
-            return; // created or already recorded in this group
-    UndoRecord r{UndoRecord::Modified, s, std::unique_ptr<ZcDbObject>(obj->cloneImpl()), s->erased};
-    if (r.before)
-        undo.back().records.push_back(std::move(r));
+    if (s->inOpenGroup)
+        return; // created or already recorded in this group
+    std::unique_ptr<ZcDbObject> before(obj->cloneImpl());
+    if (before) {
+        undo.back().records.emplace_back(UndoRecord::Modified, s, std::move(before), s->erased);
+        s->inOpenGroup = 1;
+    }
 }
 
 Zcad::ErrorStatus DatabaseImpl::undoGroup(UndoGroup& g)
 {
     for (auto& r : g.records)
-        if (r.slot->obj && r.slot->obj->openMode() != ZcDb::kNotOpen)
+        if (r.slot()->obj && r.slot()->obj->openMode() != ZcDb::kNotOpen)
             return Zcad::eWasOpenForWrite;
     undoing = true;
+    // Records may come back under other names, or be erased or brought
+    // back.
+    symbolsChanged();
     for (auto it = g.records.rbegin(); it != g.records.rend(); ++it) {
-        ObjectSlot* s = it->slot;
+        ObjectSlot* s = it->slot();
         touch(s);
-        if (it->kind == UndoRecord::Created) {
+        if (it->kind() == UndoRecord::Created) {
             bool was = s->erased;
             s->erased = true;
             s->undoneCreation = true;
@@ -57,7 +84,7 @@ Zcad::ErrorStatus DatabaseImpl::undoGroup(UndoGroup& g)
         } else if (s->obj) {
             bool was = s->erased;
             UndoAccess::replace(s->obj, it->before.release());
-            s->erased = it->erasedBefore;
+            s->erased = it->erasedBefore();
             s->undoneCreation = false;
             noticeModified(*s->obj);
             if (was != s->erased)

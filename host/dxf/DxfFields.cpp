@@ -128,7 +128,8 @@ void lwpolyFields(ZcDbPolyline* pl, Io& io)
     io.realOpt(38, elev, 0.0);
     io.realOpt(39, th, 0.0);
     if (!io.reading()) {
-        for (const auto& v : pl->vertices()) {
+        for (unsigned k = 0; k < pl->numVerts(); ++k) {
+            const ZcDbPolyline::Vertex v = pl->vertexAt(k);
             io.sink()->point(10, {v.pt.x, v.pt.y, 0}, 2);
             if (v.id)
                 io.sink()->i32(91, v.id);
@@ -149,6 +150,7 @@ void lwpolyFields(ZcDbPolyline* pl, Io& io)
         pl->setThickness(th);
         if (cw > 0)
             pl->setConstantWidth(cw);
+        pl->reserveVertices(unsigned(n));
         for (std::size_t i = io.begin(); i < io.end(); ++i) {
             int c = io.at(i).code;
             if (c == 10) {
@@ -169,10 +171,8 @@ void lwpolyFields(ZcDbPolyline* pl, Io& io)
                     pl->setWidthsAt(k, s, io.realAt(i));
                 else if (c == 42)
                     pl->setBulgeAt(k, io.realAt(i));
-                else {
-                    auto& v = const_cast<ZcDbPolyline::Vertex&>(pl->vertices()[k]);
-                    v.id = std::int32_t(io.intAt(i));
-                }
+                else
+                    pl->setVertexIdentifierAt(k, std::int32_t(io.intAt(i)));
             }
         }
         if (pl->numVerts() != unsigned(n))
@@ -1060,106 +1060,100 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
     io.i16(280, merge);
     if (!io.reading()) {
         Sink* s = io.sink();
-        for (const resbuf* r = x->data(); r; r = r->rbnext) {
-            switch (rbKindOf(r->restype)) {
+        x->visitGroups([s](const resbuf& r) {
+            switch (rbKindOf(r.restype)) {
             case RbKind::String:
-                s->str(r->restype, toUtf8(r->resval.rstring ? r->resval.rstring : L""));
+                s->str(r.restype, toUtf8(r.resval.rstring ? r.resval.rstring : L""));
                 break;
             case RbKind::Real:
-                s->real(r->restype, r->resval.rreal);
+                s->real(r.restype, r.resval.rreal);
                 break;
             case RbKind::Point:
-                s->point(r->restype,
-                         {r->resval.rpoint[0], r->resval.rpoint[1], r->resval.rpoint[2]}, 3);
+                s->point(r.restype, {r.resval.rpoint[0], r.resval.rpoint[1], r.resval.rpoint[2]},
+                         3);
                 break;
             case RbKind::Int16:
-                s->i16(r->restype, r->resval.rint);
+                s->i16(r.restype, r.resval.rint);
                 break;
             case RbKind::Int32:
-                s->i32(r->restype, r->resval.rlong);
+                s->i32(r.restype, r.resval.rlong);
                 break;
             case RbKind::Int64:
-                s->i32(r->restype, r->resval.mnInt64);
+                s->i32(r.restype, r.resval.mnInt64);
                 break;
             case RbKind::Binary:
-                s->str(r->restype, binaryToHex(r->resval.rbinary.buf, r->resval.rbinary.clen));
+                s->str(r.restype, binaryToHex(r.resval.rbinary.buf, r.resval.rbinary.clen));
                 break;
             default:
                 break;
             }
-        }
+        });
         return;
     }
-    resbuf* head = nullptr;
-    resbuf* tail = nullptr;
-    auto add = [&](resbuf* rb) {
-        (tail ? tail->rbnext : head) = rb;
-        tail = rb;
-    };
-    try {
-        for (std::size_t i = io.begin(); i < io.end(); ++i) {
-            if (io.used(i))
-                continue;
-            int code = io.at(i).code;
-            RbKind k = rbKindOf(code);
-            if (code >= 1000 || k == RbKind::None || k == RbKind::Name)
-                continue; // left as a kept group
-            io.take(i);
-            resbuf* rb = zcutNewRb(code);
-            add(rb);
-            switch (k) {
-            case RbKind::String:
-                std::free(rb->resval.rstring);
-                rb->resval.rstring = zcutNewString(io.textAt(i).c_str());
-                break;
-            case RbKind::Real:
-                rb->resval.rreal = io.realAt(i);
-                break;
-            case RbKind::Int16: {
-                long long v = io.intAt(i);
-                if (v < -32768 || v > 32767)
-                    io.fail(i, "16-bit value out of range for group code " + std::to_string(code));
-                rb->resval.rint = short(v);
-                break;
-            }
-            case RbKind::Int32:
-                rb->resval.rlong = std::int32_t(io.intAt(i));
-                break;
-            case RbKind::Int64:
-                rb->resval.mnInt64 = io.intAt(i);
-                break;
-            case RbKind::Point:
-                rb->resval.rpoint[0] = io.realAt(i);
-                for (int d = 1; d < 3; ++d) {
-                    std::size_t j = i + 1;
-                    if (j < io.end() && io.at(j).code == code + 10 * d) {
-                        io.take(j);
-                        rb->resval.rpoint[d] = io.realAt(j);
-                        i = j;
-                    } else if (d == 1) {
-                        io.fail(i, "point group " + std::to_string(code) + " without its y");
-                    }
-                }
-                break;
-            case RbKind::Binary: {
-                std::string bytes;
-                if (!hexToBinary(io.at(i).value, bytes) || bytes.size() > 32767)
-                    io.fail(i, "invalid binary data for group code " + std::to_string(code));
-                rb->resval.rbinary.clen = short(bytes.size());
-                rb->resval.rbinary.buf =
-                    static_cast<char*>(std::malloc(bytes.size() ? bytes.size() : 1));
-                std::memcpy(rb->resval.rbinary.buf, bytes.data(), bytes.size());
-                break;
-            }
-            default:
-                break;
-            }
+    // The groups go straight into the record's compact form: a terrain
+    // model's records hold millions, too many to pass through a chain.
+    std::string groups;
+    int count = 0;
+    std::wstring text;
+    std::string bytes;
+    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+        if (io.used(i))
+            continue;
+        int code = io.at(i).code;
+        RbKind k = rbKindOf(code);
+        if (code >= 1000 || k == RbKind::None || k == RbKind::Name)
+            continue; // left as a kept group
+        io.take(i);
+        resbuf rb{};
+        rb.restype = short(code);
+        switch (k) {
+        case RbKind::String:
+            text = io.textAt(i);
+            rb.resval.rstring = text.data();
+            break;
+        case RbKind::Real:
+            rb.resval.rreal = io.realAt(i);
+            break;
+        case RbKind::Int16: {
+            long long v = io.intAt(i);
+            if (v < -32768 || v > 32767)
+                io.fail(i, "16-bit value out of range for group code " + std::to_string(code));
+            rb.resval.rint = short(v);
+            break;
         }
-    } catch (...) {
-        zcutRelRb(head);
-        throw;
+        case RbKind::Int32:
+            rb.resval.rlong = std::int32_t(io.intAt(i));
+            break;
+        case RbKind::Int64:
+            rb.resval.mnInt64 = io.intAt(i);
+            break;
+        case RbKind::Point:
+            rb.resval.rpoint[0] = io.realAt(i);
+            for (int d = 1; d < 3; ++d) {
+                std::size_t j = i + 1;
+                if (j < io.end() && io.at(j).code == code + 10 * d) {
+                    io.take(j);
+                    rb.resval.rpoint[d] = io.realAt(j);
+                    i = j;
+                } else if (d == 1) {
+                    io.fail(i, "point group " + std::to_string(code) + " without its y");
+                }
+            }
+            break;
+        case RbKind::Binary:
+            if (!hexToBinary(io.at(i).value, bytes) || bytes.size() > 32767)
+                io.fail(i, "invalid binary data for group code " + std::to_string(code));
+            rb.resval.rbinary.clen = short(bytes.size());
+            rb.resval.rbinary.buf = bytes.data();
+            break;
+        default:
+            break;
+        }
+        groupPut(groups, rb);
+        ++count;
     }
-    DxfReader::setXrecordData(*x, head, std::int16_t(merge));
+    groups.shrink_to_fit();
+    DxfReader::setXrecordData(*x, std::move(groups), count, std::int16_t(merge));
 }
 
 void groupFields(ZcDbGroup* g, Io& io)

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 namespace host {
 
@@ -21,8 +22,24 @@ std::string formatReal(double v)
     return s;
 }
 
+namespace {
+// What a spilling sink gathers before it writes: large enough that the
+// writes cost nothing, small beside any drawing worth spilling.
+constexpr std::size_t kSpillBytes = std::size_t(4) << 20;
+} // namespace
+
+void TextSink::finish()
+{
+    if (mSpill && !mOut.empty()) {
+        mSpill->write(mOut.data(), std::streamsize(mOut.size()));
+        mOut.clear();
+    }
+}
+
 void TextSink::codeLine(int code)
 {
+    if (mSpill && mOut.size() >= kSpillBytes)
+        finish();
     // Codes right-aligned in three columns, as CAD programs write them.
     char buf[16] = {' ', ' ', ' '};
     char* end = buf + 3;

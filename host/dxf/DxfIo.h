@@ -45,10 +45,10 @@ public:
     static void setScaleFactors(ZcDbBlockReference& b, const ZcGeScale3d& s) { b.mScale = s; }
     static std::vector<ZcDbObjectId>& members(ZcDbGroup& g) { return g.mMembers; }
     static void setAnonymous(ZcDbGroup& g, bool on) { g.mAnonymous = on; }
-    static void setXrecordData(ZcDbXrecord& x, resbuf* data, std::int16_t merge)
+    static void setXrecordData(ZcDbXrecord& x, std::string groups, int count, std::int16_t merge)
     {
-        zcutRelRb(x.mData);
-        x.mData = data;
+        x.mGroups = std::move(groups);
+        x.mCount = count;
         x.mMerge = merge;
     }
 };
@@ -70,9 +70,13 @@ public:
 
 std::string formatReal(double v);
 
+// Groups as text into out. With a spill stream, the text goes on to it
+// whenever a few megabytes have gathered, so that a file is written without
+// ever holding all of its text; finish() writes the rest.
 class TextSink : public Sink {
 public:
-    explicit TextSink(std::string& out) : mOut(out) {}
+    explicit TextSink(std::string& out, std::ostream* spill = nullptr) : mOut(out), mSpill(spill) {}
+    void finish();
     void str(int code, std::string_view s) override;
     void real(int code, double v) override;
     void i16(int code, int v) override;
@@ -84,6 +88,7 @@ public:
 private:
     void codeLine(int code);
     std::string& mOut;
+    std::ostream* mSpill;
 };
 
 class ReadError : public std::exception {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -28,7 +29,10 @@
 namespace host {
 
 namespace {
-constexpr std::size_t kMaxGroups = 50'000'000;
+// A drawing of a million surveyed points with its model, contours and slope
+// analysis holds about 300 million groups; this leaves room for twice that
+// and keeps every line number within an int.
+constexpr std::size_t kMaxGroups = 800'000'000;
 
 std::string shown(std::string_view v)
 {
@@ -512,7 +516,9 @@ private:
             dim->setDimvar(code, value);
         UndoAccess::setOpenMode(*dim, ZcDb::kNotOpen);
         resbuf* drop = zcutBuildList(1001, L"ACAD", 0);
-        mergeXdata(data->xdata, drop, nullptr);
+        std::string rest(data->xdata.view());
+        mergeXdata(rest, drop, nullptr);
+        data->xdata = XdataBytes(rest);
         zcutRelRb(drop);
     }
 
@@ -710,7 +716,7 @@ private:
         if (!kept.empty())
             obj->hostDataRef().extraRef() = std::move(kept);
         if (!xdata.empty())
-            obj->hostDataRef().xdata = std::move(xdata);
+            obj->hostDataRef().xdata = XdataBytes(xdata);
         return id;
     }
 
@@ -1133,13 +1139,26 @@ Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfErr
         err = {0, "cannot open '" + p + "'"};
         return Zcad::eFileNotFound;
     }
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    if (f.bad()) {
+    // Read at its size in one piece: a stream grown as it reads would hold
+    // the text twice over, and a copy of it once more.
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(p, ec);
+    if (ec) {
         err = {0, "cannot read '" + p + "'"};
         return Zcad::eFileAccessErr;
     }
-    std::string text = ss.str();
+    std::string text;
+    try {
+        text.resize(std::size_t(size));
+    } catch (const std::bad_alloc&) {
+        err = {0, "not enough memory to read the drawing"};
+        return Zcad::eBadDxfFile;
+    }
+    f.read(text.data(), std::streamsize(size));
+    if (std::uintmax_t(f.gcount()) != size || f.bad()) {
+        err = {0, "cannot read '" + p + "'"};
+        return Zcad::eFileAccessErr;
+    }
     return readDxf(db, text, err, repairs);
 }
 

@@ -102,7 +102,10 @@ void ownGroups(ZcDbObject* o, DatabaseImpl* d, Sink& s, const std::function<void
 
 class Writer {
 public:
-    Writer(const ZcDbDatabase& db, std::string& out) : mDb(*db.impl()), mSink(out) {}
+    Writer(const ZcDbDatabase& db, std::string& out, std::ostream* spill = nullptr)
+        : mDb(*db.impl()), mSink(out, spill)
+    {
+    }
 
     void run()
     {
@@ -122,6 +125,7 @@ public:
             mSink.str(0, "ENDSEC");
         }
         mSink.str(0, "EOF");
+        mSink.finish();
     }
 
 private:
@@ -346,9 +350,10 @@ private:
 };
 } // namespace
 
-Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out)
+namespace {
+// Saving brings the dimensions' geometry blocks up to date first.
+void prepareToWrite(const ZcDbDatabase& db)
 {
-    // Saving brings the dimensions' geometry blocks up to date first.
     DatabaseImpl* d = db.impl();
     updateDimensionBlocks(*d, [d](ZcDbEntity* e) {
         std::string text;
@@ -358,10 +363,16 @@ Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out)
         fieldsOf(e, io);
         return text;
     });
+}
+} // namespace
+
+Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out)
+{
+    prepareToWrite(db);
     out.clear();
     // About what an entity of a survey drawing takes, so that the text is
     // not copied over and over as it grows.
-    out.reserve(d->slots.size() * 160 + 65536);
+    out.reserve(db.impl()->slots.size() * 160 + 65536);
     Writer(db, out).run();
     return Zcad::eOk;
 }
@@ -378,8 +389,6 @@ std::wstring drawingPath(const std::wstring& path)
 
 Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path, DxfError& err)
 {
-    std::string text;
-    writeDxf(db, text);
     // A drawing path may be in Windows form, as the suite writes it.
     std::string target = hostNativePath(drawingPath(path));
     std::string tmp = target + ".tmp";
@@ -389,7 +398,12 @@ Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path,
             err = {0, "cannot create '" + target + "'"};
             return Zcad::eFileAccessErr;
         }
-        f.write(text.data(), std::streamsize(text.size()));
+        // The text goes to the file as it is made: a drawing of millions of
+        // entities never has its whole text in memory.
+        prepareToWrite(db);
+        std::string text;
+        Writer writer(db, text, &f);
+        writer.run();
         f.close();
         if (!f) {
             std::remove(tmp.c_str());

@@ -376,7 +376,7 @@ void Editor::redraw()
 {
     if (DocumentState* d = doc()) {
         if (!d->graphics.empty()) {
-            d->graphics.clear();
+            std::deque<TempVector>().swap(d->graphics);
             ui().graphicsSummary(0);
         }
     }

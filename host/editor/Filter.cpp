@@ -372,8 +372,10 @@ void pointValues(const ZcDbEntity& e, int code, Values& v)
             add(ZcGePoint3d() + e5->majorAxis());
     } else if (const ZcDbPolyline* e6 = ZcDbPolyline::cast(&e)) {
         if (code == 10)
-            for (const auto& vx : e6->vertices())
-                add(ZcGePoint3d(vx.pt.x, vx.pt.y, e6->elevation()));
+            for (unsigned k = 0; k < e6->numVerts(); ++k) {
+                const ZcGePoint2d vx = e6->vertexAt(k).pt;
+                add(ZcGePoint3d(vx.x, vx.y, e6->elevation()));
+            }
     } else if (const ZcDbText* e7 = ZcDbText::cast(&e)) {
         add(code == 10 ? e7->position() : e7->alignmentPoint());
     } else if (const ZcDbMText* e8 = ZcDbMText::cast(&e)) {

@@ -248,25 +248,54 @@ std::size_t SpatialIndex::size()
 
 void SpatialIndex::note(const ZcDbEntity& entity)
 {
-    // A vertex or attribute changes its owner's outline.
     ZcDbObjectId id = entity.objectId();
-    if (entity.ownerId() != mDb->modelSpaceId() && !entity.ownerId().isNull() &&
-        (ZcDb2dVertex::cast(&entity) || ZcDb3dPolylineVertex::cast(&entity) ||
-         ZcDbAttribute::cast(&entity)))
-        id = entity.ownerId();
+    const ZcDbObjectId owner = entity.ownerId();
+    if (owner != mDb->modelSpaceId() && !owner.isNull()) {
+        if (ZcDb2dVertex::cast(&entity) || ZcDb3dPolylineVertex::cast(&entity) ||
+            ZcDbAttribute::cast(&entity)) {
+            // A vertex or attribute changes its owner's outline.
+            id = owner;
+        } else {
+            // An entity of a block definition: the outline of the block's
+            // references may have changed. Noted as that at once, not kept
+            // entity by entity: a report block takes millions.
+            if (owner != mDb->paperSpaceId())
+                mBlockChanged = true;
+            return;
+        }
+    }
     if (id.isNull())
         return;
     mDirty.try_emplace(id.slot(), 0);
+    limitDirty();
+}
+
+void SpatialIndex::limitDirty()
+{
+    // Past half the index's size, reading the changes again costs about
+    // what building anew does, and keeping them costs more than the index:
+    // the index is let go until the next query builds it.
+    if (mDirty.size() > std::max<std::size_t>(4096, mEntries.size() / 2)) {
+        clear();
+        std::vector<Entry>().swap(mEntries);
+        std::unordered_map<ObjectSlot*, std::uint32_t>().swap(mBySlot);
+        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>().swap(mCells);
+        std::vector<std::uint32_t>().swap(mStamp);
+        std::unordered_map<ObjectSlot*, std::uint64_t>().swap(mDirty);
+        mValid = false;
+    }
 }
 
 void SpatialIndex::entityAppended(ZcDbDatabase&, const ZcDbEntity& entity)
 {
     if (!mValid)
         return;
-    if (entity.ownerId() == mDb->modelSpaceId())
+    if (entity.ownerId() == mDb->modelSpaceId()) {
         mDirty[entity.objectId().slot()] = ++mNextOrder;
-    else
+        limitDirty();
+    } else {
         note(entity);
+    }
 }
 
 void SpatialIndex::entityModified(ZcDbDatabase&, const ZcDbEntity& entity)

@@ -56,6 +56,9 @@ private:
         bool usesBlock = false; // a block reference: its box follows its block
     };
     void note(const ZcDbEntity& entity);
+    // Gives up the changes noted (the index is built anew at the next
+    // query) once they outnumber the entries.
+    void limitDirty();
     void refresh();
     void clear();
     void rebuild();

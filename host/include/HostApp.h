@@ -21,9 +21,11 @@
 #ifndef HOST_HOSTAPP_H
 #define HOST_HOSTAPP_H
 
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostUi.h"
@@ -118,6 +120,14 @@ public:
     bool runStartupScript(const std::wstring& path = {});
     // True once QUIT ran.
     bool quitRequested() const { return mQuit; }
+    // Called around each command the command loop runs, with the command as
+    // typed (cadhost's --timings); an empty function is not called. A
+    // command cut short by the end of the input gets no call after it.
+    struct CommandHooks {
+        std::function<void(const std::wstring& command)> before;
+        std::function<void()> after;
+    };
+    void setCommandHooks(CommandHooks hooks) { mHooks = std::move(hooks); }
 
     // ---- Inspection, for tests and the host's own commands.
     Editor& editor() const { return *mEditor; }
@@ -138,6 +148,7 @@ private:
     std::unique_ptr<ModuleManager> mModules;
     int mNextDrawingNumber = 1;
     bool mQuit = false;
+    CommandHooks mHooks;
     friend class Editor;
 };
 

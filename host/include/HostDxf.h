@@ -47,7 +47,7 @@ struct HOST_DRAWING_EXPORT DxfError {
 // once to repairs (when given), in the order of the file, for the user to
 // be told: "line 17: DICTIONARY #D: no owner; owner set to #C, which lists
 // it". Limits that keep hostile input from exhausting memory: at most
-// 50,000,000 groups, vertex and loop counts checked against the groups
+// 800,000,000 groups, vertex and loop counts checked against the groups
 // actually present.
 HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text,
                                               DxfError& err,

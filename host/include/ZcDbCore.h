@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ZcGe.h"
@@ -442,6 +443,19 @@ namespace host {
 // The kind of value a group code or RT type carries (see the table above).
 enum class RbKind { None, String, Point, Real, Int16, Int32, Int64, Binary, Name };
 HOST_DRAWING_EXPORT RbKind rbKindOf(int restype);
+
+// Internal: groups kept compactly, as an xrecord keeps its data and a
+// chain being built keeps its groups (host::RbChain): records of a terrain
+// model run to millions of groups, which as a chain take 48 bytes each. Per
+// group its code (int16), then its value as rbKindOf says: int16, int32,
+// int64, a real, a point (three reals), a text as its length in characters
+// (uint32) and its wide characters (none is kept as the empty text), binary
+// data as its length (uint16) and its bytes. Codes of no value kind are not
+// kept. groupPut may throw std::bad_alloc.
+HOST_DRAWING_EXPORT void groupPut(std::string& blob, const resbuf& rb);
+// The groups as a new chain; null for none, and null with ok false when
+// memory ran out.
+HOST_DRAWING_EXPORT resbuf* groupsToChain(std::string_view blob, bool& ok);
 } // namespace host
 
 // Builds a chain: pairs of (type, value), ended by 0 or RTNONE. Value types

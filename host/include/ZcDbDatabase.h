@@ -46,6 +46,7 @@ class DxfReader;
 struct ClassInfo;
 struct DatabaseImpl;
 struct ObjectData;
+class RbChain;
 class UndoAccess;
 } // namespace host
 
@@ -290,12 +291,14 @@ protected:
 private:
     friend struct host::DatabaseImpl;
     friend class host::DxfReader;
+    // The small members first: they fill the room the object's own members
+    // leave before the next 8-byte boundary (8 bytes an entity).
+    std::int16_t mLineWeight = ZcDb::kLnWtByLayer;
+    bool mVisible = true;
     ZcDbObjectId mLayer;
     ZcDbObjectId mLinetype;
     ZcCmColor mColor;
     double mLtScale = 1.0;
-    std::int16_t mLineWeight = ZcDb::kLnWtByLayer;
-    bool mVisible = true;
 };
 
 // ---------------------------------------------------------------------------
@@ -459,6 +462,9 @@ public:
     // has already keeps ours. Blocks of the source whose names are taken get
     // the next free name "name_1", "name_2", ... Source handles are not kept.
     // eDuplicateKey when blockName is taken; the source is left unchanged.
+    // Without preserveSourceDatabase the source's entities themselves move
+    // into the block (no copy is made of a large drawing) and the source is
+    // then only fit to be deleted.
     Zcad::ErrorStatus insert(ZcDbObjectId& blockId, const wchar_t* blockName, ZcDbDatabase* source,
                              bool preserveSourceDatabase = true);
     // Copies the entities (of this or another database) into the block

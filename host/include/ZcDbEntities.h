@@ -11,6 +11,8 @@
 #ifndef HOST_ZCDBENTITIES_H
 #define HOST_ZCDBENTITIES_H
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -126,22 +128,28 @@ public:
     ZCDB_DECLARE_MEMBERS(ZcDbLine)
     ZcDbLine() = default;
     ZcDbLine(const ZcGePoint3d& start, const ZcGePoint3d& end) : mStart(start), mEnd(end) {}
+    ZcDbLine(const ZcDbLine& other);
+    ZcDbLine& operator=(const ZcDbLine& other);
+    ~ZcDbLine() override;
     ZcGePoint3d startPoint() const { return mStart; }
     ZcGePoint3d endPoint() const { return mEnd; }
     Zcad::ErrorStatus setStartPoint(const ZcGePoint3d& p);
     Zcad::ErrorStatus setEndPoint(const ZcGePoint3d& p);
-    double thickness() const { return mThickness; }
+    double thickness() const;
     Zcad::ErrorStatus setThickness(double t);
-    ZcGeVector3d normal() const { return mNormal; }
+    ZcGeVector3d normal() const;
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override;
     bool toKernel(host::curve::Curve& out) const override;
 
 private:
+    // The TIN of a million points is drawn as millions of flat lines
+    // without thickness: those settings live apart, only when set.
+    struct Plane;
+    Plane& plane();
     ZcGePoint3d mStart, mEnd;
-    ZcGeVector3d mNormal{0, 0, 1};
-    double mThickness = 0.0;
+    Plane* mPlane = nullptr;
 };
 
 class HOST_DRAWING_EXPORT ZcDbCircle : public ZcDbCurve {
@@ -269,6 +277,7 @@ public:
     ZCDB_DECLARE_MEMBERS(ZcDbPolyline)
     ZcDbPolyline() = default;
     explicit ZcDbPolyline(unsigned int numVerts) { mVerts.reserve(numVerts); }
+    // One vertex by value.
     struct Vertex {
         ZcGePoint2d pt;
         double bulge = 0.0;
@@ -278,6 +287,10 @@ public:
         bool operator==(const Vertex&) const = default;
     };
     unsigned int numVerts() const { return unsigned(mVerts.size()); }
+    // Vertex i (i < numVerts()).
+    Vertex vertexAt(unsigned int i) const { return mVerts.get(i); }
+    // Every vertex, copied out in order.
+    std::vector<Vertex> vertices() const;
     // Inserts before index (index == numVerts() appends); eInvalidIndex beyond.
     Zcad::ErrorStatus addVertexAt(unsigned int index, const ZcGePoint2d& pt, double bulge = 0.0,
                                   double startWidth = -1.0, double endWidth = -1.0,
@@ -309,7 +322,10 @@ public:
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     // Keeps the first numVerts vertices (reuse) or empties it (no reuse).
     Zcad::ErrorStatus reset(bool reuse, unsigned int numVerts);
-    const std::vector<Vertex>& vertices() const { return mVerts; }
+    // Internal: the vertex identifier (DXF 91) of vertex i, as a file gives
+    // it; room for n vertices to come.
+    void setVertexIdentifierAt(unsigned int i, std::int32_t id) { mVerts.setId(i, id); }
+    void reserveVertices(unsigned int n) { mVerts.reserve(n); }
 
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override;
@@ -318,7 +334,68 @@ public:
     bool toKernel(host::curve::Curve& out) const override;
 
 private:
-    std::vector<Vertex> mVerts;
+    // The vertices, kept compactly: contours and boundaries of survey
+    // drawings run to millions of vertices that are points and nothing
+    // else, so bulges, widths and identifiers are in arrays of their own
+    // that exist only once one of them is not 0.
+    class Vertices {
+    public:
+        std::size_t size() const { return mPts.size(); }
+        bool empty() const { return mPts.empty(); }
+        void reserve(std::size_t n) { mPts.reserve(n); }
+        Vertex get(std::size_t i) const
+        {
+            return {mPts[i], at(mBulge, i), at(mStart, i), at(mEnd, i), at(mId, i)};
+        }
+        void set(std::size_t i, const Vertex& v)
+        {
+            mPts[i] = v.pt;
+            setBulge(i, v.bulge);
+            setWidths(i, v.startWidth, v.endWidth);
+            setId(i, v.id);
+        }
+        void insert(std::size_t i, const Vertex& v);
+        void erase(std::size_t i);
+        void shrink(std::size_t n);
+        void assign(const std::vector<Vertex>& all);
+        const ZcGePoint2d& pt(std::size_t i) const { return mPts[i]; }
+        void setPt(std::size_t i, const ZcGePoint2d& p) { mPts[i] = p; }
+        double bulge(std::size_t i) const { return at(mBulge, i); }
+        void setBulge(std::size_t i, double b) { put(mBulge, i, b); }
+        double startWidth(std::size_t i) const { return at(mStart, i); }
+        double endWidth(std::size_t i) const { return at(mEnd, i); }
+        void setWidths(std::size_t i, double s, double e)
+        {
+            put(mStart, i, s);
+            put(mEnd, i, e);
+        }
+        void setId(std::size_t i, std::int32_t id) { put(mId, i, id); }
+        bool anyBulge() const;
+        bool anyWidth() const;
+        bool operator==(const Vertices&) const;
+
+    private:
+        template <class T> static T at(const std::vector<T>& v, std::size_t i)
+        {
+            return v.empty() ? T() : v[i];
+        }
+        // A 0 (not -0.0) in an array that does not exist yet needs none.
+        template <class T> void put(std::vector<T>& v, std::size_t i, T x)
+        {
+            if (v.empty()) {
+                if (isPlainZero(x))
+                    return;
+                v.assign(mPts.size(), T());
+            }
+            v[i] = x;
+        }
+        static bool isPlainZero(double x) { return x == 0.0 && !std::signbit(x); }
+        static bool isPlainZero(std::int32_t x) { return x == 0; }
+        std::vector<ZcGePoint2d> mPts;
+        std::vector<double> mBulge, mStart, mEnd;
+        std::vector<std::int32_t> mId;
+    };
+    Vertices mVerts;
     ZcGeVector3d mNormal{0, 0, 1};
     double mElevation = 0.0;
     double mThickness = 0.0;

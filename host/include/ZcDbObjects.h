@@ -557,17 +557,24 @@ public:
     // Replaces the data by a copy of the chain (an empty chain: a resbuf of
     // type RTNONE, or use setFromRbChain on a null-data node).
     Zcad::ErrorStatus setFromRbChain(const resbuf& chain, ZcDbDatabase* auxDb = nullptr);
+    // The same for a chain being built (HostRbChain.h), taken in its
+    // compact form where it still has it; its failure status when it failed.
+    Zcad::ErrorStatus setFromRbChain(const host::RbChain& chain);
     // Removes all groups.
     Zcad::ErrorStatus clearData();
-    int numGroups() const;
+    int numGroups() const { return mCount; }
     // Duplicate record cloning (DXF 280), kept as read.
     std::int16_t mergeStyle() const { return mMerge; }
-    // Internal: the stored groups.
-    const resbuf* data() const { return mData; }
+    // Internal: visits the stored groups in order, each as a resbuf whose
+    // text or bytes live until the next group.
+    void visitGroups(const std::function<void(const resbuf&)>& f) const;
 
 private:
     friend class host::DxfReader;
-    resbuf* mData = nullptr;
+    // The groups kept compactly (host::groupPut): a terrain model's records
+    // hold millions of them, which as a chain would take 48 bytes each.
+    std::string mGroups;
+    int mCount = 0;
     std::int16_t mMerge = 1;
 };
 

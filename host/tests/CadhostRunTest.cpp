@@ -114,4 +114,39 @@ TEST_F(CadhostRunTest, WithoutStartupScriptAndWithModulesFromTheCommandLine)
     EXPECT_TRUE(said("[test] uses 1"));
 }
 
+TEST_F(CadhostRunTest, TimingsListEachCommandAfterTheTranscript)
+{
+    std::string out = (dir / "timed.dxf").string();
+    EXPECT_EQ(run({"--no-startup", "--timings", out}, "POINT\n1,1\n\n2,2\nQSAVE\n"), 0);
+    const std::size_t table = output.find("\nTimings (wall time, peak memory");
+    ASSERT_NE(table, std::string::npos) << output;
+    EXPECT_EQ(output.find("Command: QSAVE"), output.rfind("Command: QSAVE"));
+    EXPECT_LT(output.find("Command: QSAVE"), table) << "the table follows the transcript";
+    // One row per step in the order they ran, the opening of the drawing
+    // first; a blank line repeating POINT is a command of its own.
+    std::istringstream rows(output.substr(table));
+    std::string line;
+    std::getline(rows, line);
+    std::getline(rows, line);
+    std::vector<std::string> steps;
+    while (std::getline(rows, line)) {
+        std::istringstream fields(line);
+        std::string what, seconds, unit, megabytes, mb;
+        fields >> what;
+        if (what == "(open)")
+            fields >> what >> seconds, what = "(open)";
+        else
+            fields >> seconds;
+        fields >> unit >> megabytes >> mb;
+        EXPECT_EQ(unit, "s") << line;
+        EXPECT_EQ(mb, "MB") << line;
+        EXPECT_GT(std::stod(megabytes), 0.0) << line;
+        steps.push_back(what);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"(open)", "POINT", "POINT", "QSAVE", "total"}));
+
+    EXPECT_EQ(run({"--no-startup"}, "POINT\n1,1\n"), 0);
+    EXPECT_FALSE(said("Timings")) << "only when asked for";
+}
+
 } // namespace

@@ -179,3 +179,53 @@ TEST(DatabaseCurve, PolylinesJoinCurvesThatTouchTheirEnds)
     EXPECT_NEAR(bulge, std::tan(M_PI / 8), 1e-12);
     EXPECT_EQ(p.joinEntity(&far), Zcad::eCannotJoin);
 }
+
+// Vertices keep each their own bulge, widths and identifier through
+// insertions and removals before them, reversal and a reset, whether the
+// polyline has such values on one vertex or on none.
+TEST(DatabaseCurve, PolylineVerticesKeepTheirValuesThroughEdits)
+{
+    using V = ZcDbPolyline::Vertex;
+    auto all = [](const ZcDbPolyline& p) {
+        std::vector<V> out;
+        for (unsigned i = 0; i < p.numVerts(); ++i)
+            out.push_back(p.vertexAt(i));
+        return out;
+    };
+    ZcDbPolyline p;
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(p.addVertexAt(unsigned(i), {double(i), 0}), Zcad::eOk);
+    EXPECT_FALSE(p.hasBulges());
+    EXPECT_FALSE(p.hasWidth());
+    ASSERT_EQ(p.setBulgeAt(2, 0.5), Zcad::eOk);
+    ASSERT_EQ(p.addVertexAt(1, {0.5, 1}, 0.0, 1.0, 2.0, 7), Zcad::eOk);
+    ASSERT_EQ(p.removeVertexAt(0), Zcad::eOk);
+    EXPECT_TRUE(p.hasBulges());
+    EXPECT_TRUE(p.hasWidth());
+    const std::vector<V> edited = {{{0.5, 1}, 0.0, 1.0, 2.0, 7},
+                                   {{1, 0}, 0.0, 0.0, 0.0, 0},
+                                   {{2, 0}, 0.5, 0.0, 0.0, 0},
+                                   {{3, 0}, 0.0, 0.0, 0.0, 0}};
+    EXPECT_EQ(all(p), edited);
+    // Reversed, each segment keeps its bulge (turned) and its widths
+    // (swapped); the identifiers stay with no vertex.
+    ASSERT_EQ(p.reverseCurve(), Zcad::eOk);
+    const std::vector<V> reversed = {{{3, 0}, -0.5, 0.0, 0.0, 0},
+                                     {{2, 0}, 0.0, 0.0, 0.0, 0},
+                                     {{1, 0}, 0.0, 2.0, 1.0, 0},
+                                     {{0.5, 1}, 0.0, 0.0, 0.0, 0}};
+    EXPECT_EQ(all(p), reversed);
+    // A bulge of -0 is kept as given, also where no vertex has a bulge yet.
+    ZcDbPolyline q;
+    ASSERT_EQ(q.addVertexAt(0, {0, 0}, -0.0), Zcad::eOk);
+    double b = 0;
+    ASSERT_EQ(q.getBulgeAt(0, b), Zcad::eOk);
+    EXPECT_TRUE(std::signbit(b));
+    ASSERT_EQ(p.reset(true, 2), Zcad::eOk);
+    EXPECT_EQ(all(p), std::vector<V>(reversed.begin(), reversed.begin() + 2));
+    EXPECT_EQ(p.addVertexAt(5, {9, 9}), Zcad::eInvalidIndex);
+    EXPECT_EQ(p.setWidthsAt(1, -1, 0), Zcad::eInvalidInput);
+    ASSERT_EQ(p.reset(false, 0), Zcad::eOk);
+    EXPECT_EQ(p.numVerts(), 0u);
+    EXPECT_FALSE(p.hasBulges());
+}

@@ -1,8 +1,20 @@
 // DatabaseTest.cpp - objects keep their ids and handles, xdata is checked
-// against registered applications, undo restores what a group changed.
+// against registered applications, undo restores what a group changed, a
+// drawing inserted as a block, the groups an xrecord keeps, extended data
+// shared by equal objects, and records found by name.
 #include "ZcDb.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "DxfTestDrawing.h"
+#include "HostDxf.h"
 
 TEST(HostDatabase, AppendOpenEraseUndo)
 {
@@ -32,6 +44,295 @@ TEST(HostDatabase, AppendOpenEraseUndo)
     std::string dxf;
     EXPECT_EQ(host::writeDxf(db, dxf), Zcad::eOk);
     EXPECT_NE(dxf.find("AC1027"), std::string::npos);
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// Each group keeps the state before its own first write open: changed in
+// three groups (twice in the second, and again after a mark), a circle goes
+// back one state per undone group, whatever the earlier groups recorded.
+TEST(HostDatabase, EachGroupRecordsTheStateBeforeItsFirstWriteOpen)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    auto* circle = new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d(0, 0, 1), 1.0);
+    ZcDbObjectId id;
+    ASSERT_EQ(ms->appendZcDbEntity(id, circle), Zcad::eOk);
+    circle->close();
+    ms->close();
+    auto setRadius = [&](double r) {
+        ZcDbCircle* c = nullptr;
+        ASSERT_EQ(zcdbOpenObject(c, id, ZcDb::kForWrite), Zcad::eOk);
+        c->setRadius(r);
+        c->close();
+    };
+    auto radius = [&] {
+        ZcDbCircle* c = nullptr;
+        EXPECT_EQ(zcdbOpenObject(c, id, ZcDb::kForRead), Zcad::eOk);
+        const double r = c ? c->radius() : 0.0;
+        if (c)
+            c->close();
+        return r;
+    };
+    db.beginUndoGroup();
+    setRadius(2.0);
+    db.endUndoGroup();
+    db.beginUndoGroup();
+    setRadius(3.0);
+    setRadius(4.0);
+    db.endUndoGroup();
+    db.setUndoMark();
+    db.beginUndoGroup();
+    setRadius(5.0);
+    db.endUndoGroup();
+
+    for (double expected : {4.0, 2.0, 1.0}) {
+        ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
+        EXPECT_EQ(radius(), expected);
+    }
+    EXPECT_EQ(db.undoLastGroup(), Zcad::eNoUndoGroup);
+
+    // After the undo list is cleared inside an open group, the next write
+    // open is recorded again.
+    db.beginUndoGroup();
+    setRadius(6.0);
+    db.clearUndo();
+    db.beginUndoGroup();
+    setRadius(7.0);
+    db.endUndoGroup();
+    ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
+    EXPECT_EQ(radius(), 6.0);
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// A drawing inserted as a block gives the same block whether it is
+// preserved (its entities copied) or not (its entities moved, where nothing
+// else points at them: extension dictionaries, group members and
+// dimensions are still copied); the preserved drawing keeps its own.
+TEST(HostDatabase, InsertedDrawingGivesTheSameBlockMovedOrCopied)
+{
+    auto inserted = [](bool preserve, std::string& sourceAfter) {
+        auto source = std::make_unique<ZcDbDatabase>();
+        const hosttest::TestDrawing made = hosttest::buildTestDrawing(*source);
+        ZcDbObjectId lineId;
+        EXPECT_EQ(source->getZcDbObjectId(lineId, false, made.line), Zcad::eOk);
+        auto objectOf = [](const ZcDbObjectId& id) {
+            ZcDbObject* o = nullptr;
+            if (zcdbOpenObject(o, id, ZcDb::kForRead) == Zcad::eOk)
+                o->close();
+            return o;
+        };
+        const ZcDbObject* line = objectOf(lineId);
+        std::string sourceBefore;
+        EXPECT_EQ(host::writeDxf(*source, sourceBefore), Zcad::eOk);
+        ZcDbDatabase target;
+        zcdbHostApplicationServices()->setWorkingDatabase(&target);
+        ZcDbObjectId block;
+        EXPECT_EQ(target.insert(block, L"SIDE", source.get(), preserve), Zcad::eOk);
+        EXPECT_FALSE(block.isNull());
+        ZcDbBlockTableRecord* btr = nullptr;
+        EXPECT_EQ(zcdbOpenObject(btr, block, ZcDb::kForRead), Zcad::eOk);
+        bool lineItself = false;
+        for (const ZcDbObjectId& id : btr->entityIds())
+            lineItself |= objectOf(id) == line;
+        btr->close();
+        EXPECT_EQ(lineItself, !preserve);
+        if (preserve) {
+            EXPECT_EQ(host::writeDxf(*source, sourceAfter), Zcad::eOk);
+            EXPECT_EQ(sourceAfter, sourceBefore) << "a preserved drawing is left as it was";
+        }
+        source.reset();
+        std::string text;
+        EXPECT_EQ(host::writeDxf(target, text), Zcad::eOk);
+        zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+        return text;
+    };
+    std::string unused, kept;
+    const std::string copied = inserted(true, kept);
+    const std::string moved = inserted(false, unused);
+    EXPECT_NE(copied.find("SIDE"), std::string::npos);
+    EXPECT_EQ(moved, copied);
+}
+
+// An xrecord gives back every group it was given, value kind by value kind,
+// and counts them; an empty chain empties it.
+TEST(HostDatabase, XrecordKeepsEveryGroupKind)
+{
+    const char binary[] = {0, 1, char(0xFE), 'x'};
+    const double p[3] = {1.5, -2.25, 1e300};
+    resbuf* chain = zcutBuildList(1, L"name", 300, L"", 70, -7, 90, -70000, 40, -0.0, 10, p, 330,
+                                  L"1F", 301, L"설정", 0);
+    resbuf* tail = chain;
+    while (tail->rbnext)
+        tail = tail->rbnext;
+    tail->rbnext = zcutNewRb(160);
+    tail->rbnext->resval.mnInt64 = -(1LL << 40);
+    tail = tail->rbnext->rbnext = zcutNewRb(310);
+    tail->resval.rbinary.clen = short(sizeof binary);
+    tail->resval.rbinary.buf = static_cast<char*>(std::malloc(sizeof binary));
+    std::memcpy(tail->resval.rbinary.buf, binary, sizeof binary);
+
+    ZcDbXrecord x;
+    ASSERT_EQ(x.setFromRbChain(*chain), Zcad::eOk);
+    EXPECT_EQ(x.numGroups(), 10);
+    resbuf* back = nullptr;
+    ASSERT_EQ(x.rbChain(back), Zcad::eOk);
+    const resbuf* a = chain;
+    const resbuf* b = back;
+    for (; a && b; a = a->rbnext, b = b->rbnext) {
+        ASSERT_EQ(a->restype, b->restype);
+        switch (host::rbKindOf(a->restype)) {
+        case host::RbKind::String:
+            EXPECT_EQ(std::wstring(a->resval.rstring), std::wstring(b->resval.rstring));
+            break;
+        case host::RbKind::Binary:
+            ASSERT_EQ(a->resval.rbinary.clen, b->resval.rbinary.clen);
+            EXPECT_EQ(std::memcmp(a->resval.rbinary.buf, b->resval.rbinary.buf, sizeof binary), 0);
+            break;
+        case host::RbKind::Point:
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(a->resval.rpoint[k], b->resval.rpoint[k]);
+            break;
+        case host::RbKind::Real:
+            EXPECT_EQ(std::signbit(a->resval.rreal), std::signbit(b->resval.rreal));
+            EXPECT_EQ(a->resval.rreal, b->resval.rreal);
+            break;
+        case host::RbKind::Int16:
+            EXPECT_EQ(a->resval.rint, b->resval.rint);
+            break;
+        case host::RbKind::Int32:
+            EXPECT_EQ(a->resval.rlong, b->resval.rlong);
+            break;
+        case host::RbKind::Int64:
+            EXPECT_EQ(a->resval.mnInt64, b->resval.mnInt64);
+            break;
+        default:
+            ADD_FAILURE() << a->restype;
+        }
+    }
+    EXPECT_EQ(a, nullptr);
+    EXPECT_EQ(b, nullptr);
+    zcutRelRb(back);
+    zcutRelRb(chain);
+
+    resbuf none{};
+    none.restype = RTNONE;
+    ASSERT_EQ(x.setFromRbChain(none), Zcad::eOk);
+    EXPECT_EQ(x.numGroups(), 0);
+    ASSERT_EQ(x.rbChain(back), Zcad::eOk);
+    EXPECT_EQ(back, nullptr);
+}
+
+// Objects whose extended data are the same bytes hold them together; each
+// still changes only its own, also a copy and an undone change.
+TEST(HostDatabase, EqualExtendedDataStayEachObjectsOwn)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    ASSERT_EQ(zcdbRegApp(L"QUARVELO"), RTNORM);
+    resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1000, L"SOURCE=201", 0);
+    resbuf* other = zcutBuildList(1001, L"QUARVELO", 1000, L"SOURCE=202", 0);
+    auto textOf = [](const ZcDbObject* o) {
+        resbuf* x = o->xData(L"QUARVELO");
+        std::wstring t = x && x->rbnext ? x->rbnext->resval.rstring : L"";
+        zcutRelRb(x);
+        return t;
+    };
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    ZcDbObjectId ids[3];
+    for (ZcDbObjectId& id : ids) {
+        auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
+        ASSERT_EQ(line->setXData(tag), Zcad::eOk);
+        ASSERT_EQ(ms->appendZcDbEntity(id, line), Zcad::eOk);
+        line->close();
+    }
+    ms->close();
+
+    db.beginUndoGroup();
+    ZcDbEntity* e = nullptr;
+    ASSERT_EQ(zcdbOpenObject(e, ids[1], ZcDb::kForWrite), Zcad::eOk);
+    std::unique_ptr<ZcDbObject> copy(e->clone());
+    ASSERT_EQ(e->setXData(other), Zcad::eOk);
+    e->close();
+    db.endUndoGroup();
+    EXPECT_EQ(textOf(copy.get()), L"SOURCE=201");
+    ASSERT_EQ(copy->setXData(other), Zcad::eOk);
+    const std::wstring expected[3] = {L"SOURCE=201", L"SOURCE=202", L"SOURCE=201"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(zcdbOpenObject(e, ids[i], ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(textOf(e), expected[i]) << i;
+        e->close();
+    }
+    ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
+    ASSERT_EQ(zcdbOpenObject(e, ids[1], ZcDb::kForRead), Zcad::eOk);
+    EXPECT_EQ(textOf(e), L"SOURCE=201");
+    e->close();
+    zcutRelRb(tag);
+    zcutRelRb(other);
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// Records are found by name, letter case aside, whatever happened to the
+// table since the last look-up: added, renamed, erased, brought back, and
+// undone.
+TEST(HostDatabase, RecordsAreFoundByTheirNameAsItIsNow)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    auto found = [&](const wchar_t* name) {
+        ZcDbLayerTable* t = nullptr;
+        EXPECT_EQ(db.getLayerTable(t, ZcDb::kForRead), Zcad::eOk);
+        ZcDbObjectId id;
+        const bool has = t->getAt(name, id) == Zcad::eOk;
+        t->close();
+        // An entity takes the same layer by the name.
+        ZcDbLine line;
+        EXPECT_EQ(line.setLayer(name) == Zcad::eOk, has);
+        return has ? id.handle().text() : std::wstring();
+    };
+    auto addLayer = [&](const wchar_t* name) {
+        ZcDbLayerTable* t = nullptr;
+        EXPECT_EQ(db.getLayerTable(t, ZcDb::kForWrite), Zcad::eOk);
+        auto* r = new ZcDbLayerTableRecord;
+        r->setName(name);
+        ZcDbObjectId id;
+        EXPECT_EQ(t->add(id, r), Zcad::eOk);
+        r->close();
+        t->close();
+        return id;
+    };
+    auto change = [&](const ZcDbObjectId& id, auto f) {
+        ZcDbLayerTableRecord* r = nullptr;
+        ASSERT_EQ(zcdbOpenObject(r, id, ZcDb::kForWrite, true), Zcad::eOk);
+        f(*r);
+        r->close();
+    };
+    EXPECT_EQ(found(L"측점"), L"");
+    const ZcDbObjectId a = addLayer(L"측점");
+    EXPECT_EQ(found(L"측점"), a.handle().text());
+    const ZcDbObjectId b = addLayer(L"Contour");
+    EXPECT_EQ(found(L"CONTOUR"), b.handle().text());
+    change(b, [](ZcDbLayerTableRecord& r) { r.setName(L"Index"); });
+    EXPECT_EQ(found(L"contour"), L"");
+    EXPECT_EQ(found(L"INDEX"), b.handle().text());
+    change(a, [](ZcDbLayerTableRecord& r) { r.erase(); });
+    EXPECT_EQ(found(L"측점"), L"");
+    const ZcDbObjectId c = addLayer(L"측점");
+    EXPECT_EQ(found(L"측점"), c.handle().text());
+    change(c, [](ZcDbLayerTableRecord& r) { r.erase(); });
+    change(a, [](ZcDbLayerTableRecord& r) { r.erase(false); });
+    EXPECT_EQ(found(L"측점"), a.handle().text());
+
+    db.beginUndoGroup();
+    change(b, [](ZcDbLayerTableRecord& r) { r.setName(L"Main"); });
+    const ZcDbObjectId d = addLayer(L"Index");
+    db.endUndoGroup();
+    EXPECT_EQ(found(L"index"), d.handle().text());
+    ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
+    EXPECT_EQ(found(L"Main"), L"");
+    EXPECT_EQ(found(L"Index"), b.handle().text());
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
@@ -74,4 +375,93 @@ TEST(HostDatabase, EntitiesTakeTheDrawingsCurrentLayerColourAndLinetype)
     auto* orphan = new ZcDbPoint;
     EXPECT_EQ(orphan->setDatabaseDefaults(), Zcad::eNoDatabase);
     delete orphan;
+}
+
+// Draw-order changes in sequence, each on the order the one before left;
+// the sort handles stay the entities' own handles, redistributed, and the
+// order survives a save and a load.
+TEST(HostDatabase, DrawOrderChangesBuildOnEachOther)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    std::map<std::uint64_t, char> names;
+    ZcDbObjectId e[6];
+    for (int i = 0; i < 6; ++i) {
+        auto* p = new ZcDbPoint(ZcGePoint3d(i, 0, 0));
+        ASSERT_EQ(ms->appendZcDbEntity(e[i], p), Zcad::eOk);
+        p->close();
+        names[e[i].handle().value()] = char('A' + i);
+    }
+    ZcDbSortentsTable* table = nullptr;
+    ASSERT_EQ(ms->getSortentsTable(table, ZcDb::kForWrite, true), Zcad::eOk);
+    ms->close();
+    auto ids = [&](std::initializer_list<int> which) {
+        ZcDbObjectIdArray a;
+        for (int i : which)
+            a.append(e[i]);
+        return a;
+    };
+    auto orderOf = [&](const ZcDbSortentsTable& t) {
+        ZcDbObjectIdArray order;
+        EXPECT_EQ(t.getFullDrawOrder(order), Zcad::eOk);
+        std::string s;
+        for (const ZcDbObjectId& id : order)
+            s += names[id.handle().value()];
+        return s;
+    };
+    enum Move { Bottom, Top, Above, Below };
+    struct Case {
+        Move move;
+        std::initializer_list<int> moved;
+        int target;
+        const char* expected;
+    } const cases[] = {
+        {Bottom, {5, 3, 3}, -1, "DFABCE"}, // draw order kept among the moved; twice is once
+        {Top, {0}, -1, "DFBCEA"},          {Above, {3}, 2, "FBCDEA"},
+        {Below, {0, 4}, 5, "EAFBCD"},      {Above, {2}, 2, "EAFBCD"}, // onto itself: nothing moves
+        {Bottom, {}, -1, "EAFBCD"},
+    };
+    for (const Case& c : cases) {
+        const ZcDbObjectIdArray moved = ids(c.moved);
+        switch (c.move) {
+        case Bottom:
+            ASSERT_EQ(table->moveToBottom(moved), Zcad::eOk);
+            break;
+        case Top:
+            ASSERT_EQ(table->moveToTop(moved), Zcad::eOk);
+            break;
+        case Above:
+            ASSERT_EQ(table->moveAbove(moved, e[c.target]), Zcad::eOk);
+            break;
+        case Below:
+            ASSERT_EQ(table->moveBelow(moved, e[c.target]), Zcad::eOk);
+            break;
+        }
+        EXPECT_EQ(orderOf(*table), c.expected);
+    }
+    std::set<std::uint64_t> keys;
+    for (const ZcDbSortentsTable::Pair& p : table->pairs()) {
+        EXPECT_NE(p.entity.handle().value(), p.sortHandle) << "only entities out of place";
+        keys.insert(p.sortHandle);
+    }
+    EXPECT_EQ(keys.size(), table->pairs().size());
+    for (std::uint64_t k : keys)
+        EXPECT_TRUE(names.count(k)) << std::hex << k;
+    table->close();
+
+    std::string text;
+    ASSERT_EQ(host::writeDxf(db, text), Zcad::eOk);
+    ZcDbDatabase back;
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
+    ZcDbBlockTableRecord* backMs = nullptr;
+    ASSERT_EQ(zcdbOpenObject(backMs, back.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    ZcDbSortentsTable* backTable = nullptr;
+    ASSERT_EQ(backMs->getSortentsTable(backTable, ZcDb::kForRead, false), Zcad::eOk);
+    backMs->close();
+    EXPECT_EQ(orderOf(*backTable), "EAFBCD");
+    backTable->close();
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }

@@ -208,6 +208,44 @@ TEST(DxfRoundTrip, SaveAndOpenThroughTheDatabaseMapDwgNamesToDxf)
               Zcad::eFileNotFound);
 }
 
+// A drawing of many megabytes goes to its file as it is written, piece by
+// piece: the file holds the same bytes as the text in one piece, and reads
+// back.
+TEST(DxfRoundTrip, LargeDrawingsAreWrittenInPiecesWithTheSameBytes)
+{
+    TempDir dir("rt");
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    ASSERT_EQ(zcdbRegApp(L"QUARVELO"), RTNORM);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1000, L"{", 1000, L"SOURCE=201", 1000, L"}", 0);
+    for (int i = 0; i < 60000; ++i) {
+        auto* line = new ZcDbLine(ZcGePoint3d(i * 0.25, 1.0 / (i + 1), 3), ZcGePoint3d(i, i, 0));
+        ASSERT_EQ(ms->appendZcDbEntity(line), Zcad::eOk);
+        ASSERT_EQ(line->setXData(tag), Zcad::eOk);
+        line->close();
+    }
+    zcutRelRb(tag);
+    ms->close();
+    std::string whole;
+    ASSERT_EQ(host::writeDxf(db, whole), Zcad::eOk);
+    ASSERT_GT(whole.size(), std::size_t(10) << 20);
+    const std::wstring path = (dir.path() / "large.dxf").wstring();
+    ASSERT_EQ(db.saveAs(path.c_str()), Zcad::eOk);
+    EXPECT_EQ(firstDifference(readFile(dir.path() / "large.dxf"), whole), "");
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "large.dxf.tmp"));
+
+    ZcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(path.c_str()), Zcad::eOk) << ascii(back.lastFileError());
+    EXPECT_EQ(firstDifference(save(back), whole), "");
+    // A folder in the file's place cannot be read.
+    std::filesystem::create_directory(dir.path() / "folder.dxf");
+    EXPECT_EQ(back.readDwgFile((dir.path() / "folder.dxf").wstring().c_str()),
+              Zcad::eFileAccessErr);
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
 // Drawing names come in Windows form too ("C:\CAD\TVLX\slope.dwg"): the
 // database takes \ and / in any mix and drive letters as the rest of the
 // host does, keeps the .dwg to .dxf rule, and finds a file whose name

@@ -534,6 +534,13 @@ TEST_F(EditorSelectionTest, IndexFollowsTheDatabase)
     inner->setEndPoint(ZcGePoint3d(40, 45, 0));
     inner->close();
     compareAll("block changed");
+    ZcDbBlockTableRecord* grown = nullptr;
+    ASSERT_EQ(zcdbOpenObject(grown, defId, ZcDb::kForWrite), Zcad::eOk);
+    auto* second = new ZcDbCircle(ZcGePoint3d(-30, 0, 0), ZcGeVector3d(0, 0, 1), 5);
+    ASSERT_EQ(grown->appendZcDbEntity(second), Zcad::eOk);
+    second->close();
+    grown->close();
+    compareAll("block grew");
 
     // A drawing read into the database replaces everything the index knew.
     const std::wstring file = host::utf8ToWide((dir / "saved.dxf").string());
@@ -544,6 +551,11 @@ TEST_F(EditorSelectionTest, IndexFollowsTheDatabase)
     ASSERT_EQ(db()->readDwgFile(file.c_str()), Zcad::eOk);
     compareAll("read back");
     EXPECT_EQ(handles().size(), 12u) << "the drawing as saved";
+
+    // More changes at once than the index holds: it is built anew.
+    for (int i = 0; i < 4200; ++i)
+        add(new ZcDbPoint(ZcGePoint3d(5 + (i % 70) * 0.1, 5 + (i / 70) * 0.1, 0)), L"B");
+    compareAll("many appended");
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // RbChainTest.cpp - the owned result-buffer chain: groups appended with their
-// exact types, the chain handed on or taken over, and a failed append that
-// leaves no half-built chain behind.
+// exact types, the chain handed on or taken over, a failed append that
+// leaves no half-built chain behind, and a built chain taken by an xrecord.
 #include "HostRbChain.h"
+#include "ZcDbObjects.h"
 
 #include <gtest/gtest.h>
 
@@ -101,4 +102,47 @@ TEST(RbChain, AGroupOfTheWrongKindFailsTheWholeChain)
         chain.reset();
         EXPECT_EQ(chain.status(), Zcad::eOk) << r.name;
     }
+}
+
+// A chain built group by group goes into an xrecord as it was built, whether
+// it was asked for as a chain in between or not; an xrecord refuses groups
+// of the extended-data range as it refuses them in a chain.
+TEST(RbChain, BuiltChainsGoIntoXrecordsWhole)
+{
+    auto build = [](bool askedInBetween) {
+        host::RbChain chain;
+        chain.addInt32(90, 3);
+        for (int i = 0; i < 3; ++i) {
+            chain.addInt32(90, -(i + 1)).addString(300, i == 1 ? nullptr : L"점");
+            if (askedInBetween && i == 1) {
+                EXPECT_EQ(codesOf(chain.get()).size(), 5u);
+            }
+        }
+        chain.addInt16(70, 1).addReal(40, 0.5);
+        return chain;
+    };
+    for (bool asked : {false, true}) {
+        const host::RbChain chain = build(asked);
+        ASSERT_EQ(chain.status(), Zcad::eOk);
+        ZcDbXrecord x;
+        ASSERT_EQ(x.setFromRbChain(chain), Zcad::eOk) << asked;
+        EXPECT_EQ(x.numGroups(), 9) << asked;
+        resbuf* back = nullptr;
+        ASSERT_EQ(x.rbChain(back), Zcad::eOk);
+        EXPECT_EQ(codesOf(back), (std::vector<int>{90, 90, 300, 90, 300, 90, 300, 70, 40}));
+        EXPECT_EQ(codesOf(back), codesOf(chain.get())) << asked;
+        EXPECT_EQ(back->rbnext->resval.rlong, -1);
+        EXPECT_EQ(std::wstring(back->rbnext->rbnext->rbnext->rbnext->resval.rstring), L"");
+        EXPECT_EQ(
+            std::wstring(back->rbnext->rbnext->rbnext->rbnext->rbnext->rbnext->resval.rstring),
+            L"점");
+        zcutRelRb(back);
+    }
+    host::RbChain extended;
+    extended.addInt32(90, 1).addString(1000, L"xdata only");
+    ZcDbXrecord x;
+    EXPECT_EQ(x.setFromRbChain(extended), Zcad::eInvalidInput);
+    host::RbChain empty;
+    EXPECT_EQ(x.setFromRbChain(empty), Zcad::eOk);
+    EXPECT_EQ(x.numGroups(), 0);
 }

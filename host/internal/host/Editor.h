@@ -63,7 +63,9 @@ struct DocumentState {
     int hostWork = 0; // the host's own work on the document under way (AppInternal.h)
     View view;
     std::deque<View> previousViews;
-    std::vector<TempVector> graphics;
+    // A deque: a triangulation draws millions, which a vector would copy as
+    // it grows.
+    std::deque<TempVector> graphics;
     std::vector<ZcDbObjectId> previousSelection;
     std::vector<ZcDbObjectId> highlighted; // in the order they were highlighted
     ZcGePoint3d lastPoint;

@@ -9,6 +9,7 @@
 #ifndef HOST_DRAWING_DBIMPL_H
 #define HOST_DRAWING_DBIMPL_H
 
+#include <cwchar>
 #include <deque>
 #include <functional>
 #include <map>
@@ -30,25 +31,36 @@ struct ObjectSlot {
     bool erased = false;
     bool undoneCreation = false; // erased by undoing its creation: never saved
     // Renewed from one process-wide counter whenever the object may change
-    // (ZcDbObject::hostRevision); 48 bits keep the slot at 32 bytes and
+    // (ZcDbObject::hostRevision); 47 bits keep the slot at 32 bytes and
     // outlast any session.
-    std::uint64_t revision : 48 = 0;
+    std::uint64_t revision : 47 = 0;
+    // The open undo group holds a record of the object (its creation, or
+    // its state before the group's first write open); cleared when the
+    // group ends. What makes recording one test per write open, not a scan
+    // of the group.
+    std::uint64_t inOpenGroup : 1 = 0;
 };
+static_assert(sizeof(ObjectSlot) == 32, "a slot per object: keep it small");
 
 // The next value of the process-wide revision counter: never 0, never repeated.
 std::uint64_t nextRevision();
 
-// Handle -> slot, open addressing with linear probing; load at most 1/2.
+// Handle -> slot, open addressing with linear probing; load at most 3/4.
+// A bucket holds the slot's place in the database's deque of slots (plus
+// one; 0 is empty), four bytes rather than a pointer's eight: a drawing of
+// a million surveyed points has ten million objects.
 class HandleTable {
 public:
-    ObjectSlot* find(std::uint64_t h) const;
-    void insert(ObjectSlot* s);
+    using Slots = std::deque<ObjectSlot>;
+    ObjectSlot* find(std::uint64_t h, const Slots& slots) const;
+    // The slot at place index of slots.
+    void insert(std::uint32_t index, const Slots& slots);
     std::size_t size() const { return mCount; }
-    std::size_t memoryBytes() const { return mBuckets.size() * sizeof(ObjectSlot*); }
+    std::size_t memoryBytes() const { return mBuckets.size() * sizeof(std::uint32_t); }
 
 private:
-    void grow();
-    std::vector<ObjectSlot*> mBuckets;
+    void grow(const Slots& slots);
+    std::vector<std::uint32_t> mBuckets;
     std::size_t mCount = 0;
 };
 
@@ -60,9 +72,45 @@ private:
 // Reactors and kept groups are rare, so they live in a block of their own
 // that exists only when one of them is set: a survey point with extended
 // data then costs one small allocation here, not three vectors' worth.
+// Extended data bytes, shared: the objects whose data are the same bytes
+// (the faces of a model, its TIN lines, the contours of one level, each
+// carrying one tag) hold one block, counted by its holders and found
+// through a table of the blocks alive, so that a tag costs a pointer per
+// object rather than an allocation of its own. A block never changes; new
+// data are another block.
+class XdataBytes {
+public:
+    XdataBytes() = default;
+    explicit XdataBytes(std::string_view bytes);
+    XdataBytes(const XdataBytes& o) : mBlock(o.mBlock) { hold(); }
+    XdataBytes(XdataBytes&& o) noexcept : mBlock(o.mBlock) { o.mBlock = nullptr; }
+    XdataBytes& operator=(const XdataBytes& o)
+    {
+        XdataBytes copy(o);
+        std::swap(mBlock, copy.mBlock);
+        return *this;
+    }
+    XdataBytes& operator=(XdataBytes&& o) noexcept
+    {
+        std::swap(mBlock, o.mBlock);
+        return *this;
+    }
+    ~XdataBytes() { drop(); }
+    std::string_view view() const;
+    operator std::string_view() const { return view(); }
+    bool empty() const { return mBlock == nullptr; }
+
+    struct Block;
+
+private:
+    void hold();
+    void drop();
+    Block* mBlock = nullptr;
+};
+
 struct ObjectData {
     using Group = ZcDbProxyEntity::Group;
-    std::string xdata;
+    XdataBytes xdata;
 
     ObjectData() = default;
     ObjectData(const ObjectData& o)
@@ -87,6 +135,14 @@ struct ObjectData {
     const std::vector<Group>& extra() const { return mMore ? mMore->extra : noGroups(); }
     std::vector<Group>& extraRef() { return more().extra; }
     bool empty() const { return xdata.empty() && reactors().empty() && extra().empty(); }
+    // Gives back the block of reactors and kept groups once both are empty
+    // again (an entity copied between drawings carries its layer's name
+    // there only until it is appended).
+    void trim()
+    {
+        if (mMore && mMore->reactors.empty() && mMore->extra.empty())
+            mMore.reset();
+    }
 
 private:
     struct More {
@@ -113,19 +169,22 @@ private:
 };
 
 // Xdata blob <-> resbuf chains.
-resbuf* xdataToChain(const std::string& blob, const wchar_t* app);
+resbuf* xdataToChain(std::string_view blob, const wchar_t* app);
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
-std::vector<std::wstring> xdataApps(const std::string& blob);
+std::vector<std::wstring> xdataApps(std::string_view blob);
+// Whether every application of the blob is registered in d.
+struct DatabaseImpl;
+bool xdataAppsRegistered(std::string_view blob, const DatabaseImpl& d);
 // Visits the items in order: the code and the stored value (UTF-8 text or
 // binary bytes; for numbers their in-memory bytes: double, 3 doubles,
 // int16, int32).
-void forEachXdataItem(const std::string& blob,
+void forEachXdataItem(std::string_view blob,
                       const std::function<void(int code, std::string_view value)>& f);
 // The same for the items of one application (every one for null or "*"),
 // each from its 1001 item, until f returns false; false when the blob holds
 // no item of the application. Names are compared ignoring case without
 // decoding them into a string.
-bool visitXdata(const std::string& blob, const wchar_t* app,
+bool visitXdata(std::string_view blob, const wchar_t* app,
                 const std::function<bool(int code, std::string_view value)>& f);
 // One item appended as a file gives it (the DXF reader's path: no resbuf,
 // no registration check). The code decides how the value is stored.
@@ -135,14 +194,35 @@ void xdataPutPoint(std::string& blob, int code, const double p[3]);
 void xdataPutInt(std::string& blob, int code, long long v);
 void xdataPutBinary(std::string& blob, int code, std::string_view bytes);
 
-struct UndoRecord {
-    enum Kind { Created, Modified } kind;
-    ObjectSlot* slot;
+// Visits the groups of a compact block (groupPut, ZcDbCore.h) in order,
+// each as a resbuf whose text or bytes live until the next group.
+void forEachGroup(std::string_view blob, const std::function<void(const resbuf&)>& f);
+
+// One object's record in an undo group, in 16 bytes: a command that makes
+// millions of entities keeps a record of each until the drawing closes.
+class UndoRecord {
+public:
+    enum Kind { Created, Modified };
+    UndoRecord(Kind kind, ObjectSlot* slot, std::unique_ptr<ZcDbObject> before, bool erasedBefore)
+        : before(std::move(before)), mSlot(reinterpret_cast<std::uintptr_t>(slot) |
+                                           (kind == Modified ? 1u : 0u) | (erasedBefore ? 2u : 0u))
+    {
+    }
+    Kind kind() const { return mSlot & 1u ? Modified : Created; }
+    ObjectSlot* slot() const { return reinterpret_cast<ObjectSlot*>(mSlot & ~std::uintptr_t(3)); }
+    bool erasedBefore() const { return (mSlot & 2u) != 0; }
+
     std::unique_ptr<ZcDbObject> before; // Modified: the state before the first write open
-    bool erasedBefore = false;
+
+private:
+    // The slot's address (slots are 8-byte aligned) with the kind and the
+    // erased flag before the group in its two lowest bits.
+    std::uintptr_t mSlot;
 };
+static_assert(alignof(ObjectSlot) >= 4, "the record keeps two flags in the slot's address");
 struct UndoGroup {
-    std::vector<UndoRecord> records;
+    // A deque: a group of millions of records grows without copying them.
+    std::deque<UndoRecord> records;
     bool markAfter = false;
 };
 
@@ -185,8 +265,24 @@ struct DatabaseImpl {
     std::vector<ZcDbProxyEntity::Group> classesSection;
     std::vector<std::pair<std::string, std::vector<ZcDbProxyEntity::Group>>> unknownSections;
 
+    // Indexes of the symbol tables' names (lookupRecord): per table the
+    // names' hashes, sorted, with the first live record of each; valid
+    // while the generation and the table's record count are those it was
+    // built for.
+    struct NameIndex {
+        std::uint64_t generation = 0;
+        std::size_t records = 0;
+        std::vector<std::pair<std::size_t, ObjectSlot*>> byHash;
+    };
+    mutable std::unordered_map<const ZcDbSymbolTable*, NameIndex> nameIndexes;
+    std::uint64_t symbolGeneration = 1;
+    // The application an appended entity's data named last, found
+    // registered at that generation (xdataAppsRegistered).
+    mutable std::string lastRegisteredApp;
+    mutable std::uint64_t lastRegisteredGeneration = 0;
+
     // Undo.
-    std::vector<UndoGroup> undo;
+    std::deque<UndoGroup> undo;
     bool groupOpen = false;
     bool undoDisabled = false;
     bool undoing = false;
@@ -202,7 +298,7 @@ struct DatabaseImpl {
     ObjectSlot* newSlot();
     // Slot for a given handle (file reading, reserved ids); null when taken by an object.
     ObjectSlot* slotForHandle(std::uint64_t h, bool allowExisting);
-    ObjectSlot* find(std::uint64_t h) const { return handles.find(h); }
+    ObjectSlot* find(std::uint64_t h) const { return handles.find(h, slots); }
     // Makes obj database-resident under owner, open for write.
     Zcad::ErrorStatus addObject(ZcDbObject* obj, const ZcDbObjectId& owner, ZcDbObjectId* idOut,
                                 ObjectSlot* slot = nullptr);
@@ -226,6 +322,12 @@ struct DatabaseImpl {
     void recordCreated(ObjectSlot* s);
     void recordModified(ZcDbObject* obj);
     Zcad::ErrorStatus undoGroup(UndoGroup& g);
+    // The undo group opens or ends (no test of whether one is open).
+    void openGroup();
+    void closeGroup();
+    // Clears the marks of the open group's records (ObjectSlot::inOpenGroup)
+    // before the group ends or the undo list is emptied.
+    void unmarkOpenGroup();
 
     // Helpers.
     template <class T> T* object(const ZcDbObjectId& id) const
@@ -245,6 +347,16 @@ struct DatabaseImpl {
     // A member added to this struct must be added there too.
     void swapContents(DatabaseImpl& other);
     ZcDbObjectId findRecord(const ZcDbObjectId& table, const std::wstring& name) const;
+    // The first live record of the table named name (letter case aside),
+    // or null; through an index of the table's names, built at the first
+    // look-up after a change to any table or record, so that the millionth
+    // entity put on a layer by its name costs a look-up, not a walk of the
+    // layers.
+    ObjectSlot* lookupRecord(const ZcDbSymbolTable& table, const wchar_t* name) const;
+    // A record may have another name or be erased or brought back (not
+    // called for a write open as such: model space is opened for every
+    // entity appended): the indexes are built anew.
+    void symbolsChanged() { ++symbolGeneration; }
     void clearAll();
     // A copy of an entity of another database: its layer and linetype are
     // carried by name, to be resolved when it is appended.
@@ -260,6 +372,9 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d);
 
 // Case-insensitive comparison of names (keys, table records).
 bool sameName(const std::wstring& a, const std::wstring& b);
+bool sameName(const std::wstring& a, const wchar_t* b);
+// A character as the case-insensitive comparison of names folds it.
+wint_t upperChar(wchar_t c);
 std::wstring upper(const std::wstring& s);
 
 // Text helpers shared by the database and DXF code.

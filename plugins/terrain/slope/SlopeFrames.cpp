@@ -11,6 +11,7 @@
 #include <cwctype>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -179,8 +180,11 @@ void setText(ZcDbText* t, const std::wstring& value)
 
 } // namespace
 
-bool InsertFrameDwg(const std::wstring& path, const double scale[3], const double point[3],
-                    const wchar_t* layer, ZcDbObjectId& reference)
+namespace {
+// The block name a drawing file gives: its title cut at the first ".",
+// "_1", "_2", ... added while the name is taken; empty when the block table
+// cannot be read.
+std::wstring blockNameFor(const std::wstring& path)
 {
     std::wstring name = path.substr(
         path.find_last_of(L"\\/") == std::wstring::npos ? 0 : path.find_last_of(L"\\/") + 1);
@@ -189,29 +193,50 @@ bool InsertFrameDwg(const std::wstring& path, const double scale[3], const doubl
         name = L"FRAME";
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     std::wstring candidate = name;
-    {
-        COpenObjectOf<ZcDbBlockTable> table(db->blockTableId());
-        if (!table.isOpen())
-            return false;
-        for (int i = 1; table->has(candidate.c_str()); ++i)
-            candidate = name + hostFormat(L"_%d", i);
-    }
-    auto* side = new ZcDbDatabase(false, true);
-    if (side->readDwgFile(filePath(path).c_str(), 0, false, nullptr) != Zcad::eOk) {
-        delete side;
-        return false;
-    }
+    COpenObjectOf<ZcDbBlockTable> table(db->blockTableId());
+    if (!table.isOpen())
+        return {};
+    for (int i = 1; table->has(candidate.c_str()); ++i)
+        candidate = name + hostFormat(L"_%d", i);
+    return candidate;
+}
+
+// The side drawing as the block name, and one reference of it; the side
+// drawing gives up its entities to the block.
+bool insertSide(ZcDbDatabase& side, const std::wstring& name, const double scale[3],
+                const double point[3], const wchar_t* layer, ZcDbObjectId& reference)
+{
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     ZcDbObjectId blockId;
-    const Zcad::ErrorStatus es = db->insert(blockId, candidate.c_str(), side, false);
-    delete side;
-    if (es != Zcad::eOk)
+    if (db->insert(blockId, name.c_str(), &side, false) != Zcad::eOk)
         return false;
     ZcDbObjectId id;
-    if (SiteUtil::createInsert(candidate.c_str(), point, layer, scale, srcPlain, nullptr, 0.0,
-                               nullptr, nullptr, &id) != 0)
+    if (SiteUtil::createInsert(name.c_str(), point, layer, scale, srcPlain, nullptr, 0.0, nullptr,
+                               nullptr, &id) != 0)
         return false;
     reference = id;
     return true;
+}
+} // namespace
+
+bool InsertFrameDwg(const std::wstring& path, const double scale[3], const double point[3],
+                    const wchar_t* layer, ZcDbObjectId& reference)
+{
+    const std::wstring name = blockNameFor(path);
+    if (name.empty())
+        return false;
+    auto side = std::make_unique<ZcDbDatabase>(false, true);
+    if (side->readDwgFile(filePath(path).c_str(), 0, false, nullptr) != Zcad::eOk)
+        return false;
+    return insertSide(*side, name, scale, point, layer, reference);
+}
+
+bool InsertWrittenDwg(std::unique_ptr<ZcDbDatabase> written, const std::wstring& path,
+                      const double scale[3], const double point[3], const wchar_t* layer,
+                      ZcDbObjectId& reference)
+{
+    const std::wstring name = blockNameFor(path);
+    return written && !name.empty() && insertSide(*written, name, scale, point, layer, reference);
 }
 
 int CountFrameRows(const ZcDbObjectId& reference)

@@ -13,8 +13,13 @@
 // - The printed scale is the scale the drawing is inserted at (1 : 1000 /
 //   factor, the frames being drawn in millimetres and the analysis in
 //   metres), also when it fits the sheet unscaled.
+// - The analysis drawing is inserted from the drawing that was written to
+//   slope.dwg, kept in memory, not read back from the file: the same
+//   entities, without holding the whole terrain twice more (the file's text
+//   and a second drawing) at a million points.
 #include "SlopeCommands.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <string>
@@ -123,25 +128,26 @@ ZcDbObjectIdArray exportList(const CSlopeManager& manager, DataExtent& extent, C
     return ids;
 }
 
-// Writes the analysis drawing to path; false (said on the command line)
-// when it cannot be written.
-bool writeAnalysisDrawing(const ZcDbObjectIdArray& ids, const DataExtent& extent,
-                          const std::wstring& path)
+// Writes the analysis drawing to path and hands it back; null (said on the
+// command line) when it cannot be written.
+std::unique_ptr<ZcDbDatabase> writeAnalysisDrawing(const ZcDbObjectIdArray& ids,
+                                                   const DataExtent& extent,
+                                                   const std::wstring& path)
 {
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     ZcDbDatabase* out = nullptr;
     if (db->wblock(out, ids, ZcGePoint3d(0, 0, 0)) != Zcad::eOk || !out) {
         delete out;
         zcutPrintf(L"%s%s", kMsgSlopeDwgFailed, path.c_str());
-        return false;
+        return nullptr;
     }
     std::unique_ptr<ZcDbDatabase> owned(out);
     out->setInsbase(ZcGePoint3d(extent.minX, extent.maxY, 0));
     if (out->saveAs(filePath(path).c_str(), true) != Zcad::eOk) {
         zcutPrintf(L"%s%s %s", kMsgSlopeDwgFailed, path.c_str(), out->lastFileError().c_str());
-        return false;
+        return nullptr;
     }
-    return true;
+    return owned;
 }
 
 void makeReport(CDtm* model)
@@ -161,7 +167,8 @@ void makeReport(CDtm* model)
     const ZcDbObjectIdArray ids = exportList(*manager, extent, options);
     const std::wstring acad = readSetting(ini, L"AcadLocation", L"Path");
     const std::wstring slopePath = acad + L"TVLX\\slope.dwg";
-    const bool written = !acad.empty() && writeAnalysisDrawing(ids, extent, slopePath);
+    std::unique_ptr<ZcDbDatabase> written =
+        acad.empty() ? nullptr : writeAnalysisDrawing(ids, extent, slopePath);
     if (tin)
         model->deleteTriLines();
     if (acad.empty()) {
@@ -267,7 +274,7 @@ void makeReport(CDtm* model)
     if (viewport && written) {
         const double scale[3] = {factor, factor, 1};
         ZcDbObjectId analysis;
-        InsertFrameDwg(slopePath, scale, P, kReportLayer, analysis);
+        InsertWrittenDwg(std::move(written), slopePath, scale, P, kReportLayer, analysis);
     }
 }
 

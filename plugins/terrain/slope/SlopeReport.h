@@ -10,6 +10,7 @@
 #ifndef PLUGINS_TERRAIN_SLOPE_SLOPEREPORT_H
 #define PLUGINS_TERRAIN_SLOPE_SLOPEREPORT_H
 
+#include <memory>
 #include <string>
 
 #include "ZcDb.h"
@@ -26,6 +27,13 @@ namespace slopecmd {
 // (nothing is added then).
 bool InsertFrameDwg(const std::wstring& path, const double scale[3], const double point[3],
                     const wchar_t* layer, ZcDbObjectId& reference);
+// The same for a drawing just written to path and still in memory: the
+// block is made of written's own entities, the very drawing the file holds,
+// without reading the file back (which would hold a large analysis drawing
+// twice more: as text and as a second database).
+bool InsertWrittenDwg(std::unique_ptr<ZcDbDatabase> written, const std::wstring& path,
+                      const double scale[3], const double point[3], const wchar_t* layer,
+                      ZcDbObjectId& reference);
 
 // The rows a calculation frame offers: highest - lowest + 1 over its texts
 // "No_<n>"; 1 when it has none; -1 when the reference cannot be read.
