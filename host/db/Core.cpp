@@ -246,8 +246,20 @@ namespace {
 // Appends the UTF-8 form of n wide characters to out.
 void appendUtf8(std::string& out, const wchar_t* w, std::size_t n)
 {
-    out.reserve(out.size() + n);
-    for (const wchar_t* end = w + n; w != end; ++w) {
+    const wchar_t* const end = w + n;
+    // Codes, point numbers and names are nearly always ASCII: a run of it
+    // is copied in one step rather than a character at a time.
+    const wchar_t* ascii = w;
+    while (ascii != end && std::uint32_t(*ascii) < 0x80)
+        ++ascii;
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(ascii - w));
+    for (char* o = out.data() + at; w != ascii; ++w)
+        *o++ = char(*w);
+    if (w == end)
+        return;
+    out.reserve(out.size() + std::size_t(end - w));
+    for (; w != end; ++w) {
         const wchar_t wc = *w;
         if (std::uint32_t(wc) < 0x80) {
             out += char(wc);

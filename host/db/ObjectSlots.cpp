@@ -17,7 +17,7 @@ inline std::size_t hashHandle(std::uint64_t h)
 
 ObjectSlot* HandleTable::find(std::uint64_t h, const Slots& slots) const
 {
-    if (mBuckets.empty())
+    if (mBuckets.empty() || h > mTop)
         return nullptr;
     std::size_t mask = mBuckets.size() - 1;
     for (std::size_t i = hashHandle(h) & mask;; i = (i + 1) & mask) {
@@ -40,6 +40,8 @@ void HandleTable::insert(std::uint32_t index, const Slots& slots)
         i = (i + 1) & mask;
     mBuckets[i] = index + 1;
     ++mCount;
+    if (slots[index].handle > mTop)
+        mTop = slots[index].handle;
 }
 
 void HandleTable::grow(const Slots& slots)

@@ -465,3 +465,39 @@ TEST(HostDatabase, DrawOrderChangesBuildOnEachOther)
     backTable->close();
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
+
+// Extended-data text is kept as UTF-8: ASCII runs, Korean, characters beyond
+// the basic plane and the ones that are no characters (a lone surrogate,
+// beyond U+10FFFF) read back as written, or as U+FFFD for the last two.
+TEST(HostDatabase, ExtendedDataTextReadsBackAsWritten)
+{
+    const wchar_t beyondBmp[] = {L'A', wchar_t(0x1F600), L'B', 0};
+    const wchar_t loneSurrogate[] = {L'P', wchar_t(0xD800), L'Q', 0};
+    const wchar_t tooHigh[] = {wchar_t(0x110000), L'Z', 0};
+    const struct {
+        const wchar_t* written;
+        const wchar_t* read;
+    } cases[] = {
+        {L"GND", L"GND"},
+        {L"", L""},
+        {L"측점", L"측점"},
+        {L"MH-측점 1", L"MH-측점 1"},
+        {L"측점 MH", L"측점 MH"},
+        {beyondBmp, beyondBmp},
+        {loneSurrogate, L"P\xFFFDQ"},
+        {tooHigh, L"\xFFFDZ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case of " << std::wcslen(c.written) << " characters");
+        ZcDbPoint pt(ZcGePoint3d(0, 0, 0));
+        resbuf* xd = zcutBuildList(1001, L"QUARVELO", 1000, c.written, 0);
+        ASSERT_EQ(pt.setXData(xd), Zcad::eOk);
+        zcutRelRb(xd);
+        resbuf* back = pt.xData(L"QUARVELO");
+        ASSERT_NE(back, nullptr);
+        ASSERT_NE(back->rbnext, nullptr);
+        EXPECT_EQ(back->rbnext->restype, 1000);
+        EXPECT_STREQ(back->rbnext->resval.rstring, c.read);
+        zcutRelRb(back);
+    }
+}

@@ -62,6 +62,10 @@ private:
     void grow(const Slots& slots);
     std::vector<std::uint32_t> mBuckets;
     std::size_t mCount = 0;
+    // The highest handle held: a new object's handle comes from the seed,
+    // above every handle held, and its look-up would otherwise probe past
+    // occupied buckets, each a miss on a slot far away in memory.
+    std::uint64_t mTop = 0;
 };
 
 // Extended data kept compactly: one byte string per object, items as
