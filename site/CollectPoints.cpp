@@ -165,7 +165,7 @@ int CSiteWork::importPoints()
         // Writing the block anew also turns an older-form block into the
         // current one.
         const site::PointBlock block(appName, pt.code, number.c_str(), pt.attrib);
-        if (point->setXData(block.chain()) != Zcad::eOk)
+        if (point->setOwnXData(block.chain()) != Zcad::eOk)
             return false;
         point->handle().getIntoAsciiBuffer(handle, 17);
         taken.insert(numberKey(number));

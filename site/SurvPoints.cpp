@@ -87,8 +87,9 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
             return RTERROR;
         }
         attrib = qvMultiCodeAttrib(code, attrib);
+        // Each point's tag holds its own number: no other object shares it.
         const site::PointBlock block(QV_APP_NAME, code, pointNo, attrib);
-        const Zcad::ErrorStatus es = point->setXData(block.chain());
+        const Zcad::ErrorStatus es = point->setOwnXData(block.chain());
         if (es != Zcad::eOk) {
             delete point;
             return es == Zcad::eOutOfMemory ? 6 : RTERROR;
@@ -135,7 +136,7 @@ int CSiteWork::modifyQVPoint(SurvPoint& pt)
             return RTERROR;
         const site::PointBlock block(appName, pt.code, pt.pointNo, pt.attrib);
         const Zcad::ErrorStatus moved = point->setPosition(ZcGePoint3d(pt.x, pt.y, pt.z));
-        const Zcad::ErrorStatus tagged = point->setXData(block.chain());
+        const Zcad::ErrorStatus tagged = point->setOwnXData(block.chain());
         return moved == Zcad::eOk && tagged == Zcad::eOk ? 0 : RTERROR;
     } catch (...) {
         qvReportCaught(L"CSiteWork::modifyQVPoint");

@@ -406,6 +406,7 @@ struct XdataBytes::Block {
     std::size_t hash;
     std::uint32_t holders;
     std::uint32_t size;
+    bool inTable;
     char bytes[1]; // size bytes follow
 };
 
@@ -486,13 +487,14 @@ BlockTable& blockTable()
 }
 } // namespace
 
-XdataBytes::XdataBytes(std::string_view bytes)
+XdataBytes::XdataBytes(std::string_view bytes, Sharing sharing)
 {
     if (bytes.empty())
         return;
-    const std::size_t hash = std::hash<std::string_view>()(bytes);
+    const bool shared = sharing == Sharing::kShared;
+    const std::size_t hash = shared ? std::hash<std::string_view>()(bytes) : 0;
     BlockTable& table = blockTable();
-    if (Block* found = table.find(bytes, hash)) {
+    if (Block* found = shared ? table.find(bytes, hash) : nullptr) {
         mBlock = found;
         hold();
         return;
@@ -504,9 +506,11 @@ XdataBytes::XdataBytes(std::string_view bytes)
     block->hash = hash;
     block->holders = 1;
     block->size = std::uint32_t(bytes.size());
+    block->inTable = shared;
     std::memcpy(block->bytes, bytes.data(), bytes.size());
     try {
-        table.insert(block);
+        if (shared)
+            table.insert(block);
     } catch (...) {
         std::free(block);
         throw;
@@ -528,7 +532,8 @@ void XdataBytes::hold()
 void XdataBytes::drop()
 {
     if (mBlock && --mBlock->holders == 0) {
-        blockTable().erase(mBlock);
+        if (mBlock->inTable)
+            blockTable().erase(mBlock);
         std::free(mBlock);
     }
     mBlock = nullptr;

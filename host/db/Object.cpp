@@ -188,6 +188,16 @@ resbuf* ZcDbObject::xData(const wchar_t* app) const
 
 Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata)
 {
+    return setXData(xdata, false);
+}
+
+Zcad::ErrorStatus ZcDbObject::setOwnXData(const resbuf* xdata)
+{
+    return setXData(xdata, true);
+}
+
+Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata, bool own)
+{
     if (mSlot && mOpenMode != ZcDb::kForWrite)
         return Zcad::eNotOpenForWrite;
     std::string blob(mData ? mData->xdata.view() : std::string_view());
@@ -196,7 +206,8 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata)
         return es;
     if (blob.empty() && !mData)
         return Zcad::eOk;
-    hostDataRef().xdata = XdataBytes(blob);
+    hostDataRef().xdata =
+        XdataBytes(blob, own ? XdataBytes::Sharing::kOwn : XdataBytes::Sharing::kShared);
     return Zcad::eOk;
 }
 

@@ -134,6 +134,12 @@ public:
     // when appended), eBadXDataChain for groups outside 1000..1071 or a
     // string over 255 characters, eNotOpenForWrite when open for read.
     Zcad::ErrorStatus setXData(const resbuf* xdata);
+    // As setXData, for data no other object will hold the same (a tag that
+    // carries the object's own number): stored and read back alike, but
+    // not offered for sharing with other objects, which for such data
+    // only costs time. Data given here that do match another object's are
+    // merely stored twice.
+    Zcad::ErrorStatus setOwnXData(const resbuf* xdata);
     // Names of the applications with data on the object, in stored order.
     std::vector<std::wstring> xDataApplications() const;
     // The extended data read where it is kept, without building a chain,
@@ -193,6 +199,7 @@ private:
     friend struct host::DatabaseImpl;
     friend class host::UndoAccess;
     bool isFree() const { return mSlot == nullptr; }
+    Zcad::ErrorStatus setXData(const resbuf* xdata, bool own);
     host::ObjectSlot* mSlot = nullptr;
     ZcDbObjectId mOwner;
     ZcDbObjectId mExtDict;

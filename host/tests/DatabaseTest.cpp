@@ -225,53 +225,71 @@ TEST(HostDatabase, XrecordKeepsEveryGroupKind)
 }
 
 // Objects whose extended data are the same bytes hold them together; each
-// still changes only its own, also a copy and an undone change.
+// still changes only its own, also a copy and an undone change. The same
+// whether the data were offered for sharing, kept as the object's own (a
+// tag no other object holds), or some of each with the same bytes.
 TEST(HostDatabase, EqualExtendedDataStayEachObjectsOwn)
 {
-    ZcDbDatabase db;
-    zcdbHostApplicationServices()->setWorkingDatabase(&db);
-    ASSERT_EQ(zcdbRegApp(L"QUARVELO"), RTNORM);
-    resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1000, L"SOURCE=201", 0);
-    resbuf* other = zcutBuildList(1001, L"QUARVELO", 1000, L"SOURCE=202", 0);
-    auto textOf = [](const ZcDbObject* o) {
-        resbuf* x = o->xData(L"QUARVELO");
-        std::wstring t = x && x->rbnext ? x->rbnext->resval.rstring : L"";
-        zcutRelRb(x);
-        return t;
-    };
-    ZcDbBlockTableRecord* ms = nullptr;
-    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
-    ZcDbObjectId ids[3];
-    for (ZcDbObjectId& id : ids) {
-        auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
-        ASSERT_EQ(line->setXData(tag), Zcad::eOk);
-        ASSERT_EQ(ms->appendZcDbEntity(id, line), Zcad::eOk);
-        line->close();
-    }
-    ms->close();
+    enum class Mode { kShared, kOwn, kMixed };
+    for (Mode mode : {Mode::kShared, Mode::kOwn, Mode::kMixed}) {
+        SCOPED_TRACE(int(mode));
+        int calls = 0;
+        auto setTag = [&](ZcDbObject* o, const resbuf* chain) {
+            const bool own = mode == Mode::kOwn || (mode == Mode::kMixed && calls++ % 2 == 0);
+            return own ? o->setOwnXData(chain) : o->setXData(chain);
+        };
+        ZcDbDatabase db;
+        zcdbHostApplicationServices()->setWorkingDatabase(&db);
+        ASSERT_EQ(zcdbRegApp(L"QUARVELO"), RTNORM);
+        resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1000, L"SOURCE=201", 0);
+        resbuf* other = zcutBuildList(1001, L"QUARVELO", 1000, L"SOURCE=202", 0);
+        auto textOf = [](const ZcDbObject* o) {
+            resbuf* x = o->xData(L"QUARVELO");
+            std::wstring t = x && x->rbnext ? x->rbnext->resval.rstring : L"";
+            zcutRelRb(x);
+            return t;
+        };
+        ZcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+        ZcDbObjectId ids[3];
+        for (ZcDbObjectId& id : ids) {
+            auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
+            ASSERT_EQ(setTag(line, tag), Zcad::eOk);
+            ASSERT_EQ(ms->appendZcDbEntity(id, line), Zcad::eOk);
+            line->close();
+        }
+        ms->close();
 
-    db.beginUndoGroup();
-    ZcDbEntity* e = nullptr;
-    ASSERT_EQ(zcdbOpenObject(e, ids[1], ZcDb::kForWrite), Zcad::eOk);
-    std::unique_ptr<ZcDbObject> copy(e->clone());
-    ASSERT_EQ(e->setXData(other), Zcad::eOk);
-    e->close();
-    db.endUndoGroup();
-    EXPECT_EQ(textOf(copy.get()), L"SOURCE=201");
-    ASSERT_EQ(copy->setXData(other), Zcad::eOk);
-    const std::wstring expected[3] = {L"SOURCE=201", L"SOURCE=202", L"SOURCE=201"};
-    for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(zcdbOpenObject(e, ids[i], ZcDb::kForRead), Zcad::eOk);
-        EXPECT_EQ(textOf(e), expected[i]) << i;
+        db.beginUndoGroup();
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, ids[1], ZcDb::kForWrite), Zcad::eOk);
+        std::unique_ptr<ZcDbObject> copy(e->clone());
+        ASSERT_EQ(setTag(e, other), Zcad::eOk);
         e->close();
+        db.endUndoGroup();
+        EXPECT_EQ(textOf(copy.get()), L"SOURCE=201");
+        ASSERT_EQ(setTag(copy.get(), other), Zcad::eOk);
+        const std::wstring expected[3] = {L"SOURCE=201", L"SOURCE=202", L"SOURCE=201"};
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(zcdbOpenObject(e, ids[i], ZcDb::kForRead), Zcad::eOk);
+            EXPECT_EQ(textOf(e), expected[i]) << i;
+            e->close();
+        }
+        ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
+        ASSERT_EQ(zcdbOpenObject(e, ids[1], ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(textOf(e), L"SOURCE=201");
+        e->close();
+        copy.reset();
+        // A written drawing reads back with the same data, however each
+        // object held them.
+        std::string dxf;
+        ASSERT_EQ(host::writeDxf(db, dxf), Zcad::eOk);
+        EXPECT_EQ(dxf.find("SOURCE=202"), std::string::npos);
+        EXPECT_NE(dxf.find("SOURCE=201"), std::string::npos);
+        zcutRelRb(tag);
+        zcutRelRb(other);
+        zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
     }
-    ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
-    ASSERT_EQ(zcdbOpenObject(e, ids[1], ZcDb::kForRead), Zcad::eOk);
-    EXPECT_EQ(textOf(e), L"SOURCE=201");
-    e->close();
-    zcutRelRb(tag);
-    zcutRelRb(other);
-    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
 // Records are found by name, letter case aside, whatever happened to the

@@ -82,10 +82,16 @@ private:
 // through a table of the blocks alive, so that a tag costs a pointer per
 // object rather than an allocation of its own. A block never changes; new
 // data are another block.
+//
+// Data that no other object can hold (a tag carrying its object's own
+// number) are kept out of the table: looking them up and entering them
+// would cost a cache miss and a table entry per object and never find a
+// match. Copies of such an object still share its block.
 class XdataBytes {
 public:
+    enum class Sharing { kShared, kOwn };
     XdataBytes() = default;
-    explicit XdataBytes(std::string_view bytes);
+    explicit XdataBytes(std::string_view bytes, Sharing sharing = Sharing::kShared);
     XdataBytes(const XdataBytes& o) : mBlock(o.mBlock) { hold(); }
     XdataBytes(XdataBytes&& o) noexcept : mBlock(o.mBlock) { o.mBlock = nullptr; }
     XdataBytes& operator=(const XdataBytes& o)
