@@ -143,6 +143,26 @@ bool holdsLineBreak(std::wstring_view s)
     return s.find_first_of(L"\r\n") != std::wstring_view::npos;
 }
 
+// Writes a whole file of the ANSI code page: text the code page cannot hold
+// is refused before the file is created, so an existing file keeps what it
+// held. 1 when the file was written whole, else 0 with the reason printed.
+int writeWholeFile(const wchar_t* path, const std::wstring& text, const wchar_t* shown,
+                   const wchar_t* cannotCreate)
+{
+    std::string bytes;
+    if (!hostWideToAnsi(text, bytes)) {
+        zcutPrintf(kBadText, shown);
+        return 0;
+    }
+    AnsiTextWriter writer;
+    if (!path || !writer.create(path)) {
+        zcutPrintf(cannotCreate, shown);
+        return 0;
+    }
+    const bool written = writer.write(text);
+    return writer.close() && written ? 1 : 0;
+}
+
 } // namespace
 
 int CTbl::ReadTableInfo(const wchar_t* path)
@@ -320,18 +340,7 @@ int CTbl::WriteTableInfo(const wchar_t* path) const
     } catch (...) {
         return 0;
     }
-    std::string bytes;
-    if (!hostWideToAnsi(out, bytes)) {
-        zcutPrintf(kBadText, shown);
-        return 0;
-    }
-    AnsiTextWriter writer;
-    if (!path || !writer.create(path)) {
-        zcutPrintf(kNoFile, shown);
-        return 0;
-    }
-    const bool written = writer.write(out);
-    return writer.close() && written ? 1 : 0;
+    return writeWholeFile(path, out, shown, kNoFile);
 }
 
 int CTbl::ReadAreaName()
@@ -431,16 +440,5 @@ int CTbl::WriteAreaName(const wchar_t* path) const
     } catch (...) {
         return 0;
     }
-    std::string bytes;
-    if (!hostWideToAnsi(out, bytes)) {
-        zcutPrintf(kBadText, shown);
-        return 0;
-    }
-    AnsiTextWriter writer;
-    if (!path || !writer.create(path)) {
-        zcutPrintf(kCannotCreate, shown);
-        return 0;
-    }
-    const bool written = writer.write(out);
-    return writer.close() && written ? 1 : 0;
+    return writeWholeFile(path, out, shown, kCannotCreate);
 }
