@@ -689,12 +689,23 @@ private:
     Area mArea;
 };
 
-class CharactersObj final : public Object {
+// The objects that stand for a part of one chart of a sheet: they name the
+// chart by its place in the sheet's list, which charts are only added to.
+class ChartPart : public Object {
 public:
-    explicit CharactersObj(std::shared_ptr<Sheet> sheet, std::size_t chart)
+    ChartPart(std::shared_ptr<Sheet> sheet, std::size_t chart)
         : mSheet(std::move(sheet)), mChart(chart)
     {
     }
+
+protected:
+    std::shared_ptr<Sheet> mSheet;
+    std::size_t mChart;
+};
+
+class CharactersObj final : public ChartPart {
+public:
+    using ChartPart::ChartPart;
 
 protected:
     const std::vector<std::wstring_view>& members() const override
@@ -712,18 +723,11 @@ protected:
             setText(result, chart.title);
         }
     }
-
-private:
-    std::shared_ptr<Sheet> mSheet;
-    std::size_t mChart;
 };
 
-class TitleFontObj final : public Object {
+class TitleFontObj final : public ChartPart {
 public:
-    TitleFontObj(std::shared_ptr<Sheet> sheet, std::size_t chart)
-        : mSheet(std::move(sheet)), mChart(chart)
-    {
-    }
+    using ChartPart::ChartPart;
 
 protected:
     const std::vector<std::wstring_view>& members() const override
@@ -760,18 +764,11 @@ protected:
         else
             setBool(result, c.titleItalic);
     }
-
-private:
-    std::shared_ptr<Sheet> mSheet;
-    std::size_t mChart;
 };
 
-class ChartTitleObj final : public Object {
+class ChartTitleObj final : public ChartPart {
 public:
-    ChartTitleObj(std::shared_ptr<Sheet> sheet, std::size_t chart)
-        : mSheet(std::move(sheet)), mChart(chart)
-    {
-    }
+    using ChartPart::ChartPart;
 
 protected:
     const std::vector<std::wstring_view>& members() const override
@@ -793,10 +790,6 @@ protected:
             setText(result, mSheet->charts.at(mChart).title);
         }
     }
-
-private:
-    std::shared_ptr<Sheet> mSheet;
-    std::size_t mChart;
 };
 
 // The chart types the saved workbook can hold.
@@ -823,12 +816,9 @@ bool knownChartType(long t)
 // The range object behind an object argument, null for anything else.
 Range* asRange(IDispatch* d);
 
-class ChartObj final : public Object {
+class ChartObj final : public ChartPart {
 public:
-    ChartObj(std::shared_ptr<Sheet> sheet, std::size_t chart)
-        : mSheet(std::move(sheet)), mChart(chart)
-    {
-    }
+    using ChartPart::ChartPart;
 
 protected:
     const std::vector<std::wstring_view>& members() const override
@@ -838,18 +828,11 @@ protected:
         return m;
     }
     void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override;
-
-private:
-    std::shared_ptr<Sheet> mSheet;
-    std::size_t mChart;
 };
 
-class ChartObjectObj final : public Object {
+class ChartObjectObj final : public ChartPart {
 public:
-    ChartObjectObj(std::shared_ptr<Sheet> sheet, std::size_t chart)
-        : mSheet(std::move(sheet)), mChart(chart)
-    {
-    }
+    using ChartPart::ChartPart;
 
 protected:
     const std::vector<std::wstring_view>& members() const override
@@ -874,10 +857,6 @@ protected:
         else
             setDouble(result, *field);
     }
-
-private:
-    std::shared_ptr<Sheet> mSheet;
-    std::size_t mChart;
 };
 
 class ChartObjectsObj final : public Object {
