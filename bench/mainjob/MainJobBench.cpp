@@ -10,13 +10,21 @@
 //
 // The terrain is made at run time from the shared laser survey of a real
 // site: its points are triangulated, and that surface is sampled at random
-// points inside its hull with a little noise. The site is stretched with the
-// number of points, so that the density of points stays that of a million
-// over 3.2 by 3.5 km, and so is the relief (200 m at a million), so that the
-// contours, like the points, grow with the area; the analysed boundary
-// covers one square kilometre at a million points and the same share of the
-// site at every size. Every command therefore has work in proportion to the
-// points, and its cost per point should stay flat from one size to the next.
+// points with a little noise. The density of points stays that of a million
+// over 3.2 by 3.5 km at every size, so the site grows with the number of
+// points; the analysed boundary covers one square kilometre at a million
+// points and the same share of the site at every size. Two terrains:
+//   stretched  the survey stretched over the whole site, and its relief with
+//              it (200 m at a million). The survey's own detail is resolved
+//              better the more points sample it, so the contours grow faster
+//              than the points: at a million about 14 times the contour
+//              vertices of a hundred thousand.
+//   tiled      the survey stretched as at a hundred thousand points and laid
+//              out in mirrored copies over the site, so that every size
+//              samples the same surface as densely and every command,
+//              Contour included, has work in proportion to the points.
+// On the tiled terrain the cost per point of a command that scales should
+// stay flat from one size to the next.
 //
 // Peers in the same run, interleaved (Google Benchmark's random
 // interleaving of the repetitions): the bare parse of the same NEZ file
@@ -33,6 +41,8 @@
 //                       not finish SlpRun at a million points in hours)
 //   --keep=DIR          make the data and scripts in DIR and keep them
 //   --make-only         with --keep: make them and stop (for a profiler)
+//   --terrain=stretched|tiled  the terrain (default stretched)
+//   --through-contour   every build runs the job only through Contour
 // A summary follows Google Benchmark's table: per command and size the
 // median and the spread (lowest to highest) of the wall time and the peak
 // memory, the cost per point and its growth from one size to the next, with
@@ -79,6 +89,8 @@ struct Options {
     int referenceFullMax = 100000;
     std::string keep;
     bool makeOnly = false;
+    bool tiled = false;
+    bool throughContour = false;
 };
 
 Options& options()
@@ -215,13 +227,33 @@ std::string makeJob(Survey& survey, int n, const fs::path& dir, JobFiles& files)
         nez << "; the laser survey's surface sampled at " << n
             << " points: number, northing, easting, elevation, code\r\n";
         char line[128];
+        // Tiled: the survey's scale at a hundred thousand points, its copies
+        // mirrored so that the surface runs on across every seam.
+        const double tile = siteScale(100000);
+        const double w = survey.xmax - survey.xmin, h = survey.ymax - survey.ymin;
+        std::uniform_real_distribution<double> sx(0.0, s * w), sy(0.0, s * h);
+        auto mirrored = [](double t, double period) {
+            const double m = std::fmod(t, 2 * period);
+            return m > period ? 2 * period - m : m;
+        };
         for (int i = 1; i <= n;) {
-            const double x = ux(random), y = uy(random);
+            double x, y, p[3];
+            if (options().tiled) {
+                const double ex = sx(random), ey = sy(random);
+                x = survey.xmin + mirrored(ex / tile, w);
+                y = survey.ymin + mirrored(ey / tile, h);
+                p[0] = survey.x0 + ex;
+                p[1] = survey.y0 + ey;
+            } else {
+                x = ux(random);
+                y = uy(random);
+                p[0] = survey.x0 + (x - survey.x0) * s;
+                p[1] = survey.y0 + (y - survey.y0) * s;
+            }
             const double z = survey.model->getElevTE(x, y, 0);
             if (z == kNoValue)
                 continue; // outside the survey's hull
-            const double p[3] = {survey.x0 + (x - survey.x0) * s, survey.y0 + (y - survey.y0) * s,
-                                 survey.z0 + (z - survey.z0) * s + noise(random)};
+            p[2] = survey.z0 + (z - survey.z0) * (options().tiled ? tile : s) + noise(random);
             for (int k = 0; k < 3; ++k) {
                 lo[k] = std::min(lo[k], p[k]);
                 hi[k] = std::max(hi[k], p[k]);
@@ -449,7 +481,8 @@ void BM_MainJob(benchmark::State& state, std::string build, std::string bin, int
         return;
     }
     const JobFiles& job = w.jobs.at(n);
-    const bool full = build == "this" || n <= options().referenceFullMax;
+    const bool full =
+        !options().throughContour && (build == "this" || n <= options().referenceFullMax);
     for (auto _ : state) {
         std::error_code ec;
         fs::remove(job.dir / "out" / "site.dxf", ec);
@@ -533,7 +566,8 @@ Spread spread(std::vector<double> v)
 
 void printSummary(const std::string& loadBefore)
 {
-    std::printf("\nMain job through cadhost: median (lowest-highest) of the runs\n");
+    std::printf("\nMain job through cadhost, %s terrain: median (lowest-highest) of the runs\n",
+                options().tiled ? "tiled" : "stretched");
     std::printf("load average (1, 5, 15 min): %s before, %s after\n", loadBefore.c_str(),
                 loadAverage().c_str());
     std::map<std::string, std::map<int, std::map<std::string, Spread>>> perPoint;
@@ -622,6 +656,14 @@ bool parseOptions(int& argc, char** argv)
             o.keep = v4;
         } else if (a == "--make-only") {
             o.makeOnly = true;
+        } else if (const char* v5 = value("--terrain=")) {
+            if (std::strcmp(v5, "tiled") != 0 && std::strcmp(v5, "stretched") != 0) {
+                std::fprintf(stderr, "--terrain is stretched or tiled\n");
+                return false;
+            }
+            o.tiled = std::strcmp(v5, "tiled") == 0;
+        } else if (a == "--through-contour") {
+            o.throughContour = true;
         } else {
             argv[kept++] = argv[i];
         }
@@ -695,6 +737,7 @@ int main(int argc, char** argv)
     }
     const std::string loadBefore = loadAverage();
     benchmark::AddCustomContext("load average before", loadBefore);
+    benchmark::AddCustomContext("terrain", o.tiled ? "tiled" : "stretched");
     benchmark::RunSpecifiedBenchmarks();
     printSummary(loadBefore);
     benchmark::Shutdown();
