@@ -26,13 +26,12 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "CDtm.h"
+#include "LaserSurvey.h"
 #include "CSiteWork.h"
 #include "HostApp.h"
 #include "HostPath.h"
@@ -43,27 +42,9 @@
 namespace {
 
 constexpr int kRounds = 5;
-constexpr int kLattice = 708; // 708 x 708 points: about a million triangles
-constexpr double kLatticeX = 638256.0;
-constexpr double kLatticeY = 219990.0;
-constexpr double kLatticeSide = 788.0;
 constexpr int kBoundaryVertices = 1000;
 
 using Clock = std::chrono::steady_clock;
-
-std::string surveyPath()
-{
-    const char* env = std::getenv("SUITE_SHARED_DATA_DIR");
-    return std::string(env && *env ? env : SUITE_SHARED_DATA_DIR) + "/terrain/lid_mr_pts.txt";
-}
-
-DtmPoint point(double x, double y, double z)
-{
-    DtmPoint p;
-    const double xyz[3] = {x, y, z};
-    p.set(xyz, -1, 0);
-    return p;
-}
 
 double loadAverage()
 {
@@ -98,7 +79,8 @@ struct Site {
         if (!buildModel())
             return;
         auto* ring = new ZcDbPolyline();
-        const double cx = kLatticeX + kLatticeSide / 2, cy = kLatticeY + kLatticeSide / 2;
+        const double cx = benchsurvey::kLatticeX + benchsurvey::kLatticeSide / 2,
+                     cy = benchsurvey::kLatticeY + benchsurvey::kLatticeSide / 2;
         for (int i = 0; i < kBoundaryVertices; ++i) {
             const double t = 2 * M_PI * i / kBoundaryVertices;
             const double r = 280.0 * (1.0 + 0.15 * std::sin(9 * t));
@@ -135,42 +117,10 @@ struct Site {
 
     bool buildModel()
     {
-        std::ifstream in(surveyPath());
-        if (!in) {
-            error = "cannot read " + surveyPath() + " (set SUITE_SHARED_DATA_DIR)";
+        const std::unique_ptr<CDtm> survey = benchsurvey::surface(error);
+        if (!survey)
             return false;
-        }
-        std::vector<DtmPoint> survey;
-        std::string line;
-        while (std::getline(in, line)) {
-            for (char& c : line)
-                if (c == '|')
-                    c = ' ';
-            std::istringstream fields(line);
-            double x = 0, y = 0, z = 0;
-            if (fields >> x >> y >> z)
-                survey.push_back(point(x, y, z));
-        }
-        CDtm seed;
-        seed.ShowTinProgressBar(false);
-        seed.setPointList(survey);
-        if (seed.Tin() != 1) {
-            error = "the survey could not be triangulated";
-            return false;
-        }
-        std::vector<DtmPoint> lattice;
-        lattice.reserve(std::size_t(kLattice) * kLattice);
-        std::mt19937 random(7);
-        const double step = kLatticeSide / (kLattice - 1);
-        std::uniform_real_distribution<double> jitter(-0.25 * step, 0.25 * step);
-        for (int j = 0; j < kLattice; ++j)
-            for (int i = 0; i < kLattice; ++i) {
-                const double x = kLatticeX + i * step + jitter(random);
-                const double y = kLatticeY + j * step + jitter(random);
-                const double z = seed.getElevTE(x, y, 0);
-                if (z != kNoValue)
-                    lattice.push_back(point(x, y, z));
-            }
+        const std::vector<DtmPoint> lattice = benchsurvey::sampleLattice(*survey);
         model = std::make_unique<CDtm>();
         model->ShowTinProgressBar(false);
         model->setPointList(lattice);

@@ -69,6 +69,7 @@
 #include <vector>
 
 #include "CDtm.h"
+#include "LaserSurvey.h"
 #include "CSiteWork.h"
 #include "HostApp.h"
 #include "HostPath.h"
@@ -97,14 +98,6 @@ Options& options()
 {
     static Options o;
     return o;
-}
-
-// The shared data folder beside the checkout, or where SUITE_SHARED_DATA_DIR
-// in the environment says.
-std::string surveyPath()
-{
-    const char* env = std::getenv("SUITE_SHARED_DATA_DIR");
-    return std::string(env && *env ? env : SUITE_SHARED_DATA_DIR) + "/terrain/lid_mr_pts.txt";
 }
 
 // The folder of this program, where the build puts cadhost and the plug-ins.
@@ -150,34 +143,14 @@ struct Survey {
         app = std::make_unique<host::Application>(ui);
         app->newDocument();
         site = std::make_unique<CSiteWork>();
-        std::ifstream in(surveyPath());
-        if (!in) {
-            error = "cannot read " + surveyPath() + " (set SUITE_SHARED_DATA_DIR)";
-            return;
+        const std::vector<DtmPoint> points = benchsurvey::readPoints(error);
+        for (const DtmPoint& p : points) {
+            xmin = std::min(xmin, p.x);
+            xmax = std::max(xmax, p.x);
+            ymin = std::min(ymin, p.y);
+            ymax = std::max(ymax, p.y);
         }
-        std::vector<DtmPoint> points;
-        std::string line;
-        while (std::getline(in, line)) {
-            for (char& c : line)
-                if (c == '|')
-                    c = ' ';
-            std::istringstream fields(line);
-            double xyz[3] = {0, 0, 0};
-            if (!(fields >> xyz[0] >> xyz[1] >> xyz[2]))
-                continue;
-            DtmPoint p;
-            p.set(xyz, -1, 0);
-            points.push_back(p);
-            xmin = std::min(xmin, xyz[0]);
-            xmax = std::max(xmax, xyz[0]);
-            ymin = std::min(ymin, xyz[1]);
-            ymax = std::max(ymax, xyz[1]);
-        }
-        model = std::make_unique<CDtm>();
-        model->ShowTinProgressBar(false);
-        model->setPointList(points);
-        if (model->Tin() != 1)
-            error = "the survey could not be triangulated";
+        model = benchsurvey::surface(points, error);
     }
     ~Survey()
     {

@@ -20,15 +20,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "CDtm.h"
+#include "LaserSurvey.h"
 #include "CSiteWork.h"
 #include "CSlopeManager.h"
 #include "HostApp.h"
@@ -43,26 +41,6 @@ constexpr int kCells = 500;
 constexpr double kRegionX = 638260.0; // lower left corner of the analysed square
 constexpr double kRegionY = 220000.0;
 constexpr double kRegionSide = 750.0; // cells of 1.5 m, exact in binary
-constexpr int kLattice = 708;         // 708 x 708 points: about a million triangles
-constexpr double kLatticeX = 638256.0;
-constexpr double kLatticeY = 219990.0;
-constexpr double kLatticeSide = 788.0;
-
-// The shared data folder beside the checkout, or where SUITE_SHARED_DATA_DIR
-// in the environment says.
-std::string surveyPath()
-{
-    const char* env = std::getenv("SUITE_SHARED_DATA_DIR");
-    return std::string(env && *env ? env : SUITE_SHARED_DATA_DIR) + "/terrain/lid_mr_pts.txt";
-}
-
-DtmPoint point(double x, double y, double z)
-{
-    DtmPoint p;
-    const double xyz[3] = {x, y, z};
-    p.set(xyz, -1, 0);
-    return p;
-}
 
 // A running host with one drawing, the survey database, the published
 // model and the manager with its one region.
@@ -127,45 +105,10 @@ struct Analysis {
 
     bool buildModel()
     {
-        std::ifstream in(surveyPath());
-        if (!in) {
-            error = "cannot read " + surveyPath() + " (set SUITE_SHARED_DATA_DIR)";
+        const std::unique_ptr<CDtm> survey = benchsurvey::surface(error);
+        if (!survey)
             return false;
-        }
-        std::vector<DtmPoint> survey;
-        std::string line;
-        while (std::getline(in, line)) {
-            for (char& c : line)
-                if (c == '|')
-                    c = ' ';
-            std::istringstream fields(line);
-            double x = 0, y = 0, z = 0;
-            if (fields >> x >> y >> z)
-                survey.push_back(point(x, y, z));
-        }
-        CDtm seed;
-        seed.ShowTinProgressBar(false);
-        seed.setPointList(survey);
-        if (seed.Tin() != 1) {
-            error = "the survey could not be triangulated";
-            return false;
-        }
-
-        // The surface sampled on the lattice; a point outside the survey's
-        // hull has no height and is left out.
-        std::vector<DtmPoint> lattice;
-        lattice.reserve(std::size_t(kLattice) * kLattice);
-        std::mt19937 random(7);
-        const double step = kLatticeSide / (kLattice - 1);
-        std::uniform_real_distribution<double> jitter(-0.25 * step, 0.25 * step);
-        for (int j = 0; j < kLattice; ++j)
-            for (int i = 0; i < kLattice; ++i) {
-                const double x = kLatticeX + i * step + jitter(random);
-                const double y = kLatticeY + j * step + jitter(random);
-                const double z = seed.getElevTE(x, y, 0);
-                if (z != kNoValue)
-                    lattice.push_back(point(x, y, z));
-            }
+        const std::vector<DtmPoint> lattice = benchsurvey::sampleLattice(*survey);
         model = std::make_unique<CDtm>();
         model->ShowTinProgressBar(false);
         model->setPointList(lattice);
