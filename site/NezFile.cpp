@@ -79,6 +79,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     }
     file.startProgress();
     const bool toList = site::isWorkingDatabase(db);
+    site::PointLister lister(site);
     enum class Numbers { Unknown, InFile, Generated } numbers = Numbers::Unknown;
     std::vector<site::Field> fields;
     std::wstring line;
@@ -135,7 +136,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         }
         file.created();
         if (toList)
-            site.enlistPt(pt);
+            lister.enlist(pt);
         return Step::Next;
     };
     while (file.next(line)) {

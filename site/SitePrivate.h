@@ -6,6 +6,7 @@
 
 #include <cwchar>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -124,6 +125,25 @@ ZWQVSITE_FOR_TEST BlockRead readPointBlock(const ZcDbObject& obj, const wchar_t*
                                            SurvPoint& pt);
 
 // ---- The point list -------------------------------------------------------
+
+// Lists points one after another as CSiteWork::enlistPt does, for a reader
+// that lists a whole file: a drawing hands out ever larger handles, so each
+// new handle is first tried right after the one listed before it. The
+// lister holds a place in handleToIndex: while it lives, only it may change
+// the point list.
+class ZWQVSITE_FOR_TEST PointLister {
+public:
+    explicit PointLister(CSiteWork& site);
+    PointLister(const PointLister&) = delete;
+    PointLister& operator=(const PointLister&) = delete;
+    // Sets pt's index: its place in the list, where a handle listed already
+    // stays. Out of memory leaves the list as it was and throws.
+    void enlist(SurvPoint& pt);
+
+private:
+    CSiteWork& mSite;
+    std::map<std::wstring, int>::iterator mNext;
+};
 
 // Makes handleToIndex map every handle of pointHandles to its position.
 void rebuildHandleMap(CSiteWork& site);

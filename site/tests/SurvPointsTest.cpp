@@ -3,6 +3,10 @@
 // and the natural order of point numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "SitePrivate.h"
 #include "SiteTestSupport.h"
 #include "ZcDbEntities.h"
@@ -227,6 +231,56 @@ TEST_F(SiteTest, PointListKeepsTheMapInStep)
     site->clearPointList();
     EXPECT_EQ(site->GetNOfPts(), 0);
     EXPECT_TRUE(site->handleToIndex.empty());
+}
+
+// Listing tries a new handle at the end of the map (enlistPt) or right after
+// the handle listed before it (a reader's lister) before it searches: every
+// order of handles must still give the list and map a plain insert gives.
+TEST_F(SiteTest, ListingInAnyHandleOrderKeepsOneEntryPerHandle)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> listed;
+    };
+    const Case cases[] = {
+        {"rising handles of one length", {L"1A", L"1B", L"2F", L"FF"}},
+        {"handles growing a digit", {L"FE", L"FF", L"100", L"101", L"1FF", L"200"}},
+        {"a shorter handle between longer ones", {L"1FF", L"2", L"200", L"201"}},
+        {"a shorter handle after longer ones", {L"100", L"FF", L"A"}},
+        {"an older handle after newer ones", {L"30", L"31", L"2A", L"32"}},
+        {"the last handle listed again", {L"40", L"41", L"41", L"42"}},
+        {"an earlier handle listed again", {L"50", L"51", L"50", L"52"}},
+    };
+    for (const bool byLister : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byLister ? ", by a lister" : ", by enlistPt"));
+            site->clearPointList();
+            SurvPoint first;
+            qvtypes::copyText(first.handle, L"8"); // listed before: the lister starts mid-map
+            site->enlistPt(first);
+            std::vector<std::wstring> expected{L"8"};
+            site::PointLister lister(*site);
+            for (const std::wstring& h : c.listed) {
+                SurvPoint pt;
+                qvtypes::copyText(pt.handle, h.c_str());
+                if (byLister)
+                    lister.enlist(pt);
+                else
+                    site->enlistPt(pt);
+                const auto at = std::find(expected.begin(), expected.end(), h);
+                EXPECT_EQ(pt.index, static_cast<int>(at - expected.begin())) << "index of " << h;
+                if (at == expected.end())
+                    expected.push_back(h);
+            }
+            ASSERT_EQ(site->pointHandles.size(), expected.size());
+            ASSERT_EQ(site->handleToIndex.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(site->pointHandles[i].str(), expected[i]);
+                EXPECT_EQ(site->getPtIndex(expected[i].c_str()), static_cast<int>(i))
+                    << expected[i];
+            }
+        }
+    }
 }
 
 TEST_F(SiteTest, FAddAPointListsOnlyInTheWorkingDatabase)
