@@ -9,8 +9,8 @@
 // used to end the reading and silently drop the rest of the file.
 #include "PointFileFrame.h"
 
+#include <map>
 #include <new>
-#include <set>
 
 #include "CatchReport.h"
 #include "HostWindow.h"
@@ -83,7 +83,8 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     enum class Numbers { Unknown, InFile, Generated } numbers = Numbers::Unknown;
     std::vector<site::Field> fields;
     std::wstring line;
-    std::set<std::wstring> layersMade;
+    // The layer of each code met, made once and then set by its id.
+    std::map<std::wstring, ZcDbObjectId> layerIds;
     bool dataSeen = false;
     enum class Step { Next, Stop };
     auto readPoint = [&]() {
@@ -119,17 +120,17 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         const double z = value[2];
 
         const std::wstring layer = code.empty() ? kNoCodeLayer : site::layerNameFor(code);
-        if (layersMade.insert(layer).second) {
-            ZcDbObjectId layerId;
+        const auto [made, fresh] = layerIds.try_emplace(layer);
+        if (fresh) {
             // A layer that cannot be made here is made by the creators, which report their own
-            // failure.
-            (void)SiteUtil::createLayer(layer.c_str(), 7, layerId, nullptr, db);
+            // failure; its null id sends them to look for it by name.
+            (void)SiteUtil::createLayer(layer.c_str(), 7, made->second, nullptr, db);
         }
         SurvPoint pt;
         ZcDbObjectId id;
         int attrib = 0;
-        if (site.createQVPoint(x, y, z, layer.c_str(), id, attrib, code.c_str(), number.c_str(),
-                               pt.handle, db) != 0) {
+        if (site::createPointOnLayer(site, x, y, z, layer.c_str(), made->second, id, attrib,
+                                     code.c_str(), number.c_str(), pt.handle, db) != 0) {
             file.problem(file.lineNumber(),
                          hostFormat(site::kMsgCreateFailed, file.createdCount()));
             return Step::Stop;

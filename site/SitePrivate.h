@@ -79,6 +79,15 @@ inline bool splitEntry(const wchar_t* entry, std::wstring& key, std::wstring& va
 // to 255 characters. An empty code gives the empty name.
 std::wstring layerNameFor(std::wstring_view code);
 
+// CSiteWork::createQVPoint on a layer the caller has found or made in db
+// under the name layer (for one reader, the layer of each code it met): the
+// point goes on layerId while it is a live layer of db, without the look-up
+// by name; else (a null id among them) createQVPoint's own layer step runs.
+ZWQVSITE_FOR_TEST int createPointOnLayer(CSiteWork& site, double x, double y, double z,
+                                         const wchar_t* layer, ZcDbObjectId layerId,
+                                         ZcDbObjectId& id, int& attrib, const wchar_t* code,
+                                         const wchar_t* pointNo, wchar_t* handle, ZcDbDatabase* db);
+
 // number (cut to 15 characters) when taken says it is free; else the first
 // of number_1, number_2 ... that is free, the number cut so that it and its
 // suffix fit in 15 characters.

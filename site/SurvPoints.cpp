@@ -66,6 +66,15 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
                              int& attrib, const wchar_t* code, const wchar_t* pointNo,
                              wchar_t* handle, ZcDbDatabase* db)
 {
+    return site::createPointOnLayer(*this, x, y, z, layer, ZcDbObjectId(), id, attrib, code,
+                                    pointNo, handle, db);
+}
+
+int site::createPointOnLayer(CSiteWork& site, double x, double y, double z, const wchar_t* layer,
+                             ZcDbObjectId layerId, ZcDbObjectId& id, int& attrib,
+                             const wchar_t* code, const wchar_t* pointNo, wchar_t* handle,
+                             ZcDbDatabase* db)
+{
     if (db == nullptr)
         db = zcdbHostApplicationServices()->workingDatabase();
     if (db == nullptr)
@@ -79,14 +88,17 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
     }
     try {
         // The layer is made in the database the point goes to, under a name
-        // the host accepts for any code.
-        std::wstring layerName = site::layerNameFor(site::orEmpty(layer));
-        if (layerName.empty())
-            layerName = kNoCodeLayer;
-        ZcDbObjectId layerId;
-        if (ensurePointLayer(*this, db, layerName, code, layerId) != 0) {
-            delete point;
-            return RTERROR;
+        // the host accepts for any code. A layer the caller found there
+        // already saves the look-up by name, as long as it is still there.
+        if (layerId.isNull() || layerId.database() != db || !layerId.isValid() ||
+            layerId.isErased()) {
+            std::wstring layerName = site::layerNameFor(site::orEmpty(layer));
+            if (layerName.empty())
+                layerName = kNoCodeLayer;
+            if (ensurePointLayer(site, db, layerName, code, layerId) != 0) {
+                delete point;
+                return RTERROR;
+            }
         }
         attrib = qvMultiCodeAttrib(code, attrib);
         // Each point's tag holds its own number: no other object shares it.

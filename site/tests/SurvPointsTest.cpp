@@ -104,6 +104,56 @@ TEST_F(SiteTest, CreateIntoAnotherDatabaseMakesTheLayerThere)
     EXPECT_EQ(SiteUtil::isTableObject(L"LAYER", L"W", db()), 0);
 }
 
+// A reader hands the point creation the id of the layer it made for a code;
+// an id that no longer names a live layer of the drawing must not be used,
+// the layer is then found or made by its name as createQVPoint does.
+TEST_F(SiteTest, PointOnAKnownLayerFallsBackToTheNameWhenTheIdIsStale)
+{
+    ZcDbDatabase other;
+    auto layerIn = [](ZcDbDatabase* in, const wchar_t* name) {
+        ZcDbObjectId id;
+        EXPECT_EQ(SiteUtil::createLayer(name, 2, id, nullptr, in), 0);
+        return id;
+    };
+    const ZcDbObjectId gone = layerIn(db(), L"GONE");
+    {
+        ZcDbLayerTableRecord* rec = nullptr;
+        ASSERT_EQ(zcdbOpenObject(rec, gone, ZcDb::kForWrite), Zcad::eOk);
+        ASSERT_EQ(rec->erase(), Zcad::eOk);
+        rec->close();
+    }
+    struct Case {
+        const char* name;
+        const wchar_t* layer;
+        ZcDbObjectId layerId;
+        int layerColor; // of the layer the point ends on
+    };
+    const Case cases[] = {
+        {"a live layer of the drawing", L"KNOWN", layerIn(db(), L"KNOWN"), 2},
+        {"no layer id", L"BYNAME", ZcDbObjectId(), 7},
+        {"a layer of another drawing", L"FOREIGN", layerIn(&other, L"FOREIGN"), 7},
+        {"an erased layer", L"GONE", gone, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZcDbObjectId id;
+        int attrib = 0;
+        wchar_t handle[17] = {};
+        ASSERT_EQ(site::createPointOnLayer(*site, 1, 2, 3, c.layer, c.layerId, id, attrib, c.layer,
+                                           L"1", handle, db()),
+                  0);
+        ZcDbPoint* point = nullptr;
+        ASSERT_EQ(zcdbOpenObject(point, id, ZcDb::kForRead), Zcad::eOk);
+        const ZcDbObjectId on = point->layerId();
+        EXPECT_EQ(point->layerName(), c.layer);
+        point->close();
+        EXPECT_EQ(on.database(), db());
+        EXPECT_FALSE(on.isErased());
+        EXPECT_EQ(layerInfo(db(), c.layer).color, c.layerColor);
+        EXPECT_STREQ(read(handle).code, c.layer);
+    }
+}
+
 TEST_F(SiteTest, ReadingRefusesWhatIsNoSurveyPoint)
 {
     SurvPoint pt;
