@@ -44,7 +44,7 @@ inline std::wstring_view fieldText(std::wstring_view line, const Field& f)
 // reading stops at the first character that cannot continue the number; a
 // field without a number reads as 0. finite is false when the number is out
 // of range or not finite.
-double readCNumber(std::wstring_view text, bool* finite = nullptr);
+ZWQVSITE_FOR_TEST double readCNumber(std::wstring_view text, bool* finite = nullptr);
 
 // True when the whole text is one decimal number in range.
 bool isWholeNumber(std::wstring_view text);
