@@ -152,6 +152,11 @@ bool isWholeNumber(std::wstring_view text)
 
 std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes)
 {
+    return std::wstring(ansiBytesPrefix(text, maxBytes));
+}
+
+std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes)
+{
     std::size_t bytes = 0, i = 0;
     for (; i < text.size(); ++i) {
         const std::size_t w = (text[i] >= 0 && text[i] < 0x80) ? 1 : 2;
@@ -159,7 +164,7 @@ std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes)
             break;
         bytes += w;
     }
-    return std::wstring(text.substr(0, i));
+    return text.substr(0, i);
 }
 
 std::vector<std::wstring> headLines(std::string_view head)

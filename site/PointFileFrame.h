@@ -52,6 +52,8 @@ bool isWholeNumber(std::wstring_view text);
 // Cuts wide text so that it takes at most maxBytes bytes in the ANSI code
 // page (a character outside ASCII counts 2 bytes, as in code page 949).
 std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes);
+// The same cut as a view into text.
+std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes);
 
 // Lines of the first bytes of a file for identify functions: text-mode line
 // ends, the last line dropped when the head was cut inside it, lines that
