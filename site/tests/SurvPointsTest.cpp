@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -309,12 +310,14 @@ TEST_F(SiteTest, ListingInAnyHandleOrderKeepsOneEntryPerHandle)
             qvtypes::copyText(first.handle, L"8"); // listed before: the lister starts mid-map
             site->enlistPt(first);
             std::vector<std::wstring> expected{L"8"};
-            site::PointLister lister(*site);
+            std::optional<site::PointLister> lister;
+            if (byLister)
+                lister.emplace(*site);
             for (const std::wstring& h : c.listed) {
                 SurvPoint pt;
                 qvtypes::copyText(pt.handle, h.c_str());
-                if (byLister)
-                    lister.enlist(pt);
+                if (lister)
+                    lister->enlist(pt);
                 else
                     site->enlistPt(pt);
                 const auto at = std::find(expected.begin(), expected.end(), h);
