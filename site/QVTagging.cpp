@@ -173,13 +173,13 @@ int qvMultiCodeAttrib(const wchar_t* code, int attrib)
 site::PointBlock::PointBlock(const wchar_t* app, const wchar_t* code, const wchar_t* pointNo,
                              int attrib)
 {
-    // Copied as blocks: a survey of a million points makes a million of
-    // these.
-    auto entry = [](wchar_t(&out)[256], std::wstring_view key, const wchar_t* value) {
-        std::wmemcpy(out, key.data(), key.size());
-        const std::size_t n = value ? wcsnlen(value, 255 - key.size()) : 0;
-        std::wmemcpy(out + key.size(), value, n);
-        out[key.size() + n] = L'\0';
+    auto entry = [](wchar_t(&out)[256], const wchar_t* key, const wchar_t* value) {
+        const std::size_t k = std::wcslen(key);
+        std::wmemcpy(out, key, k);
+        std::size_t n = 0;
+        for (const wchar_t* v = orEmpty(value); v[n] != L'\0' && k + n < 255; ++n)
+            out[k + n] = v[n];
+        out[k + n] = L'\0';
     };
     entry(mCode, L"CODE=", code);
     entry(mNumber, L"PNO=", pointNo);
