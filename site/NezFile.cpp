@@ -9,8 +9,11 @@
 // used to end the reading and silently drop the rest of the file.
 #include "PointFileFrame.h"
 
+#include <functional>
+#include <map>
 #include <new>
-#include <set>
+#include <string>
+#include <string_view>
 
 #include "CatchReport.h"
 #include "HostWindow.h"
@@ -32,7 +35,7 @@ bool isCommentLine(std::wstring_view line)
 
 // The code: the rest of the line after the elevation field, up to the first
 // '~', without the blanks, tabs and commas around it; at most 127 bytes.
-std::wstring codeAfter(std::wstring_view line, std::size_t from)
+std::wstring_view codeAfter(std::wstring_view line, std::size_t from)
 {
     std::wstring_view rest = line.substr(from);
     const std::size_t tilde = rest.find(L'~');
@@ -43,7 +46,7 @@ std::wstring codeAfter(std::wstring_view line, std::size_t from)
     if (b == std::wstring_view::npos)
         return {};
     const std::size_t e = rest.find_last_not_of(edges);
-    return site::cutToAnsiBytes(rest.substr(b, e - b + 1), 127);
+    return site::ansiBytesPrefix(rest.substr(b, e - b + 1), 127);
 }
 
 bool isDecimalNumber(std::wstring_view text)
@@ -79,10 +82,19 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     }
     file.startProgress();
     const bool toList = site::isWorkingDatabase(db);
+    site::PointLister lister(site);
     enum class Numbers { Unknown, InFile, Generated } numbers = Numbers::Unknown;
     std::vector<site::Field> fields;
     std::wstring line;
-    std::set<std::wstring> layersMade;
+    // The layer of each code met (the empty code's is NOCODE), made once and
+    // then set by its id. The key, the code itself, is handed on as the
+    // point's code: a line costs no new text for its code or layer.
+    struct CodeLayer {
+        std::wstring name;
+        ZcDbObjectId id;
+    };
+    std::map<std::wstring, CodeLayer, std::less<>> layers;
+    std::wstring number;
     bool dataSeen = false;
     enum class Step { Next, Stop };
     auto readPoint = [&]() {
@@ -107,35 +119,38 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
             file.problem(file.lineNumber(), hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
             return Step::Stop;
         }
-        std::wstring number;
+        number.clear();
         if (numbers == Numbers::InFile)
-            number = std::wstring(site::fieldText(line, fields[0]).substr(0, 15));
+            number.assign(site::fieldText(line, fields[0]).substr(0, 15));
         if (number.empty())
             number = std::to_wstring(file.createdCount() + 1);
-        const std::wstring code = codeAfter(line, fields[c + 2].end);
+        const std::wstring_view code = codeAfter(line, fields[c + 2].end);
         const double x = axis == Axis::NorthFirst ? value[1] : value[0];
         const double y = axis == Axis::NorthFirst ? value[0] : value[1];
         const double z = value[2];
 
-        const std::wstring layer = code.empty() ? kNoCodeLayer : site::layerNameFor(code);
-        if (layersMade.insert(layer).second) {
-            ZcDbObjectId layerId;
+        auto layer = layers.find(code);
+        if (layer == layers.end()) {
+            CodeLayer made{code.empty() ? std::wstring(kNoCodeLayer) : site::layerNameFor(code),
+                           ZcDbObjectId()};
             // A layer that cannot be made here is made by the creators, which report their own
-            // failure.
-            (void)SiteUtil::createLayer(layer.c_str(), 7, layerId, nullptr, db);
+            // failure; its null id sends them to look for it by name.
+            (void)SiteUtil::createLayer(made.name.c_str(), 7, made.id, nullptr, db);
+            layer = layers.emplace(std::wstring(code), std::move(made)).first;
         }
         SurvPoint pt;
         ZcDbObjectId id;
         int attrib = 0;
-        if (site.createQVPoint(x, y, z, layer.c_str(), id, attrib, code.c_str(), number.c_str(),
-                               pt.handle, db) != 0) {
+        if (site::createPointOnLayer(site, x, y, z, layer->second.name.c_str(), layer->second.id,
+                                     id, attrib, layer->first.c_str(), number.c_str(), pt.handle,
+                                     db) != 0) {
             file.problem(file.lineNumber(),
                          hostFormat(site::kMsgCreateFailed, file.createdCount()));
             return Step::Stop;
         }
         file.created();
         if (toList)
-            site.enlistPt(pt);
+            lister.enlist(pt);
         return Step::Next;
     };
     while (file.next(line)) {

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "HostText.h"
 #include "ZcEd.h"
@@ -64,11 +65,63 @@ void splitFields(std::wstring_view line, std::vector<Field>& fields)
     }
 }
 
+namespace {
+
+// The plain decimal a coordinate field nearly always is ("-452345.123",
+// "12.", ".5"), read straight from the wide text: at most 15 digits, so
+// that the digits as a whole number (below 2^53) and the power of ten that
+// places the point (at most 1e15) are both exact doubles, and their
+// quotient, rounded once, is the correctly rounded value of the text, the
+// same double std::from_chars gives. Anything else (more digits, an
+// exponent, a second point, no digit) answers false and is left to the
+// general reader.
+bool readPlainDecimal(std::wstring_view text, double& value)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) {
+        negative = text[i] == L'-';
+        ++i;
+    }
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c >= L'0' && c <= L'9') {
+            if (++count > 15)
+                return false;
+            digits = digits * 10 + std::uint64_t(c - L'0');
+            fraction += point ? 1 : 0;
+        } else if (c == L'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    // Only an exponent or a second point could go on after the digits.
+    if (count == 0 || (i < text.size() && (text[i] == L'e' || text[i] == L'E' || text[i] == L'.')))
+        return false;
+    const double magnitude = double(digits) / kPowers[fraction];
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+
+} // namespace
+
 double readCNumber(std::wstring_view text, bool* finite)
 {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
         ++i;
+    double plain = 0.0;
+    if (readPlainDecimal(text.substr(i), plain)) {
+        if (finite)
+            *finite = true;
+        return plain;
+    }
     char buf[128];
     std::size_t n = narrowNumberChars(text.substr(i), buf, sizeof buf);
     const char* first = buf;
@@ -99,6 +152,11 @@ bool isWholeNumber(std::wstring_view text)
 
 std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes)
 {
+    return std::wstring(ansiBytesPrefix(text, maxBytes));
+}
+
+std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes)
+{
     std::size_t bytes = 0, i = 0;
     for (; i < text.size(); ++i) {
         const std::size_t w = (text[i] >= 0 && text[i] < 0x80) ? 1 : 2;
@@ -106,7 +164,7 @@ std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes)
             break;
         bytes += w;
     }
-    return std::wstring(text.substr(0, i));
+    return text.substr(0, i);
 }
 
 std::vector<std::wstring> headLines(std::string_view head)

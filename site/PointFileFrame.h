@@ -44,7 +44,7 @@ inline std::wstring_view fieldText(std::wstring_view line, const Field& f)
 // reading stops at the first character that cannot continue the number; a
 // field without a number reads as 0. finite is false when the number is out
 // of range or not finite.
-double readCNumber(std::wstring_view text, bool* finite = nullptr);
+ZWQVSITE_FOR_TEST double readCNumber(std::wstring_view text, bool* finite = nullptr);
 
 // True when the whole text is one decimal number in range.
 bool isWholeNumber(std::wstring_view text);
@@ -52,6 +52,8 @@ bool isWholeNumber(std::wstring_view text);
 // Cuts wide text so that it takes at most maxBytes bytes in the ANSI code
 // page (a character outside ASCII counts 2 bytes, as in code page 949).
 std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes);
+// The same cut as a view into text.
+std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes);
 
 // Lines of the first bytes of a file for identify functions: text-mode line
 // ends, the last line dropped when the head was cut inside it, lines that

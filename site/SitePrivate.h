@@ -6,6 +6,7 @@
 
 #include <cwchar>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,15 @@ inline bool splitEntry(const wchar_t* entry, std::wstring& key, std::wstring& va
 // to 255 characters. An empty code gives the empty name.
 std::wstring layerNameFor(std::wstring_view code);
 
+// CSiteWork::createQVPoint on a layer the caller has found or made in db
+// under the name layer (for one reader, the layer of each code it met): the
+// point goes on layerId while it is a live layer of db, without the look-up
+// by name; else (a null id among them) createQVPoint's own layer step runs.
+ZWQVSITE_FOR_TEST int createPointOnLayer(CSiteWork& site, double x, double y, double z,
+                                         const wchar_t* layer, ZcDbObjectId layerId,
+                                         ZcDbObjectId& id, int& attrib, const wchar_t* code,
+                                         const wchar_t* pointNo, wchar_t* handle, ZcDbDatabase* db);
+
 // number (cut to 15 characters) when taken says it is free; else the first
 // of number_1, number_2 ... that is free, the number cut so that it and its
 // suffix fit in 15 characters.
@@ -124,6 +134,25 @@ ZWQVSITE_FOR_TEST BlockRead readPointBlock(const ZcDbObject& obj, const wchar_t*
                                            SurvPoint& pt);
 
 // ---- The point list -------------------------------------------------------
+
+// Lists points one after another as CSiteWork::enlistPt does, for a reader
+// that lists a whole file: a drawing hands out ever larger handles, so each
+// new handle is first tried right after the one listed before it. The
+// lister holds a place in handleToIndex: while it lives, only it may change
+// the point list.
+class ZWQVSITE_FOR_TEST PointLister {
+public:
+    explicit PointLister(CSiteWork& site);
+    PointLister(const PointLister&) = delete;
+    PointLister& operator=(const PointLister&) = delete;
+    // Sets pt's index: its place in the list, where a handle listed already
+    // stays. Out of memory leaves the list as it was and throws.
+    void enlist(SurvPoint& pt);
+
+private:
+    CSiteWork& mSite;
+    std::map<std::wstring, int>::iterator mNext;
+};
 
 // Makes handleToIndex map every handle of pointHandles to its position.
 void rebuildHandleMap(CSiteWork& site);

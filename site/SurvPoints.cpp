@@ -9,10 +9,12 @@
 #include "CSiteWork.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cwchar>
+#include <iterator>
+#include <map>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "CatchReport.h"
 #include "COpenObject.h"
@@ -64,6 +66,15 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
                              int& attrib, const wchar_t* code, const wchar_t* pointNo,
                              wchar_t* handle, ZcDbDatabase* db)
 {
+    return site::createPointOnLayer(*this, x, y, z, layer, ZcDbObjectId(), id, attrib, code,
+                                    pointNo, handle, db);
+}
+
+int site::createPointOnLayer(CSiteWork& site, double x, double y, double z, const wchar_t* layer,
+                             ZcDbObjectId layerId, ZcDbObjectId& id, int& attrib,
+                             const wchar_t* code, const wchar_t* pointNo, wchar_t* handle,
+                             ZcDbDatabase* db)
+{
     if (db == nullptr)
         db = zcdbHostApplicationServices()->workingDatabase();
     if (db == nullptr)
@@ -77,14 +88,17 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
     }
     try {
         // The layer is made in the database the point goes to, under a name
-        // the host accepts for any code.
-        std::wstring layerName = site::layerNameFor(site::orEmpty(layer));
-        if (layerName.empty())
-            layerName = kNoCodeLayer;
-        ZcDbObjectId layerId;
-        if (ensurePointLayer(*this, db, layerName, code, layerId) != 0) {
-            delete point;
-            return RTERROR;
+        // the host accepts for any code. A layer the caller found there
+        // already saves the look-up by name, as long as it is still there.
+        if (layerId.isNull() || layerId.database() != db || !layerId.isValid() ||
+            layerId.isErased()) {
+            std::wstring layerName = site::layerNameFor(site::orEmpty(layer));
+            if (layerName.empty())
+                layerName = kNoCodeLayer;
+            if (ensurePointLayer(site, db, layerName, code, layerId) != 0) {
+                delete point;
+                return RTERROR;
+            }
         }
         attrib = qvMultiCodeAttrib(code, attrib);
         // Each point's tag holds its own number: no other object shares it.
@@ -288,20 +302,52 @@ bool CSiteWork::GetPtHandle(int index, wchar_t* out)
     return true;
 }
 
-void CSiteWork::enlistPt(SurvPoint& pt)
+namespace {
+
+// Lists pt as enlistPt does, inserting its handle into the map with the hint
+// where it most likely goes (just before `hint`). The map checks the hint
+// against the neighbouring keys and searches as usual when it is wrong, so
+// the hint costs nothing but saves the search from the root, which over a
+// large import costs more than the rest of the listing. The element of the
+// handle is returned.
+std::map<std::wstring, int>::iterator listHandle(CSiteWork& site, SurvPoint& pt,
+                                                 std::map<std::wstring, int>::iterator hint)
 {
     // A handle listed already keeps its place, so that the map stays one
     // entry per listed handle.
-    const auto [it, added] = handleToIndex.try_emplace(pt.handle, GetNOfPts());
+    const std::size_t before = site.handleToIndex.size();
+    const auto it =
+        site.handleToIndex.emplace_hint(hint, std::wstring_view(pt.handle), site.GetNOfPts());
     pt.index = it->second;
-    if (added) {
+    if (site.handleToIndex.size() != before) {
         try {
-            pointHandles.emplace_back(pt.handle);
+            site.pointHandles.emplace_back(pt.handle);
         } catch (...) {
-            handleToIndex.erase(it);
+            site.handleToIndex.erase(it);
             throw;
         }
     }
+    return it;
+}
+
+} // namespace
+
+void CSiteWork::enlistPt(SurvPoint& pt)
+{
+    // The drawing hands out ever larger handles, and upper-case hex texts of
+    // one length sort as their values do: a new point's handle usually sorts
+    // after every key.
+    listHandle(*this, pt, handleToIndex.end());
+}
+
+site::PointLister::PointLister(CSiteWork& site) : mSite(site), mNext(site.handleToIndex.end()) {}
+
+void site::PointLister::enlist(SurvPoint& pt)
+{
+    // Once the handles have grown a digit, the last key (FFFF) no longer
+    // sorts before the new ones (1000A): each goes right after the one
+    // listed before it instead.
+    mNext = std::next(listHandle(mSite, pt, mNext));
 }
 
 void CSiteWork::AddAPointToList(const wchar_t* handle)

@@ -5,8 +5,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "PointFileFormats.h"
+#include "PointFileFrame.h"
 #include "SiteTestSupport.h"
 #include "ZcDbEntities.h"
 
@@ -124,10 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "NEZ",
                    "A1 1 2 3 MH note,2\n",
                    {{L"A1", 2, 1, 3, L"MH note,2", L"MH note_2"}}},
-        ReaderCase{"CodeCharactersNoLayerHolds",
+        ReaderCase{"CodeCharactersNoLayerHoldsAndCodesSharingALayer",
                    "NEZ",
-                   "A1 1 2 3 A/B:C\n",
-                   {{L"A1", 2, 1, 3, L"A/B:C", L"A_B_C"}}},
+                   "A1 1 2 3 A/B:C\nA2 4 5 6 A:B/C\nA3 7 8 9 W\nA4 1 1 1 A/B:C\n",
+                   {{L"A1", 2, 1, 3, L"A/B:C", L"A_B_C"},
+                    {L"A2", 5, 4, 6, L"A:B/C", L"A_B_C"},
+                    {L"A3", 8, 7, 9, L"W", L"W"},
+                    {L"A4", 1, 1, 1, L"A/B:C", L"A_B_C"}}},
         ReaderCase{"KoreanCode",
                    "NEZ",
                    cp949(L"BM1 100.000 200.000 30.000 맨홀\n"),
@@ -182,6 +188,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ReaderCase>& row) {
         return std::string(row.param.reader) + "_" + row.param.name;
     });
+
+// Coordinate fields are read as the C library reads a decimal number: the
+// same double to the last bit, whether the text is a plain decimal (read
+// directly) or anything else.
+TEST(CoordinateFields, ReadAsTheCLibraryReadsThem)
+{
+    const wchar_t* texts[] = {
+        L"452345.123", L"-201234.567", L"200393.675", L"0.3", L"0.1", L"-0.000", L"0", L"12.",
+        L".5", L"-.5", L"+.5", L"+17.25", L"  \t88.004", L"123456789012345", L"0.000000000000001",
+        L"99999.9999999999",
+        // Past the digits read directly: 16 and more digits, leading zeros.
+        L"1234567890123456", L"0.1234567890123456789", L"0000000000000001.5", L"9007199254740993",
+        L"452345.12345678901234567",
+        // Exponents, stops inside the field, no number at all.
+        L"1e5", L"1.5E-3", L"2.5e", L"1.5.3", L"12.5m", L"7-3", L"-", L".", L"abc", L"", L"inf"};
+    for (const wchar_t* text : texts) {
+        const double expected = std::wcstod(text, nullptr);
+        bool finite = false;
+        const double got = site::readCNumber(text, &finite);
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+            << "text \"" << std::string(text, text + std::wcslen(text)) << "\": " << got
+            << " against " << expected;
+        EXPECT_EQ(finite, std::isfinite(expected)) << std::string(text, text + std::wcslen(text));
+    }
+    bool finite = false;
+    EXPECT_EQ(site::readCNumber(L"+-5", &finite), 0.0); // the C library reads no number here
+    EXPECT_TRUE(finite);
+    // Out of range: the caller stops at such a field, whatever the value.
+    for (const wchar_t* text : {L"1e999", L"-1e999"}) {
+        finite = true;
+        site::readCNumber(text, &finite);
+        EXPECT_FALSE(finite) << std::string(text, text + std::wcslen(text));
+    }
+}
 
 TEST_F(SiteTest, NezReaderRefusesAFileItCannotOpen)
 {

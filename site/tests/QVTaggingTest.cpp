@@ -59,6 +59,15 @@ TEST(QVTagging, PointBlockIsWrittenInTheCurrentForm)
     zcutRelRb(xdata);
     EXPECT_EQ(texts, (std::vector<std::wstring>{L"1001 QUARVELO", L"1002 {", L"1000 CODE=MH",
                                                 L"1000 PNO=", L"1000 ATTRIB=260", L"1002 }"}));
+
+    // An entry holds at most the 255 characters of an extended-data string.
+    const std::wstring longCode(300, L'C'), longNumber(260, L'7');
+    xdata = qvPointXData(nullptr, longCode.c_str(), longNumber.c_str(), -5);
+    const resbuf* rb = xdata->rbnext->rbnext;
+    EXPECT_EQ(std::wstring(rb->resval.rstring), L"CODE=" + std::wstring(250, L'C'));
+    EXPECT_EQ(std::wstring(rb->rbnext->resval.rstring), L"PNO=" + std::wstring(251, L'7'));
+    EXPECT_STREQ(rb->rbnext->rbnext->resval.rstring, L"ATTRIB=-5");
+    zcutRelRb(xdata);
 }
 
 TEST(QVTagging, PointBlockReading)

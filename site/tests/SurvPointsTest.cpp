@@ -3,6 +3,11 @@
 // and the natural order of point numbers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "SitePrivate.h"
 #include "SiteTestSupport.h"
 #include "ZcDbEntities.h"
@@ -98,6 +103,56 @@ TEST_F(SiteTest, CreateIntoAnotherDatabaseMakesTheLayerThere)
     EXPECT_EQ(id.database(), &other);
     EXPECT_EQ(SiteUtil::isTableObject(L"LAYER", L"W", &other), 1);
     EXPECT_EQ(SiteUtil::isTableObject(L"LAYER", L"W", db()), 0);
+}
+
+// A reader hands the point creation the id of the layer it made for a code;
+// an id that no longer names a live layer of the drawing must not be used,
+// the layer is then found or made by its name as createQVPoint does.
+TEST_F(SiteTest, PointOnAKnownLayerFallsBackToTheNameWhenTheIdIsStale)
+{
+    ZcDbDatabase other;
+    auto layerIn = [](ZcDbDatabase* in, const wchar_t* name) {
+        ZcDbObjectId id;
+        EXPECT_EQ(SiteUtil::createLayer(name, 2, id, nullptr, in), 0);
+        return id;
+    };
+    const ZcDbObjectId gone = layerIn(db(), L"GONE");
+    {
+        ZcDbLayerTableRecord* rec = nullptr;
+        ASSERT_EQ(zcdbOpenObject(rec, gone, ZcDb::kForWrite), Zcad::eOk);
+        ASSERT_EQ(rec->erase(), Zcad::eOk);
+        rec->close();
+    }
+    struct Case {
+        const char* name;
+        const wchar_t* layer;
+        ZcDbObjectId layerId;
+        int layerColor; // of the layer the point ends on
+    };
+    const Case cases[] = {
+        {"a live layer of the drawing", L"KNOWN", layerIn(db(), L"KNOWN"), 2},
+        {"no layer id", L"BYNAME", ZcDbObjectId(), 7},
+        {"a layer of another drawing", L"FOREIGN", layerIn(&other, L"FOREIGN"), 7},
+        {"an erased layer", L"GONE", gone, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZcDbObjectId id;
+        int attrib = 0;
+        wchar_t handle[17] = {};
+        ASSERT_EQ(site::createPointOnLayer(*site, 1, 2, 3, c.layer, c.layerId, id, attrib, c.layer,
+                                           L"1", handle, db()),
+                  0);
+        ZcDbPoint* point = nullptr;
+        ASSERT_EQ(zcdbOpenObject(point, id, ZcDb::kForRead), Zcad::eOk);
+        const ZcDbObjectId on = point->layerId();
+        EXPECT_EQ(point->layerName(), c.layer);
+        point->close();
+        EXPECT_EQ(on.database(), db());
+        EXPECT_FALSE(on.isErased());
+        EXPECT_EQ(layerInfo(db(), c.layer).color, c.layerColor);
+        EXPECT_STREQ(read(handle).code, c.layer);
+    }
 }
 
 TEST_F(SiteTest, ReadingRefusesWhatIsNoSurveyPoint)
@@ -227,6 +282,58 @@ TEST_F(SiteTest, PointListKeepsTheMapInStep)
     site->clearPointList();
     EXPECT_EQ(site->GetNOfPts(), 0);
     EXPECT_TRUE(site->handleToIndex.empty());
+}
+
+// Listing tries a new handle at the end of the map (enlistPt) or right after
+// the handle listed before it (a reader's lister) before it searches: every
+// order of handles must still give the list and map a plain insert gives.
+TEST_F(SiteTest, ListingInAnyHandleOrderKeepsOneEntryPerHandle)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::wstring> listed;
+    };
+    const Case cases[] = {
+        {"rising handles of one length", {L"1A", L"1B", L"2F", L"FF"}},
+        {"handles growing a digit", {L"FE", L"FF", L"100", L"101", L"1FF", L"200"}},
+        {"a shorter handle between longer ones", {L"1FF", L"2", L"200", L"201"}},
+        {"a shorter handle after longer ones", {L"100", L"FF", L"A"}},
+        {"an older handle after newer ones", {L"30", L"31", L"2A", L"32"}},
+        {"the last handle listed again", {L"40", L"41", L"41", L"42"}},
+        {"an earlier handle listed again", {L"50", L"51", L"50", L"52"}},
+    };
+    for (const bool byLister : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byLister ? ", by a lister" : ", by enlistPt"));
+            site->clearPointList();
+            SurvPoint first;
+            qvtypes::copyText(first.handle, L"8"); // listed before: the lister starts mid-map
+            site->enlistPt(first);
+            std::vector<std::wstring> expected{L"8"};
+            std::optional<site::PointLister> lister;
+            if (byLister)
+                lister.emplace(*site);
+            for (const std::wstring& h : c.listed) {
+                SurvPoint pt;
+                qvtypes::copyText(pt.handle, h.c_str());
+                if (lister)
+                    lister->enlist(pt);
+                else
+                    site->enlistPt(pt);
+                const auto at = std::find(expected.begin(), expected.end(), h);
+                EXPECT_EQ(pt.index, static_cast<int>(at - expected.begin())) << "index of " << h;
+                if (at == expected.end())
+                    expected.push_back(h);
+            }
+            ASSERT_EQ(site->pointHandles.size(), expected.size());
+            ASSERT_EQ(site->handleToIndex.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(site->pointHandles[i].str(), expected[i]);
+                EXPECT_EQ(site->getPtIndex(expected[i].c_str()), static_cast<int>(i))
+                    << expected[i];
+            }
+        }
+    }
 }
 
 TEST_F(SiteTest, FAddAPointListsOnlyInTheWorkingDatabase)
