@@ -22,25 +22,31 @@ std::wstring errnoText(int err)
 
 namespace {
 
-// Text-mode decoding in place: the text only ever shrinks.
+// Text-mode decoding in place: the text only ever shrinks. The text between
+// two CRs moves as one block: a point file of a million lines has a CR on
+// every line.
 void decodeInPlace(std::string& text)
 {
-    std::size_t eof = text.find('\x1A');
-    if (eof != std::string::npos)
-        text.resize(eof);
-    std::size_t w = text.find('\r');
-    if (w == std::string::npos)
+    if (const void* eof = std::memchr(text.data(), '\x1A', text.size()))
+        text.resize(static_cast<std::size_t>(static_cast<const char*>(eof) - text.data()));
+    char* const base = text.data();
+    const char* const end = base + text.size();
+    const char* r = static_cast<const char*>(std::memchr(base, '\r', text.size()));
+    if (r == nullptr)
         return;
-    for (std::size_t r = w; r < text.size(); ++r) {
-        char c = text[r];
-        if (c == '\r') {
-            c = '\n';
-            if (r + 1 < text.size() && text[r + 1] == '\n')
-                ++r;
-        }
-        text[w++] = c;
+    char* w = base + (r - base);
+    while (r < end) {
+        // r is at a CR: it ends a line, with or without the LF after it.
+        *w++ = '\n';
+        if (++r < end && *r == '\n')
+            ++r;
+        const char* cr = static_cast<const char*>(std::memchr(r, '\r', std::size_t(end - r)));
+        const char* stop = cr != nullptr ? cr : end;
+        std::memmove(w, r, std::size_t(stop - r));
+        w += stop - r;
+        r = stop;
     }
-    text.resize(w);
+    text.resize(std::size_t(w - base));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <unistd.h>
 
 namespace {
@@ -131,6 +132,13 @@ TEST(HostText, TextModeDecodingAndEncoding)
                                  "ignored\r\n"),
               "a\nb");
     EXPECT_EQ(hostTextModeDecode("\r"), "\n");
+    // Runs of line ends, a CR last, nothing to change, nothing at all.
+    const std::pair<std::string, std::string> cases[] = {
+        {"\r\r\n", "\n\n"},   {"\r\n\r\n", "\n\n"},        {"ab\r", "ab\n"},
+        {"a\n\rb", "a\n\nb"}, {"plain", "plain"},          {"", ""},
+        {"\x1A\r\n", ""},     {"x\ry\r\nz\r", "x\ny\nz\n"}};
+    for (const auto& [raw, text] : cases)
+        EXPECT_EQ(hostTextModeDecode(raw), text) << raw;
     EXPECT_EQ(hostTextModeEncode("a\nb\n"), "a\r\nb\r\n");
 }
 

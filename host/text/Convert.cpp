@@ -198,11 +198,19 @@ bool asciiCompatible(int codePage)
 bool toWide(int codePage, std::string_view bytes, std::wstring& out, std::wstring* error,
             bool lossy)
 {
-    if (asciiCompatible(codePage) && std::all_of(bytes.begin(), bytes.end(), [](char c) {
-            return static_cast<unsigned char>(c) < 0x80;
-        })) {
-        out.assign(bytes.begin(), bytes.end());
-        return true;
+    if (asciiCompatible(codePage)) {
+        // Tested whole and widened in a second pass, both without a branch
+        // per byte: a point file converts a million short lines this way.
+        unsigned char any = 0;
+        for (const char c : bytes)
+            any |= static_cast<unsigned char>(c);
+        if (any < 0x80) {
+            out.resize(bytes.size());
+            wchar_t* to = out.data();
+            for (std::size_t i = 0; i < bytes.size(); ++i)
+                to[i] = static_cast<wchar_t>(bytes[i]);
+            return true;
+        }
     }
     Converters* c = convertersFor(codePage, error);
     if (c == nullptr)
