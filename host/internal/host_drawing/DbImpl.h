@@ -4,8 +4,8 @@
 // An object id is a pointer to a slot; slots live in a deque so that their
 // addresses never move, and they are never freed while the database lives,
 // which is what keeps ids valid after erase, undo or even deletion of the
-// object. The handle table maps handles to slots by open addressing, so a
-// look-up costs one hash and a short probe whatever the drawing's size.
+// object. The handle table maps handles to slots in constant time whatever
+// the drawing's size (HandleTable below).
 #ifndef HOST_DRAWING_DBIMPL_H
 #define HOST_DRAWING_DBIMPL_H
 
@@ -45,26 +45,45 @@ static_assert(sizeof(ObjectSlot) == 32, "a slot per object: keep it small");
 // The next value of the process-wide revision counter: never 0, never repeated.
 std::uint64_t nextRevision();
 
-// Handle -> slot, open addressing with linear probing; load at most 3/4.
-// A bucket holds the slot's place in the database's deque of slots (plus
-// one; 0 is empty), four bytes rather than a pointer's eight: a drawing of
-// a million surveyed points has ten million objects.
+// Handle -> slot. A table entry holds the slot's place in the database's
+// deque of slots (plus one; 0 is empty), four bytes rather than a pointer's
+// eight: a drawing of a million surveyed points has millions of objects.
+//
+// Handles mostly come in runs: the database hands out the next handle from
+// its seed, and a drawing read from a file numbers its objects closely.
+// Those live in one array indexed by the handle's distance from the run's
+// first, so that consecutive handles share cache lines and growth copies
+// the array in order. The array takes a handle only while it stays at
+// least a quarter full; the others go to an open-addressing hash (linear
+// probing, load at most 3/4). When most handles sit in the hash (a read
+// drawing numbered sparsely) and a handle falls beyond the run, the run's
+// handles move to the hash and a new run starts there: the objects made
+// after reading such a drawing are numbered from above its largest handle.
+// A handle is never removed: handles are never reused.
 class HandleTable {
 public:
     using Slots = std::deque<ObjectSlot>;
     ObjectSlot* find(std::uint64_t h, const Slots& slots) const;
-    // The slot at place index of slots.
+    // The slot at place index of slots; its handle must not be held yet.
     void insert(std::uint32_t index, const Slots& slots);
-    std::size_t size() const { return mCount; }
-    std::size_t memoryBytes() const { return mBuckets.size() * sizeof(std::uint32_t); }
+    std::size_t size() const { return mRunCount + mHashed; }
+    std::size_t memoryBytes() const
+    {
+        return (mRun.capacity() + mBuckets.size()) * sizeof(std::uint32_t);
+    }
 
 private:
+    bool joinRun(std::uint64_t h, std::uint32_t entry);
+    void hashInsert(std::uint64_t h, std::uint32_t entry, const Slots& slots);
     void grow(const Slots& slots);
+
+    std::uint64_t mRunFirst = 0;
+    std::vector<std::uint32_t> mRun; // mRun[h - mRunFirst]
+    std::size_t mRunCount = 0;
     std::vector<std::uint32_t> mBuckets;
-    std::size_t mCount = 0;
+    std::size_t mHashed = 0;
     // The highest handle held: a new object's handle comes from the seed,
-    // above every handle held, and its look-up would otherwise probe past
-    // occupied buckets, each a miss on a slot far away in memory.
+    // above every handle held, and its look-up ends here.
     std::uint64_t mTop = 0;
 };
 
