@@ -644,7 +644,9 @@ resbuf* itemToRb(std::string_view b, std::int16_t code, std::size_t valuePos)
     return rb;
 }
 
-bool appendItem(std::string& out, const resbuf* rb)
+// One item of a chain appended; false for a code that extended data cannot
+// hold, or a text longer than maxChars characters.
+bool appendItem(std::string& out, const resbuf* rb, std::size_t maxChars = 0xFFFF)
 {
     if (rb->restype < 1000 || rb->restype > 1071)
         return false;
@@ -656,9 +658,12 @@ bool appendItem(std::string& out, const resbuf* rb)
     case RbKind::String: {
         // Written in place: the length first, filled in once the text is.
         const wchar_t* t = rb->resval.rstring ? rb->resval.rstring : L"";
+        const std::size_t chars = std::wcslen(t);
+        if (chars > maxChars)
+            return false;
         const std::size_t at = out.size();
         putU16(out, 0);
-        appendUtf8(out, t, std::wcslen(t));
+        appendUtf8(out, t, chars);
         const std::size_t n = out.size() - at - 2;
         if (n > 0xFFFF)
             return false;
@@ -845,8 +850,9 @@ std::vector<std::wstring> xdataApps(std::string_view blob)
 
 namespace {
 // The data of one application given to an object that has none yet: the
-// chain's items as they come, without taking the object's data apart. The
-// same checks as below. False when the chain is not of that kind.
+// chain's items written straight into blob (empty), without taking the
+// object's data apart. The same checks, in the same order, as below. False
+// when the chain is not of that kind.
 bool firstDataOfOneApp(std::string& blob, const resbuf* chain, ZcDbDatabase* db,
                        Zcad::ErrorStatus& es)
 {
@@ -862,30 +868,44 @@ bool firstDataOfOneApp(std::string& blob, const resbuf* chain, ZcDbDatabase* db,
         es = Zcad::eBadXDataChain;
         return true;
     }
+    if (!appendItem(blob, chain)) {
+        blob.clear();
+        es = Zcad::eBadXDataChain;
+        return true;
+    }
     if (db) {
+        // The application registered at the last look-up, while no record
+        // has changed since (points tagged one after another name the same
+        // one), is compared by its bytes: the name's item holds them after
+        // its code and length.
         DatabaseImpl* d = implOf(db);
-        auto* apps = d->object<ZcDbSymbolTable>(d->regAppTable);
-        if (!apps || !d->lookupRecord(*apps, name)) {
-            es = Zcad::eRegappIdNotFound;
-            return true;
+        const std::string_view utf8(blob.data() + 4, blob.size() - 4);
+        if (d->lastRegisteredGeneration != d->symbolGeneration || utf8 != d->lastRegisteredApp) {
+            auto* apps = d->object<ZcDbSymbolTable>(d->regAppTable);
+            if (!apps || !d->lookupRecord(*apps, name)) {
+                blob.clear();
+                es = Zcad::eRegappIdNotFound;
+                return true;
+            }
+            d->lastRegisteredApp.assign(utf8);
+            d->lastRegisteredGeneration = d->symbolGeneration;
         }
     }
-    if (!chain->rbnext)
-        return true; // only the name: no data
-    std::string out;
-    out.reserve(64);
-    for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
-        if (!appendItem(out, rb) || (rb != chain && rbKindOf(rb->restype) == RbKind::String &&
-                                     rb->resval.rstring && std::wcslen(rb->resval.rstring) > 255)) {
+    if (!chain->rbnext) {
+        blob.clear(); // only the name: no data
+        return true;
+    }
+    for (const resbuf* rb = chain->rbnext; rb; rb = rb->rbnext) {
+        if (!appendItem(blob, rb, 255)) {
+            blob.clear();
             es = Zcad::eBadXDataChain;
             return true;
         }
     }
-    if (out.size() > 16 * 1024) {
+    if (blob.size() > 16 * 1024) {
+        blob.clear();
         es = Zcad::eBadXDataChain;
-        return true;
     }
-    blob.swap(out);
     return true;
 }
 } // namespace
@@ -916,10 +936,7 @@ Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabas
         }
         if (incoming.empty())
             return Zcad::eBadXDataChain; // data before any application name
-        if (rb->restype == 1001 || !appendItem(incoming.back().second, rb))
-            return Zcad::eBadXDataChain;
-        if (rbKindOf(rb->restype) == RbKind::String && rb->resval.rstring &&
-            std::wcslen(rb->resval.rstring) > 255 && rb->restype != 1001)
+        if (!appendItem(incoming.back().second, rb, 255))
             return Zcad::eBadXDataChain;
     }
     for (auto& in : incoming) {
