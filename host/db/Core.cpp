@@ -43,6 +43,33 @@ template <class C> std::uint64_t parseHex(const C* s, bool& ok)
     ok = true;
     return v;
 }
+
+// The handle's text (upper-case hexadecimal, no leading zeros; "0" for the
+// null handle) in out, without its terminator; the number of digits.
+// Written in place: point numbers and lists ask for the text of every
+// point of a survey.
+template <class Char> std::size_t handleDigits(std::uint64_t h, Char (&out)[16])
+{
+    std::size_t n = 1;
+    for (std::uint64_t rest = h >> 4; rest; rest >>= 4)
+        ++n;
+    for (std::size_t i = n; i-- > 0; h >>= 4) {
+        const auto d = unsigned(h & 15);
+        out[i] = Char(d < 10 ? '0' + d : 'A' + d - 10);
+    }
+    return n;
+}
+
+template <class Char> bool copyHandleText(std::uint64_t h, Char* buffer, std::size_t size)
+{
+    Char digits[16];
+    const std::size_t n = handleDigits(h, digits);
+    if (!buffer || size <= n)
+        return false;
+    std::copy(digits, digits + n, buffer);
+    buffer[n] = Char(0);
+    return true;
+}
 } // namespace
 
 ZcDbHandle::ZcDbHandle(const wchar_t* hex)
@@ -64,20 +91,12 @@ std::wstring ZcDbHandle::text() const
 
 bool ZcDbHandle::getIntoAsciiBuffer(wchar_t* buffer, std::size_t size) const
 {
-    std::wstring t = text();
-    if (!buffer || size <= t.size())
-        return false;
-    std::wcscpy(buffer, t.c_str());
-    return true;
+    return copyHandleText(mValue, buffer, size);
 }
 
 bool ZcDbHandle::getIntoAsciiBuffer(char* buffer, std::size_t size) const
 {
-    std::string t = host::toUtf8(text());
-    if (!buffer || size <= t.size())
-        return false;
-    std::strcpy(buffer, t.c_str());
-    return true;
+    return copyHandleText(mValue, buffer, size);
 }
 
 bool ZcDbObjectId::isValid() const
@@ -352,18 +371,8 @@ std::wstring fromUtf8(std::string_view s)
 
 std::wstring handleText(std::uint64_t h)
 {
-    wchar_t buf[17];
-    int n = 0;
-    char tmp[17];
-    do {
-        unsigned d = unsigned(h & 15);
-        tmp[n++] = char(d < 10 ? '0' + d : 'A' + d - 10);
-        h >>= 4;
-    } while (h);
-    for (int i = 0; i < n; ++i)
-        buf[i] = wchar_t(tmp[n - 1 - i]);
-    buf[n] = 0;
-    return buf;
+    wchar_t digits[16];
+    return std::wstring(digits, handleDigits(h, digits));
 }
 
 wint_t upperChar(wchar_t c)

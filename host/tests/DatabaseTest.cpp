@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <cwchar>
 #include <functional>
 #include <map>
 #include <memory>
@@ -679,4 +681,46 @@ TEST(HostDatabase, ExtendedDataChainsAreCheckedAsTheyAreSet)
     point->close();
     ms->close();
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// A handle's text: upper-case hexadecimal without leading zeros, the same
+// in every form, refused (the buffer left alone) where it does not fit with
+// its terminator, and parsed back to the same handle.
+TEST(HostDatabase, HandleTextIsUpperHexWithoutLeadingZeros)
+{
+    const struct {
+        std::uint64_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {0x1, "1"},
+        {0xF, "F"},
+        {0x10, "10"},
+        {0x2AB, "2AB"},
+        {0xFFFFFFFF, "FFFFFFFF"},
+        {0x100000000, "100000000"},
+        {0xFFFFFFFFFFFFFFFF, "FFFFFFFFFFFFFFFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ZcDbHandle h(c.value);
+        const std::size_t n = std::strlen(c.text);
+        const std::wstring wide(c.text, c.text + n);
+        EXPECT_EQ(h.text(), wide);
+        char narrow[18];
+        wchar_t wbuf[18];
+        std::memset(narrow, '#', sizeof narrow);
+        std::wmemset(wbuf, L'#', 18);
+        EXPECT_FALSE(h.getIntoAsciiBuffer(narrow, n));
+        EXPECT_FALSE(h.getIntoAsciiBuffer(wbuf, n));
+        EXPECT_EQ(narrow[0], '#');
+        EXPECT_EQ(wbuf[0], L'#');
+        ASSERT_TRUE(h.getIntoAsciiBuffer(narrow, n + 1));
+        ASSERT_TRUE(h.getIntoAsciiBuffer(wbuf, n + 1));
+        EXPECT_STREQ(narrow, c.text);
+        EXPECT_EQ(std::wstring(wbuf), wide);
+        EXPECT_EQ(narrow[n + 1], '#') << "nothing written past the terminator";
+        EXPECT_EQ(ZcDbHandle(wbuf).value(), c.value);
+    }
+    EXPECT_FALSE(ZcDbHandle(1).getIntoAsciiBuffer(static_cast<char*>(nullptr), 17));
 }
