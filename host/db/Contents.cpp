@@ -39,7 +39,12 @@ ObjectSlot* DatabaseImpl::lookupRecord(const ZcDbSymbolTable& table, const wchar
     if (!name)
         return nullptr;
     const std::vector<ZcDbObjectId>& ids = table.recordIds();
-    NameIndex& index = nameIndexes[&table];
+    if (lastIndexTable != &table || lastIndexGeneration != symbolGeneration) {
+        lastIndex = &nameIndexes[&table];
+        lastIndexTable = &table;
+        lastIndexGeneration = symbolGeneration;
+    }
+    NameIndex& index = *lastIndex;
     if (index.generation != symbolGeneration || index.records != ids.size()) {
         index.generation = symbolGeneration;
         index.records = ids.size();

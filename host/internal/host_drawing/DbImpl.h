@@ -304,6 +304,13 @@ struct DatabaseImpl {
         std::vector<std::pair<std::size_t, ObjectSlot*>> byHash;
     };
     mutable std::unordered_map<const ZcDbSymbolTable*, NameIndex> nameIndexes;
+    // The index looked in last, while the generation is the one it was
+    // found at (the indexes are dropped only together with a new
+    // generation): an entity appended and put on its layer looks in the
+    // layer table again and again.
+    mutable const ZcDbSymbolTable* lastIndexTable = nullptr;
+    mutable NameIndex* lastIndex = nullptr;
+    mutable std::uint64_t lastIndexGeneration = 0;
     std::uint64_t symbolGeneration = 1;
     // The application an appended entity's data named last, found
     // registered at that generation (xdataAppsRegistered).
