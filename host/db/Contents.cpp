@@ -68,6 +68,21 @@ ObjectSlot* DatabaseImpl::lookupRecord(const ZcDbSymbolTable& table, const wchar
     return nullptr;
 }
 
+ObjectSlot* DatabaseImpl::layerNamedZero() const
+{
+    auto* t = object<ZcDbSymbolTable>(layerTable);
+    if (!t)
+        return nullptr;
+    const std::size_t records = t->recordIds().size();
+    if (zeroLayerGeneration != symbolGeneration || zeroLayerRecords != records ||
+        !liveRecord(zeroLayer)) {
+        zeroLayer = lookupRecord(*t, L"0");
+        zeroLayerGeneration = symbolGeneration;
+        zeroLayerRecords = records;
+    }
+    return zeroLayer;
+}
+
 // The standard contents of a drawing. Each piece is made only when it is
 // missing, so that the DXF reader can complete a foreign file that lacks
 // some (an old file without a block-record table, a minimal file with only

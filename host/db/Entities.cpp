@@ -379,7 +379,7 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d)
     }
     if (lay.empty())
         lay = L"0";
-    ZcDbObjectId lid = d->findRecord(d->layerTable, lay);
+    ZcDbObjectId lid(lay == L"0" ? d->layerNamedZero() : d->findRecord(d->layerTable, lay).slot());
     if (lid.isNull()) {
         auto* t = d->object<ZcDbLayerTable>(d->layerTable);
         auto* r = new ZcDbLayerTableRecord;

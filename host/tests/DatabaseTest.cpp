@@ -356,6 +356,27 @@ TEST(HostDatabase, RecordsAreFoundByTheirNameAsItIsNow)
     ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
     EXPECT_EQ(found(L"Main"), L"");
     EXPECT_EQ(found(L"Index"), b.handle().text());
+
+    // An entity appended without a layer goes to the layer named "0" as it
+    // is now: one made anew once the first has another name.
+    auto layerOfAppended = [&] {
+        ZcDbBlockTableRecord* ms = nullptr;
+        EXPECT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+        auto* point = new ZcDbPoint;
+        EXPECT_EQ(ms->appendZcDbEntity(point), Zcad::eOk);
+        const ZcDbObjectId layer = point->layerId();
+        point->close();
+        ms->close();
+        return layer;
+    };
+    const ZcDbObjectId zero = layerOfAppended();
+    EXPECT_EQ(found(L"0"), zero.handle().text());
+    EXPECT_EQ(layerOfAppended(), zero);
+    change(zero, [](ZcDbLayerTableRecord& r) { r.setName(L"Zero"); });
+    const ZcDbObjectId madeAnew = layerOfAppended();
+    EXPECT_NE(madeAnew, zero);
+    EXPECT_EQ(found(L"0"), madeAnew.handle().text());
+    EXPECT_EQ(layerOfAppended(), madeAnew);
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 

@@ -311,6 +311,9 @@ struct DatabaseImpl {
     mutable const ZcDbSymbolTable* lastIndexTable = nullptr;
     mutable NameIndex* lastIndex = nullptr;
     mutable std::uint64_t lastIndexGeneration = 0;
+    mutable ObjectSlot* zeroLayer = nullptr;
+    mutable std::uint64_t zeroLayerGeneration = 0;
+    mutable std::size_t zeroLayerRecords = 0;
     std::uint64_t symbolGeneration = 1;
     // The application an appended entity's data named last, found
     // registered at that generation (xdataAppsRegistered).
@@ -389,6 +392,11 @@ struct DatabaseImpl {
     // entity put on a layer by its name costs a look-up, not a walk of the
     // layers.
     ObjectSlot* lookupRecord(const ZcDbSymbolTable& table, const wchar_t* name) const;
+    // The layer named "0" (null when there is none), where every entity
+    // appended without a layer name goes: kept from one look-up to the next
+    // while the generation and the layer table's record count are those it
+    // was found at, as the name indexes are.
+    ObjectSlot* layerNamedZero() const;
     // A record may have another name or be erased or brought back (not
     // called for a write open as such: model space is opened for every
     // entity appended): the indexes are built anew.
