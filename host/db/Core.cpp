@@ -154,6 +154,23 @@ namespace host {
 
 RbKind rbKindOf(int t)
 {
+    // Extended data first: their items are walked one by one, for every
+    // entity appended and every point read back.
+    if (t >= 1000 && t <= 1071) {
+        if (t <= 1003 || t == 1005)
+            return RbKind::String;
+        if (t == 1004)
+            return RbKind::Binary;
+        if (t >= 1010 && t <= 1013)
+            return RbKind::Point;
+        if (t >= 1020 && t <= 1042)
+            return RbKind::Real;
+        if (t == 1070)
+            return RbKind::Int16;
+        if (t == 1071)
+            return RbKind::Int32;
+        return RbKind::None;
+    }
     switch (t) {
     case RTSTR:
         return RbKind::String;
@@ -244,20 +261,6 @@ RbKind rbKindOf(int t)
         return RbKind::String;
     if (t == 999)
         return RbKind::String;
-    if (t >= 1000 && t <= 1003)
-        return RbKind::String;
-    if (t == 1004)
-        return RbKind::Binary;
-    if (t == 1005)
-        return RbKind::String;
-    if (t >= 1010 && t <= 1013)
-        return RbKind::Point;
-    if (t >= 1020 && t <= 1042)
-        return RbKind::Real;
-    if (t == 1070)
-        return RbKind::Int16;
-    if (t == 1071)
-        return RbKind::Int32;
     return RbKind::None;
 }
 
