@@ -269,43 +269,44 @@ namespace {
 void appendUtf8(std::string& out, const wchar_t* w, std::size_t n)
 {
     const wchar_t* const end = w + n;
-    // A piece at a time, written in place into room for its longest form
-    // (four bytes a character) and cut to what was written: codes, point
-    // numbers and names are short, and a byte at a time through the
-    // string's own appends cost more than the text itself.
-    constexpr std::size_t kPiece = 256;
-    while (w != end) {
-        const std::size_t count = std::min<std::size_t>(std::size_t(end - w), kPiece);
-        const std::size_t at = out.size();
-        out.resize(at + 4 * count);
-        char* o = out.data() + at;
-        for (const wchar_t* const stop = w + count; w != stop; ++w) {
-            auto c = std::uint32_t(*w);
-            if (c < 0x80) {
-                *o++ = char(c);
-                continue;
-            }
-            if (c >= 0xD800 && c <= 0xDFFF)
-                c = 0xFFFD;
-            if (c < 0x800) {
-                *o++ = char(0xC0 | (c >> 6));
-                *o++ = char(0x80 | (c & 0x3F));
-            } else if (c < 0x10000) {
-                *o++ = char(0xE0 | (c >> 12));
-                *o++ = char(0x80 | ((c >> 6) & 0x3F));
-                *o++ = char(0x80 | (c & 0x3F));
-            } else if (c < 0x110000) {
-                *o++ = char(0xF0 | (c >> 18));
-                *o++ = char(0x80 | ((c >> 12) & 0x3F));
-                *o++ = char(0x80 | ((c >> 6) & 0x3F));
-                *o++ = char(0x80 | (c & 0x3F));
-            } else {
-                *o++ = char(0xEF);
-                *o++ = char(0xBF);
-                *o++ = char(0xBD);
-            }
+    // Codes, point numbers and names are nearly always ASCII: a run of it
+    // is copied in one step rather than a character at a time.
+    const wchar_t* ascii = w;
+    while (ascii != end && std::uint32_t(*ascii) < 0x80)
+        ++ascii;
+    const std::size_t at = out.size();
+    out.resize(at + std::size_t(ascii - w));
+    for (char* o = out.data() + at; w != ascii; ++w)
+        *o++ = char(*w);
+    if (w == end)
+        return;
+    out.reserve(out.size() + std::size_t(end - w));
+    for (; w != end; ++w) {
+        const wchar_t wc = *w;
+        if (std::uint32_t(wc) < 0x80) {
+            out += char(wc);
+            continue;
         }
-        out.resize(std::size_t(o - out.data()));
+        auto c = std::uint32_t(wc);
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x110000) {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += "\xEF\xBF\xBD";
+        }
     }
 }
 } // namespace

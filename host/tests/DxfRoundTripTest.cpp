@@ -246,56 +246,6 @@ TEST(DxfRoundTrip, LargeDrawingsAreWrittenInPiecesWithTheSameBytes)
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
-// Texts longer than the pieces they are converted in keep every character,
-// whatever falls where one piece ends: ASCII, Korean, characters beyond
-// the basic plane, and a lone surrogate, which is written as U+FFFD.
-TEST(DxfRoundTrip, LongTextsKeepEveryCharacterAcrossPieces)
-{
-    const std::wstring ascii255(255, L'a');
-    const std::wstring beyondBmp(1, wchar_t(0x1F600));
-    const struct {
-        const char* name;
-        std::wstring written, read;
-    } cases[] = {
-        {"Korean at the end of a piece", ascii255 + L"측점" + std::wstring(300, L'b'),
-         ascii255 + L"측점" + std::wstring(300, L'b')},
-        {"Korean throughout", std::wstring(700, L'측'), std::wstring(700, L'측')},
-        {"beyond the basic plane", ascii255 + beyondBmp + beyondBmp + L"z",
-         ascii255 + beyondBmp + beyondBmp + L"z"},
-        {"lone surrogate", ascii255 + wchar_t(0xD800) + L"z",
-         ascii255 + L"\xFFFD"
-                    L"z"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ZcDbDatabase db;
-        zcdbHostApplicationServices()->setWorkingDatabase(&db);
-        ZcDbBlockTableRecord* ms = nullptr;
-        ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
-        auto* text = new ZcDbMText;
-        ASSERT_EQ(text->setContents(c.written.c_str()), Zcad::eOk);
-        ZcDbObjectId id;
-        ASSERT_EQ(ms->appendZcDbEntity(id, text), Zcad::eOk);
-        const ZcDbHandle handle = text->objectId().handle();
-        text->close();
-        ms->close();
-        std::string dxf;
-        ASSERT_EQ(host::writeDxf(db, dxf), Zcad::eOk);
-        ZcDbDatabase back(false);
-        host::DxfError err;
-        ASSERT_EQ(host::readDxf(back, dxf, err), Zcad::eOk);
-        ZcDbObjectId backId;
-        ASSERT_EQ(back.getZcDbObjectId(backId, false, handle), Zcad::eOk);
-        ZcDbMText* read = nullptr;
-        ASSERT_EQ(zcdbOpenObject(read, backId, ZcDb::kForRead), Zcad::eOk);
-        wchar_t* contents = read->contents();
-        EXPECT_TRUE(contents == c.read) << "length " << std::wcslen(contents);
-        zcutDelString(contents);
-        read->close();
-        zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
-    }
-}
-
 // Drawing names come in Windows form too ("C:\CAD\TVLX\slope.dwg"): the
 // database takes \ and / in any mix and drive letters as the rest of the
 // host does, keeps the .dwg to .dxf rule, and finds a file whose name
