@@ -669,13 +669,23 @@ bool appendItem(std::string& out, const resbuf* rb, std::size_t maxChars = 0xFFF
     switch (k) {
     case RbKind::String: {
         // Written in place: the length first, filled in once the text is.
+        // Room is made at once for the text as if it were ASCII, as codes,
+        // numbers and names nearly always are; what follows a character
+        // beyond it is converted after.
         const wchar_t* t = rb->resval.rstring ? rb->resval.rstring : L"";
         const std::size_t chars = std::wcslen(t);
         if (chars > maxChars)
             return false;
         const std::size_t at = out.size();
-        putU16(out, 0);
-        appendUtf8(out, t, chars);
+        out.resize(at + 2 + chars);
+        char* o = out.data() + at + 2;
+        std::size_t ascii = 0;
+        for (; ascii < chars && std::uint32_t(t[ascii]) < 0x80; ++ascii)
+            o[ascii] = char(t[ascii]);
+        if (ascii < chars) {
+            out.resize(at + 2 + ascii);
+            appendUtf8(out, t + ascii, chars - ascii);
+        }
         const std::size_t n = out.size() - at - 2;
         if (n > 0xFFFF)
             return false;
