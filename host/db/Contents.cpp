@@ -211,9 +211,13 @@ void DatabaseImpl::swapContents(DatabaseImpl& o)
     swap(dimensionState, o.dimensionState);
     swap(classesSection, o.classesSection);
     swap(unknownSections, o.unknownSections);
-    // The name indexes belong to the tables of each side.
+    // The name indexes belong to the tables of each side, and so do the
+    // index and the layer kept from the last look-ups.
     nameIndexes.clear();
     o.nameIndexes.clear();
+    lastIndexTable = o.lastIndexTable = nullptr;
+    lastIndex = o.lastIndex = nullptr;
+    zeroLayer = o.zeroLayer = nullptr;
     symbolsChanged();
     o.symbolsChanged();
     swap(undo, o.undo);
