@@ -39,7 +39,12 @@ ObjectSlot* DatabaseImpl::lookupRecord(const ZcDbSymbolTable& table, const wchar
     if (!name)
         return nullptr;
     const std::vector<ZcDbObjectId>& ids = table.recordIds();
-    NameIndex& index = nameIndexes[&table];
+    if (lastIndexTable != &table || lastIndexGeneration != symbolGeneration) {
+        lastIndex = &nameIndexes[&table];
+        lastIndexTable = &table;
+        lastIndexGeneration = symbolGeneration;
+    }
+    NameIndex& index = *lastIndex;
     if (index.generation != symbolGeneration || index.records != ids.size()) {
         index.generation = symbolGeneration;
         index.records = ids.size();
@@ -61,6 +66,21 @@ ObjectSlot* DatabaseImpl::lookupRecord(const ZcDbSymbolTable& table, const wchar
             sameName(static_cast<ZcDbSymbolTableRecord*>(it->second->obj)->name(), name))
             return it->second;
     return nullptr;
+}
+
+ObjectSlot* DatabaseImpl::layerNamedZero() const
+{
+    auto* t = object<ZcDbSymbolTable>(layerTable);
+    if (!t)
+        return nullptr;
+    const std::size_t records = t->recordIds().size();
+    if (zeroLayerGeneration != symbolGeneration || zeroLayerRecords != records ||
+        !liveRecord(zeroLayer)) {
+        zeroLayer = lookupRecord(*t, L"0");
+        zeroLayerGeneration = symbolGeneration;
+        zeroLayerRecords = records;
+    }
+    return zeroLayer;
 }
 
 // The standard contents of a drawing. Each piece is made only when it is
@@ -191,9 +211,13 @@ void DatabaseImpl::swapContents(DatabaseImpl& o)
     swap(dimensionState, o.dimensionState);
     swap(classesSection, o.classesSection);
     swap(unknownSections, o.unknownSections);
-    // The name indexes belong to the tables of each side.
+    // The name indexes belong to the tables of each side, and so do the
+    // index and the layer kept from the last look-ups.
     nameIndexes.clear();
     o.nameIndexes.clear();
+    lastIndexTable = o.lastIndexTable = nullptr;
+    lastIndex = o.lastIndex = nullptr;
+    zeroLayer = o.zeroLayer = nullptr;
     symbolsChanged();
     o.symbolsChanged();
     swap(undo, o.undo);

@@ -43,6 +43,33 @@ template <class C> std::uint64_t parseHex(const C* s, bool& ok)
     ok = true;
     return v;
 }
+
+// The handle's text (upper-case hexadecimal, no leading zeros; "0" for the
+// null handle) in out, without its terminator; the number of digits.
+// Written in place: point numbers and lists ask for the text of every
+// point of a survey.
+template <class Char> std::size_t handleDigits(std::uint64_t h, Char (&out)[16])
+{
+    std::size_t n = 1;
+    for (std::uint64_t rest = h >> 4; rest; rest >>= 4)
+        ++n;
+    for (std::size_t i = n; i-- > 0; h >>= 4) {
+        const auto d = unsigned(h & 15);
+        out[i] = Char(d < 10 ? '0' + d : 'A' + d - 10);
+    }
+    return n;
+}
+
+template <class Char> bool copyHandleText(std::uint64_t h, Char* buffer, std::size_t size)
+{
+    Char digits[16];
+    const std::size_t n = handleDigits(h, digits);
+    if (!buffer || size <= n)
+        return false;
+    std::copy(digits, digits + n, buffer);
+    buffer[n] = Char(0);
+    return true;
+}
 } // namespace
 
 ZcDbHandle::ZcDbHandle(const wchar_t* hex)
@@ -64,20 +91,12 @@ std::wstring ZcDbHandle::text() const
 
 bool ZcDbHandle::getIntoAsciiBuffer(wchar_t* buffer, std::size_t size) const
 {
-    std::wstring t = text();
-    if (!buffer || size <= t.size())
-        return false;
-    std::wcscpy(buffer, t.c_str());
-    return true;
+    return copyHandleText(mValue, buffer, size);
 }
 
 bool ZcDbHandle::getIntoAsciiBuffer(char* buffer, std::size_t size) const
 {
-    std::string t = host::toUtf8(text());
-    if (!buffer || size <= t.size())
-        return false;
-    std::strcpy(buffer, t.c_str());
-    return true;
+    return copyHandleText(mValue, buffer, size);
 }
 
 bool ZcDbObjectId::isValid() const
@@ -135,6 +154,23 @@ namespace host {
 
 RbKind rbKindOf(int t)
 {
+    // Extended data first: their items are walked one by one, for every
+    // entity appended and every point read back.
+    if (t >= 1000 && t <= 1071) {
+        if (t <= 1003 || t == 1005)
+            return RbKind::String;
+        if (t == 1004)
+            return RbKind::Binary;
+        if (t >= 1010 && t <= 1013)
+            return RbKind::Point;
+        if (t >= 1020 && t <= 1042)
+            return RbKind::Real;
+        if (t == 1070)
+            return RbKind::Int16;
+        if (t == 1071)
+            return RbKind::Int32;
+        return RbKind::None;
+    }
     switch (t) {
     case RTSTR:
         return RbKind::String;
@@ -225,20 +261,6 @@ RbKind rbKindOf(int t)
         return RbKind::String;
     if (t == 999)
         return RbKind::String;
-    if (t >= 1000 && t <= 1003)
-        return RbKind::String;
-    if (t == 1004)
-        return RbKind::Binary;
-    if (t == 1005)
-        return RbKind::String;
-    if (t >= 1010 && t <= 1013)
-        return RbKind::Point;
-    if (t >= 1020 && t <= 1042)
-        return RbKind::Real;
-    if (t == 1070)
-        return RbKind::Int16;
-    if (t == 1071)
-        return RbKind::Int32;
     return RbKind::None;
 }
 
@@ -352,18 +374,8 @@ std::wstring fromUtf8(std::string_view s)
 
 std::wstring handleText(std::uint64_t h)
 {
-    wchar_t buf[17];
-    int n = 0;
-    char tmp[17];
-    do {
-        unsigned d = unsigned(h & 15);
-        tmp[n++] = char(d < 10 ? '0' + d : 'A' + d - 10);
-        h >>= 4;
-    } while (h);
-    for (int i = 0; i < n; ++i)
-        buf[i] = wchar_t(tmp[n - 1 - i]);
-    buf[n] = 0;
-    return buf;
+    wchar_t digits[16];
+    return std::wstring(digits, handleDigits(h, digits));
 }
 
 wint_t upperChar(wchar_t c)
@@ -644,7 +656,9 @@ resbuf* itemToRb(std::string_view b, std::int16_t code, std::size_t valuePos)
     return rb;
 }
 
-bool appendItem(std::string& out, const resbuf* rb)
+// One item of a chain appended; false for a code that extended data cannot
+// hold, or a text longer than maxChars characters.
+bool appendItem(std::string& out, const resbuf* rb, std::size_t maxChars = 0xFFFF)
 {
     if (rb->restype < 1000 || rb->restype > 1071)
         return false;
@@ -655,10 +669,23 @@ bool appendItem(std::string& out, const resbuf* rb)
     switch (k) {
     case RbKind::String: {
         // Written in place: the length first, filled in once the text is.
+        // Room is made at once for the text as if it were ASCII, as codes,
+        // numbers and names nearly always are; what follows a character
+        // beyond it is converted after.
         const wchar_t* t = rb->resval.rstring ? rb->resval.rstring : L"";
+        const std::size_t chars = std::wcslen(t);
+        if (chars > maxChars)
+            return false;
         const std::size_t at = out.size();
-        putU16(out, 0);
-        appendUtf8(out, t, std::wcslen(t));
+        out.resize(at + 2 + chars);
+        char* o = out.data() + at + 2;
+        std::size_t ascii = 0;
+        for (; ascii < chars && std::uint32_t(t[ascii]) < 0x80; ++ascii)
+            o[ascii] = char(t[ascii]);
+        if (ascii < chars) {
+            out.resize(at + 2 + ascii);
+            appendUtf8(out, t + ascii, chars - ascii);
+        }
         const std::size_t n = out.size() - at - 2;
         if (n > 0xFFFF)
             return false;
@@ -845,8 +872,9 @@ std::vector<std::wstring> xdataApps(std::string_view blob)
 
 namespace {
 // The data of one application given to an object that has none yet: the
-// chain's items as they come, without taking the object's data apart. The
-// same checks as below. False when the chain is not of that kind.
+// chain's items written straight into blob (empty), without taking the
+// object's data apart. The same checks, in the same order, as below. False
+// when the chain is not of that kind.
 bool firstDataOfOneApp(std::string& blob, const resbuf* chain, ZcDbDatabase* db,
                        Zcad::ErrorStatus& es)
 {
@@ -862,30 +890,44 @@ bool firstDataOfOneApp(std::string& blob, const resbuf* chain, ZcDbDatabase* db,
         es = Zcad::eBadXDataChain;
         return true;
     }
+    if (!appendItem(blob, chain)) {
+        blob.clear();
+        es = Zcad::eBadXDataChain;
+        return true;
+    }
     if (db) {
+        // The application registered at the last look-up, while no record
+        // has changed since (points tagged one after another name the same
+        // one), is compared by its bytes: the name's item holds them after
+        // its code and length.
         DatabaseImpl* d = implOf(db);
-        auto* apps = d->object<ZcDbSymbolTable>(d->regAppTable);
-        if (!apps || !d->lookupRecord(*apps, name)) {
-            es = Zcad::eRegappIdNotFound;
-            return true;
+        const std::string_view utf8(blob.data() + 4, blob.size() - 4);
+        if (d->lastRegisteredGeneration != d->symbolGeneration || utf8 != d->lastRegisteredApp) {
+            auto* apps = d->object<ZcDbSymbolTable>(d->regAppTable);
+            if (!apps || !d->lookupRecord(*apps, name)) {
+                blob.clear();
+                es = Zcad::eRegappIdNotFound;
+                return true;
+            }
+            d->lastRegisteredApp.assign(utf8);
+            d->lastRegisteredGeneration = d->symbolGeneration;
         }
     }
-    if (!chain->rbnext)
-        return true; // only the name: no data
-    std::string out;
-    out.reserve(64);
-    for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
-        if (!appendItem(out, rb) || (rb != chain && rbKindOf(rb->restype) == RbKind::String &&
-                                     rb->resval.rstring && std::wcslen(rb->resval.rstring) > 255)) {
+    if (!chain->rbnext) {
+        blob.clear(); // only the name: no data
+        return true;
+    }
+    for (const resbuf* rb = chain->rbnext; rb; rb = rb->rbnext) {
+        if (!appendItem(blob, rb, 255)) {
+            blob.clear();
             es = Zcad::eBadXDataChain;
             return true;
         }
     }
-    if (out.size() > 16 * 1024) {
+    if (blob.size() > 16 * 1024) {
+        blob.clear();
         es = Zcad::eBadXDataChain;
-        return true;
     }
-    blob.swap(out);
     return true;
 }
 } // namespace
@@ -916,10 +958,7 @@ Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabas
         }
         if (incoming.empty())
             return Zcad::eBadXDataChain; // data before any application name
-        if (rb->restype == 1001 || !appendItem(incoming.back().second, rb))
-            return Zcad::eBadXDataChain;
-        if (rbKindOf(rb->restype) == RbKind::String && rb->resval.rstring &&
-            std::wcslen(rb->resval.rstring) > 255 && rb->restype != 1001)
+        if (!appendItem(incoming.back().second, rb, 255))
             return Zcad::eBadXDataChain;
     }
     for (auto& in : incoming) {

@@ -366,6 +366,16 @@ namespace host {
 // when it draws into a fresh database.
 void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d)
 {
+    // An entity made for this drawing has no names to resolve: the layer
+    // named "0" and ByLayer, without taking its data apart.
+    if (const ObjectData* held = e->hostData(); !held || held->extra().empty()) {
+        if (ObjectSlot* zero = d->layerNamedZero()) {
+            UndoAccess::setOpenMode(*e, ZcDb::kForWrite);
+            e->setLayer(ZcDbObjectId(zero));
+            e->setLinetype(d->byLayer);
+            return;
+        }
+    }
     std::wstring lay = pendingName(e, 8), lt = pendingName(e, 6);
     ObjectData* data = e->hostData();
     if (data && !std::as_const(*data).extra().empty()) {
@@ -379,7 +389,7 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d)
     }
     if (lay.empty())
         lay = L"0";
-    ZcDbObjectId lid = d->findRecord(d->layerTable, lay);
+    ZcDbObjectId lid(lay == L"0" ? d->layerNamedZero() : d->findRecord(d->layerTable, lay).slot());
     if (lid.isNull()) {
         auto* t = d->object<ZcDbLayerTable>(d->layerTable);
         auto* r = new ZcDbLayerTableRecord;

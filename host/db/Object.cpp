@@ -200,7 +200,11 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata, bool own)
 {
     if (mSlot && mOpenMode != ZcDb::kForWrite)
         return Zcad::eNotOpenForWrite;
-    std::string blob(mData ? mData->xdata.view() : std::string_view());
+    // One buffer for every call: the bytes are copied into the object's own
+    // block anyway, and an import tags a million new points in a row. The
+    // host is single-threaded, as the platform's database is.
+    static std::string blob;
+    blob.assign(mData ? mData->xdata.view() : std::string_view());
     Zcad::ErrorStatus es = mergeXdata(blob, xdata, database());
     if (es != Zcad::eOk)
         return es;

@@ -5,6 +5,8 @@
 // lives, so ids stay valid after erase, undo or deletion of the object.
 #include "host_drawing/DbImpl.h"
 
+#include <cassert>
+
 namespace host {
 
 // ---------------------------------------------------------------------------
@@ -17,11 +19,18 @@ inline std::size_t hashHandle(std::uint64_t h)
 
 ObjectSlot* HandleTable::find(std::uint64_t h, const Slots& slots) const
 {
-    if (mBuckets.empty() || h > mTop)
+    if (h > mTop || size() == 0)
         return nullptr;
-    std::size_t mask = mBuckets.size() - 1;
+    if (h >= mRunFirst && h - mRunFirst < mRun.size())
+        if (const std::uint32_t e = mRun[std::size_t(h - mRunFirst)])
+            return const_cast<ObjectSlot*>(&slots[e - 1]);
+    // Not in the run: the hash may still hold it, taken there before the
+    // run grew over it.
+    if (mHashed == 0)
+        return nullptr;
+    const std::size_t mask = mBuckets.size() - 1;
     for (std::size_t i = hashHandle(h) & mask;; i = (i + 1) & mask) {
-        std::uint32_t b = mBuckets[i];
+        const std::uint32_t b = mBuckets[i];
         if (!b)
             return nullptr;
         const ObjectSlot& s = slots[b - 1];
@@ -32,16 +41,60 @@ ObjectSlot* HandleTable::find(std::uint64_t h, const Slots& slots) const
 
 void HandleTable::insert(std::uint32_t index, const Slots& slots)
 {
-    if ((mCount + 1) * 4 > mBuckets.size() * 3)
+    const std::uint64_t h = slots[index].handle;
+    assert(!find(h, slots) && "a handle is held once");
+    const std::uint32_t entry = index + 1;
+    if (!joinRun(h, entry)) {
+        const bool beyondRun = h >= mRunFirst && h - mRunFirst >= mRun.size();
+        if (beyondRun && mHashed >= mRunCount) {
+            for (std::size_t i = 0; i < mRun.size(); ++i)
+                if (mRun[i])
+                    hashInsert(mRunFirst + i, mRun[i], slots);
+            mRun.clear();
+            mRunCount = 0;
+            joinRun(h, entry);
+        } else {
+            hashInsert(h, entry, slots);
+        }
+    }
+    if (h > mTop)
+        mTop = h;
+}
+
+bool HandleTable::joinRun(std::uint64_t h, std::uint32_t entry)
+{
+    if (mRun.empty()) {
+        mRunFirst = h;
+        mRun.push_back(entry);
+        mRunCount = 1;
+        return true;
+    }
+    if (h < mRunFirst)
+        return false;
+    const std::uint64_t at = h - mRunFirst;
+    // Past the end only while the array stays a quarter full (the slack
+    // lets a young run bridge the gaps of a file's numbering).
+    if (at >= mRun.size()) {
+        if (at >= 4 * std::uint64_t(mRunCount + 1) + 64)
+            return false;
+        mRun.resize(std::size_t(at) + 1);
+    }
+    assert(mRun[std::size_t(at)] == 0 && "a handle is held once");
+    mRun[std::size_t(at)] = entry;
+    ++mRunCount;
+    return true;
+}
+
+void HandleTable::hashInsert(std::uint64_t h, std::uint32_t entry, const Slots& slots)
+{
+    if ((mHashed + 1) * 4 > mBuckets.size() * 3)
         grow(slots);
-    std::size_t mask = mBuckets.size() - 1;
-    std::size_t i = hashHandle(slots[index].handle) & mask;
+    const std::size_t mask = mBuckets.size() - 1;
+    std::size_t i = hashHandle(h) & mask;
     while (mBuckets[i])
         i = (i + 1) & mask;
-    mBuckets[i] = index + 1;
-    ++mCount;
-    if (slots[index].handle > mTop)
-        mTop = slots[index].handle;
+    mBuckets[i] = entry;
+    ++mHashed;
 }
 
 void HandleTable::grow(const Slots& slots)
@@ -49,10 +102,15 @@ void HandleTable::grow(const Slots& slots)
     std::vector<std::uint32_t> old;
     old.swap(mBuckets);
     mBuckets.assign(old.empty() ? 64 : old.size() * 2, 0);
-    mCount = 0;
-    for (std::uint32_t b : old)
-        if (b)
-            insert(b - 1, slots);
+    const std::size_t mask = mBuckets.size() - 1;
+    for (const std::uint32_t b : old) {
+        if (!b)
+            continue;
+        std::size_t i = hashHandle(slots[b - 1].handle) & mask;
+        while (mBuckets[i])
+            i = (i + 1) & mask;
+        mBuckets[i] = b;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -9,9 +9,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <cstdint>
+#include <cwchar>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include "DxfTestDrawing.h"
 #include "HostDxf.h"
@@ -351,6 +356,27 @@ TEST(HostDatabase, RecordsAreFoundByTheirNameAsItIsNow)
     ASSERT_EQ(db.undoLastGroup(), Zcad::eOk);
     EXPECT_EQ(found(L"Main"), L"");
     EXPECT_EQ(found(L"Index"), b.handle().text());
+
+    // An entity appended without a layer goes to the layer named "0" as it
+    // is now: one made anew once the first has another name.
+    auto layerOfAppended = [&] {
+        ZcDbBlockTableRecord* ms = nullptr;
+        EXPECT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+        auto* point = new ZcDbPoint;
+        EXPECT_EQ(ms->appendZcDbEntity(point), Zcad::eOk);
+        const ZcDbObjectId layer = point->layerId();
+        point->close();
+        ms->close();
+        return layer;
+    };
+    const ZcDbObjectId zero = layerOfAppended();
+    EXPECT_EQ(found(L"0"), zero.handle().text());
+    EXPECT_EQ(layerOfAppended(), zero);
+    change(zero, [](ZcDbLayerTableRecord& r) { r.setName(L"Zero"); });
+    const ZcDbObjectId madeAnew = layerOfAppended();
+    EXPECT_NE(madeAnew, zero);
+    EXPECT_EQ(found(L"0"), madeAnew.handle().text());
+    EXPECT_EQ(layerOfAppended(), madeAnew);
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
@@ -518,4 +544,204 @@ TEST(HostDatabase, ExtendedDataTextReadsBackAsWritten)
         EXPECT_STREQ(back->rbnext->resval.rstring, c.read);
         zcutRelRb(back);
     }
+}
+
+// Extended data offered to an object are checked the same way whether the
+// object has none yet or holds another application's: a refused chain
+// leaves what the object held, and an application found registered once is
+// refused again after its record is erased.
+TEST(HostDatabase, ExtendedDataChainsAreCheckedAsTheyAreSet)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    ASSERT_EQ(zcdbRegApp(L"QUARVELO"), RTNORM);
+    ASSERT_EQ(zcdbRegApp(L"OTHER"), RTNORM);
+    ASSERT_EQ(zcdbRegApp(L"GONE"), RTNORM);
+    const std::wstring longest(255, L'W'), tooLong(256, L'W');
+    auto chainOf = [](std::initializer_list<std::pair<int, std::wstring>> items) {
+        resbuf* head = nullptr;
+        resbuf** tail = &head;
+        for (const auto& [code, text] : items) {
+            *tail = zcutNewRb(code);
+            if (code == 1040) {
+                (*tail)->resval.rreal = 2.5;
+            } else if (code == 1070) {
+                (*tail)->resval.rint = 7;
+            } else {
+                std::free((*tail)->resval.rstring);
+                (*tail)->resval.rstring = zcutNewString(text.c_str());
+            }
+            tail = &(*tail)->rbnext;
+        }
+        return head;
+    };
+    auto bigChain = [&] {
+        std::initializer_list<std::pair<int, std::wstring>> name = {{1001, L"QUARVELO"}};
+        resbuf* head = chainOf(name);
+        resbuf* tail = head;
+        for (int k = 0; k < 70; ++k) // 70 texts of 255 bytes: over 16 KB
+            tail = tail->rbnext = chainOf({{1000, longest}});
+        return head;
+    };
+    const struct {
+        const char* name;
+        std::function<resbuf*()> chain;
+        Zcad::ErrorStatus expected;
+    } cases[] = {
+        {"texts and numbers",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"}, {1000, L"CODE=MH"}, {1040, L""}, {1070, L""}});
+         },
+         Zcad::eOk},
+        {"only the name",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"}});
+         },
+         Zcad::eOk},
+        {"longest text",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"}, {1000, longest}});
+         },
+         Zcad::eOk},
+        {"text too long",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"}, {1000, tooLong}});
+         },
+         Zcad::eBadXDataChain},
+        {"empty name",
+         [&] {
+             return chainOf({{1001, L""}, {1000, L"A"}});
+         },
+         Zcad::eBadXDataChain},
+        {"name too long",
+         [&] {
+             return chainOf({{1001, tooLong}, {1000, L"A"}});
+         },
+         Zcad::eBadXDataChain},
+        {"code outside extended data",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"}, {1, L"A"}});
+         },
+         Zcad::eBadXDataChain},
+        {"over 16 KB", bigChain, Zcad::eBadXDataChain},
+        {"not registered",
+         [&] {
+             return chainOf({{1001, L"NOBODY"}, {1000, L"A"}});
+         },
+         Zcad::eRegappIdNotFound},
+    };
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    auto dataOf = [](const ZcDbObject* o) {
+        std::string bytes;
+        o->visitXData(nullptr, [&](int code, std::string_view value) {
+            bytes += std::to_string(code) + ":" + std::string(value) + ";";
+            return true;
+        });
+        return bytes;
+    };
+    for (const auto& c : cases) {
+        for (bool heldBefore : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (heldBefore ? ", data held" : ""));
+            auto* point = new ZcDbPoint(ZcGePoint3d(0, 0, 0));
+            ASSERT_EQ(ms->appendZcDbEntity(point), Zcad::eOk);
+            if (heldBefore) {
+                resbuf* other = chainOf({{1001, L"OTHER"}, {1000, L"KEPT"}});
+                ASSERT_EQ(point->setXData(other), Zcad::eOk);
+                zcutRelRb(other);
+            }
+            const std::string before = dataOf(point);
+            resbuf* chain = c.chain();
+            EXPECT_EQ(point->setXData(chain), c.expected);
+            resbuf* back = point->xData(L"QUARVELO");
+            if (c.expected != Zcad::eOk) {
+                EXPECT_EQ(dataOf(point), before);
+            } else if (!chain->rbnext) {
+                EXPECT_EQ(back, nullptr);
+            } else {
+                ASSERT_NE(back, nullptr);
+                const resbuf* b = back;
+                for (const resbuf* rb = chain; rb; rb = rb->rbnext, b = b->rbnext) {
+                    ASSERT_NE(b, nullptr);
+                    EXPECT_EQ(b->restype, rb->restype);
+                    if (rb->restype == 1000 || rb->restype == 1001) {
+                        EXPECT_STREQ(b->resval.rstring, rb->resval.rstring);
+                    }
+                }
+                EXPECT_EQ(b, nullptr);
+            }
+            if (heldBefore) {
+                resbuf* kept = point->xData(L"OTHER");
+                ASSERT_NE(kept, nullptr);
+                EXPECT_STREQ(kept->rbnext->resval.rstring, L"KEPT");
+                zcutRelRb(kept);
+            }
+            zcutRelRb(back);
+            zcutRelRb(chain);
+            point->close();
+        }
+    }
+
+    // Found registered, then erased: refused from then on.
+    auto* point = new ZcDbPoint(ZcGePoint3d(0, 0, 0));
+    ASSERT_EQ(ms->appendZcDbEntity(point), Zcad::eOk);
+    resbuf* gone = chainOf({{1001, L"GONE"}, {1000, L"A"}});
+    EXPECT_EQ(point->setXData(gone), Zcad::eOk);
+    ZcDbRegAppTable* apps = nullptr;
+    ASSERT_EQ(db.getRegAppTable(apps, ZcDb::kForRead), Zcad::eOk);
+    ZcDbSymbolTableRecord* record = nullptr;
+    ASSERT_EQ(apps->getAt(L"GONE", record, ZcDb::kForWrite), Zcad::eOk);
+    apps->close();
+    ASSERT_EQ(record->erase(), Zcad::eOk);
+    record->close();
+    point->close();
+    point = new ZcDbPoint(ZcGePoint3d(0, 0, 0));
+    ASSERT_EQ(ms->appendZcDbEntity(point), Zcad::eOk);
+    EXPECT_EQ(point->setXData(gone), Zcad::eRegappIdNotFound);
+    zcutRelRb(gone);
+    point->close();
+    ms->close();
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// A handle's text: upper-case hexadecimal without leading zeros, the same
+// in every form, refused (the buffer left alone) where it does not fit with
+// its terminator, and parsed back to the same handle.
+TEST(HostDatabase, HandleTextIsUpperHexWithoutLeadingZeros)
+{
+    const struct {
+        std::uint64_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {0x1, "1"},
+        {0xF, "F"},
+        {0x10, "10"},
+        {0x2AB, "2AB"},
+        {0xFFFFFFFF, "FFFFFFFF"},
+        {0x100000000, "100000000"},
+        {0xFFFFFFFFFFFFFFFF, "FFFFFFFFFFFFFFFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ZcDbHandle h(c.value);
+        const std::size_t n = std::strlen(c.text);
+        const std::wstring wide(c.text, c.text + n);
+        EXPECT_EQ(h.text(), wide);
+        char narrow[18];
+        wchar_t wbuf[18];
+        std::memset(narrow, '#', sizeof narrow);
+        std::wmemset(wbuf, L'#', 18);
+        EXPECT_FALSE(h.getIntoAsciiBuffer(narrow, n));
+        EXPECT_FALSE(h.getIntoAsciiBuffer(wbuf, n));
+        EXPECT_EQ(narrow[0], '#');
+        EXPECT_EQ(wbuf[0], L'#');
+        ASSERT_TRUE(h.getIntoAsciiBuffer(narrow, n + 1));
+        ASSERT_TRUE(h.getIntoAsciiBuffer(wbuf, n + 1));
+        EXPECT_STREQ(narrow, c.text);
+        EXPECT_EQ(std::wstring(wbuf), wide);
+        EXPECT_EQ(narrow[n + 1], '#') << "nothing written past the terminator";
+        EXPECT_EQ(ZcDbHandle(wbuf).value(), c.value);
+    }
+    EXPECT_FALSE(ZcDbHandle(1).getIntoAsciiBuffer(static_cast<char*>(nullptr), 17));
 }

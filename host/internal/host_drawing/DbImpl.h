@@ -4,8 +4,8 @@
 // An object id is a pointer to a slot; slots live in a deque so that their
 // addresses never move, and they are never freed while the database lives,
 // which is what keeps ids valid after erase, undo or even deletion of the
-// object. The handle table maps handles to slots by open addressing, so a
-// look-up costs one hash and a short probe whatever the drawing's size.
+// object. The handle table maps handles to slots in constant time whatever
+// the drawing's size (HandleTable below).
 #ifndef HOST_DRAWING_DBIMPL_H
 #define HOST_DRAWING_DBIMPL_H
 
@@ -45,26 +45,45 @@ static_assert(sizeof(ObjectSlot) == 32, "a slot per object: keep it small");
 // The next value of the process-wide revision counter: never 0, never repeated.
 std::uint64_t nextRevision();
 
-// Handle -> slot, open addressing with linear probing; load at most 3/4.
-// A bucket holds the slot's place in the database's deque of slots (plus
-// one; 0 is empty), four bytes rather than a pointer's eight: a drawing of
-// a million surveyed points has ten million objects.
+// Handle -> slot. A table entry holds the slot's place in the database's
+// deque of slots (plus one; 0 is empty), four bytes rather than a pointer's
+// eight: a drawing of a million surveyed points has millions of objects.
+//
+// Handles mostly come in runs: the database hands out the next handle from
+// its seed, and a drawing read from a file numbers its objects closely.
+// Those live in one array indexed by the handle's distance from the run's
+// first, so that consecutive handles share cache lines and growth copies
+// the array in order. The array takes a handle only while it stays at
+// least a quarter full; the others go to an open-addressing hash (linear
+// probing, load at most 3/4). When most handles sit in the hash (a read
+// drawing numbered sparsely) and a handle falls beyond the run, the run's
+// handles move to the hash and a new run starts there: the objects made
+// after reading such a drawing are numbered from above its largest handle.
+// A handle is never removed: handles are never reused.
 class HandleTable {
 public:
     using Slots = std::deque<ObjectSlot>;
     ObjectSlot* find(std::uint64_t h, const Slots& slots) const;
-    // The slot at place index of slots.
+    // The slot at place index of slots; its handle must not be held yet.
     void insert(std::uint32_t index, const Slots& slots);
-    std::size_t size() const { return mCount; }
-    std::size_t memoryBytes() const { return mBuckets.size() * sizeof(std::uint32_t); }
+    std::size_t size() const { return mRunCount + mHashed; }
+    std::size_t memoryBytes() const
+    {
+        return (mRun.capacity() + mBuckets.size()) * sizeof(std::uint32_t);
+    }
 
 private:
+    bool joinRun(std::uint64_t h, std::uint32_t entry);
+    void hashInsert(std::uint64_t h, std::uint32_t entry, const Slots& slots);
     void grow(const Slots& slots);
+
+    std::uint64_t mRunFirst = 0;
+    std::vector<std::uint32_t> mRun; // mRun[h - mRunFirst]
+    std::size_t mRunCount = 0;
     std::vector<std::uint32_t> mBuckets;
-    std::size_t mCount = 0;
+    std::size_t mHashed = 0;
     // The highest handle held: a new object's handle comes from the seed,
-    // above every handle held, and its look-up would otherwise probe past
-    // occupied buckets, each a miss on a slot far away in memory.
+    // above every handle held, and its look-up ends here.
     std::uint64_t mTop = 0;
 };
 
@@ -285,6 +304,16 @@ struct DatabaseImpl {
         std::vector<std::pair<std::size_t, ObjectSlot*>> byHash;
     };
     mutable std::unordered_map<const ZcDbSymbolTable*, NameIndex> nameIndexes;
+    // The index looked in last, while the generation is the one it was
+    // found at (the indexes are dropped only together with a new
+    // generation): an entity appended and put on its layer looks in the
+    // layer table again and again.
+    mutable const ZcDbSymbolTable* lastIndexTable = nullptr;
+    mutable NameIndex* lastIndex = nullptr;
+    mutable std::uint64_t lastIndexGeneration = 0;
+    mutable ObjectSlot* zeroLayer = nullptr;
+    mutable std::uint64_t zeroLayerGeneration = 0;
+    mutable std::size_t zeroLayerRecords = 0;
     std::uint64_t symbolGeneration = 1;
     // The application an appended entity's data named last, found
     // registered at that generation (xdataAppsRegistered).
@@ -363,6 +392,11 @@ struct DatabaseImpl {
     // entity put on a layer by its name costs a look-up, not a walk of the
     // layers.
     ObjectSlot* lookupRecord(const ZcDbSymbolTable& table, const wchar_t* name) const;
+    // The layer named "0" (null when there is none), where every entity
+    // appended without a layer name goes: kept from one look-up to the next
+    // while the generation and the layer table's record count are those it
+    // was found at, as the name indexes are.
+    ObjectSlot* layerNamedZero() const;
     // A record may have another name or be erased or brought back (not
     // called for a write open as such: model space is opened for every
     // entity appended): the indexes are built anew.
