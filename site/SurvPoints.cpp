@@ -271,8 +271,12 @@ int CSiteWork::getPtIndex(const wchar_t* handle)
         return -1;
     // Every point read looks its handle up: the key lives on between calls
     // so that a look-up costs no allocation (a handle is longer than the
-    // few characters a wide string holds in place).
-    thread_local std::wstring key;
+    // few characters a wide string holds in place). One for the process:
+    // the host and its plug-ins run on one thread, and a thread's own
+    // variable in a library loaded with a plug-in lives in thread storage
+    // allocated at run time, which the leak checker of the sanitizer build
+    // misreads (the check crashes at exit).
+    static std::wstring key;
     key.assign(handle);
     const auto it = handleToIndex.find(key);
     return it == handleToIndex.end() ? -1 : it->second;

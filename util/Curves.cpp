@@ -127,9 +127,12 @@ private:
     std::uint64_t mClock = 0;
 };
 
+// One for the process: the host and its plug-ins run on one thread (and a
+// thread's own variable in a library loaded with a plug-in is misread by
+// the leak checker of the sanitizer build, see CSiteWork::getPtIndex).
 PreparedBoundaries& preparedBoundaries()
 {
-    thread_local PreparedBoundaries boundaries;
+    static PreparedBoundaries boundaries;
     return boundaries;
 }
 
