@@ -50,7 +50,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +67,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BareParse.h"
 #include "CDtm.h"
 #include "LaserSurvey.h"
 #include "CSiteWork.h"
@@ -380,29 +380,7 @@ HostRun runHost(const std::string& bin, const fs::path& dir, const std::string& 
 double bareParseSeconds(const fs::path& nez)
 {
     const auto t0 = std::chrono::steady_clock::now();
-    std::ifstream in(nez, std::ios::binary);
-    std::string text(fs::file_size(nez), '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    double sum = 0.0;
-    std::size_t codes = 0;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-        if (!eol)
-            eol = end;
-        const char* q = static_cast<const char*>(std::memchr(p, ' ', std::size_t(eol - p)));
-        for (int k = 0; k < 3 && q; ++k) {
-            double v = 0.0;
-            q = std::from_chars(q + 1, eol, v).ptr;
-            sum += v;
-        }
-        if (q && q + 1 < eol && *q == ' ')
-            codes += std::size_t(eol - q);
-        p = eol + 1;
-    }
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(codes);
+    benchsurvey::bareParseNez(nez);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 

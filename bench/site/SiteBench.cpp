@@ -8,7 +8,6 @@
 // ratios in one run, not the absolute times.
 #include <benchmark/benchmark.h>
 
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "BareParse.h"
 #include "CSiteWork.h"
 #include "HostPath.h"
 #include "ZcDbDatabase.h"
@@ -88,31 +88,8 @@ struct Drawing {
 void BM_BareParse(benchmark::State& state)
 {
     NezFile& file = nezFile();
-    for (auto _ : state) {
-        std::ifstream in(file.path, std::ios::binary);
-        std::string text(std::filesystem::file_size(file.path), '\0');
-        in.read(text.data(), std::streamsize(text.size()));
-        double sum = 0.0;
-        std::size_t codes = 0;
-        const char* p = text.data();
-        const char* end = p + text.size();
-        while (p < end) {
-            const char* eol = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
-            if (!eol)
-                eol = end;
-            const char* q = static_cast<const char*>(std::memchr(p, ' ', std::size_t(eol - p)));
-            for (int k = 0; k < 3 && q; ++k) {
-                double v = 0.0;
-                q = std::from_chars(q + 1, eol, v).ptr;
-                sum += v;
-            }
-            if (q && q + 1 < eol && *q == ' ')
-                codes += std::size_t(eol - q);
-            p = eol + 1;
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(codes);
-    }
+    for (auto _ : state)
+        benchsurvey::bareParseNez(file.path);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.text.size()));
 }
 
