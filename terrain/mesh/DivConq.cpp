@@ -228,6 +228,27 @@ inline std::uint64_t sortKey(double v)
     return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t(1) << 63);
 }
 
+// One stable pass of a radix sort: the m values of from dealt into to by
+// their eight-bit digit(value). False, with nothing moved, when every value
+// has the same digit.
+template <class T, class Digit> bool radixPass(const T* from, T* to, std::size_t m, Digit digit)
+{
+    std::size_t count[256] = {};
+    for (std::size_t i = 0; i < m; ++i)
+        ++count[digit(from[i])];
+    if (count[digit(from[0])] == m)
+        return false;
+    std::size_t sum = 0;
+    for (std::size_t& c : count) {
+        const std::size_t k = c;
+        c = sum;
+        sum += k;
+    }
+    for (std::size_t i = 0; i < m; ++i)
+        to[count[digit(from[i])]++] = from[i];
+    return true;
+}
+
 // Sorts items stably by key(item), a number below 2^bits; scratch holds n
 // items. A radix sort: the first pass deals the items out by the leading
 // eleven bits of their keys, and each share, a few hundred items as a rule,
@@ -256,7 +277,6 @@ void sortByKey(Item* items, Item* scratch, std::size_t n, int bits, Key key)
     const bool words = lead + kPlaceBits <= 64;
     std::vector<std::uint64_t> w0(words ? kPlaces : 0), w1(words ? kPlaces : 0);
     const std::uint64_t low = lead >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << lead) - 1;
-    std::size_t count[256];
     for (std::size_t d = 0; d < kLead; ++d) {
         const std::size_t b0 = start[d], m = start[d + 1] - b0;
         if (m < 2) {
@@ -270,22 +290,10 @@ void sortByKey(Item* items, Item* scratch, std::size_t n, int bits, Key key)
             std::uint64_t* to = w1.data();
             for (std::size_t i = 0; i < m; ++i)
                 from[i] = ((key(src[i]) & low) << kPlaceBits) | i;
-            for (int shift = kPlaceBits; shift < lead + kPlaceBits; shift += 8) {
-                std::memset(count, 0, sizeof count);
-                for (std::size_t i = 0; i < m; ++i)
-                    ++count[(from[i] >> shift) & 255];
-                if (count[(from[0] >> shift) & 255] == m)
-                    continue; // one digit for all
-                std::size_t sum = 0;
-                for (std::size_t& c : count) {
-                    std::size_t k = c;
-                    c = sum;
-                    sum += k;
-                }
-                for (std::size_t i = 0; i < m; ++i)
-                    to[count[(from[i] >> shift) & 255]++] = from[i];
-                std::swap(from, to);
-            }
+            for (int shift = kPlaceBits; shift < lead + kPlaceBits; shift += 8)
+                if (radixPass(from, to, m,
+                              [shift](std::uint64_t w) { return std::size_t(w >> shift) & 255; }))
+                    std::swap(from, to);
             for (std::size_t i = 0; i < m; ++i)
                 items[b0 + i] = src[from[i] & (kPlaces - 1)];
             continue;
@@ -293,22 +301,11 @@ void sortByKey(Item* items, Item* scratch, std::size_t n, int bits, Key key)
         // A large share (clustered points): the items themselves, pass by pass.
         Item* from = scratch + b0;
         Item* to = items + b0;
-        for (int shift = 0; shift < lead; shift += 8) {
-            std::memset(count, 0, sizeof count);
-            for (std::size_t i = 0; i < m; ++i)
-                ++count[(key(from[i]) >> shift) & 255];
-            if (count[(key(from[0]) >> shift) & 255] == m)
-                continue; // one digit for all
-            std::size_t sum = 0;
-            for (std::size_t& c : count) {
-                std::size_t k = c;
-                c = sum;
-                sum += k;
-            }
-            for (std::size_t i = 0; i < m; ++i)
-                to[count[(key(from[i]) >> shift) & 255]++] = from[i];
-            std::swap(from, to);
-        }
+        for (int shift = 0; shift < lead; shift += 8)
+            if (radixPass(from, to, m, [&key, shift](const Item& item) {
+                    return std::size_t(key(item) >> shift) & 255;
+                }))
+                std::swap(from, to);
         if (from != items + b0)
             std::memcpy(items + b0, from, m * sizeof(Item));
     }
