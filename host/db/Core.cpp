@@ -1024,54 +1024,41 @@ int zcutRelRb(resbuf* rb)
 }
 
 namespace host {
-namespace {
-template <class T> void putValue(std::string& blob, const T& v)
-{
-    blob.append(reinterpret_cast<const char*>(&v), sizeof v);
-}
-template <class T> T takeValue(std::string_view blob, std::size_t& at)
-{
-    T v;
-    std::memcpy(&v, blob.data() + at, sizeof v);
-    at += sizeof v;
-    return v;
-}
-} // namespace
 
 void groupPut(std::string& blob, const resbuf& rb)
 {
     const RbKind k = rbKindOf(rb.restype);
     if (k == RbKind::None || k == RbKind::Name)
         return;
-    putValue(blob, std::int16_t(rb.restype));
+    putRaw(blob, std::int16_t(rb.restype));
     switch (k) {
     case RbKind::Int16:
-        putValue(blob, std::int16_t(rb.resval.rint));
+        putRaw(blob, std::int16_t(rb.resval.rint));
         break;
     case RbKind::Int32:
-        putValue(blob, std::int32_t(rb.resval.rlong));
+        putRaw(blob, std::int32_t(rb.resval.rlong));
         break;
     case RbKind::Int64:
-        putValue(blob, std::int64_t(rb.resval.mnInt64));
+        putRaw(blob, std::int64_t(rb.resval.mnInt64));
         break;
     case RbKind::Real:
-        putValue(blob, rb.resval.rreal);
+        putRaw(blob, rb.resval.rreal);
         break;
     case RbKind::Point:
         for (double c : rb.resval.rpoint)
-            putValue(blob, c);
+            putRaw(blob, c);
         break;
     case RbKind::String: {
         // None is kept as the empty text, as a copy of the chain has it.
         const wchar_t* t = rb.resval.rstring ? rb.resval.rstring : L"";
         const std::size_t n = std::wcslen(t);
-        putValue(blob, std::uint32_t(n));
+        putRaw(blob, std::uint32_t(n));
         blob.append(reinterpret_cast<const char*>(t), n * sizeof(wchar_t));
         break;
     }
     case RbKind::Binary: {
         const int n = rb.resval.rbinary.clen > 0 ? rb.resval.rbinary.clen : 0;
-        putValue(blob, std::uint16_t(n));
+        putRaw(blob, std::uint16_t(n));
         blob.append(rb.resval.rbinary.buf ? rb.resval.rbinary.buf : "", std::size_t(n));
         break;
     }
@@ -1086,26 +1073,26 @@ void forEachGroup(std::string_view blob, const std::function<void(const resbuf&)
     std::string bytes;
     for (std::size_t at = 0; at < blob.size();) {
         resbuf rb{};
-        rb.restype = takeValue<std::int16_t>(blob, at);
+        rb.restype = getRaw<std::int16_t>(blob, at);
         switch (rbKindOf(rb.restype)) {
         case RbKind::Int16:
-            rb.resval.rint = takeValue<std::int16_t>(blob, at);
+            rb.resval.rint = getRaw<std::int16_t>(blob, at);
             break;
         case RbKind::Int32:
-            rb.resval.rlong = takeValue<std::int32_t>(blob, at);
+            rb.resval.rlong = getRaw<std::int32_t>(blob, at);
             break;
         case RbKind::Int64:
-            rb.resval.mnInt64 = takeValue<std::int64_t>(blob, at);
+            rb.resval.mnInt64 = getRaw<std::int64_t>(blob, at);
             break;
         case RbKind::Real:
-            rb.resval.rreal = takeValue<double>(blob, at);
+            rb.resval.rreal = getRaw<double>(blob, at);
             break;
         case RbKind::Point:
             for (double& c : rb.resval.rpoint)
-                c = takeValue<double>(blob, at);
+                c = getRaw<double>(blob, at);
             break;
         case RbKind::String: {
-            const std::uint32_t n = takeValue<std::uint32_t>(blob, at);
+            const std::uint32_t n = getRaw<std::uint32_t>(blob, at);
             text.resize(n);
             std::memcpy(text.data(), blob.data() + at, n * sizeof(wchar_t));
             at += n * sizeof(wchar_t);
@@ -1113,7 +1100,7 @@ void forEachGroup(std::string_view blob, const std::function<void(const resbuf&)
             break;
         }
         case RbKind::Binary: {
-            const std::uint16_t n = takeValue<std::uint16_t>(blob, at);
+            const std::uint16_t n = getRaw<std::uint16_t>(blob, at);
             bytes.assign(blob.data() + at, n);
             at += n;
             rb.resval.rbinary.clen = short(n);
