@@ -28,25 +28,34 @@ bool isCommentLine(std::wstring_view line)
 {
     if (line.empty())
         return false;
-    if (line[0] == L'/' || line[0] == L';')
+    const wchar_t first = line[0];
+    if (first == L'/' || first == L';')
         return true;
-    return line.size() >= 5 && site::equalNoCase(line.substr(0, 5), L"$GIS=");
+    return first == L'$' && line.size() >= 5 && site::equalNoCase(line.substr(0, 5), L"$GIS=");
 }
 
 // The code: the rest of the line after the elevation field, up to the first
 // '~', without the blanks, tabs and commas around it; at most 127 bytes.
+// One pass over a rest that is mostly a short code or nothing.
 std::wstring_view codeAfter(std::wstring_view line, std::size_t from)
 {
-    std::wstring_view rest = line.substr(from);
-    const std::size_t tilde = rest.find(L'~');
-    if (tilde != std::wstring_view::npos)
-        rest = rest.substr(0, tilde);
-    const std::wstring_view edges = L" \t\n\r,";
-    const std::size_t b = rest.find_first_not_of(edges);
+    auto isEdge = [](wchar_t c) {
+        return c <= L',' && (c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L',');
+    };
+    std::size_t b = std::wstring_view::npos, e = 0;
+    for (std::size_t i = from; i < line.size(); ++i) {
+        const wchar_t c = line[i];
+        if (c == L'~')
+            break;
+        if (!isEdge(c)) {
+            if (b == std::wstring_view::npos)
+                b = i;
+            e = i + 1;
+        }
+    }
     if (b == std::wstring_view::npos)
         return {};
-    const std::size_t e = rest.find_last_not_of(edges);
-    return site::ansiBytesPrefix(rest.substr(b, e - b + 1), 127);
+    return site::ansiBytesPrefix(line.substr(b, e - b), 127);
 }
 
 bool isDecimalNumber(std::wstring_view text)
@@ -94,13 +103,16 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         ZcDbObjectId id;
     };
     std::map<std::wstring, CodeLayer, std::less<>> layers;
+    auto lastLayer = layers.end();
     std::wstring number;
     bool dataSeen = false;
     enum class Step { Next, Stop };
     auto readPoint = [&]() {
         if (isCommentLine(line))
             return Step::Next;
-        site::splitFields(line, fields);
+        // The number, three coordinates and what the first line needs to
+        // tell whether numbers are left out: the code is read as text.
+        site::splitFields(line, fields, 4);
         if (fields.empty())
             return Step::Next;
         dataSeen = true;
@@ -129,7 +141,10 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         const double y = axis == Axis::NorthFirst ? value[0] : value[1];
         const double z = value[2];
 
-        auto layer = layers.find(code);
+        // Points of one code mostly come one after another.
+        auto layer = lastLayer;
+        if (layer == layers.end() || layer->first != code)
+            layer = layers.find(code);
         if (layer == layers.end()) {
             CodeLayer made{code.empty() ? std::wstring(kNoCodeLayer) : site::layerNameFor(code),
                            ZcDbObjectId()};
@@ -138,6 +153,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
             (void)SiteUtil::createLayer(made.name.c_str(), 7, made.id, nullptr, db);
             layer = layers.emplace(std::wstring(code), std::move(made)).first;
         }
+        lastLayer = layer;
         SurvPoint pt;
         ZcDbObjectId id;
         int attrib = 0;
