@@ -92,6 +92,9 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     file.startProgress();
     const bool toList = site::isWorkingDatabase(db);
     site::PointLister lister(site);
+    // Open for the whole file; nothing else opens the model space meanwhile.
+    site::ModelSpaceAppender space(
+        db != nullptr ? db : zcdbHostApplicationServices()->workingDatabase());
     enum class Numbers { Unknown, InFile, Generated } numbers = Numbers::Unknown;
     std::vector<site::Field> fields;
     std::wstring line;
@@ -159,7 +162,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         int attrib = 0;
         if (site::createPointOnLayer(site, x, y, z, layer->second.name.c_str(), layer->second.id,
                                      id, attrib, layer->first.c_str(), number.c_str(), pt.handle,
-                                     db) != 0) {
+                                     db, &space) != 0) {
             file.problem(file.lineNumber(),
                          hostFormat(site::kMsgCreateFailed, file.createdCount()));
             return Step::Stop;
