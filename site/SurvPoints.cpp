@@ -361,12 +361,12 @@ std::map<std::wstring, int>::iterator listHandle(CSiteWork& site, SurvPoint& pt,
     // A handle listed already keeps its place, so that the map stays one
     // entry per listed handle.
     const std::size_t before = site.handleToIndex.size();
-    const auto it =
-        site.handleToIndex.emplace_hint(hint, std::wstring_view(pt.handle), site.GetNOfPts());
+    const std::wstring_view handle(pt.handle);
+    const auto it = site.handleToIndex.emplace_hint(hint, handle, site.GetNOfPts());
     pt.index = it->second;
     if (site.handleToIndex.size() != before) {
         try {
-            site.pointHandles.emplace_back(pt.handle);
+            site.pointHandles.emplace_back(handle);
         } catch (...) {
             site.handleToIndex.erase(it);
             throw;
