@@ -80,6 +80,43 @@ bool numbersLeftOut(std::wstring_view line, const std::vector<site::Field>& fiel
     return false;
 }
 
+// The common line read in one pass: the number (when the file has them)
+// and the three coordinates separated by blanks, tabs or line feeds, no
+// comma among them, each coordinate a plain decimal that ends at such a
+// separator or at the line's end. Gives the first c + 3 fields and the
+// coordinates exactly as splitFields and readCNumber would; false leaves
+// the line to them.
+bool readPlainLine(std::wstring_view line, std::size_t c, std::vector<site::Field>& fields,
+                   double (&value)[3])
+{
+    auto isBlank = [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\n'; };
+    const std::size_t n = line.size();
+    fields.clear();
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < c + 3; ++k) {
+        while (i < n && isBlank(line[i]))
+            ++i;
+        if (i >= n || line[i] == L',')
+            return false;
+        const std::size_t begin = i;
+        if (k < c) {
+            while (i < n && !(line[i] <= L',' && (isBlank(line[i]) || line[i] == L',')))
+                ++i;
+            if (i < n && line[i] == L',')
+                return false;
+        } else {
+            std::size_t used = 0;
+            if (!site::readPlainDecimal(line.substr(i), value[k - c], used))
+                return false;
+            i += used;
+            if (i < n && !isBlank(line[i]))
+                return false;
+        }
+        fields.push_back({begin, i});
+    }
+    return true;
+}
+
 PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db,
                                        Axis axis)
 {
@@ -113,26 +150,33 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     auto readPoint = [&]() {
         if (isCommentLine(line))
             return Step::Next;
-        // The number, three coordinates and what the first line needs to
-        // tell whether numbers are left out: the code is read as text.
-        site::splitFields(line, fields, 4);
-        if (fields.empty())
-            return Step::Next;
-        dataSeen = true;
-        if (numbers == Numbers::Unknown)
-            numbers = numbersLeftOut(line, fields) ? Numbers::Generated : Numbers::InFile;
-        const std::size_t c = numbers == Numbers::InFile ? 1 : 0;
-        bool finite[3] = {false, false, false};
         double value[3] = {};
-        bool complete = fields.size() >= c + 3;
-        for (std::size_t k = 0; complete && k < 3; ++k) {
-            complete = !fields[c + k].empty();
-            if (complete)
-                value[k] = site::readCNumber(site::fieldText(line, fields[c + k]), &finite[k]);
+        const bool plain = numbers != Numbers::Unknown &&
+                           readPlainLine(line, numbers == Numbers::InFile ? 1 : 0, fields, value);
+        if (!plain) {
+            // The number, three coordinates and what the first line needs to
+            // tell whether numbers are left out: the code is read as text.
+            site::splitFields(line, fields, 4);
+            if (fields.empty())
+                return Step::Next;
+            if (numbers == Numbers::Unknown)
+                numbers = numbersLeftOut(line, fields) ? Numbers::Generated : Numbers::InFile;
         }
-        if (!complete || !finite[0] || !finite[1] || !finite[2]) {
-            file.problem(file.lineNumber(), hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
-            return Step::Stop;
+        dataSeen = true;
+        const std::size_t c = numbers == Numbers::InFile ? 1 : 0;
+        if (!plain) {
+            bool finite[3] = {false, false, false};
+            bool complete = fields.size() >= c + 3;
+            for (std::size_t k = 0; complete && k < 3; ++k) {
+                complete = !fields[c + k].empty();
+                if (complete)
+                    value[k] = site::readCNumber(site::fieldText(line, fields[c + k]), &finite[k]);
+            }
+            if (!complete || !finite[0] || !finite[1] || !finite[2]) {
+                file.problem(file.lineNumber(),
+                             hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
+                return Step::Stop;
+            }
         }
         number.clear();
         if (numbers == Numbers::InFile)

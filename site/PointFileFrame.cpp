@@ -62,17 +62,11 @@ void splitFields(std::wstring_view line, std::vector<Field>& fields, std::size_t
     }
 }
 
-namespace {
-
-// The plain decimal a coordinate field nearly always is ("-452345.123",
-// "12.", ".5"), read straight from the wide text: at most 15 digits, so
-// that the digits as a whole number (below 2^53) and the power of ten that
+// The digits as a whole number (below 2^53) and the power of ten that
 // places the point (at most 1e15) are both exact doubles, and their
 // quotient, rounded once, is the correctly rounded value of the text, the
-// same double std::from_chars gives. Anything else (more digits, an
-// exponent, a second point, no digit) answers false and is left to the
-// general reader.
-bool readPlainDecimal(std::wstring_view text, double& value)
+// same double std::from_chars gives.
+bool readPlainDecimal(std::wstring_view text, double& value, std::size_t& used)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -103,10 +97,9 @@ bool readPlainDecimal(std::wstring_view text, double& value)
         return false;
     const double magnitude = double(digits) / kPowers[fraction];
     value = negative ? -magnitude : magnitude;
+    used = std::size_t(p - text.data());
     return true;
 }
-
-} // namespace
 
 double readCNumber(std::wstring_view text, bool* finite)
 {
@@ -114,7 +107,8 @@ double readCNumber(std::wstring_view text, bool* finite)
     while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
         ++i;
     double plain = 0.0;
-    if (readPlainDecimal(text.substr(i), plain)) {
+    std::size_t used = 0;
+    if (readPlainDecimal(text.substr(i), plain, used)) {
         if (finite)
             *finite = true;
         return plain;

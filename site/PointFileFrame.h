@@ -49,6 +49,13 @@ inline std::wstring_view fieldText(std::wstring_view line, const Field& f)
 // of range or not finite.
 ZWQVSITE_FOR_TEST double readCNumber(std::wstring_view text, bool* finite = nullptr);
 
+// The plain decimal a coordinate field nearly always is ("-452345.123",
+// "12.", ".5"): a sign, at most 15 digits with at most one point, read from
+// the start of text, which may go on with anything but an exponent or a
+// second point. Gives the same double as readCNumber and the characters it
+// took; false for anything else (more digits, an exponent, no digit).
+bool readPlainDecimal(std::wstring_view text, double& value, std::size_t& used);
+
 // True when the whole text is one decimal number in range.
 bool isWholeNumber(std::wstring_view text);
 
