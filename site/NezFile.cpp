@@ -145,6 +145,9 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     std::map<std::wstring, CodeLayer, std::less<>> layers;
     auto lastLayer = layers.end();
     std::wstring number;
+    // Made once: a point's creation writes its handle here, and its listing
+    // reads the handle and sets the index, nothing else.
+    SurvPoint pt;
     bool dataSeen = false;
     enum class Step { Next, Stop };
     auto readPoint = [&]() {
@@ -201,7 +204,6 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
             layer = layers.emplace(std::wstring(code), std::move(made)).first;
         }
         lastLayer = layer;
-        SurvPoint pt;
         ZcDbObjectId id;
         int attrib = 0;
         if (site::createPointOnLayer(site, x, y, z, layer->second.name.c_str(), layer->second.id,
