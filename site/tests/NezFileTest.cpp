@@ -242,7 +242,9 @@ TEST(CoordinateFields, ReadAsTheCLibraryReadsThem)
         L"9007199254740993", L"452345.12345678901234567",
         // Exponents, stops inside the field, no number at all.
         L"1e5", L"1.5E-3", L"2.5e", L"1.5.3", L"12.5m", L"7-3", L"-", L".", L"abc", L"", L"inf",
-        L"12..5", L"5.e3", L"-5.", L"+."};
+        L"12..5", L"5.e3", L"-5.", L"+.",
+        // Runs of digits of every length, ending at the line's end or not.
+        L"1", L"12a3", L"123.4567", L"98765.4321x", L"1.2", L"12345678901234.5"};
     for (const wchar_t* text : texts) {
         const double expected = std::wcstod(text, nullptr);
         bool finite = false;
