@@ -28,25 +28,34 @@ bool isCommentLine(std::wstring_view line)
 {
     if (line.empty())
         return false;
-    if (line[0] == L'/' || line[0] == L';')
+    const wchar_t first = line[0];
+    if (first == L'/' || first == L';')
         return true;
-    return line.size() >= 5 && site::equalNoCase(line.substr(0, 5), L"$GIS=");
+    return first == L'$' && line.size() >= 5 && site::equalNoCase(line.substr(0, 5), L"$GIS=");
 }
 
 // The code: the rest of the line after the elevation field, up to the first
 // '~', without the blanks, tabs and commas around it; at most 127 bytes.
+// One pass over a rest that is mostly a short code or nothing.
 std::wstring_view codeAfter(std::wstring_view line, std::size_t from)
 {
-    std::wstring_view rest = line.substr(from);
-    const std::size_t tilde = rest.find(L'~');
-    if (tilde != std::wstring_view::npos)
-        rest = rest.substr(0, tilde);
-    const std::wstring_view edges = L" \t\n\r,";
-    const std::size_t b = rest.find_first_not_of(edges);
+    auto isEdge = [](wchar_t c) {
+        return c <= L',' && (c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L',');
+    };
+    std::size_t b = std::wstring_view::npos, e = 0;
+    for (std::size_t i = from; i < line.size(); ++i) {
+        const wchar_t c = line[i];
+        if (c == L'~')
+            break;
+        if (!isEdge(c)) {
+            if (b == std::wstring_view::npos)
+                b = i;
+            e = i + 1;
+        }
+    }
     if (b == std::wstring_view::npos)
         return {};
-    const std::size_t e = rest.find_last_not_of(edges);
-    return site::ansiBytesPrefix(rest.substr(b, e - b + 1), 127);
+    return site::ansiBytesPrefix(line.substr(b, e - b), 127);
 }
 
 bool isDecimalNumber(std::wstring_view text)
@@ -71,6 +80,43 @@ bool numbersLeftOut(std::wstring_view line, const std::vector<site::Field>& fiel
     return false;
 }
 
+// The common line read in one pass: the number (when the file has them)
+// and the three coordinates separated by blanks, tabs or line feeds, no
+// comma among them, each coordinate a plain decimal that ends at such a
+// separator or at the line's end. Gives the first c + 3 fields and the
+// coordinates exactly as splitFields and readCNumber would; false leaves
+// the line to them.
+bool readPlainLine(std::wstring_view line, std::size_t c, std::vector<site::Field>& fields,
+                   double (&value)[3])
+{
+    auto isBlank = [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\n'; };
+    const std::size_t n = line.size();
+    fields.clear();
+    std::size_t i = 0;
+    for (std::size_t k = 0; k < c + 3; ++k) {
+        while (i < n && isBlank(line[i]))
+            ++i;
+        if (i >= n || line[i] == L',')
+            return false;
+        const std::size_t begin = i;
+        if (k < c) {
+            while (i < n && !(line[i] <= L',' && (isBlank(line[i]) || line[i] == L',')))
+                ++i;
+            if (i < n && line[i] == L',')
+                return false;
+        } else {
+            std::size_t used = 0;
+            if (!site::readPlainDecimal(line.substr(i), value[k - c], used))
+                return false;
+            i += used;
+            if (i < n && !isBlank(line[i]))
+                return false;
+        }
+        fields.push_back({begin, i});
+    }
+    return true;
+}
+
 PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db,
                                        Axis axis)
 {
@@ -83,6 +129,9 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     file.startProgress();
     const bool toList = site::isWorkingDatabase(db);
     site::PointLister lister(site);
+    // Open for the whole file; nothing else opens the model space meanwhile.
+    site::ModelSpaceAppender space(
+        db != nullptr ? db : zcdbHostApplicationServices()->workingDatabase());
     enum class Numbers { Unknown, InFile, Generated } numbers = Numbers::Unknown;
     std::vector<site::Field> fields;
     std::wstring line;
@@ -94,30 +143,43 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         ZcDbObjectId id;
     };
     std::map<std::wstring, CodeLayer, std::less<>> layers;
+    auto lastLayer = layers.end();
     std::wstring number;
+    // Made once: a point's creation writes its handle here, and its listing
+    // reads the handle and sets the index, nothing else.
+    SurvPoint pt;
     bool dataSeen = false;
     enum class Step { Next, Stop };
     auto readPoint = [&]() {
         if (isCommentLine(line))
             return Step::Next;
-        site::splitFields(line, fields);
-        if (fields.empty())
-            return Step::Next;
-        dataSeen = true;
-        if (numbers == Numbers::Unknown)
-            numbers = numbersLeftOut(line, fields) ? Numbers::Generated : Numbers::InFile;
-        const std::size_t c = numbers == Numbers::InFile ? 1 : 0;
-        bool finite[3] = {false, false, false};
         double value[3] = {};
-        bool complete = fields.size() >= c + 3;
-        for (std::size_t k = 0; complete && k < 3; ++k) {
-            complete = !fields[c + k].empty();
-            if (complete)
-                value[k] = site::readCNumber(site::fieldText(line, fields[c + k]), &finite[k]);
+        const bool plain = numbers != Numbers::Unknown &&
+                           readPlainLine(line, numbers == Numbers::InFile ? 1 : 0, fields, value);
+        if (!plain) {
+            // The number, three coordinates and what the first line needs to
+            // tell whether numbers are left out: the code is read as text.
+            site::splitFields(line, fields, 4);
+            if (fields.empty())
+                return Step::Next;
+            if (numbers == Numbers::Unknown)
+                numbers = numbersLeftOut(line, fields) ? Numbers::Generated : Numbers::InFile;
         }
-        if (!complete || !finite[0] || !finite[1] || !finite[2]) {
-            file.problem(file.lineNumber(), hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
-            return Step::Stop;
+        dataSeen = true;
+        const std::size_t c = numbers == Numbers::InFile ? 1 : 0;
+        if (!plain) {
+            bool finite[3] = {false, false, false};
+            bool complete = fields.size() >= c + 3;
+            for (std::size_t k = 0; complete && k < 3; ++k) {
+                complete = !fields[c + k].empty();
+                if (complete)
+                    value[k] = site::readCNumber(site::fieldText(line, fields[c + k]), &finite[k]);
+            }
+            if (!complete || !finite[0] || !finite[1] || !finite[2]) {
+                file.problem(file.lineNumber(),
+                             hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
+                return Step::Stop;
+            }
         }
         number.clear();
         if (numbers == Numbers::InFile)
@@ -129,7 +191,10 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         const double y = axis == Axis::NorthFirst ? value[0] : value[1];
         const double z = value[2];
 
-        auto layer = layers.find(code);
+        // Points of one code mostly come one after another.
+        auto layer = lastLayer;
+        if (layer == layers.end() || layer->first != code)
+            layer = layers.find(code);
         if (layer == layers.end()) {
             CodeLayer made{code.empty() ? std::wstring(kNoCodeLayer) : site::layerNameFor(code),
                            ZcDbObjectId()};
@@ -138,12 +203,12 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
             (void)SiteUtil::createLayer(made.name.c_str(), 7, made.id, nullptr, db);
             layer = layers.emplace(std::wstring(code), std::move(made)).first;
         }
-        SurvPoint pt;
+        lastLayer = layer;
         ZcDbObjectId id;
         int attrib = 0;
         if (site::createPointOnLayer(site, x, y, z, layer->second.name.c_str(), layer->second.id,
                                      id, attrib, layer->first.c_str(), number.c_str(), pt.handle,
-                                     db) != 0) {
+                                     db, &space) != 0) {
             file.problem(file.lineNumber(),
                          hostFormat(site::kMsgCreateFailed, file.createdCount()));
             return Step::Stop;

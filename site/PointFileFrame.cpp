@@ -13,14 +13,11 @@ namespace site {
 
 namespace {
 
-bool isBlankSeparator(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\n';
-}
-
+// Every separator sorts at or before ',': the digits, points and signs of
+// a coordinate field are told apart by one comparison each.
 bool isSeparator(wchar_t c)
 {
-    return isBlankSeparator(c) || c == L',';
+    return c <= L',' && (c == L' ' || c == L'\t' || c == L'\n' || c == L',');
 }
 
 // The ASCII characters a number can be made of, copied into a narrow buffer
@@ -39,13 +36,13 @@ std::size_t narrowNumberChars(std::wstring_view text, char* out, std::size_t siz
 
 } // namespace
 
-void splitFields(std::wstring_view line, std::vector<Field>& fields)
+void splitFields(std::wstring_view line, std::vector<Field>& fields, std::size_t maxFields)
 {
     fields.clear();
     const std::size_t n = line.size();
     std::size_t i = 0;
     bool first = true;
-    for (;;) {
+    while (fields.size() < maxFields) {
         std::size_t commas = 0;
         while (i < n && isSeparator(line[i])) {
             if (line[i] == L',')
@@ -65,51 +62,44 @@ void splitFields(std::wstring_view line, std::vector<Field>& fields)
     }
 }
 
-namespace {
-
-// The plain decimal a coordinate field nearly always is ("-452345.123",
-// "12.", ".5"), read straight from the wide text: at most 15 digits, so
-// that the digits as a whole number (below 2^53) and the power of ten that
+// The digits as a whole number (below 2^53) and the power of ten that
 // places the point (at most 1e15) are both exact doubles, and their
 // quotient, rounded once, is the correctly rounded value of the text, the
-// same double std::from_chars gives. Anything else (more digits, an
-// exponent, a second point, no digit) answers false and is left to the
-// general reader.
-bool readPlainDecimal(std::wstring_view text, double& value)
+// same double std::from_chars gives.
+bool readPlainDecimal(std::wstring_view text, double& value, std::size_t& used)
 {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t i = 0;
+    const wchar_t* p = text.data();
+    const wchar_t* const end = p + text.size();
     bool negative = false;
-    if (i < text.size() && (text[i] == L'-' || text[i] == L'+')) {
-        negative = text[i] == L'-';
-        ++i;
+    if (p < end && (*p == L'-' || *p == L'+')) {
+        negative = *p == L'-';
+        ++p;
     }
+    // The whole part, then the fraction: a loop each, no test per digit of
+    // which side of the point it is on.
     std::uint64_t digits = 0;
-    int count = 0, fraction = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const wchar_t c = text[i];
-        if (c >= L'0' && c <= L'9') {
-            if (++count > 15)
-                return false;
-            digits = digits * 10 + std::uint64_t(c - L'0');
-            fraction += point ? 1 : 0;
-        } else if (c == L'.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    const wchar_t* const first = p;
+    for (; p < end && unsigned(*p - L'0') <= 9u; ++p)
+        digits = digits * 10 + std::uint64_t(*p - L'0');
+    int fraction = 0;
+    const bool point = p < end && *p == L'.';
+    if (point) {
+        const wchar_t* const afterPoint = ++p;
+        for (; p < end && unsigned(*p - L'0') <= 9u; ++p)
+            digits = digits * 10 + std::uint64_t(*p - L'0');
+        fraction = int(p - afterPoint);
     }
+    const long count = long(p - first) - (point ? 1 : 0);
     // Only an exponent or a second point could go on after the digits.
-    if (count == 0 || (i < text.size() && (text[i] == L'e' || text[i] == L'E' || text[i] == L'.')))
+    if (count <= 0 || count > 15 || (p < end && (*p == L'e' || *p == L'E' || *p == L'.')))
         return false;
     const double magnitude = double(digits) / kPowers[fraction];
     value = negative ? -magnitude : magnitude;
+    used = std::size_t(p - text.data());
     return true;
 }
-
-} // namespace
 
 double readCNumber(std::wstring_view text, bool* finite)
 {
@@ -117,7 +107,8 @@ double readCNumber(std::wstring_view text, bool* finite)
     while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
         ++i;
     double plain = 0.0;
-    if (readPlainDecimal(text.substr(i), plain)) {
+    std::size_t used = 0;
+    if (readPlainDecimal(text.substr(i), plain, used)) {
         if (finite)
             *finite = true;
         return plain;
@@ -221,11 +212,18 @@ void PointFileReading::startProgress()
     mMeter.start();
 }
 
-void PointFileReading::updateProgress()
+void PointFileReading::showProgress()
 {
-    if (mReader.size() > 0)
-        mMeter.setProgress(static_cast<long long>(mReader.position()),
-                           static_cast<long long>(mReader.size()));
+    const std::size_t size = mReader.size();
+    if (size == 0) {
+        mNextPercentAt = std::size_t(-1);
+        return;
+    }
+    mMeter.setProgress(static_cast<long long>(mReader.position()), static_cast<long long>(size));
+    // The percentage shown is position * 100 / size, rounded down: it next
+    // changes at the first position p with p * 100 >= (shown + 1) * size.
+    const long long next = mMeter.position + 1;
+    mNextPercentAt = static_cast<std::size_t>((next * static_cast<long long>(size) + 99) / 100);
 }
 
 void PointFileReading::problem(int line, const std::wstring& message)

@@ -32,8 +32,11 @@ struct Field {
 // and line feeds, and by commas: each comma separates on its own, so two
 // commas with only blanks between them hold an empty field (and a line that
 // starts with a comma starts with one), keeping the columns of a CSV file in
-// place. Trailing separators make no field.
-void splitFields(std::wstring_view line, std::vector<Field>& fields);
+// place. Trailing separators make no field. A reader that needs only the
+// first fields of a line stops the split once maxFields are found: those
+// come out as the whole split gives them.
+void splitFields(std::wstring_view line, std::vector<Field>& fields,
+                 std::size_t maxFields = std::size_t(-1));
 
 inline std::wstring_view fieldText(std::wstring_view line, const Field& f)
 {
@@ -45,6 +48,13 @@ inline std::wstring_view fieldText(std::wstring_view line, const Field& f)
 // field without a number reads as 0. finite is false when the number is out
 // of range or not finite.
 ZWQVSITE_FOR_TEST double readCNumber(std::wstring_view text, bool* finite = nullptr);
+
+// The plain decimal a coordinate field nearly always is ("-452345.123",
+// "12.", ".5"): a sign, at most 15 digits with at most one point, read from
+// the start of text, which may go on with anything but an exponent or a
+// second point. Gives the same double as readCNumber and the characters it
+// took; false for anything else (more digits, an exponent, no digit).
+bool readPlainDecimal(std::wstring_view text, double& value, std::size_t& used);
 
 // True when the whole text is one decimal number in range.
 bool isWholeNumber(std::wstring_view text);
@@ -76,7 +86,12 @@ public:
     int lineNumber() const { return mReader.lineNumber(); }
     // Shows the progress meter and moves it by the file position.
     void startProgress();
-    void updateProgress();
+    void updateProgress()
+    {
+        // Most lines leave the whole percent as it is: they cost no division.
+        if (mReader.position() >= mNextPercentAt)
+            showProgress();
+    }
 
     // Records the first problem (with its line; 0 for none) and prints the
     // message on the command line (a message starting with "\n").
@@ -94,9 +109,13 @@ private:
     ZcDbDatabase* mDb;
     AnsiLineReader mReader;
     std::size_t mLimit = 0;
+    // The first file position whose percentage differs from the one shown.
+    std::size_t mNextPercentAt = 0;
     PointFileReadResult mResult;
     std::unique_ptr<DisplayPause> mPause;
     ProgressMeterGuard mMeter;
+
+    void showProgress();
 };
 
 // ---- Messages of the readers ------------------------------------------------

@@ -6,6 +6,7 @@
 // both forms while the builders write only the current one.
 #include "QVTagging.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cwchar>
@@ -173,21 +174,22 @@ int qvMultiCodeAttrib(const wchar_t* code, int attrib)
 site::PointBlock::PointBlock(const wchar_t* app, const wchar_t* code, const wchar_t* pointNo,
                              int attrib)
 {
-    auto entry = [](wchar_t(&out)[256], const wchar_t* key, const wchar_t* value) {
-        const std::size_t k = std::wcslen(key);
-        std::wmemcpy(out, key, k);
-        std::size_t n = 0;
-        for (const wchar_t* v = orEmpty(value); v[n] != L'\0' && k + n < 255; ++n)
-            out[k + n] = v[n];
-        out[k + n] = L'\0';
+    // Keys of known length and values copied as they are scanned: a survey
+    // of a million points makes a million of these.
+    auto entry = [](wchar_t(&out)[256], std::wstring_view key, const wchar_t* value) {
+        std::copy(key.begin(), key.end(), out);
+        std::size_t at = key.size();
+        if (value != nullptr)
+            for (; value[at - key.size()] != L'\0' && at < 255; ++at)
+                out[at] = value[at - key.size()];
+        out[at] = L'\0';
     };
     entry(mCode, L"CODE=", code);
     entry(mNumber, L"PNO=", pointNo);
-    // "ATTRIB=%d", written out by hand: a survey of a million points makes
-    // a million of these.
+    // "ATTRIB=%d", written out by hand.
     {
-        const std::wstring_view key = L"ATTRIB=";
-        std::wmemcpy(mAttrib, key.data(), key.size());
+        constexpr std::wstring_view key = L"ATTRIB=";
+        std::copy(key.begin(), key.end(), mAttrib);
         wchar_t digits[16];
         int n = 0;
         long long v = attrib < 0 ? -static_cast<long long>(attrib) : attrib;

@@ -79,14 +79,44 @@ inline bool splitEntry(const wchar_t* entry, std::wstring& key, std::wstring& va
 // to 255 characters. An empty code gives the empty name.
 std::wstring layerNameFor(std::wstring_view code);
 
+// The model space of a database kept open for write from the first entity
+// appended through it until close() or its end, for a reader that appends
+// a whole file of points: opening and closing it for each of a million
+// points costs more than the append itself. While it is open nothing else
+// may open that model space.
+class ZWQVSITE_FOR_TEST ModelSpaceAppender {
+public:
+    explicit ModelSpaceAppender(ZcDbDatabase* db);
+    ~ModelSpaceAppender();
+    ModelSpaceAppender(const ModelSpaceAppender&) = delete;
+    ModelSpaceAppender& operator=(const ModelSpaceAppender&) = delete;
+
+    // Appends ent to the model space with the result of
+    // SiteUtil::appendEntity(id, ent, nullptr, db, false): on success the
+    // drawing owns the entity and it is left open for write. An append the
+    // open model space refuses (an application of the entity's data not yet
+    // registered with the drawing among them) is left to that function, with
+    // the model space closed.
+    int append(ZcDbObjectId& id, ZcDbEntity* ent);
+    // Closes the model space; the next append opens it again.
+    void close();
+    ZcDbDatabase* database() const { return mDb; }
+
+private:
+    ZcDbDatabase* mDb;
+    ZcDbBlockTableRecord* mSpace = nullptr;
+};
+
 // CSiteWork::createQVPoint on a layer the caller has found or made in db
 // under the name layer (for one reader, the layer of each code it met): the
 // point goes on layerId while it is a live layer of db, without the look-up
 // by name; else (a null id among them) createQVPoint's own layer step runs.
+// The point is appended through space when one is given for db.
 ZWQVSITE_FOR_TEST int createPointOnLayer(CSiteWork& site, double x, double y, double z,
                                          const wchar_t* layer, ZcDbObjectId layerId,
                                          ZcDbObjectId& id, int& attrib, const wchar_t* code,
-                                         const wchar_t* pointNo, wchar_t* handle, ZcDbDatabase* db);
+                                         const wchar_t* pointNo, wchar_t* handle, ZcDbDatabase* db,
+                                         ModelSpaceAppender* space = nullptr);
 
 // number (cut to 15 characters) when taken says it is free; else the first
 // of number_1, number_2 ... that is free, the number cut so that it and its

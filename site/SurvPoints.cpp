@@ -70,10 +70,42 @@ int CSiteWork::createQVPoint(double x, double y, double z, const wchar_t* layer,
                                     pointNo, handle, db);
 }
 
+site::ModelSpaceAppender::ModelSpaceAppender(ZcDbDatabase* db) : mDb(db) {}
+
+site::ModelSpaceAppender::~ModelSpaceAppender()
+{
+    close();
+}
+
+void site::ModelSpaceAppender::close()
+{
+    if (mSpace != nullptr)
+        mSpace->close();
+    mSpace = nullptr;
+}
+
+int site::ModelSpaceAppender::append(ZcDbObjectId& id, ZcDbEntity* ent)
+{
+    id.setNull();
+    if (ent == nullptr || mDb == nullptr || !ent->objectId().isNull())
+        return SiteUtil::appendEntity(id, ent, nullptr, mDb, false);
+    if (mSpace == nullptr) {
+        ZcDbBlockTableRecord* space = nullptr;
+        if (zcdbOpenObject(space, mDb->modelSpaceId(), ZcDb::kForWrite) != Zcad::eOk)
+            return SiteUtil::appendEntity(id, ent, nullptr, mDb, false);
+        mSpace = space;
+    }
+    if (mSpace->appendZcDbEntity(id, ent) == Zcad::eOk)
+        return 0;
+    id.setNull();
+    close();
+    return SiteUtil::appendEntity(id, ent, nullptr, mDb, false);
+}
+
 int site::createPointOnLayer(CSiteWork& site, double x, double y, double z, const wchar_t* layer,
                              ZcDbObjectId layerId, ZcDbObjectId& id, int& attrib,
                              const wchar_t* code, const wchar_t* pointNo, wchar_t* handle,
-                             ZcDbDatabase* db)
+                             ZcDbDatabase* db, ModelSpaceAppender* space)
 {
     if (db == nullptr)
         db = zcdbHostApplicationServices()->workingDatabase();
@@ -108,7 +140,13 @@ int site::createPointOnLayer(CSiteWork& site, double x, double y, double z, cons
             delete point;
             return es == Zcad::eOutOfMemory ? 6 : RTERROR;
         }
-        if (SiteUtil::appendEntity(id, point, L"*Model_Space", db, false) != 0) {
+        // No block name: model space without comparing its name each time.
+        if (space != nullptr && space->database() != db)
+            space = nullptr;
+        const int appendedStatus = space != nullptr
+                                       ? space->append(id, point)
+                                       : SiteUtil::appendEntity(id, point, nullptr, db, false);
+        if (appendedStatus != 0) {
             delete point;
             return RTERROR;
         }
@@ -118,6 +156,9 @@ int site::createPointOnLayer(CSiteWork& site, double x, double y, double z, cons
         // is appended, a million times over in a large survey.
         if (point->setLayer(layerId) != Zcad::eOk) {
             appended.close();
+            // Erasing it may need its owner.
+            if (space != nullptr)
+                space->close();
             // A point whose layer cannot be set is not left in the drawing.
             (void)SiteUtil::deleteEntity(id);
             id.setNull();
@@ -320,12 +361,12 @@ std::map<std::wstring, int>::iterator listHandle(CSiteWork& site, SurvPoint& pt,
     // A handle listed already keeps its place, so that the map stays one
     // entry per listed handle.
     const std::size_t before = site.handleToIndex.size();
-    const auto it =
-        site.handleToIndex.emplace_hint(hint, std::wstring_view(pt.handle), site.GetNOfPts());
+    const std::wstring_view handle(pt.handle);
+    const auto it = site.handleToIndex.emplace_hint(hint, handle, site.GetNOfPts());
     pt.index = it->second;
     if (site.handleToIndex.size() != before) {
         try {
-            site.pointHandles.emplace_back(pt.handle);
+            site.pointHandles.emplace_back(handle);
         } catch (...) {
             site.handleToIndex.erase(it);
             throw;

@@ -181,6 +181,44 @@ INSTANTIATE_TEST_SUITE_P(
                    "CSV",
                    "A1 , 1 , 2 , 3 , MH \n",
                    {{L"A1", 2, 1, 3, L"MH", L"MH"}}},
+        ReaderCase{"TildeRightAfterTheElevationIsNoCode",
+                   "NEZ",
+                   "A1 1 2 3 ,  ~MH\nA2 4 5 6~MH\n",
+                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}, {L"A2", 5, 4, 6, L"", L"NOCODE"}}},
+        ReaderCase{"CodeTrimmedOfCommasAndTabsUpToTheTilde",
+                   "NEZ",
+                   "A1 1 2 3\t, K\t1 ,~x y\n",
+                   {{L"A1", 2, 1, 3, L"K\t1", L"K_1"}}},
+        ReaderCase{"DollarLineThatIsNoGisLineIsAPoint",
+                   "NEZ",
+                   "$GIS 1 2 3\n",
+                   {{L"$GIS", 2, 1, 3, L"", L"NOCODE"}}},
+        ReaderCase{"CodesInTurnEachOnItsLayer",
+                   "NEZ",
+                   "A1 1 2 3 W\nA2 4 5 6 W\nA3 7 8 9 EP\nA4 1 1 1\nA5 2 2 2 W\nA6 3 3 3\n",
+                   {{L"A1", 2, 1, 3, L"W", L"W"},
+                    {L"A2", 5, 4, 6, L"W", L"W"},
+                    {L"A3", 8, 7, 9, L"EP", L"EP"},
+                    {L"A4", 1, 1, 1, L"", L"NOCODE"},
+                    {L"A5", 2, 2, 2, L"W", L"W"},
+                    {L"A6", 3, 3, 3, L"", L"NOCODE"}}},
+        ReaderCase{"LaterLinesOfEveryFormReadAsTheFirst",
+                   "NEZ",
+                   "A1 1.5 2.5 3.5 W\nA2,4.5,5.5,6.5,W\nA3 1e2 2.5m 3.25\n"
+                   "A4 1234567890.1234567 -0.5 +7\nA5\t7.25\t8.5\t9.75,X\nA6 .5 -.5 5.\n"
+                   "A7 abc 5 6\n",
+                   {{L"A1", 2.5, 1.5, 3.5, L"W", L"W"},
+                    {L"A2", 5.5, 4.5, 6.5, L"W", L"W"},
+                    {L"A3", 2.5, 100, 3.25, L"", L"NOCODE"},
+                    {L"A4", -0.5, 1234567890.1234567, 7, L"", L"NOCODE"},
+                    {L"A5", 8.5, 7.25, 9.75, L"X", L"X"},
+                    {L"A6", -0.5, 0.5, 5, L"", L"NOCODE"},
+                    {L"A7", 5, 0, 6, L"", L"NOCODE"}}},
+        ReaderCase{"NoNumberColumnLaterLinesWithCommas",
+                   "NEZ",
+                   "101.5 2050.25 12.0\n102.5,2051.0,13.0\n",
+                   {{L"1", 2050.25, 101.5, 12.0, L"", L"NOCODE"},
+                    {L"2", 2051.0, 102.5, 13.0, L"", L"NOCODE"}}},
         ReaderCase{"EnzEastFirst",
                    "ENZ",
                    "1 101.5 2050.25 12.0\n",
@@ -197,12 +235,16 @@ TEST(CoordinateFields, ReadAsTheCLibraryReadsThem)
     const wchar_t* texts[] = {
         L"452345.123", L"-201234.567", L"200393.675", L"0.3", L"0.1", L"-0.000", L"0", L"12.",
         L".5", L"-.5", L"+.5", L"+17.25", L"  \t88.004", L"123456789012345", L"0.000000000000001",
-        L"99999.9999999999",
+        L"99999.9999999999", L"123456789012345.", L"1234567890.12345", L"-.000000000000001",
+        L"007.50",
         // Past the digits read directly: 16 and more digits, leading zeros.
-        L"1234567890123456", L"0.1234567890123456789", L"0000000000000001.5", L"9007199254740993",
-        L"452345.12345678901234567",
+        L"1234567890123456", L"1234567890.123456", L"0.1234567890123456789", L"0000000000000001.5",
+        L"9007199254740993", L"452345.12345678901234567",
         // Exponents, stops inside the field, no number at all.
-        L"1e5", L"1.5E-3", L"2.5e", L"1.5.3", L"12.5m", L"7-3", L"-", L".", L"abc", L"", L"inf"};
+        L"1e5", L"1.5E-3", L"2.5e", L"1.5.3", L"12.5m", L"7-3", L"-", L".", L"abc", L"", L"inf",
+        L"12..5", L"5.e3", L"-5.", L"+.",
+        // Runs of digits of every length, ending at the line's end or not.
+        L"1", L"12a3", L"123.4567", L"98765.4321x", L"1.2", L"12345678901234.5"};
     for (const wchar_t* text : texts) {
         const double expected = std::wcstod(text, nullptr);
         bool finite = false;
@@ -249,6 +291,36 @@ TEST_F(SiteTest, EscStopsTheImportKeepingThePointsMade)
     ui.addAnswer(L"~esc 11"); // ESC seen at the eleventh poll, before the eleventh line
     EXPECT_EQ(site->openNez(path.c_str(), db()), 0);
     EXPECT_EQ(site->GetNOfPts(), 10);
+}
+
+// The meter shows the share of the file read after each line, in whole
+// percents, each value once.
+TEST_F(SiteTest, NezReaderMovesTheMeterByTheFilePosition)
+{
+    std::string text;
+    std::vector<std::size_t> lineEnds;
+    for (int i = 1; i <= 300; ++i) {
+        text += 'P';
+        text += std::to_string(i);
+        text += " 1 2 3";
+        text.append(std::size_t(i % 7) * 3, ' ');
+        text += '\n';
+        lineEnds.push_back(text.size());
+    }
+    const std::wstring path = scratch.write("a.nez", text);
+    ASSERT_EQ(site->openNez(path.c_str(), db()), 0);
+    ASSERT_EQ(site->GetNOfPts(), 300);
+    std::vector<long long> expected;
+    long long shown = 0;
+    for (const std::size_t end : lineEnds) {
+        const long long percent = static_cast<long long>(end * 100 / text.size());
+        if (percent != shown)
+            expected.push_back(shown = percent);
+    }
+    std::vector<long long> positions;
+    for (const host::UiEvent& e : ui.events(host::UiEventKind::ProgressPos))
+        positions.push_back(e.value);
+    EXPECT_EQ(positions, expected);
 }
 
 TEST_F(SiteTest, CloseNezEmptiesTheListsButNotTheDrawing)

@@ -155,6 +155,46 @@ TEST_F(SiteTest, PointOnAKnownLayerFallsBackToTheNameWhenTheIdIsStale)
     }
 }
 
+// A reader keeps the model space open while it appends a file's points.
+// The first point of a drawing that lacks the application is appended once
+// the application is registered, an entity the drawing holds already is
+// refused as SiteUtil::appendEntity refuses it, and the model space is free
+// again afterwards, holding the points in their order.
+TEST_F(SiteTest, PointsAppendedThroughTheOpenModelSpace)
+{
+    ZcDbDatabase other;
+    ASSERT_EQ(SiteUtil::isTableObject(L"APPID", QV_APP_NAME, &other), 0);
+    std::vector<ZcDbObjectId> made;
+    {
+        site::ModelSpaceAppender space(&other);
+        for (int i = 0; i < 3; ++i) {
+            ZcDbObjectId id;
+            int attrib = 0;
+            wchar_t handle[17] = {};
+            ASSERT_EQ(site::createPointOnLayer(*site, i, 2, 3, L"W", ZcDbObjectId(), id, attrib,
+                                               L"W", L"1", handle, &other, &space),
+                      0);
+            made.push_back(id);
+        }
+        EXPECT_EQ(SiteUtil::isTableObject(L"APPID", QV_APP_NAME, &other), 1);
+        ZcDbPoint* listed = nullptr;
+        ASSERT_EQ(zcdbOpenObject(listed, made[1], ZcDb::kForWrite), Zcad::eOk);
+        ZcDbObjectId id;
+        EXPECT_EQ(space.append(id, listed), Zcad::eFailedToAppend);
+        EXPECT_TRUE(id.isNull());
+        listed->close();
+        // The model space refused nothing else meanwhile.
+        auto* late = new ZcDbPoint(ZcGePoint3d(9, 9, 9));
+        ASSERT_EQ(space.append(id, late), 0);
+        late->close();
+        made.push_back(id);
+    }
+    ZcDbBlockTableRecord* model = nullptr;
+    ASSERT_EQ(zcdbOpenObject(model, other.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    EXPECT_EQ(model->entityIds(), made);
+    model->close();
+}
+
 TEST_F(SiteTest, ReadingRefusesWhatIsNoSurveyPoint)
 {
     SurvPoint pt;
