@@ -5,17 +5,27 @@
 #include "host_drawing/WriteGate.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 using namespace host;
 
 // ---------------------------------------------------------------------------
-bool ZcRxClass::isDerivedFrom(const ZcRxClass* other) const
+ZcRxClass::ZcRxClass(const wchar_t* name, const wchar_t* dxfName, const ZcRxClass* parent)
+    : mName(name), mDxfName(dxfName), mParent(parent), mDepth(parent ? parent->mDepth + 1 : 0)
 {
-    for (const ZcRxClass* c = this; c; c = c->mParent)
-        if (c == other)
-            return true;
-    return false;
+    if (parent)
+        std::copy(std::begin(parent->mLine), std::end(parent->mLine), std::begin(mLine));
+    if (mDepth < kLine)
+        mLine[mDepth] = this;
+}
+
+const ZcRxClass* ZcRxClass::walkUp(std::uint32_t steps) const
+{
+    const ZcRxClass* c = this;
+    for (; steps > 0; --steps)
+        c = c->mParent;
+    return c;
 }
 
 ZcRxClass* ZcDbObject::desc()
