@@ -128,6 +128,13 @@ public:
     std::string_view view() const;
     operator std::string_view() const { return view(); }
     bool empty() const { return mBlock == nullptr; }
+    // Data written where they will stay: allocate gives room for exactly
+    // size bytes (what was held is let go), the caller fills it, and
+    // publish shares the block or keeps it, as the constructor would have.
+    // Until published the block is this holder's alone; dropping it then
+    // frees it.
+    char* allocate(std::size_t size);
+    void publish(Sharing sharing);
 
     struct Block;
 
@@ -200,6 +207,13 @@ private:
 // Xdata blob <-> resbuf chains.
 resbuf* xdataToChain(std::string_view blob, const wchar_t* app);
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
+// The data of one application given to an object that has none, written
+// straight into their block: false when the chain is not of the plain kind
+// this serves (the caller then merges as above, which gives every result
+// the same); else es is the result and out the data, empty for a chain of
+// the name alone.
+bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Sharing sharing,
+                        XdataBytes& out, Zcad::ErrorStatus& es);
 std::vector<std::wstring> xdataApps(std::string_view blob);
 // Whether every application of the blob is registered in d.
 struct DatabaseImpl;
