@@ -5,6 +5,7 @@
 // carries a group), so it is kept as one byte string per object and turned
 // into resbuf chains only when a caller asks.
 #include "host_drawing/DbImpl.h"
+#include "host_drawing/CellPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -538,6 +539,49 @@ XdataBytes::XdataBytes(std::string_view bytes, Sharing sharing)
         throw;
     }
     mBlock = block;
+}
+
+// ---------------------------------------------------------------------------
+// Objects' records of extended data, reactors and kept groups. Under the
+// address sanitizer each has an allocation of its own again, so that a use
+// after its object is gone is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_POOLED_OBJECT_DATA 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_POOLED_OBJECT_DATA 0
+#endif
+#endif
+#ifndef HOST_POOLED_OBJECT_DATA
+#define HOST_POOLED_OBJECT_DATA 1
+#endif
+
+namespace {
+using ObjectDataPool = CellPool<sizeof(ObjectData), alignof(ObjectData)>;
+// One pool for the process, never destroyed, as the table of blocks: an
+// object may outlive every other static at exit.
+ObjectDataPool& objectDataPool()
+{
+    static auto* pool = new ObjectDataPool;
+    return *pool;
+}
+} // namespace
+
+void* ObjectData::operator new(std::size_t size)
+{
+    if (!HOST_POOLED_OBJECT_DATA || size != sizeof(ObjectData))
+        return ::operator new(size);
+    return objectDataPool().take();
+}
+
+void ObjectData::operator delete(void* p, std::size_t size) noexcept
+{
+    if (!p)
+        return;
+    if (!HOST_POOLED_OBJECT_DATA || size != sizeof(ObjectData))
+        ::operator delete(p);
+    else
+        objectDataPool().give(p);
 }
 
 char* XdataBytes::allocate(std::size_t size)

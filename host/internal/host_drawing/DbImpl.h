@@ -148,6 +148,11 @@ struct ObjectData {
     using Group = ZcDbProxyEntity::Group;
     XdataBytes xdata;
 
+    // Every tagged object has one: they come from a pool of their size
+    // (CellPool.h) rather than one allocation each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     ObjectData() = default;
     ObjectData(const ObjectData& o)
         : xdata(o.xdata), mMore(o.mMore ? std::make_unique<More>(*o.mMore) : nullptr)
