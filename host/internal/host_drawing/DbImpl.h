@@ -424,6 +424,11 @@ struct DatabaseImpl {
     // A copy of an entity of another database: its layer and linetype are
     // carried by name, to be resolved when it is appended.
     static void detachNames(ZcDbEntity* copy, const ZcDbEntity* source);
+    // An entity just appended without names to resolve put on the layer
+    // zero (layerNamedZero) with the linetype ByLayer, as setLayer and
+    // setLinetype would put it: both records are this drawing's own, so
+    // their checks are left out for the million points of an import.
+    void putOnLayerZero(ZcDbEntity& e, ObjectSlot* zero) const;
 };
 
 inline DatabaseImpl* implOf(const ZcDbDatabase* db)
