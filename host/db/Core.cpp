@@ -510,6 +510,120 @@ BlockTable& blockTable()
 }
 } // namespace
 
+// ---------------------------------------------------------------------------
+// Records kept one per object (extended data and their holders) come from
+// pools of their size. Under the address sanitizer each has an allocation
+// of its own again, so that a use after its object is gone is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_POOLED_RECORDS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_POOLED_RECORDS 0
+#endif
+#endif
+#ifndef HOST_POOLED_RECORDS
+#define HOST_POOLED_RECORDS 1
+#endif
+
+namespace {
+// Blocks of extended data up to 256 bytes with their header (a survey
+// point's tag takes about a hundred) by size classes of 32 bytes, no more
+// room than the C allocator takes for them; larger ones from it.
+class BlockPools {
+public:
+    static constexpr std::size_t kClass = 32, kLargest = 256;
+    void* take(std::size_t bytes)
+    {
+        switch ((bytes - 1) / kClass) {
+        case 0:
+            return m32.take();
+        case 1:
+            return m64.take();
+        case 2:
+            return m96.take();
+        case 3:
+            return m128.take();
+        case 4:
+            return m160.take();
+        case 5:
+            return m192.take();
+        case 6:
+            return m224.take();
+        default:
+            return m256.take();
+        }
+    }
+    void give(void* p, std::size_t bytes) noexcept
+    {
+        switch ((bytes - 1) / kClass) {
+        case 0:
+            return m32.give(p);
+        case 1:
+            return m64.give(p);
+        case 2:
+            return m96.give(p);
+        case 3:
+            return m128.give(p);
+        case 4:
+            return m160.give(p);
+        case 5:
+            return m192.give(p);
+        case 6:
+            return m224.give(p);
+        default:
+            return m256.give(p);
+        }
+    }
+
+private:
+    static constexpr std::size_t kAlign = alignof(XdataBytes::Block);
+    CellPool<32, kAlign> m32;
+    CellPool<64, kAlign> m64;
+    CellPool<96, kAlign> m96;
+    CellPool<128, kAlign> m128;
+    CellPool<160, kAlign> m160;
+    CellPool<192, kAlign> m192;
+    CellPool<224, kAlign> m224;
+    CellPool<256, kAlign> m256;
+};
+
+// One set for the process, never destroyed, as the table of blocks.
+BlockPools& blockPools()
+{
+    static auto* pools = new BlockPools;
+    return *pools;
+}
+
+constexpr bool pooledBlock(std::size_t bytes)
+{
+    return HOST_POOLED_RECORDS && bytes <= BlockPools::kLargest;
+}
+
+// A block with room for size bytes, its header set for one holder.
+XdataBytes::Block* newBlock(std::size_t size)
+{
+    const std::size_t bytes = offsetof(XdataBytes::Block, bytes) + size;
+    void* memory = pooledBlock(bytes) ? blockPools().take(bytes) : std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    auto* block = static_cast<XdataBytes::Block*>(memory);
+    block->hash = 0;
+    block->holders = 1;
+    block->size = std::uint32_t(size);
+    block->inTable = false;
+    return block;
+}
+
+void freeBlock(XdataBytes::Block* block) noexcept
+{
+    const std::size_t bytes = offsetof(XdataBytes::Block, bytes) + block->size;
+    if (pooledBlock(bytes))
+        blockPools().give(block, bytes);
+    else
+        std::free(block);
+}
+} // namespace
+
 XdataBytes::XdataBytes(std::string_view bytes, Sharing sharing)
 {
     if (bytes.empty())
@@ -522,39 +636,19 @@ XdataBytes::XdataBytes(std::string_view bytes, Sharing sharing)
         hold();
         return;
     }
-    void* memory = std::malloc(offsetof(Block, bytes) + bytes.size());
-    if (!memory)
-        throw std::bad_alloc();
-    auto* block = static_cast<Block*>(memory);
+    Block* block = newBlock(bytes.size());
     block->hash = hash;
-    block->holders = 1;
-    block->size = std::uint32_t(bytes.size());
     block->inTable = shared;
     std::memcpy(block->bytes, bytes.data(), bytes.size());
     try {
         if (shared)
             table.insert(block);
     } catch (...) {
-        std::free(block);
+        freeBlock(block);
         throw;
     }
     mBlock = block;
 }
-
-// ---------------------------------------------------------------------------
-// Objects' records of extended data, reactors and kept groups. Under the
-// address sanitizer each has an allocation of its own again, so that a use
-// after its object is gone is caught.
-#if defined(__SANITIZE_ADDRESS__)
-#define HOST_POOLED_OBJECT_DATA 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define HOST_POOLED_OBJECT_DATA 0
-#endif
-#endif
-#ifndef HOST_POOLED_OBJECT_DATA
-#define HOST_POOLED_OBJECT_DATA 1
-#endif
 
 namespace {
 using ObjectDataPool = CellPool<sizeof(ObjectData), alignof(ObjectData)>;
@@ -569,7 +663,7 @@ ObjectDataPool& objectDataPool()
 
 void* ObjectData::operator new(std::size_t size)
 {
-    if (!HOST_POOLED_OBJECT_DATA || size != sizeof(ObjectData))
+    if (!HOST_POOLED_RECORDS || size != sizeof(ObjectData))
         return ::operator new(size);
     return objectDataPool().take();
 }
@@ -578,7 +672,7 @@ void ObjectData::operator delete(void* p, std::size_t size) noexcept
 {
     if (!p)
         return;
-    if (!HOST_POOLED_OBJECT_DATA || size != sizeof(ObjectData))
+    if (!HOST_POOLED_RECORDS || size != sizeof(ObjectData))
         ::operator delete(p);
     else
         objectDataPool().give(p);
@@ -587,16 +681,8 @@ void ObjectData::operator delete(void* p, std::size_t size) noexcept
 char* XdataBytes::allocate(std::size_t size)
 {
     drop();
-    void* memory = std::malloc(offsetof(Block, bytes) + size);
-    if (!memory)
-        throw std::bad_alloc();
-    auto* block = static_cast<Block*>(memory);
-    block->hash = 0;
-    block->holders = 1;
-    block->size = std::uint32_t(size);
-    block->inTable = false;
-    mBlock = block;
-    return block->bytes;
+    mBlock = newBlock(size);
+    return mBlock->bytes;
 }
 
 void XdataBytes::publish(Sharing sharing)
@@ -607,7 +693,7 @@ void XdataBytes::publish(Sharing sharing)
     const std::size_t hash = std::hash<std::string_view>()(bytes);
     BlockTable& table = blockTable();
     if (Block* found = table.find(bytes, hash)) {
-        std::free(mBlock);
+        freeBlock(mBlock);
         mBlock = found;
         hold();
         return;
@@ -633,7 +719,7 @@ void XdataBytes::drop()
     if (mBlock && --mBlock->holders == 0) {
         if (mBlock->inTable)
             blockTable().erase(mBlock);
-        std::free(mBlock);
+        freeBlock(mBlock);
     }
     mBlock = nullptr;
 }
