@@ -5,21 +5,11 @@
 #include "host_drawing/WriteGate.h"
 
 #include <algorithm>
-#include <iterator>
 #include <utility>
 
 using namespace host;
 
 // ---------------------------------------------------------------------------
-ZcRxClass::ZcRxClass(const wchar_t* name, const wchar_t* dxfName, const ZcRxClass* parent)
-    : mName(name), mDxfName(dxfName), mParent(parent), mDepth(parent ? parent->mDepth + 1 : 0)
-{
-    if (parent)
-        std::copy(std::begin(parent->mLine), std::end(parent->mLine), std::begin(mLine));
-    if (mDepth < kLine)
-        mLine[mDepth] = this;
-}
-
 const ZcRxClass* ZcRxClass::walkUp(std::uint32_t steps) const
 {
     const ZcRxClass* c = this;

@@ -54,7 +54,14 @@ class UndoAccess;
 // ("LINE") and its parent. Compare with isKindOf / isA.
 class HOST_DRAWING_EXPORT ZcRxClass {
 public:
-    ZcRxClass(const wchar_t* name, const wchar_t* dxfName, const ZcRxClass* parent);
+    ZcRxClass(const wchar_t* name, const wchar_t* dxfName, const ZcRxClass* parent)
+        : mName(name), mDxfName(dxfName), mParent(parent), mDepth(parent ? parent->mDepth + 1 : 0)
+    {
+        for (std::uint32_t d = 0; parent && d < kLine; ++d)
+            mLine[d] = parent->mLine[d];
+        if (mDepth < kLine)
+            mLine[mDepth] = this;
+    }
     const wchar_t* name() const { return mName; }
     const wchar_t* dxfName() const { return mDxfName; }
     const ZcRxClass* myParent() const { return mParent; }
