@@ -5,6 +5,7 @@
 // carries a group), so it is kept as one byte string per object and turned
 // into resbuf chains only when a caller asks.
 #include "host_drawing/DbImpl.h"
+#include "host_drawing/CellPool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,25 +153,35 @@ Zcad::ErrorStatus ZcCmColor::setRGB(std::uint8_t r, std::uint8_t g, std::uint8_t
 // ---------------------------------------------------------------------------
 namespace host {
 
+namespace {
+// The kind of an extended-data code (1000 to 1071), inline: extended data
+// are walked item by item for every entity tagged, appended and read back.
+inline RbKind xdataKindOf(int t)
+{
+    if (t <= 1003 || t == 1005)
+        return RbKind::String;
+    if (t == 1004)
+        return RbKind::Binary;
+    if (t >= 1010 && t <= 1013)
+        return RbKind::Point;
+    if (t >= 1020 && t <= 1042)
+        return RbKind::Real;
+    if (t == 1070)
+        return RbKind::Int16;
+    if (t == 1071)
+        return RbKind::Int32;
+    return RbKind::None;
+}
+inline RbKind kindOf(int t)
+{
+    return t >= 1000 && t <= 1071 ? xdataKindOf(t) : rbKindOf(t);
+}
+} // namespace
+
 RbKind rbKindOf(int t)
 {
-    // Extended data first: their items are walked one by one, for every
-    // entity appended and every point read back.
-    if (t >= 1000 && t <= 1071) {
-        if (t <= 1003 || t == 1005)
-            return RbKind::String;
-        if (t == 1004)
-            return RbKind::Binary;
-        if (t >= 1010 && t <= 1013)
-            return RbKind::Point;
-        if (t >= 1020 && t <= 1042)
-            return RbKind::Real;
-        if (t == 1070)
-            return RbKind::Int16;
-        if (t == 1071)
-            return RbKind::Int32;
-        return RbKind::None;
-    }
+    if (t >= 1000 && t <= 1071)
+        return xdataKindOf(t);
     switch (t) {
     case RTSTR:
         return RbKind::String;
@@ -499,6 +510,120 @@ BlockTable& blockTable()
 }
 } // namespace
 
+// ---------------------------------------------------------------------------
+// Records kept one per object (extended data and their holders) come from
+// pools of their size. Under the address sanitizer each has an allocation
+// of its own again, so that a use after its object is gone is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_POOLED_RECORDS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_POOLED_RECORDS 0
+#endif
+#endif
+#ifndef HOST_POOLED_RECORDS
+#define HOST_POOLED_RECORDS 1
+#endif
+
+namespace {
+// Blocks of extended data up to 256 bytes with their header (a survey
+// point's tag takes about a hundred) by size classes of 32 bytes, no more
+// room than the C allocator takes for them; larger ones from it.
+class BlockPools {
+public:
+    static constexpr std::size_t kClass = 32, kLargest = 256;
+    void* take(std::size_t bytes)
+    {
+        switch ((bytes - 1) / kClass) {
+        case 0:
+            return m32.take();
+        case 1:
+            return m64.take();
+        case 2:
+            return m96.take();
+        case 3:
+            return m128.take();
+        case 4:
+            return m160.take();
+        case 5:
+            return m192.take();
+        case 6:
+            return m224.take();
+        default:
+            return m256.take();
+        }
+    }
+    void give(void* p, std::size_t bytes) noexcept
+    {
+        switch ((bytes - 1) / kClass) {
+        case 0:
+            return m32.give(p);
+        case 1:
+            return m64.give(p);
+        case 2:
+            return m96.give(p);
+        case 3:
+            return m128.give(p);
+        case 4:
+            return m160.give(p);
+        case 5:
+            return m192.give(p);
+        case 6:
+            return m224.give(p);
+        default:
+            return m256.give(p);
+        }
+    }
+
+private:
+    static constexpr std::size_t kAlign = alignof(XdataBytes::Block);
+    CellPool<32, kAlign> m32;
+    CellPool<64, kAlign> m64;
+    CellPool<96, kAlign> m96;
+    CellPool<128, kAlign> m128;
+    CellPool<160, kAlign> m160;
+    CellPool<192, kAlign> m192;
+    CellPool<224, kAlign> m224;
+    CellPool<256, kAlign> m256;
+};
+
+// One set for the process, never destroyed, as the table of blocks.
+BlockPools& blockPools()
+{
+    static auto* pools = new BlockPools;
+    return *pools;
+}
+
+constexpr bool pooledBlock(std::size_t bytes)
+{
+    return HOST_POOLED_RECORDS && bytes <= BlockPools::kLargest;
+}
+
+// A block with room for size bytes, its header set for one holder.
+XdataBytes::Block* newBlock(std::size_t size)
+{
+    const std::size_t bytes = offsetof(XdataBytes::Block, bytes) + size;
+    void* memory = pooledBlock(bytes) ? blockPools().take(bytes) : std::malloc(bytes);
+    if (!memory)
+        throw std::bad_alloc();
+    auto* block = static_cast<XdataBytes::Block*>(memory);
+    block->hash = 0;
+    block->holders = 1;
+    block->size = std::uint32_t(size);
+    block->inTable = false;
+    return block;
+}
+
+void freeBlock(XdataBytes::Block* block) noexcept
+{
+    const std::size_t bytes = offsetof(XdataBytes::Block, bytes) + block->size;
+    if (pooledBlock(bytes))
+        blockPools().give(block, bytes);
+    else
+        std::free(block);
+}
+} // namespace
+
 XdataBytes::XdataBytes(std::string_view bytes, Sharing sharing)
 {
     if (bytes.empty())
@@ -511,23 +636,71 @@ XdataBytes::XdataBytes(std::string_view bytes, Sharing sharing)
         hold();
         return;
     }
-    void* memory = std::malloc(offsetof(Block, bytes) + bytes.size());
-    if (!memory)
-        throw std::bad_alloc();
-    auto* block = static_cast<Block*>(memory);
+    Block* block = newBlock(bytes.size());
     block->hash = hash;
-    block->holders = 1;
-    block->size = std::uint32_t(bytes.size());
     block->inTable = shared;
     std::memcpy(block->bytes, bytes.data(), bytes.size());
     try {
         if (shared)
             table.insert(block);
     } catch (...) {
-        std::free(block);
+        freeBlock(block);
         throw;
     }
     mBlock = block;
+}
+
+namespace {
+using ObjectDataPool = CellPool<sizeof(ObjectData), alignof(ObjectData)>;
+// One pool for the process, never destroyed, as the table of blocks: an
+// object may outlive every other static at exit.
+ObjectDataPool& objectDataPool()
+{
+    static auto* pool = new ObjectDataPool;
+    return *pool;
+}
+} // namespace
+
+void* ObjectData::operator new(std::size_t size)
+{
+    if (!HOST_POOLED_RECORDS || size != sizeof(ObjectData))
+        return ::operator new(size);
+    return objectDataPool().take();
+}
+
+void ObjectData::operator delete(void* p, std::size_t size) noexcept
+{
+    if (!p)
+        return;
+    if (!HOST_POOLED_RECORDS || size != sizeof(ObjectData))
+        ::operator delete(p);
+    else
+        objectDataPool().give(p);
+}
+
+char* XdataBytes::allocate(std::size_t size)
+{
+    drop();
+    mBlock = newBlock(size);
+    return mBlock->bytes;
+}
+
+void XdataBytes::publish(Sharing sharing)
+{
+    if (!mBlock || sharing != Sharing::kShared)
+        return;
+    const std::string_view bytes(mBlock->bytes, mBlock->size);
+    const std::size_t hash = std::hash<std::string_view>()(bytes);
+    BlockTable& table = blockTable();
+    if (Block* found = table.find(bytes, hash)) {
+        freeBlock(mBlock);
+        mBlock = found;
+        hold();
+        return;
+    }
+    mBlock->hash = hash;
+    table.insert(mBlock);
+    mBlock->inTable = true;
 }
 
 std::string_view XdataBytes::view() const
@@ -546,7 +719,7 @@ void XdataBytes::drop()
     if (mBlock && --mBlock->holders == 0) {
         if (mBlock->inTable)
             blockTable().erase(mBlock);
-        std::free(mBlock);
+        freeBlock(mBlock);
     }
     mBlock = nullptr;
 }
@@ -583,7 +756,7 @@ template <class F> void walkBlob(std::string_view b, F f)
         std::size_t start = pos;
         auto code = getRaw<std::int16_t>(b, pos);
         std::size_t valuePos = pos;
-        switch (rbKindOf(code)) {
+        switch (kindOf(code)) {
         case RbKind::String:
         case RbKind::Binary: {
             auto len = getRaw<std::uint16_t>(b, pos);
@@ -623,7 +796,7 @@ resbuf* itemToRb(std::string_view b, std::int16_t code, std::size_t valuePos)
     if (!rb)
         return nullptr;
     std::size_t p = valuePos;
-    switch (rbKindOf(code)) {
+    switch (kindOf(code)) {
     case RbKind::String: {
         std::wstring s = blobString(b, valuePos);
         std::free(rb->resval.rstring);
@@ -662,7 +835,7 @@ bool appendItem(std::string& out, const resbuf* rb, std::size_t maxChars = 0xFFF
 {
     if (rb->restype < 1000 || rb->restype > 1071)
         return false;
-    RbKind k = rbKindOf(rb->restype);
+    RbKind k = kindOf(rb->restype);
     if (k == RbKind::None)
         return false;
     putRaw(out, std::int16_t(rb->restype));
@@ -777,7 +950,7 @@ void xdataPutPoint(std::string& blob, int code, const double p[3])
 void xdataPutInt(std::string& blob, int code, long long v)
 {
     putRaw(blob, std::int16_t(code));
-    if (rbKindOf(code) == RbKind::Int16)
+    if (kindOf(code) == RbKind::Int16)
         putRaw(blob, std::int16_t(v));
     else
         putRaw(blob, std::int32_t(v));
@@ -811,7 +984,7 @@ bool visitXdata(std::string_view blob, const wchar_t* app,
     bool all = !app || !*app || (app[0] == L'*' && !app[1]);
     bool take = all, found = false;
     walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t end) {
-        RbKind k = rbKindOf(code);
+        RbKind k = kindOf(code);
         std::size_t from = k == RbKind::String || k == RbKind::Binary ? valuePos + 2 : valuePos;
         std::string_view value(blob.data() + from, end - from);
         if (code == 1001)
@@ -824,31 +997,41 @@ bool visitXdata(std::string_view blob, const wchar_t* app,
     return found;
 }
 
+namespace {
+// Whether the application named utf8 (name: the same wide, or null to
+// decode it) is registered in d. The one found at the last look-up, while
+// no record has changed since, answers before anything is looked up: the
+// entities tagged and appended one after another name the same one.
+bool appRegistered(const DatabaseImpl& d, std::string_view utf8, const wchar_t* name)
+{
+    if (d.lastRegisteredGeneration == d.symbolGeneration && utf8 == d.lastRegisteredApp)
+        return true;
+    std::wstring decoded;
+    if (!name) {
+        for (std::size_t i = 0; i < utf8.size();) {
+            std::uint32_t cp = 0;
+            decoded += nextCodePoint(utf8, i, cp) == Utf8::kOk ? wchar_t(cp) : wchar_t(0xFFFD);
+        }
+        name = decoded.c_str();
+    }
+    auto* apps = d.object<ZcDbSymbolTable>(d.regAppTable);
+    if (!apps || !d.lookupRecord(*apps, name))
+        return false;
+    d.lastRegisteredApp.assign(utf8);
+    d.lastRegisteredGeneration = d.symbolGeneration;
+    return true;
+}
+} // namespace
+
 bool xdataAppsRegistered(std::string_view blob, const DatabaseImpl& d)
 {
-    auto* apps = d.object<ZcDbSymbolTable>(d.regAppTable);
-    std::wstring name;
     bool all = true;
     walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t) {
         if (code != 1001)
             return true;
         std::size_t p = valuePos;
         const auto len = getRaw<std::uint16_t>(blob, p);
-        const std::string_view u(blob.data() + p, len);
-        // The application found last, while no record has changed since:
-        // the entities appended one after another carry the same one.
-        if (d.lastRegisteredGeneration == d.symbolGeneration && u == d.lastRegisteredApp)
-            return true;
-        name.clear();
-        for (std::size_t i = 0; i < u.size();) {
-            std::uint32_t cp = 0;
-            name += nextCodePoint(u, i, cp) == Utf8::kOk ? wchar_t(cp) : wchar_t(0xFFFD);
-        }
-        all = apps && d.lookupRecord(*apps, name.c_str());
-        if (all) {
-            d.lastRegisteredApp.assign(u);
-            d.lastRegisteredGeneration = d.symbolGeneration;
-        }
+        all = appRegistered(d, std::string_view(blob.data() + p, len), nullptr);
         return all;
     });
     return all;
@@ -895,23 +1078,12 @@ bool firstDataOfOneApp(std::string& blob, const resbuf* chain, ZcDbDatabase* db,
         es = Zcad::eBadXDataChain;
         return true;
     }
-    if (db) {
-        // The application registered at the last look-up, while no record
-        // has changed since (points tagged one after another name the same
-        // one), is compared by its bytes: the name's item holds them after
-        // its code and length.
-        DatabaseImpl* d = implOf(db);
-        const std::string_view utf8(blob.data() + 4, blob.size() - 4);
-        if (d->lastRegisteredGeneration != d->symbolGeneration || utf8 != d->lastRegisteredApp) {
-            auto* apps = d->object<ZcDbSymbolTable>(d->regAppTable);
-            if (!apps || !d->lookupRecord(*apps, name)) {
-                blob.clear();
-                es = Zcad::eRegappIdNotFound;
-                return true;
-            }
-            d->lastRegisteredApp.assign(utf8);
-            d->lastRegisteredGeneration = d->symbolGeneration;
-        }
+    // The name's item holds its UTF-8 bytes after its code and length.
+    if (db &&
+        !appRegistered(*implOf(db), std::string_view(blob.data() + 4, blob.size() - 4), name)) {
+        blob.clear();
+        es = Zcad::eRegappIdNotFound;
+        return true;
     }
     if (!chain->rbnext) {
         blob.clear(); // only the name: no data
@@ -931,6 +1103,94 @@ bool firstDataOfOneApp(std::string& blob, const resbuf* chain, ZcDbDatabase* db,
     return true;
 }
 } // namespace
+
+bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Sharing sharing,
+                        XdataBytes& out, Zcad::ErrorStatus& es)
+{
+    if (chain && chain->restype == -3)
+        chain = chain->rbnext;
+    if (!chain || chain->restype != 1001 || !chain->resval.rstring)
+        return false;
+    // The items written in one pass over the chain, each text measured,
+    // tested and narrowed by one loop, into room on the stack for the
+    // largest chain served; then one block of their size takes them.
+    // Anything out of the plain kind (another application, a code or a
+    // value that extended data refuse, text beyond ASCII, many items) is
+    // left to the merge, which knows every answer and its order.
+    constexpr std::size_t kMaxItems = 32, kMaxChars = 255;
+    char buffer[kMaxItems * (4 + kMaxChars + 1)];
+    char* o = buffer;
+    const auto put = [&o](const auto& v) {
+        std::memcpy(o, &v, sizeof v);
+        o += sizeof v;
+    };
+    std::size_t items = 0;
+    std::uint16_t nameBytes = 0;
+    for (const resbuf* rb = chain; rb; rb = rb->rbnext, ++items) {
+        if (items == kMaxItems || rb->restype < 1000 || rb->restype > 1071 ||
+            (rb != chain && rb->restype == 1001))
+            return false;
+        const RbKind kind = kindOf(rb->restype);
+        put(std::int16_t(rb->restype));
+        switch (kind) {
+        case RbKind::String: {
+            const wchar_t* t = rb->resval.rstring ? rb->resval.rstring : L"";
+            char* text = o + 2;
+            std::uint32_t bits = 0;
+            std::size_t n = 0;
+            for (; n <= kMaxChars && t[n]; ++n) {
+                bits |= std::uint32_t(t[n]);
+                text[n] = char(t[n]);
+            }
+            if (n > kMaxChars || bits >= 0x80 || (rb == chain && n == 0))
+                return false;
+            put(std::uint16_t(n));
+            o += n;
+            if (rb == chain)
+                nameBytes = std::uint16_t(n);
+            break;
+        }
+        case RbKind::Binary: {
+            const short n = rb->resval.rbinary.clen;
+            if (n > 127 || (n > 0 && !rb->resval.rbinary.buf))
+                return false;
+            put(std::uint16_t(std::max<short>(n, 0)));
+            if (n > 0) {
+                std::memcpy(o, rb->resval.rbinary.buf, std::size_t(n));
+                o += n;
+            }
+            break;
+        }
+        case RbKind::Point:
+            for (double d : rb->resval.rpoint)
+                put(d);
+            break;
+        case RbKind::Real:
+            put(rb->resval.rreal);
+            break;
+        case RbKind::Int16:
+            put(std::int16_t(rb->resval.rint));
+            break;
+        case RbKind::Int32:
+            put(std::int32_t(rb->resval.rlong));
+            break;
+        default:
+            return false;
+        }
+    }
+    es = Zcad::eOk;
+    if (db && !appRegistered(*implOf(db), std::string_view(buffer + 4, nameBytes),
+                             chain->resval.rstring)) {
+        es = Zcad::eRegappIdNotFound;
+        return true;
+    }
+    if (!chain->rbnext)
+        return true; // only the name: no data
+    const auto size = std::size_t(o - buffer);
+    std::memcpy(out.allocate(size), buffer, size);
+    out.publish(sharing);
+    return true;
+}
 
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db)
 {

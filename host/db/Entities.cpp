@@ -360,6 +360,13 @@ void host::DatabaseImpl::detachNames(ZcDbEntity* copy, const ZcDbEntity* src)
     setPending(copy, 6, linetype);
 }
 
+void host::DatabaseImpl::putOnLayerZero(ZcDbEntity& e, ObjectSlot* zero) const
+{
+    e.mLayer = ZcDbObjectId(zero);
+    if (ObjectSlot* s = byLayer.slot(); s && s->obj)
+        e.mLinetype = byLayer;
+}
+
 namespace host {
 // Resolves the pending layer and linetype names of an entity just added to
 // db, creating a missing layer (colour 7, Continuous) as the suite expects
@@ -371,8 +378,7 @@ void resolvePendingNames(ZcDbEntity* e, DatabaseImpl* d)
     if (const ObjectData* held = e->hostData(); !held || held->extra().empty()) {
         if (ObjectSlot* zero = d->layerNamedZero()) {
             UndoAccess::setOpenMode(*e, ZcDb::kForWrite);
-            e->setLayer(ZcDbObjectId(zero));
-            e->setLinetype(d->byLayer);
+            d->putOnLayerZero(*e, zero);
             return;
         }
     }

@@ -10,12 +10,12 @@
 using namespace host;
 
 // ---------------------------------------------------------------------------
-bool ZcRxClass::isDerivedFrom(const ZcRxClass* other) const
+const ZcRxClass* ZcRxClass::walkUp(std::uint32_t steps) const
 {
-    for (const ZcRxClass* c = this; c; c = c->mParent)
-        if (c == other)
-            return true;
-    return false;
+    const ZcRxClass* c = this;
+    for (; steps > 0; --steps)
+        c = c->mParent;
+    return c;
 }
 
 ZcRxClass* ZcDbObject::desc()
@@ -200,6 +200,16 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata, bool own)
 {
     if (mSlot && mOpenMode != ZcDb::kForWrite)
         return Zcad::eNotOpenForWrite;
+    const auto sharing = own ? XdataBytes::Sharing::kOwn : XdataBytes::Sharing::kShared;
+    if (!mData || mData->xdata.empty()) {
+        XdataBytes bytes;
+        if (Zcad::ErrorStatus es; firstXdataOfOneApp(xdata, database(), sharing, bytes, es)) {
+            if (es != Zcad::eOk || (bytes.empty() && !mData))
+                return es;
+            hostDataRef().xdata = std::move(bytes);
+            return Zcad::eOk;
+        }
+    }
     // One buffer for every call: the bytes are copied into the object's own
     // block anyway, and an import tags a million new points in a row. The
     // host is single-threaded, as the platform's database is.
@@ -210,8 +220,7 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata, bool own)
         return es;
     if (blob.empty() && !mData)
         return Zcad::eOk;
-    hostDataRef().xdata =
-        XdataBytes(blob, own ? XdataBytes::Sharing::kOwn : XdataBytes::Sharing::kShared);
+    hostDataRef().xdata = XdataBytes(blob, sharing);
     return Zcad::eOk;
 }
 

@@ -233,6 +233,11 @@ Zcad::ErrorStatus DatabaseImpl::addObject(ZcDbObject* obj, const ZcDbObjectId& o
 
 void DatabaseImpl::addSubEntities(ZcDbObject* obj)
 {
+    // Most objects have none: their class, asked once, says so.
+    const ZcRxClass* cls = obj->isA();
+    const bool polyline = cls->isDerivedFrom(ZcDbPolylineBase::desc());
+    if (!polyline && !cls->isDerivedFrom(ZcDbBlockReference::desc()))
+        return;
     ZcDbObjectId ownerId = obj->objectId();
     auto addOne = [&](ZcDbEntity* e) {
         if (e->hostSlot())
@@ -243,13 +248,14 @@ void DatabaseImpl::addSubEntities(ZcDbObject* obj)
         UndoAccess::setOwnerRaw(*e, ownerId);
         recordCreated(s);
     };
-    if (auto* p = ZcDbPolylineBase::cast(obj)) {
+    if (polyline) {
+        auto* p = static_cast<ZcDbPolylineBase*>(obj);
         for (ZcDbEntity* v : p->vertexObjects())
             addOne(v);
         if (!p->seqendHandle())
             p->setSeqendHandle(newSlot()->handle);
-    }
-    if (auto* b = ZcDbBlockReference::cast(obj)) {
+    } else {
+        auto* b = static_cast<ZcDbBlockReference*>(obj);
         for (ZcDbAttribute* a : b->attributes())
             addOne(a);
         if (!b->attributes().empty() && !b->seqendHandle())

@@ -249,11 +249,13 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbE
         sub->setLayer(e->layerId());
         UndoAccess::setOpenMode(*sub, ZcDb::kNotOpen);
     };
-    if (auto* p = ZcDbPolylineBase::cast(e))
-        for (ZcDbEntity* v : p->vertexObjects())
+    // Its class asked once: most entities have no sub-entities.
+    const ZcRxClass* cls = e->isA();
+    if (cls->isDerivedFrom(ZcDbPolylineBase::desc()))
+        for (ZcDbEntity* v : static_cast<ZcDbPolylineBase*>(e)->vertexObjects())
             fixSubs(v);
-    if (auto* b = ZcDbBlockReference::cast(e))
-        for (ZcDbAttribute* a : b->attributes()) {
+    else if (cls->isDerivedFrom(ZcDbBlockReference::desc()))
+        for (ZcDbAttribute* a : static_cast<ZcDbBlockReference*>(e)->attributes()) {
             UndoAccess::setOpenMode(*a, ZcDb::kForWrite);
             resolvePendingNames(a, d);
             UndoAccess::setOpenMode(*a, ZcDb::kNotOpen);

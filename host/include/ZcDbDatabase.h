@@ -55,18 +55,37 @@ class UndoAccess;
 class HOST_DRAWING_EXPORT ZcRxClass {
 public:
     ZcRxClass(const wchar_t* name, const wchar_t* dxfName, const ZcRxClass* parent)
-        : mName(name), mDxfName(dxfName), mParent(parent)
+        : mName(name), mDxfName(dxfName), mParent(parent), mDepth(parent ? parent->mDepth + 1 : 0)
     {
+        for (std::uint32_t d = 0; parent && d < kLine; ++d)
+            mLine[d] = parent->mLine[d];
+        if (mDepth < kLine)
+            mLine[mDepth] = this;
     }
     const wchar_t* name() const { return mName; }
     const wchar_t* dxfName() const { return mDxfName; }
     const ZcRxClass* myParent() const { return mParent; }
-    bool isDerivedFrom(const ZcRxClass* other) const;
+    // Answered by the class's line of ancestors, without walking it: the
+    // host asks for every object it appends, opens or changes.
+    bool isDerivedFrom(const ZcRxClass* other) const
+    {
+        if (!other || other->mDepth > mDepth)
+            return false;
+        if (other->mDepth < kLine)
+            return mLine[other->mDepth] == other;
+        return walkUp(mDepth - other->mDepth) == other;
+    }
 
 private:
+    static constexpr std::uint32_t kLine = 8;
+    const ZcRxClass* walkUp(std::uint32_t steps) const;
     const wchar_t* mName;
     const wchar_t* mDxfName;
     const ZcRxClass* mParent;
+    // Generations from the root; mLine[d] is the ancestor at generation d
+    // (the class itself at its own), for the first kLine generations.
+    std::uint32_t mDepth = 0;
+    const ZcRxClass* mLine[kLine] = {};
 };
 
 // Declares the run-time class members of a database class.

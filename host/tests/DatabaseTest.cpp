@@ -567,6 +567,17 @@ TEST(HostDatabase, ExtendedDataChainsAreCheckedAsTheyAreSet)
                 (*tail)->resval.rreal = 2.5;
             } else if (code == 1070) {
                 (*tail)->resval.rint = 7;
+            } else if (code == 1071) {
+                (*tail)->resval.rlong = 70000;
+            } else if (code == 1010) {
+                (*tail)->resval.rpoint[0] = 1.5;
+                (*tail)->resval.rpoint[1] = -2;
+                (*tail)->resval.rpoint[2] = 3;
+            } else if (code == 1004) {
+                (*tail)->resval.rbinary.clen = short(text.size());
+                (*tail)->resval.rbinary.buf = static_cast<char*>(std::malloc(text.size() + 1));
+                for (std::size_t k = 0; k < text.size(); ++k)
+                    (*tail)->resval.rbinary.buf[k] = char(text[k]);
             } else {
                 std::free((*tail)->resval.rstring);
                 (*tail)->resval.rstring = zcutNewString(text.c_str());
@@ -596,6 +607,36 @@ TEST(HostDatabase, ExtendedDataChainsAreCheckedAsTheyAreSet)
         {"only the name",
          [&] {
              return chainOf({{1001, L"QUARVELO"}});
+         },
+         Zcad::eOk},
+        {"every kind of value",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"},
+                             {1002, L"{"},
+                             {1000, L"CODE=MH"},
+                             {1003, L"0"},
+                             {1005, L"1F"},
+                             {1004, L"\x01\x02"},
+                             {1004, L""},
+                             {1010, L""},
+                             {1040, L""},
+                             {1070, L""},
+                             {1071, L""},
+                             {1002, L"}"}});
+         },
+         Zcad::eOk},
+        {"text beyond ASCII",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"}, {1000, L"CODE=맨홀"}, {1000, L"PNO=7"}});
+         },
+         Zcad::eOk},
+        {"many items",
+         [&] {
+             resbuf* head = chainOf({{1001, L"QUARVELO"}});
+             resbuf* tail = head;
+             for (int k = 0; k < 40; ++k)
+                 tail = tail->rbnext = chainOf({{1000, L"PNO=" + std::to_wstring(k)}});
+             return head;
          },
          Zcad::eOk},
         {"longest text",
@@ -640,7 +681,18 @@ TEST(HostDatabase, ExtendedDataChainsAreCheckedAsTheyAreSet)
         });
         return bytes;
     };
+    auto appDataOf = [](const ZcDbObject* o) {
+        std::string bytes;
+        o->visitXData(L"QUARVELO", [&](int code, std::string_view value) {
+            bytes += std::to_string(code) + ":" + std::string(value) + ";";
+            return true;
+        });
+        return bytes;
+    };
     for (const auto& c : cases) {
+        // The bytes an object without data gets, which one holding another
+        // application's must get alike.
+        std::string fresh;
         for (bool heldBefore : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.name << (heldBefore ? ", data held" : ""));
             auto* point = new ZcDbPoint(ZcGePoint3d(0, 0, 0));
@@ -670,6 +722,10 @@ TEST(HostDatabase, ExtendedDataChainsAreCheckedAsTheyAreSet)
                 }
                 EXPECT_EQ(b, nullptr);
             }
+            if (!heldBefore)
+                fresh = appDataOf(point);
+            else
+                EXPECT_EQ(appDataOf(point), fresh);
             if (heldBefore) {
                 resbuf* kept = point->xData(L"OTHER");
                 ASSERT_NE(kept, nullptr);

@@ -128,6 +128,13 @@ public:
     std::string_view view() const;
     operator std::string_view() const { return view(); }
     bool empty() const { return mBlock == nullptr; }
+    // Data written where they will stay: allocate gives room for exactly
+    // size bytes (what was held is let go), the caller fills it, and
+    // publish shares the block or keeps it, as the constructor would have.
+    // Until published the block is this holder's alone; dropping it then
+    // frees it.
+    char* allocate(std::size_t size);
+    void publish(Sharing sharing);
 
     struct Block;
 
@@ -140,6 +147,11 @@ private:
 struct ObjectData {
     using Group = ZcDbProxyEntity::Group;
     XdataBytes xdata;
+
+    // Every tagged object has one: they come from a pool of their size
+    // (CellPool.h) rather than one allocation each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     ObjectData() = default;
     ObjectData(const ObjectData& o)
@@ -200,6 +212,13 @@ private:
 // Xdata blob <-> resbuf chains.
 resbuf* xdataToChain(std::string_view blob, const wchar_t* app);
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
+// The data of one application given to an object that has none, written
+// straight into their block: false when the chain is not of the plain kind
+// this serves (the caller then merges as above, which gives every result
+// the same); else es is the result and out the data, empty for a chain of
+// the name alone.
+bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Sharing sharing,
+                        XdataBytes& out, Zcad::ErrorStatus& es);
 std::vector<std::wstring> xdataApps(std::string_view blob);
 // Whether every application of the blob is registered in d.
 struct DatabaseImpl;
@@ -405,6 +424,11 @@ struct DatabaseImpl {
     // A copy of an entity of another database: its layer and linetype are
     // carried by name, to be resolved when it is appended.
     static void detachNames(ZcDbEntity* copy, const ZcDbEntity* source);
+    // An entity just appended without names to resolve put on the layer
+    // zero (layerNamedZero) with the linetype ByLayer, as setLayer and
+    // setLinetype would put it: both records are this drawing's own, so
+    // their checks are left out for the million points of an import.
+    void putOnLayerZero(ZcDbEntity& e, ObjectSlot* zero) const;
 };
 
 inline DatabaseImpl* implOf(const ZcDbDatabase* db)
