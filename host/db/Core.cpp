@@ -532,59 +532,15 @@ namespace {
 class BlockPools {
 public:
     static constexpr std::size_t kClass = 32, kLargest = 256;
-    void* take(std::size_t bytes)
-    {
-        switch ((bytes - 1) / kClass) {
-        case 0:
-            return m32.take();
-        case 1:
-            return m64.take();
-        case 2:
-            return m96.take();
-        case 3:
-            return m128.take();
-        case 4:
-            return m160.take();
-        case 5:
-            return m192.take();
-        case 6:
-            return m224.take();
-        default:
-            return m256.take();
-        }
-    }
-    void give(void* p, std::size_t bytes) noexcept
-    {
-        switch ((bytes - 1) / kClass) {
-        case 0:
-            return m32.give(p);
-        case 1:
-            return m64.give(p);
-        case 2:
-            return m96.give(p);
-        case 3:
-            return m128.give(p);
-        case 4:
-            return m160.give(p);
-        case 5:
-            return m192.give(p);
-        case 6:
-            return m224.give(p);
-        default:
-            return m256.give(p);
-        }
-    }
+    void* take(std::size_t bytes) { return poolFor(bytes).take(); }
+    void give(void* p, std::size_t bytes) noexcept { poolFor(bytes).give(p); }
 
 private:
     static constexpr std::size_t kAlign = alignof(XdataBytes::Block);
-    CellPool<32, kAlign> m32;
-    CellPool<64, kAlign> m64;
-    CellPool<96, kAlign> m96;
-    CellPool<128, kAlign> m128;
-    CellPool<160, kAlign> m160;
-    CellPool<192, kAlign> m192;
-    CellPool<224, kAlign> m224;
-    CellPool<256, kAlign> m256;
+    CellPool& poolFor(std::size_t bytes) { return mPools[(bytes - 1) / kClass]; }
+    CellPool mPools[kLargest / kClass] = {
+        CellPool(32, kAlign),  CellPool(64, kAlign),  CellPool(96, kAlign),  CellPool(128, kAlign),
+        CellPool(160, kAlign), CellPool(192, kAlign), CellPool(224, kAlign), CellPool(256, kAlign)};
 };
 
 // One set for the process, never destroyed, as the table of blocks.
@@ -651,12 +607,11 @@ XdataBytes::XdataBytes(std::string_view bytes, Sharing sharing)
 }
 
 namespace {
-using ObjectDataPool = CellPool<sizeof(ObjectData), alignof(ObjectData)>;
 // One pool for the process, never destroyed, as the table of blocks: an
 // object may outlive every other static at exit.
-ObjectDataPool& objectDataPool()
+CellPool& objectDataPool()
 {
-    static auto* pool = new ObjectDataPool;
+    static auto* pool = new CellPool(sizeof(ObjectData), alignof(ObjectData));
     return *pool;
 }
 } // namespace

@@ -46,7 +46,7 @@ TEST_P(CellPoolTest, CellsAreDistinctAlignedAndReusedFirst)
 {
     const PoolCase& c = GetParam();
     constexpr std::size_t kSize = 24, kAlign = 8;
-    host::CellPool<kSize, kAlign> pool;
+    host::CellPool pool(kSize, kAlign);
     std::vector<void*> cells;
     for (std::size_t i = 0; i < c.cells; ++i) {
         void* p = pool.take();
@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CellPool, AMillionCellsComeFromFewChunks)
 {
-    host::CellPool<16, 8> pool;
+    host::CellPool pool(16, 8);
     for (int i = 0; i < 1000000; ++i)
         pool.take();
     EXPECT_EQ(pool.taken(), 1000000u);

@@ -14,24 +14,29 @@
 
 namespace host {
 
-template <std::size_t Size, std::size_t Align = alignof(std::max_align_t)> class CellPool {
+class CellPool {
 public:
-    CellPool() = default;
+    // Cells of size bytes aligned to align (a power of two); a cell is at
+    // least a pointer's room, as a free cell holds the next free one.
+    explicit CellPool(std::size_t size, std::size_t align = alignof(std::max_align_t))
+        : mAlign(std::max(align, alignof(Free))),
+          mCell((std::max(size, sizeof(Free)) + mAlign - 1) / mAlign * mAlign)
+    {
+    }
     CellPool(const CellPool&) = delete;
     CellPool& operator=(const CellPool&) = delete;
     ~CellPool()
     {
-        for (Cell* chunk : mChunks)
-            ::operator delete(chunk, std::align_val_t(alignof(Cell)));
+        for (void* chunk : mChunks)
+            ::operator delete(chunk, std::align_val_t(mAlign));
     }
 
-    // Room for one record of Size bytes aligned to Align; throws
-    // std::bad_alloc when memory runs out.
+    // Room for one record; throws std::bad_alloc when memory runs out.
     void* take()
     {
         if (!mFree)
             grow();
-        Cell* c = mFree;
+        Free* c = mFree;
         mFree = c->next;
         ++mTaken;
         return c;
@@ -39,18 +44,15 @@ public:
     // A cell of this pool's, no longer used.
     void give(void* p) noexcept
     {
-        auto* c = static_cast<Cell*>(p);
-        c->next = mFree;
-        mFree = c;
+        mFree = new (p) Free{mFree};
         --mTaken;
     }
     std::size_t taken() const { return mTaken; }
     std::size_t chunks() const { return mChunks.size(); }
 
 private:
-    union Cell {
-        Cell* next;
-        alignas(Align) unsigned char bytes[Size];
+    struct Free {
+        Free* next;
     };
     static constexpr std::size_t kFirstCells = 64, kMostCells = 16384;
 
@@ -59,20 +61,20 @@ private:
         const std::size_t cells =
             mChunks.empty() ? kFirstCells : std::min(2 * mLastCells, kMostCells);
         mChunks.reserve(mChunks.size() + 1); // so that the chunk cannot be lost below
-        auto* chunk = static_cast<Cell*>(
-            ::operator new(cells * sizeof(Cell), std::align_val_t(alignof(Cell))));
+        auto* chunk =
+            static_cast<unsigned char*>(::operator new(cells* mCell, std::align_val_t(mAlign)));
         mChunks.push_back(chunk);
         // Linked in address order: records made one after another lie side
         // by side.
-        for (std::size_t i = cells; i-- > 0;) {
-            chunk[i].next = mFree;
-            mFree = &chunk[i];
-        }
+        for (std::size_t i = cells; i-- > 0;)
+            mFree = new (chunk + i * mCell) Free{mFree};
         mLastCells = cells;
     }
 
-    Cell* mFree = nullptr;
-    std::vector<Cell*> mChunks;
+    const std::size_t mAlign;
+    const std::size_t mCell;
+    Free* mFree = nullptr;
+    std::vector<void*> mChunks;
     std::size_t mLastCells = 0;
     std::size_t mTaken = 0;
 };
