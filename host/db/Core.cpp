@@ -797,23 +797,13 @@ bool appendItem(std::string& out, const resbuf* rb, std::size_t maxChars = 0xFFF
     switch (k) {
     case RbKind::String: {
         // Written in place: the length first, filled in once the text is.
-        // Room is made at once for the text as if it were ASCII, as codes,
-        // numbers and names nearly always are; what follows a character
-        // beyond it is converted after.
         const wchar_t* t = rb->resval.rstring ? rb->resval.rstring : L"";
         const std::size_t chars = std::wcslen(t);
         if (chars > maxChars)
             return false;
         const std::size_t at = out.size();
-        out.resize(at + 2 + chars);
-        char* o = out.data() + at + 2;
-        std::size_t ascii = 0;
-        for (; ascii < chars && std::uint32_t(t[ascii]) < 0x80; ++ascii)
-            o[ascii] = char(t[ascii]);
-        if (ascii < chars) {
-            out.resize(at + 2 + ascii);
-            appendUtf8(out, t + ascii, chars - ascii);
-        }
+        putU16(out, 0);
+        appendUtf8(out, t, chars);
         const std::size_t n = out.size() - at - 2;
         if (n > 0xFFFF)
             return false;
@@ -1008,57 +998,6 @@ std::vector<std::wstring> xdataApps(std::string_view blob)
     return names;
 }
 
-namespace {
-// The data of one application given to an object that has none yet: the
-// chain's items written straight into blob (empty), without taking the
-// object's data apart. The same checks, in the same order, as below. False
-// when the chain is not of that kind.
-bool firstDataOfOneApp(std::string& blob, const resbuf* chain, ZcDbDatabase* db,
-                       Zcad::ErrorStatus& es)
-{
-    if (!blob.empty() || !chain || chain->restype != 1001)
-        return false;
-    for (const resbuf* rb = chain->rbnext; rb; rb = rb->rbnext)
-        if (rb->restype == 1001)
-            return false;
-    const wchar_t* name = chain->resval.rstring ? chain->resval.rstring : L"";
-    const std::size_t length = std::wcslen(name);
-    es = Zcad::eOk;
-    if (length == 0 || length > 255) {
-        es = Zcad::eBadXDataChain;
-        return true;
-    }
-    if (!appendItem(blob, chain)) {
-        blob.clear();
-        es = Zcad::eBadXDataChain;
-        return true;
-    }
-    // The name's item holds its UTF-8 bytes after its code and length.
-    if (db &&
-        !appRegistered(*implOf(db), std::string_view(blob.data() + 4, blob.size() - 4), name)) {
-        blob.clear();
-        es = Zcad::eRegappIdNotFound;
-        return true;
-    }
-    if (!chain->rbnext) {
-        blob.clear(); // only the name: no data
-        return true;
-    }
-    for (const resbuf* rb = chain->rbnext; rb; rb = rb->rbnext) {
-        if (!appendItem(blob, rb, 255)) {
-            blob.clear();
-            es = Zcad::eBadXDataChain;
-            return true;
-        }
-    }
-    if (blob.size() > 16 * 1024) {
-        blob.clear();
-        es = Zcad::eBadXDataChain;
-    }
-    return true;
-}
-} // namespace
-
 bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Sharing sharing,
                         XdataBytes& out, Zcad::ErrorStatus& es)
 {
@@ -1067,13 +1006,15 @@ bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Shari
     if (!chain || chain->restype != 1001 || !chain->resval.rstring)
         return false;
     // The items written in one pass over the chain, each text measured,
-    // tested and narrowed by one loop, into room on the stack for the
-    // largest chain served; then one block of their size takes them.
-    // Anything out of the plain kind (another application, a code or a
-    // value that extended data refuse, text beyond ASCII, many items) is
-    // left to the merge, which knows every answer and its order.
-    constexpr std::size_t kMaxItems = 32, kMaxChars = 255;
-    char buffer[kMaxItems * (4 + kMaxChars + 1)];
+    // tested and narrowed by one loop (a text beyond ASCII, such as a Korean
+    // code, encoded after), into room on the stack for the largest chain
+    // served; then one block of their size takes them. Anything else
+    // (another application, a code or a value that extended data refuse,
+    // many items) is left to the merge, which knows every answer and its
+    // order.
+    constexpr std::size_t kMaxItems = 32, kMaxChars = 255, kMaxBytes = 16 * 1024;
+    // A character takes at most four bytes of UTF-8.
+    char buffer[kMaxItems * (4 + 4 * kMaxChars)];
     char* o = buffer;
     const auto put = [&o](const auto& v) {
         std::memcpy(o, &v, sizeof v);
@@ -1097,8 +1038,15 @@ bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Shari
                 bits |= std::uint32_t(t[n]);
                 text[n] = char(t[n]);
             }
-            if (n > kMaxChars || bits >= 0x80 || (rb == chain && n == 0))
+            if (n > kMaxChars || (rb == chain && n == 0))
                 return false;
+            if (bits >= 0x80) {
+                static std::string utf8;
+                utf8.clear();
+                appendUtf8(utf8, t, n);
+                n = utf8.size();
+                std::memcpy(text, utf8.data(), n);
+            }
             put(std::uint16_t(n));
             o += n;
             if (rb == chain)
@@ -1133,6 +1081,9 @@ bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Shari
             return false;
         }
     }
+    const auto size = std::size_t(o - buffer);
+    if (size > kMaxBytes)
+        return false;
     es = Zcad::eOk;
     if (db && !appRegistered(*implOf(db), std::string_view(buffer + 4, nameBytes),
                              chain->resval.rstring)) {
@@ -1141,7 +1092,6 @@ bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Shari
     }
     if (!chain->rbnext)
         return true; // only the name: no data
-    const auto size = std::size_t(o - buffer);
     std::memcpy(out.allocate(size), buffer, size);
     out.publish(sharing);
     return true;
@@ -1151,8 +1101,6 @@ Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabas
 {
     if (chain && chain->restype == -3)
         chain = chain->rbnext;
-    if (Zcad::ErrorStatus es; firstDataOfOneApp(blob, chain, db, es))
-        return es;
     auto apps = splitApps(blob);
     // New data per application named in the chain, in chain order.
     std::vector<std::pair<std::wstring, std::string>> incoming;
