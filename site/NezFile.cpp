@@ -89,18 +89,17 @@ bool numbersLeftOut(std::wstring_view line, const std::vector<site::Field>& fiel
 bool readPlainLine(std::wstring_view line, std::size_t c, std::vector<site::Field>& fields,
                    double (&value)[3])
 {
-    auto isBlank = [](wchar_t ch) { return ch == L' ' || ch == L'\t' || ch == L'\n'; };
     const std::size_t n = line.size();
     fields.clear();
     std::size_t i = 0;
     for (std::size_t k = 0; k < c + 3; ++k) {
-        while (i < n && isBlank(line[i]))
+        while (i < n && site::isBlankSeparator(line[i]))
             ++i;
         if (i >= n || line[i] == L',')
             return false;
         const std::size_t begin = i;
         if (k < c) {
-            while (i < n && !(line[i] <= L',' && (isBlank(line[i]) || line[i] == L',')))
+            while (i < n && !site::isFieldSeparator(line[i]))
                 ++i;
             if (i < n && line[i] == L',')
                 return false;
@@ -109,10 +108,28 @@ bool readPlainLine(std::wstring_view line, std::size_t c, std::vector<site::Fiel
             if (!site::readPlainDecimal(line.substr(i), value[k - c], used))
                 return false;
             i += used;
-            if (i < n && !isBlank(line[i]))
+            if (i < n && !site::isBlankSeparator(line[i]))
                 return false;
         }
         fields.push_back({begin, i});
+    }
+    return true;
+}
+
+// The three coordinates of a line that readPlainLine left: fields c to
+// c + 2, each a number in range; false when one is missing or is none.
+bool readCoordinates(std::wstring_view line, const std::vector<site::Field>& fields, std::size_t c,
+                     double (&value)[3])
+{
+    if (fields.size() < c + 3)
+        return false;
+    for (std::size_t k = 0; k < 3; ++k) {
+        bool finite = false;
+        if (fields[c + k].empty())
+            return false;
+        value[k] = site::readCNumber(site::fieldText(line, fields[c + k]), &finite);
+        if (!finite)
+            return false;
     }
     return true;
 }
@@ -167,19 +184,9 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         }
         dataSeen = true;
         const std::size_t c = numbers == Numbers::InFile ? 1 : 0;
-        if (!plain) {
-            bool finite[3] = {false, false, false};
-            bool complete = fields.size() >= c + 3;
-            for (std::size_t k = 0; complete && k < 3; ++k) {
-                complete = !fields[c + k].empty();
-                if (complete)
-                    value[k] = site::readCNumber(site::fieldText(line, fields[c + k]), &finite[k]);
-            }
-            if (!complete || !finite[0] || !finite[1] || !finite[2]) {
-                file.problem(file.lineNumber(),
-                             hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
-                return Step::Stop;
-            }
+        if (!plain && !readCoordinates(line, fields, c, value)) {
+            file.problem(file.lineNumber(), hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
+            return Step::Stop;
         }
         number.clear();
         if (numbers == Numbers::InFile)

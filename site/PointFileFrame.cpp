@@ -13,13 +13,6 @@ namespace site {
 
 namespace {
 
-// Every separator sorts at or before ',': the digits, points and signs of
-// a coordinate field are told apart by one comparison each.
-bool isSeparator(wchar_t c)
-{
-    return c <= L',' && (c == L' ' || c == L'\t' || c == L'\n' || c == L',');
-}
-
 // The ASCII characters a number can be made of, copied into a narrow buffer
 // for std::from_chars; stops at the first other character.
 std::size_t narrowNumberChars(std::wstring_view text, char* out, std::size_t size)
@@ -44,7 +37,7 @@ void splitFields(std::wstring_view line, std::vector<Field>& fields, std::size_t
     bool first = true;
     while (fields.size() < maxFields) {
         std::size_t commas = 0;
-        while (i < n && isSeparator(line[i])) {
+        while (i < n && isFieldSeparator(line[i])) {
             if (line[i] == L',')
                 ++commas;
             ++i;
@@ -55,7 +48,7 @@ void splitFields(std::wstring_view line, std::vector<Field>& fields, std::size_t
         for (std::size_t k = 0; k < empties; ++k)
             fields.push_back({i, i});
         const std::size_t begin = i;
-        while (i < n && !isSeparator(line[i]))
+        while (i < n && !isFieldSeparator(line[i]))
             ++i;
         fields.push_back({begin, i});
         first = false;

@@ -28,6 +28,18 @@ struct Field {
     bool empty() const { return begin == end; }
 };
 
+// What separates the fields of a line: blanks, tabs and line feeds, and
+// commas. Every separator sorts at or before ',': the digits, points and
+// signs of a coordinate field are told apart by one comparison each.
+inline bool isBlankSeparator(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n';
+}
+inline bool isFieldSeparator(wchar_t c)
+{
+    return c <= L',' && (isBlankSeparator(c) || c == L',');
+}
+
 // Splits a line into fields. Fields are separated by runs of blanks, tabs
 // and line feeds, and by commas: each comma separates on its own, so two
 // commas with only blanks between them hold an empty field (and a line that
