@@ -813,7 +813,8 @@ bool appendItem(std::string& out, const resbuf* rb, std::size_t maxChars = 0xFFF
     }
     case RbKind::Binary: {
         auto len = std::uint16_t(rb->resval.rbinary.clen < 0 ? 0 : rb->resval.rbinary.clen);
-        if (len > 127)
+        // A length without its bytes is refused, not read from nowhere.
+        if (len > 127 || (len > 0 && !rb->resval.rbinary.buf))
             return false;
         putU16(out, len);
         out.append(rb->resval.rbinary.buf ? rb->resval.rbinary.buf : "", len);

@@ -664,6 +664,14 @@ TEST(HostDatabase, ExtendedDataChainsAreCheckedAsTheyAreSet)
              return chainOf({{1001, L"QUARVELO"}, {1, L"A"}});
          },
          Zcad::eBadXDataChain},
+        {"binary length without its bytes",
+         [&] {
+             resbuf* head = chainOf({{1001, L"QUARVELO"}, {1004, L"\x01\x02\x03"}});
+             std::free(head->rbnext->resval.rbinary.buf);
+             head->rbnext->resval.rbinary.buf = nullptr;
+             return head;
+         },
+         Zcad::eBadXDataChain},
         {"over 16 KB", bigChain, Zcad::eBadXDataChain},
         {"not registered",
          [&] {
