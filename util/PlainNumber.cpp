@@ -11,7 +11,10 @@ namespace util {
 
 namespace {
 
-bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool isDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
 
 // The length of the plain decimal number at the start of text, 0 when there
 // is none. Works on narrow and wide text alike: only ASCII counts.
@@ -161,8 +164,14 @@ std::size_t readPlainNumberPrefix(std::wstring_view text, double& value) noexcep
     return readPrefix(text, value);
 }
 
-bool readPlainNumber(std::string_view text, double& value) noexcept { return readWhole(text, value); }
+bool readPlainNumber(std::string_view text, double& value) noexcept
+{
+    return readWhole(text, value);
+}
 
-bool readPlainNumber(std::wstring_view text, double& value) noexcept { return readWhole(text, value); }
+bool readPlainNumber(std::wstring_view text, double& value) noexcept
+{
+    return readWhole(text, value);
+}
 
 } // namespace util
