@@ -12,7 +12,6 @@
 
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
-#include "CommandGuard.h"
 #include "HostFileDialog.h"
 #include "PointFileChoice.h"
 #include "PointFileFormats.h"
@@ -86,9 +85,21 @@ void printCount(const wchar_t* heading, const wchar_t* countFormat, int count)
     zcutPrintf(countFormat, count);
 }
 
+// The decimals of the drawing's length units: LUPREC with decimal units
+// (LUNITS 2), else 4.
+int drawingDistPrec()
+{
+    if (SiteUtil::getIntVar(L"LUNITS") != 2)
+        return 4;
+    const int prec = SiteUtil::getIntVar(L"LUPREC");
+    return prec >= 0 ? prec : 4;
+}
+
+} // namespace
+
 // ---- Commands ---------------------------------------------------------------
 
-void openSurvPointFile()
+void cmdOpenSurvPointFile()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -124,7 +135,7 @@ void openSurvPointFile()
     site->SetPDoc(zcDocManagerPtr()->curDocument());
 }
 
-void openNez2()
+void cmdOpenNez2()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -141,17 +152,7 @@ void openNez2()
     zoomExtents();
 }
 
-// The decimals of the drawing's length units: LUPREC with decimal units
-// (LUNITS 2), else 4.
-int drawingDistPrec()
-{
-    if (SiteUtil::getIntVar(L"LUNITS") != 2)
-        return 4;
-    const int prec = SiteUtil::getIntVar(L"LUPREC");
-    return prec >= 0 ? prec : 4;
-}
-
-void saveNez()
+void cmdSaveNez()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -168,7 +169,7 @@ void saveNez()
     (void)site->saveNez(site->pointHandles, path);
 }
 
-void getTopo()
+void cmdGetTopo()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -179,7 +180,7 @@ void getTopo()
     printCount(sitemsg::kCollectingSegments, sitemsg::kCollectedCount, segments);
 }
 
-void importTopo()
+void cmdImportTopo()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -191,7 +192,7 @@ void importTopo()
     zcutPrintf(sitemsg::kImportedSegmentsCount, site->importSegments());
 }
 
-void addTopoData()
+void cmdAddTopoData()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr || site->GetNOfPts() == 0) {
@@ -205,7 +206,7 @@ void addTopoData()
         zcutPrintf(sitemsg::kDataStoreError, rc);
 }
 
-void delTopoData()
+void cmdDelTopoData()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -217,7 +218,7 @@ void delTopoData()
         zcutPrintf(sitemsg::kDataRemoveError, rc);
 }
 
-void readTopoData()
+void cmdReadTopoData()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr) {
@@ -230,41 +231,6 @@ void readTopoData()
     }
     zcutPrintf(sitemsg::kTopoDataCounts, site->GetNOfPts(), static_cast<int>(site->segments.size()),
                static_cast<int>(site->breakList.size()));
-}
-
-} // namespace
-
-void cmdOpenSurvPointFile()
-{
-    guardCommand(L"OpenSurvPointFile", ListUse::Changes, &openSurvPointFile);
-}
-void cmdOpenNez2()
-{
-    guardCommand(L"OpenNez2", ListUse::Changes, &openNez2);
-}
-void cmdSaveNez()
-{
-    guardCommand(L"SaveNez", ListUse::Reads, &saveNez);
-}
-void cmdGetTopo()
-{
-    guardCommand(L"GetTopo", ListUse::Changes, &getTopo);
-}
-void cmdImportTopo()
-{
-    guardCommand(L"ImportTopo", ListUse::Changes, &importTopo);
-}
-void cmdAddTopoData()
-{
-    guardCommand(L"AddTopoData", ListUse::Reads, &addTopoData);
-}
-void cmdDelTopoData()
-{
-    guardCommand(L"DelTopoData", ListUse::Reads, &delTopoData);
-}
-void cmdReadTopoData()
-{
-    guardCommand(L"readTopoData", ListUse::Changes, &readTopoData);
 }
 
 } // namespace siteplugin

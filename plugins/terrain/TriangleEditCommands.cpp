@@ -66,8 +66,6 @@ BOOL triangleViewFilter(MSG* msg)
 
 namespace {
 
-using siteplugin::ListUse;
-
 // Pauses the display updates for its lifetime.
 struct DisplayPause {
     DisplayPause() { zcedUpdateDisplayPause(true); }
@@ -109,7 +107,19 @@ void showAgain(CDtm* model)
     model->drawTriangles(kTempTriangleColour);
 }
 
-void delTri(CDtm* model)
+// Closes the boundary curve on every way out.
+struct CurveCloser {
+    ZcDbCurve* curve = nullptr;
+    ~CurveCloser()
+    {
+        if (curve)
+            curve->close();
+    }
+};
+
+} // namespace
+
+void runDelTri(CDtm* model)
 {
     CSiteWork* site = readyToDelete(model);
     if (site == nullptr || site->pointHandles.empty())
@@ -129,17 +139,7 @@ void delTri(CDtm* model)
     zcutPrintf(dtmmsg::kTrianglesDeleted, total);
 }
 
-// Closes the boundary curve on every way out.
-struct CurveCloser {
-    ZcDbCurve* curve = nullptr;
-    ~CurveCloser()
-    {
-        if (curve)
-            curve->close();
-    }
-};
-
-void delTriB(CDtm* model)
+void runDelTriB(CDtm* model)
 {
     if (readyToDelete(model) == nullptr)
         return;
@@ -170,16 +170,4 @@ void delTriB(CDtm* model)
     boundary.curve = nullptr;
     showAgain(model);
     zcutPrintf(dtmmsg::kTrianglesDeleted, deleted);
-}
-
-} // namespace
-
-void runDelTri(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&delTri>(L"DelTri", ListUse::Reads, model);
-}
-
-void runDelTriB(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&delTriB>(L"DelTriB", ListUse::Reads, model);
 }

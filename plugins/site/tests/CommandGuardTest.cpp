@@ -24,7 +24,10 @@ protected:
         SiteModuleTest::TearDown();
     }
 
-    static void boom() { siteplugin::guardCommand(L"Boom", siteplugin::ListUse::Reads, body); }
+    static void boom()
+    {
+        siteplugin::guardCommand(siteplugin::CommandEntry<>{L"Boom", siteplugin::kNoMemory, body});
+    }
     static inline void (*body)() = nullptr;
 };
 
