@@ -107,6 +107,17 @@ void showAgain(CDtm* model)
     model->drawTriangles(kTempTriangleColour);
 }
 
+// A boundary must enclose an area: a closed curve, or one whose ends meet.
+// An open curve has no inside, and outside of it would be the whole model.
+bool enclosesArea(const ZcDbCurve& curve)
+{
+    if (curve.isClosed())
+        return true;
+    ZcGePoint3d start, end;
+    return !ZcDbLine::cast(&curve) && curve.getStartPoint(start) == Zcad::eOk &&
+           curve.getEndPoint(end) == Zcad::eOk && start.isEqualTo(end);
+}
+
 // Closes the boundary curve on every way out.
 struct CurveCloser {
     ZcDbCurve* curve = nullptr;
@@ -153,8 +164,14 @@ void runDelTriB(CDtm* model)
             continue;
         ZcDbCurve* curve = nullptr;
         // Anything but a curve is refused silently and the prompt repeats.
-        if (zcdbOpenObject(curve, id, ZcDb::kForRead) == Zcad::eOk)
-            boundary.curve = curve;
+        if (zcdbOpenObject(curve, id, ZcDb::kForRead) != Zcad::eOk)
+            continue;
+        if (!enclosesArea(*curve)) {
+            curve->close();
+            zcutPrintf(dtmmsg::kBoundaryNotClosed);
+            continue;
+        }
+        boundary.curve = curve;
     }
     zcedInitGet(1, L"I O");
     wchar_t answer[32] = {};
