@@ -306,9 +306,9 @@ double textWidthChars(const std::wstring& s, double fontSize)
     return points * 4.0 / 3.0 / 7.0;
 }
 
-std::wstring displayText(const Cell& cell)
+std::wstring displayText(const Sheet& sheet, const Cell& cell)
 {
-    const Value& v = cell.value;
+    const Value v = sheet.value(cell);
     switch (v.kind) {
     case Value::Text:
         return v.text;
@@ -316,7 +316,7 @@ std::wstring displayText(const Cell& cell)
         return v.number ? L"TRUE" : L"FALSE";
     case Value::Number: {
         // Decimals of a plain "0.00"-style format; the shortest text else.
-        const std::wstring& f = cell.style.numberFormat;
+        const std::wstring& f = sheet.styles[cell.style].numberFormat;
         std::size_t dot = f.find(L'.');
         if (f != L"General" && dot != std::wstring::npos) {
             int decimals = 0;
@@ -409,6 +409,36 @@ void requireCellCount(const Area& a)
         refuse(L"the range is too large for this change");
 }
 
+// A text longer than a cell holds is refused before any cell takes it,
+// naming the cell, rather than lost when the workbook is saved.
+void requireCellText(const VARIANT& in, const Area& a)
+{
+    VARIANT x;
+    VariantInit(&x);
+    if ((in.vt & ~VT_BYREF) != VT_BSTR || FAILED(VariantChangeType(&x, &in, 0, VT_BSTR)))
+        return;
+    std::size_t units =
+        textUnits(std::wstring(x.bstrVal ? x.bstrVal : L"", SysStringLen(x.bstrVal)));
+    VariantClear(&x);
+    if (units > kMaxCellText)
+        refuse(hostFormat(L"The text of %d characters is longer than the %d a cell holds: %s",
+                          int(units), int(kMaxCellText), cellName(a.row1, a.col1)));
+}
+
+// Changes the style of every cell of the area (adding the cells that have
+// none yet): each takes the style that fn makes of its own.
+template <class F> void restyle(Sheet& sheet, const Area& a, F fn)
+{
+    requireCellCount(a);
+    for (int r = a.row1; r <= a.row2; ++r)
+        for (int c = a.col1; c <= a.col2; ++c) {
+            Cell& cell = sheet.cells.at(r, c);
+            Style s = sheet.styles[cell.style];
+            fn(r, c, s);
+            cell.style = sheet.styles.intern(s);
+        }
+}
+
 std::shared_ptr<Sheet> newSheet(const std::wstring& name)
 {
     auto s = std::make_shared<Sheet>();
@@ -438,12 +468,8 @@ protected:
     {
         if (isPut(flags)) {
             requireChangeable(*mSheet);
-            Style change;
-            requireCellCount(mArea);
             auto apply = [&](auto fn) {
-                for (int r = mArea.row1; r <= mArea.row2; ++r)
-                    for (int c = mArea.col1; c <= mArea.col2; ++c)
-                        fn(mSheet->at(r, c).style);
+                restyle(*mSheet, mArea, [&](int, int, Style& s) { fn(s); });
             };
             std::size_t v = args.size() - 1;
             if (member == L"Name") {
@@ -468,8 +494,7 @@ protected:
             }
             return;
         }
-        const Cell* cell = mSheet->find(mArea.row1, mArea.col1);
-        Style s = cell ? cell->style : Style{};
+        const Style& s = mSheet->style(mSheet->find(mArea.row1, mArea.col1));
         if (member == L"Name")
             setText(result, s.fontName);
         else if (member == L"Size")
@@ -501,30 +526,28 @@ protected:
     {
         if (isPut(flags)) {
             requireChangeable(*mSheet);
-            requireCellCount(mArea);
             long v = args.toLong(args.size() - 1);
             if (member == L"Pattern" && v != kNone && v != kSolid && (v < 1 || v > 18) &&
                 v != 4105 /* automatic */)
                 refuse(L"unknown fill pattern");
-            for (int r = mArea.row1; r <= mArea.row2; ++r)
-                for (int c = mArea.col1; c <= mArea.col2; ++c) {
-                    Style& s = mSheet->at(r, c).style;
-                    if (member == L"Color") {
-                        s.fillColor = v & 0xFFFFFF;
-                        // A colour given to an unfilled cell fills it, as
-                        // the application does.
-                        if (s.pattern == kNone)
-                            s.pattern = kSolid;
-                    } else {
-                        s.pattern = int(v == 4105 ? kSolid : v);
-                    }
+            restyle(*mSheet, mArea, [&](int, int, Style& s) {
+                if (member == L"Color") {
+                    s.fillColor = v & 0xFFFFFF;
+                    // A colour given to an unfilled cell fills it, as the
+                    // application does.
+                    if (s.pattern == kNone)
+                        s.pattern = kSolid;
+                } else {
+                    s.pattern = int(v == 4105 ? kSolid : v);
+                    if (s.fillColor < 0)
+                        s.fillColor = 0xFFFFFF; // the colour the cell shows
                 }
+            });
             return;
         }
-        const Cell* cell = mSheet->find(mArea.row1, mArea.col1);
-        Style s = cell ? cell->style : Style{};
+        const Style& s = mSheet->style(mSheet->find(mArea.row1, mArea.col1));
         if (member == L"Color")
-            setDouble(result, double(s.fillColor));
+            setDouble(result, double(s.fillColor < 0 ? 0xFFFFFF : s.fillColor));
         else
             setLong(result, s.pattern);
     }
@@ -590,39 +613,36 @@ private:
     template <class F> void each(F fn)
     {
         const Area& a = mArea;
-        requireCellCount(a);
-        for (int r = a.row1; r <= a.row2; ++r)
-            for (int c = a.col1; c <= a.col2; ++c) {
-                Style& s = mSheet->at(r, c).style;
-                switch (mEdge) {
-                case 7:
-                    if (c == a.col1)
-                        fn(s.edges[EdgeLeft]);
-                    break;
-                case 8:
-                    if (r == a.row1)
-                        fn(s.edges[EdgeTop]);
-                    break;
-                case 9:
-                    if (r == a.row2)
-                        fn(s.edges[EdgeBottom]);
-                    break;
-                case 10:
-                    if (c == a.col2)
-                        fn(s.edges[EdgeRight]);
-                    break;
-                case 11:
-                    if (c < a.col2)
-                        fn(s.edges[EdgeRight]);
-                    break;
-                case 12:
-                    if (r < a.row2)
-                        fn(s.edges[EdgeBottom]);
-                    break;
-                default:
-                    break;
-                }
+        restyle(*mSheet, a, [&](int r, int c, Style& s) {
+            switch (mEdge) {
+            case 7:
+                if (c == a.col1)
+                    fn(s.edges[EdgeLeft]);
+                break;
+            case 8:
+                if (r == a.row1)
+                    fn(s.edges[EdgeTop]);
+                break;
+            case 9:
+                if (r == a.row2)
+                    fn(s.edges[EdgeBottom]);
+                break;
+            case 10:
+                if (c == a.col2)
+                    fn(s.edges[EdgeRight]);
+                break;
+            case 11:
+                if (c < a.col2)
+                    fn(s.edges[EdgeRight]);
+                break;
+            case 12:
+                if (r < a.row2)
+                    fn(s.edges[EdgeBottom]);
+                break;
+            default:
+                break;
             }
+        });
     }
     // A line between two cells belongs to both: the left edge of a cell
     // shows its left neighbour's right border when it has none of its own.
@@ -648,12 +668,13 @@ private:
         default:
             return Border{};
         }
-        const Cell* cell = mSheet->find(r, c);
-        if (cell && cell->style.edges[own].lineStyle != kNone)
-            return cell->style.edges[own];
+        const Style& mine = mSheet->style(mSheet->find(r, c));
+        if (mine.edges[own].lineStyle != kNone)
+            return mine.edges[own];
         const Cell* next = nr >= 1 && nc >= 1 ? mSheet->find(nr, nc) : nullptr;
-        if (next && next->style.edges[theirs].lineStyle != kNone)
-            return next->style.edges[theirs];
+        const Style& other = mSheet->style(next);
+        if (other.edges[theirs].lineStyle != kNone)
+            return other.edges[theirs];
         return Border{};
     }
 
@@ -960,13 +981,19 @@ private:
         requireCells();
         for (int r = mArea.row1; r <= mArea.row2; ++r)
             for (int c = mArea.col1; c <= mArea.col2; ++c)
-                fn(mSheet->at(r, c));
+                fn(mSheet->cells.at(r, c));
     }
     const Cell* first() const { return mSheet->find(mArea.row1, mArea.col1); }
+    const Style& firstStyle() const { return mSheet->style(first()); }
     Object* sub(Area a) { return newRange(mApp, mBook, mSheet, a); }
     int mCountBy = 0; // 1: a Rows collection, 2: a Columns collection
     void select();
     void merge();
+    void unmerge()
+    {
+        for (const Area& a : mSheet->merges.overlapping(mArea))
+            mSheet->merges.remove(a);
+    }
     void autoFit();
 
     std::shared_ptr<AppState> mApp;
@@ -1037,15 +1064,14 @@ void Range::select()
     Area a = mArea;
     for (bool grown = true; grown;) {
         grown = false;
-        for (const Area& m : mSheet->merges)
-            if (m.overlaps(a)) {
-                Area u{std::min(a.row1, m.row1), std::min(a.col1, m.col1), std::max(a.row2, m.row2),
-                       std::max(a.col2, m.col2)};
-                if (!(u == a)) {
-                    a = u;
-                    grown = true;
-                }
+        for (const Area& m : mSheet->merges.overlapping(a)) {
+            Area u{std::min(a.row1, m.row1), std::min(a.col1, m.col1), std::max(a.row2, m.row2),
+                   std::max(a.col2, m.col2)};
+            if (!(u == a)) {
+                a = u;
+                grown = true;
             }
+        }
     }
     mSheet->selection = a;
     mSheet->activeRow = mArea.row1;
@@ -1061,70 +1087,77 @@ void Range::select()
 
 void Range::merge()
 {
+    // An area stays one area whatever its size: only the cells that hold a
+    // value are visited.
     requireChangeable(*mSheet);
-    requireCells();
     if (cellCount() == 1)
         return;
-    // An area that overlaps the new one is taken into it.
+    // An area that overlaps the new one is taken into it (and the areas
+    // that the grown one then meets).
     Area a = mArea;
-    std::vector<Area> kept;
-    for (const Area& m : mSheet->merges) {
-        if (m.overlaps(a)) {
+    for (std::vector<Area> met; !(met = mSheet->merges.overlapping(a)).empty();)
+        for (const Area& m : met) {
             a = Area{std::min(a.row1, m.row1), std::min(a.col1, m.col1), std::max(a.row2, m.row2),
                      std::max(a.col2, m.col2)};
-        } else {
-            kept.push_back(m);
+            mSheet->merges.remove(m);
         }
-    }
     // Only the first cell's value stays, as in the application.
-    for (int r = a.row1; r <= a.row2; ++r)
-        for (int c = a.col1; c <= a.col2; ++c)
-            if (!(r == a.row1 && c == a.col1)) {
-                auto it = mSheet->cells.find({r, c});
-                if (it != mSheet->cells.end())
-                    it->second.value = Value{};
-            }
-    kept.push_back(a);
-    mSheet->merges = std::move(kept);
+    std::vector<std::pair<int, int>> cleared;
+    mSheet->cells.visitFrom(a.row1, a.col1, [&](int r, int c, const Cell& cell) {
+        if (r > a.row2)
+            return false;
+        if (c >= a.col1 && c <= a.col2 && !(r == a.row1 && c == a.col1) &&
+            cell.kind != Value::Empty)
+            cleared.emplace_back(r, c);
+        return true;
+    });
+    for (auto [r, c] : cleared)
+        mSheet->clearValue(*mSheet->cells.find(r, c));
+    mSheet->merges.add(a);
 }
 
 void Range::autoFit()
 {
     requireChangeable(*mSheet);
-    if (wholeColumns()) {
-        for (int c = mArea.col1; c <= mArea.col2; ++c) {
-            double best = -1;
-            for (const auto& [key, cell] : mSheet->cells)
-                if (key.second == c && !mSheet->mergeAt(key.first, c)) {
-                    std::wstring t = displayText(cell);
-                    if (!t.empty())
-                        best = std::max(best, textWidthChars(t, cell.style.fontSize));
-                }
-            if (best >= 0)
-                mSheet->colWidths[c] = std::min(255.0, std::round((best + 0.71) * 100) / 100);
-        }
-        return;
-    }
-    if (wholeRows()) {
-        for (int r = mArea.row1; r <= mArea.row2; ++r) {
-            double best = -1;
-            for (auto it = mSheet->cells.lower_bound({r, 0});
-                 it != mSheet->cells.end() && it->first.first == r; ++it) {
-                const Cell& cell = it->second;
-                if (mSheet->mergeAt(r, it->first.second))
-                    continue;
-                std::wstring t = displayText(cell);
-                int lines = 1 + int(std::count(t.begin(), t.end(), L'\n'));
-                best = std::max(best, lines * cell.style.fontSize * 15.0 / 11.0);
+    if (!wholeColumns() && !wholeRows())
+        refuse(L"AutoFit needs whole rows or columns");
+    // One pass over the cells of the range, merged ones left out: the widest
+    // text of each column, the tallest of each row.
+    std::map<int, double> best;
+    const bool columns = wholeColumns();
+    mSheet->cells.visitFrom(mArea.row1, 1, [&](int r, int c, const Cell& cell) {
+        if (r > mArea.row2)
+            return false;
+        if (c < mArea.col1 || c > mArea.col2 || mSheet->mergeAt(r, c))
+            return true;
+        std::wstring t = displayText(*mSheet, cell);
+        double size = mSheet->styles[cell.style].fontSize;
+        if (columns) {
+            if (!t.empty()) {
+                double& b = best.try_emplace(c, -1.0).first->second;
+                b = std::max(b, textWidthChars(t, size));
             }
-            if (best >= 0)
-                mSheet->rowHeights[r] = std::min(409.0, best);
-            else
-                mSheet->rowHeights.erase(r);
+        } else {
+            int lines = 1 + int(std::count(t.begin(), t.end(), L'\n'));
+            double& b = best.try_emplace(r, -1.0).first->second;
+            b = std::max(b, lines * size * 15.0 / 11.0);
         }
+        return true;
+    });
+    if (columns) {
+        for (const auto& [c, width] : best)
+            mSheet->setColWidth(c, c, std::min(255.0, std::round((width + 0.71) * 100) / 100));
         return;
     }
-    refuse(L"AutoFit needs whole rows or columns");
+    // Rows without a cell of their own go back to the default height.
+    for (auto it = mSheet->rows.lower_bound(mArea.row1);
+         it != mSheet->rows.end() && it->first <= mArea.row2;)
+        if (!best.count(it->first))
+            it->second.height = -1, ++it;
+        else
+            ++it;
+    for (const auto& [r, height] : best)
+        mSheet->rows[r].height = std::min(409.0, height);
 }
 
 void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result)
@@ -1135,11 +1168,13 @@ void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIA
         if (put) {
             requireChangeable(*mSheet);
             const VARIANT& in = args.putValue();
-            eachCell(
-                [&](Cell& cell) { cell.value = valueFromVariant(in, cell.style.numberFormat); });
+            requireCellText(in, mArea);
+            eachCell([&](Cell& cell) {
+                mSheet->setValue(cell,
+                                 valueFromVariant(in, mSheet->styles[cell.style].numberFormat));
+            });
         } else if (cellCount() == 1) {
-            const Cell* c = first();
-            valueToVariant(c ? c->value : Value{}, result);
+            valueToVariant(mSheet->value(mArea.row1, mArea.col1), result);
         } else {
             // Several cells answer with an array, which this application
             // does not hand out.
@@ -1147,7 +1182,7 @@ void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIA
         }
     } else if (member == L"Text") {
         const Cell* c = first();
-        setText(result, c ? displayText(*c) : L"");
+        setText(result, c ? displayText(*mSheet, *c) : L"");
     } else if (member == L"NumberFormat") {
         if (put) {
             requireChangeable(*mSheet);
@@ -1156,10 +1191,9 @@ void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIA
                 f = L"General";
             if (f.size() > 255)
                 refuse(L"number format too long");
-            eachCell([&](Cell& cell) { cell.style.numberFormat = f; });
+            restyle(*mSheet, mArea, [&](int, int, Style& s) { s.numberFormat = f; });
         } else {
-            const Cell* c = first();
-            setText(result, c ? c->style.numberFormat : Style{}.numberFormat);
+            setText(result, firstStyle().numberFormat);
         }
     } else if (member == L"Font") {
         setObject(result, new FontObj(mSheet, mArea));
@@ -1182,40 +1216,41 @@ void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIA
         Border b{style, weight, color};
         if (style == kNone)
             b = Border{};
+        // The outline only: the first and last row, then the first and last
+        // column between them.
+        auto frame = [&](int r, int c, Style& s) {
+            if (c == mArea.col1)
+                s.edges[EdgeLeft] = b;
+            if (c == mArea.col2)
+                s.edges[EdgeRight] = b;
+            if (r == mArea.row1)
+                s.edges[EdgeTop] = b;
+            if (r == mArea.row2)
+                s.edges[EdgeBottom] = b;
+        };
         requireCells();
-        for (int r = mArea.row1; r <= mArea.row2; ++r)
-            for (int c = mArea.col1; c <= mArea.col2; ++c) {
-                if (r != mArea.row1 && r != mArea.row2 && c != mArea.col1 && c != mArea.col2)
-                    continue;
-                Style& s = mSheet->at(r, c).style;
-                if (c == mArea.col1)
-                    s.edges[EdgeLeft] = b;
-                if (c == mArea.col2)
-                    s.edges[EdgeRight] = b;
-                if (r == mArea.row1)
-                    s.edges[EdgeTop] = b;
-                if (r == mArea.row2)
-                    s.edges[EdgeBottom] = b;
-            }
+        const Area& a = mArea;
+        restyle(*mSheet, Area{a.row1, a.col1, a.row1, a.col2}, frame);
+        if (a.row2 != a.row1)
+            restyle(*mSheet, Area{a.row2, a.col1, a.row2, a.col2}, frame);
+        if (a.row2 - a.row1 > 1) {
+            restyle(*mSheet, Area{a.row1 + 1, a.col1, a.row2 - 1, a.col1}, frame);
+            if (a.col2 != a.col1)
+                restyle(*mSheet, Area{a.row1 + 1, a.col2, a.row2 - 1, a.col2}, frame);
+        }
         setBool(result, true);
     } else if (member == L"Merge") {
         merge();
     } else if (member == L"UnMerge") {
         requireChangeable(*mSheet);
-        auto& m = mSheet->merges;
-        m.erase(
-            std::remove_if(m.begin(), m.end(), [&](const Area& a) { return a.overlaps(mArea); }),
-            m.end());
+        unmerge();
     } else if (member == L"MergeCells") {
         if (put) {
             if (args.toBool(v)) {
                 merge();
             } else {
                 requireChangeable(*mSheet);
-                auto& m = mSheet->merges;
-                m.erase(std::remove_if(m.begin(), m.end(),
-                                       [&](const Area& a) { return a.overlaps(mArea); }),
-                        m.end());
+                unmerge();
             }
             return;
         }
@@ -1223,8 +1258,7 @@ void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIA
         // touches none, null when it is partly merged.
         const Area* m = mSheet->mergeAt(mArea.row1, mArea.col1);
         bool inside = m && m->contains(mArea.row2, mArea.col2);
-        bool touches = std::any_of(mSheet->merges.begin(), mSheet->merges.end(),
-                                   [&](const Area& a) { return a.overlaps(mArea); });
+        bool touches = mSheet->merges.overlapsAny(mArea);
         if (inside)
             setBool(result, true);
         else if (!touches)
@@ -1263,7 +1297,7 @@ void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIA
             if (!(h >= 0 && h <= 409))
                 refuse(L"row height out of range");
             for (int r = mArea.row1; r <= mArea.row2; ++r)
-                mSheet->rowHeights[r] = h;
+                mSheet->rows[r].height = h;
         } else {
             setDouble(result, mSheet->rowHeight(mArea.row1));
         }
@@ -1273,8 +1307,7 @@ void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIA
             double w = args.toDouble(v);
             if (!(w >= 0 && w <= 255))
                 refuse(L"column width out of range");
-            for (int c = mArea.col1; c <= mArea.col2; ++c)
-                mSheet->colWidths[c] = w;
+            mSheet->setColWidth(mArea.col1, mArea.col2, w);
         } else {
             setDouble(result, mSheet->colWidth(mArea.col1));
         }
@@ -1290,20 +1323,18 @@ void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIA
         if (put) {
             requireChangeable(*mSheet);
             int a = h ? normalHAlign(args.toLong(v)) : normalVAlign(args.toLong(v));
-            eachCell([&](Cell& cell) { (h ? cell.style.hAlign : cell.style.vAlign) = a; });
+            restyle(*mSheet, mArea, [&](int, int, Style& s) { (h ? s.hAlign : s.vAlign) = a; });
         } else {
-            const Cell* c = first();
-            Style s = c ? c->style : Style{};
+            const Style& s = firstStyle();
             setLong(result, h ? s.hAlign : s.vAlign);
         }
     } else if (member == L"WrapText") {
         if (put) {
             requireChangeable(*mSheet);
             bool w = args.toBool(v);
-            eachCell([&](Cell& cell) { cell.style.wrap = w; });
+            restyle(*mSheet, mArea, [&](int, int, Style& s) { s.wrap = w; });
         } else {
-            const Cell* c = first();
-            setBool(result, c && c->style.wrap);
+            setBool(result, firstStyle().wrap);
         }
     } else if (member == L"Width") {
         double w = 0;
@@ -1329,7 +1360,17 @@ void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIA
         setObject(result, sub(Area{int(row), int(col), int(row), int(col)}));
     } else if (member == L"ClearContents") {
         requireChangeable(*mSheet);
-        eachCell([](Cell& cell) { cell.value = Value{}; });
+        requireCells();
+        std::vector<std::pair<int, int>> held;
+        mSheet->cells.visitFrom(mArea.row1, mArea.col1, [&](int r, int c, const Cell& cell) {
+            if (r > mArea.row2)
+                return false;
+            if (c >= mArea.col1 && c <= mArea.col2 && cell.kind != Value::Empty)
+                held.emplace_back(r, c);
+            return true;
+        });
+        for (auto [r, c] : held)
+            mSheet->clearValue(*mSheet->cells.find(r, c));
     }
 }
 
@@ -1347,8 +1388,9 @@ protected:
     const std::vector<std::wstring_view>& members() const override
     {
         static const std::vector<std::wstring_view> m{
-            L"Name",    L"Index",     L"Range",           L"Cells",        L"Columns",  L"Rows",
-            L"Protect", L"Unprotect", L"ProtectContents", L"ChartObjects", L"Activate", L"Select"};
+            L"Name",     L"Index",   L"Range",     L"Cells",           L"Columns",
+            L"Rows",     L"Protect", L"Unprotect", L"ProtectContents", L"ChartObjects",
+            L"Activate", L"Select",  L"UsedRange"};
         return m;
     }
     void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override
@@ -1422,6 +1464,12 @@ protected:
             mSheet->passwordHash = 0;
         } else if (member == L"ProtectContents") {
             setBool(result, mSheet->isProtected);
+        } else if (member == L"UsedRange") {
+            // The cells that hold anything, from the first to the last; the
+            // first cell of an empty sheet.
+            Area a;
+            mSheet->usedArea(&a);
+            setObject(result, newRange(mApp, mBook, mSheet, a));
         } else if (member == L"ChartObjects") {
             if (args.size() > 0 && args.has(0)) {
                 long i = args.toLong(0);
