@@ -917,6 +917,26 @@ long CMSExcel::GetCellInfo(int row, int column, int& leftBorder, int& rightBorde
     return status;
 }
 
+bool CMSExcel::usedEnd(int* lastRow, int* lastColumn)
+{
+    if (!app)
+        return false;
+    Ref sheet(getObject(nullptr, app, L"ActiveSheet"));
+    Ref used(getObject(nullptr, sheet.get(), L"UsedRange"));
+    Ref rowSet(getObject(nullptr, used.get(), L"Rows"));
+    Ref columnSet(getObject(nullptr, used.get(), L"Columns"));
+    Var r, c, nr, nc;
+    int row, column, rows, columns;
+    if (FAILED(call(kGet, &r, used.get(), L"Row")) || !r.integer(&row) ||
+        FAILED(call(kGet, &c, used.get(), L"Column")) || !c.integer(&column) ||
+        FAILED(call(kGet, &nr, rowSet.get(), L"Count")) || !nr.integer(&rows) ||
+        FAILED(call(kGet, &nc, columnSet.get(), L"Count")) || !nc.integer(&columns))
+        return false;
+    *lastRow = row + rows - 1;
+    *lastColumn = column + columns - 1;
+    return true;
+}
+
 long CMSExcel::GetMergeRange(int row, int column, CString& address)
 {
     if (!app || !workbook)

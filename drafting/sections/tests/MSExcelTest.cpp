@@ -11,6 +11,7 @@
 #include "CTbl.h"
 #include "DP4Cell.h"
 
+#include "AppTestSupport.h"
 #include "HostText.h"
 #include "HostWindow.h"
 #include "TempHome.h"
@@ -495,4 +496,69 @@ TEST_F(MSExcel, ATableFromADrawingGoesToTheWorksheetAndComesBack)
     EXPECT_EQ(table.Texts[0]->HMode, 1);
     EXPECT_STREQ(table.Texts[5]->Text, L"다");
     EXPECT_EQ(table.Texts[3]->Y - table.Texts[5]->Y, 2 * 1.5 * table.Texts[3]->Height);
+}
+
+namespace {
+// A new book in a new, hidden application, in a running host whose user
+// interface the test scripts.
+class MSExcelInHost : public HostAppTest {
+protected:
+    void SetUp() override
+    {
+        HostAppTest::SetUp();
+        ASSERT_TRUE(host::registerSpreadsheetApplication());
+        excel.reset(CreateCMSExcel());
+        ASSERT_EQ(excel->NewExcelBook(false), S_OK);
+    }
+    void TearDown() override
+    {
+        excel.reset();
+        host::endRunningObjects();
+        HostAppTest::TearDown();
+    }
+    Excel excel;
+};
+
+std::vector<std::wstring> textsOf(const CTbl& t)
+{
+    std::vector<std::wstring> out;
+    for (const CTblTxt* x : t.Texts)
+        out.push_back(x->Text);
+    return out;
+}
+} // namespace
+
+TEST_F(MSExcelInHost, ATableReadGoesNoFurtherThanTheSheetIsUsedAndStopsAtEsc)
+{
+    CMSExcel* x = excel.get();
+    for (const wchar_t* cell : {L"A1", L"B1", L"A2", L"B2", L"A3", L"B3"})
+        ASSERT_EQ(x->SetExcelBorder(cell, 1), S_OK);
+    ASSERT_EQ(x->SetCellText(1, 1, L"측점"), S_OK);
+    ASSERT_EQ(x->SetCellText(3, 2, L"12.5"), S_OK);
+    CTbl block, columns;
+    ASSERT_EQ(x->GetTbl(1, 1, 3, 2, block), 1);
+    ASSERT_EQ(block.NLines, 7); // four rows of lines across, three down
+
+    // Whole columns read as the block the sheet uses: the same table.
+    ASSERT_EQ(x->GetTbl(1, 1, 1048576, 2, columns), 1);
+    EXPECT_EQ(linesOf(columns), linesOf(block));
+    EXPECT_EQ(textsOf(columns), textsOf(block));
+    EXPECT_TRUE(said(L"[Progress")) << "the meter shows the reading";
+
+    // ESC while the cells are read: the table stays as it was.
+    ui.addAnswer(L"~esc 2");
+    EXPECT_EQ(x->GetTbl(2, 1, 2, 2, columns), 0);
+    EXPECT_EQ(linesOf(columns), linesOf(block));
+    int row = 0, col = 0;
+    x->GetActiveCell(row, col);
+    EXPECT_EQ(row, 2) << "the cursor is back on the block's first cell";
+
+    // A block of a used sheet too large to be a table is refused, not read.
+    ASSERT_EQ(x->SetCellText(300000, 3, L"far"), S_OK);
+    EXPECT_EQ(x->GetTbl(1, 1, 1048576, 3, columns), 0);
+    EXPECT_TRUE(said(L"표가 너무 커서 읽지 않았습니다 (300000행 × 3열)."));
+    EXPECT_EQ(linesOf(columns), linesOf(block));
+    ASSERT_EQ(x->SetCellText(300000, 3, L""), S_OK); // nothing left there
+    ASSERT_EQ(x->GetTbl(1, 1, 1048576, 3, columns), 1);
+    EXPECT_EQ(textsOf(columns), textsOf(block));
 }
