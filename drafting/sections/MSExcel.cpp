@@ -4,6 +4,8 @@
 // address readers the table exchange is built on.
 #include "CMSExcel.h"
 
+#include "CellNumberText.h"
+
 #include <algorithm>
 #include <climits>
 #include <cwchar>
@@ -858,32 +860,21 @@ long CMSExcel::GetCellInfo(int row, int column, int& leftBorder, int& rightBorde
     record(hr);
 
     // A number format is any but the general one (in either language) and
-    // text ("@"); its decimals are the zeros after its point, none without
-    // a point.
+    // text ("@"); a number under it reads as the spreadsheet shows it.
     Var nf;
     record(call(kGet, &nf, cell.get(), L"NumberFormat"));
     std::wstring format = nf.converted();
-    int decimals = -1;
     if (format.empty() || equalNoCase(format, L"General") || equalNoCase(format, L"G/표준") ||
-        format == L"@") {
+        format == L"@")
         format.clear();
-    } else {
-        std::size_t dot = format.find(L'.');
-        decimals = 0;
-        if (dot != std::wstring::npos)
-            for (std::size_t i = dot + 1; i < format.size(); ++i)
-                if (format[i] == L'0')
-                    ++decimals;
-        decimals = std::min(decimals, 15);
-    }
 
     Var value;
     if (SUCCEEDED(record(call(kGet, &value, cell.get(), L"Value")))) {
         VARTYPE vt = value.v.vt;
-        if (!format.empty() && vt == VT_I4)
-            text = hostFormat(L"%i", int(value.v.lVal));
-        else if (!format.empty() && (vt == VT_R4 || vt == VT_R8))
-            text = hostFormat(L"%.*f", decimals, value.real());
+        std::wstring shown;
+        if (!format.empty() && (vt == VT_I4 || vt == VT_R4 || vt == VT_R8) &&
+            dnx::cellNumberText(value.real(), format, &shown))
+            text = shown;
         else
             text = value.converted();
     }

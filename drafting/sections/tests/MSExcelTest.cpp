@@ -40,11 +40,6 @@ std::wstring w(const std::string& s)
     return hostBytesToWideLossy(65001, s);
 }
 
-std::string narrow(const CString& s)
-{
-    return hostWideToBytesLossy(65001, s.str());
-}
-
 class MSExcel : public TempHome {
 protected:
     void SetUp() override
@@ -260,18 +255,43 @@ TEST_F(MSExcel, TheCursorMovesButNeverPastTheFirstRowOrColumn)
 TEST_F(MSExcel, CellInformationHonoursTheNumberFormat)
 {
     Excel x = withBook();
+    // What the spreadsheet shows: each section its own decimals, halves
+    // rounded away from zero on the number's 15 digits (0.125 is 12.5 %,
+    // 1.005 and 2.675 are stored a hair below their halves).
     struct Row {
+        const char* name;
         const wchar_t* format;
         const wchar_t* value;
         const wchar_t* text;
     } rows[] = {
-        {L"0.00", L"3", L"3.00"},      {L"General", L"3", L"3"},         {L"0", L"3", L"3"},
-        {L"0", L"2.6", L"3"},          {L"#,##0.000", L"2.5", L"2.500"}, {L"@", L"007", L"007"},
-        {L"G/표준", L"4.25", L"4.25"}, {L"0.00", L"측점", L"측점"},
+        {"decimals", L"0.00", L"3", L"3.00"},
+        {"general", L"General", L"3", L"3"},
+        {"no decimals", L"0", L"3", L"3"},
+        {"rounded", L"0", L"2.6", L"3"},
+        {"grouped", L"#,##0.000", L"2.5", L"2.500"},
+        {"text format", L"@", L"007", L"007"},
+        {"general in Korean", L"G/표준", L"4.25", L"4.25"},
+        {"a text under a number format", L"0.00", L"측점", L"측점"},
+        {"positive section", L"#,##0.00;[Red](#,##0.00)", L"1234.5", L"1,234.50"},
+        {"negative section", L"#,##0.00;[Red](#,##0.00)", L"-1234.5", L"(1,234.50)"},
+        {"each section its decimals", L"0.00;(0.0)", L"-2.25", L"(2.3)"},
+        {"zero section", L"0.0;-0.0;\"없음\"", L"0", L"없음"},
+        {"percent half away from zero", L"0%", L"0.125", L"13%"},
+        {"percent of a binary half", L"0%", L"0.145", L"15%"},
+        {"percent with decimals", L"0.0%", L"0.0125", L"1.3%"},
+        {"decimal half", L"0.00", L"1.005", L"1.01"},
+        {"another decimal half", L"0.00", L"2.675", L"2.68"},
+        {"negative half", L"0", L"-2.5", L"-3"},
+        {"millions grouped", L"#,##0", L"1234567", L"1,234,567"},
+        {"thousands by a trailing comma", L"0.0,", L"12345", L"12.3"},
+        {"literal sign", L"\"$\"#,##0.00", L"-1234.5", L"-$1,234.50"},
+        {"exponent", L"0.00E+00", L"12345", L"1.23E+04"},
+        {"optional decimals", L"0.0#", L"1.5", L"1.5"},
+        {"a date stays the number", L"yyyy-mm-dd", L"45000", L"45000"},
     };
     int r = 1;
     for (const Row& row : rows) {
-        SCOPED_TRACE(narrow(row.format));
+        SCOPED_TRACE(row.name);
         CString address;
         x->GetRangeStr(r, 1, r, 1, address);
         ASSERT_EQ(x->SetExcelCellFormat(address, row.format), S_OK);
