@@ -204,6 +204,11 @@ TEST(Variants, ConvertAsAutomationDoes)
         {"numeric text to double", V(L" 3.25 "), VT_R8, S_OK, L"", 3.25},
         {"double rounds to integer", V(2.6), VT_I4, S_OK, L"", 3},
         {"text that is no number", V(L"3.25m"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
+        {"plain decimal with an exponent", V(L"-1.5e3"), VT_R8, S_OK, L"", -1500},
+        {"hexadecimal text", V(L"0x1A"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
+        {"infinity", V(L"inf"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
+        {"not a number", V(L"nan"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
+        {"beyond a double", V(L"1e400"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
         {"integer out of range", V(3e10), VT_I4, DISP_E_TYPEMISMATCH, L"", 0},
     };
     for (const Row& r : rows) {
@@ -332,6 +337,7 @@ TEST_F(SpreadsheetApp, CellsTakeValuesAsTheApplicationDoes)
     const Row rows[] = {
         {"numeric text becomes a number", nullptr, V(L"3.5"), VT_R8, L"3.5"},
         {"text stays text", nullptr, V(L"STA. 0+20"), VT_BSTR, L"STA. 0+20"},
+        {"hexadecimal-looking text stays text", nullptr, V(L"0x1A"), VT_BSTR, L"0x1A"},
         {"text format keeps digits as text", L"@", V(L"007"), VT_BSTR, L"007"},
         {"an empty text empties the cell", nullptr, V(L""), VT_EMPTY, L""},
         {"a number stays a number", nullptr, V(2.25), VT_R8, L"2.25"},
