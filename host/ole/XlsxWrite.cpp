@@ -203,7 +203,12 @@ void addMerge(lxw_worksheet* ws, const Area& m)
     range->last_row = lxw_row_t(m.row2 - 1);
     range->last_col = lxw_col_t(m.col2 - 1);
     STAILQ_INSERT_TAIL(ws->merged_ranges, range, list_pointers);
-    ws->merged_range_count++;
+    // The library counts in 16 bits and writes no area at all when the
+    // count is 0: from 65,536 areas on, the count stays at its largest
+    // (the file's count is a hint that readers pass over) and every area
+    // in the list is written.
+    if (ws->merged_range_count < 0xFFFF)
+        ws->merged_range_count++;
 }
 
 std::string quotedSheet(const std::wstring& name)

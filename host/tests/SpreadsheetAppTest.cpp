@@ -697,6 +697,31 @@ TEST_F(SpreadsheetApp, ASavedWorkbookReadsBackInAnotherProgram)
     EXPECT_EQ(s.get(L"Range", {V(L"A1")}).value(L"HorizontalAlignment").text(), L"-4108");
 }
 
+TEST_F(SpreadsheetApp, EveryMergedAreaIsSavedHoweverMany)
+{
+    // 65,536 areas: one more than a 16-bit count holds.
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").call(L"Add");
+    Obj sheet = book.get(L"Sheets").get(L"Item", {V(1)});
+    for (int r = 1; r <= 65536; ++r) {
+        std::wstring a = L"A" + std::to_wstring(r) + L":B" + std::to_wstring(r);
+        ASSERT_EQ(
+            invoke(sheet.get(L"Range", {V(a.c_str())}).p, DISPATCH_METHOD, L"Merge", {}, nullptr),
+            S_OK);
+    }
+    fs::path file = dir / "areas.xlsx";
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"SaveAs", {V(w(file.string()).c_str())}, nullptr),
+              S_OK);
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"Close", {}, nullptr), S_OK);
+    Obj again = app.get(L"Workbooks").get(L"Open", {V(w(file.string()).c_str())});
+    Obj s = again.get(L"Sheets").get(L"Item", {V(1)});
+    for (int r : {1, 40000, 65536}) {
+        std::wstring n = std::to_wstring(r);
+        EXPECT_EQ(s.get(L"Cells", {V(r), V(2)}).get(L"MergeArea").value(L"Address").text(),
+                  L"$A$" + n + L":$B$" + n);
+    }
+}
+
 TEST_F(SpreadsheetApp, AChartIsSavedWithItsDataAndTitle)
 {
     Obj app = start();
