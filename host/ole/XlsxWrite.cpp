@@ -5,8 +5,9 @@
 //
 // libxlsxwriter writes a file in one pass and wants each format settled
 // before use, so the writer makes one format per distinct style. It writes
-// a temporary file beside the target and renames it into place, so that a
-// failed save leaves an existing file untouched.
+// a temporary file beside the target and renames it into place
+// (hostplatform::ReplacingFile), so that a failed save leaves an existing
+// file untouched.
 #include "SheetModel.h"
 
 #include <minizip/unzip.h>
@@ -22,11 +23,11 @@
 #include <new>
 #include <string>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "HostFormat.h"
 #include "HostPath.h"
 #include "HostText.h"
+#include "host_base/AtomicFile.h"
 
 namespace host::sheet {
 
@@ -424,9 +425,8 @@ void writePage(lxw_worksheet* ws, const PageSetup& p)
 
 bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
 {
-    std::string target = hostNativePath(path);
-    std::string temp = target + ".tmp" + std::to_string(::getpid());
-    lxw_workbook* wb = workbook_new(temp.c_str());
+    hostplatform::ReplacingFile file(hostNativePath(path));
+    lxw_workbook* wb = workbook_new(file.path().c_str());
     if (!wb) {
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path;
@@ -500,45 +500,35 @@ bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
         }
     } catch (const WriteError& e) {
         workbook_close(wb);
-        std::remove(temp.c_str());
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path + L" (" +
                      hostBytesToWideLossy(65001, lxw_strerror(e.code)) + L")";
         return false;
     } catch (...) {
         workbook_close(wb);
-        std::remove(temp.c_str());
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path;
         return false;
     }
     lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
-        std::remove(temp.c_str());
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path + L" (" +
                      hostBytesToWideLossy(65001, lxw_strerror(rc)) + L")";
         return false;
     }
+    bool placed;
     if (book.structureProtected) {
-        std::string locked = temp + "p";
-        bool copied = addStructureProtection(temp, locked, book.passwordHash);
-        std::remove(temp.c_str());
-        if (!copied) {
-            std::remove(locked.c_str());
-            if (error)
-                *error = L"파일을 저장할 수 없습니다: " + path;
-            return false;
-        }
-        temp = locked;
+        // The package again, with the protection in its workbook part.
+        hostplatform::ReplacingFile locked(file.target());
+        placed = addStructureProtection(file.path(), locked.path(), book.passwordHash) &&
+                 locked.commit() == 0;
+    } else {
+        placed = file.commit() == 0;
     }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        if (error)
-            *error = L"파일을 저장할 수 없습니다: " + path;
-        return false;
-    }
-    return true;
+    if (!placed && error)
+        *error = L"파일을 저장할 수 없습니다: " + path;
+    return placed;
 }
 
 } // namespace host::sheet
