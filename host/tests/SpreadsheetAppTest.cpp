@@ -278,6 +278,19 @@ TEST_F(SpreadsheetApp, MembersAreFoundWithoutRegardToCase)
     EXPECT_EQ(id, DISPID_UNKNOWN);
     Obj book = app.get(L"workbooks").call(L"ADD");
     EXPECT_EQ(book.value(L"name").text(), L"Book1");
+    // Each object knows its own members only, and how each is called: a
+    // property only read, or a method, takes no put.
+    Obj cell = app.get(L"ActiveSheet").get(L"Range", {V(L"B2")});
+    V r;
+    EXPECT_EQ(invoke(cell.get(L"Font").p, DISPATCH_PROPERTYGET, L"Underline", {}, &r.v),
+              DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(cell.put(L"Address", V(L"C3")), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(book.put(L"Name", V(L"other")), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(app.put(L"Quit", V(1)), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(cell.value(L"Address").text(), L"$B$2");
+    EXPECT_EQ(book.value(L"Name").text(), L"Book1");
+    EXPECT_EQ(cell.get(L"Font").put(L"Italic", V(1)), S_OK);
+    EXPECT_EQ(cell.get(L"Font").value(L"Bold").text(), L"0") << "the member asked, not another";
 }
 
 namespace {
