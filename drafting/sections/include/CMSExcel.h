@@ -131,7 +131,9 @@ public:
 
     // ---- Cells, selection and addresses.
     // Everything a table reader needs of one cell: border weights (0 where
-    // the edge has no continuous line), alignments, size in points and text.
+    // the edge has no continuous line), alignments, size in points and text
+    // (a number as the spreadsheet shows it under the cell's number format;
+    // under a date, time or fraction format, or none, the number's own text).
     long GetCellInfo(int row, int column, int& leftBorder, int& rightBorder, int& topBorder,
                      int& bottomBorder, int& hAlign, int& vAlign, double& width, double& height,
                      CString& text);
