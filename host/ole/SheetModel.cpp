@@ -247,13 +247,6 @@ void CellStore::visitFrom(int r, int c, const std::function<bool(int, int, const
                 return;
 }
 
-void CellStore::visitMutable(const std::function<void(int, int, Cell&)>& fn)
-{
-    for (auto& [first, v] : mBlocks)
-        for (Entry& e : v)
-            fn(int(e.key >> 16), int(e.key & 0xFFFF), e.cell);
-}
-
 // ---------------------------------------------------------------------------
 // Texts and styles.
 

@@ -151,7 +151,6 @@ public:
     // answers true.
     void visitFrom(int r, int c, const std::function<bool(int, int, const Cell&)>& fn) const;
     void visit(const std::function<bool(int, int, const Cell&)>& fn) const { visitFrom(1, 1, fn); }
-    void visitMutable(const std::function<void(int, int, Cell&)>& fn);
 
 private:
     struct Entry {
