@@ -295,9 +295,10 @@ bool readDesignPairs(const SectionLine& line, SetStation& station)
 {
     if (line.extra.empty())
         return true;
+    // A lone word after the chainage that is no count is a remark.
     long long n = 0;
     if (!fieldCount(line.extra[0], n))
-        return false;
+        return line.extra.size() < 2;
     if (n == 0)
         return true;
     if (line.extra.size() < 2)

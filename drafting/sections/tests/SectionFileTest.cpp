@@ -230,14 +230,15 @@ TEST_F(SectionFiles, TheSetSortsAndMergesStationsAndReadsDesignPairsByKind)
                              "Station 50 40 " +
                              pairs +
                              "\r\n"
-                             "Station 60 2 1,2,x,4\r\nStation 70 two 1,2\r\n";
+                             "Station 60 2 1,2,x,4\r\nStation 70 two 1,2\r\n"
+                             "Station 80 IP.3\r\n";
     std::vector<sections::SetStation> stations;
     std::vector<sections::LineFault> faults;
     ASSERT_EQ(sections::readSetStations(file(text), -1, stations, faults), 1);
-    ASSERT_EQ(stations.size(), 5u);
-    EXPECT_EQ(setReading(stations), "10: 3,4,0,0 5,6,0,0 | 30: 1,2,0,0 | 50: | 60: | 70:");
+    ASSERT_EQ(stations.size(), 6u);
+    EXPECT_EQ(setReading(stations), "10: 3,4,0,0 5,6,0,0 | 30: 1,2,0,0 | 50: | 60: | 70: | 80:");
     // Design pairs stop at the first value missing or not a number; the
-    // line is named.
+    // line is named. A lone word after the chainage is a remark.
     EXPECT_EQ(faultsText(faults), "6 design, 9 design, 10 design");
     ASSERT_EQ(stations[0].design.size(), 1u);
     EXPECT_EQ(stations[0].design[0].x, 1.0);
@@ -260,7 +261,7 @@ TEST_F(SectionFiles, TheSetSortsAndMergesStationsAndReadsDesignPairsByKind)
     EXPECT_EQ(stations[1].design.size(), 3u);
     std::vector<sections::SetStation> bare;
     ASSERT_EQ(sections::readSetStations(file(text), 2, bare, faults), 1);
-    ASSERT_EQ(bare.size(), 5u);
+    ASSERT_EQ(bare.size(), 6u);
     EXPECT_TRUE(bare[0].ground.empty() && bare[0].design.empty());
 }
 
