@@ -480,6 +480,87 @@ TEST_F(ModelMeasureTest, BandPiecesBecomeHatchesAndFacesOfTheirClassColour)
     EXPECT_NEAR(areas[0] + areas[1] + areas[2], 50.0, 1e-12);
 }
 
+TEST_F(ModelMeasureTest, BandAreasOnSurveyCoordinatesAddUpToTheTotal)
+{
+    // A plane over a 120 x 80 m rectangle surveyed on a jittered 2 m grid
+    // (the outline exact), placed at local, national-grid and UTM-K
+    // coordinates. Its bands are strips across the rectangle: class i is
+    // the part of the rectangle between two levels, computed here about
+    // the rectangle's corner by clipping it; the classes add up to the
+    // total wherever the site lies.
+    struct Row {
+        const char* name;
+        double x0, y0;
+    };
+    const Row rows[] = {
+        {"local", 0, 0},
+        {"national grid", 201234.567, 451987.654},
+        {"UTM-K", 987654.321, 1987654.123},
+    };
+    constexpr double kW = 120, kH = 80, kU = 0.13, kV = 0.07, kZ0 = 50;
+    const std::vector<double> bounds = {50, 55, 60, 65, 70, 75}; // the plane spans 50 .. 71.2
+    const int classes = int(bounds.size()) - 1;
+    // The area of the rectangle where the plane lies at or below level.
+    auto below = [&](double level) {
+        const double corners[4][2] = {{0, 0}, {kW, 0}, {kW, kH}, {0, kH}};
+        std::vector<std::pair<double, double>> kept;
+        for (int k = 0; k < 4; ++k) {
+            const double *p = corners[k], *q = corners[(k + 1) % 4];
+            const double hp = kZ0 + kU * p[0] + kV * p[1] - level;
+            const double hq = kZ0 + kU * q[0] + kV * q[1] - level;
+            if (hp <= 0)
+                kept.emplace_back(p[0], p[1]);
+            if ((hp < 0) != (hq < 0) && hp != 0 && hq != 0) {
+                const double t = hp / (hp - hq);
+                kept.emplace_back(p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1]));
+            }
+        }
+        double twice = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const auto& [x1, y1] = kept[i];
+            const auto& [x2, y2] = kept[(i + 1) % kept.size()];
+            twice += x1 * y2 - x2 * y1;
+        }
+        return std::fabs(twice) / 2;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<DtmPoint> pts;
+        for (int i = 0; i <= 60; ++i)
+            for (int j = 0; j <= 40; ++j) {
+                const bool inner = i > 0 && i < 60 && j > 0 && j < 40;
+                const double u = 2.0 * i + (inner ? 0.6 * std::sin(7.1 * i + 3.3 * j) : 0.0);
+                const double v = 2.0 * j + (inner ? 0.6 * std::cos(5.7 * i - 2.9 * j) : 0.0);
+                pts.push_back(pt(r.x0 + u, r.y0 + v, kZ0 + kU * u + kV * v));
+            }
+        CDtm site;
+        site.setPointList(pts);
+        ASSERT_EQ(site.Tin(), 1);
+        SetQVDtm(&site);
+        std::vector<double> areas(classes, 0.0), surfaces(classes, 0.0);
+        double total = 0, totalSurface = 0;
+        ZcGePoint3d lowest, highest;
+        ASSERT_EQ(site.hatchTriangles(bounds.data(), int(bounds.size()), L"BANDS", nullptr, &total,
+                                      areas.data(), lowest, highest, false, false, nullptr,
+                                      &totalSurface, surfaces.data()),
+                  0);
+        EXPECT_NEAR(total, kW * kH, 1e-6);
+        double sum = 0, sumSurface = 0;
+        const double secant = std::sqrt(1 + kU * kU + kV * kV);
+        for (int i = 0; i < classes; ++i) {
+            const double lo = i == 0 ? 0.0 : below(bounds[i]);
+            const double hi = i == classes - 1 ? kW * kH : below(bounds[i + 1]);
+            EXPECT_NEAR(areas[i], hi - lo, 1e-6) << "class " << i;
+            EXPECT_NEAR(surfaces[i], (hi - lo) * secant, 1e-6) << "class " << i;
+            sum += areas[i];
+            sumSurface += surfaces[i];
+        }
+        EXPECT_NEAR(sum, total, 1e-6);
+        EXPECT_NEAR(sumSurface, totalSurface, 1e-6);
+        SetQVDtm(nullptr);
+    }
+}
+
 TEST_F(ModelMeasureTest, ProfileFillingPointsDivideEachGapEvenly)
 {
     planeModel();
