@@ -1,10 +1,13 @@
 // BandsAndVolumesTest.cpp - the band cutter and its areas, the walk over
 // the triangles inside a boundary, cut and fill against a level, surface
 // areas and profiles, on small models with exact answers.
+#include <array>
 #include <cmath>
 #include <map>
 #include <random>
 
+#include "DtmPrivate.h"
+#include "PolygonFunctions.h"
 #include "TerrainTestSupport.h"
 #include "TriangleWalk.h"
 #include "ZcDbEntities.h"
@@ -239,6 +242,19 @@ protected:
         opened.push_back(c);
         return c;
     }
+    // A polyline of vertices (x, y, bulge), opened for read as a curve.
+    ZcDbCurve* bulged(const std::vector<std::array<double, 3>>& vs, bool closed)
+    {
+        auto* pl = new ZcDbPolyline();
+        for (unsigned i = 0; i < vs.size(); ++i)
+            pl->addVertexAt(i, ZcGePoint2d(vs[i][0], vs[i][1]), vs[i][2]);
+        pl->setClosed(closed);
+        add(pl);
+        ZcDbCurve* c = nullptr;
+        EXPECT_EQ(zcdbOpenObject(c, pl->objectId(), ZcDb::kForRead), Zcad::eOk);
+        opened.push_back(c);
+        return c;
+    }
     void TearDown() override
     {
         for (ZcDbCurve* c : opened)
@@ -294,6 +310,133 @@ TEST_F(ModelMeasureTest, WalkHandsOverCounterClockwiseTrianglesOnTheTerrainOnce)
     ASSERT_EQ(dtm::walkTriangles(model, nullptr, nullptr, [&](const ZcGePoint3d*) { ++visited; }),
               0);
     EXPECT_EQ(visited, model.getNOfTri() - 1);
+}
+
+TEST(BoundaryArcTest, ChordsStayWithinAMillimetreOfTheArc)
+{
+    // Arcs given by centre, radius, start and sweep (counter-clockwise
+    // positive); the outline runs along each on the circle, in order, and
+    // no chord lies farther than 1 mm from it.
+    struct Row {
+        const char* name;
+        double cx, cy, r, start, sweep;
+        std::size_t points; // 0: at least two
+    };
+    const Row rows[] = {
+        {"a quarter of 10 m", 5, 5, 10, 0.3, M_PI / 2, 0},
+        {"a half of 50 m, clockwise", 201234.5, 451987.25, 50, 1.0, -M_PI, 0},
+        {"a shallow arc of 2 km", 0, 0, 2000, 1.2, 0.25, 0},
+        {"most of a circle of 0.5 m", -3, 4, 0.5, -2.0, 1.9 * M_PI, 0},
+        {"an arc within 1 mm of its chord", 0, 0, 1e6, 0.0, 4e-5, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const double end = r.start + r.sweep;
+        const TPolyVertex a(r.cx + r.r * std::cos(r.start), r.cy + r.r * std::sin(r.start), 7.0,
+                            std::tan(r.sweep / 4));
+        const TPolyVertex b(r.cx + r.r * std::cos(end), r.cy + r.r * std::sin(end), 7.0);
+        const std::vector<ZcGePoint3d> out = dtm::flattenArcs({a, b}, false, dtm::kBoundarySagitta);
+        if (r.points) {
+            EXPECT_EQ(out.size(), r.points);
+        }
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(out.front(), ZcGePoint3d(a.x, a.y, a.z));
+        EXPECT_EQ(out.back(), ZcGePoint3d(b.x, b.y, b.z));
+        double previous = 0;
+        for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+            const ZcGePoint3d& p = out[i];
+            EXPECT_NEAR(std::hypot(p.x - r.cx, p.y - r.cy), r.r, 1e-9 * std::max(1.0, r.r)) << i;
+            // How far along the sweep, in its own direction.
+            double along = std::atan2(p.y - r.cy, p.x - r.cx) - r.start;
+            along = std::remainder(along * (r.sweep < 0 ? -1 : 1), 2 * M_PI);
+            if (along < -1e-12)
+                along += 2 * M_PI;
+            EXPECT_GE(along, previous - 1e-12) << i;
+            previous = along;
+            const double mx = (p.x + out[i + 1].x) / 2, my = (p.y + out[i + 1].y) / 2;
+            EXPECT_LE(r.r - std::hypot(mx - r.cx, my - r.cy), dtm::kBoundarySagitta + 1e-9) << i;
+        }
+    }
+}
+
+TEST_F(ModelMeasureTest, BoundaryArcsAreFollowed)
+{
+    // A plane over 0 .. 300 each way. Each boundary is measured by the
+    // surface area, the volume against a level below the plane, the band
+    // driver and the intersection with a square round the model; all give
+    // its plan area in closed form, less what the chords that follow its
+    // arcs within a millimetre leave out (under the sagitta times the
+    // arcs' length; the chords of the vertices alone would be thousands of
+    // square metres off).
+    planeModel(31, 10.0);
+    const double half = M_PI * 50 * 50 / 2;
+    struct Row {
+        const char* name;
+        std::vector<std::array<double, 3>> vertices; // x, y, bulge
+        bool closed;
+        double area, arcLength;
+    };
+    const Row rows[] = {
+        {"a rectangle with a side bulged out",
+         {{50, 50, 0}, {250, 50, 1}, {250, 150, 0}, {50, 150, 0}},
+         true,
+         20000 + half,
+         M_PI * 50},
+        {"the same drawn clockwise",
+         {{50, 150, 0}, {250, 150, -1}, {250, 50, 0}, {50, 50, 0}},
+         true,
+         20000 + half,
+         M_PI * 50},
+        {"a rectangle with a side bulged in",
+         {{50, 50, 0}, {250, 50, -1}, {250, 150, 0}, {50, 150, 0}},
+         true,
+         20000 - half,
+         M_PI * 50},
+        {"a circle of two half circles",
+         {{110, 150, 1}, {190, 150, 1}},
+         true,
+         M_PI * 1600,
+         2 * M_PI * 40},
+        {"an open arc closed by its chord",
+         {{100, 200, 1}, {200, 200, 0}},
+         false,
+         M_PI * 2500 / 2,
+         M_PI * 50},
+    };
+    ZcDbCurve* round = boundary({{-1, -1}, {301, -1}, {301, 301}, {-1, 301}});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ZcDbCurve* curve = bulged(r.vertices, r.closed);
+        const double tolerance = dtm::kBoundarySagitta * r.arcLength;
+        double surface = 0, plan = 0;
+        ASSERT_TRUE(model.SurfaceArea(surface, plan, curve));
+        EXPECT_NEAR(plan, r.area, tolerance) << "surface area";
+        double cut = 0, fill = 0, cutArea = 0, fillArea = 0;
+        ASSERT_EQ(model.calcTriVolume(-100, cut, fill, cutArea, fillArea, nullptr, nullptr, curve),
+                  0);
+        EXPECT_NEAR(cutArea, r.area, tolerance) << "volume";
+        EXPECT_EQ(fillArea, 0.0);
+        const double bounds[2] = {-100, 1000};
+        double total = 0, band = 0;
+        ZcGePoint3d lowest, highest;
+        ASSERT_EQ(model.hatchTriangles(bounds, 2, L"BANDS", nullptr, &total, &band, lowest, highest,
+                                       false, false, curve, nullptr, nullptr),
+                  0);
+        EXPECT_NEAR(total, r.area, tolerance) << "bands";
+        EXPECT_NEAR(band, total, 1e-6);
+        double area = 0;
+        bool crossed = false;
+        int count = 0;
+        int* counts = nullptr;
+        double *xs = nullptr, *ys = nullptr, *zs = nullptr;
+        EXPECT_EQ(PolyPolyIntersection(curve, round, area, crossed, count, counts, xs, ys, zs),
+                  kPolygonsOverlap);
+        EXPECT_NEAR(area, r.area, tolerance) << "intersection";
+        zcdbFree(counts);
+        zcdbFree(xs);
+        zcdbFree(ys);
+        zcdbFree(zs);
+    }
 }
 
 TEST_F(ModelMeasureTest, BoundaryThatEnclosesNoAreaIsRefused)
