@@ -438,10 +438,11 @@ int CDtm::Tin()
             const double x = vertices[2 * static_cast<std::size_t>(v)];
             const double y = vertices[2 * static_cast<std::size_t>(v) + 1];
             double z = 0.0;
-            // Each break line through the vertex gives it an elevation; two
-            // lines that cross at different heights (contours of different
-            // levels, say) are told to the user and the vertex takes their
-            // mean, never a height that neither line has.
+            // Each break line through the vertex gives it an elevation
+            // along itself; lines that cross at different heights
+            // (contours of different levels, say) are told to the user and
+            // the vertex takes their mean, not the height of whichever line
+            // happens to be found first, nor 0.
             const dtm::CrossingHeights heights = dtm::crossingHeights(lines, x, y);
             bool known = heights.lines > 0;
             if (known) {
