@@ -141,7 +141,9 @@ struct Memory {
     }
 };
 
-class UndoStepsTest : public undotest::SuiteSessionTest, public ::testing::WithParamInterface<Row> {
+// The session with the commands and answers of the rows typed as a user
+// types them.
+class CommandSessionTest : public undotest::SuiteSessionTest {
 protected:
     std::wstring expand(std::wstring line) const
     {
@@ -203,6 +205,8 @@ protected:
     }
 };
 
+class UndoStepsTest : public CommandSessionTest, public ::testing::WithParamInterface<Row> {};
+
 TEST_P(UndoStepsTest, UndoneAfterASaveTheDrawingIsAsBeforeAndSavesAgain)
 {
     const Row& row = GetParam();
@@ -238,7 +242,7 @@ TEST_P(UndoStepsTest, UndoneAfterASaveTheDrawingIsAsBeforeAndSavesAgain)
 // UI takes the drawing back to the mark that the last command set as it
 // began, and the memory that command changed with it; REDO brings both
 // back.
-TEST_F(UndoStepsTest, UndoBackToTheMarkGivesBackTheMemoryToo)
+TEST_F(CommandSessionTest, UndoBackToTheMarkGivesBackTheMemoryToo)
 {
     prepare(Start::Model);
     Memory memory;
