@@ -52,6 +52,9 @@ List cleaned(const List& in)
         }
         out.emplace_back(in[k].x, in[k].y, 0.0, in[k].bulge);
     }
+    // An arc too flat to measure is its chord.
+    for (std::size_t k = 0; k + 1 < out.size(); ++k)
+        out[k].bulge = dnx::bulgeOf(out[k], out[k + 1]);
     return out;
 }
 
@@ -345,49 +348,131 @@ int DNXUtil::CalcAreaCAD(const std::vector<TPolyVertex>& first,
 
 namespace {
 
-// The arc of a bulged segment for the geometry library's crossings: false
-// for a straight segment or one of no length.
-bool arcOf(const TPolyVertex& a, const TPolyVertex& b, double& cx, double& cy, int& direction)
-{
-    if (a.bulge == 0.0 || (a.x == b.x && a.y == b.y))
-        return false;
-    double r;
-    dnx::segmentArc(a, b, cx, cy, r);
-    direction = a.bulge > 0.0 ? 1 : -1;
-    return true;
-}
-
-// True when two segments of the list (l != m) cross anywhere but at the
-// vertices of m (a crossing counts once it lies away from m's ends, seen
-// from either segment). Arcs are taken as arcs, on both sides.
+// True when segments l and m of the list (l != m) cross anywhere but at
+// the vertices of m. Arcs are taken as arcs, on both sides.
 bool segmentsCross(const List& v, std::size_t l, std::size_t m)
 {
-    const TPolyVertex &l0 = v[l], &l1 = v[l + 1], &m0 = v[m], &m1 = v[m + 1];
+    dnx::Piece pl, pm;
+    if (!dnx::pieceOf(v[l], v[l + 1], pl) || !dnx::pieceOf(v[m], v[m + 1], pm))
+        return false; // a segment of no length crosses nothing
     double xs[2] = {0, 0}, ys[2] = {0, 0};
-    int count = 0;
-    double lcx, lcy, mcx, mcy;
-    int ld, md;
-    const bool lArc = arcOf(l0, l1, lcx, lcy, ld), mArc = arcOf(m0, m1, mcx, mcy, md);
-    if (!lArc && !mArc) {
-        if (Is2LineCross(l0.x, l0.y, l1.x, l1.y, m0.x, m0.y, m1.x, m1.y) &&
-            LineLineIntersect(l0.x, l0.y, l1.x, l1.y, m0.x, m0.y, m1.x, m1.y, xs[0], ys[0]))
-            count = 1;
-    } else if (!lArc) {
-        count =
-            LineArcIntersect(l0.x, l0.y, l1.x, l1.y, mcx, mcy, m0.x, m0.y, m1.x, m1.y, md, xs, ys);
-    } else if (!mArc) {
-        count =
-            LineArcIntersect(m0.x, m0.y, m1.x, m1.y, lcx, lcy, l0.x, l0.y, l1.x, l1.y, ld, xs, ys);
-    } else {
-        count = ArcArcIntersect(lcx, lcy, l0.x, l0.y, l1.x, l1.y, ld, mcx, mcy, m0.x, m0.y, m1.x,
-                                m1.y, md, xs, ys);
-    }
+    const int count = dnx::piecesMeet(pl, pm, xs, ys);
     auto near = [](double x, double y, const TPolyVertex& p) {
         return std::fabs(x - p.x) <= 1e-4 && std::fabs(y - p.y) <= 1e-4;
     };
     for (int k = 0; k < count; ++k)
-        if (!near(xs[k], ys[k], m0) && !near(xs[k], ys[k], m1))
+        if (!near(xs[k], ys[k], v[m]) && !near(xs[k], ys[k], v[m + 1]))
             return true;
+    return false;
+}
+
+// A box that holds segment i of the list, widened by the distance within
+// which the crossing test still finds a meeting.
+struct Box {
+    double minX, minY, maxX, maxY;
+};
+
+Box boxOf(const TPolyVertex& a, const TPolyVertex& b)
+{
+    Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    double rise = 0.0;
+    const double bulge = dnx::bulgeOf(a, b);
+    double cx, cy, r;
+    if (std::fabs(bulge) > 1.0 && dnx::segmentArc(a, b, cx, cy, r)) {
+        // More than half a circle: its circle's box.
+        box = {cx - r, cy - r, cx + r, cy + r};
+    } else {
+        // At most half a circle stays within its sagitta of the chord.
+        rise = Dist2(a.x, a.y, b.x, b.y) * std::fabs(bulge) / 2.0;
+    }
+    const double margin = rise + 1e-3 +
+                          1e-9 * std::max({std::fabs(box.minX), std::fabs(box.minY),
+                                           std::fabs(box.maxX), std::fabs(box.maxY)});
+    return {box.minX - margin, box.minY - margin, box.maxX + margin, box.maxY + margin};
+}
+
+bool overlap(const Box& a, const Box& b)
+{
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+// True when two segments of the list cross (segmentsCross either way).
+// Only segments whose boxes share a cell of a grid over the polyline are
+// tested, each pair in one cell, sorted and swept along x there: near
+// linear in the number of vertices where testing every pair took seconds
+// for a survey boundary of ten thousand vertices.
+bool anySegmentsCross(const List& v)
+{
+    const std::size_t segments = v.size() - 1;
+    std::vector<Box> boxes(segments);
+    Box all = boxOf(v[0], v[1]);
+    for (std::size_t i = 0; i < segments; ++i) {
+        boxes[i] = boxOf(v[i], v[i + 1]);
+        all = {std::min(all.minX, boxes[i].minX), std::min(all.minY, boxes[i].minY),
+               std::max(all.maxX, boxes[i].maxX), std::max(all.maxY, boxes[i].maxY)};
+    }
+    const double width = all.maxX - all.minX, height = all.maxY - all.minY;
+    const double count = static_cast<double>(segments);
+    // About one cell per segment, none thinner than the polyline's extent
+    // allows.
+    double cell = std::max(std::sqrt(width * height / count), std::max(width, height) / count);
+    if (!(cell > 0.0) || !std::isfinite(cell))
+        cell = 1.0;
+    const auto cellsAlong = [&](double extent) {
+        return static_cast<std::size_t>(std::min(extent / cell, 4.0 * count)) + 1;
+    };
+    const std::size_t gx = cellsAlong(width), gy = cellsAlong(height);
+    const auto column = [&](double x) {
+        return std::min(static_cast<std::size_t>(std::max(0.0, (x - all.minX) / cell)), gx - 1);
+    };
+    const auto row = [&](double y) {
+        return std::min(static_cast<std::size_t>(std::max(0.0, (y - all.minY) / cell)), gy - 1);
+    };
+    // The segments of each cell, by a count and a fill pass.
+    std::vector<std::size_t> start(gx * gy + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::size_t> next;
+        std::vector<std::size_t> members;
+        if (pass == 1) {
+            for (std::size_t c = 1; c < start.size(); ++c)
+                start[c] += start[c - 1];
+            next.assign(start.begin(), start.end() - 1);
+            members.resize(start.back());
+        }
+        for (std::size_t i = 0; i < segments; ++i)
+            for (std::size_t y = row(boxes[i].minY); y <= row(boxes[i].maxY); ++y)
+                for (std::size_t x = column(boxes[i].minX); x <= column(boxes[i].maxX); ++x) {
+                    if (pass == 0)
+                        ++start[y * gx + x + 1];
+                    else
+                        members[next[y * gx + x]++] = i;
+                }
+        if (pass == 0)
+            continue;
+        for (std::size_t c = 0; c + 1 < start.size(); ++c) {
+            std::vector<std::size_t> in(members.begin() + static_cast<std::ptrdiff_t>(start[c]),
+                                        members.begin() +
+                                            static_cast<std::ptrdiff_t>(start[c + 1]));
+            std::sort(in.begin(), in.end(), [&](std::size_t a, std::size_t b) {
+                return boxes[a].minX < boxes[b].minX || (boxes[a].minX == boxes[b].minX && a < b);
+            });
+            for (std::size_t p = 0; p < in.size(); ++p)
+                for (std::size_t q = p + 1; q < in.size(); ++q) {
+                    const Box &a = boxes[in[p]], &b = boxes[in[q]];
+                    if (b.minX > a.maxX)
+                        break;
+                    if (!overlap(a, b))
+                        continue;
+                    // The pair is tested in the first cell the two boxes share.
+                    const std::size_t first = std::max(row(a.minY), row(b.minY)) * gx +
+                                              std::max(column(a.minX), column(b.minX));
+                    if (first != c)
+                        continue;
+                    if (segmentsCross(v, in[p], in[q]) || segmentsCross(v, in[q], in[p]))
+                        return true;
+                }
+        }
+    }
     return false;
 }
 
@@ -406,10 +491,8 @@ double DNXUtil::CalcPLArea(const wchar_t* handle)
     const bool ring = std::fabs(list.front().x - list.back().x) <= 1e-4 &&
                       std::fabs(list.front().y - list.back().y) <= 1e-4;
 
-    for (std::size_t l = 0; l + 1 < n; ++l)
-        for (std::size_t m = 0; m + 1 < n; ++m)
-            if (l != m && segmentsCross(list, l, m))
-                return -2.0;
+    if (anySegmentsCross(list))
+        return -2.0;
 
     const List line = cleaned(list);
     const List chord = cleaned({list.front(), list.back()});

@@ -666,14 +666,17 @@ public:
     // The station of a point is its distance along the polyline from vertex
     // 0; offsets are positive to the right of travel, also on arcs (away
     // from the centre of a counter-clockwise arc, towards that of a
-    // clockwise one).
+    // clockwise one). A segment whose arc rises less than 1e-6 above its
+    // chord is straight (the rounding noise of other programs' bulges); a
+    // point square to a segment's end within the rounding of its
+    // coordinates lies beside that segment.
 
     // Arc of the segment P1-P2 with the bulge (non-zero): centre, radius,
     // the angles of P1 and P2 from the centre (radians counter-clockwise
     // from +x), arc length and direction (-1 clockwise, 1 counter-
-    // clockwise). A bulge of 0 is a straight segment: centre at the
-    // midpoint, radius 0, both angles that of P1->P2, the chord's length,
-    // direction 0.
+    // clockwise). A bulge of 0 (or one whose arc rises less than 1e-6
+    // above the chord) is a straight segment: centre at the midpoint,
+    // radius 0, both angles that of P1->P2, the chord's length, direction 0.
     static void GetBulgeInfo(double x1, double y1, double x2, double y2, double bulge, double& cx,
                              double& cy, double& radius, double& angle1, double& angle2,
                              double& arcLength, int& direction);
@@ -761,7 +764,8 @@ public:
     // d to the polyline's end, or, for mode 1 with flag 0, to s0. Stations
     // at or beyond the end are not produced; a station equal to a vertex's
     // belongs to the segment after it. An interval that is not positive is
-    // refused (result 0). Results are cleared first; each member returns
+    // refused (result 0), and so is a series of more than ten million
+    // stations (with a message). Results are cleared first; each member returns
     // how many it produced, 0 for a list of no length. Cross directions of
     // angle 0 are square to the polyline; any other angle is in the host's
     // convention (radians counter-clockwise from +x).

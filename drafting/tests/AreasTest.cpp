@@ -194,6 +194,12 @@ TEST_F(DnxPolylineArea, CasesOfTheContract)
         {"crossing its chord: two lobes", {{0, 0}, {10, 10}, {20, -10}, {30, 0}}, false, 150},
         {"two vertices", {{0, 0}, {10, 0}}, false, -1},
         {"figure eight", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true, -2},
+        // Bulges of rounding noise, as other programs write on straight
+        // segments, are no arcs that could cross.
+        {"closed square whose sides carry rounding noise",
+         {{0, 0, 0, 6.1e-17}, {10, 0, 0, -6.1e-17}, {10, 10, 0, 1e-16}, {0, 10, 0, -3e-17}},
+         true,
+         100},
         {"touching only at shared vertices", {{0, 0}, {5, 0}, {10, 0}, {5, 5}}, true, 25},
         {"closed square with a half-circle side",
          {{0, 0}, {10, 0, 0, 1}, {10, 10}, {0, 10}},
@@ -372,6 +378,52 @@ TEST_F(DnxPolylineArea, RandomPolylinesAgainstShapely)
         }
         const double expected = std::stod(answers[k]);
         EXPECT_NEAR(got, expected, 1e-9 * expected) << cases[k];
+    }
+}
+
+// Long rings, as survey boundaries and contours are: star-shaped ones of
+// thousands of vertices at survey coordinates (some with a bulge of
+// rounding noise on every side), and the same with two neighbouring
+// vertices swapped, which makes a small bow tie.
+TEST_F(DnxPolylineArea, LongRingsAgainstShapely)
+{
+    std::mt19937 gen(47);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<List> rings;
+    std::vector<std::string> cases;
+    for (int k = 0; k < 8; ++k) {
+        const double base = k % 2 ? 452317.25 : 0.0;
+        const int n = 2000 + 500 * k;
+        std::vector<double> angles;
+        for (int i = 0; i < n; ++i)
+            angles.push_back(2 * kPi * unit(gen));
+        std::sort(angles.begin(), angles.end());
+        List v;
+        for (double a : angles) {
+            const double r = 300 + 40 * unit(gen);
+            v.emplace_back(base + r * std::cos(a), base / 2 + r * std::sin(a), 0.0,
+                           k % 4 == 1 ? 1e-16 * (unit(gen) - 0.5) : 0.0);
+        }
+        if (k >= 6) {
+            const std::size_t i = std::size_t(n / 3);
+            std::swap(v[i].x, v[i + 1].x);
+            std::swap(v[i].y, v[i + 1].y);
+        }
+        cases.push_back("ring" + textOf(v));
+        rings.push_back(std::move(v));
+    }
+    const std::vector<std::string> answers = shapelyAnswers(cases);
+    if (answers.empty())
+        GTEST_SKIP() << "python3-shapely is not installed";
+    for (std::size_t k = 0; k < rings.size(); ++k) {
+        SCOPED_TRACE(k);
+        const double got = area(rings[k], true);
+        if (answers[k] == "crossing") {
+            EXPECT_EQ(got, -2.0);
+            continue;
+        }
+        const double expected = std::stod(answers[k]);
+        EXPECT_NEAR(got, expected, 1e-9 * expected);
     }
 }
 
