@@ -755,7 +755,8 @@ public:
     // Decimal degrees of packed D.MMSSss (rounded to six decimals first);
     // the sign is kept. A value that is not finite comes back unchanged.
     static double DMSToDEG(double dms);
-    // Packed D.MMSSsss of decimal degrees (the seconds keep their fraction).
+    // Packed D.MMSSsss of decimal degrees (the seconds keep their fraction;
+    // seconds within rounding of 60 are carried into the minutes).
     static double DEGToDMS(double degrees);
 
     // -- Station series and crossings along a vertex list --
