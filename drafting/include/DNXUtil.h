@@ -261,8 +261,9 @@ public:
     static int GetTextInfo(const wchar_t* handle, wchar_t* text, wchar_t* style, double& height,
                            double& insertX, double& insertY, double& alignX, double& alignY,
                            int& hJust, int& vJust);
-    // The text of a TEXT (1) or MTEXT (2, its contents with formatting
-    // codes) entity; 0 otherwise or when it is empty. Buffer of 256.
+    // The text of a TEXT (1) or MTEXT (2, its whole contents with formatting
+    // codes, from the first character) entity; 0 otherwise or when it is
+    // empty. Buffer of 256: a longer text is cut to its first 255.
     static int GetTextInfo(const wchar_t* handle, wchar_t* text);
     // 1 for a text, 2 for a multi-line text (its plain text), -5001 for
     // another entity, or the host's open status. Buffer of 256.
@@ -279,8 +280,10 @@ public:
     // Arithmetic on the number that begins a text, the rest kept: mode -1
     // subtracts value, 0 puts value in its place, 1 adds it. decimals -1
     // keeps the number's own decimals, -9 writes none, others as nFormat.
-    // The host's status; -5001 when the entity is no text, its text does
-    // not begin with a number, or the mode is another.
+    // The number is a plain decimal one after any blanks (no hexadecimal,
+    // infinity or value beyond a double). The host's status; -5001 when the
+    // entity is no text, its text does not begin with a number, or the mode
+    // is another.
     static int changeNumberText(const ZcDbObjectId& id, double value, int decimals, int mode);
     // The colour index of the layer (letter case ignored; the layer "0" is
     // never matched), also in colour; -1 when not found.
