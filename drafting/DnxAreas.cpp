@@ -348,20 +348,27 @@ int DNXUtil::CalcAreaCAD(const std::vector<TPolyVertex>& first,
 
 namespace {
 
-// True when segments l and m of the list (l != m) cross anywhere but at
-// the vertices of m. Arcs are taken as arcs, on both sides.
-bool segmentsCross(const List& v, std::size_t l, std::size_t m)
+// The segments of a list as pieces; one of no length is none (it crosses
+// nothing).
+struct Segment {
+    dnx::Piece piece;
+    bool usable = false;
+};
+
+// True when segments l and m of the list (l != m) meet anywhere but at a
+// vertex of m, seen from either segment: at a point away from the vertices
+// of one of them. Arcs are taken as arcs, on both sides.
+bool segmentsCross(const List& v, const std::vector<Segment>& s, std::size_t l, std::size_t m)
 {
-    dnx::Piece pl, pm;
-    if (!dnx::pieceOf(v[l], v[l + 1], pl) || !dnx::pieceOf(v[m], v[m + 1], pm))
-        return false; // a segment of no length crosses nothing
+    if (!s[l].usable || !s[m].usable)
+        return false;
     double xs[2] = {0, 0}, ys[2] = {0, 0};
-    const int count = dnx::piecesMeet(pl, pm, xs, ys);
-    auto near = [](double x, double y, const TPolyVertex& p) {
-        return std::fabs(x - p.x) <= 1e-4 && std::fabs(y - p.y) <= 1e-4;
+    const int count = dnx::piecesMeet(s[l].piece, s[m].piece, xs, ys);
+    auto near = [&](int k, std::size_t vertex) {
+        return std::fabs(xs[k] - v[vertex].x) <= 1e-4 && std::fabs(ys[k] - v[vertex].y) <= 1e-4;
     };
     for (int k = 0; k < count; ++k)
-        if (!near(xs[k], ys[k], v[m]) && !near(xs[k], ys[k], v[m + 1]))
+        if (!(near(k, m) || near(k, m + 1)) || !(near(k, l) || near(k, l + 1)))
             return true;
     return false;
 }
@@ -396,7 +403,7 @@ bool overlap(const Box& a, const Box& b)
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-// True when two segments of the list cross (segmentsCross either way).
+// True when two segments of the list cross.
 // Only segments whose boxes share a cell of a grid over the polyline are
 // tested, each pair in one cell, sorted and swept along x there: near
 // linear in the number of vertices where testing every pair took seconds
@@ -405,8 +412,10 @@ bool anySegmentsCross(const List& v)
 {
     const std::size_t segments = v.size() - 1;
     std::vector<Box> boxes(segments);
+    std::vector<Segment> pieces(segments);
     Box all = boxOf(v[0], v[1]);
     for (std::size_t i = 0; i < segments; ++i) {
+        pieces[i].usable = dnx::pieceOf(v[i], v[i + 1], pieces[i].piece);
         boxes[i] = boxOf(v[i], v[i + 1]);
         all = {std::min(all.minX, boxes[i].minX), std::min(all.minY, boxes[i].minY),
                std::max(all.maxX, boxes[i].maxX), std::max(all.maxY, boxes[i].maxY)};
@@ -468,7 +477,7 @@ bool anySegmentsCross(const List& v)
                                               std::max(column(a.minX), column(b.minX));
                     if (first != c)
                         continue;
-                    if (segmentsCross(v, in[p], in[q]) || segmentsCross(v, in[q], in[p]))
+                    if (segmentsCross(v, pieces, in[p], in[q]))
                         return true;
                 }
         }

@@ -1,11 +1,12 @@
 // PolylineAreaBench.cpp - DNXUtil::CalcPLArea of long rings, as survey
 // boundaries and contours are.
 //
-// A star-shaped ring of n vertices at survey coordinates (simple, so that
-// the test for crossing segments runs to its end) is measured by handle,
-// against its peer, DNXUtil::getPolyVertices of the same ring: reading the
-// vertices is linear, so the ratio stays flat as n grows when the area is
-// near linear too, and grows with n when segments are tested in pairs.
+// A ring of n vertices at survey coordinates (simple, so that the test for
+// crossing segments runs to its end: a wavy boundary, or a dense zigzag)
+// is measured by handle, against its peer, DNXUtil::getPolyVertices of the
+// same ring: reading the vertices is linear, so the ratio stays flat as n
+// grows when the area is near linear too, and grows with n when segments
+// are tested in pairs.
 //
 // Each round runs the case and its peer in alternating order; the counters
 // give the median and the spread (lowest and highest) of five rounds after
@@ -14,7 +15,6 @@
 // compare the ratio within one run.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -42,15 +42,18 @@ void PolylineArea(benchmark::State& state)
     zcDocManagerPtr()->lockDocument(app->newDocument());
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
 
+    // A survey boundary: a wavy outline with its vertices a few decimetres
+    // off it, evenly around; or (shape 1) the same ring with every vertex
+    // at a random radius between 300 and 340, a dense zigzag whose long
+    // segments overlap each other's boxes.
+    const bool zigzag = state.range(1) != 0;
     std::mt19937 gen(47);
     std::uniform_real_distribution<double> unit(0, 1);
-    std::vector<double> angles;
-    for (int i = 0; i < n; ++i)
-        angles.push_back(2 * 3.14159265358979323846 * unit(gen));
-    std::sort(angles.begin(), angles.end());
     std::vector<TPolyVertex> ring;
-    for (double a : angles) {
-        const double r = 300 + 40 * unit(gen);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / n;
+        const double r =
+            zigzag ? 300 + 40 * unit(gen) : 320 + 20 * std::sin(7 * a) + 0.4 * (unit(gen) - 0.5);
         ring.emplace_back(452317.25 + r * std::cos(a), 231088.5 + r * std::sin(a));
     }
     if (DNXUtil::createPolyline(ring, 1, L"0", srcPlain, nullptr, nullptr, nullptr, db) != 0) {
@@ -80,6 +83,9 @@ void PolylineArea(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(PolylineArea)->Arg(1000)->Arg(4000)->Arg(16000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(PolylineArea)
+    ->ArgsProduct({{1000, 4000, 16000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();
