@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 #include <utility>
 
 #include "DnxGeometry.h"
@@ -403,19 +405,17 @@ bool overlap(const Box& a, const Box& b)
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-// True when two segments of the list cross.
-// Only segments whose boxes share a cell of a grid over the polyline are
-// tested, each pair in one cell, sorted and swept along x there: near
-// linear in the number of vertices where testing every pair took seconds
-// for a survey boundary of ten thousand vertices.
-bool anySegmentsCross(const List& v)
+// True when two segments of the list cross, testing the pairs whose boxes
+// share a cell of a grid over the polyline, each pair in one cell, sorted
+// and swept along x there. It needs no order of the segments, so it
+// serves where the sweep below cannot keep one; near linear where the
+// segments are short against the polyline's extent.
+bool gridCross(const List& v, const std::vector<Segment>& pieces)
 {
     const std::size_t segments = v.size() - 1;
     std::vector<Box> boxes(segments);
-    std::vector<Segment> pieces(segments);
     Box all = boxOf(v[0], v[1]);
     for (std::size_t i = 0; i < segments; ++i) {
-        pieces[i].usable = dnx::pieceOf(v[i], v[i + 1], pieces[i].piece);
         boxes[i] = boxOf(v[i], v[i + 1]);
         all = {std::min(all.minX, boxes[i].minX), std::min(all.minY, boxes[i].minY),
                std::max(all.maxX, boxes[i].maxX), std::max(all.maxY, boxes[i].maxY)};
@@ -483,6 +483,231 @@ bool anySegmentsCross(const List& v)
         }
     }
     return false;
+}
+
+// ---- Crossing segments by a sweep ------------------------------------------
+//
+// The segments are cut where they turn back in x (an arc at its leftmost
+// and rightmost points) into parts over which x only grows, and a vertical
+// line sweeps over them from left to right, keeping the parts it meets in
+// the order of their heights there. Two parts that cross are neighbours in
+// that order just before the sweep reaches their crossing (Shamos and
+// Hoey), so only parts that become neighbours are tested, each pair with
+// the exact test above: n log n for any polyline, where a grid tests every
+// pair whose boxes overlap (all the long spokes of a star-shaped ring).
+// The sweep runs in a frame turned by an odd angle, so that no segment of
+// a survey is vertical in it; the test is made in the drawing's own.
+
+// A part of a segment in the turned frame: its left and right ends, and
+// for a part of an arc its circle (centre x, radius, the half it lies on)
+// and a point of it.
+struct Part {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    bool arc = false;
+    double cx = 0.0, r = 0.0, side = 0.0, xm = 0.0, ym = 0.0;
+    std::size_t segment = 0;
+};
+
+// The height of a part at x (x0 <= x <= x1). On an arc, measured from a
+// point of the part, so that a far centre adds no rounding.
+double heightAt(const Part& p, double x)
+{
+    if (x == p.x0)
+        return p.y0;
+    if (x == p.x1)
+        return p.y1;
+    if (!p.arc)
+        return p.y0 + (x - p.x0) * (p.y1 - p.y0) / (p.x1 - p.x0);
+    auto root = [&p](double u) {
+        const double d = u - p.cx;
+        return std::sqrt(std::max(0.0, (p.r - d) * (p.r + d)));
+    };
+    const double sum = root(x) + root(p.xm);
+    if (!(sum > 0.0))
+        return p.ym;
+    return p.ym + p.side * (p.xm - x) * ((p.xm - p.cx) + (x - p.cx)) / sum;
+}
+
+double slopeAt(const Part& p, double x)
+{
+    if (!p.arc)
+        return (p.y1 - p.y0) / (p.x1 - p.x0);
+    const double d = x - p.cx, root = std::sqrt(std::max(0.0, (p.r - d) * (p.r + d)));
+    const double rise = -d * p.side;
+    return root > 0.0 ? rise / root : std::copysign(HUGE_VAL, rise);
+}
+
+// The turned frame: x' = x cos + y sin, y' = y cos - x sin.
+struct Frame {
+    double c = std::cos(0.3746), s = std::sin(0.3746);
+    void turn(double x, double y, double& tx, double& ty) const
+    {
+        tx = x * c + y * s;
+        ty = y * c - x * s;
+    }
+};
+
+// The parts of segment i; false when one of them would stand vertical in
+// the turned frame.
+bool partsOf(const Segment& seg, std::size_t i, const Frame& f, std::vector<Part>& out)
+{
+    const dnx::Piece& p = seg.piece;
+    std::vector<double> cuts = {0.0};
+    if (p.arc()) {
+        // The heading turns from h0 by k per unit of length; x turns back
+        // where the heading is square to the x axis of the frame.
+        double tx, ty;
+        f.turn(p.tx, p.ty, tx, ty);
+        const double h0 = std::atan2(ty, tx);
+        for (int m = -4; m <= 4; ++m) {
+            const double at = (dnx::kPi / 2.0 + m * dnx::kPi - h0) / p.k;
+            if (at > 0.0 && at < p.length)
+                cuts.push_back(at);
+        }
+        std::sort(cuts.begin(), cuts.end());
+    }
+    cuts.push_back(p.length);
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        Part part;
+        part.segment = i;
+        // The segment's own ends as given, so that neighbours meet at the
+        // very same point and tie there.
+        double ax = p.ax, ay = p.ay, bx = p.bx, by = p.by;
+        if (k > 0)
+            dnx::pointOnPiece(p, cuts[k], 0.0, ax, ay);
+        if (k + 2 < cuts.size())
+            dnx::pointOnPiece(p, cuts[k + 1], 0.0, bx, by);
+        f.turn(ax, ay, ax, ay);
+        f.turn(bx, by, bx, by);
+        if (ax == bx)
+            return false;
+        if (bx < ax) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        part.x0 = ax;
+        part.y0 = ay;
+        part.x1 = bx;
+        part.y1 = by;
+        if (p.arc()) {
+            part.arc = true;
+            part.r = 1.0 / std::fabs(p.k);
+            double mx, my, cx, cy;
+            dnx::pointOnPiece(p, (cuts[k] + cuts[k + 1]) / 2.0, 0.0, mx, my);
+            f.turn(mx, my, part.xm, part.ym);
+            f.turn(p.ax - p.ty / p.k, p.ay + p.tx / p.k, cx, cy);
+            part.cx = cx;
+            part.side = part.ym >= cy ? 1.0 : -1.0;
+        }
+        out.push_back(part);
+    }
+    return true;
+}
+
+enum class Sweep { Crossing, None, Unsure };
+
+// Whether two segments of the list cross, by the sweep; Unsure where the
+// sweep cannot vouch for its order (a part standing vertical, or two
+// segments meeting where the test lets them: the order of the parts may
+// change there unseen).
+Sweep sweptCross(const List& v, const std::vector<Segment>& pieces)
+{
+    const Frame frame;
+    std::vector<Part> parts;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].usable && !partsOf(pieces[i], i, frame, parts))
+            return Sweep::Unsure;
+    // Events: a part enters at its left end and leaves at its right end;
+    // at one x the leaving come first, so that every part in the order
+    // spans the sweep's x when a part enters.
+    struct Event {
+        double x, y;
+        bool enters;
+        std::size_t part;
+    };
+    std::vector<Event> events;
+    events.reserve(2 * parts.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        events.push_back({parts[k].x0, parts[k].y0, true, k});
+        events.push_back({parts[k].x1, parts[k].y1, false, k});
+    }
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.enters != b.enters)
+            return !a.enters;
+        return a.y < b.y || (a.y == b.y && a.part < b.part);
+    });
+    double sweepX = 0.0;
+    auto below = [&](std::size_t a, std::size_t b) {
+        const double ya = heightAt(parts[a], sweepX), yb = heightAt(parts[b], sweepX);
+        if (ya != yb)
+            return ya < yb;
+        const double sa = slopeAt(parts[a], sweepX), sb = slopeAt(parts[b], sweepX);
+        if (sa != sb)
+            return sa < sb;
+        return a < b;
+    };
+    std::set<std::size_t, decltype(below)> order(below);
+    std::vector<std::set<std::size_t, decltype(below)>::iterator> at(parts.size(), order.end());
+    bool unsure = false;
+    // Tests two neighbours; a meeting the test lets pass is fine only at a
+    // vertex the two segments share.
+    auto crosses = [&](std::size_t a, std::size_t b) {
+        const std::size_t l = parts[a].segment, m = parts[b].segment;
+        if (l == m)
+            return false;
+        if (segmentsCross(v, pieces, l, m))
+            return true;
+        double xs[2], ys[2];
+        const int count = dnx::piecesMeet(pieces[l].piece, pieces[m].piece, xs, ys);
+        for (int k = 0; k < count; ++k) {
+            bool atSharedVertex = false;
+            for (std::size_t i : {l, l + 1})
+                for (std::size_t j : {m, m + 1})
+                    atSharedVertex = atSharedVertex || (v[i].x == v[j].x && v[i].y == v[j].y &&
+                                                        std::fabs(xs[k] - v[i].x) <= 1e-4 &&
+                                                        std::fabs(ys[k] - v[i].y) <= 1e-4);
+            unsure = unsure || !atSharedVertex;
+        }
+        return false;
+    };
+    for (const Event& e : events) {
+        sweepX = e.x;
+        if (e.enters) {
+            const auto it = order.insert(e.part).first;
+            at[e.part] = it;
+            if (it != order.begin() && crosses(*std::prev(it), e.part))
+                return Sweep::Crossing;
+            if (std::next(it) != order.end() && crosses(e.part, *std::next(it)))
+                return Sweep::Crossing;
+        } else {
+            const auto it = at[e.part];
+            if (it == order.end())
+                continue;
+            const bool hasBelow = it != order.begin();
+            const auto above = std::next(it);
+            if (hasBelow && above != order.end() && crosses(*std::prev(it), *above))
+                return Sweep::Crossing;
+            order.erase(it);
+            at[e.part] = order.end();
+        }
+        if (unsure)
+            return Sweep::Unsure;
+    }
+    return Sweep::None;
+}
+
+// True when two segments of the list cross.
+bool anySegmentsCross(const List& v)
+{
+    std::vector<Segment> pieces(v.size() - 1);
+    for (std::size_t i = 0; i + 1 < v.size(); ++i)
+        pieces[i].usable = dnx::pieceOf(v[i], v[i + 1], pieces[i].piece);
+    const Sweep swept = sweptCross(v, pieces);
+    if (swept != Sweep::Unsure)
+        return swept == Sweep::Crossing;
+    return gridCross(v, pieces);
 }
 
 } // namespace

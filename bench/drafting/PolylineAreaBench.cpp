@@ -2,7 +2,7 @@
 // boundaries and contours are.
 //
 // A ring of n vertices at survey coordinates (simple, so that the test for
-// crossing segments runs to its end: a wavy boundary, or a dense zigzag)
+// crossing segments runs to its end: a wavy boundary, or dense zigzags)
 // is measured by handle, against its peer, DNXUtil::getPolyVertices of the
 // same ring: reading the vertices is linear, so the ratio stays flat as n
 // grows when the area is near linear too, and grows with n when segments
@@ -15,6 +15,7 @@
 // compare the ratio within one run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -43,17 +44,22 @@ void PolylineArea(benchmark::State& state)
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
 
     // A survey boundary: a wavy outline with its vertices a few decimetres
-    // off it, evenly around; or (shape 1) the same ring with every vertex
-    // at a random radius between 300 and 340, a dense zigzag whose long
+    // off it, evenly around (shape 0); the same ring with every vertex at a
+    // random radius between 300 and 340 (shape 1), or between 5 and 50 at
+    // random angles (shape 2, a random star): dense zigzags whose long
     // segments overlap each other's boxes.
-    const bool zigzag = state.range(1) != 0;
+    const int shape = static_cast<int>(state.range(1));
     std::mt19937 gen(47);
     std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<double> angles;
+    for (int i = 0; i < n; ++i)
+        angles.push_back(2 * 3.14159265358979323846 * (shape == 2 ? unit(gen) : double(i) / n));
+    std::sort(angles.begin(), angles.end());
     std::vector<TPolyVertex> ring;
-    for (int i = 0; i < n; ++i) {
-        const double a = 2 * 3.14159265358979323846 * i / n;
-        const double r =
-            zigzag ? 300 + 40 * unit(gen) : 320 + 20 * std::sin(7 * a) + 0.4 * (unit(gen) - 0.5);
+    for (double a : angles) {
+        const double r = shape == 0   ? 320 + 20 * std::sin(7 * a) + 0.4 * (unit(gen) - 0.5)
+                         : shape == 1 ? 300 + 40 * unit(gen)
+                                      : 5 + 45 * unit(gen);
         ring.emplace_back(452317.25 + r * std::cos(a), 231088.5 + r * std::sin(a));
     }
     if (DNXUtil::createPolyline(ring, 1, L"0", srcPlain, nullptr, nullptr, nullptr, db) != 0) {
@@ -84,7 +90,7 @@ void PolylineArea(benchmark::State& state)
 } // namespace
 
 BENCHMARK(PolylineArea)
-    ->ArgsProduct({{1000, 4000, 16000}, {0, 1}})
+    ->ArgsProduct({{1000, 4000, 16000}, {0, 1, 2}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 
