@@ -81,8 +81,12 @@ double bulgeOf(const TPolyVertex& a, const TPolyVertex& b)
     const double bulge = a.bulge;
     if (bulge == 0.0 || !std::isfinite(bulge))
         return 0.0;
-    // The arc rises chord * |bulge| / 2 above its chord.
-    return Dist2(a.x, a.y, b.x, b.y) * std::fabs(bulge) / 2.0 < kFlatSagitta ? 0.0 : bulge;
+    // The arc rises chord * |bulge| / 2 above its chord. A bulge beyond
+    // 1e150 (an arc all but a full circle) is taken at 1e150, whose square
+    // a double still holds.
+    if (Dist2(a.x, a.y, b.x, b.y) * std::fabs(bulge) / 2.0 < kFlatSagitta)
+        return 0.0;
+    return std::clamp(bulge, -1e150, 1e150);
 }
 
 bool segmentArc(const TPolyVertex& a, const TPolyVertex& b, double& cx, double& cy, double& r)
