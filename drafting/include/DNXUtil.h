@@ -907,10 +907,14 @@ public:
     // Results: 1 when the ESC file was written whole (also when it holds
     // only its header: no point in the input); 0 when the input's file name
     // is empty or ends with "." (silently), when the ESC path does not fit
-    // outputPath, when the input cannot be opened ("ASC File Open Error" or
-    // "LOG File Open Error" in a message box) or when the ESC file cannot be
-    // written (said on the command line). Lines longer than the input's
-    // limit (127 bytes for ASC, 255 for a log) are passed over.
+    // outputPath, when the ESC file would be the input itself (an input
+    // named *.ESC in any letter case, or the same file by another path), when
+    // the input cannot be opened ("ASC File Open Error" or "LOG File Open
+    // Error" in a message box) or when the ESC file cannot be written (said
+    // on the command line). Lines are read whatever their length; a value is
+    // a number, optionally followed by a unit ("-1.234m"), and every line
+    // that holds part of a point but gives none is named on the command line
+    // with its line.
 
     // An instrument's section export: a line gives a point when "OFF:",
     // "Z:" and "No:" stand on it in this order ("Ch:", not used, may come
@@ -927,7 +931,8 @@ public:
     // "Chainage:" line and a "Differences:StrglOffset=" line (either order,
     // letter case ignored; a chainage may be written as kilometres "+"
     // metres) followed by a line holding each of "H=", "N=" and "E=" once;
-    // a coordinate line holding them otherwise loses that point only.
+    // a coordinate line holding them otherwise loses that point only. A
+    // newer chainage or offset replaces one still waiting for coordinates.
     // "System1200Logfile-End" ends the reading. Chainages within 1e-3 are
     // one station; points within 1e-4 in offset and height are one. One
     // empty line follows the last station.
