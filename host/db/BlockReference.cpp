@@ -1,6 +1,7 @@
 // BlockReference.cpp - block references (inserts) and the attributes they
 // own.
 #include "host_drawing/DbImpl.h"
+#include "EntryChecks.h"
 
 #include <cmath>
 #include <utility>
@@ -33,14 +34,19 @@ ZcDbBlockReference::~ZcDbBlockReference()
         delete a;
     }
 }
+// A block the drawing holds: of the reference's drawing once it has one.
 Zcad::ErrorStatus ZcDbBlockReference::setBlockTableRecord(const ZcDbObjectId& id)
 {
+    if (!liveRecord<ZcDbBlockTableRecord>(id) || (database() && id.database() != database()))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mBlock = id;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbBlockReference::setPosition(const ZcGePoint3d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     ZcGeVector3d d = p - mPosition;
     mPosition = p;
@@ -50,8 +56,7 @@ Zcad::ErrorStatus ZcDbBlockReference::setPosition(const ZcGePoint3d& p)
 }
 Zcad::ErrorStatus ZcDbBlockReference::setScaleFactors(const ZcGeScale3d& s)
 {
-    if (s.sx == 0 || s.sy == 0 || s.sz == 0 || !std::isfinite(s.sx) || !std::isfinite(s.sy) ||
-        !std::isfinite(s.sz))
+    if (s.sx == 0 || s.sy == 0 || s.sz == 0 || !finiteValue(s))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mScale = s;
@@ -59,12 +64,16 @@ Zcad::ErrorStatus ZcDbBlockReference::setScaleFactors(const ZcGeScale3d& s)
 }
 Zcad::ErrorStatus ZcDbBlockReference::setRotation(double a)
 {
+    if (!finiteValue(a))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mRotation = a;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbBlockReference::setNormal(const ZcGeVector3d& n)
 {
+    if (!finiteValue(n))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mNormal = n;
     return Zcad::eOk;
@@ -90,7 +99,7 @@ Zcad::ErrorStatus ZcDbBlockReference::appendAttribute(ZcDbAttribute* a)
 }
 Zcad::ErrorStatus ZcDbBlockReference::appendAttribute(ZcDbObjectId& id, ZcDbAttribute* a)
 {
-    if (!a || a->hostSlot())
+    if (!a || a->hostSlot() || checkEntry(*a, database()) != Zcad::eOk)
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mAttribs.push_back(a);
@@ -151,6 +160,8 @@ Zcad::ErrorStatus ZcDbBlockReference::getGeomExtents(ZcDbExtents& ext) const
 }
 Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     double s = m.scale();
     mPosition = m * mPosition;

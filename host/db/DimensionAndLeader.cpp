@@ -2,6 +2,7 @@
 // entities drawn in a dimension style. The geometry block of a dimension
 // is made in DimensionBlocks.cpp.
 #include "host_drawing/DbImpl.h"
+#include "EntryChecks.h"
 
 #include <cmath>
 
@@ -21,6 +22,8 @@ Zcad::ErrorStatus ZcDbDimension::setDimensionText(const wchar_t* t)
 }
 Zcad::ErrorStatus ZcDbDimension::setTextPosition(const ZcGePoint3d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mTextPos = p;
     return Zcad::eOk;
@@ -73,24 +76,32 @@ ZcDbAlignedDimension::ZcDbAlignedDimension(const ZcGePoint3d& a, const ZcGePoint
 }
 Zcad::ErrorStatus ZcDbAlignedDimension::setXLine1Point(const ZcGePoint3d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mX1 = p;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbAlignedDimension::setXLine2Point(const ZcGePoint3d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mX2 = p;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbAlignedDimension::setDimLinePoint(const ZcGePoint3d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mDimLine = p;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbAlignedDimension::setOblique(double a)
 {
+    if (!finiteValue(a))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mOblique = a;
     return Zcad::eOk;
@@ -114,6 +125,8 @@ Zcad::ErrorStatus ZcDbAlignedDimension::getGeomExtents(ZcDbExtents& ext) const
 }
 Zcad::ErrorStatus ZcDbAlignedDimension::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mX1 = m * mX1;
     mX2 = m * mX2;
@@ -126,6 +139,8 @@ Zcad::ErrorStatus ZcDbAlignedDimension::transformBy(const ZcGeMatrix3d& m)
 ZCDB_DEFINE_MEMBERS(ZcDbLeader, ZcDbCurve, L"LEADER")
 bool ZcDbLeader::appendVertex(const ZcGePoint3d& p)
 {
+    if (!finiteValue(p))
+        return false;
     assertWriteEnabled();
     mVerts.push_back(p);
     return true;
@@ -142,7 +157,7 @@ ZcGePoint3d ZcDbLeader::vertexAt(int i) const
 }
 bool ZcDbLeader::setVertexAt(int i, const ZcGePoint3d& p)
 {
-    if (i < 0 || i >= int(mVerts.size()))
+    if (i < 0 || i >= int(mVerts.size()) || !finiteValue(p))
         return false;
     assertWriteEnabled();
     mVerts[std::size_t(i)] = p;
@@ -178,6 +193,8 @@ Zcad::ErrorStatus ZcDbLeader::setDimensionStyle(const ZcDbObjectId& s)
 }
 Zcad::ErrorStatus ZcDbLeader::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     for (ZcGePoint3d& p : mVerts)
         p = m * p;

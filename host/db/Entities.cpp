@@ -8,6 +8,7 @@
 // included) and come from the fixed font model for texts, so that window
 // selection finds the same entities on every machine.
 #include "host_drawing/DbImpl.h"
+#include "EntryChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,13 +18,18 @@
 
 using namespace host;
 
-#define SETTER(CLASS, NAME, TYPE, MEMBER)                                                          \
+// A value that CHECK refuses (by default a number that is not finite,
+// EntryChecks.h) is refused and leaves the entity as it was.
+#define CHECKED_SETTER(CLASS, NAME, TYPE, MEMBER, CHECK)                                           \
     Zcad::ErrorStatus CLASS::NAME(TYPE v)                                                          \
     {                                                                                              \
+        if (!(CHECK))                                                                              \
+            return Zcad::eInvalidInput;                                                            \
         assertWriteEnabled();                                                                      \
         MEMBER = v;                                                                                \
         return Zcad::eOk;                                                                          \
     }
+#define SETTER(CLASS, NAME, TYPE, MEMBER) CHECKED_SETTER(CLASS, NAME, TYPE, MEMBER, finiteValue(v))
 
 namespace {
 constexpr double kTwoPi = 6.28318530717958647692;
@@ -189,9 +195,9 @@ Zcad::ErrorStatus ZcDbEntity::setLayer(const wchar_t* name, bool)
 
 Zcad::ErrorStatus ZcDbEntity::setLayer(const ZcDbObjectId& id, bool)
 {
-    auto* r = id.slot() && id.slot()->obj ? ZcDbLayerTableRecord::cast(id.slot()->obj) : nullptr;
-    if (!r)
+    if (!liveRecord<ZcDbLayerTableRecord>(id))
         return Zcad::eInvalidInput;
+    auto* r = ZcDbLayerTableRecord::cast(id.slot()->obj);
     if (database() && id.database() != database())
         return Zcad::eWrongDatabase;
     assertWriteEnabled();
@@ -248,9 +254,9 @@ Zcad::ErrorStatus ZcDbEntity::setLinetype(const wchar_t* name, bool)
 
 Zcad::ErrorStatus ZcDbEntity::setLinetype(const ZcDbObjectId& id, bool)
 {
-    auto* r = id.slot() && id.slot()->obj ? ZcDbLinetypeTableRecord::cast(id.slot()->obj) : nullptr;
-    if (!r)
+    if (!liveRecord<ZcDbLinetypeTableRecord>(id))
         return Zcad::eInvalidInput;
+    auto* r = ZcDbLinetypeTableRecord::cast(id.slot()->obj);
     if (!database()) {
         setPending(this, 6, r->name());
         return Zcad::eOk;
@@ -264,7 +270,7 @@ Zcad::ErrorStatus ZcDbEntity::setLinetype(const ZcDbObjectId& id, bool)
 
 Zcad::ErrorStatus ZcDbEntity::setLinetypeScale(double s, bool)
 {
-    if (!(s > 0))
+    if (!(s > 0) || !finiteValue(s))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mLtScale = s;
@@ -492,6 +498,8 @@ double ZcDbPoint::ecsRotation() const
 }
 Zcad::ErrorStatus ZcDbPoint::setThickness(double t)
 {
+    if (!finiteValue(t))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     if (t != 0.0 || mPlane)
         plane().thickness = t;
@@ -499,6 +507,8 @@ Zcad::ErrorStatus ZcDbPoint::setThickness(double t)
 }
 Zcad::ErrorStatus ZcDbPoint::setNormal(const ZcGeVector3d& n)
 {
+    if (!finiteValue(n))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0 || mPlane)
         plane().normal = n;
@@ -506,6 +516,8 @@ Zcad::ErrorStatus ZcDbPoint::setNormal(const ZcGeVector3d& n)
 }
 Zcad::ErrorStatus ZcDbPoint::setEcsRotation(double a)
 {
+    if (!finiteValue(a))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     if (a != 0.0 || mPlane)
         plane().ecsRotation = a;
@@ -518,6 +530,8 @@ Zcad::ErrorStatus ZcDbPoint::getGeomExtents(ZcDbExtents& e) const
 }
 Zcad::ErrorStatus ZcDbPoint::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mPosition = m * mPosition;
     ZcGeVector3d n = transformNormal(m, normal());
@@ -579,6 +593,8 @@ ZcGeVector3d ZcDbLine::normal() const
 }
 Zcad::ErrorStatus ZcDbLine::setThickness(double t)
 {
+    if (!finiteValue(t))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     if (t != 0.0 || std::signbit(t) || mPlane)
         plane().thickness = t;
@@ -586,6 +602,8 @@ Zcad::ErrorStatus ZcDbLine::setThickness(double t)
 }
 Zcad::ErrorStatus ZcDbLine::setNormal(const ZcGeVector3d& n)
 {
+    if (!finiteValue(n))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     if (!planNormal(n) || mPlane)
         plane().normal = n;
@@ -593,6 +611,8 @@ Zcad::ErrorStatus ZcDbLine::setNormal(const ZcGeVector3d& n)
 }
 Zcad::ErrorStatus ZcDbLine::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mStart = m * mStart;
     mEnd = m * mEnd;
@@ -626,6 +646,8 @@ double ZcDbCircle::circumference() const
 }
 Zcad::ErrorStatus ZcDbCircle::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mCenter = m * mCenter;
     mRadius *= m.scale();
@@ -654,6 +676,8 @@ double ZcDbArc::totalAngle() const
 }
 Zcad::ErrorStatus ZcDbArc::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mCenter = m * mCenter;
     mRadius *= m.scale();
@@ -672,6 +696,9 @@ ZcDbEllipse::ZcDbEllipse(const ZcGePoint3d& c, const ZcGeVector3d& n, const ZcGe
 Zcad::ErrorStatus ZcDbEllipse::set(const ZcGePoint3d& c, const ZcGeVector3d& n,
                                    const ZcGeVector3d& major, double ratio, double s, double e)
 {
+    if (!finiteValue(c) || !finiteValue(n) || !finiteValue(major) || !finiteValue(s) ||
+        !finiteValue(e))
+        return Zcad::eInvalidInput;
     if (major.isZeroLength() || !(ratio > 0) || ratio > 1.0 + 1e-12 || n.isZeroLength() ||
         std::abs(n.normal().dotProduct(major.normal())) > 1e-9)
         return Zcad::eInvalidInput;
@@ -701,6 +728,8 @@ ZcGeVector3d ZcDbEllipse::minorAxis() const
 }
 Zcad::ErrorStatus ZcDbEllipse::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mCenter = m * mCenter;
     mMajor = m * mMajor;
@@ -785,6 +814,8 @@ Zcad::ErrorStatus ZcDbPolyline::addVertexAt(unsigned int index, const ZcGePoint2
 {
     if (index > mVerts.size())
         return Zcad::eInvalidIndex;
+    if (!finiteValue(pt) || !finiteValue(bulge) || !finiteValue(sw) || !finiteValue(ew))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     Vertex v{pt, bulge, sw < 0 ? mConstWidth : sw, ew < 0 ? mConstWidth : ew, id};
     mVerts.insert(index, v);
@@ -816,6 +847,8 @@ Zcad::ErrorStatus ZcDbPolyline::setPointAt(unsigned int i, const ZcGePoint2d& pt
 {
     if (i >= mVerts.size())
         return Zcad::eInvalidIndex;
+    if (!finiteValue(pt))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mVerts.setPt(i, pt);
     return Zcad::eOk;
@@ -831,6 +864,8 @@ Zcad::ErrorStatus ZcDbPolyline::setBulgeAt(unsigned int i, double b)
 {
     if (i >= mVerts.size())
         return Zcad::eInvalidIndex;
+    if (!finiteValue(b))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mVerts.setBulge(i, b);
     return Zcad::eOk;
@@ -845,7 +880,7 @@ Zcad::ErrorStatus ZcDbPolyline::getWidthsAt(unsigned int i, double& s, double& e
 }
 Zcad::ErrorStatus ZcDbPolyline::setWidthsAt(unsigned int i, double s, double e)
 {
-    if (i >= mVerts.size() || s < 0 || e < 0)
+    if (i >= mVerts.size() || !(s >= 0) || !(e >= 0) || !finiteValue(s) || !finiteValue(e))
         return i >= mVerts.size() ? Zcad::eInvalidIndex : Zcad::eInvalidInput;
     assertWriteEnabled();
     mVerts.setWidths(i, s, e);
@@ -866,7 +901,7 @@ Zcad::ErrorStatus ZcDbPolyline::getConstantWidth(double& w) const
 }
 Zcad::ErrorStatus ZcDbPolyline::setConstantWidth(double w)
 {
-    if (w < 0)
+    if (!(w >= 0) || !finiteValue(w))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mConstWidth = w;
@@ -913,6 +948,8 @@ Zcad::ErrorStatus ZcDbPolyline::getGeomExtents(ZcDbExtents& ext) const
 }
 Zcad::ErrorStatus ZcDbPolyline::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     double s = m.scale();
     ZcGeVector3d x = m * ZcGeVector3d::kXAxis, y = m * ZcGeVector3d::kYAxis;
@@ -1008,7 +1045,7 @@ Zcad::ErrorStatus ZcDbPolylineBase::makeOpen()
 }
 Zcad::ErrorStatus ZcDbPolylineBase::appendVertexObject(ZcDbEntity* v)
 {
-    if (!v || v->hostSlot())
+    if (!v || v->hostSlot() || checkEntry(*v, nullptr) != Zcad::eOk)
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mVertices.push_back(v);
@@ -1070,6 +1107,8 @@ Zcad::ErrorStatus ZcDb2dPolyline::appendVertex(ZcDbObjectId& id, ZcDb2dVertex* v
 }
 Zcad::ErrorStatus ZcDb2dPolyline::setElevation(double e)
 {
+    if (!finiteValue(e))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mElevation = e;
     for (ZcDbEntity* v : mVertices) {
@@ -1084,6 +1123,8 @@ Zcad::ErrorStatus ZcDb2dPolyline::setElevation(double e)
 }
 Zcad::ErrorStatus ZcDb2dPolyline::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     for (ZcDbEntity* v : mVertices) {
         auto* vx = static_cast<ZcDb2dVertex*>(v);
@@ -1162,6 +1203,8 @@ Zcad::ErrorStatus ZcDb3dPolyline::appendVertex(ZcDbObjectId& id, ZcDb3dPolylineV
 }
 Zcad::ErrorStatus ZcDb3dPolyline::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     for (ZcDbEntity* v : mVertices) {
         auto* vx = static_cast<ZcDb3dPolylineVertex*>(v);
@@ -1208,6 +1251,8 @@ Zcad::ErrorStatus ZcDbText::setTextString(const wchar_t* t)
 }
 Zcad::ErrorStatus ZcDbText::setPosition(const ZcGePoint3d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mPosition = p;
     if (isDefaultAlignment())
@@ -1235,7 +1280,9 @@ Zcad::ErrorStatus ZcDbText::setWidthFactor(double w)
 SETTER(ZcDbText, setOblique, double, mOblique)
 SETTER(ZcDbText, setHorizontalMode, ZcDb::TextHorzMode, mHorz)
 SETTER(ZcDbText, setVerticalMode, ZcDb::TextVertMode, mVert)
-SETTER(ZcDbText, setTextStyle, const ZcDbObjectId&, mStyle)
+// The null id is the standard style (as a file that names none).
+CHECKED_SETTER(ZcDbText, setTextStyle, const ZcDbObjectId&, mStyle,
+               textStyleAccepted(v, database()))
 SETTER(ZcDbText, setThickness, double, mThickness)
 SETTER(ZcDbText, setNormal, const ZcGeVector3d&, mNormal)
 SETTER(ZcDbText, setGenerationFlags, std::int16_t, mGenFlags)
@@ -1309,6 +1356,8 @@ Zcad::ErrorStatus ZcDbText::getGeomExtents(ZcDbExtents& ext) const
 }
 Zcad::ErrorStatus ZcDbText::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mPosition = m * mPosition;
     mAlignment = m * mAlignment;
@@ -1454,7 +1503,7 @@ std::wstring ZcDbMText::text() const
 SETTER(ZcDbMText, setLocation, const ZcGePoint3d&, mLocation)
 Zcad::ErrorStatus ZcDbMText::setTextHeight(double h)
 {
-    if (!(h > 0))
+    if (!(h > 0) || !finiteValue(h))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mHeight = h;
@@ -1463,7 +1512,8 @@ Zcad::ErrorStatus ZcDbMText::setTextHeight(double h)
 SETTER(ZcDbMText, setWidth, double, mWidth)
 SETTER(ZcDbMText, setAttachment, AttachmentPoint, mAttach)
 SETTER(ZcDbMText, setRotation, double, mRotation)
-SETTER(ZcDbMText, setTextStyle, const ZcDbObjectId&, mStyle)
+CHECKED_SETTER(ZcDbMText, setTextStyle, const ZcDbObjectId&, mStyle,
+               textStyleAccepted(v, database()))
 SETTER(ZcDbMText, setLineSpacingFactor, double, mSpacing)
 Zcad::ErrorStatus ZcDbMText::getGeomExtents(ZcDbExtents& ext) const
 {
@@ -1493,6 +1543,8 @@ Zcad::ErrorStatus ZcDbMText::getGeomExtents(ZcDbExtents& ext) const
 }
 Zcad::ErrorStatus ZcDbMText::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mLocation = m * mLocation;
     mHeight *= m.scale();
@@ -1525,6 +1577,8 @@ Zcad::ErrorStatus ZcDbFace::setVertexAt(std::uint16_t i, const ZcGePoint3d& p)
 {
     if (i > 3)
         return Zcad::eInvalidIndex;
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mPt[i] = p;
     return Zcad::eOk;
@@ -1562,6 +1616,8 @@ Zcad::ErrorStatus ZcDbFace::getGeomExtents(ZcDbExtents& ext) const
 }
 Zcad::ErrorStatus ZcDbFace::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     for (ZcGePoint3d& p : mPt)
         p = m * p;
@@ -1589,6 +1645,8 @@ Zcad::ErrorStatus ZcDbSolid::setPointAt(std::uint16_t i, const ZcGePoint3d& p)
 {
     if (i > 3)
         return Zcad::eInvalidIndex;
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mPt[i] = p;
     return Zcad::eOk;
@@ -1604,6 +1662,8 @@ Zcad::ErrorStatus ZcDbSolid::getGeomExtents(ZcDbExtents& ext) const
 }
 Zcad::ErrorStatus ZcDbSolid::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     for (ZcGePoint3d& p : mPt)
         p = m * p;

@@ -1,6 +1,7 @@
 // Hatch.cpp - hatches: polyline boundary loops, solid fill and the built-in
 // predefined patterns.
 #include "host_drawing/DbImpl.h"
+#include "EntryChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,12 +50,16 @@ std::vector<std::wstring> hatchPatternNames()
 ZCDB_DEFINE_MEMBERS(ZcDbHatch, ZcDbEntity, L"HATCH")
 Zcad::ErrorStatus ZcDbHatch::setNormal(const ZcGeVector3d& n)
 {
+    if (!finiteValue(n))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mNormal = n;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbHatch::setElevation(double e)
 {
+    if (!finiteValue(e))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mElevation = e;
     return Zcad::eOk;
@@ -85,13 +90,15 @@ bool ZcDbHatch::isSolidFill() const
 }
 Zcad::ErrorStatus ZcDbHatch::setPatternAngle(double a)
 {
+    if (!finiteValue(a))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mPatternAngle = a;
     return evaluateHatch();
 }
 Zcad::ErrorStatus ZcDbHatch::setPatternScale(double s)
 {
-    if (!(s > 0))
+    if (!(s > 0) || !finiteValue(s))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mPatternScale = s;
@@ -99,7 +106,7 @@ Zcad::ErrorStatus ZcDbHatch::setPatternScale(double s)
 }
 Zcad::ErrorStatus ZcDbHatch::setPatternSpace(double s)
 {
-    if (!(s > 0))
+    if (!(s > 0) || !finiteValue(s))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mPatternSpace = s;
@@ -122,6 +129,12 @@ Zcad::ErrorStatus ZcDbHatch::appendLoop(std::int32_t type, const ZcGePoint2dArra
 {
     if (v.length() < 2 || (!b.isEmpty() && b.length() != v.length()))
         return Zcad::eInvalidInput;
+    for (const ZcGePoint2d& p : v)
+        if (!finiteValue(p))
+            return Zcad::eInvalidInput;
+    for (double x : b)
+        if (!finiteValue(x))
+            return Zcad::eInvalidInput;
     assertWriteEnabled();
     Loop l;
     l.type = type | kPolyline;
@@ -189,6 +202,8 @@ Zcad::ErrorStatus ZcDbHatch::evaluateHatch(bool)
 }
 Zcad::ErrorStatus ZcDbHatch::appendSeedPoint(const ZcGePoint2d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mSeeds.push_back(p);
     return Zcad::eOk;
@@ -236,6 +251,8 @@ Zcad::ErrorStatus ZcDbHatch::getGeomExtents(ZcDbExtents& ext) const
 }
 Zcad::ErrorStatus ZcDbHatch::transformBy(const ZcGeMatrix3d& m)
 {
+    if (!finiteValue(m))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     ZcGeVector3d x = m * ZcGeVector3d::kXAxis, y = m * ZcGeVector3d::kYAxis;
     bool mirrored = x.crossProduct(y).z < 0;

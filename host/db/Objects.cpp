@@ -1,6 +1,7 @@
 // Objects.cpp - symbol tables and records, block definitions, dictionaries,
 // xrecords, groups and the draw-order table.
 #include "host_drawing/DbImpl.h"
+#include "EntryChecks.h"
 
 #include "HostRbChain.h"
 
@@ -64,6 +65,8 @@ Zcad::ErrorStatus ZcDbLayerTableRecord::setColor(const ZcCmColor& c)
 }
 Zcad::ErrorStatus ZcDbLayerTableRecord::setLinetypeObjectId(const ZcDbObjectId& id)
 {
+    if (!liveRecord<ZcDbLinetypeTableRecord>(id))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mLinetype = id;
     return Zcad::eOk;
@@ -127,6 +130,8 @@ Zcad::ErrorStatus ZcDbLinetypeTableRecord::setDashLengthAt(int i, double v)
 {
     if (i < 0 || i >= int(mDashes.size()))
         return Zcad::eInvalidIndex;
+    if (!finiteValue(v))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mDashes[std::size_t(i)] = v;
     return Zcad::eOk;
@@ -143,7 +148,7 @@ ZCDB_DEFINE_MEMBERS(ZcDbTextStyleTableRecord, ZcDbSymbolTableRecord, L"STYLE")
 #define STYLE_SETTER(NAME, MEMBER, CHECK)                                                          \
     Zcad::ErrorStatus ZcDbTextStyleTableRecord::NAME(double v)                                     \
     {                                                                                              \
-        if (!(CHECK))                                                                              \
+        if (!(CHECK) || !finiteValue(v))                                                           \
             return Zcad::eInvalidInput;                                                            \
         assertWriteEnabled();                                                                      \
         MEMBER = v;                                                                                \
@@ -189,6 +194,8 @@ double ZcDbDimStyleTableRecord::dimvar(int code, double fallback) const
 }
 Zcad::ErrorStatus ZcDbDimStyleTableRecord::setDimvar(int code, double value)
 {
+    if (!finiteValue(value))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     for (auto& v : mVars)
         if (v.first == code) {
@@ -202,6 +209,8 @@ ZCDB_DEFINE_MEMBERS(ZcDbUCSTableRecord, ZcDbSymbolTableRecord, L"UCS")
 Zcad::ErrorStatus ZcDbUCSTableRecord::set(const ZcGePoint3d& o, const ZcGeVector3d& x,
                                           const ZcGeVector3d& y)
 {
+    if (!finiteValue(o) || !finiteValue(x) || !finiteValue(y))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mOrigin = o;
     mX = x;
@@ -236,6 +245,8 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbE
     if (ObjectData* data = e->hostData();
         data && !data->xdata.empty() && !xdataAppsRegistered(data->xdata, *d))
         return Zcad::eRegappIdNotFound;
+    if (Zcad::ErrorStatus es = checkEntry(*e, database()); es != Zcad::eOk)
+        return es;
     assertWriteEnabled();
     Zcad::ErrorStatus es = d->addObject(e, objectId(), &id);
     if (es != Zcad::eOk)
@@ -273,6 +284,8 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::newIterator(ZcDbBlockTableRecordIterator
 }
 Zcad::ErrorStatus ZcDbBlockTableRecord::setOrigin(const ZcGePoint3d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mOrigin = p;
     return Zcad::eOk;

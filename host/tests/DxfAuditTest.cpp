@@ -7,6 +7,7 @@
 // drawing in memory.
 #include "AppTestSupport.h"
 #include "DxfTestDrawing.h"
+#include "FlawedEntity.h"
 
 #include <gtest/gtest.h>
 
@@ -688,7 +689,7 @@ TEST_F(DxfRepairOnOpen, ADrawingItsAuditRefusesIsNotSavedAndTheFileKeepsWhatItHe
         const std::string earlier = dxf("0 SECTION\n2 ENTITIES\n0 ENDSEC\n0 EOF");
         std::wstring path = scratch.write(std::string(c.name) + ".dxf", earlier);
         run(L"POINT", {L"3,4"});
-        ZcDbObjectId bad = addEntity(*db(), c.make());
+        ZcDbObjectId bad = addFlawedEntity(*db(), c.make());
         ZcDbEntity* e = nullptr;
         ASSERT_EQ(zcdbOpenObject(e, bad, ZcDb::kForRead), Zcad::eOk);
         const std::string type = e->isKindOf(ZcDbLine::desc()) ? "LINE" : "LWPOLYLINE";
@@ -727,7 +728,7 @@ TEST(DxfAuditDatabase, AnEntityThroughInfinityIsFoundAndLeft)
     ZcDbDatabase db;
     buildTestDrawing(db);
     auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(INFINITY, 0, 0));
-    ZcDbObjectId id = addEntity(db, line);
+    ZcDbObjectId id = addFlawedEntity(db, line);
     for (bool fix : {false, true}) {
         host::Auditor a(fix);
         a.run(db);
