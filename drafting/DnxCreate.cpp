@@ -213,10 +213,13 @@ int polylineOf(const std::vector<TPolyVertex>& vertices, const double* startWidt
 {
     if (vertices.size() < 2)
         return RTERROR;
-    for (const TPolyVertex& v : vertices)
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const TPolyVertex& v = vertices[i];
         if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) ||
-            !std::isfinite(v.bulge))
+            !std::isfinite(v.bulge) || (startWidths && !std::isfinite(startWidths[i])) ||
+            (endWidths && !std::isfinite(endWidths[i])))
             return RTERROR;
+    }
     std::unique_ptr<ZcDbPolyline> pl(new (std::nothrow)
                                          ZcDbPolyline(static_cast<unsigned>(vertices.size())));
     if (!pl)
@@ -224,7 +227,9 @@ int polylineOf(const std::vector<TPolyVertex>& vertices, const double* startWidt
     for (unsigned i = 0; i < vertices.size(); ++i) {
         const double sw = startWidths ? startWidths[i] : -1.0;
         const double ew = endWidths ? endWidths[i] : -1.0;
-        pl->addVertexAt(i, ZcGePoint2d(vertices[i].x, vertices[i].y), vertices[i].bulge, sw, ew);
+        if (pl->addVertexAt(i, ZcGePoint2d(vertices[i].x, vertices[i].y), vertices[i].bulge, sw,
+                            ew) != Zcad::eOk)
+            return RTERROR;
     }
     if (vertices.front().z != 0.0)
         pl->setElevation(vertices.front().z);

@@ -7,6 +7,7 @@
 // always places the leader.
 #include "DnxJigs.h"
 
+#include <cmath>
 #include <new>
 
 #include "DnxPrivate.h"
@@ -18,6 +19,18 @@ ZcGePoint3d gBlockCursor;
 // The last cursor point a leader jig accepted, valid within one drag.
 ZcGePoint3d gLeaderCursor;
 bool gLeaderCursorSet = false;
+
+// Whether id names a block definition of the working drawing.
+bool blockOfDrawing(const ZcDbObjectId& id)
+{
+    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbBlockTableRecord* block = nullptr;
+    if (!db || id.isNull() || id.database() != db ||
+        zcdbOpenObject(block, id, ZcDb::kForRead) != Zcad::eOk)
+        return false;
+    block->close();
+    return true;
+}
 
 // The normal of the user system's plane.
 ZcGeVector3d ucsNormal()
@@ -34,6 +47,11 @@ CBlockJig::~CBlockJig() = default;
 
 bool CBlockJig::drag(ZcDbObjectId* appended)
 {
+    // A reference to no block of the drawing could never be saved with it:
+    // a jig made without a block (or with one another drawing holds, or
+    // one erased since) places nothing.
+    if (appended && !blockOfDrawing(mBlockId))
+        return false;
     auto* ref = new (std::nothrow) ZcDbBlockReference(ZcGePoint3d::kOrigin, mBlockId);
     if (!ref)
         return false;
@@ -97,6 +115,10 @@ xyzTxtJig::~xyzTxtJig() = default;
 
 void xyzTxtJig::doIt()
 {
+    // A leader from a point off the number line could not be drawn, nor
+    // saved with the drawing.
+    if (!std::isfinite(mBase.x) || !std::isfinite(mBase.y) || !std::isfinite(mBase.z))
+        return;
     auto* leader = new (std::nothrow) ZcDbPolyline(3);
     if (!leader)
         return;

@@ -204,6 +204,15 @@ void DNXUtil::ArxInsert(const wchar_t* path, const double pt[3], const double sc
         const std::wstring name = dnx::blockNameOfFile(path);
         if (!db || name.empty() || !pt || !scale)
             return;
+        // A reference that no drawing can hold (the drawing could not be
+        // saved any more): refused before the block is defined, so that
+        // nothing is added.
+        auto finite3 = [](const double* v) {
+            return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+        };
+        if (!finite3(pt) || !finite3(scale) || scale[0] == 0.0 || scale[1] == 0.0 ||
+            scale[2] == 0.0 || !std::isfinite(rotation))
+            return;
         ZcDbObjectId blockId;
         if (getBlockObjId(name.c_str(), blockId, db) != 0) {
             ZcDbDatabase side(false, true);
@@ -214,9 +223,9 @@ void DNXUtil::ArxInsert(const wchar_t* path, const double pt[3], const double sc
         }
         std::unique_ptr<ZcDbBlockReference> ref(
             new (std::nothrow) ZcDbBlockReference(ZcGePoint3d(pt[0], pt[1], pt[2]), blockId));
-        if (!ref || ref->setScaleFactors(ZcGeScale3d(scale[0], scale[1], scale[2])) != Zcad::eOk)
+        if (!ref || ref->setScaleFactors(ZcGeScale3d(scale[0], scale[1], scale[2])) != Zcad::eOk ||
+            ref->setRotation(rotation) != Zcad::eOk)
             return;
-        ref->setRotation(rotation);
         ZcDbObjectId layerId;
         COpenObjectOf<ZcDbLayerTable> layers(db->layerTableId());
         if (layer && layers.isOpen() && layers->getAt(layer, layerId) == Zcad::eOk)

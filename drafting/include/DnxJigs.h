@@ -23,7 +23,9 @@ public:
 
     // Drags a new reference of the block, in the plane of the user system,
     // at "삽입점 : " and appends it where the user picks. Its id; the null id
-    // (and nothing added) when the drag ends otherwise (ESC, Enter).
+    // (and nothing added) when the drag ends otherwise (ESC, Enter), and,
+    // without a prompt, when the jig has no block of the working drawing
+    // (made without an id, or the block erased).
     ZcDbObjectId doIt();
     // The same drag without adding anything: true with the picked point
     // (world coordinates), false with (0, 0, 0) when the drag ends otherwise.
@@ -57,7 +59,8 @@ public:
     // Drags the leader's second vertex at "\nSecond point: " (3D points
     // accepted, zero and negative answers refused), its landing pointing
     // away from the base point, and appends the leader when the user picks.
-    // ESC or Enter adds nothing.
+    // ESC or Enter adds nothing, nor does a base point that is not finite
+    // (no prompt then).
     void doIt();
 
     DragStatus sampler() override;

@@ -2,6 +2,7 @@
 // block they use in the drawing they are given, what they refuse, where they
 // put their entity when the user coordinate system is shifted, and the table
 // operations.
+#include <cmath>
 #include <functional>
 
 #include "DnxTestSupport.h"
@@ -168,6 +169,14 @@ TEST_F(DnxCreate, UnusableGeometryIsRefusedAndLeavesNothing)
         {"polyline of one vertex",
          [&](auto l, auto c, auto i, auto b, auto d) {
              return DNXUtil::createPolyline(1, one, 0, l, c, nullptr, i, b, d);
+         },
+         nullptr},
+        {"polyline of a width that is no number",
+         [&](auto l, auto c, auto i, auto b, auto d) {
+             const ads_point two[2] = {{0, 0, 0}, {5, 0, 0}};
+             const double widths[2] = {1, std::nan("")}, bulges[2] = {0, 0};
+             return DNXUtil::createPolyline(2, two, 0, widths, widths, bulges, l, c, nullptr, i, b,
+                                            d);
          },
          nullptr},
         {"ellipse whose minor axis outgrows the major",

@@ -4,6 +4,8 @@
 #include "DnxJigs.h"
 #include "DnxTestSupport.h"
 
+#include <cmath>
+
 namespace {
 
 // A block jig that counts its redraws and keeps its samplers' answers.
@@ -103,6 +105,39 @@ TEST_F(DnxJigs, ThePointOnlyDragAddsNothing)
     CBlockJig* blank = CreateCBlockJig();
     ASSERT_NE(blank, nullptr);
     DeleteCBlockJig(blank);
+}
+
+TEST_F(DnxJigs, AJigWithNothingToPlaceAddsNothing)
+{
+    const double origin[3] = {0, 0, 0};
+    ASSERT_EQ(DNXUtil::createBlockRecord(L"GONE", origin, db()), 0);
+    ZcDbObjectId gone;
+    ASSERT_EQ(DNXUtil::getBlockObjId(L"GONE", gone, db()), 0);
+    ASSERT_EQ(DNXUtil::delBlock(L"GONE", db()), 0);
+    ZcDbDatabase other;
+    struct Case {
+        const char* name;
+        CBlockJig* jig;
+    };
+    const Case cases[] = {
+        {"made without a block", CreateCBlockJig()},
+        {"of a block erased since", CreateCBlockJig(gone)},
+        {"of another drawing's block", CreateCBlockJig(other.modelSpaceId())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.jig, nullptr);
+        ui.addAnswers({L"5,6"});
+        EXPECT_TRUE(c.jig->doIt().isNull());
+        DeleteCBlockJig(c.jig);
+    }
+    EXPECT_FALSE(said(L"삽입점"));
+    xyzTxtJig* leader = CreatexyzTxtJig(ZcGePoint3d(std::nan(""), 20, 0), 1.5, 2.0);
+    ASSERT_NE(leader, nullptr);
+    leader->doIt();
+    DeletexyzTxtJig(leader);
+    EXPECT_FALSE(said(L"Second point"));
+    EXPECT_TRUE(entities().empty());
 }
 
 TEST_F(DnxJigs, ALeaderLandsAwayFromItsBasePoint)

@@ -1,7 +1,9 @@
 // DnxShapesTest.cpp - rectangles, bands and arrowheads, the width of a text,
 // solid hatches, and drawing files inserted as blocks.
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 
 #include "DnxTestSupport.h"
 
@@ -170,6 +172,25 @@ TEST_F(DnxShapes, DrawingFilesBecomeBlocksNamedAfterTheirWholeTitle)
     EXPECT_EQ(layerOf(entities()[0]), L"FRAME");
     DNXUtil::ArxInsert((dir / "missing.dwg").wstring().c_str(), at, scale, 0.0, L"FRAME", nullptr);
     EXPECT_EQ(entities().size(), 2u);
+    // A reference no drawing could be saved with: nothing inserted, and
+    // the file's block not defined either.
+    const std::wstring sheet = drawingFile("plan", 4, 4);
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double at[3], scale[3], rotation;
+    } refused[] = {
+        {"at no point", {nan, 50, 0}, {1, 1, 1}, 0},
+        {"at infinity", {100, -inf, 0}, {1, 1, 1}, 0},
+        {"scaled by infinity", {100, 50, 0}, {1, inf, 1}, 0},
+        {"scaled by zero", {100, 50, 0}, {0, 1, 1}, 0},
+        {"turned by no angle", {100, 50, 0}, {1, 1, 1}, nan},
+    };
+    for (const auto& r : refused) {
+        DNXUtil::ArxInsert(sheet.c_str(), r.at, r.scale, r.rotation, L"FRAME", nullptr);
+        EXPECT_EQ(entities().size(), 2u) << r.name;
+    }
+    EXPECT_FALSE(DNXUtil::IsTableObject(L"BLOCK", L"plan"));
 
     double minX = 9, minY = 9, maxX = 9, maxY = 9, baseX = 9, baseY = 9;
     DNXUtil::GetDWGInsInfo(newFrame.c_str(), minX, minY, maxX, maxY, baseX, baseY, true);
