@@ -28,6 +28,7 @@ const Builtin kBuiltins[] = {
     {L"CLOSE", cmdClose, ZCRX_CMD_UNDO_NONE},
     {L"QUIT", cmdQuit, ZCRX_CMD_SESSION},
     {L"EXIT", cmdQuit, ZCRX_CMD_SESSION},
+    {L"AUDIT", cmdAudit, 0},
     {L"POINT", cmdPoint, 0},
     {L"LINE", cmdLine, 0},
     {L"PLINE", cmdPline, 0},

@@ -28,6 +28,7 @@ void cmdQSave();
 void cmdSaveAs();
 void cmdClose();
 void cmdQuit();
+void cmdAudit();
 // Drawing commands.
 void cmdPoint();
 void cmdLine();

@@ -1,4 +1,4 @@
-// CommandsFile.cpp - NEW, OPEN, QSAVE, SAVEAS, CLOSE and QUIT.
+// CommandsFile.cpp - NEW, OPEN, QSAVE, SAVEAS, CLOSE, QUIT and AUDIT.
 #include <filesystem>
 #include <system_error>
 
@@ -140,6 +140,30 @@ void cmdQuit()
             false))
         return;
     app().requestQuit();
+}
+
+// The drawing's audit, and with Yes its repairs (auditDrawing): each
+// finding told with what was done, as one step of undo.
+void cmdAudit()
+{
+    ZcDbDatabase* db = curDb();
+    if (!db)
+        return;
+    std::wstring kw;
+    int rc = askKeyword(L"\nFix any errors detected? [Yes/No] <N>: ", L"Yes No", kw);
+    if (rc != RTNORM && rc != RTNONE) {
+        printCancel();
+        return;
+    }
+    const bool fix = rc == RTNORM && kw == L"Yes";
+    const DrawingAudit audit = auditDrawing(*db, fix);
+    for (const std::string& line : audit.fixed)
+        app().ui().print(hostFormat(L"\n%s.", utf8ToWide(line)));
+    for (const std::string& line : audit.errors)
+        app().ui().print(hostFormat(L"\n%s%s.", utf8ToWide(line), fix ? L"; not fixed" : L""));
+    app().ui().print(hostFormat(L"\nTotal errors found %d fixed %d",
+                                int(audit.fixed.size() + audit.errors.size()),
+                                int(audit.fixed.size())));
 }
 
 } // namespace host

@@ -64,15 +64,27 @@ bool finiteCurve(const ZcDbEntity* e)
     return ok;
 }
 
-// Opens an object for a repair without undo or lock checks.
+// Opens an object for a repair without lock checks. In an undo group (the
+// AUDIT command's) the object is recorded first, so that the repair is
+// undone with the command; a drawing being read records nothing.
 struct WriteScope {
-    explicit WriteScope(ZcDbObject* o) : obj(o), mode(o->openMode())
+    explicit WriteScope(ZcDbObject* o) : obj(o), mode(o->openMode()), db(implOf(o->database()))
     {
+        if (db && mode != ZcDb::kForWrite) {
+            db->recordModified(o);
+            db->touch(o->hostSlot());
+        }
         UndoAccess::setOpenMode(*o, ZcDb::kForWrite);
     }
-    ~WriteScope() { UndoAccess::setOpenMode(*obj, mode); }
+    ~WriteScope()
+    {
+        UndoAccess::setOpenMode(*obj, mode);
+        if (db && mode != ZcDb::kForWrite)
+            db->writeEnded(*obj);
+    }
     ZcDbObject* obj;
     int mode;
+    DatabaseImpl* db;
 };
 
 class Pass {
@@ -245,8 +257,10 @@ private:
             std::string msg =
                 own.isNull() ? std::string("no owner") : "owner #" + ownText + " does not exist";
             if (lister)
-                finding(AuditCode::MissingOwner, s, msg, owned(lister),
-                        [&] { UndoAccess::setOwnerRaw(*o, ZcDbObjectId(lister)); });
+                finding(AuditCode::MissingOwner, s, msg, owned(lister), [&] {
+                    WriteScope w(o);
+                    UndoAccess::setOwnerRaw(*o, ZcDbObjectId(lister));
+                });
             else if (adoptable(o))
                 adopt(AuditCode::MissingOwner, s, msg + " and nothing lists it",
                       mDb.object<ZcDbDictionary>(mDb.nod));
@@ -259,8 +273,10 @@ private:
             return;
         std::string msg = "not listed by its owner #" + ownText;
         if (lister)
-            finding(AuditCode::OwnerMismatch, s, msg, owned(lister),
-                    [&] { UndoAccess::setOwnerRaw(*o, ZcDbObjectId(lister)); });
+            finding(AuditCode::OwnerMismatch, s, msg, owned(lister), [&] {
+                WriteScope w(o);
+                UndoAccess::setOwnerRaw(*o, ZcDbObjectId(lister));
+            });
         else if (auto* d = ZcDbDictionary::cast(ow); adoptable(o) && d && d != o)
             adopt(AuditCode::OwnerMismatch, s, msg, d);
         else if (adoptable(o))
@@ -313,7 +329,7 @@ private:
         finding(c, s, msg,
                 "kept in dictionary #" + toUtf8(d->handle().text()) + " as '" + toUtf8(key) + "'",
                 [&] {
-                    WriteScope w(d);
+                    WriteScope w(d), ws(s.obj);
                     d->appendEntryRaw(key, ZcDbObjectId(&s));
                     UndoAccess::setOwnerRaw(*s.obj, d->objectId());
                 });

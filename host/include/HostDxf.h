@@ -139,6 +139,21 @@ private:
     std::vector<AuditFinding> mFixes;
 };
 
+// The audit of a drawing in a session (the AUDIT command), one line a
+// finding: "INSERT #29: coordinate not finite". With fix the drawing is
+// repaired as the reader repairs a file it opens (Auditor with fixing), and
+// an entity with a finding that no such repair mends (a coordinate not
+// finite, a polyline of fewer than two vertices, a negative text height) is
+// erased, the entity a vertex or attribute belongs to with it; each change
+// is recorded in the undo group open (the command's). fixed tells each
+// repair ("...; erased"); errors what is still wrong afterwards (without
+// fix: everything found), which a save would refuse.
+struct HOST_DRAWING_EXPORT DrawingAudit {
+    std::vector<std::string> fixed;
+    std::vector<std::string> errors;
+};
+HOST_DRAWING_EXPORT DrawingAudit auditDrawing(ZcDbDatabase& db, bool fix);
+
 } // namespace host
 
 #endif // HOST_HOSTDXF_H
