@@ -3,6 +3,7 @@
 // Reading and saving files and the definition lists (entget, table search)
 // are the DXF code's (host/dxf).
 #include "host_drawing/DbImpl.h"
+#include "EntryChecks.h"
 
 #include "HostDbObserver.h"
 
@@ -216,7 +217,7 @@ double ZcDbDatabase::textsize() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setTextsize(double h)
 {
-    if (!(h > 0))
+    if (!(h > 0) || !finiteValue(h))
         return Zcad::eInvalidInput;
     mImpl->headerForWrite().textsize = h;
     return Zcad::eOk;
@@ -227,7 +228,7 @@ double ZcDbDatabase::ltscale() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setLtscale(double s)
 {
-    if (!(s > 0))
+    if (!(s > 0) || !finiteValue(s))
         return Zcad::eInvalidInput;
     mImpl->headerForWrite().ltscale = s;
     return Zcad::eOk;
@@ -258,6 +259,8 @@ double ZcDbDatabase::pdsize() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setPdsize(double s)
 {
+    if (!finiteValue(s))
+        return Zcad::eInvalidInput;
     mImpl->headerForWrite().pdsize = s;
     return Zcad::eOk;
 }
@@ -278,6 +281,8 @@ ZcGePoint3d ZcDbDatabase::insbase() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setInsbase(const ZcGePoint3d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     mImpl->headerForWrite().insbase = p;
     return Zcad::eOk;
 }
@@ -314,11 +319,15 @@ ZcGePoint2d ZcDbDatabase::limmax() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setLimmin(const ZcGePoint2d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     mImpl->headerForWrite().limmin = p;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbDatabase::setLimmax(const ZcGePoint2d& p)
 {
+    if (!finiteValue(p))
+        return Zcad::eInvalidInput;
     mImpl->headerForWrite().limmax = p;
     return Zcad::eOk;
 }
@@ -337,6 +346,8 @@ ZcGeVector3d ZcDbDatabase::ucsydir() const
 Zcad::ErrorStatus ZcDbDatabase::setUcs(const ZcGePoint3d& o, const ZcGeVector3d& x,
                                        const ZcGeVector3d& y)
 {
+    if (!finiteValue(o) || !finiteValue(x) || !finiteValue(y))
+        return Zcad::eInvalidInput;
     if (x.isZeroLength() || y.isZeroLength() || std::abs(x.normal().dotProduct(y.normal())) > 1e-9)
         return Zcad::eInvalidInput;
     HeaderVars& h = mImpl->headerForWrite();

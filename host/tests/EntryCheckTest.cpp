@@ -328,6 +328,13 @@ TEST_F(EntryCheckTest, SettersRefuseNumbersThatAreNotFinite)
                  return es;
              });
          }},
+        {"drawing's text size", [&](double x) { return db()->setTextsize(x); }},
+        {"drawing's linetype scale", [&](double x) { return db()->setLtscale(x); }},
+        {"drawing's point size", [&](double x) { return db()->setPdsize(x); }},
+        {"drawing's insertion base", [&](double x) { return db()->setInsbase(p3(x)); }},
+        {"drawing's limits", [&](double x) { return db()->setLimmax(ZcGePoint2d(x, 1)); }},
+        {"drawing's user system",
+         [&](double x) { return db()->setUcs(p3(x), ZcGeVector3d::kXAxis, ZcGeVector3d::kYAxis); }},
     };
     auto moved = [](double x) {
         ZcGeMatrix3d m;
