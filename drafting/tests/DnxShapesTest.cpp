@@ -148,6 +148,11 @@ TEST_F(DnxShapes, SolidHatchesOverALoop)
     ZcGePoint2dArray point;
     point.append(ZcGePoint2d(0, 0));
     EXPECT_EQ(DNXUtil::createSolidHatch(point, L"H", 1, srcNone, nullptr), RTERROR);
+    ZcGePoint2dArray nowhere = loop;
+    nowhere.append(ZcGePoint2d(std::nan(""), 1));
+    const std::size_t drawn = entities().size();
+    EXPECT_EQ(DNXUtil::createSolidHatch(nowhere, L"H", 1, srcNone, nullptr), RTERROR);
+    EXPECT_EQ(entities().size(), drawn);
 }
 
 TEST_F(DnxShapes, DrawingFilesBecomeBlocksNamedAfterTheirWholeTitle)
