@@ -91,18 +91,30 @@ TEST_F(AuditCommandTest, MendsAnInsertAtNoPointAndAnInsertOfNoBlock)
     EXPECT_EQ(db()->numUndoGroups(), steps);
 }
 
-TEST_F(AuditCommandTest, ErasesWhatNoRepairMends)
+TEST_F(AuditCommandTest, RepairsAsTheReaderDoesAndErasesWhatNoRepairMends)
 {
     const std::wstring kept = add(new ZcDbLine({0, 0, 0}, {5, 0, 0}));
     auto* one = new ZcDbPolyline;
     one->addVertexAt(0, {1, 1});
     const std::wstring lone = flawed(one);
+    // A text whose style was erased after it was written.
+    ZcDbTextStyleTable* styles = nullptr;
+    ASSERT_EQ(db()->getTextStyleTable(styles, ZcDb::kForWrite), Zcad::eOk);
+    auto* style = new ZcDbTextStyleTableRecord;
+    style->setName(L"NARROW");
+    ZcDbObjectId narrow;
+    ASSERT_EQ(styles->add(narrow, style), Zcad::eOk);
+    styles->close();
+    const std::wstring text = add(new ZcDbText({2, 2, 0}, L"T", narrow, 2.5));
+    ASSERT_EQ(style->erase(), Zcad::eOk);
+    style->close();
     ASSERT_FALSE(saves("broken.dxf"));
 
     run(L"AUDIT", {L"Yes"});
+    EXPECT_TRUE(said(L"TEXT #" + text + L": text style is not defined; set to Standard."));
     EXPECT_TRUE(said(L"LWPOLYLINE #" + lone + L": polyline with 1 vertices; erased."));
-    EXPECT_TRUE(said(L"Total errors found 1 fixed 1"));
-    EXPECT_EQ(handles(), std::vector<std::wstring>{kept});
+    EXPECT_TRUE(said(L"Total errors found 2 fixed 2"));
+    EXPECT_EQ(handles(), (std::vector<std::wstring>{kept, text}));
     EXPECT_TRUE(saves("mended.dxf")) << db()->lastFileError();
 }
 
