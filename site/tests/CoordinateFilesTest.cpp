@@ -30,6 +30,28 @@ TEST_F(CoordinateFilesTest, Elta)
          "P1 A\r\n200.0 100.0 10.0\r\nP2 B\r\n",
          {{L"P1", L"A", L"A", 100, 200, 10}},
          {L"3 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a name line too long costs its point only: the next pair is found again",
+         "P1 A\r\n200 100 10\r\nP2 " + std::string(200, 'X') +
+             "\r\n201 101 11\r\nP3 C\r\n202 102 12\r\nP4 D\r\n203 103 13\r\nP5 E\r\n"
+             "204 104 14\r\n",
+         {{L"P1", L"A", L"A", 100, 200, 10},
+          {L"P3", L"C", L"C", 102, 202, 12},
+          {L"P4", L"D", L"D", 103, 203, 13},
+          {L"P5", L"E", L"E", 104, 204, 14}},
+         {L"3 행이 127 바이트를 넘어 읽지 않고 건너뜁니다.",
+          L"4 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a missing name line costs its point only",
+         "P1 A\r\n200 100 10\r\n201 101 11\r\nP3 C\r\n202 102 12\r\n",
+         {{L"P1", L"A", L"A", 100, 200, 10}, {L"P3", L"C", L"C", 102, 202, 12}},
+         {L"3 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a missing coordinate line costs its point only",
+         "P1 A\r\nP2 B\r\n201 101 11\r\n",
+         {{L"P2", L"B", L"B", 101, 201, 11}},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"the last line cut inside its elevation is reported",
+         "P1 A\r\n200.0 100.0 10.0\r\nP2 B\r\n201.0 101.0 1",
+         {{L"P1", L"A", L"A", 100, 200, 10}},
+         {L"4 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다."}},
     };
     for (const ReaderCase& c : cases)
         check(L"ELTA", c);
@@ -47,13 +69,24 @@ TEST_F(CoordinateFilesTest, Geo)
         {"an empty number gives the running number, an empty code none",
          "5=7\r\n4=A\r\n37=1\r\n38=2\r\n39=3\r\n5=\r\n4=\r\n37=4\r\n38=5\r\n39=6\r\n",
          {{L"7", L"A", L"A", 2, 1, 3}, {L"2", L"", L"NOCODE", 5, 4, 6}}},
-        {"the last line without a line end is read",
-         "5=1\r\n37=200.0\r\n38=100.0\r\n39=10.0",
-         {{L"1", L"", L"NOCODE", 100, 200, 10}}},
+        {"the last line without a line end, stopping inside a number, is reported",
+         "5=1\r\n37=200.0\r\n38=100.0\r\n39=10.0\r\n5=2\r\n37=201.0\r\n38=101.0\r\n39=1",
+         {{L"1", L"", L"NOCODE", 100, 200, 10}},
+         {L"8 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다."}},
         {"a point begun but not completed is reported",
-         "5=1\r\n37=200.0\r\n38=100.0\r\n39=10.0\r\n5=2\r\n37=201.0\r\n38=10",
+         "5=1\r\n37=200.0\r\n38=100.0\r\n39=10.0\r\n5=2\r\n37=201.0\r\n38=101.0\r\n",
          {{L"1", L"", L"NOCODE", 100, 200, 10}},
          {L"6 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a code line too long is passed over: its point does not take the code before it",
+         "5=1\r\n4=MH\r\n37=1\r\n38=2\r\n39=3\r\n5=2\r\n4=" + std::string(200, 'X') +
+             "\r\n37=4\r\n38=5\r\n39=6\r\n5=3\r\n4=W\r\n37=7\r\n38=8\r\n39=9\r\n",
+         {{L"1", L"MH", L"MH", 2, 1, 3}, {L"3", L"W", L"W", 8, 7, 9}},
+         {L"7 행이 127 바이트를 넘어 읽지 않고 건너뜁니다.",
+          L"8 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a coordinate that only begins with a number spoils its point",
+         "5=1\r\n37=2x0\r\n38=100.0\r\n39=10.0\r\n5=2\r\n37=1\r\n38=2\r\n39=3\r\n",
+         {{L"2", L"", L"NOCODE", 2, 1, 3}},
+         {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
     };
     for (const ReaderCase& c : cases)
         check(L"GEO", c);
@@ -90,6 +123,13 @@ TEST_F(CoordinateFilesTest, M5)
              m5("Adr     2", "PI1", "Y", 100, "X", 200, "Z", 10) + "End\r\n" +
              m5("Adr     3", "PI1", "Y", 101, "X", 201, "Z", 11),
          {{L"2", L"", L"NOCODE", 100, 200, 10}}},
+        {"a value with corrupted digits is reported, not read as what comes before them",
+         [] {
+             std::string line = m5("Adr     4", "PI1", "Y", 100, "X", 200, "Z", 10);
+             return line.replace(line.find("100.000"), 1, "l");
+         }(),
+         {},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
         {"a coordinate record cut short is reported",
          m5("Adr     2", "PI1", "Y", 100, "X", 200, "Z", 10) + "For M5|Adr     3|PI1" +
              std::string(27, ' ') + "|Y        101.000 m   |X   ",
@@ -119,6 +159,16 @@ TEST_F(CoordinateFilesTest, Idx)
         {"fields by tabs alone and by place: number, -, E, N, Z, code; AB,C gives ABC",
          head + "NAMES\r\n7\t-\t100.0\t200.0\t10.0\tAB,C\r\n8\t-\t101.0\t201.0\t11.0\t\"Q\"\r\n",
          {{L"7", L"ABC", L"ABC", 100, 200, 10}, {L"8", L"Q", L"Q", 101, 201, 11}}},
+        {"as exported: a tab before the comma after the date; rows without coordinates apart",
+         named + "\t\t500016,\t\"3000\", , , ,\"\",\t02-03-2021/10:11:12.0\t,\tMEAS;\r\n"
+                 "\t\t500017,\t\"P17\",\t105.250000,\t205.500000,\t-0.125000,\t\"\",\t"
+                 "02-03-2021/10:11:12.0\t,\tMEAS;\r\n"
+                 "\tEND POINTS\r\n",
+         {{L"P17", L"", L"NOCODE", 105.25, 205.5, -0.125}},
+         {L"좌표 없이 관측된 측점 1 개는 측점으로 만들지 않았습니다."}},
+        {"by tabs alone, an empty last field is an empty code",
+         head + "NAMES\r\n7\t-\t100.0\t200.0\t10.0\t\r\n",
+         {{L"7", L"", L"NOCODE", 100, 200, 10}}},
         {"the section closes at END, THEMINFO or ANNOTATION; the next DATABASE opens another",
          head + "H\r\n1\t-\t1\t2\t3\tA\r\nTHEMINFO\r\n2\t-\t4\t5\t6\tB\r\nDATABASE\r\nH\r\n"
                 "3\t-\t7\t8\t9\tC\r\nANNOTATION\r\n",
@@ -136,8 +186,16 @@ TEST_F(CoordinateFilesTest, Nkn)
          "1,2,12,4,MH,200.0,100.0,10.0\r\n",
          {{L"1", L"MH", L"MH", 100, 200, 10}, {L"2", L"", L"NOCODE", 100, 200, 10}}},
         {"a longer record number puts the empty code elsewhere than column 10",
-         "HEADER\r\n1234,3,12,4,,200.0,100.0,10.0",
+         "HEADER\r\n1234,3,12,4,,200.0,100.0,10.0\r\n",
          {{L"1", L"", L"NOCODE", 100, 200, 10}}},
+        {"the last record cut inside its elevation is reported",
+         "HEADER\r\n1,3,12,4,MH,200.0,100.0,10.0\r\n2,3,12,4,MH,201.0,101.0,1",
+         {{L"1", L"MH", L"MH", 100, 200, 10}},
+         {L"3 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다."}},
+        {"a coordinate with corrupted digits is reported",
+         "HEADER\r\n1,3,12,4,MH,2O0.0,100.0,10.0\r\n2,3,12,4,MH,201.0,101.0,11.0\r\n",
+         {{L"1", L"MH", L"MH", 101, 201, 11}},
+         {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
         {"a record short of a value is reported",
          "HEADER\r\n1,3,12,4,MH,200.0,100.0,10.0\r\n2,3,12,4,MH,200.0,10",
          {{L"1", L"MH", L"MH", 100, 200, 10}},
@@ -164,6 +222,10 @@ TEST_F(CoordinateFilesTest, Gt5)
         {"a field cut short at the end of the stream is reported",
          "_" + mh + " x+0002",
          {{L"1", L"MH", L"MH", 100, 200, 10}},
+         {L"자료의 일부가 잘렸거나 깨져 있어 그 측점을 읽을 수 없습니다."}},
+        {"a value with corrupted digits is reported, not read as 0",
+         "_+MH--------_ x+000200000_ y+00A100000_ z+000010000_  ",
+         {},
          {L"자료의 일부가 잘렸거나 깨져 있어 그 측점을 읽을 수 없습니다."}},
         {"a text without '_' holds no point",
          "+MH-------- x+000200000",

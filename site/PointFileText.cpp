@@ -1,0 +1,577 @@
+// PointFileText.cpp - the line reader, the rule for a line of a coordinate
+// list and the line reports shared by the point-file readers of the site-work
+// and terrain libraries (see PointFileText.h).
+#include "PointFileText.h"
+
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+
+#include "HostPath.h"
+#include "HostText.h"
+#include "PlainNumber.h"
+#include "PointFileFrame.h"
+#include "ZcEd.h"
+
+namespace site {
+
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
+
+// Incremental UTF-8 validation over blocks: the state carried from one block
+// to the next is the number of continuation bytes still due and the range
+// the first of them must lie in (which excludes overlong forms, surrogates
+// and values past U+10FFFF).
+struct Utf8Check {
+    int due = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    bool valid = true;
+    bool beyondAscii = false;
+
+    void feed(const unsigned char* p, std::size_t n)
+    {
+        std::size_t i = 0;
+        while (valid && i < n) {
+            if (due == 0) {
+                // ASCII runs, eight bytes at a time.
+                while (i + 8 <= n) {
+                    std::uint64_t w;
+                    std::memcpy(&w, p + i, 8);
+                    if (w & 0x8080808080808080ull)
+                        break;
+                    i += 8;
+                }
+                if (i >= n)
+                    break;
+                const unsigned char c = p[i++];
+                if (c < 0x80)
+                    continue;
+                beyondAscii = true;
+                low = 0x80;
+                high = 0xBF;
+                if (c >= 0xC2 && c <= 0xDF) {
+                    due = 1;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    due = 2;
+                    if (c == 0xE0)
+                        low = 0xA0;
+                    else if (c == 0xED)
+                        high = 0x9F;
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    due = 3;
+                    if (c == 0xF0)
+                        low = 0x90;
+                    else if (c == 0xF4)
+                        high = 0x8F;
+                } else {
+                    valid = false;
+                }
+                continue;
+            }
+            const unsigned char c = p[i++];
+            if (c < low || c > high) {
+                valid = false;
+                break;
+            }
+            low = 0x80;
+            high = 0xBF;
+            --due;
+        }
+    }
+    bool finish() const { return valid && due == 0; }
+};
+
+bool isAscii(std::string_view bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view bytes)
+{
+    Utf8Check check;
+    check.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return check.finish();
+}
+
+// ---- Lines -----------------------------------------------------------------
+
+PointFileLines::PointFileLines() = default;
+
+PointFileLines::~PointFileLines()
+{
+    if (mFile)
+        std::fclose(mFile);
+}
+
+bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold hold,
+                          bool detectEncoding)
+{
+    if (path.empty())
+        return false;
+    mFile = hostOpenFile(path, "rb");
+    if (!mFile)
+        return false;
+    if (std::fseek(mFile, 0, SEEK_END) == 0) {
+        const long end = std::ftell(mFile);
+        mSize = end > 0 ? end : 0;
+    }
+    std::rewind(mFile);
+    mLimit = maxLineBytes;
+    mHold = hold;
+    if (hold == Hold::Whole) {
+        mData.reserve(static_cast<std::size_t>(mSize));
+        char buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, mFile)) > 0)
+            mData.append(buf, n);
+        if (std::ferror(mFile))
+            return false;
+        std::fclose(mFile);
+        mFile = nullptr;
+        mHave = mData.size();
+        mEof = true;
+        mSize = static_cast<long long>(mHave);
+    } else {
+        mData.resize(kBlockBytes);
+        if (!fill() && mFailed)
+            return false;
+    }
+    if (mHave >= 3 && std::memcmp(mData.data(), "\xEF\xBB\xBF", 3) == 0) {
+        mEncoding = TextEncoding::Utf8;
+        mAt = 3;
+        mConsumed = 3;
+        return true;
+    }
+    if (!detectEncoding)
+        return true;
+    // A look at the text (up to a Ctrl-Z, which ends it): valid UTF-8 with
+    // at least one character beyond ASCII is read as UTF-8; in code page
+    // 949 such a text is all but impossible.
+    Utf8Check check;
+    for (;;) {
+        const char* eof = static_cast<const char*>(std::memchr(mData.data(), '\x1a', mHave));
+        const std::size_t n = eof ? static_cast<std::size_t>(eof - mData.data()) : mHave;
+        check.feed(reinterpret_cast<const unsigned char*>(mData.data()), n);
+        if (eof || !check.valid || hold == Hold::Whole)
+            break;
+        mHave = std::fread(mData.data(), 1, kBlockBytes, mFile);
+        if (mHave == 0)
+            break;
+    }
+    if (check.finish() && check.beyondAscii)
+        mEncoding = TextEncoding::Utf8;
+    if (hold == Hold::Blocks) {
+        std::clearerr(mFile);
+        std::rewind(mFile);
+        mAt = mHave = 0;
+        if (!fill() && mFailed)
+            return false;
+    }
+    return true;
+}
+
+bool PointFileLines::fill()
+{
+    if (mEof || mFailed || !mFile)
+        return false;
+    mHave = std::fread(mData.data(), 1, kBlockBytes, mFile);
+    mAt = 0;
+    if (mHave == 0) {
+        if (std::ferror(mFile))
+            mFailed = true;
+        else
+            mEof = true;
+        return false;
+    }
+    return true;
+}
+
+// Appends bytes [from, to) of the block to the line being gathered, up to
+// the limit: the length of the line is counted apart.
+void PointFileLines::keepInLine(std::size_t from, std::size_t to)
+{
+    std::size_t room = to - from;
+    if (mLimit != kNoLimit)
+        room = std::min(room, mLine.size() >= mLimit ? 0 : mLimit - mLine.size());
+    mLine.append(mData.data() + from, room);
+}
+
+PointFileLines::Status PointFileLines::next(std::string_view& line)
+{
+    if (mUnread) {
+        mUnread = false;
+        ++mLineNumber;
+        mEnded = mLastEnded;
+        line = mLast;
+        return mLastStatus;
+    }
+    mPrevEnded = mEnded;
+    bool any = false;      // a line was begun (also an empty one ended by its line end)
+    bool copying = false;  // the line runs over blocks: it is gathered in mLine
+    bool viewed = false;   // the line lies in the data: line views it
+    std::size_t total = 0; // its length
+    mEnded = false;
+    for (;;) {
+        if (mAt == mHave && !fill())
+            break;
+        any = true;
+        const char* const b = mData.data();
+        std::size_t i = mAt;
+        while (i < mHave) {
+            const unsigned char c = static_cast<unsigned char>(b[i]);
+            if (c <= 0x1a && (c == '\n' || c == '\r' || c == 0x1a))
+                break;
+            ++i;
+        }
+        total += i - mAt;
+        if (i == mHave) {
+            mConsumed += static_cast<long long>(i - mAt);
+            if (mHold == Hold::Whole) {
+                // The last line, without its line end.
+                line = std::string_view(b + mAt, i - mAt);
+                viewed = true;
+                mAt = i;
+                break;
+            }
+            // The line goes on in the next block.
+            if (!copying)
+                mLine.clear();
+            keepInLine(mAt, i);
+            copying = true;
+            mAt = i;
+            continue;
+        }
+        const char c = b[i];
+        if (copying) {
+            keepInLine(mAt, i);
+        } else {
+            line = std::string_view(b + mAt, i - mAt);
+            viewed = true;
+        }
+        mConsumed += static_cast<long long>(i + 1 - mAt);
+        mAt = i + 1;
+        if (c == '\x1a') {
+            // Ctrl-Z ends the file: the line before it has no line end.
+            mEof = true;
+            mHave = mAt;
+            if (total == 0)
+                any = false;
+            break;
+        }
+        mEnded = true;
+        if (c == '\r') {
+            if (mAt == mHave && mHold == Hold::Blocks) {
+                // The LF of a CR LF may start the next block, which the view
+                // of this line would not survive.
+                if (viewed) {
+                    mLine.assign(line);
+                    viewed = false;
+                }
+                fill();
+            }
+            if (mAt < mHave && mData[mAt] == '\n') {
+                ++mAt;
+                ++mConsumed;
+            }
+        }
+        break;
+    }
+    if (mFailed)
+        return mLastStatus = Status::Failed;
+    if (!any)
+        return mLastStatus = Status::End;
+    if (!viewed)
+        line = mLine;
+    ++mLineNumber;
+    mLastEnded = mEnded;
+    mLastStatus = Status::Line;
+    if (mLimit != kNoLimit && total > mLimit) {
+        line = line.substr(0, mLimit);
+        mLastStatus = Status::LongLine;
+    }
+    mLast = line;
+    return mLastStatus;
+}
+
+PointFileLines::Status PointFileLines::next(std::wstring& line, bool& exact)
+{
+    std::string_view bytes;
+    const Status status = next(bytes);
+    exact = true;
+    line.clear();
+    if (status == Status::Line || status == Status::LongLine)
+        exact = toWide(bytes, line);
+    return status;
+}
+
+void PointFileLines::unread()
+{
+    if (mUnread || (mLastStatus != Status::Line && mLastStatus != Status::LongLine))
+        return;
+    mUnread = true;
+    --mLineNumber;
+    mEnded = mPrevEnded;
+}
+
+bool PointFileLines::toWide(std::string_view bytes, std::wstring& out) const
+{
+    if (isAscii(bytes)) {
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    }
+    const int codePage = mEncoding == TextEncoding::Utf8 ? kCodePageUtf8 : hostAnsiCodePage();
+    if (hostBytesToWide(codePage, bytes, out))
+        return true;
+    out = hostBytesToWideLossy(codePage, bytes);
+    return false;
+}
+
+// ---- A line of a coordinate list -----------------------------------------
+
+namespace {
+
+template <class Char> bool isBlankSep(Char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+template <class Char> bool isSep(Char c)
+{
+    return c <= ',' && (isBlankSep(c) || c == ',');
+}
+
+template <class Char> bool isCommentLine(std::basic_string_view<Char> line)
+{
+    if (line.empty())
+        return false;
+    const Char first = line[0];
+    if (first == '/' || first == ';')
+        return true;
+    if (first != '$' || line.size() < 5)
+        return false;
+    const char* gis = "$GIS=";
+    for (std::size_t k = 1; k < 5; ++k) {
+        Char c = line[k];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<Char>(c - 'a' + 'A');
+        if (c != gis[k])
+            return false;
+    }
+    return true;
+}
+
+// The first fields of a line: at most four, as splitFields gives them, and
+// where the fourth ends.
+template <class Char> struct FirstFields {
+    std::size_t count = 0;
+    std::size_t begin[4] = {}, end[4] = {};
+    std::basic_string_view<Char> text(std::basic_string_view<Char> line, std::size_t k) const
+    {
+        return line.substr(begin[k], end[k] - begin[k]);
+    }
+};
+
+template <class Char> FirstFields<Char> firstFields(std::basic_string_view<Char> line)
+{
+    FirstFields<Char> f;
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    bool first = true;
+    while (f.count < 4) {
+        std::size_t commas = 0;
+        while (i < n && isSep(line[i])) {
+            if (line[i] == ',')
+                ++commas;
+            ++i;
+        }
+        if (i >= n)
+            break;
+        std::size_t empties = first ? commas : (commas > 0 ? commas - 1 : 0);
+        for (; empties > 0 && f.count < 4; --empties) {
+            f.begin[f.count] = f.end[f.count] = i;
+            ++f.count;
+        }
+        if (f.count == 4)
+            break;
+        const std::size_t b = i;
+        while (i < n && !isSep(line[i]))
+            ++i;
+        f.begin[f.count] = b;
+        f.end[f.count] = i;
+        ++f.count;
+        first = false;
+    }
+    return f;
+}
+
+template <class Char> bool hasPoint(std::basic_string_view<Char> field)
+{
+    for (const Char c : field)
+        if (c == '.')
+            return true;
+    return false;
+}
+
+// Three numbers from fields c, c + 1 and c + 2.
+template <class Char>
+bool threeNumbers(std::basic_string_view<Char> line, const FirstFields<Char>& f, std::size_t c,
+                  double (&v)[3])
+{
+    if (f.count < c + 3)
+        return false;
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!util::readPlainNumber(f.text(line, c + k), v[k]))
+            return false;
+    return true;
+}
+
+// The common line read in one pass: the number (when the file has them) and
+// the three coordinates separated by blanks, tabs or line feeds, no comma
+// among them, each a plain decimal that ends at such a separator or at the
+// line's end. Gives exactly what firstFields and util::readPlainNumber give;
+// false leaves the line to them.
+template <class Char>
+bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields<Char>& f,
+                   double (&value)[3])
+{
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    f.count = 0;
+    for (std::size_t k = 0; k < c + 3; ++k) {
+        while (i < n && isBlankSep(line[i]))
+            ++i;
+        if (i >= n || line[i] == ',')
+            return false;
+        const std::size_t begin = i;
+        if (k < c) {
+            while (i < n && !isSep(line[i]))
+                ++i;
+            if (i < n && line[i] == ',')
+                return false;
+        } else {
+            std::size_t used = 0;
+            if (!readPlainDecimal(line.substr(i), value[k - c], used))
+                return false;
+            i += used;
+            if (i < n && !isBlankSep(line[i]))
+                return false;
+        }
+        f.begin[f.count] = begin;
+        f.end[f.count] = i;
+        ++f.count;
+    }
+    return true;
+}
+
+// The code: the rest of the line from `from` up to the first '~', without
+// the blanks, tabs, commas and line ends around it.
+template <class Char>
+std::basic_string_view<Char> codeAfter(std::basic_string_view<Char> line, std::size_t from)
+{
+    std::size_t b = std::basic_string_view<Char>::npos, e = 0;
+    for (std::size_t i = from; i < line.size(); ++i) {
+        const Char c = line[i];
+        if (c == '~')
+            break;
+        if (!(c <= ',' && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','))) {
+            if (b == std::basic_string_view<Char>::npos)
+                b = i;
+            e = i + 1;
+        }
+    }
+    if (b == std::basic_string_view<Char>::npos)
+        return {};
+    return line.substr(b, e - b);
+}
+
+template <class Char>
+NezLineKind readLine(std::basic_string_view<Char> line, NezLayout& layout, NezLine<Char>& out)
+{
+    if (isCommentLine(line))
+        return NezLineKind::Comment;
+    // A note after '~' is no part of the fields ("30.0~manhole cover").
+    line = line.substr(0, line.find('~'));
+    FirstFields<Char> f;
+    double v[3] = {};
+    bool read = false;
+    if (layout != NezLayout::Undecided)
+        read = readPlainLine(line, layout == NezLayout::Numbered ? 1 : 0, f, v);
+    if (!read) {
+        f = firstFields(line);
+        if (f.count == 0)
+            return NezLineKind::Blank;
+        if (layout == NezLayout::Undecided) {
+            double probe[3];
+            double first = 0.0;
+            const bool decimalFirst =
+                util::readPlainNumber(f.text(line, 0), first) && hasPoint(f.text(line, 0));
+            const bool asNumbered = threeNumbers(line, f, 1, probe);
+            const bool asPlain = threeNumbers(line, f, 0, probe);
+            if (!decimalFirst) {
+                // A point number first, unless the line is three numbers
+                // alone ("100 200 30").
+                if (asNumbered)
+                    layout = NezLayout::Numbered;
+                else if (asPlain && f.count == 3)
+                    layout = NezLayout::Unnumbered;
+                else
+                    return NezLineKind::NoCoordinates;
+            } else if (asNumbered && hasPoint(f.text(line, 1)) && hasPoint(f.text(line, 2)) &&
+                       hasPoint(f.text(line, 3))) {
+                // Four decimal numbers, as the writer writes a numbered point.
+                layout = NezLayout::Numbered;
+            } else if (asPlain) {
+                layout = NezLayout::Unnumbered;
+            } else {
+                return NezLineKind::NoCoordinates;
+            }
+        }
+        if (!threeNumbers(line, f, layout == NezLayout::Numbered ? 1 : 0, v))
+            return NezLineKind::NoCoordinates;
+    }
+    const std::size_t c = layout == NezLayout::Numbered ? 1 : 0;
+    out.number = c == 1 ? f.text(line, 0) : std::basic_string_view<Char>();
+    out.first = v[0];
+    out.second = v[1];
+    out.elevation = v[2];
+    out.code = codeAfter(line, f.end[c + 2]);
+    return NezLineKind::Point;
+}
+
+} // namespace
+
+NezLineKind readNezLine(std::wstring_view line, NezLayout& layout, NezLine<wchar_t>& out)
+{
+    return readLine(line, layout, out);
+}
+
+NezLineKind readNezLine(std::string_view line, NezLayout& layout, NezLine<char>& out)
+{
+    return readLine(line, layout, out);
+}
+
+// ---- Reports -----------------------------------------------------------------
+
+void LineReports::report(int line, const std::wstring& message)
+{
+    if (mCount++ == 0) {
+        mFirstLine = line;
+        mFirst = message.substr(message.starts_with(L"\n") ? 1 : 0);
+    }
+    if (mCount <= kShown)
+        zcutPrintf(L"%s", message.c_str());
+}
+
+void LineReports::finish() const
+{
+    if (mCount > 1)
+        zcutPrintf(mCountFormat, mCount);
+}
+
+} // namespace site
