@@ -132,19 +132,6 @@ std::vector<std::string_view> headLines(std::string_view head, std::string& stor
     return lines;
 }
 
-bool looksLikeText(std::string_view head)
-{
-    std::size_t control = 0;
-    for (const char c : head) {
-        const auto u = static_cast<unsigned char>(c);
-        if (u == 0)
-            return false;
-        if (u < 0x20 && u != '\n' && u != '\r' && u != '\t' && u != 0x1A)
-            ++control;
-    }
-    return control * 20 <= head.size();
-}
-
 // ---- Direction-only observations ----------------------------------------------
 
 void DirectionSeries::queue(const std::wstring& reference, DirectionShot shot)

@@ -53,8 +53,6 @@ bool isNumber(std::string_view field);
 // Lines of the first bytes of a file in text mode, without a byte-order mark,
 // the last one dropped when the head was cut inside it.
 std::vector<std::string_view> headLines(std::string_view head, std::string& storage);
-// True when the bytes look like text at all (no NUL and few control bytes).
-bool looksLikeText(std::string_view head);
 
 // ---- Direction-only observations ----------------------------------------------
 

@@ -185,6 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::wstring path = host::utf8ToWide(file.string());
 
+    // Every identify looks at any head without harm, and some reader reads it.
+    check(choosePointFileFormat(L"input.txt", text) != nullptr, "a reader for every file");
     const std::vector<double> numbers = numbersOf(text);
     const int lines = linesOf(path);
 
