@@ -3,8 +3,8 @@
 // and terrain libraries (see PointFileText.h).
 #include "PointFileText.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "HostPath.h"
@@ -82,14 +82,6 @@ struct Utf8Check {
     bool finish() const { return valid && due == 0; }
 };
 
-bool isAscii(std::string_view bytes)
-{
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
-}
-
 } // namespace
 
 bool isValidUtf8(std::string_view bytes)
@@ -125,13 +117,18 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
     mLimit = maxLineBytes;
     mHold = hold;
     if (hold == Hold::Whole) {
-        mData.reserve(static_cast<std::size_t>(mSize));
-        char buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, mFile)) > 0)
-            mData.append(buf, n);
+        // Read straight into the text; a file that grew meanwhile is read on.
+        std::size_t have = 0;
+        mData.resize(static_cast<std::size_t>(mSize) + 1);
+        for (;;) {
+            have += std::fread(mData.data() + have, 1, mData.size() - have, mFile);
+            if (have < mData.size())
+                break;
+            mData.resize(mData.size() * 2);
+        }
         if (std::ferror(mFile))
             return false;
+        mData.resize(have);
         std::fclose(mFile);
         mFile = nullptr;
         mHave = mData.size();
@@ -223,6 +220,15 @@ PointFileLines::Status PointFileLines::next(std::string_view& line)
         any = true;
         const char* const b = mData.data();
         std::size_t i = mAt;
+        // Eight bytes at a time while none is below 0x1B: the line ends and
+        // Ctrl-Z are the only such bytes that a text holds.
+        while (i + 8 <= mHave) {
+            std::uint64_t w;
+            std::memcpy(&w, b + i, 8);
+            if ((w - 0x1B1B1B1B1B1B1B1Bull) & ~w & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
         while (i < mHave) {
             const unsigned char c = static_cast<unsigned char>(b[i]);
             if (c <= 0x1a && (c == '\n' || c == '\r' || c == 0x1a))
@@ -321,10 +327,18 @@ void PointFileLines::unread()
 
 bool PointFileLines::toWide(std::string_view bytes, std::wstring& out) const
 {
-    if (isAscii(bytes)) {
-        out.assign(bytes.begin(), bytes.end());
-        return true;
+    // ASCII, as nearly every line of a coordinate list is, widened in the
+    // same pass that finds it so.
+    out.resize(bytes.size());
+    std::size_t i = 0;
+    for (; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c >= 0x80)
+            break;
+        out[i] = static_cast<wchar_t>(c);
     }
+    if (i == bytes.size())
+        return true;
     const int codePage = mEncoding == TextEncoding::Utf8 ? kCodePageUtf8 : hostAnsiCodePage();
     if (hostBytesToWide(codePage, bytes, out))
         return true;
@@ -450,8 +464,11 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
             return false;
         const std::size_t begin = i;
         if (k < c) {
-            while (i < n && !isSep(line[i]))
+            while (i < n && !isSep(line[i])) {
+                if (line[i] == '~')
+                    return false;
                 ++i;
+            }
             if (i < n && line[i] == ',')
                 return false;
         } else {
@@ -495,14 +512,16 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezLayout& layout, NezLi
 {
     if (isCommentLine(line))
         return NezLineKind::Comment;
-    // A note after '~' is no part of the fields ("30.0~manhole cover").
-    line = line.substr(0, line.find('~'));
     FirstFields<Char> f;
     double v[3] = {};
     bool read = false;
     if (layout != NezLayout::Undecided)
         read = readPlainLine(line, layout == NezLayout::Numbered ? 1 : 0, f, v);
     if (!read) {
+        // A note after '~' is no part of the fields ("30.0~manhole cover").
+        // The one-pass reading leaves every line with a '~' in its fields
+        // here, and codeAfter stops at it.
+        line = line.substr(0, line.find('~'));
         f = firstFields(line);
         if (f.count == 0)
             return NezLineKind::Blank;
