@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <set>
 #include <utility>
 
 #include "DnxGeometry.h"
@@ -52,6 +54,9 @@ List cleaned(const List& in)
         }
         out.emplace_back(in[k].x, in[k].y, 0.0, in[k].bulge);
     }
+    // An arc too flat to measure is its chord.
+    for (std::size_t k = 0; k + 1 < out.size(); ++k)
+        out[k].bulge = dnx::bulgeOf(out[k], out[k + 1]);
     return out;
 }
 
@@ -345,50 +350,364 @@ int DNXUtil::CalcAreaCAD(const std::vector<TPolyVertex>& first,
 
 namespace {
 
-// The arc of a bulged segment for the geometry library's crossings: false
-// for a straight segment or one of no length.
-bool arcOf(const TPolyVertex& a, const TPolyVertex& b, double& cx, double& cy, int& direction)
+// The segments of a list as pieces; one of no length is none (it crosses
+// nothing).
+struct Segment {
+    dnx::Piece piece;
+    bool usable = false;
+};
+
+// True when segments l and m of the list (l != m) meet anywhere but at a
+// vertex of m, seen from either segment: at a point away from the vertices
+// of one of them. Arcs are taken as arcs, on both sides.
+bool segmentsCross(const List& v, const std::vector<Segment>& s, std::size_t l, std::size_t m)
 {
-    if (a.bulge == 0.0 || (a.x == b.x && a.y == b.y))
+    if (!s[l].usable || !s[m].usable)
         return false;
-    double r;
-    dnx::segmentArc(a, b, cx, cy, r);
-    direction = a.bulge > 0.0 ? 1 : -1;
+    double xs[2] = {0, 0}, ys[2] = {0, 0};
+    const int count = dnx::piecesMeet(s[l].piece, s[m].piece, xs, ys);
+    auto near = [&](int k, std::size_t vertex) {
+        return std::fabs(xs[k] - v[vertex].x) <= 1e-4 && std::fabs(ys[k] - v[vertex].y) <= 1e-4;
+    };
+    for (int k = 0; k < count; ++k)
+        if (!(near(k, m) || near(k, m + 1)) || !(near(k, l) || near(k, l + 1)))
+            return true;
+    return false;
+}
+
+// A box that holds segment i of the list, widened by the distance within
+// which the crossing test still finds a meeting.
+struct Box {
+    double minX, minY, maxX, maxY;
+};
+
+Box boxOf(const TPolyVertex& a, const TPolyVertex& b)
+{
+    Box box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    double rise = 0.0;
+    const double bulge = dnx::bulgeOf(a, b);
+    double cx, cy, r;
+    if (std::fabs(bulge) > 1.0 && dnx::segmentArc(a, b, cx, cy, r)) {
+        // More than half a circle: its circle's box.
+        box = {cx - r, cy - r, cx + r, cy + r};
+    } else {
+        // At most half a circle stays within its sagitta of the chord.
+        rise = Dist2(a.x, a.y, b.x, b.y) * std::fabs(bulge) / 2.0;
+    }
+    const double margin = rise + 1e-3 +
+                          1e-9 * std::max({std::fabs(box.minX), std::fabs(box.minY),
+                                           std::fabs(box.maxX), std::fabs(box.maxY)});
+    return {box.minX - margin, box.minY - margin, box.maxX + margin, box.maxY + margin};
+}
+
+bool overlap(const Box& a, const Box& b)
+{
+    return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
+}
+
+// True when two segments of the list cross, testing the pairs whose boxes
+// share a cell of a grid over the polyline, each pair in one cell, sorted
+// and swept along x there. It needs no order of the segments, so it
+// serves where the sweep below cannot keep one; near linear where the
+// segments are short against the polyline's extent.
+bool gridCross(const List& v, const std::vector<Segment>& pieces)
+{
+    const std::size_t segments = v.size() - 1;
+    std::vector<Box> boxes(segments);
+    Box all = boxOf(v[0], v[1]);
+    for (std::size_t i = 0; i < segments; ++i) {
+        boxes[i] = boxOf(v[i], v[i + 1]);
+        all = {std::min(all.minX, boxes[i].minX), std::min(all.minY, boxes[i].minY),
+               std::max(all.maxX, boxes[i].maxX), std::max(all.maxY, boxes[i].maxY)};
+    }
+    const double width = all.maxX - all.minX, height = all.maxY - all.minY;
+    const double count = static_cast<double>(segments);
+    // About one cell per segment, none thinner than the polyline's extent
+    // allows.
+    double cell = std::max(std::sqrt(width * height / count), std::max(width, height) / count);
+    if (!(cell > 0.0) || !std::isfinite(cell))
+        cell = 1.0;
+    const auto cellsAlong = [&](double extent) {
+        return static_cast<std::size_t>(std::min(extent / cell, 4.0 * count)) + 1;
+    };
+    const std::size_t gx = cellsAlong(width), gy = cellsAlong(height);
+    const auto column = [&](double x) {
+        return std::min(static_cast<std::size_t>(std::max(0.0, (x - all.minX) / cell)), gx - 1);
+    };
+    const auto row = [&](double y) {
+        return std::min(static_cast<std::size_t>(std::max(0.0, (y - all.minY) / cell)), gy - 1);
+    };
+    // The segments of each cell, by a count and a fill pass.
+    std::vector<std::size_t> start(gx * gy + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+        std::vector<std::size_t> next;
+        std::vector<std::size_t> members;
+        if (pass == 1) {
+            for (std::size_t c = 1; c < start.size(); ++c)
+                start[c] += start[c - 1];
+            next.assign(start.begin(), start.end() - 1);
+            members.resize(start.back());
+        }
+        for (std::size_t i = 0; i < segments; ++i)
+            for (std::size_t y = row(boxes[i].minY); y <= row(boxes[i].maxY); ++y)
+                for (std::size_t x = column(boxes[i].minX); x <= column(boxes[i].maxX); ++x) {
+                    if (pass == 0)
+                        ++start[y * gx + x + 1];
+                    else
+                        members[next[y * gx + x]++] = i;
+                }
+        if (pass == 0)
+            continue;
+        for (std::size_t c = 0; c + 1 < start.size(); ++c) {
+            std::vector<std::size_t> in(members.begin() + static_cast<std::ptrdiff_t>(start[c]),
+                                        members.begin() +
+                                            static_cast<std::ptrdiff_t>(start[c + 1]));
+            std::sort(in.begin(), in.end(), [&](std::size_t a, std::size_t b) {
+                return boxes[a].minX < boxes[b].minX || (boxes[a].minX == boxes[b].minX && a < b);
+            });
+            for (std::size_t p = 0; p < in.size(); ++p)
+                for (std::size_t q = p + 1; q < in.size(); ++q) {
+                    const Box &a = boxes[in[p]], &b = boxes[in[q]];
+                    if (b.minX > a.maxX)
+                        break;
+                    if (!overlap(a, b))
+                        continue;
+                    // The pair is tested in the first cell the two boxes share.
+                    const std::size_t first = std::max(row(a.minY), row(b.minY)) * gx +
+                                              std::max(column(a.minX), column(b.minX));
+                    if (first != c)
+                        continue;
+                    if (segmentsCross(v, pieces, in[p], in[q]))
+                        return true;
+                }
+        }
+    }
+    return false;
+}
+
+// ---- Crossing segments by a sweep ------------------------------------------
+//
+// The segments are cut where they turn back in x (an arc at its leftmost
+// and rightmost points) into parts over which x only grows, and a vertical
+// line sweeps over them from left to right, keeping the parts it meets in
+// the order of their heights there. Two parts that cross are neighbours in
+// that order just before the sweep reaches their crossing (Shamos and
+// Hoey), so only parts that become neighbours are tested, each pair with
+// the exact test above: n log n for any polyline, where a grid tests every
+// pair whose boxes overlap (all the long spokes of a star-shaped ring).
+// The sweep runs in a frame turned by an odd angle, so that no segment of
+// a survey is vertical in it; the test is made in the drawing's own.
+
+// A part of a segment in the turned frame: its left and right ends, and
+// for a part of an arc its circle (centre x, radius, the half it lies on)
+// and a point of it.
+struct Part {
+    double x0 = 0.0, y0 = 0.0, x1 = 0.0, y1 = 0.0;
+    bool arc = false;
+    double cx = 0.0, r = 0.0, side = 0.0, xm = 0.0, ym = 0.0;
+    std::size_t segment = 0;
+};
+
+// The height of a part at x (x0 <= x <= x1). On an arc, measured from a
+// point of the part, so that a far centre adds no rounding.
+double heightAt(const Part& p, double x)
+{
+    if (x == p.x0)
+        return p.y0;
+    if (x == p.x1)
+        return p.y1;
+    if (!p.arc)
+        return p.y0 + (x - p.x0) * (p.y1 - p.y0) / (p.x1 - p.x0);
+    auto root = [&p](double u) {
+        const double d = u - p.cx;
+        return std::sqrt(std::max(0.0, (p.r - d) * (p.r + d)));
+    };
+    const double sum = root(x) + root(p.xm);
+    if (!(sum > 0.0))
+        return p.ym;
+    return p.ym + p.side * (p.xm - x) * ((p.xm - p.cx) + (x - p.cx)) / sum;
+}
+
+double slopeAt(const Part& p, double x)
+{
+    if (!p.arc)
+        return (p.y1 - p.y0) / (p.x1 - p.x0);
+    const double d = x - p.cx, root = std::sqrt(std::max(0.0, (p.r - d) * (p.r + d)));
+    const double rise = -d * p.side;
+    return root > 0.0 ? rise / root : std::copysign(HUGE_VAL, rise);
+}
+
+// The turned frame: x' = x cos + y sin, y' = y cos - x sin.
+struct Frame {
+    double c = std::cos(0.3746), s = std::sin(0.3746);
+    void turn(double x, double y, double& tx, double& ty) const
+    {
+        tx = x * c + y * s;
+        ty = y * c - x * s;
+    }
+};
+
+// The parts of segment i; false when one of them would stand vertical in
+// the turned frame.
+bool partsOf(const Segment& seg, std::size_t i, const Frame& f, std::vector<Part>& out)
+{
+    const dnx::Piece& p = seg.piece;
+    std::vector<double> cuts = {0.0};
+    if (p.arc()) {
+        // The heading turns from h0 by k per unit of length; x turns back
+        // where the heading is square to the x axis of the frame.
+        double tx, ty;
+        f.turn(p.tx, p.ty, tx, ty);
+        const double h0 = std::atan2(ty, tx);
+        for (int m = -4; m <= 4; ++m) {
+            const double at = (dnx::kPi / 2.0 + m * dnx::kPi - h0) / p.k;
+            if (at > 0.0 && at < p.length)
+                cuts.push_back(at);
+        }
+        std::sort(cuts.begin(), cuts.end());
+    }
+    cuts.push_back(p.length);
+    for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
+        Part part;
+        part.segment = i;
+        // The segment's own ends as given, so that neighbours meet at the
+        // very same point and tie there.
+        double ax = p.ax, ay = p.ay, bx = p.bx, by = p.by;
+        if (k > 0)
+            dnx::pointOnPiece(p, cuts[k], 0.0, ax, ay);
+        if (k + 2 < cuts.size())
+            dnx::pointOnPiece(p, cuts[k + 1], 0.0, bx, by);
+        f.turn(ax, ay, ax, ay);
+        f.turn(bx, by, bx, by);
+        if (ax == bx)
+            return false;
+        if (bx < ax) {
+            std::swap(ax, bx);
+            std::swap(ay, by);
+        }
+        part.x0 = ax;
+        part.y0 = ay;
+        part.x1 = bx;
+        part.y1 = by;
+        if (p.arc()) {
+            part.arc = true;
+            part.r = 1.0 / std::fabs(p.k);
+            double mx, my, cx, cy;
+            dnx::pointOnPiece(p, (cuts[k] + cuts[k + 1]) / 2.0, 0.0, mx, my);
+            f.turn(mx, my, part.xm, part.ym);
+            f.turn(p.ax - p.ty / p.k, p.ay + p.tx / p.k, cx, cy);
+            part.cx = cx;
+            part.side = part.ym >= cy ? 1.0 : -1.0;
+        }
+        out.push_back(part);
+    }
     return true;
 }
 
-// True when two segments of the list (l != m) cross anywhere but at the
-// vertices of m (a crossing counts once it lies away from m's ends, seen
-// from either segment). Arcs are taken as arcs, on both sides.
-bool segmentsCross(const List& v, std::size_t l, std::size_t m)
+enum class Sweep { Crossing, None, Unsure };
+
+// Whether two segments of the list cross, by the sweep; Unsure where the
+// sweep cannot vouch for its order (a part standing vertical, or two
+// segments meeting where the test lets them: the order of the parts may
+// change there unseen).
+Sweep sweptCross(const List& v, const std::vector<Segment>& pieces)
 {
-    const TPolyVertex &l0 = v[l], &l1 = v[l + 1], &m0 = v[m], &m1 = v[m + 1];
-    double xs[2] = {0, 0}, ys[2] = {0, 0};
-    int count = 0;
-    double lcx, lcy, mcx, mcy;
-    int ld, md;
-    const bool lArc = arcOf(l0, l1, lcx, lcy, ld), mArc = arcOf(m0, m1, mcx, mcy, md);
-    if (!lArc && !mArc) {
-        if (Is2LineCross(l0.x, l0.y, l1.x, l1.y, m0.x, m0.y, m1.x, m1.y) &&
-            LineLineIntersect(l0.x, l0.y, l1.x, l1.y, m0.x, m0.y, m1.x, m1.y, xs[0], ys[0]))
-            count = 1;
-    } else if (!lArc) {
-        count =
-            LineArcIntersect(l0.x, l0.y, l1.x, l1.y, mcx, mcy, m0.x, m0.y, m1.x, m1.y, md, xs, ys);
-    } else if (!mArc) {
-        count =
-            LineArcIntersect(m0.x, m0.y, m1.x, m1.y, lcx, lcy, l0.x, l0.y, l1.x, l1.y, ld, xs, ys);
-    } else {
-        count = ArcArcIntersect(lcx, lcy, l0.x, l0.y, l1.x, l1.y, ld, mcx, mcy, m0.x, m0.y, m1.x,
-                                m1.y, md, xs, ys);
-    }
-    auto near = [](double x, double y, const TPolyVertex& p) {
-        return std::fabs(x - p.x) <= 1e-4 && std::fabs(y - p.y) <= 1e-4;
+    const Frame frame;
+    std::vector<Part> parts;
+    for (std::size_t i = 0; i < pieces.size(); ++i)
+        if (pieces[i].usable && !partsOf(pieces[i], i, frame, parts))
+            return Sweep::Unsure;
+    // Events: a part enters at its left end and leaves at its right end;
+    // at one x the leaving come first, so that every part in the order
+    // spans the sweep's x when a part enters.
+    struct Event {
+        double x, y;
+        bool enters;
+        std::size_t part;
     };
-    for (int k = 0; k < count; ++k)
-        if (!near(xs[k], ys[k], m0) && !near(xs[k], ys[k], m1))
+    std::vector<Event> events;
+    events.reserve(2 * parts.size());
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+        events.push_back({parts[k].x0, parts[k].y0, true, k});
+        events.push_back({parts[k].x1, parts[k].y1, false, k});
+    }
+    std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        if (a.x != b.x)
+            return a.x < b.x;
+        if (a.enters != b.enters)
+            return !a.enters;
+        return a.y < b.y || (a.y == b.y && a.part < b.part);
+    });
+    double sweepX = 0.0;
+    auto below = [&](std::size_t a, std::size_t b) {
+        const double ya = heightAt(parts[a], sweepX), yb = heightAt(parts[b], sweepX);
+        if (ya != yb)
+            return ya < yb;
+        const double sa = slopeAt(parts[a], sweepX), sb = slopeAt(parts[b], sweepX);
+        if (sa != sb)
+            return sa < sb;
+        return a < b;
+    };
+    std::set<std::size_t, decltype(below)> order(below);
+    std::vector<std::set<std::size_t, decltype(below)>::iterator> at(parts.size(), order.end());
+    bool unsure = false;
+    // Tests two neighbours; a meeting the test lets pass is fine only at a
+    // vertex the two segments share.
+    auto crosses = [&](std::size_t a, std::size_t b) {
+        const std::size_t l = parts[a].segment, m = parts[b].segment;
+        if (l == m)
+            return false;
+        if (segmentsCross(v, pieces, l, m))
             return true;
-    return false;
+        double xs[2], ys[2];
+        const int count = dnx::piecesMeet(pieces[l].piece, pieces[m].piece, xs, ys);
+        for (int k = 0; k < count; ++k) {
+            bool atSharedVertex = false;
+            for (std::size_t i : {l, l + 1})
+                for (std::size_t j : {m, m + 1})
+                    atSharedVertex = atSharedVertex || (v[i].x == v[j].x && v[i].y == v[j].y &&
+                                                        std::fabs(xs[k] - v[i].x) <= 1e-4 &&
+                                                        std::fabs(ys[k] - v[i].y) <= 1e-4);
+            unsure = unsure || !atSharedVertex;
+        }
+        return false;
+    };
+    for (const Event& e : events) {
+        sweepX = e.x;
+        if (e.enters) {
+            const auto it = order.insert(e.part).first;
+            at[e.part] = it;
+            if (it != order.begin() && crosses(*std::prev(it), e.part))
+                return Sweep::Crossing;
+            if (std::next(it) != order.end() && crosses(e.part, *std::next(it)))
+                return Sweep::Crossing;
+        } else {
+            const auto it = at[e.part];
+            if (it == order.end())
+                continue;
+            const bool hasBelow = it != order.begin();
+            const auto above = std::next(it);
+            if (hasBelow && above != order.end() && crosses(*std::prev(it), *above))
+                return Sweep::Crossing;
+            order.erase(it);
+            at[e.part] = order.end();
+        }
+        if (unsure)
+            return Sweep::Unsure;
+    }
+    return Sweep::None;
+}
+
+// True when two segments of the list cross.
+bool anySegmentsCross(const List& v)
+{
+    std::vector<Segment> pieces(v.size() - 1);
+    for (std::size_t i = 0; i + 1 < v.size(); ++i)
+        pieces[i].usable = dnx::pieceOf(v[i], v[i + 1], pieces[i].piece);
+    const Sweep swept = sweptCross(v, pieces);
+    if (swept != Sweep::Unsure)
+        return swept == Sweep::Crossing;
+    return gridCross(v, pieces);
 }
 
 } // namespace
@@ -406,10 +725,8 @@ double DNXUtil::CalcPLArea(const wchar_t* handle)
     const bool ring = std::fabs(list.front().x - list.back().x) <= 1e-4 &&
                       std::fabs(list.front().y - list.back().y) <= 1e-4;
 
-    for (std::size_t l = 0; l + 1 < n; ++l)
-        for (std::size_t m = 0; m + 1 < n; ++m)
-            if (l != m && segmentsCross(list, l, m))
-                return -2.0;
+    if (anySegmentsCross(list))
+        return -2.0;
 
     const List line = cleaned(list);
     const List chord = cleaned({list.front(), list.back()});

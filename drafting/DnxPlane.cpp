@@ -476,17 +476,19 @@ double DNXUtil::GetPtOnLineFromPt(double x1, double y1, double x2, double y2, do
 double DNXUtil::CalcStaLine(double x1, double y1, double x2, double y2, double px, double py,
                             double& offset, double& x, double& y)
 {
-    const double theta = getAZM(x1, y1, x2, y2);
-    const double nx = 10.0 * dnx::azX(theta + kPi / 2.0), ny = 10.0 * dnx::azY(theta + kPi / 2.0);
-    // P beyond the same perpendicular as both ends lies past one of them.
-    if (CCW(x1 + nx, y1 + ny, x1, y1, px, py) * CCW(x2 + nx, y2 + ny, x2, y2, px, py) == 1)
+    // The station by projection on the segment, the offset across it. A
+    // point square to an end only up to the rounding of its coordinates
+    // (one put there at a station and offset) is square to it: testing
+    // which side of the perpendicular it lies on would refuse about half of
+    // such points.
+    dnx::Piece line;
+    double station, off, fx, fy;
+    if (!dnx::pieceOf(x1, y1, x2, y2, line) ||
+        !dnx::stationOnPiece(line, px, py, station, off, fx, fy))
         return kNoValue;
-    const double m = Dist2(x1, y1, px, py);
-    const double alpha = getAZM(x1, y1, px, py) - theta;
-    offset = m * std::sin(alpha);
-    const double station = m * std::cos(alpha);
-    x = x1 + station * dnx::azX(theta);
-    y = y1 + station * dnx::azY(theta);
+    offset = off;
+    x = fx;
+    y = fy;
     return station;
 }
 

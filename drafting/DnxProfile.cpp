@@ -4,6 +4,7 @@
 // station and elevation and back, and packed degrees-minutes-seconds.
 #include "DNXUtil.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <string>
@@ -178,10 +179,21 @@ double DNXUtil::DMSToDEG(double dms)
 double DNXUtil::DEGToDMS(double degrees)
 {
     const double a = std::fabs(degrees);
-    const double d = std::trunc(a);
+    double d = std::trunc(a);
     const double m = (a - d) * 60.0;
-    const double wholeMinutes = std::trunc(m);
-    const double s = (m - wholeMinutes) * 60.0;
+    double wholeMinutes = std::trunc(m);
+    double s = (m - wholeMinutes) * 60.0;
+    // A whole minute reached through the rounding of the degrees (20 deg 1
+    // min is 20.01666..., whose seconds come out as 59.99999...) is carried,
+    // not written as 60 seconds.
+    if (60.0 - s <= 1e-9 * std::max(1.0, a)) {
+        s = 0.0;
+        wholeMinutes += 1.0;
+        if (wholeMinutes >= 60.0) {
+            wholeMinutes = 0.0;
+            d += 1.0;
+        }
+    }
     const double result = d + wholeMinutes / 100.0 + s / 10000.0;
     return degrees < 0.0 ? -result : result;
 }

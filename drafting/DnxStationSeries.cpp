@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
 #include <utility>
 
+#include "CatchReport.h"
 #include "DnxGeometry.h"
 #include "Trigo2W.h"
 #include "ZcDbCore.h"
@@ -23,6 +25,13 @@ namespace {
 // The library's command-line texts of this subject.
 constexpr const wchar_t* kIntervalShorterThanLength = L"\n삽입위치 증분이 삽입길이 보다 짧습니다.";
 constexpr const wchar_t* kBadStrip = L"\n잘못된 계산 (IDX=%d)";
+constexpr const wchar_t* kTooManyStations =
+    L"\n측점이 너무 많습니다 (간격 %g, 측점 %.0f개): %.0f개가 넘는 측점은 만들지 않습니다.";
+
+// The most stations a series is made of. Ten million points already take
+// hundreds of megabytes in the callers' vectors; an interval typed a
+// thousand times too small would otherwise exhaust memory.
+constexpr double kMostStations = 1e7;
 
 // The stations of a series along a route of the given total length. The
 // k-th station is taken as f0 + k d rather than summed step by step, so
@@ -35,6 +44,12 @@ std::vector<double> seriesOf(double total, int mode, double s0, double d, int fl
         return out;
     const double f0 = (flag != 0 || mode != 0) && s0 >= 0.0 ? std::fmod(s0, d) : s0;
     const bool toStart = mode == 1 && flag == 0;
+    // Counted before anything is allocated.
+    const double count = std::floor(((toStart ? std::min(s0, total) : total) - f0) / d) + 1.0;
+    if (!(count <= kMostStations)) {
+        zcutPrintf(kTooManyStations, d, count, kMostStations);
+        return out;
+    }
     // Rounding must not lose the station s0 itself at the end of a series
     // that stops there, nor add one at the route's end.
     const double slack = 1e-9 * (std::fabs(s0) + d);
@@ -86,18 +101,10 @@ double angleOf(double fx, double fy, double tx, double ty)
 int segmentCrossings(const std::vector<TPolyVertex>& list, int i, double ax, double ay, double bx,
                      double by, double xs[2], double ys[2])
 {
-    const TPolyVertex& p = list[i];
-    const TPolyVertex& q = list[i + 1];
-    double cx, cy, r;
-    if (!dnx::segmentArc(p, q, cx, cy, r)) {
-        if (Is2LineCross(p.x, p.y, q.x, q.y, ax, ay, bx, by) &&
-            LineLineIntersect(ax, ay, bx, by, p.x, p.y, q.x, q.y, xs[0], ys[0]))
-            return 1;
+    dnx::Piece piece;
+    if (!dnx::pieceOf(list[i], list[i + 1], piece))
         return 0;
-    }
-    const int n = DNXUtil::InterLineArc(ax, ay, bx, by, cx, cy, p.x, p.y, q.x, q.y,
-                                        p.bulge < 0.0 ? -1 : 1, xs, ys);
-    return n > 0 ? n : 0;
+    return dnx::lineMeetsPiece(piece, ax, ay, bx, by, xs, ys);
 }
 
 // Direction of travel where segment i starts (atStart) or ends: the chord
@@ -106,7 +113,7 @@ int segmentCrossings(const std::vector<TPolyVertex>& list, int i, double ax, dou
 void tangentOf(const TPolyVertex& p, const TPolyVertex& q, bool atStart, double& tx, double& ty)
 {
     const double ux = q.x - p.x, uy = q.y - p.y;
-    const double turn = 2.0 * std::atan(p.bulge) * (atStart ? -1.0 : 1.0);
+    const double turn = 2.0 * std::atan(dnx::bulgeOf(p, q)) * (atStart ? -1.0 : 1.0);
     tx = ux * std::cos(turn) - uy * std::sin(turn);
     ty = ux * std::sin(turn) + uy * std::cos(turn);
 }
@@ -177,45 +184,52 @@ int crossLines(int n, const std::vector<TPolyVertex>& list, int mode, double s0,
     if (!(st.total > 0.0))
         return 0;
     const double e = std::fabs(halfLength) < 1e-5 ? st.total / 2.0 : halfLength;
-    for (double f : seriesOf(st.total, mode, s0, d, flag)) {
-        const Place p = placeAt(st, list, f, 0.0);
-        if (p.segment < 0)
-            continue;
-        double x1, y1, x2, y2;
-        if (angle == 0.0) {
-            const Place right = placeAt(st, list, f, e);
-            if (full == 0) {
-                x1 = p.x;
-                y1 = p.y;
-                x2 = right.x;
-                y2 = right.y;
+    try {
+        for (double f : seriesOf(st.total, mode, s0, d, flag)) {
+            const Place p = placeAt(st, list, f, 0.0);
+            if (p.segment < 0)
+                continue;
+            double x1, y1, x2, y2;
+            if (angle == 0.0) {
+                const Place right = placeAt(st, list, f, e);
+                if (full == 0) {
+                    x1 = p.x;
+                    y1 = p.y;
+                    x2 = right.x;
+                    y2 = right.y;
+                } else {
+                    const Place left = placeAt(st, list, f, -e);
+                    // Across a straight segment from its right to its left; across
+                    // an arc from its left to its right.
+                    const bool arc = dnx::bulgeOf(list[p.segment], list[p.segment + 1]) != 0.0;
+                    x1 = arc ? left.x : right.x;
+                    y1 = arc ? left.y : right.y;
+                    x2 = arc ? right.x : left.x;
+                    y2 = arc ? right.y : left.y;
+                }
             } else {
-                const Place left = placeAt(st, list, f, -e);
-                // Across a straight segment from its right to its left; across
-                // an arc from its left to its right.
-                const bool arc = list[p.segment].bulge != 0.0;
-                x1 = arc ? left.x : right.x;
-                y1 = arc ? left.y : right.y;
-                x2 = arc ? right.x : left.x;
-                y2 = arc ? right.y : left.y;
+                double ax, ay;
+                polar(p.x, p.y, angle, e, ax, ay);
+                if (full == 0) {
+                    x1 = p.x;
+                    y1 = p.y;
+                    x2 = ax;
+                    y2 = ay;
+                } else {
+                    x1 = ax;
+                    y1 = ay;
+                    polar(p.x, p.y, angle - kPi, e, x2, y2);
+                }
             }
-        } else {
-            double ax, ay;
-            polar(p.x, p.y, angle, e, ax, ay);
-            if (full == 0) {
-                x1 = p.x;
-                y1 = p.y;
-                x2 = ax;
-                y2 = ay;
-            } else {
-                x1 = ax;
-                y1 = ay;
-                polar(p.x, p.y, angle - kPi, e, x2, y2);
-            }
+            out.emplace_back(x1, y1, x2, y2, stations ? p.segment : 0);
+            if (stations)
+                stations->push_back(f);
         }
-        out.emplace_back(x1, y1, x2, y2, stations ? p.segment : 0);
+    } catch (const std::bad_alloc&) {
+        qvReportCaught(L"DNXUtil::GetVtxCntLines");
+        out.clear();
         if (stations)
-            stations->push_back(f);
+            stations->clear();
     }
     return static_cast<int>(out.size());
 }
@@ -229,10 +243,15 @@ int DNXUtil::GetVtxCntPts(int n, const std::vector<TPolyVertex>& list, int mode,
     const dnx::Stations st = dnx::stationsOf(n, list);
     if (!(st.total > 0.0))
         return 0;
-    for (double f : seriesOf(st.total, mode, s0, d, flag)) {
-        const Place p = placeAt(st, list, f, offset);
-        if (p.segment >= 0)
-            out.emplace_back(p.x, p.y, f, 0.0);
+    try {
+        for (double f : seriesOf(st.total, mode, s0, d, flag)) {
+            const Place p = placeAt(st, list, f, offset);
+            if (p.segment >= 0)
+                out.emplace_back(p.x, p.y, f, 0.0);
+        }
+    } catch (const std::bad_alloc&) {
+        qvReportCaught(L"DNXUtil::GetVtxCntPts");
+        out.clear();
     }
     return static_cast<int>(out.size());
 }
@@ -265,28 +284,34 @@ int DNXUtil::GetVtxCntRect(int n, const std::vector<TPolyVertex>& list, int mode
         return 0;
     }
     const double half = std::fabs(depth) / 2.0, w = std::fabs(length) / 2.0;
-    for (double f : seriesOf(st.total, mode, s0, d, flag)) {
-        const Place p = placeAt(st, list, f, 0.0);
-        if (p.segment < 0)
-            continue;
-        double qx, qy;
-        if (angle != 0.0) {
-            polar(p.x, p.y, angle, half, qx, qy);
-        } else {
-            // Right of a straight segment, left of an arc.
-            const bool arc = list[p.segment].bulge != 0.0;
-            const Place q = placeAt(st, list, f, arc ? -half : half);
-            qx = q.x;
-            qy = q.y;
+    try {
+        for (double f : seriesOf(st.total, mode, s0, d, flag)) {
+            const Place p = placeAt(st, list, f, 0.0);
+            if (p.segment < 0)
+                continue;
+            double qx, qy;
+            if (angle != 0.0) {
+                polar(p.x, p.y, angle, half, qx, qy);
+            } else {
+                // Right of a straight segment, left of an arc.
+                const bool arc = dnx::bulgeOf(list[p.segment], list[p.segment + 1]) != 0.0;
+                const Place q = placeAt(st, list, f, arc ? -half : half);
+                qx = q.x;
+                qy = q.y;
+            }
+            const double J = angleOf(p.x, p.y, qx, qy);
+            double x1, y1, x2, y2, x3, y3, x4, y4;
+            polar(qx, qy, J - kPi / 2.0, w, x1, y1);
+            polar(qx, qy, J + kPi / 2.0, w, x2, y2);
+            polar(x1, y1, J - kPi, depth, x3, y3);
+            polar(x2, y2, J - kPi, depth, x4, y4);
+            nearSides.emplace_back(x1, y1, x2, y2);
+            farSides.emplace_back(x3, y3, x4, y4);
         }
-        const double J = angleOf(p.x, p.y, qx, qy);
-        double x1, y1, x2, y2, x3, y3, x4, y4;
-        polar(qx, qy, J - kPi / 2.0, w, x1, y1);
-        polar(qx, qy, J + kPi / 2.0, w, x2, y2);
-        polar(x1, y1, J - kPi, depth, x3, y3);
-        polar(x2, y2, J - kPi, depth, x4, y4);
-        nearSides.emplace_back(x1, y1, x2, y2);
-        farSides.emplace_back(x3, y3, x4, y4);
+    } catch (const std::bad_alloc&) {
+        qvReportCaught(L"DNXUtil::GetVtxCntRect");
+        nearSides.clear();
+        farSides.clear();
     }
     return static_cast<int>(nearSides.size());
 }
@@ -449,7 +474,7 @@ int DNXUtil::GetVtxCntLineArc(int n, const std::vector<TPolyVertex>& list, int m
         }
         const double as = angleOf(cx, cy, sx, sy), ae = angleOf(cx, cy, ex, ey);
         // Counter-clockwise from the first angle to the second.
-        if (list[i].bulge > 0.0)
+        if (dnx::bulgeOf(list[i], list[i + 1]) > 0.0)
             geometry.emplace_back(cx, cy, as, ae);
         else
             geometry.emplace_back(cx, cy, ae, as);

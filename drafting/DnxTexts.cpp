@@ -10,10 +10,12 @@
 #include <cmath>
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "COpenObject.h"
 #include "CatchReport.h"
 #include "DnxPrivate.h"
+#include "PlainNumber.h"
 #include "SiteUtil.h"
 #include "ZcApDocManager.h"
 #include "ZcEd.h"
@@ -29,6 +31,28 @@ void copyText(wchar_t* out, const std::wstring& text)
     const std::size_t n = text.size() < kTextMax ? text.size() : kTextMax;
     std::wmemcpy(out, text.data(), n);
     out[n] = L'\0';
+}
+
+// The plain decimal number at the start of a text, after any blanks, and
+// the length it takes (blanks included); 0 when the text does not start
+// with one. "Infiltration 3" (read as infinity by the C library), "1e400"
+// (no value a double holds) and the hexadecimal "0x1A" hold no number; the
+// "0" of "0x1A" is no number with a suffix "x1A" either.
+std::size_t leadingNumber(const std::wstring& text, double& number)
+{
+    std::size_t from = 0;
+    while (from < text.size() && (text[from] == L' ' || text[from] == L'\t'))
+        ++from;
+    const std::wstring_view rest = std::wstring_view(text).substr(from);
+    const std::size_t length = util::readPlainNumberPrefix(rest, number);
+    if (length == 0)
+        return 0;
+    const std::wstring_view read = rest.substr(0, length);
+    const std::wstring_view unsignedPart = read.substr(read[0] == L'+' || read[0] == L'-' ? 1 : 0);
+    if (unsignedPart == L"0" && length < rest.size() &&
+        (rest[length] == L'x' || rest[length] == L'X'))
+        return 0;
+    return from + length;
 }
 
 // A layer name as a literal value of a selection filter: the filter's
@@ -307,7 +331,11 @@ int DNXUtil::GetTextInfo(const wchar_t* handle, wchar_t* text)
             if (kind == 0)
                 break;
         } else if (kind && rb->restype == 1 && rb->resval.rstring) {
-            t = rb->resval.rstring;
+            t += rb->resval.rstring;
+        } else if (kind == 2 && rb->restype == 3 && rb->resval.rstring) {
+            // A multi-line text longer than 250 characters comes in chunks:
+            // 3 for all but the last, which is 1.
+            t += rb->resval.rstring;
         }
     }
     zcutRelRb(list);
@@ -410,9 +438,8 @@ int DNXUtil::changeNumberText(const ZcDbObjectId& id, double value, int decimals
     if (!t.isOpen())
         return t.error == Zcad::eNotThatKindOfClass ? RTERROR : int(t.error);
     const std::wstring text = t->textStringConst();
-    wchar_t* end = nullptr;
-    const double number = std::wcstod(text.c_str(), &end);
-    const std::size_t numberEnd = end ? static_cast<std::size_t>(end - text.c_str()) : 0;
+    double number = 0.0;
+    const std::size_t numberEnd = leadingNumber(text, number);
     if (!text.empty() && numberEnd == 0)
         return RTERROR;
     if (decimals == -1) {

@@ -315,9 +315,14 @@ int CSiteWork::getBlockSeriesData(const wchar_t* name, std::vector<CString>& han
         }
         if (handles.empty())
             return RTERROR;
-        // A closed series names its first point again at the end.
-        if (handles.size() > 1 && handles.front() == handles.back())
+        // A closed series names its first point again at the end. Such a
+        // list is a closed series whatever its Closing string says (a
+        // series closed by a segment once kept "Closing=0"): drawn again
+        // open, it would lose its closing side.
+        if (handles.size() > 1 && handles.front() == handles.back()) {
             handles.pop_back();
+            entry.closing = 1;
+        }
         return 0;
     } catch (...) {
         qvReportCaught(L"CSiteWork::getBlockSeriesData");

@@ -398,30 +398,8 @@ int CSiteWork::connectPointsWithCode(std::vector<CString>& handles, const wchar_
                 // A closing segment of an earlier closed run is taken away,
                 // from the drawing and from both lists, so that no break
                 // line is left without its line.
-                auto removeJoin = [this](const wchar_t* from, const wchar_t* to) {
-                    ConnectData key;
-                    qvtypes::copyText(key.pt1Handle, from);
-                    qvtypes::copyText(key.pt2Handle, to);
-                    for (auto it = segments.begin(); it != segments.end(); ++it) {
-                        if (!(*it == key))
-                            continue;
-                        ZcDbObjectId lineId;
-                        if (SiteUtil::handleStrToObjId(it->lineHandle, lineId) != 0)
-                            return;
-                        ads_name ent;
-                        if (zcdbHandEnt(it->lineHandle, ent) == RTNORM && zcdbEntDel(ent) != RTNORM)
-                            return;
-                        for (auto b = breakList.begin(); b != breakList.end(); ++b)
-                            if (site::sameHandle(b->lineHandle, it->lineHandle)) {
-                                breakList.erase(b);
-                                break;
-                            }
-                        segments.erase(it);
-                        return;
-                    }
-                };
-                removeJoin(lastPt->handle, firstPt->handle);
-                removeJoin(firstPt->handle, lastPt->handle);
+                site::removeSegment(*this, lastPt->handle, firstPt->handle);
+                site::removeSegment(*this, firstPt->handle, lastPt->handle);
             }
         }
 

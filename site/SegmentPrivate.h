@@ -156,6 +156,12 @@ inline bool sameHandle(const wchar_t* a, const wchar_t* b)
 // Shows the stop for want of memory.
 void reportOutOfMemoryStop();
 
+// Takes the segment from the point named from to the point named to (in
+// that order, as the list holds it) away: its line from the drawing, its
+// entry from the segment list and its copy from the break lines. Nothing
+// happens when there is no such segment or its line cannot be erased.
+void removeSegment(CSiteWork& site, const wchar_t* from, const wchar_t* to);
+
 } // namespace site
 
 #endif // SITE_SEGMENTPRIVATE_H

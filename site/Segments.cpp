@@ -10,6 +10,7 @@
 // leaves the line and the lists telling different stories.
 #include "CSiteWork.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <memory>
 #include <new>
@@ -132,11 +133,15 @@ bool pointPosition(const wchar_t* handle, ZcGePoint3d& at)
     return true;
 }
 
-// Joins p1 to p2 as a block series of code: p1's own series (when p1 has
-// that code and belongs to one) is read back, emptied and drawn again with
-// p2 added; otherwise a new series of the two points is drawn under the
-// next free name. The result is that of the drawing, or -5001 when p1
-// names no object or its series cannot be read.
+// Joins p1 to p2 as a block series of code. When p1 has that code and is
+// an end of its series, the series is read back, emptied and drawn again
+// with p2 added at that end: after its last point, or before its first.
+// p2 being the other end of an open series closes it. A closed series that
+// grows at an end loses its old closing side, which the new point now
+// stands between. Otherwise (p1 inside its series, or in none) a new
+// series of the two points is drawn under the next free name. The result
+// is that of the drawing, or -5001 when p1 names no object or its series
+// cannot be read.
 int seriesConnection(CSiteWork& site, SurvPoint& p1, SurvPoint& p2, const std::wstring& code,
                      const CCodeTemplate& tableEntry)
 {
@@ -149,9 +154,35 @@ int seriesConnection(CSiteWork& site, SurvPoint& p1, SurvPoint& p2, const std::w
         std::vector<CString> handles;
         if (site.getBlockSeriesData(group, handles, entry) != 0)
             return RTERROR;
-        site.deleteBlockSeries(group);
-        handles.emplace_back(p2.handle);
-        return site.processBlockSeries(handles, entry, group);
+        auto is = [](const CString& h, const SurvPoint& p) {
+            return qvtypes::sameText(h.str().c_str(), p.handle);
+        };
+        const bool closed = entry.closing != 0;
+        const bool atFirst = is(handles.front(), p1), atLast = is(handles.back(), p1);
+        const bool known = std::any_of(handles.begin(), handles.end(),
+                                       [&](const CString& h) { return is(h, p2); });
+        const bool closes =
+            !closed && handles.size() > 2 &&
+            ((atLast && is(handles.front(), p2)) || (atFirst && is(handles.back(), p2)));
+        if (closes || ((atFirst || atLast) && !known)) {
+            if (closes) {
+                entry.closing = 1;
+            } else {
+                if (closed) {
+                    site::removeSegment(site, handles.back().str().c_str(),
+                                        handles.front().str().c_str());
+                    site::removeSegment(site, handles.front().str().c_str(),
+                                        handles.back().str().c_str());
+                }
+                if (atLast)
+                    handles.emplace_back(p2.handle);
+                else
+                    handles.insert(handles.begin(), CString(p2.handle));
+            }
+            site.deleteBlockSeries(group);
+            return site.processBlockSeries(handles, entry, group);
+        }
+        entry = tableEntry;
     }
     qvtypes::copyText(entry.code, code.c_str());
     const std::wstring name = site::freeSeriesName(site, std::wstring(site::kSeriesPrefix) + code);
@@ -196,6 +227,30 @@ int site::ensureSegmentLayer(CSiteWork& site, const wchar_t* layer, const wchar_
             linetype = e.linetype;
     }
     return SiteUtil::createLayer(layer, color, layerId, linetype.c_str(), db);
+}
+
+void site::removeSegment(CSiteWork& site, const wchar_t* from, const wchar_t* to)
+{
+    ConnectData key;
+    qvtypes::copyText(key.pt1Handle, from);
+    qvtypes::copyText(key.pt2Handle, to);
+    for (auto it = site.segments.begin(); it != site.segments.end(); ++it) {
+        if (!(*it == key))
+            continue;
+        ZcDbObjectId lineId;
+        if (SiteUtil::handleStrToObjId(it->lineHandle, lineId) != 0)
+            return;
+        ads_name ent;
+        if (zcdbHandEnt(it->lineHandle, ent) == RTNORM && zcdbEntDel(ent) != RTNORM)
+            return;
+        for (auto b = site.breakList.begin(); b != site.breakList.end(); ++b)
+            if (site::sameHandle(b->lineHandle, it->lineHandle)) {
+                site.breakList.erase(b);
+                break;
+            }
+        site.segments.erase(it);
+        return;
+    }
 }
 
 void site::reportOutOfMemoryStop()

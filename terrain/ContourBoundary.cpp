@@ -354,7 +354,10 @@ void CDtm::omitBnd(ZcDbObjectId boundary)
         (void)SiteUtil::ArxZoomObj(boundary);
         resbuf* polygon = nullptr;
         resbuf* tail = nullptr;
-        for (const TPolyVertex& v : vertices) {
+        // The polygon follows the boundary's arcs: a contour inside a
+        // bulged side but outside its chord is inside the boundary too.
+        for (const ZcGePoint3d& v : dtm::flattenArcs(
+                 vertices, (SiteUtil::getPolylineFlag(boundary) & 1) != 0, dtm::kBoundarySagitta)) {
             const double pt[3] = {v.x, v.y, 0.0};
             resbuf* node = zcutBuildList(RT3DPOINT, pt, 0);
             if (!node)

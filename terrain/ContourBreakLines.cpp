@@ -109,27 +109,25 @@ private:
     dtm::DisplayPause mPause;
 };
 
-// The fence points of a run of vertices: each vertex, and along a bulged
+// The fence along a curve's vertices: each vertex, and along a bulged
 // segment the points of its arc at steps of at most kArcStep, so that a
 // contour that crosses the arc also crosses the fence.
-void appendArcPoints(const TPolyVertex& a, const TPolyVertex& b, std::vector<ZcGePoint2d>& out)
+std::vector<ZcGePoint2d> fenceOf(const std::vector<TPolyVertex>& vertices)
 {
-    const double theta = 4.0 * std::atan(a.bulge); // included angle, counter-clockwise > 0
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double chord = std::hypot(dx, dy);
-    if (a.bulge == 0.0 || chord == 0.0)
-        return;
-    // Centre: on the chord's perpendicular bisector.
-    const double mx = 0.5 * (a.x + b.x), my = 0.5 * (a.y + b.y);
-    const double h = 0.5 * chord / std::tan(0.5 * theta); // signed distance to the left
-    const double cx = mx - h * dy / chord, cy = my + h * dx / chord;
-    const double start = std::atan2(a.y - cy, a.x - cx);
-    const double r = std::hypot(a.x - cx, a.y - cy);
-    const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(theta) / kArcStep)));
-    for (int k = 1; k < steps; ++k) {
-        const double t = start + theta * k / steps;
-        out.emplace_back(cx + r * std::cos(t), cy + r * std::sin(t));
+    std::vector<ZcGePoint2d> out;
+    std::vector<ZcGePoint3d> arc;
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        out.emplace_back(vertices[i].x, vertices[i].y);
+        if (i + 1 == vertices.size())
+            break;
+        const double theta = std::fabs(4.0 * std::atan(vertices[i].bulge));
+        arc.clear();
+        dtm::appendArcPoints(vertices[i], vertices[i + 1],
+                             std::max(1, static_cast<int>(std::ceil(theta / kArcStep))), arc);
+        for (const ZcGePoint3d& p : arc)
+            out.emplace_back(p.x, p.y);
     }
+    return out;
 }
 
 // A chain of RT3DPOINT groups for zcedSSGet; null when memory runs out.
@@ -311,13 +309,7 @@ int CDtm::calcLineSectWithCont(ZcDbObjectId curve, std::vector<DP4>& out, bool f
             vertices.push_back(vertices.front());
         CWaitCursor wait;
         const host::RbChain filter = contourFilter();
-        std::vector<ZcGePoint2d> points;
-        for (std::size_t i = 0; i < vertices.size(); ++i) {
-            points.emplace_back(vertices[i].x, vertices[i].y);
-            if (i + 1 < vertices.size())
-                appendArcPoints(vertices[i], vertices[i + 1], points);
-        }
-        const host::RbChain fence = pointChain(points);
+        const host::RbChain fence = pointChain(fenceOf(vertices));
         if (!filter || !fence)
             return 0;
         Selection ss;

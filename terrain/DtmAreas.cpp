@@ -5,15 +5,22 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <vector>
 
 #include "CSiteWork.h"
 #include "CatchReport.h"
+#include "PolygonFunctions.h"
 #include "TrigoAngle.h"
 #include "TriangleWalk.h"
 
+// The areas are taken about a corner of the figure: the same sums
+// algebraically, but on survey coordinates (hundreds of thousands of
+// metres) the products of absolute coordinates leave only the last few
+// digits for the area, and the band areas of a large site would no longer
+// add up to its total.
 double CDtm::triArea(double x1, double y1, double x2, double y2, double x3, double y3)
 {
-    return x1 * (y2 - y3) + x2 * (y3 - y1) + x3 * (y1 - y2);
+    return (x2 - x1) * (y3 - y1) - (x3 - x1) * (y2 - y1);
 }
 
 void CDtm::triArea3D(const ZcGePoint3d tri[3], double& planArea, double& surfaceArea)
@@ -35,18 +42,8 @@ void CDtm::unitNormOfTri(const ZcGePoint3d tri[3], ZcGePoint3d& normal)
 
 double CDtm::polygonArea(const ZcArray<ZcGePoint3d>& polygon, int n)
 {
-    n = std::min(n, int(polygon.length()));
-    if (n >= 2 && polygon[0].x == polygon[n - 1].x && polygon[0].y == polygon[n - 1].y)
-        --n;
-    if (n < 3)
-        return 0.0;
-    double sum = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const ZcGePoint3d& p = polygon[i];
-        const ZcGePoint3d& q = polygon[(i + 1) % n];
-        sum += p.x * q.y - q.x * p.y;
-    }
-    return 0.5 * std::fabs(sum);
+    n = std::max(0, std::min(n, int(polygon.length())));
+    return ::polygonArea(std::vector<ZcGePoint3d>(polygon.begin(), polygon.begin() + n));
 }
 
 double CDtm::polygonArea3D(const ZcArray<ZcGePoint3d>& polygon, int n, const ZcGePoint3d& normal)

@@ -15,8 +15,10 @@
 
 #include "HostWindow.h"
 #include "QVMesh.h"
+#include "QVTypes.h"
 #include "ZWQVDtm_export.h"
 #include "ZcEd.h"
+#include "ZcGe.h"
 #include "ZcMem.h"
 
 class CDtm;
@@ -37,6 +39,8 @@ inline constexpr const wchar_t* kMsgDeletionsApplied =
     L"\n삭제 리스트를 적용하여 %d개의 삼각형이 삭제되었습니다.";
 inline constexpr const wchar_t* kMsgBrklineLeftOut =
     L"\n브레이크라인 (%0.3f,%0.3f)-(%0.3f,%0.3f)을 삼각망에 넣지 못했습니다.";
+inline constexpr const wchar_t* kMsgCrossingHeights =
+    L"\n브레이크라인 교차점 (%0.3f,%0.3f)의 표고가 서로 다릅니다: %0.3f, %0.3f (평균 %0.3f 적용)";
 inline constexpr const wchar_t* kMsgBadRecord =
     L"\n도면의 지형 자료 %s가 손상되어 읽지 않았습니다.";
 inline constexpr const wchar_t* kCaptionError = L"오류";
@@ -163,6 +167,48 @@ ZWQVDTM_FOR_TEST std::wstring tinSwitches(double minAngle, int contourPairs);
 // Prints on the command line each segment of in that the run's output out
 // does not hold as a chain of its segments; the number printed.
 ZWQVDTM_FOR_TEST int reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out);
+
+// A break line as the generator took it: its two ends with their
+// elevations.
+struct BreakLine {
+    double ax, ay, az;
+    double bx, by, bz;
+};
+// What the break lines through a point say of its elevation: each line
+// interpolated along itself at the point; the lowest and highest of these,
+// their mean and the number of lines (0: no line passes through the point).
+struct CrossingHeights {
+    double low = 0.0;
+    double high = 0.0;
+    double mean = 0.0;
+    int lines = 0;
+};
+// The elevations the lines through (x, y) give there. A line passes
+// through the point when the point lies on it between its ends, within the
+// rounding of a crossing the generator computed.
+ZWQVDTM_FOR_TEST CrossingHeights crossingHeights(const std::vector<BreakLine>& lines, double x,
+                                                 double y);
+
+// ---- Arcs of curves ------------------------------------------------------------
+
+// How far a boundary's arcs may stray from the chords they are followed by.
+inline constexpr double kBoundarySagitta = 1e-3;
+
+// Appends the points that divide the arc from a to b (a's bulge) into
+// steps equal parts, a and b left out; their elevations run from a's to
+// b's. Nothing for a straight segment or fewer than 2 steps.
+ZWQVDTM_FOR_TEST void appendArcPoints(const TPolyVertex& a, const TPolyVertex& b, int steps,
+                                      std::vector<ZcGePoint3d>& out);
+// The number of equal parts into which the arc from a to b is cut so that
+// no chord lies farther than maxSagitta from it; 1 for a straight segment
+// or an arc that stays that close to its chord.
+ZWQVDTM_FOR_TEST int arcSteps(const TPolyVertex& a, const TPolyVertex& b, double maxSagitta);
+// The outline of a curve's vertices with every bulged segment followed as
+// its arc within maxSagitta: each vertex, then the points of the arc that
+// starts there. closed: also the arc from the last vertex back to the
+// first (which is not repeated).
+ZWQVDTM_FOR_TEST std::vector<ZcGePoint3d> flattenArcs(const std::vector<TPolyVertex>& vertices,
+                                                      bool closed, double maxSagitta);
 
 // ---- Edge look-up table ---------------------------------------------------
 

@@ -34,6 +34,14 @@ constexpr int kUnusableFlags = attrNoTin | attrPurge | attrPurge2;
 
 CProgressBar* gTinBar = nullptr;
 
+// How far a point may lie off a segment of this length and still be on
+// it: the rounding of a crossing the generator computed, which grows with
+// the segment.
+double onSegmentTolerance(double length)
+{
+    return 1e-6 + 1e-9 * length;
+}
+
 } // namespace
 
 // The switch string of a build: plane straight-line graph with the convex
@@ -111,7 +119,7 @@ int dtm::reportLeftOutBreakLines(const triangulateio& in, const triangulateio& o
         bool covered = ca == cb;
         if (!covered && len2 > 0.0) {
             const double len = std::sqrt(len2);
-            const double tol = 1e-6 + 1e-9 * len;
+            const double tol = onSegmentTolerance(len);
             int cur = ca;
             double tCur = 0.0;
             for (int step = 0; step <= out.numberofsegments && !covered; ++step) {
@@ -141,6 +149,32 @@ int dtm::reportLeftOutBreakLines(const triangulateio& in, const triangulateio& o
         }
     }
     return reported;
+}
+
+dtm::CrossingHeights dtm::crossingHeights(const std::vector<BreakLine>& lines, double x, double y)
+{
+    CrossingHeights h;
+    double sum = 0.0;
+    for (const BreakLine& l : lines) {
+        const double dx = l.bx - l.ax, dy = l.by - l.ay;
+        const double len = std::hypot(dx, dy);
+        const double tol = onSegmentTolerance(len);
+        if (len == 0.0 || x < std::min(l.ax, l.bx) - tol || x > std::max(l.ax, l.bx) + tol ||
+            y < std::min(l.ay, l.by) - tol || y > std::max(l.ay, l.by) + tol)
+            continue;
+        const double px = x - l.ax, py = y - l.ay;
+        const double along = (px * dx + py * dy) / len;
+        if (std::fabs(px * dy - py * dx) / len > tol || along < -tol || along > len + tol)
+            continue;
+        const double z = l.az + std::clamp(along / len, 0.0, 1.0) * (l.bz - l.az);
+        h.low = h.lines == 0 ? z : std::min(h.low, z);
+        h.high = h.lines == 0 ? z : std::max(h.high, z);
+        sum += z;
+        ++h.lines;
+    }
+    if (h.lines > 0)
+        h.mean = sum / h.lines;
+    return h;
 }
 
 int tinProgressCallback(int value)
@@ -355,6 +389,24 @@ int CDtm::Tin()
         return 0;
     }
     dtm::reportLeftOutBreakLines(in, out.io);
+    // The break lines as the generator took them: a vertex it added where
+    // they cross takes its elevation from the lines through it.
+    std::vector<dtm::BreakLine> lines;
+    if (out.io.numberofpoints > nInput) {
+        try {
+            lines.reserve(segs.size() / 2);
+            for (std::size_t i = 0; i + 1 < segs.size(); i += 2) {
+                const DtmPoint& a = points[static_cast<std::size_t>(
+                    vertexToModel[static_cast<std::size_t>(segs[i])])];
+                const DtmPoint& b = points[static_cast<std::size_t>(
+                    vertexToModel[static_cast<std::size_t>(segs[i + 1])])];
+                lines.push_back({a.x, a.y, a.z, b.x, b.y, b.z});
+            }
+        } catch (const std::bad_alloc&) {
+            dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionError);
+            return 0;
+        }
+    }
     std::vector<int>().swap(segs);
     std::vector<int>().swap(segMarkers);
     // The vertices are needed only until the added ones are converted.
@@ -386,12 +438,24 @@ int CDtm::Tin()
             const double x = vertices[2 * static_cast<std::size_t>(v)];
             const double y = vertices[2 * static_cast<std::size_t>(v) + 1];
             double z = 0.0;
-            bool known = false;
+            // Each break line through the vertex gives it an elevation
+            // along itself; lines that cross at different heights
+            // (contours of different levels, say) are told to the user and
+            // the vertex takes their mean, not the height of whichever line
+            // happens to be found first, nor 0.
+            const dtm::CrossingHeights heights = dtm::crossingHeights(lines, x, y);
+            bool known = heights.lines > 0;
+            if (known) {
+                z = heights.mean;
+                const double limit = contInterval > 0.0 ? 0.1 * contInterval : 0.1;
+                if (heights.high - heights.low > limit)
+                    zcutPrintf(dtm::kMsgCrossingHeights, x, y, heights.low, heights.high, z);
+            }
             const double at[3] = {x, y, 0.0};
             ZcDbObjectId lineId;
             ads_name lineEnt;
             ConnectData seg;
-            if (filter && SiteUtil::getEntityAt(lineId, at, filter.get()) == 0 &&
+            if (!known && filter && SiteUtil::getEntityAt(lineId, at, filter.get()) == 0 &&
                 zcdbGetZdsName(lineEnt, lineId) == Zcad::eOk &&
                 sw->getSegmentData(lineEnt, seg) == 0 && sw->getPtIndex(seg.pt1Handle) >= 0 &&
                 sw->getPtIndex(seg.pt2Handle) >= 0) {

@@ -12,6 +12,7 @@
 #include "CDtm.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "CatchReport.h"
@@ -50,6 +51,38 @@ bool crossSide(const double p1[2], const double p2[2], const ZcGePoint3d& a, con
         return false;
     c.add(Dist2(p1[0], p1[1], x, y));
     return true;
+}
+
+// How the segment p1-p2 lies against the side a-b when all four points lie
+// on one line: 1 overlapping (or touching end to end), 0 apart; -1 when
+// they are not on one line.
+int alongSide(const double p1[2], const double p2[2], const ZcGePoint3d& a, const ZcGePoint3d& b)
+{
+    if (CCW(p1[0], p1[1], p2[0], p2[1], a.x, a.y) != 0 ||
+        CCW(p1[0], p1[1], p2[0], p2[1], b.x, b.y) != 0 ||
+        CCW(a.x, a.y, b.x, b.y, p1[0], p1[1]) != 0 || CCW(a.x, a.y, b.x, b.y, p2[0], p2[1]) != 0)
+        return -1;
+    // The two spans along the longer of the two.
+    double dx = p2[0] - p1[0], dy = p2[1] - p1[1];
+    if (std::hypot(b.x - a.x, b.y - a.y) > std::hypot(dx, dy)) {
+        dx = b.x - a.x;
+        dy = b.y - a.y;
+    }
+    auto along = [&](double x, double y) { return x * dx + y * dy; };
+    const double s1 = along(p1[0], p1[1]), s2 = along(p2[0], p2[1]);
+    const double t1 = along(a.x, a.y), t2 = along(b.x, b.y);
+    return std::max(s1, s2) >= std::min(t1, t2) && std::max(t1, t2) >= std::min(s1, s2) ? 1 : 0;
+}
+
+// Whether the segment p1-p2 meets the side a-b: they cross or touch. Two
+// segments of one line meet only where they overlap: the plain crossing
+// test answers yes for any two of them, and a pick along a row of triangle
+// sides would take every triangle with a side anywhere on that row, far
+// beyond the pick's ends.
+bool meetsSide(const double p1[2], const double p2[2], const ZcGePoint3d& a, const ZcGePoint3d& b)
+{
+    return Is2LineCross(p1[0], p1[1], p2[0], p2[1], a.x, a.y, b.x, b.y) &&
+           alongSide(p1, p2, a, b) != 0;
 }
 
 int appendSorted(std::vector<Crossing>& records, std::vector<int>& out)
@@ -230,8 +263,10 @@ int CDtm::deleteTriangles(const double p1[2], const double p2[2], bool record)
                 continue;
             // A segment through a triangle crosses two of its sides, so the
             // first two decide; a triangle the segment ends in was taken above.
-            if (Is2LineCross(p1[0], p1[1], p2[0], p2[1], a.x, a.y, b.x, b.y) ||
-                Is2LineCross(p1[0], p1[1], p2[0], p2[1], b.x, b.y, c.x, c.y)) {
+            // A segment along the third side passes through neither: it
+            // meets the two triangles of that side only.
+            if (meetsSide(p1, p2, a, b) || meetsSide(p1, p2, b, c) ||
+                alongSide(p1, p2, c, a) == 1) {
                 markDeleted(*this, t, lookUp);
                 list.push_back(t);
             }

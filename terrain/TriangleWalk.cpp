@@ -20,6 +20,7 @@
 
 #include "CDtm.h"
 #include "CSiteWork.h"
+#include "DtmPrivate.h"
 #include "PolygonFunctions.h"
 #include "SiteUtil.h"
 #include "ZcDbCore.h"
@@ -214,8 +215,13 @@ bool isConvexCcw(const std::vector<ZcGePoint3d>& piece)
 
 class BoundaryWalk {
 public:
-    BoundaryWalk(const ZcDbCurve* curve, std::vector<ZcGePoint3d>& ring, const TriangleAction& a)
-        : mCurve(curve), mRing(ring), mGrid(ring), mAction(a)
+    // arcs: the boundary has bulged sides, which the ring follows by chords.
+    BoundaryWalk(const ZcDbCurve* curve, std::vector<ZcGePoint3d>& ring, bool arcs,
+                 const TriangleAction& a)
+        : mCurve(curve), mRing(ring), mGrid(ring), mAction(a),
+          // The pieces are cut by the ring, whose chords lie up to the
+          // sagitta off the curve: on the curve's side of them is on it.
+          mOnBoundary(arcs ? 1e-4 + kBoundarySagitta : 1e-4)
     {
     }
 
@@ -323,7 +329,7 @@ private:
     {
         const double p[3] = {x, y, 0.0};
         int where = -1;
-        return SiteUtil::isPtInPolyline(mCurve, p, where, 1e-4) == 0 && where != -1;
+        return SiteUtil::isPtInPolyline(mCurve, p, where, mOnBoundary) == 0 && where != -1;
     }
 
     bool candidate(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c)
@@ -353,24 +359,30 @@ private:
     std::vector<ZcGePoint3d>& mRing;
     EdgeGrid mGrid;
     const TriangleAction& mAction;
+    double mOnBoundary; // tolerance of the test whether a piece lies in the boundary
 };
 
-// The boundary's vertices, counter-clockwise, with the model's elevations;
-// false when the curve cannot be read or encloses no area.
-bool readBoundary(const ZcDbCurve* curve, CDtm& elevations, std::vector<ZcGePoint3d>& ring)
+// The boundary's outline, its arcs followed, counter-clockwise, with the
+// model's elevations; false when the curve cannot be read or encloses no
+// area.
+bool readBoundary(const ZcDbCurve* curve, CDtm& elevations, std::vector<ZcGePoint3d>& ring,
+                  bool& arcs)
 {
     std::vector<TPolyVertex> vertices;
-    if (SiteUtil::getPolyVertices(curve, vertices) != 0 || vertices.size() < 3)
+    if (SiteUtil::getPolyVertices(curve, vertices) != 0)
         return false;
+    arcs = std::any_of(vertices.begin(), vertices.end(),
+                       [](const TPolyVertex& v) { return v.bulge != 0.0; });
     bool ccw = true;
     if (SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
         return false;
-    ring.clear();
-    for (const TPolyVertex& v : vertices) {
-        double z = elevations.getElevTE(v.x, v.y, 0);
-        if (z == kNoValue)
-            z = 0.0;
-        ring.emplace_back(v.x, v.y, z);
+    ring = flattenArcs(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0, kBoundarySagitta);
+    if (ring.size() < 3)
+        return false;
+    for (ZcGePoint3d& p : ring) {
+        p.z = elevations.getElevTE(p.x, p.y, 0);
+        if (p.z == kNoValue)
+            p.z = 0.0;
     }
     if (!ccw)
         std::reverse(ring.begin(), ring.end());
@@ -385,14 +397,15 @@ int walkTriangles(CDtm& model, const ZcDbCurve* boundary, CDtm* elevationModel,
     ProgressMeterGuard meter;
     meter.start();
     std::vector<ZcGePoint3d> ring;
-    if (boundary && !readBoundary(boundary, elevationModel ? *elevationModel : model, ring)) {
+    bool arcs = false;
+    if (boundary && !readBoundary(boundary, elevationModel ? *elevationModel : model, ring, arcs)) {
         meter.end();
         zcutPrintf(kMsgBoundaryError);
         return RTERROR;
     }
     std::optional<BoundaryWalk> cutter;
     if (boundary)
-        cutter.emplace(boundary, ring, action);
+        cutter.emplace(boundary, ring, arcs, action);
     const int n = model.getNOfTri();
     for (int i = 0; i < n; ++i) {
         meter.setProgress(i + 1, n);

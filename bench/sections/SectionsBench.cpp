@@ -254,7 +254,7 @@ void Converters(benchmark::State& state)
         };
         auto runRead = [&] {
             std::vector<std::string> lines;
-            benchmark::DoNotOptimize(sections::readTextLines(in, log ? 255 : 127, lines));
+            benchmark::DoNotOptimize(sections::readTextLines(in, lines));
         };
         runConvert();
         runRead();

@@ -261,8 +261,9 @@ public:
     static int GetTextInfo(const wchar_t* handle, wchar_t* text, wchar_t* style, double& height,
                            double& insertX, double& insertY, double& alignX, double& alignY,
                            int& hJust, int& vJust);
-    // The text of a TEXT (1) or MTEXT (2, its contents with formatting
-    // codes) entity; 0 otherwise or when it is empty. Buffer of 256.
+    // The text of a TEXT (1) or MTEXT (2, its whole contents with formatting
+    // codes, from the first character) entity; 0 otherwise or when it is
+    // empty. Buffer of 256: a longer text is cut to its first 255.
     static int GetTextInfo(const wchar_t* handle, wchar_t* text);
     // 1 for a text, 2 for a multi-line text (its plain text), -5001 for
     // another entity, or the host's open status. Buffer of 256.
@@ -279,8 +280,10 @@ public:
     // Arithmetic on the number that begins a text, the rest kept: mode -1
     // subtracts value, 0 puts value in its place, 1 adds it. decimals -1
     // keeps the number's own decimals, -9 writes none, others as nFormat.
-    // The host's status; -5001 when the entity is no text, its text does
-    // not begin with a number, or the mode is another.
+    // The number is a plain decimal one after any blanks (no hexadecimal,
+    // infinity or value beyond a double). The host's status; -5001 when the
+    // entity is no text, its text does not begin with a number, or the mode
+    // is another.
     static int changeNumberText(const ZcDbObjectId& id, double value, int decimals, int mode);
     // The colour index of the layer (letter case ignored; the layer "0" is
     // never matched), also in colour; -1 when not found.
@@ -666,14 +669,17 @@ public:
     // The station of a point is its distance along the polyline from vertex
     // 0; offsets are positive to the right of travel, also on arcs (away
     // from the centre of a counter-clockwise arc, towards that of a
-    // clockwise one).
+    // clockwise one). A segment whose arc rises less than 1e-6 above its
+    // chord is straight (the rounding noise of other programs' bulges); a
+    // point square to a segment's end within the rounding of its
+    // coordinates lies beside that segment.
 
     // Arc of the segment P1-P2 with the bulge (non-zero): centre, radius,
     // the angles of P1 and P2 from the centre (radians counter-clockwise
     // from +x), arc length and direction (-1 clockwise, 1 counter-
-    // clockwise). A bulge of 0 is a straight segment: centre at the
-    // midpoint, radius 0, both angles that of P1->P2, the chord's length,
-    // direction 0.
+    // clockwise). A bulge of 0 (or one whose arc rises less than 1e-6
+    // above the chord) is a straight segment: centre at the midpoint,
+    // radius 0, both angles that of P1->P2, the chord's length, direction 0.
     static void GetBulgeInfo(double x1, double y1, double x2, double y2, double bulge, double& cx,
                              double& cy, double& radius, double& angle1, double& angle2,
                              double& arcLength, int& direction);
@@ -752,7 +758,8 @@ public:
     // Decimal degrees of packed D.MMSSss (rounded to six decimals first);
     // the sign is kept. A value that is not finite comes back unchanged.
     static double DMSToDEG(double dms);
-    // Packed D.MMSSsss of decimal degrees (the seconds keep their fraction).
+    // Packed D.MMSSsss of decimal degrees (the seconds keep their fraction;
+    // seconds within rounding of 60 are carried into the minutes).
     static double DEGToDMS(double degrees);
 
     // -- Station series and crossings along a vertex list --
@@ -761,7 +768,8 @@ public:
     // d to the polyline's end, or, for mode 1 with flag 0, to s0. Stations
     // at or beyond the end are not produced; a station equal to a vertex's
     // belongs to the segment after it. An interval that is not positive is
-    // refused (result 0). Results are cleared first; each member returns
+    // refused (result 0), and so is a series of more than ten million
+    // stations (with a message). Results are cleared first; each member returns
     // how many it produced, 0 for a list of no length. Cross directions of
     // angle 0 are square to the polyline; any other angle is in the host's
     // convention (radians counter-clockwise from +x).
@@ -899,10 +907,14 @@ public:
     // Results: 1 when the ESC file was written whole (also when it holds
     // only its header: no point in the input); 0 when the input's file name
     // is empty or ends with "." (silently), when the ESC path does not fit
-    // outputPath, when the input cannot be opened ("ASC File Open Error" or
-    // "LOG File Open Error" in a message box) or when the ESC file cannot be
-    // written (said on the command line). Lines longer than the input's
-    // limit (127 bytes for ASC, 255 for a log) are passed over.
+    // outputPath, when the ESC file would be the input itself (an input
+    // named *.ESC in any letter case, or the same file by another path), when
+    // the input cannot be opened ("ASC File Open Error" or "LOG File Open
+    // Error" in a message box) or when the ESC file cannot be written (said
+    // on the command line). Lines are read whatever their length; a value is
+    // a number, optionally followed by a unit ("-1.234m"), and every line
+    // that holds part of a point but gives none is named on the command line
+    // with its line.
 
     // An instrument's section export: a line gives a point when "OFF:",
     // "Z:" and "No:" stand on it in this order ("Ch:", not used, may come
@@ -919,7 +931,8 @@ public:
     // "Chainage:" line and a "Differences:StrglOffset=" line (either order,
     // letter case ignored; a chainage may be written as kilometres "+"
     // metres) followed by a line holding each of "H=", "N=" and "E=" once;
-    // a coordinate line holding them otherwise loses that point only.
+    // a coordinate line holding them otherwise loses that point only. A
+    // newer chainage or offset replaces one still waiting for coordinates.
     // "System1200Logfile-End" ends the reading. Chainages within 1e-3 are
     // one station; points within 1e-4 in offset and height are one. One
     // empty line follows the last station.

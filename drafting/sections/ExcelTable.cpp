@@ -15,11 +15,18 @@
 
 #include "CTbl.h"
 #include "DP4Cell.h"
+#include "ProgressMeterGuard.h"
 #include "QVTypes.h"
+#include "ZcEd.h"
 
 namespace {
 
 constexpr double kSame = 0.001; // positions closer than this are one line
+
+// A block of more cells than this is no table to draw: it would take long
+// to read cell by cell and more memory than a drawing's table can use.
+constexpr long long kMaxTableCells = 1 << 18;
+constexpr const wchar_t* kMsgTableTooLarge = L"\n표가 너무 커서 읽지 않았습니다 (%d행 × %d열).";
 
 // Appends the runs of consecutive set flags along one line of cells: start
 // and end positions of the cells, the line's fixed coordinate.
@@ -44,15 +51,42 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
 {
     // A block without rows or without columns has no cells at all.
     const bool empty = rows <= 0 || columns <= 0;
-    const int R = empty ? 0 : rows, C = empty ? 0 : columns;
+    int R = empty ? 0 : rows, C = empty ? 0 : columns;
+    // Rows below and columns right of the last ones the sheet uses add no
+    // text and no line of their own (the line a used cell shares with
+    // them is its own border): a selection of whole columns reads only as
+    // far down as the sheet holds anything.
+    int lastRow = 0, lastColumn = 0;
+    if (!empty && usedEnd(&lastRow, &lastColumn)) {
+        R = int(std::clamp<long long>(1LL + lastRow - firstRow, 0, R));
+        C = int(std::clamp<long long>(1LL + lastColumn - firstColumn, 0, C));
+    }
+    if (R > 0 && C > 0 && (long long)R * C > kMaxTableCells) {
+        zcutPrintf(kMsgTableTooLarge, R, C);
+        return 0;
+    }
     auto at = [C](int r, int c) { return std::size_t(r) * std::size_t(C) + std::size_t(c); };
+    // Each cell is read twice (its merged area, then the cell): the meter
+    // moves row by row, and ESC stops the reading with the table as it was.
+    ProgressMeterGuard meter;
+    const long long steps = 2LL * R * C;
+    if (steps > 0)
+        meter.start();
+    auto rowDone = [&](long long done) {
+        meter.step(done, steps);
+        return zcedUsrBrk() == 0;
+    };
 
     // 1. Merged areas (each read moves the selection; step 12 puts the
     // cursor back).
     // Merged areas as cells holding only their first and last column and
     // row (worksheet numbers).
     std::vector<DP4CELL> areas;
-    for (int r = 0; r < R; ++r)
+    for (int r = 0; r < R; ++r) {
+        if (!rowDone(1LL * r * C)) {
+            SetActiveCell(firstRow, firstColumn);
+            return 0;
+        }
         for (int c = 0; c < C; ++c) {
             CString address;
             GetMergeRange(firstRow + r, firstColumn + c, address);
@@ -71,10 +105,15 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
                 areas.push_back(a);
             }
         }
+    }
 
     // 2. Cells.
     std::vector<DP4CELLInfo> cells(std::size_t(R) * std::size_t(C));
-    for (int r = 0; r < R; ++r)
+    for (int r = 0; r < R; ++r) {
+        if (!rowDone(1LL * (R + r) * C)) {
+            SetActiveCell(firstRow, firstColumn);
+            return 0;
+        }
         for (int c = 0; c < C; ++c) {
             int left = 0, right = 0, top = 0, bottom = 0, hAlign = 0, vAlign = 0;
             double width = 0, height = 0;
@@ -84,6 +123,8 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
             cells[at(r, c)].set(text, firstColumn + c, firstRow + r, hAlign, vAlign, width, height,
                                 left, right, top, bottom);
         }
+    }
+    meter.restore();
 
     // 3. Rectangles: (left, top, right, bottom) and the merge flag.
     std::vector<DP4> rects(cells.size());

@@ -4,6 +4,8 @@
 // address readers the table exchange is built on.
 #include "CMSExcel.h"
 
+#include "CellNumberText.h"
+
 #include <algorithm>
 #include <climits>
 #include <cwchar>
@@ -858,32 +860,21 @@ long CMSExcel::GetCellInfo(int row, int column, int& leftBorder, int& rightBorde
     record(hr);
 
     // A number format is any but the general one (in either language) and
-    // text ("@"); its decimals are the zeros after its point, none without
-    // a point.
+    // text ("@"); a number under it reads as the spreadsheet shows it.
     Var nf;
     record(call(kGet, &nf, cell.get(), L"NumberFormat"));
     std::wstring format = nf.converted();
-    int decimals = -1;
     if (format.empty() || equalNoCase(format, L"General") || equalNoCase(format, L"G/표준") ||
-        format == L"@") {
+        format == L"@")
         format.clear();
-    } else {
-        std::size_t dot = format.find(L'.');
-        decimals = 0;
-        if (dot != std::wstring::npos)
-            for (std::size_t i = dot + 1; i < format.size(); ++i)
-                if (format[i] == L'0')
-                    ++decimals;
-        decimals = std::min(decimals, 15);
-    }
 
     Var value;
     if (SUCCEEDED(record(call(kGet, &value, cell.get(), L"Value")))) {
         VARTYPE vt = value.v.vt;
-        if (!format.empty() && vt == VT_I4)
-            text = hostFormat(L"%i", int(value.v.lVal));
-        else if (!format.empty() && (vt == VT_R4 || vt == VT_R8))
-            text = hostFormat(L"%.*f", decimals, value.real());
+        std::wstring shown;
+        if (!format.empty() && (vt == VT_I4 || vt == VT_R4 || vt == VT_R8) &&
+            dnx::cellNumberText(value.real(), format, &shown))
+            text = shown;
         else
             text = value.converted();
     }
@@ -915,6 +906,26 @@ long CMSExcel::GetCellInfo(int row, int column, int& leftBorder, int& rightBorde
         call(kGet, &color, border.get(), L"ColorIndex");
     }
     return status;
+}
+
+bool CMSExcel::usedEnd(int* lastRow, int* lastColumn)
+{
+    if (!app)
+        return false;
+    Ref sheet(getObject(nullptr, app, L"ActiveSheet"));
+    Ref used(getObject(nullptr, sheet.get(), L"UsedRange"));
+    Ref rowSet(getObject(nullptr, used.get(), L"Rows"));
+    Ref columnSet(getObject(nullptr, used.get(), L"Columns"));
+    Var r, c, nr, nc;
+    int row, column, rows, columns;
+    if (FAILED(call(kGet, &r, used.get(), L"Row")) || !r.integer(&row) ||
+        FAILED(call(kGet, &c, used.get(), L"Column")) || !c.integer(&column) ||
+        FAILED(call(kGet, &nr, rowSet.get(), L"Count")) || !nr.integer(&rows) ||
+        FAILED(call(kGet, &nc, columnSet.get(), L"Count")) || !nc.integer(&columns))
+        return false;
+    *lastRow = row + rows - 1;
+    *lastColumn = column + columns - 1;
+    return true;
 }
 
 long CMSExcel::GetMergeRange(int row, int column, CString& address)

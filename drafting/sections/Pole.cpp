@@ -46,6 +46,14 @@ double firstGraduation(double value, double step)
     return std::fabs(value - g) >= kOnGraduation ? g + step : value;
 }
 
+// How far past the end value a graduation or a label still counts as at
+// the end: the k-th multiple of a step like 0.1 is formed with rounding
+// (3 x 0.1 is 0.30000000000000004), which must not lose the last label.
+double endSlack(double step, double end)
+{
+    return std::max(1e-9 * step, 1e-13 * std::fabs(end));
+}
+
 // The decimals a step's multiples need (a whole step: none).
 int decimalsOf(double step)
 {
@@ -174,17 +182,18 @@ void CPole::Draw(int draw)
         };
         if (std::isfinite(Step) && Step > 0.0) {
             const double g0 = firstGraduation(StartVal, Step);
+            const double slack = endSlack(Step, EndVal);
             if (StartVal < g0) {
                 drawBox((g0 - StartVal) * along);
                 filled = false;
             }
             double g = g0;
-            for (long long i = 1; g0 + static_cast<double>(i) * Step <= EndVal; ++i) {
+            for (long long i = 1; g0 + static_cast<double>(i) * Step <= EndVal + slack; ++i) {
                 drawBox(box);
                 filled = !filled;
                 g = g0 + static_cast<double>(i) * Step;
             }
-            if (g < EndVal && EndVal < g + Step)
+            if (EndVal - g > slack && EndVal < g + Step)
                 drawBox((EndVal - g) * along);
         }
         if (ext.set) {
@@ -209,9 +218,10 @@ void CPole::Draw(int draw)
                 ly += ay * (l0 - StartVal) * along;
             }
             const int decimals = decimalsOf(LabelStep);
+            const double slack = endSlack(LabelStep, EndVal);
             for (long long i = 0;; ++i) {
                 const double value = l0 + static_cast<double>(i) * LabelStep;
-                if (!(value <= EndVal))
+                if (!(value <= EndVal + slack))
                     break;
                 const double px = lx + ax * static_cast<double>(i) * spacing;
                 const double py = ly + ay * static_cast<double>(i) * spacing;
@@ -222,7 +232,10 @@ void CPole::Draw(int draw)
                     const double whole = std::fabs(value - std::round(value)) < 1e-9
                                              ? std::round(value)
                                              : std::trunc(value);
-                    number = hostFormat(L"%d", static_cast<int>(whole));
+                    // Written as a whole number of any size (a value beyond
+                    // the range of int has no int to go through); + 0.0
+                    // makes -0 read 0.
+                    number = hostFormat(L"%.0f", whole + 0.0);
                 } else {
                     number = hostFormat(L"%.*f", decimals, value);
                 }

@@ -13,11 +13,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <system_error>
 
 #include "HostFormat.h"
 #include "HostPath.h"
 #include "HostTextFile.h"
+#include "OutsideText.h"
+#include "PlainNumber.h"
 #include "ZcEd.h"
 
 namespace sections {
@@ -46,15 +49,15 @@ char at(std::string_view line, std::size_t i)
 
 // The non-empty pieces of text between separators (empty pieces do not
 // count, as with strtok).
-std::vector<std::string_view> tokens(std::string_view text, char separator)
+std::vector<std::string_view> tokens(std::string_view text, std::string_view separators)
 {
     std::vector<std::string_view> out;
     std::size_t i = 0;
     while (i < text.size()) {
-        while (i < text.size() && text[i] == separator)
+        while (i < text.size() && separators.find(text[i]) != std::string_view::npos)
             ++i;
         const std::size_t start = i;
-        while (i < text.size() && text[i] != separator)
+        while (i < text.size() && separators.find(text[i]) == std::string_view::npos)
             ++i;
         if (i > start)
             out.push_back(text.substr(start, i - start));
@@ -62,12 +65,52 @@ std::vector<std::string_view> tokens(std::string_view text, char separator)
     return out;
 }
 
-} // namespace
-
-std::size_t maxLineBytes(Reader reader)
+// A whole number filling the field (blanks at either end aside): a count.
+bool fieldCount(std::string_view field, long long& value)
 {
-    return reader == Reader::Set ? 511 : 127;
+    while (!field.empty() && isBlank(field.front()))
+        field.remove_prefix(1);
+    while (!field.empty() && isBlank(field.back()))
+        field.remove_suffix(1);
+    if (!field.empty() && field.front() == '+')
+        field.remove_prefix(1);
+    if (field.empty() || !std::all_of(field.begin(), field.end(), isDigit))
+        return false;
+    const std::from_chars_result r =
+        std::from_chars(field.data(), field.data() + field.size(), value);
+    return r.ec == std::errc();
 }
+
+// What the command line says of each fault, with the file and the line.
+const wchar_t* faultMessage(Fault fault)
+{
+    switch (fault) {
+    case Fault::NotNumber:
+        return L"\n%s 파일 %d 행: 숫자가 아닌 값이 있어 건너뜁니다.";
+    case Fault::NoChainage:
+        return L"\n%s 파일 %d 행: 스테이션 값을 읽을 수 없어 그 점들을 건너뜁니다.";
+    case Fault::NotPoint:
+        return L"\n%s 파일 %d 행: 쉼표로 나뉜 옵셋과 표고가 없어 건너뜁니다.";
+    case Fault::NoStation:
+        return L"\n%s 파일 %d 행: 점이 속한 스테이션이 없어 건너뜁니다.";
+    case Fault::DesignPairs:
+        return L"\n%s 파일 %d 행: 계획점 값을 다 읽을 수 없어 읽은 데까지만 씁니다.";
+    case Fault::NoCoordinates:
+        return L"\n%s 파일 %d 행: 뒤따르는 좌표 행이 없어 건너뜁니다.";
+    case Fault::BadCoordinates:
+        return L"\n%s 파일 %d 행: H=, N=, E= 가 한 번씩 있지 않아 건너뜁니다.";
+    case Fault::NoChainageOffset:
+        return L"\n%s 파일 %d 행: 앞에 Chainage 와 Offset 이 없는 좌표 행이라 건너뜁니다.";
+    case Fault::IncompletePoint:
+        return L"\n%s 파일 %d 행: OFF:, Z:, No: 가 차례대로 있지 않아 건너뜁니다.";
+    }
+    return L"\n%s 파일 %d 행을 건너뜁니다.";
+}
+
+// The faults shown one by one; the rest are counted.
+constexpr std::size_t kFaultsShown = 20;
+
+} // namespace
 
 bool isNoValuePoint(Reader reader, double offset, double elevation)
 {
@@ -77,48 +120,32 @@ bool isNoValuePoint(Reader reader, double offset, double elevation)
     return marked(offset) || marked(elevation);
 }
 
-double leadingReal(std::string_view text)
+bool fieldReal(std::string_view field, double& value)
 {
-    std::size_t i = 0;
-    while (i < text.size() && isBlank(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t start = i;
-    std::size_t digits = 0;
-    while (i < text.size() && isDigit(text[i]))
-        ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && isDigit(text[i]))
-            ++i, ++digits;
-    }
-    if (digits == 0)
-        return 0.0;
-    // An exponent counts only when digits follow it ("2e" reads as 2).
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j]))
-                ++j;
-            i = j;
-        }
-    }
-    double value = 0.0;
-    const std::from_chars_result r =
-        std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        // Too small rounds to 0; too large is no number a file can mean.
-        return 0.0;
-    }
-    if (r.ec != std::errc() || !std::isfinite(value))
-        return 0.0;
-    return negative ? -value : value;
+    // Blanks of any kind at the ends: a file edited by hand may pad its
+    // columns with tabs or leave a CR.
+    while (!field.empty() && isBlank(field.front()))
+        field.remove_prefix(1);
+    while (!field.empty() && isBlank(field.back()))
+        field.remove_suffix(1);
+    return util::readPlainNumber(field, value);
+}
+
+bool leadingReal(std::string_view text, double& value)
+{
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    return util::readPlainNumberPrefix(text, value) > 0;
+}
+
+void reportFaults(std::wstring_view path, const std::vector<LineFault>& faults)
+{
+    const std::wstring shown(path);
+    for (std::size_t i = 0; i < faults.size() && i < kFaultsShown; ++i)
+        zcutPrintf(faultMessage(faults[i].fault), shown.c_str(), faults[i].line);
+    if (faults.size() > kFaultsShown)
+        zcutPrintf(L"\n%s 파일에서 그 밖에 %d 행을 건너뛰었습니다.", shown.c_str(),
+                   static_cast<int>(faults.size() - kFaultsShown));
 }
 
 bool isHeaderLine(std::string_view line)
@@ -136,12 +163,13 @@ SectionLine classifyLine(std::string_view line, Reader reader)
     if (at(line, 0) == 'S') {
         if (at(line, 6) != 'n' || at(line, 8) == 'd')
             return out; // a repeated header, or another word beginning with S
-        std::vector<std::string_view> words = tokens(line, ' ');
-        // A station line without its chainage names no station.
-        if (words.size() < 2)
+        // Words stand apart by blanks; a tab is one too.
+        std::vector<std::string_view> words = tokens(line, " \t");
+        out.kind = LineKind::Unreadable;
+        out.fault = Fault::NoChainage;
+        if (words.size() < 2 || !fieldReal(words[1], out.chainage))
             return out;
         out.kind = LineKind::Station;
-        out.chainage = leadingReal(words[1]);
         out.extra.assign(words.begin() + 2, words.end());
         return out;
     }
@@ -149,56 +177,50 @@ SectionLine classifyLine(std::string_view line, Reader reader)
         return out;
     if (line[0] == 'C' || at(line, 1) == 'a')
         return out;
-    const std::vector<std::string_view> fields = tokens(line, ',');
-    if (fields.size() < 2)
+    const std::vector<std::string_view> fields = tokens(line, ",");
+    out.kind = LineKind::Unreadable;
+    if (fields.size() < 2) {
+        out.fault = Fault::NotPoint;
         return out;
-    out.kind = LineKind::Point;
+    }
     for (std::size_t k = 0; k < 4 && k < fields.size(); ++k)
-        out.values[k] = leadingReal(fields[k]);
+        if (!fieldReal(fields[k], out.values[k])) {
+            out.fault = Fault::NotNumber;
+            return out;
+        }
+    out.kind = LineKind::Point;
     return out;
 }
 
 SectionFileReader::Open SectionFileReader::open(std::wstring_view path)
 {
-    std::FILE* f = hostOpenFile(path, "rb");
-    if (!f)
-        return Open::CannotOpen;
     std::string raw;
-    std::array<char, 65536> buf;
-    std::size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
-        raw.append(buf.data(), n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
+    if (!readFileBytes(path, raw))
         return Open::CannotOpen;
     return openBytes(raw);
 }
 
 SectionFileReader::Open SectionFileReader::openBytes(std::string_view raw)
 {
-    mText = hostTextModeDecode(raw);
+    mText = hostTextModeDecode(withoutByteOrderMark(raw));
     mPos = 0;
+    mLine = 0;
+    mInStation = false;
+    mFaults.clear();
     return start();
 }
 
 bool SectionFileReader::nextRawLine(std::string_view& line)
 {
-    const std::size_t limit = maxLineBytes(mReader);
-    while (mPos < mText.size()) {
-        std::size_t end = mText.find('\n', mPos);
-        if (end == std::string::npos)
-            end = mText.size();
-        const std::string_view text(mText.data() + mPos, end - mPos);
-        mPos = end + 1;
-        // Reading a long line in pieces would make its tail a line of its
-        // own (points that were never surveyed); the whole line is dropped.
-        if (text.size() > limit)
-            continue;
-        line = text;
-        return true;
-    }
-    return false;
+    if (mPos >= mText.size())
+        return false;
+    std::size_t end = mText.find('\n', mPos);
+    if (end == std::string::npos)
+        end = mText.size();
+    line = std::string_view(mText.data() + mPos, end - mPos);
+    mPos = end + 1;
+    ++mLine;
+    return true;
 }
 
 SectionFileReader::Open SectionFileReader::start()
@@ -218,6 +240,28 @@ bool SectionFileReader::next(SectionLine& line)
     if (!nextRawLine(text))
         return false;
     line = classifyLine(text, mReader);
+    switch (line.kind) {
+    case LineKind::Station:
+    case LineKind::StationZero:
+        mInStation = true;
+        break;
+    case LineKind::Unreadable:
+        // The points below an unreadable station line are its own, not
+        // those of the station above it.
+        if (line.fault == Fault::NoChainage)
+            mInStation = false;
+        mFaults.push_back({mLine, line.fault});
+        break;
+    case LineKind::Point:
+        if (!mInStation) {
+            line.kind = LineKind::Unreadable;
+            line.fault = Fault::NoStation;
+            mFaults.push_back({mLine, line.fault});
+        }
+        break;
+    case LineKind::Ignored:
+        break;
+    }
     return true;
 }
 
@@ -245,22 +289,29 @@ SetStation& setStationAt(std::vector<SetStation>& stations, double c)
 }
 
 // The design pairs of a station line: a count n, then n offset, elevation
-// pairs separated by commas; reading stops at the first missing value.
-void readDesignPairs(const SectionLine& line, SetStation& station)
+// pairs separated by commas. Reading stops at the first value missing or
+// not a number; false then, with the pairs before it kept.
+bool readDesignPairs(const SectionLine& line, SetStation& station)
 {
+    if (line.extra.empty())
+        return true;
+    // A lone word after the chainage that is no count is a remark.
+    long long n = 0;
+    if (!fieldCount(line.extra[0], n))
+        return line.extra.size() < 2;
+    if (n == 0)
+        return true;
     if (line.extra.size() < 2)
-        return;
-    const double count = leadingReal(line.extra[0]);
-    if (!(count > 0.0))
-        return;
-    const long long n = static_cast<long long>(std::min(count, 1e9));
-    const std::vector<std::string_view> values = tokens(line.extra[1], ',');
+        return false;
+    const std::vector<std::string_view> values = tokens(line.extra[1], ",");
     for (long long k = 0; k < n; ++k) {
         const std::size_t i = static_cast<std::size_t>(2 * k);
-        if (i + 1 >= values.size())
-            break;
-        station.design.push_back({leadingReal(values[i]), leadingReal(values[i + 1]), 0.0, 0.0});
+        SetPoint p;
+        if (i + 1 >= values.size() || !fieldReal(values[i], p.x) || !fieldReal(values[i + 1], p.z))
+            return false;
+        station.design.push_back(p);
     }
+    return true;
 }
 
 } // namespace
@@ -270,27 +321,25 @@ void readSetStations(SectionFileReader& file, int kind, std::vector<SetStation>&
     if (kind < -1 || kind > 4)
         return; // a kind the set does not know reads nothing
     // The current station is named by its chainage, not held by reference:
-    // a later station inserted before it moves it in the list.
-    bool haveCurrent = false;
+    // a later station inserted before it moves it in the list. The reader
+    // hands out no point line without a station above it.
     double current = 0.0;
     SectionLine line;
     while (file.next(line)) {
         switch (line.kind) {
         case LineKind::StationZero:
             setStationAt(stations, 0.0);
-            haveCurrent = true;
             current = 0.0;
             break;
         case LineKind::Station: {
             SetStation& s = setStationAt(stations, line.chainage);
-            haveCurrent = true;
             current = s.chainage;
-            if (kind == -1)
-                readDesignPairs(line, s);
+            if (kind == -1 && !readDesignPairs(line, s))
+                file.fault(Fault::DesignPairs);
             break;
         }
         case LineKind::Point: {
-            if (!haveCurrent || kind > 1)
+            if (kind > 1)
                 break;
             const SetPoint p{line.values[0], line.values[1], line.values[2], line.values[3]};
             if (isNoValuePoint(Reader::Set, p.x, p.z))
@@ -300,12 +349,14 @@ void readSetStations(SectionFileReader& file, int kind, std::vector<SetStation>&
             break;
         }
         case LineKind::Ignored:
+        case LineKind::Unreadable:
             break;
         }
     }
 }
 
-int readSetStations(std::wstring_view path, int kind, std::vector<SetStation>& stations)
+int readSetStations(std::wstring_view path, int kind, std::vector<SetStation>& stations,
+                    std::vector<LineFault>& faults)
 {
     SectionFileReader file(Reader::Set);
     switch (file.open(path)) {
@@ -318,32 +369,23 @@ int readSetStations(std::wstring_view path, int kind, std::vector<SetStation>& s
         break;
     }
     readSetStations(file, kind, stations);
+    faults = file.faults();
     return 1;
 }
 
-bool readTextLines(std::wstring_view path, std::size_t maxBytes, std::vector<std::string>& lines)
+bool readTextLines(std::wstring_view path, std::vector<std::string>& lines)
 {
-    std::FILE* f = hostOpenFile(path, "rb");
-    if (!f)
-        return false;
     std::string raw;
-    std::array<char, 65536> buf;
-    std::size_t n = 0;
-    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
-        raw.append(buf.data(), n);
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed)
+    if (!readFileBytes(path, raw))
         return false;
-    const std::string text = hostTextModeDecode(raw);
+    const std::string text = hostTextModeDecode(withoutByteOrderMark(raw));
     lines.clear();
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string::npos)
             end = text.size();
-        if (end - pos <= maxBytes)
-            lines.emplace_back(text, pos, end - pos);
+        lines.emplace_back(text, pos, end - pos);
         pos = end + 1;
     }
     return true;
@@ -441,6 +483,28 @@ bool escPathFor(std::wstring_view input, std::wstring& output)
     output.append(dot == std::wstring_view::npos ? name : name.substr(0, dot));
     output.append(L".ESC");
     return true;
+}
+
+bool isSameFile(std::wstring_view input, std::wstring_view output)
+{
+    // On the system the files come from, letter case does not tell names
+    // apart: the output of "line3.esc" is that file itself.
+    const std::size_t slash = input.find_last_of(L"\\/");
+    const std::wstring_view name =
+        slash == std::wstring_view::npos ? input : input.substr(slash + 1);
+    const std::size_t dot = name.find_last_of(L'.');
+    if (dot != std::wstring_view::npos) {
+        const std::wstring_view ext = name.substr(dot + 1);
+        if (ext.size() == 3 && (ext[0] == L'E' || ext[0] == L'e') &&
+            (ext[1] == L'S' || ext[1] == L's') && (ext[2] == L'C' || ext[2] == L'c'))
+            return true;
+    }
+    // A link, a folder named twice or a name in another case that leads to
+    // the input.
+    std::error_code ec;
+    const bool same =
+        std::filesystem::equivalent(hostResolvePath(input), hostResolvePath(output), ec);
+    return !ec && same;
 }
 
 bool copyOutPath(const std::wstring& path, wchar_t* buffer, std::size_t size)

@@ -34,16 +34,14 @@ inline constexpr const wchar_t* kMsgAscOpenError = L"ASC File Open Error";
 inline constexpr const wchar_t* kMsgLogOpenError = L"LOG File Open Error";
 inline constexpr const wchar_t* kMsgEscNotWritten = L"\nESC 파일을 쓸 수 없습니다: %s";
 inline constexpr const wchar_t* kMsgEscPathTooLong = L"\nESC 파일 경로가 너무 깁니다: %s";
+inline constexpr const wchar_t* kMsgEscIsInput =
+    L"\n%s 는 입력 파일과 같은 파일이라 ESC 파일로 쓰지 않습니다.";
 
 // Which reader reads.
 enum class Reader {
-    Set,    // the cross-section set: lines to 511 bytes, "ID" lines, design pairs
-    Sheets, // the small section sheets: lines to 127 bytes
+    Set,    // the cross-section set: "ID" lines, design pairs
+    Sheets, // the small section sheets
 };
-
-// The longest line (bytes without the line end) each reader takes; a longer
-// line is passed over whole.
-std::size_t maxLineBytes(Reader reader);
 
 // The elevation of no value, shared by the whole suite.
 inline constexpr double kNoValue = -2.2204460492503132e+16;
@@ -52,24 +50,52 @@ inline constexpr double kNoValue = -2.2204460492503132e+16;
 // the no-value elevation, the sheets anything within 1.5 of 999999.5.
 ZWDNXUTILW_FOR_TEST bool isNoValuePoint(Reader reader, double offset, double elevation);
 
-// A decimal number at the start of text, as the C library reads it: leading
-// blanks skipped, an optional sign, digits with an optional point and an
-// optional exponent; reading ends at the first character that cannot
-// continue the number. Text that does not begin with a number, and a number
-// too large for a double, read as 0 (so no infinity or NaN ever comes out).
-ZWDNXUTILW_FOR_TEST double leadingReal(std::string_view text);
+// A number that fills a field (blanks at either end aside), in the plain
+// decimal syntax the section files are written in. False when the field
+// holds anything else, or a number too large for a double: such a field
+// has no value, never 0.
+ZWDNXUTILW_FOR_TEST bool fieldReal(std::string_view field, double& value);
+// The number at the start of text, blanks before it skipped, as the
+// instrument's labelled values are read ("-1.234m" is -1.234). False when
+// text does not begin with a number, or the number overflows a double.
+ZWDNXUTILW_FOR_TEST bool leadingReal(std::string_view text, double& value);
+
+// Why a line of an outside file was not read, or not all of it. Each is
+// reported on the command line with the file and the line.
+enum class Fault {
+    NotNumber,        // a value that is no number
+    NoChainage,       // a station line without a chainage that can be read
+    NotPoint,         // a point line without an offset and an elevation between commas
+    NoStation,        // a point line under no station: none above it, or one unreadable
+    DesignPairs,      // design pairs of a station line that cannot all be read
+    NoCoordinates,    // a log's chainage or offset that no coordinate line followed
+    BadCoordinates,   // a log's coordinate line without each of H=, N= and E= once
+    NoChainageOffset, // a log's coordinate line without a chainage and an offset before it
+    IncompletePoint,  // an export line without OFF:, Z: and No: in this order
+};
+struct LineFault {
+    int line = 0; // 1-based, counted from the first line of the file
+    Fault fault = Fault::NotNumber;
+};
+
+// Prints the faults of a file on the command line, each with its line; after
+// the first few only their number, so that a file of another kind read by
+// mistake does not flood the command line.
+ZWDNXUTILW_FOR_TEST void reportFaults(std::wstring_view path, const std::vector<LineFault>& faults);
 
 // The kind of one line after the header.
 enum class LineKind {
-    Ignored,     // empty, blank-led, 8-bit-led, "C...", "?a...", a bad station line
+    Ignored,     // empty, blank-led, 8-bit-led, "C...", "?a...", a repeated header
     Station,     // "Station <chainage>"
-    StationZero, // "ID...": the set makes chainage 0 current (the sheets: a point)
+    StationZero, // "ID...": the set makes chainage 0 current
     Point,       // "<offset>,<elevation>[,<v3>[,<v4>]]"
+    Unreadable,  // a station or point line whose values cannot be read (fault)
 };
 
 struct SectionLine {
     LineKind kind = LineKind::Ignored;
-    double chainage = 0.0; // Station
+    Fault fault = Fault::NotNumber; // Unreadable
+    double chainage = 0.0;          // Station
     // Point: offset, elevation, third and fourth value (0 when absent).
     double values[4] = {0.0, 0.0, 0.0, 0.0};
     // Station: the blank-separated words after the chainage, for the set's
@@ -84,9 +110,15 @@ ZWDNXUTILW_FOR_TEST bool isHeaderLine(std::string_view line);
 // into line.
 ZWDNXUTILW_FOR_TEST SectionLine classifyLine(std::string_view line, Reader reader);
 
-// A section file opened for one reader: the lead-in of empty and "/" lines
-// is passed, the header checked, then next() hands out the classified lines
-// to the end. Lines too long for the reader are passed over whole.
+// A section file opened for one reader: a UTF-8 byte-order mark and the
+// lead-in of empty and "/" lines are passed, the header checked, then next()
+// hands out the classified lines, of any length, to the end.
+//
+// The reader follows the stations as it goes: a point line under no station
+// (above the first station line, or below one that cannot be read) comes
+// out as Unreadable with the fault NoStation, so that no point ever joins
+// the station before an unreadable one. Every line that is not read is
+// listed in faults().
 class ZWDNXUTILW_FOR_TEST SectionFileReader {
 public:
     enum class Open { Ok, CannotOpen, NoHeader };
@@ -99,6 +131,12 @@ public:
     Open openBytes(std::string_view raw);
     // The next line after the header; false at the end.
     bool next(SectionLine& line);
+    // 1-based number of the line last handed out.
+    int lineNumber() const { return mLine; }
+    // The lines not read so far, in file order.
+    const std::vector<LineFault>& faults() const { return mFaults; }
+    // Adds a fault of the line last handed out that only the caller can see.
+    void fault(Fault f) { mFaults.push_back({mLine, f}); }
 
 private:
     Open start();
@@ -107,6 +145,9 @@ private:
     Reader mReader;
     std::string mText;
     std::size_t mPos = 0;
+    int mLine = 0;
+    bool mInStation = false;
+    std::vector<LineFault> mFaults;
 };
 
 // One station of the cross-section set as its reading builds it.
@@ -125,23 +166,23 @@ struct SetStation {
 // design pairs of the station lines to the design lists); 1: to the design
 // lists; 2 to 4: only stations are made; any other kind reads no line. The
 // lists of stations already there are kept and appended to. Returns 1 when
-// read to the end; 0 when the file has no header, and 0 after
-// "\nFile Open Error." on the command line when it cannot be opened
-// (stations untouched in both cases).
+// read to the end, with the lines it could not read in faults; 0 when the
+// file has no header, and 0 after "\nFile Open Error." on the command line
+// when it cannot be opened (stations untouched in both cases).
 ZWDNXUTILW_FOR_TEST int readSetStations(std::wstring_view path, int kind,
-                                        std::vector<SetStation>& stations);
-// The same over a reader already opened.
+                                        std::vector<SetStation>& stations,
+                                        std::vector<LineFault>& faults);
+// The same over a reader already opened; the faults are the reader's.
 ZWDNXUTILW_FOR_TEST void readSetStations(SectionFileReader& file, int kind,
                                          std::vector<SetStation>& stations);
 
 // ---- What the converters share --------------------------------------------
 
 // The lines of an 8-bit text file as Windows text mode reads them (CR LF
-// and a lone CR end a line, Ctrl-Z ends the file), without their line ends;
-// a last line without a line end is a line too. Lines longer than
-// maxBytes are passed over whole. False when the file cannot be read.
-ZWDNXUTILW_FOR_TEST bool readTextLines(std::wstring_view path, std::size_t maxBytes,
-                                       std::vector<std::string>& lines);
+// and a lone CR end a line, Ctrl-Z ends the file), of any length, without
+// their line ends and without a UTF-8 byte-order mark; a last line without
+// a line end is a line too. False when the file cannot be read.
+ZWDNXUTILW_FOR_TEST bool readTextLines(std::wstring_view path, std::vector<std::string>& lines);
 
 // One station of a converted file.
 struct EscStation {
@@ -149,10 +190,23 @@ struct EscStation {
     std::vector<std::pair<double, double>> points; // offset, elevation
 };
 
-// One measured point of a converter's input, in file order.
+// One measured point of a converter's input, in file order, with the lines
+// it was made of (an export's point is one line; a log's point three).
 struct MeasuredPoint {
     double station = 0.0, offset = 0.0, elevation = 0.0;
+    int line = 0, chainageLine = 0, offsetLine = 0;
 };
+
+// What a converter read of its input's lines: the points and the lines it
+// could not read.
+struct MeasuredInput {
+    std::vector<MeasuredPoint> points;
+    std::vector<LineFault> faults;
+};
+// The points of an instrument's export (DNXUtil::ASC2ESC) and of a survey
+// log (DNXUtil::LOG2ESC).
+ZWDNXUTILW_FOR_TEST MeasuredInput readExportPoints(const std::vector<std::string>& lines);
+ZWDNXUTILW_FOR_TEST MeasuredInput readLogPoints(const std::vector<std::string>& lines);
 
 // How a converter turns measured points into station blocks.
 struct Grouping {
@@ -174,6 +228,11 @@ ZWDNXUTILW_FOR_TEST std::vector<EscStation> groupPoints(const std::vector<Measur
 // one) and ".ESC". A name without a folder stays in the current folder.
 // False for an empty file name or one ending in ".".
 ZWDNXUTILW_FOR_TEST bool escPathFor(std::wstring_view input, std::wstring& output);
+
+// Whether the ESC file to be written would be the input itself: an input
+// named *.ESC in any letter case (the same file on the system the files
+// come from), or the same file reached by another spelling of its path.
+ZWDNXUTILW_FOR_TEST bool isSameFile(std::wstring_view input, std::wstring_view output);
 
 // Copies path with its terminator into the caller's buffer of size
 // characters; false, the buffer untouched, when it does not fit.

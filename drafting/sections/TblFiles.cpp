@@ -1,11 +1,13 @@
 // TblFiles.cpp - the table definition file and the area-name file (*.TFG)
 // of the quantity tables.
 //
-// Both are 8-bit text in the ANSI code page, one item a line, fields split
-// at commas where two commas in a row separate no empty field (the way the
-// files have always been read). A file is read into a copy and taken only
-// when the whole of it made sense, so a malformed or truncated file leaves
-// the table as it was; the callers then fall back to the built-in table.
+// Both are 8-bit text in the ANSI code page (read also as UTF-8 when an
+// editor saved them so), one item a line, fields split at commas where two
+// commas in a row separate no empty field (the way the files have always
+// been read). A file is read into a copy and taken only when the whole of
+// it made sense, so a malformed or truncated file leaves the table as it
+// was, with the line at fault on the command line; the callers then fall
+// back to the built-in table.
 // A file is written only once every text of it is known to fit the format
 // and the code page, so a refused table never truncates an existing file.
 #include "CTbl.h"
@@ -24,6 +26,8 @@
 
 #include "HostText.h"
 #include "HostTextFile.h"
+#include "OutsideText.h"
+#include "PlainNumber.h"
 #include "TblPrivate.h"
 #include "ZcEd.h"
 
@@ -38,11 +42,6 @@ constexpr wchar_t kCommaInStyle[] =
     L"\n문자 스타일 이름 \"%s\"에 쉼표(,)가 있어 %s 파일에 쓸 수 없습니다.";
 constexpr wchar_t kCommaInName[] = L"\n계산명 \"%s\"에 쉼표(,)가 있어 %s 파일에 쓸 수 없습니다.";
 constexpr wchar_t kBadText[] = L"\n%s 파일에 쓸 수 없는 문자가 있습니다.";
-
-// Line limits of the readers: 1024- and 256-byte buffers with the
-// terminator.
-constexpr std::size_t kTableLineBytes = 1023;
-constexpr std::size_t kAreaNameLineBytes = 255;
 
 bool sameIgnoringCase(std::wstring_view a, std::wstring_view b)
 {
@@ -70,23 +69,44 @@ std::vector<std::wstring_view> fieldsOf(std::wstring_view line)
     return out;
 }
 
-// The C library's atof and atoi: leading blanks skipped, the number read as
-// far as it goes, 0 without one.
-double realOf(std::wstring_view field)
+// A real filling its field, in the plain decimal syntax the writer writes
+// (blanks at either end aside). No other text is a number here: not "nan",
+// "inf" or a number too large for a double, and not the digits before a
+// fault ("12x"), each of which would give the table a value the file does
+// not hold.
+bool realOf(std::wstring_view field, double& value)
 {
-    const std::wstring s(field);
-    return std::wcstod(s.c_str(), nullptr);
+    return util::readPlainNumber(field, value);
 }
 
-int intOf(std::wstring_view field)
+// A whole number filling its field, in the range of an int.
+bool intOf(std::wstring_view field, int& value)
 {
-    const std::wstring s(field);
-    const long long v = std::wcstoll(s.c_str(), nullptr, 10);
+    while (!field.empty() && (field.front() == L' ' || field.front() == L'\t'))
+        field.remove_prefix(1);
+    while (!field.empty() && (field.back() == L' ' || field.back() == L'\t'))
+        field.remove_suffix(1);
+    bool negative = false;
+    if (!field.empty() && (field.front() == L'+' || field.front() == L'-')) {
+        negative = field.front() == L'-';
+        field.remove_prefix(1);
+    }
+    if (field.empty())
+        return false;
+    long long v = 0;
+    for (wchar_t c : field) {
+        if (c < L'0' || c > L'9')
+            return false;
+        v = v * 10 + (c - L'0');
+        if (v > 2147483648LL)
+            return false;
+    }
+    if (negative)
+        v = -v;
     if (v > 2147483647LL)
-        return 2147483647;
-    if (v < -2147483647LL - 1)
-        return -2147483647 - 1;
-    return static_cast<int>(v);
+        return false;
+    value = static_cast<int>(v);
+    return true;
 }
 
 // A real as "%g" writes it when that keeps every digit, so that files stay
@@ -104,39 +124,32 @@ std::wstring realText(double v, bool coordinate)
     return std::wstring(buffer, r.ptr);
 }
 
-// The lines of one file as its reader sees them: a line that is not text
-// in the code page ends the reading (it cannot be told apart from a
-// damaged file); a line too long is taken as far as it fits.
+// The lines of one file as its reader sees them, of any length, in the
+// ANSI code page or in UTF-8 (sections::WideTextLines). A line that is not
+// text ends the reading.
 class FileLines {
 public:
-    bool open(const wchar_t* path, std::size_t maxBytes)
-    {
-        return path && mReader.open(path, maxBytes);
-    }
+    bool open(const wchar_t* path) { return path && mReader.open(path); }
     // False at the end of the file or on a line that is not text.
     bool next(std::wstring& line)
     {
-        const AnsiLineReader::Status s = mReader.next(line);
-        if (s == AnsiLineReader::Status::BadText)
+        const sections::WideTextLines::Status s = mReader.next(line);
+        if (s == sections::WideTextLines::Status::BadText)
             mBadText = true;
-        return s == AnsiLineReader::Status::Line || s == AnsiLineReader::Status::LongLine;
+        return s == sections::WideTextLines::Status::Line;
     }
     bool badText() const { return mBadText; }
     int lineNumber() const { return mReader.lineNumber(); }
 
 private:
-    AnsiLineReader mReader;
+    sections::WideTextLines mReader;
     bool mBadText = false;
 };
 
-// Why a reading stopped before its end: a malformed line gets a message, a
-// line that is not text and running out of memory end it without one.
+// Why a reading stopped before its end: a malformed line, and a line that
+// is not text, get a message with the line; running out of memory ends it
+// without one.
 enum class Stop { Done, Malformed, Quiet };
-
-Stop stopAfter(const FileLines& lines)
-{
-    return lines.badText() ? Stop::Quiet : Stop::Malformed;
-}
 
 bool holdsLineBreak(std::wstring_view s)
 {
@@ -169,7 +182,7 @@ int CTbl::ReadTableInfo(const wchar_t* path)
 {
     const wchar_t* shown = path ? path : L"";
     FileLines lines;
-    if (!lines.open(path, kTableLineBytes)) {
+    if (!lines.open(path)) {
         zcutPrintf(kNoFile, shown);
         return 0;
     }
@@ -185,102 +198,102 @@ int CTbl::ReadTableInfo(const wchar_t* path)
         return 0;
     staged->ClearTblLine();
     staged->ClearTblTexts();
+    // The next line of a record: the file must not end inside one.
+    const auto need = [&] {
+        if (lines.next(line))
+            return true;
+        stop = Stop::Malformed;
+        return false;
+    };
+    // A record whose fields are not what it needs.
+    const auto malformed = [&] {
+        stop = Stop::Malformed;
+        return false;
+    };
+    const auto readLine = [&] {
+        const std::vector<std::wstring_view> f = fieldsOf(line);
+        double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+        if (f.size() < 4 || !realOf(f[0], x1) || !realOf(f[1], y1) || !realOf(f[2], x2) ||
+            !realOf(f[3], y2))
+            return malformed();
+        const int before = staged->NLines;
+        staged->AddALine(DP4(x1, y1, x2, y2));
+        if (staged->NLines == before)
+            throw std::bad_alloc();
+        return true;
+    };
+    const auto readText = [&](CTblTxt& text) {
+        // The style is whatever stands between the first two commas, an
+        // empty one included: a table written with no style must not have
+        // its numbers shift by one.
+        const std::size_t c1 = line.find(L',');
+        const std::size_t c2 = c1 == std::wstring::npos ? c1 : line.find(L',', c1 + 1);
+        if (c2 == std::wstring::npos)
+            return malformed();
+        const std::wstring_view whole(line);
+        const std::vector<std::wstring_view> f = fieldsOf(whole.substr(c2 + 1));
+        if (f.size() < 6 || !intOf(whole.substr(0, c1), text.VarNo) || !realOf(f[0], text.Height) ||
+            !intOf(f[1], text.HMode) || !intOf(f[2], text.VMode) || !realOf(f[3], text.X) ||
+            !realOf(f[4], text.Y) || !intOf(f[5], text.Extra) ||
+            (f.size() > 6 && !intOf(f[6], text.Decimals)))
+            return malformed();
+        tbl::copyField(text.Style, std::size(text.Style), whole.substr(c1 + 1, c2 - c1 - 1));
+        const int before = staged->NTexts;
+        staged->AddAText(text);
+        if (staged->NTexts == before)
+            throw std::bad_alloc();
+        return true;
+    };
     try {
         while (stop == Stop::Done && lines.next(line)) {
             if (sameIgnoringCase(line, L"CALCNAME")) {
-                if (!lines.next(line)) {
-                    stop = stopAfter(lines);
-                    break;
-                }
-                tbl::copyField(staged->CalcName, std::size(staged->CalcName), line);
+                if (need())
+                    tbl::copyField(staged->CalcName, std::size(staged->CalcName), line);
             } else if (sameIgnoringCase(line, L"ZEROTEXT")) {
-                if (!lines.next(line)) {
-                    stop = stopAfter(lines);
+                if (!need())
+                    break;
+                if (!intOf(line, staged->ZeroMode)) {
+                    malformed();
                     break;
                 }
-                staged->ZeroMode = intOf(line);
-                if (!lines.next(line)) {
-                    stop = stopAfter(lines);
-                    break;
-                }
-                tbl::copyField(staged->ZeroText, std::size(staged->ZeroText), line);
+                if (need())
+                    tbl::copyField(staged->ZeroText, std::size(staged->ZeroText), line);
             } else if (sameIgnoringCase(line, L"LINES")) {
-                if (!lines.next(line)) {
-                    stop = stopAfter(lines);
+                int n = 0;
+                if (!need())
+                    break;
+                if (!intOf(line, n) || n < 0) {
+                    malformed();
                     break;
                 }
-                const int n = intOf(line);
-                for (int i = 0; i < n; ++i) {
-                    if (!lines.next(line)) {
-                        stop = stopAfter(lines);
+                for (int i = 0; i < n; ++i)
+                    if (!need() || !readLine())
                         break;
-                    }
-                    const std::vector<std::wstring_view> f = fieldsOf(line);
-                    if (f.size() < 4) {
-                        stop = Stop::Malformed;
-                        break;
-                    }
-                    const int before = staged->NLines;
-                    staged->AddALine(DP4(realOf(f[0]), realOf(f[1]), realOf(f[2]), realOf(f[3])));
-                    if (staged->NLines == before)
-                        throw std::bad_alloc();
-                }
             } else if (sameIgnoringCase(line, L"TEXTS_2")) {
-                if (!lines.next(line)) {
-                    stop = stopAfter(lines);
+                if (!need())
+                    break;
+                const std::vector<std::wstring_view> ab = fieldsOf(line);
+                int a = 0, b = 0;
+                if (ab.size() < 2 || !intOf(ab[0], a) || !intOf(ab[1], b) || a < 0 || b < 0) {
+                    malformed();
                     break;
                 }
-                const std::vector<std::wstring_view> ab = fieldsOf(line);
-                const long long a = ab.size() > 0 ? intOf(ab[0]) : 0;
-                const long long b = ab.size() > 1 ? intOf(ab[1]) : 0;
-                const long long n = a > 0 && b > 0 ? a * b : 0;
-                for (long long i = 0; i < n; ++i) {
+                const long long n = static_cast<long long>(a) * b;
+                for (long long i = 0; i < n && stop == Stop::Done; ++i) {
                     CTblTxt text;
-                    if (!lines.next(line)) {
-                        stop = stopAfter(lines);
+                    if (!need())
                         break;
-                    }
                     tbl::copyField(text.Text, std::size(text.Text), line);
-                    if (!lines.next(line)) {
-                        stop = stopAfter(lines);
-                        break;
-                    }
-                    // The style is whatever stands between the first two
-                    // commas, an empty one included: a table written with
-                    // no style must not have its numbers shift by one.
-                    const std::size_t c1 = line.find(L',');
-                    const std::size_t c2 = c1 == std::wstring::npos ? c1 : line.find(L',', c1 + 1);
-                    if (c2 == std::wstring::npos) {
-                        stop = Stop::Malformed;
-                        break;
-                    }
-                    const std::wstring_view whole(line);
-                    const std::vector<std::wstring_view> f = fieldsOf(whole.substr(c2 + 1));
-                    if (f.size() < 6) {
-                        stop = Stop::Malformed;
-                        break;
-                    }
-                    text.VarNo = intOf(whole.substr(0, c1));
-                    tbl::copyField(text.Style, std::size(text.Style),
-                                   whole.substr(c1 + 1, c2 - c1 - 1));
-                    text.Height = realOf(f[0]);
-                    text.HMode = intOf(f[1]);
-                    text.VMode = intOf(f[2]);
-                    text.X = realOf(f[3]);
-                    text.Y = realOf(f[4]);
-                    text.Extra = intOf(f[5]);
-                    text.Decimals = f.size() > 6 ? intOf(f[6]) : 3;
-                    const int before = staged->NTexts;
-                    staged->AddAText(text);
-                    if (staged->NTexts == before)
-                        throw std::bad_alloc();
+                    if (need())
+                        readText(text);
                 }
             } else if (sameIgnoringCase(line, L"END")) {
                 break;
             }
         }
+        // A line that is not text ends the reading where it stands.
         if (stop == Stop::Done && lines.badText())
-            stop = Stop::Quiet;
+            stop = Stop::Malformed;
     } catch (...) {
         stop = Stop::Quiet;
     }
@@ -346,7 +359,7 @@ int CTbl::WriteTableInfo(const wchar_t* path) const
 int CTbl::ReadAreaName()
 {
     FileLines lines;
-    if (!lines.open(CalcName, kAreaNameLineBytes)) {
+    if (!lines.open(CalcName)) {
         zcutPrintf(kNoFile, CalcName);
         return 0;
     }
@@ -366,26 +379,22 @@ int CTbl::ReadAreaName()
     try {
         while (stop == Stop::Done && lines.next(line)) {
             if (sameIgnoringCase(line, L"CNAMELIST")) {
-                if (!lines.next(line)) {
-                    stop = stopAfter(lines);
+                int n = 0;
+                if (!lines.next(line) || !intOf(line, n) || n < 0) {
+                    stop = Stop::Malformed;
                     break;
                 }
-                const int n = intOf(line);
-                for (int i = 0; i < n; ++i) {
-                    if (!lines.next(line)) {
-                        stop = stopAfter(lines);
-                        break;
-                    }
-                    const std::vector<std::wstring_view> f = fieldsOf(line);
-                    if (f.size() < 2) {
-                        stop = Stop::Malformed;
-                        break;
-                    }
+                for (int i = 0; i < n && stop == Stop::Done; ++i) {
                     // A row written for an item without a name ends in its
                     // comma: an empty name.
                     CTblAreaName item;
-                    item.No = intOf(f[0]);
-                    item.Flag = intOf(f[1]);
+                    std::vector<std::wstring_view> f;
+                    if (lines.next(line))
+                        f = fieldsOf(line);
+                    if (f.size() < 2 || !intOf(f[0], item.No) || !intOf(f[1], item.Flag)) {
+                        stop = Stop::Malformed;
+                        break;
+                    }
                     if (f.size() > 2)
                         tbl::copyField(item.Name, std::size(item.Name), f[2]);
                     items.push_back(item);
@@ -394,8 +403,9 @@ int CTbl::ReadAreaName()
                 break;
             }
         }
+        // A line that is not text ends the reading where it stands.
         if (stop == Stop::Done && lines.badText())
-            stop = Stop::Quiet;
+            stop = Stop::Malformed;
         if (stop == Stop::Done) {
             // Built in full before the old items go, so that running out
             // of memory leaves them.

@@ -37,6 +37,9 @@ constexpr const wchar_t* kMsgNoStationList =
     L"\nESC 그리기에서 스테이션 리스트를 작성할 수 없습니다.";
 constexpr const wchar_t* kMsgStationListEmpty = L"\nESC 그리기에서 스테이션 리스트가 없습니다.";
 constexpr const wchar_t* kMsgNoRanges = L"\nESC 그리기에서 최대최소값을 설정할 수 없습니다.";
+constexpr const wchar_t* kMsgBadScale = L"\nESC 그리기에서 축척 %g, %g 로는 그릴 수 없습니다.";
+constexpr const wchar_t* kMsgTooLarge =
+    L"\nESC 그리기에서 단면의 범위가 너무 커서 그릴 수 없습니다.";
 
 constexpr const wchar_t* kStationLayer = L"_STA";
 constexpr const wchar_t* kLevelLayer = L"_GL";
@@ -55,6 +58,17 @@ bool openSheetFile(SectionFileReader& file, const CString& path)
         break;
     }
     return true;
+}
+
+// A scale divides every offset or elevation: 0, or no number, would put
+// the whole sheet at infinity. Says so when it would.
+bool usableScales(double hScale, double vScale)
+{
+    const auto usable = [](double v) { return v != 0.0 && std::isfinite(v); };
+    if (usable(hScale) && usable(vScale))
+        return true;
+    zcutPrintf(kMsgBadScale, hScale, vScale);
+    return false;
 }
 
 struct StationPoints {
@@ -171,6 +185,10 @@ int CTinySect::GetStaFromESC(CString path)
         if (!listed)
             StaList.push_back(c);
     }
+    // The station list is the first reading of a sheet's file: it tells of
+    // every line the sheet cannot read, so that the later readings of the
+    // same file need not repeat it.
+    sections::reportFaults(path.GetString(), file.faults());
     return 1;
 }
 
@@ -190,7 +208,11 @@ int CTinySect::GetMinMaxFromESC(CString path)
         return 0;
     SectionLine line;
     while (file.next(line)) {
-        if (line.kind != LineKind::Point)
+        // Points under no station are drawn nowhere, but they are the
+        // file's points: the ranges take them in.
+        const bool orphan =
+            line.kind == LineKind::Unreadable && line.fault == sections::Fault::NoStation;
+        if (line.kind != LineKind::Point && !orphan)
             continue;
         const double o = line.values[0], e = line.values[1];
         if (sections::isNoValuePoint(Reader::Sheets, o, e))
@@ -244,29 +266,35 @@ void CTinySect::DrawAStaESC(std::vector<double> offsets, std::vector<double> ele
 {
     ZcDbDatabase* db = dnx::workingDb();
     const std::size_t n = std::min(offsets.size(), elevations.size());
+    if (n == 0 || !usableScales(HScale, VScale))
+        return;
     std::vector<TPolyVertex> vertices;
     vertices.reserve(n);
+    bool finite = true;
     for (std::size_t i = 0; i < n; ++i) {
         const double o = mirror ? -offsets[i] : offsets[i];
         const double e = elevations[i];
         vertices.emplace_back((o - offsetOrigin) / HScale + sheetX,
                               (e - elevationOrigin) / VScale + sheetY, 0.0, 0.0);
+        finite = finite && std::isfinite(vertices.back().x) && std::isfinite(vertices.back().y);
         minOffset = std::min(minOffset, o);
         maxOffset = std::max(maxOffset, o);
         minElevation = std::min(minElevation, e);
         maxElevation = std::max(maxElevation, e);
     }
-    if (n == 0)
+    // The mark belongs to the section: a mirrored section has it mirrored.
+    const double cl = mirror ? -clOffset : clOffset;
+    const double x = (cl - offsetOrigin) / HScale + sheetX;
+    const double yc = (clElevation - elevationOrigin) / VScale + sheetY;
+    if (!finite || (drawMark && !(std::isfinite(x) && std::isfinite(yc)))) {
+        zcutPrintf(kMsgTooLarge);
         return;
+    }
     if (n >= 2)
         (void)DNXUtil::createPolyline(vertices, 0, EscLayer, srcXSectGround, nullptr, nullptr,
                                       nullptr, db);
     if (!drawMark)
         return;
-    // The mark belongs to the section: a mirrored section has it mirrored.
-    const double cl = mirror ? -clOffset : clOffset;
-    const double x = (cl - offsetOrigin) / HScale + sheetX;
-    const double yc = (clElevation - elevationOrigin) / VScale + sheetY;
     (void)DNXUtil::createLine(x, yc - ClTick / 2.0, 0.0, x, yc + ClTick / 2.0, 0.0, ClLayer,
                               design ? srcXSectDesign : srcXSectGround, nullptr, nullptr, nullptr,
                               db);
@@ -291,14 +319,21 @@ void CTinySect::Draw(double x0, double y0)
             zcutPrintf(kMsgNoRanges);
             return;
         }
+        // Refused before anything is made: a sheet that cannot be placed
+        // must not leave empty layers behind and say nothing.
+        if (!usableScales(HScale, VScale))
+            return;
+        const double rowStep = (MaxZ - MinZ) / VScale + RowGap;
+        const double colStep = (MaxOff - MinOff) / HScale + ColGap;
+        if (!std::isfinite(rowStep) || !std::isfinite(colStep)) {
+            zcutPrintf(kMsgTooLarge);
+            return;
+        }
         (void)SetLayer();
         ZcDbDatabase* db = dnx::workingDb();
         ZcDbObjectId id;
         (void)DNXUtil::createLayer(kStationLayer, 7, id, db);
         (void)DNXUtil::createLayer(kLevelLayer, 7, id, db);
-
-        const double rowStep = (MaxZ - MinZ) / VScale + RowGap;
-        const double colStep = (MaxOff - MinOff) / HScale + ColGap;
         meter.start();
 
         // StaList is the caller's to set; the points are gathered for it in
@@ -323,6 +358,10 @@ void CTinySect::Draw(double x0, double y0)
             findCentreLine(p.offsets, p.elevations, clOffset, clElevation);
             if (p.offsets.empty() || clElevation == sections::kNoValue)
                 continue;
+            if (!std::isfinite(x) || !std::isfinite(y)) {
+                zcutPrintf(kMsgTooLarge);
+                break;
+            }
             double minO = 0.0, minE = 0.0, maxO = 0.0, maxE = 0.0;
             DrawAStaESC(p.offsets, p.elevations, clOffset, clElevation, x, y, MinOff, clElevation,
                         minO, minE, maxO, maxE, 1, 0, 0);

@@ -19,6 +19,7 @@
 #include "SectionFile.h"
 #include "SiteUtil.h"
 #include "XSectPrivate.h"
+#include "ZcEd.h"
 
 using sections::kNoValue;
 using xsect::valid;
@@ -74,6 +75,26 @@ int gridSide(int n)
 bool drawable(const CXStaE& s)
 {
     return s.Ground.size() >= 2 || s.Design.size() >= 2;
+}
+
+constexpr const wchar_t* kMsgTooLarge =
+    L"\n단면의 범위가 너무 커서 배치할 수 없습니다 (옵셋 %g ~ %g, 표고 %g ~ %g).";
+
+// Whether every place the layout stored for a drawable station, moved by
+// (dx, dy), lies in the plane: offsets or elevations near the limit of a
+// double put cells, rods and tables at infinity, where nothing can be drawn.
+bool placedInThePlane(const std::vector<CXStaE*>& stations, double dx, double dy)
+{
+    const auto finite = [](std::initializer_list<double> vs) {
+        return std::all_of(vs.begin(), vs.end(), [](double v) { return std::isfinite(v); });
+    };
+    if (!finite({dx, dy}))
+        return false;
+    return std::all_of(stations.begin(), stations.end(), [&](const CXStaE* s) {
+        return !drawable(*s) || finite({s->OrgX + dx, s->OrgY + dy, s->RodX + dx, s->RodY + dy,
+                                        s->TblX + dx, s->TblY + dy, s->BoxMinX + dx,
+                                        s->BoxMinY + dy, s->BoxMaxX + dx, s->BoxMaxY + dy});
+    });
 }
 
 } // namespace
@@ -272,6 +293,11 @@ int CCrossSectE::GroupingTiny()
             }
             meter.restore();
         }
+        if (!placedInThePlane(Stations, 0.0, 0.0) || !std::isfinite(SheetMaxX - SheetMinX) ||
+            !std::isfinite(SheetMaxY - SheetMinY)) {
+            zcutPrintf(kMsgTooLarge, MinOff, MaxOff, MinZ, MaxZ);
+            return 0;
+        }
     } catch (...) {
         qvReportCaught(L"CCrossSectE::GroupingTiny");
         return 0;
@@ -286,6 +312,12 @@ int CCrossSectE::drawXSectTiny(const double* sheetPoint)
     try {
         const double px = sheetPoint[0], py = sheetPoint[1];
         const double sx = perUnit(HScale), sy = perUnit(VScale);
+        // Refused before anything is drawn: a sheet that cannot be placed
+        // must not come out as a success with nothing on it.
+        if (!placedInThePlane(Stations, px, py)) {
+            zcutPrintf(kMsgTooLarge, MinOff, MaxOff, MinZ, MaxZ);
+            return 0;
+        }
         ProgressMeterGuard meter;
         meter.start();
         for (int i = 0; i < NStations; ++i) {

@@ -61,6 +61,7 @@ int CCrossSectE::ReadESC(int kind, const wchar_t* path)
     }
     std::vector<sections::SetStation> read;
     sections::readSetStations(file, kind, read);
+    sections::reportFaults(path, file.faults());
     for (CXStaE* s : Stations)
         s->EscClear(kind);
     for (const sections::SetStation& rs : read) {

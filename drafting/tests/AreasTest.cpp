@@ -77,6 +77,12 @@ TEST(DnxAreas, BetweenTwoLines)
          1,
          2.5,
          2.5},
+        {"bulges too flat to be arcs are straight",
+         {{0, 1, 0, 1e-9}, {10, -1}},
+         {{0, 0, 0, -6.1e-17}, {10, 0}},
+         1,
+         2.5,
+         2.5},
         {"a line of one vertex", {{0, 0}}, {{0, -1}, {10, -1}}, 0, 0, 0},
         {"x-ranges that only touch", {{0, 0}, {10, 0}}, {{10, -1}, {20, -1}}, 0, 0, 0},
         {"x-ranges within 0.001", {{0, 0}, {10, 0}}, {{9.9995, -1}, {20, -1}}, 0, 0, 0},
@@ -175,7 +181,48 @@ protected:
     {
         return DNXUtil::CalcPLArea(handleOf(addPolyline(vertices, closed)).c_str());
     }
+    // Each ring's area as a closed polyline against shapely's answer: -2
+    // where shapely finds it crossing itself, else its area within the
+    // relative tolerance.
+    void expectAnswers(const std::vector<List>& rings, const std::vector<std::string>& answers,
+                       double tolerance)
+    {
+        for (std::size_t k = 0; k < rings.size(); ++k) {
+            SCOPED_TRACE(testing::Message() << "ring " << k << " of " << rings[k].size());
+            const double got = area(rings[k], true);
+            if (answers[k] == "crossing") {
+                EXPECT_EQ(got, -2.0);
+                continue;
+            }
+            const double expected = std::stod(answers[k]);
+            EXPECT_NEAR(got, expected, tolerance * expected);
+        }
+    }
 };
+
+// A ring about (base, base / 2) through n vertices at random angles and
+// at radii from r to r + spread, each vertex with the bulge that bulge()
+// gives; with a bow tie, the vertices at bowTie and after it swapped.
+template <class Bulge>
+List starRing(std::mt19937& gen, int n, double base, double r, double spread, int bowTie,
+              Bulge bulge)
+{
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<double> angles;
+    for (int i = 0; i < n; ++i)
+        angles.push_back(2 * kPi * unit(gen));
+    std::sort(angles.begin(), angles.end());
+    List v;
+    for (double a : angles) {
+        const double radius = r + spread * unit(gen);
+        v.emplace_back(base + radius * std::cos(a), base / 2 + radius * std::sin(a), 0.0, bulge());
+    }
+    if (bowTie >= 0) {
+        std::swap(v[std::size_t(bowTie)].x, v[std::size_t(bowTie) + 1].x);
+        std::swap(v[std::size_t(bowTie)].y, v[std::size_t(bowTie) + 1].y);
+    }
+    return v;
+}
 
 TEST_F(DnxPolylineArea, CasesOfTheContract)
 {
@@ -194,6 +241,12 @@ TEST_F(DnxPolylineArea, CasesOfTheContract)
         {"crossing its chord: two lobes", {{0, 0}, {10, 10}, {20, -10}, {30, 0}}, false, 150},
         {"two vertices", {{0, 0}, {10, 0}}, false, -1},
         {"figure eight", {{0, 0}, {10, 10}, {10, 0}, {0, 10}}, true, -2},
+        // Bulges of rounding noise, as other programs write on straight
+        // segments, are no arcs that could cross.
+        {"closed square whose sides carry rounding noise",
+         {{0, 0, 0, 6.1e-17}, {10, 0, 0, -6.1e-17}, {10, 10, 0, 1e-16}, {0, 10, 0, -3e-17}},
+         true,
+         100},
         {"touching only at shared vertices", {{0, 0}, {5, 0}, {10, 0}, {5, 5}}, true, 25},
         {"closed square with a half-circle side",
          {{0, 0}, {10, 0, 0, 1}, {10, 10}, {0, 10}},
@@ -373,6 +426,82 @@ TEST_F(DnxPolylineArea, RandomPolylinesAgainstShapely)
         const double expected = std::stod(answers[k]);
         EXPECT_NEAR(got, expected, 1e-9 * expected) << cases[k];
     }
+}
+
+// Long rings, as survey boundaries and contours are: star-shaped ones of
+// thousands of vertices at survey coordinates (some with a bulge of
+// rounding noise on every side), and the same with two neighbouring
+// vertices swapped, which makes a small bow tie.
+TEST_F(DnxPolylineArea, LongRingsAgainstShapely)
+{
+    std::mt19937 gen(47);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<List> rings;
+    std::vector<std::string> cases;
+    for (int k = 0; k < 8; ++k) {
+        const int n = 2000 + 500 * k;
+        rings.push_back(starRing(gen, n, k % 2 ? 452317.25 : 0.0, 300, 40, k >= 6 ? n / 3 : -1,
+                                 [&] { return k % 4 == 1 ? 1e-16 * (unit(gen) - 0.5) : 0.0; }));
+        cases.push_back("ring" + textOf(rings.back()));
+    }
+    const std::vector<std::string> answers = shapelyAnswers(cases);
+    if (answers.empty())
+        GTEST_SKIP() << "python3-shapely is not installed";
+    expectAnswers(rings, answers, 1e-9);
+}
+
+// The arc of a bulged segment as 64 chords, from its centre and radius:
+// the points after a, up to and with b.
+List densified(const TPolyVertex& a, const TPolyVertex& b)
+{
+    if (a.bulge == 0.0)
+        return {b};
+    const long double c = std::hypot(b.x - a.x, b.y - a.y), k = (1 / a.bulge - a.bulge) / 4.0L;
+    const long double cx = (a.x + b.x) / 2.0L + k * (a.y - b.y);
+    const long double cy = (a.y + b.y) / 2.0L + k * (b.x - a.x);
+    const long double r = c * (1 + a.bulge * a.bulge) / (4 * std::fabs(a.bulge));
+    const long double a0 = std::atan2(a.y - cy, a.x - cx), sweep = 4 * std::atan(a.bulge);
+    List out;
+    for (int i = 1; i < 64; ++i) {
+        const long double t = a0 + sweep * i / 64;
+        out.emplace_back(static_cast<double>(cx + r * std::cos(t)),
+                         static_cast<double>(cy + r * std::sin(t)));
+    }
+    out.push_back(b);
+    return out;
+}
+
+// Rings with arcs about a centre, each other one with two neighbouring
+// vertices swapped (a bow tie), against shapely on the arcs cut into
+// chords: the crossings are found as shapely finds them, and the areas of
+// the simple ones agree to the chords' flattening of the arcs, 2e-4 of
+// them. (The rings turn gently: where a ring folds back on itself at a
+// vertex, an arc may cross the next segment a few millimetres from it,
+// closer than the chords can show.)
+TEST_F(DnxPolylineArea, RandomRingsWithArcsAgainstShapely)
+{
+    std::mt19937 gen(4747);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::vector<List> rings;
+    std::vector<std::string> cases;
+    for (int k = 0; k < 200; ++k) {
+        const int n = 5 + static_cast<int>(unit(gen) * (k % 10 ? 25 : 150));
+        const int bowTie = k % 2 ? static_cast<int>(unit(gen) * (n - 2)) : -1;
+        rings.push_back(starRing(gen, n, k % 4 < 2 ? 452317.25 : 0.0, 30, 10, bowTie,
+                                 [&] { return unit(gen) < 0.4 ? 0.6 * (unit(gen) - 0.5) : 0.0; }));
+        const List& v = rings.back();
+        List chords = {v.front()};
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const List more = densified(v[i], v[(i + 1) % v.size()]);
+            chords.insert(chords.end(), more.begin(), more.end());
+        }
+        chords.pop_back(); // the first point again
+        cases.push_back("ring" + textOf(chords));
+    }
+    const std::vector<std::string> answers = shapelyAnswers(cases);
+    if (answers.empty())
+        GTEST_SKIP() << "python3-shapely is not installed";
+    expectAnswers(rings, answers, 2e-4);
 }
 
 } // namespace

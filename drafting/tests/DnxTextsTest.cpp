@@ -62,6 +62,15 @@ TEST_F(DnxTexts, NumbersInTextsChangeByArithmeticAndKeepTheirDecimalsAndSuffix)
         {"an empty text takes the value", L"", 3.456, 2, 1, 0, L"3.46"},
         {"a text that does not begin with a number", L"abc", 1.0, -1, 1, RTERROR, L"abc"},
         {"an arithmetic that does not exist", L"12.50 m", 1.0, -1, 2, RTERROR, L"12.50 m"},
+        // Only plain decimal numbers are numbers: not the infinity the C
+        // library reads from "Inf...", nor hexadecimal, nor a value beyond
+        // a double; such texts stay as they are.
+        {"a word beginning with Inf", L"Infiltration 3", 1.0, -1, 1, RTERROR, L"Infiltration 3"},
+        {"hexadecimal", L"0x1A", 1.0, -1, 1, RTERROR, L"0x1A"},
+        {"beyond a double", L"1e400 m", 1.0, -1, 1, RTERROR, L"1e400 m"},
+        {"not a number", L"nan", 1.0, -1, 1, RTERROR, L"nan"},
+        {"blanks before the number", L"  -2.5 m", 1.0, -1, 1, 0, L"-1.5 m"},
+        {"a zero followed by a unit", L"0m", 2.0, -1, 1, 0, L"2m"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -73,6 +82,24 @@ TEST_F(DnxTexts, NumbersInTextsChangeByArithmeticAndKeepTheirDecimalsAndSuffix)
         EXPECT_EQ(textOf(id), c.after);
     }
     EXPECT_EQ(DNXUtil::changeNumberText(mtext(L"12.5"), 1.0, -1, 1), RTERROR);
+}
+
+// The entity list gives a multi-line text longer than 250 characters in
+// chunks (groups 3, then 1): the text read is the whole of it from its
+// start, cut only to the buffer's 255 characters.
+TEST_F(DnxTexts, ALongMultiLineTextIsReadFromItsStart)
+{
+    std::wstring contents;
+    for (int i = 0; contents.size() < 600; ++i)
+        contents += std::to_wstring(i) + L" ";
+    for (std::size_t length : {std::size_t(253), std::size_t(600)}) {
+        const std::wstring text = contents.substr(0, length);
+        const ZcDbObjectId m = mtext(text.c_str());
+        const std::wstring handle = m.handle().text();
+        wchar_t read[256] = L"";
+        ASSERT_EQ(DNXUtil::GetTextInfo(handle.c_str(), read), 2) << length;
+        EXPECT_EQ(std::wstring(read), text.substr(0, 255)) << length;
+    }
 }
 
 TEST_F(DnxTexts, LetterCaseChangesOnlyAsciiLetters)

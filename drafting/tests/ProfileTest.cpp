@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "DNXUtil.h"
+#include "Trigo2W.h"
 
 namespace {
 
@@ -177,6 +178,35 @@ TEST(DnxProfile, PackedDegreesMinutesSeconds)
     EXPECT_NEAR(DNXUtil::DEGToDMS(12 + 34 / 60.0 + 56.78 / 3600), 12.345678, 1e-10);
     for (double deg : {0.5, 37.5125, 123.456789, 359.999})
         EXPECT_NEAR(DNXUtil::DMSToDEG(DNXUtil::DEGToDMS(deg)), deg, 1e-6) << deg;
+}
+
+// Whole minutes and degrees reached through the rounding of the decimal
+// degrees are carried, never written as 60 seconds or 60 minutes: each
+// row's packed value is the one its degrees, minutes and seconds spell.
+TEST(DnxAngles, DegreesToDmsCarriesSixtySeconds)
+{
+    const struct Row {
+        double degrees;
+        double dms;
+    } rows[] = {
+        {20 + 1 / 60.0, 20.01},
+        {-(20 + 1 / 60.0), -20.01},
+        {10 + 59 / 60.0, 10.59},
+        {45 + 7 / 60.0, 45.07},
+        {29 + 59 / 60.0 + 59.5 / 3600, 29.59595},
+        {1 + 1 / 60.0 + 1 / 3600.0, 1.0101},
+        {359 + 59 / 60.0, 359.59},
+    };
+    for (const Row& r : rows) {
+        EXPECT_NEAR(DNXUtil::DEGToDMS(r.degrees), r.dms, 1e-12) << r.degrees;
+        EXPECT_NEAR(DEGToDMS(r.degrees), r.dms, 1e-12) << "the geometry library's, " << r.degrees;
+    }
+    // Whole minutes over the circle: the seconds read 0, not 59.99...
+    for (int d = 0; d < 360; d += 7)
+        for (int m = 0; m < 60; ++m) {
+            const double dms = DNXUtil::DEGToDMS(d + m / 60.0);
+            EXPECT_NEAR(dms, d + m / 100.0, 1e-12) << d << " deg " << m << " min";
+        }
 }
 
 } // namespace

@@ -253,6 +253,25 @@ TEST_F(DnxStationSeriesOnHost, Rectangles)
     EXPECT_NEAR(farSides[1].fourth, -2, 1e-9);
 }
 
+// An interval of 1e-6 on a kilometre would ask for a thousand million
+// points: refused with a word before anything is allocated, where the
+// allocation's failure ended the host.
+TEST_F(DnxStationSeriesOnHost, ASeriesOfMoreStationsThanMemoryHoldsIsRefused)
+{
+    const List route = {{0, 0}, {1000, 0}};
+    std::vector<TPolyVertex> points = {{1, 1}};
+    EXPECT_EQ(DNXUtil::GetVtxCntPts(2, route, 0, 0, 1e-6, 0, points, 0), 0);
+    EXPECT_TRUE(points.empty());
+    EXPECT_TRUE(said(L"측점이 너무 많습니다"));
+    std::vector<DP4> lines, far;
+    std::vector<double> stations;
+    EXPECT_EQ(DNXUtil::GetVtxCntLines(2, route, 2, 500, 1e-6, 3, 0, lines, stations, 0, 1), 0);
+    EXPECT_EQ(DNXUtil::GetVtxCntRect(2, route, 0, 0, 1e-6, 3, 0, 0, lines, far, 0), 0);
+    // A million stations are made.
+    ASSERT_EQ(DNXUtil::GetVtxCntPts(2, route, 0, 0, 1e-3, 0, points, 0), 1000000);
+    EXPECT_NEAR(points.back().z, 999.999, 1e-9);
+}
+
 TEST_F(DnxStationSeriesOnHost, PiecesInsideStrips)
 {
     // A route with vertices every 20 and strips between cross lines, two of

@@ -221,6 +221,183 @@ TEST(DnxVertexList, StationToPointToStationReturnsTheInput)
     }
 }
 
+// ---- Nearly straight segments --------------------------------------------
+
+// A segment of chord 100 at survey coordinates, from P0 towards (0.8, 0.6).
+constexpr double kX0 = 452317.25, kY0 = 231088.5;
+const double kUx = 0.8, kUy = 0.6; // along the chord; right of it is (0.6, -0.8)
+
+std::vector<TPolyVertex> chordOf(double bulge)
+{
+    return {{kX0, kY0, 0.0, bulge}, {kX0 + 80.0, kY0 + 60.0}};
+}
+
+// Other programs write bulges of rounding noise on straight segments, and
+// arcs so flat (sagitta below 1e-6) draw as their chord: every result on
+// such a segment is the straight segment's, worked out here on the chord.
+TEST(DnxVertexList, BulgesOfRoundingNoiseMeasureAsTheirChord)
+{
+    for (double bulge : {6.1e-17, -6.1e-17, 1e-12, -1e-9, 1.9e-8}) {
+        SCOPED_TRACE(bulge);
+        const std::vector<TPolyVertex> list = chordOf(bulge);
+        EXPECT_NEAR(DNXUtil::CalcVtxLength(2, list), 100.0, 1e-9);
+        double cx, cy, radius, a1, a2, length;
+        int direction = 9;
+        DNXUtil::GetBulgeInfo(list[0].x, list[0].y, list[1].x, list[1].y, bulge, cx, cy, radius, a1,
+                              a2, length, direction);
+        EXPECT_EQ(direction, 0);
+        EXPECT_EQ(radius, 0.0);
+
+        // Station 50, 3 to the right: on the chord's perpendicular.
+        const double px = kX0 + 50 * kUx + 3 * kUy, py = kY0 + 50 * kUy - 3 * kUx;
+        double x = 0, y = 0;
+        ASSERT_EQ(DNXUtil::GetVtxIdxPt(2, list, 0, 50, 0, 3, x, y), 0);
+        EXPECT_NEAR(x, px, 1e-9);
+        EXPECT_NEAR(y, py, 1e-9);
+        double station = 0, offset = 0, fx = 0, fy = 0;
+        ASSERT_GT(DNXUtil::GetVtxTLStaRtPt(2, list, px, py, station, offset, fx, fy), 0.0);
+        EXPECT_NEAR(station, 50, 1e-9);
+        EXPECT_NEAR(offset, 3, 1e-9);
+
+        std::vector<TPolyVertex> series;
+        ASSERT_EQ(DNXUtil::GetVtxCntPts(2, list, 0, 0, 25, 0, series, 0), 4);
+        for (const TPolyVertex& v : series) {
+            EXPECT_NEAR(v.x, kX0 + v.z * kUx, 1e-9) << "station " << v.z;
+            EXPECT_NEAR(v.y, kY0 + v.z * kUy, 1e-9) << "station " << v.z;
+        }
+
+        // A line square to the chord through station 50 meets it there.
+        x = y = 0;
+        ASSERT_EQ(DNXUtil::InterVtxLineIdxPt(2, list, px, py, px - 20 * kUy, py + 20 * kUx, x, y),
+                  1);
+        EXPECT_NEAR(x, kX0 + 50 * kUx, 1e-9);
+        EXPECT_NEAR(y, kY0 + 50 * kUy, 1e-9);
+    }
+}
+
+// The arc of a bulged segment from its centre and radius, in long double:
+// the independent reference for nearly straight arcs, whose centres lie
+// hundreds of kilometres away.
+struct ReferenceArc {
+    long double cx, cy, r, a0;
+    int dir; // 1 counter-clockwise
+    explicit ReferenceArc(const std::vector<TPolyVertex>& list)
+    {
+        const long double x1 = list[0].x, y1 = list[0].y, x2 = list[1].x, y2 = list[1].y;
+        const long double b = list[0].bulge, c = std::hypot(x2 - x1, y2 - y1);
+        const long double k = (1 / b - b) / 4;
+        cx = (x1 + x2) / 2 + k * (y1 - y2);
+        cy = (y1 + y2) / 2 + k * (x2 - x1);
+        r = c * (1 + b * b) / (4 * std::fabs(b));
+        a0 = std::atan2(y1 - cy, x1 - cx);
+        dir = b > 0 ? 1 : -1;
+    }
+    // The point at a station, offset to the right of travel.
+    void point(double station, double offset, double& x, double& y) const
+    {
+        const long double a = a0 + dir * station / r;
+        const long double radius = r + dir * offset;
+        x = static_cast<double>(cx + radius * std::cos(a));
+        y = static_cast<double>(cy + radius * std::sin(a));
+    }
+};
+
+// Above the flatness, a nearly straight arc is measured as the arc it is:
+// its stations, offsets, points and crossings agree with its circle worked
+// out in long double (not only roughly: a bulge of 1e-7 moved stations by
+// 2 cm when they were taken from the centre, 250 km away, in double).
+TEST(DnxVertexList, NearlyStraightArcsAgreeWithTheirCircle)
+{
+    for (double bulge : {1e-7, -1e-7, 3e-6, -2e-5, 1e-3}) {
+        SCOPED_TRACE(bulge);
+        const std::vector<TPolyVertex> list = chordOf(bulge);
+        const ReferenceArc arc(list);
+        const long double theta = 4 * std::atan(static_cast<long double>(bulge));
+        EXPECT_NEAR(DNXUtil::CalcVtxLength(2, list), static_cast<double>(arc.r * std::fabs(theta)),
+                    1e-9);
+        for (double station : {0.0, 10.0, 50.0, 90.0})
+            for (double offset : {-2.0, 0.0, 2.5}) {
+                SCOPED_TRACE(testing::Message() << "station " << station << " offset " << offset);
+                double rx, ry, x = 0, y = 0;
+                arc.point(station, offset, rx, ry);
+                ASSERT_EQ(DNXUtil::GetVtxIdxPt(2, list, 0, station, 0, offset, x, y), 0);
+                EXPECT_NEAR(x, rx, 1e-8);
+                EXPECT_NEAR(y, ry, 1e-8);
+                double s = 0, o = 0, fx = 0, fy = 0;
+                ASSERT_GT(DNXUtil::GetVtxTLStaRtPt(2, list, rx, ry, s, o, fx, fy), 0.0);
+                EXPECT_NEAR(s, station, 1e-8);
+                EXPECT_NEAR(o, offset, 1e-8);
+                // The line from this point across the arc to 5 beyond it
+                // meets it at the foot.
+                if (offset == 0.0)
+                    continue;
+                double ox, oy, cx = 0, cy = 0, footX, footY;
+                arc.point(station, offset > 0 ? -5.0 : 5.0, ox, oy);
+                arc.point(station, 0.0, footX, footY);
+                ASSERT_EQ(DNXUtil::InterVtxLineIdxPt(2, list, rx, ry, ox, oy, cx, cy), 1);
+                EXPECT_NEAR(cx, footX, 1e-8);
+                EXPECT_NEAR(cy, footY, 1e-8);
+            }
+    }
+}
+
+// A route whose segments run on into each other without a kink: straight
+// legs and arcs tangent to them, at survey coordinates.
+std::vector<TPolyVertex> tangentRoute(std::mt19937& gen)
+{
+    std::uniform_real_distribution<double> chord(20.0, 90.0), unit(0.0, 1.0);
+    std::vector<TPolyVertex> list;
+    double heading = 2 * kPi * unit(gen), x = 452317.25, y = 231088.5;
+    for (int i = 0; i < 6; ++i) {
+        const double bulge = i % 2 ? (unit(gen) < 0.5 ? -1 : 1) * (0.05 + 0.2 * unit(gen)) : 0.0;
+        list.emplace_back(x, y, 0.0, bulge);
+        // The chord leaves the start tangent by half the included angle.
+        const double half = 2 * std::atan(bulge), c = chord(gen);
+        x += c * std::cos(heading + half);
+        y += c * std::sin(heading + half);
+        heading += 2 * half;
+    }
+    list.emplace_back(x, y, 0.0, 0.0);
+    return list;
+}
+
+// A point put square to a route's start, its end or a vertex where it runs
+// on without a kink is found at that station: testing on which side of the
+// perpendicular it lies refused about half of them to rounding.
+TEST(DnxVertexList, PointsSquareToEndsAndVerticesHaveTheirStation)
+{
+    double offset = 0, x = 0, y = 0;
+    EXPECT_EQ(DNXUtil::CalcStaLine(0, 0, 10, 0, 10, 5, offset, x, y), 10.0);
+    EXPECT_EQ(offset, -5.0);
+
+    std::mt19937 gen(47);
+    std::uniform_real_distribution<double> offsets(0.5, 5.0);
+    for (int route = 0; route < 100; ++route) {
+        const std::vector<TPolyVertex> list = tangentRoute(gen);
+        const int n = static_cast<int>(list.size());
+        std::vector<double> bulges, radii, lengths;
+        int count = 0;
+        DNXUtil::CalcVtxLength(n, list, bulges, radii, lengths, count);
+        double station = 0.0;
+        for (int i = 0; i <= count; ++i) {
+            for (double side : {-1.0, 1.0}) {
+                const double o = side * offsets(gen);
+                double px = 0, py = 0;
+                // At the end the point of the last segment; elsewhere the
+                // next one's start.
+                DNXUtil::GetVtxIdxPt(n, list, 0, station, 0, o, px, py);
+                double s = -1, got = 0, fx, fy;
+                ASSERT_GT(DNXUtil::GetVtxTLStaRtPt(n, list, px, py, s, got, fx, fy), 0.0)
+                    << "route " << route << " vertex " << i;
+                EXPECT_NEAR(s, station, 1e-8) << "route " << route << " vertex " << i;
+                EXPECT_NEAR(got, o, 1e-8) << "route " << route << " vertex " << i;
+            }
+            if (i < count)
+                station += lengths[std::size_t(i)];
+        }
+    }
+}
+
 class DnxEntityVertices : public drafttest::Drawing {};
 
 TEST_F(DnxEntityVertices, ListsOfEveryKindOfEntity)

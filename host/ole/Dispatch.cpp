@@ -169,6 +169,30 @@ void setObject(VARIANT* result, Object* object)
     result->pdispVal = object;
 }
 
+void property(const Call& c, std::wstring& field)
+{
+    if (c.put())
+        field = c.args.toText(c.valueIndex());
+    else
+        setText(c.result, field);
+}
+
+void property(const Call& c, double& field)
+{
+    if (c.put())
+        field = c.args.toDouble(c.valueIndex());
+    else
+        setDouble(c.result, field);
+}
+
+void property(const Call& c, bool& field)
+{
+    if (c.put())
+        field = c.args.toBool(c.valueIndex());
+    else
+        setBool(c.result, field);
+}
+
 bool isGet(WORD flags)
 {
     return (flags & DISPATCH_PROPERTYGET) != 0;
@@ -232,9 +256,8 @@ HRESULT Object::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID*
         ids[i] = DISPID_UNKNOWN;
     if (!names[0])
         return DISP_E_UNKNOWNNAME;
-    const auto& list = members();
-    for (std::size_t m = 0; m < list.size(); ++m)
-        if (sameName(list[m], names[0])) {
+    for (std::size_t m = 0; m < memberCount(); ++m)
+        if (sameName(memberName(m), names[0])) {
             ids[0] = DISPID(m + 1);
             return count == 1 ? S_OK : DISP_E_UNKNOWNNAME;
         }
@@ -244,12 +267,16 @@ HRESULT Object::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID*
 HRESULT Object::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                        EXCEPINFO* excepInfo, UINT*)
 {
-    const auto& list = members();
-    if (id < 1 || std::size_t(id) > list.size())
+    if (id < 1 || std::size_t(id) > memberCount())
         return DISP_E_MEMBERNOTFOUND;
     if (params && params->cArgs > 0 && !params->rgvarg)
         return E_INVALIDARG;
+    std::size_t member = std::size_t(id - 1);
     bool put = isPut(flags);
+    // A put to a method or to a property only read is no member of the
+    // class, as the application answers.
+    if (put && memberAccess(member) != Access::GetPut)
+        return DISP_E_MEMBERNOTFOUND;
     if (put && (!params || params->cNamedArgs != 1 || !params->rgdispidNamedArgs ||
                 params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT || params->cArgs < 1))
         return DISP_E_PARAMNOTFOUND;
@@ -261,7 +288,7 @@ HRESULT Object::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, 
     HRESULT hr = S_OK;
     try {
         Args args(params);
-        invoke(list[std::size_t(id - 1)], flags, args, result);
+        call(member, Call{flags, args, result});
     } catch (const DispError& e) {
         hr = e.status;
         if (excepInfo && hr == DISP_E_EXCEPTION) {

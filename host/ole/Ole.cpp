@@ -278,21 +278,46 @@ bool derefVariant(const VARIANTARG* src, VARIANT* out)
     }
 }
 
+// A text is a number only in the plain decimal form (sign, digits with at
+// most one point, an exponent), with blanks around it, as automation reads
+// one: "0x1A", "inf" and "nan" are texts, and so is a number beyond a
+// double's range.
 bool parseNumber(const wchar_t* s, double* d)
 {
     if (!s)
         return false;
     while (std::iswspace(*s))
         ++s;
-    if (!*s)
+    const wchar_t* p = s;
+    if (*p == L'+' || *p == L'-')
+        ++p;
+    std::size_t digits = 0;
+    for (; *p >= L'0' && *p <= L'9'; ++p)
+        ++digits;
+    if (*p == L'.')
+        for (++p; *p >= L'0' && *p <= L'9'; ++p)
+            ++digits;
+    if (digits == 0)
         return false;
-    wchar_t* end = nullptr;
-    double v = std::wcstod(s, &end);
-    if (end == s)
+    if (*p == L'e' || *p == L'E') {
+        const wchar_t* e = p + 1;
+        if (*e == L'+' || *e == L'-')
+            ++e;
+        if (!(*e >= L'0' && *e <= L'9'))
+            return false;
+        while (*e >= L'0' && *e <= L'9')
+            ++e;
+        p = e;
+    }
+    const wchar_t* end = p;
+    while (std::iswspace(*p))
+        ++p;
+    if (*p)
         return false;
-    while (std::iswspace(*end))
-        ++end;
-    if (*end || !std::isfinite(v))
+    std::wstring number(s, end);
+    wchar_t* stop = nullptr;
+    double v = std::wcstod(number.c_str(), &stop);
+    if (*stop || !std::isfinite(v))
         return false;
     *d = v;
     return true;

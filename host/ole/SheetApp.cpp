@@ -17,6 +17,7 @@
 #include <cwctype>
 #include <new>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -306,9 +307,9 @@ double textWidthChars(const std::wstring& s, double fontSize)
     return points * 4.0 / 3.0 / 7.0;
 }
 
-std::wstring displayText(const Cell& cell)
+std::wstring displayText(const Sheet& sheet, const Cell& cell)
 {
-    const Value& v = cell.value;
+    const Value v = sheet.value(cell);
     switch (v.kind) {
     case Value::Text:
         return v.text;
@@ -316,7 +317,7 @@ std::wstring displayText(const Cell& cell)
         return v.number ? L"TRUE" : L"FALSE";
     case Value::Number: {
         // Decimals of a plain "0.00"-style format; the shortest text else.
-        const std::wstring& f = cell.style.numberFormat;
+        const std::wstring& f = sheet.styles[cell.style].numberFormat;
         std::size_t dot = f.find(L'.');
         if (f != L"General" && dot != std::wstring::npos) {
             int decimals = 0;
@@ -391,6 +392,13 @@ std::vector<std::weak_ptr<AppState>>& allApps()
     return apps;
 }
 
+// A client may hold objects of an application that has quit.
+void requireRunning(const AppState& app)
+{
+    if (!app.running)
+        refuse(L"The application has ended.", E_UNEXPECTED);
+}
+
 void requireChangeable(const Sheet& sheet)
 {
     if (sheet.isProtected)
@@ -409,6 +417,56 @@ void requireCellCount(const Area& a)
         refuse(L"the range is too large for this change");
 }
 
+// Protect(password) and Unprotect(password) of a sheet or a workbook: a
+// protection holds its first password until the right one takes it off.
+void lock(const Args& args, bool& on, unsigned& hash)
+{
+    if (on)
+        return;
+    std::wstring pw = args.has(0) ? args.toText(0) : L"";
+    on = true;
+    hash = pw.empty() ? 0 : passwordHash(pw);
+}
+
+void unlock(const Args& args, bool& on, unsigned& hash)
+{
+    std::wstring pw = args.has(0) ? args.toText(0) : L"";
+    if (on && hash && passwordHash(pw) != hash)
+        refuse(L"The password you supplied is not correct.");
+    on = false;
+    hash = 0;
+}
+
+// A text longer than a cell holds is refused before any cell takes it,
+// naming the cell, rather than lost when the workbook is saved.
+void requireCellText(const VARIANT& in, const Area& a)
+{
+    VARIANT x;
+    VariantInit(&x);
+    if ((in.vt & ~VT_BYREF) != VT_BSTR || FAILED(VariantChangeType(&x, &in, 0, VT_BSTR)))
+        return;
+    std::size_t units =
+        textUnits(std::wstring(x.bstrVal ? x.bstrVal : L"", SysStringLen(x.bstrVal)));
+    VariantClear(&x);
+    if (units > kMaxCellText)
+        refuse(hostFormat(L"The text of %d characters is longer than the %d a cell holds: %s",
+                          int(units), int(kMaxCellText), cellName(a.row1, a.col1)));
+}
+
+// Changes the style of every cell of the area (adding the cells that have
+// none yet): each takes the style that fn makes of its own.
+template <class F> void restyle(Sheet& sheet, const Area& a, F fn)
+{
+    requireCellCount(a);
+    for (int r = a.row1; r <= a.row2; ++r)
+        for (int c = a.col1; c <= a.col2; ++c) {
+            Cell& cell = sheet.cells.at(r, c);
+            Style s = sheet.styles[cell.style];
+            fn(r, c, s);
+            cell.style = sheet.styles.intern(s);
+        }
+}
+
 std::shared_ptr<Sheet> newSheet(const std::wstring& name)
 {
     auto s = std::make_shared<Sheet>();
@@ -423,206 +481,214 @@ class Range;
 Object* newRange(std::shared_ptr<AppState> app, std::shared_ptr<Book> book,
                  std::shared_ptr<Sheet> sheet, Area area);
 
-class FontObj final : public Object {
+class FontObj final : public Members<FontObj> {
 public:
     FontObj(std::shared_ptr<Sheet> sheet, Area area) : mSheet(std::move(sheet)), mArea(area) {}
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"Name", L"Size", L"Color", L"Bold",
-                                                      L"Italic"};
+        static const Member m[] = {
+            {L"Name", Access::GetPut, &FontObj::name},
+            {L"Size", Access::GetPut, &FontObj::size},
+            {L"Color", Access::GetPut, &FontObj::color},
+            {L"Bold", Access::GetPut, &FontObj::bold},
+            {L"Italic", Access::GetPut, &FontObj::italic},
+        };
         return m;
-    }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override
-    {
-        if (isPut(flags)) {
-            requireChangeable(*mSheet);
-            Style change;
-            requireCellCount(mArea);
-            auto apply = [&](auto fn) {
-                for (int r = mArea.row1; r <= mArea.row2; ++r)
-                    for (int c = mArea.col1; c <= mArea.col2; ++c)
-                        fn(mSheet->at(r, c).style);
-            };
-            std::size_t v = args.size() - 1;
-            if (member == L"Name") {
-                std::wstring name = args.toText(v);
-                if (name.empty() || name.size() > 31)
-                    refuse(L"font name not accepted");
-                apply([&](Style& s) { s.fontName = name; });
-            } else if (member == L"Size") {
-                double size = args.toDouble(v);
-                if (!(size >= 1 && size <= 409))
-                    refuse(L"font size not accepted");
-                apply([&](Style& s) { s.fontSize = size; });
-            } else if (member == L"Color") {
-                long color = args.toLong(v) & 0xFFFFFF;
-                apply([&](Style& s) { s.fontColor = color; });
-            } else if (member == L"Bold") {
-                bool b = args.toBool(v);
-                apply([&](Style& s) { s.bold = b; });
-            } else if (member == L"Italic") {
-                bool b = args.toBool(v);
-                apply([&](Style& s) { s.italic = b; });
-            }
-            return;
-        }
-        const Cell* cell = mSheet->find(mArea.row1, mArea.col1);
-        Style s = cell ? cell->style : Style{};
-        if (member == L"Name")
-            setText(result, s.fontName);
-        else if (member == L"Size")
-            setDouble(result, s.fontSize);
-        else if (member == L"Color")
-            setDouble(result, double(s.fontColor));
-        else if (member == L"Bold")
-            setBool(result, s.bold);
-        else
-            setBool(result, s.italic);
     }
 
 private:
+    // A put changes the fonts of every cell of the range; a get reads the
+    // first cell's.
+    template <class F> void change(F fn)
+    {
+        requireChangeable(*mSheet);
+        restyle(*mSheet, mArea, [&](int, int, Style& s) { fn(s); });
+    }
+    const Style& first() const { return mSheet->style(mSheet->find(mArea.row1, mArea.col1)); }
+    void name(const Call& c)
+    {
+        if (!c.put())
+            return setText(c.result, first().fontName);
+        std::wstring name = c.args.toText(c.valueIndex());
+        if (name.empty() || name.size() > 31)
+            refuse(L"font name not accepted");
+        change([&](Style& s) { s.fontName = name; });
+    }
+    void size(const Call& c)
+    {
+        if (!c.put())
+            return setDouble(c.result, first().fontSize);
+        double size = c.args.toDouble(c.valueIndex());
+        if (!(size >= 1 && size <= 409))
+            refuse(L"font size not accepted");
+        change([&](Style& s) { s.fontSize = size; });
+    }
+    void color(const Call& c)
+    {
+        if (!c.put())
+            return setDouble(c.result, double(first().fontColor));
+        long color = c.args.toLong(c.valueIndex()) & 0xFFFFFF;
+        change([&](Style& s) { s.fontColor = color; });
+    }
+    void bold(const Call& c)
+    {
+        if (!c.put())
+            return setBool(c.result, first().bold);
+        bool b = c.args.toBool(c.valueIndex());
+        change([&](Style& s) { s.bold = b; });
+    }
+    void italic(const Call& c)
+    {
+        if (!c.put())
+            return setBool(c.result, first().italic);
+        bool b = c.args.toBool(c.valueIndex());
+        change([&](Style& s) { s.italic = b; });
+    }
+
     std::shared_ptr<Sheet> mSheet;
     Area mArea;
 };
 
-class InteriorObj final : public Object {
+class InteriorObj final : public Members<InteriorObj> {
 public:
     InteriorObj(std::shared_ptr<Sheet> sheet, Area area) : mSheet(std::move(sheet)), mArea(area) {}
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"Color", L"Pattern"};
+        static const Member m[] = {
+            {L"Color", Access::GetPut, &InteriorObj::color},
+            {L"Pattern", Access::GetPut, &InteriorObj::pattern},
+        };
         return m;
-    }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override
-    {
-        if (isPut(flags)) {
-            requireChangeable(*mSheet);
-            requireCellCount(mArea);
-            long v = args.toLong(args.size() - 1);
-            if (member == L"Pattern" && v != kNone && v != kSolid && (v < 1 || v > 18) &&
-                v != 4105 /* automatic */)
-                refuse(L"unknown fill pattern");
-            for (int r = mArea.row1; r <= mArea.row2; ++r)
-                for (int c = mArea.col1; c <= mArea.col2; ++c) {
-                    Style& s = mSheet->at(r, c).style;
-                    if (member == L"Color") {
-                        s.fillColor = v & 0xFFFFFF;
-                        // A colour given to an unfilled cell fills it, as
-                        // the application does.
-                        if (s.pattern == kNone)
-                            s.pattern = kSolid;
-                    } else {
-                        s.pattern = int(v == 4105 ? kSolid : v);
-                    }
-                }
-            return;
-        }
-        const Cell* cell = mSheet->find(mArea.row1, mArea.col1);
-        Style s = cell ? cell->style : Style{};
-        if (member == L"Color")
-            setDouble(result, double(s.fillColor));
-        else
-            setLong(result, s.pattern);
     }
 
 private:
+    const Style& first() const { return mSheet->style(mSheet->find(mArea.row1, mArea.col1)); }
+    void color(const Call& c)
+    {
+        if (!c.put()) {
+            long color = first().fillColor;
+            return setDouble(c.result, double(color < 0 ? 0xFFFFFF : color));
+        }
+        requireChangeable(*mSheet);
+        long v = c.args.toLong(c.valueIndex());
+        restyle(*mSheet, mArea, [&](int, int, Style& s) {
+            s.fillColor = v & 0xFFFFFF;
+            // A colour given to an unfilled cell fills it, as the
+            // application does.
+            if (s.pattern == kNone)
+                s.pattern = kSolid;
+        });
+    }
+    void pattern(const Call& c)
+    {
+        if (!c.put())
+            return setLong(c.result, first().pattern);
+        requireChangeable(*mSheet);
+        long v = c.args.toLong(c.valueIndex());
+        if (v != kNone && v != kSolid && (v < 1 || v > 18) && v != 4105 /* automatic */)
+            refuse(L"unknown fill pattern");
+        restyle(*mSheet, mArea, [&](int, int, Style& s) {
+            s.pattern = int(v == 4105 ? kSolid : v);
+            if (s.fillColor < 0)
+                s.fillColor = 0xFFFFFF; // the colour the cell shows
+        });
+    }
+
     std::shared_ptr<Sheet> mSheet;
     Area mArea;
 };
 
 // One edge (7 left, 8 top, 9 bottom, 10 right, 11 inside vertical, 12
 // inside horizontal) of a range.
-class BorderObj final : public Object {
+class BorderObj final : public Members<BorderObj> {
 public:
     BorderObj(std::shared_ptr<Sheet> sheet, Area area, int edge)
         : mSheet(std::move(sheet)), mArea(area), mEdge(edge)
     {
     }
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"LineStyle", L"Weight", L"ColorIndex",
-                                                      L"Color"};
+        static const Member m[] = {
+            {L"LineStyle", Access::GetPut, &BorderObj::lineStyle},
+            {L"Weight", Access::GetPut, &BorderObj::weight},
+            {L"ColorIndex", Access::GetPut, &BorderObj::colorIndex},
+            {L"Color", Access::GetPut, &BorderObj::color},
+        };
         return m;
-    }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override
-    {
-        if (isPut(flags)) {
-            requireChangeable(*mSheet);
-            std::size_t v = args.size() - 1;
-            if (member == L"LineStyle") {
-                int style = checkedLineStyle(args.toLong(v));
-                each([&](Border& b) { b.lineStyle = style; });
-            } else if (member == L"Weight") {
-                int weight = checkedWeight(args.toLong(v));
-                each([&](Border& b) {
-                    b.weight = weight;
-                    if (b.lineStyle == kNone)
-                        b.lineStyle = kContinuous;
-                });
-            } else if (member == L"ColorIndex") {
-                long index = args.toLong(v);
-                if (index != kAutomatic && index != kNone && (index < 1 || index > 56))
-                    refuse(L"unknown colour index");
-                each([&](Border& b) { b.colorIndex = int(index); });
-            } else {
-                args.toLong(v); // accepted; the model keeps indexed colours only
-            }
-            return;
-        }
-        Border b = read();
-        if (member == L"LineStyle")
-            setLong(result, b.lineStyle);
-        else if (member == L"Weight")
-            setLong(result, b.weight);
-        else if (member == L"ColorIndex")
-            setLong(result, b.colorIndex);
-        else
-            setDouble(result, 0);
     }
 
 private:
+    void lineStyle(const Call& c)
+    {
+        if (!c.put())
+            return setLong(c.result, read().lineStyle);
+        requireChangeable(*mSheet);
+        int style = checkedLineStyle(c.args.toLong(c.valueIndex()));
+        each([&](Border& b) { b.lineStyle = style; });
+    }
+    void weight(const Call& c)
+    {
+        if (!c.put())
+            return setLong(c.result, read().weight);
+        requireChangeable(*mSheet);
+        int weight = checkedWeight(c.args.toLong(c.valueIndex()));
+        each([&](Border& b) {
+            b.weight = weight;
+            if (b.lineStyle == kNone)
+                b.lineStyle = kContinuous;
+        });
+    }
+    void colorIndex(const Call& c)
+    {
+        if (!c.put())
+            return setLong(c.result, read().colorIndex);
+        requireChangeable(*mSheet);
+        long index = c.args.toLong(c.valueIndex());
+        if (index != kAutomatic && index != kNone && (index < 1 || index > 56))
+            refuse(L"unknown colour index");
+        each([&](Border& b) { b.colorIndex = int(index); });
+    }
+    void color(const Call& c)
+    {
+        if (!c.put())
+            return setDouble(c.result, 0);
+        requireChangeable(*mSheet);
+        c.args.toLong(c.valueIndex()); // accepted; the model keeps indexed colours only
+    }
+
     template <class F> void each(F fn)
     {
         const Area& a = mArea;
-        requireCellCount(a);
-        for (int r = a.row1; r <= a.row2; ++r)
-            for (int c = a.col1; c <= a.col2; ++c) {
-                Style& s = mSheet->at(r, c).style;
-                switch (mEdge) {
-                case 7:
-                    if (c == a.col1)
-                        fn(s.edges[EdgeLeft]);
-                    break;
-                case 8:
-                    if (r == a.row1)
-                        fn(s.edges[EdgeTop]);
-                    break;
-                case 9:
-                    if (r == a.row2)
-                        fn(s.edges[EdgeBottom]);
-                    break;
-                case 10:
-                    if (c == a.col2)
-                        fn(s.edges[EdgeRight]);
-                    break;
-                case 11:
-                    if (c < a.col2)
-                        fn(s.edges[EdgeRight]);
-                    break;
-                case 12:
-                    if (r < a.row2)
-                        fn(s.edges[EdgeBottom]);
-                    break;
-                default:
-                    break;
-                }
+        restyle(*mSheet, a, [&](int r, int c, Style& s) {
+            switch (mEdge) {
+            case 7:
+                if (c == a.col1)
+                    fn(s.edges[EdgeLeft]);
+                break;
+            case 8:
+                if (r == a.row1)
+                    fn(s.edges[EdgeTop]);
+                break;
+            case 9:
+                if (r == a.row2)
+                    fn(s.edges[EdgeBottom]);
+                break;
+            case 10:
+                if (c == a.col2)
+                    fn(s.edges[EdgeRight]);
+                break;
+            case 11:
+                if (c < a.col2)
+                    fn(s.edges[EdgeRight]);
+                break;
+            case 12:
+                if (r < a.row2)
+                    fn(s.edges[EdgeBottom]);
+                break;
+            default:
+                break;
             }
+        });
     }
     // A line between two cells belongs to both: the left edge of a cell
     // shows its left neighbour's right border when it has none of its own.
@@ -648,12 +714,13 @@ private:
         default:
             return Border{};
         }
-        const Cell* cell = mSheet->find(r, c);
-        if (cell && cell->style.edges[own].lineStyle != kNone)
-            return cell->style.edges[own];
+        const Style& mine = mSheet->style(mSheet->find(r, c));
+        if (mine.edges[own].lineStyle != kNone)
+            return mine.edges[own];
         const Cell* next = nr >= 1 && nc >= 1 ? mSheet->find(nr, nc) : nullptr;
-        if (next && next->style.edges[theirs].lineStyle != kNone)
-            return next->style.edges[theirs];
+        const Style& other = mSheet->style(next);
+        if (other.edges[theirs].lineStyle != kNone)
+            return other.edges[theirs];
         return Border{};
     }
 
@@ -662,134 +729,121 @@ private:
     int mEdge;
 };
 
-class BordersObj final : public Object {
+// The edge an index names, as a new border object; refused for any other.
+Object* borderObject(std::shared_ptr<Sheet> sheet, const Area& area, long edge)
+{
+    if (edge < 7 || edge > 12)
+        refuse(L"unknown border edge");
+    return new BorderObj(std::move(sheet), area, int(edge));
+}
+
+class BordersObj final : public Members<BordersObj> {
 public:
     BordersObj(std::shared_ptr<Sheet> sheet, Area area) : mSheet(std::move(sheet)), mArea(area) {}
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"Item", L"Count"};
+        static const Member m[] = {
+            {L"Item", Access::Get, &BordersObj::item},
+            {L"Count", Access::Get, &BordersObj::count},
+        };
         return m;
-    }
-    void invoke(std::wstring_view member, WORD, const Args& args, VARIANT* result) override
-    {
-        if (member == L"Count") {
-            setLong(result, 6);
-            return;
-        }
-        long edge = args.toLong(0);
-        if (edge < 7 || edge > 12)
-            refuse(L"unknown border edge");
-        setObject(result, new BorderObj(mSheet, mArea, int(edge)));
     }
 
 private:
+    void item(const Call& c) { setObject(c.result, borderObject(mSheet, mArea, c.args.toLong(0))); }
+    void count(const Call& c) { setLong(c.result, 6); }
+
     std::shared_ptr<Sheet> mSheet;
     Area mArea;
 };
 
-// The objects that stand for a part of one chart of a sheet: they name the
-// chart by its place in the sheet's list, which charts are only added to.
-class ChartPart : public Object {
-public:
-    ChartPart(std::shared_ptr<Sheet> sheet, std::size_t chart)
-        : mSheet(std::move(sheet)), mChart(chart)
-    {
-    }
-
-protected:
-    std::shared_ptr<Sheet> mSheet;
-    std::size_t mChart;
+// A chart of a sheet, named by its place in the sheet's list, which charts
+// are only added to; the objects that stand for a part of it hold one.
+struct ChartRef {
+    std::shared_ptr<Sheet> sheet;
+    std::size_t index;
+    Chart& get() const { return sheet->charts.at(index); }
 };
 
-class CharactersObj final : public ChartPart {
+class CharactersObj final : public Members<CharactersObj> {
 public:
-    using ChartPart::ChartPart;
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    explicit CharactersObj(ChartRef chart) : mChart(std::move(chart)) {}
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"Text"};
+        static const Member m[] = {{L"Text", Access::GetPut, &CharactersObj::text}};
         return m;
     }
-    void invoke(std::wstring_view, WORD flags, const Args& args, VARIANT* result) override
+
+private:
+    void text(const Call& c)
     {
-        Chart& chart = mSheet->charts.at(mChart);
-        if (isPut(flags)) {
-            chart.title = args.toText(args.size() - 1);
-            chart.hasTitle = true;
-        } else {
-            setText(result, chart.title);
-        }
+        Chart& chart = mChart.get();
+        if (!c.put())
+            return setText(c.result, chart.title);
+        chart.title = c.args.toText(c.valueIndex());
+        chart.hasTitle = true;
     }
+
+    ChartRef mChart;
 };
 
-class TitleFontObj final : public ChartPart {
+class TitleFontObj final : public Members<TitleFontObj> {
 public:
-    using ChartPart::ChartPart;
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    explicit TitleFontObj(ChartRef chart) : mChart(std::move(chart)) {}
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"Name", L"Size", L"Color", L"Bold",
-                                                      L"Italic"};
+        static const Member m[] = {
+            {L"Name", Access::GetPut, &TitleFontObj::name},
+            {L"Size", Access::GetPut, &TitleFontObj::size},
+            {L"Color", Access::GetPut, &TitleFontObj::color},
+            {L"Bold", Access::GetPut, &TitleFontObj::bold},
+            {L"Italic", Access::GetPut, &TitleFontObj::italic},
+        };
         return m;
     }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override
+
+private:
+    void name(const Call& c) { property(c, mChart.get().titleFont); }
+    void size(const Call& c) { property(c, mChart.get().titleSize); }
+    void color(const Call& c)
     {
-        Chart& c = mSheet->charts.at(mChart);
-        if (isPut(flags)) {
-            std::size_t v = args.size() - 1;
-            if (member == L"Name")
-                c.titleFont = args.toText(v);
-            else if (member == L"Size")
-                c.titleSize = args.toDouble(v);
-            else if (member == L"Color")
-                c.titleColor = args.toLong(v) & 0xFFFFFF;
-            else if (member == L"Bold")
-                c.titleBold = args.toBool(v);
-            else
-                c.titleItalic = args.toBool(v);
-            return;
-        }
-        if (member == L"Name")
-            setText(result, c.titleFont);
-        else if (member == L"Size")
-            setDouble(result, c.titleSize);
-        else if (member == L"Color")
-            setDouble(result, double(c.titleColor));
-        else if (member == L"Bold")
-            setBool(result, c.titleBold);
-        else
-            setBool(result, c.titleItalic);
+        Chart& ch = mChart.get();
+        if (!c.put())
+            return setDouble(c.result, double(ch.titleColor));
+        ch.titleColor = c.args.toLong(c.valueIndex()) & 0xFFFFFF;
     }
+    void bold(const Call& c) { property(c, mChart.get().titleBold); }
+    void italic(const Call& c) { property(c, mChart.get().titleItalic); }
+
+    ChartRef mChart;
 };
 
-class ChartTitleObj final : public ChartPart {
+class ChartTitleObj final : public Members<ChartTitleObj> {
 public:
-    using ChartPart::ChartPart;
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    explicit ChartTitleObj(ChartRef chart) : mChart(std::move(chart)) {}
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"Characters", L"Text", L"Font"};
+        static const Member m[] = {
+            {L"Characters", Access::Method, &ChartTitleObj::characters},
+            {L"Text", Access::GetPut, &ChartTitleObj::text},
+            {L"Font", Access::Get, &ChartTitleObj::font},
+        };
         return m;
     }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override
+
+private:
+    void characters(const Call& c) { setObject(c.result, new CharactersObj(mChart)); }
+    void font(const Call& c) { setObject(c.result, new TitleFontObj(mChart)); }
+    void text(const Call& c)
     {
-        if (member == L"Characters") {
-            setObject(result, new CharactersObj(mSheet, mChart));
-        } else if (member == L"Font") {
-            setObject(result, new TitleFontObj(mSheet, mChart));
-        } else if (isPut(flags)) {
-            Chart& c = mSheet->charts.at(mChart);
-            c.title = args.toText(args.size() - 1);
-            c.hasTitle = true;
-        } else {
-            setText(result, mSheet->charts.at(mChart).title);
-        }
+        Chart& chart = mChart.get();
+        if (!c.put())
+            return setText(c.result, chart.title);
+        chart.title = c.args.toText(c.valueIndex());
+        chart.hasTitle = true;
     }
+
+    ChartRef mChart;
 };
 
 // The chart types the saved workbook can hold.
@@ -816,88 +870,128 @@ bool knownChartType(long t)
 // The range object behind an object argument, null for anything else.
 Range* asRange(IDispatch* d);
 
-class ChartObj final : public ChartPart {
+class ChartObj final : public Members<ChartObj> {
 public:
-    using ChartPart::ChartPart;
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    explicit ChartObj(ChartRef chart) : mChart(std::move(chart)) {}
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"ChartWizard", L"HasTitle", L"ChartTitle",
-                                                      L"ChartType", L"SetSourceData"};
+        static const Member m[] = {
+            {L"ChartWizard", Access::Method, &ChartObj::chartWizard},
+            {L"HasTitle", Access::GetPut, &ChartObj::hasTitle},
+            {L"ChartTitle", Access::Get, &ChartObj::chartTitle},
+            {L"ChartType", Access::GetPut, &ChartObj::chartType},
+            {L"SetSourceData", Access::Method, &ChartObj::setSourceData},
+        };
         return m;
-    }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override;
-};
-
-class ChartObjectObj final : public ChartPart {
-public:
-    using ChartPart::ChartPart;
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
-    {
-        static const std::vector<std::wstring_view> m{L"Chart", L"Left", L"Top", L"Width",
-                                                      L"Height"};
-        return m;
-    }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override
-    {
-        Chart& c = mSheet->charts.at(mChart);
-        if (member == L"Chart") {
-            setObject(result, new ChartObj(mSheet, mChart));
-            return;
-        }
-        double* field = member == L"Left"    ? &c.left
-                        : member == L"Top"   ? &c.top
-                        : member == L"Width" ? &c.width
-                                             : &c.height;
-        if (isPut(flags))
-            *field = args.toDouble(args.size() - 1);
-        else
-            setDouble(result, *field);
-    }
-};
-
-class ChartObjectsObj final : public Object {
-public:
-    explicit ChartObjectsObj(std::shared_ptr<Sheet> sheet) : mSheet(std::move(sheet)) {}
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
-    {
-        static const std::vector<std::wstring_view> m{L"Add", L"Count", L"Item"};
-        return m;
-    }
-    void invoke(std::wstring_view member, WORD, const Args& args, VARIANT* result) override
-    {
-        if (member == L"Count") {
-            setLong(result, long(mSheet->charts.size()));
-            return;
-        }
-        if (member == L"Item") {
-            long i = args.toLong(0);
-            if (i < 1 || std::size_t(i) > mSheet->charts.size())
-                refuse(L"no such chart");
-            setObject(result, new ChartObjectObj(mSheet, std::size_t(i - 1)));
-            return;
-        }
-        Chart c;
-        c.left = args.toDouble(0);
-        c.top = args.toDouble(1);
-        c.width = args.toDouble(2);
-        c.height = args.toDouble(3);
-        if (!(c.width > 0 && c.height > 0 && c.left >= 0 && c.top >= 0))
-            refuse(L"chart position or size not accepted");
-        mSheet->charts.push_back(c);
-        setObject(result, new ChartObjectObj(mSheet, mSheet->charts.size() - 1));
     }
 
 private:
+    void setSource(const Args& args, std::size_t i);
+    void chartWizard(const Call& c)
+    {
+        Chart& chart = mChart.get();
+        if (c.args.has(0))
+            setSource(c.args, 0);
+        if (c.args.has(3))
+            chart.byRows = c.args.toLong(3) == 1;
+        if (c.args.has(7)) {
+            chart.title = c.args.toText(7);
+            chart.hasTitle = true;
+        }
+    }
+    void setSourceData(const Call& c)
+    {
+        setSource(c.args, 0);
+        if (c.args.has(1))
+            mChart.get().byRows = c.args.toLong(1) == 1;
+    }
+    void hasTitle(const Call& c) { property(c, mChart.get().hasTitle); }
+    void chartTitle(const Call& c)
+    {
+        if (!mChart.get().hasTitle)
+            refuse(L"the chart has no title");
+        setObject(c.result, new ChartTitleObj(mChart));
+    }
+    void chartType(const Call& c)
+    {
+        Chart& chart = mChart.get();
+        if (!c.put())
+            return setLong(c.result, chart.type);
+        long t = c.args.toLong(c.valueIndex());
+        if (!knownChartType(t))
+            refuse(L"chart type not supported");
+        chart.type = int(t);
+    }
+
+    ChartRef mChart;
+};
+
+class ChartObjectObj final : public Members<ChartObjectObj> {
+public:
+    explicit ChartObjectObj(ChartRef chart) : mChart(std::move(chart)) {}
+    static std::span<const Member> table()
+    {
+        static const Member m[] = {
+            {L"Chart", Access::Get, &ChartObjectObj::chart},
+            {L"Left", Access::GetPut, &ChartObjectObj::left},
+            {L"Top", Access::GetPut, &ChartObjectObj::top},
+            {L"Width", Access::GetPut, &ChartObjectObj::width},
+            {L"Height", Access::GetPut, &ChartObjectObj::height},
+        };
+        return m;
+    }
+
+private:
+    void chart(const Call& c) { setObject(c.result, new ChartObj(mChart)); }
+    void left(const Call& c) { property(c, mChart.get().left); }
+    void top(const Call& c) { property(c, mChart.get().top); }
+    void width(const Call& c) { property(c, mChart.get().width); }
+    void height(const Call& c) { property(c, mChart.get().height); }
+
+    ChartRef mChart;
+};
+
+// The sheet's i-th chart (from 1), refused for none.
+Object* chartObject(const std::shared_ptr<Sheet>& sheet, long i)
+{
+    if (i < 1 || std::size_t(i) > sheet->charts.size())
+        refuse(L"no such chart");
+    return new ChartObjectObj(ChartRef{sheet, std::size_t(i - 1)});
+}
+
+class ChartObjectsObj final : public Members<ChartObjectsObj> {
+public:
+    explicit ChartObjectsObj(std::shared_ptr<Sheet> sheet) : mSheet(std::move(sheet)) {}
+    static std::span<const Member> table()
+    {
+        static const Member m[] = {
+            {L"Add", Access::Method, &ChartObjectsObj::add},
+            {L"Count", Access::Get, &ChartObjectsObj::count},
+            {L"Item", Access::Get, &ChartObjectsObj::item},
+        };
+        return m;
+    }
+
+private:
+    void count(const Call& c) { setLong(c.result, long(mSheet->charts.size())); }
+    void item(const Call& c) { setObject(c.result, chartObject(mSheet, c.args.toLong(0))); }
+    void add(const Call& c)
+    {
+        Chart chart;
+        chart.left = c.args.toDouble(0);
+        chart.top = c.args.toDouble(1);
+        chart.width = c.args.toDouble(2);
+        chart.height = c.args.toDouble(3);
+        if (!(chart.width > 0 && chart.height > 0 && chart.left >= 0 && chart.top >= 0))
+            refuse(L"chart position or size not accepted");
+        mSheet->charts.push_back(chart);
+        setObject(c.result, new ChartObjectObj(ChartRef{mSheet, mSheet->charts.size() - 1}));
+    }
+
     std::shared_ptr<Sheet> mSheet;
 };
 
-class Range final : public Object {
+class Range final : public Members<Range> {
 public:
     Range(std::shared_ptr<AppState> app, std::shared_ptr<Book> book, std::shared_ptr<Sheet> sheet,
           Area area)
@@ -906,69 +1000,217 @@ public:
     }
     const std::shared_ptr<Sheet>& sheet() const { return mSheet; }
     const Area& area() const { return mArea; }
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"Value",
-                                                      L"Value2",
-                                                      L"Text",
-                                                      L"NumberFormat",
-                                                      L"Font",
-                                                      L"Interior",
-                                                      L"Borders",
-                                                      L"BorderAround",
-                                                      L"Merge",
-                                                      L"UnMerge",
-                                                      L"MergeCells",
-                                                      L"MergeArea",
-                                                      L"Select",
-                                                      L"Activate",
-                                                      L"Address",
-                                                      L"Rows",
-                                                      L"Columns",
-                                                      L"Count",
-                                                      L"Row",
-                                                      L"Column",
-                                                      L"RowHeight",
-                                                      L"ColumnWidth",
-                                                      L"EntireColumn",
-                                                      L"EntireRow",
-                                                      L"AutoFit",
-                                                      L"HorizontalAlignment",
-                                                      L"VerticalAlignment",
-                                                      L"WrapText",
-                                                      L"Width",
-                                                      L"Height",
-                                                      L"Cells",
-                                                      L"Item",
-                                                      L"ClearContents"};
+        static const Member m[] = {
+            {L"Value", Access::GetPut, &Range::value},
+            {L"Value2", Access::GetPut, &Range::value},
+            {L"Text", Access::Get, &Range::text},
+            {L"NumberFormat", Access::GetPut, &Range::numberFormat},
+            {L"Font", Access::Get, &Range::font},
+            {L"Interior", Access::Get, &Range::interior},
+            {L"Borders", Access::Get, &Range::borders},
+            {L"BorderAround", Access::Method, &Range::borderAround},
+            {L"Merge", Access::Method, &Range::mergeMember},
+            {L"UnMerge", Access::Method, &Range::unmergeMember},
+            {L"MergeCells", Access::GetPut, &Range::mergeCells},
+            {L"MergeArea", Access::Get, &Range::mergeArea},
+            {L"Select", Access::Method, &Range::selectMember},
+            {L"Activate", Access::Method, &Range::selectMember},
+            {L"Address", Access::Get, &Range::address},
+            {L"Rows", Access::Get, &Range::rows},
+            {L"Columns", Access::Get, &Range::columns},
+            {L"Count", Access::Get, &Range::count},
+            {L"Row", Access::Get, &Range::row},
+            {L"Column", Access::Get, &Range::column},
+            {L"RowHeight", Access::GetPut, &Range::rowHeight},
+            {L"ColumnWidth", Access::GetPut, &Range::columnWidth},
+            {L"EntireColumn", Access::Get, &Range::entireColumn},
+            {L"EntireRow", Access::Get, &Range::entireRow},
+            {L"AutoFit", Access::Method, &Range::autoFitMember},
+            {L"HorizontalAlignment", Access::GetPut, &Range::horizontalAlignment},
+            {L"VerticalAlignment", Access::GetPut, &Range::verticalAlignment},
+            {L"WrapText", Access::GetPut, &Range::wrapText},
+            {L"Width", Access::Get, &Range::width},
+            {L"Height", Access::Get, &Range::height},
+            {L"Cells", Access::Get, &Range::cells},
+            {L"Item", Access::Get, &Range::cells},
+            {L"ClearContents", Access::Method, &Range::clearContents},
+        };
         return m;
     }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override;
 
 private:
     bool wholeColumns() const { return mArea.row1 == 1 && mArea.row2 == kMaxRows; }
     bool wholeRows() const { return mArea.col1 == 1 && mArea.col2 == kMaxCols; }
-    std::size_t cellCount() const
-    {
-        return std::size_t(mArea.row2 - mArea.row1 + 1) * std::size_t(mArea.col2 - mArea.col1 + 1);
-    }
+    std::size_t cellCount() const { return mArea.cellCount(); }
     void requireCells() const { requireCellCount(mArea); }
     template <class F> void eachCell(F fn)
     {
         requireCells();
         for (int r = mArea.row1; r <= mArea.row2; ++r)
             for (int c = mArea.col1; c <= mArea.col2; ++c)
-                fn(mSheet->at(r, c));
+                fn(mSheet->cells.at(r, c));
     }
     const Cell* first() const { return mSheet->find(mArea.row1, mArea.col1); }
+    const Style& firstStyle() const { return mSheet->style(first()); }
     Object* sub(Area a) { return newRange(mApp, mBook, mSheet, a); }
-    int mCountBy = 0; // 1: a Rows collection, 2: a Columns collection
     void select();
     void merge();
+    void unmerge()
+    {
+        for (const Area& a : mSheet->merges.overlapping(mArea))
+            mSheet->merges.remove(a);
+    }
     void autoFit();
+    // Cells of the range that hold a value, in row-major order.
+    std::vector<std::pair<int, int>> heldCells() const;
 
+    void value(const Call& c);
+    void text(const Call& c)
+    {
+        const Cell* cell = first();
+        setText(c.result, cell ? displayText(*mSheet, *cell) : L"");
+    }
+    void numberFormat(const Call& c);
+    void font(const Call& c) { setObject(c.result, new FontObj(mSheet, mArea)); }
+    void interior(const Call& c) { setObject(c.result, new InteriorObj(mSheet, mArea)); }
+    void borders(const Call& c)
+    {
+        if (c.args.size() > 0) // Borders(edge)
+            setObject(c.result, borderObject(mSheet, mArea, c.args.toLong(0)));
+        else
+            setObject(c.result, new BordersObj(mSheet, mArea));
+    }
+    void borderAround(const Call& c);
+    void mergeMember(const Call&) { merge(); }
+    void unmergeMember(const Call&)
+    {
+        requireChangeable(*mSheet);
+        unmerge();
+    }
+    void mergeCells(const Call& c);
+    void mergeArea(const Call& c)
+    {
+        const Area* m = mSheet->mergeAt(mArea.row1, mArea.col1);
+        setObject(c.result, sub(m ? *m : mArea));
+    }
+    void selectMember(const Call& c)
+    {
+        select();
+        setBool(c.result, true);
+    }
+    void address(const Call& c) { setText(c.result, areaAddress(mArea)); }
+    // The collections count what they are named for (see Count).
+    void collection(const Call& c, int countBy)
+    {
+        auto* r = new Range(mApp, mBook, mSheet, mArea);
+        r->mCountBy = countBy;
+        setObject(c.result, r);
+    }
+    void rows(const Call& c) { collection(c, 1); }
+    void columns(const Call& c) { collection(c, 2); }
+    void count(const Call& c)
+    {
+        long n = mCountBy == 1   ? mArea.row2 - mArea.row1 + 1
+                 : mCountBy == 2 ? mArea.col2 - mArea.col1 + 1
+                                 : long(std::min<std::size_t>(cellCount(), 0x7FFFFFFF));
+        setLong(c.result, n);
+    }
+    void row(const Call& c) { setLong(c.result, mArea.row1); }
+    void column(const Call& c) { setLong(c.result, mArea.col1); }
+    void rowHeight(const Call& c)
+    {
+        if (!c.put())
+            return setDouble(c.result, mSheet->rowHeight(mArea.row1));
+        requireChangeable(*mSheet);
+        double h = c.args.toDouble(c.valueIndex());
+        if (!(h >= 0 && h <= 409))
+            refuse(L"row height out of range");
+        for (int r = mArea.row1; r <= mArea.row2; ++r)
+            mSheet->rows[r].height = h;
+    }
+    void columnWidth(const Call& c)
+    {
+        if (!c.put())
+            return setDouble(c.result, mSheet->colWidth(mArea.col1));
+        requireChangeable(*mSheet);
+        double w = c.args.toDouble(c.valueIndex());
+        if (!(w >= 0 && w <= 255))
+            refuse(L"column width out of range");
+        mSheet->setColWidth(mArea.col1, mArea.col2, w);
+    }
+    void entireColumn(const Call& c)
+    {
+        setObject(c.result, sub(Area{1, mArea.col1, kMaxRows, mArea.col2}));
+    }
+    void entireRow(const Call& c)
+    {
+        setObject(c.result, sub(Area{mArea.row1, 1, mArea.row2, kMaxCols}));
+    }
+    void autoFitMember(const Call& c)
+    {
+        autoFit();
+        setBool(c.result, true);
+    }
+    void alignment(const Call& c, bool horizontal)
+    {
+        if (!c.put()) {
+            const Style& s = firstStyle();
+            return setLong(c.result, horizontal ? s.hAlign : s.vAlign);
+        }
+        requireChangeable(*mSheet);
+        long given = c.args.toLong(c.valueIndex());
+        int a = horizontal ? normalHAlign(given) : normalVAlign(given);
+        restyle(*mSheet, mArea,
+                [&](int, int, Style& s) { (horizontal ? s.hAlign : s.vAlign) = a; });
+    }
+    void horizontalAlignment(const Call& c) { alignment(c, true); }
+    void verticalAlignment(const Call& c) { alignment(c, false); }
+    void wrapText(const Call& c)
+    {
+        if (!c.put())
+            return setBool(c.result, firstStyle().wrap);
+        requireChangeable(*mSheet);
+        bool w = c.args.toBool(c.valueIndex());
+        restyle(*mSheet, mArea, [&](int, int, Style& s) { s.wrap = w; });
+    }
+    void width(const Call& c)
+    {
+        double w = 0;
+        for (int col = mArea.col1; col <= std::min(mArea.col2, mArea.col1 + 16383); ++col)
+            w += columnPoints(mSheet->colWidth(col));
+        setDouble(c.result, w);
+    }
+    void height(const Call& c)
+    {
+        double h = 0;
+        int last = std::min(mArea.row2, mArea.row1 + 1048575);
+        for (int r = mArea.row1; r <= last; ++r)
+            h += mSheet->rowHeight(r);
+        setDouble(c.result, h);
+    }
+    void cells(const Call& c)
+    {
+        if (c.args.size() == 0)
+            return setObject(c.result, sub(mArea));
+        long r = c.args.toLong(0);
+        long col = c.args.size() > 1 && c.args.has(1) ? c.args.toLong(1) : 1;
+        long row = mArea.row1 + r - 1;
+        col = mArea.col1 + col - 1;
+        if (row < 1 || row > kMaxRows || col < 1 || col > kMaxCols)
+            refuse(L"cell outside the sheet");
+        setObject(c.result, sub(Area{int(row), int(col), int(row), int(col)}));
+    }
+    void clearContents(const Call&)
+    {
+        requireChangeable(*mSheet);
+        requireCells();
+        for (auto [r, col] : heldCells())
+            mSheet->clearValue(*mSheet->cells.find(r, col));
+    }
+
+    int mCountBy = 0; // 1: a Rows collection, 2: a Columns collection
     std::shared_ptr<AppState> mApp;
     std::shared_ptr<Book> mBook;
     std::shared_ptr<Sheet> mSheet;
@@ -986,66 +1228,43 @@ Object* newRange(std::shared_ptr<AppState> app, std::shared_ptr<Book> book,
     return new Range(std::move(app), std::move(book), std::move(sheet), area);
 }
 
-void ChartObj::invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result)
+void ChartObj::setSource(const Args& args, std::size_t i)
 {
-    Chart& c = mSheet->charts.at(mChart);
-    auto setSource = [&](std::size_t i) {
-        Range* r = asRange(args.toObject(i));
-        if (!r)
-            refuse(L"the chart's source must be a range", DISP_E_TYPEMISMATCH);
-        c.sourceSheet = r->sheet()->name;
-        c.source = r->area();
-        c.hasSource = true;
-    };
-    if (member == L"ChartWizard") {
-        if (args.has(0))
-            setSource(0);
-        if (args.has(3))
-            c.byRows = args.toLong(3) == 1;
-        if (args.has(7)) {
-            c.title = args.toText(7);
-            c.hasTitle = true;
-        }
-    } else if (member == L"SetSourceData") {
-        setSource(0);
-        if (args.has(1))
-            c.byRows = args.toLong(1) == 1;
-    } else if (member == L"HasTitle") {
-        if (isPut(flags))
-            c.hasTitle = args.toBool(args.size() - 1);
-        else
-            setBool(result, c.hasTitle);
-    } else if (member == L"ChartTitle") {
-        if (!c.hasTitle)
-            refuse(L"the chart has no title");
-        setObject(result, new ChartTitleObj(mSheet, mChart));
-    } else if (member == L"ChartType") {
-        if (isPut(flags)) {
-            long t = args.toLong(args.size() - 1);
-            if (!knownChartType(t))
-                refuse(L"chart type not supported");
-            c.type = int(t);
-        } else {
-            setLong(result, c.type);
-        }
-    }
+    Range* r = asRange(args.toObject(i));
+    if (!r)
+        refuse(L"the chart's source must be a range", DISP_E_TYPEMISMATCH);
+    Chart& chart = mChart.get();
+    chart.sourceSheet = r->sheet()->name;
+    chart.source = r->area();
+    chart.hasSource = true;
 }
 
+std::vector<std::pair<int, int>> Range::heldCells() const
+{
+    std::vector<std::pair<int, int>> held;
+    mSheet->cells.visitFrom(mArea.row1, mArea.col1, [&](int r, int c, const Cell& cell) {
+        if (r > mArea.row2)
+            return false;
+        if (c >= mArea.col1 && c <= mArea.col2 && cell.kind != Value::Empty)
+            held.emplace_back(r, c);
+        return true;
+    });
+    return held;
+}
 void Range::select()
 {
     // Selecting part of a merged area selects all of it.
     Area a = mArea;
     for (bool grown = true; grown;) {
         grown = false;
-        for (const Area& m : mSheet->merges)
-            if (m.overlaps(a)) {
-                Area u{std::min(a.row1, m.row1), std::min(a.col1, m.col1), std::max(a.row2, m.row2),
-                       std::max(a.col2, m.col2)};
-                if (!(u == a)) {
-                    a = u;
-                    grown = true;
-                }
+        for (const Area& m : mSheet->merges.overlapping(a)) {
+            Area u{std::min(a.row1, m.row1), std::min(a.col1, m.col1), std::max(a.row2, m.row2),
+                   std::max(a.col2, m.col2)};
+            if (!(u == a)) {
+                a = u;
+                grown = true;
             }
+        }
     }
     mSheet->selection = a;
     mSheet->activeRow = mArea.row1;
@@ -1061,383 +1280,286 @@ void Range::select()
 
 void Range::merge()
 {
+    // An area stays one area whatever its size: only the cells that hold a
+    // value are visited.
     requireChangeable(*mSheet);
-    requireCells();
     if (cellCount() == 1)
         return;
-    // An area that overlaps the new one is taken into it.
+    // An area that overlaps the new one is taken into it (and the areas
+    // that the grown one then meets).
     Area a = mArea;
-    std::vector<Area> kept;
-    for (const Area& m : mSheet->merges) {
-        if (m.overlaps(a)) {
+    for (std::vector<Area> met; !(met = mSheet->merges.overlapping(a)).empty();)
+        for (const Area& m : met) {
             a = Area{std::min(a.row1, m.row1), std::min(a.col1, m.col1), std::max(a.row2, m.row2),
                      std::max(a.col2, m.col2)};
-        } else {
-            kept.push_back(m);
+            mSheet->merges.remove(m);
         }
-    }
     // Only the first cell's value stays, as in the application.
-    for (int r = a.row1; r <= a.row2; ++r)
-        for (int c = a.col1; c <= a.col2; ++c)
-            if (!(r == a.row1 && c == a.col1)) {
-                auto it = mSheet->cells.find({r, c});
-                if (it != mSheet->cells.end())
-                    it->second.value = Value{};
-            }
-    kept.push_back(a);
-    mSheet->merges = std::move(kept);
+    std::vector<std::pair<int, int>> cleared;
+    mSheet->cells.visitFrom(a.row1, a.col1, [&](int r, int c, const Cell& cell) {
+        if (r > a.row2)
+            return false;
+        if (c >= a.col1 && c <= a.col2 && !(r == a.row1 && c == a.col1) &&
+            cell.kind != Value::Empty)
+            cleared.emplace_back(r, c);
+        return true;
+    });
+    for (auto [r, c] : cleared)
+        mSheet->clearValue(*mSheet->cells.find(r, c));
+    mSheet->merges.add(a);
 }
 
 void Range::autoFit()
 {
     requireChangeable(*mSheet);
-    if (wholeColumns()) {
-        for (int c = mArea.col1; c <= mArea.col2; ++c) {
-            double best = -1;
-            for (const auto& [key, cell] : mSheet->cells)
-                if (key.second == c && !mSheet->mergeAt(key.first, c)) {
-                    std::wstring t = displayText(cell);
-                    if (!t.empty())
-                        best = std::max(best, textWidthChars(t, cell.style.fontSize));
-                }
-            if (best >= 0)
-                mSheet->colWidths[c] = std::min(255.0, std::round((best + 0.71) * 100) / 100);
-        }
-        return;
-    }
-    if (wholeRows()) {
-        for (int r = mArea.row1; r <= mArea.row2; ++r) {
-            double best = -1;
-            for (auto it = mSheet->cells.lower_bound({r, 0});
-                 it != mSheet->cells.end() && it->first.first == r; ++it) {
-                const Cell& cell = it->second;
-                if (mSheet->mergeAt(r, it->first.second))
-                    continue;
-                std::wstring t = displayText(cell);
-                int lines = 1 + int(std::count(t.begin(), t.end(), L'\n'));
-                best = std::max(best, lines * cell.style.fontSize * 15.0 / 11.0);
+    if (!wholeColumns() && !wholeRows())
+        refuse(L"AutoFit needs whole rows or columns");
+    // One pass over the cells of the range, merged ones left out: the widest
+    // text of each column, the tallest of each row.
+    std::map<int, double> best;
+    const bool columns = wholeColumns();
+    mSheet->cells.visitFrom(mArea.row1, 1, [&](int r, int c, const Cell& cell) {
+        if (r > mArea.row2)
+            return false;
+        if (c < mArea.col1 || c > mArea.col2 || mSheet->mergeAt(r, c))
+            return true;
+        std::wstring t = displayText(*mSheet, cell);
+        double size = mSheet->styles[cell.style].fontSize;
+        if (columns) {
+            if (!t.empty()) {
+                double& b = best.try_emplace(c, -1.0).first->second;
+                b = std::max(b, textWidthChars(t, size));
             }
-            if (best >= 0)
-                mSheet->rowHeights[r] = std::min(409.0, best);
-            else
-                mSheet->rowHeights.erase(r);
+        } else {
+            int lines = 1 + int(std::count(t.begin(), t.end(), L'\n'));
+            double& b = best.try_emplace(r, -1.0).first->second;
+            b = std::max(b, lines * size * 15.0 / 11.0);
         }
+        return true;
+    });
+    if (columns) {
+        for (const auto& [c, width] : best)
+            mSheet->setColWidth(c, c, std::min(255.0, std::round((width + 0.71) * 100) / 100));
         return;
     }
-    refuse(L"AutoFit needs whole rows or columns");
+    // Rows without a cell of their own go back to the default height.
+    for (auto it = mSheet->rows.lower_bound(mArea.row1);
+         it != mSheet->rows.end() && it->first <= mArea.row2;)
+        if (!best.count(it->first))
+            it->second.height = -1, ++it;
+        else
+            ++it;
+    for (const auto& [r, height] : best)
+        mSheet->rows[r].height = std::min(409.0, height);
 }
 
-void Range::invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result)
+void Range::value(const Call& c)
 {
-    const bool put = isPut(flags);
-    const std::size_t v = args.size() ? args.size() - 1 : 0;
-    if (member == L"Value" || member == L"Value2") {
-        if (put) {
-            requireChangeable(*mSheet);
-            const VARIANT& in = args.putValue();
-            eachCell(
-                [&](Cell& cell) { cell.value = valueFromVariant(in, cell.style.numberFormat); });
-        } else if (cellCount() == 1) {
-            const Cell* c = first();
-            valueToVariant(c ? c->value : Value{}, result);
-        } else {
-            // Several cells answer with an array, which this application
-            // does not hand out.
-            refuse(L"the value of several cells is an array");
-        }
-    } else if (member == L"Text") {
-        const Cell* c = first();
-        setText(result, c ? displayText(*c) : L"");
-    } else if (member == L"NumberFormat") {
-        if (put) {
-            requireChangeable(*mSheet);
-            std::wstring f = args.toText(v);
-            if (f.empty())
-                f = L"General";
-            if (f.size() > 255)
-                refuse(L"number format too long");
-            eachCell([&](Cell& cell) { cell.style.numberFormat = f; });
-        } else {
-            const Cell* c = first();
-            setText(result, c ? c->style.numberFormat : Style{}.numberFormat);
-        }
-    } else if (member == L"Font") {
-        setObject(result, new FontObj(mSheet, mArea));
-    } else if (member == L"Interior") {
-        setObject(result, new InteriorObj(mSheet, mArea));
-    } else if (member == L"Borders") {
-        if (args.size() > 0) { // Borders(edge)
-            long edge = args.toLong(0);
-            if (edge < 7 || edge > 12)
-                refuse(L"unknown border edge");
-            setObject(result, new BorderObj(mSheet, mArea, int(edge)));
-        } else {
-            setObject(result, new BordersObj(mSheet, mArea));
-        }
-    } else if (member == L"BorderAround") {
+    if (c.put()) {
         requireChangeable(*mSheet);
-        int style = args.has(0) ? checkedLineStyle(args.toLong(0)) : kContinuous;
-        int weight = args.has(1) ? checkedWeight(args.toLong(1)) : kThin;
-        int color = args.has(2) ? int(args.toLong(2)) : kAutomatic;
-        Border b{style, weight, color};
-        if (style == kNone)
-            b = Border{};
-        requireCells();
-        for (int r = mArea.row1; r <= mArea.row2; ++r)
-            for (int c = mArea.col1; c <= mArea.col2; ++c) {
-                if (r != mArea.row1 && r != mArea.row2 && c != mArea.col1 && c != mArea.col2)
-                    continue;
-                Style& s = mSheet->at(r, c).style;
-                if (c == mArea.col1)
-                    s.edges[EdgeLeft] = b;
-                if (c == mArea.col2)
-                    s.edges[EdgeRight] = b;
-                if (r == mArea.row1)
-                    s.edges[EdgeTop] = b;
-                if (r == mArea.row2)
-                    s.edges[EdgeBottom] = b;
-            }
-        setBool(result, true);
-    } else if (member == L"Merge") {
-        merge();
-    } else if (member == L"UnMerge") {
-        requireChangeable(*mSheet);
-        auto& m = mSheet->merges;
-        m.erase(
-            std::remove_if(m.begin(), m.end(), [&](const Area& a) { return a.overlaps(mArea); }),
-            m.end());
-    } else if (member == L"MergeCells") {
-        if (put) {
-            if (args.toBool(v)) {
-                merge();
-            } else {
-                requireChangeable(*mSheet);
-                auto& m = mSheet->merges;
-                m.erase(std::remove_if(m.begin(), m.end(),
-                                       [&](const Area& a) { return a.overlaps(mArea); }),
-                        m.end());
-            }
-            return;
-        }
-        // True when the range lies in one merged area, false when it
-        // touches none, null when it is partly merged.
-        const Area* m = mSheet->mergeAt(mArea.row1, mArea.col1);
-        bool inside = m && m->contains(mArea.row2, mArea.col2);
-        bool touches = std::any_of(mSheet->merges.begin(), mSheet->merges.end(),
-                                   [&](const Area& a) { return a.overlaps(mArea); });
-        if (inside)
-            setBool(result, true);
-        else if (!touches)
-            setBool(result, false);
-        else if (result) {
-            VariantClear(result);
-            result->vt = VT_NULL;
-        }
-    } else if (member == L"MergeArea") {
-        const Area* m = mSheet->mergeAt(mArea.row1, mArea.col1);
-        setObject(result, sub(m ? *m : mArea));
-    } else if (member == L"Select" || member == L"Activate") {
-        select();
-        setBool(result, true);
-    } else if (member == L"Address") {
-        setText(result, areaAddress(mArea));
-    } else if (member == L"Rows" || member == L"Columns") {
-        setObject(result, sub(mArea));
-        // The collections count what they are named for (see Count).
-        if (result && result->vt == VT_DISPATCH)
-            static_cast<Range*>(static_cast<Object*>(result->pdispVal))->mCountBy =
-                member == L"Rows" ? 1 : 2;
-    } else if (member == L"Count") {
-        long n = mCountBy == 1   ? mArea.row2 - mArea.row1 + 1
-                 : mCountBy == 2 ? mArea.col2 - mArea.col1 + 1
-                                 : long(std::min<std::size_t>(cellCount(), 0x7FFFFFFF));
-        setLong(result, n);
-    } else if (member == L"Row") {
-        setLong(result, mArea.row1);
-    } else if (member == L"Column") {
-        setLong(result, mArea.col1);
-    } else if (member == L"RowHeight") {
-        if (put) {
-            requireChangeable(*mSheet);
-            double h = args.toDouble(v);
-            if (!(h >= 0 && h <= 409))
-                refuse(L"row height out of range");
-            for (int r = mArea.row1; r <= mArea.row2; ++r)
-                mSheet->rowHeights[r] = h;
+        const VARIANT& in = c.value();
+        requireCellText(in, mArea);
+        eachCell([&](Cell& cell) {
+            mSheet->setValue(cell, valueFromVariant(in, mSheet->styles[cell.style].numberFormat));
+        });
+    } else if (cellCount() == 1) {
+        valueToVariant(mSheet->value(mArea.row1, mArea.col1), c.result);
+    } else {
+        // Several cells answer with an array, which this application does
+        // not hand out.
+        refuse(L"the value of several cells is an array");
+    }
+}
+
+void Range::numberFormat(const Call& c)
+{
+    if (!c.put())
+        return setText(c.result, firstStyle().numberFormat);
+    requireChangeable(*mSheet);
+    std::wstring f = c.args.toText(c.valueIndex());
+    if (f.empty())
+        f = L"General";
+    if (f.size() > 255)
+        refuse(L"number format too long");
+    restyle(*mSheet, mArea, [&](int, int, Style& s) { s.numberFormat = f; });
+}
+
+void Range::borderAround(const Call& c)
+{
+    requireChangeable(*mSheet);
+    const Args& args = c.args;
+    int style = args.has(0) ? checkedLineStyle(args.toLong(0)) : kContinuous;
+    int weight = args.has(1) ? checkedWeight(args.toLong(1)) : kThin;
+    int color = args.has(2) ? int(args.toLong(2)) : kAutomatic;
+    Border b{style, weight, color};
+    if (style == kNone)
+        b = Border{};
+    // The outline only: the first and last row, then the first and last
+    // column between them.
+    auto frame = [&](int r, int col, Style& s) {
+        if (col == mArea.col1)
+            s.edges[EdgeLeft] = b;
+        if (col == mArea.col2)
+            s.edges[EdgeRight] = b;
+        if (r == mArea.row1)
+            s.edges[EdgeTop] = b;
+        if (r == mArea.row2)
+            s.edges[EdgeBottom] = b;
+    };
+    requireCells();
+    const Area& a = mArea;
+    restyle(*mSheet, Area{a.row1, a.col1, a.row1, a.col2}, frame);
+    if (a.row2 != a.row1)
+        restyle(*mSheet, Area{a.row2, a.col1, a.row2, a.col2}, frame);
+    if (a.row2 - a.row1 > 1) {
+        restyle(*mSheet, Area{a.row1 + 1, a.col1, a.row2 - 1, a.col1}, frame);
+        if (a.col2 != a.col1)
+            restyle(*mSheet, Area{a.row1 + 1, a.col2, a.row2 - 1, a.col2}, frame);
+    }
+    setBool(c.result, true);
+}
+
+void Range::mergeCells(const Call& c)
+{
+    if (c.put()) {
+        if (c.args.toBool(c.valueIndex())) {
+            merge();
         } else {
-            setDouble(result, mSheet->rowHeight(mArea.row1));
-        }
-    } else if (member == L"ColumnWidth") {
-        if (put) {
             requireChangeable(*mSheet);
-            double w = args.toDouble(v);
-            if (!(w >= 0 && w <= 255))
-                refuse(L"column width out of range");
-            for (int c = mArea.col1; c <= mArea.col2; ++c)
-                mSheet->colWidths[c] = w;
-        } else {
-            setDouble(result, mSheet->colWidth(mArea.col1));
+            unmerge();
         }
-    } else if (member == L"EntireColumn") {
-        setObject(result, sub(Area{1, mArea.col1, kMaxRows, mArea.col2}));
-    } else if (member == L"EntireRow") {
-        setObject(result, sub(Area{mArea.row1, 1, mArea.row2, kMaxCols}));
-    } else if (member == L"AutoFit") {
-        autoFit();
-        setBool(result, true);
-    } else if (member == L"HorizontalAlignment" || member == L"VerticalAlignment") {
-        bool h = member == L"HorizontalAlignment";
-        if (put) {
-            requireChangeable(*mSheet);
-            int a = h ? normalHAlign(args.toLong(v)) : normalVAlign(args.toLong(v));
-            eachCell([&](Cell& cell) { (h ? cell.style.hAlign : cell.style.vAlign) = a; });
-        } else {
-            const Cell* c = first();
-            Style s = c ? c->style : Style{};
-            setLong(result, h ? s.hAlign : s.vAlign);
-        }
-    } else if (member == L"WrapText") {
-        if (put) {
-            requireChangeable(*mSheet);
-            bool w = args.toBool(v);
-            eachCell([&](Cell& cell) { cell.style.wrap = w; });
-        } else {
-            const Cell* c = first();
-            setBool(result, c && c->style.wrap);
-        }
-    } else if (member == L"Width") {
-        double w = 0;
-        for (int c = mArea.col1; c <= std::min(mArea.col2, mArea.col1 + 16383); ++c)
-            w += columnPoints(mSheet->colWidth(c));
-        setDouble(result, w);
-    } else if (member == L"Height") {
-        double h = 0;
-        int last = std::min(mArea.row2, mArea.row1 + 1048575);
-        for (int r = mArea.row1; r <= last; ++r)
-            h += mSheet->rowHeight(r);
-        setDouble(result, h);
-    } else if (member == L"Cells" || member == L"Item") {
-        if (args.size() == 0) {
-            setObject(result, sub(mArea));
-            return;
-        }
-        long r = args.toLong(0);
-        long c = args.size() > 1 && args.has(1) ? args.toLong(1) : 1;
-        long row = mArea.row1 + r - 1, col = mArea.col1 + c - 1;
-        if (row < 1 || row > kMaxRows || col < 1 || col > kMaxCols)
-            refuse(L"cell outside the sheet");
-        setObject(result, sub(Area{int(row), int(col), int(row), int(col)}));
-    } else if (member == L"ClearContents") {
-        requireChangeable(*mSheet);
-        eachCell([](Cell& cell) { cell.value = Value{}; });
+        return;
+    }
+    // True when the range lies in one merged area, false when it touches
+    // none, null when it is partly merged.
+    const Area* m = mSheet->mergeAt(mArea.row1, mArea.col1);
+    bool inside = m && m->contains(mArea.row2, mArea.col2);
+    bool touches = mSheet->merges.overlapsAny(mArea);
+    if (inside) {
+        setBool(c.result, true);
+    } else if (!touches) {
+        setBool(c.result, false);
+    } else if (c.result) {
+        VariantClear(c.result);
+        c.result->vt = VT_NULL;
     }
 }
 
 // ---------------------------------------------------------------------------
 
-class Worksheet final : public Object {
+class Worksheet final : public Members<Worksheet> {
 public:
     Worksheet(std::shared_ptr<AppState> app, std::shared_ptr<Book> book,
               std::shared_ptr<Sheet> sheet)
         : mApp(std::move(app)), mBook(std::move(book)), mSheet(std::move(sheet))
     {
     }
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{
-            L"Name",    L"Index",     L"Range",           L"Cells",        L"Columns",  L"Rows",
-            L"Protect", L"Unprotect", L"ProtectContents", L"ChartObjects", L"Activate", L"Select"};
+        static const Member m[] = {
+            {L"Name", Access::GetPut, &Worksheet::name},
+            {L"Index", Access::Get, &Worksheet::indexMember},
+            {L"Range", Access::Get, &Worksheet::range},
+            {L"Cells", Access::Get, &Worksheet::cells},
+            {L"Columns", Access::Get, &Worksheet::columns},
+            {L"Rows", Access::Get, &Worksheet::rows},
+            {L"Protect", Access::Method, &Worksheet::protect},
+            {L"Unprotect", Access::Method, &Worksheet::unprotect},
+            {L"ProtectContents", Access::Get, &Worksheet::protectContents},
+            {L"ChartObjects", Access::Get, &Worksheet::chartObjects},
+            {L"Activate", Access::Method, &Worksheet::activate},
+            {L"Select", Access::Method, &Worksheet::activate},
+            {L"UsedRange", Access::Get, &Worksheet::usedRange},
+        };
         return m;
-    }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override
-    {
-        if (member == L"Name") {
-            if (isPut(flags)) {
-                if (mBook->structureProtected)
-                    refuse(L"The workbook is protected and cannot be changed.");
-                std::wstring name = args.toText(args.size() - 1);
-                checkSheetName(name);
-                mSheet->name = name;
-            } else {
-                setText(result, mSheet->name);
-            }
-        } else if (member == L"Index") {
-            setLong(result, index());
-        } else if (member == L"Range") {
-            Area a;
-            if (!parseArea(args.toText(0), &a))
-                refuse(L"not a range address");
-            if (args.has(1)) {
-                Area b;
-                if (!parseArea(args.toText(1), &b))
-                    refuse(L"not a range address");
-                a = Area{std::min(a.row1, b.row1), std::min(a.col1, b.col1),
-                         std::max(a.row2, b.row2), std::max(a.col2, b.col2)};
-            }
-            setObject(result, newRange(mApp, mBook, mSheet, a));
-        } else if (member == L"Cells") {
-            if (args.size() == 0) {
-                setObject(result, newRange(mApp, mBook, mSheet, Area{1, 1, kMaxRows, kMaxCols}));
-                return;
-            }
-            long r = args.toLong(0), c = args.toLong(1);
-            if (r < 1 || r > kMaxRows || c < 1 || c > kMaxCols)
-                refuse(L"cell outside the sheet");
-            setObject(result, newRange(mApp, mBook, mSheet, Area{int(r), int(c), int(r), int(c)}));
-        } else if (member == L"Columns" || member == L"Rows") {
-            Area a{1, 1, kMaxRows, kMaxCols};
-            if (args.size() > 0 && args.has(0)) {
-                const VARIANT& x = args.at(0);
-                if ((x.vt & ~VT_BYREF) == VT_BSTR) {
-                    std::wstring text = args.toText(0);
-                    if (text.find(L':') == std::wstring::npos)
-                        text += L":" + text;
-                    if (!parseArea(text, &a))
-                        refuse(L"not a column or row address");
-                } else {
-                    long n = args.toLong(0);
-                    if (member == L"Columns" && n >= 1 && n <= kMaxCols)
-                        a = Area{1, int(n), kMaxRows, int(n)};
-                    else if (member == L"Rows" && n >= 1 && n <= kMaxRows)
-                        a = Area{int(n), 1, int(n), kMaxCols};
-                    else
-                        refuse(L"column or row outside the sheet");
-                }
-            }
-            setObject(result, newRange(mApp, mBook, mSheet, a));
-        } else if (member == L"Protect") {
-            if (mSheet->isProtected)
-                return;
-            std::wstring pw = args.has(0) ? args.toText(0) : L"";
-            mSheet->isProtected = true;
-            mSheet->passwordHash = pw.empty() ? 0 : passwordHash(pw);
-        } else if (member == L"Unprotect") {
-            std::wstring pw = args.has(0) ? args.toText(0) : L"";
-            if (mSheet->isProtected && mSheet->passwordHash &&
-                passwordHash(pw) != mSheet->passwordHash)
-                refuse(L"The password you supplied is not correct.");
-            mSheet->isProtected = false;
-            mSheet->passwordHash = 0;
-        } else if (member == L"ProtectContents") {
-            setBool(result, mSheet->isProtected);
-        } else if (member == L"ChartObjects") {
-            if (args.size() > 0 && args.has(0)) {
-                long i = args.toLong(0);
-                if (i < 1 || std::size_t(i) > mSheet->charts.size())
-                    refuse(L"no such chart");
-                setObject(result, new ChartObjectObj(mSheet, std::size_t(i - 1)));
-                return;
-            }
-            setObject(result, new ChartObjectsObj(mSheet));
-        } else { // Activate, Select
-            mBook->activeSheet = index() - 1;
-            mApp->activate(mBook);
-        }
     }
 
 private:
+    Object* range(const Area& a) { return newRange(mApp, mBook, mSheet, a); }
+    void name(const Call& c)
+    {
+        if (!c.put())
+            return setText(c.result, mSheet->name);
+        if (mBook->structureProtected)
+            refuse(L"The workbook is protected and cannot be changed.");
+        std::wstring name = c.args.toText(c.valueIndex());
+        checkSheetName(name);
+        mSheet->name = name;
+    }
+    void indexMember(const Call& c) { setLong(c.result, index()); }
+    void range(const Call& c)
+    {
+        Area a;
+        if (!parseArea(c.args.toText(0), &a))
+            refuse(L"not a range address");
+        if (c.args.has(1)) {
+            Area b;
+            if (!parseArea(c.args.toText(1), &b))
+                refuse(L"not a range address");
+            a = Area{std::min(a.row1, b.row1), std::min(a.col1, b.col1), std::max(a.row2, b.row2),
+                     std::max(a.col2, b.col2)};
+        }
+        setObject(c.result, range(a));
+    }
+    void cells(const Call& c)
+    {
+        if (c.args.size() == 0)
+            return setObject(c.result, range(Area{1, 1, kMaxRows, kMaxCols}));
+        long r = c.args.toLong(0), col = c.args.toLong(1);
+        if (r < 1 || r > kMaxRows || col < 1 || col > kMaxCols)
+            refuse(L"cell outside the sheet");
+        setObject(c.result, range(Area{int(r), int(col), int(r), int(col)}));
+    }
+    // Columns("B"), Columns("B:D"), Columns(2), and the same of rows; all
+    // of them without an argument.
+    void lines(const Call& c, bool ofColumns)
+    {
+        Area a{1, 1, kMaxRows, kMaxCols};
+        if (c.args.size() > 0 && c.args.has(0)) {
+            const VARIANT& x = c.args.at(0);
+            if ((x.vt & ~VT_BYREF) == VT_BSTR) {
+                std::wstring text = c.args.toText(0);
+                if (text.find(L':') == std::wstring::npos)
+                    text += L":" + text;
+                if (!parseArea(text, &a))
+                    refuse(L"not a column or row address");
+            } else {
+                long n = c.args.toLong(0);
+                if (ofColumns && n >= 1 && n <= kMaxCols)
+                    a = Area{1, int(n), kMaxRows, int(n)};
+                else if (!ofColumns && n >= 1 && n <= kMaxRows)
+                    a = Area{int(n), 1, int(n), kMaxCols};
+                else
+                    refuse(L"column or row outside the sheet");
+            }
+        }
+        setObject(c.result, range(a));
+    }
+    void columns(const Call& c) { lines(c, true); }
+    void rows(const Call& c) { lines(c, false); }
+    void protect(const Call& c) { lock(c.args, mSheet->isProtected, mSheet->passwordHash); }
+    void unprotect(const Call& c) { unlock(c.args, mSheet->isProtected, mSheet->passwordHash); }
+    void protectContents(const Call& c) { setBool(c.result, mSheet->isProtected); }
+    void chartObjects(const Call& c)
+    {
+        if (c.args.size() > 0 && c.args.has(0))
+            return setObject(c.result, chartObject(mSheet, c.args.toLong(0)));
+        setObject(c.result, new ChartObjectsObj(mSheet));
+    }
+    void activate(const Call&)
+    {
+        mBook->activeSheet = index() - 1;
+        mApp->activate(mBook);
+    }
+    // The cells that hold anything, from the first to the last; the first
+    // cell of an empty sheet.
+    void usedRange(const Call& c)
+    {
+        Area a;
+        mSheet->usedArea(&a);
+        setObject(c.result, range(a));
+    }
+
     int index() const
     {
         for (std::size_t i = 0; i < mBook->sheets.size(); ++i)
@@ -1467,111 +1589,196 @@ private:
     std::shared_ptr<Sheet> mSheet;
 };
 
-class SheetsObj final : public Object {
+class SheetsObj final : public Members<SheetsObj> {
 public:
     SheetsObj(std::shared_ptr<AppState> app, std::shared_ptr<Book> book)
         : mApp(std::move(app)), mBook(std::move(book))
     {
     }
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"Item", L"Count", L"Add"};
+        static const Member m[] = {
+            {L"Item", Access::Get, &SheetsObj::item},
+            {L"Count", Access::Get, &SheetsObj::count},
+            {L"Add", Access::Method, &SheetsObj::add},
+        };
         return m;
     }
-    void invoke(std::wstring_view member, WORD, const Args& args, VARIANT* result) override
+    // The sheet an index (from 1) or a name gives; refused for none.
+    void item(const Call& c)
     {
-        if (member == L"Count") {
-            setLong(result, long(mBook->sheets.size()));
-        } else if (member == L"Add") {
-            if (mBook->structureProtected)
-                refuse(L"The workbook is protected and cannot be changed.");
-            std::wstring name;
-            for (int n = int(mBook->sheets.size()) + 1;; ++n) {
-                name = L"Sheet" + std::to_wstring(n);
-                bool taken = false;
-                for (const auto& s : mBook->sheets)
-                    taken = taken || s->name == name;
-                if (!taken)
-                    break;
-            }
-            auto s = newSheet(name);
-            mBook->sheets.push_back(s);
-            mBook->activeSheet = int(mBook->sheets.size() - 1);
-            setObject(result, new Worksheet(mApp, mBook, s));
+        const Args& args = c.args;
+        if (args.size() == 0)
+            refuse(L"which sheet?", DISP_E_PARAMNOTFOUND);
+        const VARIANT& key = args.at(0);
+        std::shared_ptr<Sheet> found;
+        if ((key.vt & ~VT_BYREF) == VT_BSTR) {
+            std::wstring name = args.toText(0);
+            for (const auto& s : mBook->sheets)
+                if (s->name == name)
+                    found = s;
         } else {
-            if (args.size() == 0)
-                refuse(L"which sheet?", DISP_E_PARAMNOTFOUND);
-            const VARIANT& key = args.at(0);
-            std::shared_ptr<Sheet> found;
-            if ((key.vt & ~VT_BYREF) == VT_BSTR) {
-                std::wstring name = args.toText(0);
-                for (const auto& s : mBook->sheets)
-                    if (s->name == name)
-                        found = s;
-            } else {
-                long i = args.toLong(0);
-                if (i >= 1 && std::size_t(i) <= mBook->sheets.size())
-                    found = mBook->sheets[std::size_t(i - 1)];
-            }
-            if (!found)
-                refuse(L"Subscript out of range", DISP_E_EXCEPTION);
-            setObject(result, new Worksheet(mApp, mBook, found));
+            long i = args.toLong(0);
+            if (i >= 1 && std::size_t(i) <= mBook->sheets.size())
+                found = mBook->sheets[std::size_t(i - 1)];
         }
+        if (!found)
+            refuse(L"Subscript out of range", DISP_E_EXCEPTION);
+        setObject(c.result, new Worksheet(mApp, mBook, found));
     }
 
 private:
+    void count(const Call& c) { setLong(c.result, long(mBook->sheets.size())); }
+    void add(const Call& c)
+    {
+        if (mBook->structureProtected)
+            refuse(L"The workbook is protected and cannot be changed.");
+        std::wstring name;
+        for (int n = int(mBook->sheets.size()) + 1;; ++n) {
+            name = L"Sheet" + std::to_wstring(n);
+            bool taken = false;
+            for (const auto& s : mBook->sheets)
+                taken = taken || s->name == name;
+            if (!taken)
+                break;
+        }
+        auto s = newSheet(name);
+        mBook->sheets.push_back(s);
+        mBook->activeSheet = int(mBook->sheets.size() - 1);
+        setObject(c.result, new Worksheet(mApp, mBook, s));
+    }
+
     std::shared_ptr<AppState> mApp;
     std::shared_ptr<Book> mBook;
 };
 
 class ApplicationObj;
 
-class WorkbookObj final : public Object {
+class WorkbookObj final : public Members<WorkbookObj> {
 public:
     WorkbookObj(ApplicationObj* appObject, std::shared_ptr<AppState> app,
                 std::shared_ptr<Book> book);
     ~WorkbookObj() override;
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{
-            L"Sheets",      L"Worksheets",  L"Name",    L"FullName",  L"SaveAs",
-            L"Save",        L"Close",       L"Protect", L"Unprotect", L"ProtectStructure",
-            L"Application", L"ActiveSheet", L"Activate"};
+        static const Member m[] = {
+            {L"Sheets", Access::Get, &WorkbookObj::sheets},
+            {L"Worksheets", Access::Get, &WorkbookObj::sheets},
+            {L"Name", Access::Get, &WorkbookObj::name},
+            {L"FullName", Access::Get, &WorkbookObj::fullName},
+            {L"SaveAs", Access::Method, &WorkbookObj::saveAs},
+            {L"Save", Access::Method, &WorkbookObj::save},
+            {L"Close", Access::Method, &WorkbookObj::close},
+            {L"Protect", Access::Method, &WorkbookObj::protect},
+            {L"Unprotect", Access::Method, &WorkbookObj::unprotect},
+            {L"ProtectStructure", Access::Get, &WorkbookObj::protectStructure},
+            {L"Application", Access::Get, &WorkbookObj::application},
+            {L"ActiveSheet", Access::Get, &WorkbookObj::activeSheet},
+            {L"Activate", Access::Method, &WorkbookObj::activate},
+        };
         return m;
     }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override;
+    // Before every member: the application runs and the book is open.
+    void enter() const
+    {
+        requireRunning(*mApp);
+        if (std::find(mApp->books.begin(), mApp->books.end(), mBook) == mApp->books.end())
+            refuse(L"The workbook is closed.");
+    }
 
 private:
     void saveTo(const std::wstring& path);
+    void sheets(const Call& c)
+    {
+        SheetsObj* all = new SheetsObj(mApp, mBook);
+        if (c.args.size() == 0)
+            return setObject(c.result, all);
+        // Sheets(i): the collection's item.
+        try {
+            all->item(c);
+        } catch (...) {
+            all->Release();
+            throw;
+        }
+        all->Release();
+    }
+    void name(const Call& c) { setText(c.result, mBook->name); }
+    void fullName(const Call& c)
+    {
+        setText(c.result, mBook->path.empty() ? mBook->name : mBook->path);
+    }
+    void saveAs(const Call& c)
+    {
+        std::wstring path = c.args.toText(0);
+        if (c.args.has(1)) {
+            long format = c.args.toLong(1);
+            // .xlsx (51), the older workbook codes (56, -4143) saved as .xlsx
+            if (format != 51 && format != 56 && format != -4143)
+                refuse(L"This file format is not supported.");
+        }
+        saveTo(path);
+    }
+    void save(const Call&) { saveTo(mBook->path.empty() ? mBook->name + L".xlsx" : mBook->path); }
+    void close(const Call&)
+    {
+        auto& books = mApp->books;
+        books.erase(std::remove(books.begin(), books.end(), mBook), books.end());
+        mApp->activeBook = books.empty() ? -1 : int(books.size() - 1);
+        mApp->updateWindow();
+    }
+    void protect(const Call& c) { lock(c.args, mBook->structureProtected, mBook->passwordHash); }
+    void unprotect(const Call& c)
+    {
+        unlock(c.args, mBook->structureProtected, mBook->passwordHash);
+    }
+    void protectStructure(const Call& c) { setBool(c.result, mBook->structureProtected); }
+    void application(const Call& c);
+    void activeSheet(const Call& c)
+    {
+        setObject(c.result,
+                  new Worksheet(mApp, mBook, mBook->sheets[std::size_t(mBook->activeSheet)]));
+    }
+    void activate(const Call&) { mApp->activate(mBook); }
 
     ApplicationObj* mAppObject;
     std::shared_ptr<AppState> mApp;
     std::shared_ptr<Book> mBook;
 };
 
-class WorkbooksObj final : public Object {
+class WorkbooksObj final : public Members<WorkbooksObj> {
 public:
     WorkbooksObj(ApplicationObj* appObject, std::shared_ptr<AppState> app);
     ~WorkbooksObj() override;
-
-protected:
-    const std::vector<std::wstring_view>& members() const override
+    static std::span<const Member> table()
     {
-        static const std::vector<std::wstring_view> m{L"Open", L"Add", L"Count", L"Item", L"Close"};
+        static const Member m[] = {
+            {L"Open", Access::Method, &WorkbooksObj::open},
+            {L"Add", Access::Method, &WorkbooksObj::add},
+            {L"Count", Access::Get, &WorkbooksObj::count},
+            {L"Item", Access::Get, &WorkbooksObj::item},
+            {L"Close", Access::Method, &WorkbooksObj::close},
+        };
         return m;
     }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override;
+    void enter() const { requireRunning(*mApp); }
 
 private:
+    void open(const Call& c);
+    void add(const Call& c);
+    void count(const Call& c) { setLong(c.result, long(mApp->books.size())); }
+    void item(const Call& c);
+    void close(const Call&)
+    {
+        mApp->books.clear();
+        mApp->activeBook = -1;
+        mApp->updateWindow();
+    }
+
     ApplicationObj* mAppObject;
     std::shared_ptr<AppState> mApp;
 };
 
-class ApplicationObj final : public Object {
+class ApplicationObj final : public Members<ApplicationObj> {
 public:
     ApplicationObj() : mApp(std::make_shared<AppState>())
     {
@@ -1598,6 +1805,27 @@ public:
             RevokeActiveObject(reg, nullptr);
     }
     const std::shared_ptr<AppState>& state() const { return mApp; }
+    static std::span<const Member> table()
+    {
+        static const Member m[] = {
+            {L"Workbooks", Access::Get, &ApplicationObj::workbooks},
+            {L"ActiveWorkbook", Access::Get, &ApplicationObj::activeWorkbook},
+            {L"ActiveSheet", Access::Get, &ApplicationObj::activeSheet},
+            {L"ActiveCell", Access::Get, &ApplicationObj::activeCell},
+            {L"Selection", Access::Get, &ApplicationObj::selection},
+            {L"Cells", Access::Get, &ApplicationObj::cells},
+            {L"Range", Access::Get, &ApplicationObj::range},
+            {L"Visible", Access::GetPut, &ApplicationObj::visible},
+            {L"Quit", Access::Method, &ApplicationObj::quit},
+            {L"Name", Access::Get, &ApplicationObj::name},
+            {L"Sheets", Access::Get, &ApplicationObj::sheets},
+            {L"Worksheets", Access::Get, &ApplicationObj::sheets},
+            {L"Columns", Access::Get, &ApplicationObj::columns},
+            {L"Rows", Access::Get, &ApplicationObj::rows},
+        };
+        return m;
+    }
+    void enter() const { requireRunning(*mApp); }
 
 protected:
     ~ApplicationObj() override
@@ -1606,88 +1834,100 @@ protected:
             mApp->window->DestroyWindow();
         mApp->window.reset();
     }
-    const std::vector<std::wstring_view>& members() const override
-    {
-        static const std::vector<std::wstring_view> m{
-            L"Workbooks", L"ActiveWorkbook", L"ActiveSheet", L"ActiveCell", L"Selection",
-            L"Cells",     L"Range",          L"Visible",     L"Quit",       L"Name",
-            L"Sheets",    L"Worksheets",     L"Columns",     L"Rows"};
-        return m;
-    }
-    void invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result) override
-    {
-        if (!mApp->running)
-            refuse(L"The application has ended.", E_UNEXPECTED);
-        if (member == L"Workbooks") {
-            setObject(result, new WorkbooksObj(this, mApp));
-        } else if (member == L"ActiveWorkbook") {
-            if (mApp->activeBook < 0) {
-                setEmpty(result); // Nothing
-                if (result) {
-                    result->vt = VT_DISPATCH;
-                    result->pdispVal = nullptr;
-                }
-                return;
-            }
-            setObject(result,
-                      new WorkbookObj(this, mApp, mApp->books[std::size_t(mApp->activeBook)]));
-        } else if (member == L"Visible") {
-            if (isPut(flags)) {
-                mApp->visible = args.toBool(args.size() - 1);
-                mApp->updateWindow();
-            } else {
-                setBool(result, mApp->visible);
-            }
-        } else if (member == L"Quit") {
-            end();
-        } else if (member == L"Name") {
-            setText(result, L"Excel");
-        } else {
-            // Everything else works on the active sheet of the active book.
-            std::shared_ptr<Sheet> sheet = mApp->activeSheet();
-            if (!sheet)
-                refuse(L"No workbook is open.");
-            std::shared_ptr<Book> book = mApp->books[std::size_t(mApp->activeBook)];
-            if (member == L"ActiveSheet" || member == L"Sheets" || member == L"Worksheets") {
-                if (member == L"ActiveSheet")
-                    setObject(result, new Worksheet(mApp, book, sheet));
-                else
-                    setObject(result, new SheetsObj(mApp, book));
-            } else if (member == L"ActiveCell") {
-                setObject(result, newRange(mApp, book, sheet,
-                                           Area{sheet->activeRow, sheet->activeCol,
-                                                sheet->activeRow, sheet->activeCol}));
-            } else if (member == L"Selection") {
-                setObject(result, newRange(mApp, book, sheet, sheet->selection));
-            } else {
-                // Cells, Range, Columns, Rows: as the active sheet's.
-                Object* ws = new Worksheet(mApp, book, sheet);
-                DISPID id = 0;
-                std::wstring copy(member);
-                LPOLESTR name = copy.data();
-                ws->GetIDsOfNames(IID_NULL, &name, 1, 0, &id);
-                std::vector<VARIANT> raw;
-                for (std::size_t i = args.size(); i-- > 0;)
-                    raw.push_back(args.at(i));
-                DISPPARAMS p{raw.data(), nullptr, UINT(raw.size()), 0};
-                EXCEPINFO info{};
-                HRESULT hr = ws->Invoke(id, IID_NULL, 0, flags, &p, result, &info, nullptr);
-                ws->Release();
-                std::wstring reason =
-                    info.bstrDescription ? std::wstring(info.bstrDescription) : L"";
-                SysFreeString(info.bstrSource);
-                SysFreeString(info.bstrDescription);
-                if (FAILED(hr))
-                    refuse(reason, hr);
-            }
-        }
-    }
 
 private:
+    void workbooks(const Call& c) { setObject(c.result, new WorkbooksObj(this, mApp)); }
+    void activeWorkbook(const Call& c)
+    {
+        if (mApp->activeBook < 0) {
+            setEmpty(c.result); // Nothing
+            if (c.result) {
+                c.result->vt = VT_DISPATCH;
+                c.result->pdispVal = nullptr;
+            }
+            return;
+        }
+        setObject(c.result,
+                  new WorkbookObj(this, mApp, mApp->books[std::size_t(mApp->activeBook)]));
+    }
+    void visible(const Call& c)
+    {
+        if (!c.put())
+            return setBool(c.result, mApp->visible);
+        mApp->visible = c.args.toBool(c.valueIndex());
+        mApp->updateWindow();
+    }
+    void quit(const Call&) { end(); }
+    void name(const Call& c) { setText(c.result, L"Excel"); }
+    // The rest works on the active sheet of the active book.
+    std::shared_ptr<Sheet> sheetInUse(std::shared_ptr<Book>* book) const
+    {
+        std::shared_ptr<Sheet> sheet = mApp->activeSheet();
+        if (!sheet)
+            refuse(L"No workbook is open.");
+        *book = mApp->books[std::size_t(mApp->activeBook)];
+        return sheet;
+    }
+    void activeSheet(const Call& c)
+    {
+        std::shared_ptr<Book> book;
+        std::shared_ptr<Sheet> sheet = sheetInUse(&book);
+        setObject(c.result, new Worksheet(mApp, book, sheet));
+    }
+    void sheets(const Call& c)
+    {
+        std::shared_ptr<Book> book;
+        sheetInUse(&book);
+        setObject(c.result, new SheetsObj(mApp, book));
+    }
+    void activeCell(const Call& c)
+    {
+        std::shared_ptr<Book> book;
+        std::shared_ptr<Sheet> sheet = sheetInUse(&book);
+        setObject(c.result, newRange(mApp, book, sheet,
+                                     Area{sheet->activeRow, sheet->activeCol, sheet->activeRow,
+                                          sheet->activeCol}));
+    }
+    void selection(const Call& c)
+    {
+        std::shared_ptr<Book> book;
+        std::shared_ptr<Sheet> sheet = sheetInUse(&book);
+        setObject(c.result, newRange(mApp, book, sheet, sheet->selection));
+    }
+    // Cells, Range, Columns, Rows: the active sheet's member of that name.
+    void ofActiveSheet(const Call& c, const wchar_t* member);
+    void cells(const Call& c) { ofActiveSheet(c, L"Cells"); }
+    void range(const Call& c) { ofActiveSheet(c, L"Range"); }
+    void columns(const Call& c) { ofActiveSheet(c, L"Columns"); }
+    void rows(const Call& c) { ofActiveSheet(c, L"Rows"); }
+
     std::shared_ptr<AppState> mApp;
     friend class WorkbooksObj;
     friend class WorkbookObj;
 };
+
+void ApplicationObj::ofActiveSheet(const Call& c, const wchar_t* member)
+{
+    std::shared_ptr<Book> book;
+    std::shared_ptr<Sheet> sheet = sheetInUse(&book);
+    Object* ws = new Worksheet(mApp, book, sheet);
+    DISPID id = 0;
+    std::wstring copy(member);
+    LPOLESTR name = copy.data();
+    ws->GetIDsOfNames(IID_NULL, &name, 1, 0, &id);
+    std::vector<VARIANT> raw;
+    for (std::size_t i = c.args.size(); i-- > 0;)
+        raw.push_back(c.args.at(i));
+    DISPPARAMS p{raw.data(), nullptr, UINT(raw.size()), 0};
+    EXCEPINFO info{};
+    HRESULT hr = ws->Invoke(id, IID_NULL, 0, c.flags, &p, c.result, &info, nullptr);
+    ws->Release();
+    std::wstring reason = info.bstrDescription ? std::wstring(info.bstrDescription) : L"";
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    if (FAILED(hr))
+        refuse(reason, hr);
+}
 
 WorkbookObj::WorkbookObj(ApplicationObj* appObject, std::shared_ptr<AppState> app,
                          std::shared_ptr<Book> book)
@@ -1720,77 +1960,10 @@ void WorkbookObj::saveTo(const std::wstring& requested)
     mApp->updateWindow();
 }
 
-void WorkbookObj::invoke(std::wstring_view member, WORD flags, const Args& args, VARIANT* result)
+void WorkbookObj::application(const Call& c)
 {
-    if (!mApp->running)
-        refuse(L"The application has ended.", E_UNEXPECTED);
-    bool open = std::find(mApp->books.begin(), mApp->books.end(), mBook) != mApp->books.end();
-    if (!open)
-        refuse(L"The workbook is closed.");
-    if (member == L"Sheets" || member == L"Worksheets") {
-        if (args.size() > 0) {
-            Object* sheets = new SheetsObj(mApp, mBook);
-            std::wstring name = L"Item";
-            LPOLESTR n = name.data();
-            DISPID id = 0;
-            sheets->GetIDsOfNames(IID_NULL, &n, 1, 0, &id);
-            std::vector<VARIANT> raw;
-            for (std::size_t i = args.size(); i-- > 0;)
-                raw.push_back(args.at(i));
-            DISPPARAMS p{raw.data(), nullptr, UINT(raw.size()), 0};
-            HRESULT hr =
-                sheets->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &p, result, nullptr, nullptr);
-            sheets->Release();
-            if (FAILED(hr))
-                refuse(L"Subscript out of range", hr);
-            return;
-        }
-        setObject(result, new SheetsObj(mApp, mBook));
-    } else if (member == L"Name") {
-        setText(result, mBook->name);
-    } else if (member == L"FullName") {
-        setText(result, mBook->path.empty() ? mBook->name : mBook->path);
-    } else if (member == L"SaveAs") {
-        std::wstring path = args.toText(0);
-        if (args.has(1)) {
-            long format = args.toLong(1);
-            // .xlsx (51), the older workbook codes (56, -4143) saved as .xlsx
-            if (format != 51 && format != 56 && format != -4143)
-                refuse(L"This file format is not supported.");
-        }
-        saveTo(path);
-    } else if (member == L"Save") {
-        saveTo(mBook->path.empty() ? mBook->name + L".xlsx" : mBook->path);
-    } else if (member == L"Close") {
-        auto& books = mApp->books;
-        books.erase(std::remove(books.begin(), books.end(), mBook), books.end());
-        mApp->activeBook = books.empty() ? -1 : int(books.size() - 1);
-        mApp->updateWindow();
-    } else if (member == L"Protect") {
-        if (mBook->structureProtected)
-            return;
-        std::wstring pw = args.has(0) ? args.toText(0) : L"";
-        mBook->structureProtected = true;
-        mBook->passwordHash = pw.empty() ? 0 : passwordHash(pw);
-    } else if (member == L"Unprotect") {
-        std::wstring pw = args.has(0) ? args.toText(0) : L"";
-        if (mBook->structureProtected && mBook->passwordHash &&
-            passwordHash(pw) != mBook->passwordHash)
-            refuse(L"The password you supplied is not correct.");
-        mBook->structureProtected = false;
-        mBook->passwordHash = 0;
-    } else if (member == L"ProtectStructure") {
-        setBool(result, mBook->structureProtected);
-    } else if (member == L"Application") {
-        mAppObject->AddRef();
-        setObject(result, mAppObject);
-    } else if (member == L"ActiveSheet") {
-        setObject(result,
-                  new Worksheet(mApp, mBook, mBook->sheets[std::size_t(mBook->activeSheet)]));
-    } else { // Activate
-        mApp->activate(mBook);
-    }
-    (void)flags;
+    mAppObject->AddRef();
+    setObject(c.result, mAppObject);
 }
 
 WorkbooksObj::WorkbooksObj(ApplicationObj* appObject, std::shared_ptr<AppState> app)
@@ -1804,48 +1977,45 @@ WorkbooksObj::~WorkbooksObj()
     mAppObject->Release();
 }
 
-void WorkbooksObj::invoke(std::wstring_view member, WORD, const Args& args, VARIANT* result)
+void WorkbooksObj::item(const Call& c)
 {
-    if (!mApp->running)
-        refuse(L"The application has ended.", E_UNEXPECTED);
     auto& books = mApp->books;
-    if (member == L"Count") {
-        setLong(result, long(books.size()));
-    } else if (member == L"Item") {
-        long i = args.toLong(0);
-        if (i < 1 || std::size_t(i) > books.size())
-            refuse(L"Subscript out of range");
-        setObject(result, new WorkbookObj(mAppObject, mApp, books[std::size_t(i - 1)]));
-    } else if (member == L"Add") {
-        auto book = std::make_shared<Book>();
-        book->name = L"Book" + std::to_wstring(mApp->nextBookNumber++);
-        book->sheets.push_back(newSheet(L"Sheet1"));
-        books.push_back(book);
-        mApp->activate(book);
-        setObject(result, new WorkbookObj(mAppObject, mApp, book));
-    } else if (member == L"Open") {
-        std::wstring path = args.toText(0);
-        // A book that is open already is handed out again.
-        for (const auto& b : books)
-            if (!b->path.empty() && b->path == path) {
-                mApp->activate(b);
-                setObject(result, new WorkbookObj(mAppObject, mApp, b));
-                return;
-            }
-        std::wstring error;
-        std::shared_ptr<Book> book = readXlsx(path, &error);
-        if (!book)
-            refuse(error);
-        book->path = path;
-        book->name = fileNameOf(path);
-        books.push_back(book);
-        mApp->activate(book);
-        setObject(result, new WorkbookObj(mAppObject, mApp, book));
-    } else { // Close
-        books.clear();
-        mApp->activeBook = -1;
-        mApp->updateWindow();
-    }
+    long i = c.args.toLong(0);
+    if (i < 1 || std::size_t(i) > books.size())
+        refuse(L"Subscript out of range");
+    setObject(c.result, new WorkbookObj(mAppObject, mApp, books[std::size_t(i - 1)]));
+}
+
+void WorkbooksObj::add(const Call& c)
+{
+    auto book = std::make_shared<Book>();
+    book->name = L"Book" + std::to_wstring(mApp->nextBookNumber++);
+    book->sheets.push_back(newSheet(L"Sheet1"));
+    mApp->books.push_back(book);
+    mApp->activate(book);
+    setObject(c.result, new WorkbookObj(mAppObject, mApp, book));
+}
+
+void WorkbooksObj::open(const Call& c)
+{
+    auto& books = mApp->books;
+    std::wstring path = c.args.toText(0);
+    // A book that is open already is handed out again.
+    for (const auto& b : books)
+        if (!b->path.empty() && b->path == path) {
+            mApp->activate(b);
+            setObject(c.result, new WorkbookObj(mAppObject, mApp, b));
+            return;
+        }
+    std::wstring error;
+    std::shared_ptr<Book> book = readXlsx(path, &error);
+    if (!book)
+        refuse(error);
+    book->path = path;
+    book->name = fileNameOf(path);
+    books.push_back(book);
+    mApp->activate(book);
+    setObject(c.result, new WorkbookObj(mAppObject, mApp, book));
 }
 
 } // namespace

@@ -40,10 +40,16 @@ namespace {
 constexpr std::size_t kMaxFileBytes = 64u << 20;   // the archive
 constexpr std::size_t kMaxPartBytes = 64u << 20;   // one inflated part
 constexpr std::size_t kMaxTotalBytes = 256u << 20; // all inflated parts
+// What the parts may inflate to, for the archive's size: a reader's work
+// follows what it inflates, and workbooks compress about ten to one, so a
+// file that inflates far more than that would take far longer than its size
+// lets anybody expect (seconds for each of its kilobytes).
+constexpr std::size_t kInflatePerByte = 64;
+constexpr std::size_t kInflateFloor = 8u << 20;
 constexpr std::size_t kMaxEntries = 10000;
 constexpr std::size_t kMaxCells = 1u << 20; // a whole column of cells
+constexpr std::size_t kMaxMerges = 1u << 20;
 constexpr std::size_t kMaxStrings = 2000000;
-constexpr std::size_t kMaxTextChars = 32767; // the application's own limit for a cell
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxSheets = 1024;
 constexpr std::size_t kMaxStyles = 65536;
@@ -62,6 +68,16 @@ struct ReadError {
 std::wstring widen(std::string_view utf8)
 {
     return hostBytesToWideLossy(65001, utf8);
+}
+
+// The length of UTF-8 text in UTF-16 units, as the application counts a
+// cell's text.
+std::size_t utf16Units(const std::string& utf8)
+{
+    std::size_t n = 0;
+    for (unsigned char b : utf8)
+        n += (b & 0xC0) != 0x80 ? (b >= 0xF0 ? 2 : 1) : 0;
+    return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -119,7 +135,8 @@ int ZCALLBACK memError(voidpf, voidpf)
 class Archive {
 public:
     Archive(const void* data, std::size_t size)
-        : mFile{static_cast<const unsigned char*>(data), size}
+        : mFile{static_cast<const unsigned char*>(data), size},
+          mBudget(std::min(kMaxTotalBytes, std::max(kInflateFloor, size * kInflatePerByte)))
     {
         zlib_filefunc64_def io{};
         io.zopen64_file = memOpen;
@@ -163,10 +180,16 @@ public:
             }
             if (n == 0)
                 break;
-            if (out->size() + std::size_t(n) > kMaxPartBytes ||
-                mTotal + std::size_t(n) > kMaxTotalBytes) {
+            if (out->size() + std::size_t(n) > kMaxPartBytes) {
                 unzCloseCurrentFile(mZip);
                 fail(widen(name) + L": the part is larger than a workbook part may be");
+            }
+            if (mTotal + std::size_t(n) > mBudget) {
+                unzCloseCurrentFile(mZip);
+                fail(widen(name) + hostFormat(L": the parts inflate to more than %d times the "
+                                              L"file's size, more than a workbook needs and "
+                                              L"more than can be read in reasonable time",
+                                              int(kInflatePerByte)));
             }
             out->append(buf, std::size_t(n));
             mTotal += std::size_t(n);
@@ -180,6 +203,7 @@ public:
 private:
     MemFile mFile;
     unzFile mZip = nullptr;
+    std::size_t mBudget;
     std::size_t mTotal = 0;
 };
 
@@ -280,7 +304,7 @@ private:
     static void XMLCALL onText(void* self, const XML_Char* s, int len)
     {
         auto* p = static_cast<XmlPart*>(self);
-        if (p->mText.size() + std::size_t(len) > kMaxTextChars * 4)
+        if (p->mText.size() + std::size_t(len) > kMaxCellText * 4)
             return p->stop(L"a text is longer than a cell may hold");
         p->mText.append(s, std::size_t(len));
     }
@@ -403,100 +427,17 @@ int colorIndexOf(long bgr)
     return kAutomatic;
 }
 
-std::wstring builtinFormat(long id)
-{
-    switch (id) {
-    case 0:
-        return L"General";
-    case 1:
-        return L"0";
-    case 2:
-        return L"0.00";
-    case 3:
-        return L"#,##0";
-    case 4:
-        return L"#,##0.00";
-    case 9:
-        return L"0%";
-    case 10:
-        return L"0.00%";
-    case 11:
-        return L"0.00E+00";
-    case 12:
-        return L"# ?/?";
-    case 13:
-        return L"# ?"
-               L"?/?"
-               L"?"; // split: not a trigraph
-    case 14:
-        return L"mm-dd-yy";
-    case 15:
-        return L"d-mmm-yy";
-    case 16:
-        return L"d-mmm";
-    case 17:
-        return L"mmm-yy";
-    case 18:
-        return L"h:mm AM/PM";
-    case 19:
-        return L"h:mm:ss AM/PM";
-    case 20:
-        return L"h:mm";
-    case 21:
-        return L"h:mm:ss";
-    case 22:
-        return L"m/d/yy h:mm";
-    case 37:
-        return L"#,##0 ;(#,##0)";
-    case 38:
-        return L"#,##0 ;[Red](#,##0)";
-    case 39:
-        return L"#,##0.00;(#,##0.00)";
-    case 40:
-        return L"#,##0.00;[Red](#,##0.00)";
-    case 45:
-        return L"mm:ss";
-    case 46:
-        return L"[h]:mm:ss";
-    case 47:
-        return L"mmss.0";
-    case 48:
-        return L"##0.0E+0";
-    case 49:
-        return L"@";
-    default:
-        return L"General";
-    }
-}
-
 Border borderOf(const char* style, int colorIndex)
 {
     Border b;
     if (!style || std::strcmp(style, "none") == 0)
         return b;
-    struct Row {
-        const char* name;
-        int lineStyle, weight;
-    };
-    static const Row rows[] = {
-        {"thin", kContinuous, kThin},
-        {"medium", kContinuous, kMedium},
-        {"thick", kContinuous, kThick},
-        {"hair", kContinuous, kHairline},
-        {"dashed", kDash, kThin},
-        {"mediumDashed", kDash, kMedium},
-        {"dotted", kDot, kThin},
-        {"double", kDouble, kThick},
-        {"dashDot", kDashDot, kThin},
-        {"mediumDashDot", kDashDot, kMedium},
-        {"dashDotDot", kDashDotDot, kThin},
-        {"mediumDashDotDot", kDashDotDot, kMedium},
-        {"slantDashDot", 13, kMedium},
-    };
-    for (const Row& r : rows)
-        if (std::strcmp(style, r.name) == 0) {
-            b.lineStyle = r.lineStyle;
-            b.weight = r.weight;
+    std::size_t n;
+    const BorderName* names = borderNames(&n);
+    for (std::size_t i = 0; i < n; ++i)
+        if (std::strcmp(style, names[i].name) == 0) {
+            b.lineStyle = names[i].lineStyle;
+            b.weight = names[i].weight;
             b.colorIndex = colorIndex;
             return b;
         }
@@ -547,7 +488,7 @@ struct FontDef {
 };
 struct FillDef {
     int pattern = kNone;
-    long color = 0xFFFFFF;
+    long color = -1;
 };
 struct BorderDef {
     Border edges[4];
@@ -648,7 +589,9 @@ Styles readStyles(const std::string& xml)
                         fail(L"a cell format with a bad number format id");
                     auto custom = st.numFmts.find(id);
                     s.numberFormat =
-                        custom != st.numFmts.end() ? custom->second : builtinFormat(id);
+                        custom != st.numFmts.end() ? custom->second : builtinNumberFormat(id);
+                    if (s.numberFormat.empty())
+                        s.numberFormat = L"General";
                     long font = 0, fill = 0, border = 0;
                     if (a.get("fontId") && (!parseLong(a.get("fontId"), 0, 1 << 20, &font) ||
                                             std::size_t(font) >= st.fonts.size()))
@@ -700,9 +643,9 @@ Styles readStyles(const std::string& xml)
     return st;
 }
 
-std::vector<std::wstring> readSharedStrings(const std::string& xml)
+std::vector<std::string> readSharedStrings(const std::string& xml)
 {
-    std::vector<std::wstring> out;
+    std::vector<std::string> out;
     std::string current;
     bool inSi = false, inRunProps = false;
     XmlPart::parse(
@@ -720,12 +663,14 @@ std::vector<std::wstring> readSharedStrings(const std::string& xml)
         [&](std::string_view n, const std::string& text) {
             if (n == "t" && inSi && !inRunProps) {
                 current += text;
-                if (current.size() > kMaxTextChars * 4)
+                if (current.size() > kMaxCellText * 4)
                     fail(L"a shared string is longer than a cell may hold");
             } else if (n == "rPh") {
                 inRunProps = false;
             } else if (n == "si") {
-                out.push_back(widen(current));
+                if (utf16Units(current) > kMaxCellText)
+                    fail(L"a shared string is longer than a cell may hold");
+                out.push_back(current);
                 inSi = false;
             }
         });
@@ -778,14 +723,20 @@ std::map<std::string, std::string> readRels(const std::string& partName, const s
 }
 
 void readSheet(const std::string& partName, const std::string& xml,
-               const std::vector<std::wstring>& strings, const Styles& styles, Sheet& sheet,
+               const std::vector<std::string>& strings, const Styles& styles, Sheet& sheet,
                std::size_t& cellTotal)
 {
     int row = 0, col = 0, nextCol = 1;
     std::string type;
     long styleIndex = 0;
     std::string value, inlineText;
-    bool haveValue = false, inInline = false;
+    bool inInline = false;
+    std::vector<Area> merges;
+    // The sheet's numbers of the file's formats and shared strings, made as
+    // the cells first use them.
+    constexpr std::uint32_t kUnset = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> sheetStyle(styles.xfs.size(), kUnset);
+    std::vector<std::uint32_t> sheetText(strings.size(), kUnset);
     XmlPart::parse(
         partName, xml,
         [&](std::string_view n, const Attrs& a) {
@@ -808,9 +759,7 @@ void readSheet(const std::string& partName, const std::string& xml,
                     // shows and takes it without.
                     double pixels = std::floor(w * 7 + 0.5);
                     double shown = pixels >= 12 ? (pixels - 5) / 7 : pixels / 12;
-                    shown = std::round(shown * 100) / 100;
-                    for (long c = lo; c <= hi; ++c)
-                        sheet.colWidths[int(c)] = shown;
+                    sheet.setColWidth(int(lo), int(hi), std::round(shown * 100) / 100);
                 }
             } else if (n == "row") {
                 long r;
@@ -826,7 +775,7 @@ void readSheet(const std::string& partName, const std::string& xml,
                 nextCol = 1;
                 double h;
                 if (parseDouble(a.get("ht"), &h) && h >= 0 && h <= 409)
-                    sheet.rowHeights[row] = h;
+                    sheet.rows[row].height = h;
             } else if (n == "c") {
                 if (row == 0)
                     fail(L"a cell outside a row");
@@ -846,19 +795,15 @@ void readSheet(const std::string& partName, const std::string& xml,
                     fail(L"a cell names a format that does not exist");
                 value.clear();
                 inlineText.clear();
-                haveValue = false;
             } else if (n == "is") {
                 inInline = true;
             } else if (n == "mergeCell") {
                 Area m;
                 if (!a.get("ref") || !parseRange(a.get("ref"), &m))
                     fail(L"a merged area with a bad reference");
-                for (const Area& o : sheet.merges)
-                    if (o.overlaps(m))
-                        fail(L"merged areas overlap");
-                if (sheet.merges.size() >= kMaxCells)
+                if (merges.size() >= kMaxMerges)
                     fail(L"too many merged areas");
-                sheet.merges.push_back(m);
+                merges.push_back(m);
             } else if (n == "sheetProtection") {
                 sheet.isProtected = truthy(a.get("sheet"));
                 const char* pw = a.get("password");
@@ -879,7 +824,6 @@ void readSheet(const std::string& partName, const std::string& xml,
         [&](std::string_view n, const std::string& text) {
             if (n == "v") {
                 value = text;
-                haveValue = true;
             } else if (n == "t" && inInline) {
                 inlineText += text;
             } else if (n == "is") {
@@ -887,46 +831,75 @@ void readSheet(const std::string& partName, const std::string& xml,
             } else if (n == "c") {
                 if (++cellTotal > kMaxCells)
                     fail(L"more cells than the reader takes");
-                Cell cell;
-                if (!styles.xfs.empty())
-                    cell.style = styles.xfs[std::size_t(styleIndex)];
-                Value& v = cell.value;
+                std::uint32_t style = 0;
+                if (!styles.xfs.empty()) {
+                    std::uint32_t& s = sheetStyle[std::size_t(styleIndex)];
+                    if (s == kUnset)
+                        s = sheet.styles.intern(styles.xfs[std::size_t(styleIndex)]);
+                    style = s;
+                }
+                // A value left empty (a formula whose result another program
+                // did not store) leaves the cell empty.
+                bool haveValue = !value.empty();
+                Value::Kind kind = Value::Empty;
+                double number = 0;
+                const std::string* literal = nullptr;
+                long shared = -1;
                 if (type == "s") {
-                    long i;
                     if (haveValue) {
-                        if (!parseLong(value.c_str(), 0, long(strings.size()) - 1, &i))
+                        if (!parseLong(value.c_str(), 0, long(strings.size()) - 1, &shared))
                             fail(L"a cell names a shared string that does not exist");
-                        v.kind = Value::Text;
-                        v.text = strings[std::size_t(i)];
+                        kind = Value::Text;
                     }
                 } else if (type == "inlineStr") {
-                    v.kind = Value::Text;
-                    v.text = widen(inlineText);
+                    kind = Value::Text;
+                    literal = &inlineText;
                 } else if (type == "str" || type == "e" || type == "d") {
                     if (haveValue) {
-                        v.kind = Value::Text;
-                        v.text = widen(value);
+                        kind = Value::Text;
+                        literal = &value;
                     }
                 } else if (type == "b") {
                     if (haveValue) {
-                        v.kind = Value::Boolean;
-                        v.number = truthy(value.c_str()) ? 1 : 0;
+                        kind = Value::Boolean;
+                        number = truthy(value.c_str()) ? 1 : 0;
                     }
                 } else if (type == "n") {
                     if (haveValue) {
-                        if (!parseDouble(value.c_str(), &v.number))
+                        if (!parseDouble(value.c_str(), &number))
                             fail(L"a number cell holds \"" + widen(value) + L"\"");
-                        v.kind = Value::Number;
+                        kind = Value::Number;
                     }
                 } else {
                     fail(L"a cell of unknown type \"" + widen(type) + L"\"");
                 }
-                if (v.kind == Value::Text && v.text.size() > kMaxTextChars)
+                if (literal && utf16Units(*literal) > kMaxCellText)
                     fail(L"a text is longer than a cell may hold");
-                if (v.kind != Value::Empty || !(cell.style == Style{}))
-                    sheet.cells[{row, col}] = std::move(cell);
+                if (kind == Value::Empty && style == 0) {
+                    sheet.erase(row, col);
+                    return;
+                }
+                Cell& cell = sheet.cells.at(row, col);
+                cell.style = style;
+                if (shared >= 0) {
+                    std::uint32_t& t = sheetText[std::size_t(shared)];
+                    if (t == kUnset) {
+                        t = sheet.texts.add(strings[std::size_t(shared)]);
+                    } else {
+                        sheet.texts.retain(t);
+                    }
+                    sheet.setPooledText(cell, t);
+                } else if (literal) {
+                    sheet.setText(cell, *literal);
+                } else if (kind != Value::Empty) {
+                    sheet.setNumber(cell, number, kind);
+                } else {
+                    sheet.clearValue(cell);
+                }
             }
         });
+    if (!sheet.merges.addAll(merges))
+        fail(L"merged areas overlap");
 }
 
 std::shared_ptr<Book> readArchive(Archive& zip)
@@ -981,7 +954,7 @@ std::shared_ptr<Book> readArchive(Archive& zip)
     if (zip.read(relsName, &xml))
         rels = readRels(relsName, xml, folder);
 
-    std::vector<std::wstring> strings;
+    std::vector<std::string> strings;
     if (zip.read(folder + "sharedStrings.xml", &xml))
         strings = readSharedStrings(xml);
     Styles styles;
@@ -1072,30 +1045,3 @@ bool host::checkWorkbookBytes(const void* data, std::size_t size, std::wstring* 
         *error = why;
     return ok;
 }
-
-namespace host::sheet {
-
-double columnPoints(double widthChars)
-{
-    if (widthChars <= 0)
-        return 0;
-    double pixels =
-        widthChars < 1 ? std::floor(widthChars * 12 + 0.5) : std::floor(widthChars * 7 + 0.5) + 5;
-    return pixels * 0.75;
-}
-
-unsigned passwordHash(const std::wstring& password)
-{
-    std::string bytes = hostWideToBytesLossy(65001, password);
-    unsigned hash = 0;
-    for (std::size_t i = bytes.size(); i-- > 0;) {
-        hash = ((hash >> 14) & 0x01) | ((hash << 1) & 0x7FFF);
-        hash ^= static_cast<unsigned char>(bytes[i]);
-    }
-    hash = ((hash >> 14) & 0x01) | ((hash << 1) & 0x7FFF);
-    hash ^= unsigned(bytes.size());
-    hash ^= 0xCE4B;
-    return hash;
-}
-
-} // namespace host::sheet

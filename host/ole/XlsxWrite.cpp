@@ -5,8 +5,9 @@
 //
 // libxlsxwriter writes a file in one pass and wants each format settled
 // before use, so the writer makes one format per distinct style. It writes
-// a temporary file beside the target and renames it into place, so that a
-// failed save leaves an existing file untouched.
+// a temporary file beside the target and renames it into place
+// (hostplatform::ReplacingFile), so that a failed save leaves an existing
+// file untouched.
 #include "SheetModel.h"
 
 #include <minizip/unzip.h>
@@ -16,15 +17,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <string>
 #include <stdexcept>
-#include <unistd.h>
 
 #include "HostFormat.h"
 #include "HostPath.h"
 #include "HostText.h"
+#include "host_base/AtomicFile.h"
 
 namespace host::sheet {
 
@@ -44,32 +47,6 @@ lxw_color_t rgbOf(long bgr)
 
 const lxw_color_t kIndexColors[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00,
                                     0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF};
-
-uint8_t borderStyleOf(const Border& b)
-{
-    bool medium = b.weight == kMedium, thick = b.weight == kThick;
-    switch (b.lineStyle) {
-    case kContinuous:
-        return b.weight == kHairline ? LXW_BORDER_HAIR
-               : medium              ? LXW_BORDER_MEDIUM
-               : thick               ? LXW_BORDER_THICK
-                                     : LXW_BORDER_THIN;
-    case kDash:
-        return medium || thick ? LXW_BORDER_MEDIUM_DASHED : LXW_BORDER_DASHED;
-    case kDot:
-        return LXW_BORDER_DOTTED;
-    case kDouble:
-        return LXW_BORDER_DOUBLE;
-    case kDashDot:
-        return medium || thick ? LXW_BORDER_MEDIUM_DASH_DOT : LXW_BORDER_DASH_DOT;
-    case kDashDotDot:
-        return medium || thick ? LXW_BORDER_MEDIUM_DASH_DOT_DOT : LXW_BORDER_DASH_DOT_DOT;
-    case 13:
-        return LXW_BORDER_SLANT_DASH_DOT;
-    default:
-        return LXW_BORDER_NONE;
-    }
-}
 
 uint8_t hAlignOf(int a)
 {
@@ -136,33 +113,37 @@ uint8_t chartTypeOf(int t)
     }
 }
 
-// A key that tells styles apart, for the cache of formats.
-std::wstring styleKey(const Style& s)
-{
-    std::wstring k = s.numberFormat + L'\x1' + s.fontName + L'\x1';
-    k += hostFormat(L"%g|%ld|%d|%d|%ld|%d|%d|%d|%d", s.fontSize, s.fontColor, int(s.bold),
-                    int(s.italic), s.fillColor, s.pattern, s.hAlign, s.vAlign, int(s.wrap));
-    for (const Border& b : s.edges)
-        k += hostFormat(L"|%d,%d,%d", b.lineStyle, b.weight, b.colorIndex);
-    return k;
-}
-
-class Writer {
+// The file's formats of a sheet's styles, made as the cells first use them.
+// (libxlsxwriter gives formats of equal properties one number in the file,
+// so a style shared by two sheets is written once.)
+class Formats {
 public:
-    explicit Writer(lxw_workbook* wb) : mWb(wb) {}
-
-    lxw_format* format(const Style& s)
+    Formats(lxw_workbook* wb, const Sheet& sheet)
+        : mWb(wb), mSheet(sheet), mFormats(sheet.styles.size(), nullptr)
     {
-        if (s == Style{})
+    }
+
+    // Null for the default style.
+    lxw_format* format(std::uint32_t style)
+    {
+        if (style == 0 || style >= mFormats.size())
             return nullptr;
-        std::wstring key = styleKey(s);
-        auto it = mFormats.find(key);
-        if (it != mFormats.end())
-            return it->second;
+        lxw_format*& cached = mFormats[style];
+        if (!cached)
+            cached = make(mSheet.styles[style]);
+        return cached;
+    }
+
+private:
+    lxw_format* make(const Style& s)
+    {
         lxw_format* f = workbook_add_format(mWb);
         if (!f)
             throw std::bad_alloc();
-        if (s.numberFormat != L"General")
+        long builtin = builtinNumberFormatId(s.numberFormat);
+        if (builtin > 0)
+            format_set_num_format_index(f, uint8_t(builtin));
+        else if (builtin < 0)
             format_set_num_format(f, utf8(s.numberFormat).c_str());
         format_set_font_name(f, utf8(s.fontName).c_str());
         format_set_font_size(f, s.fontSize);
@@ -176,9 +157,10 @@ public:
             uint8_t p = s.pattern == kSolid ? uint8_t(LXW_PATTERN_SOLID)
                         : s.pattern == 17   ? uint8_t(LXW_PATTERN_GRAY_125)
                         : s.pattern == 18   ? uint8_t(LXW_PATTERN_GRAY_0625)
-                                            : uint8_t(std::min(s.pattern, 18));
+                                            : uint8_t(std::clamp(s.pattern, 1, 18));
             format_set_pattern(f, p);
-            format_set_bg_color(f, rgbOf(s.fillColor));
+            if (s.fillColor >= 0)
+                format_set_bg_color(f, rgbOf(s.fillColor));
         }
         if (uint8_t a = hAlignOf(s.hAlign))
             format_set_align(f, a);
@@ -193,22 +175,42 @@ public:
         const SetColor colors[4] = {format_set_left_color, format_set_top_color,
                                     format_set_bottom_color, format_set_right_color};
         for (int e = 0; e < 4; ++e) {
-            uint8_t st = borderStyleOf(s.edges[e]);
-            if (st == LXW_BORDER_NONE)
+            int st = numberOfBorder(s.edges[e]);
+            if (st == 0)
                 continue;
-            styles[e](f, st);
+            styles[e](f, uint8_t(st));
             int ci = s.edges[e].colorIndex;
             if (ci >= 2 && ci <= 8)
                 colors[e](f, kIndexColors[ci - 1]);
         }
-        mFormats[key] = f;
         return f;
     }
 
-private:
     lxw_workbook* mWb;
-    std::map<std::wstring, lxw_format*> mFormats;
+    const Sheet& mSheet;
+    std::vector<lxw_format*> mFormats;
 };
+
+// A merged area as libxlsxwriter keeps one. worksheet_merge_range would
+// also visit every cell of the area to blank it, billions of visits for an
+// area over a whole sheet; the cells of an area are the sheet's own here.
+void addMerge(lxw_worksheet* ws, const Area& m)
+{
+    auto* range = static_cast<lxw_merged_range*>(std::calloc(1, sizeof(lxw_merged_range)));
+    if (!range)
+        throw std::bad_alloc();
+    range->first_row = lxw_row_t(m.row1 - 1);
+    range->first_col = lxw_col_t(m.col1 - 1);
+    range->last_row = lxw_row_t(m.row2 - 1);
+    range->last_col = lxw_col_t(m.col2 - 1);
+    STAILQ_INSERT_TAIL(ws->merged_ranges, range, list_pointers);
+    // The library counts in 16 bits and writes no area at all when the
+    // count is 0: from 65,536 areas on, the count stays at its largest
+    // (the file's count is a hint that readers pass over) and every area
+    // in the list is written.
+    if (ws->merged_range_count < 0xFFFF)
+        ws->merged_range_count++;
+}
 
 std::string quotedSheet(const std::wstring& name)
 {
@@ -243,7 +245,7 @@ void addChart(lxw_workbook* wb, lxw_worksheet* ws, const Book& book, const Sheet
         // application's chart wizard takes them.
         auto isText = [&](int r, int col) {
             const Cell* cell = data->find(r, col);
-            return cell && cell->value.kind == Value::Text;
+            return cell && cell->kind == Value::Text;
         };
         if (!c.byRows) {
             bool cats = a.col2 > a.col1 && isText(a.row2, a.col1);
@@ -389,57 +391,95 @@ bool addStructureProtection(const std::string& from, const std::string& to, unsi
     return ok && added;
 }
 
+// A cell or setting the library refuses fails the save: a workbook is not
+// reported saved with something missing.
+struct WriteError {
+    lxw_error code;
+};
+void check(lxw_error e)
+{
+    if (e != LXW_NO_ERROR)
+        throw WriteError{e};
+}
+
+void writePage(lxw_worksheet* ws, const PageSetup& p)
+{
+    if (p.paper != 0)
+        worksheet_set_paper(ws, uint8_t(p.paper));
+    if (p.landscape)
+        worksheet_set_landscape(ws);
+    worksheet_set_margins(ws, p.marginLeft, p.marginRight, p.marginTop, p.marginBottom);
+    if (p.hCenter)
+        worksheet_center_horizontally(ws);
+    if (p.vCenter)
+        worksheet_center_vertically(ws);
+    if (p.gridlines)
+        worksheet_gridlines(ws, LXW_SHOW_PRINT_GRIDLINES);
+    if (p.zoom != 100)
+        worksheet_set_print_scale(ws, uint16_t(p.zoom));
+    if (p.fit)
+        worksheet_fit_to_pages(ws, uint16_t(p.fitWidth), uint16_t(p.fitHeight));
+}
+
 } // namespace
 
 bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
 {
-    std::string target = hostNativePath(path);
-    std::string temp = target + ".tmp" + std::to_string(::getpid());
-    lxw_workbook* wb = workbook_new(temp.c_str());
+    hostplatform::ReplacingFile file(hostNativePath(path));
+    lxw_workbook* wb = workbook_new(file.path().c_str());
     if (!wb) {
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path;
         return false;
     }
     try {
-        Writer writer(wb);
         for (const auto& sp : book.sheets) {
             const Sheet& sheet = *sp;
             lxw_worksheet* ws = workbook_add_worksheet(wb, utf8(sheet.name).c_str());
             if (!ws)
                 throw std::runtime_error("sheet");
+            Formats formats(wb, sheet);
+            writePage(ws, sheet.page);
             if (sheet.defaultRowHeight != 15)
                 worksheet_set_default_row(ws, sheet.defaultRowHeight, 0);
-            for (const auto& [c, w] : sheet.colWidths)
-                worksheet_set_column(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), w, nullptr);
-            for (const auto& [r, h] : sheet.rowHeights)
-                worksheet_set_row(ws, lxw_row_t(r - 1), h, nullptr);
-            // Merges first: libxlsxwriter fills a merged range with blanks,
-            // which the cells written after it replace.
-            for (const Area& m : sheet.merges)
-                worksheet_merge_range(ws, lxw_row_t(m.row1 - 1), lxw_col_t(m.col1 - 1),
-                                      lxw_row_t(m.row2 - 1), lxw_col_t(m.col2 - 1), "", nullptr);
-            for (const auto& [key, cell] : sheet.cells) {
-                lxw_row_t r = lxw_row_t(key.first - 1);
-                lxw_col_t c = lxw_col_t(key.second - 1);
-                lxw_format* f = writer.format(cell.style);
-                const Value& v = cell.value;
-                switch (v.kind) {
+            for (const auto& [first, span] : sheet.columns.spans()) {
+                lxw_row_col_options options{};
+                options.hidden = span.hidden ? 1 : 0;
+                check(worksheet_set_column_opt(ws, lxw_col_t(first - 1), lxw_col_t(span.last - 1),
+                                               span.width, formats.format(span.style), &options));
+            }
+            for (const auto& [r, row] : sheet.rows) {
+                if (row.height < 0 && row.style == 0 && !row.hidden)
+                    continue; // nothing but the defaults
+                lxw_row_col_options options{};
+                options.hidden = row.hidden ? 1 : 0;
+                check(worksheet_set_row_opt(ws, lxw_row_t(r - 1),
+                                            row.height >= 0 ? row.height : LXW_DEF_ROW_HEIGHT,
+                                            formats.format(row.style), &options));
+            }
+            for (const Area& m : sheet.merges.list())
+                addMerge(ws, m);
+            sheet.cells.visit([&](int row, int col, const Cell& cell) {
+                lxw_row_t r = lxw_row_t(row - 1);
+                lxw_col_t c = lxw_col_t(col - 1);
+                lxw_format* f = formats.format(cell.style);
+                switch (cell.kind) {
                 case Value::Number:
-                    worksheet_write_number(ws, r, c, v.number, f);
+                    check(worksheet_write_number(ws, r, c, cell.number, f));
                     break;
                 case Value::Text:
-                    worksheet_write_string(ws, r, c, utf8(v.text).c_str(), f);
+                    check(worksheet_write_string(ws, r, c, sheet.textUtf8(cell).c_str(), f));
                     break;
                 case Value::Boolean:
-                    worksheet_write_boolean(ws, r, c, v.number != 0, f);
+                    check(worksheet_write_boolean(ws, r, c, cell.number != 0, f));
                     break;
                 case Value::Empty:
                     if (f)
-                        worksheet_write_blank(ws, r, c, f);
+                        check(worksheet_write_blank(ws, r, c, f));
                     break;
                 }
-            }
+                return true;
+            });
             if (sheet.isProtected) {
                 worksheet_protect(ws, nullptr, nullptr);
                 if (sheet.passwordHash)
@@ -458,40 +498,37 @@ bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
             if (active)
                 worksheet_activate(active);
         }
+    } catch (const WriteError& e) {
+        workbook_close(wb);
+        if (error)
+            *error = L"파일을 저장할 수 없습니다: " + path + L" (" +
+                     hostBytesToWideLossy(65001, lxw_strerror(e.code)) + L")";
+        return false;
     } catch (...) {
         workbook_close(wb);
-        std::remove(temp.c_str());
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path;
         return false;
     }
     lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
-        std::remove(temp.c_str());
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path + L" (" +
                      hostBytesToWideLossy(65001, lxw_strerror(rc)) + L")";
         return false;
     }
+    bool placed;
     if (book.structureProtected) {
-        std::string locked = temp + "p";
-        bool copied = addStructureProtection(temp, locked, book.passwordHash);
-        std::remove(temp.c_str());
-        if (!copied) {
-            std::remove(locked.c_str());
-            if (error)
-                *error = L"파일을 저장할 수 없습니다: " + path;
-            return false;
-        }
-        temp = locked;
+        // The package again, with the protection in its workbook part.
+        hostplatform::ReplacingFile locked(file.target());
+        placed = addStructureProtection(file.path(), locked.path(), book.passwordHash) &&
+                 locked.commit() == 0;
+    } else {
+        placed = file.commit() == 0;
     }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        if (error)
-            *error = L"파일을 저장할 수 없습니다: " + path;
-        return false;
-    }
-    return true;
+    if (!placed && error)
+        *error = L"파일을 저장할 수 없습니다: " + path;
+    return placed;
 }
 
 } // namespace host::sheet

@@ -1,11 +1,14 @@
-// AtomicFile.cpp - file locks and atomic replacement.
-#include "AtomicFile.h"
+// AtomicFile.cpp - file locks and the replacement of a file through a
+// temporary beside it.
+#include "host_base/AtomicFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace hostplatform {
 
@@ -26,10 +29,37 @@ FileLock::~FileLock()
         ::close(mFd); // releases the lock
 }
 
+ReplacingFile::ReplacingFile(std::string target) : mTarget(std::move(target))
+{
+    // Unique within the process too: one replacement may be written from
+    // another (a workbook rewritten with a part changed).
+    static std::atomic<unsigned> next{0};
+    mTemp = mTarget + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(next++);
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (!mCommitted)
+        ::unlink(mTemp.c_str());
+}
+
+int ReplacingFile::commit()
+{
+    int fd = ::open(mTemp.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    int err = ::fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    if (err == 0 && ::rename(mTemp.c_str(), mTarget.c_str()) != 0)
+        err = errno;
+    mCommitted = err == 0;
+    return err;
+}
+
 int writeFileAtomically(const std::string& path, const std::string& bytes)
 {
-    std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    ReplacingFile file(path);
+    int fd = ::open(file.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
     std::size_t done = 0;
@@ -44,15 +74,9 @@ int writeFileAtomically(const std::string& path, const std::string& bytes)
         }
         done += static_cast<std::size_t>(w);
     }
-    if (err == 0 && ::fsync(fd) != 0)
-        err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
-    if (err == 0 && ::rename(tmp.c_str(), path.c_str()) != 0)
-        err = errno;
-    if (err != 0)
-        ::unlink(tmp.c_str());
-    return err;
+    return err != 0 ? err : file.commit();
 }
 
 int readWholeFile(const std::string& path, std::string& bytes)

@@ -6,7 +6,7 @@
 // file's line ends or stray bytes.
 #include "HostProfile.h"
 
-#include "AtomicFile.h"
+#include "host_base/AtomicFile.h"
 #include "HostPath.h"
 #include "HostText.h"
 

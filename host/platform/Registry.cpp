@@ -8,7 +8,7 @@
 // ERROR_KEY_DELETED instead of touching freed memory.
 #include "HostRegistry.h"
 
-#include "AtomicFile.h"
+#include "host_base/AtomicFile.h"
 #include "HostPath.h"
 #include "HostText.h"
 

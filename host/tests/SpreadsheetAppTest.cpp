@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +204,11 @@ TEST(Variants, ConvertAsAutomationDoes)
         {"numeric text to double", V(L" 3.25 "), VT_R8, S_OK, L"", 3.25},
         {"double rounds to integer", V(2.6), VT_I4, S_OK, L"", 3},
         {"text that is no number", V(L"3.25m"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
+        {"plain decimal with an exponent", V(L"-1.5e3"), VT_R8, S_OK, L"", -1500},
+        {"hexadecimal text", V(L"0x1A"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
+        {"infinity", V(L"inf"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
+        {"not a number", V(L"nan"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
+        {"beyond a double", V(L"1e400"), VT_R8, DISP_E_TYPEMISMATCH, L"", 0},
         {"integer out of range", V(3e10), VT_I4, DISP_E_TYPEMISMATCH, L"", 0},
     };
     for (const Row& r : rows) {
@@ -272,6 +278,19 @@ TEST_F(SpreadsheetApp, MembersAreFoundWithoutRegardToCase)
     EXPECT_EQ(id, DISPID_UNKNOWN);
     Obj book = app.get(L"workbooks").call(L"ADD");
     EXPECT_EQ(book.value(L"name").text(), L"Book1");
+    // Each object knows its own members only, and how each is called: a
+    // property only read, or a method, takes no put.
+    Obj cell = app.get(L"ActiveSheet").get(L"Range", {V(L"B2")});
+    V r;
+    EXPECT_EQ(invoke(cell.get(L"Font").p, DISPATCH_PROPERTYGET, L"Underline", {}, &r.v),
+              DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(cell.put(L"Address", V(L"C3")), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(book.put(L"Name", V(L"other")), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(app.put(L"Quit", V(1)), DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(cell.value(L"Address").text(), L"$B$2");
+    EXPECT_EQ(book.value(L"Name").text(), L"Book1");
+    EXPECT_EQ(cell.get(L"Font").put(L"Italic", V(1)), S_OK);
+    EXPECT_EQ(cell.get(L"Font").value(L"Bold").text(), L"0") << "the member asked, not another";
 }
 
 namespace {
@@ -331,6 +350,7 @@ TEST_F(SpreadsheetApp, CellsTakeValuesAsTheApplicationDoes)
     const Row rows[] = {
         {"numeric text becomes a number", nullptr, V(L"3.5"), VT_R8, L"3.5"},
         {"text stays text", nullptr, V(L"STA. 0+20"), VT_BSTR, L"STA. 0+20"},
+        {"hexadecimal-looking text stays text", nullptr, V(L"0x1A"), VT_BSTR, L"0x1A"},
         {"text format keeps digits as text", L"@", V(L"007"), VT_BSTR, L"007"},
         {"an empty text empties the cell", nullptr, V(L""), VT_EMPTY, L""},
         {"a number stays a number", nullptr, V(2.25), VT_R8, L"2.25"},
@@ -390,6 +410,127 @@ TEST_F(SpreadsheetApp, MergedAreasSelectWholeAndKeepTheFirstValue)
     sheet.get(L"Range", {V(L"C3:D4")}).call(L"Merge");
     EXPECT_EQ(sheet.get(L"Range", {V(L"B2")}).get(L"MergeArea").value(L"Address").text(),
               L"$B$2:$D$4");
+}
+
+namespace {
+// A merged area as (first row, first column, last row, last column).
+struct Box {
+    int r1, c1, r2, c2;
+    bool holds(int r, int c) const { return r >= r1 && r <= r2 && c >= c1 && c <= c2; }
+    bool meets(const Box& o) const { return r1 <= o.r2 && o.r1 <= r2 && c1 <= o.c2 && o.c1 <= c2; }
+};
+std::wstring columnName(int c)
+{
+    std::wstring s;
+    for (; c > 0; c = (c - 1) / 26)
+        s.insert(s.begin(), wchar_t(L'A' + (c - 1) % 26));
+    return s;
+}
+std::wstring absolute(const Box& b)
+{
+    auto corner = [](int r, int c) { return L"$" + columnName(c) + L"$" + std::to_wstring(r); };
+    return corner(b.r1, b.c1) + L":" + corner(b.r2, b.c2);
+}
+} // namespace
+
+TEST_F(SpreadsheetApp, MergedAreasOfAnySizeAreFoundWhereverTheyLie)
+{
+    // Areas from one row to the whole height of the sheet, merged, taken
+    // into each other and unmerged at random; each answer of the sheet is
+    // checked against the plain list of areas.
+    Obj app = start();
+    app.get(L"Workbooks").call(L"Add");
+    Obj sheet = app.get(L"ActiveSheet");
+    std::vector<Box> model;
+    unsigned seed = 12345;
+    auto next = [&](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    auto randomBox = [&] {
+        // Rows anywhere in the sheet's million, spans of every scale.
+        int r1 = 1 + int(next(1048576));
+        int h = int(next(4) == 0 ? next(400000) : next(4));
+        int c1 = 1 + int(next(40));
+        int w = int(next(3));
+        return Box{r1, c1, std::min(r1 + h, 1048576), c1 + w};
+    };
+    auto range = [&](const Box& b) { return sheet.get(L"Range", {V(absolute(b).c_str())}); };
+    for (int step = 0; step < 300; ++step) {
+        Box b = randomBox();
+        if (next(5) == 0) {
+            ASSERT_EQ(invoke(range(b).p, DISPATCH_METHOD, L"UnMerge", {}, nullptr), S_OK);
+            std::erase_if(model, [&](const Box& m) { return m.meets(b); });
+            continue;
+        }
+        if (b.r1 == b.r2 && b.c1 == b.c2)
+            continue;
+        ASSERT_EQ(invoke(range(b).p, DISPATCH_METHOD, L"Merge", {}, nullptr), S_OK);
+        for (bool grown = true; grown;) { // the areas it meets are taken in
+            grown = false;
+            for (auto it = model.begin(); it != model.end(); ++it)
+                if (it->meets(b)) {
+                    b = Box{std::min(b.r1, it->r1), std::min(b.c1, it->c1), std::max(b.r2, it->r2),
+                            std::max(b.c2, it->c2)};
+                    model.erase(it);
+                    grown = true;
+                    break;
+                }
+        }
+        model.push_back(b);
+    }
+    ASSERT_GT(model.size(), 20u);
+    for (int probe = 0; probe < 400; ++probe) {
+        // Half the probes inside an area, at its corners or just outside.
+        const Box& m = model[next(unsigned(model.size()))];
+        int r = next(2) ? m.r1 + int(next(unsigned(m.r2 - m.r1 + 1))) : 1 + int(next(1048576));
+        int c = next(2) ? m.c1 + int(next(4)) - 1 : 1 + int(next(44));
+        r = std::clamp(r + int(next(3)) - 1, 1, 1048576);
+        c = std::max(c, 1);
+        const Box* holding = nullptr;
+        for (const Box& x : model)
+            if (x.holds(r, c))
+                holding = &x;
+        SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+        Obj cell = sheet.get(L"Cells", {V(r), V(c)});
+        EXPECT_EQ(cell.value(L"MergeCells").text(), holding ? L"-1" : L"0");
+        std::wstring area =
+            holding ? absolute(*holding) : L"$" + columnName(c) + L"$" + std::to_wstring(r);
+        EXPECT_EQ(cell.get(L"MergeArea").value(L"Address").text(), area);
+    }
+    // A range meeting an area without lying in one is partly merged (null).
+    const Box& m = model.front();
+    EXPECT_EQ(range(Box{m.r1, m.c1, m.r2, m.c2 + 1}).value(L"MergeCells").v.vt, VT_NULL);
+}
+
+TEST_F(SpreadsheetApp, ATextLongerThanACellHoldsIsRefusedWhereItEnters)
+{
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").call(L"Add");
+    Obj sheet = book.get(L"Sheets").get(L"Item", {V(1)});
+    Obj cell = sheet.get(L"Range", {V(L"B3")});
+    ASSERT_EQ(cell.put(L"Value", V(L"kept")), S_OK);
+    std::wstring longest(32767, L'측');
+    std::wstring tooLong = longest + L"x";
+    std::wstring why;
+    EXPECT_EQ(cell.put(L"Value", V(tooLong.c_str()), &why), DISP_E_EXCEPTION);
+    EXPECT_NE(why.find(L"32768"), std::wstring::npos) << std::string(why.begin(), why.end());
+    EXPECT_NE(why.find(L"B3"), std::wstring::npos) << "the message names the cell";
+    EXPECT_EQ(cell.value(L"Value").text(), L"kept");
+    EXPECT_EQ(sheet.get(L"Range", {V(L"A1:C3")}).put(L"Value", V(tooLong.c_str()), &why),
+              DISP_E_EXCEPTION);
+    EXPECT_NE(why.find(L"A1"), std::wstring::npos);
+    EXPECT_EQ(sheet.get(L"Range", {V(L"A1")}).value(L"Value").v.vt, VT_EMPTY);
+
+    // The longest text a cell holds is saved and read back whole.
+    ASSERT_EQ(cell.put(L"Value", V(longest.c_str())), S_OK);
+    fs::path file = dir / "long.xlsx";
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"SaveAs", {V(w(file.string()).c_str())}, nullptr),
+              S_OK);
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"Close", {}, nullptr), S_OK);
+    Obj again = app.get(L"Workbooks").get(L"Open", {V(w(file.string()).c_str())});
+    Obj s = again.get(L"Sheets").get(L"Item", {V(1)});
+    EXPECT_EQ(s.get(L"Range", {V(L"B3")}).value(L"Value").text(), longest);
 }
 
 TEST_F(SpreadsheetApp, ALineBetweenTwoCellsBelongsToBoth)
@@ -498,6 +639,27 @@ TEST_F(SpreadsheetApp, AWorkbookFromAnotherProgramOpensWhole)
     EXPECT_EQ(invoke(data.p, DISPATCH_METHOD, L"Unprotect", {V(L"pw")}, nullptr), S_OK);
 }
 
+TEST_F(SpreadsheetApp, FormulasWithoutTheirResultsAndOverlappingColumnsOpen)
+{
+    fs::path file = dir / "quirks.xlsx";
+    script("sheetapp_xlsx.py quirks '" + file.string() + "'");
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").get(L"Open", {V(w(file.string()).c_str())});
+    ASSERT_NE(book.p, nullptr);
+    Obj sheet = book.get(L"Sheets").get(L"Item", {V(1)});
+    auto cell = [&](const wchar_t* a) { return sheet.get(L"Range", {V(a)}); };
+    // A formula whose result the other program did not store reads empty;
+    // the cells after it read on.
+    EXPECT_EQ(cell(L"A1").value(L"Value").v.vt, VT_EMPTY);
+    EXPECT_EQ(cell(L"B2").value(L"Value").v.vt, VT_EMPTY);
+    EXPECT_EQ(cell(L"B1").value(L"Value").text(), L"1.5");
+    EXPECT_EQ(cell(L"A2").value(L"Value").text(), L"다음");
+    // One entry for all the columns, a later one for column C.
+    EXPECT_NEAR(cell(L"A1").value(L"ColumnWidth").v.dblVal, 20, 0.01);
+    EXPECT_NEAR(cell(L"C1").value(L"ColumnWidth").v.dblVal, 5, 0.01);
+    EXPECT_NEAR(cell(L"XFD1").value(L"ColumnWidth").v.dblVal, 20, 0.01);
+}
+
 TEST_F(SpreadsheetApp, ASavedWorkbookReadsBackInAnotherProgram)
 {
     Obj app = start();
@@ -546,6 +708,31 @@ TEST_F(SpreadsheetApp, ASavedWorkbookReadsBackInAnotherProgram)
     Obj s = again.get(L"Sheets").get(L"Item", {V(1)});
     EXPECT_EQ(s.get(L"Range", {V(L"A2")}).value(L"Value").text(), L"합계\n(㎥)");
     EXPECT_EQ(s.get(L"Range", {V(L"A1")}).value(L"HorizontalAlignment").text(), L"-4108");
+}
+
+TEST_F(SpreadsheetApp, EveryMergedAreaIsSavedHoweverMany)
+{
+    // 65,536 areas: one more than a 16-bit count holds.
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").call(L"Add");
+    Obj sheet = book.get(L"Sheets").get(L"Item", {V(1)});
+    for (int r = 1; r <= 65536; ++r) {
+        std::wstring a = L"A" + std::to_wstring(r) + L":B" + std::to_wstring(r);
+        ASSERT_EQ(
+            invoke(sheet.get(L"Range", {V(a.c_str())}).p, DISPATCH_METHOD, L"Merge", {}, nullptr),
+            S_OK);
+    }
+    fs::path file = dir / "areas.xlsx";
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"SaveAs", {V(w(file.string()).c_str())}, nullptr),
+              S_OK);
+    ASSERT_EQ(invoke(book.p, DISPATCH_METHOD, L"Close", {}, nullptr), S_OK);
+    Obj again = app.get(L"Workbooks").get(L"Open", {V(w(file.string()).c_str())});
+    Obj s = again.get(L"Sheets").get(L"Item", {V(1)});
+    for (int r : {1, 40000, 65536}) {
+        std::wstring n = std::to_wstring(r);
+        EXPECT_EQ(s.get(L"Cells", {V(r), V(2)}).get(L"MergeArea").value(L"Address").text(),
+                  L"$A$" + n + L":$B$" + n);
+    }
 }
 
 TEST_F(SpreadsheetApp, AChartIsSavedWithItsDataAndTitle)
@@ -599,7 +786,8 @@ TEST_F(SpreadsheetApp, ADamagedFileIsRefusedWithAReason)
         {"string-index.xlsx", L"shared string that does not exist"},
         {"style-index.xlsx", L"format that does not exist"},
         {"bad-ref.xlsx", L"bad reference"},
-        {"huge-part.xlsx", L"larger than a workbook part may be"},
+        {"huge-part.xlsx", L"inflate to more than"},
+        {"repeated-columns.xlsx", L"inflate to more than 64 times the file's size"},
         {"deep.xlsx", L"nested too deeply"},
         {"overlap.xlsx", L"merged areas overlap"},
         {"missing-sheet.xlsx", L"missing from the archive"},

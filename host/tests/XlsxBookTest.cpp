@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,10 @@ TEST_F(XlsxBookTest, WhatExcelCannotHoldIsRefusedAndChangesNothing)
     EXPECT_FALSE(s->writeNum(0, 16384, 1));
     EXPECT_FALSE(s->writeNum(1048576, 0, 1));
     EXPECT_FALSE(s->writeNum(0, 0, std::nan("")));
+    EXPECT_FALSE(s->writeStr(2, 1, std::wstring(32768, L'x').c_str()));
+    EXPECT_NE(std::string(book->errorMessage()).find("32767 characters: B3"), std::string::npos)
+        << book->errorMessage();
+    EXPECT_EQ(s->cellType(2, 1), CELLTYPE_EMPTY);
     EXPECT_FALSE(s->writeStr(0, 0, L"x", foreign));
     EXPECT_STREQ(s->readStr(0, 0), L"kept");
     EXPECT_FALSE(s->setMerge(1, 2, 1, 2)) << "overlaps";
@@ -222,6 +227,27 @@ TEST_F(XlsxBookTest, WhatExcelCannotHoldIsRefusedAndChangesNothing)
     EXPECT_TRUE(f->setNumFormat(custom));
     EXPECT_FALSE(f->setFont(other->addFont()));
     other->release();
+}
+
+TEST_F(XlsxBookTest, AMergedAreaOverTheWholeSheetIsSavedAsOneArea)
+{
+    Sheet* s = book->addSheet(L"표지");
+    ASSERT_TRUE(s->writeStr(0, 0, L"평균경사도 조사서"));
+    ASSERT_TRUE(s->setMerge(0, 1048575, 0, 16383));
+    EXPECT_FALSE(s->setMerge(5, 6, 5, 6)) << "inside the area";
+    fs::path file = dir / "cover.xlsx";
+    ASSERT_TRUE(book->save(host::utf8ToWide(file.string()).c_str())) << book->errorMessage();
+    std::string xml;
+    FILE* p = popen(("unzip -p '" + file.string() + "' xl/worksheets/sheet1.xml").c_str(), "r");
+    char buf[4096];
+    for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;)
+        xml.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    EXPECT_NE(xml.find("<mergeCells count=\"1\"><mergeCell ref=\"A1:XFD1048576\"/></mergeCells>"),
+              std::string::npos)
+        << xml;
+    EXPECT_TRUE(s->delMerge(70000, 9000));
+    EXPECT_EQ(s->mergeSize(), 0);
 }
 
 TEST_F(XlsxBookTest, AFailedSaveLeavesWhatWasThere)

@@ -1,8 +1,14 @@
 // BlockSeriesTest.cpp - block series as groups of the drawing: drawn again
 // under their name, read back (settings, live points, stored strings of
-// any length), emptied, found by member and by point, and drawn or
+// any length), emptied, found by member and by point, and drawn, closed or
 // extended by a segment of a series code.
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <utility>
 
 #include "CodeTestSupport.h"
 #include "HostRbChain.h"
@@ -236,6 +242,77 @@ TEST_F(SeriesTest, ASegmentOfASeriesCodeDrawsASeriesOrExtendsThatOfItsFirstPoint
     qvtypes::copyText(ghost.handle, L"FFFFFF");
     SurvPoint pe = read(e);
     EXPECT_EQ(site->addSegment(ghost, pe, L"L_W", false, true), RTERROR);
+}
+
+// Segments of a series code that close a series, extend it at its first
+// point or extend a closed one draw the series those points make, and it
+// stays so when a point of it moves: each row's points in order, closed or
+// open, joined by exactly its segments, with three symbols on a leg of 12
+// (base points at 1, 6 and 11).
+TEST_F(SeriesTest, SegmentsThatCloseOrExtendASeriesDrawTheSeriesTheyMake)
+{
+    const struct Row {
+        const char* name;
+        std::vector<std::wstring> connects; // pairs of point letters, first to second
+        std::wstring series;                // its points in order
+        bool closed;
+    } rows[] = {
+        {"closing an open series", {L"ab", L"bc", L"ca"}, L"abc", true},
+        {"closing it from its first point", {L"ab", L"bc", L"ac"}, L"abc", true},
+        {"from the first point to a new one", {L"ab", L"bc", L"ad"}, L"dabc", false},
+        {"extending a closed series", {L"ab", L"bc", L"ca", L"cd"}, L"abcd", true},
+        {"extending it at its first point", {L"ab", L"bc", L"ca", L"ad"}, L"dabc", true},
+    };
+    // A square of side 12; b moves to (12, -3) in the end.
+    const std::map<wchar_t, std::array<double, 2>> at = {
+        {L'a', {0, 0}}, {L'b', {12, 0}}, {L'c', {12, 12}}, {L'd', {0, 12}}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        app->newDocument();
+        zcdbRegApp(QV_APP_NAME);
+        site->clearPointList();
+        site->clearConnectList();
+        std::map<wchar_t, std::wstring> handle;
+        int number = 0;
+        for (const auto& [letter, xy] : at)
+            handle[letter] = addPoint(xy[0], xy[1], 1, std::to_wstring(++number).c_str(), L"W");
+        for (const std::wstring& c : r.connects)
+            ASSERT_EQ(
+                site->addSegment(CString(handle[c[0]]), CString(handle[c[1]]), L"L_W", true, true),
+                0)
+                << std::string(c.begin(), c.end());
+        SurvPoint moved = read(handle[L'b']);
+        moved.y = -3.0;
+        ASSERT_EQ(site->modifyQVPoint(moved), 0);
+        std::vector<SurvPoint> points = {moved};
+        ASSERT_EQ(site->modifyPointFamily(points), 0);
+
+        EXPECT_EQ(groupNames(), (std::vector<std::wstring>{L"BLK_SER_W"}));
+        const Group g = group(L"BLK_SER_W");
+        std::vector<std::wstring> expected;
+        for (wchar_t letter : r.series)
+            expected.push_back(handle[letter]);
+        if (r.closed)
+            expected.push_back(expected.front());
+        ASSERT_GE(g.data.size(), 8u);
+        EXPECT_EQ(g.data[7], r.closed ? L"Closing=1" : L"Closing=0");
+        EXPECT_EQ(std::vector<std::wstring>(g.data.begin() + 8, g.data.end()), expected);
+
+        // Its legs and nothing else are segments, each with its line.
+        std::set<std::pair<std::wstring, std::wstring>> legs, segments;
+        for (std::size_t k = 0; k + 1 < expected.size(); ++k)
+            legs.insert(std::minmax(expected[k], expected[k + 1]));
+        for (const ConnectData& s : site->segments)
+            segments.insert(std::minmax(std::wstring(s.pt1Handle), std::wstring(s.pt2Handle)));
+        EXPECT_EQ(segments, legs);
+        EXPECT_EQ(segtest::countOf(L"LINE"), static_cast<int>(legs.size()));
+        std::size_t symbols = 0;
+        for (std::size_t k = 0; k + 1 < expected.size(); ++k) {
+            const SurvPoint p = read(expected[k]), q = read(expected[k + 1]);
+            symbols += static_cast<std::size_t>((std::hypot(q.x - p.x, q.y - p.y) - 2.0) / 5.0) + 1;
+        }
+        EXPECT_EQ(inserts(L"BLK_SER_W").size(), symbols);
+    }
 }
 
 } // namespace

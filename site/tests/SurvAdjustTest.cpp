@@ -22,6 +22,7 @@ namespace {
 using site::Matrix;
 
 constexpr double kNotWritten = -12345.0;
+constexpr double kPi = 3.14159265358979323846;
 
 // Control points in parallel arrays.
 struct Pairs {
@@ -154,36 +155,15 @@ TEST(Helmert7, IdentityAndTooFewPoints)
     EXPECT_EQ(untouched[0], kNotWritten);
 }
 
-TEST(Helmert7, DegenerateOrDivergentDataGivesUpInsteadOfIterating)
+TEST(Helmert7, CollinearPointsDetermineNoRotation)
 {
-    // Collinear points leave the rotation about their line undetermined.
+    // The rotation about their line is undetermined.
     Pairs line;
     for (int i = 0; i < 5; ++i)
         line.add(i, 2.0 * i, 3.0 * i, 100 + i, 200 + 2.0 * i, 300 + 3.0 * i);
     double p[7] = {kNotWritten}, sigma0 = 0;
     EXPECT_EQ(Helmert7(line.n(), line.x.data(), line.y.data(), line.z.data(), line.X.data(),
                        line.Y.data(), line.Z.data(), p, sigma0),
-              0);
-    EXPECT_EQ(p[0], kNotWritten);
-
-    // Target points unrelated to the source, on which the iteration never
-    // settles: it gives up after its bound on the passes instead of
-    // running on.
-    const double wild[8][6] = {
-        {894.952153, -581.187269, -871.490785, -259.781192, 970.057636, -801.056623},
-        {216.947234, 60.792935, -34.334584, 650.418571, 510.025934, -220.048844},
-        {-520.372411, -688.769803, 448.657456, 828.390790, -53.947705, 357.007795},
-        {603.441807, -83.630837, 347.669350, -704.310618, -285.809457, 232.953220},
-        {-114.978989, 151.904715, -830.317471, -553.432798, -564.219557, 651.183982},
-        {-79.517212, 91.384751, 575.219517, 479.721705, 440.195144, 595.652537},
-        {763.792773, 643.209387, -388.117351, 490.750285, -223.561508, -60.664687},
-        {420.088744, -269.746748, 854.500659, 464.374207, -512.325813, 359.328779},
-    };
-    Pairs unrelated;
-    for (const auto& w : wild)
-        unrelated.add(w[0], w[1], w[2], w[3], w[4], w[5]);
-    EXPECT_EQ(Helmert7(unrelated.n(), unrelated.x.data(), unrelated.y.data(), unrelated.z.data(),
-                       unrelated.X.data(), unrelated.Y.data(), unrelated.Z.data(), p, sigma0),
               0);
     EXPECT_EQ(p[0], kNotWritten);
 }
@@ -342,13 +322,25 @@ std::string caseLine(const char* kind, const Pairs& c)
     return out.str();
 }
 
+// Each source point of c taken through the seven parameters lands within
+// 1e-6 of its target, or of numpy's fitted point (x y z per point) when a
+// fit is given.
+void expectLandings(const double p[7], const Pairs& c, const std::vector<double>* fit = nullptr)
+{
+    for (int i = 0; i < c.n(); ++i) {
+        const std::size_t k = std::size_t(i);
+        double X, Y, Z;
+        Helmert7Trans(p, c.x[k], c.y[k], c.z[k], X, Y, Z);
+        EXPECT_NEAR(X, fit ? (*fit)[3 * k] : c.X[k], 1e-6) << "point " << i;
+        EXPECT_NEAR(Y, fit ? (*fit)[3 * k + 1] : c.Y[k], 1e-6) << "point " << i;
+        EXPECT_NEAR(Z, fit ? (*fit)[3 * k + 2] : c.Z[k], 1e-6) << "point " << i;
+    }
+}
+
 // Random space similarities as a survey meets them: a site surveyed in
 // assumed local coordinates (5000, 5000 about its middle) taken onto the
 // grid of its control points (shifts of a few kilometres), rotations of up
-// to about 30 degrees, scales near 1. (The plane similarity solves its
-// normal equations directly; with targets in a national grid, hundreds of
-// kilometres from the origin, it agrees with an orthogonal least-squares
-// solution to some 1e-5 m rather than 1e-6.)
+// to about 30 degrees, scales near 1.
 class SimilarityProperty : public ::testing::Test {
 protected:
     static constexpr int kCases = 40;
@@ -396,14 +388,7 @@ TEST_F(SimilarityProperty, ExactSevenParametersAreRecovered)
         // The shifts act at the origin, far from the site, where the
         // rotation's rounding is magnified: compare the transformed points,
         // which is what a user sees.
-        for (int i = 0; i < e.n(); ++i) {
-            double X, Y, Z;
-            Helmert7Trans(p, e.x[std::size_t(i)], e.y[std::size_t(i)], e.z[std::size_t(i)], X, Y,
-                          Z);
-            EXPECT_NEAR(X, e.X[std::size_t(i)], 1e-6);
-            EXPECT_NEAR(Y, e.Y[std::size_t(i)], 1e-6);
-            EXPECT_NEAR(Z, e.Z[std::size_t(i)], 1e-6);
-        }
+        expectLandings(p, e);
     }
 }
 
@@ -444,6 +429,183 @@ TEST_F(SimilarityProperty, NoisyFitsEqualNumpysLeastSquares)
             EXPECT_NEAR(X, fits[3 * k + 2][at], 1e-6);
             EXPECT_NEAR(Y, fits[3 * k + 2][at + 1], 1e-6);
         }
+    }
+}
+
+// The space similarity at every turn about the vertical and about the
+// east axis, on a site of 50 m relief: exact targets give back the turn
+// (the same rotation, a positive scale, sigma0 0); noisy ones the fit of
+// numpy's closed form. Started from no rotation, turns of about 100 to 280
+// degrees about the vertical converged on a mirror image with a negative
+// scale, heights turned upside down, and were reported as a fit.
+TEST(Helmert7, RotationsAroundTheWholeCircle)
+{
+    std::mt19937_64 rng(47);
+    std::uniform_real_distribution<double> local(-300, 300), height(0, 50);
+    std::normal_distribution<double> noise(0.0, 0.01);
+    struct Turn {
+        double omega, phi, kappa;
+    };
+    std::vector<Turn> turns;
+    for (int deg = 0; deg < 360; deg += 10)
+        turns.push_back({0.01, -0.02, deg * kPi / 180});
+    for (int deg = 0; deg < 360; deg += 30)
+        turns.push_back({deg * kPi / 180, 0.05, 0.3});
+    std::vector<std::string> lines;
+    std::vector<Pairs> exact, noisy;
+    for (const Turn& t : turns) {
+        const double p[7] = {1.0003, t.omega, t.phi, t.kappa, 2500.0, -1800.0, 35.0};
+        Pairs e, o;
+        for (int i = 0; i < 8; ++i) {
+            const double x = 5000 + local(rng), y = 5000 + local(rng), z = height(rng);
+            double X, Y, Z;
+            Helmert7Trans(p, x, y, z, X, Y, Z);
+            e.add(x, y, z, X, Y, Z);
+            o.add(x, y, z, X + noise(rng), Y + noise(rng), Z + noise(rng));
+        }
+        lines.push_back(caseLine("sim3", o));
+        exact.push_back(e);
+        noisy.push_back(o);
+    }
+    const std::vector<std::vector<double>> fits = numpyFits(lines);
+    ASSERT_EQ(fits.size(), lines.size());
+    for (std::size_t k = 0; k < turns.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "omega " << turns[k].omega * 180 / kPi << " kappa "
+                                        << turns[k].kappa * 180 / kPi);
+        const Pairs& e = exact[k];
+        double p[7], sigma0 = -1;
+        ASSERT_EQ(Helmert7(e.n(), e.x.data(), e.y.data(), e.z.data(), e.X.data(), e.Y.data(),
+                           e.Z.data(), p, sigma0),
+                  1);
+        EXPECT_NEAR(p[0], 1.0003, 1e-9);
+        EXPECT_NEAR(sigma0, 0.0, 1e-6);
+        expectLandings(p, e);
+        const Pairs& o = noisy[k];
+        ASSERT_EQ(Helmert7(o.n(), o.x.data(), o.y.data(), o.z.data(), o.X.data(), o.Y.data(),
+                           o.Z.data(), p, sigma0),
+                  1);
+        EXPECT_GT(p[0], 0.0);
+        expectLandings(p, o, &fits[k]);
+    }
+}
+
+// Target points unrelated to the source, on which the iteration from no
+// rotation never settled: started from the closed form it settles on the
+// least-squares similarity, numpy's, with the misfit in sigma0.
+TEST(Helmert7, UnrelatedPointsGetTheirLeastSquaresSimilarity)
+{
+    const double wild[8][6] = {
+        {894.952153, -581.187269, -871.490785, -259.781192, 970.057636, -801.056623},
+        {216.947234, 60.792935, -34.334584, 650.418571, 510.025934, -220.048844},
+        {-520.372411, -688.769803, 448.657456, 828.390790, -53.947705, 357.007795},
+        {603.441807, -83.630837, 347.669350, -704.310618, -285.809457, 232.953220},
+        {-114.978989, 151.904715, -830.317471, -553.432798, -564.219557, 651.183982},
+        {-79.517212, 91.384751, 575.219517, 479.721705, 440.195144, 595.652537},
+        {763.792773, 643.209387, -388.117351, 490.750285, -223.561508, -60.664687},
+        {420.088744, -269.746748, 854.500659, 464.374207, -512.325813, 359.328779},
+    };
+    Pairs unrelated;
+    for (const auto& w : wild)
+        unrelated.add(w[0], w[1], w[2], w[3], w[4], w[5]);
+    const std::vector<std::vector<double>> fits = numpyFits({caseLine("sim3", unrelated)});
+    ASSERT_EQ(fits.size(), 1u);
+    double p[7], sigma0 = -1;
+    ASSERT_EQ(Helmert7(unrelated.n(), unrelated.x.data(), unrelated.y.data(), unrelated.z.data(),
+                       unrelated.X.data(), unrelated.Y.data(), unrelated.Z.data(), p, sigma0),
+              1);
+    EXPECT_GT(p[0], 0.0);
+    EXPECT_GT(sigma0, 100.0);
+    expectLandings(p, unrelated, &fits[0]);
+}
+
+// A mirror image is no similarity: the fit is never reported with a
+// negative scale (the best similarity, with a positive scale, or none).
+TEST(Helmert7, AMirrorImageIsNoFitWithANegativeScale)
+{
+    Pairs mirrored;
+    const double pts[6][3] = {{0, 0, 0},   {100, 0, 5},  {100, 80, 10},
+                              {0, 80, 30}, {40, 30, 50}, {70, 60, 20}};
+    for (const auto& q : pts)
+        mirrored.add(q[0], q[1], q[2], 1000 - q[0], 2000 + q[1], q[2]);
+    double p[7] = {kNotWritten}, sigma0 = -1;
+    const int result =
+        Helmert7(mirrored.n(), mirrored.x.data(), mirrored.y.data(), mirrored.z.data(),
+                 mirrored.X.data(), mirrored.Y.data(), mirrored.Z.data(), p, sigma0);
+    if (result == 1) {
+        EXPECT_GT(p[0], 0.0);
+        EXPECT_GT(sigma0, 1.0) << "the misfit of a mirror image shows";
+    } else {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(p[0], kNotWritten);
+    }
+}
+
+// Control points a few metres apart at national-grid coordinates: the
+// plane fits equal numpy's least squares to the micrometre (normal
+// equations formed on the raw coordinates lost one to two millimetres).
+TEST(Helmert4, SmallControlAtNationalGridCoordinatesFitsAsNumpy)
+{
+    std::mt19937_64 rng(2047);
+    std::uniform_real_distribution<double> unit(0, 1), angle(-kPi, kPi);
+    std::normal_distribution<double> noise(0.0, 0.003);
+    std::vector<std::string> lines;
+    std::vector<Pairs> cases;
+    for (double span : {5.0, 10.0, 20.0})
+        for (int k = 0; k < 4; ++k) {
+            const double a = 0.9999 * std::cos(angle(rng)), b = 0.9999 * std::sin(angle(rng));
+            const double x0 = 195000 + 1000 * unit(rng), y0 = 545000 + 1000 * unit(rng);
+            Pairs c;
+            for (int i = 0; i < 5; ++i) {
+                const double x = x0 + span * unit(rng), y = y0 + span * unit(rng);
+                c.add(x, y, 0, a * x + b * y + 1234.5 + noise(rng),
+                      -b * x + a * y - 987.25 + noise(rng), 0);
+            }
+            lines.push_back(caseLine("sim2", c));
+            lines.push_back(caseLine("aff2", c));
+            cases.push_back(c);
+        }
+    const std::vector<std::vector<double>> fits = numpyFits(lines);
+    ASSERT_EQ(fits.size(), lines.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        SCOPED_TRACE(lines[2 * k]);
+        const Pairs& c = cases[k];
+        double p4[4], p6[6], sigma0, cofactors[4];
+        ASSERT_EQ(Helmert4(c.n(), c.x.data(), c.y.data(), c.X.data(), c.Y.data(), p4, sigma0,
+                           nullptr, cofactors),
+                  1);
+        ASSERT_EQ(Affine2D(c.n(), c.x.data(), c.y.data(), c.X.data(), c.Y.data(), p6), 1);
+        for (int i = 0; i < c.n(); ++i) {
+            const std::size_t at = std::size_t(3 * i);
+            const double x = c.x[std::size_t(i)], y = c.y[std::size_t(i)];
+            double X, Y;
+            Helmert4Trans(p4, x, y, X, Y);
+            EXPECT_NEAR(X, fits[2 * k][at], 1e-6);
+            EXPECT_NEAR(Y, fits[2 * k][at + 1], 1e-6);
+            Affine2DTrans(p6, x, y, X, Y);
+            EXPECT_NEAR(X, fits[2 * k + 1][at], 1e-6);
+            EXPECT_NEAR(Y, fits[2 * k + 1][at + 1], 1e-6);
+        }
+        // The cofactors are those of the parameters as written: the
+        // diagonal of the inverse of the normal equations on the raw
+        // coordinates, here formed in long double.
+        long double N[4][4] = {};
+        for (int i = 0; i < c.n(); ++i) {
+            const long double x = c.x[std::size_t(i)], y = c.y[std::size_t(i)];
+            const long double rows[2][4] = {{x, y, 1, 0}, {y, -x, 0, 1}};
+            for (const auto& r : rows)
+                for (int a = 0; a < 4; ++a)
+                    for (int b = 0; b < 4; ++b)
+                        N[a][b] += r[a] * r[b];
+        }
+        // Its scale and rotation decouple from the shifts only about the
+        // centroid; with the raw sums, 1 / N00 understates the cofactor.
+        const long double q = 1 / (N[0][0] - (N[0][2] * N[0][2] + N[0][3] * N[0][3]) / N[2][2]);
+        EXPECT_NEAR(cofactors[0], static_cast<double>(q), 1e-7 * static_cast<double>(q));
+        EXPECT_NEAR(cofactors[1], static_cast<double>(q), 1e-7 * static_cast<double>(q));
+        const long double xm = N[0][2] / N[2][2], ym = N[1][2] / N[2][2];
+        const long double q2 = 1 / N[2][2] + (xm * xm + ym * ym) * q;
+        EXPECT_NEAR(cofactors[2], static_cast<double>(q2), 1e-7 * static_cast<double>(q2));
+        EXPECT_NEAR(cofactors[3], static_cast<double>(q2), 1e-7 * static_cast<double>(q2));
     }
 }
 

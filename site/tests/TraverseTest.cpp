@@ -4,6 +4,7 @@
 // north, and random traverses built exactly.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -221,6 +222,56 @@ Built randomStations(std::mt19937_64& rng, int legs, bool closed)
     return b;
 }
 
+// A traverse running north-east with bends, its distances all measured
+// 0.02 % long (an instrument's scale error), its angles exact: the transit
+// rule shares the misclosure in proportion to each leg's easting and
+// northing, which is exactly the scale error, and gives back the true
+// stations; the compass rule shares it by length and only closes.
+TEST(CalcTraverse, TransitRuleUndoesAScaleErrorOfATraverseNotAlongAnAxis)
+{
+    std::mt19937_64 rng(47);
+    std::uniform_real_distribution<double> heading(15, 75), step(40, 250);
+    for (int k = 0; k < 10; ++k) {
+        SCOPED_TRACE(testing::Message() << "traverse " << k);
+        Built truth;
+        truth.x = {200123.5};
+        truth.y = {450456.25};
+        const int legs = 3 + k % 5;
+        for (int j = 0; j < legs; ++j) {
+            const double h = heading(rng) * kPi / 180, d = step(rng);
+            truth.x.push_back(truth.x.back() + d * std::sin(h));
+            truth.y.push_back(truth.y.back() + d * std::cos(h));
+        }
+        const double startAz = 200.0;
+        const double endAz =
+            azimuthDeg(truth.x[std::size_t(legs - 1)], truth.y[std::size_t(legs - 1)],
+                       truth.x.back(), truth.y.back());
+        Observed o = observe(truth.x, truth.y, startAz, nullptr);
+        for (double& d : o.distances)
+            d *= 1.0002;
+        std::vector<double> xs, ys, corrections;
+        Closure c;
+        ASSERT_EQ(calc(3, truth.x[0], truth.y[0], packed(startAz), o, xs, ys, c, &corrections, 0,
+                       truth.x.back(), truth.y.back(), packed(endAz)),
+                  1);
+        EXPECT_GT(c.total, 0.01);
+        for (int j = 0; j < legs; ++j) {
+            EXPECT_NEAR(xs[std::size_t(j)], truth.x[std::size_t(j + 1)], 1e-7) << j;
+            EXPECT_NEAR(ys[std::size_t(j)], truth.y[std::size_t(j + 1)], 1e-7) << j;
+        }
+        ASSERT_EQ(calc(3, truth.x[0], truth.y[0], packed(startAz), o, xs, ys, c, &corrections, 1,
+                       truth.x.back(), truth.y.back(), packed(endAz)),
+                  1);
+        EXPECT_NEAR(xs.back(), truth.x.back(), 1e-7) << "closed on the end station";
+        EXPECT_NEAR(ys.back(), truth.y.back(), 1e-7);
+        for (int j = 0; j < legs; ++j) {
+            EXPECT_NEAR(corrections[std::size_t(2 * j)] / o.distances[std::size_t(j)],
+                        corrections[0] / o.distances[0], 1e-12)
+                << "by length, leg " << j;
+        }
+    }
+}
+
 TEST(CalcTraverse, ExactRandomTraversesCloseAndKeepTheirStations)
 {
     std::mt19937_64 rng(25);
@@ -346,6 +397,163 @@ TEST(Traverse, Refusals)
     const Built one{{0, 0}, {0, 100}};
     const Observed leg = observe(one.x, one.y, 0.0, &endAz);
     EXPECT_EQ(adjust(one, 0.0, endAz, leg).result, 0) << "one leg";
+}
+
+// The weighted least-squares adjustment written apart, in a few lines:
+// Gauss-Newton on the new stations' coordinates with derivatives by
+// central differences of the observation functions, the normal equations
+// solved and inverted by Cholesky's method. Its stations, residuals (the
+// computed minus the observed distances in metres and angles in radians),
+// sigma0 and cofactors (the diagonal of the inverse normal matrix).
+struct Independent {
+    std::vector<double> x, y, residuals, cofactors;
+    double sigma0 = 0;
+};
+
+Independent independentAdjustment(const Built& truth, double startAz, double endAz,
+                                  const Observed& o, double sdConstant, double sdPpm,
+                                  double sdAngle)
+{
+    const int n = static_cast<int>(o.distances.size()), m = 2 * n + 1, u = 2 * n - 2;
+    const double rho = 180.0 / kPi * 3600.0, a0 = startAz * kPi / 180, aE = endAz * kPi / 180;
+    std::vector<double> obs, weight;
+    for (int i = 0; i < n; ++i) {
+        const double d = o.distances[std::size_t(i)];
+        obs.push_back(d);
+        weight.push_back(std::pow(1000.0 / (sdConstant + sdPpm * d * 1e-3), 2));
+    }
+    for (int i = 0; i <= n; ++i) {
+        obs.push_back(DMSToDEG(o.angles[std::size_t(i)]) * kPi / 180);
+        weight.push_back(std::pow(rho / sdAngle, 2));
+    }
+    Independent r;
+    r.x = truth.x;
+    r.y = truth.y;
+    auto az = [](double dx, double dy) { return std::atan2(dx, dy); };
+    // Computed minus observed, angles brought into (-pi, pi].
+    auto misfit = [&](const std::vector<double>& x, const std::vector<double>& y) {
+        std::vector<double> f(static_cast<std::size_t>(m));
+        for (int i = 0; i < n; ++i) {
+            const std::size_t s = std::size_t(i);
+            f[s] = std::hypot(x[s + 1] - x[s], y[s + 1] - y[s]) - obs[s];
+        }
+        for (int i = 0; i <= n; ++i) {
+            const std::size_t s = std::size_t(i);
+            const double forward = i == n ? aE : az(x[s + 1] - x[s], y[s + 1] - y[s]);
+            const double backward = i == 0 ? a0 : az(x[s - 1] - x[s], y[s - 1] - y[s]);
+            f[std::size_t(n + i)] =
+                std::remainder(forward - backward - obs[std::size_t(n + i)], 2 * kPi);
+        }
+        return f;
+    };
+    std::vector<double> N;
+    for (int pass = 0; pass < 20; ++pass) {
+        const std::vector<double> f = misfit(r.x, r.y);
+        std::vector<double> J(std::size_t(m * u));
+        for (int c = 0; c < u; ++c) {
+            std::vector<double> xp = r.x, yp = r.y, xm = r.x, ym = r.y;
+            const std::size_t s = std::size_t(c / 2 + 1);
+            const double h = 1e-3;
+            (c % 2 ? yp : xp)[s] += h;
+            (c % 2 ? ym : xm)[s] -= h;
+            const std::vector<double> fp = misfit(xp, yp), fm = misfit(xm, ym);
+            for (int k = 0; k < m; ++k)
+                J[std::size_t(k * u + c)] = (fp[std::size_t(k)] - fm[std::size_t(k)]) / (2 * h);
+        }
+        N.assign(std::size_t(u * u), 0.0);
+        std::vector<double> g(std::size_t(u), 0.0);
+        for (int k = 0; k < m; ++k)
+            for (int a = 0; a < u; ++a) {
+                const double wa = weight[std::size_t(k)] * J[std::size_t(k * u + a)];
+                g[std::size_t(a)] -= wa * f[std::size_t(k)];
+                for (int b = 0; b < u; ++b)
+                    N[std::size_t(a * u + b)] += wa * J[std::size_t(k * u + b)];
+            }
+        // Cholesky: N = L L', then L L' step = g.
+        std::vector<double> L(std::size_t(u * u), 0.0);
+        for (int i = 0; i < u; ++i)
+            for (int j = 0; j <= i; ++j) {
+                double sum = N[std::size_t(i * u + j)];
+                for (int k = 0; k < j; ++k)
+                    sum -= L[std::size_t(i * u + k)] * L[std::size_t(j * u + k)];
+                L[std::size_t(i * u + j)] =
+                    i == j ? std::sqrt(sum) : sum / L[std::size_t(j * u + j)];
+            }
+        auto solve = [&](std::vector<double> b) {
+            for (int i = 0; i < u; ++i) {
+                for (int k = 0; k < i; ++k)
+                    b[std::size_t(i)] -= L[std::size_t(i * u + k)] * b[std::size_t(k)];
+                b[std::size_t(i)] /= L[std::size_t(i * u + i)];
+            }
+            for (int i = u - 1; i >= 0; --i) {
+                for (int k = i + 1; k < u; ++k)
+                    b[std::size_t(i)] -= L[std::size_t(k * u + i)] * b[std::size_t(k)];
+                b[std::size_t(i)] /= L[std::size_t(i * u + i)];
+            }
+            return b;
+        };
+        const std::vector<double> step = solve(g);
+        double largest = 0;
+        for (int c = 0; c < u; ++c) {
+            (c % 2 ? r.y : r.x)[std::size_t(c / 2 + 1)] += step[std::size_t(c)];
+            largest = std::max(largest, std::fabs(step[std::size_t(c)]));
+        }
+        r.cofactors.clear();
+        for (int c = 0; c < u; ++c) {
+            std::vector<double> e(std::size_t(u), 0.0);
+            e[std::size_t(c)] = 1.0;
+            r.cofactors.push_back(solve(e)[std::size_t(c)]);
+        }
+        if (largest < 1e-10)
+            break;
+    }
+    r.residuals = misfit(r.x, r.y);
+    double sum = 0;
+    for (int k = 0; k < m; ++k)
+        sum += weight[std::size_t(k)] * r.residuals[std::size_t(k)] * r.residuals[std::size_t(k)];
+    r.sigma0 = std::sqrt(sum / (m - u));
+    return r;
+}
+
+// Noisy observations with unequal weights (distances of 40 to 250 m at
+// 3 mm + 5 ppm, angles at 4"): the adjustment equals the one written apart
+// in its stations, residuals, sigma0 and cofactors.
+TEST(Traverse, NoisyTraversesEqualAnIndependentAdjustment)
+{
+    std::mt19937_64 rng(47);
+    std::uniform_real_distribution<double> az(0, 360);
+    std::normal_distribution<double> unit(0.0, 1.0);
+    const double sdConstant = 3, sdPpm = 5, sdAngle = 4;
+    for (int k = 0; k < 12; ++k) {
+        SCOPED_TRACE(testing::Message() << "traverse " << k);
+        const int legs = 2 + k % 7;
+        const Built b = randomStations(rng, legs, false);
+        const double startAz = az(rng), endAz = az(rng);
+        Observed o = observe(b.x, b.y, startAz, &endAz);
+        for (double& d : o.distances)
+            d += unit(rng) * (sdConstant + sdPpm * d * 1e-3) * 1e-3;
+        for (double& a : o.angles)
+            a = packed(DMSToDEG(a) + unit(rng) * sdAngle / 3600);
+        const Adjusted a = adjust(b, startAz, endAz, o, sdConstant, sdPpm, sdAngle);
+        ASSERT_EQ(a.result, 1);
+        const Independent r =
+            independentAdjustment(b, startAz, endAz, o, sdConstant, sdPpm, sdAngle);
+        for (int j = 0; j + 1 < legs; ++j) {
+            EXPECT_NEAR(a.xs[std::size_t(j)], r.x[std::size_t(j + 1)], 1e-6) << j;
+            EXPECT_NEAR(a.ys[std::size_t(j)], r.y[std::size_t(j + 1)], 1e-6) << j;
+        }
+        for (int i = 0; i < legs; ++i)
+            EXPECT_NEAR(a.residuals[std::size_t(i)], r.residuals[std::size_t(i)], 1e-7)
+                << "distance " << i;
+        for (int i = legs; i <= 2 * legs; ++i)
+            EXPECT_NEAR(a.residuals[std::size_t(i)], r.residuals[std::size_t(i)], 1e-9)
+                << "angle " << i - legs;
+        // The library weighs angles with 4.25451e10 for the square of the
+        // seconds in a radian (4.2545166e10): 2e-6 of their weight.
+        EXPECT_NEAR(a.sigma0, r.sigma0, 1e-5 * r.sigma0);
+        for (std::size_t c = 0; c < r.cofactors.size(); ++c)
+            EXPECT_NEAR(a.cofactors[c], r.cofactors[c], 1e-5 * r.cofactors[c]) << c;
+    }
 }
 
 } // namespace

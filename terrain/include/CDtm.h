@@ -345,8 +345,9 @@ public:
     // boundary is never deleted. The number deleted.
     int deleteTriangles(ZcDbCurve* boundary, bool record, bool outside);
     // Deletes the triangles holding p1 and p2 and every live triangle the
-    // segment p1-p2 crosses. The number deleted (0 for points outside the
-    // model whose segment meets nothing).
+    // segment p1-p2 crosses (a segment along a side meets the triangles of
+    // that side only). The number deleted (0 for points outside the model
+    // whose segment meets nothing).
     int deleteTriangles(const double p1[2], const double p2[2], bool record);
     // Appends to out (not cleared) the triangles the segment p1-p2 crosses,
     // each once, in the order the segment meets them; their number.

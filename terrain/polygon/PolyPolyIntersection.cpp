@@ -3,7 +3,9 @@
 //
 // The tracing expects counter-clockwise polygons; a curve's turning comes
 // from the host's own area of the curve, so a curve that encloses nothing
-// has no turning and is refused rather than guessed.
+// has no turning and is refused rather than guessed. A curve's arcs are
+// followed within a millimetre: their chords would cut off the area
+// between them and the arcs.
 #include "PolygonFunctions.h"
 
 #include <algorithm>
@@ -11,11 +13,12 @@
 #include <vector>
 
 #include "CatchReport.h"
+#include "DtmPrivate.h"
 #include "SiteUtil.h"
 
 namespace {
 
-// The curve's vertices as a counter-clockwise polygon; false when the
+// The curve's outline as a counter-clockwise polygon; false when the
 // curve cannot be read or has no turning.
 bool readPolygon(const ZcDbCurve* curve, std::vector<ZcGePoint3d>& polygon)
 {
@@ -27,10 +30,8 @@ bool readPolygon(const ZcDbCurve* curve, std::vector<ZcGePoint3d>& polygon)
     bool ccw = false;
     if (SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
         return false;
-    polygon.clear();
-    polygon.reserve(vertices.size());
-    for (const TPolyVertex& v : vertices)
-        polygon.emplace_back(v.x, v.y, v.z);
+    polygon = dtm::flattenArcs(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
+                               dtm::kBoundarySagitta);
     if (!ccw)
         std::reverse(polygon.begin(), polygon.end());
     return true;

@@ -1,10 +1,13 @@
 // BandsAndVolumesTest.cpp - the band cutter and its areas, the walk over
 // the triangles inside a boundary, cut and fill against a level, surface
 // areas and profiles, on small models with exact answers.
+#include <array>
 #include <cmath>
 #include <map>
 #include <random>
 
+#include "DtmPrivate.h"
+#include "PolygonFunctions.h"
 #include "TerrainTestSupport.h"
 #include "TriangleWalk.h"
 #include "ZcDbEntities.h"
@@ -239,6 +242,19 @@ protected:
         opened.push_back(c);
         return c;
     }
+    // A polyline of vertices (x, y, bulge), opened for read as a curve.
+    ZcDbCurve* bulged(const std::vector<std::array<double, 3>>& vs, bool closed)
+    {
+        auto* pl = new ZcDbPolyline();
+        for (unsigned i = 0; i < vs.size(); ++i)
+            pl->addVertexAt(i, ZcGePoint2d(vs[i][0], vs[i][1]), vs[i][2]);
+        pl->setClosed(closed);
+        add(pl);
+        ZcDbCurve* c = nullptr;
+        EXPECT_EQ(zcdbOpenObject(c, pl->objectId(), ZcDb::kForRead), Zcad::eOk);
+        opened.push_back(c);
+        return c;
+    }
     void TearDown() override
     {
         for (ZcDbCurve* c : opened)
@@ -294,6 +310,133 @@ TEST_F(ModelMeasureTest, WalkHandsOverCounterClockwiseTrianglesOnTheTerrainOnce)
     ASSERT_EQ(dtm::walkTriangles(model, nullptr, nullptr, [&](const ZcGePoint3d*) { ++visited; }),
               0);
     EXPECT_EQ(visited, model.getNOfTri() - 1);
+}
+
+TEST(BoundaryArcTest, ChordsStayWithinAMillimetreOfTheArc)
+{
+    // Arcs given by centre, radius, start and sweep (counter-clockwise
+    // positive); the outline runs along each on the circle, in order, and
+    // no chord lies farther than 1 mm from it.
+    struct Row {
+        const char* name;
+        double cx, cy, r, start, sweep;
+        std::size_t points; // 0: at least two
+    };
+    const Row rows[] = {
+        {"a quarter of 10 m", 5, 5, 10, 0.3, M_PI / 2, 0},
+        {"a half of 50 m, clockwise", 201234.5, 451987.25, 50, 1.0, -M_PI, 0},
+        {"a shallow arc of 2 km", 0, 0, 2000, 1.2, 0.25, 0},
+        {"most of a circle of 0.5 m", -3, 4, 0.5, -2.0, 1.9 * M_PI, 0},
+        {"an arc within 1 mm of its chord", 0, 0, 1e6, 0.0, 4e-5, 2},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const double end = r.start + r.sweep;
+        const TPolyVertex a(r.cx + r.r * std::cos(r.start), r.cy + r.r * std::sin(r.start), 7.0,
+                            std::tan(r.sweep / 4));
+        const TPolyVertex b(r.cx + r.r * std::cos(end), r.cy + r.r * std::sin(end), 7.0);
+        const std::vector<ZcGePoint3d> out = dtm::flattenArcs({a, b}, false, dtm::kBoundarySagitta);
+        if (r.points) {
+            EXPECT_EQ(out.size(), r.points);
+        }
+        ASSERT_GE(out.size(), 2u);
+        EXPECT_EQ(out.front(), ZcGePoint3d(a.x, a.y, a.z));
+        EXPECT_EQ(out.back(), ZcGePoint3d(b.x, b.y, b.z));
+        double previous = 0;
+        for (std::size_t i = 0; i + 1 < out.size(); ++i) {
+            const ZcGePoint3d& p = out[i];
+            EXPECT_NEAR(std::hypot(p.x - r.cx, p.y - r.cy), r.r, 1e-9 * std::max(1.0, r.r)) << i;
+            // How far along the sweep, in its own direction.
+            double along = std::atan2(p.y - r.cy, p.x - r.cx) - r.start;
+            along = std::remainder(along * (r.sweep < 0 ? -1 : 1), 2 * M_PI);
+            if (along < -1e-12)
+                along += 2 * M_PI;
+            EXPECT_GE(along, previous - 1e-12) << i;
+            previous = along;
+            const double mx = (p.x + out[i + 1].x) / 2, my = (p.y + out[i + 1].y) / 2;
+            EXPECT_LE(r.r - std::hypot(mx - r.cx, my - r.cy), dtm::kBoundarySagitta + 1e-9) << i;
+        }
+    }
+}
+
+TEST_F(ModelMeasureTest, BoundaryArcsAreFollowed)
+{
+    // A plane over 0 .. 300 each way. Each boundary is measured by the
+    // surface area, the volume against a level below the plane, the band
+    // driver and the intersection with a square round the model; all give
+    // its plan area in closed form, less what the chords that follow its
+    // arcs within a millimetre leave out (under the sagitta times the
+    // arcs' length; the chords of the vertices alone would be thousands of
+    // square metres off).
+    planeModel(31, 10.0);
+    const double half = M_PI * 50 * 50 / 2;
+    struct Row {
+        const char* name;
+        std::vector<std::array<double, 3>> vertices; // x, y, bulge
+        bool closed;
+        double area, arcLength;
+    };
+    const Row rows[] = {
+        {"a rectangle with a side bulged out",
+         {{50, 50, 0}, {250, 50, 1}, {250, 150, 0}, {50, 150, 0}},
+         true,
+         20000 + half,
+         M_PI * 50},
+        {"the same drawn clockwise",
+         {{50, 150, 0}, {250, 150, -1}, {250, 50, 0}, {50, 50, 0}},
+         true,
+         20000 + half,
+         M_PI * 50},
+        {"a rectangle with a side bulged in",
+         {{50, 50, 0}, {250, 50, -1}, {250, 150, 0}, {50, 150, 0}},
+         true,
+         20000 - half,
+         M_PI * 50},
+        {"a circle of two half circles",
+         {{110, 150, 1}, {190, 150, 1}},
+         true,
+         M_PI * 1600,
+         2 * M_PI * 40},
+        {"an open arc closed by its chord",
+         {{100, 200, 1}, {200, 200, 0}},
+         false,
+         M_PI * 2500 / 2,
+         M_PI * 50},
+    };
+    ZcDbCurve* round = boundary({{-1, -1}, {301, -1}, {301, 301}, {-1, 301}});
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ZcDbCurve* curve = bulged(r.vertices, r.closed);
+        const double tolerance = dtm::kBoundarySagitta * r.arcLength;
+        double surface = 0, plan = 0;
+        ASSERT_TRUE(model.SurfaceArea(surface, plan, curve));
+        EXPECT_NEAR(plan, r.area, tolerance) << "surface area";
+        double cut = 0, fill = 0, cutArea = 0, fillArea = 0;
+        ASSERT_EQ(model.calcTriVolume(-100, cut, fill, cutArea, fillArea, nullptr, nullptr, curve),
+                  0);
+        EXPECT_NEAR(cutArea, r.area, tolerance) << "volume";
+        EXPECT_EQ(fillArea, 0.0);
+        const double bounds[2] = {-100, 1000};
+        double total = 0, band = 0;
+        ZcGePoint3d lowest, highest;
+        ASSERT_EQ(model.hatchTriangles(bounds, 2, L"BANDS", nullptr, &total, &band, lowest, highest,
+                                       false, false, curve, nullptr, nullptr),
+                  0);
+        EXPECT_NEAR(total, r.area, tolerance) << "bands";
+        EXPECT_NEAR(band, total, 1e-6);
+        double area = 0;
+        bool crossed = false;
+        int count = 0;
+        int* counts = nullptr;
+        double *xs = nullptr, *ys = nullptr, *zs = nullptr;
+        EXPECT_EQ(PolyPolyIntersection(curve, round, area, crossed, count, counts, xs, ys, zs),
+                  kPolygonsOverlap);
+        EXPECT_NEAR(area, r.area, tolerance) << "intersection";
+        zcdbFree(counts);
+        zcdbFree(xs);
+        zcdbFree(ys);
+        zcdbFree(zs);
+    }
 }
 
 TEST_F(ModelMeasureTest, BoundaryThatEnclosesNoAreaIsRefused)
@@ -478,6 +621,87 @@ TEST_F(ModelMeasureTest, BandPiecesBecomeHatchesAndFacesOfTheirClassColour)
     EXPECT_EQ(hatches, (std::map<int, int>{{30, 1}, {40, 1}, {50, 1}}));
     EXPECT_EQ(faces, (std::map<int, int>{{30, 1}, {40, 2}, {50, 1}}));
     EXPECT_NEAR(areas[0] + areas[1] + areas[2], 50.0, 1e-12);
+}
+
+TEST_F(ModelMeasureTest, BandAreasOnSurveyCoordinatesAddUpToTheTotal)
+{
+    // A plane over a 120 x 80 m rectangle surveyed on a jittered 2 m grid
+    // (the outline exact), placed at local, national-grid and UTM-K
+    // coordinates. Its bands are strips across the rectangle: class i is
+    // the part of the rectangle between two levels, computed here about
+    // the rectangle's corner by clipping it; the classes add up to the
+    // total wherever the site lies.
+    struct Row {
+        const char* name;
+        double x0, y0;
+    };
+    const Row rows[] = {
+        {"local", 0, 0},
+        {"national grid", 201234.567, 451987.654},
+        {"UTM-K", 987654.321, 1987654.123},
+    };
+    constexpr double kW = 120, kH = 80, kU = 0.13, kV = 0.07, kZ0 = 50;
+    const std::vector<double> bounds = {50, 55, 60, 65, 70, 75}; // the plane spans 50 .. 71.2
+    const int classes = int(bounds.size()) - 1;
+    // The area of the rectangle where the plane lies at or below level.
+    auto below = [&](double level) {
+        const double corners[4][2] = {{0, 0}, {kW, 0}, {kW, kH}, {0, kH}};
+        std::vector<std::pair<double, double>> kept;
+        for (int k = 0; k < 4; ++k) {
+            const double *p = corners[k], *q = corners[(k + 1) % 4];
+            const double hp = kZ0 + kU * p[0] + kV * p[1] - level;
+            const double hq = kZ0 + kU * q[0] + kV * q[1] - level;
+            if (hp <= 0)
+                kept.emplace_back(p[0], p[1]);
+            if ((hp < 0) != (hq < 0) && hp != 0 && hq != 0) {
+                const double t = hp / (hp - hq);
+                kept.emplace_back(p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1]));
+            }
+        }
+        double twice = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            const auto& [x1, y1] = kept[i];
+            const auto& [x2, y2] = kept[(i + 1) % kept.size()];
+            twice += x1 * y2 - x2 * y1;
+        }
+        return std::fabs(twice) / 2;
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<DtmPoint> pts;
+        for (int i = 0; i <= 60; ++i)
+            for (int j = 0; j <= 40; ++j) {
+                const bool inner = i > 0 && i < 60 && j > 0 && j < 40;
+                const double u = 2.0 * i + (inner ? 0.6 * std::sin(7.1 * i + 3.3 * j) : 0.0);
+                const double v = 2.0 * j + (inner ? 0.6 * std::cos(5.7 * i - 2.9 * j) : 0.0);
+                pts.push_back(pt(r.x0 + u, r.y0 + v, kZ0 + kU * u + kV * v));
+            }
+        CDtm site;
+        site.setPointList(pts);
+        ASSERT_EQ(site.Tin(), 1);
+        SetQVDtm(&site);
+        std::vector<double> areas(classes, 0.0), surfaces(classes, 0.0);
+        double total = 0, totalSurface = 0;
+        ZcGePoint3d lowest, highest;
+        ASSERT_EQ(site.hatchTriangles(bounds.data(), int(bounds.size()), L"BANDS", nullptr, &total,
+                                      areas.data(), lowest, highest, false, false, nullptr,
+                                      &totalSurface, surfaces.data()),
+                  0);
+        EXPECT_NEAR(total, kW * kH, 1e-6);
+        double sum = 0, sumSurface = 0;
+        const double secant = std::sqrt(1 + kU * kU + kV * kV);
+        for (int i = 0; i < classes; ++i) {
+            const double lo = i == 0 ? 0.0 : below(bounds[i]);
+            const double hi = i == classes - 1 ? kW * kH : below(bounds[i + 1]);
+            EXPECT_NEAR(areas[i], hi - lo, 1e-6) << "class " << i;
+            EXPECT_NEAR(surfaces[i], (hi - lo) * secant, 1e-6) << "class " << i;
+            sum += areas[i];
+            sumSurface += surfaces[i];
+        }
+        EXPECT_NEAR(sum, total, 1e-6);
+        EXPECT_NEAR(sumSurface, totalSurface, 1e-6);
+        SetQVDtm(nullptr);
+    }
 }
 
 TEST_F(ModelMeasureTest, ProfileFillingPointsDivideEachGapEvenly)

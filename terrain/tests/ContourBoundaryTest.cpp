@@ -102,6 +102,31 @@ TEST_F(ContourBoundaryTest, OmitCutsTheInsideOut)
     }
 }
 
+TEST_F(ContourBoundaryTest, OmitFollowsTheBoundarysArcs)
+{
+    // The square's right side bulged out to a half circle about (75, 50)
+    // of radius 25: the lines x = 80 and 90 lie outside the square's
+    // corners but cross the half circle, and lose their chords through it.
+    drawLines();
+    auto* pl = new ZcDbPolyline();
+    const double bulges[4] = {0.0, 1.0, 0.0, 0.0};
+    const ZcGePoint2d corners[4] = {{25, 25}, {75, 25}, {75, 75}, {25, 75}};
+    for (unsigned i = 0; i < 4; ++i)
+        pl->addVertexAt(i, corners[i], bulges[i]);
+    pl->setClosed(true);
+    add(pl);
+    model.omitBnd(pl->objectId());
+    const double inArc = 2 * std::sqrt(25.0 * 25 - 5.0 * 5) + 2 * std::sqrt(25.0 * 25 - 15.0 * 15);
+    EXPECT_NEAR(total(), 9 * 100.0 - 5 * 50.0 - inArc, 1e-6);
+    for (const Polyline& p : contours())
+        for (std::size_t i = 1; i < p.vertices.size(); ++i) {
+            const double mx = (p.vertices[i - 1].x + p.vertices[i].x) / 2;
+            const double my = (p.vertices[i - 1].y + p.vertices[i].y) / 2;
+            EXPECT_GE(std::hypot(std::max(mx - 75.0, 0.0), my - 50.0), 25.0 - 1e-6)
+                << mx << "," << my;
+        }
+}
+
 TEST_F(ContourBoundaryTest, ContoursWhollyOnOneSide)
 {
     const ZcDbObjectId b = square(0.0, 0.0, 100.0, 100.0);

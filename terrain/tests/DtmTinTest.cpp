@@ -3,6 +3,7 @@
 // of a small site, crossings of break lines turned into survey points, the
 // stored deletions and point-pair break lines re-applied by the published
 // model only, and the failures of a build.
+#include <array>
 #include <cmath>
 
 #include "COpenObject.h"
@@ -150,6 +151,79 @@ TEST_F(TinTest, CrossingOfBreakLinesBecomesASurveyPoint)
     EXPECT_FALSE(entityLives(stein[0].handle));
     EXPECT_EQ(site->GetNOfPts(), 37);
     EXPECT_EQ(triangleSet(model), first);
+}
+
+TEST_F(TinTest, CrossingTakesTheMeanOfTheBreakLinesThroughIt)
+{
+    // Break lines A-C and B-D cross once; E lies beside them. The crossing
+    // takes the elevation of each line there, interpolated along it, and
+    // their mean; lines apart there by more than a tenth of the contour
+    // interval (1 m) are told with both elevations.
+    using Xyz = std::array<double, 3>;
+    struct Row {
+        const char* name;
+        std::array<Xyz, 4> abcd;
+        bool pointPairs; // else survey break lines
+        double x, y, z;
+        const wchar_t* said; // null: nothing said
+    };
+    const std::array<Xyz, 4> square = {{{0, 0, 10}, {100, 0, 20}, {100, 100, 30}, {0, 100, 40}}};
+    const wchar_t* squareSaid =
+        L"\n브레이크라인 교차점 (50.000,50.000)의 표고가 서로 다릅니다: 20.000, 30.000 (평균 "
+        L"25.000 적용)";
+    const Row rows[] = {
+        {"point pairs of a square: 20 and 30 at the middle", square, true, 50, 50, 25, squareSaid},
+        {"survey break lines of the same square", square, false, 50, 50, 25, squareSaid},
+        // A-C gives 30 at 0.4 of its length, B-D 30.05 at its middle.
+        {"a kite whose lines agree within the tenth",
+         {{{0, 0, 10}, {80, 0, 20}, {100, 100, 60}, {0, 80, 40.1}}},
+         false,
+         40,
+         40,
+         30.025,
+         nullptr},
+        {"the kite with D at 41: 30 and 30.5",
+         {{{0, 0, 10}, {80, 0, 20}, {100, 100, 60}, {0, 80, 41}}},
+         true,
+         40,
+         40,
+         30.25,
+         L"\n브레이크라인 교차점 (40.000,40.000)의 표고가 서로 다릅니다: 30.000, 30.500 (평균 "
+         L"30.250 적용)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        site->closeNez();
+        handles.clear();
+        for (const Xyz& p : r.abcd)
+            handles.push_back(addPoint(p[0], p[1], p[2]));
+        handles.push_back(addPoint(-20, 50, 25));
+        const std::size_t before = transcript().size();
+        CDtm m;
+        if (r.pointPairs) {
+            m.packSteinerPoints();
+            m.setPointList(site->pointHandles);
+            ASSERT_TRUE(m.AddPtBrkline(handles[0].c_str(), handles[2].c_str()));
+            ASSERT_TRUE(m.AddPtBrkline(handles[1].c_str(), handles[3].c_str()));
+            ASSERT_EQ(m.Tin(), 1);
+        } else {
+            ASSERT_EQ(triangulate(m, {addBreakLine(handles[0], handles[2]),
+                                      addBreakLine(handles[1], handles[3])}),
+                      1);
+        }
+        const std::vector<SurvPoint> stein = pointsWithCode(L"Stein");
+        ASSERT_EQ(stein.size(), 1u);
+        EXPECT_NEAR(stein[0].x, r.x, 1e-9);
+        EXPECT_NEAR(stein[0].y, r.y, 1e-9);
+        EXPECT_NEAR(stein[0].z, r.z, 1e-9);
+        EXPECT_NEAR(m.points.back().z, r.z, 1e-9);
+        EXPECT_NEAR(m.getElevTE(r.x, r.y, 0), r.z, 1e-9);
+        const std::wstring told = transcript().substr(before);
+        if (r.said)
+            EXPECT_NE(told.find(r.said), std::wstring::npos) << told;
+        else
+            EXPECT_EQ(told.find(L"표고가 서로 다릅니다"), std::wstring::npos) << told;
+    }
 }
 
 TEST_F(TinTest, ACrossingPointThatCannotBeMadeAbandonsTheBuild)

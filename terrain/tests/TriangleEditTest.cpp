@@ -187,6 +187,57 @@ TEST_F(TriangleEditTest, SegmentsDeleteTheTrianglesTheyMeet)
     }
 }
 
+TEST_F(TriangleEditTest, APickAlongARowOfSidesTakesOnlyTheTrianglesOfItsSide)
+{
+    // A 10 m grid from 0 to 50 each way, published so that the deletions
+    // are recorded and re-applied. A pick lying on a grid line within one
+    // side meets the triangles of that side (two inside, one on the
+    // outline) and nothing further along the line; off the line, across
+    // the diagonal of a square, it meets the square's two halves.
+    struct Row {
+        const char* name;
+        double p1[2], p2[2];
+        int deleted;
+    };
+    const Row rows[] = {
+        {"on y = 20 within one side", {12, 20}, {18, 20}, 2},
+        {"on x = 30 within one side", {30, 32}, {30, 38}, 2},
+        {"on the outline y = 0", {12, 0}, {18, 0}, 1},
+        {"across a square's diagonal", {11, 22}, {19, 28}, 2},
+    };
+    SetQVDtm(&model);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        model.removeTriDelList(db());
+        std::vector<DtmPoint> grid;
+        for (int i = 0; i <= 5; ++i)
+            for (int j = 0; j <= 5; ++j)
+                grid.push_back(pt(10.0 * i, 10.0 * j, i + j));
+        model.setPointList(grid);
+        ASSERT_EQ(model.Tin(), 1);
+        ASSERT_EQ(model.getNOfTri(), 50);
+        EXPECT_EQ(model.deleteTriangles(row.p1, row.p2, true), row.deleted);
+        EXPECT_EQ(deletedCount(model), row.deleted);
+        // Each one holds the pick's middle, in it or on its side.
+        const double mx = (row.p1[0] + row.p2[0]) / 2, my = (row.p1[1] + row.p2[1]) / 2;
+        for (int t = 0; t < model.getNOfTri(); ++t) {
+            if (!model.isTriDeleted(t))
+                continue;
+            ZcGePoint3d a, b, c;
+            ASSERT_EQ(model.getTriCoords(t, a, b, c), 0);
+            const double s[3] = {CDtm::triArea(a.x, a.y, b.x, b.y, mx, my),
+                                 CDtm::triArea(b.x, b.y, c.x, c.y, mx, my),
+                                 CDtm::triArea(c.x, c.y, a.x, a.y, mx, my)};
+            EXPECT_TRUE(s[0] >= 0 && s[1] >= 0 && s[2] >= 0) << t;
+        }
+        // The list in the drawing holds these and no more.
+        EXPECT_EQ(recorded().size(), static_cast<std::size_t>(row.deleted));
+        model.setPointList(grid);
+        ASSERT_EQ(model.Tin(), 1);
+        EXPECT_EQ(deletedCount(model), row.deleted);
+    }
+}
+
 TEST_F(TriangleEditTest, BoundaryDeletesInsideOrOutsideAndSparesCentroidsOnIt)
 {
     // The left triangle's centroid is (5, 8/3): a boundary whose right side

@@ -225,9 +225,12 @@ public:
     // Reads one section file. kind 0 first empties every ground line, 1
     // every design line, -1 keeps everything; point lines go to the ground
     // (kinds -1, 0) or design (1) lines, and with -1 a station line's design
-    // pairs to the design line; kinds 2 to 4 make only stations. 1 when read
-    // to the end; 0 when the file has no header, and 0 after "\nFile Open
-    // Error." when it cannot be opened (the set unchanged in both cases).
+    // pairs to the design line; kinds 2 to 4 make only stations. Lines are
+    // read whatever their length; a line whose values are no numbers, and a
+    // point line under no readable station, is named on the command line
+    // with its line and passed over. 1 when read to the end; 0 when the file
+    // has no header, and 0 after "\nFile Open Error." when it cannot be
+    // opened (the set unchanged in both cases).
     int ReadESC(int kind, const wchar_t* path);
     // Reads a file (kind -1) and prepares the set with the table definition
     // at tblPath (null: keep TblPath). -1 when the set then has no station,
@@ -251,10 +254,13 @@ public:
     // the station's box; its centre mark too when DrawCl is set.
     void DrawXLine(int kind, int i, double x0, double y0, double offBase, double zBase, int draw);
     // Lays out every station of at least one 2-point line on a square-ish
-    // grid of cells. 1, or 0 when an exception stopped it.
+    // grid of cells. 1, or 0 when an exception stopped it or when the layout
+    // does not lie in the plane (offsets or elevations near the limit of a
+    // double), said on the command line.
     int GroupingTiny();
     // Draws every laid-out station shifted by the sheet point (two doubles).
-    // 1, or 0 when an exception stopped it.
+    // 1, or 0 when an exception stopped it or, with a message and nothing
+    // drawn, when the layout shifted there does not lie in the plane.
     int drawXSectTiny(const double* sheetPoint);
 
     // The values of station i's table record, by calculation code of the

@@ -114,8 +114,12 @@ public:
     // area, placed by its horizontal alignment, a quarter of the cell's
     // height high, one record a line of text. The table's items become the
     // built-in ones. Moves the selection and puts the cursor back on the
-    // block's first cell. Returns 1; an empty block clears the table's
-    // lines and texts.
+    // block's first cell. Rows and columns past the last ones the sheet
+    // uses are not read (they add nothing), and the status bar's meter shows
+    // the reading. Returns 1; an empty block clears the table's lines and
+    // texts. Returns 0, the table as it was, when ESC stops the reading or
+    // when the block to read has more than 262,144 cells (said on the
+    // command line).
     int GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl& table);
     // Writes the cells (a table rebuilt from a drawing: indices from 0) to
     // the current sheet, index 0 at the offsets: every cell framed, the
@@ -127,7 +131,9 @@ public:
 
     // ---- Cells, selection and addresses.
     // Everything a table reader needs of one cell: border weights (0 where
-    // the edge has no continuous line), alignments, size in points and text.
+    // the edge has no continuous line), alignments, size in points and text
+    // (a number as the spreadsheet shows it under the cell's number format;
+    // under a date, time or fraction format, or none, the number's own text).
     long GetCellInfo(int row, int column, int& leftBorder, int& rightBorder, int& topBorder,
                      int& bottomBorder, int& hAlign, int& vAlign, double& width, double& height,
                      CString& text);
@@ -161,6 +167,9 @@ private:
     // failure), recording each step.
     void currentRange(const wchar_t* address, IDispatch** range);
     void releaseAll();
+    // The last row and column of the active sheet that hold anything
+    // (its used range); false when the application does not tell.
+    bool usedEnd(int* lastRow, int* lastColumn);
 
     int mApartmentEntries = 0; // CoInitialize calls to take back
 };

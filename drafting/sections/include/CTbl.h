@@ -142,16 +142,20 @@ public:
     // CalcName; items, Align, scales and the zero setting are kept.
     void SetTableInfo();
 
-    // The table definition file (8-bit text in the ANSI code page). Read:
-    // 1, or 0 with the table unchanged when the file is missing, is not a
-    // table definition file or is malformed (each with a message on the
-    // command line). Write: 1, or 0 when the file cannot be created or the
+    // The table definition file (8-bit text in the ANSI code page, read also
+    // as UTF-8 when it is, with or without the byte-order mark). Read: 1, or
+    // 0 with the table unchanged when the file is missing, is not a table
+    // definition file or is malformed: a field that is not a plain decimal
+    // number (nan, inf, 1e999, "1x"), a record cut short, a line that is not
+    // text (each with a message on the command line, naming the line).
+    // Write: 1, or 0 when the file cannot be created or the
     // table holds a style name with a comma, which the format cannot carry.
     int ReadTableInfo(const wchar_t* path);
     int WriteTableInfo(const wchar_t* path) const;
     // The area-name file (*.TFG): read from the path in CalcName, written
-    // to path. Read: 1, or 0 with the items unchanged when the file is
-    // missing, is not an area-name file or is malformed. Write: 1, or 0
+    // to path, read as the definition file is. Read: 1, or 0 with the items
+    // unchanged when the file is missing, is not an area-name file or is
+    // malformed (a message names the line). Write: 1, or 0
     // when the file cannot be created or a name holds a comma (a comma ends
     // the name in the file); an existing file is then left as it was.
     int ReadAreaName();

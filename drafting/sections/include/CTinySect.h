@@ -58,7 +58,10 @@ public:
     // Paths may use \ or /. A file that cannot be opened shows the message
     // box "TSC/ESC File Open Error" and gives 0; a file whose first line
     // after empty and "/" lines is no header "Section data(Surface)" gives 0
-    // silently. Lines longer than 127 bytes are passed over whole.
+    // silently. Lines are read whatever their length. The lines the sheets
+    // cannot read (values that are no numbers, a point line under no
+    // readable station) are named on the command line, with their lines, by
+    // GetStaFromESC, the first reading of a file.
 
     // Rebuilds StaList (sorted) and NStations from FileName; 0 when FileName
     // is empty, else 1 (an unreadable file leaves the list empty).

@@ -11,6 +11,7 @@
 #include "CTbl.h"
 #include "DP4Cell.h"
 
+#include "AppTestSupport.h"
 #include "HostText.h"
 #include "HostWindow.h"
 #include "TempHome.h"
@@ -37,11 +38,6 @@ using Excel = std::unique_ptr<CMSExcel, ExcelDeleter>;
 std::wstring w(const std::string& s)
 {
     return hostBytesToWideLossy(65001, s);
-}
-
-std::string narrow(const CString& s)
-{
-    return hostWideToBytesLossy(65001, s.str());
 }
 
 class MSExcel : public TempHome {
@@ -259,18 +255,43 @@ TEST_F(MSExcel, TheCursorMovesButNeverPastTheFirstRowOrColumn)
 TEST_F(MSExcel, CellInformationHonoursTheNumberFormat)
 {
     Excel x = withBook();
+    // What the spreadsheet shows: each section its own decimals, halves
+    // rounded away from zero on the number's 15 digits (0.125 is 12.5 %,
+    // 1.005 and 2.675 are stored a hair below their halves).
     struct Row {
+        const char* name;
         const wchar_t* format;
         const wchar_t* value;
         const wchar_t* text;
     } rows[] = {
-        {L"0.00", L"3", L"3.00"},      {L"General", L"3", L"3"},         {L"0", L"3", L"3"},
-        {L"0", L"2.6", L"3"},          {L"#,##0.000", L"2.5", L"2.500"}, {L"@", L"007", L"007"},
-        {L"G/표준", L"4.25", L"4.25"}, {L"0.00", L"측점", L"측점"},
+        {"decimals", L"0.00", L"3", L"3.00"},
+        {"general", L"General", L"3", L"3"},
+        {"no decimals", L"0", L"3", L"3"},
+        {"rounded", L"0", L"2.6", L"3"},
+        {"grouped", L"#,##0.000", L"2.5", L"2.500"},
+        {"text format", L"@", L"007", L"007"},
+        {"general in Korean", L"G/표준", L"4.25", L"4.25"},
+        {"a text under a number format", L"0.00", L"측점", L"측점"},
+        {"positive section", L"#,##0.00;[Red](#,##0.00)", L"1234.5", L"1,234.50"},
+        {"negative section", L"#,##0.00;[Red](#,##0.00)", L"-1234.5", L"(1,234.50)"},
+        {"each section its decimals", L"0.00;(0.0)", L"-2.25", L"(2.3)"},
+        {"zero section", L"0.0;-0.0;\"없음\"", L"0", L"없음"},
+        {"percent half away from zero", L"0%", L"0.125", L"13%"},
+        {"percent of a binary half", L"0%", L"0.145", L"15%"},
+        {"percent with decimals", L"0.0%", L"0.0125", L"1.3%"},
+        {"decimal half", L"0.00", L"1.005", L"1.01"},
+        {"another decimal half", L"0.00", L"2.675", L"2.68"},
+        {"negative half", L"0", L"-2.5", L"-3"},
+        {"millions grouped", L"#,##0", L"1234567", L"1,234,567"},
+        {"thousands by a trailing comma", L"0.0,", L"12345", L"12.3"},
+        {"literal sign", L"\"$\"#,##0.00", L"-1234.5", L"-$1,234.50"},
+        {"exponent", L"0.00E+00", L"12345", L"1.23E+04"},
+        {"optional decimals", L"0.0#", L"1.5", L"1.5"},
+        {"a date stays the number", L"yyyy-mm-dd", L"45000", L"45000"},
     };
     int r = 1;
     for (const Row& row : rows) {
-        SCOPED_TRACE(narrow(row.format));
+        SCOPED_TRACE(row.name);
         CString address;
         x->GetRangeStr(r, 1, r, 1, address);
         ASSERT_EQ(x->SetExcelCellFormat(address, row.format), S_OK);
@@ -495,4 +516,69 @@ TEST_F(MSExcel, ATableFromADrawingGoesToTheWorksheetAndComesBack)
     EXPECT_EQ(table.Texts[0]->HMode, 1);
     EXPECT_STREQ(table.Texts[5]->Text, L"다");
     EXPECT_EQ(table.Texts[3]->Y - table.Texts[5]->Y, 2 * 1.5 * table.Texts[3]->Height);
+}
+
+namespace {
+// A new book in a new, hidden application, in a running host whose user
+// interface the test scripts.
+class MSExcelInHost : public HostAppTest {
+protected:
+    void SetUp() override
+    {
+        HostAppTest::SetUp();
+        ASSERT_TRUE(host::registerSpreadsheetApplication());
+        excel.reset(CreateCMSExcel());
+        ASSERT_EQ(excel->NewExcelBook(false), S_OK);
+    }
+    void TearDown() override
+    {
+        excel.reset();
+        host::endRunningObjects();
+        HostAppTest::TearDown();
+    }
+    Excel excel;
+};
+
+std::vector<std::wstring> textsOf(const CTbl& t)
+{
+    std::vector<std::wstring> out;
+    for (const CTblTxt* x : t.Texts)
+        out.push_back(x->Text);
+    return out;
+}
+} // namespace
+
+TEST_F(MSExcelInHost, ATableReadGoesNoFurtherThanTheSheetIsUsedAndStopsAtEsc)
+{
+    CMSExcel* x = excel.get();
+    for (const wchar_t* cell : {L"A1", L"B1", L"A2", L"B2", L"A3", L"B3"})
+        ASSERT_EQ(x->SetExcelBorder(cell, 1), S_OK);
+    ASSERT_EQ(x->SetCellText(1, 1, L"측점"), S_OK);
+    ASSERT_EQ(x->SetCellText(3, 2, L"12.5"), S_OK);
+    CTbl block, columns;
+    ASSERT_EQ(x->GetTbl(1, 1, 3, 2, block), 1);
+    ASSERT_EQ(block.NLines, 7); // four rows of lines across, three down
+
+    // Whole columns read as the block the sheet uses: the same table.
+    ASSERT_EQ(x->GetTbl(1, 1, 1048576, 2, columns), 1);
+    EXPECT_EQ(linesOf(columns), linesOf(block));
+    EXPECT_EQ(textsOf(columns), textsOf(block));
+    EXPECT_TRUE(said(L"[Progress")) << "the meter shows the reading";
+
+    // ESC while the cells are read: the table stays as it was.
+    ui.addAnswer(L"~esc 2");
+    EXPECT_EQ(x->GetTbl(2, 1, 2, 2, columns), 0);
+    EXPECT_EQ(linesOf(columns), linesOf(block));
+    int row = 0, col = 0;
+    x->GetActiveCell(row, col);
+    EXPECT_EQ(row, 2) << "the cursor is back on the block's first cell";
+
+    // A block of a used sheet too large to be a table is refused, not read.
+    ASSERT_EQ(x->SetCellText(300000, 3, L"far"), S_OK);
+    EXPECT_EQ(x->GetTbl(1, 1, 1048576, 3, columns), 0);
+    EXPECT_TRUE(said(L"표가 너무 커서 읽지 않았습니다 (300000행 × 3열)."));
+    EXPECT_EQ(linesOf(columns), linesOf(block));
+    ASSERT_EQ(x->SetCellText(300000, 3, L""), S_OK); // nothing left there
+    ASSERT_EQ(x->GetTbl(1, 1, 1048576, 3, columns), 1);
+    EXPECT_EQ(textsOf(columns), textsOf(block));
 }

@@ -168,6 +168,33 @@ TEST_F(Pole, LabelSteps)
     EXPECT_EQ(labels(), (std::vector<std::wstring>{L" 98.0", L" 98.5", L" 99.0", L" 99.5"}));
 }
 
+// The end label of a decimal step, whose multiples are formed with
+// rounding (3 x 0.1 is 0.30000000000000004), and whole labels beyond the
+// range of int: each row's labels as the values say.
+TEST_F(Pole, LabelsAtTheEndAndBeyondTheRangeOfInt)
+{
+    const struct Row {
+        const char* name;
+        double start, end, step;
+        std::vector<std::wstring> labels;
+    } rows[] = {
+        {"0 to 0.3 by 0.1", 0, 0.3, 0.1, {L" 0.0", L" 0.1", L" 0.2", L" 0.3"}},
+        {"1.7 to 2.3 by 0.2", 1.7, 2.3, 0.2, {L" 1.8", L" 2.0", L" 2.2"}},
+        {"0 to 0.7 by 0.1",
+         0,
+         0.7,
+         0.1,
+         {L" 0.0", L" 0.1", L" 0.2", L" 0.3", L" 0.4", L" 0.5", L" 0.6", L" 0.7"}},
+        {"beyond int", 3e9, 3e9 + 2, 1, {L" 3000000000", L" 3000000001", L" 3000000002"}},
+        {"below int", -3e9 - 1, -3e9, 1, {L" -3000000001", L" -3000000000"}},
+    };
+    for (const Row& r : rows) {
+        vertical(r.start, r.end, r.step);
+        EXPECT_EQ(labels(), r.labels) << r.name;
+        clearDrawing();
+    }
+}
+
 TEST_F(Pole, AHorizontalRodHangsItsTicksAndTurnsItsTexts)
 {
     CPole* rod = CreateCPole(L"ROD", 10, 5, 0, 2, 1.0, 1.0, 0, 0, 2.0, 1.0, 0, 0, 1.0, 1.0,

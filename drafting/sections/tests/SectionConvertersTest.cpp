@@ -20,9 +20,12 @@ protected:
     using Converter = int (*)(const wchar_t*, wchar_t*, std::size_t);
 
     // Converts bytes written as name; the ESC file's bytes, or "result 0".
-    std::string convert(Converter f, const std::string& name, const std::string& bytes)
+    // faults: the input's lines the converter named, as "3 number, 5 ...".
+    std::string convert(Converter f, const std::string& name, const std::string& bytes,
+                        std::string* faults = nullptr)
     {
         const std::wstring in = scratch.write(name, bytes);
+        const std::size_t said = transcript().size();
         wchar_t out[1024] = L"untouched";
         if (f(in.c_str(), out, 1024) != 1) {
             EXPECT_STREQ(out, L"untouched");
@@ -31,7 +34,33 @@ protected:
         std::wstring expected;
         EXPECT_TRUE(sections::escPathFor(in, expected));
         EXPECT_EQ(std::wstring(out), expected);
+        if (faults)
+            *faults = faultsSaid(transcript().substr(said), in);
         return testsupport::readBytes(hostNativePath(out));
+    }
+    // The lines named on the command line for the file, and what of each.
+    static std::string faultsSaid(const std::wstring& said, const std::wstring& path)
+    {
+        static const std::pair<const wchar_t*, const char*> kWords[] = {
+            {L"숫자가 아닌 값이 있어", "number"},
+            {L"뒤따르는 좌표 행이 없어", "no coordinates"},
+            {L"H=, N=, E= 가 한 번씩 있지 않아", "coordinates"},
+            {L"앞에 Chainage 와 Offset 이 없는", "no chainage/offset"},
+            {L"OFF:, Z:, No: 가 차례대로 있지 않아", "incomplete"},
+        };
+        std::string out;
+        const std::wstring lead = path + L" 파일 ";
+        for (std::size_t at = said.find(lead); at != std::wstring::npos;
+             at = said.find(lead, at + 1)) {
+            const std::size_t number = at + lead.size();
+            const std::wstring rest = said.substr(number, said.find(L'\n', number) - number);
+            std::string what = "?";
+            for (const auto& [word, name] : kWords)
+                if (rest.find(word) != std::wstring::npos)
+                    what = name;
+            out += (out.empty() ? "" : ", ") + std::to_string(std::stoi(rest)) + " " + what;
+        }
+        return out;
     }
     static std::string lines(std::initializer_list<const char*> ls)
     {
@@ -47,18 +76,25 @@ TEST_F(SectionConverters, InstrumentExportLinesGiveStationsInOrder)
     struct Case {
         const char* name;
         std::string input, esc;
+        std::string faults = "";
     };
     const Case cases[] = {
         {"a labelled line: Ch: not used, the station up to the -",
          lines({"Ch: 0+020.000 OFF: -5.250 Z: 101.340 No: 20-3"}),
          kHeader + lines({"Station 20.000", "-5.250,101.340"})},
-        {"lines without No:, or with the labels out of order, give no point",
-         lines({"OFF: 1 Z: 2", "Z: 2 OFF: 1 No: 5", "OFF: 1 No: 3 Z: 2"}), kHeader},
+        {"lines without No:, or with the labels out of order, give no point and are named",
+         lines({"OFF: 1 Z: 2", "Z: 2 OFF: 1 No: 5", "OFF: 1 No: 3 Z: 2"}), kHeader,
+         "1 incomplete, 2 number, 3 number"},
         {"labels without blanks", lines({"OFF:1.5Z:100No:7"}),
          kHeader + lines({"Station 7.000", "1.500,100.000"})},
-        {"text around the labels and blanks inside values",
-         lines({"pt 12 OFF: - 2 . 5 Z: 1 0 0 No: 3 -x"}),
+        {"text around the labels, blanks inside values, units after them",
+         lines({"pt 12 OFF: - 2 . 5 m Z: 1 0 0 m No: 3 -x"}),
          kHeader + lines({"Station 3.000", "-2.500,100.000"})},
+        {"values that are no number: never 0, never the digits before the fault",
+         lines({"OFF: abc Z: 1 No: 2", "OFF: 1 Z: 1e999 No: 2", "OFF: 1 Z: 2 No: -3",
+                "OFF: 2x0 Z: 2 No: 2", "OFF: 1 Z: 2 No: 4"}),
+         kHeader + lines({"Station 4.000", "1.000,2.000"}),
+         "1 number, 2 number, 3 number, 4 number"},
         {"stations 40, 20, 20.000004: two, ascending, an empty line between",
          lines({"OFF:1 Z:1 No:40", "OFF:2 Z:2 No:20", "OFF:1 Z:3 No:20.000004"}),
          kHeader + lines({"Station 20.000", "1.000,3.000", "2.000,2.000", "", "Station 40.000",
@@ -79,17 +115,18 @@ TEST_F(SectionConverters, InstrumentExportLinesGiveStationsInOrder)
         {"stations 10.000 and 10.0005 share one station line",
          lines({"OFF:9 Z:1 No:10.0005", "OFF:1 Z:1 No:10.000"}),
          kHeader + lines({"Station 10.000", "1.000,1.000", "9.000,1.000"})},
-        {"a line over 127 bytes is passed over whole, not read in pieces",
-         lines({("OFF:1 Z:1 No:1" + std::string(120, ' ') + "OFF:2 Z:2 No:2").c_str(),
-                "OFF:3 Z:3 No:3"}),
-         kHeader + lines({"Station 3.000", "3.000,3.000"})},
+        {"a line of any length is read whole",
+         lines({("OFF:1 Z:1" + std::string(300, ' ') + "No:1").c_str(), "OFF:3 Z:3 No:3"}),
+         kHeader + lines({"Station 1.000", "1.000,1.000", "", "Station 3.000", "3.000,3.000"})},
         {"a last line without a line end", "OFF:1 Z:2 No:3",
          kHeader + lines({"Station 3.000", "1.000,2.000"})},
         {"no point at all: the header alone", lines({"nothing here"}), kHeader},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(convert(DNXUtil::ASC2ESC, "line.asc", c.input), c.esc);
+        std::string faults;
+        EXPECT_EQ(convert(DNXUtil::ASC2ESC, "line.asc", c.input, &faults), c.esc);
+        EXPECT_EQ(faults, c.faults);
     }
 }
 
@@ -98,6 +135,7 @@ TEST_F(SectionConverters, SurveyLogLinesGiveStationsInOrder)
     struct Case {
         const char* name;
         std::string input, esc;
+        std::string faults = "";
     };
     const std::string point20 = lines({"Chainage: 20.000", "Differences: Strgl Offset= -5.25 m",
                                        "H= 101.340 N= 4512.1 E= 2031.7"});
@@ -113,7 +151,22 @@ TEST_F(SectionConverters, SurveyLogLinesGiveStationsInOrder)
         {"a coordinate line before its offset line loses that point",
          lines({"Chainage:7", "H=1 N=1 E=1", "Differences:StrglOffset=2", "Chainage:8",
                 "Differences:StrglOffset=3", "H=9 N=1 E=1"}),
-         kHeader + lines({"Station 7.000", "2.000,9.000", ""})},
+         kHeader + lines({"Station 8.000", "3.000,9.000", ""}),
+         "1 no coordinates, 2 no chainage/offset, 3 no coordinates"},
+        {"a newer chainage or offset replaces the one waiting for coordinates",
+         lines({"Chainage:10", "Differences:StrglOffset=1", "Differences:StrglOffset=2",
+                "H=5 N=0 E=0", "Chainage:20", "Chainage:30", "Differences:StrglOffset=4",
+                "H=6 N=0 E=0"}),
+         kHeader + lines({"Station 10.000", "2.000,5.000", "Station 30.000", "4.000,6.000", ""}),
+         "2 no coordinates, 5 no coordinates"},
+        {"a chainage or offset that is no number waits for no coordinates",
+         lines({"Chainage:10", "Differences:StrglOffset=1", "H=5 N=0 E=0", "Chainage:1e309",
+                "Differences:StrglOffset=2", "H=6 N=0 E=0", "Chainage:11",
+                "Differences:StrglOffset=abc", "H=7 N=0 E=0", "Chainage:12",
+                "Differences:StrglOffset=3", "H=8.1.2 N=0 E=0", "Chainage:13"}),
+         kHeader + lines({"Station 10.000", "1.000,5.000", ""}),
+         "4 number, 5 no coordinates, 6 no chainage/offset, 7 no coordinates, 8 number, "
+         "9 no chainage/offset, 12 number, 13 no coordinates"},
         {"nothing after the end marker is read",
          point20 + lines({"System 1200 Logfile - End", "Chainage:30", "Differences:StrglOffset=1",
                           "H=1 N=1 E=1"}),
@@ -121,7 +174,11 @@ TEST_F(SectionConverters, SurveyLogLinesGiveStationsInOrder)
         {"a coordinate line without E= loses its point only",
          lines({"Chainage:7", "Differences:StrglOffset=1", "H=1 N=1", "Chainage:8",
                 "Differences:StrglOffset=2", "H=2 N=2 E=2"}),
-         kHeader + lines({"Station 8.000", "2.000,2.000", ""})},
+         kHeader + lines({"Station 8.000", "2.000,2.000", ""}), "3 coordinates"},
+        {"a coordinate line of any length",
+         lines({"Chainage:7", "Differences:StrglOffset=1",
+                ("H=3" + std::string(300, ' ') + "N=1 E=2").c_str()}),
+         kHeader + lines({"Station 7.000", "1.000,3.000", ""})},
         {"the labels in the order H, E, N",
          lines({"Chainage:7", "Differences:StrglOffset=1", "H=3 E=2031.7 N=4512.1"}),
          kHeader + lines({"Station 7.000", "1.000,3.000", ""})},
@@ -150,11 +207,15 @@ TEST_F(SectionConverters, SurveyLogLinesGiveStationsInOrder)
         {"a last line without a line end is read",
          "Chainage:7\r\nDifferences:StrglOffset=1\r\nH=1 N=2 E=3",
          kHeader + lines({"Station 7.000", "1.000,1.000", ""})},
-        {"no point at all: the header alone", lines({"Chainage:7"}), kHeader},
+        {"a UTF-8 byte-order mark before the first line", "\xEF\xBB\xBF" + point20,
+         kHeader + lines({"Station 20.000", "-5.250,101.340", ""})},
+        {"no point at all: the header alone", lines({"Chainage:7"}), kHeader, "1 no coordinates"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(convert(DNXUtil::LOG2ESC, "survey.log", c.input), c.esc);
+        std::string faults;
+        EXPECT_EQ(convert(DNXUtil::LOG2ESC, "survey.log", c.input, &faults), c.esc);
+        EXPECT_EQ(faults, c.faults);
     }
 }
 
@@ -222,6 +283,30 @@ TEST_F(SectionConverters, OutputNamesAndFailures)
     EXPECT_TRUE(said(L"ESC 파일을 쓸 수 없습니다"));
 }
 
+TEST_F(SectionConverters, AnInputIsNeverWrittenOver)
+{
+    // A log or export saved under the ESC name, in any letter case (one
+    // file on the system the files come from), or reached through a link.
+    const std::string log = lines({"Chainage:7", "Differences:StrglOffset=1", "H=1 N=2 E=3"});
+    std::vector<std::wstring> inputs;
+    for (const char* name : {"a.ESC", "b.esc", "c.Esc"})
+        inputs.push_back(scratch.write(name, log));
+    const std::wstring target = scratch.write("d.ESC", log);
+    std::filesystem::create_symlink(hostNativePath(target), scratch.path() / "d.log");
+    inputs.push_back(hostWindowsPath((scratch.path() / "d.log").string()));
+    for (const std::wstring& in : inputs) {
+        SCOPED_TRACE(testing::PrintToString(in));
+        for (Converter f : {Converter(DNXUtil::ASC2ESC), Converter(DNXUtil::LOG2ESC)}) {
+            wchar_t out[1024] = L"untouched";
+            EXPECT_EQ(f(in.c_str(), out, 1024), 0);
+            EXPECT_STREQ(out, L"untouched");
+            EXPECT_EQ(testsupport::readBytes(hostNativePath(in)), log) << "the input is kept";
+        }
+        EXPECT_EQ(count(in + L" 는 입력 파일과 같은 파일이라 ESC 파일로 쓰지 않습니다."), 2u);
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
 // The same random stations and distinct points, given to both converters,
 // give the same file but for its empty lines; both section readers read it
 // back as those stations and points.
@@ -281,7 +366,9 @@ TEST_F(SectionConverters, BothConvertersWriteWhatBothReadersReadBack)
         for (const std::string& esc : {a, l}) {
             const std::wstring path = scratch.write("r.ESC", esc);
             std::vector<sections::SetStation> set;
-            ASSERT_EQ(sections::readSetStations(path, 0, set), 1);
+            std::vector<sections::LineFault> faults;
+            ASSERT_EQ(sections::readSetStations(path, 0, set, faults), 1);
+            EXPECT_TRUE(faults.empty());
             CTinySect sheet;
             sheet.FileName = path.c_str();
             ASSERT_EQ(sheet.SetStaList(), 1);

@@ -2,15 +2,19 @@
 // two converters.
 //
 // The first byte chooses what the rest is: a section file read by the
-// cross-section set's rules (and prepared by the set) and by
-// the small sheets, an instrument export,
-// or a survey log. Readers must hold their invariants on any bytes; a
-// converter that answers 1 must have written a file that both readers
-// accept, with every point it wrote read back as a finite point.
+// cross-section set's rules (and prepared by the set) and by the small
+// sheets, an instrument export, or a survey log. On any bytes the readers
+// must hold their invariants, and these two above all: no point at a
+// coordinate the file does not hold, and every line of the file either read
+// or named among the lines that could not be. A converter that answers 1
+// must have written a file that both readers read whole, every point it
+// wrote read back as a finite point.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "CTinySect.h"
 #include "DNXUtil.h"
 #include "HostPath.h"
+#include "HostTextFile.h"
 
 namespace {
 
@@ -44,12 +49,165 @@ std::wstring writeFile(const char* name, const std::uint8_t* data, std::size_t s
     return hostWindowsPath(path);
 }
 
+// The lines of the file as text mode reads them (after a byte-order mark).
+std::vector<std::string> linesOf(std::string raw)
+{
+    if (raw.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        raw.erase(0, 3);
+    const std::string text = hostTextModeDecode(raw);
+    std::vector<std::string> out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        out.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
+}
+
+// A token the C library reads whole as a finite number written in digits.
+bool cNumber(std::string token, double& value)
+{
+    const std::size_t first = token.find_first_not_of(" \t\v\f");
+    token = first == std::string::npos
+                ? std::string()
+                : token.substr(first, token.find_last_not_of(" \t\v\f") - first + 1);
+    if (token.empty() || token.find_first_not_of("0123456789+-.eE") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    value = std::strtod(token.c_str(), &end);
+    return end == token.c_str() + token.size() && std::isfinite(value);
+}
+
+// The pieces of text between separators.
+std::vector<std::string> split(const std::string& text, const char* separators)
+{
+    std::vector<std::string> out;
+    for (std::size_t pos = 0; pos <= text.size();) {
+        std::size_t end = text.find_first_of(separators, pos);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > pos)
+            out.push_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return out;
+}
+
+// Every number a section file holds: its fields and words, each read whole.
+std::set<double> sectionNumbers(const std::vector<std::string>& lines)
+{
+    std::set<double> out;
+    double v = 0.0;
+    for (const std::string& line : lines)
+        for (const std::string& token : split(line, ", \t\v\f"))
+            if (cNumber(token, v))
+                out.insert(v);
+    return out;
+}
+
+// Every number that begins somewhere in a converter's line, blanks removed
+// (its values run into labels and units).
+std::set<double> labelledNumbers(const std::vector<std::string>& lines)
+{
+    std::set<double> out;
+    for (const std::string& raw : lines) {
+        std::string s;
+        for (char c : raw)
+            if (c != ' ' && c != '\t')
+                s += c;
+        const std::string numeric = "0123456789+-.eE";
+        for (std::size_t i = 0; i < s.size(); ++i) {
+            if (numeric.find(s[i]) == std::string::npos || s[i] == 'e' || s[i] == 'E')
+                continue;
+            if (i > 0 && numeric.find(s[i - 1]) != std::string::npos)
+                continue;
+            char* end = nullptr;
+            const double v = std::strtod(s.c_str() + i, &end);
+            if (end != s.c_str() + i && std::isfinite(v))
+                out.insert(v);
+        }
+    }
+    return out;
+}
+
+bool reported(const std::vector<sections::LineFault>& faults, int line)
+{
+    for (const sections::LineFault& f : faults)
+        if (f.line == line)
+            return true;
+    return false;
+}
+
+// The cross-section set's reading of a file against the file itself.
+void checkSetReading(const std::vector<std::string>& lines,
+                     const std::vector<sections::SetStation>& stations,
+                     const std::vector<sections::LineFault>& faults)
+{
+    const std::set<double> held = sectionNumbers(lines);
+    bool idLine = false;
+    for (const std::string& l : lines)
+        idLine = idLine || l.compare(0, 2, "ID") == 0;
+    for (const sections::SetStation& s : stations) {
+        check(held.count(s.chainage) || (idLine && s.chainage == 0.0),
+              "a station at a chainage the file holds");
+        for (const std::vector<sections::SetPoint>* list : {&s.ground, &s.design})
+            for (const sections::SetPoint& p : *list)
+                check(held.count(p.x) && held.count(p.z), "a point at numbers the file holds");
+    }
+
+    // Every line after the header: passed over by a rule of the format,
+    // read, or named.
+    std::size_t header = 0;
+    while (header < lines.size() && (lines[header].empty() || lines[header][0] == '/'))
+        ++header;
+    const auto at = [](const std::string& l, std::size_t i) { return i < l.size() ? l[i] : '\0'; };
+    for (std::size_t i = header + 1; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        const int number = static_cast<int>(i + 1);
+        if (reported(faults, number))
+            continue;
+        if (l.empty() || static_cast<signed char>(l[0]) <= 32 || l[0] == 'C' || at(l, 1) == 'a')
+            continue;
+        if (l[0] == 'I' && at(l, 1) == 'D')
+            continue; // station 0, checked above
+        if (l[0] == 'S') {
+            if (at(l, 6) != 'n' || at(l, 8) == 'd')
+                continue;
+            const std::vector<std::string> words = split(l, " \t\v\f");
+            double c = 0.0;
+            check(words.size() >= 2 && cNumber(words[1], c), "an unnamed station line is read");
+            bool found = false;
+            for (const sections::SetStation& s : stations)
+                found = found || std::fabs(s.chainage - c) < 1e-5;
+            check(found, "a station line read makes its station");
+            continue;
+        }
+        const std::vector<std::string> fields = split(l, ",");
+        double x = 0.0, z = 0.0;
+        check(fields.size() >= 2 && cNumber(fields[0], x) && cNumber(fields[1], z),
+              "an unnamed point line is read");
+        if (sections::isNoValuePoint(sections::Reader::Set, x, z))
+            continue;
+        bool found = false;
+        for (const sections::SetStation& s : stations)
+            for (const sections::SetPoint& p : s.ground)
+                found = found || (p.x == x && p.z == z);
+        check(found, "a point line read makes its point");
+    }
+}
+
 // Both readers on a file; returns the points the set read.
-std::size_t readBoth(const std::wstring& path, bool mustOpen)
+std::size_t readBoth(const std::wstring& path, const std::string& raw, bool converted)
 {
     std::vector<sections::SetStation> stations;
-    const int read = sections::readSetStations(path, -1, stations);
-    check(!mustOpen || read == 1, "a converted file has its header");
+    std::vector<sections::LineFault> faults;
+    const int read = sections::readSetStations(path, -1, stations, faults);
+    check(!converted || read == 1, "a converted file has its header");
+    check(!converted || faults.empty(), "a converted file is read whole");
+    if (read == 1)
+        checkSetReading(linesOf(raw), stations, faults);
     std::size_t points = 0;
     for (std::size_t i = 0; i < stations.size(); ++i) {
         check(std::isfinite(stations[i].chainage), "finite chainage");
@@ -77,6 +235,7 @@ std::size_t readBoth(const std::wstring& path, bool mustOpen)
     for (int i = 0; i < set.NStations && i < 50; ++i)
         set.FillTableValues(i);
 
+    const std::set<double> held = sectionNumbers(linesOf(raw));
     CTinySect sheet;
     sheet.FileName = path.c_str();
     check(sheet.SetStaList() == 1, "station list");
@@ -86,11 +245,14 @@ std::size_t readBoth(const std::wstring& path, bool mustOpen)
     check(sheet.MinOff <= 0 && sheet.MaxOff >= 0 && sheet.MinZ <= 0 && sheet.MaxZ >= 0,
           "ranges include 0");
     for (std::size_t i = 0; i < sheet.StaList.size() && i < 50; ++i) {
+        check(held.count(sheet.StaList[i]), "a sheet station the file holds");
         std::vector<double> o, e, v3, v4;
         double clo = 0, cle = sections::kNoValue;
         const int n = sheet.ReadESC(sheet.FileName, sheet.StaList[i], o, e, v3, v4, clo, cle);
         check(n >= 0 && static_cast<std::size_t>(n) == o.size() && o.size() == e.size(),
               "station points");
+        for (std::size_t k = 0; k < o.size(); ++k)
+            check(held.count(o[k]) && held.count(e[k]), "a sheet point the file holds");
         check(n == 0 || (std::isfinite(clo) && std::isfinite(cle)), "centre-line point");
     }
     return points;
@@ -100,16 +262,74 @@ std::size_t readBoth(const std::wstring& path, bool mustOpen)
 std::size_t pointLines(const std::wstring& path)
 {
     std::vector<std::string> lines;
-    check(sections::readTextLines(path, 1u << 20, lines), "converted file readable");
+    check(sections::readTextLines(path, lines), "converted file readable");
     check(!lines.empty() && lines[0] == "Section data(Surface)", "header first");
     std::size_t n = 0;
     for (const std::string& l : lines)
         if (!l.empty() && l.rfind("Station ", 0) != 0 && l != lines[0]) {
-            check(l.size() <= 511 || l.find(',') != std::string::npos, "point line");
-            if (l.size() <= 127)
-                ++n;
+            check(l.find(',') != std::string::npos, "point line");
+            ++n;
         }
     return n;
+}
+
+// A converter's reading of its input against the input itself.
+void checkMeasured(const std::vector<std::string>& lines, bool log)
+{
+    const sections::MeasuredInput in =
+        log ? sections::readLogPoints(lines) : sections::readExportPoints(lines);
+    const std::set<double> held = labelledNumbers(lines);
+    std::set<int> used;
+    for (const sections::MeasuredPoint& p : in.points) {
+        // A log's chainage may be kilometres and metres, made of two.
+        check((log || held.count(p.station)) && held.count(p.offset) && held.count(p.elevation),
+              "a measured point at numbers the input holds");
+        used.insert({p.line, p.chainageLine, p.offsetLine});
+    }
+    const auto noBlanks = [](const std::string& l) {
+        std::string s;
+        for (char c : l)
+            if (c != ' ' && c != '\t')
+                s += c;
+        return s;
+    };
+    const auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    const auto valueLine = [&](const std::string& l) {
+        const std::string s = lower(noBlanks(l));
+        return s.rfind("chainage:", 0) == 0 || s.rfind("differences:strgloffset=", 0) == 0;
+    };
+    // The chainage and offset a coordinate line took with it when it could
+    // not be read.
+    int lostUpTo = 0;
+    for (const sections::LineFault& f : in.faults)
+        if (f.fault == sections::Fault::BadCoordinates ||
+            (f.fault == sections::Fault::NotNumber &&
+             !valueLine(lines[static_cast<std::size_t>(f.line - 1)])))
+            lostUpTo = std::max(lostUpTo, f.line);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int number = static_cast<int>(i + 1);
+        if (reported(in.faults, number) || used.count(number))
+            continue;
+        if (!log) {
+            for (const char* label : {"Ch:", "OFF:", "Z:", "No:"})
+                check(lines[i].find(label) == std::string::npos,
+                      "an export line with a label is read");
+            continue;
+        }
+        const std::string s = noBlanks(lines[i]);
+        if (lower(s) == "system1200logfile-end")
+            break;
+        const bool value = valueLine(lines[i]);
+        check(!value || number < lostUpTo, "a chainage or offset is read");
+        if (!value)
+            for (const char* label : {"H=", "N=", "E="})
+                check(s.find(label) == std::string::npos, "a coordinate line is read");
+    }
 }
 
 } // namespace
@@ -130,19 +350,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int mode = data[0] % 3;
     ++data;
     --size;
+    const std::string raw(reinterpret_cast<const char*>(data), size);
     if (mode == 0) {
-        (void)readBoth(writeFile("in.ESC", data, size), false);
+        (void)readBoth(writeFile("in.ESC", data, size), raw, false);
         return 0;
     }
     const std::wstring in = writeFile(mode == 1 ? "in.asc" : "in.log", data, size);
+    checkMeasured(linesOf(raw), mode == 2);
     wchar_t out[1024];
     const int result =
         mode == 1 ? DNXUtil::ASC2ESC(in.c_str(), out) : DNXUtil::LOG2ESC(in.c_str(), out);
     check(result == 1, "a readable input converts");
-    // Converted values are short unless the input's are absurd; those lines
-    // are the only ones a reader may pass over.
     const std::size_t written = pointLines(out);
-    const std::size_t read = readBoth(out, true);
-    check(read >= written, "every short point line is read back");
+    std::string converted;
+    {
+        std::FILE* f = std::fopen(hostNativePath(out).c_str(), "rb");
+        check(f != nullptr, "converted file");
+        char buf[65536];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+            converted.append(buf, n);
+        std::fclose(f);
+    }
+    const std::size_t read = readBoth(out, converted, true);
+    check(read == written, "every point line is read back");
     return 0;
 }

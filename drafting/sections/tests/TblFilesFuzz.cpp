@@ -1,9 +1,11 @@
 // TblFilesFuzz.cpp - libFuzzer target: random bytes read as a table
 // definition file or an area-name file. A reading either takes the whole
 // file or leaves the table as it was; the counts always equal the list
-// lengths; a table that was read can be written and read back.
+// lengths; no value is NaN or infinite; a table that was read can be
+// written and read back.
 #include "CTbl.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -52,6 +54,14 @@ void checkCounts(const CTbl& t)
         check(std::wcslen(x->Text) < 80 && std::wcslen(x->Style) < 80, "text width");
     for (const CTblAreaName* a : t.AreaNames)
         check(std::wcslen(a->Name) < 80, "name width");
+    // A file holds plain decimal numbers only: no NaN or infinity comes out.
+    for (const DP4* l : t.Lines)
+        check(std::isfinite(l->first) && std::isfinite(l->second) && std::isfinite(l->third) &&
+                  std::isfinite(l->fourth),
+              "a line at a number the file does not hold");
+    for (const CTblTxt* x : t.Texts)
+        check(std::isfinite(x->Height) && std::isfinite(x->X) && std::isfinite(x->Y),
+              "a text at a number the file does not hold");
 }
 
 } // namespace

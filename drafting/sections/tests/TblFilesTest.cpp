@@ -204,6 +204,24 @@ TEST_F(TblFiles, MalformedDefinitionLeavesTheTable)
         {"text record cut after its text",
          "TABLE DISCRIPTION\nTEXTS_2\n1,2\nA\n-1,S,1,0,0,1,1,0\nB\n", 6},
         {"zero setting cut short", "TABLE DISCRIPTION\nZEROTEXT\n1\n", 3},
+        // A field is a number as the writer writes it, or the file is
+        // refused: never NaN, infinity, an overflow or the digits before a
+        // fault, each of which would make a table the file does not hold.
+        {"a coordinate that is nan", "TABLE DISCRIPTION\nLINES\n1\n0,nan,1,1\nEND\n", 4},
+        {"a text height of inf", "TABLE DISCRIPTION\nTEXTS_2\n1,1\nA\n-1,S,inf,0,0,1,1,0\n", 5},
+        {"a text x of 1e999", "TABLE DISCRIPTION\nTEXTS_2\n1,1\nA\n-1,S,1,0,0,1e999,1,0\n", 5},
+        {"a coordinate with text after it", "TABLE DISCRIPTION\nLINES\n1\n0,0,1,1x\nEND\n", 4},
+        {"a hexadecimal coordinate", "TABLE DISCRIPTION\nLINES\n1\n0,0x10,1,1\nEND\n", 4},
+        {"a variable number beyond an int",
+         "TABLE DISCRIPTION\nTEXTS_2\n1,1\nA\n99999999999,S,1,0,0,1,1,0\n", 5},
+        {"decimals that are no whole number",
+         "TABLE DISCRIPTION\nTEXTS_2\n1,1\nA\n-1,S,1,0,0,1,1,0,2.5\n", 5},
+        {"a zero mode that is no number", "TABLE DISCRIPTION\nZEROTEXT\nyes\n_\nEND\n", 3},
+        {"a count that is no number", "TABLE DISCRIPTION\nLINES\nnone\nEND\n", 3},
+        {"a count below zero", "TABLE DISCRIPTION\nLINES\n-1\nEND\n", 3},
+        {"a text count of one number", "TABLE DISCRIPTION\nTEXTS_2\n1\nEND\n", 3},
+        {"a line not in the code page",
+         "TABLE DISCRIPTION\nTEXTS_2\n1,1\n\xff\xff\n-1,S,1,0,0,1,1,0\n", 4},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,14 +233,6 @@ TEST_F(TblFiles, MalformedDefinitionLeavesTheTable)
         EXPECT_TRUE(said(path + L" 파일 형식이 틀립니다 (" + std::to_wstring(c.line) + L"행)."))
             << transcript();
     }
-
-    // A text line not in the code page ends the reading without a message.
-    const std::wstring path = scratch.write(
-        "badtext.def", "TABLE DISCRIPTION\nTEXTS_2\n1,1\n\xff\xff\n-1,S,1,0,0,1,1,0\n");
-    ui.clearTranscript();
-    CTbl t = builtIn();
-    EXPECT_EQ(t.ReadTableInfo(path.c_str()), 0);
-    expectSameDefinition(t, builtIn(), "not text");
 }
 
 TEST_F(TblFiles, OverlongFieldsAreCutToTheirWidth)
@@ -371,6 +381,11 @@ TEST_F(TblFiles, AreaNameReading)
         {"not an area-name file", L"TABLE DISCRIPTION\nCNAMELIST\n1\n0,1,A\n", 0, {L"old"}},
         {"row of one number", L"CALC_AREA_NAME,2.0\nCNAMELIST\n2\n0,1,A\n7\nEND\n", 0, {L"old"}},
         {"fewer rows than counted", L"CALC_AREA_NAME,2.0\nCNAMELIST\n3\n0,1,A\n", 0, {L"old"}},
+        {"a code that is no number",
+         L"CALC_AREA_NAME,2.0\nCNAMELIST\n1\n0,1x,A\nEND\n",
+         0,
+         {L"old"}},
+        {"a count of nan", L"CALC_AREA_NAME,2.0\nCNAMELIST\nnan\nEND\n", 0, {L"old"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -400,6 +415,50 @@ TEST_F(TblFiles, AreaNameReading)
     EXPECT_EQ(t.ReadAreaName(), 0);
     EXPECT_TRUE(said(scratch.file("none.TFG") + L" 파일이 없습니다."));
     EXPECT_EQ(t.NAreaNames, 15);
+}
+
+// Files saved by an editor as UTF-8, with or without the byte-order mark,
+// read as the files of the code page do.
+TEST_F(TblFiles, UnicodeFilesReadAsWellAsTheCodePage)
+{
+    const std::wstring definition =
+        L"TABLE DISCRIPTION\nCALCNAME\n기본계산항목\nZEROTEXT\n1\n없음\n"
+        L"TEXTS_2\n1,2\n$95_지반고\n95,Standard,0.7,0,0,7,-2,0,3\n"
+        L"절토\n-1,굴림,0.7,0,0,1,-6,0\nEND\n";
+    const std::wstring names = L"CALC_AREA_NAME,2.0\nCNAMELIST\n2\n0,1,절토\n1,2,성토\nEND\n";
+    const auto utf8 = [](const std::wstring& text) {
+        std::string out;
+        EXPECT_TRUE(hostWideToUtf8(text, out));
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string definition, names;
+    } cases[] = {
+        {"code page 949", ansi(definition), ansi(names)},
+        {"UTF-8", utf8(definition), utf8(names)},
+        {"UTF-8 with its byte-order mark", "\xEF\xBB\xBF" + utf8(definition),
+         "\xEF\xBB\xBF" + utf8(names)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTbl t = builtIn();
+        const std::wstring path = scratch.write("u.def", c.definition);
+        ASSERT_EQ(t.ReadTableInfo(path.c_str()), 1) << transcript();
+        EXPECT_STREQ(t.CalcName, L"기본계산항목");
+        EXPECT_STREQ(t.ZeroText, L"없음");
+        ASSERT_EQ(t.NTexts, 2);
+        EXPECT_STREQ(t.Texts[0]->Text, L"$95_지반고");
+        EXPECT_STREQ(t.Texts[1]->Text, L"절토");
+        EXPECT_STREQ(t.Texts[1]->Style, L"굴림");
+
+        std::wcscpy(t.CalcName, scratch.write("u.TFG", c.names).c_str());
+        ASSERT_EQ(t.ReadAreaName(), 1) << transcript();
+        ASSERT_EQ(t.NAreaNames, 2);
+        EXPECT_STREQ(t.AreaNames[0]->Name, L"절토");
+        EXPECT_STREQ(t.AreaNames[1]->Name, L"성토");
+        EXPECT_EQ(t.GetNoByFlag(2), 1);
+    }
 }
 
 TEST_F(TblFiles, AreaNameWriterRefusesACommaInAName)

@@ -215,6 +215,52 @@ TEST_F(TinySect, ASheetWithoutStationsSaysWhy)
               ui.events(host::UiEventKind::ProgressEnd).size());
 }
 
+// A sheet that cannot be placed (a scale of 0, offsets at the limit of a
+// double) says why and draws nothing, not even its layers.
+TEST_F(TinySect, ASheetThatCannotBePlacedSaysWhyAndDrawsNothing)
+{
+    const std::string plain = kHeader + "Station 10\r\n-10,100\r\n10,101\r\n";
+    struct Case {
+        const char* name;
+        std::string file;
+        double hScale, vScale;
+        const wchar_t* said;
+    };
+    const Case cases[] = {
+        {"a horizontal scale of 0", plain, 0, 1,
+         L"ESC 그리기에서 축척 0, 1 로는 그릴 수 없습니다."},
+        {"a vertical scale of 0", plain, 2, 0, L"ESC 그리기에서 축척 2, 0 로는 그릴 수 없습니다."},
+        {"a scale that is no number", plain, std::nan(""), 1, L"ESC 그리기에서 축척 nan, 1"},
+        {"offsets that span more than a double",
+         kHeader + "Station 10\r\n-1e308,100\r\n1e308,101\r\n", 1, 1,
+         L"ESC 그리기에서 단면의 범위가 너무 커서 그릴 수 없습니다."},
+        {"elevations too far apart for a small vertical scale",
+         kHeader + "Station 10\r\n-1,-1e300\r\n1,1e300\r\n", 1, 1e-10,
+         L"ESC 그리기에서 단면의 범위가 너무 커서 그릴 수 없습니다."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clearTranscript();
+        CTinySect sheet;
+        sheet.FileName = file(c.file).c_str();
+        sheet.HScale = c.hScale;
+        sheet.VScale = c.vScale;
+        sheet.Draw(0, 0);
+        EXPECT_TRUE(said(c.said)) << transcript();
+        EXPECT_TRUE(entities().empty());
+        EXPECT_EQ(layerColour(L"_STA"), -1);
+    }
+
+    // One section at a scale of 0, drawn by a caller of its own.
+    CTinySect sheet;
+    sheet.HScale = 0;
+    double lo = 0, hi = 0, low = 0, high = 0;
+    ui.clearTranscript();
+    sheet.DrawAStaESC({-1, 1}, {100, 101}, 0, 100.5, 0, 0, 0, 100, lo, low, hi, high, 1, 0, 0);
+    EXPECT_TRUE(said(L"축척 0, 1 로는 그릴 수 없습니다."));
+    EXPECT_TRUE(entities().empty());
+}
+
 TEST_F(TinySect, LabelsStandAtTheMarkWhateverTheUserSystem)
 {
     ASSERT_EQ(db()->setUcs(ZcGePoint3d(100, 200, 0), ZcGeVector3d(1, 0, 0), ZcGeVector3d(0, 1, 0)),

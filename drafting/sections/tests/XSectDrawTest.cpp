@@ -288,6 +288,37 @@ TEST_F(XSectDraw, ScalesAndTableSizesOfZeroDrawFiniteSheets)
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
 }
 
+// Offsets near the limit of a double put the sheet at infinity: the layout
+// and the drawing refuse it with a message, not a success with nothing
+// drawn.
+TEST_F(XSectDraw, ASetTooWideForAnySheetIsRefused)
+{
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"offsets spanning more than a double", "Station 10\r\n-1e308,100\r\n1e308,101\r\n"},
+        {"cells side by side past the largest double",
+         "Station 10\r\n-5,100\r\n1e308,101\r\nStation 20\r\n-5,100\r\n5,101\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clearTranscript();
+        CCrossSectE set;
+        const std::wstring path = scratch.write("wide.ESC", "Section data(Surface)\r\n" + c.body);
+        ASSERT_EQ(set.addXSect(path.c_str(), nullptr), 1);
+        set.ZRefMode = 0;
+        set.ByColumns = 0;
+        EXPECT_EQ(set.GroupingTiny(), 0);
+        EXPECT_TRUE(said(L"단면의 범위가 너무 커서 배치할 수 없습니다")) << transcript();
+        const double at[2] = {0, 0};
+        const std::size_t before = entities().size();
+        EXPECT_EQ(set.drawXSectTiny(at), 0);
+        EXPECT_EQ(entities().size(), before) << "nothing drawn";
+        EXPECT_EQ(count(L"단면의 범위가 너무 커서 배치할 수 없습니다"), 2u);
+    }
+}
+
 // ---- A whole sheet read back by ezdxf ----------------------------------------------
 
 struct Entity {

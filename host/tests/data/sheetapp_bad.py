@@ -49,6 +49,9 @@ def main():
     # Small in the archive, 70 MB inflated.
     variant("huge-part.xlsx", **{"xl/worksheets/sheet1.xml":
             sheet.replace("<sheetData>", "<sheetData>" + " " * (70 << 20), 1)})
+    # A few kilobytes in the archive, 14 MB of column entries inflated.
+    variant("repeated-columns.xlsx", **{"xl/worksheets/sheet1.xml":
+            sheet.replace("<cols>", "<cols>" + '<col min="1" max="16384" width="9"/>' * 400000, 1)})
     variant("deep.xlsx", **{"xl/worksheets/sheet1.xml":
             sheet.replace("<sheetData>", "<sheetData>" + "<x>" * 100 + "</x>" * 100, 1)})
     merges = '<mergeCells count="2"><mergeCell ref="A1:B2"/><mergeCell ref="B2:C3"/></mergeCells>'

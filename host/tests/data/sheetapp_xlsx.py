@@ -7,10 +7,14 @@
                                2 x 2 merged and framed area, a line shared by
                                two cells, row heights, column widths, a
                                second sheet protected with a password
+  sheetapp_xlsx.py quirks FILE writes what other programs leave in a
+                               workbook: formulas without their results,
+                               column entries that overlap
   sheetapp_xlsx.py facts FILE  prints what the dump of xlsx_dump.py does not:
                                the protection of the workbook and its sheets,
                                and the charts in the archive
 """
+import re
 import sys
 import zipfile
 
@@ -55,6 +59,28 @@ def make(path):
     wb.save(path)
 
 
+def quirks(path):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws["A1"] = "=SUM(B1:B2)"  # written without a result
+    ws["B1"] = 1.5
+    ws["B2"] = "=B1*2"
+    ws["A2"] = "다음"
+    ws.column_dimensions["A"].width = 12
+    wb.save(path)
+    # Every column 20 wide, then column C 5 wide: the later entry wins.
+    with zipfile.ZipFile(path) as z:
+        parts = {name: z.read(name) for name in z.namelist()}
+    sheet = parts["xl/worksheets/sheet1.xml"].decode("utf-8")
+    sheet = re.sub(r"<cols>.*?</cols>", '<cols><col min="1" max="16384" width="20.7109375" '
+                   'customWidth="1"/><col min="3" max="3" width="5.7109375" customWidth="1"/>'
+                   "</cols>", sheet, count=1)
+    parts["xl/worksheets/sheet1.xml"] = sheet.encode("utf-8")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+
+
 def facts(path):
     wb = openpyxl.load_workbook(path)
     security = wb.security
@@ -72,4 +98,4 @@ def facts(path):
 
 
 if __name__ == "__main__":
-    {"make": make, "facts": facts}[sys.argv[1]](sys.argv[2])
+    {"make": make, "quirks": quirks, "facts": facts}[sys.argv[1]](sys.argv[2])

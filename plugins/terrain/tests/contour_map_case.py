@@ -171,6 +171,28 @@ def check(drawing, contours, transcript):
     return problems
 
 
+def run_host(cadhost, bin_dir, work, drawing, script):
+    """Runs cadhost with both plug-ins on the drawing, the script's lines as
+    its input; (its exit status, its transcript)."""
+    env = dict(os.environ, TUVEL_HOST_HOME=os.path.join(work, ".host-home"))
+    run = subprocess.run(
+        [cadhost, "--no-startup", "--load", os.path.join(bin_dir, "TUVLSiteWork.zrx"),
+         "--load", os.path.join(bin_dir, "TUVLDtm.zrx"), drawing],
+        input="\n".join(script).encode("utf-8"), cwd=work, stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE, env=env, timeout=600)
+    return run.returncode, run.stdout.decode("utf-8", errors="replace")
+
+
+def report(failures, transcript, show):
+    """Prints the failures (and the transcript with them when show); the
+    exit status."""
+    if failures and show:
+        print(transcript)
+    for f in failures:
+        print("FAILED:", f)
+    return 1 if failures else 0
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cadhost", required=True)
@@ -184,22 +206,12 @@ def main():
         picks = [f"{main_pick[0]!r},{main_pick[1]!r}", f"{index_pick[0]!r},{index_pick[1]!r}"]
         script = (["SetCont"] + picks + ["Triangulate", "SetCont"] + picks +
                   ["TriToFace", "Contour", "#주곡선 간격=1", "[확인]", "N", "QSAVE", ""])
-        env = dict(os.environ, TUVEL_HOST_HOME=os.path.join(work, ".host-home"))
-        run = subprocess.run(
-            [opts.cadhost, "--no-startup", "--load", os.path.join(opts.bin, "TUVLSiteWork.zrx"),
-             "--load", os.path.join(opts.bin, "TUVLDtm.zrx"), drawing],
-            input="\n".join(script).encode("utf-8"), cwd=work, stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE, env=env, timeout=600)
-        transcript = run.stdout.decode("utf-8", errors="replace")
-        if run.returncode != 0:
-            print(f"FAILED: cadhost ended with {run.returncode}:\n{transcript}")
+        code, transcript = run_host(opts.cadhost, opts.bin, work, drawing, script)
+        if code != 0:
+            print(f"FAILED: cadhost ended with {code}:\n{transcript}")
             return 1
-        failures = check(drawing, contours, transcript)
-        if failures and os.environ.get("CONTOUR_MAP_TRANSCRIPT"):
-            print(transcript)
-        for f in failures:
-            print("FAILED:", f)
-        return 1 if failures else 0
+        return report(check(drawing, contours, transcript), transcript,
+                      os.environ.get("CONTOUR_MAP_TRANSCRIPT"))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -278,38 +278,62 @@ TEST(Contours, TooFewPointsLeaveEverythingAlone)
 }
 
 // A lightweight polyline gives its elevation to its vertices and to the
-// crossings on its edges; an arc counts as its chord, so a square overlapping
-// only the arc's cap overlaps nothing.
-TEST(CurveIntersection, LightweightPolylinesAtTheirElevation)
+// crossings on its edges; its arcs are followed within a millimetre, so a
+// square overlapping the cap of an arc overlaps the cap's area.
+TEST(CurveIntersection, LightweightPolylinesAtTheirElevationWithTheirArcs)
 {
-    // Top side (10, 10) to (0, 10) a half circle bulging up to y = 15.
+    // Top side (10, 10) to (0, 10) a half circle about (5, 10) bulging up
+    // to y = 15.
     auto capped = lwpoly(kSquare10, 4.0, {0, 0, 1.0, 0});
+    // The chords of a quarter circle of radius 5 leave out less than 1 mm
+    // times its length.
+    const double quarter = M_PI * 25 / 4, chords = 1e-3 * M_PI * 5 / 2;
     {
+        // Over the square's upper right quarter and the right half of the cap.
         auto square = lwpoly(shifted(kSquare10, 5, 5), 9.0);
         ContourOutputs out;
         double area = -7.0;
         ASSERT_EQ(PolyPolyIntersection(capped.get(), square.get(), area, out.crossed, out.count,
                                        out.counts, out.xs, out.ys, out.zs),
                   kPolygonsOverlap);
-        EXPECT_NEAR(area, 25.0, 1e-9);
-        EXPECT_TRUE(
-            sameContours(out.contours(), {{{5, 5, 9}, {10, 5, 4}, {10, 10, 4}, {5, 10, 4}}}));
+        EXPECT_NEAR(area, 25.0 + quarter - chords / 2, chords / 2);
+        const std::vector<Ring3> contours = out.contours();
+        ASSERT_EQ(contours.size(), 1u);
+        for (const P3& v : contours[0]) {
+            // The square's corner inside the capped one has the square's
+            // elevation; everything else lies on the capped outline.
+            const bool corner = v[0] == 5 && v[1] == 5;
+            EXPECT_EQ(v[2], corner ? 9.0 : 4.0) << v[0] << "," << v[1];
+            if (!corner && v[1] > 10) { // on the arc, or on a chord within 1 mm of it
+                EXPECT_NEAR(std::hypot(v[0] - 5, v[1] - 10), 5.0 - 5e-4, 5e-4 + 1e-9);
+            }
+        }
     }
     {
+        // Wholly inside the cap, clear of its arc.
         auto inCap = lwpoly({{3, 11}, {7, 11}, {7, 13}, {3, 13}}, 9.0);
         ContourOutputs out;
         double area = -7.0;
         EXPECT_EQ(PolyPolyIntersection(capped.get(), inCap.get(), area, out.crossed, out.count,
                                        out.counts, out.xs, out.ys, out.zs),
-                  kPolygonsApart);
-        EXPECT_EQ(area, 0.0);
-        EXPECT_TRUE(out.arraysUnwritten());
+                  kPolygonsOverlap);
+        EXPECT_NEAR(area, 8.0, 1e-9);
+    }
+    {
+        // An arc encloses its segment: a half circle of radius 3.
+        ZcDbArc arc(ZcGePoint3d(5, 5, 0), 3.0, 0.0, M_PI);
+        auto square = polyline(flat(kSquare10));
+        ContourOutputs out;
+        double area = -7.0;
+        EXPECT_EQ(PolyPolyIntersection(&arc, square.get(), area, out.crossed, out.count, out.counts,
+                                       out.xs, out.ys, out.zs),
+                  kPolygonsOverlap);
+        EXPECT_NEAR(area, M_PI * 9 / 2, 1e-3 * M_PI * 3);
     }
 }
 
 // Curves that are not polygons: nothing is written when a curve cannot be
-// read or encloses nothing; an arc, which encloses its segment, has only two
-// vertices and so overlaps nothing.
+// read or encloses nothing.
 TEST(CurveIntersection, CurvesThatAreNotPolygons)
 {
     auto square = polyline(flat(kSquare10));
@@ -328,7 +352,6 @@ TEST(CurveIntersection, CurvesThatAreNotPolygons)
          kPolygonCurveUnreadable},
         {"collinear vertices", polyline(flat({{0, 0}, {5, 5}, {10, 10}})), kPolygonCurveUnreadable},
         {"empty polyline", std::make_unique<ZcDbPolyline>(), kPolygonCurveUnreadable},
-        {"arc", std::make_unique<ZcDbArc>(ZcGePoint3d(5, 5, 0), 3.0, 0.0, M_PI), kPolygonsApart},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -340,7 +363,7 @@ TEST(CurveIntersection, CurvesThatAreNotPolygons)
             EXPECT_EQ(PolyPolyIntersection(a, b, area, out.crossed, out.count, out.counts, out.xs,
                                            out.ys, out.zs),
                       row.result);
-            EXPECT_EQ(area, row.result == kPolygonsApart ? 0.0 : -7.0);
+            EXPECT_EQ(area, -7.0) << "left as it was";
             EXPECT_TRUE(out.crossed) << "left as it was";
             EXPECT_EQ(out.count, -3) << "left as it was";
             EXPECT_TRUE(out.arraysUnwritten());

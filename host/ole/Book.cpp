@@ -1,38 +1,33 @@
-// Book.cpp - the workbook: sheets of cells with formats and fonts, merges,
-// column and row settings and page set-up kept in memory, written as .xlsx
-// through libxlsxwriter.
+// Book.cpp - the book of the workbook interface (HostXlsx.h): sheets, formats
+// and fonts kept in the host's workbook model and saved through its one
+// .xlsx writer.
 //
-// The whole book stays in memory and is written in one pass at save(),
-// because the library the interface comes from lets a caller change a
-// format after cells use it, write a cell twice and merge ranges whose
-// cells keep their own formats; libxlsxwriter wants formats settled before
-// they are used and writes each cell once.
+// The interface lets a caller change a format after cells use it, so a cell
+// keeps the number of its format, and the formats become the sheet's styles
+// only when the book is saved: style 1 is a cell without a format of its
+// own (the book's default font), style k + 2 the book's k-th format.
+// Columns and rows without a format take style 0, none.
 #include "HostXlsx.h"
-
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <new>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "HostPath.h"
-#include "HostUi.h"
+#include "HostText.h"
+#include "SheetModel.h"
 
 namespace host {
 
 namespace {
 
-// The largest worksheet Excel has.
-constexpr int kMaxRows = 1048576;
-constexpr int kMaxCols = 16384;
+namespace sm = host::sheet;
 
 class BookImpl;
 
@@ -63,7 +58,7 @@ public:
 
 class FormatImpl : public libxl::Format {
 public:
-    explicit FormatImpl(BookImpl* book) : mBook(book) {}
+    FormatImpl(BookImpl* book, std::uint32_t style) : mBook(book), mStyle(style) {}
     bool setFont(libxl::Font* font) override;
     libxl::Font* font() const override;
     bool setNumFormat(int numFormat) override;
@@ -86,7 +81,11 @@ public:
     void setFillPattern(libxl::FillPattern pattern) override { mFill = pattern; }
     libxl::FillPattern fillPattern() const override { return mFill; }
 
+    // The model's style of this format as it stands now.
+    sm::Style style() const;
+
     BookImpl* mBook;
+    std::uint32_t mStyle;      // the style number its cells keep
     FontImpl* mFont = nullptr; // null: the book's default font
     int mNumFormat = libxl::NUMFORMAT_GENERAL;
     libxl::AlignH mAlignH = libxl::ALIGNH_GENERAL;
@@ -97,35 +96,18 @@ public:
     libxl::FillPattern mFill = libxl::FILLPATTERN_NONE;
 };
 
-struct Cell {
-    libxl::CellType type = libxl::CELLTYPE_EMPTY;
-    std::wstring text;
-    double number = 0;
-    FormatImpl* format = nullptr;
-};
-
-struct Merge {
-    int rowFirst, rowLast, colFirst, colLast;
-};
-
-struct ColumnSetting {
-    int first, last;
-    double width;
-    FormatImpl* format;
-    bool hidden;
-};
-
-struct RowSetting {
-    double height = -1;
-    FormatImpl* format = nullptr;
-    bool hidden = false;
-};
+// The style a cell without a format of its own takes.
+constexpr std::uint32_t kNoFormat = 1;
 
 class SheetImpl : public libxl::Sheet {
 public:
-    SheetImpl(BookImpl* book, std::wstring name) : mBook(book), mName(std::move(name)) {}
+    SheetImpl(BookImpl* book, std::wstring name)
+        : mBook(book), mModel(std::make_shared<sm::Sheet>())
+    {
+        mModel->name = std::move(name);
+    }
     bool setName(const wchar_t* name) override;
-    const wchar_t* name() const override { return mName.c_str(); }
+    const wchar_t* name() const override { return mModel->name.c_str(); }
     bool writeStr(int row, int col, const wchar_t* value, libxl::Format* format) override;
     bool writeNum(int row, int col, double value, libxl::Format* format) override;
     bool writeBlank(int row, int col, libxl::Format* format) override;
@@ -136,58 +118,52 @@ public:
     libxl::Format* cellFormat(int row, int col) const override;
     bool setMerge(int rowFirst, int rowLast, int colFirst, int colLast) override;
     bool delMerge(int row, int col) override;
-    int mergeSize() const override { return int(mMerges.size()); }
+    int mergeSize() const override { return int(mModel->merges.size()); }
     bool merge(int index, int* rowFirst, int* rowLast, int* colFirst, int* colLast) const override;
     bool setCol(int colFirst, int colLast, double width, libxl::Format* format,
                 bool hidden) override;
     bool setRow(int row, double height, libxl::Format* format, bool hidden) override;
     double colWidth(int col) const override;
     double rowHeight(int row) const override;
-    void setPaper(libxl::Paper paper) override { mPaper = paper; }
-    libxl::Paper paper() const override { return mPaper; }
-    void setLandscape(bool landscape) override { mLandscape = landscape; }
-    bool landscape() const override { return mLandscape; }
-    void setMarginLeft(double m) override { mMarginLeft = m; }
-    void setMarginRight(double m) override { mMarginRight = m; }
-    void setMarginTop(double m) override { mMarginTop = m; }
-    void setMarginBottom(double m) override { mMarginBottom = m; }
-    double marginLeft() const override { return mMarginLeft; }
-    double marginRight() const override { return mMarginRight; }
-    double marginTop() const override { return mMarginTop; }
-    double marginBottom() const override { return mMarginBottom; }
-    void setHCenter(bool c) override { mHCenter = c; }
-    void setVCenter(bool c) override { mVCenter = c; }
-    void setPrintGridlines(bool p) override { mGridlines = p; }
-    void setPrintZoom(int zoom) override { mZoom = std::clamp(zoom, 10, 400); }
+    void setPaper(libxl::Paper paper) override { mModel->page.paper = paper; }
+    libxl::Paper paper() const override { return libxl::Paper(mModel->page.paper); }
+    void setLandscape(bool landscape) override { mModel->page.landscape = landscape; }
+    bool landscape() const override { return mModel->page.landscape; }
+    void setMarginLeft(double m) override { mModel->page.marginLeft = m; }
+    void setMarginRight(double m) override { mModel->page.marginRight = m; }
+    void setMarginTop(double m) override { mModel->page.marginTop = m; }
+    void setMarginBottom(double m) override { mModel->page.marginBottom = m; }
+    double marginLeft() const override { return mModel->page.marginLeft; }
+    double marginRight() const override { return mModel->page.marginRight; }
+    double marginTop() const override { return mModel->page.marginTop; }
+    double marginBottom() const override { return mModel->page.marginBottom; }
+    void setHCenter(bool c) override { mModel->page.hCenter = c; }
+    void setVCenter(bool c) override { mModel->page.vCenter = c; }
+    void setPrintGridlines(bool p) override { mModel->page.gridlines = p; }
+    void setPrintZoom(int zoom) override { mModel->page.zoom = std::clamp(zoom, 10, 400); }
     void setPrintFit(int w, int h) override
     {
-        mFit = true;
-        mFitWidth = std::max(0, w);
-        mFitHeight = std::max(0, h);
+        mModel->page.fit = true;
+        mModel->page.fitWidth = std::max(0, w);
+        mModel->page.fitHeight = std::max(0, h);
     }
 
-    bool inRange(int row, int col) const;
-    const Cell* find(int row, int col) const;
+    static bool inRange(int row, int col)
+    {
+        return row >= 0 && row < sm::kMaxRows && col >= 0 && col < sm::kMaxCols;
+    }
+    // The cell, added when it was not there, taking the format.
+    sm::Cell& place(int row, int col, libxl::Format* format);
+    libxl::Format* formatOf(const sm::Cell* cell) const;
 
     BookImpl* mBook;
-    std::wstring mName;
-    std::map<std::pair<int, int>, Cell> mCells; // (row, col), in order
-    std::vector<Merge> mMerges;
-    std::vector<ColumnSetting> mColumns; // later settings win
-    std::map<int, RowSetting> mRows;
-    libxl::Paper mPaper = libxl::PAPER_DEFAULT;
-    bool mLandscape = false;
-    // Excel's default margins.
-    double mMarginLeft = 0.7, mMarginRight = 0.7, mMarginTop = 0.75, mMarginBottom = 0.75;
-    bool mHCenter = false, mVCenter = false, mGridlines = false;
-    int mZoom = 100;
-    bool mFit = false;
-    int mFitWidth = 1, mFitHeight = 1;
+    std::shared_ptr<sm::Sheet> mModel; // rows and columns from 1
+    mutable std::wstring mRead;        // the text readStr handed out last
 };
 
 std::string utf8(const std::wstring& s)
 {
-    return wideToUtf8(s);
+    return hostWideToBytesLossy(65001, s);
 }
 
 bool sameSheetName(const std::wstring& a, const std::wstring& b)
@@ -214,9 +190,8 @@ public:
             auto* from = dynamic_cast<SheetImpl*>(initSheet);
             if (!from || from->mBook != this)
                 return fail("the sheet to copy belongs to another book"), nullptr;
-            std::wstring keep = sheet->mName;
-            *sheet = *from;
-            sheet->mName = keep;
+            sheet->mModel = std::make_shared<sm::Sheet>(*from->mModel);
+            sheet->mModel->name = n;
         }
         mSheets.push_back(std::move(sheet));
         mError = "ok";
@@ -237,12 +212,14 @@ public:
     }
     libxl::Format* addFormat(libxl::Format* initFormat) override
     {
-        auto f = std::make_unique<FormatImpl>(this);
+        auto f = std::make_unique<FormatImpl>(this, std::uint32_t(mFormats.size() + 2));
         if (initFormat) {
             auto* from = dynamic_cast<FormatImpl*>(initFormat);
             if (!from || from->mBook != this)
                 return fail("the format to copy belongs to another book"), nullptr;
+            std::uint32_t style = f->mStyle;
             *f = *from;
+            f->mStyle = style;
         }
         mFormats.push_back(std::move(f));
         return mFormats.back().get();
@@ -288,10 +265,10 @@ public:
         mError = message;
         return false;
     }
-    bool owns(const libxl::Format* f) const
+    FormatImpl* owned(libxl::Format* f) const
     {
-        auto* impl = dynamic_cast<const FormatImpl*>(f);
-        return impl && impl->mBook == this;
+        auto* impl = dynamic_cast<FormatImpl*>(f);
+        return impl && impl->mBook == this ? impl : nullptr;
     }
     // Excel's sheet-name rules; other: the sheet being renamed (it may keep its name).
     bool validName(const std::wstring& name, const SheetImpl* other)
@@ -303,22 +280,29 @@ public:
         if (name.front() == L'\'' || name.back() == L'\'')
             return fail("a sheet name cannot begin or end with an apostrophe");
         for (const auto& s : mSheets)
-            if (s.get() != other && sameSheetName(s->mName, name))
+            if (s.get() != other && sameSheetName(s->mModel->name, name))
                 return fail("the book has a sheet of that name already");
         return true;
     }
     bool knownNumFormat(int id) const
     {
-        static const int builtIn[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
-                                      11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
-                                      22, 37, 38, 39, 40, 45, 46, 47, 48, 49};
-        if (std::find(std::begin(builtIn), std::end(builtIn), id) != std::end(builtIn))
-            return true;
-        return id >= 164 && id < 164 + int(mNumFormats.size());
+        if (id >= 164)
+            return id < 164 + int(mNumFormats.size());
+        return !sm::builtinNumberFormat(id).empty();
+    }
+    // The styles of every format as they stand, by style number.
+    std::vector<sm::Style> styles() const
+    {
+        std::vector<sm::Style> out(mFormats.size() + 2);
+        FormatImpl none(const_cast<BookImpl*>(this), kNoFormat);
+        out[kNoFormat] = none.style();
+        for (const auto& f : mFormats)
+            out[f->mStyle] = f->style();
+        return out;
     }
 
     std::vector<std::unique_ptr<SheetImpl>> mSheets;
-    std::vector<std::unique_ptr<FormatImpl>> mFormats;
+    std::vector<std::unique_ptr<FormatImpl>> mFormats; // k-th: style k + 2
     std::vector<std::unique_ptr<FontImpl>> mFonts;
     std::vector<std::wstring> mNumFormats;
     std::unique_ptr<FontImpl> mDefaultFont;
@@ -352,33 +336,58 @@ bool FormatImpl::setNumFormat(int numFormat)
     return true;
 }
 
+sm::Style FormatImpl::style() const
+{
+    sm::Style s;
+    s.numberFormat = mNumFormat >= 164 ? mBook->mNumFormats[std::size_t(mNumFormat - 164)]
+                                       : sm::builtinNumberFormat(mNumFormat);
+    const FontImpl* f = mFont ? mFont : mBook->mDefaultFont.get();
+    s.fontName = f->mName;
+    s.fontSize = f->mSize;
+    s.bold = f->mBold;
+    s.italic = f->mItalic;
+    // The interface's alignments and fill patterns are Excel's numbers in
+    // the file; the model keeps the application's constants.
+    static const int horizontal[] = {sm::kGeneral,      sm::kLeft,       sm::kCenter,
+                                     sm::kRight,        sm::kFill,       sm::kJustify,
+                                     sm::kCenterAcross, sm::kDistributed};
+    static const int vertical[] = {sm::kTop, sm::kCenter, sm::kBottom, sm::kJustify,
+                                   sm::kDistributed};
+    s.hAlign = horizontal[std::clamp(int(mAlignH), 0, 7)];
+    s.vAlign = vertical[std::clamp(int(mAlignV), 0, 4)];
+    s.wrap = mWrap;
+    s.edges[sm::EdgeLeft] = sm::borderOfNumber(mLeft);
+    s.edges[sm::EdgeTop] = sm::borderOfNumber(mTop);
+    s.edges[sm::EdgeBottom] = sm::borderOfNumber(mBottom);
+    s.edges[sm::EdgeRight] = sm::borderOfNumber(mRight);
+    s.pattern = mFill == libxl::FILLPATTERN_NONE ? sm::kNone : int(mFill);
+    return s;
+}
+
 // ---------------------------------------------------------------------------
 bool SheetImpl::setName(const wchar_t* name)
 {
     std::wstring n = name ? name : L"";
     if (!mBook->validName(n, this))
         return false;
-    mName = n;
+    mModel->name = n;
     return true;
 }
 
-bool SheetImpl::inRange(int row, int col) const
+sm::Cell& SheetImpl::place(int row, int col, libxl::Format* format)
 {
-    return row >= 0 && row < kMaxRows && col >= 0 && col < kMaxCols;
+    sm::Cell& cell = mModel->cells.at(row + 1, col + 1);
+    FormatImpl* f = mBook->owned(format);
+    cell.style = f ? f->mStyle : kNoFormat;
+    return cell;
 }
 
-const Cell* SheetImpl::find(int row, int col) const
+libxl::Format* SheetImpl::formatOf(const sm::Cell* cell) const
 {
-    auto it = mCells.find({row, col});
-    return it == mCells.end() ? nullptr : &it->second;
+    if (!cell || cell->style < 2)
+        return nullptr;
+    return mBook->mFormats[cell->style - 2].get();
 }
-
-namespace {
-FormatImpl* formatOf(libxl::Format* f)
-{
-    return static_cast<FormatImpl*>(f);
-}
-} // namespace
 
 bool SheetImpl::writeStr(int row, int col, const wchar_t* value, libxl::Format* format)
 {
@@ -386,11 +395,13 @@ bool SheetImpl::writeStr(int row, int col, const wchar_t* value, libxl::Format* 
         return mBook->fail("row or column out of the sheet");
     if (!value)
         return mBook->fail("no text to write");
-    if (format && !mBook->owns(format))
+    if (format && !mBook->owned(format))
         return mBook->fail("the format belongs to another book");
-    if (std::wstring(value).size() > 32767)
-        return mBook->fail("a cell holds at most 32767 characters");
-    mCells[{row, col}] = Cell{libxl::CELLTYPE_STRING, value, 0, formatOf(format)};
+    std::wstring text = value;
+    if (sm::textUnits(text) > sm::kMaxCellText)
+        return mBook->fail("a cell holds at most 32767 characters: " +
+                           utf8(sm::cellName(row + 1, col + 1)));
+    mModel->setText(place(row, col, format), utf8(text));
     return true;
 }
 
@@ -400,9 +411,9 @@ bool SheetImpl::writeNum(int row, int col, double value, libxl::Format* format)
         return mBook->fail("row or column out of the sheet");
     if (!std::isfinite(value))
         return mBook->fail("a number cell holds a finite number");
-    if (format && !mBook->owns(format))
+    if (format && !mBook->owned(format))
         return mBook->fail("the format belongs to another book");
-    mCells[{row, col}] = Cell{libxl::CELLTYPE_NUMBER, {}, value, formatOf(format)};
+    mModel->setNumber(place(row, col, format), value);
     return true;
 }
 
@@ -410,50 +421,60 @@ bool SheetImpl::writeBlank(int row, int col, libxl::Format* format)
 {
     if (!inRange(row, col))
         return mBook->fail("row or column out of the sheet");
-    if (!format || !mBook->owns(format))
+    if (!format || !mBook->owned(format))
         return mBook->fail("a blank cell needs a format of this book");
-    mCells[{row, col}] = Cell{libxl::CELLTYPE_BLANK, {}, 0, formatOf(format)};
+    mModel->clearValue(place(row, col, format));
     return true;
 }
 
 void SheetImpl::setCellFormat(int row, int col, libxl::Format* format)
 {
-    if (!inRange(row, col) || (format && !mBook->owns(format))) {
+    if (!inRange(row, col) || (format && !mBook->owned(format))) {
         mBook->fail("row or column out of the sheet, or a format of another book");
         return;
     }
-    Cell& c = mCells[{row, col}];
-    if (c.type == libxl::CELLTYPE_EMPTY)
-        c.type = libxl::CELLTYPE_BLANK;
-    c.format = formatOf(format);
+    place(row, col, format);
 }
 
 libxl::CellType SheetImpl::cellType(int row, int col) const
 {
-    const Cell* c = find(row, col);
-    return c ? c->type : libxl::CELLTYPE_EMPTY;
+    const sm::Cell* c = mModel->find(row + 1, col + 1);
+    if (!c)
+        return libxl::CELLTYPE_EMPTY;
+    switch (c->kind) {
+    case sm::Value::Number:
+        return libxl::CELLTYPE_NUMBER;
+    case sm::Value::Text:
+        return libxl::CELLTYPE_STRING;
+    case sm::Value::Boolean:
+        return libxl::CELLTYPE_BOOLEAN;
+    default:
+        return libxl::CELLTYPE_BLANK;
+    }
 }
 
 const wchar_t* SheetImpl::readStr(int row, int col, libxl::Format** format) const
 {
-    const Cell* c = find(row, col);
+    const sm::Cell* c = mModel->find(row + 1, col + 1);
     if (format)
-        *format = c ? c->format : nullptr;
-    return c && c->type == libxl::CELLTYPE_STRING ? c->text.c_str() : nullptr;
+        *format = formatOf(c);
+    if (!c || c->kind != sm::Value::Text)
+        return nullptr;
+    mRead = hostBytesToWideLossy(65001, mModel->textUtf8(*c));
+    return mRead.c_str();
 }
 
 double SheetImpl::readNum(int row, int col, libxl::Format** format) const
 {
-    const Cell* c = find(row, col);
+    const sm::Cell* c = mModel->find(row + 1, col + 1);
     if (format)
-        *format = c ? c->format : nullptr;
-    return c && c->type == libxl::CELLTYPE_NUMBER ? c->number : 0.0;
+        *format = formatOf(c);
+    return c && c->kind == sm::Value::Number ? c->number : 0.0;
 }
 
 libxl::Format* SheetImpl::cellFormat(int row, int col) const
 {
-    const Cell* c = find(row, col);
-    return c ? c->format : nullptr;
+    return formatOf(mModel->find(row + 1, col + 1));
 }
 
 bool SheetImpl::setMerge(int rowFirst, int rowLast, int colFirst, int colLast)
@@ -463,206 +484,84 @@ bool SheetImpl::setMerge(int rowFirst, int rowLast, int colFirst, int colLast)
         return mBook->fail("a merged range lies inside the sheet, first before last");
     if (rowFirst == rowLast && colFirst == colLast)
         return mBook->fail("a merged range has more than one cell");
-    for (const Merge& m : mMerges)
-        if (rowFirst <= m.rowLast && m.rowFirst <= rowLast && colFirst <= m.colLast &&
-            m.colFirst <= colLast)
-            return mBook->fail("the range overlaps a merged range");
-    mMerges.push_back({rowFirst, rowLast, colFirst, colLast});
+    sm::Area a{rowFirst + 1, colFirst + 1, rowLast + 1, colLast + 1};
+    if (mModel->merges.overlapsAny(a))
+        return mBook->fail("the range overlaps a merged range");
+    mModel->merges.add(a);
     return true;
 }
 
 bool SheetImpl::delMerge(int row, int col)
 {
-    for (auto it = mMerges.begin(); it != mMerges.end(); ++it)
-        if (row >= it->rowFirst && row <= it->rowLast && col >= it->colFirst &&
-            col <= it->colLast) {
-            mMerges.erase(it);
-            return true;
-        }
-    return mBook->fail("no merged range holds the cell");
+    const sm::Area* a = mModel->mergeAt(row + 1, col + 1);
+    if (!a)
+        return mBook->fail("no merged range holds the cell");
+    mModel->merges.remove(sm::Area(*a));
+    return true;
 }
 
 bool SheetImpl::merge(int index, int* rowFirst, int* rowLast, int* colFirst, int* colLast) const
 {
-    if (index < 0 || std::size_t(index) >= mMerges.size())
+    const auto& list = mModel->merges.list();
+    if (index < 0 || std::size_t(index) >= list.size())
         return false;
-    const Merge& m = mMerges[std::size_t(index)];
+    const sm::Area& m = list[std::size_t(index)];
     if (rowFirst)
-        *rowFirst = m.rowFirst;
+        *rowFirst = m.row1 - 1;
     if (rowLast)
-        *rowLast = m.rowLast;
+        *rowLast = m.row2 - 1;
     if (colFirst)
-        *colFirst = m.colFirst;
+        *colFirst = m.col1 - 1;
     if (colLast)
-        *colLast = m.colLast;
+        *colLast = m.col2 - 1;
     return true;
 }
 
 bool SheetImpl::setCol(int colFirst, int colLast, double width, libxl::Format* format, bool hidden)
 {
-    if (colFirst > colLast || colFirst < 0 || colLast >= kMaxCols)
+    if (colFirst > colLast || colFirst < 0 || colLast >= sm::kMaxCols)
         return mBook->fail("columns out of the sheet, or first after last");
     if (!(width == -1 || (width >= 0 && width <= 255)))
         return mBook->fail("a column is 0 to 255 characters wide");
-    if (format && !mBook->owns(format))
+    if (format && !mBook->owned(format))
         return mBook->fail("the format belongs to another book");
-    if (width == -1)
-        width = colWidth(colFirst);
-    mColumns.push_back({colFirst, colLast, width, formatOf(format), hidden});
+    sm::ColumnSpan span;
+    span.width = width == -1 ? colWidth(colFirst) : width;
+    FormatImpl* f = mBook->owned(format);
+    span.style = f ? f->mStyle : 0;
+    span.hidden = hidden;
+    mModel->columns.assign(colFirst + 1, colLast + 1, span);
     return true;
 }
 
 bool SheetImpl::setRow(int row, double height, libxl::Format* format, bool hidden)
 {
-    if (row < 0 || row >= kMaxRows)
+    if (row < 0 || row >= sm::kMaxRows)
         return mBook->fail("row out of the sheet");
     if (!(height == -1 || (height >= 0 && height <= 409)))
         return mBook->fail("a row is 0 to 409 points high");
-    if (format && !mBook->owns(format))
+    if (format && !mBook->owned(format))
         return mBook->fail("the format belongs to another book");
-    RowSetting& r = mRows[row];
+    sm::RowSetting& r = mModel->rows[row + 1];
     if (height != -1)
         r.height = height;
-    r.format = formatOf(format);
+    FormatImpl* f = mBook->owned(format);
+    r.style = f ? f->mStyle : 0;
     r.hidden = hidden;
     return true;
 }
 
 double SheetImpl::colWidth(int col) const
 {
-    for (auto it = mColumns.rbegin(); it != mColumns.rend(); ++it)
-        if (col >= it->first && col <= it->last)
-            return it->width;
-    return 8.43;
+    return mModel->colWidth(col + 1);
 }
 
 double SheetImpl::rowHeight(int row) const
 {
-    auto it = mRows.find(row);
-    return it != mRows.end() && it->second.height >= 0 ? it->second.height : 15.0;
+    return mModel->rowHeight(row + 1);
 }
 
 // ---------------------------------------------------------------------------
-// Writing.
-class Writer {
-public:
-    Writer(BookImpl& book, lxw_workbook* wb) : mBook(book), mWb(wb) {}
-
-    // The library's format of ours (null: cells without a format get the
-    // default font).
-    lxw_format* format(FormatImpl* f)
-    {
-        auto it = mFormats.find(f);
-        if (it != mFormats.end())
-            return it->second;
-        lxw_format* x = workbook_add_format(mWb);
-        const FontImpl* font = f && f->mFont ? f->mFont : mBook.mDefaultFont.get();
-        format_set_font_name(x, utf8(font->mName).c_str());
-        format_set_font_size(x, font->mSize);
-        if (font->mBold)
-            format_set_bold(x);
-        if (font->mItalic)
-            format_set_italic(x);
-        if (f) {
-            if (f->mNumFormat >= 164)
-                format_set_num_format(
-                    x, utf8(mBook.mNumFormats[std::size_t(f->mNumFormat - 164)]).c_str());
-            else if (f->mNumFormat != 0)
-                format_set_num_format_index(x, uint8_t(f->mNumFormat));
-            if (f->mAlignH != libxl::ALIGNH_GENERAL)
-                format_set_align(x, uint8_t(f->mAlignH == libxl::ALIGNH_MERGE
-                                                ? int(LXW_ALIGN_CENTER_ACROSS)
-                                                : int(f->mAlignH)));
-            static const uint8_t vertical[] = {
-                LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_CENTER, LXW_ALIGN_VERTICAL_BOTTOM,
-                LXW_ALIGN_VERTICAL_JUSTIFY, LXW_ALIGN_VERTICAL_DISTRIBUTED};
-            if (f->mAlignV != libxl::ALIGNV_BOTTOM)
-                format_set_align(x, vertical[std::clamp(int(f->mAlignV), 0, 4)]);
-            if (f->mWrap)
-                format_set_text_wrap(x);
-            // Border styles and fill patterns share Excel's numbering.
-            format_set_left(x, uint8_t(f->mLeft));
-            format_set_right(x, uint8_t(f->mRight));
-            format_set_top(x, uint8_t(f->mTop));
-            format_set_bottom(x, uint8_t(f->mBottom));
-            if (f->mFill != libxl::FILLPATTERN_NONE)
-                format_set_pattern(x, uint8_t(f->mFill));
-        }
-        mFormats[f] = x;
-        return x;
-    }
-
-    bool sheet(const SheetImpl& s)
-    {
-        lxw_worksheet* ws = workbook_add_worksheet(mWb, utf8(s.mName).c_str());
-        if (!ws)
-            return mBook.fail("cannot add the sheet \"" + utf8(s.mName) + "\"");
-        if (s.mPaper != libxl::PAPER_DEFAULT)
-            worksheet_set_paper(ws, uint8_t(s.mPaper));
-        if (s.mLandscape)
-            worksheet_set_landscape(ws);
-        worksheet_set_margins(ws, s.mMarginLeft, s.mMarginRight, s.mMarginTop, s.mMarginBottom);
-        if (s.mHCenter)
-            worksheet_center_horizontally(ws);
-        if (s.mVCenter)
-            worksheet_center_vertically(ws);
-        if (s.mGridlines)
-            worksheet_gridlines(ws, LXW_SHOW_PRINT_GRIDLINES);
-        if (s.mZoom != 100)
-            worksheet_set_print_scale(ws, uint16_t(s.mZoom));
-        if (s.mFit)
-            worksheet_fit_to_pages(ws, uint16_t(s.mFitWidth), uint16_t(s.mFitHeight));
-        for (const ColumnSetting& c : s.mColumns) {
-            lxw_row_col_options options{};
-            options.hidden = c.hidden ? 1 : 0;
-            if (worksheet_set_column_opt(ws, lxw_col_t(c.first), lxw_col_t(c.last), c.width,
-                                         c.format ? format(c.format) : nullptr,
-                                         &options) != LXW_NO_ERROR)
-                return mBook.fail("cannot set columns");
-        }
-        for (const auto& [row, r] : s.mRows) {
-            lxw_row_col_options options{};
-            options.hidden = r.hidden ? 1 : 0;
-            if (worksheet_set_row_opt(
-                    ws, lxw_row_t(row), r.height >= 0 ? r.height : LXW_DEF_ROW_HEIGHT,
-                    r.format ? format(r.format) : nullptr, &options) != LXW_NO_ERROR)
-                return mBook.fail("cannot set a row");
-        }
-        // Merge first: the library writes the range's cells, which the
-        // cells of the sheet then replace with their own values and formats.
-        for (const Merge& m : s.mMerges)
-            if (worksheet_merge_range(ws, lxw_row_t(m.rowFirst), lxw_col_t(m.colFirst),
-                                      lxw_row_t(m.rowLast), lxw_col_t(m.colLast), "",
-                                      nullptr) != LXW_NO_ERROR)
-                return mBook.fail("cannot merge a range");
-        for (const auto& [at, c] : s.mCells) {
-            lxw_row_t row = lxw_row_t(at.first);
-            lxw_col_t col = lxw_col_t(at.second);
-            lxw_format* f = format(c.format);
-            lxw_error e = LXW_NO_ERROR;
-            switch (c.type) {
-            case libxl::CELLTYPE_NUMBER:
-                e = worksheet_write_number(ws, row, col, c.number, f);
-                break;
-            case libxl::CELLTYPE_STRING:
-                e = worksheet_write_string(ws, row, col, utf8(c.text).c_str(), f);
-                break;
-            default:
-                e = worksheet_write_blank(ws, row, col, f);
-                break;
-            }
-            if (e != LXW_NO_ERROR)
-                return mBook.fail(std::string("cannot write a cell: ") + lxw_strerror(e));
-        }
-        return true;
-    }
-
-private:
-    BookImpl& mBook;
-    lxw_workbook* mWb;
-    std::map<FormatImpl*, lxw_format*> mFormats;
-};
-
 bool BookImpl::save(const wchar_t* filename)
 {
     if (!filename || !*filename)
@@ -680,27 +579,16 @@ bool BookImpl::save(const wchar_t* filename)
     fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
     if (!fs::is_directory(folder, ec))
         return fail("the folder \"" + folder.string() + "\" does not exist");
-    fs::path temp = folder / (".~" + target.filename().string() + "." + std::to_string(::getpid()));
-    lxw_workbook* wb = workbook_new(temp.string().c_str());
-    if (!wb)
-        return fail("cannot start the workbook file");
-    Writer writer(*this, wb);
-    bool ok = true;
-    for (const auto& s : mSheets)
-        if (!(ok = writer.sheet(*s)))
-            break;
-    lxw_error closed = workbook_close(wb);
-    if (ok && closed != LXW_NO_ERROR)
-        ok = fail(std::string("cannot write the workbook: ") + lxw_strerror(closed));
-    if (ok) {
-        fs::rename(temp, target, ec);
-        if (ec)
-            ok = fail("cannot put the workbook in place: " + ec.message());
+    // Every sheet takes the formats as they stand now.
+    sm::Book out;
+    std::vector<sm::Style> styles = this->styles();
+    for (const auto& s : mSheets) {
+        s->mModel->styles.assign(styles);
+        out.sheets.push_back(s->mModel);
     }
-    if (!ok) {
-        fs::remove(temp, ec);
-        return false;
-    }
+    std::wstring why;
+    if (!sm::writeXlsx(out, hostBytesToWideLossy(65001, target.string()), &why))
+        return fail(utf8(why));
     mSavedPath = hostWindowsPath(fs::absolute(target, ec).string());
     mError = "ok";
     return true;
