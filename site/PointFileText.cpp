@@ -327,18 +327,24 @@ void PointFileLines::unread()
 
 bool PointFileLines::toWide(std::string_view bytes, std::wstring& out) const
 {
-    // ASCII, as nearly every line of a coordinate list is, widened in the
-    // same pass that finds it so.
-    out.resize(bytes.size());
+    // ASCII, as nearly every line of a coordinate list is: found eight bytes
+    // at a time, then widened by a loop without a test.
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
     std::size_t i = 0;
-    for (; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c >= 0x80)
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        if (w & 0x8080808080808080ull)
             break;
-        out[i] = static_cast<wchar_t>(c);
     }
-    if (i == bytes.size())
+    while (i < n && static_cast<unsigned char>(p[i]) < 0x80)
+        ++i;
+    if (i == n) {
+        out.assign(reinterpret_cast<const unsigned char*>(p),
+                   reinterpret_cast<const unsigned char*>(p) + n);
         return true;
+    }
     const int codePage = mEncoding == TextEncoding::Utf8 ? kCodePageUtf8 : hostAnsiCodePage();
     if (hostBytesToWide(codePage, bytes, out))
         return true;
