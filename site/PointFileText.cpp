@@ -119,27 +119,30 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
     if (hold == Hold::Whole) {
         // Read straight into the text; a file that grew meanwhile is read on.
         std::size_t have = 0;
-        mData.resize(static_cast<std::size_t>(mSize) + 1);
+        std::size_t room = static_cast<std::size_t>(mSize) + 1;
+        mData = std::make_unique_for_overwrite<char[]>(room);
         for (;;) {
-            have += std::fread(mData.data() + have, 1, mData.size() - have, mFile);
-            if (have < mData.size())
+            have += std::fread(mData.get() + have, 1, room - have, mFile);
+            if (have < room)
                 break;
-            mData.resize(mData.size() * 2);
+            auto larger = std::make_unique_for_overwrite<char[]>(room * 2);
+            std::memcpy(larger.get(), mData.get(), have);
+            mData = std::move(larger);
+            room *= 2;
         }
         if (std::ferror(mFile))
             return false;
-        mData.resize(have);
         std::fclose(mFile);
         mFile = nullptr;
-        mHave = mData.size();
+        mHave = have;
         mEof = true;
         mSize = static_cast<long long>(mHave);
     } else {
-        mData.resize(kBlockBytes);
+        mData = std::make_unique_for_overwrite<char[]>(kBlockBytes);
         if (!fill() && mFailed)
             return false;
     }
-    if (mHave >= 3 && std::memcmp(mData.data(), "\xEF\xBB\xBF", 3) == 0) {
+    if (mHave >= 3 && std::memcmp(mData.get(), "\xEF\xBB\xBF", 3) == 0) {
         mEncoding = TextEncoding::Utf8;
         mAt = 3;
         mConsumed = 3;
@@ -152,12 +155,12 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
     // 949 such a text is all but impossible.
     Utf8Check check;
     for (;;) {
-        const char* eof = static_cast<const char*>(std::memchr(mData.data(), '\x1a', mHave));
-        const std::size_t n = eof ? static_cast<std::size_t>(eof - mData.data()) : mHave;
-        check.feed(reinterpret_cast<const unsigned char*>(mData.data()), n);
+        const char* eof = static_cast<const char*>(std::memchr(mData.get(), '\x1a', mHave));
+        const std::size_t n = eof ? static_cast<std::size_t>(eof - mData.get()) : mHave;
+        check.feed(reinterpret_cast<const unsigned char*>(mData.get()), n);
         if (eof || !check.valid || hold == Hold::Whole)
             break;
-        mHave = std::fread(mData.data(), 1, kBlockBytes, mFile);
+        mHave = std::fread(mData.get(), 1, kBlockBytes, mFile);
         if (mHave == 0)
             break;
     }
@@ -177,7 +180,7 @@ bool PointFileLines::fill()
 {
     if (mEof || mFailed || !mFile)
         return false;
-    mHave = std::fread(mData.data(), 1, kBlockBytes, mFile);
+    mHave = std::fread(mData.get(), 1, kBlockBytes, mFile);
     mAt = 0;
     if (mHave == 0) {
         if (std::ferror(mFile))
@@ -196,7 +199,7 @@ void PointFileLines::keepInLine(std::size_t from, std::size_t to)
     std::size_t room = to - from;
     if (mLimit != kNoLimit)
         room = std::min(room, mLine.size() >= mLimit ? 0 : mLimit - mLine.size());
-    mLine.append(mData.data() + from, room);
+    mLine.append(mData.get() + from, room);
 }
 
 PointFileLines::Status PointFileLines::next(std::string_view& line)
@@ -218,7 +221,7 @@ PointFileLines::Status PointFileLines::next(std::string_view& line)
         if (mAt == mHave && !fill())
             break;
         any = true;
-        const char* const b = mData.data();
+        const char* const b = mData.get();
         std::size_t i = mAt;
         // Eight bytes at a time while none is below 0x1B: the line ends and
         // Ctrl-Z are the only such bytes that a text holds.
@@ -356,6 +359,46 @@ bool PointFileLines::toWide(std::string_view bytes, std::wstring& out) const
 
 namespace {
 
+// The digits as a whole number (below 2^53) and the power of ten that
+// places the point (at most 1e15) are both exact doubles, and their
+// quotient, rounded once, is the correctly rounded value of the text, the
+// same double util::readPlainNumber gives.
+template <class Char>
+bool plainDecimal(std::basic_string_view<Char> text, double& value, std::size_t& used)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const Char* p = text.data();
+    const Char* const end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // The whole part, then the fraction: a loop each, no test per digit of
+    // which side of the point it is on.
+    std::uint64_t digits = 0;
+    const Char* const first = p;
+    for (; p < end && static_cast<unsigned>(*p - '0') <= 9u; ++p)
+        digits = digits * 10 + std::uint64_t(*p - '0');
+    int fraction = 0;
+    const bool point = p < end && *p == '.';
+    if (point) {
+        const Char* const afterPoint = ++p;
+        for (; p < end && static_cast<unsigned>(*p - '0') <= 9u; ++p)
+            digits = digits * 10 + std::uint64_t(*p - '0');
+        fraction = int(p - afterPoint);
+    }
+    const long count = long(p - first) - (point ? 1 : 0);
+    // Only an exponent or a second point could go on after the digits.
+    if (count <= 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E' || *p == '.')))
+        return false;
+    const double magnitude = double(digits) / kPowers[fraction];
+    value = negative ? -magnitude : magnitude;
+    used = std::size_t(p - text.data());
+    return true;
+}
+
 template <class Char> bool isBlankSep(Char c)
 {
     return c == ' ' || c == '\t' || c == '\n';
@@ -479,7 +522,7 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
                 return false;
         } else {
             std::size_t used = 0;
-            if (!readPlainDecimal(line.substr(i), value[k - c], used))
+            if (!plainDecimal(line.substr(i), value[k - c], used))
                 return false;
             i += used;
             if (i < n && !isBlankSep(line[i]))
@@ -579,6 +622,16 @@ NezLineKind readNezLine(std::wstring_view line, NezLayout& layout, NezLine<wchar
 NezLineKind readNezLine(std::string_view line, NezLayout& layout, NezLine<char>& out)
 {
     return readLine(line, layout, out);
+}
+
+bool readPlainDecimal(std::wstring_view text, double& value, std::size_t& used)
+{
+    return plainDecimal(text, value, used);
+}
+
+bool readPlainDecimal(std::string_view text, double& value, std::size_t& used)
+{
+    return plainDecimal(text, value, used);
 }
 
 // ---- Reports -----------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -89,7 +90,7 @@ private:
 
     std::FILE* mFile = nullptr;
     Hold mHold = Hold::Whole;
-    std::string mData;
+    std::unique_ptr<char[]> mData; // the file, or a block of it
     std::size_t mAt = 0;
     std::size_t mHave = 0;
     bool mEof = false;
