@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "CDtm.h"
+#include "CSiteWork.h"
 #include "HostFormat.h"
 #include "SiteUtil.h"
 #include "ZcStatusBar.h"
@@ -58,6 +59,22 @@ bool isLivePosition(ZcPane* pane, const CString& text)
     return pane->IsEnabled() && SiteUtil::getIntVar(L"COORDS") != 0 && text.Find(L"<") < 0;
 }
 
+// Whether the model was built from the survey database's points as they
+// are: its first point is still the point of its index in the point list.
+// The lists follow the drawing loaded last while the model stays from the
+// drawing it was built in; over another drawing it has no terrain to show.
+// One look-up, as the filter runs at every mouse move.
+bool followsSurveyLists(const CDtm& model)
+{
+    const CSiteWork* site = GetQVMain();
+    if (site == nullptr || model.points.empty() || model.handleIndex.empty())
+        return true;
+    const int id = model.points.front().id;
+    return id >= 0 && static_cast<std::size_t>(id) < site->pointHandles.size() &&
+           model.handleIndex.find(site->pointHandles[static_cast<std::size_t>(id)].GetString()) ==
+               0;
+}
+
 } // namespace
 
 ZcPane* CDtm::ElevPane = nullptr;
@@ -71,8 +88,18 @@ void CDtm::SetDisplayElevInDelTri(bool show)
 int CDtm::MessageHooker(MSG* msg)
 {
     CDtm* model = GetQVDtm();
-    if (!msg || msg->message != WM_MOUSEMOVE || !model || model->getNOfTri() < 1)
+    if (!msg || msg->message != WM_MOUSEMOVE || !model)
         return 0;
+    if (model->getNOfTri() < 1 || !followsSurveyLists(*model)) {
+        // No terrain to ask: a pane that showed the elevation of a model
+        // since emptied (an undone triangulation), or of a model built from
+        // another drawing's points, says so instead of keeping it.
+        CString shown;
+        if (ElevPane && static_cast<CElevPane*>(ElevPane)->on && ElevPane->GetText(shown) &&
+            shown != kPaneIdle)
+            ElevPane->SetText(kPaneIdle);
+        return 0;
+    }
     ZcApStatusBar* bar = zcedGetApplicationStatusBar();
     if (!bar)
         return 0;

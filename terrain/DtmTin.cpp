@@ -541,7 +541,7 @@ int CDtm::Tin()
 
     int** rows = edgeRows.get();
     for (int i = 0; i < E; ++i) {
-        meter.setProgress(static_cast<long long>(i + 1) * 30, E);
+        meter.setPercent(static_cast<int>(static_cast<long long>(i + 1) * 30 / E));
         const int a = out.io.edgelist[2 * i];
         const int b = out.io.edgelist[2 * i + 1];
         if (a < 0 || a >= nMapped || b < 0 || b >= nMapped) {

@@ -126,8 +126,10 @@ int CDtm::TriToFace()
 {
     if (nTri <= 0 || triangles == nullptr)
         return 0;
-    if (facesDrawn)
-        deleteFaces();
+    // The faces already in the drawing go first, whatever the flag says: a
+    // drawing read from a file, or faces brought back by an undo, have them
+    // without the model having drawn them.
+    deleteFaces();
 
     double zmax = contMax;
     double zmin = contMin;
@@ -183,8 +185,8 @@ int CDtm::TriToLine()
         zcutPrintf(kMsgNoTin);
         return 0;
     }
-    if (linesDrawn)
-        deleteTriLines();
+    // As the faces: the lines in the drawing, not those the flag knows of.
+    deleteTriLines();
     ZcDbObjectId layer;
     // A layer that cannot be made here is made by the creators, which report their own failure.
     (void)SiteUtil::createLayer(kLineLayer, 2, layer);

@@ -225,9 +225,16 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
     Zcad::ErrorStatus es;
     {
         HostWork work(doc);
+        // What the modules store and the file's own updates are recorded as
+        // a save's: U takes them back with the command before them, so that
+        // no later undo leaves a store its dictionary does not list. Inside
+        // a command they belong to the command.
+        const bool recorded = !st.db->isUndoGroupOpen() && st.db->beginSaveUndoGroup() == Zcad::eOk;
         mModules->sendAll(ZcRx::kSaveMsg, doc);
         storeView(st);
         es = st.db->saveAs(target.c_str());
+        if (recorded)
+            st.db->endUndoGroup();
     }
     if (before && before != doc && docs().isOpen(before))
         zcDocManagerPtr()->setCurDocument(before);
@@ -368,7 +375,13 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
             ui.print(hostFormat(L"\nUnknown command \"%s\".", upperCase(bare)));
             return RTERROR;
         }
-        return editSysVar(app, bare);
+        // A new value kept in the drawing is a step of undo like a command.
+        ZcDbDatabase* db = ed.doc() ? ed.doc()->db.get() : nullptr;
+        const bool began = db && !db->isUndoGroupOpen() && db->beginUndoStep() == Zcad::eOk;
+        const int rc = editSysVar(app, bare);
+        if (began)
+            db->endUndoStep();
+        return rc;
     }
 
     ZcRxFunctionPtr fn = cmd->functionAddr();
@@ -391,8 +404,9 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
     ZcDbDatabase* db = st ? st->db.get() : nullptr;
     bool undo = db && !(cmd->commandFlags() & ZCRX_CMD_UNDO_NONE);
     std::size_t graphicsBefore = st ? st->graphics.size() : 0;
-    // A group the user opened with UNDO BEgin takes the command's changes.
-    bool began = undo && !db->isUndoGroupOpen() && db->beginUndoGroup() == Zcad::eOk;
+    // The command is one step of undo; a group the user opened with UNDO
+    // BEgin takes its changes instead.
+    bool began = undo && !db->isUndoGroupOpen() && db->beginUndoStep() == Zcad::eOk;
     if (st)
         ++st->commandDepth;
     int result = RTNORM;
@@ -401,8 +415,8 @@ int runCommandNamed(Application& app, const std::wstring& typed, bool nested)
         if (!doc || !zcDocManagerPtr()->impl().isOpen(doc))
             return;
         --st->commandDepth;
-        if (began && db->isUndoGroupOpen())
-            db->endUndoGroup();
+        if (began)
+            db->endUndoStep();
         if (st->graphics.size() != graphicsBefore)
             ui.graphicsSummary(st->graphics.size());
         if (ui.progressActive())

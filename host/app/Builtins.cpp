@@ -17,8 +17,8 @@ struct Builtin {
 };
 
 // Commands that work without an open drawing carry ZCRX_CMD_SESSION. The
-// undo commands manage the undo groups themselves; saving opens none, so
-// that what modules write while a drawing is saved leaves it unchanged.
+// undo commands manage the undo groups themselves; saving records what it
+// writes as a save's, not as a step of its own (Application::saveDocument).
 const Builtin kBuiltins[] = {
     {L"NEW", cmdNew, ZCRX_CMD_SESSION},
     {L"OPEN", cmdOpen, ZCRX_CMD_SESSION},
@@ -42,6 +42,7 @@ const Builtin kBuiltins[] = {
     {L"ZOOM", cmdZoom, 0},
     {L"UNDO", cmdUndo, ZCRX_CMD_UNDO_NONE},
     {L"U", cmdU, ZCRX_CMD_UNDO_NONE},
+    {L"REDO", cmdRedo, ZCRX_CMD_UNDO_NONE},
     {L"REDRAW", cmdRedraw, 0},
     {L"REDRAWALL", cmdRedraw, 0},
     {L"REGEN", cmdRegen, 0},

@@ -41,6 +41,7 @@ void cmdList();
 void cmdZoom();
 void cmdUndo();
 void cmdU();
+void cmdRedo();
 void cmdRedraw();
 void cmdRegen();
 void cmdLimits();

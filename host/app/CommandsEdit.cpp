@@ -191,18 +191,19 @@ template <class F> void outsideGroup(ZcDbDatabase* db, F f)
         db->beginUndoGroup();
 }
 
-void undoGroups(int n)
+void undoSteps(int n)
 {
     ZcDbDatabase* db = curDb();
     int done = 0;
+    Zcad::ErrorStatus es = Zcad::eOk;
     outsideGroup(db, [&] {
-        for (int i = 0; i < n; ++i) {
-            if (db->undoLastGroup() != Zcad::eOk)
+        for (; done < n; ++done)
+            if ((es = db->undoStep()) != Zcad::eOk)
                 break;
-            ++done;
-        }
     });
-    if (done == 0)
+    if (es == Zcad::eWasOpenForWrite)
+        app().ui().print(L"\nAn object is open: nothing more can be undone now.");
+    else if (done == 0)
         app().ui().print(L"\nNothing to undo.");
 }
 
@@ -225,7 +226,7 @@ void cmdUndo()
     if (rc == RTNONE)
         n = 1;
     if (rc == RTNORM || rc == RTNONE) {
-        undoGroups(n);
+        undoSteps(n);
         return;
     }
     kw = editor().lastInput();
@@ -255,7 +256,18 @@ void cmdUndo()
 
 void cmdU()
 {
-    undoGroups(1);
+    undoSteps(1);
+}
+
+void cmdRedo()
+{
+    ZcDbDatabase* db = curDb();
+    Zcad::ErrorStatus es = Zcad::eOk;
+    outsideGroup(db, [&] { es = db->redoStep(); });
+    if (es == Zcad::eWasOpenForWrite)
+        app().ui().print(L"\nAn object is open: nothing can be redone now.");
+    else if (es != Zcad::eOk)
+        app().ui().print(L"\nNothing to redo.");
 }
 
 void cmdRedraw()

@@ -221,9 +221,13 @@ void DatabaseImpl::swapContents(DatabaseImpl& o)
     symbolsChanged();
     o.symbolsChanged();
     swap(undo, o.undo);
+    swap(redo, o.redo);
     swap(groupOpen, o.groupOpen);
     swap(undoDisabled, o.undoDisabled);
     swap(undoing, o.undoing);
+    swap(stepOpen, o.stepOpen);
+    swap(lastStep, o.lastStep);
+    swap(stepMemory, o.stepMemory);
     for (ObjectSlot& s : slots)
         s.db = self;
     for (ObjectSlot& s : o.slots)

@@ -172,8 +172,7 @@ Zcad::ErrorStatus ZcDbDatabase::setClayer(const ZcDbObjectId& id)
 {
     if (!mImpl->object<ZcDbLayerTableRecord>(id) || id.database() != this)
         return Zcad::eInvalidInput;
-    mImpl->header.clayer = id;
-    mImpl->changed = true;
+    mImpl->headerForWrite().clayer = id;
     return Zcad::eOk;
 }
 ZcDbObjectId ZcDbDatabase::textstyle() const
@@ -184,8 +183,7 @@ Zcad::ErrorStatus ZcDbDatabase::setTextstyle(const ZcDbObjectId& id)
 {
     if (!mImpl->object<ZcDbTextStyleTableRecord>(id) || id.database() != this)
         return Zcad::eInvalidInput;
-    mImpl->header.textstyle = id;
-    mImpl->changed = true;
+    mImpl->headerForWrite().textstyle = id;
     return Zcad::eOk;
 }
 ZcDbObjectId ZcDbDatabase::celtype() const
@@ -196,8 +194,7 @@ Zcad::ErrorStatus ZcDbDatabase::setCeltype(const ZcDbObjectId& id)
 {
     if (!mImpl->object<ZcDbLinetypeTableRecord>(id) || id.database() != this)
         return Zcad::eInvalidInput;
-    mImpl->header.celtype = id;
-    mImpl->changed = true;
+    mImpl->headerForWrite().celtype = id;
     return Zcad::eOk;
 }
 ZcDbObjectId ZcDbDatabase::dimstyle() const
@@ -210,8 +207,7 @@ ZcCmColor ZcDbDatabase::cecolor() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setCecolor(const ZcCmColor& c)
 {
-    mImpl->changed = true;
-    mImpl->header.cecolor = c;
+    mImpl->headerForWrite().cecolor = c;
     return Zcad::eOk;
 }
 double ZcDbDatabase::textsize() const
@@ -222,8 +218,7 @@ Zcad::ErrorStatus ZcDbDatabase::setTextsize(double h)
 {
     if (!(h > 0))
         return Zcad::eInvalidInput;
-    mImpl->header.textsize = h;
-    mImpl->changed = true;
+    mImpl->headerForWrite().textsize = h;
     return Zcad::eOk;
 }
 double ZcDbDatabase::ltscale() const
@@ -234,8 +229,7 @@ Zcad::ErrorStatus ZcDbDatabase::setLtscale(double s)
 {
     if (!(s > 0))
         return Zcad::eInvalidInput;
-    mImpl->header.ltscale = s;
-    mImpl->changed = true;
+    mImpl->headerForWrite().ltscale = s;
     return Zcad::eOk;
 }
 std::int16_t ZcDbDatabase::insunits() const
@@ -246,8 +240,7 @@ Zcad::ErrorStatus ZcDbDatabase::setInsunits(std::int16_t u)
 {
     if (u < 0 || u > 24)
         return Zcad::eInvalidInput;
-    mImpl->header.insunits = u;
-    mImpl->changed = true;
+    mImpl->headerForWrite().insunits = u;
     return Zcad::eOk;
 }
 std::int16_t ZcDbDatabase::pdmode() const
@@ -256,8 +249,7 @@ std::int16_t ZcDbDatabase::pdmode() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setPdmode(std::int16_t m)
 {
-    mImpl->changed = true;
-    mImpl->header.pdmode = m;
+    mImpl->headerForWrite().pdmode = m;
     return Zcad::eOk;
 }
 double ZcDbDatabase::pdsize() const
@@ -266,8 +258,7 @@ double ZcDbDatabase::pdsize() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setPdsize(double s)
 {
-    mImpl->changed = true;
-    mImpl->header.pdsize = s;
+    mImpl->headerForWrite().pdsize = s;
     return Zcad::eOk;
 }
 std::int16_t ZcDbDatabase::luprec() const
@@ -278,8 +269,7 @@ Zcad::ErrorStatus ZcDbDatabase::setLuprec(std::int16_t p)
 {
     if (p < 0 || p > 8)
         return Zcad::eInvalidInput;
-    mImpl->header.luprec = p;
-    mImpl->changed = true;
+    mImpl->headerForWrite().luprec = p;
     return Zcad::eOk;
 }
 ZcGePoint3d ZcDbDatabase::insbase() const
@@ -288,8 +278,7 @@ ZcGePoint3d ZcDbDatabase::insbase() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setInsbase(const ZcGePoint3d& p)
 {
-    mImpl->changed = true;
-    mImpl->header.insbase = p;
+    mImpl->headerForWrite().insbase = p;
     return Zcad::eOk;
 }
 ZcGePoint3d ZcDbDatabase::extmin() const
@@ -325,14 +314,12 @@ ZcGePoint2d ZcDbDatabase::limmax() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setLimmin(const ZcGePoint2d& p)
 {
-    mImpl->changed = true;
-    mImpl->header.limmin = p;
+    mImpl->headerForWrite().limmin = p;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbDatabase::setLimmax(const ZcGePoint2d& p)
 {
-    mImpl->changed = true;
-    mImpl->header.limmax = p;
+    mImpl->headerForWrite().limmax = p;
     return Zcad::eOk;
 }
 ZcGePoint3d ZcDbDatabase::ucsorg() const
@@ -352,10 +339,10 @@ Zcad::ErrorStatus ZcDbDatabase::setUcs(const ZcGePoint3d& o, const ZcGeVector3d&
 {
     if (x.isZeroLength() || y.isZeroLength() || std::abs(x.normal().dotProduct(y.normal())) > 1e-9)
         return Zcad::eInvalidInput;
-    mImpl->header.ucsorg = o;
-    mImpl->header.ucsxdir = x.normal();
-    mImpl->header.ucsydir = y.normal();
-    mImpl->changed = true;
+    HeaderVars& h = mImpl->headerForWrite();
+    h.ucsorg = o;
+    h.ucsxdir = x.normal();
+    h.ucsydir = y.normal();
     return Zcad::eOk;
 }
 bool ZcDbDatabase::tilemode() const
@@ -364,8 +351,7 @@ bool ZcDbDatabase::tilemode() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setTilemode(bool on)
 {
-    mImpl->changed = true;
-    mImpl->header.tilemode = on;
+    mImpl->headerForWrite().tilemode = on;
     return Zcad::eOk;
 }
 
@@ -388,97 +374,6 @@ std::wstring ZcDbDatabase::lastFileError() const
 std::vector<std::wstring> ZcDbDatabase::lastReadRepairs() const
 {
     return mImpl->lastRepairs;
-}
-
-// ---------------------------------------------------------------------------
-// Undo.
-Zcad::ErrorStatus ZcDbDatabase::beginUndoGroup()
-{
-    if (mImpl->groupOpen)
-        return Zcad::eUndoGroupOpen;
-    mImpl->openGroup();
-    return Zcad::eOk;
-}
-
-Zcad::ErrorStatus ZcDbDatabase::endUndoGroup()
-{
-    if (!mImpl->groupOpen)
-        return Zcad::eNoUndoGroup;
-    mImpl->closeGroup();
-    if (mImpl->undo.back().records.empty() && !mImpl->undo.back().markAfter)
-        mImpl->undo.pop_back();
-    return Zcad::eOk;
-}
-
-bool ZcDbDatabase::isUndoGroupOpen() const
-{
-    return mImpl->groupOpen;
-}
-
-Zcad::ErrorStatus ZcDbDatabase::setUndoMark()
-{
-    if (mImpl->groupOpen)
-        endUndoGroup();
-    if (mImpl->undo.empty())
-        mImpl->undo.emplace_back(); // a mark before anything recorded
-    mImpl->undo.back().markAfter = true;
-    return Zcad::eOk;
-}
-
-Zcad::ErrorStatus ZcDbDatabase::undoBackToMark()
-{
-    if (mImpl->groupOpen)
-        endUndoGroup();
-    auto& u = mImpl->undo;
-    // Groups after the last mark are undone, newest first.
-    while (!u.empty() && !u.back().markAfter) {
-        Zcad::ErrorStatus es = mImpl->undoGroup(u.back());
-        if (es != Zcad::eOk)
-            return es;
-        u.pop_back();
-    }
-    if (!u.empty()) {
-        u.back().markAfter = false;
-        if (u.back().records.empty())
-            u.pop_back();
-    }
-    return Zcad::eOk;
-}
-
-Zcad::ErrorStatus ZcDbDatabase::undoLastGroup()
-{
-    if (mImpl->groupOpen)
-        endUndoGroup();
-    auto& u = mImpl->undo;
-    while (!u.empty() && u.back().records.empty())
-        u.pop_back(); // bare marks
-    if (u.empty())
-        return Zcad::eNoUndoGroup;
-    Zcad::ErrorStatus es = mImpl->undoGroup(u.back());
-    if (es == Zcad::eOk)
-        u.pop_back();
-    return es;
-}
-
-int ZcDbDatabase::numUndoGroups() const
-{
-    int n = 0;
-    for (auto& g : mImpl->undo)
-        n += g.records.empty() ? 0 : 1;
-    return n;
-}
-bool ZcDbDatabase::undoRecording() const
-{
-    return !mImpl->undoDisabled;
-}
-void ZcDbDatabase::disableUndoRecording(bool disable)
-{
-    mImpl->undoDisabled = disable;
-}
-void ZcDbDatabase::clearUndo()
-{
-    mImpl->closeGroup();
-    mImpl->undo.clear();
 }
 
 // ---------------------------------------------------------------------------

@@ -129,6 +129,7 @@ std::uint64_t nextRevision()
 
 DatabaseImpl::~DatabaseImpl()
 {
+    setAlive(this, false);
     clearAll();
 }
 
@@ -158,6 +159,7 @@ void DatabaseImpl::clearAll()
     symbolsChanged();
     unmarkOpenGroup();
     undo.clear();
+    redo.clear();
     for (ObjectSlot& s : slots) {
         if (s.obj) {
             // Sub-entities are deleted by their owners; detach them first.

@@ -1,30 +1,99 @@
-// Undo.cpp - undo records and going back.
+// Undo.cpp - undo records, going back and doing again.
 //
 // Undo keeps, per group, the state of each object before its first write
 // open in that group (a clone) and the list of objects created. Going back
 // swaps the clone into the object's slot, so ids stay and every owner's
-// lists come back with their own snapshots. Whether an object already has
-// its record in the open group is a mark on its slot, so recording costs the
-// same at the millionth write open of a command as at the first.
+// lists come back with their own snapshots; the state taken out stays in
+// the record, so that doing the group again is the same swap the other way.
+// Whether an object already has its record in the open group is a mark on
+// its slot, so recording costs the same at the millionth write open of a
+// command as at the first.
+//
+// Groups belong to steps (one command, or one change made outside
+// commands). U takes back a step whole and puts its groups on the redo
+// list; a new change empties that list. What a save writes is recorded in
+// groups of its own, taken back with the step before them: modules write
+// their stores into the named-object dictionary while the drawing is
+// saved, and a dictionary that an older group brought back without their
+// entries would leave the stores with an owner that does not list them.
 #include "host_drawing/DbImpl.h"
 
+#include <algorithm>
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
 namespace host {
 
+namespace {
+
+// Every database alive, for the modules that withdraw their memory.
+std::set<DatabaseImpl*>& liveDatabases()
+{
+    static std::set<DatabaseImpl*> all;
+    return all;
+}
+
+} // namespace
+
+void DatabaseImpl::setAlive(DatabaseImpl* d, bool alive)
+{
+    if (alive)
+        liveDatabases().insert(d);
+    else
+        liveDatabases().erase(d);
+}
+
 // ---------------------------------------------------------------------------
-void DatabaseImpl::openGroup()
+void DatabaseImpl::openGroup(bool saving)
 {
     undo.emplace_back();
+    UndoGroup& g = undo.back();
+    g.saving = saving;
+    g.beforeRedo = saving && !redo.empty();
+    g.step = saving ? 0 : stepOpen ? lastStep : ++lastStep;
     groupOpen = true;
+    if (stepOpen && !saving)
+        for (ZcDbUndoMemory* m : stepMemory)
+            recordMemory(m);
 }
 
 void DatabaseImpl::closeGroup()
 {
     unmarkOpenGroup();
+    if (groupOpen && !undo.empty()) {
+        UndoGroup& g = undo.back();
+        // A memory that ended as it began needs no going back.
+        auto& mem = g.memory;
+        mem.erase(std::remove_if(mem.begin(), mem.end(),
+                                 [](const MemoryRecord& r) {
+                                     try {
+                                         return r.memory->matches(r.other.get());
+                                     } catch (...) {
+                                         return false;
+                                     }
+                                 }),
+                  mem.end());
+        if (!g.empty() && !g.saving)
+            dropRedo();
+    }
     groupOpen = false;
+}
+
+void DatabaseImpl::dropRedo()
+{
+    redo.clear();
+    // Nothing is redone any more: the saves recorded meanwhile are history.
+    for (UndoGroup& g : undo)
+        g.beforeRedo = false;
+}
+
+void DatabaseImpl::reopenLastGroup()
+{
+    groupOpen = true;
+    for (const UndoRecord& r : undo.back().records)
+        r.slot()->inOpenGroup = 1;
 }
 
 void DatabaseImpl::unmarkOpenGroup()
@@ -59,69 +128,149 @@ void DatabaseImpl::recordModified(ZcDbObject* obj)
     }
 }
 
-Zcad::ErrorStatus DatabaseImpl::undoGroup(UndoGroup& g)
+void DatabaseImpl::recordMemory(ZcDbUndoMemory* memory)
 {
-    for (auto& r : g.records)
+    if (!recording() || undo.empty() || !memory)
+        return;
+    if (stepOpen && !undo.back().saving &&
+        std::find(stepMemory.begin(), stepMemory.end(), memory) == stepMemory.end())
+        stepMemory.push_back(memory);
+    auto& mem = undo.back().memory;
+    for (const MemoryRecord& r : mem)
+        if (r.memory == memory)
+            return;
+    mem.push_back({memory, memory->capture()});
+}
+
+HeaderVars& DatabaseImpl::headerForWrite()
+{
+    changed = true;
+    if (recording() && !undo.empty() && !undo.back().header)
+        undo.back().header = std::make_unique<HeaderVars>(header);
+    return header;
+}
+
+bool DatabaseImpl::canFlip(const UndoGroup& g) const
+{
+    for (const UndoRecord& r : g.records)
         if (r.slot()->obj && r.slot()->obj->openMode() != ZcDb::kNotOpen)
-            return Zcad::eWasOpenForWrite;
+            return false;
+    return true;
+}
+
+Zcad::ErrorStatus DatabaseImpl::flipGroup(UndoGroup& g, bool forward)
+{
+    if (!canFlip(g))
+        return Zcad::eWasOpenForWrite;
     undoing = true;
     // Records may come back under other names, or be erased or brought
     // back.
     symbolsChanged();
-    for (auto it = g.records.rbegin(); it != g.records.rend(); ++it) {
-        ObjectSlot* s = it->slot();
+    auto exchangeMemory = [&] {
+        if (forward)
+            for (MemoryRecord& m : g.memory)
+                m.memory->exchange(m.other.get());
+        else
+            for (auto it = g.memory.rbegin(); it != g.memory.rend(); ++it)
+                it->memory->exchange(it->other.get());
+    };
+    auto flipOne = [&](UndoRecord& r) {
+        ObjectSlot* s = r.slot();
         touch(s);
-        if (it->kind() == UndoRecord::Created) {
-            bool was = s->erased;
-            s->erased = true;
-            s->undoneCreation = true;
+        const bool was = s->erased;
+        if (r.kind() == UndoRecord::Created) {
+            // Undone, the object is gone (never saved, never found); done
+            // again, it is back as it was when it was taken back.
+            const bool away = !s->undoneCreation;
+            s->undoneCreation = away;
+            s->erased = away ? true : r.otherErased();
+            r.setOtherErased(away ? was : true);
             if (auto* p = s->obj ? ZcDbPolylineBase::cast(s->obj) : nullptr)
                 for (ZcDbEntity* v : p->vertexObjects())
-                    if (v->hostSlot())
-                        v->hostSlot()->undoneCreation = v->hostSlot()->erased = true;
-            if (s->obj && !was)
-                noticeErased(*s->obj, true);
-        } else if (s->obj) {
-            bool was = s->erased;
-            UndoAccess::replace(s->obj, it->before.release());
-            s->erased = it->erasedBefore();
+                    if (ObjectSlot* vs = v->hostSlot()) {
+                        vs->undoneCreation = away;
+                        vs->erased = s->erased;
+                    }
+            if (s->obj && was != s->erased)
+                noticeErased(*s->obj, s->erased);
+        } else if (s->obj && r.other) {
+            r.other.reset(UndoAccess::exchange(s->obj, r.other.release()));
+            s->erased = r.otherErased();
+            r.setOtherErased(was);
             s->undoneCreation = false;
             noticeModified(*s->obj);
             if (was != s->erased)
                 noticeErased(*s->obj, s->erased);
         }
+    };
+    if (forward) {
+        exchangeMemory();
+        for (UndoRecord& r : g.records)
+            flipOne(r);
+    } else {
+        for (auto it = g.records.rbegin(); it != g.records.rend(); ++it)
+            flipOne(*it);
+        exchangeMemory();
+    }
+    if (g.header) {
+        std::swap(header, *g.header);
+        changed = true;
     }
     undoing = false;
     return Zcad::eOk;
 }
 
-void UndoAccess::replace(ZcDbObject* live, ZcDbObject* repl)
+Zcad::ErrorStatus DatabaseImpl::discardLastGroup()
+{
+    Zcad::ErrorStatus es = flipGroup(undo.back(), false);
+    if (es == Zcad::eOk)
+        undo.pop_back();
+    return es;
+}
+
+Zcad::ErrorStatus DatabaseImpl::takeBackLastGroup()
+{
+    UndoGroup& g = undo.back();
+    Zcad::ErrorStatus es = flipGroup(g, false);
+    if (es != Zcad::eOk)
+        return es;
+    // A save's group made after an undo has no place among what is redone.
+    if (!g.empty() && !g.beforeRedo)
+        redo.push_back(std::move(g));
+    undo.pop_back();
+    return Zcad::eOk;
+}
+
+ZcDbObject* UndoAccess::exchange(ZcDbObject* live, ZcDbObject* repl)
 {
     ObjectSlot* s = live->mSlot;
     repl->mSlot = s;
     repl->mOpenMode = ZcDb::kNotOpen;
     repl->mReaders = 0;
     s->obj = repl;
+    // The sub-entities (vertices, attributes) of the state coming in take
+    // the slots of those going out, in order. One beyond those takes the
+    // slot it had when it went out (a state that had more of them), or a
+    // new one; a slot left over is emptied, and its sub-entity keeps it, so
+    // that the same state coming back takes the same handle again.
     auto moveSubs = [&](std::vector<ZcDbEntity*> liveSubs, std::vector<ZcDbEntity*> newSubs) {
         for (std::size_t i = 0; i < newSubs.size(); ++i) {
-            if (i < liveSubs.size() && liveSubs[i]->mSlot) {
-                newSubs[i]->mSlot = liveSubs[i]->mSlot;
-                newSubs[i]->mSlot->obj = newSubs[i];
+            ObjectSlot* ns = i < liveSubs.size() ? liveSubs[i]->mSlot : newSubs[i]->mSlot;
+            if (i < liveSubs.size())
                 liveSubs[i]->mSlot = nullptr;
-            } else if (s->db) {
-                ObjectSlot* ns = implOf(s->db)->newSlot();
-                ns->obj = newSubs[i];
-                newSubs[i]->mSlot = ns;
-            }
+            if (!ns && s->db)
+                ns = implOf(s->db)->newSlot();
+            if (!ns)
+                continue;
+            ns->obj = newSubs[i];
+            ns->erased = false;
+            newSubs[i]->mSlot = ns;
         }
         for (std::size_t i = newSubs.size(); i < liveSubs.size(); ++i)
             if (ObjectSlot* ls = liveSubs[i]->mSlot) {
                 ls->obj = nullptr;
                 ls->erased = true;
-                liveSubs[i]->mSlot = nullptr;
             }
-        for (ZcDbEntity* e : liveSubs)
-            e->mSlot = nullptr;
     };
     if (auto* lp = ZcDbPolylineBase::cast(live))
         moveSubs(lp->vertexObjects(), ZcDbPolylineBase::cast(repl)->vertexObjects());
@@ -132,7 +281,240 @@ void UndoAccess::replace(ZcDbObject* live, ZcDbObject* repl)
         moveSubs(a, b);
     }
     live->mSlot = nullptr;
-    delete live;
+    live->mOpenMode = ZcDb::kNotOpen;
+    live->mReaders = 0;
+    return live;
 }
 
 } // namespace host
+
+using namespace host;
+
+ZcDbUndoMemory::~ZcDbUndoMemory() = default;
+
+// ---------------------------------------------------------------------------
+Zcad::ErrorStatus ZcDbDatabase::beginUndoStep()
+{
+    if (mImpl->groupOpen)
+        return Zcad::eUndoGroupOpen;
+    mImpl->stepOpen = true;
+    ++mImpl->lastStep;
+    mImpl->openGroup();
+    return Zcad::eOk;
+}
+
+void ZcDbDatabase::endUndoStep()
+{
+    if (!mImpl->stepOpen)
+        return;
+    if (mImpl->groupOpen)
+        endUndoGroup();
+    mImpl->stepOpen = false;
+    mImpl->stepMemory.clear();
+}
+
+Zcad::ErrorStatus ZcDbDatabase::beginUndoGroup()
+{
+    if (mImpl->groupOpen)
+        return Zcad::eUndoGroupOpen;
+    mImpl->openGroup();
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::beginSaveUndoGroup()
+{
+    if (mImpl->groupOpen)
+        return Zcad::eUndoGroupOpen;
+    // Saves one after the other keep one record of what they changed: the
+    // states before the first. Not while steps wait to be redone: a save
+    // after an undo is dropped before a redo, one from before is not.
+    if (!mImpl->undo.empty() && mImpl->undo.back().saving && !mImpl->undo.back().markAfter &&
+        mImpl->redo.empty())
+        mImpl->reopenLastGroup();
+    else
+        mImpl->openGroup(true);
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::endUndoGroup()
+{
+    if (!mImpl->groupOpen)
+        return Zcad::eNoUndoGroup;
+    mImpl->closeGroup();
+    if (mImpl->undo.back().empty() && !mImpl->undo.back().markAfter)
+        mImpl->undo.pop_back();
+    return Zcad::eOk;
+}
+
+bool ZcDbDatabase::isUndoGroupOpen() const
+{
+    return mImpl->groupOpen;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::setUndoMark()
+{
+    if (mImpl->groupOpen)
+        endUndoGroup();
+    auto& u = mImpl->undo;
+    // A mark before anything recorded, or after a save's group (which the
+    // next redo may take away), sits on a group of its own.
+    if (u.empty() || u.back().saving) {
+        u.emplace_back();
+        u.back().step = mImpl->stepOpen ? mImpl->lastStep : ++mImpl->lastStep;
+    }
+    u.back().markAfter = true;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::undoBackToMark()
+{
+    if (mImpl->groupOpen)
+        endUndoGroup();
+    auto& u = mImpl->undo;
+    // Groups after the last mark are undone, newest first.
+    while (!u.empty() && !u.back().markAfter)
+        if (Zcad::ErrorStatus es = mImpl->takeBackLastGroup(); es != Zcad::eOk)
+            return es;
+    if (!u.empty()) {
+        u.back().markAfter = false;
+        if (u.back().empty())
+            u.pop_back();
+    }
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::undoLastGroup()
+{
+    if (mImpl->groupOpen)
+        endUndoGroup();
+    auto& u = mImpl->undo;
+    while (!u.empty() && u.back().empty())
+        u.pop_back(); // bare marks
+    if (u.empty())
+        return Zcad::eNoUndoGroup;
+    return mImpl->discardLastGroup();
+}
+
+Zcad::ErrorStatus ZcDbDatabase::undoStep()
+{
+    if (mImpl->groupOpen)
+        endUndoGroup();
+    auto& u = mImpl->undo;
+    // The last step: the last group that is not a save's.
+    auto last = std::find_if(u.rbegin(), u.rend(),
+                             [](const UndoGroup& g) { return !g.saving && !g.empty(); });
+    if (last == u.rend())
+        return Zcad::eNoUndoGroup;
+    const std::uint64_t step = last->step;
+    for (auto it = u.rbegin(); it != u.rend(); ++it) {
+        if (!it->saving && !it->empty() && it->step != step)
+            break;
+        if (!mImpl->canFlip(*it))
+            return Zcad::eWasOpenForWrite;
+    }
+    // The saves after the step go first (onto the redo list, to be done
+    // again after it, but for those made after an undo), and bare marks;
+    // then the step's groups, newest first.
+    while (!u.empty() && (u.back().saving || (u.back().empty() && u.back().step != step)))
+        if (Zcad::ErrorStatus es = mImpl->takeBackLastGroup(); es != Zcad::eOk)
+            return es;
+    while (!u.empty() && !u.back().saving && u.back().step == step)
+        if (Zcad::ErrorStatus es = mImpl->takeBackLastGroup(); es != Zcad::eOk)
+            return es;
+    return Zcad::eOk;
+}
+
+Zcad::ErrorStatus ZcDbDatabase::redoStep()
+{
+    if (mImpl->groupOpen)
+        endUndoGroup();
+    auto& r = mImpl->redo;
+    auto& u = mImpl->undo;
+    if (r.empty())
+        return Zcad::eNoUndoGroup;
+    // The step: the next group to redo that is not a save's.
+    auto next = std::find_if(r.rbegin(), r.rend(), [](const UndoGroup& g) { return !g.saving; });
+    const std::uint64_t step = next != r.rend() ? next->step : 0;
+    auto ofStep = [step](const UndoGroup& g) { return g.saving || g.step == step; };
+    for (auto it = r.rbegin(); it != r.rend() && ofStep(*it); ++it)
+        if (!mImpl->canFlip(*it))
+            return Zcad::eWasOpenForWrite;
+    // What saves wrote since the step was undone goes first: the step goes
+    // back onto the drawing it was undone from.
+    while (!u.empty() && u.back().saving && u.back().beforeRedo) {
+        Zcad::ErrorStatus es = mImpl->discardLastGroup();
+        if (es != Zcad::eOk)
+            return es;
+    }
+    // The step, then the saves that followed it.
+    while (!r.empty() && ofStep(r.back())) {
+        Zcad::ErrorStatus es = mImpl->flipGroup(r.back(), true);
+        if (es != Zcad::eOk)
+            return es;
+        u.push_back(std::move(r.back()));
+        r.pop_back();
+    }
+    return Zcad::eOk;
+}
+
+int ZcDbDatabase::numUndoGroups() const
+{
+    int n = 0;
+    for (auto& g : mImpl->undo)
+        n += g.empty() ? 0 : 1;
+    return n;
+}
+
+int ZcDbDatabase::numRedoSteps() const
+{
+    int n = 0;
+    std::uint64_t last = 0;
+    for (const UndoGroup& g : mImpl->redo)
+        if (!g.saving && (n == 0 || g.step != last)) {
+            ++n;
+            last = g.step;
+        }
+    return n;
+}
+
+bool ZcDbDatabase::undoRecording() const
+{
+    return !mImpl->undoDisabled;
+}
+
+void ZcDbDatabase::disableUndoRecording(bool disable)
+{
+    mImpl->undoDisabled = disable;
+}
+
+void ZcDbDatabase::clearUndo()
+{
+    mImpl->unmarkOpenGroup();
+    mImpl->groupOpen = false;
+    mImpl->undo.clear();
+    mImpl->redo.clear();
+}
+
+Zcad::ErrorStatus ZcDbDatabase::recordMemory(ZcDbUndoMemory* memory)
+{
+    mImpl->recordMemory(memory);
+    return Zcad::eOk;
+}
+
+void ZcDbDatabase::forgetMemory(ZcDbUndoMemory* memory)
+{
+    auto drop = [memory](UndoGroup& g) {
+        g.memory.erase(
+            std::remove_if(g.memory.begin(), g.memory.end(),
+                           [memory](const MemoryRecord& r) { return r.memory == memory; }),
+            g.memory.end());
+    };
+    for (DatabaseImpl* d : liveDatabases()) {
+        for (UndoGroup& g : d->undo)
+            drop(g);
+        for (UndoGroup& g : d->redo)
+            drop(g);
+        d->stepMemory.erase(std::remove(d->stepMemory.begin(), d->stepMemory.end(), memory),
+                            d->stepMemory.end());
+    }
+}

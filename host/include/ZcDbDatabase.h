@@ -327,6 +327,22 @@ private:
     double mLtScale = 1.0;
 };
 
+// A module's memory of a drawing (lists and models of what the drawing
+// holds) that must go back and forth with the drawing when changes are
+// undone and redone (ZcDbDatabase::recordMemory).
+class HOST_DRAWING_EXPORT ZcDbUndoMemory {
+public:
+    virtual ~ZcDbUndoMemory();
+    // A copy of the memory as it is now.
+    virtual std::shared_ptr<void> capture() = 0;
+    // Whether the memory is now what state, a capture of it, holds: a group
+    // that did not change it keeps no record of it.
+    virtual bool matches(const void* state) = 0;
+    // Makes the memory what state holds and state what the memory held.
+    // Must not throw.
+    virtual void exchange(void* state) noexcept = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Header variables the suite reads or sets through the database (the rest of
 // the system variables live in the editor's table).
@@ -501,24 +517,67 @@ public:
                                        ZcDbObjectIdArray* newIds = nullptr);
 
     // ---- Undo. Changes are recorded only inside an undo group: creation,
-    // every write open (the object's state before it) and erasure. A mark
-    // sits between groups.
+    // every write open (the object's state before it), erasure, and the
+    // modules' memory they ask to record (recordMemory). A mark sits
+    // between groups.
+    //
+    // A step is what U undoes and REDO redoes at once: the groups of one
+    // command, or of one change a window makes outside commands. A command
+    // that sets marks records several groups of one step.
+    //
+    // Changes a save makes (the modules write their stores while the
+    // drawing is saved) go to groups of their own, which U takes back with
+    // the step before them and which are taken back before a step is
+    // redone: no undo or redo can then leave a store that its owner does
+    // not list. Done again, a step leaves the stores to the next save.
+    //
+    // Opens a group of a new step (eUndoGroupOpen when a group is open: what
+    // follows then joins that group).
+    Zcad::ErrorStatus beginUndoStep();
+    // Ends the step and its open group; nothing without a step.
+    void endUndoStep();
+    // Opens a group; while a step runs, a group of that step (after a mark).
     Zcad::ErrorStatus beginUndoGroup();
-    // eNoUndoGroup when no group is open. A group that recorded nothing is dropped.
+    // Opens a group for what a save writes, or the save group just before
+    // again (eUndoGroupOpen when a group is open); endUndoGroup ends it.
+    Zcad::ErrorStatus beginSaveUndoGroup();
+    // eNoUndoGroup when no group is open. A group that recorded nothing is
+    // dropped; one that recorded a change (not a save's) empties the redo
+    // list.
     Zcad::ErrorStatus endUndoGroup();
     bool isUndoGroupOpen() const;
     // Closes an open group and sets a mark after the last group.
     Zcad::ErrorStatus setUndoMark();
     // Undoes every group recorded since the last mark and removes the mark;
-    // without a mark, everything recorded. Objects must all be closed (eWasOpenForWrite).
+    // without a mark, everything recorded. Objects must all be closed
+    // (eWasOpenForWrite). The groups undone can be redone.
     Zcad::ErrorStatus undoBackToMark();
-    // Undoes the last group (eNoUndoGroup when none is recorded).
+    // Undoes the last group and forgets it: it cannot be redone (a command
+    // that failed takes its changes back). eNoUndoGroup when none is
+    // recorded.
     Zcad::ErrorStatus undoLastGroup();
+    // Undoes the last step, with the save groups after it; REDO can do it
+    // again. eNoUndoGroup when there is none (save groups alone are no
+    // step), eWasOpenForWrite when an object of it is open.
+    Zcad::ErrorStatus undoStep();
+    // Does the last step undone again (eNoUndoGroup when there is none).
+    Zcad::ErrorStatus redoStep();
     int numUndoGroups() const;
+    // The number of steps that redoStep can do again.
+    int numRedoSteps() const;
     bool undoRecording() const;
     void disableUndoRecording(bool disable);
-    // Forgets the recorded groups and marks.
+    // Forgets the recorded groups, marks and the groups to redo.
     void clearUndo();
+    // Records the state of memory in the open group (nothing when none is
+    // open or recording is off), once per group; while a step runs, again in
+    // every group the step begins after it. Undoing and redoing the group
+    // then exchanges the memory with the state on the other side. Throws
+    // what memory's capture throws.
+    Zcad::ErrorStatus recordMemory(ZcDbUndoMemory* memory);
+    // Forgets every record of memory in every database (its module is
+    // unloaded; the states it captured must go while their code is there).
+    static void forgetMemory(ZcDbUndoMemory* memory);
 
     // Internal.
     host::DatabaseImpl* impl() const { return mImpl.get(); }

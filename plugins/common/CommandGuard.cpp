@@ -1,6 +1,8 @@
-// CommandGuard.cpp - the catch-all boundary of the plug-in's commands.
+// CommandGuard.cpp - the catch-all boundary of the plug-ins' commands, the
+// memory it records with their undo, and their registration with the host.
 #include "CommandGuard.h"
 
+#include <array>
 #include <exception>
 #include <new>
 #include <string>
@@ -12,23 +14,53 @@
 #include "HostWindow.h"
 #include "ZcApDocManager.h"
 #include "ZcDbDatabase.h"
+#include "ZcEd.h"
 
 namespace siteplugin {
 
 namespace {
 
+constexpr std::size_t kMemoryKinds = 4;
+
+// The module's parts, by the bit of their kind.
+std::array<ZcDbUndoMemory*, kMemoryKinds>& parts()
+{
+    static std::array<ZcDbUndoMemory*, kMemoryKinds> all{};
+    return all;
+}
+
+std::size_t slotOf(Memory kind)
+{
+    std::size_t i = 0;
+    while (i + 1 < kMemoryKinds && (1u << i) != kind)
+        ++i;
+    return i;
+}
+
+ZcDbDatabase* workingDb()
+{
+    return zcdbHostApplicationServices()->workingDatabase();
+}
+
 // Undoes what the command recorded: every undo group that holds changes
 // and was not there when the command began. The host opened the command's
 // own group before calling it, so the groups above the count at the start
-// are the command's alone. False when an object is still open (the host
-// then refuses to undo) or the drawing went away.
+// are the command's alone once that group is ended. False when an object
+// is still open (the host then refuses to undo) or the drawing went away.
 bool undoCommandChanges(ZcDbDatabase* db, int groupsAtStart)
 {
     if (db == nullptr || zcDocManagerPtr()->document(db) == nullptr)
         return false;
-    while (db->numUndoGroups() > groupsAtStart)
+    while (db->numUndoGroups() > groupsAtStart) {
+        // The open group is ended first: one that recorded only memory the
+        // command left as it was goes, and is no longer counted.
+        if (db->isUndoGroupOpen()) {
+            db->endUndoGroup();
+            continue;
+        }
         if (db->undoLastGroup() != Zcad::eOk)
             return false;
+    }
     return true;
 }
 
@@ -59,13 +91,34 @@ void report(const std::wstring& text, bool restored)
 
 } // namespace
 
-void guardCommand(const wchar_t* name, ListUse lists, void (*body)())
+void setMemoryPart(Memory kind, ZcDbUndoMemory* part)
 {
-    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    parts()[slotOf(kind)] = part;
+}
+
+ZcDbUndoMemory* memoryPart(Memory kind)
+{
+    return parts()[slotOf(kind)];
+}
+
+void recordMemory(unsigned changes)
+{
+    ZcDbDatabase* db = workingDb();
+    if (db == nullptr || !db->isUndoGroupOpen())
+        return;
+    for (std::size_t i = 0; i < kMemoryKinds; ++i)
+        if ((changes & (1u << i)) != 0 && parts()[i] != nullptr)
+            db->recordMemory(parts()[i]);
+}
+
+void guardCommand(const wchar_t* name, unsigned changes, void (*run)(void*), void* context)
+{
+    ZcDbDatabase* db = workingDb();
     const int groupsAtStart = db != nullptr ? db->numUndoGroups() : 0;
     std::wstring failure;
     try {
-        body();
+        recordMemory(changes);
+        run(context);
         return;
     } catch (const std::bad_alloc&) {
         failure = guardmsg::kOutOfMemoryStop;
@@ -82,12 +135,36 @@ void guardCommand(const wchar_t* name, ListUse lists, void (*body)())
     // own calls, which report through results.
     try {
         const bool restored = undoCommandChanges(db, groupsAtStart);
-        if (lists == ListUse::Changes)
+        // Without the undo the lists may name what the command made and
+        // the drawing lost, or miss what it took: they are read again.
+        if (!restored && (changes & kSurveyLists) != 0)
             rebuildLists();
         report(failure, restored);
     } catch (...) {
         // Reporting failed too (memory): the host's command loop goes on.
     }
+}
+
+void addCommand(const wchar_t* group, const wchar_t* name, const wchar_t* globalName,
+                ZcRxFunctionPtr handler, HINSTANCE module)
+{
+    ZcEdCommandStack* stack = zcedRegCmds;
+    if (stack == nullptr)
+        return;
+    const std::wstring global = globalName != nullptr ? globalName : L"_" + std::wstring(name);
+    // A name taken already (a module loaded twice) keeps its first command.
+    (void)stack->addCommand(group, global.c_str(), name, ZCRX_CMD_MODAL, handler, nullptr, -1,
+                            module);
+}
+
+void removeCommand(const wchar_t* group, const wchar_t* name, const wchar_t* globalName)
+{
+    ZcEdCommandStack* stack = zcedRegCmds;
+    if (stack == nullptr)
+        return;
+    const std::wstring global = globalName != nullptr ? globalName : L"_" + std::wstring(name);
+    // A command gone already leaves nothing to remove.
+    (void)stack->removeCmd(group, global.c_str());
 }
 
 } // namespace siteplugin

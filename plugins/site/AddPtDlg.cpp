@@ -13,7 +13,7 @@
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
 #include "DecimalText.h"
-#include "DocWriteLock.h"
+#include "EditStep.h"
 #include "SiteMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
@@ -194,7 +194,8 @@ bool CAddPtInputDataDlg::askPosition(bool connect, double& x, double& y)
 bool CAddPtInputDataDlg::writePoint(CSiteWork& site, double x, double y, double elevation,
                                     const CString& code, const CString& number, bool connect)
 {
-    DocWriteLock lock;
+    // One step of undo: the point, its segment and the lists that list them.
+    EditStep step;
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     const int decimals = coordinateDecimals(site.GetDistPrec());
     x = NFormat(x, decimals);
@@ -225,7 +226,7 @@ bool CAddPtInputDataDlg::writePoint(CSiteWork& site, double x, double y, double 
     pt.z = z;
     site.enlistPt(pt);
 
-    if (connect && mAdded > 0 && mPreviousDoc == lock.document() &&
+    if (connect && mAdded > 0 && mPreviousDoc == step.document() &&
         site.getPtIndex(mPrevious) >= 0) {
         CString segmentLayer = layer;
         if (!code.IsEmpty())
@@ -235,7 +236,7 @@ bool CAddPtInputDataDlg::writePoint(CSiteWork& site, double x, double y, double 
         (void)site.addSegment(mPrevious, CString(handle), segmentLayer, false, false);
     }
     mPrevious = handle;
-    mPreviousDoc = lock.document();
+    mPreviousDoc = step.document();
     ++mAdded;
     zcedRedraw(nullptr, 0);
     return true;

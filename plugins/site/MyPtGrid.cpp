@@ -8,7 +8,7 @@
 
 #include "CSiteWork.h"
 #include "DecimalText.h"
-#include "DocWriteLock.h"
+#include "EditStep.h"
 #include "HostFormat.h"
 #include "PointPages.h"
 #include "PtListPalette.h"
@@ -265,9 +265,9 @@ void MyPtGrid::OnMenuCommand(int, long, int section, int item)
             endRow < 0 || endCol < kColCode)
             return;
         {
-            // Unlocked and the status bar restored on every way out; the
-            // meter goes first.
-            DocWriteLock lock;
+            // One step of undo, unlocked and the status bar restored on
+            // every way out; the meter goes first.
+            EditStep step;
             if (item == kCmdAdd)
                 addRows(*site, startRow, endRow);
             else if (item == kCmdModify)

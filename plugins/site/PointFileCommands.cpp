@@ -12,7 +12,6 @@
 
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
-#include "CommandGuard.h"
 #include "HostFileDialog.h"
 #include "PointFileFormats.h"
 #include "SiteMessages.h"
@@ -73,9 +72,21 @@ void printCount(const wchar_t* heading, const wchar_t* countFormat, int count)
     zcutPrintf(countFormat, count);
 }
 
+// The decimals of the drawing's length units: LUPREC with decimal units
+// (LUNITS 2), else 4.
+int drawingDistPrec()
+{
+    if (SiteUtil::getIntVar(L"LUNITS") != 2)
+        return 4;
+    const int prec = SiteUtil::getIntVar(L"LUPREC");
+    return prec >= 0 ? prec : 4;
+}
+
+} // namespace
+
 // ---- Commands ---------------------------------------------------------------
 
-void openSurvPointFile()
+void cmdOpenSurvPointFile()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -101,7 +112,7 @@ void openSurvPointFile()
     site->SetPDoc(zcDocManagerPtr()->curDocument());
 }
 
-void openNez2()
+void cmdOpenNez2()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -119,17 +130,7 @@ void openNez2()
     zoomExtents();
 }
 
-// The decimals of the drawing's length units: LUPREC with decimal units
-// (LUNITS 2), else 4.
-int drawingDistPrec()
-{
-    if (SiteUtil::getIntVar(L"LUNITS") != 2)
-        return 4;
-    const int prec = SiteUtil::getIntVar(L"LUPREC");
-    return prec >= 0 ? prec : 4;
-}
-
-void saveNez()
+void cmdSaveNez()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -146,7 +147,7 @@ void saveNez()
     (void)site->saveNez(site->pointHandles, path);
 }
 
-void getTopo()
+void cmdGetTopo()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -157,7 +158,7 @@ void getTopo()
     printCount(sitemsg::kCollectingSegments, sitemsg::kCollectedCount, segments);
 }
 
-void importTopo()
+void cmdImportTopo()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -169,7 +170,7 @@ void importTopo()
     zcutPrintf(sitemsg::kImportedSegmentsCount, site->importSegments());
 }
 
-void addTopoData()
+void cmdAddTopoData()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr || site->GetNOfPts() == 0) {
@@ -183,7 +184,7 @@ void addTopoData()
         zcutPrintf(sitemsg::kDataStoreError, rc);
 }
 
-void delTopoData()
+void cmdDelTopoData()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -195,7 +196,7 @@ void delTopoData()
         zcutPrintf(sitemsg::kDataRemoveError, rc);
 }
 
-void readTopoData()
+void cmdReadTopoData()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr) {
@@ -208,41 +209,6 @@ void readTopoData()
     }
     zcutPrintf(sitemsg::kTopoDataCounts, site->GetNOfPts(), static_cast<int>(site->segments.size()),
                static_cast<int>(site->breakList.size()));
-}
-
-} // namespace
-
-void cmdOpenSurvPointFile()
-{
-    guardCommand(L"OpenSurvPointFile", ListUse::Changes, &openSurvPointFile);
-}
-void cmdOpenNez2()
-{
-    guardCommand(L"OpenNez2", ListUse::Changes, &openNez2);
-}
-void cmdSaveNez()
-{
-    guardCommand(L"SaveNez", ListUse::Reads, &saveNez);
-}
-void cmdGetTopo()
-{
-    guardCommand(L"GetTopo", ListUse::Changes, &getTopo);
-}
-void cmdImportTopo()
-{
-    guardCommand(L"ImportTopo", ListUse::Changes, &importTopo);
-}
-void cmdAddTopoData()
-{
-    guardCommand(L"AddTopoData", ListUse::Reads, &addTopoData);
-}
-void cmdDelTopoData()
-{
-    guardCommand(L"DelTopoData", ListUse::Reads, &delTopoData);
-}
-void cmdReadTopoData()
-{
-    guardCommand(L"readTopoData", ListUse::Changes, &readTopoData);
 }
 
 } // namespace siteplugin

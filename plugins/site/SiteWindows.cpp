@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "AddPtDlg.h"
-#include "CSiteWork.h"
 #include "CommandGuard.h"
+#include "CSiteWork.h"
 #include "HostFormat.h"
 #include "HostPalette.h"
 #include "HostRegistry.h"
@@ -63,7 +63,12 @@ bool savedDocked(const CSurvPtListSet& set)
                     dock == AFX_IDW_DOCKBAR_TOP || dock == AFX_IDW_DOCKBAR_BOTTOM);
 }
 
-void openAddPtWindow()
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The commands.
+
+void cmdAddPt()
 {
     if (siteMain() == nullptr)
         return;
@@ -77,7 +82,7 @@ void openAddPtWindow()
     rememberAddPtWindow(window);
 }
 
-void openPointList()
+void cmdPtList()
 {
     if (CSurvPtListSet* old = pointListSet())
         old->DestroyWindow(); // its palette goes with it; both forget themselves
@@ -120,21 +125,6 @@ void openPointList()
     }
     frame->ShowControlBar(set, TRUE, FALSE);
     focusMainWindow();
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------
-// The commands.
-
-void cmdAddPt()
-{
-    guardCommand(L"AddPt", ListUse::Reads, &openAddPtWindow);
-}
-
-void cmdPtList()
-{
-    guardCommand(L"PtList", ListUse::Reads, &openPointList);
 }
 
 // ---------------------------------------------------------------------------

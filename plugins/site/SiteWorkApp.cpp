@@ -9,16 +9,19 @@
 // was loaded last.
 //
 // Every handler and every command keeps its failures to itself: the host
-// sees results, never exceptions.
+// sees results, never exceptions. The commands are declared once, in the
+// table below, and run behind the guard both plug-ins share.
 #include "CSiteWork.h"
 #include "CatchReport.h"
 #include "CadSrc.h"
+#include "CommandGuard.h"
 #include "DrawingLists.h"
 #include "SiteMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
 #include "SiteSetup.h"
 #include "SiteWindows.h"
+#include "SurveyMemory.h"
 #include "TrigoMessage.h"
 #include "ZcApDocManager.h"
 #include "ZcRxZrxApp.h"
@@ -63,6 +66,32 @@ void syncListsWithDrawing(CSiteWork& site)
     zcutPrintf(sitemsg::kCollectedCount, segments);
 }
 
+constexpr const wchar_t* kCommandGroup = L"OMDTUVLSite";
+
+// The module's commands, in the order they are registered: name, the
+// memory of the drawing each changes (recorded with its undo), body.
+constexpr CommandEntry<> kCommands[] = {
+    {L"QEntity", kNoMemory, &cmdQEntity},
+    {L"OpenNez2", kSurveyLists, &cmdOpenNez2},
+    {L"SaveNez", kNoMemory, &cmdSaveNez},
+    {L"GetTopo", kSurveyLists, &cmdGetTopo},
+    {L"ImportTopo", kSurveyLists, &cmdImportTopo},
+    {L"UI", kNoMemory, &cmdUI},
+    {L"CmdList", kNoMemory, &cmdCmdList},
+    {L"AddPt", kNoMemory, &cmdAddPt},
+    {L"AddTopoData", kNoMemory, &cmdAddTopoData},
+    {L"DelTopoData", kNoMemory, &cmdDelTopoData},
+    {L"readTopoData", kSurveyLists, &cmdReadTopoData, L"_ReadTopoData"},
+    {L"DelPts", kSurveyLists, &cmdDelPts},
+    {L"OpenSurvPointFile", kSurveyLists, &cmdOpenSurvPointFile},
+    {L"PtList", kNoMemory, &cmdPtList},
+    {L"TUVLHelp", kNoMemory, &cmdTUVLHelp},
+};
+using Commands = CommandTable<kCommands>;
+
+// The survey database's lists as the commands and windows record them.
+SurveyListsMemory gListsMemory;
+
 } // namespace
 
 class CTUVLSiteApp : public ZcRxZrxApp {
@@ -70,6 +99,8 @@ public:
     ZcRx::AppRetCode OnInitApp(void* pkt) override
     {
         const ZcRx::AppRetCode r = ZcRxZrxApp::OnInitApp(pkt);
+        Commands::add(kCommandGroup, m_hdllInstance);
+        setMemoryPart(kSurveyLists, &gListsMemory);
         InitZcUiDLL();
         setSiteModuleInstance(m_hdllInstance);
         addSiteDialogTemplates(m_hdllInstance);
@@ -107,6 +138,10 @@ public:
         siteMainSlot() = nullptr;
         SetTrigoMessageHook(gPreviousTrigoHook, nullptr);
         gPreviousTrigoHook = nullptr;
+        // The lists recorded in the drawings' undo go while their code is here.
+        setMemoryPart(kSurveyLists, nullptr);
+        ZcDbDatabase::forgetMemory(&gListsMemory);
+        Commands::remove(kCommandGroup);
         return ZcRxZrxApp::OnUnloadApp(pkt);
     }
 
@@ -161,23 +196,4 @@ public:
 
 } // namespace siteplugin
 
-using siteplugin::CTUVLSiteApp;
-
-// clang-format off
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_QEntity", L"QEntity", ZCRX_CMD_MODAL, &siteplugin::cmdQEntity)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_OpenNez2", L"OpenNez2", ZCRX_CMD_MODAL, &siteplugin::cmdOpenNez2)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_SaveNez", L"SaveNez", ZCRX_CMD_MODAL, &siteplugin::cmdSaveNez)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_GetTopo", L"GetTopo", ZCRX_CMD_MODAL, &siteplugin::cmdGetTopo)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_ImportTopo", L"ImportTopo", ZCRX_CMD_MODAL, &siteplugin::cmdImportTopo)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_UI", L"UI", ZCRX_CMD_MODAL, &siteplugin::cmdUI)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_CmdList", L"CmdList", ZCRX_CMD_MODAL, &siteplugin::cmdCmdList)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_AddPt", L"AddPt", ZCRX_CMD_MODAL, &siteplugin::cmdAddPt)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_AddTopoData", L"AddTopoData", ZCRX_CMD_MODAL, &siteplugin::cmdAddTopoData)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_DelTopoData", L"DelTopoData", ZCRX_CMD_MODAL, &siteplugin::cmdDelTopoData)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_ReadTopoData", L"readTopoData", ZCRX_CMD_MODAL, &siteplugin::cmdReadTopoData)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_DelPts", L"DelPts", ZCRX_CMD_MODAL, &siteplugin::cmdDelPts)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_OpenSurvPointFile", L"OpenSurvPointFile", ZCRX_CMD_MODAL, &siteplugin::cmdOpenSurvPointFile)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_PtList", L"PtList", ZCRX_CMD_MODAL, &siteplugin::cmdPtList)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLSite", L"_TUVLHelp", L"TUVLHelp", ZCRX_CMD_MODAL, &siteplugin::cmdTUVLHelp)
-// clang-format on
-IMPLEMENT_ZRX_ENTRYPOINT(CTUVLSiteApp)
+IMPLEMENT_ZRX_ENTRYPOINT(siteplugin::CTUVLSiteApp)

@@ -8,7 +8,6 @@
 
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
-#include "CommandGuard.h"
 #include "PtSelCodeDlg.h"
 #include "SiteMessages.h"
 #include "SiteModule.h"
@@ -23,7 +22,9 @@ namespace {
 
 enum DelPtsMode { kByCode = 0, kByUser = 1, kAll = 2 };
 
-void delPts()
+} // namespace
+
+void cmdDelPts()
 {
     CSiteWork* site = siteMain();
     if (site == nullptr)
@@ -72,7 +73,7 @@ void delPts()
     chosen.clear();
 }
 
-void cmdList()
+void cmdCmdList()
 {
     ZcEdCommandStack* stack =
         ZcEdCommandStack::cast(zcrxSysRegistry()->at(L"ZCAD_REGISTERED_COMMANDS"));
@@ -91,7 +92,7 @@ void cmdList()
         zcutPrintf(sitemsg::kCommandLine, line.c_str());
 }
 
-void qEntity()
+void cmdQEntity()
 {
     ads_name entity;
     ads_point picked;
@@ -104,30 +105,12 @@ void qEntity()
     zcutRelRb(data);
 }
 
-void undoToMark()
+void cmdUI()
 {
     CIntVarSet echo(L"CMDECHO", 0);
     zcedCommand(RTSTR, L"_UNDO", RTSTR, L"_B", RTSTR, L"", RTNONE);
 }
 
-} // namespace
-
-void cmdDelPts()
-{
-    guardCommand(L"DelPts", ListUse::Changes, &delPts);
-}
-void cmdCmdList()
-{
-    guardCommand(L"CmdList", ListUse::Reads, &cmdList);
-}
-void cmdQEntity()
-{
-    guardCommand(L"QEntity", ListUse::Reads, &qEntity);
-}
-void cmdUI()
-{
-    guardCommand(L"UI", ListUse::Reads, &undoToMark);
-}
 void cmdTUVLHelp() {}
 
 } // namespace siteplugin

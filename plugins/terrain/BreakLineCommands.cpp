@@ -23,8 +23,6 @@
 
 namespace {
 
-using siteplugin::ListUse;
-
 constexpr int kHighlight = 3;
 constexpr int kNormal = 4;
 constexpr int kPointBreakColour = 5;
@@ -268,7 +266,9 @@ bool applyChange(CSiteWork& site, CDtm& model)
     return true;
 }
 
-void brkline(CDtm* model)
+} // namespace
+
+void runBrkline(CDtm* model)
 {
     zcedInitGet(1, L"A C S P D E");
     wchar_t answer[32] = {};
@@ -336,13 +336,4 @@ void brkline(CDtm* model)
         if (AfxMessageBox(dtmmsg::kAskDeleteContours, MB_YESNO | MB_ICONQUESTION) == IDYES)
             model->DeleteAllContObj();
     }
-}
-
-} // namespace
-
-void runBrkline(CDtm* model)
-{
-    // The rebuild adds and purges survey points: after a failure the lists
-    // are rebuilt from what the undo left.
-    dtmplugin::guardModelCommand<&brkline>(L"Brkline", ListUse::Changes, model);
 }

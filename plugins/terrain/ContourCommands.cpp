@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <limits>
-#include <new>
 
 #include "CDtm.h"
 #include "CSiteWork.h"
@@ -26,21 +25,6 @@ inline constexpr const wchar_t* kMsgDone = L"\n등고선 작업이 완료되었�
 inline constexpr const wchar_t* kMsgNow3D = L"현재 3차원입니다.";
 inline constexpr const wchar_t* kMsgNow2D = L"현재 2차원입니다.";
 inline constexpr const wchar_t* kPromptDim = L"\n등고선, 현황선[2D(2)/3D(3)]<%s>:";
-inline constexpr const wchar_t* kMsgOutOfMemory = L"메모리가 부족하여 중지합니다.";
-inline constexpr const wchar_t* kMsgFailed = L"등고선 계산 실패";
-
-// Runs a handler body; an exception ends the command with a message
-// instead of leaving the module.
-template <class Body> void guarded(Body body)
-{
-    try {
-        body();
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(kMsgOutOfMemory, MB_ICONERROR);
-    } catch (...) {
-        AfxMessageBox(kMsgFailed, MB_ICONERROR);
-    }
-}
 
 CSiteWork* surveyDatabase()
 {
@@ -70,101 +54,95 @@ void presetContourRange(double lowest, double highest, double& minimum, double& 
 
 void runContour(CDtm* model)
 {
-    guarded([&] {
-        CSiteWork* sw = surveyDatabase();
-        if (!sw)
-            return;
-        if (!model || model->getNOfTri() == 0) {
-            AfxMessageBox(kMsgNoTin, MB_ICONERROR);
-            return;
+    CSiteWork* sw = surveyDatabase();
+    if (!sw)
+        return;
+    if (!model || model->getNOfTri() == 0) {
+        AfxMessageBox(kMsgNoTin, MB_ICONERROR);
+        return;
+    }
+    double lowest = 0.0, highest = 0.0, interval = 1.0;
+    const bool noPoints = sw->pointHandles.empty();
+    model->getContRange(lowest, highest, interval);
+    if (!noPoints) {
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -lo;
+        for (const CString& h : sw->pointHandles) {
+            SurvPoint pt;
+            if (sw->getPointData(h, pt) != 0)
+                continue;
+            lo = std::min(lo, pt.z);
+            hi = std::max(hi, pt.z);
         }
-        double lowest = 0.0, highest = 0.0, interval = 1.0;
-        const bool noPoints = sw->pointHandles.empty();
-        model->getContRange(lowest, highest, interval);
-        if (!noPoints) {
-            double lo = std::numeric_limits<double>::infinity();
-            double hi = -lo;
-            for (const CString& h : sw->pointHandles) {
-                SurvPoint pt;
-                if (sw->getPointData(h, pt) != 0)
-                    continue;
-                lo = std::min(lo, pt.z);
-                hi = std::max(hi, pt.z);
-            }
-            if (lo <= hi) {
-                lowest = lo;
-                highest = hi;
-            }
+        if (lo <= hi) {
+            lowest = lo;
+            highest = hi;
         }
-        CContDlg dlg;
-        dlg.lowestElevation = lowest;
-        dlg.highestElevation = highest;
-        presetContourRange(lowest, highest, dlg.minimum, dlg.maximum);
-        dlg.mainInterval = 1.0;
-        dlg.indexInterval = 5.0;
-        if (dlg.DoModal() != IDOK) {
-            giveBackMainWindow();
-            return;
-        }
-        if (!(dlg.minimum < dlg.maximum) || !(dlg.mainInterval > 0.0))
-            return;
-        model->setContRange(dlg.minimum, dlg.maximum, dlg.mainInterval);
-        // A failed undo mark costs only the undo step; the command goes on.
-        (void)SiteUtil::setUndoMark();
-        ads_name old;
-        if (SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, old) > 0) {
-            zcedSSFree(old);
-            if (MessageBoxW(zdsw_zcadMainWnd(), kMsgDeleteOld, L"", MB_YESNO | MB_ICONQUESTION) ==
-                IDYES)
-                model->DeleteAllContObj();
-        }
-        // A run that cannot start has shown why in its own box.
-        (void)model->Contour();
-        // The display catches up at the next regeneration anyway.
-        (void)SiteUtil::redraw();
-        zcutPrintf(kMsgDone);
-        // Without survey points the range shown was the model's own: keep it.
-        if (noPoints)
-            model->setContRange(lowest, highest, dlg.mainInterval);
-    });
+    }
+    CContDlg dlg;
+    dlg.lowestElevation = lowest;
+    dlg.highestElevation = highest;
+    presetContourRange(lowest, highest, dlg.minimum, dlg.maximum);
+    dlg.mainInterval = 1.0;
+    dlg.indexInterval = 5.0;
+    if (dlg.DoModal() != IDOK) {
+        giveBackMainWindow();
+        return;
+    }
+    if (!(dlg.minimum < dlg.maximum) || !(dlg.mainInterval > 0.0))
+        return;
+    model->setContRange(dlg.minimum, dlg.maximum, dlg.mainInterval);
+    // A failed undo mark costs only the undo step; the command goes on.
+    (void)SiteUtil::setUndoMark();
+    ads_name old;
+    if (SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, old) > 0) {
+        zcedSSFree(old);
+        if (MessageBoxW(zdsw_zcadMainWnd(), kMsgDeleteOld, L"", MB_YESNO | MB_ICONQUESTION) ==
+            IDYES)
+            model->DeleteAllContObj();
+    }
+    // A run that cannot start has shown why in its own box.
+    (void)model->Contour();
+    // The display catches up at the next regeneration anyway.
+    (void)SiteUtil::redraw();
+    zcutPrintf(kMsgDone);
+    // Without survey points the range shown was the model's own: keep it.
+    if (noPoints)
+        model->setContRange(lowest, highest, dlg.mainInterval);
 }
 
 void runDelAllCont(CDtm* model)
 {
-    guarded([&] {
-        // A failed undo mark costs only the undo step; the command goes on.
-        (void)SiteUtil::setUndoMark();
-        if (model)
-            model->DeleteAllContObj();
-    });
+    // A failed undo mark costs only the undo step; the command goes on.
+    (void)SiteUtil::setUndoMark();
+    if (model)
+        model->DeleteAllContObj();
 }
 
 void runContD(CDtm* model)
 {
-    guarded([&] {
-        CSiteWork* sw = surveyDatabase();
-        if (!sw)
-            return;
-        const bool now3D = !model || model->getContD() == 3;
-        const wchar_t* proposal = now3D ? L"3" : L"2";
-        AfxMessageBox(now3D ? kMsgNow3D : kMsgNow2D, MB_ICONINFORMATION);
-        zcedInitGet(0, L"2 3");
-        wchar_t answer[16] = {};
-        const int rc = zcedGetKword(hostFormat(kPromptDim, proposal).c_str(), answer);
-        if (rc != RTNORM && rc != RTNONE)
-            return;
-        const std::wstring chosen = rc == RTNORM ? answer : proposal;
-        const bool to3D = chosen != L"2";
-        // A failed undo mark costs only the undo step; the command goes on.
-        (void)SiteUtil::setUndoMark();
-        if (model)
-            model->setCont3D(to3D);
-        sw->seg3D = to3D;
-        if (to3D)
-            sw->Seg3D();
-        else
-            sw->Seg2D();
-        // The display catches up at the next regeneration anyway.
-        (void)SiteUtil::redraw();
-    });
+    CSiteWork* sw = surveyDatabase();
+    if (!sw)
+        return;
+    const bool now3D = !model || model->getContD() == 3;
+    const wchar_t* proposal = now3D ? L"3" : L"2";
+    AfxMessageBox(now3D ? kMsgNow3D : kMsgNow2D, MB_ICONINFORMATION);
+    zcedInitGet(0, L"2 3");
+    wchar_t answer[16] = {};
+    const int rc = zcedGetKword(hostFormat(kPromptDim, proposal).c_str(), answer);
+    if (rc != RTNORM && rc != RTNONE)
+        return;
+    const std::wstring chosen = rc == RTNORM ? answer : proposal;
+    const bool to3D = chosen != L"2";
+    // A failed undo mark costs only the undo step; the command goes on.
+    (void)SiteUtil::setUndoMark();
+    if (model)
+        model->setCont3D(to3D);
+    sw->seg3D = to3D;
+    if (to3D)
+        sw->Seg3D();
+    else
+        sw->Seg2D();
+    // The display catches up at the next regeneration anyway.
+    (void)SiteUtil::redraw();
 }

@@ -3,12 +3,9 @@
 // (erases every contour and label) and ContD (contours and survey segments
 // between 2D and 3D).
 //
-// The module shell owns the terrain model and registers the commands; each
-// handler here takes the module's model (null when it has none) so that
-// the shell's registered functions are one-line wrappers:
-//   static void cmdContour() { runContour(gDtm); }
-// Nothing escapes a handler: failures are shown and the drawing is left as
-// it was.
+// The module shell owns the terrain model and names each handler here in
+// its command table, which runs it behind the guard both plug-ins share
+// with the module's model (null when it has none).
 #ifndef PLUGINS_TERRAIN_CONTOURCOMMANDS_H
 #define PLUGINS_TERRAIN_CONTOURCOMMANDS_H
 

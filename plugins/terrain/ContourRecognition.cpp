@@ -26,8 +26,6 @@
 
 namespace {
 
-using siteplugin::ListUse;
-
 constexpr const wchar_t* kExtLayer = L"ExtPts";
 constexpr const wchar_t* kExtCode = L"ExtPts";
 constexpr const wchar_t* kExtNumberPrefix = L"QVEX";
@@ -162,7 +160,9 @@ void extractContourPoints(CSiteWork& site)
     }
 }
 
-void setCont(CDtm* model)
+} // namespace
+
+void runSetCont(CDtm* model)
 {
     CSiteWork* site = GetQVMain();
     if (!site) {
@@ -215,8 +215,6 @@ void setCont(CDtm* model)
     zcutPrintf(dtmmsg::kContoursRecognised, tagged);
 }
 
-} // namespace
-
 std::wstring literalLayerPattern(const wchar_t* name)
 {
     std::wstring out;
@@ -226,11 +224,4 @@ std::wstring literalLayerPattern(const wchar_t* name)
         out += *c;
     }
     return out;
-}
-
-void runSetCont(CDtm* model)
-{
-    // The command makes survey points: after a failure the lists are
-    // rebuilt from what the undo left.
-    dtmplugin::guardModelCommand<&setCont>(L"SetCont", ListUse::Changes, model);
 }

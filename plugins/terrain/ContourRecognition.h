@@ -8,9 +8,8 @@
 // A second run tags again but makes no points and no new model.
 //
 // The handler takes the module's terrain model (null when it has none), as
-// the shell's registered functions call it:
-//   static void cmdSetCont() { runSetCont(gDtm); }
-// Nothing escapes it.
+// the module's command table gives it, behind the guard both plug-ins
+// share.
 #ifndef PLUGINS_TERRAIN_CONTOURRECOGNITION_H
 #define PLUGINS_TERRAIN_CONTOURRECOGNITION_H
 

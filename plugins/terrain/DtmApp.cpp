@@ -9,7 +9,8 @@
 // afresh.
 //
 // Every handler and every command keeps its failures to itself: the host
-// sees results, never exceptions.
+// sees results, never exceptions. The commands are declared once, in the
+// table below, and run behind the guard both plug-ins share.
 #include "BandCommands.h"
 #include "BandDialogs.h"
 #include "CDtm.h"
@@ -17,11 +18,15 @@
 #include "CSiteWork.h"
 #include "ContourCommands.h"
 #include "ContourDlg.h"
+#include "CommandGuard.h"
 #include "ContourRecognition.h"
+#include "DtmMemory.h"
 #include "DtmModule.h"
 #include "DupPoints.h"
 #include "SlopeCommands.h"
 #include "SlopeLink.h"
+#include "SlopeMemory.h"
+#include "SurveyMemory.h"
 #include "TriSettings.h"
 #include "TriangleEditCommands.h"
 #include "TriangulationCommands.h"
@@ -55,6 +60,68 @@ void retireModel(CDtm*& model)
         CDtm::MsgHookRegistered = 0;
 }
 
+constexpr const wchar_t* kCommandGroup = L"OMDTUVLDtm";
+
+using siteplugin::CommandEntry;
+using siteplugin::kNoMemory;
+using siteplugin::kSlopeAnalysis;
+using siteplugin::kSurveyLists;
+using siteplugin::kTerrainModel;
+using siteplugin::kTerrainSettings;
+
+// The module's commands, in the order they are registered: name, the
+// memory of the drawing each changes (recorded with its undo), body. The
+// report drawing of SlpRun, SlpAnnot and SlpEdtArea draws and erases the
+// model's lines (a flag of the settings); a triangulation adds and purges
+// survey points.
+constexpr CommandEntry<CDtm*> kCommands[] = {
+    {L"Triangulate", kSurveyLists | kTerrainModel, &runTriangulate},
+    {L"Contour", kTerrainSettings, &runContour},
+    {L"Brkline", kSurveyLists | kTerrainModel, &runBrkline},
+    {L"TriToFace", kTerrainSettings, &runTriToFace},
+    {L"DelFace", kTerrainSettings, &runDelFace},
+    {L"DelAllCont", kTerrainSettings, &runDelAllCont},
+    {L"ContD", kSurveyLists | kTerrainSettings, &runContD},
+    {L"SetCont", kSurveyLists | kTerrainModel | kTerrainSettings, &runSetCont},
+    {L"DelDupPts", kSurveyLists, &runDelDupPts},
+    {L"delDtmData", kTerrainModel, &runDelDtmData},
+    {L"DelTri", kTerrainModel, &runDelTri},
+    {L"DelTriB", kTerrainModel, &runDelTriB},
+    {L"SetTri", kTerrainSettings, &runSetTri},
+    {L"HatchTri", kNoMemory, &runHatchTri},
+    {L"EdtHatchTri", kNoMemory, &runEdtHatchTri},
+    {L"DelTriHatch", kNoMemory, &runDelTriHatch},
+    {L"SlpDel", kSlopeAnalysis, &runSlpDel},
+    {L"SlpRun", kSlopeAnalysis | kTerrainSettings, &runSlpRun},
+    {L"SlpEdtArea", kSlopeAnalysis | kTerrainSettings, &runSlpEdtArea},
+    {L"SlpDelAnnot", kSlopeAnalysis, &runSlpDelAnnot},
+    {L"SlpAnnot", kSlopeAnalysis | kTerrainSettings, &runSlpAnnot},
+    {L"SlpClrEdt", kNoMemory, &runSlpClrEdt},
+    {L"SlpRptInfo", kNoMemory, &runSlpRptInfo},
+};
+
+CDtm* moduleModel()
+{
+    return gDtm;
+}
+
+using Commands = siteplugin::CommandTable<kCommands, &moduleModel>;
+
+// What the commands record with their undo: the survey database's lists,
+// the model's triangulation and settings, the slope manager's analysis.
+siteplugin::SurveyListsMemory gListsMemory;
+TerrainModelMemory gModelMemory(gDtm);
+TerrainSettingsMemory gSettingsMemory(gDtm);
+SlopeAnalysisMemory gSlopeMemory;
+
+void setMemoryParts(bool on)
+{
+    siteplugin::setMemoryPart(kSurveyLists, on ? &gListsMemory : nullptr);
+    siteplugin::setMemoryPart(kTerrainModel, on ? &gModelMemory : nullptr);
+    siteplugin::setMemoryPart(kTerrainSettings, on ? &gSettingsMemory : nullptr);
+    siteplugin::setMemoryPart(kSlopeAnalysis, on ? &gSlopeMemory : nullptr);
+}
+
 } // namespace
 
 class CTUVLDtmApp : public ZcRxZrxApp {
@@ -62,6 +129,8 @@ public:
     ZcRx::AppRetCode OnInitApp(void* pkt) override
     {
         const ZcRx::AppRetCode r = ZcRxZrxApp::OnInitApp(pkt);
+        Commands::add(kCommandGroup, m_hdllInstance);
+        setMemoryParts(true);
         InitZcUiDLL();
         setModuleInstance(m_hdllInstance);
         addContourDialogTemplate(m_hdllInstance);
@@ -105,6 +174,15 @@ public:
             // The commands are removed below whatever happened here.
         }
         setModuleInstance(nullptr);
+        // What the drawings recorded of the module's memory goes while its
+        // code is here.
+        setMemoryParts(false);
+        for (ZcDbUndoMemory* part : {static_cast<ZcDbUndoMemory*>(&gListsMemory),
+                                     static_cast<ZcDbUndoMemory*>(&gModelMemory),
+                                     static_cast<ZcDbUndoMemory*>(&gSettingsMemory),
+                                     static_cast<ZcDbUndoMemory*>(&gSlopeMemory)})
+            ZcDbDatabase::forgetMemory(part);
+        Commands::remove(kCommandGroup);
         return ZcRxZrxApp::OnUnloadApp(pkt);
     }
 
@@ -141,65 +219,6 @@ public:
     }
 };
 
-// ---- The registered functions: one line each --------------------------------------
-
-namespace {
-
-// clang-format off
-void cmdTriangulate() { runTriangulate(gDtm); }
-void cmdContour() { runContour(gDtm); }
-void cmdBrkline() { runBrkline(gDtm); }
-void cmdTriToFace() { runTriToFace(gDtm); }
-void cmdDelFace() { runDelFace(gDtm); }
-void cmdDelAllCont() { runDelAllCont(gDtm); }
-void cmdContD() { runContD(gDtm); }
-void cmdSetCont() { runSetCont(gDtm); }
-void cmdDelDupPts() { runDelDupPts(gDtm); }
-void cmdDelDtmData() { runDelDtmData(gDtm); }
-void cmdDelTri() { runDelTri(gDtm); }
-void cmdDelTriB() { runDelTriB(gDtm); }
-void cmdSetTri() { runSetTri(gDtm); }
-void cmdHatchTri() { runHatchTri(gDtm); }
-void cmdEdtHatchTri() { runEdtHatchTri(gDtm); }
-void cmdDelTriHatch() { runDelTriHatch(gDtm); }
-void cmdSlpDel() { runSlpDel(gDtm); }
-void cmdSlpRun() { runSlpRun(gDtm); }
-void cmdSlpEdtArea() { runSlpEdtArea(gDtm); }
-void cmdSlpDelAnnot() { runSlpDelAnnot(gDtm); }
-void cmdSlpAnnot() { runSlpAnnot(gDtm); }
-void cmdSlpClrEdt() { runSlpClrEdt(gDtm); }
-void cmdSlpRptInfo() { runSlpRptInfo(gDtm); }
-// clang-format on
-
-} // namespace
-
 } // namespace dtmplugin
 
-using dtmplugin::CTUVLDtmApp;
-
-// clang-format off
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_Triangulate", L"Triangulate", ZCRX_CMD_MODAL, &dtmplugin::cmdTriangulate)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_Contour", L"Contour", ZCRX_CMD_MODAL, &dtmplugin::cmdContour)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_Brkline", L"Brkline", ZCRX_CMD_MODAL, &dtmplugin::cmdBrkline)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_TriToFace", L"TriToFace", ZCRX_CMD_MODAL, &dtmplugin::cmdTriToFace)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_DelFace", L"DelFace", ZCRX_CMD_MODAL, &dtmplugin::cmdDelFace)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_DelAllCont", L"DelAllCont", ZCRX_CMD_MODAL, &dtmplugin::cmdDelAllCont)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_ContD", L"ContD", ZCRX_CMD_MODAL, &dtmplugin::cmdContD)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_SetCont", L"SetCont", ZCRX_CMD_MODAL, &dtmplugin::cmdSetCont)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_DelDupPts", L"DelDupPts", ZCRX_CMD_MODAL, &dtmplugin::cmdDelDupPts)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_delDtmData", L"delDtmData", ZCRX_CMD_MODAL, &dtmplugin::cmdDelDtmData)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_DelTri", L"DelTri", ZCRX_CMD_MODAL, &dtmplugin::cmdDelTri)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_DelTriB", L"DelTriB", ZCRX_CMD_MODAL, &dtmplugin::cmdDelTriB)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_SetTri", L"SetTri", ZCRX_CMD_MODAL, &dtmplugin::cmdSetTri)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_HatchTri", L"HatchTri", ZCRX_CMD_MODAL, &dtmplugin::cmdHatchTri)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_EdtHatchTri", L"EdtHatchTri", ZCRX_CMD_MODAL, &dtmplugin::cmdEdtHatchTri)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_DelTriHatch", L"DelTriHatch", ZCRX_CMD_MODAL, &dtmplugin::cmdDelTriHatch)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_SlpDel", L"SlpDel", ZCRX_CMD_MODAL, &dtmplugin::cmdSlpDel)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_SlpRun", L"SlpRun", ZCRX_CMD_MODAL, &dtmplugin::cmdSlpRun)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_SlpEdtArea", L"SlpEdtArea", ZCRX_CMD_MODAL, &dtmplugin::cmdSlpEdtArea)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_SlpDelAnnot", L"SlpDelAnnot", ZCRX_CMD_MODAL, &dtmplugin::cmdSlpDelAnnot)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_SlpAnnot", L"SlpAnnot", ZCRX_CMD_MODAL, &dtmplugin::cmdSlpAnnot)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_SlpClrEdt", L"SlpClrEdt", ZCRX_CMD_MODAL, &dtmplugin::cmdSlpClrEdt)
-ZCED_ZRXCOMMAND_ENTRY(L"OMDTUVLDtm", L"_SlpRptInfo", L"SlpRptInfo", ZCRX_CMD_MODAL, &dtmplugin::cmdSlpRptInfo)
-// clang-format on
-IMPLEMENT_ZRX_ENTRYPOINT(CTUVLDtmApp)
+IMPLEMENT_ZRX_ENTRYPOINT(dtmplugin::CTUVLDtmApp)

@@ -24,7 +24,7 @@ class CSiteWork;
 void addDupPointTemplates(HINSTANCE module);
 
 // Needs the survey database with at least one point (each refusal in an
-// error box). Nothing escapes.
+// error box).
 void runDelDupPts(CDtm* model);
 
 // The pairs (survey indexes, smaller first, sorted, no repeats) of readable

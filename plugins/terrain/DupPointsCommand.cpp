@@ -37,9 +37,7 @@ std::vector<IPoint> findDuplicatePoints(CSiteWork& site, double distance)
     return pairs;
 }
 
-namespace {
-
-void delDupPts(CDtm* model)
+void runDelDupPts(CDtm* model)
 {
     CSiteWork* site = GetQVMain();
     if (!site) {
@@ -79,13 +77,4 @@ void delDupPts(CDtm* model)
     if (model)
         AfxMessageBox(dtmmsg::kTriangulateAgain, MB_ICONINFORMATION | MB_TOPMOST);
     site->clearPointVector(list.handles);
-}
-
-} // namespace
-
-void runDelDupPts(CDtm* model)
-{
-    // The deletions take points off the survey database's lists: after a
-    // failure the lists are rebuilt from what the undo left.
-    dtmplugin::guardModelCommand<&delDupPts>(L"DelDupPts", siteplugin::ListUse::Changes, model);
 }

@@ -29,7 +29,7 @@ struct SurvPoint;
 void addTriSettingsTemplates(HINSTANCE module);
 
 // Needs the survey database and the published terrain model ("메인 DB 가
-// 없습니다." in an error box otherwise). Nothing escapes.
+// 없습니다." in an error box otherwise).
 void runSetTri(CDtm* model);
 
 // ---- Grids --------------------------------------------------------------------------

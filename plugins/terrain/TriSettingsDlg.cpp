@@ -402,9 +402,7 @@ void CSetTriMain::OnTabChange(NMHDR*, LRESULT*)
 
 // ---- The command ----------------------------------------------------------------------
 
-namespace {
-
-void setTri(CDtm*)
+void runSetTri(CDtm*)
 {
     if (!GetQVMain() || !GetQVDtm()) {
         AfxMessageBox(dtmmsg::kNoMainDb, MB_ICONERROR);
@@ -419,11 +417,4 @@ void setTri(CDtm*)
         if (result == IDCANCEL || result == -1)
             return;
     }
-}
-
-} // namespace
-
-void runSetTri(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&setTri>(L"SetTri", siteplugin::ListUse::Reads, model);
 }

@@ -66,8 +66,6 @@ BOOL triangleViewFilter(MSG* msg)
 
 namespace {
 
-using siteplugin::ListUse;
-
 // Pauses the display updates for its lifetime.
 struct DisplayPause {
     DisplayPause() { zcedUpdateDisplayPause(true); }
@@ -109,7 +107,30 @@ void showAgain(CDtm* model)
     model->drawTriangles(kTempTriangleColour);
 }
 
-void delTri(CDtm* model)
+// A boundary must enclose an area: a closed curve, or one whose ends meet.
+// An open curve has no inside, and outside of it would be the whole model.
+bool enclosesArea(const ZcDbCurve& curve)
+{
+    if (curve.isClosed())
+        return true;
+    ZcGePoint3d start, end;
+    return !ZcDbLine::cast(&curve) && curve.getStartPoint(start) == Zcad::eOk &&
+           curve.getEndPoint(end) == Zcad::eOk && start.isEqualTo(end);
+}
+
+// Closes the boundary curve on every way out.
+struct CurveCloser {
+    ZcDbCurve* curve = nullptr;
+    ~CurveCloser()
+    {
+        if (curve)
+            curve->close();
+    }
+};
+
+} // namespace
+
+void runDelTri(CDtm* model)
 {
     CSiteWork* site = readyToDelete(model);
     if (site == nullptr || site->pointHandles.empty())
@@ -129,17 +150,7 @@ void delTri(CDtm* model)
     zcutPrintf(dtmmsg::kTrianglesDeleted, total);
 }
 
-// Closes the boundary curve on every way out.
-struct CurveCloser {
-    ZcDbCurve* curve = nullptr;
-    ~CurveCloser()
-    {
-        if (curve)
-            curve->close();
-    }
-};
-
-void delTriB(CDtm* model)
+void runDelTriB(CDtm* model)
 {
     if (readyToDelete(model) == nullptr)
         return;
@@ -153,8 +164,14 @@ void delTriB(CDtm* model)
             continue;
         ZcDbCurve* curve = nullptr;
         // Anything but a curve is refused silently and the prompt repeats.
-        if (zcdbOpenObject(curve, id, ZcDb::kForRead) == Zcad::eOk)
-            boundary.curve = curve;
+        if (zcdbOpenObject(curve, id, ZcDb::kForRead) != Zcad::eOk)
+            continue;
+        if (!enclosesArea(*curve)) {
+            curve->close();
+            zcutPrintf(dtmmsg::kBoundaryNotClosed);
+            continue;
+        }
+        boundary.curve = curve;
     }
     zcedInitGet(1, L"I O");
     wchar_t answer[32] = {};
@@ -170,16 +187,4 @@ void delTriB(CDtm* model)
     boundary.curve = nullptr;
     showAgain(model);
     zcutPrintf(dtmmsg::kTrianglesDeleted, deleted);
-}
-
-} // namespace
-
-void runDelTri(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&delTri>(L"DelTri", ListUse::Reads, model);
-}
-
-void runDelTriB(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&delTriB>(L"DelTriB", ListUse::Reads, model);
 }

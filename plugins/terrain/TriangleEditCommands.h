@@ -10,7 +10,8 @@
 // drawing units) or centre changed.
 //
 // Each handler takes the module's terrain model (null when the module has
-// none). Nothing escapes a handler.
+// none); the module's command table runs it behind the guard both plug-ins
+// share.
 #ifndef PLUGINS_TERRAIN_TRIANGLEEDITCOMMANDS_H
 #define PLUGINS_TERRAIN_TRIANGLEEDITCOMMANDS_H
 
@@ -23,9 +24,10 @@ class CDtm;
 // each pair deletes the triangles at its ends and those between, recorded
 // in the drawing's deletion list. Prints the total deleted.
 void runDelTri(CDtm* model);
-// As DelTri for its refusals; asks for a boundary curve and "I" or "O",
-// deletes the triangles whose centroid lies inside or outside it (recorded)
-// and prints their number.
+// As DelTri for its refusals; asks for a boundary curve (a curve that is not
+// closed is refused with "\n닫힌 경계선을 선택하세요." and asked again) and
+// "I" or "O", deletes the triangles whose centroid lies inside or outside
+// it (recorded) and prints their number.
 void runDelTriB(CDtm* model);
 // Options A (every segment), C (a picked segment and its chain), S (picked
 // segments), P (break lines between picked survey points, kept by the

@@ -8,15 +8,12 @@
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "DtmMessages.h"
-#include "DtmModule.h"
 #include "HostWindow.h"
 #include "SiteUtil.h"
 #include "ZcDbDatabase.h"
 #include "ZcEd.h"
 
 namespace {
-
-using siteplugin::ListUse;
 
 void errorBox(const wchar_t* text)
 {
@@ -43,7 +40,9 @@ void redrawScreen()
     zcedRedraw(nullptr, 0);
 }
 
-void triangulate(CDtm* model)
+} // namespace
+
+void runTriangulate(CDtm* model)
 {
     redrawScreen();
     CSiteWork* site = surveyDatabase();
@@ -84,7 +83,7 @@ void triangulate(CDtm* model)
     model->drawTriangles(kTempTriangleColour);
 }
 
-void triToFace(CDtm* model)
+void runTriToFace(CDtm* model)
 {
     if (model == nullptr || model->getNOfTri() == 0)
         return;
@@ -97,7 +96,7 @@ void triToFace(CDtm* model)
     zcutPrintf(dtmmsg::kFacesMade);
 }
 
-void delFace(CDtm* model)
+void runDelFace(CDtm* model)
 {
     if (surveyDatabase() == nullptr || model == nullptr)
         return;
@@ -107,7 +106,7 @@ void delFace(CDtm* model)
     zcutPrintf(dtmmsg::kFacesRemoved);
 }
 
-void delDtmData(CDtm* model)
+void runDelDtmData(CDtm* model)
 {
     if (model == nullptr)
         return;
@@ -119,28 +118,4 @@ void delDtmData(CDtm* model)
         zcutPrintf(dtmmsg::kDataRemoveError, r);
     else
         zcutPrintf(dtmmsg::kDataRemoved);
-}
-
-} // namespace
-
-void runTriangulate(CDtm* model)
-{
-    // The triangulation adds survey points and purges others: after a
-    // failure the lists are rebuilt from what the undo left.
-    dtmplugin::guardModelCommand<&triangulate>(L"Triangulate", ListUse::Changes, model);
-}
-
-void runTriToFace(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&triToFace>(L"TriToFace", ListUse::Reads, model);
-}
-
-void runDelFace(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&delFace>(L"DelFace", ListUse::Reads, model);
-}
-
-void runDelDtmData(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&delDtmData>(L"delDtmData", ListUse::Reads, model);
 }

@@ -5,9 +5,8 @@
 // removed from the drawing).
 //
 // Each handler takes the module's terrain model (null when the module has
-// none) so that the shell's registered functions are one-line wrappers:
-//   static void cmdTriangulate() { runTriangulate(gDtm); }
-// Nothing escapes a handler.
+// none); the module's command table runs it behind the guard both plug-ins
+// share.
 #ifndef PLUGINS_TERRAIN_TRIANGULATIONCOMMANDS_H
 #define PLUGINS_TERRAIN_TRIANGULATIONCOMMANDS_H
 

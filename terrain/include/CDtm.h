@@ -539,6 +539,22 @@ public:
     // pairs (sorted, no repeats); returns the number appended.
     int checkDupPoints(double tol, std::vector<IPoint>& pairs, bool mark);
 
+    // ---- The model as a state that undo and redo give back -----------------
+
+    // Makes this model's triangulation a copy of other's: the points, the
+    // handle index, the triangles and edges with their marks, flags and use
+    // counts, the break segments, the point-pair break lines and the
+    // neighbour table. What this model held of them, and its hull, is freed
+    // first (the hull is built again at the next elevation query); its
+    // settings, layer names and flags stay. Throws std::bad_alloc when
+    // memory runs out, and this model then holds no points and no TIN.
+    void copyTinFrom(const CDtm& other);
+    // Exchanges the same members, and the hulls, with other; nothing is
+    // copied.
+    void swapTin(CDtm& other) noexcept;
+    // Whether other holds what copyTinFrom would copy, value for value.
+    bool sameTin(const CDtm& other) const;
+
     // ---- Data members, in declared order ------------------------------------
 
     std::vector<DtmPoint> points;            // load order; position = model index

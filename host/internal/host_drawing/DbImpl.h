@@ -246,34 +246,6 @@ void xdataPutBinary(std::string& blob, int code, std::string_view bytes);
 // each as a resbuf whose text or bytes live until the next group.
 void forEachGroup(std::string_view blob, const std::function<void(const resbuf&)>& f);
 
-// One object's record in an undo group, in 16 bytes: a command that makes
-// millions of entities keeps a record of each until the drawing closes.
-class UndoRecord {
-public:
-    enum Kind { Created, Modified };
-    UndoRecord(Kind kind, ObjectSlot* slot, std::unique_ptr<ZcDbObject> before, bool erasedBefore)
-        : before(std::move(before)), mSlot(reinterpret_cast<std::uintptr_t>(slot) |
-                                           (kind == Modified ? 1u : 0u) | (erasedBefore ? 2u : 0u))
-    {
-    }
-    Kind kind() const { return mSlot & 1u ? Modified : Created; }
-    ObjectSlot* slot() const { return reinterpret_cast<ObjectSlot*>(mSlot & ~std::uintptr_t(3)); }
-    bool erasedBefore() const { return (mSlot & 2u) != 0; }
-
-    std::unique_ptr<ZcDbObject> before; // Modified: the state before the first write open
-
-private:
-    // The slot's address (slots are 8-byte aligned) with the kind and the
-    // erased flag before the group in its two lowest bits.
-    std::uintptr_t mSlot;
-};
-static_assert(alignof(ObjectSlot) >= 4, "the record keeps two flags in the slot's address");
-struct UndoGroup {
-    // A deque: a group of millions of records grows without copying them.
-    std::deque<UndoRecord> records;
-    bool markAfter = false;
-};
-
 struct HeaderVars {
     ZcDbObjectId clayer, textstyle, celtype, dimstyle;
     ZcCmColor cecolor;
@@ -289,9 +261,73 @@ struct HeaderVars {
     std::vector<std::pair<std::string, std::vector<ZcDbProxyEntity::Group>>> foreign;
 };
 
+// One object's record in an undo group, in 16 bytes: a command that makes
+// millions of entities keeps a record of each until the drawing closes.
+//
+// A record holds the object's state on the other side of its group: while
+// the group is done, the state before it; while the group is undone (on the
+// redo list), the state after it. Undoing and redoing are therefore one
+// operation, an exchange of the live object with the record's (Undo.cpp).
+class UndoRecord {
+public:
+    enum Kind { Created, Modified };
+    UndoRecord(Kind kind, ObjectSlot* slot, std::unique_ptr<ZcDbObject> other, bool otherErased)
+        : other(std::move(other)), mSlot(reinterpret_cast<std::uintptr_t>(slot) |
+                                         (kind == Modified ? 1u : 0u) | (otherErased ? 2u : 0u))
+    {
+    }
+    Kind kind() const { return mSlot & 1u ? Modified : Created; }
+    ObjectSlot* slot() const { return reinterpret_cast<ObjectSlot*>(mSlot & ~std::uintptr_t(3)); }
+    // Whether the object is erased on the other side of the group.
+    bool otherErased() const { return (mSlot & 2u) != 0; }
+    void setOtherErased(bool erased) { mSlot = (mSlot & ~std::uintptr_t(2)) | (erased ? 2u : 0u); }
+
+    // Modified: the object's state on the other side of the group. Created:
+    // null (the object is there on one side, undone away on the other).
+    std::unique_ptr<ZcDbObject> other;
+
+private:
+    // The slot's address (slots are 8-byte aligned) with the kind and the
+    // erased flag of the other side in its two lowest bits.
+    std::uintptr_t mSlot;
+};
+static_assert(alignof(ObjectSlot) >= 4, "the record keeps two flags in the slot's address");
+
+// A module's memory beside the drawing, recorded in a group: its state on
+// the other side of the group, as the module's capture made it.
+struct MemoryRecord {
+    ZcDbUndoMemory* memory;
+    std::shared_ptr<void> other;
+};
+
+struct UndoGroup {
+    // A deque: a group of millions of records grows without copying them.
+    std::deque<UndoRecord> records;
+    std::vector<MemoryRecord> memory;
+    // The header variables on the other side of the group, when the group
+    // changed them.
+    std::unique_ptr<HeaderVars> header;
+    // The step the group belongs to: the groups one command (or one change
+    // made outside commands) records share it, also when the command sets
+    // marks between them. 0 for the groups of a save.
+    std::uint64_t step = 0;
+    bool markAfter = false;
+    // Recorded while the drawing was saved (the modules' stores): taken back
+    // with the step before it and done again after it.
+    bool saving = false;
+    // A save's group recorded while steps waited to be redone: the drawing
+    // it changed is not the one those steps go back onto, so it is dropped
+    // before one of them is redone, and when it is undone.
+    bool beforeRedo = false;
+    bool empty() const { return records.empty() && memory.empty() && !header; }
+};
+
 struct DatabaseImpl {
-    explicit DatabaseImpl(ZcDbDatabase* self) : self(self) {}
+    explicit DatabaseImpl(ZcDbDatabase* self) : self(self) { setAlive(this, true); }
     ~DatabaseImpl();
+    // Enters or takes out a database of the list of those alive (the
+    // modules' memory is withdrawn from all of them, forgetMemory).
+    static void setAlive(DatabaseImpl* d, bool alive);
 
     ZcDbDatabase* self;
     std::deque<ObjectSlot> slots;
@@ -339,11 +375,18 @@ struct DatabaseImpl {
     mutable std::string lastRegisteredApp;
     mutable std::uint64_t lastRegisteredGeneration = 0;
 
-    // Undo.
+    // Undo. The groups done, oldest first, and the groups undone that REDO
+    // can do again, the next one last.
     std::deque<UndoGroup> undo;
+    std::vector<UndoGroup> redo;
     bool groupOpen = false;
     bool undoDisabled = false;
     bool undoing = false;
+    // The running step (beginUndoStep): its number, and the memory it
+    // records in each group it begins.
+    bool stepOpen = false;
+    std::uint64_t lastStep = 0;
+    std::vector<ZcDbUndoMemory*> stepMemory;
 
     // Changed since made, read or saved (ZcDbDatabase::isModifiedSinceSave).
     // Like the observers below it belongs to the database object, not to
@@ -379,10 +422,35 @@ struct DatabaseImpl {
     bool recording() const { return groupOpen && !undoDisabled && !undoing; }
     void recordCreated(ObjectSlot* s);
     void recordModified(ZcDbObject* obj);
-    Zcad::ErrorStatus undoGroup(UndoGroup& g);
-    // The undo group opens or ends (no test of whether one is open).
-    void openGroup();
+    // Records memory's state in the open group, once per group.
+    void recordMemory(ZcDbUndoMemory* memory);
+    // The header variables, to be changed: recorded in the open group, once
+    // per group, and the drawing marked changed.
+    HeaderVars& headerForWrite();
+    // Undoes (forward false) or redoes a group: every record exchanges the
+    // object's state with its own. eWasOpenForWrite, with nothing done, when
+    // an object of the group is open.
+    Zcad::ErrorStatus flipGroup(UndoGroup& g, bool forward);
+    // Whether every object of the group is closed, so that it can be flipped.
+    bool canFlip(const UndoGroup& g) const;
+    // Undoes the last group and forgets it (a failed command, a save's
+    // stores given back).
+    Zcad::ErrorStatus discardLastGroup();
+    // Undoes the last group and puts it on the redo list (but for an empty
+    // one and a save's made after an undo).
+    Zcad::ErrorStatus takeBackLastGroup();
+    // The undo group opens or ends (no test of whether one is open). A
+    // group opened while a step runs belongs to the step and records the
+    // step's memory at once. A group that ends drops the memory records
+    // whose memory did not change, and, when it recorded anything but the
+    // stores of a save, the redo list.
+    void openGroup(bool saving = false);
     void closeGroup();
+    // Opens the last group again, to take more of the same (the stores of
+    // a save that follows a save).
+    void reopenLastGroup();
+    // Forgets the groups to redo (a change was recorded after them).
+    void dropRedo();
     // Clears the marks of the open group's records (ObjectSlot::inOpenGroup)
     // before the group ends or the undo list is emptied.
     void unmarkOpenGroup();
@@ -465,9 +533,9 @@ ZcDbObject* cloneFree(const ZcDbObject* obj);
 // Used by undo and file reading to reach an object's identity.
 class UndoAccess {
 public:
-    // Puts replacement in live's place (same slot, same sub-entity slots);
-    // deletes live.
-    static void replace(ZcDbObject* live, ZcDbObject* replacement);
+    // Puts replacement in live's place (same slot, same sub-entity slots)
+    // and gives live back, free, to be put back the same way.
+    static ZcDbObject* exchange(ZcDbObject* live, ZcDbObject* replacement);
     static void setSlot(ZcDbObject& o, ObjectSlot* s) { o.mSlot = s; }
     static void setOwnerRaw(ZcDbObject& o, const ZcDbObjectId& id) { o.mOwner = id; }
     static void setExtDictRaw(ZcDbObject& o, const ZcDbObjectId& id) { o.mExtDict = id; }

@@ -1,14 +1,31 @@
 // CommandGuard.h - the boundary of every command of both plug-ins: nothing
-// thrown inside a command reaches the host.
+// thrown inside a command reaches the host, and what the plug-ins keep in
+// memory of the drawing goes back and forth with it when the command is
+// undone and redone.
 //
 // A failure that escapes a command body (memory exhausted in the middle of
 // an import, a fault of a library) would otherwise leave the drawing half
 // changed and the survey database's lists out of step with it. The guard
-// reports the failure in a box, takes the drawing back to where it stood
-// when the command started, and, for commands that change the lists,
-// rebuilds the lists from the drawing so that they name what is there.
+// reports the failure in a box and takes the drawing, and the memory the
+// command records, back to where they stood when the command started.
+//
+// Each plug-in declares its commands once, in a table of CommandEntry
+// (name, the memory the command changes, body); the module registers the
+// table with the host (CommandTable) and each command runs behind the guard
+// under its entry's name.
 #ifndef PLUGINS_COMMON_COMMANDGUARD_H
 #define PLUGINS_COMMON_COMMANDGUARD_H
+
+#include <cstddef>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "WinTypes.h"
+#include "ZcRx.h"
+
+class ZcDbUndoMemory;
 
 namespace siteplugin {
 
@@ -21,16 +38,107 @@ inline constexpr const wchar_t* kDrawingRestored = L"\n도면은 명령 전으�
 inline constexpr const wchar_t* kDrawingNotRestored = L"\n도면을 명령 전으로 되돌리지 못했습니다.";
 } // namespace guardmsg
 
-// Whether a command changes the survey database's point and segment lists.
-enum class ListUse { Reads, Changes };
+// What the plug-ins keep in memory of the drawing and a command can change.
+// The guard records the kinds a command declares with the command's undo
+// step, so that U, REDO and UNDO Back give them back as they were beside
+// the drawing they come back with.
+enum Memory : unsigned {
+    kNoMemory = 0,
+    kSurveyLists = 1u << 0,     // the survey database's point, segment and break lists
+    kTerrainModel = 1u << 1,    // the terrain model's points, triangles and break lines
+    kTerrainSettings = 1u << 2, // the terrain model's contour range, layers, flags, angle
+    kSlopeAnalysis = 1u << 3,   // the slope manager's regions, cells and settings
+};
 
-// Runs body. When it throws: the box kOutOfMemoryStop (memory) or
-// kCommandFailed with the command's name (anything else; an exception's
-// text follows on its own line in parentheses) with the error icon; the undo groups the command
-// recorded are undone (the drawing is as before the command, unless an object was left open, which
-// is then said on the command line); with ListUse::Changes the lists of the survey database are
-// rebuilt from the drawing. Never throws.
-void guardCommand(const wchar_t* name, ListUse lists, void (*body)());
+// One command of a plug-in's table: its name (the local name; the global
+// name is "_" and the name unless globalName gives it), the kinds of memory
+// it changes, and its body, which takes Args (the module's terrain model).
+template <class... Args> struct CommandEntry {
+    const wchar_t* name;
+    unsigned changes;
+    void (*body)(Args...);
+    const wchar_t* globalName = nullptr;
+};
+
+// The module's object through which memory of one kind is recorded (null:
+// none, the kind is not recorded). A module sets its parts when it starts
+// and clears them, and has the drawings forget them, when it is unloaded.
+void setMemoryPart(Memory kind, ZcDbUndoMemory* part);
+ZcDbUndoMemory* memoryPart(Memory kind);
+
+// Records the memory of the kinds in changes in the working drawing's open
+// undo group (nothing when none is open). Throws std::bad_alloc when no
+// copy can be made.
+void recordMemory(unsigned changes);
+
+// Runs run(context) as the body of the command name, after recording the
+// memory of the kinds in changes. When it throws: the box kOutOfMemoryStop
+// (memory) or kCommandFailed with the name (anything else; an exception's
+// text follows on its own line in parentheses) with the error icon; the
+// undo groups the command recorded are undone, with the memory recorded in
+// them (when that cannot be done, because an object was left open, the box
+// says so, and with kSurveyLists the survey database's lists are rebuilt
+// from the drawing). Never throws.
+void guardCommand(const wchar_t* name, unsigned changes, void (*run)(void*), void* context);
+
+template <class... Args> void guardCommand(const CommandEntry<Args...>& entry, Args... args)
+{
+    struct Call {
+        const CommandEntry<Args...>& entry;
+        std::tuple<Args...> args;
+    } call{entry, {args...}};
+    guardCommand(
+        entry.name, entry.changes,
+        [](void* c) {
+            auto* running = static_cast<Call*>(c);
+            std::apply(running->entry.body, running->args);
+        },
+        &call);
+}
+
+// Adds one command to the host's command stack in group: a modal command
+// whose global name is globalName or "_" and the name.
+void addCommand(const wchar_t* group, const wchar_t* name, const wchar_t* globalName,
+                ZcRxFunctionPtr handler, HINSTANCE module);
+void removeCommand(const wchar_t* group, const wchar_t* name, const wchar_t* globalName);
+
+// The host's side of a table of CommandEntry: each entry's registered
+// function runs the entry behind the guard, with the arguments that
+// Context... (functions without arguments) give at the time of the call.
+template <const auto& Table, auto... Context> class CommandTable {
+public:
+    static constexpr std::size_t size = std::size(Table);
+
+    // Registers every entry with the host, in table order.
+    static void add(const wchar_t* group, HINSTANCE module)
+    {
+        addAll(group, module, std::make_index_sequence<size>{});
+    }
+    static void remove(const wchar_t* group)
+    {
+        for (const auto& e : Table)
+            removeCommand(group, e.name, e.globalName);
+    }
+    // Runs the entry named name (exactly) behind the guard; false when the
+    // table has none.
+    static bool run(const wchar_t* name)
+    {
+        for (const auto& e : Table)
+            if (std::wstring(e.name) == name) {
+                guardCommand(e, Context()...);
+                return true;
+            }
+        return false;
+    }
+
+private:
+    template <std::size_t I> static void handler() { guardCommand(Table[I], Context()...); }
+    template <std::size_t... I>
+    static void addAll(const wchar_t* group, HINSTANCE module, std::index_sequence<I...>)
+    {
+        (addCommand(group, Table[I].name, Table[I].globalName, &handler<I>, module), ...);
+    }
+};
 
 } // namespace siteplugin
 

@@ -7,6 +7,7 @@
 #include "CommandGuard.h"
 #include "SiteMessages.h"
 #include "SiteModuleFixture.h"
+#include "SurveyMemory.h"
 
 namespace {
 
@@ -24,8 +25,12 @@ protected:
         SiteModuleTest::TearDown();
     }
 
-    static void boom() { siteplugin::guardCommand(L"Boom", siteplugin::ListUse::Reads, body); }
+    static void boom()
+    {
+        siteplugin::guardCommand(siteplugin::CommandEntry<>{L"Boom", changes, body});
+    }
     static inline void (*body)() = nullptr;
+    static inline unsigned changes = siteplugin::kNoMemory;
 };
 
 void drawLine()
@@ -81,6 +86,29 @@ TEST_F(CommandGuardTest, FailureIsReportedAndTheDrawingRestored)
         EXPECT_EQ(boxes()[0].value & MB_ICONMASK, MB_ICONERROR);
     }
     EXPECT_FALSE(said(L"stopped")) << "the host saw no exception";
+}
+
+// The memory the command declared goes back with the drawing: the lists
+// name the points the drawing holds again.
+TEST_F(CommandGuardTest, TheListsTheCommandChangedComeBackWithTheDrawing)
+{
+    ASSERT_TRUE(app->loadModule(siteModulePath()));
+    ASSERT_EQ(import("three.nez"), RTNORM);
+    const std::vector<CString> listed = site()->pointHandles;
+    siteplugin::SurveyListsMemory lists;
+    siteplugin::setMemoryPart(siteplugin::kSurveyLists, &lists);
+    changes = siteplugin::kSurveyLists;
+    body = [] {
+        GetQVMain()->pointHandles.pop_back();
+        drawLine();
+        throw std::runtime_error("fault");
+    };
+    EXPECT_EQ(run(L"Boom"), RTNORM);
+    EXPECT_EQ(site()->pointHandles, listed);
+    EXPECT_EQ(site()->handleToIndex.size(), listed.size());
+    siteplugin::setMemoryPart(siteplugin::kSurveyLists, nullptr);
+    ZcDbDatabase::forgetMemory(&lists);
+    changes = siteplugin::kNoMemory;
 }
 
 } // namespace

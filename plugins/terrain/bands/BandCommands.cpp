@@ -6,7 +6,6 @@
 #include "BandCommands.h"
 
 #include <cmath>
-#include <new>
 #include <vector>
 
 #include "BandDialogs.h"
@@ -31,21 +30,8 @@ inline constexpr const wchar_t* kMsgTinyInterval = L"간격이 너무 작습니�
 // anyone could read.
 inline constexpr double kMaxBands = 1000.0;
 inline constexpr const wchar_t* kMsgBoundaryError = L"\n경계선 오류.";
-inline constexpr const wchar_t* kMsgOutOfMemory = L"메모리가 부족합니다";
-inline constexpr const wchar_t* kMsgFailed = L"표고 분석 실패";
 inline constexpr const wchar_t* kPromptBoundary = L"\n경계선 지정(전체는<ENTER>): ";
 inline constexpr const wchar_t* kPromptDeleteBoundary = L"\n경계선 지정(전체 삭제는<ENTER>): ";
-
-template <class Body> void guarded(Body body)
-{
-    try {
-        body();
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(kMsgOutOfMemory, MB_ICONERROR);
-    } catch (...) {
-        AfxMessageBox(kMsgFailed, MB_ICONERROR);
-    }
-}
 
 // A curve of the drawing open for read while the command uses it.
 class OpenCurve {
@@ -184,78 +170,71 @@ bool prepare(CDtm* model, Setup& s)
 
 void runHatchTri(CDtm* model)
 {
-    guarded([&] {
-        Setup s;
-        if (!prepare(model, s))
-            return;
-        BandPlan plan = automaticBands(s.range.lowZ, s.range.highZ);
-        BandResults results;
-        if (!hatchBands(*model, bandBounds(plan), defaultBandColours(plan.count), s.hatch, s.faces,
-                        s.boundary.get(), results))
-            return;
-        drawBandLegend(results, dtmplugin::currentDocData().textSize, &s.range.place);
-    });
+    Setup s;
+    if (!prepare(model, s))
+        return;
+    BandPlan plan = automaticBands(s.range.lowZ, s.range.highZ);
+    BandResults results;
+    if (!hatchBands(*model, bandBounds(plan), defaultBandColours(plan.count), s.hatch, s.faces,
+                    s.boundary.get(), results))
+        return;
+    drawBandLegend(results, dtmplugin::currentDocData().textSize, &s.range.place);
 }
 
 void runEdtHatchTri(CDtm* model)
 {
-    guarded([&] {
-        Setup s;
-        if (!prepare(model, s))
-            return;
-        BandPlan plan = automaticBands(s.range.lowZ, s.range.highZ);
-        CHTGapDlg gap;
-        gap.interval = plan.interval;
-        if (gap.DoModal() != IDOK)
-            return;
-        // Zero, a negative or no number would never reach the top.
-        if (!(gap.interval > 0.0) || !std::isfinite(gap.interval)) {
-            AfxMessageBox(kMsgBadInterval, MB_ICONERROR);
-            return;
-        }
-        if ((s.range.highZ - plan.base) / gap.interval > kMaxBands) {
-            AfxMessageBox(kMsgTinyInterval, MB_ICONERROR);
-            return;
-        }
-        if (gap.interval != plan.interval) {
-            plan.interval = gap.interval;
-            plan.count = bandCountFrom(plan.base, plan.interval, s.range.highZ, plan.count);
-        }
-        const std::vector<double> bounds = bandBounds(plan);
-        CClassColor colours;
-        colours.classCount = plan.count;
-        colours.bounds = bounds;
-        colours.colours = defaultBandColours(plan.count);
-        if (colours.DoModal() != IDOK)
-            return;
-        model->deleteTriHatch(s.boundary.get());
-        // New faces replace the area's old ones rather than doubling them.
-        if (s.faces)
-            model->deleteDtmFaces(s.boundary.get());
-        BandResults results;
-        if (!hatchBands(*model, bounds, colours.colours, s.hatch, s.faces, s.boundary.get(),
-                        results))
-            return;
-        drawBandLegend(results, dtmplugin::currentDocData().textSize, nullptr);
-    });
+    Setup s;
+    if (!prepare(model, s))
+        return;
+    BandPlan plan = automaticBands(s.range.lowZ, s.range.highZ);
+    CHTGapDlg gap;
+    gap.interval = plan.interval;
+    if (gap.DoModal() != IDOK)
+        return;
+    // Zero, a negative or no number would never reach the top.
+    if (!(gap.interval > 0.0) || !std::isfinite(gap.interval)) {
+        AfxMessageBox(kMsgBadInterval, MB_ICONERROR);
+        return;
+    }
+    if ((s.range.highZ - plan.base) / gap.interval > kMaxBands) {
+        AfxMessageBox(kMsgTinyInterval, MB_ICONERROR);
+        return;
+    }
+    if (gap.interval != plan.interval) {
+        plan.interval = gap.interval;
+        plan.count = bandCountFrom(plan.base, plan.interval, s.range.highZ, plan.count);
+    }
+    const std::vector<double> bounds = bandBounds(plan);
+    CClassColor colours;
+    colours.classCount = plan.count;
+    colours.bounds = bounds;
+    colours.colours = defaultBandColours(plan.count);
+    if (colours.DoModal() != IDOK)
+        return;
+    model->deleteTriHatch(s.boundary.get());
+    // New faces replace the area's old ones rather than doubling them.
+    if (s.faces)
+        model->deleteDtmFaces(s.boundary.get());
+    BandResults results;
+    if (!hatchBands(*model, bounds, colours.colours, s.hatch, s.faces, s.boundary.get(), results))
+        return;
+    drawBandLegend(results, dtmplugin::currentDocData().textSize, nullptr);
 }
 
 void runDelTriHatch(CDtm* model)
 {
-    guarded([&] {
-        ZcDbObjectId id;
-        const int picked = askBoundary(kPromptDeleteBoundary, id);
-        if (picked < 0)
-            return;
-        OpenCurve boundary;
-        if (picked == 1 && !boundary.open(id)) {
-            zcutPrintf(kMsgBoundaryError);
-            return;
-        }
-        (void)SiteUtil::setUndoMark();
-        if (model) {
-            model->deleteTriHatch(boundary.get());
-            model->deleteDtmFaces(nullptr);
-        }
-    });
+    ZcDbObjectId id;
+    const int picked = askBoundary(kPromptDeleteBoundary, id);
+    if (picked < 0)
+        return;
+    OpenCurve boundary;
+    if (picked == 1 && !boundary.open(id)) {
+        zcutPrintf(kMsgBoundaryError);
+        return;
+    }
+    (void)SiteUtil::setUndoMark();
+    if (model) {
+        model->deleteTriHatch(boundary.get());
+        model->deleteDtmFaces(nullptr);
+    }
 }

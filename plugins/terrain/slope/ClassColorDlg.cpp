@@ -5,8 +5,6 @@
 // colour 0.
 #include "SlopeCommands.h"
 
-#include <new>
-
 #include "CSiteWork.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
@@ -117,31 +115,27 @@ void CClassColor::OnOK()
 
 void runSlpClrEdt(CDtm*)
 {
-    try {
-        CSiteWork* site = GetQVMain();
-        if (!site) {
-            AfxMessageBox(kMsgNoMainDb, MB_ICONERROR);
-            return;
-        }
-        const std::wstring ini = site->iniPath;
-        CClassColor dialog;
-        dialog.classCount = 18;
-        dialog.resetSource = 1;
-        for (int i = 0; i <= 18; ++i)
-            dialog.bounds.push_back(5.0 * i);
-        dialog.bounds.push_back(100.0);
-        for (int i = 0; i <= 18; ++i)
-            dialog.colours.push_back(readClassColor(ini, i));
-        const int classEighteen = dialog.colours[18];
-        if (dialog.DoModal() != IDOK)
-            return;
-        for (int i = 0; i < 18 && std::size_t(i) < dialog.colours.size(); ++i)
-            WritePrivateProfileStringW(L"ClassColor", hostFormat(L"Color%d", i).c_str(),
-                                       hostFormat(L"%d", dialog.colours[std::size_t(i)]).c_str(),
-                                       ini.c_str());
-        WritePrivateProfileStringW(L"ClassColor", L"Color18",
-                                   hostFormat(L"%d", classEighteen).c_str(), ini.c_str());
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(L"메모리가 부족합니다", MB_ICONERROR);
+    CSiteWork* site = GetQVMain();
+    if (!site) {
+        AfxMessageBox(kMsgNoMainDb, MB_ICONERROR);
+        return;
     }
+    const std::wstring ini = site->iniPath;
+    CClassColor dialog;
+    dialog.classCount = 18;
+    dialog.resetSource = 1;
+    for (int i = 0; i <= 18; ++i)
+        dialog.bounds.push_back(5.0 * i);
+    dialog.bounds.push_back(100.0);
+    for (int i = 0; i <= 18; ++i)
+        dialog.colours.push_back(readClassColor(ini, i));
+    const int classEighteen = dialog.colours[18];
+    if (dialog.DoModal() != IDOK)
+        return;
+    for (int i = 0; i < 18 && std::size_t(i) < dialog.colours.size(); ++i)
+        WritePrivateProfileStringW(L"ClassColor", hostFormat(L"Color%d", i).c_str(),
+                                   hostFormat(L"%d", dialog.colours[std::size_t(i)]).c_str(),
+                                   ini.c_str());
+    WritePrivateProfileStringW(L"ClassColor", L"Color18", hostFormat(L"%d", classEighteen).c_str(),
+                               ini.c_str());
 }

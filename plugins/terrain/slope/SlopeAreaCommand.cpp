@@ -106,7 +106,9 @@ bool correctEach(CSlopeManager& manager, CSlopEdtAreaDlg& dialog)
     return true;
 }
 
-void slpEdtArea(CDtm* model)
+} // namespace
+
+void runSlpEdtArea(CDtm* model)
 {
     CSiteWork* site = GetQVMain();
     if (!site)
@@ -155,11 +157,4 @@ void slpEdtArea(CDtm* model)
     const std::vector<double> classes = mergeSlopeClasses(stats.areas, total);
     writeSummarySheet(*book, classes, total, stats.mean, ini);
     (void)saveSlopeBook(*book);
-}
-
-} // namespace
-
-void runSlpEdtArea(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&slpEdtArea>(L"SlpEdtArea", siteplugin::ListUse::Reads, model);
 }

@@ -5,14 +5,11 @@
 // correction SlpEdtArea), SlpRptInfo (the report information of the
 // settings file) and SlpClrEdt (the slope-class colours).
 //
-// The module shell owns the terrain model, registers the commands and keeps
-// the per-drawing options; each handler takes the module's model (null when
-// it has none) so that the shell's registered functions are one-line
-// wrappers:
-//   static void cmdSlpRun() { runSlpRun(gDtm); }
-// The handlers reach the slope manager through GetQVSlope. Nothing escapes
-// a handler: a failure is shown in a box and the drawing keeps what the
-// analysis had stored before it.
+// The module shell owns the terrain model, keeps the per-drawing options
+// and names each handler in its command table, which runs it behind the
+// guard both plug-ins share (plugins/common) with the module's model (null
+// when it has none). The handlers reach the slope manager through
+// GetQVSlope.
 #ifndef PLUGINS_TERRAIN_SLOPE_SLOPECOMMANDS_H
 #define PLUGINS_TERRAIN_SLOPE_SLOPECOMMANDS_H
 

@@ -89,7 +89,9 @@ void untagBoundaries(const std::wstring& analysis)
     }
 }
 
-void slpAnnot(CDtm* model)
+} // namespace
+
+void runSlpAnnot(CDtm* model)
 {
     CSiteWork* site = GetQVMain();
     if (!site)
@@ -122,7 +124,7 @@ void slpAnnot(CDtm* model)
     MakeSlopeReport(model);
 }
 
-void slpDelAnnot(CDtm*)
+void runSlpDelAnnot(CDtm*)
 {
     CSlopeRegion* region = findSlopeRegion();
     if (!region)
@@ -133,7 +135,7 @@ void slpDelAnnot(CDtm*)
     manager.DeleteAllHatch();
 }
 
-void slpDel(CDtm*)
+void runSlpDel(CDtm*)
 {
     CSlopeRegion* region = findSlopeRegion();
     if (!region)
@@ -144,8 +146,6 @@ void slpDel(CDtm*)
     manager.deleteAllSlope();
     untagBoundaries(name);
 }
-
-} // namespace
 
 CSlopeRegion* findSlopeRegion()
 {
@@ -169,19 +169,4 @@ CSlopeRegion* findSlopeRegion()
             zcutPrintf(L"%ls", kMsgNoData);
         return region;
     }
-}
-
-void runSlpAnnot(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&slpAnnot>(L"SlpAnnot", siteplugin::ListUse::Reads, model);
-}
-
-void runSlpDelAnnot(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&slpDelAnnot>(L"SlpDelAnnot", siteplugin::ListUse::Reads, model);
-}
-
-void runSlpDel(CDtm* model)
-{
-    dtmplugin::guardModelCommand<&slpDel>(L"SlpDel", siteplugin::ListUse::Reads, model);
 }

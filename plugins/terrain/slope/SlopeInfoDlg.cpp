@@ -2,8 +2,6 @@
 // information that the report sheets and the workbook print.
 #include "SlopeCommands.h"
 
-#include <new>
-
 #include "CSiteWork.h"
 #include "HostProfile.h"
 #include "SlopeDialogs.h"
@@ -51,16 +49,12 @@ void CSlopeReport::OnOK()
 
 void runSlpRptInfo(CDtm*)
 {
-    try {
-        CSiteWork* site = GetQVMain();
-        // Without the survey database there is no settings file to edit.
-        if (!site) {
-            AfxMessageBox(kMsgNoMainDb, MB_ICONERROR);
-            return;
-        }
-        CSlopeReport dialog(site->iniPath);
-        dialog.DoModal();
-    } catch (const std::bad_alloc&) {
-        AfxMessageBox(L"메모리가 부족합니다", MB_ICONERROR);
+    CSiteWork* site = GetQVMain();
+    // Without the survey database there is no settings file to edit.
+    if (!site) {
+        AfxMessageBox(kMsgNoMainDb, MB_ICONERROR);
+        return;
     }
+    CSlopeReport dialog(site->iniPath);
+    dialog.DoModal();
 }

@@ -10,7 +10,6 @@
 #include "SlopeCommands.h"
 
 #include <cmath>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -111,7 +110,9 @@ void setTextSize(double size)
     zcedSetVar(L"TEXTSIZE", &v);
 }
 
-void slpRun(CDtm* model)
+} // namespace
+
+void runSlpRun(CDtm* model)
 {
     CSlopeManager* manager = GetQVSlope();
     CSiteWork* site = GetQVMain();
@@ -198,8 +199,6 @@ void slpRun(CDtm* model)
     options.rotation = 0.0;
 }
 
-} // namespace
-
 void hatchSlopeClasses(CSlopeManager* manager, const wchar_t* ini)
 {
     if (!manager)
@@ -213,17 +212,4 @@ void hatchSlopeClasses(CSlopeManager* manager, const wchar_t* ini)
     }
     if (manager->hatchCells(bounds.data(), 20, nullptr, colours.data(), manager->calcMethod) != 0)
         zcutPrintf(L"%ls", kMsgNoData);
-}
-
-void runSlpRun(CDtm* model)
-{
-    try {
-        slpRun(model);
-    } catch (const std::bad_alloc&) {
-        zcedRestoreStatusBar();
-        AfxMessageBox(L"메모리가 부족하여 중지합니다.", MB_ICONERROR);
-    } catch (...) {
-        zcedRestoreStatusBar();
-        AfxMessageBox(kMsgCalcFailed, MB_ICONERROR);
-    }
 }

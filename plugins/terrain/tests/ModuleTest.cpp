@@ -14,6 +14,7 @@
 #include "HostFormat.h"
 #include "SurveyTest.h"
 #include "ZcRx.h"
+#include "ZcStatusBar.h"
 
 namespace {
 
@@ -153,6 +154,30 @@ TEST_F(DtmModuleTest, TriangulationAndFacesFromTheCommandLine)
     ASSERT_EQ(run(L"DelFace"), RTNORM);
     EXPECT_FALSE(said(L"Unknown command")) << "the undo marks are the host's own command";
     EXPECT_TRUE(dtmtest::faces(db()).empty());
+}
+
+// The model is the process's, the drawings come and go: over a new drawing
+// the elevation pane does not show the terrain of the one before.
+TEST_F(DtmModuleTest, ANewDrawingLeavesNoTerrainOfTheDrawingBefore)
+{
+    loadBoth();
+    importThreePoints();
+    ASSERT_EQ(run(L"Triangulate"), RTNORM);
+    ZcApStatusBar* bar = zcedGetApplicationStatusBar();
+    ASSERT_NE(bar, nullptr);
+    ZcPane* coords = bar->GetDefaultPane(ZCSBPANE_APP_CURSORCOORD);
+    ASSERT_NE(coords, nullptr);
+    coords->SetText(L"200.000, 100.000, 0.000");
+    MSG move{};
+    move.message = WM_MOUSEMOVE;
+    CDtm::MessageHooker(&move);
+    ZcPane* pane = bar->GetPane(4);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(std::wstring(pane->GetText()), L"Elev 10.000");
+
+    ASSERT_EQ(run(L"NEW"), RTNORM);
+    CDtm::MessageHooker(&move);
+    EXPECT_EQ(std::wstring(pane->GetText()), L"Elev -----");
 }
 
 TEST_F(DtmModuleTest, ResourceOverrideLastsAsLongAsItsGuard)

@@ -169,6 +169,8 @@ TEST_F(TriangleEditTest, DelTriBDeletesInsideOrOutsideTheBoundary)
     };
     triangulatedHill();
     polyline({{-1, -1}, {21, -1}, {21, 12}, {-1, 12}});
+    // A line has no inside: outside of it would be the whole model.
+    add(new ZcDbLine(ZcGePoint3d(30, 0, 0), ZcGePoint3d(30, 10, 0)));
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     for (const Row& row : {Row{L"o", 1}, Row{L"I", 3}}) {
         SCOPED_TRACE(row.answer);
@@ -177,9 +179,11 @@ TEST_F(TriangleEditTest, DelTriBDeletesInsideOrOutsideTheBoundary)
         runTriangulate(model.get());
         ASSERT_EQ(deleted(), 0);
         ui.clearTranscript();
-        // A pick on a survey point is no curve: asked again.
-        ui.addAnswers({L"10,10", L"21,5", row.answer});
+        // A pick on a survey point is no curve, the line no closed one:
+        // asked again.
+        ui.addAnswers({L"10,10", L"30,5", L"21,5", row.answer});
         runDelTriB(model.get());
+        EXPECT_TRUE(said(dtmmsg::kBoundaryNotClosed));
         EXPECT_EQ(deleted(), row.deleted);
         EXPECT_EQ(recordedDeletions(), row.deleted);
         EXPECT_TRUE(said(hostFormat(dtmmsg::kTrianglesDeleted, row.deleted)));

@@ -163,8 +163,12 @@ TEST_F(TriangulationTest, FailedTriangulationIsShownInAnErrorBox)
 TEST_F(TriangulationTest, FacesOneForEveryTriangleTaggedAndReplacedNotAdded)
 {
     triangulatedHill();
-    for (int run = 0; run < 2; ++run) {
+    for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(run);
+        // The last run finds faces the model does not know it drew, as in a
+        // drawing read from a file or faces an undo brought back.
+        if (run == 2)
+            model->facesDrawn = false;
         ui.clearTranscript();
         runTriToFace(model.get());
         EXPECT_TRUE(said(dtmmsg::kFacesMade));

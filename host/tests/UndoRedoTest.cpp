@@ -1,0 +1,252 @@
+// UndoRedoTest.cpp - steps of undo: U takes back a command whole (also one
+// that set marks), REDO does it again with the same objects, what a save
+// writes goes with the step before it so that the drawing always saves
+// again, and a module's memory recorded with a step comes back with the
+// drawing.
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "HostDxf.h"
+#include "ZcDbObjects.h"
+#include "ZcRx.h"
+
+namespace {
+
+// A module's memory of the drawing: one number.
+struct NumberMemory : ZcDbUndoMemory {
+    int value = 0;
+    std::shared_ptr<void> capture() override { return std::make_shared<int>(value); }
+    bool matches(const void* state) override { return *static_cast<const int*>(state) == value; }
+    void exchange(void* state) noexcept override { std::swap(value, *static_cast<int*>(state)); }
+};
+
+class UndoRedoTest : public HostAppTest {
+protected:
+    void SetUp() override
+    {
+        HostAppTest::SetUp();
+        for (auto [name, fn] : {std::pair{L"TWOMARKS", &twoMarks},
+                                {L"STORE", &store},
+                                {L"COUNT", &count},
+                                {L"NOTHING", &nothing}})
+            ASSERT_EQ(zcedRegCmds->addCommand(L"UNDOTEST", (L"_" + std::wstring(name)).c_str(),
+                                              name, 0, fn),
+                      Zcad::eOk);
+    }
+    void TearDown() override
+    {
+        zcedRegCmds->removeGroup(L"UNDOTEST");
+        ZcDbDatabase::forgetMemory(&memory);
+        HostAppTest::TearDown();
+    }
+
+    static void line(double y)
+    {
+        ads_point a{0, y, 0}, b{10, y, 0};
+        zcedCommand(RTSTR, L"_LINE", RTPOINT, a, RTPOINT, b, RTSTR, L"", RTNONE);
+    }
+    // A line, a mark, a line, a mark, a line: as the plug-ins' commands
+    // that set marks as they go.
+    static void twoMarks()
+    {
+        line(1);
+        zcedCommand(RTSTR, L"_.UNDO", RTSTR, L"_M", RTNONE);
+        line(2);
+        zcedCommand(RTSTR, L"_.UNDO", RTSTR, L"_M", RTNONE);
+        line(3);
+    }
+    // Puts a dictionary into the named-object dictionary, as a command of
+    // the terrain plug-in puts its deletion list there.
+    static void store() { addToNod(L"COMMAND_DICT"); }
+    // Changes the module's memory with a line, recorded as a command does.
+    static void count()
+    {
+        zcdbHostApplicationServices()->workingDatabase()->recordMemory(&memory);
+        ++memory.value;
+        line(5);
+    }
+    static void nothing()
+    {
+        zcdbHostApplicationServices()->workingDatabase()->recordMemory(&memory);
+    }
+    static void addToNod(const wchar_t* key)
+    {
+        ZcDbDictionary* nod = nullptr;
+        ASSERT_EQ(zcdbHostApplicationServices()->workingDatabase()->getNamedObjectsDictionary(
+                      nod, ZcDb::kForWrite),
+                  Zcad::eOk);
+        auto* d = new ZcDbDictionary;
+        ZcDbObjectId id;
+        ASSERT_EQ(nod->setAt(key, d, id), Zcad::eOk);
+        d->close();
+        nod->close();
+    }
+    // What a module writes while the drawing is saved, as the host records
+    // it (Application::saveDocument).
+    void storeAtSave(const wchar_t* key)
+    {
+        ASSERT_EQ(db()->beginSaveUndoGroup(), Zcad::eOk);
+        addToNod(key);
+        db()->endUndoGroup();
+    }
+    std::vector<std::wstring> nodKeys() const
+    {
+        std::vector<std::wstring> keys;
+        ZcDbDictionary* nod = nullptr;
+        if (db()->getNamedObjectsDictionary(nod) != Zcad::eOk)
+            return keys;
+        std::unique_ptr<ZcDbDictionaryIterator> it(nod->newIterator());
+        for (; !it->done(); it->next())
+            keys.emplace_back(it->name());
+        nod->close();
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    }
+    bool saves(const char* name)
+    {
+        return db()->saveAs(host::utf8ToWide((dir / name).string()).c_str()) == Zcad::eOk;
+    }
+
+    static inline NumberMemory memory;
+};
+
+TEST_F(UndoRedoTest, OneUndoTakesBackACommandThatSetMarks)
+{
+    run(L"POINT", {L"5,5"});
+    run(L"TWOMARKS");
+    ASSERT_EQ(handles().size(), 4u);
+    run(L"UNDO", {L"B"});
+    EXPECT_EQ(handles().size(), 3u) << "back to the last mark inside the command";
+    run(L"REDO");
+    EXPECT_EQ(handles().size(), 4u);
+    run(L"U");
+    EXPECT_EQ(handles().size(), 1u) << "one U, the whole command";
+    run(L"U");
+    EXPECT_TRUE(handles().empty());
+    run(L"U");
+    EXPECT_TRUE(said(L"Nothing to undo."));
+}
+
+TEST_F(UndoRedoTest, RedoGivesBackTheSameObjectsUntilAChangeIsMade)
+{
+    run(L"PLINE", {L"0,0", L"10,0", L"10,10", L""});
+    run(L"POINT", {L"5,5"});
+    run(L"ERASE", {L"ALL", L""});
+    std::string erased;
+    ASSERT_EQ(host::writeDxf(*db(), erased), Zcad::eOk);
+    run(L"U");
+    run(L"U");
+    run(L"U");
+    ASSERT_TRUE(handles().empty());
+    run(L"REDO");
+    run(L"REDO");
+    const std::vector<std::wstring> drawn = handles();
+    EXPECT_EQ(drawn.size(), 2u);
+    run(L"REDO");
+    std::string again;
+    ASSERT_EQ(host::writeDxf(*db(), again), Zcad::eOk);
+    EXPECT_EQ(again, erased) << "object by object, handle by handle";
+    run(L"REDO");
+    EXPECT_TRUE(said(L"Nothing to redo."));
+
+    run(L"U");
+    EXPECT_EQ(handles(), drawn);
+    run(L"CIRCLE", {L"0,0", L"1"});
+    ui.clearEvents();
+    run(L"REDO");
+    EXPECT_TRUE(said(L"Nothing to redo.")) << "the circle came after what was undone";
+}
+
+// A save writes into the named-object dictionary; an undo of a command that
+// changed that dictionary before the save gives back the dictionary of its
+// time, and the stored dictionary must go with it or the drawing no longer
+// saves (its owner would not list it).
+TEST_F(UndoRedoTest, WhatASaveWroteGoesWithTheStepBeforeIt)
+{
+    run(L"STORE");
+    storeAtSave(L"SAVED_STORE");
+    EXPECT_TRUE(saves("a.dxf"));
+    run(L"U");
+    EXPECT_EQ(nodKeys(), (std::vector<std::wstring>{L"ACAD_GROUP"}));
+    EXPECT_TRUE(saves("b.dxf")) << db()->lastFileError();
+
+    // Saved again after the undo, then redone: the step goes back onto the
+    // drawing it was undone from, with the store of its own save.
+    storeAtSave(L"LATER_STORE");
+    run(L"REDO");
+    EXPECT_EQ(nodKeys(),
+              (std::vector<std::wstring>{L"ACAD_GROUP", L"COMMAND_DICT", L"SAVED_STORE"}));
+    EXPECT_TRUE(saves("c.dxf")) << db()->lastFileError();
+    run(L"U");
+    run(L"REDO");
+    EXPECT_TRUE(saves("d.dxf")) << db()->lastFileError();
+
+    // A save with nothing before it to undo stays: U has no step to take.
+    db()->clearUndo();
+    storeAtSave(L"FIRST_STORE");
+    ui.clearEvents();
+    run(L"U");
+    EXPECT_TRUE(said(L"Nothing to undo."));
+    EXPECT_EQ(nodKeys().size(), 4u);
+}
+
+// Steps undone before a save are redone after it, with the saves that
+// followed them when they were first done.
+TEST_F(UndoRedoTest, StepsUndoneAcrossASaveAreRedoneOnTheDrawingTheyCameFrom)
+{
+    run(L"STORE");
+    storeAtSave(L"SAVED_STORE");
+    run(L"POINT", {L"1,1"});
+    run(L"U");
+    run(L"U");
+    storeAtSave(L"LATER_STORE");
+    run(L"REDO");
+    run(L"REDO");
+    EXPECT_EQ(nodKeys(),
+              (std::vector<std::wstring>{L"ACAD_GROUP", L"COMMAND_DICT", L"SAVED_STORE"}));
+    EXPECT_EQ(handles().size(), 1u);
+    EXPECT_TRUE(saves("a.dxf")) << db()->lastFileError();
+}
+
+TEST_F(UndoRedoTest, MemoryRecordedWithAStepComesBackWithTheDrawing)
+{
+    memory.value = 0;
+    run(L"COUNT");
+    run(L"COUNT");
+    EXPECT_EQ(memory.value, 2);
+    run(L"U");
+    EXPECT_EQ(memory.value, 1);
+    EXPECT_EQ(handles().size(), 1u);
+    run(L"REDO");
+    EXPECT_EQ(memory.value, 2);
+    run(L"U");
+    run(L"U");
+    EXPECT_EQ(memory.value, 0);
+    EXPECT_TRUE(handles().empty());
+
+    // A step that recorded its memory and left it as it was is no step.
+    run(L"COUNT");
+    run(L"NOTHING");
+    run(L"U");
+    EXPECT_EQ(memory.value, 0) << "U took back COUNT, not the step that changed nothing";
+}
+
+TEST_F(UndoRedoTest, HeaderVariablesGoBackWithTheirStep)
+{
+    const double before = db()->textsize();
+    run(L"SETVAR", {L"TEXTSIZE", L"7.5"});
+    run(L"TEXTSIZE", {L"9"});
+    EXPECT_EQ(db()->textsize(), 9.0);
+    run(L"U");
+    EXPECT_EQ(db()->textsize(), 7.5);
+    run(L"U");
+    EXPECT_EQ(db()->textsize(), before);
+    run(L"REDO");
+    EXPECT_EQ(db()->textsize(), 7.5);
+}
+
+} // namespace

@@ -1,0 +1,79 @@
+// DtmMemory.cpp - the terrain model's triangulation and settings captured,
+// compared and exchanged for undo and redo.
+#include "DtmMemory.h"
+
+#include <tuple>
+#include <utility>
+
+#include "CDtm.h"
+
+namespace dtmplugin {
+
+namespace {
+
+struct Settings {
+    CString contFile, mainLayer, indexLayer, steinLayer, lblLayer;
+    bool contDrawn = false, facesDrawn = false, linesDrawn = false, cont3D = true;
+    bool digitalMap = false, showTinProgress = true, scanMode = false;
+    double contInterval = 0, indexInterval = 0, labelSpacing = 0, contMin = 0, contMax = 0;
+    double labelHeight = 0, smoothing = 0, dtmMinAng = 0;
+    int faceColor = 0, nFaceColors = 0, triDrawMode = 0;
+    ZcDbObjectId incBoundary;
+};
+
+// The settings of a model and of a capture as tuples of references, the
+// same members in the same order: one list to copy, compare and swap.
+template <class M> auto fields(M& m)
+{
+    return std::tie(m.contFile, m.mainLayer, m.indexLayer, m.steinLayer, m.lblLayer, m.contDrawn,
+                    m.facesDrawn, m.linesDrawn, m.cont3D, m.digitalMap, m.showTinProgress,
+                    m.scanMode, m.contInterval, m.indexInterval, m.labelSpacing, m.contMin,
+                    m.contMax, m.labelHeight, m.smoothing, m.dtmMinAng, m.faceColor, m.nFaceColors,
+                    m.triDrawMode, m.incBoundary);
+}
+
+} // namespace
+
+std::shared_ptr<void> TerrainModelMemory::capture()
+{
+    auto copy = std::make_shared<CDtm>();
+    if (mModel != nullptr)
+        copy->copyTinFrom(*mModel);
+    return copy;
+}
+
+bool TerrainModelMemory::matches(const void* state)
+{
+    return mModel == nullptr || mModel->sameTin(*static_cast<const CDtm*>(state));
+}
+
+void TerrainModelMemory::exchange(void* state) noexcept
+{
+    if (mModel != nullptr)
+        mModel->swapTin(*static_cast<CDtm*>(state));
+}
+
+std::shared_ptr<void> TerrainSettingsMemory::capture()
+{
+    auto copy = std::make_shared<Settings>();
+    if (mModel != nullptr)
+        fields(*copy) = fields(*mModel);
+    return copy;
+}
+
+bool TerrainSettingsMemory::matches(const void* state)
+{
+    return mModel == nullptr ||
+           fields(*mModel) == fields(*static_cast<Settings*>(const_cast<void*>(state)));
+}
+
+void TerrainSettingsMemory::exchange(void* state) noexcept
+{
+    if (mModel == nullptr)
+        return;
+    auto mine = fields(*mModel);
+    auto theirs = fields(*static_cast<Settings*>(state));
+    mine.swap(theirs);
+}
+
+} // namespace dtmplugin

@@ -1,0 +1,273 @@
+// UndoStepsTest.cpp - every command of both plug-ins, and the changes the
+// add-point window and the point-list grid make outside commands, on the
+// sample site: the command, a save, U, a save. The second save succeeds and
+// the drawing is the one before the command, object by object; the
+// plug-ins' memory (survey lists, terrain model, slope analysis) is what it
+// was; REDO gives the command's drawing and memory again.
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CDtm.h"
+#include "CSlopeManager.h"
+#include "DtmMemory.h"
+#include "SlopeMemory.h"
+#include "SurveyMemory.h"
+#include "UndoTestSupport.h"
+
+namespace {
+
+// What the session holds before the row's command: the sample site
+// imported and triangulated, then the row's own preparation.
+enum class Start {
+    Empty,       // nothing imported
+    Imported,    // the points, no model
+    Model,       // the points triangulated
+    Faces,       // ... with the model's faces
+    Contours,    // ... with contours
+    Boundary,    // ... with the analysis boundary of the main job
+    Analysis,    // ... and its slope analysis
+    Bands,       // ... with the elevation bands of the model
+    ShortLine,   // ... and a polyline on layer 0 to take for contours
+    PointList,   // ... with the point-list palette open
+    AddPtWindow, // ... with the add-point window open
+};
+
+struct Row {
+    const char* name;
+    Start setup;
+    // Whether the command changes the drawing or the memory. AddTopoData and
+    // DelTopoData change the store that the save after them writes anew;
+    // UI finds no mark (the session's undo starts with the command).
+    bool changes;
+    std::vector<const wchar_t*> lines; // the command and its answers
+};
+
+constexpr const wchar_t* kAnalysisPoint = L"201200,451100";
+constexpr const wchar_t* kBookPath = L"{book}";
+
+// clang-format off
+const Row kRows[] = {
+    // ---- The survey-point plug-in.
+    {"QEntity", Start::Model, false, {L"QEntity", L"201028.471,451000.455"}},
+    {"OpenNez2", Start::Model, true, {L"OpenNez2", L"{site}"}},
+    {"SaveNez", Start::Model, false, {L"SaveNez", L"{out}"}},
+    {"GetTopo", Start::Model, true, {L"GetTopo"}},
+    {"ImportTopo", Start::Model, true, {L"ImportTopo"}},
+    {"UI", Start::Faces, false, {L"UI"}},
+    {"CmdList", Start::Model, false, {L"CmdList"}},
+    {"AddPt", Start::Model, false, {L"AddPt", L"~window 측점정보입력창 [닫기]"}},
+    {"AddTopoData", Start::Model, false, {L"AddTopoData"}},
+    {"DelTopoData", Start::Model, false, {L"DelTopoData"}},
+    {"readTopoData", Start::Model, false, {L"readTopoData"}},
+    {"DelPts", Start::Model, true, {L"DelPts", L"A"}},
+    {"OpenSurvPointFile", Start::Empty, true, {L"OpenSurvPointFile", L"{site}"}},
+    {"PtList", Start::Model, false, {L"PtList"}},
+    {"TUVLHelp", Start::Model, false, {L"TUVLHelp"}},
+    // ---- The terrain and slope plug-in.
+    {"Triangulate", Start::Imported, true, {L"Triangulate"}},
+    {"Contour", Start::Model, true, {L"Contour", L"#주곡선 간격=1", L"[확인]"}},
+    {"Brkline", Start::Model, true, {L"Brkline", L"P", L"201028.471,451000.455",
+                                     L"201050.622,451001.139", L""}},
+    {"TriToFace", Start::Model, true, {L"TriToFace"}},
+    {"DelFace", Start::Faces, true, {L"DelFace"}},
+    {"DelAllCont", Start::Contours, true, {L"DelAllCont"}},
+    {"ContD", Start::Contours, true, {L"ContD", L"2"}},
+    {"SetCont", Start::ShortLine, true, {L"SetCont", L"201120,451100", L"201120,451100"}},
+    {"DelDupPts", Start::Model, true, {L"DelDupPts", L"#220=1", L"[확인]", L"[삭제]"}},
+    {"delDtmData", Start::Model, true, {L"delDtmData"}},
+    {"DelTri", Start::Model, true, {L"DelTri", L"201200,451150", L"201230,451170", L""}},
+    {"DelTriB", Start::Boundary, true, {L"DelTriB", L"201200,451035", L"O"}},
+    {"SetTri", Start::Model, true, {L"SetTri", L"#235=최소각 설정", L"#220=20", L"[설정]",
+                                    L"[닫기]"}},
+    {"HatchTri", Start::Model, true, {L"HatchTri", L"[확인]", L"", L"200700,451280"}},
+    {"EdtHatchTri", Start::Bands, true, {L"EdtHatchTri", L"[확인]", L"", L"[확인]", L"[확인]",
+                                         L"200700,451280"}},
+    {"DelTriHatch", Start::Bands, true, {L"DelTriHatch", L""}},
+    {"SlpDel", Start::Analysis, true, {L"SlpDel", kAnalysisPoint}},
+    {"SlpRun", Start::Boundary, true, {L"SlpRun", L"201200,451035", L"", L"", L"#255=1",
+                                       L"[확인]", L"201500,451000", L"Y", kBookPath}},
+    {"SlpEdtArea", Start::Analysis, true, {L"SlpEdtArea", kAnalysisPoint, L"",
+                                           L"#신청 면적 :=75000", L"[확인]", L"201500,451000",
+                                           L"N"}},
+    {"SlpDelAnnot", Start::Analysis, true, {L"SlpDelAnnot", kAnalysisPoint}},
+    {"SlpAnnot", Start::Analysis, true, {L"SlpAnnot", kAnalysisPoint, L"#250=1", L"[확인]"}},
+    {"SlpClrEdt", Start::Model, false, {L"SlpClrEdt", L"[확인]"}},
+    {"SlpRptInfo", Start::Model, false, {L"SlpRptInfo", L"[확인]"}},
+    // ---- Changes the windows make outside commands.
+    {"add-point window", Start::AddPtWindow, true,
+     {L"~window 측점정보입력창 #219=NEW1", L"~window 측점정보입력창 #220=99.5",
+      L"~window 측점정보입력창 [추가]", L"201200,451150"}},
+    {"point grid change", Start::PointList, true,
+     {L"~window 측점데이터 #grid dclick 3,0", L"~window 측점데이터 #grid edit 150.25",
+      L"~window 측점데이터 #grid select 0,0 4,0", L"~window 측점데이터 [측점변경]"}},
+    {"point grid deletion", Start::PointList, true,
+     {L"~window 측점데이터 #grid select 0,1 4,2", L"~window 측점데이터 [측점삭제]"}},
+};
+// clang-format on
+
+// What the plug-ins keep in memory of the drawing, captured through the same
+// parts the commands record with their undo.
+struct Memory {
+    CDtm* model = nullptr;
+    siteplugin::SurveyListsMemory lists;
+    dtmplugin::TerrainModelMemory tin{model};
+    dtmplugin::TerrainSettingsMemory settings{model};
+    dtmplugin::SlopeAnalysisMemory slope;
+
+    struct State {
+        std::shared_ptr<void> lists, tin, settings, slope;
+    };
+    State capture()
+    {
+        model = GetQVDtm();
+        return {lists.capture(), tin.capture(), settings.capture(), slope.capture()};
+    }
+    // The parts that differ from state.
+    std::string differs(const State& s)
+    {
+        model = GetQVDtm();
+        std::string out;
+        if (!lists.matches(s.lists.get()))
+            out += "survey lists ";
+        if (!tin.matches(s.tin.get()))
+            out += "terrain model ";
+        if (!settings.matches(s.settings.get()))
+            out += "model settings ";
+        if (!slope.matches(s.slope.get()))
+            out += "slope analysis ";
+        return out;
+    }
+};
+
+// The session with the commands and answers of the rows typed as a user
+// types them.
+class CommandSessionTest : public undotest::SuiteSessionTest {
+protected:
+    std::wstring expand(std::wstring line) const
+    {
+        for (auto [key, value] : {std::pair{L"{site}", sampleSite()},
+                                  {L"{out}", file("out.nez")},
+                                  {kBookPath, file("slope.xlsx")}})
+            if (line == key)
+                return value;
+        return line;
+    }
+    void type(const std::vector<const wchar_t*>& lines)
+    {
+        std::vector<std::wstring> typed;
+        for (const wchar_t* l : lines)
+            typed.push_back(expand(l));
+        script(typed);
+        EXPECT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
+        EXPECT_FALSE(said(L"Unknown command")) << "an answer was not taken";
+    }
+    void prepare(Start s)
+    {
+        using L = std::vector<const wchar_t*>;
+        if (s == Start::Empty)
+            return;
+        type({L"OpenSurvPointFile", L"{site}"});
+        if (s == Start::Imported)
+            return;
+        type({L"Triangulate"});
+        switch (s) {
+        case Start::Faces:
+            type({L"TriToFace"});
+            break;
+        case Start::Contours:
+            type({L"Contour", L"#주곡선 간격=1", L"[확인]"});
+            break;
+        case Start::Boundary:
+        case Start::Analysis:
+            type({L"PLINE", L"201040,451030", L"201360,451040", L"201370,451250", L"201200,451280",
+                  L"201030,451240", L"C"});
+            if (s == Start::Analysis)
+                type(L{L"SlpRun", L"201200,451035", L"", L"", L"#255=1", L"[확인]",
+                       L"201500,451000", L"N"});
+            break;
+        case Start::Bands:
+            type({L"HatchTri", L"[확인]", L"", L"200700,451280"});
+            break;
+        case Start::ShortLine:
+            type({L"PLINE", L"201100,451100", L"201150,451100", L""});
+            break;
+        case Start::PointList:
+            type({L"PtList"});
+            break;
+        case Start::AddPtWindow:
+            type({L"AddPt"});
+            break;
+        default:
+            break;
+        }
+    }
+};
+
+class UndoStepsTest : public CommandSessionTest, public ::testing::WithParamInterface<Row> {};
+
+TEST_P(UndoStepsTest, UndoneAfterASaveTheDrawingIsAsBeforeAndSavesAgain)
+{
+    const Row& row = GetParam();
+    prepare(row.setup);
+    // The row's command is the only step to undo; the windows change the
+    // drawing under their own locks.
+    db()->clearUndo();
+    releaseTestLocks();
+    ASSERT_TRUE(save("before.dxf")) << host::wideToUtf8(transcript());
+    Memory memory;
+    const auto before = undotest::drawingOf(*db());
+    const Memory::State memoryBefore = memory.capture();
+
+    type(row.lines);
+    ASSERT_TRUE(save("done.dxf")) << host::wideToUtf8(transcript());
+    const auto done = undotest::drawingOf(*db());
+    const Memory::State memoryDone = memory.capture();
+    EXPECT_EQ(!undotest::differences(before, done).empty() || !memory.differs(memoryBefore).empty(),
+              row.changes)
+        << "the command did what the row meant it to";
+
+    script({L"U"});
+    ASSERT_TRUE(save("undone.dxf")) << host::wideToUtf8(transcript());
+    EXPECT_EQ(undotest::differences(before, undotest::drawingOf(*db())), "");
+    EXPECT_EQ(memory.differs(memoryBefore), "");
+
+    script({L"REDO"});
+    EXPECT_EQ(undotest::differences(done, undotest::drawingOf(*db())), "");
+    EXPECT_EQ(memory.differs(memoryDone), "");
+    ASSERT_TRUE(save("redone.dxf")) << host::wideToUtf8(transcript());
+}
+
+// UI takes the drawing back to the mark that the last command set as it
+// began, and the memory that command changed with it; REDO brings both
+// back.
+TEST_F(CommandSessionTest, UndoBackToTheMarkGivesBackTheMemoryToo)
+{
+    prepare(Start::Model);
+    Memory memory;
+    const auto before = undotest::drawingOf(*db());
+    const Memory::State memoryBefore = memory.capture();
+    type({L"TriToFace"});
+    const auto done = undotest::drawingOf(*db());
+    const Memory::State memoryDone = memory.capture();
+    ASSERT_NE(memory.differs(memoryBefore), "");
+
+    type({L"UI"});
+    EXPECT_EQ(undotest::differences(before, undotest::drawingOf(*db())), "");
+    EXPECT_EQ(memory.differs(memoryBefore), "");
+    type({L"REDO"});
+    EXPECT_EQ(undotest::differences(done, undotest::drawingOf(*db())), "");
+    EXPECT_EQ(memory.differs(memoryDone), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCommand, UndoStepsTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& row) {
+                             std::string name;
+                             for (const char* c = row.param.name; *c; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
+} // namespace
