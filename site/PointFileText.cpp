@@ -11,6 +11,7 @@
 #include "HostText.h"
 #include "PlainNumber.h"
 #include "PointFileFrame.h"
+#include "Utf8Text.h"
 #include "ZcEd.h"
 
 namespace site {
@@ -19,77 +20,7 @@ namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 
-// Incremental UTF-8 validation over blocks: the state carried from one block
-// to the next is the number of continuation bytes still due and the range
-// the first of them must lie in (which excludes overlong forms, surrogates
-// and values past U+10FFFF).
-struct Utf8Check {
-    int due = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    bool valid = true;
-    bool beyondAscii = false;
-
-    void feed(const unsigned char* p, std::size_t n)
-    {
-        std::size_t i = 0;
-        while (valid && i < n) {
-            if (due == 0) {
-                // ASCII runs, eight bytes at a time.
-                while (i + 8 <= n) {
-                    std::uint64_t w;
-                    std::memcpy(&w, p + i, 8);
-                    if (w & 0x8080808080808080ull)
-                        break;
-                    i += 8;
-                }
-                if (i >= n)
-                    break;
-                const unsigned char c = p[i++];
-                if (c < 0x80)
-                    continue;
-                beyondAscii = true;
-                low = 0x80;
-                high = 0xBF;
-                if (c >= 0xC2 && c <= 0xDF) {
-                    due = 1;
-                } else if (c >= 0xE0 && c <= 0xEF) {
-                    due = 2;
-                    if (c == 0xE0)
-                        low = 0xA0;
-                    else if (c == 0xED)
-                        high = 0x9F;
-                } else if (c >= 0xF0 && c <= 0xF4) {
-                    due = 3;
-                    if (c == 0xF0)
-                        low = 0x90;
-                    else if (c == 0xF4)
-                        high = 0x8F;
-                } else {
-                    valid = false;
-                }
-                continue;
-            }
-            const unsigned char c = p[i++];
-            if (c < low || c > high) {
-                valid = false;
-                break;
-            }
-            low = 0x80;
-            high = 0xBF;
-            --due;
-        }
-    }
-    bool finish() const { return valid && due == 0; }
-};
-
 } // namespace
-
-bool isValidUtf8(std::string_view bytes)
-{
-    Utf8Check check;
-    check.feed(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    return check.finish();
-}
 
 // ---- Lines -----------------------------------------------------------------
 
@@ -142,7 +73,7 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
         if (!fill() && mFailed)
             return false;
     }
-    if (mHave >= 3 && std::memcmp(mData.get(), "\xEF\xBB\xBF", 3) == 0) {
+    if (mHave >= 3 && std::string_view(mData.get(), 3) == util::kUtf8ByteOrderMark) {
         mEncoding = TextEncoding::Utf8;
         mAt = 3;
         mConsumed = 3;
@@ -153,18 +84,18 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
     // A look at the text (up to a Ctrl-Z, which ends it): valid UTF-8 with
     // at least one character beyond ASCII is read as UTF-8; in code page
     // 949 such a text is all but impossible.
-    Utf8Check check;
+    util::Utf8Scan check;
     for (;;) {
         const char* eof = static_cast<const char*>(std::memchr(mData.get(), '\x1a', mHave));
         const std::size_t n = eof ? static_cast<std::size_t>(eof - mData.get()) : mHave;
-        check.feed(reinterpret_cast<const unsigned char*>(mData.get()), n);
-        if (eof || !check.valid || hold == Hold::Whole)
+        check.feed(std::string_view(mData.get(), n));
+        if (eof || !check.valid() || hold == Hold::Whole)
             break;
         mHave = std::fread(mData.get(), 1, kBlockBytes, mFile);
         if (mHave == 0)
             break;
     }
-    if (check.finish() && check.beyondAscii)
+    if (check.finish() && check.beyondAscii())
         mEncoding = TextEncoding::Utf8;
     if (hold == Hold::Blocks) {
         std::clearerr(mFile);

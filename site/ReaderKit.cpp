@@ -7,6 +7,7 @@
 #include "HostTextFile.h"
 #include "PlainNumber.h"
 #include "Trigo2W.h"
+#include "Utf8Text.h"
 
 namespace site::kit {
 
@@ -115,8 +116,8 @@ std::vector<std::string_view> headLines(std::string_view head, std::string& stor
 {
     // A head of kIdentifyBytes was cut from a longer file.
     const bool cut = head.size() >= kIdentifyBytes;
-    if (head.starts_with("\xEF\xBB\xBF"))
-        head.remove_prefix(3);
+    if (head.starts_with(util::kUtf8ByteOrderMark))
+        head.remove_prefix(util::kUtf8ByteOrderMark.size());
     storage = hostTextModeDecode(head);
     std::vector<std::string_view> lines;
     const std::string_view text(storage);

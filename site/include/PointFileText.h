@@ -109,10 +109,6 @@ private:
     TextEncoding mEncoding = TextEncoding::Ansi;
 };
 
-// True when the bytes are valid UTF-8 (no overlong forms, surrogates or
-// values past U+10FFFF).
-ZWQVSITE_EXPORT bool isValidUtf8(std::string_view bytes);
-
 // ---- A line of a coordinate list -----------------------------------------
 
 // Whether the lines of a coordinate list begin with a point number (a name).
