@@ -136,8 +136,17 @@ void findCentreLine(const std::vector<double>& offsets, const std::vector<double
         // both directions crosses the centre line.
         if (!((o0 < 0.0 && o > 0.0) || (o0 > 0.0 && o < 0.0)))
             continue;
-        const double z = std::fabs(o - o0) < 1e-7 ? e0 : e0 + (e - e0) * (0.0 - o0) / (o - o0);
-        if (sections::isNoValuePoint(Reader::Sheets, 0.0, z))
+        // The fraction first: o0 and o lie on both sides of 0, so it is
+        // within [0, 1], and the product of two far values cannot overflow
+        // where the centre line itself lies between two finite elevations.
+        double z = e0;
+        if (std::fabs(o - o0) >= 1e-7) {
+            const double t = (0.0 - o0) / (o - o0);
+            z = e0 + (e - e0) * t;
+            if (!std::isfinite(z))
+                z = (1.0 - t) * e0 + t * e;
+        }
+        if (!std::isfinite(z) || sections::isNoValuePoint(Reader::Sheets, 0.0, z))
             continue;
         clOffset = 0.0;
         clElevation = z;

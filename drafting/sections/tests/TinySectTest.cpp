@@ -85,6 +85,9 @@ TEST_F(TinySect, AStationsPointsAndItsCentreLinePoint)
         {"written from the right: the crossing counts as well",
          "10,100\r\n1,102\r\n-1,100\r\n-10,100\r\n", 4, 0, 101},
         {"points of no value are not points", "-1,999999.5\r\n2.5,99\r\n", 1, 2.5, 99},
+        {"a far point: its product with the rise does not overflow", "-1e308,100\r\n5,102\r\n", 2,
+         0, 102},
+        {"elevations far apart: their mean, not infinity", "-1,-1.5e308\r\n1,1.5e308\r\n", 2, 0, 0},
         {"no points: the caller's centre-line point stays", "", 0, 7, 8},
     };
     for (const Case& c : cases) {
