@@ -174,7 +174,8 @@ function(suite_bench name)
         SUITE_SHARED_DATA_DIR="${SUITE_SHARED_DATA_DIR}")
 endfunction()
 
-# suite_fuzz(<name> SOURCES ... LINKS ... [CORPUS <dir>] [INPUTS <file> ...] [SECONDS <n>])
+# suite_fuzz(<name> SOURCES ... LINKS ... [CORPUS <dir>] [INPUTS <file> ...] [SECONDS <n>]
+#            [TIMEOUT <s>] [RSS_MB <m>])
 # A libFuzzer target. <dir> holds its regression inputs, one file each (the
 # input of every finding is kept there); INPUTS names more that live
 # elsewhere. Every build replays all of them through the target's own checks
@@ -183,9 +184,17 @@ endfunction()
 # registers a run of <n> seconds (SUITE_FUZZ_SECONDS overrides), starting
 # from the regression inputs, as the test <name> labelled "fuzz"; what it
 # learns goes to <build>/fuzz/<name>/, never into the source tree.
+#
+# Every run bounds each input: one that takes more than <s> seconds
+# (SUITE_FUZZ_TIMEOUT, default 10) or more than <m> MB of memory
+# (SUITE_FUZZ_RSS_MB, default 2048, which also caps a single allocation) is
+# a finding like a crash, so that a file that takes seconds or gigabytes to
+# read is found, not waited for.
 set(SUITE_FUZZ_REPLAY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/FuzzReplay.cpp)
+set(SUITE_FUZZ_TIMEOUT 10 CACHE STRING "Seconds a fuzz target may take for one input")
+set(SUITE_FUZZ_RSS_MB 2048 CACHE STRING "Megabytes a fuzz target may hold for one input")
 function(suite_fuzz name)
-    cmake_parse_arguments(ARG "" "SECONDS;CORPUS" "SOURCES;LINKS;INPUTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SECONDS;CORPUS;TIMEOUT;RSS_MB" "SOURCES;LINKS;INPUTS" ${ARGN})
     set(inputs)
     if(ARG_CORPUS)
         list(APPEND inputs ${ARG_CORPUS})
@@ -225,8 +234,15 @@ function(suite_fuzz name)
         if(ARG_CORPUS)
             list(APPEND dirs ${ARG_CORPUS})
         endif()
+        if(NOT ARG_TIMEOUT)
+            set(ARG_TIMEOUT ${SUITE_FUZZ_TIMEOUT})
+        endif()
+        if(NOT ARG_RSS_MB)
+            set(ARG_RSS_MB ${SUITE_FUZZ_RSS_MB})
+        endif()
         add_test(NAME ${name}
-                 COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=30 -rss_limit_mb=2048
+                 COMMAND ${name} -max_total_time=${ARG_SECONDS} -timeout=${ARG_TIMEOUT}
+                         -rss_limit_mb=${ARG_RSS_MB} -malloc_limit_mb=${ARG_RSS_MB}
                          -print_final_stats=1 -artifact_prefix=${work}/ ${work}/corpus ${dirs})
         math(EXPR limit "${ARG_SECONDS} + 300")
         set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT ${limit})

@@ -2,18 +2,19 @@
 // File" with the point count, then two lines per point, the name line
 // (point number and code) and the coordinate line (northing, easting,
 // elevation).
+//
+// A pair that lost a line (a name line missing, or one passed over for its
+// length) costs only its own point: the reading finds the next pair by its
+// coordinate line instead of reading every later line out of turn.
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
 #include "HostWindow.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 
 namespace site {
 
 namespace {
-
-using kit::InstrumentRead;
 
 bool isComment(std::string_view line)
 {
@@ -26,67 +27,154 @@ bool meansNoCode(std::string_view code)
     return code.empty() || code == "0" || kit::startsWithNoCase(code, "None");
 }
 
-PointFileReadResult readElta(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+// A coordinate line: exactly three numbers.
+bool isCoordinateLine(std::string_view line, std::vector<std::string_view>& f)
 {
-    InstrumentRead file(site, db);
-    if (!file.open(path, 127, InstrumentRead::LongLine::Skip)) {
-        InstrumentRead::box(kMsgNoFile, kCaptionError, 0);
-        return file.result();
-    }
-    file.setFailureBox({kMsgBadFormat, kCaptionConfirm, MB_TOPMOST});
-    try {
-        std::string_view line;
-        if (file.next(line) && kit::startsWithNoCase(line, "Elta")) {
-            // The count follows the header, on the next line that holds
-            // anything; the rest of its line is passed over.
-            std::string_view countLine;
-            while (file.next(countLine) && kit::isBlank(countLine)) {
-            }
-            if (kit::number(countLine) < 1.0)
-                return file.finish();
-        } else {
-            file.unread();
-        }
-        while (file.next(line)) {
-            if (isComment(line))
-                continue;
-            const std::string_view name = kit::trim(line);
-            if (name.empty())
-                continue;
-            const int at = file.lineNumber();
-            const std::size_t blank = name.find_first_of(" \t");
-            const std::string_view number = name.substr(0, blank);
-            const std::string_view code = blank == std::string_view::npos
-                                              ? std::string_view()
-                                              : kit::trim(name.substr(blank));
-            std::string_view coords;
-            if (!file.next(coords)) {
-                // A name line without its coordinates: the file was cut.
-                file.skipped(at);
-                break;
-            }
-            const std::vector<std::string_view> f = kit::splitRuns(coords, " \t");
-            if (f.size() < 3 || !kit::isNumber(f[0]) || !kit::isNumber(f[1]) ||
-                !kit::isNumber(f[2])) {
-                file.skipped(file.lineNumber());
-                continue;
-            }
-            const std::wstring codeText = meansNoCode(code) ? L"" : kit::toWide(code);
-            file.add(kit::number(f[1]), kit::number(f[0]), kit::number(f[2]), codeText,
-                     kit::toWide(number));
-        }
-    } catch (...) {
-        qvReportCaught(L"CSiteWork::openEltFile");
-        file.fail(file.lineNumber(), hostFormat(kit::kMsgReadStopped, file.lineNumber()));
-    }
-    return file.finish();
+    f = kit::splitRuns(line, " \t");
+    return f.size() == 3 && kit::isNumber(f[0]) && kit::isNumber(f[1]) && kit::isNumber(f[2]);
 }
+
+class EltaReader {
+public:
+    EltaReader(CSiteWork& site, ZcDbDatabase* db) : mFile(site, db) {}
+
+    PointFileReadResult read(const wchar_t* path)
+    {
+        mFile.setNoFileBox(kMsgNoFile, kCaptionError, 0);
+        mFile.setFailureBox(kMsgBadFormat, kCaptionConfirm, MB_TOPMOST);
+        if (!mFile.open(path, 127))
+            return mFile.result();
+        try {
+            if (header())
+                points();
+        } catch (...) {
+            qvReportCaught(L"CSiteWork::openEltFile");
+            mFile.fail(mFile.lineNumber(), hostFormat(kMsgReadStopped, mFile.lineNumber()));
+        }
+        return mFile.finish();
+    }
+
+private:
+    // The optional header and its count; false when the count says the
+    // file holds no point.
+    bool header()
+    {
+        std::string_view line;
+        if (!mFile.next(line))
+            return false;
+        if (!kit::startsWithNoCase(line, "Elta")) {
+            mFile.unread();
+            return true;
+        }
+        // The count follows the header, on the next line that holds
+        // anything; the rest of its line is passed over.
+        std::string_view countLine;
+        while (mFile.next(countLine) && kit::isBlank(countLine)) {
+        }
+        const std::vector<std::string_view> f = kit::splitRuns(countLine, " \t");
+        double count = 0.0;
+        if (f.empty() || !kit::number(f[0], count)) {
+            mFile.skipped(mFile.lineNumber());
+            return true;
+        }
+        if (count < 1.0) {
+            mFile.endOfData();
+            return false;
+        }
+        return true;
+    }
+
+    // Whether the next line that holds anything is a coordinate line; the
+    // line is handed back for the reading to go on with it.
+    bool coordinatesFollow()
+    {
+        std::string_view next;
+        if (!mFile.next(next))
+            return false;
+        mFile.unread();
+        std::vector<std::string_view> f;
+        return isCoordinateLine(next, f);
+    }
+
+    // Name lines and coordinate lines in turn. A line missing from the pair,
+    // or one passed over for its length, costs only the point it belonged
+    // to: the next pair is found again by its coordinate line.
+    void points()
+    {
+        std::string_view line;
+        std::vector<std::string_view> f;
+        std::string_view name;
+        int nameLine = 0;
+        while (mFile.next(line)) {
+            if (nameLine > 0 && !mFile.dropped().empty()) {
+                // The coordinate line of the pending name may be the one
+                // passed over.
+                mFile.skipped(nameLine);
+                nameLine = 0;
+            }
+            if (isComment(line) || kit::isBlank(line))
+                continue;
+            const bool coordinates = isCoordinateLine(line, f);
+            if (nameLine == 0) {
+                // A coordinate line where a name line is due, followed by no
+                // coordinate line, has lost its name line.
+                if (coordinates && !coordinatesFollow()) {
+                    mFile.skipped(mFile.lineNumber());
+                    continue;
+                }
+                name = kit::trim(line);
+                nameLine = mFile.lineNumber();
+                continue;
+            }
+            if (coordinates) {
+                point(name, line, f);
+                nameLine = 0;
+                continue;
+            }
+            if (coordinatesFollow()) {
+                // The pending name has lost its coordinate line: this line
+                // is the next point's name.
+                mFile.skipped(nameLine);
+                name = kit::trim(line);
+                nameLine = mFile.lineNumber();
+                continue;
+            }
+            // A coordinate line short of a value or with one that is no
+            // number.
+            mFile.skipped(mFile.lineNumber());
+            nameLine = 0;
+        }
+        // A name line at the end without its coordinates: the file was cut.
+        if (nameLine > 0)
+            mFile.skipped(nameLine);
+    }
+
+    void point(std::string_view name, std::string_view line, const std::vector<std::string_view>& f)
+    {
+        if (mFile.cutAtEnd(line, f[2])) {
+            mFile.skipped(mFile.lineNumber(), hostFormat(kMsgCutAtEnd, mFile.lineNumber()));
+            return;
+        }
+        const std::size_t blank = name.find_first_of(" \t");
+        const std::string_view number = name.substr(0, blank);
+        const std::string_view code =
+            blank == std::string_view::npos ? std::string_view() : kit::trim(name.substr(blank));
+        double north = 0, east = 0, elevation = 0;
+        kit::number(f[0], north);
+        kit::number(f[1], east);
+        kit::number(f[2], elevation);
+        const std::wstring codeText = meansNoCode(code) ? L"" : mFile.text(code);
+        mFile.add(east, north, elevation, codeText, mFile.text(number));
+    }
+
+    PointFileRead mFile;
+};
 
 } // namespace
 
 PointFileReadResult readEltaFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
 {
-    return readElta(s, path, db);
+    return EltaReader(s, db).read(path);
 }
 
 PointFileMatch identifyElta(std::string_view head)
@@ -117,5 +205,5 @@ PointFileMatch identifyElta(std::string_view head)
 
 void CSiteWork::openEltFile(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readElta(*this, path, db);
+    site::readEltaFile(*this, path, db);
 }

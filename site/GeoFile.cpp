@@ -1,19 +1,18 @@
 // GeoFile.cpp - Geodimeter label files: one labelled value a line, "5="
 // the point number, "4=" the code, "37=", "38=" and "39=" the northing,
 // easting and elevation; the elevation completes a point. Number and code
-// hold until a later label changes them; other labels are ignored.
+// hold until a later label changes them; other labels are ignored. A point
+// whose number or code was on a line passed over is reported, not given
+// the one before it.
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
 #include "HostWindow.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 
 namespace site {
 
 namespace {
-
-using kit::InstrumentRead;
 
 // The label of a line and its value: the text after the first '=' up to a
 // further '=' or the end of the line, without blanks.
@@ -31,62 +30,99 @@ bool labelOf(std::string_view line, std::string_view& label, std::string_view& v
 
 PointFileReadResult readGeo(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
 {
-    InstrumentRead file(site, db);
-    if (!file.open(path, 127, InstrumentRead::LongLine::Skip)) {
-        InstrumentRead::box(kMsgNoFile, kCaptionError, 0);
+    PointFileRead file(site, db);
+    file.setNoFileBox(kMsgNoFile, kCaptionError, 0);
+    if (!file.open(path, 127))
         return file.result();
-    }
     std::wstring number, code;
     bool generated = true;
+    // A "5=" or "4=" line passed over for its length leaves the number or
+    // the code unknown until the next such line: the points meanwhile are
+    // reported rather than given the number or code before it.
+    bool numberLost = false, codeLost = false;
     double north = 0, east = 0, elev = 0;
     bool hasNorth = false, hasEast = false, hasElev = false;
     int started = 0; // line where the point being gathered began
     try {
         std::string_view line, label, val;
         while (file.next(line)) {
+            for (const std::string& dropped : file.dropped()) {
+                if (!labelOf(dropped, label, val))
+                    continue;
+                if (label == "5")
+                    numberLost = true;
+                else if (label == "4")
+                    codeLost = true;
+                else if (label == "37" || label == "38" || label == "39")
+                    hasNorth = hasEast = hasElev = false;
+            }
             if (kit::isBlank(line) || !labelOf(line, label, val))
                 continue;
             if (label == "5") {
                 hasNorth = hasEast = hasElev = false;
                 generated = val.empty();
-                number = kit::toWide(val).substr(0, 15);
+                number = file.text(val).substr(0, 15);
+                numberLost = false;
             } else if (label == "4") {
-                code = kit::toWide(val);
-            } else if ((label == "37" || label == "38" || label == "39") && !val.empty() &&
-                       !kit::isNumber(val)) {
-                // A coordinate that is not a number spoils the point.
-                file.skipped(file.lineNumber());
-                hasNorth = hasEast = hasElev = false;
-            } else if (label == "37") {
-                if (val.empty())
-                    continue;
-                north = kit::number(val);
-                hasNorth = true;
-                hasEast = hasElev = false;
-                started = file.lineNumber();
-            } else if (label == "38") {
-                if (val.empty())
-                    continue;
-                east = kit::number(val);
-                hasEast = true;
-            } else if (label == "39") {
-                if (!val.empty()) {
-                    elev = kit::number(val);
-                    hasElev = true;
-                }
-                if (hasNorth && hasEast && hasElev) {
-                    file.add(east, north, elev, code, generated ? file.generatedNumber() : number);
+                code = file.text(val);
+                codeLost = false;
+            } else if (label == "37" || label == "38" || label == "39") {
+                double v = 0.0;
+                const bool cut = !val.empty() && file.cutAtEnd(line, val);
+                if (cut || (!val.empty() && !kit::number(val, v))) {
+                    // A coordinate that is not a number, or that the end of
+                    // the file may have cut, spoils the point.
+                    if (cut)
+                        file.skipped(file.lineNumber(),
+                                     hostFormat(kMsgCutAtEnd, file.lineNumber()));
+                    else
+                        file.skipped(file.lineNumber());
                     hasNorth = hasEast = hasElev = false;
-                    started = 0;
+                    continue;
+                }
+                if (label == "37") {
+                    if (val.empty())
+                        continue;
+                    north = v;
+                    hasNorth = true;
+                    hasEast = hasElev = false;
+                    started = file.lineNumber();
+                } else if (label == "38") {
+                    if (val.empty())
+                        continue;
+                    east = v;
+                    hasEast = true;
+                    if (!hasNorth)
+                        started = file.lineNumber();
+                } else {
+                    if (!val.empty()) {
+                        elev = v;
+                        hasElev = true;
+                    }
+                    if (hasNorth && hasEast && hasElev) {
+                        if (numberLost || codeLost)
+                            file.skipped(started);
+                        else
+                            file.add(east, north, elev, code,
+                                     generated ? file.generatedNumber() : number);
+                        hasNorth = hasEast = hasElev = false;
+                        started = 0;
+                    } else if (hasNorth || hasEast) {
+                        // The elevation of a point whose northing or easting
+                        // was lost.
+                        file.skipped(started);
+                        hasNorth = hasEast = hasElev = false;
+                        started = 0;
+                    }
                 }
             }
         }
         // A point begun but not completed: the file was cut.
-        if (hasNorth)
+        if (hasNorth || hasEast)
             file.skipped(started);
     } catch (...) {
         qvReportCaught(L"CSiteWork::openGeoFile");
-        file.problem(file.lineNumber(), hostFormat(kit::kMsgReadStopped, file.lineNumber()));
+        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, file.lineNumber()));
     }
     return file.finish();
 }

@@ -20,7 +20,6 @@
 
 #include "CatchReport.h"
 #include "HostWindow.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 #include "Trigo2W.h"
 #include "ZcEd.h"
@@ -28,10 +27,6 @@
 namespace site {
 
 namespace {
-
-using kit::InstrumentRead;
-
-constexpr std::size_t kLineLimit = 1023;
 
 // The reading ends: an angle or distance unit the reader cannot convert.
 struct UnitError {
@@ -52,7 +47,7 @@ double angleOf(char unit, double value)
     case '4':
         return DMSToDEG(value / 100000.0);
     default:
-        throw UnitError{kit::kMsgAngleUnit, kit::kCaptionEnglishError};
+        throw UnitError{kMsgAngleUnit, kCaptionEnglishError};
     }
 }
 
@@ -68,7 +63,7 @@ double distanceOf(char unit, double value)
     case '8':
         return value / 100000.0;
     default:
-        throw UnitError{kit::kMsgNotMetres, kCaptionConfirm};
+        throw UnitError{kMsgNotMetres, kCaptionConfirm};
     }
 }
 
@@ -82,8 +77,9 @@ struct Word {
 };
 
 // Reads a word; false for a word that is not one of the table (ignored) and
-// sets cut for a known word that lacks characters.
-bool readWord(std::string_view w, Word& out, bool& cut)
+// sets broken for a known word that lacks characters or whose value is no
+// number (corrupted digits, "81..00+00A13000").
+bool readWord(std::string_view w, Word& out, bool& broken)
 {
     const bool star = !w.empty() && w[0] == '*';
     const std::string_view body = star ? w.substr(1) : w;
@@ -116,27 +112,36 @@ bool readWord(std::string_view w, Word& out, bool& cut)
     // anything else is a word cut short (a truncated file).
     const std::size_t dataLength = body.size() >= 7 ? body.size() - 7 : 0;
     if (dataLength != 8 && dataLength != 16) {
-        cut = true;
+        broken = true;
         return false;
     }
     out.index = index;
     out.unit = body[5];
-    out.value = kit::number(body.substr(6));
+    out.value = 0.0;
     out.data = body.substr(7);
+    // The point number and the code words hold text; the others a sign and
+    // digits.
+    const bool text = index == 11 || index == 41 || index == 71;
+    if (!text && ((body[6] != '+' && body[6] != '-') ||
+                  out.data.find_first_not_of("0123456789") != std::string_view::npos ||
+                  !kit::number(body.substr(6), out.value))) {
+        broken = true;
+        return false;
+    }
     out.length = w.size();
     return true;
 }
 
 // The data characters without their leading zeros; one zero stays before a
 // decimal point (0000.125 gives 0.125).
-std::wstring withoutLeadingZeros(std::string_view data)
+std::wstring withoutLeadingZeros(PointFileRead& file, std::string_view data)
 {
     std::size_t i = 0;
     while (i < data.size() && data[i] == '0')
         ++i;
     if (i > 0 && i < data.size() && data[i] == '.')
         --i;
-    return kit::toWide(kit::trim(data.substr(i)));
+    return file.text(kit::trim(data.substr(i)));
 }
 
 class GsiReader {
@@ -145,19 +150,19 @@ public:
 
     PointFileReadResult read(const wchar_t* path)
     {
-        if (!mFile.open(path, kLineLimit, InstrumentRead::LongLine::Stop)) {
-            InstrumentRead::box(kMsgNoFile, kCaptionError, 0);
+        mFile.setNoFileBox(kMsgNoFile, kCaptionError, 0);
+        // Words are 16 data characters at most: a line of any length holds
+        // whole words or reports the broken ones.
+        if (!mFile.open(path, PointFileLines::kNoLimit))
             return mFile.result();
-        }
         try {
             readLines();
         } catch (const UnitError& e) {
-            mFile.problem(mFile.lineNumber(), std::wstring(L"\n") + e.text);
-            InstrumentRead::box(e.text, e.caption, 0);
+            mFile.failWithBox(mFile.lineNumber(), e.text, e.caption, 0);
         } catch (...) {
             // Any other failure ends the reading; what was made stays.
             qvReportCaught(L"CSiteWork::openGsiFileV2");
-            mFile.problem(mFile.lineNumber(), hostFormat(kit::kMsgReadStopped, mFile.lineNumber()));
+            mFile.stop(mFile.lineNumber(), hostFormat(kMsgReadStopped, mFile.lineNumber()));
         }
         return mFile.finish();
     }
@@ -173,15 +178,16 @@ private:
             if (kit::isBlank(line))
                 continue;
             words.clear();
-            bool cut = false;
+            bool broken = false;
             for (std::string_view w : kit::splitRuns(line, " ")) {
                 Word word;
-                if (readWord(w, word, cut))
+                if (readWord(w, word, broken))
                     words.push_back(word);
             }
-            if (cut) {
-                // A word cut short would give a wrong value: the line is
-                // dropped, and so is the record it belonged to.
+            if (broken) {
+                // A word cut short or with corrupted digits would give a
+                // wrong value: the line is dropped, and so is the record it
+                // belonged to.
                 mFile.skipped(mFile.lineNumber());
                 dropRecord();
                 continue;
@@ -196,7 +202,7 @@ private:
     {
         switch (w.index) {
         case 11:
-            mNumber = withoutLeadingZeros(w.data).substr(0, 15);
+            mNumber = withoutLeadingZeros(mFile, w.data).substr(0, 15);
             break;
         case 21:
             mHz = angleOf(w.unit, w.value);
@@ -259,7 +265,7 @@ private:
         if (!mCode.empty())
             return;
         const std::size_t width = w.length > 20 ? 16 : 8;
-        mCode = withoutLeadingZeros(w.data.substr(0, width)).substr(0, 30);
+        mCode = withoutLeadingZeros(mFile, w.data.substr(0, width)).substr(0, 30);
     }
 
     bool stationUnset() const { return mE0 == 0.0 && mN0 == 0.0 && mH0 == 0.0; }
@@ -348,7 +354,7 @@ private:
         mNumber.clear();
     }
 
-    InstrumentRead mFile;
+    PointFileRead mFile;
     kit::DirectionSeries mSeries;
     std::wstring mNumber, mCode, mPrevCode;
     double mHz = 0, mV = 0, mSd = 0;

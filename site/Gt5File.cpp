@@ -7,21 +7,19 @@
 //
 // Every cut and every field is kept inside the text: a frame near the start
 // has fewer than four bytes before its ETX, and the last field of a stream
-// cut short has fewer than its ten characters.
+// cut short has fewer than its ten characters. A value field must be a sign
+// and digits whole: corrupted digits make the point unreadable, not 0.
 #include "ReaderKit.h"
 
 #include <new>
 
 #include "CatchReport.h"
 #include "HostTextFile.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 
 namespace site {
 
 namespace {
-
-using kit::InstrumentRead;
 
 constexpr char kStx = 2;
 constexpr char kEtx = 3;
@@ -75,12 +73,21 @@ struct Field {
 
 PointFileReadResult readGt5(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
 {
-    InstrumentRead file(site, db);
+    PointFileRead file(site, db);
     // A file that cannot be opened reads as nothing.
-    if (!file.open(path, static_cast<std::size_t>(-1), InstrumentRead::LongLine::Skip))
+    if (!file.open(path, PointFileLines::kNoLimit))
         return file.result();
     try {
-        const std::string text = cleaned(file.text());
+        // The stream is the file's bytes in text mode: its lines, each with
+        // its line feed, which the cleaning counts before it drops them.
+        std::string raw;
+        std::string_view line;
+        while (file.next(line)) {
+            raw.append(line);
+            if (file.lineEnded())
+                raw.push_back('\n');
+        }
+        const std::string text = cleaned(raw);
         const std::size_t start = text.find('_');
         if (start != std::string::npos) {
             std::wstring code;
@@ -107,18 +114,22 @@ PointFileReadResult readGt5(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
                 const std::size_t valueAt = at + (f.kind == '+' ? 1 : 2);
                 if (valueAt + 10 > text.size()) {
                     // A field cut short: the stream was truncated.
-                    file.problem(0, kit::kMsgBrokenStream);
+                    file.skipped(file.lineNumber(), kMsgBrokenStream);
                     break;
                 }
                 const std::string_view field = std::string_view(text).substr(valueAt, 10);
                 if (f.kind == '+') {
-                    code = kit::toWide(kit::trim(field.substr(0, field.find('-'))));
+                    code = file.text(kit::trim(field.substr(0, field.find('-'))));
                     hasNorth = hasEast = false;
                 } else {
-                    bool found = false;
-                    const double v = kit::number(field, &found) / 1000.0;
+                    double millimetres = 0.0;
+                    const bool found =
+                        (field[0] == '+' || field[0] == '-') &&
+                        field.find_first_not_of("0123456789", 1) == std::string_view::npos &&
+                        kit::number(field, millimetres);
+                    const double v = millimetres / 1000.0;
                     if (!found) {
-                        file.problem(0, kit::kMsgBrokenStream);
+                        file.skipped(file.lineNumber(), kMsgBrokenStream);
                         hasNorth = hasEast = false;
                     } else if (f.kind == 'x') {
                         north = v;
@@ -138,10 +149,10 @@ PointFileReadResult readGt5(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
         }
     } catch (const std::bad_alloc&) {
         qvReportCaught(L"CSiteWork::openGt5File");
-        file.problem(0, kMsgOutOfMemory);
+        file.stop(file.lineNumber(), kMsgOutOfMemory);
     } catch (...) {
         qvReportCaught(L"CSiteWork::openGt5File");
-        file.problem(0, hostFormat(kit::kMsgReadStopped, 1));
+        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, 1));
     }
     return file.finish();
 }

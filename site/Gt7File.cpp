@@ -1,8 +1,8 @@
 // Gt7File.cpp - GT7 raw files of a data collector: stations ("STN" number,
 // instrument height, then "XYZ" easting, northing, elevation), backsights
-// ("BKB" number, then "XYZ") and sideshots ("SS" number, target height,
-// code, then "SD" horizontal angle, zenith angle, slope distance), reduced
-// to coordinates. The horizontal angle is the azimuth.
+// ("BKB" number, then "XYZ" northing, easting, elevation) and sideshots ("SS" number, target
+// height, code, then "SD" horizontal angle, zenith angle, slope distance), reduced to coordinates.
+// The horizontal angle is the azimuth.
 //
 // A record looked for after another (the "XYZ" of a station, the "SD" of a
 // sideshot) that is not there is handled as the record it is, so a station
@@ -16,15 +16,12 @@
 
 #include "CatchReport.h"
 #include "HostWindow.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 #include "Trigo2W.h"
 
 namespace site {
 
 namespace {
-
-using kit::InstrumentRead;
 
 enum class Kind { Station, Coordinates, Backsight, Sideshot, Distance, Other };
 
@@ -55,16 +52,16 @@ std::vector<std::string_view> fieldsOf(std::string_view line)
     return f;
 }
 
-// Three numbers from the fields; false when one is missing.
-bool threeValues(const std::vector<std::string_view>& f, double v[3])
+// Three numbers from the fields; false when one is missing or is no number,
+// or when the last runs to the end of a file cut inside it.
+bool threeValues(const PointFileRead& file, std::string_view line,
+                 const std::vector<std::string_view>& f, double v[3])
 {
-    if (f.size() < 3)
+    if (f.size() < 3 || file.cutAtEnd(line, f[2]))
         return false;
-    for (int k = 0; k < 3; ++k) {
-        if (!kit::isNumber(f[k]))
+    for (int k = 0; k < 3; ++k)
+        if (!kit::number(f[k], v[k]))
             return false;
-        v[k] = kit::number(f[k]);
-    }
     return true;
 }
 
@@ -74,11 +71,10 @@ public:
 
     PointFileReadResult read(const wchar_t* path)
     {
-        if (!mFile.open(path, 255, InstrumentRead::LongLine::Skip)) {
-            InstrumentRead::box(kMsgNoFile, kCaptionError, MB_TOPMOST);
+        mFile.setNoFileBox(kMsgNoFile, kCaptionError, MB_TOPMOST);
+        mFile.setFailureBox(kMsgBadFormat, kCaptionError, MB_TOPMOST);
+        if (!mFile.open(path, 255))
             return mFile.result();
-        }
-        mFile.setFailureBox({kMsgBadFormat, kCaptionError, MB_TOPMOST});
         try {
             std::string_view line;
             while (mFile.next(line)) {
@@ -98,7 +94,7 @@ public:
             }
         } catch (...) {
             qvReportCaught(L"CSiteWork::openGt7File");
-            mFile.fail(mFile.lineNumber(), hostFormat(kit::kMsgReadStopped, mFile.lineNumber()));
+            mFile.fail(mFile.lineNumber(), hostFormat(kMsgReadStopped, mFile.lineNumber()));
         }
         return mFile.finish();
     }
@@ -109,20 +105,21 @@ private:
         const std::vector<std::string_view> f = fieldsOf(line);
         mStation.known = false;
         mStationReported = false;
-        if (f.size() < 2 || f[0].empty() || !kit::isNumber(f[1])) {
+        double ih = 0.0;
+        if (f.size() < 2 || f[0].empty() || !kit::number(f[1], ih)) {
             mStation.number.clear();
             mFile.skipped(mFile.lineNumber());
             return;
         }
-        mStation.number = kit::toWide(f[0]).substr(0, 15);
-        mStation.ih = kit::number(f[1]);
+        mStation.number = mFile.text(f[0]).substr(0, 15);
+        mStation.ih = ih;
         std::string_view next;
         if (!mFile.next(next))
             return;
         SurvPoint known;
         if (kindOf(next) == Kind::Coordinates) {
             double v[3];
-            if (!threeValues(fieldsOf(next), v)) {
+            if (!threeValues(mFile, next, fieldsOf(next), v)) {
                 mFile.skipped(mFile.lineNumber());
                 return;
             }
@@ -150,7 +147,7 @@ private:
             mFile.skipped(mFile.lineNumber());
             return;
         }
-        const std::wstring number = kit::toWide(f[0]).substr(0, 15);
+        const std::wstring number = mFile.text(f[0]).substr(0, 15);
         std::string_view next;
         if (!mFile.next(next))
             return;
@@ -159,29 +156,29 @@ private:
             return;
         }
         double v[3];
-        if (!threeValues(fieldsOf(next), v)) {
+        if (!threeValues(mFile, next, fieldsOf(next), v)) {
             mFile.skipped(mFile.lineNumber());
             return;
         }
-        // The same order as a station's coordinates: easting, northing.
+        // A backsight's coordinates come northing first, unlike a station's.
         SurvPoint known;
         if (!mFile.listed(number, known))
-            mFile.add(v[0], v[1], v[2], L"CP", number);
+            mFile.add(v[1], v[0], v[2], L"CP", number);
     }
 
     void sideshot(std::string_view line)
     {
         const int at = mFile.lineNumber();
         const std::vector<std::string_view> f = fieldsOf(line);
-        if (f.size() < 2 || f[0].empty() || !kit::isNumber(f[1])) {
+        double hr = 0.0;
+        if (f.size() < 2 || f[0].empty() || !kit::number(f[1], hr)) {
             mFile.skipped(at);
             return;
         }
-        const std::wstring number = kit::toWide(f[0]).substr(0, 15);
-        const double hr = kit::number(f[1]);
-        std::wstring code = f.size() > 2 ? kit::toWide(f[2]) : L"";
+        const std::wstring number = mFile.text(f[0]).substr(0, 15);
+        std::wstring code = f.size() > 2 ? mFile.text(f[2]) : L"";
         if (f.size() > 3)
-            code += kit::toWide(f[3]);
+            code += mFile.text(f[3]);
         std::string_view next;
         if (!mFile.next(next)) {
             // A sideshot whose distance record was cut off.
@@ -189,21 +186,23 @@ private:
             return;
         }
         if (kindOf(next) != Kind::Distance) {
-            // A sideshot without distance gives no point; the record after
-            // it is handled as what it is.
+            // A sideshot measured without distance (angles only, "HV")
+            // gives no point; the record after it is handled as what it is.
             mFile.unread();
             return;
         }
         double v[3];
-        if (!threeValues(fieldsOf(next), v)) {
+        if (!threeValues(mFile, next, fieldsOf(next), v)) {
             mFile.skipped(mFile.lineNumber());
             return;
         }
         if (!mStation.known) {
-            if (mStation.number.empty())
-                mFile.skipped(at); // under a station record that could not be read
-            else if (!mStationReported)
-                mFile.problem(at, hostFormat(kit::kMsgUnknownStation, at, mStation.number.c_str()));
+            // Under a station record that could not be read, or whose
+            // coordinates were never given: the first says why.
+            if (mStation.number.empty() || mStationReported)
+                mFile.skipped(at);
+            else
+                mFile.skipped(at, hostFormat(kMsgUnknownStation, at, mStation.number.c_str()));
             mStationReported = true;
             return;
         }
@@ -222,7 +221,7 @@ private:
         bool known = true; // the origin, until the first station
     };
 
-    InstrumentRead mFile;
+    PointFileRead mFile;
     Station mStation;
     bool mStationReported = false;
 };

@@ -5,14 +5,11 @@
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 
 namespace site {
 
 namespace {
-
-using kit::InstrumentRead;
 
 bool isMeasurement(const std::vector<std::string_view>& f)
 {
@@ -21,9 +18,9 @@ bool isMeasurement(const std::vector<std::string_view>& f)
 
 PointFileReadResult readGps(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
 {
-    InstrumentRead file(site, db);
+    PointFileRead file(site, db);
     // A file that cannot be opened reads as nothing.
-    if (!file.open(path, 1023, InstrumentRead::LongLine::Skip))
+    if (!file.open(path, 1023))
         return file.result();
     try {
         std::string_view line;
@@ -40,7 +37,9 @@ PointFileReadResult readGps(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
             bool complete = f.size() >= 19;
             for (std::size_t k = 0; complete && k < 19; ++k)
                 complete = !kit::isBlank(f[k]);
-            if (!complete || !kit::isNumber(f[1]) || !kit::isNumber(f[2]) || !kit::isNumber(f[3])) {
+            double v[3];
+            if (!complete || !kit::number(f[1], v[0]) || !kit::number(f[2], v[1]) ||
+                !kit::number(f[3], v[2])) {
                 file.skipped(file.lineNumber());
                 continue;
             }
@@ -48,13 +47,13 @@ PointFileReadResult readGps(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
             const std::string_view second = f.size() > 19 ? kit::trim(f[19]) : std::string_view();
             // The second code stands in for a missing code, but only the code
             // names a layer.
-            const std::wstring codeText = kit::toWide(code.empty() ? second : code);
-            file.add(kit::number(f[2]), kit::number(f[1]), kit::number(f[3]), codeText,
-                     kit::toWide(kit::trim(f[0])), code.empty() ? kNoCodeLayer : nullptr);
+            const std::wstring codeText = file.text(code.empty() ? second : code);
+            file.add(v[1], v[0], v[2], codeText, file.text(kit::trim(f[0])),
+                     code.empty() ? kNoCodeLayer : nullptr);
         }
     } catch (...) {
         qvReportCaught(L"CSiteWork::openLeicaGps");
-        file.problem(file.lineNumber(), hostFormat(kit::kMsgReadStopped, file.lineNumber()));
+        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, file.lineNumber()));
     }
     return file.finish();
 }

@@ -10,93 +10,92 @@
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 
 namespace site {
 
 namespace {
 
-using kit::InstrumentRead;
-
 // A value block: its type letter (the first one of its two type places)
-// and its value.
-bool valueOf(std::string_view block, char& letter, double& value)
+// and its value, the first word after them (the unit follows). found is
+// false when that word is no number; field is the word.
+char letterOf(std::string_view block)
 {
-    const std::string_view type = kit::trim(block.substr(0, 2));
+    const std::string_view type =
+        kit::trim(block.substr(0, std::min<std::size_t>(2, block.size())));
     if (type.empty())
-        return false;
-    letter = static_cast<char>(type[0] >= 'a' && type[0] <= 'z' ? type[0] - 'a' + 'A' : type[0]);
-    bool found = false;
-    value = kit::number(block.substr(std::min<std::size_t>(2, block.size())), &found);
-    return found;
+        return 0;
+    return static_cast<char>(type[0] >= 'a' && type[0] <= 'z' ? type[0] - 'a' + 'A' : type[0]);
+}
+
+std::string_view valueWord(std::string_view block)
+{
+    const std::string_view rest = block.substr(std::min<std::size_t>(2, block.size()));
+    const std::size_t b = rest.find_first_not_of(" \t");
+    if (b == std::string_view::npos)
+        return {};
+    const std::size_t e = rest.find_first_of(" \t", b);
+    return rest.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
 }
 
 enum class M5Line { Point, NoPoint, Broken };
 
-// Reads a record; Broken for a record cut short, NoPoint for the records
-// of other kinds.
-M5Line readRecord(std::string_view line, InstrumentRead& file)
+// Reads a record; Broken for a record cut short or whose coordinates are
+// no numbers, NoPoint for the records of other kinds.
+M5Line readRecord(std::string_view line, PointFileRead& file)
 {
     const std::vector<std::string_view> blocks = kit::splitKeep(line, '|');
-    char letters[3] = {0, 0, 0};
-    double values[3] = {0, 0, 0};
-    int read = 0;
-    for (std::size_t k = 0; k < 3; ++k) {
-        if (k + 3 >= blocks.size())
-            break;
-        char letter = 0;
-        double v = 0;
-        const bool found = valueOf(blocks[k + 3], letter, v);
-        if (found) {
-            letters[k] = letter;
-            values[k] = v;
-            ++read;
-        }
-    }
     // A record cut short: a value block missing, or the last one shorter
     // than its places without the separator that closes it.
     const bool closed = blocks.size() >= 7;
     if (blocks.size() < 6 || (!closed && blocks[5].size() < 22))
         return M5Line::Broken;
-    const std::string triple(letters, 3);
-    double north = 0, east = 0;
-    if (read == 3 && (triple == "NEZ" || triple == "XYZ")) {
-        north = values[0];
-        east = values[1];
-    } else if (read == 3 && (triple == "ENZ" || triple == "YXZ")) {
-        east = values[0];
-        north = values[1];
-    } else {
-        return M5Line::NoPoint;
+    char letters[3] = {0, 0, 0};
+    std::string_view words[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        letters[k] = letterOf(blocks[k + 3]);
+        words[k] = valueWord(blocks[k + 3]);
     }
+    const std::string triple(letters, 3);
+    const bool northFirst = triple == "NEZ" || triple == "XYZ";
+    if (!northFirst && triple != "ENZ" && triple != "YXZ")
+        return M5Line::NoPoint;
+    double values[3] = {0, 0, 0};
+    for (std::size_t k = 0; k < 3; ++k)
+        if (!kit::number(words[k], values[k]))
+            return M5Line::Broken;
+    if (file.cutAtEnd(line, words[2]))
+        return M5Line::Broken;
+    const double north = northFirst ? values[0] : values[1];
+    const double east = northFirst ? values[1] : values[0];
     std::wstring number;
     if (blocks.size() > 1 && kit::startsWithNoCase(kit::trim(blocks[1]), "Adr"))
-        number = kit::toWide(kit::trim(kit::trim(blocks[1]).substr(3)));
+        number = file.text(kit::trim(kit::trim(blocks[1]).substr(3)));
     if (number.empty())
         number = file.generatedNumber();
     // The code: the 20 places after the block's type and its two blanks.
     std::wstring code;
     if (blocks.size() > 2 && blocks[2].size() > 4)
-        code = kit::toWide(kit::trim(blocks[2].substr(4, 20)));
+        code = file.text(kit::trim(blocks[2].substr(4, 20)));
     file.add(east, north, values[2], code, number);
     return M5Line::Point;
 }
 
 PointFileReadResult readM5(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
 {
-    InstrumentRead file(site, db);
-    if (!file.open(path, 255, InstrumentRead::LongLine::Skip)) {
-        InstrumentRead::box(kMsgNoFile, kCaptionError, 0);
+    PointFileRead file(site, db);
+    file.setNoFileBox(kMsgNoFile, kCaptionError, 0);
+    if (!file.open(path, 255))
         return file.result();
-    }
     try {
         std::string_view line;
         while (file.next(line)) {
             if (kit::isBlank(line))
                 continue;
-            if (kit::startsWithNoCase(line, "End"))
+            if (kit::startsWithNoCase(line, "End")) {
+                file.endOfData();
                 break;
+            }
             if (!kit::startsWithNoCase(line, "For M5"))
                 continue;
             if (readRecord(line, file) == M5Line::Broken)
@@ -104,7 +103,7 @@ PointFileReadResult readM5(CSiteWork& site, const wchar_t* path, ZcDbDatabase* d
         }
     } catch (...) {
         qvReportCaught(L"CSiteWork::openTrimbleM5File");
-        file.problem(file.lineNumber(), hostFormat(kit::kMsgReadStopped, file.lineNumber()));
+        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, file.lineNumber()));
     }
     return file.finish();
 }

@@ -8,44 +8,51 @@
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 
 namespace site {
 
 namespace {
 
-using kit::InstrumentRead;
-
 bool isPointRecord(const std::vector<std::string_view>& f)
 {
-    // The type is read as a whole number, as atoi reads it.
-    bool found = false;
-    const double type = f.size() >= 2 ? kit::number(f[1], &found) : 0.0;
-    return found && type >= 3.0 && type < 4.0;
+    // The type field holds the whole number 3.
+    double type = 0.0;
+    return f.size() >= 2 && kit::number(f[1], type) && type == 3.0;
 }
 
 PointFileReadResult readNkn(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
 {
-    InstrumentRead file(site, db);
-    if (!file.open(path, 127, InstrumentRead::LongLine::Skip)) {
-        InstrumentRead::box(kMsgNoFile, kCaptionError, 0);
+    PointFileRead file(site, db);
+    file.setNoFileBox(kMsgNoFile, kCaptionError, 0);
+    if (!file.open(path, 127))
         return file.result();
-    }
     std::string_view line;
     file.next(line); // the header
     while (file.next(line)) {
         try {
-            const std::vector<std::string_view> f = kit::splitKeep(line, ',');
-            if (!isPointRecord(f))
+            if (kit::isBlank(line))
                 continue;
-            if (f.size() < 8 || !kit::isNumber(f[5]) || !kit::isNumber(f[6]) ||
-                !kit::isNumber(f[7])) {
+            const std::vector<std::string_view> f = kit::splitKeep(line, ',');
+            // Records of other types are no points; a record without a type
+            // is no record.
+            if (f.size() < 2 || !kit::isNumber(f[1])) {
                 file.skipped(file.lineNumber());
                 continue;
             }
-            file.add(kit::number(f[6]), kit::number(f[5]), kit::number(f[7]),
-                     kit::toWide(kit::trim(f[4])), file.generatedNumber());
+            if (!isPointRecord(f))
+                continue;
+            double v[3];
+            if (f.size() >= 8 && file.cutAtEnd(line, f[7])) {
+                file.skipped(file.lineNumber(), hostFormat(kMsgCutAtEnd, file.lineNumber()));
+                continue;
+            }
+            if (f.size() < 8 || !kit::number(f[5], v[0]) || !kit::number(f[6], v[1]) ||
+                !kit::number(f[7], v[2])) {
+                file.skipped(file.lineNumber());
+                continue;
+            }
+            file.add(v[1], v[0], v[2], file.text(kit::trim(f[4])), file.generatedNumber());
         } catch (...) {
             // A failure while one line is handled passes over to the next.
             qvReportCaught(L"CSiteWork::openNknFile");

@@ -8,14 +8,11 @@
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 
 namespace site {
 
 namespace {
-
-using kit::InstrumentRead;
 
 bool unitIsMetre(std::string_view field)
 {
@@ -40,22 +37,19 @@ Sentence positionOf(std::string_view line, double& east, double& north, double& 
     for (std::size_t k : {1u, 2u, 4u, 6u, 7u, 8u, 9u, 11u})
         if (kit::isBlank(f[k]))
             return Sentence::Broken;
-    if (!kit::isNumber(f[3]) || !kit::isNumber(f[5]) || !kit::isNumber(f[10]))
+    if (!kit::number(f[3], east) || !kit::number(f[5], north) || !kit::number(f[10], height))
         return Sentence::Broken;
     if (!unitIsMetre(f[4]) || !unitIsMetre(f[6]) || !unitIsMetre(f[11]))
         return Sentence::OtherUnit;
-    east = kit::number(f[3]);
-    north = kit::number(f[5]);
-    height = kit::number(f[10]);
     return Sentence::Position;
 }
 
 PointFileReadResult readLlq(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
 {
-    InstrumentRead file(site, db);
+    PointFileRead file(site, db);
     // A file that cannot be opened reads as nothing; the display keeps
     // updating while the sentences are read.
-    if (!file.open(path, 1023, InstrumentRead::LongLine::Skip, false))
+    if (!file.open(path, 1023, false))
         return file.result();
     try {
         std::string_view line;
@@ -72,7 +66,7 @@ PointFileReadResult readLlq(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
         }
     } catch (...) {
         qvReportCaught(L"CSiteWork::openNmeaLlq");
-        file.problem(file.lineNumber(), hostFormat(kit::kMsgReadStopped, file.lineNumber()));
+        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, file.lineNumber()));
     }
     return file.finish();
 }

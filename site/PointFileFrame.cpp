@@ -1,138 +1,11 @@
-// PointFileFrame.cpp - the parts of point-file reading that every reader
-// shares (see PointFileFrame.h).
+// PointFileFrame.cpp - the frame every point-file reader of the library
+// reads through (see PointFileFrame.h).
 #include "PointFileFrame.h"
-
-#include <charconv>
-#include <cmath>
-#include <cstdint>
 
 #include "HostText.h"
 #include "ZcEd.h"
 
 namespace site {
-
-namespace {
-
-// The ASCII characters a number can be made of, copied into a narrow buffer
-// for std::from_chars; stops at the first other character.
-std::size_t narrowNumberChars(std::wstring_view text, char* out, std::size_t size)
-{
-    std::size_t n = 0;
-    for (; n < text.size() && n + 1 < size; ++n) {
-        const wchar_t c = text[n];
-        if (c <= 0 || c >= 0x80)
-            break;
-        out[n] = static_cast<char>(c);
-    }
-    return n;
-}
-
-} // namespace
-
-void splitFields(std::wstring_view line, std::vector<Field>& fields, std::size_t maxFields)
-{
-    fields.clear();
-    const std::size_t n = line.size();
-    std::size_t i = 0;
-    bool first = true;
-    while (fields.size() < maxFields) {
-        std::size_t commas = 0;
-        while (i < n && isFieldSeparator(line[i])) {
-            if (line[i] == L',')
-                ++commas;
-            ++i;
-        }
-        if (i >= n)
-            break;
-        const std::size_t empties = first ? commas : (commas > 0 ? commas - 1 : 0);
-        for (std::size_t k = 0; k < empties; ++k)
-            fields.push_back({i, i});
-        const std::size_t begin = i;
-        while (i < n && !isFieldSeparator(line[i]))
-            ++i;
-        fields.push_back({begin, i});
-        first = false;
-    }
-}
-
-// The digits as a whole number (below 2^53) and the power of ten that
-// places the point (at most 1e15) are both exact doubles, and their
-// quotient, rounded once, is the correctly rounded value of the text, the
-// same double std::from_chars gives.
-bool readPlainDecimal(std::wstring_view text, double& value, std::size_t& used)
-{
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const wchar_t* p = text.data();
-    const wchar_t* const end = p + text.size();
-    bool negative = false;
-    if (p < end && (*p == L'-' || *p == L'+')) {
-        negative = *p == L'-';
-        ++p;
-    }
-    // The whole part, then the fraction: a loop each, no test per digit of
-    // which side of the point it is on.
-    std::uint64_t digits = 0;
-    const wchar_t* const first = p;
-    for (; p < end && unsigned(*p - L'0') <= 9u; ++p)
-        digits = digits * 10 + std::uint64_t(*p - L'0');
-    int fraction = 0;
-    const bool point = p < end && *p == L'.';
-    if (point) {
-        const wchar_t* const afterPoint = ++p;
-        for (; p < end && unsigned(*p - L'0') <= 9u; ++p)
-            digits = digits * 10 + std::uint64_t(*p - L'0');
-        fraction = int(p - afterPoint);
-    }
-    const long count = long(p - first) - (point ? 1 : 0);
-    // Only an exponent or a second point could go on after the digits.
-    if (count <= 0 || count > 15 || (p < end && (*p == L'e' || *p == L'E' || *p == L'.')))
-        return false;
-    const double magnitude = double(digits) / kPowers[fraction];
-    value = negative ? -magnitude : magnitude;
-    used = std::size_t(p - text.data());
-    return true;
-}
-
-double readCNumber(std::wstring_view text, bool* finite)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == L' ' || text[i] == L'\t'))
-        ++i;
-    double plain = 0.0;
-    std::size_t used = 0;
-    if (readPlainDecimal(text.substr(i), plain, used)) {
-        if (finite)
-            *finite = true;
-        return plain;
-    }
-    char buf[128];
-    std::size_t n = narrowNumberChars(text.substr(i), buf, sizeof buf);
-    const char* first = buf;
-    if (n > 0 && buf[0] == '+' && (n == 1 || buf[1] != '-'))
-        ++first;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(first, buf + n, value);
-    if (finite)
-        *finite = ec != std::errc::result_out_of_range && std::isfinite(value);
-    if (ec == std::errc::invalid_argument || end == first)
-        return 0.0;
-    return value;
-}
-
-bool isWholeNumber(std::wstring_view text)
-{
-    char buf[128];
-    const std::size_t n = narrowNumberChars(text, buf, sizeof buf);
-    if (n == 0 || n != text.size())
-        return false;
-    const char* first = buf;
-    if (buf[0] == '+' && n > 1 && buf[1] != '-')
-        ++first;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(first, buf + n, value);
-    return ec == std::errc() && end == buf + n && std::isfinite(value);
-}
 
 std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes)
 {
@@ -151,81 +24,252 @@ std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes)
     return text.substr(0, i);
 }
 
-std::vector<std::wstring> headLines(std::string_view head)
-{
-    std::string text = hostTextModeDecode(head);
-    std::vector<std::wstring> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t nl = text.find('\n', start);
-        // A head cut inside its last line does not show that line whole.
-        if (nl == std::string::npos && head.size() >= kIdentifyBytes)
-            break;
-        const std::size_t end = nl == std::string::npos ? text.size() : nl;
-        std::wstring line;
-        if (hostAnsiToWide(std::string_view(text).substr(start, end - start), line))
-            lines.push_back(std::move(line));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // ---------------------------------------------------------------------------
 
-bool PointFileReading::open(const wchar_t* path, std::size_t maxLineBytes)
+PointFileRead::PointFileRead(CSiteWork& site, ZcDbDatabase* db)
+    : mSite(site), mDb(db), mReplaced(kMsgReplacedCount)
 {
-    if (path == nullptr || !mReader.open(path, maxLineBytes))
+}
+
+PointFileRead::~PointFileRead() = default;
+
+void PointFileRead::setNoFileBox(const wchar_t* text, const wchar_t* caption, unsigned flags)
+{
+    mNoFileText = text;
+    mNoFileCaption = caption;
+    mNoFileFlags = flags;
+}
+
+void PointFileRead::setFailureBox(const wchar_t* text, const wchar_t* caption, unsigned flags)
+{
+    mFailText = text;
+    mFailCaption = caption;
+    mFailFlags = flags;
+}
+
+void PointFileRead::box(const wchar_t* text, const wchar_t* caption, unsigned flags)
+{
+    if (text == nullptr || !mResult.boxText.empty())
+        return;
+    mResult.boxText = text;
+    mResult.boxCaption = caption ? caption : L"";
+    mResult.boxFlags = flags;
+}
+
+bool PointFileRead::open(const wchar_t* path, std::size_t lineLimit, bool pause)
+{
+    mListedAtStart = mSite.GetNOfPts();
+    if (path == nullptr || !mLines.open(path, lineLimit)) {
+        mResult.status = RTERROR;
+        box(mNoFileText, mNoFileCaption, mNoFileFlags);
         return false;
-    mLimit = maxLineBytes;
+    }
+    mLimit = lineLimit;
     mSite.SetPointFName(path);
-    mPause = std::make_unique<DisplayPause>();
+    if (pause)
+        mPause = std::make_unique<DisplayPause>();
     return true;
 }
 
-bool PointFileReading::next(std::wstring& line)
+bool PointFileRead::next(std::string_view& line)
 {
-    switch (mReader.next(line)) {
-    case AnsiLineReader::Status::Line:
-        return true;
-    case AnsiLineReader::Status::LongLine:
-        problem(mReader.lineNumber(),
-                hostFormat(kMsgLongLine, mReader.lineNumber(), static_cast<int>(mLimit)));
-        return true;
-    case AnsiLineReader::Status::BadText:
-        problem(mReader.lineNumber(), hostFormat(kMsgBadText, mReader.lineNumber()));
-        return false;
-    case AnsiLineReader::Status::End:
-        break;
+    mDropped.clear();
+    for (;;) {
+        switch (mLines.next(line)) {
+        case PointFileLines::Status::Line:
+            return true;
+        case PointFileLines::Status::LongLine:
+            // A record cut to the limit could read as another, wrong one.
+            skipped(lineNumber(),
+                    hostFormat(kMsgLongLineDropped, lineNumber(), static_cast<int>(mLimit)));
+            mDropped.emplace_back(line);
+            continue;
+        case PointFileLines::Status::Failed:
+            stop(lineNumber(), hostFormat(kMsgReadFailed, lineNumber()));
+            return false;
+        case PointFileLines::Status::End:
+            return false;
+        }
     }
-    return false;
 }
 
-void PointFileReading::startProgress()
+bool PointFileRead::next(std::wstring& line)
+{
+    std::string_view bytes;
+    if (!next(bytes))
+        return false;
+    line.clear();
+    if (!mLines.toWide(bytes, line))
+        textReplaced();
+    return true;
+}
+
+void PointFileRead::unread()
+{
+    mLines.unread();
+}
+
+bool PointFileRead::cutAtEnd(std::string_view line, std::string_view field) const
+{
+    return !mLines.lineEnded() && !field.empty() &&
+           field.data() + field.size() == line.data() + line.size();
+}
+
+void PointFileRead::endOfData()
+{
+    std::string_view rest;
+    for (;;) {
+        const PointFileLines::Status s = mLines.next(rest);
+        if (s == PointFileLines::Status::End || s == PointFileLines::Status::Failed)
+            break;
+    }
+}
+
+std::wstring PointFileRead::text(std::string_view bytes)
+{
+    std::wstring out;
+    if (!mLines.toWide(bytes, out))
+        textReplaced();
+    return out;
+}
+
+std::wstring PointFileRead::columnText(std::string_view bytes)
+{
+    std::wstring out;
+    if (mLines.toWide(bytes, out))
+        return out;
+    // A cut through a double-byte character at either end.
+    for (std::size_t head = 0; head <= 1 && head < bytes.size(); ++head)
+        for (std::size_t tail = 0; tail <= 1 && head + tail < bytes.size(); ++tail)
+            if ((head > 0 || tail > 0) &&
+                mLines.toWide(bytes.substr(head, bytes.size() - head - tail), out))
+                return out;
+    return text(bytes);
+}
+
+void PointFileRead::textReplaced()
+{
+    if (mTextLine == lineNumber())
+        return;
+    mTextLine = lineNumber();
+    const std::wstring message = hostFormat(kMsgTextReplaced, lineNumber(), hostAnsiCodePage());
+    if (mResult.error.empty()) {
+        mResult.error = message.substr(1);
+        mResult.errorLine = lineNumber();
+    }
+    mReplaced.report(lineNumber(), message);
+}
+
+void PointFileRead::startProgress()
 {
     mMeter.start();
 }
 
-void PointFileReading::showProgress()
+void PointFileRead::showProgress()
 {
-    const std::size_t size = mReader.size();
-    if (size == 0) {
-        mNextPercentAt = std::size_t(-1);
+    const long long size = mLines.size();
+    if (size <= 0) {
+        mNextPercentAt = static_cast<long long>(~0ull >> 1);
         return;
     }
-    mMeter.setProgress(static_cast<long long>(mReader.position()), static_cast<long long>(size));
+    mMeter.setProgress(mLines.position(), size);
     // The percentage shown is position * 100 / size, rounded down: it next
     // changes at the first position p with p * 100 >= (shown + 1) * size.
     const long long next = mMeter.position + 1;
-    mNextPercentAt = static_cast<std::size_t>((next * static_cast<long long>(size) + 99) / 100);
+    mNextPercentAt = (next * size + 99) / 100;
 }
 
-void PointFileReading::problem(int line, const std::wstring& message)
+bool PointFileRead::add(double x, double y, double z, const std::wstring& code,
+                        const std::wstring& number, const wchar_t* layer, bool withNumber)
+{
+    std::wstring layerName = layer ? std::wstring(layer) : code;
+    if (layerName.empty() || layerName == L" ")
+        layerName = kNoCodeLayer;
+    SurvPoint pt;
+    ZcDbObjectId id;
+    int attrib = 0;
+    const std::wstring pointNo = number.substr(0, 15);
+    const int made = mSite.createQVPoint(x, y, z, layerName.c_str(), id, attrib, code.c_str(),
+                                         withNumber ? pointNo.c_str() : nullptr, pt.handle, mDb);
+    if (made != 0) {
+        if (!mCreateFailed)
+            problem(lineNumber(), hostFormat(kMsgNotCreated, lineNumber()));
+        mCreateFailed = true;
+        return false;
+    }
+    ++mResult.created;
+    mLastHandle = pt.handle;
+    if (isWorkingDatabase(mDb))
+        mSite.enlistPt(pt);
+    return true;
+}
+
+std::wstring PointFileRead::generatedNumber() const
+{
+    return std::to_wstring(mListedAtStart + mResult.created + 1);
+}
+
+bool PointFileRead::listed(const std::wstring& number, SurvPoint& out)
+{
+    return !number.empty() && mSite.getPtByEigen(number.c_str(), mSite.pointHandles, out) == 0;
+}
+
+void PointFileRead::skipped(int line)
+{
+    skipped(line, hostFormat(kMsgSkippedRecord, line));
+}
+
+void PointFileRead::skipped(int line, const std::wstring& message)
+{
+    ++mResult.skipped;
+    if (mResult.error.empty()) {
+        mResult.error = message.substr(message.starts_with(L"\n") ? 1 : 0);
+        mResult.errorLine = line;
+    }
+    mSkipped.report(line, message);
+}
+
+void PointFileRead::problem(int line, const std::wstring& message)
 {
     if (mResult.error.empty()) {
         mResult.error = message.substr(message.starts_with(L"\n") ? 1 : 0);
         mResult.errorLine = line;
     }
-    zcutPrintf(L"%s", message.c_str());
+    if (message.starts_with(L"\n"))
+        zcutPrintf(L"%s", message.c_str());
+}
+
+void PointFileRead::stop(int line, const std::wstring& message)
+{
+    mResult.stopped = true;
+    problem(line, message);
+}
+
+void PointFileRead::fail(int line, const std::wstring& message)
+{
+    stop(line, message);
+    box(mFailText, mFailCaption, mFailFlags);
+}
+
+void PointFileRead::failWithBox(int line, const wchar_t* text, const wchar_t* caption,
+                                unsigned flags)
+{
+    stop(line, std::wstring(L"\n") + text);
+    box(text, caption, flags);
+}
+
+PointFileReadResult PointFileRead::finish()
+{
+    mSkipped.finish();
+    mReplaced.finish();
+    if (mResult.noCoordinates > 0)
+        zcutPrintf(kMsgWithoutCoordinates, mResult.noCoordinates);
+    mResult.lines = mLines.lineNumber();
+    if (mResult.created == 0 && mResult.error.empty() && mResult.status == 0)
+        problem(0, kMsgNoPoints);
+    mPause.reset();
+    mMeter.end();
+    return mResult;
 }
 
 } // namespace site

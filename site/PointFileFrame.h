@@ -1,9 +1,17 @@
-// PointFileFrame.h - what every point-file reader shares: opening the file
-// as 8-bit text in the ANSI code page, the current point-file name, the
-// display pause, splitting a line into fields, C-style numbers, and
-// reporting a problem once on the command line and in the read result.
+// PointFileFrame.h - the one frame of the point-file readers of the
+// site-work library: the file's lines (PointFileText.h) as bytes for fixed
+// columns or as wide text for free formats, text fields in the file's
+// encoding, point creation with the read's bookkeeping, the progress meter,
+// and the problems met, returned in the read's result.
 //
-// The readers themselves (one .cpp each) only know their record layout.
+// Instrument records are laid out in bytes: a fixed-column field that
+// follows a Korean code must be cut from the bytes of the line, not from its
+// wide text, or every later column shifts. So the record readers work on the
+// raw line and convert only the text fields they keep; the coordinate lists
+// read wide lines.
+//
+// No reader shows a box: a failure that ends a read is returned in the
+// result (boxText) and shown by the command that asked for the read.
 #ifndef SITE_POINTFILEFRAME_H
 #define SITE_POINTFILEFRAME_H
 
@@ -14,62 +22,20 @@
 #include <vector>
 
 #include "CSiteWork.h"
-#include "HostTextFile.h"
 #include "PointFileFormats.h"
+#include "PointFileText.h"
 #include "SitePrivate.h"
 
 namespace site {
 
-// One field of a line: [begin, end) in the line; an empty field (two commas
-// in a row) has begin == end.
-struct Field {
-    std::size_t begin = 0;
-    std::size_t end = 0;
-    bool empty() const { return begin == end; }
-};
-
-// What separates the fields of a line: blanks, tabs and line feeds, and
-// commas. Every separator sorts at or before ',': the digits, points and
-// signs of a coordinate field are told apart by one comparison each.
-inline bool isBlankSeparator(wchar_t c)
-{
-    return c == L' ' || c == L'\t' || c == L'\n';
-}
-inline bool isFieldSeparator(wchar_t c)
-{
-    return c <= L',' && (isBlankSeparator(c) || c == L',');
-}
-
-// Splits a line into fields. Fields are separated by runs of blanks, tabs
-// and line feeds, and by commas: each comma separates on its own, so two
-// commas with only blanks between them hold an empty field (and a line that
-// starts with a comma starts with one), keeping the columns of a CSV file in
-// place. Trailing separators make no field. A reader that needs only the
-// first fields of a line stops the split once maxFields are found: those
-// come out as the whole split gives them.
-void splitFields(std::wstring_view line, std::vector<Field>& fields,
-                 std::size_t maxFields = std::size_t(-1));
-
-inline std::wstring_view fieldText(std::wstring_view line, const Field& f)
-{
-    return line.substr(f.begin, f.end - f.begin);
-}
-
-// A number read as the C library reads one: leading blanks skipped, a sign,
-// reading stops at the first character that cannot continue the number; a
-// field without a number reads as 0. finite is false when the number is out
-// of range or not finite.
-ZWQVSITE_FOR_TEST double readCNumber(std::wstring_view text, bool* finite = nullptr);
-
 // The plain decimal a coordinate field nearly always is ("-452345.123",
 // "12.", ".5"): a sign, at most 15 digits with at most one point, read from
 // the start of text, which may go on with anything but an exponent or a
-// second point. Gives the same double as readCNumber and the characters it
-// took; false for anything else (more digits, an exponent, no digit).
-bool readPlainDecimal(std::wstring_view text, double& value, std::size_t& used);
-
-// True when the whole text is one decimal number in range.
-bool isWholeNumber(std::wstring_view text);
+// second point. Gives the same double as util::readPlainNumber and the
+// characters it took; false for anything else (more digits, an exponent, no
+// digit), which is left to util::readPlainNumber.
+ZWQVSITE_FOR_TEST bool readPlainDecimal(std::wstring_view text, double& value, std::size_t& used);
+ZWQVSITE_FOR_TEST bool readPlainDecimal(std::string_view text, double& value, std::size_t& used);
 
 // Cuts wide text so that it takes at most maxBytes bytes in the ANSI code
 // page (a character outside ASCII counts 2 bytes, as in code page 949).
@@ -77,66 +43,158 @@ std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes);
 // The same cut as a view into text.
 std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes);
 
-// Lines of the first bytes of a file for identify functions: text-mode line
-// ends, the last line dropped when the head was cut inside it, lines that
-// do not convert from the ANSI code page left out.
-std::vector<std::wstring> headLines(std::string_view head);
-
-// A point file being read: its lines, the point-file name, the paused
-// display, the progress meter and the problems met.
-class PointFileReading {
+// One read of a point file.
+class PointFileRead {
 public:
-    PointFileReading(CSiteWork& site, ZcDbDatabase* db) : mSite(site), mDb(db) {}
+    PointFileRead(CSiteWork& site, ZcDbDatabase* db);
+    ~PointFileRead();
+    PointFileRead(const PointFileRead&) = delete;
+    PointFileRead& operator=(const PointFileRead&) = delete;
 
-    // Opens the file with the per-line limit; false when it cannot be read
-    // (nothing else happened). On success the path becomes the current
-    // point-file name and display updates are paused.
-    bool open(const wchar_t* path, std::size_t maxLineBytes);
-    // The next line; false at the end or after a line whose bytes are not
-    // text (reported). A longer line is reported and given cut to the limit.
+    // Opens the file, lines longer than lineLimit bytes being reported and
+    // passed over (PointFileLines::kNoLimit for none). On success the path
+    // becomes the current point-file name and, with pause, display updates
+    // are paused until the read ends. False when it cannot be read: the
+    // result's status is -5001 and, when given, the box says so.
+    bool open(const wchar_t* path, std::size_t lineLimit, bool pause = true);
+    // The box shown when the file cannot be opened: set before open().
+    void setNoFileBox(const wchar_t* text, const wchar_t* caption, unsigned flags);
+    // The box of the reader's format for a failure that ends the read.
+    void setFailureBox(const wchar_t* text, const wchar_t* caption, unsigned flags);
+
+    // The next line as bytes (valid while the read lasts) or as wide text.
+    // False at the end of the file, or when it cannot be read further
+    // (reported). A line longer than the limit is reported and passed over;
+    // dropped() tells the reader about it.
+    bool next(std::string_view& line);
     bool next(std::wstring& line);
-    int lineNumber() const { return mReader.lineNumber(); }
-    // Shows the progress meter and moves it by the file position.
+    // The line last returned comes once more with the next call.
+    void unread();
+    int lineNumber() const { return mLines.lineNumber(); }
+    // Whether the line last returned ended with a line end.
+    bool lineEnded() const { return mLines.lineEnded(); }
+    // The first bytes of the lines passed over for their length since the
+    // line last returned.
+    const std::vector<std::string>& dropped() const { return mDropped; }
+    // True when field, a view into the line last returned, runs to the end
+    // of the file's last line and that line has no line end: the number it
+    // holds may have been cut with the file.
+    bool cutAtEnd(std::string_view line, std::string_view field) const;
+    // The lines after the one last returned are no data of the format (an
+    // end record): they count as read.
+    void endOfData();
+
+    // Bytes of the file as text in its encoding; bytes that are no text
+    // there become U+FFFD, reported once for the line.
+    std::wstring text(std::string_view bytes);
+    // A field cut by position: a half character at either end, left by a
+    // cut through a double-byte character, is left out rather than guessed.
+    std::wstring columnText(std::string_view bytes);
+
+    // The progress meter, moved by the file position.
     void startProgress();
     void updateProgress()
     {
         // Most lines leave the whole percent as it is: they cost no division.
-        if (mReader.position() >= mNextPercentAt)
+        if (mLines.position() >= mNextPercentAt)
             showProgress();
     }
 
-    // Records the first problem (with its line; 0 for none) and prints the
-    // message on the command line (a message starting with "\n").
+    // ---- Points ----
+
+    // Creates a survey point through CSiteWork::createQVPoint (code empty:
+    // no code) on the layer of its code, or on layer when given, or on
+    // "NOCODE", and lists it when db is the working database. False when
+    // the host could not make it (the first such failure is reported).
+    bool add(double x, double y, double z, const std::wstring& code, const std::wstring& number,
+             const wchar_t* layer = nullptr, bool withNumber = true);
+    // Counts a point a reader created and listed itself.
+    void countCreated() { ++mResult.created; }
+    int created() const { return mResult.created; }
+    // Handle of the point this read made last, empty before the first.
+    const std::wstring& lastHandle() const { return mLastHandle; }
+    // The running number for a point without one of its own.
+    std::wstring generatedNumber() const;
+    // Whether a listed point bears the number (case ignored); out is filled.
+    bool listed(const std::wstring& number, SurvPoint& out);
+
+    // ---- Problems ----
+
+    // A line that gives no point, reported with its number ("the record of
+    // line n cannot be read") or with message, and passed over.
+    void skipped(int line);
+    void skipped(int line, const std::wstring& message);
+    // A record of a point measured without coordinates: no point, counted
+    // apart from the unreadable ones.
+    void withoutCoordinates() { ++mResult.noCoordinates; }
+    // A problem in the system's words that passes over nothing (a message
+    // beginning with "\n" is printed on the command line).
     void problem(int line, const std::wstring& message);
-    // Counts a created point.
-    void created() { ++mResult.created; }
-    int createdCount() const { return mResult.created; }
+    // A failure that ends the read at the line: the problem, and the format's
+    // failure box when it has one.
+    void stop(int line, const std::wstring& message);
+    void fail(int line, const std::wstring& message);
+    // A failure that ends the read with a box of its own.
+    void failWithBox(int line, const wchar_t* text, const wchar_t* caption, unsigned flags);
+    // A box for the command to show after the read (the first one given).
+    void box(const wchar_t* text, const wchar_t* caption, unsigned flags);
 
     CSiteWork& site() { return mSite; }
     ZcDbDatabase* db() const { return mDb; }
     PointFileReadResult& result() { return mResult; }
+    // Ends the read: the counts of lines passed over and, when nothing was
+    // made and nothing was said, that the file holds no points.
+    PointFileReadResult finish();
 
 private:
+    void showProgress();
+    // Reports once for the line that some of its bytes were no text.
+    void textReplaced();
+
     CSiteWork& mSite;
     ZcDbDatabase* mDb;
-    AnsiLineReader mReader;
-    std::size_t mLimit = 0;
-    // The first file position whose percentage differs from the one shown.
-    std::size_t mNextPercentAt = 0;
-    PointFileReadResult mResult;
+    PointFileLines mLines;
+    std::vector<std::string> mDropped;
+    std::size_t mLimit = PointFileLines::kNoLimit;
+    int mTextLine = 0; // the last line whose text was reported as replaced
+    const wchar_t* mNoFileText = nullptr;
+    const wchar_t* mNoFileCaption = nullptr;
+    unsigned mNoFileFlags = 0;
+    const wchar_t* mFailText = nullptr;
+    const wchar_t* mFailCaption = nullptr;
+    unsigned mFailFlags = 0;
     std::unique_ptr<DisplayPause> mPause;
     ProgressMeterGuard mMeter;
-
-    void showProgress();
+    // The first file position whose percentage differs from the one shown.
+    long long mNextPercentAt = 0;
+    PointFileReadResult mResult;
+    LineReports mSkipped;
+    LineReports mReplaced;
+    std::wstring mLastHandle;
+    int mListedAtStart = 0;
+    bool mCreateFailed = false;
 };
 
 // ---- Messages of the readers ------------------------------------------------
-inline constexpr const wchar_t* kMsgLongLine = L"\n%d 행이 %d 바이트를 넘어 앞부분만 읽었습니다.";
-inline constexpr const wchar_t* kMsgBadText =
-    L"\n%d 행에 읽을 수 없는 문자가 있어 읽기를 멈춥니다.";
-inline constexpr const wchar_t* kMsgNoCoordinates = L"\n%d 행에 좌표가 없어 읽기를 멈춥니다.";
+inline constexpr const wchar_t* kMsgSkippedRecord = L"\n%d 행의 레코드를 읽을 수 없어 건너뜁니다.";
+inline constexpr const wchar_t* kMsgCutAtEnd =
+    L"\n%d 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다.";
+inline constexpr const wchar_t* kMsgReadStopped = L"\n%d 행에서 오류가 나서 읽기를 멈춥니다.";
+inline constexpr const wchar_t* kMsgBrokenStream =
+    L"\n자료의 일부가 잘렸거나 깨져 있어 그 측점을 읽을 수 없습니다.";
+inline constexpr const wchar_t* kMsgNotCreated = L"\n%d 행의 측점을 만들 수 없습니다.";
+inline constexpr const wchar_t* kMsgUnknownStation =
+    L"\n%d 행: 기계점 %s 의 좌표가 없어 그 관측을 건너뜁니다.";
+inline constexpr const wchar_t* kMsgWithoutCoordinates =
+    L"\n좌표 없이 관측된 측점 %d 개는 측점으로 만들지 않았습니다.";
+inline constexpr const wchar_t* kMsgReplacedCount = L"\n글자를 바꾸어 읽은 행이 모두 %d 개입니다.";
 inline constexpr const wchar_t* kMsgCreateFailed = L"\n%d점 이후 오류 발생.";
 inline constexpr const wchar_t* kMsgNoPoints = L"\n파일에 측점이 없습니다.";
+inline constexpr const wchar_t* kMsgAngleUnit = L"Angle unit error";
+inline constexpr const wchar_t* kMsgNotMetres = L"m 단위가 아닙니다";
+inline constexpr const wchar_t* kMsgFileFormat = L"File format error";
+inline constexpr const wchar_t* kMsgDivisionByAngle = L"Division by angle failed";
+inline constexpr const wchar_t* kCaptionEnglishError = L"Error";
 
 } // namespace site
 

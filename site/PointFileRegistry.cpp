@@ -9,7 +9,11 @@
 
 #include <cassert>
 #include <algorithm>
+#include <cstdio>
 #include <cwchar>
+#include <string>
+
+#include "HostPath.h"
 
 #include "PointFileReaders.h"
 #include "SitePrivate.h"
@@ -64,10 +68,10 @@ void registerAllPointFileFormats()
         //    one a file is, a look at its header and first records tells.
         {L"GSI", L"gsi", L"Leica GSI (*.gsi)", 0, site::identifyGsi, site::readGsiFile},
         {L"SDR", L"sdr", L"SDR2x (*.sdr)", 0, site::identifySdr, site::readSdrFile},
-        {L"SDR-COORD", L"", L"SDR2x coordinates (*.sdr)", 0, site::identifySdrCoord,
+        {L"SDR-COORD", L"sdr", L"SDR2x coordinates (*.sdr)", 0, site::identifySdrCoord,
          site::readSdrCoordFile},
-        {L"SDR33", L"", L"SDR33 (*.sdr)", 0, site::identifySdr33, site::readSdr33File},
-        {L"SDR33-COORD", L"", L"SDR33 coordinates (*.sdr)", 0, site::identifySdr33Coord,
+        {L"SDR33", L"sdr", L"SDR33 (*.sdr)", 0, site::identifySdr33, site::readSdr33File},
+        {L"SDR33-COORD", L"sdr", L"SDR33 coordinates (*.sdr)", 0, site::identifySdr33Coord,
          site::readSdr33CoordFile},
         {L"M5", L"", L"Trimble M5", 0, site::identifyM5, site::readM5File},
         {L"IDX", L"idx", L"Leica IDX (*.idx)", 0, site::identifyIdx, site::readIdxFile},
@@ -112,13 +116,30 @@ const PointFileFormat* findPointFileFormat(std::wstring_view name)
     return nullptr;
 }
 
-const PointFileFormat* pointFileFormatForPath(std::wstring_view path)
+namespace {
+
+// The text after the last point of the file name (not of a folder).
+std::wstring_view extensionOf(std::wstring_view path)
 {
     const std::size_t slash = path.find_last_of(L"\\/");
     const std::wstring_view name = slash == std::wstring_view::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind(L'.');
-    const std::wstring_view ext =
-        dot == std::wstring_view::npos ? std::wstring_view() : name.substr(dot + 1);
+    return dot == std::wstring_view::npos ? std::wstring_view() : name.substr(dot + 1);
+}
+
+const PointFileFormat* fallbackFormat()
+{
+    for (const PointFileFormat& f : registry())
+        if (f.flags & kPointFileFallback)
+            return &f;
+    return nullptr;
+}
+
+} // namespace
+
+const PointFileFormat* pointFileFormatForPath(std::wstring_view path)
+{
+    const std::wstring_view ext = extensionOf(path);
     const PointFileFormat* fallback = nullptr;
     for (const PointFileFormat& f : registry()) {
         if (!ext.empty() && hasExtension(f.extensions, ext))
@@ -129,17 +150,86 @@ const PointFileFormat* pointFileFormatForPath(std::wstring_view path)
     return fallback;
 }
 
+namespace {
+
+// The answers of the readers that take part to the head: the first that
+// answers Yes, the first that answers Maybe, and the first of all.
+struct Answers {
+    const PointFileFormat* yes = nullptr;
+    const PointFileFormat* maybe = nullptr;
+    const PointFileFormat* first = nullptr;
+    const PointFileFormat* best() const { return yes != nullptr ? yes : maybe; }
+};
+
+template <class TakesPart> Answers askReaders(std::string_view head, TakesPart takesPart)
+{
+    head = head.substr(0, std::min(head.size(), kIdentifyBytes));
+    Answers a;
+    for (const PointFileFormat& f : registry()) {
+        if (!takesPart(f))
+            continue;
+        if (a.first == nullptr)
+            a.first = &f;
+        const PointFileMatch m = f.identify ? f.identify(head) : PointFileMatch::No;
+        if (m == PointFileMatch::Yes) {
+            a.yes = &f;
+            break;
+        }
+        if (m == PointFileMatch::Maybe && a.maybe == nullptr)
+            a.maybe = &f;
+    }
+    return a;
+}
+
+} // namespace
+
 const PointFileFormat* identifyPointFileFormat(std::string_view head)
 {
-    const PointFileFormat* maybe = nullptr;
-    for (const PointFileFormat& f : registry()) {
-        if (f.identify == nullptr)
-            continue;
-        const PointFileMatch m = f.identify(head.substr(0, std::min(head.size(), kIdentifyBytes)));
-        if (m == PointFileMatch::Yes)
-            return &f;
-        if (m == PointFileMatch::Maybe && maybe == nullptr)
-            maybe = &f;
+    return askReaders(head, [](const PointFileFormat&) { return true; }).best();
+}
+
+const PointFileFormat* choosePointFileFormat(std::wstring_view path, std::string_view head)
+{
+    const std::wstring_view ext = extensionOf(path);
+    const Answers claimants = askReaders(head, [&](const PointFileFormat& f) {
+        return !ext.empty() && hasExtension(f.extensions, ext);
+    });
+    if (claimants.best() != nullptr)
+        return claimants.best();
+    // The content tells what the extension did not: an M5 file named .m5, a
+    // GSI file saved as .txt.
+    const Answers all = askReaders(head, [](const PointFileFormat&) { return true; });
+    if (all.yes != nullptr)
+        return all.yes;
+    if (claimants.first != nullptr)
+        return claimants.first;
+    return all.maybe != nullptr ? all.maybe : fallbackFormat();
+}
+
+PointFileReadResult readPointFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db,
+                                  const PointFileFormat** chosen)
+{
+    registerAllPointFileFormats();
+    std::string head;
+    if (path != nullptr) {
+        if (std::FILE* f = hostOpenFile(path, "rb")) {
+            head.resize(kIdentifyBytes);
+            head.resize(std::fread(head.data(), 1, head.size(), f));
+            std::fclose(f);
+        }
     }
-    return maybe;
+    // A file that cannot be read is left to the reader of its extension,
+    // which says so as its format does.
+    const PointFileFormat* format =
+        path == nullptr
+            ? nullptr
+            : (head.empty() ? pointFileFormatForPath(path) : choosePointFileFormat(path, head));
+    if (chosen != nullptr)
+        *chosen = format;
+    if (format == nullptr) {
+        PointFileReadResult none;
+        none.status = RTERROR;
+        return none;
+    }
+    return format->read(site, path, db);
 }

@@ -11,14 +11,11 @@
 
 #include "CatchReport.h"
 #include "HostWindow.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 
 namespace site {
 
 namespace {
-
-using kit::InstrumentRead;
 
 std::vector<std::string_view> fieldsOf(std::string_view line)
 {
@@ -42,12 +39,11 @@ bool isForesight(const std::vector<std::string_view>& f)
 
 PointFileReadResult readRed(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
 {
-    InstrumentRead file(site, db);
-    if (!file.open(path, 1023, InstrumentRead::LongLine::Skip)) {
-        InstrumentRead::box(kMsgNoFile, kCaptionError, MB_TOPMOST);
+    PointFileRead file(site, db);
+    file.setNoFileBox(kMsgNoFile, kCaptionError, MB_TOPMOST);
+    file.setFailureBox(kMsgBadFormat, kCaptionError, MB_TOPMOST);
+    if (!file.open(path, 1023))
         return file.result();
-    }
-    file.setFailureBox({kMsgBadFormat, kCaptionError, MB_TOPMOST});
     std::size_t skippedFields = 0; // fixed by the first "FS" line
     std::string_view line;
     while (file.next(line)) {
@@ -57,7 +53,7 @@ PointFileReadResult readRed(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
             if (isStation(f)) {
                 if (f.size() < 2)
                     continue;
-                const std::wstring number = kit::toWide(f[1]).substr(0, 15);
+                const std::wstring number = file.text(f[1]).substr(0, 15);
                 SurvPoint known;
                 if (file.listed(number, known))
                     continue;
@@ -65,26 +61,29 @@ PointFileReadResult readRed(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
                 if (!file.next(next))
                     break;
                 const std::vector<std::string_view> g = fieldsOf(next);
-                if (isStationXyz(g) && g.size() >= 4 && kit::isNumber(g[1]) &&
-                    kit::isNumber(g[2]) && kit::isNumber(g[3]))
-                    file.add(kit::number(g[2]), kit::number(g[1]), kit::number(g[3]), L"CP",
-                             number);
-                else
+                double v[3];
+                if (!isStationXyz(g)) {
                     file.unread();
+                } else if (g.size() < 4 || file.cutAtEnd(next, g[3]) || !kit::number(g[1], v[0]) ||
+                           !kit::number(g[2], v[1]) || !kit::number(g[3], v[2])) {
+                    file.skipped(file.lineNumber());
+                } else {
+                    file.add(v[1], v[0], v[2], L"CP", number);
+                }
             } else if (isForesight(f)) {
                 if (skippedFields == 0)
                     skippedFields = f.size() > 10 ? 6 : 4;
                 const std::size_t c = 2 + skippedFields;
-                if (f.size() < c + 3 || !kit::isNumber(f[c]) || !kit::isNumber(f[c + 1]) ||
-                    !kit::isNumber(f[c + 2])) {
+                double v[3];
+                if (f.size() < c + 3 || file.cutAtEnd(line, f[c + 2]) || !kit::number(f[c], v[0]) ||
+                    !kit::number(f[c + 1], v[1]) || !kit::number(f[c + 2], v[2])) {
                     file.skipped(at);
                     continue;
                 }
-                std::wstring code = f.size() > c + 3 ? kit::toWide(f[c + 3]) : L"";
+                std::wstring code = f.size() > c + 3 ? file.text(f[c + 3]) : L"";
                 if (f.size() > c + 4)
-                    code += kit::toWide(f[c + 4]);
-                file.add(kit::number(f[c + 1]), kit::number(f[c]), kit::number(f[c + 2]), code,
-                         kit::toWide(f[1]));
+                    code += file.text(f[c + 4]);
+                file.add(v[1], v[0], v[2], code, file.text(f[1]));
             }
         } catch (...) {
             // A failure while one line is handled passes over to the next.

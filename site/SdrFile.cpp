@@ -7,7 +7,13 @@
 // values; SDR33 fields are 16 characters wide, point numbers included,
 // left- or right-justified, so a number is the whole field without its
 // blanks. Each field is cut to its width before it is read, so that a
-// value filling its field does not run on into the next one.
+// value filling its field does not run on into the next one, and a numeric
+// field must be there whole: a record cut inside it (an elevation "1" of
+// what was "123.4567") is reported and gives no point.
+//
+// Any "02" record is a station, whatever its derivation code ("02TP" of a
+// traverse point, "02KI" of a keyed-in station), and any "07" record sets
+// the orientation.
 //
 // The header record "00" says in which units the recorder wrote: its last
 // six digits are the angle unit (1 degrees, 2 gon, 3 mil), the distance
@@ -21,7 +27,6 @@
 
 #include "CatchReport.h"
 #include "HostWindow.h"
-#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 #include "Trigo2W.h"
 #include "ZcEd.h"
@@ -29,8 +34,6 @@
 namespace site {
 
 namespace {
-
-using kit::InstrumentRead;
 
 // What the header record says about the file's units.
 struct SdrUnits {
@@ -59,12 +62,12 @@ SdrUnits readHeader(std::string_view line)
         u.angle = 360.0 / 6400.0;
         break;
     default:
-        u.refusal = kit::kMsgAngleUnit;
-        u.caption = kit::kCaptionEnglishError;
+        u.refusal = kMsgAngleUnit;
+        u.caption = kCaptionEnglishError;
         return u;
     }
     if (flags[1] != '1') {
-        u.refusal = kit::kMsgNotMetres;
+        u.refusal = kMsgNotMetres;
         u.caption = kCaptionConfirm;
         return u;
     }
@@ -84,27 +87,28 @@ double inRange(double azimuth)
 
 // The code of a 16-character code field: none when it is blank, else its
 // text up to the first blank.
-std::wstring codeField(std::string_view field)
+std::wstring codeField(PointFileRead& file, std::string_view field)
 {
     std::string_view t = field;
     while (!t.empty() && t.front() == ' ')
         t.remove_prefix(1);
     const std::size_t blank = t.find_first_of(" \t");
-    return kit::toWide(t.substr(0, blank));
+    return file.columnText(t.substr(0, blank));
 }
 
 // A point number field without its blanks.
-std::wstring numberField(std::string_view field)
+std::wstring numberField(PointFileRead& file, std::string_view field)
 {
-    return kit::toWide(kit::trim(field)).substr(0, 15);
+    return file.columnText(kit::trim(field)).substr(0, 15);
 }
 
-// A numeric field that must hold a number; ok turns false when it does not.
+// The numeric field of positions a to b: whole in the line and one plain
+// number; ok turns false when it is not.
 double value(std::string_view line, std::size_t a, std::size_t b, bool& ok)
 {
-    bool found = false;
-    const double v = kit::number(kit::column(line, a, b), &found);
-    ok = ok && found;
+    const std::string_view field = kit::column(line, a, b);
+    double v = 0.0;
+    ok = ok && field.size() == b - a + 1 && kit::number(field, v);
     return v;
 }
 
@@ -120,12 +124,9 @@ public:
 
     bool open(const wchar_t* path, std::size_t limit, unsigned noFileFlags)
     {
-        if (!file.open(path, limit, InstrumentRead::LongLine::Skip)) {
-            InstrumentRead::box(kMsgNoFile, kCaptionError, noFileFlags);
-            return false;
-        }
-        file.setFailureBox({kit::kMsgFileFormat, kit::kCaptionEnglishError, 0});
-        return true;
+        file.setNoFileBox(kMsgNoFile, kCaptionError, noFileFlags);
+        file.setFailureBox(kMsgFileFormat, kCaptionEnglishError, 0);
+        return file.open(path, limit);
     }
 
     // The header's units; false when the file is refused.
@@ -134,8 +135,7 @@ public:
         units = readHeader(line);
         if (units.refusal == nullptr)
             return true;
-        file.problem(file.lineNumber(), std::wstring(L"\n") + units.refusal);
-        InstrumentRead::box(units.refusal, units.caption, 0);
+        file.failWithBox(file.lineNumber(), units.refusal, units.caption, 0);
         return false;
     }
 
@@ -166,12 +166,12 @@ public:
                                  file.add(px, py, pz, s.code, s.number);
                              });
             if (!placed && messageOnMiss)
-                InstrumentRead::box(kit::kMsgDivisionByAngle, kit::kCaptionEnglishError, 0);
+                file.box(kMsgDivisionByAngle, kCaptionEnglishError, 0);
         }
         file.add(x, y, z, code, number);
     }
 
-    InstrumentRead file;
+    PointFileRead file;
     SdrUnits units;
     double e0 = 0, n0 = 0, z0 = 0, ih = 0, hr = 0, correction = 0;
     kit::DirectionSeries series;
@@ -208,9 +208,9 @@ PointFileReadResult readSdr2x(CSiteWork& site, const wchar_t* path, ZcDbDatabase
                 r.n0 = n;
                 r.z0 = z;
                 r.ih = ih;
-                r.file.add(e, n, z, codeField(kit::column(line, 49, 64)),
-                           numberField(kit::column(line, 5, 8)));
-            } else if (startsWith(line, "07") && line.size() > 2 && line[2] == 'T') {
+                r.file.add(e, n, z, codeField(r.file, kit::column(line, 49, 64)),
+                           numberField(r.file, kit::column(line, 5, 8)));
+            } else if (startsWith(line, "07")) {
                 const double bearing = value(line, 13, 22, ok);
                 const double reading = value(line, 23, 32, ok);
                 if (!ok) {
@@ -226,8 +226,8 @@ PointFileReadResult readSdr2x(CSiteWork& site, const wchar_t* path, ZcDbDatabase
                     r.file.skipped(at);
                     continue;
                 }
-                r.file.add(e, n, z, codeField(kit::column(line, 39, 54)),
-                           numberField(kit::column(line, 5, 8)));
+                r.file.add(e, n, z, codeField(r.file, kit::column(line, 39, 54)),
+                           numberField(r.file, kit::column(line, 5, 8)));
             } else if (startsWith(line, "03")) {
                 const double hr = value(line, 5, 14, ok);
                 if (!ok) {
@@ -244,8 +244,8 @@ PointFileReadResult readSdr2x(CSiteWork& site, const wchar_t* path, ZcDbDatabase
                     continue;
                 }
                 const double azimuth = inRange(circle + r.correction);
-                const std::wstring code = codeField(kit::column(line, 43, 58));
-                const std::wstring number = numberField(kit::column(line, 9, 12));
+                const std::wstring code = codeField(r.file, kit::column(line, 43, 58));
+                const std::wstring number = numberField(r.file, kit::column(line, 9, 12));
                 const bool first = firstObservation;
                 firstObservation = false;
                 if (sd >= 0.0001)
@@ -257,7 +257,7 @@ PointFileReadResult readSdr2x(CSiteWork& site, const wchar_t* path, ZcDbDatabase
         }
     } catch (...) {
         qvReportCaught(L"CSiteWork::openSdrFile");
-        r.file.fail(r.file.lineNumber(), hostFormat(kit::kMsgReadStopped, r.file.lineNumber()));
+        r.file.fail(r.file.lineNumber(), hostFormat(kMsgReadStopped, r.file.lineNumber()));
     }
     return r.file.finish();
 }
@@ -295,13 +295,13 @@ PointFileReadResult readSdr2xCoordinates(CSiteWork& site, const wchar_t* path, Z
                 while (!rest.empty() && rest.front() == ' ')
                     rest.remove_prefix(1);
                 const std::size_t blank = rest.substr(0, 16).find(' ');
-                code = kit::toWide(kit::trim(rest.substr(0, blank)));
+                code = r.file.columnText(kit::trim(rest.substr(0, blank)));
             }
-            r.file.add(e, n, z, code, numberField(kit::column(line, 5, 8)));
+            r.file.add(e, n, z, code, numberField(r.file, kit::column(line, 5, 8)));
         }
     } catch (...) {
         qvReportCaught(L"CSiteWork::openSdrCoorFile");
-        r.file.fail(r.file.lineNumber(), hostFormat(kit::kMsgReadStopped, r.file.lineNumber()));
+        r.file.fail(r.file.lineNumber(), hostFormat(kMsgReadStopped, r.file.lineNumber()));
     }
     return r.file.finish();
 }
@@ -322,7 +322,7 @@ PointFileReadResult readSdr33(CSiteWork& site, const wchar_t* path, bool coordin
             if (startsWith(line, "00")) {
                 if (!r.header(line))
                     break;
-            } else if (startsWith(line, "02TP")) {
+            } else if (startsWith(line, "02")) {
                 double n = 0, e = 0;
                 r.order(value(line, 21, 36, ok), value(line, 37, 52, ok), n, e);
                 const double z = value(line, 53, 68, ok);
@@ -335,7 +335,7 @@ PointFileReadResult readSdr33(CSiteWork& site, const wchar_t* path, bool coordin
                 r.n0 = n;
                 r.z0 = z;
                 r.ih = ih;
-                r.file.add(e, n, z, L"", numberField(kit::column(line, 5, 20)));
+                r.file.add(e, n, z, L"", numberField(r.file, kit::column(line, 5, 20)));
             } else if (startsWith(line, "03")) {
                 const double hr = value(line, 5, 20, ok);
                 if (!ok) {
@@ -343,7 +343,7 @@ PointFileReadResult readSdr33(CSiteWork& site, const wchar_t* path, bool coordin
                     continue;
                 }
                 r.hr = hr;
-            } else if (startsWith(line, "07T")) {
+            } else if (startsWith(line, "07")) {
                 const double bearing = value(line, 37, 52, ok);
                 const double reading = value(line, 53, 68, ok);
                 if (!ok) {
@@ -360,8 +360,8 @@ PointFileReadResult readSdr33(CSiteWork& site, const wchar_t* path, bool coordin
                     continue;
                 }
                 const double azimuth = inRange(circle + r.correction);
-                const std::wstring code = codeField(kit::column(line, 85, 100));
-                const std::wstring number = numberField(kit::column(line, 21, 36));
+                const std::wstring code = codeField(r.file, kit::column(line, 85, 100));
+                const std::wstring number = numberField(r.file, kit::column(line, 21, 36));
                 if (sd > 0.001)
                     r.observe(sd, vertical, azimuth, code, number,
                               kit::DirectionSeries::Policy::SkipEntry, false);
@@ -376,8 +376,8 @@ PointFileReadResult readSdr33(CSiteWork& site, const wchar_t* path, bool coordin
                     r.file.skipped(at);
                     continue;
                 }
-                r.file.add(e, n, z, codeField(kit::column(line, 69, 84)),
-                           numberField(kit::column(line, 5, 20)));
+                r.file.add(e, n, z, codeField(r.file, kit::column(line, 69, 84)),
+                           numberField(r.file, kit::column(line, 5, 20)));
             }
         } catch (...) {
             // A failure while one line is handled skips that line.
@@ -399,25 +399,34 @@ struct SdrHead {
     bool coordinates = false;
 };
 
+// The look of the first 101 lines: a header record "00" sets the version by
+// its 8th character; a coordinate record "08TP", "08IC" or "26RO" ends the
+// look, and so does a line that is no SDR record (two digits and a capital
+// letter first): a file without a header or records before it is no SDR
+// file at all.
 SdrHead lookAtHead(std::string_view head)
 {
     SdrHead h;
     std::string storage;
     bool kinds = false;
+    int looked = 0;
     for (std::string_view line : kit::headLines(head, storage)) {
+        if (++looked > 101)
+            break;
         if (kit::isBlank(line))
             continue;
-        // Two digits of the kind, then the letters of its derivation code.
         if (line.size() < 4 || line[0] < '0' || line[0] > '9' || line[1] < '0' || line[1] > '9' ||
             line[2] < 'A' || line[2] > 'Z')
-            return SdrHead{};
-        if (startsWith(line, "00NMSDR")) {
-            h.header = true;
+            break;
+        if (startsWith(line, "00")) {
+            h.header = h.header || startsWith(line, "00NMSDR");
             if (line.size() >= 8 && (line[7] == '2' || line[7] == '3'))
                 h.version = line[7] - '0';
         } else if (startsWith(line, "08TP") || startsWith(line, "08IC") ||
                    startsWith(line, "26RO")) {
             h.coordinates = true;
+            kinds = true;
+            break;
         }
         kinds = kinds || startsWith(line, "02") || startsWith(line, "08") || startsWith(line, "09");
     }

@@ -4,11 +4,10 @@
 // (reduceDTMPoints), and the survey points erased where the model is flat
 // around them (sievePtsByEle).
 //
-// A point file that cannot be read to its end is refused whole: a model
-// built from the first half of a file, with no word that the rest is
-// missing, looks like a survey of half the site.
+// A line of a point file means what it means in an imported NEZ file: one
+// that gives no coordinates is reported and passed over. A file that cannot
+// be read to its end is refused whole.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -32,149 +31,48 @@ namespace dtm {
 
 // ---- Reading ----------------------------------------------------------------
 
-PointFileReader::~PointFileReader()
+bool PointFileScan::open(const wchar_t* path)
 {
-    if (mFile)
-        std::fclose(mFile);
+    // The names of the points are not kept: the encoding of the text does not
+    // matter, and the file is read once.
+    return path != nullptr && *path != L'\0' &&
+           mLines.open(path, kPointLineBytes, site::PointFileLines::Hold::Blocks, false);
 }
 
-bool PointFileReader::open(const wchar_t* path)
+PointFileScan::Step PointFileScan::next(double nez[3])
 {
-    if (!path || !*path)
-        return false;
-    mFile = hostOpenFile(path, "rb");
-    if (!mFile)
-        return false;
-    if (std::fseek(mFile, 0, SEEK_END) == 0) {
-        const long end = std::ftell(mFile);
-        mSize = end > 0 ? end : 0;
-    }
-    std::rewind(mFile);
-    mBlock.resize(1 << 20);
-    mLine.reserve(kPointLineBytes + 1);
-    return true;
-}
-
-bool PointFileReader::fill()
-{
-    if (mEnded || mFailed || !mFile)
-        return false;
-    mHave = std::fread(mBlock.data(), 1, mBlock.size(), mFile);
-    mAt = 0;
-    if (mHave == 0) {
-        if (std::ferror(mFile))
-            mFailed = true;
-        else
-            mEnded = true;
-        return false;
-    }
-    return true;
-}
-
-PointFileReader::Status PointFileReader::next(std::string_view& line)
-{
-    mLine.clear();
-    bool any = false;   // a line was begun (also an empty one ended by its line end)
-    bool cut = false;   // bytes beyond the limit were passed over
-    bool ended = false; // the line's end was met
-    while (!ended) {
-        if (mAt == mHave && !fill())
-            break;
-        const char c = mBlock[mAt++];
-        ++mConsumed;
-        any = true;
-        if (c == '\x1a') {
-            // Ctrl-Z ends the file, as text mode reads it.
-            mEnded = true;
-            mHave = mAt;
-            if (mLine.empty() && !cut) {
-                any = false;
-            }
+    std::string_view line;
+    site::NezLine<char> parts;
+    for (;;) {
+        switch (mLines.next(line)) {
+        case site::PointFileLines::Status::End:
+            return Step::End;
+        case site::PointFileLines::Status::Failed:
+            zcutPrintf(site::kMsgReadFailed, mLines.lineNumber());
+            return Step::Failed;
+        case site::PointFileLines::Status::LongLine:
+            mReports.report(mLines.lineNumber(),
+                            hostFormat(site::kMsgLongLineDropped, mLines.lineNumber(),
+                                       static_cast<int>(kPointLineBytes)));
+            continue;
+        case site::PointFileLines::Status::Line:
             break;
         }
-        if (c == '\n') {
-            ended = true;
-        } else if (c == '\r') {
-            ended = true;
-            if (mAt == mHave)
-                fill();
-            if (mAt < mHave && mBlock[mAt] == '\n') {
-                ++mAt;
-                ++mConsumed;
-            }
-        } else if (mLine.size() < kPointLineBytes) {
-            mLine.push_back(c);
-        } else {
-            cut = true;
+        switch (site::readNezLine(line, mLayout, parts)) {
+        case site::NezLineKind::Comment:
+        case site::NezLineKind::Blank:
+            continue;
+        case site::NezLineKind::NoCoordinates:
+            mReports.report(mLines.lineNumber(),
+                            hostFormat(site::kMsgNoCoordinates, mLines.lineNumber()));
+            continue;
+        case site::NezLineKind::Point:
+            nez[0] = parts.first;
+            nez[1] = parts.second;
+            nez[2] = parts.elevation;
+            return Step::Point;
         }
     }
-    if (mFailed)
-        return Status::Failed;
-    if (!any)
-        return Status::End;
-    ++mLineNumber;
-    line = mLine;
-    return cut ? Status::LongLine : Status::Line;
-}
-
-// ---- Fields and numbers -------------------------------------------------------
-
-PointFields splitPointFields(std::string_view line)
-{
-    PointFields f;
-    std::size_t i = 0;
-    const std::size_t n = line.size();
-    auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t' || c == '\n'; };
-    while (i < n) {
-        while (i < n && separator(line[i]))
-            ++i;
-        if (i == n)
-            break;
-        const std::size_t begin = i;
-        while (i < n && !separator(line[i]))
-            ++i;
-        if (f.count < 4)
-            f.field[f.count] = line.substr(begin, i - begin);
-        ++f.count;
-    }
-    return f;
-}
-
-double readPointNumber(std::string_view field, bool* whole)
-{
-    // The plain decimal form is read without a copy; whatever it does not
-    // take whole (a sign, hexadecimal, an out-of-range value) goes to strtod,
-    // which gives the C library's answer in every case.
-    double value = 0.0;
-    const char* b = field.data();
-    const char* e = b + field.size();
-    const auto [ptr, ec] = std::from_chars(b, e, value);
-    if (ec == std::errc() && ptr == e) {
-        if (whole)
-            *whole = !field.empty();
-        return value;
-    }
-    char text[kPointLineBytes + 1];
-    const std::size_t n = std::min(field.size(), kPointLineBytes);
-    std::copy(b, b + n, text);
-    text[n] = '\0';
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    if (whole)
-        *whole = n > 0 && end == text + n;
-    return value;
-}
-
-bool firstFieldIsName(const PointFields& fields)
-{
-    if (fields.count == 0)
-        return false;
-    bool whole = false;
-    const double v = readPointNumber(fields.field[0], &whole);
-    if (!whole || !std::isfinite(v))
-        return true;
-    const bool decimalPoint = fields.field[0].find('.') != std::string_view::npos;
-    return !decimalPoint && fields.count != 3;
 }
 
 // ---- The thinning --------------------------------------------------------------
@@ -205,10 +103,27 @@ template <class At> void thin(const At& at, int n, double tolerance, int keep[],
     if (n <= 0 || !keep)
         return;
     std::fill(keep, keep + n, 0);
-    double xmin = at(0).x, xmax = xmin, ymin = at(0).y, ymax = ymin, zmin = at(0).z;
-    int apex = 0;
-    for (int i = 1; i < n; ++i) {
+    // A point with a coordinate that is NaN or infinite describes no surface:
+    // it is dropped, and it neither spans the box nor is the apex (a NaN
+    // apex would compare false against every point and leave all of them
+    // undecided).
+    long long dropped = 0;
+    int apex = -1;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0;
+    for (int i = 0; i < n; ++i) {
         const Corner p = at(i);
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            keep[i] = -1;
+            ++dropped;
+            continue;
+        }
+        if (apex < 0) {
+            xmin = xmax = p.x;
+            ymin = ymax = p.y;
+            zmin = p.z;
+            apex = i;
+            continue;
+        }
         xmin = std::min(xmin, p.x);
         xmax = std::max(xmax, p.x);
         ymin = std::min(ymin, p.y);
@@ -217,9 +132,10 @@ template <class At> void thin(const At& at, int n, double tolerance, int keep[],
         if (p.z > at(apex).z)
             apex = i;
     }
+    if (apex < 0)
+        return;
     keep[apex] = 1;
     kept = 1;
-    long long dropped = 0;
 
     ProgressMeterGuard meter;
     meter.start();
@@ -335,7 +251,7 @@ int CDtm::openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3])
 {
     if (!path || !*path)
         return RTERROR;
-    dtm::PointFileReader file;
+    dtm::PointFileScan file;
     if (!file.open(path)) {
         AfxMessageBox(dtm::kMsgCannotOpenFile, MB_ICONERROR);
         return RTERROR;
@@ -349,8 +265,9 @@ int CDtm::openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3])
             std::copy(hi, hi + 3, maxXYZ);
     };
     const std::size_t before = points.size();
-    // A failure takes back what this call added: the model keeps exactly
-    // the points it had.
+    // A file that cannot be read to its end takes back what this call
+    // added: a model built from the first half of a file, with no word that
+    // the rest is missing, looks like a survey of half the site.
     auto refuse = [&] {
         points.resize(before);
         lo[0] = lo[1] = lo[2] = 1e10;
@@ -361,39 +278,17 @@ int CDtm::openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3])
     try {
         ProgressMeterGuard meter;
         meter.start();
-        bool decided = false;
-        bool named = false;
         int id = 0;
-        std::string_view line;
+        double nez[3];
         for (;;) {
             if (zcedUsrBrk())
                 break;
-            const dtm::PointFileReader::Status st = file.next(line);
-            if (st == dtm::PointFileReader::Status::End)
+            const dtm::PointFileScan::Step step = file.next(nez);
+            if (step == dtm::PointFileScan::Step::End)
                 break;
-            if (st == dtm::PointFileReader::Status::Failed) {
-                zcutPrintf(dtm::kMsgReadFailed, file.lineNumber());
+            if (step == dtm::PointFileScan::Step::Failed)
                 return refuse();
-            }
             meter.setProgress(file.position(), file.size());
-            if (st == dtm::PointFileReader::Status::LongLine)
-                zcutPrintf(dtm::kMsgLongLine, file.lineNumber(),
-                           static_cast<int>(dtm::kPointLineBytes));
-            if (dtm::isCommentLine(line))
-                continue;
-            const dtm::PointFields f = dtm::splitPointFields(line);
-            // A blank line ends nothing: the points after it are read too.
-            if (f.count == 0)
-                continue;
-            if (!decided) {
-                named = dtm::firstFieldIsName(f);
-                decided = true;
-            }
-            double nez[3];
-            if (!dtm::pointOfLine(f, named, nez)) {
-                zcutPrintf(dtm::kMsgNoCoordinates, file.lineNumber());
-                return refuse();
-            }
             DtmPoint p;
             p.id = id++;
             p.flags = 0;
@@ -407,6 +302,7 @@ int CDtm::openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3])
                 hi[k] = std::max(hi[k], xyz[k]);
             }
         }
+        file.finish();
     } catch (const std::bad_alloc&) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
         return refuse();

@@ -118,7 +118,7 @@ void dtm::thinPointFile(const wchar_t* inPath, double tolerance, const wchar_t* 
 {
     if (!inPath || !outPath)
         return;
-    dtm::PointFileReader file;
+    dtm::PointFileScan file;
     if (!file.open(inPath)) {
         zcutPrintf(dtm::kMsgCannotOpenFileLine, inPath);
         return;
@@ -139,44 +139,18 @@ void dtm::thinPointFile(const wchar_t* inPath, double tolerance, const wchar_t* 
     long long cap = std::max(1LL, chunkCap);
     long long read = 0;
     long long written = 0;
-    long long skipped = 0;
-    int firstSkipped = 0;
     try {
         ProgressMeterGuard meter;
         meter.start();
         Chunk chunk;
-        bool decided = false;
-        bool named = false;
-        std::string_view line;
+        double xyz[3];
         for (;;) {
             if (zcedUsrBrk())
                 break;
-            const dtm::PointFileReader::Status st = file.next(line);
-            if (st == dtm::PointFileReader::Status::End)
+            const dtm::PointFileScan::Step step = file.next(xyz);
+            if (step != dtm::PointFileScan::Step::Point)
                 break;
-            if (st == dtm::PointFileReader::Status::Failed) {
-                zcutPrintf(dtm::kMsgReadFailed, file.lineNumber());
-                break;
-            }
             meter.setProgress(file.position(), file.size());
-            if (st == dtm::PointFileReader::Status::LongLine)
-                zcutPrintf(dtm::kMsgLongLine, file.lineNumber(),
-                           static_cast<int>(dtm::kPointLineBytes));
-            if (dtm::isCommentLine(line))
-                continue;
-            const dtm::PointFields f = dtm::splitPointFields(line);
-            if (f.count == 0)
-                continue;
-            if (!decided) {
-                named = dtm::firstFieldIsName(f);
-                decided = true;
-            }
-            double xyz[3];
-            if (!dtm::pointOfLine(f, named, xyz)) {
-                if (skipped++ == 0)
-                    firstSkipped = file.lineNumber();
-                continue;
-            }
             bool added = static_cast<long long>(chunk.size()) < cap && chunk.add(xyz);
             if (!added) {
                 // The chunk is full, or memory let it grow no further: from
@@ -200,8 +174,7 @@ void dtm::thinPointFile(const wchar_t* inPath, double tolerance, const wchar_t* 
     const bool writeFailed = std::ferror(out) != 0;
     if (std::fclose(out) != 0 || writeFailed)
         zcutPrintf(dtm::kMsgWriteFailed, outPath);
-    if (skipped > 0)
-        zcutPrintf(dtm::kMsgLinesSkipped, clampToInt(skipped), firstSkipped);
+    file.finish();
     zcutPrintf(dtm::kMsgThinned, clampToInt(read), clampToInt(written));
 }
 

@@ -8,14 +8,9 @@
 #include "HostPath.h"
 #include "HostText.h"
 #include "HostTextFile.h"
+#include "Utf8Text.h"
 
 namespace sections {
-
-namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-} // namespace
 
 bool readFileBytes(std::wstring_view path, std::string& raw)
 {
@@ -33,8 +28,8 @@ bool readFileBytes(std::wstring_view path, std::string& raw)
 
 std::string_view withoutByteOrderMark(std::string_view raw)
 {
-    return raw.substr(0, kByteOrderMark.size()) == kByteOrderMark
-               ? raw.substr(kByteOrderMark.size())
+    return raw.substr(0, util::kUtf8ByteOrderMark.size()) == util::kUtf8ByteOrderMark
+               ? raw.substr(util::kUtf8ByteOrderMark.size())
                : raw;
 }
 
@@ -56,8 +51,7 @@ void WideTextLines::openBytes(std::string_view raw)
     // Text in code page 949 is almost never UTF-8 throughout (its lead
     // bytes stand where UTF-8 has continuation bytes), and text of ASCII
     // alone reads the same either way.
-    std::wstring whole;
-    const bool utf8 = body.size() != raw.size() || hostUtf8ToWide(mText, whole);
+    const bool utf8 = body.size() != raw.size() || util::isValidUtf8(mText);
     mCodePage = utf8 ? kCodePageUtf8 : hostAnsiCodePage();
 }
 

@@ -3,17 +3,16 @@
 // and read back the lists in the drawing's TOPO_DICTIONARY.
 //
 // The readers, the NEZ writer, the list builders and the store belong to
-// the site-work library and report their own failures; the commands choose
-// and call them and print what they did.
-#include <algorithm>
+// the site-work library. A point file is read through the library's
+// registry alone, which chooses the reader by the extension and the file's
+// first bytes; the readers print what they met on the command line and
+// return the failure that ends a read, which the command shows.
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
 #include "HostFileDialog.h"
-#include "PointFileChoice.h"
 #include "PointFileFormats.h"
 #include "SiteMessages.h"
 #include "SiteModule.h"
@@ -55,28 +54,16 @@ std::optional<CString> askPointFile(const wchar_t* title, const wchar_t* filter)
     return dlg.GetPathName();
 }
 
-bool equalsNoCase(std::wstring_view a, std::wstring_view b)
+// The failure a read returned, in the box of its reader.
+void showReadFailure(const PointFileReadResult& result)
 {
-    auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [&](wchar_t x, wchar_t y) { return fold(x) == fold(y); });
-}
-
-void readSdr(CSiteWork& site, SdrReader reader, const SdrLook& look, const CString& path,
-             ZcDbDatabase* db)
-{
-    switch (reader) {
-    case SdrReader::Sdr:
-        site.openSdrFile(path, db);
-        break;
-    case SdrReader::SdrCoord:
-        site.openSdrCoorFile(path, db);
-        break;
-    case SdrReader::Sdr33:
-        site.openSdr33File(path, look.coordRecords ? 1 : 0, db);
-        break;
-    }
+    if (result.boxText.empty())
+        return;
+    if (result.boxCaption.empty())
+        AfxMessageBox(result.boxText.c_str(), result.boxFlags);
+    else
+        MessageBoxW(nullptr, result.boxText.c_str(), result.boxCaption.c_str(),
+                    MB_OK | result.boxFlags);
 }
 
 void printCount(const wchar_t* heading, const wchar_t* countFormat, int count)
@@ -114,21 +101,11 @@ void cmdOpenSurvPointFile()
         askPointFile(sitemsg::kOpenPointFileTitle, sitemsg::kPointFileFilter);
     if (!path)
         return;
-    const PointFileFormat* reader = readerForPath(path->GetString());
-    // One extension covers the SDR files of three layouts: the header and
-    // the first records tell which reader reads this one.
-    const bool sdr = equalsNoCase(fileExtension(path->GetString()), L"sdr");
-    const SdrLook look = sdr ? lookIntoSdr(path->GetString()) : SdrLook{};
     zcdbRegApp(site->appName);
     repaintView();
     site->closeNez();
-    // The readers show their own failures; the count printed next tells the rest.
-    if (sdr)
-        readSdr(*site, sdrReaderFor(look), look, *path, workingDb());
-    else if (reader != nullptr)
-        reader->read(*site, *path, workingDb());
-    else
-        (void)site->openNez(*path, workingDb());
+    // The reader prints what it met; the count printed next tells the rest.
+    showReadFailure(readPointFile(*site, *path, workingDb()));
     zcutPrintf(sitemsg::kPointsImported, site->GetNOfPts());
     zoomExtents();
     // The drawing the points went into is the one whose saves store them.
@@ -147,8 +124,9 @@ void cmdOpenNez2()
     repaintView();
     // A failed undo mark costs only the undo step; the command goes on.
     (void)SiteUtil::setUndoMark();
-    // The reader shows its own failure; the count printed next tells the rest.
-    (void)site->openNez(*path, workingDb());
+    registerAllPointFileFormats();
+    if (const PointFileFormat* nez = findPointFileFormat(L"NEZ"))
+        showReadFailure(nez->read(*site, *path, workingDb()));
     zoomExtents();
 }
 

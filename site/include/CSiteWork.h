@@ -292,8 +292,11 @@ public:
     // ---- Point files ----------------------------------------------------------
     //
     // Each reader reads its file, creates one survey point per record in db
-    // and, when db is the working database, lists it. The readers are also
-    // reachable by file extension through PointFileFormats.h.
+    // and, when db is the working database, lists it; a line it cannot read
+    // is reported on the command line and passed over. The readers show no
+    // box: readPointFile (PointFileFormats.h) chooses the reader of a file by
+    // its extension and content and returns the failure for the caller to
+    // show.
 
     // NEZ (and CSV) and ENZ coordinate lists. 0 once the file was opened
     // (whatever was read), -5001 when it cannot be opened.

@@ -6,9 +6,10 @@
 // with an identify function over the first bytes of a file and a read
 // function. registerAllPointFileFormats() lists them in one explicit order,
 // distinctive signatures first and generic delimited text last, because the
-// generic tests are weak and would claim the others' files. The survey-point
-// plug-in chooses the reader by the file's extension; a file whose extension
-// no reader claims is read by the fallback reader (NEZ).
+// generic tests are weak and would claim the others' files. A file is read
+// through readPointFile: the readers that claim its extension look at its
+// first bytes and the best answer reads it; when none of them knows the
+// content, every reader looks; the fallback reader (NEZ) comes last.
 #ifndef SITE_POINTFILEFORMATS_H
 #define SITE_POINTFILEFORMATS_H
 
@@ -24,14 +25,26 @@ class ZcDbDatabase;
 // The answer of a reader's identify function.
 enum class PointFileMatch { No, Maybe, Yes };
 
-// What one read did.
+// What one read did. Every line of the file is either read or reported:
+// lines is the number of lines looked at, which is every line of the file
+// unless the read stopped (stopped, with error saying why).
 struct PointFileReadResult {
     // 0 read (to the end or to a stop that is reported in error); -5001 the
     // file could not be opened.
     int status = 0;
-    int created = 0;    // points created in the drawing by this read
-    int errorLine = 0;  // 1-based line of the first problem, 0 when none
-    std::wstring error; // the problem in the system's words, empty when none
+    int created = 0;       // points created in the drawing by this read
+    int errorLine = 0;     // 1-based line of the first problem, 0 when none
+    std::wstring error;    // the problem in the system's words, empty when none
+    int lines = 0;         // lines read or reported
+    int skipped = 0;       // lines reported and passed over
+    int noCoordinates = 0; // records of points measured without coordinates
+    bool stopped = false;  // the read ended before the end of the file
+    // A failure to show in a message box: the readers show none themselves,
+    // the command that asked for the read does. Empty when there is none; an
+    // empty caption is the application's own box.
+    std::wstring boxText;
+    std::wstring boxCaption;
+    unsigned boxFlags = 0;
 };
 
 // Bits of PointFileFormat::flags.
@@ -56,7 +69,8 @@ struct PointFileFormat {
     PointFileReadResult (*read)(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db) = nullptr;
 };
 
-inline constexpr std::size_t kIdentifyBytes = 4096;
+// Enough for the first hundred records of an SDR file, which tell its kind.
+inline constexpr std::size_t kIdentifyBytes = 16384;
 
 // Registers the suite's readers in their order. Idempotent: a second call
 // changes nothing.
@@ -75,5 +89,19 @@ ZWQVSITE_EXPORT const PointFileFormat* pointFileFormatForPath(std::wstring_view 
 // The first reader answering Yes for the head, else the first answering
 // Maybe; null when every reader says No.
 ZWQVSITE_EXPORT const PointFileFormat* identifyPointFileFormat(std::string_view head);
+// The reader of a file of that path whose first bytes are head: of the
+// readers claiming the extension (case ignored), the first answering Yes,
+// else the first answering Maybe; else the first reader of any extension
+// answering Yes; else the first claiming the extension; else the first
+// answering Maybe; else the fallback. Null only when nothing is registered.
+ZWQVSITE_EXPORT const PointFileFormat* choosePointFileFormat(std::wstring_view path,
+                                                             std::string_view head);
+// Reads the file with the reader choosePointFileFormat gives for its first
+// bytes (registering the suite's readers first); chosen receives it. A file
+// that cannot be opened gives status -5001 and the box "파일을 열 수
+// 없습니다".
+ZWQVSITE_EXPORT PointFileReadResult readPointFile(CSiteWork& site, const wchar_t* path,
+                                                  ZcDbDatabase* db,
+                                                  const PointFileFormat** chosen = nullptr);
 
 #endif // SITE_POINTFILEFORMATS_H

@@ -121,6 +121,13 @@ TEST_F(GsiFileTest, RecordsUnitsAndCodes)
          {},
          {{L"1", L"", L"NOCODE", 1, 2, 3}},
          {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a word with corrupted digits drops its record and is reported, not read as 0",
+         w8("110001", 1) + w8("81..00", 1000) + w8("82..00", 2000) + w8("83..00", 3000) + "\r\n" +
+             w8("110002", 2) + "81..00+00A13000 " + w8("82..00", 5000) + w8("83..00", 6000) +
+             "\r\n",
+         {},
+         {{L"1", L"", L"NOCODE", 1, 2, 3}},
+         {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
         {"an angle in mil ends the reading; what was made stays",
          kStation + shot12 + "\r\n" + w8("110002", 13) + w8("21.325", 1600000) +
              w8("22.324", 9000000) + w8("31..00", 10000) + "\r\n",

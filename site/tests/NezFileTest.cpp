@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstring>
 #include <cwchar>
+#include <random>
 #include <string>
 
 #include "PointFileFormats.h"
+#include "PlainNumber.h"
 #include "PointFileFrame.h"
 #include "SiteTestSupport.h"
 #include "ZcDbEntities.h"
@@ -138,37 +140,79 @@ INSTANTIATE_TEST_SUITE_P(
                    "NEZ",
                    cp949(L"BM1 100.000 200.000 30.000 맨홀\n"),
                    {{L"BM1", 200, 100, 30, L"맨홀", L"맨홀"}}},
-        ReaderCase{"MissingElevationStopsWithItsLine",
+        ReaderCase{"MissingElevationIsReportedAndTheReadingGoesOn",
                    "NEZ",
                    "A1 1 2 3\nA2 4 5\nA3 7 8 9\n",
+                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}, {L"A3", 8, 7, 9, L"", L"NOCODE"}},
+                   2},
+        ReaderCase{"NumberAloneIsReported",
+                   "NEZ",
+                   "A1 1 2 3\nA2\n",
                    {{L"A1", 2, 1, 3, L"", L"NOCODE"}},
                    2},
-        ReaderCase{
-            "NumberAloneStops", "NEZ", "A1 1 2 3\nA2\n", {{L"A1", 2, 1, 3, L"", L"NOCODE"}}, 2},
+        ReaderCase{"HeaderLineIsReportedNotAPointAtZero",
+                   "NEZ",
+                   "PNO N E Z\n1 100.0 200.0 30.0 MH\n",
+                   {{L"1", 200, 100, 30, L"MH", L"MH"}},
+                   1},
+        ReaderCase{"HeaderBeforePointsWithoutNumbers",
+                   "NEZ",
+                   "N E Z\n100.5 200.5 30.5\n",
+                   {{L"1", 200.5, 100.5, 30.5, L"", L"NOCODE"}},
+                   1},
+        ReaderCase{"CoordinateThatOnlyBeginsWithANumberIsReported",
+                   "NEZ",
+                   "1 100.0 200.0 30.0\n2 2x0 abc 11.5 A\n3 101.0 201.0 31.0\n",
+                   {{L"1", 200, 100, 30, L"", L"NOCODE"}, {L"3", 201, 101, 31, L"", L"NOCODE"}},
+                   2},
+        ReaderCase{"NanAndInfinityAreNoCoordinates",
+                   "NEZ",
+                   "1 100.0 200.0 nan\n2 inf 200.0 30.0\n3 101.0 201.0 31.0\n",
+                   {{L"3", 201, 101, 31, L"", L"NOCODE"}},
+                   1},
         ReaderCase{"TruncatedLastLine",
                    "NEZ",
                    "A1 1 2 3\nA2 4.5 6",
                    {{L"A1", 2, 1, 3, L"", L"NOCODE"}},
                    2},
         ReaderCase{"OverflowIsNoCoordinate", "NEZ", "A1 1e999 2 3\n", {}, 1},
-        ReaderCase{"FieldWithoutNumberReadsAsZero",
-                   "NEZ",
-                   "A1 abc 2 3\n",
-                   {{L"A1", 2, 0, 3, L"", L"NOCODE"}}},
+        ReaderCase{"FieldWithoutNumberIsNoCoordinate", "NEZ", "A1 abc 2 3\n", {}, 1},
         ReaderCase{"EmptyFileIsAProblem", "NEZ", "", {}, -1},
         ReaderCase{"OnlyCommentsIsAProblem", "NEZ", "; nothing\n", {}, -1},
-        ReaderCase{"LongLineReadCutAndGoesOn",
+        ReaderCase{"LongLineIsPassedOverNotReadInPart",
                    "NEZ",
                    "A1 1 2 3 " + std::string(300, 'X') + "\nA2 4 5 6\n",
-                   {{L"A1", 2, 1, 3, std::wstring(32, L'X'), std::wstring(127, L'X')},
-                    {L"A2", 5, 4, 6, L"", L"NOCODE"}},
+                   {{L"A2", 5, 4, 6, L"", L"NOCODE"}},
                    1},
-        ReaderCase{"BytesThatAreNoTextStop",
+        ReaderCase{"BytesThatAreNoTextAreReplacedInTheCodeAndTheReadingGoesOn",
                    "NEZ",
                    "A1 1 2 3\nA2 4 5 6 \xff\xff\nA3 7 8 9\n",
-                   {{L"A1", 2, 1, 3, L"", L"NOCODE"}},
+                   {{L"A1", 2, 1, 3, L"", L"NOCODE"},
+                    {L"A2", 5, 4, 6, L"\uFFFD\uFFFD", L"\uFFFD\uFFFD"},
+                    {L"A3", 8, 7, 9, L"", L"NOCODE"}},
                    2},
-        ReaderCase{"CsvEmptyFieldKeepsItsColumn", "CSV", "A1,1,,3,MH\nA2,4,5,6\n", {}, 1},
+        ReaderCase{"Utf8WithoutByteOrderMark",
+                   "NEZ",
+                   "1 1 2 3 A\n2 4 5 6 B\n3 7 8 9 \xEB\xA7\xA8\xED\x99\x80\n4 1 1 1 C\n",
+                   {{L"1", 2, 1, 3, L"A", L"A"},
+                    {L"2", 5, 4, 6, L"B", L"B"},
+                    {L"3", 8, 7, 9, L"맨홀", L"맨홀"},
+                    {L"4", 1, 1, 1, L"C", L"C"}}},
+        ReaderCase{"Utf8WithByteOrderMark",
+                   "CSV",
+                   "\xEF\xBB\xBF"
+                   "1,1,2,3,\xEB\xA7\xA8\xED\x99\x80\n2,4,5,6,B\n",
+                   {{L"1", 2, 1, 3, L"맨홀", L"맨홀"}, {L"2", 5, 4, 6, L"B", L"B"}}},
+        ReaderCase{"CsvEmptyFieldKeepsItsColumn",
+                   "CSV",
+                   "A1,1,,3,MH\nA2,4,5,6\n",
+                   {{L"A2", 5, 4, 6, L"", L"NOCODE"}},
+                   1},
+        ReaderCase{"CsvLineWithoutCoordinatesIsReportedAndTheReadingGoesOn",
+                   "CSV",
+                   "1,100.0,200.0,30.0,A\n2,,,11.5,A\n3,101.0,201.0,31.0,A\n",
+                   {{L"1", 200, 100, 30, L"A", L"A"}, {L"3", 201, 101, 31, L"A", L"A"}},
+                   2},
         ReaderCase{"CsvEmptyCodeField",
                    "CSV",
                    "A1,1,2,3,,\nA2,4,5,6,W\n",
@@ -206,14 +250,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "NEZ",
                    "A1 1.5 2.5 3.5 W\nA2,4.5,5.5,6.5,W\nA3 1e2 2.5m 3.25\n"
                    "A4 1234567890.1234567 -0.5 +7\nA5\t7.25\t8.5\t9.75,X\nA6 .5 -.5 5.\n"
-                   "A7 abc 5 6\n",
+                   "A7 abc 5 6\nA8 1e2 2.5E-1 3.25\n",
                    {{L"A1", 2.5, 1.5, 3.5, L"W", L"W"},
                     {L"A2", 5.5, 4.5, 6.5, L"W", L"W"},
-                    {L"A3", 2.5, 100, 3.25, L"", L"NOCODE"},
                     {L"A4", -0.5, 1234567890.1234567, 7, L"", L"NOCODE"},
                     {L"A5", 8.5, 7.25, 9.75, L"X", L"X"},
                     {L"A6", -0.5, 0.5, 5, L"", L"NOCODE"},
-                    {L"A7", 5, 0, 6, L"", L"NOCODE"}}},
+                    {L"A8", 0.25, 100, 3.25, L"", L"NOCODE"}},
+                   3},
         ReaderCase{"NoNumberColumnLaterLinesWithCommas",
                    "NEZ",
                    "101.5 2050.25 12.0\n102.5,2051.0,13.0\n",
@@ -227,48 +271,64 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(row.param.reader) + "_" + row.param.name;
     });
 
-// Coordinate fields are read as the C library reads a decimal number: the
-// same double to the last bit, whether the text is a plain decimal (read
-// directly) or anything else.
-TEST(CoordinateFields, ReadAsTheCLibraryReadsThem)
+// The one-pass reading of a common line gives what the rule gives field by
+// field: the same double to the last bit as util::readPlainNumber, and no
+// number where it finds none.
+TEST(CoordinateFields, TheOnePassReadingGivesThePlainNumberReadersAnswer)
 {
-    const wchar_t* texts[] = {
-        L"452345.123", L"-201234.567", L"200393.675", L"0.3", L"0.1", L"-0.000", L"0", L"12.",
-        L".5", L"-.5", L"+.5", L"+17.25", L"  \t88.004", L"123456789012345", L"0.000000000000001",
-        L"99999.9999999999", L"123456789012345.", L"1234567890.12345", L"-.000000000000001",
-        L"007.50",
-        // Past the digits read directly: 16 and more digits, leading zeros.
-        L"1234567890123456", L"1234567890.123456", L"0.1234567890123456789", L"0000000000000001.5",
-        L"9007199254740993", L"452345.12345678901234567",
-        // Exponents, stops inside the field, no number at all.
-        L"1e5", L"1.5E-3", L"2.5e", L"1.5.3", L"12.5m", L"7-3", L"-", L".", L"abc", L"", L"inf",
-        L"12..5", L"5.e3", L"-5.", L"+.",
-        // Runs of digits of every length, ending at the line's end or not.
-        L"1", L"12a3", L"123.4567", L"98765.4321x", L"1.2", L"12345678901234.5"};
-    for (const wchar_t* text : texts) {
-        const double expected = std::wcstod(text, nullptr);
-        bool finite = false;
-        const double got = site::readCNumber(text, &finite);
-        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
-            << "text \"" << std::string(text, text + std::wcslen(text)) << "\": " << got
-            << " against " << expected;
-        EXPECT_EQ(finite, std::isfinite(expected)) << std::string(text, text + std::wcslen(text));
+    std::vector<std::string> texts = {
+        "452345.123", "-201234.567", "200393.675", "0.3", "0.1", "-0.000", "0", "12.", ".5", "-.5",
+        "+.5", "+17.25", "123456789012345", "0.000000000000001", "99999.9999999999",
+        "123456789012345.", "1234567890.12345", "-.000000000000001", "007.50",
+        // Past the digits read in one pass: 16 and more digits, exponents.
+        "1234567890123456", "1234567890.123456", "0.1234567890123456789", "0000000000000001.5",
+        "9007199254740993", "452345.12345678901234567", "1e5", "1.5E-3", "1e309", "-1e999",
+        "1e-400",
+        // No number, or one with something after it.
+        "2.5e", "1.5.3", "12.5m", "7-3", "-", ".", "+", "abc", "inf", "nan", "-infinity", "0x1A",
+        "12..5", "5.e3", "-5.", "+.", "+-5", "2x0"};
+    std::mt19937 random(48);
+    const std::string alphabet = "0123456789.+-eE";
+    for (int i = 0; i < 20000; ++i) {
+        std::string t;
+        const int length = 1 + static_cast<int>(random() % 22);
+        for (int k = 0; k < length; ++k)
+            t += alphabet[random() % (k == 0 ? alphabet.size() : 10 + (random() % 2) * 5)];
+        texts.push_back(t);
     }
-    bool finite = false;
-    EXPECT_EQ(site::readCNumber(L"+-5", &finite), 0.0); // the C library reads no number here
-    EXPECT_TRUE(finite);
-    // Out of range: the caller stops at such a field, whatever the value.
-    for (const wchar_t* text : {L"1e999", L"-1e999"}) {
-        finite = true;
-        site::readCNumber(text, &finite);
-        EXPECT_FALSE(finite) << std::string(text, text + std::wcslen(text));
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        double plain = 0.0;
+        const bool isNumber = util::readPlainNumber(text, plain);
+        double fast = 0.0;
+        std::size_t used = 0;
+        if (site::readPlainDecimal(text, fast, used) && used == text.size()) {
+            ASSERT_TRUE(isNumber) << "read in one pass, refused by the rule";
+            EXPECT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0) << fast << " against " << plain;
+        }
+        // The same text as a coordinate of a line, once the layout is known.
+        site::NezLayout layout = site::NezLayout::Numbered;
+        site::NezLine<wchar_t> parts;
+        const std::wstring line = L"P2 " + std::wstring(text.begin(), text.end()) + L" 2.0 3.0";
+        const site::NezLineKind kind = site::readNezLine(line, layout, parts);
+        ASSERT_EQ(kind == site::NezLineKind::Point, isNumber);
+        if (isNumber) {
+            EXPECT_EQ(std::memcmp(&parts.first, &plain, sizeof plain), 0);
+        }
     }
 }
 
+// The failure comes back in the result, for the command to show.
 TEST_F(SiteTest, NezReaderRefusesAFileItCannotOpen)
 {
+    registerAllPointFileFormats();
+    const PointFileReadResult r =
+        findPointFileFormat(L"NEZ")->read(*site, scratch.file("missing.nez").c_str(), db());
+    EXPECT_EQ(r.status, RTERROR);
+    EXPECT_EQ(r.boxText, L"파일을 열 수 없습니다");
+    EXPECT_EQ(r.boxFlags, static_cast<unsigned>(MB_ICONERROR));
     EXPECT_EQ(site->openNez(scratch.file("missing.nez").c_str(), db()), RTERROR);
-    EXPECT_TRUE(said(L"파일을 열 수 없습니다"));
+    EXPECT_TRUE(boxes().empty()) << "no reader shows a box itself";
     EXPECT_EQ(site->GetNOfPts(), 0);
 }
 

@@ -6,7 +6,11 @@
 // deep into the readers' records without a corpus. Whatever a reader makes
 // must be whole: every listed point readable with finite coordinates, as
 // many listed as the reader says it made, and the drawing holding exactly
-// those survey points.
+// those survey points. And a reader invents nothing and passes nothing over
+// in silence: a point of a coordinate list lies at numbers the file holds,
+// and every line of the file is read or reported unless the read says why
+// it stopped.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -23,7 +27,9 @@
 #include "HostPath.h"
 #include "HostText.h"
 #include "HostUi.h"
+#include "PlainNumber.h"
 #include "PointFileFormats.h"
+#include "PointFileText.h"
 #include "QVTagging.h"
 #include "ZcDb.h"
 #include "ZcEd.h"
@@ -62,6 +68,65 @@ std::size_t surveyPointsOf(ZcDbDatabase* db)
     }
     ms->close();
     return n;
+}
+
+// The numbers the text holds: every plain decimal number that starts at the
+// text's start, after a character that cannot be part of a number, with a
+// sign, or right where another number ended (fixed columns run numbers
+// together), in order.
+std::vector<double> numbersOf(const std::string& text)
+{
+    std::vector<double> out;
+    std::size_t ended = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char before = i == 0 ? ' ' : text[i - 1];
+        const bool start = i == 0 || i == ended || c == '+' || c == '-' ||
+                           !((before >= '0' && before <= '9') || before == '.' || before == 'e' ||
+                             before == 'E' || before == '+' || before == '-');
+        if (!start)
+            continue;
+        double v = 0.0;
+        const std::size_t used = util::readPlainNumberPrefix(std::string_view(text).substr(i), v);
+        if (used > 0) {
+            out.push_back(v);
+            ended = i + used;
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool holds(const std::vector<double>& numbers, double v, double scale)
+{
+    const double want = v * scale;
+    const double tolerance = scale == 1.0 ? 0.0 : 1e-9 * std::max(1.0, std::fabs(want));
+    const auto it = std::lower_bound(numbers.begin(), numbers.end(), want - tolerance);
+    return it != numbers.end() && *it <= want + tolerance;
+}
+
+// How the points of a reader relate to the file's numbers: as they stand
+// (1), in thousandths (GT5 millimetres, 1000), or not at all (0: the readers
+// that reduce observations or scale by the unit of each word).
+double coordinateScale(const std::string& reader)
+{
+    if (reader == "GT5")
+        return 1000.0;
+    if (reader == "GSI" || reader == "SDR" || reader == "SDR33" || reader == "GT7")
+        return 0.0;
+    return 1.0;
+}
+
+// The lines of the text as the readers see them.
+int linesOf(const std::wstring& path)
+{
+    site::PointFileLines lines;
+    check(lines.open(path, site::PointFileLines::kNoLimit), "the input reads back");
+    std::string_view line;
+    site::PointFileLines::Status st;
+    while ((st = lines.next(line)) != site::PointFileLines::Status::End)
+        check(st != site::PointFileLines::Status::Failed, "the input reads back");
+    return lines.lineNumber();
 }
 
 } // namespace
@@ -120,6 +185,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::wstring path = host::utf8ToWide(file.string());
 
+    // Every identify looks at any head without harm, and some reader reads it.
+    check(choosePointFileFormat(L"input.txt", text) != nullptr, "a reader for every file");
+    const std::vector<double> numbers = numbersOf(text);
+    const int lines = linesOf(path);
+
     ZcApDocument* doc = gApp->newDocument();
     zcdbRegApp(QV_APP_NAME);
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
@@ -132,11 +202,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string name = host::wideToUtf8(f.name);
             check(r.created >= 0 && static_cast<std::size_t>(r.created) == site.pointHandles.size(),
                   "created points are listed", name);
+            check(r.lines == lines || (r.stopped && !r.error.empty()),
+                  "every line is read or reported",
+                  name + ": " + std::to_string(r.lines) + " of " + std::to_string(lines));
+            check(r.boxText.empty() || r.stopped || r.status != 0 || !r.error.empty(),
+                  "a failure box comes with its reason", name);
+            const double scale = coordinateScale(name);
             for (const CString& h : site.pointHandles) {
                 SurvPoint pt;
                 check(site.getPointData(h, pt) == 0, "a listed point reads back", name);
                 check(std::isfinite(pt.x) && std::isfinite(pt.y) && std::isfinite(pt.z),
                       "finite coordinates", name);
+                if (scale != 0.0 && std::wstring(pt.code) != L"Stein")
+                    check(holds(numbers, pt.x, scale) && holds(numbers, pt.y, scale) &&
+                              holds(numbers, pt.z, scale),
+                          "a point lies at numbers the file holds", name);
             }
             made += site.pointHandles.size();
             check(surveyPointsOf(db) == made, "the drawing holds the points made", name);

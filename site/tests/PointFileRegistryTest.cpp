@@ -100,6 +100,60 @@ TEST(PointFileRegistry, ReaderByExtension)
     }
 }
 
+// The readers claiming the extension look at the first bytes and the best
+// answer reads; when none of them knows the content every reader looks;
+// the fallback comes last. One extension covers the four SDR readers: the
+// first 101 lines tell which.
+TEST(PointFileRegistry, ReaderByExtensionAndContent)
+{
+    registerAllPointFileFormats();
+    auto lines = [](int n, const std::string& line) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += line + "\r\n";
+        return out;
+    };
+    const std::string header3 = "00NMSDR33 V04-04.02\r\n";
+    const std::string header2 = "00NMSDR20 V03-05\r\n";
+    const std::string m5 = "For M5|Adr     7|PI1 CURB                      |Y         100.000 m   "
+                           "|X         200.000 m   |Z          10.000 m   |\r\n";
+    const struct {
+        const char* name;
+        const wchar_t* path;
+        std::string head;
+        const wchar_t* reader;
+    } rows[] = {
+        {"an M5 file named for no reader", L"survey.m5", m5, L"M5"},
+        {"a GSI file saved as text", L"job.txt",
+         "110001+00000012 81..00+00001000 82..00+00002000 83..00+00003000 \r\n", L"GSI"},
+        {"a coordinate list with a header", L"a.nez", "PNO N E Z\r\n1 100.0 200.0 30.0\r\n",
+         L"NEZ"},
+        {"comma-separated content without an extension", L"points", "1,100.0,200.0,30.0\r\n",
+         L"CSV"},
+        {"nothing any reader knows goes to the fallback", L"notes.txt", "hello world\r\n", L"NEZ"},
+        {"an extension's reader reads what no reader knows", L"empty.gsi", "", L"GSI"},
+        {"SDR33 with a coordinate record early", L"a.sdr",
+         header3 + lines(3, "02TP0001") + "08TP0002 1 2 3\r\n", L"SDR33-COORD"},
+        {"SDR33 with the coordinate record at line 150", L"a.sdr",
+         header3 + lines(148, "02TP0001") + "08TP0002 1 2 3\r\n", L"SDR33"},
+        {"a coordinate record at line 101 still counts", L"a.sdr",
+         header2 + lines(99, "09F1") + "26RO 1 2\r\n", L"SDR-COORD"},
+        {"SDR2x observations", L"a.SDR", header2 + lines(5, "09F1 0001 0002"), L"SDR"},
+        {"SDR2x with coordinates", L"a.sdr", header2 + "08IC0003 1 2 3\r\n", L"SDR-COORD"},
+        {"an SDR file without a header is version 2", L"a.sdr", "08TP0002 1 2 3\r\n", L"SDR-COORD"},
+        {"a short header line", L"a.sdr", "00NM\r\n08TP0002\r\n", L"SDR-COORD"},
+        {"a line that is no record ends the look", L"a.sdr",
+         header3 + std::string(600, 'x') + "\r\n08TP0002\r\n", L"SDR33"},
+        {"an empty SDR file", L"a.sdr", "", L"SDR"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const PointFileFormat* f = choosePointFileFormat(r.path, r.head);
+        ASSERT_NE(f, nullptr);
+        EXPECT_STREQ(f->name, r.reader);
+    }
+}
+
 class PointFileSuite : public sitetest::ReaderTest {};
 
 TEST_F(PointFileSuite, EveryReaderReadsItsSamplesToTheirPoints)

@@ -125,8 +125,8 @@ inline std::vector<std::filesystem::path> samplesOf(const std::string& folder)
     return out;
 }
 
-// What a read left: the points of the list in order, the command line and
-// the boxes shown, and the read's result.
+// What a read left: the points of the list in order, the command line, the
+// box the command shows for the read's failure, and the read's result.
 struct Outcome {
     std::vector<Pt> points;
     std::wstring said;
@@ -214,8 +214,11 @@ protected:
         o.result = read(*site, scratch.write(name, text).c_str(), db());
         o.points = listedPoints();
         o.said = transcript();
-        const std::vector<host::UiEvent> all = boxes();
-        o.boxes.assign(all.begin() + static_cast<std::ptrdiff_t>(boxesBefore), all.end());
+        EXPECT_EQ(boxes().size(), boxesBefore) << "a reader shows no box itself";
+        // The box the command shows for the read's failure.
+        if (!o.result.boxText.empty())
+            o.boxes.push_back({host::UiEventKind::MessageBox, o.result.boxText, o.result.boxCaption,
+                               static_cast<long long>(o.result.boxFlags)});
         EXPECT_TRUE(listAgreesWithDrawing(before));
         return o;
     }

@@ -90,6 +90,17 @@ TEST_F(SdrFileTest, Sdr2xObservations)
          kHeader2x + "08KI0010" + f10(250) + f10(150) + f10(12.5) + "\r\n" + "08KI0011" + f10(251),
          {{L"0010", L"", L"NOCODE", 150, 250, 12.5}},
          {L"3 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"an elevation cut inside its field is reported, not read as the digits left",
+         kHeader2x + "08KI0010" + f10(250) + f10(150) + f10(123.4567) + "\r\n" + "08KI0011" +
+             f10(251) + f10(151) + f10(123.4567).substr(0, 3) + "\r\n",
+         {{L"0010", L"", L"NOCODE", 150, 250, 123.4567}},
+         {L"3 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a keyed-in station 02KI is the station; any 07 record sets the orientation",
+         kHeader2x + "02KI0001" + f10(200) + f10(100) + f10(10) + f10(1.5) + "\r\n" +
+             "07KI00010002" + f10(90) + f10(0) + "\r\n" + "03NM" + f10(1.6) + "\r\n" +
+             obs2x("0002", 10, 90, 0, "MH"),
+         {kStation1, {L"0002", L"MH", L"MH", 110, 200, 9.9}},
+         {}},
         {"angles in gon are converted",
          "00NMSDR20 V03-05    Nov-03-98 14:38 211111\r\n" + kSetup2x + obs2x("0002", 10, 100, 100),
          {kStation1, {L"0002", L"", L"NOCODE", 110, 200, 9.9}},
@@ -152,6 +163,12 @@ TEST_F(SdrFileTest, Sdr33)
          header + setup + "08TP" + id16("12", true) + f16(215) + f16(400) + f16(30.5) + "MH\r\n" +
              "26RO" + id16("CP-3") + f16(220) + f16(405) + f16(31) + "\r\n",
          {station, {L"12", L"MH", L"MH", 400, 215, 30.5}, {L"CP-3", L"", L"NOCODE", 405, 220, 31}},
+         {}},
+        {"a station of any kind, here keyed in, is the station the shots are reduced from",
+         header + "02KI" + id16("S1") + f16(200) + f16(100) + f16(10) + f16(1.5) + "\r\n" + "03NM" +
+             f16(1.6) + "\r\n" + "07KI" + id16("S1") + id16("S2") + f16(90) + f16(0) + "\r\n" +
+             obs(id16("1"), 10, 90, 0, "A"),
+         {station, {L"1", L"A", L"A", 110, 200, 9.9}},
          {}},
         {"observations in mil",
          "00NMSDR33 V04-04.02    01-Jan-02 00:00 313111\r\n" + setup +

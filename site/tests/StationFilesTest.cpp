@@ -36,8 +36,8 @@ TEST_F(StationFilesTest, Gt7)
              "STN 2,1.400\r\nXYZ 110.000,200.000,9.900\r\nBKB 1\r\n"
              "XYZ 100.000,200.000,10.000\r\n",
          {kStation1, kShot2}},
-        {"a backsight's XYZ in the order of a station's",
-         "BKB 5\r\nXYZ 400.0,300.0,12.0\r\n",
+        {"a backsight's XYZ is northing, easting, elevation, unlike a station's",
+         "BKB 5\r\nXYZ 300.0,400.0,12.0\r\n",
          {{L"5", L"CP", L"CP", 400, 300, 12}}},
         {"a sideshot without distance gives nothing; a station after it is the station",
          stn + "SS 7,1.600,X\r\nSTN 3,1.000\r\nXYZ 500.000,600.000,20.000\r\n" +

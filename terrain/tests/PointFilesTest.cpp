@@ -1,10 +1,10 @@
 // PointFilesTest.cpp - the terrain library's own point files and the
-// thinning: a point file read into the model (its layouts, what ends or
-// refuses it), the thinning of a point set in both array forms and of a
-// point file chunk by chunk, and the survey points erased where the model
-// is flat.
+// thinning: a point file read into the model (its layouts, the lines it
+// reports and passes over, what refuses it), the thinning of a point set in both array forms and of
+// a point file chunk by chunk, and the survey points erased where the model is flat.
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
 #include <string>
 
@@ -71,10 +71,13 @@ Cloud cloud(int count, unsigned seed)
 
 TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
 {
+    // A line means what it means in an imported NEZ file: one that gives no
+    // coordinates is reported with its number and passed over.
     struct Row {
         const char* name;
         std::string text;
         std::vector<Xyz> points; // x = E, y = N
+        const wchar_t* said = nullptr;
     };
     const std::string longTail(300, 'x');
     const Row rows[] = {
@@ -94,18 +97,35 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
         {"commas, tabs, CR LF and a last line without its end",
          "1,100.0,200.0,10.0\r\n2\t110.0\t210.0\t11.0",
          {{200, 100, 10}, {210, 110, 11}}},
-        {"a field that is no number reads as 0", "P1 100.0 abc 10.0\n", {{0, 100, 10}}},
+        {"a header line is reported; the first point line decides the layout",
+         "PNO N E Z\n100.5 200.25 12.3\n",
+         {{200.25, 100.5, 12.3}},
+         L"\n1 행에 좌표가 없어 건너뜁니다."},
+        {"a field that is no number or only begins with one is no coordinate",
+         "P1 100.0 abc 10.0\nP2 2x0 5.0 1.0\nP3 1.0 2.0 3.0\n",
+         {{2, 1, 3}},
+         L"\n2 행에 좌표가 없어 건너뜁니다."},
+        {"NaN, infinite and overflowing elevations are refused",
+         "1 1.0 2.0 nan\n2 1.0 2.0 inf\n3 1.0 2.0 1e999\n4 1.0 2.0 -infinity\n5 4.0 5.0 6.0\n",
+         {{5, 4, 6}},
+         L"\n4 행에 좌표가 없어 건너뜁니다."},
+        {"an empty coordinate field keeps its column",
+         "1,,,11.5\n2,1.0,2.0,3.0\n",
+         {{2, 1, 3}},
+         L"\n1 행에 좌표가 없어 건너뜁니다."},
         {"Ctrl-Z ends the file",
          "1 1.0 2.0 3.0\n\x1a"
          "2 4.0 5.0 6.0\n",
          {{2, 1, 3}}},
-        {"a long line is read in its first 255 bytes",
+        {"a line longer than 255 bytes is passed over, not read in part",
          "1 100.0 200.0 10.0 " + longTail + "\n2 1.0 2.0 3.0\n",
-         {{200, 100, 10}, {2, 1, 3}}},
+         {{2, 1, 3}},
+         L"\n1 행이 255 바이트를 넘어 읽지 않고 건너뜁니다."},
         {"an empty file", "", {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        ui.clearTranscript();
         CDtm m;
         DtmPoint before;
         before.x = -1;
@@ -123,8 +143,10 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
             EXPECT_EQ(lo[0], 1e10);
             EXPECT_EQ(hi[2], -1e10);
         }
+        if (row.said) {
+            EXPECT_TRUE(said(row.said));
+        }
     }
-    EXPECT_TRUE(said(L"\n1 행이 255 바이트를 넘어 앞부분만 읽었습니다."));
 }
 
 TEST_F(PointFileTest, TheRangeOfThePointsRead)
@@ -138,24 +160,11 @@ TEST_F(PointFileTest, TheRangeOfThePointsRead)
     EXPECT_EQ(m.openNez(path.c_str(), nullptr, nullptr), 0) << "the ranges are optional";
 }
 
-TEST_F(PointFileTest, AFileThatCannotBeReadWholeIsRefusedAndTheModelStays)
+TEST_F(PointFileTest, AFileThatCannotBeOpenedIsRefusedAndTheModelStays)
 {
     CDtm m;
     const std::wstring good = scratch.write("good.txt", "1 1.0 2.0 3.0\n");
     ASSERT_EQ(m.openNez(good.c_str(), nullptr, nullptr), 0);
-
-    const std::wstring shortLine =
-        scratch.write("short.txt", "1 100.0 200.0 10.0\n2 110.0 210.0\n3 1.0 2.0 3.0\n");
-    double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
-    EXPECT_EQ(m.openNez(shortLine.c_str(), lo, hi), RTERROR);
-    EXPECT_TRUE(said(L"\n2 행에 좌표가 없어 읽기를 멈춥니다."));
-    EXPECT_EQ(xyzOf(m), (std::vector<Xyz>{{2, 1, 3}}));
-    EXPECT_EQ(lo[0], 1e10) << "nothing read";
-
-    // Three whole numbers first make a file without names: a later line
-    // of two numbers is the short one.
-    EXPECT_EQ(m.openNez(scratch.write("w.txt", "1 2 3\n4 5\n").c_str(), nullptr, nullptr), RTERROR);
-    EXPECT_EQ(m.getNOfPts(), 1);
 
     EXPECT_EQ(m.openNez(L"", nullptr, nullptr), RTERROR);
     EXPECT_EQ(m.openNez(nullptr, nullptr, nullptr), RTERROR);
@@ -163,7 +172,7 @@ TEST_F(PointFileTest, AFileThatCannotBeReadWholeIsRefusedAndTheModelStays)
     EXPECT_EQ(m.openNez(scratch.file("missing.txt").c_str(), nullptr, nullptr), RTERROR);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, L"파일을 열 수 없습니다");
-    EXPECT_EQ(m.getNOfPts(), 1);
+    EXPECT_EQ(xyzOf(m), (std::vector<Xyz>{{2, 1, 3}}));
 }
 
 TEST_F(PointFileTest, EscKeepsThePointsRead)
@@ -231,6 +240,19 @@ TEST(Thinning, KeepsThePointsOffThePlanesOfTheirTriangles)
          {{0, 0, 1}, {0, 5, 3}, {0, 10, 2}},
          0.0,
          {0, 1, 0}},
+        // A NaN first would be the apex that no point compares above, and
+        // keep only itself; an infinite one would span the box.
+        {"a NaN or infinite coordinate is dropped and decides nothing",
+         {{5, 5, std::nan("")},
+          {0, 0, 0},
+          {10, 0, 0},
+          {10, 10, 0},
+          {0, 10, 0},
+          {5, 5, 5},
+          {std::numeric_limits<double>::infinity(), 2, 3}},
+         0.0,
+         {-1, -1, -1, -1, -1, 1, -1}},
+        {"nothing but NaN keeps nothing", {{1, 2, std::nan("")}}, 0.0, {-1}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -328,7 +350,10 @@ TEST_F(PointFileTest, TheLinesOfAThinnedFile)
          "7.5000 8.5000 9.5000\r\n", nullptr},
         {"an empty input writes an empty output", "", "", L"\n0 점에서 0 점이 선택되었습니다"},
         {"a line without three coordinates is passed over and said", "1 1.0 2.0 3.0\n2 4.0 5.0\n",
-         "1.0000 2.0000 3.0000\r\n", L"\n좌표가 없는 1개 행을 건너뛰었습니다 (첫 번째: 2 행)."},
+         "1.0000 2.0000 3.0000\r\n", L"\n2 행에 좌표가 없어 건너뜁니다."},
+        {"a NaN elevation on the first line is no point, and not the only one kept",
+         "1 1.0 2.0 nan\n2 4.0 5.0 6.0\n", "4.0000 5.0000 6.0000\r\n",
+         L"\n1 행에 좌표가 없어 건너뜁니다."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,12 +1,12 @@
 // PointFileCommandsTest.cpp - the point-file and stored-data commands run
 // in the host with scripted answers: import with the reader chosen by
-// extension, the refusal when points exist, reading a NEZ file into the
+// extension and content, the failure a reader returned shown by the
+// command, the refusal when points exist, reading a NEZ file into the
 // list, writing NEZ files with the drawing's precision, collecting the
 // lists from the drawing, and the store.
 #include <filesystem>
 #include <fstream>
 
-#include "PointFileChoice.h"
 #include "SiteMessages.h"
 #include "SiteModuleFixture.h"
 
@@ -94,73 +94,31 @@ TEST_F(PointFileCommandsTest, ReaderChosenByExtensionIgnoringCase)
     }
 }
 
-TEST(PointFileChoiceTest, ExtensionIsTheTextAfterTheLastPointOfTheName)
+// The readers show no box: the command shows the failure that ended the read,
+// after it, and then the count.
+TEST_F(PointFileCommandsTest, TheCommandShowsTheFailureTheReaderReturned)
 {
-    EXPECT_EQ(siteplugin::fileExtension(L"C:\\survey\\site.v2.Gsi"), L"Gsi");
-    EXPECT_EQ(siteplugin::fileExtension(L"C:\\survey.d\\site"), L"");
-    EXPECT_EQ(siteplugin::fileExtension(L"/a/b.nez"), L"nez");
+    // A GSI angle in mil: the reading ends with the reader's box.
+    import("angles.gsi", "110001+00000012 21.105+00400000 22.104+09000000 31..00+00010000\r\n");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, L"Angle unit error");
+    EXPECT_EQ(boxes()[0].detail, L"Error");
+    EXPECT_TRUE(said(L"\n0 측점이 입력되었습니다."));
 }
 
-TEST(PointFileChoiceTest, SdrLayoutFromTheHeaderAndTheFirstRecords)
+// A file is read by what it holds when its extension does not tell: an M5
+// file named .m5 gives its points, not points at (1, 0, 0), (2, 0, 0) ...
+TEST_F(PointFileCommandsTest, AFileNoReaderClaimsIsReadByItsContent)
 {
-    using siteplugin::SdrLook;
-    using siteplugin::SdrReader;
-    auto lines = [](int n, const std::string& line) {
-        std::string out;
-        for (int i = 0; i < n; ++i)
-            out += line + "\r\n";
-        return out;
-    };
-    const std::string header3 = "00NMSDR33 V04-04.02\r\n";
-    const std::string header2 = "00NMSDR20 V03-05\r\n";
-    struct Case {
-        const char* name;
-        std::string bytes;
-        SdrLook look;
-        SdrReader reader;
-    };
-    const Case cases[] = {
-        {"version 3 with a coordinate record early",
-         header3 + lines(3, "02TP0001") + "08TP0002 1 2 3\r\n",
-         {3, true},
-         SdrReader::Sdr33},
-        {"version 3 with the coordinate record at line 150",
-         header3 + lines(148, "02TP0001") + "08TP0002 1 2 3\r\n",
-         {3, false},
-         SdrReader::Sdr33},
-        {"coordinate record at line 101 still counts",
-         header2 + lines(99, "09F1") + "26RO 1 2\r\n",
-         {2, true},
-         SdrReader::SdrCoord},
-        {"version 2 observations",
-         header2 + lines(5, "09F1 0001 0002"),
-         {2, false},
-         SdrReader::Sdr},
-        {"version 2 with coordinates",
-         header2 + "08IC0003 1 2 3\r\n",
-         {2, true},
-         SdrReader::SdrCoord},
-        {"no header is version 2", "08TP0002 1 2 3\r\n", {2, true}, SdrReader::SdrCoord},
-        {"short header line", "00NM\r\n08TP0002\r\n", {2, true}, SdrReader::SdrCoord},
-        {"a line too long ends the look",
-         header3 + std::string(600, 'x') + "\r\n08TP0002\r\n",
-         {3, false},
-         SdrReader::Sdr33},
-        {"empty file", "", {2, false}, SdrReader::Sdr},
-    };
-    const testsupport::ScratchDir scratch("sdr-look");
-    const std::filesystem::path file = scratch.path() / "look.sdr";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::ofstream(file, std::ios::binary) << c.bytes;
-        const SdrLook look = siteplugin::lookIntoSdr(host::utf8ToWide(file.string()));
-        EXPECT_EQ(look.version, c.look.version);
-        EXPECT_EQ(look.coordRecords, c.look.coordRecords);
-        EXPECT_EQ(siteplugin::sdrReaderFor(look), c.reader);
-    }
-    std::filesystem::remove(file);
-    const SdrLook missing = siteplugin::lookIntoSdr(host::utf8ToWide(file.string()));
-    EXPECT_EQ(siteplugin::sdrReaderFor(missing), SdrReader::Sdr) << "a file that cannot be read";
+    const std::string record =
+        "For M5|Adr     7|PI1 CURB                      |Y         100.000 m   "
+        "|X         200.000 m   |Z          10.000 m   |\r\n";
+    import("survey.m5", record);
+    ASSERT_EQ(site()->GetNOfPts(), 1);
+    const ZcGePoint3d p = firstPoint(site());
+    EXPECT_DOUBLE_EQ(p.x, 100.0);
+    EXPECT_DOUBLE_EQ(p.y, 200.0);
+    EXPECT_DOUBLE_EQ(p.z, 10.0);
 }
 
 TEST_F(PointFileCommandsTest, OpenNez2AppendsAndUndoesToItsMark)

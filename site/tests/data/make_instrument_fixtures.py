@@ -252,7 +252,6 @@ def make_2115():
         ("P4", "", "NOCODE", 106.0, 204.25, 10.0),
     ])
 
-    # The last line has no line end.
     write("geo", "labels.geo", [
         "50=SITE7",
         "5=12",
@@ -272,7 +271,7 @@ def make_2115():
         ("12", "MH", "MH", 100.0, 200.0, 10.0),
         ("12", "MH", "MH", 101.25, 205.5, 10.5),
         ("14", "가로등", "가로등", 103.0, 210.0, 11.25),
-    ], end=False)
+    ])
 
     def m5(address, info, values):
         line = "For M5|" + (f"Adr {address:>5}" if address is not None else " " * 9) + "|"
@@ -323,7 +322,6 @@ def make_2115():
 
 
 def make_2116():
-    # The last line has no line end.
     write("nkn", "points.nkn", [
         "NKN,COORD,V1.0",
         "1,3,12,4,MH,200.000,100.000,10.000",
@@ -334,7 +332,7 @@ def make_2116():
         ("1", "MH", "MH", 100.0, 200.0, 10.0),
         ("2", "", "NOCODE", 101.25, 205.5, 10.5),
         ("3", "가로등", "가로등", 103.0, 210.0, 11.25),
-    ], end=False)
+    ])
 
     # GT5: fields after the first '_', each closed by '_'; the data cut
     # into two framed blocks (STX "_0001" ... check ETX line end).
@@ -417,7 +415,7 @@ def make_2117():
         "STN 1,1.500,",
         "XYZ 100.000,200.000,10.000",
         "BKB 5,0.0000,0.0000",
-        "XYZ 400.000,300.000,12.000",
+        "XYZ 300.000,400.000,12.000",
         "SS 2,1.600,MH",
         "SD 90.0000,90.0000,10.000",
         "SS 3,1.600,맨홀,1",
