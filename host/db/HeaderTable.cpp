@@ -165,14 +165,19 @@ std::vector<HeaderVariable> buildRows()
     };
 }
 
-// As the file writes a number: the shortest text that reads back as it,
-// a real with its point.
 std::string numberText(double v, bool integer)
+{
+    if (integer && std::isfinite(v))
+        return std::to_string(static_cast<long long>(v));
+    return realText(v);
+}
+
+} // namespace
+
+std::string realText(double v)
 {
     if (!std::isfinite(v))
         return std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf";
-    if (integer)
-        return std::to_string(static_cast<long long>(v));
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     std::string s(buf, r.ptr);
@@ -180,8 +185,6 @@ std::string numberText(double v, bool integer)
         s += ".0";
     return s;
 }
-
-} // namespace
 
 std::string HeaderVariable::valueText(const HeaderNumbers& v) const
 {

@@ -13,14 +13,7 @@ namespace host {
 
 std::string formatReal(double v)
 {
-    if (!std::isfinite(v))
-        v = 0.0;
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, r.ptr);
-    if (s.find_first_of(".en") == std::string::npos)
-        s += ".0";
-    return s;
+    return realText(std::isfinite(v) ? v : 0.0);
 }
 
 namespace {

@@ -56,6 +56,11 @@ struct HOST_DRAWING_EXPORT HeaderVariable {
     std::string refusal(const HeaderNumbers& v) const;
 };
 
+// A real as the file writes it: the shortest text that reads back as v,
+// with a point ("2.5", "1.0", "1e+20"); "nan", "inf" or "-inf" for what is
+// not finite.
+HOST_DRAWING_EXPORT std::string realText(double v);
+
 // Every header variable the database keeps, in the order of the file.
 HOST_DRAWING_EXPORT const std::vector<HeaderVariable>& headerVariables();
 // The row of a name the table holds (a name it lacks is a bug).
