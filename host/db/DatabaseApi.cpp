@@ -3,7 +3,7 @@
 // Reading and saving files and the definition lists (entget, table search)
 // are the DXF code's (host/dxf).
 #include "host_drawing/DbImpl.h"
-#include "EntryChecks.h"
+#include "host_drawing/HeaderTable.h"
 
 #include "HostDbObserver.h"
 
@@ -217,10 +217,7 @@ double ZcDbDatabase::textsize() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setTextsize(double h)
 {
-    if (!(h > 0) || !finiteValue(h))
-        return Zcad::eInvalidInput;
-    mImpl->headerForWrite().textsize = h;
-    return Zcad::eOk;
+    return setHeaderValue(*mImpl, headerVariable("$TEXTSIZE"), {h, 0, 0});
 }
 double ZcDbDatabase::ltscale() const
 {
@@ -228,10 +225,7 @@ double ZcDbDatabase::ltscale() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setLtscale(double s)
 {
-    if (!(s > 0) || !finiteValue(s))
-        return Zcad::eInvalidInput;
-    mImpl->headerForWrite().ltscale = s;
-    return Zcad::eOk;
+    return setHeaderValue(*mImpl, headerVariable("$LTSCALE"), {s, 0, 0});
 }
 std::int16_t ZcDbDatabase::insunits() const
 {
@@ -239,10 +233,7 @@ std::int16_t ZcDbDatabase::insunits() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setInsunits(std::int16_t u)
 {
-    if (u < 0 || u > 24)
-        return Zcad::eInvalidInput;
-    mImpl->headerForWrite().insunits = u;
-    return Zcad::eOk;
+    return setHeaderValue(*mImpl, headerVariable("$INSUNITS"), {double(u), 0, 0});
 }
 std::int16_t ZcDbDatabase::pdmode() const
 {
@@ -250,8 +241,7 @@ std::int16_t ZcDbDatabase::pdmode() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setPdmode(std::int16_t m)
 {
-    mImpl->headerForWrite().pdmode = m;
-    return Zcad::eOk;
+    return setHeaderValue(*mImpl, headerVariable("$PDMODE"), {double(m), 0, 0});
 }
 double ZcDbDatabase::pdsize() const
 {
@@ -259,10 +249,7 @@ double ZcDbDatabase::pdsize() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setPdsize(double s)
 {
-    if (!finiteValue(s))
-        return Zcad::eInvalidInput;
-    mImpl->headerForWrite().pdsize = s;
-    return Zcad::eOk;
+    return setHeaderValue(*mImpl, headerVariable("$PDSIZE"), {s, 0, 0});
 }
 std::int16_t ZcDbDatabase::luprec() const
 {
@@ -270,10 +257,7 @@ std::int16_t ZcDbDatabase::luprec() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setLuprec(std::int16_t p)
 {
-    if (p < 0 || p > 8)
-        return Zcad::eInvalidInput;
-    mImpl->headerForWrite().luprec = p;
-    return Zcad::eOk;
+    return setHeaderValue(*mImpl, headerVariable("$LUPREC"), {double(p), 0, 0});
 }
 ZcGePoint3d ZcDbDatabase::insbase() const
 {
@@ -281,10 +265,7 @@ ZcGePoint3d ZcDbDatabase::insbase() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setInsbase(const ZcGePoint3d& p)
 {
-    if (!finiteValue(p))
-        return Zcad::eInvalidInput;
-    mImpl->headerForWrite().insbase = p;
-    return Zcad::eOk;
+    return setHeaderValue(*mImpl, headerVariable("$INSBASE"), {p.x, p.y, p.z});
 }
 ZcGePoint3d ZcDbDatabase::extmin() const
 {
@@ -319,17 +300,11 @@ ZcGePoint2d ZcDbDatabase::limmax() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setLimmin(const ZcGePoint2d& p)
 {
-    if (!finiteValue(p))
-        return Zcad::eInvalidInput;
-    mImpl->headerForWrite().limmin = p;
-    return Zcad::eOk;
+    return setHeaderValue(*mImpl, headerVariable("$LIMMIN"), {p.x, p.y, 0});
 }
 Zcad::ErrorStatus ZcDbDatabase::setLimmax(const ZcGePoint2d& p)
 {
-    if (!finiteValue(p))
-        return Zcad::eInvalidInput;
-    mImpl->headerForWrite().limmax = p;
-    return Zcad::eOk;
+    return setHeaderValue(*mImpl, headerVariable("$LIMMAX"), {p.x, p.y, 0});
 }
 ZcGePoint3d ZcDbDatabase::ucsorg() const
 {
@@ -346,7 +321,9 @@ ZcGeVector3d ZcDbDatabase::ucsydir() const
 Zcad::ErrorStatus ZcDbDatabase::setUcs(const ZcGePoint3d& o, const ZcGeVector3d& x,
                                        const ZcGeVector3d& y)
 {
-    if (!finiteValue(o) || !finiteValue(x) || !finiteValue(y))
+    if (!headerVariable("$UCSORG").takes({o.x, o.y, o.z}) ||
+        !headerVariable("$UCSXDIR").takes({x.x, x.y, x.z}) ||
+        !headerVariable("$UCSYDIR").takes({y.x, y.y, y.z}))
         return Zcad::eInvalidInput;
     if (x.isZeroLength() || y.isZeroLength() || std::abs(x.normal().dotProduct(y.normal())) > 1e-9)
         return Zcad::eInvalidInput;
@@ -362,8 +339,7 @@ bool ZcDbDatabase::tilemode() const
 }
 Zcad::ErrorStatus ZcDbDatabase::setTilemode(bool on)
 {
-    mImpl->headerForWrite().tilemode = on;
-    return Zcad::eOk;
+    return setHeaderValue(*mImpl, headerVariable("$TILEMODE"), {on ? 1.0 : 0.0, 0, 0});
 }
 
 const wchar_t* ZcDbDatabase::filename() const

@@ -14,6 +14,7 @@
 // pass must stay linear in the number of objects.
 #include "HostDxf.h"
 #include "DxfIo.h"
+#include "host_drawing/HeaderTable.h"
 
 #include "ZcCurveKernel.h"
 
@@ -94,6 +95,7 @@ public:
     void run()
     {
         standardRecords();
+        headerValues();
         std::vector<ObjectSlot*> order;
         for (ObjectSlot& s : mDb.slots)
             if (s.obj && !s.erased && !s.undoneCreation)
@@ -218,6 +220,27 @@ private:
             mDb.undoDisabled = true;
             mDb.buildTables();
             mDb.undoDisabled = was;
+        }
+    }
+
+    // ---- 3xx properties of the drawing as a whole. The setters and the
+    // reader keep these in range; a value out of it came some other way.
+    void headerValues()
+    {
+        for (const HeaderVariable& row : headerVariables()) {
+            if (row.type == HeaderType::Record)
+                continue; // the records named are the references' checks
+            HeaderNumbers n = row.get(mDb.header);
+            if (row.takes(n))
+                continue;
+            std::string msg = row.refusal(n);
+            if (mA.fixing()) {
+                row.set(mDb.headerForWrite(), row.def);
+                mA.fixed(AuditCode::InvalidHeaderVariable, ZcDbHandle(),
+                         msg + "; set to " + row.valueText(row.def));
+            } else {
+                mA.error(AuditCode::InvalidHeaderVariable, ZcDbHandle(), msg);
+            }
         }
     }
 

@@ -1,6 +1,7 @@
 // DxfIo.cpp - the two-way filer: number formatting, group look-up by
 // subclass section, and values checked with the line they came from.
 #include "DxfIo.h"
+#include "host_drawing/HeaderTable.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,14 +13,7 @@ namespace host {
 
 std::string formatReal(double v)
 {
-    if (!std::isfinite(v))
-        v = 0.0;
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, r.ptr);
-    if (s.find_first_of(".en") == std::string::npos)
-        s += ".0";
-    return s;
+    return realText(std::isfinite(v) ? v : 0.0);
 }
 
 namespace {
@@ -165,76 +159,70 @@ bool HeaderFiler::known(const std::string& name) const
     return std::find(mAsked.begin(), mAsked.end(), name) != mAsked.end();
 }
 
+void HeaderFiler::repaired(int line, std::string message)
+{
+    if (mRepairs)
+        mRepairs->push_back({line, std::move(message)});
+}
+
+namespace {
+// The line of the group that holds a variable's value (of its first group
+// when it lacks that one).
+int valueLine(const Io& v, int code)
+{
+    for (const RawGroup& g : v.groups())
+        if (g.code == code)
+            return g.line;
+    return v.groups().empty() ? 0 : v.groups().front().line;
+}
+} // namespace
+
 void headerFields(DatabaseImpl& d, HeaderFiler& f)
 {
     HeaderVars& h = d.header;
-    auto point2 = [](Io* v, ZcGePoint2d& p) {
-        ZcGePoint3d q(p.x, p.y, 0);
-        v->point(10, q, 2);
-        p.set(q.x, q.y);
-    };
-    auto vector3 = [](Io* v, ZcGeVector3d& a) {
-        ZcGePoint3d q(a.x, a.y, a.z);
-        v->point(10, q);
-        a.set(q.x, q.y, q.z);
-    };
-    if (Io* v = f.var("$INSBASE"))
-        v->point(10, h.insbase);
-    if (Io* v = f.var("$EXTMIN"))
-        v->point(10, h.extmin);
-    if (Io* v = f.var("$EXTMAX"))
-        v->point(10, h.extmax);
-    if (Io* v = f.var("$LIMMIN"))
-        point2(v, h.limmin);
-    if (Io* v = f.var("$LIMMAX"))
-        point2(v, h.limmax);
-    if (Io* v = f.var("$LTSCALE"))
-        v->real(40, h.ltscale);
-    if (Io* v = f.var("$TEXTSIZE"))
-        v->real(40, h.textsize);
-    // Names that the file's tables lack leave the default in place.
-    auto name = [&](const char* var, int code, ZcDbObjectId& id, const ZcDbObjectId& table,
-                    const wchar_t* def) {
-        if (Io* v = f.var(var)) {
-            ZcDbObjectId read = id;
-            v->name(code, read, table, def);
+    for (const HeaderVariable& row : headerVariables()) {
+        Io* v = f.var(row.name);
+        if (!v)
+            continue;
+        if (row.type == HeaderType::Record) {
+            // Names that the file's tables lack leave the default in place.
+            ZcDbObjectId read = h.*row.record;
+            v->name(row.code, read, d.*row.table, row.defName);
             if (!read.isNull())
-                id = read;
+                h.*row.record = read;
+            continue;
         }
-    };
-    name("$CLAYER", 8, h.clayer, d.layerTable, L"0");
-    name("$CELTYPE", 6, h.celtype, d.linetypeTable, L"ByLayer");
-    if (Io* v = f.var("$CECOLOR")) {
-        int c = h.cecolor.colorIndex();
-        v->i16(62, c);
-        if (f.reading() && c >= 0 && c <= 256)
-            h.cecolor.setColorIndex(std::uint16_t(c));
-    }
-    name("$TEXTSTYLE", 7, h.textstyle, d.textStyleTable, L"Standard");
-    name("$DIMSTYLE", 2, h.dimstyle, d.dimStyleTable, L"Standard");
-    auto i16 = [&](const char* var, std::int16_t& x) {
-        if (Io* v = f.var(var)) {
-            int i = x;
-            v->i16(70, i);
-            x = std::int16_t(i);
+        HeaderNumbers n = row.get(h);
+        switch (row.type) {
+        case HeaderType::Real:
+            v->real(row.code, n[0]);
+            break;
+        case HeaderType::Short: {
+            int i = int(n[0]);
+            v->i16(row.code, i);
+            n[0] = i;
+            break;
         }
-    };
-    i16("$LUPREC", h.luprec);
-    i16("$PDMODE", h.pdmode);
-    if (Io* v = f.var("$PDSIZE"))
-        v->real(40, h.pdsize);
-    if (Io* v = f.var("$TILEMODE")) {
-        int t = h.tilemode ? 1 : 0;
-        v->i16(70, t);
-        h.tilemode = t != 0;
+        case HeaderType::Point:
+        case HeaderType::Point2d: {
+            int dims = row.type == HeaderType::Point ? 3 : 2;
+            ZcGePoint3d q(n[0], n[1], n[2]);
+            v->point(row.code, q, dims);
+            n = {q.x, q.y, dims == 3 ? q.z : 0.0};
+            break;
+        }
+        case HeaderType::Record:
+            break;
+        }
+        if (!f.reading())
+            continue;
+        if (!row.takes(n)) {
+            f.repaired(valueLine(*v, row.code),
+                       row.refusal(n) + "; read as " + row.valueText(row.def));
+            n = row.def;
+        }
+        row.set(h, n);
     }
-    if (Io* v = f.var("$UCSORG"))
-        v->point(10, h.ucsorg);
-    if (Io* v = f.var("$UCSXDIR"))
-        vector3(v, h.ucsxdir);
-    if (Io* v = f.var("$UCSYDIR"))
-        vector3(v, h.ucsydir);
-    i16("$INSUNITS", h.insunits);
 }
 
 double stableRadians(double deg)

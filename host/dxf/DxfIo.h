@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "HostDxf.h"
 #include "host_drawing/DbImpl.h"
 
 namespace host {
@@ -214,20 +215,28 @@ class HeaderFiler {
 public:
     HeaderFiler(Sink* sink, DatabaseImpl* db) : mSink(sink), mDb(db) {}
     using Vars = std::vector<std::pair<std::string, std::vector<RawGroup>>>;
-    HeaderFiler(const Vars* vars, DatabaseImpl* db) : mVars(vars), mDb(db) {}
+    // Values out of their variable's range are told to repairs, when given.
+    HeaderFiler(const Vars* vars, DatabaseImpl* db, std::vector<DxfError>* repairs = nullptr)
+        : mVars(vars), mDb(db), mRepairs(repairs)
+    {
+    }
     Io* var(const char* name);
     bool reading() const { return mVars != nullptr; }
     // Reading: whether the header table asked for the name.
     bool known(const std::string& name) const;
+    void repaired(int line, std::string message);
 
 private:
     Sink* mSink = nullptr;
     const Vars* mVars = nullptr;
     DatabaseImpl* mDb;
+    std::vector<DxfError>* mRepairs = nullptr;
     std::unique_ptr<Io> mIo;
     std::vector<std::string> mAsked;
 };
-// The header variables the database keeps, in file order.
+// The header variables the database keeps, in file order (HeaderTable.h).
+// Reading, a value its variable may not hold is read as the default and
+// told as a repair with the line of its group.
 void headerFields(DatabaseImpl& d, HeaderFiler& f);
 
 // Radians from degrees such that writing them back gives the same text.

@@ -896,7 +896,7 @@ private:
             if (auto* l = mDb.object<ZcDbLayerTableRecord>(id); l && l->linetypeObjectId().isNull())
                 l->setLinetypeObjectId(mDb.continuous);
         mDb.buildObjects();
-        HeaderFiler f(&mVars, &mDb);
+        HeaderFiler f(&mVars, &mDb, &mRepairs);
         headerFields(mDb, f);
         for (const auto& v : mVars) {
             if (f.known(v.first) || v.first == "$ACADVER" || v.first == "$DWGCODEPAGE" ||

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <functional>
 
 #include "HostFormat.h"
 #include "ZcApDocManager.h"
 #include "host/DbUtil.h"
+#include "host_drawing/HeaderTable.h"
 
 namespace host {
 
@@ -243,79 +246,35 @@ const std::vector<Def>& table()
                return true;
            }),
            S(setLinetype));
-        db(L"TEXTSIZE", RTREAL, false, G([](const Editor&, DocumentState& d, SysValue& out) {
-               out = realValue(d.db->textsize());
-               return true;
-           }),
-           S([](Editor&, DocumentState& d, const SysValue& v) {
-               return v.r > 0 && d.db->setTextsize(v.r) == Zcad::eOk ? RTNORM : RTREJ;
-           }));
-        db(L"LTSCALE", RTREAL, false, G([](const Editor&, DocumentState& d, SysValue& out) {
-               out = realValue(d.db->ltscale());
-               return true;
-           }),
-           S([](Editor&, DocumentState& d, const SysValue& v) {
-               return v.r > 0 && d.db->setLtscale(v.r) == Zcad::eOk ? RTNORM : RTREJ;
-           }));
-        db(L"INSUNITS", RTSHORT, false, G([](const Editor&, DocumentState& d, SysValue& out) {
-               out = shortValue(d.db->insunits());
-               return true;
-           }),
-           S([](Editor&, DocumentState& d, const SysValue& v) {
-               return v.i >= 0 && v.i <= 20 && d.db->setInsunits(v.i) == Zcad::eOk ? RTNORM : RTREJ;
-           }));
-        db(L"LUPREC", RTSHORT, false, G([](const Editor&, DocumentState& d, SysValue& out) {
-               out = shortValue(d.db->luprec());
-               return true;
-           }),
-           S([](Editor&, DocumentState& d, const SysValue& v) {
-               return v.i >= 0 && v.i <= 8 && d.db->setLuprec(v.i) == Zcad::eOk ? RTNORM : RTREJ;
-           }));
-        db(L"PDMODE", RTSHORT, false, G([](const Editor&, DocumentState& d, SysValue& out) {
-               out = shortValue(d.db->pdmode());
-               return true;
-           }),
-           S([](Editor&, DocumentState& d, const SysValue& v) {
-               return d.db->setPdmode(v.i) == Zcad::eOk ? RTNORM : RTREJ;
-           }));
-        db(L"PDSIZE", RTREAL, false, G([](const Editor&, DocumentState& d, SysValue& out) {
-               out = realValue(d.db->pdsize());
-               return true;
-           }),
-           S([](Editor&, DocumentState& d, const SysValue& v) {
-               return d.db->setPdsize(v.r) == Zcad::eOk ? RTNORM : RTREJ;
-           }));
-        db(L"TILEMODE", RTSHORT, false, G([](const Editor&, DocumentState& d, SysValue& out) {
-               out = shortValue(d.db->tilemode() ? 1 : 0);
-               return true;
-           }),
-           S([](Editor&, DocumentState& d, const SysValue& v) {
-               return (v.i == 0 || v.i == 1) && d.db->setTilemode(v.i == 1) == Zcad::eOk ? RTNORM
-                                                                                         : RTREJ;
-           }));
-        db(L"INSBASE", RT3DPOINT, false, G([](const Editor&, DocumentState& d, SysValue& out) {
-               out = pointValue(d.db->insbase());
-               return true;
-           }),
-           S([](Editor&, DocumentState& d, const SysValue& v) {
-               return d.db->setInsbase(v.p) == Zcad::eOk ? RTNORM : RTREJ;
-           }));
-        db(L"LIMMIN", RTPOINT, false, G([](const Editor&, DocumentState& d, SysValue& out) {
-               ZcGePoint2d p = d.db->limmin();
-               out = pointValue(ZcGePoint3d(p.x, p.y, 0), false);
-               return true;
-           }),
-           S([](Editor&, DocumentState& d, const SysValue& v) {
-               return d.db->setLimmin(v.p.convert2d()) == Zcad::eOk ? RTNORM : RTREJ;
-           }));
-        db(L"LIMMAX", RTPOINT, false, G([](const Editor&, DocumentState& d, SysValue& out) {
-               ZcGePoint2d p = d.db->limmax();
-               out = pointValue(ZcGePoint3d(p.x, p.y, 0), false);
-               return true;
-           }),
-           S([](Editor&, DocumentState& d, const SysValue& v) {
-               return d.db->setLimmax(v.p.convert2d()) == Zcad::eOk ? RTNORM : RTREJ;
-           }));
+        // The variables whose rules are the drawing's: read and set through
+        // their rows, so that SETVAR takes what the drawing's setters and
+        // its file take.
+        static std::deque<std::wstring> rowNames;
+        for (const HeaderVariable& row : headerVariables()) {
+            if (!row.settable)
+                continue;
+            const HeaderVariable* r = &row;
+            rowNames.push_back(std::wstring(row.name + 1, row.name + std::strlen(row.name)));
+            const int type = row.type == HeaderType::Real    ? RTREAL
+                             : row.type == HeaderType::Short ? RTSHORT
+                             : row.type == HeaderType::Point ? RT3DPOINT
+                                                             : RTPOINT;
+            db(rowNames.back().c_str(), type, false,
+               G([r, type](const Editor&, DocumentState& d, SysValue& out) {
+                   HeaderNumbers n = r->get(d.db->impl()->header);
+                   out = type == RTREAL ? realValue(n[0])
+                         : type == RTSHORT
+                             ? shortValue(int(n[0]))
+                             : pointValue(ZcGePoint3d(n[0], n[1], n[2]), type == RT3DPOINT);
+                   return true;
+               }),
+               S([r, type](Editor&, DocumentState& d, const SysValue& v) {
+                   HeaderNumbers n = type == RTREAL    ? HeaderNumbers{v.r, 0, 0}
+                                     : type == RTSHORT ? HeaderNumbers{double(v.i), 0, 0}
+                                                       : HeaderNumbers{v.p.x, v.p.y, v.p.z};
+                   return setHeaderValue(*d.db->impl(), *r, n) == Zcad::eOk ? RTNORM : RTREJ;
+               }));
+        }
         // Extents are brought up to date when read, so that a zoom to the
         // extents right after drawing sees the new entities.
         db(L"EXTMIN", RT3DPOINT, true, G([](const Editor&, DocumentState& d, SysValue& out) {

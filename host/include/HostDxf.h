@@ -101,6 +101,7 @@ enum class AuditCode {
     InvalidScale = 304,
     InvalidXData = 305,
     InvalidName = 306,
+    InvalidHeaderVariable = 307,
     NotFinite = 401,
     DegenerateGeometry = 402,
     TooFewVertices = 403,
@@ -116,7 +117,8 @@ class HOST_DRAWING_EXPORT Auditor {
 public:
     // fix: repair what can be repaired (bad colours to 7, undefined layers
     // to "0", dangling entries removed, owners set to the container listing
-    // the object, invalid names renamed, zero scale factors to 1); a fix's
+    // the object, invalid names renamed, zero scale factors to 1, header
+    // variables out of their range to their defaults); a fix's
     // message says what was found and, after "; ", what was done. Deletions
     // happen at the end. The pass costs about a sort of the objects by
     // handle (the reader runs it on every drawing).
