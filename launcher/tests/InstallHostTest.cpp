@@ -53,8 +53,9 @@ TEST_F(LauncherTest, InstalledHostIsFoundWrittenIntoAndStarted)
     ASSERT_EQ(installHost({"--from", build.string(), target.string()}, output), 0) << output;
     for (const auto& f : files) {
         EXPECT_EQ(std::filesystem::exists(target / f.name), f.installed) << f.name;
-        if (f.installed)
+        if (f.installed) {
             EXPECT_EQ(readBytes(target / f.name), f.name);
+        }
     }
     EXPECT_NE(output.find("with 4 plug-in module(s)"), std::string::npos) << output;
     EXPECT_EQ(readBytes(target / "Support" / "acad.pat"), "patterns");

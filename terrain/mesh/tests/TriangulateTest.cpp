@@ -587,8 +587,9 @@ TEST(Progress, RisesWithTheWorkAndEndsAtHundred)
     EXPECT_EQ(g_calls.back(), 100);
     for (std::size_t i = 0; i + 1 < g_calls.size(); ++i) {
         EXPECT_LT(g_calls[i], 100);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GT(g_calls[i], g_calls[i - 1]) << "called only on a rise, never falling back";
+        }
     }
     // The merges are counted as they are done: the last report before the
     // end is close to it, not a wrapped count.
