@@ -199,7 +199,7 @@ long filterSelection(ads_name ss, long n, Test keep, ProgressMeterGuard* meter, 
     long count = 0;
     for (long i = n - 1, k = 1; i >= 0; --i, ++k) {
         if (meter)
-            meter->setPos(from + static_cast<int>(k * span / n));
+            meter->setPercent(from + static_cast<int>(k * span / n));
         ads_name ent;
         if (zcedSSName(ss, i, ent) == RTNORM && keep(ent)) {
             kept[static_cast<std::size_t>(i)] = 1;
@@ -537,7 +537,7 @@ int DNXUtil::selectEntBySrcFindStr(CadSrc code, const wchar_t* text, std::vector
         meter.start();
         if (selectBySource(code, app, ss, sourceAndText(code, text, app), meter, 50) > 0) {
             visitBackwards(ss, [&](const ads_name ent, long k, long n) {
-                meter.setPos(50 + static_cast<int>(k * 50 / n));
+                meter.setPercent(50 + static_cast<int>(k * 50 / n));
                 ZcDbObjectId id;
                 wchar_t handle[17];
                 if (zcdbGetObjectId(id, ent) == Zcad::eOk && objIdToHandleStr(id, handle) == 0)
@@ -592,7 +592,7 @@ int DNXUtil::deleteEntBySource(const CadSrc* codes, int n, bool showProgress, co
                 meter.start();
             visitBackwards(ss, [&](const ads_name ent, long k, long total) {
                 if (showProgress)
-                    meter.step(k, total);
+                    meter.setProgress(k, total);
                 zcdbEntDel(ent);
             });
             zcedSSFree(ss);
@@ -616,7 +616,7 @@ void DNXUtil::deleteEntBySrcId(CadSrc code, const wchar_t* id, const wchar_t* ap
         ProgressMeterGuard meter;
         meter.start();
         visitBackwards(ss, [&](const ads_name ent, long k, long n) {
-            meter.step(k, n);
+            meter.setProgress(k, n);
             zcdbEntDel(ent);
         });
         zcedSSFree(ss);

@@ -4,6 +4,7 @@
 #include "HostPath.h"
 #include "HostRegistry.h"
 #include "HostText.h"
+#include "StartupFiles.h"
 
 #include <filesystem>
 #include <optional>
@@ -74,10 +75,18 @@ std::string programFolder()
     return fs::path(hostNativePath(buf)).parent_path().string();
 }
 
-bool isPlugInOrLibrary(const fs::path& file)
+// The build's folder also holds the modules of its tests; an installation
+// gets only the plug-ins the start-up script loads, so that no test module
+// sits where a user's script could load it.
+bool isPlugIn(const fs::path& file)
 {
-    const std::string name = file.filename().string();
-    return file.extension() == ".zrx" || name.find(".so") != std::string::npos;
+    return file.extension() == ".zrx" &&
+           isScriptModule(hostUtf8ToWideLossy(file.filename().string()));
+}
+
+bool isLibrary(const fs::path& file)
+{
+    return file.extension() != ".zrx" && file.filename().string().find(".so") != std::string::npos;
 }
 
 void copyInto(const fs::path& from, const fs::path& to)
@@ -119,7 +128,7 @@ void install(const Options& o, std::ostream& out)
     copyInto(host, target / "ZWCAD");
     int modules = 0;
     for (const fs::directory_entry& e : fs::directory_iterator(from))
-        if (e.is_regular_file() && isPlugInOrLibrary(e.path())) {
+        if (e.is_regular_file() && (isPlugIn(e.path()) || isLibrary(e.path()))) {
             copyInto(e.path(), target / e.path().filename());
             modules += e.path().extension() == ".zrx";
         }

@@ -6,9 +6,10 @@
 //
 // From FOLDER (default: the folder of install-host itself, the build's bin
 // folder) it copies the program cadhost under the name ZWCAD (the launcher
-// starts "ZWCAD.exe", which the host's shell finds without ".exe"), every
-// plug-in module (*.zrx) and shared library beside it, and its Support
-// folder when there is one. It makes the folders the launcher and the
+// starts "ZWCAD.exe", which the host's shell finds without ".exe"), the
+// plug-in modules the start-up script loads (StartupFiles.h; the build's
+// test modules stay behind), every shared library beside it, and its
+// Support folder when there is one. It makes the folders the launcher and the
 // plug-ins use (Support, UserDataCache, TVLX) and writes:
 //   HKCU\Software\ZWSOFT\ZWCAD\<release>           CurVer = <profile>
 //   HKCU\Software\ZWSOFT\ZWCAD\<release>\<profile> RoamableRootFolder = the

@@ -79,14 +79,22 @@ std::vector<std::wstring> startupScriptLines(std::wstring_view location, bool lo
         kRule,
         kDefun,
         hostFormat(kEchoOff, L"\"", L"\""),
-        loadsProfile ? loadLine(folder, L"TUVLProfile.zrx") : std::wstring(),
-        loadLine(folder, L"TUVLSiteWork.zrx"),
-        loadLine(folder, L"TUVLDtm.zrx"),
-        loadLine(folder, L"TUVLReactors.zrx"),
+        loadsProfile ? loadLine(folder, kScriptModules[0]) : std::wstring(),
+        loadLine(folder, kScriptModules[1]),
+        loadLine(folder, kScriptModules[2]),
+        loadLine(folder, kScriptModules[3]),
         hostFormat(kEchoOn, L"\"", L"\""),
         kPrinc,
         kClose,
     };
+}
+
+bool isScriptModule(std::wstring_view fileName)
+{
+    for (const wchar_t* module : kScriptModules)
+        if (fileName == module)
+            return true;
+    return false;
 }
 
 std::string_view launcherScriptSignature()

@@ -29,6 +29,15 @@ inline constexpr int kProfileLinePosition = 3; // 0-based
 inline constexpr const wchar_t* kScriptName = L"zwcad.lsp";
 inline constexpr const wchar_t* kScriptBackupSuffix = L".tuvel-backup";
 
+// The plug-in modules the script loads, in its order; the first is loaded by
+// the XB editions only. They are what an installation of the host holds of
+// the build's modules: the build's test modules are never installed.
+inline constexpr const wchar_t* kScriptModules[] = {L"TUVLProfile.zrx", L"TUVLSiteWork.zrx",
+                                                    L"TUVLDtm.zrx", L"TUVLReactors.zrx"};
+// Whether a file name (without folder) is one of them; case matters, as it
+// does to the host's file system.
+bool isScriptModule(std::wstring_view fileName);
+
 // The installation folder as the script writes it: every backslash becomes
 // a slash, nothing else changes.
 std::wstring scriptFolderForm(std::wstring_view location);

@@ -156,7 +156,7 @@ int CSiteWork::processCodeTemplate(std::vector<CString>& handles)
         const double textHeight = SiteUtil::getRealVar(L"TEXTSIZE");
         ProgressMeterGuard meter;
         meter.start();
-        site::DisplayPause pause;
+        DisplayPause pause;
         if (handles.empty())
             return 0;
 

@@ -127,7 +127,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
         const std::size_t n = handles.size();
         if (n < 2)
             return 0;
-        site::DisplayPause pause;
+        DisplayPause pause;
         ProgressMeterGuard meter;
         meter.start();
         const std::vector<ListedPoint> points = readAll(*this, handles);
@@ -223,7 +223,7 @@ int CSiteWork::connectContCode(std::vector<CString>& handles)
         const std::size_t n = handles.size();
         if (n < 2)
             return 0;
-        site::DisplayPause pause;
+        DisplayPause pause;
         ProgressMeterGuard meter;
         meter.start();
         const std::vector<ListedPoint> points = readAll(*this, handles);
@@ -313,7 +313,7 @@ int CSiteWork::connectAllPoints(std::vector<CString>& handles)
         wchar_t* current = SiteUtil::getCLayer();
         const std::wstring layer = current ? current : L"";
         zcutDelBuffer(current);
-        site::DisplayPause pause;
+        DisplayPause pause;
         ProgressMeterGuard meter;
         meter.start();
         const std::size_t n = handles.size();
@@ -344,7 +344,7 @@ int CSiteWork::connectPointsWithCode(std::vector<CString>& handles, const wchar_
         return 0;
     int made = 0;
     try {
-        site::DisplayPause pause;
+        DisplayPause pause;
         std::unique_ptr<ZcDbPolyline> polyline;
         if (joined != nullptr)
             polyline.reset(new ZcDbPolyline());

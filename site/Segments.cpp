@@ -490,7 +490,7 @@ int CSiteWork::deleteAllSegment()
     try {
         int erased = 0;
         {
-            site::DisplayPause pause;
+            DisplayPause pause;
             forEachSegmentLine(appName, [&erased](const ads_name ent, const ZcDbObjectId&) {
                 if (zcdbEntDel(ent) == RTNORM)
                     ++erased;
@@ -499,7 +499,7 @@ int CSiteWork::deleteAllSegment()
         site::FilterList filter(zcutBuildList(RTDXF0, L"LWPOLYLINE", 1001, appName, 0));
         site::SelectionSet polylines;
         if (filter && polylines.select(L"X", nullptr, nullptr, filter.get()) == RTNORM) {
-            site::DisplayPause pause;
+            DisplayPause pause;
             const long n = polylines.length();
             for (long i = 0; i < n; ++i) {
                 ads_name ent;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "DisplayPause.h"
 #include "QVTypes.h"
 #include "ZWQVSite_export.h"
 #include "ZcDbDatabase.h"
@@ -198,29 +199,6 @@ struct InfoLabelState {
 };
 // What the label window of that handle shows; null for an unknown handle.
 ZWQVSITE_FOR_TEST const InfoLabelState* infoLabelState(HWND label);
-
-// ---- Host state -----------------------------------------------------------
-
-// Pauses the host's display updates for its lifetime and then puts back the
-// state it found.
-class DisplayPause {
-public:
-    DisplayPause() : mWasPaused(zcedIsUpdateDisplayPaused())
-    {
-        if (!mWasPaused)
-            zcedUpdateDisplayPause(true);
-    }
-    ~DisplayPause()
-    {
-        if (!mWasPaused)
-            zcedUpdateDisplayPause(false);
-    }
-    DisplayPause(const DisplayPause&) = delete;
-    DisplayPause& operator=(const DisplayPause&) = delete;
-
-private:
-    bool mWasPaused;
-};
 
 } // namespace site
 

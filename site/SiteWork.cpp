@@ -31,47 +31,6 @@ CSiteWork* GetQVMain()
 }
 
 // ---------------------------------------------------------------------------
-// Progress meter.
-
-ProgressMeterGuard::~ProgressMeterGuard()
-{
-    end();
-}
-
-void ProgressMeterGuard::start()
-{
-    zcedSetStatusBarProgressMeter(L"", 1, 100);
-    position = 0;
-    active = true;
-}
-
-void ProgressMeterGuard::setProgress(long long done, long long total)
-{
-    if (total > 0)
-        setPercent(static_cast<int>(done * 100 / total));
-}
-
-void ProgressMeterGuard::setPercent(int percent)
-{
-    if (!active || percent == position)
-        return;
-    position = percent;
-    zcedSetStatusBarProgressMeterPos(percent);
-    // Lets the host repaint; its queue is peeked, never emptied.
-    MSG msg;
-    if (CWnd* frame = zcedGetZcadFrame())
-        PeekMessageW(&msg, frame->GetSafeHwnd(), 0, 0, PM_NOREMOVE);
-}
-
-void ProgressMeterGuard::end()
-{
-    if (active) {
-        active = false;
-        zcedRestoreStatusBar();
-    }
-}
-
-// ---------------------------------------------------------------------------
 // The object.
 
 CSiteWork::CSiteWork()

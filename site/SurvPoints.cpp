@@ -496,7 +496,7 @@ int CSiteWork::deleteAllPoint()
     zcedSSLength(ss, &n);
     int erased = 0;
     {
-        site::DisplayPause pause;
+        DisplayPause pause;
         ProgressMeterGuard meter;
         meter.start();
         for (long i = 0; i < n; ++i) {

@@ -95,7 +95,7 @@ bool CSlopeManager::CalcAllSlopes()
     try {
         CIntVarSet echo(L"CMDECHO", 0);
         slope::ExtentsView view;
-        slope::DisplayPause pause;
+        DisplayPause pause;
         slope::ProgressMeter meter(slope::kMsgSlopeProgress);
 
         std::unique_ptr<slope::TinIndex> index;

@@ -145,7 +145,7 @@ int CSlopeManager::MakeCellList(int first)
 
     bool failed = false;
     {
-        slope::DisplayPause pause;
+        DisplayPause pause;
         slope::ProgressMeter meter(slope::kMsgGridProgress);
         bool stop = false;
         int nextId = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CSlopeManager.h"
+#include "DisplayPause.h"
 #include "ZWQVSlope_export.h"
 #include "ZcDbDatabase.h"
 #include "ZcDbObjects.h"
@@ -104,18 +105,6 @@ public:
 private:
     int mPos = -1;
     bool mActive = false;
-};
-
-// Pauses display updating unless it already was, and puts it back.
-class DisplayPause {
-public:
-    DisplayPause();
-    ~DisplayPause();
-    DisplayPause(const DisplayPause&) = delete;
-    DisplayPause& operator=(const DisplayPause&) = delete;
-
-private:
-    bool mWasPaused;
 };
 
 // Saves the current view, zooms to the drawing's extents (window and

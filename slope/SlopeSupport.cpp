@@ -186,18 +186,6 @@ void ProgressMeter::end()
     }
 }
 
-DisplayPause::DisplayPause() : mWasPaused(zcedIsUpdateDisplayPaused())
-{
-    if (!mWasPaused)
-        zcedUpdateDisplayPause(true);
-}
-
-DisplayPause::~DisplayPause()
-{
-    if (!mWasPaused)
-        zcedUpdateDisplayPause(false);
-}
-
 namespace {
 int gExtentsDepth = 0;
 }

@@ -230,7 +230,7 @@ int Trimmer::run(ZcDbObjectId boundaryId, ZcDbObjectId contourId)
 
     // A closed contour that nothing cuts stays a closed line.
     const bool wholeRing = closed && !anyCrossing;
-    dtm::DisplayPause pause;
+    DisplayPause pause;
     enum { Undecided, Collecting, Skipping } state = Undecided;
     std::vector<TPolyVertex> piece;
     for (const Entry& e : list) {
@@ -350,7 +350,7 @@ void CDtm::omitBnd(ZcDbObjectId boundary)
         // The boundary is brought into view for a selection by polygon.
         ZcDbViewTableRecord view;
         const bool haveView = SiteUtil::GetCurView(view) == 0;
-        dtm::DisplayPause pause;
+        DisplayPause pause;
         // Selection does not depend on the view: the zoom is only for the eye.
         (void)SiteUtil::ArxZoomObj(boundary);
         resbuf* polygon = nullptr;

@@ -107,7 +107,7 @@ public:
 private:
     ZcDbViewTableRecord mView;
     bool mHaveView;
-    dtm::DisplayPause mPause;
+    DisplayPause mPause;
 };
 
 // The fence along a curve's vertices: each vertex, and along a bulged

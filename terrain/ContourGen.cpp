@@ -229,7 +229,7 @@ int CDtm::Contour()
         return 0;
     }
 
-    dtm::DisplayPause pause;
+    DisplayPause pause;
     const int ratio = dtm::indexRatio(indexInterval, contInterval);
     dtm::traceBreakSeen() = false;
     try {

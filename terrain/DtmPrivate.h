@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HostWindow.h"
+#include "DisplayPause.h"
 #include "QVMesh.h"
 #include "QVTypes.h"
 #include "ZWQVDtm_export.h"
@@ -117,29 +118,6 @@ struct CFree {
     void operator()(void* p) const { std::free(p); }
 };
 template <class T> using MallocList = std::unique_ptr<T[], CFree>;
-
-// ---- Host state -------------------------------------------------------------
-
-// Pauses the host's display updates for its lifetime and then puts back the
-// state it found.
-class DisplayPause {
-public:
-    DisplayPause() : mWasPaused(zcedIsUpdateDisplayPaused())
-    {
-        if (!mWasPaused)
-            zcedUpdateDisplayPause(true);
-    }
-    ~DisplayPause()
-    {
-        if (!mWasPaused)
-            zcedUpdateDisplayPause(false);
-    }
-    DisplayPause(const DisplayPause&) = delete;
-    DisplayPause& operator=(const DisplayPause&) = delete;
-
-private:
-    bool mWasPaused;
-};
 
 // The output lists of one mesh generator run, released with free.
 struct MeshOutput {

@@ -189,7 +189,9 @@ int tinProgressCallback(int value)
         if (!gTinBar)
             return 0;
     }
-    gTinBar->SetPos(value % 100);
+    // The generator ends each phase with 100: shown as it is, the bar closes
+    // full (a position past the range would be clamped to its end anyway).
+    gTinBar->SetPos(std::min(value, 100));
     return 1;
 }
 
@@ -424,7 +426,7 @@ int CDtm::Tin()
     bool converted = true;
     const int nOut = out.io.numberofpoints;
     if (nOut > nInput) {
-        dtm::DisplayPause pause;
+        DisplayPause pause;
         host::RbChain filter;
         filter.addString(RTDXF0, L"LINE").addString(1001, QV_APP_NAME);
         std::unique_ptr<CProgressBar> bar;

@@ -148,7 +148,7 @@ int CDtm::TriToFace()
     {
         ProgressMeterGuard meter;
         meter.start();
-        dtm::DisplayPause pause;
+        DisplayPause pause;
         for (int i = 0; i < nTri; ++i) {
             meter.setProgress(i + 1, nTri);
             if (triDeleted != nullptr && triDeleted[i])
@@ -192,7 +192,7 @@ int CDtm::TriToLine()
     (void)SiteUtil::createLayer(kLineLayer, 2, layer);
     const int n = getNOfPts();
     {
-        dtm::DisplayPause pause;
+        DisplayPause pause;
         ProgressMeterGuard meter;
         meter.start();
         for (int e = 0; e < nEdges; ++e) {
@@ -217,7 +217,7 @@ int CDtm::TriToLine()
 void CDtm::deleteFaces()
 {
     {
-        dtm::DisplayPause pause;
+        DisplayPause pause;
         const wchar_t* const types[] = {kFaceType};
         SiteUtil::deleteEntBySource(types, 1, srcDtmTin);
     }
@@ -227,7 +227,7 @@ void CDtm::deleteFaces()
 void CDtm::deleteTriLines()
 {
     {
-        dtm::DisplayPause pause;
+        DisplayPause pause;
         const wchar_t* const types[] = {kLineType};
         SiteUtil::deleteEntBySource(types, 1, srcDtmTin);
     }
@@ -249,7 +249,7 @@ void CDtm::deleteDtmFaces(ZcDbCurve* boundary)
         ads_name& set;
         ~FreeSet() { zcedSSFree(set); }
     } freeSet{ss};
-    dtm::DisplayPause pause;
+    DisplayPause pause;
     ProgressMeterGuard meter;
     meter.start();
     try {

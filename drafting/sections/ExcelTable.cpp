@@ -73,7 +73,7 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
     if (steps > 0)
         meter.start();
     auto rowDone = [&](long long done) {
-        meter.step(done, steps);
+        meter.setProgress(done, steps);
         return zcedUsrBrk() == 0;
     };
 
@@ -124,7 +124,7 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
                                 left, right, top, bottom);
         }
     }
-    meter.restore();
+    meter.end();
 
     // 3. Rectangles: (left, top, right, bottom) and the merge flag.
     std::vector<DP4> rects(cells.size());

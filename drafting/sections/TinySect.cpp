@@ -358,7 +358,7 @@ void CTinySect::Draw(double x0, double y0)
         double x = x0, y = y0;
         int row = 0, column = 0;
         for (int i = 0; i < count; ++i) {
-            meter.step(i, count);
+            meter.setProgress(i, count);
             const double s = stations[static_cast<std::size_t>(i)];
             const std::size_t k = static_cast<std::size_t>(
                 std::lower_bound(sorted.begin(), sorted.end(), s) - sorted.begin());

@@ -220,7 +220,7 @@ int CCrossSectE::GroupingTiny()
             double x = x0, y = y0;
             int col = 0, row = 0;
             for (int i = 0; i < NStations; ++i) {
-                meter.step(i, NStations);
+                meter.setProgress(i, NStations);
                 CXStaE& s = *Stations[static_cast<std::size_t>(i)];
                 if (!drawable(s))
                     continue;
@@ -291,7 +291,7 @@ int CCrossSectE::GroupingTiny()
                 w = widest + Opt.GapX;
                 h = tallest + Opt.GapY;
             }
-            meter.restore();
+            meter.end();
         }
         if (!placedInThePlane(Stations, 0.0, 0.0) || !std::isfinite(SheetMaxX - SheetMinX) ||
             !std::isfinite(SheetMaxY - SheetMinY)) {
@@ -321,7 +321,7 @@ int CCrossSectE::drawXSectTiny(const double* sheetPoint)
         ProgressMeterGuard meter;
         meter.start();
         for (int i = 0; i < NStations; ++i) {
-            meter.step(i, NStations);
+            meter.setProgress(i, NStations);
             CXStaE& s = *Stations[static_cast<std::size_t>(i)];
             if (!drawable(s))
                 continue;
@@ -352,7 +352,7 @@ int CCrossSectE::drawXSectTiny(const double* sheetPoint)
             s.TblMaxY = Tbl->DrawMaxY;
             takeBox(s, s.TblMinX, s.TblMinY, s.TblMaxX, s.TblMaxY);
         }
-        meter.restore();
+        meter.end();
     } catch (...) {
         qvReportCaught(L"CCrossSectE::drawXSectTiny");
         return 0;

@@ -4,7 +4,6 @@
 #include <functional>
 
 #include "DnxTestSupport.h"
-#include "ProgressMeterGuard.h"
 
 namespace {
 
@@ -235,31 +234,6 @@ TEST_F(DnxSource, AnEmptyDrawingSelectsNothingAndRestoresTheStatusBar)
     EXPECT_EQ(ui.events(host::UiEventKind::ProgressStart).size(),
               ui.events(host::UiEventKind::ProgressEnd).size());
     EXPECT_FALSE(ui.progressActive());
-}
-
-TEST_F(DnxSource, TheMeterMovesByWholePercentsAndIsRestoredOnce)
-{
-    {
-        ProgressMeterGuard meter;
-        meter.start();
-        for (int k = 1; k <= 3; ++k)
-            meter.step(k, 3);
-        meter.step(3, 3); // the same percentage again: no move
-    }
-    std::vector<long long> positions;
-    for (const host::UiEvent& e : ui.events(host::UiEventKind::ProgressPos))
-        positions.push_back(e.value);
-    EXPECT_EQ(positions, (std::vector<long long>{33, 66, 100}));
-    EXPECT_EQ(ui.events(host::UiEventKind::ProgressEnd).size(), 1u);
-
-    // An owner that ends the meter itself leaves nothing to the destructor.
-    {
-        ProgressMeterGuard meter;
-        meter.start();
-        meter.restore();
-        EXPECT_FALSE(meter.active);
-    }
-    EXPECT_EQ(ui.events(host::UiEventKind::ProgressEnd).size(), 2u);
 }
 
 } // namespace

@@ -23,19 +23,42 @@ TEST_F(LauncherTest, InstalledHostIsFoundWrittenIntoAndStarted)
     const auto build = home / "build";
     writeStandInHost(build);
     std::filesystem::rename(build / "ZWCAD", build / "cadhost");
-    writeBytes(build / "TUVLSiteWork.zrx", "module");
-    writeBytes(build / "libhost.so", "library");
-    writeBytes(build / "notes.txt", "not installed");
+    // What the build's folder holds and whether a user gets it: the
+    // plug-ins the start-up script loads and the libraries, not the modules
+    // of the build's tests nor anything else.
+    const struct {
+        const char* name;
+        bool installed;
+    } files[] = {
+        {"TUVLSiteWork.zrx", true},
+        {"TUVLDtm.zrx", true},
+        {"TUVLProfile.zrx", true},
+        {"TUVLReactors.zrx", true},
+        {"libhost.so", true},
+        {"libZWQVUtil.so.1", true},
+        {"HostOldModule.zrx", false},
+        {"HostTestModule.zrx", false},
+        {"SegmentTestModule.zrx", false},
+        {"SiteTestModule.zrx", false},
+        {"TerrainTestModule.zrx", false},
+        {"notes.txt", false},
+    };
+    for (const auto& f : files)
+        writeBytes(build / f.name, f.name);
     writeBytes(build / "Support" / "acad.pat", "patterns");
     writeBytes(build / "TVLX" / "SlopeRptFrame.dxf", "frame");
 
     const auto target = home / "inst";
     std::string output;
     ASSERT_EQ(installHost({"--from", build.string(), target.string()}, output), 0) << output;
-    EXPECT_EQ(readBytes(target / "TUVLSiteWork.zrx"), "module");
-    EXPECT_EQ(readBytes(target / "libhost.so"), "library");
+    for (const auto& f : files) {
+        EXPECT_EQ(std::filesystem::exists(target / f.name), f.installed) << f.name;
+        if (f.installed) {
+            EXPECT_EQ(readBytes(target / f.name), f.name);
+        }
+    }
+    EXPECT_NE(output.find("with 4 plug-in module(s)"), std::string::npos) << output;
     EXPECT_EQ(readBytes(target / "Support" / "acad.pat"), "patterns");
-    EXPECT_FALSE(std::filesystem::exists(target / "notes.txt"));
     EXPECT_TRUE(std::filesystem::is_directory(target / "UserDataCache"));
     EXPECT_EQ(readBytes(target / "TVLX" / "SlopeRptFrame.dxf"), "frame");
 

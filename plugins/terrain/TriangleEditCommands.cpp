@@ -10,6 +10,7 @@
 
 #include "CDtm.h"
 #include "CSiteWork.h"
+#include "DisplayPause.h"
 #include "DtmMessages.h"
 #include "DtmModule.h"
 #include "HostWindow.h"
@@ -65,14 +66,6 @@ BOOL triangleViewFilter(MSG* msg)
 } // namespace dtmplugin
 
 namespace {
-
-// Pauses the display updates for its lifetime.
-struct DisplayPause {
-    DisplayPause() { zcedUpdateDisplayPause(true); }
-    ~DisplayPause() { zcedUpdateDisplayPause(false); }
-    DisplayPause(const DisplayPause&) = delete;
-    DisplayPause& operator=(const DisplayPause&) = delete;
-};
 
 void errorBox(const wchar_t* text)
 {

@@ -32,6 +32,7 @@
 
 #include "CString.h"
 #include "CadSrc.h"
+#include "ProgressMeterGuard.h"
 #include "QVTagging.h"
 #include "QVTypes.h"
 #include "WinTypes.h"
@@ -43,30 +44,6 @@ class ZcApDocument;
 class ZcDbDatabase;
 class ZcDbPolyline;
 class ZcDbCurve;
-
-// The host's status-bar progress meter for one long loop. start() shows the
-// meter (no label, range 1 to 100); setPercent() moves it only when the
-// whole percentage changes and then peeks once at the host frame's message
-// queue (without removing) so the host stays responsive; the destructor
-// restores the status bar when the meter is still running, so every way out
-// of the loop (exceptions included) restores it exactly once.
-class ZWQVSITE_EXPORT ProgressMeterGuard {
-public:
-    ProgressMeterGuard() = default;
-    ~ProgressMeterGuard();
-    ProgressMeterGuard(const ProgressMeterGuard&) = delete;
-    ProgressMeterGuard& operator=(const ProgressMeterGuard&) = delete;
-
-    void start();
-    // Shows done * 100 / total (integer division); nothing when total is 0.
-    void setProgress(long long done, long long total);
-    void setPercent(int percent);
-    // Restores the status bar now (idempotent).
-    void end();
-
-    int position = 0;    // the last percentage shown
-    bool active = false; // the meter is running
-};
 
 class ZWQVSITE_EXPORT CSiteWork {
 public:

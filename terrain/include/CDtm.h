@@ -643,9 +643,10 @@ ZWQVDTM_EXPORT void SetQVDtm(CDtm* model);
 ZWQVDTM_EXPORT CDtm* GetQVDtm();
 
 // The progress callback the triangulation hands to the mesh generator:
-// value <= 0 closes the progress window; otherwise the window (made on
-// first use) shows value modulo 100. 1 to go on, 0 when the window cannot
-// be made (the generator then stops).
+// value <= 0 closes the progress window (the generator starts each phase
+// with 0, so each phase has a window of its own); otherwise the window (made
+// on first use) shows value, at most 100. 1 to go on, 0 when the window
+// cannot be made (the generator then stops).
 ZWQVDTM_EXPORT int tinProgressCallback(int value);
 
 #endif // TERRAIN_CDTM_H

@@ -639,6 +639,7 @@ u32 Mesh::delaunay(const triangulateio& in)
     makeOuterSpace(); // the arrangement used the triangle store as scratch
     pred.setBox(xmin, xmax, ymin, ymax);
     progressWork = 0;
+    progressTotal = mergeWork(kept);
     u32 first, last;
     divide(0, kept, 0, first, last);
     if (progress != nullptr) {
@@ -701,17 +702,23 @@ void Mesh::divide(u32 lo, u32 n, int axis, u32& first, u32& last)
 
     if (progress != nullptr) {
         // Without a callback the percentage goes nowhere: segment insertion
-        // starts its own count.
-        progressWork += n;
-        if (progressWork >= std::uint64_t(5) * inputCount)
-            progressWork = 0;
-        int percent = int(progressWork * 100 / (std::uint64_t(5) * inputCount));
+        // starts its own count. The share of the merges done so far rises
+        // with the work and reaches 100 only when the last merge is done.
+        int percent = int(progressWork * 100 / progressTotal);
         if (!report(percent)) {
             progress(0);
             throw RunFailed{};
         }
     }
     merge(lfirst, llast, rfirst, rlast, axis, first, last);
+    progressWork += n;
+}
+
+std::uint64_t Mesh::mergeWork(u32 n)
+{
+    if (n <= 3)
+        return 0;
+    return n + mergeWork(n / 2) + mergeWork(n - n / 2);
 }
 
 bool Mesh::lessYX(u32 a, u32 b) const

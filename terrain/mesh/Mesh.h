@@ -511,7 +511,11 @@ private:
     u32 removeGhosts(u32 start);
     bool lessYX(u32 a, u32 b) const;
     bool lessXY(u32 a, u32 b) const;
-    std::uint64_t progressWork = 0;
+    // The merge work of a division of n vertices: each merge counts its
+    // vertices, as divide() counts them when it reports its progress.
+    static std::uint64_t mergeWork(u32 n);
+    std::uint64_t progressWork = 0;  // merge work done
+    std::uint64_t progressTotal = 0; // merge work of the whole division
 
     // Segments.
     struct ChainEdge {

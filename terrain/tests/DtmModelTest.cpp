@@ -226,13 +226,24 @@ TEST(HandleIndex, FindsTheExactTextAndKeepsTheFirstIndex)
     EXPECT_EQ(many.find(L"2A0"), -1);
 }
 
-TEST(TinProgress, ShowsTheValueModuloOneHundred)
+TEST_F(TerrainTest, TinProgressMovesWithTheGeneratorAndClosesFull)
 {
+    ui.setVerbose(true);
+    // Nothing shown closes nothing.
     EXPECT_EQ(tinProgressCallback(0), 1);
     EXPECT_EQ(tinProgressCallback(-3), 1);
-    EXPECT_EQ(tinProgressCallback(40), 1);
-    EXPECT_EQ(tinProgressCallback(100), 1);
-    EXPECT_EQ(tinProgressCallback(0), 1);
+    // A phase: its end (100) is the bar's end, not its start.
+    for (int value : {10, 40, 100, 0})
+        EXPECT_EQ(tinProgressCallback(value), 1);
+    // A value past the end keeps the bar full.
+    for (int value : {50, 250, 0})
+        EXPECT_EQ(tinProgressCallback(value), 1);
+    std::vector<std::wstring> shown;
+    for (const host::UiEvent& e : ui.events(host::UiEventKind::Dialog))
+        shown.push_back(e.text);
+    EXPECT_EQ(shown,
+              (std::vector<std::wstring>{L"open 1..100", L"9%", L"39%", L"100%", L"closed at 100",
+                                         L"open 1..100", L"49%", L"100%", L"closed at 100"}));
 }
 
 TEST_F(TerrainTest, PublishingRegistersTheMessageFilterOnce)

@@ -7,8 +7,10 @@
 #include "CatchReport.h"
 #include "COpenObject.h"
 #include "CProgressBar.h"
+#include "DisplayPause.h"
 #include "CadSrc.h"
 #include "ConvexHull.h"
+#include "ProgressMeterGuard.h"
 #include "SiteUtil.h"
 
 #endif // UTIL_ZWQVUTIL_H

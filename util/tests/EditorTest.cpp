@@ -1,14 +1,16 @@
 // EditorTest.cpp - the members that need a running host: system variables
 // and their scoped setter, selection by source, picking, section crossings
-// of a selection, the view, temporary graphics, undo and the progress
-// window.
+// of a selection, the view, temporary graphics, undo, the progress window,
+// the status-bar meter and the display pause.
 #include <cmath>
 #include <stdexcept>
 
 #include "AppTestSupport.h"
 #include "CIntVarSet.h"
 #include "CProgressBar.h"
+#include "DisplayPause.h"
 #include "HostApp.h"
+#include "ProgressMeterGuard.h"
 #include "UtilTestSupport.h"
 #include "ZcEd.h"
 
@@ -320,6 +322,62 @@ TEST_F(Editor, ProgressWindowAndPrintedData)
     zcutRelRb(chain);
     EXPECT_NE(ui.transcript().find(L"(1001 . \"QUARVELO\")"), std::wstring::npos);
     EXPECT_NE(ui.transcript().find(L"(1071 . 7)"), std::wstring::npos);
+}
+
+TEST_F(Editor, TheMeterMovesByWholePercentsAndIsRestoredOnce)
+{
+    {
+        ProgressMeterGuard meter;
+        meter.start();
+        for (int k = 1; k <= 3; ++k)
+            meter.setProgress(k, 3);
+        meter.setProgress(3, 3); // the same percentage again: no move
+        meter.setProgress(1, 0); // no total: no move
+    }
+    std::vector<long long> positions;
+    for (const host::UiEvent& e : ui.events(host::UiEventKind::ProgressPos))
+        positions.push_back(e.value);
+    EXPECT_EQ(positions, (std::vector<long long>{33, 66, 100}));
+    EXPECT_EQ(ui.events(host::UiEventKind::ProgressEnd).size(), 1u);
+
+    // An owner that ends the meter itself leaves nothing to the destructor,
+    // and a restart ends the meter it replaces.
+    {
+        ProgressMeterGuard meter;
+        meter.start();
+        meter.start();
+        EXPECT_EQ(ui.events(host::UiEventKind::ProgressEnd).size(), 2u);
+        meter.end();
+        EXPECT_FALSE(meter.active);
+        meter.end();
+    }
+    EXPECT_EQ(ui.events(host::UiEventKind::ProgressEnd).size(), 3u);
+
+    // An exception leaving the loop restores the status bar too.
+    try {
+        ProgressMeterGuard meter;
+        meter.start();
+        meter.setPercent(40);
+        throw std::runtime_error("stop");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ui.events(host::UiEventKind::ProgressEnd).size(), 4u);
+    EXPECT_FALSE(ui.progressActive());
+}
+
+TEST_F(Editor, DisplayPausesNestAndPutBackWhatTheyFound)
+{
+    EXPECT_FALSE(zcedIsUpdateDisplayPaused());
+    {
+        DisplayPause outer;
+        EXPECT_TRUE(zcedIsUpdateDisplayPaused());
+        {
+            DisplayPause inner;
+            EXPECT_TRUE(zcedIsUpdateDisplayPaused());
+        }
+        EXPECT_TRUE(zcedIsUpdateDisplayPaused()) << "the inner pause found it paused";
+    }
+    EXPECT_FALSE(zcedIsUpdateDisplayPaused());
 }
 
 } // namespace

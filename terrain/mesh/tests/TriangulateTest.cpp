@@ -574,7 +574,7 @@ int record(int percent)
     return int(g_calls.size()) - 1 == g_stopAt ? 0 : 1;
 }
 
-TEST(Progress, RisesWrapsAndEndsAtHundred)
+TEST(Progress, RisesWithTheWorkAndEndsAtHundred)
 {
     Input in;
     in.points = meshcheck::randomPoints(10000, 16);
@@ -585,15 +585,15 @@ TEST(Progress, RisesWrapsAndEndsAtHundred)
     ASSERT_GE(g_calls.size(), 3u);
     EXPECT_EQ(g_calls.front(), 0);
     EXPECT_EQ(g_calls.back(), 100);
-    bool wrapped = false;
     for (std::size_t i = 0; i + 1 < g_calls.size(); ++i) {
         EXPECT_LT(g_calls[i], 100);
         if (i > 0) {
-            EXPECT_NE(g_calls[i], g_calls[i - 1]) << "called only on a change";
-            wrapped = wrapped || g_calls[i] < g_calls[i - 1];
+            EXPECT_GT(g_calls[i], g_calls[i - 1]) << "called only on a rise, never falling back";
         }
     }
-    EXPECT_TRUE(wrapped);
+    // The merges are counted as they are done: the last report before the
+    // end is close to it, not a wrapped count.
+    EXPECT_GE(g_calls[g_calls.size() - 2], 90);
 }
 
 TEST(Progress, CancelEndsTheRunEmpty)

@@ -1,0 +1,59 @@
+// HostGuards.cpp - the status-bar meter and the display pause that every
+// library's long loops and bulk changes use.
+#include "DisplayPause.h"
+#include "ProgressMeterGuard.h"
+
+#include "HostWindow.h"
+#include "ZcEd.h"
+
+ProgressMeterGuard::~ProgressMeterGuard()
+{
+    end();
+}
+
+void ProgressMeterGuard::start()
+{
+    end();
+    position = 0;
+    // Only a meter the host took is to be restored.
+    active = zcedSetStatusBarProgressMeter(L"", 1, 100) == 0;
+}
+
+void ProgressMeterGuard::setProgress(long long done, long long total)
+{
+    if (total > 0)
+        setPercent(static_cast<int>(done * 100 / total));
+}
+
+void ProgressMeterGuard::setPercent(int percent)
+{
+    if (!active || percent == position)
+        return;
+    position = percent;
+    zcedSetStatusBarProgressMeterPos(percent);
+    // Looking at the frame's queue, without taking anything out, is what
+    // lets the host repaint in the middle of a long loop.
+    MSG msg;
+    if (CWnd* frame = zcedGetZcadFrame())
+        PeekMessageW(&msg, frame->GetSafeHwnd(), 0, 0, PM_NOREMOVE);
+}
+
+void ProgressMeterGuard::end()
+{
+    if (!active)
+        return;
+    active = false;
+    zcedRestoreStatusBar();
+}
+
+DisplayPause::DisplayPause() : mWasPaused(zcedIsUpdateDisplayPaused())
+{
+    if (!mWasPaused)
+        zcedUpdateDisplayPause(true);
+}
+
+DisplayPause::~DisplayPause()
+{
+    if (!mWasPaused)
+        zcedUpdateDisplayPause(false);
+}
