@@ -11,6 +11,7 @@
 #include <new>
 
 #include "DnxPrivate.h"
+#include "DraftingMessages.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ bool CBlockJig::drag(ZcDbObjectId* appended)
     (void)ref->setDatabaseDefaults(); // without a drawing the reference keeps the defaults
     ref->setNormal(ucsNormal());
     mEntity = ref;
-    setDispPrompt(L"\n삽입점 : ");
+    setDispPrompt(dnxmsg::kAskInsertionPoint);
     const bool picked = ZcEdJig::drag() == kNormal;
     const ZcDbObjectId id = picked && appended ? append() : ZcDbObjectId();
     // A preview that did not become part of the drawing is ours to delete.
@@ -126,7 +127,7 @@ void xyzTxtJig::doIt()
         leader->addVertexAt(i, ZcGePoint2d(mBase.x, mBase.y));
     mEntity = leader;
     gLeaderCursorSet = false;
-    setDispPrompt(L"\nSecond point: ");
+    setDispPrompt(dnxmsg::kAskSecondPoint);
     const ZcDbObjectId id = ZcEdJig::drag() == kNormal ? append() : ZcDbObjectId();
     if (id.isNull())
         delete mEntity;

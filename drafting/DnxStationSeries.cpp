@@ -12,6 +12,7 @@
 
 #include "CatchReport.h"
 #include "DnxGeometry.h"
+#include "DraftingMessages.h"
 #include "Trigo2W.h"
 #include "ZcDbCore.h"
 #include "ZcEd.h"
@@ -21,12 +22,6 @@ using dnx::azY;
 using dnx::kPi;
 
 namespace {
-
-// The library's command-line texts of this subject.
-constexpr const wchar_t* kIntervalShorterThanLength = L"\n삽입위치 증분이 삽입길이 보다 짧습니다.";
-constexpr const wchar_t* kBadStrip = L"\n잘못된 계산 (IDX=%d)";
-constexpr const wchar_t* kTooManyStations =
-    L"\n측점이 너무 많습니다 (간격 %g, 측점 %.0f개): %.0f개가 넘는 측점은 만들지 않습니다.";
 
 // The most stations a series is made of. Ten million points already take
 // hundreds of megabytes in the callers' vectors; an interval typed a
@@ -47,7 +42,7 @@ std::vector<double> seriesOf(double total, int mode, double s0, double d, int fl
     // Counted before anything is allocated.
     const double count = std::floor(((toStart ? std::min(s0, total) : total) - f0) / d) + 1.0;
     if (!(count <= kMostStations)) {
-        zcutPrintf(kTooManyStations, d, count, kMostStations);
+        zcutPrintf(dnxmsg::kTooManyStations, d, count, kMostStations);
         return out;
     }
     // Rounding must not lose the station s0 itself at the end of a series
@@ -280,7 +275,7 @@ int DNXUtil::GetVtxCntRect(int n, const std::vector<TPolyVertex>& list, int mode
     if (!(st.total > 0.0))
         return 0;
     if (d < length) {
-        zcutPrintf(kIntervalShorterThanLength);
+        zcutPrintf(dnxmsg::kIntervalShorterThanLength);
         return 0;
     }
     const double half = std::fabs(depth) / 2.0, w = std::fabs(length) / 2.0;
@@ -404,7 +399,7 @@ int DNXUtil::GetVtxInterCntPts3(int n, const std::vector<TPolyVertex>& list, int
             crossings.insert(crossings.end(), found.begin(), found.end());
         }
         if (crossings.empty()) {
-            zcutPrintf(kBadStrip, k);
+            zcutPrintf(dnxmsg::kBadStrip, k);
             continue;
         }
         if (crossings.size() == 1) {
@@ -432,7 +427,7 @@ int DNXUtil::GetVtxInterCntPts3(int n, const std::vector<TPolyVertex>& list, int
         std::stable_sort(along.begin(), along.end(),
                          [](const auto& l, const auto& r) { return l.first < r.first; });
         if (along.size() != 2 && along.size() != 4)
-            zcutPrintf(kBadStrip, k);
+            zcutPrintf(dnxmsg::kBadStrip, k);
         // Pairs of crossings bound the pieces inside; a last crossing
         // without a partner bounds nothing.
         for (std::size_t j = 0; j + 1 < along.size(); j += 2) {

@@ -10,6 +10,7 @@
 #include <cwchar>
 
 #include "DnxPrivate.h"
+#include "DraftingMessages.h"
 #include "HostPath.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
@@ -35,8 +36,7 @@ int DNXUtil::setIntVar(const wchar_t* name, short value)
         zcedCommand(RTSTR, name, RTSHORT, static_cast<int>(value), RTNONE);
         return 0;
     }
-    zcutPrintf(L"\nWARNING, SIV(%s,%d), could not setting variable", name ? name : L"",
-               static_cast<int>(value));
+    zcutPrintf(dnxmsg::kIntVarRefused, name ? name : L"", static_cast<int>(value));
     return RTERROR;
 }
 
@@ -66,8 +66,7 @@ int DNXUtil::setStringVar(const wchar_t* name, const wchar_t* text)
     zcutRelRb(value);
     if (set)
         return 0;
-    zcutPrintf(L"\nWARNING, SSV(%s,%s), could not setting variable", name ? name : L"",
-               text ? text : L"");
+    zcutPrintf(dnxmsg::kStringVarRefused, name ? name : L"", text ? text : L"");
     return RTERROR;
 }
 
@@ -83,7 +82,7 @@ int DNXUtil::setRealVar(const wchar_t* name, double value)
         zcedCommand(RTSTR, name, RTREAL, value, RTNONE);
         return 0;
     }
-    zcutPrintf(L"\nWARNING, SRV(%s,%f), could not setting variable", name ? name : L"", value);
+    zcutPrintf(dnxmsg::kRealVarRefused, name ? name : L"", value);
     return RTERROR;
 }
 
@@ -102,7 +101,7 @@ int DNXUtil::setPointVar(const wchar_t* name, double x, double y, double z)
     rb.resval.rpoint[2] = z;
     if (setVar(name, rb))
         return 0;
-    zcutPrintf(L"\nWARNING, SPV(%s), could not setvar", name ? name : L"");
+    zcutPrintf(dnxmsg::kPointVarRefused, name ? name : L"");
     return RTERROR;
 }
 
@@ -115,7 +114,7 @@ int DNXUtil::getPointVar(const wchar_t* name, double& x, double& y, double& z)
     z = p[2];
     if (status == 0)
         return 0;
-    zcutPrintf(L"\nWARNING, GPV(%s), could not getvar", name ? name : L"");
+    zcutPrintf(dnxmsg::kPointVarUnread, name ? name : L"");
     return RTERROR;
 }
 

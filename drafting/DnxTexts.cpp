@@ -15,6 +15,7 @@
 #include "COpenObject.h"
 #include "CatchReport.h"
 #include "DnxPrivate.h"
+#include "DraftingMessages.h"
 #include "PlainNumber.h"
 #include "SiteUtil.h"
 #include "ZcApDocManager.h"
@@ -181,17 +182,17 @@ bool DNXUtil::getOrCreateSortEntsDictionary(ZcDbSortentsTable*& table)
     {
         COpenObjectOf<ZcDbBlockTable> blocks(db->blockTableId());
         if (!blocks.isOpen()) {
-            zcutPrintf(L"\nCouldn't get the block table");
+            zcutPrintf(dnxmsg::kNoBlockTable);
             return false;
         }
         if (blocks->getAt(ZCDB_MODEL_SPACE, spaceId) != Zcad::eOk) {
-            zcutPrintf(L"\nCouldn't get the MODEL_SPACE block record opened");
+            zcutPrintf(dnxmsg::kNoModelSpace);
             return false;
         }
     }
     COpenObjectOf<ZcDbBlockTableRecord> space(spaceId, ZcDb::kForRead);
     if (!space.isOpen()) {
-        zcutPrintf(L"\nCouldn't get the MODEL_SPACE block record opened");
+        zcutPrintf(dnxmsg::kNoModelSpace);
         return false;
     }
     ZcApDocument* doc = zcDocManagerPtr() ? zcDocManagerPtr()->document(db) : nullptr;
@@ -205,7 +206,7 @@ bool DNXUtil::getOrCreateSortEntsDictionary(ZcDbSortentsTable*& table)
         zcDocManagerPtr()->unlockDocument(doc);
     if (es != Zcad::eOk) {
         table = nullptr;
-        zcutPrintf(L"\nCouldn't get or create AcDbSortEntsTable of Model Space");
+        zcutPrintf(dnxmsg::kNoSortEntsTable);
         return false;
     }
     return true;

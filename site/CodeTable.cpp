@@ -13,6 +13,7 @@
 
 #include "HostFileDialog.h"
 #include "HostTextFile.h"
+#include "SiteMessages.h"
 #include "SitePrivate.h"
 #include "ZcEd.h"
 
@@ -143,8 +144,8 @@ int CSiteWork::openCodeTemplate(const wchar_t* path)
     std::wstring file;
     if (path == nullptr) {
         CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                           L"코드표 (*.txt)|*.txt|All files (*.*)|*.*||");
-        dialog.m_ofn.lpstrTitle = L"코드표 열기";
+                           site::kCodeTableFilter);
+        dialog.m_ofn.lpstrTitle = site::kCodeTableTitle;
         if (dialog.DoModal() != IDOK)
             return RTERROR;
         file = dialog.GetPathName().str();
@@ -166,7 +167,7 @@ int CSiteWork::openCodeTemplate(const wchar_t* path)
         if (status == AnsiLineReader::Status::End)
             break;
         if (status == AnsiLineReader::Status::BadText) {
-            zcutPrintf(L"\n코드표 %d 행: %s", reader.lineNumber(), site::kMsgBadFormat);
+            zcutPrintf(site::kMsgCodeTableLine, reader.lineNumber(), site::kMsgBadFormat);
             continue;
         }
         // A line over 255 bytes is taken as its first 255.
@@ -190,7 +191,7 @@ int CSiteWork::openCodeTemplate(const wchar_t* path)
                               : !site::equalNoCase(block.code, codeTable.back().code))
             codeTable.push_back(block);
     }
-    zcutPrintf(L"\n현재 코드표에 %d 개의 코드가 있습니다.", static_cast<int>(codeTable.size()));
+    zcutPrintf(site::kMsgCodeCount, static_cast<int>(codeTable.size()));
     return 0;
 }
 

@@ -16,6 +16,7 @@
 
 #include "CatchReport.h"
 #include "COpenObject.h"
+#include "SiteMessages.h"
 #include "SitePrivate.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
@@ -233,7 +234,7 @@ int CSiteWork::deleteDupPts()
                 setPtAttrib(pt, attrNoTin, 1, true) == 0)
                 ++marked;
             else
-                zcutPrintf(L"\n측점 %s 을(를) 중복점으로 표시하지 못했습니다.",
+                zcutPrintf(site::kMsgNotMarkedDuplicate,
                            pointHandles[std::size_t(index)].GetString());
             meter.setProgress(++done, static_cast<long long>(pick.size()));
         }

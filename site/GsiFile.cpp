@@ -21,6 +21,7 @@
 #include "CatchReport.h"
 #include "HostWindow.h"
 #include "PointFileReaders.h"
+#include "SiteMessages.h"
 #include "Trigo2W.h"
 #include "ZcEd.h"
 
@@ -273,7 +274,7 @@ private:
     void askStation()
     {
         ads_point p = {0, 0, 0};
-        if (zcedGetPoint(nullptr, L"\n기계점 좌표: ", p) == RTNORM) {
+        if (zcedGetPoint(nullptr, site::kStationPointPrompt, p) == RTNORM) {
             mE0 = p[0];
             mN0 = p[1];
             mH0 = p[2];
@@ -323,7 +324,7 @@ private:
         if (std::fabs(z) <= 0.000001 && mSdGiven) {
             if (mFile.created() == 0 && stationUnset()) {
                 ads_real h = 0;
-                if (zcedGetReal(L"\n기계점 Z 좌표: ", &h) == RTNORM)
+                if (zcedGetReal(site::kStationZPrompt, &h) == RTNORM)
                     mH0 = h;
             }
             z = reducedElevation();

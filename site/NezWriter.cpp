@@ -18,12 +18,11 @@
 #include "HostText.h"
 #include "HostWindow.h"
 #include "PointFileFrame.h"
+#include "SiteMessages.h"
 #include "SitePrivate.h"
 #include "ZcEd.h"
 
 namespace {
-
-constexpr const wchar_t* kMsgTextChanged = L"\n측점 %s 을(를) NEZ 파일에 %s(으)로 썼습니다.";
 
 // Appends value with decimals digits after the point, exactly as printf's
 // "%.*f" writes it.
@@ -130,7 +129,7 @@ int writeNez(const wchar_t* path, std::size_t count, int decimals, NextPoint nex
         line += "\r\n";
         if (lossy || number != pt.pointNo ||
             code != (std::wstring(pt.code) == L" " ? L"" : pt.code))
-            zcutPrintf(kMsgTextChanged, pt.pointNo,
+            zcutPrintf(site::kMsgTextChanged, pt.pointNo,
                        hostAnsiToWideLossy(line.substr(0, line.size() - 2)).c_str());
         failed = std::fwrite(line.data(), 1, line.size(), file) != line.size();
         ++written;

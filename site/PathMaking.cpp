@@ -20,19 +20,11 @@
 #include "COpenObject.h"
 #include "CatchReport.h"
 #include "HostWindow.h"
+#include "SiteMessages.h"
 #include "SitePrivate.h"
 #include "SiteUtil.h"
 
 namespace {
-
-constexpr const wchar_t* kKeywordPrompt =
-    L"\n객체선택(S)/마지막객체취소(D)/연결한계(T)/실행취소(U)/종료(Q): ";
-constexpr const wchar_t* kPickPrompt = L"\n객체를 선택하시오[종료는 ESC]: ";
-constexpr const wchar_t* kMsgBadOption = L"\n옵션 선택 오류.";
-constexpr const wchar_t* kMsgAlreadyTaken = L"\n선택된 객체입니다.";
-constexpr const wchar_t* kMsgManyCrossings = L"\n교점이 한개이상입니다.";
-constexpr const wchar_t* kMsgConnectError = L"\n연결오류";
-constexpr const wchar_t* kAskConnect = L"연결 되지 않았습니다, 연결할까요?";
 
 // One object of the chain.
 struct Link {
@@ -63,7 +55,7 @@ public:
     {
         for (;;) {
             Link link;
-            if (SiteUtil::selectEntity(kPickPrompt, link.id, link.pick) != 0)
+            if (SiteUtil::selectEntity(site::kPathPickPrompt, link.id, link.pick) != 0)
                 return;
             link.pick[2] = 0.0;
             take(link, limit);
@@ -155,7 +147,7 @@ private:
         }
         const Link& last = mLinks.back();
         if (link.id == last.id) {
-            zcutPrintf(kMsgAlreadyTaken);
+            zcutPrintf(site::kMsgAlreadyTaken);
             return;
         }
         ZcGePoint3dArray pts;
@@ -163,7 +155,7 @@ private:
         if (SiteUtil::intersectPts2D(last.id, link.id, pts, ZcDb::kOnBothOperands, true) != 0)
             return;
         if (pts.length() > 1) {
-            zcutPrintf(kMsgManyCrossings);
+            zcutPrintf(site::kMsgManyCrossings);
             return;
         }
         if (pts.length() == 1) {
@@ -171,14 +163,14 @@ private:
             append(link);
             return;
         }
-        if (AfxMessageBox(kAskConnect, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (AfxMessageBox(site::kAskConnect, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return;
         const bool marked = SiteUtil::setUndoMark() == 0;
         if (marked)
             ++mMarks;
         bool taken = false;
         if (SiteUtil::connect2Entities(last.id, link.id, limit) != 0) {
-            zcutPrintf(kMsgConnectError);
+            zcutPrintf(site::kMsgConnectError);
         } else if (SiteUtil::intersectPts2D(last.id, link.id, pts, ZcDb::kOnBothOperands, true) ==
                        0 &&
                    pts.length() > 0) {
@@ -189,7 +181,7 @@ private:
         } else {
             // Connected but still not meeting: without a crossing the pair
             // cannot be cut, so the connection is taken back.
-            zcutPrintf(kMsgConnectError);
+            zcutPrintf(site::kMsgConnectError);
         }
         if (!taken && marked)
             (void)backToMark();
@@ -233,7 +225,7 @@ int CSiteWork::makePath()
         for (;;) {
             zcedInitGet(RSG_NONULL, L"S D T U Q");
             wchar_t keyword[32] = {};
-            const int rc = zcedGetKword(kKeywordPrompt, keyword);
+            const int rc = zcedGetKword(site::kPathKeywordPrompt, keyword);
             zcedInitGet(0, nullptr);
             if (rc == RTCAN) {
                 chain.unhighlightAll();
@@ -245,7 +237,7 @@ int CSiteWork::makePath()
                 return RTERROR;
             }
             if (rc != RTNORM) {
-                zcutPrintf(kMsgBadOption);
+                zcutPrintf(site::kMsgBadOption);
                 continue;
             }
             const wchar_t key = keyword[0] >= L'a' && keyword[0] <= L'z'
@@ -254,7 +246,7 @@ int CSiteWork::makePath()
             if (key == L'Q' && keyword[1] == L'\0')
                 break;
             if (keyword[1] != L'\0') {
-                zcutPrintf(kMsgBadOption);
+                zcutPrintf(site::kMsgBadOption);
                 continue;
             }
             switch (key) {
@@ -269,14 +261,14 @@ int CSiteWork::makePath()
                 break;
             case L'T': {
                 wchar_t prompt[64];
-                std::swprintf(prompt, 64, L"\n연결한계 거리<%0.3f>: ", limit);
+                std::swprintf(prompt, 64, site::kPathLimitPrompt, limit);
                 double entered = 0.0;
                 if (zcedGetDist(nullptr, prompt, &entered) == RTNORM)
                     limit = entered;
                 break;
             }
             default:
-                zcutPrintf(kMsgBadOption);
+                zcutPrintf(site::kMsgBadOption);
                 break;
             }
         }

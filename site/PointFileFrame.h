@@ -24,6 +24,7 @@
 #include "CSiteWork.h"
 #include "PointFileFormats.h"
 #include "PointFileText.h"
+#include "SiteMessages.h"
 #include "SitePrivate.h"
 
 namespace site {
@@ -174,27 +175,6 @@ private:
     int mListedAtStart = 0;
     bool mCreateFailed = false;
 };
-
-// ---- Messages of the readers ------------------------------------------------
-inline constexpr const wchar_t* kMsgSkippedRecord = L"\n%d 행의 레코드를 읽을 수 없어 건너뜁니다.";
-inline constexpr const wchar_t* kMsgCutAtEnd =
-    L"\n%d 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다.";
-inline constexpr const wchar_t* kMsgReadStopped = L"\n%d 행에서 오류가 나서 읽기를 멈춥니다.";
-inline constexpr const wchar_t* kMsgBrokenStream =
-    L"\n자료의 일부가 잘렸거나 깨져 있어 그 측점을 읽을 수 없습니다.";
-inline constexpr const wchar_t* kMsgNotCreated = L"\n%d 행의 측점을 만들 수 없습니다.";
-inline constexpr const wchar_t* kMsgUnknownStation =
-    L"\n%d 행: 기계점 %s 의 좌표가 없어 그 관측을 건너뜁니다.";
-inline constexpr const wchar_t* kMsgWithoutCoordinates =
-    L"\n좌표 없이 관측된 측점 %d 개는 측점으로 만들지 않았습니다.";
-inline constexpr const wchar_t* kMsgReplacedCount = L"\n글자를 바꾸어 읽은 행이 모두 %d 개입니다.";
-inline constexpr const wchar_t* kMsgCreateFailed = L"\n%d점 이후 오류 발생.";
-inline constexpr const wchar_t* kMsgNoPoints = L"\n파일에 측점이 없습니다.";
-inline constexpr const wchar_t* kMsgAngleUnit = L"Angle unit error";
-inline constexpr const wchar_t* kMsgNotMetres = L"m 단위가 아닙니다";
-inline constexpr const wchar_t* kMsgFileFormat = L"File format error";
-inline constexpr const wchar_t* kMsgDivisionByAngle = L"Division by angle failed";
-inline constexpr const wchar_t* kCaptionEnglishError = L"Error";
 
 } // namespace site
 

@@ -20,6 +20,7 @@
 #include "COpenObject.h"
 #include "HostFormat.h"
 #include "SegmentPrivate.h"
+#include "SiteMessages.h"
 #include "SiteUtil.h"
 #include "ZcApDocManager.h"
 #include "ZcDbEntities.h"
@@ -247,7 +248,7 @@ int CSiteWork::selectPoint(const double* basePt, const wchar_t* prompt, SurvPoin
                     continue;
                 if (getPtByEigen(typed, pointHandles, out) == 0)
                     return 0;
-                zcutPrintf(L"\n측번 %s 는 없습니다.", typed);
+                zcutPrintf(site::kMsgNoSuchNumber, typed);
                 continue;
             }
             if (rc == RTNONE || rc == RTCAN)
@@ -471,13 +472,12 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out)
         wchar_t option[16] = {};
         for (;;) {
             zcedInitGet(RSG_NONULL, L"C G A T");
-            const int rc = zcedGetKword(
-                L"\n코드별선택(C) / 일반선택(G) / 전체측점(A) / Tri측점만(T): ", option);
+            const int rc = zcedGetKword(site::kPickModePrompt, option);
             if (rc == RTCAN)
                 return 0;
             if (rc == RTNORM)
                 break;
-            zcutPrintf(L"\n옵션 선택 오류.");
+            zcutPrintf(site::kMsgBadOption);
         }
         const wchar_t choice =
             option[0] >= L'a' && option[0] <= L'z' ? wchar_t(option[0] - L'a' + L'A') : option[0];
@@ -502,7 +502,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out)
         for (;;) {
             zcedInitGet(RSG_OTHER, nullptr);
             ads_point picked = {0.0, 0.0, 0.0};
-            const int rc = zcedGetPoint(nullptr, L"\n참조 측점 선택(또는 코드입력): ", picked);
+            const int rc = zcedGetPoint(nullptr, site::kPickReferencePrompt, picked);
             std::wstring code;
             if (rc == RTNORM) {
                 SurvPoint pt;
@@ -520,11 +520,11 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out)
                 continue;
             }
             if (code.empty()) {
-                if (MessageBoxW(nullptr, L"모든 코드 없는 측점을 선택 할까요?",
-                                L"코드가 없는 측점입니다", MB_YESNO | MB_TOPMOST) != IDYES)
+                if (MessageBoxW(nullptr, site::kAskAllUncoded, site::kCaptionUncoded,
+                                MB_YESNO | MB_TOPMOST) != IDYES)
                     continue;
             } else {
-                zcutPrintf(L"\n코드 < %s > 이(가) 선택되었습니다.", code.c_str());
+                zcutPrintf(site::kMsgCodeChosen, code.c_str());
             }
             total += appendByCode(*this, code.c_str(), out);
         }

@@ -13,6 +13,7 @@
 #include "CatchReport.h"
 #include "COpenObject.h"
 #include "SegmentPrivate.h"
+#include "SiteMessages.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
 
@@ -51,7 +52,7 @@ template <class Visit> int rebuildFromLines(CSiteWork& site, Visit visit)
 
 void reportNoPoint(const double at[3])
 {
-    zcutPrintf(L"\n(%0.3f,%0.3f) 에 측점이없습니다, 현황선에서 제외.", at[0], at[1]);
+    zcutPrintf(site::kMsgNoPointAtVertex, at[0], at[1]);
 }
 
 // Takes the application's data off a line, which stays as a plain line.

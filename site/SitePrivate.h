@@ -12,6 +12,7 @@
 
 #include "DisplayPause.h"
 #include "QVTypes.h"
+#include "SiteMessages.h"
 #include "ZWQVSite_export.h"
 #include "ZcDbDatabase.h"
 #include "ZcEd.h"
@@ -23,17 +24,6 @@ class CSiteWork;
 #define ZWQVSITE_FOR_TEST ZWQVSITE_EXPORT
 
 namespace site {
-
-// ---- Messages -------------------------------------------------------------
-inline constexpr const wchar_t* kMsgOutOfMemory = L"메모리가 부족합니다";
-inline constexpr const wchar_t* kMsgOutOfMemoryStop = L"메모리가 부족하여 중지합니다.";
-inline constexpr const wchar_t* kMsgCannotOpenFile = L"파일을 열 수 없습니다";
-inline constexpr const wchar_t* kMsgNoFile = L"파일이 없습니다";
-inline constexpr const wchar_t* kMsgBadFormat = L"파일 형식이 틀립니다";
-inline constexpr const wchar_t* kMsgCodeNotRegistered = L" %s 코드가 등록되지 않았습니다.";
-inline constexpr const wchar_t* kMsgElevMarkFailed = L"\nError in annotating Ele on the point";
-inline constexpr const wchar_t* kCaptionError = L"오류";
-inline constexpr const wchar_t* kCaptionConfirm = L"확인";
 
 // ---- Text -----------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "HostWindow.h"
+#include "SiteMessages.h"
 #include "SurvAdjust.h"
 
 namespace site {
@@ -256,7 +257,7 @@ bool solveNormal(double** N, double** u, double** x, int n)
 
 void matrixError(const wchar_t* step, bool topmost)
 {
-    MessageBoxW(nullptr, step, L"Matrix error", MB_OK | (topmost ? MB_TOPMOST : 0u));
+    MessageBoxW(nullptr, step, site::kCaptionMatrixError, MB_OK | (topmost ? MB_TOPMOST : 0u));
 }
 
 } // namespace site

@@ -12,11 +12,10 @@
 #include "CDtm.h"
 #include "ContourPrivate.h"
 #include "HostTextFile.h"
+#include "TerrainMessages.h"
 #include "ZcEd.h"
 
 namespace {
-
-inline constexpr const wchar_t* kMsgBadFormat = L"\n파일 형식이 틀립니다";
 
 // Reads blank-separated fields from a line.
 class Fields {
@@ -130,6 +129,6 @@ bool CDtm::MakeCont2Obj(const wchar_t* path)
         contVertices.push_back(v);
     }
     if (malformed)
-        zcutPrintf(kMsgBadFormat);
+        zcutPrintf(dtm::kMsgBadFormat);
     return true;
 }

@@ -1,6 +1,6 @@
-// ContourPrivate.h - what the contour sources of the terrain library share:
-// their messages (one place, byte-exact), the level and index rules of a
-// contour range, the label text of a level, and the contour extended data.
+// ContourPrivate.h - what the contour sources of the terrain library
+// share: the level and index rules of a contour range, the label text of a
+// level, and the contour extended data.
 //
 // The level rules live here once so that the driver, the level table and
 // the one-triangle contouring cannot disagree about which levels a range
@@ -15,15 +15,6 @@
 #include "ZcDbCore.h"
 
 namespace dtm {
-
-// ---- Messages -------------------------------------------------------------
-inline constexpr const wchar_t* kMsgTraceFailed = L"NSCotour failed";
-inline constexpr const wchar_t* kMsgObjectsFailed = L"Making contour lines object2";
-inline constexpr const wchar_t* kMsgContourFailed = L"등고선 계산 실패";
-inline constexpr const wchar_t* kMsgCheckInterval = L"주곡선 간격을 확인하시오";
-inline constexpr const wchar_t* kMsgContourOutOfMemory = L"\nOut of memory.";
-inline constexpr const wchar_t* kMsgNoElevationHere = L"\n지반고를 계산할 수 없는 지점입니다.";
-inline constexpr const wchar_t* kCaptionEnglishError = L"Error";
 
 // ---- Levels -----------------------------------------------------------------
 

@@ -1,7 +1,7 @@
 // DtmPointFile.h - what the terrain library's own point files share: the
 // points of a file, read through the site-work library's frame so that a
-// line means the same here as in an imported NEZ file, the messages, and the
-// thinning's work behind both of its array forms and its file form.
+// line means the same here as in an imported NEZ file, and the thinning's
+// work behind both of its array forms and its file form.
 #ifndef TERRAIN_DTMPOINTFILE_H
 #define TERRAIN_DTMPOINTFILE_H
 
@@ -11,13 +11,6 @@
 #include "PointFileText.h"
 
 namespace dtm {
-
-// ---- Messages -------------------------------------------------------------
-inline constexpr const wchar_t* kMsgCannotOpenFile = L"파일을 열 수 없습니다";
-inline constexpr const wchar_t* kMsgCannotOpenFileLine = L"\n%s 파일을 열 수 없습니다.";
-inline constexpr const wchar_t* kMsgSameFile = L"\n입력 파일과 출력 파일이 같아 작업하지 않습니다.";
-inline constexpr const wchar_t* kMsgWriteFailed = L"\n%s 파일을 끝까지 쓰지 못했습니다.";
-inline constexpr const wchar_t* kMsgThinned = L"\n%d 점에서 %d 점이 선택되었습니다";
 
 // Bytes of a point line; a longer line is reported and passed over, as the
 // site-work library's coordinate lists do.

@@ -1,7 +1,7 @@
 // DtmPrivate.h - helpers shared by the sources of the terrain library: its
-// messages (kept here so their wording stays byte-exact), the host
-// allocator in typed form, the message boxes the library shows and the
-// sorted edge look-up table from which triangle sides are numbered.
+// messages (TerrainMessages.h), the host allocator in typed form, the
+// message boxes the library shows and the sorted edge look-up table from
+// which triangle sides are numbered.
 #ifndef TERRAIN_DTMPRIVATE_H
 #define TERRAIN_DTMPRIVATE_H
 
@@ -17,6 +17,7 @@
 #include "DisplayPause.h"
 #include "QVMesh.h"
 #include "QVTypes.h"
+#include "TerrainMessages.h"
 #include "ZWQVDtm_export.h"
 #include "ZcEd.h"
 #include "ZcGe.h"
@@ -29,23 +30,6 @@ class CSiteWork;
 #define ZWQVDTM_FOR_TEST ZWQVDTM_EXPORT
 
 namespace dtm {
-
-// ---- Messages -------------------------------------------------------------
-inline constexpr const wchar_t* kMsgOutOfMemory = L"메모리가 부족합니다";
-inline constexpr const wchar_t* kMsgOutOfMemoryStop = L"메모리가 부족하여 중지합니다.";
-inline constexpr const wchar_t* kMsgTooFewPoints = L"측점이 부족합니다";
-inline constexpr const wchar_t* kMsgNoMainDb = L"\n메인 DB 가 없습니다.";
-inline constexpr const wchar_t* kMsgTinFailed = L"삼각망 구성 실패";
-inline constexpr const wchar_t* kMsgDeletionsApplied =
-    L"\n삭제 리스트를 적용하여 %d개의 삼각형이 삭제되었습니다.";
-inline constexpr const wchar_t* kMsgBrklineLeftOut =
-    L"\n브레이크라인 (%0.3f,%0.3f)-(%0.3f,%0.3f)을 삼각망에 넣지 못했습니다.";
-inline constexpr const wchar_t* kMsgCrossingHeights =
-    L"\n브레이크라인 교차점 (%0.3f,%0.3f)의 표고가 서로 다릅니다: %0.3f, %0.3f (평균 %0.3f 적용)";
-inline constexpr const wchar_t* kMsgBadRecord =
-    L"\n도면의 지형 자료 %s가 손상되어 읽지 않았습니다.";
-inline constexpr const wchar_t* kCaptionError = L"오류";
-inline constexpr const wchar_t* kCaptionConfirm = L"확인";
 
 // The library's own failure box: no owner window, topmost, no icon.
 inline void showBox(const wchar_t* text, const wchar_t* caption)

@@ -9,6 +9,7 @@
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
 #include "SiteUtil.h"
+#include "TerrainMessages.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
 
@@ -21,7 +22,6 @@ constexpr const wchar_t* kFaceLayer = L"TRIFACE";
 constexpr const wchar_t* kLineLayer = L"TRILINE";
 constexpr const wchar_t* kFaceType = L"3DFace";
 constexpr const wchar_t* kLineType = L"Line";
-constexpr const wchar_t* kMsgNoTin = L"\n삼각망이 없습니다.";
 
 // The plan window of the current view, from its lower-left and upper-right
 // screen corners; false when the view cannot be read.
@@ -182,7 +182,7 @@ int CDtm::TriToLine()
     if (nTri <= 0 || triangles == nullptr)
         return 0;
     if (nEdges <= 0 || edges == nullptr || edgeUse == nullptr) {
-        zcutPrintf(kMsgNoTin);
+        zcutPrintf(dtm::kMsgNoTin);
         return 0;
     }
     // As the faces: the lines in the drawing, not those the flag knows of.

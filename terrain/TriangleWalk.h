@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include "TerrainMessages.h"
 #include "ZWQVDtm_export.h"
 #include "ZcGe.h"
 
@@ -22,8 +23,6 @@ class CDtm;
 class ZcDbCurve;
 
 namespace dtm {
-
-inline constexpr const wchar_t* kMsgBoundaryError = L"\n경계선 오류.";
 
 using TriangleAction = std::function<void(const ZcGePoint3d tri[3])>;
 

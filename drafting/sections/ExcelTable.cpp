@@ -15,6 +15,7 @@
 
 #include "CTbl.h"
 #include "DP4Cell.h"
+#include "DraftingMessages.h"
 #include "ProgressMeterGuard.h"
 #include "QVTypes.h"
 #include "ZcEd.h"
@@ -26,7 +27,6 @@ constexpr double kSame = 0.001; // positions closer than this are one line
 // A block of more cells than this is no table to draw: it would take long
 // to read cell by cell and more memory than a drawing's table can use.
 constexpr long long kMaxTableCells = 1 << 18;
-constexpr const wchar_t* kMsgTableTooLarge = L"\n표가 너무 커서 읽지 않았습니다 (%d행 × %d열).";
 
 // Appends the runs of consecutive set flags along one line of cells: start
 // and end positions of the cells, the line's fixed coordinate.
@@ -62,7 +62,7 @@ int CMSExcel::GetTbl(int firstRow, int firstColumn, int rows, int columns, CTbl&
         C = int(std::clamp<long long>(1LL + lastColumn - firstColumn, 0, C));
     }
     if (R > 0 && C > 0 && (long long)R * C > kMaxTableCells) {
-        zcutPrintf(kMsgTableTooLarge, R, C);
+        zcutPrintf(dnxmsg::kMsgTableTooLarge, R, C);
         return 0;
     }
     auto at = [C](int r, int c) { return std::size_t(r) * std::size_t(C) + std::size_t(c); };

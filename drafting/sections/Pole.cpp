@@ -15,6 +15,7 @@
 #include "CatchReport.h"
 #include "DNXUtil.h"
 #include "DnxPrivate.h"
+#include "DraftingMessages.h"
 #include "HostFormat.h"
 #include "QVTypes.h"
 #include "ZcEd.h"
@@ -148,7 +149,7 @@ void CPole::Draw(int draw)
         const double span = EndVal - StartVal;
         if (!std::isfinite(span) || marksOf(span, Step) > kMostMarks ||
             marksOf(span, LabelStep) > kMostMarks) {
-            zcutPrintf(L"\n눈금자가 너무 길어 그리지 않았습니다 (%g ~ %g).", StartVal, EndVal);
+            zcutPrintf(dnxmsg::kRodTooLong, StartVal, EndVal);
             ExtMinX = ExtMinY = ExtMaxX = ExtMaxY = 0.0;
             return;
         }
@@ -244,7 +245,7 @@ void CPole::Draw(int draw)
                 double boxHeight = 0.0;
                 double w = DNXUtil::GetTextWid(sample.c_str(), th, boxHeight, Layer, nullptr);
                 if (w == 0.0) {
-                    zcutPrintf(L"\nGetTextWid ERROR");
+                    zcutPrintf(dnxmsg::kTextWidthFailed);
                     w = static_cast<double>(sample.size()) * th;
                 }
                 w = std::fabs(w);

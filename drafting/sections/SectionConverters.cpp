@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "CatchReport.h"
+#include "DraftingMessages.h"
 #include "HostWindow.h"
 #include "PlainNumber.h"
 #include "SectionFile.h"
@@ -33,11 +34,11 @@ int outputPathFor(const wchar_t* input, std::size_t outputSize, std::wstring& pa
     if (!input || !sections::escPathFor(input, path))
         return 0;
     if (path.size() + 1 > outputSize) {
-        zcutPrintf(sections::kMsgEscPathTooLong, path.c_str());
+        zcutPrintf(dnxmsg::kMsgEscPathTooLong, path.c_str());
         return 0;
     }
     if (sections::isSameFile(input, path)) {
-        zcutPrintf(sections::kMsgEscIsInput, input);
+        zcutPrintf(dnxmsg::kMsgEscIsInput, input);
         return 0;
     }
     return 1;
@@ -344,7 +345,7 @@ int DNXUtil::ASC2ESC(const wchar_t* inputPath, wchar_t* outputPath, std::size_t 
         // Stations 1e-5 apart are one; stations within 1e-3 of the one
         // before share its station line, as the section readers would merge
         // them anyway.
-        return convert(inputPath, outputPath, outputSize, sections::kMsgAscOpenError,
+        return convert(inputPath, outputPath, outputSize, dnxmsg::kMsgAscOpenError,
                        sections::readExportPoints, sections::Grouping{1e-5, 1e-5, false, 1e-3},
                        true, false);
     } catch (...) {
@@ -358,7 +359,7 @@ int DNXUtil::LOG2ESC(const wchar_t* inputPath, wchar_t* outputPath, std::size_t 
     try {
         // Chainages within 1e-3 are one station; points within 1e-4 in
         // offset and height at a station are one point.
-        return convert(inputPath, outputPath, outputSize, sections::kMsgLogOpenError,
+        return convert(inputPath, outputPath, outputSize, dnxmsg::kMsgLogOpenError,
                        sections::readLogPoints, sections::Grouping{1e-3, 1e-4, true, 0.0}, false,
                        true);
     } catch (...) {

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "DraftingMessages.h"
 #include "HostFormat.h"
 #include "HostPath.h"
 #include "HostTextFile.h"
@@ -86,25 +87,25 @@ const wchar_t* faultMessage(Fault fault)
 {
     switch (fault) {
     case Fault::NotNumber:
-        return L"\n%s 파일 %d 행: 숫자가 아닌 값이 있어 건너뜁니다.";
+        return dnxmsg::kFaultNotNumber;
     case Fault::NoChainage:
-        return L"\n%s 파일 %d 행: 스테이션 값을 읽을 수 없어 그 점들을 건너뜁니다.";
+        return dnxmsg::kFaultNoChainage;
     case Fault::NotPoint:
-        return L"\n%s 파일 %d 행: 쉼표로 나뉜 옵셋과 표고가 없어 건너뜁니다.";
+        return dnxmsg::kFaultNotPoint;
     case Fault::NoStation:
-        return L"\n%s 파일 %d 행: 점이 속한 스테이션이 없어 건너뜁니다.";
+        return dnxmsg::kFaultNoStation;
     case Fault::DesignPairs:
-        return L"\n%s 파일 %d 행: 계획점 값을 다 읽을 수 없어 읽은 데까지만 씁니다.";
+        return dnxmsg::kFaultDesignPairs;
     case Fault::NoCoordinates:
-        return L"\n%s 파일 %d 행: 뒤따르는 좌표 행이 없어 건너뜁니다.";
+        return dnxmsg::kFaultNoCoordinates;
     case Fault::BadCoordinates:
-        return L"\n%s 파일 %d 행: H=, N=, E= 가 한 번씩 있지 않아 건너뜁니다.";
+        return dnxmsg::kFaultBadCoordinates;
     case Fault::NoChainageOffset:
-        return L"\n%s 파일 %d 행: 앞에 Chainage 와 Offset 이 없는 좌표 행이라 건너뜁니다.";
+        return dnxmsg::kFaultNoChainageOffset;
     case Fault::IncompletePoint:
-        return L"\n%s 파일 %d 행: OFF:, Z:, No: 가 차례대로 있지 않아 건너뜁니다.";
+        return dnxmsg::kFaultIncompletePoint;
     }
-    return L"\n%s 파일 %d 행을 건너뜁니다.";
+    return dnxmsg::kFaultOther;
 }
 
 // The faults shown one by one; the rest are counted.
@@ -144,7 +145,7 @@ void reportFaults(std::wstring_view path, const std::vector<LineFault>& faults)
     for (std::size_t i = 0; i < faults.size() && i < kFaultsShown; ++i)
         zcutPrintf(faultMessage(faults[i].fault), shown.c_str(), faults[i].line);
     if (faults.size() > kFaultsShown)
-        zcutPrintf(L"\n%s 파일에서 그 밖에 %d 행을 건너뛰었습니다.", shown.c_str(),
+        zcutPrintf(dnxmsg::kFaultsMore, shown.c_str(),
                    static_cast<int>(faults.size() - kFaultsShown));
 }
 
@@ -361,7 +362,7 @@ int readSetStations(std::wstring_view path, int kind, std::vector<SetStation>& s
     SectionFileReader file(Reader::Set);
     switch (file.open(path)) {
     case SectionFileReader::Open::CannotOpen:
-        zcutPrintf(kMsgSetFileOpenError);
+        zcutPrintf(dnxmsg::kMsgSetFileOpenError);
         return 0;
     case SectionFileReader::Open::NoHeader:
         return 0;
@@ -548,7 +549,7 @@ bool writeEscFile(const std::wstring& path, const std::vector<EscStation>& stati
     std::wstring wide(text.begin(), text.end());
     const bool ok = out.create(path) && out.write(wide) && out.close();
     if (!ok)
-        zcutPrintf(kMsgEscNotWritten, path.c_str());
+        zcutPrintf(dnxmsg::kMsgEscNotWritten, path.c_str());
     return ok;
 }
 

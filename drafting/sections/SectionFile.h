@@ -27,16 +27,6 @@
 
 namespace sections {
 
-// The section code's own messages, byte for byte.
-inline constexpr const wchar_t* kMsgSectionFileOpenError = L"TSC/ESC File Open Error";
-inline constexpr const wchar_t* kMsgSetFileOpenError = L"\nFile Open Error.";
-inline constexpr const wchar_t* kMsgAscOpenError = L"ASC File Open Error";
-inline constexpr const wchar_t* kMsgLogOpenError = L"LOG File Open Error";
-inline constexpr const wchar_t* kMsgEscNotWritten = L"\nESC 파일을 쓸 수 없습니다: %s";
-inline constexpr const wchar_t* kMsgEscPathTooLong = L"\nESC 파일 경로가 너무 깁니다: %s";
-inline constexpr const wchar_t* kMsgEscIsInput =
-    L"\n%s 는 입력 파일과 같은 파일이라 ESC 파일로 쓰지 않습니다.";
-
 // Which reader reads.
 enum class Reader {
     Set,    // the cross-section set: "ID" lines, design pairs

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "DNXUtil.h"
+#include "DraftingMessages.h"
 #include "HostFormat.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
@@ -26,7 +27,6 @@ constexpr double kZero = 1e-7;
 
 constexpr wchar_t kDefaultLineLayer[] = L"_TblLine";
 constexpr wchar_t kDefaultTextLayer[] = L"_TblText";
-constexpr wchar_t kNoVariableText[] = L"\nacdbGetObjectId - Failed to get Table Variable Text";
 constexpr wchar_t kTemplateKey[] = L"TBL$";
 
 // The table's own offset of its insertion point, in drawing units.
@@ -166,7 +166,7 @@ void CTbl::DrawATblText(double x, double y, const wchar_t* layer, CTblInfo info,
             if (v < 0 || created != 0)
                 continue;
             if (made.isNull()) {
-                zcutPrintf(kNoVariableText);
+                zcutPrintf(dnxmsg::kNoVariableText);
                 continue;
             }
             (void)DNXUtil::appendStrXData(made, kTemplateKey, t->Text);

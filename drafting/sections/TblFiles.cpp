@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DraftingMessages.h"
 #include "HostText.h"
 #include "HostTextFile.h"
 #include "OutsideText.h"
@@ -32,16 +33,6 @@
 #include "ZcEd.h"
 
 namespace {
-
-constexpr wchar_t kNoFile[] = L"\n%s 파일이 없습니다.";
-constexpr wchar_t kNotTableFile[] = L"\n%s 는 테이블 파일이 아닙니다.";
-constexpr wchar_t kNotAreaNameFile[] = L"\n%s 는 물량 계산명 파일 (*.TFG) 이 아닙니다.";
-constexpr wchar_t kCannotCreate[] = L"\n%s 파일을 생성할 수 없습니다.";
-constexpr wchar_t kBadLine[] = L"\n%s 파일 형식이 틀립니다 (%d행).";
-constexpr wchar_t kCommaInStyle[] =
-    L"\n문자 스타일 이름 \"%s\"에 쉼표(,)가 있어 %s 파일에 쓸 수 없습니다.";
-constexpr wchar_t kCommaInName[] = L"\n계산명 \"%s\"에 쉼표(,)가 있어 %s 파일에 쓸 수 없습니다.";
-constexpr wchar_t kBadText[] = L"\n%s 파일에 쓸 수 없는 문자가 있습니다.";
 
 bool sameIgnoringCase(std::wstring_view a, std::wstring_view b)
 {
@@ -164,7 +155,7 @@ int writeWholeFile(const wchar_t* path, const std::wstring& text, const wchar_t*
 {
     std::string bytes;
     if (!hostWideToAnsi(text, bytes)) {
-        zcutPrintf(kBadText, shown);
+        zcutPrintf(dnxmsg::kTblBadText, shown);
         return 0;
     }
     AnsiTextWriter writer;
@@ -183,12 +174,12 @@ int CTbl::ReadTableInfo(const wchar_t* path)
     const wchar_t* shown = path ? path : L"";
     FileLines lines;
     if (!lines.open(path)) {
-        zcutPrintf(kNoFile, shown);
+        zcutPrintf(dnxmsg::kTblNoFile, shown);
         return 0;
     }
     std::wstring line;
     if (!lines.next(line) || !sameIgnoringCase(line, L"TABLE DISCRIPTION")) {
-        zcutPrintf(kNotTableFile, shown);
+        zcutPrintf(dnxmsg::kNotTableFile, shown);
         return 0;
     }
 
@@ -300,7 +291,7 @@ int CTbl::ReadTableInfo(const wchar_t* path)
     if (stop == Stop::Done)
         swapWith(*staged);
     else if (stop == Stop::Malformed)
-        zcutPrintf(kBadLine, shown, lines.lineNumber());
+        zcutPrintf(dnxmsg::kTblBadLine, shown, lines.lineNumber());
     delete staged;
     return stop == Stop::Done ? 1 : 0;
 }
@@ -313,16 +304,16 @@ int CTbl::WriteTableInfo(const wchar_t* path) const
         for (const CTblTxt* t : Texts) {
             const std::wstring_view style(t->Style);
             if (style.find(L',') != std::wstring_view::npos || holdsLineBreak(style)) {
-                zcutPrintf(kCommaInStyle, t->Style, shown);
+                zcutPrintf(dnxmsg::kCommaInStyle, t->Style, shown);
                 return 0;
             }
             if (holdsLineBreak(t->Text)) {
-                zcutPrintf(kBadText, shown);
+                zcutPrintf(dnxmsg::kTblBadText, shown);
                 return 0;
             }
         }
         if (holdsLineBreak(CalcName) || holdsLineBreak(ZeroText)) {
-            zcutPrintf(kBadText, shown);
+            zcutPrintf(dnxmsg::kTblBadText, shown);
             return 0;
         }
         const auto add = [&out](std::wstring_view s) {
@@ -353,24 +344,24 @@ int CTbl::WriteTableInfo(const wchar_t* path) const
     } catch (...) {
         return 0;
     }
-    return writeWholeFile(path, out, shown, kNoFile);
+    return writeWholeFile(path, out, shown, dnxmsg::kTblNoFile);
 }
 
 int CTbl::ReadAreaName()
 {
     FileLines lines;
     if (!lines.open(CalcName)) {
-        zcutPrintf(kNoFile, CalcName);
+        zcutPrintf(dnxmsg::kTblNoFile, CalcName);
         return 0;
     }
     std::wstring line;
     if (!lines.next(line)) {
-        zcutPrintf(kNotAreaNameFile, CalcName);
+        zcutPrintf(dnxmsg::kNotAreaNameFile, CalcName);
         return 0;
     }
     const std::vector<std::wstring_view> head = fieldsOf(line);
     if (head.empty() || !sameIgnoringCase(head[0], L"CALC_AREA_NAME")) {
-        zcutPrintf(kNotAreaNameFile, CalcName);
+        zcutPrintf(dnxmsg::kNotAreaNameFile, CalcName);
         return 0;
     }
 
@@ -427,7 +418,7 @@ int CTbl::ReadAreaName()
         stop = Stop::Quiet;
     }
     if (stop == Stop::Malformed)
-        zcutPrintf(kBadLine, CalcName, lines.lineNumber());
+        zcutPrintf(dnxmsg::kTblBadLine, CalcName, lines.lineNumber());
     return stop == Stop::Done ? 1 : 0;
 }
 
@@ -440,7 +431,7 @@ int CTbl::WriteAreaName(const wchar_t* path) const
         for (const CTblAreaName* item : AreaNames) {
             const std::wstring_view name(item->Name);
             if (name.find(L',') != std::wstring_view::npos || holdsLineBreak(name)) {
-                zcutPrintf(kCommaInName, item->Name, shown);
+                zcutPrintf(dnxmsg::kCommaInName, item->Name, shown);
                 return 0;
             }
             out += std::to_wstring(item->No) + L"," + std::to_wstring(item->Flag) + L"," +
@@ -450,5 +441,5 @@ int CTbl::WriteAreaName(const wchar_t* path) const
     } catch (...) {
         return 0;
     }
-    return writeWholeFile(path, out, shown, kCannotCreate);
+    return writeWholeFile(path, out, shown, dnxmsg::kTblCannotCreate);
 }

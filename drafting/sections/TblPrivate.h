@@ -1,6 +1,6 @@
 // TblPrivate.h - what the quantity-table sources share: the name of the
-// built-in calculation items, the command-line messages and the copying of
-// texts into the tables' fixed fields.
+// built-in calculation items and the copying of texts into the tables'
+// fixed fields.
 #ifndef DRAFTING_SECTIONS_TBLPRIVATE_H
 #define DRAFTING_SECTIONS_TBLPRIVATE_H
 

@@ -16,6 +16,7 @@
 #include "CatchReport.h"
 #include "DNXUtil.h"
 #include "DnxPrivate.h"
+#include "DraftingMessages.h"
 #include "HostFormat.h"
 #include "HostWindow.h"
 #include "ProgressMeterGuard.h"
@@ -33,14 +34,6 @@ namespace {
 // Two chainages closer than this are one station of the sheets.
 constexpr double kStationTolerance = 0.001;
 
-constexpr const wchar_t* kMsgNoStationList =
-    L"\nESC 그리기에서 스테이션 리스트를 작성할 수 없습니다.";
-constexpr const wchar_t* kMsgStationListEmpty = L"\nESC 그리기에서 스테이션 리스트가 없습니다.";
-constexpr const wchar_t* kMsgNoRanges = L"\nESC 그리기에서 최대최소값을 설정할 수 없습니다.";
-constexpr const wchar_t* kMsgBadScale = L"\nESC 그리기에서 축척 %g, %g 로는 그릴 수 없습니다.";
-constexpr const wchar_t* kMsgTooLarge =
-    L"\nESC 그리기에서 단면의 범위가 너무 커서 그릴 수 없습니다.";
-
 constexpr const wchar_t* kStationLayer = L"_STA";
 constexpr const wchar_t* kLevelLayer = L"_GL";
 
@@ -50,7 +43,7 @@ bool openSheetFile(SectionFileReader& file, const CString& path)
 {
     switch (file.open(path.GetString())) {
     case SectionFileReader::Open::CannotOpen:
-        AfxMessageBox(sections::kMsgSectionFileOpenError, MB_OK);
+        AfxMessageBox(dnxmsg::kMsgSectionFileOpenError, MB_OK);
         return false;
     case SectionFileReader::Open::NoHeader:
         return false;
@@ -67,7 +60,7 @@ bool usableScales(double hScale, double vScale)
     const auto usable = [](double v) { return v != 0.0 && std::isfinite(v); };
     if (usable(hScale) && usable(vScale))
         return true;
-    zcutPrintf(kMsgBadScale, hScale, vScale);
+    zcutPrintf(dnxmsg::kSheetBadScale, hScale, vScale);
     return false;
 }
 
@@ -296,7 +289,7 @@ void CTinySect::DrawAStaESC(std::vector<double> offsets, std::vector<double> ele
     const double x = (cl - offsetOrigin) / HScale + sheetX;
     const double yc = (clElevation - elevationOrigin) / VScale + sheetY;
     if (!finite || (drawMark && !(std::isfinite(x) && std::isfinite(yc)))) {
-        zcutPrintf(kMsgTooLarge);
+        zcutPrintf(dnxmsg::kSheetTooLarge);
         return;
     }
     if (n >= 2)
@@ -317,15 +310,15 @@ void CTinySect::Draw(double x0, double y0)
         if (FileName.IsEmpty())
             return;
         if (NStations < 1 && SetStaList() == 0) {
-            zcutPrintf(kMsgNoStationList);
+            zcutPrintf(dnxmsg::kSheetNoStationList);
             return;
         }
         if (NStations < 1) {
-            zcutPrintf(kMsgStationListEmpty);
+            zcutPrintf(dnxmsg::kSheetStationListEmpty);
             return;
         }
         if (MaxOff == 0.0 && MinOff == 0.0 && MaxZ == 0.0 && MinZ == 0.0 && SetMinMax() == 0) {
-            zcutPrintf(kMsgNoRanges);
+            zcutPrintf(dnxmsg::kSheetNoRanges);
             return;
         }
         // Refused before anything is made: a sheet that cannot be placed
@@ -335,7 +328,7 @@ void CTinySect::Draw(double x0, double y0)
         const double rowStep = (MaxZ - MinZ) / VScale + RowGap;
         const double colStep = (MaxOff - MinOff) / HScale + ColGap;
         if (!std::isfinite(rowStep) || !std::isfinite(colStep)) {
-            zcutPrintf(kMsgTooLarge);
+            zcutPrintf(dnxmsg::kSheetTooLarge);
             return;
         }
         (void)SetLayer();
@@ -368,7 +361,7 @@ void CTinySect::Draw(double x0, double y0)
             if (p.offsets.empty() || clElevation == sections::kNoValue)
                 continue;
             if (!std::isfinite(x) || !std::isfinite(y)) {
-                zcutPrintf(kMsgTooLarge);
+                zcutPrintf(dnxmsg::kSheetTooLarge);
                 break;
             }
             double minO = 0.0, minE = 0.0, maxO = 0.0, maxE = 0.0;

@@ -14,6 +14,7 @@
 
 #include "CatchReport.h"
 #include "DNXUtil.h"
+#include "DraftingMessages.h"
 #include "HostFormat.h"
 #include "QVTypes.h"
 #include "SectionFile.h"
@@ -367,7 +368,7 @@ double CXStaE::GetElev(double x, const std::vector<double>& xs, const std::vecto
 {
     // Fewer elevations than offsets would read past the list.
     if (xs.size() < 2 || zs.size() < xs.size()) {
-        zcutPrintf(xsect::kMsgWrongData);
+        zcutPrintf(dnxmsg::kMsgWrongData);
         return kNoValue;
     }
     const std::size_t last = xs.size() - 1;
@@ -385,7 +386,7 @@ double CXStaE::GetElev(double x, const std::vector<double>& xs, const std::vecto
 double CXStaE::GetElev(double x, int kind)
 {
     if (kind != 0 && kind != 1) {
-        zcutPrintf(xsect::kMsgWrongData);
+        zcutPrintf(dnxmsg::kMsgWrongData);
         return kNoValue;
     }
     const std::vector<CXPointE*>& line = kind == 0 ? Ground : Design;
@@ -407,11 +408,11 @@ bool CXStaE::CalcCutFill2(int a, int b, double& first, double& second)
 {
     first = second = 0.0;
     if (a == b || (a != 0 && a != 1) || (b != 0 && b != 1)) {
-        zcutPrintf(xsect::kMsgWrongData);
+        zcutPrintf(dnxmsg::kMsgWrongData);
         return false;
     }
     if (Ground.size() < 2 || Design.size() < 2) {
-        zcutPrintf(xsect::kMsgTooFewPoints, Sta);
+        zcutPrintf(dnxmsg::kMsgTooFewPoints, Sta);
         return false;
     }
     const auto lineOf = [this](int kind) {
@@ -420,7 +421,7 @@ bool CXStaE::CalcCutFill2(int a, int b, double& first, double& second)
     const std::vector<TPolyVertex> listA = lineOf(a);
     const std::vector<TPolyVertex> listB = lineOf(b);
     if (!DNXUtil::CalcAreaCAD(listB, listA, first, second)) {
-        zcutPrintf(xsect::kMsgAreaFailed, Sta);
+        zcutPrintf(dnxmsg::kMsgAreaFailed, Sta);
         first = second = 0.0;
         return false;
     }
@@ -431,7 +432,7 @@ bool CXStaE::CalcGLArea(int kind, double& above, double& below)
 {
     above = below = 0.0;
     if (Ground.size() < 2) {
-        zcutPrintf(xsect::kMsgTooFewPoints, Sta);
+        zcutPrintf(dnxmsg::kMsgTooFewPoints, Sta);
         return false;
     }
     const std::vector<TPolyVertex> ground = vertices(Ground);
@@ -446,7 +447,7 @@ bool CXStaE::CalcGLArea(int kind, double& above, double& below)
         reference.push_back(ground.back());
     }
     if (!DNXUtil::CalcAreaCAD(reference, ground, above, below)) {
-        zcutPrintf(xsect::kMsgAreaFailed, Sta);
+        zcutPrintf(dnxmsg::kMsgAreaFailed, Sta);
         above = below = 0.0;
         return false;
     }

@@ -14,6 +14,7 @@
 
 #include "CatchReport.h"
 #include "DNXUtil.h"
+#include "DraftingMessages.h"
 #include "ProgressMeterGuard.h"
 #include "QVTypes.h"
 #include "SectionFile.h"
@@ -76,9 +77,6 @@ bool drawable(const CXStaE& s)
 {
     return s.Ground.size() >= 2 || s.Design.size() >= 2;
 }
-
-constexpr const wchar_t* kMsgTooLarge =
-    L"\n단면의 범위가 너무 커서 배치할 수 없습니다 (옵셋 %g ~ %g, 표고 %g ~ %g).";
 
 // Whether every place the layout stored for a drawable station, moved by
 // (dx, dy), lies in the plane: offsets or elevations near the limit of a
@@ -295,7 +293,7 @@ int CCrossSectE::GroupingTiny()
         }
         if (!placedInThePlane(Stations, 0.0, 0.0) || !std::isfinite(SheetMaxX - SheetMinX) ||
             !std::isfinite(SheetMaxY - SheetMinY)) {
-            zcutPrintf(kMsgTooLarge, MinOff, MaxOff, MinZ, MaxZ);
+            zcutPrintf(dnxmsg::kMsgSetTooLarge, MinOff, MaxOff, MinZ, MaxZ);
             return 0;
         }
     } catch (...) {
@@ -315,7 +313,7 @@ int CCrossSectE::drawXSectTiny(const double* sheetPoint)
         // Refused before anything is drawn: a sheet that cannot be placed
         // must not come out as a success with nothing on it.
         if (!placedInThePlane(Stations, px, py)) {
-            zcutPrintf(kMsgTooLarge, MinOff, MaxOff, MinZ, MaxZ);
+            zcutPrintf(dnxmsg::kMsgSetTooLarge, MinOff, MaxOff, MinZ, MaxZ);
             return 0;
         }
         ProgressMeterGuard meter;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "DNXUtil.h"
+#include "DraftingMessages.h"
 #include "HostCrt.h"
 #include "HostProfile.h"
 #include "SectionFile.h"
@@ -52,7 +53,7 @@ int CCrossSectE::ReadESC(int kind, const wchar_t* path)
     sections::SectionFileReader file(sections::Reader::Set);
     switch (file.open(path ? std::wstring_view(path) : std::wstring_view())) {
     case sections::SectionFileReader::Open::CannotOpen:
-        zcutPrintf(sections::kMsgSetFileOpenError);
+        zcutPrintf(dnxmsg::kMsgSetFileOpenError);
         return 0;
     case sections::SectionFileReader::Open::NoHeader:
         return 0;

@@ -86,7 +86,7 @@ void report(const std::wstring& text, bool restored)
 {
     const std::wstring box =
         text + (restored ? guardmsg::kDrawingRestored : guardmsg::kDrawingNotRestored);
-    MessageBoxW(nullptr, box.c_str(), L"오류", MB_OK | MB_ICONERROR);
+    MessageBoxW(nullptr, box.c_str(), guardmsg::kCaptionError, MB_OK | MB_ICONERROR);
 }
 
 } // namespace

@@ -57,6 +57,7 @@ inline constexpr const wchar_t* kDataStoreError = L"\n데이타 삽입 오류(%d
 inline constexpr const wchar_t* kDataRemoved = L"\n데이타를 삭제했습니다.";
 inline constexpr const wchar_t* kDataRemoveError = L"\n데이타 삭제 오류(%d).";
 inline constexpr const wchar_t* kNoMainDb = L"\n메인 DB 가 없습니다.";
+inline constexpr const wchar_t* kCaptionError = L"오류";
 inline constexpr const wchar_t* kNoTopoData = L"\nTopo 데이타가 없습니다.";
 inline constexpr const wchar_t* kTopoDataCounts = L"\n측점=%d, 현황선=%d, 브레이크라인=%d.";
 

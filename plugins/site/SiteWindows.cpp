@@ -240,7 +240,7 @@ void reportWindowFailure(const wchar_t* command)
         } catch (...) {
             text = hostFormat(guardmsg::kCommandFailed, command);
         }
-        MessageBoxW(nullptr, text.c_str(), L"오류", MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, text.c_str(), sitemsg::kCaptionError, MB_OK | MB_ICONERROR);
     } catch (...) {
         // Reporting failed too (memory): the window stays as it is.
     }

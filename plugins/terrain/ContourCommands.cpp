@@ -11,6 +11,7 @@
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "ContourDlg.h"
+#include "DtmMessages.h"
 #include "HostFormat.h"
 #include "HostWindow.h"
 #include "SiteUtil.h"
@@ -18,19 +19,11 @@
 
 namespace {
 
-inline constexpr const wchar_t* kMsgNoMainDb = L"\n메인 DB 가 없습니다.";
-inline constexpr const wchar_t* kMsgNoTin = L"삼각망 데이타가 없습니다.";
-inline constexpr const wchar_t* kMsgDeleteOld = L"기존 등고선을 삭제 할까요?";
-inline constexpr const wchar_t* kMsgDone = L"\n등고선 작업이 완료되었습니다.";
-inline constexpr const wchar_t* kMsgNow3D = L"현재 3차원입니다.";
-inline constexpr const wchar_t* kMsgNow2D = L"현재 2차원입니다.";
-inline constexpr const wchar_t* kPromptDim = L"\n등고선, 현황선[2D(2)/3D(3)]<%s>:";
-
 CSiteWork* surveyDatabase()
 {
     CSiteWork* sw = GetQVMain();
     if (!sw)
-        AfxMessageBox(kMsgNoMainDb, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kNoMainDb, MB_ICONERROR);
     return sw;
 }
 
@@ -58,7 +51,7 @@ void runContour(CDtm* model)
     if (!sw)
         return;
     if (!model || model->getNOfTri() == 0) {
-        AfxMessageBox(kMsgNoTin, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kNoTinData, MB_ICONERROR);
         return;
     }
     double lowest = 0.0, highest = 0.0, interval = 1.0;
@@ -97,15 +90,15 @@ void runContour(CDtm* model)
     ads_name old;
     if (SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, old) > 0) {
         zcedSSFree(old);
-        if (MessageBoxW(zdsw_zcadMainWnd(), kMsgDeleteOld, L"", MB_YESNO | MB_ICONQUESTION) ==
-            IDYES)
+        if (MessageBoxW(zdsw_zcadMainWnd(), dtmmsg::kAskDeleteContours, L"",
+                        MB_YESNO | MB_ICONQUESTION) == IDYES)
             model->DeleteAllContObj();
     }
     // A run that cannot start has shown why in its own box.
     (void)model->Contour();
     // The display catches up at the next regeneration anyway.
     (void)SiteUtil::redraw();
-    zcutPrintf(kMsgDone);
+    zcutPrintf(dtmmsg::kContoursDone);
     // Without survey points the range shown was the model's own: keep it.
     if (noPoints)
         model->setContRange(lowest, highest, dlg.mainInterval);
@@ -126,10 +119,10 @@ void runContD(CDtm* model)
         return;
     const bool now3D = !model || model->getContD() == 3;
     const wchar_t* proposal = now3D ? L"3" : L"2";
-    AfxMessageBox(now3D ? kMsgNow3D : kMsgNow2D, MB_ICONINFORMATION);
+    AfxMessageBox(now3D ? dtmmsg::kNow3D : dtmmsg::kNow2D, MB_ICONINFORMATION);
     zcedInitGet(0, L"2 3");
     wchar_t answer[16] = {};
-    const int rc = zcedGetKword(hostFormat(kPromptDim, proposal).c_str(), answer);
+    const int rc = zcedGetKword(hostFormat(dtmmsg::kAskDimension, proposal).c_str(), answer);
     if (rc != RTNORM && rc != RTNONE)
         return;
     const std::wstring chosen = rc == RTNORM ? answer : proposal;

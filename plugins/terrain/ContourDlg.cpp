@@ -6,6 +6,7 @@
 #include "ContourDlg.h"
 
 #include "CString.h"
+#include "DtmMessages.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
 
@@ -19,8 +20,6 @@ enum : int {
     kMain = 222,
     kIndex = 223,
 };
-
-inline constexpr const wchar_t* kMsgCheckInterval = L"주곡선 간격을 확인하시오";
 
 } // namespace
 
@@ -80,7 +79,7 @@ void CContDlg::OnIntervalKillFocus()
     CString text;
     GetDlgItemText(kMain, text);
     if (!(_wtof(text.GetString()) > 0.0))
-        AfxMessageBox(kMsgCheckInterval, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kCheckInterval, MB_ICONERROR);
     takeInterval();
 }
 

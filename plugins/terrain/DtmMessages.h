@@ -1,7 +1,10 @@
-// DtmMessages.h - the texts that the terrain plug-in's shell, triangulation
-// commands, contour recognition, triangulation settings and duplicate-point
-// check show or print, in one place so that the wording stays byte-exact and
-// the tests compare against the same constants.
+// DtmMessages.h - every message the terrain and slope plug-in shows or
+// prints (its shell, triangulation, contour, break-line, duplicate-point,
+// slope-analysis and elevation-band commands and their dialogs), in one
+// place so that the wording stays byte-exact, a text two commands share is
+// written once, and the tests compare against the same constants. Dialog
+// layouts and the texts of drawn tables and workbooks stay with their
+// layouts.
 //
 // Texts beginning with "\n" go to the command line unless a command shows
 // them in a box (the refusals of Triangulate and the duplicate check's
@@ -26,6 +29,9 @@ inline constexpr const wchar_t* kFacesMade = L"\nTRIFACE 레이어에 곡면 생
 inline constexpr const wchar_t* kFacesRemoved = L"\n곡면 제거가 완료되었습니다.";
 inline constexpr const wchar_t* kDataRemoved = L"\n데이타를 삭제했습니다.";
 inline constexpr const wchar_t* kDataRemoveError = L"\n데이타 삭제 오류(%d).";
+
+// ---- Every command that needs the triangulation ---------------------------------
+inline constexpr const wchar_t* kNoTinData = L"삼각망 데이타가 없습니다.";
 
 // ---- Triangle deletion -------------------------------------------------------------
 inline constexpr const wchar_t* kNoData = L"\n데이타가 없습니다";
@@ -53,7 +59,6 @@ inline constexpr const wchar_t* kAskSegment = L"\n현황선을 선택하시오: 
 inline constexpr const wchar_t* kNotSegment = L"\n현황선이 아닙니다";
 inline constexpr const wchar_t* kAdded = L"\n추가되었습니다";
 inline constexpr const wchar_t* kChainAdded = L"\n%d 개가 추가 되었습니다";
-inline constexpr const wchar_t* kNoTinData = L"삼각망 데이타가 없습니다.";
 inline constexpr const wchar_t* kAskStartPoint = L"\n시점을 선택하시오:";
 inline constexpr const wchar_t* kAskEndPoint = L"\n종점을 선택하시오:";
 inline constexpr const wchar_t* kAddFailed = L"추가 실패,메모리 부족.";
@@ -79,6 +84,54 @@ inline constexpr const wchar_t* kDuplicatesDeleted = L"\n선택된%d 점중에 %
 inline constexpr const wchar_t* kTriangulateAgain =
     L"\n중복점 점검전 삼각망을 작성하였다면,\r\n중복점 점검을 마친 후 바로 삼각망을 다시 작성하세요";
 // clang-format on
+
+// ---- Contours (Contour, ContD) and their settings dialog ----------------------------
+inline constexpr const wchar_t* kContoursDone = L"\n등고선 작업이 완료되었습니다.";
+inline constexpr const wchar_t* kNow3D = L"현재 3차원입니다.";
+inline constexpr const wchar_t* kNow2D = L"현재 2차원입니다.";
+inline constexpr const wchar_t* kAskDimension = L"\n등고선, 현황선[2D(2)/3D(3)]<%s>:";
+inline constexpr const wchar_t* kCheckInterval = L"주곡선 간격을 확인하시오";
+
+// ---- Slope analysis (SlpRun, its stored analysis, its report and workbook) ---------
+// clang-format off
+inline constexpr const wchar_t* kGridTooLarge =
+    L"격자 크기 경계선 초과.\r\n격자 폭 및 높이를 조정하세요.";
+// clang-format on
+inline constexpr const wchar_t* kSlopeCalcFailed = L"경사도 계산 오류.";
+inline constexpr const wchar_t* kNoSlopeData = L"\n데이타가 없습니다.";
+inline constexpr const wchar_t* kNoFramePath = L"경로 검색 실패";
+inline constexpr const wchar_t* kRptFrameMissing = L"\n조사서 틀도면 파일 경로를 확인하세요.";
+inline constexpr const wchar_t* kCalcFrameMissing = L"\n분석표 틀도면 파일 경로를 확인하세요.";
+inline constexpr const wchar_t* kDrawFrameMissing = L"\n분석도 틀도면 파일 경로를 확인하세요.";
+inline constexpr const wchar_t* kAskOuterBoundary = L"\n외곽 경계선 지정: ";
+inline constexpr const wchar_t* kAskOtherBoundary = L"\n다른 경계선 지정 or 마침은 ESC: ";
+inline constexpr const wchar_t* kAskInnerBoundary = L"\n내부 경계선(%d) 지정 없으면(ENTER): ";
+inline constexpr const wchar_t* kAskInsidePoint = L"\n영역 내부점 지정: ";
+inline constexpr const wchar_t* kAskAreaMode = L"\n옵션[일괄(A)/개별(S)]<%s>:";
+inline constexpr const wchar_t* kAskReportPoint = L"\n리포트 삽입점 선택: ";
+inline constexpr const wchar_t* kAskSaveBook = L"\n파일 저장[예(Y)/아니오(N)]: ";
+inline constexpr const wchar_t* kBookFilter = L"Microsoft Excel 통합 문서(*.xlsx)|*.xlsx||";
+// clang-format off
+inline constexpr const wchar_t* kCannotCorrectArea =
+    L"면적 보정을 할 수 없습니다.\r\n보정량이 너무 큼니다.";
+// clang-format on
+inline constexpr const wchar_t* kSameArea = L"현재 면적과 동일한 값입니다.";
+// Our own wording for the checks the slope commands add.
+inline constexpr const wchar_t* kPolylineNotClosed = L"\n닫힌 폴리선을 선택하세요.";
+inline constexpr const wchar_t* kBadCellSize = L"격자 폭 및 높이는 0 보다 커야 합니다.";
+inline constexpr const wchar_t* kSlopeDwgFailed = L"\n분석도 도면을 저장하지 못했습니다: ";
+inline constexpr const wchar_t* kBookFailed = L"파일을 저장하지 못했습니다.\r\n";
+inline constexpr const wchar_t* kBadTextSize = L"글자 크기는 0 보다 큰 숫자로 입력하세요.";
+inline constexpr const wchar_t* kAreaNotNumber = L"신청 면적은 숫자로 입력하세요.";
+
+// ---- Elevation bands (HatchTri, EdtHatchTri, DelTriHatch) --------------------------
+inline constexpr const wchar_t* kBadInterval = L"간격은 0보다 커야 합니다.";
+inline constexpr const wchar_t* kTinyInterval = L"간격이 너무 작습니다.";
+inline constexpr const wchar_t* kBoundaryError = L"\n경계선 오류.";
+inline constexpr const wchar_t* kAskBandBoundary = L"\n경계선 지정(전체는<ENTER>): ";
+inline constexpr const wchar_t* kAskDeleteBoundary = L"\n경계선 지정(전체 삭제는<ENTER>): ";
+inline constexpr const wchar_t* kAskLegendPoint = L"\n범례 삽입점 ";
+inline constexpr const wchar_t* kLegendProgress = L"범례를 작성합니다.";
 
 } // namespace dtmmsg
 

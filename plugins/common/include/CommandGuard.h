@@ -31,6 +31,7 @@ namespace siteplugin {
 
 // The texts of the guard's box.
 namespace guardmsg {
+inline constexpr const wchar_t* kCaptionError = L"오류";
 inline constexpr const wchar_t* kOutOfMemoryStop = L"메모리가 부족하여 중지합니다.";
 inline constexpr const wchar_t* kCommandFailed =
     L"%s 명령을 처리하는 중 오류가 발생하여 중지합니다.";

@@ -14,6 +14,7 @@
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "DocData.h"
+#include "DtmMessages.h"
 #include "SiteUtil.h"
 #include "SlopeDialogs.h"
 #include "ZcDbEntities.h"
@@ -21,17 +22,9 @@
 
 namespace {
 
-inline constexpr const wchar_t* kMsgNoMainDb = L"\n메인 DB 가 없습니다.";
-inline constexpr const wchar_t* kMsgNoTin = L"삼각망 데이타가 없습니다.";
-inline constexpr const wchar_t* kMsgNoPoints = L"\n측점이 없습니다.";
-inline constexpr const wchar_t* kMsgBadInterval = L"간격은 0보다 커야 합니다.";
-inline constexpr const wchar_t* kMsgTinyInterval = L"간격이 너무 작습니다.";
 // More bands than this would take the count search ages and fill no legend
 // anyone could read.
 inline constexpr double kMaxBands = 1000.0;
-inline constexpr const wchar_t* kMsgBoundaryError = L"\n경계선 오류.";
-inline constexpr const wchar_t* kPromptBoundary = L"\n경계선 지정(전체는<ENTER>): ";
-inline constexpr const wchar_t* kPromptDeleteBoundary = L"\n경계선 지정(전체 삭제는<ENTER>): ";
 
 // A curve of the drawing open for read while the command uses it.
 class OpenCurve {
@@ -76,11 +69,11 @@ CSiteWork* readyToHatch(CDtm* model)
 {
     CSiteWork* site = GetQVMain();
     if (!site) {
-        AfxMessageBox(kMsgNoMainDb, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kNoMainDb, MB_ICONERROR);
         return nullptr;
     }
     if (!model || model->getNOfTri() < 1) {
-        AfxMessageBox(kMsgNoTin, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kNoTinData, MB_ICONERROR);
         return nullptr;
     }
     return site;
@@ -151,16 +144,16 @@ bool prepare(CDtm* model, Setup& s)
         s.faces = options.faces;
     }
     ZcDbObjectId id;
-    const int picked = askBoundary(kPromptBoundary, id);
+    const int picked = askBoundary(dtmmsg::kAskBandBoundary, id);
     if (picked < 0)
         return false;
     if (picked == 1 && !s.boundary.open(id)) {
-        zcutPrintf(kMsgBoundaryError);
+        zcutPrintf(dtmmsg::kBoundaryError);
         return false;
     }
     s.range = readRange(*s.site);
     if (!s.range.any) {
-        AfxMessageBox(kMsgNoPoints, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kNoPoints, MB_ICONERROR);
         return false;
     }
     return true;
@@ -193,11 +186,11 @@ void runEdtHatchTri(CDtm* model)
         return;
     // Zero, a negative or no number would never reach the top.
     if (!(gap.interval > 0.0) || !std::isfinite(gap.interval)) {
-        AfxMessageBox(kMsgBadInterval, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kBadInterval, MB_ICONERROR);
         return;
     }
     if ((s.range.highZ - plan.base) / gap.interval > kMaxBands) {
-        AfxMessageBox(kMsgTinyInterval, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kTinyInterval, MB_ICONERROR);
         return;
     }
     if (gap.interval != plan.interval) {
@@ -224,12 +217,12 @@ void runEdtHatchTri(CDtm* model)
 void runDelTriHatch(CDtm* model)
 {
     ZcDbObjectId id;
-    const int picked = askBoundary(kPromptDeleteBoundary, id);
+    const int picked = askBoundary(dtmmsg::kAskDeleteBoundary, id);
     if (picked < 0)
         return;
     OpenCurve boundary;
     if (picked == 1 && !boundary.open(id)) {
-        zcutPrintf(kMsgBoundaryError);
+        zcutPrintf(dtmmsg::kBoundaryError);
         return;
     }
     (void)SiteUtil::setUndoMark();

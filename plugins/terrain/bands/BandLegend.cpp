@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CPyo.h"
+#include "DtmMessages.h"
 #include "HostFormat.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-inline constexpr const wchar_t* kPromptLegend = L"\n범례 삽입점 ";
-inline constexpr const wchar_t* kMeterLabel = L"범례를 작성합니다.";
 inline constexpr const wchar_t* kHeaderLayer = L"HatchHeader";
 inline constexpr const wchar_t* kDataLayer = L"HatchData";
 inline constexpr const wchar_t* kPointHeaderLayer = L"HatchMinMaxHeader";
@@ -113,14 +112,14 @@ void labelLocations(const BandResults& r, const LabelPlace& place, ZcGePoint3d& 
 bool drawBandLegend(const BandResults& r, double textScale, const LabelPlace* place)
 {
     ads_point picked;
-    if (zcedGetPoint(nullptr, kPromptLegend, picked) != RTNORM)
+    if (zcedGetPoint(nullptr, dtmmsg::kAskLegendPoint, picked) != RTNORM)
         return false;
     const ZcGePoint3d at(picked[0], picked[1], picked[2]);
     const int n = int(r.colours.size());
 
     double bandTableBottom = 0.0;
     {
-        zcedSetStatusBarProgressMeter(kMeterLabel, 1, 100);
+        zcedSetStatusBarProgressMeter(dtmmsg::kLegendProgress, 1, 100);
         int shown = 0;
         Table band;
         CPyo& t = *band.pyo;

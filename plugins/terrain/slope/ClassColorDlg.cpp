@@ -6,6 +6,7 @@
 #include "SlopeCommands.h"
 
 #include "CSiteWork.h"
+#include "DtmMessages.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
 #include "HostProfile.h"
@@ -117,7 +118,7 @@ void runSlpClrEdt(CDtm*)
 {
     CSiteWork* site = GetQVMain();
     if (!site) {
-        AfxMessageBox(kMsgNoMainDb, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kNoMainDb, MB_ICONERROR);
         return;
     }
     const std::wstring ini = site->iniPath;

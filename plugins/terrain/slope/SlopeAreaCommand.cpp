@@ -16,6 +16,7 @@
 
 #include "CSiteWork.h"
 #include "CSlopeManager.h"
+#include "DtmMessages.h"
 #include "DtmModule.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
@@ -79,7 +80,7 @@ bool correctAll(CSlopeManager& manager, CSlopEdtAreaDlg& dialog, double current)
     // 0 (the area as it is, or none) is not reported: the report and the
     // workbook are written again as they were.
     if (manager.EditTotalArea(dialog.appliedArea) == -1) {
-        AfxMessageBox(kMsgCannotCorrect, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kCannotCorrectArea, MB_ICONERROR);
         return false;
     }
     return true;
@@ -95,11 +96,11 @@ bool correctEach(CSlopeManager& manager, CSlopEdtAreaDlg& dialog)
             return false;
         const int result = region->EditTotalArea(dialog.appliedArea);
         if (result == -1) {
-            AfxMessageBox(kMsgCannotCorrect, MB_ICONERROR);
+            AfxMessageBox(dtmmsg::kCannotCorrectArea, MB_ICONERROR);
             return false;
         }
         if (result == 0) {
-            AfxMessageBox(kMsgSameArea, MB_ICONERROR);
+            AfxMessageBox(dtmmsg::kSameArea, MB_ICONERROR);
             return false;
         }
     }
@@ -127,7 +128,7 @@ void runSlpEdtArea(CDtm* model)
 
     wchar_t answer[32] = {};
     zcedInitGet(0, L"A S");
-    const int rc = zcedGetKword(hostFormat(kPromptAreaMode, L"A").c_str(), answer);
+    const int rc = zcedGetKword(hostFormat(dtmmsg::kAskAreaMode, L"A").c_str(), answer);
     if (rc == RTNONE)
         wcscpy_s(answer, L"A");
     else if (rc != RTNORM)
@@ -145,7 +146,7 @@ void runSlpEdtArea(CDtm* model)
     // corrected areas.
     manager.UpdateDictionary();
     if (manager.readSlopeData(manager.GetName().GetString()) != 0) {
-        zcutPrintf(L"%ls", kMsgNoData);
+        zcutPrintf(L"%ls", dtmmsg::kNoSlopeData);
         return;
     }
     MakeSlopeReport(model);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "CSlopeManager.h"
+#include "DtmMessages.h"
 #include "HostFileDialog.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
@@ -484,16 +485,15 @@ BookSave saveSlopeBook(SlopeBook& b)
 {
     wchar_t answer[32] = {};
     zcedInitGet(RSG_NONULL, L"Y N");
-    if (zcedGetKword(L"\n파일 저장[예(Y)/아니오(N)]: ", answer) != RTNORM ||
-        _wcsicmp(answer, L"Y") != 0)
+    if (zcedGetKword(dtmmsg::kAskSaveBook, answer) != RTNORM || _wcsicmp(answer, L"Y") != 0)
         return BookSave::Declined;
     CFileDialog dialog(FALSE, L"xlsx", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-                       L"Microsoft Excel 통합 문서(*.xlsx)|*.xlsx||");
+                       dtmmsg::kBookFilter);
     if (dialog.DoModal() != IDOK)
         return BookSave::Cancelled;
     if (!b.book->save(dialog.GetPathName().GetString())) {
         const char* reason = b.book->errorMessage();
-        const std::wstring why = kMsgBookFailed + host::utf8ToWide(reason ? reason : "");
+        const std::wstring why = dtmmsg::kBookFailed + host::utf8ToWide(reason ? reason : "");
         AfxMessageBox(why.c_str(), MB_ICONERROR);
         return BookSave::Failed;
     }

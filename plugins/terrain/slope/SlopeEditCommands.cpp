@@ -21,6 +21,7 @@
 #include "CSiteWork.h"
 #include "CSlopeManager.h"
 #include "COpenObject.h"
+#include "DtmMessages.h"
 #include "DtmModule.h"
 #include "HostCrt.h"
 #include "HostRbChain.h"
@@ -154,7 +155,7 @@ CSlopeRegion* findSlopeRegion()
         return nullptr;
     for (;;) {
         ads_point picked;
-        const int rc = zcedGetPoint(nullptr, kPromptInsidePoint, picked);
+        const int rc = zcedGetPoint(nullptr, dtmmsg::kAskInsidePoint, picked);
         // Enter or a word is no point: ask again. ESC and the end of the
         // input end the pick.
         if (rc == RTNONE || rc == RTKWORD)
@@ -166,7 +167,7 @@ CSlopeRegion* findSlopeRegion()
         CSlopeRegion* region =
             manager->selectSlopeBnd(point, handle) == 0 ? manager->GetRegion(handle) : nullptr;
         if (!region)
-            zcutPrintf(L"%ls", kMsgNoData);
+            zcutPrintf(L"%ls", dtmmsg::kNoSlopeData);
         return region;
     }
 }

@@ -8,8 +8,8 @@
 #include <cwctype>
 
 #include "DocData.h"
+#include "DtmMessages.h"
 #include "HostFormat.h"
-#include "SlopeSettings.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ void CSlopeAnnot::OnOK()
 {
     double size = 0.0;
     if (!entryNumber(itemText(*this, kTextSize), size) || !(size > 0.0)) {
-        AfxMessageBox(slopecmd::kMsgTextSize, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kBadTextSize, MB_ICONERROR);
         return;
     }
     for (const AnnotButton& b : kAnnotButtons)
@@ -173,7 +173,7 @@ void CSlopEdtAreaDlg::OnOK()
 {
     double area = 0.0;
     if (!entryNumber(itemText(*this, kAppliedArea), area)) {
-        AfxMessageBox(slopecmd::kMsgAreaNumber, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kAreaNotNumber, MB_ICONERROR);
         return;
     }
     appliedArea = area;

@@ -3,6 +3,7 @@
 #include "SlopeCommands.h"
 
 #include "CSiteWork.h"
+#include "DtmMessages.h"
 #include "HostProfile.h"
 #include "SlopeDialogs.h"
 #include "SlopeSettings.h"
@@ -52,7 +53,7 @@ void runSlpRptInfo(CDtm*)
     CSiteWork* site = GetQVMain();
     // Without the survey database there is no settings file to edit.
     if (!site) {
-        AfxMessageBox(kMsgNoMainDb, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kNoMainDb, MB_ICONERROR);
         return;
     }
     CSlopeReport dialog(site->iniPath);

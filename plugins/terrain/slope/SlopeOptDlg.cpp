@@ -2,10 +2,10 @@
 // templates of the slope commands' dialogs.
 #include "SlopeDialogs.h"
 
+#include "DtmMessages.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
 #include "SlopeCommands.h"
-#include "SlopeSettings.h"
 
 const wchar_t* const kSlopeAnnotNames[5] = {L"없슴", L"번호", L"번호+면적", L"번호+경사", L"경사"};
 const wchar_t* const kSlopeSortNames[2] = {L"좌측하단", L"좌측상단"};
@@ -157,7 +157,7 @@ void CSlopOptDlg::OnOK()
     // The grid needs cells of some size; the dialog stays open so that the
     // user can mend the entry.
     if (!(width > 0.0) || !(height > 0.0)) {
-        AfxMessageBox(slopecmd::kMsgCellSize, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kBadCellSize, MB_ICONERROR);
         return;
     }
     mOptions.cellWidth = width;

@@ -28,6 +28,7 @@
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "CSlopeManager.h"
+#include "DtmMessages.h"
 #include "HostCrt.h"
 #include "HostWindow.h"
 #include "SiteUtil.h"
@@ -138,13 +139,13 @@ std::unique_ptr<ZcDbDatabase> writeAnalysisDrawing(const ZcDbObjectIdArray& ids,
     ZcDbDatabase* out = nullptr;
     if (db->wblock(out, ids, ZcGePoint3d(0, 0, 0)) != Zcad::eOk || !out) {
         delete out;
-        zcutPrintf(L"%s%s", kMsgSlopeDwgFailed, path.c_str());
+        zcutPrintf(L"%s%s", dtmmsg::kSlopeDwgFailed, path.c_str());
         return nullptr;
     }
     std::unique_ptr<ZcDbDatabase> owned(out);
     out->setInsbase(ZcGePoint3d(extent.minX, extent.maxY, 0));
     if (out->saveAs(filePath(path).c_str(), true) != Zcad::eOk) {
-        zcutPrintf(L"%s%s %s", kMsgSlopeDwgFailed, path.c_str(), out->lastFileError().c_str());
+        zcutPrintf(L"%s%s %s", dtmmsg::kSlopeDwgFailed, path.c_str(), out->lastFileError().c_str());
         return nullptr;
     }
     return owned;
@@ -172,13 +173,13 @@ void makeReport(CDtm* model)
     if (tin)
         model->deleteTriLines();
     if (acad.empty()) {
-        AfxMessageBox(kMsgNoPath, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kNoFramePath, MB_ICONERROR);
         return;
     }
 
     const int cells = manager->GetNOfAllCells();
     ads_point picked;
-    if (zcedGetPoint(nullptr, L"\n리포트 삽입점 선택: ", picked) != RTNORM)
+    if (zcedGetPoint(nullptr, dtmmsg::kAskReportPoint, picked) != RTNORM)
         return;
     double P[3] = {picked[0], picked[1], picked[2]};
     const double unit[3] = {1, 1, 1};
@@ -190,11 +191,11 @@ void makeReport(CDtm* model)
     double rptW = 0, rptH = 0;
     const std::wstring rptFrame = readSetting(ini, L"SlpRptFrame", L"Path");
     if (rptFrame.empty()) {
-        AfxMessageBox(kMsgRptFrame, MB_OK);
+        AfxMessageBox(dtmmsg::kRptFrameMissing, MB_OK);
     } else {
         ZcDbObjectId ref;
         if (!InsertFrameDwg(rptFrame, unit, P, kReportLayer, ref)) {
-            zcutPrintf(L"%s", kMsgRptFrame);
+            zcutPrintf(L"%s", dtmmsg::kRptFrameMissing);
         } else {
             GetFrameSize(ref, L"OMD_RptFrame", rptW, rptH);
             FillRptFrame(ref, *manager, ini);
@@ -205,7 +206,7 @@ void makeReport(CDtm* model)
     double calcW = 0, calcH = 0;
     const std::wstring calcFrame = readSetting(ini, L"SlpCalcFrame", L"Path");
     if (calcFrame.empty()) {
-        AfxMessageBox(kMsgCalcFrame, MB_OK);
+        AfxMessageBox(dtmmsg::kCalcFrameMissing, MB_OK);
     } else if (cells > 0) {
         int rows = 1, pages = 1;
         for (int k = 0; k < pages; ++k) {
@@ -215,7 +216,7 @@ void makeReport(CDtm* model)
                 P[0] += calcW;
             ZcDbObjectId ref;
             if (!InsertFrameDwg(calcFrame, unit, P, kReportLayer, ref)) {
-                zcutPrintf(L"%s", kMsgCalcFrame);
+                zcutPrintf(L"%s", dtmmsg::kCalcFrameMissing);
                 break;
             }
             if (k == 0) {
@@ -233,7 +234,7 @@ void makeReport(CDtm* model)
     P[2] = picked[2];
     const std::wstring drawFrame = readSetting(ini, L"SlpDrawFrame", L"Path");
     if (drawFrame.empty()) {
-        AfxMessageBox(kMsgDrawFrame, MB_OK);
+        AfxMessageBox(dtmmsg::kDrawFrameMissing, MB_OK);
         return;
     }
     if (rptH > 0)
@@ -242,7 +243,7 @@ void makeReport(CDtm* model)
         P[1] += calcH;
     ZcDbObjectId ref;
     if (!InsertFrameDwg(drawFrame, unit, P, kReportLayer, ref)) {
-        zcutPrintf(L"%s", kMsgDrawFrame);
+        zcutPrintf(L"%s", dtmmsg::kDrawFrameMissing);
         return;
     }
     double rx = 0, ry = 0, vw = 0, vh = 0, vx = 0, vy = 0;

@@ -16,6 +16,7 @@
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "CSlopeManager.h"
+#include "DtmMessages.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
 #include "HostWindow.h"
@@ -53,7 +54,7 @@ bool pickBoundary(const std::wstring& prompt, std::wstring& handle)
         if (SiteUtil::selectEntity(prompt.c_str(), id) != 0)
             return false;
         if (!isClosedCurve(id)) {
-            zcutPrintf(L"%ls", kMsgNotClosed);
+            zcutPrintf(L"%ls", dtmmsg::kPolylineNotClosed);
             continue;
         }
         wchar_t text[17] = {};
@@ -70,12 +71,12 @@ std::vector<PickedRegion> pickRegions()
     for (;;) {
         PickedRegion r;
         const wchar_t* prompt =
-            regions.empty() ? L"\n외곽 경계선 지정: " : L"\n다른 경계선 지정 or 마침은 ESC: ";
+            regions.empty() ? dtmmsg::kAskOuterBoundary : dtmmsg::kAskOtherBoundary;
         if (!pickBoundary(prompt, r.outer))
             break;
         for (int n = 1;; ++n) {
             std::wstring inner;
-            if (!pickBoundary(hostFormat(L"\n내부 경계선(%d) 지정 없으면(ENTER): ", n), inner))
+            if (!pickBoundary(hostFormat(dtmmsg::kAskInnerBoundary, n), inner))
                 break;
             r.inner.push_back(inner);
         }
@@ -133,7 +134,7 @@ void runSlpRun(CDtm* model)
     }
     if (options.calcMethod != CSlopeManager::kByContourCount &&
         (!model || model->getNOfTri() <= 0)) {
-        AfxMessageBox(kMsgNoTin, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kNoTinData, MB_ICONERROR);
         return;
     }
 
@@ -167,11 +168,11 @@ void runSlpRun(CDtm* model)
     manager->useEffectiveBnd = options.insideOnly == 1;
 
     if (manager->MakeCellList(options.startNumber) <= 0) {
-        AfxMessageBox(kMsgGridTooLarge, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kGridTooLarge, MB_ICONERROR);
         return;
     }
     if (!manager->CalcAllSlopes()) {
-        AfxMessageBox(kMsgCalcFailed, MB_ICONERROR);
+        AfxMessageBox(dtmmsg::kSlopeCalcFailed, MB_ICONERROR);
         return;
     }
     if (manager->useEffectiveBnd)
@@ -211,5 +212,5 @@ void hatchSlopeClasses(CSlopeManager* manager, const wchar_t* ini)
         colours[std::size_t(j)] = readClassColor(path, j);
     }
     if (manager->hatchCells(bounds.data(), 20, nullptr, colours.data(), manager->calcMethod) != 0)
-        zcutPrintf(L"%ls", kMsgNoData);
+        zcutPrintf(L"%ls", dtmmsg::kNoSlopeData);
 }

@@ -1,6 +1,5 @@
 // SlopeSettings.h - what the slope commands read from and write to the
-// settings file (TUVEL.ini), the statistics every report shares, and the
-// texts the commands show.
+// settings file (TUVEL.ini), and the statistics every report shares.
 #ifndef PLUGINS_TERRAIN_SLOPE_SLOPESETTINGS_H
 #define PLUGINS_TERRAIN_SLOPE_SLOPESETTINGS_H
 
@@ -10,30 +9,6 @@
 class CSlopeManager;
 
 namespace slopecmd {
-
-// Texts of the commands, kept in one place (the system's own wording).
-inline constexpr const wchar_t* kMsgNoMainDb = L"\n메인 DB 가 없습니다.";
-inline constexpr const wchar_t* kMsgNoTin = L"삼각망 데이타가 없습니다.";
-inline constexpr const wchar_t* kMsgGridTooLarge =
-    L"격자 크기 경계선 초과.\r\n격자 폭 및 높이를 조정하세요.";
-inline constexpr const wchar_t* kMsgCalcFailed = L"경사도 계산 오류.";
-inline constexpr const wchar_t* kMsgNoData = L"\n데이타가 없습니다.";
-inline constexpr const wchar_t* kMsgNoPath = L"경로 검색 실패";
-inline constexpr const wchar_t* kMsgRptFrame = L"\n조사서 틀도면 파일 경로를 확인하세요.";
-inline constexpr const wchar_t* kMsgCalcFrame = L"\n분석표 틀도면 파일 경로를 확인하세요.";
-inline constexpr const wchar_t* kMsgDrawFrame = L"\n분석도 틀도면 파일 경로를 확인하세요.";
-inline constexpr const wchar_t* kPromptInsidePoint = L"\n영역 내부점 지정: ";
-inline constexpr const wchar_t* kPromptAreaMode = L"\n옵션[일괄(A)/개별(S)]<%s>:";
-inline constexpr const wchar_t* kMsgCannotCorrect =
-    L"면적 보정을 할 수 없습니다.\r\n보정량이 너무 큼니다.";
-inline constexpr const wchar_t* kMsgSameArea = L"현재 면적과 동일한 값입니다.";
-// Our own wording for the checks the commands add.
-inline constexpr const wchar_t* kMsgNotClosed = L"\n닫힌 폴리선을 선택하세요.";
-inline constexpr const wchar_t* kMsgCellSize = L"격자 폭 및 높이는 0 보다 커야 합니다.";
-inline constexpr const wchar_t* kMsgSlopeDwgFailed = L"\n분석도 도면을 저장하지 못했습니다: ";
-inline constexpr const wchar_t* kMsgBookFailed = L"파일을 저장하지 못했습니다.\r\n";
-inline constexpr const wchar_t* kMsgTextSize = L"글자 크기는 0 보다 큰 숫자로 입력하세요.";
-inline constexpr const wchar_t* kMsgAreaNumber = L"신청 면적은 숫자로 입력하세요.";
 
 // The settings file of the survey database (empty without one).
 std::wstring settingsPath();

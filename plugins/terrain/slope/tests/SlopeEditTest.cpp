@@ -5,6 +5,7 @@
 // cancels, checked exactly on a fixture analysis made by SlpRun.
 #include "COpenObject.h"
 #include "CRecordStore.h"
+#include "DtmMessages.h"
 #include "HostFormat.h"
 #include "SlopeCommandTestSupport.h"
 #include "SlopeSettings.h"
@@ -34,7 +35,7 @@ protected:
         slpRun({L"10,0", L"5,2", L"", L"35,0", L"", L"", L"#255=1", L"[확인]", L"100,50", L"N"});
         ASSERT_EQ(manager->GetNOfAllCells(), 8);
         ASSERT_NEAR(counted(), kTotal, 1e-9);
-        ASSERT_FALSE(said(slopecmd::kMsgNoData)); // every cell has its slope and hatch
+        ASSERT_FALSE(said(dtmmsg::kNoSlopeData)); // every cell has its slope and hatch
         ui.clearTranscript();
     }
 
@@ -217,7 +218,7 @@ TEST_F(SlopeEditTest, AnnotationDialogShowsTheStoredChoiceAndRefusesATextSizeTha
              L"    #2 button \"취소\"",
          })
         EXPECT_TRUE(said(line)) << host::wideToUtf8(transcript());
-    EXPECT_EQ(count(slopecmd::kMsgTextSize), 2u);
+    EXPECT_EQ(count(dtmmsg::kBadTextSize), 2u);
     EXPECT_EQ(testDocData().cellAnnot, 4);
     EXPECT_EQ(testDocData().textSize, 2.5);
     EXPECT_EQ(textSize(), 2.5);
@@ -329,7 +330,7 @@ TEST_F(SlopeEditTest, EnterCorrectsTheWholeAnalysisAndTheRecordKeepsIt)
                             L"[확인]", L"100,50", L"N"});
     EXPECT_TRUE(said(L"옵션[일괄(A)/개별(S)]<A>:"));
     EXPECT_TRUE(said(L"#262 static \"현재 면적 :\" = \"614.00\""));
-    EXPECT_EQ(count(slopecmd::kMsgAreaNumber), 1u);
+    EXPECT_EQ(count(dtmmsg::kAreaNotNumber), 1u);
     EXPECT_EQ(count(L"[Dialog \"신청 면적\"] shown"), 1u);
 
     // The step of -3.5 over the four partial cells reaches 600.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "DtmMessages.h"
 #include "SlopeCommandTestSupport.h"
 #include "SlopeSettings.h"
 
@@ -87,7 +88,7 @@ TEST_F(SlopeRunTest, RunHatchesDrawsTheReportAndSavesTheBook)
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     // A completed run starts the next numbering from 1 again.
     EXPECT_EQ(testDocData().startNumber, 1);
-    EXPECT_FALSE(said(slopecmd::kMsgNoData));
+    EXPECT_FALSE(said(dtmmsg::kNoSlopeData));
     EXPECT_FALSE(said(L"틀도면 파일 경로를 확인하세요"));
 }
 
@@ -142,7 +143,7 @@ TEST_F(SlopeRunTest, ReportFramesThatCannotBePlacedAreSaidAndTheOthersStillAre)
     // it are gone again.
     setting(L"AcadLocation", L"Path", L"");
     slpRun({L"10,0", L"", L"", L"[확인]", L"N"});
-    EXPECT_TRUE(said(slopecmd::kMsgNoPath));
+    EXPECT_TRUE(said(dtmmsg::kNoFramePath));
     EXPECT_EQ(entities(L"INSERT", L"SLOPE_REPORT").size(), 2u);
     EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
 
@@ -181,14 +182,14 @@ TEST_F(SlopeRunTest, RefusalsEndTheRunWithTheirMessage)
     rect(0, 0, 20, 20);
     // Without a triangulated model (slope from the terrain model).
     slpRun({L"10,0", L"", L"", L"[확인]"});
-    EXPECT_TRUE(said(slopecmd::kMsgNoTin));
+    EXPECT_TRUE(said(dtmmsg::kNoTinData));
     // No region at all: the grid has nothing to cover.
     slopedTerrain();
     slpRun({L"~esc", L"[확인]"});
     EXPECT_TRUE(said(L"격자 크기 경계선 초과."));
     // A cell size of 0 is refused in the dialog, which stays open.
     slpRun({L"10,0", L"", L"", L"#220=0", L"[확인]", L"#220=10", L"[확인]", L"100,0", L"N"});
-    EXPECT_TRUE(said(slopecmd::kMsgCellSize));
+    EXPECT_TRUE(said(dtmmsg::kBadCellSize));
     EXPECT_EQ(manager->GetNOfAllCells(), 4);
     // Without a manager or a survey database nothing happens.
     SetQVSlope(nullptr);
