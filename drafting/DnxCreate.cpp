@@ -17,6 +17,7 @@
 #include "CatchReport.h"
 #include "DnxPrivate.h"
 #include "SiteUtil.h"
+#include "SourceTag.h"
 #include "ZcEd.h"
 
 namespace {
@@ -29,40 +30,6 @@ bool finite3(const double* p)
 ZcGePoint3d point3(const double* p)
 {
     return ZcGePoint3d(p[0], p[1], p[2]);
-}
-
-// The source tag of the creators: SOURCE, ID and POINT in that order; null
-// when none is written (also when memory runs out: then bad is set).
-resbuf* buildTag(CadSrc code, const wchar_t* app, const wchar_t* id, const wchar_t* pointHandle,
-                 bool& bad)
-{
-    bad = false;
-    const bool hasSource = code != srcNone && code != srcPlain;
-    const bool hasId = id && *id;
-    const bool hasPoint = pointHandle && *pointHandle;
-    if (!hasSource && !hasId && !hasPoint)
-        return nullptr;
-    resbuf* head = zcutBuildList(1001, dnx::appName(app), 1002, L"{", 0);
-    resbuf* tail = head ? head->rbnext : nullptr;
-    auto add = [&](int groupCode, const std::wstring& text) {
-        if (!tail)
-            return;
-        tail->rbnext = zcutBuildList(groupCode, text.c_str(), 0);
-        tail = tail->rbnext;
-    };
-    if (hasSource)
-        add(1000, L"SOURCE=" + std::to_wstring(static_cast<int>(code)));
-    if (hasId)
-        add(1000, std::wstring(L"ID=") + id);
-    if (hasPoint)
-        add(1000, std::wstring(L"POINT=") + pointHandle);
-    add(1002, L"}");
-    if (!tail) {
-        zcutRelRb(head);
-        bad = true;
-        return nullptr;
-    }
-    return head;
 }
 
 // The text style of db: named, or the current one (TEXTSTYLE) for null.
@@ -115,24 +82,8 @@ int finishEntity(std::unique_ptr<ZcDbEntity> ent, const wchar_t* layer, CadSrc c
         if (DNXUtil::createLayer(layer, 7, layerId, db) == 0)
             (void)ent->setLayer(layerId);
     }
-    bool bad = false;
-    resbuf* tag = buildTag(code, app, id, pointHandle, bad);
-    if (bad)
-        return Zcad::eOutOfMemory;
-    if (tag) {
-        const Zcad::ErrorStatus es = ent->setXData(tag);
-        zcutRelRb(tag);
-        if (es != Zcad::eOk)
-            return RTERROR;
-    }
-    // Appending registers the applications the tag names in db.
-    ZcDbObjectId created;
-    if (SiteUtil::appendEntity(created, ent.get(), block ? block : ZCDB_MODEL_SPACE, db, true) != 0)
-        return RTERROR;
-    ent.release();
-    if (newId)
-        *newId = created;
-    return 0;
+    return qvtag::appendTagged(std::move(ent), dnx::appName(app), code, id, pointHandle,
+                               qvtag::Order::idThenPoint, block, db, newId);
 }
 
 int createTextAt(const double pt[3], const wchar_t* text, double height, double rotation, int hMode,

@@ -1,5 +1,5 @@
 // DnxPrivate.h - what the sources of the drafting utilities share: the
-// working drawing, the source tag and its entries, the common ending of the
+// working drawing, the tag's application, the common ending of the
 // creators and the text creator that takes world points.
 //
 // Not installed: the grid table and the scale rod use these to draw in
@@ -23,11 +23,6 @@ const wchar_t* appName(const wchar_t* app);
 
 // Registers app in db when it lacks it; true when it is registered afterwards.
 bool registerApp(ZcDbDatabase* db, const wchar_t* app);
-
-// A 1000 string that is a SOURCE entry ("SOURCE=" and the decimal code), and
-// its code; and one that is an ID entry ("ID=" and the id), and its id.
-bool sourceEntry(const wchar_t* text, int& code);
-bool idEntry(const wchar_t* text, const wchar_t*& id);
 
 // The common ending of every creator: puts the entity on the layer of db (a
 // missing layer made there with colour 7; a null layer or one that cannot

@@ -18,6 +18,7 @@
 #include "DnxPrivate.h"
 #include "ProgressMeterGuard.h"
 #include "SiteUtil.h"
+#include "SourceTag.h"
 #include "ZcEd.h"
 
 namespace dnx {
@@ -48,22 +49,6 @@ bool registerApp(ZcDbDatabase* db, const wchar_t* app)
     if (record->setName(app) != Zcad::eOk || table->add(record.get()) != Zcad::eOk)
         return false;
     COpenObjectOf<ZcDbRegAppTableRecord> added(record.release());
-    return true;
-}
-
-bool sourceEntry(const wchar_t* text, int& code)
-{
-    if (!text || std::wcsncmp(text, L"SOURCE=", 7) != 0)
-        return false;
-    code = static_cast<int>(std::wcstol(text + 7, nullptr, 10));
-    return true;
-}
-
-bool idEntry(const wchar_t* text, const wchar_t*& id)
-{
-    if (!text || std::wcsncmp(text, L"ID=", 3) != 0)
-        return false;
-    id = text + 3;
     return true;
 }
 
@@ -470,9 +455,9 @@ int DNXUtil::selectEntBySrcId(CadSrc code, const wchar_t* id, ads_name ss, const
             visitStrings(ent, app, [&](const wchar_t* text) {
                 int found = 0;
                 const wchar_t* value = nullptr;
-                if (!source && dnx::sourceEntry(text, found))
+                if (!source && qvtag::readSource(text, found))
                     source = found == code;
-                else if (!same && dnx::idEntry(text, value))
+                else if (!same && qvtag::readId(text, value))
                     same = id && qvtypes::sameTextNoCase(value, id);
                 return !(source && same);
             });
@@ -498,7 +483,7 @@ auto sourceAndText(CadSrc code, const wchar_t* text, const wchar_t* app)
         bool source = false, found = false;
         visitStrings(ent, app, [&](const wchar_t* s) {
             int c = 0;
-            if (!source && dnx::sourceEntry(s, c))
+            if (!source && qvtag::readSource(s, c))
                 source = c == code;
             if (!found)
                 found = std::wcsncmp(s, text, length) == 0;
@@ -577,7 +562,7 @@ int DNXUtil::deleteEntBySource(const CadSrc* codes, int n, bool showProgress, co
             bool any = false, every = true;
             visitStrings(ent, app, [&](const wchar_t* text) {
                 int code = 0;
-                if (dnx::sourceEntry(text, code)) {
+                if (qvtag::readSource(text, code)) {
                     any = true;
                     every = every && listed(code);
                 }

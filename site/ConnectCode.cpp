@@ -13,9 +13,9 @@
 #include <string>
 
 #include "CatchReport.h"
-#include "HostFormat.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
+#include "SourceTag.h"
 #include "ZcDbEntities.h"
 
 namespace {
@@ -101,13 +101,8 @@ std::size_t firstCoded(const std::vector<ListedPoint>& points)
 // The QUARVELO tag of a code-connection polyline and its offset curves.
 bool tagCodeLine(ZcDbEntity* ent, const wchar_t* app, const ZcDbObjectId& layerId)
 {
-    const std::wstring source = hostFormat(L"SOURCE=%d", static_cast<int>(srcCodeLine));
-    resbuf* xdata = zcutBuildList(1001, app, 1002, L"{", 1000, source.c_str(), 1002, L"}", 0);
-    if (xdata == nullptr)
-        return false;
-    const bool ok = ent->setXData(xdata) == Zcad::eOk && ent->setLayer(layerId) == Zcad::eOk;
-    zcutRelRb(xdata);
-    return ok;
+    const host::RbChain tag = qvtag::buildTag(app, srcCodeLine, nullptr, nullptr);
+    return tag && ent->setXData(tag.get()) == Zcad::eOk && ent->setLayer(layerId) == Zcad::eOk;
 }
 
 // Appends a free entity to the drawing (closed afterwards); deletes it when

@@ -23,6 +23,7 @@
 #include "HostRbChain.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
+#include "SourceTag.h"
 #include "ZcDbEntities.h"
 
 namespace {
@@ -104,8 +105,7 @@ int CSiteWork::pntAnnotate(PtAnnotParm parm)
         int status = 0;
         std::vector<std::wstring> record;
         auto note = [&record](CadSrc src, const ZcDbObjectId& id) {
-            record.push_back(
-                hostFormat(L"SOURCE=%d,%s", static_cast<int>(src), id.handle().text().c_str()));
+            record.push_back(qvtag::annotationEntry(src, id.handle().text()));
         };
         auto text = [&](const double at[3], const std::wstring& s, int hMode, const wchar_t* layer,
                         CadSrc src) {

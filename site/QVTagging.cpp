@@ -16,6 +16,7 @@
 
 #include "CString.h"
 #include "SitePrivate.h"
+#include "SourceTag.h"
 
 namespace {
 
@@ -276,12 +277,11 @@ bool qvReadPointXData(const resbuf* chain, SurvPoint& pt)
 resbuf* qvSegmentXData(const wchar_t* app, const wchar_t* pt1Handle, const wchar_t* pt2Handle,
                        bool brk)
 {
-    const std::wstring source = hostFormat(L"SOURCE=%d", static_cast<int>(srcSegment));
-    const std::wstring pt1 = std::wstring(L"PT1=") + site::orEmpty(pt1Handle);
-    const std::wstring pt2 = std::wstring(L"PT2=") + site::orEmpty(pt2Handle);
-    return zcutBuildList(1001, app ? app : QV_APP_NAME, 1002, L"{", 1000, source.c_str(), 1000,
-                         pt1.c_str(), 1000, pt2.c_str(), 1000, brk ? L"BRK=1" : L"BRK=0", 1002,
-                         L"}", 0);
+    return qvtag::buildTag(app, srcSegment, nullptr, nullptr,
+                           {std::wstring(L"PT1=") + site::orEmpty(pt1Handle),
+                            std::wstring(L"PT2=") + site::orEmpty(pt2Handle),
+                            brk ? L"BRK=1" : L"BRK=0"})
+        .release();
 }
 
 int qvReadSegmentXData(const resbuf* chain, ConnectData& rec)

@@ -21,6 +21,7 @@
 #include "HostCrt.h"
 #include "HostFormat.h"
 #include "SiteUtil.h"
+#include "SourceTag.h"
 #include "Trigo2W.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
@@ -144,10 +145,9 @@ bool dtm::readElevEntry(const resbuf* chain, double& level)
 
 resbuf* dtm::contourXData(double level)
 {
-    const std::wstring elev = hostFormat(L"ELEV=%0.3f", level);
-    const std::wstring source = hostFormat(L"SOURCE=%d", static_cast<int>(srcDtmContour));
-    return zcutBuildList(1001, QV_APP_NAME, 1002, L"{", 1000, source.c_str(), 1000, elev.c_str(),
-                         1002, L"}", 0);
+    return qvtag::buildTag(QV_APP_NAME, srcDtmContour, nullptr, nullptr,
+                           {hostFormat(L"ELEV=%0.3f", level)})
+        .release();
 }
 
 // ---------------------------------------------------------------------------

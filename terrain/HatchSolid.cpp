@@ -9,6 +9,7 @@
 #include "CatchReport.h"
 #include "CIntVarSet.h"
 #include "SiteUtil.h"
+#include "SourceTag.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
 
@@ -49,17 +50,11 @@ int makeHatch(ZcGePoint2dArray& vertices, const wchar_t* layer, int colour, cons
             es = hatch->setLayer(layer);
         if (es == Zcad::eOk)
             es = hatch->setColorIndex(std::uint16_t(colour < 0 || colour > 256 ? 256 : colour));
-        if (es == Zcad::eOk && source != srcNone && source != srcPlain) {
-            CString entry;
-            entry.Format(L"SOURCE=%d", int(source));
-            resbuf* xdata = zcutBuildList(1001, QV_APP_NAME, 1002, L"{", 1000, entry.GetString(),
-                                          1002, L"}", 0);
-            if (!xdata)
-                es = Zcad::eOutOfMemory;
-            else {
-                es = hatch->setXData(xdata);
-                zcutRelRb(xdata);
-            }
+        if (es == Zcad::eOk) {
+            const host::RbChain tag = qvtag::buildTag(QV_APP_NAME, source, nullptr, nullptr);
+            es = tag.status();
+            if (es == Zcad::eOk && tag)
+                es = hatch->setXData(tag.get());
         }
         if (es != Zcad::eOk) {
             delete hatch;

@@ -1,5 +1,5 @@
 // Common.cpp - the helpers behind several members: database and layer
-// look-ups, the tag group, the creators' common ending and the bridge to the
+// look-ups, the creators' common ending and the bridge to the
 // curve kernel.
 #include "UtilPrivate.h"
 
@@ -8,6 +8,7 @@
 
 #include "COpenObject.h"
 #include "SiteUtil.h"
+#include "SourceTag.h"
 
 namespace qvutil {
 
@@ -57,11 +58,6 @@ ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name)
     return id;
 }
 
-resbuf* stringRb(int code, const wchar_t* text)
-{
-    return zcutBuildList(code, text ? text : L"", 0);
-}
-
 resbuf* linkRb(resbuf*& head, resbuf* tail, resbuf* rb)
 {
     if (!rb)
@@ -73,37 +69,6 @@ resbuf* linkRb(resbuf*& head, resbuf* tail, resbuf* rb)
     while (rb->rbnext)
         rb = rb->rbnext;
     return rb;
-}
-
-resbuf* buildTag(const wchar_t* app, int src, const wchar_t* pointHandle, const wchar_t* id)
-{
-    const bool hasSource = src != srcNone && src != srcPlain;
-    const bool hasPoint = pointHandle && *pointHandle;
-    const bool hasId = id && *id;
-    if (!hasSource && !hasPoint && !hasId)
-        return nullptr;
-    resbuf* head = nullptr;
-    resbuf* tail = nullptr;
-    bool ok = true;
-    auto add = [&](int code, const std::wstring& text) {
-        resbuf* rb = stringRb(code, text.c_str());
-        ok = ok && rb;
-        tail = linkRb(head, tail, rb);
-    };
-    add(1001, appOrDefault(app));
-    add(1002, L"{");
-    if (hasSource)
-        add(1000, L"SOURCE=" + std::to_wstring(src));
-    if (hasPoint)
-        add(1000, std::wstring(L"POINT=") + pointHandle);
-    if (hasId)
-        add(1000, std::wstring(L"ID=") + id);
-    add(1002, L"}");
-    if (!ok) {
-        zcutRelRb(head);
-        return nullptr;
-    }
-    return head;
 }
 
 RbHolder::~RbHolder()
@@ -142,20 +107,8 @@ int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int
         return RTERROR;
     if (placeOnLayer(ent, layer, db) != Zcad::eOk)
         return RTERROR;
-    RbHolder tag(buildTag(app, src, pointHandle, id));
-    if (tag.rb) {
-        if (ensureRegApp(db, appOrDefault(app)) != Zcad::eOk)
-            return RTERROR;
-        if (ent->setXData(tag.rb) != Zcad::eOk)
-            return RTERROR;
-    }
-    ZcDbObjectId created;
-    if (SiteUtil::appendEntity(created, ent, nullptr, db, true) != 0)
-        return RTERROR;
-    owned.release();
-    if (newId)
-        *newId = created;
-    return 0;
+    return qvtag::appendTagged(std::move(owned), app, src, id, pointHandle,
+                               qvtag::Order::pointThenId, nullptr, db, newId);
 }
 
 bool toKernel(const ZcDbEntity* ent, host::curve::Curve& out, bool flat)

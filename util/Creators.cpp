@@ -12,6 +12,7 @@
 #include <new>
 
 #include "COpenObject.h"
+#include "SourceTag.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -129,22 +130,13 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
     std::unique_ptr<ZcDbPoint> owned(point);
     if (placeOnLayer(point, layer, db) != Zcad::eOk)
         return RTERROR;
-    resbuf* head = nullptr;
-    resbuf* tail = nullptr;
-    tail = linkRb(head, tail, stringRb(1001, QV_APP_NAME));
-    tail = linkRb(head, tail, stringRb(1002, L"{"));
-    tail =
-        linkRb(head, tail, stringRb(1000, (std::wstring(L"CODE=") + (code ? code : L"")).c_str()));
-    tail = linkRb(head, tail,
-                  stringRb(1000, (std::wstring(L"PNO=") + (pointNo ? pointNo : L"")).c_str()));
-    tail = linkRb(head, tail, stringRb(1000, (L"ATTRIB=" + std::to_wstring(word)).c_str()));
-    tail = linkRb(head, tail, stringRb(1002, L"}"));
-    RbHolder tag(head);
-    int items = 0;
-    for (const resbuf* rb = head; rb; rb = rb->rbnext)
-        ++items;
-    if (items != 6 || ensureRegApp(db, QV_APP_NAME) != Zcad::eOk ||
-        point->setXData(head) != Zcad::eOk)
+    // A survey point's group has no SOURCE entry: its keys are its own.
+    const host::RbChain tag = qvtag::buildTag(QV_APP_NAME, srcNone, nullptr, nullptr,
+                                              {std::wstring(L"CODE=") + (code ? code : L""),
+                                               std::wstring(L"PNO=") + (pointNo ? pointNo : L""),
+                                               L"ATTRIB=" + std::to_wstring(word)});
+    if (tag.status() != Zcad::eOk || ensureRegApp(db, QV_APP_NAME) != Zcad::eOk ||
+        point->setXData(tag.get()) != Zcad::eOk)
         return RTERROR;
     ZcDbObjectId created;
     if (appendEntity(created, point, nullptr, db, false) != 0)

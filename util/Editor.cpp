@@ -5,6 +5,7 @@
 #include "COpenObject.h"
 #include "CProgressBar.h"
 #include "SiteUtil.h"
+#include "SourceTag.h"
 #include "TempMarker.h"
 
 #include <algorithm>
@@ -195,7 +196,7 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
         tail = linkRb(head, tail, zcutBuildList(-4, L"OR>", 0));
     }
     tail = linkRb(head, tail, zcutBuildList(1001, appOrDefault(app), 0));
-    tail = linkRb(head, tail, zcutBuildList(1000, (L"SOURCE=" + std::to_wstring(src)).c_str(), 0));
+    tail = linkRb(head, tail, zcutBuildList(1000, qvtag::sourceEntry(src).c_str(), 0));
     RbHolder filter(head);
     ads_name set;
     if (zcedSSGet(L"X", nullptr, nullptr, filter.rb, set) != RTNORM)

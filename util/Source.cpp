@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "COpenObject.h"
+#include "SourceTag.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -51,21 +52,6 @@ private:
     bool mMatch = false;
 };
 
-// The number after "SOURCE=" as wcstol reads it (leading blanks, a sign,
-// decimal digits, clamped to long), from the stored UTF-8 text.
-int sourceNumber(std::string_view text)
-{
-    char digits[64];
-    std::size_t n = 0;
-    for (char c : text) {
-        if (n + 1 >= sizeof digits || static_cast<unsigned char>(c) >= 0x80)
-            break;
-        digits[n++] = c;
-    }
-    digits[n] = '\0';
-    return static_cast<int>(std::strtol(digits, nullptr, 10));
-}
-
 } // namespace
 
 namespace qvutil {
@@ -74,13 +60,9 @@ int sourceOf(const ZcDbEntity* ent, const wchar_t* app)
 {
     if (!ent)
         return 0;
-    static constexpr std::string_view key = "SOURCE=";
     int src = 0;
     ent->visitXData(appOrDefault(app), [&src](int code, std::string_view value) {
-        if (code != 1000 || value.substr(0, key.size()) != key)
-            return true;
-        src = sourceNumber(value.substr(key.size()));
-        return false;
+        return code != 1000 || !qvtag::readSource(value, src);
     });
     return src;
 }

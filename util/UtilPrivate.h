@@ -1,6 +1,6 @@
 // UtilPrivate.h - helpers shared by the sources of the utility library.
 //
-// Not installed: the database look-ups, the tag builder and the bridge to the
+// Not installed: the database look-ups, the creators' ending and the bridge to the
 // host's curve kernel that several members use.
 #ifndef UTIL_UTILPRIVATE_H
 #define UTIL_UTILPRIVATE_H
@@ -28,16 +28,9 @@ const wchar_t* appOrDefault(const wchar_t* app);
 // The layer record's id in db, null when db has no layer of that name.
 ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name);
 
-// A one-item chain of a string group.
-resbuf* stringRb(int code, const wchar_t* text);
-
 // Appends rb to the chain whose last item is tail (tail may be null: rb
 // becomes the head) and returns the new tail.
 resbuf* linkRb(resbuf*& head, resbuf* tail, resbuf* rb);
-
-// The tag group (1001 app) (1002 "{") [SOURCE=] [POINT=] [ID=] (1002 "}"),
-// null when none of the three entries is written.
-resbuf* buildTag(const wchar_t* app, int src, const wchar_t* pointHandle, const wchar_t* id);
 
 // Releases a chain when it goes out of scope.
 struct RbHolder {
@@ -54,7 +47,8 @@ struct RbHolder {
                                              ZcDbDatabase* db);
 
 // Sets the tag, appends the entity to model space of db and closes it; on any
-// failure deletes the entity. The creators' result: 0 or -5001.
+// failure deletes the entity. The creators' result: 0, 6 when the tag cannot
+// be allocated, or -5001.
 [[nodiscard]] int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src,
                                 const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
                                 ZcDbObjectId* newId);

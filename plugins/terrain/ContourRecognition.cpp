@@ -20,6 +20,7 @@
 #include "HostRbChain.h"
 #include "HostWindow.h"
 #include "SiteUtil.h"
+#include "SourceTag.h"
 #include "ZcDbDatabase.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
@@ -76,10 +77,8 @@ bool isSloping3dPolyline(const ZcDbCurve* curve)
 // earlier group of the application. False when the tag cannot be made.
 bool tagContour(ZcDbEntity* ent, const wchar_t* app, double elevation)
 {
-    const std::wstring source = hostFormat(L"SOURCE=%d", static_cast<int>(srcDtmContour));
-    const std::wstring elev = hostFormat(L"ELEV=%0.3f", elevation);
-    const host::RbChain tag(zcutBuildList(1001, app, 1002, L"{", 1000, source.c_str(), 1000,
-                                          elev.c_str(), 1002, L"}", 0));
+    const host::RbChain tag = qvtag::buildTag(app, srcDtmContour, nullptr, nullptr,
+                                              {hostFormat(L"ELEV=%0.3f", elevation)});
     return tag && ent->setXData(tag.get()) == Zcad::eOk;
 }
 

@@ -1,0 +1,100 @@
+// SourceTag.h - the one writer and reader of the suite's source tags.
+//
+// Every entity the suite draws carries, in the extended data of its
+// application, one group
+//   (1001 app) (1002 "{") (1000 "SOURCE=%d") (1000 "ID=%s") (1000 "POINT=%s")
+//   (1000 further key=value strings) (1002 "}")
+// (ID and POINT stand in either order) and later operations find, replace
+// or erase what one part of the suite made by it. Every writer and reader
+// of the group goes through here, so that a tag one library writes is read
+// alike by the others; the reader takes the entries in any order, as the
+// stored drawings hold both.
+#ifndef UTIL_SOURCETAG_H
+#define UTIL_SOURCETAG_H
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "CadSrc.h"
+#include "HostRbChain.h"
+#include "ZWQVUtil_export.h"
+#include "ZcDb.h"
+
+namespace qvtag {
+
+// Codes 0 and 1 mark untagged and plain entities: they write no SOURCE entry.
+[[nodiscard]] constexpr bool writesSource(int code)
+{
+    return code != srcNone && code != srcPlain;
+}
+
+// "SOURCE=" and the code in decimal.
+ZWQVUTIL_EXPORT std::wstring sourceEntry(int code);
+
+// "SOURCE=<code>,<handle>": how a survey point's annotation record names one
+// entity it made.
+ZWQVUTIL_EXPORT std::wstring annotationEntry(int code, std::wstring_view handle);
+
+// A SOURCE entry (a text beginning "SOURCE=") and its code: the number after
+// the "=" as the C library reads a long (leading blanks, a sign, decimal
+// digits; 0 without digits), from the ASCII characters before the first
+// other one. The narrow form reads the UTF-8 text the database stores.
+ZWQVUTIL_EXPORT bool readSource(const wchar_t* text, int& code);
+ZWQVUTIL_EXPORT bool readSource(std::string_view text, int& code);
+
+// An ID entry (a text beginning "ID=") and its id, the rest of the text.
+ZWQVUTIL_EXPORT bool readId(const wchar_t* text, const wchar_t*& id);
+
+// What a tag holds. source 0 when it has no SOURCE entry; id and point empty
+// when it has no such entry; more holds the other 1000 strings of the
+// group, in their order.
+struct Tag {
+    int source = srcNone;
+    std::wstring id;
+    std::wstring point;
+    std::vector<std::wstring> more;
+
+    bool operator==(const Tag&) const = default;
+};
+
+// Where POINT stands beside ID. The drafting library writes ID first, the
+// site library's creators POINT first; drawings of both are stored and the
+// reader takes either.
+enum class Order { idThenPoint, pointThenId };
+
+// The group of app (null or empty: QUARVELO) for a tag: SOURCE when the
+// code writes one, ID and POINT when given and not empty in the order
+// asked, then more. No group (an empty holder) when there is no entry at
+// all. The holder's status is eOutOfMemory when memory ran out: then it
+// holds nothing either.
+ZWQVUTIL_EXPORT host::RbChain buildTag(const wchar_t* app, int source, const wchar_t* id,
+                                       const wchar_t* point,
+                                       const std::vector<std::wstring>& more = {},
+                                       Order order = Order::idThenPoint);
+
+// The creators' common ending: tags a free entity with the group buildTag
+// makes, registering app in db when there is a group, and appends it to the
+// block (null: model space) of db. The entity is the drawing's afterwards,
+// or deleted: an entity never comes out untagged while the call reports
+// success. 0 (and newId, when given), 6 when the tag cannot be allocated,
+// -5001 when the host refuses the tag or the entity.
+[[nodiscard]] ZWQVUTIL_EXPORT int appendTagged(std::unique_ptr<ZcDbEntity> ent, const wchar_t* app,
+                                               int source, const wchar_t* id, const wchar_t* point,
+                                               Order order, const wchar_t* block, ZcDbDatabase* db,
+                                               ZcDbObjectId* newId = nullptr);
+
+// Reads the group of app (null or empty: QUARVELO) in an extended-data
+// chain that may hold the groups of several applications (or the chain of
+// one, as xData(app) gives it). The first SOURCE, ID and POINT entries are
+// taken wherever they stand; false when the chain has no group of app.
+ZWQVUTIL_EXPORT bool readTag(const resbuf* chain, Tag& tag, const wchar_t* app = nullptr);
+
+// The same for an object's extended data; false when it cannot be opened
+// or has no group of app.
+ZWQVUTIL_EXPORT bool readTag(const ZcDbObjectId& id, Tag& tag, const wchar_t* app = nullptr);
+
+} // namespace qvtag
+
+#endif // UTIL_SOURCETAG_H

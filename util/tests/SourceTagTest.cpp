@@ -1,0 +1,185 @@
+// SourceTagTest.cpp - the source tag as it is written and as stored drawings
+// hold it: the groups built for each kind of writer, and the reading of
+// groups in either order of their entries.
+#include "SourceTag.h"
+#include "UtilTestSupport.h"
+
+namespace {
+
+using utiltest::Chain;
+
+Chain group(std::initializer_list<std::wstring> entries, const wchar_t* app = L"QUARVELO")
+{
+    Chain c{{1001, app}, {1002, L"{"}};
+    for (const std::wstring& e : entries)
+        c.emplace_back(1000, e);
+    c.emplace_back(1002, L"}");
+    return c;
+}
+
+// A chain of 1001, 1002 and 1000 groups as the host stores them.
+host::RbChain chainFrom(const Chain& groups)
+{
+    host::RbChain chain;
+    for (const auto& [code, text] : groups)
+        chain.addString(code, text.c_str());
+    return chain;
+}
+
+TEST(SourceTag, BuildsTheGroupOfEachWriter)
+{
+    using qvtag::Order;
+    struct Row {
+        const char* name;
+        const wchar_t* app;
+        int source;
+        const wchar_t* id;
+        const wchar_t* point;
+        std::vector<std::wstring> more;
+        Order order;
+        Chain expected;
+    };
+    const Row rows[] = {
+        {"a code alone",
+         nullptr,
+         srcCodeLine,
+         nullptr,
+         nullptr,
+         {},
+         Order::idThenPoint,
+         group({L"SOURCE=112"})},
+        {"the drafting order",
+         nullptr,
+         srcTblText,
+         L"T1",
+         L"2F",
+         {},
+         Order::idThenPoint,
+         group({L"SOURCE=4002", L"ID=T1", L"POINT=2F"})},
+        {"the site creators' order",
+         nullptr,
+         srcAnnotCode,
+         L"A9",
+         L"2F",
+         {},
+         Order::pointThenId,
+         group({L"SOURCE=107", L"POINT=2F", L"ID=A9"})},
+        {"a plain entity keeps its id",
+         nullptr,
+         srcPlain,
+         L"K",
+         L"",
+         {},
+         Order::idThenPoint,
+         group({L"ID=K"})},
+        {"a segment's keys follow its code",
+         L"QVX",
+         srcSegment,
+         nullptr,
+         nullptr,
+         {L"PT1=1A", L"PT2=1B", L"BRK=0"},
+         Order::idThenPoint,
+         group({L"SOURCE=100", L"PT1=1A", L"PT2=1B", L"BRK=0"}, L"QVX")},
+        {"a survey point has keys and no code",
+         L"",
+         srcNone,
+         nullptr,
+         nullptr,
+         {L"CODE=", L"PNO=7", L"ATTRIB=0"},
+         Order::idThenPoint,
+         group({L"CODE=", L"PNO=7", L"ATTRIB=0"})},
+        {"codes 0 and 1 with nothing else write no group",
+         nullptr,
+         srcPlain,
+         L"",
+         nullptr,
+         {},
+         Order::pointThenId,
+         {}},
+    };
+    for (const Row& row : rows) {
+        const host::RbChain tag =
+            qvtag::buildTag(row.app, row.source, row.id, row.point, row.more, row.order);
+        EXPECT_EQ(tag.status(), Zcad::eOk) << row.name;
+        EXPECT_EQ(utiltest::chainOf(tag.get()), row.expected) << row.name;
+    }
+}
+
+// Tags as drawings hold them, written before there was one writer: the same
+// entries in the orders of both libraries read the same.
+TEST(SourceTag, ReadsTheStoredOrdersAlike)
+{
+    const qvtag::Tag annotated{104, L"A9", L"2F", {}};
+    struct Row {
+        const char* name;
+        Chain stored;
+        bool found;
+        qvtag::Tag expected;
+    };
+    const Row rows[] = {
+        {"site order", group({L"SOURCE=104", L"POINT=2F", L"ID=A9"}), true, annotated},
+        {"drafting order", group({L"SOURCE=104", L"ID=A9", L"POINT=2F"}), true, annotated},
+        {"code last", group({L"POINT=2F", L"ID=A9", L"SOURCE=104"}), true, annotated},
+        {"behind another application's group",
+         [] {
+             Chain c = group({L"SOURCE=9", L"ID=X"}, L"OTHER");
+             const Chain own = group({L"ID=A9", L"SOURCE=104", L"POINT=2F"});
+             c.insert(c.end(), own.begin(), own.end());
+             return c;
+         }(),
+         true, annotated},
+        {"application name in another case",
+         group({L"SOURCE=104", L"POINT=2F", L"ID=A9"}, L"quarvelo"), true, annotated},
+        {"a contour keeps its level among the others", group({L"SOURCE=202", L"ELEV=12.500"}), true,
+         qvtag::Tag{202, L"", L"", {L"ELEV=12.500"}}},
+        {"a survey point has no code", group({L"CODE=TN", L"PNO=3", L"ATTRIB=260"}), true,
+         qvtag::Tag{0, L"", L"", {L"CODE=TN", L"PNO=3", L"ATTRIB=260"}}},
+        {"the first of repeated entries; the rest kept",
+         group({L"SOURCE=4", L"ID=1", L"SOURCE=5", L"ID=2"}), true,
+         qvtag::Tag{4, L"1", L"", {L"SOURCE=5", L"ID=2"}}},
+        {"keys are matched in their case", group({L"source=4", L"Id=1", L"POINT=", L"IDX=3"}), true,
+         qvtag::Tag{0, L"", L"", {L"source=4", L"Id=1", L"IDX=3"}}},
+        {"only another application", group({L"SOURCE=104"}, L"OTHER"), false, qvtag::Tag{}},
+        {"no data", {}, false, qvtag::Tag{}},
+    };
+    for (const Row& row : rows) {
+        const host::RbChain chain = chainFrom(row.stored);
+        qvtag::Tag tag{7, L"old", L"old", {L"old"}};
+        EXPECT_EQ(qvtag::readTag(chain.get(), tag), row.found) << row.name;
+        EXPECT_EQ(tag, row.expected) << row.name;
+    }
+}
+
+// The stored text is UTF-8 where the database keeps it and wide where a
+// chain holds it: both read one number.
+TEST(SourceTag, ReadsTheCodeAlikeFromStoredAndWideText)
+{
+    struct Row {
+        const wchar_t* wide;
+        const char* narrow;
+        bool isSource;
+        int code;
+    } rows[] = {
+        {L"SOURCE=202", "SOURCE=202", true, 202},
+        {L"SOURCE= -12", "SOURCE= -12", true, -12},
+        {L"SOURCE=7b", "SOURCE=7b", true, 7},
+        {L"SOURCE=", "SOURCE=", true, 0},
+        {L"SOURCE=\u00e95",
+         "SOURCE=\xc3\xa9"
+         "5",
+         true, 0},
+        {L"SOURCE 5", "SOURCE 5", false, -1},
+        {L"Source=5", "Source=5", false, -1},
+    };
+    for (const Row& row : rows) {
+        int wide = -1, narrow = -1;
+        EXPECT_EQ(qvtag::readSource(row.wide, wide), row.isSource) << row.narrow;
+        EXPECT_EQ(qvtag::readSource(std::string_view(row.narrow), narrow), row.isSource)
+            << row.narrow;
+        EXPECT_EQ(wide, row.code) << row.narrow;
+        EXPECT_EQ(narrow, row.code) << row.narrow;
+    }
+    EXPECT_EQ(qvtag::annotationEntry(srcAnnotNorth, L"2F"), L"SOURCE=103,2F");
+}
+
+} // namespace
