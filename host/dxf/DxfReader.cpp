@@ -9,6 +9,9 @@
 // writer uses (DxfFields.cpp). Only when the whole file has been read is that
 // database swapped into the caller's: a bad file leaves it as it was, and
 // nobody ever sees half a drawing.
+//
+// A binary file gives the same groups, its values as the text a text file
+// would hold them in (DxfBinary.cpp); the passes do not tell the two apart.
 #include "DxfBinary.h"
 #include "DxfIo.h"
 #include "host_drawing/ObjectTypes.h"

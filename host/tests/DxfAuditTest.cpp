@@ -455,6 +455,44 @@ std::vector<Repair> repairs()
          {"line 17: LAYER #10: name '???? ESK' is not valid; renamed '____ ESK_2'"},
          {"2 ____ ESK_2\n70 0\n62 3\n", "0 LINE\n5 30\n", "100 AcDbEntity\n8 ____ ESK_2\n"},
          {"???? ESK"}},
+        // A marker the host keeps no object for (BLOCK, ENDBLK) takes a
+        // handle as an object does.
+        {"HandleOfABlockMarkerTakenTwice",
+         R"(
+            0 SECTION
+            2 BLOCKS
+            0 BLOCK
+            5 20
+            100 AcDbEntity
+            8 0
+            100 AcDbBlockBegin
+            2 B1
+            70 0
+            10 0.0
+            20 0.0
+            30 0.0
+            0 ENDBLK
+            5 20
+            100 AcDbEntity
+            8 0
+            100 AcDbBlockEnd
+            0 ENDSEC
+            0 SECTION
+            2 ENTITIES
+            0 INSERT
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbBlockReference
+            2 B1
+            10 1.0
+            20 2.0
+            30 0.0
+            0 ENDSEC
+            0 EOF)",
+         {"line 25: ENDBLK: handle '20' already used by an earlier object; given #4B"},
+         {"0 BLOCK\n5 20\n", "0 ENDBLK\n5 4B\n"},
+         {}},
         {"HeaderVariablesAfterTheEndOfTheHeader",
          R"(
             0 SECTION
