@@ -174,11 +174,11 @@ function(suite_bench name)
         SUITE_SHARED_DATA_DIR="${SUITE_SHARED_DATA_DIR}")
 endfunction()
 
-# suite_fuzz(<name> SOURCES ... LINKS ... [CORPUS <dir>] [INPUTS <file> ...] [SECONDS <n>]
+# suite_fuzz(<name> SOURCES ... LINKS ... [CORPUS <dir> ...] [INPUTS <file> ...] [SECONDS <n>]
 #            [TIMEOUT <s>] [RSS_MB <m>])
-# A libFuzzer target. <dir> holds its regression inputs, one file each (the
-# input of every finding is kept there); INPUTS names more that live
-# elsewhere. Every build replays all of them through the target's own checks
+# A libFuzzer target. The first <dir> holds its regression inputs, one file
+# each (the input of every finding is kept there); more folders (fixtures
+# the target starts from as well) and INPUTS name more that live elsewhere. Every build replays all of them through the target's own checks
 # as the test <name>.replay, so a finding once fixed stays fixed in every
 # configuration. A clang build with SUITE_FUZZ=ON also builds the fuzzer and
 # registers a run of <n> seconds (SUITE_FUZZ_SECONDS overrides), starting
@@ -194,7 +194,7 @@ set(SUITE_FUZZ_REPLAY_SOURCE ${CMAKE_CURRENT_LIST_DIR}/FuzzReplay.cpp)
 set(SUITE_FUZZ_TIMEOUT 10 CACHE STRING "Seconds a fuzz target may take for one input")
 set(SUITE_FUZZ_RSS_MB 2048 CACHE STRING "Megabytes a fuzz target may hold for one input")
 function(suite_fuzz name)
-    cmake_parse_arguments(ARG "" "SECONDS;CORPUS;TIMEOUT;RSS_MB" "SOURCES;LINKS;INPUTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SECONDS;TIMEOUT;RSS_MB" "SOURCES;LINKS;CORPUS;INPUTS" ${ARGN})
     set(inputs)
     if(ARG_CORPUS)
         list(APPEND inputs ${ARG_CORPUS})

@@ -9,6 +9,10 @@
 // writer uses (DxfFields.cpp). Only when the whole file has been read is that
 // database swapped into the caller's: a bad file leaves it as it was, and
 // nobody ever sees half a drawing.
+//
+// A binary file gives the same groups, its values as the text a text file
+// would hold them in (DxfBinary.cpp); the passes do not tell the two apart.
+#include "DxfBinary.h"
 #include "DxfIo.h"
 #include "host_drawing/ObjectTypes.h"
 
@@ -39,17 +43,70 @@ std::string shown(std::string_view v)
     return "'" + std::string(v.substr(0, 40)) + "'";
 }
 
-// Groups one after another; comments (999) are skipped.
+bool validUtf8(std::string_view t);
+// Text of a file before AC1021 as UTF-8: its bytes in the code page unless
+// they are UTF-8 already (utf8), each "\U+XXXX" the character it stands for.
+std::string oldText(std::string_view text, int codePage, bool utf8);
+
+// Files before AC1021 hold their text in the code page their header names
+// ($DWGCODEPAGE "ANSI_949", "ANSI_1252" when it names none): that code page,
+// from the header the groups of in begin with; 0 for a later file, which is
+// UTF-8.
+template <typename Groups> int headerCodePage(Groups& in)
+{
+    RawGroup g{};
+    std::string_view variable, version, page;
+    while (in.next(g) && !(g.code == 0 && g.value == "ENDSEC")) {
+        if (g.code == 9)
+            variable = g.value;
+        else if (variable == "$ACADVER")
+            version = g.value;
+        else if (variable == "$DWGCODEPAGE")
+            page = g.value;
+    }
+    if (version >= "AC1021")
+        return 0;
+    int codePage = 1252;
+    std::size_t digits = page.find_first_of("0123456789");
+    if (digits != std::string_view::npos)
+        std::from_chars(page.data() + digits, page.data() + page.size(), codePage);
+    return codePage;
+}
+
+// Groups one after another, of a text or a binary file; comments (999) are
+// skipped. The groups end at the EOF group: whatever a writer left after it
+// is no part of the drawing.
 class GroupCursor {
 public:
-    explicit GroupCursor(std::string_view text) : mText(text)
+    explicit GroupCursor(std::string_view text, bool keepValues = false) : mText(text)
     {
-        if (mText.substr(0, 3) == "\xEF\xBB\xBF")
+        if (isBinaryDxf(text)) {
+            mBinary = std::make_unique<BinaryGroups>(text, keepValues);
+            mCodePage = binaryCodePage(text);
+        } else if (mText.substr(0, 3) == "\xEF\xBB\xBF") {
             mPos = 3;
+        }
     }
 
-    // False at the end of the text.
+    // False at the end of the groups.
     bool next(RawGroup& g)
+    {
+        if (mEnded)
+            return false;
+        if (!(mBinary ? nextBinary(g) : nextText(g)))
+            return false;
+        if (g.code == 0 && g.value == "EOF") {
+            mEnded = true;
+            findTrailing();
+        }
+        return true;
+    }
+    int lastLine() const { return mBinary ? mBinary->lastLine() : mLine; }
+    // Where something other than blanks follows the EOF group (0: nothing does).
+    int trailingLine() const { return mTrailing; }
+
+private:
+    bool nextText(RawGroup& g)
     {
         for (;;) {
             if (mPos >= mText.size())
@@ -76,9 +133,54 @@ public:
             return true;
         }
     }
-    int lastLine() const { return mLine; }
 
-private:
+    bool nextBinary(RawGroup& g)
+    {
+        do {
+            if (!mBinary->next(g))
+                return false;
+        } while (g.code == 999);
+        if (mCodePage && mBinary->isText(g.code))
+            g.value = fromPage(g.value);
+        return true;
+    }
+
+    // Blanks, line ends, NULs and the Ctrl-Z of old writers end a file
+    // without being anything after its end.
+    void findTrailing()
+    {
+        std::string_view rest =
+            mBinary ? mBinary->rest() : mText.substr(std::min(mPos, mText.size()));
+        std::size_t at = rest.find_first_not_of(std::string_view(" \t\r\n\0\x1a", 6));
+        if (at == std::string_view::npos)
+            return;
+        mTrailing = mBinary
+                        ? mBinary->lastLine() + 1
+                        : mLine + 1 + int(std::count(rest.begin(), rest.begin() + long(at), '\n'));
+    }
+
+    // Files before AC1021 hold their text in the code page their header
+    // names: the code page of a binary file's strings (0: UTF-8 already).
+    static int binaryCodePage(std::string_view file)
+    {
+        BinaryGroups in(file, true);
+        try {
+            return headerCodePage(in);
+        } catch (const ReadError&) {
+            return 0; // the reading proper finds the fault and tells it
+        }
+    }
+
+    // A string of an old binary file as UTF-8, as the text of an old text
+    // file is read (see fromCodePage).
+    std::string_view fromPage(std::string_view v)
+    {
+        bool utf8 = validUtf8(v);
+        if (utf8 && v.find("\\U+") == std::string_view::npos)
+            return v;
+        return mBinary->store(oldText(v, mCodePage, utf8));
+    }
+
     std::string_view line()
     {
         std::size_t end = mText.find('\n', mPos);
@@ -93,6 +195,10 @@ private:
     std::string_view mText;
     std::size_t mPos = 0;
     int mLine = 0;
+    std::unique_ptr<BinaryGroups> mBinary;
+    int mCodePage = 0;
+    bool mEnded = false;
+    int mTrailing = 0;
 };
 
 // First pass: structure, size and the largest handle.
@@ -123,12 +229,13 @@ struct Head {
     std::uint64_t owner = 0;
     std::uint64_t extDict = 0;
     std::vector<std::uint64_t> reactors;
-    std::size_t end = 0; // first group after the head
+    std::size_t end = 0;      // first group after the head
+    bool emptyHandle = false; // a handle group without a value
 };
 
 class Builder {
 public:
-    Builder(std::string_view text, DatabaseImpl& d) : mIn(text), mDb(d) {}
+    Builder(std::string_view text, DatabaseImpl& d) : mIn(text, true), mDb(d) {}
 
     void run()
     {
@@ -136,8 +243,11 @@ public:
         for (;;) {
             if (!mHave)
                 throw ReadError(mIn.lastLine(), "unexpected end of file (no EOF)");
-            if (isZero("EOF"))
+            if (isZero("EOF")) {
+                if (int at = mIn.trailingLine())
+                    mRepairs.push_back({at, "text after the end of file; ignored"});
                 break;
+            }
             if (!isZero("SECTION"))
                 throw ReadError(mCur.line, "expected a SECTION, found " + describe());
             advance();
@@ -203,6 +313,7 @@ private:
         if (!plain)
             throw ReadError(mCur.line, "invalid object type " + shown(type));
         mTypeLine = mCur.line;
+        mType = type;
         mGroups.clear();
         advance();
         while (mHave && mCur.code != 0) {
@@ -352,7 +463,7 @@ private:
             ZcDbObjectId bid = blockNamed(name);
             mOnlyReferenced.erase(upper(name));
             auto* b = mDb.object<ZcDbBlockTableRecord>(bid);
-            b->blockBeginHandle = reserve(h.handle, line);
+            b->blockBeginHandle = reserve(h, line);
             b->setOrigin(origin);
             bool paper = bid == mDb.paperSpace || sameName(name, ZCDB_PAPER_SPACE);
             while (!isZero("ENDBLK")) {
@@ -364,7 +475,7 @@ private:
             }
             int eline = mCur.line;
             collect();
-            b->blockEndHandle = reserve(head(false).handle, eline);
+            b->blockEndHandle = reserve(head(false), eline);
         }
         advance();
     }
@@ -543,7 +654,7 @@ private:
                             "sequence of vertices or attributes without its SEQEND");
         int line = mCur.line;
         collect();
-        return reserve(head(false).handle, line);
+        return reserve(head(false), line);
     }
 
     long long trimmedInt(const RawGroup& g) const
@@ -630,8 +741,12 @@ private:
         for (; i < mGroups.size(); ++i) {
             const RawGroup& g = mGroups[i];
             if (g.code == 5 || g.code == 105) {
-                if (h.handle)
+                if (h.handle || h.emptyHandle)
                     break;
+                if (g.value.find_first_not_of(' ') == std::string_view::npos) {
+                    h.emptyHandle = true;
+                    continue;
+                }
                 h.handle = io.handleAt(i);
                 if (!h.handle)
                     io.fail(i, "invalid handle '0'");
@@ -664,11 +779,7 @@ private:
     // file has none), owner, extension dictionary and reactors.
     ZcDbObjectId attach(ZcDbObject* obj, const Head& h, const ZcDbObjectId& owner)
     {
-        ObjectSlot* s = h.handle ? mDb.slotForHandle(h.handle, false) : mDb.newSlot();
-        if (!s) {
-            delete obj;
-            throw ReadError(mTypeLine, "duplicate handle '" + toUtf8(handleText(h.handle)) + "'");
-        }
+        ObjectSlot* s = slotFor(h, mTypeLine);
         s->obj = obj;
         UndoAccess::setSlot(*obj, s);
         ZcDbObjectId own = owner;
@@ -776,13 +887,31 @@ private:
 
     // Handle of a marker the host does not keep as an object (BLOCK, ENDBLK,
     // SEQEND): reserved so that no later object takes it.
-    std::uint64_t reserve(std::uint64_t h, int line)
+    std::uint64_t reserve(const Head& h, int line)
     {
-        ObjectSlot* s = h ? mDb.slotForHandle(h, false) : mDb.newSlot();
-        if (!s || (h && mReserved.count(h)))
-            throw ReadError(line, "duplicate handle '" + toUtf8(handleText(h)) + "'");
+        ObjectSlot* s = slotFor(h, line);
         mReserved.insert(s->handle);
         return s->handle;
+    }
+
+    // The slot of the object whose head h is: its handle's, or a new one
+    // when the file gives none. An empty handle, or one an earlier object or
+    // marker has, gets a new handle, told: references by the handle keep
+    // meaning the first, as every program that reads the file on takes them.
+    ObjectSlot* slotFor(const Head& h, int line)
+    {
+        ObjectSlot* s =
+            h.handle && !mReserved.count(h.handle) ? mDb.slotForHandle(h.handle, false) : nullptr;
+        if (s)
+            return s;
+        s = mDb.newSlot();
+        std::string given = "; given #" + toUtf8(handleText(s->handle));
+        if (h.handle)
+            mRepairs.push_back({line, mType + ": handle '" + toUtf8(handleText(h.handle)) +
+                                          "' already used by an earlier object" + given});
+        else if (h.emptyHandle)
+            mRepairs.push_back({line, mType + ": empty handle" + given});
+        return s;
     }
 
     // Entities name the same few records over and over: the name's bytes
@@ -921,6 +1050,7 @@ private:
     RawGroup mCur{};
     bool mHave = false;
     int mTypeLine = 0;
+    std::string mType; // of the object collected last
     std::vector<RawGroup> mGroups;
     std::vector<bool> mUsed; // for the one Io reading mGroups at a time
     HeaderFiler::Vars mVars;
@@ -1003,30 +1133,24 @@ void decodeUnicodeEscapes(std::string& text)
 // the text needs no conversion.
 std::string fromCodePage(std::string_view text)
 {
+    if (isBinaryDxf(text))
+        return {}; // its strings are converted one by one as they are read
     bool utf8 = validUtf8(text);
     if (utf8 && text.find("\\U+") == std::string_view::npos)
         return {};
     GroupCursor in(text);
-    RawGroup g{};
-    std::string_view variable, version, page;
-    while (in.next(g) && !(g.code == 0 && g.value == "ENDSEC")) {
-        if (g.code == 9)
-            variable = g.value;
-        else if (variable == "$ACADVER")
-            version = g.value;
-        else if (variable == "$DWGCODEPAGE")
-            page = g.value;
-    }
-    if (version >= "AC1021")
+    const int codePage = headerCodePage(in);
+    if (!codePage)
         return {};
+    return oldText(text, codePage, utf8);
+}
+
+std::string oldText(std::string_view text, int codePage, bool utf8)
+{
     std::string out;
     if (utf8) {
         out = text;
     } else {
-        int codePage = 1252;
-        std::size_t digits = page.find_first_of("0123456789");
-        if (digits != std::string_view::npos)
-            std::from_chars(page.data() + digits, page.data() + page.size(), codePage);
         std::wstring wide = hostBytesToWideLossy(codePage, text);
         if (wide.empty())
             wide = hostBytesToWideLossy(1252, text);

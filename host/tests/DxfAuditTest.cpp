@@ -18,6 +18,7 @@
 #include <sstream>
 
 using namespace hosttest;
+using namespace std::string_literals;
 
 namespace {
 
@@ -69,6 +70,9 @@ struct Repair {
     std::vector<std::string> told;     // what the transcript says, in order
     std::vector<std::string> saved;    // groups the saved drawing holds, each run in one piece
     std::vector<std::string> notSaved; // and text it does not hold
+    // A drawing of another program (data/foreign, ezdxf_foreign.py), read
+    // in place of `broken`; saved, it holds the same entities.
+    const char* fixture = nullptr;
 };
 
 std::vector<Repair> repairs()
@@ -451,6 +455,44 @@ std::vector<Repair> repairs()
          {"line 17: LAYER #10: name '???? ESK' is not valid; renamed '____ ESK_2'"},
          {"2 ____ ESK_2\n70 0\n62 3\n", "0 LINE\n5 30\n", "100 AcDbEntity\n8 ____ ESK_2\n"},
          {"???? ESK"}},
+        // A marker the host keeps no object for (BLOCK, ENDBLK) takes a
+        // handle as an object does.
+        {"HandleOfABlockMarkerTakenTwice",
+         R"(
+            0 SECTION
+            2 BLOCKS
+            0 BLOCK
+            5 20
+            100 AcDbEntity
+            8 0
+            100 AcDbBlockBegin
+            2 B1
+            70 0
+            10 0.0
+            20 0.0
+            30 0.0
+            0 ENDBLK
+            5 20
+            100 AcDbEntity
+            8 0
+            100 AcDbBlockEnd
+            0 ENDSEC
+            0 SECTION
+            2 ENTITIES
+            0 INSERT
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbBlockReference
+            2 B1
+            10 1.0
+            20 2.0
+            30 0.0
+            0 ENDSEC
+            0 EOF)",
+         {"line 25: ENDBLK: handle '20' already used by an earlier object; given #4B"},
+         {"0 BLOCK\n5 20\n", "0 ENDBLK\n5 4B\n"},
+         {}},
         {"HeaderVariablesAfterTheEndOfTheHeader",
          R"(
             0 SECTION
@@ -493,6 +535,49 @@ std::vector<Repair> repairs()
          {},
          {"10 2.0\n20 3.0\n30 0.0\n40 0.0\n100 AcDbArc\n"},
          {}},
+        // Binary files, with one-byte group codes (R12) and two-byte ones;
+        // the old ones' text in their code page.
+        {"BinaryR12",
+         "",
+         {},
+         {"1 \xEC\xB8\xA1\xEC\xA0\x90 \xEB\x86\x92\xEC\x9D\xB4\n",
+          "1001 SURVEY\n1000 P1\n1070 3\n1040 12.5\n", "0 CIRCLE\n"},
+         {"\\U+"},
+         "binary-r12.dxf"},
+        {"BinaryR2000",
+         "",
+         {},
+         {"1 \xEC\xB8\xA1\xEC\xA0\x90 \xEB\x86\x92\xEC\x9D\xB4\n",
+          "1001 SURVEY\n1000 P1\n1070 3\n1040 12.5\n", "0 LWPOLYLINE\n"},
+         {"\\U+"},
+         "binary-r2000.dxf"},
+        {"BinaryR2018",
+         "",
+         {},
+         {"1 \xEC\xB8\xA1\xEC\xA0\x90 \xEB\x86\x92\xEC\x9D\xB4\n",
+          "1001 SURVEY\n1000 P1\n1070 3\n1040 12.5\n", "0 LWPOLYLINE\n"},
+         {},
+         "binary-r2018.dxf"},
+        {"TextAfterTheEndOfFile",
+         "",
+         {"line 3105: text after the end of file; ignored"},
+         {},
+         {"what a program left behind"},
+         "after-eof.dxf"},
+        // References to the handle keep meaning the first object: the
+        // group keeps its line.
+        {"EmptyHandle",
+         "",
+         {"line 1911: CIRCLE: empty handle; given #41"},
+         {"0 CIRCLE\n5 41\n"},
+         {},
+         "empty-handle.dxf"},
+        {"DuplicateHandle",
+         "",
+         {"line 1911: CIRCLE: handle '31' already used by an earlier object; given #41"},
+         {"0 LINE\n5 31\n", "0 CIRCLE\n5 41\n", "340 31\n"},
+         {},
+         "duplicate-handle.dxf"},
     };
 }
 
@@ -547,6 +632,13 @@ std::vector<Refusal> refusals()
             1001 SURVEY|2
             1000 P1)"),
          "line 5: POINT #30: extended data of application 'SURVEY|2', a name no table can hold"},
+        // A binary file's "line" is the ordinal of its group.
+        {"BinaryGroupCutShort",
+         "AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\2\0ENTITIES\0\0\0LINE\0\x0a\0\0\0\0"s,
+         "line 4: unexpected end of file: group code 10 without its value"},
+        {"BinaryGroupCodeOfNoType",
+         "AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\2\0ENTITIES\0\0\0LINE\0\x55\0\0\0\0"s,
+         "line 4: invalid group code '85'"},
         {"GroupCodeThatIsNoNumber",
          "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n  5\n30\nX\n0\n  0\nENDSEC\n  0\nEOF\n",
          "line 9: invalid group code 'X'"},
@@ -588,9 +680,13 @@ class DxfRepairOnOpen : public HostAppTest {};
 TEST_F(DxfRepairOnOpen, EachBrokenFormIsRepairedToldOnceAndSavedClean)
 {
     std::ofstream list(dir / "saved.txt");
+    std::size_t fixtures = 0;
     for (const Repair& c : repairs()) {
         SCOPED_TRACE(c.name);
-        std::wstring path = scratch.write(std::string(c.name) + ".dxf", dxf(c.broken));
+        std::wstring path = scratch.write(
+            std::string(c.name) + ".dxf",
+            c.fixture ? readFile(std::filesystem::path(SUITE_TEST_DATA_DIR) / "foreign" / c.fixture)
+                      : dxf(c.broken));
         std::wstring saved = scratch.file(std::string(c.name) + "-saved.dxf");
         ui.clearTranscript();
         run(L"OPEN", {path});
@@ -621,7 +717,8 @@ TEST_F(DxfRepairOnOpen, EachBrokenFormIsRepairedToldOnceAndSavedClean)
         std::string rewritten;
         host::writeDxf(back, rewritten);
         EXPECT_EQ(firstDifference(rewritten, text), "");
-        list << ascii(saved) << "\n";
+        list << (c.fixture ? ascii(path) + "\t" : "") << ascii(saved) << "\n";
+        fixtures += c.fixture != nullptr;
     }
     list.close();
 
@@ -631,7 +728,9 @@ TEST_F(DxfRepairOnOpen, EachBrokenFormIsRepairedToldOnceAndSavedClean)
                             status);
     ASSERT_EQ(status, 0) << out;
     EXPECT_EQ(out, "checked " + std::to_string(repairs().size()) + ": audit clean " +
-                       std::to_string(repairs().size()) + ", same entities 0 of 0 compared\n");
+                       std::to_string(repairs().size()) + ", same entities " +
+                       std::to_string(fixtures) + " of " + std::to_string(fixtures) +
+                       " compared\n");
 }
 
 TEST_F(DxfRepairOnOpen, WhatCannotBeRepairedRefusesTheFileAtItsLineAndLeavesItAlone)

@@ -2,7 +2,8 @@
 //
 // Raw input is read as a file; most inputs instead edit a complete drawing
 // (every entity and object kind) at a place they choose, which takes the
-// fuzzer deep into the reader without a corpus. Whatever is read must audit
+// fuzzer deep into the reader without a corpus. A binary drawing is read as
+// a file, so that the drawings of other programs seed it as they are. Whatever is read must audit
 // clean and be written and read again without complaint, and what the
 // reader refuses must leave the database as it was.
 #include "DxfTestDrawing.h"
@@ -34,7 +35,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string text;
-    if (size < 5 || (data[0] & 3) == 0) {
+    static const char kBinary[] = "AutoCAD Binary DXF";
+    const bool binary =
+        size >= sizeof kBinary - 1 && std::memcmp(data, kBinary, sizeof kBinary - 1) == 0;
+    if (size < 5 || (data[0] & 3) == 0 || binary) {
         text.assign(reinterpret_cast<const char*>(data), size);
     } else {
         std::uint32_t at = 0;

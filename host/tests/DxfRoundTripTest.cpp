@@ -436,7 +436,9 @@ INSTANTIATE_TEST_SUITE_P(
                 0}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
 
-TEST(DxfBadInputWhole, DuplicateHandlesAndEmptyFilesAreRefused)
+// The later of two objects with one handle gets a new one, told; the
+// handle keeps meaning the first.
+TEST(DxfBadInputWhole, ADuplicateHandleIsRenewedAndEmptyFilesAreRefused)
 {
     ZcDbDatabase source;
     ZcDbObjectId a = addEntity(source, new ZcDbLine({0, 0, 0}, {1, 1, 0}));
@@ -447,9 +449,23 @@ TEST(DxfBadInputWhole, DuplicateHandlesAndEmptyFilesAreRefused)
     text.replace(text.find(hb), hb.size(), ha);
     ZcDbDatabase target(false);
     host::DxfError err;
-    EXPECT_EQ(host::readDxf(target, text, err), Zcad::eBadDxfFile);
-    EXPECT_NE(err.message.find("duplicate handle"), std::string::npos) << err.text();
-    EXPECT_GT(err.line, 0);
+    std::vector<host::DxfError> repairs;
+    ASSERT_EQ(host::readDxf(target, text, err, &repairs), Zcad::eOk) << err.text();
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_GT(repairs[0].line, 0);
+    const std::string given = "LINE: handle '" + ascii(a.handle().text()) +
+                              "' already used by an earlier object; given #";
+    ASSERT_EQ(repairs[0].message.substr(0, given.size()), given) << repairs[0].text();
+    ZcDbHandle renewed(repairs[0].message.substr(given.size()).c_str());
+    EXPECT_FALSE(renewed.isNull() || renewed == a.handle()) << repairs[0].text();
+    for (const auto& [handle, end] : {std::pair{a.handle(), 1.0}, std::pair{renewed, 2.0}}) {
+        ZcDbObjectId id;
+        ASSERT_EQ(target.getZcDbObjectId(id, false, handle), Zcad::eOk);
+        ZcDbLine* line = nullptr;
+        ASSERT_EQ(zcdbOpenObject(line, id, ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(line->endPoint(), ZcGePoint3d(end, end, 0));
+        line->close();
+    }
 
     for (const char* empty : {"", "\n", "  0\n"}) {
         EXPECT_EQ(host::readDxf(target, empty, err), Zcad::eBadDxfFile) << empty;

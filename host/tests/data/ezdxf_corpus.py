@@ -11,11 +11,16 @@ Prints a line for each drawing that fails, then
 "checked N: audit clean A, same entities S of C compared".
 """
 import collections
+import logging
 import multiprocessing
 import sys
 
 import ezdxf
 from ezdxf import recover
+
+
+# What ezdxf's recover module skips in a damaged source is no finding here.
+logging.getLogger("ezdxf").setLevel(logging.ERROR)
 
 
 def types(doc):
@@ -41,7 +46,7 @@ def check(line):
     if source:
         try:
             original = ezdxf.readfile(source)
-        except ezdxf.DXFStructureError:
+        except (ezdxf.DXFStructureError, ValueError):  # an empty handle is a ValueError
             original, _ = recover.readfile(source)
         expected = types(original)
         expected["POINT"] += 1
