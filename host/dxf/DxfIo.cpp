@@ -318,9 +318,25 @@ void Io::subclass(const char* name)
         }
     }
     // Files of the oldest format have no markers at all: every group is in
-    // the one section. A file with markers that lacks this one is damaged;
+    // the one section. R13 and R14 writers leave out some markers and write
+    // the groups on in the section before: while groups of that section are
+    // left, or no marker follows, they are this section's. A marker of
+    // another name in its place, with nothing left before it, is damage;
     // reading on would give an object of defaults.
     // The error points at the marker that is there instead, when one is.
+    bool leftBefore = false;
+    for (std::size_t i = mBegin; i < mEnd && !leftBefore; ++i)
+        leftBefore = g[i].code != 100 && !used(i);
+    bool markers = false;
+    for (std::size_t i = 0; i < g.size() && !markers; ++i)
+        markers = g[i].code == 100;
+    if (markers && (leftBefore || mEnd == g.size()))
+        return;
+    // The common marker of table records holds no groups of its own.
+    if (markers && std::string_view(name) == "AcDbSymbolTableRecord") {
+        mBegin = mEnd;
+        return;
+    }
     long at = -1;
     for (std::size_t i = 0; i < g.size(); ++i)
         if (g[i].code == 100 && (at < 0 || (!used(i) && used(std::size_t(at)))))
