@@ -865,8 +865,10 @@ private:
                               int line) { return resolveBytes(t, n, def, line); });
         for (std::size_t i = 0; i < h.end; ++i)
             io.take(i);
-        if (auto* e = ZcDbEntity::cast(obj))
+        if (auto* e = ZcDbEntity::cast(obj)) {
+            io.setZeroCoordinates(oldest());
             entityCommon(e, io, paper);
+        }
         fieldsOf(obj, io);
         UndoAccess::setOpenMode(*obj, ZcDb::kNotOpen);
         std::vector<ZcDbProxyEntity::Group> kept = keptGroups(io);
@@ -875,6 +877,21 @@ private:
         if (!xdata.empty())
             obj->hostDataRef().xdata = XdataBytes(xdata);
         return id;
+    }
+
+    // Whether the drawing is of R12 or older: its header names no later
+    // version (one without $ACADVER is of the oldest).
+    bool oldest()
+    {
+        if (mVersionRead < mVars.size()) {
+            for (; mVersionRead < mVars.size(); ++mVersionRead)
+                if (mVars[mVersionRead].first == "$ACADVER" &&
+                    !mVars[mVersionRead].second.empty()) {
+                    std::string_view v = mVars[mVersionRead].second.front().value;
+                    mOldest = !(v.substr(0, 2) == "AC" && v > "AC1009");
+                }
+        }
+        return mOldest;
     }
 
     std::string readXdata(std::size_t from)
@@ -1092,6 +1109,8 @@ private:
     std::vector<DxfError> mRepairs;
     std::deque<std::string> mMadeNames; // names the reader gave, which groups point into
     bool mPointedAtRead = false;
+    std::size_t mVersionRead = 0; // header variables looked at for the version
+    bool mOldest = true;
     std::unordered_set<std::uint64_t> mPointedAt;
 
 public:

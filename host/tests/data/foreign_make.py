@@ -10,8 +10,10 @@ by ezdxf and then edited as those writers leave their files:
                            block record, and a nameless block whose record
                            is missing;
   negative_radius.dxf      a circle and an arc of negative radius;
-  loose_structure.dxf      header variables outside a section and a block
-                           record after the end of its table.
+  loose_structure.dxf      a header variable outside a section and a block
+                           record after the end of its table;
+  ac1006_missing_coordinates.dxf  an AC1006 drawing whose line lacks the y
+                           of its start and whose point lacks its x.
 Usage: foreign_make.py OUT_FOLDER
 """
 import io
@@ -106,14 +108,15 @@ def loose_structure():
     blk = doc.blocks.new("LOOSE")
     blk.add_line((0, 0), (2, 2))
     msp.add_blockref("LOOSE", (1, 1))
+    doc.header["$INSBASE"] = (5, 6, 0)
     t = text(doc)
-    # $EXTMIN and $EXTMAX go from the header to between two sections.
-    start = t.index("  9\n$EXTMIN\n")
-    end = t.index("  9\n", t.index("  9\n$EXTMAX\n") + 4)
-    extents = t[start:end]
+    # $INSBASE goes from the header to between two sections.
+    start = t.index("  9\n$INSBASE\n")
+    end = t.index("  9\n", start + 4)
+    variable = t[start:end]
     t = t[:start] + t[end:]
     at = t.index("  0\nSECTION\n  2\nBLOCKS\n")
-    t = t[:at] + extents + t[at:]
+    t = t[:at] + variable + t[at:]
     # The record of LOOSE goes after the end of its table.
     name = t.index("  2\nLOOSE\n", t.index("  2\nBLOCK_RECORD\n"))
     start = t.rindex("  0\nBLOCK_RECORD\n", 0, name)
@@ -124,10 +127,26 @@ def loose_structure():
     return t[:at] + record + t[at:]
 
 
+def ac1006_missing_coordinates():
+    doc = ezdxf.new("R12")
+    msp = doc.modelspace()
+    msp.add_line((2, 3), (4, 5))
+    msp.add_point((0, 7))
+    t = text(doc)
+    t = replace(t, "AC1009", "AC1006")
+    # The line's start without its y, the point without its x: 0 in R12
+    # and older.
+    entities = t.index("  2\nENTITIES\n")
+    line = t.index(" 20\n3.0\n", entities)
+    t = t[:line] + t[line + len(" 20\n3.0\n"):]
+    point = t.index(" 10\n0.0\n 20\n7.0\n", entities)
+    return t[:point] + t[point + len(" 10\n0.0\n"):]
+
+
 def main():
     folder = sys.argv[1]
     for make in (r14_without_markers, r12_nameless, r2000_nameless, negative_radius,
-                 loose_structure):
+                 loose_structure, ac1006_missing_coordinates):
         with open(os.path.join(folder, make.__name__ + ".dxf"), "w", encoding="utf-8",
                   newline="\n") as f:
             f.write(make())
