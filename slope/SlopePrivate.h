@@ -1,7 +1,8 @@
 // SlopePrivate.h - what the sources of the slope library share: its messages
 // (kept here so that their wording stays byte-exact), handle texts, reading
-// boundary rings from the drawing, polygon intersection with its arrays
-// released, and scoped guards for the host state an analysis step changes.
+// boundary rings (arcs followed) from the drawing, polygon intersection
+// with its arrays released, and scoped guards for the host state an
+// analysis step changes.
 #ifndef SLOPE_SLOPEPRIVATE_H
 #define SLOPE_SLOPEPRIVATE_H
 
@@ -61,13 +62,15 @@ bool equalNoCase(const wchar_t* a, const wchar_t* b);
 
 using Ring = std::vector<ZcGePoint3d>;
 
-// The plan vertices (z 0) of a curve named by handle; bulges count as their
-// chords. With orient, the ring is reversed when the host does not report it
-// counter-clockwise, so that every ring read so runs the same way. False
-// when the handle does not resolve, the entity is no curve or its vertices
-// cannot be read.
+// The plan outline (z 0) of a curve named by handle: its vertices, with
+// bulged sides followed as their arcs within a millimetre; an open curve is
+// closed by its chord. With orient, the ring is reversed when the host does
+// not report it counter-clockwise, so that every ring read so runs the same
+// way. False when the handle does not resolve, the entity is no curve or
+// its vertices cannot be read.
 bool readRing(const wchar_t* handle, Ring& ring, bool orient);
-// The first four vertices of a cell boundary; false when fewer or unreadable.
+// The first four vertices of a cell boundary (its corners, bulges left
+// aside); false when fewer or unreadable.
 bool readCellCorners(const wchar_t* handle, Ring& ring);
 // The corners of a cell record as a ring LB, RB, RU, LU.
 Ring cellRing(const CCell& cell);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <new>
 
+#include "BoundaryArcs.h"
 #include "CatchReport.h"
 #include "PolygonFunctions.h"
 #include "COpenObject.h"
@@ -50,24 +51,42 @@ bool equalNoCase(const wchar_t* a, const wchar_t* b)
     return CString(a ? a : L"").CompareNoCase(b ? b : L"") == 0;
 }
 
-bool readRing(const wchar_t* handle, Ring& ring, bool orient)
+namespace {
+
+// The vertices of a curve named by handle, and whether it is closed; false
+// when the handle does not resolve, the entity is no curve or its vertices
+// cannot be read. With ccw, also the curve's turning (counter-clockwise
+// when the host cannot tell: a ring without area adds nothing anyway).
+bool readVertices(const wchar_t* handle, std::vector<TPolyVertex>& vertices, bool& closed,
+                  bool* ccw)
 {
-    ring.clear();
     ZcDbObjectId id;
     if (!handle || !*handle || SiteUtil::handleStrToObjId(handle, id) != 0)
         return false;
+    COpenObjectOf<ZcDbCurve> curve(id, ZcDb::kForRead);
+    if (!curve.isOpen() || SiteUtil::getPolyVertices(curve.get(), vertices) != 0)
+        return false;
+    closed = (SiteUtil::getPolylineFlag(curve.get()) & 1) != 0;
+    if (ccw && SiteUtil::getTurnOfPolygon(curve.get(), *ccw) != 0)
+        *ccw = true;
+    return true;
+}
+
+} // namespace
+
+bool readRing(const wchar_t* handle, Ring& ring, bool orient)
+{
+    ring.clear();
     std::vector<TPolyVertex> vertices;
+    bool closed = false;
     bool ccw = true;
-    {
-        COpenObjectOf<ZcDbCurve> curve(id, ZcDb::kForRead);
-        if (!curve.isOpen() || SiteUtil::getPolyVertices(curve.get(), vertices) != 0)
-            return false;
-        if (orient && SiteUtil::getTurnOfPolygon(curve.get(), ccw) != 0)
-            ccw = true; // a ring without area keeps its order; it adds nothing anyway
-    }
-    ring.reserve(vertices.size());
-    for (const TPolyVertex& v : vertices)
-        ring.emplace_back(v.x, v.y, 0.0);
+    if (!readVertices(handle, vertices, closed, orient ? &ccw : nullptr))
+        return false;
+    // The arcs of bulged sides are followed: their chords would leave out
+    // (or take in) the area between chord and arc, cells and all.
+    ring = util::flattenArcs(vertices, closed, util::kBoundarySagitta);
+    for (ZcGePoint3d& p : ring)
+        p.z = 0.0;
     if (orient && !ccw)
         std::reverse(ring.begin(), ring.end());
     return true;
@@ -75,9 +94,14 @@ bool readRing(const wchar_t* handle, Ring& ring, bool orient)
 
 bool readCellCorners(const wchar_t* handle, Ring& ring)
 {
-    if (!readRing(handle, ring, false) || ring.size() < 4)
+    ring.clear();
+    // The corners are the vertices themselves, whatever their bulges.
+    std::vector<TPolyVertex> vertices;
+    bool closed = false;
+    if (!readVertices(handle, vertices, closed, nullptr) || vertices.size() < 4)
         return false;
-    ring.resize(4);
+    for (std::size_t k = 0; k < 4; ++k)
+        ring.emplace_back(vertices[k].x, vertices[k].y, 0.0);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "BoundaryArcs.h"
 #include "CDtm.h"
 #include "CIntVarSet.h"
 #include "COpenObject.h"
@@ -356,8 +357,9 @@ void CDtm::omitBnd(ZcDbObjectId boundary)
         resbuf* tail = nullptr;
         // The polygon follows the boundary's arcs: a contour inside a
         // bulged side but outside its chord is inside the boundary too.
-        for (const ZcGePoint3d& v : dtm::flattenArcs(
-                 vertices, (SiteUtil::getPolylineFlag(boundary) & 1) != 0, dtm::kBoundarySagitta)) {
+        for (const ZcGePoint3d& v :
+             util::flattenArcs(vertices, (SiteUtil::getPolylineFlag(boundary) & 1) != 0,
+                               util::kBoundarySagitta)) {
             const double pt[3] = {v.x, v.y, 0.0};
             resbuf* node = zcutBuildList(RT3DPOINT, pt, 0);
             if (!node)

@@ -18,6 +18,7 @@
 #include <new>
 #include <vector>
 
+#include "BoundaryArcs.h"
 #include "CDtm.h"
 #include "CIntVarSet.h"
 #include "COpenObject.h"
@@ -122,8 +123,8 @@ std::vector<ZcGePoint2d> fenceOf(const std::vector<TPolyVertex>& vertices)
             break;
         const double theta = std::fabs(4.0 * std::atan(vertices[i].bulge));
         arc.clear();
-        dtm::appendArcPoints(vertices[i], vertices[i + 1],
-                             std::max(1, static_cast<int>(std::ceil(theta / kArcStep))), arc);
+        util::appendArcPoints(vertices[i], vertices[i + 1],
+                              std::max(1, static_cast<int>(std::ceil(theta / kArcStep))), arc);
         for (const ZcGePoint3d& p : arc)
             out.emplace_back(p.x, p.y);
     }

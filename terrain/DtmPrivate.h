@@ -189,27 +189,6 @@ struct CrossingHeights {
 ZWQVDTM_FOR_TEST CrossingHeights crossingHeights(const std::vector<BreakLine>& lines, double x,
                                                  double y);
 
-// ---- Arcs of curves ------------------------------------------------------------
-
-// How far a boundary's arcs may stray from the chords they are followed by.
-inline constexpr double kBoundarySagitta = 1e-3;
-
-// Appends the points that divide the arc from a to b (a's bulge) into
-// steps equal parts, a and b left out; their elevations run from a's to
-// b's. Nothing for a straight segment or fewer than 2 steps.
-ZWQVDTM_FOR_TEST void appendArcPoints(const TPolyVertex& a, const TPolyVertex& b, int steps,
-                                      std::vector<ZcGePoint3d>& out);
-// The number of equal parts into which the arc from a to b is cut so that
-// no chord lies farther than maxSagitta from it; 1 for a straight segment
-// or an arc that stays that close to its chord.
-ZWQVDTM_FOR_TEST int arcSteps(const TPolyVertex& a, const TPolyVertex& b, double maxSagitta);
-// The outline of a curve's vertices with every bulged segment followed as
-// its arc within maxSagitta: each vertex, then the points of the arc that
-// starts there. closed: also the arc from the last vertex back to the
-// first (which is not repeated).
-ZWQVDTM_FOR_TEST std::vector<ZcGePoint3d> flattenArcs(const std::vector<TPolyVertex>& vertices,
-                                                      bool closed, double maxSagitta);
-
 // ---- Edge look-up table ---------------------------------------------------
 
 // One record per edge: its number (1-based) and its two point numbers, the

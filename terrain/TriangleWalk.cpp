@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "BoundaryArcs.h"
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
@@ -221,7 +222,7 @@ public:
         : mCurve(curve), mRing(ring), mGrid(ring), mAction(a),
           // The pieces are cut by the ring, whose chords lie up to the
           // sagitta off the curve: on the curve's side of them is on it.
-          mOnBoundary(arcs ? 1e-4 + kBoundarySagitta : 1e-4)
+          mOnBoundary(arcs ? 1e-4 + util::kBoundarySagitta : 1e-4)
     {
     }
 
@@ -376,7 +377,8 @@ bool readBoundary(const ZcDbCurve* curve, CDtm& elevations, std::vector<ZcGePoin
     bool ccw = true;
     if (SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
         return false;
-    ring = flattenArcs(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0, kBoundarySagitta);
+    ring = util::flattenArcs(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
+                             util::kBoundarySagitta);
     if (ring.size() < 3)
         return false;
     for (ZcGePoint3d& p : ring) {

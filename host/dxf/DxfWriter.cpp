@@ -3,6 +3,7 @@
 // Output is deterministic: tables, blocks and entities in their stored
 // order, objects by handle with the named object dictionary first.
 #include "DxfIo.h"
+#include "host_base/AtomicFile.h"
 #include "host_drawing/ObjectTypes.h"
 
 #include "HostPath.h"
@@ -391,9 +392,9 @@ Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path,
 {
     // A drawing path may be in Windows form, as the suite writes it.
     std::string target = hostNativePath(drawingPath(path));
-    std::string tmp = target + ".tmp";
+    hostplatform::ReplacingFile file(target);
     {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+        std::ofstream f(file.path(), std::ios::binary | std::ios::trunc);
         if (!f) {
             err = {0, "cannot create '" + target + "'"};
             return Zcad::eFileAccessErr;
@@ -406,13 +407,11 @@ Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path,
         writer.run();
         f.close();
         if (!f) {
-            std::remove(tmp.c_str());
             err = {0, "cannot write '" + target + "'"};
             return Zcad::eFileWriteError;
         }
     }
-    if (std::rename(tmp.c_str(), target.c_str()) != 0) {
-        std::remove(tmp.c_str());
+    if (file.commit() != 0) {
         err = {0, "cannot replace '" + target + "'"};
         return Zcad::eFileWriteError;
     }

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace hosttest;
 
@@ -208,6 +211,46 @@ TEST(DxfRoundTrip, SaveAndOpenThroughTheDatabaseMapDwgNamesToDxf)
               Zcad::eFileNotFound);
 }
 
+namespace {
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+} // namespace
+
+// A save goes through a temporary beside the drawing: saved again, the
+// drawing is replaced whole; where the drawing's place cannot be taken the
+// save is refused and leaves what was there and nothing more.
+TEST(DxfRoundTrip, ASaveReplacesTheDrawingWholeOrLeavesWhatWasThere)
+{
+    TempDir dir("rt");
+    ZcDbDatabase db;
+    buildTestDrawing(db);
+    const std::filesystem::path drawing = dir.path() / "drawing.dxf";
+    ASSERT_EQ(db.saveAs(drawing.wstring().c_str()), Zcad::eOk) << ascii(db.lastFileError());
+    const std::string first = readFile(drawing);
+    ASSERT_EQ(db.saveAs(drawing.wstring().c_str()), Zcad::eOk) << ascii(db.lastFileError());
+    EXPECT_EQ(firstDifference(readFile(drawing), first), "");
+
+    const std::filesystem::path folder = dir.path() / "folder.dxf";
+    std::filesystem::create_directory(folder);
+    std::FILE* inside = std::fopen((folder / "kept.txt").string().c_str(), "w");
+    ASSERT_NE(inside, nullptr);
+    std::fclose(inside);
+    EXPECT_EQ(db.saveAs(folder.wstring().c_str()), Zcad::eFileWriteError);
+    EXPECT_NE(ascii(db.lastFileError()).find("cannot replace '" + folder.string() + "'"),
+              std::string::npos)
+        << ascii(db.lastFileError());
+    EXPECT_EQ(std::wstring(db.filename()), drawing.wstring()) << "still the drawing saved";
+    EXPECT_TRUE(std::filesystem::exists(folder / "kept.txt"));
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"drawing.dxf", "folder.dxf"}));
+    EXPECT_EQ(firstDifference(readFile(drawing), first), "");
+}
+
 // A drawing of many megabytes goes to its file as it is written, piece by
 // piece: the file holds the same bytes as the text in one piece, and reads
 // back.
@@ -234,7 +277,7 @@ TEST(DxfRoundTrip, LargeDrawingsAreWrittenInPiecesWithTheSameBytes)
     const std::wstring path = (dir.path() / "large.dxf").wstring();
     ASSERT_EQ(db.saveAs(path.c_str()), Zcad::eOk);
     EXPECT_EQ(firstDifference(readFile(dir.path() / "large.dxf"), whole), "");
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "large.dxf.tmp"));
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"large.dxf"}) << "no temporary left";
 
     ZcDbDatabase back(false);
     ASSERT_EQ(back.readDwgFile(path.c_str()), Zcad::eOk) << ascii(back.lastFileError());

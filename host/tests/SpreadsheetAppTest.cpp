@@ -294,6 +294,265 @@ TEST_F(SpreadsheetApp, MembersAreFoundWithoutRegardToCase)
 }
 
 namespace {
+// How a member is reached in the table below: a property read without
+// arguments, a property read and written, or anything else (a method, or a
+// property that needs an argument), which is only looked up here: the
+// tests of each behaviour call those.
+enum class Use { Read, ReadWrite, Other };
+struct MemberUse {
+    const wchar_t* name;
+    Use use;
+};
+} // namespace
+
+TEST_F(SpreadsheetApp, EachClassAnswersItsOwnMembersAndRefusesAnyOther)
+{
+    Obj app = start();
+    Obj book = app.get(L"Workbooks").call(L"Add");
+    Obj sheet = app.get(L"ActiveSheet");
+    Obj cell = sheet.get(L"Range", {V(L"B2")});
+    ASSERT_EQ(cell.put(L"Value", V(L"kept")), S_OK);
+    ASSERT_EQ(cell.get(L"Font").put(L"Bold", V(1)), S_OK);
+    Obj place = sheet.get(L"ChartObjects").call(L"Add", {V(10.0), V(20.0), V(300.0), V(200.0)});
+    Obj chart = place.get(L"Chart");
+    ASSERT_EQ(chart.put(L"HasTitle", V(1)), S_OK);
+    Obj title = chart.get(L"ChartTitle");
+    ASSERT_EQ(title.put(L"Text", V(L"Slopes")), S_OK);
+
+    // What a refused member could have changed, read through automation.
+    auto state = [&] {
+        Obj b2 = sheet.get(L"Range", {V(L"B2")});
+        Obj firstChart = sheet.get(L"ChartObjects").get(L"Item", {V(1)});
+        std::wstring s;
+        for (const V& v :
+             {app.get(L"Workbooks").value(L"Count"), app.get(L"ActiveWorkbook").value(L"Name"),
+              book.get(L"Sheets").value(L"Count"), app.value(L"Visible"), sheet.value(L"Name"),
+              sheet.value(L"ProtectContents"), b2.value(L"Value"), b2.value(L"NumberFormat"),
+              b2.get(L"Font").value(L"Bold"), b2.get(L"Interior").value(L"Pattern"),
+              b2.get(L"Borders").get(L"Item", {V(9)}).value(L"LineStyle"),
+              sheet.get(L"ChartObjects").value(L"Count"), firstChart.value(L"Left"),
+              firstChart.get(L"Chart").get(L"ChartTitle").value(L"Text")})
+            s += v.text() + L"|";
+        return s;
+    };
+    const std::wstring before = state();
+
+    struct Row {
+        const char* cls;
+        const Obj& object;
+        std::vector<MemberUse> members;
+        // Members of other classes, and a name of none.
+        std::vector<const wchar_t*> unknown;
+    };
+    const Use R = Use::Read, RW = Use::ReadWrite, O = Use::Other;
+    Obj workbooks = app.get(L"Workbooks");
+    Obj sheets = book.get(L"Sheets");
+    Obj font = cell.get(L"Font");
+    Obj interior = cell.get(L"Interior");
+    Obj borders = cell.get(L"Borders");
+    Obj border = borders.get(L"Item", {V(9)});
+    Obj places = sheet.get(L"ChartObjects");
+    Obj characters = title.call(L"Characters");
+    Obj titleFont = title.get(L"Font");
+    const Row rows[] = {
+        {"application",
+         app,
+         {{L"Workbooks", R},
+          {L"ActiveWorkbook", R},
+          {L"ActiveSheet", R},
+          {L"ActiveCell", R},
+          {L"Selection", R},
+          {L"Cells", R},
+          {L"Range", O},
+          {L"Visible", RW},
+          {L"Quit", O},
+          {L"Name", R},
+          {L"Sheets", R},
+          {L"Worksheets", R},
+          {L"Columns", R},
+          {L"Rows", R}},
+         {L"Value", L"Count", L"Close", L"NoSuchMember"}},
+        {"workbooks",
+         workbooks,
+         {{L"Open", O}, {L"Add", O}, {L"Count", R}, {L"Item", O}, {L"Close", O}},
+         {L"Quit", L"Name", L"Save", L"NoSuchMember"}},
+        {"workbook",
+         book,
+         {{L"Sheets", R},
+          {L"Worksheets", R},
+          {L"Name", R},
+          {L"FullName", R},
+          {L"SaveAs", O},
+          {L"Save", O},
+          {L"Close", O},
+          {L"Protect", O},
+          {L"Unprotect", O},
+          {L"ProtectStructure", R},
+          {L"Application", R},
+          {L"ActiveSheet", R},
+          {L"Activate", O}},
+         {L"Quit", L"Count", L"Add", L"Range", L"NoSuchMember"}},
+        {"sheets",
+         sheets,
+         {{L"Item", O}, {L"Count", R}, {L"Add", O}},
+         {L"Name", L"Delete", L"Range", L"NoSuchMember"}},
+        {"worksheet",
+         sheet,
+         {{L"Name", RW},
+          {L"Index", R},
+          {L"Range", O},
+          {L"Cells", R},
+          {L"Columns", R},
+          {L"Rows", R},
+          {L"Protect", O},
+          {L"Unprotect", O},
+          {L"ProtectContents", R},
+          {L"ChartObjects", R},
+          {L"Activate", O},
+          {L"Select", O},
+          {L"UsedRange", R}},
+         {L"Value", L"Delete", L"Save", L"NoSuchMember"}},
+        {"range",
+         cell,
+         {{L"Value", RW},
+          {L"Value2", RW},
+          {L"Text", R},
+          {L"NumberFormat", RW},
+          {L"Font", R},
+          {L"Interior", R},
+          {L"Borders", R},
+          {L"BorderAround", O},
+          {L"Merge", O},
+          {L"UnMerge", O},
+          {L"MergeCells", RW},
+          {L"MergeArea", R},
+          {L"Select", O},
+          {L"Activate", O},
+          {L"Address", R},
+          {L"Rows", R},
+          {L"Columns", R},
+          {L"Count", R},
+          {L"Row", R},
+          {L"Column", R},
+          {L"RowHeight", RW},
+          {L"ColumnWidth", RW},
+          {L"EntireColumn", R},
+          {L"EntireRow", R},
+          {L"AutoFit", O},
+          {L"HorizontalAlignment", RW},
+          {L"VerticalAlignment", RW},
+          {L"WrapText", RW},
+          {L"Width", R},
+          {L"Height", R},
+          {L"Cells", R},
+          {L"Item", O},
+          {L"ClearContents", O}},
+         {L"Name", L"Bold", L"Delete", L"Formula", L"NoSuchMember"}},
+        {"font",
+         font,
+         {{L"Name", RW}, {L"Size", RW}, {L"Color", RW}, {L"Bold", RW}, {L"Italic", RW}},
+         {L"Value", L"Underline", L"Pattern", L"NoSuchMember"}},
+        {"interior",
+         interior,
+         {{L"Color", RW}, {L"Pattern", RW}},
+         {L"Value", L"ColorIndex", L"Bold", L"NoSuchMember"}},
+        {"borders",
+         borders,
+         {{L"Item", O}, {L"Count", R}},
+         {L"LineStyle", L"Weight", L"Value", L"NoSuchMember"}},
+        {"border",
+         border,
+         {{L"LineStyle", RW}, {L"Weight", RW}, {L"ColorIndex", RW}, {L"Color", RW}},
+         {L"Item", L"Count", L"Value", L"NoSuchMember"}},
+        {"chart objects",
+         places,
+         {{L"Add", O}, {L"Count", R}, {L"Item", O}},
+         {L"Chart", L"Delete", L"Value", L"NoSuchMember"}},
+        {"chart object",
+         place,
+         {{L"Chart", R}, {L"Left", RW}, {L"Top", RW}, {L"Width", RW}, {L"Height", RW}},
+         {L"Add", L"ChartType", L"Value", L"NoSuchMember"}},
+        {"chart",
+         chart,
+         {{L"ChartWizard", O},
+          {L"HasTitle", RW},
+          {L"ChartTitle", R},
+          {L"ChartType", RW},
+          {L"SetSourceData", O}},
+         {L"Left", L"Text", L"Value", L"NoSuchMember"}},
+        {"chart title",
+         title,
+         {{L"Characters", O}, {L"Text", RW}, {L"Font", R}},
+         {L"HasTitle", L"Bold", L"Value", L"NoSuchMember"}},
+        {"characters of a title",
+         characters,
+         {{L"Text", RW}},
+         {L"Font", L"Characters", L"Value", L"NoSuchMember"}},
+        {"title font",
+         titleFont,
+         {{L"Name", RW}, {L"Size", RW}, {L"Color", RW}, {L"Bold", RW}, {L"Italic", RW}},
+         {L"Text", L"Underline", L"Value", L"NoSuchMember"}},
+    };
+
+    // Refused, with nothing changed: a name of another class or of none,
+    // a number no name was given for, and a put to a member only read or
+    // called.
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cls);
+        ASSERT_NE(row.object.p, nullptr);
+        for (const wchar_t* name : row.unknown) {
+            SCOPED_TRACE(std::string(name, name + std::wcslen(name)));
+            V r;
+            EXPECT_EQ(invoke(row.object.p, DISPATCH_PROPERTYGET, name, {}, &r.v),
+                      DISP_E_UNKNOWNNAME);
+            EXPECT_EQ(invoke(row.object.p, DISPATCH_METHOD, name, {}, &r.v), DISP_E_UNKNOWNNAME);
+            EXPECT_EQ(row.object.put(name, V(1)), DISP_E_UNKNOWNNAME);
+        }
+        for (DISPID id : {DISPID(-1), DISPID(0), DISPID(0x7fff)}) {
+            V one(1);
+            DISPPARAMS p{&one.v, nullptr, 1, 0};
+            V r;
+            for (WORD kind : {WORD(DISPATCH_PROPERTYGET), WORD(DISPATCH_METHOD)}) {
+                EXPECT_EQ(row.object.p->Invoke(id, IID_NULL, 0, kind, &p, &r.v, nullptr, nullptr),
+                          DISP_E_MEMBERNOTFOUND)
+                    << id;
+            }
+        }
+        for (const MemberUse& m : row.members) {
+            if (m.use != Use::ReadWrite) {
+                EXPECT_EQ(row.object.put(m.name, V(1)), DISP_E_MEMBERNOTFOUND)
+                    << std::string(m.name, m.name + std::wcslen(m.name));
+            }
+        }
+    }
+    EXPECT_EQ(state(), before);
+
+    // Each member of each class is found, under a number of its own; each
+    // property reads, and takes back the value it read.
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cls);
+        std::vector<DISPID> ids;
+        for (const MemberUse& m : row.members) {
+            SCOPED_TRACE(std::string(m.name, m.name + std::wcslen(m.name)));
+            std::wstring name = m.name;
+            LPOLESTR n = name.data();
+            DISPID id = DISPID_UNKNOWN;
+            ASSERT_EQ(row.object.p->GetIDsOfNames(IID_NULL, &n, 1, 0, &id), S_OK);
+            EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 0);
+            ids.push_back(id);
+            if (m.use == Use::Other)
+                continue;
+            V read;
+            ASSERT_EQ(invoke(row.object.p, DISPATCH_PROPERTYGET, m.name, {}, &read.v), S_OK);
+            if (m.use == Use::ReadWrite) {
+                EXPECT_EQ(row.object.put(m.name, read), S_OK);
+                EXPECT_EQ(row.object.value(m.name).text(), read.text());
+            }
+        }
+    }
+}
+
+namespace {
 std::vector<std::wstring> visibleTitles()
 {
     std::vector<std::wstring> titles;

@@ -1,9 +1,11 @@
 // SlopeGridTest.cpp - laying the grid: rows and columns in both numbering
-// orders, outer cells, holes, rotation, effective-area outlines, several
-// regions, ESC, and keeping the previous grid when a boundary is bad.
+// orders, outer cells, holes, boundaries with arcs, rotation,
+// effective-area outlines, several regions, ESC, and keeping the previous
+// grid when a boundary is bad.
 #include <limits>
 #include <set>
 
+#include "BoundaryArcs.h"
 #include "COpenObject.h"
 #include "SlopePrivate.h"
 #include "SlopeTestSupport.h"
@@ -73,6 +75,109 @@ TEST_F(SlopeTest, RotatedGridOverARegionWithAHoleSumsToItsArea)
         EXPECT_NEAR(std::hypot(c.RB.x - c.LB.x, c.RB.y - c.LB.y), 7.0, 1e-9);
         EXPECT_NEAR(std::hypot(c.LU.x - c.LB.x, c.LU.y - c.LB.y), 4.0, 1e-9);
         EXPECT_NEAR(std::atan2(c.RB.y - c.LB.y, c.RB.x - c.LB.x), 30 * slopetest::kPi / 180, 1e-12);
+    }
+}
+
+TEST_F(SlopeTest, BoundaryArcsAreFollowed)
+{
+    // Cells 10 x 10 over boundaries with arcs. The analysed area (the sum
+    // that the statistics report, and the region's own sum) is the plan
+    // area in closed form, less what the chords that follow the arcs within
+    // a millimetre leave out (under the sagitta times the arcs' length);
+    // the chords of the vertices alone would be thousands of square metres
+    // off. The cell at the probe shows the bulge: a full cell beyond the
+    // chord of a side bulged out, none where an arc bites in. A straight
+    // boundary measures as it always did.
+    const double half = slopetest::kPi * 50 * 50 / 2;
+    struct Row {
+        const char* name;
+        std::vector<TPolyVertex> outer, hole; // x, y, z, bulge
+        double area, arcLength;
+        XY probe;
+        double probeArea; // 0: no cell there
+        int active;       // -1: not counted here
+    };
+    const Row rows[] = {
+        {"a straight rectangle",
+         {{0, 0}, {200, 0}, {200, 100}, {0, 100}},
+         {},
+         20000,
+         0,
+         {235, 45},
+         0,
+         200},
+        // Beyond x = 200 the half disc meets 10 + 10 + 10 + 8 + 6 cells.
+        {"a side bulged out",
+         {{0, 0}, {200, 0, 0, 1}, {200, 100}, {0, 100}},
+         {},
+         20000 + half,
+         slopetest::kPi * 50,
+         {235, 45},
+         100,
+         244},
+        {"the same drawn clockwise",
+         {{0, 100}, {200, 100, 0, -1}, {200, 0}, {0, 0}},
+         {},
+         20000 + half,
+         slopetest::kPi * 50,
+         {235, 45},
+         100,
+         244},
+        {"a side bulged in",
+         {{0, 0}, {200, 0, 0, -1}, {200, 100}, {0, 100}},
+         {},
+         20000 - half,
+         slopetest::kPi * 50,
+         {185, 45},
+         0,
+         -1},
+        {"a circle of two half circles",
+         {{60, 50, 0, 1}, {140, 50, 0, 1}},
+         {},
+         slopetest::kPi * 1600,
+         2 * slopetest::kPi * 40,
+         {105, 55},
+         100,
+         60},
+        {"a hole with a side bulged out",
+         {{0, 0}, {200, 0}, {200, 100}, {0, 100}},
+         {{40, 20}, {100, 20, 0, 1}, {100, 80}, {40, 80}},
+         20000 - 3600 - slopetest::kPi * 30 * 30 / 2,
+         slopetest::kPi * 30,
+         {115, 45},
+         0,
+         -1},
+    };
+    manager->SetSortMethod(CSlopeManager::kRowsUpward);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        manager->deleteAllSlope(); // the previous row's analysis
+        std::vector<std::wstring> holes;
+        if (!r.hole.empty())
+            holes.push_back(bulgedPolygon(r.hole));
+        CSlopeRegion* region = addRegion(bulgedPolygon(r.outer), holes);
+        const int active = manager->MakeCellList(1);
+        ASSERT_GT(active, 0);
+        if (r.active >= 0) {
+            EXPECT_EQ(active, r.active);
+        }
+        const double tolerance = util::kBoundarySagitta * r.arcLength + 1e-9;
+        std::vector<double> classes;
+        double total = 0, lowest = 0, highest = 0, mean = 0;
+        ASSERT_TRUE(manager->GetStatistics(5, classes, total, lowest, highest, mean));
+        EXPECT_NEAR(total, r.area, tolerance) << "statistics";
+        EXPECT_NEAR(region->CalcEffectiveArea(), r.area, tolerance) << "region";
+        std::vector<int> cells;
+        EXPECT_EQ(region->SelectRegionCells(cells), active);
+
+        const double probe[3] = {r.probe.first, r.probe.second, 0};
+        const int at = manager->selectCell(probe);
+        if (r.probeArea > 0) {
+            ASSERT_GE(at, 0);
+            EXPECT_NEAR(manager->gridCells[std::size_t(at)].effectiveArea, r.probeArea, 1e-9);
+        } else {
+            EXPECT_EQ(at, -1);
+        }
     }
 }
 

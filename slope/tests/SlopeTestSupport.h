@@ -67,6 +67,14 @@ protected:
                   0);
         return id.handle().text();
     }
+    // A closed lightweight polyline of the vertices (x, y, bulge); its handle.
+    std::wstring bulgedPolygon(const std::vector<TPolyVertex>& vertices)
+    {
+        ZcDbObjectId id;
+        EXPECT_EQ(SiteUtil::createPolyline(vertices, 1, L"BND", srcPlain, nullptr, nullptr, &id),
+                  0);
+        return id.handle().text();
+    }
     std::wstring rect(double x0, double y0, double x1, double y1)
     {
         return polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});

@@ -12,8 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "BoundaryArcs.h"
 #include "CatchReport.h"
-#include "DtmPrivate.h"
 #include "SiteUtil.h"
 
 namespace {
@@ -30,8 +30,8 @@ bool readPolygon(const ZcDbCurve* curve, std::vector<ZcGePoint3d>& polygon)
     bool ccw = false;
     if (SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
         return false;
-    polygon = dtm::flattenArcs(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
-                               dtm::kBoundarySagitta);
+    polygon = util::flattenArcs(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
+                                util::kBoundarySagitta);
     if (!ccw)
         std::reverse(polygon.begin(), polygon.end());
     return true;

@@ -1,13 +1,11 @@
 // BoundaryArcs.cpp - the arcs of a curve's bulged segments as points, for
-// the boundaries that the walk over the triangles, the polygon
-// intersection of two curves and the contour trimming read.
+// the boundaries that the terrain model (the walk over the triangles, the
+// polygon intersection of two curves, the contour trimming) and the slope
+// grid read.
 //
-// A boundary is read as its vertices; a bulged side between two of them
-// is an arc, and taking it as its chord measures a different region: a
-// rectangle with one side bulged to a half circle loses a sixth of its
-// area. The arcs are followed by chords whose distance from the arc (the
-// sagitta) stays within a millimetre.
-#include "DtmPrivate.h"
+// The arcs are followed by chords whose distance from the arc (the
+// sagitta) stays within the caller's bound.
+#include "BoundaryArcs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +19,8 @@ constexpr int kMaxArcSteps = 1 << 16;
 
 } // namespace
 
-void dtm::appendArcPoints(const TPolyVertex& a, const TPolyVertex& b, int steps,
-                          std::vector<ZcGePoint3d>& out)
+void util::appendArcPoints(const TPolyVertex& a, const TPolyVertex& b, int steps,
+                           std::vector<ZcGePoint3d>& out)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double chord = std::hypot(dx, dy);
@@ -42,7 +40,7 @@ void dtm::appendArcPoints(const TPolyVertex& a, const TPolyVertex& b, int steps,
     }
 }
 
-int dtm::arcSteps(const TPolyVertex& a, const TPolyVertex& b, double maxSagitta)
+int util::arcSteps(const TPolyVertex& a, const TPolyVertex& b, double maxSagitta)
 {
     const double chord = std::hypot(b.x - a.x, b.y - a.y);
     const double bulge = std::fabs(a.bulge);
@@ -57,8 +55,8 @@ int dtm::arcSteps(const TPolyVertex& a, const TPolyVertex& b, double maxSagitta)
     return static_cast<int>(std::clamp(steps, 1.0, static_cast<double>(kMaxArcSteps)));
 }
 
-std::vector<ZcGePoint3d> dtm::flattenArcs(const std::vector<TPolyVertex>& vertices, bool closed,
-                                          double maxSagitta)
+std::vector<ZcGePoint3d> util::flattenArcs(const std::vector<TPolyVertex>& vertices, bool closed,
+                                           double maxSagitta)
 {
     std::vector<ZcGePoint3d> out;
     const std::size_t n = vertices.size();
