@@ -268,8 +268,10 @@ std::vector<ZcDbProxyEntity::Group> keptGroups(const Io& io)
 {
     std::vector<ZcDbProxyEntity::Group> out;
     int section = 0, tagged = -1;
+    const std::vector<std::size_t>& implied = io.impliedMarkers();
     for (std::size_t i = 0; i < io.groups().size(); ++i) {
         const RawGroup& g = io.groups()[i];
+        section += int(std::count(implied.begin(), implied.end(), i));
         if (!io.used(i)) {
             if (section != tagged) {
                 out.push_back({kSectionMark, std::to_string(section)});
@@ -306,9 +308,31 @@ void Io::subclass(const char* name)
         }
     }
     // Files of the oldest format have no markers at all: every group is in
-    // the one section. A file with markers that lacks this one is damaged;
+    // the one section. R13 and R14 writers leave out some markers and write
+    // the groups on in the section before: while groups of that section are
+    // left, or no marker follows, they are this section's. A marker of
+    // another name in its place, with nothing left before it, is damage;
     // reading on would give an object of defaults.
     // The error points at the marker that is there instead, when one is.
+    bool leftBefore = false;
+    for (std::size_t i = mBegin; i < mEnd && !leftBefore; ++i)
+        leftBefore = g[i].code != 100 && !used(i);
+    bool markers = false;
+    for (std::size_t i = 0; i < g.size() && !markers; ++i)
+        markers = g[i].code == 100;
+    if (markers && (leftBefore || mEnd == g.size())) {
+        std::size_t from = mBegin;
+        while (from < mEnd && used(from))
+            ++from;
+        mImplied.push_back(from);
+        return;
+    }
+    // The common marker of table records holds no groups of its own.
+    if (markers && std::string_view(name) == "AcDbSymbolTableRecord") {
+        mImplied.push_back(mEnd);
+        mBegin = mEnd;
+        return;
+    }
     long at = -1;
     for (std::size_t i = 0; i < g.size(); ++i)
         if (g[i].code == 100 && (at < 0 || (!used(i) && used(std::size_t(at)))))
@@ -520,16 +544,31 @@ void Io::point(int code, ZcGePoint3d& p, int dims)
         return;
     }
     long i = find(code);
+    if (i < 0 && mZeroCoordinates && find(code + 10) >= 0) {
+        // Its x left out: 0, and the y that stands first leads the point.
+        p.x = 0.0;
+        i = find(code + 10);
+        take(std::size_t(i));
+        p.y = realAt(std::size_t(i));
+        std::size_t j = std::size_t(i) + 1;
+        if (dims > 2 && j < mEnd && at(j).code == code + 20) {
+            take(j);
+            p.z = realAt(j);
+        }
+        return;
+    }
     if (i < 0)
         return;
     take(std::size_t(i));
     p.x = realAt(std::size_t(i));
     // The y and z groups follow their x.
+    std::size_t j = std::size_t(i) + 1;
     for (int k = 1; k < dims; ++k) {
-        std::size_t j = std::size_t(i) + std::size_t(k);
         if (j < mEnd && at(j).code == code + 10 * k) {
             take(j);
-            p[k] = realAt(j);
+            p[k] = realAt(j++);
+        } else if (k == 1 && mZeroCoordinates) {
+            p.y = 0.0;
         } else if (k == 1) {
             fail(std::size_t(i), "point group " + std::to_string(code) + " without its y");
         }

@@ -183,6 +183,16 @@ public:
     // A text value with "^J" turned back into the line break it stands for.
     std::wstring textAt(std::size_t i) const;
 
+    // Reading an entity of a drawing of R12 or older, whose versions define
+    // a coordinate group left out as 0: a point without its x or y is read
+    // so instead of refused.
+    void setZeroCoordinates(bool on) { mZeroCoordinates = on; }
+
+    // Where the file left out a marker that reading accepted (the index of
+    // the first group of its section), so that the groups kept after it are
+    // written back in its section.
+    const std::vector<std::size_t>& impliedMarkers() const { return mImplied; }
+
     // Index of the first unused group with code in the current section, or -1.
     long find(int code);
 
@@ -201,6 +211,8 @@ private:
     std::vector<bool> mOwnUsed;
     std::vector<bool>* mUsedP = &mOwnUsed;
     std::size_t mBegin = 0, mEnd = 0;
+    std::vector<std::size_t> mImplied;
+    bool mZeroCoordinates = false;
 };
 
 // Binary chunks are written as upper-case hexadecimal text.

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -235,7 +236,7 @@ struct Head {
 
 class Builder {
 public:
-    Builder(std::string_view text, DatabaseImpl& d) : mIn(text, true), mDb(d) {}
+    Builder(std::string_view text, DatabaseImpl& d) : mText(text), mIn(text, true), mDb(d) {}
 
     void run()
     {
@@ -247,6 +248,14 @@ public:
                 if (int at = mIn.trailingLine())
                     mRepairs.push_back({at, "text after the end of file; ignored"});
                 break;
+            }
+            if (mHave && mCur.code == 9) {
+                mRepairs.push_back(
+                    {mCur.line, "header variables outside a section; read as part of the header"});
+                variables();
+                if (isZero("ENDSEC"))
+                    advance();
+                continue;
             }
             if (!isZero("SECTION"))
                 throw ReadError(mCur.line, "expected a SECTION, found " + describe());
@@ -376,8 +385,17 @@ private:
             expectZero();
             if (isZero("ENDSEC"))
                 break;
-            if (!isZero("TABLE"))
-                throw ReadError(mCur.line, "expected a TABLE, found " + describe());
+            if (!isZero("TABLE")) {
+                // A record after the end of its table goes into it.
+                const ObjectType* owner = tableTypeNamed(mCur.value);
+                ZcDbObjectId table = owner ? mDb.*owner->tableId : ZcDbObjectId();
+                if (table.isNull())
+                    throw ReadError(mCur.line, "expected a TABLE, found " + describe());
+                std::string type(mCur.value);
+                mRepairs.push_back({mCur.line, shown(type) + " outside its table; put into it"});
+                record(table, type);
+                continue;
+            }
             int line = mCur.line;
             collect();
             std::string name;
@@ -395,24 +413,108 @@ private:
                 throw ReadError(line, "table " + shown(name) + " appears twice");
             }
             slot = place(t, ZcDbObjectId(), false);
-            std::string recordType = name;
             while (!isZero("ENDTAB")) {
                 expectZero();
                 if (isZero("ENDSEC"))
                     throw ReadError(mCur.line, "table " + shown(name) + " not closed by ENDTAB");
-                int rline = mCur.line;
-                std::string type = collect();
-                if (type != recordType)
-                    throw ReadError(rline, "record " + shown(type) + " in table " + shown(name));
-                ZcDbSymbolTableRecord* r = newRecordFor(type);
-                ZcDbObjectId id = place(r, slot, false);
-                DxfReader::records(*t).push_back(id);
-                if (auto* b = ZcDbBlockTableRecord::cast(r))
-                    mBlocksByName[upper(b->name())] = id;
+                record(slot, name);
             }
             advance();
         }
         advance();
+    }
+
+    // One record of the table of DXF name tableName, whose 0 group is current.
+    void record(const ZcDbObjectId& table, const std::string& tableName)
+    {
+        int rline = mCur.line;
+        std::string type = collect();
+        if (type != tableName)
+            throw ReadError(rline, "record " + shown(type) + " in table " + shown(tableName));
+        // A record without a name that no group of the file points at
+        // holds nothing anyone uses: dropped. One that is pointed at (a
+        // block record its block names as owner) is named after its handle.
+        std::wstring newName;
+        if (!hasName()) {
+            Head h = head(false);
+            if (!h.handle || !referenced(h.handle)) {
+                mRepairs.push_back({rline, type + recordHandle(h.handle) +
+                                               ": table record without a name, to which nothing "
+                                               "refers; dropped"});
+                return;
+            }
+            newName = uniqueName(table, h.handle);
+            mRepairs.push_back({rline, type + recordHandle(h.handle) +
+                                           ": table record without a name; named '" +
+                                           toUtf8(newName) + "'"});
+            giveName(newName);
+        }
+        ZcDbSymbolTableRecord* r = newRecordFor(type);
+        ZcDbObjectId id = place(r, table, false);
+        DxfReader::records(*mDb.object<ZcDbSymbolTable>(table)).push_back(id);
+        if (auto* b = ZcDbBlockTableRecord::cast(r))
+            mBlocksByName[upper(b->name())] = id;
+    }
+
+    // Whether the collected object has a non-empty name group.
+    bool hasName() const
+    {
+        for (const RawGroup& g : mGroups)
+            if (g.code == 2 && !g.value.empty())
+                return true;
+        return false;
+    }
+    static std::string recordHandle(std::uint64_t h)
+    {
+        return h ? " #" + toUtf8(handleText(h)) : std::string();
+    }
+
+    // A name for a nameless record or block that no record of the table has.
+    std::wstring uniqueName(const ZcDbObjectId& table, std::uint64_t handle)
+    {
+        std::wstring base = L"NONAME_" + handleText(handle);
+        std::wstring n = base;
+        for (int k = 2; !mDb.findRecord(table, n).isNull() ||
+                        (table == mDb.blockTable && mBlocksByName.count(upper(n)));
+             ++k)
+            n = base + L"_" + std::to_wstring(k);
+        return n;
+    }
+
+    // Puts the name into the collected groups as the file's own (an empty
+    // name group takes it; without one it goes before the extended data).
+    void giveName(const std::wstring& name)
+    {
+        mMadeNames.push_back(toUtf8(name));
+        std::string_view v = mMadeNames.back();
+        for (RawGroup& g : mGroups)
+            if (g.code == 2) {
+                g.value = v;
+                return;
+            }
+        auto at = std::find_if(mGroups.begin(), mGroups.end(),
+                               [](const RawGroup& g) { return g.code == 1001; });
+        mGroups.insert(at, RawGroup{2, v, mTypeLine});
+    }
+
+    // Whether a group of the file that holds a handle of another object
+    // holds h. The handles are gathered once, at the first question.
+    bool referenced(std::uint64_t h)
+    {
+        if (!mPointedAtRead) {
+            mPointedAtRead = true;
+            GroupCursor in(mText);
+            RawGroup g{};
+            std::uint64_t x = 0;
+            while (in.next(g)) {
+                int c = g.code;
+                if (((c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481 ||
+                     c == 1005) &&
+                    parseHandle(g.value, x))
+                    mPointedAt.insert(x);
+            }
+        }
+        return mPointedAt.count(h) != 0;
     }
 
     // Where the database keeps the table of a known name.
@@ -458,12 +560,13 @@ private:
                         origin.z = io.realAt(i + 2);
                 }
             }
+            std::uint64_t begin = reserve(h, line);
             if (name.empty())
-                throw ReadError(line, "block without a name");
+                name = blockName(h, begin, line);
             ZcDbObjectId bid = blockNamed(name);
             mOnlyReferenced.erase(upper(name));
             auto* b = mDb.object<ZcDbBlockTableRecord>(bid);
-            b->blockBeginHandle = reserve(h, line);
+            b->blockBeginHandle = begin;
             b->setOrigin(origin);
             bool paper = bid == mDb.paperSpace || sameName(name, ZCDB_PAPER_SPACE);
             while (!isZero("ENDBLK")) {
@@ -478,6 +581,21 @@ private:
             b->blockEndHandle = reserve(head(false), eline);
         }
         advance();
+    }
+
+    // The name of a block whose file gives none: its record's, when it
+    // names as owner a block record that has a name, a new one otherwise.
+    std::wstring blockName(const Head& h, std::uint64_t begin, int line)
+    {
+        std::wstring name;
+        if (h.hasOwner && h.owner)
+            if (const ObjectSlot* s = mDb.find(h.owner))
+                if (auto* r = s->obj ? ZcDbBlockTableRecord::cast(s->obj) : nullptr)
+                    name = r->name();
+        if (name.empty())
+            name = uniqueName(mDb.blockTable, begin);
+        mRepairs.push_back({line, "block without a name; named '" + toUtf8(name) + "'"});
+        return name;
     }
 
     // The block record of a name, made when the file has none (old files
@@ -557,6 +675,8 @@ private:
         auto& list = DxfReader::entities(*mDb.object<ZcDbBlockTableRecord>(block));
         ZcDbObjectId id = obj ? place(obj, block, paper) : proxyEntity(type, block);
         list.push_back(id);
+        if (obj)
+            negativeRadius(obj, line);
         if (auto* dim = ZcDbDimension::cast(obj)) {
             dimensionOverrides(dim);
             // The file's geometry block is the dimension's picture as read.
@@ -592,6 +712,43 @@ private:
             }
             br->setSeqendHandle(seqend(line));
         }
+    }
+
+    // Some writers give a circle or arc a negative radius: the same curve
+    // seen from the other side of its plane. Read so, with the extrusion
+    // reversed: the plane's x axis turns round and its y axis stays, so the
+    // centre's x and elevation change sign and an arc runs from the mirror
+    // of its end angle to that of its start, through the same points.
+    void negativeRadius(ZcDbObject* obj, int line)
+    {
+        auto* c = ZcDbCircle::cast(obj);
+        auto* a = ZcDbArc::cast(obj);
+        double r = c ? c->radius() : a ? a->radius() : 0.0;
+        if (!(r < 0))
+            return;
+        auto* e = ZcDbEntity::cast(obj);
+        UndoAccess::setOpenMode(*e, ZcDb::kForWrite);
+        ZcGePoint3d centre = c ? c->center() : a->center();
+        // 0 - v rather than -v: a zero stays 0, not -0, in the saved text.
+        centre.set(0.0 - centre.x, centre.y, 0.0 - centre.z);
+        ZcGeVector3d old = c ? c->normal() : a->normal();
+        ZcGeVector3d n(0.0 - old.x, 0.0 - old.y, 0.0 - old.z);
+        if (c) {
+            c->setCenter(centre);
+            c->setNormal(n);
+            c->setRadius(-r);
+        } else {
+            double start = a->startAngle();
+            a->setStartAngle(0.0 - a->endAngle());
+            a->setEndAngle(0.0 - start);
+            a->setCenter(centre);
+            a->setNormal(n);
+            a->setRadius(-r);
+        }
+        UndoAccess::setOpenMode(*e, ZcDb::kNotOpen);
+        mRepairs.push_back({line, dxfTypeOf(obj) + " #" + toUtf8(obj->handle().text()) +
+                                      ": negative radius " + formatReal(r) + "; read as " +
+                                      formatReal(-r) + " with the extrusion reversed"});
     }
 
     // The "ACAD" DSTYLE list of a dimension becomes its overrides (see the
@@ -819,8 +976,10 @@ private:
                               int line) { return resolveBytes(t, n, def, line); });
         for (std::size_t i = 0; i < h.end; ++i)
             io.take(i);
-        if (auto* e = ZcDbEntity::cast(obj))
+        if (auto* e = ZcDbEntity::cast(obj)) {
+            io.setZeroCoordinates(oldest());
             entityCommon(e, io, paper);
+        }
         fieldsOf(obj, io);
         UndoAccess::setOpenMode(*obj, ZcDb::kNotOpen);
         std::vector<ZcDbProxyEntity::Group> kept = keptGroups(io);
@@ -829,6 +988,21 @@ private:
         if (!xdata.empty())
             obj->hostDataRef().xdata = XdataBytes(xdata);
         return id;
+    }
+
+    // Whether the drawing is of R12 or older: its header names no later
+    // version (one without $ACADVER is of the oldest).
+    bool oldest()
+    {
+        if (mVersionRead < mVars.size()) {
+            for (; mVersionRead < mVars.size(); ++mVersionRead)
+                if (mVars[mVersionRead].first == "$ACADVER" &&
+                    !mVars[mVersionRead].second.empty()) {
+                    std::string_view v = mVars[mVersionRead].second.front().value;
+                    mOldest = !(v.substr(0, 2) == "AC" && v > "AC1009");
+                }
+        }
+        return mOldest;
     }
 
     std::string readXdata(std::size_t from)
@@ -1045,6 +1219,7 @@ private:
             }
     }
 
+    std::string_view mText;
     GroupCursor mIn;
     DatabaseImpl& mDb;
     RawGroup mCur{};
@@ -1062,6 +1237,11 @@ private:
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::string, ZcDbObjectId>>
         mExactNames;
     std::vector<DxfError> mRepairs;
+    std::deque<std::string> mMadeNames; // names the reader gave, which groups point into
+    bool mPointedAtRead = false;
+    std::size_t mVersionRead = 0; // header variables looked at for the version
+    bool mOldest = true;
+    std::unordered_set<std::uint64_t> mPointedAt;
 
 public:
     std::vector<DxfError>& repairs() { return mRepairs; }

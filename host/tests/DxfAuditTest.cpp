@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -70,10 +71,15 @@ struct Repair {
     std::vector<std::string> told;     // what the transcript says, in order
     std::vector<std::string> saved;    // groups the saved drawing holds, each run in one piece
     std::vector<std::string> notSaved; // and text it does not hold
-    // A drawing of another program (data/foreign, ezdxf_foreign.py), read
-    // in place of `broken`; saved, it holds the same entities.
+    // A drawing as another writer leaves it, read in place from the test
+    // data (broken is then empty); its model space must be saved whole.
     const char* fixture = nullptr;
 };
+
+std::string fixturePath(const char* name)
+{
+    return std::string(SUITE_TEST_DATA_DIR "/foreign/") + name;
+}
 
 std::vector<Repair> repairs()
 {
@@ -578,6 +584,75 @@ std::vector<Repair> repairs()
          {"0 LINE\n5 31\n", "0 CIRCLE\n5 41\n", "340 31\n"},
          {},
          "duplicate-handle.dxf"},
+        // The same points in the world: seen from below, the plane's x axis
+        // turns round, so the centre's x and the angles change sign.
+        {"ArcOfNegativeRadius",
+         R"(
+            0 SECTION
+            2 ENTITIES
+            0 ARC
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbCircle
+            10 -3.0
+            20 4.0
+            30 0.5
+            40 -1.5
+            100 AcDbArc
+            50 45.0
+            51 180.0
+            0 ENDSEC
+            0 EOF)",
+         {"line 5: ARC #30: negative radius -1.5; read as 1.5 with the extrusion reversed"},
+         {"10 3.0\n20 4.0\n30 -0.5\n40 1.5\n210 0.0\n220 0.0\n230 -1.0\n100 AcDbArc\n"
+          "50 -180.0\n51 -45.0\n"},
+         {"-1.5"}},
+        // Drawings as other writers leave them (host/tests/data/foreign_make.py).
+        {"R14WithoutSubclassMarkers",
+         "",
+         {},
+         {"100 AcDbBlockReference\n2 MARK\n10 20.0\n",
+          "100 AcDbSymbolTableRecord\n100 AcDbViewportTableRecord\n2 *Active\n"},
+         {},
+         "r14_without_markers.dxf"},
+        {"R12NamelessLayerAndBlock",
+         "",
+         {"line 763: LAYER #2F: table record without a name, to which nothing refers; dropped",
+          "line 1017: block without a name; named 'NONAME_31'"},
+         {"100 AcDbBlockBegin\n2 NONAME_31\n"},
+         {"TableRecord\n  2\n\n", "AcDbBlockBegin\n  2\n\n"},
+         "r12_nameless.dxf"},
+        {"R2000NamelessRecordsAndBlocks",
+         "",
+         {"line 1305: LTYPE #31: table record without a name, to which nothing refers; dropped",
+          "line 1711: BLOCK_RECORD #32: table record without a name; named 'NONAME_32'",
+          "line 1809: block without a name; named 'NONAME_32'",
+          "line 1867: block without a name; named 'NONAME_37'"},
+         {"100 AcDbBlockBegin\n2 NONAME_32\n", "100 AcDbBlockBegin\n2 NONAME_37\n"},
+         {"TableRecord\n  2\n\n", "AcDbBlockBegin\n  2\n\n"},
+         "r2000_nameless.dxf"},
+        {"NegativeRadii",
+         "",
+         {"line 1813: CIRCLE #31: negative radius -2.5; read as 2.5 with the extrusion reversed",
+          "line 1833: ARC #32: negative radius -1.5; read as 1.5 with the extrusion reversed"},
+         {"10 -5.0\n20 6.0\n30 -1.0\n40 2.5\n210 0.0\n220 0.0\n230 -1.0\n"},
+         {},
+         "negative_radius.dxf"},
+        {"HeaderVariableAndRecordOutOfPlace",
+         "",
+         {"line 1675: 'BLOCK_RECORD' outside its table; put into it",
+          "line 1691: header variables outside a section; read as part of the header"},
+         {"9 $INSBASE\n10 5.0\n20 6.0\n", "100 AcDbBlockTableRecord\n2 LOOSE\n"},
+         {},
+         "loose_structure.dxf"},
+        {"OldestVersionWithoutCoordinates",
+         "",
+         {},
+         {"100 AcDbLine\n10 2.0\n20 0.0\n30 0.0\n11 4.0\n21 5.0\n",
+          "100 AcDbPoint\n10 0.0\n20 7.0\n"},
+         {},
+         "ac1006_missing_coordinates.dxf"},
     };
 }
 
@@ -595,20 +670,6 @@ std::string entities(const std::string& body)
 std::vector<Refusal> refusals()
 {
     return {
-        {"ArcOfNegativeRadius", entities(R"(
-            0 ARC
-            5 30
-            100 AcDbEntity
-            8 0
-            100 AcDbCircle
-            10 0.0
-            20 0.0
-            30 0.0
-            40 -2.5
-            100 AcDbArc
-            50 0.0
-            51 90.0)"),
-         "line 5: ARC #30: arc radius is negative"},
         {"PolylineOfOneVertex", entities(R"(
             0 LWPOLYLINE
             5 30
@@ -680,13 +741,10 @@ class DxfRepairOnOpen : public HostAppTest {};
 TEST_F(DxfRepairOnOpen, EachBrokenFormIsRepairedToldOnceAndSavedClean)
 {
     std::ofstream list(dir / "saved.txt");
-    std::size_t fixtures = 0;
     for (const Repair& c : repairs()) {
         SCOPED_TRACE(c.name);
-        std::wstring path = scratch.write(
-            std::string(c.name) + ".dxf",
-            c.fixture ? readFile(std::filesystem::path(SUITE_TEST_DATA_DIR) / "foreign" / c.fixture)
-                      : dxf(c.broken));
+        std::wstring path = c.fixture ? host::utf8ToWide(fixturePath(c.fixture))
+                                      : scratch.write(std::string(c.name) + ".dxf", dxf(c.broken));
         std::wstring saved = scratch.file(std::string(c.name) + "-saved.dxf");
         ui.clearTranscript();
         run(L"OPEN", {path});
@@ -717,8 +775,7 @@ TEST_F(DxfRepairOnOpen, EachBrokenFormIsRepairedToldOnceAndSavedClean)
         std::string rewritten;
         host::writeDxf(back, rewritten);
         EXPECT_EQ(firstDifference(rewritten, text), "");
-        list << (c.fixture ? ascii(path) + "\t" : "") << ascii(saved) << "\n";
-        fixtures += c.fixture != nullptr;
+        list << (c.fixture ? fixturePath(c.fixture) + "\t" : "") << ascii(saved) << "\n";
     }
     list.close();
 
@@ -727,10 +784,12 @@ TEST_F(DxfRepairOnOpen, EachBrokenFormIsRepairedToldOnceAndSavedClean)
                                 (dir / "saved.txt").string() + " 2>&1",
                             status);
     ASSERT_EQ(status, 0) << out;
-    EXPECT_EQ(out, "checked " + std::to_string(repairs().size()) + ": audit clean " +
-                       std::to_string(repairs().size()) + ", same entities " +
-                       std::to_string(fixtures) + " of " + std::to_string(fixtures) +
-                       " compared\n");
+    const std::vector<Repair> all = repairs();
+    const std::string n = std::to_string(all.size());
+    const std::string fixtures = std::to_string(
+        std::count_if(all.begin(), all.end(), [](const Repair& c) { return c.fixture; }));
+    EXPECT_EQ(out, "checked " + n + ": audit clean " + n + ", same entities " + fixtures + " of " +
+                       fixtures + " compared\n");
 }
 
 TEST_F(DxfRepairOnOpen, WhatCannotBeRepairedRefusesTheFileAtItsLineAndLeavesItAlone)

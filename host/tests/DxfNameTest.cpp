@@ -1,6 +1,7 @@
 // DxfNameTest.cpp - names no record may have. A reference by such a name
 // reads as the standard record and the repair is told with its line; a
-// record without a name is refused with its line, in every table. Either
+// record without a name that nothing refers to is dropped, and a block
+// without one is named, each told with its line. Either
 // way what the host writes it reads again, as a user finds out by opening,
 // changing, saving and opening a drawing.
 #include "AppTestSupport.h"
@@ -151,29 +152,31 @@ TEST(DxfNames, ARepairIsToldOnceAValidNameStillMakesItsRecord)
     lt->close();
 }
 
-TEST(DxfNames, ARecordWithoutANameIsRefusedWithItsLineInEveryTable)
+TEST(DxfNames, ARecordWithoutANameIsDroppedAndABlockWithoutOneNamedToldWithItsLine)
 {
     struct Case {
         const char* name;
         std::string tables;
         std::string blocks;
         std::string at;
-        const char* message;
+        std::string told;
     };
     auto table = [](const char* type, const std::string& record) {
         return std::string("  0\nTABLE\n  2\n") + type + "\n  0\n" + type + "\n" + record +
                "  0\nENDTAB\n";
     };
+    const char* const dropped = ": table record without a name, to which nothing refers; dropped";
     const Case cases[] = {
-        {"layer", table("LAYER", "  2\n\n 70\n0\n 62\n7\n  6\nContinuous\n"), "", "  2\n\n",
-         "table record without a name"},
-        {"linetype", table("LTYPE", "  2\n\n 70\n0\n  3\n\n 72\n65\n 73\n0\n 40\n0.0\n"), "",
-         "  2\n\n", "table record without a name"},
-        {"text style", table("STYLE", "  2\n\n 70\n0\n 40\n0.0\n 41\n1.0\n"), "", "  2\n\n",
-         "table record without a name"},
+        {"layer", table("LAYER", "  2\n\n 70\n0\n 62\n7\n  6\nContinuous\n"), "", "  0\nLAYER\n",
+         std::string("LAYER") + dropped},
+        {"linetype", table("LTYPE", "  5\n2A\n  2\n\n 70\n0\n  3\n\n 72\n65\n 73\n0\n 40\n0.0\n"),
+         "", "  0\nLTYPE\n", std::string("LTYPE #2A") + dropped},
+        {"text style", table("STYLE", " 70\n0\n 40\n0.0\n 41\n1.0\n"), "", "  0\nSTYLE\n",
+         std::string("STYLE") + dropped},
         {"block", "",
-         "  0\nBLOCK\n  8\n0\n  2\n\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n  0\nENDBLK\n",
-         "  0\nBLOCK\n", "block without a name"},
+         "  0\nBLOCK\n  5\n3C\n  8\n0\n  2\n\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n"
+         "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 11\n1.0\n 21\n1.0\n  0\nENDBLK\n",
+         "  0\nBLOCK\n", "block without a name; named 'NONAME_3C'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,13 +186,28 @@ TEST(DxfNames, ARecordWithoutANameIsRefusedWithItsLineInEveryTable)
         if (!c.blocks.empty())
             file += "  0\nSECTION\n  2\nBLOCKS\n" + c.blocks + "  0\nENDSEC\n";
         file += "  0\nEOF\n";
-        ZcDbDatabase db;
-        ZcDbHandle seed = db.handseed();
+        ZcDbDatabase db(false);
         host::DxfError err;
-        EXPECT_EQ(host::readDxf(db, file, err), Zcad::eBadDxfFile);
-        EXPECT_EQ(err.message, c.message);
-        EXPECT_EQ(err.line, lineOf(file, c.at)) << err.text();
-        EXPECT_EQ(db.handseed(), seed);
+        std::vector<host::DxfError> repairs;
+        ASSERT_EQ(host::readDxf(db, file, err, &repairs), Zcad::eOk) << err.text();
+        ASSERT_EQ(repairs.size(), 1u);
+        EXPECT_EQ(repairs[0].message, c.told);
+        EXPECT_EQ(repairs[0].line, lineOf(file, c.at)) << repairs[0].text();
+
+        // No record without a name is left; the block holds its line.
+        for (auto [get, tableName] : {std::pair{&ZcDbDatabase::layerTableId, "layer"},
+                                      std::pair{&ZcDbDatabase::linetypeTableId, "linetype"},
+                                      std::pair{&ZcDbDatabase::textStyleTableId, "style"}}) {
+            ZcDbSymbolTable* t = nullptr;
+            ASSERT_EQ(zcdbOpenObject(t, (db.*get)(), ZcDb::kForRead), Zcad::eOk);
+            for (const ZcDbObjectId& id : t->recordIds())
+                EXPECT_NE(recordName(id), L"") << tableName;
+            t->close();
+        }
+        ZcDbBlockTable* bt = nullptr;
+        ASSERT_EQ(db.getBlockTable(bt, ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(bt->has(L"NONAME_3C"), !c.blocks.empty());
+        bt->close();
     }
 }
 

@@ -6,17 +6,19 @@ LIST holds one drawing a line: "SAVED" alone, or "SOURCE<TAB>SAVED" when the
 saved drawing is the source with one point added; its model space must then
 hold the source's entities by type and one POINT more. A source ezdxf
 refuses to read strictly is read by its recover module, as ezdxf's users
-read damaged files. JOBS processes share the work (default 4).
+read damaged files, and one that neither reads is counted from its tags. JOBS processes share the work (default 4).
 Prints a line for each drawing that fails, then
 "checked N: audit clean A, same entities S of C compared".
 """
 import collections
+import io
 import logging
 import multiprocessing
 import sys
 
 import ezdxf
 from ezdxf import recover
+from ezdxf.lldxf import tagger
 
 
 # What ezdxf's recover module skips in a damaged source is no finding here.
@@ -25,6 +27,42 @@ logging.getLogger("ezdxf").setLevel(logging.ERROR)
 
 def types(doc):
     return collections.Counter(e.dxftype() for e in doc.modelspace())
+
+
+def tag_types(path):
+    """The model-space entities of the ENTITIES section by its tags, for a
+    source that neither of ezdxf's readers takes (a table record it cannot
+    name): what a file holds in model space, counted as any reader would."""
+    counts = collections.Counter()
+    with open(path, "rb") as f:
+        tags = list(tagger.ascii_tags_loader(io.StringIO(f.read().decode("utf-8"))))
+    inside = False
+    kind, paper = None, False
+    for tag in tags:
+        if tag.code == 2 and tag.value == "ENTITIES":
+            inside = True
+        elif not inside:
+            continue
+        elif tag.code == 0:
+            if kind not in (None, "VERTEX", "SEQEND", "ATTRIB") and not paper:
+                counts[kind] += 1
+            if tag.value == "ENDSEC":
+                break
+            kind, paper = tag.value, False
+        elif tag.code == 67:
+            paper = str(tag.value).strip() == "1"
+    return counts
+
+
+def source_types(source):
+    try:
+        return types(ezdxf.readfile(source))
+    except Exception:
+        pass
+    try:
+        return types(recover.readfile(source)[0])
+    except Exception:
+        return tag_types(source)
 
 
 def check(line):
@@ -44,11 +82,7 @@ def check(line):
             + "; ".join(found[:3]))
     same = None
     if source:
-        try:
-            original = ezdxf.readfile(source)
-        except (ezdxf.DXFStructureError, ValueError):  # an empty handle is a ValueError
-            original, _ = recover.readfile(source)
-        expected = types(original)
+        expected = source_types(source)
         expected["POINT"] += 1
         got = types(doc)
         same = got == expected

@@ -1,0 +1,156 @@
+"""Writes the small drawings of the looser forms other writers use, each made
+by ezdxf and then edited as those writers leave their files:
+  r14_without_markers.dxf  an R14 drawing whose dimension-style table,
+                           viewport record and block reference lack their
+                           subclass markers;
+  r12_nameless.dxf         an R12 drawing with a layer and a block without a
+                           name;
+  r2000_nameless.dxf       an R2000 drawing with a nameless linetype nothing
+                           refers to, a nameless block with its nameless
+                           block record, and a nameless block whose record
+                           is missing;
+  negative_radius.dxf      a circle and an arc of negative radius;
+  loose_structure.dxf      a header variable outside a section and a block
+                           record after the end of its table;
+  ac1006_missing_coordinates.dxf  an AC1006 drawing whose line lacks the y
+                           of its start and whose point lacks its x.
+Usage: foreign_make.py OUT_FOLDER
+"""
+import io
+import os
+import sys
+
+import ezdxf
+
+
+def text(doc):
+    out = io.StringIO()
+    doc.write(out)
+    return out.getvalue()
+
+
+def replace(t, old, new, every=False):
+    assert old in t, old
+    return t.replace(old, new, -1 if every else 1)
+
+
+def drop_group(t, code, value):
+    return replace(t, f"{code:>3}\n{value}\n", "")
+
+
+def base(version):
+    doc = ezdxf.new(version)
+    msp = doc.modelspace()
+    msp.add_line((0, 0), (10, 5))
+    msp.add_point((3, 4))
+    return doc, msp
+
+
+def r14_without_markers():
+    doc, msp = base("R2000")
+    blk = doc.blocks.new("MARK")
+    blk.add_circle((0, 0), 1)
+    msp.add_blockref("MARK", (20, 20))
+    t = text(doc)
+    t = replace(t, "AC1015", "AC1014")
+    t = drop_group(t, 100, "AcDbDimStyleTable")
+    t = drop_group(t, 100, "AcDbViewportTableRecord")
+    t = drop_group(t, 100, "AcDbBlockReference")
+    return t
+
+
+def r12_nameless():
+    doc, msp = base("R12")
+    doc.layers.add("NAMELESSLAYER")
+    blk = doc.blocks.new("NAMELESSBLOCK")
+    blk.add_line((0, 0), (1, 1))
+    t = text(doc)
+    t = replace(t, "  2\nNAMELESSLAYER\n", "  2\n\n")
+    t = replace(t, "  2\nNAMELESSBLOCK\n", "  2\n\n")
+    t = replace(t, "  3\nNAMELESSBLOCK\n", "  3\n\n")
+    return t
+
+
+def r2000_nameless():
+    doc, msp = base("R2000")
+    doc.linetypes.add("NAMELESSLT", [0.5, 0.25, -0.25])
+    for name in ("NAMELESS1", "NAMELESS2"):
+        blk = doc.blocks.new(name)
+        blk.add_circle((0, 0), 1)
+    t = text(doc)
+    t = replace(t, "  2\nNAMELESSLT\n", "  2\n\n")
+    # Both blocks and the first one's record lose their names.
+    # The second one's block record goes: its block names a missing owner.
+    name = t.index("AcDbBlockTableRecord\n  2\nNAMELESS2\n")
+    start = t.rindex("  0\nBLOCK_RECORD\n", 0, name)
+    t = t[:start] + t[t.index("  0\n", name):]
+    for name in ("NAMELESS1", "NAMELESS2"):
+        t = replace(t, f"  2\n{name}\n", "  2\n\n", every=True)
+        t = replace(t, f"  3\n{name}\n", "  3\n\n", every=True)
+    return t
+
+
+def negative_radius():
+    doc, msp = base("R2000")
+    msp.add_circle((5, 6, 1), 2.5)
+    msp.add_arc((-3, 4), 1.5, 30, 120)
+    t = text(doc)
+    entities = t.index("  2\nENTITIES\n")
+    for radius in ("2.5", "1.5"):
+        old = f" 40\n{radius}\n"
+        at = t.index(old, entities)
+        t = t[:at] + f" 40\n-{radius}\n" + t[at + len(old):]
+    return t
+
+
+def loose_structure():
+    doc, msp = base("R2000")
+    blk = doc.blocks.new("LOOSE")
+    blk.add_line((0, 0), (2, 2))
+    msp.add_blockref("LOOSE", (1, 1))
+    doc.header["$INSBASE"] = (5, 6, 0)
+    t = text(doc)
+    # $INSBASE goes from the header to between two sections.
+    start = t.index("  9\n$INSBASE\n")
+    end = t.index("  9\n", start + 4)
+    variable = t[start:end]
+    t = t[:start] + t[end:]
+    at = t.index("  0\nSECTION\n  2\nBLOCKS\n")
+    t = t[:at] + variable + t[at:]
+    # The record of LOOSE goes after the end of its table.
+    name = t.index("  2\nLOOSE\n", t.index("  2\nBLOCK_RECORD\n"))
+    start = t.rindex("  0\nBLOCK_RECORD\n", 0, name)
+    end = t.index("  0\n", name)
+    record = t[start:end]
+    t = t[:start] + t[end:]
+    at = t.index("  0\nENDTAB\n", start) + len("  0\nENDTAB\n")
+    return t[:at] + record + t[at:]
+
+
+def ac1006_missing_coordinates():
+    doc = ezdxf.new("R12")
+    msp = doc.modelspace()
+    msp.add_line((2, 3), (4, 5))
+    msp.add_point((0, 7))
+    t = text(doc)
+    t = replace(t, "AC1009", "AC1006")
+    # The line's start without its y, the point without its x: 0 in R12
+    # and older.
+    entities = t.index("  2\nENTITIES\n")
+    line = t.index(" 20\n3.0\n", entities)
+    t = t[:line] + t[line + len(" 20\n3.0\n"):]
+    point = t.index(" 10\n0.0\n 20\n7.0\n", entities)
+    return t[:point] + t[point + len(" 10\n0.0\n"):]
+
+
+def main():
+    folder = sys.argv[1]
+    for make in (r14_without_markers, r12_nameless, r2000_nameless, negative_radius,
+                 loose_structure, ac1006_missing_coordinates):
+        with open(os.path.join(folder, make.__name__ + ".dxf"), "w", encoding="utf-8",
+                  newline="\n") as f:
+            f.write(make())
+
+
+if __name__ == "__main__":
+    main()
