@@ -112,13 +112,14 @@ void CSlopeManager::AnnotateCells()
     const bool drawLine = layout >= kAnnotMinMaxZLine && layout <= kAnnotNumberArrow;
     const bool drawArrow = layout == kAnnotMinMaxZArrow || layout == kAnnotNumberArrow;
     {
-        slope::ProgressMeter meter(slope::kMsgAnnotProgress);
+        ProgressMeterGuard meter;
+        meter.start(slope::kMsgAnnotProgress);
         const long long count = static_cast<long long>(gridCells.size());
         int number = firstNumber;
         for (long long i = 0; i < count; ++i) {
             if (zcedUsrBrk())
                 break;
-            meter.set(i + 1, count);
+            meter.setProgress(i + 1, count);
             CCell& cell = gridCells[std::size_t(i)];
             if (!slope::hasArea(cell))
                 continue;

@@ -96,7 +96,8 @@ bool CSlopeManager::CalcAllSlopes()
         CIntVarSet echo(L"CMDECHO", 0);
         slope::ExtentsView view;
         DisplayPause pause;
-        slope::ProgressMeter meter(slope::kMsgSlopeProgress);
+        ProgressMeterGuard meter;
+        meter.start(slope::kMsgSlopeProgress);
 
         std::unique_ptr<slope::TinIndex> index;
         if (calcMethod == kByTin)
@@ -114,7 +115,7 @@ bool CSlopeManager::CalcAllSlopes()
         int number = firstNumber;
         for (long long i = 0; i < count; ++i) {
             CCell& cell = gridCells[std::size_t(i)];
-            meter.set(i + 1, count);
+            meter.setProgress(i + 1, count);
             cell.useEffectiveBnd = useEffectiveBnd;
             if (!slope::hasArea(cell))
                 continue;

@@ -146,7 +146,8 @@ int CSlopeManager::MakeCellList(int first)
     bool failed = false;
     {
         DisplayPause pause;
-        slope::ProgressMeter meter(slope::kMsgGridProgress);
+        ProgressMeterGuard meter;
+        meter.start(slope::kMsgGridProgress);
         bool stop = false;
         int nextId = 0;
         try {
@@ -169,7 +170,7 @@ int CSlopeManager::MakeCellList(int first)
                         stop = true; // ESC ends the grid, not only the row
                         break;
                     }
-                    meter.set(r * columns + c, rows * columns);
+                    meter.setProgress(r * columns + c, rows * columns);
                     const double x = minX + double(c) * w;
                     if (x > maxX)
                         break;

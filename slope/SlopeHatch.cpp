@@ -48,11 +48,12 @@ int CSlopeManager::hatchCells(const double* bounds, int count, const wchar_t* la
     const CString hatchLayer = layer ? CString(layer) : GetCellHatchLayer();
     int result = 0;
     try {
-        slope::ProgressMeter meter(L"");
+        ProgressMeterGuard meter;
+        meter.start();
         const long long total = static_cast<long long>(gridCells.size());
         for (long long i = 0; i < total; ++i) {
             CCell& cell = gridCells[std::size_t(i)];
-            meter.set(i + 1, total);
+            meter.setProgress(i + 1, total);
             if (!slope::hasArea(cell))
                 continue;
             cell.DeleteHatch();

@@ -12,6 +12,7 @@
 
 #include "CSlopeManager.h"
 #include "DisplayPause.h"
+#include "ProgressMeterGuard.h"
 #include "ZWQVSlope_export.h"
 #include "ZcDbDatabase.h"
 #include "ZcDbObjects.h"
@@ -89,23 +90,6 @@ struct Overlap {
 ZWQVSLOPE_FOR_TEST Overlap intersect(const Ring& a, const Ring& b, bool wantContours);
 
 // ---- Host state ----------------------------------------------------------------
-
-// The status-bar progress meter over 1 to 100 for the life of the guard;
-// positions are set only when they change, each followed by a peek at the
-// host frame's queue so that the host can repaint.
-class ProgressMeter {
-public:
-    explicit ProgressMeter(const wchar_t* label);
-    ~ProgressMeter() { end(); }
-    ProgressMeter(const ProgressMeter&) = delete;
-    ProgressMeter& operator=(const ProgressMeter&) = delete;
-    void set(long long done, long long total);
-    void end();
-
-private:
-    int mPos = -1;
-    bool mActive = false;
-};
 
 // Saves the current view, zooms to the drawing's extents (window and
 // crossing selections need every entity on screen) and restores the view at

@@ -156,36 +156,6 @@ Overlap intersect(const Ring& a, const Ring& b, bool wantContours)
 
 // ---------------------------------------------------------------------------
 
-ProgressMeter::ProgressMeter(const wchar_t* label)
-{
-    zcedSetStatusBarProgressMeter(label ? label : L"", 1, 100);
-    mActive = true;
-}
-
-void ProgressMeter::set(long long done, long long total)
-{
-    if (!mActive || total <= 0)
-        return;
-    // The grid visits a row and a column past its estimate before it finds
-    // its edge: the meter stays within its range.
-    const int pos = int(std::min(done, total) * 100 / total);
-    if (pos == mPos)
-        return;
-    mPos = pos;
-    zcedSetStatusBarProgressMeterPos(pos);
-    MSG msg;
-    if (CWnd* frame = zcedGetZcadFrame())
-        PeekMessageW(&msg, frame->GetSafeHwnd(), 0, 0, PM_NOREMOVE);
-}
-
-void ProgressMeter::end()
-{
-    if (mActive) {
-        mActive = false;
-        zcedRestoreStatusBar();
-    }
-}
-
 namespace {
 int gExtentsDepth = 0;
 }

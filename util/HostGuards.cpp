@@ -6,23 +6,25 @@
 #include "HostWindow.h"
 #include "ZcEd.h"
 
+#include <algorithm>
+
 ProgressMeterGuard::~ProgressMeterGuard()
 {
     end();
 }
 
-void ProgressMeterGuard::start()
+void ProgressMeterGuard::start(const wchar_t* label)
 {
     end();
     position = 0;
     // Only a meter the host took is to be restored.
-    active = zcedSetStatusBarProgressMeter(L"", 1, 100) == 0;
+    active = zcedSetStatusBarProgressMeter(label ? label : L"", 1, 100) == 0;
 }
 
 void ProgressMeterGuard::setProgress(long long done, long long total)
 {
     if (total > 0)
-        setPercent(static_cast<int>(done * 100 / total));
+        setPercent(static_cast<int>(std::min(done, total) * 100 / total));
 }
 
 void ProgressMeterGuard::setPercent(int percent)

@@ -9,7 +9,7 @@
 
 #include "ZWQVUtil_export.h"
 
-// The meter runs from 1 to 100 without a label. A position is shown only when
+// The meter runs from 1 to 100, with the label its owner gives. A position is shown only when
 // it differs from the last one, and each time the host frame's message queue
 // is looked at (nothing taken out) so that the host repaints in the middle of
 // the loop. The status bar comes back exactly once whatever way the loop
@@ -24,8 +24,10 @@ public:
 
     // Shows the meter at position 0, ending a meter this guard still runs.
     // Without a running host nothing is shown and the guard stays inactive.
-    void start();
-    // Shows done * 100 / total (integer division); nothing when total is 0.
+    void start(const wchar_t* label = nullptr);
+    // Shows done * 100 / total (integer division), done taken at most as
+    // total: loops that visit past their estimate stay within the range.
+    // Nothing when total is 0.
     void setProgress(long long done, long long total);
     // Moves the meter to percent; nothing while inactive.
     void setPercent(int percent);

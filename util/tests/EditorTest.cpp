@@ -363,6 +363,16 @@ TEST_F(Editor, TheMeterMovesByWholePercentsAndIsRestoredOnce)
     }
     EXPECT_EQ(ui.events(host::UiEventKind::ProgressEnd).size(), 4u);
     EXPECT_FALSE(ui.progressActive());
+
+    // A loop that visits past its estimate (the slope grid finds its edge a
+    // row late) stays within the meter, shown under its owner's label.
+    {
+        ProgressMeterGuard meter;
+        meter.start(L"격자를 생성합니다.");
+        meter.setProgress(7, 4);
+    }
+    EXPECT_EQ(ui.events(host::UiEventKind::ProgressStart).back().text, L"격자를 생성합니다.");
+    EXPECT_EQ(ui.events(host::UiEventKind::ProgressPos).back().value, 100);
 }
 
 TEST_F(Editor, DisplayPausesNestAndPutBackWhatTheyFound)
