@@ -15,6 +15,7 @@
 
 #include "CIntVarSet.h"
 #include "CatchReport.h"
+#include "DisplayPause.h"
 #include "CSiteWork.h"
 #include "SiteUtil.h"
 #include "TriangleWalk.h"
@@ -155,9 +156,7 @@ int CDtm::hatchTriangles(const double* bounds, int n, const wchar_t* layer, cons
     lowest.z = 1e30;
     highest.z = -1e30;
 
-    const bool wasPaused = zcedIsUpdateDisplayPaused();
-    if (!wasPaused)
-        zcedUpdateDisplayPause(true);
+    DisplayPause pause;
     int rc = 0;
     try {
         rc = dtm::walkTriangles(*this, boundary, current, [&](const ZcGePoint3d tri[3]) {
@@ -191,16 +190,12 @@ int CDtm::hatchTriangles(const double* bounds, int n, const wchar_t* layer, cons
         qvReportCaught(L"CDtm::hatchTriangles");
         rc = RTERROR;
     }
-    if (!wasPaused)
-        zcedUpdateDisplayPause(false);
     return rc;
 }
 
 void CDtm::deleteTriHatch(ZcDbCurve* boundary)
 {
-    const bool wasPaused = zcedIsUpdateDisplayPaused();
-    if (!wasPaused)
-        zcedUpdateDisplayPause(true);
+    DisplayPause pause;
     static const wchar_t* const kTypes[] = {L"Hatch"};
     try {
         if (!boundary) {
@@ -247,6 +242,4 @@ void CDtm::deleteTriHatch(ZcDbCurve* boundary)
     } catch (...) {
         qvReportCaught(L"CDtm::deleteTriHatch");
     }
-    if (!wasPaused)
-        zcedUpdateDisplayPause(false);
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "CatchReport.h"
+#include "DisplayPause.h"
 #include "CIntVarSet.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
@@ -118,10 +119,6 @@ int CDtm::createHatch(const ZcGePoint3d* points, int count, const wchar_t* layer
 void CDtm::setHatchDrawOrderToBottom()
 {
     CIntVarSet echo(L"CMDECHO", 0);
-    const bool wasPaused = zcedIsUpdateDisplayPaused();
-    if (!wasPaused)
-        zcedUpdateDisplayPause(true);
+    DisplayPause pause;
     zcedCommand(RTSTR, L"HATCHTOBACK", RTNONE);
-    if (!wasPaused)
-        zcedUpdateDisplayPause(false);
 }
