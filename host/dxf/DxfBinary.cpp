@@ -148,6 +148,11 @@ bool BinaryGroups::next(RawGroup& g)
         if (end == std::string_view::npos)
             throw ReadError(ordinal, "unexpected end of file: " + missing);
         value = mFile.substr(mPos, end - mPos);
+        // A text file holds a value on one line: a line break inside one
+        // would end it there when the drawing is saved as text.
+        if (value.find_first_of("\r\n") != std::string_view::npos)
+            throw ReadError(ordinal,
+                            "line break inside the value of group code " + std::to_string(code));
         mPos = end + 1;
         break;
     }
