@@ -164,8 +164,9 @@ SectionLine classifyLine(std::string_view line, Reader reader)
     if (at(line, 0) == 'S') {
         if (at(line, 6) != 'n' || at(line, 8) == 'd')
             return out; // a repeated header, or another word beginning with S
-        // Words stand apart by blanks; a tab is one too.
-        std::vector<std::string_view> words = tokens(line, " \t");
+        // Words stand apart by blanks; a tab, vertical tab or form feed is
+        // one too, or "Station\v40 3" would read the chainage 3.
+        std::vector<std::string_view> words = tokens(line, " \t\v\f");
         out.kind = LineKind::Unreadable;
         out.fault = Fault::NoChainage;
         if (words.size() < 2 || !fieldReal(words[1], out.chainage))
