@@ -700,6 +700,10 @@ std::vector<Refusal> refusals()
         {"BinaryGroupCodeOfNoType",
          "AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\2\0ENTITIES\0\0\0LINE\0\x55\0\0\0\0"s,
          "line 4: invalid group code '85'"},
+        // Saved as text, the break would end the value's line.
+        {"BinaryTextWithALineBreak",
+         "AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\2\0ENTITIES\0\0\0LINE\0\x08\0A\nB\0"s,
+         "line 4: line break inside the value of group code 8"},
         {"GroupCodeThatIsNoNumber",
          "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n  5\n30\nX\n0\n  0\nENDSEC\n  0\nEOF\n",
          "line 9: invalid group code 'X'"},
