@@ -20,12 +20,15 @@
 #include "SlopeCommands.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "CDtm.h"
+#include "COpenObject.h"
 #include "CSiteWork.h"
 #include "CSlopeManager.h"
 #include "DtmMessages.h"
@@ -34,6 +37,7 @@
 #include "SiteUtil.h"
 #include "SlopeReport.h"
 #include "SlopeSettings.h"
+#include "SourceTag.h"
 #include "ZcDb.h"
 #include "ZcEd.h"
 
@@ -42,19 +46,6 @@ using namespace slopecmd;
 namespace {
 
 constexpr const wchar_t* kReportLayer = L"SLOPE_REPORT";
-
-// Appends the entities of a selection set to ids and frees the set.
-template <class Fn> void takeSet(ads_name ss, int n, Fn each)
-{
-    for (int i = 0; i < n; ++i) {
-        ads_name en;
-        ZcDbObjectId id;
-        if (zcedSSName(ss, i, en) == RTNORM && zcdbGetObjectId(id, en) == Zcad::eOk)
-            each(id);
-    }
-    if (n > 0)
-        zcedSSFree(ss);
-}
 
 struct DataExtent {
     bool any = false;
@@ -78,37 +69,151 @@ struct DataExtent {
     }
 };
 
-// The entities of the analysis drawing, in the order they are written out.
-ZcDbObjectIdArray exportList(const CSlopeManager& manager, DataExtent& extent, CDocData& options)
+// The export groups, each in drawing order: the hatches on "SM_Hatch" and
+// the entities of the four sources the analysis drawing takes.
+constexpr CadSrc kExportSources[] = {srcDtmTin, srcDtmContour, srcSlopeCell, srcSlopeAnnot};
+constexpr std::size_t kSourceCount = std::size(kExportSources);
+
+struct ExportGroups {
+    std::vector<ZcDbObjectId> hatches;
+    std::vector<ZcDbObjectId> bySource[kSourceCount];
+    // False where the one pass cannot answer for the selection: the group
+    // is then selected as before.
+    bool hatchesSure = true;
+    bool sourceSure[kSourceCount] = {true, true, true, true};
+};
+
+// Sorts the model space into the export groups in one pass. A whole-drawing
+// selection per group would read every entity's type and extended data five
+// times over at a million points. The pass answers only where a selection
+// could not answer otherwise: a SOURCE entry that is not the code alone
+// ("SOURCE=0201"), a proxy, or a type or layer differing only by case give
+// their group back to the selection, filter and all.
+ExportGroups groupModelSpace()
 {
-    ZcDbObjectIdArray ids;
+    ExportGroups g;
+    auto unsure = [&g] {
+        g.hatchesSure = false;
+        for (bool& sure : g.sourceSure)
+            sure = false;
+        return g;
+    };
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    if (!db)
+        return unsure();
+    std::vector<ZcDbObjectId> ids;
+    {
+        COpenObjectOf<ZcDbBlockTableRecord> space(db->modelSpaceId(), ZcDb::kForRead);
+        if (!space.isOpen())
+            return unsure();
+        ids = space->entityIds();
+    }
+    std::string entries[kSourceCount];
+    for (std::size_t k = 0; k < kSourceCount; ++k)
+        entries[k] = "SOURCE=" + std::to_string(int(kExportSources[k]));
+    for (const ZcDbObjectId& id : ids) {
+        if (id.isErased())
+            continue;
+        COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
+        if (!ent.isOpen())
+            continue;
+        if (ZcDbProxyEntity::cast(ent.get())) {
+            g.hatchesSure = false;
+        } else if (const wchar_t* type = ent->isA()->dxfName();
+                   type && _wcsicmp(type, L"HATCH") == 0) {
+            const std::wstring layer = ent->layerName();
+            if (std::wcscmp(type, L"HATCH") != 0)
+                g.hatchesSure = false;
+            else if (layer == L"SM_Hatch")
+                g.hatches.push_back(id);
+            else if (_wcsicmp(layer.c_str(), L"SM_Hatch") == 0)
+                g.hatchesSure = false;
+        }
+        int code = 0;
+        std::string_view entry;
+        ent->visitXData(QV_APP_NAME, [&](int c, std::string_view value) {
+            if (c != 1000 || !qvtag::readSource(value, code))
+                return true;
+            entry = value;
+            return false;
+        });
+        if (entry.empty())
+            continue;
+        for (std::size_t k = 0; k < kSourceCount; ++k)
+            if (code == int(kExportSources[k])) {
+                if (entry == entries[k])
+                    g.bySource[k].push_back(id);
+                else
+                    g.sourceSure[k] = false;
+            }
+    }
+    return g;
+}
+
+// The ids of a selection set in its order; the set is freed.
+std::vector<ZcDbObjectId> takeSet(ads_name ss, int n)
+{
+    std::vector<ZcDbObjectId> ids;
+    for (int i = 0; i < n; ++i) {
+        ads_name en;
+        ZcDbObjectId id;
+        if (zcedSSName(ss, i, en) == RTNORM && zcdbGetObjectId(id, en) == Zcad::eOk)
+            ids.push_back(id);
+    }
+    if (n > 0)
+        zcedSSFree(ss);
+    return ids;
+}
+
+std::vector<ZcDbObjectId> selectHatches()
+{
     ads_name ss;
+    std::vector<ZcDbObjectId> ids;
     resbuf* filter = zcutBuildList(RTDXF0, L"HATCH", 8, L"SM_Hatch", 0);
     if (zcedSSGet(L"X", nullptr, nullptr, filter, ss) == RTNORM) {
         std::int32_t n = 0;
         zcedSSLength(ss, &n);
-        takeSet(ss, int(n), [&](const ZcDbObjectId& id) { ids.append(id); });
+        ids = takeSet(ss, int(n));
     }
     zcutRelRb(filter);
+    return ids;
+}
 
+std::vector<ZcDbObjectId> selectSource(CadSrc src)
+{
+    ads_name ss;
+    return takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, src, ss));
+}
+
+// The entities of the analysis drawing, in the order they are written out.
+ZcDbObjectIdArray exportList(const CSlopeManager& manager, DataExtent& extent, CDocData& options)
+{
+    ExportGroups groups = groupModelSpace();
+    if (!groups.hatchesSure)
+        groups.hatches = selectHatches();
+    for (std::size_t k = 0; k < kSourceCount; ++k)
+        if (!groups.sourceSure[k])
+            groups.bySource[k] = selectSource(kExportSources[k]);
+
+    ZcDbObjectIdArray ids;
+    for (const ZcDbObjectId& id : groups.hatches)
+        ids.append(id);
     bool first = true;
-    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcDtmTin, ss),
-            [&](const ZcDbObjectId& id) {
-                ids.append(id);
-                if (first) {
-                    if (wchar_t* layer = SiteUtil::getEntLayer(id)) {
-                        wcsncpy_s(options.tinLayer, layer, _TRUNCATE);
-                        zcutDelBuffer(layer);
-                    }
-                    first = false;
-                }
-                extent.add(id);
-            });
-    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, ss),
-            [&](const ZcDbObjectId& id) {
-                ids.append(id);
-                extent.add(id);
-            });
+    for (const ZcDbObjectId& id : groups.bySource[0]) {
+        ids.append(id);
+        if (first) {
+            if (wchar_t* layer = SiteUtil::getEntLayer(id)) {
+                wcsncpy_s(options.tinLayer, layer, _TRUNCATE);
+                zcutDelBuffer(layer);
+            }
+            first = false;
+        }
+        extent.add(id);
+    }
+    for (const ZcDbObjectId& id : groups.bySource[1]) {
+        ids.append(id);
+        extent.add(id);
+    }
     auto addHandle = [&](const wchar_t* handle) {
         ZcDbObjectId id;
         if (SiteUtil::handleStrToObjId(handle, id) == 0 && !id.isErased())
@@ -122,10 +227,9 @@ ZcDbObjectIdArray exportList(const CSlopeManager& manager, DataExtent& extent, C
             if (r->GetInnerBnd(i, handle))
                 addHandle(handle);
         }
-    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcSlopeCell, ss),
-            [&](const ZcDbObjectId& id) { ids.append(id); });
-    takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, srcSlopeAnnot, ss),
-            [&](const ZcDbObjectId& id) { ids.append(id); });
+    for (std::size_t k = 2; k < kSourceCount; ++k)
+        for (const ZcDbObjectId& id : groups.bySource[k])
+            ids.append(id);
     return ids;
 }
 
