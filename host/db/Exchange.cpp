@@ -10,6 +10,9 @@
 #include "host_drawing/DbImpl.h"
 
 #include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 using namespace host;
 
@@ -25,6 +28,20 @@ public:
 
     ZcDbObjectId copyRecord(const ZcDbObjectId& srcTable, const ZcDbObjectId& dstTable,
                             const ZcDbObjectId& src)
+    {
+        // A copy of a million entities asks for the same few layers and
+        // applications a million times: each record is looked up by name
+        // once. Records are only added while one copy runs, so the answer
+        // for a source record never changes.
+        if (auto it = mRecords.find(src.slot()); it != mRecords.end())
+            return it->second;
+        ZcDbObjectId found = copyRecordByName(srcTable, dstTable, src);
+        mRecords.emplace(src.slot(), found);
+        return found;
+    }
+
+    ZcDbObjectId copyRecordByName(const ZcDbObjectId& srcTable, const ZcDbObjectId& dstTable,
+                                  const ZcDbObjectId& src)
     {
         auto* r =
             src.slot() && src.slot()->obj ? ZcDbSymbolTableRecord::cast(src.slot()->obj) : nullptr;
@@ -194,9 +211,7 @@ public:
             p->setSeqendHandle(0);
         if (auto* r = ZcDbBlockReference::cast(copy))
             r->setSeqendHandle(0);
-        for (const std::wstring& app : copy->xDataApplications())
-            copyRecord(mFrom->regAppTable, mTo->regAppTable,
-                       mFrom->findRecord(mFrom->regAppTable, app));
+        copyApplications(*copy);
         int mode = btr->openMode();
         UndoAccess::setOpenMode(*btr, ZcDb::kForWrite);
         Zcad::ErrorStatus es = btr->appendZcDbEntity(nid, copy);
@@ -210,9 +225,33 @@ public:
         return Zcad::eOk;
     }
 
+    // The applications of the entity's extended data, copied by name when
+    // one of them was not met before.
+    void copyApplications(const ZcDbEntity& copy)
+    {
+        bool known = true;
+        copy.visitXData(nullptr, [&](int code, std::string_view app) {
+            if (code == 1001 && mApps.find(std::string(app)) == mApps.end())
+                known = false;
+            return known;
+        });
+        if (known)
+            return;
+        for (const std::wstring& app : copy.xDataApplications())
+            copyRecord(mFrom->regAppTable, mTo->regAppTable,
+                       mFrom->findRecord(mFrom->regAppTable, app));
+        copy.visitXData(nullptr, [&](int code, std::string_view app) {
+            if (code == 1001)
+                mApps.emplace(app);
+            return true;
+        });
+    }
+
     DatabaseImpl* mFrom;
     DatabaseImpl* mTo;
     bool mMove;
+    std::unordered_map<const ObjectSlot*, ZcDbObjectId> mRecords;
+    std::unordered_set<std::string> mApps;
     std::map<ZcDbObjectId, ZcDbObjectId> mBlocks;
 };
 } // namespace
