@@ -50,22 +50,40 @@ constexpr const wchar_t* kReportLayer = L"SLOPE_REPORT";
 struct DataExtent {
     bool any = false;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    void add(const ZcDbObjectId& id)
+    void add(const ZcDbEntity* entity)
     {
         std::vector<TPolyVertex> vertices;
-        if (SiteUtil::getPolyVertices(id, vertices) != 0)
+        if (SiteUtil::getPolyVertices(ZcDbCurve::cast(entity), vertices) != 0)
             return;
-        for (const TPolyVertex& v : vertices) {
-            if (!any) {
-                minX = maxX = v.x;
-                minY = maxY = v.y;
-                any = true;
-            }
-            minX = std::min(minX, v.x);
-            maxX = std::max(maxX, v.x);
-            minY = std::min(minY, v.y);
-            maxY = std::max(maxY, v.y);
+        for (const TPolyVertex& v : vertices)
+            add(v.x, v.y, v.x, v.y);
+    }
+    void add(const ZcDbObjectId& id)
+    {
+        COpenObjectOf<ZcDbEntity> entity(id, ZcDb::kForRead);
+        if (entity.isOpen())
+            add(entity.get());
+    }
+    void add(const DataExtent& other)
+    {
+        if (other.any)
+            add(other.minX, other.minY, other.maxX, other.maxY);
+    }
+
+private:
+    void add(double x0, double y0, double x1, double y1)
+    {
+        if (!any) {
+            minX = x0;
+            maxX = x1;
+            minY = y0;
+            maxY = y1;
+            any = true;
         }
+        minX = std::min(minX, x0);
+        maxX = std::max(maxX, x1);
+        minY = std::min(minY, y0);
+        maxY = std::max(maxY, y1);
     }
 };
 
@@ -81,6 +99,9 @@ struct ExportGroups {
     // is then selected as before.
     bool hatchesSure = true;
     bool sourceSure[kSourceCount] = {true, true, true, true};
+    // The plan extent of the first two groups (terrain and contours), taken
+    // while the pass has their entities open.
+    DataExtent extent[2];
 };
 
 // Sorts the model space into the export groups in one pass. A whole-drawing
@@ -141,9 +162,11 @@ ExportGroups groupModelSpace()
             continue;
         for (std::size_t k = 0; k < kSourceCount; ++k)
             if (code == int(kExportSources[k])) {
-                if (entry == entries[k])
+                if (entry == entries[k]) {
                     g.bySource[k].push_back(id);
-                else
+                    if (k < std::size(g.extent))
+                        g.extent[k].add(ent.get());
+                } else
                     g.sourceSure[k] = false;
             }
     }
@@ -198,22 +221,20 @@ ZcDbObjectIdArray exportList(const CSlopeManager& manager, DataExtent& extent, C
     ZcDbObjectIdArray ids;
     for (const ZcDbObjectId& id : groups.hatches)
         ids.append(id);
-    bool first = true;
-    for (const ZcDbObjectId& id : groups.bySource[0]) {
-        ids.append(id);
-        if (first) {
-            if (wchar_t* layer = SiteUtil::getEntLayer(id)) {
-                wcsncpy_s(options.tinLayer, layer, _TRUNCATE);
-                zcutDelBuffer(layer);
-            }
-            first = false;
+    for (std::size_t k = 0; k < std::size(groups.extent); ++k) {
+        for (const ZcDbObjectId& id : groups.bySource[k]) {
+            ids.append(id);
+            if (!groups.sourceSure[k])
+                extent.add(id);
         }
-        extent.add(id);
+        if (groups.sourceSure[k])
+            extent.add(groups.extent[k]);
     }
-    for (const ZcDbObjectId& id : groups.bySource[1]) {
-        ids.append(id);
-        extent.add(id);
-    }
+    if (!groups.bySource[0].empty())
+        if (wchar_t* layer = SiteUtil::getEntLayer(groups.bySource[0].front())) {
+            wcsncpy_s(options.tinLayer, layer, _TRUNCATE);
+            zcutDelBuffer(layer);
+        }
     auto addHandle = [&](const wchar_t* handle) {
         ZcDbObjectId id;
         if (SiteUtil::handleStrToObjId(handle, id) == 0 && !id.isErased())
