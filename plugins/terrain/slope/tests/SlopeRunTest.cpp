@@ -4,7 +4,9 @@
 // refusals; and a stored analysis of another area kept intact.
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
+#include "COpenObject.h"
 #include "DtmMessages.h"
 #include "SlopeCommandTestSupport.h"
 #include "SlopeSettings.h"
@@ -226,6 +228,59 @@ TEST_F(SlopeRunTest, AnotherAreaKeepsTheStoredAnalysisItHeld)
         EXPECT_FALSE(alive(h.c_str())) << h;
     EXPECT_EQ(manager->GetNOfAllCells(), 4);
     EXPECT_EQ(std::wstring(manager->GetName().GetString()), first);
+}
+
+TEST_F(SlopeRunTest, TheAnalysisDrawingTakesTheTaggedEntitiesTheirSelectionFinds)
+{
+    slopedTerrain();
+    rect(0, 0, 20, 20);
+    // Circles away from the terrain, each on its own layer with one tag. A
+    // tag read as a source code but not written as the code alone is not
+    // what a selection of that source finds.
+    struct Case {
+        const wchar_t* layer;
+        const wchar_t* tag;
+        bool exported;
+    };
+    const Case cases[] = {
+        {L"T_CONTOUR", L"SOURCE=202", true},
+        {L"T_ZERO_PADDED", L"SOURCE=0201", false},
+        {L"T_WITH_HANDLE", L"SOURCE=6000,1A", false},
+    };
+    double x = 100.0;
+    for (const Case& c : cases) {
+        auto* circle =
+            new ZcDbCircle(ZcGePoint3d(x += 10.0, 100.0, 0.0), ZcGeVector3d::kZAxis, 1.0);
+        ZcDbObjectId layer;
+        ASSERT_EQ(SiteUtil::createLayer(c.layer, 1, layer), 0);
+        circle->setLayer(c.layer);
+        resbuf* tag = zcutBuildList(1001, L"QUARVELO", 1000, c.tag, 0);
+        ASSERT_EQ(circle->setXData(tag), Zcad::eOk);
+        zcutRelRb(tag);
+        ZcDbObjectId id;
+        ASSERT_EQ(SiteUtil::appendEntity(id, circle, true), 0) << c.layer;
+    }
+    slpRun({L"10,0", L"", L"", L"[확인]", L"100,0", L"N"});
+
+    // The analysis drawing as inserted into the report: its block "slope".
+    std::set<std::wstring> layers;
+    {
+        COpenObjectOf<ZcDbBlockTable> table(db()->blockTableId());
+        ZcDbObjectId block;
+        ASSERT_TRUE(table.isOpen() && table->getAt(L"slope", block) == Zcad::eOk);
+        COpenObjectOf<ZcDbBlockTableRecord> record(block);
+        ASSERT_TRUE(record.isOpen());
+        for (const ZcDbObjectId& id : record->entityIds()) {
+            COpenObjectOf<ZcDbEntity> e(id);
+            if (e.isOpen())
+                layers.insert(e->layerName());
+        }
+    }
+    for (const Case& c : cases)
+        EXPECT_EQ(layers.count(c.layer), c.exported ? 1u : 0u) << c.layer;
+    // The terrain lines and the cells are there all the same.
+    EXPECT_EQ(layers.count(L"TRILINE"), 1u);
+    EXPECT_EQ(layers.count(L"SM_Cell"), 1u);
 }
 
 } // namespace
