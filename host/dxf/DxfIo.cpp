@@ -11,16 +11,69 @@
 
 namespace host {
 
-std::string formatReal(double v)
-{
-    return realText(std::isfinite(v) ? v : 0.0);
-}
-
 namespace {
 // What a spilling sink gathers before it writes: large enough that the
 // writes cost nothing, small beside any drawing worth spilling.
 constexpr std::size_t kSpillBytes = std::size_t(4) << 20;
+
+// The longest code line and number line a group has: "-2147483648\n" for a
+// code, 24 characters of a shortest double and its ".0", and the newlines.
+constexpr std::size_t kGroupChars = 64;
+
+// The code line at p: right-aligned in three columns, as CAD programs write
+// codes. Returns the end.
+char* putCode(char* p, int code)
+{
+    if (code >= 0 && code < 1000) {
+        p[0] = code >= 100 ? char('0' + code / 100) : ' ';
+        p[1] = code >= 10 ? char('0' + code / 10 % 10) : ' ';
+        p[2] = char('0' + code % 10);
+        p[3] = '\n';
+        return p + 4;
+    }
+    char* end = std::to_chars(p, p + 12, code).ptr;
+    std::size_t n = std::size_t(end - p);
+    if (n < 3) { // a negative code of one digit
+        std::memmove(p + 3 - n, p, n);
+        std::memset(p, ' ', 3 - n);
+        end = p + 3;
+    }
+    *end = '\n';
+    return end + 1;
+}
+
+// The shortest text that reads back as v, with ".0" after a whole number so
+// that it reads as a real; what is not finite is written as 0.
+char* putReal(char* p, double v)
+{
+    if (!std::isfinite(v))
+        v = 0.0;
+    char* end = std::to_chars(p, p + 32, v).ptr;
+    for (const char* c = p; c != end; ++c)
+        if (*c == '.' || *c == 'e')
+            return end;
+    end[0] = '.';
+    end[1] = '0';
+    return end + 2;
+}
+
+// Handles as upper-case hexadecimal without leading zeros.
+char* putHandle(char* p, std::uint64_t h)
+{
+    int n = 1;
+    for (std::uint64_t rest = h >> 4; rest; rest >>= 4)
+        ++n;
+    for (int i = n; i-- > 0; h >>= 4)
+        p[i] = "0123456789ABCDEF"[h & 15];
+    return p + n;
+}
 } // namespace
+
+std::string formatReal(double v)
+{
+    char buf[kGroupChars];
+    return std::string(buf, putReal(buf, v));
+}
 
 void TextSink::finish()
 {
@@ -30,26 +83,25 @@ void TextSink::finish()
     }
 }
 
-void TextSink::codeLine(int code)
+void TextSink::spillWhenFull()
 {
     if (mSpill && mOut.size() >= kSpillBytes)
         finish();
-    // Codes right-aligned in three columns, as CAD programs write them.
-    char buf[16] = {' ', ' ', ' '};
-    char* end = buf + 3;
-    char digits[12];
-    auto r = std::to_chars(digits, digits + sizeof digits, code);
-    std::size_t n = std::size_t(r.ptr - digits);
-    char* start = n < 3 ? end - n : buf;
-    std::memcpy(start, digits, n);
-    start[n] = '\n';
-    mOut.append(buf, std::size_t(start + n + 1 - buf));
 }
+
 void TextSink::str(int code, std::string_view s)
 {
-    codeLine(code);
+    spillWhenFull();
+    char buf[kGroupChars];
+    mOut.append(buf, putCode(buf, code));
     // A line break inside a value would end the value: written as "^J".
-    if (s.find_first_of("\r\n") == std::string_view::npos) {
+    bool plain = true;
+    for (char c : s)
+        if (c == '\n' || c == '\r') {
+            plain = false;
+            break;
+        }
+    if (plain) {
         mOut += s;
     } else {
         for (char c : s) {
@@ -63,38 +115,50 @@ void TextSink::str(int code, std::string_view s)
 }
 void TextSink::real(int code, double v)
 {
-    codeLine(code);
-    mOut += formatReal(v);
-    mOut += '\n';
+    spillWhenFull();
+    char buf[kGroupChars];
+    char* p = putReal(putCode(buf, code), v);
+    *p++ = '\n';
+    mOut.append(buf, p);
 }
 void TextSink::i16(int code, int v)
 {
-    codeLine(code);
-    mOut += std::to_string(v);
-    mOut += '\n';
+    i32(code, v);
 }
 void TextSink::i32(int code, long long v)
 {
-    codeLine(code);
-    mOut += std::to_string(v);
-    mOut += '\n';
+    spillWhenFull();
+    char buf[kGroupChars];
+    char* p = putCode(buf, code);
+    p = std::to_chars(p, p + 24, v).ptr;
+    *p++ = '\n';
+    mOut.append(buf, p);
 }
 void TextSink::handle(int code, std::uint64_t h)
 {
-    codeLine(code);
-    mOut += toUtf8(handleText(h));
-    mOut += '\n';
+    spillWhenFull();
+    char buf[kGroupChars];
+    char* p = putHandle(putCode(buf, code), h);
+    *p++ = '\n';
+    mOut.append(buf, p);
 }
 void TextSink::point(int code, const ZcGePoint3d& p, int dims)
 {
-    real(code, p.x);
-    real(code + 10, p.y);
-    if (dims == 3)
-        real(code + 20, p.z);
+    spillWhenFull();
+    // One append for the point: a survey drawing is mostly points.
+    char buf[3 * kGroupChars];
+    char* q = buf;
+    for (int k = 0; k < (dims == 3 ? 3 : 2); ++k) {
+        q = putReal(putCode(q, code + 10 * k), p[k]);
+        *q++ = '\n';
+    }
+    mOut.append(buf, q);
 }
 void TextSink::raw(int code, const std::string& value)
 {
-    codeLine(code);
+    spillWhenFull();
+    char buf[kGroupChars];
+    mOut.append(buf, putCode(buf, code));
     mOut += value;
     mOut += '\n';
 }

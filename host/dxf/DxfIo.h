@@ -74,7 +74,7 @@ std::string formatReal(double v);
 // Groups as text into out. With a spill stream, the text goes on to it
 // whenever a few megabytes have gathered, so that a file is written without
 // ever holding all of its text; finish() writes the rest.
-class TextSink : public Sink {
+class TextSink final : public Sink {
 public:
     explicit TextSink(std::string& out, std::ostream* spill = nullptr) : mOut(out), mSpill(spill) {}
     void finish();
@@ -87,7 +87,7 @@ public:
     void raw(int code, const std::string& value) override;
 
 private:
-    void codeLine(int code);
+    void spillWhenFull();
     std::string& mOut;
     std::ostream* mSpill;
 };

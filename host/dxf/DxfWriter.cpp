@@ -91,7 +91,7 @@ struct IoWithDb : Io {
     IoWithDb(Sink* s, DatabaseImpl* d) : Io(s) { setDb(d); }
 };
 
-void ownGroups(ZcDbObject* o, DatabaseImpl* d, Sink& s, const std::function<void(Io&)>& fields)
+template <class Fields> void ownGroups(ZcDbObject* o, DatabaseImpl* d, Sink& s, Fields fields)
 {
     IoWithDb io(&s, d);
     ObjectData* data = o->hostData();
