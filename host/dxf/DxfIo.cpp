@@ -92,15 +92,24 @@ void TextSink::spillWhenFull()
 void TextSink::str(int code, std::string_view s)
 {
     spillWhenFull();
-    char buf[kGroupChars];
-    mOut.append(buf, putCode(buf, code));
     // A line break inside a value would end the value: written as "^J".
+    char buf[256];
+    char* p = putCode(buf, code);
     bool plain = true;
-    for (char c : s)
-        if (c == '\n' || c == '\r') {
-            plain = false;
-            break;
+    if (s.size() < sizeof buf - kGroupChars) {
+        for (char c : s) {
+            plain = plain && c != '\n' && c != '\r';
+            *p++ = c;
         }
+        if (plain) {
+            *p++ = '\n';
+            mOut.append(buf, p);
+            return;
+        }
+        p = putCode(buf, code);
+    }
+    mOut.append(buf, p);
+    plain = s.find_first_of("\r\n") == std::string_view::npos;
     if (plain) {
         mOut += s;
     } else {

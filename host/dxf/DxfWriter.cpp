@@ -229,20 +229,58 @@ private:
         mSink.str(0, "ENDSEC");
     }
 
+    // What the writer asks of an entity's class, asked once for a run of
+    // entities of one class (a survey drawing is long runs of points and
+    // faces).
+    struct ClassFacts {
+        const ZcRxClass* rxClass = nullptr;
+        const ObjectType* type = nullptr;
+        bool entity = false, proxy = false, polyline = false, reference = false, dimension = false;
+    };
+    const ClassFacts& factsOf(const ZcDbObject* o)
+    {
+        const ZcRxClass* c = o->isA();
+        if (c != mFacts.rxClass) {
+            mFacts.rxClass = c;
+            mFacts.type = objectTypeOf(o);
+            mFacts.entity = c->isDerivedFrom(ZcDbEntity::desc());
+            mFacts.proxy = c->isDerivedFrom(ZcDbProxyEntity::desc());
+            mFacts.polyline = c->isDerivedFrom(ZcDbPolylineBase::desc());
+            mFacts.reference = c->isDerivedFrom(ZcDbBlockReference::desc());
+            mFacts.dimension = c->isDerivedFrom(ZcDbDimension::desc());
+        }
+        return mFacts;
+    }
+
     void entity(const ZcDbObjectId& id, bool paper)
     {
         if (!live(id))
             return;
-        auto* e = ZcDbEntity::cast(id.slot()->obj);
-        if (!e)
+        ZcDbObject* o = id.slot()->obj;
+        const ClassFacts& facts = factsOf(o);
+        if (!facts.entity)
             return;
-        commonHead(e, dxfTypeOf(e).c_str(), mSink);
-        if (auto* p = ZcDbProxyEntity::cast(e)) {
-            for (const auto& g : p->groups())
+        auto* e = static_cast<ZcDbEntity*>(o);
+        if (facts.proxy) {
+            commonHead(e, dxfTypeOf(e).c_str(), mSink);
+            for (const auto& g : static_cast<ZcDbProxyEntity*>(e)->groups())
                 mSink.raw(g.code, g.value);
             xdata(e, mSink);
             return;
         }
+        if (facts.type && !facts.polyline && !facts.reference && !facts.dimension) {
+            // The plain entity of a survey: no sequence after it, no
+            // dimension variables.
+            mSink.str(0, facts.type->dxfName);
+            identity(e, mSink);
+            const ObjectType* type = facts.type;
+            ownGroups(e, &mDb, mSink, [&](Io& io) {
+                entityCommon(e, io, paper);
+                type->fields(*e, io);
+            });
+            return;
+        }
+        commonHead(e, dxfTypeOf(e).c_str(), mSink);
         entityFields(e, paper);
         if (auto* pl = ZcDbPolylineBase::cast(e)) {
             for (ZcDbEntity* v : pl->vertexObjects())
@@ -348,6 +386,7 @@ private:
 
     DatabaseImpl& mDb;
     TextSink mSink;
+    ClassFacts mFacts;
 };
 } // namespace
 
