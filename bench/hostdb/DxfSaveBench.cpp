@@ -106,11 +106,12 @@ Fixture& fixture()
 void bareFormat(const Fixture& f)
 {
     constexpr std::size_t kBuffer = std::size_t(16) << 20;
-    std::vector<char> buf(kBuffer + 64);
+    constexpr std::size_t kSize = kBuffer + 64;
+    std::unique_ptr<char[]> buf(new char[kSize]);
     std::ofstream out(f.peerFile, std::ios::binary | std::ios::trunc);
     std::size_t n = 0;
     for (const auto& [code, v] : f.reals) {
-        char* p = buf.data() + n;
+        char* p = buf.get() + n;
         char* c = std::to_chars(p + 3, p + 16, code).ptr;
         // Right-aligned in three columns.
         std::size_t digits = std::size_t(c - (p + 3));
@@ -123,15 +124,15 @@ void bareFormat(const Fixture& f)
             c = p + digits;
         }
         *c++ = '\n';
-        c = std::to_chars(c, buf.data() + buf.size(), v).ptr;
+        c = std::to_chars(c, buf.get() + kSize, v).ptr;
         *c++ = '\n';
-        n = std::size_t(c - buf.data());
+        n = std::size_t(c - buf.get());
         if (n >= kBuffer) {
-            out.write(buf.data(), std::streamsize(n));
+            out.write(buf.get(), std::streamsize(n));
             n = 0;
         }
     }
-    out.write(buf.data(), std::streamsize(n));
+    out.write(buf.get(), std::streamsize(n));
 }
 
 double syncSeconds(const std::filesystem::path& file)

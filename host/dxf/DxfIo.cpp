@@ -15,6 +15,9 @@ namespace {
 // What a spilling sink gathers before it writes: large enough that the
 // writes cost nothing, small beside any drawing worth spilling.
 constexpr std::size_t kSpillBytes = std::size_t(4) << 20;
+constexpr std::size_t kSmallBytes = std::size_t(64) << 10;
+// Values up to this long are copied with their code in one piece.
+constexpr std::size_t kShortValue = 256;
 
 // The longest code line and number line a group has: "-2147483648\n" for a
 // code, 24 characters of a shortest double and its ".0", and the newlines.
@@ -75,60 +78,79 @@ std::string formatReal(double v)
     return std::string(buf, putReal(buf, v));
 }
 
-void TextSink::finish()
+TextSink::TextSink(std::string& out, std::ostream* spill) : mOut(out), mSpill(spill)
 {
-    if (mSpill && !mOut.empty()) {
-        mSpill->write(mOut.data(), std::streamsize(mOut.size()));
-        mOut.clear();
-    }
+    // A sink of a few groups (an entity's text) needs little; a file's
+    // sink writes in large pieces.
+    const std::size_t size = spill ? kSpillBytes : kSmallBytes;
+    mBuf.reset(new char[size]);
+    mPos = mBuf.get();
+    mEnd = mPos + size;
 }
 
-void TextSink::spillWhenFull()
+void TextSink::finish()
 {
-    if (mSpill && mOut.size() >= kSpillBytes)
+    const std::size_t n = std::size_t(mPos - mBuf.get());
+    if (!n)
+        return;
+    if (mSpill)
+        mSpill->write(mBuf.get(), std::streamsize(n));
+    else
+        mOut.append(mBuf.get(), n);
+    mPos = mBuf.get();
+}
+
+void TextSink::put(std::string_view bytes)
+{
+    if (std::size_t(mEnd - mPos) < bytes.size()) {
         finish();
+        if (std::size_t(mEnd - mPos) < bytes.size()) {
+            // Larger than the buffer: straight on.
+            if (mSpill)
+                mSpill->write(bytes.data(), std::streamsize(bytes.size()));
+            else
+                mOut.append(bytes);
+            return;
+        }
+    }
+    std::memcpy(mPos, bytes.data(), bytes.size());
+    mPos += bytes.size();
 }
 
 void TextSink::str(int code, std::string_view s)
 {
-    spillWhenFull();
     // A line break inside a value would end the value: written as "^J".
-    char buf[256];
-    char* p = putCode(buf, code);
-    bool plain = true;
-    if (s.size() < sizeof buf - kGroupChars) {
+    if (s.size() <= kShortValue) {
+        char* p = putCode(room(kGroupChars + kShortValue), code);
+        bool plain = true;
         for (char c : s) {
             plain = plain && c != '\n' && c != '\r';
             *p++ = c;
         }
         if (plain) {
             *p++ = '\n';
-            mOut.append(buf, p);
+            mPos = p;
             return;
         }
-        p = putCode(buf, code);
     }
-    mOut.append(buf, p);
-    plain = s.find_first_of("\r\n") == std::string_view::npos;
-    if (plain) {
-        mOut += s;
+    mPos = putCode(room(kGroupChars), code);
+    if (s.find_first_of("\r\n") == std::string_view::npos) {
+        put(s);
     } else {
         for (char c : s) {
             if (c == '\n')
-                mOut += "^J";
+                put("^J");
             else if (c != '\r')
-                mOut += c;
+                put(std::string_view(&c, 1));
         }
     }
-    mOut += '\n';
+    put("\n");
 }
 void TextSink::real(int code, double v)
 {
-    spillWhenFull();
-    char buf[kGroupChars];
-    char* p = putReal(putCode(buf, code), v);
+    char* p = putReal(putCode(room(kGroupChars), code), v);
     *p++ = '\n';
-    mOut.append(buf, p);
+    mPos = p;
 }
 void TextSink::i16(int code, int v)
 {
@@ -136,40 +158,31 @@ void TextSink::i16(int code, int v)
 }
 void TextSink::i32(int code, long long v)
 {
-    spillWhenFull();
-    char buf[kGroupChars];
-    char* p = putCode(buf, code);
+    char* p = putCode(room(kGroupChars), code);
     p = std::to_chars(p, p + 24, v).ptr;
     *p++ = '\n';
-    mOut.append(buf, p);
+    mPos = p;
 }
 void TextSink::handle(int code, std::uint64_t h)
 {
-    spillWhenFull();
-    char buf[kGroupChars];
-    char* p = putHandle(putCode(buf, code), h);
+    char* p = putHandle(putCode(room(kGroupChars), code), h);
     *p++ = '\n';
-    mOut.append(buf, p);
+    mPos = p;
 }
 void TextSink::point(int code, const ZcGePoint3d& p, int dims)
 {
-    spillWhenFull();
-    // One append for the point: a survey drawing is mostly points.
-    char buf[3 * kGroupChars];
-    char* q = buf;
+    char* q = room(3 * kGroupChars);
     for (int k = 0; k < (dims == 3 ? 3 : 2); ++k) {
         q = putReal(putCode(q, code + 10 * k), p[k]);
         *q++ = '\n';
     }
-    mOut.append(buf, q);
+    mPos = q;
 }
 void TextSink::raw(int code, const std::string& value)
 {
-    spillWhenFull();
-    char buf[kGroupChars];
-    mOut.append(buf, putCode(buf, code));
-    mOut += value;
-    mOut += '\n';
+    mPos = putCode(room(kGroupChars), code);
+    put(value);
+    put("\n");
 }
 
 std::string binaryToHex(const char* buf, int len)

@@ -401,6 +401,7 @@ void prepareToWrite(const ZcDbDatabase& db)
         IoWithDb io(&sink, d);
         entityCommon(e, io, false);
         fieldsOf(e, io);
+        sink.finish();
         return text;
     });
 }
