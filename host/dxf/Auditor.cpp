@@ -97,6 +97,7 @@ public:
         standardRecords();
         headerValues();
         std::vector<ObjectSlot*> order;
+        order.reserve(mDb.slots.size());
         for (ObjectSlot& s : mDb.slots)
             if (s.obj && !s.erased && !s.undoneCreation)
                 order.push_back(&s);
@@ -152,6 +153,8 @@ private:
         for (ObjectSlot* s : mOrder) {
             ZcDbObject* o = s->obj;
             list(o->extensionDictionary(), s);
+            if (plainEntity(o))
+                continue;
             if (auto* t = ZcDbSymbolTable::cast(o))
                 for (const ZcDbObjectId& r : t->recordIds())
                     list(r, s);
@@ -209,6 +212,24 @@ private:
         if (i > 0 && mOrder[i - 1]->handle == mOrder[i]->handle)
             return nullptr;
         return mLister[i];
+    }
+
+    // Whether o is an entity of a class none of the checks below looks at
+    // more closely (points, lines, faces: most of a survey drawing). Asked
+    // once for a run of objects of one class.
+    bool plainEntity(const ZcDbObject* o)
+    {
+        const ZcRxClass* c = o->isA();
+        if (c != mPlainClass) {
+            mPlainClass = c;
+            mPlain = c->isDerivedFrom(ZcDbEntity::desc());
+            for (const ZcRxClass* special :
+                 {ZcDbProxyEntity::desc(), ZcDbText::desc(), ZcDbMText::desc(),
+                  ZcDbBlockReference::desc(), ZcDbCircle::desc(), ZcDbArc::desc(),
+                  ZcDbPolyline::desc(), ZcDbPolylineBase::desc(), ZcDbHatch::desc()})
+                mPlain = mPlain && !c->isDerivedFrom(special);
+        }
+        return mPlain;
     }
 
     // ---- 1xx structure.
@@ -291,7 +312,7 @@ private:
     {
         ZcDbObject* o = s.obj;
         ZcDbObjectId own = o->ownerId();
-        bool root = ZcDbSymbolTable::cast(o) || ZcDbObjectId(&s) == mDb.nod;
+        bool root = !plainEntity(o) && (ZcDbSymbolTable::cast(o) || ZcDbObjectId(&s) == mDb.nod);
         if (root)
             return;
         ObjectSlot* lister = listerOf(i);
@@ -420,6 +441,10 @@ private:
                         WriteScope w(e);
                         e->setLinetype(mDb.byLayer);
                     });
+        if (plainEntity(e)) {
+            geometry(s, e);
+            return;
+        }
         ZcDbObjectId style;
         auto* text = ZcDbText::cast(e);
         auto* mtext = ZcDbMText::cast(e);
@@ -605,6 +630,8 @@ private:
         bool hasExtents = e->getGeomExtents(ext) == Zcad::eOk;
         if (hasExtents ? !finite(ext.minPoint()) || !finite(ext.maxPoint()) : !finiteCurve(e))
             error(AuditCode::NotFinite, s, "coordinate not finite");
+        if (plainEntity(e))
+            return;
         // A radius of 0 is a point other programs write and read; a
         // negative one is no circle at all.
         if (auto* c = ZcDbCircle::cast(e); c && !(c->radius() >= 0))
@@ -634,6 +661,8 @@ private:
     std::vector<ObjectSlot*> mOrder;  // live objects by handle
     std::vector<ObjectSlot*> mLister; // beside mOrder: the first container listing each
     std::size_t mNextIndex = 0;       // indexOf's first guess
+    const ZcRxClass* mPlainClass = nullptr;
+    bool mPlain = false;
     std::map<std::wstring, std::string> mRenamedLayers; // old name in capitals -> new name
 };
 } // namespace
