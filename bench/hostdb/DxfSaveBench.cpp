@@ -11,8 +11,9 @@
 // real of the same file (taken from the file saved once before the rounds)
 // with std::to_chars (shortest) after its group-code line, into a large
 // buffer that goes to one file stream: what no writer of the same file can
-// do without. The time the peer's file takes to sync is told beside it
-// (peer_sync_s), as a share of the save that no formatting removes.
+// do without. The time the peer's file takes to sync right after it is
+// written is told beside it (peer_sync_s, median of five): the save syncs
+// its file before it puts it in place, a cost no formatting removes.
 //
 // Rounds alternate case and peer after a warm-up (BenchRounds.h); the label
 // gives the machine's load at the start and the end. Timings on a shared
@@ -166,7 +167,13 @@ void BM_SaveAgainstBareFormatting(benchmark::State& state)
     auto bare = [&] { bareFormat(f); };
     for (auto _ : state) {
         benchrounds::timeAgainstPeer(state, kRounds, "save", save, "bare", bare);
-        state.counters["peer_sync_s"] = syncSeconds(f.peerFile);
+        // The sync of a file just written, as the save syncs its own.
+        std::vector<double> sync;
+        for (int r = 0; r < kRounds; ++r) {
+            bareFormat(f);
+            sync.push_back(syncSeconds(f.peerFile));
+        }
+        state.counters["peer_sync_s"] = benchrounds::median(sync);
     }
     if (failed)
         state.SkipWithError("a save failed");
