@@ -129,16 +129,9 @@ private:
             if (mPos >= mText.size())
                 return false;
             int codeLine = ++mLine;
-            std::string_view c = line();
-            while (!c.empty() && (c.front() == ' ' || c.front() == '\t'))
-                c.remove_prefix(1);
-            while (!c.empty() && (c.back() == ' ' || c.back() == '\t'))
-                c.remove_suffix(1);
-            int code = 0;
-            auto r = std::from_chars(c.data(), c.data() + c.size(), code);
-            if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size() || code < 0 ||
-                code > 1071)
-                throw ReadError(codeLine, "invalid group code " + shown(c));
+            int code = plainCode();
+            if (code < 0)
+                code = generalCode(codeLine);
             if (mPos >= mText.size())
                 throw ReadError(codeLine, "unexpected end of file: group code " +
                                               std::to_string(code) + " without its value");
@@ -151,6 +144,45 @@ private:
             g = {code, v, codeLine};
             return true;
         }
+    }
+
+    // The code of the line at the cursor when it is written as writers
+    // write codes (blanks, at most four digits, the line's end), with the
+    // cursor moved past it; -1, the cursor left, for any other line.
+    int plainCode()
+    {
+        const char* p = mText.data() + mPos;
+        const char* end = mText.data() + mText.size();
+        while (p < end && *p == ' ')
+            ++p;
+        int code = 0, digits = 0;
+        for (; p < end && digits < 5 && unsigned(*p - '0') < 10; ++p, ++digits)
+            code = code * 10 + (*p - '0');
+        if (digits == 0 || digits > 4 || code > 1071)
+            return -1;
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p != '\n')
+            return -1;
+        mPos = std::size_t(p - mText.data()) + 1;
+        return code;
+    }
+
+    // The code of the line at the cursor, read with every form the file
+    // may give it, or refused.
+    int generalCode(int codeLine)
+    {
+        std::string_view c = line();
+        while (!c.empty() && (c.front() == ' ' || c.front() == '\t'))
+            c.remove_prefix(1);
+        while (!c.empty() && (c.back() == ' ' || c.back() == '\t'))
+            c.remove_suffix(1);
+        int code = 0;
+        auto r = std::from_chars(c.data(), c.data() + c.size(), code);
+        if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size() || code < 0 ||
+            code > 1071)
+            throw ReadError(codeLine, "invalid group code " + shown(c));
+        return code;
     }
 
     void dropBehind()
