@@ -1381,6 +1381,15 @@ std::string fromCodePage(std::string_view text)
 {
     if (isBinaryDxf(text))
         return {}; // its strings are converted one by one as they are read
+    // A header that names a version from AC1021 on settles it without
+    // looking at every byte of the file; a header that cannot be read is
+    // left to the reading proper, which tells its fault.
+    try {
+        GroupCursor header(text);
+        if (headerCodePage(header) == 0)
+            return {};
+    } catch (const ReadError&) {
+    }
     bool utf8 = validUtf8(text);
     if (utf8 && text.find("\\U+") == std::string_view::npos)
         return {};
