@@ -245,7 +245,14 @@ private:
 
     std::string_view line()
     {
-        std::size_t end = mText.find('\n', mPos);
+        // Most lines are a number of a few characters: looked for by hand
+        // before the library's search, whose start costs more than they do.
+        std::size_t end = mPos;
+        const std::size_t near = std::min(mText.size(), mPos + 24);
+        while (end < near && mText[end] != '\n')
+            ++end;
+        if (end == near && end < mText.size())
+            end = mText.find('\n', end);
         if (end == std::string_view::npos)
             end = mText.size();
         std::string_view l = mText.substr(mPos, end - mPos);
@@ -358,6 +365,9 @@ private:
     // before was not closed.
     void refuseStructure()
     {
+        if (!mHave || mCur.code != 0 || mCur.value.empty() ||
+            std::string_view("SETB").find(mCur.value.front()) == std::string_view::npos)
+            return;
         for (const char* w : {"SECTION", "ENDSEC", "EOF", "TABLE", "ENDTAB", "BLOCK", "ENDBLK"})
             if (isZero(w))
                 throw ReadError(mCur.line,
