@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -243,18 +244,30 @@ private:
         return mBinary->store(oldText(v, mCodePage, utf8));
     }
 
+    // The offset of the first line feed from pos on (the size without one).
+    // Most lines are a number of a few characters, for which eight bytes
+    // looked at at once cost less than the start of the library's search.
+    std::size_t lineEnd(std::size_t pos) const
+    {
+        const char* d = mText.data();
+        const std::size_t n = mText.size();
+        constexpr std::uint64_t kOnes = 0x0101010101010101u, kFeeds = 0x0A0A0A0A0A0A0A0Au;
+        for (; std::endian::native == std::endian::little && pos + 8 <= n; pos += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, d + pos, 8);
+            w ^= kFeeds; // a line feed is now a zero byte
+            // The lowest byte flagged is the first zero byte (little-endian).
+            if (std::uint64_t z = (w - kOnes) & ~w & (kOnes << 7))
+                return pos + std::size_t(std::countr_zero(z) / 8);
+        }
+        while (pos < n && d[pos] != '\n')
+            ++pos;
+        return pos;
+    }
+
     std::string_view line()
     {
-        // Most lines are a number of a few characters: looked for by hand
-        // before the library's search, whose start costs more than they do.
-        std::size_t end = mPos;
-        const std::size_t near = std::min(mText.size(), mPos + 24);
-        while (end < near && mText[end] != '\n')
-            ++end;
-        if (end == near && end < mText.size())
-            end = mText.find('\n', end);
-        if (end == std::string_view::npos)
-            end = mText.size();
+        std::size_t end = lineEnd(mPos);
         std::string_view l = mText.substr(mPos, end - mPos);
         if (!l.empty() && l.back() == '\r')
             l.remove_suffix(1);
