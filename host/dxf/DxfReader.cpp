@@ -1182,13 +1182,22 @@ private:
     ZcDbObjectId resolveBytes(const ZcDbObjectId& table, std::string_view utf8,
                               const std::wstring& def, int line)
     {
+        // Runs of entities name the same record: the last answer first.
+        if (table.slot() == mLastTable && utf8 == mLastName)
+            return mLastId;
         auto& exact = mExactNames[table.slot()];
         std::string key(utf8);
         auto it = exact.find(key);
-        if (it != exact.end())
-            return it->second;
-        ZcDbObjectId id = resolve(table, fromUtf8(utf8), def, line);
-        exact.emplace(std::move(key), id);
+        ZcDbObjectId id;
+        if (it != exact.end()) {
+            id = it->second;
+        } else {
+            id = resolve(table, fromUtf8(utf8), def, line);
+            exact.emplace(key, id);
+        }
+        mLastTable = table.slot();
+        mLastName = std::move(key);
+        mLastId = id;
         return id;
     }
 
@@ -1325,6 +1334,9 @@ private:
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::string, ZcDbObjectId>>
         mExactNames;
+    const ObjectSlot* mLastTable = nullptr; // of the last name resolveBytes answered
+    std::string mLastName;
+    ZcDbObjectId mLastId;
     std::vector<DxfError> mRepairs;
     std::deque<std::string> mMadeNames; // names the reader gave, which groups point into
     bool mPointedAtRead = false;
