@@ -4,7 +4,9 @@
 //
 // The creators check their geometry, build the entity and hand it to one
 // common ending (finishEntity): an entity is in the target drawing with its
-// whole tag, or nothing is left behind. The layer is made in the drawing the
+// whole tag, or nothing is left behind. Lines, polylines and texts are made
+// by the utility library's core, which its own creators call too, with
+// this library's conventions. The layer is made in the drawing the
 // entity goes to, and the tag's application is registered there, so a
 // drawing that never saw the suite's application still gets tagged entities.
 #include "DNXUtil.h"
@@ -15,42 +17,29 @@
 
 #include "COpenObject.h"
 #include "CatchReport.h"
+#include "CreateCore.h"
 #include "DnxPrivate.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
 #include "ZcEd.h"
 
+using qvmake::finite3;
+using qvmake::point3;
+
 namespace {
-
-bool finite3(const double* p)
-{
-    return p && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
-ZcGePoint3d point3(const double* p)
-{
-    return ZcGePoint3d(p[0], p[1], p[2]);
-}
 
 // The text style of db: named, or the current one (TEXTSTYLE) for null.
 // Null id when db has no such style.
 ZcDbObjectId textStyleOf(ZcDbDatabase* db, const wchar_t* style)
 {
-    ZcDbObjectId id;
-    std::wstring name;
-    if (style) {
-        name = style;
-    } else {
-        wchar_t* current = DNXUtil::getStringVar(L"TEXTSTYLE");
-        if (!current)
-            return id;
-        name = current;
-        zcutDelBuffer(current);
-    }
-    COpenObjectOf<ZcDbTextStyleTable> table(db->textStyleTableId());
-    if (!table.isOpen() || table->getAt(name.c_str(), id) != Zcad::eOk)
-        id.setNull();
-    return id;
+    if (style)
+        return qvmake::textStyleNamed(db, style);
+    wchar_t* current = DNXUtil::getStringVar(L"TEXTSTYLE");
+    if (!current)
+        return ZcDbObjectId();
+    const std::wstring name(current);
+    zcutDelBuffer(current);
+    return qvmake::textStyleNamed(db, name.c_str());
 }
 
 // Restores command echo on every way out of the text creator.
@@ -65,6 +54,25 @@ private:
     short mOld;
 };
 
+// The drafting library's ending: a layer only when one is given, and made
+// when it can be (otherwise the entity stays on "0"); ID stands before
+// POINT; the entity goes to the named block (null: model space) of db.
+qvmake::Ending dnxEnding(const wchar_t* layer, CadSrc code, const wchar_t* app, const wchar_t* id,
+                         const wchar_t* pointHandle, const wchar_t* block, ZcDbDatabase* db,
+                         ZcDbObjectId* newId)
+{
+    return {.layer = layer,
+            .rule = qvmake::LayerRule::wished,
+            .app = dnx::appName(app),
+            .source = code,
+            .id = id,
+            .point = pointHandle,
+            .order = qvtag::Order::idThenPoint,
+            .block = block,
+            .db = db,
+            .newId = newId};
+}
+
 } // namespace
 
 namespace dnx {
@@ -73,17 +81,8 @@ int finishEntity(std::unique_ptr<ZcDbEntity> ent, const wchar_t* layer, CadSrc c
                  const wchar_t* app, const wchar_t* id, const wchar_t* pointHandle,
                  const wchar_t* block, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
-    if (!ent || !db)
-        return RTERROR;
-    if (layer) {
-        ZcDbObjectId layerId;
-        // A layer that cannot be made (an illegal name) does not stop the
-        // creation: the entity stays on "0".
-        if (DNXUtil::createLayer(layer, 7, layerId, db) == 0)
-            (void)ent->setLayer(layerId);
-    }
-    return qvtag::appendTagged(std::move(ent), dnx::appName(app), code, id, pointHandle,
-                               qvtag::Order::idThenPoint, block, db, newId);
+    return qvmake::finish(std::move(ent),
+                          dnxEnding(layer, code, app, id, pointHandle, block, db, newId));
 }
 
 int createTextAt(const double pt[3], const wchar_t* text, double height, double rotation, int hMode,
@@ -93,15 +92,17 @@ int createTextAt(const double pt[3], const wchar_t* text, double height, double 
 {
     try {
         EchoOff echo;
-        if (!finite3(pt) || !text || !*text || (hMode == 5 && vMode == 0))
+        if (!db)
             return RTERROR;
-        if (hMode < 0 || hMode > 5 || vMode < 0 || vMode > 3 || colour < 0 || colour > 256 ||
-            !std::isfinite(height) || height < 0.0 || !std::isfinite(rotation) || !db)
-            return RTERROR;
-        if (height == 0.0)
-            height = DNXUtil::getRealVar(L"TEXTSIZE");
-        if (!(height > 0.0))
-            return RTERROR;
+        // What the caller leaves out comes from the session: TEXTSIZE,
+        // CLAYER and TEXTSTYLE. The style is the target drawing's, so that
+        // the text never refers to a record of another drawing.
+        const qvmake::TextRules rules{.heightOfZero =
+                                          height == 0.0 ? DNXUtil::getRealVar(L"TEXTSIZE") : 0.0,
+                                      .positiveHeight = true,
+                                      .fitOnBaseRefused = true,
+                                      .twoPointOnBase = false,
+                                      .noMemory = RTERROR};
         std::wstring layerName;
         if (layer) {
             layerName = layer;
@@ -109,32 +110,10 @@ int createTextAt(const double pt[3], const wchar_t* text, double height, double 
             layerName = current;
             zcutDelBuffer(current);
         }
-        // The style is the target drawing's, so that the text never refers
-        // to a record of another drawing.
-        const ZcDbObjectId styleId = textStyleOf(db, style);
-        if (styleId.isNull())
-            return RTERROR;
-        std::unique_ptr<ZcDbText> t(new (std::nothrow)
-                                        ZcDbText(point3(pt), text, styleId, height, rotation));
-        if (!t)
-            return RTERROR;
-        t->setColorIndex(static_cast<std::uint16_t>(colour));
-        t->setHorizontalMode(static_cast<ZcDb::TextHorzMode>(hMode));
-        t->setVerticalMode(static_cast<ZcDb::TextVertMode>(vMode));
-        if (hMode == ZcDb::kTextAlign || hMode == ZcDb::kTextFit) {
-            // The baseline between two points: the second at the text's
-            // natural width, not at the first (which would squeeze the text
-            // to nothing).
-            const double w = host::textWidth(text, height, t->widthFactor());
-            t->setPosition(point3(pt));
-            t->setAlignmentPoint(
-                ZcGePoint3d(pt[0] + w * std::cos(rotation), pt[1] + w * std::sin(rotation), pt[2]));
-        } else if (hMode != ZcDb::kTextLeft || vMode != ZcDb::kTextBase) {
-            t->setAlignmentPoint(point3(pt));
-        }
-        t->setRotation(rotation);
-        return finishEntity(std::move(t), layerName.empty() ? nullptr : layerName.c_str(), code,
-                            app, id, pointHandle, block, db, newId);
+        return qvmake::text(
+            {pt, text, height, rotation, hMode, vMode, textStyleOf(db, style), colour}, rules,
+            dnxEnding(layerName.empty() ? nullptr : layerName.c_str(), code, app, id, pointHandle,
+                      block, db, newId));
     } catch (...) {
         qvReportCaught(L"DNXUtil::createGenText");
         return RTERROR;
@@ -162,30 +141,11 @@ int polylineOf(const std::vector<TPolyVertex>& vertices, const double* startWidt
                const double* endWidths, int flags, const wchar_t* layer, CadSrc code,
                const wchar_t* app, const wchar_t* id, const wchar_t* block, ZcDbDatabase* db)
 {
-    if (vertices.size() < 2)
-        return RTERROR;
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const TPolyVertex& v = vertices[i];
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) ||
-            !std::isfinite(v.bulge) || (startWidths && !std::isfinite(startWidths[i])) ||
-            (endWidths && !std::isfinite(endWidths[i])))
-            return RTERROR;
-    }
-    std::unique_ptr<ZcDbPolyline> pl(new (std::nothrow)
-                                         ZcDbPolyline(static_cast<unsigned>(vertices.size())));
-    if (!pl)
-        return Zcad::eOutOfMemory;
-    for (unsigned i = 0; i < vertices.size(); ++i) {
-        const double sw = startWidths ? startWidths[i] : -1.0;
-        const double ew = endWidths ? endWidths[i] : -1.0;
-        if (pl->addVertexAt(i, ZcGePoint2d(vertices[i].x, vertices[i].y), vertices[i].bulge, sw,
-                            ew) != Zcad::eOk)
-            return RTERROR;
-    }
-    if (vertices.front().z != 0.0)
-        pl->setElevation(vertices.front().z);
-    pl->setClosed((flags & 1) != 0);
-    return dnx::finishEntity(std::move(pl), layer, code, app, id, nullptr, block, db);
+    // A first z of 0 leaves the elevation as the host made it.
+    return qvmake::polyline(
+        vertices, (flags & 1) != 0,
+        {.startWidths = startWidths, .endWidths = endWidths, .zeroElevationWritten = false},
+        dnxEnding(layer, code, app, id, nullptr, block, db, nullptr));
 }
 
 } // namespace
@@ -211,12 +171,7 @@ int DNXUtil::createLine(double x1, double y1, double z1, double x2, double y2, d
 {
     return create(L"DNXUtil::createLine", db, [&]() -> int {
         const double a[3] = {x1, y1, z1}, b[3] = {x2, y2, z2};
-        if (!finite3(a) || !finite3(b) || point3(a).distanceTo(point3(b)) < 1e-8)
-            return RTERROR;
-        std::unique_ptr<ZcDbLine> line(new (std::nothrow) ZcDbLine(point3(a), point3(b)));
-        if (!line)
-            return Zcad::eOutOfMemory;
-        return dnx::finishEntity(std::move(line), layer, code, app, id, nullptr, block, db);
+        return qvmake::line(a, b, dnxEnding(layer, code, app, id, nullptr, block, db, nullptr));
     });
 }
 
@@ -276,13 +231,8 @@ int DNXUtil::createPolyline(int n, const ads_point* pts, int flags, const double
                             const wchar_t* block, ZcDbDatabase* db)
 {
     return create(L"DNXUtil::createPolyline", db, [&]() -> int {
-        if (!pts || n < 2)
-            return RTERROR;
-        std::vector<TPolyVertex> vertices;
-        vertices.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i)
-            vertices.emplace_back(pts[i][0], pts[i][1], pts[i][2], bulges ? bulges[i] : 0.0);
-        return polylineOf(vertices, startWidths, endWidths, flags, layer, code, app, id, block, db);
+        return polylineOf(qvmake::verticesOf(n, pts, bulges), startWidths, endWidths, flags, layer,
+                          code, app, id, block, db);
     });
 }
 

@@ -47,15 +47,25 @@ Zcad::ErrorStatus ensureRegApp(ZcDbDatabase* db, const wchar_t* app)
     return Zcad::eOk;
 }
 
-ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name)
+namespace {
+
+// The id of the record named in the symbol table, null without one.
+template <class Table> ZcDbObjectId recordNamed(const ZcDbObjectId& tableId, const wchar_t* name)
 {
     ZcDbObjectId id;
-    if (!db || !name)
-        return id;
-    COpenObjectOf<ZcDbLayerTable> table(db->layerTableId());
+    COpenObjectOf<Table> table(tableId);
     if (!table.isOpen() || table->getAt(name, id) != Zcad::eOk)
         id.setNull();
     return id;
+}
+
+} // namespace
+
+ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name)
+{
+    if (!db || !name)
+        return ZcDbObjectId();
+    return recordNamed<ZcDbLayerTable>(db->layerTableId(), name);
 }
 
 resbuf* linkRb(resbuf*& head, resbuf* tail, resbuf* rb)
@@ -97,18 +107,25 @@ Zcad::ErrorStatus placeOnLayer(ZcDbEntity* ent, const wchar_t* layer, ZcDbDataba
     return ent->setLayer(layerId);
 }
 
+qvmake::Ending siteEnding(const wchar_t* layer, const wchar_t* app, int src,
+                          const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
+                          ZcDbObjectId* newId)
+{
+    return {.layer = layer,
+            .app = app,
+            .source = src,
+            .id = id,
+            .point = pointHandle,
+            .db = targetDb(db),
+            .newId = newId};
+}
+
 int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src,
                   const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
                   ZcDbObjectId* newId)
 {
-    std::unique_ptr<ZcDbEntity> owned(ent);
-    db = targetDb(db);
-    if (!db)
-        return RTERROR;
-    if (placeOnLayer(ent, layer, db) != Zcad::eOk)
-        return RTERROR;
-    return qvtag::appendTagged(std::move(owned), app, src, id, pointHandle,
-                               qvtag::Order::pointThenId, nullptr, db, newId);
+    return qvmake::finish(std::unique_ptr<ZcDbEntity>(ent),
+                          siteEnding(layer, app, src, pointHandle, id, db, newId));
 }
 
 bool toKernel(const ZcDbEntity* ent, host::curve::Curve& out, bool flat)
@@ -147,3 +164,14 @@ wchar_t* newBuffer(const std::wstring& text)
 }
 
 } // namespace qvutil
+
+namespace qvmake {
+
+ZcDbObjectId textStyleNamed(ZcDbDatabase* db, const wchar_t* name)
+{
+    if (!db || !name)
+        return ZcDbObjectId();
+    return qvutil::recordNamed<ZcDbTextStyleTable>(db->textStyleTableId(), name);
+}
+
+} // namespace qvmake

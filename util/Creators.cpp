@@ -4,7 +4,9 @@
 //
 // Each creator only builds its entity; layer, tag and append are the common
 // ending in finishCreated, so that every creator honours the same rule: an
-// entity is either in the drawing with its whole tag, or not at all.
+// entity is either in the drawing with its whole tag, or not at all. Lines,
+// polylines and texts are made by the core the drafting library's creators
+// call too, with this library's conventions.
 #include "SiteUtil.h"
 
 #include <cmath>
@@ -12,22 +14,15 @@
 #include <new>
 
 #include "COpenObject.h"
+#include "CreateCore.h"
 #include "SourceTag.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
+using qvmake::finite3;
+using qvmake::point3;
 
 namespace {
-
-bool finite3(const double* p)
-{
-    return p && std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
-}
-
-ZcGePoint3d point3(const double* p)
-{
-    return ZcGePoint3d(p[0], p[1], p[2]);
-}
 
 // Bit 0x8 of the attribute word: the code holds two codes joined by "+".
 int multiCodeBit(const wchar_t* code)
@@ -48,67 +43,17 @@ int multiCodeBit(const wchar_t* code)
     return parts >= 2 ? 0x8 : 0;
 }
 
-// The text style id of db named style (null: the current style); null id
-// when db has no such style.
+// The text style of db named style, or its current style for null or empty.
 ZcDbObjectId textStyleId(ZcDbDatabase* db, const wchar_t* style)
 {
-    if (!style || !*style)
-        return db->textstyle();
-    ZcDbObjectId id;
-    COpenObjectOf<ZcDbTextStyleTable> table(db->textStyleTableId());
-    if (!table.isOpen() || table->getAt(style, id) != Zcad::eOk)
-        id.setNull();
-    return id;
+    return (!style || !*style) ? db->textstyle() : qvmake::textStyleNamed(db, style);
 }
 
-// A new lightweight polyline of the vertices, or null when memory runs out.
-ZcDbPolyline* newPolyline(const std::vector<TPolyVertex>& vertices, bool closed)
+// The site library's conventions: a height of 0 is the drawing's TEXTSIZE,
+// and aligned and fit texts stand on the baseline.
+qvmake::TextRules siteTextRules(ZcDbDatabase* db)
 {
-    auto* pl = new (std::nothrow) ZcDbPolyline(static_cast<unsigned>(vertices.size()));
-    if (!pl)
-        return nullptr;
-    unsigned i = 0;
-    for (const TPolyVertex& v : vertices)
-        pl->addVertexAt(i++, ZcGePoint2d(v.x, v.y), v.bulge);
-    pl->setElevation(vertices.front().z);
-    pl->setClosed(closed);
-    return pl;
-}
-
-bool usableVertices(const std::vector<TPolyVertex>& vertices)
-{
-    if (vertices.size() < 2)
-        return false;
-    for (const TPolyVertex& v : vertices)
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z) ||
-            !std::isfinite(v.bulge))
-            return false;
-    return true;
-}
-
-int validColor(int color)
-{
-    return color >= 0 && color <= 256;
-}
-
-// A new text of the drawing's conventions: height 0 means TEXTSIZE, a null
-// style the current one. 0 with the text, 6 when it cannot be allocated,
-// -5001 for unusable arguments or an unknown style.
-int newText(ZcDbDatabase* db, const double pt[3], const wchar_t* text, double height,
-            double rotation, const wchar_t* style, int color, std::unique_ptr<ZcDbText>& out)
-{
-    if (!db || !finite3(pt) || !text || !*text || !std::isfinite(height) || height < 0.0 ||
-        !std::isfinite(rotation) || !validColor(color))
-        return RTERROR;
-    ZcDbObjectId styleId = textStyleId(db, style);
-    if (styleId.isNull())
-        return RTERROR;
-    out.reset(new (std::nothrow) ZcDbText(point3(pt), text, styleId,
-                                          height == 0.0 ? db->textsize() : height, rotation));
-    if (!out)
-        return 6;
-    out->setColorIndex(static_cast<std::uint16_t>(color));
-    return 0;
+    return {.heightOfZero = db->textsize()};
 }
 
 } // namespace
@@ -155,12 +100,7 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
 int SiteUtil::createLine(const double p1[3], const double p2[3], const wchar_t* layer, CadSrc src,
                          const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
-    if (!finite3(p1) || !finite3(p2) || point3(p1).distanceTo(point3(p2)) < 1e-8)
-        return RTERROR;
-    auto* line = new (std::nothrow) ZcDbLine(point3(p1), point3(p2));
-    if (!line)
-        return 6;
-    return finishCreated(line, layer, app, src, nullptr, nullptr, db, newId);
+    return qvmake::line(p1, p2, siteEnding(layer, app, src, nullptr, nullptr, db, newId));
 }
 
 int SiteUtil::createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const wchar_t* layer,
@@ -173,13 +113,8 @@ int SiteUtil::createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const wch
 int SiteUtil::createPolyline(int n, const ads_point* pts, int closed, const wchar_t* layer,
                              CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
-    if (!pts || n < 2)
-        return RTERROR;
-    std::vector<TPolyVertex> vertices;
-    vertices.reserve(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i)
-        vertices.emplace_back(pts[i][0], pts[i][1], pts[i][2], 0.0);
-    return createPolyline(vertices, closed == 1 ? 1 : 0, layer, src, app, db, newId);
+    return createPolyline(qvmake::verticesOf(n, pts), closed == 1 ? 1 : 0, layer, src, app, db,
+                          newId);
 }
 
 int SiteUtil::createPolyline(int n, const ZcGePoint3d* pts, int closed, const wchar_t* layer,
@@ -198,12 +133,8 @@ int SiteUtil::createPolyline(const std::vector<TPolyVertex>& vertices, int flags
                              const wchar_t* layer, CadSrc src, const wchar_t* app, ZcDbDatabase* db,
                              ZcDbObjectId* newId)
 {
-    if (!usableVertices(vertices))
-        return RTERROR;
-    ZcDbPolyline* pl = newPolyline(vertices, (flags & 1) != 0);
-    if (!pl)
-        return 6;
-    return finishCreated(pl, layer, app, src, nullptr, nullptr, db, newId);
+    return qvmake::polyline(vertices, (flags & 1) != 0, {},
+                            siteEnding(layer, app, src, nullptr, nullptr, db, newId));
 }
 
 int SiteUtil::createGenText(const double pt[3], const wchar_t* text, double height, double rotation,
@@ -211,27 +142,11 @@ int SiteUtil::createGenText(const double pt[3], const wchar_t* text, double heig
                             int color, CadSrc src, const wchar_t* pointHandle, const wchar_t* id,
                             const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
-    if (hMode < 0 || hMode > 5 || vMode < 0 || vMode > 3)
-        return RTERROR;
     db = targetDb(db);
-    std::unique_ptr<ZcDbText> owned;
-    if (int r = newText(db, pt, text, height, rotation, style, color, owned); r != 0)
-        return r;
-    ZcDbText* t = owned.get();
-    // Aligned and fit texts stand on the baseline between two points; the
-    // second one keeps the text's natural width.
-    const bool twoPoint = hMode == ZcDb::kTextAlign || hMode == ZcDb::kTextFit;
-    t->setHorizontalMode(static_cast<ZcDb::TextHorzMode>(hMode));
-    t->setVerticalMode(twoPoint ? ZcDb::kTextBase : static_cast<ZcDb::TextVertMode>(vMode));
-    if (twoPoint) {
-        double w = host::textWidth(text, t->height(), t->widthFactor());
-        t->setPosition(point3(pt));
-        t->setAlignmentPoint(
-            ZcGePoint3d(pt[0] + w * std::cos(rotation), pt[1] + w * std::sin(rotation), pt[2]));
-    } else if (hMode != ZcDb::kTextLeft || vMode != ZcDb::kTextBase) {
-        t->setAlignmentPoint(point3(pt));
-    }
-    return finishCreated(owned.release(), layer, app, src, pointHandle, id, db, newId);
+    if (!db)
+        return RTERROR;
+    return qvmake::text({pt, text, height, rotation, hMode, vMode, textStyleId(db, style), color},
+                        siteTextRules(db), siteEnding(layer, app, src, pointHandle, id, db, newId));
 }
 
 int SiteUtil::createDPText(const double pt[3], const wchar_t* text, double height, double rotation,
@@ -240,8 +155,12 @@ int SiteUtil::createDPText(const double pt[3], const wchar_t* text, double heigh
                            ZcDbObjectId* newId)
 {
     db = targetDb(db);
+    if (!db)
+        return RTERROR;
     std::unique_ptr<ZcDbText> owned;
-    if (int r = newText(db, pt, text, height, rotation, style, color, owned); r != 0)
+    if (int r = qvmake::newText({pt, text, height, rotation, 0, 0, textStyleId(db, style), color},
+                                siteTextRules(db), owned);
+        r != 0)
         return r;
     ZcDbText* t = owned.get();
     // The decimal point's middle on pt: everything before it, and half the
@@ -315,7 +234,7 @@ int SiteUtil::externSymbol(const wchar_t* dwgPath, const double pt[3], const wch
 int SiteUtil::createFace(int n, const ZcGePoint3d* corners, int color, const wchar_t* layer,
                          CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
-    if (!corners || (n != 3 && n != 4) || !validColor(color))
+    if (!corners || (n != 3 && n != 4) || !qvmake::validColour(color))
         return RTERROR;
     for (int i = 0; i < n; ++i) {
         const double p[3] = {corners[i].x, corners[i].y, corners[i].z};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CadSrc.h"
+#include "CreateCore.h"
 #include "QVTypes.h"
 #include "ZcCurveKernel.h"
 #include "ZcDbObjects.h"
@@ -46,9 +47,16 @@ struct RbHolder {
 [[nodiscard]] Zcad::ErrorStatus placeOnLayer(ZcDbEntity* ent, const wchar_t* layer,
                                              ZcDbDatabase* db);
 
-// Sets the tag, appends the entity to model space of db and closes it; on any
-// failure deletes the entity. The creators' result: 0, 6 when the tag cannot
-// be allocated, or -5001.
+// The site library's ending: the layer is required (the current one of db
+// for none), POINT stands before ID, the entity goes to model space of db
+// (null: the working database).
+qvmake::Ending siteEnding(const wchar_t* layer, const wchar_t* app, int src,
+                          const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
+                          ZcDbObjectId* newId);
+
+// Puts the entity on its layer, sets the tag, appends it to model space of
+// db and closes it; on any failure deletes the entity. The creators' result: 0, 6 when the tag
+// cannot be allocated, or -5001.
 [[nodiscard]] int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src,
                                 const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
                                 ZcDbObjectId* newId);

@@ -1,11 +1,13 @@
 // DnxCreateTest.cpp - the creators: the exact tag each writes, the layer and
 // block they use in the drawing they are given, what they refuse, where they
-// put their entity when the user coordinate system is shifted, and the table
-// operations.
+// put their entity when the user coordinate system is shifted, the table
+// operations, and where their conventions part from the site library's.
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "DnxTestSupport.h"
+#include "SiteUtil.h"
 
 namespace {
 
@@ -419,6 +421,134 @@ TEST_F(DnxCreate, LayersBlocksStylesAndAppending)
     ASSERT_EQ(DNXUtil::appendEntity(id, mine, nullptr, db(), false), 0);
     EXPECT_TRUE(mine->isWriteEnabled());
     mine->close();
+}
+
+// The 1000 strings of an entity's tag, one after the other.
+std::wstring entriesOf(const ZcDbObjectId& id)
+{
+    std::wstring out;
+    for (const auto& [code, value] : testsupport::xdataOf(id))
+        if (code == 1000)
+            out += (out.empty() ? L"" : L" ") + value;
+    return out;
+}
+
+template <class Entity, class Read> std::wstring read(const ZcDbObjectId& id, Read aspect)
+{
+    Entity* e = nullptr;
+    if (zcdbOpenObject(e, id, ZcDb::kForRead) != Zcad::eOk)
+        return L"unreadable";
+    std::wstring seen = aspect(*e);
+    e->close();
+    return seen;
+}
+
+TEST_F(DnxCreate, LinesPolylinesAndTextsKeepEachLibrarysConventions)
+{
+    // The site library's creators and these make lines, polylines and texts
+    // alike, but where the two part, each gives what its callers and the
+    // drawings they stored already know.
+    ZcDbObjectId current;
+    ASSERT_EQ(DNXUtil::createLayer(L"CUR", 3, current, db()), 0);
+    ASSERT_EQ(db()->setClayer(current), Zcad::eOk);
+    ASSERT_EQ(db()->setTextsize(2.5), Zcad::eOk);
+    ZcDbDatabase other;
+    ASSERT_EQ(other.setTextsize(7.0), Zcad::eOk);
+
+    const double a[3] = {0, 0, 0}, b[3] = {10, 5, 0};
+    const std::vector<TPolyVertex> belowZero = {{0, 0, -0.0, 0}, {10, 0, -0.0, 0}};
+    using Make = std::function<int(ZcDbDatabase*)>;
+    using Look = std::function<std::wstring(const ZcDbObjectId&)>;
+    const Look layer = [this](const ZcDbObjectId& id) { return layerOf(id); };
+    const Look modes = [](const ZcDbObjectId& id) {
+        return read<ZcDbText>(id, [](const ZcDbText& t) {
+            return std::to_wstring(t.horizontalMode()) + L" " + std::to_wstring(t.verticalMode());
+        });
+    };
+    struct Row {
+        const char* name;
+        ZcDbDatabase* given;
+        Make site, dnx;
+        Look look;
+        std::wstring siteSees, dnxSees; // "refused": -5001 and nothing added
+    };
+    const auto siteLine = [&](const wchar_t* l) {
+        return
+            [&, l](ZcDbDatabase* d) { return SiteUtil::createLine(a, b, l, srcGrid, nullptr, d); };
+    };
+    const auto dnxLine = [&](const wchar_t* l) {
+        return [&, l](ZcDbDatabase* d) {
+            return DNXUtil::createLine(a[0], a[1], a[2], b[0], b[1], b[2], l, srcGrid, nullptr,
+                                       nullptr, nullptr, d);
+        };
+    };
+    const auto siteText = [&](int h, int v, const wchar_t* style, double height = 1.0) {
+        return [&, h, v, style, height](ZcDbDatabase* d) {
+            return SiteUtil::createGenText(a, L"AB", height, 0.0, h, v, L"T", style, 256, srcGrid,
+                                           L"2F", L"A", nullptr, d);
+        };
+    };
+    const auto dnxText = [&](int h, int v, const wchar_t* style, double height = 1.0) {
+        return [&, h, v, style, height](ZcDbDatabase* d) {
+            return DNXUtil::createGenText(a, L"AB", height, 0.0, h, v, L"T", style, 256, srcGrid,
+                                          L"2F", nullptr, L"A", nullptr, d);
+        };
+    };
+    const Row rows[] = {
+        {"a line on no layer: the current one, or the host's", db(), siteLine(nullptr),
+         dnxLine(nullptr), layer, L"CUR", L"0"},
+        {"a line on a layer that cannot be made", db(), siteLine(L"A<B"), dnxLine(L"A<B"), layer,
+         L"refused", L"0"},
+        {"a line into no drawing: the working one, or none", nullptr, siteLine(L"L"), dnxLine(L"L"),
+         layer, L"L", L"refused"},
+        {"a polyline at a first z of -0", db(),
+         [&](ZcDbDatabase* d) {
+             return SiteUtil::createPolyline(belowZero, 0, L"P", srcGrid, nullptr, d);
+         },
+         [&](ZcDbDatabase* d) {
+             return DNXUtil::createPolyline(belowZero, 0, L"P", srcGrid, nullptr, nullptr, nullptr,
+                                            d);
+         },
+         [](const ZcDbObjectId& id) {
+             return read<ZcDbPolyline>(id, [](const ZcDbPolyline& pl) {
+                 return std::wstring(std::signbit(pl.elevation()) ? L"-0" : L"0");
+             });
+         },
+         L"-0", L"0"},
+        {"a fit text on the baseline", db(), siteText(5, 0, nullptr), dnxText(5, 0, nullptr), modes,
+         L"5 0", L"refused"},
+        {"an aligned text in the middle", db(), siteText(3, 2, nullptr), dnxText(3, 2, nullptr),
+         modes, L"3 0", L"3 2"},
+        {"a text in the style of an empty name", db(), siteText(0, 0, L""), dnxText(0, 0, L""),
+         modes, L"0 0", L"refused"},
+        {"a text with an id and a point handle", db(), siteText(0, 0, nullptr),
+         dnxText(0, 0, nullptr), entriesOf, L"SOURCE=2 POINT=2F ID=A", L"SOURCE=2 ID=A POINT=2F"},
+        {"a text of height 0 in another drawing: its TEXTSIZE, or the session's", &other,
+         siteText(0, 0, nullptr, 0.0), dnxText(0, 0, nullptr, 0.0),
+         [](const ZcDbObjectId& id) {
+             return read<ZcDbText>(id,
+                                   [](const ZcDbText& t) { return std::to_wstring(t.height()); });
+         },
+         std::to_wstring(7.0), std::to_wstring(2.5)},
+    };
+    for (const Row& row : rows) {
+        ZcDbDatabase* into = row.given ? row.given : db();
+        for (const auto& [family, make, expected] : {std::tuple{"site", row.site, row.siteSees},
+                                                     std::tuple{"dnx", row.dnx, row.dnxSees}}) {
+            SCOPED_TRACE(std::string(row.name) + ", " + family);
+            const std::size_t before = testsupport::modelSpaceIds(into).size();
+            const int result = make(row.given);
+            const std::vector<ZcDbObjectId> after = testsupport::modelSpaceIds(into);
+            if (result == 0) {
+                ASSERT_EQ(after.size(), before + 1);
+                EXPECT_EQ(row.look(after.back()), expected);
+            } else {
+                EXPECT_EQ(result, RTERROR);
+                EXPECT_EQ(after.size(), before);
+                EXPECT_EQ(L"refused", expected);
+            }
+        }
+    }
 }
 
 } // namespace
