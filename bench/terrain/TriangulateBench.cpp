@@ -47,11 +47,8 @@
 
 #include "BenchRounds.h"
 #include "CDtm.h"
-#include "CSiteWork.h"
-#include "HostApp.h"
-#include "HostPath.h"
-#include "HostUi.h"
 #include "LaserSurvey.h"
+#include "SurveyHost.h"
 #include "QVMesh.h"
 
 extern char** environ;
@@ -75,48 +72,8 @@ Settings& settings()
     return s;
 }
 
-std::string ownBin()
-{
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
-}
-
 // ---------------------------------------------------------------------------
 // The points.
-
-// The survey's surface, for the heights; a host with a drawing holds it.
-struct Surface {
-    host::RecordingUi ui;
-    std::unique_ptr<host::Application> app;
-    std::unique_ptr<CSiteWork> site;
-    std::unique_ptr<CDtm> model;
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    std::string error;
-
-    explicit Surface(const fs::path& home)
-    {
-        fs::create_directories(home);
-        hostSetHomeDir(home.string());
-        app = std::make_unique<host::Application>(ui);
-        app->newDocument();
-        site = std::make_unique<CSiteWork>();
-        const std::vector<DtmPoint> pts = benchsurvey::readPoints(error);
-        for (const DtmPoint& p : pts) {
-            x0 = std::min(x0, p.x);
-            y0 = std::min(y0, p.y);
-            x1 = std::max(x1, p.x);
-            y1 = std::max(y1, p.y);
-        }
-        model = benchsurvey::surface(pts, error);
-    }
-    ~Surface()
-    {
-        model.reset();
-        site.reset();
-        app.reset();
-        hostSetHomeDir("");
-    }
-};
 
 // The site's scale against the survey for n points (a million spread over
 // four times its sides).
@@ -126,9 +83,9 @@ double scaleFor(int n)
 }
 
 // Writes n points of the terrain to nez; false when it cannot.
-bool writePoints(Surface& s, int n, bool tiled, const fs::path& nez)
+bool writePoints(benchsurvey::SurveyHost& s, int n, bool tiled, const fs::path& nez)
 {
-    const double w = s.x1 - s.x0, h = s.y1 - s.y0;
+    const double w = s.xmax - s.xmin, h = s.ymax - s.ymin;
     const double scale = scaleFor(n), tile = scaleFor(100000);
     std::mt19937_64 random(std::uint64_t(n) * 104729u + (tiled ? 2u : 1u));
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -143,8 +100,8 @@ bool writePoints(Surface& s, int n, bool tiled, const fs::path& nez)
     char line[128];
     for (int i = 1; i <= n;) {
         const double ex = u(random) * w * scale, ey = u(random) * h * scale;
-        const double sx = tiled ? s.x0 + fold(ex / tile, w) : s.x0 + ex / scale;
-        const double sy = tiled ? s.y0 + fold(ey / tile, h) : s.y0 + ey / scale;
+        const double sx = tiled ? s.xmin + fold(ex / tile, w) : s.xmin + ex / scale;
+        const double sy = tiled ? s.ymin + fold(ey / tile, h) : s.ymin + ey / scale;
         const double z = s.model->getElevTE(sx, sy, 0);
         if (z == kNoValue)
             continue;
@@ -288,7 +245,7 @@ std::string makeCases()
     w.root = settings().keep.empty()
                  ? fs::temp_directory_path() / ("bench-tri-" + std::to_string(::getpid()))
                  : fs::path(settings().keep);
-    Surface surface(w.root / "surface-home");
+    benchsurvey::SurveyHost surface(w.root / "surface-home");
     if (!surface.error.empty())
         return surface.error;
     for (const std::string& terrain : settings().terrains)
@@ -304,9 +261,10 @@ std::string makeCases()
             std::ofstream(c.dir / "run.sh", std::ios::binary)
                 << "#!/bin/sh\n# the host on tri.scr: put perf record before it\ncd \"$(dirname "
                    "\"$0\")\" && TUVEL_HOST_HOME=\"$PWD/home\" \"${BIN:-"
-                << ownBin() << "}/cadhost\" --no-startup --timings --load \"${BIN:-" << ownBin()
-                << "}/TUVLSiteWork.zrx\" --load \"${BIN:-" << ownBin()
-                << "}/TUVLDtm.zrx\" --script tri.scr site.dxf\n";
+                << benchsurvey::programFolder()
+                << "}/cadhost\" --no-startup --timings --load \"${BIN:-"
+                << benchsurvey::programFolder() << "}/TUVLSiteWork.zrx\" --load \"${BIN:-"
+                << benchsurvey::programFolder() << "}/TUVLDtm.zrx\" --script tri.scr site.dxf\n";
             fs::permissions(c.dir / "run.sh", fs::perms::owner_exec, fs::perm_options::add);
             c.xy = planPositions(c.dir / "site.nez");
             w.cases[{terrain, n}] = std::move(c);
@@ -341,7 +299,7 @@ void BM_Triangulate(benchmark::State& state, std::string terrain, int n)
         return;
     }
     Case& c = w.cases.at({terrain, n});
-    const std::string bin = ownBin();
+    const std::string bin = benchsurvey::programFolder();
     for (auto _ : state) {
         std::string error;
         std::vector<double> tri, mesh, ratio, reference;
