@@ -289,6 +289,60 @@ TEST(DxfRoundTrip, LargeDrawingsAreWrittenInPiecesWithTheSameBytes)
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
+// A text value goes to the file whole whatever its length, each line break
+// written as "^J" and a carriage return left out, in the text made in
+// memory and in the file written in pieces alike, and reads back so.
+TEST(DxfRoundTrip, TextValuesOfAnyLengthKeepTheirLineBreaks)
+{
+    // Longer than any piece the writer gathers before it writes.
+    const std::wstring huge(100000, L'x');
+    const std::wstring line300(300, L'y');
+    struct Case {
+        const char* name;
+        std::wstring text, back;
+    } cases[] = {
+        {"plain", L"plain", L"plain"},
+        {"line break", L"up\ndown", L"up\ndown"},
+        {"CR LF", L"up\r\ndown", L"up\ndown"},
+        {"ends in a break", L"last\n", L"last\n"},
+        {"long line and break", line300 + L"\n" + line300, line300 + L"\n" + line300},
+        {"huge", huge, huge},
+        {"huge with CR LF", huge + L"\r\nend", huge + L"\nend"},
+    };
+    TempDir dir("rt");
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    std::vector<ZcDbHandle> handles;
+    for (const Case& c : cases) {
+        auto* t = new ZcDbText(ZcGePoint3d(1, 2, 0), c.text.c_str());
+        ASSERT_EQ(ms->appendZcDbEntity(t), Zcad::eOk);
+        handles.push_back(t->handle());
+        t->close();
+    }
+    ms->close();
+    const std::string whole = save(db);
+    EXPECT_NE(whole.find("\n  1\nup^Jdown\n"), std::string::npos);
+    const std::wstring path = (dir.path() / "texts.dxf").wstring();
+    ASSERT_EQ(db.saveAs(path.c_str()), Zcad::eOk) << ascii(db.lastFileError());
+    EXPECT_EQ(firstDifference(readFile(dir.path() / "texts.dxf"), whole), "");
+
+    ZcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(path.c_str()), Zcad::eOk) << ascii(back.lastFileError());
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ZcDbObjectId id;
+        ASSERT_EQ(back.getZcDbObjectId(id, false, handles[i]), Zcad::eOk);
+        ZcDbText* t = nullptr;
+        ASSERT_EQ(zcdbOpenObject(t, id, ZcDb::kForRead), Zcad::eOk);
+        EXPECT_TRUE(t->textStringConst() == cases[i].back)
+            << "read back " << std::wcslen(t->textStringConst()) << " characters";
+        t->close();
+    }
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
 // Drawing names come in Windows form too ("C:\CAD\TVLX\slope.dwg"): the
 // database takes \ and / in any mix and drive letters as the rest of the
 // host does, keeps the .dwg to .dxf rule, and finds a file whose name
