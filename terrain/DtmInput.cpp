@@ -63,51 +63,111 @@ static bool hasCoincidentPoints(const std::vector<DtmPoint>& points)
     return false;
 }
 
+// Appends every readable point of handles to the model (which the caller
+// has cleared), as setPointList reads them.
+static void loadPoints(CDtm& m, CSiteWork& sw, std::vector<CString>& handles)
+{
+    const int count = static_cast<int>(handles.size());
+    std::unique_ptr<CProgressBar> bar;
+    if (count > 10000)
+        bar = std::make_unique<CProgressBar>(1, 100, 1);
+    m.points.reserve(handles.size());
+    m.handleIndex.reserve(handles.size());
+    SurvPoint sp;
+    for (int i = 0; i < count; ++i) {
+        if (bar)
+            bar->SetPos(static_cast<int>(static_cast<long long>(i) * 100 / count));
+        if (sw.getPointData(handles[static_cast<std::size_t>(i)], sp) != 0)
+            continue;
+        DtmPoint p;
+        p.id = sp.index; // the survey index of its handle, as read
+        p.flags = sp.attrib;
+        p.x = sp.x;
+        p.y = sp.y;
+        p.z = sp.z;
+        const int index = static_cast<int>(m.points.size());
+        m.points.push_back(p);
+        m.handleIndex.emplace(sp.handle, index);
+    }
+}
+
+// The survey database's whole list is loaded before its coincident points
+// are settled: it is asked only when two of the points read coincide (it
+// then reads every point itself, and the model reads them again), which
+// spares a million-point drawing a second reading.
+static void settleCoincidentPoints(CDtm& m, CSiteWork& sw)
+{
+    if (hasCoincidentPoints(m.points)) {
+        sw.deleteDupPts();
+        m.clearMemory();
+        loadPoints(m, sw, sw.pointHandles);
+    }
+}
+
 void CDtm::setPointList(std::vector<CString>& handles)
 {
     CSiteWork* sw = GetQVMain();
     if (!sw)
         return;
-    // The survey database settles coincident points before they are read.
-    // Loading its whole list, the points are read first and the database is
-    // asked only when two of them coincide (it then reads every point
-    // itself), which spares a million-point drawing a second reading.
     const bool wholeList = &handles == &sw->pointHandles;
-    auto load = [&]() {
-        const int count = static_cast<int>(handles.size());
-        std::unique_ptr<CProgressBar> bar;
-        if (count > 10000)
-            bar = std::make_unique<CProgressBar>(1, 100, 1);
-        points.reserve(handles.size());
-        handleIndex.reserve(handles.size());
-        SurvPoint sp;
-        for (int i = 0; i < count; ++i) {
-            if (bar)
-                bar->SetPos(static_cast<int>(static_cast<long long>(i) * 100 / count));
-            if (sw->getPointData(handles[static_cast<std::size_t>(i)], sp) != 0)
-                continue;
-            DtmPoint p;
-            p.id = sp.index; // the survey index of its handle, as read
-            p.flags = sp.attrib;
-            p.x = sp.x;
-            p.y = sp.y;
-            p.z = sp.z;
-            const int index = static_cast<int>(points.size());
-            points.push_back(p);
-            handleIndex.emplace(sp.handle, index);
-        }
-    };
     try {
         clearMemory();
         if (!wholeList)
             sw->deleteDupPts();
-        load();
-        if (wholeList && hasCoincidentPoints(points)) {
-            sw->deleteDupPts();
-            clearMemory();
-            load();
-        }
+        loadPoints(*this, *sw, handles);
+        if (wholeList)
+            settleCoincidentPoints(*this, *sw);
     } catch (const std::bad_alloc&) {
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
+    }
+}
+
+void CDtm::purgeAndLoadSurveyPoints()
+{
+    CSiteWork* sw = GetQVMain();
+    if (!sw)
+        return;
+    dtm::PurgeRead read;
+    dtm::purgeSurvey(*sw, &read);
+    if (!read.whole) {
+        setPointList(sw->pointHandles);
+        return;
+    }
+    // Nothing was removed: every point of the list was read, and the
+    // drawing is as the purge read it.
+    int filled = 0;
+    try {
+        clearMemory();
+        points = std::move(read.points);
+        const int count = static_cast<int>(points.size());
+        std::unique_ptr<CProgressBar> bar;
+        if (count > 10000)
+            bar = std::make_unique<CProgressBar>(1, 100, 1);
+        handleIndex.reserve(read.points.size());
+        std::size_t other = 0;
+        for (int i = 0; i < count; ++i) {
+            if (bar)
+                bar->SetPos(static_cast<int>(static_cast<long long>(i) * 100 / count));
+            const std::size_t at = static_cast<std::size_t>(i);
+            // The purge walked the list backwards.
+            const bool differs =
+                other < read.otherHandles.size() &&
+                read.otherHandles[read.otherHandles.size() - 1 - other].first == at;
+            if (differs) {
+                handleIndex.emplace(
+                    read.otherHandles[read.otherHandles.size() - 1 - other].second.c_str(), i);
+                ++other;
+            } else {
+                handleIndex.emplace(sw->pointHandles[at].GetString(), i);
+            }
+            filled = i + 1;
+        }
+        settleCoincidentPoints(*this, *sw);
+    } catch (const std::bad_alloc&) {
+        // As a reading that ran out: the points read so far stay, the last
+        // one without its handle.
+        if (points.size() > static_cast<std::size_t>(filled) + 1)
+            points.resize(static_cast<std::size_t>(filled) + 1);
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
     }
 }

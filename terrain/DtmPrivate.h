@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HostWindow.h"
@@ -25,6 +26,7 @@
 
 class CDtm;
 class CSiteWork;
+struct DtmPoint;
 
 // Internals that the library's tests reach.
 #define ZWQVDTM_FOR_TEST ZWQVDTM_EXPORT
@@ -120,6 +122,18 @@ void freeTin(CDtm& m);
 // Rebuilds the survey database's handle map from its point list, after
 // entries were removed from the list.
 void rebuildSurveyIndex(CSiteWork& sw);
+
+// What a purge of the survey database read of each point it kept, in list
+// order: the model point that point makes, and its handle as the drawing
+// writes it where that differs from the list's text.
+struct PurgeRead {
+    std::vector<DtmPoint> points;
+    std::vector<std::pair<std::size_t, std::wstring>> otherHandles;
+    bool whole = true; // every entry read and kept
+};
+// The purge of CDtm::packSteinerPoints; with read, what it read is kept
+// there.
+void purgeSurvey(CSiteWork& sw, PurgeRead* read);
 
 // ---- The TIN build --------------------------------------------------------------
 

@@ -199,42 +199,68 @@ int tinProgressCallback(int value)
 
 void CDtm::packSteinerPoints()
 {
-    CSiteWork* sw = GetQVMain();
-    if (!sw)
-        return;
-    const int n = sw->GetNOfPts();
+    if (CSiteWork* sw = GetQVMain())
+        dtm::purgeSurvey(*sw, nullptr);
+}
+
+void dtm::purgeSurvey(CSiteWork& sw, PurgeRead* read)
+{
+    const int n = sw.GetNOfPts();
     std::unique_ptr<CProgressBar> bar;
     if (n > 10000)
         bar = std::make_unique<CProgressBar>(1, 100, 1);
     std::vector<char> drop(static_cast<std::size_t>(n), 0);
     bool removed = false;
     SurvPoint sp;
+    if (read) {
+        read->otherHandles.clear();
+        try {
+            read->points.assign(static_cast<std::size_t>(n), DtmPoint());
+        } catch (const std::bad_alloc&) {
+            // The purge goes on without keeping what it reads.
+            read->whole = false;
+            read = nullptr;
+        }
+    }
     for (int i = n - 1; i >= 0; --i) {
         if (bar)
             bar->SetPos(static_cast<int>(static_cast<long long>(n - i) * 100 / n));
         try {
-            const CString& handle = sw->pointHandles[static_cast<std::size_t>(i)];
-            if (sw->getPointData(handle, sp) != 0) {
+            const CString& handle = sw.pointHandles[static_cast<std::size_t>(i)];
+            if (sw.getPointData(handle, sp) != 0) {
                 drop[static_cast<std::size_t>(i)] = 1;
             } else if (sp.attrib & (attrPurge | attrPurge2)) {
                 ads_name ent;
                 if (!handle.IsEmpty() && zcdbHandEnt(handle, ent) == RTNORM)
                     zcdbEntDel(ent);
                 drop[static_cast<std::size_t>(i)] = 1;
+            } else if (read && read->whole) {
+                DtmPoint& p = read->points[static_cast<std::size_t>(i)];
+                p.id = sp.index;
+                p.flags = sp.attrib;
+                p.x = sp.x;
+                p.y = sp.y;
+                p.z = sp.z;
+                if (handle.str() != sp.handle)
+                    read->otherHandles.emplace_back(static_cast<std::size_t>(i), sp.handle);
             }
             removed = removed || drop[static_cast<std::size_t>(i)];
         } catch (...) {
             drop[static_cast<std::size_t>(i)] = 0;
+            if (read)
+                read->whole = false;
         }
     }
+    if (read && removed)
+        read->whole = false;
     if (!removed)
         return;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < drop.size(); ++i)
         if (!drop[i])
-            sw->pointHandles[kept++] = sw->pointHandles[i];
-    sw->pointHandles.resize(kept);
-    dtm::rebuildSurveyIndex(*sw);
+            sw.pointHandles[kept++] = sw.pointHandles[i];
+    sw.pointHandles.resize(kept);
+    dtm::rebuildSurveyIndex(sw);
 }
 
 // False when a purge would find nothing: the model was loaded from the

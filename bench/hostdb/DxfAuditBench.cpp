@@ -13,6 +13,7 @@
 // Timings on a shared machine vary by a quarter from run to run: compare
 // the ratios within one run.
 #include "HostDxf.h"
+#include "SurveyDrawing.h"
 #include "ZcDb.h"
 
 #include <benchmark/benchmark.h>
@@ -40,34 +41,6 @@ std::string loadAverage()
     return a + " " + b + " " + c;
 }
 
-long pointCount()
-{
-    const char* n = std::getenv("BENCH_DXFAUDIT_POINTS");
-    return n ? std::atol(n) : 1000000;
-}
-
-void addSurveyPoints(ZcDbDatabase& db, long n)
-{
-    zcdbHostApplicationServices()->setWorkingDatabase(&db);
-    zcdbRegApp(L"QUARVELO");
-    ZcDbBlockTableRecord* ms = nullptr;
-    zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite);
-    for (long i = 0; i < n; ++i) {
-        auto* p = new ZcDbPoint(ZcGePoint3d(200000.0 + double(i % 1000) * 0.731,
-                                            550000.0 + double(i / 1000) * 0.517,
-                                            30.0 + double(i % 97) * 0.01));
-        std::wstring no = L"P" + std::to_wstring(i + 1);
-        resbuf* xd =
-            zcutBuildList(1001, L"QUARVELO", 1000, no.c_str(), 1000, L"BM", 1000, L"GROUND", 0);
-        p->setXData(xd);
-        zcutRelRb(xd);
-        ms->appendZcDbEntity(p);
-        p->close();
-    }
-    ms->close();
-    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
-}
-
 double timed(const std::function<void()>& f)
 {
     auto start = Clock::now();
@@ -91,10 +64,10 @@ void report(benchmark::State& state, const std::string& name, const std::vector<
 
 void BM_AuditAgainstWriteAndRead(benchmark::State& state)
 {
-    const long n = pointCount();
+    const long n = benchdb::countFromEnv("BENCH_DXFAUDIT_POINTS", 1000000);
     const std::string loadBefore = loadAverage();
     auto db = std::make_unique<ZcDbDatabase>();
-    addSurveyPoints(*db, n);
+    benchdb::addSurveyPoints(*db, n);
     std::string text;
     host::writeDxf(*db, text);
     std::size_t findings = 0;

@@ -12,6 +12,7 @@
 //
 // BENCH_HOSTDB_POINTS overrides the point count (for a quick run).
 #include "HostDxf.h"
+#include "SurveyDrawing.h"
 #include "ZcDb.h"
 
 #include <benchmark/benchmark.h>
@@ -41,35 +42,6 @@ double seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-long pointCount()
-{
-    const char* n = std::getenv("BENCH_HOSTDB_POINTS");
-    return n ? std::atol(n) : 1000000;
-}
-
-// n survey points in model space: number, code and description strings.
-void addSurveyPoints(ZcDbDatabase& db, long n)
-{
-    zcdbHostApplicationServices()->setWorkingDatabase(&db);
-    zcdbRegApp(L"QUARVELO");
-    ZcDbBlockTableRecord* ms = nullptr;
-    zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite);
-    for (long i = 0; i < n; ++i) {
-        auto* p = new ZcDbPoint(ZcGePoint3d(200000.0 + double(i % 1000) * 0.731,
-                                            550000.0 + double(i / 1000) * 0.517,
-                                            30.0 + double(i % 97) * 0.01));
-        std::wstring no = L"P" + std::to_wstring(i + 1);
-        resbuf* xd =
-            zcutBuildList(1001, L"QUARVELO", 1000, no.c_str(), 1000, L"BM", 1000, L"GROUND", 0);
-        p->setXData(xd);
-        zcutRelRb(xd);
-        ms->appendZcDbEntity(p);
-        p->close();
-    }
-    ms->close();
-    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
-}
-
 std::filesystem::path benchFile()
 {
     return std::filesystem::temp_directory_path() /
@@ -93,13 +65,13 @@ double ezdxfOpenSeconds(const std::filesystem::path& file)
 
 void BM_MillionSurveyPoints(benchmark::State& state)
 {
-    const long n = pointCount();
+    const long n = benchdb::countFromEnv("BENCH_HOSTDB_POINTS", 1000000);
     const std::filesystem::path file = benchFile();
     for (auto _ : state) {
         std::size_t heap0 = heapInUse();
         auto t = std::chrono::steady_clock::now();
         auto db = std::make_unique<ZcDbDatabase>();
-        addSurveyPoints(*db, n);
+        benchdb::addSurveyPoints(*db, n);
         double create = seconds(t);
         std::size_t created = heapInUse() - heap0;
 
@@ -142,7 +114,7 @@ void BM_HandleLookup(benchmark::State& state)
 {
     const long n = state.range(0);
     ZcDbDatabase db;
-    addSurveyPoints(db, n);
+    benchdb::addSurveyPoints(db, n);
     std::uint64_t top = db.handseed().value();
     std::mt19937_64 rng(7);
     std::uniform_int_distribution<std::uint64_t> pick(1, top - 1);

@@ -70,10 +70,7 @@
 #include "BareParse.h"
 #include "CDtm.h"
 #include "LaserSurvey.h"
-#include "CSiteWork.h"
-#include "HostApp.h"
-#include "HostPath.h"
-#include "HostUi.h"
+#include "SurveyHost.h"
 
 extern char** environ;
 
@@ -100,13 +97,6 @@ Options& options()
     return o;
 }
 
-// The folder of this program, where the build puts cadhost and the plug-ins.
-std::string ownBin()
-{
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
-}
-
 std::string loadAverage()
 {
     double load[3] = {0, 0, 0};
@@ -127,38 +117,10 @@ double siteScale(int n)
     return 3.98 * std::sqrt(double(n) / 1e6);
 }
 
-struct Survey {
+struct Survey : benchsurvey::SurveyHost {
     double x0 = 638252.0, y0 = 219977.0, z0 = 102.0; // lower corner the site is stretched from
-    double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
-    std::string error;
-    host::RecordingUi ui;
-    std::unique_ptr<host::Application> app;
-    std::unique_ptr<CSiteWork> site;
-    std::unique_ptr<CDtm> model;
 
-    Survey(const fs::path& home)
-    {
-        fs::create_directories(home);
-        hostSetHomeDir(home.string());
-        app = std::make_unique<host::Application>(ui);
-        app->newDocument();
-        site = std::make_unique<CSiteWork>();
-        const std::vector<DtmPoint> points = benchsurvey::readPoints(error);
-        for (const DtmPoint& p : points) {
-            xmin = std::min(xmin, p.x);
-            xmax = std::max(xmax, p.x);
-            ymin = std::min(ymin, p.y);
-            ymax = std::max(ymax, p.y);
-        }
-        model = benchsurvey::surface(points, error);
-    }
-    ~Survey()
-    {
-        model.reset();
-        site.reset();
-        app.reset();
-        hostSetHomeDir("");
-    }
+    explicit Survey(const fs::path& home) : SurveyHost(home) {}
 };
 
 // One size's files: the point file, the job's script, the script that only
@@ -673,7 +635,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
 
     for (int n : o.sizes) {
-        std::vector<std::pair<std::string, std::string>> builds = {{"this", ownBin()}};
+        std::vector<std::pair<std::string, std::string>> builds = {
+            {"this", benchsurvey::programFolder()}};
         if (!o.reference.empty())
             builds.emplace_back("reference", o.reference);
         for (const auto& [build, bin] : builds)

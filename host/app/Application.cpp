@@ -289,8 +289,7 @@ std::vector<ZcApDocument*> Application::documents() const
 std::vector<TempVector> Application::temporaryGraphics() const
 {
     DocumentState* d = mEditor->doc();
-    return d ? std::vector<TempVector>(d->graphics.begin(), d->graphics.end())
-             : std::vector<TempVector>();
+    return d ? d->graphics.all() : std::vector<TempVector>();
 }
 
 std::vector<ZcDbObjectId> Application::highlightedEntities() const

@@ -97,15 +97,19 @@ public:
         standardRecords();
         headerValues();
         std::vector<ObjectSlot*> order;
+        order.reserve(mDb.slots.size());
         for (ObjectSlot& s : mDb.slots)
             if (s.obj && !s.erased && !s.undoneCreation)
                 order.push_back(&s);
-        std::stable_sort(order.begin(), order.end(),
-                         [](auto* a, auto* b) { return a->handle < b->handle; });
+        // Objects are made in handle order: a drawing built in a session
+        // needs no sort, one read from a file seldom more than a little.
+        auto byHandle = [](auto* a, auto* b) { return a->handle < b->handle; };
+        if (!std::is_sorted(order.begin(), order.end(), byHandle))
+            std::stable_sort(order.begin(), order.end(), byHandle);
         mOrder = std::move(order);
         collectListers();
-        for (ObjectSlot* s : mOrder)
-            object(*s);
+        for (std::size_t i = 0; i < mOrder.size(); ++i)
+            object(*mOrder[i], i);
         for (ZcDbObject* o : mErase) {
             WriteScope w(o);
             o->erase(true);
@@ -149,6 +153,8 @@ private:
         for (ObjectSlot* s : mOrder) {
             ZcDbObject* o = s->obj;
             list(o->extensionDictionary(), s);
+            if (plainEntity(o))
+                continue;
             if (auto* t = ZcDbSymbolTable::cast(o))
                 for (const ZcDbObjectId& r : t->recordIds())
                     list(r, s);
@@ -172,12 +178,25 @@ private:
                 list(ZcDbObjectId(mDb.find(h)), by);
         }
     }
-    std::size_t indexOf(const ObjectSlot* s) const
+    // The place of s in mOrder, or mOrder.size() for an object whose handle
+    // an object before it holds (only the first of them has a lister).
+    // Containers list their objects mostly in handle order, so the place
+    // after the last one found is tried first.
+    std::size_t indexOf(const ObjectSlot* s)
     {
-        auto it =
-            std::lower_bound(mOrder.begin(), mOrder.end(), s->handle,
-                             [](const ObjectSlot* a, std::uint64_t h) { return a->handle < h; });
-        return it != mOrder.end() && *it == s ? std::size_t(it - mOrder.begin()) : mOrder.size();
+        std::size_t i = mNextIndex;
+        if (i >= mOrder.size() || mOrder[i] != s) {
+            auto it = std::lower_bound(
+                mOrder.begin(), mOrder.end(), s->handle,
+                [](const ObjectSlot* a, std::uint64_t h) { return a->handle < h; });
+            if (it == mOrder.end() || *it != s)
+                return mOrder.size();
+            i = std::size_t(it - mOrder.begin());
+        } else if (i > 0 && mOrder[i - 1]->handle == s->handle) {
+            return mOrder.size();
+        }
+        mNextIndex = i + 1;
+        return i;
     }
     void list(const ZcDbObjectId& id, ObjectSlot* by)
     {
@@ -187,10 +206,30 @@ private:
         if (i < mLister.size() && !mLister[i])
             mLister[i] = by;
     }
-    ObjectSlot* listerOf(const ObjectSlot& s) const
+    // The lister of mOrder[i].
+    ObjectSlot* listerOf(std::size_t i) const
     {
-        std::size_t i = indexOf(&s);
-        return i < mLister.size() ? mLister[i] : nullptr;
+        if (i > 0 && mOrder[i - 1]->handle == mOrder[i]->handle)
+            return nullptr;
+        return mLister[i];
+    }
+
+    // Whether o is an entity of a class none of the checks below looks at
+    // more closely (points, lines, faces: most of a survey drawing). Asked
+    // once for a run of objects of one class.
+    bool plainEntity(const ZcDbObject* o)
+    {
+        const ZcRxClass* c = o->isA();
+        if (c != mPlainClass) {
+            mPlainClass = c;
+            mPlain = c->isDerivedFrom(ZcDbEntity::desc());
+            for (const ZcRxClass* special :
+                 {ZcDbProxyEntity::desc(), ZcDbText::desc(), ZcDbMText::desc(),
+                  ZcDbBlockReference::desc(), ZcDbCircle::desc(), ZcDbArc::desc(),
+                  ZcDbPolyline::desc(), ZcDbPolylineBase::desc(), ZcDbHatch::desc()})
+                mPlain = mPlain && !c->isDerivedFrom(special);
+        }
+        return mPlain;
     }
 
     // ---- 1xx structure.
@@ -244,7 +283,8 @@ private:
         }
     }
 
-    void object(ObjectSlot& s)
+    // mOrder[i].
+    void object(ObjectSlot& s, std::size_t i)
     {
         ZcDbObject* o = s.obj;
         if (mDb.find(s.handle) != &s)
@@ -252,8 +292,9 @@ private:
         if (s.handle >= mDb.seed)
             finding(AuditCode::HandleAboveSeed, s, "handle at or above the handle seed",
                     "seed raised above it", [&] { mDb.seed = s.handle + 1; });
-        owner(s);
-        if (o->hostData() && !o->hostData()->xdata.empty())
+        owner(s, i);
+        if (o->hostData() && !o->hostData()->xdata.empty() &&
+            !xdataAppsRegistered(o->hostData()->xdata, mDb))
             xdataApps(s);
         if (auto* e = ZcDbEntity::cast(o))
             entity(s, e);
@@ -267,18 +308,18 @@ private:
             sortents(s, so);
     }
 
-    void owner(ObjectSlot& s)
+    void owner(ObjectSlot& s, std::size_t i)
     {
         ZcDbObject* o = s.obj;
         ZcDbObjectId own = o->ownerId();
-        bool root = ZcDbSymbolTable::cast(o) || ZcDbObjectId(&s) == mDb.nod;
+        bool root = !plainEntity(o) && (ZcDbSymbolTable::cast(o) || ZcDbObjectId(&s) == mDb.nod);
         if (root)
             return;
-        ObjectSlot* lister = listerOf(s);
-        std::string ownText = toUtf8(own.handle().text());
+        ObjectSlot* lister = listerOf(i);
+        auto ownText = [&] { return toUtf8(own.handle().text()); };
         if (!live(own)) {
             std::string msg =
-                own.isNull() ? std::string("no owner") : "owner #" + ownText + " does not exist";
+                own.isNull() ? std::string("no owner") : "owner #" + ownText() + " does not exist";
             if (lister)
                 finding(AuditCode::MissingOwner, s, msg, owned(lister), [&] {
                     WriteScope w(o);
@@ -294,7 +335,7 @@ private:
         ZcDbObject* ow = own.slot()->obj;
         if (lister == own.slot() || listedBy(ZcDbObjectId(&s), ow))
             return;
-        std::string msg = "not listed by its owner #" + ownText;
+        std::string msg = "not listed by its owner #" + ownText();
         if (lister)
             finding(AuditCode::OwnerMismatch, s, msg, owned(lister), [&] {
                 WriteScope w(o);
@@ -400,6 +441,10 @@ private:
                         WriteScope w(e);
                         e->setLinetype(mDb.byLayer);
                     });
+        if (plainEntity(e)) {
+            geometry(s, e);
+            return;
+        }
         ZcDbObjectId style;
         auto* text = ZcDbText::cast(e);
         auto* mtext = ZcDbMText::cast(e);
@@ -585,6 +630,8 @@ private:
         bool hasExtents = e->getGeomExtents(ext) == Zcad::eOk;
         if (hasExtents ? !finite(ext.minPoint()) || !finite(ext.maxPoint()) : !finiteCurve(e))
             error(AuditCode::NotFinite, s, "coordinate not finite");
+        if (plainEntity(e))
+            return;
         // A radius of 0 is a point other programs write and read; a
         // negative one is no circle at all.
         if (auto* c = ZcDbCircle::cast(e); c && !(c->radius() >= 0))
@@ -613,6 +660,9 @@ private:
     std::vector<ZcDbObject*> mErase;
     std::vector<ObjectSlot*> mOrder;  // live objects by handle
     std::vector<ObjectSlot*> mLister; // beside mOrder: the first container listing each
+    std::size_t mNextIndex = 0;       // indexOf's first guess
+    const ZcRxClass* mPlainClass = nullptr;
+    bool mPlain = false;
     std::map<std::wstring, std::string> mRenamedLayers; // old name in capitals -> new name
 };
 } // namespace

@@ -11,92 +11,178 @@
 
 namespace host {
 
-std::string formatReal(double v)
-{
-    return realText(std::isfinite(v) ? v : 0.0);
-}
-
 namespace {
 // What a spilling sink gathers before it writes: large enough that the
 // writes cost nothing, small beside any drawing worth spilling.
 constexpr std::size_t kSpillBytes = std::size_t(4) << 20;
+constexpr std::size_t kSmallBytes = std::size_t(64) << 10;
+// Values up to this long are copied with their code in one piece.
+constexpr std::size_t kShortValue = 256;
+
+// The longest code line and number line a group has: "-2147483648\n" for a
+// code, 24 characters of a shortest double and its ".0", and the newlines.
+constexpr std::size_t kGroupChars = 64;
+
+// The code line at p: right-aligned in three columns, as CAD programs write
+// codes. Returns the end.
+char* putCode(char* p, int code)
+{
+    if (code >= 0 && code < 1000) {
+        p[0] = code >= 100 ? char('0' + code / 100) : ' ';
+        p[1] = code >= 10 ? char('0' + code / 10 % 10) : ' ';
+        p[2] = char('0' + code % 10);
+        p[3] = '\n';
+        return p + 4;
+    }
+    char* end = std::to_chars(p, p + 12, code).ptr;
+    std::size_t n = std::size_t(end - p);
+    if (n < 3) { // a negative code of one digit
+        std::memmove(p + 3 - n, p, n);
+        std::memset(p, ' ', 3 - n);
+        end = p + 3;
+    }
+    *end = '\n';
+    return end + 1;
+}
+
+// The shortest text that reads back as v, with ".0" after a whole number so
+// that it reads as a real; what is not finite is written as 0.
+char* putReal(char* p, double v)
+{
+    if (!std::isfinite(v))
+        v = 0.0;
+    char* end = std::to_chars(p, p + 32, v).ptr;
+    for (const char* c = p; c != end; ++c)
+        if (*c == '.' || *c == 'e')
+            return end;
+    end[0] = '.';
+    end[1] = '0';
+    return end + 2;
+}
+
+// Handles as upper-case hexadecimal without leading zeros.
+char* putHandle(char* p, std::uint64_t h)
+{
+    int n = 1;
+    for (std::uint64_t rest = h >> 4; rest; rest >>= 4)
+        ++n;
+    for (int i = n; i-- > 0; h >>= 4)
+        p[i] = "0123456789ABCDEF"[h & 15];
+    return p + n;
+}
 } // namespace
+
+std::string formatReal(double v)
+{
+    char buf[kGroupChars];
+    return std::string(buf, putReal(buf, v));
+}
+
+TextSink::TextSink(std::string& out, std::ostream* spill) : mOut(out), mSpill(spill)
+{
+    // A sink of a few groups (an entity's text) needs little; a file's
+    // sink writes in large pieces.
+    const std::size_t size = spill ? kSpillBytes : kSmallBytes;
+    mBuf.reset(new char[size]);
+    mPos = mBuf.get();
+    mEnd = mPos + size;
+}
 
 void TextSink::finish()
 {
-    if (mSpill && !mOut.empty()) {
-        mSpill->write(mOut.data(), std::streamsize(mOut.size()));
-        mOut.clear();
-    }
+    const std::size_t n = std::size_t(mPos - mBuf.get());
+    if (!n)
+        return;
+    if (mSpill)
+        mSpill->write(mBuf.get(), std::streamsize(n));
+    else
+        mOut.append(mBuf.get(), n);
+    mPos = mBuf.get();
 }
 
-void TextSink::codeLine(int code)
+void TextSink::put(std::string_view bytes)
 {
-    if (mSpill && mOut.size() >= kSpillBytes)
+    if (std::size_t(mEnd - mPos) < bytes.size()) {
         finish();
-    // Codes right-aligned in three columns, as CAD programs write them.
-    char buf[16] = {' ', ' ', ' '};
-    char* end = buf + 3;
-    char digits[12];
-    auto r = std::to_chars(digits, digits + sizeof digits, code);
-    std::size_t n = std::size_t(r.ptr - digits);
-    char* start = n < 3 ? end - n : buf;
-    std::memcpy(start, digits, n);
-    start[n] = '\n';
-    mOut.append(buf, std::size_t(start + n + 1 - buf));
+        if (std::size_t(mEnd - mPos) < bytes.size()) {
+            // Larger than the buffer: straight on.
+            if (mSpill)
+                mSpill->write(bytes.data(), std::streamsize(bytes.size()));
+            else
+                mOut.append(bytes);
+            return;
+        }
+    }
+    std::memcpy(mPos, bytes.data(), bytes.size());
+    mPos += bytes.size();
 }
+
 void TextSink::str(int code, std::string_view s)
 {
-    codeLine(code);
     // A line break inside a value would end the value: written as "^J".
+    if (s.size() <= kShortValue) {
+        char* p = putCode(room(kGroupChars + kShortValue), code);
+        bool plain = true;
+        for (char c : s) {
+            plain = plain && c != '\n' && c != '\r';
+            *p++ = c;
+        }
+        if (plain) {
+            *p++ = '\n';
+            mPos = p;
+            return;
+        }
+    }
+    mPos = putCode(room(kGroupChars), code);
     if (s.find_first_of("\r\n") == std::string_view::npos) {
-        mOut += s;
+        put(s);
     } else {
         for (char c : s) {
             if (c == '\n')
-                mOut += "^J";
+                put("^J");
             else if (c != '\r')
-                mOut += c;
+                put(std::string_view(&c, 1));
         }
     }
-    mOut += '\n';
+    put("\n");
 }
 void TextSink::real(int code, double v)
 {
-    codeLine(code);
-    mOut += formatReal(v);
-    mOut += '\n';
+    char* p = putReal(putCode(room(kGroupChars), code), v);
+    *p++ = '\n';
+    mPos = p;
 }
 void TextSink::i16(int code, int v)
 {
-    codeLine(code);
-    mOut += std::to_string(v);
-    mOut += '\n';
+    i32(code, v);
 }
 void TextSink::i32(int code, long long v)
 {
-    codeLine(code);
-    mOut += std::to_string(v);
-    mOut += '\n';
+    char* p = putCode(room(kGroupChars), code);
+    p = std::to_chars(p, p + 24, v).ptr;
+    *p++ = '\n';
+    mPos = p;
 }
 void TextSink::handle(int code, std::uint64_t h)
 {
-    codeLine(code);
-    mOut += toUtf8(handleText(h));
-    mOut += '\n';
+    char* p = putHandle(putCode(room(kGroupChars), code), h);
+    *p++ = '\n';
+    mPos = p;
 }
 void TextSink::point(int code, const ZcGePoint3d& p, int dims)
 {
-    real(code, p.x);
-    real(code + 10, p.y);
-    if (dims == 3)
-        real(code + 20, p.z);
+    char* q = room(3 * kGroupChars);
+    for (int k = 0; k < (dims == 3 ? 3 : 2); ++k) {
+        q = putReal(putCode(q, code + 10 * k), p[k]);
+        *q++ = '\n';
+    }
+    mPos = q;
 }
 void TextSink::raw(int code, const std::string& value)
 {
-    codeLine(code);
-    mOut += value;
-    mOut += '\n';
+    mPos = putCode(room(kGroupChars), code);
+    put(value);
+    put("\n");
 }
 
 std::string binaryToHex(const char* buf, int len)

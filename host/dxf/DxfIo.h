@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,12 +72,16 @@ public:
 
 std::string formatReal(double v);
 
-// Groups as text into out. With a spill stream, the text goes on to it
-// whenever a few megabytes have gathered, so that a file is written without
-// ever holding all of its text; finish() writes the rest.
-class TextSink : public Sink {
+// Groups as text into out. The text gathers in a buffer of the sink's and
+// goes on to out, or with a spill stream to the stream, whenever a few
+// megabytes have gathered, so that a file is written without ever holding
+// all of its text; finish() (or the end of the sink) passes on the rest.
+class TextSink final : public Sink {
 public:
-    explicit TextSink(std::string& out, std::ostream* spill = nullptr) : mOut(out), mSpill(spill) {}
+    explicit TextSink(std::string& out, std::ostream* spill = nullptr);
+    ~TextSink() override { finish(); }
+    TextSink(const TextSink&) = delete;
+    TextSink& operator=(const TextSink&) = delete;
     void finish();
     void str(int code, std::string_view s) override;
     void real(int code, double v) override;
@@ -87,9 +92,19 @@ public:
     void raw(int code, const std::string& value) override;
 
 private:
-    void codeLine(int code);
+    // Where the next n bytes go (n at most the buffer's size).
+    char* room(std::size_t n)
+    {
+        if (std::size_t(mEnd - mPos) < n)
+            finish();
+        return mPos;
+    }
+    void put(std::string_view bytes);
     std::string& mOut;
     std::ostream* mSpill;
+    std::unique_ptr<char[]> mBuf;
+    char* mPos;
+    char* mEnd;
 };
 
 class ReadError : public std::exception {

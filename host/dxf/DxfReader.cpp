@@ -20,7 +20,14 @@
 #include "HostPath.h"
 #include "HostText.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <deque>
@@ -74,12 +81,22 @@ template <typename Groups> int headerCodePage(Groups& in)
     return codePage;
 }
 
+// How far behind the cursor the pages of a mapped file stay mapped: the
+// groups of the object being read lie well within it.
+constexpr std::size_t kMappedWindow = std::size_t(16) << 20;
+
 // Groups one after another, of a text or a binary file; comments (999) are
 // skipped. The groups end at the EOF group: whatever a writer left after it
 // is no part of the drawing.
+//
+// Over a file mapped into memory (mapped), the pages the cursor has left
+// far behind are given back as it goes, so that reading a drawing does not
+// hold the file's text beside it. They are the file's own pages: a value
+// read again later (a header variable) is read again from the file.
 class GroupCursor {
 public:
-    explicit GroupCursor(std::string_view text, bool keepValues = false) : mText(text)
+    explicit GroupCursor(std::string_view text, bool keepValues = false, bool mapped = false)
+        : mText(text), mMapped(mapped)
     {
         if (isBinaryDxf(text)) {
             mBinary = std::make_unique<BinaryGroups>(text, keepValues);
@@ -113,26 +130,71 @@ private:
             if (mPos >= mText.size())
                 return false;
             int codeLine = ++mLine;
-            std::string_view c = line();
-            while (!c.empty() && (c.front() == ' ' || c.front() == '\t'))
-                c.remove_prefix(1);
-            while (!c.empty() && (c.back() == ' ' || c.back() == '\t'))
-                c.remove_suffix(1);
-            int code = 0;
-            auto r = std::from_chars(c.data(), c.data() + c.size(), code);
-            if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size() || code < 0 ||
-                code > 1071)
-                throw ReadError(codeLine, "invalid group code " + shown(c));
+            int code = plainCode();
+            if (code < 0)
+                code = generalCode(codeLine);
             if (mPos >= mText.size())
                 throw ReadError(codeLine, "unexpected end of file: group code " +
                                               std::to_string(code) + " without its value");
             ++mLine;
             std::string_view v = line();
+            if (mMapped && mPos > mDropped + 2 * kMappedWindow)
+                dropBehind();
             if (code == 999)
                 continue;
             g = {code, v, codeLine};
             return true;
         }
+    }
+
+    // The code of the line at the cursor when it is written as writers
+    // write codes (blanks, at most four digits, the line's end), with the
+    // cursor moved past it; -1, the cursor left, for any other line.
+    int plainCode()
+    {
+        const char* p = mText.data() + mPos;
+        const char* end = mText.data() + mText.size();
+        while (p < end && *p == ' ')
+            ++p;
+        int code = 0, digits = 0;
+        for (; p < end && digits < 5 && unsigned(*p - '0') < 10; ++p, ++digits)
+            code = code * 10 + (*p - '0');
+        if (digits == 0 || digits > 4 || code > 1071)
+            return -1;
+        if (p < end && *p == '\r')
+            ++p;
+        if (p < end && *p != '\n')
+            return -1;
+        mPos = std::size_t(p - mText.data()) + 1;
+        return code;
+    }
+
+    // The code of the line at the cursor, read with every form the file
+    // may give it, or refused.
+    int generalCode(int codeLine)
+    {
+        std::string_view c = line();
+        while (!c.empty() && (c.front() == ' ' || c.front() == '\t'))
+            c.remove_prefix(1);
+        while (!c.empty() && (c.back() == ' ' || c.back() == '\t'))
+            c.remove_suffix(1);
+        int code = 0;
+        auto r = std::from_chars(c.data(), c.data() + c.size(), code);
+        if (c.empty() || r.ec != std::errc() || r.ptr != c.data() + c.size() || code < 0 ||
+            code > 1071)
+            throw ReadError(codeLine, "invalid group code " + shown(c));
+        return code;
+    }
+
+    void dropBehind()
+    {
+        const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto base = reinterpret_cast<std::uintptr_t>(mText.data());
+        std::uintptr_t from = (base + mDropped + page - 1) / page * page;
+        std::uintptr_t to = (base + mPos - kMappedWindow) / page * page;
+        if (to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        mDropped = mPos - kMappedWindow;
     }
 
     bool nextBinary(RawGroup& g)
@@ -182,11 +244,30 @@ private:
         return mBinary->store(oldText(v, mCodePage, utf8));
     }
 
+    // The offset of the first line feed from pos on (the size without one).
+    // Most lines are a number of a few characters, for which eight bytes
+    // looked at at once cost less than the start of the library's search.
+    std::size_t lineEnd(std::size_t pos) const
+    {
+        const char* d = mText.data();
+        const std::size_t n = mText.size();
+        constexpr std::uint64_t kOnes = 0x0101010101010101u, kFeeds = 0x0A0A0A0A0A0A0A0Au;
+        for (; std::endian::native == std::endian::little && pos + 8 <= n; pos += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, d + pos, 8);
+            w ^= kFeeds; // a line feed is now a zero byte
+            // The lowest byte flagged is the first zero byte (little-endian).
+            if (std::uint64_t z = (w - kOnes) & ~w & (kOnes << 7))
+                return pos + std::size_t(std::countr_zero(z) / 8);
+        }
+        while (pos < n && d[pos] != '\n')
+            ++pos;
+        return pos;
+    }
+
     std::string_view line()
     {
-        std::size_t end = mText.find('\n', mPos);
-        if (end == std::string_view::npos)
-            end = mText.size();
+        std::size_t end = lineEnd(mPos);
         std::string_view l = mText.substr(mPos, end - mPos);
         if (!l.empty() && l.back() == '\r')
             l.remove_suffix(1);
@@ -194,6 +275,8 @@ private:
         return l;
     }
     std::string_view mText;
+    bool mMapped;
+    std::size_t mDropped = 0; // pages before this offset are given back
     std::size_t mPos = 0;
     int mLine = 0;
     std::unique_ptr<BinaryGroups> mBinary;
@@ -203,9 +286,9 @@ private:
 };
 
 // First pass: structure, size and the largest handle.
-std::uint64_t scanHandles(std::string_view text)
+std::uint64_t scanHandles(std::string_view text, bool mapped)
 {
-    GroupCursor in(text);
+    GroupCursor in(text, false, mapped);
     RawGroup g{};
     std::size_t n = 0;
     std::uint64_t top = 0;
@@ -236,7 +319,10 @@ struct Head {
 
 class Builder {
 public:
-    Builder(std::string_view text, DatabaseImpl& d) : mText(text), mIn(text, true), mDb(d) {}
+    Builder(std::string_view text, bool mapped, DatabaseImpl& d)
+        : mText(text), mIn(text, true, mapped), mDb(d)
+    {
+    }
 
     void run()
     {
@@ -292,6 +378,9 @@ private:
     // before was not closed.
     void refuseStructure()
     {
+        if (!mHave || mCur.code != 0 || mCur.value.empty() ||
+            std::string_view("SETB").find(mCur.value.front()) == std::string_view::npos)
+            return;
         for (const char* w : {"SECTION", "ENDSEC", "EOF", "TABLE", "ENDTAB", "BLOCK", "ENDBLK"})
             if (isZero(w))
                 throw ReadError(mCur.line,
@@ -1093,13 +1182,22 @@ private:
     ZcDbObjectId resolveBytes(const ZcDbObjectId& table, std::string_view utf8,
                               const std::wstring& def, int line)
     {
+        // Runs of entities name the same record: the last answer first.
+        if (table.slot() == mLastTable && utf8 == mLastName)
+            return mLastId;
         auto& exact = mExactNames[table.slot()];
         std::string key(utf8);
         auto it = exact.find(key);
-        if (it != exact.end())
-            return it->second;
-        ZcDbObjectId id = resolve(table, fromUtf8(utf8), def, line);
-        exact.emplace(std::move(key), id);
+        ZcDbObjectId id;
+        if (it != exact.end()) {
+            id = it->second;
+        } else {
+            id = resolve(table, fromUtf8(utf8), def, line);
+            exact.emplace(key, id);
+        }
+        mLastTable = table.slot();
+        mLastName = std::move(key);
+        mLastId = id;
         return id;
     }
 
@@ -1236,6 +1334,9 @@ private:
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::string, ZcDbObjectId>>
         mExactNames;
+    const ObjectSlot* mLastTable = nullptr; // of the last name resolveBytes answered
+    std::string mLastName;
+    ZcDbObjectId mLastId;
     std::vector<DxfError> mRepairs;
     std::deque<std::string> mMadeNames; // names the reader gave, which groups point into
     bool mPointedAtRead = false;
@@ -1315,6 +1416,15 @@ std::string fromCodePage(std::string_view text)
 {
     if (isBinaryDxf(text))
         return {}; // its strings are converted one by one as they are read
+    // A header that names a version from AC1021 on settles it without
+    // looking at every byte of the file; a header that cannot be read is
+    // left to the reading proper, which tells its fault.
+    try {
+        GroupCursor header(text);
+        if (headerCodePage(header) == 0)
+            return {};
+    } catch (const ReadError&) {
+    }
     bool utf8 = validUtf8(text);
     if (utf8 && text.find("\\U+") == std::string_view::npos)
         return {};
@@ -1400,20 +1510,38 @@ void repairRead(ZcDbDatabase& db, std::string_view text, std::vector<DxfError>& 
 }
 } // namespace
 
-Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err,
-                          std::vector<DxfError>* repairs)
+namespace {
+// Gives back the pages of a mapped file's text (see GroupCursor).
+void dropPages(std::string_view text)
+{
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(text.data());
+    std::uintptr_t from = (base + page - 1) / page * page;
+    std::uintptr_t to = (base + text.size()) / page * page;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+// The text of a drawing into db; mapped when the text is a file mapped
+// into memory, whose pages the reading may give back as it goes.
+Zcad::ErrorStatus readText(ZcDbDatabase& db, std::string_view text, bool mapped, DxfError& err,
+                           std::vector<DxfError>* repairs)
 {
     if (repairs)
         repairs->clear();
     try {
         std::string converted = fromCodePage(text);
-        if (!converted.empty())
+        if (!converted.empty()) {
             text = converted;
-        std::uint64_t top = scanHandles(text);
+            mapped = false;
+        } else if (mapped) {
+            dropPages(text); // all of it was looked at for its encoding
+        }
+        std::uint64_t top = scanHandles(text, mapped);
         ZcDbDatabase scratch(false);
         DatabaseImpl& d = *scratch.impl();
         d.seed = top + 1;
-        Builder builder(text, d);
+        Builder builder(text, mapped, d);
         builder.run();
         repairRead(scratch, text, builder.repairs());
         d.swapContents(*db.impl());
@@ -1432,34 +1560,92 @@ Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err
     return Zcad::eBadDxfFile;
 }
 
+// A file's text mapped into memory, read-only; empty for an empty file.
+class MappedFile {
+public:
+    MappedFile() = default;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile()
+    {
+        if (mData)
+            ::munmap(mData, mSize);
+    }
+    // False when the file could not be mapped (the caller reads it instead).
+    bool map(int fd, std::size_t size)
+    {
+        if (size == 0)
+            return true;
+        void* a = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (a == MAP_FAILED)
+            return false;
+        ::madvise(a, size, MADV_SEQUENTIAL);
+        mData = a;
+        mSize = size;
+        return true;
+    }
+    std::string_view text() const { return {static_cast<const char*>(mData), mSize}; }
+
+private:
+    void* mData = nullptr;
+    std::size_t mSize = 0;
+};
+
+struct FileCloser {
+    int fd;
+    ~FileCloser() { ::close(fd); }
+};
+} // namespace
+
+Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err,
+                          std::vector<DxfError>* repairs)
+{
+    return readText(db, text, false, err, repairs);
+}
+
 Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfError& err,
                               std::vector<DxfError>* repairs)
 {
     // A drawing path may be in Windows form, as the suite writes it, and a
     // name may differ from the file's in letter case, as on Windows.
     std::string p = hostResolvePath(drawingPath(path));
-    std::ifstream f(p, std::ios::binary);
-    if (!f) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         err = {0, "cannot open '" + p + "'"};
         return Zcad::eFileNotFound;
     }
-    // Read at its size in one piece: a stream grown as it reads would hold
-    // the text twice over, and a copy of it once more.
-    std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(p, ec);
-    if (ec) {
+    FileCloser closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         err = {0, "cannot read '" + p + "'"};
         return Zcad::eFileAccessErr;
     }
+    const auto size = std::size_t(st.st_size);
+    // Mapped rather than read: the text is the file's pages, given back as
+    // the reading leaves them behind, never a copy in the heap beside the
+    // drawing being built.
+    MappedFile mapped;
+    if (mapped.map(fd, size))
+        return readText(db, mapped.text(), size != 0, err, repairs);
+    // Read at its size in one piece: a stream grown as it reads would hold
+    // the text twice over, and a copy of it once more.
     std::string text;
     try {
-        text.resize(std::size_t(size));
+        text.resize(size);
     } catch (const std::bad_alloc&) {
         err = {0, "not enough memory to read the drawing"};
         return Zcad::eBadDxfFile;
     }
-    f.read(text.data(), std::streamsize(size));
-    if (std::uintmax_t(f.gcount()) != size || f.bad()) {
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::read(fd, text.data() + got, size - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    if (got != size) {
         err = {0, "cannot read '" + p + "'"};
         return Zcad::eFileAccessErr;
     }

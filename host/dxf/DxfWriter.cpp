@@ -8,7 +8,11 @@
 
 #include "HostPath.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -91,7 +95,7 @@ struct IoWithDb : Io {
     IoWithDb(Sink* s, DatabaseImpl* d) : Io(s) { setDb(d); }
 };
 
-void ownGroups(ZcDbObject* o, DatabaseImpl* d, Sink& s, const std::function<void(Io&)>& fields)
+template <class Fields> void ownGroups(ZcDbObject* o, DatabaseImpl* d, Sink& s, Fields fields)
 {
     IoWithDb io(&s, d);
     ObjectData* data = o->hostData();
@@ -229,20 +233,58 @@ private:
         mSink.str(0, "ENDSEC");
     }
 
+    // What the writer asks of an entity's class, asked once for a run of
+    // entities of one class (a survey drawing is long runs of points and
+    // faces).
+    struct ClassFacts {
+        const ZcRxClass* rxClass = nullptr;
+        const ObjectType* type = nullptr;
+        bool entity = false, proxy = false, polyline = false, reference = false, dimension = false;
+    };
+    const ClassFacts& factsOf(const ZcDbObject* o)
+    {
+        const ZcRxClass* c = o->isA();
+        if (c != mFacts.rxClass) {
+            mFacts.rxClass = c;
+            mFacts.type = objectTypeOf(o);
+            mFacts.entity = c->isDerivedFrom(ZcDbEntity::desc());
+            mFacts.proxy = c->isDerivedFrom(ZcDbProxyEntity::desc());
+            mFacts.polyline = c->isDerivedFrom(ZcDbPolylineBase::desc());
+            mFacts.reference = c->isDerivedFrom(ZcDbBlockReference::desc());
+            mFacts.dimension = c->isDerivedFrom(ZcDbDimension::desc());
+        }
+        return mFacts;
+    }
+
     void entity(const ZcDbObjectId& id, bool paper)
     {
         if (!live(id))
             return;
-        auto* e = ZcDbEntity::cast(id.slot()->obj);
-        if (!e)
+        ZcDbObject* o = id.slot()->obj;
+        const ClassFacts& facts = factsOf(o);
+        if (!facts.entity)
             return;
-        commonHead(e, dxfTypeOf(e).c_str(), mSink);
-        if (auto* p = ZcDbProxyEntity::cast(e)) {
-            for (const auto& g : p->groups())
+        auto* e = static_cast<ZcDbEntity*>(o);
+        if (facts.proxy) {
+            commonHead(e, dxfTypeOf(e).c_str(), mSink);
+            for (const auto& g : static_cast<ZcDbProxyEntity*>(e)->groups())
                 mSink.raw(g.code, g.value);
             xdata(e, mSink);
             return;
         }
+        if (facts.type && !facts.polyline && !facts.reference && !facts.dimension) {
+            // The plain entity of a survey: no sequence after it, no
+            // dimension variables.
+            mSink.str(0, facts.type->dxfName);
+            identity(e, mSink);
+            const ObjectType* type = facts.type;
+            ownGroups(e, &mDb, mSink, [&](Io& io) {
+                entityCommon(e, io, paper);
+                type->fields(*e, io);
+            });
+            return;
+        }
+        commonHead(e, dxfTypeOf(e).c_str(), mSink);
         entityFields(e, paper);
         if (auto* pl = ZcDbPolylineBase::cast(e)) {
             for (ZcDbEntity* v : pl->vertexObjects())
@@ -348,6 +390,7 @@ private:
 
     DatabaseImpl& mDb;
     TextSink mSink;
+    ClassFacts mFacts;
 };
 } // namespace
 
@@ -362,6 +405,7 @@ void prepareToWrite(const ZcDbDatabase& db)
         IoWithDb io(&sink, d);
         entityCommon(e, io, false);
         fieldsOf(e, io);
+        sink.finish();
         return text;
     });
 }
@@ -388,25 +432,81 @@ std::wstring drawingPath(const std::wstring& path)
     return path;
 }
 
+namespace {
+// The file a drawing's text goes to, in the large pieces the text sink
+// gathers. Each piece is handed to the disk as soon as it is written, so
+// that the sync before the file takes the old one's place (ReplacingFile)
+// finds little left to write, and the disk works while the rest of the
+// text is made.
+class DrawingFile : public std::streambuf {
+public:
+    ~DrawingFile() override { close(); }
+    bool open(const std::string& path)
+    {
+        mFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        return mFd >= 0;
+    }
+    // False when a write or the close failed.
+    bool close()
+    {
+        if (mFd >= 0 && ::close(mFd) != 0)
+            mFailed = true;
+        mFd = -1;
+        return !mFailed;
+    }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override
+    {
+        std::streamsize done = 0;
+        while (!mFailed && done < n) {
+            ssize_t w = ::write(mFd, s + done, std::size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                mFailed = true;
+            else
+                done += w;
+        }
+        if (done > 0)
+            ::sync_file_range(mFd, mWritten, done, SYNC_FILE_RANGE_WRITE);
+        mWritten += done;
+        return done;
+    }
+    int_type overflow(int_type c) override
+    {
+        if (traits_type::eq_int_type(c, traits_type::eof()))
+            return traits_type::not_eof(c);
+        char ch = traits_type::to_char_type(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    int mFd = -1;
+    off_t mWritten = 0;
+    bool mFailed = false;
+};
+} // namespace
+
 Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path, DxfError& err)
 {
     // A drawing path may be in Windows form, as the suite writes it.
     std::string target = hostNativePath(drawingPath(path));
     hostplatform::ReplacingFile file(target);
     {
-        std::ofstream f(file.path(), std::ios::binary | std::ios::trunc);
-        if (!f) {
+        DrawingFile out;
+        if (!out.open(file.path())) {
             err = {0, "cannot create '" + target + "'"};
             return Zcad::eFileAccessErr;
         }
+        std::ostream f(&out);
         // The text goes to the file as it is made: a drawing of millions of
         // entities never has its whole text in memory.
         prepareToWrite(db);
         std::string text;
         Writer writer(db, text, &f);
         writer.run();
-        f.close();
-        if (!f) {
+        if (!out.close() || !f) {
             err = {0, "cannot write '" + target + "'"};
             return Zcad::eFileWriteError;
         }

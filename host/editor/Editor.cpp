@@ -376,7 +376,7 @@ void Editor::redraw()
 {
     if (DocumentState* d = doc()) {
         if (!d->graphics.empty()) {
-            std::deque<TempVector>().swap(d->graphics);
+            d->graphics.clear();
             ui().graphicsSummary(0);
         }
     }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <cwchar>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,138 @@ TEST(DxfRoundTrip, LargeDrawingsAreWrittenInPiecesWithTheSameBytes)
     EXPECT_EQ(back.readDwgFile((dir.path() / "folder.dxf").wstring().c_str()),
               Zcad::eFileAccessErr);
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// A text value goes to the file whole whatever its length, each line break
+// written as "^J" and a carriage return left out, in the text made in
+// memory and in the file written in pieces alike, and reads back so.
+TEST(DxfRoundTrip, TextValuesOfAnyLengthKeepTheirLineBreaks)
+{
+    // Longer than any piece the writer gathers before it writes.
+    const std::wstring huge(100000, L'x');
+    const std::wstring line300(300, L'y');
+    struct Case {
+        const char* name;
+        std::wstring text, back;
+    } cases[] = {
+        {"plain", L"plain", L"plain"},
+        {"line break", L"up\ndown", L"up\ndown"},
+        {"CR LF", L"up\r\ndown", L"up\ndown"},
+        {"ends in a break", L"last\n", L"last\n"},
+        {"long line and break", line300 + L"\n" + line300, line300 + L"\n" + line300},
+        {"huge", huge, huge},
+        {"huge with CR LF", huge + L"\r\nend", huge + L"\nend"},
+    };
+    TempDir dir("rt");
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    std::vector<ZcDbHandle> handles;
+    for (const Case& c : cases) {
+        auto* t = new ZcDbText(ZcGePoint3d(1, 2, 0), c.text.c_str());
+        ASSERT_EQ(ms->appendZcDbEntity(t), Zcad::eOk);
+        handles.push_back(t->handle());
+        t->close();
+    }
+    ms->close();
+    const std::string whole = save(db);
+    EXPECT_NE(whole.find("\n  1\nup^Jdown\n"), std::string::npos);
+    const std::wstring path = (dir.path() / "texts.dxf").wstring();
+    ASSERT_EQ(db.saveAs(path.c_str()), Zcad::eOk) << ascii(db.lastFileError());
+    EXPECT_EQ(firstDifference(readFile(dir.path() / "texts.dxf"), whole), "");
+
+    ZcDbDatabase back(false);
+    ASSERT_EQ(back.readDwgFile(path.c_str()), Zcad::eOk) << ascii(back.lastFileError());
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ZcDbObjectId id;
+        ASSERT_EQ(back.getZcDbObjectId(id, false, handles[i]), Zcad::eOk);
+        ZcDbText* t = nullptr;
+        ASSERT_EQ(zcdbOpenObject(t, id, ZcDb::kForRead), Zcad::eOk);
+        EXPECT_TRUE(t->textStringConst() == cases[i].back)
+            << "read back " << std::wcslen(t->textStringConst()) << " characters";
+        t->close();
+    }
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
+// A file far larger than what the reader keeps of it at a time (here a
+// comment of many megabytes between the header and the rest) opens as the
+// same text in memory does: header variables read before the comment and
+// repairs told after it keep their values and lines.
+TEST(DxfRoundTrip, ALargeFileOpensAsItsTextInMemory)
+{
+    TempDir dir("rt");
+    ZcDbDatabase db;
+    buildTestDrawing(db);
+    ASSERT_EQ(db.setLtscale(2.5), Zcad::eOk);
+    ZcDbObjectId a = addEntity(db, new ZcDbLine({0, 0, 0}, {1, 1, 0}));
+    ZcDbObjectId b = addEntity(db, new ZcDbLine({0, 0, 0}, {2, 2, 0}));
+    std::string text = save(db);
+    std::string hb = "\n  5\n" + ascii(b.handle().text()) + "\n";
+    text.replace(text.find(hb), hb.size(), "\n  5\n" + ascii(a.handle().text()) + "\n");
+    std::size_t afterHeader = text.find("ENDSEC\n") + 7;
+    text.insert(afterHeader, "999\n" + std::string(std::size_t(48) << 20, 'c') + "\n");
+    const std::filesystem::path path = dir.path() / "large.dxf";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+
+    ZcDbDatabase inMemory(false), fromFile(false);
+    host::DxfError err;
+    std::vector<host::DxfError> repairs;
+    ASSERT_EQ(host::readDxf(inMemory, text, err, &repairs), Zcad::eOk) << err.text();
+    ASSERT_EQ(fromFile.readDwgFile(path.wstring().c_str()), Zcad::eOk)
+        << ascii(fromFile.lastFileError());
+    EXPECT_EQ(fromFile.ltscale(), 2.5);
+    ASSERT_EQ(repairs.size(), 1u);
+    ASSERT_EQ(fromFile.lastReadRepairs().size(), 1u);
+    EXPECT_EQ(ascii(fromFile.lastReadRepairs()[0]), repairs[0].text());
+    EXPECT_EQ(firstDifference(save(fromFile), save(inMemory)), "");
+}
+
+// Group codes come in the forms other writers give them: blanks before and
+// after, tabs, leading zeros, CR LF line ends. Each reads as the plain form
+// does; a form no writer gives is refused with its line.
+TEST(DxfRoundTrip, GroupCodesReadInEveryFormWritersGiveThem)
+{
+    ZcDbDatabase db;
+    addEntity(db, new ZcDbLine({1.5, 2.5, 0}, {3, 4, 0}));
+    const std::string text = save(db);
+    const std::string plain = "AcDbLine\n 10\n";
+    const std::size_t at = text.find(plain);
+    ASSERT_NE(at, std::string::npos);
+    struct Form {
+        const char* code;
+        bool read;
+    };
+    for (const Form& f :
+         {Form{"10", true}, Form{"   10", true}, Form{"\t10", true}, Form{"10  ", true},
+          Form{"0010", true}, Form{" 10\r", true}, Form{"+10", false}, Form{"1 0", false},
+          Form{"10000", false}, Form{"10\r\r", false}}) {
+        std::string changed = text;
+        changed.replace(at + 9, 4, std::string(f.code) + "\n");
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        ASSERT_EQ(host::readDxf(back, changed, err) == Zcad::eOk, f.read) << f.code << err.text();
+        if (!f.read) {
+            EXPECT_NE(err.message.find("invalid group code"), std::string::npos) << err.text();
+            EXPECT_EQ(err.line,
+                      int(std::count(changed.begin(), changed.begin() + long(at), '\n')) + 2);
+            continue;
+        }
+        EXPECT_EQ(firstDifference(save(back), text), "") << f.code;
+    }
+    // The whole file with CR LF line ends.
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    ZcDbDatabase back(false);
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(back, crlf, err), Zcad::eOk) << err.text();
+    EXPECT_EQ(firstDifference(save(back), text), "");
 }
 
 // Drawing names come in Windows form too ("C:\CAD\TVLX\slope.dwg"): the

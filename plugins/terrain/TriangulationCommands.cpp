@@ -65,8 +65,7 @@ void runTriangulate(CDtm* model)
     zcdbRegApp(site->appName);
     try {
         // A new model starts from the surveyed points only.
-        model->packSteinerPoints();
-        model->setPointList(site->pointHandles);
+        model->purgeAndLoadSurveyPoints();
         if (!site->breakList.empty())
             model->setBrkSegList(site->breakList, false);
         if (model->Tin() != 1) {

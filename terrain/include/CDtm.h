@@ -215,6 +215,11 @@ public:
     // Removes from the survey database (entities and lists) the points
     // marked 0x80 or 0x100 and the entries that cannot be read.
     void packSteinerPoints();
+    // packSteinerPoints, then setPointList with the survey database's whole
+    // list: what the triangulation command starts from. When the purge
+    // removes nothing, the points it read are loaded without reading them
+    // again.
+    void purgeAndLoadSurveyPoints();
 
     // ---- Counts, settings and look-ups -------------------------------------
 

@@ -424,6 +424,63 @@ TEST_F(TinTest, PurgeKeepsTheModelIdsOnTheirPoints)
                   site->getPtIndex(handles[static_cast<std::size_t>(i)].c_str()));
 }
 
+// The triangulation command's start: the purge, then the whole list
+// loaded. Whether the purge removed points (then the list is read again) or
+// not (then what it read is loaded), the model holds every point of the
+// list as it reads in list order, under the handle the drawing writes.
+TEST_F(TinTest, PurgeAndLoadGivesThePointsOfTheListAsRead)
+{
+    struct Case {
+        const char* name;
+        bool purgeMark;  // one point marked for removal
+        bool otherText;  // the list names one point again, with a leading 0
+        bool coincident; // one more point where another lies
+    };
+    const Case cases[] = {{"plain", false, false, false},
+                          {"purge mark", true, false, false},
+                          {"other text", false, true, false},
+                          {"coincident", false, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site->clearPointList();
+        handles.clear();
+        for (int i = 0; i < 6; ++i)
+            handles.push_back(addPoint(i * 10.0, (i * i) % 7 * 3.0, i));
+        if (c.purgeMark) {
+            SurvPoint p = read(handles[2]);
+            ASSERT_EQ(site->setPtAttrib(p, attrPurge, 1, true), 0);
+        }
+        if (c.otherText)
+            site->pointHandles.push_back(CString((L"0" + handles[3]).c_str()));
+        if (c.coincident)
+            handles.push_back(addPoint(10.0, 1.0 * 3.0, 7.0));
+        CDtm m;
+        m.points.push_back({}); // what an earlier load left
+        m.purgeAndLoadSurveyPoints();
+        EXPECT_EQ(site->GetNOfPts(), 6 - (c.purgeMark ? 1 : 0) + (c.otherText || c.coincident));
+        std::size_t k = 0;
+        for (const CString& h : site->pointHandles) {
+            SurvPoint sp;
+            if (site->getPointData(h, sp) != 0)
+                continue;
+            ASSERT_LT(k, m.points.size());
+            const DtmPoint& p = m.points[k];
+            EXPECT_EQ(p.id, sp.index);
+            EXPECT_EQ(p.flags, sp.attrib);
+            EXPECT_EQ(p.x, sp.x);
+            EXPECT_EQ(p.y, sp.y);
+            EXPECT_EQ(p.z, sp.z);
+            EXPECT_LE(m.getPtIndex(sp.handle), static_cast<int>(k));
+            EXPECT_EQ(m.points[static_cast<std::size_t>(m.getPtIndex(sp.handle))].id, sp.index);
+            ++k;
+        }
+        EXPECT_EQ(k, m.points.size());
+        if (c.coincident) {
+            EXPECT_NE(read(handles.back()).attrib & attrNoTin, 0);
+        }
+    }
+}
+
 TEST(TinSwitches, QualityAngleOnlyWhenAsked)
 {
     struct Row {

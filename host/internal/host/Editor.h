@@ -53,6 +53,44 @@ struct SysValue {
     ZcGePoint3d p;
 };
 
+// The temporary vectors of a document, in the order they were drawn. A
+// triangulation draws millions: they go into large blocks, which a vector
+// would copy as it grows and a deque would take in a third of a million
+// small allocations.
+class TempVectors {
+public:
+    void push_back(const TempVector& v)
+    {
+        if (mBlocks.empty() || mBlocks.back().size() == kBlock) {
+            mBlocks.emplace_back();
+            mBlocks.back().reserve(kBlock);
+        }
+        mBlocks.back().push_back(v);
+        ++mSize;
+    }
+    std::size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    // Empties the list and gives its memory back.
+    void clear()
+    {
+        std::vector<std::vector<TempVector>>().swap(mBlocks);
+        mSize = 0;
+    }
+    std::vector<TempVector> all() const
+    {
+        std::vector<TempVector> out;
+        out.reserve(mSize);
+        for (const auto& block : mBlocks)
+            out.insert(out.end(), block.begin(), block.end());
+        return out;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+    std::vector<std::vector<TempVector>> mBlocks;
+    std::size_t mSize = 0;
+};
+
 struct DocumentState {
     ZcApDocument* doc = nullptr;
     std::unique_ptr<ZcDbDatabase> db;
@@ -63,9 +101,7 @@ struct DocumentState {
     int hostWork = 0; // the host's own work on the document under way (AppInternal.h)
     View view;
     std::deque<View> previousViews;
-    // A deque: a triangulation draws millions, which a vector would copy as
-    // it grows.
-    std::deque<TempVector> graphics;
+    TempVectors graphics;
     std::vector<ZcDbObjectId> previousSelection;
     std::vector<ZcDbObjectId> highlighted; // in the order they were highlighted
     ZcGePoint3d lastPoint;

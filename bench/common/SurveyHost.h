@@ -1,0 +1,36 @@
+// SurveyHost.h - a host with a new drawing and a survey database, holding
+// the laser survey's surface as a model and the survey's extent in plan:
+// what the benchmarks that make their terrain through the host start from.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "CDtm.h"
+#include "CSiteWork.h"
+#include "HostApp.h"
+#include "HostUi.h"
+
+namespace benchsurvey {
+
+// The folder of the running program, where the build puts cadhost and the
+// plug-ins.
+std::string programFolder();
+
+struct SurveyHost {
+    double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
+    std::string error; // why the survey could not be read or triangulated
+    host::RecordingUi ui;
+    std::unique_ptr<host::Application> app;
+    std::unique_ptr<CSiteWork> site;
+    std::unique_ptr<CDtm> model;
+
+    // The host keeps its settings in home.
+    explicit SurveyHost(const std::filesystem::path& home);
+    ~SurveyHost();
+    SurveyHost(const SurveyHost&) = delete;
+    SurveyHost& operator=(const SurveyHost&) = delete;
+};
+
+} // namespace benchsurvey
