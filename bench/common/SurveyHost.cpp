@@ -16,6 +16,14 @@ std::string programFolder()
     return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
 }
 
+std::vector<std::string> cadhostCommand(const std::string& bin, const std::string& script,
+                                        const std::string& drawing)
+{
+    return {
+        bin + "/cadhost", "--no-startup",       "--timings", "--load", bin + "/TUVLSiteWork.zrx",
+        "--load",         bin + "/TUVLDtm.zrx", "--script",  script,   drawing};
+}
+
 SurveyHost::SurveyHost(const std::filesystem::path& home)
 {
     std::filesystem::create_directories(home);

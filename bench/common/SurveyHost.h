@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "CDtm.h"
 #include "CSiteWork.h"
@@ -17,6 +18,11 @@ namespace benchsurvey {
 // The folder of the running program, where the build puts cadhost and the
 // plug-ins.
 std::string programFolder();
+
+// The command line that runs bin's cadhost with both plug-ins on script and
+// drawing, printing each command's wall time and peak memory.
+std::vector<std::string> cadhostCommand(const std::string& bin, const std::string& script,
+                                        const std::string& drawing);
 
 struct SurveyHost {
     double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;

@@ -264,16 +264,8 @@ HostRun runHost(const std::string& bin, const fs::path& dir, const std::string& 
             << "[SlopeInfo]\nSiteAdress=Laser survey\nSubmit=Bench\nWorker=Bench\nCompany=Bench\n";
     }
     const fs::path transcript = dir / ("transcript-" + tag + ".txt");
-    std::vector<std::string> args = {bin + "/cadhost",
-                                     "--no-startup",
-                                     "--timings",
-                                     "--load",
-                                     bin + "/TUVLSiteWork.zrx",
-                                     "--load",
-                                     bin + "/TUVLDtm.zrx",
-                                     "--script",
-                                     (dir / script).string(),
-                                     (dir / "out" / "site.dxf").string()};
+    std::vector<std::string> args = benchsurvey::cadhostCommand(
+        bin, (dir / script).string(), (dir / "out" / "site.dxf").string());
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "TUVEL_HOST_HOME=", 16) != 0 &&

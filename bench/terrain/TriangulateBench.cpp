@@ -166,16 +166,8 @@ double bareMeshSeconds(std::vector<double>& xy)
 double triangulateSeconds(const std::string& bin, const fs::path& dir, std::string& error)
 {
     const fs::path transcript = dir / "transcript.txt";
-    std::vector<std::string> args = {bin + "/cadhost",
-                                     "--no-startup",
-                                     "--timings",
-                                     "--load",
-                                     bin + "/TUVLSiteWork.zrx",
-                                     "--load",
-                                     bin + "/TUVLDtm.zrx",
-                                     "--script",
-                                     (dir / "tri.scr").string(),
-                                     (dir / "site.dxf").string()};
+    std::vector<std::string> args =
+        benchsurvey::cadhostCommand(bin, (dir / "tri.scr").string(), (dir / "site.dxf").string());
     std::vector<std::string> env = {"TUVEL_HOST_HOME=" + (dir / "home").string()};
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "TUVEL_HOST_HOME=", 16) != 0)
