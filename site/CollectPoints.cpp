@@ -174,70 +174,142 @@ int CSiteWork::importPoints()
     });
 }
 
-int CSiteWork::deleteDupPts()
+namespace {
+
+// A listed point that takes part in the duplicate check: its index and plan
+// position, and what decides which of two coincident points stays.
+struct DupCandidate {
+    int index;
+    double x, y;
+    bool segmentEnd = false;
+    bool noCode = false;
+    bool ranked = false; // segmentEnd and noCode are known
+};
+
+// The indices of the points that give way to a coincident one. rank fills
+// segmentEnd and noCode of a point not yet ranked: only points of a
+// coincident pair are asked.
+std::set<int> pickDuplicates(std::vector<DupCandidate>& points,
+                             const std::function<void(DupCandidate&)>& rank)
 {
-    struct Candidate {
-        int index;
-        double x, y;
-        bool segmentEnd;
-        bool noCode;
-    };
-    std::unordered_set<std::wstring> segmentEnds;
-    for (const ConnectData& seg : segments) {
-        segmentEnds.insert(seg.pt1Handle);
-        segmentEnds.insert(seg.pt2Handle);
-    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const DupCandidate& a, const DupCandidate& b) {
+                         return a.x < b.x || (a.x == b.x && a.y < b.y);
+                     });
+    // Every pair closer than 1e-8 is compared, not only neighbours in the
+    // sorted order: a point between two coincident ones in x order must not
+    // hide them from each other.
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t a = 0; a < points.size(); ++a)
+        for (std::size_t b = a + 1; b < points.size() && points[b].x - points[a].x < 1e-8; ++b)
+            if (std::hypot(points[b].x - points[a].x, points[b].y - points[a].y) < 1e-8)
+                pairs.emplace_back(a, b);
     // Of two coincident points the one kept is, in this order: the end of a
     // segment, the one with a code, the one listed first.
-    auto picked = [](const Candidate& a, const Candidate& b) {
+    auto picked = [&](std::size_t ia, std::size_t ib) {
+        for (DupCandidate* c : {&points[ia], &points[ib]})
+            if (!c->ranked) {
+                rank(*c);
+                c->ranked = true;
+            }
+        const DupCandidate& a = points[ia];
+        const DupCandidate& b = points[ib];
         if (a.segmentEnd != b.segmentEnd)
             return a.segmentEnd ? b.index : a.index;
         if (a.noCode != b.noCode)
             return a.noCode ? a.index : b.index;
         return std::max(a.index, b.index);
     };
+    std::set<int> pick;
+    for (const auto& [a, b] : pairs)
+        pick.insert(picked(a, b));
+    return pick;
+}
+
+// Marks the points of pick with attrNoTin; each joins settled. Returns the
+// number marked.
+int markDuplicates(CSiteWork& sw, const std::set<int>& pick, std::set<int>& settled)
+{
+    ProgressMeterGuard meter;
+    meter.start();
+    long long done = 0;
+    int marked = 0;
+    for (int index : pick) {
+        settled.insert(index);
+        SurvPoint pt;
+        const CString& handle = sw.pointHandles[std::size_t(index)];
+        if (sw.getPointData(handle, pt) == 0 && sw.setPtAttrib(pt, attrNoTin, 1, true) == 0)
+            ++marked;
+        else
+            zcutPrintf(site::kMsgNotMarkedDuplicate, handle.GetString());
+        meter.setProgress(++done, static_cast<long long>(pick.size()));
+    }
+    return marked;
+}
+
+} // namespace
+
+int CSiteWork::deleteDupPts()
+{
+    std::unordered_set<std::wstring> segmentEnds;
+    for (const ConnectData& seg : segments) {
+        segmentEnds.insert(seg.pt1Handle);
+        segmentEnds.insert(seg.pt2Handle);
+    }
     // Points already settled in this run are not compared again, also when
     // they could not be rewritten, so that such a point cannot keep the
     // check going for ever.
     std::set<int> settled;
     int marked = 0;
     for (;;) {
-        std::vector<Candidate> points;
+        std::vector<DupCandidate> points;
         for (std::size_t i = 0; i < pointHandles.size(); ++i) {
             SurvPoint pt;
             if (settled.count(static_cast<int>(i)) || getPointData(pointHandles[i], pt) != 0 ||
                 (pt.attrib & (attrPurge | attrNoTin)) != 0)
                 continue;
             points.push_back({static_cast<int>(i), pt.x, pt.y, segmentEnds.count(pt.handle) != 0,
-                              pt.code[0] == L'\0'});
+                              pt.code[0] == L'\0', true});
         }
-        std::stable_sort(points.begin(), points.end(), [](const Candidate& a, const Candidate& b) {
-            return a.x < b.x || (a.x == b.x && a.y < b.y);
-        });
-        // Every pair closer than 1e-8 is compared, not only neighbours in
-        // the sorted order: a point between two coincident ones in x order
-        // must not hide them from each other.
-        std::set<int> pick;
-        for (std::size_t a = 0; a < points.size(); ++a)
-            for (std::size_t b = a + 1; b < points.size() && points[b].x - points[a].x < 1e-8; ++b)
-                if (std::hypot(points[b].x - points[a].x, points[b].y - points[a].y) < 1e-8)
-                    pick.insert(picked(points[a], points[b]));
+        const std::set<int> pick = pickDuplicates(points, [](DupCandidate&) {});
         if (pick.empty())
             break;
-        ProgressMeterGuard meter;
-        meter.start();
-        long long done = 0;
-        for (int index : pick) {
-            settled.insert(index);
-            SurvPoint pt;
-            if (getPointData(pointHandles[std::size_t(index)], pt) == 0 &&
-                setPtAttrib(pt, attrNoTin, 1, true) == 0)
-                ++marked;
-            else
-                zcutPrintf(site::kMsgNotMarkedDuplicate,
-                           pointHandles[std::size_t(index)].GetString());
-            meter.setProgress(++done, static_cast<long long>(pick.size()));
-        }
+        marked += markDuplicates(*this, pick, settled);
     }
+    return marked;
+}
+
+int CSiteWork::deleteDupPts(const std::vector<DupPlace>& places, std::vector<int>& settledOut)
+{
+    std::unordered_set<std::wstring> segmentEnds;
+    for (const ConnectData& seg : segments) {
+        segmentEnds.insert(seg.pt1Handle);
+        segmentEnds.insert(seg.pt2Handle);
+    }
+    // A point of a coincident pair is read for its handle and code as the
+    // whole check reads it.
+    auto rank = [&](DupCandidate& c) {
+        SurvPoint pt;
+        if (getPointData(pointHandles[std::size_t(c.index)], pt) != 0)
+            return;
+        c.segmentEnd = segmentEnds.count(pt.handle) != 0;
+        c.noCode = pt.code[0] == L'\0';
+    };
+    std::vector<DupCandidate> points;
+    points.reserve(places.size());
+    for (const DupPlace& p : places)
+        points.push_back({p.index, p.x, p.y});
+    // A point marked leaves the check with attrNoTin, one that could not be
+    // rewritten as settled: the next round is the rest of this one.
+    std::set<int> settled;
+    int marked = 0;
+    for (;;) {
+        const std::set<int> pick = pickDuplicates(points, rank);
+        if (pick.empty())
+            break;
+        marked += markDuplicates(*this, pick, settled);
+        std::erase_if(points, [&](const DupCandidate& c) { return pick.count(c.index) != 0; });
+    }
+    settledOut.assign(settled.begin(), settled.end());
     return marked;
 }

@@ -64,8 +64,10 @@ static bool hasCoincidentPoints(const std::vector<DtmPoint>& points)
 }
 
 // Appends every readable point of handles to the model (which the caller
-// has cleared), as setPointList reads them.
-static void loadPoints(CDtm& m, CSiteWork& sw, std::vector<CString>& handles)
+// has cleared), as setPointList reads them; with listed, the list position
+// of each point appended.
+static void loadPoints(CDtm& m, CSiteWork& sw, std::vector<CString>& handles,
+                       std::vector<int>* listed = nullptr)
 {
     const int count = static_cast<int>(handles.size());
     std::unique_ptr<CProgressBar> bar;
@@ -73,6 +75,8 @@ static void loadPoints(CDtm& m, CSiteWork& sw, std::vector<CString>& handles)
         bar = std::make_unique<CProgressBar>(1, 100, 1);
     m.points.reserve(handles.size());
     m.handleIndex.reserve(handles.size());
+    if (listed)
+        listed->reserve(handles.size());
     SurvPoint sp;
     for (int i = 0; i < count; ++i) {
         if (bar)
@@ -88,19 +92,59 @@ static void loadPoints(CDtm& m, CSiteWork& sw, std::vector<CString>& handles)
         const int index = static_cast<int>(m.points.size());
         m.points.push_back(p);
         m.handleIndex.emplace(sp.handle, index);
+        if (listed)
+            listed->push_back(i);
     }
 }
 
-// The survey database's whole list is loaded before its coincident points
-// are settled: it is asked only when two of the points read coincide (it
-// then reads every point itself, and the model reads them again), which
-// spares a million-point drawing a second reading.
-static void settleCoincidentPoints(CDtm& m, CSiteWork& sw)
+// The model's points stand for the survey database's whole list (listed
+// gives each one's list position, ascending; none: the model's order is
+// the list's, every entry read). The duplicate check works from them, and
+// only the points it marked are read again: a reading of the whole list
+// once more would cost as much as the check spares.
+static void settleCoincidentPoints(CDtm& m, CSiteWork& sw, const std::vector<int>* listed)
 {
-    if (hasCoincidentPoints(m.points)) {
-        sw.deleteDupPts();
+    if (!hasCoincidentPoints(m.points))
+        return;
+    // The check and a reading of the whole list anew: also what is left
+    // when the model's points are not one per entity (a point listed twice
+    // takes the mark of its other entry).
+    auto rereadAll = [&] {
         m.clearMemory();
         loadPoints(m, sw, sw.pointHandles);
+    };
+    if (m.handleIndex.size() != m.points.size()) {
+        sw.deleteDupPts();
+        rereadAll();
+        return;
+    }
+    std::vector<CSiteWork::DupPlace> places;
+    places.reserve(m.points.size());
+    for (std::size_t k = 0; k < m.points.size(); ++k) {
+        const DtmPoint& p = m.points[k];
+        if (!(p.flags & (attrNoTin | attrPurge)))
+            places.push_back({listed ? (*listed)[k] : static_cast<int>(k), p.x, p.y});
+    }
+    std::vector<int> settled;
+    sw.deleteDupPts(places, settled);
+    for (int at : settled) {
+        std::size_t k = static_cast<std::size_t>(at);
+        if (listed)
+            k = static_cast<std::size_t>(std::lower_bound(listed->begin(), listed->end(), at) -
+                                         listed->begin());
+        SurvPoint sp;
+        // A point that no longer reads as it did: the model is read anew.
+        if (sw.getPointData(sw.pointHandles[static_cast<std::size_t>(at)], sp) != 0 ||
+            m.handleIndex.find(sp.handle) != static_cast<int>(k)) {
+            rereadAll();
+            return;
+        }
+        DtmPoint& p = m.points[k];
+        p.id = sp.index;
+        p.flags = sp.attrib;
+        p.x = sp.x;
+        p.y = sp.y;
+        p.z = sp.z;
     }
 }
 
@@ -114,9 +158,10 @@ void CDtm::setPointList(std::vector<CString>& handles)
         clearMemory();
         if (!wholeList)
             sw->deleteDupPts();
-        loadPoints(*this, *sw, handles);
+        std::vector<int> listed;
+        loadPoints(*this, *sw, handles, wholeList ? &listed : nullptr);
         if (wholeList)
-            settleCoincidentPoints(*this, *sw);
+            settleCoincidentPoints(*this, *sw, &listed);
     } catch (const std::bad_alloc&) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
     }
@@ -162,7 +207,7 @@ void CDtm::purgeAndLoadSurveyPoints()
             }
             filled = i + 1;
         }
-        settleCoincidentPoints(*this, *sw);
+        settleCoincidentPoints(*this, *sw, nullptr);
     } catch (const std::bad_alloc&) {
         // As a reading that ran out: the points read so far stay, the last
         // one without its handle.

@@ -181,6 +181,16 @@ public:
     // Of coincident listed points (closer than 1e-8 in plan) all but one get
     // attrNoTin and are rewritten. Returns the number marked.
     int deleteDupPts();
+    // A listed point's index and plan position, as read.
+    struct DupPlace {
+        int index;
+        double x, y;
+    };
+    // The same check over points the caller has read: places holds every
+    // readable listed point without attrPurge and attrNoTin. The indices
+    // of the points it tried to mark go to settled (ascending). Returns the
+    // number marked.
+    int deleteDupPts(const std::vector<DupPlace>& places, std::vector<int>& settled);
 
     // ---- Topographic store (TOPO_DICTIONARY) --------------------------------
 

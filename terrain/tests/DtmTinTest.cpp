@@ -481,6 +481,75 @@ TEST_F(TinTest, PurgeAndLoadGivesThePointsOfTheListAsRead)
     }
 }
 
+// Coincident points settled while loading: the model holds the list as the
+// drawing reads after the check, and the check keeps the point its rules
+// keep (a break line's end, then one with a code, then the first listed).
+TEST_F(TinTest, CoincidentPointsSettledAsTheListReadsAfterTheCheck)
+{
+    struct Extra {
+        double x, y;
+        const wchar_t* code;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Extra> extras; // listed after six points, P0 at (0, 0), P1 at (10, 3) ...
+        int breakTo;               // the extra point (6 on) in a break line with P0; -1 none
+        bool purgeMark;            // P5 marked for removal: the list is read again
+        bool listedTwice;          // P3 listed once more, with a leading 0
+        std::vector<int> marked;   // points (6 on: extras) marked as duplicates
+    };
+    const Case cases[] = {
+        {"none", {{15.0, 3.0, L""}}, -1, false, false, {}},
+        {"pair", {{10.0, 3.0, L""}}, -1, false, false, {6}},
+        {"pair, the later has a code", {{20.0, 12.0, L"C"}}, -1, false, false, {2}},
+        {"triple", {{30.0, 6.0, L""}, {30.0, 6.0, L""}}, -1, false, false, {6, 7}},
+        {"break line end", {{40.0, 6.0, L""}}, 6, false, false, {4}},
+        {"pair after a purge", {{10.0, 3.0, L""}}, -1, true, false, {6}},
+        {"point listed twice", {}, -1, false, true, {3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site->closeNez();
+        handles.clear();
+        for (int i = 0; i < 6; ++i)
+            handles.push_back(addPoint(i * 10.0, (i * i) % 7 * 3.0, i));
+        for (const Extra& e : c.extras)
+            handles.push_back(addPoint(e.x, e.y, 9.0, L"P", e.code));
+        if (c.breakTo >= 0)
+            addBreakLine(handles[0], handles[static_cast<std::size_t>(c.breakTo)]);
+        if (c.purgeMark) {
+            SurvPoint p = read(handles[5]);
+            ASSERT_EQ(site->setPtAttrib(p, attrPurge, 1, true), 0);
+        }
+        if (c.listedTwice)
+            site->pointHandles.push_back(CString((L"0" + handles[3]).c_str()));
+        CDtm m;
+        m.purgeAndLoadSurveyPoints();
+        std::vector<int> marked;
+        for (std::size_t i = 0; i < handles.size(); ++i)
+            if (!(c.purgeMark && i == 5) && (read(handles[i]).attrib & attrNoTin))
+                marked.push_back(static_cast<int>(i));
+        EXPECT_EQ(marked, c.marked);
+        std::size_t k = 0;
+        for (const CString& h : site->pointHandles) {
+            SurvPoint sp;
+            if (site->getPointData(h, sp) != 0)
+                continue;
+            ASSERT_LT(k, m.points.size());
+            const DtmPoint& p = m.points[k];
+            EXPECT_EQ(p.id, sp.index);
+            EXPECT_EQ(p.flags, sp.attrib);
+            EXPECT_EQ(p.x, sp.x);
+            EXPECT_EQ(p.y, sp.y);
+            EXPECT_EQ(p.z, sp.z);
+            EXPECT_EQ(m.points[static_cast<std::size_t>(m.getPtIndex(sp.handle))].id, sp.index);
+            ++k;
+        }
+        EXPECT_EQ(k, m.points.size());
+        EXPECT_EQ(m.handleIndex.size(), c.listedTwice ? k - 1 : k);
+    }
+}
+
 TEST(TinSwitches, QualityAngleOnlyWhenAsked)
 {
     struct Row {
