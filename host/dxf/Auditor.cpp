@@ -102,10 +102,27 @@ public:
             if (s.obj && !s.erased && !s.undoneCreation)
                 order.push_back(&s);
         // Objects are made in handle order: a drawing built in a session
-        // needs no sort, one read from a file seldom more than a little.
+        // needs no sort. One read from a file makes slots for the handles it
+        // refers to before their objects: the sort goes over the handles
+        // next to each other (with the slot's place to keep equal handles
+        // in slot order), not through a pointer to each slot per compare.
         auto byHandle = [](auto* a, auto* b) { return a->handle < b->handle; };
-        if (!std::is_sorted(order.begin(), order.end(), byHandle))
-            std::stable_sort(order.begin(), order.end(), byHandle);
+        if (!std::is_sorted(order.begin(), order.end(), byHandle)) {
+            struct Key {
+                std::uint64_t handle;
+                std::size_t place;
+            };
+            std::vector<Key> keys(order.size());
+            for (std::size_t i = 0; i < order.size(); ++i)
+                keys[i] = {order[i]->handle, i};
+            std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+                return a.handle < b.handle || (a.handle == b.handle && a.place < b.place);
+            });
+            std::vector<ObjectSlot*> sorted(order.size());
+            for (std::size_t i = 0; i < keys.size(); ++i)
+                sorted[i] = order[keys[i].place];
+            order = std::move(sorted);
+        }
         mOrder = std::move(order);
         collectListers();
         for (std::size_t i = 0; i < mOrder.size(); ++i)

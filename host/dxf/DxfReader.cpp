@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -1182,9 +1183,17 @@ private:
     ZcDbObjectId resolveBytes(const ZcDbObjectId& table, std::string_view utf8,
                               const std::wstring& def, int line)
     {
-        // Runs of entities name the same record: the last answer first.
-        if (table.slot() == mLastTable && utf8 == mLastName)
-            return mLastId;
+        // Runs of entities name the same records, one per table (an
+        // entity's layer and linetype alternate): the last answer of the
+        // table first.
+        LastName* last = nullptr;
+        for (LastName& l : mLast)
+            if (l.table == table.slot() || !l.table) {
+                last = &l;
+                break;
+            }
+        if (last && last->table && utf8 == last->name)
+            return last->id;
         auto& exact = mExactNames[table.slot()];
         std::string key(utf8);
         auto it = exact.find(key);
@@ -1195,9 +1204,11 @@ private:
             id = resolve(table, fromUtf8(utf8), def, line);
             exact.emplace(key, id);
         }
-        mLastTable = table.slot();
-        mLastName = std::move(key);
-        mLastId = id;
+        if (!last)
+            last = &mLast[mLastEvicted++ % mLast.size()];
+        last->table = table.slot();
+        last->name = std::move(key);
+        last->id = id;
         return id;
     }
 
@@ -1334,9 +1345,14 @@ private:
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::string, ZcDbObjectId>>
         mExactNames;
-    const ObjectSlot* mLastTable = nullptr; // of the last name resolveBytes answered
-    std::string mLastName;
-    ZcDbObjectId mLastId;
+    // The last name resolveBytes answered in each of a few tables.
+    struct LastName {
+        const ObjectSlot* table = nullptr;
+        std::string name;
+        ZcDbObjectId id;
+    };
+    std::array<LastName, 4> mLast;
+    std::size_t mLastEvicted = 0;
     std::vector<DxfError> mRepairs;
     std::deque<std::string> mMadeNames; // names the reader gave, which groups point into
     bool mPointedAtRead = false;
