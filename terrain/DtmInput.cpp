@@ -63,6 +63,17 @@ static bool hasCoincidentPoints(const std::vector<DtmPoint>& points)
     return false;
 }
 
+DtmPoint dtm::modelPoint(const SurvPoint& sp)
+{
+    DtmPoint p;
+    p.id = sp.index;
+    p.flags = sp.attrib;
+    p.x = sp.x;
+    p.y = sp.y;
+    p.z = sp.z;
+    return p;
+}
+
 // Appends every readable point of handles to the model (which the caller
 // has cleared), as setPointList reads them; with listed, the list position
 // of each point appended.
@@ -83,14 +94,8 @@ static void loadPoints(CDtm& m, CSiteWork& sw, std::vector<CString>& handles,
             bar->SetPos(static_cast<int>(static_cast<long long>(i) * 100 / count));
         if (sw.getPointData(handles[static_cast<std::size_t>(i)], sp) != 0)
             continue;
-        DtmPoint p;
-        p.id = sp.index; // the survey index of its handle, as read
-        p.flags = sp.attrib;
-        p.x = sp.x;
-        p.y = sp.y;
-        p.z = sp.z;
         const int index = static_cast<int>(m.points.size());
-        m.points.push_back(p);
+        m.points.push_back(dtm::modelPoint(sp));
         m.handleIndex.emplace(sp.handle, index);
         if (listed)
             listed->push_back(i);
@@ -139,12 +144,7 @@ static void settleCoincidentPoints(CDtm& m, CSiteWork& sw, const std::vector<int
             rereadAll();
             return;
         }
-        DtmPoint& p = m.points[k];
-        p.id = sp.index;
-        p.flags = sp.attrib;
-        p.x = sp.x;
-        p.y = sp.y;
-        p.z = sp.z;
+        m.points[k] = dtm::modelPoint(sp);
     }
 }
 

@@ -131,6 +131,10 @@ struct PurgeRead {
     std::vector<std::pair<std::size_t, std::wstring>> otherHandles;
     bool whole = true; // every entry read and kept
 };
+// The model point a survey point read from the drawing makes: its id the
+// survey index of its handle, as read.
+DtmPoint modelPoint(const SurvPoint& sp);
+
 // The purge of CDtm::packSteinerPoints; with read, what it read is kept
 // there.
 void purgeSurvey(CSiteWork& sw, PurgeRead* read);

@@ -235,12 +235,7 @@ void dtm::purgeSurvey(CSiteWork& sw, PurgeRead* read)
                     zcdbEntDel(ent);
                 drop[static_cast<std::size_t>(i)] = 1;
             } else if (read && read->whole) {
-                DtmPoint& p = read->points[static_cast<std::size_t>(i)];
-                p.id = sp.index;
-                p.flags = sp.attrib;
-                p.x = sp.x;
-                p.y = sp.y;
-                p.z = sp.z;
+                read->points[static_cast<std::size_t>(i)] = dtm::modelPoint(sp);
                 if (handle.str() != sp.handle)
                     read->otherHandles.emplace_back(static_cast<std::size_t>(i), sp.handle);
             }

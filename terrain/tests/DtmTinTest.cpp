@@ -61,6 +61,36 @@ protected:
     {
         return {addBreakLine(handles[0], handles[35]), addBreakLine(handles[5], handles[30])};
     }
+    // The model holds every point of the survey list that reads, in list
+    // order, as the drawing reads it, each handle finding its point (with
+    // firstPlace, one no later than its own place: a handle listed twice
+    // finds its first); gives the number of points read.
+    std::size_t expectModelHoldsTheListAsRead(CDtm& m, bool firstPlace)
+    {
+        std::size_t k = 0;
+        for (const CString& h : site->pointHandles) {
+            SurvPoint sp;
+            if (site->getPointData(h, sp) != 0)
+                continue;
+            if (k >= m.points.size()) {
+                ADD_FAILURE() << "the model holds fewer points than the list reads";
+                return k;
+            }
+            const DtmPoint& p = m.points[k];
+            EXPECT_EQ(p.id, sp.index);
+            EXPECT_EQ(p.flags, sp.attrib);
+            EXPECT_EQ(p.x, sp.x);
+            EXPECT_EQ(p.y, sp.y);
+            EXPECT_EQ(p.z, sp.z);
+            if (firstPlace) {
+                EXPECT_LE(m.getPtIndex(sp.handle), static_cast<int>(k));
+            }
+            EXPECT_EQ(m.points[static_cast<std::size_t>(m.getPtIndex(sp.handle))].id, sp.index);
+            ++k;
+        }
+        EXPECT_EQ(k, m.points.size());
+        return k;
+    }
     std::vector<std::wstring> handles;
     CDtm model;
 };
@@ -458,23 +488,7 @@ TEST_F(TinTest, PurgeAndLoadGivesThePointsOfTheListAsRead)
         m.points.push_back({}); // what an earlier load left
         m.purgeAndLoadSurveyPoints();
         EXPECT_EQ(site->GetNOfPts(), 6 - (c.purgeMark ? 1 : 0) + (c.otherText || c.coincident));
-        std::size_t k = 0;
-        for (const CString& h : site->pointHandles) {
-            SurvPoint sp;
-            if (site->getPointData(h, sp) != 0)
-                continue;
-            ASSERT_LT(k, m.points.size());
-            const DtmPoint& p = m.points[k];
-            EXPECT_EQ(p.id, sp.index);
-            EXPECT_EQ(p.flags, sp.attrib);
-            EXPECT_EQ(p.x, sp.x);
-            EXPECT_EQ(p.y, sp.y);
-            EXPECT_EQ(p.z, sp.z);
-            EXPECT_LE(m.getPtIndex(sp.handle), static_cast<int>(k));
-            EXPECT_EQ(m.points[static_cast<std::size_t>(m.getPtIndex(sp.handle))].id, sp.index);
-            ++k;
-        }
-        EXPECT_EQ(k, m.points.size());
+        expectModelHoldsTheListAsRead(m, true);
         if (c.coincident) {
             EXPECT_NE(read(handles.back()).attrib & attrNoTin, 0);
         }
@@ -530,22 +544,7 @@ TEST_F(TinTest, CoincidentPointsSettledAsTheListReadsAfterTheCheck)
             if (!(c.purgeMark && i == 5) && (read(handles[i]).attrib & attrNoTin))
                 marked.push_back(static_cast<int>(i));
         EXPECT_EQ(marked, c.marked);
-        std::size_t k = 0;
-        for (const CString& h : site->pointHandles) {
-            SurvPoint sp;
-            if (site->getPointData(h, sp) != 0)
-                continue;
-            ASSERT_LT(k, m.points.size());
-            const DtmPoint& p = m.points[k];
-            EXPECT_EQ(p.id, sp.index);
-            EXPECT_EQ(p.flags, sp.attrib);
-            EXPECT_EQ(p.x, sp.x);
-            EXPECT_EQ(p.y, sp.y);
-            EXPECT_EQ(p.z, sp.z);
-            EXPECT_EQ(m.points[static_cast<std::size_t>(m.getPtIndex(sp.handle))].id, sp.index);
-            ++k;
-        }
-        EXPECT_EQ(k, m.points.size());
+        const std::size_t k = expectModelHoldsTheListAsRead(m, false);
         EXPECT_EQ(m.handleIndex.size(), c.listedTwice ? k - 1 : k);
     }
 }
