@@ -366,6 +366,12 @@ void host::DatabaseImpl::detachNames(ZcDbEntity* copy, const ZcDbEntity* src)
     setPending(copy, 6, linetype);
 }
 
+void host::DatabaseImpl::detachRecords(ZcDbEntity* copy)
+{
+    copy->mLayer.setNull();
+    copy->mLinetype.setNull();
+}
+
 void host::DatabaseImpl::putOnLayerZero(ZcDbEntity& e, ObjectSlot* zero) const
 {
     e.mLayer = ZcDbObjectId(zero);

@@ -121,6 +121,7 @@ public:
         auto* btr = mTo->object<ZcDbBlockTableRecord>(owner);
         if (!btr)
             return Zcad::eInvalidInput;
+        DatabaseImpl::reserveEntities(*btr, ids.size());
         for (const ZcDbObjectId& id : ids) {
             ObjectSlot* s = id.slot();
             auto* e = s && s->obj && !s->erased ? ZcDbEntity::cast(s->obj) : nullptr;
@@ -180,10 +181,18 @@ public:
             copy = static_cast<ZcDbEntity*>(e->clone());
         if (!copy)
             return Zcad::eNotApplicable;
-        DatabaseImpl::detachNames(copy, copy == e ? copy : e);
-        copyRecord(mFrom->layerTable, mTo->layerTable, layer);
+        // The target's records, found once per source record; by name at
+        // the append only where one of them is not a live record.
+        DatabaseImpl::KnownRecords known;
+        known.layer = copyRecord(mFrom->layerTable, mTo->layerTable, layer);
         if (!linetype.isNull())
-            copyRecord(mFrom->linetypeTable, mTo->linetypeTable, linetype);
+            known.linetype = copyRecord(mFrom->linetypeTable, mTo->linetypeTable, linetype);
+        const bool byRecords = liveIn(*mFrom, layer) && liveIn(*mFrom, linetype) &&
+                               liveIn(*mTo, known.layer) && liveIn(*mTo, known.linetype);
+        if (byRecords)
+            DatabaseImpl::detachRecords(copy);
+        else
+            DatabaseImpl::detachNames(copy, copy == e ? copy : e);
         if (auto* t = ZcDbText::cast(copy))
             t->setTextStyle(copyRecord(mFrom->textStyleTable, mTo->textStyleTable, t->textStyle()));
         if (auto* t = ZcDbMText::cast(copy))
@@ -214,7 +223,8 @@ public:
         copyApplications(*copy);
         int mode = btr->openMode();
         UndoAccess::setOpenMode(*btr, ZcDb::kForWrite);
-        Zcad::ErrorStatus es = btr->appendZcDbEntity(nid, copy);
+        Zcad::ErrorStatus es =
+            DatabaseImpl::appendEntity(*btr, nid, copy, byRecords ? &known : nullptr);
         UndoAccess::setOpenMode(*btr, mode);
         if (es != Zcad::eOk) {
             // A moved entity has no drawing to go back to either.
@@ -223,6 +233,13 @@ public:
         }
         copy->close();
         return Zcad::eOk;
+    }
+
+    // Whether id is a live record of the drawing d.
+    static bool liveIn(const DatabaseImpl& d, const ZcDbObjectId& id)
+    {
+        const ObjectSlot* s = id.slot();
+        return s && s->db == d.self && s->obj && !s->erased && !s->undoneCreation;
     }
 
     // The applications of the entity's extended data, copied by name when

@@ -276,8 +276,13 @@ ZcDbObject* ZcDbObject::clone() const
     if (c) {
         c->mOwner.setNull();
         c->mExtDict.setNull();
-        if (c->mData)
+        // Asked without making the block of reactors and kept groups where
+        // there is none: a copy of a million tagged entities would carry an
+        // empty one each.
+        if (c->mData && !std::as_const(*c->mData).reactors().empty()) {
             c->mData->reactorsRef().clear();
+            c->mData->trim();
+        }
     }
     return c;
 }

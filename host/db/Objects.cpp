@@ -233,26 +233,37 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbEntity* e)
 
 Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbEntity* e)
 {
+    return DatabaseImpl::appendEntity(*this, id, e, nullptr);
+}
+
+Zcad::ErrorStatus DatabaseImpl::appendEntity(ZcDbBlockTableRecord& block, ZcDbObjectId& id,
+                                             ZcDbEntity* e, const KnownRecords* known)
+{
     id.setNull();
     if (!e)
         return Zcad::eInvalidInput;
     if (e->hostSlot())
         return Zcad::eAlreadyInDb;
-    if (!database())
+    if (!block.database())
         return Zcad::eFailedToAppend;
-    DatabaseImpl* d = implOf(database());
+    DatabaseImpl* d = implOf(block.database());
     // Extended data checked against this database's registered applications.
     if (ObjectData* data = e->hostData();
         data && !data->xdata.empty() && !xdataAppsRegistered(data->xdata, *d))
         return Zcad::eRegappIdNotFound;
-    if (Zcad::ErrorStatus es = checkEntry(*e, database()); es != Zcad::eOk)
+    if (Zcad::ErrorStatus es = checkEntry(*e, block.database()); es != Zcad::eOk)
         return es;
-    assertWriteEnabled();
-    Zcad::ErrorStatus es = d->addObject(e, objectId(), &id);
+    static_cast<ZcDbObject&>(block).assertWriteEnabled();
+    Zcad::ErrorStatus es = d->addObject(e, block.objectId(), &id);
     if (es != Zcad::eOk)
         return es;
-    mEntities.push_back(id);
-    resolvePendingNames(e, d);
+    block.mEntities.push_back(id);
+    if (known) {
+        e->setLayer(known->layer);
+        e->setLinetype(known->linetype);
+    } else {
+        resolvePendingNames(e, d);
+    }
     auto fixSubs = [&](ZcDbEntity* sub) {
         UndoAccess::setOpenMode(*sub, ZcDb::kForWrite);
         sub->setPropertiesFrom(e);
@@ -273,6 +284,13 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::appendZcDbEntity(ZcDbObjectId& id, ZcDbE
         }
     d->noticeAppended(*e);
     return Zcad::eOk;
+}
+
+void DatabaseImpl::reserveEntities(ZcDbBlockTableRecord& block, std::size_t more)
+{
+    std::vector<ZcDbObjectId>& ids = block.mEntities;
+    if (ids.capacity() - ids.size() < more)
+        ids.reserve(std::max(ids.size() + more, 2 * ids.capacity()));
 }
 
 Zcad::ErrorStatus ZcDbBlockTableRecord::newIterator(ZcDbBlockTableRecordIterator*& it,

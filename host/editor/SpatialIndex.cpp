@@ -115,9 +115,11 @@ void SpatialIndex::rebuild()
         Box2 box;
         bool usesBlock;
     };
+    const std::vector<ZcDbObjectId> ids = modelSpaceIds(mDb);
     std::vector<Found> found;
+    found.reserve(ids.size());
     Box2 all;
-    for (const ZcDbObjectId& id : modelSpaceIds(mDb)) {
+    for (const ZcDbObjectId& id : ids) {
         Opened<ZcDbEntity> e(id, ZcDb::kForRead);
         Shape s;
         if (e && shapeOf(*e, s)) {
@@ -135,6 +137,8 @@ void SpatialIndex::rebuild()
         mCell = std::max({mCell, w / 65536.0, h / 65536.0, 1e-9});
     }
     mEntries.reserve(n);
+    mBySlot.reserve(n);
+    mCells.reserve(n / 4 + 1);
     for (const Found& f : found)
         insert(f.id, f.box, ++mNextOrder, f.usesBlock);
     mBuiltCount = std::max<std::size_t>(mLive, 1);

@@ -1,7 +1,8 @@
 // DatabaseTest.cpp - objects keep their ids and handles, xdata is checked
 // against registered applications, undo restores what a group changed, a
-// drawing inserted as a block, the groups an xrecord keeps, extended data
-// shared by equal objects, and records found by name.
+// drawing inserted as a block, copies taking the target's records by name, the
+// groups an xrecord keeps, extended data shared by equal objects, and records
+// found by name.
 #include "ZcDb.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,143 @@ TEST(HostDatabase, InsertedDrawingGivesTheSameBlockMovedOrCopied)
     const std::string moved = inserted(false, unused);
     EXPECT_NE(copied.find("SIDE"), std::string::npos);
     EXPECT_EQ(moved, copied);
+}
+
+namespace {
+// A record added to one of db's tables; its id.
+template <class Table, class Record> ZcDbObjectId addRecord(ZcDbDatabase& db, Record* record)
+{
+    Table* table = nullptr;
+    ZcDbObjectId id;
+    EXPECT_EQ(db.getSymbolTable(table, ZcDb::kForWrite), Zcad::eOk);
+    EXPECT_EQ(table->add(id, record), Zcad::eOk);
+    record->close();
+    table->close();
+    return id;
+}
+
+ZcDbObjectId addLayer(ZcDbDatabase& db, const wchar_t* name, std::uint16_t colour)
+{
+    auto* layer = new ZcDbLayerTableRecord;
+    layer->setName(name);
+    ZcCmColor c;
+    c.setColorIndex(colour);
+    layer->setColor(c);
+    return addRecord<ZcDbLayerTable>(db, layer);
+}
+
+struct CopiedEntity {
+    std::wstring layer, linetype;
+    std::uint16_t layerColour = 0;
+    bool layerOfItsDrawing = false;
+};
+
+CopiedEntity copiedEntity(const ZcDbObjectId& id)
+{
+    CopiedEntity out;
+    ZcDbEntity* e = nullptr;
+    EXPECT_EQ(zcdbOpenObject(e, id, ZcDb::kForRead), Zcad::eOk);
+    if (!e)
+        return out;
+    out.layer = e->layerName();
+    out.linetype = e->linetypeName();
+    out.layerOfItsDrawing =
+        e->layerId().database() == e->database() && e->linetypeId().database() == e->database();
+    ZcDbLayerTableRecord* layer = nullptr;
+    if (zcdbOpenObject(layer, e->layerId(), ZcDb::kForRead) == Zcad::eOk) {
+        out.layerColour = layer->color().colorIndex();
+        layer->close();
+    }
+    e->close();
+    return out;
+}
+} // namespace
+
+// Entities copied, written out or inserted into another drawing take that
+// drawing's records of the same names (its own winning, letter case aside),
+// and records it lacks are copied with their properties; a linetype by layer
+// stays by layer.
+TEST(HostDatabase, CopiesTakeTheTargetsRecordsByName)
+{
+    struct Way {
+        const char* name;
+        std::function<std::vector<ZcDbObjectId>(ZcDbDatabase& source, const ZcDbObjectIdArray& ids,
+                                                ZcDbDatabase& target)>
+            copy;
+    };
+    const auto blockEntities = [](const ZcDbObjectId& block) {
+        ZcDbBlockTableRecord* btr = nullptr;
+        EXPECT_EQ(zcdbOpenObject(btr, block, ZcDb::kForRead), Zcad::eOk);
+        std::vector<ZcDbObjectId> ids = btr ? btr->entityIds() : std::vector<ZcDbObjectId>();
+        if (btr)
+            btr->close();
+        return ids;
+    };
+    const auto inserted = [&](bool preserve) {
+        return [=](ZcDbDatabase& source, const ZcDbObjectIdArray&, ZcDbDatabase& target) {
+            ZcDbObjectId block;
+            EXPECT_EQ(target.insert(block, L"SIDE", &source, preserve), Zcad::eOk);
+            return blockEntities(block);
+        };
+    };
+    std::unique_ptr<ZcDbDatabase> written;
+    const Way ways[] = {
+        {"copied",
+         [&](ZcDbDatabase&, const ZcDbObjectIdArray& ids, ZcDbDatabase& target) {
+             ZcDbObjectIdArray made;
+             EXPECT_EQ(target.copyEntitiesFrom(ids, target.modelSpaceId(), &made), Zcad::eOk);
+             return made.std();
+         }},
+        {"inserted, kept", inserted(true)},
+        {"inserted, moved", inserted(false)},
+        {"written out",
+         [&](ZcDbDatabase& source, const ZcDbObjectIdArray& ids, ZcDbDatabase&) {
+             ZcDbDatabase* out = nullptr;
+             EXPECT_EQ(source.wblock(out, ids, ZcGePoint3d()), Zcad::eOk);
+             written.reset(out);
+             return out ? blockEntities(out->modelSpaceId()) : std::vector<ZcDbObjectId>();
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        ZcDbDatabase source;
+        const ZcDbObjectId shared = addLayer(source, L"Shared", 1);
+        const ZcDbObjectId own = addLayer(source, L"Own", 2);
+        auto* dashed = new ZcDbLinetypeTableRecord;
+        dashed->setName(L"DASHED");
+        const ZcDbObjectId dashedId = addRecord<ZcDbLinetypeTable>(source, dashed);
+        ZcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(zcdbOpenObject(ms, source.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+        ZcDbObjectIdArray ids;
+        for (const auto& [layer, linetype] :
+             {std::pair{shared, ZcDbObjectId()}, std::pair{own, dashedId}}) {
+            auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
+            ZcDbObjectId id;
+            ASSERT_EQ(ms->appendZcDbEntity(id, line), Zcad::eOk);
+            EXPECT_EQ(line->setLayer(layer), Zcad::eOk);
+            if (!linetype.isNull()) {
+                EXPECT_EQ(line->setLinetype(linetype), Zcad::eOk);
+            }
+            line->close();
+            ids.append(id);
+        }
+        ms->close();
+        ZcDbDatabase target;
+        addLayer(target, L"SHARED", 5);
+
+        const std::vector<ZcDbObjectId> made = way.copy(source, ids, target);
+        ASSERT_EQ(made.size(), 2u);
+        const CopiedEntity onShared = copiedEntity(made[0]), onOwn = copiedEntity(made[1]);
+        const bool intoTarget = written == nullptr;
+        EXPECT_EQ(onShared.layer, intoTarget ? L"SHARED" : L"Shared");
+        EXPECT_EQ(onShared.layerColour, intoTarget ? 5 : 1);
+        EXPECT_EQ(onShared.linetype, L"ByLayer");
+        EXPECT_EQ(onOwn.layer, L"Own");
+        EXPECT_EQ(onOwn.layerColour, 2);
+        EXPECT_EQ(onOwn.linetype, L"DASHED");
+        EXPECT_TRUE(onShared.layerOfItsDrawing && onOwn.layerOfItsDrawing);
+        written.reset();
+    }
 }
 
 // An xrecord gives back every group it was given, value kind by value kind,

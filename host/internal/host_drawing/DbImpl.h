@@ -492,6 +492,20 @@ struct DatabaseImpl {
     // A copy of an entity of another database: its layer and linetype are
     // carried by name, to be resolved when it is appended.
     static void detachNames(ZcDbEntity* copy, const ZcDbEntity* source);
+    // The same copy when its records are already known in the target (the
+    // copier finds each source record there once): its ids of the other
+    // drawing are cleared, and the append sets the known ones, sparing a
+    // name carried and looked up for each of a million entities.
+    struct KnownRecords {
+        ZcDbObjectId layer, linetype;
+    };
+    static void detachRecords(ZcDbEntity* copy);
+    // ZcDbBlockTableRecord::appendZcDbEntity, with known records (or null:
+    // the entity's pending names are resolved as that method says).
+    static Zcad::ErrorStatus appendEntity(ZcDbBlockTableRecord& block, ZcDbObjectId& id,
+                                          ZcDbEntity* e, const KnownRecords* known);
+    // Room for more entities in the block, keeping the growth geometric.
+    static void reserveEntities(ZcDbBlockTableRecord& block, std::size_t more);
     // An entity just appended without names to resolve put on the layer
     // zero (layerNamedZero) with the linetype ByLayer, as setLayer and
     // setLinetype would put it: both records are this drawing's own, so
