@@ -46,8 +46,107 @@ bool SpatialIndex::cellRange(const Box2& b, long long& x0, long long& y0, long l
     return true;
 }
 
+std::size_t SpatialIndex::SlotMap::home(const ObjectSlot* slot) const
+{
+    // Slots lie 32 bytes apart: the bits above those spread the entities.
+    const std::uint64_t h =
+        (std::uint64_t(reinterpret_cast<std::uintptr_t>(slot)) >> 5) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(h >> 32) & (mCells.size() - 1);
+}
+
+const std::uint32_t* SpatialIndex::SlotMap::find(const ObjectSlot* slot) const
+{
+    if (mCells.empty())
+        return nullptr;
+    const std::size_t mask = mCells.size() - 1;
+    for (std::size_t i = home(slot);; i = (i + 1) & mask) {
+        if (mCells[i].slot == slot)
+            return &mCells[i].entry;
+        if (!mCells[i].slot)
+            return nullptr;
+    }
+}
+
+void SpatialIndex::SlotMap::set(ObjectSlot* slot, std::uint32_t entry)
+{
+    if ((mUsed + 1) * 4 > mCells.size() * 3)
+        reserve(std::max<std::size_t>(2 * mUsed + 2, 16));
+    const std::size_t mask = mCells.size() - 1;
+    std::size_t i = home(slot);
+    while (mCells[i].slot && mCells[i].slot != slot)
+        i = (i + 1) & mask;
+    if (!mCells[i].slot) {
+        mCells[i].slot = slot;
+        ++mUsed;
+    }
+    mCells[i].entry = entry;
+}
+
+void SpatialIndex::SlotMap::reserve(std::size_t n)
+{
+    std::size_t size = 16;
+    while (size * 3 < n * 4)
+        size *= 2;
+    if (size <= mCells.size())
+        return;
+    std::vector<Cell> old(size);
+    old.swap(mCells);
+    const std::size_t mask = mCells.size() - 1;
+    for (const Cell& c : old)
+        if (c.slot) {
+            std::size_t i = home(c.slot);
+            while (mCells[i].slot)
+                i = (i + 1) & mask;
+            mCells[i] = c;
+        }
+}
+
+void SpatialIndex::SlotMap::clear()
+{
+    std::fill(mCells.begin(), mCells.end(), Cell());
+    mUsed = 0;
+}
+
+void SpatialIndex::SlotMap::release()
+{
+    std::vector<Cell>().swap(mCells);
+    mUsed = 0;
+}
+
+void SpatialIndex::placeBuilt(std::vector<std::pair<std::uint64_t, std::uint32_t>>& placed)
+{
+    std::sort(placed.begin(), placed.end());
+    mBuiltKeys.clear();
+    mBuiltStart.clear();
+    mBuiltEntries.clear();
+    mBuiltEntries.reserve(placed.size());
+    for (const auto& [cell, entry] : placed) {
+        if (mBuiltKeys.empty() || mBuiltKeys.back() != cell) {
+            mBuiltKeys.push_back(cell);
+            mBuiltStart.push_back(std::uint32_t(mBuiltEntries.size()));
+        }
+        mBuiltEntries.push_back(entry);
+    }
+    mBuiltStart.push_back(std::uint32_t(mBuiltEntries.size()));
+}
+
+template <class F> void SpatialIndex::forEachInCell(std::uint64_t cell, F&& f) const
+{
+    auto k = std::lower_bound(mBuiltKeys.begin(), mBuiltKeys.end(), cell);
+    if (k != mBuiltKeys.end() && *k == cell) {
+        const std::size_t i = std::size_t(k - mBuiltKeys.begin());
+        for (std::uint32_t j = mBuiltStart[i]; j < mBuiltStart[i + 1]; ++j)
+            f(mBuiltEntries[j]);
+    }
+    if (!mCells.empty())
+        if (auto it = mCells.find(cell); it != mCells.end())
+            for (std::uint32_t entry : it->second)
+                f(entry);
+}
+
 void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order,
-                          bool usesBlock)
+                          bool usesBlock,
+                          std::vector<std::pair<std::uint64_t, std::uint32_t>>* placed)
 {
     std::uint32_t index = std::uint32_t(mEntries.size());
     Entry e;
@@ -64,23 +163,27 @@ void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t
             mBig.push_back(index);
         } else {
             for (long long x = x0; x <= x1; ++x)
-                for (long long y = y0; y <= y1; ++y)
-                    mCells[key(x, y)].push_back(index);
+                for (long long y = y0; y <= y1; ++y) {
+                    if (placed)
+                        placed->emplace_back(key(x, y), index);
+                    else
+                        mCells[key(x, y)].push_back(index);
+                }
         }
         ++mLive;
         if (e.usesBlock)
             ++mBlockRefs;
     }
     mEntries.push_back(e);
-    mBySlot[id.slot()] = index;
+    mBySlot.set(id.slot(), index);
 }
 
 void SpatialIndex::remove(ObjectSlot* slot)
 {
-    auto it = mBySlot.find(slot);
-    if (it == mBySlot.end())
+    const std::uint32_t* found = mBySlot.find(slot);
+    if (!found)
         return;
-    Entry& e = mEntries[it->second];
+    Entry& e = mEntries[*found];
     if (!e.live)
         return;
     e.live = false;
@@ -95,6 +198,9 @@ void SpatialIndex::clear()
 {
     mEntries.clear();
     mBySlot.clear();
+    mBuiltKeys.clear();
+    mBuiltStart.clear();
+    mBuiltEntries.clear();
     mCells.clear();
     mBig.clear();
     mDirty.clear();
@@ -138,9 +244,11 @@ void SpatialIndex::rebuild()
     }
     mEntries.reserve(n);
     mBySlot.reserve(n);
-    mCells.reserve(n / 4 + 1);
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> placed;
+    placed.reserve(n);
     for (const Found& f : found)
-        insert(f.id, f.box, ++mNextOrder, f.usesBlock);
+        insert(f.id, f.box, ++mNextOrder, f.usesBlock, &placed);
+    placeBuilt(placed);
     mBuiltCount = std::max<std::size_t>(mLive, 1);
     mStamp.assign(mEntries.size(), 0);
 }
@@ -173,10 +281,9 @@ void SpatialIndex::refresh()
             continue;
         }
         std::uint64_t keep = order;
-        auto it = mBySlot.find(slot);
-        if (it != mBySlot.end()) {
+        if (const std::uint32_t* found = mBySlot.find(slot)) {
             if (keep == 0)
-                keep = mEntries[it->second].order;
+                keep = mEntries[*found].order;
             remove(slot);
         }
         if (!e || id.isErased())
@@ -227,12 +334,8 @@ void SpatialIndex::query(const Box2& q, std::vector<ZcDbObjectId>& out)
                 hits.push_back(i);
         };
         for (long long x = x0; x <= x1; ++x)
-            for (long long y = y0; y <= y1; ++y) {
-                auto it = mCells.find(key(x, y));
-                if (it != mCells.end())
-                    for (std::uint32_t i : it->second)
-                        visit(i);
-            }
+            for (long long y = y0; y <= y1; ++y)
+                forEachInCell(key(x, y), visit);
         for (std::uint32_t i : mBig)
             visit(i);
     }
@@ -282,7 +385,10 @@ void SpatialIndex::limitDirty()
     if (mDirty.size() > std::max<std::size_t>(4096, mEntries.size() / 2)) {
         clear();
         std::vector<Entry>().swap(mEntries);
-        std::unordered_map<ObjectSlot*, std::uint32_t>().swap(mBySlot);
+        mBySlot.release();
+        std::vector<std::uint64_t>().swap(mBuiltKeys);
+        std::vector<std::uint32_t>().swap(mBuiltStart);
+        std::vector<std::uint32_t>().swap(mBuiltEntries);
         std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>().swap(mCells);
         std::vector<std::uint32_t>().swap(mStamp);
         std::unordered_map<ObjectSlot*, std::uint64_t>().swap(mDirty);

@@ -64,11 +64,40 @@ private:
     void rebuild();
     // Adds an entry; without an outline (an empty box) it only keeps the
     // entity's order.
-    void insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order, bool usesBlock);
+    // During a build the cells it takes are collected in placed.
+    void insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order, bool usesBlock,
+                std::vector<std::pair<std::uint64_t, std::uint32_t>>* placed = nullptr);
     // Takes the entity out of the grid; its entry keeps its order.
     void remove(ObjectSlot* slot);
     bool cellRange(const Box2& b, long long& x0, long long& y0, long long& x1, long long& y1) const;
     static std::uint64_t key(long long x, long long y);
+
+    // Entity -> its latest entry: open addressing on the slot's address,
+    // so that a build over millions of entities makes no node for each.
+    // Entries are never taken out, only replaced.
+    class SlotMap {
+    public:
+        const std::uint32_t* find(const ObjectSlot* slot) const;
+        void set(ObjectSlot* slot, std::uint32_t entry);
+        void reserve(std::size_t n);
+        void clear();
+        void release();
+
+    private:
+        struct Cell {
+            ObjectSlot* slot = nullptr;
+            std::uint32_t entry = 0;
+        };
+        std::size_t home(const ObjectSlot* slot) const;
+        std::vector<Cell> mCells;
+        std::size_t mUsed = 0;
+    };
+    // The entries of the cells in the grid the last build made, as one
+    // array sorted by cell (a build of millions of entities allocates a
+    // few arrays rather than a list for each cell); entities placed since
+    // go to mCells.
+    void placeBuilt(std::vector<std::pair<std::uint64_t, std::uint32_t>>& placed);
+    template <class F> void forEachInCell(std::uint64_t cell, F&& f) const;
 
     ZcDbDatabase* mDb;
     bool mValid = false;
@@ -79,7 +108,11 @@ private:
     bool mBlockChanged = false; // a block definition changed since the last refresh
     std::uint64_t mNextOrder = 0;
     std::vector<Entry> mEntries;
-    std::unordered_map<ObjectSlot*, std::uint32_t> mBySlot; // the latest entry of each entity
+    SlotMap mBySlot;                       // the latest entry of each entity
+    std::vector<std::uint64_t> mBuiltKeys; // cells of the build, ascending
+    std::vector<std::uint32_t>
+        mBuiltStart; // mBuiltEntries of mBuiltKeys[i]: [start[i], start[i+1])
+    std::vector<std::uint32_t> mBuiltEntries;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> mCells;
     std::vector<std::uint32_t> mBig;
     std::unordered_map<ObjectSlot*, std::uint64_t> mDirty; // slot -> order (0: keep the old order)
