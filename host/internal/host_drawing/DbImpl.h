@@ -1,8 +1,8 @@
 // DbImpl.h - the database's private state: object slots, the handle table,
 // header variables and the undo list.
 //
-// An object id is a pointer to a slot; slots live in a deque so that their
-// addresses never move, and they are never freed while the database lives,
+// An object id is a pointer to a slot; slots live in chunks (SlotStore) so
+// that their addresses never move, and they are never freed while the database lives,
 // which is what keeps ids valid after erase, undo or even deletion of the
 // object. The handle table maps handles to slots in constant time whatever
 // the drawing's size (HandleTable below).
@@ -45,8 +45,64 @@ static_assert(sizeof(ObjectSlot) == 32, "a slot per object: keep it small");
 // The next value of the process-wide revision counter: never 0, never repeated.
 std::uint64_t nextRevision();
 
+// The database's slots, in the order they were made: in chunks of a fixed
+// number of slots that are never moved or freed while the store lives, so
+// that a slot's address is an id. A drawing of millions of objects takes a
+// chunk per few thousand of them (64 KB each), not an allocation per few
+// dozen.
+class SlotStore {
+public:
+    static constexpr std::size_t kChunk = 2048;
+    ObjectSlot& operator[](std::size_t i) { return mChunks[i / kChunk][i % kChunk]; }
+    const ObjectSlot& operator[](std::size_t i) const { return mChunks[i / kChunk][i % kChunk]; }
+    std::size_t size() const { return mSize; }
+    bool empty() const { return mSize == 0; }
+    ObjectSlot& back() { return (*this)[mSize - 1]; }
+    // A new slot, as ObjectSlot() makes it, at the end.
+    ObjectSlot& emplace_back()
+    {
+        if (mSize == mChunks.size() * kChunk)
+            mChunks.push_back(std::make_unique<ObjectSlot[]>(kChunk));
+        return (*this)[mSize++];
+    }
+    void swap(SlotStore& o) noexcept
+    {
+        mChunks.swap(o.mChunks);
+        std::swap(mSize, o.mSize);
+    }
+    friend void swap(SlotStore& a, SlotStore& b) noexcept { a.swap(b); }
+
+    template <class Store, class Slot> class Iterator {
+    public:
+        Iterator(Store* store, std::size_t i) : mStore(store), mI(i) {}
+        Slot& operator*() const { return (*mStore)[mI]; }
+        Slot* operator->() const { return &(*mStore)[mI]; }
+        Iterator& operator++()
+        {
+            ++mI;
+            return *this;
+        }
+        bool operator==(const Iterator& o) const { return mI == o.mI; }
+        bool operator!=(const Iterator& o) const { return mI != o.mI; }
+
+    private:
+        Store* mStore;
+        std::size_t mI;
+    };
+    using iterator = Iterator<SlotStore, ObjectSlot>;
+    using const_iterator = Iterator<const SlotStore, const ObjectSlot>;
+    iterator begin() { return {this, 0}; }
+    iterator end() { return {this, mSize}; }
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, mSize}; }
+
+private:
+    std::vector<std::unique_ptr<ObjectSlot[]>> mChunks;
+    std::size_t mSize = 0;
+};
+
 // Handle -> slot. A table entry holds the slot's place in the database's
-// deque of slots (plus one; 0 is empty), four bytes rather than a pointer's
+// store of slots (plus one; 0 is empty), four bytes rather than a pointer's
 // eight: a drawing of a million surveyed points has millions of objects.
 //
 // Handles mostly come in runs: the database hands out the next handle from
@@ -62,7 +118,7 @@ std::uint64_t nextRevision();
 // A handle is never removed: handles are never reused.
 class HandleTable {
 public:
-    using Slots = std::deque<ObjectSlot>;
+    using Slots = SlotStore;
     ObjectSlot* find(std::uint64_t h, const Slots& slots) const;
     // The slot at place index of slots; its handle must not be held yet.
     void insert(std::uint32_t index, const Slots& slots);
@@ -330,7 +386,7 @@ struct DatabaseImpl {
     static void setAlive(DatabaseImpl* d, bool alive);
 
     ZcDbDatabase* self;
-    std::deque<ObjectSlot> slots;
+    SlotStore slots;
     HandleTable handles;
     std::uint64_t seed = 1;
 
