@@ -92,16 +92,14 @@ void DatabaseImpl::dropRedo()
 void DatabaseImpl::reopenLastGroup()
 {
     groupOpen = true;
-    for (const UndoRecord& r : undo.back().records)
-        r.slot()->inOpenGroup = 1;
+    undo.back().records.forEach([](const UndoRecord& r) { r.slot()->inOpenGroup = 1; });
 }
 
 void DatabaseImpl::unmarkOpenGroup()
 {
     if (!groupOpen || undo.empty())
         return;
-    for (const UndoRecord& r : undo.back().records)
-        r.slot()->inOpenGroup = 0;
+    undo.back().records.forEach([](const UndoRecord& r) { r.slot()->inOpenGroup = 0; });
 }
 
 void DatabaseImpl::recordCreated(ObjectSlot* s)
@@ -152,10 +150,11 @@ HeaderVars& DatabaseImpl::headerForWrite()
 
 bool DatabaseImpl::canFlip(const UndoGroup& g) const
 {
-    for (const UndoRecord& r : g.records)
-        if (r.slot()->obj && r.slot()->obj->openMode() != ZcDb::kNotOpen)
-            return false;
-    return true;
+    bool closed = true;
+    g.records.forEach([&](const UndoRecord& r) {
+        closed = closed && !(r.slot()->obj && r.slot()->obj->openMode() != ZcDb::kNotOpen);
+    });
+    return closed;
 }
 
 Zcad::ErrorStatus DatabaseImpl::flipGroup(UndoGroup& g, bool forward)
@@ -205,11 +204,9 @@ Zcad::ErrorStatus DatabaseImpl::flipGroup(UndoGroup& g, bool forward)
     };
     if (forward) {
         exchangeMemory();
-        for (UndoRecord& r : g.records)
-            flipOne(r);
+        g.records.forEach(flipOne);
     } else {
-        for (auto it = g.records.rbegin(); it != g.records.rend(); ++it)
-            flipOne(*it);
+        g.records.forEachBackward(flipOne);
         exchangeMemory();
     }
     if (g.header) {

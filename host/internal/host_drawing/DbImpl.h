@@ -9,6 +9,7 @@
 #ifndef HOST_DRAWING_DBIMPL_H
 #define HOST_DRAWING_DBIMPL_H
 
+#include <algorithm>
 #include <cwchar>
 #include <deque>
 #include <functional>
@@ -16,6 +17,7 @@
 #include <unordered_map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ZcDb.h"
@@ -349,6 +351,48 @@ private:
 };
 static_assert(alignof(ObjectSlot) >= 4, "the record keeps two flags in the slot's address");
 
+// The records of one group in the order they were made, in chunks that
+// double from 16 records to 4096 (64 KB): a group of millions grows without
+// copying them and with an allocation per few thousand, while a command that
+// changes one object keeps a small chunk in the undo list.
+class UndoRecords {
+public:
+    template <class... Args> UndoRecord& emplace_back(Args&&... args)
+    {
+        if (mChunks.empty() || mChunks.back().size() == mChunks.back().capacity()) {
+            const std::size_t size =
+                mChunks.empty() ? kFirst : std::min(2 * mChunks.back().capacity(), kMost);
+            mChunks.emplace_back().reserve(size);
+        }
+        return mChunks.back().emplace_back(std::forward<Args>(args)...);
+    }
+    bool empty() const { return mChunks.empty(); }
+    // f for each record, first to last.
+    template <class F> void forEach(F&& f) const
+    {
+        for (const std::vector<UndoRecord>& chunk : mChunks)
+            for (const UndoRecord& r : chunk)
+                f(r);
+    }
+    template <class F> void forEach(F&& f)
+    {
+        for (std::vector<UndoRecord>& chunk : mChunks)
+            for (UndoRecord& r : chunk)
+                f(r);
+    }
+    // f for each record, last to first.
+    template <class F> void forEachBackward(F&& f)
+    {
+        for (auto c = mChunks.rbegin(); c != mChunks.rend(); ++c)
+            for (auto r = c->rbegin(); r != c->rend(); ++r)
+                f(*r);
+    }
+
+private:
+    static constexpr std::size_t kFirst = 16, kMost = 4096;
+    std::vector<std::vector<UndoRecord>> mChunks;
+};
+
 // A module's memory beside the drawing, recorded in a group: its state on
 // the other side of the group, as the module's capture made it.
 struct MemoryRecord {
@@ -357,8 +401,7 @@ struct MemoryRecord {
 };
 
 struct UndoGroup {
-    // A deque: a group of millions of records grows without copying them.
-    std::deque<UndoRecord> records;
+    UndoRecords records;
     std::vector<MemoryRecord> memory;
     // The header variables on the other side of the group, when the group
     // changed them.
