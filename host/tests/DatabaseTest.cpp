@@ -112,6 +112,67 @@ TEST(HostDatabase, EachGroupRecordsTheStateBeforeItsFirstWriteOpen)
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
+// A group of thousands of records (objects made, changed and erased, some
+// of them made and changed in the same group) is undone and redone whole:
+// its entities go back and forth byte for byte (the handle seed, in the
+// header, never goes back).
+TEST(HostDatabase, ALargeGroupIsUndoneAndRedoneWhole)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    auto appendPoints = [&](int count, double y, std::vector<ZcDbObjectId>& ids) {
+        ZcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+        for (int i = 0; i < count; ++i) {
+            ZcDbObjectId id;
+            auto* p = new ZcDbPoint(ZcGePoint3d(i, y, 0));
+            ASSERT_EQ(ms->appendZcDbEntity(id, p), Zcad::eOk);
+            p->close();
+            ids.push_back(id);
+        }
+        ms->close();
+    };
+    auto entities = [&] {
+        std::string dxf;
+        EXPECT_EQ(host::writeDxf(db, dxf), Zcad::eOk);
+        const std::size_t from = dxf.find("\nENTITIES\n"), to = dxf.find("\nOBJECTS\n");
+        EXPECT_TRUE(from != std::string::npos && to != std::string::npos);
+        return from < to && to != std::string::npos ? dxf.substr(from, to - from) : std::string();
+    };
+    std::vector<ZcDbObjectId> before, made;
+    appendPoints(3000, 0, before);
+    const std::string start = entities();
+
+    ASSERT_EQ(db.beginUndoStep(), Zcad::eOk);
+    appendPoints(9000, 1, made);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        ZcDbPoint* p = nullptr;
+        ASSERT_EQ(zcdbOpenObject(p, before[i], ZcDb::kForWrite), Zcad::eOk);
+        if (i % 3 == 0)
+            p->erase();
+        else
+            p->setPosition(ZcGePoint3d(double(i), -1, 0));
+        p->close();
+    }
+    for (std::size_t i = 0; i < made.size(); i += 2) {
+        ZcDbPoint* p = nullptr;
+        ASSERT_EQ(zcdbOpenObject(p, made[i], ZcDb::kForWrite), Zcad::eOk);
+        p->setPosition(ZcGePoint3d(double(i), 2, 0));
+        p->close();
+    }
+    db.endUndoStep();
+    const std::string end = entities();
+    ASSERT_TRUE(end != start);
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(db.undoStep(), Zcad::eOk);
+        EXPECT_TRUE(entities() == start) << "undone, round " << round;
+        ASSERT_EQ(db.redoStep(), Zcad::eOk);
+        EXPECT_TRUE(entities() == end) << "redone, round " << round;
+    }
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
 // A drawing inserted as a block gives the same block whether it is
 // preserved (its entities copied) or not (its entities moved, where nothing
 // else points at them: extension dictionaries, group members and
