@@ -2,6 +2,7 @@
 // subclass section, and values checked with the line they came from.
 #include "DxfIo.h"
 #include "host_drawing/HeaderTable.h"
+#include "host_drawing/ShortestReal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -51,7 +52,7 @@ char* putReal(char* p, double v)
 {
     if (!std::isfinite(v))
         v = 0.0;
-    char* end = std::to_chars(p, p + 32, v).ptr;
+    char* end = shortestReal(p, v);
     for (const char* c = p; c != end; ++c)
         if (*c == '.' || *c == 'e')
             return end;
