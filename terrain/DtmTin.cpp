@@ -401,8 +401,12 @@ int CDtm::Tin()
     in.numberofsegments = static_cast<int>(segs.size() / 2);
     dtm::MeshOutput out;
     const std::wstring switches = dtm::tinSwitches(dtmMinAng, nContBrkSegs);
-    triangulate(switches.c_str(), &in, &out.io, nullptr, 0,
-                showTinProgress ? &tinProgressCallback : nullptr);
+    // The generator also tells the edge of every triangle side, which the
+    // edge use below would otherwise look up three times per triangle.
+    int* sideList = nullptr;
+    triangulateWithSides(switches.c_str(), &in, &out.io, nullptr, 0,
+                         showTinProgress ? &tinProgressCallback : nullptr, &sideList);
+    const dtm::MallocList<int> sides(sideList);
     std::vector<double>().swap(xy);
     in.pointlist = nullptr;
     tinProgressCallback(0);
@@ -576,8 +580,9 @@ int CDtm::Tin()
         rows[i][0] = std::min(pa, pb);
         rows[i][1] = std::max(pa, pb);
     }
+    // Without the generator's sides, each side is looked up among the edges.
     dtm::EdgeIndex index;
-    if (!index.build(rows, E)) {
+    if (!sides && !index.build(rows, E)) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionError);
         return 0;
     }
@@ -593,6 +598,14 @@ int CDtm::Tin()
             corners[k] = modelNumber(v);
         }
         deleted[t] = false;
+        if (sides) {
+            for (int k = 0; k < 3; ++k) {
+                const int e = sides[3 * static_cast<std::size_t>(t) + static_cast<std::size_t>(k)];
+                if (e >= 0 && e < E)
+                    ++use[e];
+            }
+            continue;
+        }
         for (int k = 0; k < 3; ++k) {
             const int e = index.find(corners[k], corners[(k + 1) % 3]);
             if (e > 0)
