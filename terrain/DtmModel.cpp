@@ -100,8 +100,10 @@ void dtm::freeTin(CDtm& m)
 void dtm::rebuildSurveyIndex(CSiteWork& sw)
 {
     sw.handleToIndex.clear();
+    // Without room for all the table grows as it fills.
+    (void)sw.handleToIndex.reserve(sw.pointHandles.size());
     for (std::size_t i = 0; i < sw.pointHandles.size(); ++i)
-        sw.handleToIndex.emplace(std::wstring(sw.pointHandles[i].GetString()), static_cast<int>(i));
+        sw.handleToIndex.emplace(sw.pointHandles[i].GetString(), static_cast<int>(i));
 }
 
 // ---------------------------------------------------------------------------
