@@ -329,17 +329,21 @@ int CDtm::Tin()
     std::vector<double> xy;
     try {
         modelToVertex.assign(static_cast<std::size_t>(nPts), -1);
-        vertexToModel.reserve(static_cast<std::size_t>(nPts));
-        xy.reserve(2 * static_cast<std::size_t>(nPts));
+        vertexToModel.resize(static_cast<std::size_t>(nPts));
+        xy.resize(2 * static_cast<std::size_t>(nPts));
+        std::size_t used = 0;
         for (int i = 0; i < nPts; ++i) {
             const DtmPoint& p = points[static_cast<std::size_t>(i)];
             if (p.flags & kUnusableFlags)
                 continue;
-            modelToVertex[static_cast<std::size_t>(i)] = static_cast<int>(vertexToModel.size());
-            vertexToModel.push_back(i);
-            xy.push_back(p.x);
-            xy.push_back(p.y);
+            modelToVertex[static_cast<std::size_t>(i)] = static_cast<int>(used);
+            vertexToModel[used] = i;
+            xy[2 * used] = p.x;
+            xy[2 * used + 1] = p.y;
+            ++used;
         }
+        vertexToModel.resize(used);
+        xy.resize(2 * used);
     } catch (const std::bad_alloc&) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
         return 0;
