@@ -41,6 +41,50 @@ void rebuildAfterBreakLines(CDtm& m, bool rebuild)
 
 } // namespace
 
+// The plan positions in ascending order of x (in any order among equal x).
+// Survey points spread over their extent: a counting sort into as many
+// slices of x as there are points, each slice then sorted on its own, costs
+// a fraction of one sort of all.
+static void sortByX(std::vector<std::pair<double, double>>& xy)
+{
+    const std::size_t n = xy.size();
+    double low = 0.0, high = 0.0;
+    bool finite = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = xy[i].first;
+        finite = finite && std::isfinite(x);
+        low = i == 0 ? x : std::min(low, x);
+        high = i == 0 ? x : std::max(high, x);
+    }
+    const double scale =
+        n > 1 && finite && high > low ? static_cast<double>(n - 1) / (high - low) : 0.0;
+    if (n < 1024 || !(scale > 0.0) || !std::isfinite(scale)) {
+        std::sort(xy.begin(), xy.end());
+        return;
+    }
+    // Rounding keeps the slices in the order of x: a larger x never falls
+    // in an earlier slice.
+    auto slice = [&](double x) {
+        return std::min(static_cast<std::size_t>((x - low) * scale), n - 1);
+    };
+    std::vector<std::size_t> start(n + 1, 0);
+    for (const auto& p : xy)
+        ++start[slice(p.first) + 1];
+    for (std::size_t k = 1; k <= n; ++k)
+        start[k] += start[k - 1];
+    std::vector<std::pair<double, double>> sorted(n);
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (const auto& p : xy)
+            sorted[next[slice(p.first)]++] = p;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        if (start[k + 1] - start[k] > 1)
+            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(start[k]),
+                      sorted.begin() + static_cast<std::ptrdiff_t>(start[k + 1]));
+    xy.swap(sorted);
+}
+
 // True when two points that take part in the triangulation (without 0x1
 // and 0x80) lie closer than 1e-8 in plan: what the survey database's
 // duplicate check settles.
@@ -53,7 +97,7 @@ static bool hasCoincidentPoints(const std::vector<DtmPoint>& points)
     for (const DtmPoint& p : points)
         if (!(p.flags & (attrNoTin | attrPurge)))
             usable.emplace_back(p.x, p.y);
-    std::sort(usable.begin(), usable.end());
+    sortByX(usable);
     for (std::size_t i = 0; i < usable.size(); ++i)
         for (std::size_t j = i + 1; j < usable.size() && usable[j].first - usable[i].first < 1e-8;
              ++j)
