@@ -3,6 +3,7 @@
 // segments, from survey segments or from index pairs.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
@@ -41,48 +42,64 @@ void rebuildAfterBreakLines(CDtm& m, bool rebuild)
 
 } // namespace
 
-// The plan positions in ascending order of x (in any order among equal x).
-// Survey points spread over their extent: a counting sort into as many
-// slices of x as there are points, each slice then sorted on its own, costs
-// a fraction of one sort of all.
-static void sortByX(std::vector<std::pair<double, double>>& xy)
+// Whether a point takes part in the coincidence check: not left out of the
+// triangulation (0x1) nor marked a duplicate already (0x80).
+static bool checked(const DtmPoint& p)
 {
-    const std::size_t n = xy.size();
+    return !(p.flags & (attrNoTin | attrPurge));
+}
+
+// The plan positions of the checked points in ascending order of x (in any
+// order among equal x). Survey points spread over their extent: a counting
+// sort into as many slices of x as there are points, each slice then sorted
+// on its own, costs a fraction of one sort of all, and fresh memory (costly
+// here: every page is a fault) only for the result and one count a point.
+static std::vector<std::pair<double, double>> checkedByX(const std::vector<DtmPoint>& points)
+{
+    std::size_t n = 0;
     double low = 0.0, high = 0.0;
     bool finite = true;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = xy[i].first;
-        finite = finite && std::isfinite(x);
-        low = i == 0 ? x : std::min(low, x);
-        high = i == 0 ? x : std::max(high, x);
+    for (const DtmPoint& p : points) {
+        if (!checked(p))
+            continue;
+        finite = finite && std::isfinite(p.x);
+        low = n == 0 ? p.x : std::min(low, p.x);
+        high = n == 0 ? p.x : std::max(high, p.x);
+        ++n;
     }
+    std::vector<std::pair<double, double>> xy(n);
     const double scale =
         n > 1 && finite && high > low ? static_cast<double>(n - 1) / (high - low) : 0.0;
-    if (n < 1024 || !(scale > 0.0) || !std::isfinite(scale)) {
+    if (n < 1024 || n > 0xFFFFFFFEu || !(scale > 0.0) || !std::isfinite(scale)) {
+        std::size_t k = 0;
+        for (const DtmPoint& p : points)
+            if (checked(p))
+                xy[k++] = {p.x, p.y};
         std::sort(xy.begin(), xy.end());
-        return;
+        return xy;
     }
     // Rounding keeps the slices in the order of x: a larger x never falls
     // in an earlier slice.
     auto slice = [&](double x) {
         return std::min(static_cast<std::size_t>((x - low) * scale), n - 1);
     };
-    std::vector<std::size_t> start(n + 1, 0);
-    for (const auto& p : xy)
-        ++start[slice(p.first) + 1];
-    for (std::size_t k = 1; k <= n; ++k)
-        start[k] += start[k - 1];
-    std::vector<std::pair<double, double>> sorted(n);
-    {
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
-        for (const auto& p : xy)
-            sorted[next[slice(p.first)]++] = p;
+    // end[k]: where slice k ends; filled from there down, it then begins.
+    std::vector<std::uint32_t> end(n, 0);
+    for (const DtmPoint& p : points)
+        if (checked(p))
+            ++end[slice(p.x)];
+    for (std::size_t k = 1; k < n; ++k)
+        end[k] += end[k - 1];
+    for (const DtmPoint& p : points)
+        if (checked(p))
+            xy[--end[slice(p.x)]] = {p.x, p.y};
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t to = k + 1 < n ? end[k + 1] : n;
+        if (to - end[k] > 1)
+            std::sort(xy.begin() + static_cast<std::ptrdiff_t>(end[k]),
+                      xy.begin() + static_cast<std::ptrdiff_t>(to));
     }
-    for (std::size_t k = 0; k < n; ++k)
-        if (start[k + 1] - start[k] > 1)
-            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(start[k]),
-                      sorted.begin() + static_cast<std::ptrdiff_t>(start[k + 1]));
-    xy.swap(sorted);
+    return xy;
 }
 
 // True when two points that take part in the triangulation (without 0x1
@@ -90,14 +107,7 @@ static void sortByX(std::vector<std::pair<double, double>>& xy)
 // duplicate check settles.
 static bool hasCoincidentPoints(const std::vector<DtmPoint>& points)
 {
-    // Plan positions in one flat array: sorting a million of them is the
-    // larger part of this check.
-    std::vector<std::pair<double, double>> usable;
-    usable.reserve(points.size());
-    for (const DtmPoint& p : points)
-        if (!(p.flags & (attrNoTin | attrPurge)))
-            usable.emplace_back(p.x, p.y);
-    sortByX(usable);
+    const std::vector<std::pair<double, double>> usable = checkedByX(points);
     for (std::size_t i = 0; i < usable.size(); ++i)
         for (std::size_t j = i + 1; j < usable.size() && usable[j].first - usable[i].first < 1e-8;
              ++j)
@@ -171,7 +181,7 @@ static void settleCoincidentPoints(CDtm& m, CSiteWork& sw, const std::vector<int
     places.reserve(m.points.size());
     for (std::size_t k = 0; k < m.points.size(); ++k) {
         const DtmPoint& p = m.points[k];
-        if (!(p.flags & (attrNoTin | attrPurge)))
+        if (checked(p))
             places.push_back({listed ? (*listed)[k] : static_cast<int>(k), p.x, p.y});
     }
     std::vector<int> settled;
