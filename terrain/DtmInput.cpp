@@ -67,7 +67,10 @@ static std::vector<std::pair<double, double>> checkedByX(const std::vector<DtmPo
         high = n == 0 ? p.x : std::max(high, p.x);
         ++n;
     }
-    std::vector<std::pair<double, double>> xy(n);
+    std::vector<std::pair<double, double>> xy;
+    xy.reserve(n);
+    dtm::adviseLargeBlock(xy.data(), n * sizeof(xy[0]));
+    xy.resize(n);
     const double scale =
         n > 1 && finite && high > low ? static_cast<double>(n - 1) / (high - low) : 0.0;
     if (n < 1024 || n > 0xFFFFFFFEu || !(scale > 0.0) || !std::isfinite(scale)) {

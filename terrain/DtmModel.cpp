@@ -13,6 +13,7 @@
 #include "CatchReport.h"
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
+#include "HugePages.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
 #include "ZcStatusBar.h"
@@ -49,6 +50,11 @@ void dtm::freeRows(int**& rows, int count)
     if (count > 0)
         zcdbFree(rows[0]);
     freeArray(rows);
+}
+
+void dtm::adviseLargeBlock(void* p, std::size_t bytes)
+{
+    adviseHugePages(p, bytes);
 }
 
 int** dtm::allocRows(int count, int width)

@@ -215,6 +215,9 @@ void dtm::purgeSurvey(CSiteWork& sw, PurgeRead* read)
     if (read) {
         read->otherHandles.clear();
         try {
+            read->points.clear();
+            read->points.reserve(static_cast<std::size_t>(n));
+            dtm::adviseLargeBlock(read->points.data(), read->points.capacity() * sizeof(DtmPoint));
             read->points.assign(static_cast<std::size_t>(n), DtmPoint());
         } catch (const std::bad_alloc&) {
             // The purge goes on without keeping what it reads.
