@@ -181,3 +181,13 @@ int HandleIndex::find(const wchar_t* handle) const
     const std::size_t slot = slotOf(key);
     return mKeys[slot] == key ? mValues[slot] : -1;
 }
+
+void HandleIndex::prefetch(const wchar_t* handle) const
+{
+    const unsigned long long key = handleNumber(handle);
+    if (key == 0 || mKeys.empty())
+        return;
+    const std::size_t slot = homeOf(key);
+    __builtin_prefetch(&mKeys[slot]);
+    __builtin_prefetch(&mValues[slot]);
+}

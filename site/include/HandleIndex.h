@@ -35,6 +35,10 @@ public:
     bool erase(const wchar_t* handle);
     // The index of the handle; -1 when absent.
     int find(const wchar_t* handle) const;
+    // Starts fetching where find(handle) will look, for a caller that walks
+    // a list and knows the handles it will look up next: a large table is
+    // read far from where the last look-up read it.
+    void prefetch(const wchar_t* handle) const;
     // Calls f(handle text, index) for every entry, in no particular order.
     template <class F> void forEach(F&& f) const
     {
