@@ -2,12 +2,15 @@
 // subclass section, and values checked with the line they came from.
 #include "DxfIo.h"
 #include "host_drawing/HeaderTable.h"
+#include "host_drawing/ShortestReal.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <system_error>
+#include <utility>
 
 namespace host {
 
@@ -51,7 +54,7 @@ char* putReal(char* p, double v)
 {
     if (!std::isfinite(v))
         v = 0.0;
-    char* end = std::to_chars(p, p + 32, v).ptr;
+    char* end = shortestReal(p, v);
     for (const char* c = p; c != end; ++c)
         if (*c == '.' || *c == 'e')
             return end;
@@ -78,26 +81,60 @@ std::string formatReal(double v)
     return std::string(buf, putReal(buf, v));
 }
 
-TextSink::TextSink(std::string& out, std::ostream* spill) : mOut(out), mSpill(spill)
+TextSink::TextSink(std::string& out, std::ostream* spill)
+    : mOut(out), mSpill(spill), mSize(spill ? kSpillBytes : kSmallBytes)
 {
     // A sink of a few groups (an entity's text) needs little; a file's
     // sink writes in large pieces.
-    const std::size_t size = spill ? kSpillBytes : kSmallBytes;
-    mBuf.reset(new char[size]);
+    mBuf.reset(new char[mSize]);
     mPos = mBuf.get();
-    mEnd = mPos + size;
+    mEnd = mPos + mSize;
 }
 
-void TextSink::finish()
+TextSink::~TextSink()
+{
+    finish();
+}
+
+void TextSink::waitForSpill()
+{
+    if (mSpilling.valid())
+        mSpilling.get();
+}
+
+void TextSink::pass()
 {
     const std::size_t n = std::size_t(mPos - mBuf.get());
     if (!n)
         return;
-    if (mSpill)
-        mSpill->write(mBuf.get(), std::streamsize(n));
-    else
+    if (!mSpill) {
         mOut.append(mBuf.get(), n);
+        mPos = mBuf.get();
+        return;
+    }
+    // The copy into the file's pages costs about as much as making the
+    // text: done beside it, the save takes the longer of the two.
+    waitForSpill();
+    if (!mSpare)
+        mSpare.reset(new char[mSize]);
+    std::swap(mBuf, mSpare);
     mPos = mBuf.get();
+    mEnd = mPos + mSize;
+    const char* text = mSpare.get();
+    std::ostream* spill = mSpill;
+    try {
+        mSpilling = std::async(std::launch::async,
+                               [spill, text, n] { spill->write(text, std::streamsize(n)); });
+    } catch (const std::system_error&) {
+        // No thread to be had: written here.
+        spill->write(text, std::streamsize(n));
+    }
+}
+
+void TextSink::finish()
+{
+    pass();
+    waitForSpill();
 }
 
 void TextSink::put(std::string_view bytes)

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,10 +77,12 @@ std::string formatReal(double v);
 // goes on to out, or with a spill stream to the stream, whenever a few
 // megabytes have gathered, so that a file is written without ever holding
 // all of its text; finish() (or the end of the sink) passes on the rest.
+// A spill stream is written from another thread while the next buffer
+// fills, one write at a time and in order; finish() waits for the last.
 class TextSink final : public Sink {
 public:
     explicit TextSink(std::string& out, std::ostream* spill = nullptr);
-    ~TextSink() override { finish(); }
+    ~TextSink() override;
     TextSink(const TextSink&) = delete;
     TextSink& operator=(const TextSink&) = delete;
     void finish();
@@ -96,13 +99,20 @@ private:
     char* room(std::size_t n)
     {
         if (std::size_t(mEnd - mPos) < n)
-            finish();
+            pass();
         return mPos;
     }
+    // Hands the buffer's text on, to the spill stream without waiting.
+    void pass();
+    void waitForSpill();
     void put(std::string_view bytes);
     std::string& mOut;
     std::ostream* mSpill;
+    std::size_t mSize;
     std::unique_ptr<char[]> mBuf;
+    // The buffer being written to the spill stream, and its write.
+    std::unique_ptr<char[]> mSpare;
+    std::future<void> mSpilling;
     char* mPos;
     char* mEnd;
 };

@@ -286,26 +286,41 @@ private:
     int mTrailing = 0;
 };
 
+struct Scan {
+    std::uint64_t topHandle = 0;
+    // The most groups between two 0 groups: room for the largest object's
+    // groups is made once, rather than grown (and its pages touched) again
+    // and again for an object of a million groups.
+    std::size_t largestRun = 0;
+};
+
 // First pass: structure, size and the largest handle.
-std::uint64_t scanHandles(std::string_view text, bool mapped)
+Scan scanHandles(std::string_view text, bool mapped)
 {
     GroupCursor in(text, false, mapped);
     RawGroup g{};
-    std::size_t n = 0;
-    std::uint64_t top = 0;
+    std::size_t n = 0, runStart = 0;
+    Scan scan;
     bool seedValue = false; // the value of $HANDSEED is a group 5 too
     while (in.next(g)) {
         if (++n > kMaxGroups)
             throw ReadError(g.line,
                             "too many groups (more than " + std::to_string(kMaxGroups) + ")");
+        if (g.code == 0) {
+            scan.largestRun = std::max(scan.largestRun, n - 1 - runStart);
+            runStart = n;
+            seedValue = false;
+            continue;
+        }
         std::uint64_t h = 0;
         if ((g.code == 5 || g.code == 105) && !seedValue && parseHandle(g.value, h))
-            top = std::max(top, h);
+            scan.topHandle = std::max(scan.topHandle, h);
         seedValue = g.code == 9 && g.value == "$HANDSEED";
     }
-    if (top >= (std::uint64_t(1) << 62))
+    scan.largestRun = std::max(scan.largestRun, n - runStart);
+    if (scan.topHandle >= (std::uint64_t(1) << 62))
         throw ReadError(0, "handle out of range");
-    return top;
+    return scan;
 }
 
 struct Head {
@@ -320,9 +335,10 @@ struct Head {
 
 class Builder {
 public:
-    Builder(std::string_view text, bool mapped, DatabaseImpl& d)
+    Builder(std::string_view text, bool mapped, DatabaseImpl& d, std::size_t largestObject)
         : mText(text), mIn(text, true, mapped), mDb(d)
     {
+        mGroups.reserve(largestObject);
     }
 
     void run()
@@ -1059,7 +1075,7 @@ private:
         std::size_t xstart = h.end;
         while (xstart < mGroups.size() && mGroups[xstart].code != 1001)
             ++xstart;
-        std::string xdata = readXdata(xstart);
+        std::string_view xdata = readXdata(xstart);
         mGroups.resize(xstart);
         Io io(&mGroups, &mDb, mUsed);
         io.setResolver([this](const ZcDbObjectId& t, std::string_view n, const std::wstring& def,
@@ -1095,9 +1111,12 @@ private:
         return mOldest;
     }
 
-    std::string readXdata(std::size_t from)
+    // The extended data from the group at from on, in a buffer of the
+    // builder's that the next object's reuses.
+    std::string_view readXdata(std::size_t from)
     {
-        std::string blob;
+        std::string& blob = mXdata;
+        blob.clear();
         if (from >= mGroups.size())
             return blob;
         std::size_t size = 0;
@@ -1337,6 +1356,7 @@ private:
     std::string mType; // of the object collected last
     std::vector<RawGroup> mGroups;
     std::vector<bool> mUsed; // for the one Io reading mGroups at a time
+    std::string mXdata;      // the extended data of the object being read
     HeaderFiler::Vars mVars;
     bool mTablesReady = false;
     std::unordered_map<std::wstring, ZcDbObjectId> mBlocksByName;
@@ -1553,11 +1573,11 @@ Zcad::ErrorStatus readText(ZcDbDatabase& db, std::string_view text, bool mapped,
         } else if (mapped) {
             dropPages(text); // all of it was looked at for its encoding
         }
-        std::uint64_t top = scanHandles(text, mapped);
+        Scan scan = scanHandles(text, mapped);
         ZcDbDatabase scratch(false);
         DatabaseImpl& d = *scratch.impl();
-        d.seed = top + 1;
-        Builder builder(text, mapped, d);
+        d.seed = scan.topHandle + 1;
+        Builder builder(text, mapped, d, scan.largestRun);
         builder.run();
         repairRead(scratch, text, builder.repairs());
         d.swapContents(*db.impl());

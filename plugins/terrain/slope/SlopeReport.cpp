@@ -17,13 +17,18 @@
 //   slope.dwg, kept in memory, not read back from the file: the same
 //   entities, without holding the whole terrain twice more (the file's text
 //   and a second drawing) at a million points.
+// - The TIN lines are made in the analysis drawing, not in the drawing
+//   itself to be copied and erased again (see TinLines): the same lines,
+//   handles and layers, three per point fewer entities made at a million.
 #include "SlopeCommands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cwchar>
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +39,14 @@
 #include "DtmMessages.h"
 #include "HostCrt.h"
 #include "HostWindow.h"
+#include "ProgressMeterGuard.h"
 #include "SiteUtil.h"
 #include "SlopeReport.h"
 #include "SlopeSettings.h"
 #include "SourceTag.h"
 #include "ZcDb.h"
+#include "ZcDbEntities.h"
+#include "ZcDbObjects.h"
 #include "ZcEd.h"
 
 using namespace slopecmd;
@@ -69,6 +77,7 @@ struct DataExtent {
         if (other.any)
             add(other.minX, other.minY, other.maxX, other.maxY);
     }
+    void add(double x, double y) { add(x, y, x, y); }
 
 private:
     void add(double x0, double y0, double x1, double y1)
@@ -87,6 +96,151 @@ private:
     }
 };
 
+constexpr const wchar_t* kTinLineLayer = L"TRILINE";
+
+// The model's edges as the TIN lines of the analysis drawing, the lines the
+// model would draw (CDtm::TriToLine) for the export to take and then erase.
+// Only the first line is made in the drawing: the export copies it, with
+// its layer, properties and tag, as it copied every line. The others are
+// made from that copy in the analysis drawing itself, right after it, and
+// never appended to the drawing, copied and erased: three lines per point
+// at a million points. Their handles are still taken from the drawing, as
+// the lines made and erased took them, so that what the report adds after
+// them is numbered as before.
+class TinLines {
+public:
+    explicit TinLines(CDtm& model) : mModel(model) {}
+
+    // Whether the lines can be made so: the model has its edges (else the
+    // model's own drawing says why there are none), and the line layer is
+    // not locked (the model's eraser would leave lines on it in the drawing).
+    bool possible() const
+    {
+        if (mModel.nEdges <= 0 || !mModel.edges || !mModel.edgeUse)
+            return false;
+        ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+        if (!db)
+            return false;
+        ZcDbObjectId layer;
+        {
+            COpenObjectOf<ZcDbLayerTable> table(db->layerTableId(), ZcDb::kForRead);
+            if (!table.isOpen())
+                return false;
+            if (table->getAt(kTinLineLayer, layer) != Zcad::eOk)
+                return true;
+        }
+        COpenObjectOf<ZcDbLayerTableRecord> record(layer, ZcDb::kForRead);
+        return record.isOpen() && !record->isLocked();
+    }
+
+    // Makes the line layer and the first line in the drawing, counts the
+    // lines and widens extent by their ends. The meter runs as while the
+    // model draws its lines.
+    void start(DataExtent& extent)
+    {
+        ZcDbObjectId layer;
+        // A layer that cannot be made here is made by the creator, which reports its own failure.
+        (void)SiteUtil::createLayer(kTinLineLayer, 2, layer);
+        ProgressMeterGuard meter;
+        meter.start();
+        for (int e = 0; e < mModel.nEdges; ++e) {
+            meter.setProgress(e + 1, mModel.nEdges);
+            ZcGePoint3d p, q;
+            if (!ends(e, p, q))
+                continue;
+            if (mCount == 0) {
+                if (SiteUtil::createLine(p, q, kTinLineLayer, srcDtmTin, nullptr, nullptr,
+                                         &mFirst) != 0) {
+                    // As the model's drawing: a line that cannot be made is left out.
+                    continue;
+                }
+                mFirstHandle = mFirst.handle().value();
+            }
+            ++mCount;
+            extent.add(p.x, p.y);
+            extent.add(q.x, q.y);
+        }
+    }
+
+    const ZcDbObjectId& first() const { return mFirst; }
+    int count() const { return mCount; }
+
+    // Appends the lines after the first to out, whose last entity is the
+    // copy of the first. False when that copy is not there.
+    bool writeRest(ZcDbDatabase& out) const
+    {
+        COpenObjectOf<ZcDbBlockTableRecord> space(out.modelSpaceId(), ZcDb::kForWrite);
+        if (!space.isOpen() || space->entityIds().empty())
+            return false;
+        COpenObjectOf<ZcDbLine> copy(space->entityIds().back(), ZcDb::kForRead);
+        if (!copy.isOpen())
+            return false;
+        bool first = true;
+        for (int e = 0; e < mModel.nEdges; ++e) {
+            ZcGePoint3d p, q;
+            if (!ends(e, p, q))
+                continue;
+            if (first) {
+                first = false;
+                continue;
+            }
+            auto* line = static_cast<ZcDbLine*>(copy->clone());
+            line->setStartPoint(p);
+            line->setEndPoint(q);
+            // A copy comes out on layer 0 until it is put on its layer again.
+            line->setLayer(copy->layerId());
+            if (space->appendZcDbEntity(line) != Zcad::eOk) {
+                delete line;
+                return false;
+            }
+            line->close();
+        }
+        return true;
+    }
+
+    // Erases the first line and takes the handles the others would have had.
+    void finish()
+    {
+        if (!mFirst.isNull()) {
+            COpenObjectOf<ZcDbEntity> line(mFirst, ZcDb::kForWrite);
+            if (line.isOpen())
+                (void)line->erase();
+            ZcDbDatabase* db = mFirst.database();
+            const std::uint64_t last = mFirstHandle + std::uint64_t(mCount) - 1;
+            ZcDbObjectId reserved;
+            if (db && mCount > 1 && db->handseed().value() <= last)
+                (void)db->getZcDbObjectId(reserved, true, ZcDbHandle(last));
+        }
+        mModel.linesDrawn = false;
+    }
+
+private:
+    // The ends of edge e when the model would draw it as a line: an edge of
+    // a live triangle between two points of the model, its ends apart.
+    bool ends(int e, ZcGePoint3d& p, ZcGePoint3d& q) const
+    {
+        if (mModel.edgeUse[e] <= 0)
+            return false;
+        const int n = int(mModel.points.size());
+        const int a = mModel.edges[e][0] - 1, b = mModel.edges[e][1] - 1;
+        if (a < 0 || a >= n || b < 0 || b >= n)
+            return false;
+        const DtmPoint& pa = mModel.points[std::size_t(a)];
+        const DtmPoint& pb = mModel.points[std::size_t(b)];
+        p = ZcGePoint3d(pa.x, pa.y, pa.z);
+        q = ZcGePoint3d(pb.x, pb.y, pb.z);
+        auto finite = [](const ZcGePoint3d& v) {
+            return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+        };
+        return finite(p) && finite(q) && p.distanceTo(q) >= 1e-8;
+    }
+
+    CDtm& mModel;
+    ZcDbObjectId mFirst;
+    std::uint64_t mFirstHandle = 0;
+    int mCount = 0;
+};
+
 // The export groups, each in drawing order: the hatches on "SM_Hatch" and
 // the entities of the four sources the analysis drawing takes.
 constexpr CadSrc kExportSources[] = {srcDtmTin, srcDtmContour, srcSlopeCell, srcSlopeAnnot};
@@ -99,6 +253,8 @@ struct ExportGroups {
     // is then selected as before.
     bool hatchesSure = true;
     bool sourceSure[kSourceCount] = {true, true, true, true};
+    // A TIN line of the model (a LINE of the terrain's source) is in the drawing.
+    bool tinLines = false;
     // The plan extent of the first two groups (terrain and contours), taken
     // while the pass has their entities open.
     DataExtent extent[2];
@@ -160,6 +316,9 @@ ExportGroups groupModelSpace()
         });
         if (entry.empty())
             continue;
+        if (code == int(srcDtmTin))
+            if (const wchar_t* type = ent->isA()->dxfName(); type && _wcsicmp(type, L"LINE") == 0)
+                g.tinLines = true;
         for (std::size_t k = 0; k < kSourceCount; ++k)
             if (code == int(kExportSources[k])) {
                 if (entry == entries[k]) {
@@ -209,9 +368,9 @@ std::vector<ZcDbObjectId> selectSource(CadSrc src)
 }
 
 // The entities of the analysis drawing, in the order they are written out.
-ZcDbObjectIdArray exportList(const CSlopeManager& manager, DataExtent& extent, CDocData& options)
+ZcDbObjectIdArray exportList(ExportGroups groups, const CSlopeManager& manager, DataExtent& extent,
+                             CDocData& options)
 {
-    ExportGroups groups = groupModelSpace();
     if (!groups.hatchesSure)
         groups.hatches = selectHatches();
     for (std::size_t k = 0; k < kSourceCount; ++k)
@@ -256,18 +415,33 @@ ZcDbObjectIdArray exportList(const CSlopeManager& manager, DataExtent& extent, C
 
 // Writes the analysis drawing to path and hands it back; null (said on the
 // command line) when it cannot be written.
+// The lines, when given, follow their first line, which ids holds.
 std::unique_ptr<ZcDbDatabase> writeAnalysisDrawing(const ZcDbObjectIdArray& ids,
-                                                   const DataExtent& extent,
+                                                   const TinLines* lines, const DataExtent& extent,
                                                    const std::wstring& path)
 {
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     ZcDbDatabase* out = nullptr;
-    if (db->wblock(out, ids, ZcGePoint3d(0, 0, 0)) != Zcad::eOk || !out) {
+    int afterFirst = 0;
+    if (lines && lines->count() > 1)
+        for (int i = ids.length(); i > 0 && afterFirst == 0; --i)
+            if (ids[i - 1] == lines->first())
+                afterFirst = i;
+    const bool split = afterFirst > 0;
+    ZcDbObjectIdArray head, tail;
+    for (int i = 0; i < ids.length(); ++i)
+        (i < afterFirst || !split ? head : tail).append(ids[i]);
+    if (db->wblock(out, head, ZcGePoint3d(0, 0, 0)) != Zcad::eOk || !out) {
         delete out;
         zcutPrintf(L"%s%s", dtmmsg::kSlopeDwgFailed, path.c_str());
         return nullptr;
     }
     std::unique_ptr<ZcDbDatabase> owned(out);
+    if (split && (!lines->writeRest(*out) ||
+                  out->copyEntitiesFrom(tail, out->modelSpaceId()) != Zcad::eOk)) {
+        zcutPrintf(L"%s%s", dtmmsg::kSlopeDwgFailed, path.c_str());
+        return nullptr;
+    }
     out->setInsbase(ZcGePoint3d(extent.minX, extent.maxY, 0));
     if (out->saveAs(filePath(path).c_str(), true) != Zcad::eOk) {
         zcutPrintf(L"%s%s %s", dtmmsg::kSlopeDwgFailed, path.c_str(), out->lastFileError().c_str());
@@ -286,16 +460,38 @@ void makeReport(CDtm* model)
     CDocData& options = currentDocData();
     const bool tin = model && model->getNOfTri() > 0;
 
-    if (tin)
-        // Without lines the report shows no model; it is made all the same.
-        (void)model->TriToLine();
+    std::optional<TinLines> lines;
+    if (tin) {
+        if (TinLines(*model).possible())
+            lines.emplace(*model);
+        else
+            // Without lines the report shows no model; it is made all the same.
+            (void)model->TriToLine();
+    }
+    ExportGroups groups = groupModelSpace();
+    DataExtent lineExtent;
+    if (lines) {
+        // Lines drawn earlier go first, as when the model draws its lines.
+        if (groups.tinLines) {
+            model->deleteTriLines();
+            groups = groupModelSpace();
+        }
+        lines->start(lineExtent);
+        // The selection of an unsure group meets the first line itself.
+        if (lines->count() > 0 && groups.sourceSure[0])
+            groups.bySource[0].push_back(lines->first());
+    }
     DataExtent extent;
-    const ZcDbObjectIdArray ids = exportList(*manager, extent, options);
+    const ZcDbObjectIdArray ids = exportList(std::move(groups), *manager, extent, options);
+    extent.add(lineExtent);
     const std::wstring acad = readSetting(ini, L"AcadLocation", L"Path");
     const std::wstring slopePath = acad + L"TVLX\\slope.dwg";
     std::unique_ptr<ZcDbDatabase> written =
-        acad.empty() ? nullptr : writeAnalysisDrawing(ids, extent, slopePath);
-    if (tin)
+        acad.empty() ? nullptr
+                     : writeAnalysisDrawing(ids, lines ? &*lines : nullptr, extent, slopePath);
+    if (lines)
+        lines->finish();
+    else if (tin)
         model->deleteTriLines();
     if (acad.empty()) {
         AfxMessageBox(dtmmsg::kNoFramePath, MB_ICONERROR);

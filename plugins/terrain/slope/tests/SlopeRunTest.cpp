@@ -2,6 +2,7 @@
 // hatching, report drawing and workbook; cancels that leave the drawing and
 // the options as they were; the checks on boundaries and options; the
 // refusals; and a stored analysis of another area kept intact.
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -10,6 +11,7 @@
 #include "DtmMessages.h"
 #include "SlopeCommandTestSupport.h"
 #include "SlopeSettings.h"
+#include "ZcDbEntities.h"
 
 namespace {
 
@@ -92,6 +94,54 @@ TEST_F(SlopeRunTest, RunHatchesDrawsTheReportAndSavesTheBook)
     EXPECT_EQ(testDocData().startNumber, 1);
     EXPECT_FALSE(said(dtmmsg::kNoSlopeData));
     EXPECT_FALSE(said(L"틀도면 파일 경로를 확인하세요"));
+}
+
+TEST_F(SlopeRunTest, TheAnalysisDrawingHoldsEachUsedEdgeOnceAsATinLine)
+{
+    slopedTerrain();
+    rect(0, 0, 20, 20);
+    // Lines the model drew before the run are replaced, not exported beside
+    // the run's own.
+    ASSERT_EQ(model->TriToLine(), 1);
+    // Frozen, as a user does to pick the boundary among the lines.
+    ASSERT_EQ(SiteUtil::SetLayerState(L"TRILINE", 1, 1, -1), 0);
+    using Ends = std::array<double, 6>;
+    std::vector<Ends> edges;
+    for (int e = 0; e < model->nEdges; ++e) {
+        if (model->edgeUse[e] <= 0)
+            continue;
+        const DtmPoint& p = model->points[std::size_t(model->edges[e][0] - 1)];
+        const DtmPoint& q = model->points[std::size_t(model->edges[e][1] - 1)];
+        edges.push_back({p.x, p.y, p.z, q.x, q.y, q.z});
+    }
+    ASSERT_GT(edges.size(), 2u);
+    const std::uint64_t seed = db()->handseed().value();
+    slpRun({L"10,0", L"", L"", L"[확인]", L"100,0", L"N"});
+
+    std::vector<Ends> lines;
+    COpenObjectOf<ZcDbBlockTable> table(db()->blockTableId());
+    ZcDbObjectId block;
+    ASSERT_TRUE(table.isOpen() && table->getAt(L"slope", block) == Zcad::eOk);
+    COpenObjectOf<ZcDbBlockTableRecord> record(block);
+    ASSERT_TRUE(record.isOpen());
+    for (const ZcDbObjectId& id : record->entityIds()) {
+        COpenObjectOf<ZcDbLine> line(id);
+        if (!line.isOpen())
+            continue;
+        EXPECT_EQ(line->layerName(), L"TRILINE");
+        resbuf* tag = SiteUtil::getXData(id, nullptr);
+        EXPECT_NE(tag, nullptr);
+        zcutRelRb(tag);
+        const ZcGePoint3d a = line->startPoint(), b = line->endPoint();
+        lines.push_back({a.x, a.y, a.z, b.x, b.y, b.z});
+    }
+    // In the model's edge order, as the model draws them.
+    EXPECT_EQ(lines, edges);
+    EXPECT_EQ(entitiesOfSource(srcDtmTin), 0);
+    EXPECT_FALSE(model->linesDrawn);
+    // What the report added after the lines is numbered as if the drawing
+    // had made every line itself.
+    EXPECT_GT(db()->handseed().value(), seed + edges.size());
 }
 
 TEST_F(SlopeRunTest, CancelsLeaveTheDrawingAndTheOptionsAsTheyWere)
