@@ -308,19 +308,7 @@ int CSiteWork::setPtAttrib(int index, int mask, int value, bool write)
 
 int CSiteWork::getPtIndex(const wchar_t* handle)
 {
-    if (handle == nullptr)
-        return -1;
-    // Every point read looks its handle up: the key lives on between calls
-    // so that a look-up costs no allocation (a handle is longer than the
-    // few characters a wide string holds in place). One for the process:
-    // the host and its plug-ins run on one thread, and a thread's own
-    // variable in a library loaded with a plug-in lives in thread storage
-    // allocated at run time, which the leak checker of the sanitizer build
-    // misreads (the check crashes at exit).
-    static std::wstring key;
-    key.assign(handle);
-    const auto it = handleToIndex.find(key);
-    return it == handleToIndex.end() ? -1 : it->second;
+    return handleToIndex.find(handle);
 }
 
 int CSiteWork::getPtIndex(const wchar_t* handle, std::vector<SurvPoint>& pts)
@@ -349,50 +337,35 @@ bool CSiteWork::GetPtHandle(int index, wchar_t* out)
 
 namespace {
 
-// Lists pt as enlistPt does, inserting its handle into the map with the hint
-// where it most likely goes (just before `hint`). The map checks the hint
-// against the neighbouring keys and searches as usual when it is wrong, so
-// the hint costs nothing but saves the search from the root, which over a
-// large import costs more than the rest of the listing. The element of the
-// handle is returned.
-std::map<std::wstring, int>::iterator listHandle(CSiteWork& site, SurvPoint& pt,
-                                                 std::map<std::wstring, int>::iterator hint)
+// Lists pt as enlistPt does.
+void listHandle(CSiteWork& site, SurvPoint& pt)
 {
     // A handle listed already keeps its place, so that the map stays one
     // entry per listed handle.
-    const std::size_t before = site.handleToIndex.size();
-    const std::wstring_view handle(pt.handle);
-    const auto it = site.handleToIndex.emplace_hint(hint, handle, site.GetNOfPts());
-    pt.index = it->second;
-    if (site.handleToIndex.size() != before) {
+    const auto [index, entered] = site.handleToIndex.emplace(pt.handle, site.GetNOfPts());
+    pt.index = index;
+    if (entered) {
         try {
-            site.pointHandles.emplace_back(handle);
+            site.pointHandles.emplace_back(pt.handle);
         } catch (...) {
-            site.handleToIndex.erase(it);
+            site.handleToIndex.erase(pt.handle);
             throw;
         }
     }
-    return it;
 }
 
 } // namespace
 
 void CSiteWork::enlistPt(SurvPoint& pt)
 {
-    // The drawing hands out ever larger handles, and upper-case hex texts of
-    // one length sort as their values do: a new point's handle usually sorts
-    // after every key.
-    listHandle(*this, pt, handleToIndex.end());
+    listHandle(*this, pt);
 }
 
-site::PointLister::PointLister(CSiteWork& site) : mSite(site), mNext(site.handleToIndex.end()) {}
+site::PointLister::PointLister(CSiteWork& site) : mSite(site) {}
 
 void site::PointLister::enlist(SurvPoint& pt)
 {
-    // Once the handles have grown a digit, the last key (FFFF) no longer
-    // sorts before the new ones (1000A): each goes right after the one
-    // listed before it instead.
-    mNext = std::next(listHandle(mSite, pt, mNext));
+    listHandle(mSite, pt);
 }
 
 void CSiteWork::AddAPointToList(const wchar_t* handle)
@@ -424,8 +397,10 @@ void CSiteWork::clearPointList()
 void site::rebuildHandleMap(CSiteWork& site)
 {
     site.handleToIndex.clear();
+    // Without room for all the table grows as it fills.
+    (void)site.handleToIndex.reserve(site.pointHandles.size());
     for (std::size_t i = 0; i < site.pointHandles.size(); ++i)
-        site.handleToIndex[site.pointHandles[i].str()] = static_cast<int>(i);
+        site.handleToIndex.set(site.pointHandles[i].GetString(), static_cast<int>(i));
 }
 
 bool site::isSegmentEnd(const CSiteWork& site, const wchar_t* handle)

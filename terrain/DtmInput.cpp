@@ -3,6 +3,7 @@
 // segments, from survey segments or from index pairs.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <utility>
@@ -41,19 +42,75 @@ void rebuildAfterBreakLines(CDtm& m, bool rebuild)
 
 } // namespace
 
+// Whether a point takes part in the coincidence check: not left out of the
+// triangulation (0x1) nor marked a duplicate already (0x80).
+static bool checked(const DtmPoint& p)
+{
+    return !(p.flags & (attrNoTin | attrPurge));
+}
+
+// The plan positions of the checked points in ascending order of x (in any
+// order among equal x). Survey points spread over their extent: a counting
+// sort into as many slices of x as there are points, each slice then sorted
+// on its own, costs a fraction of one sort of all, and fresh memory (costly
+// here: every page is a fault) only for the result and one count a point.
+static std::vector<std::pair<double, double>> checkedByX(const std::vector<DtmPoint>& points)
+{
+    std::size_t n = 0;
+    double low = 0.0, high = 0.0;
+    bool finite = true;
+    for (const DtmPoint& p : points) {
+        if (!checked(p))
+            continue;
+        finite = finite && std::isfinite(p.x);
+        low = n == 0 ? p.x : std::min(low, p.x);
+        high = n == 0 ? p.x : std::max(high, p.x);
+        ++n;
+    }
+    std::vector<std::pair<double, double>> xy;
+    xy.reserve(n);
+    dtm::adviseLargeBlock(xy.data(), n * sizeof(xy[0]));
+    xy.resize(n);
+    const double scale =
+        n > 1 && finite && high > low ? static_cast<double>(n - 1) / (high - low) : 0.0;
+    if (n < 1024 || n > 0xFFFFFFFEu || !(scale > 0.0) || !std::isfinite(scale)) {
+        std::size_t k = 0;
+        for (const DtmPoint& p : points)
+            if (checked(p))
+                xy[k++] = {p.x, p.y};
+        std::sort(xy.begin(), xy.end());
+        return xy;
+    }
+    // Rounding keeps the slices in the order of x: a larger x never falls
+    // in an earlier slice.
+    auto slice = [&](double x) {
+        return std::min(static_cast<std::size_t>((x - low) * scale), n - 1);
+    };
+    // end[k]: where slice k ends; filled from there down, it then begins.
+    std::vector<std::uint32_t> end(n, 0);
+    for (const DtmPoint& p : points)
+        if (checked(p))
+            ++end[slice(p.x)];
+    for (std::size_t k = 1; k < n; ++k)
+        end[k] += end[k - 1];
+    for (const DtmPoint& p : points)
+        if (checked(p))
+            xy[--end[slice(p.x)]] = {p.x, p.y};
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t to = k + 1 < n ? end[k + 1] : n;
+        if (to - end[k] > 1)
+            std::sort(xy.begin() + static_cast<std::ptrdiff_t>(end[k]),
+                      xy.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    return xy;
+}
+
 // True when two points that take part in the triangulation (without 0x1
 // and 0x80) lie closer than 1e-8 in plan: what the survey database's
 // duplicate check settles.
 static bool hasCoincidentPoints(const std::vector<DtmPoint>& points)
 {
-    // Plan positions in one flat array: sorting a million of them is the
-    // larger part of this check.
-    std::vector<std::pair<double, double>> usable;
-    usable.reserve(points.size());
-    for (const DtmPoint& p : points)
-        if (!(p.flags & (attrNoTin | attrPurge)))
-            usable.emplace_back(p.x, p.y);
-    std::sort(usable.begin(), usable.end());
+    const std::vector<std::pair<double, double>> usable = checkedByX(points);
     for (std::size_t i = 0; i < usable.size(); ++i)
         for (std::size_t j = i + 1; j < usable.size() && usable[j].first - usable[i].first < 1e-8;
              ++j)
@@ -127,7 +184,7 @@ static void settleCoincidentPoints(CDtm& m, CSiteWork& sw, const std::vector<int
     places.reserve(m.points.size());
     for (std::size_t k = 0; k < m.points.size(); ++k) {
         const DtmPoint& p = m.points[k];
-        if (!(p.flags & (attrNoTin | attrPurge)))
+        if (checked(p))
             places.push_back({listed ? (*listed)[k] : static_cast<int>(k), p.x, p.y});
     }
     std::vector<int> settled;
@@ -188,6 +245,29 @@ void CDtm::purgeAndLoadSurveyPoints()
         std::unique_ptr<CProgressBar> bar;
         if (count > 10000)
             bar = std::make_unique<CProgressBar>(1, 100, 1);
+        // Each point read took its id from the survey database's map: when
+        // every id is its list position and every handle reads as listed,
+        // that map holds exactly what the model's would, and is copied whole
+        // rather than built again handle by handle.
+        bool sameMap = read.otherHandles.empty() &&
+                       sw->handleToIndex.size() == static_cast<std::size_t>(count);
+        for (int i = 0; sameMap && i < count; ++i)
+            sameMap = points[static_cast<std::size_t>(i)].id == i;
+        if (sameMap) {
+            try {
+                handleIndex = sw->handleToIndex;
+                filled = count;
+            } catch (const std::bad_alloc&) {
+                handleIndex.clear();
+            }
+        }
+        if (sameMap && filled == count) {
+            // The bar ends where the walk through the handles would leave it.
+            if (bar)
+                bar->SetPos(static_cast<int>(static_cast<long long>(count - 1) * 100 / count));
+            settleCoincidentPoints(*this, *sw, nullptr);
+            return;
+        }
         handleIndex.reserve(read.points.size());
         std::size_t other = 0;
         for (int i = 0; i < count; ++i) {

@@ -13,6 +13,7 @@
 #include "CatchReport.h"
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
+#include "HugePages.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
 #include "ZcStatusBar.h"
@@ -49,6 +50,11 @@ void dtm::freeRows(int**& rows, int count)
     if (count > 0)
         zcdbFree(rows[0]);
     freeArray(rows);
+}
+
+void dtm::adviseLargeBlock(void* p, std::size_t bytes)
+{
+    adviseHugePages(p, bytes);
 }
 
 int** dtm::allocRows(int count, int width)
@@ -100,8 +106,10 @@ void dtm::freeTin(CDtm& m)
 void dtm::rebuildSurveyIndex(CSiteWork& sw)
 {
     sw.handleToIndex.clear();
+    // Without room for all the table grows as it fills.
+    (void)sw.handleToIndex.reserve(sw.pointHandles.size());
     for (std::size_t i = 0; i < sw.pointHandles.size(); ++i)
-        sw.handleToIndex.emplace(std::wstring(sw.pointHandles[i].GetString()), static_cast<int>(i));
+        sw.handleToIndex.emplace(sw.pointHandles[i].GetString(), static_cast<int>(i));
 }
 
 // ---------------------------------------------------------------------------

@@ -43,12 +43,20 @@ inline void showBox(const wchar_t* text, const wchar_t* caption)
 
 // n elements of T from zcdbAlloc (uninitialised); null when n is negative,
 // when the size overflows or when the host has no memory left.
+// Lays a large block not touched yet on huge pages (HugePages.h): the model's
+// arrays of a million-point triangulation are filled right after they are
+// allocated.
+ZWQVDTM_FOR_TEST void adviseLargeBlock(void* p, std::size_t bytes);
+
 template <class T> T* allocArray(long long n)
 {
     if (n < 0 ||
         static_cast<unsigned long long>(n) > std::numeric_limits<std::size_t>::max() / sizeof(T))
         return nullptr;
-    return static_cast<T*>(zcdbAlloc(static_cast<std::size_t>(n) * sizeof(T)));
+    const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
+    void* p = zcdbAlloc(bytes);
+    adviseLargeBlock(p, bytes);
+    return static_cast<T*>(p);
 }
 
 template <class T> void freeArray(T*& p)

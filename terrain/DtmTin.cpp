@@ -215,6 +215,9 @@ void dtm::purgeSurvey(CSiteWork& sw, PurgeRead* read)
     if (read) {
         read->otherHandles.clear();
         try {
+            read->points.clear();
+            read->points.reserve(static_cast<std::size_t>(n));
+            dtm::adviseLargeBlock(read->points.data(), read->points.capacity() * sizeof(DtmPoint));
             read->points.assign(static_cast<std::size_t>(n), DtmPoint());
         } catch (const std::bad_alloc&) {
             // The purge goes on without keeping what it reads.
@@ -222,9 +225,14 @@ void dtm::purgeSurvey(CSiteWork& sw, PurgeRead* read)
             read = nullptr;
         }
     }
+    // Each point read looks its handle up in the survey map: the look-ups a
+    // few points on are started early.
+    constexpr int kAhead = 8;
     for (int i = n - 1; i >= 0; --i) {
         if (bar)
             bar->SetPos(static_cast<int>(static_cast<long long>(n - i) * 100 / n));
+        if (i >= kAhead)
+            sw.handleToIndex.prefetch(sw.pointHandles[static_cast<std::size_t>(i - kAhead)]);
         try {
             const CString& handle = sw.pointHandles[static_cast<std::size_t>(i)];
             if (sw.getPointData(handle, sp) != 0) {
@@ -329,17 +337,21 @@ int CDtm::Tin()
     std::vector<double> xy;
     try {
         modelToVertex.assign(static_cast<std::size_t>(nPts), -1);
-        vertexToModel.reserve(static_cast<std::size_t>(nPts));
-        xy.reserve(2 * static_cast<std::size_t>(nPts));
+        vertexToModel.resize(static_cast<std::size_t>(nPts));
+        xy.resize(2 * static_cast<std::size_t>(nPts));
+        std::size_t used = 0;
         for (int i = 0; i < nPts; ++i) {
             const DtmPoint& p = points[static_cast<std::size_t>(i)];
             if (p.flags & kUnusableFlags)
                 continue;
-            modelToVertex[static_cast<std::size_t>(i)] = static_cast<int>(vertexToModel.size());
-            vertexToModel.push_back(i);
-            xy.push_back(p.x);
-            xy.push_back(p.y);
+            modelToVertex[static_cast<std::size_t>(i)] = static_cast<int>(used);
+            vertexToModel[used] = i;
+            xy[2 * used] = p.x;
+            xy[2 * used + 1] = p.y;
+            ++used;
         }
+        vertexToModel.resize(used);
+        xy.resize(2 * used);
     } catch (const std::bad_alloc&) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
         return 0;
@@ -401,8 +413,12 @@ int CDtm::Tin()
     in.numberofsegments = static_cast<int>(segs.size() / 2);
     dtm::MeshOutput out;
     const std::wstring switches = dtm::tinSwitches(dtmMinAng, nContBrkSegs);
-    triangulate(switches.c_str(), &in, &out.io, nullptr, 0,
-                showTinProgress ? &tinProgressCallback : nullptr);
+    // The generator also tells the edge of every triangle side, which the
+    // edge use below would otherwise look up three times per triangle.
+    int* sideList = nullptr;
+    triangulateWithSides(switches.c_str(), &in, &out.io, nullptr, 0,
+                         showTinProgress ? &tinProgressCallback : nullptr, &sideList);
+    const dtm::MallocList<int> sides(sideList);
     std::vector<double>().swap(xy);
     in.pointlist = nullptr;
     tinProgressCallback(0);
@@ -576,8 +592,9 @@ int CDtm::Tin()
         rows[i][0] = std::min(pa, pb);
         rows[i][1] = std::max(pa, pb);
     }
+    // Without the generator's sides, each side is looked up among the edges.
     dtm::EdgeIndex index;
-    if (!index.build(rows, E)) {
+    if (!sides && !index.build(rows, E)) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionError);
         return 0;
     }
@@ -593,6 +610,14 @@ int CDtm::Tin()
             corners[k] = modelNumber(v);
         }
         deleted[t] = false;
+        if (sides) {
+            for (int k = 0; k < 3; ++k) {
+                const int e = sides[3 * static_cast<std::size_t>(t) + static_cast<std::size_t>(k)];
+                if (e >= 0 && e < E)
+                    ++use[e];
+            }
+            continue;
+        }
         for (int k = 0; k < 3; ++k) {
             const int e = index.find(corners[k], corners[(k + 1) % 3]);
             if (e > 0)

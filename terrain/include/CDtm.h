@@ -28,11 +28,11 @@
 #define TERRAIN_CDTM_H
 
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "CString.h"
 #include "CadSrc.h"
+#include "HandleIndex.h"
 #include "HostWindow.h"
 #include "QVTypes.h"
 #include "ZWQVDtm_export.h"
@@ -114,46 +114,8 @@ struct SortPts {
 };
 
 // The model's map from a survey point's entity-handle text to its model
-// index. A drawing's handle texts (upper-case hexadecimal, no leading zero,
-// at most 16 digits) are kept as their numbers in one open-addressed table,
-// so that loading a million points allocates nothing per point; any other
-// text is kept as it is in a map of its own. Look-ups compare the exact
-// text either way.
-class ZWQVDTM_EXPORT DtmHandleIndex {
-public:
-    bool empty() const { return mCount == 0 && mOther.empty(); }
-    std::size_t size() const { return mCount + mOther.size(); }
-    void clear();
-    // Room for n entries without growing; false when memory runs out.
-    bool reserve(std::size_t n);
-    // Enters the handle with the index unless it is there already (the
-    // first index stays). Throws std::bad_alloc when memory runs out.
-    void emplace(const wchar_t* handle, int index);
-    // The index of the handle; -1 when absent.
-    int find(const wchar_t* handle) const;
-    // Calls f(handle text, index) for every entry, in no particular order.
-    template <class F> void forEach(F&& f) const
-    {
-        wchar_t text[17];
-        for (std::size_t i = 0; i < mKeys.size(); ++i)
-            if (mKeys[i] != 0) {
-                format(mKeys[i], text);
-                f(static_cast<const wchar_t*>(text), mValues[i]);
-            }
-        for (const auto& [handle, index] : mOther)
-            f(handle.c_str(), index);
-    }
-
-private:
-    static void format(unsigned long long key, wchar_t text[17]);
-    std::size_t slotOf(unsigned long long key) const;
-    void grow(std::size_t slots);
-
-    std::vector<unsigned long long> mKeys; // 0: free slot
-    std::vector<int> mValues;
-    std::size_t mCount = 0;
-    std::unordered_map<std::wstring, int> mOther;
-};
+// index: the survey database's kind of map.
+using DtmHandleIndex = HandleIndex;
 
 class ZWQVDTM_EXPORT CDtm {
 public:

@@ -2,6 +2,8 @@
 // vertex, triangle and subsegment records, and progress reporting.
 #include "Mesh.h"
 
+#include "HugePages.h"
+
 #include <cstring>
 
 #if defined(__linux__)
@@ -11,26 +13,9 @@
 namespace qvmesh {
 namespace {
 
-// Blocks from this size on are laid on huge pages: on virtual machines the
-// first touch of every small page is a costly exit to the host, and a
-// triangulation of a million points touches a few hundred megabytes.
+// Blocks from this size on are laid on huge pages (see HugePages.h).
 constexpr std::size_t kHugeBytes = std::size_t(4) << 20;
 constexpr std::size_t kHugeAlign = std::size_t(2) << 20;
-
-void adviseHuge(void* p, std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
-    std::uintptr_t start = (a + kHugeAlign - 1) & ~(kHugeAlign - 1);
-    std::uintptr_t end = (a + bytes) & ~(kHugeAlign - 1);
-    // Refusal (no transparent huge pages) only costs speed.
-    if (end > start)
-        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
 
 } // namespace
 
@@ -41,7 +26,7 @@ void* allocBlock(std::size_t bytes)
     std::size_t rounded = (bytes + kHugeAlign - 1) & ~(kHugeAlign - 1);
     void* p = std::aligned_alloc(kHugeAlign, rounded);
     if (p != nullptr)
-        adviseHuge(p, rounded);
+        adviseHugePages(p, rounded);
     return p;
 }
 
@@ -289,3 +274,18 @@ void Mesh::killVertex(u32 v)
 }
 
 } // namespace qvmesh
+
+void adviseHugePages(void* p, std::size_t bytes)
+{
+    using qvmesh::kHugeAlign;
+    if (p == nullptr || bytes < qvmesh::kHugeBytes)
+        return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+    std::uintptr_t start = (a + kHugeAlign - 1) & ~(kHugeAlign - 1);
+    std::uintptr_t end = (a + bytes) & ~(kHugeAlign - 1);
+    // Refusal (no transparent huge pages) only costs speed.
+    if (end > start)
+        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}

@@ -369,9 +369,12 @@ public:
     void markHull();
     void carveHoles(const triangulateio& in);
     void refineMesh();
-    // made collects the output lists this run allocated.
+    // made collects the output lists this run allocated; sides, when not
+    // null, receives the edge of each triangle side (see
+    // triangulateWithSides) when the edges and triangles are written in one
+    // pass.
     void writeOutput(const triangulateio& in, triangulateio& out, triangulateio* vorout,
-                     OutputUndo& made);
+                     OutputUndo& made, int** sides = nullptr);
 
     // Point location, insertion and deletion.
     enum Location { kInTriangle = 0, kOnEdge = 1, kOnVertex = 2, kOutside = 3, kGaveUp = 4 };

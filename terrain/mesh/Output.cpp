@@ -80,7 +80,7 @@ private:
 } // namespace
 
 void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulateio* vor,
-                       OutputUndo& made)
+                       OutputUndo& made, int** sides)
 {
     OutputLists lists(made);
     const int first = sw.firstNumber;
@@ -270,6 +270,12 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
         double* ta = triAttribs > 0
                          ? lists.get(out.triangleattributelist, std::size_t(triAttribs) * ntri)
                          : nullptr;
+        // The edge of each side: a triangle that writes an edge leaves its
+        // number in the later neighbour's slot (store order), where that one
+        // finds it; the list of the output triangles is written over the
+        // slots of those already passed.
+        int* se = sides != nullptr ? lists.get(*sides, 3 * std::size_t(tUsed)) : nullptr;
+        bool cut = false; // the edge count ran out before the sides did
         std::size_t k = 0, kt = 0;
         for (u32 t = 1; t < tUsed; ++t) {
             if (triDead(t))
@@ -277,6 +283,21 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
             const Triangle r = T[t];
             const int c[3] = {number(r.v[0] & kVertexMask), number(r.v[1] & kVertexMask),
                               number(r.v[2] & kVertexMask)};
+            int side[3] = {-1, -1, -1};
+            if (se != nullptr) {
+                std::size_t next = k;
+                for (int o = 0; o < 3; ++o) {
+                    const u32 nb = r.n[o];
+                    if ((nb >> 2) == 0 || (nb >> 2) >= t) {
+                        cut = cut || next >= nedges;
+                        side[o] = int(next++);
+                        if ((nb >> 2) != 0)
+                            se[3 * std::size_t(nb >> 2) + (nb & 3u)] = side[o];
+                    } else {
+                        side[o] = se[3 * std::size_t(t) + std::size_t(o)];
+                    }
+                }
+            }
             for (int o = 0; o < 3 && k < nedges; ++o) {
                 const u32 nb = r.n[o];
                 const bool outer = (nb >> 2) == 0;
@@ -295,10 +316,19 @@ void Mesh::writeOutput(const triangulateio& in, triangulateio& out, triangulatei
             tl[3 * kt] = c[1];
             tl[3 * kt + 1] = c[2];
             tl[3 * kt + 2] = c[0];
+            // Side j of the output triangle joins its corners j and j + 1:
+            // the side of orientation j here.
+            if (se != nullptr)
+                std::memcpy(se + 3 * kt, side, sizeof side);
             if (ta != nullptr)
                 std::memcpy(ta + kt * triAttribs, &tattr[std::size_t(t) * triAttribs],
                             sizeof(double) * triAttribs);
             ++kt;
+        }
+        if (cut) {
+            // Not the mesh the counts describe: no sides rather than wrong ones.
+            std::free(*sides);
+            *sides = nullptr;
         }
     }
 

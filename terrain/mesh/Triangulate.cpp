@@ -163,7 +163,8 @@ inline void verifyStage([[maybe_unused]] const Mesh& m)
 }
 
 void run(const wchar_t* switches, const triangulateio& in, triangulateio& out,
-         triangulateio* vorout, int steinerlimit, TriangulateProgress progress, OutputUndo& made)
+         triangulateio* vorout, int steinerlimit, TriangulateProgress progress, OutputUndo& made,
+         int** sides)
 {
     Switches sw = parseSwitches(switches != nullptr ? switches : L"");
     if (sw.badArea) // "오류 발생:  삼각형 최대면적은 0 보다 커야합니다."
@@ -210,7 +211,7 @@ void run(const wchar_t* switches, const triangulateio& in, triangulateio& out,
     if (sw.refine)
         m.refineMesh();
     verifyStage(m);
-    m.writeOutput(in, out, vorout, made);
+    m.writeOutput(in, out, vorout, made, sides);
 }
 
 } // namespace
@@ -220,7 +221,16 @@ void run(const wchar_t* switches, const triangulateio& in, triangulateio& out,
 void triangulate(const wchar_t* switches, const triangulateio* in, triangulateio* out,
                  triangulateio* vorout, int steinerlimit, TriangulateProgress progress)
 {
+    triangulateWithSides(switches, in, out, vorout, steinerlimit, progress, nullptr);
+}
+
+void triangulateWithSides(const wchar_t* switches, const triangulateio* in, triangulateio* out,
+                          triangulateio* vorout, int steinerlimit, TriangulateProgress progress,
+                          int** sides)
+{
     using namespace qvmesh;
+    if (sides != nullptr)
+        *sides = nullptr;
     if (out == nullptr)
         return;
     OutputUndo made;
@@ -228,7 +238,7 @@ void triangulate(const wchar_t* switches, const triangulateio* in, triangulateio
     if (!failed) {
         try {
             made.reserve(16);
-            run(switches, *in, *out, vorout, steinerlimit, progress, made);
+            run(switches, *in, *out, vorout, steinerlimit, progress, made, sides);
         } catch (const RunFailed&) {
             failed = true;
         } catch (const std::bad_alloc&) {

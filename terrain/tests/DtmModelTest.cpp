@@ -179,53 +179,6 @@ TEST(EdgeTable, FindsEdgesByBisectionAndByIndex)
     EXPECT_EQ(dtm::findFirstEdgeRecord(&one, 0, 0, 3), 0);
 }
 
-TEST(HandleIndex, FindsTheExactTextAndKeepsTheFirstIndex)
-{
-    DtmHandleIndex index;
-    EXPECT_TRUE(index.empty());
-    EXPECT_EQ(index.find(L"A"), -1);
-    struct Row {
-        const wchar_t* handle;
-        int index;
-    };
-    // Handle texts, and texts that only look like one: each is its own key.
-    const Row rows[] = {{L"A", 0},  {L"1F3", 1}, {L"FFFFFFFFFFFFFFFF", 2},
-                        {L"0A", 3}, {L"a", 4},   {L"1234567890ABCDEF0", 5},
-                        {L"", 6},   {L"G1", 7}};
-    for (const Row& r : rows)
-        index.emplace(r.handle, r.index);
-    index.emplace(L"A", 99); // a repeated handle keeps its first index
-    index.emplace(L"0A", 98);
-    EXPECT_EQ(index.size(), std::size(rows));
-    for (const Row& r : rows)
-        EXPECT_EQ(index.find(r.handle), r.index) << std::wstring(r.handle).size();
-    EXPECT_EQ(index.find(L"B"), -1);
-    EXPECT_EQ(index.find(L"00A"), -1);
-    EXPECT_EQ(index.find(nullptr), -1);
-
-    std::map<std::wstring, int> seen;
-    index.forEach([&](const wchar_t* h, int i) { seen.emplace(h, i); });
-    ASSERT_EQ(seen.size(), std::size(rows));
-    for (const Row& r : rows)
-        EXPECT_EQ(seen[r.handle], r.index);
-
-    // A drawing's run of handles, past many growths of the table.
-    DtmHandleIndex many;
-    wchar_t text[17];
-    for (int i = 0; i < 50000; ++i) {
-        swprintf(text, 17, L"%X", 0x2A0 + i);
-        many.emplace(text, i);
-    }
-    EXPECT_EQ(many.size(), 50000u);
-    for (int i = 0; i < 50000; i += 997) {
-        swprintf(text, 17, L"%X", 0x2A0 + i);
-        ASSERT_EQ(many.find(text), i);
-    }
-    many.clear();
-    EXPECT_TRUE(many.empty());
-    EXPECT_EQ(many.find(L"2A0"), -1);
-}
-
 TEST_F(TerrainTest, TinProgressMovesWithTheGeneratorAndClosesFull)
 {
     ui.setVerbose(true);

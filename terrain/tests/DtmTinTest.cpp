@@ -549,6 +549,38 @@ TEST_F(TinTest, CoincidentPointsSettledAsTheListReadsAfterTheCheck)
     }
 }
 
+// Among a survey of many points the check still finds a pair closer than
+// 1e-8 in plan wherever it lies along x (its ends, its middle, a pair whose
+// x differ by less than 1e-8 but not by nothing), and a pair a little
+// further apart stays.
+TEST_F(TinTest, CoincidentPointsFoundAmongManyPoints)
+{
+    struct Case {
+        const char* name;
+        double x, y; // the extra point, near the grid point (x, y) or at it
+        bool marked;
+    };
+    const Case cases[] = {
+        {"lowest x", 0.0, 20.0, true},
+        {"highest x", 390.0, 70.0, true},
+        {"middle, x apart by less than 1e-8", 200.0 + 6e-9, 130.0, true},
+        {"1e-7 apart", 200.0 + 1e-7, 130.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        site->closeNez();
+        handles.clear();
+        // A grid: many points share an x, none lies near another.
+        for (int i = 0; i < 40; ++i)
+            for (int j = 0; j < 30; ++j)
+                handles.push_back(addPoint(i * 10.0, j * 10.0, 1.0));
+        handles.push_back(addPoint(c.x, c.y, 2.0));
+        CDtm m;
+        m.purgeAndLoadSurveyPoints();
+        EXPECT_EQ((read(handles.back()).attrib & attrNoTin) != 0, c.marked);
+    }
+}
+
 TEST(TinSwitches, QualityAngleOnlyWhenAsked)
 {
     struct Row {

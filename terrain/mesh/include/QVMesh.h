@@ -65,4 +65,15 @@ QVMESH_EXPORT void triangulate(const wchar_t* switches, const triangulateio* in,
                                triangulateio* vorout, int steinerlimit,
                                TriangulateProgress progress);
 
+// As triangulate, and with e among the switches (and neither v, E nor o2)
+// also the edge of each triangle side, which a caller would otherwise find
+// by looking the two corners up among the edges: *sides is then a list of 3
+// per output triangle (allocated as the other lists, freed with free), entry
+// 3t + j the position in out->edgelist (from 0, whatever z says) of the
+// edge between corners j and (j + 1) % 3 of triangle t. Otherwise, and on a
+// failed run, *sides is null.
+QVMESH_EXPORT void triangulateWithSides(const wchar_t* switches, const triangulateio* in,
+                                        triangulateio* out, triangulateio* vorout, int steinerlimit,
+                                        TriangulateProgress progress, int** sides);
+
 #endif // TERRAIN_MESH_QVMESH_H

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <set>
 #include <string>
@@ -398,6 +399,84 @@ TEST(Output, NeighboursShareTheOppositeSide)
         }
     }
     EXPECT_EQ(2 * r.io.numberofedges, 3 * nt + boundary);
+}
+
+// The edge of every triangle side, as the terrain model numbers its edges
+// by: the edge joining the side's two corners, each edge named by the one or
+// two sides along it. With break lines crossing, the generator adds vertices
+// and splits edges, so store and output order differ most.
+struct SidesCase {
+    const char* name;
+    const wchar_t* switches;
+    bool crossingLines;
+};
+
+void PrintTo(const SidesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Sides : public ::testing::TestWithParam<SidesCase> {};
+
+TEST_P(Sides, NameTheEdgeBetweenTheirCorners)
+{
+    const SidesCase& c = GetParam();
+    Input in;
+    in.points = meshcheck::randomPoints(600, 31);
+    if (c.crossingLines)
+        for (int k = 0; k < 40; ++k)
+            in.segments.insert(in.segments.end(), {k, 599 - k});
+    Result r;
+    int* list = nullptr;
+    triangulateWithSides(c.switches, &in.record(), &r.io, nullptr, 0, nullptr, &list);
+    const std::unique_ptr<int, decltype(&std::free)> owned(list, &std::free);
+    const int nt = r.io.numberoftriangles;
+    const int ne = r.io.numberofedges;
+    ASSERT_GT(nt, 0);
+    ASSERT_NE(list, nullptr);
+    std::vector<int> use(std::size_t(ne), 0);
+    for (int t = 0; t < nt; ++t) {
+        const int* corner = r.io.trianglelist + 3 * t;
+        for (int j = 0; j < 3; ++j) {
+            const int e = list[3 * t + j];
+            ASSERT_GE(e, 0);
+            ASSERT_LT(e, ne);
+            const std::set<int> side{corner[j], corner[(j + 1) % 3]};
+            const std::set<int> edge{r.io.edgelist[2 * e], r.io.edgelist[2 * e + 1]};
+            EXPECT_EQ(side, edge) << "triangle " << t << " side " << j;
+            ++use[std::size_t(e)];
+        }
+    }
+    // Hull edges once, the others twice: 3T = 2E - H.
+    const auto once = std::count(use.begin(), use.end(), 1);
+    EXPECT_EQ(once + 2 * std::count(use.begin(), use.end(), 2), 3 * nt);
+    EXPECT_EQ(3 * nt, 2 * ne - once);
+    if (c.crossingLines) {
+        EXPECT_GT(r.io.numberofpoints, 600) << "the lines made no crossing";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Output, Sides,
+                         ::testing::Values(SidesCase{"delaunay", L"Qzec", false},
+                                           SidesCase{"numbersFromOne", L"Qec", false},
+                                           SidesCase{"crossingBreakLines", L"QzecpS1Y", true}));
+
+TEST(Output, NoSidesWithoutEdgesOrFromAFailedRun)
+{
+    struct Case {
+        const wchar_t* switches;
+        int points;
+    } cases[] = {{L"Qz", 50}, {L"Qzev", 50}, {L"Qzeo2", 50}, {L"QzeE", 50}, {L"Qze", 2}};
+    for (const Case& c : cases) {
+        Input in;
+        in.points = meshcheck::randomPoints(c.points, 5);
+        Result r;
+        int stale = 0;
+        int* list = &stale; // must be cleared
+        triangulateWithSides(c.switches, &in.record(), &r.io, &r.vor, 0, nullptr, &list);
+        EXPECT_EQ(list, nullptr) << static_cast<const void*>(c.switches);
+        std::free(list);
+    }
 }
 
 TEST(Output, VoronoiVerticesAreCircumcentres)

@@ -1,8 +1,9 @@
-// DtmHandleIndex.cpp - the model's map from survey handle texts to model
-// indexes, kept as handle numbers in an open-addressed table.
+// HandleIndex.cpp - handle texts to indexes, kept as handle numbers in an
+// open-addressed table.
+#include "HandleIndex.h"
+
 #include <new>
 
-#include "CDtm.h"
 #include "CatchReport.h"
 
 namespace {
@@ -33,7 +34,7 @@ unsigned long long handleNumber(const wchar_t* text)
 
 } // namespace
 
-void DtmHandleIndex::format(unsigned long long key, wchar_t text[17])
+void HandleIndex::format(unsigned long long key, wchar_t text[17])
 {
     wchar_t digits[16];
     int n = 0;
@@ -44,18 +45,23 @@ void DtmHandleIndex::format(unsigned long long key, wchar_t text[17])
     text[n] = L'\0';
 }
 
-std::size_t DtmHandleIndex::slotOf(unsigned long long key) const
+std::size_t HandleIndex::homeOf(unsigned long long key) const
 {
     // Handles of one drawing are close numbers: a multiplicative hash
     // spreads them over the table.
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & (mKeys.size() - 1);
+}
+
+std::size_t HandleIndex::slotOf(unsigned long long key) const
+{
     const std::size_t mask = mKeys.size() - 1;
-    std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & mask;
+    std::size_t slot = homeOf(key);
     while (mKeys[slot] != 0 && mKeys[slot] != key)
         slot = (slot + 1) & mask;
     return slot;
 }
 
-void DtmHandleIndex::grow(std::size_t slots)
+void HandleIndex::grow(std::size_t slots)
 {
     std::size_t size = 16;
     while (size < slots)
@@ -74,7 +80,7 @@ void DtmHandleIndex::grow(std::size_t slots)
         }
 }
 
-void DtmHandleIndex::clear()
+void HandleIndex::clear()
 {
     std::vector<unsigned long long>().swap(mKeys);
     std::vector<int>().swap(mValues);
@@ -82,37 +88,86 @@ void DtmHandleIndex::clear()
     mOther.clear();
 }
 
-bool DtmHandleIndex::reserve(std::size_t n)
+bool HandleIndex::reserve(std::size_t n)
 {
     try {
         grow(2 * n);
         return true;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"DtmHandleIndex::reserve");
+        qvReportCaught(L"HandleIndex::reserve");
         return false;
     }
 }
 
-void DtmHandleIndex::emplace(const wchar_t* handle, int index)
+std::pair<int, bool> HandleIndex::emplace(const wchar_t* handle, int index)
 {
     const unsigned long long key = handleNumber(handle);
     if (key == 0) {
-        if (handle)
-            mOther.emplace(handle, index);
-        return;
+        if (!handle)
+            return {-1, false};
+        const auto [it, entered] = mOther.emplace(handle, index);
+        return {it->second, entered};
     }
     // At most half full, so that probes stay short.
     if (2 * (mCount + 1) > mKeys.size())
         grow(2 * (mCount + 1));
     const std::size_t slot = slotOf(key);
     if (mKeys[slot] == key)
-        return;
+        return {mValues[slot], false};
     mKeys[slot] = key;
     mValues[slot] = index;
     ++mCount;
+    return {index, true};
 }
 
-int DtmHandleIndex::find(const wchar_t* handle) const
+void HandleIndex::set(const wchar_t* handle, int index)
+{
+    const unsigned long long key = handleNumber(handle);
+    if (key == 0) {
+        if (handle)
+            mOther[handle] = index;
+        return;
+    }
+    if (2 * (mCount + 1) > mKeys.size())
+        grow(2 * (mCount + 1));
+    const std::size_t slot = slotOf(key);
+    if (mKeys[slot] != key) {
+        mKeys[slot] = key;
+        ++mCount;
+    }
+    mValues[slot] = index;
+}
+
+bool HandleIndex::erase(const wchar_t* handle)
+{
+    const unsigned long long key = handleNumber(handle);
+    if (key == 0)
+        return handle && mOther.erase(handle) > 0;
+    if (mKeys.empty())
+        return false;
+    std::size_t hole = slotOf(key);
+    if (mKeys[hole] != key)
+        return false;
+    // The entries after the hole in its run move up when the hole lies
+    // between their home slot and where they stand, so that every probe
+    // still reaches them.
+    const std::size_t mask = mKeys.size() - 1;
+    for (std::size_t at = (hole + 1) & mask; mKeys[at] != 0; at = (at + 1) & mask) {
+        const std::size_t home = homeOf(mKeys[at]);
+        const bool reachable =
+            hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
+        if (reachable)
+            continue;
+        mKeys[hole] = mKeys[at];
+        mValues[hole] = mValues[at];
+        hole = at;
+    }
+    mKeys[hole] = 0;
+    --mCount;
+    return true;
+}
+
+int HandleIndex::find(const wchar_t* handle) const
 {
     const unsigned long long key = handleNumber(handle);
     if (key == 0) {
@@ -125,4 +180,14 @@ int DtmHandleIndex::find(const wchar_t* handle) const
         return -1;
     const std::size_t slot = slotOf(key);
     return mKeys[slot] == key ? mValues[slot] : -1;
+}
+
+void HandleIndex::prefetch(const wchar_t* handle) const
+{
+    const unsigned long long key = handleNumber(handle);
+    if (key == 0 || mKeys.empty())
+        return;
+    const std::size_t slot = homeOf(key);
+    __builtin_prefetch(&mKeys[slot]);
+    __builtin_prefetch(&mValues[slot]);
 }

@@ -1,0 +1,67 @@
+// HandleIndex.h - a map from entity-handle texts to indexes, for the point
+// lists of the survey database and of the terrain model.
+//
+// A drawing's handle texts (upper-case hexadecimal, no leading zero, at most
+// 16 digits) are kept as their numbers in one open-addressed table, so that
+// listing or loading a million points allocates nothing per point and a
+// look-up compares no text; any other text is kept as it is in a map of its
+// own. Look-ups compare the exact text either way ("0A" or "a" never meet
+// the handle A). A null text is never entered and never found.
+#ifndef SITE_HANDLEINDEX_H
+#define SITE_HANDLEINDEX_H
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "ZWQVSite_export.h"
+
+class ZWQVSITE_EXPORT HandleIndex {
+public:
+    bool empty() const { return mCount == 0 && mOther.empty(); }
+    std::size_t size() const { return mCount + mOther.size(); }
+    void clear();
+    // Room for n entries without growing; false when memory runs out.
+    bool reserve(std::size_t n);
+    // Enters the handle with the index unless it is there already (the
+    // first index stays). Gives the index the handle now has and whether it
+    // was entered. Throws std::bad_alloc when memory runs out.
+    std::pair<int, bool> emplace(const wchar_t* handle, int index);
+    // Enters the handle with the index, or gives it that index.
+    void set(const wchar_t* handle, int index);
+    // Takes the handle out; false when it was not there.
+    bool erase(const wchar_t* handle);
+    // The index of the handle; -1 when absent.
+    int find(const wchar_t* handle) const;
+    // Starts fetching where find(handle) will look, for a caller that walks
+    // a list and knows the handles it will look up next: a large table is
+    // read far from where the last look-up read it.
+    void prefetch(const wchar_t* handle) const;
+    // Calls f(handle text, index) for every entry, in no particular order.
+    template <class F> void forEach(F&& f) const
+    {
+        wchar_t text[17];
+        for (std::size_t i = 0; i < mKeys.size(); ++i)
+            if (mKeys[i] != 0) {
+                format(mKeys[i], text);
+                f(static_cast<const wchar_t*>(text), mValues[i]);
+            }
+        for (const auto& [handle, index] : mOther)
+            f(handle.c_str(), index);
+    }
+
+private:
+    static void format(unsigned long long key, wchar_t text[17]);
+    std::size_t homeOf(unsigned long long key) const;
+    std::size_t slotOf(unsigned long long key) const;
+    void grow(std::size_t slots);
+
+    std::vector<unsigned long long> mKeys; // 0: free slot
+    std::vector<int> mValues;
+    std::size_t mCount = 0;
+    std::unordered_map<std::wstring, int> mOther;
+};
+
+#endif // SITE_HANDLEINDEX_H
