@@ -46,6 +46,18 @@ protected:
         zcutRelRb(xd);
         return xd != nullptr;
     }
+    // The entities of the analysis drawing as inserted into the report: its block "slope".
+    std::vector<ZcDbObjectId> analysisEntities() const
+    {
+        COpenObjectOf<ZcDbBlockTable> table(db()->blockTableId());
+        ZcDbObjectId block;
+        EXPECT_TRUE(table.isOpen() && table->getAt(L"slope", block) == Zcad::eOk);
+        COpenObjectOf<ZcDbBlockTableRecord> record(block);
+        EXPECT_TRUE(record.isOpen());
+        if (!record.isOpen())
+            return {};
+        return {record->entityIds().begin(), record->entityIds().end()};
+    }
 };
 
 TEST_F(SlopeRunTest, RunHatchesDrawsTheReportAndSavesTheBook)
@@ -119,12 +131,7 @@ TEST_F(SlopeRunTest, TheAnalysisDrawingHoldsEachUsedEdgeOnceAsATinLine)
     slpRun({L"10,0", L"", L"", L"[확인]", L"100,0", L"N"});
 
     std::vector<Ends> lines;
-    COpenObjectOf<ZcDbBlockTable> table(db()->blockTableId());
-    ZcDbObjectId block;
-    ASSERT_TRUE(table.isOpen() && table->getAt(L"slope", block) == Zcad::eOk);
-    COpenObjectOf<ZcDbBlockTableRecord> record(block);
-    ASSERT_TRUE(record.isOpen());
-    for (const ZcDbObjectId& id : record->entityIds()) {
+    for (const ZcDbObjectId& id : analysisEntities()) {
         COpenObjectOf<ZcDbLine> line(id);
         if (!line.isOpen())
             continue;
@@ -312,19 +319,11 @@ TEST_F(SlopeRunTest, TheAnalysisDrawingTakesTheTaggedEntitiesTheirSelectionFinds
     }
     slpRun({L"10,0", L"", L"", L"[확인]", L"100,0", L"N"});
 
-    // The analysis drawing as inserted into the report: its block "slope".
     std::set<std::wstring> layers;
-    {
-        COpenObjectOf<ZcDbBlockTable> table(db()->blockTableId());
-        ZcDbObjectId block;
-        ASSERT_TRUE(table.isOpen() && table->getAt(L"slope", block) == Zcad::eOk);
-        COpenObjectOf<ZcDbBlockTableRecord> record(block);
-        ASSERT_TRUE(record.isOpen());
-        for (const ZcDbObjectId& id : record->entityIds()) {
-            COpenObjectOf<ZcDbEntity> e(id);
-            if (e.isOpen())
-                layers.insert(e->layerName());
-        }
+    for (const ZcDbObjectId& id : analysisEntities()) {
+        COpenObjectOf<ZcDbEntity> e(id);
+        if (e.isOpen())
+            layers.insert(e->layerName());
     }
     for (const Case& c : cases)
         EXPECT_EQ(layers.count(c.layer), c.exported ? 1u : 0u) << c.layer;
