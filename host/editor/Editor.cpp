@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <new>
+#include <type_traits>
 
 #include "HostFormat.h"
 #include "ZcStatusBar.h"
 #include "SpatialIndex.h"
 #include "host/SysVars.h"
 #include "host/UiInternal.h"
+#include "host_base/HugePages.h"
 
 namespace host {
 
@@ -23,6 +26,51 @@ constexpr int kPromptsAfterEndLimit = 10000;
 
 DocumentState::DocumentState() = default;
 DocumentState::~DocumentState() = default;
+
+namespace {
+// The first block, for the few vectors most commands draw, and the later
+// ones: four huge pages each.
+constexpr std::size_t kFirstBlock = 4096;
+constexpr std::size_t kLargeBlock = 4 * hostmem::kHugePage / sizeof(TempVector);
+static_assert(std::is_trivially_copyable_v<TempVector> &&
+                  std::is_trivially_destructible_v<TempVector>,
+              "blocks are freed without destroying their vectors");
+} // namespace
+
+std::size_t TempVectors::blockCapacity(std::size_t index) const
+{
+    return index == 0 ? kFirstBlock : kLargeBlock;
+}
+
+void TempVectors::addBlock()
+{
+    const std::size_t capacity = blockCapacity(mBlocks.size());
+    mBlocks.reserve(mBlocks.size() + 1);
+    void* p = mBlocks.empty() ? std::malloc(capacity * sizeof(TempVector))
+                              : hostmem::allocHugeBlock(capacity * sizeof(TempVector));
+    if (!p)
+        throw std::bad_alloc();
+    mBlocks.emplace_back(static_cast<TempVector*>(p));
+    mFill = 0;
+    mCapacity = capacity;
+}
+
+void TempVectors::clear()
+{
+    std::vector<std::unique_ptr<TempVector, Free>>().swap(mBlocks);
+    mFill = mCapacity = mSize = 0;
+}
+
+std::vector<TempVector> TempVectors::all() const
+{
+    std::vector<TempVector> out;
+    out.reserve(mSize);
+    for (std::size_t i = 0; i < mBlocks.size(); ++i) {
+        const std::size_t n = i + 1 == mBlocks.size() ? mFill : blockCapacity(i);
+        out.insert(out.end(), mBlocks[i].get(), mBlocks[i].get() + n);
+    }
+    return out;
+}
 
 namespace {
 // The editor of the running Application (there is at most one of each).

@@ -222,14 +222,15 @@ int zcedTrans(const ads_point point, const resbuf* from, const resbuf* to, int d
 int zcedGrDraw(const ads_point from, const ads_point to, int color, int hl)
 {
     Editor* ed = currentEditor();
-    if (!ed || !ed->doc() || !from || !to)
+    DocumentState* d = ed ? ed->doc() : nullptr;
+    if (!d || !from || !to)
         return RTERROR;
     TempVector v;
     v.from = ZcGePoint3d(from[0], from[1], from[2]);
     v.to = ZcGePoint3d(to[0], to[1], to[2]);
     v.color = color;
     v.highlight = hl != 0;
-    ed->doc()->graphics.push_back(v);
+    d->graphics.push_back(v);
     return RTNORM;
 }
 

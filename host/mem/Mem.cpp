@@ -1,10 +1,19 @@
 // Mem.cpp - the host allocator.
 //
-// A thin layer over the C allocator: its only job is that every library
-// allocates and frees cross-boundary arrays through one pair of functions.
+// A thin layer over the C allocator, so that every library allocates and
+// frees cross-boundary arrays through one pair of functions; and the large
+// blocks laid on huge pages (host_base/HugePages.h).
 #include "ZcMem.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#include "host_base/HugePages.h"
 
 void* zcdbAlloc(std::size_t size)
 {
@@ -19,4 +28,18 @@ void* zcdbRealloc(void* p, std::size_t size)
 void zcdbFree(void* p)
 {
     std::free(p);
+}
+
+void* hostmem::allocHugeBlock(std::size_t bytes)
+{
+    const std::size_t rounded =
+        (std::max<std::size_t>(bytes, 1) + kHugePage - 1) & ~(kHugePage - 1);
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Refused where transparent huge pages are off: only speed is lost.
+    (void)madvise(p, rounded, MADV_HUGEPAGE);
+#endif
+    return p;
 }

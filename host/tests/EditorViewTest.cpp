@@ -204,6 +204,29 @@ TEST_F(EditorViewTest, TemporaryGraphicsUntilRedraw)
     EXPECT_TRUE(app->temporaryGraphics().empty());
 }
 
+// A triangulation draws millions of vectors: the list spans many blocks and
+// keeps their order, and after a redraw starts again from nothing.
+TEST_F(EditorViewTest, ManyTemporaryVectorsKeepTheirOrder)
+{
+    constexpr int kCount = 320000;
+    for (int i = 0; i < kCount; ++i) {
+        ads_point a{double(i), 0, 0}, b{double(i), 1, 0};
+        ASSERT_EQ(zcedGrDraw(a, b, i % 256, 0), RTNORM);
+    }
+    std::vector<host::TempVector> g = app->temporaryGraphics();
+    ASSERT_EQ(g.size(), std::size_t(kCount));
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_TRUE(g[i].from.x == i && g[i].to.y == 1 && g[i].color == i % 256) << "vector " << i;
+    run(L"REDRAW");
+    EXPECT_TRUE(app->temporaryGraphics().empty());
+    ads_point a{5, 6, 7}, b{8, 9, 10};
+    ASSERT_EQ(zcedGrDraw(a, b, 1, 1), RTNORM);
+    g = app->temporaryGraphics();
+    ASSERT_EQ(g.size(), 1u);
+    EXPECT_EQ(g[0].to, ZcGePoint3d(8, 9, 10));
+    EXPECT_TRUE(g[0].highlight);
+}
+
 TEST_F(EditorViewTest, HighlightStaysUntilTakenOff)
 {
     ads_name a, b;

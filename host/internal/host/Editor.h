@@ -10,13 +10,16 @@
 #define HOST_EDITOR_H
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "HostApp.h"
@@ -54,40 +57,52 @@ struct SysValue {
 };
 
 // The temporary vectors of a document, in the order they were drawn. A
-// triangulation draws millions: they go into large blocks, which a vector
-// would copy as it grows and a deque would take in a third of a million
-// small allocations.
+// triangulation draws millions: they go into blocks that are never moved,
+// which a vector would copy as it grows and a deque would take in a third of
+// a million small allocations. After a small first block, for the few
+// vectors most commands draw, the blocks are large and laid on huge pages:
+// touching hundreds of megabytes one small page at a time costs more than
+// the drawing.
 class TempVectors {
 public:
+    TempVectors() = default;
+    TempVectors(TempVectors&& o) noexcept { *this = std::move(o); }
+    TempVectors& operator=(TempVectors&& o) noexcept
+    {
+        if (this == &o)
+            return *this;
+        mBlocks = std::move(o.mBlocks);
+        mFill = std::exchange(o.mFill, 0);
+        mCapacity = std::exchange(o.mCapacity, 0);
+        mSize = std::exchange(o.mSize, 0);
+        o.mBlocks.clear();
+        return *this;
+    }
+
     void push_back(const TempVector& v)
     {
-        if (mBlocks.empty() || mBlocks.back().size() == kBlock) {
-            mBlocks.emplace_back();
-            mBlocks.back().reserve(kBlock);
-        }
-        mBlocks.back().push_back(v);
+        if (mFill == mCapacity)
+            addBlock();
+        new (mBlocks.back().get() + mFill) TempVector(v);
+        ++mFill;
         ++mSize;
     }
     std::size_t size() const { return mSize; }
     bool empty() const { return mSize == 0; }
     // Empties the list and gives its memory back.
-    void clear()
-    {
-        std::vector<std::vector<TempVector>>().swap(mBlocks);
-        mSize = 0;
-    }
-    std::vector<TempVector> all() const
-    {
-        std::vector<TempVector> out;
-        out.reserve(mSize);
-        for (const auto& block : mBlocks)
-            out.insert(out.end(), block.begin(), block.end());
-        return out;
-    }
+    void clear();
+    std::vector<TempVector> all() const;
 
 private:
-    static constexpr std::size_t kBlock = 1 << 16;
-    std::vector<std::vector<TempVector>> mBlocks;
+    struct Free {
+        void operator()(TempVector* p) const noexcept { std::free(p); }
+    };
+    void addBlock();
+    std::size_t blockCapacity(std::size_t index) const;
+
+    std::vector<std::unique_ptr<TempVector, Free>> mBlocks;
+    std::size_t mFill = 0;     // used in the last block
+    std::size_t mCapacity = 0; // of the last block
     std::size_t mSize = 0;
 };
 
