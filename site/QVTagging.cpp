@@ -125,8 +125,8 @@ template <class Char> bool readEntry(std::basic_string_view<Char> text, SurvPoin
 
 site::BlockRead site::readPointBlock(const ZcDbObject& obj, const wchar_t* app, SurvPoint& pt)
 {
-    // The visitor captures one pointer, which the host's function wrapper
-    // keeps in place: a capture any larger would cost an allocation a point.
+    // The visitor captures one pointer, so that it stays small whatever
+    // wrapper carries it down the walk.
     struct State {
         SurvPoint& pt;
         bool useChain = false;

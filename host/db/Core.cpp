@@ -925,7 +925,7 @@ bool sameNameUtf8(std::string_view u, const wchar_t* w)
 } // namespace
 
 bool visitXdata(std::string_view blob, const wchar_t* app,
-                const std::function<bool(int code, std::string_view value)>& f)
+                host::FunctionRef<bool(int code, std::string_view value)> f)
 {
     bool all = !app || !*app || (app[0] == L'*' && !app[1]);
     bool take = all, found = false;

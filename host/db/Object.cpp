@@ -225,7 +225,7 @@ Zcad::ErrorStatus ZcDbObject::setXData(const resbuf* xdata, bool own)
 }
 
 bool ZcDbObject::visitXData(const wchar_t* app,
-                            const std::function<bool(int, std::string_view)>& f) const
+                            host::FunctionRef<bool(int, std::string_view)> f) const
 {
     return mData && !mData->xdata.empty() && visitXdata(mData->xdata, app, f);
 }

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "HostFunctionRef.h"
 #include "ZcDbCore.h"
 
 class ZcDbDatabase;
@@ -170,7 +171,7 @@ public:
     // an int16, an int32); it lives until the object changes. Returns
     // whether the object has data of app (also when f stopped early).
     bool visitXData(const wchar_t* app,
-                    const std::function<bool(int code, std::string_view value)>& f) const;
+                    host::FunctionRef<bool(int code, std::string_view value)> f) const;
 
     // Extension dictionary (null id when none).
     ZcDbObjectId extensionDictionary() const { return mExtDict; }

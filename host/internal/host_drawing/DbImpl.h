@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "HostFunctionRef.h"
 #include "ZcDb.h"
 
 namespace host {
@@ -291,7 +292,7 @@ void forEachXdataItem(std::string_view blob,
 // no item of the application. Names are compared ignoring case without
 // decoding them into a string.
 bool visitXdata(std::string_view blob, const wchar_t* app,
-                const std::function<bool(int code, std::string_view value)>& f);
+                host::FunctionRef<bool(int code, std::string_view value)> f);
 // One item appended as a file gives it (the DXF reader's path: no resbuf,
 // no registration check). The code decides how the value is stored.
 void xdataPutString(std::string& blob, int code, std::string_view utf8);
