@@ -643,9 +643,7 @@ private:
     // ---- 4xx geometry.
     void geometry(ObjectSlot& s, ZcDbEntity* e)
     {
-        ZcDbExtents ext;
-        bool hasExtents = e->getGeomExtents(ext) == Zcad::eOk;
-        if (hasExtents ? !finite(ext.minPoint()) || !finite(ext.maxPoint()) : !finiteCurve(e))
+        if (!finiteExtents(e))
             error(AuditCode::NotFinite, s, "coordinate not finite");
         if (plainEntity(e))
             return;
@@ -672,8 +670,37 @@ private:
                 }
     }
 
+    // Whether e's extents are finite (or, for a curve without extents, the
+    // numbers the kernel takes). Points and faces, most of a survey drawing,
+    // are answered from the corners they hold, as their extents would be:
+    // a point's extents are its position; a face's start from a box that a
+    // NaN corner never enters (min and max keep the box's side), so only an
+    // infinite corner makes them not finite.
+    bool finiteExtents(const ZcDbEntity* e) const
+    {
+        const ZcRxClass* c = e->isA();
+        if (c == mPointClass)
+            return finite(static_cast<const ZcDbPoint*>(e)->position());
+        if (c == mFaceClass) {
+            auto* f = static_cast<const ZcDbFace*>(e);
+            bool ok = true;
+            ZcGePoint3d p;
+            for (std::uint16_t i = 0; i < 4; ++i) {
+                f->getVertexAt(i, p);
+                ok = ok && !std::isinf(p.x) && !std::isinf(p.y) && !std::isinf(p.z);
+            }
+            return ok;
+        }
+        ZcDbExtents ext;
+        if (e->getGeomExtents(ext) == Zcad::eOk)
+            return finite(ext.minPoint()) && finite(ext.maxPoint());
+        return finiteCurve(e);
+    }
+
     Auditor& mA;
     DatabaseImpl& mDb;
+    const ZcRxClass* const mPointClass = ZcDbPoint::desc();
+    const ZcRxClass* const mFaceClass = ZcDbFace::desc();
     std::vector<ZcDbObject*> mErase;
     std::vector<ObjectSlot*> mOrder;  // live objects by handle
     std::vector<ObjectSlot*> mLister; // beside mOrder: the first container listing each
