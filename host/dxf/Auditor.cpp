@@ -112,12 +112,25 @@ public:
                 std::uint64_t handle;
                 std::size_t place;
             };
-            std::vector<Key> keys(order.size());
-            for (std::size_t i = 0; i < order.size(); ++i)
+            std::vector<Key> keys(order.size()), spare(order.size());
+            std::uint64_t all = 0;
+            for (std::size_t i = 0; i < order.size(); ++i) {
                 keys[i] = {order[i]->handle, i};
-            std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-                return a.handle < b.handle || (a.handle == b.handle && a.place < b.place);
-            });
+                all |= order[i]->handle;
+            }
+            // A stable sort by the handle's bytes, low to high, over only the
+            // bytes some handle uses (three for most drawings): a few linear
+            // passes where a comparison sort takes twenty-odd.
+            for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += 8) {
+                std::size_t start[257] = {};
+                for (const Key& k : keys)
+                    ++start[((k.handle >> shift) & 0xff) + 1];
+                for (int b = 0; b < 256; ++b)
+                    start[b + 1] += start[b];
+                for (const Key& k : keys)
+                    spare[start[(k.handle >> shift) & 0xff]++] = k;
+                keys.swap(spare);
+            }
             std::vector<ObjectSlot*> sorted(order.size());
             for (std::size_t i = 0; i < keys.size(); ++i)
                 sorted[i] = order[keys[i].place];
