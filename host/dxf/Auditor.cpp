@@ -104,37 +104,46 @@ public:
         // Objects are made in handle order: a drawing built in a session
         // needs no sort. One read from a file makes slots for the handles it
         // refers to before their objects: the sort goes over the handles
-        // next to each other (with the slot's place to keep equal handles
-        // in slot order), not through a pointer to each slot per compare.
+        // next to each other (each with its slot), not through a pointer to
+        // each slot per step.
         auto byHandle = [](auto* a, auto* b) { return a->handle < b->handle; };
         if (!std::is_sorted(order.begin(), order.end(), byHandle)) {
             struct Key {
                 std::uint64_t handle;
-                std::size_t place;
+                ObjectSlot* slot;
             };
-            std::vector<Key> keys(order.size()), spare(order.size());
+            const std::size_t n = order.size();
+            std::vector<Key> keys(n);
             std::uint64_t all = 0;
-            for (std::size_t i = 0; i < order.size(); ++i) {
-                keys[i] = {order[i]->handle, i};
+            for (std::size_t i = 0; i < n; ++i) {
+                keys[i] = {order[i]->handle, order[i]};
                 all |= order[i]->handle;
             }
-            // A stable sort by the handle's bytes, low to high, over only the
-            // bytes some handle uses (three for most drawings): a few linear
-            // passes where a comparison sort takes twenty-odd.
-            for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += 8) {
-                std::size_t start[257] = {};
-                for (const Key& k : keys)
-                    ++start[((k.handle >> shift) & 0xff) + 1];
-                for (int b = 0; b < 256; ++b)
-                    start[b + 1] += start[b];
-                for (const Key& k : keys)
-                    spare[start[(k.handle >> shift) & 0xff]++] = k;
-                keys.swap(spare);
+            // The keys hold the slots: the list goes while they are sorted,
+            // so that the sort takes no more memory at its peak than the
+            // drawing's audit took before (the audit on open runs while the
+            // whole drawing is held).
+            std::vector<ObjectSlot*>().swap(order);
+            {
+                // A stable sort by the handle's bytes, low to high, over the
+                // bytes some handle uses (three for most drawings): equal
+                // handles keep slot order, and a few linear passes do what a
+                // comparison sort does in twenty-odd.
+                std::vector<Key> spare(n);
+                for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += 8) {
+                    std::size_t start[257] = {};
+                    for (const Key& k : keys)
+                        ++start[((k.handle >> shift) & 0xff) + 1];
+                    for (int d = 0; d < 256; ++d)
+                        start[d + 1] += start[d];
+                    for (const Key& k : keys)
+                        spare[start[(k.handle >> shift) & 0xff]++] = k;
+                    keys.swap(spare);
+                }
             }
-            std::vector<ObjectSlot*> sorted(order.size());
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                sorted[i] = order[keys[i].place];
-            order = std::move(sorted);
+            order.reserve(n);
+            for (const Key& k : keys)
+                order.push_back(k.slot);
         }
         mOrder = std::move(order);
         collectListers();
