@@ -104,24 +104,46 @@ public:
         // Objects are made in handle order: a drawing built in a session
         // needs no sort. One read from a file makes slots for the handles it
         // refers to before their objects: the sort goes over the handles
-        // next to each other (with the slot's place to keep equal handles
-        // in slot order), not through a pointer to each slot per compare.
+        // next to each other (each with its slot), not through a pointer to
+        // each slot per step.
         auto byHandle = [](auto* a, auto* b) { return a->handle < b->handle; };
         if (!std::is_sorted(order.begin(), order.end(), byHandle)) {
             struct Key {
                 std::uint64_t handle;
-                std::size_t place;
+                ObjectSlot* slot;
             };
-            std::vector<Key> keys(order.size());
-            for (std::size_t i = 0; i < order.size(); ++i)
-                keys[i] = {order[i]->handle, i};
-            std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-                return a.handle < b.handle || (a.handle == b.handle && a.place < b.place);
-            });
-            std::vector<ObjectSlot*> sorted(order.size());
-            for (std::size_t i = 0; i < keys.size(); ++i)
-                sorted[i] = order[keys[i].place];
-            order = std::move(sorted);
+            const std::size_t n = order.size();
+            std::vector<Key> keys(n);
+            std::uint64_t all = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                keys[i] = {order[i]->handle, order[i]};
+                all |= order[i]->handle;
+            }
+            // The keys hold the slots: the list goes while they are sorted,
+            // so that the sort takes no more memory at its peak than the
+            // drawing's audit took before (the audit on open runs while the
+            // whole drawing is held).
+            std::vector<ObjectSlot*>().swap(order);
+            {
+                // A stable sort by the handle's bytes, low to high, over the
+                // bytes some handle uses (three for most drawings): equal
+                // handles keep slot order, and a few linear passes do what a
+                // comparison sort does in twenty-odd.
+                std::vector<Key> spare(n);
+                for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += 8) {
+                    std::size_t start[257] = {};
+                    for (const Key& k : keys)
+                        ++start[((k.handle >> shift) & 0xff) + 1];
+                    for (int d = 0; d < 256; ++d)
+                        start[d + 1] += start[d];
+                    for (const Key& k : keys)
+                        spare[start[(k.handle >> shift) & 0xff]++] = k;
+                    keys.swap(spare);
+                }
+            }
+            order.reserve(n);
+            for (const Key& k : keys)
+                order.push_back(k.slot);
         }
         mOrder = std::move(order);
         collectListers();
@@ -643,9 +665,7 @@ private:
     // ---- 4xx geometry.
     void geometry(ObjectSlot& s, ZcDbEntity* e)
     {
-        ZcDbExtents ext;
-        bool hasExtents = e->getGeomExtents(ext) == Zcad::eOk;
-        if (hasExtents ? !finite(ext.minPoint()) || !finite(ext.maxPoint()) : !finiteCurve(e))
+        if (!finiteExtents(e))
             error(AuditCode::NotFinite, s, "coordinate not finite");
         if (plainEntity(e))
             return;
@@ -672,8 +692,37 @@ private:
                 }
     }
 
+    // Whether e's extents are finite (or, for a curve without extents, the
+    // numbers the kernel takes). Points and faces, most of a survey drawing,
+    // are answered from the corners they hold, as their extents would be:
+    // a point's extents are its position; a face's start from a box that a
+    // NaN corner never enters (min and max keep the box's side), so only an
+    // infinite corner makes them not finite.
+    bool finiteExtents(const ZcDbEntity* e) const
+    {
+        const ZcRxClass* c = e->isA();
+        if (c == mPointClass)
+            return finite(static_cast<const ZcDbPoint*>(e)->position());
+        if (c == mFaceClass) {
+            auto* f = static_cast<const ZcDbFace*>(e);
+            bool ok = true;
+            ZcGePoint3d p;
+            for (std::uint16_t i = 0; i < 4; ++i) {
+                f->getVertexAt(i, p);
+                ok = ok && !std::isinf(p.x) && !std::isinf(p.y) && !std::isinf(p.z);
+            }
+            return ok;
+        }
+        ZcDbExtents ext;
+        if (e->getGeomExtents(ext) == Zcad::eOk)
+            return finite(ext.minPoint()) && finite(ext.maxPoint());
+        return finiteCurve(e);
+    }
+
     Auditor& mA;
     DatabaseImpl& mDb;
+    const ZcRxClass* const mPointClass = ZcDbPoint::desc();
+    const ZcRxClass* const mFaceClass = ZcDbFace::desc();
     std::vector<ZcDbObject*> mErase;
     std::vector<ObjectSlot*> mOrder;  // live objects by handle
     std::vector<ObjectSlot*> mLister; // beside mOrder: the first container listing each

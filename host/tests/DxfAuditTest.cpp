@@ -900,3 +900,40 @@ TEST(DxfAuditDatabase, AnEntityThroughInfinityIsFoundAndLeft)
         EXPECT_TRUE(a.fixes().empty()) << a.report();
     }
 }
+
+// Points and faces, the bulk of a survey drawing, are checked corner by
+// corner: a corner at either infinity, wherever it is, is found; a face far
+// out but finite is not.
+TEST(DxfAuditDatabase, PointsAndFacesThroughInfinityAreFound)
+{
+    const ZcGePoint3d o(0, 0, 0), far(1e300, -1e300, 1e300);
+    struct Case {
+        const char* name;
+        std::function<ZcDbEntity*()> make;
+        bool found;
+    };
+    const Case cases[] = {
+        {"point at +inf", [] { return new ZcDbPoint(ZcGePoint3d(0, INFINITY, 0)); }, true},
+        {"point at nan", [] { return new ZcDbPoint(ZcGePoint3d(0, 0, NAN)); }, true},
+        {"face, first corner -inf x",
+         [&] { return new ZcDbFace(ZcGePoint3d(-INFINITY, 0, 0), o, o, o); }, true},
+        {"face, fourth corner +inf z",
+         [&] { return new ZcDbFace(o, o, o, ZcGePoint3d(1, 1, INFINITY)); }, true},
+        {"face far out", [&] { return new ZcDbFace(o, far, far, far); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZcDbDatabase db;
+        buildTestDrawing(db);
+        ZcDbObjectId id = addFlawedEntity(db, c.make());
+        host::Auditor a;
+        a.run(db);
+        if (!c.found) {
+            EXPECT_TRUE(a.errors().empty()) << a.report();
+            continue;
+        }
+        ASSERT_EQ(a.errors().size(), 1u) << a.report();
+        EXPECT_EQ(a.errors()[0].code, host::AuditCode::NotFinite);
+        EXPECT_EQ(a.errors()[0].handle, id.handle());
+    }
+}
