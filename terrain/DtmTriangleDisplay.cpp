@@ -190,28 +190,37 @@ int CDtm::TriToLine()
     ZcDbObjectId layer;
     // A layer that cannot be made here is made by the creators, which report their own failure.
     (void)SiteUtil::createLayer(kLineLayer, 2, layer);
-    const int n = getNOfPts();
     {
         DisplayPause pause;
         ProgressMeterGuard meter;
         meter.start();
         for (int e = 0; e < nEdges; ++e) {
             meter.setProgress(e + 1, nEdges);
-            if (edgeUse[e] <= 0)
+            ZcGePoint3d p, q;
+            if (!edgeLineEnds(e, p, q))
                 continue;
-            const int a = edges[e][0] - 1;
-            const int b = edges[e][1] - 1;
-            if (a < 0 || a >= n || b < 0 || b >= n)
-                continue;
-            const DtmPoint& p = points[static_cast<std::size_t>(a)];
-            const DtmPoint& q = points[static_cast<std::size_t>(b)];
             // A line that cannot be made is left out; the others still are.
-            (void)SiteUtil::createLine(ZcGePoint3d(p.x, p.y, p.z), ZcGePoint3d(q.x, q.y, q.z),
-                                       kLineLayer, srcDtmTin);
+            (void)SiteUtil::createLine(p, q, kLineLayer, srcDtmTin);
         }
     }
     linesDrawn = true;
     return 1;
+}
+
+bool CDtm::edgeLineEnds(int e, ZcGePoint3d& p, ZcGePoint3d& q) const
+{
+    if (e < 0 || e >= nEdges || !edges || !edgeUse || edgeUse[e] <= 0)
+        return false;
+    const int n = static_cast<int>(points.size());
+    const int a = edges[e][0] - 1;
+    const int b = edges[e][1] - 1;
+    if (a < 0 || a >= n || b < 0 || b >= n)
+        return false;
+    const DtmPoint& pa = points[static_cast<std::size_t>(a)];
+    const DtmPoint& pb = points[static_cast<std::size_t>(b)];
+    p = ZcGePoint3d(pa.x, pa.y, pa.z);
+    q = ZcGePoint3d(pb.x, pb.y, pb.z);
+    return true;
 }
 
 void CDtm::deleteFaces()

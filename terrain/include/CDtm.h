@@ -435,6 +435,9 @@ public:
     // elevations, replacing earlier ones. 1; 0 without triangles, or without
     // edges (said on the command line).
     int TriToLine();
+    // The ends of edge e when TriToLine draws it: a used edge between two
+    // points of the model. False for any other.
+    bool edgeLineEnds(int e, ZcGePoint3d& p, ZcGePoint3d& q) const;
     // Erase the 3D faces, and the lines, of source 201.
     void deleteFaces();
     void deleteTriLines();

@@ -215,20 +215,12 @@ public:
     }
 
 private:
-    // The ends of edge e when the model would draw it as a line: an edge of
-    // a live triangle between two points of the model, its ends apart.
+    // The ends of edge e when the model would draw it as a line, and the
+    // line creator would make it: finite ends apart.
     bool ends(int e, ZcGePoint3d& p, ZcGePoint3d& q) const
     {
-        if (mModel.edgeUse[e] <= 0)
+        if (!mModel.edgeLineEnds(e, p, q))
             return false;
-        const int n = int(mModel.points.size());
-        const int a = mModel.edges[e][0] - 1, b = mModel.edges[e][1] - 1;
-        if (a < 0 || a >= n || b < 0 || b >= n)
-            return false;
-        const DtmPoint& pa = mModel.points[std::size_t(a)];
-        const DtmPoint& pb = mModel.points[std::size_t(b)];
-        p = ZcGePoint3d(pa.x, pa.y, pa.z);
-        q = ZcGePoint3d(pb.x, pb.y, pb.z);
         auto finite = [](const ZcGePoint3d& v) {
             return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
         };
