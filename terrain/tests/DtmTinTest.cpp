@@ -91,6 +91,13 @@ protected:
         EXPECT_EQ(k, m.points.size());
         return k;
     }
+    // The points the load tests list first: n points apart in x, spread in y.
+    void listPoints(int n)
+    {
+        handles.clear();
+        for (int i = 0; i < n; ++i)
+            handles.push_back(addPoint(i * 10.0, (i * i) % 7 * 3.0, i));
+    }
     std::vector<std::wstring> handles;
     CDtm model;
 };
@@ -439,8 +446,7 @@ TEST_F(TinTest, PointPairBreakLinesFollowTheirPointsAfterRemovals)
 
 TEST_F(TinTest, PurgeKeepsTheModelIdsOnTheirPoints)
 {
-    for (int i = 0; i < 5; ++i)
-        handles.push_back(addPoint(i * 10.0, (i * i) % 7 * 3.0, i));
+    listPoints(5);
     SetQVDtm(&model);
     model.setPointList(site->pointHandles);
     SurvPoint p = read(handles[1]);
@@ -473,9 +479,7 @@ TEST_F(TinTest, PurgeAndLoadGivesThePointsOfTheListAsRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         site->clearPointList();
-        handles.clear();
-        for (int i = 0; i < 6; ++i)
-            handles.push_back(addPoint(i * 10.0, (i * i) % 7 * 3.0, i));
+        listPoints(6);
         if (c.purgeMark) {
             SurvPoint p = read(handles[2]);
             ASSERT_EQ(site->setPtAttrib(p, attrPurge, 1, true), 0);
@@ -524,9 +528,7 @@ TEST_F(TinTest, CoincidentPointsSettledAsTheListReadsAfterTheCheck)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         site->closeNez();
-        handles.clear();
-        for (int i = 0; i < 6; ++i)
-            handles.push_back(addPoint(i * 10.0, (i * i) % 7 * 3.0, i));
+        listPoints(6);
         for (const Extra& e : c.extras)
             handles.push_back(addPoint(e.x, e.y, 9.0, L"P", e.code));
         if (c.breakTo >= 0)
