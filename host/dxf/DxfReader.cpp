@@ -386,6 +386,29 @@ bool join(const std::vector<Tally>& runs, Scan& scan)
 // more than they would save.
 constexpr std::size_t kPartedScan = std::size_t(8) << 20;
 
+// The line feeds of a text, eight bytes at a time: the library's count
+// goes a byte at a time.
+std::size_t lineFeeds(std::string_view t)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu, kFeeds = 0x0A0A0A0A0A0A0A0Au;
+    constexpr std::uint64_t kPairs = 0x00FF00FF00FF00FFu;
+    std::size_t n = 0, i = 0;
+    while (i + 8 <= t.size()) {
+        // A count a byte, for at most 255 words, then added up.
+        std::uint64_t counts = 0;
+        for (int k = 0; k < 255 && i + 8 <= t.size(); ++k, i += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, t.data() + i, 8);
+            w ^= kFeeds; // a line feed is now a zero byte
+            // 1 in each zero byte, exactly (no borrow between bytes).
+            counts += ~(((w & kLow7) + kLow7) | w | kLow7) >> 7;
+        }
+        std::uint64_t pairs = (counts & kPairs) + (counts >> 8 & kPairs);
+        n += std::size_t((pairs * 0x0001000100010001u) >> 48);
+    }
+    return n + std::size_t(std::count(t.begin() + long(i), t.end(), '\n'));
+}
+
 // The parts of a large text file, each starting at a code line (an even
 // line: every group is a code line and a value line), or none when the
 // file is too small to part. The lines before each part are counted a
@@ -401,10 +424,8 @@ std::vector<std::size_t> partStarts(std::string_view text, unsigned parts)
     {
         std::vector<std::thread> counting;
         for (unsigned k = 1; k < parts; ++k)
-            counting.emplace_back([&, k] {
-                feeds[k] = std::size_t(
-                    std::count(text.begin() + long(cut[k - 1]), text.begin() + long(cut[k]), '\n'));
-            });
+            counting.emplace_back(
+                [&, k] { feeds[k] = lineFeeds(text.substr(cut[k - 1], cut[k] - cut[k - 1])); });
         for (std::thread& t : counting)
             t.join();
     }
