@@ -422,10 +422,18 @@ std::vector<std::size_t> partStarts(std::string_view text, unsigned parts)
         cut[k] = text.size() / parts * k;
     cut[parts] = text.size();
     {
+        auto count = [&](unsigned k) {
+            feeds[k] = lineFeeds(text.substr(cut[k - 1], cut[k] - cut[k - 1]));
+        };
         std::vector<std::thread> counting;
-        for (unsigned k = 1; k < parts; ++k)
-            counting.emplace_back(
-                [&, k] { feeds[k] = lineFeeds(text.substr(cut[k - 1], cut[k] - cut[k - 1])); });
+        counting.reserve(parts);
+        for (unsigned k = 1; k < parts; ++k) {
+            try {
+                counting.emplace_back(count, k);
+            } catch (const std::system_error&) {
+                count(k); // no thread to be had: counted here
+            }
+        }
         for (std::thread& t : counting)
             t.join();
     }
@@ -476,6 +484,7 @@ Scan scanHandles(std::string_view text, bool mapped)
             }
         };
         std::vector<std::thread> others;
+        others.reserve(runs.size());
         try {
             for (std::size_t k = 1; k < runs.size(); ++k)
                 others.emplace_back(read, k);
