@@ -4,7 +4,8 @@
 // code a number in range, every code followed by its value, at most
 // kMaxGroups groups) and finds the largest handle, so that whatever the
 // reader has to make itself (records a foreign file names but lacks, handles
-// an old file left out) takes handles no object of the file has. The second
+// an old file left out) takes handles no object of the file has; over a
+// large text file it runs in parts side by side (scanHandles). The second
 // pass builds a complete database aside, through the same field tables the
 // writer uses (DxfFields.cpp). Only when the whole file has been read is that
 // database swapped into the caller's: a bad file leaves it as it was, and
