@@ -669,6 +669,10 @@ Zcad::ErrorStatus ZcDbDictionary::remove(const wchar_t* key, ZcDbObjectId& retur
     int i = find(key);
     if (i < 0)
         return Zcad::eKeyNotFound;
+    return removeAt(std::size_t(i), returnId);
+}
+Zcad::ErrorStatus ZcDbDictionary::removeAt(std::size_t i, ZcDbObjectId& returnId)
+{
     assertWriteEnabled();
     returnId = mEntries[std::size_t(i)].id;
     mEntries.erase(mEntries.begin() + i);
@@ -682,10 +686,12 @@ Zcad::ErrorStatus ZcDbDictionary::remove(const wchar_t* key, ZcDbObjectId& retur
 }
 Zcad::ErrorStatus ZcDbDictionary::remove(const ZcDbObjectId& id)
 {
-    for (auto& e : mEntries)
-        if (e.id == id) {
-            std::wstring key = e.key;
-            return remove(key.c_str());
+    // By position, not by key: a read file's key may hold a character no
+    // C string carries, or match another entry's but for case.
+    for (std::size_t i = 0; i < mEntries.size(); ++i)
+        if (mEntries[i].id == id) {
+            ZcDbObjectId removed;
+            return removeAt(i, removed);
         }
     return Zcad::eKeyNotFound;
 }

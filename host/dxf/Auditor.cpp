@@ -620,15 +620,18 @@ private:
 
     void dictionary(ObjectSlot& s, ZcDbDictionary* d)
     {
-        std::vector<std::wstring> dangling;
+        // Taken out by id: a read file's key may hold a character (a NUL) that
+        // a look-up by key cannot reach. Dangling entries that share an id go
+        // one per call, first first, as they were listed.
+        std::vector<ZcDbDictionary::Entry> dangling;
         for (const auto& en : d->entries())
             if (!en.id.slot() || !en.id.slot()->obj || en.id.slot()->undoneCreation)
-                dangling.push_back(en.key);
-        for (const std::wstring& key : dangling)
+                dangling.push_back(en);
+        for (const ZcDbDictionary::Entry& en : dangling)
             finding(AuditCode::DanglingDictionaryEntry, s,
-                    "entry '" + toUtf8(key) + "' names no object", "entry removed", [&] {
+                    "entry '" + toUtf8(en.key) + "' names no object", "entry removed", [&] {
                         WriteScope w(d);
-                        d->remove(key.c_str());
+                        d->remove(en.id);
                     });
     }
 

@@ -515,6 +515,7 @@ public:
 
 private:
     int find(const wchar_t* key) const;
+    Zcad::ErrorStatus removeAt(std::size_t index, ZcDbObjectId& returnId);
     std::vector<Entry> mEntries;
     bool mHard = false;
     std::int16_t mMerge = 1;

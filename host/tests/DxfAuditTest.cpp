@@ -937,3 +937,55 @@ TEST(DxfAuditDatabase, PointsAndFacesThroughInfinityAreFound)
         EXPECT_EQ(a.errors()[0].handle, id.handle());
     }
 }
+
+// A key is a C string to every look-up, but a read file can put a NUL in
+// one: the entry naming nothing still goes, and only it, whatever its key.
+TEST(DxfAuditDatabase, AnEntryOfNothingGoesWhateverItsKeyHolds)
+{
+    const std::string text = dxf(R"(
+        0 SECTION
+        2 OBJECTS
+        0 DICTIONARY
+        5 C
+        330 0
+        100 AcDbDictionary
+        3 SURVEY
+        350 D
+        0 DICTIONARY
+        5 D
+        330 C
+        100 AcDbDictionary
+        3 GH)"s + "\0\0"s + R"(ST
+        350 FFFF
+        3 GH
+        350 E
+        0 XRECORD
+        5 E
+        330 D
+        100 AcDbXrecord
+        1 P1
+        0 ENDSEC
+        0 EOF)");
+    ZcDbDatabase db(false);
+    host::DxfError err;
+    std::vector<host::DxfError> repairs;
+    ASSERT_EQ(host::readDxf(db, text, err, &repairs), Zcad::eOk) << err.text();
+    ASSERT_EQ(repairs.size(), 1u);
+    EXPECT_NE(repairs[0].text().find("names no object; entry removed"), std::string::npos)
+        << repairs[0].text();
+
+    ZcDbObjectId dictId;
+    ASSERT_EQ(db.getZcDbObjectId(dictId, false, ZcDbHandle(0xD)), Zcad::eOk);
+    ZcDbObject* obj = nullptr;
+    ASSERT_EQ(zcdbOpenObject(obj, dictId, ZcDb::kForRead), Zcad::eOk);
+    auto* dict = ZcDbDictionary::cast(obj);
+    ASSERT_NE(dict, nullptr);
+    ASSERT_EQ(dict->numEntries(), 1u);
+    EXPECT_EQ(dict->entries()[0].key, L"GH");
+    obj->close();
+
+    host::Auditor again;
+    again.run(db);
+    EXPECT_FALSE(again.hasErrors()) << again.report();
+    EXPECT_TRUE(again.fixes().empty()) << again.report();
+}
