@@ -124,54 +124,35 @@ private:
         // Objects are made in handle order: a drawing built in a session
         // needs no sort, and one read from a file nearly none.
         auto byHandle = [](auto* a, auto* b) { return a->handle < b->handle; };
-        if (!std::is_sorted(order.begin(), order.end(), byHandle) && !mergeStrays(order))
+        if (!std::is_sorted(order.begin(), order.end(), byHandle) && !mergeRuns(order))
             sortByHandle(order);
         return order;
     }
 
     // A read from a file makes a slot for each handle an object refers to
-    // before the object itself (the tables the header names, the owners of
-    // the objects section): a few objects out of place around millions in
-    // handle order. Those outside the longest run in handle order are
-    // taken out, sorted and merged back in place, so that the audit on
-    // open, which runs while the whole drawing is held, takes no memory
-    // beyond the list. False, with order as it was, when they are many or
-    // share a handle with one of the run (their order would need the
-    // slots' places).
-    static bool mergeStrays(std::vector<ObjectSlot*>& order)
+    // before the object itself (the tables the header names, the owners in
+    // the objects section), and a file may list a block's entities in
+    // another order than their handles': the list in slot order is a few
+    // runs in handle order. Each is merged into those before it, stably, so
+    // that objects of one handle keep slot order, with a buffer of the
+    // shorter side at most (the audit on open runs while the whole drawing
+    // is held). False, with order as it was, when the runs are many.
+    static bool mergeRuns(std::vector<ObjectSlot*>& order)
     {
-        auto byHandle = [](const ObjectSlot* a, const ObjectSlot* b) {
-            return a->handle < b->handle;
-        };
-        const std::size_t n = order.size();
-        std::size_t first = 0, end = 0;
-        for (std::size_t start = 0, i = 1; i <= n; ++i)
-            if (i == n || order[i]->handle < order[i - 1]->handle) {
-                if (i - start > end - first) {
-                    first = start;
-                    end = i;
-                }
-                start = i;
+        constexpr std::size_t kMostRuns = 64;
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 1; i < order.size(); ++i)
+            if (order[i]->handle < order[i - 1]->handle) {
+                if (ends.size() == kMostRuns)
+                    return false;
+                ends.push_back(i);
             }
-        const std::size_t strayCount = n - (end - first);
-        if (strayCount > n / 16 + 16)
-            return false;
-        const auto run = order.begin() + std::ptrdiff_t(first);
-        const auto runEnd = order.begin() + std::ptrdiff_t(end);
-        std::vector<ObjectSlot*> strays(order.begin(), run);
-        strays.insert(strays.end(), runEnd, order.end());
-        for (const ObjectSlot* s : strays)
-            if (std::binary_search(run, runEnd, s, byHandle))
-                return false;
-        std::stable_sort(strays.begin(), strays.end(), byHandle);
-        std::move_backward(run, runEnd, order.end());
-        // Front to back: what is written never passes what is still to read.
-        std::size_t out = 0, j = strayCount;
-        for (ObjectSlot* s : strays) {
-            while (j < n && order[j]->handle < s->handle)
-                order[out++] = order[j++];
-            order[out++] = s;
-        }
+        ends.push_back(order.size());
+        for (std::size_t k = 1; k < ends.size(); ++k)
+            std::inplace_merge(
+                order.begin(), order.begin() + std::ptrdiff_t(ends[k - 1]),
+                order.begin() + std::ptrdiff_t(ends[k]),
+                [](const ObjectSlot* a, const ObjectSlot* b) { return a->handle < b->handle; });
         return true;
     }
 

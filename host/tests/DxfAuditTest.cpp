@@ -941,7 +941,8 @@ TEST(DxfAuditDatabase, PointsAndFacesThroughInfinityAreFound)
 // A read drawing's objects stand in the order of the file, which need not
 // be the handles': the findings still come one an object, by handle. The
 // files hold a long run in handle order with a few objects out of place
-// before, inside and after it, or no run at all.
+// before, inside and after it, two long runs (a block's entities listed in
+// another order than their handles'), or no run at all.
 TEST(DxfAuditDatabase, FindingsOfAReadDrawingComeByHandleWhateverTheFileOrder)
 {
     std::vector<int> run;
@@ -951,11 +952,15 @@ TEST(DxfAuditDatabase, FindingsOfAReadDrawingComeByHandleWhateverTheFileOrder)
     std::vector<int> fewOutOfPlace = {0x400, 0x90};
     fewOutOfPlace.insert(fewOutOfPlace.end(), run.begin(), run.end());
     fewOutOfPlace.insert(fewOutOfPlace.end(), {0x50, 0x140, 0x300});
+    std::vector<int> twoRuns(run.begin() + 0x60, run.end());
+    twoRuns.insert(twoRuns.end(), run.begin(), run.begin() + 0x60);
     std::vector<int> reversed(run.rbegin(), run.rend());
     const struct {
         const char* name;
         std::vector<int> handles;
-    } cases[] = {{"few out of place", fewOutOfPlace}, {"reversed", reversed}};
+    } cases[] = {{"few out of place", fewOutOfPlace},
+                 {"two runs, the later one's handles lower", twoRuns},
+                 {"reversed", reversed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string groups = "0 SECTION\n2 ENTITIES\n";
