@@ -105,7 +105,12 @@ int collectPoints(CSiteWork& site, const TakePoint& take, bool readKept)
         const long n = ss.length();
         if (n == 0)
             return 0;
+        // Room for every point at once: a survey of a million points would
+        // otherwise copy the lists a score of times as they grow.
         std::vector<CSiteWork::DupPlace> places;
+        if (readKept)
+            places.reserve(static_cast<std::size_t>(n));
+        site.pointHandles.reserve(static_cast<std::size_t>(n));
         {
             ProgressMeterGuard meter;
             meter.start();
