@@ -85,12 +85,17 @@ std::wstring site::uniqueNumber(std::wstring_view number,
 namespace {
 
 // The common walk of both collections: every POINT of the drawing from the
-// last selected to the first, under the progress meter; take(ent, handle)
-// says whether the entity is listed (and gives its handle). The walk stops
-// at ESC after a listed point; the points listed so far then go through the
-// duplicate check and are indexed. Returns the list size.
-int collectPoints(CSiteWork& site,
-                  const std::function<bool(const ads_name ent, wchar_t handle[17])>& take)
+// last selected to the first, under the progress meter; take(ent, handle,
+// read) says whether the entity is listed (and gives its handle). The walk
+// stops at ESC after a listed point; the points listed so far then go
+// through the duplicate check and are indexed. Returns the list size.
+//
+// With readKept, take leaves in read each listed point as it stays in the
+// drawing, and the duplicate check starts from those places: reading every
+// point of a large drawing once more would cost it more than the walk.
+using TakePoint = std::function<bool(const ads_name ent, wchar_t handle[17], SurvPoint& read)>;
+
+int collectPoints(CSiteWork& site, const TakePoint& take, bool readKept)
 {
     try {
         site.clearPointList();
@@ -100,6 +105,12 @@ int collectPoints(CSiteWork& site,
         const long n = ss.length();
         if (n == 0)
             return 0;
+        // Room for every point at once: a survey of a million points would
+        // otherwise copy the lists a score of times as they grow.
+        std::vector<CSiteWork::DupPlace> places;
+        if (readKept)
+            places.reserve(static_cast<std::size_t>(n));
+        site.pointHandles.reserve(static_cast<std::size_t>(n));
         {
             ProgressMeterGuard meter;
             meter.start();
@@ -107,15 +118,23 @@ int collectPoints(CSiteWork& site,
                 meter.setProgress(n - j, n);
                 ads_name ent;
                 wchar_t handle[17] = {};
-                if (!ss.entity(j, ent) || !take(ent, handle))
+                SurvPoint read;
+                if (!ss.entity(j, ent) || !take(ent, handle, read))
                     continue;
+                if (readKept && (read.attrib & (attrPurge | attrNoTin)) == 0)
+                    places.push_back({static_cast<int>(site.pointHandles.size()), read.x, read.y});
                 site.pointHandles.emplace_back(handle);
                 if (zcedUsrBrk())
                     break;
             }
         }
         site::rebuildHandleMap(site);
-        site.deleteDupPts();
+        if (readKept) {
+            std::vector<int> settled;
+            site.deleteDupPts(places, settled);
+        } else {
+            site.deleteDupPts();
+        }
         site::rebuildHandleMap(site);
         return site.GetNOfPts();
     } catch (...) {
@@ -129,18 +148,20 @@ int collectPoints(CSiteWork& site,
 
 int CSiteWork::extractSurvPoints()
 {
-    return collectPoints(*this, [this](const ads_name ent, wchar_t handle[17]) {
-        SurvPoint pt;
-        if (getPointData(ent, pt) != 0)
-            return false;
-        // A point the user cannot change (a locked layer) is no survey point
-        // of this session.
-        COpenObject writable(ent, ZcDb::kForWrite);
-        if (writable.error != Zcad::eOk || writable.as<ZcDbPoint>() == nullptr)
-            return false;
-        std::wcsncpy(handle, pt.handle, 17);
-        return true;
-    });
+    return collectPoints(
+        *this,
+        [this](const ads_name ent, wchar_t handle[17], SurvPoint& pt) {
+            if (getPointData(ent, pt) != 0)
+                return false;
+            // A point the user cannot change (a locked layer) is no survey point
+            // of this session.
+            COpenObject writable(ent, ZcDb::kForWrite);
+            if (writable.error != Zcad::eOk || writable.as<ZcDbPoint>() == nullptr)
+                return false;
+            std::wcsncpy(handle, pt.handle, 17);
+            return true;
+        },
+        true);
 }
 
 int CSiteWork::importPoints()
@@ -149,29 +170,31 @@ int CSiteWork::importPoints()
     auto isTaken = [&taken](const std::wstring& number) {
         return taken.count(numberKey(number)) != 0;
     };
-    return collectPoints(*this, [&](const ads_name ent, wchar_t handle[17]) {
-        SurvPoint pt;
-        std::wstring number;
-        if (getPointData(ent, pt) == 0) {
-            number = site::uniqueNumber(pt.pointNo, isTaken);
-        } else {
-            pt.code[0] = L'\0';
-            pt.attrib = 0;
-            number = std::to_wstring(GetNOfPts() + 1);
-        }
-        COpenObject writable(ent, ZcDb::kForWrite);
-        ZcDbPoint* point = writable.as<ZcDbPoint>();
-        if (writable.error != Zcad::eOk || point == nullptr)
-            return false;
-        // Writing the block anew also turns an older-form block into the
-        // current one.
-        const site::PointBlock block(appName, pt.code, number.c_str(), pt.attrib);
-        if (point->setOwnXData(block.chain()) != Zcad::eOk)
-            return false;
-        point->handle().getIntoAsciiBuffer(handle, 17);
-        taken.insert(numberKey(number));
-        return true;
-    });
+    return collectPoints(
+        *this,
+        [&](const ads_name ent, wchar_t handle[17], SurvPoint& pt) {
+            std::wstring number;
+            if (getPointData(ent, pt) == 0) {
+                number = site::uniqueNumber(pt.pointNo, isTaken);
+            } else {
+                pt.code[0] = L'\0';
+                pt.attrib = 0;
+                number = std::to_wstring(GetNOfPts() + 1);
+            }
+            COpenObject writable(ent, ZcDb::kForWrite);
+            ZcDbPoint* point = writable.as<ZcDbPoint>();
+            if (writable.error != Zcad::eOk || point == nullptr)
+                return false;
+            // Writing the block anew also turns an older-form block into the
+            // current one.
+            const site::PointBlock block(appName, pt.code, number.c_str(), pt.attrib);
+            if (point->setOwnXData(block.chain()) != Zcad::eOk)
+                return false;
+            point->handle().getIntoAsciiBuffer(handle, 17);
+            taken.insert(numberKey(number));
+            return true;
+        },
+        false);
 }
 
 namespace {

@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <map>
+#include <unordered_map>
 
 namespace host {
 
@@ -96,56 +98,7 @@ public:
     {
         standardRecords();
         headerValues();
-        std::vector<ObjectSlot*> order;
-        order.reserve(mDb.slots.size());
-        for (ObjectSlot& s : mDb.slots)
-            if (s.obj && !s.erased && !s.undoneCreation)
-                order.push_back(&s);
-        // Objects are made in handle order: a drawing built in a session
-        // needs no sort. One read from a file makes slots for the handles it
-        // refers to before their objects: the sort goes over the handles
-        // next to each other (each with its slot), not through a pointer to
-        // each slot per step.
-        auto byHandle = [](auto* a, auto* b) { return a->handle < b->handle; };
-        if (!std::is_sorted(order.begin(), order.end(), byHandle)) {
-            struct Key {
-                std::uint64_t handle;
-                ObjectSlot* slot;
-            };
-            const std::size_t n = order.size();
-            std::vector<Key> keys(n);
-            std::uint64_t all = 0;
-            for (std::size_t i = 0; i < n; ++i) {
-                keys[i] = {order[i]->handle, order[i]};
-                all |= order[i]->handle;
-            }
-            // The keys hold the slots: the list goes while they are sorted,
-            // so that the sort takes no more memory at its peak than the
-            // drawing's audit took before (the audit on open runs while the
-            // whole drawing is held).
-            std::vector<ObjectSlot*>().swap(order);
-            {
-                // A stable sort by the handle's bytes, low to high, over the
-                // bytes some handle uses (three for most drawings): equal
-                // handles keep slot order, and a few linear passes do what a
-                // comparison sort does in twenty-odd.
-                std::vector<Key> spare(n);
-                for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += 8) {
-                    std::size_t start[257] = {};
-                    for (const Key& k : keys)
-                        ++start[((k.handle >> shift) & 0xff) + 1];
-                    for (int d = 0; d < 256; ++d)
-                        start[d + 1] += start[d];
-                    for (const Key& k : keys)
-                        spare[start[(k.handle >> shift) & 0xff]++] = k;
-                    keys.swap(spare);
-                }
-            }
-            order.reserve(n);
-            for (const Key& k : keys)
-                order.push_back(k.slot);
-        }
-        mOrder = std::move(order);
+        mOrder = liveByHandle();
         collectListers();
         for (std::size_t i = 0; i < mOrder.size(); ++i)
             object(*mOrder[i], i);
@@ -157,6 +110,90 @@ public:
     }
 
 private:
+    static bool liveSlot(const ObjectSlot& s) { return s.obj && !s.erased && !s.undoneCreation; }
+
+    // The live objects by handle; objects of one handle (a file's duplicate)
+    // in slot order.
+    std::vector<ObjectSlot*> liveByHandle() const
+    {
+        std::vector<ObjectSlot*> order;
+        order.reserve(mDb.slots.size());
+        for (ObjectSlot& s : mDb.slots)
+            if (liveSlot(s))
+                order.push_back(&s);
+        // Objects are made in handle order: a drawing built in a session
+        // needs no sort, and one read from a file nearly none.
+        auto byHandle = [](auto* a, auto* b) { return a->handle < b->handle; };
+        if (!std::is_sorted(order.begin(), order.end(), byHandle) && !mergeRuns(order))
+            sortByHandle(order);
+        return order;
+    }
+
+    // A read from a file makes a slot for each handle an object refers to
+    // before the object itself (the tables the header names, the owners in
+    // the objects section), and a file may list a block's entities in
+    // another order than their handles': the list in slot order is a few
+    // runs in handle order. Each is merged into those before it, stably, so
+    // that objects of one handle keep slot order, with a buffer of the
+    // shorter side at most (the audit on open runs while the whole drawing
+    // is held). False, with order as it was, when the runs are many.
+    static bool mergeRuns(std::vector<ObjectSlot*>& order)
+    {
+        constexpr std::size_t kMostRuns = 64;
+        std::vector<std::size_t> ends;
+        for (std::size_t i = 1; i < order.size(); ++i)
+            if (order[i]->handle < order[i - 1]->handle) {
+                if (ends.size() == kMostRuns)
+                    return false;
+                ends.push_back(i);
+            }
+        ends.push_back(order.size());
+        for (std::size_t k = 1; k < ends.size(); ++k)
+            std::inplace_merge(
+                order.begin(), order.begin() + std::ptrdiff_t(ends[k - 1]),
+                order.begin() + std::ptrdiff_t(ends[k]),
+                [](const ObjectSlot* a, const ObjectSlot* b) { return a->handle < b->handle; });
+        return true;
+    }
+
+    // A stable sort by the handle's bytes, low to high, over the bytes some
+    // handle uses (three for most drawings): a few linear passes do what a
+    // comparison sort does in twenty-odd. The sort goes over the handles
+    // next to each other (each with its slot), not through a pointer to
+    // each slot per step; the list goes while they are sorted, so that the
+    // sort takes no more memory at its peak than the keys.
+    static void sortByHandle(std::vector<ObjectSlot*>& order)
+    {
+        struct Key {
+            std::uint64_t handle;
+            ObjectSlot* slot;
+        };
+        const std::size_t n = order.size();
+        std::vector<Key> keys(n);
+        std::uint64_t all = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            keys[i] = {order[i]->handle, order[i]};
+            all |= order[i]->handle;
+        }
+        std::vector<ObjectSlot*>().swap(order);
+        {
+            std::vector<Key> spare(n);
+            for (int shift = 0; shift < 64 && (all >> shift) != 0; shift += 8) {
+                std::size_t start[257] = {};
+                for (const Key& k : keys)
+                    ++start[((k.handle >> shift) & 0xff) + 1];
+                for (int d = 0; d < 256; ++d)
+                    start[d + 1] += start[d];
+                for (const Key& k : keys)
+                    spare[start[(k.handle >> shift) & 0xff]++] = k;
+                keys.swap(spare);
+            }
+        }
+        order.reserve(n);
+        for (const Key& k : keys)
+            order.push_back(k.slot);
+    }
+
     // Records a finding: repaired (fix given and fixing) or an error.
     template <class Fix>
     void finding(AuditCode c, const ObjectSlot& s, const std::string& msg, Fix fix)
@@ -185,10 +222,13 @@ private:
     // records, block records their entities, dictionaries their entries,
     // objects their extension dictionaries, and objects kept as read the
     // objects their owner groups (350-369) name. Kept beside mOrder, so the
-    // owner checks need no search through a container.
+    // owner checks need no search through a container: a byte for each
+    // object, the number of its lister among the few containers that list
+    // most objects (the audit on open runs while a drawing of millions of
+    // objects is held).
     void collectListers()
     {
-        mLister.assign(mOrder.size(), nullptr);
+        mListerCode.assign(mOrder.size(), 0);
         for (ObjectSlot* s : mOrder) {
             ZcDbObject* o = s->obj;
             list(o->extensionDictionary(), s);
@@ -242,15 +282,29 @@ private:
         if (!live(id) || id.slot() == by)
             return;
         std::size_t i = indexOf(id.slot());
-        if (i < mLister.size() && !mLister[i])
-            mLister[i] = by;
+        if (i >= mListerCode.size() || mListerCode[i])
+            return;
+        // Containers list their objects in long runs: by is mostly the last.
+        if (by != mLastLister) {
+            mLastLister = by;
+            auto [at, added] = mListerCodes.try_emplace(by, kManyListers);
+            if (added && mListers.size() < kManyListers) {
+                at->second = std::uint8_t(mListers.size());
+                mListers.push_back(by);
+            }
+            mLastCode = at->second;
+        }
+        mListerCode[i] = mLastCode;
+        if (mLastCode == kManyListers)
+            mMoreListers.emplace(i, by);
     }
     // The lister of mOrder[i].
     ObjectSlot* listerOf(std::size_t i) const
     {
         if (i > 0 && mOrder[i - 1]->handle == mOrder[i]->handle)
             return nullptr;
-        return mLister[i];
+        const std::uint8_t code = mListerCode[i];
+        return code == kManyListers ? mMoreListers.at(i) : mListers[code];
     }
 
     // Whether o is an entity of a class none of the checks below looks at
@@ -653,16 +707,21 @@ private:
 
     void sortents(ObjectSlot& s, ZcDbSortentsTable* st)
     {
+        auto exists = [](const ZcDbSortentsTable::Pair& p) {
+            return p.entity.slot() && p.entity.slot()->obj && !p.entity.slot()->undoneCreation;
+        };
+        // A copy only for a repair: the table of a large drawing has a place
+        // for each of its entities.
+        const auto& pairs = st->pairs();
+        if (std::all_of(pairs.begin(), pairs.end(), exists))
+            return;
         std::vector<ZcDbSortentsTable::Pair> keep;
-        for (const auto& p : st->pairs())
-            if (p.entity.slot() && p.entity.slot()->obj && !p.entity.slot()->undoneCreation)
-                keep.push_back(p);
-        if (keep.size() != st->pairs().size())
-            finding(AuditCode::DanglingSortentsEntry, s,
-                    "draw order names entities that do not exist", "their places removed", [&] {
-                        WriteScope w(st);
-                        st->setPairsRaw(std::move(keep));
-                    });
+        std::copy_if(pairs.begin(), pairs.end(), std::back_inserter(keep), exists);
+        finding(AuditCode::DanglingSortentsEntry, s, "draw order names entities that do not exist",
+                "their places removed", [&] {
+                    WriteScope w(st);
+                    st->setPairsRaw(std::move(keep));
+                });
     }
 
     // ---- 4xx geometry.
@@ -727,9 +786,17 @@ private:
     const ZcRxClass* const mPointClass = ZcDbPoint::desc();
     const ZcRxClass* const mFaceClass = ZcDbFace::desc();
     std::vector<ZcDbObject*> mErase;
-    std::vector<ObjectSlot*> mOrder;  // live objects by handle
-    std::vector<ObjectSlot*> mLister; // beside mOrder: the first container listing each
-    std::size_t mNextIndex = 0;       // indexOf's first guess
+    std::vector<ObjectSlot*> mOrder; // live objects by handle
+    // Beside mOrder: the first container listing each, as its place in
+    // mListers (0: none), or kManyListers, and then in mMoreListers.
+    static constexpr std::uint8_t kManyListers = 255;
+    std::vector<std::uint8_t> mListerCode;
+    std::vector<ObjectSlot*> mListers{nullptr};
+    std::unordered_map<ObjectSlot*, std::uint8_t> mListerCodes;
+    std::unordered_map<std::size_t, ObjectSlot*> mMoreListers; // place in mOrder -> lister
+    ObjectSlot* mLastLister = nullptr;
+    std::uint8_t mLastCode = 0;
+    std::size_t mNextIndex = 0; // indexOf's first guess
     const ZcRxClass* mPlainClass = nullptr;
     bool mPlain = false;
     std::map<std::wstring, std::string> mRenamedLayers; // old name in capitals -> new name

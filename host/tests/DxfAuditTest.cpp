@@ -989,3 +989,67 @@ TEST(DxfAuditDatabase, AnEntryOfNothingGoesWhateverItsKeyHolds)
     EXPECT_FALSE(again.hasErrors()) << again.report();
     EXPECT_TRUE(again.fixes().empty()) << again.report();
 }
+
+// A read drawing's objects stand in the order of the file, which need not
+// be the handles': the findings still come one an object, by handle. The
+// files hold a long run in handle order with a few objects out of place
+// before, inside and after it, two long runs (a block's entities listed in
+// another order than their handles'), or no run at all.
+TEST(DxfAuditDatabase, FindingsOfAReadDrawingComeByHandleWhateverTheFileOrder)
+{
+    std::vector<int> run;
+    for (int h = 0x100; h < 0x200; ++h)
+        if (h != 0x140)
+            run.push_back(h);
+    std::vector<int> fewOutOfPlace = {0x400, 0x90};
+    fewOutOfPlace.insert(fewOutOfPlace.end(), run.begin(), run.end());
+    fewOutOfPlace.insert(fewOutOfPlace.end(), {0x50, 0x140, 0x300});
+    std::vector<int> twoRuns(run.begin() + 0x60, run.end());
+    twoRuns.insert(twoRuns.end(), run.begin(), run.begin() + 0x60);
+    std::vector<int> reversed(run.rbegin(), run.rend());
+    const struct {
+        const char* name;
+        std::vector<int> handles;
+    } cases[] = {{"few out of place", fewOutOfPlace},
+                 {"two runs, the later one's handles lower", twoRuns},
+                 {"reversed", reversed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string groups = "0 SECTION\n2 ENTITIES\n";
+        char handle[16];
+        for (int h : c.handles) {
+            std::snprintf(handle, sizeof handle, "%X", h);
+            groups += "0 POINT\n5 "s + handle + "\n100 AcDbEntity\n8 0\n100 AcDbPoint\n" +
+                      "10 1.0\n20 2.0\n30 0.0\n";
+        }
+        ZcDbDatabase db(false);
+        host::DxfError err;
+        ASSERT_EQ(host::readDxf(db, dxf(groups + "0 ENDSEC\n0 EOF\n"), err), Zcad::eOk)
+            << err.text();
+        // Each point replaced by one at infinity, which no repair mends.
+        std::vector<ZcDbObjectId> points;
+        for (host::ObjectSlot& s : db.impl()->slots)
+            if (s.obj && ZcDbPoint::cast(s.obj))
+                points.emplace_back(&s);
+        for (const ZcDbObjectId& id : points) {
+            host::ObjectSlot* s = id.slot();
+            auto* stand = ZcDbEntity::cast(s->obj);
+            auto* bad = new ZcDbPoint(ZcGePoint3d(INFINITY, 0, 0));
+            static_cast<ZcDbEntity&>(*bad) = *stand;
+            host::UndoAccess::setSlot(*bad, s);
+            host::UndoAccess::setSlot(*stand, nullptr);
+            s->obj = bad;
+            delete stand;
+        }
+        host::Auditor a;
+        a.run(db);
+        std::vector<std::uint64_t> found;
+        for (const host::AuditFinding& f : a.errors()) {
+            EXPECT_EQ(f.code, host::AuditCode::NotFinite) << a.report();
+            found.push_back(f.handle.value());
+        }
+        std::vector<std::uint64_t> expected(c.handles.begin(), c.handles.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+    }
+}

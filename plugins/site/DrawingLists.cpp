@@ -31,7 +31,11 @@ bool hasData(const ZcDbEntity* ent, const wchar_t* app)
     return true;
 }
 
-bool tagged(ZcDbDatabase* db, const wchar_t* app, TaggedEntities& out)
+// The tagged entities of db's model space, the walk given up (false) past
+// the first point beyond mostPoints: the lists of a drawing with more
+// points are not its lists, whatever else it holds. A drawing opened while
+// the lists are empty is told so at its first survey point.
+bool tagged(ZcDbDatabase* db, const wchar_t* app, std::size_t mostPoints, TaggedEntities& out)
 {
     std::vector<ZcDbObjectId> ids;
     {
@@ -50,6 +54,8 @@ bool tagged(ZcDbDatabase* db, const wchar_t* app, TaggedEntities& out)
         const bool point = ZcDbPoint::cast(ent) != nullptr;
         const bool line = !point && ZcDbLine::cast(ent) != nullptr;
         if ((point || line) && hasData(ent, app)) {
+            if (point && out.points.size() == mostPoints)
+                return false;
             if (point)
                 out.points.push_back(id.handle().text());
             else
@@ -66,7 +72,7 @@ bool listsMatchDrawing(const CSiteWork& site, ZcDbDatabase* db)
     if (db == nullptr)
         return false;
     TaggedEntities drawing;
-    if (!tagged(db, site.appName, drawing))
+    if (!tagged(db, site.appName, site.pointHandles.size(), drawing))
         return false;
     if (drawing.points.size() != site.pointHandles.size())
         return false;

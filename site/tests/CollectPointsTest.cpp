@@ -61,6 +61,27 @@ TEST_F(SiteTest, EscStopsTheCollectionAndTheListedPointsAreIndexed)
     EXPECT_EQ(numbersOf(listed()), (std::vector<std::wstring>{L"dup", L"5", L"4"}));
 }
 
+// The collection marks coincident points as the duplicate check does on its
+// own: segment ends stay, then coded points; a point already out of the
+// model is not compared.
+TEST_F(SiteTest, ExtractMarksTheCoincidentPointsItLists)
+{
+    addPoint(0, 0, 0, L"1", L"A");
+    const std::wstring end = addPoint(0, 0, 0, L"2", L"A");
+    addPoint(5, 5, 0, L"3", L"");
+    addPoint(5, 5, 0, L"4", L"A");
+    addPoint(9, 9, 0, L"5", L"", attrPurge);
+    addPoint(9, 9, 0, L"6", L"");
+    ConnectData seg;
+    std::wcscpy(seg.pt2Handle, end.c_str());
+    site->segments.push_back(seg);
+    site->clearPointList();
+    EXPECT_EQ(site->extractSurvPoints(), 6);
+    EXPECT_EQ(numbersOf(listed()), (std::vector<std::wstring>{L"6", L"5", L"4", L"3", L"2", L"1"}));
+    EXPECT_EQ(attribsOf(listed()), (std::vector<int>{0, attrPurge, 0, attrNoTin, 0, attrNoTin}));
+    EXPECT_EQ(site->deleteDupPts(), 0) << "nothing left for the check on its own";
+}
+
 TEST_F(SiteTest, ImportMakesEveryPointASurveyPointWithAUniqueNumber)
 {
     const std::wstring fifteen = L"ABCDEFGHIJKLM99"; // 15 characters

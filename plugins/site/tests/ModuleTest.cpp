@@ -125,6 +125,19 @@ TEST_F(ModuleTest, LoadedDrawingWithOtherPointsOfTheSameCountIsRebuilt)
                                  sitemsg::kCollectingSegments + L"...완료(0)");
 }
 
+TEST_F(ModuleTest, DrawingOpenedWhileTheListsAreEmptyIsListed)
+{
+    import("a.nez");
+    run(L"SAVEAS", {path("a.dxf")});
+    while (!app->documents().empty())
+        app->closeDocument(app->documents().back());
+    app->newDocument();
+    ASSERT_EQ(site()->GetNOfPts(), 0) << "a new drawing has no survey points";
+    ASSERT_NE(app->openDocument(path("a.dxf")), nullptr);
+    EXPECT_EQ(listedHandles(), surveyPointHandles(db()));
+    EXPECT_EQ(listedHandles().size(), 3u);
+}
+
 TEST_F(ModuleTest, LoadedDrawingWithTheListedPointsKeepsTheLists)
 {
     import("a.nez");
