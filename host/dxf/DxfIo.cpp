@@ -513,10 +513,70 @@ bool parseHandle(std::string_view t, std::uint64_t& h)
     return true;
 }
 
+namespace {
+// The value of a real written as drawings write them (an optional minus,
+// at most 19 digits with or without a point, an optional exponent) when
+// its digits make an integer of at most 2^53 and its power of ten is
+// within 10^22: both are then doubles exactly, and one correctly rounded
+// multiplication or division of the two gives the double nearest the text,
+// bit for bit what std::from_chars gives. False for any other text, which
+// std::from_chars reads (or refuses).
+bool exactReal(std::string_view s, double& out)
+{
+    static constexpr double kTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    const bool minus = p < end && *p == '-';
+    p += minus;
+    std::uint64_t digits = 0;
+    int count = 0, fraction = 0;
+    bool point = false;
+    for (; p < end; ++p) {
+        if (unsigned(*p - '0') < 10) {
+            if (++count > 19)
+                return false;
+            digits = digits * 10 + unsigned(*p - '0');
+            fraction += point;
+        } else if (*p == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || digits > (std::uint64_t(1) << 53))
+        return false;
+    int exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        const bool down = p < end && *p == '-';
+        p += p < end && (*p == '-' || *p == '+');
+        const char* first = p;
+        for (; p < end && p - first < 4 && unsigned(*p - '0') < 10; ++p)
+            exponent = exponent * 10 + (*p - '0');
+        if (p == first)
+            return false;
+        exponent = down ? -exponent : exponent;
+    }
+    if (p != end)
+        return false;
+    exponent -= fraction;
+    if (exponent < -22 || exponent > 22)
+        return false;
+    double v = double(digits);
+    v = exponent < 0 ? v / kTens[-exponent] : v * kTens[exponent];
+    out = minus ? -v : v;
+    return true;
+}
+} // namespace
+
 double Io::realAt(std::size_t i) const
 {
     std::string_view s = trimmed((*mGroups)[i].value);
     double v = 0;
+    if (exactReal(s, v))
+        return v;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v))
         fail(i, "invalid number " + quoted((*mGroups)[i].value) + " for group code " +

@@ -4,7 +4,8 @@
 // code a number in range, every code followed by its value, at most
 // kMaxGroups groups) and finds the largest handle, so that whatever the
 // reader has to make itself (records a foreign file names but lacks, handles
-// an old file left out) takes handles no object of the file has. The second
+// an old file left out) takes handles no object of the file has; over a
+// large text file it runs in parts side by side (scanHandles). The second
 // pass builds a complete database aside, through the same field tables the
 // writer uses (DxfFields.cpp). Only when the whole file has been read is that
 // database swapped into the caller's: a bad file leaves it as it was, and
@@ -36,6 +37,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -106,6 +109,10 @@ public:
             mPos = 3;
         }
     }
+    // The groups of a part of a text file that starts at a code line: its
+    // first bytes are a code, never the marks of a file's start.
+    struct Part {};
+    GroupCursor(Part, std::string_view text, bool mapped) : mText(text), mMapped(mapped) {}
 
     // False at the end of the groups.
     bool next(RawGroup& g)
@@ -286,6 +293,60 @@ private:
     int mTrailing = 0;
 };
 
+// What the first pass finds in a run of groups. The runs of one file are
+// joined in order (join): the largest run of groups between two 0 groups
+// may span several, and a handle group is no object's handle when the
+// group before it, in the run before, names $HANDSEED.
+struct Tally {
+    std::size_t groups = 0;
+    bool zero = false;       // a 0 group was met
+    std::size_t lead = 0;    // groups before the first 0 group
+    std::size_t largest = 0; // most groups between two 0 groups of the run
+    std::size_t tail = 0;    // groups after the last 0 group
+    std::uint64_t topHandle = 0;
+    bool leadHandle = false;     // the first group is a handle group...
+    std::uint64_t leadValue = 0; // ...of this value, not in topHandle
+    bool seedAtEnd = false;      // the last group names $HANDSEED
+    bool ended = false;          // the run holds the EOF group
+
+    // Counts the groups of in; throws what in throws.
+    void count(GroupCursor& in)
+    {
+        RawGroup g{};
+        bool seedValue = false; // the value of $HANDSEED is a group 5 too
+        while (in.next(g)) {
+            if (++groups > kMaxGroups)
+                throw ReadError(g.line,
+                                "too many groups (more than " + std::to_string(kMaxGroups) + ")");
+            if (g.code == 0) {
+                if (zero)
+                    largest = std::max(largest, tail);
+                else
+                    lead = groups - 1;
+                zero = true;
+                tail = 0;
+                seedValue = false;
+                ended = g.value == "EOF";
+                continue;
+            }
+            ++tail;
+            std::uint64_t h = 0;
+            if ((g.code == 5 || g.code == 105) && !seedValue && parseHandle(g.value, h)) {
+                if (groups == 1) {
+                    leadHandle = true;
+                    leadValue = h;
+                } else {
+                    topHandle = std::max(topHandle, h);
+                }
+            }
+            seedValue = g.code == 9 && g.value == "$HANDSEED";
+        }
+        seedAtEnd = seedValue;
+        if (!zero)
+            lead = groups;
+    }
+};
+
 struct Scan {
     std::uint64_t topHandle = 0;
     // The most groups between two 0 groups: room for the largest object's
@@ -294,30 +355,165 @@ struct Scan {
     std::size_t largestRun = 0;
 };
 
-// First pass: structure, size and the largest handle.
+// The runs of a file, in order, as one; false when they hold more groups
+// than a file may.
+bool join(const std::vector<Tally>& runs, Scan& scan)
+{
+    std::size_t total = 0, carry = 0; // groups since the last 0 group
+    bool seedBefore = false;
+    for (const Tally& t : runs) {
+        total += t.groups;
+        if (total > kMaxGroups)
+            return false;
+        if (t.leadHandle && !seedBefore)
+            scan.topHandle = std::max(scan.topHandle, t.leadValue);
+        scan.topHandle = std::max(scan.topHandle, t.topHandle);
+        if (t.zero) {
+            scan.largestRun = std::max({scan.largestRun, carry + t.lead, t.largest});
+            carry = t.tail;
+        } else {
+            carry += t.groups;
+        }
+        if (t.groups)
+            seedBefore = t.seedAtEnd;
+        if (t.ended)
+            break;
+    }
+    scan.largestRun = std::max(scan.largestRun, carry);
+    return true;
+}
+
+// Below this size a text file is read by one thread: starting others costs
+// more than they would save.
+constexpr std::size_t kPartedScan = std::size_t(8) << 20;
+
+// The line feeds of a text, eight bytes at a time: the library's count
+// goes a byte at a time.
+std::size_t lineFeeds(std::string_view t)
+{
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu, kFeeds = 0x0A0A0A0A0A0A0A0Au;
+    constexpr std::uint64_t kPairs = 0x00FF00FF00FF00FFu;
+    std::size_t n = 0, i = 0;
+    while (i + 8 <= t.size()) {
+        // A count a byte, for at most 255 words, then added up.
+        std::uint64_t counts = 0;
+        for (int k = 0; k < 255 && i + 8 <= t.size(); ++k, i += 8) {
+            std::uint64_t w = 0;
+            std::memcpy(&w, t.data() + i, 8);
+            w ^= kFeeds; // a line feed is now a zero byte
+            // 1 in each zero byte, exactly (no borrow between bytes).
+            counts += ~(((w & kLow7) + kLow7) | w | kLow7) >> 7;
+        }
+        std::uint64_t pairs = (counts & kPairs) + (counts >> 8 & kPairs);
+        n += std::size_t((pairs * 0x0001000100010001u) >> 48);
+    }
+    return n + std::size_t(std::count(t.begin() + long(i), t.end(), '\n'));
+}
+
+// The parts of a large text file, each starting at a code line (an even
+// line: every group is a code line and a value line), or none when the
+// file is too small to part. The lines before each part are counted a
+// slice each, side by side, to know where the code lines are.
+std::vector<std::size_t> partStarts(std::string_view text, unsigned parts)
+{
+    if (parts < 2 || text.size() < kPartedScan || isBinaryDxf(text))
+        return {};
+    std::vector<std::size_t> cut(parts + 1), feeds(parts, 0);
+    for (unsigned k = 0; k <= parts; ++k)
+        cut[k] = text.size() / parts * k;
+    cut[parts] = text.size();
+    {
+        auto count = [&](unsigned k) {
+            feeds[k] = lineFeeds(text.substr(cut[k - 1], cut[k] - cut[k - 1]));
+        };
+        std::vector<std::thread> counting;
+        counting.reserve(parts);
+        for (unsigned k = 1; k < parts; ++k) {
+            try {
+                counting.emplace_back(count, k);
+            } catch (const std::system_error&) {
+                count(k); // no thread to be had: counted here
+            }
+        }
+        for (std::thread& t : counting)
+            t.join();
+    }
+    std::vector<std::size_t> starts{0};
+    std::size_t lines = 0; // line feeds before cut[k]
+    for (unsigned k = 1; k < parts; ++k) {
+        lines += feeds[k];
+        std::size_t at = cut[k], line = lines;
+        // To the start of a line, and on to the next when that is a value.
+        auto nextLine = [&] {
+            std::size_t feed = text.find('\n', at);
+            at = feed == std::string_view::npos ? text.size() : feed + 1;
+            ++line;
+        };
+        if (text[at - 1] != '\n')
+            nextLine();
+        if (line % 2)
+            nextLine();
+        starts.push_back(std::max(at, starts.back()));
+    }
+    starts.push_back(text.size());
+    return starts;
+}
+
+// First pass: structure, size and the largest handle. A large text file
+// is read in parts side by side; a part that finds a fault, or parts
+// that hold too many groups, send the file through the one-thread pass,
+// which finds and tells the first fault exactly as it always has.
 Scan scanHandles(std::string_view text, bool mapped)
 {
-    GroupCursor in(text, false, mapped);
-    RawGroup g{};
-    std::size_t n = 0, runStart = 0;
-    Scan scan;
-    bool seedValue = false; // the value of $HANDSEED is a group 5 too
-    while (in.next(g)) {
-        if (++n > kMaxGroups)
-            throw ReadError(g.line,
-                            "too many groups (more than " + std::to_string(kMaxGroups) + ")");
-        if (g.code == 0) {
-            scan.largestRun = std::max(scan.largestRun, n - 1 - runStart);
-            runStart = n;
-            seedValue = false;
-            continue;
+    unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+    std::vector<std::size_t> starts = partStarts(text, threads);
+    if (!starts.empty()) {
+        std::vector<Tally> runs(starts.size() - 1);
+        std::vector<char> failed(runs.size(), 0);
+        auto read = [&](std::size_t k) {
+            try {
+                std::string_view part = text.substr(starts[k], starts[k + 1] - starts[k]);
+                if (k == 0) {
+                    GroupCursor in(part, false, mapped);
+                    runs[k].count(in);
+                } else {
+                    GroupCursor in(GroupCursor::Part{}, part, mapped);
+                    runs[k].count(in);
+                }
+            } catch (...) {
+                failed[k] = 1;
+            }
+        };
+        std::vector<std::thread> others;
+        others.reserve(runs.size());
+        try {
+            for (std::size_t k = 1; k < runs.size(); ++k)
+                others.emplace_back(read, k);
+        } catch (const std::system_error&) {
+            for (std::size_t k = others.size() + 1; k < runs.size(); ++k)
+                read(k);
         }
-        std::uint64_t h = 0;
-        if ((g.code == 5 || g.code == 105) && !seedValue && parseHandle(g.value, h))
-            scan.topHandle = std::max(scan.topHandle, h);
-        seedValue = g.code == 9 && g.value == "$HANDSEED";
+        read(0);
+        for (std::thread& t : others)
+            t.join();
+        // A part after the end of the file is no part of the drawing.
+        std::size_t used = 0;
+        while (used < runs.size() && !runs[used++].ended) {
+        }
+        Scan scan;
+        if (std::find(failed.begin(), failed.begin() + long(used), 1) ==
+                failed.begin() + long(used) &&
+            join(runs, scan)) {
+            if (scan.topHandle >= (std::uint64_t(1) << 62))
+                throw ReadError(0, "handle out of range");
+            return scan;
+        }
     }
-    scan.largestRun = std::max(scan.largestRun, n - runStart);
+    GroupCursor in(text, false, mapped);
+    Tally whole;
+    whole.count(in);
+    Scan scan;
+    join({whole}, scan);
     if (scan.topHandle >= (std::uint64_t(1) << 62))
         throw ReadError(0, "handle out of range");
     return scan;

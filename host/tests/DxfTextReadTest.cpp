@@ -1,0 +1,266 @@
+// DxfTextReadTest.cpp - how the reader takes the text of a file: every real
+// as std::from_chars reads it, bit for bit, and a large file (read in
+// parts side by side) to the same drawing and the same faults, with the
+// same lines, as a small one.
+#include "DxfTestDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace hosttest;
+
+namespace {
+
+std::string save(const ZcDbDatabase& db)
+{
+    std::string text;
+    EXPECT_EQ(host::writeDxf(db, text), Zcad::eOk);
+    return text;
+}
+
+int lineAt(const std::string& s, std::size_t pos)
+{
+    return 1 + int(std::count(s.begin(), s.begin() + long(pos), '\n'));
+}
+
+std::uint64_t bits(double v)
+{
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// A drawing of n points, saved, with the values of their coordinates
+// (three a point) replaced by the texts given.
+std::string pointsWithTexts(const std::vector<std::string>& texts,
+                            std::vector<ZcDbHandle>* handles = nullptr)
+{
+    ZcDbDatabase db;
+    for (std::size_t i = 0; i < texts.size(); i += 3) {
+        ZcDbObjectId id = addEntity(db, new ZcDbPoint({1, 2, 3}));
+        if (handles)
+            handles->push_back(id.handle());
+    }
+    const std::string text = save(db);
+    const std::string marker = "AcDbPoint\n";
+    std::string out;
+    std::size_t from = 0, k = 0;
+    for (std::size_t at = text.find(marker, text.find("ENTITIES"));
+         at != std::string::npos && k < texts.size(); at = text.find(marker, from)) {
+        std::size_t pos = at + marker.size();
+        out.append(text, from, pos - from);
+        for (int c = 0; c < 3; ++c) {
+            std::size_t codeEnd = text.find('\n', pos) + 1;
+            std::size_t valueEnd = text.find('\n', codeEnd);
+            out.append(text, pos, codeEnd - pos);
+            out += k < texts.size() ? texts[k++] : text.substr(codeEnd, valueEnd - codeEnd);
+            out += '\n';
+            pos = valueEnd + 1;
+        }
+        from = pos;
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+// Texts of reals in the forms writers give them, and their edges.
+std::vector<std::string> realTexts()
+{
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.0",
+                                      "0.000",
+                                      "1.",
+                                      ".5",
+                                      "-.5",
+                                      " 1.25 ",
+                                      "\t-3\t",
+                                      "523456.789",
+                                      "0.1",
+                                      "0.30000000000000004",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "-9007199254740993.0",
+                                      "1234567890123456789",
+                                      "12345678901234567890",
+                                      "123456789012345678.9",
+                                      "1e22",
+                                      "1e23",
+                                      "1.5e-21",
+                                      "1.5e-22",
+                                      "12e-22",
+                                      "1E+05",
+                                      "1e-0005",
+                                      "1e0001",
+                                      "4.9e-324",
+                                      "2.2250738585072014e-308",
+                                      "1.7976931348623157e308",
+                                      "000000000000000000000012.5",
+                                      "0.0000000000000000000000001",
+                                      "8.000000000000001",
+                                      "-1.0000000000000002",
+                                      "5e-1",
+                                      "7.e3",
+                                      "2.5E-3"};
+    std::mt19937_64 random(2026);
+    auto pick = [&](int lo, int hi) { return int(random() % unsigned(hi - lo + 1)) + lo; };
+    while (texts.size() < 60000) {
+        std::string t = pick(0, 3) == 0 ? "-" : "";
+        int digits = pick(1, 21);
+        int point = pick(-1, digits);
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                t += '.';
+            t += char('0' + pick(d == 0 && pick(0, 4) ? 1 : 0, 9));
+        }
+        if (pick(0, 3) == 0) {
+            t += pick(0, 1) ? 'e' : 'E';
+            int sign = pick(0, 2);
+            t += sign == 0 ? "-" : sign == 1 ? "+" : "";
+            t += std::to_string(pick(0, pick(0, 5) ? 25 : 280));
+        }
+        texts.push_back(t);
+    }
+    while (texts.size() % 3)
+        texts.push_back("0");
+    return texts;
+}
+
+std::string trimmed(const std::string& t)
+{
+    std::size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t");
+    return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+}
+
+} // namespace
+
+TEST(DxfTextRead, RealsReadBitForBitAsTheStandardLibraryReadsThem)
+{
+    const std::vector<std::string> texts = realTexts();
+    std::vector<ZcDbHandle> handles;
+    const std::string text = pointsWithTexts(texts, &handles);
+    ZcDbDatabase back(false);
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
+    int wrong = 0;
+    for (std::size_t i = 0; i < texts.size() && wrong < 10; ++i) {
+        const std::string t = trimmed(texts[i]);
+        double want = 0;
+        auto r = std::from_chars(t.data(), t.data() + t.size(), want);
+        ASSERT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size()) << t;
+        ZcDbObjectId id;
+        ASSERT_EQ(back.getZcDbObjectId(id, false, handles[i / 3]), Zcad::eOk);
+        ZcDbPoint* p = nullptr;
+        ASSERT_EQ(zcdbOpenObject(p, id, ZcDb::kForRead), Zcad::eOk);
+        double got = p->position()[int(i % 3)];
+        p->close();
+        if (bits(got) != bits(want)) {
+            ++wrong;
+            ADD_FAILURE() << "'" << texts[i] << "' read as " << got << ", not " << want;
+        }
+    }
+}
+
+TEST(DxfTextRead, RealsNoReaderTakesAreRefusedWithTheirLine)
+{
+    for (const char* bad : {"+1.5", "1e", "1e+", "1.2.3", "--1", "-", ".", "1e400", "-1e400", "nan",
+                            "inf", "0x10", "", "1 5", "1,5", "1.5x"}) {
+        const std::string text = pointsWithTexts({"1", bad, "3"});
+        const std::size_t at = text.find("AcDbPoint\n", text.find("ENTITIES"));
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        ASSERT_EQ(host::readDxf(back, text, err), Zcad::eBadDxfFile) << bad;
+        EXPECT_EQ(err.message, "invalid number '" + std::string(bad) + "' for group code 20")
+            << bad;
+        EXPECT_EQ(err.line, lineAt(text, at) + 3) << bad;
+    }
+}
+
+// Large enough to be read in parts: its largest handle in the last, with
+// the header's seed set below it, so that the handles the reader gives
+// come after the largest of every part.
+TEST(DxfTextRead, ALargeFileReadsAsOneAndFailsWhereItFails)
+{
+    ZcDbDatabase db;
+    for (int i = 0; i < 100000; ++i)
+        addEntity(db, new ZcDbPoint({i * 0.5, i * 0.25, 1.0 / (i + 1)}));
+    std::string text = save(db);
+    ASSERT_GT(text.size(), std::size_t(8) << 20);
+    const std::string seed = "$HANDSEED\n  5\n";
+    const std::size_t seedAt = text.find(seed) + seed.size();
+    text.replace(seedAt, text.find('\n', seedAt) - seedAt, "1");
+    {
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
+        EXPECT_EQ(back.handseed().value(), db.handseed().value());
+    }
+
+    // Lines after the end of the file, many megabytes of them, are no
+    // groups and no fault.
+    const std::string junk = [] {
+        std::string j;
+        while (j.size() < (std::size_t(16) << 20))
+            j += "not a group\n";
+        return j;
+    }();
+    struct Case {
+        const char* name;
+        double where; // share of the file after which the change is made
+        double again; // and again after this share (0: once)
+        const char* find;
+        std::string replace; // "<end>": the file ends after `find`
+        const char* message; // empty: the file reads, with a repair at the line
+        int lineShift;       // of the line told, from the line where `find` starts
+    };
+    const Case cases[] = {
+        {"bad code early", 0.2, 0, "AcDbPoint\n 10\n", "AcDbPoint\n1x\n", "invalid group code '1x'",
+         1},
+        {"bad code late", 0.9, 0, "AcDbPoint\n 10\n", "AcDbPoint\n1x\n", "invalid group code '1x'",
+         1},
+        {"two faults: the first told", 0.3, 0.8, "AcDbPoint\n 10\n", "AcDbPoint\n99999\n",
+         "invalid group code '99999'", 1},
+        {"code without its value at the end", 0.99, 0, "AcDbPoint\n 10\n", "<end>",
+         "unexpected end of file: group code 10 without its value", 1},
+        {"text after the end of file", 0, 0, "  0\nEOF\n", "  0\nEOF\n" + junk, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string changed = text;
+        int line = 0;
+        // The later change first: the line told is the earlier's.
+        std::vector<double> shares{c.where};
+        if (c.again > 0)
+            shares.insert(shares.begin(), c.again);
+        for (double share : shares) {
+            std::size_t pos = changed.find(c.find, std::size_t(double(changed.size()) * share));
+            ASSERT_NE(pos, std::string::npos);
+            line = lineAt(changed, pos) + c.lineShift;
+            if (c.replace == "<end>")
+                changed.resize(pos + std::strlen(c.find));
+            else
+                changed.replace(pos, std::strlen(c.find), c.replace);
+        }
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        std::vector<host::DxfError> repairs;
+        const bool read = host::readDxf(back, changed, err, &repairs) == Zcad::eOk;
+        if (!*c.message) {
+            ASSERT_TRUE(read) << err.text();
+            ASSERT_EQ(repairs.size(), 1u);
+            EXPECT_EQ(repairs[0].line, line);
+            EXPECT_EQ(repairs[0].message, "text after the end of file; ignored");
+            continue;
+        }
+        ASSERT_FALSE(read);
+        EXPECT_EQ(err.message, c.message);
+        EXPECT_EQ(err.line, line);
+    }
+}
