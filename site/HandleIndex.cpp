@@ -45,20 +45,29 @@ void HandleIndex::format(unsigned long long key, wchar_t text[17])
     text[n] = L'\0';
 }
 
-std::size_t HandleIndex::homeOf(unsigned long long key) const
+std::size_t HandleIndex::homeOf(const Slots& s, unsigned long long key)
 {
     // Handles of one drawing are close numbers: a multiplicative hash
     // spreads them over the table.
-    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & (mKeys.size() - 1);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & (s.keys.size() - 1);
 }
 
-std::size_t HandleIndex::slotOf(unsigned long long key) const
+std::size_t HandleIndex::slotOf(const Slots& s, unsigned long long key)
 {
-    const std::size_t mask = mKeys.size() - 1;
-    std::size_t slot = homeOf(key);
-    while (mKeys[slot] != 0 && mKeys[slot] != key)
+    const std::size_t mask = s.keys.size() - 1;
+    std::size_t slot = homeOf(s, key);
+    while (s.keys[slot] != 0 && s.keys[slot] != key)
         slot = (slot + 1) & mask;
     return slot;
+}
+
+HandleIndex::Slots& HandleIndex::own()
+{
+    if (!mSlots)
+        mSlots = std::make_shared<Slots>();
+    else if (mSlots.use_count() > 1)
+        mSlots = std::make_shared<Slots>(*mSlots);
+    return *mSlots;
 }
 
 void HandleIndex::grow(std::size_t slots)
@@ -66,24 +75,24 @@ void HandleIndex::grow(std::size_t slots)
     std::size_t size = 16;
     while (size < slots)
         size *= 2;
-    if (size <= mKeys.size())
+    if (size <= slotCount())
         return;
-    std::vector<unsigned long long> keys(size, 0);
-    std::vector<int> values(size, 0);
-    keys.swap(mKeys);
-    values.swap(mValues);
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (keys[i] != 0) {
-            const std::size_t slot = slotOf(keys[i]);
-            mKeys[slot] = keys[i];
-            mValues[slot] = values[i];
-        }
+    auto grown = std::make_shared<Slots>();
+    grown->keys.assign(size, 0);
+    grown->values.assign(size, 0);
+    if (mSlots)
+        for (std::size_t i = 0; i < mSlots->keys.size(); ++i)
+            if (mSlots->keys[i] != 0) {
+                const std::size_t slot = slotOf(*grown, mSlots->keys[i]);
+                grown->keys[slot] = mSlots->keys[i];
+                grown->values[slot] = mSlots->values[i];
+            }
+    mSlots = std::move(grown);
 }
 
 void HandleIndex::clear()
 {
-    std::vector<unsigned long long>().swap(mKeys);
-    std::vector<int>().swap(mValues);
+    mSlots.reset();
     mCount = 0;
     mOther.clear();
 }
@@ -109,13 +118,14 @@ std::pair<int, bool> HandleIndex::emplace(const wchar_t* handle, int index)
         return {it->second, entered};
     }
     // At most half full, so that probes stay short.
-    if (2 * (mCount + 1) > mKeys.size())
+    if (2 * (mCount + 1) > slotCount())
         grow(2 * (mCount + 1));
-    const std::size_t slot = slotOf(key);
-    if (mKeys[slot] == key)
-        return {mValues[slot], false};
-    mKeys[slot] = key;
-    mValues[slot] = index;
+    const std::size_t slot = slotOf(*mSlots, key);
+    if (mSlots->keys[slot] == key)
+        return {mSlots->values[slot], false};
+    Slots& s = own();
+    s.keys[slot] = key;
+    s.values[slot] = index;
     ++mCount;
     return {index, true};
 }
@@ -128,14 +138,15 @@ void HandleIndex::set(const wchar_t* handle, int index)
             mOther[handle] = index;
         return;
     }
-    if (2 * (mCount + 1) > mKeys.size())
+    if (2 * (mCount + 1) > slotCount())
         grow(2 * (mCount + 1));
-    const std::size_t slot = slotOf(key);
-    if (mKeys[slot] != key) {
-        mKeys[slot] = key;
+    Slots& s = own();
+    const std::size_t slot = slotOf(s, key);
+    if (s.keys[slot] != key) {
+        s.keys[slot] = key;
         ++mCount;
     }
-    mValues[slot] = index;
+    s.values[slot] = index;
 }
 
 bool HandleIndex::erase(const wchar_t* handle)
@@ -143,26 +154,27 @@ bool HandleIndex::erase(const wchar_t* handle)
     const unsigned long long key = handleNumber(handle);
     if (key == 0)
         return handle && mOther.erase(handle) > 0;
-    if (mKeys.empty())
+    if (slotCount() == 0)
         return false;
-    std::size_t hole = slotOf(key);
-    if (mKeys[hole] != key)
+    std::size_t hole = slotOf(*mSlots, key);
+    if (mSlots->keys[hole] != key)
         return false;
+    Slots& s = own();
     // The entries after the hole in its run move up when the hole lies
     // between their home slot and where they stand, so that every probe
     // still reaches them.
-    const std::size_t mask = mKeys.size() - 1;
-    for (std::size_t at = (hole + 1) & mask; mKeys[at] != 0; at = (at + 1) & mask) {
-        const std::size_t home = homeOf(mKeys[at]);
+    const std::size_t mask = s.keys.size() - 1;
+    for (std::size_t at = (hole + 1) & mask; s.keys[at] != 0; at = (at + 1) & mask) {
+        const std::size_t home = homeOf(s, s.keys[at]);
         const bool reachable =
             hole <= at ? (home > hole && home <= at) : (home > hole || home <= at);
         if (reachable)
             continue;
-        mKeys[hole] = mKeys[at];
-        mValues[hole] = mValues[at];
+        s.keys[hole] = s.keys[at];
+        s.values[hole] = s.values[at];
         hole = at;
     }
-    mKeys[hole] = 0;
+    s.keys[hole] = 0;
     --mCount;
     return true;
 }
@@ -176,18 +188,18 @@ int HandleIndex::find(const wchar_t* handle) const
         auto it = mOther.find(handle);
         return it == mOther.end() ? -1 : it->second;
     }
-    if (mKeys.empty())
+    if (slotCount() == 0)
         return -1;
-    const std::size_t slot = slotOf(key);
-    return mKeys[slot] == key ? mValues[slot] : -1;
+    const std::size_t slot = slotOf(*mSlots, key);
+    return mSlots->keys[slot] == key ? mSlots->values[slot] : -1;
 }
 
 void HandleIndex::prefetch(const wchar_t* handle) const
 {
     const unsigned long long key = handleNumber(handle);
-    if (key == 0 || mKeys.empty())
+    if (key == 0 || slotCount() == 0)
         return;
-    const std::size_t slot = homeOf(key);
-    __builtin_prefetch(&mKeys[slot]);
-    __builtin_prefetch(&mValues[slot]);
+    const std::size_t slot = homeOf(*mSlots, key);
+    __builtin_prefetch(&mSlots->keys[slot]);
+    __builtin_prefetch(&mSlots->values[slot]);
 }

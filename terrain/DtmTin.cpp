@@ -218,7 +218,6 @@ void dtm::purgeSurvey(CSiteWork& sw, PurgeRead* read)
             read->points.clear();
             read->points.reserve(static_cast<std::size_t>(n));
             dtm::adviseLargeBlock(read->points.data(), read->points.capacity() * sizeof(DtmPoint));
-            read->points.assign(static_cast<std::size_t>(n), DtmPoint());
         } catch (const std::bad_alloc&) {
             // The purge goes on without keeping what it reads.
             read->whole = false;
@@ -243,7 +242,10 @@ void dtm::purgeSurvey(CSiteWork& sw, PurgeRead* read)
                     zcdbEntDel(ent);
                 drop[static_cast<std::size_t>(i)] = 1;
             } else if (read && read->whole) {
-                read->points[static_cast<std::size_t>(i)] = dtm::modelPoint(sp);
+                // Appended as the walk goes, backwards, and turned round
+                // once all are read: a block filled with empty points first
+                // would be written twice over.
+                read->points.push_back(dtm::modelPoint(sp));
                 if (handle.str() != sp.handle)
                     read->otherHandles.emplace_back(static_cast<std::size_t>(i), sp.handle);
             }
@@ -254,8 +256,10 @@ void dtm::purgeSurvey(CSiteWork& sw, PurgeRead* read)
                 read->whole = false;
         }
     }
-    if (read && removed)
+    if (read && (removed || read->points.size() != static_cast<std::size_t>(n)))
         read->whole = false;
+    if (read && read->whole)
+        std::reverse(read->points.begin(), read->points.end());
     if (!removed)
         return;
     std::size_t kept = 0;

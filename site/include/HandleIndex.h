@@ -6,11 +6,14 @@
 // listing or loading a million points allocates nothing per point and a
 // look-up compares no text; any other text is kept as it is in a map of its
 // own. Look-ups compare the exact text either way ("0A" or "a" never meet
-// the handle A). A null text is never entered and never found.
+// the handle A). A null text is never entered and never found. A copy shares
+// the table with its original until one of them changes: the terrain model
+// takes the survey database's index whole for every triangulation.
 #ifndef SITE_HANDLEINDEX_H
 #define SITE_HANDLEINDEX_H
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -43,23 +46,29 @@ public:
     template <class F> void forEach(F&& f) const
     {
         wchar_t text[17];
-        for (std::size_t i = 0; i < mKeys.size(); ++i)
-            if (mKeys[i] != 0) {
-                format(mKeys[i], text);
-                f(static_cast<const wchar_t*>(text), mValues[i]);
+        for (std::size_t i = 0; mSlots && i < mSlots->keys.size(); ++i)
+            if (mSlots->keys[i] != 0) {
+                format(mSlots->keys[i], text);
+                f(static_cast<const wchar_t*>(text), mSlots->values[i]);
             }
         for (const auto& [handle, index] : mOther)
             f(handle.c_str(), index);
     }
 
 private:
+    struct Slots {
+        std::vector<unsigned long long> keys; // 0: free slot
+        std::vector<int> values;
+    };
     static void format(unsigned long long key, wchar_t text[17]);
-    std::size_t homeOf(unsigned long long key) const;
-    std::size_t slotOf(unsigned long long key) const;
+    static std::size_t homeOf(const Slots& s, unsigned long long key);
+    static std::size_t slotOf(const Slots& s, unsigned long long key);
+    std::size_t slotCount() const { return mSlots ? mSlots->keys.size() : 0; }
+    // The table for a change, copied first while another index shares it.
+    Slots& own();
     void grow(std::size_t slots);
 
-    std::vector<unsigned long long> mKeys; // 0: free slot
-    std::vector<int> mValues;
+    std::shared_ptr<Slots> mSlots; // none until the first number is entered
     std::size_t mCount = 0;
     std::unordered_map<std::wstring, int> mOther;
 };

@@ -103,4 +103,58 @@ TEST(HandleIndex, SetReplacesAndEraseKeepsTheOthersFound)
     EXPECT_EQ(index.find(handles[3].c_str()), 333);
 }
 
+TEST(HandleIndex, ACopyAndItsOriginalChangeApart)
+{
+    HandleIndex original;
+    for (int i = 0; i < 100; ++i) {
+        wchar_t text[17];
+        swprintf(text, 17, L"%X", 0x100 + i);
+        original.emplace(text, i);
+    }
+    original.emplace(L"0B", 500);
+    // Each change, made to the copy and to the original in turn: the other
+    // one still finds what it held.
+    struct Change {
+        const char* name;
+        void (*apply)(HandleIndex&);
+    };
+    const Change changes[] = {
+        {"emplace", [](HandleIndex& x) { x.emplace(L"FFFFF", 7); }},
+        {"set", [](HandleIndex& x) { x.set(L"100", 42); }},
+        {"erase", [](HandleIndex& x) { x.erase(L"101"); }},
+        {"clear", [](HandleIndex& x) { x.clear(); }},
+        {"growth",
+         [](HandleIndex& x) {
+             for (int i = 0; i < 1000; ++i) {
+                 wchar_t text[17];
+                 swprintf(text, 17, L"%X", 0x10000 + i);
+                 x.set(text, -2);
+             }
+             x.set(L"101", -3);
+         }},
+    };
+    auto unchanged = [](const HandleIndex& x) {
+        return x.size() == 101 && x.find(L"100") == 0 && x.find(L"101") == 1 &&
+               x.find(L"163") == 99 && x.find(L"0B") == 500 && x.find(L"FFFFF") == -1;
+    };
+    for (const Change& c : changes) {
+        HandleIndex copy = original;
+        c.apply(copy);
+        EXPECT_TRUE(unchanged(original)) << c.name << " on the copy";
+        EXPECT_FALSE(unchanged(copy)) << c.name << " on the copy";
+
+        HandleIndex source = original;
+        HandleIndex taken = source;
+        c.apply(source);
+        EXPECT_TRUE(unchanged(taken)) << c.name << " on the original";
+        EXPECT_FALSE(unchanged(source)) << c.name << " on the original";
+    }
+    HandleIndex assigned;
+    assigned.emplace(L"ABC", 1);
+    assigned = original;
+    assigned.emplace(L"ABC", 2);
+    EXPECT_EQ(original.find(L"ABC"), -1);
+    EXPECT_EQ(assigned.find(L"ABC"), 2);
+}
+
 } // namespace
