@@ -81,9 +81,8 @@ std::string fixturePath(const char* name)
     return std::string(SUITE_TEST_DATA_DIR "/foreign/") + name;
 }
 
-std::vector<Repair> repairs()
-{
-    const std::string rootListingD = R"(
+// The root dictionary, listing dictionary D (which the case goes on with).
+const std::string kRootListingD = R"(
         0 SECTION
         2 OBJECTS
         0 DICTIONARY
@@ -93,9 +92,12 @@ std::vector<Repair> repairs()
         3 SURVEY
         350 D
     )";
+
+std::vector<Repair> repairs()
+{
     return {
         {"DictionaryWithoutOwner",
-         rootListingD + R"(
+         kRootListingD + R"(
             0 DICTIONARY
             5 D
             100 AcDbDictionary
@@ -112,7 +114,7 @@ std::vector<Repair> repairs()
          {"0 DICTIONARY\n5 D\n330 C\n100 AcDbDictionary\n", "3 POINTS\n350 E\n"},
          {}},
         {"OwnerThatDoesNotExist",
-         rootListingD + R"(
+         kRootListingD + R"(
             0 DICTIONARY
             5 D
             330 C
@@ -130,7 +132,7 @@ std::vector<Repair> repairs()
          {"0 XRECORD\n5 E\n330 D\n100 AcDbXrecord\n"},
          {"FFFC"}},
         {"OwnerThatDoesNotListIt",
-         rootListingD + R"(
+         kRootListingD + R"(
             0 DICTIONARY
             5 D
             330 C
@@ -148,7 +150,7 @@ std::vector<Repair> repairs()
          {"0 XRECORD\n5 E\n330 D\n100 AcDbXrecord\n"},
          {}},
         {"DictionaryThatDoesNotListWhatItOwns",
-         rootListingD + R"(
+         kRootListingD + R"(
             0 DICTIONARY
             5 D
             330 C
@@ -164,7 +166,7 @@ std::vector<Repair> repairs()
          {"0 DICTIONARY\n5 D\n330 C\n100 AcDbDictionary\n", "3 *A1\n350 E\n"},
          {}},
         {"ObjectNothingOwnsOrLists",
-         rootListingD + R"(
+         kRootListingD + R"(
             0 DICTIONARY
             5 D
             330 C
@@ -204,7 +206,7 @@ std::vector<Repair> repairs()
          {"0 ACDBPLACEHOLDER\n5 F\n330 E\n"},
          {}},
         {"DictionaryEntryOfNothing",
-         rootListingD + R"(
+         kRootListingD + R"(
             0 DICTIONARY
             5 D
             330 C
@@ -942,15 +944,7 @@ TEST(DxfAuditDatabase, PointsAndFacesThroughInfinityAreFound)
 // one: the entry naming nothing still goes, and only it, whatever its key.
 TEST(DxfAuditDatabase, AnEntryOfNothingGoesWhateverItsKeyHolds)
 {
-    const std::string text = dxf(R"(
-        0 SECTION
-        2 OBJECTS
-        0 DICTIONARY
-        5 C
-        330 0
-        100 AcDbDictionary
-        3 SURVEY
-        350 D
+    const std::string text = dxf(kRootListingD + R"(
         0 DICTIONARY
         5 D
         330 C
