@@ -7,10 +7,21 @@
 #include <vector>
 
 #include "HostApp.h"
-#include "host_base/Sanitizers.h"
 #include "HostOle.h"
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kOwnAllocator = true;
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+#else
+constexpr bool kOwnAllocator = false;
+#endif
 
 // A survey of a million points is built in heap memory the C allocator
 // takes fresh from the system, each first touch of a page a fault: on
@@ -22,7 +33,7 @@ namespace {
 // without it.
 void restartWithHugePages(char** argv)
 {
-    if (HOST_SANITIZER_ALLOCATOR)
+    if (kOwnAllocator)
         return;
     constexpr const char* kName = "GLIBC_TUNABLES";
     constexpr const char* kSetting = "glibc.malloc.hugetlb";

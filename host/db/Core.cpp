@@ -5,7 +5,6 @@
 // carries a group), so it is kept as one byte string per object and turned
 // into resbuf chains only when a caller asks.
 #include "host_drawing/DbImpl.h"
-#include "host_base/Sanitizers.h"
 #include "host_drawing/CellPool.h"
 
 #include <algorithm>
@@ -515,7 +514,16 @@ BlockTable& blockTable()
 // Records kept one per object (extended data and their holders) come from
 // pools of their size. Under the address sanitizer each has an allocation
 // of its own again, so that a use after its object is gone is caught.
-#define HOST_POOLED_RECORDS (!HOST_SANITIZER_ALLOCATOR)
+#if defined(__SANITIZE_ADDRESS__)
+#define HOST_POOLED_RECORDS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HOST_POOLED_RECORDS 0
+#endif
+#endif
+#ifndef HOST_POOLED_RECORDS
+#define HOST_POOLED_RECORDS 1
+#endif
 
 namespace {
 // Blocks of extended data up to 256 bytes with their header (a survey

@@ -15,11 +15,21 @@
 
 #include <gtest/gtest.h>
 
-#include "host_base/Sanitizers.h"
-
 extern char** environ;
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kOwnAllocator = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kOwnAllocator = true;
+#else
+constexpr bool kOwnAllocator = false;
+#endif
+#else
+constexpr bool kOwnAllocator = false;
+#endif
 
 // Whether a running process's heap is advised as huge pages (the "hg" of
 // its VmFlags); nullopt while it has no heap yet.
@@ -41,7 +51,7 @@ std::optional<bool> heapOnHugePages(pid_t pid)
 // and leaves a choice the user made about it.
 TEST(CadhostProgram, StartsWithTheAllocatorOnHugePagesUnlessTheUserChose)
 {
-    if (HOST_SANITIZER_ALLOCATOR)
+    if (kOwnAllocator)
         GTEST_SKIP() << "a sanitizer's allocator takes no such setting";
     const std::string program = SUITE_BINARY_DIR "/bin/cadhost";
     const std::filesystem::path home =
