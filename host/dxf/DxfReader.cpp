@@ -577,9 +577,11 @@ public:
         // A text cursor's last line is the value line of its last group.
         return mAt ? mBatch->groups[mAt - 1].line + 1 : 0;
     }
+    // Told once the EOF group is taken: it ends the batch it is in, which
+    // need not be the last (it may fill its batch).
     int trailingLine() const
     {
-        return mBatch && mBatch->last && mAt == mBatch->groups.size() ? mBatch->trailing : 0;
+        return mBatch && mAt == mBatch->groups.size() ? mBatch->trailing : 0;
     }
 
 private:
