@@ -7,14 +7,17 @@
 // an old file left out) takes handles no object of the file has; over a
 // large text file it runs in parts side by side (scanHandles). The second
 // pass builds a complete database aside, through the same field tables the
-// writer uses (DxfFields.cpp). Only when the whole file has been read is that
-// database swapped into the caller's: a bad file leaves it as it was, and
-// nobody ever sees half a drawing.
+// writer uses (DxfFields.cpp); over a large text file its groups are split
+// on another thread, ahead of the objects made of them (GroupsAhead).
+// Only when the whole file has been read is that database swapped into the
+// caller's: a bad file leaves it as it was, and nobody ever sees half a
+// drawing.
 //
 // A binary file gives the same groups, its values as the text a text file
 // would hold them in (DxfBinary.cpp); the passes do not tell the two apart.
 #include "DxfBinary.h"
 #include "DxfIo.h"
+#include "host_drawing/DxfReadThreads.h"
 #include "host_drawing/ObjectTypes.h"
 
 #include "HostDbObserver.h"
@@ -28,13 +31,18 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <exception>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -89,6 +97,23 @@ template <typename Groups> int headerCodePage(Groups& in)
 // groups of the object being read lie well within it.
 constexpr std::size_t kMappedWindow = std::size_t(16) << 20;
 
+// Gives back the pages of a mapped text well behind pos, the groups read
+// up to there taken; dropped is where those given back so far end.
+void dropBehind(std::string_view text, std::size_t& dropped, std::size_t pos)
+{
+    if (pos <= dropped + 2 * kMappedWindow)
+        return;
+    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+    const auto base = reinterpret_cast<std::uintptr_t>(text.data());
+    std::uintptr_t from = (base + dropped + page - 1) / page * page;
+    std::uintptr_t to = (base + pos - kMappedWindow) / page * page;
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+    dropped = pos - kMappedWindow;
+}
+
+std::atomic<bool> gReadThreads{true};
+
 // Groups one after another, of a text or a binary file; comments (999) are
 // skipped. The groups end at the EOF group: whatever a writer left after it
 // is no part of the drawing.
@@ -130,6 +155,8 @@ public:
     int lastLine() const { return mBinary ? mBinary->lastLine() : mLine; }
     // Where something other than blanks follows the EOF group (0: nothing does).
     int trailingLine() const { return mTrailing; }
+    // Where in a text file the groups read so far end.
+    std::size_t offset() const { return mPos; }
 
 private:
     bool nextText(RawGroup& g)
@@ -146,8 +173,8 @@ private:
                                               std::to_string(code) + " without its value");
             ++mLine;
             std::string_view v = line();
-            if (mMapped && mPos > mDropped + 2 * kMappedWindow)
-                dropBehind();
+            if (mMapped)
+                dropBehind(mText, mDropped, mPos);
             if (code == 999)
                 continue;
             g = {code, v, codeLine};
@@ -192,17 +219,6 @@ private:
             code > 1071)
             throw ReadError(codeLine, "invalid group code " + shown(c));
         return code;
-    }
-
-    void dropBehind()
-    {
-        const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-        const auto base = reinterpret_cast<std::uintptr_t>(mText.data());
-        std::uintptr_t from = (base + mDropped + page - 1) / page * page;
-        std::uintptr_t to = (base + mPos - kMappedWindow) / page * page;
-        if (to > from)
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-        mDropped = mPos - kMappedWindow;
     }
 
     bool nextBinary(RawGroup& g)
@@ -465,7 +481,7 @@ std::vector<std::size_t> partStarts(std::string_view text, unsigned parts)
 // which finds and tells the first fault exactly as it always has.
 Scan scanHandles(std::string_view text, bool mapped)
 {
-    unsigned threads = std::min(4u, std::thread::hardware_concurrency());
+    unsigned threads = gReadThreads ? std::min(4u, std::thread::hardware_concurrency()) : 1;
     std::vector<std::size_t> starts = partStarts(text, threads);
     if (!starts.empty()) {
         std::vector<Tally> runs(starts.size() - 1);
@@ -519,6 +535,177 @@ Scan scanHandles(std::string_view text, bool mapped)
     return scan;
 }
 
+// The groups of a large text file split on a thread of their own, ahead of
+// the objects being made of them on the calling one, and handed over in
+// batches. A few batches at most are in flight, their room used again, so
+// that memory stays as it is however large the file. What the cursor
+// throws comes after the groups before it; the lines the cursor would tell
+// at each point travel with the groups. The pages of a mapped file are
+// given back here, behind the groups taken, never by the splitting thread,
+// which runs ahead of them.
+class GroupsAhead {
+public:
+    GroupsAhead(std::string_view text, bool mapped) : mText(text), mMapped(mapped)
+    {
+        mThread = std::thread([this] { split(); });
+    }
+    GroupsAhead(const GroupsAhead&) = delete;
+    GroupsAhead& operator=(const GroupsAhead&) = delete;
+    // A reading that stops early (a fault of its own) stops the thread too.
+    ~GroupsAhead()
+    {
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            mStop = true;
+        }
+        mFreed.notify_one();
+        mThread.join();
+    }
+
+    bool next(RawGroup& g)
+    {
+        while (!mBatch || mAt == mBatch->groups.size())
+            if (!take())
+                return false;
+        g = mBatch->groups[mAt++];
+        return true;
+    }
+    int lastLine() const
+    {
+        if (mEnded)
+            return mBatch->lastLine;
+        // A text cursor's last line is the value line of its last group.
+        return mAt ? mBatch->groups[mAt - 1].line + 1 : 0;
+    }
+    // Told once the EOF group is taken: it ends the batch it is in, which
+    // need not be the last (it may fill its batch).
+    int trailingLine() const
+    {
+        return mBatch && mAt == mBatch->groups.size() ? mBatch->trailing : 0;
+    }
+
+private:
+    static constexpr std::size_t kGroups = 4096; // a batch
+    static constexpr std::size_t kBatches = 3;   // in flight, the one being taken from included
+
+    struct Batch {
+        std::vector<RawGroup> groups;
+        std::size_t end = 0;      // offset of the text after its groups
+        bool last = false;        // no batch after this one
+        int lastLine = 0;         // of the cursor at its end (the last batch)
+        int trailing = 0;         // likewise
+        std::exception_ptr fault; // thrown after the groups
+    };
+
+    // The splitting thread.
+    void split()
+    {
+        GroupCursor in(mText, true, false);
+        for (std::size_t k = 0;; ++k) {
+            {
+                std::unique_lock<std::mutex> hold(mLock);
+                mFreed.wait(hold, [&] { return mStop || k - mReleased < kBatches; });
+                if (mStop)
+                    return;
+            }
+            Batch& b = mBatches[k % kBatches];
+            b.fault = nullptr;
+            try {
+                b.groups.clear();
+                b.groups.reserve(kGroups);
+                RawGroup g{};
+                while (b.groups.size() < kGroups && in.next(g))
+                    b.groups.push_back(g);
+                b.last = b.groups.size() < kGroups;
+            } catch (...) {
+                b.fault = std::current_exception();
+                b.last = true;
+            }
+            b.end = in.offset();
+            b.lastLine = in.lastLine();
+            b.trailing = in.trailingLine();
+            {
+                std::lock_guard<std::mutex> hold(mLock);
+                mFilled = k + 1;
+            }
+            mReady.notify_one();
+            if (b.last)
+                return;
+        }
+    }
+
+    // The next batch, the one taken from before given back; false at the end.
+    bool take()
+    {
+        if (mBatch) {
+            if (mBatch->fault)
+                std::rethrow_exception(mBatch->fault);
+            if (mBatch->last) {
+                mEnded = true;
+                return false;
+            }
+            const std::size_t end = mBatch->end;
+            {
+                std::lock_guard<std::mutex> hold(mLock);
+                ++mReleased;
+            }
+            mFreed.notify_one();
+            if (mMapped)
+                dropBehind(mText, mDropped, end);
+        }
+        {
+            std::unique_lock<std::mutex> hold(mLock);
+            mReady.wait(hold, [&] { return mFilled > mTaken; });
+        }
+        mBatch = &mBatches[mTaken++ % kBatches];
+        mAt = 0;
+        return true;
+    }
+
+    const std::string_view mText;
+    const bool mMapped;
+    std::array<Batch, kBatches> mBatches;
+    std::mutex mLock;
+    std::condition_variable mReady; // a batch filled
+    std::condition_variable mFreed; // a batch given back, or the reading stopped
+    std::size_t mFilled = 0;        // batches filled (guarded by mLock)
+    std::size_t mReleased = 0;      // batches given back (guarded by mLock)
+    bool mStop = false;             // guarded by mLock
+    // The taking side's own.
+    const Batch* mBatch = nullptr;
+    std::size_t mAt = 0;
+    std::size_t mTaken = 0;
+    std::size_t mDropped = 0;
+    bool mEnded = false;
+    std::thread mThread; // last: started once all else is made
+};
+
+// The groups the builder reads: split ahead on another thread for a large
+// text file (of the size whose first pass is read in parts), by a cursor
+// on the calling thread otherwise, or when no thread can be had.
+class BuilderGroups {
+public:
+    BuilderGroups(std::string_view text, bool mapped)
+    {
+        if (gReadThreads && text.size() >= kPartedScan && std::thread::hardware_concurrency() > 1 &&
+            !isBinaryDxf(text)) {
+            try {
+                mAhead = std::make_unique<GroupsAhead>(text, mapped);
+                return;
+            } catch (const std::system_error&) {
+            }
+        }
+        mHere.emplace(text, true, mapped);
+    }
+    bool next(RawGroup& g) { return mAhead ? mAhead->next(g) : mHere->next(g); }
+    int lastLine() const { return mAhead ? mAhead->lastLine() : mHere->lastLine(); }
+    int trailingLine() const { return mAhead ? mAhead->trailingLine() : mHere->trailingLine(); }
+
+private:
+    std::unique_ptr<GroupsAhead> mAhead;
+    std::optional<GroupCursor> mHere;
+};
+
 struct Head {
     std::uint64_t handle = 0;
     bool hasOwner = false;
@@ -532,7 +719,7 @@ struct Head {
 class Builder {
 public:
     Builder(std::string_view text, bool mapped, DatabaseImpl& d, std::size_t largestObject)
-        : mText(text), mIn(text, true, mapped), mDb(d)
+        : mText(text), mIn(text, mapped), mDb(d)
     {
         mGroups.reserve(largestObject);
     }
@@ -1544,7 +1731,7 @@ private:
     }
 
     std::string_view mText;
-    GroupCursor mIn;
+    BuilderGroups mIn;
     DatabaseImpl& mDb;
     RawGroup mCur{};
     bool mHave = false;
@@ -1828,6 +2015,11 @@ struct FileCloser {
     ~FileCloser() { ::close(fd); }
 };
 } // namespace
+
+bool setDxfReadThreads(bool allowed)
+{
+    return gReadThreads.exchange(allowed);
+}
 
 Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err,
                           std::vector<DxfError>* repairs)

@@ -1,8 +1,9 @@
 // DxfTextReadTest.cpp - how the reader takes the text of a file: every real
 // as std::from_chars reads it, bit for bit, and a large file (read in
 // parts side by side) to the same drawing and the same faults, with the
-// same lines, as a small one.
+// same lines, as a small one, with the reader's threads or without.
 #include "DxfTestDrawing.h"
+#include "host_drawing/DxfReadThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -262,5 +263,119 @@ TEST(DxfTextRead, ALargeFileReadsAsOneAndFailsWhereItFails)
         ASSERT_FALSE(read);
         EXPECT_EQ(err.message, c.message);
         EXPECT_EQ(err.line, line);
+    }
+}
+
+namespace {
+
+// Allows or forbids the reader's threads for a scope.
+class ReadThreads {
+public:
+    explicit ReadThreads(bool allowed) : mBefore(host::setDxfReadThreads(allowed)) {}
+    ~ReadThreads() { host::setDxfReadThreads(mBefore); }
+    ReadThreads(const ReadThreads&) = delete;
+    ReadThreads& operator=(const ReadThreads&) = delete;
+
+private:
+    bool mBefore;
+};
+
+struct Outcome {
+    bool read = false;
+    host::DxfError err;
+    std::vector<host::DxfError> repairs;
+    std::string saved; // the drawing read, written again
+};
+
+Outcome readWithThreads(const std::string& text, bool threads)
+{
+    ReadThreads scope(threads);
+    Outcome o;
+    ZcDbDatabase back(false);
+    o.read = host::readDxf(back, text, o.err, &o.repairs) == Zcad::eOk;
+    if (o.read)
+        o.saved = save(back);
+    return o;
+}
+
+} // namespace
+
+// The groups of a large text file are split on a thread of their own, ahead
+// of the objects made of them: the drawing, its repairs and its faults
+// (the cursor's and the builder's own, early, late and at the very end) are
+// those of the reading on one thread.
+TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
+{
+    ZcDbDatabase db;
+    buildTestDrawing(db);
+    for (int i = 0; i < 60000; ++i) {
+        addEntity(db, new ZcDbPoint({i * 0.5, i * 0.25, 1.0 / (i + 1)}));
+        if (i % 2)
+            addEntity(db, new ZcDbLine({i * 1.0, 0, 0}, {i * 1.0, 2.5, 0.125}));
+    }
+    const std::string text = save(db);
+    ASSERT_GT(text.size(), std::size_t(8) << 20);
+
+    struct Case {
+        const char* name;
+        double where; // share of the file after which the change is made
+        const char* find;
+        const char* replace; // "<end>": the file ends after `find`
+        const char* message; // empty: the file reads
+        int lineShift;       // of the line told, from the line where `find` starts
+    };
+    const Case cases[] = {
+        {"as written", 0, "", "", "", 0},
+        {"text after the end of file", 0, "  0\nEOF\n", "  0\nEOF\nnot a group\n", "", 2},
+        {"bad code early", 0.05, "AcDbPoint\n 10\n", "AcDbPoint\n1x\n", "invalid group code '1x'",
+         1},
+        {"bad code late", 0.95, "AcDbPoint\n 10\n", "AcDbPoint\n1x\n", "invalid group code '1x'",
+         1},
+        {"code without its value at the end", 0.99, "AcDbPoint\n 10\n", "<end>",
+         "unexpected end of file: group code 10 without its value", 1},
+        {"no EOF, a comment last", 0, "  0\nEOF\n", "999\na note\n",
+         "unexpected end of file (no EOF)", 1},
+        {"bad object type late", 0.9, "  0\nPOINT\n", "  0\nPO INT\n",
+         "invalid object type 'PO INT'", 0},
+        {"bad number late", 0.97, "AcDbPoint\n 10\n", "AcDbPoint\n 10\n1x5\n 10\n",
+         "invalid number '1x5' for group code 10", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string changed = text;
+        int line = 0;
+        if (*c.find) {
+            const std::size_t pos =
+                std::string(c.find) == "  0\nEOF\n"
+                    ? changed.rfind(c.find)
+                    : changed.find(c.find, std::size_t(double(changed.size()) * c.where));
+            ASSERT_NE(pos, std::string::npos);
+            line = lineAt(changed, pos) + c.lineShift;
+            if (std::string(c.replace) == "<end>")
+                changed.resize(pos + std::strlen(c.find));
+            else
+                changed.replace(pos, std::strlen(c.find), c.replace);
+        }
+        const Outcome ahead = readWithThreads(changed, true);
+        const Outcome alone = readWithThreads(changed, false);
+        EXPECT_EQ(ahead.read, alone.read);
+        EXPECT_EQ(ahead.err.line, alone.err.line);
+        EXPECT_EQ(ahead.err.message, alone.err.message);
+        ASSERT_EQ(ahead.repairs.size(), alone.repairs.size());
+        for (std::size_t i = 0; i < ahead.repairs.size(); ++i)
+            EXPECT_EQ(ahead.repairs[i].text(), alone.repairs[i].text());
+        EXPECT_TRUE(ahead.saved == alone.saved);
+        if (*c.message) {
+            EXPECT_FALSE(ahead.read);
+            EXPECT_EQ(ahead.err.message, c.message);
+            EXPECT_EQ(ahead.err.line, line);
+        } else {
+            ASSERT_TRUE(ahead.read) << ahead.err.text();
+            EXPECT_FALSE(ahead.saved.empty());
+            if (line) {
+                EXPECT_EQ(ahead.repairs.back().text(),
+                          "line " + std::to_string(line) + ": text after the end of file; ignored");
+            }
+        }
     }
 }
