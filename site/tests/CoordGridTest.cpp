@@ -110,13 +110,16 @@ std::vector<std::vector<Piece>> referencePieces(const std::string& boundary,
         "/usr/bin/python3 " SUITE_SOURCE_DIR "/site/tests/grid_pieces.py < " + input;
     std::vector<std::vector<Piece>> out;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
+    if (!pipe) {
+        std::remove(input.c_str());
         return out;
+    }
     std::string text;
     char buffer[4096];
     while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
         text.append(buffer, got);
     EXPECT_EQ(pclose(pipe), 0) << "python3-shapely is needed (scripts/install-deps)";
+    std::remove(input.c_str());
     std::istringstream lines_(text);
     for (std::string line; std::getline(lines_, line);) {
         std::istringstream values(line);

@@ -291,13 +291,16 @@ std::vector<std::vector<double>> numpyFits(const std::vector<std::string>& cases
         "/usr/bin/python3 " SUITE_SOURCE_DIR "/site/tests/lsq_fit.py < " + input;
     FILE* pipe = popen(command.c_str(), "r");
     std::vector<std::vector<double>> fits;
-    if (!pipe)
+    if (!pipe) {
+        std::remove(input.c_str());
         return fits;
+    }
     std::string text;
     char buffer[4096];
     while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
         text.append(buffer, got);
     EXPECT_EQ(pclose(pipe), 0) << "python3-numpy is needed (scripts/install-deps)";
+    std::remove(input.c_str());
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream values(line);

@@ -330,6 +330,7 @@ TEST_F(Creators, SymbolDrawingBecomesABlockOnce)
     ASSERT_EQ(zcdbOpenObject(ref, second, ZcDb::kForRead), Zcad::eOk);
     EXPECT_EQ(ref->blockTableRecord(), block);
     ref->close();
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Creators, PolylineTakesTheFirstElevationAndBulges)
