@@ -339,6 +339,10 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
          "invalid object type 'PO INT'", 0},
         {"bad number late", 0.97, "AcDbPoint\n 10\n", "AcDbPoint\n 10\n1x5\n 10\n",
          "invalid number '1x5' for group code 10", 1},
+        {"number out of range late", 0.97, "AcDbPoint\n 10\n", "AcDbPoint\n 10\n1e999\n 10\n",
+         "invalid number '1e999' for group code 10", 1},
+        {"infinite number early", 0.03, "AcDbPoint\n 10\n", "AcDbPoint\n 10\ninf\n 10\n",
+         "invalid number 'inf' for group code 10", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
