@@ -97,12 +97,19 @@ template <typename Groups> int headerCodePage(Groups& in)
 // groups of the object being read lie well within it.
 constexpr std::size_t kMappedWindow = std::size_t(16) << 20;
 
+void dropPages(std::string_view text, std::size_t& dropped, std::size_t pos);
+
 // Gives back the pages of a mapped text well behind pos, the groups read
-// up to there taken; dropped is where those given back so far end.
-void dropBehind(std::string_view text, std::size_t& dropped, std::size_t pos)
+// up to there taken; dropped is where those given back so far end. Asked
+// at every group: the look is kept apart from the rare giving back.
+inline void dropBehind(std::string_view text, std::size_t& dropped, std::size_t pos)
 {
-    if (pos <= dropped + 2 * kMappedWindow)
-        return;
+    if (pos > dropped + 2 * kMappedWindow)
+        dropPages(text, dropped, pos);
+}
+
+void dropPages(std::string_view text, std::size_t& dropped, std::size_t pos)
+{
     const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
     const auto base = reinterpret_cast<std::uintptr_t>(text.data());
     std::uintptr_t from = (base + dropped + page - 1) / page * page;
@@ -475,61 +482,69 @@ std::vector<std::size_t> partStarts(std::string_view text, unsigned parts)
     return starts;
 }
 
+// The first pass over a large text file in parts side by side; false, with
+// scan untouched, when the file is not read so (too small, binary, threads
+// turned off) or a part finds a fault or the parts hold too many groups.
+bool scanInParts(std::string_view text, bool mapped, Scan& scan)
+{
+    unsigned threads = gReadThreads ? std::min(4u, std::thread::hardware_concurrency()) : 1;
+    std::vector<std::size_t> starts = partStarts(text, threads);
+    if (starts.empty())
+        return false;
+    std::vector<Tally> runs(starts.size() - 1);
+    std::vector<char> failed(runs.size(), 0);
+    auto read = [&](std::size_t k) {
+        try {
+            std::string_view part = text.substr(starts[k], starts[k + 1] - starts[k]);
+            if (k == 0) {
+                GroupCursor in(part, false, mapped);
+                runs[k].count(in);
+            } else {
+                GroupCursor in(GroupCursor::Part{}, part, mapped);
+                runs[k].count(in);
+            }
+        } catch (...) {
+            failed[k] = 1;
+        }
+    };
+    std::vector<std::thread> others;
+    others.reserve(runs.size());
+    try {
+        for (std::size_t k = 1; k < runs.size(); ++k)
+            others.emplace_back(read, k);
+    } catch (const std::system_error&) {
+        for (std::size_t k = others.size() + 1; k < runs.size(); ++k)
+            read(k);
+    }
+    read(0);
+    for (std::thread& t : others)
+        t.join();
+    // A part after the end of the file is no part of the drawing.
+    std::size_t used = 0;
+    while (used < runs.size() && !runs[used++].ended) {
+    }
+    if (std::find(failed.begin(), failed.begin() + long(used), 1) != failed.begin() + long(used))
+        return false;
+    Scan joined;
+    if (!join(runs, joined))
+        return false;
+    scan = joined;
+    return true;
+}
+
 // First pass: structure, size and the largest handle. A large text file
 // is read in parts side by side; a part that finds a fault, or parts
 // that hold too many groups, send the file through the one-thread pass,
 // which finds and tells the first fault exactly as it always has.
 Scan scanHandles(std::string_view text, bool mapped)
 {
-    unsigned threads = gReadThreads ? std::min(4u, std::thread::hardware_concurrency()) : 1;
-    std::vector<std::size_t> starts = partStarts(text, threads);
-    if (!starts.empty()) {
-        std::vector<Tally> runs(starts.size() - 1);
-        std::vector<char> failed(runs.size(), 0);
-        auto read = [&](std::size_t k) {
-            try {
-                std::string_view part = text.substr(starts[k], starts[k + 1] - starts[k]);
-                if (k == 0) {
-                    GroupCursor in(part, false, mapped);
-                    runs[k].count(in);
-                } else {
-                    GroupCursor in(GroupCursor::Part{}, part, mapped);
-                    runs[k].count(in);
-                }
-            } catch (...) {
-                failed[k] = 1;
-            }
-        };
-        std::vector<std::thread> others;
-        others.reserve(runs.size());
-        try {
-            for (std::size_t k = 1; k < runs.size(); ++k)
-                others.emplace_back(read, k);
-        } catch (const std::system_error&) {
-            for (std::size_t k = others.size() + 1; k < runs.size(); ++k)
-                read(k);
-        }
-        read(0);
-        for (std::thread& t : others)
-            t.join();
-        // A part after the end of the file is no part of the drawing.
-        std::size_t used = 0;
-        while (used < runs.size() && !runs[used++].ended) {
-        }
-        Scan scan;
-        if (std::find(failed.begin(), failed.begin() + long(used), 1) ==
-                failed.begin() + long(used) &&
-            join(runs, scan)) {
-            if (scan.topHandle >= (std::uint64_t(1) << 62))
-                throw ReadError(0, "handle out of range");
-            return scan;
-        }
-    }
-    GroupCursor in(text, false, mapped);
-    Tally whole;
-    whole.count(in);
     Scan scan;
-    join({whole}, scan);
+    if (!scanInParts(text, mapped, scan)) {
+        GroupCursor in(text, false, mapped);
+        Tally whole;
+        whole.count(in);
+        join({whole}, scan);
+    }
     if (scan.topHandle >= (std::uint64_t(1) << 62))
         throw ReadError(0, "handle out of range");
     return scan;
