@@ -942,24 +942,20 @@ TEST(DxfAuditDatabase, PointsAndFacesThroughInfinityAreFound)
 
 // A key is a C string to every look-up, but a read file can put a NUL in
 // one: the entry naming nothing still goes, and only it, whatever its key.
+// The repair of an entry of nothing, its key given NULs and the other
+// entry's key made what a C string of that key reads.
 TEST(DxfAuditDatabase, AnEntryOfNothingGoesWhateverItsKeyHolds)
 {
-    const std::string text = dxf(kRootListingD + R"(
-        0 DICTIONARY
-        5 D
-        330 C
-        100 AcDbDictionary
-        3 GH)"s + "\0\0"s + R"(ST
-        350 FFFF
-        3 GH
-        350 E
-        0 XRECORD
-        5 E
-        330 D
-        100 AcDbXrecord
-        1 P1
-        0 ENDSEC
-        0 EOF)");
+    std::string broken;
+    for (const Repair& r : repairs())
+        if (std::string(r.name) == "DictionaryEntryOfNothing")
+            broken = r.broken;
+    for (const auto& [from, to] : {std::pair{"3 GHOST"s, "3 GH\0\0ST"s}, {"3 POINTS"s, "3 GH"s}}) {
+        const std::size_t at = broken.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        broken.replace(at, from.size(), to);
+    }
+    const std::string text = dxf(broken);
     ZcDbDatabase db(false);
     host::DxfError err;
     std::vector<host::DxfError> repairs;
