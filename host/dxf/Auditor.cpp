@@ -36,10 +36,26 @@ void Auditor::fixed(AuditCode c, ZcDbHandle h, std::string msg)
 }
 
 namespace {
+bool live(const ObjectSlot& s)
+{
+    return s.obj && !s.erased && !s.undoneCreation;
+}
 bool live(const ZcDbObjectId& id)
 {
-    return id.slot() && id.slot()->obj && !id.slot()->erased && !id.slot()->undoneCreation;
+    return id.slot() && live(*id.slot());
 }
+// Whether id names an object that is there, erased or not: what a list
+// names that is gone for good is taken out of it.
+bool present(const ZcDbObjectId& id)
+{
+    return id.slot() && id.slot()->obj && !id.slot()->undoneCreation;
+}
+
+// An object, not a function: the sort and the merge over a million slots
+// call it inline.
+constexpr auto byHandle = [](const ObjectSlot* a, const ObjectSlot* b) {
+    return a->handle < b->handle;
+};
 
 template <class T> T* liveAs(const ZcDbObjectId& id)
 {
@@ -110,8 +126,6 @@ public:
     }
 
 private:
-    static bool liveSlot(const ObjectSlot& s) { return s.obj && !s.erased && !s.undoneCreation; }
-
     // The live objects by handle; objects of one handle (a file's duplicate)
     // in slot order.
     std::vector<ObjectSlot*> liveByHandle() const
@@ -119,11 +133,10 @@ private:
         std::vector<ObjectSlot*> order;
         order.reserve(mDb.slots.size());
         for (ObjectSlot& s : mDb.slots)
-            if (liveSlot(s))
+            if (live(s))
                 order.push_back(&s);
         // Objects are made in handle order: a drawing built in a session
         // needs no sort, and one read from a file nearly none.
-        auto byHandle = [](auto* a, auto* b) { return a->handle < b->handle; };
         if (!std::is_sorted(order.begin(), order.end(), byHandle) && !mergeRuns(order))
             sortByHandle(order);
         return order;
@@ -149,10 +162,8 @@ private:
             }
         ends.push_back(order.size());
         for (std::size_t k = 1; k < ends.size(); ++k)
-            std::inplace_merge(
-                order.begin(), order.begin() + std::ptrdiff_t(ends[k - 1]),
-                order.begin() + std::ptrdiff_t(ends[k]),
-                [](const ObjectSlot* a, const ObjectSlot* b) { return a->handle < b->handle; });
+            std::inplace_merge(order.begin(), order.begin() + std::ptrdiff_t(ends[k - 1]),
+                               order.begin() + std::ptrdiff_t(ends[k]), byHandle);
         return true;
     }
 
@@ -679,7 +690,7 @@ private:
         // one per call, first first, as they were listed.
         std::vector<ZcDbDictionary::Entry> dangling;
         for (const auto& en : d->entries())
-            if (!en.id.slot() || !en.id.slot()->obj || en.id.slot()->undoneCreation)
+            if (!present(en.id))
                 dangling.push_back(en);
         for (const ZcDbDictionary::Entry& en : dangling)
             finding(AuditCode::DanglingDictionaryEntry, s,
@@ -693,8 +704,7 @@ private:
     {
         std::vector<ZcDbObjectId> dangling;
         for (const ZcDbObjectId& m : g->memberIds())
-            if (!m.slot() || !m.slot()->obj || m.slot()->undoneCreation ||
-                !ZcDbEntity::cast(m.slot()->obj))
+            if (!present(m) || !ZcDbEntity::cast(m.slot()->obj))
                 dangling.push_back(m);
         for (const ZcDbObjectId& m : dangling)
             finding(AuditCode::DanglingGroupMember, s,
@@ -707,9 +717,7 @@ private:
 
     void sortents(ObjectSlot& s, ZcDbSortentsTable* st)
     {
-        auto exists = [](const ZcDbSortentsTable::Pair& p) {
-            return p.entity.slot() && p.entity.slot()->obj && !p.entity.slot()->undoneCreation;
-        };
+        auto exists = [](const ZcDbSortentsTable::Pair& p) { return present(p.entity); };
         // A copy only for a repair: the table of a large drawing has a place
         // for each of its entities.
         const auto& pairs = st->pairs();
