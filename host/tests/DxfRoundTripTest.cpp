@@ -132,13 +132,6 @@ void expectCleanAudit(ZcDbDatabase& db)
     EXPECT_FALSE(a.hasErrors()) << a.report();
 }
 
-std::string save(const ZcDbDatabase& db)
-{
-    std::string text;
-    EXPECT_EQ(host::writeDxf(db, text), Zcad::eOk);
-    return text;
-}
-
 } // namespace
 
 TEST(DxfRoundTrip, EveryKindKeepsHandlesValuesAndOrderAndSavesTheSameBytes)
@@ -495,10 +488,6 @@ struct BadCase {
 };
 
 const char* const kCutAfter = "<cut after>";
-int lineAt(const std::string& s, std::size_t pos)
-{
-    return 1 + int(std::count(s.begin(), s.begin() + long(pos), '\n'));
-}
 } // namespace
 
 class DxfBadInput : public ::testing::TestWithParam<BadCase> {};

@@ -7,8 +7,10 @@
 #include "HostDxf.h"
 #include "ZcDb.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -339,6 +341,20 @@ inline std::string firstDifference(const std::string& a, const std::string& b)
             return "line " + std::to_string(n) + ": '" + (ga ? la : "<end>") + "' vs '" +
                    (gb ? lb : "<end>") + "'";
     }
+}
+
+// The drawing as the writer gives its text.
+inline std::string save(const ZcDbDatabase& db)
+{
+    std::string text;
+    EXPECT_EQ(host::writeDxf(db, text), Zcad::eOk);
+    return text;
+}
+
+// The line (from 1) of a text's byte at pos.
+inline int lineAt(const std::string& s, std::size_t pos)
+{
+    return 1 + int(std::count(s.begin(), s.begin() + long(pos), '\n'));
 }
 
 inline std::string readFile(const std::filesystem::path& p)

@@ -19,18 +19,6 @@ using namespace hosttest;
 
 namespace {
 
-std::string save(const ZcDbDatabase& db)
-{
-    std::string text;
-    EXPECT_EQ(host::writeDxf(db, text), Zcad::eOk);
-    return text;
-}
-
-int lineAt(const std::string& s, std::size_t pos)
-{
-    return 1 + int(std::count(s.begin(), s.begin() + long(pos), '\n'));
-}
-
 std::uint64_t bits(double v)
 {
     std::uint64_t b = 0;
