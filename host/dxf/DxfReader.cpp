@@ -496,13 +496,9 @@ bool scanInParts(std::string_view text, bool mapped, Scan& scan)
     auto read = [&](std::size_t k) {
         try {
             std::string_view part = text.substr(starts[k], starts[k + 1] - starts[k]);
-            if (k == 0) {
-                GroupCursor in(part, false, mapped);
-                runs[k].count(in);
-            } else {
-                GroupCursor in(GroupCursor::Part{}, part, mapped);
-                runs[k].count(in);
-            }
+            GroupCursor in = k == 0 ? GroupCursor(part, false, mapped)
+                                    : GroupCursor(GroupCursor::Part{}, part, mapped);
+            runs[k].count(in);
         } catch (...) {
             failed[k] = 1;
         }
