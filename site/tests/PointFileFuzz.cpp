@@ -152,6 +152,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     options.supportDir = host::utf8ToWide((gDir / "Support").string());
     gApp = std::make_unique<host::Application>(*gUi, options);
     registerAllPointFileFormats();
+    // Modules hear that the host quits as the application ends and may still
+    // write under the folder, so it ends first. A run that crashes keeps the
+    // folder and its input.
+    std::atexit([] {
+        gApp.reset();
+        gUi.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(gDir, ec);
+    });
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -340,6 +341,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     const char* made = ::mkdtemp(pattern);
     check(made != nullptr, "scratch folder");
     gDir = made;
+    // A run that crashes keeps the folder and its input.
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(gDir, ec);
+    });
     return 0;
 }
 
