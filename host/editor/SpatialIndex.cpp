@@ -113,40 +113,66 @@ void SpatialIndex::SlotMap::release()
     mUsed = 0;
 }
 
-void SpatialIndex::placeBuilt(std::vector<std::pair<std::uint64_t, std::uint32_t>>& placed)
+void SpatialIndex::placeBuilt(const Box2& all)
 {
-    std::sort(placed.begin(), placed.end());
-    mBuiltKeys.clear();
+    // The cells of the build form a dense grid over the drawing's box
+    // (about a quarter as many cells as entities): two passes over the
+    // entries, counting then placing, lay each cell's entries out in entry
+    // order without sorting millions of pairs.
+    mGridX = mGridY = 0;
+    mGridWidth = mGridHeight = 0;
     mBuiltStart.clear();
     mBuiltEntries.clear();
-    mBuiltEntries.reserve(placed.size());
-    for (const auto& [cell, entry] : placed) {
-        if (mBuiltKeys.empty() || mBuiltKeys.back() != cell) {
-            mBuiltKeys.push_back(cell);
-            mBuiltStart.push_back(std::uint32_t(mBuiltEntries.size()));
+    long long x0, y0, x1, y1;
+    if (!cellRange(all, x0, y0, x1, y1))
+        return;
+    mGridX = x0;
+    mGridY = y0;
+    mGridWidth = std::size_t(x1 - x0 + 1);
+    mGridHeight = std::size_t(y1 - y0 + 1);
+    mBuiltStart.assign(mGridWidth * mGridHeight + 1, 0);
+    auto forEachCellOf = [&](std::uint32_t i, auto&& f) {
+        const Entry& e = mEntries[i];
+        if (!e.live || e.big)
+            return;
+        long long ex0, ey0, ex1, ey1;
+        cellRange(e.box, ex0, ey0, ex1, ey1);
+        if ((ex1 - ex0 + 1) * (ey1 - ey0 + 1) > kMaxCellsPerEntry) {
+            mEntries[i].big = true;
+            mBig.push_back(i);
+            return;
         }
-        mBuiltEntries.push_back(entry);
-    }
-    mBuiltStart.push_back(std::uint32_t(mBuiltEntries.size()));
+        for (long long x = ex0; x <= ex1; ++x)
+            for (long long y = ey0; y <= ey1; ++y)
+                f(std::size_t(x - x0) * mGridHeight + std::size_t(y - y0));
+    };
+    const std::uint32_t count = std::uint32_t(mEntries.size());
+    for (std::uint32_t i = 0; i < count; ++i)
+        forEachCellOf(i, [&](std::size_t cell) { ++mBuiltStart[cell + 1]; });
+    for (std::size_t c = 1; c < mBuiltStart.size(); ++c)
+        mBuiltStart[c] += mBuiltStart[c - 1];
+    mBuiltEntries.resize(mBuiltStart.back());
+    std::vector<std::uint32_t> next(mBuiltStart.begin(), mBuiltStart.end() - 1);
+    for (std::uint32_t i = 0; i < count; ++i)
+        forEachCellOf(i, [&](std::size_t cell) { mBuiltEntries[next[cell]++] = i; });
 }
 
-template <class F> void SpatialIndex::forEachInCell(std::uint64_t cell, F&& f) const
+template <class F> void SpatialIndex::forEachInCell(long long x, long long y, F&& f) const
 {
-    auto k = std::lower_bound(mBuiltKeys.begin(), mBuiltKeys.end(), cell);
-    if (k != mBuiltKeys.end() && *k == cell) {
-        const std::size_t i = std::size_t(k - mBuiltKeys.begin());
+    if (x >= mGridX && y >= mGridY && std::uint64_t(x - mGridX) < mGridWidth &&
+        std::uint64_t(y - mGridY) < mGridHeight) {
+        const std::size_t i = std::size_t(x - mGridX) * mGridHeight + std::size_t(y - mGridY);
         for (std::uint32_t j = mBuiltStart[i]; j < mBuiltStart[i + 1]; ++j)
             f(mBuiltEntries[j]);
     }
     if (!mCells.empty())
-        if (auto it = mCells.find(cell); it != mCells.end())
+        if (auto it = mCells.find(key(x, y)); it != mCells.end())
             for (std::uint32_t entry : it->second)
                 f(entry);
 }
 
 void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order,
-                          bool usesBlock,
-                          std::vector<std::pair<std::uint64_t, std::uint32_t>>* placed)
+                          bool usesBlock)
 {
     std::uint32_t index = std::uint32_t(mEntries.size());
     Entry e;
@@ -163,12 +189,8 @@ void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t
             mBig.push_back(index);
         } else {
             for (long long x = x0; x <= x1; ++x)
-                for (long long y = y0; y <= y1; ++y) {
-                    if (placed)
-                        placed->emplace_back(key(x, y), index);
-                    else
-                        mCells[key(x, y)].push_back(index);
-                }
+                for (long long y = y0; y <= y1; ++y)
+                    mCells[key(x, y)].push_back(index);
         }
         ++mLive;
         if (e.usesBlock)
@@ -198,7 +220,8 @@ void SpatialIndex::clear()
 {
     mEntries.clear();
     mBySlot.clear();
-    mBuiltKeys.clear();
+    mGridX = mGridY = 0;
+    mGridWidth = mGridHeight = 0;
     mBuiltStart.clear();
     mBuiltEntries.clear();
     mCells.clear();
@@ -216,39 +239,38 @@ void SpatialIndex::rebuild()
     mValid = true;
     if (!mDb)
         return;
-    struct Found {
-        ZcDbObjectId id;
-        Box2 box;
-        bool usesBlock;
-    };
+    // The entries are made first and placed in the grid once the drawing's
+    // box gives the size of its cells.
     const std::vector<ZcDbObjectId> ids = modelSpaceIds(mDb);
-    std::vector<Found> found;
-    found.reserve(ids.size());
+    const std::size_t n = ids.size();
+    mEntries.reserve(n);
+    mBySlot.reserve(n);
     Box2 all;
     for (const ZcDbObjectId& id : ids) {
-        Opened<ZcDbEntity> e(id, ZcDb::kForRead);
+        Entry e;
+        e.id = id;
+        e.order = ++mNextOrder;
+        Opened<ZcDbEntity> opened(id, ZcDb::kForRead);
         Shape s;
-        if (e && shapeOf(*e, s)) {
-            found.push_back({id, s.box, ZcDbBlockReference::cast(e.get()) != nullptr});
+        if (opened && shapeOf(*opened, s) && !s.box.empty()) {
+            e.box = s.box;
+            e.live = true;
+            e.usesBlock = ZcDbBlockReference::cast(opened.get()) != nullptr;
             all.add(s.box);
-        } else {
-            found.push_back({id, Box2(), false});
+            ++mLive;
+            if (e.usesBlock)
+                ++mBlockRefs;
         }
+        mBySlot.set(id.slot(), std::uint32_t(mEntries.size()));
+        mEntries.push_back(e);
     }
     // About four entities per cell when they are spread evenly.
-    std::size_t n = found.size();
     if (!all.empty() && n > 0) {
         double w = std::max(all.maxx - all.minx, 1e-9), h = std::max(all.maxy - all.miny, 1e-9);
         mCell = std::sqrt(w * h * 4.0 / double(n));
         mCell = std::max({mCell, w / 65536.0, h / 65536.0, 1e-9});
     }
-    mEntries.reserve(n);
-    mBySlot.reserve(n);
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> placed;
-    placed.reserve(n);
-    for (const Found& f : found)
-        insert(f.id, f.box, ++mNextOrder, f.usesBlock, &placed);
-    placeBuilt(placed);
+    placeBuilt(all);
     mBuiltCount = std::max<std::size_t>(mLive, 1);
     mStamp.assign(mEntries.size(), 0);
 }
@@ -335,7 +357,7 @@ void SpatialIndex::query(const Box2& q, std::vector<ZcDbObjectId>& out)
         };
         for (long long x = x0; x <= x1; ++x)
             for (long long y = y0; y <= y1; ++y)
-                forEachInCell(key(x, y), visit);
+                forEachInCell(x, y, visit);
         for (std::uint32_t i : mBig)
             visit(i);
     }
@@ -386,7 +408,6 @@ void SpatialIndex::limitDirty()
         clear();
         std::vector<Entry>().swap(mEntries);
         mBySlot.release();
-        std::vector<std::uint64_t>().swap(mBuiltKeys);
         std::vector<std::uint32_t>().swap(mBuiltStart);
         std::vector<std::uint32_t>().swap(mBuiltEntries);
         std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>().swap(mCells);

@@ -62,11 +62,9 @@ private:
     void refresh();
     void clear();
     void rebuild();
-    // Adds an entry; without an outline (an empty box) it only keeps the
-    // entity's order.
-    // During a build the cells it takes are collected in placed.
-    void insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order, bool usesBlock,
-                std::vector<std::pair<std::uint64_t, std::uint32_t>>* placed = nullptr);
+    // Adds an entry after a build; without an outline (an empty box) it
+    // only keeps the entity's order.
+    void insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order, bool usesBlock);
     // Takes the entity out of the grid; its entry keeps its order.
     void remove(ObjectSlot* slot);
     bool cellRange(const Box2& b, long long& x0, long long& y0, long long& x1, long long& y1) const;
@@ -92,12 +90,12 @@ private:
         std::vector<Cell> mCells;
         std::size_t mUsed = 0;
     };
-    // The entries of the cells in the grid the last build made, as one
-    // array sorted by cell (a build of millions of entities allocates a
-    // few arrays rather than a list for each cell); entities placed since
-    // go to mCells.
-    void placeBuilt(std::vector<std::pair<std::uint64_t, std::uint32_t>>& placed);
-    template <class F> void forEachInCell(std::uint64_t cell, F&& f) const;
+    // The entries of the cells in the grid the last build made, over the
+    // box of all its entries, as one array by cell (a build of millions of
+    // entities allocates a few arrays rather than a list for each cell);
+    // entities placed since go to mCells.
+    void placeBuilt(const Box2& all);
+    template <class F> void forEachInCell(long long x, long long y, F&& f) const;
 
     ZcDbDatabase* mDb;
     bool mValid = false;
@@ -109,9 +107,11 @@ private:
     std::uint64_t mNextOrder = 0;
     std::vector<Entry> mEntries;
     SlotMap mBySlot;                       // the latest entry of each entity
-    std::vector<std::uint64_t> mBuiltKeys; // cells of the build, ascending
-    std::vector<std::uint32_t>
-        mBuiltStart; // mBuiltEntries of mBuiltKeys[i]: [start[i], start[i+1])
+    long long mGridX = 0, mGridY = 0; // the build's first cell
+    std::size_t mGridWidth = 0, mGridHeight = 0;
+    // mBuiltEntries of cell (x, y): [start[i], start[i+1]) for
+    // i = (x - mGridX) * mGridHeight + (y - mGridY).
+    std::vector<std::uint32_t> mBuiltStart;
     std::vector<std::uint32_t> mBuiltEntries;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> mCells;
     std::vector<std::uint32_t> mBig;
