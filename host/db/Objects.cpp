@@ -1027,28 +1027,35 @@ Zcad::ErrorStatus ZcDbSortentsTable::getFullDrawOrder(ZcDbObjectIdArray& ids, st
             continue;
         keyed.emplace_back(sortKeyOf(sortKeys, id), id);
     }
-    std::stable_sort(keyed.begin(), keyed.end(),
-                     [](auto& a, auto& b) { return a.first < b.first; });
+    // Entities are appended with rising handles: without a draw-order change
+    // the order is there already.
+    const auto byKey = [](auto& a, auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(keyed.begin(), keyed.end(), byKey))
+        std::stable_sort(keyed.begin(), keyed.end(), byKey);
     ids.setPhysicalLength(int(keyed.size()));
     for (auto& k : keyed)
         ids.append(k.second);
     return Zcad::eOk;
 }
-Zcad::ErrorStatus ZcDbSortentsTable::reorder(std::vector<ZcDbObjectId> order)
+Zcad::ErrorStatus ZcDbSortentsTable::reorder(const std::vector<ZcDbObjectId>& order,
+                                             const ZcDbObjectIdArray& current)
 {
     // Give the entities, in their new order, the sort handles their
     // positions had: the set of sort keys stays a set of real handles.
     std::vector<std::uint64_t> keys;
-    ZcDbObjectIdArray current;
-    getFullDrawOrder(current);
     const SortKeys sortKeys = sortKeysOf(mPairs, true);
     keys.reserve(std::size_t(current.length()));
     for (const ZcDbObjectId& id : current)
         keys.push_back(sortKeyOf(sortKeys, id));
     std::sort(keys.begin(), keys.end());
     assertWriteEnabled();
+    const std::size_t n = std::min(order.size(), keys.size());
+    std::size_t moved = 0;
+    for (std::size_t i = 0; i < n; ++i)
+        moved += order[i].handle().value() != keys[i];
     mPairs.clear();
-    for (std::size_t i = 0; i < order.size() && i < keys.size(); ++i)
+    mPairs.reserve(moved);
+    for (std::size_t i = 0; i < n; ++i)
         if (order[i].handle().value() != keys[i])
             mPairs.push_back({order[i], keys[i]});
     return Zcad::eOk;
@@ -1064,7 +1071,7 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveToTop(const ZcDbObjectIdArray& ids)
     for (const ZcDbObjectId& id : cur)
         (movedSet.count(id.slot()) ? moved : rest).push_back(id);
     rest.insert(rest.end(), moved.begin(), moved.end());
-    return reorder(rest);
+    return reorder(rest, cur);
 }
 Zcad::ErrorStatus ZcDbSortentsTable::moveToBottom(const ZcDbObjectIdArray& ids)
 {
@@ -1077,7 +1084,7 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveToBottom(const ZcDbObjectIdArray& ids)
     for (const ZcDbObjectId& id : cur)
         (movedSet.count(id.slot()) ? moved : rest).push_back(id);
     moved.insert(moved.end(), rest.begin(), rest.end());
-    return reorder(moved);
+    return reorder(moved, cur);
 }
 Zcad::ErrorStatus ZcDbSortentsTable::moveAbove(const ZcDbObjectIdArray& ids,
                                                const ZcDbObjectId& target)
@@ -1096,7 +1103,7 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveAbove(const ZcDbObjectIdArray& ids,
         if (id == target)
             out.insert(out.end(), moved.begin(), moved.end());
     }
-    return reorder(out);
+    return reorder(out, cur);
 }
 Zcad::ErrorStatus ZcDbSortentsTable::moveBelow(const ZcDbObjectIdArray& ids,
                                                const ZcDbObjectId& target)
@@ -1115,7 +1122,7 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveBelow(const ZcDbObjectIdArray& ids,
             out.insert(out.end(), moved.begin(), moved.end());
         out.push_back(id);
     }
-    return reorder(out);
+    return reorder(out, cur);
 }
 Zcad::ErrorStatus ZcDbSortentsTable::firstEntityIsDrawnBeforeSecond(const ZcDbObjectId& a,
                                                                     const ZcDbObjectId& b,

@@ -671,7 +671,9 @@ public:
     void setPairsRaw(std::vector<Pair> p) { mPairs = std::move(p); }
 
 private:
-    Zcad::ErrorStatus reorder(std::vector<ZcDbObjectId> order);
+    // current: the full draw order as it stands.
+    Zcad::ErrorStatus reorder(const std::vector<ZcDbObjectId>& order,
+                              const ZcDbObjectIdArray& current);
     std::vector<Pair> mPairs;
     ZcDbObjectId mBlock;
 };
