@@ -125,8 +125,6 @@ public:
         for (const ZcDbObjectId& id : ids) {
             ObjectSlot* s = id.slot();
             auto* e = s && s->obj && !s->erased ? ZcDbEntity::cast(s->obj) : nullptr;
-            if (!e || ZcDbAttributeDefinition::cast(e) == nullptr ? false : false) {
-            }
             if (!e) {
                 if (newIds)
                     newIds->append(ZcDbObjectId());
