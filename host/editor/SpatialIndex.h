@@ -106,7 +106,7 @@ private:
     bool mBlockChanged = false; // a block definition changed since the last refresh
     std::uint64_t mNextOrder = 0;
     std::vector<Entry> mEntries;
-    SlotMap mBySlot;                       // the latest entry of each entity
+    SlotMap mBySlot;                  // the latest entry of each entity
     long long mGridX = 0, mGridY = 0; // the build's first cell
     std::size_t mGridWidth = 0, mGridHeight = 0;
     // mBuiltEntries of cell (x, y): [start[i], start[i+1]) for

@@ -308,14 +308,12 @@ TEST_F(EditorSelectionTest, IndexAnswersAsTheScan)
     // other side of the origin, at the edges of the grid of cells.
     add(new ZcDbLine(ZcGePoint3d(190, -5, 0), ZcGePoint3d(330, 125, 0)));
     for (int i = 0; i < 5; ++i)
-        add(new ZcDbLine(ZcGePoint3d(-30 - i * 7, -20 + i, 0), ZcGePoint3d(-29 - i * 7, -19 + i, 0)));
-    const double boxes[][4] = {{200, 0, 203, 3},
-                               {-40, -20, -30, -15},
-                               {-100, -100, -64, 0},
-                               {210.5, 10.5, 230.2, 40},
-                               {199, -1, 400, 400},
-                               {0, 0, 400, 400},
-                               {-50, -50, -10, -10}};
+        add(new ZcDbLine(ZcGePoint3d(-30 - i * 7, -20 + i, 0),
+                         ZcGePoint3d(-29 - i * 7, -19 + i, 0)));
+    const double boxes[][4] = {
+        {200, 0, 203, 3},    {-40, -20, -30, -15}, {-100, -100, -64, 0}, {210.5, 10.5, 230.2, 40},
+        {199, -1, 400, 400}, {0, 0, 400, 400},     {-50, -50, -10, -10},
+    };
     for (const auto& b : boxes)
         for (const wchar_t* mode : {L"W", L"C"}) {
             ads_point a{b[0], b[1], 0}, c{b[2], b[3], 0};
