@@ -14,8 +14,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
+#include "ScratchDir.h"
 #include "SiteTestSupport.h"
 #include "ZcDbEntities.h"
 
@@ -97,8 +97,8 @@ protected:
 std::vector<std::vector<Piece>> referencePieces(const std::string& boundary,
                                                 const std::vector<Piece>& lines)
 {
-    const std::string input =
-        ::testing::TempDir() + "site_grid_lines-" + std::to_string(::getpid()) + ".txt";
+    const testsupport::ScratchDir scratch("site_grid_lines");
+    const std::string input = (scratch.path() / "lines.txt").string();
     {
         std::ofstream out(input);
         out.precision(17);
@@ -110,16 +110,13 @@ std::vector<std::vector<Piece>> referencePieces(const std::string& boundary,
         "/usr/bin/python3 " SUITE_SOURCE_DIR "/site/tests/grid_pieces.py < " + input;
     std::vector<std::vector<Piece>> out;
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        std::remove(input.c_str());
+    if (!pipe)
         return out;
-    }
     std::string text;
     char buffer[4096];
     while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
         text.append(buffer, got);
     EXPECT_EQ(pclose(pipe), 0) << "python3-shapely is needed (scripts/install-deps)";
-    std::remove(input.c_str());
     std::istringstream lines_(text);
     for (std::string line; std::getline(lines_, line);) {
         std::istringstream values(line);

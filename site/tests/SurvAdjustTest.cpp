@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 
+#include "ScratchDir.h"
 #include "SiteTestSupport.h"
 #include "SurvAdjust.h"
 #include "SurvMatrix.h"
@@ -280,8 +280,8 @@ TEST(MatrixRoutines, InverseAndSolutionOfAPivotingSystem)
 // one vector of x y z per case.
 std::vector<std::vector<double>> numpyFits(const std::vector<std::string>& cases)
 {
-    const std::string input =
-        ::testing::TempDir() + "site_lsq_cases-" + std::to_string(::getpid()) + ".txt";
+    const testsupport::ScratchDir scratch("site_lsq_cases");
+    const std::string input = (scratch.path() / "cases.txt").string();
     {
         std::ofstream out(input);
         for (const std::string& c : cases)
@@ -291,16 +291,13 @@ std::vector<std::vector<double>> numpyFits(const std::vector<std::string>& cases
         "/usr/bin/python3 " SUITE_SOURCE_DIR "/site/tests/lsq_fit.py < " + input;
     FILE* pipe = popen(command.c_str(), "r");
     std::vector<std::vector<double>> fits;
-    if (!pipe) {
-        std::remove(input.c_str());
+    if (!pipe)
         return fits;
-    }
     std::string text;
     char buffer[4096];
     while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
         text.append(buffer, got);
     EXPECT_EQ(pclose(pipe), 0) << "python3-numpy is needed (scripts/install-deps)";
-    std::remove(input.c_str());
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream values(line);

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <unistd.h>
 
+#include "ScratchDir.h"
 #include "UtilTestSupport.h"
 
 namespace {
@@ -297,8 +297,8 @@ TEST_F(Creators, PlaceTextsByTheirAnchor)
 TEST_F(Creators, SymbolDrawingBecomesABlockOnce)
 {
     // A symbol drawing "TREE.dwg" is read as TREE.dxf beside it.
-    const std::string folder = ::testing::TempDir() + "util_symbols-" + std::to_string(::getpid());
-    std::filesystem::create_directories(folder);
+    const testsupport::ScratchDir scratch("util_symbols");
+    const std::string folder = scratch.path().string();
     {
         ZcDbDatabase symbol;
         ZcDbBlockTableRecord* space = nullptr;
@@ -330,7 +330,6 @@ TEST_F(Creators, SymbolDrawingBecomesABlockOnce)
     ASSERT_EQ(zcdbOpenObject(ref, second, ZcDb::kForRead), Zcad::eOk);
     EXPECT_EQ(ref->blockTableRecord(), block);
     ref->close();
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(Creators, PolylineTakesTheFirstElevationAndBulges)
