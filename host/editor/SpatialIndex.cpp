@@ -12,6 +12,11 @@ namespace {
 // Entities spanning more cells than this are kept in one list that every
 // query looks at, so that one long line does not fill thousands of cells.
 constexpr long long kMaxCellsPerEntry = 64;
+
+bool spansTooManyCells(long long x0, long long y0, long long x1, long long y1)
+{
+    return (x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerEntry;
+}
 } // namespace
 
 SpatialIndex::SpatialIndex(ZcDbDatabase* db) : mDb(db)
@@ -119,10 +124,6 @@ void SpatialIndex::placeBuilt(const Box2& all)
     // (about a quarter as many cells as entities): two passes over the
     // entries, counting then placing, lay each cell's entries out in entry
     // order without sorting millions of pairs.
-    mGridX = mGridY = 0;
-    mGridWidth = mGridHeight = 0;
-    mBuiltStart.clear();
-    mBuiltEntries.clear();
     long long x0, y0, x1, y1;
     if (!cellRange(all, x0, y0, x1, y1))
         return;
@@ -137,7 +138,7 @@ void SpatialIndex::placeBuilt(const Box2& all)
             return;
         long long ex0, ey0, ex1, ey1;
         cellRange(e.box, ex0, ey0, ex1, ey1);
-        if ((ex1 - ex0 + 1) * (ey1 - ey0 + 1) > kMaxCellsPerEntry) {
+        if (spansTooManyCells(ex0, ey0, ex1, ey1)) {
             mEntries[i].big = true;
             mBig.push_back(i);
             return;
@@ -172,7 +173,7 @@ template <class F> void SpatialIndex::forEachInCell(long long x, long long y, F&
 }
 
 void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order,
-                          bool usesBlock)
+                          bool usesBlock, bool place)
 {
     std::uint32_t index = std::uint32_t(mEntries.size());
     Entry e;
@@ -181,10 +182,9 @@ void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t
     e.order = order;
     e.live = !box.empty();
     e.usesBlock = e.live && usesBlock;
-    if (e.live) {
-        long long x0, y0, x1, y1;
-        cellRange(box, x0, y0, x1, y1);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMaxCellsPerEntry) {
+    long long x0, y0, x1, y1;
+    if (e.live && place && cellRange(box, x0, y0, x1, y1)) {
+        if (spansTooManyCells(x0, y0, x1, y1)) {
             e.big = true;
             mBig.push_back(index);
         } else {
@@ -192,6 +192,8 @@ void SpatialIndex::insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t
                 for (long long y = y0; y <= y1; ++y)
                     mCells[key(x, y)].push_back(index);
         }
+    }
+    if (e.live) {
         ++mLive;
         if (e.usesBlock)
             ++mBlockRefs;
@@ -247,22 +249,13 @@ void SpatialIndex::rebuild()
     mBySlot.reserve(n);
     Box2 all;
     for (const ZcDbObjectId& id : ids) {
-        Entry e;
-        e.id = id;
-        e.order = ++mNextOrder;
-        Opened<ZcDbEntity> opened(id, ZcDb::kForRead);
+        Opened<ZcDbEntity> e(id, ZcDb::kForRead);
         Shape s;
-        if (opened && shapeOf(*opened, s) && !s.box.empty()) {
-            e.box = s.box;
-            e.live = true;
-            e.usesBlock = ZcDbBlockReference::cast(opened.get()) != nullptr;
+        const bool shaped = e && shapeOf(*e, s);
+        if (shaped)
             all.add(s.box);
-            ++mLive;
-            if (e.usesBlock)
-                ++mBlockRefs;
-        }
-        mBySlot.set(id.slot(), std::uint32_t(mEntries.size()));
-        mEntries.push_back(e);
+        insert(id, shaped ? s.box : Box2(), ++mNextOrder,
+               shaped && ZcDbBlockReference::cast(e.get()) != nullptr, false);
     }
     // About four entities per cell when they are spread evenly.
     if (!all.empty() && n > 0) {

@@ -62,9 +62,11 @@ private:
     void refresh();
     void clear();
     void rebuild();
-    // Adds an entry after a build; without an outline (an empty box) it
-    // only keeps the entity's order.
-    void insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order, bool usesBlock);
+    // Adds an entry; without an outline (an empty box) it only keeps the
+    // entity's order. A build leaves the entry out of the cells (place
+    // false) until its entries give the size of the cells (placeBuilt).
+    void insert(const ZcDbObjectId& id, const Box2& box, std::uint64_t order, bool usesBlock,
+                bool place = true);
     // Takes the entity out of the grid; its entry keeps its order.
     void remove(ObjectSlot* slot);
     bool cellRange(const Box2& b, long long& x0, long long& y0, long long& x1, long long& y1) const;
