@@ -1005,6 +1005,18 @@ template <class Pairs> SortKeys sortKeysOf(const Pairs& pairs, bool lastWins)
     return keys;
 }
 
+// The entities of the draw order that are among ids and the others, each
+// in draw order.
+std::pair<std::vector<ZcDbObjectId>, std::vector<ZcDbObjectId>>
+movedAndRest(const ZcDbObjectIdArray& order, const ZcDbObjectIdArray& ids)
+{
+    const SlotSet movedSet = slotsOf(ids);
+    std::vector<ZcDbObjectId> moved, rest;
+    for (const ZcDbObjectId& id : order)
+        (movedSet.count(id.slot()) ? moved : rest).push_back(id);
+    return {std::move(moved), std::move(rest)};
+}
+
 std::uint64_t sortKeyOf(const SortKeys& keys, const ZcDbObjectId& id)
 {
     auto it = keys.find(id.slot());
@@ -1066,10 +1078,7 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveToTop(const ZcDbObjectIdArray& ids)
     Zcad::ErrorStatus es = getFullDrawOrder(cur);
     if (es != Zcad::eOk)
         return es;
-    const SlotSet movedSet = slotsOf(ids);
-    std::vector<ZcDbObjectId> rest, moved;
-    for (const ZcDbObjectId& id : cur)
-        (movedSet.count(id.slot()) ? moved : rest).push_back(id);
+    auto [moved, rest] = movedAndRest(cur, ids);
     rest.insert(rest.end(), moved.begin(), moved.end());
     return reorder(rest, cur);
 }
@@ -1079,10 +1088,7 @@ Zcad::ErrorStatus ZcDbSortentsTable::moveToBottom(const ZcDbObjectIdArray& ids)
     Zcad::ErrorStatus es = getFullDrawOrder(cur);
     if (es != Zcad::eOk)
         return es;
-    const SlotSet movedSet = slotsOf(ids);
-    std::vector<ZcDbObjectId> rest, moved;
-    for (const ZcDbObjectId& id : cur)
-        (movedSet.count(id.slot()) ? moved : rest).push_back(id);
+    auto [moved, rest] = movedAndRest(cur, ids);
     moved.insert(moved.end(), rest.begin(), rest.end());
     return reorder(moved, cur);
 }
