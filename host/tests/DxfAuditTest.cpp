@@ -942,8 +942,8 @@ TEST(DxfAuditDatabase, PointsAndFacesThroughInfinityAreFound)
 
 // A key is a C string to every look-up, but a read file can put a NUL in
 // one: the entry naming nothing still goes, and only it, whatever its key.
-// The repair of an entry of nothing, its key given NULs and the other
-// entry's key made what a C string of that key reads.
+// The drawing is the repair table's entry of nothing with NULs in that
+// entry's key, and the other entry's key what a C string of it reads.
 TEST(DxfAuditDatabase, AnEntryOfNothingGoesWhateverItsKeyHolds)
 {
     std::string broken;
