@@ -8,7 +8,8 @@
 // large text file it runs in parts side by side (scanHandles). The second
 // pass builds a complete database aside, through the same field tables the
 // writer uses (DxfFields.cpp); over a large text file its groups are split
-// on another thread, ahead of the objects made of them (GroupsAhead).
+// on another thread, ahead of the objects made of them (GroupsAhead), and
+// the fields of its plain entities are read on others (EntitiesAside).
 // Only when the whole file has been read is that database swapped into the
 // caller's: a bad file leaves it as it was, and nobody ever sees half a
 // drawing.
@@ -41,6 +42,7 @@
 #include <filesystem>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -548,12 +550,14 @@ Scan scanHandles(std::string_view text, bool mapped)
 
 // The groups of a large text file split on a thread of their own, ahead of
 // the objects being made of them on the calling one, and handed over in
-// batches. A few batches at most are in flight, their room used again, so
-// that memory stays as it is however large the file. What the cursor
-// throws comes after the groups before it; the lines the cursor would tell
-// at each point travel with the groups. The pages of a mapped file are
-// given back here, behind the groups taken, never by the splitting thread,
-// which runs ahead of them.
+// batches. A fixed number of batches (16 MB) are in flight, their room used
+// again, so that memory stays as it is however large the file; enough of
+// them that the batch the splitting thread fills again has long left the
+// cache of the thread that took it, which otherwise stalls every store.
+// What the cursor throws comes after the groups before it; the lines the
+// cursor would tell at each point travel with the groups. The pages of a
+// mapped file are given back here, behind the groups taken, never by the
+// splitting thread, which runs ahead of them.
 class GroupsAhead {
 public:
     GroupsAhead(std::string_view text, bool mapped) : mText(text), mMapped(mapped)
@@ -581,6 +585,26 @@ public:
         g = mBatch->groups[mAt++];
         return true;
     }
+    // The groups up to the next group 0 onto out, that group into zero;
+    // false at the end.
+    bool nextUpToZero(std::vector<RawGroup>& out, RawGroup& zero)
+    {
+        for (;;) {
+            while (!mBatch || mAt == mBatch->groups.size())
+                if (!take())
+                    return false;
+            const auto& gs = mBatch->groups;
+            std::size_t k = mAt;
+            while (k < gs.size() && gs[k].code != 0)
+                ++k;
+            out.insert(out.end(), gs.begin() + long(mAt), gs.begin() + long(k));
+            mAt = k;
+            if (k < gs.size()) {
+                zero = gs[mAt++];
+                return true;
+            }
+        }
+    }
     int lastLine() const
     {
         if (mEnded)
@@ -597,7 +621,7 @@ public:
 
 private:
     static constexpr std::size_t kGroups = 4096; // a batch
-    static constexpr std::size_t kBatches = 3;   // in flight, the one being taken from included
+    static constexpr std::size_t kBatches = 128; // in flight, the one being taken from included
 
     struct Batch {
         std::vector<RawGroup> groups;
@@ -709,6 +733,23 @@ public:
         mHere.emplace(text, true, mapped);
     }
     bool next(RawGroup& g) { return mAhead ? mAhead->next(g) : mHere->next(g); }
+    // The groups up to the next group 0 onto out, that group into zero;
+    // false at the end.
+    bool nextUpToZero(std::vector<RawGroup>& out, RawGroup& zero)
+    {
+        if (mAhead)
+            return mAhead->nextUpToZero(out, zero);
+        RawGroup g{};
+        while (mHere->next(g)) {
+            if (g.code == 0) {
+                zero = g;
+                return true;
+            }
+            out.push_back(g);
+        }
+        return false;
+    }
+    bool ahead() const { return mAhead != nullptr; }
     int lastLine() const { return mAhead ? mAhead->lastLine() : mHere->lastLine(); }
     int trailingLine() const { return mAhead ? mAhead->trailingLine() : mHere->trailingLine(); }
 
@@ -727,18 +768,434 @@ struct Head {
     bool emptyHandle = false; // a handle group without a value
 };
 
+// The common head: handle, reactors, extension dictionary, owner.
+Head readHead(const std::vector<RawGroup>& groups, DatabaseImpl& db, std::vector<bool>& used,
+              bool tableHead)
+{
+    Head h;
+    Io io(&groups, &db, used);
+    // A table's name comes before its handle.
+    std::size_t i = tableHead && !groups.empty() && groups[0].code == 2 ? 1 : 0;
+    for (; i < groups.size(); ++i) {
+        const RawGroup& g = groups[i];
+        if (g.code == 5 || g.code == 105) {
+            if (h.handle || h.emptyHandle)
+                break;
+            if (g.value.find_first_not_of(' ') == std::string_view::npos) {
+                h.emptyHandle = true;
+                continue;
+            }
+            h.handle = io.handleAt(i);
+            if (!h.handle)
+                io.fail(i, "invalid handle '0'");
+        } else if (g.code == 102 &&
+                   (g.value == "{ACAD_REACTORS" || g.value == "{ACAD_XDICTIONARY")) {
+            bool reactors = g.value == "{ACAD_REACTORS";
+            for (++i; i < groups.size() && groups[i].code != 102; ++i) {
+                if (reactors && groups[i].code == 330)
+                    h.reactors.push_back(io.handleAt(i));
+                else if (!reactors && groups[i].code == 360)
+                    h.extDict = io.handleAt(i);
+                else
+                    io.fail(i, "unexpected group " + std::to_string(groups[i].code) + " in " +
+                                   std::string(g.value));
+            }
+            if (i >= groups.size())
+                io.fail(i - 1, "group " + std::string(g.value) + " not closed");
+        } else if (g.code == 330 && !h.hasOwner) {
+            h.hasOwner = true;
+            h.owner = io.handleAt(i);
+        } else {
+            break;
+        }
+    }
+    h.end = i;
+    return h;
+}
+
+// The extended data of an object's groups from the group at from on, in
+// blob, which the next object's reuses.
+std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t from,
+                               DatabaseImpl& db, std::vector<bool>& used, std::string& blob)
+{
+    blob.clear();
+    if (from >= groups.size())
+        return blob;
+    std::size_t size = 0;
+    for (std::size_t i = from; i < groups.size(); ++i)
+        size += groups[i].value.size() + 4;
+    blob.reserve(size);
+    Io io(&groups, &db, used);
+    for (std::size_t i = from; i < groups.size(); ++i) {
+        int code = groups[i].code;
+        RbKind k = code >= 1000 ? rbKindOf(code) : RbKind::None;
+        switch (k) {
+        case RbKind::String:
+            xdataPutString(blob, code, groups[i].value);
+            break;
+        case RbKind::Real:
+            xdataPutReal(blob, code, io.realAt(i));
+            break;
+        case RbKind::Int16:
+        case RbKind::Int32: {
+            long long v = io.intAt(i);
+            if ((k == RbKind::Int16 && (v < -32768 || v > 32767)) ||
+                (k == RbKind::Int32 && (v < INT32_MIN || v > INT32_MAX)))
+                io.fail(i, "value out of range for group code " + std::to_string(code));
+            xdataPutInt(blob, code, v);
+            break;
+        }
+        case RbKind::Point: {
+            double p[3] = {io.realAt(i), 0, 0};
+            for (int d = 1; d < 3; ++d) {
+                if (i + 1 < groups.size() && groups[i + 1].code == code + 10 * d)
+                    p[d] = io.realAt(++i);
+                else if (d == 1)
+                    io.fail(i, "point group " + std::to_string(code) + " without its y");
+            }
+            xdataPutPoint(blob, code, p);
+            break;
+        }
+        case RbKind::Binary: {
+            std::string bytes;
+            if (!hexToBinary(groups[i].value, bytes) || bytes.size() > 127)
+                io.fail(i, "invalid binary data for group code 1004");
+            xdataPutBinary(blob, code, bytes);
+            break;
+        }
+        default:
+            io.fail(i, "invalid group code " + std::to_string(code) + " in extended data");
+        }
+    }
+    return blob;
+}
+
+// ---- Entities made aside.
+//
+// In a large file most objects are entities of a few plain types whose
+// reading needs nothing of the drawing but the records they name: their
+// fields are read on other threads while the calling one goes on
+// splitting objects. What gives an entity its place stays on the calling
+// thread and in file order: its slot (the file's handle, or a new one, and
+// the repairs that tells), its owner's list, its extended data and kept
+// groups, and anything that may make a record. An entity made aside is read
+// against an object slot of its own of the same database, so that every
+// setter sees it as the drawing's, as it would on the calling thread.
+// An entity whose reading fails aside, or names a record the drawing had
+// not been asked for when its batch left, is read again on the calling
+// thread in its turn: the faults told and the records made are those of
+// reading on one thread, and come in the same order.
+
+// The plain types, by their DXF names; null for any other type.
+const char* asideType(const std::string& type)
+{
+    for (const char* t : {"LINE", "3DFACE", "POINT", "TEXT", "LWPOLYLINE"})
+        if (type == t)
+            return t;
+    return nullptr;
+}
+
+// Names the builder has resolved, by table and by the bytes the file has.
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+};
+using ExactNames = std::unordered_map<std::string, ZcDbObjectId, NameHash, std::equal_to<>>;
+using NamesByTable = std::unordered_map<const ObjectSlot*, ExactNames>;
+
+// The last name answered in one table: runs of entities name the same
+// records.
+struct LastName {
+    const ObjectSlot* table = nullptr;
+    std::string name;
+    ZcDbObjectId id;
+};
+
+// Thrown aside for a name not resolved yet: the calling thread reads the
+// entity again.
+struct NotAside {};
+
+struct AsideEntity {
+    std::uint32_t first = 0; // its groups in the batch
+    std::uint32_t count = 0;
+    int line = 0;
+    const char* type = nullptr;
+    ZcDbObjectId block;
+    bool paper = false;
+    // Made aside; a null object is read again on the calling thread.
+    ZcDbObject* obj = nullptr;
+    Head head;
+    std::string xdata;
+    std::vector<ZcDbProxyEntity::Group> kept;
+};
+
+struct AsideBatch {
+    std::vector<RawGroup> groups;
+    std::vector<AsideEntity> entities;
+    std::size_t used = 0; // entities filled
+    std::shared_ptr<const NamesByTable> names;
+    bool zeroCoordinates = false;
+    bool done = false; // guarded by the pool's lock
+
+    void clear()
+    {
+        for (std::size_t i = 0; i < used; ++i)
+            delete std::exchange(entities[i].obj, nullptr);
+        groups.clear();
+        used = 0;
+        done = false;
+    }
+    ~AsideBatch() { clear(); }
+};
+
+// One reading thread's own buffers.
+class AsideReader {
+public:
+    explicit AsideReader(DatabaseImpl& db) : mDb(db) { mSlot.db = db.self; }
+
+    void read(AsideBatch& b)
+    {
+        mNames = b.names.get();
+        for (auto& l : mLast)
+            l.table = nullptr;
+        for (std::size_t i = 0; i < b.used; ++i) {
+            AsideEntity& e = b.entities[i];
+            try {
+                e.obj = make(b, e);
+            } catch (...) {
+                e.obj = nullptr;
+            }
+        }
+    }
+
+private:
+    // The steps of the builder's place() for one entity, but its slot.
+    ZcDbObject* make(const AsideBatch& b, AsideEntity& e)
+    {
+        mGroups.assign(b.groups.begin() + e.first, b.groups.begin() + e.first + e.count);
+        std::unique_ptr<ZcDbObject> obj(newObjectFor(e.type, 0));
+        auto* ent = obj ? ZcDbEntity::cast(obj.get()) : nullptr;
+        if (!ent)
+            return nullptr;
+        UndoAccess::setSlot(*obj, &mSlot);
+        struct Unslot {
+            ZcDbObject* o;
+            ~Unslot() { UndoAccess::setSlot(*o, nullptr); }
+        } unslot{obj.get()};
+        e.head = readHead(mGroups, mDb, mUsed, false);
+        std::size_t xstart = e.head.end;
+        while (xstart < mGroups.size() && mGroups[xstart].code != 1001)
+            ++xstart;
+        e.xdata.assign(readXdataInto(mGroups, xstart, mDb, mUsed, mXdata));
+        mGroups.resize(xstart);
+        Io io(&mGroups, &mDb, mUsed);
+        io.setResolver([this](const ZcDbObjectId& t, std::string_view n, const std::wstring&, int) {
+            return resolve(t, n);
+        });
+        for (std::size_t i = 0; i < e.head.end; ++i)
+            io.take(i);
+        io.setZeroCoordinates(b.zeroCoordinates);
+        entityCommon(ent, io, e.paper);
+        fieldsOf(obj.get(), io);
+        UndoAccess::setOpenMode(*obj, ZcDb::kNotOpen);
+        e.kept = keptGroups(io);
+        return obj.release();
+    }
+
+    ZcDbObjectId resolve(const ZcDbObjectId& table, std::string_view name)
+    {
+        for (const LastName& l : mLast)
+            if (l.table == table.slot() && l.name == name)
+                return l.id;
+        auto t = mNames ? mNames->find(table.slot()) : NamesByTable::const_iterator();
+        if (!mNames || t == mNames->end())
+            throw NotAside();
+        auto it = t->second.find(name);
+        if (it == t->second.end())
+            throw NotAside();
+        LastName& l = mLast[mLastEvicted++ % mLast.size()];
+        l.table = table.slot();
+        l.name.assign(name);
+        l.id = it->second;
+        return it->second;
+    }
+
+    DatabaseImpl& mDb;
+    ObjectSlot mSlot;
+    std::vector<RawGroup> mGroups;
+    std::vector<bool> mUsed;
+    std::string mXdata;
+    const NamesByTable* mNames = nullptr;
+    std::array<LastName, 4> mLast;
+    std::size_t mLastEvicted = 0;
+};
+
+// The threads that read batches of entities aside, and the batches in
+// flight in file order. The calling thread fills a batch, hands it over and
+// takes the batches back, read, in the order it handed them.
+class EntitiesAside {
+public:
+    EntitiesAside(DatabaseImpl& db, unsigned threads)
+    {
+        try {
+            for (unsigned k = 0; k < threads; ++k)
+                mThreads.emplace_back([this, &db] { work(db); });
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+    EntitiesAside(const EntitiesAside&) = delete;
+    EntitiesAside& operator=(const EntitiesAside&) = delete;
+    ~EntitiesAside() { stop(); }
+
+    // The batch being filled.
+    AsideBatch& filling()
+    {
+        if (!mFilling) {
+            if (!mSpare.empty()) {
+                mFilling = std::move(mSpare.back());
+                mSpare.pop_back();
+            } else {
+                mFilling = std::make_unique<AsideBatch>();
+            }
+        }
+        return *mFilling;
+    }
+    bool full() const
+    {
+        return mFilling && (mFilling->used >= kEntities || mFilling->groups.size() >= kGroups);
+    }
+    bool empty() const { return !mFilling && mFlight.empty(); }
+    // Too many batches in flight: the calling thread takes one back first.
+    bool crowded() const { return mFlight.size() >= mThreads.size() * 4; }
+
+    // Hands the batch being filled over to the threads.
+    void send()
+    {
+        if (!mFilling)
+            return;
+        if (!mFilling->used) {
+            mSpare.push_back(std::move(mFilling));
+            return;
+        }
+        AsideBatch* b = mFilling.get();
+        mFlight.push_back(std::move(mFilling));
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            mTodo.push_back(b);
+        }
+        mWork.notify_one();
+    }
+
+    // The first batch in flight once read (null when none is in flight, or
+    // it is not read yet and wait is false).
+    AsideBatch* front(bool wait)
+    {
+        if (mFlight.empty())
+            return nullptr;
+        AsideBatch* b = mFlight.front().get();
+        std::unique_lock<std::mutex> hold(mLock);
+        if (wait)
+            mDone.wait(hold, [&] { return b->done; });
+        return b->done ? b : nullptr;
+    }
+    // The first batch in flight, taken back; its entities without an object
+    // are deleted with it, or on its next use.
+    void release()
+    {
+        mFlight.front()->clear();
+        mSpare.push_back(std::move(mFlight.front()));
+        mFlight.pop_front();
+    }
+
+private:
+    static constexpr std::size_t kEntities = 512;
+    static constexpr std::size_t kGroups = 8192;
+
+    void work(DatabaseImpl& db)
+    {
+        AsideReader reader(db);
+        for (;;) {
+            AsideBatch* b = nullptr;
+            {
+                std::unique_lock<std::mutex> hold(mLock);
+                mWork.wait(hold, [&] { return mStop || !mTodo.empty(); });
+                if (mStop)
+                    return;
+                b = mTodo.front();
+                mTodo.pop_front();
+            }
+            reader.read(*b);
+            {
+                std::lock_guard<std::mutex> hold(mLock);
+                b->done = true;
+            }
+            mDone.notify_all();
+        }
+    }
+
+    void stop()
+    {
+        {
+            std::lock_guard<std::mutex> hold(mLock);
+            mStop = true;
+        }
+        mWork.notify_all();
+        for (std::thread& t : mThreads)
+            t.join();
+        mThreads.clear();
+    }
+
+    std::vector<std::thread> mThreads;
+    std::unique_ptr<AsideBatch> mFilling;
+    std::deque<std::unique_ptr<AsideBatch>> mFlight;
+    std::vector<std::unique_ptr<AsideBatch>> mSpare;
+    std::mutex mLock;
+    std::condition_variable mWork; // a batch to read, or the reading stopped
+    std::condition_variable mDone; // a batch read
+    std::deque<AsideBatch*> mTodo; // guarded by mLock
+    bool mStop = false;            // guarded by mLock
+};
+
 class Builder {
 public:
     Builder(std::string_view text, bool mapped, DatabaseImpl& d, std::size_t largestObject)
         : mText(text), mIn(text, mapped), mDb(d)
     {
         mGroups.reserve(largestObject);
+        // Entities are read aside over a file whose groups are split ahead,
+        // with a thread for the calling one and one for the splitting.
+        const unsigned cores = std::thread::hardware_concurrency();
+        if (mIn.ahead() && cores > 2) {
+            try {
+                mAside = std::make_unique<EntitiesAside>(mDb, std::min(cores - 2, 6u));
+            } catch (const std::system_error&) {
+            }
+        }
     }
 
     void run()
     {
+        try {
+            sections();
+        } catch (...) {
+            // The entities read aside come before the place of a fault of
+            // the calling thread's: one of theirs is told first.
+            if (!mAside || mAsideFault)
+                throw;
+            std::exception_ptr fault = std::current_exception();
+            drainAside();
+            std::rethrow_exception(fault);
+        }
+    }
+
+private:
+    void sections()
+    {
         advance();
         for (;;) {
+            drainAside();
             if (!mHave)
                 throw ReadError(mIn.lastLine(), "unexpected end of file (no EOF)");
             if (isZero("EOF")) {
@@ -783,7 +1240,6 @@ public:
         finish();
     }
 
-private:
     // ---- Cursor.
     // Structure words met where an entity or object should be: the section
     // before was not closed.
@@ -825,9 +1281,9 @@ private:
         mType = type;
         mGroups.clear();
         advance();
-        while (mHave && mCur.code != 0) {
+        if (mHave && mCur.code != 0) {
             mGroups.push_back(mCur);
-            advance();
+            mHave = mIn.nextUpToZero(mGroups, mCur);
         }
         return type;
     }
@@ -1076,6 +1532,7 @@ private:
                                     "block " + shown(toUtf8(name)) + " not closed by ENDBLK");
                 entity(bid, paper);
             }
+            drainAside();
             int eline = mCur.line;
             collect();
             b->blockEndHandle = reserve(head(false), eline);
@@ -1159,6 +1616,11 @@ private:
             }
             block = paper ? mDb.paperSpace : mDb.modelSpace;
         }
+        if (const char* plain = mAside ? asideType(type) : nullptr) {
+            aside(plain, line, block, paper);
+            return;
+        }
+        drainAside();
         int polyFlags = 0;
         if (type == "POLYLINE" || type == "DIMENSION")
             for (const RawGroup& g : mGroups)
@@ -1212,6 +1674,96 @@ private:
             }
             br->setSeqendHandle(seqend(line));
         }
+    }
+
+    // The entity collected last, to be read aside.
+    void aside(const char* type, int line, const ZcDbObjectId& block, bool paper)
+    {
+        AsideBatch& b = mAside->filling();
+        if (!b.used) {
+            if (mNamesChanged || !mNamesShared) {
+                mNamesShared = std::make_shared<const NamesByTable>(mExactNames);
+                mNamesChanged = false;
+            }
+            b.names = mNamesShared;
+            b.zeroCoordinates = oldest();
+        }
+        if (b.entities.size() == b.used)
+            b.entities.emplace_back();
+        AsideEntity& e = b.entities[b.used++];
+        e.first = std::uint32_t(b.groups.size());
+        e.count = std::uint32_t(mGroups.size());
+        e.line = line;
+        e.type = type;
+        e.block = block;
+        e.paper = paper;
+        e.obj = nullptr;
+        b.groups.insert(b.groups.end(), mGroups.begin(), mGroups.end());
+        if (!mAside->full())
+            return;
+        mAside->send();
+        while (AsideBatch* read = mAside->front(mAside->crowded()))
+            adopt(*read);
+    }
+
+    // Every entity sent aside, read and placed: before anything else of
+    // the drawing is made.
+    void drainAside()
+    {
+        if (!mAside || mAside->empty())
+            return;
+        mAside->send();
+        while (AsideBatch* read = mAside->front(true))
+            adopt(*read);
+    }
+
+    // The entities of a batch read aside, placed in file order; one not
+    // made aside is read here, as any other.
+    void adopt(AsideBatch& b)
+    {
+        // The object collected last (the one that made the batches be
+        // placed) is read after them: what it is is kept aside meanwhile.
+        std::swap(mGroups, mHeldGroups);
+        struct Held {
+            Builder& b;
+            std::string type;
+            int line;
+            ~Held()
+            {
+                std::swap(b.mGroups, b.mHeldGroups);
+                b.mType = std::move(type);
+                b.mTypeLine = line;
+            }
+        } held{*this, mType, mTypeLine};
+        try {
+            const ObjectSlot* listed = nullptr;
+            std::vector<ZcDbObjectId>* list = nullptr;
+            for (std::size_t i = 0; i < b.used; ++i) {
+                AsideEntity& e = b.entities[i];
+                mType = e.type;
+                mTypeLine = e.line;
+                if (e.block.slot() != listed) {
+                    listed = e.block.slot();
+                    list = &DxfReader::entities(*mDb.object<ZcDbBlockTableRecord>(e.block));
+                }
+                ZcDbObject* obj = std::exchange(e.obj, nullptr);
+                if (!obj) {
+                    mGroups.assign(b.groups.begin() + e.first,
+                                   b.groups.begin() + e.first + e.count);
+                    list->push_back(place(newObjectFor(mType, 0), e.block, e.paper));
+                    continue;
+                }
+                list->push_back(attach(obj, e.head, e.block));
+                if (!e.kept.empty())
+                    obj->hostDataRef().extraRef() = std::move(e.kept);
+                if (!e.xdata.empty())
+                    obj->hostDataRef().xdata = XdataBytes(e.xdata);
+            }
+        } catch (...) {
+            mAsideFault = true;
+            throw;
+        }
+        mAside->release();
     }
 
     // Some writers give a circle or arc a negative radius: the same curve
@@ -1389,48 +1941,7 @@ private:
     // ---- Placing one object.
 
     // The common head: handle, reactors, extension dictionary, owner.
-    Head head(bool tableHead)
-    {
-        Head h;
-        Io io(&mGroups, &mDb, mUsed);
-        // A table's name comes before its handle.
-        std::size_t i = tableHead && !mGroups.empty() && mGroups[0].code == 2 ? 1 : 0;
-        for (; i < mGroups.size(); ++i) {
-            const RawGroup& g = mGroups[i];
-            if (g.code == 5 || g.code == 105) {
-                if (h.handle || h.emptyHandle)
-                    break;
-                if (g.value.find_first_not_of(' ') == std::string_view::npos) {
-                    h.emptyHandle = true;
-                    continue;
-                }
-                h.handle = io.handleAt(i);
-                if (!h.handle)
-                    io.fail(i, "invalid handle '0'");
-            } else if (g.code == 102 &&
-                       (g.value == "{ACAD_REACTORS" || g.value == "{ACAD_XDICTIONARY")) {
-                bool reactors = g.value == "{ACAD_REACTORS";
-                for (++i; i < mGroups.size() && mGroups[i].code != 102; ++i) {
-                    if (reactors && mGroups[i].code == 330)
-                        h.reactors.push_back(io.handleAt(i));
-                    else if (!reactors && mGroups[i].code == 360)
-                        h.extDict = io.handleAt(i);
-                    else
-                        io.fail(i, "unexpected group " + std::to_string(mGroups[i].code) + " in " +
-                                       std::string(g.value));
-                }
-                if (i >= mGroups.size())
-                    io.fail(i - 1, "group " + std::string(g.value) + " not closed");
-            } else if (g.code == 330 && !h.hasOwner) {
-                h.hasOwner = true;
-                h.owner = io.handleAt(i);
-            } else {
-                break;
-            }
-        }
-        h.end = i;
-        return h;
-    }
+    Head head(bool tableHead) { return readHead(mGroups, mDb, mUsed, tableHead); }
 
     // Gives the object its slot (the file's handle, or a new one when the
     // file has none), owner, extension dictionary and reactors.
@@ -1509,57 +2020,7 @@ private:
     // builder's that the next object's reuses.
     std::string_view readXdata(std::size_t from)
     {
-        std::string& blob = mXdata;
-        blob.clear();
-        if (from >= mGroups.size())
-            return blob;
-        std::size_t size = 0;
-        for (std::size_t i = from; i < mGroups.size(); ++i)
-            size += mGroups[i].value.size() + 4;
-        blob.reserve(size);
-        Io io(&mGroups, &mDb, mUsed);
-        for (std::size_t i = from; i < mGroups.size(); ++i) {
-            int code = mGroups[i].code;
-            RbKind k = code >= 1000 ? rbKindOf(code) : RbKind::None;
-            switch (k) {
-            case RbKind::String:
-                xdataPutString(blob, code, mGroups[i].value);
-                break;
-            case RbKind::Real:
-                xdataPutReal(blob, code, io.realAt(i));
-                break;
-            case RbKind::Int16:
-            case RbKind::Int32: {
-                long long v = io.intAt(i);
-                if ((k == RbKind::Int16 && (v < -32768 || v > 32767)) ||
-                    (k == RbKind::Int32 && (v < INT32_MIN || v > INT32_MAX)))
-                    io.fail(i, "value out of range for group code " + std::to_string(code));
-                xdataPutInt(blob, code, v);
-                break;
-            }
-            case RbKind::Point: {
-                double p[3] = {io.realAt(i), 0, 0};
-                for (int d = 1; d < 3; ++d) {
-                    if (i + 1 < mGroups.size() && mGroups[i + 1].code == code + 10 * d)
-                        p[d] = io.realAt(++i);
-                    else if (d == 1)
-                        io.fail(i, "point group " + std::to_string(code) + " without its y");
-                }
-                xdataPutPoint(blob, code, p);
-                break;
-            }
-            case RbKind::Binary: {
-                std::string bytes;
-                if (!hexToBinary(mGroups[i].value, bytes) || bytes.size() > 127)
-                    io.fail(i, "invalid binary data for group code 1004");
-                xdataPutBinary(blob, code, bytes);
-                break;
-            }
-            default:
-                io.fail(i, "invalid group code " + std::to_string(code) + " in extended data");
-            }
-        }
-        return blob;
+        return readXdataInto(mGroups, from, mDb, mUsed, mXdata);
     }
 
     // Handle of a marker the host does not keep as an object (BLOCK, ENDBLK,
@@ -1616,6 +2077,7 @@ private:
         } else {
             id = resolve(table, fromUtf8(utf8), def, line);
             exact.emplace(key, id);
+            mNamesChanged = true;
         }
         if (!last)
             last = &mLast[mLastEvicted++ % mLast.size()];
@@ -1749,22 +2211,20 @@ private:
     int mTypeLine = 0;
     std::string mType; // of the object collected last
     std::vector<RawGroup> mGroups;
-    std::vector<bool> mUsed; // for the one Io reading mGroups at a time
-    std::string mXdata;      // the extended data of the object being read
+    std::vector<RawGroup> mHeldGroups; // mGroups while entities read aside are placed
+    std::vector<bool> mUsed;           // for the one Io reading mGroups at a time
+    std::string mXdata;                // the extended data of the object being read
     HeaderFiler::Vars mVars;
     bool mTablesReady = false;
     std::unordered_map<std::wstring, ZcDbObjectId> mBlocksByName;
     std::set<std::wstring> mOnlyReferenced; // blocks named by a reference, not (yet) defined
     std::unordered_set<std::uint64_t> mReserved;
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
-    std::unordered_map<const ObjectSlot*, std::unordered_map<std::string, ZcDbObjectId>>
-        mExactNames;
+    NamesByTable mExactNames;
+    // What entities read aside know of them: a copy, made again once they change.
+    std::shared_ptr<const NamesByTable> mNamesShared;
+    bool mNamesChanged = false;
     // The last name resolveBytes answered in each of a few tables.
-    struct LastName {
-        const ObjectSlot* table = nullptr;
-        std::string name;
-        ZcDbObjectId id;
-    };
     std::array<LastName, 4> mLast;
     std::size_t mLastEvicted = 0;
     std::vector<DxfError> mRepairs;
@@ -1773,6 +2233,8 @@ private:
     std::size_t mVersionRead = 0; // header variables looked at for the version
     bool mOldest = true;
     std::unordered_set<std::uint64_t> mPointedAt;
+    std::unique_ptr<EntitiesAside> mAside;
+    bool mAsideFault = false; // placing entities read aside failed
 
 public:
     std::vector<DxfError>& repairs() { return mRepairs; }

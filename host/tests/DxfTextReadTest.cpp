@@ -289,9 +289,11 @@ Outcome readWithThreads(const std::string& text, bool threads)
 } // namespace
 
 // The groups of a large text file are split on a thread of their own, ahead
-// of the objects made of them: the drawing, its repairs and its faults
-// (the cursor's and the builder's own, early, late and at the very end) are
-// those of the reading on one thread.
+// of the objects made of them, and its plain entities are read on others:
+// the drawing, its repairs and its faults (the cursor's and the builder's
+// own, early, late and at the very end, a record first named late, a fault
+// of an entity read aside before one of the calling thread's) are those of
+// the reading on one thread.
 TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
 {
     ZcDbDatabase db;
@@ -311,10 +313,28 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
         const char* replace; // "<end>": the file ends after `find`
         const char* message; // empty: the file reads
         int lineShift;       // of the line told, from the line where `find` starts
+        // The start of the repair told at that line (null: none).
+        const char* repair = nullptr;
+        // A second change, after the first (0: none).
+        double again = 0;
+        const char* againFind = "";
+        const char* againReplace = "";
     };
     const Case cases[] = {
         {"as written", 0, "", "", "", 0},
-        {"text after the end of file", 0, "  0\nEOF\n", "  0\nEOF\nnot a group\n", "", 2},
+        {"a layer first named late", 0.6, "  8\n0\n100\nAcDbPoint\n", "  8\nLATE\n100\nAcDbPoint\n",
+         "", 0},
+        {"an invalid layer name late", 0.6, "  8\n0\n100\nAcDbLine\n", "  8\nA<B\n100\nAcDbLine\n",
+         "", 0, "layer name 'A<B' is not valid; read as '0'"},
+        {"an empty handle late", 0.7, "  0\nPOINT\n  5\n", "  0\nPOINT\n  5\n\n999\n", "", 0,
+         "POINT: empty handle; given #"},
+        {"a handle already used late", 0.7, "  0\nPOINT\n  5\n", "  0\nPOINT\n  5\n1\n999\n", "", 0,
+         "POINT: handle '1' already used by an earlier object; given #"},
+        {"a fault read aside before one of the calling thread's", 0.5, "AcDbPoint\n 10\n",
+         "AcDbPoint\n 10\n1x5\n 10\n", "invalid number '1x5' for group code 10", 1, nullptr, 0.5002,
+         "  0\nPOINT\n", "  0\nPO INT\n"},
+        {"text after the end of file", 0, "  0\nEOF\n", "  0\nEOF\nnot a group\n", "", 2,
+         "text after the end of file; ignored"},
         {"bad code early", 0.05, "AcDbPoint\n 10\n", "AcDbPoint\n1x\n", "invalid group code '1x'",
          1},
         {"bad code late", 0.95, "AcDbPoint\n 10\n", "AcDbPoint\n1x\n", "invalid group code '1x'",
@@ -336,6 +356,12 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
         SCOPED_TRACE(c.name);
         std::string changed = text;
         int line = 0;
+        if (c.again > 0) {
+            const std::size_t pos =
+                changed.find(c.againFind, std::size_t(double(changed.size()) * c.again));
+            ASSERT_NE(pos, std::string::npos);
+            changed.replace(pos, std::strlen(c.againFind), c.againReplace);
+        }
         if (*c.find) {
             const std::size_t pos =
                 std::string(c.find) == "  0\nEOF\n"
@@ -364,9 +390,13 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
         } else {
             ASSERT_TRUE(ahead.read) << ahead.err.text();
             EXPECT_FALSE(ahead.saved.empty());
-            if (line) {
-                EXPECT_EQ(ahead.repairs.back().text(),
-                          "line " + std::to_string(line) + ": text after the end of file; ignored");
+            auto told = std::find_if(ahead.repairs.begin(), ahead.repairs.end(),
+                                     [&](const host::DxfError& r) { return r.line == line; });
+            if (!c.repair) {
+                EXPECT_TRUE(told == ahead.repairs.end()) << told->text();
+            } else {
+                ASSERT_TRUE(told != ahead.repairs.end());
+                EXPECT_EQ(told->message.substr(0, std::strlen(c.repair)), c.repair);
             }
         }
     }
