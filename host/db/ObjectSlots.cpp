@@ -6,6 +6,7 @@
 #include "host_drawing/DbImpl.h"
 
 #include <cassert>
+#include <limits>
 
 namespace host {
 
@@ -59,6 +60,17 @@ void HandleTable::insert(std::uint32_t index, const Slots& slots)
     }
     if (h > mTop)
         mTop = h;
+}
+
+void HandleTable::expect(std::uint64_t top, std::size_t objects)
+{
+    // A quarter full, as the run is kept; a file that claims handles far
+    // beyond its objects is left to grow the table as they come.
+    if (size() != 0 || top == 0 || top > std::numeric_limits<std::uint32_t>::max() ||
+        4 * std::uint64_t(objects) < top)
+        return;
+    mRunFirst = 1;
+    mRun.assign(std::size_t(top), 0);
 }
 
 bool HandleTable::joinRun(std::uint64_t h, std::uint32_t entry)

@@ -182,7 +182,7 @@ bool BinaryGroups::next(RawGroup& g)
     case Kind::None:
         break;
     }
-    g = {code, value, ordinal};
+    g = {code, ordinal, value};
     return true;
 }
 

@@ -1092,7 +1092,35 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
     }
     // The groups go straight into the record's compact form: a terrain
     // model's records hold millions, too many to pass through a chain.
+    // Its room is taken once, from what each group can take at most: a
+    // record of millions of groups is not copied every time it doubles.
     std::string groups;
+    std::size_t room = 0;
+    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+        const std::size_t size = io.at(i).value.size();
+        switch (io.used(i) ? RbKind::None : rbKindOf(io.at(i).code)) {
+        case RbKind::Int16:
+            room += 4;
+            break;
+        case RbKind::Int32:
+            room += 6;
+            break;
+        case RbKind::Int64:
+        case RbKind::Real:
+            room += 10;
+            break;
+        case RbKind::Point:
+            room += 26;
+            break;
+        case RbKind::String:
+        case RbKind::Binary:
+            room += 6 + size * sizeof(wchar_t);
+            break;
+        default:
+            break;
+        }
+    }
+    groups.reserve(room);
     int count = 0;
     std::wstring text;
     std::string bytes;
@@ -1152,7 +1180,8 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
         groupPut(groups, rb);
         ++count;
     }
-    groups.shrink_to_fit();
+    if (groups.capacity() - groups.size() > groups.size() / 8)
+        groups.shrink_to_fit();
     DxfReader::setXrecordData(*x, std::move(groups), count, std::int16_t(merge));
 }
 

@@ -23,12 +23,14 @@
 namespace host {
 
 // One group as read: the value points into the file's text, which outlives
-// the reading of it.
+// the reading of it. The two numbers first: 24 bytes, not 32, for the
+// hundreds of millions of groups a large drawing passes through.
 struct RawGroup {
     int code;
-    std::string_view value;
     int line; // line of the code in the file (0 when made in memory)
+    std::string_view value;
 };
+static_assert(sizeof(RawGroup) == 24, "a group as read: keep it small");
 
 // The friend of the database classes that file reading needs: the lists an
 // owner keeps, filled as the file says without the checks of the public

@@ -186,7 +186,7 @@ private:
                 dropBehind(mText, mDropped, mPos);
             if (code == 999)
                 continue;
-            g = {code, v, codeLine};
+            g = {code, codeLine, v};
             return true;
         }
     }
@@ -324,6 +324,7 @@ private:
 // group before it, in the run before, names $HANDSEED.
 struct Tally {
     std::size_t groups = 0;
+    std::size_t zeros = 0;   // 0 groups: about one an object
     bool zero = false;       // a 0 group was met
     std::size_t lead = 0;    // groups before the first 0 group
     std::size_t largest = 0; // most groups between two 0 groups of the run
@@ -344,6 +345,7 @@ struct Tally {
                 throw ReadError(g.line,
                                 "too many groups (more than " + std::to_string(kMaxGroups) + ")");
             if (g.code == 0) {
+                ++zeros;
                 if (zero)
                     largest = std::max(largest, tail);
                 else
@@ -378,6 +380,7 @@ struct Scan {
     // groups is made once, rather than grown (and its pages touched) again
     // and again for an object of a million groups.
     std::size_t largestRun = 0;
+    std::size_t objects = 0; // about
 };
 
 // The runs of a file, in order, as one; false when they hold more groups
@@ -390,6 +393,7 @@ bool join(const std::vector<Tally>& runs, Scan& scan)
         total += t.groups;
         if (total > kMaxGroups)
             return false;
+        scan.objects += t.zeros;
         if (t.leadHandle && !seedBefore)
             scan.topHandle = std::max(scan.topHandle, t.leadValue);
         scan.topHandle = std::max(scan.topHandle, t.topHandle);
@@ -1450,7 +1454,7 @@ private:
             }
         auto at = std::find_if(mGroups.begin(), mGroups.end(),
                                [](const RawGroup& g) { return g.code == 1001; });
-        mGroups.insert(at, RawGroup{2, v, mTypeLine});
+        mGroups.insert(at, RawGroup{2, mTypeLine, v});
     }
 
     // Whether a group of the file that holds a handle of another object
@@ -2433,6 +2437,7 @@ Zcad::ErrorStatus readText(ZcDbDatabase& db, std::string_view text, bool mapped,
         ZcDbDatabase scratch(false);
         DatabaseImpl& d = *scratch.impl();
         d.seed = scan.topHandle + 1;
+        d.handles.expect(scan.topHandle, scan.objects);
         Builder builder(text, mapped, d, scan.largestRun);
         builder.run();
         repairRead(scratch, text, builder.repairs());

@@ -157,6 +157,50 @@ TEST(DxfTextRead, RealsReadBitForBitAsTheStandardLibraryReadsThem)
     }
 }
 
+// Whatever the order of a file's objects, each handle finds its own, and
+// the objects made after the reading take handles the file has not: the
+// entities of a drawing read from the last to the first.
+TEST(DxfTextRead, HandlesFindTheirObjectsWhateverTheirOrderInTheFile)
+{
+    ZcDbDatabase db;
+    std::vector<ZcDbHandle> handles;
+    for (int i = 0; i < 20000; ++i)
+        handles.push_back(addEntity(db, new ZcDbPoint({double(i), 0, 0})).handle());
+    const std::string text = save(db);
+    const std::string record = "  0\nPOINT\n";
+    const std::size_t first = text.find(record, text.find("ENTITIES"));
+    const std::size_t end = text.find("  0\nENDSEC\n", first);
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    std::vector<std::string> records;
+    for (std::size_t at = first; at < end;) {
+        const std::size_t next = std::min(text.find(record, at + 1), end);
+        records.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    ASSERT_EQ(records.size(), handles.size());
+    std::string reversed = text.substr(0, first);
+    for (auto r = records.rbegin(); r != records.rend(); ++r)
+        reversed += *r;
+    reversed += text.substr(end);
+
+    ZcDbDatabase back(false);
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(back, reversed, err), Zcad::eOk) << err.text();
+    std::uint64_t top = 0;
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        ZcDbObjectId id;
+        ASSERT_EQ(back.getZcDbObjectId(id, false, handles[i]), Zcad::eOk) << i;
+        ZcDbPoint* p = nullptr;
+        ASSERT_EQ(zcdbOpenObject(p, id, ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(p->position().x, double(i));
+        p->close();
+        top = std::max(top, handles[i].value());
+    }
+    const ZcDbObjectId made = addEntity(back, new ZcDbPoint({-1, 0, 0}));
+    EXPECT_GT(made.handle().value(), top);
+}
+
 TEST(DxfTextRead, RealsNoReaderTakesAreRefusedWithTheirLine)
 {
     for (const char* bad : {"+1.5", "1e", "1e+", "1.2.3", "--1", "-", ".", "1e400", "-1e400", "nan",

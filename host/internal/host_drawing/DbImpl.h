@@ -125,6 +125,11 @@ public:
     ObjectSlot* find(std::uint64_t h, const Slots& slots) const;
     // The slot at place index of slots; its handle must not be held yet.
     void insert(std::uint32_t index, const Slots& slots);
+    // Said of an empty table that about `objects` objects of handles up to
+    // top are coming (a drawing being read): when they are dense enough
+    // for the run, the run covers them from the start, so that they are
+    // placed by index in whatever order they come.
+    void expect(std::uint64_t top, std::size_t objects);
     std::size_t size() const { return mRunCount + mHashed; }
     std::size_t memoryBytes() const
     {
