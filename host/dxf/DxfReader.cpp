@@ -890,10 +890,11 @@ std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t 
 // thread in its turn: the faults told and the records made are those of
 // reading on one thread, and come in the same order.
 
-// The plain types, by their DXF names; null for any other type.
+// The plain types, by their DXF names; null for any other type. A hatch is
+// plain unless it is kept as read (bounded by edges).
 const char* asideType(const std::string& type)
 {
-    for (const char* t : {"LINE", "3DFACE", "POINT", "TEXT", "LWPOLYLINE"})
+    for (const char* t : {"LINE", "3DFACE", "POINT", "TEXT", "LWPOLYLINE", "HATCH"})
         if (type == t)
             return t;
     return nullptr;
@@ -1620,7 +1621,8 @@ private:
             }
             block = paper ? mDb.paperSpace : mDb.modelSpace;
         }
-        if (const char* plain = mAside ? asideType(type) : nullptr) {
+        if (const char* plain = mAside ? asideType(type) : nullptr;
+            plain && !(type == "HATCH" && hasEdgeLoops())) {
             aside(plain, line, block, paper);
             return;
         }
