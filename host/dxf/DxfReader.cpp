@@ -46,6 +46,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <span>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -892,7 +893,7 @@ std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t 
 
 // The plain types, by their DXF names; null for any other type. A hatch is
 // plain unless it is kept as read (bounded by edges).
-const char* asideType(const std::string& type)
+const char* asideType(std::string_view type)
 {
     for (const char* t : {"LINE", "3DFACE", "POINT", "TEXT", "LWPOLYLINE", "HATCH"})
         if (type == t)
@@ -935,6 +936,7 @@ struct AsideEntity {
 };
 
 struct AsideBatch {
+    static constexpr std::size_t kKeptRoom = std::size_t(1) << 17; // groups
     std::vector<RawGroup> groups;
     std::vector<AsideEntity> entities;
     std::size_t used = 0; // entities filled
@@ -947,6 +949,10 @@ struct AsideBatch {
         for (std::size_t i = 0; i < used; ++i)
             delete std::exchange(entities[i].obj, nullptr);
         groups.clear();
+        // The room a polyline of a million vertices took is not kept for
+        // the batches of a few groups an entity that come after it.
+        if (groups.capacity() > kKeptRoom)
+            std::vector<RawGroup>().swap(groups);
         used = 0;
         done = false;
     }
@@ -1605,26 +1611,20 @@ private:
     {
         refuseStructure();
         int line = mCur.line;
-        std::string type = collect();
+        std::string type;
+        if (const char* plain = mAside && mHave ? asideType(mCur.value) : nullptr) {
+            if (collectAside(plain, line, block, paperBlock))
+                return;
+            type = plain; // its groups in mGroups: read here after all
+        } else {
+            type = collect();
+        }
         if (type == "VERTEX" || type == "SEQEND" || type == "ATTRIB")
             throw ReadError(line, shown(type) + " outside a polyline or block reference");
         bool paper = paperBlock;
         if (block.isNull()) {
-            paper = false;
-            for (const RawGroup& g : mGroups) {
-                if (g.code == 67) {
-                    paper = trimmedInt(g) == 1;
-                    break;
-                }
-                if (g.code == 100 && g.value != "AcDbEntity")
-                    break;
-            }
+            paper = inPaperSpace(mGroups);
             block = paper ? mDb.paperSpace : mDb.modelSpace;
-        }
-        if (const char* plain = mAside ? asideType(type) : nullptr;
-            plain && !(type == "HATCH" && hasEdgeLoops())) {
-            aside(plain, line, block, paper);
-            return;
         }
         drainAside();
         int polyFlags = 0;
@@ -1635,7 +1635,7 @@ private:
                     break;
                 }
         ZcDbObject* obj =
-            type == "HATCH" && hasEdgeLoops() ? nullptr : newObjectFor(type, polyFlags);
+            type == "HATCH" && hasEdgeLoops(mGroups) ? nullptr : newObjectFor(type, polyFlags);
         if (obj && !ZcDbEntity::cast(obj)) {
             delete obj;
             throw ReadError(line, shown(type) + " is not an entity");
@@ -1682,8 +1682,10 @@ private:
         }
     }
 
-    // The entity collected last, to be read aside.
-    void aside(const char* type, int line, const ZcDbObjectId& block, bool paper)
+    // The entity of a plain type whose 0 group is current, collected
+    // straight into the batch being filled, to be read aside; false, with
+    // its groups in mGroups, for a hatch that is kept as read.
+    bool collectAside(const char* type, int line, ZcDbObjectId block, bool paper)
     {
         AsideBatch& b = mAside->filling();
         if (!b.used) {
@@ -1694,22 +1696,54 @@ private:
             b.names = mNamesShared;
             b.zeroCoordinates = oldest();
         }
+        // As collect() does.
+        const std::size_t first = b.groups.size();
+        mTypeLine = line;
+        mType = type;
+        advance();
+        if (mHave && mCur.code != 0) {
+            b.groups.push_back(mCur);
+            mHave = mIn.nextUpToZero(b.groups, mCur);
+        }
+        const std::span<const RawGroup> groups(b.groups.data() + first, b.groups.size() - first);
+        if (type == std::string_view("HATCH") && hasEdgeLoops(groups)) {
+            mGroups.assign(groups.begin(), groups.end());
+            b.groups.resize(first);
+            return false;
+        }
+        if (block.isNull()) {
+            paper = inPaperSpace(groups);
+            block = paper ? mDb.paperSpace : mDb.modelSpace;
+        }
         if (b.entities.size() == b.used)
             b.entities.emplace_back();
         AsideEntity& e = b.entities[b.used++];
-        e.first = std::uint32_t(b.groups.size());
-        e.count = std::uint32_t(mGroups.size());
+        e.first = std::uint32_t(first);
+        e.count = std::uint32_t(groups.size());
         e.line = line;
         e.type = type;
         e.block = block;
         e.paper = paper;
         e.obj = nullptr;
-        b.groups.insert(b.groups.end(), mGroups.begin(), mGroups.end());
         if (!mAside->full())
-            return;
+            return true;
         mAside->send();
         while (AsideBatch* read = mAside->front(mAside->crowded()))
             adopt(*read);
+        return true;
+    }
+
+    // Whether an entity of model or paper space (by its 67 group) is of
+    // paper space.
+    bool inPaperSpace(std::span<const RawGroup> groups) const
+    {
+        for (const RawGroup& g : groups) {
+            if (g.code == 67)
+                return trimmedInt(g) == 1;
+            if (g.code == 100 && g.value != "AcDbEntity")
+                break;
+        }
+        return false;
     }
 
     // Every entity sent aside, read and placed: before anything else of
@@ -1850,10 +1884,10 @@ private:
 
     // A hatch bounded by edges (lines, arcs, splines) rather than polylines
     // is kept as it was read: the host's hatch holds polyline loops only.
-    bool hasEdgeLoops() const
+    bool hasEdgeLoops(std::span<const RawGroup> groups) const
     {
         bool inHatch = false;
-        for (const RawGroup& g : mGroups) {
+        for (const RawGroup& g : groups) {
             if (g.code == 100)
                 inHatch = g.value == "AcDbHatch";
             else if (inHatch && g.code == 92 && !(trimmedInt(g) & ZcDbHatch::kPolyline))
