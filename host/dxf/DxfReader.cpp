@@ -875,6 +875,41 @@ std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t 
     return blob;
 }
 
+// What an object's groups after its head hold beside its fields.
+struct Body {
+    std::string_view xdata; // in the blob given to readBody
+    std::vector<ZcDbProxyEntity::Group> kept;
+};
+
+// The rest of an object whose head h was read: its extended data (from
+// the first 1001 to the end) into blob and cut from groups, then its fields
+// through the field table (after the common part, for an entity), the names
+// they give found by resolve; the object is left closed. An entity of a
+// drawing of R12 or older is read with zeroCoordinates.
+Body readBody(ZcDbObject& obj, const Head& h, std::vector<RawGroup>& groups, DatabaseImpl& db,
+              std::vector<bool>& used, std::string& blob, Io::Resolver resolve,
+              bool zeroCoordinates, bool paper)
+{
+    std::size_t xstart = h.end;
+    while (xstart < groups.size() && groups[xstart].code != 1001)
+        ++xstart;
+    Body body;
+    body.xdata = readXdataInto(groups, xstart, db, used, blob);
+    groups.resize(xstart);
+    Io io(&groups, &db, used);
+    io.setResolver(std::move(resolve));
+    for (std::size_t i = 0; i < h.end; ++i)
+        io.take(i);
+    if (auto* e = ZcDbEntity::cast(&obj)) {
+        io.setZeroCoordinates(zeroCoordinates);
+        entityCommon(e, io, paper);
+    }
+    fieldsOf(&obj, io);
+    UndoAccess::setOpenMode(obj, ZcDb::kNotOpen);
+    body.kept = keptGroups(io);
+    return body;
+}
+
 // ---- Entities made aside.
 //
 // In a large file most objects are entities of a few plain types whose
@@ -985,8 +1020,7 @@ private:
     {
         mGroups.assign(b.groups.begin() + e.first, b.groups.begin() + e.first + e.count);
         std::unique_ptr<ZcDbObject> obj(newObjectFor(e.type, 0));
-        auto* ent = obj ? ZcDbEntity::cast(obj.get()) : nullptr;
-        if (!ent)
+        if (!obj || !ZcDbEntity::cast(obj.get()))
             return nullptr;
         UndoAccess::setSlot(*obj, &mSlot);
         struct Unslot {
@@ -994,22 +1028,14 @@ private:
             ~Unslot() { UndoAccess::setSlot(*o, nullptr); }
         } unslot{obj.get()};
         e.head = readHead(mGroups, mDb, mUsed, false);
-        std::size_t xstart = e.head.end;
-        while (xstart < mGroups.size() && mGroups[xstart].code != 1001)
-            ++xstart;
-        e.xdata.assign(readXdataInto(mGroups, xstart, mDb, mUsed, mXdata));
-        mGroups.resize(xstart);
-        Io io(&mGroups, &mDb, mUsed);
-        io.setResolver([this](const ZcDbObjectId& t, std::string_view n, const std::wstring&, int) {
-            return resolve(t, n);
-        });
-        for (std::size_t i = 0; i < e.head.end; ++i)
-            io.take(i);
-        io.setZeroCoordinates(b.zeroCoordinates);
-        entityCommon(ent, io, e.paper);
-        fieldsOf(obj.get(), io);
-        UndoAccess::setOpenMode(*obj, ZcDb::kNotOpen);
-        e.kept = keptGroups(io);
+        Body body = readBody(
+            *obj, e.head, mGroups, mDb, mUsed, mXdata,
+            [this](const ZcDbObjectId& t, std::string_view n, const std::wstring&, int) {
+                return resolve(t, n);
+            },
+            b.zeroCoordinates, e.paper);
+        e.xdata.assign(body.xdata);
+        e.kept = std::move(body.kept);
         return obj.release();
     }
 
@@ -1288,15 +1314,22 @@ private:
                      c == '_' || c == '-' || c == '$' || c == '*' || c == '.');
         if (!plain)
             throw ReadError(mCur.line, "invalid object type " + shown(type));
+        mGroups.clear();
+        collectOnto(mGroups, type);
+        return type;
+    }
+
+    // The groups of the object of type whose 0 group is current, onto out;
+    // the next 0 group becomes current.
+    void collectOnto(std::vector<RawGroup>& out, std::string_view type)
+    {
         mTypeLine = mCur.line;
         mType = type;
-        mGroups.clear();
         advance();
         if (mHave && mCur.code != 0) {
-            mGroups.push_back(mCur);
-            mHave = mIn.nextUpToZero(mGroups, mCur);
+            out.push_back(mCur);
+            mHave = mIn.nextUpToZero(out, mCur);
         }
-        return type;
     }
 
     void raw(std::vector<ZcDbProxyEntity::Group>& out)
@@ -1696,15 +1729,8 @@ private:
             b.names = mNamesShared;
             b.zeroCoordinates = oldest();
         }
-        // As collect() does.
         const std::size_t first = b.groups.size();
-        mTypeLine = line;
-        mType = type;
-        advance();
-        if (mHave && mCur.code != 0) {
-            b.groups.push_back(mCur);
-            mHave = mIn.nextUpToZero(b.groups, mCur);
-        }
+        collectOnto(b.groups, type);
         const std::span<const RawGroup> groups(b.groups.data() + first, b.groups.size() - first);
         if (type == std::string_view("HATCH") && hasEdgeLoops(groups)) {
             mGroups.assign(groups.begin(), groups.end());
@@ -2016,28 +2042,16 @@ private:
             throw;
         }
         ZcDbObjectId id = attach(obj, h, owner);
-        // Extended data runs from the first 1001 to the end.
-        std::size_t xstart = h.end;
-        while (xstart < mGroups.size() && mGroups[xstart].code != 1001)
-            ++xstart;
-        std::string_view xdata = readXdata(xstart);
-        mGroups.resize(xstart);
-        Io io(&mGroups, &mDb, mUsed);
-        io.setResolver([this](const ZcDbObjectId& t, std::string_view n, const std::wstring& def,
-                              int line) { return resolveBytes(t, n, def, line); });
-        for (std::size_t i = 0; i < h.end; ++i)
-            io.take(i);
-        if (auto* e = ZcDbEntity::cast(obj)) {
-            io.setZeroCoordinates(oldest());
-            entityCommon(e, io, paper);
-        }
-        fieldsOf(obj, io);
-        UndoAccess::setOpenMode(*obj, ZcDb::kNotOpen);
-        std::vector<ZcDbProxyEntity::Group> kept = keptGroups(io);
-        if (!kept.empty())
-            obj->hostDataRef().extraRef() = std::move(kept);
-        if (!xdata.empty())
-            obj->hostDataRef().xdata = XdataBytes(xdata);
+        Body body = readBody(
+            *obj, h, mGroups, mDb, mUsed, mXdata,
+            [this](const ZcDbObjectId& t, std::string_view n, const std::wstring& def, int line) {
+                return resolveBytes(t, n, def, line);
+            },
+            ZcDbEntity::cast(obj) && oldest(), paper);
+        if (!body.kept.empty())
+            obj->hostDataRef().extraRef() = std::move(body.kept);
+        if (!body.xdata.empty())
+            obj->hostDataRef().xdata = XdataBytes(body.xdata);
         return id;
     }
 
@@ -2054,13 +2068,6 @@ private:
                 }
         }
         return mOldest;
-    }
-
-    // The extended data from the group at from on, in a buffer of the
-    // builder's that the next object's reuses.
-    std::string_view readXdata(std::size_t from)
-    {
-        return readXdataInto(mGroups, from, mDb, mUsed, mXdata);
     }
 
     // Handle of a marker the host does not keep as an object (BLOCK, ENDBLK,
