@@ -1,5 +1,5 @@
-// DnxHelpers.cpp - time stamps, checks of number and letter texts, the
-// fixed-decimal text of a number, the parts of a Windows path, listing and
+// DnxHelpers.cpp - time stamps, checks of number and letter texts, rounding
+// and the fixed-decimal text of a number, the parts of a Windows path, listing and
 // finding files, and emptying vectors.
 //
 // None keeps state. Paths are Windows paths with backslashes, looked at up
@@ -13,6 +13,7 @@
 #include "HostClock.h"
 #include "HostPath.h"
 #include "SiteUtil.h"
+#include "Trigo2W.h"
 
 namespace {
 
@@ -134,6 +135,11 @@ wchar_t DNXUtil::GetAlpha(int code)
     return (code >= L'A' && code <= L'Z') || (code >= L'a' && code <= L'z')
                ? static_cast<wchar_t>(code)
                : L'0';
+}
+
+double DNXUtil::round(double value, int decimals)
+{
+    return Round(value, decimals);
 }
 
 void DNXUtil::nFormat(CString& out, double value, int decimals)

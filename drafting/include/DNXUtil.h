@@ -424,6 +424,9 @@ public:
     static int GetAlphaNum(const wchar_t* text, int index);
     // The character of code when it is a letter, else '0'.
     static wchar_t GetAlpha(int code);
+    // value rounded half away from zero to that many decimals; negative
+    // decimals round to tens, hundreds ... (the geometry library's Round).
+    static double round(double value, int decimals);
     // value rounded half away from zero and written with exactly that many
     // decimals (at most 6; none, without a point, for 0; negative decimals
     // round to tens, hundreds ... and write none).
