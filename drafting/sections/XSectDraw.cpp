@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "CatchReport.h"
 #include "DNXUtil.h"
@@ -180,7 +181,7 @@ void CCrossSectE::prepareTable(const CXStaE& s)
     const double sx = perUnit(HScale);
     const double defW = Tbl->MaxX - Tbl->MinX;
     const double defH = Tbl->MaxY - Tbl->MinY;
-    xsect::copyText(Tbl->Align, 4, s.Opt.TblAlign);
+    xsect::copyText(Tbl->Align, std::size(Tbl->Align), s.Opt.TblAlign);
     // A table of no size, or asked to be of none, keeps the scale it has:
     // dividing by it would fill the drawing with infinities.
     if (defW > 0.0 && s.Opt.TblWidth > 0.0) {

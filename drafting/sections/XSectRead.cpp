@@ -9,6 +9,7 @@
 #include "CCrossSectE.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "DNXUtil.h"
 #include "DraftingMessages.h"
@@ -136,7 +137,7 @@ int CCrossSectE::SetMinMax()
         widen(MinZ, MaxZ, s->DataMinZ);
         widen(MinZ, MaxZ, s->DataMaxZ);
     }
-    xsect::copyText(Tbl->Align, 4, Opt.TblAlign);
+    xsect::copyText(Tbl->Align, std::size(Tbl->Align), Opt.TblAlign);
 
     const double defW = definitionWidth(*Tbl);
     const double defH = definitionHeight(*Tbl);

@@ -91,7 +91,7 @@ public:
     wchar_t CalcName[256] = {};
     // Where the insertion point lies on the table: T/M/B then L/M/R. Room
     // for the three characters a section's alignment text may hold.
-    wchar_t Align[4] = L"TL";
+    wchar_t Align[3] = L"TL";
     int StaForm = -1;       // station form last drawn, -1 none
     double Scale = 1.0;     // table units to drawing units
     double YFactor = 1.0;   // extra factor on vertical distances

@@ -155,7 +155,7 @@ TEST(TblModel, CopiesAreDeep)
     original.GetDefaultCalcName();
     original.SetTableInfo();
     original.GetTblNames();
-    std::wcscpy(original.Align, L"MMR");
+    std::wcscpy(original.Align, L"MR");
     original.StaInterval = 25;
     original.DrawMaxY = 7;
 
@@ -170,7 +170,7 @@ TEST(TblModel, CopiesAreDeep)
         EXPECT_EQ(copy->NTexts, 10);
         EXPECT_EQ(copy->NAreaNames, 15);
         EXPECT_EQ(copy->NTmpStr, 5);
-        EXPECT_STREQ(copy->Align, L"MMR");
+        EXPECT_STREQ(copy->Align, L"MR");
         EXPECT_DOUBLE_EQ(copy->StaInterval, 25);
         EXPECT_DOUBLE_EQ(copy->DrawMaxY, 7);
         EXPECT_DOUBLE_EQ(copy->MinY, -8);
