@@ -157,7 +157,10 @@ ZWQVSITE_FOR_TEST BlockRead readPointBlock(const ZcDbObject& obj, const wchar_t*
 // ---- The point list -------------------------------------------------------
 
 // Lists points one after another as CSiteWork::enlistPt does, for a reader
-// that lists a whole file.
+// that lists a whole file: a drawing hands out ever larger handles, so each
+// new handle is first tried right after the one listed before it. The
+// lister holds a place in handleToIndex: while it lives, only it may change
+// the point list.
 class ZWQVSITE_FOR_TEST PointLister {
 public:
     explicit PointLister(CSiteWork& site);
@@ -169,6 +172,7 @@ public:
 
 private:
     CSiteWork& mSite;
+    std::map<std::wstring, int>::iterator mNext;
 };
 
 // Makes handleToIndex map every handle of pointHandles to its position.

@@ -308,7 +308,19 @@ int CSiteWork::setPtAttrib(int index, int mask, int value, bool write)
 
 int CSiteWork::getPtIndex(const wchar_t* handle)
 {
-    return handleToIndex.find(handle);
+    if (handle == nullptr)
+        return -1;
+    // Every point read looks its handle up: the key lives on between calls
+    // so that a look-up costs no allocation (a handle is longer than the
+    // few characters a wide string holds in place). One for the process:
+    // the host and its plug-ins run on one thread, and a thread's own
+    // variable in a library loaded with a plug-in lives in thread storage
+    // allocated at run time, which the leak checker of the sanitizer build
+    // misreads (the check crashes at exit).
+    static std::wstring key;
+    key.assign(handle);
+    const auto it = handleToIndex.find(key);
+    return it == handleToIndex.end() ? -1 : it->second;
 }
 
 int CSiteWork::getPtIndex(const wchar_t* handle, std::vector<SurvPoint>& pts)
@@ -337,35 +349,50 @@ bool CSiteWork::GetPtHandle(int index, wchar_t* out)
 
 namespace {
 
-// Lists pt as enlistPt does.
-void listHandle(CSiteWork& site, SurvPoint& pt)
+// Lists pt as enlistPt does, inserting its handle into the map with the hint
+// where it most likely goes (just before `hint`). The map checks the hint
+// against the neighbouring keys and searches as usual when it is wrong, so
+// the hint costs nothing but saves the search from the root, which over a
+// large import costs more than the rest of the listing. The element of the
+// handle is returned.
+std::map<std::wstring, int>::iterator listHandle(CSiteWork& site, SurvPoint& pt,
+                                                 std::map<std::wstring, int>::iterator hint)
 {
     // A handle listed already keeps its place, so that the map stays one
     // entry per listed handle.
-    const auto [index, entered] = site.handleToIndex.emplace(pt.handle, site.GetNOfPts());
-    pt.index = index;
-    if (entered) {
+    const std::size_t before = site.handleToIndex.size();
+    const std::wstring_view handle(pt.handle);
+    const auto it = site.handleToIndex.emplace_hint(hint, handle, site.GetNOfPts());
+    pt.index = it->second;
+    if (site.handleToIndex.size() != before) {
         try {
-            site.pointHandles.emplace_back(pt.handle);
+            site.pointHandles.emplace_back(handle);
         } catch (...) {
-            site.handleToIndex.erase(pt.handle);
+            site.handleToIndex.erase(it);
             throw;
         }
     }
+    return it;
 }
 
 } // namespace
 
 void CSiteWork::enlistPt(SurvPoint& pt)
 {
-    listHandle(*this, pt);
+    // The drawing hands out ever larger handles, and upper-case hex texts of
+    // one length sort as their values do: a new point's handle usually sorts
+    // after every key.
+    listHandle(*this, pt, handleToIndex.end());
 }
 
-site::PointLister::PointLister(CSiteWork& site) : mSite(site) {}
+site::PointLister::PointLister(CSiteWork& site) : mSite(site), mNext(site.handleToIndex.end()) {}
 
 void site::PointLister::enlist(SurvPoint& pt)
 {
-    listHandle(mSite, pt);
+    // Once the handles have grown a digit, the last key (FFFF) no longer
+    // sorts before the new ones (1000A): each goes right after the one
+    // listed before it instead.
+    mNext = std::next(listHandle(mSite, pt, mNext));
 }
 
 void CSiteWork::AddAPointToList(const wchar_t* handle)
@@ -397,10 +424,12 @@ void CSiteWork::clearPointList()
 void site::rebuildHandleMap(CSiteWork& site)
 {
     site.handleToIndex.clear();
-    // Without room for all the table grows as it fills.
-    (void)site.handleToIndex.reserve(site.pointHandles.size());
+    // Each handle is tried right after the one entered before it, where the
+    // drawing's ever larger handles mostly go (see PointLister).
+    auto next = site.handleToIndex.end();
     for (std::size_t i = 0; i < site.pointHandles.size(); ++i)
-        site.handleToIndex.set(site.pointHandles[i].GetString(), static_cast<int>(i));
+        next = std::next(site.handleToIndex.insert_or_assign(next, site.pointHandles[i].str(),
+                                                             static_cast<int>(i)));
 }
 
 bool site::isSegmentEnd(const CSiteWork& site, const wchar_t* handle)

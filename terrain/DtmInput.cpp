@@ -245,30 +245,8 @@ void CDtm::purgeAndLoadSurveyPoints()
         std::unique_ptr<CProgressBar> bar;
         if (count > 10000)
             bar = std::make_unique<CProgressBar>(1, 100, 1);
-        // Each point read took its id from the survey database's map: when
-        // every id is its list position and every handle reads as listed,
-        // that map holds exactly what the model's would, and is copied whole
-        // rather than built again handle by handle.
-        bool sameMap = read.otherHandles.empty() &&
-                       sw->handleToIndex.size() == static_cast<std::size_t>(count);
-        for (int i = 0; sameMap && i < count; ++i)
-            sameMap = points[static_cast<std::size_t>(i)].id == i;
-        if (sameMap) {
-            try {
-                handleIndex = sw->handleToIndex;
-                filled = count;
-            } catch (const std::bad_alloc&) {
-                handleIndex.clear();
-            }
-        }
-        if (sameMap && filled == count) {
-            // The bar ends where the walk through the handles would leave it.
-            if (bar)
-                bar->SetPos(static_cast<int>(static_cast<long long>(count - 1) * 100 / count));
-            settleCoincidentPoints(*this, *sw, nullptr);
-            return;
-        }
-        handleIndex.reserve(read.points.size());
+        // The points were moved out of what the purge read.
+        (void)handleIndex.reserve(points.size());
         std::size_t other = 0;
         for (int i = 0; i < count; ++i) {
             if (bar)

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "CatchReport.h"
 #include "CSiteWork.h"
@@ -106,10 +107,12 @@ void dtm::freeTin(CDtm& m)
 void dtm::rebuildSurveyIndex(CSiteWork& sw)
 {
     sw.handleToIndex.clear();
-    // Without room for all the table grows as it fills.
-    (void)sw.handleToIndex.reserve(sw.pointHandles.size());
+    // The list is in the order the drawing handed the handles out, mostly
+    // ascending: each is tried right after the one entered before it.
+    auto next = sw.handleToIndex.end();
     for (std::size_t i = 0; i < sw.pointHandles.size(); ++i)
-        sw.handleToIndex.emplace(sw.pointHandles[i].GetString(), static_cast<int>(i));
+        next = std::next(
+            sw.handleToIndex.insert_or_assign(next, sw.pointHandles[i].str(), static_cast<int>(i)));
 }
 
 // ---------------------------------------------------------------------------

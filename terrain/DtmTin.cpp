@@ -224,14 +224,9 @@ void dtm::purgeSurvey(CSiteWork& sw, PurgeRead* read)
             read = nullptr;
         }
     }
-    // Each point read looks its handle up in the survey map: the look-ups a
-    // few points on are started early.
-    constexpr int kAhead = 8;
     for (int i = n - 1; i >= 0; --i) {
         if (bar)
             bar->SetPos(static_cast<int>(static_cast<long long>(n - i) * 100 / n));
-        if (i >= kAhead)
-            sw.handleToIndex.prefetch(sw.pointHandles[static_cast<std::size_t>(i - kAhead)]);
         try {
             const CString& handle = sw.pointHandles[static_cast<std::size_t>(i)];
             if (sw.getPointData(handle, sp) != 0) {

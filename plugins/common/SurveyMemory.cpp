@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <iterator>
 #include <new>
 #include <string_view>
 #include <utility>
@@ -158,8 +159,10 @@ void SurveyListsMemory::exchange(void* state) noexcept
     std::swap(site->seg3D, lists->seg3D);
     try {
         site->handleToIndex.clear();
+        auto next = site->handleToIndex.end();
         for (std::size_t i = 0; i < site->pointHandles.size(); ++i)
-            site->handleToIndex.emplace(site->pointHandles[i].GetString(), static_cast<int>(i));
+            next = std::next(site->handleToIndex.insert_or_assign(next, site->pointHandles[i].str(),
+                                                                  static_cast<int>(i)));
     } catch (...) {
         // Without memory for the map the handles are found by no index:
         // better than indexes into another list.

@@ -32,7 +32,6 @@
 
 #include "CString.h"
 #include "CadSrc.h"
-#include "HandleIndex.h"
 #include "ProgressMeterGuard.h"
 #include "QVTagging.h"
 #include "QVTypes.h"
@@ -59,29 +58,29 @@ public:
 
     // ---- Public data, in declared order (read and written by others) -----
 
-    ZcApDocument* pDoc = nullptr;         // the bound document (SetPDoc)
-    wchar_t appName[15] = L"QUARVELO";    // registered application of the tagging
-    wchar_t installDir[260] = {};         // host program folder, ending with "\"
-    wchar_t codeTablePath[260] = {};      // last feature-code table opened
-    wchar_t iniPath[260] = {};            // Windows folder + "\TUVEL.ini"
-    std::vector<CString> pointHandles;    // point list: a point's index is its position
-    HandleIndex handleToIndex;            // handle text -> index in pointHandles
-    std::vector<CCodeTemplate> codeTable; // the feature-code table
-    std::vector<ConnectData> segments;    // the segment list
-    std::vector<ConnectData> breakList;   // copies of the segments that are break lines
-    int reserved = 0;                     // not used
-    wchar_t layerElevMark[33] = {};       // elevation marks at points (source 105)
-    wchar_t layerCode[33] = {};           // code texts (107)
-    wchar_t layerSymbol[33] = {};         // symbol inserts (106)
-    wchar_t layerCoord[33] = {};          // N, E and elevation texts (103, 113, 104)
-    wchar_t layerPointNo[33] = {};        // point-number and serial texts (108, 114)
-    wchar_t layerSpare1[33] = {};         // not used
-    wchar_t layerSpare2[33] = {};         // not used
-    wchar_t symbolDir[260] = {};          // folder of symbol drawings, ending with a separator
-    CString pointFileName;                // the point file last read
-    bool seg3D = true;                    // new segments take their points' elevations
-    int option1 = 4;                      // reserved option words
-    int option2 = 4;                      // (the GSI reader sets 5 for 1/100 mm distances)
+    ZcApDocument* pDoc = nullptr;              // the bound document (SetPDoc)
+    wchar_t appName[15] = L"QUARVELO";         // registered application of the tagging
+    wchar_t installDir[260] = {};              // host program folder, ending with "\"
+    wchar_t codeTablePath[260] = {};           // last feature-code table opened
+    wchar_t iniPath[260] = {};                 // Windows folder + "\TUVEL.ini"
+    std::vector<CString> pointHandles;         // point list: a point's index is its position
+    std::map<std::wstring, int> handleToIndex; // handle text -> index in pointHandles
+    std::vector<CCodeTemplate> codeTable;      // the feature-code table
+    std::vector<ConnectData> segments;         // the segment list
+    std::vector<ConnectData> breakList;        // copies of the segments that are break lines
+    int reserved = 0;                          // not used
+    wchar_t layerElevMark[33] = {};            // elevation marks at points (source 105)
+    wchar_t layerCode[33] = {};                // code texts (107)
+    wchar_t layerSymbol[33] = {};              // symbol inserts (106)
+    wchar_t layerCoord[33] = {};               // N, E and elevation texts (103, 113, 104)
+    wchar_t layerPointNo[33] = {};             // point-number and serial texts (108, 114)
+    wchar_t layerSpare1[33] = {};              // not used
+    wchar_t layerSpare2[33] = {};              // not used
+    wchar_t symbolDir[260] = {};               // folder of symbol drawings, ending with a separator
+    CString pointFileName;                     // the point file last read
+    bool seg3D = true;                         // new segments take their points' elevations
+    int option1 = 4;                           // reserved option words
+    int option2 = 4;                           // (the GSI reader sets 5 for 1/100 mm distances)
     int option3 = 6;
     int distPrec = 3; // decimals of distances and coordinates
 

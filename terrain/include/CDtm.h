@@ -32,7 +32,7 @@
 
 #include "CString.h"
 #include "CadSrc.h"
-#include "HandleIndex.h"
+#include "DtmHandleIndex.h"
 #include "HostWindow.h"
 #include "QVTypes.h"
 #include "ZWQVDtm_export.h"
@@ -112,10 +112,6 @@ struct SortPts {
     double x = 0.0;
     double y = 0.0;
 };
-
-// The model's map from a survey point's entity-handle text to its model
-// index: the survey database's kind of map.
-using DtmHandleIndex = HandleIndex;
 
 class ZWQVDTM_EXPORT CDtm {
 public:

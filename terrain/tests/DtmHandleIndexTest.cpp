@@ -1,5 +1,6 @@
-// HandleIndexTest.cpp - the map from handle texts to list indexes.
-#include "HandleIndex.h"
+// DtmHandleIndexTest.cpp - the terrain model's map from handle texts to
+// model indexes.
+#include "DtmHandleIndex.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,9 @@
 
 namespace {
 
-TEST(HandleIndex, FindsTheExactTextAndKeepsTheFirstIndex)
+TEST(DtmHandleIndex, FindsTheExactTextAndKeepsTheFirstIndex)
 {
-    HandleIndex index;
+    DtmHandleIndex index;
     EXPECT_TRUE(index.empty());
     EXPECT_EQ(index.find(L"A"), -1);
     struct Row {
@@ -42,7 +43,7 @@ TEST(HandleIndex, FindsTheExactTextAndKeepsTheFirstIndex)
         EXPECT_EQ(seen[r.handle], r.index);
 
     // A drawing's run of handles, past many growths of the table.
-    HandleIndex many;
+    DtmHandleIndex many;
     wchar_t text[17];
     for (int i = 0; i < 50000; ++i) {
         swprintf(text, 17, L"%X", 0x2A0 + i);
@@ -58,11 +59,11 @@ TEST(HandleIndex, FindsTheExactTextAndKeepsTheFirstIndex)
     EXPECT_EQ(many.find(L"2A0"), -1);
 }
 
-TEST(HandleIndex, SetReplacesAndEraseKeepsTheOthersFound)
+TEST(DtmHandleIndex, SetReplacesAndEraseKeepsTheOthersFound)
 {
     // Enough neighbouring handles that runs of the table collide and wrap,
     // with texts of the other kind among them.
-    HandleIndex index;
+    DtmHandleIndex index;
     std::vector<std::wstring> handles;
     for (int i = 0; i < 3000; ++i) {
         wchar_t text[17];
@@ -103,9 +104,9 @@ TEST(HandleIndex, SetReplacesAndEraseKeepsTheOthersFound)
     EXPECT_EQ(index.find(handles[3].c_str()), 333);
 }
 
-TEST(HandleIndex, ACopyAndItsOriginalChangeApart)
+TEST(DtmHandleIndex, ACopyAndItsOriginalChangeApart)
 {
-    HandleIndex original;
+    DtmHandleIndex original;
     for (int i = 0; i < 100; ++i) {
         wchar_t text[17];
         swprintf(text, 17, L"%X", 0x100 + i);
@@ -116,15 +117,15 @@ TEST(HandleIndex, ACopyAndItsOriginalChangeApart)
     // one still finds what it held.
     struct Change {
         const char* name;
-        void (*apply)(HandleIndex&);
+        void (*apply)(DtmHandleIndex&);
     };
     const Change changes[] = {
-        {"emplace", [](HandleIndex& x) { x.emplace(L"FFFFF", 7); }},
-        {"set", [](HandleIndex& x) { x.set(L"100", 42); }},
-        {"erase", [](HandleIndex& x) { x.erase(L"101"); }},
-        {"clear", [](HandleIndex& x) { x.clear(); }},
+        {"emplace", [](DtmHandleIndex& x) { x.emplace(L"FFFFF", 7); }},
+        {"set", [](DtmHandleIndex& x) { x.set(L"100", 42); }},
+        {"erase", [](DtmHandleIndex& x) { x.erase(L"101"); }},
+        {"clear", [](DtmHandleIndex& x) { x.clear(); }},
         {"growth",
-         [](HandleIndex& x) {
+         [](DtmHandleIndex& x) {
              for (int i = 0; i < 1000; ++i) {
                  wchar_t text[17];
                  swprintf(text, 17, L"%X", 0x10000 + i);
@@ -133,23 +134,23 @@ TEST(HandleIndex, ACopyAndItsOriginalChangeApart)
              x.set(L"101", -3);
          }},
     };
-    auto unchanged = [](const HandleIndex& x) {
+    auto unchanged = [](const DtmHandleIndex& x) {
         return x.size() == 101 && x.find(L"100") == 0 && x.find(L"101") == 1 &&
                x.find(L"163") == 99 && x.find(L"0B") == 500 && x.find(L"FFFFF") == -1;
     };
     for (const Change& c : changes) {
-        HandleIndex copy = original;
+        DtmHandleIndex copy = original;
         c.apply(copy);
         EXPECT_TRUE(unchanged(original)) << c.name << " on the copy";
         EXPECT_FALSE(unchanged(copy)) << c.name << " on the copy";
 
-        HandleIndex source = original;
-        HandleIndex taken = source;
+        DtmHandleIndex source = original;
+        DtmHandleIndex taken = source;
         c.apply(source);
         EXPECT_TRUE(unchanged(taken)) << c.name << " on the original";
         EXPECT_FALSE(unchanged(source)) << c.name << " on the original";
     }
-    HandleIndex assigned;
+    DtmHandleIndex assigned;
     assigned.emplace(L"ABC", 1);
     assigned = original;
     assigned.emplace(L"ABC", 2);

@@ -1,16 +1,15 @@
-// HandleIndex.h - a map from entity-handle texts to indexes, for the point
-// lists of the survey database and of the terrain model.
+// DtmHandleIndex.h - the terrain model's map from survey-point handle texts
+// to model indexes.
 //
 // A drawing's handle texts (upper-case hexadecimal, no leading zero, at most
 // 16 digits) are kept as their numbers in one open-addressed table, so that
-// listing or loading a million points allocates nothing per point and a
-// look-up compares no text; any other text is kept as it is in a map of its
-// own. Look-ups compare the exact text either way ("0A" or "a" never meet
-// the handle A). A null text is never entered and never found. A copy shares
-// the table with its original until one of them changes: the terrain model
-// takes the survey database's index whole for every triangulation.
-#ifndef SITE_HANDLEINDEX_H
-#define SITE_HANDLEINDEX_H
+// loading a million points allocates nothing per point and a look-up
+// compares no text; any other text is kept as it is in a map of its own.
+// Look-ups compare the exact text either way ("0A" or "a" never meet the
+// handle A). A null text is never entered and never found. A copy shares the
+// table with its original until one of them changes.
+#ifndef TERRAIN_DTMHANDLEINDEX_H
+#define TERRAIN_DTMHANDLEINDEX_H
 
 #include <cstddef>
 #include <memory>
@@ -19,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "ZWQVSite_export.h"
+#include "ZWQVDtm_export.h"
 
-class ZWQVSITE_EXPORT HandleIndex {
+class ZWQVDTM_EXPORT DtmHandleIndex {
 public:
     bool empty() const { return mCount == 0 && mOther.empty(); }
     std::size_t size() const { return mCount + mOther.size(); }
@@ -38,10 +37,6 @@ public:
     bool erase(const wchar_t* handle);
     // The index of the handle; -1 when absent.
     int find(const wchar_t* handle) const;
-    // Starts fetching where find(handle) will look, for a caller that walks
-    // a list and knows the handles it will look up next: a large table is
-    // read far from where the last look-up read it.
-    void prefetch(const wchar_t* handle) const;
     // Calls f(handle text, index) for every entry, in no particular order.
     template <class F> void forEach(F&& f) const
     {
@@ -73,4 +68,4 @@ private:
     std::unordered_map<std::wstring, int> mOther;
 };
 
-#endif // SITE_HANDLEINDEX_H
+#endif // TERRAIN_DTMHANDLEINDEX_H

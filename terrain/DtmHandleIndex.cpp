@@ -1,6 +1,6 @@
-// HandleIndex.cpp - handle texts to indexes, kept as handle numbers in an
+// DtmHandleIndex.cpp - handle texts to indexes, kept as handle numbers in an
 // open-addressed table.
-#include "HandleIndex.h"
+#include "DtmHandleIndex.h"
 
 #include <new>
 
@@ -34,7 +34,7 @@ unsigned long long handleNumber(const wchar_t* text)
 
 } // namespace
 
-void HandleIndex::format(unsigned long long key, wchar_t text[17])
+void DtmHandleIndex::format(unsigned long long key, wchar_t text[17])
 {
     wchar_t digits[16];
     int n = 0;
@@ -45,14 +45,14 @@ void HandleIndex::format(unsigned long long key, wchar_t text[17])
     text[n] = L'\0';
 }
 
-std::size_t HandleIndex::homeOf(const Slots& s, unsigned long long key)
+std::size_t DtmHandleIndex::homeOf(const Slots& s, unsigned long long key)
 {
     // Handles of one drawing are close numbers: a multiplicative hash
     // spreads them over the table.
     return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> 20) & (s.keys.size() - 1);
 }
 
-std::size_t HandleIndex::slotOf(const Slots& s, unsigned long long key)
+std::size_t DtmHandleIndex::slotOf(const Slots& s, unsigned long long key)
 {
     const std::size_t mask = s.keys.size() - 1;
     std::size_t slot = homeOf(s, key);
@@ -61,7 +61,7 @@ std::size_t HandleIndex::slotOf(const Slots& s, unsigned long long key)
     return slot;
 }
 
-HandleIndex::Slots& HandleIndex::own()
+DtmHandleIndex::Slots& DtmHandleIndex::own()
 {
     if (!mSlots)
         mSlots = std::make_shared<Slots>();
@@ -70,7 +70,7 @@ HandleIndex::Slots& HandleIndex::own()
     return *mSlots;
 }
 
-void HandleIndex::grow(std::size_t slots)
+void DtmHandleIndex::grow(std::size_t slots)
 {
     std::size_t size = 16;
     while (size < slots)
@@ -90,25 +90,25 @@ void HandleIndex::grow(std::size_t slots)
     mSlots = std::move(grown);
 }
 
-void HandleIndex::clear()
+void DtmHandleIndex::clear()
 {
     mSlots.reset();
     mCount = 0;
     mOther.clear();
 }
 
-bool HandleIndex::reserve(std::size_t n)
+bool DtmHandleIndex::reserve(std::size_t n)
 {
     try {
         grow(2 * n);
         return true;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"HandleIndex::reserve");
+        qvReportCaught(L"DtmHandleIndex::reserve");
         return false;
     }
 }
 
-std::pair<int, bool> HandleIndex::emplace(const wchar_t* handle, int index)
+std::pair<int, bool> DtmHandleIndex::emplace(const wchar_t* handle, int index)
 {
     const unsigned long long key = handleNumber(handle);
     if (key == 0) {
@@ -130,7 +130,7 @@ std::pair<int, bool> HandleIndex::emplace(const wchar_t* handle, int index)
     return {index, true};
 }
 
-void HandleIndex::set(const wchar_t* handle, int index)
+void DtmHandleIndex::set(const wchar_t* handle, int index)
 {
     const unsigned long long key = handleNumber(handle);
     if (key == 0) {
@@ -149,7 +149,7 @@ void HandleIndex::set(const wchar_t* handle, int index)
     s.values[slot] = index;
 }
 
-bool HandleIndex::erase(const wchar_t* handle)
+bool DtmHandleIndex::erase(const wchar_t* handle)
 {
     const unsigned long long key = handleNumber(handle);
     if (key == 0)
@@ -179,7 +179,7 @@ bool HandleIndex::erase(const wchar_t* handle)
     return true;
 }
 
-int HandleIndex::find(const wchar_t* handle) const
+int DtmHandleIndex::find(const wchar_t* handle) const
 {
     const unsigned long long key = handleNumber(handle);
     if (key == 0) {
@@ -192,14 +192,4 @@ int HandleIndex::find(const wchar_t* handle) const
         return -1;
     const std::size_t slot = slotOf(*mSlots, key);
     return mSlots->keys[slot] == key ? mSlots->values[slot] : -1;
-}
-
-void HandleIndex::prefetch(const wchar_t* handle) const
-{
-    const unsigned long long key = handleNumber(handle);
-    if (key == 0 || slotCount() == 0)
-        return;
-    const std::size_t slot = homeOf(*mSlots, key);
-    __builtin_prefetch(&mSlots->keys[slot]);
-    __builtin_prefetch(&mSlots->values[slot]);
 }
