@@ -1,13 +1,20 @@
-"""Audits drawings the host saved, and compares the model space of each with
-that of the drawing it was opened from, as ezdxf reads both.
+"""Audits drawings the host saved, and compares what each holds with the
+drawing it was opened from, as ezdxf reads both.
 
 Usage: ezdxf_corpus.py LIST [JOBS]
 LIST holds one drawing a line: "SAVED" alone, or "SOURCE<TAB>SAVED" when the
-saved drawing is the source with one point added; its model space must then
-hold the source's entities by type and one POINT more. A source ezdxf
-refuses to read strictly is read by its recover module, as ezdxf's users
-read damaged files, and one that neither reads is counted from its tags. JOBS processes share the work (default 4).
-Prints a line for each drawing that fails, then
+saved drawing is the source with one point added in model space, followed
+by what the host's repairs took away from the source, if anything, each
+"<TAB>WHERE|TYPE|LAYER". Model space, every paper-space layout and every
+block of the saved drawing must then hold the source's entities by type
+and layer, less those taken away, and the point (on the source's current
+layer). WHERE is "model space", "layout NAME" or "block NAME". Blocks are
+matched by name; the blocks of the source without a name, together, by
+the blocks the saved drawing has that the source lacks (the host names
+them); blocks that hold nothing are not compared. A source ezdxf refuses to read strictly is read by its recover
+module, as ezdxf's users read damaged files, and one that neither reads is
+counted from its tags, in model space alone. JOBS processes share the work
+(default 4). Prints a line for each drawing that fails, then
 "checked N: audit clean A, same entities S of C compared".
 """
 import collections
@@ -25,8 +32,26 @@ from ezdxf.lldxf import tagger
 logging.getLogger("ezdxf").setLevel(logging.ERROR)
 
 
-def types(doc):
-    return collections.Counter(e.dxftype() for e in doc.modelspace())
+MODEL = "model space"
+
+
+def entities(container):
+    return collections.Counter((e.dxftype(), e.dxf.layer) for e in container)
+
+
+def contents(doc):
+    """What each container of the drawing holds, by type and layer."""
+    out = {MODEL: entities(doc.modelspace())}
+    for layout in doc.layouts:
+        if not layout.is_modelspace:
+            out["layout " + layout.name] = entities(layout)
+    # A block that holds nothing has no content to keep (R12 files define
+    # their layouts as blocks of their own names, which later versions
+    # do not know as layouts).
+    for block in doc.blocks:
+        if not block.is_any_layout and len(block):
+            out["block " + block.name] = entities(block)
+    return out
 
 
 def tag_types(path):
@@ -37,7 +62,7 @@ def tag_types(path):
     with open(path, "rb") as f:
         tags = list(tagger.ascii_tags_loader(io.StringIO(f.read().decode("utf-8"))))
     inside = False
-    kind, paper = None, False
+    kind, layer, paper = None, "0", False
     for tag in tags:
         if tag.code == 2 and tag.value == "ENTITIES":
             inside = True
@@ -45,29 +70,54 @@ def tag_types(path):
             continue
         elif tag.code == 0:
             if kind not in (None, "VERTEX", "SEQEND", "ATTRIB") and not paper:
-                counts[kind] += 1
+                counts[(kind, layer)] += 1
             if tag.value == "ENDSEC":
                 break
-            kind, paper = tag.value, False
+            kind, layer, paper = tag.value, "0", False
+        elif tag.code == 8:
+            layer = tag.value
         elif tag.code == 67:
             paper = str(tag.value).strip() == "1"
-    return counts
+    return {MODEL: counts}, "0"
 
 
-def source_types(source):
-    try:
-        return types(ezdxf.readfile(source))
-    except Exception:
-        pass
-    try:
-        return types(recover.readfile(source)[0])
-    except Exception:
-        return tag_types(source)
+def source_contents(source):
+    """The source's contents and its current layer."""
+    for read in (ezdxf.readfile, lambda path: recover.readfile(path)[0]):
+        try:
+            doc = read(source)
+        except Exception:
+            continue
+        return contents(doc), doc.header.get("$CLAYER", "0")
+    return tag_types(source)
+
+
+def differences(expected, got):
+    """What got lacks and has beyond expected, container by container."""
+    nameless = expected.pop("block ", collections.Counter())
+    if "block " not in got:
+        named = [k for k in got if k.startswith("block ") and k not in expected]
+        # The host names the blocks the file left nameless.
+        if nameless:
+            got = dict(got)
+            got["block "] = sum((got.pop(k) for k in named), collections.Counter())
+            expected["block "] = nameless
+    if list(expected) == [MODEL]:  # a source counted from its tags
+        got = {MODEL: got[MODEL]}
+    found = []
+    for where in sorted(set(expected) | set(got)):
+        want, have = expected.get(where), got.get(where)
+        if want is None or have is None:
+            found.append(f"{where}: {'missing' if have is None else 'extra'}")
+        elif want != have:
+            found.append(f"{where}: missing {dict(want - have)} extra {dict(have - want)}")
+    return found
 
 
 def check(line):
     parts = line.rstrip("\n").split("\t")
-    source, saved = (parts[0], parts[1]) if len(parts) == 2 else (None, parts[0])
+    source, saved = (parts[0], parts[1]) if len(parts) >= 2 else (None, parts[0])
+    gone = [part.split("|") for part in parts[2:]]
     failures = []
     try:
         doc = ezdxf.readfile(saved)
@@ -82,13 +132,14 @@ def check(line):
             + "; ".join(found[:3]))
     same = None
     if source:
-        expected = source_types(source)
-        expected["POINT"] += 1
-        got = types(doc)
-        same = got == expected
-        if not same:
-            failures.append(f"entities {source}: missing {dict(expected - got)} "
-                            f"extra {dict(got - expected)}")
+        expected, layer = source_contents(source)
+        expected[MODEL][("POINT", layer)] += 1
+        for where, kind, on in gone:
+            expected.setdefault(where, collections.Counter())[(kind, on)] -= 1
+        found = differences(expected, contents(doc))
+        same = not found
+        if found:
+            failures.append(f"entities {source}: " + "; ".join(found))
     return saved, failures, clean, same
 
 
