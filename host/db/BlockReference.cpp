@@ -13,16 +13,20 @@ ZCDB_DEFINE_RX(ZcDbBlockReference, ZcDbEntity, L"INSERT")
 ZcDbObject* ZcDbBlockReference::cloneImpl() const
 {
     auto* c = new ZcDbBlockReference;
-    static_cast<ZcDbEntity&>(*c) = *this;
-    c->mPosition = mPosition;
-    c->mBlock = mBlock;
-    c->mScale = mScale;
-    c->mNormal = mNormal;
-    c->mRotation = mRotation;
-    c->mSeqendHandle = mSeqendHandle;
-    for (ZcDbAttribute* a : mAttribs)
-        c->mAttribs.push_back(static_cast<ZcDbAttribute*>(a->cloneImpl()));
+    copyReferenceTo(*c);
     return c;
+}
+void ZcDbBlockReference::copyReferenceTo(ZcDbBlockReference& c) const
+{
+    static_cast<ZcDbEntity&>(c) = *this;
+    c.mPosition = mPosition;
+    c.mBlock = mBlock;
+    c.mScale = mScale;
+    c.mNormal = mNormal;
+    c.mRotation = mRotation;
+    c.mSeqendHandle = mSeqendHandle;
+    for (ZcDbAttribute* a : mAttribs)
+        c.mAttribs.push_back(static_cast<ZcDbAttribute*>(a->cloneImpl()));
 }
 ZcDbBlockReference::~ZcDbBlockReference()
 {

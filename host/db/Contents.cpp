@@ -36,7 +36,8 @@ bool liveRecord(const ObjectSlot* s)
 
 ObjectSlot* DatabaseImpl::lookupRecord(const ZcDbSymbolTable& table, const wchar_t* name) const
 {
-    if (!name)
+    // No name finds the nameless text styles of shape files.
+    if (!name || !*name)
         return nullptr;
     const std::vector<ZcDbObjectId>& ids = table.recordIds();
     if (lastIndexTable != &table || lastIndexGeneration != symbolGeneration) {

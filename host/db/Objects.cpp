@@ -120,6 +120,7 @@ Zcad::ErrorStatus ZcDbLinetypeTableRecord::setNumDashes(int n)
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mDashes.resize(std::size_t(n), 0.0);
+    mElements.resize(std::size_t(n));
     return Zcad::eOk;
 }
 double ZcDbLinetypeTableRecord::dashLengthAt(int i) const

@@ -614,7 +614,8 @@ private:
     void record(ObjectSlot& s, ZcDbSymbolTableRecord* r)
     {
         const std::wstring& n = r->name();
-        if (!validRecordName(n))
+        auto* style = ZcDbTextStyleTableRecord::cast(r);
+        if (!validRecordName(n) && !(n.empty() && style && (style->flags() & 1)))
             rename(s, r);
         if (auto* l = ZcDbLayerTableRecord::cast(r)) {
             std::uint16_t c = l->color().colorIndex();

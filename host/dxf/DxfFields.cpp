@@ -466,9 +466,16 @@ void ellipseFields(ZcDbEllipse* e, Io& io)
     io.real(40, ratio);
     io.real(41, s);
     io.real(42, en);
-    if (io.reading() &&
-        e->set(c, {np.x, np.y, np.z}, {mp.x, mp.y, mp.z}, ratio, s, en) != Zcad::eOk)
+    if (!io.reading())
+        return;
+    // A ratio above 1 or not above 0 is kept as read, for the reader to
+    // repair and tell (DxfReader.cpp).
+    const bool outside = !(ratio > 0 && ratio <= 1.0);
+    if (e->set(c, {np.x, np.y, np.z}, {mp.x, mp.y, mp.z}, outside ? 1.0 : ratio, s, en) !=
+        Zcad::eOk)
         io.fail(io.begin(), "invalid ellipse (axis, ratio or normal)");
+    if (outside)
+        DxfReader::setRatio(*e, ratio);
 }
 
 void polyline2dFields(ZcDb2dPolyline* e, Io& io)
@@ -635,10 +642,26 @@ void solidFields(ZcDbSolid* e, Io& io)
     }
 }
 
-void blockReferenceFields(ZcDbBlockReference* e, Io& io)
+namespace {
+// Whether the object being read carries the subclass marker.
+bool hasMarker(const Io& io, std::string_view marker)
+{
+    for (const RawGroup& g : io.groups())
+        if (g.code == 100 && g.value == marker)
+            return true;
+    return false;
+}
+
+// The groups of a block reference, and of an array of them (array) its
+// columns and rows after its rotation.
+void referenceFields(ZcDbBlockReference* e, Io& io, ZcDbMInsertBlock* array)
 {
     DatabaseImpl* d = io.db();
-    io.subclass("AcDbBlockReference");
+    // An array has a marker of its own; some writers give it the plain one.
+    io.subclass(array && !(io.reading() && !hasMarker(io, "AcDbMInsertBlock") &&
+                           hasMarker(io, "AcDbBlockReference"))
+                    ? "AcDbMInsertBlock"
+                    : "AcDbBlockReference");
     int follow = e->attributes().empty() ? 0 : 1;
     io.i16Opt(66, follow, 0);
     ZcDbObjectId block = e->blockTableRecord();
@@ -652,6 +675,22 @@ void blockReferenceFields(ZcDbBlockReference* e, Io& io)
     io.angleOpt(50, rot, 0.0);
     if (io.reading())
         e->setRotation(rot);
+    if (array) {
+        int columns = array->columns(), rows = array->rows();
+        double across = array->columnSpacing(), up = array->rowSpacing();
+        io.i16(70, columns);
+        io.i16(71, rows);
+        io.real(44, across);
+        io.real(45, up);
+        io.checkRange(70, columns, 1, 32767);
+        io.checkRange(71, rows, 1, 32767);
+        if (io.reading()) {
+            array->setColumns(std::uint16_t(columns));
+            array->setRows(std::uint16_t(rows));
+            array->setColumnSpacing(across);
+            array->setRowSpacing(up);
+        }
+    }
     ZcGeVector3d n = e->normal();
     io.normal(n);
     if (io.reading()) {
@@ -664,6 +703,17 @@ void blockReferenceFields(ZcDbBlockReference* e, Io& io)
             DxfReader::setScaleFactors(*e, s);
         e->setNormal(n);
     }
+}
+} // namespace
+
+void blockReferenceFields(ZcDbBlockReference* e, Io& io)
+{
+    referenceFields(e, io, nullptr);
+}
+
+void mInsertFields(ZcDbMInsertBlock* e, Io& io)
+{
+    referenceFields(e, io, e);
 }
 
 void alignedDimensionFields(ZcDbAlignedDimension* e, Io& io)
@@ -743,7 +793,8 @@ void recordHead(ZcDbSymbolTableRecord* r, Io& io, const char* subclass)
     int flags = r->flags();
     io.i16(70, flags);
     if (io.reading()) {
-        if (name.empty())
+        // The text style of a shape file has no name (bit 1 of its flags).
+        if (name.empty() && !(ZcDbTextStyleTableRecord::cast(r) && (flags & 1)))
             io.fail(io.begin(), "table record without a name");
         DxfReader::setName(*r, name);
         r->setFlags(std::int16_t(flags));
@@ -847,23 +898,42 @@ void linetypeFields(ZcDbLinetypeTableRecord* lt, Io& io)
     io.i16(73, n);
     double length = lt->patternLength();
     io.real(40, length);
+    auto& elements = DxfReader::dashElements(*lt);
     if (!io.reading()) {
         for (int i = 0; i < lt->numDashes(); ++i) {
             io.sink()->real(49, lt->dashLengthAt(i));
-            io.sink()->i16(74, 0);
+            if (std::size_t(i) < elements.size() && !elements[std::size_t(i)].empty())
+                for (const ZcDbProxyEntity::Group& g : elements[std::size_t(i)])
+                    io.sink()->raw(g.code, g.value);
+            else
+                io.sink()->i16(74, 0);
         }
         return;
     }
     lt->setComments(comments.c_str());
+    // Each dash's 74 flags and, for a shape or a text, the groups that
+    // place it (75 or 9 to 45) follow its length: kept with the dash, in
+    // their order, for they mean nothing apart from it.
     std::vector<double> dashes;
+    std::vector<std::vector<ZcDbProxyEntity::Group>> shapes;
+    std::string room;
     for (std::size_t i = io.begin(); i < io.end(); ++i) {
         if (io.used(i))
             continue;
-        if (io.at(i).code == 49) {
+        const int code = io.at(i).code;
+        if (code == 49) {
             io.take(i);
             dashes.push_back(io.realAt(i));
-        } else if (io.at(i).code == 74 && io.intAt(i) == 0) {
-            io.take(i); // a plain dash; shapes and texts stay as kept groups
+            shapes.emplace_back();
+        } else if (!dashes.empty() && ((code == 74 && shapes.back().empty()) ||
+                                       (!shapes.back().empty() &&
+                                        (code == 75 || code == 340 || code == 46 || code == 50 ||
+                                         code == 44 || code == 45 || code == 9)))) {
+            io.take(i);
+            if (code == 74 && io.intAt(i) == 0)
+                continue; // a plain dash
+            const std::string_view v = io.at(i).value;
+            shapes.back().push_back({code, std::string(io.text() ? io.text()->utf8(v, room) : v)});
         }
     }
     if (lt->setNumDashes(int(dashes.size())) != Zcad::eOk)
@@ -871,6 +941,7 @@ void linetypeFields(ZcDbLinetypeTableRecord* lt, Io& io)
                 "linetype with " + std::to_string(dashes.size()) + " dashes (at most 12)");
     for (std::size_t i = 0; i < dashes.size(); ++i)
         lt->setDashLengthAt(int(i), dashes[i]);
+    elements = std::move(shapes);
 }
 
 void textStyleFields(ZcDbTextStyleTableRecord* st, Io& io)

@@ -30,6 +30,7 @@ void faceFields(ZcDbFace* e, Io& io);
 void solidFields(ZcDbSolid* e, Io& io);
 void hatchFields(ZcDbHatch* h, Io& io);
 void blockReferenceFields(ZcDbBlockReference* e, Io& io);
+void mInsertFields(ZcDbMInsertBlock* e, Io& io);
 void alignedDimensionFields(ZcDbAlignedDimension* e, Io& io);
 void leaderFields(ZcDbLeader* e, Io& io);
 

@@ -272,6 +272,7 @@ Io* HeaderFiler::var(const char* name)
     for (const auto& v : *mVars)
         if (v.first == name) {
             mIo = std::make_unique<Io>(&v.second, mDb);
+            mIo->setText(mText);
             return mIo.get();
         }
     return nullptr;
@@ -392,6 +393,7 @@ std::vector<ZcDbProxyEntity::Group> keptGroups(const Io& io)
     std::vector<ZcDbProxyEntity::Group> out;
     int section = 0, tagged = -1;
     const std::vector<std::size_t>& implied = io.impliedMarkers();
+    std::string room;
     for (std::size_t i = 0; i < io.groups().size(); ++i) {
         const RawGroup& g = io.groups()[i];
         section += int(std::count(implied.begin(), implied.end(), i));
@@ -400,7 +402,8 @@ std::vector<ZcDbProxyEntity::Group> keptGroups(const Io& io)
                 out.push_back({kSectionMark, std::to_string(section)});
                 tagged = section;
             }
-            out.push_back({g.code, std::string(g.value)});
+            out.push_back(
+                {g.code, std::string(io.text() ? io.text()->utf8(g.value, room) : g.value)});
         }
         if (g.code == 100)
             ++section;
@@ -492,6 +495,14 @@ std::string_view trimmed(std::string_view v)
         v.remove_suffix(1);
     return v;
 }
+// A number as the standard library reads it: some writers put a plus sign
+// before a positive one ("+0.25"), which it does not take.
+std::string_view withoutPlus(std::string_view v)
+{
+    if (v.size() > 1 && v.front() == '+' && (unsigned(v[1] - '0') < 10 || v[1] == '.'))
+        v.remove_prefix(1);
+    return v;
+}
 } // namespace
 
 bool parseHandle(std::string_view t, std::uint64_t& h)
@@ -573,7 +584,7 @@ bool exactReal(std::string_view s, double& out)
 
 double Io::realAt(std::size_t i) const
 {
-    std::string_view s = trimmed((*mGroups)[i].value);
+    std::string_view s = withoutPlus(trimmed((*mGroups)[i].value));
     double v = 0;
     if (exactReal(s, v))
         return v;
@@ -586,11 +597,14 @@ double Io::realAt(std::size_t i) const
 
 long long Io::intAt(std::size_t i) const
 {
-    std::string_view s = trimmed((*mGroups)[i].value);
-    if (!s.empty() && s.front() == '+')
-        s.remove_prefix(1);
+    std::string_view s = withoutPlus(trimmed((*mGroups)[i].value));
     long long v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+    // Some writers give an integer the form of a real without a fraction
+    // ("1.0", "3."): the same number.
+    if (r.ec == std::errc() && r.ptr < s.data() + s.size() && *r.ptr == '.')
+        for (++r.ptr; r.ptr < s.data() + s.size() && *r.ptr == '0';)
+            ++r.ptr;
     if (r.ec != std::errc() || r.ptr != s.data() + s.size())
         fail(i, "invalid integer " + quoted((*mGroups)[i].value) + " for group code " +
                     std::to_string((*mGroups)[i].code));
@@ -807,7 +821,8 @@ void Io::name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::
     // leaves out, without a default, names nothing.
     if (n.empty() && (!mResolve || i < 0))
         return;
-    id = mResolve ? mResolve(table, n, def, line) : mDb->findRecord(table, fromUtf8(n));
+    id = mResolve ? mResolve(table, n, def, line)
+                  : mDb->findRecord(table, mText && i >= 0 ? mText->wide(n) : fromUtf8(n));
 }
 
 bool validRecordName(const std::wstring& name)

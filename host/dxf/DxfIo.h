@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DxfText.h"
 #include "HostDxf.h"
 #include "host_drawing/DbImpl.h"
 
@@ -41,11 +42,19 @@ public:
     static std::vector<ZcDbObjectId>& records(ZcDbSymbolTable& t) { return t.mRecords; }
     static std::vector<ZcDbObjectId>& entities(ZcDbBlockTableRecord& b) { return b.mEntities; }
     static std::vector<ZcDbEntity*>& vertices(ZcDbPolylineBase& p) { return p.mVertices; }
+    static std::vector<std::vector<ZcDbProxyEntity::Group>>&
+    dashElements(ZcDbLinetypeTableRecord& l)
+    {
+        return l.mElements;
+    }
     static std::vector<ZcDbAttribute*>& attributes(ZcDbBlockReference& b) { return b.mAttribs; }
     // A radius as read: zero, which other programs write and read, or
     // negative, which the auditor refuses.
     static void setRadius(ZcDbCircle& c, double r) { c.mRadius = r; }
     static void setRadius(ZcDbArc& a, double r) { a.mRadius = r; }
+    // A ratio of the axes as read: above 1 or below the least, which the
+    // reader repairs.
+    static void setRatio(ZcDbEllipse& e, double r) { e.mRatio = r; }
     // Factors as read, zeros included (the auditor repairs those).
     static void setScaleFactors(ZcDbBlockReference& b, const ZcGeScale3d& s) { b.mScale = s; }
     static std::vector<ZcDbObjectId>& members(ZcDbGroup& g) { return g.mMembers; }
@@ -206,9 +215,17 @@ public:
     double realAt(std::size_t i) const;
     long long intAt(std::size_t i) const;
     std::uint64_t handleAt(std::size_t i) const;
-    std::wstring strAt(std::size_t i) const { return fromUtf8((*mGroups)[i].value); }
+    std::wstring strAt(std::size_t i) const
+    {
+        return mText ? mText->wide((*mGroups)[i].value) : fromUtf8((*mGroups)[i].value);
+    }
     // A text value with "^J" turned back into the line break it stands for.
     std::wstring textAt(std::size_t i) const;
+
+    // Reading a file whose values are decoded so (a file before AC1021);
+    // UTF-8 when none is set. The decoding outlives the Io.
+    void setText(const FileText* text) { mText = text; }
+    const FileText* text() const { return mText; }
 
     // Reading an entity of a drawing of R12 or older, whose versions define
     // a coordinate group left out as 0: a point without its x or y is read
@@ -240,6 +257,7 @@ private:
     std::size_t mBegin = 0, mEnd = 0;
     std::vector<std::size_t> mImplied;
     bool mZeroCoordinates = false;
+    const FileText* mText = nullptr;
 };
 
 // Binary chunks are written as upper-case hexadecimal text.
@@ -261,6 +279,8 @@ public:
     }
     Io* var(const char* name);
     bool reading() const { return mVars != nullptr; }
+    // Reading: how the values are decoded (Io::setText).
+    void setText(const FileText* text) { mText = text; }
     // Reading: whether the header table asked for the name.
     bool known(const std::string& name) const;
     void repaired(int line, std::string message);
@@ -272,6 +292,7 @@ private:
     std::vector<DxfError>* mRepairs = nullptr;
     std::unique_ptr<Io> mIo;
     std::vector<std::string> mAsked;
+    const FileText* mText = nullptr;
 };
 // The header variables the database keeps, in file order (HeaderTable.h).
 // Reading, a value its variable may not hold is read as the default and
@@ -298,7 +319,8 @@ ZcDbSymbolTable* newTableFor(const std::string& tableName);
 // DXF type name of an object ("LINE", "LWPOLYLINE", ...).
 std::string dxfTypeOf(const ZcDbObject* obj);
 // A new free object for a DXF type (null for an unknown one); flags is the
-// first 70 group, which for POLYLINE decides 2D or 3D and for DIMENSION the kind.
+// first 70 group, which for POLYLINE decides 2D or 3D and for DIMENSION the
+// kind, and for INSERT 1 for an array of references.
 ZcDbObject* newObjectFor(const std::string& type, int polylineFlags);
 
 // The groups of a read object that its field table did not take, each run

@@ -61,20 +61,17 @@ namespace {
 // and keeps every line number within an int.
 constexpr std::size_t kMaxGroups = 800'000'000;
 
+// The least ratio of an ellipse's minor axis to its major one a file may
+// hold.
+constexpr double kLeastEllipseRatio = 1e-6;
+
 std::string shown(std::string_view v)
 {
     return "'" + std::string(v.substr(0, 40)) + "'";
 }
 
-bool validUtf8(std::string_view t);
-// Text of a file before AC1021 as UTF-8: its bytes in the code page unless
-// they are UTF-8 already (utf8), each "\U+XXXX" the character it stands for.
-std::string oldText(std::string_view text, int codePage, bool utf8);
-
-// Files before AC1021 hold their text in the code page their header names
-// ($DWGCODEPAGE "ANSI_949", "ANSI_1252" when it names none): that code page,
-// from the header the groups of in begin with; 0 for a later file, which is
-// UTF-8.
+// The code page of a file's text (DxfText.h), from the header the groups
+// of in begin with; 0 for a file of AC1021 or later, which is UTF-8.
 template <typename Groups> int headerCodePage(Groups& in)
 {
     RawGroup g{};
@@ -87,13 +84,29 @@ template <typename Groups> int headerCodePage(Groups& in)
         else if (variable == "$DWGCODEPAGE")
             page = g.value;
     }
-    if (version >= "AC1021")
-        return 0;
-    int codePage = 1252;
-    std::size_t digits = page.find_first_of("0123456789");
-    if (digits != std::string_view::npos)
-        std::from_chars(page.data() + digits, page.data() + page.size(), codePage);
-    return codePage;
+    return fileCodePage(version, page);
+}
+
+// What ends the lines of a text from pos on: a line feed (after a carriage
+// return or not), or a carriage return alone, as old Macintosh writers end
+// them. The first line end of a file tells.
+char lineBreakOf(std::string_view text, std::size_t pos = 0)
+{
+    std::size_t at = text.find_first_of("\r\n", pos);
+    bool alone = at != std::string_view::npos && text[at] == '\r' &&
+                 (at + 1 == text.size() || text[at + 1] != '\n');
+    return alone ? '\r' : '\n';
+}
+
+// A 0 group's value without the blanks some writers leave around an
+// object's type.
+std::string_view typeValue(std::string_view v)
+{
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+        v.remove_suffix(1);
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    return v;
 }
 
 // How far behind the cursor the pages of a mapped file stay mapped: the
@@ -140,8 +153,11 @@ public:
         if (isBinaryDxf(text)) {
             mBinary = std::make_unique<BinaryGroups>(text, keepValues);
             mCodePage = binaryCodePage(text);
-        } else if (mText.substr(0, 3) == "\xEF\xBB\xBF") {
-            mPos = 3;
+        } else {
+            if (mText.substr(0, 3) == "\xEF\xBB\xBF")
+                mPos = 3;
+            mBreak = lineBreakOf(mText, mPos);
+            mBreaks = 0x0101010101010101u * static_cast<unsigned char>(mBreak);
         }
     }
     // The groups of a part of a text file that starts at a code line: its
@@ -183,6 +199,13 @@ private:
                                               std::to_string(code) + " without its value");
             ++mLine;
             std::string_view v = line();
+            if (code == 0)
+                v = typeValue(v);
+            // A line feed in a file whose lines end in carriage returns would
+            // end the value's line in the file the drawing is saved to.
+            if (mBreak != '\n' && v.find('\n') != std::string_view::npos)
+                throw ReadError(codeLine, "line break inside the value of group code " +
+                                              std::to_string(code));
             if (mMapped)
                 dropBehind(mText, mDropped, mPos);
             if (code == 999)
@@ -206,9 +229,9 @@ private:
             code = code * 10 + (*p - '0');
         if (digits == 0 || digits > 4 || code > 1071)
             return -1;
-        if (p < end && *p == '\r')
+        if (p < end && *p == '\r' && mBreak == '\n')
             ++p;
-        if (p < end && *p != '\n')
+        if (p < end && *p != mBreak)
             return -1;
         mPos = std::size_t(p - mText.data()) + 1;
         return code;
@@ -278,23 +301,24 @@ private:
         return mBinary->store(oldText(v, mCodePage, utf8));
     }
 
-    // The offset of the first line feed from pos on (the size without one).
+    // The offset of the first line end from pos on (the size without one).
     // Most lines are a number of a few characters, for which eight bytes
     // looked at at once cost less than the start of the library's search.
     std::size_t lineEnd(std::size_t pos) const
     {
         const char* d = mText.data();
         const std::size_t n = mText.size();
-        constexpr std::uint64_t kOnes = 0x0101010101010101u, kFeeds = 0x0A0A0A0A0A0A0A0Au;
+        constexpr std::uint64_t kOnes = 0x0101010101010101u;
+        const std::uint64_t breaks = mBreaks;
         for (; std::endian::native == std::endian::little && pos + 8 <= n; pos += 8) {
             std::uint64_t w = 0;
             std::memcpy(&w, d + pos, 8);
-            w ^= kFeeds; // a line feed is now a zero byte
+            w ^= breaks; // a line end is now a zero byte
             // The lowest byte flagged is the first zero byte (little-endian).
             if (std::uint64_t z = (w - kOnes) & ~w & (kOnes << 7))
                 return pos + std::size_t(std::countr_zero(z) / 8);
         }
-        while (pos < n && d[pos] != '\n')
+        while (pos < n && d[pos] != mBreak)
             ++pos;
         return pos;
     }
@@ -310,7 +334,9 @@ private:
     }
     std::string_view mText;
     bool mMapped;
-    std::size_t mDropped = 0; // pages before this offset are given back
+    char mBreak = '\n';                          // ends a line
+    std::uint64_t mBreaks = 0x0A0A0A0A0A0A0A0Au; // mBreak in each byte
+    std::size_t mDropped = 0;                    // pages before this offset are given back
     std::size_t mPos = 0;
     int mLine = 0;
     std::unique_ptr<BinaryGroups> mBinary;
@@ -335,6 +361,8 @@ struct Tally {
     std::uint64_t leadValue = 0; // ...of this value, not in topHandle
     bool seedAtEnd = false;      // the last group names $HANDSEED
     bool ended = false;          // the run holds the EOF group
+    bool checkText = false;      // asked: whether every value is UTF-8...
+    bool utf8 = true;            // ...found
 
     // Counts the groups of in; throws what in throws.
     void count(GroupCursor& in)
@@ -345,6 +373,8 @@ struct Tally {
             if (++groups > kMaxGroups)
                 throw ReadError(g.line,
                                 "too many groups (more than " + std::to_string(kMaxGroups) + ")");
+            if (checkText && utf8)
+                utf8 = validUtf8(g.value);
             if (g.code == 0) {
                 ++zeros;
                 if (zero)
@@ -382,6 +412,7 @@ struct Scan {
     // and again for an object of a million groups.
     std::size_t largestRun = 0;
     std::size_t objects = 0; // about
+    bool utf8 = true;        // every value is UTF-8 (when asked)
 };
 
 // The runs of a file, in order, as one; false when they hold more groups
@@ -395,6 +426,7 @@ bool join(const std::vector<Tally>& runs, Scan& scan)
         if (total > kMaxGroups)
             return false;
         scan.objects += t.zeros;
+        scan.utf8 = scan.utf8 && t.utf8;
         if (t.leadHandle && !seedBefore)
             scan.topHandle = std::max(scan.topHandle, t.leadValue);
         scan.topHandle = std::max(scan.topHandle, t.topHandle);
@@ -446,7 +478,7 @@ std::size_t lineFeeds(std::string_view t)
 // slice each, side by side, to know where the code lines are.
 std::vector<std::size_t> partStarts(std::string_view text, unsigned parts)
 {
-    if (parts < 2 || text.size() < kPartedScan || isBinaryDxf(text))
+    if (parts < 2 || text.size() < kPartedScan || isBinaryDxf(text) || lineBreakOf(text) != '\n')
         return {};
     std::vector<std::size_t> cut(parts + 1), feeds(parts, 0);
     for (unsigned k = 0; k <= parts; ++k)
@@ -492,7 +524,7 @@ std::vector<std::size_t> partStarts(std::string_view text, unsigned parts)
 // The first pass over a large text file in parts side by side; false, with
 // scan untouched, when the file is not read so (too small, binary, threads
 // turned off) or a part finds a fault or the parts hold too many groups.
-bool scanInParts(std::string_view text, bool mapped, Scan& scan)
+bool scanInParts(std::string_view text, bool mapped, bool checkText, Scan& scan)
 {
     unsigned threads = gReadThreads ? std::min(4u, std::thread::hardware_concurrency()) : 1;
     std::vector<std::size_t> starts = partStarts(text, threads);
@@ -505,6 +537,7 @@ bool scanInParts(std::string_view text, bool mapped, Scan& scan)
             std::string_view part = text.substr(starts[k], starts[k + 1] - starts[k]);
             GroupCursor in = k == 0 ? GroupCursor(part, false, mapped)
                                     : GroupCursor(GroupCursor::Part{}, part, mapped);
+            runs[k].checkText = checkText;
             runs[k].count(in);
         } catch (...) {
             failed[k] = 1;
@@ -535,16 +568,18 @@ bool scanInParts(std::string_view text, bool mapped, Scan& scan)
     return true;
 }
 
-// First pass: structure, size and the largest handle. A large text file
-// is read in parts side by side; a part that finds a fault, or parts
+// First pass: structure, size and the largest handle, and, with checkText
+// (a file before AC1021), whether all its values are UTF-8. A large text
+// file is read in parts side by side; a part that finds a fault, or parts
 // that hold too many groups, send the file through the one-thread pass,
 // which finds and tells the first fault exactly as it always has.
-Scan scanHandles(std::string_view text, bool mapped)
+Scan scanHandles(std::string_view text, bool mapped, bool checkText)
 {
     Scan scan;
-    if (!scanInParts(text, mapped, scan)) {
+    if (!scanInParts(text, mapped, checkText, scan)) {
         GroupCursor in(text, false, mapped);
         Tally whole;
+        whole.checkText = checkText;
         whole.count(in);
         join({whole}, scan);
     }
@@ -818,10 +853,11 @@ Head readHead(const std::vector<RawGroup>& groups, DatabaseImpl& db, std::vector
     return h;
 }
 
-// The extended data of an object's groups from the group at from on, in
-// blob, which the next object's reuses.
+// The extended data of an object's groups from the group at from on, its
+// strings decoded by text, in blob, which the next object's reuses.
 std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t from,
-                               DatabaseImpl& db, std::vector<bool>& used, std::string& blob)
+                               DatabaseImpl& db, std::vector<bool>& used, std::string& blob,
+                               const FileText& text)
 {
     blob.clear();
     if (from >= groups.size())
@@ -831,12 +867,13 @@ std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t 
         size += groups[i].value.size() + 4;
     blob.reserve(size);
     Io io(&groups, &db, used);
+    std::string room;
     for (std::size_t i = from; i < groups.size(); ++i) {
         int code = groups[i].code;
         RbKind k = code >= 1000 ? rbKindOf(code) : RbKind::None;
         switch (k) {
         case RbKind::String:
-            xdataPutString(blob, code, groups[i].value);
+            xdataPutString(blob, code, text.utf8(groups[i].value, room));
             break;
         case RbKind::Real:
             xdataPutReal(blob, code, io.realAt(i));
@@ -885,18 +922,20 @@ struct Body {
 // the first 1001 to the end) into blob and cut from groups, then its fields
 // through the field table (after the common part, for an entity), the names
 // they give found by resolve; the object is left closed. An entity of a
-// drawing of R12 or older is read with zeroCoordinates.
+// drawing of R12 or older is read with zeroCoordinates. The file's values
+// are decoded by text.
 Body readBody(ZcDbObject& obj, const Head& h, std::vector<RawGroup>& groups, DatabaseImpl& db,
               std::vector<bool>& used, std::string& blob, Io::Resolver resolve,
-              bool zeroCoordinates, bool paper)
+              bool zeroCoordinates, bool paper, const FileText& text)
 {
     std::size_t xstart = h.end;
     while (xstart < groups.size() && groups[xstart].code != 1001)
         ++xstart;
     Body body;
-    body.xdata = readXdataInto(groups, xstart, db, used, blob);
+    body.xdata = readXdataInto(groups, xstart, db, used, blob, text);
     groups.resize(xstart);
     Io io(&groups, &db, used);
+    io.setText(&text);
     io.setResolver(std::move(resolve));
     for (std::size_t i = 0; i < h.end; ++i)
         io.take(i);
@@ -977,6 +1016,7 @@ struct AsideBatch {
     std::size_t used = 0; // entities filled
     std::shared_ptr<const NamesByTable> names;
     bool zeroCoordinates = false;
+    const FileText* text = nullptr;
     bool done = false; // guarded by the pool's lock
 
     void clear()
@@ -1033,7 +1073,7 @@ private:
             [this](const ZcDbObjectId& t, std::string_view n, const std::wstring&, int) {
                 return resolve(t, n);
             },
-            b.zeroCoordinates, e.paper);
+            b.zeroCoordinates, e.paper, *b.text);
         e.xdata.assign(body.xdata);
         e.kept = std::move(body.kept);
         return obj.release();
@@ -1197,8 +1237,9 @@ private:
 
 class Builder {
 public:
-    Builder(std::string_view text, bool mapped, DatabaseImpl& d, std::size_t largestObject)
-        : mText(text), mIn(text, mapped), mDb(d)
+    Builder(std::string_view text, bool mapped, DatabaseImpl& d, std::size_t largestObject,
+            const FileText& fileText)
+        : mText(text), mFileText(fileText), mIn(text, mapped), mDb(d)
     {
         mGroups.reserve(largestObject);
         // Entities are read aside over a file whose groups are split ahead,
@@ -1233,6 +1274,12 @@ private:
         advance();
         for (;;) {
             drainAside();
+            if (!mHave && mSections) {
+                // Some writers stop after the last section: it is whole.
+                mRepairs.push_back(
+                    {mIn.lastLine() + 1, "end of file without its EOF; read as ended there"});
+                break;
+            }
             if (!mHave)
                 throw ReadError(mIn.lastLine(), "unexpected end of file (no EOF)");
             if (isZero("EOF")) {
@@ -1273,6 +1320,7 @@ private:
                 raw(mDb.unknownSections.back().second);
             } else
                 throw ReadError(line, "unknown section " + shown(name));
+            ++mSections;
         }
         finish();
     }
@@ -1337,7 +1385,7 @@ private:
         while (!isZero("ENDSEC")) {
             if (!mHave)
                 throw ReadError(mIn.lastLine(), "unexpected end of file (section not closed)");
-            out.push_back({mCur.code, std::string(mCur.value)});
+            out.push_back({mCur.code, std::string(mFileText.utf8(mCur.value, mRoom))});
             advance();
         }
         advance();
@@ -1388,9 +1436,13 @@ private:
             if (!isZero("TABLE")) {
                 // A record after the end of its table goes into it.
                 const ObjectType* owner = tableTypeNamed(mCur.value);
-                ZcDbObjectId table = owner ? mDb.*owner->tableId : ZcDbObjectId();
-                if (table.isNull())
+                if (!owner)
                     throw ReadError(mCur.line, "expected a TABLE, found " + describe());
+                ZcDbObjectId table = mDb.*owner->tableId;
+                if (table.isNull()) {
+                    headlessTable();
+                    continue;
+                }
                 std::string type(mCur.value);
                 mRepairs.push_back({mCur.line, shown(type) + " outside its table; put into it"});
                 record(table, type);
@@ -1424,6 +1476,38 @@ private:
         advance();
     }
 
+    // Records whose table has no head (its TABLE group, name and handle
+    // lost): read into the table the head would have made, which takes the
+    // handle they name as owner when no object has it, up to its ENDTAB or
+    // the next table.
+    void headlessTable()
+    {
+        const int line = mCur.line;
+        const std::string type = collect();
+        const Head first = head(false);
+        std::vector<RawGroup> record;
+        record.swap(mGroups);
+        if (first.hasOwner && first.owner && !mReserved.count(first.owner)) {
+            const ObjectSlot* s = mDb.find(first.owner);
+            if (!s || !s->obj) {
+                mMadeNames.push_back(toUtf8(handleText(first.owner)));
+                mGroups.push_back({5, line, mMadeNames.back()});
+            }
+        }
+        mRepairs.push_back(
+            {line, shown(type) + " without the head of its table; read into a new table"});
+        ZcDbObjectId& slot = tableSlot(type);
+        slot = place(newTableFor(type), ZcDbObjectId(), false);
+        mGroups.swap(record);
+        mType = type;
+        mTypeLine = line;
+        placeRecord(slot, type, line);
+        while (mHave && mCur.code == 0 && mCur.value == type)
+            this->record(slot, type);
+        if (isZero("ENDTAB"))
+            advance();
+    }
+
     // One record of the table of DXF name tableName, whose 0 group is current.
     void record(const ZcDbObjectId& table, const std::string& tableName)
     {
@@ -1431,11 +1515,19 @@ private:
         std::string type = collect();
         if (type != tableName)
             throw ReadError(rline, "record " + shown(type) + " in table " + shown(tableName));
+        placeRecord(table, type, rline);
+    }
+
+    // The record of type whose groups were collected, into table.
+    void placeRecord(const ZcDbObjectId& table, const std::string& type, int rline)
+    {
         // A record without a name that no group of the file points at
         // holds nothing anyone uses: dropped. One that is pointed at (a
         // block record its block names as owner) is named after its handle.
+        // The text style of a shape file has no name by the format's own
+        // convention: it is kept so.
         std::wstring newName;
-        if (!hasName()) {
+        if (!hasName() && !shapeFileStyle(type)) {
             Head h = head(false);
             if (!h.handle || !referenced(h.handle)) {
                 mRepairs.push_back({rline, type + recordHandle(h.handle) +
@@ -1454,6 +1546,18 @@ private:
         DxfReader::records(*mDb.object<ZcDbSymbolTable>(table)).push_back(id);
         if (auto* b = ZcDbBlockTableRecord::cast(r))
             mBlocksByName[upper(b->name())] = id;
+    }
+
+    // Whether the collected record is the text style of a shape file (bit 1
+    // of its flags).
+    bool shapeFileStyle(const std::string& type) const
+    {
+        if (type != "STYLE")
+            return false;
+        for (const RawGroup& g : mGroups)
+            if (g.code == 70)
+                return (trimmedInt(g) & 1) != 0;
+        return false;
     }
 
     // Whether the collected object has a non-empty name group.
@@ -1549,6 +1653,7 @@ private:
             std::wstring name;
             ZcGePoint3d origin;
             Io io(&mGroups, &mDb, mUsed);
+            io.setText(&mFileText);
             for (std::size_t i = h.end; i < mGroups.size(); ++i) {
                 if (mGroups[i].code == 2 && name.empty())
                     name = io.strAt(i);
@@ -1667,6 +1772,8 @@ private:
                     polyFlags = int(trimmedInt(g));
                     break;
                 }
+        if (type == "INSERT")
+            polyFlags = arrayReference(mGroups) ? 1 : 0;
         ZcDbObject* obj =
             type == "HATCH" && hasEdgeLoops(mGroups) ? nullptr : newObjectFor(type, polyFlags);
         if (obj && !ZcDbEntity::cast(obj)) {
@@ -1676,8 +1783,10 @@ private:
         auto& list = DxfReader::entities(*mDb.object<ZcDbBlockTableRecord>(block));
         ZcDbObjectId id = obj ? place(obj, block, paper) : proxyEntity(type, block);
         list.push_back(id);
-        if (obj)
+        if (obj) {
             negativeRadius(obj, line);
+            ellipseRatio(obj, line);
+        }
         if (auto* dim = ZcDbDimension::cast(obj)) {
             dimensionOverrides(dim);
             // The file's geometry block is the dimension's picture as read.
@@ -1728,6 +1837,7 @@ private:
             }
             b.names = mNamesShared;
             b.zeroCoordinates = oldest();
+            b.text = &mFileText;
         }
         const std::size_t first = b.groups.size();
         collectOnto(b.groups, type);
@@ -1869,6 +1979,55 @@ private:
                                       formatReal(-r) + " with the extrusion reversed"});
     }
 
+    // An ellipse's ratio of minor to major axis lies between 1e-6 and 1.
+    // Some writers give one above 1 (the minor axis is the longer): read as
+    // the same curve with the axes swapped, its ratio 1/r and its parameters
+    // a quarter turn back. One below 1e-6 is raised to it.
+    void ellipseRatio(ZcDbObject* obj, int line)
+    {
+        auto* e = ZcDbEllipse::cast(obj);
+        const double r = e ? e->radiusRatio() : 1.0;
+        if (r >= kLeastEllipseRatio && r <= 1.0)
+            return;
+        UndoAccess::setOpenMode(*e, ZcDb::kForWrite);
+        std::string told;
+        if (r > 1.0) {
+            double s = e->startAngle(), en = e->endAngle();
+            if (std::abs(en - s - 2 * M_PI) > 1e-12) {
+                auto turned = [](double p) {
+                    p -= M_PI / 2;
+                    return p < 0 ? p + 2 * M_PI : p;
+                };
+                s = turned(s);
+                en = turned(en);
+            }
+            const double swapped = std::max(1.0 / r, kLeastEllipseRatio);
+            if (e->set(e->center(), e->normal(), e->minorAxis(), swapped, s, en) == Zcad::eOk) {
+                told = " above 1; read with the axes swapped, ratio " + formatReal(swapped);
+            } else { // a minor axis beyond any number
+                DxfReader::setRatio(*e, 1.0);
+                told = " above 1; read as 1";
+            }
+        } else {
+            DxfReader::setRatio(*e, kLeastEllipseRatio);
+            told = " below the least, " + formatReal(kLeastEllipseRatio) + "; raised to it";
+        }
+        UndoAccess::setOpenMode(*e, ZcDb::kNotOpen);
+        mRepairs.push_back({line, "ELLIPSE #" + toUtf8(obj->handle().text()) +
+                                      ": ratio of the axes " + formatReal(r) + told});
+    }
+
+    // Whether an INSERT's groups make an array of references (its own
+    // subclass, or more than one column or row).
+    bool arrayReference(std::span<const RawGroup> groups) const
+    {
+        for (const RawGroup& g : groups)
+            if ((g.code == 100 && g.value == "AcDbMInsertBlock") ||
+                ((g.code == 70 || g.code == 71) && trimmedInt(g) > 1))
+                return true;
+        return false;
+    }
+
     // The "ACAD" DSTYLE list of a dimension becomes its overrides (see the
     // writer); a list of another shape stays extended data as it was.
     void dimensionOverrides(ZcDbDimension* dim)
@@ -1937,6 +2096,8 @@ private:
         std::string_view v = g.value;
         while (!v.empty() && v.front() == ' ')
             v.remove_prefix(1);
+        if (!v.empty() && v.front() == '+')
+            v.remove_prefix(1);
         long long x = 0;
         std::from_chars(v.data(), v.data() + v.size(), x);
         return x;
@@ -1948,13 +2109,14 @@ private:
         auto* p = new ZcDbProxyEntity;
         p->setOriginalDxfName(fromUtf8(type));
         for (std::size_t i = h.end; i < mGroups.size(); ++i)
-            p->groups().push_back({mGroups[i].code, std::string(mGroups[i].value)});
+            p->groups().push_back(
+                {mGroups[i].code, std::string(mFileText.utf8(mGroups[i].value, mRoom))});
         ZcDbObjectId id = attach(p, h, block);
         // The layer is known so that selection and the auditor see it.
         ZcDbObjectId layer = mDb.layerZero;
         for (std::size_t i = h.end; i < mGroups.size(); ++i)
             if (mGroups[i].code == 8) {
-                std::wstring name = fromUtf8(mGroups[i].value);
+                std::wstring name = mFileText.wide(mGroups[i].value);
                 layer = resolve(mDb.layerTable, name, L"0", mGroups[i].line);
                 // The kept group is written back: read as layer "0", it
                 // says "0", or the saved drawing would name the layer again.
@@ -1993,7 +2155,8 @@ private:
                 auto* p = new ZcDbProxyObject;
                 p->setOriginalDxfName(fromUtf8(type));
                 for (std::size_t i = h.end; i < mGroups.size(); ++i)
-                    p->groups().push_back({mGroups[i].code, std::string(mGroups[i].value)});
+                    p->groups().push_back(
+                        {mGroups[i].code, std::string(mFileText.utf8(mGroups[i].value, mRoom))});
                 id = attach(p, h, ZcDbObjectId());
             }
             // The first dictionary without an owner is the root.
@@ -2047,7 +2210,7 @@ private:
             [this](const ZcDbObjectId& t, std::string_view n, const std::wstring& def, int line) {
                 return resolveBytes(t, n, def, line);
             },
-            ZcDbEntity::cast(obj) && oldest(), paper);
+            ZcDbEntity::cast(obj) && oldest(), paper, mFileText);
         if (!body.kept.empty())
             obj->hostDataRef().extraRef() = std::move(body.kept);
         if (!body.xdata.empty())
@@ -2122,7 +2285,7 @@ private:
         if (it != exact.end()) {
             id = it->second;
         } else {
-            id = resolve(table, fromUtf8(utf8), def, line);
+            id = resolve(table, mFileText.wide(utf8), def, line);
             exact.emplace(key, id);
             mNamesChanged = true;
         }
@@ -2231,6 +2394,7 @@ private:
                 l->setLinetypeObjectId(mDb.continuous);
         mDb.buildObjects();
         HeaderFiler f(&mVars, &mDb, &mRepairs);
+        f.setText(&mFileText);
         headerFields(mDb, f);
         for (const auto& v : mVars) {
             if (f.known(v.first) || v.first == "$ACADVER" || v.first == "$DWGCODEPAGE" ||
@@ -2238,7 +2402,7 @@ private:
                 continue;
             std::vector<ZcDbProxyEntity::Group> gs;
             for (const RawGroup& g : v.second)
-                gs.push_back({g.code, std::string(g.value)});
+                gs.push_back({g.code, std::string(mFileText.utf8(g.value, mRoom))});
             mDb.header.foreign.emplace_back(v.first, std::move(gs));
         }
         for (const auto& v : mVars)
@@ -2251,6 +2415,7 @@ private:
     }
 
     std::string_view mText;
+    const FileText mFileText;
     BuilderGroups mIn;
     DatabaseImpl& mDb;
     RawGroup mCur{};
@@ -2261,6 +2426,7 @@ private:
     std::vector<RawGroup> mHeldGroups; // mGroups while entities read aside are placed
     std::vector<bool> mUsed;           // for the one Io reading mGroups at a time
     std::string mXdata;                // the extended data of the object being read
+    std::string mRoom;                 // a value being decoded
     HeaderFiler::Vars mVars;
     bool mTablesReady = false;
     std::unordered_map<std::wstring, ZcDbObjectId> mBlocksByName;
@@ -2277,6 +2443,7 @@ private:
     std::vector<DxfError> mRepairs;
     std::deque<std::string> mMadeNames; // names the reader gave, which groups point into
     bool mPointedAtRead = false;
+    int mSections = 0;            // read whole
     std::size_t mVersionRead = 0; // header variables looked at for the version
     bool mOldest = true;
     std::unordered_set<std::uint64_t> mPointedAt;
@@ -2287,106 +2454,20 @@ public:
     std::vector<DxfError>& repairs() { return mRepairs; }
 };
 
-// Whether the text is UTF-8, by the shape of its byte sequences: enough to
-// tell it from the bytes of a code page.
-bool validUtf8(std::string_view t)
-{
-    for (std::size_t i = 0; i < t.size();) {
-        std::uint64_t eight = 0;
-        if (i + 8 <= t.size() &&
-            (std::memcpy(&eight, t.data() + i, 8), eight & 0x8080808080808080u) == 0) {
-            i += 8; // plain ASCII, most of any drawing
-            continue;
-        }
-        unsigned char c = static_cast<unsigned char>(t[i]);
-        std::size_t n = c < 0x80         ? 0
-                        : (c >> 5) == 6  ? 1
-                        : (c >> 4) == 14 ? 2
-                        : (c >> 3) == 30 ? 3
-                                         : 4;
-        if (n == 4 || i + n >= t.size())
-            return false;
-        for (std::size_t k = 1; k <= n; ++k)
-            if ((static_cast<unsigned char>(t[i + k]) >> 6) != 2)
-                return false;
-        i += n + 1;
-    }
-    return true;
-}
-
-// A character written as "\U+XXXX" (four hexadecimal digits), the form
-// old writers give a character their code page lacks, as UTF-8. Control
-// characters and halves of surrogate pairs stay as written: they would
-// change the file's lines or make no character.
-void decodeUnicodeEscapes(std::string& text)
-{
-    std::size_t at = text.find("\\U+");
-    if (at == std::string::npos)
-        return;
-    std::string out;
-    out.reserve(text.size());
-    std::size_t from = 0;
-    for (; at != std::string::npos; at = text.find("\\U+", at)) {
-        unsigned code = 0;
-        auto [end, ec] = std::from_chars(text.data() + at + 3,
-                                         text.data() + std::min(text.size(), at + 7), code, 16);
-        if (ec != std::errc() || end != text.data() + at + 7 || code < 0x20 ||
-            (code >= 0xD800 && code <= 0xDFFF)) {
-            at += 3;
-            continue;
-        }
-        out.append(text, from, at - from);
-        out += hostWideToBytesLossy(kCodePageUtf8, std::wstring(1, wchar_t(code)));
-        at += 7;
-        from = at;
-    }
-    out.append(text, from, std::string::npos);
-    text = std::move(out);
-}
-
-// Files before AC1021 hold their text in the code page their header names
-// ($DWGCODEPAGE "ANSI_949", "ANSI_1252" when it names none): read as UTF-8,
-// a Korean text would lose its characters. Text that is valid UTF-8 is
-// taken as it is, as many writers put UTF-8 in files of old versions
-// whatever their header says. Characters outside the code page are
-// written "\U+XXXX" in those files, and read as the characters. Empty when
-// the text needs no conversion.
-std::string fromCodePage(std::string_view text)
+// The code page of a text file's values (DxfText.h): 0 for a file of AC1021
+// or later, and for a binary file, whose strings its cursor converts. A
+// header that cannot be read is left to the reading proper, which tells
+// its fault.
+int textCodePage(std::string_view text)
 {
     if (isBinaryDxf(text))
-        return {}; // its strings are converted one by one as they are read
-    // A header that names a version from AC1021 on settles it without
-    // looking at every byte of the file; a header that cannot be read is
-    // left to the reading proper, which tells its fault.
+        return 0;
     try {
         GroupCursor header(text);
-        if (headerCodePage(header) == 0)
-            return {};
+        return headerCodePage(header);
     } catch (const ReadError&) {
+        return 0;
     }
-    bool utf8 = validUtf8(text);
-    if (utf8 && text.find("\\U+") == std::string_view::npos)
-        return {};
-    GroupCursor in(text);
-    const int codePage = headerCodePage(in);
-    if (!codePage)
-        return {};
-    return oldText(text, codePage, utf8);
-}
-
-std::string oldText(std::string_view text, int codePage, bool utf8)
-{
-    std::string out;
-    if (utf8) {
-        out = text;
-    } else {
-        std::wstring wide = hostBytesToWideLossy(codePage, text);
-        if (wide.empty())
-            wide = hostBytesToWideLossy(1252, text);
-        out = hostWideToBytesLossy(kCodePageUtf8, wide);
-    }
-    decodeUnicodeEscapes(out);
-    return out;
 }
 
 // The line of each wanted object's 0 group, found again in the text: only
@@ -2450,17 +2531,6 @@ void repairRead(ZcDbDatabase& db, std::string_view text, std::vector<DxfError>& 
 } // namespace
 
 namespace {
-// Gives back the pages of a mapped file's text (see GroupCursor).
-void dropPages(std::string_view text)
-{
-    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto base = reinterpret_cast<std::uintptr_t>(text.data());
-    std::uintptr_t from = (base + page - 1) / page * page;
-    std::uintptr_t to = (base + text.size()) / page * page;
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-}
-
 // The text of a drawing into db; mapped when the text is a file mapped
 // into memory, whose pages the reading may give back as it goes.
 Zcad::ErrorStatus readText(ZcDbDatabase& db, std::string_view text, bool mapped, DxfError& err,
@@ -2469,19 +2539,16 @@ Zcad::ErrorStatus readText(ZcDbDatabase& db, std::string_view text, bool mapped,
     if (repairs)
         repairs->clear();
     try {
-        std::string converted = fromCodePage(text);
-        if (!converted.empty()) {
-            text = converted;
-            mapped = false;
-        } else if (mapped) {
-            dropPages(text); // all of it was looked at for its encoding
-        }
-        Scan scan = scanHandles(text, mapped);
+        // The values of a file in a code page are decoded one by one where
+        // they become text of the drawing, never the file as a whole.
+        const int codePage = textCodePage(text);
+        Scan scan = scanHandles(text, mapped, codePage != 0);
         ZcDbDatabase scratch(false);
         DatabaseImpl& d = *scratch.impl();
         d.seed = scan.topHandle + 1;
         d.handles.expect(scan.topHandle, scan.objects);
-        Builder builder(text, mapped, d, scan.largestRun);
+        Builder builder(text, mapped, d, scan.largestRun,
+                        codePage ? FileText(codePage, scan.utf8) : FileText());
         builder.run();
         repairRead(scratch, text, builder.repairs());
         d.swapContents(*db.impl());

@@ -81,6 +81,16 @@ bool polyline3d(int flags)
 {
     return (flags & 8) && !(flags & (16 | 64));
 }
+// An INSERT: 1 for an array of references (MINSERT), as the reader tells
+// it from its subclass marker and its columns and rows.
+bool singleReference(int kind)
+{
+    return kind == 0;
+}
+bool arrayOfReferences(int kind)
+{
+    return kind == 1;
+}
 // The 70 group of a DIMENSION: the kind in its low bits, 1 aligned (other
 // kinds are kept as read).
 bool alignedDimension(int flags)
@@ -109,7 +119,8 @@ std::vector<ObjectType> buildRows()
         entity<ZcDbFace, faceFields, faceShape>("3DFACE"),
         entity<ZcDbSolid, solidFields, solidShape>("SOLID"),
         entity<ZcDbHatch, hatchFields, hatchShape>("HATCH"),
-        entity<ZcDbBlockReference, blockReferenceFields>("INSERT"),
+        entity<ZcDbBlockReference, blockReferenceFields>("INSERT", singleReference),
+        entity<ZcDbMInsertBlock, mInsertFields>("INSERT", arrayOfReferences),
         entity<ZcDbAlignedDimension, alignedDimensionFields>("DIMENSION", alignedDimension),
         entity<ZcDbLeader, leaderFields, leaderShape>("LEADER"),
         // Objects.

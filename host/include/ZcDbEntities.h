@@ -265,6 +265,7 @@ private:
     double mRatio = 1.0;
     double mStart = 0.0;
     double mEnd = 6.28318530717958647692;
+    friend class host::DxfReader;
 };
 
 // ---------------------------------------------------------------------------
@@ -874,6 +875,11 @@ public:
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
 
+protected:
+    // The reference's own state (attributes copied) into a new object of
+    // a derived class.
+    void copyReferenceTo(ZcDbBlockReference& to) const;
+
 private:
     ZcGePoint3d mPosition;
     ZcDbObjectId mBlock;
@@ -883,6 +889,33 @@ private:
     std::vector<ZcDbAttribute*> mAttribs;
     std::uint64_t mSeqendHandle = 0;
     friend class host::DxfReader;
+};
+
+// An array of references to one block (a MINSERT): the block drawn columns
+// times along the reference's rotated x axis and rows times along its y
+// axis, the copies spaced in drawing units (not scaled by the reference's
+// factors). The attributes belong to the reference once.
+class HOST_DRAWING_EXPORT ZcDbMInsertBlock : public ZcDbBlockReference {
+public:
+    ZCDB_DECLARE_MEMBERS(ZcDbMInsertBlock)
+    ZcDbMInsertBlock() = default;
+    std::uint16_t columns() const { return mColumns; }
+    // eInvalidInput for 0 or more than 32767 (as rows).
+    Zcad::ErrorStatus setColumns(std::uint16_t n);
+    std::uint16_t rows() const { return mRows; }
+    Zcad::ErrorStatus setRows(std::uint16_t n);
+    double columnSpacing() const { return mColumnSpacing; }
+    // eInvalidInput for a spacing that is not finite (as rows).
+    Zcad::ErrorStatus setColumnSpacing(double d);
+    double rowSpacing() const { return mRowSpacing; }
+    Zcad::ErrorStatus setRowSpacing(double d);
+    // The extents of every copy.
+    Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
+    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+
+private:
+    std::uint16_t mColumns = 1, mRows = 1;
+    double mColumnSpacing = 0.0, mRowSpacing = 0.0;
 };
 
 // ---------------------------------------------------------------------------

@@ -88,6 +88,10 @@ public:
 private:
     std::wstring mComments;
     std::vector<double> mDashes;
+    // The shape or text of each dash as a file gives it (its 74 flags and
+    // the groups after them; none for a plain dash), written back with it.
+    std::vector<std::vector<ZcDbProxyEntity::Group>> mElements;
+    friend class host::DxfReader;
 };
 
 class HOST_DRAWING_EXPORT ZcDbTextStyleTableRecord : public ZcDbSymbolTableRecord {

@@ -1008,3 +1008,47 @@ TEST(HostDatabase, HandleTextIsUpperHexWithoutLeadingZeros)
     }
     EXPECT_FALSE(ZcDbHandle(1).getIntoAsciiBuffer(static_cast<char*>(nullptr), 17));
 }
+
+// An array of references is as large as all its copies, whatever its
+// rotation, and a copy or a scaling keeps its grid (spacing in drawing
+// units, scaled with the drawing).
+TEST(HostDatabase, ArrayOfReferencesCoversEveryCopy)
+{
+    ZcDbDatabase db;
+    ZcDbBlockTable* bt = nullptr;
+    ASSERT_EQ(db.getBlockTable(bt, ZcDb::kForWrite), Zcad::eOk);
+    auto* cell = new ZcDbBlockTableRecord;
+    cell->setName(L"CELL");
+    ZcDbObjectId cellId;
+    ASSERT_EQ(bt->add(cellId, cell), Zcad::eOk);
+    bt->close();
+    ASSERT_EQ(cell->appendZcDbEntity(new ZcDbCircle({0, 0, 0}, {0, 0, 1}, 1.0)), Zcad::eOk);
+    cell->close();
+
+    auto* grid = new ZcDbMInsertBlock;
+    ASSERT_EQ(grid->setBlockTableRecord(cellId), Zcad::eOk);
+    grid->setPosition({10, 0, 0});
+    grid->setRotation(M_PI / 2);
+    grid->setColumns(3);
+    grid->setRows(2);
+    grid->setColumnSpacing(5);
+    grid->setRowSpacing(4);
+    EXPECT_EQ(grid->setColumns(0), Zcad::eInvalidInput);
+    EXPECT_EQ(grid->setRowSpacing(NAN), Zcad::eInvalidInput);
+    ZcDbExtents ext;
+    ASSERT_EQ(grid->getGeomExtents(ext), Zcad::eOk);
+    // The columns run up the y axis, the rows back along x.
+    EXPECT_NEAR(ext.minPoint().x, 5, 1e-9);
+    EXPECT_NEAR(ext.minPoint().y, -1, 1e-9);
+    EXPECT_NEAR(ext.maxPoint().x, 11, 1e-9);
+    EXPECT_NEAR(ext.maxPoint().y, 11, 1e-9);
+
+    std::unique_ptr<ZcDbMInsertBlock> copy(ZcDbMInsertBlock::cast(grid->clone()));
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->transformBy(ZcGeMatrix3d::scaling(2.0)), Zcad::eOk);
+    EXPECT_EQ(copy->columns(), 3);
+    EXPECT_EQ(copy->rows(), 2);
+    EXPECT_DOUBLE_EQ(copy->columnSpacing(), 10);
+    EXPECT_DOUBLE_EQ(copy->rowSpacing(), 8);
+    delete grid;
+}

@@ -72,8 +72,12 @@ struct Repair {
     std::vector<std::string> saved;    // groups the saved drawing holds, each run in one piece
     std::vector<std::string> notSaved; // and text it does not hold
     // A drawing as another writer leaves it, read in place from the test
-    // data (broken is then empty); its model space must be saved whole.
+    // data (broken is then empty); its model space, layouts and blocks must
+    // be saved whole...
     const char* fixture = nullptr;
+    // ...but for the entities the repair takes away, each
+    // "<model space | layout NAME | block NAME>|TYPE|LAYER".
+    std::vector<std::string> gone = {};
 };
 
 std::string fixturePath(const char* name)
@@ -655,6 +659,60 @@ std::vector<Repair> repairs()
           "100 AcDbPoint\n10 0.0\n20 7.0\n"},
          {},
          "ac1006_missing_coordinates.dxf"},
+        {"ArrayOfBlockReferences",
+         "",
+         {},
+         {"100 AcDbMInsertBlock\n2 CELL\n10 0.0\n20 0.0\n30 0.0\n70 3\n71 2\n44 5.0\n45 4.0\n",
+          "100 AcDbMInsertBlock\n2 CELL\n10 0.0\n20 0.0\n30 0.0\n70 4\n71 1\n44 3.0\n45 0.0\n"},
+         {},
+         "array_insert.dxf"},
+        // The same curves: the longer axis becomes the major one, and the
+        // parameters of an arc turn back a quarter.
+        {"EllipseRatiosOutOfRange",
+         "",
+         {"line 1805: ELLIPSE #38: ratio of the axes 2.0 above 1; read with the axes swapped, "
+          "ratio 0.5",
+          "line 1895: ELLIPSE #31: ratio of the axes 1.000001 above 1; read with the axes "
+          "swapped, ratio 0.9999990000010001",
+          "line 1925: ELLIPSE #32: ratio of the axes 1.0095 above 1; read with the axes swapped, "
+          "ratio 0.9905894006934125",
+          "line 1955: ELLIPSE #33: ratio of the axes 2.0 above 1; read with the axes swapped, "
+          "ratio 0.5",
+          "line 1985: ELLIPSE #34: ratio of the axes 1e-07 below the least, 1e-06; raised to it"},
+         {"10 20.0\n20 0.0\n30 0.0\n11 -6.0\n21 0.0\n31 0.0\n40 0.5\n41 5.21238898038469\n"
+          "42 0.9292036732051034\n",
+          "10 30.0\n20 0.0\n30 0.0\n11 5.0\n21 0.0\n31 0.0\n40 1e-06\n"},
+         {" 40\n1.000001\n", " 40\n1.0095\n", " 40\n2.0\n", " 40\n1e-07\n"},
+         "ellipse_ratios.dxf"},
+        {"NoEndOfFile",
+         "",
+         {"line 2835: end of file without its EOF; read as ended there"},
+         {},
+         {},
+         "no_eof.dxf"},
+        // The table takes the handle its records name as their owner.
+        {"BlockRecordsWithoutTheirTableHead",
+         "",
+         {"line 1641: 'BLOCK_RECORD' without the head of its table; read into a new table"},
+         {"0 TABLE\n2 BLOCK_RECORD\n5 9\n330 0\n100 AcDbSymbolTable\n"},
+         {},
+         "headless_block_records.dxf"},
+        {"LexicalFormsOfOtherWriters",
+         "",
+         {},
+         {"0 LINE\n", "40 0.25\n", "62 1\n", "90 3\n"},
+         {"+0.25", " 62\n1.0\n", " 90\n3.\n", "LINE  "},
+         "lexical_forms.dxf"},
+        {"LinesEndingInCarriageReturns", "", {}, {"1 TEXT\n"}, {"\r"}, "cr_line_ends.dxf"},
+        // By the format's convention the text style of a shape file has no
+        // name; the linetype's shapes name it by its handle.
+        {"NamelessShapeFileStyle",
+         "",
+         {},
+         {"5 31\n330 5\n100 AcDbSymbolTableRecord\n100 AcDbTextStyleTableRecord\n2 \n70 1\n",
+          "49 -0.1\n74 4\n75 132\n340 31\n46 0.1\n50 0.0\n44 -0.1\n45 0.0\n49 -0.1\n74 0\n"},
+         {"NONAME"},
+         "shape_style.dxf"},
     };
 }
 
@@ -706,6 +764,10 @@ std::vector<Refusal> refusals()
         {"BinaryTextWithALineBreak",
          "AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\2\0ENTITIES\0\0\0LINE\0\x08\0A\nB\0"s,
          "line 4: line break inside the value of group code 8"},
+        // A file that ends without its EOF is read when its last section is
+        // whole; one that holds none is no drawing.
+        {"NoSectionAndNoEndOfFile", "999\nnothing here\n",
+         "line 2: unexpected end of file (no EOF)"},
         {"GroupCodeThatIsNoNumber",
          "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n  5\n30\nX\n0\n  0\nENDSEC\n  0\nEOF\n",
          "line 9: invalid group code 'X'"},
@@ -781,7 +843,10 @@ TEST_F(DxfRepairOnOpen, EachBrokenFormIsRepairedToldOnceAndSavedClean)
         std::string rewritten;
         host::writeDxf(back, rewritten);
         EXPECT_EQ(firstDifference(rewritten, text), "");
-        list << (c.fixture ? fixturePath(c.fixture) + "\t" : "") << ascii(saved) << "\n";
+        list << (c.fixture ? fixturePath(c.fixture) + "\t" : "") << ascii(saved);
+        for (const std::string& g : c.gone)
+            list << "\t" << g;
+        list << "\n";
     }
     list.close();
 

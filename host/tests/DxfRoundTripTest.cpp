@@ -547,7 +547,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"EnormousVertexCount", " 90\n2\n", " 90\n999999999\n", "vertex count 999999999",
                 -1},
         BadCase{"UnknownSection", "ENTITIES", "GADGETS", "unknown section 'GADGETS'", -1},
-        BadCase{"NoEndOfFile", "  0\nEOF\n", "", "no EOF", -1},
+        BadCase{"LastSectionCutShort", "  0\nENDSEC\n  0\nEOF\n", "", "section not closed", -1},
         BadCase{"VertexOutsideAPolyline", "  0\nLINE\n", "  0\nVERTEX\n", "outside a polyline", 0},
         BadCase{"SubclassMarkerMissing", "100\nAcDbLine\n", "100\nAcDbLime\n",
                 "subclass marker 'AcDbLine' missing", 0},
@@ -815,6 +815,56 @@ TEST(DxfForeign, TextsOfOldFilesKeepTheirCharacters)
         }
         t->close();
         ms->close();
+    }
+}
+
+// A value of an old file is decoded where it becomes text of the drawing:
+// names, texts, extended data, header variables, groups and objects kept as
+// read. A comment is no part of the drawing: its byte of another code page
+// does not make the file's UTF-8 text be read as code page text.
+TEST(DxfForeign, EveryTextOfAnOldFileIsDecodedWhereItIsUsed)
+{
+    const std::string korean = "\xC3\xF8\xC1\xA1", utf8 = "\xEC\xB8\xA1\xEC\xA0\x90"; // 측점
+    auto file = [](const std::string& codePage, const std::string& t, const std::string& comment) {
+        return "999\n" + comment + "\n  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1015\n" +
+               "  9\n$DWGCODEPAGE\n  3\n" + codePage + "\n  9\n$PROJECTNAME\n  1\n" + t +
+               "\n  0\nENDSEC\n  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nAPPID\n  0\nAPPID\n" +
+               "  2\nSURVEY\n 70\n0\n  0\nENDTAB\n  0\nENDSEC\n  0\nSECTION\n  2\nBLOCKS\n" +
+               "  0\nBLOCK\n  8\n0\n  2\n" + t + "\n 70\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n" +
+               "  0\nENDBLK\n  0\nENDSEC\n  0\nSECTION\n  2\nENTITIES\n" + "  0\nPOINT\n  8\n" + t +
+               "\n 10\n1.0\n 20\n2.0\n 30\n0.0\n" + "1001\nSURVEY\n1000\n" + t + "\n" +
+               "  0\nINSERT\n  8\n0\n  2\n" + t + "\n 10\n0.0\n 20\n0.0\n 30\n0.0\n" +
+               "  0\nLINE\n  8\n0\n 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n" +
+               "  3\n" + t + "\n  0\nSURVEY_MARK\n  8\n0\n300\n" + t + "\n  0\nENDSEC\n  0\nEOF\n";
+    };
+    struct Case {
+        const char* name;
+        std::string codePage, text, comment;
+    };
+    const Case cases[] = {
+        {"Korean in code page 949", "ANSI_949", korean, ""},
+        {"UTF-8 with a byte of code page 1252 in a comment", "ANSI_1252", utf8, "\xDC"},
+        {"an escape in UTF-8 text", "ANSI_1252", "\\U+CE21\xEC\xA0\x90", "\xDC"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZcDbDatabase db(false);
+        host::DxfError err;
+        ASSERT_EQ(host::readDxf(db, file(c.codePage, c.text, c.comment), err), Zcad::eOk)
+            << err.text();
+        ZcDbLayerTable* layers = nullptr;
+        ASSERT_EQ(db.getLayerTable(layers), Zcad::eOk);
+        EXPECT_TRUE(layers->has(L"측점"));
+        layers->close();
+        ZcDbBlockTable* blocks = nullptr;
+        ASSERT_EQ(db.getBlockTable(blocks), Zcad::eOk);
+        EXPECT_TRUE(blocks->has(L"측점"));
+        blocks->close();
+        const std::string saved = save(db);
+        for (const std::string& held :
+             {"  9\n$PROJECTNAME\n  1\n" + utf8 + "\n", "1001\nSURVEY\n1000\n" + utf8 + "\n",
+              "  3\n" + utf8 + "\n", std::string("  0\nSURVEY_MARK\n"), "300\n" + utf8 + "\n"})
+            EXPECT_NE(saved.find(held), std::string::npos) << held;
     }
 }
 

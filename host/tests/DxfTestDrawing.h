@@ -237,6 +237,15 @@ inline TestDrawing buildTestDrawing(ZcDbDatabase& db)
     ref->setRotation(0.75);
     ref->appendAttribute(new ZcDbAttribute({50, 48, 0}, L"P-101", L"NAME", styleId));
     out.insert = addEntity(db, ref).handle();
+    auto* grid = new ZcDbMInsertBlock;
+    grid->setBlockTableRecord(blkId);
+    grid->setPosition({80, 50, 0});
+    grid->setRotation(0.5);
+    grid->setColumns(3);
+    grid->setRows(2);
+    grid->setColumnSpacing(12.5);
+    grid->setRowSpacing(-8);
+    addEntity(db, grid);
 
     auto* dim = new ZcDbAlignedDimension({0, 0, 0}, {30, 0, 0}, {15, 5, 0});
     dim->setDimasz(1.5);

@@ -97,7 +97,10 @@ std::vector<std::string> realTexts()
                                       "-1.0000000000000002",
                                       "5e-1",
                                       "7.e3",
-                                      "2.5E-3"};
+                                      "2.5E-3",
+                                      "+0.25",
+                                      "+.5",
+                                      " +1e3"};
     std::mt19937_64 random(2026);
     auto pick = [&](int lo, int hi) { return int(random() % unsigned(hi - lo + 1)) + lo; };
     while (texts.size() < 60000) {
@@ -140,7 +143,9 @@ TEST(DxfTextRead, RealsReadBitForBitAsTheStandardLibraryReadsThem)
     ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
     int wrong = 0;
     for (std::size_t i = 0; i < texts.size() && wrong < 10; ++i) {
-        const std::string t = trimmed(texts[i]);
+        std::string t = trimmed(texts[i]);
+        if (t.size() > 1 && t[0] == '+') // which some writers give, and the library does not take
+            t.erase(0, 1);
         double want = 0;
         auto r = std::from_chars(t.data(), t.data() + t.size(), want);
         ASSERT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size()) << t;
@@ -203,8 +208,8 @@ TEST(DxfTextRead, HandlesFindTheirObjectsWhateverTheirOrderInTheFile)
 
 TEST(DxfTextRead, RealsNoReaderTakesAreRefusedWithTheirLine)
 {
-    for (const char* bad : {"+1.5", "1e", "1e+", "1.2.3", "--1", "-", ".", "1e400", "-1e400", "nan",
-                            "inf", "0x10", "", "1 5", "1,5", "1.5x"}) {
+    for (const char* bad : {"+-1.5", "++1", "+", "1e", "1e+", "1.2.3", "--1", "-", ".", "1e400",
+                            "-1e400", "nan", "+inf", "0x10", "", "1 5", "1,5", "1.5x"}) {
         const std::string text = pointsWithTexts({"1", bad, "3"});
         const std::size_t at = text.find("AcDbPoint\n", text.find("ENTITIES"));
         ZcDbDatabase back(false);
@@ -213,6 +218,41 @@ TEST(DxfTextRead, RealsNoReaderTakesAreRefusedWithTheirLine)
         EXPECT_EQ(err.message, "invalid number '" + std::string(bad) + "' for group code 20")
             << bad;
         EXPECT_EQ(err.line, lineAt(text, at) + 3) << bad;
+    }
+}
+
+// Integers as writers give them: with a sign, or in the form of a real
+// without a fraction; anything else is no integer.
+TEST(DxfTextRead, IntegersInTheFormsWritersGiveThem)
+{
+    struct Case {
+        const char* text;
+        int colour; // -1: refused
+    };
+    const Case cases[] = {{"3", 3},   {" 4 ", 4},   {"+5", 5},    {"1.0", 1},
+                          {"6.", 6},  {"7.000", 7}, {"1.5", -1},  {"1e2", -1},
+                          {".0", -1}, {"+-1", -1},  {"1..0", -1}, {"", -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n  8\n0\n 62\n" +
+                                 std::string(c.text) +
+                                 "\n 10\n1.0\n 20\n2.0\n 30\n0.0\n  0\nENDSEC\n  0\nEOF\n";
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        if (c.colour < 0) {
+            ASSERT_EQ(host::readDxf(back, text, err), Zcad::eBadDxfFile);
+            EXPECT_EQ(err.text(),
+                      "line 9: invalid integer '" + std::string(c.text) + "' for group code 62");
+            continue;
+        }
+        ASSERT_EQ(host::readDxf(back, text, err), Zcad::eOk) << err.text();
+        ZcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(zcdbOpenObject(ms, back.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, ms->entityIds().at(0), ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(e->colorIndex(), c.colour);
+        e->close();
+        ms->close();
     }
 }
 
@@ -385,8 +425,8 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
          1},
         {"code without its value at the end", 0.99, "AcDbPoint\n 10\n", "<end>",
          "unexpected end of file: group code 10 without its value", 1},
-        {"no EOF, a comment last", 0, "  0\nEOF\n", "999\na note\n",
-         "unexpected end of file (no EOF)", 1},
+        {"no EOF, a comment last", 0, "  0\nEOF\n", "999\na note\n", "", 2,
+         "end of file without its EOF; read as ended there"},
         {"bad object type late", 0.9, "  0\nPOINT\n", "  0\nPO INT\n",
          "invalid object type 'PO INT'", 0},
         {"bad number late", 0.97, "AcDbPoint\n 10\n", "AcDbPoint\n 10\n1x5\n 10\n",

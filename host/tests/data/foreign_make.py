@@ -13,7 +13,21 @@ by ezdxf and then edited as those writers leave their files:
   loose_structure.dxf      a header variable outside a section and a block
                            record after the end of its table;
   ac1006_missing_coordinates.dxf  an AC1006 drawing whose line lacks the y
-                           of its start and whose point lacks its x.
+                           of its start and whose point lacks its x;
+  array_insert.dxf         arrays of block references (MINSERT) in model
+                           space and in a block;
+  ellipse_ratios.dxf       ellipses whose ratio of the axes is above 1
+                           (1.000001, 1.0095, 2.0, one an arc) or below 1e-6;
+  no_eof.dxf               a drawing whose last section ends the file,
+                           without the EOF group;
+  headless_block_records.dxf  block records after the end of the table
+                           before theirs, their TABLE group and its head lost;
+  lexical_forms.dxf        a real written "+0.25", integers written "1.0"
+                           and "3.", an entity type with blanks after it;
+  cr_line_ends.dxf         a drawing whose lines end in a carriage return
+                           alone;
+  shape_style.dxf          the nameless text style of a shape file, which a
+                           linetype's shapes name.
 Usage: foreign_make.py OUT_FOLDER
 """
 import io
@@ -143,10 +157,84 @@ def ac1006_missing_coordinates():
     return t[:point] + t[point + len(" 10\n0.0\n"):]
 
 
+def array_insert():
+    doc, msp = base("R2000")
+    cell = doc.blocks.new("CELL")
+    cell.add_circle((0, 0), 1)
+    msp.add_blockref("CELL", (0, 0)).grid(size=(2, 3), spacing=(4, 5))
+    group = doc.blocks.new("GROUPED")
+    group.add_blockref("CELL", (0, 0)).grid(size=(1, 4), spacing=(0, 3))
+    msp.add_blockref("GROUPED", (50, 0))
+    return text(doc)
+
+
+def ellipse_ratios():
+    doc, msp = base("R2000")
+    # Written with ratios of their own, then given those of the case.
+    msp.add_ellipse((0, 0), major_axis=(4, 0), ratio=0.51)
+    msp.add_ellipse((10, 0), major_axis=(2, 1), ratio=0.52)
+    msp.add_ellipse((20, 0), major_axis=(0, 3), ratio=0.53, start_param=0.5, end_param=2.5)
+    msp.add_ellipse((30, 0), major_axis=(5, 0), ratio=0.54)
+    oval = doc.blocks.new("OVAL")
+    oval.add_ellipse((0, 0), major_axis=(1, 0), ratio=0.55)
+    msp.add_blockref("OVAL", (40, 0))
+    t = text(doc)
+    for old, new in (("0.51", "1.000001"), ("0.52", "1.0095"), ("0.53", "2.0"),
+                     ("0.54", "1e-07"), ("0.55", "2.0")):
+        t = replace(t, f" 40\n{old}\n", f" 40\n{new}\n")
+    return t
+
+
+def no_eof():
+    doc, msp = base("R2000")
+    return replace(text(doc), "  0\nENDSEC\n  0\nEOF\n", "  0\nENDSEC\n")
+
+
+def headless_block_records():
+    doc, msp = base("R2000")
+    blk = doc.blocks.new("MARK")
+    blk.add_circle((0, 0), 1)
+    msp.add_blockref("MARK", (20, 20))
+    t = text(doc)
+    start = t.index("  0\nTABLE\n  2\nBLOCK_RECORD\n")
+    end = t.index("  0\nBLOCK_RECORD\n", start)
+    return t[:start] + t[end:]
+
+
+def lexical_forms():
+    doc, msp = base("R2000")
+    msp.add_circle((5, 6), 0.25, dxfattribs={"color": 1})
+    msp.add_lwpolyline([(0, 0), (10, 0), (10, 10)])
+    t = text(doc)
+    entities = t.index("  2\nENTITIES\n")
+    head, body = t[:entities], t[entities:]
+    body = replace(body, " 40\n0.25\n", " 40\n+0.25\n")
+    body = replace(body, " 62\n1\n", " 62\n1.0\n")
+    body = replace(body, " 90\n3\n", " 90\n3.\n")
+    body = replace(body, "  0\nLINE\n", "  0\nLINE  \n")
+    return head + body
+
+
+def cr_line_ends():
+    doc, msp = base("R2000")
+    msp.add_text("TEXT", dxfattribs={"height": 2.5})
+    return text(doc).replace("\n", "\r")
+
+
+def shape_style():
+    doc, msp = base("R2000")
+    doc.styles.add_shx("ltypeshp.shx")
+    doc.linetypes.add("FENCE", pattern="A,.25,-.1,[132,ltypeshp.shx,x=-.1,s=.1],-.1,1",
+                      description="fence", length=1.45)
+    msp.add_line((0, 10), (10, 10), dxfattribs={"linetype": "FENCE"})
+    return text(doc)
+
+
 def main():
     folder = sys.argv[1]
     for make in (r14_without_markers, r12_nameless, r2000_nameless, negative_radius,
-                 loose_structure, ac1006_missing_coordinates):
+                 loose_structure, ac1006_missing_coordinates, array_insert, ellipse_ratios,
+                 no_eof, headless_block_records, lexical_forms, cr_line_ends, shape_style):
         with open(os.path.join(folder, make.__name__ + ".dxf"), "w", encoding="utf-8",
                   newline="\n") as f:
             f.write(make())
