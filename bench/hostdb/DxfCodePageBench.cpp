@@ -1,0 +1,245 @@
+// DxfCodePageBench.cpp - opening a drawing of a release before AC1021 as a
+// user does (the host program given the drawing), in ASCII and with text
+// in its code page, for the time and the memory the open takes.
+//
+// The drawing is the survey drawing of the host's other database benchmarks
+// (SurveyDrawing.h: points with extended data, the faces of their
+// triangulation, contours), saved and made a drawing of AC1015 whose header
+// names the code page 949. Three forms of it:
+//   ascii    as it is;
+//   comment  one comment holding a byte of a code page (a "Ü" of 1252);
+//   korean   every entity on a layer with a Korean name in code page 949.
+// A file in a code page should open in about the time and the memory of the
+// same file in ASCII: the figures to compare are the ratios of the other
+// two forms to ascii.
+//
+// Each open runs bin's cadhost (--no-startup --timings, an empty script,
+// the drawing on the command line) as a child process: its "(open)" row
+// gives the wall time of the open and the most memory the host held while
+// it ran, and wait4 the peak resident size of the whole process. The forms
+// run in alternating order, round after round; with --reference=DIR the same
+// opens of DIR's cadhost (a build from before a change) run interleaved
+// with this build's in every round, and their figures are reported beside.
+//
+// Options (before Google Benchmark's own):
+//   --reference=DIR  the bin folder of a reference build, run as a peer
+//   --rounds=N       rounds (default 5)
+// BENCH_DXFCODEPAGE_POINTS sets the point count (default 250000: a drawing
+// of about 100 MB).
+#include "ZcDb.h"
+
+#include "../common/BenchRounds.h"
+#include "SurveyDrawing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string gReference;
+int gRounds = 5;
+
+const char* const kForms[] = {"ascii", "comment", "korean"};
+
+std::string programFolder()
+{
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+std::string readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+// The saved drawing as a drawing of AC1015 in code page 949, in its three
+// forms, into dir; false when the drawing could not be made.
+bool makeDrawings(const fs::path& dir, long points)
+{
+    const fs::path saved = dir / "saved.dxf";
+    {
+        ZcDbDatabase db;
+        benchdb::addSurveyTerrain(db, points);
+        if (db.saveAs(saved.wstring().c_str()) != Zcad::eOk)
+            return false;
+    }
+    std::string text = readAll(saved);
+    fs::remove(saved);
+    const std::string version = "$ACADVER\n  1\nAC1027\n";
+    const std::size_t at = text.find(version);
+    if (at == std::string::npos)
+        return false;
+    text.replace(at, version.size(), "$ACADVER\n  1\nAC1015\n  9\n$DWGCODEPAGE\n  3\nANSI_949\n");
+    writeAll(dir / "ascii.dxf", text);
+    writeAll(dir / "comment.dxf", "999\n\xDC\n" + text);
+    // Every entity's layer "0" becomes 측점 in code page 949.
+    const std::string zero = "\n  8\n0\n", korean = "\n  8\n\xC3\xF8\xC1\xA1\n";
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    std::size_t from = 0;
+    const std::size_t entities = text.find("\nENTITIES\n");
+    for (std::size_t k = text.find(zero, entities); k != std::string::npos;
+         k = text.find(zero, from)) {
+        out.append(text, from, k - from);
+        out += korean;
+        from = k + zero.size();
+    }
+    out.append(text, from, std::string::npos);
+    writeAll(dir / "korean.dxf", out);
+    return true;
+}
+
+struct Open {
+    double seconds = 0, heldMB = 0, peakMB = 0;
+    std::string error;
+};
+
+// Opens the drawing with bin's cadhost.
+Open openWith(const std::string& bin, const fs::path& dir, const fs::path& drawing)
+{
+    Open r;
+    const fs::path script = dir / "empty.scr", transcript = dir / "transcript.txt";
+    writeAll(script, "");
+    std::vector<std::string> args = {bin + "/cadhost", "--no-startup",  "--timings",
+                                     "--script",       script.string(), drawing.string()};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0) {
+        r.error = "fork failed";
+        return r;
+    }
+    if (pid == 0) {
+        const int out = ::open(transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, 1) < 0)
+            _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        r.error = bin + "/cadhost failed on " + drawing.string();
+        return r;
+    }
+    r.peakMB = double(usage.ru_maxrss) / 1024.0;
+    const std::string t = readAll(transcript);
+    if (t.find("Cannot open") != std::string::npos) {
+        r.error = bin + "/cadhost could not open " + drawing.string() + ": " + t;
+        return r;
+    }
+    const std::size_t row = t.find("\n  (open)");
+    if (row == std::string::npos) {
+        r.error = "no timings from " + bin + "/cadhost";
+        return r;
+    }
+    std::istringstream fields(t.substr(row + 1));
+    std::string name, path, unit;
+    fields >> name >> path >> r.seconds >> unit >> r.heldMB;
+    return r;
+}
+
+void BM_OpenCodePageDrawing(benchmark::State& state)
+{
+    const long n = benchdb::countFromEnv("BENCH_DXFCODEPAGE_POINTS", 250000);
+    const fs::path dir =
+        fs::temp_directory_path() / ("bench_dxfcodepage_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    if (!makeDrawings(dir, n)) {
+        state.SkipWithError("the drawing could not be made");
+        fs::remove_all(dir);
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> builds = {{"", programFolder()}};
+    if (!gReference.empty())
+        builds.push_back({"ref_", gReference});
+    const std::string loadBefore = benchrounds::loadAverage();
+    // (build, form) -> the figures of each round
+    std::map<std::string, std::vector<double>> seconds, held, peak;
+    std::string error;
+    for (auto _ : state) {
+        for (int r = 0; r < gRounds && error.empty(); ++r)
+            for (int k = 0; k < 3 && error.empty(); ++k) {
+                const std::string form = kForms[r % 2 ? 2 - k : k];
+                for (std::size_t b = 0; b < builds.size() && error.empty(); ++b) {
+                    const auto& [tag, bin] = builds[(std::size_t(r) + b) % builds.size()];
+                    Open o = openWith(bin, dir, dir / (form + ".dxf"));
+                    error = o.error;
+                    seconds[tag + form].push_back(o.seconds);
+                    held[tag + form].push_back(o.heldMB);
+                    peak[tag + form].push_back(o.peakMB);
+                }
+            }
+    }
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        fs::remove_all(dir);
+        return;
+    }
+    for (const auto& [tag, bin] : builds) {
+        for (const char* form : kForms) {
+            const std::string key = tag + form;
+            state.counters[key + "_s"] = benchrounds::median(seconds[key]);
+            state.counters[key + "_MB"] = benchrounds::median(held[key]);
+            state.counters[key + "_rss_MB"] = benchrounds::median(peak[key]);
+        }
+        for (const char* form : {"comment", "korean"}) {
+            const std::string key = tag + form, base = tag + "ascii";
+            state.counters[key + "_per_ascii_s"] =
+                state.counters[key + "_s"] / state.counters[base + "_s"];
+            state.counters[key + "_per_ascii_rss"] =
+                state.counters[key + "_rss_MB"] / state.counters[base + "_rss_MB"];
+        }
+    }
+    state.counters["file_MB"] = double(fs::file_size(dir / "ascii.dxf")) / (1024.0 * 1024.0);
+    state.SetLabel("points " + std::to_string(n) + ", load " + loadBefore + " -> " +
+                   benchrounds::loadAverage());
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_OpenCodePageDrawing)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--reference=", 0) == 0)
+            gReference = a.substr(12);
+        else if (a.rfind("--rounds=", 0) == 0)
+            gRounds = std::max(1, std::atoi(a.c_str() + 9));
+        else
+            rest.push_back(argv[i]);
+    }
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
