@@ -484,4 +484,13 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
             }
         }
     }
+
+    // Its lines ended in carriage returns alone, as old Macintosh writers
+    // end them: the same drawing.
+    std::string returns = text;
+    std::replace(returns.begin(), returns.end(), '\n', '\r');
+    const Outcome ahead = readWithThreads(returns, true);
+    ASSERT_TRUE(ahead.read) << ahead.err.text();
+    EXPECT_TRUE(ahead.saved == readWithThreads(text, false).saved);
+    EXPECT_TRUE(ahead.saved == readWithThreads(returns, false).saved);
 }
