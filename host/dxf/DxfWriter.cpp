@@ -395,7 +395,8 @@ private:
 } // namespace
 
 namespace {
-// Saving brings the dimensions' geometry blocks up to date first.
+// Saving brings the dimensions' geometry blocks up to date first, and the
+// header's extents, on which other programs open the drawing.
 void prepareToWrite(const ZcDbDatabase& db)
 {
     DatabaseImpl* d = db.impl();
@@ -408,6 +409,7 @@ void prepareToWrite(const ZcDbDatabase& db)
         sink.finish();
         return text;
     });
+    d->self->updateExt();
 }
 } // namespace
 

@@ -415,6 +415,32 @@ TEST(DxfRoundTrip, GroupCodesReadInEveryFormWritersGiveThem)
     EXPECT_EQ(firstDifference(save(back), text), "");
 }
 
+// Other programs open a drawing on the extents its header gives: each save
+// writes those of the drawing as saved, though no zoom has looked at them
+// since it changed, and an empty drawing's are the empty ones.
+TEST(DxfRoundTrip, ASaveWritesTheExtentsOfTheDrawingAsSaved)
+{
+    TempDir dir("extents");
+    const std::filesystem::path file = dir.path() / "extents.dxf";
+    ZcDbDatabase db;
+    auto saved = [&](const char* min, const char* max) {
+        EXPECT_EQ(db.saveAs(file.wstring().c_str()), Zcad::eOk);
+        std::string text = readFile(file);
+        EXPECT_NE(text.find("  9\n$EXTMIN\n" + std::string(min) + "  9\n$EXTMAX\n" + max),
+                  std::string::npos)
+            << text.substr(0, 2000);
+    };
+    saved(" 10\n1e+20\n 20\n1e+20\n 30\n1e+20\n", " 10\n-1e+20\n 20\n-1e+20\n 30\n-1e+20\n");
+    addEntity(db, new ZcDbLine({-1, 2, 0}, {10, 5, 0}));
+    ZcDbObjectId circle = addEntity(db, new ZcDbCircle({20, 20, 0}, ZcGeVector3d::kZAxis, 2));
+    saved(" 10\n-1.0\n 20\n2.0\n 30\n0.0\n", " 10\n22.0\n 20\n22.0\n 30\n0.0\n");
+    ZcDbEntity* e = nullptr;
+    ASSERT_EQ(zcdbOpenObject(e, circle, ZcDb::kForWrite), Zcad::eOk);
+    e->erase();
+    e->close();
+    saved(" 10\n-1.0\n 20\n2.0\n 30\n0.0\n", " 10\n10.0\n 20\n5.0\n 30\n0.0\n");
+}
+
 // Drawing names come in Windows form too ("C:\CAD\TVLX\slope.dwg"): the
 // database takes \ and / in any mix and drive letters as the rest of the
 // host does, keeps the .dwg to .dxf rule, and finds a file whose name
