@@ -217,6 +217,12 @@ void TextSink::point(int code, const ZcGePoint3d& p, int dims)
 }
 void TextSink::raw(int code, const std::string& value)
 {
+    // A handle kept as another program wrote it ("1f", "01F") is written as
+    // the object it names is: readers match handles by their text.
+    if (std::uint64_t h = 0; handleCode(code) && parseHandle(value, h)) {
+        handle(code, h);
+        return;
+    }
     mPos = putCode(room(kGroupChars), code);
     put(value);
     put("\n");
@@ -522,6 +528,12 @@ bool parseHandle(std::string_view t, std::uint64_t& h)
     }
     h = v;
     return true;
+}
+
+bool handleCode(int c)
+{
+    return c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 ||
+           c == 481 || c == 1005;
 }
 
 namespace {

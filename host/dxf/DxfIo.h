@@ -312,6 +312,9 @@ double stableRadians(double degrees);
 bool fieldsOf(ZcDbObject* obj, Io& io);
 // Parses a handle text (1 to 16 hexadecimal digits); false for anything else.
 bool parseHandle(std::string_view text, std::uint64_t& h);
+// Whether groups of the code hold a handle (their own, another object's or,
+// in extended data, any object's).
+bool handleCode(int code);
 // The record class of a table's DXF name ("LAYER", "BLOCK_RECORD"...), null
 // for an unknown table.
 ZcDbSymbolTableRecord* newRecordFor(const std::string& tableName);
