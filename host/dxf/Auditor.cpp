@@ -23,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace host {
 
@@ -118,6 +119,7 @@ public:
         collectListers();
         for (std::size_t i = 0; i < mOrder.size(); ++i)
             object(*mOrder[i], i);
+        layoutLinks();
         for (ZcDbObject* o : mErase) {
             WriteScope w(o);
             o->erase(true);
@@ -410,6 +412,8 @@ private:
             group(s, g);
         else if (auto* so = ZcDbSortentsTable::cast(o))
             sortents(s, so);
+        else if (auto* p = ZcDbProxyObject::cast(o); p && layoutGroups(*p).part != kNone)
+            mLayouts.push_back(&s);
     }
 
     void owner(ObjectSlot& s, std::size_t i)
@@ -617,6 +621,8 @@ private:
         auto* style = ZcDbTextStyleTableRecord::cast(r);
         if (!validRecordName(n) && !(n.empty() && style && (style->flags() & 1)))
             rename(s, r);
+        if (ZcDbBlockTableRecord::cast(r))
+            mBlockRecords.push_back(&s);
         if (auto* l = ZcDbLayerTableRecord::cast(r)) {
             std::uint16_t c = l->color().colorIndex();
             if (c < 1 || c > 255)
@@ -733,6 +739,275 @@ private:
                 });
     }
 
+    // ---- Layouts and their blocks, after the pass. A layout (kept as
+    // read) names its block record in the 330 of its AcDbLayout part, and
+    // the record names the layout in its 340; readers find each through the
+    // other, so both must hold. A record's link mends its layout's first (a
+    // file whose records had no handle, or other ones, names them in its
+    // layouts by handles that are gone), then a layout's link its record's.
+    // What is left over is kept, not dropped: a layout that no record takes
+    // gets a block of its own (its plot settings, its tab stay), a layout's
+    // block that no layout takes a layout (readers drop the block, and what
+    // it holds, otherwise); a link of any other record to no layout goes.
+    static constexpr std::size_t kNone = std::size_t(-1);
+    struct LayoutGroups {
+        std::size_t part = kNone; // the AcDbLayout marker
+        std::size_t link = kNone; // the 330 after it
+        std::size_t end = 0;      // the group after the part
+    };
+    static LayoutGroups layoutGroups(const ZcDbProxyObject& p)
+    {
+        LayoutGroups at;
+        const auto& g = p.groups();
+        if (p.originalDxfName() != L"LAYOUT")
+            return at;
+        for (at.end = 0; at.end < g.size(); ++at.end) {
+            const auto& x = g[at.end];
+            if (at.part == kNone) {
+                if (x.code == 100 && x.value == "AcDbLayout")
+                    at.part = at.end;
+            } else if (x.code == 100 || x.code == 102 || x.code == 1001) {
+                break;
+            } else if (x.code == 330 && at.link == kNone) {
+                at.link = at.end;
+            }
+        }
+        return at;
+    }
+    static ZcDbProxyObject* layoutOf(const ObjectSlot* s)
+    {
+        return static_cast<ZcDbProxyObject*>(s->obj);
+    }
+    static ZcDbBlockTableRecord* recordOf(const ObjectSlot* s)
+    {
+        return static_cast<ZcDbBlockTableRecord*>(s->obj);
+    }
+    static std::string hex(std::uint64_t h) { return toUtf8(handleText(h)); }
+
+    // The handle a layout's link names (0 for none) and the live block
+    // record of that handle.
+    std::uint64_t linkOf(const ObjectSlot* layout) const
+    {
+        LayoutGroups at = layoutGroups(*layoutOf(layout));
+        std::uint64_t h = 0;
+        if (at.link != kNone)
+            parseHandle(layoutOf(layout)->groups()[at.link].value, h);
+        return h;
+    }
+    ObjectSlot* recordNamed(const ObjectSlot* layout) const
+    {
+        ObjectSlot* s = mDb.find(linkOf(layout));
+        return s && live(*s) && ZcDbBlockTableRecord::cast(s->obj) ? s : nullptr;
+    }
+    // What is wrong with a layout's link that names no record naming it.
+    std::string layoutFault(const ObjectSlot* layout) const
+    {
+        std::uint64_t h = linkOf(layout);
+        const ObjectSlot* s = mDb.find(h);
+        if (!h)
+            return "layout names no block record";
+        if (!s || !live(*s))
+            return "layout's block record #" + hex(h) + " does not exist";
+        if (!ZcDbBlockTableRecord::cast(s->obj))
+            return "layout's block record #" + hex(h) + " is no block record";
+        return "layout's block record #" + hex(h) + " does not name it";
+    }
+    static void setLink(ObjectSlot* layout, const ObjectSlot* record)
+    {
+        ZcDbProxyObject* p = layoutOf(layout);
+        LayoutGroups at = layoutGroups(*p);
+        WriteScope w(p);
+        ZcDbProxyEntity::Group link{330, hex(record->handle)};
+        if (at.link != kNone)
+            p->groups()[at.link] = link;
+        else
+            p->groups().insert(p->groups().begin() + std::ptrdiff_t(at.end), link);
+    }
+    static void setLayout(ObjectSlot* record, ObjectSlot* layout)
+    {
+        WriteScope w(record->obj);
+        recordOf(record)->layoutId = layout ? ZcDbObjectId(layout) : ZcDbObjectId();
+    }
+
+    void layoutLinks()
+    {
+        std::unordered_set<const ObjectSlot*> paired;
+        std::unordered_set<const ObjectSlot*> layouts(mLayouts.begin(), mLayouts.end());
+        auto layoutNamed = [&](const ObjectSlot* record) -> ObjectSlot* {
+            ZcDbObjectId id = recordOf(record)->layoutId;
+            return live(id) && layouts.count(id.slot()) ? id.slot() : nullptr;
+        };
+        // From the records' links.
+        for (ObjectSlot* r : mBlockRecords) {
+            ObjectSlot* l = layoutNamed(r);
+            if (!l || paired.count(l))
+                continue;
+            ObjectSlot* named = recordNamed(l);
+            // A layout whose own record names it too: this record's link
+            // is the one astray.
+            if (named != r && named && layoutNamed(named) == l)
+                continue;
+            if (named != r)
+                finding(AuditCode::DanglingLayoutLink, *l, layoutFault(l),
+                        "set to #" + hex(r->handle) + ", the block record naming it",
+                        [&] { setLink(l, r); });
+            paired.insert(l);
+            paired.insert(r);
+        }
+        // From the layouts' links.
+        std::unordered_map<const ObjectSlot*, ObjectSlot*> naming; // record -> layout
+        for (ObjectSlot* l : mLayouts)
+            if (ObjectSlot* r = paired.count(l) ? nullptr : recordNamed(l))
+                naming.try_emplace(r, l);
+        std::vector<std::pair<ObjectSlot*, std::string>> orphans; // layouts' blocks, why
+        for (ObjectSlot* r : mBlockRecords) {
+            if (paired.count(r))
+                continue;
+            ZcDbObjectId was = recordOf(r)->layoutId;
+            auto it = naming.find(r);
+            // Readers drop a layout's block that no layout names, when the
+            // drawing has layouts (one without any gets its layouts made).
+            bool needs = recordOf(r)->isLayout() && !mLayouts.empty();
+            if (it == naming.end() && was.isNull() && !needs)
+                continue;
+            std::string fault = "block record names no layout";
+            if (!was.isNull()) {
+                fault = "layout #" + hex(was.slot()->handle) + " of the block record ";
+                fault += !live(was)                   ? "does not exist"
+                         : !layouts.count(was.slot()) ? "is no layout"
+                                                      : "is another's";
+            }
+            if (it == naming.end() && needs) {
+                orphans.emplace_back(r, fault);
+                continue;
+            }
+            if (it == naming.end()) {
+                finding(AuditCode::DanglingLayoutLink, *r, fault, "link removed",
+                        [&] { setLayout(r, nullptr); });
+                continue;
+            }
+            ObjectSlot* l = it->second;
+            finding(AuditCode::DanglingLayoutLink, *r, fault,
+                    "set to #" + hex(l->handle) + ", the layout naming it",
+                    [&] { setLayout(r, l); });
+            paired.insert(l);
+            paired.insert(r);
+        }
+        // Layouts that no record takes, and layouts' blocks left without one.
+        for (ObjectSlot* l : mLayouts)
+            if (!paired.count(l))
+                blockForLayout(*l, paired);
+        for (const auto& [r, fault] : orphans)
+            if (!paired.count(r))
+                layoutForBlock(*r, fault);
+    }
+
+    // A layout for a layout's block that has none, made as the drawing's
+    // other layouts are (their plot settings, a paper one's first), named
+    // and put last among the tabs, in their dictionary.
+    void layoutForBlock(ObjectSlot& r, const std::string& fault)
+    {
+        const ObjectSlot* like = mLayouts.front();
+        for (const ObjectSlot* l : mLayouts)
+            if (!isModelLayout(*layoutOf(l))) {
+                like = l;
+                break;
+            }
+        auto* dict = liveAs<ZcDbDictionary>(layoutOf(like)->ownerId());
+        if (!dict) {
+            error(AuditCode::DanglingLayoutLink, r, fault);
+            return;
+        }
+        int tab = 0;
+        for (const ObjectSlot* l : mLayouts)
+            if (std::size_t at = field(*layoutOf(l), 71); at != kNone)
+                tab = std::max(tab, std::atoi(layoutOf(l)->groups()[at].value.c_str()) + 1);
+        auto taken = [&](const std::wstring& key) {
+            return std::any_of(dict->entries().begin(), dict->entries().end(),
+                               [&](const auto& en) { return sameName(en.key, key); });
+        };
+        std::wstring name = ZcDbObjectId(&r) == mDb.modelSpace ? L"Model" : L"";
+        for (int n = 1; name.empty() || taken(name); ++n)
+            name = L"Layout" + std::to_wstring(n);
+        finding(AuditCode::DanglingLayoutLink, r, fault,
+                "layout '" + toUtf8(name) + "' made for it", [&] {
+                    const auto& from = layoutOf(like)->groups();
+                    auto* p = new ZcDbProxyObject;
+                    p->setOriginalDxfName(L"LAYOUT");
+                    p->groups().assign(from.begin(),
+                                       std::find_if(from.begin(), from.end(),
+                                                    [](const auto& g) { return g.code == 1001; }));
+                    ZcDbObjectId id;
+                    WriteScope w(dict);
+                    if (dict->setAt(name.c_str(), p, id) != Zcad::eOk) {
+                        delete p;
+                        return;
+                    }
+                    if (std::size_t at = field(*p, 1); at != kNone)
+                        p->groups()[at].value = toUtf8(name);
+                    if (std::size_t at = field(*p, 71); at != kNone)
+                        p->groups()[at].value = std::to_string(tab);
+                    setLink(id.slot(), &r);
+                    p->close();
+                    setLayout(&r, id.slot());
+                });
+    }
+    // The place of the first group of the code in a layout's AcDbLayout
+    // part.
+    static std::size_t field(const ZcDbProxyObject& p, int code)
+    {
+        LayoutGroups at = layoutGroups(p);
+        for (std::size_t i = at.part; at.part != kNone && i < at.end; ++i)
+            if (p.groups()[i].code == code)
+                return i;
+        return kNone;
+    }
+    static bool isModelLayout(const ZcDbProxyObject& p)
+    {
+        std::size_t at = field(p, 1);
+        return at != kNone && sameName(fromUtf8(p.groups()[at].value), L"Model");
+    }
+
+    // A layout's own block: model space for the model's layout when model
+    // space has none, else a new paper space block.
+    void blockForLayout(ObjectSlot& l, std::unordered_set<const ObjectSlot*>& paired)
+    {
+        std::string fault = layoutFault(&l) + " and no block record names it";
+        if (isModelLayout(*layoutOf(&l)) && !paired.count(mDb.modelSpace.slot()) &&
+            live(mDb.modelSpace)) {
+            ObjectSlot* ms = mDb.modelSpace.slot();
+            finding(AuditCode::DanglingLayoutLink, l, fault,
+                    "set to model space #" + hex(ms->handle), [&] {
+                        setLink(&l, ms);
+                        setLayout(ms, &l);
+                    });
+            paired.insert(ms);
+            return;
+        }
+        auto* table = mDb.object<ZcDbSymbolTable>(mDb.blockTable);
+        if (!table) {
+            error(AuditCode::DanglingLayoutLink, l, fault);
+            return;
+        }
+        std::wstring name;
+        for (int n = 0; name.empty() || !mDb.findRecord(mDb.blockTable, name).isNull(); ++n)
+            name = ZCDB_PAPER_SPACE + std::to_wstring(n);
+        std::string made = "block record '" + toUtf8(name) + "' made for it";
+        finding(AuditCode::DanglingLayoutLink, l, fault, made, [&] {
+            auto* r = new ZcDbBlockTableRecord;
+            r->setName(name.c_str());
+            r->layoutId = ZcDbObjectId(&l);
+            ZcDbObjectId id;
+            WriteScope w(table);
+            if (table->add(id, r) != Zcad::eOk) {
+                delete r;
+                return;
+            }
+            r->close();
+            setLink(&l, id.slot());
+        });
+    }
+
     // ---- 4xx geometry.
     void geometry(ObjectSlot& s, ZcDbEntity* e)
     {
@@ -809,6 +1084,7 @@ private:
     const ZcRxClass* mPlainClass = nullptr;
     bool mPlain = false;
     std::map<std::wstring, std::string> mRenamedLayers; // old name in capitals -> new name
+    std::vector<ObjectSlot*> mBlockRecords, mLayouts;   // live, by handle
 };
 } // namespace
 

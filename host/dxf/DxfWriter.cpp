@@ -200,9 +200,12 @@ private:
             mSink.point(10, b->origin(), 3);
             mSink.str(3, toUtf8(b->name()));
             mSink.str(1, "");
-            if (!b->isLayout())
+            // Model space and the active layout have their entities in the
+            // ENTITIES section; every other layout keeps them in its block,
+            // in paper space.
+            if (id != mDb.modelSpace && id != mDb.paperSpace)
                 for (const ZcDbObjectId& e : b->entityIds())
-                    entity(e, false);
+                    entity(e, b->isLayout());
             blockMark("ENDBLK", b->blockEndHandle, b, paper);
             mSink.str(100, "AcDbBlockEnd");
         }

@@ -95,6 +95,7 @@ enum class AuditCode {
     DanglingGroupMember = 206,
     UnregisteredXDataApp = 207,
     DanglingSortentsEntry = 208,
+    DanglingLayoutLink = 209,
     InvalidColor = 301,
     InvalidTextHeight = 302,
     InvalidWidthFactor = 303,
@@ -118,7 +119,8 @@ public:
     // fix: repair what can be repaired (bad colours to 7, undefined layers
     // to "0", dangling entries removed, owners set to the container listing
     // the object, invalid names renamed, zero scale factors to 1, header
-    // variables out of their range to their defaults); a fix's
+    // variables out of their range to their defaults, a layout and its
+    // block record linked again); a fix's
     // message says what was found and, after "; ", what was done. Deletions
     // happen at the end. The pass costs about a sort of the objects by
     // handle (the reader runs it on every drawing).

@@ -78,6 +78,9 @@ struct Repair {
     // ...but for the entities the repair takes away, each
     // "<model space | layout NAME | block NAME>|TYPE|LAYER".
     std::vector<std::string> gone = {};
+    // For a fixture other programs refuse: the fixture of the same content
+    // they read.
+    const char* sameAs = nullptr;
 };
 
 std::string fixturePath(const char* name)
@@ -622,6 +625,67 @@ std::vector<Repair> repairs()
           "100 AcDbSymbolTableRecord\n100 AcDbViewportTableRecord\n2 *Active\n"},
          {},
          "r14_without_markers.dxf"},
+        // Every layout is saved with what it holds: Layout1's line, and in
+        // Sheet2's block its circle, text, insert and viewport with its
+        // extension dictionary (of which the xrecord is the dictionary's).
+        {"LayoutsR2000",
+         "",
+         {},
+         {"0 LINE\n5 31\n330 1B\n100 AcDbEntity\n67 1\n",
+          "0 CIRCLE\n5 3A\n330 36\n100 AcDbEntity\n67 1\n",
+          "0 VIEWPORT\n5 3E\n102 {ACAD_XDICTIONARY\n360 3F\n102 }\n330 36\n",
+          "0 XRECORD\n5 40\n330 3F\n"},
+         {},
+         "layouts_r2000.dxf"},
+        {"LayoutsR2018",
+         "",
+         {},
+         {"0 CIRCLE\n5 3A\n330 36\n100 AcDbEntity\n67 1\n",
+          "0 VIEWPORT\n5 3E\n102 {ACAD_XDICTIONARY\n360 3F\n102 }\n330 36\n"},
+         {},
+         "layouts_r2018.dxf"},
+        // The block records, given handles, are named by their layouts.
+        {"LayoutsOfBlockRecordsWithoutHandles",
+         "",
+         {"line 2417: LAYOUT #1A: layout's block record #17 does not exist; set to #48, the "
+          "block record naming it",
+          "line 2543: LAYOUT #1E: layout's block record #1B does not exist; set to #49, the "
+          "block record naming it",
+          "line 3209: LAYOUT #39: layout's block record #36 does not exist; set to #4B, the "
+          "block record naming it",
+          "line 3365: LAYOUT #44: layout's block record #41 does not exist; set to #4C, the "
+          "block record naming it"},
+         {"0 BLOCK_RECORD\n5 4B\n", "2 *Paper_Space0\n70 0\n340 39\n", "76 1\n330 4B\n",
+          "0 CIRCLE\n5 3A\n330 4B\n100 AcDbEntity\n67 1\n"},
+         {},
+         "layouts_without_record_handles.dxf",
+         {},
+         "layouts_r2000.dxf"},
+        // Handles are written as their objects': a layout's link too.
+        {"LayoutsWithLowerCaseHandles",
+         "",
+         {},
+         {"76 1\n330 1B\n", "0 VIEWPORT\n5 3E\n102 {ACAD_XDICTIONARY\n360 3F\n102 }\n330 36\n"},
+         {"\n1b\n", "\n3f\n"},
+         "layouts_lowercase_handles.dxf"},
+        // Linked again from the other side; a layout no block record names
+        // gets one.
+        {"DanglingLayoutLinks",
+         "",
+         {"line 1667: BLOCK_RECORD #1B: layout #FFFF of the block record does not exist; set to "
+          "#1E, the layout naming it",
+          "line 3167: LAYOUT #39: layout's block record #FFF0 does not exist; set to #36, the "
+          "block record naming it",
+          "line 3323: LAYOUT #44: layout's block record #41 does not exist and no block record "
+          "names it; block record '*Paper_Space1' made for it"},
+         {"2 *Paper_Space\n70 0\n340 1E\n", "76 1\n330 36\n",
+          "0 BLOCK_RECORD\n5 10001\n330 9\n100 AcDbSymbolTableRecord\n100 "
+          "AcDbBlockTableRecord\n2 *Paper_Space1\n70 0\n340 44\n",
+          "76 1\n330 10001\n"},
+         {"FFF0", "FFFF"},
+         "layouts_dangling_links.dxf",
+         {},
+         "layouts_r2000.dxf"},
         {"R12NamelessLayerAndBlock",
          "",
          {"line 763: LAYER #2F: table record without a name, to which nothing refers; dropped",
@@ -843,7 +907,8 @@ TEST_F(DxfRepairOnOpen, EachBrokenFormIsRepairedToldOnceAndSavedClean)
         std::string rewritten;
         host::writeDxf(back, rewritten);
         EXPECT_EQ(firstDifference(rewritten, text), "");
-        list << (c.fixture ? fixturePath(c.fixture) + "\t" : "") << ascii(saved);
+        list << (c.fixture ? fixturePath(c.sameAs ? c.sameAs : c.fixture) + "\t" : "")
+             << ascii(saved);
         for (const std::string& g : c.gone)
             list << "\t" << g;
         list << "\n";
@@ -948,6 +1013,63 @@ TEST_F(DxfRepairOnOpen, ADrawingItsAuditRefusesIsNotSavedAndTheFileKeepsWhatItHe
             host::readDxf(back, readFile(scratch.path() / (std::string(c.name) + ".dxf")), err),
             Zcad::eOk)
             << err.text();
+    }
+}
+
+// A layout and its block record name each other; either erased through the
+// interface leaves the other's link dangling. The save refuses the drawing
+// with the link, AUDIT mends it as the reader would, and the drawing then
+// saved another program reads clean.
+TEST_F(DxfRepairOnOpen, ADanglingLayoutLinkIsRefusedBySaveAndMendedByAudit)
+{
+    struct Case {
+        const char* name;
+        const char* erased; // the handle of the object erased
+        std::string found;  // "<TYPE> #<handle>: <finding>"
+        std::string done;
+    };
+    const std::vector<Case> cases = {
+        {"BlockRecordErased", "41",
+         "LAYOUT #44: layout's block record #41 does not exist and no block record names it",
+         "block record '*Paper_Space1' made for it"},
+        {"LayoutErased", "39", "BLOCK_RECORD #36: layout #39 of the block record does not exist",
+         "layout 'Layout2' made for it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = scratch.file(std::string(c.name) + ".dxf");
+        run(L"OPEN", {host::utf8ToWide(fixturePath("layouts_r2000.dxf"))});
+        ZcDbObjectId id;
+        ASSERT_EQ(db()->getZcDbObjectId(id, false, ZcDbHandle(c.erased)), Zcad::eOk);
+        ZcDbObject* o = nullptr;
+        ASSERT_EQ(zcdbOpenObject(o, id, ZcDb::kForWrite), Zcad::eOk);
+        EXPECT_EQ(o->erase(), Zcad::eOk);
+        o->close();
+
+        ui.clearTranscript();
+        run(L"SAVEAS", {path});
+        const std::string type = c.found.substr(0, c.found.find(':'));
+        const std::string finding = c.found.substr(c.found.find(':') + 2);
+        EXPECT_TRUE(said(L"Cannot save drawing \"" + path + L"\": " +
+                         host::utf8ToWide(type + " fails the audit: " + finding) + L"."))
+            << ascii(transcript());
+        EXPECT_FALSE(std::filesystem::exists(scratch.path() / (std::string(c.name) + ".dxf")));
+
+        run(L"AUDIT", {L"Y"});
+        EXPECT_TRUE(said(host::utf8ToWide(c.found + "; " + c.done + "."))) << ascii(transcript());
+        ui.clearTranscript();
+        run(L"SAVEAS", {path});
+        EXPECT_FALSE(said(L"Cannot save")) << ascii(transcript());
+        ZcDbDatabase back(false);
+        ASSERT_EQ(back.readDwgFile(path.c_str()), Zcad::eOk) << ascii(back.lastFileError());
+        EXPECT_TRUE(back.lastReadRepairs().empty()) << ascii(back.lastReadRepairs().front());
+        int status = 0;
+        std::string out = shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py " +
+                                    host::wideToUtf8(path) + " 2>&1",
+                                status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(out, "errors 0 fixes 0\n");
+        run(L"CLOSE");
     }
 }
 

@@ -11,7 +11,8 @@ and layer, less those taken away, and the point (on the source's current
 layer). WHERE is "model space", "layout NAME" or "block NAME". Blocks are
 matched by name; the blocks of the source without a name, together, by
 the blocks the saved drawing has that the source lacks (the host names
-them); blocks that hold nothing are not compared. A source ezdxf refuses to read strictly is read by its recover
+them), and other blocks of the saved drawing's own are no loss; blocks that
+hold nothing are not compared. A source ezdxf refuses to read strictly is read by its recover
 module, as ezdxf's users read damaged files, and one that neither reads is
 counted from its tags, in model space alone. JOBS processes share the work
 (default 4). Prints a line for each drawing that fails, then
@@ -93,18 +94,20 @@ def source_contents(source):
 
 
 def differences(expected, got):
-    """What got lacks and has beyond expected, container by container."""
+    """What got lacks and has beyond expected, container by container. The
+    blocks the saved drawing has beyond the source's are the host's own (a
+    dimension's picture, the block record of a layout that had none), and
+    among them the blocks the file left nameless, which the host names: what
+    those held must be found in them."""
     nameless = expected.pop("block ", collections.Counter())
-    if "block " not in got:
-        named = [k for k in got if k.startswith("block ") and k not in expected]
-        # The host names the blocks the file left nameless.
-        if nameless:
-            got = dict(got)
-            got["block "] = sum((got.pop(k) for k in named), collections.Counter())
-            expected["block "] = nameless
+    made = [k for k in got if k.startswith("block ") and k not in expected]
+    pooled = sum((got[k] for k in made), collections.Counter())
+    got = {k: v for k, v in got.items() if k not in made}
     if list(expected) == [MODEL]:  # a source counted from its tags
         got = {MODEL: got[MODEL]}
     found = []
+    if nameless - pooled:
+        found.append(f"nameless blocks: missing {dict(nameless - pooled)}")
     for where in sorted(set(expected) | set(got)):
         want, have = expected.get(where), got.get(where)
         if want is None or have is None:

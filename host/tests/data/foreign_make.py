@@ -27,7 +27,17 @@ by ezdxf and then edited as those writers leave their files:
   cr_line_ends.dxf         a drawing whose lines end in a carriage return
                            alone;
   shape_style.dxf          the nameless text style of a shape file, which a
-                           linetype's shapes name.
+                           linetype's shapes name;
+  layouts_r2000.dxf, layouts_r2018.dxf  drawings with a line in Layout1, a
+                           circle, a text, an insert and a viewport whose
+                           extension dictionary holds an xrecord in a second
+                           layout Sheet2, and an empty layout Sheet3;
+  layouts_without_record_handles.dxf  the R2000 one whose block records have
+                           no handle;
+  layouts_lowercase_handles.dxf  the R2018 one with its handles in lower case;
+  layouts_dangling_links.dxf  the R2000 one where Sheet2's layout names no
+                           block record, paper space's record names no layout
+                           and Sheet3's block record and block are missing.
 Usage: foreign_make.py OUT_FOLDER
 """
 import io
@@ -230,11 +240,78 @@ def shape_style():
     return text(doc)
 
 
+def layouts(version):
+    doc, _ = base(version)
+    doc.layouts.get("Layout1").add_line((1, 1), (5, 5))
+    frame = doc.blocks.new("FRAME")
+    frame.add_line((0, 0), (40, 0))
+    sheet = doc.layouts.new("Sheet2")
+    sheet.add_circle((3, 3), 2)
+    sheet.add_text("SHEET 2").set_placement((1, 1))
+    sheet.add_blockref("FRAME", (0, 0))
+    viewport = sheet.add_viewport(center=(20, 15), size=(30, 20), view_center_point=(5, 2.5),
+                                  view_height=10)
+    viewport.new_extension_dict().add_xrecord("SETTINGS").extend([(1, "kept"), (70, 3)])
+    doc.layouts.new("Sheet3")
+    return text(doc)
+
+
+def layouts_r2000():
+    return layouts("R2000")
+
+
+def layouts_r2018():
+    return layouts("R2018")
+
+
+def layouts_without_record_handles():
+    t = layouts("R2000")
+    start = t.index("  2\nBLOCK_RECORD\n")
+    end = t.index("  0\nENDTAB\n", start)
+    table = t[start:end].split("  0\nBLOCK_RECORD\n  5\n")
+    table = table[:1] + [record[record.index("\n") + 1:] for record in table[1:]]
+    return t[:start] + "  0\nBLOCK_RECORD\n".join(table) + t[end:]
+
+
+# Group codes whose values are handles.
+HANDLE_CODES = {5, 105, 1005} | set(range(320, 370)) | set(range(390, 400)) | {480, 481}
+
+
+def layouts_lowercase_handles():
+    lines = layouts("R2018").split("\n")
+    for i in range(0, len(lines) - 1, 2):
+        if int(lines[i]) in HANDLE_CODES:
+            lines[i + 1] = lines[i + 1].lower()
+    return "\n".join(lines)
+
+
+def layouts_dangling_links():
+    t = layouts("R2000")
+    # Sheet3's block record and block go.
+    name = t.index("AcDbBlockTableRecord\n  2\n*Paper_Space1\n")
+    start = t.rindex("  0\nBLOCK_RECORD\n", 0, name)
+    t = t[:start] + t[t.index("  0\n", name):]
+    name = t.index("  2\n*Paper_Space1\n")
+    start = t.rindex("  0\nBLOCK\n", 0, name)
+    end = t.index("  0\n", t.index("  0\nENDBLK\n", name) + 4)
+    t = t[:start] + t[end:]
+    # Sheet2's layout names a block record that is not there, and paper
+    # space's record a layout that is not there (the larger handle: a
+    # reader's seed goes above it).
+    name = t.index("AcDbLayout\n  1\nSheet2\n")
+    at = t.index("\n330\n", name) + len("\n330\n")
+    t = t[:at] + "FFF0" + t[t.index("\n", at):]
+    name = t.index("  2\n*Paper_Space\n340\n") + len("  2\n*Paper_Space\n340\n")
+    return t[:name] + "FFFF" + t[t.index("\n", name):]
+
+
 def main():
     folder = sys.argv[1]
     for make in (r14_without_markers, r12_nameless, r2000_nameless, negative_radius,
                  loose_structure, ac1006_missing_coordinates, array_insert, ellipse_ratios,
-                 no_eof, headless_block_records, lexical_forms, cr_line_ends, shape_style):
+                 no_eof, headless_block_records, lexical_forms, cr_line_ends, shape_style,
+                 layouts_r2000, layouts_r2018, layouts_without_record_handles,
+                 layouts_lowercase_handles, layouts_dangling_links):
         with open(os.path.join(folder, make.__name__ + ".dxf"), "w", encoding="utf-8",
                   newline="\n") as f:
             f.write(make())
