@@ -1018,8 +1018,8 @@ TEST_F(DxfRepairOnOpen, ADrawingItsAuditRefusesIsNotSavedAndTheFileKeepsWhatItHe
 
 // A layout and its block record name each other; either erased through the
 // interface leaves the other's link dangling. The save refuses the drawing
-// with the link, AUDIT mends it as the reader would, and the drawing then
-// saved another program reads clean.
+// with the link, AUDIT mends it as the reader would (in one step of undo),
+// and the drawing then saved another program reads clean.
 TEST_F(DxfRepairOnOpen, ADanglingLayoutLinkIsRefusedBySaveAndMendedByAudit)
 {
     struct Case {
@@ -1057,6 +1057,10 @@ TEST_F(DxfRepairOnOpen, ADanglingLayoutLinkIsRefusedBySaveAndMendedByAudit)
 
         run(L"AUDIT", {L"Y"});
         EXPECT_TRUE(said(host::utf8ToWide(c.found + "; " + c.done + "."))) << ascii(transcript());
+        // The mending is one step of undo.
+        run(L"U");
+        EXPECT_NE(db()->saveAs(path.c_str()), Zcad::eOk);
+        run(L"REDO");
         ui.clearTranscript();
         run(L"SAVEAS", {path});
         EXPECT_FALSE(said(L"Cannot save")) << ascii(transcript());
