@@ -296,8 +296,9 @@ def layouts_dangling_links():
     end = t.index("  0\n", t.index("  0\nENDBLK\n", name) + 4)
     t = t[:start] + t[end:]
     # Sheet2's layout names a block record that is not there, and paper
-    # space's record a layout that is not there (the larger handle: a
-    # reader's seed goes above it).
+    # space's record a layout that is not there. The record's is the larger:
+    # a reader takes the handles after the largest one a record names for
+    # the objects it makes, and the layout's then names none of them.
     name = t.index("AcDbLayout\n  1\nSheet2\n")
     at = t.index("\n330\n", name) + len("\n330\n")
     t = t[:at] + "FFF0" + t[t.index("\n", at):]
