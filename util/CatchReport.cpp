@@ -1,6 +1,7 @@
 // CatchReport.cpp - printing what a catch block caught.
 #include "CatchReport.h"
 
+#include <atomic>
 #include <exception>
 #include <new>
 
@@ -11,7 +12,21 @@ namespace {
 
 constexpr const wchar_t* kMsgOutOfMemory = L"\n메모리가 부족합니다";
 
+// Commands run one at a time on the host's user-interface thread; the
+// note is atomic all the same, for a library that reports from a worker.
+std::atomic<unsigned long long> gOutOfMemoryNotes{0};
+
 } // namespace
+
+void qvNoteOutOfMemory() noexcept
+{
+    gOutOfMemoryNotes.fetch_add(1, std::memory_order_relaxed);
+}
+
+unsigned long long qvOutOfMemoryNotes() noexcept
+{
+    return gOutOfMemoryNotes.load(std::memory_order_relaxed);
+}
 
 void qvReportCaught(const wchar_t* where) noexcept
 {
@@ -23,6 +38,7 @@ void qvReportCaught(const wchar_t* where) noexcept
         try {
             std::rethrow_exception(caught);
         } catch (const std::bad_alloc&) {
+            qvNoteOutOfMemory();
             zcutPrintf(L"%s", kMsgOutOfMemory);
         } catch (const std::exception& e) {
             const std::wstring text = hostUtf8ToWideLossy(e.what() ? e.what() : "");

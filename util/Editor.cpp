@@ -135,8 +135,12 @@ StatusMeter::StatusMeter(bool show)
 
 StatusMeter::~StatusMeter()
 {
-    if (mShown)
-        zcedRestoreStatusBar();
+    try {
+        if (mShown)
+            zcedRestoreStatusBar();
+    } catch (...) {
+        // Memory ran out telling the host: the status bar stays as it is.
+    }
 }
 
 void StatusMeter::step(std::size_t done, std::size_t total)
@@ -524,7 +528,11 @@ CIntVarSet::~CIntVarSet()
         set.resval.rint = static_cast<short>(mOld);
     else
         set.resval.rlong = mOld;
-    zcedSetVar(mName, &set);
+    try {
+        zcedSetVar(mName, &set);
+    } catch (...) {
+        // Memory ran out telling the host: the variable keeps the value set.
+    }
 }
 
 // ---- CProgressBar -------------------------------------------------------------
@@ -544,8 +552,12 @@ CProgressBar::CProgressBar(int from, int to, int step)
 
 CProgressBar::~CProgressBar()
 {
-    if (host::UserInterface* ui = host::currentUi(); ui && mOpen)
-        ui->dialogEvent(L"Progress", hostFormat(L"closed at %d", mPos));
+    try {
+        if (host::UserInterface* ui = host::currentUi(); ui && mOpen)
+            ui->dialogEvent(L"Progress", hostFormat(L"closed at %d", mPos));
+    } catch (...) {
+        // Memory ran out telling the host: the window closes unsaid.
+    }
 }
 
 int CProgressBar::SetPos(int pos)

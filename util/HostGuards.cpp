@@ -8,9 +8,17 @@
 
 #include <algorithm>
 
+// The guards' ends tell the host, which may need memory to write down what
+// it was told: when none is left the end is lost, not the program (an
+// exception out of a destructor would end it).
+
 ProgressMeterGuard::~ProgressMeterGuard()
 {
-    end();
+    try {
+        end();
+    } catch (...) {
+        // The status bar stays as the loop left it.
+    }
 }
 
 void ProgressMeterGuard::start(const wchar_t* label)
@@ -56,6 +64,10 @@ DisplayPause::DisplayPause() : mWasPaused(zcedIsUpdateDisplayPaused())
 
 DisplayPause::~DisplayPause()
 {
-    if (!mWasPaused)
-        zcedUpdateDisplayPause(false);
+    try {
+        if (!mWasPaused)
+            zcedUpdateDisplayPause(false);
+    } catch (...) {
+        // The display stays paused until the next pause ends.
+    }
 }
