@@ -105,6 +105,7 @@ int copyWholeList(CSiteWork& site, std::vector<CString>& out)
     try {
         out = site.pointHandles;
     } catch (const std::bad_alloc&) {
+        qvNoteOutOfMemory();
         MessageBoxW(nullptr, site::kMsgOutOfMemory, site::kCaptionError,
                     MB_OK | MB_ICONERROR | MB_TOPMOST);
         return 0;

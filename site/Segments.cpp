@@ -255,6 +255,7 @@ void site::removeSegment(CSiteWork& site, const wchar_t* from, const wchar_t* to
 
 void site::reportOutOfMemoryStop()
 {
+    qvNoteOutOfMemory();
     MessageBoxW(nullptr, kMsgOutOfMemoryStop, kCaptionError, MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 

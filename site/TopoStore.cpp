@@ -19,6 +19,7 @@
 #include <string>
 
 #include "CRecordStore.h"
+#include "CatchReport.h"
 #include "HostRbChain.h"
 #include "HostWindow.h"
 #include "SitePrivate.h"
@@ -199,6 +200,7 @@ int CSiteWork::appendTopoData(ZcDbDatabase* db)
     auto outOfMemory = [&]() {
         dropUnwritten();
         meter.end();
+        qvNoteOutOfMemory();
         MessageBoxW(nullptr, site::kMsgOutOfMemory, site::kCaptionConfirm, MB_OK | MB_TOPMOST);
         return static_cast<int>(Zcad::eOutOfMemory);
     };

@@ -185,6 +185,7 @@ void print(const wchar_t* text)
 void reportOutOfMemory()
 {
     // The slope library shows no boxes: its messages go to the command line.
+    qvNoteOutOfMemory();
     print(kMsgOutOfMemory);
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "CatchReport.h"
 #include "HostWindow.h"
 #include "DisplayPause.h"
 #include "QVMesh.h"
@@ -33,16 +34,21 @@ struct DtmPoint;
 
 namespace dtm {
 
-// The library's own failure box: no owner window, topmost, no icon.
+// The library's own failure box: no owner window, topmost, no icon. A box
+// that says memory ran out is noted for the command that called
+// (CatchReport.h).
 inline void showBox(const wchar_t* text, const wchar_t* caption)
 {
+    if (text == kMsgOutOfMemory || text == kMsgOutOfMemoryStop)
+        qvNoteOutOfMemory();
     MessageBoxW(nullptr, text, caption, MB_OK | MB_TOPMOST);
 }
 
 // ---- Host allocator -------------------------------------------------------
 
 // n elements of T from zcdbAlloc (uninitialised); null when n is negative,
-// when the size overflows or when the host has no memory left.
+// when the size overflows or when the host has no memory left (noted for
+// the command that called, CatchReport.h).
 // Lays a large block not touched yet on huge pages (HugePages.h): the model's
 // arrays of a million-point triangulation are filled right after they are
 // allocated.
@@ -55,6 +61,8 @@ template <class T> T* allocArray(long long n)
         return nullptr;
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
     void* p = zcdbAlloc(bytes);
+    if (p == nullptr)
+        qvNoteOutOfMemory();
     adviseLargeBlock(p, bytes);
     return static_cast<T*>(p);
 }

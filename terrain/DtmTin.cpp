@@ -525,8 +525,10 @@ int CDtm::Tin()
             const int made =
                 sw->createQVPoint(x, y, z, steinLayer, id, attrib, L"Stein", pointNo, handle, db);
             if (made != 0) {
-                if (made == Zcad::eOutOfMemory)
+                if (made == Zcad::eOutOfMemory) {
+                    qvNoteOutOfMemory();
                     AfxMessageBox(dtm::kMsgOutOfMemoryStop, MB_OK);
+                }
                 converted = false;
                 break;
             }
@@ -545,6 +547,7 @@ int CDtm::Tin()
                 modelToVertex.push_back(v);
                 vertexToModel.push_back(static_cast<int>(points.size()) - 1);
             } catch (const std::bad_alloc&) {
+                qvNoteOutOfMemory();
                 AfxMessageBox(dtm::kMsgOutOfMemoryStop, MB_OK);
                 converted = false;
             }
