@@ -96,9 +96,9 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
             file.stop(file.lineNumber(), hostFormat(site::kMsgCreateFailed, file.created()));
             return Step::Stop;
         }
-        file.countCreated();
         if (toList)
-            lister.enlist(pt);
+            site::listMadePoint(lister, pt, id, &space);
+        file.countCreated();
         return Step::Next;
     };
     while (file.next(line)) {
@@ -111,6 +111,7 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         try {
             step = readPoint();
         } catch (const std::bad_alloc&) {
+            qvNoteOutOfMemory();
             file.failWithBox(file.lineNumber(), site::kMsgOutOfMemoryStop, nullptr, MB_OK);
             step = Step::Stop;
         } catch (...) {

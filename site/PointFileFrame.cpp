@@ -3,6 +3,7 @@
 #include "PointFileFrame.h"
 
 #include "HostText.h"
+#include "SiteUtil.h"
 #include "ZcEd.h"
 
 namespace site {
@@ -179,6 +180,23 @@ void PointFileRead::showProgress()
     mNextPercentAt = (next * size + 99) / 100;
 }
 
+void listMadePoint(PointLister& lister, SurvPoint& pt, const ZcDbObjectId& id,
+                   ModelSpaceAppender* space)
+{
+    try {
+        lister.enlist(pt);
+    } catch (...) {
+        // Erasing the point may need its owner.
+        if (space != nullptr)
+            space->close();
+        // An entity that cannot be erased either stays unlisted; the next
+        // drawing load finds the lists and the drawing apart and reads them
+        // again.
+        (void)SiteUtil::deleteEntity(id);
+        throw;
+    }
+}
+
 bool PointFileRead::add(double x, double y, double z, const std::wstring& code,
                         const std::wstring& number, const wchar_t* layer, bool withNumber)
 {
@@ -197,10 +215,12 @@ bool PointFileRead::add(double x, double y, double z, const std::wstring& code,
         mCreateFailed = true;
         return false;
     }
+    if (isWorkingDatabase(mDb)) {
+        PointLister lister(mSite);
+        listMadePoint(lister, pt, id);
+    }
     ++mResult.created;
     mLastHandle = pt.handle;
-    if (isWorkingDatabase(mDb))
-        mSite.enlistPt(pt);
     return true;
 }
 

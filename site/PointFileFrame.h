@@ -44,6 +44,13 @@ std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes);
 // The same cut as a view into text.
 std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes);
 
+// Lists pt, a survey point just made as the entity id (appended through
+// space, when given). When memory runs out for the list, the entity is
+// erased again before the failure goes on, so that a read stopped there
+// leaves its points in the drawing and in the list alike.
+void listMadePoint(PointLister& lister, SurvPoint& pt, const ZcDbObjectId& id,
+                   ModelSpaceAppender* space = nullptr);
+
 // One read of a point file.
 class PointFileRead {
 public:

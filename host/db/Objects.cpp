@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -255,6 +256,13 @@ Zcad::ErrorStatus DatabaseImpl::appendEntity(ZcDbBlockTableRecord& block, ZcDbOb
     if (Zcad::ErrorStatus es = checkEntry(*e, block.database()); es != Zcad::eOk)
         return es;
     static_cast<ZcDbObject&>(block).assertWriteEnabled();
+    // Room in the block's list before the entity joins the drawing: one in
+    // the drawing that its block does not list fails every later save.
+    try {
+        reserveEntities(block, 1);
+    } catch (const std::bad_alloc&) {
+        return Zcad::eOutOfMemory;
+    }
     Zcad::ErrorStatus es = d->addObject(e, block.objectId(), &id);
     if (es != Zcad::eOk)
         return es;

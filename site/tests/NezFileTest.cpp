@@ -9,6 +9,9 @@
 #include <random>
 #include <string>
 
+#include "DrawingReaders.h"
+#include "HostFormat.h"
+#include "MemoryLimit.h"
 #include "PointFileFormats.h"
 #include "PlainNumber.h"
 #include "PointFileFrame.h"
@@ -351,6 +354,31 @@ TEST_F(SiteTest, EscStopsTheImportKeepingThePointsMade)
     ui.addAnswer(L"~esc 11"); // ESC seen at the eleventh poll, before the eleventh line
     EXPECT_EQ(site->openNez(path.c_str(), db()), 0);
     EXPECT_EQ(site->GetNOfPts(), 10);
+}
+
+// Memory that runs out while a point just made is listed stops the read
+// there with that point erased again: the drawing holds no survey point the
+// list does not name. The list is filled to its room first, so that the
+// next listing asks for twice as much, more than the child may take.
+TEST_F(SiteTest, PointThatCannotBeListedIsNotLeftInTheDrawing)
+{
+    if (!testsupport::memoryLimitUsable())
+        GTEST_SKIP() << "a sanitizer's reserved address space leaves no room for a limit";
+    constexpr std::size_t kListed = std::size_t(1) << 20;
+    for (std::size_t i = 0; i < kListed; ++i)
+        site->AddAPointToList(hostFormat(L"%X", 0x100000 + i).c_str());
+    site->pointHandles.shrink_to_fit();
+    ASSERT_EQ(site->pointHandles.capacity(), kListed);
+    const std::wstring path = scratch.write("a.nez", "A1 1 2 3\nA2 4 5 6\n");
+    const std::string report = testsupport::inChildUnderMemoryLimit(
+        8u << 20, [&] { (void)site->openNez(path.c_str(), db()); },
+        [&] {
+            std::string out = "listed " + std::to_string(site->GetNOfPts());
+            out += ", points drawn " +
+                   std::to_string(testsupport::entitiesOfType(db(), L"POINT").size());
+            return out;
+        });
+    EXPECT_EQ(report, "listed " + std::to_string(kListed) + ", points drawn 0");
 }
 
 // The meter shows the share of the file read after each line, in whole
