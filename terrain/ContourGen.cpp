@@ -232,6 +232,9 @@ int CDtm::Contour()
     DisplayPause pause;
     const int ratio = dtm::indexRatio(indexInterval, contInterval);
     dtm::traceBreakSeen() = false;
+    // Memory that runs out while a level is drawn (said where it was met)
+    // ends the run there: every later level would only fail again.
+    const unsigned long long memoryNotes = qvOutOfMemoryNotes();
     try {
         for (int m = 0; m < nLevels; ++m) {
             const double level = contLevels[m];
@@ -261,9 +264,13 @@ int CDtm::Contour()
             } catch (...) {
                 dtm::showBox(dtm::kMsgObjectsFailed, dtm::kCaptionEnglishError);
             }
-            if (dtm::traceBreakSeen() || zcedUsrBrk())
+            if (qvOutOfMemoryNotes() != memoryNotes || dtm::traceBreakSeen() || zcedUsrBrk())
                 break;
             repaintHost();
+            if (m + 1 == nLevels)
+                // The meter shows each level as it starts: the last one done
+                // fills it.
+                meter.setPercent(100);
         }
     } catch (...) {
         dtm::showBox(dtm::kMsgContourFailed, dtm::kCaptionError);
@@ -303,6 +310,13 @@ struct Builder {
 
     Builder(CDtm& model) : m(model), v(model.contVertices) {}
 };
+
+// A contour polyline that could not be made for want of memory.
+void reportContourOutOfMemory()
+{
+    qvNoteOutOfMemory();
+    zcutPrintf(dtm::kMsgContourOutOfMemory);
+}
 
 } // namespace
 
@@ -395,7 +409,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
                     i == count - 1 || contVertices[static_cast<std::size_t>(i) + 1].code % 10 == 3;
                 if (i > 0 && b.open && !b.written) {
                     if (write() == 6) {
-                        zcutPrintf(dtm::kMsgContourOutOfMemory);
+                        reportContourOutOfMemory();
                         contDrawn = true;
                         return 0;
                     }
@@ -404,7 +418,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
                 if (!single) {
                     b.open = true;
                     if (!b.poly.empty() && write() == 6) {
-                        zcutPrintf(dtm::kMsgContourOutOfMemory);
+                        reportContourOutOfMemory();
                         contDrawn = true;
                         return 0;
                     }
@@ -517,7 +531,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
             }
         }
         if (b.open && !b.written && write() == 6)
-            zcutPrintf(dtm::kMsgContourOutOfMemory);
+            reportContourOutOfMemory();
     } catch (const std::bad_alloc&) {
         qvReportCaught(L"CDtm::ContObjToStr");
         return 0;

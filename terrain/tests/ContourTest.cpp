@@ -86,6 +86,26 @@ TEST_F(ContourTest, PlaneGivesOneStraightLinePerLevelOnItsLayer)
     EXPECT_EQ(levels, (std::set<double>{55, 60, 65, 70, 75, 80, 85}));
 }
 
+// The status-bar meter of a run rises through the edges' adjacency (to 5)
+// and the levels, each shown as it starts, and the last level done fills
+// it; it moves only when its percentage changes.
+TEST_F(ContourTest, MeterRisesThroughTheLevelsToItsEnd)
+{
+    build(gridPoints(11, 11, 10.0, plane));
+    model.setContRange(51.0, 85.0, 1.0);
+    const std::size_t before = ui.events(host::UiEventKind::ProgressPos).size();
+    ASSERT_EQ(model.Contour(), 1);
+    const auto events = ui.events(host::UiEventKind::ProgressPos);
+    ASSERT_GT(events.size(), before + 30);
+    long long last = 0;
+    for (std::size_t i = before; i < events.size(); ++i) {
+        EXPECT_GT(events[i].value, last) << i - before;
+        last = events[i].value;
+    }
+    EXPECT_LE(events[before].value, 5);
+    EXPECT_EQ(last, 100);
+}
+
 TEST_F(ContourTest, ConeGivesClosedRingsOfTheirRadius)
 {
     build(conePoints(500.0, 300.0, 50.0, 40.0, 2.0, 72));
