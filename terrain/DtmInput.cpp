@@ -19,6 +19,34 @@ namespace {
 // Points that never take part in the triangulation nor in break lines.
 constexpr int kUnusableFlags = attrNoTin | attrPurge | attrPurge2;
 
+// The progress window of a walk through the survey database's handles,
+// shown for more than 10,000: before handle i it stands at i * 100 / count,
+// set only when that percentage rises, so that a million handles cost a
+// hundred moves and a walk begun again never takes the window back.
+class HandleWalkBar {
+public:
+    explicit HandleWalkBar(int count) : mCount(count)
+    {
+        if (count > 10000)
+            mBar = std::make_unique<CProgressBar>(1, 100, 1);
+    }
+    void before(int i)
+    {
+        if (!mBar)
+            return;
+        const int percent = static_cast<int>(static_cast<long long>(i) * 100 / mCount);
+        if (percent <= mShown)
+            return;
+        mShown = percent;
+        mBar->SetPos(percent);
+    }
+
+private:
+    int mCount;
+    int mShown = 0;
+    std::unique_ptr<CProgressBar> mBar;
+};
+
 // Appends the pair (a, b) to the model's break segments (room was reserved).
 void appendSegment(CDtm& m, int a, int b)
 {
@@ -138,17 +166,14 @@ static void loadPoints(CDtm& m, CSiteWork& sw, std::vector<CString>& handles,
                        std::vector<int>* listed = nullptr)
 {
     const int count = static_cast<int>(handles.size());
-    std::unique_ptr<CProgressBar> bar;
-    if (count > 10000)
-        bar = std::make_unique<CProgressBar>(1, 100, 1);
+    HandleWalkBar bar(count);
     m.points.reserve(handles.size());
     m.handleIndex.reserve(handles.size());
     if (listed)
         listed->reserve(handles.size());
     SurvPoint sp;
     for (int i = 0; i < count; ++i) {
-        if (bar)
-            bar->SetPos(static_cast<int>(static_cast<long long>(i) * 100 / count));
+        bar.before(i);
         if (sw.getPointData(handles[static_cast<std::size_t>(i)], sp) != 0)
             continue;
         const int index = static_cast<int>(m.points.size());
@@ -242,15 +267,12 @@ void CDtm::purgeAndLoadSurveyPoints()
         clearMemory();
         points = std::move(read.points);
         const int count = static_cast<int>(points.size());
-        std::unique_ptr<CProgressBar> bar;
-        if (count > 10000)
-            bar = std::make_unique<CProgressBar>(1, 100, 1);
+        HandleWalkBar bar(count);
         // The points were moved out of what the purge read.
         (void)handleIndex.reserve(points.size());
         std::size_t other = 0;
         for (int i = 0; i < count; ++i) {
-            if (bar)
-                bar->SetPos(static_cast<int>(static_cast<long long>(i) * 100 / count));
+            bar.before(i);
             const std::size_t at = static_cast<std::size_t>(i);
             // The purge walked the list backwards.
             const bool differs =

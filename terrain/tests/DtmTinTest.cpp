@@ -3,8 +3,10 @@
 // of a small site, crossings of break lines turned into survey points, the
 // stored deletions and point-pair break lines re-applied by the published
 // model only, and the failures of a build.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 #include "COpenObject.h"
 #include "DtmPrivate.h"
@@ -548,6 +550,48 @@ TEST_F(TinTest, CoincidentPointsSettledAsTheListReadsAfterTheCheck)
         EXPECT_EQ(marked, c.marked);
         const std::size_t k = expectModelHoldsTheListAsRead(m, false);
         EXPECT_EQ(m.handleIndex.size(), c.listedTwice ? k - 1 : k);
+    }
+}
+
+// More than 10,000 survey points loaded show a progress window that rises
+// with the handles as they are taken, whether the purge before removed
+// points (the list is read again) or not (what it read is taken whole),
+// and that moves only when its percentage changes. The purge's own window
+// rises the same way.
+TEST_F(TinTest, ProgressWindowsOfTheLoadRiseWithTheHandles)
+{
+    ui.setVerbose(true);
+    for (const bool purged : {false, true}) {
+        SCOPED_TRACE(purged ? "a point purged" : "nothing purged");
+        site->closeNez();
+        listPoints(10050);
+        if (purged) {
+            SurvPoint p = read(handles[7]);
+            ASSERT_EQ(site->setPtAttrib(p, attrPurge, 1, true), 0);
+        }
+        const std::size_t before = ui.events(host::UiEventKind::Dialog).size();
+        CDtm m;
+        m.purgeAndLoadSurveyPoints();
+        ASSERT_EQ(m.getNOfPts(), purged ? 10049 : 10050);
+        // Each window: what it showed between its opening and its closing.
+        std::vector<std::vector<int>> windows;
+        const auto events = ui.events(host::UiEventKind::Dialog);
+        for (std::size_t i = before; i < events.size(); ++i) {
+            const std::wstring& text = events[i].text;
+            if (text.starts_with(L"open"))
+                windows.emplace_back();
+            else if (text.ends_with(L"%") && !windows.empty())
+                windows.back().push_back(std::stoi(text));
+        }
+        ASSERT_EQ(windows.size(), 2u) << "the purge's and the load's";
+        for (const std::vector<int>& shown : windows) {
+            ASSERT_GE(shown.size(), 90u) << "a window that rises with the work";
+            EXPECT_LE(shown.front(), 2);
+            EXPECT_GE(shown.back(), 98);
+            EXPECT_EQ(std::adjacent_find(shown.begin(), shown.end(), std::greater_equal<>()),
+                      shown.end())
+                << "never the same percentage twice, never back";
+        }
     }
 }
 
