@@ -82,6 +82,57 @@ void rebuildLists()
     }
 }
 
+// The command the guard runs now: what it knew of exhausted memory when
+// the command began, and whether the command keeps its work.
+struct Running {
+    unsigned long long notesAtStart = 0;
+    bool keeps = false;
+};
+Running* gRunning = nullptr;
+
+// Makes running the command the guard runs for the length of a scope; the
+// one it interrupted (a command a command runs) comes back at its end.
+class RunningScope {
+public:
+    explicit RunningScope(Running& running) : mOuter(gRunning) { gRunning = &running; }
+    ~RunningScope() { gRunning = mOuter; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+
+private:
+    Running* mOuter;
+};
+
+// While a command runs, memory that the C++ allocator cannot give is noted
+// before the failure goes on as it would: so that a library that catches it
+// and carries on, or asks without exceptions and leaves something out,
+// still does not make the command look done. The handler met outside
+// commands comes back at the command's end.
+std::new_handler gOuterNewHandler = nullptr;
+
+void noteFailedNew()
+{
+    qvNoteOutOfMemory();
+    if (gOuterNewHandler == nullptr)
+        throw std::bad_alloc();
+    gOuterNewHandler();
+}
+
+class NewHandlerScope {
+public:
+    NewHandlerScope() : mOuter(std::set_new_handler(&noteFailedNew))
+    {
+        if (mOuter != &noteFailedNew)
+            gOuterNewHandler = mOuter;
+    }
+    ~NewHandlerScope() { std::set_new_handler(mOuter); }
+    NewHandlerScope(const NewHandlerScope&) = delete;
+    NewHandlerScope& operator=(const NewHandlerScope&) = delete;
+
+private:
+    std::new_handler mOuter;
+};
+
 void report(const std::wstring& text, bool restored)
 {
     const std::wstring box =
@@ -115,11 +166,18 @@ void guardCommand(const wchar_t* name, unsigned changes, void (*run)(void*), voi
 {
     ZcDbDatabase* db = workingDb();
     const int groupsAtStart = db != nullptr ? db->numUndoGroups() : 0;
+    Running running{qvOutOfMemoryNotes(), false};
     std::wstring failure;
     try {
+        const RunningScope scope(running);
+        const NewHandlerScope handler;
         recordMemory(changes);
         run(context);
-        return;
+        if (running.keeps || qvOutOfMemoryNotes() == running.notesAtStart)
+            return;
+        // The library that met it has said so; the command's outcome is
+        // not one the user can rely on.
+        failure = guardmsg::kOutOfMemoryStop;
     } catch (const std::bad_alloc&) {
         failure = guardmsg::kOutOfMemoryStop;
     } catch (const std::exception& e) {
@@ -143,6 +201,17 @@ void guardCommand(const wchar_t* name, unsigned changes, void (*run)(void*), voi
     } catch (...) {
         // Reporting failed too (memory): the host's command loop goes on.
     }
+}
+
+bool memoryRanOut()
+{
+    return gRunning != nullptr && qvOutOfMemoryNotes() != gRunning->notesAtStart;
+}
+
+void keepWorkAfterMemoryFailure()
+{
+    if (gRunning != nullptr)
+        gRunning->keeps = true;
 }
 
 void addCommand(const wchar_t* group, const wchar_t* name, const wchar_t* globalName,

@@ -12,6 +12,7 @@
 
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
+#include "CommandGuard.h"
 #include "HostFileDialog.h"
 #include "PointFileFormats.h"
 #include "SiteMessages.h"
@@ -106,6 +107,10 @@ void cmdOpenSurvPointFile()
     site->closeNez();
     // The reader prints what it met; the count printed next tells the rest.
     showReadFailure(readPointFile(*site, *path, workingDb()));
+    // A read that memory stopped has said so, and keeps the points made up
+    // to there, listed as the drawing holds them.
+    if (memoryRanOut())
+        keepWorkAfterMemoryFailure();
     zcutPrintf(sitemsg::kPointsImported, site->GetNOfPts());
     zoomExtents();
     // The drawing the points went into is the one whose saves store them.
@@ -127,6 +132,8 @@ void cmdOpenNez2()
     registerAllPointFileFormats();
     if (const PointFileFormat* nez = findPointFileFormat(L"NEZ"))
         showReadFailure(nez->read(*site, *path, workingDb()));
+    if (memoryRanOut())
+        keepWorkAfterMemoryFailure();
     zoomExtents();
 }
 

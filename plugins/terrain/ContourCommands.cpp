@@ -10,6 +10,7 @@
 
 #include "CDtm.h"
 #include "CSiteWork.h"
+#include "CommandGuard.h"
 #include "ContourDlg.h"
 #include "DtmMessages.h"
 #include "HostFormat.h"
@@ -96,12 +97,18 @@ void runContour(CDtm* model)
     }
     // A run that cannot start has shown why in its own box.
     (void)model->Contour();
+    // A run that memory stopped has said so; the contours drawn up to there
+    // stay, and the work is not called done.
+    const bool stopped = siteplugin::memoryRanOut();
     // The display catches up at the next regeneration anyway.
     (void)SiteUtil::redraw();
-    zcutPrintf(dtmmsg::kContoursDone);
+    if (!stopped)
+        zcutPrintf(dtmmsg::kContoursDone);
     // Without survey points the range shown was the model's own: keep it.
     if (noPoints)
         model->setContRange(lowest, highest, dlg.mainInterval);
+    if (stopped)
+        siteplugin::keepWorkAfterMemoryFailure();
 }
 
 void runDelAllCont(CDtm* model)

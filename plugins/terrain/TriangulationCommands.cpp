@@ -7,6 +7,7 @@
 
 #include "CDtm.h"
 #include "CSiteWork.h"
+#include "CommandGuard.h"
 #include "DtmMessages.h"
 #include "HostWindow.h"
 #include "SiteUtil.h"
@@ -92,6 +93,10 @@ void runTriToFace(CDtm* model)
     (void)SiteUtil::setUndoMark();
     model->setFaceColor(80, 8);
     model->TriToFace();
+    // Faces left out for want of memory are no finished work: the command
+    // guard says so and takes the others back.
+    if (siteplugin::memoryRanOut())
+        return;
     zcutPrintf(dtmmsg::kFacesMade);
 }
 

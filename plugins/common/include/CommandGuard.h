@@ -8,6 +8,10 @@
 // changed and the survey database's lists out of step with it. The guard
 // reports the failure in a box and takes the drawing, and the memory the
 // command records, back to where they stood when the command started.
+// Memory that runs out inside a library, which says so and returns a
+// failure result instead of throwing, is a failure of the command all the
+// same: unless the command keeps what it did (memoryRanOut), the guard
+// takes it back as it takes back a command that threw.
 //
 // Each plug-in declares its commands once, in a table of CommandEntry
 // (name, the memory the command changes, body); the module registers the
@@ -73,14 +77,24 @@ ZcDbUndoMemory* memoryPart(Memory kind);
 void recordMemory(unsigned changes);
 
 // Runs run(context) as the body of the command name, after recording the
-// memory of the kinds in changes. When it throws: the box kOutOfMemoryStop
-// (memory) or kCommandFailed with the name (anything else; an exception's
-// text follows on its own line in parentheses) with the error icon; the
-// undo groups the command recorded are undone, with the memory recorded in
-// them (when that cannot be done, because an object was left open, the box
-// says so, and with kSurveyLists the survey database's lists are rebuilt
-// from the drawing). Never throws.
+// memory of the kinds in changes. When it throws, or when memory ran out
+// inside it (memoryRanOut) and it did not keep its work: the box
+// kOutOfMemoryStop (memory) or kCommandFailed with the name (anything else;
+// an exception's text follows on its own line in parentheses) with the
+// error icon; the undo groups the command recorded are undone, with the
+// memory recorded in them (when that cannot be done, because an object was
+// left open, the box says so, and with kSurveyLists the survey database's
+// lists are rebuilt from the drawing). Never throws.
 void guardCommand(const wchar_t* name, unsigned changes, void (*run)(void*), void* context);
+
+// Whether memory ran out inside the running command so far, in code that
+// said so and carried on with a failure result (CatchReport.h). False
+// outside commands. A command asks before it reports success.
+bool memoryRanOut();
+// Tells the guard that the running command met exhausted memory, has said
+// so, and keeps what it did up to there (an import its points, Contour the
+// contours drawn): the guard then neither undoes it nor reports it again.
+void keepWorkAfterMemoryFailure();
 
 template <class... Args> void guardCommand(const CommandEntry<Args...>& entry, Args... args)
 {

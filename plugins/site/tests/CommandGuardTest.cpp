@@ -1,9 +1,11 @@
-// CommandGuardTest.cpp - a command whose body throws: the failure is
-// reported in a box, the drawing is taken back to where the command found
-// it, and the host's command loop goes on.
+// CommandGuardTest.cpp - a command whose body throws, or in which memory
+// ran out: the failure is reported in a box, the drawing is taken back to
+// where the command found it (unless the command keeps its work), and the
+// host's command loop goes on.
 #include <new>
 #include <stdexcept>
 
+#include "CatchReport.h"
 #include "CommandGuard.h"
 #include "SiteMessages.h"
 #include "SiteModuleFixture.h"
@@ -72,6 +74,14 @@ TEST_F(CommandGuardTest, FailureIsReportedAndTheDrawingRestored)
         {"failure before any change", [] { throw 42; },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
              siteplugin::guardmsg::kDrawingRestored},
+        {"memory a library met and said, nothing thrown",
+         [] {
+             drawLine();
+             qvNoteOutOfMemory();
+             drawLine();
+         },
+         std::wstring(siteplugin::guardmsg::kOutOfMemoryStop) +
+             siteplugin::guardmsg::kDrawingRestored},
     };
     run(L"LINE", {L"5,5", L"6,6", L""});
     const std::vector<std::wstring> before = handles();
@@ -86,6 +96,30 @@ TEST_F(CommandGuardTest, FailureIsReportedAndTheDrawingRestored)
         EXPECT_EQ(boxes()[0].value & MB_ICONMASK, MB_ICONERROR);
     }
     EXPECT_FALSE(said(L"stopped")) << "the host saw no exception";
+}
+
+// A command that met exhausted memory, said so and keeps what it did up to
+// there: the guard neither takes it back nor says it again. Memory that ran
+// out before the command began is none of its failures.
+TEST_F(CommandGuardTest, WorkKeptAfterMemoryRanOutStays)
+{
+    static bool ranOutBefore = true;
+    static bool ranOutAfter = false;
+    qvNoteOutOfMemory();
+    body = [] {
+        drawLine();
+        ranOutBefore = siteplugin::memoryRanOut();
+        qvNoteOutOfMemory();
+        ranOutAfter = siteplugin::memoryRanOut();
+        siteplugin::keepWorkAfterMemoryFailure();
+    };
+    const std::size_t before = handles().size();
+    EXPECT_EQ(run(L"Boom"), RTNORM);
+    EXPECT_FALSE(ranOutBefore);
+    EXPECT_TRUE(ranOutAfter);
+    EXPECT_EQ(handles().size(), before + 1);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_FALSE(siteplugin::memoryRanOut()) << "no command runs";
 }
 
 // The memory the command declared goes back with the drawing: the lists
