@@ -17,6 +17,7 @@
 #include "DtmMessages.h"
 #include "DtmModule.h"
 #include "HostWindow.h"
+#include "ModelDrawing.h"
 #include "SiteUtil.h"
 #include "TriangulationCommands.h"
 #include "ZcDbDatabase.h"
@@ -245,6 +246,8 @@ bool applyChange(CSiteWork& site, CDtm& model)
         // A line whose flag cannot be written is still a break line of the list.
         (void)site.setBrkSeg(rec);
     }
+    // Either way the model holds this drawing's points from here on.
+    dtmplugin::setModelDrawing();
     if (model.getNOfTri() == 0) {
         model.setPointList(site.pointHandles);
         model.setBrkSegList(site.breakList, false);
@@ -307,6 +310,11 @@ void runBrkline(CDtm* model)
     case L'P':
         if (model->getNOfTri() == 0) {
             errorBox(dtmmsg::kNoTinData);
+            showAll(*site, kNormal);
+            return;
+        }
+        // The pairs name the model's points and are stored in this drawing.
+        if (!dtmplugin::modelUsableHere(model)) {
             showAll(*site, kNormal);
             return;
         }

@@ -19,6 +19,7 @@
 #include "HostFormat.h"
 #include "HostRbChain.h"
 #include "HostWindow.h"
+#include "ModelDrawing.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
 #include "ZcDbDatabase.h"
@@ -204,6 +205,7 @@ void runSetCont(CDtm* model)
         (void)model->appendContLayerData(workingDb());
     } else {
         extractContourPoints(*site);
+        dtmplugin::setModelDrawing();
         model->setPointList(site->pointHandles);
         if (!site->breakList.empty())
             model->setBrkSegList(site->breakList, false);

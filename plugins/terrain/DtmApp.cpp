@@ -6,7 +6,8 @@
 // the slope manager) only when the survey database already exists, that is
 // when the survey-point plug-in was loaded first. When the drawing bound to
 // the survey database is saved, the model's records in it are written
-// afresh.
+// afresh from a model built in that drawing; until the model is built
+// there, the records the drawing was opened with stay as they are.
 //
 // Every handler and every command keeps its failures to itself: the host
 // sees results, never exceptions. The commands are declared once, in the
@@ -23,6 +24,8 @@
 #include "DtmMemory.h"
 #include "DtmModule.h"
 #include "DupPoints.h"
+#include "DtmMessages.h"
+#include "ModelDrawing.h"
 #include "SlopeCommands.h"
 #include "SlopeLink.h"
 #include "SlopeMemory.h"
@@ -62,6 +65,15 @@ void retireModel(CDtm*& model)
 
 constexpr const wchar_t* kCommandGroup = L"OMDTUVLDtm";
 
+// The body of a command that draws the model into the working drawing or
+// stores it there: refused, with the model's drawing named, when the model
+// holds another drawing's points.
+template <void (*Body)(CDtm*)> void withModelOfThisDrawing(CDtm* model)
+{
+    if (dtmplugin::modelUsableHere(model))
+        Body(model);
+}
+
 using siteplugin::CommandEntry;
 using siteplugin::kNoMemory;
 using siteplugin::kSlopeAnalysis;
@@ -73,29 +85,30 @@ using siteplugin::kTerrainSettings;
 // memory of the drawing each changes (recorded with its undo), body. The
 // report drawing of SlpRun, SlpAnnot and SlpEdtArea draws and erases the
 // model's lines (a flag of the settings); a triangulation adds and purges
-// survey points.
+// survey points. The commands that draw the model or store it in the
+// drawing take only a model of the working drawing.
 constexpr CommandEntry<CDtm*> kCommands[] = {
     {L"Triangulate", kSurveyLists | kTerrainModel, &runTriangulate},
-    {L"Contour", kTerrainSettings, &runContour},
+    {L"Contour", kTerrainSettings, &withModelOfThisDrawing<&runContour>},
     {L"Brkline", kSurveyLists | kTerrainModel, &runBrkline},
-    {L"TriToFace", kTerrainSettings, &runTriToFace},
+    {L"TriToFace", kTerrainSettings, &withModelOfThisDrawing<&runTriToFace>},
     {L"DelFace", kTerrainSettings, &runDelFace},
     {L"DelAllCont", kTerrainSettings, &runDelAllCont},
     {L"ContD", kSurveyLists | kTerrainSettings, &runContD},
     {L"SetCont", kSurveyLists | kTerrainModel | kTerrainSettings, &runSetCont},
     {L"DelDupPts", kSurveyLists, &runDelDupPts},
     {L"delDtmData", kTerrainModel, &runDelDtmData},
-    {L"DelTri", kTerrainModel, &runDelTri},
-    {L"DelTriB", kTerrainModel, &runDelTriB},
+    {L"DelTri", kTerrainModel, &withModelOfThisDrawing<&runDelTri>},
+    {L"DelTriB", kTerrainModel, &withModelOfThisDrawing<&runDelTriB>},
     {L"SetTri", kTerrainSettings, &runSetTri},
-    {L"HatchTri", kNoMemory, &runHatchTri},
-    {L"EdtHatchTri", kNoMemory, &runEdtHatchTri},
+    {L"HatchTri", kNoMemory, &withModelOfThisDrawing<&runHatchTri>},
+    {L"EdtHatchTri", kNoMemory, &withModelOfThisDrawing<&runEdtHatchTri>},
     {L"DelTriHatch", kNoMemory, &runDelTriHatch},
     {L"SlpDel", kSlopeAnalysis, &runSlpDel},
-    {L"SlpRun", kSlopeAnalysis | kTerrainSettings, &runSlpRun},
-    {L"SlpEdtArea", kSlopeAnalysis | kTerrainSettings, &runSlpEdtArea},
+    {L"SlpRun", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&runSlpRun>},
+    {L"SlpEdtArea", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&runSlpEdtArea>},
     {L"SlpDelAnnot", kSlopeAnalysis, &runSlpDelAnnot},
-    {L"SlpAnnot", kSlopeAnalysis | kTerrainSettings, &runSlpAnnot},
+    {L"SlpAnnot", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&runSlpAnnot>},
     {L"SlpClrEdt", kNoMemory, &runSlpClrEdt},
     {L"SlpRptInfo", kNoMemory, &runSlpRptInfo},
 };
@@ -180,7 +193,8 @@ public:
         for (ZcDbUndoMemory* part : {static_cast<ZcDbUndoMemory*>(&gListsMemory),
                                      static_cast<ZcDbUndoMemory*>(&gModelMemory),
                                      static_cast<ZcDbUndoMemory*>(&gSettingsMemory),
-                                     static_cast<ZcDbUndoMemory*>(&gSlopeMemory)})
+                                     static_cast<ZcDbUndoMemory*>(&gSlopeMemory),
+                                     static_cast<ZcDbUndoMemory*>(&modelDrawingMemory())})
             ZcDbDatabase::forgetMemory(part);
         Commands::remove(kCommandGroup);
         return ZcRxZrxApp::OnUnloadApp(pkt);
@@ -192,6 +206,14 @@ public:
         // Every drawing knows the slope boundaries' application name.
         zcdbRegApp(kSlopeAppName);
         return r;
+    }
+
+    ZcRx::AppRetCode OnUnloadDwg(void* pkt) override
+    {
+        // A drawing opened later in the closed one's place is another drawing.
+        if (pkt != nullptr)
+            forgetDrawing(static_cast<ZcApDocument*>(pkt)->database());
+        return ZcRxZrxApp::OnUnloadDwg(pkt);
     }
 
     ZcRx::AppRetCode OnSave(void* pkt) override
@@ -206,6 +228,16 @@ public:
             if (doc == nullptr || doc != site->GetPDoc())
                 return ZcRx::kRetOK;
             ZcDbDatabase* db = doc->database();
+            // The records are rewritten only from a model built in this
+            // drawing: a drawing opened and not triangulated since keeps
+            // its break lines, deletions and settings as it was opened with
+            // them, and no drawing takes another drawing's triangles.
+            if (!modelBelongsTo(gDtm, db)) {
+                zcutPrintf(dtmmsg::kModelNotStored, modelDrawingTitle().c_str());
+                return ZcRx::kRetOK;
+            }
+            if (gDtm->getNOfTri() <= 0)
+                return ZcRx::kRetOK;
             // A failed store leaves the drawing without terrain records; the
             // save itself goes on.
             (void)gDtm->removeDtmData(db);

@@ -32,6 +32,14 @@ inline constexpr const wchar_t* kDataRemoveError = L"\n데이타 삭제 오류(%
 
 // ---- Every command that needs the triangulation ---------------------------------
 inline constexpr const wchar_t* kNoTinData = L"삼각망 데이타가 없습니다.";
+// Our own wording: the model holds the points of another drawing (%s, its
+// title), which the working drawing does not hold.
+// clang-format off
+inline constexpr const wchar_t* kModelOfOtherDrawing =
+    L"삼각망은 다른 도면(%s)의 측점으로 작성되었습니다.\r\n이 도면에서 삼각망을 다시 작성하세요.";
+// clang-format on
+inline constexpr const wchar_t* kModelNotStored =
+    L"\n삼각망은 다른 도면(%s)의 측점으로 작성되어 이 도면에 저장하지 않았습니다.";
 
 // ---- Triangle deletion -------------------------------------------------------------
 inline constexpr const wchar_t* kNoData = L"\n데이타가 없습니다";

@@ -10,6 +10,7 @@
 #include "CommandGuard.h"
 #include "DtmMessages.h"
 #include "HostWindow.h"
+#include "ModelDrawing.h"
 #include "SiteUtil.h"
 #include "ZcDbDatabase.h"
 #include "ZcEd.h"
@@ -65,7 +66,8 @@ void runTriangulate(CDtm* model)
     // The points the triangulation adds carry the suite's extended data.
     zcdbRegApp(site->appName);
     try {
-        // A new model starts from the surveyed points only.
+        // A new model starts from the surveyed points only: this drawing's.
+        dtmplugin::setModelDrawing();
         model->purgeAndLoadSurveyPoints();
         if (!site->breakList.empty())
             model->setBrkSegList(site->breakList, false);
@@ -114,6 +116,8 @@ void runDelDtmData(CDtm* model)
 {
     if (model == nullptr)
         return;
+    // The model emptied is this drawing's: nothing of it is stored here.
+    dtmplugin::setModelDrawing();
     model->clearMemory();
     ZcDbDatabase* db = workingDb();
     model->removeTriDelList(db);

@@ -32,6 +32,10 @@ enum class Start {
     ShortLine,   // ... and a polyline on layer 0 to take for contours
     PointList,   // ... with the point-list palette open
     AddPtWindow, // ... with the add-point window open
+    // The points triangulated, then a new drawing: the model is not its own.
+    OtherDrawing,  // ... empty
+    OtherImported, // ... with the points imported
+    OtherUndone,   // ... whose import was undone
 };
 
 struct Row {
@@ -95,6 +99,10 @@ const Row kRows[] = {
     {"SlpAnnot", Start::Analysis, true, {L"SlpAnnot", kAnalysisPoint, L"#250=1", L"[확인]"}},
     {"SlpClrEdt", Start::Model, false, {L"SlpClrEdt", L"[확인]"}},
     {"SlpRptInfo", Start::Model, false, {L"SlpRptInfo", L"[확인]"}},
+    // ---- The model of another drawing.
+    {"TriToFace in another drawing", Start::OtherDrawing, false, {L"TriToFace"}},
+    {"Triangulate in another drawing", Start::OtherImported, true, {L"Triangulate"}},
+    {"TriToFace after an undone import", Start::OtherUndone, false, {L"TriToFace"}},
     // ---- Changes the windows make outside commands.
     {"add-point window", Start::AddPtWindow, true,
      {L"~window 측점정보입력창 #219=NEW1", L"~window 측점정보입력창 #220=99.5",
@@ -198,6 +206,15 @@ protected:
             break;
         case Start::AddPtWindow:
             type({L"AddPt"});
+            break;
+        case Start::OtherDrawing:
+            type({L"NEW"});
+            break;
+        case Start::OtherImported:
+        case Start::OtherUndone:
+            type({L"NEW", L"OpenSurvPointFile", L"{site}"});
+            if (s == Start::OtherUndone)
+                type({L"U"});
             break;
         default:
             break;

@@ -1,0 +1,109 @@
+// ReopenedDrawingTest.cpp - a drawing whose terrain model was built with a
+// break line between two points, a deletion, contours taken from the
+// drawing (SetCont) and contours made 2D (ContD), saved; opened in a new
+// session and saved there before any triangulation, it keeps every terrain
+// record it was opened with, and a triangulation in the next session gives
+// the model of the session that saved those records.
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CDtm.h"
+#include "DrawingReaders.h"
+#include "UndoTestSupport.h"
+
+namespace {
+
+// The terrain records of a drawing file by dictionary and key; nothing for
+// a record the file does not hold.
+using Records = std::map<std::wstring, std::optional<testsupport::Chain>>;
+
+Records terrainRecords(const std::wstring& path)
+{
+    ZcDbDatabase db(false);
+    EXPECT_EQ(db.readDwgFile(path.c_str()), Zcad::eOk);
+    Records out;
+    for (const wchar_t* key :
+         {L"TRIANGLES", L"EDGES", L"DTMMINANG", L"DIGITALMAP", L"PTBRKLINE", L"CONTLAYER"})
+        out[std::wstring(L"DTM_DICTIONARY/") + key] =
+            testsupport::storedRecord(&db, L"DTM_DICTIONARY", key);
+    out[L"DTM_TRIDELDICT/TRIDEL"] = testsupport::storedRecord(&db, L"DTM_TRIDELDICT", L"TRIDEL");
+    return out;
+}
+
+// A triangle by its corners (x, y, z, sorted) and its deletion mark: the
+// model as the drawing sees it, whatever order its points were loaded in.
+using Triangle = std::pair<std::array<std::array<double, 3>, 3>, bool>;
+
+std::vector<Triangle> modelTriangles(CDtm& m)
+{
+    std::vector<Triangle> out;
+    for (int t = 0; t < m.getNOfTri(); ++t) {
+        ZcGePoint3d a, b, c;
+        if (m.getTriCoords(t, a, b, c) != 0)
+            continue;
+        std::array<std::array<double, 3>, 3> corners{
+            {{a.x, a.y, a.z}, {b.x, b.y, b.z}, {c.x, c.y, c.z}}};
+        std::sort(corners.begin(), corners.end());
+        out.emplace_back(corners, m.isTriDeleted(t));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ReopenedDrawingTest : public undotest::SuiteSessionTest {
+protected:
+    // Ends the session and starts another on the drawing at path, as the
+    // host starts on a drawing named on its command line: the drawing
+    // opened first, then the plug-ins loaded.
+    void newSession(const std::wstring& path)
+    {
+        app.reset();
+        host::HostOptions options;
+        options.installDir = host::utf8ToWide(buildBin());
+        options.supportDir = host::utf8ToWide((dir / "Support").string());
+        app = std::make_unique<host::Application>(ui, options);
+        ASSERT_NE(app->openDocument(path), nullptr);
+        ASSERT_TRUE(app->loadModule(testsupport::modulePath("TUVLSiteWork.zrx")));
+        ASSERT_TRUE(app->loadModule(testsupport::modulePath("TUVLDtm.zrx")));
+    }
+};
+
+TEST_F(ReopenedDrawingTest, SavedBeforeATriangulationItKeepsItsTerrainRecords)
+{
+    const std::wstring path = file("site.dxf");
+    script({L"OpenSurvPointFile", sampleSite(), L"Triangulate",
+            // A break line between two survey points.
+            L"Brkline", L"P", L"201028.471,451000.455", L"201050.622,451001.139", L"",
+            // Triangles deleted on a line.
+            L"DelTri", L"201200,451150", L"201230,451170", L"",
+            // A polyline taken for the contours: the digital map, its layer.
+            // The switch is not read back; the polyline is short enough for
+            // the triangulation to join its ends without it.
+            L"PLINE", L"201100,451100", L"201101,451100", L"", L"SetCont", L"201100.5,451100",
+            L"201100.5,451100",
+            // Contours and segments in 2D.
+            L"ContD", L"2", L"SAVEAS", path});
+    ASSERT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
+    const std::vector<Triangle> model = modelTriangles(*GetQVDtm());
+    ASSERT_GT(model.size(), 4000u);
+    ASSERT_TRUE(
+        std::any_of(model.begin(), model.end(), [](const Triangle& t) { return t.second; }));
+    const Records saved = terrainRecords(path);
+    for (const auto& [key, record] : saved)
+        EXPECT_TRUE(record.has_value()) << host::wideToUtf8(key);
+
+    newSession(path);
+    ASSERT_EQ(GetQVDtm()->getNOfTri(), 0);
+    script({L"QSAVE"});
+    EXPECT_EQ(terrainRecords(path), saved);
+
+    newSession(path);
+    script({L"Triangulate"});
+    EXPECT_EQ(modelTriangles(*GetQVDtm()), model);
+}
+
+} // namespace
