@@ -437,12 +437,27 @@ Zcad::ErrorStatus ZcDbDatabase::redoStep()
         if (!mImpl->canFlip(*it))
             return Zcad::eWasOpenForWrite;
     // What saves wrote since the step was undone goes first: the step goes
-    // back onto the drawing it was undone from.
-    while (!u.empty() && u.back().saving && u.back().beforeRedo) {
-        Zcad::ErrorStatus es = mImpl->discardLastGroup();
-        if (es != Zcad::eOk)
+    // back onto the drawing it was undone from. Nothing but saves and bare
+    // marks can have been recorded since (a change empties the redo list);
+    // the marks hold nothing to take back and stay, after what they came
+    // after.
+    std::vector<UndoGroup> marks;
+    for (;;) {
+        if (!u.empty() && !u.back().saving && u.back().empty()) {
+            marks.push_back(std::move(u.back()));
+            u.pop_back();
+            continue;
+        }
+        if (u.empty() || !u.back().saving || !u.back().beforeRedo)
+            break;
+        if (Zcad::ErrorStatus es = mImpl->discardLastGroup(); es != Zcad::eOk) {
+            for (auto m = marks.rbegin(); m != marks.rend(); ++m)
+                u.push_back(std::move(*m));
             return es;
+        }
     }
+    for (auto m = marks.rbegin(); m != marks.rend(); ++m)
+        u.push_back(std::move(*m));
     // The step, then the saves that followed it.
     while (!r.empty() && ofStep(r.back())) {
         Zcad::ErrorStatus es = mImpl->flipGroup(r.back(), true);

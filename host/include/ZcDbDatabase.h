@@ -561,7 +561,9 @@ public:
     // again. eNoUndoGroup when there is none (save groups alone are no
     // step), eWasOpenForWrite when an object of it is open.
     Zcad::ErrorStatus undoStep();
-    // Does the last step undone again (eNoUndoGroup when there is none).
+    // Does the last step undone again (eNoUndoGroup when there is none),
+    // after taking back what saves wrote since it was undone (marks set
+    // meanwhile stay).
     Zcad::ErrorStatus redoStep();
     int numUndoGroups() const;
     // The number of steps that redoStep can do again.

@@ -212,6 +212,62 @@ TEST_F(UndoRedoTest, StepsUndoneAcrossASaveAreRedoneOnTheDrawingTheyCameFrom)
     EXPECT_TRUE(saves("a.dxf")) << db()->lastFileError();
 }
 
+// A save after U, then steps that leave the drawing as it is (marks, UNDO's
+// options, a command that records nothing), then REDO: what the save wrote
+// is taken back before the step is redone, also across the marks those
+// steps leave, so that every store is listed by its owner and the drawing
+// saves again.
+struct Between {
+    const char* name;
+    // Each a command and its answers; {L"SAVE"}: a save.
+    std::vector<std::vector<std::wstring>> steps;
+};
+
+const Between kBetween[] = {
+    {"Mark", {{L"UNDO", L"M"}}},
+    {"TwoMarksAndASave", {{L"UNDO", L"M"}, {L"SAVE"}, {L"UNDO", L"M"}}},
+    {"BeginAndEnd", {{L"UNDO", L"BE"}, {L"UNDO", L"E"}}},
+    {"Back", {{L"UNDO", L"M"}, {L"SAVE"}, {L"UNDO", L"B"}}},
+    {"ANumber", {{L"UNDO", L"2"}}},
+    {"Auto", {{L"UNDO", L"A", L"OFF"}}},
+    {"Control", {{L"UNDO", L"C", L"One"}}},
+    {"ACommandThatRecordsNothing", {{L"NOTHING"}, {L"SAVE"}}},
+};
+
+class RedoAfterASaveTest : public UndoRedoTest, public ::testing::WithParamInterface<Between> {};
+
+TEST_P(RedoAfterASaveTest, TakesBackWhatTheSaveWroteAndSavesAgain)
+{
+    run(L"STORE");
+    storeAtSave(L"SAVED_STORE");
+    ASSERT_TRUE(saves("a.dxf"));
+    run(L"U");
+    storeAtSave(L"LATER_STORE");
+    ASSERT_TRUE(saves("b.dxf")) << db()->lastFileError();
+    int saved = 0;
+    for (const std::vector<std::wstring>& step : GetParam().steps) {
+        if (step.front() == L"SAVE") {
+            storeAtSave((L"STORE_" + std::to_wstring(++saved)).c_str());
+            continue;
+        }
+        run(step.front(), std::vector<std::wstring>(step.begin() + 1, step.end()));
+    }
+    ui.clearEvents();
+    run(L"REDO");
+    EXPECT_FALSE(said(L"Nothing to redo."));
+    const std::vector<std::wstring> redone = {L"ACAD_GROUP", L"COMMAND_DICT", L"SAVED_STORE"};
+    EXPECT_EQ(nodKeys(), redone);
+    EXPECT_TRUE(saves("c.dxf")) << db()->lastFileError();
+    run(L"U");
+    EXPECT_EQ(nodKeys(), (std::vector<std::wstring>{L"ACAD_GROUP"}));
+    run(L"REDO");
+    EXPECT_EQ(nodKeys(), redone);
+    EXPECT_TRUE(saves("d.dxf")) << db()->lastFileError();
+}
+
+INSTANTIATE_TEST_SUITE_P(StepsThatChangeNothing, RedoAfterASaveTest, ::testing::ValuesIn(kBetween),
+                         [](const ::testing::TestParamInfo<Between>& b) { return b.param.name; });
+
 TEST_F(UndoRedoTest, MemoryRecordedWithAStepComesBackWithTheDrawing)
 {
     memory.value = 0;

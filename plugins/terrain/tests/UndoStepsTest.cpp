@@ -6,6 +6,7 @@
 // was; REDO gives the command's drawing and memory again.
 #include <cctype>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -278,13 +279,115 @@ TEST_F(CommandSessionTest, UndoBackToTheMarkGivesBackTheMemoryToo)
     EXPECT_EQ(memory.differs(memoryDone), "");
 }
 
+// A row's name as a test's: its letters and digits.
+std::string testName(const char* rowName)
+{
+    std::string name;
+    for (const char* c = rowName; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)))
+            name += *c;
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryCommand, UndoStepsTest, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& row) {
-                             std::string name;
-                             for (const char* c = row.param.name; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
+                             return testName(row.param.name);
+                         });
+
+// ---- A save after U, then steps that leave the drawing as it is, then REDO.
+
+struct BetweenRow {
+    const char* name;
+    Start setup;
+    std::vector<const wchar_t*> lines; // the command and its answers
+    // Typed after U and a save, before REDO: marks, UNDO's options,
+    // commands that find nothing to do; "{save}" saves the drawing.
+    std::vector<const wchar_t*> between;
+};
+
+constexpr const wchar_t* kSave = L"{save}";
+
+// clang-format off
+const BetweenRow kBetweenRows[] = {
+    {"host's own command and a mark", Start::Empty,
+     {L"PLINE", L"201100,451100", L"201150,451100", L"201150,451150", L"C"}, {L"UNDO", L"M"}},
+    {"DelFace with no faces", Start::Model, {L"TriToFace"}, {L"DelFace"}},
+    {"DelAllCont with no contours", Start::Model, {L"Contour", L"#주곡선 간격=1", L"[확인]"},
+     {L"DelAllCont", kSave}},
+    {"DelTriHatch with no bands, as on the main job", Start::Model,
+     {L"HatchTri", L"[확인]", L"", L"200700,451280"}, {L"DelTriHatch", L""}},
+    {"UNDO Mark", Start::Model, {L"DelTri", L"201200,451150", L"201230,451170", L""},
+     {L"UNDO", L"M", kSave, L"UNDO", L"M"}},
+    {"UNDO Back", Start::Model, {L"DelTri", L"201200,451150", L"201230,451170", L""},
+     {L"UNDO", L"M", kSave, L"UNDO", L"B"}},
+    {"UNDO Back without a mark", Start::Boundary, {L"DelTriB", L"201200,451035", L"O"},
+     {L"UNDO", L"B"}},
+    {"UNDO BEgin and End", Start::Boundary, {L"DelTriB", L"201200,451035", L"O"},
+     {L"UNDO", L"BE", L"UNDO", L"E", kSave}},
+    {"UNDO with a number", Start::Model, {L"Brkline", L"P", L"201028.471,451000.455",
+                                          L"201050.622,451001.139", L""},
+     {L"UNDO", L"2"}},
+    {"UNDO Auto", Start::Model, {L"Triangulate"}, {L"UNDO", L"A", L"OFF"}},
+    {"UNDO Control", Start::Model, {L"TriToFace"}, {L"UNDO", L"C", L"One"}},
+};
+// clang-format on
+
+void PrintTo(const BetweenRow& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
+class RedoAfterASaveTest : public CommandSessionTest,
+                           public ::testing::WithParamInterface<BetweenRow> {};
+
+// The command, a save, U, a save, the row's steps, REDO: the drawing and the
+// plug-ins' memory are the command's, as in a session without those steps,
+// and they save again, after U and REDO too.
+TEST_P(RedoAfterASaveTest, GivesTheCommandsDrawingWhichSavesAgain)
+{
+    const BetweenRow& row = GetParam();
+    prepare(row.setup);
+    db()->clearUndo();
+    releaseTestLocks();
+    type(row.lines);
+    ASSERT_TRUE(save("done.dxf")) << host::wideToUtf8(transcript());
+    Memory memory;
+    const auto done = undotest::drawingOf(*db());
+    const Memory::State memoryDone = memory.capture();
+
+    script({L"U"});
+    ASSERT_TRUE(save("undone.dxf")) << host::wideToUtf8(transcript());
+    std::vector<const wchar_t*> typed;
+    int saves = 0;
+    for (const wchar_t* line : row.between) {
+        if (line != kSave) {
+            typed.push_back(line);
+            continue;
+        }
+        type(typed);
+        typed.clear();
+        ASSERT_TRUE(save(("between" + std::to_string(++saves) + ".dxf").c_str()))
+            << host::wideToUtf8(transcript());
+    }
+    type(typed);
+
+    script({L"REDO"});
+    EXPECT_EQ(undotest::differences(done, undotest::drawingOf(*db())), "");
+    EXPECT_EQ(memory.differs(memoryDone), "");
+    ASSERT_TRUE(save("redone.dxf")) << host::wideToUtf8(transcript());
+    script({L"U", L"REDO"});
+    EXPECT_EQ(undotest::differences(done, undotest::drawingOf(*db())), "");
+    EXPECT_EQ(memory.differs(memoryDone), "");
+    ASSERT_TRUE(save("again.dxf")) << host::wideToUtf8(transcript());
+    // Nothing for the audit to keep under a name of its own.
+    type({L"AUDIT", L"N"});
+    EXPECT_TRUE(said(L"Total errors found 0 fixed 0")) << host::wideToUtf8(transcript());
+}
+
+INSTANTIATE_TEST_SUITE_P(StepsThatChangeNothing, RedoAfterASaveTest,
+                         ::testing::ValuesIn(kBetweenRows),
+                         [](const ::testing::TestParamInfo<BetweenRow>& row) {
+                             return testName(row.param.name);
                          });
 
 } // namespace
