@@ -203,6 +203,10 @@ void undoSteps(int n)
     });
     if (es == Zcad::eWasOpenForWrite)
         app().ui().print(L"\nAn object is open: nothing more can be undone now.");
+    else if (done < n && db->olderUndoStepsDropped())
+        app().ui().print(hostFormat(L"\nNothing older to undo: the drawing keeps its last %d "
+                                    L"steps (UNDOLIMIT).",
+                                    ZcDbDatabase::undoStepLimit()));
     else if (done == 0)
         app().ui().print(L"\nNothing to undo.");
 }

@@ -229,6 +229,7 @@ void DatabaseImpl::swapContents(DatabaseImpl& o)
     swap(stepOpen, o.stepOpen);
     swap(lastStep, o.lastStep);
     swap(stepMemory, o.stepMemory);
+    swap(olderStepsDropped, o.olderStepsDropped);
     for (ObjectSlot& s : slots)
         s.db = self;
     for (ObjectSlot& s : o.slots)

@@ -19,6 +19,7 @@
 #include "host_drawing/DbImpl.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
 #include <utility>
@@ -33,6 +34,14 @@ std::set<DatabaseImpl*>& liveDatabases()
 {
     static std::set<DatabaseImpl*> all;
     return all;
+}
+
+// The number of steps a drawing's undo list keeps (one setting of the
+// host for all its drawings).
+std::atomic<int>& stepLimit()
+{
+    static std::atomic<int> limit{ZcDbDatabase::kDefaultUndoStepLimit};
+    return limit;
 }
 
 } // namespace
@@ -87,6 +96,35 @@ void DatabaseImpl::dropRedo()
     // Nothing is redone any more: the saves recorded meanwhile are history.
     for (UndoGroup& g : undo)
         g.beforeRedo = false;
+}
+
+void DatabaseImpl::trimUndo()
+{
+    if (groupOpen)
+        return;
+    const int limit = stepLimit().load();
+    // From the newest group back: the first group of the oldest step kept
+    // is where the list begins once the steps before it are gone.
+    int steps = 0;
+    std::uint64_t last = 0;
+    std::size_t keepFrom = undo.size();
+    bool beyond = false;
+    for (std::size_t i = undo.size(); i-- > 0 && !beyond;) {
+        const UndoGroup& g = undo[i];
+        if (g.saving || g.empty())
+            continue;
+        if (steps == 0 || g.step != last) {
+            beyond = steps == limit;
+            ++steps;
+            last = g.step;
+        }
+        if (!beyond)
+            keepFrom = i;
+    }
+    if (!beyond)
+        return;
+    undo.erase(undo.begin(), undo.begin() + static_cast<std::ptrdiff_t>(keepFrom));
+    olderStepsDropped = true;
 }
 
 void DatabaseImpl::reopenLastGroup()
@@ -308,6 +346,7 @@ void ZcDbDatabase::endUndoStep()
         endUndoGroup();
     mImpl->stepOpen = false;
     mImpl->stepMemory.clear();
+    mImpl->trimUndo();
 }
 
 Zcad::ErrorStatus ZcDbDatabase::beginUndoGroup()
@@ -340,6 +379,9 @@ Zcad::ErrorStatus ZcDbDatabase::endUndoGroup()
     mImpl->closeGroup();
     if (mImpl->undo.back().empty() && !mImpl->undo.back().markAfter)
         mImpl->undo.pop_back();
+    // A group outside steps (UNDO BEgin's) is a step of its own.
+    if (!mImpl->stepOpen)
+        mImpl->trimUndo();
     return Zcad::eOk;
 }
 
@@ -505,6 +547,22 @@ void ZcDbDatabase::clearUndo()
     mImpl->groupOpen = false;
     mImpl->undo.clear();
     mImpl->redo.clear();
+    mImpl->olderStepsDropped = false;
+}
+
+void ZcDbDatabase::setUndoStepLimit(int steps)
+{
+    stepLimit().store(steps < 1 ? 1 : steps);
+}
+
+int ZcDbDatabase::undoStepLimit()
+{
+    return stepLimit().load();
+}
+
+bool ZcDbDatabase::olderUndoStepsDropped() const
+{
+    return mImpl->olderStepsDropped;
 }
 
 Zcad::ErrorStatus ZcDbDatabase::recordMemory(ZcDbUndoMemory* memory)

@@ -10,6 +10,7 @@
 
 #include "HostFormat.h"
 #include "ZcApDocManager.h"
+#include "ZcDbDatabase.h"
 #include "host/DbUtil.h"
 #include "host_drawing/HeaderTable.h"
 
@@ -30,6 +31,8 @@ struct Def {
     // Db and Computed variables.
     std::function<bool(const Editor&, DocumentState&, SysValue&)> get = {};
     std::function<int(Editor&, DocumentState&, const SysValue&)> set = {};
+    // App variables that a lower layer holds too: given each value taken.
+    void (*apply)(const SysValue&) = nullptr;
 };
 
 SysValue shortValue(int v)
@@ -199,6 +202,9 @@ const std::vector<Def>& table()
         app(L"PICKFIRST", RTSHORT, 1, 0, 1);
         app(L"REGENMODE", RTSHORT, 1, 0, 1);
         app(L"UNDOCTL", RTSHORT, 5, 0, 63, true);
+        // The steps every drawing's undo list keeps.
+        app(L"UNDOLIMIT", RTSHORT, ZcDbDatabase::kDefaultUndoStepLimit, 1, 32767);
+        list.back().apply = [](const SysValue& v) { ZcDbDatabase::setUndoStepLimit(v.i); };
         app(L"ERRNO", RTSHORT, 0, 0, 32767);
         appText(L"ZWCADVER", L"2020", true);
         appText(L"ACADVER", L"2020", true);
@@ -475,8 +481,11 @@ std::optional<SysValue> coerce(const Def& d, const SysValue& v)
 void initAppVars(Editor& editor)
 {
     for (const Def& d : table())
-        if (d.scope == Scope::App)
+        if (d.scope == Scope::App) {
             editor.appVars()[d.name] = defaultOf(d);
+            if (d.apply)
+                d.apply(editor.appVars()[d.name]);
+        }
 }
 
 void initDocVars(DocumentState& doc)
@@ -522,6 +531,8 @@ int setSysVar(Editor& editor, std::wstring_view name, const SysValue& value)
         return RTREJ;
     if (d->scope == Scope::App) {
         editor.appVars()[d->name] = *v;
+        if (d->apply)
+            d->apply(*v);
         return RTNORM;
     }
     DocumentState* doc = editor.doc();

@@ -572,6 +572,16 @@ public:
     void disableUndoRecording(bool disable);
     // Forgets the recorded groups, marks and the groups to redo.
     void clearUndo();
+    // The number of steps every drawing's undo list keeps (at least 1): when
+    // a step ends beyond it, the oldest steps are dropped, with the saves
+    // and marks that followed them.
+    static constexpr int kDefaultUndoStepLimit = 50;
+    static void setUndoStepLimit(int steps);
+    static int undoStepLimit();
+    // Whether steps were dropped from this drawing's list since it was
+    // made, read or its undo cleared: U that finds nothing has reached the
+    // oldest step kept, not the drawing's beginning.
+    bool olderUndoStepsDropped() const;
     // Records the state of memory in the open group (nothing when none is
     // open or recording is off), once per group; while a step runs, again in
     // every group the step begins after it. Undoing and redoing the group

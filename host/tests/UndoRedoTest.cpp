@@ -268,6 +268,44 @@ TEST_P(RedoAfterASaveTest, TakesBackWhatTheSaveWroteAndSavesAgain)
 INSTANTIATE_TEST_SUITE_P(StepsThatChangeNothing, RedoAfterASaveTest, ::testing::ValuesIn(kBetween),
                          [](const ::testing::TestParamInfo<Between>& b) { return b.param.name; });
 
+// The list keeps the steps UNDOLIMIT says, with the saves between them; U
+// says so when it reaches the oldest one kept, and the drawing saves and
+// redoes as before.
+TEST_F(UndoRedoTest, TheOldestStepsGoBeyondTheLimit)
+{
+    run(L"UNDOLIMIT", {L"3"});
+    memory.value = 0;
+    for (int i = 0; i < 5; ++i) {
+        run(L"COUNT");
+        storeAtSave((L"STORE_" + std::to_wstring(i)).c_str());
+    }
+    ASSERT_EQ(handles().size(), 5u);
+    for (int i = 0; i < 3; ++i)
+        run(L"U");
+    EXPECT_EQ(handles().size(), 2u);
+    EXPECT_EQ(memory.value, 2);
+    EXPECT_FALSE(said(L"Nothing"));
+    run(L"U");
+    EXPECT_TRUE(said(L"Nothing older to undo: the drawing keeps its last 3 steps (UNDOLIMIT)."));
+    EXPECT_EQ(handles().size(), 2u) << "the steps beyond the limit stay done";
+    EXPECT_EQ(nodKeys().size(), 3u) << "with the stores their saves wrote";
+    EXPECT_TRUE(saves("a.dxf")) << db()->lastFileError();
+    for (int i = 0; i < 3; ++i)
+        run(L"REDO");
+    EXPECT_EQ(handles().size(), 5u);
+    EXPECT_EQ(memory.value, 5);
+    EXPECT_TRUE(saves("b.dxf")) << db()->lastFileError();
+
+    // Values outside 1 .. 32767 are refused; a drawing's undo cleared
+    // starts again from its beginning.
+    ui.clearEvents();
+    run(L"UNDOLIMIT", {L"0"});
+    EXPECT_EQ(ZcDbDatabase::undoStepLimit(), 3);
+    db()->clearUndo();
+    run(L"U");
+    EXPECT_TRUE(said(L"Nothing to undo."));
+}
+
 TEST_F(UndoRedoTest, MemoryRecordedWithAStepComesBackWithTheDrawing)
 {
     memory.value = 0;

@@ -492,6 +492,9 @@ struct DatabaseImpl {
     bool stepOpen = false;
     std::uint64_t lastStep = 0;
     std::vector<ZcDbUndoMemory*> stepMemory;
+    // The oldest steps were dropped to keep the list within its bound
+    // (ZcDbDatabase::setUndoStepLimit): U finds nothing older.
+    bool olderStepsDropped = false;
 
     // Changed since made, read or saved (ZcDbDatabase::isModifiedSinceSave).
     // Like the observers below it belongs to the database object, not to
@@ -556,6 +559,9 @@ struct DatabaseImpl {
     void reopenLastGroup();
     // Forgets the groups to redo (a change was recorded after them).
     void dropRedo();
+    // Drops the groups of the oldest steps beyond the bound, with the saves
+    // and marks that followed them, when no group is open.
+    void trimUndo();
     // Clears the marks of the open group's records (ObjectSlot::inOpenGroup)
     // before the group ends or the undo list is emptied.
     void unmarkOpenGroup();
