@@ -171,6 +171,10 @@ int CDtm::getPtIndexByCoord(SortPts* table, int count, double x, double y, doubl
 
 int CDtm::setAllContToBrkline()
 {
+    if (!dtm::logChange(*this)) {
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
+        return 0;
+    }
     nContBrkSegs = 0;
     try {
         if (!GetQVMain())

@@ -16,6 +16,8 @@
 int CDtm::checkDupPoints(double tol, std::vector<IPoint>& pairs, bool mark)
 {
     const std::size_t before = pairs.size();
+    if (mark && !dtm::logChange(*this))
+        return 0;
     std::vector<SortPts> recs;
     try {
         recs.reserve(points.size());

@@ -310,6 +310,8 @@ void CDtm::setPointList(const std::vector<DtmPoint>& pts)
 
 void CDtm::setBrkSegList(std::vector<ConnectData>& segments, bool rebuild)
 {
+    if (!dtm::logChange(*this))
+        return;
     dtm::freeArray(brkSegs);
     nBrkSegs = 0;
     nContBrkSegs = 0;
@@ -344,6 +346,8 @@ void CDtm::setBrkSegList(std::vector<ConnectData>& segments, bool rebuild)
 
 void CDtm::setBrkSegList(const int* pairs, int n, bool rebuild)
 {
+    if (!dtm::logChange(*this))
+        return;
     dtm::freeArray(brkSegs);
     nBrkSegs = 0;
     nContBrkSegs = 0;

@@ -129,6 +129,7 @@ CDtm::CDtm(std::vector<CString>& handles)
 
 CDtm::~CDtm()
 {
+    dtm::forgetLoggedModel(*this);
     try {
         clearMemory();
     } catch (...) {
@@ -155,6 +156,9 @@ CDtm::~CDtm()
 
 void CDtm::clearMemory()
 {
+    // A log of the model's changes keeps what is cleared (nothing is freed
+    // then); it needs no memory for that.
+    (void)dtm::logChange(*this, true);
     points.clear();
     contVertices.clear();
     try {
@@ -388,6 +392,8 @@ bool CDtm::AddPtBrkline(const wchar_t* handle1, const wchar_t* handle2)
         ptBrklines = grown;
         ptBrklineCap = cap;
     }
+    if (!dtm::logPtBrklineAdded(*this, p, q))
+        return false;
     ptBrklines[2 * nPtBrklines] = p;
     ptBrklines[2 * nPtBrklines + 1] = q;
     ++nPtBrklines;
@@ -396,7 +402,7 @@ bool CDtm::AddPtBrkline(const wchar_t* handle1, const wchar_t* handle2)
 
 void CDtm::ClearPtBrkList()
 {
-    if (ptBrklineCap <= 0)
+    if (ptBrklineCap <= 0 || !dtm::logPtBrklinesCleared(*this))
         return;
     dtm::freeArray(ptBrklines);
     nPtBrklines = 0;

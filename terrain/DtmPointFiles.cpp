@@ -264,6 +264,8 @@ int CDtm::openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3])
         if (maxXYZ)
             std::copy(hi, hi + 3, maxXYZ);
     };
+    if (!dtm::logChange(*this))
+        return RTERROR;
     const std::size_t before = points.size();
     // A file that cannot be read to its end takes back what this call
     // added: a model built from the first half of a file, with no word that

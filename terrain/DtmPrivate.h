@@ -242,6 +242,28 @@ ZWQVDTM_FOR_TEST int faceColour(double zmean, double zmin, double zmax, int firs
 // The three-way comparison of SortPts records by x, then y.
 ZWQVDTM_FOR_TEST int comparePointRecords(const void* a, const void* b);
 
+// ---- The change log of a model being recorded (DtmState.cpp) ----------------
+//
+// Each member that changes a model's points, triangulation or break lines
+// tells the log that records the model (DtmChangeLog.h) before it changes
+// anything; nothing happens for a model no log records. False when the log
+// needed memory it could not have: the member must then leave the model as
+// it is, as when its own memory runs out.
+
+// Triangle t (0-based) is about to be marked deleted, and the edges
+// (0-based, -1 for none) to lose one use each.
+bool logDeletion(CDtm& m, int t, const int edges[3]) noexcept;
+// The point-pair break line (p, q) is about to be appended.
+bool logPtBrklineAdded(CDtm& m, int p, int q) noexcept;
+// The point-pair break lines are about to be cleared: the log takes them
+// over (the model's are then null) or leaves them to be freed.
+bool logPtBrklinesCleared(CDtm& m) noexcept;
+// Any other change; emptying: the change empties the model (clearMemory),
+// and the log takes its triangulation over rather than copying it.
+bool logChange(CDtm& m, bool emptying = false) noexcept;
+// The model goes: no log records it any more.
+void forgetLoggedModel(const CDtm& m) noexcept;
+
 } // namespace dtm
 
 #endif // TERRAIN_DTMPRIVATE_H

@@ -351,6 +351,8 @@ int CDtm::readDtmData(ZcDbDatabase* db)
 
     // The triangulation is replaced, and with it the caches built from the
     // old one.
+    if (!dtm::logChange(*this))
+        return RTERROR;
     dtm::freeTin(*this);
     delete hull;
     hull = nullptr;
@@ -418,6 +420,8 @@ int CDtm::readPtBrklineFromDict(ZcDbDatabase* db)
         return 0;
     dtm::HostArray<int> pairs;
     const int count = storedPairs(chain.get(), *this, pairs);
+    if (!dtm::logChange(*this))
+        return RTERROR;
     dtm::freeArray(ptBrklines);
     ptBrklines = pairs.release();
     nPtBrklines = count;

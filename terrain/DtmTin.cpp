@@ -303,6 +303,10 @@ int CDtm::Tin()
         AfxMessageBox(dtm::kMsgNoMainDb, MB_ICONERROR);
         return 0;
     }
+    if (!dtm::logChange(*this)) {
+        dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
+        return 0;
+    }
     const bool published = GetQVDtm() == this;
     if (published && needsPurge(*this, *sw)) {
         const int before = sw->GetNOfPts();

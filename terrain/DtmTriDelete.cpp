@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <tuple>
+#include <vector>
 
 #include "CatchReport.h"
 #include "DtmPrivate.h"
@@ -151,16 +153,23 @@ int CDtm::EdgeNoFrom2Pts(int p, int q)
 }
 
 // Marks triangle t deleted and takes it off its edges' use counts; an edge
-// that is not found is passed over.
-static void markDeleted(CDtm& m, int t, int (*lookUp)(CDtm&, int, int))
+// that is not found is passed over. False, with nothing marked, when the
+// log of the model's changes could not take the deletion.
+static bool markDeleted(CDtm& m, int t, int (*lookUp)(CDtm&, int, int))
 {
-    m.triDeleted[t] = true;
     const int* tri = m.triangles + 3 * t;
+    int edges[3];
     for (int k = 0; k < 3; ++k) {
         const int e = lookUp(m, tri[k], tri[(k + 1) % 3]);
-        if (e > 0 && e <= m.nEdges && m.edgeUse)
-            --m.edgeUse[e - 1];
+        edges[k] = e > 0 && e <= m.nEdges && m.edgeUse ? e - 1 : -1;
     }
+    if (!dtm::logDeletion(m, t, edges))
+        return false;
+    m.triDeleted[t] = true;
+    for (int e : edges)
+        if (e >= 0)
+            --m.edgeUse[e];
+    return true;
 }
 
 int CDtm::deleteTriangle(const double pt[2])
@@ -168,8 +177,8 @@ int CDtm::deleteTriangle(const double pt[2])
     const int t = searchTri(pt[0], pt[1]);
     if (t < 0 || t >= nTri || !triDeleted || triDeleted[t])
         return 0;
-    markDeleted(*this, t, [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); });
-    return 1;
+    auto lookUp = [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); };
+    return markDeleted(*this, t, lookUp) ? 1 : 0;
 }
 
 bool CDtm::isTriDeleted(int tri)
@@ -211,11 +220,27 @@ static void recordDeletions(CDtm& m, const std::vector<int>& list)
     (void)m.appendTriDelList(xs.get(), ys.get(), static_cast<int>(at), db);
 }
 
+// Deletes triangle t and lists it; false, with t left as it was, when memory
+// runs out: the caller stops and records what was deleted so far.
+static bool deleteAndList(CDtm& m, int t, std::vector<int>& list, int (*lookUp)(CDtm&, int, int))
+{
+    try {
+        list.push_back(t);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (markDeleted(m, t, lookUp))
+        return true;
+    list.pop_back();
+    return false;
+}
+
 int CDtm::deleteTriangles(ZcDbCurve* boundary, bool record, bool outside)
 {
     if (!boundary || nTri <= 0 || !triangles || !triDeleted)
         return 0;
     std::vector<int> list;
+    auto lookUp = [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); };
     try {
         for (int t = 0; t < nTri; ++t) {
             if (triDeleted[t])
@@ -228,10 +253,9 @@ int CDtm::deleteTriangles(ZcDbCurve* boundary, bool record, bool outside)
             if (SiteUtil::isPtInPolyline(boundary, centroid, where, 0.0) != 0)
                 continue;
             // A centroid on the boundary (where 0) stays in both modes.
-            if ((where == 1 && !outside) || (where == -1 && outside)) {
-                markDeleted(*this, t, [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); });
-                list.push_back(t);
-            }
+            if (((where == 1 && !outside) || (where == -1 && outside)) &&
+                !deleteAndList(*this, t, list, lookUp))
+                break;
         }
         if (record && !list.empty())
             recordDeletions(*this, list);
@@ -246,16 +270,15 @@ int CDtm::deleteTriangles(const double p1[2], const double p2[2], bool record)
     if (nTri <= 0 || !triangles || !triDeleted)
         return 0;
     std::vector<int> list;
+    auto lookUp = [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); };
     try {
-        auto lookUp = [](CDtm& m, int p, int q) { return m.EdgeNoFrom2Pts(p, q); };
+        bool full = false;
         for (const double* end : {p1, p2}) {
             const int t = searchTri(end[0], end[1]);
-            if (t >= 0 && t < nTri && !triDeleted[t]) {
-                markDeleted(*this, t, lookUp);
-                list.push_back(t);
-            }
+            if (!full && t >= 0 && t < nTri && !triDeleted[t])
+                full = !deleteAndList(*this, t, list, lookUp);
         }
-        for (int t = 0; t < nTri; ++t) {
+        for (int t = 0; t < nTri && !full; ++t) {
             if (triDeleted[t])
                 continue;
             ZcGePoint3d a, b, c;
@@ -265,11 +288,8 @@ int CDtm::deleteTriangles(const double p1[2], const double p2[2], bool record)
             // first two decide; a triangle the segment ends in was taken above.
             // A segment along the third side passes through neither: it
             // meets the two triangles of that side only.
-            if (meetsSide(p1, p2, a, b) || meetsSide(p1, p2, b, c) ||
-                alongSide(p1, p2, c, a) == 1) {
-                markDeleted(*this, t, lookUp);
-                list.push_back(t);
-            }
+            if (meetsSide(p1, p2, a, b) || meetsSide(p1, p2, b, c) || alongSide(p1, p2, c, a) == 1)
+                full = !deleteAndList(*this, t, list, lookUp);
         }
         if (record && !list.empty())
             recordDeletions(*this, list);

@@ -336,8 +336,10 @@ public:
     virtual ~ZcDbUndoMemory();
     // A copy of the memory as it is now.
     virtual std::shared_ptr<void> capture() = 0;
-    // Whether the memory is now what state, a capture of it, holds: a group
-    // that did not change it keeps no record of it.
+    // Called once, when the group that state was captured in ends: whether
+    // the memory is now what state holds (a group that did not change it
+    // keeps no record of it). A memory that logs its changes into state as
+    // they are made stops logging here.
     virtual bool matches(const void* state) = 0;
     // Makes the memory what state holds and state what the memory held.
     // Must not throw.

@@ -1,11 +1,12 @@
-// DtmMemory.cpp - the terrain model's triangulation and settings captured,
-// compared and exchanged for undo and redo.
+// DtmMemory.cpp - the terrain model's changes logged, and its settings
+// captured, compared and exchanged, for undo and redo.
 #include "DtmMemory.h"
 
 #include <tuple>
 #include <utility>
 
 #include "CDtm.h"
+#include "DtmChangeLog.h"
 
 namespace dtmplugin {
 
@@ -36,21 +37,23 @@ template <class M> auto fields(M& m)
 
 std::shared_ptr<void> TerrainModelMemory::capture()
 {
-    auto copy = std::make_shared<CDtm>();
-    if (mModel != nullptr)
-        copy->copyTinFrom(*mModel);
-    return copy;
+    return std::make_shared<DtmChangeLog>(mModel);
 }
 
 bool TerrainModelMemory::matches(const void* state)
 {
-    return mModel == nullptr || mModel->sameTin(*static_cast<const CDtm*>(state));
+    // The group ends: what the model did since the capture is in the log.
+    auto* log = static_cast<DtmChangeLog*>(const_cast<void*>(state));
+    log->stop();
+    return log->empty();
 }
 
 void TerrainModelMemory::exchange(void* state) noexcept
 {
-    if (mModel != nullptr)
-        mModel->swapTin(*static_cast<CDtm*>(state));
+    auto* log = static_cast<DtmChangeLog*>(state);
+    // A model made after the log began is not the one it holds changes of.
+    if (mModel != nullptr && mModel == log->model())
+        log->exchange();
 }
 
 std::shared_ptr<void> TerrainSettingsMemory::capture()

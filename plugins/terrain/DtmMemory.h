@@ -17,8 +17,10 @@ class CDtm;
 
 namespace dtmplugin {
 
-// The triangulated model (CDtm::copyTinFrom) of the model that model names
-// at the time of each call; nothing without one.
+// The triangulated model of the model that model names: a capture starts a
+// log of the model's changes (DtmChangeLog), which the group's end stops;
+// undo and redo take the logged changes back and do them again. A group
+// that changed nothing in the model keeps no log.
 class TerrainModelMemory : public ZcDbUndoMemory {
 public:
     explicit TerrainModelMemory(CDtm* const& model) : mModel(model) {}

@@ -15,6 +15,7 @@
 #include "CDtm.h"
 #include "SiteUtil.h"
 #include "SurveyTest.h"
+#include "ZcDbEntities.h"
 
 // Reaches the model's private members for the tests.
 struct CDtmTestAccess {
@@ -90,6 +91,22 @@ protected:
                 out.push_back(pt);
         }
         return out;
+    }
+    // A closed square polyline from (x0, y0) to (x1, y1), open for reading
+    // as the boundary; the caller closes it.
+    ZcDbCurve* square(double x0, double y0, double x1, double y1)
+    {
+        auto* pl = new ZcDbPolyline();
+        pl->addVertexAt(0, ZcGePoint2d(x0, y0));
+        pl->addVertexAt(1, ZcGePoint2d(x1, y0));
+        pl->addVertexAt(2, ZcGePoint2d(x1, y1));
+        pl->addVertexAt(3, ZcGePoint2d(x0, y1));
+        pl->setClosed(true);
+        ZcDbObjectId id;
+        EXPECT_EQ(SiteUtil::appendEntity(id, pl, true), 0);
+        ZcDbCurve* curve = nullptr;
+        EXPECT_EQ(zcdbOpenObject(curve, id, ZcDb::kForRead), Zcad::eOk);
+        return curve;
     }
     // Builds the published model the way the triangulation command does.
     int triangulate(CDtm& m, std::vector<ConnectData> breaks = {})

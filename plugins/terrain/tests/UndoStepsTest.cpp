@@ -117,21 +117,25 @@ const Row kRows[] = {
 // clang-format on
 
 // What the plug-ins keep in memory of the drawing, captured through the same
-// parts the commands record with their undo.
+// parts the commands record with their undo; the terrain model, which its
+// part logs edit by edit, as a copy.
 struct Memory {
     CDtm* model = nullptr;
     siteplugin::SurveyListsMemory lists;
-    dtmplugin::TerrainModelMemory tin{model};
     dtmplugin::TerrainSettingsMemory settings{model};
     dtmplugin::SlopeAnalysisMemory slope;
 
     struct State {
-        std::shared_ptr<void> lists, tin, settings, slope;
+        std::shared_ptr<void> lists, settings, slope;
+        std::shared_ptr<CDtm> tin;
     };
     State capture()
     {
         model = GetQVDtm();
-        return {lists.capture(), tin.capture(), settings.capture(), slope.capture()};
+        auto tin = std::make_shared<CDtm>();
+        if (model != nullptr)
+            tin->copyTinFrom(*model);
+        return {lists.capture(), settings.capture(), slope.capture(), tin};
     }
     // The parts that differ from state.
     std::string differs(const State& s)
@@ -140,7 +144,7 @@ struct Memory {
         std::string out;
         if (!lists.matches(s.lists.get()))
             out += "survey lists ";
-        if (!tin.matches(s.tin.get()))
+        if (model != nullptr && !model->sameTin(*s.tin))
             out += "terrain model ";
         if (!settings.matches(s.settings.get()))
             out += "model settings ";
