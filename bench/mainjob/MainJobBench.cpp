@@ -54,7 +54,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -62,17 +61,14 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "BareParse.h"
 #include "CDtm.h"
+#include "CadhostSession.h"
 #include "LaserSurvey.h"
 #include "SurveyHost.h"
-
-extern char** environ;
 
 namespace {
 
@@ -234,97 +230,25 @@ std::string makeJob(Survey& survey, int n, const fs::path& dir, JobFiles& files)
 // ---------------------------------------------------------------------------
 // Running the host.
 
-struct Step {
-    std::string name;
-    double seconds = 0.0;
-    double megabytes = 0.0;
-};
-
-struct HostRun {
-    std::string error;
-    std::vector<Step> steps;
-    double peakMB = 0.0; // the process's peak (wait4)
-    std::string transcript;
-};
+using Step = benchsurvey::TimedStep;
+using HostRun = benchsurvey::TimedSession;
 
 // Runs bin's cadhost with both plug-ins in dir on the script, the drawing
 // out/site.dxf, with --timings, and reads its table.
 HostRun runHost(const std::string& bin, const fs::path& dir, const std::string& script,
                 const std::string& tag)
 {
-    HostRun r;
-    const fs::path home = dir / ("home-" + tag);
-    fs::create_directories(home / "windows");
-    {
-        std::ofstream ini(home / "windows" / "TUVEL.ini", std::ios::binary);
-        ini << "[AcadLocation]\nPath=" << (dir / "out").string() << "/\n"
-            << "[SlpRptFrame]\nPath=" << bin << "/TVLX/SlopeRptFrame.dwg\n"
-            << "[SlpCalcFrame]\nPath=" << bin << "/TVLX/SlopeCalcFrame.dwg\n"
-            << "[SlpDrawFrame]\nPath=" << bin << "/TVLX/SlopeDrawFrame.dwg\n"
-            << "[SlopeInfo]\nSiteAdress=Laser survey\nSubmit=Bench\nWorker=Bench\nCompany=Bench\n";
-    }
-    const fs::path transcript = dir / ("transcript-" + tag + ".txt");
-    std::vector<std::string> args = benchsurvey::cadhostCommand(
-        bin, (dir / script).string(), (dir / "out" / "site.dxf").string());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TUVEL_HOST_HOME=", 16) != 0 &&
-            std::strncmp(*e, "TUVEL_WINDOWS_DIR=", 18) != 0)
-            env.push_back(*e);
-    env.push_back("TUVEL_HOST_HOME=" + home.string());
-    std::vector<char*> argv, envp;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid < 0) {
-        r.error = "fork failed";
-        return r;
-    }
-    if (pid == 0) {
-        const int out = ::open(transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, 1) < 0 || chdir(dir.c_str()) != 0)
-            _exit(127);
-        execve(argv[0], argv.data(), envp.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        r.error = "the host failed on " + script + " (" + tag + "): see " + transcript.string();
-        return r;
-    }
-    r.peakMB = double(usage.ru_maxrss) / 1024.0;
-    std::ifstream in(transcript, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    r.transcript = text.str();
-    const std::size_t table = r.transcript.rfind("\nTimings (");
-    if (table == std::string::npos) {
-        r.error = "no timings from " + bin + "/cadhost (a build without --timings?)";
-        return r;
-    }
-    std::istringstream rows(r.transcript.substr(table));
-    std::string line;
-    std::getline(rows, line);
-    std::getline(rows, line);
-    while (std::getline(rows, line)) {
-        std::istringstream fields(line);
-        Step s;
-        std::string unit;
-        fields >> s.name;
-        if (s.name == "(open)") {
-            std::string path;
-            fields >> path;
-            s.name = "open";
-        }
-        if (s.name != "total" && fields >> s.seconds >> unit >> s.megabytes)
-            r.steps.push_back(s);
-    }
+    std::ostringstream ini;
+    ini << "[AcadLocation]\nPath=" << (dir / "out").string() << "/\n"
+        << "[SlpRptFrame]\nPath=" << bin << "/TVLX/SlopeRptFrame.dwg\n"
+        << "[SlpCalcFrame]\nPath=" << bin << "/TVLX/SlopeCalcFrame.dwg\n"
+        << "[SlpDrawFrame]\nPath=" << bin << "/TVLX/SlopeDrawFrame.dwg\n"
+        << "[SlopeInfo]\nSiteAdress=Laser survey\nSubmit=Bench\nWorker=Bench\nCompany=Bench\n";
+    HostRun r = benchsurvey::runTimedSession(bin, dir, dir / script, dir / "out" / "site.dxf",
+                                             dir / ("home-" + tag), ini.str(),
+                                             dir / ("transcript-" + tag + ".txt"));
+    if (!r.error.empty())
+        r.error += " (" + tag + ")";
     return r;
 }
 
@@ -609,22 +533,7 @@ int main(int argc, char** argv)
         return w.error.empty() ? 0 : 1;
     }
 
-    // Repetitions interleaved at random unless the command line says
-    // otherwise.
-    std::vector<char*> args(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    std::string repetitions = "--benchmark_repetitions=5";
-    bool hasInterleave = false, hasRepetitions = false;
-    for (int i = 1; i < argc; ++i) {
-        hasInterleave |= std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
-        hasRepetitions |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-    }
-    if (!hasInterleave)
-        args.push_back(interleave.data());
-    if (!hasRepetitions)
-        args.push_back(repetitions.data());
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
+    benchsurvey::initializeInterleaved(argc, argv);
 
     for (int n : o.sizes) {
         std::vector<std::pair<std::string, std::string>> builds = {

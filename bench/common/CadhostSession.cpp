@@ -1,0 +1,112 @@
+// CadhostSession.cpp - a host program's session, run and its timings read.
+#include "CadhostSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "SurveyHost.h"
+
+extern char** environ;
+
+namespace benchsurvey {
+
+TimedSession runTimedSession(const std::string& bin, const std::filesystem::path& dir,
+                             const std::filesystem::path& script,
+                             const std::filesystem::path& drawing,
+                             const std::filesystem::path& home, const std::string& ini,
+                             const std::filesystem::path& transcript)
+{
+    TimedSession r;
+    std::filesystem::create_directories(home / "windows");
+    std::ofstream(home / "windows" / "TUVEL.ini", std::ios::binary) << ini;
+    std::vector<std::string> args = cadhostCommand(bin, script.string(), drawing.string());
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TUVEL_HOST_HOME=", 16) != 0 &&
+            std::strncmp(*e, "TUVEL_WINDOWS_DIR=", 18) != 0)
+            env.push_back(*e);
+    env.push_back("TUVEL_HOST_HOME=" + home.string());
+    std::vector<char*> argv, envp;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        r.error = "fork failed";
+        return r;
+    }
+    if (pid == 0) {
+        const int out = ::open(transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || dup2(out, 1) < 0 || chdir(dir.c_str()) != 0)
+            _exit(127);
+        execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        r.error = "the host failed on " + script.string() + ": see " + transcript.string();
+        return r;
+    }
+    r.peakMB = double(usage.ru_maxrss) / 1024.0;
+    std::ifstream in(transcript, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    r.transcript = text.str();
+    const std::size_t table = r.transcript.rfind("\nTimings (");
+    if (table == std::string::npos) {
+        r.error = "no timings from " + bin + "/cadhost (a build without --timings?)";
+        return r;
+    }
+    std::istringstream rows(r.transcript.substr(table));
+    std::string line;
+    std::getline(rows, line);
+    std::getline(rows, line);
+    while (std::getline(rows, line)) {
+        std::istringstream fields(line);
+        TimedStep s;
+        std::string unit;
+        fields >> s.name;
+        if (s.name == "(open)") {
+            std::string path;
+            fields >> path;
+            s.name = "open";
+        }
+        if (s.name != "total" && fields >> s.seconds >> unit >> s.megabytes)
+            r.steps.push_back(s);
+    }
+    return r;
+}
+
+void initializeInterleaved(int argc, char** argv)
+{
+    // Kept for the library, which may look at its arguments later.
+    static std::vector<char*> args;
+    args.assign(argv, argv + argc);
+    static std::string interleave = "--benchmark_enable_random_interleaving=true";
+    static std::string repetitions = "--benchmark_repetitions=5";
+    bool hasInterleave = false, hasRepetitions = false;
+    for (int i = 1; i < argc; ++i) {
+        hasInterleave |= std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0;
+        hasRepetitions |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    }
+    if (!hasInterleave)
+        args.push_back(interleave.data());
+    if (!hasRepetitions)
+        args.push_back(repetitions.data());
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
+}
+
+} // namespace benchsurvey

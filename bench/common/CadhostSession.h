@@ -1,0 +1,43 @@
+// CadhostSession.h - a session of a build's host program with both plug-ins
+// on a script, timed command by command (cadhost --timings): what the
+// benchmarks that measure what a user runs compare from one build to
+// another.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace benchsurvey {
+
+// One row of the host's --timings table: a command, its wall time and the
+// most memory the host held while it ran.
+struct TimedStep {
+    std::string name;
+    double seconds = 0.0;
+    double megabytes = 0.0;
+};
+
+struct TimedSession {
+    std::string error; // why the session gave no table
+    std::vector<TimedStep> steps;
+    double peakMB = 0.0; // the process's peak
+    std::string transcript;
+};
+
+// Runs bin's cadhost (cadhostCommand) in dir on script and drawing, with
+// TUVEL_HOST_HOME=home and the settings file ini written in home's Windows
+// folder; its output goes to transcript. The session fails when the host
+// ends with another status than 0 or writes no table.
+TimedSession runTimedSession(const std::string& bin, const std::filesystem::path& dir,
+                             const std::filesystem::path& script,
+                             const std::filesystem::path& drawing,
+                             const std::filesystem::path& home, const std::string& ini,
+                             const std::filesystem::path& transcript);
+
+// Google Benchmark initialised from the command line, with the repetitions
+// of every benchmark (the builds' runs) interleaved at random, 5 of each,
+// unless the command line says otherwise: the peers see the same machine.
+void initializeInterleaved(int argc, char** argv);
+
+} // namespace benchsurvey
