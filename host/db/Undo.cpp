@@ -379,9 +379,6 @@ Zcad::ErrorStatus ZcDbDatabase::endUndoGroup()
     mImpl->closeGroup();
     if (mImpl->undo.back().empty() && !mImpl->undo.back().markAfter)
         mImpl->undo.pop_back();
-    // A group outside steps (UNDO BEgin's) is a step of its own.
-    if (!mImpl->stepOpen)
-        mImpl->trimUndo();
     return Zcad::eOk;
 }
 

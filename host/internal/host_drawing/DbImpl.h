@@ -560,7 +560,10 @@ struct DatabaseImpl {
     // Forgets the groups to redo (a change was recorded after them).
     void dropRedo();
     // Drops the groups of the oldest steps beyond the bound, with the saves
-    // and marks that followed them, when no group is open.
+    // and marks that followed them, when no group is open. Called as a step
+    // ends, never inside a command: a command that fails undoes its groups
+    // by their count (a group the user opened with UNDO BEgin waits for
+    // the next step's end).
     void trimUndo();
     // Clears the marks of the open group's records (ObjectSlot::inOpenGroup)
     // before the group ends or the undo list is emptied.
