@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -21,18 +22,26 @@ TimedSession runTimedSession(const std::string& bin, const std::filesystem::path
                              const std::filesystem::path& script,
                              const std::filesystem::path& drawing,
                              const std::filesystem::path& home, const std::string& ini,
-                             const std::filesystem::path& transcript)
+                             const std::filesystem::path& transcript,
+                             const std::vector<std::string>& more)
 {
     TimedSession r;
     std::filesystem::create_directories(home / "windows");
     std::ofstream(home / "windows" / "TUVEL.ini", std::ios::binary) << ini;
     std::vector<std::string> args = cadhostCommand(bin, script.string(), drawing.string());
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "TUVEL_HOST_HOME=", 16) != 0 &&
-            std::strncmp(*e, "TUVEL_WINDOWS_DIR=", 18) != 0)
-            env.push_back(*e);
+    std::vector<std::string> env = more;
     env.push_back("TUVEL_HOST_HOME=" + home.string());
+    // The environment's own, but for the variables set here.
+    auto named = [](const std::string& var, const char* entry) {
+        const std::size_t eq = var.find('=');
+        return std::strncmp(entry, var.c_str(), eq + 1) == 0;
+    };
+    const std::size_t own = env.size();
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "TUVEL_WINDOWS_DIR=", 18) != 0 &&
+            std::none_of(env.begin(), env.begin() + static_cast<std::ptrdiff_t>(own),
+                         [&](const std::string& v) { return named(v, *e); }))
+            env.push_back(*e);
     std::vector<char*> argv, envp;
     for (auto& a : args)
         argv.push_back(a.data());

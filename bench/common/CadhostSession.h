@@ -26,14 +26,16 @@ struct TimedSession {
 };
 
 // Runs bin's cadhost (cadhostCommand) in dir on script and drawing, with
-// TUVEL_HOST_HOME=home and the settings file ini written in home's Windows
-// folder; its output goes to transcript. The session fails when the host
-// ends with another status than 0 or writes no table.
+// TUVEL_HOST_HOME=home, the settings file ini written in home's Windows
+// folder and the environment's variables, then those of env ("NAME=value");
+// its output goes to transcript. The session fails when the host ends with
+// another status than 0 or writes no table.
 TimedSession runTimedSession(const std::string& bin, const std::filesystem::path& dir,
                              const std::filesystem::path& script,
                              const std::filesystem::path& drawing,
                              const std::filesystem::path& home, const std::string& ini,
-                             const std::filesystem::path& transcript);
+                             const std::filesystem::path& transcript,
+                             const std::vector<std::string>& env = {});
 
 // Google Benchmark initialised from the command line, with the repetitions
 // of every benchmark (the builds' runs) interleaved at random, 5 of each,

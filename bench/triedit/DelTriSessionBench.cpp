@@ -6,13 +6,24 @@
 // The session: OpenSurvPointFile of a NEZ file of rolling ground (made at
 // run time, one point per 9 square metres), Triangulate, then DelTri
 // --picks times, each a command of its own with one short line that
-// deletes a few triangles, then U and REDO as many times. The host's
-// --timings table gives each command's wall time and the most memory the
-// host held while it ran. What a pick's undo keeps stays in the list, so
-// the memory grows from one pick to the next by that much:
-//   held_MB_per_pick  (peak of the last pick - peak of the first) / (picks - 1)
-//   pick_ms           the median time of a DelTri command
-//   U_ms, REDO_ms     the median time of a U and of a REDO of a pick
+// deletes a few triangles, then U and REDO as many times. Before the first
+// pick, after it and after the last, REDRAW twice: the first clears the
+// triangles drawn on the screen, and the second finds what the host holds
+// then. The host's --timings table gives each command's wall time and the
+// most memory the host held while it ran.
+// Each run is two sessions:
+// - one as a user runs it, for the times:
+//     pick_ms          the median time of a DelTri command
+//     U_ms, REDO_ms    the median time of a U and of a REDO of a pick
+// - one with the C library told to give back every block of 128 KB or more
+//   as soon as it is freed (MALLOC_MMAP_THRESHOLD_, MALLOC_TRIM_THRESHOLD_),
+//   so that what the picks draw and free again does not stay in the
+//   process's memory, for what the undo list keeps:
+//     before_picks_MB, after_first_MB, after_picks_MB  the memory at the
+//                      second REDRAW of each pair
+//     held_MB_per_pick  (after_picks_MB - after_first_MB) / (picks - 1): the
+//                      first pick also builds what later ones look up (the
+//                      edges by their points), once
 // The summary gives each build's medians over the runs (lowest-highest) and
 // the ratios of this build to the reference.
 //
@@ -113,13 +124,16 @@ std::string makeSession(const fs::path& dir, int n, int picks)
     script.setf(std::ios::fixed);
     script.precision(3);
     script << "; DelTri " << picks << " times on " << n << " points, then U and REDO\n"
-           << "OpenSurvPointFile\nsite.nez\nTriangulate\n";
+           << "OpenSurvPointFile\nsite.nez\nTriangulate\nREDRAW\nREDRAW\n";
     for (int k = 0; k < picks; ++k) {
         // A line of 6 m, somewhere else on the site each time.
         const double x = x0 + side * (k + 1) / (picks + 1);
         const double y = y0 + side * (0.2 + 0.6 * ((k * 7) % picks) / picks);
         script << "DelTri\n" << x << "," << y << "\n" << x + 5.0 << "," << y + 3.0 << "\n\n";
+        if (k == 0)
+            script << "REDRAW\nREDRAW\n";
     }
+    script << "REDRAW\nREDRAW\n";
     for (int k = 0; k < picks; ++k)
         script << "U\n";
     for (int k = 0; k < picks; ++k)
@@ -130,7 +144,8 @@ std::string makeSession(const fs::path& dir, int n, int picks)
 
 // What the summary needs of every run.
 struct Sample {
-    double pickMs = 0, heldMBPerPick = 0, firstPickMB = 0, lastPickMB = 0, undoMs = 0, redoMs = 0;
+    double pickMs = 0, undoMs = 0, redoMs = 0;
+    double beforeMB = 0, afterFirstMB = 0, afterMB = 0, heldMBPerPick = 0;
 };
 
 std::map<std::string, std::vector<Sample>>& samples()
@@ -144,6 +159,42 @@ double median(std::vector<double> v)
     return benchrounds::median(std::move(v));
 }
 
+// One session of bin's programs; the steps' times and memory by command,
+// and the memory at each REDRAW. An empty error when the session ran as
+// it should.
+struct Session {
+    std::string error;
+    std::map<std::string, std::vector<double>> ms, mb;
+};
+
+Session runSession(const std::string& build, const std::string& bin, const std::string& tag,
+                   const std::vector<std::string>& env)
+{
+    Workspace& w = workspace();
+    const fs::path drawing = w.root / ("site-" + tag + ".dxf");
+    std::error_code ec;
+    fs::remove(drawing, ec);
+    const benchsurvey::TimedSession run = benchsurvey::runTimedSession(
+        bin, w.root, w.root / "deltri.scr", drawing, w.root / ("home-" + tag),
+        "[AcadLocation]\nPath=" + w.root.string() + "/\n", w.root / ("transcript-" + tag + ".txt"),
+        env);
+    Session s;
+    s.error = run.error;
+    const std::string imported = std::to_string(options().points) + " 측점이 입력되었습니다.";
+    if (s.error.empty() && run.transcript.find(imported) == std::string::npos)
+        s.error = "the points were not all imported (" + build + ")";
+    if (s.error.empty() && run.transcript.find("삼각형 0 개를 삭제했습니다.") != std::string::npos)
+        s.error = "a pick deleted no triangle (" + build + ")";
+    for (const benchsurvey::TimedStep& step : run.steps) {
+        s.ms[step.name].push_back(step.seconds * 1e3);
+        s.mb[step.name].push_back(step.megabytes);
+    }
+    if (s.error.empty() && (s.ms["DelTri"].size() != static_cast<std::size_t>(options().picks) ||
+                            s.mb["REDRAW"].size() != 6))
+        s.error = "the table lists other commands than the script's (" + build + ")";
+    return s;
+}
+
 void BM_DelTriSession(benchmark::State& state, const std::string& build, const std::string& bin)
 {
     Workspace& w = workspace();
@@ -151,53 +202,32 @@ void BM_DelTriSession(benchmark::State& state, const std::string& build, const s
         state.SkipWithError(w.error.c_str());
         return;
     }
-    const int picks = options().picks;
     for (auto _ : state) {
-        const fs::path drawing = w.root / ("site-" + build + ".dxf");
-        std::error_code ec;
-        fs::remove(drawing, ec);
-        const benchsurvey::TimedSession run = benchsurvey::runTimedSession(
-            bin, w.root, w.root / "deltri.scr", drawing, w.root / ("home-" + build),
-            "[AcadLocation]\nPath=" + w.root.string() + "/\n",
-            w.root / ("transcript-" + build + ".txt"));
-        std::string error = run.error;
-        const std::string imported = std::to_string(options().points) + " 측점이 입력되었습니다.";
-        if (error.empty() && run.transcript.find(imported) == std::string::npos)
-            error = "the points were not all imported (" + build + ")";
-        std::vector<double> pick, pickMB, undo, redo;
-        for (const benchsurvey::TimedStep& s : run.steps) {
-            if (s.name == "DelTri") {
-                pick.push_back(s.seconds * 1e3);
-                pickMB.push_back(s.megabytes);
-            } else if (s.name == "U") {
-                undo.push_back(s.seconds * 1e3);
-            } else if (s.name == "REDO") {
-                redo.push_back(s.seconds * 1e3);
-            }
-        }
-        if (error.empty() && static_cast<int>(pick.size()) != picks)
-            error = "the table lists " + std::to_string(pick.size()) + " DelTri (" + build + ")";
-        if (error.empty() &&
-            run.transcript.find("삼각형 0 개를 삭제했습니다.") != std::string::npos)
-            error = "a pick deleted no triangle (" + build + ")";
+        Session timed = runSession(build, bin, build, {});
+        Session memory =
+            runSession(build, bin, build + "-memory",
+                       {"MALLOC_MMAP_THRESHOLD_=131072", "MALLOC_TRIM_THRESHOLD_=131072"});
+        const std::string error = !timed.error.empty() ? timed.error : memory.error;
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
         Sample s;
-        s.pickMs = median(pick);
-        s.firstPickMB = pickMB.front();
-        s.lastPickMB = pickMB.back();
-        s.heldMBPerPick = (pickMB.back() - pickMB.front()) / (picks - 1);
-        s.undoMs = median(undo);
-        s.redoMs = median(redo);
+        s.pickMs = median(timed.ms["DelTri"]);
+        s.undoMs = median(timed.ms["U"]);
+        s.redoMs = median(timed.ms["REDO"]);
+        s.beforeMB = memory.mb["REDRAW"][1];
+        s.afterFirstMB = memory.mb["REDRAW"][3];
+        s.afterMB = memory.mb["REDRAW"][5];
+        s.heldMBPerPick = (s.afterMB - s.afterFirstMB) / (options().picks - 1);
         state.SetIterationTime(s.pickMs / 1e3);
         state.counters["pick_ms"] = s.pickMs;
-        state.counters["held_MB_per_pick"] = s.heldMBPerPick;
-        state.counters["first_pick_MB"] = s.firstPickMB;
-        state.counters["last_pick_MB"] = s.lastPickMB;
         state.counters["U_ms"] = s.undoMs;
         state.counters["REDO_ms"] = s.redoMs;
+        state.counters["before_picks_MB"] = s.beforeMB;
+        state.counters["after_first_MB"] = s.afterFirstMB;
+        state.counters["after_picks_MB"] = s.afterMB;
+        state.counters["held_MB_per_pick"] = s.heldMBPerPick;
         samples()[build].push_back(s);
     }
 }
@@ -231,9 +261,10 @@ void printSummary(const std::string& loadBefore)
                 benchrounds::loadAverage().c_str());
     const std::pair<const char*, double Sample::*> fields[] = {
         {"held MB per pick", &Sample::heldMBPerPick},
+        {"MB before picks", &Sample::beforeMB},
+        {"MB after first", &Sample::afterFirstMB},
+        {"MB after picks", &Sample::afterMB},
         {"pick ms", &Sample::pickMs},
-        {"first pick MB", &Sample::firstPickMB},
-        {"last pick MB", &Sample::lastPickMB},
         {"U ms", &Sample::undoMs},
         {"REDO ms", &Sample::redoMs},
     };
