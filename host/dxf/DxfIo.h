@@ -23,8 +23,9 @@
 
 namespace host {
 
-// One group as read: the value points into the file's text, which outlives
-// the reading of it. The two numbers first: 24 bytes, not 32, for the
+// One group as read: the value points into the file's text (or into the
+// window of it that the reader holds while it holds the group,
+// FileWindows.h). The two numbers first: 24 bytes, not 32, for the
 // hundreds of millions of groups a large drawing passes through.
 struct RawGroup {
     int code;

@@ -16,8 +16,13 @@
 //
 // A binary file gives the same groups, its values as the text a text file
 // would hold them in (DxfBinary.cpp); the passes do not tell the two apart.
+//
+// A file is read through windows of ordinary reads (FileWindows.h), each
+// pass through its own; a fault of the file is told at the line where the
+// reading stood, and a file that changed while it was read is refused.
 #include "DxfBinary.h"
 #include "DxfIo.h"
+#include "FileWindows.h"
 #include "host_drawing/DxfReadThreads.h"
 #include "host_drawing/ObjectTypes.h"
 
@@ -25,16 +30,10 @@
 #include "HostPath.h"
 #include "HostText.h"
 
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
-#include <cerrno>
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
@@ -75,7 +74,8 @@ std::string shown(std::string_view v)
 template <typename Groups> int headerCodePage(Groups& in)
 {
     RawGroup g{};
-    std::string_view variable, version, page;
+    // Copies: a cursor over a file hands back a group valid until the next.
+    std::string variable, version, page;
     while (in.next(g) && !(g.code == 0 && g.value == "ENDSEC")) {
         if (g.code == 9)
             variable = g.value;
@@ -109,68 +109,72 @@ std::string_view typeValue(std::string_view v)
     return v;
 }
 
-// How far behind the cursor the pages of a mapped file stay mapped: the
-// groups of the object being read lie well within it.
-constexpr std::size_t kMappedWindow = std::size_t(16) << 20;
-
-void dropPages(std::string_view text, std::size_t& dropped, std::size_t pos);
-
-// Gives back the pages of a mapped text well behind pos, the groups read
-// up to there taken; dropped is where those given back so far end. Asked
-// at every group: the look is kept apart from the rare giving back.
-inline void dropBehind(std::string_view text, std::size_t& dropped, std::size_t pos)
-{
-    if (pos > dropped + 2 * kMappedWindow)
-        dropPages(text, dropped, pos);
-}
-
-void dropPages(std::string_view text, std::size_t& dropped, std::size_t pos)
-{
-    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    const auto base = reinterpret_cast<std::uintptr_t>(text.data());
-    std::uintptr_t from = (base + dropped + page - 1) / page * page;
-    std::uintptr_t to = (base + pos - kMappedWindow) / page * page;
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-    dropped = pos - kMappedWindow;
-}
-
 std::atomic<bool> gReadThreads{true};
+
+// What a cursor over a file keeps ahead of itself in its window: nearly
+// every group fits, and carrying it over to the next window costs nothing.
+constexpr std::size_t kRoomAhead = std::size_t(64) << 10;
 
 // Groups one after another, of a text or a binary file; comments (999) are
 // skipped. The groups end at the EOF group: whatever a writer left after it
 // is no part of the drawing.
 //
-// Over a file mapped into memory (mapped), the pages the cursor has left
-// far behind are given back as it goes, so that reading a drawing does not
-// hold the file's text beside it. They are the file's own pages: a value
-// read again later (a header variable) is read again from the file.
+// A text file is read through windows (FileWindows.h), each group whole
+// within one: a group that the end of a window cuts is read again from the
+// next window, which carries over what was left of the one before. A fault
+// of the file is told at the line the cursor was about to read. A binary
+// file is never read so, but whole.
 class GroupCursor {
 public:
-    explicit GroupCursor(std::string_view text, bool keepValues = false, bool mapped = false)
-        : mText(text), mMapped(mapped)
+    explicit GroupCursor(std::string_view text, bool keepValues = false) : mText(text)
     {
         if (isBinaryDxf(text)) {
             mBinary = std::make_unique<BinaryGroups>(text, keepValues);
             mCodePage = binaryCodePage(text);
         } else {
-            if (mText.substr(0, 3) == "\xEF\xBB\xBF")
-                mPos = 3;
-            mBreak = lineBreakOf(mText, mPos);
-            mBreaks = 0x0101010101010101u * static_cast<unsigned char>(mBreak);
+            skipByteOrderMark();
+            findLineBreak();
         }
     }
+    // The text of a file through windows of the cursor's own, each given
+    // back as it moves on: the groups it hands back are valid until the
+    // next.
+    explicit GroupCursor(DrawingFile& file)
+        : mOwnWindows(
+              std::make_unique<TextWindows>(file, 0, file.size(), TextWindows::Behind::Given)),
+          mWindows(mOwnWindows.get())
+    {
+        moveOn(roomAhead());
+        skipByteOrderMark();
+        findLineBreak();
+    }
+    // The same through the caller's windows, which the caller gives back.
+    explicit GroupCursor(TextWindows& windows) : mWindows(&windows)
+    {
+        moveOn(roomAhead());
+        skipByteOrderMark();
+        findLineBreak();
+    }
     // The groups of a part of a text file that starts at a code line: its
-    // first bytes are a code, never the marks of a file's start.
+    // first bytes are a code, never the marks of a file's start (unless it
+    // is the file's first part).
     struct Part {};
-    GroupCursor(Part, std::string_view text, bool mapped) : mText(text), mMapped(mapped) {}
+    GroupCursor(Part, std::string_view text) : mText(text) {}
+    GroupCursor(Part, DrawingFile& file, std::size_t from, std::size_t to)
+        : mOwnWindows(std::make_unique<TextWindows>(file, from, to, TextWindows::Behind::Given)),
+          mWindows(mOwnWindows.get())
+    {
+        moveOn(roomAhead());
+        if (from == 0)
+            skipByteOrderMark();
+    }
 
     // False at the end of the groups.
     bool next(RawGroup& g)
     {
         if (mEnded)
             return false;
-        if (!(mBinary ? nextBinary(g) : nextText(g)))
+        if (!(mBinary ? nextBinary(g) : mWindows ? nextInWindows(g) : nextText(g)))
             return false;
         if (g.code == 0 && g.value == "EOF") {
             mEnded = true;
@@ -181,10 +185,63 @@ public:
     int lastLine() const { return mBinary ? mBinary->lastLine() : mLine; }
     // Where something other than blanks follows the EOF group (0: nothing does).
     int trailingLine() const { return mTrailing; }
-    // Where in a text file the groups read so far end.
-    std::size_t offset() const { return mPos; }
 
 private:
+    std::size_t roomAhead() const { return std::min(kRoomAhead, mWindows->windowBytes() / 2); }
+
+    void skipByteOrderMark()
+    {
+        if (mText.substr(0, 3) == "\xEF\xBB\xBF")
+            mPos = 3;
+    }
+
+    // The line end of the whole text, told by its first (lineBreakOf). Over
+    // a file the first window holds the first line whole, but for a carriage
+    // return at its very end, whose line feed the next window would hold.
+    void findLineBreak()
+    {
+        const std::size_t at = mText.find_first_of("\r\n", mPos);
+        const bool cut = mWindows && !mWindows->last() && at + 1 == mText.size();
+        mBreak = cut ? '\n' : lineBreakOf(mText, mPos);
+        mBreaks = 0x0101010101010101u * static_cast<unsigned char>(mBreak);
+    }
+
+    // Moves on to the next window, from the cursor on, holding at least
+    // room bytes after it (unless the text ends first).
+    void moveOn(std::size_t room)
+    {
+        const std::size_t pos = std::min(mPos, mText.size());
+        try {
+            mText = mWindows->next(mWindows->start() + pos, room, mText.substr(pos));
+        } catch (const FileFault& e) {
+            throw FileFault(mLine + 1, e.msg);
+        }
+        mPos = 0;
+    }
+
+    // The next group read whole within a window. What the window's end
+    // cuts (a group running out of it, a run of comments up to it, a code
+    // without its value) is read again from a window with twice its room.
+    bool nextInWindows(RawGroup& g)
+    {
+        for (std::size_t room = roomAhead();; room = 2 * (mText.size() - mPos) + roomAhead()) {
+            if (!mWindows->last() && mText.size() - mPos < room)
+                moveOn(room);
+            const std::size_t pos = mPos;
+            const int line = mLine;
+            try {
+                const bool got = nextText(g);
+                if (mWindows->last() || (got && mPos <= mText.size()))
+                    return got;
+            } catch (const ReadError&) {
+                if (mWindows->last() || mPos < mText.size())
+                    throw;
+            }
+            mPos = pos;
+            mLine = line;
+        }
+    }
+
     bool nextText(RawGroup& g)
     {
         for (;;) {
@@ -206,8 +263,6 @@ private:
             if (mBreak != '\n' && v.find('\n') != std::string_view::npos)
                 throw ReadError(codeLine, "line break inside the value of group code " +
                                               std::to_string(code));
-            if (mMapped)
-                dropBehind(mText, mDropped, mPos);
             if (code == 999)
                 continue;
             g = {code, codeLine, v};
@@ -269,14 +324,23 @@ private:
     // without being anything after its end.
     void findTrailing()
     {
+        constexpr std::string_view kBlanks(" \t\r\n\0\x1a", 6);
         std::string_view rest =
             mBinary ? mBinary->rest() : mText.substr(std::min(mPos, mText.size()));
-        std::size_t at = rest.find_first_not_of(std::string_view(" \t\r\n\0\x1a", 6));
+        std::size_t at = rest.find_first_not_of(kBlanks);
+        int feeds = 0; // in the windows before rest's
+        while (at == std::string_view::npos && mWindows && !mWindows->last()) {
+            feeds += int(std::count(rest.begin(), rest.end(), '\n'));
+            mPos = mText.size();
+            moveOn(mWindows->windowBytes());
+            rest = mText;
+            at = rest.find_first_not_of(kBlanks);
+        }
         if (at == std::string_view::npos)
             return;
-        mTrailing = mBinary
-                        ? mBinary->lastLine() + 1
-                        : mLine + 1 + int(std::count(rest.begin(), rest.begin() + long(at), '\n'));
+        mTrailing = mBinary ? mBinary->lastLine() + 1
+                            : mLine + 1 + feeds +
+                                  int(std::count(rest.begin(), rest.begin() + long(at), '\n'));
     }
 
     // Files before AC1021 hold their text in the code page their header
@@ -332,11 +396,11 @@ private:
         mPos = end + 1;
         return l;
     }
+    std::unique_ptr<TextWindows> mOwnWindows;
+    TextWindows* mWindows = nullptr; // over a file: mText is its current window
     std::string_view mText;
-    bool mMapped;
     char mBreak = '\n';                          // ends a line
     std::uint64_t mBreaks = 0x0A0A0A0A0A0A0A0Au; // mBreak in each byte
-    std::size_t mDropped = 0;                    // pages before this offset are given back
     std::size_t mPos = 0;
     int mLine = 0;
     std::unique_ptr<BinaryGroups> mBinary;
@@ -472,21 +536,106 @@ std::size_t lineFeeds(std::string_view t)
     return n + std::size_t(std::count(t.begin() + long(i), t.end(), '\n'));
 }
 
+// What the passes read: a text in memory, or a file read through windows.
+struct Source {
+    std::string_view text;       // in memory
+    DrawingFile* file = nullptr; // or this file
+    std::size_t size() const { return file ? file->size() : text.size(); }
+};
+
+// What ends the lines of a source (lineBreakOf); 0 when a read of its file
+// fails, which the reading proper tells.
+char lineBreakOf(const Source& s)
+{
+    if (!s.file)
+        return lineBreakOf(s.text);
+    try {
+        char piece[4097];
+        for (std::size_t at = 0, n = 0; at < s.size(); at += n) {
+            // One byte more than is looked at: the line feed after a
+            // carriage return that ends the piece.
+            n = std::min(sizeof piece - 1, s.size() - at);
+            const std::size_t got = std::min(sizeof piece, s.size() - at);
+            s.file->read(at, piece, got);
+            const std::string_view t(piece, n);
+            const std::size_t end = t.find_first_of("\r\n");
+            if (end != std::string_view::npos)
+                return lineBreakOf(std::string_view(piece, got), end);
+        }
+    } catch (const ReadError&) {
+        return 0;
+    }
+    return '\n';
+}
+
+// A cursor over the whole of a source.
+GroupCursor cursorOver(const Source& s)
+{
+    return s.file ? GroupCursor(*s.file) : GroupCursor(s.text);
+}
+
+// The offset just after the first line feed at or after at, or the size.
+std::size_t afterFeed(const Source& s, std::size_t at)
+{
+    if (!s.file) {
+        std::size_t feed = s.text.find('\n', at);
+        return feed == std::string_view::npos ? s.text.size() : feed + 1;
+    }
+    char piece[4096];
+    for (std::size_t n = 0; at < s.size(); at += n) {
+        n = std::min(sizeof piece, s.size() - at);
+        s.file->read(at, piece, n);
+        if (const void* feed = std::memchr(piece, '\n', n))
+            return at + std::size_t(static_cast<const char*>(feed) - piece) + 1;
+    }
+    return s.size();
+}
+
+// Calls see with each window of a file's bytes from..to in turn.
+template <typename See>
+void eachWindow(DrawingFile& file, std::size_t from, std::size_t to, See see)
+{
+    TextWindows windows(file, from, to, TextWindows::Behind::Given);
+    for (std::string_view t = windows.next(from, 0, {});;
+         t = windows.next(windows.start() + t.size(), 0, {})) {
+        see(t);
+        if (windows.last())
+            return;
+    }
+}
+
+// The line feeds of a file's bytes from..to.
+std::size_t lineFeeds(DrawingFile& file, std::size_t from, std::size_t to)
+{
+    std::size_t n = 0;
+    eachWindow(file, from, to, [&](std::string_view t) { n += lineFeeds(t); });
+    return n;
+}
+
 // The parts of a large text file, each starting at a code line (an even
 // line: every group is a code line and a value line), or none when the
-// file is too small to part. The lines before each part are counted a
+// file is too small to part, or a read of it fails (the one-thread pass
+// tells the fault where it is). The lines before each part are counted a
 // slice each, side by side, to know where the code lines are.
-std::vector<std::size_t> partStarts(std::string_view text, unsigned parts)
+std::vector<std::size_t> partStarts(const Source& s, unsigned parts)
 {
-    if (parts < 2 || text.size() < kPartedScan || isBinaryDxf(text) || lineBreakOf(text) != '\n')
+    const std::size_t size = s.size();
+    if (parts < 2 || size < kPartedScan || (!s.file && isBinaryDxf(s.text)) ||
+        lineBreakOf(s) != '\n')
         return {};
     std::vector<std::size_t> cut(parts + 1), feeds(parts, 0);
+    std::vector<char> failed(parts, 0);
     for (unsigned k = 0; k <= parts; ++k)
-        cut[k] = text.size() / parts * k;
-    cut[parts] = text.size();
+        cut[k] = size / parts * k;
+    cut[parts] = size;
     {
         auto count = [&](unsigned k) {
-            feeds[k] = lineFeeds(text.substr(cut[k - 1], cut[k] - cut[k - 1]));
+            try {
+                feeds[k] = s.file ? lineFeeds(*s.file, cut[k - 1], cut[k])
+                                  : lineFeeds(s.text.substr(cut[k - 1], cut[k] - cut[k - 1]));
+            } catch (...) {
+                failed[k] = 1;
+            }
         };
         std::vector<std::thread> counting;
         counting.reserve(parts);
@@ -500,43 +649,47 @@ std::vector<std::size_t> partStarts(std::string_view text, unsigned parts)
         for (std::thread& t : counting)
             t.join();
     }
+    if (std::find(failed.begin(), failed.end(), 1) != failed.end())
+        return {};
     std::vector<std::size_t> starts{0};
     std::size_t lines = 0; // line feeds before cut[k]
-    for (unsigned k = 1; k < parts; ++k) {
-        lines += feeds[k];
-        std::size_t at = cut[k], line = lines;
-        // To the start of a line, and on to the next when that is a value.
-        auto nextLine = [&] {
-            std::size_t feed = text.find('\n', at);
-            at = feed == std::string_view::npos ? text.size() : feed + 1;
-            ++line;
-        };
-        if (text[at - 1] != '\n')
-            nextLine();
-        if (line % 2)
-            nextLine();
-        starts.push_back(std::max(at, starts.back()));
+    try {
+        for (unsigned k = 1; k < parts; ++k) {
+            lines += feeds[k];
+            // To the start of a line, and on to the next when that is a value.
+            std::size_t at = afterFeed(s, cut[k] - 1);
+            std::size_t line = lines + (at != cut[k]);
+            if (line % 2) {
+                at = afterFeed(s, at);
+                ++line;
+            }
+            starts.push_back(std::max(at, starts.back()));
+        }
+    } catch (const ReadError&) {
+        return {};
     }
-    starts.push_back(text.size());
+    starts.push_back(size);
     return starts;
 }
 
 // The first pass over a large text file in parts side by side; false, with
 // scan untouched, when the file is not read so (too small, binary, threads
 // turned off) or a part finds a fault or the parts hold too many groups.
-bool scanInParts(std::string_view text, bool mapped, bool checkText, Scan& scan)
+bool scanInParts(const Source& s, bool checkText, Scan& scan)
 {
     unsigned threads = gReadThreads ? std::min(4u, std::thread::hardware_concurrency()) : 1;
-    std::vector<std::size_t> starts = partStarts(text, threads);
+    std::vector<std::size_t> starts = partStarts(s, threads);
     if (starts.empty())
         return false;
     std::vector<Tally> runs(starts.size() - 1);
     std::vector<char> failed(runs.size(), 0);
     auto read = [&](std::size_t k) {
         try {
-            std::string_view part = text.substr(starts[k], starts[k + 1] - starts[k]);
-            GroupCursor in = k == 0 ? GroupCursor(part, false, mapped)
-                                    : GroupCursor(GroupCursor::Part{}, part, mapped);
+            const std::size_t from = starts[k], to = starts[k + 1];
+            GroupCursor in = s.file ? GroupCursor(GroupCursor::Part{}, *s.file, from, to)
+                             : k == 0
+                                 ? GroupCursor(s.text.substr(from, to - from))
+                                 : GroupCursor(GroupCursor::Part{}, s.text.substr(from, to - from));
             runs[k].checkText = checkText;
             runs[k].count(in);
         } catch (...) {
@@ -573,11 +726,11 @@ bool scanInParts(std::string_view text, bool mapped, bool checkText, Scan& scan)
 // file is read in parts side by side; a part that finds a fault, or parts
 // that hold too many groups, send the file through the one-thread pass,
 // which finds and tells the first fault exactly as it always has.
-Scan scanHandles(std::string_view text, bool mapped, bool checkText)
+Scan scanHandles(const Source& s, bool checkText)
 {
     Scan scan;
-    if (!scanInParts(text, mapped, checkText, scan)) {
-        GroupCursor in(text, false, mapped);
+    if (!scanInParts(s, checkText, scan)) {
+        GroupCursor in = cursorOver(s);
         Tally whole;
         whole.checkText = checkText;
         whole.count(in);
@@ -595,12 +748,12 @@ Scan scanHandles(std::string_view text, bool mapped, bool checkText)
 // them that the batch the splitting thread fills again has long left the
 // cache of the thread that took it, which otherwise stalls every store.
 // What the cursor throws comes after the groups before it; the lines the
-// cursor would tell at each point travel with the groups. The pages of a
-// mapped file are given back here, behind the groups taken, never by the
-// splitting thread, which runs ahead of them.
+// cursor would tell at each point travel with the groups. Over a file the
+// cursor reads through the windows given, which the taking side gives back
+// behind what it holds, never the splitting thread, which runs ahead.
 class GroupsAhead {
 public:
-    GroupsAhead(std::string_view text, bool mapped) : mText(text), mMapped(mapped)
+    GroupsAhead(std::string_view text, TextWindows* windows) : mText(text), mWindows(windows)
     {
         mThread = std::thread([this] { split(); });
     }
@@ -665,7 +818,6 @@ private:
 
     struct Batch {
         std::vector<RawGroup> groups;
-        std::size_t end = 0;      // offset of the text after its groups
         bool last = false;        // no batch after this one
         int lastLine = 0;         // of the cursor at its end (the last batch)
         int trailing = 0;         // likewise
@@ -675,7 +827,7 @@ private:
     // The splitting thread.
     void split()
     {
-        GroupCursor in(mText, true, false);
+        std::optional<GroupCursor> in;
         for (std::size_t k = 0;; ++k) {
             {
                 std::unique_lock<std::mutex> hold(mLock);
@@ -688,17 +840,21 @@ private:
             try {
                 b.groups.clear();
                 b.groups.reserve(kGroups);
+                // The first read of a file may fail as any other.
+                if (!in && mWindows)
+                    in.emplace(*mWindows);
+                else if (!in)
+                    in.emplace(mText, true);
                 RawGroup g{};
-                while (b.groups.size() < kGroups && in.next(g))
+                while (b.groups.size() < kGroups && in->next(g))
                     b.groups.push_back(g);
                 b.last = b.groups.size() < kGroups;
             } catch (...) {
                 b.fault = std::current_exception();
                 b.last = true;
             }
-            b.end = in.offset();
-            b.lastLine = in.lastLine();
-            b.trailing = in.trailingLine();
+            b.lastLine = in ? in->lastLine() : 0;
+            b.trailing = in ? in->trailingLine() : 0;
             {
                 std::lock_guard<std::mutex> hold(mLock);
                 mFilled = k + 1;
@@ -719,14 +875,11 @@ private:
                 mEnded = true;
                 return false;
             }
-            const std::size_t end = mBatch->end;
             {
                 std::lock_guard<std::mutex> hold(mLock);
                 ++mReleased;
             }
             mFreed.notify_one();
-            if (mMapped)
-                dropBehind(mText, mDropped, end);
         }
         {
             std::unique_lock<std::mutex> hold(mLock);
@@ -738,7 +891,7 @@ private:
     }
 
     const std::string_view mText;
-    const bool mMapped;
+    TextWindows* const mWindows;
     std::array<Batch, kBatches> mBatches;
     std::mutex mLock;
     std::condition_variable mReady; // a batch filled
@@ -750,7 +903,6 @@ private:
     const Batch* mBatch = nullptr;
     std::size_t mAt = 0;
     std::size_t mTaken = 0;
-    std::size_t mDropped = 0;
     bool mEnded = false;
     std::thread mThread; // last: started once all else is made
 };
@@ -758,19 +910,28 @@ private:
 // The groups the builder reads: split ahead on another thread for a large
 // text file (of the size whose first pass is read in parts), by a cursor
 // on the calling thread otherwise, or when no thread can be had.
+//
+// Over a file, the windows of the text stay until release() is told what
+// the builder no longer holds.
 class BuilderGroups {
 public:
-    BuilderGroups(std::string_view text, bool mapped)
+    explicit BuilderGroups(const Source& s)
     {
-        if (gReadThreads && text.size() >= kPartedScan && std::thread::hardware_concurrency() > 1 &&
-            !isBinaryDxf(text)) {
+        if (s.file)
+            mWindows =
+                std::make_unique<TextWindows>(*s.file, 0, s.size(), TextWindows::Behind::Held);
+        if (gReadThreads && s.size() >= kPartedScan && std::thread::hardware_concurrency() > 1 &&
+            (s.file || !isBinaryDxf(s.text))) {
             try {
-                mAhead = std::make_unique<GroupsAhead>(text, mapped);
+                mAhead = std::make_unique<GroupsAhead>(s.text, mWindows.get());
                 return;
             } catch (const std::system_error&) {
             }
         }
-        mHere.emplace(text, true, mapped);
+        if (mWindows)
+            mHere.emplace(*mWindows);
+        else
+            mHere.emplace(s.text, true);
     }
     bool next(RawGroup& g) { return mAhead ? mAhead->next(g) : mHere->next(g); }
     // The groups up to the next group 0 onto out, that group into zero;
@@ -792,8 +953,16 @@ public:
     bool ahead() const { return mAhead != nullptr; }
     int lastLine() const { return mAhead ? mAhead->lastLine() : mHere->lastLine(); }
     int trailingLine() const { return mAhead ? mAhead->trailingLine() : mHere->trailingLine(); }
+    // The builder holds no group read before the one whose value is p: the
+    // text before it may go.
+    void release(std::string_view p)
+    {
+        if (mWindows)
+            mWindows->release(p.data());
+    }
 
 private:
+    std::unique_ptr<TextWindows> mWindows; // over a file
     std::unique_ptr<GroupsAhead> mAhead;
     std::optional<GroupCursor> mHere;
 };
@@ -1146,6 +1315,13 @@ public:
     bool empty() const { return !mFilling && mFlight.empty(); }
     // Too many batches in flight: the calling thread takes one back first.
     bool crowded() const { return mFlight.size() >= mThreads.size() * 4; }
+    // The first group of the first batch in flight or being filled (null
+    // when none holds one): nothing read before it is held.
+    const RawGroup* oldest() const
+    {
+        const AsideBatch* b = !mFlight.empty() ? mFlight.front().get() : mFilling.get();
+        return b && !b->groups.empty() ? &b->groups.front() : nullptr;
+    }
 
     // Hands the batch being filled over to the threads.
     void send()
@@ -1237,9 +1413,9 @@ private:
 
 class Builder {
 public:
-    Builder(std::string_view text, bool mapped, DatabaseImpl& d, std::size_t largestObject,
+    Builder(const Source& source, DatabaseImpl& d, std::size_t largestObject,
             const FileText& fileText)
-        : mText(text), mFileText(fileText), mIn(text, mapped), mDb(d)
+        : mSource(source), mFileText(fileText), mIn(source), mDb(d)
     {
         mGroups.reserve(largestObject);
         // Entities are read aside over a file whose groups are split ahead,
@@ -1371,6 +1547,10 @@ private:
     // the next 0 group becomes current.
     void collectOnto(std::vector<RawGroup>& out, std::string_view type)
     {
+        // Of what was read before this object only the entities still
+        // aside are held.
+        const RawGroup* aside = mAside ? mAside->oldest() : nullptr;
+        mIn.release(aside ? aside->value : mCur.value);
         mTypeLine = mCur.line;
         mType = type;
         advance();
@@ -1386,6 +1566,7 @@ private:
             if (!mHave)
                 throw ReadError(mIn.lastLine(), "unexpected end of file (section not closed)");
             out.push_back({mCur.code, std::string(mFileText.utf8(mCur.value, mRoom))});
+            mIn.release(mCur.value); // a large picture is kept, not held
             advance();
         }
         advance();
@@ -1420,7 +1601,9 @@ private:
             mVars.emplace_back(std::string(mCur.value), std::vector<RawGroup>());
             advance();
             while (mHave && mCur.code != 9 && mCur.code != 0) {
-                mVars.back().second.push_back(mCur);
+                // Its value kept: the text it is read from goes.
+                mVarValues.emplace_back(mCur.value);
+                mVars.back().second.push_back({mCur.code, mCur.line, mVarValues.back()});
                 advance();
             }
         }
@@ -1607,7 +1790,7 @@ private:
     {
         if (!mPointedAtRead) {
             mPointedAtRead = true;
-            GroupCursor in(mText);
+            GroupCursor in = cursorOver(mSource);
             RawGroup g{};
             std::uint64_t x = 0;
             while (in.next(g)) {
@@ -2414,7 +2597,7 @@ private:
             }
     }
 
-    std::string_view mText;
+    Source mSource;
     const FileText mFileText;
     BuilderGroups mIn;
     DatabaseImpl& mDb;
@@ -2442,6 +2625,7 @@ private:
     std::size_t mLastEvicted = 0;
     std::vector<DxfError> mRepairs;
     std::deque<std::string> mMadeNames; // names the reader gave, which groups point into
+    std::deque<std::string> mVarValues; // the values of mVars
     bool mPointedAtRead = false;
     int mSections = 0;            // read whole
     std::size_t mVersionRead = 0; // header variables looked at for the version
@@ -2458,12 +2642,12 @@ public:
 // or later, and for a binary file, whose strings its cursor converts. A
 // header that cannot be read is left to the reading proper, which tells
 // its fault.
-int textCodePage(std::string_view text)
+int textCodePage(const Source& s)
 {
-    if (isBinaryDxf(text))
+    if (!s.file && isBinaryDxf(s.text))
         return 0;
     try {
-        GroupCursor header(text);
+        GroupCursor header = cursorOver(s);
         return headerCodePage(header);
     } catch (const ReadError&) {
         return 0;
@@ -2472,11 +2656,11 @@ int textCodePage(std::string_view text)
 
 // The line of each wanted object's 0 group, found again in the text: only
 // a drawing that needed a repair pays for the second reading.
-std::unordered_map<std::uint64_t, int> objectLines(std::string_view text,
+std::unordered_map<std::uint64_t, int> objectLines(const Source& text,
                                                    const std::unordered_set<std::uint64_t>& wanted)
 {
     std::unordered_map<std::uint64_t, int> lines;
-    GroupCursor in(text);
+    GroupCursor in = cursorOver(text);
     RawGroup g{};
     int typeLine = 0;
     bool head = false;      // after a 0 group, before its object's handle
@@ -2498,7 +2682,7 @@ std::unordered_map<std::uint64_t, int> objectLines(std::string_view text,
 
 // The auditor repairs what the file left broken, each repair told with the
 // line of its object; what it cannot repair refuses the file there.
-void repairRead(ZcDbDatabase& db, std::string_view text, std::vector<DxfError>& repairs)
+void repairRead(ZcDbDatabase& db, const Source& text, std::vector<DxfError>& repairs)
 {
     Auditor audit(true);
     audit.run(db);
@@ -2531,26 +2715,43 @@ void repairRead(ZcDbDatabase& db, std::string_view text, std::vector<DxfError>& 
 } // namespace
 
 namespace {
-// The text of a drawing into db; mapped when the text is a file mapped
-// into memory, whose pages the reading may give back as it goes.
-Zcad::ErrorStatus readText(ZcDbDatabase& db, std::string_view text, bool mapped, DxfError& err,
+// Whether a file is read whole, as a text in memory: a binary one, whose
+// groups are read from their bytes as they lie.
+bool readInMemory(DrawingFile& file)
+{
+    char head[32];
+    const std::size_t n = std::min(sizeof head, file.size());
+    file.read(0, head, n);
+    return isBinaryDxf(std::string_view(head, n));
+}
+
+// The text of a drawing into db: in memory, or a file read through
+// windows, which must not change before its last read.
+Zcad::ErrorStatus readText(ZcDbDatabase& db, Source source, DxfError& err,
                            std::vector<DxfError>* repairs)
 {
     if (repairs)
         repairs->clear();
     try {
+        std::string whole;
+        if (source.file && readInMemory(*source.file)) {
+            whole = source.file->readWhole();
+            source = Source{whole};
+        }
         // The values of a file in a code page are decoded one by one where
         // they become text of the drawing, never the file as a whole.
-        const int codePage = textCodePage(text);
-        Scan scan = scanHandles(text, mapped, codePage != 0);
+        const int codePage = textCodePage(source);
+        Scan scan = scanHandles(source, codePage != 0);
         ZcDbDatabase scratch(false);
         DatabaseImpl& d = *scratch.impl();
         d.seed = scan.topHandle + 1;
         d.handles.expect(scan.topHandle, scan.objects);
-        Builder builder(text, mapped, d, scan.largestRun,
+        Builder builder(source, d, scan.largestRun,
                         codePage ? FileText(codePage, scan.utf8) : FileText());
         builder.run();
-        repairRead(scratch, text, builder.repairs());
+        repairRead(scratch, source, builder.repairs());
+        if (source.file)
+            source.file->checkUnchanged();
         d.swapContents(*db.impl());
         db.clearUndo();
         db.impl()->changed = false;
@@ -2559,49 +2760,19 @@ Zcad::ErrorStatus readText(ZcDbDatabase& db, std::string_view text, bool mapped,
         if (repairs)
             *repairs = std::move(builder.repairs());
         return Zcad::eOk;
-    } catch (const ReadError& e) {
+    } catch (const FileFault& e) {
         err = {e.line, e.msg};
+    } catch (const ReadError& e) {
+        // A fault of a text that another program changed meanwhile tells of
+        // the change, not of the mixture read.
+        err = source.file && !source.file->unchanged()
+                  ? DxfError{0, "the file changed while it was read"}
+                  : DxfError{e.line, e.msg};
     } catch (const std::bad_alloc&) {
         err = {0, "not enough memory to read the drawing"};
     }
     return Zcad::eBadDxfFile;
 }
-
-// A file's text mapped into memory, read-only; empty for an empty file.
-class MappedFile {
-public:
-    MappedFile() = default;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile()
-    {
-        if (mData)
-            ::munmap(mData, mSize);
-    }
-    // False when the file could not be mapped (the caller reads it instead).
-    bool map(int fd, std::size_t size)
-    {
-        if (size == 0)
-            return true;
-        void* a = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (a == MAP_FAILED)
-            return false;
-        ::madvise(a, size, MADV_SEQUENTIAL);
-        mData = a;
-        mSize = size;
-        return true;
-    }
-    std::string_view text() const { return {static_cast<const char*>(mData), mSize}; }
-
-private:
-    void* mData = nullptr;
-    std::size_t mSize = 0;
-};
-
-struct FileCloser {
-    int fd;
-    ~FileCloser() { ::close(fd); }
-};
 } // namespace
 
 bool setDxfReadThreads(bool allowed)
@@ -2612,7 +2783,7 @@ bool setDxfReadThreads(bool allowed)
 Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text, DxfError& err,
                           std::vector<DxfError>* repairs)
 {
-    return readText(db, text, false, err, repairs);
+    return readText(db, Source{text}, err, repairs);
 }
 
 Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfError& err,
@@ -2620,48 +2791,10 @@ Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path, DxfErr
 {
     // A drawing path may be in Windows form, as the suite writes it, and a
     // name may differ from the file's in letter case, as on Windows.
-    std::string p = hostResolvePath(drawingPath(path));
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        err = {0, "cannot open '" + p + "'"};
-        return Zcad::eFileNotFound;
-    }
-    FileCloser closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        err = {0, "cannot read '" + p + "'"};
-        return Zcad::eFileAccessErr;
-    }
-    const auto size = std::size_t(st.st_size);
-    // Mapped rather than read: the text is the file's pages, given back as
-    // the reading leaves them behind, never a copy in the heap beside the
-    // drawing being built.
-    MappedFile mapped;
-    if (mapped.map(fd, size))
-        return readText(db, mapped.text(), size != 0, err, repairs);
-    // Read at its size in one piece: a stream grown as it reads would hold
-    // the text twice over, and a copy of it once more.
-    std::string text;
-    try {
-        text.resize(size);
-    } catch (const std::bad_alloc&) {
-        err = {0, "not enough memory to read the drawing"};
-        return Zcad::eBadDxfFile;
-    }
-    std::size_t got = 0;
-    while (got < size) {
-        ssize_t n = ::read(fd, text.data() + got, size - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += std::size_t(n);
-    }
-    if (got != size) {
-        err = {0, "cannot read '" + p + "'"};
-        return Zcad::eFileAccessErr;
-    }
-    return readDxf(db, text, err, repairs);
+    DrawingFile file;
+    if (Zcad::ErrorStatus es = file.open(hostResolvePath(drawingPath(path)), err); es != Zcad::eOk)
+        return es;
+    return readText(db, Source{{}, &file}, err, repairs);
 }
 
 } // namespace host
