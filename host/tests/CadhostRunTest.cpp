@@ -1,12 +1,17 @@
 // CadhostRunTest.cpp - the cadhost program run in-process: options, the
 // start-up script with good, missing and refused modules, a start-up script
-// with a syntax error, and the drawing named on the command line.
+// with a syntax error, the drawing named on the command line, and drawings
+// that cannot be opened.
+#include <sys/stat.h>
+
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "host_drawing/DxfFileReads.h"
 
 namespace {
 
@@ -147,6 +152,50 @@ TEST_F(CadhostRunTest, TimingsListEachCommandAfterTheTranscript)
 
     EXPECT_EQ(run({"--no-startup"}, "POINT\n1,1\n"), 0);
     EXPECT_FALSE(said("Timings")) << "only when asked for";
+}
+
+// A drawing another program cuts short while the host opens it, and a
+// named pipe given as a drawing: each is told, and the session goes on
+// with the drawing it had, whose unsaved work saves.
+TEST_F(CadhostRunTest, ADrawingThatCannotBeReadLeavesTheSessionAsItWas)
+{
+    // Large enough to be read on several threads.
+    const std::string big = (dir / "big.dxf").string();
+    {
+        std::ofstream text(big, std::ios::binary);
+        text << "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1027\n  0\nENDSEC\n"
+                "  0\nSECTION\n  2\nENTITIES\n";
+        for (int i = 0; i < 250000; ++i)
+            text << "  0\nPOINT\n  8\n0\n 10\n" << i << ".5\n 20\n" << i % 977 << ".25\n 30\n0.0\n";
+        text << "  0\nENDSEC\n  0\nEOF\n";
+    }
+    const std::size_t size = std::filesystem::file_size(big);
+    ASSERT_GT(size, std::size_t(8) << 20);
+    std::atomic<bool> cut{false};
+    const host::DxfFileReadHook before =
+        host::setDxfFileReadHook([&](std::size_t offset, std::size_t bytes) {
+            if (offset + bytes > size / 2 && !cut.exchange(true))
+                std::filesystem::resize_file(big, size / 2);
+        });
+    const std::string pipe = (dir / "pipe.dxf").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    const std::string work = (dir / "work.dxf").string();
+    const int rc =
+        run({"--no-startup", work}, "POINT\n1,1\nOPEN\n" + big + "\nOPEN\n" + pipe + "\nQSAVE\n");
+    host::setDxfFileReadHook(before);
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(said("Cannot open drawing \"" + big + "\": line "));
+    EXPECT_TRUE(said(": the file was cut short while it was read: it holds " +
+                     std::to_string(size / 2) + " bytes of the " + std::to_string(size) +
+                     " it had.\n"))
+        << output;
+    EXPECT_TRUE(said("Cannot open drawing \"" + pipe + "\": cannot read '" + pipe +
+                     "': it is a named pipe, not a drawing file.\n"))
+        << output;
+    const std::string saved = testsupport::readBytes(work);
+    EXPECT_NE(saved.find("\nPOINT\n"), std::string::npos) << "the unsaved point saved";
 }
 
 } // namespace

@@ -5,8 +5,14 @@
 // fuzzer deep into the reader without a corpus. A binary drawing is read as
 // a file, so that the drawings of other programs seed it as they are. Whatever is read must audit
 // clean and be written and read again without complaint, and what the
-// reader refuses must leave the database as it was.
+// reader refuses must leave the database as it was. Written to a file and
+// read from it through windows of a few dozen bytes, every text reads as
+// it does from memory: the same drawing, or the same refusal.
 #include "DxfTestDrawing.h"
+#include "host_drawing/DxfFileReads.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +20,7 @@
 
 namespace {
 std::string gSample;
+int gFile = -1; // a file in memory that each text is written to
 
 void check(bool ok, const char* what, const std::string& detail = "")
 {
@@ -29,6 +36,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ZcDbDatabase db;
     hosttest::buildTestDrawing(db);
     host::writeDxf(db, gSample);
+    gFile = ::memfd_create("dxf-fuzz", MFD_CLOEXEC);
+    check(gFile >= 0, "a file in memory");
     return 0;
 }
 
@@ -61,9 +70,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZcDbDatabase db;
     ZcDbHandle before = db.handseed();
     host::DxfError err;
-    if (host::readDxf(db, text, err) != Zcad::eOk) {
+    const bool read = host::readDxf(db, text, err) == Zcad::eOk;
+
+    check(::ftruncate(gFile, 0) == 0 &&
+              ::pwrite(gFile, text.data(), text.size(), 0) == ssize_t(text.size()),
+          "the text written to the file");
+    const std::size_t window = host::setDxfFileWindowBytes(16 + (size ? data[size - 1] & 63 : 0));
+    ZcDbDatabase fromFile;
+    host::DxfError fileErr;
+    const bool fileRead = host::readDxfFile(fromFile, L"/proc/self/fd/" + std::to_wstring(gFile),
+                                            fileErr) == Zcad::eOk;
+    host::setDxfFileWindowBytes(window);
+    check(fileRead == read && fileErr.text() == err.text(), "a file reads as its text",
+          err.text() + " | " + fileErr.text());
+
+    if (!read) {
         check(!err.message.empty(), "a refusal says why");
         check(db.handseed() == before, "a refused file leaves the database alone");
+        check(fromFile.handseed() == before, "a refused file leaves the database alone");
         return 0;
     }
     // The reader repairs what it can and refuses the rest: what it gives
@@ -72,8 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     audit.run(db);
     check(!audit.hasErrors() && audit.fixes().empty(), "what was read audits clean",
           audit.report());
-    std::string again;
+    std::string again, againFromFile;
     host::writeDxf(db, again);
+    host::writeDxf(fromFile, againFromFile);
+    check(again == againFromFile, "a file reads as its text",
+          hosttest::firstDifference(again, againFromFile));
     ZcDbDatabase back(false);
     check(host::readDxf(back, again, err) == Zcad::eOk, "what was read is written readably",
           err.text());

@@ -1,7 +1,8 @@
 // DxfTextReadTest.cpp - how the reader takes the text of a file: every real
 // as std::from_chars reads it, bit for bit, and a large file (read in
 // parts side by side) to the same drawing and the same faults, with the
-// same lines, as a small one, with the reader's threads or without.
+// same lines, as a small one, with the reader's threads or without, from
+// memory or from the disk.
 #include "DxfTestDrawing.h"
 #include "host_drawing/DxfReadThreads.h"
 
@@ -11,6 +12,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -359,12 +362,20 @@ struct Outcome {
     std::string saved; // the drawing read, written again
 };
 
-Outcome readWithThreads(const std::string& text, bool threads)
+// The text read from memory, or from the file it is written to (when
+// file is given).
+Outcome readWithThreads(const std::string& text, bool threads,
+                        const std::filesystem::path* file = nullptr)
 {
     ReadThreads scope(threads);
     Outcome o;
     ZcDbDatabase back(false);
-    o.read = host::readDxf(back, text, o.err, &o.repairs) == Zcad::eOk;
+    if (file) {
+        std::ofstream(*file, std::ios::binary) << text;
+        o.read = host::readDxfFile(back, file->wstring(), o.err, &o.repairs) == Zcad::eOk;
+    } else {
+        o.read = host::readDxf(back, text, o.err, &o.repairs) == Zcad::eOk;
+    }
     if (o.read)
         o.saved = save(back);
     return o;
@@ -377,7 +388,9 @@ Outcome readWithThreads(const std::string& text, bool threads)
 // the drawing, its repairs and its faults (the cursor's and the builder's
 // own, early, late and at the very end, a record first named late, a fault
 // of an entity read aside before one of the calling thread's) are those of
-// the reading on one thread.
+// the reading on one thread. Read from the disk, through windows of a few
+// megabytes, they are those of the text in memory, lines longer than a
+// window included.
 TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
 {
     ZcDbDatabase db;
@@ -389,6 +402,12 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
     }
     const std::string text = save(db);
     ASSERT_GT(text.size(), std::size_t(8) << 20);
+    // Longer than the windows a file is read through.
+    const std::string longLine(std::size_t(5) << 20, ' ');
+    const std::string longComment = "  0\nPOINT\n999\n" + longLine + "x\n  5\n";
+    const std::string longBlank = "  0\nEOF\n" + longLine + "\nnot a group\n";
+    TempDir dir("dxf-large");
+    const std::filesystem::path file = dir.path() / "large.dxf";
 
     struct Case {
         const char* name;
@@ -419,6 +438,10 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
          "  0\nPOINT\n", "  0\nPO INT\n"},
         {"text after the end of file", 0, "  0\nEOF\n", "  0\nEOF\nnot a group\n", "", 2,
          "text after the end of file; ignored"},
+        {"text after blanks longer than a window", 0, "  0\nEOF\n", longBlank.c_str(), "", 3,
+         "text after the end of file; ignored"},
+        {"a comment longer than a window", 0.5, "  0\nPOINT\n  5\n", longComment.c_str(), "", 0},
+        {"a byte-order mark first", 0, "  0\nSECTION\n", "\xEF\xBB\xBF  0\nSECTION\n", "", 0},
         {"bad code early", 0.05, "AcDbPoint\n 10\n", "AcDbPoint\n1x\n", "invalid group code '1x'",
          1},
         {"bad code late", 0.95, "AcDbPoint\n 10\n", "AcDbPoint\n1x\n", "invalid group code '1x'",
@@ -459,14 +482,18 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
                 changed.replace(pos, std::strlen(c.find), c.replace);
         }
         const Outcome ahead = readWithThreads(changed, true);
-        const Outcome alone = readWithThreads(changed, false);
-        EXPECT_EQ(ahead.read, alone.read);
-        EXPECT_EQ(ahead.err.line, alone.err.line);
-        EXPECT_EQ(ahead.err.message, alone.err.message);
-        ASSERT_EQ(ahead.repairs.size(), alone.repairs.size());
-        for (std::size_t i = 0; i < ahead.repairs.size(); ++i)
-            EXPECT_EQ(ahead.repairs[i].text(), alone.repairs[i].text());
-        EXPECT_TRUE(ahead.saved == alone.saved);
+        for (const auto& [way, alone] :
+             {std::pair("alone", readWithThreads(changed, false)),
+              std::pair("from the disk", readWithThreads(changed, true, &file))}) {
+            SCOPED_TRACE(way);
+            EXPECT_EQ(ahead.read, alone.read);
+            EXPECT_EQ(ahead.err.line, alone.err.line);
+            EXPECT_EQ(ahead.err.message, alone.err.message);
+            ASSERT_EQ(ahead.repairs.size(), alone.repairs.size());
+            for (std::size_t i = 0; i < ahead.repairs.size(); ++i)
+                EXPECT_EQ(ahead.repairs[i].text(), alone.repairs[i].text());
+            EXPECT_TRUE(ahead.saved == alone.saved);
+        }
         if (*c.message) {
             EXPECT_FALSE(ahead.read);
             EXPECT_EQ(ahead.err.message, c.message);

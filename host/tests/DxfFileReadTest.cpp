@@ -1,0 +1,175 @@
+// DxfFileReadTest.cpp - a drawing file that changes under the reader, and a
+// path that names no file: refused with what happened, never a signal or a
+// wait, and the database keeps the drawing it held.
+#include "DxfTestDrawing.h"
+#include "host_drawing/DxfFileReads.h"
+#include "host_drawing/DxfReadThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace hosttest;
+
+namespace {
+
+// A hook for the scope of a reading.
+class ReadHook {
+public:
+    explicit ReadHook(host::DxfFileReadHook hook) : mBefore(host::setDxfFileReadHook(hook)) {}
+    ~ReadHook() { host::setDxfFileReadHook(mBefore); }
+    ReadHook(const ReadHook&) = delete;
+    ReadHook& operator=(const ReadHook&) = delete;
+
+private:
+    host::DxfFileReadHook mBefore;
+};
+
+// A drawing as large as one whose first pass is read in parts and whose
+// groups are split ahead, and its text.
+const std::string& largeText()
+{
+    static const std::string text = [] {
+        ZcDbDatabase db;
+        for (int i = 0; i < 100000; ++i)
+            addEntity(db, new ZcDbPoint({i * 0.5, i * 0.25, 1.0 / (i + 1)}));
+        return save(db);
+    }();
+    return text;
+}
+
+// What another program does to the file.
+enum class Change { CutShort, WrittenAgain, Lengthened };
+
+void change(const std::filesystem::path& file, Change how, std::size_t at)
+{
+    const std::string& text = largeText();
+    switch (how) {
+    case Change::CutShort:
+        std::filesystem::resize_file(file, at);
+        break;
+    case Change::WrittenAgain: {
+        // The same size, other figures.
+        std::string other = text;
+        std::replace(other.begin() + long(at), other.end(), '3', '4');
+        std::ofstream(file, std::ios::binary | std::ios::in) << other;
+        break;
+    }
+    case Change::Lengthened:
+        std::ofstream(file, std::ios::binary | std::ios::app) << "999\nmore\n";
+        break;
+    }
+}
+
+} // namespace
+
+// The file changes at its first read that reaches past its middle, in the
+// first pass over it or while the drawing is made of it (the second pass,
+// the last to read the file whole). Cut short, the reading stops where it
+// stood; otherwise it is refused once the file is found changed. Either
+// way the database keeps the drawing it held.
+TEST(DxfFileRead, AFileChangedWhileItIsReadIsRefused)
+{
+    const std::string& text = largeText();
+    ASSERT_GT(text.size(), std::size_t(8) << 20);
+    TempDir dir("dxf-changed");
+    const std::filesystem::path file = dir.path() / "changing.dxf";
+    const std::size_t middle = text.size() / 2;
+    const std::string cut = "the file was cut short while it was read: it holds " +
+                            std::to_string(middle) + " bytes of the " +
+                            std::to_string(text.size()) + " it had";
+    const std::string changed = "the file changed while it was read";
+    struct Case {
+        const char* name;
+        bool threads;
+        bool second; // the change while the drawing is made
+        Change how;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"cut short in the first pass", true, false, Change::CutShort, cut},
+        {"cut short while the drawing is made", true, true, Change::CutShort, cut},
+        {"cut short, read on one thread", false, true, Change::CutShort, cut},
+        {"written again at its size", true, true, Change::WrittenAgain, changed},
+        {"written again in the first pass", true, false, Change::WrittenAgain, changed},
+        {"lengthened", false, true, Change::Lengthened, changed},
+    };
+    ZcDbDatabase held;
+    addEntity(held, new ZcDbLine({0, 0, 0}, {1, 1, 0}));
+    const std::string heldText = save(held);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool threadsBefore = host::setDxfReadThreads(c.threads);
+        std::ofstream(file, std::ios::binary) << text;
+        // What the first pass reads, from a reading of the file as it is.
+        std::atomic<std::size_t> read{0};
+        std::size_t firstPass = 0;
+        {
+            ReadHook hook([&](std::size_t, std::size_t bytes) { read += bytes; });
+            ZcDbDatabase back(false);
+            host::DxfError err;
+            ASSERT_EQ(host::readDxfFile(back, file.wstring(), err), Zcad::eOk) << err.text();
+            firstPass = read - text.size();
+        }
+        read = 0;
+        std::atomic<bool> changedYet{false};
+        const std::size_t after = c.second ? firstPass + text.size() / 10 : 0;
+        ReadHook hook([&](std::size_t offset, std::size_t bytes) {
+            if (read.fetch_add(bytes) >= after && offset + bytes > middle &&
+                !changedYet.exchange(true))
+                change(file, c.how, middle);
+        });
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        ASSERT_EQ(host::readDxf(back, heldText, err), Zcad::eOk);
+        EXPECT_EQ(host::readDxfFile(back, file.wstring(), err), Zcad::eBadDxfFile);
+        host::setDxfReadThreads(threadsBefore);
+        EXPECT_TRUE(changedYet);
+        EXPECT_EQ(err.message, c.message);
+        if (c.how == Change::CutShort) {
+            EXPECT_GT(err.line, 0);
+            EXPECT_LE(err.line, lineAt(text, middle));
+        }
+        EXPECT_TRUE(save(back) == heldText) << "the drawing held before";
+    }
+}
+
+// What a drawing's path names when it is no file: refused at once, a named
+// pipe without waiting for a program to write into it.
+TEST(DxfFileRead, WhatIsNoFileIsRefused)
+{
+    TempDir dir("dxf-nofile");
+    const std::filesystem::path pipe = dir.path() / "pipe.dxf";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.path() / "folder.dxf");
+    struct Case {
+        std::filesystem::path path;
+        Zcad::ErrorStatus status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {pipe, Zcad::eFileAccessErr,
+         "cannot read '" + pipe.string() + "': it is a named pipe, not a drawing file"},
+        {dir.path() / "folder.dxf", Zcad::eFileAccessErr,
+         "cannot read '" + (dir.path() / "folder.dxf").string() +
+             "': it is a folder, not a drawing file"},
+        {"/dev/null", Zcad::eFileAccessErr,
+         "cannot read '/dev/null': it is a device, not a drawing file"},
+        {dir.path() / "none.dxf", Zcad::eFileNotFound,
+         "cannot open '" + (dir.path() / "none.dxf").string() + "': No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        EXPECT_EQ(host::readDxfFile(back, c.path.wstring(), err), c.status);
+        EXPECT_EQ(err.message, c.message);
+    }
+}
