@@ -176,15 +176,22 @@ public:
             return false;
         if (!(mBinary ? nextBinary(g) : mWindows ? nextInWindows(g) : nextText(g)))
             return false;
-        if (g.code == 0 && g.value == "EOF") {
+        if (g.code == 0 && g.value == "EOF")
             mEnded = true;
-            findTrailing();
-        }
         return true;
     }
     int lastLine() const { return mBinary ? mBinary->lastLine() : mLine; }
-    // Where something other than blanks follows the EOF group (0: nothing does).
-    int trailingLine() const { return mTrailing; }
+    // Where something other than blanks follows the EOF group (0: nothing
+    // does, or the group is not read yet). Looked for when asked: the text
+    // after the group may lie in windows after the group's.
+    int trailingLine()
+    {
+        if (mEnded && !mTrailingLooked) {
+            mTrailingLooked = true;
+            findTrailing();
+        }
+        return mTrailing;
+    }
 
 private:
     std::size_t roomAhead() const { return std::min(kRoomAhead, mWindows->windowBytes() / 2); }
@@ -407,6 +414,7 @@ private:
     int mCodePage = 0;
     bool mEnded = false;
     int mTrailing = 0;
+    bool mTrailingLooked = false;
 };
 
 // What the first pass finds in a run of groups. The runs of one file are
@@ -846,15 +854,16 @@ private:
                 else if (!in)
                     in.emplace(mText, true);
                 RawGroup g{};
+                b.trailing = 0;
                 while (b.groups.size() < kGroups && in->next(g))
                     b.groups.push_back(g);
                 b.last = b.groups.size() < kGroups;
+                b.trailing = in->trailingLine();
             } catch (...) {
                 b.fault = std::current_exception();
                 b.last = true;
             }
             b.lastLine = in ? in->lastLine() : 0;
-            b.trailing = in ? in->trailingLine() : 0;
             {
                 std::lock_guard<std::mutex> hold(mLock);
                 mFilled = k + 1;
@@ -952,7 +961,7 @@ public:
     }
     bool ahead() const { return mAhead != nullptr; }
     int lastLine() const { return mAhead ? mAhead->lastLine() : mHere->lastLine(); }
-    int trailingLine() const { return mAhead ? mAhead->trailingLine() : mHere->trailingLine(); }
+    int trailingLine() { return mAhead ? mAhead->trailingLine() : mHere->trailingLine(); }
     // The builder holds no group read before the one whose value is p: the
     // text before it may go.
     void release(std::string_view p)

@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <system_error>
+#include <utility>
 
 namespace host {
 
@@ -41,6 +43,14 @@ Zcad::ErrorStatus refuse(const std::string& path, mode_t mode, DxfError& err)
 {
     err = {0, "cannot read '" + path + "': it is " + kindOf(mode) + ", not a drawing file"};
     return Zcad::eFileAccessErr;
+}
+
+// The system's reason why path could not be opened.
+Zcad::ErrorStatus cannotOpen(const std::string& path, DxfError& err)
+{
+    const int why = errno;
+    err = {0, "cannot open '" + path + "': " + std::generic_category().message(why)};
+    return why == EACCES ? Zcad::eFileAccessErr : Zcad::eFileNotFound;
 }
 } // namespace
 
@@ -71,24 +81,22 @@ Zcad::ErrorStatus DrawingFile::open(const std::string& path, DxfError& err)
     // What is not a regular file is refused before it is opened: opening a
     // named pipe waits for a program to write into it.
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
-        err = {0, "cannot open '" + path + "': " + std::generic_category().message(errno)};
-        return errno == EACCES ? Zcad::eFileAccessErr : Zcad::eFileNotFound;
-    }
+    if (::stat(path.c_str(), &st) != 0)
+        return cannotOpen(path, err);
     if (!S_ISREG(st.st_mode))
         return refuse(path, st.st_mode, err);
     // Without waiting, should a pipe have taken the file's place since.
     mFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (mFd < 0) {
-        err = {0, "cannot open '" + path + "': " + std::generic_category().message(errno)};
-        return errno == EACCES ? Zcad::eFileAccessErr : Zcad::eFileNotFound;
-    }
+    if (mFd < 0)
+        return cannotOpen(path, err);
     if (::fstat(mFd, &mOpened) != 0) {
         err = {0, "cannot read '" + path + "': " + std::generic_category().message(errno)};
         return Zcad::eFileAccessErr;
     }
     if (!S_ISREG(mOpened.st_mode))
         return refuse(path, mOpened.st_mode, err);
+    // A regular file: read as any, its reads in order.
+    (void)::fcntl(mFd, F_SETFL, ::fcntl(mFd, F_GETFL) & ~O_NONBLOCK);
     (void)::posix_fadvise(mFd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return Zcad::eOk;
 }
@@ -151,6 +159,13 @@ char* DrawingFile::takeBuffer()
             return b;
         }
     }
+    // A window of the reader's own size lies on huge pages, the few bytes a
+    // test chooses on the heap.
+    if (mWindowBytes < hostmem::kHugePage) {
+        if (void* b = std::malloc(mWindowBytes))
+            return static_cast<char*>(b);
+        throw std::bad_alloc();
+    }
     return static_cast<char*>(hostmem::allocHugeBlock(mWindowBytes));
 }
 
@@ -209,7 +224,8 @@ std::string_view TextWindows::next(std::size_t at, std::size_t room, std::string
     if (!w.data)
         throw std::bad_alloc();
     try {
-        std::memcpy(w.data, carried.data(), carried.size());
+        if (!carried.empty())
+            std::memcpy(w.data, carried.data(), carried.size());
         mFile.read(at + carried.size(), w.data + carried.size(), bytes - carried.size());
     } catch (...) {
         giveBack(w);

@@ -6,8 +6,9 @@
 // a file, so that the drawings of other programs seed it as they are. Whatever is read must audit
 // clean and be written and read again without complaint, and what the
 // reader refuses must leave the database as it was. Written to a file and
-// read from it through windows of a few dozen bytes, every text reads as
-// it does from memory: the same drawing, or the same refusal.
+// read from it through windows of 16 bytes to 2 KB (the last byte of the
+// input chooses), every text reads as it does from memory: the same
+// drawing, or the same refusal.
 #include "DxfTestDrawing.h"
 #include "host_drawing/DxfFileReads.h"
 
@@ -75,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(::ftruncate(gFile, 0) == 0 &&
               ::pwrite(gFile, text.data(), text.size(), 0) == ssize_t(text.size()),
           "the text written to the file");
-    const std::size_t window = host::setDxfFileWindowBytes(16 + (size ? data[size - 1] & 63 : 0));
+    const std::size_t window =
+        host::setDxfFileWindowBytes(std::size_t(16) << (size ? data[size - 1] & 7 : 0));
     ZcDbDatabase fromFile;
     host::DxfError fileErr;
     const bool fileRead = host::readDxfFile(fromFile, L"/proc/self/fd/" + std::to_wstring(gFile),
