@@ -1,9 +1,10 @@
-// DxfFileReadTest.cpp - a drawing file that changes under the reader, and a
-// path that names no file: refused with what happened, never a signal or a
-// wait, and the database keeps the drawing it held.
+// DxfFileReadTest.cpp - a drawing file as the reader takes it from the disk:
+// through windows that cut its text anywhere, read as the text is; one that
+// changes under the reader, and a path that names no file, refused with
+// what happened, never a signal or a wait, the database keeping the drawing
+// it held.
 #include "DxfTestDrawing.h"
 #include "host_drawing/DxfFileReads.h"
-#include "host_drawing/DxfReadThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace hosttest;
 
@@ -38,7 +41,7 @@ const std::string& largeText()
 {
     static const std::string text = [] {
         ZcDbDatabase db;
-        for (int i = 0; i < 100000; ++i)
+        for (int i = 0; i < 80000; ++i)
             addEntity(db, new ZcDbPoint({i * 0.5, i * 0.25, 1.0 / (i + 1)}));
         return save(db);
     }();
@@ -69,6 +72,64 @@ void change(const std::filesystem::path& file, Change how, std::size_t at)
 }
 
 } // namespace
+
+// Through windows of a few bytes, which cut the text everywhere (a code
+// from its value, a line longer than a window, the blanks after the end of
+// the file), a file reads as its text does: the same drawing and repairs,
+// or the same refusal at the same line.
+TEST(DxfFileRead, AFileReadsThroughSmallWindowsAsItsTextDoes)
+{
+    ZcDbDatabase db;
+    buildTestDrawing(db);
+    const std::string text = save(db);
+    const std::string end = "  0\nEOF\n";
+    const std::string beforeEnd = text.substr(0, text.rfind(end));
+    std::string crlf;
+    for (char c : text)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string middle = text.substr(0, text.size() / 2);
+    const std::string rest = text.substr(text.size() / 2);
+    const std::string line(300, 'x');
+    const std::string feeds(300, '\n');
+    const std::pair<const char*, std::string> cases[] = {
+        {"as written", text},
+        {"a byte-order mark and CR LF line ends", "\xEF\xBB\xBF" + crlf},
+        {"a comment longer than a window", "999\n" + line + "\n" + text},
+        {"blanks after the end longer than a window", text + feeds + std::string(300, ' ')},
+        {"text after blanks after the end", text + feeds + "not a group\n"},
+        {"comments up to the end, no EOF", beforeEnd + "999\n" + line + "\n999\nx\n"},
+        {"a code without its value at the end", beforeEnd + "  0"},
+        {"a code longer than a window", middle.substr(0, middle.rfind("\n  0\n") + 1) +
+                                            std::string(300, ' ') + "0\n" +
+                                            middle.substr(middle.rfind("\n  0\n") + 5) + rest},
+        {"a bad code in the middle", middle.substr(0, middle.rfind("\n  0\n") + 1) + "0x\n" +
+                                         middle.substr(middle.rfind("\n  0\n") + 5) + rest},
+    };
+    TempDir dir("dxf-windows");
+    const std::filesystem::path file = dir.path() / "windows.dxf";
+    for (std::size_t window : {16, 100, 4096}) {
+        const std::size_t before = host::setDxfFileWindowBytes(window);
+        for (const auto& [name, changed] : cases) {
+            SCOPED_TRACE(std::string(name) + ", windows of " + std::to_string(window));
+            std::ofstream(file, std::ios::binary) << changed;
+            ZcDbDatabase fromText(false), fromFile(false);
+            host::DxfError textErr, fileErr;
+            std::vector<host::DxfError> textRepairs, fileRepairs;
+            const auto textRead = host::readDxf(fromText, changed, textErr, &textRepairs);
+            const auto fileRead =
+                host::readDxfFile(fromFile, file.wstring(), fileErr, &fileRepairs);
+            EXPECT_EQ(fileRead, textRead);
+            EXPECT_EQ(fileErr.text(), textErr.text());
+            ASSERT_EQ(fileRepairs.size(), textRepairs.size());
+            for (std::size_t i = 0; i < fileRepairs.size(); ++i)
+                EXPECT_EQ(fileRepairs[i].text(), textRepairs[i].text());
+            if (textRead == Zcad::eOk) {
+                EXPECT_EQ(firstDifference(save(fromFile), save(fromText)), "");
+            }
+        }
+        host::setDxfFileWindowBytes(before);
+    }
+}
 
 // The file changes at its first read that reaches past its middle, in the
 // first pass over it or while the drawing is made of it (the second pass,
@@ -104,23 +165,27 @@ TEST(DxfFileRead, AFileChangedWhileItIsReadIsRefused)
     ZcDbDatabase held;
     addEntity(held, new ZcDbLine({0, 0, 0}, {1, 1, 0}));
     const std::string heldText = save(held);
+    // What the first pass reads (without threads and with), from a reading
+    // of the file as it is: the second reads the file once, last.
+    std::atomic<std::size_t> read{0};
+    std::size_t firstPass[2] = {};
+    std::ofstream(file, std::ios::binary) << text;
+    for (bool threads : {false, true}) {
+        ReadThreads scope(threads);
+        ReadHook hook([&](std::size_t, std::size_t bytes) { read += bytes; });
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        read = 0;
+        ASSERT_EQ(host::readDxfFile(back, file.wstring(), err), Zcad::eOk) << err.text();
+        firstPass[threads] = read - text.size();
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const bool threadsBefore = host::setDxfReadThreads(c.threads);
+        ReadThreads scope(c.threads);
         std::ofstream(file, std::ios::binary) << text;
-        // What the first pass reads, from a reading of the file as it is.
-        std::atomic<std::size_t> read{0};
-        std::size_t firstPass = 0;
-        {
-            ReadHook hook([&](std::size_t, std::size_t bytes) { read += bytes; });
-            ZcDbDatabase back(false);
-            host::DxfError err;
-            ASSERT_EQ(host::readDxfFile(back, file.wstring(), err), Zcad::eOk) << err.text();
-            firstPass = read - text.size();
-        }
         read = 0;
         std::atomic<bool> changedYet{false};
-        const std::size_t after = c.second ? firstPass + text.size() / 10 : 0;
+        const std::size_t after = c.second ? firstPass[c.threads] + text.size() / 10 : 0;
         ReadHook hook([&](std::size_t offset, std::size_t bytes) {
             if (read.fetch_add(bytes) >= after && offset + bytes > middle &&
                 !changedYet.exchange(true))
@@ -130,7 +195,6 @@ TEST(DxfFileRead, AFileChangedWhileItIsReadIsRefused)
         host::DxfError err;
         ASSERT_EQ(host::readDxf(back, heldText, err), Zcad::eOk);
         EXPECT_EQ(host::readDxfFile(back, file.wstring(), err), Zcad::eBadDxfFile);
-        host::setDxfReadThreads(threadsBefore);
         EXPECT_TRUE(changedYet);
         EXPECT_EQ(err.message, c.message);
         if (c.how == Change::CutShort) {

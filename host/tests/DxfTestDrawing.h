@@ -6,6 +6,7 @@
 
 #include "HostDxf.h"
 #include "ZcDb.h"
+#include "host_drawing/DxfReadThreads.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -373,6 +374,18 @@ inline std::string readFile(const std::filesystem::path& p)
     ss << f.rdbuf();
     return ss.str();
 }
+
+// Allows or forbids the reader's threads for a scope.
+class ReadThreads {
+public:
+    explicit ReadThreads(bool allowed) : mBefore(host::setDxfReadThreads(allowed)) {}
+    ~ReadThreads() { host::setDxfReadThreads(mBefore); }
+    ReadThreads(const ReadThreads&) = delete;
+    ReadThreads& operator=(const ReadThreads&) = delete;
+
+private:
+    bool mBefore;
+};
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {

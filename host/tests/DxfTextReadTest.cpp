@@ -4,7 +4,6 @@
 // same lines, as a small one, with the reader's threads or without, from
 // memory or from the disk.
 #include "DxfTestDrawing.h"
-#include "host_drawing/DxfReadThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -343,18 +342,6 @@ TEST(DxfTextRead, ALargeFileReadsAsOneAndFailsWhereItFails)
 
 namespace {
 
-// Allows or forbids the reader's threads for a scope.
-class ReadThreads {
-public:
-    explicit ReadThreads(bool allowed) : mBefore(host::setDxfReadThreads(allowed)) {}
-    ~ReadThreads() { host::setDxfReadThreads(mBefore); }
-    ReadThreads(const ReadThreads&) = delete;
-    ReadThreads& operator=(const ReadThreads&) = delete;
-
-private:
-    bool mBefore;
-};
-
 struct Outcome {
     bool read = false;
     host::DxfError err;
@@ -389,8 +376,7 @@ Outcome readWithThreads(const std::string& text, bool threads,
 // own, early, late and at the very end, a record first named late, a fault
 // of an entity read aside before one of the calling thread's) are those of
 // the reading on one thread. Read from the disk, through windows of a few
-// megabytes, they are those of the text in memory, lines longer than a
-// window included.
+// megabytes, they are those of the text in memory.
 TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
 {
     ZcDbDatabase db;
@@ -402,10 +388,6 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
     }
     const std::string text = save(db);
     ASSERT_GT(text.size(), std::size_t(8) << 20);
-    // Longer than the windows a file is read through.
-    const std::string longLine(std::size_t(5) << 20, ' ');
-    const std::string longComment = "  0\nPOINT\n999\n" + longLine + "x\n  5\n";
-    const std::string longBlank = "  0\nEOF\n" + longLine + "\nnot a group\n";
     TempDir dir("dxf-large");
     const std::filesystem::path file = dir.path() / "large.dxf";
 
@@ -438,10 +420,6 @@ TEST(DxfTextRead, ALargeFileReadsTheSameWithOrWithoutThreads)
          "  0\nPOINT\n", "  0\nPO INT\n"},
         {"text after the end of file", 0, "  0\nEOF\n", "  0\nEOF\nnot a group\n", "", 2,
          "text after the end of file; ignored"},
-        {"text after blanks longer than a window", 0, "  0\nEOF\n", longBlank.c_str(), "", 3,
-         "text after the end of file; ignored"},
-        {"a comment longer than a window", 0.5, "  0\nPOINT\n  5\n", longComment.c_str(), "", 0},
-        {"a byte-order mark first", 0, "  0\nSECTION\n", "\xEF\xBB\xBF  0\nSECTION\n", "", 0},
         {"bad code early", 0.05, "AcDbPoint\n 10\n", "AcDbPoint\n1x\n", "invalid group code '1x'",
          1},
         {"bad code late", 0.95, "AcDbPoint\n 10\n", "AcDbPoint\n1x\n", "invalid group code '1x'",
