@@ -52,8 +52,11 @@ struct HOST_DRAWING_EXPORT DxfError {
 HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view text,
                                               DxfError& err,
                                               std::vector<DxfError>* repairs = nullptr);
-// Reads a file (".dwg" is mapped to ".dxf"); eFileNotFound, eFileAccessErr,
-// eBadDxfFile.
+// Reads a file (".dwg" is mapped to ".dxf"); eFileNotFound, eFileAccessErr
+// (also for what is not a regular file: a folder, a named pipe, a device),
+// eBadDxfFile (also for a file cut short or failing a read while it is
+// read, told at the line the reading stood at, and for one that changed
+// while it was read).
 HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path,
                                                   DxfError& err,
                                                   std::vector<DxfError>* repairs = nullptr);
