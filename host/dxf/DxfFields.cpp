@@ -341,7 +341,14 @@ void entityCommon(ZcDbEntity* e, Io& io, bool paper)
 
     DatabaseImpl* d = io.db();
     ZcDbObjectId layer = e->layerId();
-    io.name(8, layer, d->layerTable, L"0");
+    // Some writers (dxflib) put the common groups after the type's own
+    // marker; every program reads the layer from there, and so does this
+    // one rather than leave the entity on layer 0. No type's own groups
+    // use the code.
+    if (io.reading() && io.find(8) < 0)
+        io.nameAt(io.findLastOfAll(8), layer, d->layerTable, L"0");
+    else
+        io.name(8, layer, d->layerTable, L"0");
     ZcDbObjectId lt = e->linetypeId();
     if (io.reading() || (lt != d->byLayer && !lt.isNull()))
         io.name(6, lt, d->linetypeTable, L"ByLayer");

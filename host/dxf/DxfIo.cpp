@@ -483,6 +483,14 @@ long Io::find(int code)
     return -1;
 }
 
+long Io::findLastOfAll(int code) const
+{
+    for (std::size_t i = mGroups->size(); i-- > 0;)
+        if ((*mGroups)[i].code == code && !used(i))
+            return long(i);
+    return -1;
+}
+
 void Io::fail(std::size_t i, const std::string& msg) const
 {
     throw ReadError(i < mGroups->size() ? (*mGroups)[i].line : 0, msg);
@@ -817,7 +825,11 @@ void Io::name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::
         mSink->str(code, toUtf8(r ? r->name() : def));
         return;
     }
-    long i = find(code);
+    nameAt(find(code), id, table, def);
+}
+
+void Io::nameAt(long i, ZcDbObjectId& id, const ZcDbObjectId& table, const std::wstring& def)
+{
     std::string fallback;
     std::string_view n;
     int line = 0;

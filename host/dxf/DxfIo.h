@@ -195,6 +195,9 @@ public:
     // looked up in the table otherwise, a name the table lacks giving the null
     // id. An empty name without a resolver leaves id as it was.
     void name(int code, ZcDbObjectId& id, const ZcDbObjectId& table, const std::wstring& def = L"");
+    // Reading: the same from the group at index i (-1: none, as when the
+    // file leaves the group out).
+    void nameAt(long i, ZcDbObjectId& id, const ZcDbObjectId& table, const std::wstring& def);
     // The name comes as the file has it (UTF-8), with the reference's
     // default name and the line of the group (0 when the file left it out).
     using Resolver = std::function<ZcDbObjectId(const ZcDbObjectId& table, std::string_view name,
@@ -240,6 +243,8 @@ public:
 
     // Index of the first unused group with code in the current section, or -1.
     long find(int code);
+    // Index of the last unused group with code in any section, or -1.
+    long findLastOfAll(int code) const;
 
 protected:
     void setDb(DatabaseImpl* d) { mDb = d; }

@@ -135,6 +135,52 @@ TEST(DxfNames, AReferenceByAnInvalidNameReadsAsTheStandardRecordAndIsTold)
     }
 }
 
+// dxflib writes an entity's layer after its type's marker: the entity is on
+// that layer, as every program reads it, and is saved there.
+TEST(DxfNames, ALayerGroupAfterTheTypesMarkerPlacesTheEntity)
+{
+    const std::string tables = "  0\nTABLE\n  2\nLAYER\n  0\nLAYER\n  2\nhelp-lines\n 70\n0\n"
+                               " 62\n5\n  6\nCONTINUOUS\n  0\nENDTAB\n";
+    struct Case {
+        const char* name;
+        std::string entity;
+        std::wstring layer;
+    };
+    const Case cases[] = {
+        {"text of several lines",
+         "  0\nMTEXT\n  5\n57\n100\nAcDbEntity\n100\nAcDbMText\n  8\nhelp-lines\n 62\n256\n"
+         " 10\n15.0\n 20\n74.25\n 30\n0.0\n 40\n4.0\n 41\n100.0\n 71\n5\n  1\nA\n",
+         L"help-lines"},
+        {"line",
+         "  0\nLINE\n  5\n58\n100\nAcDbEntity\n100\nAcDbLine\n  8\nhelp-lines\n 10\n0.0\n"
+         " 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n",
+         L"help-lines"},
+        {"layer in its place and another after the marker, the first read",
+         "  0\nLINE\n  5\n59\n100\nAcDbEntity\n  8\n0\n100\nAcDbLine\n  8\nhelp-lines\n"
+         " 10\n0.0\n 20\n0.0\n 30\n0.0\n 11\n1.0\n 21\n1.0\n 31\n0.0\n",
+         L"0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = drawing(tables, c.entity);
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass == 0 ? "opened" : "saved and opened again");
+            ZcDbDatabase db(false);
+            host::DxfError err;
+            ASSERT_EQ(host::readDxf(db, text, err), Zcad::eOk) << err.text();
+            ZcDbBlockTableRecord* ms = nullptr;
+            ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+            ZcDbObjectId first = ms->entityIds().at(0);
+            ms->close();
+            ZcDbEntity* e = nullptr;
+            ASSERT_EQ(zcdbOpenObject(e, first, ZcDb::kForRead), Zcad::eOk);
+            EXPECT_EQ(layerOf(e), c.layer);
+            e->close();
+            ASSERT_EQ(host::writeDxf(db, text), Zcad::eOk);
+        }
+    }
+}
+
 TEST(DxfNames, ARepairIsToldOnceAValidNameStillMakesItsRecord)
 {
     const std::string entities = "  0\nPOINT\n  8\n\n 10\n1.0\n 20\n1.0\n 30\n0.0\n"

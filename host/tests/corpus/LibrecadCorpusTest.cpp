@@ -92,6 +92,18 @@ TEST_F(LibrecadCorpus, EveryDrawingOpensTakesAPointAndIsSavedCleanWithItsEntitie
         EXPECT_EQ(distinct.size(), told.size()) << narrow(transcript());
         repaired += told.empty() ? 0 : 1;
         repairs += told.size();
+        // A layer renamed by a repair holds the entities of the old name.
+        std::string renamed;
+        for (const std::wstring& line : told) {
+            const std::wstring from = L": LAYER #", name = L"name '",
+                               is = L"' is not valid; renamed '";
+            std::size_t at = line.find(from), a = line.find(name, at), b = line.find(is, a);
+            if (at == std::wstring::npos || a == std::wstring::npos || b == std::wstring::npos)
+                continue;
+            std::size_t n = b + is.size(), e = line.rfind(L"'.");
+            renamed += "\trenamed " + narrow(line.substr(a + name.size(), b - a - name.size())) +
+                       "|" + narrow(line.substr(n, e - n));
+        }
 
         run(L"POINT", {L"12345.5,6789.25"});
         run(L"SAVEAS", {saved.wstring()});
@@ -103,7 +115,7 @@ TEST_F(LibrecadCorpus, EveryDrawingOpensTakesAPointAndIsSavedCleanWithItsEntitie
         ASSERT_EQ(back.readDwgFile(saved.wstring().c_str()), Zcad::eOk)
             << narrow(back.lastFileError());
         EXPECT_TRUE(back.lastReadRepairs().empty()) << narrow(back.lastReadRepairs().front());
-        list << files[i].string() << '\t' << saved.string() << '\n';
+        list << files[i].string() << '\t' << saved.string() << renamed << '\n';
     }
     list.close();
     std::printf("librecad drawings: %zu, opened %zu, %zu of them with %zu repairs\n", files.size(),

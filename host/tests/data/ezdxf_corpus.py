@@ -5,7 +5,8 @@ Usage: ezdxf_corpus.py LIST [JOBS]
 LIST holds one drawing a line: "SAVED" alone, or "SOURCE<TAB>SAVED" when the
 saved drawing is the source with one point added in model space, followed
 by what the host's repairs took away from the source, if anything, each
-"<TAB>WHERE|TYPE|LAYER". Model space, every paper-space layout and every
+"<TAB>WHERE|TYPE|LAYER", and the layers they renamed, each
+"<TAB>renamed OLD|NEW". Model space, every paper-space layout and every
 block of the saved drawing must then hold the source's entities by type
 and layer, less those taken away, and the point (on the source's current
 layer). WHERE is "model space", "layout NAME" or "block NAME". Blocks are
@@ -120,7 +121,9 @@ def differences(expected, got):
 def check(line):
     parts = line.rstrip("\n").split("\t")
     source, saved = (parts[0], parts[1]) if len(parts) >= 2 else (None, parts[0])
-    gone = [part.split("|") for part in parts[2:]]
+    renamed = dict(part[len("renamed "):].rsplit("|", 1) for part in parts[2:]
+                   if part.startswith("renamed "))
+    gone = [part.split("|") for part in parts[2:] if not part.startswith("renamed ")]
     failures = []
     try:
         doc = ezdxf.readfile(saved)
@@ -136,6 +139,13 @@ def check(line):
     same = None
     if source:
         expected, layer = source_contents(source)
+        renamed = {old.upper(): new for old, new in renamed.items()}
+        for where, counts in expected.items():
+            named = collections.Counter()
+            for (kind, on), n in counts.items():
+                named[(kind, renamed.get(on.upper(), on))] += n
+            expected[where] = named
+        layer = renamed.get(layer.upper(), layer)
         expected[MODEL][("POINT", layer)] += 1
         for where, kind, on in gone:
             expected.setdefault(where, collections.Counter())[(kind, on)] -= 1
