@@ -1,13 +1,18 @@
 // Cadhost.cpp - the cadhost program as a function: options, the drawing,
 // modules, the start-up script and the command loop.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <system_error>
+#include <unistd.h>
 
 #include "HostDxf.h"
 #include "HostFormat.h"
@@ -129,42 +134,62 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
 }
 
 // The resident memory high-water mark of this process, in bytes (0 when the
-// system does not tell).
-std::size_t peakResidentBytes()
+// system does not tell). It takes no memory of its own: it is read at the
+// end of every command, also of one that ran out of memory.
+std::size_t peakResidentBytes() noexcept
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0)
-            return std::size_t(std::strtoull(line.c_str() + 6, nullptr, 10)) * 1024;
-    return 0;
+    const int fd = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    char buf[4096];
+    std::size_t have = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buf + have, sizeof buf - 1 - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        have += std::size_t(n);
+        if (have == sizeof buf - 1)
+            break;
+    }
+    ::close(fd);
+    buf[have] = '\0';
+    const char* line = std::strstr(buf, "\nVmHWM:");
+    return line ? std::size_t(std::strtoull(line + 7, nullptr, 10)) * 1024 : 0;
 }
 
 // Starts the high-water mark again from what the process holds now, so that
 // the next reading is the peak of what ran in between; false where the
 // system does not allow it (the readings are then peaks since the start).
-bool restartPeak()
+bool restartPeak() noexcept
 {
-    std::FILE* f = std::fopen("/proc/self/clear_refs", "w");
-    if (!f)
+    const int fd = ::open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    bool ok = std::fputs("5", f) >= 0;
-    ok = std::fclose(f) == 0 && ok;
-    return ok;
+    const bool ok = ::write(fd, "5", 1) == 1;
+    return ::close(fd) == 0 && ok;
 }
 
-// Wall time and peak memory of each step of a session, for --timings.
+// Wall time and peak memory of each step of a session, for --timings. A
+// step that finds no memory to be listed in is left out and the table says
+// so: the measuring never ends the session.
 class Timings {
 public:
-    void start(std::wstring what)
+    void start(const std::wstring& what) noexcept
     {
         stop();
         mPeakPerStep = restartPeak() && mPeakPerStep;
-        mSteps.push_back({std::move(what), 0.0, 0});
+        try {
+            mSteps.push_back({what, 0.0, 0});
+        } catch (...) {
+            ++mLeftOut;
+            return;
+        }
         mStart = Clock::now();
         mRunning = true;
     }
-    void stop()
+    void stop() noexcept
     {
         if (!mRunning)
             return;
@@ -176,9 +201,19 @@ public:
     // The table, after the transcript: the session's peak is the largest of
     // the steps' peaks (what ran between the steps, reading the next
     // command, holds nothing more).
-    void write(std::ostream& out)
+    void write(std::ostream& out) noexcept
     {
         stop();
+        try {
+            table(out);
+        } catch (...) {
+            out << "\nTimings: not enough memory to list them.\n";
+        }
+    }
+
+private:
+    void table(std::ostream& out)
+    {
         out << (mPeakPerStep ? "\nTimings (wall time, peak memory during the step):\n"
                              : "\nTimings (wall time, peak memory since the start):\n");
         double total = 0.0;
@@ -198,9 +233,10 @@ public:
             peak = std::max(peak, s.peak);
         }
         row("total", total, peak);
+        if (mLeftOut)
+            out << "  (" << mLeftOut << " command(s) not listed: no memory to record them)\n";
     }
 
-private:
     using Clock = std::chrono::steady_clock;
     struct Step {
         std::wstring what;
@@ -211,6 +247,7 @@ private:
     Clock::time_point mStart;
     bool mRunning = false;
     bool mPeakPerStep = true;
+    std::size_t mLeftOut = 0;
 };
 
 void openStartDrawing(Application& app, const std::string& drawing)
