@@ -74,8 +74,9 @@ public:
     bool unload(const std::wstring& nameOrPath, bool force = false);
     // Unloads every module, the last loaded first.
     void unloadAll();
-    // Sends a message to every module in load order.
-    void sendAll(int msg, void* packet);
+    // Sends a message to every module in load order; the names of those
+    // whose handler answered other than kRetOK (or failed).
+    std::vector<std::wstring> sendAll(int msg, void* packet);
     std::vector<ModuleInfo> list() const;
 
     // The dynamic linker's declarations; appId is the packet of kInitAppMsg.

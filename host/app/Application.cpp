@@ -222,26 +222,55 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
     ZcApDocument* before = zcDocManagerPtr()->curDocument();
     if (before != doc)
         zcDocManagerPtr()->setCurDocument(doc);
-    Zcad::ErrorStatus es;
+    Zcad::ErrorStatus es = Zcad::eOk;
+    std::vector<std::wstring> refused;
     {
         HostWork work(doc);
         // What the modules store and the file's own updates are recorded as
         // a save's: U takes them back with the command before them, so that
         // no later undo leaves a store its dictionary does not list. Inside
         // a command they belong to the command.
-        const bool recorded = !st.db->isUndoGroupOpen() && st.db->beginSaveUndoGroup() == Zcad::eOk;
-        mModules->sendAll(ZcRx::kSaveMsg, doc);
-        storeView(st);
-        es = st.db->saveAs(target.c_str());
-        if (recorded)
-            st.db->endUndoGroup();
+        struct SaveGroup {
+            ZcDbDatabase* db;
+            bool recorded;
+            ~SaveGroup()
+            {
+                if (recorded)
+                    db->endUndoGroup();
+            }
+        } group{st.db.get(), !st.db->isUndoGroupOpen() && st.db->beginSaveUndoGroup() == Zcad::eOk};
+        try {
+            // A module that could not store its data in the drawing stops
+            // the save: the file keeps what it held rather than lose it.
+            refused = mModules->sendAll(ZcRx::kSaveMsg, doc);
+            if (refused.empty()) {
+                storeView(st);
+                es = st.db->saveAs(target.c_str());
+            }
+        } catch (const std::bad_alloc&) {
+            es = Zcad::eOutOfMemory;
+        }
     }
     if (before && before != doc && docs().isOpen(before))
         zcDocManagerPtr()->setCurDocument(before);
+    if (!refused.empty()) {
+        std::wstring names = refused.front();
+        for (std::size_t i = 1; i < refused.size(); ++i)
+            names += L", " + refused[i];
+        mUi.print(hostFormat(refused.size() == 1
+                                 ? L"\nCannot save drawing \"%s\": module %s could not store its "
+                                   L"data in it; the file is left as it was."
+                                 : L"\nCannot save drawing \"%s\": modules %s could not store "
+                                   L"their data in it; the file is left as it was.",
+                             target, names));
+        return false;
+    }
     if (es != Zcad::eOk) {
-        std::wstring why = st.db->lastFileError();
+        std::wstring why = es == Zcad::eOutOfMemory ? std::wstring() : st.db->lastFileError();
         if (why.empty())
-            why = L"the file cannot be written";
+            why = es == Zcad::eOutOfMemory
+                      ? L"there is not enough memory to write it; the file is left as it was"
+                      : L"the file cannot be written";
         mUi.print(hostFormat(L"\nCannot save drawing \"%s\": %s.", target, why));
         return false;
     }

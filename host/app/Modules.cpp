@@ -136,16 +136,19 @@ int ModuleManager::send(Module& m, int msg, void* packet)
     }
 }
 
-void ModuleManager::sendAll(int msg, void* packet)
+std::vector<std::wstring> ModuleManager::sendAll(int msg, void* packet)
 {
     // A module may be unloaded by another's handler: walk a copy.
     std::vector<Module*> all;
     for (const auto& m : mModules)
         all.push_back(m.get());
+    std::vector<std::wstring> refused;
     for (Module* m : all)
         if (std::any_of(mModules.begin(), mModules.end(),
-                        [&](const auto& x) { return x.get() == m; }))
-            send(*m, msg, packet);
+                        [&](const auto& x) { return x.get() == m; }) &&
+            send(*m, msg, packet) != ZcRx::kRetOK)
+            refused.push_back(m->name);
+    return refused;
 }
 
 bool ModuleManager::load(const std::wstring& path)

@@ -16,7 +16,9 @@
 //   kUnloadAppMsg   last, when the module is unloaded (after kUnloadDwgMsg
 //                   for each open drawing); packet: the application id
 // The module's handler results are not examined, except that a non-zero
-// result of kInitAppMsg is reported.
+// result of kInitAppMsg is reported and one of kSaveMsg stops the save: the
+// module could not store its data in the drawing (and has said why), and
+// the file keeps what it held rather than be written without it.
 //
 // The system registry holds the dynamic linker under ZCRX_DYNAMIC_LINKER
 // ("DynamicLinker") and the command stack under ZCRX_COMMAND_DOCK

@@ -181,16 +181,19 @@ public:
             if (doc == nullptr || doc != siteMainSlot()->GetPDoc())
                 return ZcRx::kRetOK;
             ZcDbDatabase* db = doc->database();
-            if (listsMatchDrawing(*siteMainSlot(), db))
-                // A failed store leaves the records as they were; the save itself goes on.
-                (void)siteMainSlot()->updateTopoData(db);
-            else
+            if (!listsMatchDrawing(*siteMainSlot(), db)) {
                 zcutPrintf(sitemsg::kStoreNotWritten, doc->docTitle());
+                return ZcRx::kRetOK;
+            }
+            // A store that could not be written stops the save, which would
+            // otherwise write the drawing without the survey lists; no
+            // points to store (RTNONE) is no failure.
+            const int rc = siteMainSlot()->updateTopoData(db);
+            return rc == 0 || rc == RTNONE ? ZcRx::kRetOK : ZcRx::kRetError;
         } catch (...) {
             qvReportCaught(L"TUVLSiteWork::OnSave");
-            // The drawing is saved with its store as it was.
+            return ZcRx::kRetError;
         }
-        return ZcRx::kRetOK;
     }
 };
 

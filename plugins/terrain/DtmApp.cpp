@@ -238,16 +238,18 @@ public:
             }
             if (gDtm->getNOfTri() <= 0)
                 return ZcRx::kRetOK;
-            // A failed store leaves the drawing without terrain records; the
-            // save itself goes on.
-            (void)gDtm->removeDtmData(db);
-            (void)gDtm->appendDtmData(db);
-            (void)gDtm->appendContLayerData(db);
+            // A store that could not be written stops the save, which would
+            // otherwise write the drawing without its terrain records.
+            const int removed = gDtm->removeDtmData(db);
+            const int appended = gDtm->appendDtmData(db);
+            const int layers = gDtm->appendContLayerData(db);
+            const bool stored =
+                removed == 0 && (appended == 0 || appended == RTNONE) && layers == 0;
+            return stored ? ZcRx::kRetOK : ZcRx::kRetError;
         } catch (...) {
             qvReportCaught(L"TUVLDtm::OnSave");
-            // The drawing is saved with the records as they were left.
+            return ZcRx::kRetError;
         }
-        return ZcRx::kRetOK;
     }
 };
 

@@ -107,21 +107,24 @@ public:
     ZcRx::AppRetCode OnSave(void* pkt) override
     {
         zcutPrintf(L"\n[test] save %s", title(pkt));
-        // Leave a mark in the drawing being saved.
+        // Leave a mark in the drawing being saved; a mark that cannot be
+        // left fails the save, as a plug-in's store does.
         ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
         ZcDbDictionary* nod = nullptr;
-        if (db && db->getNamedObjectsDictionary(nod, ZcDb::kForWrite) == Zcad::eOk) {
-            auto* xr = new ZcDbXrecord();
-            resbuf* data = zcutBuildList(1, L"saved by the test module", 0);
-            xr->setFromRbChain(*data);
-            zcutRelRb(data);
-            ZcDbObjectId id;
-            if (nod->setAt(L"HOSTTEST_SAVED", xr, id) == Zcad::eOk)
-                xr->close();
-            else
-                delete xr;
-            nod->close();
+        if (!db || db->getNamedObjectsDictionary(nod, ZcDb::kForWrite) != Zcad::eOk) {
+            zcutPrintf(L"\n[test] cannot mark %s", title(pkt));
+            return ZcRx::kRetError;
         }
+        auto* xr = new ZcDbXrecord();
+        resbuf* data = zcutBuildList(1, L"saved by the test module", 0);
+        xr->setFromRbChain(*data);
+        zcutRelRb(data);
+        ZcDbObjectId id;
+        if (nod->setAt(L"HOSTTEST_SAVED", xr, id) == Zcad::eOk)
+            xr->close();
+        else
+            delete xr;
+        nod->close();
         return ZcRx::kRetOK;
     }
     ZcRx::AppRetCode On_kQuitMsg(void*) override

@@ -258,6 +258,32 @@ TEST_F(ModuleTest, SaveHookWritesTheDocumentBeingSavedNotTheCurrentOne)
     EXPECT_EQ(storedPoints(bound->database()), surveyPointHandles(bound->database()));
 }
 
+// A store that cannot be written stops the save, which would otherwise
+// write the drawing without its survey lists; no points to store is no
+// failure.
+TEST_F(ModuleTest, SaveFailsWhenTheStoreCannotBeWritten)
+{
+    ZcApDocument* bound = app->currentDocument();
+    EXPECT_EQ(sendToModule(ZcRx::kSaveMsg, bound), ZcRx::kRetOK) << "no points, nothing to store";
+    import("a.nez");
+    ASSERT_TRUE(app->saveDocument(bound, path("a.dxf")));
+    const std::string saved = testsupport::readBytes(dir / "a.dxf");
+
+    // Held open by other code, the named object dictionary takes no store.
+    ZcDbDictionary* nod = nullptr;
+    ASSERT_EQ(db()->getNamedObjectsDictionary(nod, ZcDb::kForWrite), Zcad::eOk);
+    EXPECT_EQ(sendToModule(ZcRx::kSaveMsg, bound), ZcRx::kRetError);
+    ui.clearTranscript();
+    EXPECT_FALSE(app->saveDocument(bound));
+    EXPECT_TRUE(said(L"module TUVLSiteWork.zrx could not store its data in it; the file is left "
+                     L"as it was."))
+        << host::wideToUtf8(transcript());
+    EXPECT_EQ(testsupport::readBytes(dir / "a.dxf"), saved);
+    nod->close();
+    EXPECT_TRUE(app->saveDocument(bound));
+    EXPECT_EQ(storedPoints(bound->database()), surveyPointHandles(bound->database()));
+}
+
 // ---- Paths --------------------------------------------------------------------------
 
 TEST(SitePathsTest, ProgramFolderEndsWithItsBackslash)

@@ -142,6 +142,39 @@ TEST_F(DtmModuleTest, SaveWritesTheRecordsOfTheBoundDrawingOnly)
     EXPECT_EQ(dtmtest::storedTriangleCount(bound->database()), -1);
 }
 
+// Terrain records that cannot be written stop the save: the file keeps the
+// model it held rather than lose it, and the next save writes it.
+TEST_F(DtmModuleTest, SaveFailsWhenTheRecordsCannotBeWritten)
+{
+    loadBoth();
+    ZcApDocument* bound = app->currentDocument();
+    importThreePoints();
+    ASSERT_EQ(run(L"Triangulate"), RTNORM);
+    ASSERT_EQ(run(L"SAVEAS", {scratch.file("bound.dxf")}), RTNORM);
+    const std::string saved = scratch.read("bound.dxf");
+    run(L"LINE", {L"0,0", L"1,1", L""});
+
+    // Held open by other code, the terrain's dictionary takes no record.
+    ZcDbObjectId dict;
+    {
+        ZcDbDictionary* nod = nullptr;
+        ASSERT_EQ(db()->getNamedObjectsDictionary(nod, ZcDb::kForRead), Zcad::eOk);
+        ASSERT_EQ(nod->getAt(L"DTM_DICTIONARY", dict), Zcad::eOk);
+        nod->close();
+    }
+    ZcDbObject* held = nullptr;
+    ASSERT_EQ(zcdbOpenObject(held, dict, ZcDb::kForWrite), Zcad::eOk);
+    ui.clearTranscript();
+    EXPECT_FALSE(app->saveDocument(bound));
+    EXPECT_TRUE(said(L"module TUVLDtm.zrx could not store its data in it; the file is left as it "
+                     L"was."))
+        << host::wideToUtf8(transcript());
+    EXPECT_EQ(scratch.read("bound.dxf"), saved);
+    held->close();
+    ASSERT_TRUE(app->saveDocument(bound));
+    EXPECT_EQ(dtmtest::storedTriangleCount(bound->database()), 1);
+}
+
 TEST_F(DtmModuleTest, TriangulationAndFacesFromTheCommandLine)
 {
     loadBoth();
