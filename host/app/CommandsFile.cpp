@@ -8,6 +8,7 @@
 #include "HostPath.h"
 #include "Commands.h"
 #include "host/SysVars.h"
+#include "host_drawing/DrawingFiles.h"
 
 namespace host {
 
@@ -66,6 +67,37 @@ bool askYesNo(const wchar_t* prompt, bool def)
     return rc == RTNORM && kw == L"Yes";
 }
 
+// A drawing whose file someone else changed since this session read or
+// last saved it is replaced only when the user says so; so is a file that
+// appeared under the name a new drawing was given (askNew). False when the
+// user says No.
+bool mayReplaceOnDisk(ZcApDocument* doc, const std::wstring& path, bool askNew)
+{
+    ZcDbDatabase* db = doc->database();
+    const std::wstring target = drawingPath(path);
+    bool ask = false;
+    std::wstring question;
+    if (drawingFileChangedOnDisk(*db, target)) {
+        ask = true;
+        question = hostFormat(L"\nDrawing %s was changed on disk after this session opened or last "
+                              L"saved it. Replace it with this drawing? [Yes/No] <No>: ",
+                              target);
+    } else if (askNew && *db->filename() == L'\0' && fileExists(target)) {
+        ask = true;
+        question =
+            hostFormat(L"\nA drawing named %s already exists. Replace it? [Yes/No] <No>: ", target);
+    }
+    if (!ask)
+        return true;
+    if (!askYesNo(question.c_str(), false)) {
+        app().ui().print(hostFormat(
+            L"\nDrawing \"%s\" was not saved; the file on disk is left as it is.", target));
+        return false;
+    }
+    acceptDrawingFileOnDisk(*db);
+    return true;
+}
+
 bool saveAsCommand(bool quick)
 {
     ZcApDocument* doc = app().currentDocument();
@@ -73,7 +105,7 @@ bool saveAsCommand(bool quick)
         return false;
     DocumentState& st = doc->state();
     if (quick && !st.path.empty())
-        return app().saveDocument(doc);
+        return mayReplaceOnDisk(doc, st.path, true) && app().saveDocument(doc);
     std::wstring def = st.path.empty() ? st.title : st.path;
     std::optional<std::wstring> name = askDrawingName(L"\nEnter file name", false, def);
     if (!name)
@@ -85,7 +117,7 @@ bool saveAsCommand(bool quick)
                 .c_str(),
             false))
         return false;
-    return app().saveDocument(doc, target);
+    return mayReplaceOnDisk(doc, target, false) && app().saveDocument(doc, target);
 }
 
 } // namespace

@@ -93,7 +93,12 @@ TextSink::TextSink(std::string& out, std::ostream* spill)
 
 TextSink::~TextSink()
 {
-    finish();
+    // Text not passed on is dropped: a sink that ends without finish() ends
+    // a write cut short (an exception on its way out), which more work here
+    // could only turn into another. The write under way is waited for; its
+    // stream outlives the sink.
+    if (mSpilling.valid())
+        mSpilling.wait();
 }
 
 void TextSink::waitForSpill()
@@ -125,8 +130,8 @@ void TextSink::pass()
     try {
         mSpilling = std::async(std::launch::async,
                                [spill, text, n] { spill->write(text, std::streamsize(n)); });
-    } catch (const std::system_error&) {
-        // No thread to be had: written here.
+    } catch (...) {
+        // No thread to be had, or no memory for one: written here.
         spill->write(text, std::streamsize(n));
     }
 }

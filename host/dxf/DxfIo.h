@@ -88,9 +88,10 @@ std::string formatReal(double v);
 // Groups as text into out. The text gathers in a buffer of the sink's and
 // goes on to out, or with a spill stream to the stream, whenever a few
 // megabytes have gathered, so that a file is written without ever holding
-// all of its text; finish() (or the end of the sink) passes on the rest.
-// A spill stream is written from another thread while the next buffer
-// fills, one write at a time and in order; finish() waits for the last.
+// all of its text; finish() passes on the rest (the end of the sink does not:
+// it only waits for a write under way, and never throws). A spill stream is
+// written from another thread while the next buffer fills, one write at a
+// time and in order; finish() waits for the last.
 class TextSink final : public Sink {
 public:
     explicit TextSink(std::string& out, std::ostream* spill = nullptr);

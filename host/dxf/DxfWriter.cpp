@@ -3,7 +3,8 @@
 // Output is deterministic: tables, blocks and entities in their stored
 // order, objects by handle with the named object dictionary first.
 #include "DxfIo.h"
-#include "host_base/AtomicFile.h"
+#include "host_base/FileReplacement.h"
+#include "host_drawing/DrawingFiles.h"
 #include "host_drawing/ObjectTypes.h"
 
 #include "HostPath.h"
@@ -440,36 +441,24 @@ std::wstring drawingPath(const std::wstring& path)
 namespace {
 // The file a drawing's text goes to, in the large pieces the text sink
 // gathers. Each piece is handed to the disk as soon as it is written, so
-// that the sync before the file takes the old one's place (ReplacingFile)
-// finds little left to write, and the disk works while the rest of the
-// text is made.
+// that the sync before the file takes the old one's place finds little left
+// to write, and the disk works while the rest of the text is made.
 class DrawingFile : public std::streambuf {
 public:
-    ~DrawingFile() override { close(); }
-    bool open(const std::string& path)
-    {
-        mFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        return mFd >= 0;
-    }
-    // False when a write or the close failed.
-    bool close()
-    {
-        if (mFd >= 0 && ::close(mFd) != 0)
-            mFailed = true;
-        mFd = -1;
-        return !mFailed;
-    }
+    explicit DrawingFile(int fd) : mFd(fd) {}
+    // The errno of the first write that failed, 0 when none did.
+    int error() const { return mError; }
 
 protected:
     std::streamsize xsputn(const char* s, std::streamsize n) override
     {
         std::streamsize done = 0;
-        while (!mFailed && done < n) {
+        while (mError == 0 && done < n) {
             ssize_t w = ::write(mFd, s + done, std::size_t(n - done));
             if (w < 0 && errno == EINTR)
                 continue;
             if (w <= 0)
-                mFailed = true;
+                mError = w < 0 ? errno : EIO;
             else
                 done += w;
         }
@@ -487,40 +476,60 @@ protected:
     }
 
 private:
-    int mFd = -1;
+    int mFd;
     off_t mWritten = 0;
-    bool mFailed = false;
+    int mError = 0;
 };
+
+Zcad::ErrorStatus statusOf(hostplatform::FileReplacement::Failure f)
+{
+    using Failure = hostplatform::FileReplacement::Failure;
+    return f == Failure::ReadOnly || f == Failure::Create ? Zcad::eFileAccessErr
+                                                          : Zcad::eFileWriteError;
+}
 } // namespace
 
 Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path, DxfError& err)
 {
-    // A drawing path may be in Windows form, as the suite writes it.
-    std::string target = hostNativePath(drawingPath(path));
-    hostplatform::ReplacingFile file(target);
-    {
-        DrawingFile out;
-        if (!out.open(file.path())) {
-            err = {0, "cannot create '" + target + "'"};
-            return Zcad::eFileAccessErr;
+    return writeDxfFile(db, path, err, nullptr, nullptr);
+}
+
+Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path, DxfError& err,
+                               const hostplatform::FileStamp* expected,
+                               hostplatform::FileStamp* written)
+{
+    try {
+        // A drawing path may be in Windows form, as the suite writes it.
+        hostplatform::FileReplacement file(hostNativePath(drawingPath(path)));
+        if (!file.open()) {
+            err = {0, file.message()};
+            return statusOf(file.failure());
         }
-        std::ostream f(&out);
-        // The text goes to the file as it is made: a drawing of millions of
-        // entities never has its whole text in memory.
-        prepareToWrite(db);
-        std::string text;
-        Writer writer(db, text, &f);
-        writer.run();
-        if (!out.close() || !f) {
-            err = {0, "cannot write '" + target + "'"};
-            return Zcad::eFileWriteError;
+        {
+            DrawingFile out(file.fd());
+            std::ostream f(&out);
+            // The text goes to the file as it is made: a drawing of millions
+            // of entities never has its whole text in memory.
+            prepareToWrite(db);
+            std::string text;
+            Writer writer(db, text, &f);
+            writer.run();
+            if (out.error() != 0 || !f)
+                file.writeFailed(out.error() != 0 ? out.error() : EIO);
         }
+        if (!file.commit(expected)) {
+            err = {0, file.message()};
+            return statusOf(file.failure());
+        }
+        if (written)
+            *written = file.written();
+        return Zcad::eOk;
+    } catch (const std::bad_alloc&) {
+        // Whatever was written goes with the file replacement; the old file
+        // is as it was.
+        err = {};
+        return Zcad::eOutOfMemory;
     }
-    if (file.commit() != 0) {
-        err = {0, "cannot replace '" + target + "'"};
-        return Zcad::eFileWriteError;
-    }
-    return Zcad::eOk;
 }
 
 std::string DxfError::text() const

@@ -68,10 +68,18 @@ HOST_DRAWING_EXPORT bool validRecordName(const std::wstring& name);
 // it no longer matches the dimension's points, which may add a block and
 // raise the handle seed.
 HOST_DRAWING_EXPORT Zcad::ErrorStatus writeDxf(const ZcDbDatabase& db, std::string& out);
-// Writes to a file through a temporary file in the same folder that is
-// renamed over the target, so that a failed save leaves the old file. Both
-// file functions map the path as hostNativePath does (\ or /, drive
-// letters); reading resolves letter case as hostResolvePath.
+// Writes to a file through a file without a name in the same folder that
+// takes the target's place once it is complete, so that a failed or killed
+// save leaves the old file and nothing else. A symbolic link is followed
+// (the file it names is replaced), the replaced file's mode and, where the
+// process may, owner are kept, and a file with other names (hard links) is
+// written into in place once the new text is complete beside it. A
+// read-only file is refused (eFileAccessErr), and so is a folder in its
+// place (eFileWriteError); the error says why, with the system's reason
+// ("cannot write '/d/site.dxf': No space left on device"). Out of memory:
+// eOutOfMemory and the old file. Both file functions map the path as
+// hostNativePath does (\ or /, drive letters); reading resolves letter case
+// as hostResolvePath.
 HOST_DRAWING_EXPORT Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path,
                                                    DxfError& err);
 // The path the host uses for a drawing name: ".dwg" (any case) becomes ".dxf".

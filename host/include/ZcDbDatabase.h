@@ -470,7 +470,11 @@ public:
     // Save: only a drawing the host's audit (HostDxf.h) passes is written;
     // otherwise eInvalidInput, the first finding in lastFileError() ("LINE
     // #2A fails the audit: coordinate not finite"), and the file is left as
-    // it was. Saving repairs nothing. eFileAccessErr, eFileWriteError.
+    // it was. Saving repairs nothing. eFileAccessErr, eFileWriteError (see
+    // writeDxfFile), eOutOfMemory; the file is then as it was. The file the
+    // database read or last wrote is not overwritten when someone else has
+    // changed it since (eFileWriteError): the host's save commands ask the
+    // user first.
     Zcad::ErrorStatus saveAs(const wchar_t* fileName, bool bBakAndRename = false,
                              int version = ZcDb::kDxfAc1027, const void* security = nullptr);
     Zcad::ErrorStatus saveAs(const wchar_t* fileName, const void* security);

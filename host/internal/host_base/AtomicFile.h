@@ -1,8 +1,9 @@
 // AtomicFile.h - the pieces that keep the host's files whole: an advisory
 // lock on a side file, for the registry and profile files that several
-// processes use, and the one way the host replaces a file, through a
-// temporary file beside it and a rename (the registry, the profiles, the
-// drawings and the workbooks).
+// processes use, and the replacement of a file through a temporary file
+// beside it and a rename, for writers that need a file name (the registry,
+// the profiles and the workbooks; drawings are saved through
+// FileReplacement.h).
 #ifndef HOST_BASE_ATOMICFILE_H
 #define HOST_BASE_ATOMICFILE_H
 

@@ -22,6 +22,7 @@
 
 #include "HostFunctionRef.h"
 #include "ZcDb.h"
+#include "host_base/FileReplacement.h"
 
 namespace host {
 
@@ -444,6 +445,10 @@ struct DatabaseImpl {
     ZcDbObjectId byLayer, byBlock, continuous, layerZero;
     HeaderVars header;
     std::wstring fileName;
+    // The file as this database last read or wrote it (the native path and
+    // its stamp), so that a save can tell that someone changed it since.
+    std::string diskPath;
+    hostplatform::FileStamp diskStamp;
     std::wstring lastError;
     std::vector<std::wstring> lastRepairs; // of the last read (lastReadRepairs)
     // Each dimension's definition (points, text, overrides) when its

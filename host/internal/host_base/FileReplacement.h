@@ -1,0 +1,112 @@
+// FileReplacement.h - a file written in the place of another the way a user
+// expects a save to work: whole or not at all, through a symbolic link to
+// the file it names, with the old file's mode, owner and other names kept,
+// and nothing left behind when the writing stops half-way.
+//
+// ReplacingFile (AtomicFile.h) serves writers that need a file name; this
+// one hands out a descriptor of a file that has no name until it is
+// complete (O_TMPFILE), so that a process killed while it writes leaves
+// nothing in the folder.
+#ifndef HOST_BASE_FILEREPLACEMENT_H
+#define HOST_BASE_FILEREPLACEMENT_H
+
+#include <cstdint>
+#include <string>
+
+#include "host_base_export.h"
+
+namespace hostplatform {
+
+// Which file a path names and when its content last changed: another
+// program's save gives another stamp (a new file, or new size and time).
+struct FileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The stamp of the file at path, symbolic links followed; exists is false
+// when there is no file there.
+HOST_BASE_EXPORT FileStamp fileStampOf(const std::string& path);
+
+// The steps: open() finds the file the path means and makes the unnamed
+// file beside it; the caller writes to fd(); commit() puts it in place.
+// Every failure is told by message() in English with the system's reason
+// ("cannot write '/d/site.dxf': No space left on device") and leaves the
+// old file as it was. Nothing here throws.
+//
+// What is kept of the file replaced:
+// - a symbolic link stays a link: the file it names is the one replaced;
+// - its permission bits, and its owner and group where the process may set
+//   them;
+// - a file with other names (hard links) is written into in place, so that
+//   every name shows the new content: the new text is first complete and
+//   synced in the unnamed file and the room for it reserved, so that only
+//   a crash during the final copy can leave it half written; when the copy
+//   fails the new text is kept beside it under a name message() gives.
+// A file without any write permission is refused as read-only, also where
+// the process could write it anyway (root): its owner meant it to be kept.
+class HOST_BASE_EXPORT FileReplacement {
+public:
+    enum class Failure {
+        None,
+        Refused,  // the path names no file (a folder, a device) or a link that cannot be followed
+        ReadOnly, // the file may not be written
+        Create,   // no file could be made in its folder
+        Write,    // writing or syncing the new text failed
+        Changed,  // another program changed the file meanwhile
+        Place,    // the new file could not take the old one's place
+    };
+
+    explicit FileReplacement(std::string path);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    bool open();
+    // The unnamed file to write to (-1 before open() succeeded).
+    int fd() const { return mFd; }
+    // A write to fd() failed with err: the replacement is given up and
+    // message() says why.
+    void writeFailed(int err);
+    // Syncs the new file and puts it in the old one's place. With expected,
+    // the file there must still be that one (or none at all): a file changed
+    // while the new one was written is left as it now is.
+    bool commit(const FileStamp* expected = nullptr);
+
+    // The file replaced: the path with its symbolic links followed.
+    const std::string& target() const { return mTarget; }
+    Failure failure() const { return mFailure; }
+    const std::string& message() const { return mMessage; }
+    // The stamp of the file as commit() left it.
+    const FileStamp& written() const { return mWritten; }
+
+private:
+    bool fail(Failure f, const std::string& what, int err);
+    bool makeUnnamed(const std::string& folder, unsigned mode);
+    bool placeByRename();
+    bool copyInPlace();
+    void removeStaleTemporaries(const std::string& folder) const;
+
+    std::string mPath;
+    std::string mTarget;
+    std::string mFolder;
+    int mFd = -1;
+    // Where O_TMPFILE is not supported, the new file has a hidden name
+    // from the start; it goes with the object unless committed.
+    std::string mNamed;
+    bool mHadFile = false;
+    bool mInPlace = false;
+    unsigned mMode = 0;
+    std::uint32_t mOwner = 0, mGroup = 0;
+    Failure mFailure = Failure::None;
+    std::string mMessage;
+    FileStamp mWritten;
+};
+
+} // namespace hostplatform
+
+#endif // HOST_BASE_FILEREPLACEMENT_H

@@ -1,0 +1,368 @@
+// FileReplacement.cpp - a file written in the place of another: its links
+// followed, its mode, owner and other names kept, and an unnamed file until
+// the new one is complete.
+#include "host_base/FileReplacement.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace hostplatform {
+
+namespace {
+
+// Hidden names in a drawing's folder: the instant between the link of the
+// finished file and its rename over the old one, or, where the file system
+// has no unnamed files, the whole write.
+constexpr std::string_view kHiddenPrefix = ".cadhost-save-";
+
+std::atomic<unsigned> gNextName{0};
+
+std::string reason(int err)
+{
+    char buf[256];
+    // The GNU strerror_r: the text may be a static one instead of buf.
+    return ::strerror_r(err, buf, sizeof buf);
+}
+
+FileStamp stampOf(const struct stat& st)
+{
+    FileStamp s;
+    s.exists = true;
+    s.device = std::uint64_t(st.st_dev);
+    s.inode = std::uint64_t(st.st_ino);
+    s.size = std::int64_t(st.st_size);
+    s.modifiedNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return s;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t k = path.find_last_of('/');
+    if (k == std::string::npos)
+        return ".";
+    return k == 0 ? std::string("/") : path.substr(0, k);
+}
+
+std::string nameOf(const std::string& path)
+{
+    const std::size_t k = path.find_last_of('/');
+    return k == std::string::npos ? path : path.substr(k + 1);
+}
+
+std::string hiddenName(const std::string& folder)
+{
+    return folder + "/" + std::string(kHiddenPrefix) + std::to_string(::getpid()) + "-" +
+           std::to_string(gNextName++);
+}
+
+// The file a path means, its symbolic links followed one by one. A link
+// that names nothing yet means the file it names, which the save makes.
+bool followLinks(std::string path, std::string& out, int& err)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            out = std::move(path);
+            return true;
+        }
+        std::string link(std::size_t(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0) {
+            err = errno;
+            return false;
+        }
+        link.resize(std::size_t(n));
+        path = !link.empty() && link.front() == '/' ? link : folderOf(path) + "/" + link;
+    }
+    err = ELOOP;
+    return false;
+}
+
+// The process id of "<pid><sep><n>", 0 when the text is not that.
+long pidOf(std::string_view text, char sep)
+{
+    const std::size_t k = text.find(sep);
+    if (k == 0 || k == std::string_view::npos || k + 1 == text.size() || k > 10)
+        return 0;
+    long pid = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (i == k)
+            continue;
+        if (c < '0' || c > '9')
+            return 0;
+        if (i < k)
+            pid = pid * 10 + (c - '0');
+    }
+    return pid;
+}
+
+bool processGone(long pid)
+{
+    if (pid <= 0)
+        return false;
+    if (pid > INT_MAX)
+        return true;
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+void syncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes all of [from, from + size) of in to out at the same offsets.
+int copyRange(int in, int out, off_t size)
+{
+    off_t inAt = 0, outAt = 0;
+    while (inAt < size) {
+        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, std::size_t(size - inAt), 0);
+        if (n > 0)
+            continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP))
+            return n == 0 ? EIO : errno;
+        // Not between these files: through a buffer.
+        char buf[1 << 16];
+        while (inAt < size) {
+            const ssize_t r = ::pread(in, buf, sizeof buf, inAt);
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                return r == 0 ? EIO : errno;
+            ssize_t done = 0;
+            while (done < r) {
+                const ssize_t w = ::pwrite(out, buf + done, std::size_t(r - done), inAt + done);
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    return w == 0 ? EIO : errno;
+                done += w;
+            }
+            inAt += r;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+FileStamp fileStampOf(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+FileReplacement::FileReplacement(std::string path) : mPath(std::move(path)) {}
+
+FileReplacement::~FileReplacement()
+{
+    if (mFd >= 0)
+        ::close(mFd);
+    if (!mNamed.empty())
+        ::unlink(mNamed.c_str());
+}
+
+bool FileReplacement::fail(Failure f, const std::string& what, int err)
+{
+    mFailure = f;
+    mMessage = err != 0 ? what + ": " + reason(err) : what;
+    return false;
+}
+
+bool FileReplacement::open()
+{
+    int err = 0;
+    if (!followLinks(mPath, mTarget, err))
+        return fail(Failure::Refused, "cannot follow the link '" + mPath + "'", err);
+    mFolder = folderOf(mTarget);
+    const std::string quoted = "'" + mTarget + "'";
+    struct stat st;
+    if (::stat(mTarget.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return fail(Failure::Refused, "cannot replace " + quoted, EISDIR);
+        if (!S_ISREG(st.st_mode))
+            return fail(Failure::Refused, "cannot replace " + quoted + ": it is not a regular file",
+                        0);
+        if ((st.st_mode & 0222) == 0)
+            return fail(Failure::ReadOnly, "cannot replace " + quoted + ": the file is read-only",
+                        0);
+        if (::access(mTarget.c_str(), W_OK) != 0)
+            return fail(Failure::ReadOnly, "cannot replace " + quoted, errno);
+        mHadFile = true;
+        mInPlace = st.st_nlink > 1;
+        mMode = unsigned(st.st_mode & 07777);
+        mOwner = st.st_uid;
+        mGroup = st.st_gid;
+    } else if (errno != ENOENT) {
+        // A name too long, a folder that cannot be searched: nothing to
+        // write before it is said.
+        return fail(Failure::Create, "cannot create " + quoted, errno);
+    }
+    removeStaleTemporaries(mFolder);
+    return makeUnnamed(mFolder, mHadFile ? mMode & 0777 : 0666);
+}
+
+bool FileReplacement::makeUnnamed(const std::string& folder, unsigned mode)
+{
+    // Read too: a file written in place is copied from it.
+    mFd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+    int err = errno;
+    if (mFd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
+        // A file system without unnamed files: a hidden name from the start,
+        // which a later save in the folder removes should this process die.
+        mNamed = hiddenName(folder);
+        mFd = ::open(mNamed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        err = errno;
+        if (mFd < 0)
+            mNamed.clear();
+    }
+    if (mFd < 0)
+        return fail(Failure::Create, "cannot create a file in '" + folder + "'", err);
+    if (mHadFile && !mInPlace) {
+        // As the file replaced; the owner first, since a change of owner
+        // clears the set-id bits. Another user's file keeps at least its
+        // group where this user belongs to it.
+        if (::fchown(mFd, mOwner, mGroup) != 0)
+            (void)::fchown(mFd, uid_t(-1), mGroup);
+        (void)::fchmod(mFd, mMode);
+    }
+    return true;
+}
+
+void FileReplacement::writeFailed(int err)
+{
+    if (mFailure == Failure::None)
+        fail(Failure::Write, "cannot write '" + mTarget + "'", err);
+}
+
+bool FileReplacement::commit(const FileStamp* expected)
+{
+    if (mFd < 0 || mFailure != Failure::None)
+        return false;
+    if (::fsync(mFd) != 0)
+        return fail(Failure::Write, "cannot write '" + mTarget + "'", errno);
+    if (expected) {
+        const FileStamp now = fileStampOf(mTarget);
+        if (now.exists && now != *expected)
+            return fail(Failure::Changed,
+                        "'" + mTarget +
+                            "' was changed by another program while it was being saved; it is "
+                            "left as that program wrote it",
+                        0);
+    }
+    return mInPlace ? copyInPlace() : placeByRename();
+}
+
+bool FileReplacement::placeByRename()
+{
+    if (mNamed.empty()) {
+        // A name for the finished file, then the rename: a link cannot
+        // take the place of a file that exists.
+        const std::string temp = hiddenName(mFolder);
+        const std::string self = "/proc/self/fd/" + std::to_string(mFd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            const int err = errno;
+            if (::linkat(mFd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) != 0)
+                return fail(Failure::Place, "cannot replace '" + mTarget + "'", err);
+        }
+        mNamed = temp;
+    }
+    if (::rename(mNamed.c_str(), mTarget.c_str()) != 0)
+        return fail(Failure::Place, "cannot replace '" + mTarget + "'", errno);
+    mNamed.clear();
+    syncFolder(mFolder);
+    struct stat st;
+    if (::fstat(mFd, &st) == 0)
+        mWritten = stampOf(st);
+    return true;
+}
+
+bool FileReplacement::copyInPlace()
+{
+    struct stat st;
+    if (::fstat(mFd, &st) != 0)
+        return fail(Failure::Write, "cannot write '" + mTarget + "'", errno);
+    const off_t size = st.st_size;
+    const int out = ::open(mTarget.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out < 0)
+        return fail(Failure::Place, "cannot replace '" + mTarget + "'", errno);
+    // The room first: a full disk refuses here, before a byte changes.
+    if (size > 0 && ::fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        const int err = errno;
+        ::close(out);
+        return fail(Failure::Write, "cannot write '" + mTarget + "'", err);
+    }
+    int err = copyRange(mFd, out, size);
+    if (err == 0 && ::ftruncate(out, size) != 0)
+        err = errno;
+    if (err == 0 && ::fsync(out) != 0)
+        err = errno;
+    struct stat placed;
+    if (err == 0 && ::fstat(out, &placed) == 0)
+        mWritten = stampOf(placed);
+    if (::close(out) != 0 && err == 0)
+        err = errno;
+    if (err == 0)
+        return true;
+    // The file may now hold part of each: the new text stays whole beside it.
+    std::string kept = mTarget + ".saved";
+    if (nameOf(kept).size() > NAME_MAX)
+        kept = mFolder + "/saved-" + std::to_string(::getpid()) + "-" + std::to_string(gNextName++);
+    const std::string self = "/proc/self/fd/" + std::to_string(mFd);
+    bool keptIt = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, kept.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    if (!keptIt && !mNamed.empty() && ::rename(mNamed.c_str(), kept.c_str()) == 0) {
+        keptIt = true;
+        mNamed.clear();
+    }
+    if (keptIt)
+        return fail(Failure::Place,
+                    "cannot write '" + mTarget + "': " + reason(err) +
+                        "; the text it was to get is in '" + kept + "'",
+                    0);
+    return fail(Failure::Place, "cannot write '" + mTarget + "'", err);
+}
+
+void FileReplacement::removeStaleTemporaries(const std::string& folder) const
+{
+    // Ours from a process that is gone, and those that saves before this
+    // way of saving left beside the file ("<name>.tmp.<pid>.<n>"). A file
+    // of a process alive (on this machine) is left alone.
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const std::string oldPrefix = nameOf(mTarget) + ".tmp.";
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        long pid = 0;
+        if (name.substr(0, kHiddenPrefix.size()) == kHiddenPrefix)
+            pid = pidOf(name.substr(kHiddenPrefix.size()), '-');
+        else if (name.size() > oldPrefix.size() && name.substr(0, oldPrefix.size()) == oldPrefix)
+            pid = pidOf(name.substr(oldPrefix.size()), '.');
+        if (!processGone(pid))
+            continue;
+        struct stat st;
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            (void)::unlinkat(::dirfd(dir), e->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+} // namespace hostplatform
