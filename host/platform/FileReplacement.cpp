@@ -226,11 +226,15 @@ bool FileReplacement::makeUnnamed(const std::string& folder, unsigned mode)
     if (mFd < 0 && (err == EOPNOTSUPP || err == EISDIR || err == EINVAL)) {
         // A file system without unnamed files: a hidden name from the start,
         // which a later save in the folder removes should this process die.
-        mNamed = hiddenName(folder);
-        mFd = ::open(mNamed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-        err = errno;
-        if (mFd < 0)
-            mNamed.clear();
+        for (int tries = 0; mFd < 0 && tries < 8; ++tries) {
+            mNamed = hiddenName(folder);
+            mFd = ::open(mNamed.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            err = errno;
+            if (mFd < 0)
+                mNamed.clear();
+            if (mFd < 0 && err != EEXIST)
+                break;
+        }
     }
     if (mFd < 0)
         return fail(Failure::Create, "cannot create a file in '" + folder + "'", err);
@@ -273,15 +277,23 @@ bool FileReplacement::placeByRename()
 {
     if (mNamed.empty()) {
         // A name for the finished file, then the rename: a link cannot
-        // take the place of a file that exists.
-        const std::string temp = hiddenName(mFolder);
+        // take the place of a file that exists. A name taken already (left
+        // by a process that had this one's number) gives way to the next.
         const std::string self = "/proc/self/fd/" + std::to_string(mFd);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-            const int err = errno;
-            if (::linkat(mFd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) != 0)
-                return fail(Failure::Place, "cannot replace '" + mTarget + "'", err);
+        int err = EEXIST;
+        for (int tries = 0; err == EEXIST && tries < 8; ++tries) {
+            std::string temp = hiddenName(mFolder);
+            err = 0;
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                err = errno;
+                if (err != EEXIST && ::linkat(mFd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
+                    err = 0;
+            }
+            if (err == 0)
+                mNamed = std::move(temp);
         }
-        mNamed = temp;
+        if (err != 0)
+            return fail(Failure::Place, "cannot replace '" + mTarget + "'", err);
     }
     if (::rename(mNamed.c_str(), mTarget.c_str()) != 0)
         return fail(Failure::Place, "cannot replace '" + mTarget + "'", errno);

@@ -36,7 +36,8 @@ HOST_BASE_EXPORT FileStamp fileStampOf(const std::string& path);
 // file beside it; the caller writes to fd(); commit() puts it in place.
 // Every failure is told by message() in English with the system's reason
 // ("cannot write '/d/site.dxf': No space left on device") and leaves the
-// old file as it was. Nothing here throws.
+// old file as it was. Nothing here throws but std::bad_alloc (its texts
+// need memory); the end of the object never does.
 //
 // What is kept of the file replaced:
 // - a symbolic link stays a link: the file it names is the one replaced;
