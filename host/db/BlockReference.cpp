@@ -76,7 +76,7 @@ Zcad::ErrorStatus ZcDbBlockReference::setRotation(double a)
 }
 Zcad::ErrorStatus ZcDbBlockReference::setNormal(const ZcGeVector3d& n)
 {
-    if (!finiteValue(n))
+    if (!normalValue(n))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mNormal = n;

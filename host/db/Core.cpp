@@ -275,6 +275,19 @@ RbKind rbKindOf(int t)
     return RbKind::None;
 }
 
+bool finiteGroup(const resbuf& rb)
+{
+    switch (rbKindOf(rb.restype)) {
+    case RbKind::Real:
+        return std::isfinite(rb.resval.rreal);
+    case RbKind::Point:
+        return std::isfinite(rb.resval.rpoint[0]) && std::isfinite(rb.resval.rpoint[1]) &&
+               std::isfinite(rb.resval.rpoint[2]);
+    default:
+        return true;
+    }
+}
+
 namespace {
 // Appends the UTF-8 form of n wide characters to out.
 void appendUtf8(std::string& out, const wchar_t* w, std::size_t n)
@@ -1066,11 +1079,16 @@ bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Shari
             break;
         }
         case RbKind::Point:
-            for (double d : rb->resval.rpoint)
-                put(d);
-            break;
         case RbKind::Real:
-            put(rb->resval.rreal);
+            if (!finiteGroup(*rb)) {
+                es = Zcad::eInvalidInput;
+                return true;
+            }
+            if (kind == RbKind::Real)
+                put(rb->resval.rreal);
+            else
+                for (double d : rb->resval.rpoint)
+                    put(d);
             break;
         case RbKind::Int16:
             put(std::int16_t(rb->resval.rint));
@@ -1122,6 +1140,8 @@ Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabas
         }
         if (incoming.empty())
             return Zcad::eBadXDataChain; // data before any application name
+        if (!finiteGroup(*rb))
+            return Zcad::eInvalidInput;
         if (!appendItem(incoming.back().second, rb, 255))
             return Zcad::eBadXDataChain;
     }

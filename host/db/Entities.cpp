@@ -513,12 +513,16 @@ Zcad::ErrorStatus ZcDbPoint::setThickness(double t)
 }
 Zcad::ErrorStatus ZcDbPoint::setNormal(const ZcGeVector3d& n)
 {
-    if (!finiteValue(n))
+    if (!normalValue(n))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     if (n.x != 0.0 || n.y != 0.0 || n.z != 1.0 || mPlane)
         plane().normal = n;
     return Zcad::eOk;
+}
+void ZcDbPoint::setNormalAsRead(const ZcGeVector3d& n)
+{
+    plane().normal = n;
 }
 Zcad::ErrorStatus ZcDbPoint::setEcsRotation(double a)
 {
@@ -608,12 +612,16 @@ Zcad::ErrorStatus ZcDbLine::setThickness(double t)
 }
 Zcad::ErrorStatus ZcDbLine::setNormal(const ZcGeVector3d& n)
 {
-    if (!finiteValue(n))
+    if (!normalValue(n))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     if (!planNormal(n) || mPlane)
         plane().normal = n;
     return Zcad::eOk;
+}
+void ZcDbLine::setNormalAsRead(const ZcGeVector3d& n)
+{
+    plane().normal = n;
 }
 Zcad::ErrorStatus ZcDbLine::transformBy(const ZcGeMatrix3d& m)
 {
@@ -636,7 +644,7 @@ Zcad::ErrorStatus ZcDbLine::reverseCurve()
 
 ZCDB_DEFINE_MEMBERS(ZcDbCircle, ZcDbCurve, L"CIRCLE")
 SETTER(ZcDbCircle, setCenter, const ZcGePoint3d&, mCenter)
-SETTER(ZcDbCircle, setNormal, const ZcGeVector3d&, mNormal)
+CHECKED_SETTER(ZcDbCircle, setNormal, const ZcGeVector3d&, mNormal, normalValue(v))
 SETTER(ZcDbCircle, setThickness, double, mThickness)
 Zcad::ErrorStatus ZcDbCircle::setRadius(double r)
 {
@@ -663,7 +671,7 @@ Zcad::ErrorStatus ZcDbCircle::transformBy(const ZcGeMatrix3d& m)
 
 ZCDB_DEFINE_MEMBERS(ZcDbArc, ZcDbCurve, L"ARC")
 SETTER(ZcDbArc, setCenter, const ZcGePoint3d&, mCenter)
-SETTER(ZcDbArc, setNormal, const ZcGeVector3d&, mNormal)
+CHECKED_SETTER(ZcDbArc, setNormal, const ZcGeVector3d&, mNormal, normalValue(v))
 SETTER(ZcDbArc, setThickness, double, mThickness)
 Zcad::ErrorStatus ZcDbArc::setRadius(double r)
 {
@@ -831,6 +839,10 @@ Zcad::ErrorStatus ZcDbPolyline::removeVertexAt(unsigned int index)
 {
     if (index >= mVerts.size())
         return Zcad::eInvalidIndex;
+    // A polyline of the drawing keeps two vertices (EntryChecks.h); a free
+    // one may be built in any order before it is appended.
+    if (hostSlot() && mVerts.size() <= 2)
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mVerts.erase(index);
     return Zcad::eOk;
@@ -896,7 +908,7 @@ SETTER(ZcDbPolyline, setElevation, double, mElevation)
 SETTER(ZcDbPolyline, setClosed, bool, mClosed)
 SETTER(ZcDbPolyline, setPlinegen, bool, mPlinegen)
 SETTER(ZcDbPolyline, setThickness, double, mThickness)
-SETTER(ZcDbPolyline, setNormal, const ZcGeVector3d&, mNormal)
+CHECKED_SETTER(ZcDbPolyline, setNormal, const ZcGeVector3d&, mNormal, normalValue(v))
 Zcad::ErrorStatus ZcDbPolyline::getConstantWidth(double& w) const
 {
     w = mConstWidth;
@@ -1290,7 +1302,7 @@ SETTER(ZcDbText, setVerticalMode, ZcDb::TextVertMode, mVert)
 CHECKED_SETTER(ZcDbText, setTextStyle, const ZcDbObjectId&, mStyle,
                textStyleAccepted(v, database()))
 SETTER(ZcDbText, setThickness, double, mThickness)
-SETTER(ZcDbText, setNormal, const ZcGeVector3d&, mNormal)
+CHECKED_SETTER(ZcDbText, setNormal, const ZcGeVector3d&, mNormal, normalValue(v))
 SETTER(ZcDbText, setGenerationFlags, std::int16_t, mGenFlags)
 void ZcDbText::reanchor(bool) {}
 
@@ -1658,7 +1670,7 @@ Zcad::ErrorStatus ZcDbSolid::setPointAt(std::uint16_t i, const ZcGePoint3d& p)
     return Zcad::eOk;
 }
 SETTER(ZcDbSolid, setThickness, double, mThickness)
-SETTER(ZcDbSolid, setNormal, const ZcGeVector3d&, mNormal)
+CHECKED_SETTER(ZcDbSolid, setNormal, const ZcGeVector3d&, mNormal, normalValue(v))
 Zcad::ErrorStatus ZcDbSolid::getGeomExtents(ZcDbExtents& ext) const
 {
     ext = ZcDbExtents();

@@ -15,12 +15,15 @@ bool textSound(const ZcDbText& t, const ZcDbDatabase* db)
     return finiteValue(t.position()) && finiteValue(t.alignmentPoint()) && t.height() >= 0 &&
            finiteValue(t.height()) && finiteValue(t.rotation()) && t.widthFactor() > 0 &&
            finiteValue(t.widthFactor()) && finiteValue(t.oblique()) && finiteValue(t.thickness()) &&
-           finiteValue(t.normal()) && textStyleAccepted(t.textStyle(), db);
+           normalValue(t.normal()) && textStyleAccepted(t.textStyle(), db);
 }
 
+// A polyline of one vertex has no segment to draw and the audit refuses it;
+// one is built free and appended with its vertices.
 bool polylineSound(const ZcDbPolyline& p)
 {
-    if (!finiteValue(p.elevation()) || !finiteValue(p.thickness()) || !finiteValue(p.normal()))
+    if (p.numVerts() < 2 || !finiteValue(p.elevation()) || !finiteValue(p.thickness()) ||
+        !normalValue(p.normal()))
         return false;
     for (unsigned i = 0; i < p.numVerts(); ++i) {
         const ZcDbPolyline::Vertex v = p.vertexAt(i);
@@ -35,7 +38,7 @@ bool blockReferenceSound(const ZcDbBlockReference& r, const ZcDbDatabase* db)
 {
     const ZcGeScale3d s = r.scaleFactors();
     if (!finiteValue(r.position()) || !finiteValue(s) || s.sx == 0 || s.sy == 0 || s.sz == 0 ||
-        !finiteValue(r.rotation()) || !finiteValue(r.normal()))
+        !finiteValue(r.rotation()) || !normalValue(r.normal()))
         return false;
     if (!liveRecord<ZcDbBlockTableRecord>(r.blockTableRecord()) ||
         (db && r.blockTableRecord().database() != db))
@@ -73,13 +76,13 @@ bool vertexObjectsSound(const ZcDbPolylineBase& p)
         }
     }
     if (auto* p2 = ZcDb2dPolyline::cast(&p))
-        return finiteValue(p2->elevation()) && finiteValue(p2->normal());
+        return finiteValue(p2->elevation()) && normalValue(p2->normal());
     return true;
 }
 
 bool hatchSound(const ZcDbHatch& h)
 {
-    if (!finiteValue(h.elevation()) || !finiteValue(h.normal()) || !finiteValue(h.patternAngle()) ||
+    if (!finiteValue(h.elevation()) || !normalValue(h.normal()) || !finiteValue(h.patternAngle()) ||
         !finiteValue(h.patternScale()))
         return false;
     for (const ZcDbHatch::Loop& l : h.loops()) {
@@ -98,13 +101,13 @@ bool entitySound(const ZcDbEntity& e, const ZcDbDatabase* db)
     const ZcRxClass* c = e.isA();
     if (c == ZcDbPoint::desc()) {
         auto& p = static_cast<const ZcDbPoint&>(e);
-        return finiteValue(p.position()) && finiteValue(p.thickness()) && finiteValue(p.normal()) &&
+        return finiteValue(p.position()) && finiteValue(p.thickness()) && normalValue(p.normal()) &&
                finiteValue(p.ecsRotation());
     }
     if (c == ZcDbLine::desc()) {
         auto& l = static_cast<const ZcDbLine&>(e);
         return finiteValue(l.startPoint()) && finiteValue(l.endPoint()) &&
-               finiteValue(l.thickness()) && finiteValue(l.normal());
+               finiteValue(l.thickness()) && normalValue(l.normal());
     }
     if (c == ZcDbFace::desc())
         return cornersSound(static_cast<const ZcDbFace&>(e), &ZcDbFace::getVertexAt);
@@ -118,22 +121,22 @@ bool entitySound(const ZcDbEntity& e, const ZcDbDatabase* db)
         return hatchSound(*h);
     if (auto* ci = ZcDbCircle::cast(&e))
         return finiteValue(ci->center()) && ci->radius() >= 0 && finiteValue(ci->radius()) &&
-               finiteValue(ci->normal()) && finiteValue(ci->thickness());
+               normalValue(ci->normal()) && finiteValue(ci->thickness());
     if (auto* a = ZcDbArc::cast(&e))
         return finiteValue(a->center()) && a->radius() >= 0 && finiteValue(a->radius()) &&
                finiteValue(a->startAngle()) && finiteValue(a->endAngle()) &&
-               finiteValue(a->normal()) && finiteValue(a->thickness());
+               normalValue(a->normal()) && finiteValue(a->thickness());
     if (auto* m = ZcDbMText::cast(&e))
         return finiteValue(m->location()) && m->textHeight() >= 0 && finiteValue(m->textHeight()) &&
                finiteValue(m->width()) && finiteValue(m->rotation()) &&
                finiteValue(m->lineSpacingFactor()) && textStyleAccepted(m->textStyle(), db);
     if (auto* el = ZcDbEllipse::cast(&e))
         return finiteValue(el->center()) && finiteValue(el->majorAxis()) &&
-               finiteValue(el->normal()) && finiteValue(el->radiusRatio()) &&
+               normalValue(el->normal()) && finiteValue(el->radiusRatio()) &&
                finiteValue(el->startAngle()) && finiteValue(el->endAngle());
     if (auto* so = ZcDbSolid::cast(&e))
         return cornersSound(*so, &ZcDbSolid::getPointAt) && finiteValue(so->thickness()) &&
-               finiteValue(so->normal());
+               normalValue(so->normal());
     if (auto* p = ZcDbPolylineBase::cast(&e))
         return vertexObjectsSound(*p);
     if (auto* v2 = ZcDb2dVertex::cast(&e))

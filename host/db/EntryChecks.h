@@ -1,12 +1,13 @@
 // EntryChecks.h - what the database refuses where values enter it: numbers
-// that are not finite and references to objects that do not exist.
+// that are not finite, normals without a direction, polylines of fewer than
+// two vertices and references to objects that do not exist.
 //
-// A drawing holding either cannot be saved (the save's audit refuses it,
-// HostDxf.h) and nothing later in the session could save it, so the setters
-// refuse them with eInvalidInput and leave the entity as it was, and an
-// append refuses an entity whose constructor was given them. The checks sit
-// at the top of setters that a million-point import calls a million times:
-// a few comparisons each.
+// A drawing holding one cannot be saved (the save's audit refuses it,
+// HostDxf.h) or is saved as something else, and nothing later in the
+// session could mend it, so the setters refuse them with eInvalidInput and
+// leave the entity as it was, and an append refuses an entity whose
+// constructor was given them. The checks sit at the top of setters that a
+// million-point import calls a million times: a few comparisons each.
 #ifndef HOST_DB_ENTRYCHECKS_H
 #define HOST_DB_ENTRYCHECKS_H
 
@@ -44,6 +45,12 @@ inline bool finiteValue(const ZcGeMatrix3d& m)
                 return false;
     return true;
 }
+// A normal (extrusion direction) is finite and has a direction: one of
+// zero length gives the entity no plane, and other programs no way to draw it.
+inline bool normalValue(const ZcGeVector3d& n)
+{
+    return finiteValue(n) && !n.isZeroLength();
+}
 // Flags, modes and counts cannot be out of the number line.
 template <class T> bool finiteValue(const T&)
 {
@@ -69,9 +76,10 @@ inline bool textStyleAccepted(const ZcDbObjectId& style, const ZcDbDatabase* db)
 // The entry check of an entity appended to db (of a vertex or attribute
 // given to an owner, db null when the owner is free): eOk, or eInvalidInput
 // when a number of the entity (or of its vertices and attributes) is not
-// finite, a size is out of what the audit accepts (a negative radius or
-// text height, a zero scale factor) or it names a block or text style that
-// the drawing does not hold (of db, when given).
+// finite, a normal has no direction, a size is out of what the audit
+// accepts (a negative radius or text height, a zero scale factor, a
+// lightweight polyline of fewer than two vertices) or it names a block or
+// text style that the drawing does not hold (of db, when given).
 Zcad::ErrorStatus checkEntry(const ZcDbEntity& e, const ZcDbDatabase* db);
 
 } // namespace host

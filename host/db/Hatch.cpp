@@ -50,7 +50,7 @@ std::vector<std::wstring> hatchPatternNames()
 ZCDB_DEFINE_MEMBERS(ZcDbHatch, ZcDbEntity, L"HATCH")
 Zcad::ErrorStatus ZcDbHatch::setNormal(const ZcGeVector3d& n)
 {
-    if (!finiteValue(n))
+    if (!normalValue(n))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mNormal = n;

@@ -807,7 +807,7 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const resbuf& chain, ZcDbDatabase*
     for (const resbuf* rb = &chain; rb; rb = rb->rbnext) {
         if (rb->restype == RTNONE && rb == &chain && !rb->rbnext)
             return clearData();
-        if (!validXrecordCode(rb->restype) || ++n > kMaxXrecordGroups)
+        if (!validXrecordCode(rb->restype) || !finiteGroup(*rb) || ++n > kMaxXrecordGroups)
             return Zcad::eInvalidInput;
     }
     std::string groups;
@@ -835,8 +835,9 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const host::RbChain& chain)
     }
     constexpr int kMaxXrecordGroups = 1 << 24;
     bool valid = chain.compactCount() <= kMaxXrecordGroups;
-    forEachGroup(chain.compactGroups(),
-                 [&](const resbuf& rb) { valid = valid && validXrecordCode(rb.restype); });
+    forEachGroup(chain.compactGroups(), [&](const resbuf& rb) {
+        valid = valid && validXrecordCode(rb.restype) && finiteGroup(rb);
+    });
     if (!valid)
         return Zcad::eInvalidInput;
     std::string groups;

@@ -10,8 +10,9 @@
 // The DXF reader runs the pass with fixing on every drawing it reads, so a
 // repair here must keep what the file holds (an owner is set to the
 // container that lists the object, a name no program accepts is renamed, a
-// zero scale factor becomes the 1 the file could have left out), and the
-// pass must stay linear in the number of objects.
+// zero scale factor becomes the 1 the file could have left out, a normal of
+// zero length the (0, 0, 1)), and the pass must stay linear in the number
+// of objects.
 #include "HostDxf.h"
 #include "DxfIo.h"
 #include "host_drawing/HeaderTable.h"
@@ -1013,6 +1014,7 @@ private:
     {
         if (!finiteExtents(e))
             error(AuditCode::NotFinite, s, "coordinate not finite");
+        normal(s, e);
         if (plainEntity(e))
             return;
         // A radius of 0 is a point other programs write and read; a
@@ -1036,6 +1038,41 @@ private:
                           "hatch boundary with fewer than 2 vertices");
                     break;
                 }
+    }
+
+    // A normal of zero length gives the entity no plane to be drawn in; the
+    // repair gives it the normal of a file that leaves it out.
+    void normal(ObjectSlot& s, ZcDbEntity* e)
+    {
+        const ZcRxClass* c = e->isA();
+        if (c == mFaceClass)
+            return;
+        auto check = [&](auto* typed) {
+            if (!typed || !typed->normal().isZeroLength())
+                return;
+            finding(AuditCode::DegenerateGeometry, s, "normal of zero length", "set to (0, 0, 1)",
+                    [&] {
+                        WriteScope w(e);
+                        typed->setNormal(ZcGeVector3d::kZAxis);
+                    });
+        };
+        if (c == mPointClass)
+            return check(static_cast<ZcDbPoint*>(e));
+        if (auto* l = ZcDbLine::cast(e))
+            return check(l);
+        if (auto* t = ZcDbText::cast(e))
+            return check(t);
+        if (auto* p = ZcDbPolyline::cast(e))
+            return check(p);
+        if (auto* r = ZcDbBlockReference::cast(e))
+            return check(r);
+        if (auto* h = ZcDbHatch::cast(e))
+            return check(h);
+        if (auto* ci = ZcDbCircle::cast(e))
+            return check(ci);
+        if (auto* a = ZcDbArc::cast(e))
+            return check(a);
+        check(ZcDbSolid::cast(e));
     }
 
     // Whether e's extents are finite (or, for a curve without extents, the

@@ -68,7 +68,7 @@ void textFields(ZcDbText* t, Io& io, bool attrib)
         t->setVerticalMode(ZcDb::TextVertMode(vm));
         t->setPosition(p);
         t->setAlignmentPoint(io.find(11) >= 0 || !t->isDefaultAlignment() ? a : p);
-        t->setNormal(n);
+        DxfReader::setNormal(*t, n);
     }
     if (attrib) {
         // The vertical mode of attributes follows their own subclass (74).
@@ -182,7 +182,7 @@ void lwpolyFields(ZcDbPolyline* pl, Io& io)
     ZcGeVector3d nrm = pl->normal();
     io.normal(nrm);
     if (io.reading())
-        pl->setNormal(nrm);
+        DxfReader::setNormal(*pl, nrm);
 }
 
 void hatchFields(ZcDbHatch* h, Io& io)
@@ -312,7 +312,7 @@ void hatchFields(ZcDbHatch* h, Io& io)
             io.sink()->point(10, {p.x, p.y, 0}, 2);
     }
     if (io.reading()) {
-        h->setNormal({np.x, np.y, np.z});
+        DxfReader::setNormal(*h, {np.x, np.y, np.z});
         h->setElevation(elev.z);
         h->setHatchStyle(ZcDbHatch::HatchStyle(style));
         h->setPattern(ZcDbHatch::HatchPatternType(ptype == 1 ? 1 : ptype),
@@ -399,7 +399,7 @@ void pointFields(ZcDbPoint* e, Io& io)
     io.angleOpt(50, r, 0.0);
     if (io.reading()) {
         e->setThickness(t);
-        e->setNormal(n);
+        DxfReader::setNormal(*e, n);
         e->setEcsRotation(r);
     }
 }
@@ -415,7 +415,7 @@ void lineFields(ZcDbLine* e, Io& io)
     io.normal(n);
     if (io.reading()) {
         e->setThickness(t);
-        e->setNormal(n);
+        DxfReader::setNormal(*e, n);
     }
 }
 
@@ -434,7 +434,7 @@ void arcFields(ZcDbArc* e, Io& io)
     GETSET(io, 51, angle, e, endAngle, setEndAngle);
     if (io.reading()) {
         e->setThickness(t);
-        e->setNormal(n);
+        DxfReader::setNormal(*e, n);
         if (e->setRadius(r) != Zcad::eOk)
             DxfReader::setRadius(*e, r);
     }
@@ -452,7 +452,7 @@ void circleFields(ZcDbCircle* e, Io& io)
     io.normal(n);
     if (io.reading()) {
         e->setThickness(t);
-        e->setNormal(n);
+        DxfReader::setNormal(*e, n);
         if (e->setRadius(r) != Zcad::eOk)
             DxfReader::setRadius(*e, r);
     }
@@ -645,7 +645,7 @@ void solidFields(ZcDbSolid* e, Io& io)
         for (std::uint16_t i = 0; i < 4; ++i)
             e->setPointAt(i, p[i]);
         e->setThickness(t);
-        e->setNormal(n);
+        DxfReader::setNormal(*e, n);
     }
 }
 
@@ -708,7 +708,7 @@ void referenceFields(ZcDbBlockReference* e, Io& io, ZcDbMInsertBlock* array)
         // runs next, to repair and tell (the numbers are finite here).
         if (e->setScaleFactors(s) != Zcad::eOk)
             DxfReader::setScaleFactors(*e, s);
-        e->setNormal(n);
+        DxfReader::setNormal(*e, n);
     }
 }
 } // namespace

@@ -58,6 +58,23 @@ public:
     static void setRatio(ZcDbEllipse& e, double r) { e.mRatio = r; }
     // Factors as read, zeros included (the auditor repairs those).
     static void setScaleFactors(ZcDbBlockReference& b, const ZcGeScale3d& s) { b.mScale = s; }
+    // A normal as read, one of zero length included (the auditor repairs
+    // those: the setters refuse them).
+    template <class Entity> static void setNormal(Entity& e, const ZcGeVector3d& n)
+    {
+        if (e.setNormal(n) != Zcad::eOk)
+            e.mNormal = n;
+    }
+    static void setNormal(ZcDbPoint& e, const ZcGeVector3d& n)
+    {
+        if (e.setNormal(n) != Zcad::eOk)
+            e.setNormalAsRead(n);
+    }
+    static void setNormal(ZcDbLine& e, const ZcGeVector3d& n)
+    {
+        if (e.setNormal(n) != Zcad::eOk)
+            e.setNormalAsRead(n);
+    }
     static std::vector<ZcDbObjectId>& members(ZcDbGroup& g) { return g.mMembers; }
     static void setAnonymous(ZcDbGroup& g, bool on) { g.mAnonymous = on; }
     static void setXrecordData(ZcDbXrecord& x, std::string groups, int count, std::int16_t merge)

@@ -129,12 +129,12 @@ class HOST_DRAWING_EXPORT Auditor {
 public:
     // fix: repair what can be repaired (bad colours to 7, undefined layers
     // to "0", dangling entries removed, owners set to the container listing
-    // the object, invalid names renamed, zero scale factors to 1, header
-    // variables out of their range to their defaults, a layout and its
-    // block record linked again); a fix's
-    // message says what was found and, after "; ", what was done. Deletions
-    // happen at the end. The pass costs about a sort of the objects by
-    // handle (the reader runs it on every drawing).
+    // the object, invalid names renamed, zero scale factors to 1, normals of
+    // zero length to (0, 0, 1), header variables out of their range to their
+    // defaults, a layout and its block record linked again); a fix's message
+    // says what was found and, after "; ", what was done. Deletions happen at
+    // the end. The pass costs about a sort of the objects by handle (the
+    // reader runs it on every drawing).
     explicit Auditor(bool fix = false) : mFix(fix) {}
     void run(ZcDbDatabase& db);
     const std::vector<AuditFinding>& errors() const { return mErrors; }

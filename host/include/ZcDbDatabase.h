@@ -152,7 +152,9 @@ public:
     // skipped. eRegappIdNotFound when an application is not registered in
     // the object's database (free objects accept any name and are checked
     // when appended), eBadXDataChain for groups outside 1000..1071 or a
-    // string over 255 characters, eNotOpenForWrite when open for read.
+    // string over 255 characters, eInvalidInput for a real or point that is
+    // not finite, eNotOpenForWrite when open for read; the data stay as they
+    // were on every refusal.
     Zcad::ErrorStatus setXData(const resbuf* xdata);
     // As setXData, for data no other object will hold the same (a tag that
     // carries the object's own number): stored and read back alike, but

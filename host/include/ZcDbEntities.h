@@ -119,8 +119,12 @@ private:
     // thickness or rotation: those settings live apart, only when set.
     struct Plane;
     Plane& plane();
+    // The normal as a file gives it, one of zero length included (the
+    // reader's audit repairs it and tells).
+    void setNormalAsRead(const ZcGeVector3d& n);
     ZcGePoint3d mPosition;
     Plane* mPlane = nullptr;
+    friend class host::DxfReader;
 };
 
 class HOST_DRAWING_EXPORT ZcDbLine : public ZcDbCurve {
@@ -148,8 +152,11 @@ private:
     // without thickness: those settings live apart, only when set.
     struct Plane;
     Plane& plane();
+    // As ZcDbPoint's.
+    void setNormalAsRead(const ZcGeVector3d& n);
     ZcGePoint3d mStart, mEnd;
     Plane* mPlane = nullptr;
+    friend class host::DxfReader;
 };
 
 class HOST_DRAWING_EXPORT ZcDbCircle : public ZcDbCurve {
@@ -403,6 +410,7 @@ private:
     double mConstWidth = 0.0;
     bool mClosed = false;
     bool mPlinegen = false;
+    friend class host::DxfReader;
 };
 
 // Iterator over owned sub-entities (polyline vertices, block attributes).
@@ -590,6 +598,7 @@ private:
     ZcDb::TextHorzMode mHorz = ZcDb::kTextLeft;
     ZcDb::TextVertMode mVert = ZcDb::kTextBase;
     std::int16_t mGenFlags = 0;
+    friend class host::DxfReader;
 };
 
 class HOST_DRAWING_EXPORT ZcDbAttributeDefinition : public ZcDbText {
@@ -736,6 +745,7 @@ private:
     ZcGePoint3d mPt[4];
     ZcGeVector3d mNormal{0, 0, 1};
     double mThickness = 0.0;
+    friend class host::DxfReader;
 };
 
 // ---------------------------------------------------------------------------
@@ -829,6 +839,7 @@ private:
     HatchPatternType mPatternType = kPreDefined;
     HatchStyle mStyle = kNormal;
     bool mPatternDouble = false;
+    friend class host::DxfReader;
 };
 
 namespace host {

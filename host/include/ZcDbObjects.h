@@ -560,7 +560,9 @@ public:
     // Handle groups (320-369, 390-399, 480-481) are handle texts, as given.
     Zcad::ErrorStatus rbChain(resbuf*& chain, ZcDbDatabase* auxDb = nullptr) const;
     // Replaces the data by a copy of the chain (an empty chain: a resbuf of
-    // type RTNONE, or use setFromRbChain on a null-data node).
+    // type RTNONE, or use setFromRbChain on a null-data node). A group code
+    // a record cannot hold, or a real or point that is not finite, is
+    // refused with eInvalidInput and the data stay as they were.
     Zcad::ErrorStatus setFromRbChain(const resbuf& chain, ZcDbDatabase* auxDb = nullptr);
     // The same for a chain being built (HostRbChain.h), taken in its
     // compact form where it still has it; its failure status when it failed.

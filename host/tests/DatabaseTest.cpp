@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cwchar>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -872,6 +873,28 @@ TEST(HostDatabase, ExtendedDataChainsAreCheckedAsTheyAreSet)
          },
          Zcad::eBadXDataChain},
         {"over 16 KB", bigChain, Zcad::eBadXDataChain},
+        // A number that is not finite has no text in a file.
+        {"real that is not a number",
+         [&] {
+             resbuf* head = chainOf({{1001, L"QUARVELO"}, {1000, L"A"}, {1040, L""}});
+             head->rbnext->rbnext->resval.rreal = std::nan("");
+             return head;
+         },
+         Zcad::eInvalidInput},
+        {"infinite real",
+         [&] {
+             resbuf* head = chainOf({{1001, L"QUARVELO"}, {1040, L""}});
+             head->rbnext->resval.rreal = -std::numeric_limits<double>::infinity();
+             return head;
+         },
+         Zcad::eInvalidInput},
+        {"point with an infinite coordinate",
+         [&] {
+             resbuf* head = chainOf({{1001, L"QUARVELO"}, {1010, L""}});
+             head->rbnext->resval.rpoint[1] = std::numeric_limits<double>::infinity();
+             return head;
+         },
+         Zcad::eInvalidInput},
         {"not registered",
          [&] {
              return chainOf({{1001, L"NOBODY"}, {1000, L"A"}});

@@ -617,6 +617,41 @@ std::vector<Repair> repairs()
          {"10 3.0\n20 4.0\n30 -0.5\n40 1.5\n210 0.0\n220 0.0\n230 -1.0\n100 AcDbArc\n"
           "50 -180.0\n51 -45.0\n"},
          {"-1.5"}},
+        // A normal of zero length gives no plane: the one a file leaves out.
+        // A point is read aside with the other plain entities, a circle not.
+        {"NormalsOfZeroLength",
+         R"(
+            0 SECTION
+            2 ENTITIES
+            0 POINT
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbPoint
+            10 1.0
+            20 2.0
+            30 0.0
+            210 0.0
+            220 0.0
+            230 0.0
+            0 CIRCLE
+            5 31
+            100 AcDbEntity
+            8 0
+            100 AcDbCircle
+            10 3.0
+            20 4.0
+            30 0.0
+            40 1.5
+            210 0.0
+            220 0.0
+            230 0.0
+            0 ENDSEC
+            0 EOF)",
+         {"line 5: POINT #30: normal of zero length; set to (0, 0, 1)",
+          "line 27: CIRCLE #31: normal of zero length; set to (0, 0, 1)"},
+         {"100 AcDbPoint\n10 1.0\n20 2.0\n30 0.0\n", "10 3.0\n20 4.0\n30 0.0\n40 1.5\n"},
+         {"230\n0.0\n"}},
         // Drawings as other writers leave them (host/tests/data/foreign_make.py).
         {"R14WithoutSubclassMarkers",
          "",

@@ -1,8 +1,10 @@
-// EntryCheckTest.cpp - values that would keep a drawing from being saved
-// are refused where they enter: each setter and each append answers
-// eInvalidInput for a number that is not finite, a size the audit refuses
-// and a reference to an object the drawing does not hold, and the drawing
-// stays as it was (the same file text) and saves.
+// EntryCheckTest.cpp - values that would keep a drawing from being saved,
+// or be saved as something else, are refused where they enter: each setter
+// and each append answers eInvalidInput for a number that is not finite, a
+// normal without a direction, a size the audit refuses (a polyline of one
+// vertex among them) and a reference to an object the drawing does not
+// hold, and so do extended data and records for a number that is not
+// finite; the drawing stays as it was (the same file text) and saves.
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -12,6 +14,7 @@
 
 #include "AppTestSupport.h"
 #include "HostDxf.h"
+#include "HostRbChain.h"
 #include "ZcDbEntities.h"
 #include "ZcDbObjects.h"
 
@@ -455,6 +458,14 @@ TEST_F(EntryCheckTest, AppendsRefuseWhatTheConstructorTook)
         {"insert of no block", [&] { return new ZcDbBlockReference(o, ZcDbObjectId()); }},
         {"insert of an erased block", [&] { return new ZcDbBlockReference(o, goneBlock); }},
         {"insert at no point", [&] { return new ZcDbBlockReference(bad, block); }},
+        {"circle of no normal", [&] { return new ZcDbCircle(o, ZcGeVector3d(0, 0, 0), 1); }},
+        {"lightweight polyline of no vertex", [&] { return new ZcDbPolyline; }},
+        {"lightweight polyline of one vertex",
+         [&] {
+             auto* pl = new ZcDbPolyline;
+             pl->addVertexAt(0, {1, 1});
+             return pl;
+         }},
         {"2D polyline", [&] { return new ZcDb2dPolyline(ZcDb::k2dSimplePoly, pts); }},
         {"3D polyline", [&] { return new ZcDb3dPolyline(ZcDb::k3dSimplePoly, pts); }},
         {"face", [&] { return new ZcDbFace(o, bad, o); }},
@@ -473,6 +484,131 @@ TEST_F(EntryCheckTest, AppendsRefuseWhatTheConstructorTook)
     ms->close();
     EXPECT_EQ(text(), before) << "nothing appended";
     EXPECT_EQ(db()->saveAs(host::utf8ToWide((dir / "appends.dxf").string()).c_str()), Zcad::eOk);
+}
+
+TEST_F(EntryCheckTest, NormalsWithoutADirectionAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<ES(const ZcGeVector3d&)> set;
+    };
+    // Each entity's own setter, as a plug-in calls it.
+    auto setter = [&](const char* name) {
+        return [this, name](const ZcGeVector3d& n) {
+            return change<ZcDbEntity>(name, [&](ZcDbEntity& e) {
+                if (auto* p = ZcDbPoint::cast(&e))
+                    return p->setNormal(n);
+                if (auto* l = ZcDbLine::cast(&e))
+                    return l->setNormal(n);
+                if (auto* c = ZcDbCircle::cast(&e))
+                    return c->setNormal(n);
+                if (auto* a = ZcDbArc::cast(&e))
+                    return a->setNormal(n);
+                if (auto* pl = ZcDbPolyline::cast(&e))
+                    return pl->setNormal(n);
+                if (auto* t = ZcDbText::cast(&e))
+                    return t->setNormal(n);
+                if (auto* so = ZcDbSolid::cast(&e))
+                    return so->setNormal(n);
+                if (auto* h = ZcDbHatch::cast(&e))
+                    return h->setNormal(n);
+                if (auto* r = ZcDbBlockReference::cast(&e))
+                    return r->setNormal(n);
+                return Zcad::eNotApplicable;
+            });
+        };
+    };
+    const char* const names[] = {"POINT", "LINE",  "CIRCLE", "ARC",   "LWPOLYLINE",
+                                 "TEXT",  "SOLID", "HATCH",  "INSERT"};
+    const std::string before = text();
+    for (const char* name : names) {
+        const auto set = setter(name);
+        EXPECT_EQ(set({0, 0, 0}), Zcad::eInvalidInput) << name;
+        EXPECT_EQ(set({0, 1e-15, 0}), Zcad::eInvalidInput) << name << ": below the tolerance";
+    }
+    EXPECT_EQ(text(), before);
+    // A normal of any length with a direction is taken.
+    for (const char* name : names)
+        EXPECT_EQ(setter(name)({0, 0, 2}), Zcad::eOk) << name;
+    EXPECT_EQ(db()->saveAs(host::utf8ToWide((dir / "normals.dxf").string()).c_str()), Zcad::eOk);
+}
+
+// A polyline of the drawing keeps two vertices; one being built, free, may
+// pass through fewer on its way, as long as it has two when appended.
+TEST_F(EntryCheckTest, APolylineOfTheDrawingKeepsTwoVertices)
+{
+    const std::string before = text();
+    auto remove = [&](unsigned i) {
+        return change<ZcDbPolyline>("LWPOLYLINE", [&](auto& e) { return e.removeVertexAt(i); });
+    };
+    EXPECT_EQ(remove(0), Zcad::eInvalidInput);
+    EXPECT_EQ(remove(1), Zcad::eInvalidInput);
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(change<ZcDbPolyline>("LWPOLYLINE",
+                                   [&](auto& e) {
+                                       return e.addVertexAt(2, {10, 10});
+                                   }),
+              Zcad::eOk);
+    EXPECT_EQ(remove(0), Zcad::eOk) << "three vertices leave two";
+    EXPECT_EQ(remove(0), Zcad::eInvalidInput);
+
+    auto* free = new ZcDbPolyline;
+    EXPECT_EQ(free->addVertexAt(0, {0, 0}), Zcad::eOk);
+    EXPECT_EQ(free->removeVertexAt(0), Zcad::eOk);
+    EXPECT_EQ(free->addVertexAt(0, {5, 5}), Zcad::eOk);
+    EXPECT_EQ(free->addVertexAt(1, {6, 5}), Zcad::eOk);
+    ZcDbObjectId id;
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    EXPECT_EQ(ms->appendZcDbEntity(id, free), Zcad::eOk);
+    ms->close();
+    free->close();
+    EXPECT_EQ(db()->saveAs(host::utf8ToWide((dir / "vertices.dxf").string()).c_str()), Zcad::eOk);
+}
+
+TEST_F(EntryCheckTest, RecordsRefuseNumbersThatAreNotFinite)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    struct Case {
+        const char* name;
+        std::function<ES(ZcDbXrecord&)> set;
+    };
+    auto chain = [](resbuf* rb) {
+        return [rb](ZcDbXrecord& x) {
+            const ES es = x.setFromRbChain(*rb);
+            zcutRelRb(rb);
+            return es;
+        };
+    };
+    const double farPoint[3] = {1, 2, -inf};
+    const Case cases[] = {
+        {"real that is not a number", chain(zcutBuildList(1, L"P1", 40, nan, 0))},
+        {"point with an infinite coordinate", chain(zcutBuildList(1, L"P1", 10, farPoint, 0))},
+        {"chain built in place",
+         [&](ZcDbXrecord& x) {
+             host::RbChain built;
+             built.addString(1, L"P1").addReal(40, 2.5).addReal(40, inf);
+             return x.setFromRbChain(built);
+         }},
+    };
+    ZcDbDictionary* nod = nullptr;
+    ASSERT_EQ(db()->getNamedObjectsDictionary(nod, ZcDb::kForWrite), Zcad::eOk);
+    auto* x = new ZcDbXrecord;
+    ZcDbObjectId id;
+    ASSERT_EQ(nod->setAt(L"STORE", x, id), Zcad::eOk);
+    nod->close();
+    resbuf* held = zcutBuildList(1, L"KEPT", 40, 1.5, 0);
+    ASSERT_EQ(x->setFromRbChain(*held), Zcad::eOk);
+    zcutRelRb(held);
+    const std::string before = text();
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.set(*x), Zcad::eInvalidInput) << c.name;
+        EXPECT_EQ(x->numGroups(), 2) << c.name;
+    }
+    x->close();
+    EXPECT_EQ(text(), before);
+    EXPECT_EQ(db()->saveAs(host::utf8ToWide((dir / "records.dxf").string()).c_str()), Zcad::eOk);
 }
 
 } // namespace

@@ -274,6 +274,11 @@ private:
     std::unique_ptr<More> mMore;
 };
 
+// Whether the numbers of a group (a real, the three of a point) are finite;
+// a group of another kind is. A number that is not finite has no text in a
+// file: extended data and records refuse it (eInvalidInput).
+bool finiteGroup(const resbuf& rb);
+
 // Xdata blob <-> resbuf chains.
 resbuf* xdataToChain(std::string_view blob, const wchar_t* app);
 Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabase* db);
