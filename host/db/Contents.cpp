@@ -34,6 +34,17 @@ bool liveRecord(const ObjectSlot* s)
 }
 } // namespace
 
+void DatabaseImpl::NameIndex::add(std::size_t hash, ObjectSlot* slot)
+{
+    const auto at = std::uint32_t(entries.size());
+    entries.push_back({slot, kEnd});
+    auto [it, fresh] = byHash.try_emplace(hash, Chain{at, at});
+    if (!fresh) {
+        entries[it->second.last].next = at;
+        it->second.last = at;
+    }
+}
+
 ObjectSlot* DatabaseImpl::lookupRecord(const ZcDbSymbolTable& table, const wchar_t* name) const
 {
     // No name finds the nameless text styles of shape files.
@@ -46,26 +57,25 @@ ObjectSlot* DatabaseImpl::lookupRecord(const ZcDbSymbolTable& table, const wchar
         lastIndexGeneration = symbolGeneration;
     }
     NameIndex& index = *lastIndex;
-    if (index.generation != symbolGeneration || index.records != ids.size()) {
+    // A table has records taken from it only by changes that start a new
+    // generation (undo, a read): fewer records than indexed is one of those.
+    if (index.generation != symbolGeneration || index.records > ids.size()) {
         index.generation = symbolGeneration;
-        index.records = ids.size();
+        index.records = 0;
+        index.entries.clear();
         index.byHash.clear();
-        for (const ZcDbObjectId& id : ids)
-            if (liveRecord(id.slot()))
-                index.byHash.emplace_back(
-                    nameHash(static_cast<ZcDbSymbolTableRecord*>(id.slot()->obj)->name().c_str()),
-                    id.slot());
-        // Stable: among records of one name the first stays first.
-        std::stable_sort(index.byHash.begin(), index.byHash.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    const std::size_t h = nameHash(name);
-    auto it = std::lower_bound(index.byHash.begin(), index.byHash.end(), h,
-                               [](const auto& e, std::size_t v) { return e.first < v; });
-    for (; it != index.byHash.end() && it->first == h; ++it)
-        if (liveRecord(it->second) &&
-            sameName(static_cast<ZcDbSymbolTableRecord*>(it->second->obj)->name(), name))
-            return it->second;
+    for (; index.records < ids.size(); ++index.records)
+        if (ObjectSlot* s = ids[index.records].slot(); liveRecord(s))
+            index.add(nameHash(static_cast<ZcDbSymbolTableRecord*>(s->obj)->name().c_str()), s);
+    auto chain = index.byHash.find(nameHash(name));
+    if (chain == index.byHash.end())
+        return nullptr;
+    for (std::uint32_t i = chain->second.first; i != NameIndex::kEnd; i = index.entries[i].next) {
+        ObjectSlot* s = index.entries[i].slot;
+        if (liveRecord(s) && sameName(static_cast<ZcDbSymbolTableRecord*>(s->obj)->name(), name))
+            return s;
+    }
     return nullptr;
 }
 
@@ -74,12 +84,9 @@ ObjectSlot* DatabaseImpl::layerNamedZero() const
     auto* t = object<ZcDbSymbolTable>(layerTable);
     if (!t)
         return nullptr;
-    const std::size_t records = t->recordIds().size();
-    if (zeroLayerGeneration != symbolGeneration || zeroLayerRecords != records ||
-        !liveRecord(zeroLayer)) {
+    if (zeroLayerGeneration != symbolGeneration || !liveRecord(zeroLayer)) {
         zeroLayer = lookupRecord(*t, L"0");
         zeroLayerGeneration = symbolGeneration;
-        zeroLayerRecords = records;
     }
     return zeroLayer;
 }

@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "DxfTestDrawing.h"
 #include "HostDxf.h"
@@ -577,6 +578,20 @@ TEST(HostDatabase, RecordsAreFoundByTheirNameAsItIsNow)
     EXPECT_NE(madeAnew, zero);
     EXPECT_EQ(found(L"0"), madeAnew.handle().text());
     EXPECT_EQ(layerOfAppended(), madeAnew);
+
+    // A table that grows by a record at a time, each looked for before and
+    // after it comes, as an import makes a layer for each code: every one
+    // is found, the first ones too, and appends keep their layer.
+    std::vector<ZcDbObjectId> codes;
+    for (int k = 0; k < 1000; ++k) {
+        const std::wstring name = L"CODE" + std::to_wstring(k);
+        EXPECT_EQ(found(name.c_str()), L"");
+        codes.push_back(addLayer(name.c_str()));
+        EXPECT_EQ(found(name.c_str()), codes.back().handle().text());
+        EXPECT_EQ(layerOfAppended(), madeAnew);
+    }
+    EXPECT_EQ(found(L"code0"), codes.front().handle().text());
+    EXPECT_EQ(found(L"Code999"), codes.back().handle().text());
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 

@@ -464,14 +464,26 @@ struct DatabaseImpl {
     std::vector<ZcDbProxyEntity::Group> classesSection;
     std::vector<std::pair<std::string, std::vector<ZcDbProxyEntity::Group>>> unknownSections;
 
-    // Indexes of the symbol tables' names (lookupRecord): per table the
-    // names' hashes, sorted, with the first live record of each; valid
-    // while the generation and the table's record count are those it was
-    // built for.
+    // Indexes of the symbol tables' names (lookupRecord): per table, the
+    // live records by the hash of their names, those of one hash chained in
+    // table order. Built for a generation; records added to the table since
+    // (its first `records` are indexed) are indexed as they are looked for,
+    // so that a table that grows by a record at a time, a layer for each
+    // code of an import, never has its index built again.
     struct NameIndex {
+        static constexpr std::uint32_t kEnd = 0xFFFFFFFFu;
+        struct Entry {
+            ObjectSlot* slot;
+            std::uint32_t next; // the next of the same hash, or kEnd
+        };
+        struct Chain {
+            std::uint32_t first, last;
+        };
         std::uint64_t generation = 0;
         std::size_t records = 0;
-        std::vector<std::pair<std::size_t, ObjectSlot*>> byHash;
+        std::vector<Entry> entries;
+        std::unordered_map<std::size_t, Chain> byHash;
+        void add(std::size_t hash, ObjectSlot* slot);
     };
     mutable std::unordered_map<const ZcDbSymbolTable*, NameIndex> nameIndexes;
     // The index looked in last, while the generation is the one it was
@@ -483,7 +495,6 @@ struct DatabaseImpl {
     mutable std::uint64_t lastIndexGeneration = 0;
     mutable ObjectSlot* zeroLayer = nullptr;
     mutable std::uint64_t zeroLayerGeneration = 0;
-    mutable std::size_t zeroLayerRecords = 0;
     std::uint64_t symbolGeneration = 1;
     // The application an appended entity's data named last, found
     // registered at that generation (xdataAppsRegistered).
@@ -599,14 +610,14 @@ struct DatabaseImpl {
     ZcDbObjectId findRecord(const ZcDbObjectId& table, const std::wstring& name) const;
     // The first live record of the table named name (letter case aside),
     // or null; through an index of the table's names, built at the first
-    // look-up after a change to any table or record, so that the millionth
-    // entity put on a layer by its name costs a look-up, not a walk of the
-    // layers.
+    // look-up after a change to any table or record and extended by the
+    // records added since, so that the millionth entity put on a layer by
+    // its name costs a look-up, not a walk of the layers.
     ObjectSlot* lookupRecord(const ZcDbSymbolTable& table, const wchar_t* name) const;
     // The layer named "0" (null when there is none), where every entity
     // appended without a layer name goes: kept from one look-up to the next
-    // while the generation and the layer table's record count are those it
-    // was found at, as the name indexes are.
+    // while the generation is the one it was found at and it is live (a
+    // record added later cannot be the first of that name).
     ObjectSlot* layerNamedZero() const;
     // A record may have another name or be erased or brought back (not
     // called for a write open as such: model space is opened for every
