@@ -276,7 +276,13 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
     }
     st.path = target;
     st.title = fileNameOf(target);
+    mUi.print(hostFormat(L"\nDrawing saved to \"%s\".", target));
     return true;
+}
+
+void Application::noteSaveAsked(const std::wstring& title, bool done)
+{
+    mMissedSave = done ? std::wstring() : title.empty() ? std::wstring(L"(no drawing)") : title;
 }
 
 bool Application::closeDocument(ZcApDocument* doc)
@@ -550,7 +556,7 @@ bool Application::runCommandLoop()
             runPendingStrings(*this);
             if (mQuit)
                 break;
-            Answer a = mUi.prompt(L"\nCommand: ");
+            Answer a = mUi.commandPrompt(L"\nCommand: ");
             if (a.kind == Answer::Kind::End)
                 break;
             if (a.kind == Answer::Kind::Cancel) {

@@ -58,9 +58,14 @@ std::string cadhostUsage()
            "  --help              show this text\n"
            "  /nologo             accepted and ignored (the launcher passes it)\n"
            "\n"
+           "Every save says in the transcript which file it wrote. The error output\n"
+           "tells when the input ended at a prompt (which is then cancelled) rather\n"
+           "than at the command prompt, and when the last save did not happen.\n"
+           "\n"
            "Exit status: 0 when the input ran to its end or QUIT ended the session,\n"
            "1 when the script cannot be read, 2 for wrong options, 3 when a command kept\n"
-           "asking for answers after the input had ended.\n";
+           "asking for answers after the input had ended, 4 when the last save the input\n"
+           "asked for (QSAVE, SAVEAS) did not happen.\n";
 }
 
 namespace {
@@ -274,6 +279,12 @@ void openStartDrawing(Application& app, const std::string& drawing)
 
 int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::ostream& output)
 {
+    return cadhostRun(args, input, output, std::cerr);
+}
+
+int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::ostream& output,
+               std::ostream& errors)
+{
     std::string error;
     std::optional<Options> opts = parse(args, error);
     if (!opts) {
@@ -300,11 +311,16 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     else
         ui = std::make_unique<ConsoleUi>(input, output);
     ui->setVerbose(opts->verbose);
+    ui->setInputEndHandler([&](std::wstring_view prompt) {
+        errors << "cadhost: the input ended at the prompt \"" << wideToUtf8(prompt)
+               << "\", which is cancelled.\n";
+    });
 
     HostOptions hostOptions;
     hostOptions.installDir = utf8ToWide(opts->installDir);
     hostOptions.supportDir = utf8ToWide(opts->supportDir);
     bool ranToEnd;
+    std::wstring notSaved;
     Timings timings;
     {
         Application app(*ui, hostOptions);
@@ -323,11 +339,15 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
         if (opts->startup)
             app.runStartupScript();
         ranToEnd = app.runCommandLoop();
+        notSaved = app.missedSave();
     }
     ui->finishLine();
     if (opts->timings)
         timings.write(output);
-    return ranToEnd ? 0 : 3;
+    if (!notSaved.empty())
+        errors << "cadhost: the last save did not happen: drawing \"" << wideToUtf8(notSaved)
+               << "\" is not saved.\n";
+    return !ranToEnd ? 3 : !notSaved.empty() ? 4 : 0;
 }
 
 } // namespace host

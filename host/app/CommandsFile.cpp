@@ -120,6 +120,15 @@ bool saveAsCommand(bool quick)
     return mayReplaceOnDisk(doc, target, false) && app().saveDocument(doc, target);
 }
 
+// The session keeps whether the last save asked for was done: a script
+// whose last save did not happen ends so (cadhost's exit status).
+void noteSave(bool quick)
+{
+    ZcApDocument* doc = app().currentDocument();
+    const std::wstring title = doc ? doc->state().title : std::wstring();
+    app().noteSaveAsked(title, saveAsCommand(quick));
+}
+
 } // namespace
 
 void cmdNew()
@@ -136,11 +145,11 @@ void cmdOpen()
 
 void cmdQSave()
 {
-    saveAsCommand(true);
+    noteSave(true);
 }
 void cmdSaveAs()
 {
-    saveAsCommand(false);
+    noteSave(false);
 }
 
 void cmdClose()

@@ -218,6 +218,11 @@ Answer UserInterface::prompt(std::wstring_view promptText, bool quiet)
         record({UiEventKind::Prompt, p, {}, 0});
     }
     Answer a = readAnswer();
+    if (a.kind == Answer::Kind::End && !mEndTold) {
+        mEndTold = true;
+        if (!mCommandPrompt && mInputEnd)
+            mInputEnd(trimmed(normaliseNewlines(promptText)));
+    }
     if (!quiet && a.kind == Answer::Kind::Text)
         out(mLastSample ? L"~move " + a.text : a.text);
     record({UiEventKind::Answer,
@@ -226,6 +231,14 @@ Answer UserInterface::prompt(std::wstring_view promptText, bool quiet)
             a.kind == Answer::Kind::Cancel ? 1
             : a.kind == Answer::Kind::End  ? 2
                                            : 0});
+    return a;
+}
+
+Answer UserInterface::commandPrompt(std::wstring_view promptText)
+{
+    mCommandPrompt = true;
+    Answer a = prompt(promptText);
+    mCommandPrompt = false;
     return a;
 }
 

@@ -86,9 +86,14 @@ public:
     // reported and nothing changes.
     ZcApDocument* openDocument(const std::wstring& path);
     // Writes the document's drawing (kSaveMsg first) to path, or to its own
-    // file name when path is empty; false (after reporting) on failure or
-    // when an untitled drawing gets no path.
+    // file name when path is empty, and says which file it wrote; false
+    // (after reporting) on failure or when an untitled drawing gets no path.
     bool saveDocument(ZcApDocument* doc, const std::wstring& path = {});
+    // A save the user asked for (QSAVE, SAVEAS) of the drawing titled so,
+    // done or not; the title of the drawing whose save, the session's last,
+    // did not happen, or empty (cadhost's exit status and last word).
+    void noteSaveAsked(const std::wstring& title, bool done);
+    const std::wstring& missedSave() const { return mMissedSave; }
     // Modules hear kUnloadDwgMsg, then the document is destroyed; another
     // open document becomes current.
     bool closeDocument(ZcApDocument* doc);
@@ -148,14 +153,22 @@ private:
     std::unique_ptr<ModuleManager> mModules;
     int mNextDrawingNumber = 1;
     bool mQuit = false;
+    std::wstring mMissedSave; // the title of the drawing whose last save did not happen
     CommandHooks mHooks;
     friend class Editor;
 };
 
 // The cadhost program: cadhost [options] [drawing.dxf] [--script file].
 // Reads answers from input (or the script file), writes the transcript to
-// output; returns the exit status (0 when the input ran to its end or QUIT
-// ended the session, 1 when the script cannot be read, 2 for wrong options).
+// output, and to errors what a script's user must not miss: the input ending
+// at a prompt that then is cancelled, and a last save that did not happen.
+// Returns the exit status (cadhostUsage(): 0 when the input ran to its end
+// or QUIT ended the session, 1 when the script cannot be read, 2 for wrong
+// options, 3 when a command kept asking after the input had ended, 4 when
+// the last save the input asked for did not happen).
+HOST_EXPORT int cadhostRun(const std::vector<std::string>& args, std::istream& input,
+                           std::ostream& output, std::ostream& errors);
+// The same with the error output on std::cerr.
 HOST_EXPORT int cadhostRun(const std::vector<std::string>& args, std::istream& input,
                            std::ostream& output);
 // The text of cadhost --help.

@@ -117,6 +117,9 @@ public:
     // Writes the prompt (unless quiet), reads one answer and writes it after
     // the prompt. Comments are skipped and directives carried out on the way.
     Answer prompt(std::wstring_view promptText, bool quiet = false);
+    // The command prompt: as prompt, but the input may end here (the end
+    // of a script), and that is not told to the input-end handler.
+    Answer commandPrompt(std::wstring_view promptText);
     // Reads one answer without writing a prompt (the caller wrote it).
     Answer readAnswer();
     // True when the user has pressed ESC since the last poll (see ~esc).
@@ -165,6 +168,11 @@ public:
     void setDirectiveHandler(DirectiveHandler handler) { mDirective = std::move(handler); }
     // Makes sure the transcript ends with a line feed.
     void finishLine();
+    // Told when the input ends at a prompt, a box or a dialog that waits for
+    // an answer (the end cancels it) rather than at the command prompt: once,
+    // with the prompt's text. Nothing is told by default.
+    using InputEndHandler = std::function<void(std::wstring_view prompt)>;
+    void setInputEndHandler(InputEndHandler handler) { mInputEnd = std::move(handler); }
 
 protected:
     // Writes transcript text (already normalised).
@@ -184,8 +192,11 @@ private:
     void eventLine(std::wstring_view text);
     bool handleDirective(const std::wstring& line, Answer& result);
     DirectiveHandler mDirective;
+    InputEndHandler mInputEnd;
     int mBreakCountdown = 0;
     bool mAtEnd = false;
+    bool mEndTold = false; // the first answer of the end has been given
+    bool mCommandPrompt = false;
     bool mSampling = false;
     bool mLastSample = false;
     bool mVerbose = false;

@@ -36,9 +36,10 @@ protected:
     int run(std::vector<std::string> args, const std::string& input)
     {
         std::istringstream in(input);
-        std::ostringstream out;
-        int rc = host::cadhostRun(args, in, out);
+        std::ostringstream out, err;
+        int rc = host::cadhostRun(args, in, out, err);
         output = out.str();
+        errors = err.str();
         return rc;
     }
     void writeStartup(const std::string& text)
@@ -48,7 +49,7 @@ protected:
     bool said(const std::string& s) const { return output.find(s) != std::string::npos; }
 
     std::filesystem::path dir;
-    std::string output;
+    std::string output, errors;
 };
 
 TEST_F(CadhostRunTest, Options)
@@ -196,6 +197,55 @@ TEST_F(CadhostRunTest, ADrawingThatCannotBeReadLeavesTheSessionAsItWas)
         << output;
     const std::string saved = testsupport::readBytes(work);
     EXPECT_NE(saved.find("\nPOINT\n"), std::string::npos) << "the unsaved point saved";
+}
+
+// As the launcher starts it ("/nologo", no drawing), the host has a drawing
+// without a file: the script names it at its first save. A script whose last
+// save did not happen ends with status 4 and says so on the error output, as
+// it does when its input ends at a prompt, which then is cancelled; every
+// save says which file it wrote.
+TEST_F(CadhostRunTest, AScriptsLastSaveIsNeverLostWithoutAWord)
+{
+    const std::string named = (dir / "named.dxf").string();
+    const std::string nowhere = (dir / "no-folder" / "x.dxf").string();
+    const std::string endedAtName =
+        "cadhost: the input ended at the prompt \"Enter file name <Drawing1.dxf>:\", which is "
+        "cancelled.\n";
+    const std::string notSaved =
+        "cadhost: the last save did not happen: drawing \"Drawing1.dxf\" is not saved.\n";
+    const struct {
+        const char* name;
+        std::string input;
+        int status;
+        std::string errors; // the whole error output
+        std::string said;   // in the transcript
+        bool written;       // named.dxf
+    } cases[] = {
+        {"QSAVE at the end of the input", "POINT\n1,1\nQSAVE\n", 4, endedAtName + notSaved,
+         "Enter file name <Drawing1.dxf>: ", false},
+        {"QSAVE with the drawing's name", "POINT\n1,1\nQSAVE\n" + named + "\n", 0, "",
+         "Drawing saved to \"" + named + "\".", true},
+        {"a save refused, then one done",
+         "POINT\n1,1\nSAVEAS\n" + nowhere + "\nSAVEAS\n" + named + "\n", 0, "",
+         "Drawing saved to \"" + named + "\".", true},
+        {"a save done, then one refused",
+         "POINT\n1,1\nSAVEAS\n" + named + "\nSAVEAS\n" + nowhere + "\n", 4,
+         "cadhost: the last save did not happen: drawing \"named.dxf\" is not saved.\n",
+         "Cannot save drawing \"" + nowhere + "\"", true},
+        {"the input ends at another prompt", "POINT\n1,1\nPOINT\n", 0,
+         "cadhost: the input ended at the prompt \"Specify a point:\", which is cancelled.\n",
+         "Specify a point: *Cancel*", false},
+        {"the input ends at the command prompt", "POINT\n1,1\n", 0, "", "Specify a point: 1,1",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(named);
+        EXPECT_EQ(run({"/nologo", "--no-startup"}, c.input), c.status);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_TRUE(said(c.said)) << output;
+        EXPECT_EQ(std::filesystem::exists(named), c.written);
+    }
 }
 
 } // namespace

@@ -173,3 +173,27 @@ TEST_F(EndToEnd, HostTakesNoLogoAsASwitch)
     Outcome launched = run(bin + "/TUVEL2020XD", {}, home / "input.txt");
     EXPECT_EQ(launched.output.find("nologo"), std::string::npos) << launched.output;
 }
+
+// Through the launcher the drawing has no file: a script that ends in QSAVE
+// is told on the error output that its save did not happen; one that gives
+// the name on the next line has it written in the host's working folder,
+// and the transcript says where.
+TEST_F(EndToEnd, AScriptNamesItsDrawingAtItsFirstSave)
+{
+    installWithStandIns();
+    std::ofstream(home / "unnamed.txt") << "LINE\n0,0\n10,0\n\nQSAVE\n";
+    Outcome unnamed = run(bin + "/TUVEL2020XD", {}, home / "unnamed.txt");
+    at(unnamed.output,
+       "cadhost: the input ended at the prompt \"Enter file name <Drawing1.dxf>:\", which is "
+       "cancelled.");
+    at(unnamed.output, "cadhost: the last save did not happen: drawing \"Drawing1.dxf\" is not "
+                       "saved.");
+    EXPECT_FALSE(fs::exists(home / "cad" / "UserDataCache" / "Drawing1.dxf"));
+
+    std::ofstream(home / "named.txt") << "LINE\n0,0\n10,0\n\nQSAVE\nplan.dxf\n";
+    Outcome named = run(bin + "/TUVEL2020XD", {}, home / "named.txt");
+    const fs::path plan = home / "cad" / "UserDataCache" / "plan.dxf";
+    at(named.output, ("Drawing saved to \"" + plan.string() + "\".").c_str());
+    EXPECT_TRUE(fs::exists(plan));
+    EXPECT_EQ(named.output.find("cadhost:"), std::string::npos) << named.output;
+}
