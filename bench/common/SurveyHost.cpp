@@ -24,6 +24,14 @@ std::vector<std::string> cadhostCommand(const std::string& bin, const std::strin
         "--load",         bin + "/TUVLDtm.zrx", "--script",  script,   drawing};
 }
 
+WorkFolder::~WorkFolder()
+{
+    if (!keep && !root.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+}
+
 SurveyHost::SurveyHost(const std::filesystem::path& home)
 {
     std::filesystem::create_directories(home);

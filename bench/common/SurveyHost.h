@@ -24,6 +24,17 @@ std::string programFolder();
 std::vector<std::string> cadhostCommand(const std::string& bin, const std::string& script,
                                         const std::string& drawing);
 
+// A folder for a benchmark's files, removed with what it holds at the end
+// unless kept (a root left empty is not touched).
+struct WorkFolder {
+    std::filesystem::path root;
+    bool keep = false;
+    WorkFolder() = default;
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    ~WorkFolder();
+};
+
 struct SurveyHost {
     double xmin = 1e300, ymin = 1e300, xmax = -1e300, ymax = -1e300;
     std::string error; // why the survey could not be read or triangulated
