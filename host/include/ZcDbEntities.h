@@ -8,6 +8,10 @@
 // coordinates are world coordinates unless a member says OCS (the entity's
 // own plane; for the plan drawings of the suite the normal is (0, 0, 1) and
 // OCS equals world).
+//
+// A setter refuses with eInvalidInput, leaving the entity as it was, a
+// number that is not finite and a normal of zero length (ZcGeTol's vector
+// tolerance), as an append refuses an entity built with them.
 #ifndef HOST_ZCDBENTITIES_H
 #define HOST_ZCDBENTITIES_H
 
@@ -303,6 +307,9 @@ public:
     Zcad::ErrorStatus addVertexAt(unsigned int index, const ZcGePoint2d& pt, double bulge = 0.0,
                                   double startWidth = -1.0, double endWidth = -1.0,
                                   std::int32_t vertexIdentifier = 0);
+    // A polyline of a database keeps two vertices: a removal that would
+    // leave fewer is refused with eInvalidInput. A free one may have any
+    // number while it is built; it is appended with two at least.
     Zcad::ErrorStatus removeVertexAt(unsigned int index);
     // 3D form: world point at the polyline's elevation.
     Zcad::ErrorStatus getPointAt(unsigned int index, ZcGePoint3d& pt) const;
