@@ -431,7 +431,8 @@ TEST(DrawingSave, KilledWhileSavingLeavesNothingBehind)
 // Saved under every limit of its address space between what the save
 // needs and what opening the drawing needs, the host either saves the
 // drawing whole or says it has no memory for it, keeps the old file and
-// the session, and ends normally (also listing its timings).
+// the session, and ends normally (also listing its timings; status 4 when
+// the save, the script's last, did not happen).
 TEST(DrawingSave, OutOfMemoryKeepsTheFileAndTheSession)
 {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -481,10 +482,12 @@ TEST(DrawingSave, OutOfMemoryKeepsTheFileAndTheSession)
             break;
         ASSERT_TRUE(WIFEXITED(r.status)) << "ended by signal " << WTERMSIG(r.status) << "\n"
                                          << r.transcript;
-        EXPECT_EQ(WEXITSTATUS(r.status), 0) << r.transcript;
+        const bool kept = readFile(drawing) == old;
+        // A script whose last save did not happen ends with status 4.
+        EXPECT_EQ(WEXITSTATUS(r.status), kept ? 4 : 0) << r.transcript;
         EXPECT_NE(r.transcript.find("Timings"), std::string::npos) << r.transcript;
         EXPECT_EQ(namesUnder(d), std::vector<std::string>{"site.dxf"});
-        if (readFile(drawing) == old) {
+        if (kept) {
             EXPECT_NE(r.transcript.find("Cannot save drawing \"" + drawing.string() +
                                         "\": there is not enough memory to write it; the file "
                                         "is left as it was."),
