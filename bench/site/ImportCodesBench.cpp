@@ -96,9 +96,8 @@ void BM_Import(benchmark::State& state, const std::string& build, const std::str
     const fs::path home = dir / ("home-" + tag);
     fs::create_directories(home);
     for (auto _ : state) {
-        benchsurvey::TimedSession run =
-            benchsurvey::runTimedSession(bin, dir, script, dir / (tag + ".dxf"), home, "",
-                                         dir / ("transcript-" + tag + ".txt"));
+        benchsurvey::TimedSession run = benchsurvey::runTimedSession(
+            bin, dir, script, dir / (tag + ".dxf"), home, "", dir / ("transcript-" + tag + ".txt"));
         if (run.error.empty() &&
             run.transcript.find(std::to_string(n) + " 측점이 입력되었습니다.") == std::string::npos)
             run.error = "the points were not all imported (" + tag + ")";
