@@ -132,19 +132,14 @@ int CSiteWork::DrawLineInBnd(ZcDbCurve* boundary, ZcGePoint3d a, ZcGePoint3d b,
             const double tq = (q.x - a.x) * dir.x + (q.y - a.y) * dir.y;
             return tp < tq || (tp == tq && p.z < q.z);
         });
-        const ZcDbCircle* circle = ZcDbCircle::cast(boundary);
         const std::wstring layerName = layerOrCurrent(layer);
         for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
             const ZcGePoint3d m((pts[i].x + pts[i + 1].x) / 2.0, (pts[i].y + pts[i + 1].y) / 2.0,
                                 0.0);
-            bool inside = false;
-            if (circle != nullptr) {
-                inside = planDistance(m, circle->center()) <= circle->radius();
-            } else {
-                int side = -1;
-                inside = SiteUtil::isPtInPolyline(boundary, m, side, 1e-4) == 0 && side >= 0;
-            }
-            if (!inside)
+            // Asked of the boundary's world geometry, which a circle's
+            // stored centre is not when the circle is seen from below.
+            int side = -1;
+            if (SiteUtil::isPtInPolyline(boundary, m, side, 1e-4) != 0 || side < 0)
                 continue;
             const ZcGePoint3d s(pts[i].x, pts[i].y, 0.0), e(pts[i + 1].x, pts[i + 1].y, 0.0);
             // A piece too short to be a line is no loss to the grid.

@@ -163,6 +163,30 @@ bool moveEnd(hc::Curve& c, bool atStart, const ZcGePoint3d& p)
     }
 }
 
+// The plane an entity keeps its points in, for world points of the kernel
+// (the world itself for the plan entities the suite draws). Seen from
+// below, the plane turns the other way: arcs run from the world curve's end
+// and bulges change sign.
+struct EntityPlane {
+    explicit EntityPlane(const ZcGeVector3d& n)
+        : plan(n.x == 0.0 && n.y == 0.0 && n.z > 0.0), toPlane(ZcGeMatrix3d::worldToPlane(n)),
+          flipped((toPlane * ZcGeVector3d::kXAxis).crossProduct(toPlane * ZcGeVector3d::kYAxis).z <
+                  0)
+    {
+    }
+    ZcGePoint3d point(const ZcGePoint3d& world) const { return plan ? world : toPlane * world; }
+    double bulge(double b) const { return flipped ? -b : b; }
+    // The plane's angle of a world direction.
+    double angle(double a) const
+    {
+        const ZcGeVector3d v = toPlane * ZcGeVector3d(std::cos(a), std::sin(a), 0.0);
+        return std::atan2(v.y, v.x);
+    }
+    bool plan;
+    ZcGeMatrix3d toPlane;
+    bool flipped;
+};
+
 // Writes the geometry of a changed kernel curve back into its entity, which
 // is open for write and of the same kind and vertex count.
 bool writeBack(ZcDbEntity* ent, const hc::Curve& c)
@@ -171,19 +195,27 @@ bool writeBack(ZcDbEntity* ent, const hc::Curve& c)
         return line->setStartPoint(c.start) == Zcad::eOk && line->setEndPoint(c.end) == Zcad::eOk;
     }
     if (auto* arc = ZcDbArc::cast(ent)) {
-        return arc->setStartAngle(c.startParam) == Zcad::eOk &&
-               arc->setEndAngle(c.endParam) == Zcad::eOk;
+        const EntityPlane plane(arc->normal());
+        if (plane.plan)
+            return arc->setStartAngle(c.startParam) == Zcad::eOk &&
+                   arc->setEndAngle(c.endParam) == Zcad::eOk;
+        const double start = plane.angle(plane.flipped ? c.endParam : c.startParam);
+        const double end = plane.angle(plane.flipped ? c.startParam : c.endParam);
+        return arc->setStartAngle(start) == Zcad::eOk && arc->setEndAngle(end) == Zcad::eOk;
     }
     if (auto* lw = ZcDbPolyline::cast(ent)) {
         if (lw->numVerts() != c.vertices.size())
             return false;
+        const EntityPlane plane(lw->normal());
         for (unsigned i = 0; i < lw->numVerts(); ++i) {
-            lw->setPointAt(i, c.vertices[i].point.convert2d());
-            lw->setBulgeAt(i, c.vertices[i].bulge);
+            lw->setPointAt(i, plane.point(c.vertices[i].point).convert2d());
+            lw->setBulgeAt(i, plane.bulge(c.vertices[i].bulge));
         }
         return true;
     }
     if (auto* heavy = ZcDbPolylineBase::cast(ent)) {
+        const auto* flat = ZcDb2dPolyline::cast(heavy);
+        const EntityPlane plane(flat ? flat->normal() : ZcGeVector3d::kZAxis);
         std::size_t i = 0;
         for (ZcDbEntity* v : heavy->vertexObjects()) {
             if (v->isErased())
@@ -196,8 +228,9 @@ bool writeBack(ZcDbEntity* ent, const hc::Curve& c)
             if (!vertex.isOpen())
                 return false;
             if (auto* v2 = ZcDb2dVertex::cast(vertex.get())) {
-                v2->setPosition(ZcGePoint3d(kv.point.x, kv.point.y, v2->position().z));
-                v2->setBulge(kv.bulge);
+                const ZcGePoint3d p = plane.point(kv.point);
+                v2->setPosition(ZcGePoint3d(p.x, p.y, v2->position().z));
+                v2->setBulge(plane.bulge(kv.bulge));
             } else if (auto* v3 = ZcDb3dPolylineVertex::cast(vertex.get())) {
                 v3->setPosition(kv.point);
             }

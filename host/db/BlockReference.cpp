@@ -1,6 +1,7 @@
 // BlockReference.cpp - block references (inserts) and the attributes they
 // own.
 #include "host_drawing/DbImpl.h"
+#include "host_drawing/ObjectPlane.h"
 #include "EntryChecks.h"
 
 #include <cmath>
@@ -93,8 +94,12 @@ ZcGeMatrix3d ZcDbBlockReference::blockTransform() const
     scale.entry[0][0] = mScale.sx;
     scale.entry[1][1] = mScale.sy;
     scale.entry[2][2] = mScale.sz;
-    return ZcGeMatrix3d::translation(mPosition.asVector()) * ZcGeMatrix3d::rotation(mRotation) *
-           scale * ZcGeMatrix3d::translation(-origin.asVector());
+    // Position and rotation are the reference's plane's.
+    const ZcGeMatrix3d inPlane = ZcGeMatrix3d::translation(mPosition.asVector()) *
+                                 ZcGeMatrix3d::rotation(mRotation) * scale *
+                                 ZcGeMatrix3d::translation(-origin.asVector());
+    const ObjectPlane plane(mNormal);
+    return plane.isWorld() ? inPlane : plane.toWorldMatrix() * inPlane;
 }
 Zcad::ErrorStatus ZcDbBlockReference::appendAttribute(ZcDbAttribute* a)
 {
@@ -157,7 +162,9 @@ Zcad::ErrorStatus ZcDbBlockReference::getGeomExtents(ZcDbExtents& ext) const
 {
     Zcad::ErrorStatus es = geomExtentsBestFit(ext);
     if (es != Zcad::eOk) {
-        ext = ZcDbExtents(mPosition, mPosition); // an empty block still has a place
+        // An empty block still has a place.
+        const ZcGePoint3d place = ObjectPlane(mNormal).toWorld(mPosition);
+        ext = ZcDbExtents(place, place);
         return Zcad::eOk;
     }
     return es;
@@ -168,12 +175,15 @@ Zcad::ErrorStatus ZcDbBlockReference::transformBy(const ZcGeMatrix3d& m)
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     double s = m.scale();
-    mPosition = m * mPosition;
-    ZcGeVector3d x = m * ZcGeVector3d(std::cos(mRotation), std::sin(mRotation), 0);
-    mRotation = std::atan2(x.y, x.x);
+    const PlaneTransform t(mNormal, m);
+    mPosition = t.point(mPosition);
+    mRotation = t.angle(mRotation);
     if (mRotation < 0)
         mRotation += 2 * M_PI;
-    mScale = ZcGeScale3d(mScale.sx * s, mScale.sy * s, mScale.sz * s);
+    // A mirror turns the block's y axis against its x axis: the y factor
+    // changes sign (the rotation follows the image of the x axis).
+    mScale = ZcGeScale3d(mScale.sx * s, (t.mirrored ? -mScale.sy : mScale.sy) * s, mScale.sz * s);
+    mNormal = t.newNormal;
     for (ZcDbAttribute* a : mAttribs)
         a->transformBy(m);
     return Zcad::eOk;

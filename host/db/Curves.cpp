@@ -6,6 +6,7 @@
 // tolerances and directions. New curves (offsets, pieces) come back as free
 // entities carrying the properties of the curve they came from.
 #include "host_drawing/DbImpl.h"
+#include "host_drawing/ObjectPlane.h"
 
 #include "ZcCurveKernel.h"
 
@@ -237,11 +238,14 @@ Zcad::ErrorStatus ZcDbPolyline::joinEntity(ZcDbEntity* other)
     if (s != kernel::Status::kOk || joined.is3d || joined.kind != kernel::Kind::kPolyline)
         return Zcad::eCannotJoin;
     assertWriteEnabled();
+    // The kernel joined world curves: back into our own plane.
+    const host::ObjectPlane plane(mNormal);
     std::vector<Vertex> verts;
     for (const auto& v : joined.vertices) {
         Vertex nv;
-        nv.pt.set(v.point.x, v.point.y);
-        nv.bulge = v.bulge;
+        const ZcGePoint3d p = plane.toPlane(v.point);
+        nv.pt.set(p.x, p.y);
+        nv.bulge = plane.isFlipped() ? 0.0 - v.bulge : v.bulge;
         verts.push_back(nv);
     }
     // Widths stay with the vertices that keep their place at the start.
@@ -255,11 +259,44 @@ Zcad::ErrorStatus ZcDbPolyline::joinEntity(ZcDbEntity* other)
     return Zcad::eOk;
 }
 
+namespace {
+// The box of a circle, arc or ellipse in a tilted plane, which has no plan
+// form in the kernel; false for any other curve.
+bool tiltedExtents(const ZcDbCurve& e, ZcDbExtents& ext)
+{
+    ext = ZcDbExtents();
+    if (auto* ci = ZcDbCircle::cast(&e)) {
+        const host::ObjectPlane plane(ci->normal());
+        if (plane.isLevel())
+            return false;
+        host::addPlaneArc(ext, plane.toWorld(ci->center()), plane.xAxis() * ci->radius(),
+                          plane.yAxis() * ci->radius(), 0.0, 2.0 * M_PI);
+    } else if (auto* a = ZcDbArc::cast(&e)) {
+        const host::ObjectPlane plane(a->normal());
+        if (plane.isLevel())
+            return false;
+        host::addPlaneArc(ext, plane.toWorld(a->center()), plane.xAxis() * a->radius(),
+                          plane.yAxis() * a->radius(), a->startAngle(), a->totalAngle());
+    } else if (auto* el = ZcDbEllipse::cast(&e)) {
+        if (host::ObjectPlane(el->normal()).isLevel())
+            return false;
+        double sweep = el->endAngle() - el->startAngle();
+        if (sweep <= 0)
+            sweep += 2.0 * M_PI;
+        host::addPlaneArc(ext, el->center(), el->majorAxis(), el->minorAxis(), el->startAngle(),
+                          sweep);
+    }
+    return !ext.isEmpty();
+}
+} // namespace
+
 Zcad::ErrorStatus ZcDbCurve::getGeomExtents(ZcDbExtents& ext) const
 {
     Curve c;
     kernel::Extents box;
-    if (!valueOf(*this, c) || kernel::extents(c, box) != kernel::Status::kOk)
+    if (!valueOf(*this, c))
+        return tiltedExtents(*this, ext) ? Zcad::eOk : Zcad::eInvalidExtents;
+    if (kernel::extents(c, box) != kernel::Status::kOk)
         return Zcad::eInvalidExtents;
     ext.set(box.min, box.max);
     return Zcad::eOk;

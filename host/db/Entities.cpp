@@ -8,6 +8,7 @@
 // included) and come from the fixed font model for texts, so that window
 // selection finds the same entities on every machine.
 #include "host_drawing/DbImpl.h"
+#include "host_drawing/ObjectPlane.h"
 #include "EntryChecks.h"
 
 #include <algorithm>
@@ -57,12 +58,12 @@ void addArc(ZcDbExtents& ext, const ZcGePoint3d& c, double r, double a0, double 
     }
 }
 
-// Segment of a bulged polyline from p to q.
+// Segment of a bulged polyline from p to q, of a polyline in plane at z.
 void addBulgeSegment(ZcDbExtents& ext, const ZcGePoint2d& p, const ZcGePoint2d& q, double bulge,
-                     double z)
+                     double z, const ObjectPlane& plane)
 {
-    ext.addPoint({p.x, p.y, z});
-    ext.addPoint({q.x, q.y, z});
+    ext.addPoint(plane.toWorld(ZcGePoint3d(p.x, p.y, z)));
+    ext.addPoint(plane.toWorld(ZcGePoint3d(q.x, q.y, z)));
     if (std::abs(bulge) < 1e-12)
         return;
     double sweep = 4.0 * std::atan(bulge);
@@ -76,19 +77,17 @@ void addBulgeSegment(ZcDbExtents& ext, const ZcGePoint2d& p, const ZcGePoint2d& 
     ZcGePoint2d mid(p.x + chord.x / 2, p.y + chord.y / 2);
     ZcGePoint2d c = mid + n * (bulge > 0 ? h : -h);
     double a0 = (p - c).angle();
-    addArc(ext, {c.x, c.y, z}, std::abs(r), a0, sweep);
+    if (plane.isWorld())
+        addArc(ext, {c.x, c.y, z}, std::abs(r), a0, sweep);
+    else
+        addPlaneArc(ext, plane.toWorld(ZcGePoint3d(c.x, c.y, z)), plane.xAxis() * std::abs(r),
+                    plane.yAxis() * std::abs(r), a0, sweep);
 }
 
 ZcGeVector3d transformNormal(const ZcGeMatrix3d& m, const ZcGeVector3d& n)
 {
     ZcGeVector3d v = m * n;
     return v.isZeroLength() ? n : v.normal();
-}
-
-double transformAngle(const ZcGeMatrix3d& m, double a)
-{
-    ZcGeVector3d v = m * ZcGeVector3d(std::cos(a), std::sin(a), 0);
-    return normAngle(std::atan2(v.y, v.x));
 }
 } // namespace
 
@@ -663,9 +662,10 @@ Zcad::ErrorStatus ZcDbCircle::transformBy(const ZcGeMatrix3d& m)
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
-    mCenter = m * mCenter;
+    const PlaneTransform t(mNormal, m);
+    mCenter = t.point(mCenter);
     mRadius *= m.scale();
-    mNormal = transformNormal(m, mNormal);
+    mNormal = t.newNormal;
     return Zcad::eOk;
 }
 
@@ -693,11 +693,14 @@ Zcad::ErrorStatus ZcDbArc::transformBy(const ZcGeMatrix3d& m)
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
-    mCenter = m * mCenter;
+    const PlaneTransform t(mNormal, m);
+    mCenter = t.point(mCenter);
     mRadius *= m.scale();
-    mStartAngle = transformAngle(m, mStartAngle);
-    mEndAngle = transformAngle(m, mEndAngle);
-    mNormal = transformNormal(m, mNormal);
+    const double start = normAngle(t.angle(mStartAngle)), end = normAngle(t.angle(mEndAngle));
+    // Mirrored, the arc runs from the image of its end to that of its start.
+    mStartAngle = t.mirrored ? end : start;
+    mEndAngle = t.mirrored ? start : end;
+    mNormal = t.newNormal;
     return Zcad::eOk;
 }
 
@@ -745,9 +748,19 @@ Zcad::ErrorStatus ZcDbEllipse::transformBy(const ZcGeMatrix3d& m)
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
+    // The parameter turns from the major axis towards normal x major: a
+    // mirror makes it turn the other way, so an elliptical arc's point at
+    // t is then the new ellipse's at -t.
+    const ZcGeVector3d n = transformNormal(m, mNormal);
+    const bool mirrored = (m * mMajor).crossProduct(m * minorAxis()).dotProduct(n) < 0;
     mCenter = m * mCenter;
     mMajor = m * mMajor;
-    mNormal = transformNormal(m, mNormal);
+    mNormal = n;
+    if (mirrored && std::abs(mEnd - mStart) < kTwoPi) {
+        const double start = mStart;
+        mStart = normAngle(0.0 - mEnd);
+        mEnd = normAngle(0.0 - start);
+    }
     return Zcad::eOk;
 }
 
@@ -851,7 +864,7 @@ Zcad::ErrorStatus ZcDbPolyline::getPointAt(unsigned int i, ZcGePoint3d& pt) cons
 {
     if (i >= mVerts.size())
         return Zcad::eInvalidIndex;
-    pt.set(mVerts.pt(i).x, mVerts.pt(i).y, mElevation);
+    pt = ObjectPlane(mNormal).toWorld(ZcGePoint3d(mVerts.pt(i).x, mVerts.pt(i).y, mElevation));
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::getPointAt(unsigned int i, ZcGePoint2d& pt) const
@@ -959,9 +972,11 @@ Zcad::ErrorStatus ZcDbPolyline::getGeomExtents(ZcDbExtents& ext) const
         return Zcad::eInvalidExtents;
     std::size_t n = mVerts.size();
     std::size_t segs = mClosed ? n : n - 1;
-    ext.addPoint({mVerts.pt(0).x, mVerts.pt(0).y, mElevation});
+    const ObjectPlane plane(mNormal);
+    ext.addPoint(plane.toWorld(ZcGePoint3d(mVerts.pt(0).x, mVerts.pt(0).y, mElevation)));
     for (std::size_t i = 0; i < segs; ++i)
-        addBulgeSegment(ext, mVerts.pt(i), mVerts.pt((i + 1) % n), mVerts.bulge(i), mElevation);
+        addBulgeSegment(ext, mVerts.pt(i), mVerts.pt((i + 1) % n), mVerts.bulge(i), mElevation,
+                        plane);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbPolyline::transformBy(const ZcGeMatrix3d& m)
@@ -970,19 +985,19 @@ Zcad::ErrorStatus ZcDbPolyline::transformBy(const ZcGeMatrix3d& m)
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     double s = m.scale();
-    ZcGeVector3d x = m * ZcGeVector3d::kXAxis, y = m * ZcGeVector3d::kYAxis;
-    bool mirrored = x.crossProduct(y).z < 0;
+    const PlaneTransform t(mNormal, m);
     for (std::size_t i = 0; i < mVerts.size(); ++i) {
         Vertex v = mVerts.get(i);
-        ZcGePoint3d p = m * ZcGePoint3d(v.pt.x, v.pt.y, mElevation);
+        ZcGePoint3d p = t.point(ZcGePoint3d(v.pt.x, v.pt.y, mElevation));
         v.pt.set(p.x, p.y);
         v.startWidth *= s;
         v.endWidth *= s;
-        if (mirrored)
+        if (t.mirrored)
             v.bulge = -v.bulge;
         mVerts.set(i, v);
     }
-    mElevation = (m * ZcGePoint3d(0, 0, mElevation)).z;
+    mElevation = t.point(ZcGePoint3d(0, 0, mElevation)).z;
+    mNormal = t.newNormal;
     mConstWidth *= s;
     return Zcad::eOk;
 }
@@ -1123,6 +1138,7 @@ Zcad::ErrorStatus ZcDb2dPolyline::appendVertex(ZcDbObjectId& id, ZcDb2dVertex* v
     id = v->objectId();
     return es;
 }
+SETTER(ZcDb2dPolyline, setNormal, const ZcGeVector3d&, mNormal)
 Zcad::ErrorStatus ZcDb2dPolyline::setElevation(double e)
 {
     if (!finiteValue(e))
@@ -1144,11 +1160,15 @@ Zcad::ErrorStatus ZcDb2dPolyline::transformBy(const ZcGeMatrix3d& m)
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
+    const PlaneTransform t(mNormal, m);
     for (ZcDbEntity* v : mVertices) {
         auto* vx = static_cast<ZcDb2dVertex*>(v);
-        vx->setPosition(m * vx->position());
+        vx->setPosition(t.point(vx->position()));
+        if (t.mirrored)
+            vx->setBulge(0.0 - vx->bulge());
     }
-    mElevation = (m * ZcGePoint3d(0, 0, mElevation)).z;
+    mElevation = t.point(ZcGePoint3d(0, 0, mElevation)).z;
+    mNormal = t.newNormal;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDb2dPolyline::reverseCurve()
@@ -1185,10 +1205,11 @@ Zcad::ErrorStatus ZcDb2dPolyline::getGeomExtents(ZcDbExtents& ext) const
     if (v.empty())
         return Zcad::eInvalidExtents;
     std::size_t n = v.size(), segs = mClosed ? n : n - 1;
-    ext.addPoint(v[0]->position());
+    const ObjectPlane plane(mNormal);
+    ext.addPoint(plane.toWorld(v[0]->position()));
     for (std::size_t i = 0; i < segs; ++i) {
         ZcGePoint3d p = v[i]->position(), q = v[(i + 1) % n]->position();
-        addBulgeSegment(ext, p.convert2d(), q.convert2d(), v[i]->bulge(), mElevation);
+        addBulgeSegment(ext, p.convert2d(), q.convert2d(), v[i]->bulge(), mElevation, plane);
     }
     return Zcad::eOk;
 }
@@ -1360,8 +1381,11 @@ void ZcDbText::getBoundingPoints(ZcGePoint3dArray& corners) const
         dy = -h / 2;
     double c = std::cos(mRotation), s = std::sin(mRotation);
     const double px[4] = {dx, dx + w, dx + w, dx}, py[4] = {dy, dy, dy + h, dy + h};
+    // Position and rotation are the text's plane's.
+    const ObjectPlane plane(mNormal);
     for (int i = 0; i < 4; ++i)
-        corners.append(anchor + ZcGeVector3d(px[i] * c - py[i] * s, px[i] * s + py[i] * c, 0));
+        corners.append(
+            plane.toWorld(anchor + ZcGeVector3d(px[i] * c - py[i] * s, px[i] * s + py[i] * c, 0)));
 }
 Zcad::ErrorStatus ZcDbText::getGeomExtents(ZcDbExtents& ext) const
 {
@@ -1377,10 +1401,12 @@ Zcad::ErrorStatus ZcDbText::transformBy(const ZcGeMatrix3d& m)
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
-    mPosition = m * mPosition;
-    mAlignment = m * mAlignment;
+    const PlaneTransform t(mNormal, m);
+    mPosition = t.point(mPosition);
+    mAlignment = t.point(mAlignment);
     mHeight *= m.scale();
-    mRotation = transformAngle(m, mRotation);
+    mRotation = normAngle(t.angle(mRotation));
+    mNormal = t.newNormal;
     return Zcad::eOk;
 }
 
@@ -1519,6 +1545,7 @@ std::wstring ZcDbMText::text() const
     return out;
 }
 SETTER(ZcDbMText, setLocation, const ZcGePoint3d&, mLocation)
+SETTER(ZcDbMText, setNormal, const ZcGeVector3d&, mNormal)
 Zcad::ErrorStatus ZcDbMText::setTextHeight(double h)
 {
     if (!(h > 0) || !finiteValue(h))
@@ -1552,10 +1579,12 @@ Zcad::ErrorStatus ZcDbMText::getGeomExtents(ZcDbExtents& ext) const
     double dx = (a % 3 == 0) ? 0 : (a % 3 == 1 ? -w / 2 : -w);
     double dy = (a / 3 == 0) ? -th : (a / 3 == 1 ? -th / 2 : 0);
     double c = std::cos(mRotation), s = std::sin(mRotation);
+    // The location is a world point; the rotation turns in the text's plane.
+    const ObjectPlane plane(mNormal);
     ext = ZcDbExtents();
     for (int i = 0; i < 4; ++i) {
         double x = dx + ((i & 1) ? w : 0), y = dy + ((i & 2) ? th : 0);
-        ext.addPoint(mLocation + ZcGeVector3d(x * c - y * s, x * s + y * c, 0));
+        ext.addPoint(mLocation + plane.toWorld(ZcGeVector3d(x * c - y * s, x * s + y * c, 0)));
     }
     return Zcad::eOk;
 }
@@ -1564,10 +1593,12 @@ Zcad::ErrorStatus ZcDbMText::transformBy(const ZcGeMatrix3d& m)
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
+    const PlaneTransform t(mNormal, m);
     mLocation = m * mLocation;
     mHeight *= m.scale();
     mWidth *= m.scale();
-    mRotation = transformAngle(m, mRotation);
+    mRotation = normAngle(t.angle(mRotation));
+    mNormal = t.newNormal;
     return Zcad::eOk;
 }
 
@@ -1673,9 +1704,11 @@ SETTER(ZcDbSolid, setThickness, double, mThickness)
 CHECKED_SETTER(ZcDbSolid, setNormal, const ZcGeVector3d&, mNormal, normalValue(v))
 Zcad::ErrorStatus ZcDbSolid::getGeomExtents(ZcDbExtents& ext) const
 {
+    // The corners are points of the solid's plane.
+    const ObjectPlane plane(mNormal);
     ext = ZcDbExtents();
     for (const ZcGePoint3d& p : mPt)
-        ext.addPoint(p);
+        ext.addPoint(plane.toWorld(p));
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbSolid::transformBy(const ZcGeMatrix3d& m)
@@ -1683,7 +1716,9 @@ Zcad::ErrorStatus ZcDbSolid::transformBy(const ZcGeMatrix3d& m)
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
+    const PlaneTransform t(mNormal, m);
     for (ZcGePoint3d& p : mPt)
-        p = m * p;
+        p = t.point(p);
+    mNormal = t.newNormal;
     return Zcad::eOk;
 }

@@ -1,6 +1,12 @@
 // EntityShape.cpp - entity outlines in the plan, as selection and the
 // spatial index see them.
+//
+// Entities that keep their points in their own plane (ObjectPlane.h) are
+// outlined at their world places: a plane seen from below mirrors them, and
+// an outline in a tilted plane is its plan projection (a tilted curve with
+// arcs, whose projection is no circle, is outlined by its box).
 #include "host_drawing/EntityShape.h"
+#include "host_drawing/ObjectPlane.h"
 
 #include <algorithm>
 #include <cmath>
@@ -177,16 +183,23 @@ bool lineShape(const ZcDbLine& e, Shape& s)
 
 bool circleShape(const ZcDbCircle& e, Shape& s)
 {
-    s.addArc(p2(e.center()), e.radius(), 0.0, kTwoPi);
+    const ObjectPlane plane(e.normal());
+    if (!plane.isLevel())
+        return boxShape(e, s);
+    s.addArc(p2(plane.toWorld(e.center())), e.radius(), 0.0, kTwoPi);
     return !s.prims.empty();
 }
 
 bool arcShape(const ZcDbArc& e, Shape& s)
 {
+    const ObjectPlane plane(e.normal());
+    if (!plane.isLevel())
+        return boxShape(e, s);
+    // Seen from below, the arc runs counter-clockwise in the plan from the
+    // image of its end.
     double start = e.startAngle(), sweep = e.totalAngle();
-    if (e.normal().z < 0) // seen from below: mirrored about the y axis of the plan
-        start = M_PI - (start + sweep);
-    s.addArc(p2(e.center()), e.radius(), start, sweep);
+    start = plane.worldAngle(plane.isFlipped() ? start + sweep : start);
+    s.addArc(p2(plane.toWorld(e.center())), e.radius(), start, sweep);
     return !s.prims.empty();
 }
 
@@ -207,33 +220,57 @@ bool ellipseShape(const ZcDbEllipse& e, Shape& s)
     return !s.prims.empty();
 }
 
+namespace {
+// The outline of a polyline's vertices (points of its plane at elevation z)
+// with their bulges.
+bool bulgedOutline(const ZcDbEntity& e, const ObjectPlane& plane, double z,
+                   const std::vector<ZcGePoint2d>& pts, const std::vector<double>& bulges,
+                   bool closed, Shape& s)
+{
+    const std::size_t n = pts.size();
+    std::vector<ZcGePoint2d> at = pts;
+    if (!plane.isWorld()) {
+        if (!plane.isLevel() &&
+            std::any_of(bulges.begin(), bulges.end(), [](double b) { return b != 0.0; }))
+            return boxShape(e, s);
+        for (ZcGePoint2d& p : at)
+            p = p2(plane.toWorld(ZcGePoint3d(p.x, p.y, z)));
+    }
+    // Seen from below, a bulge turns the other way in the plan.
+    const double sense = plane.isFlipped() ? -1.0 : 1.0;
+    if (n == 1)
+        s.addPoint(at[0]);
+    for (std::size_t i = 0; i + 1 < n; ++i)
+        s.addBulged(at[i], at[i + 1], sense * bulges[i]);
+    if (closed && n > 1)
+        s.addBulged(at[n - 1], at[0], sense * bulges[n - 1]);
+    return !s.prims.empty();
+}
+} // namespace
+
 bool polylineShape(const ZcDbPolyline& e, Shape& s)
 {
     const unsigned n = e.numVerts();
-    auto v = [&e](unsigned k) { return e.vertexAt(k); };
-    if (n == 1)
-        s.addPoint(v(0).pt);
-    for (unsigned i = 0; i + 1 < n; ++i)
-        s.addBulged(v(i).pt, v(i + 1).pt, v(i).bulge);
-    if (e.isClosed() && n > 1)
-        s.addBulged(v(n - 1).pt, v(0).pt, v(n - 1).bulge);
-    return !s.prims.empty();
+    std::vector<ZcGePoint2d> pts(n);
+    std::vector<double> bulges(n);
+    for (unsigned k = 0; k < n; ++k) {
+        const ZcDbPolyline::Vertex v = e.vertexAt(k);
+        pts[k] = v.pt;
+        bulges[k] = v.bulge;
+    }
+    return bulgedOutline(e, ObjectPlane(e.normal()), e.elevation(), pts, bulges, e.isClosed(), s);
 }
 
 bool polyline2dShape(const ZcDb2dPolyline& e, Shape& s)
 {
-    std::vector<const ZcDb2dVertex*> vs;
+    std::vector<ZcGePoint2d> pts;
+    std::vector<double> bulges;
     for (ZcDbEntity* o : e.vertexObjects())
-        if (const ZcDb2dVertex* v = ZcDb2dVertex::cast(o))
-            vs.push_back(v);
-    std::size_t n = vs.size();
-    if (n == 1)
-        s.addPoint(p2(vs[0]->position()));
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        s.addBulged(p2(vs[i]->position()), p2(vs[i + 1]->position()), vs[i]->bulge());
-    if (e.isClosed() && n > 1)
-        s.addBulged(p2(vs[n - 1]->position()), p2(vs[0]->position()), vs[n - 1]->bulge());
-    return !s.prims.empty();
+        if (const ZcDb2dVertex* v = ZcDb2dVertex::cast(o)) {
+            pts.push_back(p2(v->position()));
+            bulges.push_back(v->bulge());
+        }
+    return bulgedOutline(e, ObjectPlane(e.normal()), e.elevation(), pts, bulges, e.isClosed(), s);
 }
 
 bool polyline3dShape(const ZcDb3dPolyline& e, Shape& s)
@@ -272,9 +309,12 @@ bool faceShape(const ZcDbFace& e, Shape& s)
 
 bool solidShape(const ZcDbSolid& e, Shape& s)
 {
+    const ObjectPlane plane(e.normal());
     ZcGePoint3d q[4];
-    for (std::uint16_t i = 0; i < 4; ++i)
+    for (std::uint16_t i = 0; i < 4; ++i) {
         e.getPointAt(i, q[i]);
+        q[i] = plane.toWorld(q[i]);
+    }
     std::vector<ZcGePoint2d> pts{p2(q[0]), p2(q[1]), p2(q[3]), p2(q[2])};
     if (pts[2] == pts[3])
         pts.pop_back();
@@ -284,16 +324,24 @@ bool solidShape(const ZcDbSolid& e, Shape& s)
 
 bool hatchShape(const ZcDbHatch& e, Shape& s)
 {
+    const ObjectPlane plane(e.normal());
+    if (!plane.isLevel())
+        return boxShape(e, s);
+    const double sense = plane.isFlipped() ? -1.0 : 1.0;
     for (const ZcDbHatch::Loop& loop : e.loops()) {
         std::size_t n = loop.vertices.size();
+        std::vector<ZcGePoint2d> at = loop.vertices;
+        if (!plane.isWorld())
+            for (ZcGePoint2d& p : at)
+                p = p2(plane.toWorld(ZcGePoint3d(p.x, p.y, e.elevation())));
         for (std::size_t i = 0; i < n; ++i) {
             if (i + 1 == n && !loop.closed)
                 break;
             double bulge = loop.bulges.size() == n ? loop.bulges[i] : 0.0;
-            s.addBulged(loop.vertices[i], loop.vertices[(i + 1) % n], bulge);
+            s.addBulged(at[i], at[(i + 1) % n], sense * bulge);
         }
         if (e.isSolidFill() && n > 2)
-            s.areas.push_back(loop.vertices);
+            s.areas.push_back(at);
     }
     return !s.prims.empty();
 }

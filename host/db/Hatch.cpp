@@ -1,6 +1,7 @@
 // Hatch.cpp - hatches: polyline boundary loops, solid fill and the built-in
 // predefined patterns.
 #include "host_drawing/DbImpl.h"
+#include "host_drawing/ObjectPlane.h"
 #include "EntryChecks.h"
 
 #include <algorithm>
@@ -243,6 +244,7 @@ Zcad::ErrorStatus ZcDbHatch::getGeomExtents(ZcDbExtents& ext) const
             pl.addVertexAt(unsigned(i), l.vertices[i], l.bulges.empty() ? 0.0 : l.bulges[i]);
         pl.setClosed(true);
         pl.setElevation(mElevation);
+        pl.setNormal(mNormal);
         ZcDbExtents e;
         if (pl.getGeomExtents(e) == Zcad::eOk)
             ext.addExt(e);
@@ -254,18 +256,19 @@ Zcad::ErrorStatus ZcDbHatch::transformBy(const ZcGeMatrix3d& m)
     if (!finiteValue(m))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
-    ZcGeVector3d x = m * ZcGeVector3d::kXAxis, y = m * ZcGeVector3d::kYAxis;
-    bool mirrored = x.crossProduct(y).z < 0;
+    // The loops are in the hatch's plane.
+    const PlaneTransform t(mNormal, m);
     for (Loop& l : mLoops) {
         for (ZcGePoint2d& p : l.vertices) {
-            ZcGePoint3d q = m * ZcGePoint3d(p.x, p.y, mElevation);
+            ZcGePoint3d q = t.point(ZcGePoint3d(p.x, p.y, mElevation));
             p.set(q.x, q.y);
         }
-        if (mirrored)
+        if (t.mirrored)
             for (double& b : l.bulges)
                 b = -b;
     }
-    mElevation = (m * ZcGePoint3d(0, 0, mElevation)).z;
+    mElevation = t.point(ZcGePoint3d(0, 0, mElevation)).z;
+    mNormal = t.newNormal;
     mPatternScale *= m.scale();
     return evaluateHatch();
 }

@@ -502,6 +502,7 @@ void polyline2dFields(ZcDb2dPolyline* e, Io& io)
     if (io.reading()) {
         e->setClosed(flags & 1);
         e->setElevation(p.z);
+        e->setNormal(n);
     }
 }
 
@@ -609,6 +610,7 @@ void mtextFields(ZcDbMText* e, Io& io)
             e->setTextStyle(style);
         e->setRotation(rot);
         e->setLineSpacingFactor(sp);
+        e->setNormal(n);
     }
 }
 

@@ -5,9 +5,21 @@
 // common in the suite) and answers the same geometric questions there. Curve
 // questions are answered by the host's curve kernel on a value copy of the
 // entity's geometry. Angles are radians counter-clockwise from the x axis;
-// coordinates are world coordinates unless a member says OCS (the entity's
-// own plane; for the plan drawings of the suite the normal is (0, 0, 1) and
-// OCS equals world).
+// coordinates are world coordinates unless a member says OCS.
+//
+// OCS: the entity's own plane, whose normal is the entity's normal() and
+// whose x axis the drawing format's arbitrary-axis rule derives from it.
+// Circles, arcs, lightweight and 2D polylines, texts, solids, hatches and
+// block references keep their points and angles in it, as a file holds
+// them. For the plan drawings of the suite the normal is (0, 0, 1) and the
+// OCS is the world; a shape mirrored by another program (or a curve of a
+// mirrored block it exploded) has (0, 0, -1), whose OCS x runs along the
+// world's -x. Whatever an entity answers about its geometry is world:
+// curve questions (points, parameters' points, lengths, areas, closest
+// points, intersections, offsets, splits), extents and transforms. A curve
+// in a plane that is not level (normal not parallel to z) answers only
+// when it is straight; with arcs its curve questions fail with
+// eDegenerateGeometry (its extents are still given).
 //
 // A setter refuses with eInvalidInput, leaving the entity as it was, a
 // number that is not finite and a normal of zero length (ZcGeTol's vector
@@ -33,6 +45,10 @@ struct Curve;
 // the angle parameter; polyline vertex index plus the fraction of the
 // segment (0 to n-1 open, 0 to n closed). A point "on the curve" is within
 // 1e-9 times its size (and at least 1e-10) of it; otherwise eNotOnCurve.
+// A circle, arc or ellipse seen from below (normal (0, 0, -1)) is answered
+// as the same curve seen from above: counter-clockwise in the plan, its
+// parameter the plan angle, an arc's start point the point of its end
+// angle. A polyline keeps its direction and parameters whatever its plane.
 class HOST_DRAWING_EXPORT ZcDbCurve : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbCurve)
@@ -171,6 +187,7 @@ public:
         : mCenter(center), mNormal(normal), mRadius(radius)
     {
     }
+    // OCS.
     ZcGePoint3d center() const { return mCenter; }
     Zcad::ErrorStatus setCenter(const ZcGePoint3d& c);
     // 0 for a point-sized circle read from a file (other programs write
@@ -195,7 +212,8 @@ private:
     friend class host::DxfReader;
 };
 
-// Counter-clockwise from startAngle to endAngle (angles in the OCS).
+// Counter-clockwise from startAngle to endAngle (centre and angles in the
+// OCS).
 class HOST_DRAWING_EXPORT ZcDbArc : public ZcDbCurve {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbArc)
@@ -280,7 +298,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Lightweight polyline: 2D vertices in its plane at one elevation, each with
+// Lightweight polyline: 2D vertices in its plane (OCS) at one elevation (the
+// OCS z), each with
 // the bulge of the segment that starts there (tan of a quarter of the
 // included angle, positive counter-clockwise) and start and end widths.
 // A width of -1 given to addVertexAt means "the default" (0).
@@ -311,7 +330,8 @@ public:
     // leave fewer is refused with eInvalidInput. A free one may have any
     // number while it is built; it is appended with two at least.
     Zcad::ErrorStatus removeVertexAt(unsigned int index);
-    // 3D form: world point at the polyline's elevation.
+    // 3D form: the vertex at the polyline's elevation as a world point; 2D
+    // form: the vertex as stored (OCS).
     Zcad::ErrorStatus getPointAt(unsigned int index, ZcGePoint3d& pt) const;
     Zcad::ErrorStatus getPointAt(unsigned int index, ZcGePoint2d& pt) const;
     Zcad::ErrorStatus setPointAt(unsigned int index, const ZcGePoint2d& pt);
@@ -517,7 +537,9 @@ public:
     ZcDb::Poly2dType polyType() const { return ZcDb::k2dSimplePoly; }
     double defaultStartWidth() const { return mDefStart; }
     double defaultEndWidth() const { return mDefEnd; }
+    // The plane the vertices' positions and the elevation are in.
     ZcGeVector3d normal() const { return mNormal; }
+    Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override;
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
@@ -544,7 +566,8 @@ public:
 };
 
 // ---------------------------------------------------------------------------
-// Single-line text. The position is the start of the baseline; the
+// Single-line text. Position, alignment point and rotation are in the OCS.
+// The position is the start of the baseline; the
 // alignment point is where the text is anchored for every alignment but
 // left/baseline (both points for aligned and fit). Alignment changes keep
 // the anchor: a caller sets the modes and then the point that anchors them
@@ -687,7 +710,9 @@ public:
     Zcad::ErrorStatus setRotation(double a);
     ZcDbObjectId textStyle() const { return mStyle; }
     Zcad::ErrorStatus setTextStyle(const ZcDbObjectId& style);
+    // The plane the rotation turns in (the location is a world point).
     ZcGeVector3d normal() const { return mNormal; }
+    Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     double lineSpacingFactor() const { return mSpacing; }
     Zcad::ErrorStatus setLineSpacingFactor(double f);
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
@@ -739,6 +764,7 @@ public:
     ZcDbSolid(const ZcGePoint3d& pt0, const ZcGePoint3d& pt1, const ZcGePoint3d& pt2,
               const ZcGePoint3d& pt3);
     ZcDbSolid(const ZcGePoint3d& pt0, const ZcGePoint3d& pt1, const ZcGePoint3d& pt2);
+    // Corners in the OCS.
     Zcad::ErrorStatus getPointAt(std::uint16_t index, ZcGePoint3d& p) const;
     Zcad::ErrorStatus setPointAt(std::uint16_t index, const ZcGePoint3d& p);
     double thickness() const { return mThickness; }
@@ -856,7 +882,7 @@ HOST_DRAWING_EXPORT std::vector<std::wstring> hatchPatternNames();
 
 // ---------------------------------------------------------------------------
 // Block reference. Its attributes (ZcDbAttribute) are owned by it and, in a
-// database, each has its own id.
+// database, each has its own id. Position and rotation are in the OCS.
 class HOST_DRAWING_EXPORT ZcDbBlockReference : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbBlockReference)
@@ -878,7 +904,8 @@ public:
     ZcGeVector3d normal() const { return mNormal; }
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     // Block coordinates to world: move the block's origin to the position,
-    // scale, rotate.
+    // scale, rotate (position and rotation in the OCS), then from the OCS to
+    // the world. A mirror given to transformBy makes the y factor negative.
     ZcGeMatrix3d blockTransform() const;
     // Takes ownership of the attribute.
     Zcad::ErrorStatus appendAttribute(ZcDbAttribute* attr);

@@ -345,6 +345,39 @@ public:
     }
     // Uniform scale factor of the linear part (length of the transformed x axis).
     double scale() const { return (*this * ZcGeVector3d::kXAxis).length(); }
+    // From the plane of an entity with this normal (its object coordinate
+    // system, by the drawing format's arbitrary-axis rule: the x axis is
+    // y x normal when the normal is within 1/64 of z in x and y, else
+    // z x normal) to the world; a zero normal is taken as z. worldToPlane
+    // is its inverse. Both are rotations (no translation).
+    static ZcGeMatrix3d planeToWorld(const ZcGeVector3d& normal)
+    {
+        ZcGeMatrix3d m;
+        const double len = normal.length();
+        if (!(len > 0))
+            return m;
+        const ZcGeVector3d z = normal / len;
+        const ZcGeVector3d base = std::abs(z.x) < 1.0 / 64 && std::abs(z.y) < 1.0 / 64
+                                      ? ZcGeVector3d::kYAxis
+                                      : ZcGeVector3d::kZAxis;
+        const ZcGeVector3d x = base.crossProduct(z).normal();
+        const ZcGeVector3d y = z.crossProduct(x).normal();
+        for (int r = 0; r < 3; ++r) {
+            m.entry[r][0] = x[r];
+            m.entry[r][1] = y[r];
+            m.entry[r][2] = z[r];
+        }
+        return m;
+    }
+    static ZcGeMatrix3d worldToPlane(const ZcGeVector3d& normal)
+    {
+        const ZcGeMatrix3d p = planeToWorld(normal);
+        ZcGeMatrix3d m;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                m.entry[r][c] = p.entry[c][r];
+        return m;
+    }
 };
 
 inline ZcGePoint3d& transformBy(ZcGePoint3d& p, const ZcGeMatrix3d& m)

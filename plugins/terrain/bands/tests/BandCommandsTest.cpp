@@ -195,3 +195,57 @@ TEST_F(BandCommandsTest, DelTriHatchInsideABoundaryKeepsTheOtherHatchesAndErases
     runDelTriHatch(&model);
     EXPECT_EQ(census().hatches, 0);
 }
+
+// A boundary other programs wrote mirrored (seen from below, normal
+// (0, 0, -1)) hatches the model where it lies in the world, as its twin
+// drawn in plan does: a square of 10 m and a circle of 4 m, each both ways,
+// in a corner of the model of its own.
+TEST_F(BandCommandsTest, AMirroredBoundaryHatchesWhereItLiesAsItsTwinInPlan)
+{
+    survey();
+    const ZcGeVector3d up(0, 0, 1), down(0, 0, -1);
+    auto square = [](double x0, double y0, const ZcGeVector3d& n) {
+        // Seen from below, the plane's x runs along the world's -x.
+        const double s = n.z < 0 ? -1.0 : 1.0;
+        auto* pl = new ZcDbPolyline();
+        pl->addVertexAt(0, ZcGePoint2d(s * x0, y0));
+        pl->addVertexAt(1, ZcGePoint2d(s * (x0 + 10), y0));
+        pl->addVertexAt(2, ZcGePoint2d(s * (x0 + 10), y0 + 10));
+        pl->addVertexAt(3, ZcGePoint2d(s * x0, y0 + 10));
+        pl->setClosed(true);
+        pl->setNormal(n);
+        return pl;
+    };
+    auto circle = [](double x, double y, const ZcGeVector3d& n) {
+        return new ZcDbCircle(ZcGePoint3d(n.z < 0 ? -x : x, y, 0), n, 4.0);
+    };
+    struct Case {
+        const char* name;
+        ZcDbEntity* boundary;
+        const wchar_t* pick;
+    };
+    const Case cases[] = {
+        {"square in plan", square(2, 2, up), L"7,2"},
+        {"square from below", square(25, 25, down), L"30,25"},
+        {"circle in plan", circle(10, 30, up), L"14,30"},
+        {"circle from below", circle(30, 10, down), L"34,10"},
+    };
+    std::vector<double> areas;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        add(c.boundary);
+        ui.clearTranscript();
+        ui.addAnswers({L"[확인]", c.pick, L"100,40"});
+        runHatchTri(&model);
+        EXPECT_FALSE(said(L"경계선 오류")) << transcript();
+        areas.push_back(census().hatchArea);
+        ui.addAnswers({L""});
+        runDelTriHatch(&model);
+        ASSERT_EQ(census().hatches, 0);
+    }
+    EXPECT_NEAR(areas[0], 100.0, 1e-9);
+    EXPECT_NEAR(areas[1], 100.0, 1e-9);
+    // The circle's arcs are followed within a millimetre.
+    EXPECT_NEAR(areas[2], M_PI * 16.0, 0.05);
+    EXPECT_NEAR(areas[3], areas[2], 1e-9 * areas[2]);
+}
