@@ -1,10 +1,21 @@
 // BlockReference.cpp - block references (inserts) and the attributes they
 // own.
+//
+// The extents of a reference are the boxes of its block's entities under
+// its transform; a reference among them adds its own, measured the same way
+// from its block. The walk keeps the blocks it is inside on a list rather
+// than recursing, measures each block once however often it is nested, and
+// takes a reference that leads back to a block it is inside (which the
+// database refuses and the reader repairs, BlockNesting.h) as its place
+// only.
+#include "host_drawing/BlockNesting.h"
 #include "host_drawing/DbImpl.h"
 #include "host_drawing/ObjectPlane.h"
 #include "EntryChecks.h"
 
 #include <cmath>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 using namespace host;
@@ -39,10 +50,13 @@ ZcDbBlockReference::~ZcDbBlockReference()
         delete a;
     }
 }
-// A block the drawing holds: of the reference's drawing once it has one.
+// A block the drawing holds: of the reference's drawing once it has one,
+// and not one that leads to the block holding the reference.
 Zcad::ErrorStatus ZcDbBlockReference::setBlockTableRecord(const ZcDbObjectId& id)
 {
     if (!liveRecord<ZcDbBlockTableRecord>(id) || (database() && id.database() != database()))
+        return Zcad::eInvalidInput;
+    if (database() && blockNests(id, ownerId()))
         return Zcad::eInvalidInput;
     assertWriteEnabled();
     mBlock = id;
@@ -130,22 +144,152 @@ ZcDbObjectIterator* ZcDbBlockReference::attributeIterator() const
             items.push_back(a);
     return new ZcDbObjectIterator(std::move(items));
 }
+namespace {
+const ZcDbBlockTableRecord* blockOf(const ObjectSlot* s)
+{
+    return s && s->obj ? ZcDbBlockTableRecord::cast(s->obj) : nullptr;
+}
+
+// The boxes of the entities of blocks nested in a reference's block, each
+// block's in its own coordinates and measured once, for one question of
+// extents.
+class BlockBoxes {
+public:
+    // outer: the block being measured (a reference back to it is a loop).
+    explicit BlockBoxes(const ObjectSlot* outer) : mOuter(outer) {}
+
+    // The box of entity e of a block, in that block's coordinates; empty
+    // when it has none.
+    ZcDbExtents entityBox(const ZcDbEntity& e)
+    {
+        ZcDbExtents ext;
+        if (auto* r = ZcDbBlockReference::cast(&e)) {
+            const ObjectSlot* to = r->blockTableRecord().slot();
+            // No block, or one that leads back: its place.
+            return referenceBox(*r, !blockOf(to) || to == mOuter ? kNone : of(to));
+        }
+        if (ZcDbAttributeDefinition::cast(&e) || e.getGeomExtents(ext) != Zcad::eOk)
+            return ZcDbExtents();
+        return ext;
+    }
+
+private:
+    // The boxes of the entities of block root, nested references measured
+    // from a list of the blocks the walk is inside, not by recursion.
+    const std::vector<ZcDbExtents>& of(const ObjectSlot* root)
+    {
+        if (auto done = mDone.find(root); done != mDone.end())
+            return done->second;
+        struct Frame {
+            const ObjectSlot* slot;
+            const ZcDbBlockTableRecord* block;
+            std::size_t next = 0;
+            std::vector<ZcDbExtents> boxes;
+            const ZcDbBlockReference* waiting = nullptr; // for its block's boxes
+        };
+        std::vector<Frame> path;
+        mOpen.insert(root);
+        path.push_back({root, blockOf(root), 0, {}, nullptr});
+        while (!path.empty()) {
+            Frame& f = path.back();
+            if (f.waiting) {
+                f.boxes.push_back(
+                    referenceBox(*f.waiting, mDone[f.waiting->blockTableRecord().slot()]));
+                f.waiting = nullptr;
+                continue;
+            }
+            const std::vector<ZcDbObjectId>& ids = f.block->entityIds();
+            if (f.next == ids.size()) {
+                // A block of very many entities is kept as one box: a little
+                // looser under a rotation, and no copy of them all.
+                if (f.boxes.size() > kMostBoxes) {
+                    ZcDbExtents all;
+                    for (const ZcDbExtents& b : f.boxes)
+                        all.addExt(b);
+                    f.boxes.assign(1, all);
+                }
+                mOpen.erase(f.slot);
+                const ObjectSlot* slot = f.slot;
+                std::vector<ZcDbExtents> boxes = std::move(f.boxes);
+                path.pop_back();
+                mDone[slot] = std::move(boxes);
+                continue;
+            }
+            const ZcDbObjectId id = ids[f.next++];
+            if (id.isErased() || !id.slot()->obj)
+                continue;
+            auto* e = ZcDbEntity::cast(id.slot()->obj);
+            if (!e || ZcDbAttributeDefinition::cast(e))
+                continue;
+            if (auto* r = ZcDbBlockReference::cast(e)) {
+                const ObjectSlot* to = r->blockTableRecord().slot();
+                const ZcDbBlockTableRecord* inner = blockOf(to);
+                if (!inner || to == mOuter || mOpen.count(to)) {
+                    f.boxes.push_back(referenceBox(*r, kNone));
+                } else if (auto done = mDone.find(to); done != mDone.end()) {
+                    f.boxes.push_back(referenceBox(*r, done->second));
+                } else {
+                    f.waiting = r;
+                    mOpen.insert(to);
+                    path.push_back({to, inner, 0, {}, nullptr}); // f is not used after this
+                }
+                continue;
+            }
+            ZcDbExtents ee;
+            if (e->getGeomExtents(ee) == Zcad::eOk && !ee.isEmpty())
+                f.boxes.push_back(ee);
+        }
+        return mDone[root];
+    }
+
+    // The box of a reference in the coordinates of the block holding it,
+    // from the boxes of its block's entities: its attributes with them, its
+    // place when there is nothing else.
+    static ZcDbExtents referenceBox(const ZcDbBlockReference& r,
+                                    const std::vector<ZcDbExtents>& blockBoxes)
+    {
+        ZcDbExtents ext;
+        const ZcGeMatrix3d t = r.blockTransform();
+        for (ZcDbExtents b : blockBoxes) {
+            b.transformBy(t);
+            ext.addExt(b);
+        }
+        for (ZcDbAttribute* a : r.attributes()) {
+            ZcDbExtents ee;
+            if (!a->isErased() && a->getGeomExtents(ee) == Zcad::eOk)
+                ext.addExt(ee);
+        }
+        if (ext.isEmpty()) {
+            const ZcGePoint3d place = ObjectPlane(r.normal()).toWorld(r.position());
+            ext = ZcDbExtents(place, place);
+        }
+        return ext;
+    }
+
+    static constexpr std::size_t kMostBoxes = 4096;
+    static inline const std::vector<ZcDbExtents> kNone;
+    const ObjectSlot* mOuter;
+    std::unordered_map<const ObjectSlot*, std::vector<ZcDbExtents>> mDone;
+    std::unordered_set<const ObjectSlot*> mOpen; // the nested blocks the walk is inside
+};
+} // namespace
+
 Zcad::ErrorStatus ZcDbBlockReference::geomExtentsBestFit(ZcDbExtents& ext,
                                                          const ZcGeMatrix3d& m) const
 {
     ext = ZcDbExtents();
-    auto* btr = mBlock.slot() && mBlock.slot()->obj ? ZcDbBlockTableRecord::cast(mBlock.slot()->obj)
-                                                    : nullptr;
+    auto* btr = blockOf(mBlock.slot());
     if (!btr)
         return Zcad::eInvalidExtents;
     ZcGeMatrix3d t = m * blockTransform();
+    BlockBoxes boxes(mBlock.slot());
     for (const ZcDbObjectId& id : btr->entityIds()) {
         if (id.isErased() || !id.slot()->obj)
             continue;
         auto* e = ZcDbEntity::cast(id.slot()->obj);
-        ZcDbExtents ee;
-        if (!e || ZcDbAttributeDefinition::cast(e) || e->getGeomExtents(ee) != Zcad::eOk)
+        if (!e)
             continue;
+        ZcDbExtents ee = boxes.entityBox(*e);
         ee.transformBy(t);
         ext.addExt(ee);
     }

@@ -3,12 +3,20 @@
 //
 // Symbols are merged by name and the target's own records win: an entity
 // copied onto layer "A" takes the target's "A" with the target's colour.
-// Block definitions the entities need are copied first (recursively); a
-// name that is taken by a different block gets the next free "_n" suffix.
-// A drawing inserted without being preserved gives up its entities rather
-// than copies of them, so that a large drawing is never held twice.
+// The same goes for blocks, but for one the target holds under the name
+// that leads to the block being filled (a drawing inserted as block "X"
+// whose model space inserts a block "X" of its own): taking it would make
+// the block hold itself, so the source's block is copied under the next
+// free "_n" suffix, as anonymous blocks are. The block definitions the
+// entities need are made as they are met and filled afterwards, one after
+// the other from a list, so that no nesting, however deep, is followed by
+// recursion. A drawing inserted without being preserved gives up its
+// entities rather than copies of them, so that a large drawing is never
+// held twice.
+#include "host_drawing/BlockNesting.h"
 #include "host_drawing/DbImpl.h"
 
+#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -24,6 +32,20 @@ public:
     Copier(ZcDbDatabase* from, ZcDbDatabase* to, bool move = false)
         : mFrom(implOf(from)), mTo(implOf(to)), mMove(move)
     {
+    }
+
+    // Entities copied into block owner, then the blocks they need.
+    Zcad::ErrorStatus copyInto(const std::vector<ZcDbObjectId>& ids, const ZcDbObjectId& owner,
+                               ZcDbObjectIdArray* newIds)
+    {
+        mInto = owner;
+        Zcad::ErrorStatus es = copyEntities(ids, owner, newIds);
+        while (es == Zcad::eOk && !mToFill.empty()) {
+            const auto [src, dst] = mToFill.front();
+            mToFill.pop_front();
+            es = copyEntities(mFrom->object<ZcDbBlockTableRecord>(src)->entityIds(), dst, nullptr);
+        }
+        return es;
     }
 
     ZcDbObjectId copyRecord(const ZcDbObjectId& srcTable, const ZcDbObjectId& dstTable,
@@ -68,7 +90,8 @@ public:
         return id;
     }
 
-    // Block definition of the source in the target (copied when missing).
+    // Block definition of the source in the target: made when missing,
+    // and filled once the entities being copied are.
     ZcDbObjectId block(const ZcDbObjectId& src)
     {
         auto it = mBlocks.find(src);
@@ -83,14 +106,18 @@ public:
         std::wstring name = b->name();
         auto* bt = mTo->object<ZcDbBlockTable>(mTo->blockTable);
         if (bt->has(name.c_str()) && !b->isAnonymous()) {
-            // The target's block of that name wins.
+            // The target's block of that name wins, unless it leads to the
+            // block being filled: within one drawing that is refused when
+            // the reference is appended, from another the source's block is
+            // a definition of its own.
             ZcDbObjectId id;
             bt->getAt(name.c_str(), id);
-            return mBlocks[src] = id;
+            if (mFrom == mTo || !blockNests(id, mInto))
+                return mBlocks[src] = id;
         }
         ZcDbObjectId id = newBlock(b->isAnonymous() ? L"*U" : name, b->origin());
         mBlocks[src] = id;
-        copyEntities(b->entityIds(), id, nullptr);
+        mToFill.emplace_back(src, id);
         return id;
     }
 
@@ -265,6 +292,8 @@ public:
     DatabaseImpl* mFrom;
     DatabaseImpl* mTo;
     bool mMove;
+    ZcDbObjectId mInto;                                        // the block copied into
+    std::deque<std::pair<ZcDbObjectId, ZcDbObjectId>> mToFill; // source block, its copy
     std::unordered_map<const ObjectSlot*, ZcDbObjectId> mRecords;
     std::unordered_set<std::string> mApps;
     std::map<ZcDbObjectId, ZcDbObjectId> mBlocks;
@@ -278,7 +307,7 @@ Zcad::ErrorStatus ZcDbDatabase::wblock(ZcDbDatabase*& out, const ZcDbObjectIdArr
     auto db = std::make_unique<ZcDbDatabase>();
     db->disableUndoRecording(true);
     Copier c(this, db.get());
-    Zcad::ErrorStatus es = c.copyEntities(ids.std(), db->modelSpaceId(), nullptr);
+    Zcad::ErrorStatus es = c.copyInto(ids.std(), db->modelSpaceId(), nullptr);
     if (es != Zcad::eOk)
         return es;
     db->setInsbase(base);
@@ -309,7 +338,7 @@ Zcad::ErrorStatus ZcDbDatabase::insert(ZcDbObjectId& blockId, const wchar_t* nam
     if (id.isNull())
         return Zcad::eInvalidSymbolTableName;
     auto* ms = source->impl()->object<ZcDbBlockTableRecord>(source->modelSpaceId());
-    Zcad::ErrorStatus es = c.copyEntities(ms->entityIds(), id, nullptr);
+    Zcad::ErrorStatus es = c.copyInto(ms->entityIds(), id, nullptr);
     if (es != Zcad::eOk)
         return es;
     blockId = id;
@@ -326,5 +355,5 @@ Zcad::ErrorStatus ZcDbDatabase::copyEntitiesFrom(const ZcDbObjectIdArray& ids,
     if (!from)
         return Zcad::eInvalidInput;
     Copier c(from, this);
-    return c.copyEntities(ids.std(), owner, newIds);
+    return c.copyInto(ids.std(), owner, newIds);
 }

@@ -1,6 +1,7 @@
 // Object.cpp - the base of every database object: run-time classes,
 // identity, opening and closing, erasure, extended data, extension
 // dictionaries, clones and persistent reactors; and zcdbOpenObject.
+#include "host_drawing/BlockNesting.h"
 #include "host_drawing/DbImpl.h"
 #include "host_drawing/WriteGate.h"
 
@@ -78,6 +79,9 @@ bool ZcDbObject::isNewObject() const
 
 Zcad::ErrorStatus ZcDbObject::setOwnerId(const ZcDbObjectId& owner)
 {
+    // A reference cannot belong to a block its own block leads to.
+    if (auto* r = ZcDbBlockReference::cast(this); r && blockNests(r->blockTableRecord(), owner))
+        return Zcad::eInvalidInput;
     mOwner = owner;
     return Zcad::eOk;
 }
@@ -147,6 +151,11 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing)
         return Zcad::eNotOpenForWrite;
     if (mSlot->erased == erasing)
         return erasing ? Zcad::eWasErased : Zcad::eOk;
+    // Back in its block, a reference must not make the block hold itself
+    // (a reference to it may have been added meanwhile).
+    if (auto* r = ZcDbBlockReference::cast(this);
+        r && !erasing && blockNests(r->blockTableRecord(), mOwner))
+        return Zcad::eInvalidInput;
     mSlot->erased = erasing;
     if (ZcDbSymbolTableRecord::cast(this))
         implOf(mSlot->db)->symbolsChanged();

@@ -1,5 +1,6 @@
 // Objects.cpp - symbol tables and records, block definitions, dictionaries,
 // xrecords, groups and the draw-order table.
+#include "host_drawing/BlockNesting.h"
 #include "host_drawing/DbImpl.h"
 #include "EntryChecks.h"
 
@@ -255,6 +256,10 @@ Zcad::ErrorStatus DatabaseImpl::appendEntity(ZcDbBlockTableRecord& block, ZcDbOb
         return Zcad::eRegappIdNotFound;
     if (Zcad::ErrorStatus es = checkEntry(*e, block.database()); es != Zcad::eOk)
         return es;
+    // A reference whose block leads here would make the block hold itself.
+    if (auto* r = ZcDbBlockReference::cast(e);
+        r && blockNests(r->blockTableRecord(), block.objectId()))
+        return Zcad::eInvalidInput;
     static_cast<ZcDbObject&>(block).assertWriteEnabled();
     // Room in the block's list before the entity joins the drawing: one in
     // the drawing that its block does not list fails every later save.

@@ -15,6 +15,7 @@
 // of objects.
 #include "HostDxf.h"
 #include "DxfIo.h"
+#include "host_drawing/BlockNesting.h"
 #include "host_drawing/HeaderTable.h"
 
 #include "ZcCurveKernel.h"
@@ -118,6 +119,7 @@ public:
         headerValues();
         mOrder = liveByHandle();
         collectListers();
+        blockLoops();
         for (std::size_t i = 0; i < mOrder.size(); ++i)
             object(*mOrder[i], i);
         layoutLinks();
@@ -588,6 +590,25 @@ private:
             scale(s, ref);
         }
         geometry(s, e);
+    }
+
+    // A reference that makes a block hold itself (directly or through other
+    // blocks) leaves the block no extents and no drawing: it goes.
+    void blockLoops()
+    {
+        auto name = [](const ObjectSlot* b) {
+            return "'" + toUtf8(static_cast<ZcDbBlockTableRecord*>(b->obj)->name()) + "'";
+        };
+        for (const LoopingReference& loop : loopingReferences(mDb)) {
+            auto* ref = static_cast<ZcDbBlockReference*>(loop.reference->obj);
+            const ObjectSlot* to = ref->blockTableRecord().slot();
+            const std::string msg = to == loop.block
+                                        ? "reference to block " + name(to) + " inside that block"
+                                        : "reference to block " + name(to) + " inside block " +
+                                              name(loop.block) + ", which " + name(to) + " holds";
+            finding(AuditCode::BlockNestsItself, *loop.reference, msg, "erased",
+                    [&] { mErase.push_back(ref); });
+        }
     }
 
     // A zero factor is one other programs read as 1, the factor a file
@@ -1095,6 +1116,14 @@ private:
                 ok = ok && !std::isinf(p.x) && !std::isinf(p.y) && !std::isinf(p.z);
             }
             return ok;
+        }
+        // A reference's block is audited entity by entity where it is: the
+        // reference's own numbers place it (its extents would walk every
+        // block nested in it, for each reference).
+        if (auto* ref = ZcDbBlockReference::cast(e)) {
+            const ZcGeVector3d n = ref->normal();
+            return finite(ref->position()) && std::isfinite(ref->rotation()) &&
+                   std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z);
         }
         ZcDbExtents ext;
         if (e->getGeomExtents(ext) == Zcad::eOk)

@@ -705,7 +705,7 @@ void referenceFields(ZcDbBlockReference* e, Io& io, ZcDbMInsertBlock* array)
     if (io.reading()) {
         if (block.isNull())
             io.fail(io.begin(), "block reference to a block that is not defined");
-        e->setBlockTableRecord(block);
+        DxfReader::setBlock(*e, block);
         // A zero factor is kept as read for the auditor, which the reader
         // runs next, to repair and tell (the numbers are finite here).
         if (e->setScaleFactors(s) != Zcad::eOk)

@@ -75,6 +75,9 @@ public:
         if (e.setNormal(n) != Zcad::eOk)
             e.setNormalAsRead(n);
     }
+    // The block as named, also one that leads back to the reference's own
+    // (the auditor erases such a reference once the whole file is read).
+    static void setBlock(ZcDbBlockReference& b, const ZcDbObjectId& id) { b.mBlock = id; }
     static std::vector<ZcDbObjectId>& members(ZcDbGroup& g) { return g.mMembers; }
     static void setAnonymous(ZcDbGroup& g, bool on) { g.mAnonymous = on; }
     static void setXrecordData(ZcDbXrecord& x, std::string groups, int count, std::int16_t merge)

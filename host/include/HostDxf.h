@@ -107,6 +107,7 @@ enum class AuditCode {
     UnregisteredXDataApp = 207,
     DanglingSortentsEntry = 208,
     DanglingLayoutLink = 209,
+    BlockNestsItself = 210,
     InvalidColor = 301,
     InvalidTextHeight = 302,
     InvalidWidthFactor = 303,
@@ -131,10 +132,11 @@ public:
     // to "0", dangling entries removed, owners set to the container listing
     // the object, invalid names renamed, zero scale factors to 1, normals of
     // zero length to (0, 0, 1), header variables out of their range to their
-    // defaults, a layout and its block record linked again); a fix's message
-    // says what was found and, after "; ", what was done. Deletions happen at
-    // the end. The pass costs about a sort of the objects by handle (the
-    // reader runs it on every drawing).
+    // defaults, a layout and its block record linked again, a reference that
+    // makes a block hold itself erased); a fix's message says what was found
+    // and, after "; ", what was done. Deletions happen at the end. The pass
+    // costs about a sort of the objects by handle (the reader runs it on
+    // every drawing).
     explicit Auditor(bool fix = false) : mFix(fix) {}
     void run(ZcDbDatabase& db);
     const std::vector<AuditFinding>& errors() const { return mErrors; }

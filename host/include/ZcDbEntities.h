@@ -882,7 +882,10 @@ HOST_DRAWING_EXPORT std::vector<std::wstring> hatchPatternNames();
 
 // ---------------------------------------------------------------------------
 // Block reference. Its attributes (ZcDbAttribute) are owned by it and, in a
-// database, each has its own id. Position and rotation are in the OCS.
+// database, each has its own id. Position and rotation are in the OCS. Its
+// block may not lead back to the block holding it (directly or through
+// other blocks): setBlockTableRecord, the append to a block, setOwnerId and
+// unerasing refuse such a reference with eInvalidInput.
 class HOST_DRAWING_EXPORT ZcDbBlockReference : public ZcDbEntity {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbBlockReference)

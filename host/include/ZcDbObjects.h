@@ -306,7 +306,9 @@ public:
     // database lacks is created (colour 7, Continuous); an unknown linetype
     // name gives by layer. eAlreadyInDb for an entity that is in a database,
     // eFailedToAppend when the record is not in a database,
-    // eRegappIdNotFound when its xdata names an unregistered application.
+    // eRegappIdNotFound when its xdata names an unregistered application,
+    // eInvalidInput for a reference to this block or to one that leads to
+    // it through its references (the block would hold itself).
     Zcad::ErrorStatus appendZcDbEntity(ZcDbObjectId& id, ZcDbEntity* entity);
     Zcad::ErrorStatus appendZcDbEntity(ZcDbEntity* entity);
     // The caller deletes the iterator.

@@ -1,0 +1,98 @@
+// BlockNesting.cpp - the nesting of blocks through their references: the
+// question whether a block leads to another, and the references that close
+// loops.
+#include "host_drawing/BlockNesting.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace host {
+
+namespace {
+const ZcDbBlockTableRecord* blockAt(const ObjectSlot* s)
+{
+    return s && s->obj ? ZcDbBlockTableRecord::cast(s->obj) : nullptr;
+}
+} // namespace
+
+const ZcDbBlockReference* liveReference(const ZcDbObjectId& id)
+{
+    const ObjectSlot* s = id.slot();
+    return s && s->obj && !s->erased && !s->undoneCreation ? ZcDbBlockReference::cast(s->obj)
+                                                           : nullptr;
+}
+
+bool blockNests(const ZcDbObjectId& outer, const ZcDbObjectId& inner)
+{
+    const ObjectSlot* from = outer.slot();
+    const ObjectSlot* to = inner.slot();
+    if (!from || !to)
+        return false;
+    if (from == to)
+        return true;
+    std::vector<const ObjectSlot*> todo{from};
+    std::unordered_set<const ObjectSlot*> seen{from};
+    while (!todo.empty()) {
+        const ZcDbBlockTableRecord* b = blockAt(todo.back());
+        todo.pop_back();
+        if (!b)
+            continue;
+        for (const ZcDbObjectId& id : b->entityIds()) {
+            const ZcDbBlockReference* r = liveReference(id);
+            if (!r)
+                continue;
+            const ObjectSlot* next = r->blockTableRecord().slot();
+            if (next == to)
+                return true;
+            if (next && seen.insert(next).second)
+                todo.push_back(next);
+        }
+    }
+    return false;
+}
+
+std::vector<LoopingReference> loopingReferences(const DatabaseImpl& d)
+{
+    std::vector<LoopingReference> found;
+    const auto* table = d.object<ZcDbSymbolTable>(d.blockTable);
+    if (!table)
+        return found;
+    // A block is open while the walk is inside it, done once left.
+    enum class State { Open, Done };
+    std::unordered_map<const ObjectSlot*, State> state;
+    struct Frame {
+        const ZcDbBlockTableRecord* block;
+        const ObjectSlot* slot;
+        std::size_t next;
+    };
+    std::vector<Frame> path;
+    for (const ZcDbObjectId& root : table->recordIds()) {
+        const ZcDbBlockTableRecord* rb = blockAt(root.slot());
+        if (!rb || !state.emplace(root.slot(), State::Open).second)
+            continue;
+        path.push_back({rb, root.slot(), 0});
+        while (!path.empty()) {
+            Frame& f = path.back();
+            const std::vector<ZcDbObjectId>& ids = f.block->entityIds();
+            if (f.next == ids.size()) {
+                state[f.slot] = State::Done;
+                path.pop_back();
+                continue;
+            }
+            const ZcDbObjectId id = ids[f.next++];
+            const ZcDbBlockReference* r = liveReference(id);
+            const ObjectSlot* to = r ? r->blockTableRecord().slot() : nullptr;
+            const ZcDbBlockTableRecord* tb = blockAt(to);
+            if (!tb)
+                continue;
+            auto [at, fresh] = state.emplace(to, State::Open);
+            if (fresh)
+                path.push_back({tb, to, 0});
+            else if (at->second == State::Open)
+                found.push_back({id.slot(), f.slot});
+        }
+    }
+    return found;
+}
+
+} // namespace host
