@@ -812,6 +812,34 @@ std::vector<Repair> repairs()
           "49 -0.1\n74 4\n75 132\n340 31\n46 0.1\n50 0.0\n44 -0.1\n45 0.0\n49 -0.1\n74 0\n"},
          {"NONAME"},
          "shape_style.dxf"},
+        // A block that holds itself, directly or through another: the
+        // reference that closes the loop goes, the block's other entities
+        // and the references to it stay.
+        {"BlockThatInsertsItself",
+         "",
+         {"line 1825: INSERT #35: reference to block 'LOOP' inside that block; erased"},
+         {"40 1.0\n0 ENDBLK\n", "100 AcDbBlockReference\n2 LOOP\n10 5.0\n20 5.0\n"},
+         {},
+         "self_insert.dxf",
+         {"block LOOP|INSERT|0"}},
+        {"BlocksThatInsertEachOther",
+         "",
+         {"line 1921: INSERT #39: reference to block 'A' inside block 'B', which 'A' holds; "
+          "erased"},
+         {"40 1.0\n0 ENDBLK\n", "100 AcDbBlockReference\n2 B\n10 3.0\n20 0.0\n"},
+         {"\nA\n 10\n0.0\n 20\n3.0\n"},
+         "mutual_insert.dxf",
+         {"block B|INSERT|0"}},
+        // Shapes seen from below keep their plane (their measures are
+        // PlaneCurveTest's).
+        {"CurvesSeenFromBelow",
+         "",
+         {},
+         {"20 20.0\n210 0.0\n220 0.0\n230 -1.0\n0 CIRCLE\n",
+          "40 5.0\n210 0.0\n220 0.0\n230 -1.0\n0 ARC\n",
+          "230 -1.0\n100 AcDbArc\n50 0.0\n51 90.0\n"},
+         {},
+         "mirrored_curves.dxf"},
     };
 }
 

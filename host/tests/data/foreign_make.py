@@ -37,7 +37,12 @@ by ezdxf and then edited as those writers leave their files:
   layouts_lowercase_handles.dxf  the R2018 one with its handles in lower case;
   layouts_dangling_links.dxf  the R2000 one where Sheet2's layout names no
                            block record, paper space's record names no layout
-                           and Sheet3's block record and block are missing.
+                           and Sheet3's block record and block are missing;
+  self_insert.dxf          a block LOOP that inserts itself;
+  mutual_insert.dxf        a block A that inserts B, which inserts A;
+  mirrored_curves.dxf      a closed polyline with a bulge, a circle and an arc
+                           seen from below (extrusion 0,0,-1), as other
+                           programs write mirrored shapes.
 Usage: foreign_make.py OUT_FOLDER
 """
 import io
@@ -306,13 +311,46 @@ def layouts_dangling_links():
     return t[:name] + "FFFF" + t[t.index("\n", name):]
 
 
+def self_insert():
+    doc, msp = base("R2000")
+    blk = doc.blocks.new("LOOP")
+    blk.add_circle((0, 0), 1)
+    blk.add_blockref("LOOP", (2, 0))
+    msp.add_blockref("LOOP", (5, 5))
+    return text(doc)
+
+
+def mutual_insert():
+    doc, msp = base("R2000")
+    a = doc.blocks.new("A")
+    a.add_line((0, 0), (1, 0))
+    b = doc.blocks.new("B")
+    b.add_circle((0, 0), 1)
+    b.add_blockref("A", (0, 3))
+    a.add_blockref("B", (3, 0))
+    msp.add_blockref("A", (5, 5))
+    return text(doc)
+
+
+def mirrored_curves():
+    # Points of the plane seen from below: x runs along the world's -x.
+    doc, msp = base("R2000")
+    below = {"extrusion": (0, 0, -1)}
+    msp.add_lwpolyline([(10, 0, 0, 0, 0), (30, 0, 0, 0, 0.5), (30, 20), (10, 20)],
+                       format="xyseb", close=True, dxfattribs=below)
+    msp.add_circle((40, 10), 5, dxfattribs=below)
+    msp.add_arc((40, 30), 5, 0, 90, dxfattribs=below)
+    return text(doc)
+
+
 def main():
     folder = sys.argv[1]
     for make in (r14_without_markers, r12_nameless, r2000_nameless, negative_radius,
                  loose_structure, ac1006_missing_coordinates, array_insert, ellipse_ratios,
                  no_eof, headless_block_records, lexical_forms, cr_line_ends, shape_style,
                  layouts_r2000, layouts_r2018, layouts_without_record_handles,
-                 layouts_lowercase_handles, layouts_dangling_links):
+                 layouts_lowercase_handles, layouts_dangling_links, self_insert, mutual_insert,
+                 mirrored_curves):
         with open(os.path.join(folder, make.__name__ + ".dxf"), "w", encoding="utf-8",
                   newline="\n") as f:
             f.write(make())
