@@ -13,14 +13,30 @@ const ZcDbBlockTableRecord* blockAt(const ObjectSlot* s)
 {
     return s && s->obj ? ZcDbBlockTableRecord::cast(s->obj) : nullptr;
 }
-} // namespace
 
-const ZcDbBlockReference* liveReference(const ZcDbObjectId& id)
-{
-    const ObjectSlot* s = id.slot();
-    return s && s->obj && !s->erased && !s->undoneCreation ? ZcDbBlockReference::cast(s->obj)
-                                                           : nullptr;
-}
+// The live references (not erased, not undone away) among the entities of
+// blocks, which come in long runs of one class (a survey drawing's model
+// space is points and faces): the class is asked once a run.
+class References {
+public:
+    const ZcDbBlockReference* live(const ZcDbObjectId& id)
+    {
+        const ObjectSlot* s = id.slot();
+        if (!s || !s->obj || s->erased || s->undoneCreation)
+            return nullptr;
+        const ZcRxClass* c = s->obj->isA();
+        if (c != mClass) {
+            mClass = c;
+            mReference = c->isDerivedFrom(ZcDbBlockReference::desc());
+        }
+        return mReference ? static_cast<const ZcDbBlockReference*>(s->obj) : nullptr;
+    }
+
+private:
+    const ZcRxClass* mClass = nullptr;
+    bool mReference = false;
+};
+} // namespace
 
 bool blockNests(const ZcDbObjectId& outer, const ZcDbObjectId& inner)
 {
@@ -32,13 +48,14 @@ bool blockNests(const ZcDbObjectId& outer, const ZcDbObjectId& inner)
         return true;
     std::vector<const ObjectSlot*> todo{from};
     std::unordered_set<const ObjectSlot*> seen{from};
+    References references;
     while (!todo.empty()) {
         const ZcDbBlockTableRecord* b = blockAt(todo.back());
         todo.pop_back();
         if (!b)
             continue;
         for (const ZcDbObjectId& id : b->entityIds()) {
-            const ZcDbBlockReference* r = liveReference(id);
+            const ZcDbBlockReference* r = references.live(id);
             if (!r)
                 continue;
             const ObjectSlot* next = r->blockTableRecord().slot();
@@ -66,6 +83,7 @@ std::vector<LoopingReference> loopingReferences(const DatabaseImpl& d)
         std::size_t next;
     };
     std::vector<Frame> path;
+    References references;
     for (const ZcDbObjectId& root : table->recordIds()) {
         const ZcDbBlockTableRecord* rb = blockAt(root.slot());
         if (!rb || !state.emplace(root.slot(), State::Open).second)
@@ -80,7 +98,7 @@ std::vector<LoopingReference> loopingReferences(const DatabaseImpl& d)
                 continue;
             }
             const ZcDbObjectId id = ids[f.next++];
-            const ZcDbBlockReference* r = liveReference(id);
+            const ZcDbBlockReference* r = references.live(id);
             const ObjectSlot* to = r ? r->blockTableRecord().slot() : nullptr;
             const ZcDbBlockTableRecord* tb = blockAt(to);
             if (!tb)

@@ -508,10 +508,10 @@ public:
     // Copies the whole model space into a new database.
     Zcad::ErrorStatus wblock(ZcDbDatabase*& pOutputDb);
     // Makes the model space of source a block definition named blockName in
-    // this database (base point = source's insbase). Layers, linetypes, text
-    // styles and applications of the source are merged: a name this database
-    // has already keeps ours. Blocks of the source whose names are taken get
-    // the next free name "name_1", "name_2", ... Source handles are not kept.
+    // this database (base point = source's insbase). Symbols and blocks are merged: a name we
+    // have keeps ours, but for a block of ours that leads to the block being made (the source
+    // inserts a block named blockName): the source's block then gets the next free name
+    // "name_1", "name_2", ... Source handles are not kept.
     // eDuplicateKey when blockName is taken; the source is left unchanged.
     // Without preserveSourceDatabase the source's entities themselves move
     // into the block (no copy is made of a large drawing) and the source is

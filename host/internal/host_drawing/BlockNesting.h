@@ -18,13 +18,10 @@
 
 namespace host {
 
-// The reference the id names when it is a live one (not erased, not undone
-// away); null otherwise.
-const ZcDbBlockReference* liveReference(const ZcDbObjectId& id);
-
-// Whether block outer is block inner or holds a live reference that leads
-// to it, through any number of blocks. Each block is looked at once; the
-// cost is the entities of the blocks outer leads to.
+// Whether block outer is block inner or holds a live reference (not erased,
+// not undone away) that leads to it, through any number of blocks. Each
+// block is looked at once; the cost is the entities of the blocks outer
+// leads to.
 bool blockNests(const ZcDbObjectId& outer, const ZcDbObjectId& inner);
 
 // The live references of d that close a loop of blocks: walking the blocks
