@@ -163,6 +163,41 @@ TEST_F(CurveEdit, ConnectAPolylineArcEndAndParallelLines)
     EXPECT_EQ(ends(a).second, ZcGePoint3d(10, 20, 0));
 }
 
+// The same quarter arc, drawn by another program mirrored: a polyline and
+// an arc seen from below (normal (0, 0, -1), the plane's x along the
+// world's -x). Each grows where it lies in the world and keeps its plane.
+TEST_F(CurveEdit, ConnectCurvesSeenFromBelowWhereTheyLie)
+{
+    const ZcGeVector3d down(0, 0, -1);
+    auto* pl = new ZcDbPolyline;
+    pl->addVertexAt(0, {5, 0});
+    pl->addVertexAt(1, {0, 0}, -std::tan(M_PI / 8));
+    pl->addVertexAt(2, {-5, 5});
+    pl->setNormal(down);
+    auto* arc = new ZcDbArc(ZcGePoint3d(0, 5, 0), down, 5.0, M_PI, 1.5 * M_PI);
+    for (ZcDbCurve* curve : std::initializer_list<ZcDbCurve*>{pl, arc}) {
+        SCOPED_TRACE(curve->isA()->name());
+        ZcGePoint3d before;
+        curve->getStartPoint(before);
+        const ZcDbObjectId id = add(curve);
+        const ZcDbObjectId low = addLine(-2, 9.8, 0, 20, 9.8, 0);
+        ASSERT_EQ(SiteUtil::connect2Entities(id, low, 10.0), 0);
+        ZcDbCurve* grown = nullptr;
+        ASSERT_EQ(zcdbOpenObject(grown, id, ZcDb::kForRead), Zcad::eOk);
+        ZcGePoint3d start, end;
+        grown->getStartPoint(start);
+        grown->getEndPoint(end);
+        const double z = ZcDbArc::cast(grown) ? ZcDbArc::cast(grown)->normal().z
+                                              : ZcDbPolyline::cast(grown)->normal().z;
+        grown->close();
+        EXPECT_EQ(z, -1.0);
+        EXPECT_NEAR(end.x, std::sqrt(25.0 - 4.8 * 4.8), 1e-9);
+        EXPECT_NEAR(end.y, 9.8, 1e-9);
+        EXPECT_NEAR(std::hypot(end.x, end.y - 5.0), 5.0, 1e-9) << "still on the arc's circle";
+        EXPECT_NEAR(start.distanceTo(before), 0.0, 1e-9) << "the other end stays";
+    }
+}
+
 TEST_F(CurveEdit, ConvertHeavyPolylinesKeepingTheTag)
 {
     ZcGePoint3dArray pts;
