@@ -87,15 +87,23 @@ template <typename Groups> int headerCodePage(Groups& in)
     return fileCodePage(version, page);
 }
 
+// How far from its start a text's first line end is looked for. A drawing's
+// first line is a group code; a text without a line end that early is no
+// drawing, and the reading refuses it at its first line however its lines
+// end.
+constexpr std::size_t kFirstLineLook = std::size_t(64) << 10;
+
 // What ends the lines of a text from pos on: a line feed (after a carriage
 // return or not), or a carriage return alone, as old Macintosh writers end
 // them. The first line end of a file tells.
 char lineBreakOf(std::string_view text, std::size_t pos = 0)
 {
-    std::size_t at = text.find_first_of("\r\n", pos);
-    bool alone = at != std::string_view::npos && text[at] == '\r' &&
-                 (at + 1 == text.size() || text[at + 1] != '\n');
-    return alone ? '\r' : '\n';
+    const std::string_view look = text.substr(std::min(pos, text.size()), kFirstLineLook);
+    const std::size_t at = look.find_first_of("\r\n");
+    if (at == std::string_view::npos || look[at] == '\n')
+        return '\n';
+    const std::size_t next = pos + at + 1;
+    return next < text.size() && text[next] == '\n' ? '\n' : '\r';
 }
 
 // A 0 group's value without the blanks some writers leave around an
@@ -207,9 +215,19 @@ private:
     // return at its very end, whose line feed the next window would hold.
     void findLineBreak()
     {
-        const std::size_t at = mText.find_first_of("\r\n", mPos);
-        const bool cut = mWindows && !mWindows->last() && at + 1 == mText.size();
-        mBreak = cut ? '\n' : lineBreakOf(mText, mPos);
+        // Over a file, windows grow until they hold what lineBreakOf looks at:
+        // the first line end and the byte after it, or the whole look. A
+        // window may be smaller than a line.
+        while (mWindows && !mWindows->last()) {
+            const std::size_t pos = std::min(mPos, mText.size());
+            const std::string_view look = mText.substr(pos, kFirstLineLook);
+            const std::size_t at = look.find_first_of("\r\n");
+            if (at != std::string_view::npos ? pos + at + 1 < mText.size()
+                                             : look.size() == kFirstLineLook)
+                break;
+            moveOn(2 * (mText.size() - pos) + roomAhead());
+        }
+        mBreak = lineBreakOf(mText, mPos);
         mBreaks = 0x0101010101010101u * static_cast<unsigned char>(mBreak);
     }
 
@@ -558,22 +576,12 @@ char lineBreakOf(const Source& s)
     if (!s.file)
         return lineBreakOf(s.text);
     try {
-        char piece[4097];
-        for (std::size_t at = 0, n = 0; at < s.size(); at += n) {
-            // One byte more than is looked at: the line feed after a
-            // carriage return that ends the piece.
-            n = std::min(sizeof piece - 1, s.size() - at);
-            const std::size_t got = std::min(sizeof piece, s.size() - at);
-            s.file->read(at, piece, got);
-            const std::string_view t(piece, n);
-            const std::size_t end = t.find_first_of("\r\n");
-            if (end != std::string_view::npos)
-                return lineBreakOf(std::string_view(piece, got), end);
-        }
+        std::string head(std::min(s.size(), kFirstLineLook + 1), '\0');
+        s.file->read(0, head.data(), head.size());
+        return lineBreakOf(head);
     } catch (const ReadError&) {
         return 0;
     }
-    return '\n';
 }
 
 // A cursor over the whole of a source.

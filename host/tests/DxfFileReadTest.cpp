@@ -74,8 +74,8 @@ void change(const std::filesystem::path& file, Change how, std::size_t at)
 } // namespace
 
 // Through windows of a few bytes, which cut the text everywhere (a code
-// from its value, a line longer than a window, the blanks after the end of
-// the file), a file reads as its text does: the same drawing and repairs,
+// from its value, a line longer than a window, the first line's end, the
+// blanks after the end of the file), a file reads as its text does: the same drawing and repairs,
 // or the same refusal at the same line.
 TEST(DxfFileRead, AFileReadsThroughSmallWindowsAsItsTextDoes)
 {
@@ -84,9 +84,11 @@ TEST(DxfFileRead, AFileReadsThroughSmallWindowsAsItsTextDoes)
     const std::string text = save(db);
     const std::string end = "  0\nEOF\n";
     const std::string beforeEnd = text.substr(0, text.rfind(end));
-    std::string crlf;
-    for (char c : text)
+    std::string crlf, cr;
+    for (char c : text) {
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        cr += c == '\n' ? '\r' : c;
+    }
     const std::string middle = text.substr(0, text.size() / 2);
     const std::string rest = text.substr(text.size() / 2);
     const std::string line(300, 'x');
@@ -94,6 +96,9 @@ TEST(DxfFileRead, AFileReadsThroughSmallWindowsAsItsTextDoes)
     const std::pair<const char*, std::string> cases[] = {
         {"as written", text},
         {"a byte-order mark and CR LF line ends", "\xEF\xBB\xBF" + crlf},
+        {"CR line ends", cr},
+        {"a first line longer than a window, ended by a CR alone",
+         "AutoCAD Binary DXF\r\xff\n" + text},
         {"a comment longer than a window", "999\n" + line + "\n" + text},
         {"blanks after the end longer than a window", text + feeds + std::string(300, ' ')},
         {"text after blanks after the end", text + feeds + "not a group\n"},
