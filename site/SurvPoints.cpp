@@ -199,8 +199,11 @@ int CSiteWork::modifyQVPoint(SurvPoint& pt)
     }
 }
 
-int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
+// getPointData but for the index, left -1; named tells whether the point
+// was read as far as its handle, whose index getPointData then looks up.
+static int readPoint(const ads_name ent, const wchar_t* appName, SurvPoint& pt, bool& named)
 {
+    named = false;
     try {
         COpenObject open(ent, ZcDb::kForRead);
         if (open.error != Zcad::eOk)
@@ -221,6 +224,7 @@ int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
             return RTERROR;
         pt.index = -1;
         point->handle().getIntoAsciiBuffer(pt.handle, 17);
+        named = true;
         bool read = true;
         if (block == site::BlockRead::kUseChain) {
             std::wmemset(pt.code, L'\0', std::size(pt.code));
@@ -231,7 +235,6 @@ int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
             zcutRelRb(xdata);
         }
         open.close();
-        pt.index = getPtIndex(pt.handle);
         return read ? 0 : RTERROR;
     } catch (...) {
         qvReportCaught(L"CSiteWork::getPointData");
@@ -239,7 +242,23 @@ int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
     }
 }
 
-int CSiteWork::getPointData(const CString& handle, SurvPoint& pt)
+int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
+{
+    bool named = false;
+    const int read = readPoint(ent, appName, pt, named);
+    try {
+        if (named)
+            pt.index = getPtIndex(pt.handle);
+    } catch (...) {
+        qvReportCaught(L"CSiteWork::getPointData");
+        return RTERROR;
+    }
+    return read;
+}
+
+// The entity of a handle text as getPointData(const CString&) finds it: 0,
+// or what it answers.
+static int pointEntity(const CString& handle, ads_name ename)
 {
     if (handle.IsEmpty())
         return 3;
@@ -247,11 +266,51 @@ int CSiteWork::getPointData(const CString& handle, SurvPoint& pt)
     const int found = SiteUtil::handleStrToObjId(handle, id, nullptr);
     if (found != 0)
         return found;
+    return zcdbGetZdsName(ename, id);
+}
+
+int CSiteWork::getPointData(const CString& handle, SurvPoint& pt)
+{
     ads_name ename;
-    const Zcad::ErrorStatus es = zcdbGetZdsName(ename, id);
-    if (es != Zcad::eOk)
-        return es;
+    if (const int found = pointEntity(handle, ename); found != 0)
+        return found;
     return getPointData(ename, pt);
+}
+
+bool site::listIsPositional(const CSiteWork& site)
+{
+    if (site.handleToIndex.size() != site.pointHandles.size())
+        return false;
+    for (const auto& [handle, index] : site.handleToIndex)
+        if (index < 0 || static_cast<std::size_t>(index) >= site.pointHandles.size() ||
+            site.pointHandles[static_cast<std::size_t>(index)].str() != handle)
+            return false;
+    // n distinct handles at n positions, each naming its own: every
+    // position's handle maps to it.
+    return true;
+}
+
+int site::readListedPoint(CSiteWork& site, int index, SurvPoint& pt)
+{
+    const CString& handle = site.pointHandles[static_cast<std::size_t>(index)];
+    ads_name ename;
+    if (const int found = pointEntity(handle, ename); found != 0)
+        return found;
+    bool named = false;
+    const int read = readPoint(ename, site.appName, pt, named);
+    if (named) {
+        if (handle.str() == pt.handle) {
+            pt.index = index;
+        } else {
+            try {
+                pt.index = site.getPtIndex(pt.handle);
+            } catch (...) {
+                qvReportCaught(L"CSiteWork::getPointData");
+                return RTERROR;
+            }
+        }
+    }
+    return read;
 }
 
 // ---------------------------------------------------------------------------

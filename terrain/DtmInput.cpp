@@ -171,10 +171,15 @@ static void loadPoints(CDtm& m, CSiteWork& sw, std::vector<CString>& handles,
     m.handleIndex.reserve(handles.size());
     if (listed)
         listed->reserve(handles.size());
+    // The whole list, its handles at their own positions: each read spares
+    // the look-up of its index in the survey's ordered handle map.
+    const bool positional = &handles == &sw.pointHandles && site::listIsPositional(sw);
     SurvPoint sp;
     for (int i = 0; i < count; ++i) {
         bar.before(i);
-        if (sw.getPointData(handles[static_cast<std::size_t>(i)], sp) != 0)
+        const int got = positional ? site::readListedPoint(sw, i, sp)
+                                   : sw.getPointData(handles[static_cast<std::size_t>(i)], sp);
+        if (got != 0)
             continue;
         const int index = static_cast<int>(m.points.size());
         m.points.push_back(dtm::modelPoint(sp));

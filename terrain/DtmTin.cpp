@@ -224,12 +224,17 @@ void dtm::purgeSurvey(CSiteWork& sw, PurgeRead* read)
             read = nullptr;
         }
     }
+    // A list whose handles stand at their own positions spares each read
+    // the look-up of its index in the survey's ordered handle map.
+    const bool positional = site::listIsPositional(sw);
     for (int i = n - 1; i >= 0; --i) {
         if (bar)
             bar->SetPos(static_cast<int>(static_cast<long long>(n - i) * 100 / n));
         try {
             const CString& handle = sw.pointHandles[static_cast<std::size_t>(i)];
-            if (sw.getPointData(handle, sp) != 0) {
+            const int got =
+                positional ? site::readListedPoint(sw, i, sp) : sw.getPointData(handle, sp);
+            if (got != 0) {
                 drop[static_cast<std::size_t>(i)] = 1;
             } else if (sp.attrib & (attrPurge | attrPurge2)) {
                 ads_name ent;

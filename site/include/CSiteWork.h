@@ -491,4 +491,16 @@ public:
 // The survey database of the running host, null when none exists.
 ZWQVSITE_EXPORT CSiteWork* GetQVMain();
 
+namespace site {
+// For walks over the whole point list: whether handleToIndex maps every
+// handle of pointHandles to its own position (no handle is listed twice),
+// found in one pass over both.
+ZWQVSITE_EXPORT bool listIsPositional(const CSiteWork& site);
+// getPointData of pointHandles[index] in a list that is positional, without
+// the look-up of each point's index in handleToIndex: a point read with its
+// list handle has its list position as index; one read with another is
+// looked up as getPointData does.
+ZWQVSITE_EXPORT int readListedPoint(CSiteWork& site, int index, SurvPoint& pt);
+} // namespace site
+
 #endif // SITE_CSITEWORK_H

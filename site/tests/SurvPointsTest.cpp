@@ -324,6 +324,32 @@ TEST_F(SiteTest, PointListKeepsTheMapInStep)
     EXPECT_TRUE(site->handleToIndex.empty());
 }
 
+// A walk over the whole list reads each point as getPointData reads it, its
+// index its position; a list with a handle listed twice, or a map out of
+// step with it, is no positional list.
+TEST_F(SiteTest, AListedPointReadsAsGetPointDataReadsIt)
+{
+    const std::wstring a = addPoint(0, 0, 0, L"1");
+    addPoint(1, 0, 2, L"2");
+    addPoint(2, 0, 4, L"3");
+    ASSERT_TRUE(site::listIsPositional(*site));
+    for (int i = 0; i < site->GetNOfPts(); ++i) {
+        SurvPoint listed, looked;
+        ASSERT_EQ(site::readListedPoint(*site, i, listed),
+                  site->getPointData(site->pointHandles[std::size_t(i)], looked));
+        EXPECT_EQ(listed.index, i);
+        EXPECT_EQ(listed.index, looked.index);
+        EXPECT_STREQ(listed.handle, looked.handle);
+        EXPECT_STREQ(listed.pointNo, looked.pointNo);
+        EXPECT_DOUBLE_EQ(listed.z, looked.z);
+    }
+    site->pointHandles.push_back(CString(a.c_str()));
+    EXPECT_FALSE(site::listIsPositional(*site));
+    site->pointHandles.pop_back();
+    site->handleToIndex.begin()->second = 2;
+    EXPECT_FALSE(site::listIsPositional(*site));
+}
+
 // Listing tries a new handle at the end of the map (enlistPt) or right after
 // the handle listed before it (a reader's lister) before it searches: every
 // order of handles must still give the list and map a plain insert gives.
