@@ -321,6 +321,9 @@ bool FileReplacement::copyInPlace()
         ::close(out);
         return fail(Failure::Write, "cannot write '" + mTarget + "'", err);
     }
+    // Named before a byte of the file changes: a host killed during the
+    // copy leaves the file part old, part new, and the new text whole.
+    const std::string kept = keepNewText();
     int err = copyRange(mFd, out, size);
     if (err == 0 && ::ftruncate(out, size) != 0)
         err = errno;
@@ -331,24 +334,39 @@ bool FileReplacement::copyInPlace()
         mWritten = stampOf(placed);
     if (::close(out) != 0 && err == 0)
         err = errno;
-    if (err == 0)
+    if (err == 0) {
+        if (!kept.empty() && ::unlink(kept.c_str()) == 0)
+            syncFolder(mFolder);
         return true;
-    // The file may now hold part of each: the new text stays whole beside it.
-    std::string kept = mTarget + ".saved";
-    if (nameOf(kept).size() > NAME_MAX)
-        kept = mFolder + "/saved-" + std::to_string(::getpid()) + "-" + std::to_string(gNextName++);
-    const std::string self = "/proc/self/fd/" + std::to_string(mFd);
-    bool keptIt = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, kept.c_str(), AT_SYMLINK_FOLLOW) == 0;
-    if (!keptIt && !mNamed.empty() && ::rename(mNamed.c_str(), kept.c_str()) == 0) {
-        keptIt = true;
-        mNamed.clear();
     }
-    if (keptIt)
+    if (!kept.empty())
         return fail(Failure::Place,
                     "cannot write '" + mTarget + "': " + reason(err) +
                         "; the text it was to get is in '" + kept + "'",
                     0);
     return fail(Failure::Place, "cannot write '" + mTarget + "'", err);
+}
+
+// Gives the finished new text a name of its own beside the file, synced;
+// the name, or nothing when none could be given. A name taken already
+// (what an earlier interrupted save kept) is left as it is.
+std::string FileReplacement::keepNewText()
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(mFd);
+    std::string name = mTarget + ".saved";
+    const bool fits = nameOf(name).size() <= NAME_MAX;
+    for (int tries = 0; tries < 8; ++tries) {
+        if (tries > 0 || !fits)
+            name = mFolder + "/saved-" + std::to_string(::getpid()) + "-" +
+                   std::to_string(gNextName++);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            syncFolder(mFolder);
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
 }
 
 void FileReplacement::removeStaleTemporaries(const std::string& folder) const

@@ -428,6 +428,51 @@ TEST(DrawingSave, KilledWhileSavingLeavesNothingBehind)
     EXPECT_EQ(namesUnder(d), std::vector<std::string>{"site.dxf"});
 }
 
+// A drawing with another name is written into in place. Killed during that
+// copy, the host leaves the new drawing whole beside it as "<name>.saved":
+// the drawing is the old one, the new one whole, or the copy cut short with
+// the new one whole under that name.
+TEST(DrawingSave, KilledWhileCopyingIntoALinkedDrawingLeavesTheNewOneWhole)
+{
+    testsupport::ScratchDir scratch("save");
+    const fs::path d = scratch.path() / "drawings";
+    fs::create_directories(d);
+    const fs::path drawing = d / "site.dxf", kept = d / "site.dxf.saved";
+    const std::string old = writeLargeDrawing(drawing, 200000);
+    fs::create_hard_link(drawing, d / "also.dxf");
+    const fs::path script = scratch.path() / "save.scr";
+    testsupport::writeBytes(script, "LINE\n-5,-5\n-6,-6\n\nQSAVE\n");
+    auto whole = [](const fs::path& file) {
+        ZcDbDatabase back(false);
+        return back.readDwgFile(wide(file).c_str()) == Zcad::eOk && modelSpaceCount(back) == 200001;
+    };
+    bool seen = false;
+    const HostRun r =
+        runCadhost({"--no-startup", drawing.string(), "--script", script.string()},
+                   scratch.path() / "out.txt", std::nullopt, [&](pid_t pid) {
+                       const auto end =
+                           std::chrono::steady_clock::now() + std::chrono::seconds(120);
+                       while (!seen && std::chrono::steady_clock::now() < end) {
+                           int status = 0;
+                           if (::waitpid(pid, &status, WNOHANG) == pid) {
+                               ::kill(pid, SIGKILL); // gone already
+                               return;
+                           }
+                           seen = fs::exists(kept);
+                           if (!seen)
+                               std::this_thread::sleep_for(std::chrono::microseconds(100));
+                       }
+                       ::kill(pid, SIGKILL);
+                   });
+    ASSERT_TRUE(seen) << "the copy was not seen under way: " << r.transcript;
+    EXPECT_TRUE(fs::equivalent(drawing, d / "also.dxf"));
+    if (fs::exists(kept)) {
+        EXPECT_TRUE(whole(kept));
+    } else {
+        EXPECT_TRUE(readFile(drawing) == old || whole(drawing));
+    }
+}
+
 // Saved under every limit of its address space between what the save
 // needs and what opening the drawing needs, the host either saves the
 // drawing whole or says it has no memory for it, keeps the old file and

@@ -45,9 +45,11 @@ HOST_BASE_EXPORT FileStamp fileStampOf(const std::string& path);
 //   them;
 // - a file with other names (hard links) is written into in place, so that
 //   every name shows the new content: the new text is first complete and
-//   synced in the unnamed file and the room for it reserved, so that only
-//   a crash during the final copy can leave it half written; when the copy
-//   fails the new text is kept beside it under a name message() gives.
+//   synced in the unnamed file, the room for it reserved, and the text
+//   given a name beside the file ("<name>.saved", or "saved-<pid>-<n>" when
+//   that is taken or too long) before the copy begins; a finished copy
+//   removes the name, and a copy that fails or is killed leaves the whole
+//   new text under it (message() gives it on a failure).
 // A file without any write permission is refused as read-only, also where
 // the process could write it anyway (root): its owner meant it to be kept.
 class HOST_BASE_EXPORT FileReplacement {
@@ -90,6 +92,7 @@ private:
     bool makeUnnamed(const std::string& folder, unsigned mode);
     bool placeByRename();
     bool copyInPlace();
+    std::string keepNewText();
     void removeStaleTemporaries(const std::string& folder) const;
 
     std::string mPath;
