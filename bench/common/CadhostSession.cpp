@@ -25,10 +25,8 @@ TimedSession runTimedSession(const std::string& bin, const std::filesystem::path
                              const std::filesystem::path& transcript,
                              const std::vector<std::string>& more)
 {
-    TimedSession r;
     std::filesystem::create_directories(home / "windows");
     std::ofstream(home / "windows" / "TUVEL.ini", std::ios::binary) << ini;
-    std::vector<std::string> args = cadhostCommand(bin, script.string(), drawing.string());
     std::vector<std::string> env = more;
     env.push_back("TUVEL_HOST_HOME=" + home.string());
     // The environment's own, but for the variables set here.
@@ -42,6 +40,17 @@ TimedSession runTimedSession(const std::string& bin, const std::filesystem::path
             std::none_of(env.begin(), env.begin() + static_cast<std::ptrdiff_t>(own),
                          [&](const std::string& v) { return named(v, *e); }))
             env.push_back(*e);
+    TimedSession r = runTimedCommand(cadhostCommand(bin, script.string(), drawing.string()), dir,
+                                     std::move(env), transcript);
+    if (!r.error.empty())
+        r.error += " (" + script.string() + ")";
+    return r;
+}
+
+TimedSession runTimedCommand(std::vector<std::string> args, const std::filesystem::path& dir,
+                             std::vector<std::string> env, const std::filesystem::path& transcript)
+{
+    TimedSession r;
     std::vector<char*> argv, envp;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -65,7 +74,7 @@ TimedSession runTimedSession(const std::string& bin, const std::filesystem::path
     int status = 0;
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        r.error = "the host failed on " + script.string() + ": see " + transcript.string();
+        r.error = args.front() + " failed: see " + transcript.string();
         return r;
     }
     r.peakMB = double(usage.ru_maxrss) / 1024.0;
@@ -75,7 +84,7 @@ TimedSession runTimedSession(const std::string& bin, const std::filesystem::path
     r.transcript = text.str();
     const std::size_t table = r.transcript.rfind("\nTimings (");
     if (table == std::string::npos) {
-        r.error = "no timings from " + bin + "/cadhost (a build without --timings?)";
+        r.error = "no timings from " + args.front() + " (a build without --timings?)";
         return r;
     }
     std::istringstream rows(r.transcript.substr(table));

@@ -37,6 +37,12 @@ TimedSession runTimedSession(const std::string& bin, const std::filesystem::path
                              const std::filesystem::path& transcript,
                              const std::vector<std::string>& env = {});
 
+// Runs the command line args (a cadhost with --timings) in dir with the
+// environment env ("NAME=value", the whole of it), its output going to
+// transcript, and reads the host's table: what runTimedSession runs.
+TimedSession runTimedCommand(std::vector<std::string> args, const std::filesystem::path& dir,
+                             std::vector<std::string> env, const std::filesystem::path& transcript);
+
 // Google Benchmark initialised from the command line, with the repetitions
 // of every benchmark (the builds' runs) interleaved at random, 5 of each,
 // unless the command line says otherwise: the peers see the same machine.

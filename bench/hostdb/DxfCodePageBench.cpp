@@ -29,13 +29,11 @@
 #include "ZcDb.h"
 
 #include "../common/BenchRounds.h"
+#include "CadhostSession.h"
 #include "SurveyDrawing.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +46,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace {
 
@@ -123,44 +123,28 @@ Open openWith(const std::string& bin, const fs::path& dir, const fs::path& drawi
     Open r;
     const fs::path script = dir / "empty.scr", transcript = dir / "transcript.txt";
     writeAll(script, "");
-    std::vector<std::string> args = {bin + "/cadhost", "--no-startup",  "--timings",
-                                     "--script",       script.string(), drawing.string()};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        r.error = "fork failed";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    const benchsurvey::TimedSession run =
+        benchsurvey::runTimedCommand({bin + "/cadhost", "--no-startup", "--timings", "--script",
+                                      script.string(), drawing.string()},
+                                     dir, std::move(env), transcript);
+    if (!run.error.empty()) {
+        r.error = run.error;
         return r;
     }
-    if (pid == 0) {
-        const int out = ::open(transcript.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || dup2(out, 1) < 0)
-            _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        r.error = bin + "/cadhost failed on " + drawing.string();
+    if (run.transcript.find("Cannot open") != std::string::npos) {
+        r.error = bin + "/cadhost could not open " + drawing.string() + ": " + run.transcript;
         return r;
     }
-    r.peakMB = double(usage.ru_maxrss) / 1024.0;
-    const std::string t = readAll(transcript);
-    if (t.find("Cannot open") != std::string::npos) {
-        r.error = bin + "/cadhost could not open " + drawing.string() + ": " + t;
+    if (run.steps.empty() || run.steps.front().name != "open") {
+        r.error = "no time of the open from " + bin + "/cadhost";
         return r;
     }
-    const std::size_t row = t.find("\n  (open)");
-    if (row == std::string::npos) {
-        r.error = "no timings from " + bin + "/cadhost";
-        return r;
-    }
-    std::istringstream fields(t.substr(row + 1));
-    std::string name, path, unit;
-    fields >> name >> path >> r.seconds >> unit >> r.heldMB;
+    r.peakMB = run.peakMB;
+    r.seconds = run.steps.front().seconds;
+    r.heldMB = run.steps.front().megabytes;
     return r;
 }
 
