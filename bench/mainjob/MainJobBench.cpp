@@ -282,18 +282,9 @@ std::map<std::pair<std::string, int>, std::vector<Sample>>& samples()
 const char* const kSteps[] = {
     "OpenSurvPointFile", "Triangulate", "TriToFace", "Contour", "SlpRun", "QSAVE", "open"};
 
-struct Workspace {
-    fs::path root;
-    bool keep = false;
+struct Workspace : benchsurvey::WorkFolder {
     std::map<int, JobFiles> jobs;
     std::string error;
-    ~Workspace()
-    {
-        if (!keep && !root.empty()) {
-            std::error_code ec;
-            fs::remove_all(root, ec);
-        }
-    }
 };
 
 Workspace& workspace()

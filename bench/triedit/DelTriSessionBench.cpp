@@ -75,17 +75,8 @@ Options& options()
 }
 
 // The session's files: the point file and the script.
-struct Workspace {
-    fs::path root;
-    bool keep = false;
+struct Workspace : benchsurvey::WorkFolder {
     std::string error;
-    ~Workspace()
-    {
-        if (!keep && !root.empty()) {
-            std::error_code ec;
-            fs::remove_all(root, ec);
-        }
-    }
 };
 
 Workspace& workspace()
