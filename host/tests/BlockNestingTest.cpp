@@ -16,19 +16,6 @@ using namespace hosttest;
 
 namespace {
 
-ZcDbObjectId newBlock(ZcDbDatabase& db, const wchar_t* name)
-{
-    auto* r = new ZcDbBlockTableRecord;
-    r->setName(name);
-    ZcDbBlockTable* t = nullptr;
-    db.getBlockTable(t, ZcDb::kForWrite);
-    ZcDbObjectId id;
-    t->add(id, r);
-    r->close();
-    t->close();
-    return id;
-}
-
 // Appends a reference to block into owner; its status, and the id in id.
 Zcad::ErrorStatus appendReference(const ZcDbObjectId& owner, const ZcDbObjectId& block,
                                   ZcDbObjectId* id = nullptr)
@@ -153,8 +140,8 @@ TEST(BlockNesting, AReferenceThatWouldMakeABlockHoldItselfIsRefusedWhereItEnters
         SCOPED_TRACE(w.name);
         Drawing d;
         d.ms = d.db.modelSpaceId();
-        d.a = newBlock(d.db, L"A");
-        d.b = newBlock(d.db, L"B");
+        d.a = addBlock(d.db, L"A");
+        d.b = addBlock(d.db, L"B");
         addEntity(d.db, new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d(0, 0, 1), 1.0), d.b);
         ASSERT_EQ(appendReference(d.a, d.b, &d.inA), Zcad::eOk);
         ASSERT_EQ(appendReference(d.ms, d.a, &d.inMs), Zcad::eOk);
@@ -182,7 +169,7 @@ TEST(BlockNesting, AReferenceThatWouldMakeABlockHoldItselfIsRefusedWhereItEnters
 TEST(BlockNesting, ADrawingInsertedUnderTheNameOfOneOfItsBlocksKeepsThatBlockApart)
 {
     ZcDbDatabase source;
-    const ZcDbObjectId x = newBlock(source, L"X");
+    const ZcDbObjectId x = addBlock(source, L"X");
     addEntity(source, new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d(0, 0, 1), 1.0), x);
     ASSERT_EQ(appendReference(source.modelSpaceId(), x), Zcad::eOk);
 
@@ -216,7 +203,7 @@ TEST(BlockNesting, ADrawingInsertedUnderTheNameOfOneOfItsBlocksKeepsThatBlockApa
 TEST(BlockNesting, ALoopPastTheChecksEndsNothingAndTheAuditErasesIt)
 {
     ZcDbDatabase db;
-    const ZcDbObjectId loop = newBlock(db, L"LOOP");
+    const ZcDbObjectId loop = addBlock(db, L"LOOP");
     addEntity(db, new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d(0, 0, 1), 1.0), loop);
     const ZcDbObjectId closing =
         addFlawedEntity(db, new ZcDbBlockReference(ZcGePoint3d(10, 0, 0), loop), loop);
@@ -292,7 +279,7 @@ TEST(BlockNesting, DeepNestingIsCopiedBlockByBlock)
     ZcDbDatabase db;
     std::vector<ZcDbObjectId> blocks;
     for (int i = 0; i < kDepth; ++i)
-        blocks.push_back(newBlock(db, (L"N" + std::to_wstring(i)).c_str()));
+        blocks.push_back(addBlock(db, (L"N" + std::to_wstring(i)).c_str()));
     for (int i = 0; i + 1 < kDepth; ++i)
         addEntity(db, new ZcDbBlockReference(ZcGePoint3d(0, 0, 0), blocks[std::size_t(i) + 1]),
                   blocks[std::size_t(i)]);

@@ -36,6 +36,20 @@ inline ZcDbObjectId addEntity(ZcDbDatabase& db, ZcDbEntity* e,
     return id;
 }
 
+// A new empty block of the name; its id.
+inline ZcDbObjectId addBlock(ZcDbDatabase& db, const wchar_t* name)
+{
+    auto* r = new ZcDbBlockTableRecord;
+    r->setName(name);
+    ZcDbBlockTable* t = nullptr;
+    db.getBlockTable(t, ZcDb::kForWrite);
+    ZcDbObjectId id;
+    t->add(id, r);
+    r->close();
+    t->close();
+    return id;
+}
+
 inline void addRecord(const ZcDbObjectId& table, ZcDbSymbolTableRecord* r, const wchar_t* name)
 {
     r->setName(name);

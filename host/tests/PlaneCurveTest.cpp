@@ -256,14 +256,7 @@ TEST(PlaneCurve, TransformsCarryCurvesOntoTheImagesOfTheirPoints)
 
     // References: a block of an arc, inserted in plan and seen from below.
     ZcDbDatabase db;
-    auto* block = new ZcDbBlockTableRecord;
-    block->setName(L"ARCS");
-    ZcDbBlockTable* t = nullptr;
-    db.getBlockTable(t, ZcDb::kForWrite);
-    ZcDbObjectId arcs;
-    t->add(arcs, block);
-    block->close();
-    t->close();
+    const ZcDbObjectId arcs = addBlock(db, L"ARCS");
     addEntity(db, new ZcDbArc(ZcGePoint3d(1, 0, 0), 2.0, 0.0, M_PI / 2), arcs);
     for (const ZcGeVector3d& n : {ZcGeVector3d(0, 0, 1), kDown}) {
         for (const ZcGeMatrix3d* m : {&mirror, &turn}) {
