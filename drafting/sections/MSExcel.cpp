@@ -651,7 +651,11 @@ long CMSExcel::SetExcelValue(const wchar_t* address, const wchar_t* text, bool a
     currentRange(address, &r);
     Ref range(r);
     Var t(text);
-    record(call(kPut, nullptr, range.get(), L"Value", {&t}));
+    // A value the sheet refuses (a text longer than a cell holds, a
+    // protected sheet) is the call's outcome: the layout after it would
+    // otherwise report success for a cell left as it was.
+    if (HRESULT put = record(call(kPut, nullptr, range.get(), L"Value", {&t})); FAILED(put))
+        return put;
     if (autoFit) {
         HRESULT hr;
         Ref columns(getObject(&hr, range.get(), L"EntireColumn"));

@@ -22,6 +22,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -220,6 +221,22 @@ TEST_F(MSExcel, CellTextsAndTheStatusOfEachCellOperation)
     EXPECT_EQ(x->SetActiveCellText(L"9"), S_OK);
     EXPECT_EQ(x->GetCellText(1, 1, text), S_OK);
     EXPECT_EQ(text, L"9.000000");
+
+    // A text longer than a cell holds is refused whichever way it is put,
+    // and the cell keeps what it held.
+    const std::wstring tooLong(32768, L'x');
+    struct {
+        const char* way;
+        std::function<long()> put;
+    } puts[] = {
+        {"SetCellText", [&] { return x->SetCellText(1, 1, tooLong.c_str()); }},
+        {"SetExcelValue", [&] { return x->SetExcelValue(L"A1", tooLong.c_str(), true, 3); }},
+    };
+    for (const auto& p : puts) {
+        EXPECT_EQ(p.put(), DISP_E_EXCEPTION) << p.way;
+        EXPECT_EQ(x->GetCellText(1, 1, text), S_OK) << p.way;
+        EXPECT_EQ(text, L"9.000000") << p.way;
+    }
 }
 
 TEST_F(MSExcel, TheCursorMovesButNeverPastTheFirstRowOrColumn)
