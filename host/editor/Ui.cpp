@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "HostFormat.h"
+#include "host_base/Utf8.h"
 #include "host/Editor.h"
 #include "host/UiInternal.h"
 
@@ -514,29 +515,7 @@ std::wstring utf8ToWide(std::string_view s)
 
 std::string wideToUtf8(std::wstring_view w)
 {
-    std::string out;
-    out.reserve(w.size());
-    for (wchar_t wc : w) {
-        unsigned cp = static_cast<unsigned>(wc);
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            cp = 0xFFFD;
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-    return out;
+    return utf8Of(w);
 }
 
 // ---------------------------------------------------------------------------

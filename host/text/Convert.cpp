@@ -5,6 +5,7 @@
 // and kept, since opening one loads a module and the readers convert line by
 // line.
 #include "HostText.h"
+#include "host_base/Utf8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -295,6 +296,10 @@ std::wstring hostBytesToWideLossy(int codePage, std::string_view bytes)
 
 std::string hostWideToBytesLossy(int codePage, std::wstring_view text)
 {
+    // UTF-8 holds every character but half a surrogate pair and values past
+    // U+10FFFF, which become U+FFFD as in every UTF-8 text the host makes.
+    if (codePage == kCodePageUtf8)
+        return host::utf8Of(text);
     std::string out;
     if (!fromWide(codePage, text, out, nullptr, true))
         out.assign(text.size(), '?');

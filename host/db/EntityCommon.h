@@ -1,0 +1,86 @@
+// EntityCommon.h - what the files of the entity classes share: setters
+// that refuse a value the database does not take, angles, the extents of
+// arcs and bulged segments, and a normal carried through a transform.
+#ifndef HOST_DB_ENTITYCOMMON_H
+#define HOST_DB_ENTITYCOMMON_H
+
+#include "host_drawing/DbImpl.h"
+#include "host_drawing/ObjectPlane.h"
+#include "EntryChecks.h"
+
+#include <algorithm>
+#include <cmath>
+
+// A value that CHECK refuses (by default a number that is not finite,
+// EntryChecks.h) is refused and leaves the entity as it was.
+#define CHECKED_SETTER(CLASS, NAME, TYPE, MEMBER, CHECK)                                           \
+    Zcad::ErrorStatus CLASS::NAME(TYPE v)                                                          \
+    {                                                                                              \
+        if (!(CHECK))                                                                              \
+            return Zcad::eInvalidInput;                                                            \
+        assertWriteEnabled();                                                                      \
+        MEMBER = v;                                                                                \
+        return Zcad::eOk;                                                                          \
+    }
+#define SETTER(CLASS, NAME, TYPE, MEMBER) CHECKED_SETTER(CLASS, NAME, TYPE, MEMBER, finiteValue(v))
+
+namespace host::entityparts {
+inline constexpr double kTwoPi = 6.28318530717958647692;
+
+inline double normAngle(double a)
+{
+    a = std::fmod(a, kTwoPi);
+    return a < 0 ? a + kTwoPi : a;
+}
+
+// Extents of a plan arc: end points and every axis extreme it sweeps.
+inline void addArc(ZcDbExtents& ext, const ZcGePoint3d& c, double r, double a0, double sweep)
+{
+    if (sweep < 0) {
+        a0 += sweep;
+        sweep = -sweep;
+    }
+    ext.addPoint(c + ZcGeVector3d(r * std::cos(a0), r * std::sin(a0), 0));
+    ext.addPoint(c + ZcGeVector3d(r * std::cos(a0 + sweep), r * std::sin(a0 + sweep), 0));
+    double start = normAngle(a0);
+    for (int q = 0; q < 8; ++q) {
+        double qa = q * M_PI / 2;
+        if (qa >= start && qa <= start + sweep)
+            ext.addPoint(c + ZcGeVector3d(r * std::cos(qa), r * std::sin(qa), 0));
+    }
+}
+
+// Segment of a bulged polyline from p to q, of a polyline in plane at z.
+inline void addBulgeSegment(ZcDbExtents& ext, const ZcGePoint2d& p, const ZcGePoint2d& q,
+                            double bulge, double z, const ObjectPlane& plane)
+{
+    ext.addPoint(plane.toWorld(ZcGePoint3d(p.x, p.y, z)));
+    ext.addPoint(plane.toWorld(ZcGePoint3d(q.x, q.y, z)));
+    if (std::abs(bulge) < 1e-12)
+        return;
+    double sweep = 4.0 * std::atan(bulge);
+    ZcGeVector2d chord = q - p;
+    double d = chord.length();
+    if (d < 1e-15)
+        return;
+    double r = d / (2.0 * std::sin(std::abs(sweep) / 2.0));
+    double h = r * std::cos(sweep / 2.0); // signed distance centre-chord
+    ZcGeVector2d n = chord.perpVector() / d;
+    ZcGePoint2d mid(p.x + chord.x / 2, p.y + chord.y / 2);
+    ZcGePoint2d c = mid + n * (bulge > 0 ? h : -h);
+    double a0 = (p - c).angle();
+    if (plane.isWorld())
+        addArc(ext, {c.x, c.y, z}, std::abs(r), a0, sweep);
+    else
+        addPlaneArc(ext, plane.toWorld(ZcGePoint3d(c.x, c.y, z)), plane.xAxis() * std::abs(r),
+                    plane.yAxis() * std::abs(r), a0, sweep);
+}
+
+inline ZcGeVector3d transformNormal(const ZcGeMatrix3d& m, const ZcGeVector3d& n)
+{
+    ZcGeVector3d v = m * n;
+    return v.isZeroLength() ? n : v.normal();
+}
+} // namespace host::entityparts
+
+#endif // HOST_DB_ENTITYCOMMON_H
