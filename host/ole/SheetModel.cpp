@@ -665,12 +665,59 @@ std::size_t textUnits(const std::wstring& text)
     return n;
 }
 
+std::wstring columnLetters(int col)
+{
+    std::wstring s;
+    while (col > 0) {
+        int r = (col - 1) % 26;
+        s.insert(s.begin(), wchar_t(L'A' + r));
+        col = (col - 1) / 26;
+    }
+    return s;
+}
+
 std::wstring cellName(int row, int col)
 {
-    std::wstring letters;
-    for (int c = col; c > 0; c = (c - 1) / 26)
-        letters.insert(letters.begin(), wchar_t(L'A' + (c - 1) % 26));
-    return letters + std::to_wstring(row);
+    return columnLetters(col) + std::to_wstring(row);
+}
+
+bool parseCorner(std::string_view s, int* row, int* col)
+{
+    std::size_t i = 0;
+    *row = 0;
+    *col = 0;
+    if (i < s.size() && s[i] == '$')
+        ++i;
+    long c = 0;
+    std::size_t letters = 0;
+    for (; i < s.size(); ++i, ++letters) {
+        const char upper = s[i] >= 'a' && s[i] <= 'z' ? char(s[i] - 'a' + 'A') : s[i];
+        if (upper < 'A' || upper > 'Z')
+            break;
+        c = c * 26 + (upper - 'A' + 1);
+        if (c > kMaxCols)
+            return false;
+    }
+    if (i < s.size() && s[i] == '$') {
+        if (letters == 0)
+            return false;
+        ++i;
+    }
+    long r = 0;
+    std::size_t digits = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        r = r * 10 + (s[i] - '0');
+        if (r > kMaxRows)
+            return false;
+        ++i, ++digits;
+    }
+    if (i != s.size() || (letters == 0 && digits == 0))
+        return false;
+    if (digits && r == 0)
+        return false;
+    *row = int(r);
+    *col = int(c);
+    return true;
 }
 
 } // namespace host::sheet

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -338,8 +339,15 @@ double columnPoints(double widthChars);
 unsigned passwordHash(const std::wstring& password);
 // The length of a text as the application counts it (UTF-16 units).
 std::size_t textUnits(const std::wstring& text);
+// "B" for column 2, "AA" for column 27.
+std::wstring columnLetters(int col);
 // "B7" for row 7, column 2.
 std::wstring cellName(int row, int col);
+// One corner of an area: column letters (either case) and/or a row
+// number, each after an optional "$" ("B7", "$b$7", "B", "7"), into row
+// and col, 0 for the part it lacks. False for anything else, and for a
+// place outside the sheet.
+bool parseCorner(std::string_view s, int* row, int* col);
 
 // Reads an .xlsx workbook. On failure returns null and *error says why, in
 // the system's words; the file is not changed.

@@ -357,28 +357,17 @@ bool truthy(const char* s)
     return s && (std::strcmp(s, "1") == 0 || std::strcmp(s, "true") == 0);
 }
 
-// "B3" to row and column; false for anything else.
+// "B3" to row and column, as a file writes a cell's place (capitals, no
+// "$", both parts); false for anything else.
 bool parseRef(std::string_view s, int* row, int* col)
 {
-    std::size_t i = 0;
-    long c = 0, r = 0;
-    while (i < s.size() && s[i] >= 'A' && s[i] <= 'Z') {
-        c = c * 26 + (s[i] - 'A' + 1);
-        if (c > kMaxCols)
-            return false;
-        ++i;
-    }
-    std::size_t digits = i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        r = r * 10 + (s[i] - '0');
-        if (r > kMaxRows)
-            return false;
-        ++i;
-    }
-    if (i != s.size() || c == 0 || i == digits || r == 0)
+    if (s.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") != std::string_view::npos)
         return false;
-    *row = int(r);
-    *col = int(c);
+    int r = 0, c = 0;
+    if (!parseCorner(s, &r, &c) || r == 0 || c == 0)
+        return false;
+    *row = r;
+    *col = c;
     return true;
 }
 
