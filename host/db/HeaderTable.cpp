@@ -7,7 +7,9 @@
 #include "host_drawing/HeaderTable.h"
 
 #include "EntryChecks.h"
+#include "host_drawing/ShortestReal.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -46,18 +48,20 @@ HeaderNumbers of(double v)
 // Shorthands for the rows below.
 constexpr HeaderNumbers kZero{0.0, 0.0, 0.0};
 
-HeaderVariable number(const char* name, int code, HeaderType type, bool settable, HeaderNumbers def,
-                      const char* range, bool (*check)(const HeaderNumbers&),
-                      HeaderNumbers (*get)(const HeaderVars&),
+// A number variable's default is the value HeaderVars starts with: it is
+// written there only.
+HeaderVariable number(HeaderName name, int code, HeaderType type, bool settable, const char* range,
+                      bool (*check)(const HeaderNumbers&), HeaderNumbers (*get)(const HeaderVars&),
                       void (*set)(HeaderVars&, const HeaderNumbers&))
 {
-    return {name, code, type, settable, def, range, check, get, set, nullptr, nullptr, nullptr};
+    return {name.text(), code, type,    settable, get(HeaderVars()), range,       check,
+            get,         set,  nullptr, nullptr,  nullptr,           name.index()};
 }
 
-HeaderVariable record(const char* name, int code, ZcDbObjectId HeaderVars::*id,
+HeaderVariable record(HeaderName name, int code, ZcDbObjectId HeaderVars::*id,
                       ZcDbObjectId DatabaseImpl::*table, const wchar_t* defName)
 {
-    return {name,
+    return {name.text(),
             code,
             HeaderType::Record,
             false,
@@ -68,7 +72,8 @@ HeaderVariable record(const char* name, int code, ZcDbObjectId HeaderVars::*id,
             nullptr,
             id,
             table,
-            defName};
+            defName,
+            name.index()};
 }
 
 std::vector<HeaderVariable> buildRows()
@@ -84,38 +89,38 @@ std::vector<HeaderVariable> buildRows()
     const char* finiteWords = "finite";
     return {
         number(
-            "$INSBASE", 10, T::Point, true, kZero, finiteWords, finite,
+            "$INSBASE", 10, T::Point, true, finiteWords, finite,
             [](const HeaderVars& h) { return of(h.insbase); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.insbase.set(v[0], v[1], v[2]); }),
         number(
-            "$EXTMIN", 10, T::Point, false, {1e20, 1e20, 1e20}, finiteWords, finite,
+            "$EXTMIN", 10, T::Point, false, finiteWords, finite,
             [](const HeaderVars& h) { return of(h.extmin); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.extmin.set(v[0], v[1], v[2]); }),
         number(
-            "$EXTMAX", 10, T::Point, false, {-1e20, -1e20, -1e20}, finiteWords, finite,
+            "$EXTMAX", 10, T::Point, false, finiteWords, finite,
             [](const HeaderVars& h) { return of(h.extmax); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.extmax.set(v[0], v[1], v[2]); }),
         number(
-            "$LIMMIN", 10, T::Point2d, true, kZero, finiteWords, finite,
+            "$LIMMIN", 10, T::Point2d, true, finiteWords, finite,
             [](const HeaderVars& h) { return of(h.limmin); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.limmin.set(v[0], v[1]); }),
         number(
-            "$LIMMAX", 10, T::Point2d, true, {420.0, 297.0, 0.0}, finiteWords, finite,
+            "$LIMMAX", 10, T::Point2d, true, finiteWords, finite,
             [](const HeaderVars& h) { return of(h.limmax); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.limmax.set(v[0], v[1]); }),
         number(
-            "$LTSCALE", 40, T::Real, true, of(1.0), "greater than 0", positive,
+            "$LTSCALE", 40, T::Real, true, "greater than 0", positive,
             [](const HeaderVars& h) { return of(h.ltscale); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.ltscale = v[0]; }),
         number(
-            "$TEXTSIZE", 40, T::Real, true, of(2.5), "greater than 0", positive,
+            "$TEXTSIZE", 40, T::Real, true, "greater than 0", positive,
             [](const HeaderVars& h) { return of(h.textsize); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.textsize = v[0]; }),
         record("$CLAYER", 8, &HeaderVars::clayer, &DatabaseImpl::layerTable, L"0"),
         record("$CELTYPE", 6, &HeaderVars::celtype, &DatabaseImpl::linetypeTable, L"ByLayer"),
         // 0 by block, 256 by layer; the file holds the index of a true colour.
         number(
-            "$CECOLOR", 62, T::Short, false, of(256.0), "0 to 256",
+            "$CECOLOR", 62, T::Short, false, "0 to 256",
             [](const HeaderNumbers& v) { return whole(v[0], 0, 256); },
             [](const HeaderVars& h) { return of(h.cecolor.colorIndex()); },
             [](HeaderVars& h, const HeaderNumbers& v) {
@@ -124,41 +129,41 @@ std::vector<HeaderVariable> buildRows()
         record("$TEXTSTYLE", 7, &HeaderVars::textstyle, &DatabaseImpl::textStyleTable, L"Standard"),
         record("$DIMSTYLE", 2, &HeaderVars::dimstyle, &DatabaseImpl::dimStyleTable, L"Standard"),
         number(
-            "$LUPREC", 70, T::Short, true, of(4.0), "0 to 8",
+            "$LUPREC", 70, T::Short, true, "0 to 8",
             [](const HeaderNumbers& v) { return whole(v[0], 0, 8); },
             [](const HeaderVars& h) { return of(h.luprec); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.luprec = std::int16_t(v[0]); }),
         // The shape (0 to 4) plus a circle (32), a square (64) or both (96).
         number(
-            "$PDMODE", 70, T::Short, true, kZero, "0 to 4, plus 32, 64 or 96",
+            "$PDMODE", 70, T::Short, true, "0 to 4, plus 32, 64 or 96",
             [](const HeaderNumbers& v) { return whole(v[0], 0, 100) && int(v[0]) % 32 <= 4; },
             [](const HeaderVars& h) { return of(h.pdmode); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.pdmode = std::int16_t(v[0]); }),
         // Negative: a percentage of the view's height.
         number(
-            "$PDSIZE", 40, T::Real, true, kZero, finiteWords, finite,
+            "$PDSIZE", 40, T::Real, true, finiteWords, finite,
             [](const HeaderVars& h) { return of(h.pdsize); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.pdsize = v[0]; }),
         number(
-            "$TILEMODE", 70, T::Short, true, of(1.0), "0 or 1",
+            "$TILEMODE", 70, T::Short, true, "0 or 1",
             [](const HeaderNumbers& v) { return whole(v[0], 0, 1); },
             [](const HeaderVars& h) { return of(h.tilemode ? 1.0 : 0.0); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.tilemode = v[0] != 0; }),
         number(
-            "$UCSORG", 10, T::Point, false, kZero, finiteWords, finite,
+            "$UCSORG", 10, T::Point, false, finiteWords, finite,
             [](const HeaderVars& h) { return of(h.ucsorg); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.ucsorg.set(v[0], v[1], v[2]); }),
         number(
-            "$UCSXDIR", 10, T::Point, false, {1.0, 0.0, 0.0}, "finite and not of length 0",
-            direction, [](const HeaderVars& h) { return of(h.ucsxdir); },
+            "$UCSXDIR", 10, T::Point, false, "finite and not of length 0", direction,
+            [](const HeaderVars& h) { return of(h.ucsxdir); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.ucsxdir.set(v[0], v[1], v[2]); }),
         number(
-            "$UCSYDIR", 10, T::Point, false, {0.0, 1.0, 0.0}, "finite and not of length 0",
-            direction, [](const HeaderVars& h) { return of(h.ucsydir); },
+            "$UCSYDIR", 10, T::Point, false, "finite and not of length 0", direction,
+            [](const HeaderVars& h) { return of(h.ucsydir); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.ucsydir.set(v[0], v[1], v[2]); }),
         // Units of the drawing for insertion into another, 0 unitless to 24.
         number(
-            "$INSUNITS", 70, T::Short, true, of(6.0), "0 to 24",
+            "$INSUNITS", 70, T::Short, true, "0 to 24",
             [](const HeaderNumbers& v) { return whole(v[0], 0, 24); },
             [](const HeaderVars& h) { return of(h.insunits); },
             [](HeaderVars& h, const HeaderNumbers& v) { h.insunits = std::int16_t(v[0]); }),
@@ -173,18 +178,6 @@ std::string numberText(double v, bool integer)
 }
 
 } // namespace
-
-std::string realText(double v)
-{
-    if (!std::isfinite(v))
-        return std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf";
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::string s(buf, r.ptr);
-    if (s.find_first_of(".e") == std::string::npos)
-        s += ".0";
-    return s;
-}
 
 std::string HeaderVariable::valueText(const HeaderNumbers& v) const
 {
@@ -211,17 +204,24 @@ std::string HeaderVariable::refusal(const HeaderNumbers& v) const
 
 const std::vector<HeaderVariable>& headerVariables()
 {
-    static const std::vector<HeaderVariable> rows = buildRows();
+    // In the order of the names, whatever the order of buildRows: a row
+    // stands where its name does.
+    static const std::vector<HeaderVariable> rows = [] {
+        std::vector<HeaderVariable> r = buildRows();
+        std::sort(r.begin(), r.end(), [](const HeaderVariable& a, const HeaderVariable& b) {
+            return a.index < b.index;
+        });
+        assert(r.size() == kHeaderVariableNames.size() && "a row for every name");
+        for (std::size_t i = 0; i < r.size(); ++i)
+            assert(r[i].index == i && "one row a name");
+        return r;
+    }();
     return rows;
 }
 
-const HeaderVariable& headerVariable(std::string_view name)
+const HeaderVariable& headerVariable(HeaderName name)
 {
-    for (const HeaderVariable& row : headerVariables())
-        if (name == row.name)
-            return row;
-    assert(false && "a header variable the table lacks");
-    return headerVariables().front();
+    return headerVariables()[name.index()];
 }
 
 Zcad::ErrorStatus setHeaderValue(DatabaseImpl& db, const HeaderVariable& row,

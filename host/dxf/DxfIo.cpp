@@ -48,19 +48,10 @@ char* putCode(char* p, int code)
     return end + 1;
 }
 
-// The shortest text that reads back as v, with ".0" after a whole number so
-// that it reads as a real; what is not finite is written as 0.
+// What is not finite is written as 0: a file cannot hold it.
 char* putReal(char* p, double v)
 {
-    if (!std::isfinite(v))
-        v = 0.0;
-    char* end = shortestReal(p, v);
-    for (const char* c = p; c != end; ++c)
-        if (*c == '.' || *c == 'e')
-            return end;
-    end[0] = '.';
-    end[1] = '0';
-    return end + 2;
+    return fileReal(p, std::isfinite(v) ? v : 0.0);
 }
 
 // Handles as upper-case hexadecimal without leading zeros.
@@ -74,12 +65,6 @@ char* putHandle(char* p, std::uint64_t h)
     return p + n;
 }
 } // namespace
-
-std::string formatReal(double v)
-{
-    char buf[kGroupChars];
-    return std::string(buf, putReal(buf, v));
-}
 
 TextSink::TextSink(std::string& out, std::ostream* spill)
     : mOut(out), mSpill(spill), mSize(spill ? kSpillBytes : kSmallBytes)

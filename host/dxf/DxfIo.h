@@ -103,8 +103,6 @@ public:
     virtual void raw(int code, const std::string& value) = 0;
 };
 
-std::string formatReal(double v);
-
 // Groups as text into out. The text gathers in a buffer of the sink's and
 // goes on to out, or with a spill stream to the stream, whenever a few
 // megabytes have gathered, so that a file is written without ever holding

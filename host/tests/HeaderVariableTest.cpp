@@ -126,6 +126,18 @@ int setvar(const Variable& var, double v)
     return zcedSetVar(host::utf8ToWide(var.name + 1).c_str(), &rb);
 }
 
+// A row looked up by its name is the row of that name, in a build without
+// assertions too.
+TEST(HeaderVariableRows, EachNameHasItsRow)
+{
+    const std::vector<host::HeaderVariable>& rows = host::headerVariables();
+    ASSERT_EQ(rows.size(), host::kHeaderVariableNames.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].name, host::kHeaderVariableNames[i]);
+    EXPECT_STREQ(host::headerVariable("$INSUNITS").name, "$INSUNITS");
+    EXPECT_STREQ(host::headerVariable("$TEXTSIZE").name, "$TEXTSIZE");
+}
+
 TEST_F(HeaderVariableTest, EachRangeHoldsThroughTheSetterSetvarAndAFile)
 {
     for (const Variable& var : variables()) {

@@ -25,6 +25,34 @@ enum class HeaderType {
     Record,  // the name of a symbol-table record
 };
 
+// The header variables the database keeps, as the file names them, in the
+// order of the file: one row each.
+inline constexpr std::array<std::string_view, 20> kHeaderVariableNames = {
+    "$INSBASE", "$EXTMIN",   "$EXTMAX",  "$LIMMIN",    "$LIMMAX",   "$LTSCALE", "$TEXTSIZE",
+    "$CLAYER",  "$CELTYPE",  "$CECOLOR", "$TEXTSTYLE", "$DIMSTYLE", "$LUPREC",  "$PDMODE",
+    "$PDSIZE",  "$TILEMODE", "$UCSORG",  "$UCSXDIR",   "$UCSYDIR",  "$INSUNITS"};
+
+// The name of a header variable, found in the list when the program is
+// built: a name the list lacks does not compile, so a row looked up by name
+// is always the row of that name.
+class HeaderName {
+public:
+    consteval HeaderName(const char* name) : mIndex(indexOf(name)) {}
+    std::size_t index() const { return mIndex; }
+    const char* text() const { return kHeaderVariableNames[mIndex].data(); }
+
+private:
+    static consteval std::size_t indexOf(std::string_view name)
+    {
+        for (std::size_t i = 0; i < kHeaderVariableNames.size(); ++i)
+            if (kHeaderVariableNames[i] == name)
+                return i;
+        // Reached only for a name the list lacks, where it stops the build.
+        throw "a header variable the list lacks";
+    }
+    std::size_t mIndex;
+};
+
 // A number variable's value: a real or a whole number in [0], the
 // coordinates of a point in [0] to [2] (z 0 for a 2D point).
 using HeaderNumbers = std::array<double, 3>;
@@ -47,6 +75,8 @@ struct HOST_DRAWING_EXPORT HeaderVariable {
     ZcDbObjectId HeaderVars::*record;
     ZcDbObjectId DatabaseImpl::*table;
     const wchar_t* defName;
+    // Where the name stands in kHeaderVariableNames.
+    std::size_t index;
 
     bool takes(const HeaderNumbers& v) const { return check(v); }
     // The value as a message shows it: "99", "2.5", "(1.0, nan, 0.0)".
@@ -56,15 +86,10 @@ struct HOST_DRAWING_EXPORT HeaderVariable {
     std::string refusal(const HeaderNumbers& v) const;
 };
 
-// A real as the file writes it: the shortest text that reads back as v,
-// with a point ("2.5", "1.0", "1e+20"); "nan", "inf" or "-inf" for what is
-// not finite.
-HOST_DRAWING_EXPORT std::string realText(double v);
-
 // Every header variable the database keeps, in the order of the file.
 HOST_DRAWING_EXPORT const std::vector<HeaderVariable>& headerVariables();
-// The row of a name the table holds (a name it lacks is a bug).
-HOST_DRAWING_EXPORT const HeaderVariable& headerVariable(std::string_view name);
+// The row of a name.
+HOST_DRAWING_EXPORT const HeaderVariable& headerVariable(HeaderName name);
 
 // Stores a number variable's value when its row takes it, as one change of
 // the undo group open; eInvalidInput with nothing changed otherwise.

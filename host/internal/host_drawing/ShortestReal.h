@@ -10,7 +10,9 @@
 #define HOST_DRAWING_SHORTESTREAL_H
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace host {
 
@@ -67,6 +69,30 @@ inline char* shortestReal(char* p, double v)
         }
     }
     return std::to_chars(p, p + 32, v).ptr;
+}
+
+// Writes v at p as the file holds a real: the shortest text, with ".0"
+// after a whole number so that it reads back as a real. v is finite.
+inline char* fileReal(char* p, double v)
+{
+    char* end = shortestReal(p, v);
+    for (const char* c = p; c != end; ++c)
+        if (*c == '.' || *c == 'e')
+            return end;
+    end[0] = '.';
+    end[1] = '0';
+    return end + 2;
+}
+
+// A real as the file writes it ("2.5", "1.0", "1e+20"), for messages that
+// tell a value: what is not finite is told as it is, "nan", "inf" or
+// "-inf", where the writer, which cannot store it, puts 0.
+inline std::string realText(double v)
+{
+    if (!std::isfinite(v))
+        return std::isnan(v) ? "nan" : v > 0 ? "inf" : "-inf";
+    char buf[40];
+    return std::string(buf, fileReal(buf, v));
 }
 
 } // namespace host
