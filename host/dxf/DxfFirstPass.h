@@ -32,6 +32,7 @@ struct Scan {
 // file is read in parts side by side; a part that finds a fault, or parts
 // that hold too many groups, send the file through the one-thread pass,
 // which finds the first fault and tells it at its own line, as it does for
+// a file too small to part.
 Scan scanHandles(const Source& s, bool checkText);
 
 } // namespace host::dxfread
