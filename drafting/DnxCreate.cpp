@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 
+#include "CIntVarSet.h"
 #include "COpenObject.h"
 #include "CatchReport.h"
 #include "CreateCore.h"
@@ -42,18 +43,6 @@ ZcDbObjectId textStyleOf(ZcDbDatabase* db, const wchar_t* style)
     return qvmake::textStyleNamed(db, name.c_str());
 }
 
-// Restores command echo on every way out of the text creator.
-class EchoOff {
-public:
-    EchoOff() : mOld(DNXUtil::getIntVar(L"CMDECHO")) { DNXUtil::setIntVar(L"CMDECHO", 0); }
-    ~EchoOff() { DNXUtil::setIntVar(L"CMDECHO", mOld); }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-private:
-    short mOld;
-};
-
 // The drafting library's ending: a layer only when one is given, and made
 // when it can be (otherwise the entity stays on "0"); ID stands before
 // POINT; the entity goes to the named block (null: model space) of db.
@@ -63,7 +52,7 @@ qvmake::Ending dnxEnding(const wchar_t* layer, CadSrc code, const wchar_t* app, 
 {
     return {.layer = layer,
             .rule = qvmake::LayerRule::wished,
-            .app = dnx::appName(app),
+            .app = qvtag::appOrDefault(app),
             .source = code,
             .id = id,
             .point = pointHandle,
@@ -91,7 +80,7 @@ int createTextAt(const double pt[3], const wchar_t* text, double height, double 
                  const wchar_t* block, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
     try {
-        EchoOff echo;
+        const CIntVarSet echo(L"CMDECHO", 0);
         if (!db)
             return RTERROR;
         // What the caller leaves out comes from the session: TEXTSIZE,

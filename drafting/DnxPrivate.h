@@ -11,18 +11,12 @@
 #include <string>
 
 #include "CadSrc.h"
+#include "WorkingDb.h"
 #include "ZcDb.h"
 
 namespace dnx {
 
-// The host's working database, null without one.
-ZcDbDatabase* workingDb();
-
-// The application to tag with: app, or QUARVELO for null or empty.
-const wchar_t* appName(const wchar_t* app);
-
-// Registers app in db when it lacks it; true when it is registered afterwards.
-bool registerApp(ZcDbDatabase* db, const wchar_t* app);
+using qvutil::workingDb;
 
 // The common ending of every creator: puts the entity on the layer of db (a
 // missing layer made there with colour 7; a null layer or one that cannot

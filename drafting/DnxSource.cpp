@@ -10,49 +10,17 @@
 #include "DNXUtil.h"
 
 #include <cwchar>
-#include <memory>
 #include <new>
 
 #include "COpenObject.h"
 #include "CatchReport.h"
 #include "DnxPrivate.h"
+#include "HostRbChain.h"
 #include "ProgressMeterGuard.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
 #include "ZcEd.h"
-
-namespace dnx {
-
-ZcDbDatabase* workingDb()
-{
-    ZcDbHostApplicationServices* services = zcdbHostApplicationServices();
-    return services ? services->workingDatabase() : nullptr;
-}
-
-const wchar_t* appName(const wchar_t* app)
-{
-    return app && *app ? app : QV_APP_NAME;
-}
-
-bool registerApp(ZcDbDatabase* db, const wchar_t* app)
-{
-    if (!db || !app || !*app)
-        return false;
-    COpenObjectOf<ZcDbRegAppTable> table(db->regAppTableId());
-    if (!table.isOpen())
-        return false;
-    if (table->has(app))
-        return true;
-    if (table->upgradeOpen() != Zcad::eOk)
-        return false;
-    auto record = std::make_unique<ZcDbRegAppTableRecord>();
-    if (record->setName(app) != Zcad::eOk || table->add(record.get()) != Zcad::eOk)
-        return false;
-    COpenObjectOf<ZcDbRegAppTableRecord> added(record.release());
-    return true;
-}
-
-} // namespace dnx
 
 namespace {
 
@@ -78,10 +46,11 @@ std::wstring keyOf(const wchar_t* text)
 // Registers every application a chain names.
 void registerAppsOf(ZcDbDatabase* db, const resbuf* chain, const wchar_t* app)
 {
-    dnx::registerApp(db, dnx::appName(app));
+    // A name that cannot be registered leaves its data to the host to refuse.
+    (void)qvtag::ensureRegApp(db, qvtag::appOrDefault(app));
     for (const resbuf* rb = chain; rb; rb = rb->rbnext)
         if (isString(rb, 1001))
-            dnx::registerApp(db, rb->resval.rstring);
+            (void)qvtag::ensureRegApp(db, rb->resval.rstring);
 }
 
 // Items of a chain, relinked into a new order for one call and put back as
@@ -133,15 +102,8 @@ resbuf* groupEnd(resbuf* chain, resbuf*& open)
 long selectAllOfApp(const wchar_t* app, ads_name ss)
 {
     ads_name_clear(ss);
-    // The application goes in the filter as a literal name: characters that
-    // are wildcards of the filter ("." "#" "@" ...) are quoted.
-    std::wstring literal;
-    for (const wchar_t* c = dnx::appName(app); *c; ++c) {
-        if (std::wcschr(L"#@.*?~[]-,`", *c))
-            literal += L'`';
-        literal += *c;
-    }
-    resbuf* filter = zcutBuildList(1001, literal.c_str(), 0);
+    // The application is a name of the drawing, not a pattern.
+    resbuf* filter = zcutBuildList(1001, filterLiteral(qvtag::appOrDefault(app)).c_str(), 0);
     if (!filter)
         return 0;
     const int rc = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
@@ -160,7 +122,7 @@ long selectAllOfApp(const wchar_t* app, ads_name ss)
 // them: f(text) for each until it returns false.
 template <class F> void visitStrings(const ads_name ent, const wchar_t* app, F f)
 {
-    resbuf* apps = zcutBuildList(RTSTR, dnx::appName(app), 0);
+    resbuf* apps = zcutBuildList(RTSTR, qvtag::appOrDefault(app), 0);
     resbuf* list = apps ? zcdbEntGetX(ent, apps) : nullptr;
     zcutRelRb(apps);
     bool inData = false;
@@ -243,12 +205,12 @@ long selectBySource(CadSrc code, const wchar_t* app, ads_name ss, Test test,
 
 resbuf* DNXUtil::getXData(const ZcDbObjectId& id, const wchar_t* app)
 {
-    return SiteUtil::getXData(id, dnx::appName(app));
+    return SiteUtil::getXData(id, qvtag::appOrDefault(app));
 }
 
 resbuf* DNXUtil::getXData(const ZcDbEntity* ent, const wchar_t* app)
 {
-    return SiteUtil::getXData(ent, dnx::appName(app));
+    return SiteUtil::getXData(ent, qvtag::appOrDefault(app));
 }
 
 int DNXUtil::addXData(const ZcDbObjectId& id, const resbuf* chain, const wchar_t* app)
@@ -276,10 +238,10 @@ int DNXUtil::appXData(const ZcDbObjectId& id, const resbuf* chain, const wchar_t
         registerAppsOf(obj.pObj->database(), chain, app);
         if (chain && chain->restype == -3)
             chain = chain->rbnext;
-        resbuf* existing = obj.pObj->xData(dnx::appName(app));
+        resbuf* existing = obj.pObj->xData(qvtag::appOrDefault(app));
         if (!existing)
             return obj.pObj->setXData(chain);
-        std::unique_ptr<resbuf, int (*)(resbuf*)> held(existing, zcutRelRb);
+        const host::RbChain held(existing);
 
         // The caller's items behind its first 1001, without a brace pair
         // around them.
@@ -317,7 +279,7 @@ int DNXUtil::appendStrXData(const ZcDbObjectId& id, const wchar_t* key, const wc
 {
     try {
         const std::wstring entry = std::wstring(key ? key : L"") + L"=" + (value ? value : L"");
-        const wchar_t* name = dnx::appName(app);
+        const wchar_t* name = qvtag::appOrDefault(app);
         resbuf* existing = nullptr;
         {
             COpenObject obj(id, ZcDb::kForRead);
@@ -334,17 +296,17 @@ int DNXUtil::appendStrXData(const ZcDbObjectId& id, const wchar_t* key, const wc
             zcutRelRb(group);
             return status;
         }
-        std::unique_ptr<resbuf, int (*)(resbuf*)> held(existing, zcutRelRb);
+        const host::RbChain held(existing);
 
         // The strings of the group that bear the key are replaced in place;
         // the new string takes the key as written here.
         const std::wstring wanted = keyOf(key ? key : L"");
         std::vector<resbuf*> order;
-        std::vector<std::unique_ptr<resbuf, int (*)(resbuf*)>> made;
+        std::vector<host::RbChain> made;
         auto newString = [&](int code, const wchar_t* text) -> resbuf* {
             resbuf* rb = zcutBuildList(code, text, 0);
             if (rb)
-                made.emplace_back(rb, zcutRelRb);
+                made.emplace_back(rb);
             return rb;
         };
         resbuf* open = nullptr;
@@ -423,7 +385,7 @@ int DNXUtil::getStrXData(const ZcDbObjectId& id, const wchar_t* key, wchar_t* bu
         COpenObject obj(id, ZcDb::kForRead);
         if (!obj.isOpen())
             return 0;
-        data = obj.pObj->xData(dnx::appName(app));
+        data = obj.pObj->xData(qvtag::appOrDefault(app));
     }
     const std::wstring prefix = std::wstring(key) + L"=";
     int written = 0;

@@ -17,6 +17,7 @@
 #include "DnxPrivate.h"
 #include "DraftingMessages.h"
 #include "PlainNumber.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "ZcApDocManager.h"
 #include "ZcEd.h"
@@ -54,19 +55,6 @@ std::size_t leadingNumber(const std::wstring& text, double& number)
         (rest[length] == L'x' || rest[length] == L'X'))
         return 0;
     return from + length;
-}
-
-// A layer name as a literal value of a selection filter: the filter's
-// wildcard characters are quoted, so "A.1" or "W#3" select only themselves.
-std::wstring literalFilterValue(const wchar_t* name)
-{
-    std::wstring out;
-    for (const wchar_t* c = name; *c; ++c) {
-        if (std::wcschr(L"#@.*?~[]-,`", *c))
-            out += L'`';
-        out += *c;
-    }
-    return out;
 }
 
 // The entity of a handle text of the drawing (at most 16 characters, as a
@@ -231,7 +219,7 @@ int DNXUtil::getAllEntitiesOnLayer(const wchar_t* layer, std::vector<CString>& h
 {
     if (!layer || !*layer)
         return 0;
-    resbuf* filter = zcutBuildList(8, literalFilterValue(layer).c_str(), 0);
+    resbuf* filter = zcutBuildList(8, filterLiteral(layer).c_str(), 0);
     if (!filter)
         return 0;
     ads_name ss;

@@ -20,6 +20,7 @@
 #include "HostFormat.h"
 #include "HostRbChain.h"
 #include "SiteUtil.h"
+#include "WorkingDb.h"
 #include "ZcDbEntities.h"
 
 namespace {
@@ -27,10 +28,7 @@ namespace {
 // An extended-data string holds at most 255 characters.
 constexpr std::size_t kMaxXDataText = 255;
 
-ZcDbDatabase* workingDb()
-{
-    return zcdbHostApplicationServices()->workingDatabase();
-}
+using qvutil::workingDb;
 
 std::wstring cut(std::wstring text)
 {

@@ -16,42 +16,14 @@
 
 #include "CatchReport.h"
 #include "COpenObject.h"
+#include "HostRbChain.h"
+#include "Selection.h"
 #include "SiteMessages.h"
 #include "SitePrivate.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
 
 namespace {
-
-// A selection set freed on every way out.
-class Selection {
-public:
-    ~Selection()
-    {
-        if (mValid)
-            zcedSSFree(mName);
-    }
-    // Every POINT of the drawing ("X", filter on the type only).
-    bool selectAllPoints()
-    {
-        resbuf* filter = zcutBuildList(RTDXF0, L"POINT", 0);
-        mValid = zcedSSGet(L"X", nullptr, nullptr, filter, mName) == RTNORM;
-        zcutRelRb(filter);
-        return mValid;
-    }
-    long length() const
-    {
-        long n = 0;
-        if (mValid)
-            zcedSSLength(mName, &n);
-        return n;
-    }
-    bool entity(long i, ads_name ent) const { return zcedSSName(mName, i, ent) == RTNORM; }
-
-private:
-    ads_name mName = {0, 0};
-    bool mValid = false;
-};
 
 // Point numbers compared as getPtByEigen compares them: ASCII letter case aside.
 std::wstring numberKey(std::wstring_view number)
@@ -99,8 +71,10 @@ int collectPoints(CSiteWork& site, const TakePoint& take, bool readKept)
 {
     try {
         site.clearPointList();
-        Selection ss;
-        if (!ss.selectAllPoints())
+        // Every POINT of the drawing ("X", filter on the type only).
+        const host::RbChain filter(zcutBuildList(RTDXF0, L"POINT", 0));
+        SelectionSet ss;
+        if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
             return 0;
         const long n = ss.length();
         if (n == 0)

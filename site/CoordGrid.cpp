@@ -16,6 +16,8 @@
 
 #include "COpenObject.h"
 #include "CatchReport.h"
+#include "HostRbChain.h"
+#include "Selection.h"
 #include "SitePrivate.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
@@ -233,18 +235,13 @@ bool CSiteWork::GridLabel(const double p1[3], const double p2[3], int decimals, 
                           double dy)
 {
     try {
-        resbuf* filter = zcutBuildList(RTDXF0, L"LINE", 1001, QV_APP_NAME, 0);
-        ads_name ss;
-        const int got = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
-        zcutRelRb(filter);
-        if (got != RTNORM)
+        const host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 1001, QV_APP_NAME, 0));
+        SelectionSet ss;
+        if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
             return false;
-        long count = 0;
-        zcedSSLength(ss, &count);
-        if (count <= 0) {
-            zcedSSFree(ss);
+        const long count = ss.length();
+        if (count <= 0)
             return false;
-        }
 
         const ZcGePoint3d from(p1[0], p1[1], 0.0), to(p2[0], p2[1], 0.0);
         ZcDbLine probe(from, to);
@@ -253,7 +250,7 @@ bool CSiteWork::GridLabel(const double p1[3], const double p2[3], int decimals, 
         const std::wstring layerName = layerOrCurrent(layer);
         for (long i = 0; i < count; ++i) {
             ads_name ent;
-            if (zcedSSName(ss, i, ent) != RTNORM || SiteUtil::getEntSource(ent) != srcGrid)
+            if (!ss.entity(i, ent) || SiteUtil::getEntSource(ent) != srcGrid)
                 continue;
             COpenObject grid(ent);
             const ZcDbLine* line = grid.as<ZcDbLine>();
@@ -285,7 +282,6 @@ bool CSiteWork::GridLabel(const double p1[3], const double p2[3], int decimals, 
                                           layerName.empty() ? nullptr : layerName.c_str(), nullptr,
                                           256, srcGrid);
         }
-        zcedSSFree(ss);
         return true;
     } catch (...) {
         qvReportCaught(L"CSiteWork::GridLabel");

@@ -10,6 +10,7 @@
 #include "COpenObject.h"
 #include "CatchReport.h"
 #include "CodePrivate.h"
+#include "HostRbChain.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
@@ -24,9 +25,10 @@ std::map<std::wstring, std::vector<ZcDbObjectId>> pointMarks(const wchar_t* app,
     std::map<std::wstring, std::vector<ZcDbObjectId>> marks;
     for (const SurvPoint& pt : points)
         marks[pt.handle];
-    site::FilterList filter(
-        zcutBuildList(-4, L"<OR", RTDXF0, L"TEXT", RTDXF0, L"INSERT", -4, L"OR>", 1001, app, 0));
-    site::SelectionSet set;
+    // The application is a name of the drawing, not a pattern.
+    host::RbChain filter(zcutBuildList(-4, L"<OR", RTDXF0, L"TEXT", RTDXF0, L"INSERT", -4, L"OR>",
+                                       1001, filterLiteral(app).c_str(), 0));
+    SelectionSet set;
     if (!filter || set.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return marks;
     const long n = set.length();

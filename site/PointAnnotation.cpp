@@ -210,13 +210,10 @@ int CSiteWork::getPtAnnotStatus(const wchar_t* handle, PtAnnotParm& parm, ZcDbOb
             if (rb->restype != 300 || rb->resval.rstring == nullptr)
                 continue;
             std::wstring value;
-            if (entryOf(rb->resval.rstring, L"SOURCE", value)) {
-                const int kind = readInt(value);
-                const std::size_t comma = value.find(L',');
-                if (comma == std::wstring::npos)
-                    continue;
+            int kind = 0;
+            if (qvtag::readAnnotationEntry(rb->resval.rstring, kind, value)) {
                 ZcDbObjectId id;
-                if (SiteUtil::handleStrToObjId(value.c_str() + comma + 1, id) != 0)
+                if (SiteUtil::handleStrToObjId(value.c_str(), id) != 0)
                     continue;
                 // An entity erased since the annotation is passed over.
                 COpenObject open(id, ZcDb::kForRead);
@@ -263,7 +260,7 @@ int CSiteWork::getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnno
         parm = PtAnnotParm();
         if (getPointData(CString(handle), parm.point) != 0)
             return RTERROR;
-        site::SelectionSet set;
+        SelectionSet set;
         set.borrow(ss);
         const long n = set.length();
         if (n <= 0)
@@ -316,9 +313,9 @@ int CSiteWork::getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnno
 int CSiteWork::deletePtAnnot(std::vector<SurvPoint>& points)
 {
     try {
-        site::FilterList filter(zcutBuildList(-4, L"<OR", RTDXF0, L"TEXT", RTDXF0, L"INSERT", -4,
-                                              L"OR>", 1001, appName, 0));
-        site::SelectionSet set;
+        host::RbChain filter(zcutBuildList(-4, L"<OR", RTDXF0, L"TEXT", RTDXF0, L"INSERT", -4,
+                                           L"OR>", 1001, filterLiteral(appName).c_str(), 0));
+        SelectionSet set;
         if (!filter || set.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
             return RTERROR;
         std::set<std::wstring> handles;

@@ -19,6 +19,7 @@
 #include "CIntVarSet.h"
 #include "COpenObject.h"
 #include "HostFormat.h"
+#include "HostRbChain.h"
 #include "SegmentPrivate.h"
 #include "SiteMessages.h"
 #include "SiteUtil.h"
@@ -30,7 +31,7 @@ namespace {
 // The survey points of the drawing as a selection filter: tagged POINTs.
 resbuf* surveyPointFilter(const wchar_t* app)
 {
-    return zcutBuildList(RTDXF0, L"POINT", 1001, app, 0);
+    return zcutBuildList(RTDXF0, L"POINT", 1001, filterLiteral(app).c_str(), 0);
 }
 
 // Appends a handle to a caller's list; false after the memory message.
@@ -47,7 +48,7 @@ bool pushOrStop(std::vector<CString>& out, const CString& handle)
 
 // Appends the handles of the readable survey points of a selection; the
 // number appended. Running out of memory stops with what was appended.
-int appendSelected(CSiteWork& site, const site::SelectionSet& ss, std::vector<CString>& out,
+int appendSelected(CSiteWork& site, const SelectionSet& ss, std::vector<CString>& out,
                    bool showProgress)
 {
     const long n = ss.length();
@@ -141,7 +142,7 @@ private:
 std::vector<SurvPoint> site::pointsAt(CSiteWork& site, const double pt[3])
 {
     std::vector<SurvPoint> found;
-    FilterList filter(zcutBuildList(RTDXF0, L"POINT", 0));
+    host::RbChain filter(zcutBuildList(RTDXF0, L"POINT", 0));
     if (!filter)
         return found;
     // The pick box in drawing units; never narrower than the tolerance, or a
@@ -423,8 +424,8 @@ int CSiteWork::selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<Surv
 int CSiteWork::selectSurvPoints(std::vector<CString>& out)
 {
     try {
-        site::FilterList filter(surveyPointFilter(appName));
-        site::SelectionSet ss;
+        host::RbChain filter(surveyPointFilter(appName));
+        SelectionSet ss;
         if (!filter || ss.select(nullptr, nullptr, nullptr, filter.get()) != RTNORM)
             return 0;
         return appendSelected(*this, ss, out, true);
@@ -445,8 +446,8 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out, int kind, const wch
             return appendByCode(*this, code, out);
         }
         case 1: {
-            site::FilterList filter(surveyPointFilter(appName));
-            site::SelectionSet ss;
+            host::RbChain filter(surveyPointFilter(appName));
+            SelectionSet ss;
             const int rc = ss.select(L":S", nullptr, nullptr, filter.get());
             if (rc == RTCAN)
                 return RTCAN;
@@ -483,8 +484,8 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out)
         const wchar_t choice =
             option[0] >= L'a' && option[0] <= L'z' ? wchar_t(option[0] - L'a' + L'A') : option[0];
         if (choice == L'G') {
-            site::FilterList filter(surveyPointFilter(appName));
-            site::SelectionSet ss;
+            host::RbChain filter(surveyPointFilter(appName));
+            SelectionSet ss;
             if (ss.select(nullptr, nullptr, nullptr, filter.get()) != RTNORM)
                 return 0;
             return appendSelected(*this, ss, out, false);

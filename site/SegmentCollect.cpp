@@ -12,6 +12,7 @@
 
 #include "CatchReport.h"
 #include "COpenObject.h"
+#include "HostRbChain.h"
 #include "SegmentPrivate.h"
 #include "SiteMessages.h"
 #include "SiteUtil.h"
@@ -22,11 +23,11 @@ namespace {
 // Walks the lines of a selection from the last to the first under the
 // progress meter, with the view at the drawing's extents for the picks.
 // visit(ent) returns false to stop the walk.
-template <class Visit> void walkLines(const site::SelectionSet& ss, Visit visit)
+template <class Visit> void walkLines(const SelectionSet& ss, Visit visit)
 {
     ProgressMeterGuard meter;
     meter.start();
-    site::ViewAtExtents view;
+    ExtentsView view;
     const long n = ss.length();
     for (long j = n - 1; j >= 0; --j) {
         meter.setProgress(n - j, n);
@@ -42,8 +43,8 @@ template <class Visit> int rebuildFromLines(CSiteWork& site, Visit visit)
 {
     site.segments.clear();
     site.breakList.clear();
-    site::FilterList filter(zcutBuildList(RTDXF0, L"LINE", 0));
-    site::SelectionSet ss;
+    host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 0));
+    SelectionSet ss;
     if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
     walkLines(ss, visit);
@@ -209,7 +210,7 @@ int CSiteWork::lineToSegment(const ads_name ss)
 {
     int stored = 0;
     try {
-        site::SelectionSet lines;
+        SelectionSet lines;
         lines.borrow(ss);
         if (lines.length() == 0)
             return 0;

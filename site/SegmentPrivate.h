@@ -1,8 +1,6 @@
 // SegmentPrivate.h - helpers shared by the picking, segment, segment
-// collection and code connection sources of the site-work library: a
-// selection set that frees itself, the view held at the drawing's extents
-// for a walk of picks, the survey points that lie at a position, and the
-// layer of a segment.
+// collection and code connection sources of the site-work library: the
+// survey points that lie at a position, and the layer of a segment.
 #ifndef SITE_SEGMENTPRIVATE_H
 #define SITE_SEGMENTPRIVATE_H
 
@@ -11,6 +9,8 @@
 #include <vector>
 
 #include "CSiteWork.h"
+#include "ExtentsView.h"
+#include "Selection.h"
 #include "SitePrivate.h"
 #include "ZcDbObjects.h"
 #include "ZcEd.h"
@@ -19,96 +19,6 @@ namespace site {
 
 // Distance in plan within which a picked position names a survey point.
 inline constexpr double kPickTolerance = 0.001;
-
-// A host selection set, freed on every way out.
-class SelectionSet {
-public:
-    SelectionSet() = default;
-    ~SelectionSet() { release(); }
-    SelectionSet(const SelectionSet&) = delete;
-    SelectionSet& operator=(const SelectionSet&) = delete;
-
-    // zcedSSGet with the mode, the two mode arguments and the filter (the
-    // chain stays the caller's). Returns the host's result; the set is
-    // held only when that is RTNORM.
-    [[nodiscard]] int select(const wchar_t* mode, const void* pt1, const void* pt2,
-                             const resbuf* filter)
-    {
-        release();
-        const int rc = zcedSSGet(mode, pt1, pt2, filter, mName);
-        mValid = rc == RTNORM;
-        return rc;
-    }
-    // Walks a set the caller keeps and frees.
-    void borrow(const ads_name ss)
-    {
-        release();
-        ads_name_set(ss, mName);
-        mValid = true;
-        mOwned = false;
-    }
-    // Hands the set to the caller, who frees it.
-    void handOver(ads_name out)
-    {
-        ads_name_set(mName, out);
-        mValid = false;
-    }
-    bool valid() const { return mValid; }
-    long length() const
-    {
-        long n = 0;
-        if (mValid)
-            zcedSSLength(mName, &n);
-        return n;
-    }
-    bool entity(long i, ads_name ent) const
-    {
-        return mValid && zcedSSName(mName, i, ent) == RTNORM;
-    }
-    const std::int64_t* name() const { return mName; }
-    void release()
-    {
-        if (mValid && mOwned)
-            zcedSSFree(mName);
-        mValid = false;
-        mOwned = true;
-    }
-
-private:
-    ads_name mName = {0, 0};
-    bool mValid = false;
-    bool mOwned = true;
-};
-
-// A filter chain released on every way out.
-class FilterList {
-public:
-    explicit FilterList(resbuf* chain) : mChain(chain) {}
-    ~FilterList() { zcutRelRb(mChain); }
-    FilterList(const FilterList&) = delete;
-    FilterList& operator=(const FilterList&) = delete;
-    const resbuf* get() const { return mChain; }
-    explicit operator bool() const { return mChain != nullptr; }
-
-private:
-    resbuf* mChain;
-};
-
-// For a walk that selects by window in the current view: saves the view,
-// pauses the display and zooms to the drawing's extents; the destructor
-// puts the view and the display state back.
-class ViewAtExtents {
-public:
-    ViewAtExtents();
-    ~ViewAtExtents();
-    ViewAtExtents(const ViewAtExtents&) = delete;
-    ViewAtExtents& operator=(const ViewAtExtents&) = delete;
-
-private:
-    ZcDbViewTableRecord mView;
-    bool mSaved = false;
-    DisplayPause mPause;
-};
 
 // The survey points whose plan distance from pt is at most kPickTolerance,
 // found in the pick window around pt, leaving out points marked attrPurge

@@ -19,6 +19,7 @@
 #include "CatchReport.h"
 #include "COpenObject.h"
 #include "CodePrivate.h"
+#include "HostRbChain.h"
 #include "SegmentPrivate.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
@@ -89,8 +90,8 @@ bool holdsPair(const std::vector<ConnectData>& list, const ConnectData& rec)
 // under the progress meter: visit(ent, id) for each.
 template <class Visit> void forEachSegmentLine(const wchar_t* app, Visit visit)
 {
-    site::FilterList filter(zcutBuildList(RTDXF0, L"LINE", 1001, app, 0));
-    site::SelectionSet ss;
+    host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 1001, filterLiteral(app).c_str(), 0));
+    SelectionSet ss;
     if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return;
     const long n = ss.length();
@@ -108,9 +109,9 @@ template <class Visit> void forEachSegmentLine(const wchar_t* app, Visit visit)
 
 // The number of entities of the drawing the filter selects; the set is
 // handed to the caller in ss when given, else freed.
-int countSelected(const site::FilterList& filter, ads_name* ss)
+int countSelected(const host::RbChain& filter, ads_name* ss)
 {
-    site::SelectionSet set;
+    SelectionSet set;
     if (!filter || set.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
     const int n = static_cast<int>(set.length());
@@ -194,19 +195,6 @@ int seriesConnection(CSiteWork& site, SurvPoint& p1, SurvPoint& p2, const std::w
 
 // ---------------------------------------------------------------------------
 // Shared helpers of the segment sources.
-
-site::ViewAtExtents::ViewAtExtents()
-{
-    mSaved = SiteUtil::GetCurView(mView) == 0;
-    // Selection does not depend on the view: the zoom is only for the eye.
-    (void)SiteUtil::ArxZoomExt();
-}
-
-site::ViewAtExtents::~ViewAtExtents()
-{
-    if (mSaved)
-        zcedSetCurrentView(&mView, nullptr);
-}
 
 int site::ensureSegmentLayer(CSiteWork& site, const wchar_t* layer, const wchar_t* code,
                              ZcDbObjectId& layerId)
@@ -360,18 +348,19 @@ int CSiteWork::hasSegment(SurvPoint& p, ads_name* ss)
     // Line ends are compared in plan: with segments drawn in plan (seg3D
     // off) their ends lie at elevation 0 whatever the points' elevations.
     const double at[3] = {p.x, p.y, p.z};
-    site::FilterList filter(zcutBuildList(RTDXF0, L"LINE", 1001, appName, -4, L"<OR", -4, L"=,=,*",
-                                          10, at, -4, L"=,=,*", 11, at, -4, L"OR>", 0));
+    host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 1001, filterLiteral(appName).c_str(), -4,
+                                       L"<OR", -4, L"=,=,*", 10, at, -4, L"=,=,*", 11, at, -4,
+                                       L"OR>", 0));
     return countSelected(filter, ss);
 }
 
 int CSiteWork::hasSegment(SurvPoint& p1, SurvPoint& p2, ads_name* ss)
 {
     const double a[3] = {p1.x, p1.y, p1.z}, b[3] = {p2.x, p2.y, p2.z};
-    site::FilterList filter(zcutBuildList(RTDXF0, L"LINE", 1001, appName, -4, L"<OR", -4, L"<AND",
-                                          -4, L"=,=,*", 10, a, -4, L"=,=,*", 11, b, -4, L"AND>", -4,
-                                          L"<AND", -4, L"=,=,*", 10, b, -4, L"=,=,*", 11, a, -4,
-                                          L"AND>", -4, L"OR>", 0));
+    host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 1001, filterLiteral(appName).c_str(), -4,
+                                       L"<OR", -4, L"<AND", -4, L"=,=,*", 10, a, -4, L"=,=,*", 11,
+                                       b, -4, L"AND>", -4, L"<AND", -4, L"=,=,*", 10, b, -4,
+                                       L"=,=,*", 11, a, -4, L"AND>", -4, L"OR>", 0));
     return countSelected(filter, ss);
 }
 
@@ -497,8 +486,9 @@ int CSiteWork::deleteAllSegment()
                     ++erased;
             });
         }
-        site::FilterList filter(zcutBuildList(RTDXF0, L"LWPOLYLINE", 1001, appName, 0));
-        site::SelectionSet polylines;
+        host::RbChain filter(
+            zcutBuildList(RTDXF0, L"LWPOLYLINE", 1001, filterLiteral(appName).c_str(), 0));
+        SelectionSet polylines;
         if (filter && polylines.select(L"X", nullptr, nullptr, filter.get()) == RTNORM) {
             DisplayPause pause;
             const long n = polylines.length();
@@ -521,13 +511,13 @@ int CSiteWork::calcLineSectWithSeg(const double p[3], const double q[3], std::ve
                                    bool flag)
 {
     try {
-        site::FilterList filter(zcutBuildList(RTDXF0, L"LINE", 1001, QV_APP_NAME, 0));
-        site::FilterList fence(zcutBuildList(RT3DPOINT, p, RT3DPOINT, q, 0));
+        host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 1001, QV_APP_NAME, 0));
+        host::RbChain fence(zcutBuildList(RT3DPOINT, p, RT3DPOINT, q, 0));
         if (!filter || !fence)
             return 0;
-        site::SelectionSet ss;
+        SelectionSet ss;
         {
-            site::ViewAtExtents view;
+            ExtentsView view;
             // The set's validity, checked next, tells the result.
             (void)ss.select(L"F", fence.get(), nullptr, filter.get());
         }

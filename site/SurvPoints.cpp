@@ -19,6 +19,7 @@
 #include "CatchReport.h"
 #include "COpenObject.h"
 #include "SitePrivate.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
 #include "ZcDbObjects.h"
@@ -549,7 +550,7 @@ int CSiteWork::deleteASurvPts(ZcDbObjectId id)
 
 int CSiteWork::deleteAllPoint()
 {
-    resbuf* filter = zcutBuildList(RTDXF0, L"POINT", 1001, appName, 0);
+    resbuf* filter = zcutBuildList(RTDXF0, L"POINT", 1001, filterLiteral(appName).c_str(), 0);
     ads_name ss;
     const int selected = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
     zcutRelRb(filter);

@@ -12,6 +12,7 @@
 #include "CDtm.h"
 #include "CIntVarSet.h"
 #include "COpenObject.h"
+#include "ExtentsView.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "SlopeTinIndex.h"
@@ -38,7 +39,7 @@ bool selectInCell(const CCell& cell, const wchar_t* mode, const resbuf* filter,
     ads_name ss;
     int rc = RTERROR;
     {
-        slope::ExtentsView view;
+        ExtentsView view;
         rc = zcedSSGet(mode, polygon, nullptr, filter, ss);
     }
     zcutRelRb(polygon);
@@ -94,7 +95,7 @@ bool CSlopeManager::CalcAllSlopes()
     bool any = false;
     try {
         CIntVarSet echo(L"CMDECHO", 0);
-        slope::ExtentsView view;
+        ExtentsView view;
         DisplayPause pause;
         ProgressMeterGuard meter;
         meter.start(slope::kMsgSlopeProgress);

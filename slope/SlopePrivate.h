@@ -91,23 +91,6 @@ ZWQVSLOPE_FOR_TEST Overlap intersect(const Ring& a, const Ring& b, bool wantCont
 
 // ---- Host state ----------------------------------------------------------------
 
-// Saves the current view, zooms to the drawing's extents (window and
-// crossing selections need every entity on screen) and restores the view at
-// the end. Guards nest: while one is active, inner ones do nothing, so a
-// whole calculation zooms once instead of once per cell.
-class ExtentsView {
-public:
-    ExtentsView();
-    ~ExtentsView();
-    ExtentsView(const ExtentsView&) = delete;
-    ExtentsView& operator=(const ExtentsView&) = delete;
-
-private:
-    bool mOwner = false;
-    bool mSaved = false;
-    ZcDbViewTableRecord mView;
-};
-
 // Prints by the wide-printf rules on the command line.
 void print(const wchar_t* text);
 

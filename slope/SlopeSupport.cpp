@@ -156,27 +156,6 @@ Overlap intersect(const Ring& a, const Ring& b, bool wantContours)
 
 // ---------------------------------------------------------------------------
 
-namespace {
-int gExtentsDepth = 0;
-}
-
-ExtentsView::ExtentsView()
-{
-    if (gExtentsDepth++ > 0)
-        return;
-    mOwner = true;
-    mSaved = SiteUtil::GetCurView(mView) == 0;
-    // Selection does not depend on the view: the zoom is only for the eye.
-    (void)SiteUtil::ArxZoomExt();
-}
-
-ExtentsView::~ExtentsView()
-{
-    --gExtentsDepth;
-    if (mOwner && mSaved)
-        zcedSetCurrentView(&mView, nullptr);
-}
-
 void print(const wchar_t* text)
 {
     zcutPrintf(L"%s", text);

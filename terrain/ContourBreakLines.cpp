@@ -27,6 +27,7 @@
 #include "DtmPrivate.h"
 #include "HostRbChain.h"
 #include "HostWindow.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
@@ -47,49 +48,17 @@ host::RbChain contourFilter()
                                        L"OR>", 1001, QV_APP_NAME, 0));
 }
 
-// A selection set freed on every way out.
-class Selection {
-public:
-    Selection() = default;
-    ~Selection()
-    {
-        if (mValid)
-            zcedSSFree(mName);
+// Keeps only the contours (source 202) of a set, walking from the last
+// entity to the first; false when none is left.
+bool keepContours(SelectionSet& ss)
+{
+    for (long i = ss.length() - 1; i >= 0; --i) {
+        ads_name ent;
+        if (ss.entity(i, ent) && SiteUtil::getEntSource(ent) != srcDtmContour)
+            zcedSSDel(ent, ss.name());
     }
-    Selection(const Selection&) = delete;
-    Selection& operator=(const Selection&) = delete;
-
-    int select(const wchar_t* mode, const void* pt1, const resbuf* filter)
-    {
-        const int rc = zcedSSGet(mode, pt1, nullptr, filter, mName);
-        mValid = rc == RTNORM;
-        return rc;
-    }
-    long length() const
-    {
-        long n = 0;
-        if (!mValid || zcedSSLength(mName, &n) != RTNORM)
-            return 0;
-        return n;
-    }
-    bool entity(long i, ads_name ent) const { return zcedSSName(mName, i, ent) == RTNORM; }
-    // Keeps only the contours (source 202), walking from the last entity
-    // to the first; false when none is left.
-    bool keepContours()
-    {
-        for (long i = length() - 1; i >= 0; --i) {
-            ads_name ent;
-            if (entity(i, ent) && SiteUtil::getEntSource(ent) != srcDtmContour)
-                zcedSSDel(ent, mName);
-        }
-        return length() > 0;
-    }
-    const ads_name& name() const { return mName; }
-
-private:
-    ads_name mName = {0, 0};
-    bool mValid = false;
-};
+    return ss.length() > 0;
+}
 
 // Saves the view and pauses the display for a selection made in a zoomed
 // view; both are put back on every way out.
@@ -184,8 +153,8 @@ int CDtm::setAllContToBrkline()
         (void)zcedCommand(RTSTR, L"_limits", RTSTR, L"off", RTNONE);
 
         const host::RbChain filter = contourFilter();
-        Selection ss;
-        if (!filter || ss.select(L"X", nullptr, filter.get()) != RTNORM)
+        SelectionSet ss;
+        if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
             return 0;
         const long count = ss.length();
         if (count <= 0)
@@ -278,16 +247,16 @@ int CDtm::calcLineSectWithCont(const double p1[], const double p2[], std::vector
             pointChain({ZcGePoint2d(p1[0], p1[1]), ZcGePoint2d(p2[0], p2[1])});
         if (!filter || !fence)
             return 0;
-        Selection ss;
+        SelectionSet ss;
         {
             ViewKeeper view;
             // The selection does not depend on the view; the zoom shows the
             // user where the line runs.
             (void)SiteUtil::ArxZoomExt();
-            if (ss.select(L"F", fence.get(), filter.get()) != RTNORM)
+            if (ss.select(L"F", fence.get(), nullptr, filter.get()) != RTNORM)
                 return 0;
         }
-        if (!ss.keepContours())
+        if (!keepContours(ss))
             return 0;
         const double a[3] = {p1[0], p1[1], 0.0};
         const double b[3] = {p2[0], p2[1], 0.0};
@@ -317,15 +286,15 @@ int CDtm::calcLineSectWithCont(ZcDbObjectId curve, std::vector<DP4>& out, bool f
         const host::RbChain fence = pointChain(fenceOf(vertices));
         if (!filter || !fence)
             return 0;
-        Selection ss;
+        SelectionSet ss;
         {
             CIntVarSet echo(L"CMDECHO", 0);
             ViewKeeper view;
             (void)SiteUtil::ArxZoomObj(curve);
-            if (ss.select(L"F", fence.get(), filter.get()) != RTNORM)
+            if (ss.select(L"F", fence.get(), nullptr, filter.get()) != RTNORM)
                 return 0;
         }
-        if (!ss.keepContours())
+        if (!keepContours(ss))
             return 0;
         if (SiteUtil::calcIntersectPts(ss.name(), curve, out, flag) != 0)
             return 0;

@@ -23,6 +23,7 @@
 #include "TrigoAngle.h"
 #include "TrigoLine.h"
 #include "TrigoOrient.h"
+#include "WorkingDb.h"
 
 namespace {
 
@@ -97,10 +98,7 @@ int appendSorted(std::vector<Crossing>& records, std::vector<int>& out)
     return static_cast<int>(records.size());
 }
 
-ZcDbDatabase* workingDb()
-{
-    return zcdbHostApplicationServices()->workingDatabase();
-}
+using qvutil::workingDb;
 
 } // namespace
 

@@ -9,42 +9,19 @@
 #include "COpenObject.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
+#include "WorkingDb.h"
 
 namespace qvutil {
 
-ZcDbDatabase* targetDb(ZcDbDatabase* db)
+ZcDbDatabase* workingDb()
 {
-    if (db)
-        return db;
     ZcDbHostApplicationServices* services = zcdbHostApplicationServices();
     return services ? services->workingDatabase() : nullptr;
 }
 
-const wchar_t* appOrDefault(const wchar_t* app)
+ZcDbDatabase* targetDb(ZcDbDatabase* db)
 {
-    return (app && *app) ? app : QV_APP_NAME;
-}
-
-Zcad::ErrorStatus ensureRegApp(ZcDbDatabase* db, const wchar_t* app)
-{
-    if (!db || !app || !*app)
-        return Zcad::eInvalidInput;
-    COpenObjectOf<ZcDbRegAppTable> table(db->regAppTableId());
-    if (table.error != Zcad::eOk)
-        return table.error;
-    if (table->has(app))
-        return Zcad::eOk;
-    Zcad::ErrorStatus es = table->upgradeOpen();
-    if (es != Zcad::eOk)
-        return es;
-    auto record = std::make_unique<ZcDbRegAppTableRecord>();
-    es = record->setName(app);
-    if (es == Zcad::eOk)
-        es = table->add(record.get());
-    if (es != Zcad::eOk)
-        return es;
-    COpenObjectOf<ZcDbRegAppTableRecord> added(record.release());
-    return Zcad::eOk;
+    return db ? db : workingDb();
 }
 
 namespace {
@@ -66,24 +43,6 @@ ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name)
     if (!db || !name)
         return ZcDbObjectId();
     return recordNamed<ZcDbLayerTable>(db->layerTableId(), name);
-}
-
-resbuf* linkRb(resbuf*& head, resbuf* tail, resbuf* rb)
-{
-    if (!rb)
-        return tail;
-    if (tail)
-        tail->rbnext = rb;
-    else
-        head = rb;
-    while (rb->rbnext)
-        rb = rb->rbnext;
-    return rb;
-}
-
-RbHolder::~RbHolder()
-{
-    zcutRelRb(rb);
 }
 
 Zcad::ErrorStatus placeOnLayer(ZcDbEntity* ent, const wchar_t* layer, ZcDbDatabase* db)

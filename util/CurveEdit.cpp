@@ -13,6 +13,7 @@
 #include <new>
 
 #include "COpenObject.h"
+#include "HostRbChain.h"
 #include "UtilPrivate.h"
 
 using namespace qvutil;
@@ -69,9 +70,9 @@ void copyLook(ZcDbEntity* to, const ZcDbEntity* from, bool withXData)
 {
     to->setPropertiesFrom(from);
     if (withXData) {
-        RbHolder xdata(from->xData(nullptr));
-        if (xdata.rb)
-            to->setXData(xdata.rb);
+        const host::RbChain xdata(from->xData(nullptr));
+        if (xdata)
+            to->setXData(xdata.get());
     }
 }
 

@@ -4,6 +4,8 @@
 #include "CIntVarSet.h"
 #include "COpenObject.h"
 #include "CProgressBar.h"
+#include "HostRbChain.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
 #include "TempMarker.h"
@@ -128,32 +130,6 @@ std::wstring groupText(const resbuf* rb)
 
 namespace qvutil {
 
-StatusMeter::StatusMeter(bool show)
-{
-    mShown = show && zcedSetStatusBarProgressMeter(L"", 1, 100) == 0;
-}
-
-StatusMeter::~StatusMeter()
-{
-    try {
-        if (mShown)
-            zcedRestoreStatusBar();
-    } catch (...) {
-        // Memory ran out telling the host: the status bar stays as it is.
-    }
-}
-
-void StatusMeter::step(std::size_t done, std::size_t total)
-{
-    if (!mShown || total == 0)
-        return;
-    const int pos = static_cast<int>(std::min<std::size_t>(100, done * 100 / total));
-    if (pos != mPos) {
-        mPos = pos;
-        zcedSetStatusBarProgressMeterPos(pos);
-    }
-}
-
 bool idsOfSelection(const ads_name ss, std::vector<ZcDbObjectId>& ids)
 {
     ids.clear();
@@ -189,21 +165,22 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
     // the few whose first SOURCE entry of the application differs are taken
     // out again. Adding the entities one by one would cost a search of the
     // growing set for each.
-    resbuf* head = nullptr;
-    resbuf* tail = nullptr;
+    host::RbChain filter;
     const int typeCount = types ? nTypes : 0;
     if (typeCount > 0) {
-        tail = linkRb(head, tail, zcutBuildList(-4, L"<OR", 0));
+        filter.addString(-4, L"<OR");
         for (int i = 0; i < typeCount; ++i)
             if (types[i])
-                tail = linkRb(head, tail, zcutBuildList(RTDXF0, types[i], 0));
-        tail = linkRb(head, tail, zcutBuildList(-4, L"OR>", 0));
+                filter.addString(0, types[i]);
+        filter.addString(-4, L"OR>");
     }
-    tail = linkRb(head, tail, zcutBuildList(1001, appOrDefault(app), 0));
-    tail = linkRb(head, tail, zcutBuildList(1000, qvtag::sourceEntry(src).c_str(), 0));
-    RbHolder filter(head);
+    // The application is a name of the drawing, not a pattern.
+    filter.addString(1001, filterLiteral(appOrDefault(app)).c_str());
+    filter.addString(1000, qvtag::sourceEntry(src).c_str());
+    if (filter.status() != Zcad::eOk)
+        return RTERROR;
     ads_name set;
-    if (zcedSSGet(L"X", nullptr, nullptr, filter.rb, set) != RTNORM)
+    if (zcedSSGet(L"X", nullptr, nullptr, filter.get(), set) != RTNORM)
         return 0;
     std::vector<ZcDbObjectId> ids;
     idsOfSelection(set, ids);

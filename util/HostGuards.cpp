@@ -1,9 +1,12 @@
-// HostGuards.cpp - the status-bar meter and the display pause that every
-// library's long loops and bulk changes use.
+// HostGuards.cpp - the status-bar meter, the display pause and the view at
+// the drawing's extents that every library's long loops, bulk changes and
+// selections use.
 #include "DisplayPause.h"
+#include "ExtentsView.h"
 #include "ProgressMeterGuard.h"
 
 #include "HostWindow.h"
+#include "SiteUtil.h"
 #include "ZcEd.h"
 
 #include <algorithm>
@@ -54,6 +57,34 @@ void ProgressMeterGuard::end()
         return;
     active = false;
     zcedRestoreStatusBar();
+}
+
+namespace {
+
+// The extents views active now: only the outermost zooms and restores.
+int gExtentsDepth = 0;
+
+} // namespace
+
+ExtentsView::ExtentsView()
+{
+    if (gExtentsDepth++ > 0)
+        return;
+    mOwner = true;
+    mSaved = SiteUtil::GetCurView(mView) == 0;
+    // Selection does not depend on the view: the zoom is only for the eye.
+    (void)SiteUtil::ArxZoomExt();
+}
+
+ExtentsView::~ExtentsView()
+{
+    --gExtentsDepth;
+    try {
+        if (mOwner && mSaved)
+            zcedSetCurrentView(&mView, nullptr);
+    } catch (...) {
+        // The view stays at the extents.
+    }
 }
 
 DisplayPause::DisplayPause() : mWasPaused(zcedIsUpdateDisplayPaused())

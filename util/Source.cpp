@@ -1,9 +1,9 @@
 // Source.cpp - entity-source codes, erasing by source, extended data and the
 // extension-data records kept in an object's extension dictionary.
 //
-// Source codes are read where the database keeps the extended data
-// (ZcDbObject::visitXData), never through a resbuf chain: erasing one
-// source from a drawing of a million entities reads a million tags.
+// Source codes are read by the tag module where the database keeps the
+// extended data, never through a resbuf chain: erasing one source from a
+// drawing of a million entities reads a million tags.
 #include "SiteUtil.h"
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "COpenObject.h"
+#include "ProgressMeterGuard.h"
 #include "SourceTag.h"
 #include "UtilPrivate.h"
 
@@ -58,18 +59,13 @@ namespace qvutil {
 
 int sourceOf(const ZcDbEntity* ent, const wchar_t* app)
 {
-    if (!ent)
-        return 0;
     int src = 0;
-    ent->visitXData(appOrDefault(app), [&src](int code, std::string_view value) {
-        return code != 1000 || !qvtag::readSource(value, src);
-    });
-    return src;
+    return qvtag::readSource(ent, app, src) ? src : 0;
 }
 
 std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* const* types,
                                            int nTypes, int src, const wchar_t* app,
-                                           StatusMeter* meter)
+                                           ProgressMeterGuard* meter)
 {
     std::vector<ZcDbObjectId> found;
     // No entity carries the codes 0 and 1.
@@ -86,7 +82,7 @@ std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* cons
     for (std::size_t i = 0; i < ids.size(); ++i) {
         const ZcDbObjectId& id = ids[i];
         if (meter)
-            meter->step(i + 1, 2 * ids.size());
+            meter->setProgress(i + 1, 2 * ids.size());
         if (id.isErased())
             continue;
         COpenObjectOf<ZcDbEntity> ent(id, ZcDb::kForRead);
@@ -123,12 +119,14 @@ int SiteUtil::deleteEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
     ZcDbDatabase* db = targetDb(nullptr);
     if (!db)
         return RTERROR;
-    StatusMeter meter(showProgress);
+    ProgressMeterGuard meter;
+    if (showProgress)
+        meter.start();
     // The search shows the first half of the meter, the erasing the second.
     const std::vector<ZcDbObjectId> ids = entitiesBySource(db, types, nTypes, src, app, &meter);
     int erased = 0;
     for (std::size_t i = 0; i < ids.size(); ++i) {
-        meter.step(ids.size() + i + 1, 2 * ids.size());
+        meter.setProgress(ids.size() + i + 1, 2 * ids.size());
         // An entity on a locked layer refuses the write open and stays.
         COpenObjectOf<ZcDbEntity> ent(ids[i], ZcDb::kForWrite);
         if (ent.isOpen() && ent->erase() == Zcad::eOk)

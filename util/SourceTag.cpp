@@ -1,8 +1,9 @@
 // SourceTag.cpp - building and reading the suite's source tags.
 #include "SourceTag.h"
 
-#include <cstdlib>
+#include <climits>
 #include <cwchar>
+#include <memory>
 #include <type_traits>
 
 #include "COpenObject.h"
@@ -16,21 +17,35 @@ constexpr std::wstring_view kSourceKey = L"SOURCE=";
 constexpr std::wstring_view kIdKey = L"ID=";
 constexpr std::wstring_view kPointKey = L"POINT=";
 
-// The number at the start of text as strtol reads it, from its ASCII
-// characters only: a code is never written with others, and a stored text
-// that has them must not read as a number the locale happens to know.
-template <class Char> int numberOf(std::basic_string_view<Char> text)
+// The code at the start of text as strtol reads a number (leading blanks,
+// a sign, decimal digits; 0 without digits), from its ASCII characters only:
+// a code is never written with others, and a stored text that has them must
+// not read as a number the locale happens to know. A number beyond an int is
+// no code of the suite and reads as srcNone: cut to 32 bits, 4294967497
+// would read as 201 and name another part's entities.
+template <class Char> int codeOf(std::basic_string_view<Char> text)
 {
-    char digits[64];
-    std::size_t n = 0;
-    for (Char c : text) {
-        const auto u = static_cast<std::make_unsigned_t<Char>>(c);
-        if (n + 1 >= sizeof digits || u >= 0x80)
-            break;
-        digits[n++] = static_cast<char>(u);
+    auto ascii = [&text](std::size_t i) -> unsigned {
+        return i < text.size()
+                   ? static_cast<unsigned>(static_cast<std::make_unsigned_t<Char>>(text[i]))
+                   : 0u;
+    };
+    std::size_t i = 0;
+    while (ascii(i) == ' ' || (ascii(i) >= '\t' && ascii(i) <= '\r'))
+        ++i;
+    const bool negative = ascii(i) == '-';
+    if (ascii(i) == '-' || ascii(i) == '+')
+        ++i;
+    constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
+    long long value = 0;
+    for (; ascii(i) >= '0' && ascii(i) <= '9'; ++i) {
+        value = value * 10 + (ascii(i) - '0');
+        if (value > kLimit)
+            return srcNone;
     }
-    digits[n] = '\0';
-    return static_cast<int>(std::strtol(digits, nullptr, 10));
+    if (negative)
+        value = -value;
+    return value > INT_MAX ? srcNone : static_cast<int>(value);
 }
 
 bool startsWith(const wchar_t* text, std::wstring_view key)
@@ -48,6 +63,33 @@ bool isGroupOf(const resbuf* rb, const wchar_t* app)
 
 namespace qvtag {
 
+const wchar_t* appOrDefault(const wchar_t* app)
+{
+    return (app && *app) ? app : QV_APP_NAME;
+}
+
+Zcad::ErrorStatus ensureRegApp(ZcDbDatabase* db, const wchar_t* app)
+{
+    if (!db || !app || !*app)
+        return Zcad::eInvalidInput;
+    COpenObjectOf<ZcDbRegAppTable> table(db->regAppTableId());
+    if (table.error != Zcad::eOk)
+        return table.error;
+    if (table->has(app))
+        return Zcad::eOk;
+    Zcad::ErrorStatus es = table->upgradeOpen();
+    if (es != Zcad::eOk)
+        return es;
+    auto record = std::make_unique<ZcDbRegAppTableRecord>();
+    es = record->setName(app);
+    if (es == Zcad::eOk)
+        es = table->add(record.get());
+    if (es != Zcad::eOk)
+        return es;
+    COpenObjectOf<ZcDbRegAppTableRecord> added(record.release());
+    return Zcad::eOk;
+}
+
 std::wstring sourceEntry(int code)
 {
     return std::wstring(kSourceKey) + std::to_wstring(code);
@@ -62,7 +104,7 @@ bool readSource(const wchar_t* text, int& code)
 {
     if (!startsWith(text, kSourceKey))
         return false;
-    code = numberOf(std::wstring_view(text + kSourceKey.size()));
+    code = codeOf(std::wstring_view(text + kSourceKey.size()));
     return true;
 }
 
@@ -71,7 +113,47 @@ bool readSource(std::string_view text, int& code)
     constexpr std::string_view key = "SOURCE=";
     if (text.substr(0, key.size()) != key)
         return false;
-    code = numberOf(text.substr(key.size()));
+    code = codeOf(text.substr(key.size()));
+    return true;
+}
+
+bool readSource(const ZcDbObject* obj, const wchar_t* app, int& code, std::string* entry)
+{
+    if (!obj)
+        return false;
+    bool found = false;
+    obj->visitXData(appOrDefault(app), [&](int group, std::string_view value) {
+        if (group != 1000 || !readSource(value, code))
+            return true;
+        if (entry)
+            entry->assign(value);
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+bool isSourceEntry(std::string_view text, int code)
+{
+    constexpr std::string_view key = "SOURCE=";
+    const std::string digits = std::to_string(code);
+    return text.size() == key.size() + digits.size() && text.starts_with(key) &&
+           text.ends_with(digits);
+}
+
+bool readAnnotationEntry(const wchar_t* text, int& code, std::wstring& handle)
+{
+    const std::wstring_view whole(text ? text : L"");
+    if (!qvtypes::sameTextNoCase(std::wstring(whole.substr(0, kSourceKey.size())).c_str(),
+                                 std::wstring(kSourceKey).c_str()))
+        return false;
+    std::wstring_view rest = whole.substr(kSourceKey.size());
+    rest = rest.substr(0, rest.find(L'\n'));
+    const std::size_t comma = rest.find(L',');
+    if (comma == std::wstring_view::npos)
+        return false;
+    code = codeOf(rest);
+    handle.assign(rest.substr(comma + 1));
     return true;
 }
 
@@ -92,7 +174,7 @@ host::RbChain buildTag(const wchar_t* app, int source, const wchar_t* id, const 
     host::RbChain tag;
     if (!hasSource && !hasId && !hasPoint && more.empty())
         return tag;
-    tag.addString(1001, qvutil::appOrDefault(app)).addString(1002, L"{");
+    tag.addString(1001, appOrDefault(app)).addString(1002, L"{");
     if (hasSource)
         tag.addString(1000, sourceEntry(source).c_str());
     if (hasPoint && order == Order::pointThenId)
@@ -117,7 +199,7 @@ int appendTagged(std::unique_ptr<ZcDbEntity> ent, const wchar_t* app, int source
     if (tag.status() != Zcad::eOk)
         return Zcad::eOutOfMemory;
     if (tag) {
-        if (qvutil::ensureRegApp(db, qvutil::appOrDefault(app)) != Zcad::eOk)
+        if (ensureRegApp(db, appOrDefault(app)) != Zcad::eOk)
             return RTERROR;
         if (ent->setXData(tag.get()) != Zcad::eOk)
             return RTERROR;
@@ -134,7 +216,7 @@ int appendTagged(std::unique_ptr<ZcDbEntity> ent, const wchar_t* app, int source
 bool readTag(const resbuf* chain, Tag& tag, const wchar_t* app)
 {
     tag = Tag();
-    app = qvutil::appOrDefault(app);
+    app = appOrDefault(app);
     const resbuf* rb = chain;
     while (rb && !isGroupOf(rb, app))
         rb = rb->rbnext;
@@ -171,7 +253,7 @@ bool readTag(const ZcDbObjectId& id, Tag& tag, const wchar_t* app)
     COpenObject obj(id, ZcDb::kForRead);
     if (!obj.isOpen())
         return false;
-    const host::RbChain data(obj.pObj->xData(qvutil::appOrDefault(app)));
+    const host::RbChain data(obj.pObj->xData(appOrDefault(app)));
     return readTag(data.get(), tag, app);
 }
 

@@ -11,36 +11,23 @@
 #include "CadSrc.h"
 #include "CreateCore.h"
 #include "QVTypes.h"
+#include "SourceTag.h"
 #include "ZcCurveKernel.h"
 #include "ZcDbObjects.h"
+
+class ProgressMeterGuard;
 
 namespace qvutil {
 
 // The given database, or the host's working database for null (may be null).
 ZcDbDatabase* targetDb(ZcDbDatabase* db);
 
-// The application name to tag with: app, or QUARVELO for null or empty.
-const wchar_t* appOrDefault(const wchar_t* app);
-
-// Registers app in db when it is missing. eOk when it is registered
-// afterwards, else the host's status.
-[[nodiscard]] Zcad::ErrorStatus ensureRegApp(ZcDbDatabase* db, const wchar_t* app);
+// The tag's application and its registration, for the members that tag.
+using qvtag::appOrDefault;
+using qvtag::ensureRegApp;
 
 // The layer record's id in db, null when db has no layer of that name.
 ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name);
-
-// Appends rb to the chain whose last item is tail (tail may be null: rb
-// becomes the head) and returns the new tail.
-resbuf* linkRb(resbuf*& head, resbuf* tail, resbuf* rb);
-
-// Releases a chain when it goes out of scope.
-struct RbHolder {
-    resbuf* rb = nullptr;
-    explicit RbHolder(resbuf* r = nullptr) : rb(r) {}
-    ~RbHolder();
-    RbHolder(const RbHolder&) = delete;
-    RbHolder& operator=(const RbHolder&) = delete;
-};
 
 // Puts a free entity on layer (null: the current layer of db), creating a
 // missing layer with colour 7 first. eOk or the host's status.
@@ -80,10 +67,9 @@ int sourceOf(const ZcDbEntity* ent, const wchar_t* app);
 
 // The live entities of the model space of db whose DXF type is one of the
 // names (any type for none) and whose source code is src, in drawing order.
-class StatusMeter;
 std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* const* types,
                                            int nTypes, int src, const wchar_t* app,
-                                           StatusMeter* meter = nullptr);
+                                           ProgressMeterGuard* meter = nullptr);
 
 // The ids of the entities of a selection set, in its order. False for an
 // invalid set.
@@ -95,21 +81,6 @@ bool idsOfSelection(const ads_name ss, std::vector<ZcDbObjectId>& ids);
                                        const host::curve::Curve& section,
                                        const ZcDbObjectId& sectionId, std::vector<DP4>& out,
                                        bool sorted);
-
-// The host's status-bar progress meter (1 to 100) for the length of a scope,
-// moved only when the whole percentage changes and restored on every way out.
-class StatusMeter {
-public:
-    explicit StatusMeter(bool show);
-    ~StatusMeter();
-    StatusMeter(const StatusMeter&) = delete;
-    StatusMeter& operator=(const StatusMeter&) = delete;
-    void step(std::size_t done, std::size_t total);
-
-private:
-    bool mShown = false;
-    int mPos = -1;
-};
 
 // Converts a kernel status to the library's result (0 or -5001).
 [[nodiscard]] inline int kernelResult(host::curve::Status s)

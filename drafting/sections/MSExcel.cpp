@@ -17,6 +17,7 @@
 
 #include "HostFormat.h"
 #include "HostWindow.h"
+#include "QVTypes.h"
 
 namespace {
 
@@ -216,15 +217,11 @@ std::wstring valueText(const VARIANT& v)
     }
 }
 
+// Format codes compare as every name of the suite does: ASCII letters
+// without case, other characters exactly.
 bool equalNoCase(const std::wstring& a, const wchar_t* b)
 {
-    std::size_t n = std::wcslen(b);
-    if (a.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
+    return a.size() == std::wcslen(b) && qvtypes::sameTextNoCase(a.c_str(), b);
 }
 
 // The object whose InitializeOle ran last: the window search reports to it.

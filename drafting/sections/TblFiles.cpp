@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <cwctype>
 #include <iterator>
 #include <new>
 #include <string>
@@ -29,19 +28,18 @@
 #include "HostTextFile.h"
 #include "OutsideText.h"
 #include "PlainNumber.h"
+#include "QVTypes.h"
 #include "TblPrivate.h"
 #include "ZcEd.h"
 
 namespace {
 
+// Keywords compare as every name of the suite does: ASCII letters without
+// case, other characters exactly.
 bool sameIgnoringCase(std::wstring_view a, std::wstring_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towupper(a[i]) != std::towupper(b[i]))
-            return false;
-    return true;
+    return a.size() == b.size() &&
+           qvtypes::sameTextNoCase(std::wstring(a).c_str(), std::wstring(b).c_str());
 }
 
 // The fields between commas; empty ones are passed over.

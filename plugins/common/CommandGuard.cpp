@@ -12,6 +12,7 @@
 #include "HostFormat.h"
 #include "HostText.h"
 #include "HostWindow.h"
+#include "WorkingDb.h"
 #include "ZcApDocManager.h"
 #include "ZcDbDatabase.h"
 #include "ZcEd.h"
@@ -37,10 +38,7 @@ std::size_t slotOf(Memory kind)
     return i;
 }
 
-ZcDbDatabase* workingDb()
-{
-    return zcdbHostApplicationServices()->workingDatabase();
-}
+using qvutil::workingDb;
 
 // Undoes what the command recorded: every undo group that holds changes
 // and was not there when the command began. The host opened the command's

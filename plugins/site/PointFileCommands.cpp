@@ -18,6 +18,7 @@
 #include "SiteMessages.h"
 #include "SiteModule.h"
 #include "SiteUtil.h"
+#include "WorkingDb.h"
 #include "ZcApDocManager.h"
 #include "ZcEd.h"
 
@@ -25,10 +26,7 @@ namespace siteplugin {
 
 namespace {
 
-ZcDbDatabase* workingDb()
-{
-    return zcdbHostApplicationServices()->workingDatabase();
-}
+using qvutil::workingDb;
 
 // Lets the view show what it had before a long read starts.
 void repaintView()

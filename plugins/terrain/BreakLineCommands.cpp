@@ -20,6 +20,7 @@
 #include "ModelDrawing.h"
 #include "SiteUtil.h"
 #include "TriangulationCommands.h"
+#include "WorkingDb.h"
 #include "ZcDbDatabase.h"
 
 namespace {
@@ -33,10 +34,7 @@ void errorBox(const wchar_t* text)
     AfxMessageBox(text, MB_ICONERROR);
 }
 
-ZcDbDatabase* workingDb()
-{
-    return zcdbHostApplicationServices()->workingDatabase();
-}
+using qvutil::workingDb;
 
 // Shows the line of a break-list entry highlighted or normal, when its
 // handle names an object of the drawing.

@@ -20,8 +20,10 @@
 #include "HostRbChain.h"
 #include "HostWindow.h"
 #include "ModelDrawing.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
+#include "WorkingDb.h"
 #include "ZcDbDatabase.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
@@ -32,10 +34,7 @@ constexpr const wchar_t* kExtLayer = L"ExtPts";
 constexpr const wchar_t* kExtCode = L"ExtPts";
 constexpr const wchar_t* kExtNumberPrefix = L"QVEX";
 
-ZcDbDatabase* workingDb()
-{
-    return zcdbHostApplicationServices()->workingDatabase();
-}
+using qvutil::workingDb;
 
 // Asks for a contour until a polyline is picked; its layer. False when the
 // user cancels or answers nothing.
@@ -178,25 +177,21 @@ void runSetCont(CDtm* model)
     model->setLayer(mainLayer.c_str(), indexLayer.c_str());
 
     // The layer names are taken as they are, whatever characters they hold.
-    const std::wstring mainPattern = literalLayerPattern(mainLayer.c_str());
-    const std::wstring indexPattern = literalLayerPattern(indexLayer.c_str());
+    const std::wstring mainPattern = filterLiteral(mainLayer.c_str());
+    const std::wstring indexPattern = filterLiteral(indexLayer.c_str());
     const host::RbChain filter(zcutBuildList(-4, L"<OR", RTDXF0, L"POLYLINE", RTDXF0, L"LWPOLYLINE",
                                              -4, L"OR>", -4, L"<OR", 8, mainPattern.c_str(), 8,
                                              indexPattern.c_str(), -4, L"OR>", 0));
-    ads_name ss;
-    if (!filter || zcedSSGet(L"X", nullptr, nullptr, filter.get(), ss) != RTNORM)
-        return;
-    // A failed undo mark costs only the undo step; the command goes on.
-    (void)SiteUtil::setUndoMark();
-    zcdbRegApp(site->appName);
     int tagged = 0;
-    try {
-        tagged = tagPolylines(ss, site->appName);
-    } catch (...) {
-        zcedSSFree(ss);
-        throw;
+    {
+        SelectionSet ss;
+        if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
+            return;
+        // A failed undo mark costs only the undo step; the command goes on.
+        (void)SiteUtil::setUndoMark();
+        zcdbRegApp(site->appName);
+        tagged = tagPolylines(ss.name(), site->appName);
     }
-    zcedSSFree(ss);
     model->setDigitalMap(true);
 
     std::vector<CString> extracted;
@@ -214,15 +209,4 @@ void runSetCont(CDtm* model)
         (void)SiteUtil::SetLayerState(kExtLayer, 1, -1, -1);
     }
     zcutPrintf(dtmmsg::kContoursRecognised, tagged);
-}
-
-std::wstring literalLayerPattern(const wchar_t* name)
-{
-    std::wstring out;
-    for (const wchar_t* c = name; c && *c; ++c) {
-        if (std::wcschr(L"#@.*?~[]`,", *c))
-            out += L'`';
-        out += *c;
-    }
-    return out;
 }

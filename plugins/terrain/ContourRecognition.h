@@ -13,15 +13,8 @@
 #ifndef PLUGINS_TERRAIN_CONTOURRECOGNITION_H
 #define PLUGINS_TERRAIN_CONTOURRECOGNITION_H
 
-#include <string>
-
 class CDtm;
 
 void runSetCont(CDtm* model);
-
-// A layer name as a selection filter pattern that matches that name only:
-// the pattern characters of the host's filters (# @ . * ? ~ [ ] ` ,) are
-// escaped, so that a layer "A.B" does not also select "A-B".
-std::wstring literalLayerPattern(const wchar_t* name);
 
 #endif // PLUGINS_TERRAIN_CONTOURRECOGNITION_H

@@ -14,6 +14,7 @@
 #include "DtmMessages.h"
 #include "HostFormat.h"
 #include "HostWindow.h"
+#include "WorkingDb.h"
 #include "ZcApDocManager.h"
 
 namespace dtmplugin {
@@ -71,10 +72,7 @@ std::wstring titleOf(const ZcDbDatabase* db)
     return title != nullptr ? title : L"";
 }
 
-ZcDbDatabase* workingDb()
-{
-    return zcdbHostApplicationServices()->workingDatabase();
-}
+using qvutil::workingDb;
 
 } // namespace
 

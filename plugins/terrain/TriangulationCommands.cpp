@@ -12,6 +12,7 @@
 #include "HostWindow.h"
 #include "ModelDrawing.h"
 #include "SiteUtil.h"
+#include "WorkingDb.h"
 #include "ZcDbDatabase.h"
 #include "ZcEd.h"
 
@@ -31,10 +32,7 @@ CSiteWork* surveyDatabase()
     return site;
 }
 
-ZcDbDatabase* workingDb()
-{
-    return zcdbHostApplicationServices()->workingDatabase();
-}
+using qvutil::workingDb;
 
 // Takes the earlier temporary triangles off the screen.
 void redrawScreen()

@@ -24,6 +24,14 @@
 
 namespace qvtag {
 
+// The application to tag with: app, or QUARVELO for null or empty.
+ZWQVUTIL_EXPORT const wchar_t* appOrDefault(const wchar_t* app);
+
+// Registers app in db when it is missing: the host takes no extended data
+// of an application it does not know. eOk when it is registered afterwards,
+// eInvalidInput for no database or no name, else the host's status.
+[[nodiscard]] ZWQVUTIL_EXPORT Zcad::ErrorStatus ensureRegApp(ZcDbDatabase* db, const wchar_t* app);
+
 // Codes 0 and 1 mark untagged and plain entities: they write no SOURCE entry.
 [[nodiscard]] constexpr bool writesSource(int code)
 {
@@ -40,9 +48,30 @@ ZWQVUTIL_EXPORT std::wstring annotationEntry(int code, std::wstring_view handle)
 // A SOURCE entry (a text beginning "SOURCE=") and its code: the number after
 // the "=" as the C library reads a long (leading blanks, a sign, decimal
 // digits; 0 without digits), from the ASCII characters before the first
-// other one. The narrow form reads the UTF-8 text the database stores.
+// other one. A number beyond an int names no source: its code is srcNone,
+// never the number cut to 32 bits. The narrow form reads the UTF-8 text the
+// database stores.
 ZWQVUTIL_EXPORT bool readSource(const wchar_t* text, int& code);
 ZWQVUTIL_EXPORT bool readSource(std::string_view text, int& code);
+
+// The first SOURCE entry of the group of app (null or empty: QUARVELO) in
+// an object's extended data, read where the database keeps it (no chain is
+// built: erasing one source from a drawing of a million entities reads a
+// million tags): its code, and its stored text into entry when given. False,
+// the outputs untouched, when the object has no such entry.
+ZWQVUTIL_EXPORT bool readSource(const ZcDbObject* obj, const wchar_t* app, int& code,
+                                std::string* entry = nullptr);
+
+// Whether a stored UTF-8 text is the entry sourceEntry(code) writes,
+// character for character: the one spelling of the code that a selection
+// filter on the entry finds.
+ZWQVUTIL_EXPORT bool isSourceEntry(std::string_view text, int code);
+
+// An entry of a survey point's annotation record, "SOURCE=<code>,<handle>"
+// with the key in any letter case, as stored records hold it: the code as
+// readSource reads it and the handle, the text after the first "," up to
+// the end or a line feed. False for another entry or one without a ",".
+ZWQVUTIL_EXPORT bool readAnnotationEntry(const wchar_t* text, int& code, std::wstring& handle);
 
 // An ID entry (a text beginning "ID=") and its id, the rest of the text.
 ZWQVUTIL_EXPORT bool readId(const wchar_t* text, const wchar_t*& id);

@@ -151,7 +151,8 @@ TEST(SourceTag, ReadsTheStoredOrdersAlike)
 }
 
 // The stored text is UTF-8 where the database keeps it and wide where a
-// chain holds it: both read one number.
+// chain holds it: both read one number, and a number no int holds is no
+// code (2^32 + 201 is not taken for 201).
 TEST(SourceTag, ReadsTheCodeAlikeFromStoredAndWideText)
 {
     struct Row {
@@ -168,6 +169,13 @@ TEST(SourceTag, ReadsTheCodeAlikeFromStoredAndWideText)
          "SOURCE=\xc3\xa9"
          "5",
          true, 0},
+        {L"SOURCE=+0201", "SOURCE=+0201", true, 201},
+        {L"SOURCE=2147483647", "SOURCE=2147483647", true, 2147483647},
+        {L"SOURCE=-2147483648", "SOURCE=-2147483648", true, -2147483647 - 1},
+        {L"SOURCE=2147483648", "SOURCE=2147483648", true, 0},
+        {L"SOURCE=4294967497", "SOURCE=4294967497", true, 0},
+        {L"SOURCE=-4294967095", "SOURCE=-4294967095", true, 0},
+        {L"SOURCE=18446744073709551817", "SOURCE=18446744073709551817", true, 0},
         {L"SOURCE 5", "SOURCE 5", false, -1},
         {L"Source=5", "Source=5", false, -1},
     };
@@ -180,6 +188,41 @@ TEST(SourceTag, ReadsTheCodeAlikeFromStoredAndWideText)
         EXPECT_EQ(narrow, row.code) << row.narrow;
     }
     EXPECT_EQ(qvtag::annotationEntry(srcAnnotNorth, L"2F"), L"SOURCE=103,2F");
+}
+
+// A selection filter on the SOURCE entry finds only the one spelling the
+// writer makes; the others must be read one by one.
+TEST(SourceTag, KnowsTheWritersSpellingOfAnEntry)
+{
+    EXPECT_TRUE(qvtag::isSourceEntry("SOURCE=201", 201));
+    EXPECT_TRUE(qvtag::isSourceEntry("SOURCE=-3", -3));
+    for (const char* other : {"SOURCE=0201", "SOURCE= 201", "SOURCE=201 ", "SOURCE=2010",
+                              "source=201", "SOURCE=4294967497"})
+        EXPECT_FALSE(qvtag::isSourceEntry(other, 201)) << other;
+}
+
+// The annotation record's entries as stored drawings hold them.
+TEST(SourceTag, ReadsAnAnnotationEntry)
+{
+    struct Row {
+        const wchar_t* text;
+        bool read;
+        int code;
+        const wchar_t* handle;
+    } rows[] = {
+        {L"SOURCE=103,2F", true, 103, L"2F"},      {L"source=106,1A0", true, 106, L"1A0"},
+        {L"SOURCE=107,", true, 107, L""},          {L"SOURCE=108,2F\nFSIZE=1", true, 108, L"2F"},
+        {L"SOURCE=4294967400,2F", true, 0, L"2F"}, {L"SOURCE=,2F", true, 0, L"2F"},
+        {L"SOURCE=103", false, -1, L"old"},        {L"SOURCE=103\n,2F", false, -1, L"old"},
+        {L"FSIZE=2.5,3,3", false, -1, L"old"},     {L"SOURC", false, -1, L"old"},
+    };
+    for (const Row& row : rows) {
+        int code = -1;
+        std::wstring handle = L"old";
+        EXPECT_EQ(qvtag::readAnnotationEntry(row.text, code, handle), row.read) << row.text;
+        EXPECT_EQ(code, row.code) << row.text;
+        EXPECT_EQ(handle, row.handle) << row.text;
+    }
 }
 
 } // namespace

@@ -79,6 +79,7 @@ TEST_F(Source, ReadTheNumberAsTheTagHoldsIt)
         {"blanks and a sign", L"QUARVELO", L"SOURCE= -12", L"", -12},
         {"digits then text", L"QUARVELO", L"SOURCE=7b", L"", 7},
         {"no digits", L"QUARVELO", L"SOURCE=x", L"SOURCE=9", 0},
+        {"beyond an int", L"QUARVELO", L"SOURCE=4294967497", L"SOURCE=201", 0},
         {"the key in another case", L"QUARVELO", L"source=5", L"", 0},
         {"the application in another case", L"quarvelo", L"SOURCE=8", L"", 8},
         {"another application", L"OTHER", L"SOURCE=6", L"", 0},

@@ -7,6 +7,7 @@
 #include "CPyo.h"
 #include "DtmMessages.h"
 #include "HostFormat.h"
+#include "ProgressMeterGuard.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
@@ -119,8 +120,8 @@ bool drawBandLegend(const BandResults& r, double textScale, const LabelPlace* pl
 
     double bandTableBottom = 0.0;
     {
-        zcedSetStatusBarProgressMeter(dtmmsg::kLegendProgress, 1, 100);
-        int shown = 0;
+        ProgressMeterGuard meter;
+        meter.start(dtmmsg::kLegendProgress);
         Table band;
         CPyo& t = *band.pyo;
         t.TextScale = textScale;
@@ -128,11 +129,7 @@ bool drawBandLegend(const BandResults& r, double textScale, const LabelPlace* pl
         const auto rows = bandTableTexts(r);
         for (int row = 0; row < int(rows.size()); ++row) {
             if (row >= 1 && row <= n) {
-                const int percent = 100 * row / (n + 2);
-                if (percent != shown) {
-                    shown = percent;
-                    zcedSetStatusBarProgressMeterPos(percent);
-                }
+                meter.setProgress(row, n + 2);
             }
             const bool header = row == 0 || row == n + 1;
             for (int col = 0; col < 6; ++col) {
@@ -149,9 +146,8 @@ bool drawBandLegend(const BandResults& r, double textScale, const LabelPlace* pl
         }
         t.AutoWid();
         t.SetLines();
-        if (shown != 100)
-            zcedSetStatusBarProgressMeterPos(100);
-        zcedRestoreStatusBar();
+        meter.setPercent(100);
+        meter.end();
         draw(t, at);
         bandTableBottom = t.LineMinY;
     }

@@ -153,7 +153,6 @@ void runSlpEdtArea(CDtm* model)
 
     writeCalcSheets(*book, manager, currentDocData());
     const SlopeStats stats = slopeStatistics(manager);
-    zcedRestoreStatusBar();
     double total = 0.0;
     const std::vector<double> classes = mergeSlopeClasses(stats.areas, total);
     writeSummarySheet(*book, classes, total, stats.mean, ini);

@@ -15,6 +15,7 @@
 #include "HostFormat.h"
 #include "HostUi.h"
 #include "HostWindow.h"
+#include "ProgressMeterGuard.h"
 #include "SiteUtil.h"
 #include "SlopeCommands.h"
 #include "SlopeSettings.h"
@@ -305,13 +306,11 @@ void writeCalcSheets(SlopeBook& b, const CSlopeManager& manager, const CDocData&
     if (!sheet)
         return;
     setUpSheet(sheet, L"계산부1");
-    zcedSetStatusBarProgressMeter(L"", 1, 100);
-    int shown = -1;
+    ProgressMeterGuard meter;
+    meter.start();
     int R = 0, C = 0;
     for (int p = 1; p <= pages; ++p) {
-        const int pos = p * 100 / pages;
-        if (pos != shown)
-            zcedSetStatusBarProgressMeterPos(shown = pos);
+        meter.setProgress(p, pages);
         if (p > 1) {
             R += kPageRows;
             if (R > kLastStartRow) {
@@ -330,7 +329,7 @@ void writeCalcSheets(SlopeBook& b, const CSlopeManager& manager, const CDocData&
         }
         writePage(b, sheet, R, C, p, pages, (p - 1) * kRowsPerPage, manager, options);
     }
-    zcedSetStatusBarProgressMeterPos(100);
+    meter.setPercent(100);
     b.lastCalcSheet = k;
 }
 

@@ -277,9 +277,6 @@ ExportGroups groupModelSpace()
             return unsure();
         ids = space->entityIds();
     }
-    std::string entries[kSourceCount];
-    for (std::size_t k = 0; k < kSourceCount; ++k)
-        entries[k] = "SOURCE=" + std::to_string(int(kExportSources[k]));
     for (const ZcDbObjectId& id : ids) {
         if (id.isErased())
             continue;
@@ -299,21 +296,15 @@ ExportGroups groupModelSpace()
                 g.hatchesSure = false;
         }
         int code = 0;
-        std::string_view entry;
-        ent->visitXData(QV_APP_NAME, [&](int c, std::string_view value) {
-            if (c != 1000 || !qvtag::readSource(value, code))
-                return true;
-            entry = value;
-            return false;
-        });
-        if (entry.empty())
+        std::string entry;
+        if (!qvtag::readSource(ent.get(), QV_APP_NAME, code, &entry))
             continue;
         if (code == int(srcDtmTin))
             if (const wchar_t* type = ent->isA()->dxfName(); type && _wcsicmp(type, L"LINE") == 0)
                 g.tinLines = true;
         for (std::size_t k = 0; k < kSourceCount; ++k)
             if (code == int(kExportSources[k])) {
-                if (entry == entries[k]) {
+                if (qvtag::isSourceEntry(entry, code)) {
                     g.bySource[k].push_back(id);
                     if (k < std::size(g.extent))
                         g.extent[k].add(ent.get());

@@ -188,7 +188,6 @@ void runSlpRun(CDtm* model)
 
     writeCalcSheets(*book, *manager, options);
     const SlopeStats stats = slopeStatistics(*manager);
-    zcedRestoreStatusBar();
     double total = 0.0;
     const std::vector<double> classes = mergeSlopeClasses(stats.areas, total);
     writeSummarySheet(*book, classes, total, stats.mean, ini);

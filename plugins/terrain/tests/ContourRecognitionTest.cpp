@@ -180,7 +180,6 @@ TEST_F(ContourRecognitionTest, ASloping3dPolylineKeepsItsVertexElevations)
 
 TEST_F(ContourRecognitionTest, LayerNamesAreTakenLiterally)
 {
-    EXPECT_EQ(literalLayerPattern(L"A.B*C?#@~[1],`x"), L"A`.B`*C`?`#`@`~`[1`]`,``x");
     // Names the host's filters would read as patterns, beside layers those
     // patterns would also match.
     for (const wchar_t* name : {L"C.1", L"C#2", L"C-1", L"C52"})

@@ -5,6 +5,7 @@
 #include "DtmMessages.h"
 #include "DtmPluginTestSupport.h"
 #include "HostFormat.h"
+#include "HostRbChain.h"
 #include "TerrainTestSupport.h"
 #include "TriangulationCommands.h"
 
@@ -226,24 +227,36 @@ TEST_F(TriangulationTest, DelFaceErasesTheModelsFacesOnly)
 {
     triangulatedHill();
     runTriToFace(model.get());
-    // A face of the user's own (no source tag) stays.
-    {
+    auto addFace = [this](double x, const wchar_t* sourceEntry) {
         auto* f =
-            new ZcDbFace(ZcGePoint3d(50, 50, 0), ZcGePoint3d(60, 50, 0), ZcGePoint3d(50, 60, 0));
+            new ZcDbFace(ZcGePoint3d(x, 50, 0), ZcGePoint3d(x + 10, 50, 0), ZcGePoint3d(x, 60, 0));
+        if (sourceEntry) {
+            host::RbChain tag;
+            tag.addString(1001, QV_APP_NAME)
+                .addString(1002, L"{")
+                .addString(1000, sourceEntry)
+                .addString(1002, L"}");
+            EXPECT_EQ(f->setXData(tag.get()), Zcad::eOk);
+        }
         ZcDbBlockTableRecord* ms = nullptr;
-        ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
         ZcDbObjectId id;
-        ASSERT_EQ(ms->appendZcDbEntity(id, f), Zcad::eOk);
+        EXPECT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+        EXPECT_EQ(ms->appendZcDbEntity(id, f), Zcad::eOk);
         f->close();
         ms->close();
-    }
+        return id;
+    };
+    // A face of the user's own (no source tag) stays, and so does one whose
+    // code is 201 only when cut to 32 bits (2^32 + 201).
+    const ZcDbObjectId own = addFace(50, nullptr);
+    const ZcDbObjectId wide = addFace(70, L"SOURCE=4294967497");
 
     runDelFace(model.get());
 
     EXPECT_TRUE(said(dtmmsg::kFacesRemoved));
-    const std::vector<dtmtest::Face> left = dtmtest::faces(db());
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].source, 0);
+    EXPECT_EQ(dtmtest::faces(db()).size(), 2u);
+    EXPECT_FALSE(own.isErased());
+    EXPECT_FALSE(wide.isErased());
     EXPECT_EQ(model->getNOfTri(), 4) << "the model keeps its triangles";
 }
 

@@ -119,6 +119,7 @@ TEST_F(BandCommandsTest, HatchTriCoversTheModelAndDrawsTheLegendWithLabels)
     // 11 bands of 5 m from 10: 5 texts a band row, 6 in the header, 5 in
     // the sums, and the point table's 12.
     EXPECT_EQ(c.legendTexts, 5 * 11 + 6 + 5 + 12);
+    EXPECT_FALSE(ui.progressActive()) << "the legend's meter has ended";
 }
 
 TEST_F(BandCommandsTest, CancelledOptionsStillDrawTheLegendButNoHatch)

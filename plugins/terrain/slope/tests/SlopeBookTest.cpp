@@ -52,6 +52,10 @@ TEST_F(SlopeBookTest, PagesNumberEveryRowAndLeaveUncomputedSlopesBlank)
     std::unique_ptr<SlopeBook> book = createSlopeBook();
     ASSERT_TRUE(book);
     writeCalcSheets(*book, *manager, testDocData());
+    // The pages' meter ends with them, not with the caller.
+    EXPECT_EQ(ui.events(host::UiEventKind::ProgressStart).size(), 1u);
+    EXPECT_EQ(ui.events(host::UiEventKind::ProgressEnd).size(), 1u);
+    EXPECT_FALSE(ui.progressActive());
     libxl::Sheet* s = book->book->getSheet(0);
     ASSERT_EQ(book->book->sheetCount(), 3);
     EXPECT_EQ(std::wstring(s->name()), L"계산부1");

@@ -1,0 +1,18 @@
+// WorkingDb.h - the host's working database, as every library and plug-in
+// of the suite asks for it.
+#ifndef UTIL_WORKINGDB_H
+#define UTIL_WORKINGDB_H
+
+#include "ZWQVUtil_export.h"
+
+class ZcDbDatabase;
+
+namespace qvutil {
+
+// The drawing the host works on; null when the host runs no services or has
+// no drawing.
+ZWQVUTIL_EXPORT ZcDbDatabase* workingDb();
+
+} // namespace qvutil
+
+#endif // UTIL_WORKINGDB_H
