@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <set>
 #include <utility>
 
@@ -357,13 +358,40 @@ struct Segment {
     bool usable = false;
 };
 
+// Whether q runs along p over a stretch: both straight and parallel, or
+// both arcs of one curvature, with an end or the middle of q on p away from
+// p's ends (within the distance at which vertices are shared). Such
+// segments meet in no single point, so the meeting test below never sees
+// them.
+bool runsAlong(const dnx::Piece& p, const dnx::Piece& q)
+{
+    if (p.arc() != q.arc())
+        return false;
+    if (p.arc() ? std::fabs(std::fabs(p.k) - std::fabs(q.k)) > 1e-9 * std::fabs(p.k)
+                : std::fabs(p.tx * q.ty - p.ty * q.tx) > 1e-9)
+        return false;
+    double mx, my;
+    dnx::pointOnPiece(q, q.length / 2.0, 0.0, mx, my);
+    const double points[3][2] = {{q.ax, q.ay}, {q.bx, q.by}, {mx, my}};
+    for (const auto& pt : points) {
+        double station, offset, fx, fy;
+        if (dnx::stationOnPiece(p, pt[0], pt[1], station, offset, fx, fy) &&
+            std::fabs(offset) <= 1e-4 && station > 1e-4 && station < p.length - 1e-4)
+            return true;
+    }
+    return false;
+}
+
 // True when segments l and m of the list (l != m) meet anywhere but at a
 // vertex of m, seen from either segment: at a point away from the vertices
-// of one of them. Arcs are taken as arcs, on both sides.
+// of one of them, or along a stretch of both. Arcs are taken as arcs, on
+// both sides.
 bool segmentsCross(const List& v, const std::vector<Segment>& s, std::size_t l, std::size_t m)
 {
     if (!s[l].usable || !s[m].usable)
         return false;
+    if (runsAlong(s[l].piece, s[m].piece) || runsAlong(s[m].piece, s[l].piece))
+        return true;
     double xs[2] = {0, 0}, ys[2] = {0, 0};
     const int count = dnx::piecesMeet(s[l].piece, s[m].piece, xs, ys);
     auto near = [&](int k, std::size_t vertex) {
@@ -710,6 +738,131 @@ bool anySegmentsCross(const List& v)
     return gridCross(v, pieces);
 }
 
+// ---- Outlines that touch themselves ----------------------------------------
+//
+// An outline may pass through one of its vertices again (an hourglass, a
+// hole reached through a corner) without crossing itself. Its signed area
+// then sums lobes of opposite turning with opposite signs; the area it
+// encloses takes each lobe as it lies: the loops between the visits of a
+// vertex, a loop inside an odd number of others being a hole in them.
+
+// Vertices within this distance in x and y are one vertex of the outline,
+// as the crossing test shares them.
+constexpr double kSharedVertex = 1e-4;
+
+// The loops of a closed outline (its last vertex back on its first), each
+// closed from its last vertex to its first, cut where the outline reaches a
+// vertex it has passed before.
+std::vector<List> loopsOf(const List& ring)
+{
+    List v(ring);
+    if (v.size() > 1 && std::fabs(v.front().x - v.back().x) <= kSharedVertex &&
+        std::fabs(v.front().y - v.back().y) <= kSharedVertex)
+        v.pop_back();
+    else if (!v.empty())
+        v.back().bulge = 0.0; // closed by a straight chord
+    // The walk so far, and where each of its vertices lies on a grid of
+    // cells of the shared distance (a vertex is searched in its cell and
+    // the eight around it).
+    List walk;
+    std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells;
+    auto cellOf = [](const TPolyVertex& p) {
+        return std::make_pair(static_cast<long long>(std::floor(p.x / kSharedVertex)),
+                              static_cast<long long>(std::floor(p.y / kSharedVertex)));
+    };
+    std::vector<List> loops;
+    for (const TPolyVertex& p : v) {
+        const auto [cx, cy] = cellOf(p);
+        std::size_t earlier = walk.size();
+        for (long long dx = -1; dx <= 1 && earlier == walk.size(); ++dx)
+            for (long long dy = -1; dy <= 1 && earlier == walk.size(); ++dy) {
+                const auto it = cells.find({cx + dx, cy + dy});
+                if (it == cells.end())
+                    continue;
+                for (std::size_t k : it->second)
+                    if (std::fabs(walk[k].x - p.x) <= kSharedVertex &&
+                        std::fabs(walk[k].y - p.y) <= kSharedVertex)
+                        earlier = k;
+            }
+        if (earlier == walk.size()) {
+            cells[cellOf(p)].push_back(walk.size());
+            walk.push_back(p);
+            continue;
+        }
+        // Back on a vertex of the walk: what was walked since is a loop.
+        loops.emplace_back(walk.begin() + static_cast<std::ptrdiff_t>(earlier), walk.end());
+        for (std::size_t k = earlier + 1; k < walk.size(); ++k) {
+            std::vector<std::size_t>& in = cells[cellOf(walk[k])];
+            in.erase(std::remove(in.begin(), in.end(), k), in.end());
+        }
+        walk.resize(earlier + 1);
+        walk.back().bulge = p.bulge;
+    }
+    if (walk.size() > 1)
+        loops.push_back(walk);
+    return loops;
+}
+
+// The middle of the first segment of a loop that has a length.
+bool pointOfLoop(const List& loop, double& x, double& y)
+{
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        dnx::Piece piece;
+        if (dnx::pieceOf(loop[i], loop[(i + 1) % loop.size()], piece)) {
+            dnx::pointOnPiece(piece, piece.length / 2.0, 0.0, x, y);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether P lies inside a loop (closed from its last vertex to its first),
+// by the even-odd rule: a ray from P crosses its chords, and P lies within
+// the circular segments between its arcs and their chords.
+bool insideLoop(const List& loop, double px, double py)
+{
+    bool inside = false;
+    for (std::size_t i = 0; i < loop.size(); ++i) {
+        const TPolyVertex& a = loop[i];
+        const TPolyVertex& b = loop[(i + 1) % loop.size()];
+        if ((a.y > py) != (b.y > py) && px < a.x + (py - a.y) * (b.x - a.x) / (b.y - a.y))
+            inside = !inside;
+        double cx, cy, r;
+        if (!dnx::segmentArc(a, b, cx, cy, r) || !(Dist2(cx, cy, px, py) < r))
+            continue;
+        // A positive bulge runs counter-clockwise: its arc lies right of
+        // the chord.
+        const double side = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
+        if (dnx::bulgeOf(a, b) > 0.0 ? side < 0.0 : side > 0.0)
+            inside = !inside;
+    }
+    return inside;
+}
+
+// The area a closed outline encloses; 0 when the kernel cannot measure it.
+double enclosedArea(const List& ring)
+{
+    const std::vector<List> loops = loopsOf(ring);
+    double sum = 0.0;
+    if (loops.size() <= 1) {
+        if (hc::area(dnx::curveOf(ring), hc::AreaSign::kAbsolute, sum) != hc::Status::kOk)
+            return 0.0;
+        return sum;
+    }
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        double a = 0.0, x = 0.0, y = 0.0;
+        if (hc::area(dnx::curveOf(loops[i], true), hc::AreaSign::kAbsolute, a) != hc::Status::kOk ||
+            !pointOfLoop(loops[i], x, y))
+            continue; // a loop of no extent
+        int around = 0;
+        for (std::size_t j = 0; j < loops.size(); ++j)
+            if (j != i && insideLoop(loops[j], x, y))
+                ++around;
+        sum += around % 2 == 0 ? a : -a;
+    }
+    return std::max(sum, 0.0);
+}
+
 } // namespace
 
 double DNXUtil::CalcPLArea(const wchar_t* handle)
@@ -732,11 +885,7 @@ double DNXUtil::CalcPLArea(const wchar_t* handle)
     const List chord = cleaned({list.front(), list.back()});
     if (ring || chord.size() < 2 || line.size() < 2) {
         // A polyline that closes on itself: the area of its ring.
-        double a = 0.0;
-        if (line.size() < 2 ||
-            hc::area(dnx::curveOf(line), hc::AreaSign::kAbsolute, a) != hc::Status::kOk)
-            return 0.0;
-        return a;
+        return line.size() < 2 ? 0.0 : enclosedArea(line);
     }
     // Open: the lobes between the chord from its first to its last vertex
     // and the polyline, whichever side of the chord each lies on.

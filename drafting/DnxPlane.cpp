@@ -592,6 +592,35 @@ int DNXUtil::TanToArc(double px, double py, double cx, double cy, double sx, dou
     return n;
 }
 
+namespace {
+
+// Whether P lies on the ray from C through Q, up to the rounding of the
+// coordinates: the slack that a station test forgives at the ends of a
+// segment, as a distance from the ray.
+bool onRadius(double cx, double cy, double qx, double qy, double px, double py)
+{
+    const double ux = qx - cx, uy = qy - cy, vx = px - cx, vy = py - cy;
+    const double length = std::hypot(ux, uy);
+    if (!(length > 0.0) || !(ux * vx + uy * vy > 0.0))
+        return false;
+    const double slack =
+        1e-12 * std::max({1.0, std::fabs(cx), std::fabs(cy), std::fabs(qx), std::fabs(qy),
+                          std::fabs(px), std::fabs(py), length, std::hypot(vx, vy)});
+    return std::fabs(ux * vy - uy * vx) / length <= slack;
+}
+
+// The angle at C between the rays through A and B, in [0, pi]. From the
+// sine and cosine together: the arccosine alone keeps only half the digits
+// of an angle near 0 or half a turn, some 1e-8 radians, which puts a point
+// on the start radius a hundredth of a micrometre per metre of radius on.
+double angleAt(double cx, double cy, double ax, double ay, double bx, double by)
+{
+    const double ux = ax - cx, uy = ay - cy, wx = bx - cx, wy = by - cy;
+    return std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy);
+}
+
+} // namespace
+
 double DNXUtil::CalcStaArc(double cx, double cy, double R, double sx, double sy, double ex,
                            double ey, double px, double py, double& offset, double& x, double& y)
 {
@@ -628,11 +657,22 @@ double DNXUtil::CalcStaArc(double cx, double cy, double R, double sx, double sy,
         } else {
             outside = m * R < 0.0 ? (o * m == -1 || r * o == 1) : (o * m != -1 && r * o != 1);
         }
-        if (outside)
+        if (!outside) {
+            phi = angleAt(cx, cy, sx, sy, px, py);
+            if (!(o * R < 0.0))
+                phi = 2.0 * kPi - phi;
+        } else if (!full && onRadius(cx, cy, ex, ey, px, py)) {
+            // Square to the end only up to the rounding of its coordinates
+            // (a point put there at a station and offset): the sides of the
+            // end radius above would refuse about half of such points.
+            phi = angleAt(cx, cy, sx, sy, ex, ey);
+            if (!(m * R < 0.0))
+                phi = 2.0 * kPi - phi;
+        } else if (onRadius(cx, cy, sx, sy, px, py)) {
+            phi = 0.0; // the same at the start, just behind it
+        } else {
             return kNoValue;
-        phi = Angle3D(sx, sy, 0.0, cx, cy, 0.0, px, py, 0.0);
-        if (!(o * R < 0.0))
-            phi = 2.0 * kPi - phi;
+        }
     }
     const double radius = std::fabs(R);
     const double station = phi * radius;

@@ -40,17 +40,22 @@ std::vector<double> seriesOf(double total, int mode, double s0, double d, int fl
     const double f0 = (flag != 0 || mode != 0) && s0 >= 0.0 ? std::fmod(s0, d) : s0;
     const bool toStart = mode == 1 && flag == 0;
     // Counted before anything is allocated.
-    const double count = std::floor(((toStart ? std::min(s0, total) : total) - f0) / d) + 1.0;
+    const double end = toStart ? std::min(s0, total) : total;
+    const double count = std::floor((end - f0) / d) + 1.0;
     if (!(count <= kMostStations)) {
         zcutPrintf(dnxmsg::kTooManyStations, d, count, kMostStations);
         return out;
     }
     // Rounding must not lose the station s0 itself at the end of a series
-    // that stops there, nor add one at the route's end.
-    const double slack = 1e-9 * (std::fabs(s0) + d);
-    for (double k = 0.0;; k += 1.0) {
+    // that stops there, nor add one at the route's end. It grows with the
+    // stretch the series covers, not with where it starts: a start far
+    // before the route would otherwise forgive whole intervals.
+    const double slack = 1e-9 * (std::fabs(end - f0) + d);
+    // One station more than counted, for a count the division rounded
+    // down; none where a step is lost in the rounding of a far start.
+    for (double k = 0.0; k <= count; k += 1.0) {
         const double f = k == 0.0 ? f0 : f0 + k * d;
-        if (f >= total - slack || (toStart && f > s0 + slack))
+        if (f >= total - slack || (toStart && f > s0 + slack) || (!out.empty() && f <= out.back()))
             break;
         out.push_back(f);
     }

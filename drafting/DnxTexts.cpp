@@ -440,6 +440,10 @@ int DNXUtil::changeNumberText(const ZcDbObjectId& id, double value, int decimals
                        : 0;
     }
     const double result = mode == -1 ? number - value : mode == 0 ? value : number + value;
+    // A sum beyond a double (or a value that is none) has no number to
+    // write: "inf" in its place would read as a word.
+    if (!std::isfinite(result))
+        return RTERROR;
     CString formatted;
     if (decimals == -9)
         formatted.Format(L"%.f", result);

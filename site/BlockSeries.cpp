@@ -382,19 +382,30 @@ bool CSiteWork::getGroupName(ZcDbObjectId entity, wchar_t* name, std::size_t siz
     }
 }
 
+std::vector<std::wstring> site::seriesGroupsOf(CSiteWork& site, const wchar_t* handle, bool first)
+{
+    std::vector<std::wstring> found;
+    for (const std::wstring& group : groupNames()) {
+        std::vector<CString> handles;
+        CCodeTemplate scratch;
+        if (site.getBlockSeriesData(group.c_str(), handles, scratch) != 0)
+            continue;
+        for (const CString& h : handles)
+            if (qvtypes::sameText(h.str().c_str(), handle)) {
+                found.push_back(group);
+                if (first)
+                    return found;
+                break;
+            }
+    }
+    return found;
+}
+
 bool CSiteWork::getGroupName(SurvPoint& point, wchar_t* name, std::size_t size)
 {
     try {
-        for (const std::wstring& group : groupNames()) {
-            std::vector<CString> handles;
-            CCodeTemplate scratch;
-            if (getBlockSeriesData(group.c_str(), handles, scratch) != 0)
-                continue;
-            for (const CString& h : handles)
-                if (qvtypes::sameText(h.str().c_str(), point.handle))
-                    return copyName(group, name, size);
-        }
-        return false;
+        const std::vector<std::wstring> groups = site::seriesGroupsOf(*this, point.handle, true);
+        return !groups.empty() && copyName(groups.front(), name, size);
     } catch (...) {
         qvReportCaught(L"CSiteWork::getGroupName");
         return false;

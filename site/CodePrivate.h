@@ -94,6 +94,12 @@ void placeSeriesSymbols(CSiteWork& site, const std::vector<CString>& handles,
 // at a "~".
 std::wstring seriesCodeOf(std::wstring_view groupName);
 
+// The names of the block series among whose points the point of the handle
+// is, in the order of the drawing's groups; with first, only the first of
+// them. A point where two series meet (one drawn on from the middle of
+// the other) is in both.
+std::vector<std::wstring> seriesGroupsOf(CSiteWork& site, const wchar_t* handle, bool first);
+
 } // namespace site
 
 #endif // SITE_CODEPRIVATE_H

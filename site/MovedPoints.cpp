@@ -106,10 +106,11 @@ int CSiteWork::modifyPointFamily(std::vector<SurvPoint>& points)
             }
             modifySegment(moved.handle);
 
-            wchar_t group[256] = {};
-            if (getGroupName(moved, group, 256) &&
-                std::find(groups.begin(), groups.end(), group) == groups.end())
-                groups.emplace_back(group);
+            // Every series the point is in: one drawn on from its middle
+            // holds it as well.
+            for (const std::wstring& group : site::seriesGroupsOf(*this, moved.handle, false))
+                if (std::find(groups.begin(), groups.end(), group) == groups.end())
+                    groups.push_back(group);
 
             PtAnnotParm parm;
             ZcDbObjectIdArray annotation;

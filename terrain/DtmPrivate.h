@@ -163,6 +163,13 @@ ZWQVDTM_FOR_TEST std::wstring tinSwitches(double minAngle, int contourPairs);
 // Prints on the command line each segment of in that the run's output out
 // does not hold as a chain of its segments; the number printed.
 ZWQVDTM_FOR_TEST int reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out);
+// Prints on the command line each input vertex that a segment of in passes
+// through between its ends (a chain of the output's segments leads through
+// it) where the segment, interpolated between the heights of its ends,
+// differs from the vertex's height by more than limit; heights holds one a
+// vertex of in. The number printed.
+ZWQVDTM_FOR_TEST int reportPointsOnBreakLines(const triangulateio& in, const triangulateio& out,
+                                              const std::vector<double>& heights, double limit);
 
 // A break line as the generator took it: its two ends with their
 // elevations.

@@ -61,18 +61,25 @@ std::wstring dtm::tinSwitches(double minAngle, int contourPairs)
     return s;
 }
 
-// Reports, on the command line, the break lines that the generator skipped
-// or abandoned: a segment is in the mesh when a chain of output segments
-// leads from its first to its second end along it. Coinciding vertices
-// count as one (the generator keeps only one of them in the mesh).
-int dtm::reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out)
+namespace {
+
+// The output segments of a run as links between vertices, a vertex standing
+// for all at its position (the generator keeps only one of coinciding
+// vertices in the mesh): the lowest-numbered there.
+struct SegmentChains {
+    const double* xy = nullptr;
+    int vertices = 0;
+    std::vector<int> canon;
+    std::vector<std::pair<int, int>> links; // both directions, sorted
+};
+
+SegmentChains chainsOf(const triangulateio& out)
 {
+    SegmentChains c;
     const int nOut = out.numberofpoints;
-    if (in.numberofsegments <= 0 || !out.pointlist)
-        return 0;
-    int reported = 0;
+    c.xy = out.pointlist;
+    c.vertices = nOut;
     const double* xy = out.pointlist;
-    // Canonical vertex: the lowest-numbered vertex at the same position.
     std::vector<int> order(static_cast<std::size_t>(nOut));
     for (int i = 0; i < nOut; ++i)
         order[static_cast<std::size_t>(i)] = i;
@@ -83,69 +90,133 @@ int dtm::reportLeftOutBreakLines(const triangulateio& in, const triangulateio& o
             return xy[2 * a + 1] < xy[2 * b + 1];
         return a < b;
     });
-    std::vector<int> canon(static_cast<std::size_t>(nOut));
+    c.canon.resize(static_cast<std::size_t>(nOut));
     for (std::size_t k = 0; k < order.size(); ++k) {
         const int v = order[k];
         const int prev = k > 0 ? order[k - 1] : -1;
-        canon[static_cast<std::size_t>(v)] =
+        c.canon[static_cast<std::size_t>(v)] =
             (prev >= 0 && xy[2 * prev] == xy[2 * v] && xy[2 * prev + 1] == xy[2 * v + 1])
-                ? canon[static_cast<std::size_t>(prev)]
+                ? c.canon[static_cast<std::size_t>(prev)]
                 : v;
     }
-    // Output segments in both directions, sorted by their first end.
-    std::vector<std::pair<int, int>> links;
     for (int s = 0; s < out.numberofsegments; ++s) {
         const int a = out.segmentlist[2 * s];
         const int b = out.segmentlist[2 * s + 1];
         if (a < 0 || a >= nOut || b < 0 || b >= nOut)
             continue;
-        const int ca = canon[static_cast<std::size_t>(a)];
-        const int cb = canon[static_cast<std::size_t>(b)];
-        links.emplace_back(ca, cb);
-        links.emplace_back(cb, ca);
+        const int ca = c.canon[static_cast<std::size_t>(a)];
+        const int cb = c.canon[static_cast<std::size_t>(b)];
+        c.links.emplace_back(ca, cb);
+        c.links.emplace_back(cb, ca);
     }
-    std::sort(links.begin(), links.end());
+    std::sort(c.links.begin(), c.links.end());
+    return c;
+}
 
+// Whether a chain of output segments leads from vertex a to vertex b along
+// the line a-b; the vertices it passes between them, with the fraction of
+// a-b at which each lies, go to through.
+bool chainAlong(const SegmentChains& c, int a, int b,
+                std::vector<std::pair<int, double>>* through = nullptr)
+{
+    const double* xy = c.xy;
+    const int ca = c.canon[static_cast<std::size_t>(a)];
+    const int cb = c.canon[static_cast<std::size_t>(b)];
+    if (ca == cb)
+        return true;
+    const double ax = xy[2 * a], ay = xy[2 * a + 1];
+    const double dx = xy[2 * b] - ax, dy = xy[2 * b + 1] - ay;
+    const double len2 = dx * dx + dy * dy;
+    if (!(len2 > 0.0))
+        return false;
+    const double len = std::sqrt(len2);
+    const double tol = onSegmentTolerance(len);
+    int cur = ca;
+    double tCur = 0.0;
+    for (std::size_t step = 0; step <= c.links.size(); ++step) {
+        auto it = std::lower_bound(c.links.begin(), c.links.end(), std::make_pair(cur, -1));
+        int best = -1;
+        double tBest = 0.0;
+        for (; it != c.links.end() && it->first == cur; ++it) {
+            const int v = it->second;
+            const double px = xy[2 * v] - ax, py = xy[2 * v + 1] - ay;
+            const double t = (px * dx + py * dy) / len2;
+            const double off = std::fabs(px * dy - py * dx) / len;
+            if (off <= tol && t > tCur && t <= 1.0 + tol / len && (best < 0 || t < tBest)) {
+                best = v;
+                tBest = t;
+            }
+        }
+        if (best < 0)
+            return false;
+        cur = best;
+        tCur = tBest;
+        if (cur == cb)
+            return true;
+        if (through)
+            through->emplace_back(cur, tCur);
+    }
+    return false;
+}
+
+} // namespace
+
+// Reports, on the command line, the break lines that the generator skipped
+// or abandoned: a segment is in the mesh when a chain of output segments
+// leads from its first to its second end along it. Coinciding vertices
+// count as one.
+int dtm::reportLeftOutBreakLines(const triangulateio& in, const triangulateio& out)
+{
+    const int nOut = out.numberofpoints;
+    if (in.numberofsegments <= 0 || !out.pointlist)
+        return 0;
+    int reported = 0;
+    const SegmentChains chains = chainsOf(out);
+    const double* xy = out.pointlist;
     for (int s = 0; s < in.numberofsegments; ++s) {
         const int a = in.segmentlist[2 * s];
         const int b = in.segmentlist[2 * s + 1];
         if (a < 0 || a >= nOut || b < 0 || b >= nOut)
             continue;
-        const int ca = canon[static_cast<std::size_t>(a)];
-        const int cb = canon[static_cast<std::size_t>(b)];
-        const double ax = xy[2 * a], ay = xy[2 * a + 1];
-        const double dx = xy[2 * b] - ax, dy = xy[2 * b + 1] - ay;
-        const double len2 = dx * dx + dy * dy;
-        bool covered = ca == cb;
-        if (!covered && len2 > 0.0) {
-            const double len = std::sqrt(len2);
-            const double tol = onSegmentTolerance(len);
-            int cur = ca;
-            double tCur = 0.0;
-            for (int step = 0; step <= out.numberofsegments && !covered; ++step) {
-                auto it = std::lower_bound(links.begin(), links.end(), std::make_pair(cur, -1));
-                int best = -1;
-                double tBest = 0.0;
-                for (; it != links.end() && it->first == cur; ++it) {
-                    const int v = it->second;
-                    const double px = xy[2 * v] - ax, py = xy[2 * v + 1] - ay;
-                    const double t = (px * dx + py * dy) / len2;
-                    const double off = std::fabs(px * dy - py * dx) / len;
-                    if (off <= tol && t > tCur && t <= 1.0 + tol / len && (best < 0 || t < tBest)) {
-                        best = v;
-                        tBest = t;
-                    }
-                }
-                if (best < 0)
-                    break;
-                cur = best;
-                tCur = tBest;
-                covered = cur == cb;
-            }
-        }
-        if (!covered) {
-            zcutPrintf(dtm::kMsgBrklineLeftOut, ax, ay, xy[2 * b], xy[2 * b + 1]);
+        if (!chainAlong(chains, a, b)) {
+            zcutPrintf(dtm::kMsgBrklineLeftOut, xy[2 * a], xy[2 * a + 1], xy[2 * b], xy[2 * b + 1]);
             ++reported;
+        }
+    }
+    return reported;
+}
+
+int dtm::reportPointsOnBreakLines(const triangulateio& in, const triangulateio& out,
+                                  const std::vector<double>& heights, double limit)
+{
+    const int nOut = out.numberofpoints;
+    const int nIn = std::min(in.numberofpoints, static_cast<int>(heights.size()));
+    if (in.numberofsegments <= 0 || !out.pointlist)
+        return 0;
+    int reported = 0;
+    const SegmentChains chains = chainsOf(out);
+    const double* xy = out.pointlist;
+    std::vector<std::pair<int, double>> through;
+    for (int s = 0; s < in.numberofsegments; ++s) {
+        const int a = in.segmentlist[2 * s];
+        const int b = in.segmentlist[2 * s + 1];
+        if (a < 0 || a >= nIn || b < 0 || b >= nIn || b >= nOut)
+            continue;
+        through.clear();
+        (void)chainAlong(chains, a, b, &through);
+        const double za = heights[static_cast<std::size_t>(a)];
+        const double zb = heights[static_cast<std::size_t>(b)];
+        for (const auto& [v, t] : through) {
+            // Vertices the run added lie where lines cross; those are told
+            // where they are made.
+            if (v >= nIn)
+                continue;
+            const double onLine = za + std::clamp(t, 0.0, 1.0) * (zb - za);
+            const double z = heights[static_cast<std::size_t>(v)];
+            if (std::fabs(z - onLine) > limit) {
+                zcutPrintf(dtm::kMsgBrklineThroughPoint, xy[2 * v], xy[2 * v + 1], z, onLine);
+                ++reported;
+            }
         }
     }
     return reported;
@@ -436,6 +507,16 @@ int CDtm::Tin()
         return 0;
     }
     dtm::reportLeftOutBreakLines(in, out.io);
+    const double heightLimit = contInterval > 0.0 ? 0.1 * contInterval : 0.1;
+    try {
+        std::vector<double> heights(static_cast<std::size_t>(nInput));
+        for (int v = 0; v < nInput; ++v)
+            heights[static_cast<std::size_t>(v)] =
+                points[static_cast<std::size_t>(vertexToModel[static_cast<std::size_t>(v)])].z;
+        dtm::reportPointsOnBreakLines(in, out.io, heights, heightLimit);
+    } catch (const std::bad_alloc&) {
+        // Only the report is lost; the model is built all the same.
+    }
     // The break lines as the generator took them: a vertex it added where
     // they cross takes its elevation from the lines through it.
     std::vector<dtm::BreakLine> lines;
@@ -494,8 +575,7 @@ int CDtm::Tin()
             bool known = heights.lines > 0;
             if (known) {
                 z = heights.mean;
-                const double limit = contInterval > 0.0 ? 0.1 * contInterval : 0.1;
-                if (heights.high - heights.low > limit)
+                if (heights.high - heights.low > heightLimit)
                     zcutPrintf(dtm::kMsgCrossingHeights, x, y, heights.low, heights.high, z);
             }
             const double at[3] = {x, y, 0.0};

@@ -20,6 +20,9 @@ inline constexpr const wchar_t* kMsgBrklineLeftOut =
     L"\n브레이크라인 (%0.3f,%0.3f)-(%0.3f,%0.3f)을 삼각망에 넣지 못했습니다.";
 inline constexpr const wchar_t* kMsgCrossingHeights =
     L"\n브레이크라인 교차점 (%0.3f,%0.3f)의 표고가 서로 다릅니다: %0.3f, %0.3f (평균 %0.3f 적용)";
+inline constexpr const wchar_t* kMsgBrklineThroughPoint =
+    L"\n브레이크라인이 지나는 측점 (%0.3f,%0.3f)의 표고가 다릅니다: 측점 %0.3f, 브레이크라인 %0.3f "
+    L"(측점 표고 적용)";
 inline constexpr const wchar_t* kMsgBadRecord =
     L"\n도면의 지형 자료 %s가 손상되어 읽지 않았습니다.";
 inline constexpr const wchar_t* kCaptionError = L"오류";

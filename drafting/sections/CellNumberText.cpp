@@ -266,6 +266,11 @@ bool cellNumberText(double value, const std::wstring& format, std::wstring* out)
         for (std::size_t i = 0; i < tokens.size() && tokens[i].kind != Token::Exponent; ++i)
             if (tokens[i].kind == Token::Digit)
                 lastDigit = i;
+        // The run of commas right after it, taken before any of them is
+        // turned into nothing below.
+        std::size_t trailingEnd = lastDigit + 1;
+        while (trailingEnd < tokens.size() && tokens[trailingEnd].kind == Token::Comma)
+            ++trailingEnd;
         int placeholdersSeen = 0;
         bool inInteger = true;
         for (std::size_t i = 0; i < tokens.size(); ++i) {
@@ -278,9 +283,7 @@ bool cellNumberText(double value, const std::wstring& format, std::wstring* out)
                 ++placeholdersSeen;
             if (t.kind != Token::Comma || placeholdersSeen == 0)
                 continue;
-            bool trailing = lastDigit < i;
-            for (std::size_t j = lastDigit + 1; trailing && j < i; ++j)
-                trailing = tokens[j].kind == Token::Comma;
+            const bool trailing = lastDigit < i && i < trailingEnd;
             if (trailing) {
                 ++thousandScale;
             } else if (inInteger && placeholdersSeen < intCount) {

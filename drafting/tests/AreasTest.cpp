@@ -181,6 +181,18 @@ protected:
     {
         return DNXUtil::CalcPLArea(handleOf(addPolyline(vertices, closed)).c_str());
     }
+    // A polyline and its area, or the refusal (-1, -2) expected of it.
+    struct Row {
+        const char* name;
+        List vertices;
+        bool closed;
+        double expected;
+    };
+    void expectAreas(const std::vector<Row>& rows)
+    {
+        for (const Row& r : rows)
+            EXPECT_NEAR(area(r.vertices, r.closed), r.expected, 1e-9) << r.name;
+    }
     // Each ring's area as a closed polyline against shapely's answer: -2
     // where shapely finds it crossing itself, else its area within the
     // relative tolerance.
@@ -226,12 +238,7 @@ List starRing(std::mt19937& gen, int n, double base, double r, double spread, in
 
 TEST_F(DnxPolylineArea, CasesOfTheContract)
 {
-    struct Row {
-        const char* name;
-        List vertices;
-        bool closed;
-        double expected;
-    } rows[] = {
+    expectAreas({
         {"closed square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true, 100},
         {"open square ending on its start",
          {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
@@ -264,9 +271,59 @@ TEST_F(DnxPolylineArea, CasesOfTheContract)
          {{0, 0, 0, -1}, {10, 0}, {14, 0}, {14, 10, 0, -0.5}, {-4, 6}},
          false,
          -2},
-    };
-    for (const Row& r : rows)
-        EXPECT_NEAR(area(r.vertices, r.closed), r.expected, 1e-9) << r.name;
+    });
+}
+
+// An outline that passes through one of its vertices again encloses each
+// of its lobes whichever way it turns, a lobe inside another being a hole
+// in it; one whose segments run along each other over a stretch is refused
+// as one whose segments cross.
+TEST_F(DnxPolylineArea, OutlinesThatTouchOrRunAlongThemselves)
+{
+    // The circular segment of a chord of 4 with bulge 0.5: r = 2.5, the
+    // included angle 4 atan(0.5).
+    const double angle = 4 * std::atan(0.5);
+    const double segment = 2.5 * 2.5 / 2 * (angle - std::sin(angle));
+    expectAreas({
+        {"hourglass, lobes turning opposite ways",
+         {{0, 0}, {4, 0}, {2, 2}, {0, 4}, {4, 4}, {2, 2}},
+         true,
+         8},
+        {"hourglass, lobes turning alike",
+         {{0, 0}, {4, 0}, {2, 2}, {4, 4}, {0, 4}, {2, 2}},
+         true,
+         8},
+        {"hourglass drawn open back to its start",
+         {{0, 0}, {4, 0}, {2, 2}, {0, 4}, {4, 4}, {2, 2}, {0, 0}},
+         false,
+         8},
+        {"hourglass whose upper lobe bulges out",
+         {{0, 0}, {4, 0}, {2, 2}, {0, 4, 0, -0.5}, {4, 4}, {2, 2}},
+         true,
+         8 + segment},
+        {"three lobes on one vertex",
+         {{0, 0}, {4, 0}, {2, 2}, {4, 4}, {0, 4}, {2, 2}, {6, 1}, {6, 3}, {2, 2}},
+         true,
+         12},
+        {"a hole reached through a corner, turning against the outline",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {2, 4}, {4, 2}},
+         true,
+         94},
+        {"a hole reached through a corner, turning with the outline",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {4, 2}, {2, 4}},
+         true,
+         94},
+        {"a spike along its own side", {{0, 0}, {10, 0}, {5, 0}, {5, 5}, {0, 5}}, true, -2},
+        {"a spike out and back", {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {10, 5}, {0, 5}}, true, -2},
+        {"a side drawn twice, the second time further",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {12, 0}, {12, -3}},
+         true,
+         -2},
+        {"a half circle run back over itself",
+         {{0, 0, 0, 1}, {10, 0, 0, -1}, {0, 0}, {-5, 5}, {-5, 0}},
+         true,
+         -2},
+    });
 }
 
 TEST_F(DnxPolylineArea, HandlesThatNameNoPolyline)

@@ -1,5 +1,7 @@
 // DnxTextsTest.cpp - draw order, reading and rewriting texts, layer colours
 // and the current layer.
+#include <cmath>
+
 #include "DnxTestSupport.h"
 #include "SiteUtil.h"
 
@@ -69,6 +71,11 @@ TEST_F(DnxTexts, NumbersInTextsChangeByArithmeticAndKeepTheirDecimalsAndSuffix)
         {"hexadecimal", L"0x1A", 1.0, -1, 1, RTERROR, L"0x1A"},
         {"beyond a double", L"1e400 m", 1.0, -1, 1, RTERROR, L"1e400 m"},
         {"not a number", L"nan", 1.0, -1, 1, RTERROR, L"nan"},
+        {"a sum beyond a double", L"1.5e308 m", 1.5e308, -1, 1, RTERROR, L"1.5e308 m"},
+        {"a difference beyond a double", L"-1.5e308", 1.5e308, -1, -1, RTERROR, L"-1.5e308"},
+        {"an infinite value in place of the number", L"12.50 m", HUGE_VAL, 2, 0, RTERROR,
+         L"12.50 m"},
+        {"a value that is no number", L"12.50 m", std::nan(""), 2, 1, RTERROR, L"12.50 m"},
         {"blanks before the number", L"  -2.5 m", 1.0, -1, 1, 0, L"-1.5 m"},
         {"a zero followed by a unit", L"0m", 2.0, -1, 1, 0, L"2m"},
     };

@@ -450,6 +450,52 @@ TEST(DnxPlane, StationAlongAnArc)
         << "three quarters round a clockwise full circle";
 }
 
+// A point put on the start or end radius of an arc (a cross section at the
+// start or end of a curve) is square to that end up to the rounding of its
+// coordinates: it has the end's station whichever side of the radius the
+// rounding puts it, on arcs of every radius, either turn and any span.
+TEST(DnxPlane, PointsOnTheEndRadiiOfAnArcHaveTheEndsStations)
+{
+    const double radii[] = {0.75, 10, 40, 50, 137.5, 2500};
+    const double spans[] = {0.3, kPi / 2, 2.2, 3.9, 5.8}; // radians swept
+    const double centres[][2] = {{0, 0}, {201345.678, 453210.987}};
+    const double startAzimuths[] = {0.4, 2.9, 5.1};
+    const double fractions[] = {0.6, 1.0, 1.3}; // distance from the centre, of |R|
+    for (const auto& c : centres)
+        for (double r : radii)
+            for (double turn : {1.0, -1.0}) // R > 0 clockwise
+                for (double span : spans)
+                    for (double a0 : startAzimuths)
+                        for (double f : fractions)
+                            for (bool atEnd : {false, true}) {
+                                const double R = turn * r;
+                                // Azimuths grow clockwise.
+                                const double a1 = a0 + turn * span;
+                                const double sx = c[0] + r * std::sin(a0),
+                                             sy = c[1] + r * std::cos(a0);
+                                const double ex = c[0] + r * std::sin(a1),
+                                             ey = c[1] + r * std::cos(a1);
+                                const double a = atEnd ? a1 : a0;
+                                const double px = c[0] + f * r * std::sin(a),
+                                             py = c[1] + f * r * std::cos(a);
+                                double off = 99, x = 99, y = 99;
+                                const double sta = DNXUtil::CalcStaArc(c[0], c[1], R, sx, sy, ex,
+                                                                       ey, px, py, off, x, y);
+                                const double expected = atEnd ? span * r : 0.0;
+                                const double tol = 1e-9 * std::max(1.0, r);
+                                if (sta == kNo) {
+                                    ADD_FAILURE() << "no station: R " << R << " span " << span
+                                                  << " start azimuth " << a0 << " at "
+                                                  << (atEnd ? "end" : "start") << ", " << f;
+                                    continue;
+                                }
+                                EXPECT_NEAR(sta, expected, tol) << "R " << R << " span " << span;
+                                EXPECT_NEAR(off, turn * (1.0 - f) * r, tol) << "R " << R;
+                                EXPECT_NEAR(x, c[0] + r * std::sin(a), tol) << "R " << R;
+                                EXPECT_NEAR(y, c[1] + r * std::cos(a), tol) << "R " << R;
+                            }
+}
+
 TEST(DnxPlane, AreaAndSpaceAngle)
 {
     const double xs3[] = {1, 3, 1}, ys3[] = {1, 1, 3};

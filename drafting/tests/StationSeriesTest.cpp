@@ -41,6 +41,17 @@ TEST(DnxStationSeries, PointsAtStations)
         {"s0 at the end: nothing", kStraight, 0, 0, 100, 20, {}},
         {"an interval that ends on the end", kStraight, 0, 0, 0, 25, {0, 25, 50, 75}},
         {"before the start", kStraight, 0, 0, -10, 30, {-10, 20, 50, 80}},
+        // The rounding forgiven at a series' end follows its stretch, not
+        // its start: a far start neither adds stations nor loses them all.
+        {"mode 1: a far start before the route is that station alone",
+         kStraight,
+         1,
+         0,
+         -1e12,
+         1,
+         {-1e12}},
+        {"mode 2: a far start is reduced onto the route", kStraight, 2, 0, 1e15, 30, {10, 40, 70}},
+        {"mode 1: a far start beyond the route", kStraight, 1, 0, 1e15, 30, {10, 40, 70}},
         {"an interval of 0 is refused", kStraight, 0, 0, 5, 0, {}},
         {"a negative interval is refused", kStraight, 0, 0, 5, -20, {}},
         {"tenths up to 0.7 keep 0.7",

@@ -4,6 +4,7 @@
 // extended by a segment of a series code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -312,6 +313,64 @@ TEST_F(SeriesTest, SegmentsThatCloseOrExtendASeriesDrawTheSeriesTheyMake)
             symbols += static_cast<std::size_t>((std::hypot(q.x - p.x, q.y - p.y) - 2.0) / 5.0) + 1;
         }
         EXPECT_EQ(inserts(L"BLK_SER_W").size(), symbols);
+    }
+}
+
+// A series drawn on from the middle of another shares that point with it:
+// when the point moves, both series are drawn again along the legs as they
+// now lie, none of either's symbols left where the point was.
+TEST_F(SeriesTest, APointWhereTwoSeriesMeetMovesBoth)
+{
+    const std::wstring a = addPoint(0, 0, 1, L"1", L"W");
+    const std::wstring b = addPoint(12, 0, 2, L"2", L"W");
+    const std::wstring c = addPoint(24, 0, 3, L"3", L"W");
+    const std::wstring e = addPoint(12, 15, 4, L"4", L"W");
+    for (const auto& [p, q] : {std::pair{a, b}, std::pair{b, c}, std::pair{b, e}})
+        ASSERT_EQ(site->addSegment(CString(p), CString(q), L"L_W", true, true), 0);
+    const std::map<std::wstring, std::vector<std::wstring>> series = {{L"BLK_SER_W", {a, b, c}},
+                                                                      {L"BLK_SER_W~1", {b, e}}};
+    for (const auto& [name, points] : series) {
+        const Group g = group(name.c_str());
+        ASSERT_GE(g.data.size(), 8u) << std::string(name.begin(), name.end());
+        EXPECT_EQ(std::vector<std::wstring>(g.data.begin() + 8, g.data.end()), points);
+    }
+
+    SurvPoint moved = read(b);
+    moved.y = -3.0;
+    ASSERT_EQ(site->modifyQVPoint(moved), 0);
+    std::vector<SurvPoint> points = {moved};
+    ASSERT_EQ(site->modifyPointFamily(points), 0);
+
+    for (const auto& [name, handles] : series) {
+        SCOPED_TRACE(std::string(name.begin(), name.end()));
+        std::vector<SurvPoint> at;
+        for (const std::wstring& h : handles)
+            at.push_back(read(h));
+        // Symbols at 1, 6, 11, ... along each leg, short of its last metre.
+        std::size_t expected = 0;
+        for (std::size_t k = 0; k + 1 < at.size(); ++k)
+            expected +=
+                static_cast<std::size_t>(
+                    (std::hypot(at[k + 1].x - at[k].x, at[k + 1].y - at[k].y) - 2.0) / 5.0) +
+                1;
+        std::size_t symbols = 0;
+        for (const ZcDbObjectId& id : group(name.c_str()).members) {
+            COpenObjectOf<ZcDbBlockReference> ref(id);
+            if (!ref.isOpen())
+                continue;
+            ++symbols;
+            const ZcGePoint3d p = ref->position();
+            double nearest = 1e300;
+            for (std::size_t k = 0; k + 1 < at.size(); ++k) {
+                const double dx = at[k + 1].x - at[k].x, dy = at[k + 1].y - at[k].y;
+                const double t = std::clamp(
+                    ((p.x - at[k].x) * dx + (p.y - at[k].y) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                nearest =
+                    std::min(nearest, std::hypot(p.x - at[k].x - t * dx, p.y - at[k].y - t * dy));
+            }
+            EXPECT_LT(nearest, 1e-9) << "a symbol off its series' legs at " << p.x << ", " << p.y;
+        }
+        EXPECT_EQ(symbols, expected);
     }
 }
 

@@ -265,6 +265,58 @@ TEST_F(TinTest, CrossingTakesTheMeanOfTheBreakLinesThroughIt)
     }
 }
 
+TEST_F(TinTest, ABreakLineThroughAPointOfAnotherElevationIsTold)
+{
+    // The break line A-C runs through the survey point P at its middle,
+    // where the line stands at 20; P keeps its own elevation, and one
+    // apart from the line by more than a tenth of the contour interval
+    // (1 m) is told with both.
+    struct Row {
+        const char* name;
+        bool pointPairs; // else survey break lines
+        double pz;
+        const wchar_t* said; // null: nothing said
+    };
+    const Row rows[] = {
+        {"on the line's height", false, 20, nullptr},
+        {"within the tenth", false, 20.05, nullptr},
+        {"above the line", false, 26,
+         L"\n브레이크라인이 지나는 측점 (50.000,50.000)의 표고가 다릅니다: 측점 26.000, "
+         L"브레이크라인 20.000 (측점 표고 적용)"},
+        {"below the line, by a point pair", true, 14.5,
+         L"\n브레이크라인이 지나는 측점 (50.000,50.000)의 표고가 다릅니다: 측점 14.500, "
+         L"브레이크라인 20.000 (측점 표고 적용)"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        site->closeNez();
+        handles.clear();
+        for (const auto& p : {std::array<double, 3>{0, 0, 10},
+                              {100, 0, 20},
+                              {100, 100, 30},
+                              {0, 100, 40},
+                              {50, 50, r.pz}})
+            handles.push_back(addPoint(p[0], p[1], p[2]));
+        const std::size_t before = transcript().size();
+        CDtm m;
+        if (r.pointPairs) {
+            m.packSteinerPoints();
+            m.setPointList(site->pointHandles);
+            ASSERT_TRUE(m.AddPtBrkline(handles[0].c_str(), handles[2].c_str()));
+            ASSERT_EQ(m.Tin(), 1);
+        } else {
+            ASSERT_EQ(triangulate(m, {addBreakLine(handles[0], handles[2])}), 1);
+        }
+        EXPECT_TRUE(pointsWithCode(L"Stein").empty());
+        EXPECT_NEAR(m.getElevTE(50, 50, 0), r.pz, 1e-9);
+        const std::wstring told = transcript().substr(before);
+        if (r.said)
+            EXPECT_NE(told.find(r.said), std::wstring::npos) << told;
+        else
+            EXPECT_EQ(told.find(L"표고가 다릅니다"), std::wstring::npos) << told;
+    }
+}
+
 TEST_F(TinTest, ACrossingPointThatCannotBeMadeAbandonsTheBuild)
 {
     planeSite();
