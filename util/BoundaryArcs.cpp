@@ -1,10 +1,12 @@
 // BoundaryArcs.cpp - the arcs of a curve's bulged segments as points, for
 // the boundaries that the terrain model (the walk over the triangles, the
-// polygon intersection of two curves, the contour trimming) and the slope
-// grid read.
+// polygon intersection of two curves, the contour trimming and break lines)
+// and the slope grid read.
 //
 // The arcs are followed by chords whose distance from the arc (the
-// sagitta) stays within the caller's bound.
+// sagitta) stays within the caller's bound: for tracing and trimming, by
+// chords along the arc; for measuring, by chords that enclose the arc's own
+// area.
 #include "BoundaryArcs.h"
 
 #include <algorithm>
