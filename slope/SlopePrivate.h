@@ -65,11 +65,11 @@ bool equalNoCase(const wchar_t* a, const wchar_t* b);
 using Ring = std::vector<ZcGePoint3d>;
 
 // The plan outline (z 0) of a curve named by handle: its vertices, with
-// bulged sides followed as their arcs within a millimetre; an open curve is
-// closed by its chord. With orient, the ring is reversed when the host does
-// not report it counter-clockwise, so that every ring read so runs the same
-// way. False when the handle does not resolve, the entity is no curve or
-// its vertices cannot be read.
+// bulged sides followed within a millimetre, enclosing each arc's own area;
+// an open curve is closed by its chord. With orient, the ring is reversed
+// when the host does not report it counter-clockwise, so that every ring
+// read so runs the same way. False when the handle does not resolve, the
+// entity is no curve or its vertices cannot be read.
 bool readRing(const wchar_t* handle, Ring& ring, bool orient);
 // The first four vertices of a cell boundary (its corners, bulges left
 // aside); false when fewer or unreadable.

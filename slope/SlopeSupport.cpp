@@ -82,9 +82,10 @@ bool readRing(const wchar_t* handle, Ring& ring, bool orient)
     bool ccw = true;
     if (!readVertices(handle, vertices, closed, orient ? &ccw : nullptr))
         return false;
-    // The arcs of bulged sides are followed: their chords would leave out
-    // (or take in) the area between chord and arc, cells and all.
-    ring = util::flattenArcs(vertices, closed, util::kBoundarySagitta);
+    // The arcs of bulged sides are followed, enclosing their own area: the
+    // vertices' chords would leave out (or take in) the area between chord
+    // and arc, cells and all, and chords along the arc still its segments.
+    ring = util::flattenArcsKeepingArea(vertices, closed, util::kBoundarySagitta);
     for (ZcGePoint3d& p : ring)
         p.z = 0.0;
     if (orient && !ccw)

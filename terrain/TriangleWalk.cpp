@@ -60,6 +60,7 @@ public:
         mH = std::max((mBox.y1 - mBox.y0) / mCells, 1e-12);
         mBuckets.assign(std::size_t(mCells) * mCells, {});
         mSide.assign(std::size_t(mCells) * mCells, kUnknown);
+        mSeen.assign(n, 0);
         for (std::size_t i = 0; i < n; ++i) {
             const Box b = edgeBox(i);
             int cx0, cy0, cx1, cy1;
@@ -89,6 +90,41 @@ public:
         return mSide[k] == kIn;
     }
 
+    // Whether a point lies inside the ring or within tol of its outline:
+    // the edges that cross the ray to its right are those in the cells of
+    // its row from its own on, each counted once.
+    bool inRing(double x, double y, double tol)
+    {
+        const Box near{x - tol, y - tol, x + tol, y + tol};
+        if (!near.meets(mBox))
+            return false;
+        ++mStamp;
+        int cx0, cy0, cx1, cy1;
+        cellRange(near, cx0, cy0, cx1, cy1);
+        for (int cy = cy0; cy <= cy1; ++cy)
+            for (int cx = cx0; cx <= cx1; ++cx)
+                for (int e : mBuckets[std::size_t(cy) * mCells + cx])
+                    if (mSeen[std::size_t(e)] != mStamp) {
+                        mSeen[std::size_t(e)] = mStamp;
+                        if (nearEdge(std::size_t(e), x, y, tol))
+                            return true;
+                    }
+        ++mStamp;
+        bool in = false;
+        const int row = cell(y, mBox.y0, mH);
+        for (int cx = cell(x, mBox.x0, mW); cx < mCells; ++cx)
+            for (int e : mBuckets[std::size_t(row) * mCells + cx]) {
+                if (mSeen[std::size_t(e)] == mStamp)
+                    continue;
+                mSeen[std::size_t(e)] = mStamp;
+                const ZcGePoint3d& p = mRing[std::size_t(e)];
+                const ZcGePoint3d& q = mRing[(std::size_t(e) + 1) % mRing.size()];
+                if ((p.y > y) != (q.y > y) && x < p.x + (y - p.y) * (q.x - p.x) / (q.y - p.y))
+                    in = !in;
+            }
+        return in;
+    }
+
     // Whether the box of any edge meets the given box.
     bool anyEdgeNear(const Box& b) const
     {
@@ -105,6 +141,16 @@ public:
     }
 
 private:
+    bool nearEdge(std::size_t i, double x, double y, double tol) const
+    {
+        const ZcGePoint3d& p = mRing[i];
+        const ZcGePoint3d& q = mRing[(i + 1) % mRing.size()];
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        const double len2 = dx * dx + dy * dy;
+        double t = len2 > 0.0 ? ((x - p.x) * dx + (y - p.y) * dy) / len2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        return std::hypot(x - (p.x + t * dx), y - (p.y + t * dy)) <= tol;
+    }
     Box edgeBox(std::size_t i) const
     {
         const ZcGePoint3d& p = mRing[i];
@@ -128,6 +174,8 @@ private:
 
     const std::vector<ZcGePoint3d>& mRing;
     std::vector<signed char> mSide; // per cell without edges: inside or outside
+    std::vector<unsigned> mSeen;    // per edge: the last test that met it
+    unsigned mStamp = 0;
     Box mBox{};
     int mCells = 1;
     double mW = 1.0, mH = 1.0;
@@ -216,13 +264,11 @@ bool isConvexCcw(const std::vector<ZcGePoint3d>& piece)
 
 class BoundaryWalk {
 public:
-    // arcs: the boundary has bulged sides, which the ring follows by chords.
+    // arcs: the boundary has bulged sides, which the ring follows by chords
+    // that enclose the arcs' area.
     BoundaryWalk(const ZcDbCurve* curve, std::vector<ZcGePoint3d>& ring, bool arcs,
                  const TriangleAction& a)
-        : mCurve(curve), mRing(ring), mGrid(ring), mAction(a),
-          // The pieces are cut by the ring, whose chords lie up to the
-          // sagitta off the curve: on the curve's side of them is on it.
-          mOnBoundary(arcs ? 1e-4 + util::kBoundarySagitta : 1e-4)
+        : mCurve(curve), mRing(ring), mGrid(ring), mAction(a), mArcs(arcs)
     {
     }
 
@@ -326,11 +372,17 @@ private:
         return SiteUtil::isPtInPolyline(mCurve, p, where, 1e-4) == 0 && where == 1;
     }
 
-    bool inside(double x, double y) const
+    bool inside(double x, double y)
     {
+        // A ring that follows arcs strays from the curve by up to the
+        // sagitta on either side: the pieces are tested against the ring
+        // they were cut by, as the curve within that tolerance would keep
+        // the triangles that fill its notches.
+        if (mArcs)
+            return mGrid.inRing(x, y, 1e-4);
         const double p[3] = {x, y, 0.0};
         int where = -1;
-        return SiteUtil::isPtInPolyline(mCurve, p, where, mOnBoundary) == 0 && where != -1;
+        return SiteUtil::isPtInPolyline(mCurve, p, where, 1e-4) == 0 && where != -1;
     }
 
     bool candidate(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c)
@@ -360,12 +412,13 @@ private:
     std::vector<ZcGePoint3d>& mRing;
     EdgeGrid mGrid;
     const TriangleAction& mAction;
-    double mOnBoundary; // tolerance of the test whether a piece lies in the boundary
+    bool mArcs; // the ring follows arcs of the curve
 };
 
-// The boundary's outline, its arcs followed, counter-clockwise, with the
-// model's elevations; false when the curve cannot be read or encloses no
-// area.
+// The boundary's outline, its arcs followed with their area kept (so that
+// the areas and volumes inside it are the arcs'), counter-clockwise, with
+// the model's elevations; false when the curve cannot be read or encloses
+// no area.
 bool readBoundary(const ZcDbCurve* curve, CDtm& elevations, std::vector<ZcGePoint3d>& ring,
                   bool& arcs)
 {
@@ -377,8 +430,8 @@ bool readBoundary(const ZcDbCurve* curve, CDtm& elevations, std::vector<ZcGePoin
     bool ccw = true;
     if (SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
         return false;
-    ring = util::flattenArcs(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
-                             util::kBoundarySagitta);
+    ring = util::flattenArcsKeepingArea(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
+                                        util::kBoundarySagitta);
     if (ring.size() < 3)
         return false;
     for (ZcGePoint3d& p : ring) {

@@ -29,7 +29,8 @@ using TriangleAction = std::function<void(const ZcGePoint3d tri[3])>;
 // Walks model's triangles in index order, deleted ones left out, with the
 // host's progress meter. boundary null: every live triangle as stored.
 // Otherwise the triangles cut to the boundary's plan region (its arcs
-// followed within a millimetre; either direction); elevationModel supplies
+// followed within a millimetre, by an outline that encloses each arc's own
+// area; either direction); elevationModel supplies
 // the elevations of the boundary's outline (null: the model itself). 0; -5001
 // when the boundary cannot be read or encloses no area, after printing
 // "\n경계선 오류." (the action has then not been called).

@@ -5,7 +5,6 @@
 #include <limits>
 #include <set>
 
-#include "BoundaryArcs.h"
 #include "COpenObject.h"
 #include "SlopePrivate.h"
 #include "SlopeTestSupport.h"
@@ -81,18 +80,26 @@ TEST_F(SlopeTest, RotatedGridOverARegionWithAHoleSumsToItsArea)
 TEST_F(SlopeTest, BoundaryArcsAreFollowed)
 {
     // Cells 10 x 10 over boundaries with arcs. The analysed area (the sum
-    // that the statistics report, and the region's own sum) is the plan
-    // area in closed form, less what the chords that follow the arcs within
-    // a millimetre leave out (under the sagitta times the arcs' length);
-    // the chords of the vertices alone would be thousands of square metres
-    // off. The cell at the probe shows the bulge: a full cell beyond the
-    // chord of a side bulged out, none where an arc bites in. A straight
-    // boundary measures as it always did.
+    // that the statistics report, the workbook's area applied for, and the
+    // region's own sum) is the plan area in closed form: chords along the
+    // arcs would lose their segments, 0.17 m^2 on the circle, and the
+    // chords of the vertices alone thousands. The cell at
+    // the probe shows the bulge: a full cell beyond the chord of a side
+    // bulged out, none where an arc bites in. A straight boundary measures
+    // as it always did.
     const double half = slopetest::kPi * 50 * 50 / 2;
+    // A side of 100 m bulged out by 0.9 mm: its arc lies within a
+    // millimetre of its chord, and its segment (r^2 (theta - sin theta) / 2,
+    // by the series) reaches the ten cells beyond the chord.
+    const double flatBulge = 2 * 0.0009 / 100;
+    const double flatTheta = 4 * std::atan(flatBulge);
+    const double flatR = 100 * (1 + flatBulge * flatBulge) / (4 * flatBulge);
+    const double flatTh2 = flatTheta * flatTheta;
+    const double flatSegment = flatR * flatR / 2 * flatTheta * flatTh2 / 6 * (1 - flatTh2 / 20);
     struct Row {
         const char* name;
         std::vector<TPolyVertex> outer, hole; // x, y, z, bulge
-        double area, arcLength;
+        double area;
         XY probe;
         double probeArea; // 0: no cell there
         int active;       // -1: not counted here
@@ -102,7 +109,6 @@ TEST_F(SlopeTest, BoundaryArcsAreFollowed)
          {{0, 0}, {200, 0}, {200, 100}, {0, 100}},
          {},
          20000,
-         0,
          {235, 45},
          0,
          200},
@@ -111,7 +117,6 @@ TEST_F(SlopeTest, BoundaryArcsAreFollowed)
          {{0, 0}, {200, 0, 0, 1}, {200, 100}, {0, 100}},
          {},
          20000 + half,
-         slopetest::kPi * 50,
          {235, 45},
          100,
          244},
@@ -119,7 +124,6 @@ TEST_F(SlopeTest, BoundaryArcsAreFollowed)
          {{0, 100}, {200, 100, 0, -1}, {200, 0}, {0, 0}},
          {},
          20000 + half,
-         slopetest::kPi * 50,
          {235, 45},
          100,
          244},
@@ -127,15 +131,27 @@ TEST_F(SlopeTest, BoundaryArcsAreFollowed)
          {{0, 0}, {200, 0, 0, -1}, {200, 100}, {0, 100}},
          {},
          20000 - half,
-         slopetest::kPi * 50,
          {185, 45},
          0,
          -1},
+        {"a side bulged out by less than a millimetre",
+         {{0, 0}, {200, 0, 0, flatBulge}, {200, 100}, {0, 100}},
+         {},
+         20000 + flatSegment,
+         {235, 45},
+         0,
+         210},
         {"a circle of two half circles",
          {{60, 50, 0, 1}, {140, 50, 0, 1}},
          {},
          slopetest::kPi * 1600,
-         2 * slopetest::kPi * 40,
+         {105, 55},
+         100,
+         60},
+        {"the same drawn clockwise",
+         {{140, 50, 0, -1}, {60, 50, 0, -1}},
+         {},
+         slopetest::kPi * 1600,
          {105, 55},
          100,
          60},
@@ -143,9 +159,15 @@ TEST_F(SlopeTest, BoundaryArcsAreFollowed)
          {{0, 0}, {200, 0}, {200, 100}, {0, 100}},
          {{40, 20}, {100, 20, 0, 1}, {100, 80}, {40, 80}},
          20000 - 3600 - slopetest::kPi * 30 * 30 / 2,
-         slopetest::kPi * 30,
          {115, 45},
          0,
+         -1},
+        {"a hole with a side bulged in, drawn clockwise",
+         {{0, 0}, {200, 0}, {200, 100}, {0, 100}},
+         {{40, 80}, {100, 80, 0, 1}, {100, 20}, {40, 20}},
+         20000 - 3600 + slopetest::kPi * 30 * 30 / 2,
+         {95, 45},
+         100,
          -1},
     };
     manager->SetSortMethod(CSlopeManager::kRowsUpward);
@@ -161,7 +183,7 @@ TEST_F(SlopeTest, BoundaryArcsAreFollowed)
         if (r.active >= 0) {
             EXPECT_EQ(active, r.active);
         }
-        const double tolerance = util::kBoundarySagitta * r.arcLength + 1e-9;
+        const double tolerance = 1e-6 * r.area;
         std::vector<double> classes;
         double total = 0, lowest = 0, highest = 0, mean = 0;
         ASSERT_TRUE(manager->GetStatistics(5, classes, total, lowest, highest, mean));

@@ -100,8 +100,8 @@ ZWQVDTM_EXPORT double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a,
 
 // The intersection of the regions of two curves (lightweight, 2D or 3D
 // polylines, or any curve whose vertices SiteUtil::getPolyVertices reads),
-// by the 3D PolyPolyInterArea above on their outlines: arcs are followed by
-// chords within a millimetre of them, z is each vertex's elevation (a
+// by the 3D PolyPolyInterArea above on their outlines: arcs are followed
+// within a millimetre, enclosing their own area; z is each vertex's elevation (a
 // lightweight polyline's elevation, interpolated along an arc),
 // and a clockwise curve is taken in reverse order so that both run
 // counter-clockwise as the contour tracing expects. A closed curve and an

@@ -4,8 +4,8 @@
 // The tracing expects counter-clockwise polygons; a curve's turning comes
 // from the host's own area of the curve, so a curve that encloses nothing
 // has no turning and is refused rather than guessed. A curve's arcs are
-// followed within a millimetre: their chords would cut off the area
-// between them and the arcs.
+// followed within a millimetre by an outline that encloses their area:
+// chords would cut off the area between them and the arcs.
 #include "PolygonFunctions.h"
 
 #include <algorithm>
@@ -30,8 +30,8 @@ bool readPolygon(const ZcDbCurve* curve, std::vector<ZcGePoint3d>& polygon)
     bool ccw = false;
     if (SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
         return false;
-    polygon = util::flattenArcs(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
-                                util::kBoundarySagitta);
+    polygon = util::flattenArcsKeepingArea(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
+                                           util::kBoundarySagitta);
     if (!ccw)
         std::reverse(polygon.begin(), polygon.end());
     return true;

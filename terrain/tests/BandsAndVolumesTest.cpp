@@ -313,83 +313,199 @@ TEST_F(ModelMeasureTest, WalkHandsOverCounterClockwiseTrianglesOnTheTerrainOnce)
     EXPECT_EQ(visited, model.getNOfTri() - 1);
 }
 
-TEST_F(ModelMeasureTest, BoundaryArcsAreFollowed)
+namespace {
+
+// A sector of a disc, angles counter-clockwise from the x axis.
+struct Sector {
+    double cx, cy, r, from, to;
+    double sign; // 1: added to the region, -1: taken from it
+};
+
+// A region made of a rectangle (none when x1 <= x0) and sectors of discs,
+// in closed form: the regions that the boundaries with arcs below enclose.
+struct ArcRegion {
+    double x0, y0, x1, y1;
+    std::vector<Sector> sectors;
+
+    double area() const
+    {
+        double a = x1 > x0 ? (x1 - x0) * (y1 - y0) : 0.0;
+        for (const Sector& s : sectors)
+            a += s.sign * s.r * s.r * (s.to - s.from) / 2;
+        return a;
+    }
+
+    // The integral of f over the region on a fine grid: squares of 0.5 m
+    // and, in the sectors, cells of 0.25 m by a 1440th of a turn, each
+    // taken at its centroid. Where f is plane over a cell this is exact,
+    // so the grid's own error lies only in the cells that a crease of f
+    // crosses; the creases of the terrain below run along cell sides.
+    template <class F> double integral(F f) const
+    {
+        double sum = 0.0;
+        if (x1 > x0) {
+            const int nx = int(std::lround((x1 - x0) / 0.5)),
+                      ny = int(std::lround((y1 - y0) / 0.5));
+            const double w = (x1 - x0) / nx, h = (y1 - y0) / ny;
+            for (int i = 0; i < nx; ++i)
+                for (int j = 0; j < ny; ++j)
+                    sum += f(x0 + (i + 0.5) * w, y0 + (j + 0.5) * h) * w * h;
+        }
+        for (const Sector& s : sectors) {
+            const int nr = int(std::lround(s.r / 0.25));
+            const int na = int(std::lround((s.to - s.from) / (2 * M_PI) * 1440));
+            const double dr = s.r / nr, da = (s.to - s.from) / na;
+            for (int i = 0; i < nr; ++i) {
+                const double r1 = i * dr, r2 = r1 + dr;
+                const double cell = (r2 * r2 - r1 * r1) * da / 2;
+                const double rc = 2.0 / 3.0 * (r2 * r2 * r2 - r1 * r1 * r1) / (r2 * r2 - r1 * r1) *
+                                  std::sin(da / 2) / (da / 2);
+                for (int j = 0; j < na; ++j) {
+                    const double a = s.from + (j + 0.5) * da;
+                    sum += s.sign * f(s.cx + rc * std::cos(a), s.cy + rc * std::sin(a)) * cell;
+                }
+            }
+        }
+        return sum;
+    }
+};
+
+} // namespace
+
+TEST_F(ModelMeasureTest, AreasAndVolumesInsideArcsAreTheArcs)
 {
-    // A plane over 0 .. 300 each way. Each boundary is measured by the
-    // surface area, the volume against a level below the plane, the band
-    // driver and the intersection with a square round the model; all give
-    // its plan area in closed form, less what the chords that follow its
-    // arcs within a millimetre leave out (under the sagitta times the
-    // arcs' length; the chords of the vertices alone would be thousands of
-    // square metres off).
-    planeModel(31, 10.0);
-    const double half = M_PI * 50 * 50 / 2;
+    // A valley over 0 .. 300 each way, creased along x = 150, plane in
+    // every square of its 10 m grid. Each boundary is measured by the
+    // surface area, the volume against a level below the terrain, the band
+    // driver and the intersection with a square round the model: the plan
+    // areas are the closed form's (chords of the arcs would lose their
+    // segments, some tenths of a square metre), the volume the fine grid's.
+    auto terrain = [](double x, double y) { return 40 + 0.3 * std::fabs(x - 150) + 0.1 * y; };
+    std::vector<DtmPoint> pts;
+    for (int i = 0; i <= 30; ++i)
+        for (int j = 0; j <= 30; ++j)
+            pts.push_back(pt(i * 10.0, j * 10.0, terrain(i * 10.0, j * 10.0)));
+    model.setPointList(pts);
+    ASSERT_EQ(model.Tin(), 1);
+    SetQVDtm(&model);
+
+    const double level = -100;
     struct Row {
         const char* name;
-        std::vector<std::array<double, 3>> vertices; // x, y, bulge
+        std::vector<std::array<double, 3>> vertices; // x, y, bulge; none: the circle entity
         bool closed;
-        double area, arcLength;
+        ArcRegion region;
     };
     const Row rows[] = {
         {"a rectangle with a side bulged out",
          {{50, 50, 0}, {250, 50, 1}, {250, 150, 0}, {50, 150, 0}},
          true,
-         20000 + half,
-         M_PI * 50},
+         {50, 50, 250, 150, {{250, 100, 50, -M_PI / 2, M_PI / 2, 1}}}},
         {"the same drawn clockwise",
          {{50, 150, 0}, {250, 150, -1}, {250, 50, 0}, {50, 50, 0}},
          true,
-         20000 + half,
-         M_PI * 50},
+         {50, 50, 250, 150, {{250, 100, 50, -M_PI / 2, M_PI / 2, 1}}}},
         {"a rectangle with a side bulged in",
          {{50, 50, 0}, {250, 50, -1}, {250, 150, 0}, {50, 150, 0}},
          true,
-         20000 - half,
-         M_PI * 50},
+         {50, 50, 250, 150, {{250, 100, 50, M_PI / 2, 3 * M_PI / 2, -1}}}},
         {"a circle of two half circles",
          {{110, 150, 1}, {190, 150, 1}},
          true,
-         M_PI * 1600,
-         2 * M_PI * 40},
+         {0, 0, 0, 0, {{150, 150, 40, 0, 2 * M_PI, 1}}}},
+        {"the same drawn clockwise",
+         {{190, 150, -1}, {110, 150, -1}},
+         true,
+         {0, 0, 0, 0, {{150, 150, 40, 0, 2 * M_PI, 1}}}},
+        {"a circle of 120 m", {}, true, {0, 0, 0, 0, {{150, 150, 120, 0, 2 * M_PI, 1}}}},
         {"an open arc closed by its chord",
          {{100, 200, 1}, {200, 200, 0}},
          false,
-         M_PI * 2500 / 2,
-         M_PI * 50},
+         {0, 0, 0, 0, {{150, 200, 50, M_PI, 2 * M_PI, 1}}}},
     };
     ZcDbCurve* round = boundary({{-1, -1}, {301, -1}, {301, 301}, {-1, 301}});
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        ZcDbCurve* curve = bulged(r.vertices, r.closed);
-        const double tolerance = util::kBoundarySagitta * r.arcLength;
+        ZcDbCurve* curve = nullptr;
+        if (r.vertices.empty()) {
+            const Sector& c = r.region.sectors[0];
+            auto* circle = new ZcDbCircle(ZcGePoint3d(c.cx, c.cy, 0), ZcGeVector3d(0, 0, 1), c.r);
+            add(circle);
+            ASSERT_EQ(zcdbOpenObject(curve, circle->objectId(), ZcDb::kForRead), Zcad::eOk);
+            opened.push_back(curve);
+        } else {
+            curve = bulged(r.vertices, r.closed);
+        }
+        const double area = r.region.area();
+        const double tolerance = 1e-6 * area;
         double surface = 0, plan = 0;
         ASSERT_TRUE(model.SurfaceArea(surface, plan, curve));
-        EXPECT_NEAR(plan, r.area, tolerance) << "surface area";
+        EXPECT_NEAR(plan, area, tolerance) << "surface area";
         double cut = 0, fill = 0, cutArea = 0, fillArea = 0;
-        ASSERT_EQ(model.calcTriVolume(-100, cut, fill, cutArea, fillArea, nullptr, nullptr, curve),
+        ASSERT_EQ(model.calcTriVolume(level, cut, fill, cutArea, fillArea, nullptr, nullptr, curve),
                   0);
-        EXPECT_NEAR(cutArea, r.area, tolerance) << "volume";
+        EXPECT_NEAR(cutArea, area, tolerance) << "volume";
         EXPECT_EQ(fillArea, 0.0);
+        const double volume =
+            r.region.integral([&](double x, double y) { return terrain(x, y) - level; });
+        EXPECT_NEAR(cut, volume, 1e-6 * volume) << "volume";
         const double bounds[2] = {-100, 1000};
         double total = 0, band = 0;
         ZcGePoint3d lowest, highest;
         ASSERT_EQ(model.hatchTriangles(bounds, 2, L"BANDS", nullptr, &total, &band, lowest, highest,
                                        false, false, curve, nullptr, nullptr),
                   0);
-        EXPECT_NEAR(total, r.area, tolerance) << "bands";
+        EXPECT_NEAR(total, area, tolerance) << "bands";
         EXPECT_NEAR(band, total, 1e-6);
-        double area = 0;
+        double inter = 0;
         bool crossed = false;
         int count = 0;
         int* counts = nullptr;
         double *xs = nullptr, *ys = nullptr, *zs = nullptr;
-        EXPECT_EQ(PolyPolyIntersection(curve, round, area, crossed, count, counts, xs, ys, zs),
+        EXPECT_EQ(PolyPolyIntersection(curve, round, inter, crossed, count, counts, xs, ys, zs),
                   kPolygonsOverlap);
-        EXPECT_NEAR(area, r.area, tolerance) << "intersection";
+        EXPECT_NEAR(inter, area, tolerance) << "intersection";
         zcdbFree(counts);
         zcdbFree(xs);
         zcdbFree(ys);
         zcdbFree(zs);
+    }
+}
+
+TEST_F(ModelMeasureTest, ClassAreasInsideACircleAreItsSegments)
+{
+    // The plane cut by a bound along a line at distance d from the centre
+    // of a circle of 100 m: the class beyond the line holds the circle's
+    // segment r^2 acos(d / r) - d sqrt(r^2 - d^2), the class before it the
+    // rest, whichever way the circle is drawn.
+    planeModel(31, 10.0);
+    const double cx = 150, cy = 150, r = 100;
+    const double slope = std::hypot(kA, kB); // rise per metre across the bound
+    struct Row {
+        const char* name;
+        double d;    // of the bound's line from the centre, uphill
+        double turn; // the bulges' sign
+    };
+    const Row rows[] = {
+        {"through the centre", 0, 1},
+        {"uphill of the centre", 30, 1},
+        {"downhill of the centre", -65, 1},
+        {"uphill, drawn clockwise", 30, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ZcDbCurve* circle = bulged({{cx - r, cy, row.turn}, {cx + r, cy, row.turn}}, true);
+        const double bounds[3] = {-1000, plane(cx, cy) + row.d * slope, 1000};
+        double classes[2] = {0, 0}, total = 0;
+        ZcGePoint3d lowest, highest;
+        ASSERT_EQ(model.hatchTriangles(bounds, 3, L"BANDS", nullptr, &total, classes, lowest,
+                                       highest, false, false, circle, nullptr, nullptr),
+                  0);
+        const double segment =
+            r * r * std::acos(row.d / r) - row.d * std::sqrt(r * r - row.d * row.d);
+        const double disc = M_PI * r * r;
+        EXPECT_NEAR(classes[1], segment, 1e-6 * segment);
+        EXPECT_NEAR(classes[0], disc - segment, 1e-6 * (disc - segment));
     }
 }
 

@@ -39,6 +39,20 @@ ZWQVUTIL_EXPORT int arcSteps(const TPolyVertex& a, const TPolyVertex& b, double 
 // add no points, so a curve without bulges gives exactly its vertices.
 ZWQVUTIL_EXPORT std::vector<ZcGePoint3d> flattenArcs(const std::vector<TPolyVertex>& vertices,
                                                      bool closed, double maxSagitta);
+// The outline of a curve's vertices for a boundary that is measured: each
+// arc is cut where it reaches farthest in x or y and into equal parts
+// within maxSagitta between, and each part is followed by two chords
+// through a point a little beyond the arc, so that the part encloses
+// exactly the arc's area (the sector of the part and the fan of its two
+// chords about the centre are equal). Chords alone lie inside the arc and
+// lose its segments: 2 m^2 on a circle of 500 m. The outline strays from
+// the arc by at most a third of maxSagitta outward, within the arc's
+// extents, and maxSagitta inward; an arc that stays closer to its chord
+// than that still gets its point, as its segment still counts. A segment
+// whose arc rises less than a micrometre above its chord is straight.
+// closed as for flattenArcs.
+ZWQVUTIL_EXPORT std::vector<ZcGePoint3d>
+flattenArcsKeepingArea(const std::vector<TPolyVertex>& vertices, bool closed, double maxSagitta);
 
 } // namespace util
 

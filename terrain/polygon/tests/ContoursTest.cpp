@@ -278,16 +278,15 @@ TEST(Contours, TooFewPointsLeaveEverythingAlone)
 }
 
 // A lightweight polyline gives its elevation to its vertices and to the
-// crossings on its edges; its arcs are followed within a millimetre, so a
-// square overlapping the cap of an arc overlaps the cap's area.
+// crossings on its edges; its arcs are followed within a millimetre by an
+// outline that keeps their area, so a square overlapping the cap of an arc
+// overlaps the cap's own area.
 TEST(CurveIntersection, LightweightPolylinesAtTheirElevationWithTheirArcs)
 {
     // Top side (10, 10) to (0, 10) a half circle about (5, 10) bulging up
     // to y = 15.
     auto capped = lwpoly(kSquare10, 4.0, {0, 0, 1.0, 0});
-    // The chords of a quarter circle of radius 5 leave out less than 1 mm
-    // times its length.
-    const double quarter = M_PI * 25 / 4, chords = 1e-3 * M_PI * 5 / 2;
+    const double quarter = M_PI * 25 / 4;
     {
         // Over the square's upper right quarter and the right half of the cap.
         auto square = lwpoly(shifted(kSquare10, 5, 5), 9.0);
@@ -296,7 +295,7 @@ TEST(CurveIntersection, LightweightPolylinesAtTheirElevationWithTheirArcs)
         ASSERT_EQ(PolyPolyIntersection(capped.get(), square.get(), area, out.crossed, out.count,
                                        out.counts, out.xs, out.ys, out.zs),
                   kPolygonsOverlap);
-        EXPECT_NEAR(area, 25.0 + quarter - chords / 2, chords / 2);
+        EXPECT_NEAR(area, 25.0 + quarter, 1e-6 * (25.0 + quarter));
         const std::vector<Ring3> contours = out.contours();
         ASSERT_EQ(contours.size(), 1u);
         for (const P3& v : contours[0]) {
@@ -304,8 +303,8 @@ TEST(CurveIntersection, LightweightPolylinesAtTheirElevationWithTheirArcs)
             // elevation; everything else lies on the capped outline.
             const bool corner = v[0] == 5 && v[1] == 5;
             EXPECT_EQ(v[2], corner ? 9.0 : 4.0) << v[0] << "," << v[1];
-            if (!corner && v[1] > 10) { // on the arc, or on a chord within 1 mm of it
-                EXPECT_NEAR(std::hypot(v[0] - 5, v[1] - 10), 5.0 - 5e-4, 5e-4 + 1e-9);
+            if (!corner && v[1] > 10) { // within 1 mm inside the arc, a third of it outside
+                EXPECT_NEAR(std::hypot(v[0] - 5, v[1] - 10), 5.0 - 1e-3 / 3, 2e-3 / 3 + 1e-9);
             }
         }
     }

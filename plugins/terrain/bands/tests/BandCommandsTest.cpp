@@ -246,7 +246,7 @@ TEST_F(BandCommandsTest, AMirroredBoundaryHatchesWhereItLiesAsItsTwinInPlan)
     }
     EXPECT_NEAR(areas[0], 100.0, 1e-9);
     EXPECT_NEAR(areas[1], 100.0, 1e-9);
-    // The circle's arcs are followed within a millimetre.
-    EXPECT_NEAR(areas[2], M_PI * 16.0, 0.05);
+    // The circle's area is its own, not its chords'.
+    EXPECT_NEAR(areas[2], M_PI * 16.0, 1e-6 * M_PI * 16.0);
     EXPECT_NEAR(areas[3], areas[2], 1e-9 * areas[2]);
 }

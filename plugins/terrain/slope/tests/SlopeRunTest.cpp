@@ -108,6 +108,25 @@ TEST_F(SlopeRunTest, RunHatchesDrawsTheReportAndSavesTheBook)
     EXPECT_FALSE(said(L"틀도면 파일 경로를 확인하세요"));
 }
 
+TEST_F(SlopeRunTest, TheAreaAppliedForInsideACircleIsTheCircles)
+{
+    // A circle of 40 m: the report and the workbook's area applied for say
+    // pi 40^2 = 5026.55 m^2 (chords along its arc lost 0.17 m^2).
+    planeModel(0.2, 0.1, 10.0, -50, -50, 50, 50, 10);
+    add(new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d(0, 0, 1), 40.0));
+    slpRun({L"40,0", L"", L"", L"#255=1", L"[확인]", L"100,0", L"Y", bookPath});
+    ASSERT_GT(manager->GetNOfAllCells(), 0);
+    const auto blocks = reportBlocks();
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_TRUE(has(blocks[0], L"5026.55㎡"));
+    const std::string command =
+        "/usr/bin/python3 -c \"import sys, openpyxl; "
+        "sys.exit(openpyxl.load_workbook(sys.argv[1])['평균경사도']['B9'].value != "
+        "'5026.55㎡')\" '" +
+        (dir / "slope.xlsx").string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+}
+
 TEST_F(SlopeRunTest, TheAnalysisDrawingHoldsEachUsedEdgeOnceAsATinLine)
 {
     slopedTerrain();
