@@ -185,10 +185,14 @@ void cmdAddTopoData()
         return;
     }
     const int rc = site->appendTopoData(workingDb());
-    if (rc == 0)
+    if (rc == 0) {
         zcutPrintf(sitemsg::kDataStored);
-    else
-        zcutPrintf(sitemsg::kDataStoreError, rc);
+        return;
+    }
+    zcutPrintf(sitemsg::kDataStoreError, rc);
+    // A store that failed half way has taken the old records away with it:
+    // the drawing keeps the store it had before the command.
+    rollBackCommand();
 }
 
 void cmdDelTopoData()
@@ -197,10 +201,14 @@ void cmdDelTopoData()
     if (site == nullptr)
         return;
     const int rc = site->removeTopoData(workingDb());
-    if (rc == 0)
+    if (rc == 0) {
         zcutPrintf(sitemsg::kDataRemoved);
-    else
-        zcutPrintf(sitemsg::kDataRemoveError, rc);
+        return;
+    }
+    zcutPrintf(sitemsg::kDataRemoveError, rc);
+    // One record gone and the other kept would be read back as a store
+    // without its segments: both stay.
+    rollBackCommand();
 }
 
 void cmdReadTopoData()

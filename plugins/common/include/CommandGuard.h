@@ -53,6 +53,9 @@ enum Memory : unsigned {
     kTerrainModel = 1u << 1,    // the terrain model's points, triangles and break lines
     kTerrainSettings = 1u << 2, // the terrain model's contour range, layers, flags, angle
     kSlopeAnalysis = 1u << 3,   // the slope manager's regions, cells and settings
+    // One past the last kind's bit: a new kind takes the next bit and goes
+    // above this line, and the guard keeps a slot for it.
+    kMemoryEnd
 };
 
 // One command of a plug-in's table: its name (the local name; the global
@@ -68,6 +71,8 @@ template <class... Args> struct CommandEntry {
 // The module's object through which memory of one kind is recorded (null:
 // none, the kind is not recorded). A module sets its parts when it starts
 // and clears them, and has the drawings forget them, when it is unloaded.
+// kind is one kind of the enumeration: anything else is a fault of the
+// caller (asserted; without assertions it sets nothing and gets null).
 void setMemoryPart(Memory kind, ZcDbUndoMemory* part);
 ZcDbUndoMemory* memoryPart(Memory kind);
 
@@ -95,6 +100,14 @@ bool memoryRanOut();
 // so, and keeps what it did up to there (an import its points, Contour the
 // contours drawn): the guard then neither undoes it nor reports it again.
 void keepWorkAfterMemoryFailure();
+// Tells the guard that the running command has met a failure, has reported
+// it in its own words, and returns without keeping anything: when its body
+// returns, the guard takes the drawing and the memory it recorded back to
+// where they stood when the command started, as after a command that threw,
+// and shows no box of its own (only when the drawing cannot be taken back
+// does it say so). For a failure after which the command's work up to
+// there would leave the drawing half changed. Nothing outside commands.
+void rollBackCommand();
 
 template <class... Args> void guardCommand(const CommandEntry<Args...>& entry, Args... args)
 {

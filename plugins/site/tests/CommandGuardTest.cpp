@@ -2,6 +2,7 @@
 // ran out: the failure is reported in a box, the drawing is taken back to
 // where the command found it (unless the command keeps its work), and the
 // host's command loop goes on.
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -122,24 +123,70 @@ TEST_F(CommandGuardTest, WorkKeptAfterMemoryRanOutStays)
     EXPECT_FALSE(siteplugin::memoryRanOut()) << "no command runs";
 }
 
-// The memory the command declared goes back with the drawing: the lists
-// name the points the drawing holds again.
+// Every kind of memory has a part of its own: setting one leaves the others.
+TEST(CommandGuardParts, EachKindHasItsOwnSlot)
+{
+    const siteplugin::Memory kinds[] = {siteplugin::kSurveyLists, siteplugin::kTerrainModel,
+                                        siteplugin::kTerrainSettings, siteplugin::kSlopeAnalysis};
+    siteplugin::SurveyListsMemory parts[std::size(kinds)];
+    for (std::size_t i = 0; i < std::size(kinds); ++i)
+        siteplugin::setMemoryPart(kinds[i], &parts[i]);
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        EXPECT_EQ(siteplugin::memoryPart(kinds[i]), &parts[i]) << i;
+        siteplugin::setMemoryPart(kinds[i], nullptr);
+    }
+}
+
+// The memory the command declared goes back with the drawing, whether the
+// body threw or reported its failure itself and asked to be taken back (the
+// guard then adds no box): the lists name the points the drawing holds
+// again. Asked outside a command, a rollback changes nothing.
 TEST_F(CommandGuardTest, TheListsTheCommandChangedComeBackWithTheDrawing)
 {
+    struct Case {
+        const char* name;
+        void (*fail)();
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"thrown", [] { throw std::runtime_error("fault"); }, 1},
+        {"reported and taken back",
+         [] {
+             zcutPrintf(L"\nown failure");
+             siteplugin::rollBackCommand();
+         },
+         0},
+    };
     ASSERT_TRUE(app->loadModule(siteModulePath()));
     ASSERT_EQ(import("three.nez"), RTNORM);
+    siteplugin::rollBackCommand();
+    const std::vector<std::wstring> before = handles();
     const std::vector<CString> listed = site()->pointHandles;
     siteplugin::SurveyListsMemory lists;
     siteplugin::setMemoryPart(siteplugin::kSurveyLists, &lists);
     changes = siteplugin::kSurveyLists;
+    static void (*fail)() = nullptr;
     body = [] {
         GetQVMain()->pointHandles.pop_back();
         drawLine();
-        throw std::runtime_error("fault");
+        fail();
     };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fail = c.fail;
+        ui.clearEvents();
+        EXPECT_EQ(run(L"Boom"), RTNORM);
+        EXPECT_EQ(handles(), before);
+        EXPECT_EQ(site()->pointHandles, listed);
+        EXPECT_EQ(site()->handleToIndex.size(), listed.size());
+        EXPECT_EQ(boxes().size(), c.boxes);
+    }
+    EXPECT_TRUE(said(L"own failure"));
+
+    // The next command is not taken back for the one before.
+    body = [] { drawLine(); };
     EXPECT_EQ(run(L"Boom"), RTNORM);
-    EXPECT_EQ(site()->pointHandles, listed);
-    EXPECT_EQ(site()->handleToIndex.size(), listed.size());
+    EXPECT_EQ(handles().size(), before.size() + 1);
     siteplugin::setMemoryPart(siteplugin::kSurveyLists, nullptr);
     ZcDbDatabase::forgetMemory(&lists);
     changes = siteplugin::kNoMemory;
