@@ -87,7 +87,7 @@ TEST_F(SlopeTest, BoundaryArcsAreFollowed)
     // the chords of the vertices alone would be thousands of square metres
     // off. The cell at the probe shows the bulge: a full cell beyond the
     // chord of a side bulged out, none where an arc bites in. A straight
-    // boundary measures as it always did.
+    // boundary measures the area of its vertex polygon.
     const double half = slopetest::kPi * 50 * 50 / 2;
     struct Row {
         const char* name;
