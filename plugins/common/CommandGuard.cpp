@@ -22,26 +22,26 @@ namespace siteplugin {
 
 namespace {
 
-// One slot a bit below kMemoryEnd: a kind added to the enumeration gets its
+// One slot a bit below kUndoStateEnd: a kind added to the enumeration gets its
 // own slot instead of sharing the last one.
-constexpr std::size_t kMemoryKinds = std::bit_width(static_cast<unsigned>(kMemoryEnd) - 1u);
-static_assert(std::has_single_bit(static_cast<unsigned>(kMemoryEnd) - 1u),
-              "the kind before kMemoryEnd is one bit: the kinds take the bits in turn");
+constexpr std::size_t kUndoStateKinds = std::bit_width(static_cast<unsigned>(kUndoStateEnd) - 1u);
+static_assert(std::has_single_bit(static_cast<unsigned>(kUndoStateEnd) - 1u),
+              "the kind before kUndoStateEnd is one bit: the kinds take the bits in turn");
 
 // The module's parts, by the bit of their kind.
-std::array<ZcDbUndoMemory*, kMemoryKinds>& parts()
+std::array<ZcDbUndoMemory*, kUndoStateKinds>& parts()
 {
-    static std::array<ZcDbUndoMemory*, kMemoryKinds> all{};
+    static std::array<ZcDbUndoMemory*, kUndoStateKinds> all{};
     return all;
 }
 
-// The slot of a kind, or kMemoryKinds for anything that is not one kind.
-std::size_t slotOf(Memory kind)
+// The slot of a kind, or kUndoStateKinds for anything that is not one kind.
+std::size_t slotOf(UndoState kind)
 {
     const auto bits = static_cast<unsigned>(kind);
-    const bool oneKind = std::has_single_bit(bits) && bits < static_cast<unsigned>(kMemoryEnd);
+    const bool oneKind = std::has_single_bit(bits) && bits < static_cast<unsigned>(kUndoStateEnd);
     assert(oneKind && "a memory part is set or asked for one kind at a time");
-    return oneKind ? static_cast<std::size_t>(std::countr_zero(bits)) : kMemoryKinds;
+    return oneKind ? static_cast<std::size_t>(std::countr_zero(bits)) : kUndoStateKinds;
 }
 
 ZcDbDatabase* workingDb()
@@ -173,24 +173,24 @@ void rollBack(ZcDbDatabase* db, int groupsAtStart, unsigned changes, const std::
 
 } // namespace
 
-void setMemoryPart(Memory kind, ZcDbUndoMemory* part)
+void setUndoStatePart(UndoState kind, ZcDbUndoMemory* part)
 {
-    if (const std::size_t slot = slotOf(kind); slot < kMemoryKinds)
+    if (const std::size_t slot = slotOf(kind); slot < kUndoStateKinds)
         parts()[slot] = part;
 }
 
-ZcDbUndoMemory* memoryPart(Memory kind)
+ZcDbUndoMemory* undoStatePart(UndoState kind)
 {
     const std::size_t slot = slotOf(kind);
-    return slot < kMemoryKinds ? parts()[slot] : nullptr;
+    return slot < kUndoStateKinds ? parts()[slot] : nullptr;
 }
 
-void recordMemory(unsigned changes)
+void recordUndoState(unsigned changes)
 {
     ZcDbDatabase* db = workingDb();
     if (db == nullptr || !db->isUndoGroupOpen())
         return;
-    for (std::size_t i = 0; i < kMemoryKinds; ++i)
+    for (std::size_t i = 0; i < kUndoStateKinds; ++i)
         if ((changes & (1u << i)) != 0 && parts()[i] != nullptr)
             db->recordMemory(parts()[i]);
 }
@@ -204,7 +204,7 @@ void guardCommand(const wchar_t* name, unsigned changes, void (*run)(void*), voi
     try {
         const RunningScope scope(running);
         const NewHandlerScope handler;
-        recordMemory(changes);
+        recordUndoState(changes);
         run(context);
         if (!running.keeps && qvOutOfMemoryNotes() != running.notesAtStart)
             // The library that met it has said so; the command's outcome is

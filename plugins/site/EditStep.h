@@ -23,7 +23,7 @@ public:
         mDb = doc != nullptr ? doc->database() : nullptr;
         mBegan = mDb != nullptr && mDb->beginUndoStep() == Zcad::eOk;
         try {
-            recordMemory(changes);
+            recordUndoState(changes);
         } catch (...) {
             end();
             throw;

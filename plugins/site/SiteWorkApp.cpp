@@ -71,21 +71,21 @@ constexpr const wchar_t* kCommandGroup = L"OMDTUVLSite";
 // The module's commands, in the order they are registered: name, the
 // memory of the drawing each changes (recorded with its undo), body.
 constexpr CommandEntry<> kCommands[] = {
-    {L"QEntity", kNoMemory, &cmdQEntity},
+    {L"QEntity", kNoUndoState, &cmdQEntity},
     {L"OpenNez2", kSurveyLists, &cmdOpenNez2},
-    {L"SaveNez", kNoMemory, &cmdSaveNez},
+    {L"SaveNez", kNoUndoState, &cmdSaveNez},
     {L"GetTopo", kSurveyLists, &cmdGetTopo},
     {L"ImportTopo", kSurveyLists, &cmdImportTopo},
-    {L"UI", kNoMemory, &cmdUI},
-    {L"CmdList", kNoMemory, &cmdCmdList},
-    {L"AddPt", kNoMemory, &cmdAddPt},
-    {L"AddTopoData", kNoMemory, &cmdAddTopoData},
-    {L"DelTopoData", kNoMemory, &cmdDelTopoData},
+    {L"UI", kNoUndoState, &cmdUI},
+    {L"CmdList", kNoUndoState, &cmdCmdList},
+    {L"AddPt", kNoUndoState, &cmdAddPt},
+    {L"AddTopoData", kNoUndoState, &cmdAddTopoData},
+    {L"DelTopoData", kNoUndoState, &cmdDelTopoData},
     {L"readTopoData", kSurveyLists, &cmdReadTopoData, L"_ReadTopoData"},
     {L"DelPts", kSurveyLists, &cmdDelPts},
     {L"OpenSurvPointFile", kSurveyLists, &cmdOpenSurvPointFile},
-    {L"PtList", kNoMemory, &cmdPtList},
-    {L"TUVLHelp", kNoMemory, &cmdTUVLHelp},
+    {L"PtList", kNoUndoState, &cmdPtList},
+    {L"TUVLHelp", kNoUndoState, &cmdTUVLHelp},
 };
 using Commands = CommandTable<kCommands>;
 
@@ -100,7 +100,7 @@ public:
     {
         const ZcRx::AppRetCode r = ZcRxZrxApp::OnInitApp(pkt);
         Commands::add(kCommandGroup, m_hdllInstance);
-        setMemoryPart(kSurveyLists, &gListsMemory);
+        setUndoStatePart(kSurveyLists, &gListsMemory);
         InitZcUiDLL();
         setSiteModuleInstance(m_hdllInstance);
         addSiteDialogTemplates(m_hdllInstance);
@@ -139,7 +139,7 @@ public:
         SetTrigoMessageHook(gPreviousTrigoHook, nullptr);
         gPreviousTrigoHook = nullptr;
         // The lists recorded in the drawings' undo go while their code is here.
-        setMemoryPart(kSurveyLists, nullptr);
+        setUndoStatePart(kSurveyLists, nullptr);
         ZcDbDatabase::forgetMemory(&gListsMemory);
         Commands::remove(kCommandGroup);
         return ZcRxZrxApp::OnUnloadApp(pkt);

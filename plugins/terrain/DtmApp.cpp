@@ -75,7 +75,7 @@ template <void (*Body)(CDtm*)> void withModelOfThisDrawing(CDtm* model)
 }
 
 using siteplugin::CommandEntry;
-using siteplugin::kNoMemory;
+using siteplugin::kNoUndoState;
 using siteplugin::kSlopeAnalysis;
 using siteplugin::kSurveyLists;
 using siteplugin::kTerrainModel;
@@ -101,16 +101,16 @@ constexpr CommandEntry<CDtm*> kCommands[] = {
     {L"DelTri", kTerrainModel, &withModelOfThisDrawing<&runDelTri>},
     {L"DelTriB", kTerrainModel, &withModelOfThisDrawing<&runDelTriB>},
     {L"SetTri", kTerrainSettings, &runSetTri},
-    {L"HatchTri", kNoMemory, &withModelOfThisDrawing<&runHatchTri>},
-    {L"EdtHatchTri", kNoMemory, &withModelOfThisDrawing<&runEdtHatchTri>},
-    {L"DelTriHatch", kNoMemory, &runDelTriHatch},
+    {L"HatchTri", kNoUndoState, &withModelOfThisDrawing<&runHatchTri>},
+    {L"EdtHatchTri", kNoUndoState, &withModelOfThisDrawing<&runEdtHatchTri>},
+    {L"DelTriHatch", kNoUndoState, &runDelTriHatch},
     {L"SlpDel", kSlopeAnalysis, &runSlpDel},
     {L"SlpRun", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&runSlpRun>},
     {L"SlpEdtArea", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&runSlpEdtArea>},
     {L"SlpDelAnnot", kSlopeAnalysis, &runSlpDelAnnot},
     {L"SlpAnnot", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&runSlpAnnot>},
-    {L"SlpClrEdt", kNoMemory, &runSlpClrEdt},
-    {L"SlpRptInfo", kNoMemory, &runSlpRptInfo},
+    {L"SlpClrEdt", kNoUndoState, &runSlpClrEdt},
+    {L"SlpRptInfo", kNoUndoState, &runSlpRptInfo},
 };
 
 CDtm* moduleModel()
@@ -129,10 +129,10 @@ SlopeAnalysisMemory gSlopeMemory;
 
 void setMemoryParts(bool on)
 {
-    siteplugin::setMemoryPart(kSurveyLists, on ? &gListsMemory : nullptr);
-    siteplugin::setMemoryPart(kTerrainModel, on ? &gModelMemory : nullptr);
-    siteplugin::setMemoryPart(kTerrainSettings, on ? &gSettingsMemory : nullptr);
-    siteplugin::setMemoryPart(kSlopeAnalysis, on ? &gSlopeMemory : nullptr);
+    siteplugin::setUndoStatePart(kSurveyLists, on ? &gListsMemory : nullptr);
+    siteplugin::setUndoStatePart(kTerrainModel, on ? &gModelMemory : nullptr);
+    siteplugin::setUndoStatePart(kTerrainSettings, on ? &gSettingsMemory : nullptr);
+    siteplugin::setUndoStatePart(kSlopeAnalysis, on ? &gSlopeMemory : nullptr);
 }
 
 } // namespace

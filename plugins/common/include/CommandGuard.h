@@ -47,15 +47,15 @@ inline constexpr const wchar_t* kDrawingNotRestored = L"\n도면을 명령 전�
 // The guard records the kinds a command declares with the command's undo
 // step, so that U, REDO and UNDO Back give them back as they were beside
 // the drawing they come back with.
-enum Memory : unsigned {
-    kNoMemory = 0,
+enum UndoState : unsigned {
+    kNoUndoState = 0,
     kSurveyLists = 1u << 0,     // the survey database's point, segment and break lists
     kTerrainModel = 1u << 1,    // the terrain model's points, triangles and break lines
     kTerrainSettings = 1u << 2, // the terrain model's contour range, layers, flags, angle
     kSlopeAnalysis = 1u << 3,   // the slope manager's regions, cells and settings
     // One past the last kind's bit: a new kind takes the next bit and goes
     // above this line, and the guard keeps a slot for it.
-    kMemoryEnd
+    kUndoStateEnd
 };
 
 // One command of a plug-in's table: its name (the local name; the global
@@ -73,13 +73,13 @@ template <class... Args> struct CommandEntry {
 // and clears them, and has the drawings forget them, when it is unloaded.
 // kind is one kind of the enumeration: anything else is a fault of the
 // caller (asserted; without assertions it sets nothing and gets null).
-void setMemoryPart(Memory kind, ZcDbUndoMemory* part);
-ZcDbUndoMemory* memoryPart(Memory kind);
+void setUndoStatePart(UndoState kind, ZcDbUndoMemory* part);
+ZcDbUndoMemory* undoStatePart(UndoState kind);
 
 // Records the memory of the kinds in changes in the working drawing's open
 // undo group (nothing when none is open). Throws std::bad_alloc when no
 // copy can be made.
-void recordMemory(unsigned changes);
+void recordUndoState(unsigned changes);
 
 // Runs run(context) as the body of the command name, after recording the
 // memory of the kinds in changes. When it throws, or when memory ran out

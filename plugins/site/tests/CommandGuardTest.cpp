@@ -33,7 +33,7 @@ protected:
         siteplugin::guardCommand(siteplugin::CommandEntry<>{L"Boom", changes, body});
     }
     static inline void (*body)() = nullptr;
-    static inline unsigned changes = siteplugin::kNoMemory;
+    static inline unsigned changes = siteplugin::kNoUndoState;
 };
 
 void drawLine()
@@ -126,14 +126,15 @@ TEST_F(CommandGuardTest, WorkKeptAfterMemoryRanOutStays)
 // Every kind of memory has a part of its own: setting one leaves the others.
 TEST(CommandGuardParts, EachKindHasItsOwnSlot)
 {
-    const siteplugin::Memory kinds[] = {siteplugin::kSurveyLists, siteplugin::kTerrainModel,
-                                        siteplugin::kTerrainSettings, siteplugin::kSlopeAnalysis};
+    const siteplugin::UndoState kinds[] = {siteplugin::kSurveyLists, siteplugin::kTerrainModel,
+                                           siteplugin::kTerrainSettings,
+                                           siteplugin::kSlopeAnalysis};
     siteplugin::SurveyListsMemory parts[std::size(kinds)];
     for (std::size_t i = 0; i < std::size(kinds); ++i)
-        siteplugin::setMemoryPart(kinds[i], &parts[i]);
+        siteplugin::setUndoStatePart(kinds[i], &parts[i]);
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
-        EXPECT_EQ(siteplugin::memoryPart(kinds[i]), &parts[i]) << i;
-        siteplugin::setMemoryPart(kinds[i], nullptr);
+        EXPECT_EQ(siteplugin::undoStatePart(kinds[i]), &parts[i]) << i;
+        siteplugin::setUndoStatePart(kinds[i], nullptr);
     }
 }
 
@@ -163,7 +164,7 @@ TEST_F(CommandGuardTest, TheListsTheCommandChangedComeBackWithTheDrawing)
     const std::vector<std::wstring> before = handles();
     const std::vector<CString> listed = site()->pointHandles;
     siteplugin::SurveyListsMemory lists;
-    siteplugin::setMemoryPart(siteplugin::kSurveyLists, &lists);
+    siteplugin::setUndoStatePart(siteplugin::kSurveyLists, &lists);
     changes = siteplugin::kSurveyLists;
     static void (*fail)() = nullptr;
     body = [] {
@@ -187,9 +188,9 @@ TEST_F(CommandGuardTest, TheListsTheCommandChangedComeBackWithTheDrawing)
     body = [] { drawLine(); };
     EXPECT_EQ(run(L"Boom"), RTNORM);
     EXPECT_EQ(handles().size(), before.size() + 1);
-    siteplugin::setMemoryPart(siteplugin::kSurveyLists, nullptr);
+    siteplugin::setUndoStatePart(siteplugin::kSurveyLists, nullptr);
     ZcDbDatabase::forgetMemory(&lists);
-    changes = siteplugin::kNoMemory;
+    changes = siteplugin::kNoUndoState;
 }
 
 } // namespace
