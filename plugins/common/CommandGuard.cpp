@@ -18,7 +18,7 @@
 #include "ZcDbDatabase.h"
 #include "ZcEd.h"
 
-namespace siteplugin {
+namespace plugincommon {
 
 namespace {
 
@@ -266,4 +266,4 @@ void removeCommand(const wchar_t* group, const wchar_t* name, const wchar_t* glo
     (void)stack->removeCmd(group, global.c_str());
 }
 
-} // namespace siteplugin
+} // namespace plugincommon

@@ -109,8 +109,8 @@ void cmdOpenSurvPointFile()
     showReadFailure(readPointFile(*site, *path, workingDb()));
     // A read that memory stopped has said so, and keeps the points made up
     // to there, listed as the drawing holds them.
-    if (memoryRanOut())
-        keepWorkAfterMemoryFailure();
+    if (plugincommon::memoryRanOut())
+        plugincommon::keepWorkAfterMemoryFailure();
     zcutPrintf(sitemsg::kPointsImported, site->GetNOfPts());
     zoomExtents();
     // The drawing the points went into is the one whose saves store them.
@@ -132,8 +132,8 @@ void cmdOpenNez2()
     registerAllPointFileFormats();
     if (const PointFileFormat* nez = findPointFileFormat(L"NEZ"))
         showReadFailure(nez->read(*site, *path, workingDb()));
-    if (memoryRanOut())
-        keepWorkAfterMemoryFailure();
+    if (plugincommon::memoryRanOut())
+        plugincommon::keepWorkAfterMemoryFailure();
     zoomExtents();
 }
 
@@ -192,7 +192,7 @@ void cmdAddTopoData()
     zcutPrintf(sitemsg::kDataStoreError, rc);
     // A store that failed half way has taken the old records away with it:
     // the drawing keeps the store it had before the command.
-    rollBackCommand();
+    plugincommon::rollBackCommand();
 }
 
 void cmdDelTopoData()
@@ -208,7 +208,7 @@ void cmdDelTopoData()
     zcutPrintf(sitemsg::kDataRemoveError, rc);
     // One record gone and the other kept would be read back as a store
     // without its segments: both stay.
-    rollBackCommand();
+    plugincommon::rollBackCommand();
 }
 
 void cmdReadTopoData()

@@ -99,7 +99,7 @@ void runContour(CDtm* model)
     (void)model->Contour();
     // A run that memory stopped has said so; the contours drawn up to there
     // stay, and the work is not called done.
-    const bool stopped = siteplugin::memoryRanOut();
+    const bool stopped = plugincommon::memoryRanOut();
     // The display catches up at the next regeneration anyway.
     (void)SiteUtil::redraw();
     if (!stopped)
@@ -108,7 +108,7 @@ void runContour(CDtm* model)
     if (noPoints)
         model->setContRange(lowest, highest, dlg.mainInterval);
     if (stopped)
-        siteplugin::keepWorkAfterMemoryFailure();
+        plugincommon::keepWorkAfterMemoryFailure();
 }
 
 void runDelAllCont(CDtm* model)

@@ -74,12 +74,12 @@ template <void (*Body)(CDtm*)> void withModelOfThisDrawing(CDtm* model)
         Body(model);
 }
 
-using siteplugin::CommandEntry;
-using siteplugin::kNoUndoState;
-using siteplugin::kSlopeAnalysis;
-using siteplugin::kSurveyLists;
-using siteplugin::kTerrainModel;
-using siteplugin::kTerrainSettings;
+using plugincommon::CommandEntry;
+using plugincommon::kNoUndoState;
+using plugincommon::kSlopeAnalysis;
+using plugincommon::kSurveyLists;
+using plugincommon::kTerrainModel;
+using plugincommon::kTerrainSettings;
 
 // The module's commands, in the order they are registered: name, the
 // memory of the drawing each changes (recorded with its undo), body. The
@@ -118,21 +118,21 @@ CDtm* moduleModel()
     return gDtm;
 }
 
-using Commands = siteplugin::CommandTable<kCommands, &moduleModel>;
+using Commands = plugincommon::CommandTable<kCommands, &moduleModel>;
 
 // What the commands record with their undo: the survey database's lists,
 // the model's triangulation and settings, the slope manager's analysis.
-siteplugin::SurveyListsMemory gListsMemory;
+plugincommon::SurveyListsMemory gListsMemory;
 TerrainModelMemory gModelMemory(gDtm);
 TerrainSettingsMemory gSettingsMemory(gDtm);
 SlopeAnalysisMemory gSlopeMemory;
 
 void setMemoryParts(bool on)
 {
-    siteplugin::setUndoStatePart(kSurveyLists, on ? &gListsMemory : nullptr);
-    siteplugin::setUndoStatePart(kTerrainModel, on ? &gModelMemory : nullptr);
-    siteplugin::setUndoStatePart(kTerrainSettings, on ? &gSettingsMemory : nullptr);
-    siteplugin::setUndoStatePart(kSlopeAnalysis, on ? &gSlopeMemory : nullptr);
+    plugincommon::setUndoStatePart(kSurveyLists, on ? &gListsMemory : nullptr);
+    plugincommon::setUndoStatePart(kTerrainModel, on ? &gModelMemory : nullptr);
+    plugincommon::setUndoStatePart(kTerrainSettings, on ? &gSettingsMemory : nullptr);
+    plugincommon::setUndoStatePart(kSlopeAnalysis, on ? &gSlopeMemory : nullptr);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ void runTriToFace(CDtm* model)
     model->TriToFace();
     // Faces left out for want of memory are no finished work: the command
     // guard says so and takes the others back.
-    if (siteplugin::memoryRanOut())
+    if (plugincommon::memoryRanOut())
         return;
     zcutPrintf(dtmmsg::kFacesMade);
 }

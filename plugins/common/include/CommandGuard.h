@@ -31,7 +31,7 @@
 
 class ZcDbUndoMemory;
 
-namespace siteplugin {
+namespace plugincommon {
 
 // The texts of the guard's box.
 namespace guardmsg {
@@ -168,6 +168,6 @@ private:
     }
 };
 
-} // namespace siteplugin
+} // namespace plugincommon
 
 #endif // PLUGINS_COMMON_COMMANDGUARD_H

@@ -30,10 +30,10 @@ protected:
 
     static void boom()
     {
-        siteplugin::guardCommand(siteplugin::CommandEntry<>{L"Boom", changes, body});
+        plugincommon::guardCommand(plugincommon::CommandEntry<>{L"Boom", changes, body});
     }
     static inline void (*body)() = nullptr;
-    static inline unsigned changes = siteplugin::kNoUndoState;
+    static inline unsigned changes = plugincommon::kNoUndoState;
 };
 
 void drawLine()
@@ -56,33 +56,33 @@ TEST_F(CommandGuardTest, FailureIsReportedAndTheDrawingRestored)
              throw std::runtime_error("fault");
          },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.\n(fault)") +
-             siteplugin::guardmsg::kDrawingRestored},
+             plugincommon::guardmsg::kDrawingRestored},
         {"fault without a text",
          [] {
              drawLine();
              throw std::runtime_error("");
          },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
-             siteplugin::guardmsg::kDrawingRestored},
+             plugincommon::guardmsg::kDrawingRestored},
         {"memory",
          [] {
              drawLine();
              drawLine();
              throw std::bad_alloc();
          },
-         std::wstring(siteplugin::guardmsg::kOutOfMemoryStop) +
-             siteplugin::guardmsg::kDrawingRestored},
+         std::wstring(plugincommon::guardmsg::kOutOfMemoryStop) +
+             plugincommon::guardmsg::kDrawingRestored},
         {"failure before any change", [] { throw 42; },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
-             siteplugin::guardmsg::kDrawingRestored},
+             plugincommon::guardmsg::kDrawingRestored},
         {"memory a library met and said, nothing thrown",
          [] {
              drawLine();
              qvNoteOutOfMemory();
              drawLine();
          },
-         std::wstring(siteplugin::guardmsg::kOutOfMemoryStop) +
-             siteplugin::guardmsg::kDrawingRestored},
+         std::wstring(plugincommon::guardmsg::kOutOfMemoryStop) +
+             plugincommon::guardmsg::kDrawingRestored},
     };
     run(L"LINE", {L"5,5", L"6,6", L""});
     const std::vector<std::wstring> before = handles();
@@ -109,10 +109,10 @@ TEST_F(CommandGuardTest, WorkKeptAfterMemoryRanOutStays)
     qvNoteOutOfMemory();
     body = [] {
         drawLine();
-        ranOutBefore = siteplugin::memoryRanOut();
+        ranOutBefore = plugincommon::memoryRanOut();
         qvNoteOutOfMemory();
-        ranOutAfter = siteplugin::memoryRanOut();
-        siteplugin::keepWorkAfterMemoryFailure();
+        ranOutAfter = plugincommon::memoryRanOut();
+        plugincommon::keepWorkAfterMemoryFailure();
     };
     const std::size_t before = handles().size();
     EXPECT_EQ(run(L"Boom"), RTNORM);
@@ -120,21 +120,21 @@ TEST_F(CommandGuardTest, WorkKeptAfterMemoryRanOutStays)
     EXPECT_TRUE(ranOutAfter);
     EXPECT_EQ(handles().size(), before + 1);
     EXPECT_TRUE(boxes().empty());
-    EXPECT_FALSE(siteplugin::memoryRanOut()) << "no command runs";
+    EXPECT_FALSE(plugincommon::memoryRanOut()) << "no command runs";
 }
 
 // Every kind of memory has a part of its own: setting one leaves the others.
 TEST(CommandGuardParts, EachKindHasItsOwnSlot)
 {
-    const siteplugin::UndoState kinds[] = {siteplugin::kSurveyLists, siteplugin::kTerrainModel,
-                                           siteplugin::kTerrainSettings,
-                                           siteplugin::kSlopeAnalysis};
-    siteplugin::SurveyListsMemory parts[std::size(kinds)];
+    const plugincommon::UndoState kinds[] = {
+        plugincommon::kSurveyLists, plugincommon::kTerrainModel, plugincommon::kTerrainSettings,
+        plugincommon::kSlopeAnalysis};
+    plugincommon::SurveyListsMemory parts[std::size(kinds)];
     for (std::size_t i = 0; i < std::size(kinds); ++i)
-        siteplugin::setUndoStatePart(kinds[i], &parts[i]);
+        plugincommon::setUndoStatePart(kinds[i], &parts[i]);
     for (std::size_t i = 0; i < std::size(kinds); ++i) {
-        EXPECT_EQ(siteplugin::undoStatePart(kinds[i]), &parts[i]) << i;
-        siteplugin::setUndoStatePart(kinds[i], nullptr);
+        EXPECT_EQ(plugincommon::undoStatePart(kinds[i]), &parts[i]) << i;
+        plugincommon::setUndoStatePart(kinds[i], nullptr);
     }
 }
 
@@ -154,18 +154,18 @@ TEST_F(CommandGuardTest, TheListsTheCommandChangedComeBackWithTheDrawing)
         {"reported and taken back",
          [] {
              zcutPrintf(L"\nown failure");
-             siteplugin::rollBackCommand();
+             plugincommon::rollBackCommand();
          },
          0},
     };
     ASSERT_TRUE(app->loadModule(siteModulePath()));
     ASSERT_EQ(import("three.nez"), RTNORM);
-    siteplugin::rollBackCommand();
+    plugincommon::rollBackCommand();
     const std::vector<std::wstring> before = handles();
     const std::vector<CString> listed = site()->pointHandles;
-    siteplugin::SurveyListsMemory lists;
-    siteplugin::setUndoStatePart(siteplugin::kSurveyLists, &lists);
-    changes = siteplugin::kSurveyLists;
+    plugincommon::SurveyListsMemory lists;
+    plugincommon::setUndoStatePart(plugincommon::kSurveyLists, &lists);
+    changes = plugincommon::kSurveyLists;
     static void (*fail)() = nullptr;
     body = [] {
         GetQVMain()->pointHandles.pop_back();
@@ -188,9 +188,9 @@ TEST_F(CommandGuardTest, TheListsTheCommandChangedComeBackWithTheDrawing)
     body = [] { drawLine(); };
     EXPECT_EQ(run(L"Boom"), RTNORM);
     EXPECT_EQ(handles().size(), before.size() + 1);
-    siteplugin::setUndoStatePart(siteplugin::kSurveyLists, nullptr);
+    plugincommon::setUndoStatePart(plugincommon::kSurveyLists, nullptr);
     ZcDbDatabase::forgetMemory(&lists);
-    changes = siteplugin::kNoUndoState;
+    changes = plugincommon::kNoUndoState;
 }
 
 } // namespace
