@@ -46,7 +46,7 @@ void presetContourRange(double lowest, double highest, double& minimum, double& 
     maximum = std::ceil(highest);
 }
 
-void runContour(CDtm* model)
+void cmdContour(CDtm* model)
 {
     CSiteWork* sw = surveyDatabase();
     if (!sw)
@@ -111,7 +111,7 @@ void runContour(CDtm* model)
         plugincommon::keepWorkAfterMemoryFailure();
 }
 
-void runDelAllCont(CDtm* model)
+void cmdDelAllCont(CDtm* model)
 {
     // A failed undo mark costs only the undo step; the command goes on.
     (void)SiteUtil::setUndoMark();
@@ -119,7 +119,7 @@ void runDelAllCont(CDtm* model)
         model->DeleteAllContObj();
 }
 
-void runContD(CDtm* model)
+void cmdContD(CDtm* model)
 {
     CSiteWork* sw = surveyDatabase();
     if (!sw)

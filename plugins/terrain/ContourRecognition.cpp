@@ -162,7 +162,7 @@ void extractContourPoints(CSiteWork& site)
 
 } // namespace
 
-void runSetCont(CDtm* model)
+void cmdSetCont(CDtm* model)
 {
     CSiteWork* site = GetQVMain();
     if (!site) {

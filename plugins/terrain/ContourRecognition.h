@@ -17,7 +17,7 @@
 
 class CDtm;
 
-void runSetCont(CDtm* model);
+void cmdSetCont(CDtm* model);
 
 // A layer name as a selection filter pattern that matches that name only:
 // the pattern characters of the host's filters (# @ . * ? ~ [ ] ` ,) are

@@ -44,7 +44,7 @@ void redrawScreen()
 
 } // namespace
 
-void runTriangulate(CDtm* model)
+void cmdTriangulate(CDtm* model)
 {
     redrawScreen();
     CSiteWork* site = surveyDatabase();
@@ -85,7 +85,7 @@ void runTriangulate(CDtm* model)
     model->drawTriangles(kTempTriangleColour);
 }
 
-void runTriToFace(CDtm* model)
+void cmdTriToFace(CDtm* model)
 {
     if (model == nullptr || model->getNOfTri() == 0)
         return;
@@ -102,7 +102,7 @@ void runTriToFace(CDtm* model)
     zcutPrintf(dtmmsg::kFacesMade);
 }
 
-void runDelFace(CDtm* model)
+void cmdDelFace(CDtm* model)
 {
     if (surveyDatabase() == nullptr || model == nullptr)
         return;
@@ -112,7 +112,7 @@ void runDelFace(CDtm* model)
     zcutPrintf(dtmmsg::kFacesRemoved);
 }
 
-void runDelDtmData(CDtm* model)
+void cmdDelDtmData(CDtm* model)
 {
     if (model == nullptr)
         return;
