@@ -113,7 +113,7 @@ int createTextAt(const double pt[3], const wchar_t* text, double height, double 
 
 namespace {
 
-// The creators' common frame: an exception becomes -5001.
+// The creators' common frame: an exception becomes RTERROR.
 template <class Make> int create(const wchar_t* where, ZcDbDatabase* db, Make make)
 {
     try {

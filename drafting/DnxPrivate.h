@@ -23,7 +23,7 @@ using qvutil::workingDb;
 // be made leaves the entity on "0"), sets the tag (1001 app) (1002 "{")
 // [SOURCE] [ID] [POINT] (1002 "}") when it has an entry, and appends the
 // entity to the block (null: model space) of db, registering app there.
-// The entity is deleted on every failure. 0 (and newId), or -5001.
+// The entity is deleted on every failure. 0 (and newId), or RTERROR.
 int finishEntity(std::unique_ptr<ZcDbEntity> ent, const wchar_t* layer, CadSrc code,
                  const wchar_t* app, const wchar_t* id, const wchar_t* pointHandle,
                  const wchar_t* block, ZcDbDatabase* db, ZcDbObjectId* newId = nullptr);

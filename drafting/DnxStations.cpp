@@ -486,10 +486,10 @@ int DNXUtil::getPolyVertices(ZcDbObjectId id, std::vector<TPolyVertex>& list)
                 list.emplace_back(e.x, e.y, e.z, 0.0);
             }
         }
-        return list.size() > before ? 0 : -5001;
+        return list.size() > before ? 0 : RTERROR;
     } catch (...) {
         qvReportCaught(L"DNXUtil::getPolyVertices");
-        return -5001;
+        return RTERROR;
     }
 }
 

@@ -32,7 +32,7 @@ std::wstring symbolPath(const CSiteWork& site, const wchar_t* block);
 bool symbolFileOpens(const std::wstring& path);
 // Inserts a symbol: the drawing's own block of that name when it defines
 // one, else the symbol drawing, read while INSUNITS is held at metres. The
-// result is that of the creator (0, 6, -5001).
+// result is that of the creator (0, Zcad::eOutOfMemory, RTERROR).
 [[nodiscard]] int insertSymbol(const CSiteWork& site, const wchar_t* block, const double pt[3],
                                const wchar_t* layer, const double scale[3], CadSrc src,
                                const wchar_t* link, double rotation, ZcDbObjectId* newId);

@@ -93,7 +93,7 @@ public:
     }
 
     // The cut and joined polyline, made again after the cutting has been
-    // undone. 0, or -5001 when there is no chain or the join fails.
+    // undone. 0, or RTERROR when there is no chain or the join fails.
     int finish()
     {
         if (mLinks.empty())

@@ -63,7 +63,7 @@ public:
     // passed over (PointFileLines::kNoLimit for none). On success the path
     // becomes the current point-file name and, with pause, display updates
     // are paused until the read ends. False when it cannot be read: the
-    // result's status is -5001 and, when given, the box says so.
+    // result's status is RTERROR and, when given, the box says so.
     bool open(const wchar_t* path, std::size_t lineLimit, bool pause = true);
     // The box shown when the file cannot be opened: set before open().
     void setNoFileBox(const wchar_t* text, const wchar_t* caption, unsigned flags);

@@ -141,7 +141,7 @@ bool pointPosition(const wchar_t* handle, ZcGePoint3d& at)
 // grows at an end loses its old closing side, which the new point now
 // stands between. Otherwise (p1 inside its series, or in none) a new
 // series of the two points is drawn under the next free name. The result
-// is that of the drawing, or -5001 when p1 names no object or its series
+// is that of the drawing, or RTERROR when p1 names no object or its series
 // cannot be read.
 int seriesConnection(CSiteWork& site, SurvPoint& p1, SurvPoint& p2, const std::wstring& code,
                      const CCodeTemplate& tableEntry)

@@ -31,7 +31,7 @@ using TriangleAction = std::function<void(const ZcGePoint3d tri[3])>;
 // Otherwise the triangles cut to the boundary's plan region (its arcs
 // followed within a millimetre, by an outline that encloses each arc's own
 // area; either direction); elevationModel supplies
-// the elevations of the boundary's outline (null: the model itself). 0; -5001
+// the elevations of the boundary's outline (null: the model itself). 0; RTERROR
 // when the boundary cannot be read or encloses no area, after printing
 // "\n경계선 오류." (the action has then not been called).
 ZWQVDTM_FOR_TEST int walkTriangles(CDtm& model, const ZcDbCurve* boundary, CDtm* elevationModel,

@@ -42,8 +42,8 @@ qvmake::Ending siteEnding(const wchar_t* layer, const wchar_t* app, int src,
                           ZcDbObjectId* newId);
 
 // Puts the entity on its layer, sets the tag, appends it to model space of
-// db and closes it; on any failure deletes the entity. The creators' result: 0, 6 when the tag
-// cannot be allocated, or -5001.
+// db and closes it; on any failure deletes the entity. The creators' result: 0, Zcad::eOutOfMemory
+// when the tag cannot be allocated, or RTERROR.
 [[nodiscard]] int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int src,
                                 const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
                                 ZcDbObjectId* newId);
@@ -82,7 +82,7 @@ bool idsOfSelection(const ads_name ss, std::vector<ZcDbObjectId>& ids);
                                        const ZcDbObjectId& sectionId, std::vector<DP4>& out,
                                        bool sorted);
 
-// Converts a kernel status to the library's result (0 or -5001).
+// Converts a kernel status to the library's result (0 or RTERROR).
 [[nodiscard]] inline int kernelResult(host::curve::Status s)
 {
     return s == host::curve::Status::kOk ? 0 : RTERROR;

@@ -19,15 +19,10 @@
 
 class ZcDbEntity;
 class ZcDbObject;
-class ZcDbSortentsTable;
-class ZcDbViewTableRecord;
-
-#include <vector>
-
-#include "QVTypes.h"
-
 class ZcDbObjectId;
 class ZcDbPolyline;
+class ZcDbSortentsTable;
+class ZcDbViewTableRecord;
 class DP4CELL;
 
 class ZWDNXUTILW_EXPORT DNXUtil {
@@ -41,9 +36,9 @@ public:
     // of at most 31 characters, null for QUARVELO; "the drawing" is the
     // host's working database; coordinates are world coordinates in drawing
     // units, angles radians counter-clockwise from the x axis; results are
-    // the host's status numbers (0 success, 22 name not found, 23 name
-    // exists, 93 append refused), 6 when memory runs out and -5001 (RTERROR)
-    // for any other failure. Nothing throws.
+    // the host's status numbers (0 success, Zcad::eKeyNotFound for a name not
+    // found, eDuplicateKey for a name that exists, eFailedToAppend for a refused append),
+    // Zcad::eOutOfMemory when memory runs out and RTERROR for any other failure. Nothing throws.
 
     // ---- Source tags -------------------------------------------------------
     //
@@ -64,7 +59,7 @@ public:
     // Sets the chain (a leading -3 item is skipped) as the object's extended
     // data of the applications it names, which are registered in the
     // object's drawing first. The host's status of opening the object for
-    // write or of setting the data; -5001 on an exception. The chain stays
+    // write or of setting the data; RTERROR on an exception. The chain stays
     // the caller's.
     static int addXData(const ZcDbObjectId& id, const resbuf* chain, const wchar_t* app = nullptr);
 
@@ -83,7 +78,7 @@ public:
     // closing "}". Every other item, of any group code, inside or after the
     // group, is kept. An object without data of app gets
     // (1001 app) (1002 "{") (1000 key=value) (1002 "}").
-    // The status of writing the data back, 6 when memory runs out, or the
+    // The status of writing the data back, Zcad::eOutOfMemory when memory runs out, or the
     // host's open status.
     static int appendStrXData(const ZcDbObjectId& id, const wchar_t* key, const wchar_t* value,
                               const wchar_t* app = nullptr);
@@ -138,27 +133,27 @@ public:
     // (code, app, id), registers app in the target drawing when it lacks it,
     // and appends the entity to the block (null: "*Model_Space") of db (the
     // target drawing; callers pass the working database). Results: 0 when
-    // the entity is in the drawing with its whole tag; 6 when it cannot be
-    // allocated; -5001 for degenerate geometry, an unusable argument, a
+    // the entity is in the drawing with its whole tag; Zcad::eOutOfMemory when it cannot be
+    // allocated; RTERROR for degenerate geometry, an unusable argument, a
     // missing db or block, or a refusal of the host. Nothing half made
     // stays behind.
 
     static int createPoint(double x, double y, double z, const wchar_t* layer, CadSrc code,
                            const wchar_t* app, const wchar_t* id, const wchar_t* block,
                            ZcDbDatabase* db);
-    // -5001 when the ends are less than 1e-8 apart.
+    // RTERROR when the ends are less than 1e-8 apart.
     static int createLine(double x1, double y1, double z1, double x2, double y2, double z2,
                           const wchar_t* layer, CadSrc code, const wchar_t* app, const wchar_t* id,
                           const wchar_t* block, ZcDbDatabase* db);
     // Circle and arc (counter-clockwise from the start to the end angle) in
-    // the plan; -5001 for a radius that is not positive.
+    // the plan; RTERROR for a radius that is not positive.
     static int createCircle(double cx, double cy, double cz, double radius, const wchar_t* layer,
                             CadSrc code, const wchar_t* app, const wchar_t* id,
                             const wchar_t* block, ZcDbDatabase* db);
     static int createArc(double cx, double cy, double cz, double radius, double startAngle,
                          double endAngle, const wchar_t* layer, CadSrc code, const wchar_t* app,
                          const wchar_t* id, const wchar_t* block, ZcDbDatabase* db);
-    // Lightweight polylines of at least 2 vertices (fewer: -5001), closed
+    // Lightweight polylines of at least 2 vertices (fewer: RTERROR), closed
     // when bit 0 of flags is set, at the elevation of the first vertex's z.
     // Vertices from points (straight), from vertex records (with their
     // bulges), or from points with each vertex's start and end width and
@@ -175,7 +170,7 @@ public:
                               const wchar_t* block, ZcDbDatabase* db);
     // A full ellipse from user coordinates: centre midway between p1 and p2,
     // major axis from the centre to p1, minor radius the distance from the
-    // centre to p3, in the plane of the user system. -5001 when p1 and p2
+    // centre to p3, in the plane of the user system. RTERROR when p1 and p2
     // coincide or p3 lies farther from the centre than p1.
     static int createEllipse(const double p1[3], const double p2[3], const double p3[3],
                              const wchar_t* layer, CadSrc code, const wchar_t* app,
@@ -185,7 +180,7 @@ public:
     // measurement). A size of at least 1e-6 in magnitude sets the
     // dimension's own arrow size (half of it), text gap (a fifth), text
     // height, extension beyond the dimension line and offset from the
-    // points (the size). -5001 when x1 and x2 are less than 1e-8 apart.
+    // points (the size). RTERROR when x1 and x2 are less than 1e-8 apart.
     static int createAlignedDim(const double x1[3], const double dimLine[3], const double x2[3],
                                 double size, const wchar_t* text, const wchar_t* layer, CadSrc code,
                                 const wchar_t* app, const wchar_t* id, const wchar_t* block,
@@ -200,7 +195,7 @@ public:
     // there and run their natural width, every other combination anchors
     // the alignment point there. colour is an ACI index (256 by layer).
     // pointHandle adds the "POINT=" entry after SOURCE and ID. Command echo
-    // is off for the call. -5001 also for a null or empty text, for fit on
+    // is off for the call. RTERROR also for a null or empty text, for fit on
     // the baseline (mode 5 with 0) and for modes outside those ranges.
     static int createGenText(const double pt[3], const wchar_t* text, double height,
                              double rotation, int hMode, int vMode, const wchar_t* layer,
@@ -224,13 +219,13 @@ public:
     static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* block,
                             ZcDbDatabase* db, bool takeOver);
     // A new empty block definition with its base point; 0, 23 when the name
-    // is taken (nothing changes), the host's status, -5001 on an exception.
+    // is taken (nothing changes), the host's status, RTERROR on an exception.
     static int createBlockRecord(const wchar_t* name, const double origin[3], ZcDbDatabase* db);
     // 0 with the block's id; 22 when db has no such block.
     static int getBlockObjId(const wchar_t* name, ZcDbObjectId& id, ZcDbDatabase* db);
     // Erases a block definition (the host refuses one still referred to).
     static int delBlock(const wchar_t* name, ZcDbDatabase* db);
-    // The text style of the drawing; 0, 22, or -5001 when there is no drawing.
+    // The text style of the drawing; 0, 22, or RTERROR when there is no drawing.
     static int getTextStyleId(const wchar_t* name, ZcDbObjectId& id);
 
     // ---- Draw order, texts and layers --------------------------------------
@@ -265,12 +260,12 @@ public:
     // codes, from the first character) entity; 0 otherwise or when it is
     // empty. Buffer of 256: a longer text is cut to its first 255.
     static int GetTextInfo(const wchar_t* handle, wchar_t* text);
-    // 1 for a text, 2 for a multi-line text (its plain text), -5001 for
+    // 1 for a text, 2 for a multi-line text (its plain text), RTERROR for
     // another entity, or the host's open status. Buffer of 256.
     static int GetTextInfoByObjId(const ZcDbObjectId& id, wchar_t* text);
     // Replaces the text of a TEXT (a formatted multi-line string such as
     // "{\fArial;Hello}" becomes its plain runs) or the contents of an MTEXT.
-    // The host's status; 0 for an MTEXT or another entity; -5001 on an
+    // The host's status; 0 for an MTEXT or another entity; RTERROR on an
     // exception.
     static int changeText(const ZcDbObjectId& id, const wchar_t* text);
     // Letter case of the ASCII letters of a text or multi-line text: mode 0
@@ -281,7 +276,7 @@ public:
     // subtracts value, 0 puts value in its place, 1 adds it. decimals -1
     // keeps the number's own decimals, -9 writes none, others as nFormat.
     // The number is a plain decimal one after any blanks (no hexadecimal,
-    // infinity or value beyond a double). The host's status; -5001 when the
+    // infinity or value beyond a double). The host's status; RTERROR when the
     // entity is no text, its text does not begin with a number, or the mode
     // is another.
     static int changeNumberText(const ZcDbObjectId& id, double value, int decimals, int mode);
@@ -290,7 +285,7 @@ public:
     static int GetLayerColor(const wchar_t* layer, int& colour);
     // Gives every layer of that name (letter case ignored) the colour.
     static void SetLayerColor(const wchar_t* layer, int colour);
-    // Makes the layer current, making it when missing. 0, or -5001.
+    // Makes the layer current, making it when missing. 0, or RTERROR.
     static int SetCLayer(const wchar_t* layer);
     // Whether the symbol table ("LAYER", "STYLE", "BLOCK" ...) of the
     // drawing has the entry.
@@ -339,21 +334,21 @@ public:
     // ---- System variables and undo -----------------------------------------
     //
     // A refused setting prints a warning on the command line and gives
-    // -5001; on the LT edition of the host an integer or real variable that
+    // RTERROR; on the LT edition of the host an integer or real variable that
     // the host refuses is set by command instead.
 
     static int setIntVar(const wchar_t* name, short value);
-    // The value, or -5001 when it cannot be read.
+    // The value, or RTERROR when it cannot be read.
     static short getIntVar(const wchar_t* name);
     // A new copy the caller releases with zcutDelBuffer; null when it
     // cannot be read.
     static wchar_t* getStringVar(const wchar_t* name);
     static int setStringVar(const wchar_t* name, const wchar_t* text);
     static int setRealVar(const wchar_t* name, double value);
-    // The value, or -5001.0.
+    // The value, or RTERROR.0.
     static double getRealVar(const wchar_t* name);
     static int setPointVar(const wchar_t* name, double x, double y, double z);
-    // 0 with the point (a 2D point with z 0); -5001 with (0, 0, 0) and a
+    // 0 with the point (a 2D point with z 0); RTERROR with (0, 0, 0) and a
     // warning when it cannot be read or is no point.
     static int getPointVar(const wchar_t* name, double& x, double& y, double& z);
     // An undo mark in the current drawing, command echo kept as it was.
@@ -387,7 +382,7 @@ public:
                              const wchar_t* layer, const wchar_t* style);
     // A SOLID hatch over the closed loop (plan points), on the layer, in the
     // ACI colour, tagged with the code (0 and 1: untagged) under QUARVELO,
-    // in model space of the drawing. 0 (and id when asked), 6, or -5001.
+    // in model space of the drawing. 0 (and id when asked), Zcad::eOutOfMemory, or RTERROR.
     static int createSolidHatch(const ZcGePoint2dArray& loop, const wchar_t* layer, int colour,
                                 CadSrc code, ZcDbObjectId* id);
     // Inserts a drawing file as a reference of the block named after its
@@ -712,7 +707,7 @@ public:
     // Appends the vertices of a lightweight, 2D or 3D polyline, line or arc:
     // x, y, z (a plane polyline's elevation) and bulge; a closed polyline
     // repeats its first vertex at the end. 0 when vertices were obtained,
-    // the host's status when the entity cannot be opened, -5001 for other
+    // the host's status when the entity cannot be opened, RTERROR for other
     // kinds of entity or when nothing was read.
     static int getPolyVertices(ZcDbObjectId id, std::vector<TPolyVertex>& list);
     // Station and offset of the point on the entity's vertex list, as

@@ -79,7 +79,7 @@ int CCrossSectE::ReadESC(int kind, const wchar_t* path)
 int CCrossSectE::addXSect(const wchar_t* escPath, const wchar_t* tblPath)
 {
     ReadESC(-1, escPath);
-    // Read as the product always has; no setting of it is used yet.
+    // The settings file's structure path is read, and nothing of it is used.
     wchar_t structPath[1024] = {};
     GetPrivateProfileStringW(L"Struct", L"Path", L"", structPath, 1024, L"QVX.ini");
     if (tblPath)

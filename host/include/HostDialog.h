@@ -339,8 +339,12 @@ public:
     HICON GetIcon() const;
 };
 
+// The controls that modules make themselves define their destructors in the
+// host, so that their type information is the host's alone and no module
+// exports it again.
 class HOST_EXPORT CButton : public CWnd {
 public:
+    ~CButton() override;
     int GetCheck() const;
     void SetCheck(int check);
     UINT GetButtonStyle() const;
@@ -351,6 +355,7 @@ public:
 
 class HOST_EXPORT CEdit : public CWnd {
 public:
+    ~CEdit() override;
     // Selects characters start..end-1; end -1 selects to the end.
     void SetSel(int start, int end, BOOL noScroll = FALSE);
     void GetSel(int& start, int& end) const;
@@ -367,6 +372,7 @@ namespace host {
 // caller's, and the selected one.
 class HOST_EXPORT ItemListControl : public CWnd {
 public:
+    ~ItemListControl() override;
     // The index of the new item (in order with CBS_SORT / LBS_SORT), -1 on
     // failure.
     int AddString(const wchar_t* text);

@@ -169,6 +169,8 @@ HICON CStatic::GetIcon() const
     return iconOf(this);
 }
 
+CButton::~CButton() = default;
+
 int CButton::GetCheck() const
 {
     WindowData* d = windowData();
@@ -202,6 +204,8 @@ HICON CButton::GetIcon() const
 }
 
 // ---------------------------------------------------------------------------
+CEdit::~CEdit() = default;
+
 void CEdit::SetSel(int start, int end, BOOL)
 {
     WindowData* d = control(this, ControlKind::Edit);
@@ -268,6 +272,8 @@ BOOL CEdit::SetReadOnly(BOOL readOnly)
 
 // ---------------------------------------------------------------------------
 // Combo and list boxes share their items.
+host::ItemListControl::~ItemListControl() = default;
+
 int host::ItemListControl::AddString(const wchar_t* text)
 {
     return InsertString(-1, text);

@@ -3,6 +3,8 @@
 #include "CommandGuard.h"
 
 #include <array>
+#include <bit>
+#include <cassert>
 #include <exception>
 #include <new>
 #include <string>
@@ -17,25 +19,30 @@
 #include "ZcDbDatabase.h"
 #include "ZcEd.h"
 
-namespace siteplugin {
+namespace plugincommon {
 
 namespace {
 
-constexpr std::size_t kMemoryKinds = 4;
+// One slot a bit below kUndoStateEnd: a kind added to the enumeration gets its
+// own slot instead of sharing the last one.
+constexpr std::size_t kUndoStateKinds = std::bit_width(static_cast<unsigned>(kUndoStateEnd) - 1u);
+static_assert(std::has_single_bit(static_cast<unsigned>(kUndoStateEnd) - 1u),
+              "the kind before kUndoStateEnd is one bit: the kinds take the bits in turn");
 
 // The module's parts, by the bit of their kind.
-std::array<ZcDbUndoMemory*, kMemoryKinds>& parts()
+std::array<ZcDbUndoMemory*, kUndoStateKinds>& parts()
 {
-    static std::array<ZcDbUndoMemory*, kMemoryKinds> all{};
+    static std::array<ZcDbUndoMemory*, kUndoStateKinds> all{};
     return all;
 }
 
-std::size_t slotOf(Memory kind)
+// The slot of a kind, or kUndoStateKinds for anything that is not one kind.
+std::size_t slotOf(UndoState kind)
 {
-    std::size_t i = 0;
-    while (i + 1 < kMemoryKinds && (1u << i) != kind)
-        ++i;
-    return i;
+    const auto bits = static_cast<unsigned>(kind);
+    const bool oneKind = std::has_single_bit(bits) && bits < static_cast<unsigned>(kUndoStateEnd);
+    assert(oneKind && "a memory part is set or asked for one kind at a time");
+    return oneKind ? static_cast<std::size_t>(std::countr_zero(bits)) : kUndoStateKinds;
 }
 
 using qvutil::workingDb;
@@ -85,6 +92,7 @@ void rebuildLists()
 struct Running {
     unsigned long long notesAtStart = 0;
     bool keeps = false;
+    bool rollsBack = false; // the body reported a failure and asks to be undone
 };
 Running* gRunning = nullptr;
 
@@ -138,24 +146,49 @@ void report(const std::wstring& text, bool restored)
     MessageBoxW(nullptr, box.c_str(), guardmsg::kCaptionError, MB_OK | MB_ICONERROR);
 }
 
+// Takes the command back and reports failure with the outcome. Without a
+// failure text the command has reported its failure itself: a box only
+// says that the drawing could not be taken back. Never throws: the box and
+// the undo are the host's own calls, which report through results.
+void rollBack(ZcDbDatabase* db, int groupsAtStart, unsigned changes, const std::wstring& failure)
+{
+    try {
+        const bool restored = undoCommandChanges(db, groupsAtStart);
+        // Without the undo the lists may name what the command made and
+        // the drawing lost, or miss what it took: they are read again.
+        if (!restored && (changes & kSurveyLists) != 0)
+            rebuildLists();
+        if (!failure.empty())
+            report(failure, restored);
+        else if (!restored)
+            // The text without the line break that follows another's.
+            MessageBoxW(nullptr, guardmsg::kDrawingNotRestored + 1, guardmsg::kCaptionError,
+                        MB_OK | MB_ICONERROR);
+    } catch (...) {
+        // Reporting failed too (memory): the host's command loop goes on.
+    }
+}
+
 } // namespace
 
-void setMemoryPart(Memory kind, ZcDbUndoMemory* part)
+void setUndoStatePart(UndoState kind, ZcDbUndoMemory* part)
 {
-    parts()[slotOf(kind)] = part;
+    if (const std::size_t slot = slotOf(kind); slot < kUndoStateKinds)
+        parts()[slot] = part;
 }
 
-ZcDbUndoMemory* memoryPart(Memory kind)
+ZcDbUndoMemory* undoStatePart(UndoState kind)
 {
-    return parts()[slotOf(kind)];
+    const std::size_t slot = slotOf(kind);
+    return slot < kUndoStateKinds ? parts()[slot] : nullptr;
 }
 
-void recordMemory(unsigned changes)
+void recordUndoState(unsigned changes)
 {
     ZcDbDatabase* db = workingDb();
     if (db == nullptr || !db->isUndoGroupOpen())
         return;
-    for (std::size_t i = 0; i < kMemoryKinds; ++i)
+    for (std::size_t i = 0; i < kUndoStateKinds; ++i)
         if ((changes & (1u << i)) != 0 && parts()[i] != nullptr)
             db->recordMemory(parts()[i]);
 }
@@ -164,18 +197,20 @@ void guardCommand(const wchar_t* name, unsigned changes, void (*run)(void*), voi
 {
     ZcDbDatabase* db = workingDb();
     const int groupsAtStart = db != nullptr ? db->numUndoGroups() : 0;
-    Running running{qvOutOfMemoryNotes(), false};
+    Running running{qvOutOfMemoryNotes(), false, false};
     std::wstring failure;
     try {
         const RunningScope scope(running);
         const NewHandlerScope handler;
-        recordMemory(changes);
+        recordUndoState(changes);
         run(context);
-        if (running.keeps || qvOutOfMemoryNotes() == running.notesAtStart)
+        if (!running.keeps && qvOutOfMemoryNotes() != running.notesAtStart)
+            // The library that met it has said so; the command's outcome is
+            // not one the user can rely on.
+            failure = guardmsg::kOutOfMemoryStop;
+        else if (!running.rollsBack)
             return;
-        // The library that met it has said so; the command's outcome is
-        // not one the user can rely on.
-        failure = guardmsg::kOutOfMemoryStop;
+        // Else the body has said what failed: taken back without a box.
     } catch (const std::bad_alloc&) {
         failure = guardmsg::kOutOfMemoryStop;
     } catch (const std::exception& e) {
@@ -187,18 +222,7 @@ void guardCommand(const wchar_t* name, unsigned changes, void (*run)(void*), voi
     } catch (...) {
         failure = hostFormat(guardmsg::kCommandFailed, name);
     }
-    // From here on nothing may throw: the box and the undo are the host's
-    // own calls, which report through results.
-    try {
-        const bool restored = undoCommandChanges(db, groupsAtStart);
-        // Without the undo the lists may name what the command made and
-        // the drawing lost, or miss what it took: they are read again.
-        if (!restored && (changes & kSurveyLists) != 0)
-            rebuildLists();
-        report(failure, restored);
-    } catch (...) {
-        // Reporting failed too (memory): the host's command loop goes on.
-    }
+    rollBack(db, groupsAtStart, changes, failure);
 }
 
 bool memoryRanOut()
@@ -210,6 +234,12 @@ void keepWorkAfterMemoryFailure()
 {
     if (gRunning != nullptr)
         gRunning->keeps = true;
+}
+
+void rollBackCommand()
+{
+    if (gRunning != nullptr)
+        gRunning->rollsBack = true;
 }
 
 void addCommand(const wchar_t* group, const wchar_t* name, const wchar_t* globalName,
@@ -234,4 +264,4 @@ void removeCommand(const wchar_t* group, const wchar_t* name, const wchar_t* glo
     (void)stack->removeCmd(group, global.c_str());
 }
 
-} // namespace siteplugin
+} // namespace plugincommon

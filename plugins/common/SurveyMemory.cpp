@@ -17,7 +17,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace siteplugin {
+namespace plugincommon {
 
 namespace {
 
@@ -170,4 +170,4 @@ void SurveyListsMemory::exchange(void* state) noexcept
     }
 }
 
-} // namespace siteplugin
+} // namespace plugincommon

@@ -17,13 +17,13 @@ namespace siteplugin {
 // the change instead of a step of its own.
 class EditStep {
 public:
-    explicit EditStep(unsigned changes = kSurveyLists)
+    explicit EditStep(unsigned changes = plugincommon::kSurveyLists)
     {
         ZcApDocument* doc = mLock.document();
         mDb = doc != nullptr ? doc->database() : nullptr;
         mBegan = mDb != nullptr && mDb->beginUndoStep() == Zcad::eOk;
         try {
-            recordMemory(changes);
+            plugincommon::recordUndoState(changes);
         } catch (...) {
             end();
             throw;

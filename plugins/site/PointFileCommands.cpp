@@ -107,8 +107,8 @@ void cmdOpenSurvPointFile()
     showReadFailure(readPointFile(*site, *path, workingDb()));
     // A read that memory stopped has said so, and keeps the points made up
     // to there, listed as the drawing holds them.
-    if (memoryRanOut())
-        keepWorkAfterMemoryFailure();
+    if (plugincommon::memoryRanOut())
+        plugincommon::keepWorkAfterMemoryFailure();
     zcutPrintf(sitemsg::kPointsImported, site->GetNOfPts());
     zoomExtents();
     // The drawing the points went into is the one whose saves store them.
@@ -130,8 +130,8 @@ void cmdOpenNez2()
     registerAllPointFileFormats();
     if (const PointFileFormat* nez = findPointFileFormat(L"NEZ"))
         showReadFailure(nez->read(*site, *path, workingDb()));
-    if (memoryRanOut())
-        keepWorkAfterMemoryFailure();
+    if (plugincommon::memoryRanOut())
+        plugincommon::keepWorkAfterMemoryFailure();
     zoomExtents();
 }
 
@@ -183,10 +183,14 @@ void cmdAddTopoData()
         return;
     }
     const int rc = site->appendTopoData(workingDb());
-    if (rc == 0)
+    if (rc == 0) {
         zcutPrintf(sitemsg::kDataStored);
-    else
-        zcutPrintf(sitemsg::kDataStoreError, rc);
+        return;
+    }
+    zcutPrintf(sitemsg::kDataStoreError, rc);
+    // A store that failed half way has taken the old records away with it:
+    // the drawing keeps the store it had before the command.
+    plugincommon::rollBackCommand();
 }
 
 void cmdDelTopoData()
@@ -195,10 +199,14 @@ void cmdDelTopoData()
     if (site == nullptr)
         return;
     const int rc = site->removeTopoData(workingDb());
-    if (rc == 0)
+    if (rc == 0) {
         zcutPrintf(sitemsg::kDataRemoved);
-    else
-        zcutPrintf(sitemsg::kDataRemoveError, rc);
+        return;
+    }
+    zcutPrintf(sitemsg::kDataRemoveError, rc);
+    // One record gone and the other kept would be read back as a store
+    // without its segments: both stay.
+    plugincommon::rollBackCommand();
 }
 
 void cmdReadTopoData()

@@ -236,9 +236,9 @@ void reportWindowFailure(const wchar_t* command)
         try {
             throw;
         } catch (const std::bad_alloc&) {
-            text = guardmsg::kOutOfMemoryStop;
+            text = plugincommon::guardmsg::kOutOfMemoryStop;
         } catch (...) {
-            text = hostFormat(guardmsg::kCommandFailed, command);
+            text = hostFormat(plugincommon::guardmsg::kCommandFailed, command);
         }
         MessageBoxW(nullptr, text.c_str(), sitemsg::kCaptionError, MB_OK | MB_ICONERROR);
     } catch (...) {

@@ -70,27 +70,27 @@ constexpr const wchar_t* kCommandGroup = L"OMDTUVLSite";
 
 // The module's commands, in the order they are registered: name, the
 // memory of the drawing each changes (recorded with its undo), body.
-constexpr CommandEntry<> kCommands[] = {
-    {L"QEntity", kNoMemory, &cmdQEntity},
-    {L"OpenNez2", kSurveyLists, &cmdOpenNez2},
-    {L"SaveNez", kNoMemory, &cmdSaveNez},
-    {L"GetTopo", kSurveyLists, &cmdGetTopo},
-    {L"ImportTopo", kSurveyLists, &cmdImportTopo},
-    {L"UI", kNoMemory, &cmdUI},
-    {L"CmdList", kNoMemory, &cmdCmdList},
-    {L"AddPt", kNoMemory, &cmdAddPt},
-    {L"AddTopoData", kNoMemory, &cmdAddTopoData},
-    {L"DelTopoData", kNoMemory, &cmdDelTopoData},
-    {L"readTopoData", kSurveyLists, &cmdReadTopoData, L"_ReadTopoData"},
-    {L"DelPts", kSurveyLists, &cmdDelPts},
-    {L"OpenSurvPointFile", kSurveyLists, &cmdOpenSurvPointFile},
-    {L"PtList", kNoMemory, &cmdPtList},
-    {L"TUVLHelp", kNoMemory, &cmdTUVLHelp},
+constexpr plugincommon::CommandEntry<> kCommands[] = {
+    {L"QEntity", plugincommon::kNoUndoState, &cmdQEntity},
+    {L"OpenNez2", plugincommon::kSurveyLists, &cmdOpenNez2},
+    {L"SaveNez", plugincommon::kNoUndoState, &cmdSaveNez},
+    {L"GetTopo", plugincommon::kSurveyLists, &cmdGetTopo},
+    {L"ImportTopo", plugincommon::kSurveyLists, &cmdImportTopo},
+    {L"UI", plugincommon::kNoUndoState, &cmdUI},
+    {L"CmdList", plugincommon::kNoUndoState, &cmdCmdList},
+    {L"AddPt", plugincommon::kNoUndoState, &cmdAddPt},
+    {L"AddTopoData", plugincommon::kNoUndoState, &cmdAddTopoData},
+    {L"DelTopoData", plugincommon::kNoUndoState, &cmdDelTopoData},
+    {L"readTopoData", plugincommon::kSurveyLists, &cmdReadTopoData, L"_ReadTopoData"},
+    {L"DelPts", plugincommon::kSurveyLists, &cmdDelPts},
+    {L"OpenSurvPointFile", plugincommon::kSurveyLists, &cmdOpenSurvPointFile},
+    {L"PtList", plugincommon::kNoUndoState, &cmdPtList},
+    {L"TUVLHelp", plugincommon::kNoUndoState, &cmdTUVLHelp},
 };
-using Commands = CommandTable<kCommands>;
+using Commands = plugincommon::CommandTable<kCommands>;
 
 // The survey database's lists as the commands and windows record them.
-SurveyListsMemory gListsMemory;
+plugincommon::SurveyListsMemory gListsMemory;
 
 } // namespace
 
@@ -100,7 +100,7 @@ public:
     {
         const ZcRx::AppRetCode r = ZcRxZrxApp::OnInitApp(pkt);
         Commands::add(kCommandGroup, m_hdllInstance);
-        setMemoryPart(kSurveyLists, &gListsMemory);
+        plugincommon::setUndoStatePart(plugincommon::kSurveyLists, &gListsMemory);
         InitZcUiDLL();
         setSiteModuleInstance(m_hdllInstance);
         addSiteDialogTemplates(m_hdllInstance);
@@ -139,7 +139,7 @@ public:
         SetTrigoMessageHook(gPreviousTrigoHook, nullptr);
         gPreviousTrigoHook = nullptr;
         // The lists recorded in the drawings' undo go while their code is here.
-        setMemoryPart(kSurveyLists, nullptr);
+        plugincommon::setUndoStatePart(plugincommon::kSurveyLists, nullptr);
         ZcDbDatabase::forgetMemory(&gListsMemory);
         Commands::remove(kCommandGroup);
         return ZcRxZrxApp::OnUnloadApp(pkt);

@@ -269,7 +269,7 @@ bool applyChange(CSiteWork& site, CDtm& model)
 
 } // namespace
 
-void runBrkline(CDtm* model)
+void cmdBrkline(CDtm* model)
 {
     zcedInitGet(1, L"A C S P D E");
     wchar_t answer[32] = {};

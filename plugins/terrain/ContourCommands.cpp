@@ -46,7 +46,7 @@ void presetContourRange(double lowest, double highest, double& minimum, double& 
     maximum = std::ceil(highest);
 }
 
-void runContour(CDtm* model)
+void cmdContour(CDtm* model)
 {
     CSiteWork* sw = surveyDatabase();
     if (!sw)
@@ -99,7 +99,7 @@ void runContour(CDtm* model)
     (void)model->Contour();
     // A run that memory stopped has said so; the contours drawn up to there
     // stay, and the work is not called done.
-    const bool stopped = siteplugin::memoryRanOut();
+    const bool stopped = plugincommon::memoryRanOut();
     // The display catches up at the next regeneration anyway.
     (void)SiteUtil::redraw();
     if (!stopped)
@@ -108,10 +108,10 @@ void runContour(CDtm* model)
     if (noPoints)
         model->setContRange(lowest, highest, dlg.mainInterval);
     if (stopped)
-        siteplugin::keepWorkAfterMemoryFailure();
+        plugincommon::keepWorkAfterMemoryFailure();
 }
 
-void runDelAllCont(CDtm* model)
+void cmdDelAllCont(CDtm* model)
 {
     // A failed undo mark costs only the undo step; the command goes on.
     (void)SiteUtil::setUndoMark();
@@ -119,7 +119,7 @@ void runDelAllCont(CDtm* model)
         model->DeleteAllContObj();
 }
 
-void runContD(CDtm* model)
+void cmdContD(CDtm* model)
 {
     CSiteWork* sw = surveyDatabase();
     if (!sw)

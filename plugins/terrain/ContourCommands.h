@@ -11,9 +11,9 @@
 
 class CDtm;
 
-void runContour(CDtm* model);
-void runDelAllCont(CDtm* model);
-void runContD(CDtm* model);
+void cmdContour(CDtm* model);
+void cmdDelAllCont(CDtm* model);
+void cmdContD(CDtm* model);
 
 // The contour range proposed for survey points from lowest to highest:
 // the minimum is floor(lowest) lowered to a multiple of 5 (17.2 gives 15,

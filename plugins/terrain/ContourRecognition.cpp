@@ -43,7 +43,7 @@ bool pickContourLayer(const wchar_t* prompt, std::wstring& layer)
     for (;;) {
         ZcDbObjectId id;
         const int rc = SiteUtil::selectEntity(prompt, id);
-        if (rc == -5002 || rc == 5000)
+        if (rc == RTCAN || rc == RTNONE)
             return false;
         if (rc != 0)
             continue;
@@ -161,7 +161,7 @@ void extractContourPoints(CSiteWork& site)
 
 } // namespace
 
-void runSetCont(CDtm* model)
+void cmdSetCont(CDtm* model)
 {
     CSiteWork* site = GetQVMain();
     if (!site) {

@@ -15,6 +15,6 @@
 
 class CDtm;
 
-void runSetCont(CDtm* model);
+void cmdSetCont(CDtm* model);
 
 #endif // PLUGINS_TERRAIN_CONTOURRECOGNITION_H

@@ -74,12 +74,12 @@ template <void (*Body)(CDtm*)> void withModelOfThisDrawing(CDtm* model)
         Body(model);
 }
 
-using siteplugin::CommandEntry;
-using siteplugin::kNoMemory;
-using siteplugin::kSlopeAnalysis;
-using siteplugin::kSurveyLists;
-using siteplugin::kTerrainModel;
-using siteplugin::kTerrainSettings;
+using plugincommon::CommandEntry;
+using plugincommon::kNoUndoState;
+using plugincommon::kSlopeAnalysis;
+using plugincommon::kSurveyLists;
+using plugincommon::kTerrainModel;
+using plugincommon::kTerrainSettings;
 
 // The module's commands, in the order they are registered: name, the
 // memory of the drawing each changes (recorded with its undo), body. The
@@ -88,29 +88,29 @@ using siteplugin::kTerrainSettings;
 // survey points. The commands that draw the model or store it in the
 // drawing take only a model of the working drawing.
 constexpr CommandEntry<CDtm*> kCommands[] = {
-    {L"Triangulate", kSurveyLists | kTerrainModel, &runTriangulate},
-    {L"Contour", kTerrainSettings, &withModelOfThisDrawing<&runContour>},
-    {L"Brkline", kSurveyLists | kTerrainModel, &runBrkline},
-    {L"TriToFace", kTerrainSettings, &withModelOfThisDrawing<&runTriToFace>},
-    {L"DelFace", kTerrainSettings, &runDelFace},
-    {L"DelAllCont", kTerrainSettings, &runDelAllCont},
-    {L"ContD", kSurveyLists | kTerrainSettings, &runContD},
-    {L"SetCont", kSurveyLists | kTerrainModel | kTerrainSettings, &runSetCont},
-    {L"DelDupPts", kSurveyLists, &runDelDupPts},
-    {L"delDtmData", kTerrainModel, &runDelDtmData},
-    {L"DelTri", kTerrainModel, &withModelOfThisDrawing<&runDelTri>},
-    {L"DelTriB", kTerrainModel, &withModelOfThisDrawing<&runDelTriB>},
-    {L"SetTri", kTerrainSettings, &runSetTri},
-    {L"HatchTri", kNoMemory, &withModelOfThisDrawing<&runHatchTri>},
-    {L"EdtHatchTri", kNoMemory, &withModelOfThisDrawing<&runEdtHatchTri>},
-    {L"DelTriHatch", kNoMemory, &runDelTriHatch},
-    {L"SlpDel", kSlopeAnalysis, &runSlpDel},
-    {L"SlpRun", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&runSlpRun>},
-    {L"SlpEdtArea", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&runSlpEdtArea>},
-    {L"SlpDelAnnot", kSlopeAnalysis, &runSlpDelAnnot},
-    {L"SlpAnnot", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&runSlpAnnot>},
-    {L"SlpClrEdt", kNoMemory, &runSlpClrEdt},
-    {L"SlpRptInfo", kNoMemory, &runSlpRptInfo},
+    {L"Triangulate", kSurveyLists | kTerrainModel, &cmdTriangulate},
+    {L"Contour", kTerrainSettings, &withModelOfThisDrawing<&cmdContour>},
+    {L"Brkline", kSurveyLists | kTerrainModel, &cmdBrkline},
+    {L"TriToFace", kTerrainSettings, &withModelOfThisDrawing<&cmdTriToFace>},
+    {L"DelFace", kTerrainSettings, &cmdDelFace},
+    {L"DelAllCont", kTerrainSettings, &cmdDelAllCont},
+    {L"ContD", kSurveyLists | kTerrainSettings, &cmdContD},
+    {L"SetCont", kSurveyLists | kTerrainModel | kTerrainSettings, &cmdSetCont},
+    {L"DelDupPts", kSurveyLists, &cmdDelDupPts},
+    {L"delDtmData", kTerrainModel, &cmdDelDtmData},
+    {L"DelTri", kTerrainModel, &withModelOfThisDrawing<&cmdDelTri>},
+    {L"DelTriB", kTerrainModel, &withModelOfThisDrawing<&cmdDelTriB>},
+    {L"SetTri", kTerrainSettings, &cmdSetTri},
+    {L"HatchTri", kNoUndoState, &withModelOfThisDrawing<&cmdHatchTri>},
+    {L"EdtHatchTri", kNoUndoState, &withModelOfThisDrawing<&cmdEdtHatchTri>},
+    {L"DelTriHatch", kNoUndoState, &cmdDelTriHatch},
+    {L"SlpDel", kSlopeAnalysis, &cmdSlpDel},
+    {L"SlpRun", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&cmdSlpRun>},
+    {L"SlpEdtArea", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&cmdSlpEdtArea>},
+    {L"SlpDelAnnot", kSlopeAnalysis, &cmdSlpDelAnnot},
+    {L"SlpAnnot", kSlopeAnalysis | kTerrainSettings, &withModelOfThisDrawing<&cmdSlpAnnot>},
+    {L"SlpClrEdt", kNoUndoState, &cmdSlpClrEdt},
+    {L"SlpRptInfo", kNoUndoState, &cmdSlpRptInfo},
 };
 
 CDtm* moduleModel()
@@ -118,21 +118,21 @@ CDtm* moduleModel()
     return gDtm;
 }
 
-using Commands = siteplugin::CommandTable<kCommands, &moduleModel>;
+using Commands = plugincommon::CommandTable<kCommands, &moduleModel>;
 
 // What the commands record with their undo: the survey database's lists,
 // the model's triangulation and settings, the slope manager's analysis.
-siteplugin::SurveyListsMemory gListsMemory;
+plugincommon::SurveyListsMemory gListsMemory;
 TerrainModelMemory gModelMemory(gDtm);
 TerrainSettingsMemory gSettingsMemory(gDtm);
 SlopeAnalysisMemory gSlopeMemory;
 
 void setMemoryParts(bool on)
 {
-    siteplugin::setMemoryPart(kSurveyLists, on ? &gListsMemory : nullptr);
-    siteplugin::setMemoryPart(kTerrainModel, on ? &gModelMemory : nullptr);
-    siteplugin::setMemoryPart(kTerrainSettings, on ? &gSettingsMemory : nullptr);
-    siteplugin::setMemoryPart(kSlopeAnalysis, on ? &gSlopeMemory : nullptr);
+    plugincommon::setUndoStatePart(kSurveyLists, on ? &gListsMemory : nullptr);
+    plugincommon::setUndoStatePart(kTerrainModel, on ? &gModelMemory : nullptr);
+    plugincommon::setUndoStatePart(kTerrainSettings, on ? &gSettingsMemory : nullptr);
+    plugincommon::setUndoStatePart(kSlopeAnalysis, on ? &gSlopeMemory : nullptr);
 }
 
 } // namespace

@@ -25,7 +25,7 @@ void addDupPointTemplates(HINSTANCE module);
 
 // Needs the survey database with at least one point (each refusal in an
 // error box).
-void runDelDupPts(CDtm* model);
+void cmdDelDupPts(CDtm* model);
 
 // The pairs (survey indexes, smaller first, sorted, no repeats) of readable
 // survey points at the same x, y and, when distance is above 0, of those

@@ -37,7 +37,7 @@ std::vector<IPoint> findDuplicatePoints(CSiteWork& site, double distance)
     return pairs;
 }
 
-void runDelDupPts(CDtm* model)
+void cmdDelDupPts(CDtm* model)
 {
     CSiteWork* site = GetQVMain();
     if (!site) {

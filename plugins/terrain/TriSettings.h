@@ -30,7 +30,7 @@ void addTriSettingsTemplates(HINSTANCE module);
 
 // Needs the survey database and the published terrain model ("메인 DB 가
 // 없습니다." in an error box otherwise).
-void runSetTri(CDtm* model);
+void cmdSetTri(CDtm* model);
 
 // ---- Grids --------------------------------------------------------------------------
 

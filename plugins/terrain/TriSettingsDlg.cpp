@@ -402,7 +402,7 @@ void CSetTriMain::OnTabChange(NMHDR*, LRESULT*)
 
 // ---- The command ----------------------------------------------------------------------
 
-void runSetTri(CDtm*)
+void cmdSetTri(CDtm*)
 {
     if (!GetQVMain() || !GetQVDtm()) {
         AfxMessageBox(dtmmsg::kNoMainDb, MB_ICONERROR);

@@ -123,7 +123,7 @@ struct CurveCloser {
 
 } // namespace
 
-void runDelTri(CDtm* model)
+void cmdDelTri(CDtm* model)
 {
     CSiteWork* site = readyToDelete(model);
     if (site == nullptr || site->pointHandles.empty())
@@ -143,7 +143,7 @@ void runDelTri(CDtm* model)
     zcutPrintf(dtmmsg::kTrianglesDeleted, total);
 }
 
-void runDelTriB(CDtm* model)
+void cmdDelTriB(CDtm* model)
 {
     if (readyToDelete(model) == nullptr)
         return;

@@ -23,18 +23,18 @@ class CDtm;
 // a plain box otherwise). Asks for pairs of points until one is not given;
 // each pair deletes the triangles at its ends and those between, recorded
 // in the drawing's deletion list. Prints the total deleted.
-void runDelTri(CDtm* model);
+void cmdDelTri(CDtm* model);
 // As DelTri for its refusals; asks for a boundary curve (a curve that is not
 // closed is refused with "\n닫힌 경계선을 선택하세요." and asked again) and
 // "I" or "O", deletes the triangles whose centroid lies inside or outside
 // it (recorded) and prints their number.
-void runDelTriB(CDtm* model);
+void cmdDelTriB(CDtm* model);
 // Options A (every segment), C (a picked segment and its chain), S (picked
 // segments), P (break lines between picked survey points, kept by the
 // model and stored in the drawing), D (picked break lines removed), E (all
 // removed). A change loads the model again and, when it was triangulated,
 // rebuilds it.
-void runBrkline(CDtm* model);
+void cmdBrkline(CDtm* model);
 
 namespace dtmplugin {
 

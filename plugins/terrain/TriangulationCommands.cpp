@@ -42,7 +42,7 @@ void redrawScreen()
 
 } // namespace
 
-void runTriangulate(CDtm* model)
+void cmdTriangulate(CDtm* model)
 {
     redrawScreen();
     CSiteWork* site = surveyDatabase();
@@ -83,7 +83,7 @@ void runTriangulate(CDtm* model)
     model->drawTriangles(kTempTriangleColour);
 }
 
-void runTriToFace(CDtm* model)
+void cmdTriToFace(CDtm* model)
 {
     if (model == nullptr || model->getNOfTri() == 0)
         return;
@@ -95,12 +95,12 @@ void runTriToFace(CDtm* model)
     model->TriToFace();
     // Faces left out for want of memory are no finished work: the command
     // guard says so and takes the others back.
-    if (siteplugin::memoryRanOut())
+    if (plugincommon::memoryRanOut())
         return;
     zcutPrintf(dtmmsg::kFacesMade);
 }
 
-void runDelFace(CDtm* model)
+void cmdDelFace(CDtm* model)
 {
     if (surveyDatabase() == nullptr || model == nullptr)
         return;
@@ -110,7 +110,7 @@ void runDelFace(CDtm* model)
     zcutPrintf(dtmmsg::kFacesRemoved);
 }
 
-void runDelDtmData(CDtm* model)
+void cmdDelDtmData(CDtm* model)
 {
     if (model == nullptr)
         return;

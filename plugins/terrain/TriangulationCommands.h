@@ -21,17 +21,17 @@ inline constexpr int kTempTriangleColour = 51;
 // the break list (an empty list is not handed over), triangulates and
 // draws the used edges in colour kTempTriangleColour. A failed
 // triangulation is shown in an error box.
-void runTriangulate(CDtm* model);
+void cmdTriangulate(CDtm* model);
 // Ends silently when the model has no triangles; then needs the survey
 // database. Sets an undo mark and makes the faces on layer "TRIFACE"
 // (colours from 80, eight of them; source 201), replacing earlier ones.
-void runTriToFace(CDtm* model);
+void cmdTriToFace(CDtm* model);
 // Needs the survey database. Sets an undo mark and erases the faces of
 // source 201.
-void runDelFace(CDtm* model);
+void cmdDelFace(CDtm* model);
 // Ends silently without a model. Empties the model and removes its stored
 // deletion list and records from the working drawing; prints the store's
 // result.
-void runDelDtmData(CDtm* model);
+void cmdDelDtmData(CDtm* model);
 
 #endif // PLUGINS_TERRAIN_TRIANGULATIONCOMMANDS_H

@@ -11,11 +11,11 @@
 // their order and types are part of the interface.
 //
 // Conventions of the members (unless a member says otherwise):
-// - results: 0 success (for members that create or store objects), 5100
-//   done, 5000 nothing to do or found, -5001 failure or refusal, -5002
-//   cancelled at a prompt, 6 out of memory or the host could not make the
-//   object, 3 invalid input (empty handle, entity of the wrong type), or a
-//   host status passed through where stated;
+// - results: 0 success (for members that create or store objects), RTNORM
+//   done, RTNONE nothing to do or found, RTERROR failure or refusal, RTCAN
+//   cancelled at a prompt, Zcad::eOutOfMemory when memory ran out or the host
+//   could not make the object, Zcad::eInvalidInput for invalid input (empty handle, entity of the
+//   wrong type), or a host status passed through where stated;
 // - coordinates: x easting, y northing, z elevation, in drawing units;
 //   azimuths in radians clockwise from north;
 // - handle texts are upper-case hexadecimal of at most 16 characters;
@@ -112,26 +112,26 @@ public:
     // created: colour and linetype of the code's table entry, else 7 and
     // CONTINUOUS); attrib is in and out (bit 0x8 recomputed from the code);
     // handle (may be null) receives the handle text. The point is not
-    // listed. 0, 6 or -5001.
+    // listed. 0, 6 or RTERROR.
     [[nodiscard]] int createQVPoint(double x, double y, double z, const wchar_t* layer,
                                     ZcDbObjectId& id, int& attrib, const wchar_t* code,
                                     const wchar_t* pointNo, wchar_t* handle, ZcDbDatabase* db);
     // Moves the point's entity (by pt.handle) to pt's position and rewrites
-    // its block from pt (attrib as given). 0, -5001, or the host's status of
+    // its block from pt (attrib as given). 0, RTERROR, or the host's status of
     // opening the entity.
     [[nodiscard]] int modifyQVPoint(SurvPoint& pt);
     // Reads a survey point: position, block, handle and index (-1 when not
-    // listed). By entity name: 0 or -5001. By handle: 3 for an empty text,
+    // listed). By entity name: 0 or RTERROR. By handle: 3 for an empty text,
     // the status of the handle look-up, or as by name.
     [[nodiscard]] int getPointData(const ads_name ent, SurvPoint& pt);
     [[nodiscard]] int getPointData(const CString& handle, SurvPoint& pt);
     // 1 when the point has all bits of mask, else 0; the index form reads the
-    // listed point first (-5001 when it cannot be read).
+    // listed point first (RTERROR when it cannot be read).
     int getPtAttrib(SurvPoint pt, int mask);
     int getPtAttrib(int index, int mask);
     // value 1 sets the mask's bits; any other value clears them when the
     // point has the whole mask. With write true the point is rewritten when
-    // something changed. 0, or -5001 when the point cannot be read or the
+    // something changed. 0, or RTERROR when the point cannot be read or the
     // rewrite fails.
     [[nodiscard]] int setPtAttrib(SurvPoint& pt, int mask, int value, bool write);
     [[nodiscard]] int setPtAttrib(int index, int mask, int value, bool write);
@@ -156,8 +156,8 @@ public:
     // result of createQVPoint.
     [[nodiscard]] int FAddAPoint(double x, double y, double z, const wchar_t* layer, int enlist,
                                  const wchar_t* code, const wchar_t* pointNo, ZcDbDatabase* db);
-    // Erases a POINT: a plain POINT is erased (0 or -5001); a survey point
-    // that ends a segment is refused (-5001); otherwise it is erased and
+    // Erases a POINT: a plain POINT is erased (0 or RTERROR); a survey point
+    // that ends a segment is refused (RTERROR); otherwise it is erased and
     // unlisted (0). 3 for an unknown handle or an entity that is no POINT.
     [[nodiscard]] int deleteASurvPts(ZcDbObjectId id);
     [[nodiscard]] int deleteASurvPts(const wchar_t* handle);
@@ -194,15 +194,15 @@ public:
 
     // ---- Topographic store (TOPO_DICTIONARY) --------------------------------
 
-    // Writes the point and segment lists. 0; 5000 empty point list; -5001 no
-    // database or named-object dictionary; 6 out of memory.
+    // Writes the point and segment lists. 0; RTNONE empty point list; RTERROR no
+    // database or named-object dictionary; Zcad::eOutOfMemory.
     [[nodiscard]] int appendTopoData(ZcDbDatabase* db);
     // Brings the store up to date (appends what was appended, else rewrites).
     [[nodiscard]] int updateTopoData(ZcDbDatabase* db);
-    // Removes the records (the empty dictionary stays). 0 or -5001.
+    // Removes the records (the empty dictionary stays). 0 or RTERROR.
     [[nodiscard]] int removeTopoData(ZcDbDatabase* db);
-    // Replaces the lists by the stored ones. 0; -5001 a broken record (the
-    // lists are then as they were); 6 out of memory; the host's status when
+    // Replaces the lists by the stored ones. 0; RTERROR a broken record (the
+    // lists are then as they were); Zcad::eOutOfMemory; the host's status when
     // the dictionary or the points record is missing.
     [[nodiscard]] int readTopoData(ZcDbDatabase* db);
 
@@ -210,17 +210,17 @@ public:
 
     // True when (x, y) lies within tol of the open polyline or inside it.
     bool IsPtInPolygon(ZcDbPolyline* polyline, double x, double y, double tol);
-    // The unmarked survey point within 0.001 of pt (plan). 0 or -5001.
+    // The unmarked survey point within 0.001 of pt (plan). 0 or RTERROR.
     [[nodiscard]] int pickPoint(const double pt[3], SurvPoint& out);
     // First point of handles whose number equals pointNo (case ignored).
     int getPtByEigen(const wchar_t* pointNo, std::vector<CString>& handles, SurvPoint& out);
-    // Pick a point or type its number. 0, -5002 cancelled, -5001.
+    // Pick a point or type its number. 0, RTCAN cancelled, RTERROR.
     [[nodiscard]] int selectPoint(const double* basePt, const wchar_t* prompt, SurvPoint& out);
     // The next free point number after pointNo into out (16 characters).
     void NextEigen(const wchar_t* pointNo, wchar_t* out);
     bool isPolygonConvex(ZcDbObjectId polyline, bool& positiveTurns);
     int selectSurvPoints(std::vector<CString>& out);
-    // mode 0 on the outline, 1 inside, -1 outside. 0, or -5001.
+    // mode 0 on the outline, 1 inside, -1 outside. 0, or RTERROR.
     [[nodiscard]] int selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<SurvPoint>& in,
                                       std::vector<SurvPoint>& out, double tol);
     // kind 0 by code, 1 user selection, 2 whole list, 3 triangulation points.
@@ -231,7 +231,7 @@ public:
     // ---- Segments and break lines -------------------------------------------
 
     // A segment LINE between two survey points on layer. 0 made, 10 already
-    // there (checkDup), 6, -5001, or the block-series result (useCode).
+    // there (checkDup), Zcad::eOutOfMemory, RTERROR, or the block-series result (useCode).
     [[nodiscard]] int addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bool checkDup,
                                  bool useCode);
     [[nodiscard]] int addSegment(const CString& h1, const CString& h2, const wchar_t* layer,
@@ -244,7 +244,7 @@ public:
     // The segment list uses p; joins p1 and p2 by a live line.
     bool hasSegment(SurvPoint& p);
     bool hasSegment(SurvPoint& p1, SurvPoint& p2);
-    // 0, 5000 no second point, -5001 not a segment.
+    // 0, RTNONE no second point, RTERROR not a segment.
     [[nodiscard]] int getSegmentData(const ads_name line, ConnectData& out);
     // Refits the segment lines that end at the point. Always 0.
     int modifySegment(const wchar_t* pointHandle);
@@ -253,9 +253,9 @@ public:
     int deleteAllSegment();
     // Crossings of p-q with all segments (DP4: station, elevation, x, y).
     int calcLineSectWithSeg(const double p[3], const double q[3], std::vector<DP4>& out, bool flag);
-    // 0, 16 line handle not resolved, -5001.
+    // 0, 16 line handle not resolved, RTERROR.
     [[nodiscard]] int setBrkSeg(ConnectData& rec);
-    // 0, 26 already a break line, -5001.
+    // 0, 26 already a break line, RTERROR.
     [[nodiscard]] int addBrkSeg(ConnectData& rec);
     void setAllSegBrk();
     void clearBrkList();
@@ -286,7 +286,7 @@ public:
     // show.
 
     // NEZ (and CSV) and ENZ coordinate lists. 0 once the file was opened
-    // (whatever was read), -5001 when it cannot be opened.
+    // (whatever was read), RTERROR when it cannot be opened.
     [[nodiscard]] int openNez(const wchar_t* path, ZcDbDatabase* db);
     [[nodiscard]] int openEnz(const wchar_t* path, ZcDbDatabase* db);
     void openGsiFileV2(const wchar_t* path, ZcDbDatabase* db);
@@ -307,7 +307,7 @@ public:
     void closeNez();
     // Writes a NEZ file: number, N, E, elevation (distPrec decimals) and the
     // code. The handle form leaves out unreadable points and points marked
-    // 0x80 or 0x100. 0, or -5001 (null path, file not created, empty list,
+    // 0x80 or 0x100. 0, or RTERROR (null path, file not created, empty list,
     // write failure).
     [[nodiscard]] int saveNez(std::vector<CString>& handles, const wchar_t* path);
     [[nodiscard]] int saveNez(std::vector<SurvPoint>& points, const wchar_t* path);
@@ -315,7 +315,7 @@ public:
     // ---- Feature-code table ---------------------------------------------------
 
     // Appends the entries of a code-table file (a dialog asks when path is
-    // null). 0, or -5001 cancelled or not readable.
+    // null). 0, or RTERROR cancelled or not readable.
     [[nodiscard]] int openCodeTemplate(const wchar_t* path);
     // The entry governing code (also numbered variants: FENCE3 -> FENCE);
     // root (33 characters) receives the code or its root. Index, -1 (code
@@ -341,7 +341,7 @@ public:
     // elevation only); then code by code: a code the table lacks is joined
     // and reported, an entry with Lining=1 is joined, and one with an
     // interval or a line offset becomes a series. 1 processed, 0 for an
-    // empty list, -5001 when the drawing failed on the way.
+    // empty list, RTERROR when the drawing failed on the way.
     int processCodeTemplate(std::vector<CString>& handles);
     // The symbol of the entry at the point (not for series entries) on
     // layerSymbol, source 106, and, with EleMark=1, the elevation with 2
@@ -359,14 +359,14 @@ public:
     // |lineOffset| across, starting |lineOffset| from p1, to the right of
     // p1 -> p2 for a positive offset, every interval + symbolWidth (a step
     // that does not move on places only the first); entry.rotate is brought
-    // into 0..360 degrees in place. 0; -5001 when the symbol cannot be
+    // into 0..360 degrees in place. 0; RTERROR when the symbol cannot be
     // measured, or in the band form when symbolWidth is not positive or the
     // symbol has no width or no height.
     int createInsertSeries(const double p1[3], const double p2[3], CCodeTemplate& entry,
                            const wchar_t* layer, CadSrc source);
     // Draws one series of the entry's code over the points under name (null:
     // "BLK_SER_" + code), replacing a group of that name; an entry without
-    // interval or offset only joins the points. 0; -5001 for an empty list,
+    // interval or offset only joins the points. 0; RTERROR for an empty list,
     // a code the table does not resolve or fewer than two joined points; or
     // the host's status of the group.
     int processBlockSeries(std::vector<CString>& handles, CCodeTemplate& entry,
@@ -374,7 +374,7 @@ public:
     // Reads a series back: the settings its data holds overwrite those of
     // entry (symbol, colour, linetype, lining and eleMark stay the caller's),
     // handles (emptied first) the joined points that still read, a closed
-    // series' repeated first point left out. 0; -5001 when no point reads;
+    // series' repeated first point left out. 0; RTERROR when no point reads;
     // the host's status when there is no such group.
     int getBlockSeriesData(const wchar_t* name, std::vector<CString>& handles,
                            CCodeTemplate& entry);
@@ -388,7 +388,7 @@ public:
     bool getGroupName(SurvPoint& point, wchar_t* name, std::size_t size = 256);
     // The symbol's box at unit scale turned by rotation (radians), measured
     // on a reference inserted at the origin and erased again: min and max
-    // corners, base (the insertion point) and scale. 0, or -5001 (nothing
+    // corners, base (the insertion point) and scale. 0, or RTERROR (nothing
     // is left behind).
     int getBlockInfo(const wchar_t* block, double scale[3], double rotation, double min[3],
                      double max[3], double base[3]);
@@ -404,18 +404,18 @@ public:
     // %0.6f" (insert, block, scales, degrees) when the symbol was made.
 
     // Annotates parm.point as parm asks. The status of the last creating
-    // call (0 also when nothing was asked for), or -5001.
+    // call (0 also when nothing was asked for), or RTERROR.
     int pntAnnotate(PtAnnotParm parm);
     // The annotation of a listed point, from its record or from the entities
     // of a selection that link to it: parm cleared and filled (options,
     // height, decimals, symbol), the ids of its live entities appended. 0
-    // when some were found, 5000 when none, -5001 when the point is not
+    // when some were found, RTNONE when none, RTERROR when the point is not
     // listed or does not read, it has no record, or the selection is empty.
     int getPtAnnotStatus(const wchar_t* handle, PtAnnotParm& parm, ZcDbObjectIdArray& ids);
     int getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnnotParm& parm,
                          ZcDbObjectIdArray& ids);
     // Erases the texts and the symbol inserts (106, 102) that link to the
-    // points; their records stay. 0, or -5001 when the drawing has no tagged
+    // points; their records stay. 0, or RTERROR when the drawing has no tagged
     // text or insert.
     int deletePtAnnot(std::vector<SurvPoint>& points);
 
@@ -426,23 +426,23 @@ public:
     // points is a segment, any other a plain LINE, on the first line's
     // layer; a new corner that becomes a survey point is listed and
     // numbered after the last listed point. The result is the status of the
-    // last side made (0 when it was made), or -5001, before anything is
+    // last side made (0 when it was made), or RTERROR, before anything is
     // made, for lines that cannot be read or do not fit the tool.
 
     // Two adjacent sides (sharing an end) get the other two, with a survey
     // point at the new corner when line 2's second end is one; two opposite
-    // sides are joined end to end without crossing. Crossing lines: -5001.
+    // sides are joined end to end without crossing. Crossing lines: RTERROR.
     int rectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
     // Two sides whose carrying lines meet beyond both: the corner between
     // them cut off (cRect) or notched out (lRect), the new corners always
     // survey points. Crossing or parallel lines, or a meeting point on an
-    // end: -5001.
+    // end: RTERROR.
     int cRectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
     int lRectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2);
     // A rectangle of the width on the line, on the side of the point side
     // (a point on the line: clockwise from the line's direction). On a
     // segment the new corners are survey points and the sides segments.
-    // -5001 for a width below 1e-6 or a line shorter than 1e-6.
+    // RTERROR for a width below 1e-6 or a line shorter than 1e-6.
     int quickRect(ZcDbObjectId line, double width, const double side[3]);
 
     // A coordinate grid at elevation 0, source 2: lines parallel to p1-p2
@@ -456,7 +456,7 @@ public:
                               ZcDbObjectId boundary, const wchar_t* layer);
     // The pieces inside boundary (an open curve object) of the infinite
     // line through a and b, as LINEs at elevation 0 with the source. 0;
-    // -5001 when the line crosses the boundary fewer than twice; or the
+    // RTERROR when the line crosses the boundary fewer than twice; or the
     // status of the intersection.
     static int DrawLineInBnd(ZcDbCurve* boundary, ZcGePoint3d a, ZcGePoint3d b,
                              const wchar_t* layer, CadSrc source);
@@ -472,8 +472,8 @@ public:
     // (options S pick, D drop the last, T connection limit, U drop the last
     // and take back its connection, Q finish). The picked objects stay as
     // they were (connections made on request stay unless taken back with
-    // U) and the clipboard is not used. 0 path made, -5002 cancelled at
-    // the keyword prompt, -5001 no path.
+    // U) and the clipboard is not used. 0 path made, RTCAN cancelled at
+    // the keyword prompt, RTERROR no path.
     int makePath();
 
     // ---- Updating moved points ------------------------------------------------
@@ -482,7 +482,7 @@ public:
     // modifyQVPoint, and given here): refits their segment lines, puts their
     // code-processing symbols and elevations on them, annotates them again
     // with the options of their records, and draws each block series they
-    // belong to again once, under its group name. 0; -5001 when a point
+    // belong to again once, under its group name. 0; RTERROR when a point
     // does not read or something could not be made again (the rest is
     // still brought up to date).
     int modifyPointFamily(std::vector<SurvPoint>& points);

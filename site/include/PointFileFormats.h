@@ -29,7 +29,7 @@ enum class PointFileMatch { No, Maybe, Yes };
 // lines is the number of lines looked at, which is every line of the file
 // unless the read stopped (stopped, with error saying why).
 struct PointFileReadResult {
-    // 0 read (to the end or to a stop that is reported in error); -5001 the
+    // 0 read (to the end or to a stop that is reported in error); RTERROR the
     // file could not be opened.
     int status = 0;
     int created = 0;       // points created in the drawing by this read
@@ -98,7 +98,7 @@ ZWQVSITE_EXPORT const PointFileFormat* choosePointFileFormat(std::wstring_view p
                                                              std::string_view head);
 // Reads the file with the reader choosePointFileFormat gives for its first
 // bytes (registering the suite's readers first); chosen receives it. A file
-// that cannot be opened gives status -5001 and the box "파일을 열 수
+// that cannot be opened gives status RTERROR and the box "파일을 열 수
 // 없습니다".
 ZWQVSITE_EXPORT PointFileReadResult readPointFile(CSiteWork& site, const wchar_t* path,
                                                   ZcDbDatabase* db,

@@ -18,8 +18,8 @@
 //   drawn, and a text longer than 16 characters is never stored. Handles are
 //   resolved in the host's working database; every operation tolerates a
 //   handle whose entity the user has erased since;
-// - results follow the host: 0 or 5100 done, 5000 nothing to do or found,
-//   -5001 failure; no exception leaves a member.
+// - results follow the host: 0 or RTNORM done, RTNONE nothing to do or found,
+//   RTERROR failure; no exception leaves a member.
 #ifndef SLOPE_CSLOPEMANAGER_H
 #define SLOPE_CSLOPEMANAGER_H
 
@@ -368,13 +368,13 @@ public:
 
     // Writes the analysis under name into SLOPE_DICTIONARY, replacing an
     // earlier record of that name only once the new one is complete. 0;
-    // -5001 without regions or grid cells, or on failure; 6 when memory runs
+    // RTERROR without regions or grid cells, or on failure; Zcad::eOutOfMemory when memory runs
     // out; the host's status when the record cannot take the data (the
     // earlier record then stays).
     [[nodiscard]] int appendSlopeData();
     // Loads the analysis stored under name. The whole record is checked
     // first: the manager changes only when it is sound. 0; the host's status
-    // when the dictionary or entry is missing; -5001 for a record that is
+    // when the dictionary or entry is missing; RTERROR for a record that is
     // not a complete slope record.
     [[nodiscard]] int readSlopeData(const wchar_t* recordName);
     // Removes and erases the record named by name; reports nothing.
@@ -389,7 +389,7 @@ public:
     [[nodiscard]] static bool GetSlpName(const wchar_t* handle, wchar_t* out);
     // Loads the analysis of the first tagged boundary that holds the plan
     // point and whose record loads; outHandle receives that boundary's
-    // handle. 0 loaded; 5000 none; -5001 on failure.
+    // handle. 0 loaded; RTNONE none; RTERROR on failure.
     [[nodiscard]] int selectSlopeBnd(const double pt[3], wchar_t* outHandle);
     // readSlopeData(name) == 0.
     [[nodiscard]] bool selectSlopeBnd(const wchar_t* recordName);
@@ -412,8 +412,8 @@ public:
     // by method (degrees; class 0 up to bounds[1], class count - 2 above
     // bounds[count - 3]; colours has count - 1 entries); a null layer means
     // cellHatchLayer. 0 done (also when making a hatch failed and the run
-    // stopped there); 5000 without grid cells or when an active cell has no
-    // slope by the method (nothing is changed then); -5001 for null arrays,
+    // stopped there); RTNONE without grid cells or when an active cell has no
+    // slope by the method (nothing is changed then); RTERROR for null arrays,
     // a count below 2, or a failure.
     [[nodiscard]] int hatchCells(const double* bounds, int count, const wchar_t* layer,
                                  const int* colours, int method);

@@ -86,7 +86,7 @@ TEST_F(SlopeTest, BoundaryArcsAreFollowed)
     // chords of the vertices alone thousands. The cell at
     // the probe shows the bulge: a full cell beyond the chord of a side
     // bulged out, none where an arc bites in. A straight boundary measures
-    // as it always did.
+    // the area of its vertex polygon.
     const double half = slopetest::kPi * 50 * 50 / 2;
     // A side of 100 m bulged out by 0.9 mm: its arc lies within a
     // millimetre of its chord, and its segment (r^2 (theta - sin theta) / 2,

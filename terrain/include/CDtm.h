@@ -12,9 +12,9 @@
 // - coordinates: x easting, y northing, z elevation, in drawing units
 //   (metres); azimuths in radians clockwise from north; angles handed to
 //   the host counter-clockwise from the x axis;
-// - results: 5100 done, 5000 nothing to do or found, -5001 failure or
-//   refusal, -5002 cancelled; members that create objects or store in the
-//   drawing return 0 for success, 6 when memory ran out or the host could
+// - results: RTNORM done, RTNONE nothing to do or found, RTERROR failure or
+//   refusal, RTCAN cancelled; members that create objects or store in the
+//   drawing return 0 for success, Zcad::eOutOfMemory when memory ran out or the host could
 //   not make the object, 3 for invalid input, or a host status passed on;
 // - point numbers in the TIN arrays (triangles, edges, edgeLinks) are
 //   1-based (number k is points[k - 1]); members that take or hand out
@@ -219,7 +219,7 @@ public:
     // written) outside the arrays.
     bool getPtsOfTri(int tri, int& a, int& b, int& c);
     bool getPtsOfEdge(int edge, int& a, int& b);
-    // Corners of triangle tri in stored order: 0, or -5001 (nothing written)
+    // Corners of triangle tri in stored order: 0, or RTERROR (nothing written)
     // for an index or a corner out of range.
     [[nodiscard]] int getTriCoords(int tri, ZcGePoint3d& a, ZcGePoint3d& b, ZcGePoint3d& c);
     // True when triangle tri (0-based) is marked deleted; false for an index
@@ -241,20 +241,20 @@ public:
     // ---- Records in the drawing (DTM_DICTIONARY, DTM_TRIDELDICT) -----------
 
     // TRIANGLES, EDGES, DTMMINANG, DIGITALMAP and (with pairs) PTBRKLINE.
-    // 0; 5000 without triangles; -5001; 6 out of memory.
+    // 0; RTNONE without triangles; RTERROR; Zcad::eOutOfMemory.
     [[nodiscard]] int appendDtmData(ZcDbDatabase* db);
-    // Removes those records where present (CONTLAYER stays). 0 or -5001.
+    // Removes those records where present (CONTLAYER stays). 0 or RTERROR.
     [[nodiscard]] int removeDtmData(ZcDbDatabase* db);
     // Rebuilds the triangles, edges, flags, settings and pairs from the
-    // records. 0; 5000 empty records; -5001 or the host's look-up status. A
+    // records. 0; RTNONE empty records; RTERROR or the host's look-up status. A
     // malformed record is refused and the model stays as it was.
     [[nodiscard]] int readDtmData(ZcDbDatabase* db);
-    // PTBRKLINE, also with no pair. 0, 6 or -5001.
+    // PTBRKLINE, also with no pair. 0, 6 or RTERROR.
     [[nodiscard]] int appendPtBrklineToDict(ZcDbDatabase* db);
     // Replaces the pairs by the stored ones; their number (0 and the list
-    // unchanged when nothing is stored; -5001 without database).
+    // unchanged when nothing is stored; RTERROR without database).
     [[nodiscard]] int readPtBrklineFromDict(ZcDbDatabase* db);
-    // CONTLAYER from the main and index contour layers. 0, 6 or -5001.
+    // CONTLAYER from the main and index contour layers. 0, 6 or RTERROR.
     [[nodiscard]] int appendContLayerData(ZcDbDatabase* db);
     [[nodiscard]] int readContLayerData(ZcDbDatabase* db);
     // TRIDEL with count plan points, replacing the earlier record.
@@ -279,7 +279,7 @@ public:
     // 0-based triangle holding (x, y), or -1.
     int searchTri(double x, double y);
     // Writes the elevation at pt as a text (source 202); pt[2] receives it
-    // (0 for 2D contours). The text's status, or -5001 outside the model.
+    // (0 for 2D contours). The text's status, or RTERROR outside the model.
     [[nodiscard]] int eleMark(double pt[3], const wchar_t* layer, double textHeight, int decimals,
                               double rotation);
 
@@ -287,7 +287,7 @@ public:
 
     // The window-message filter that shows the elevation under the cursor.
     static int MessageHooker(MSG* msg);
-    // The cursor position of the host's coordinate pane. 0 or -5001.
+    // The cursor position of the host's coordinate pane. 0 or RTERROR.
     [[nodiscard]] static int GetCursorPos(double& x, double& y);
     static void SetDisplayElevInDelTri(bool show);
     static int MsgHookRegistered; // 1 once MessageHooker is registered
@@ -375,7 +375,7 @@ public:
     // a whole finite number with a "." or one of exactly three numbers.
     // minXYZ and maxXYZ (may be null) receive the range of the points read
     // ((1e10, 1e10, 1e10) and (-1e10, -1e10, -1e10) for none). 0, also after
-    // the user's break (the points read stay); -5001 for an empty path, a
+    // the user's break (the points read stay); RTERROR for an empty path, a
     // file that cannot be opened ("파일을 열 수 없습니다" in a box) or read
     // to its end, or a line without three coordinates (said on the command
     // line with its number): the model then keeps exactly the points it had.
@@ -447,7 +447,7 @@ public:
     // inner of the two and inside the outer. The lines' sides are edges of
     // the triangles where the lines meet nowhere but at their vertices, so
     // that the faces cover the ring exactly. 0, also when the vertices give
-    // no triangulation (said by it); -5001 when a polyline cannot be read,
+    // no triangulation (said by it); RTERROR when a polyline cannot be read,
     // without a survey database, or when a face cannot be made (nothing is
     // appended then). The survey points are not touched.
     static int facingPolylines(ZcDbObjectId first, ZcDbObjectId second,

@@ -65,12 +65,12 @@ struct Ending {
 [[nodiscard]] ZWQVUTIL_EXPORT ZcDbObjectId textStyleNamed(ZcDbDatabase* db, const wchar_t* name);
 
 // Puts the free entity on its layer, tags it and appends it; the entity is
-// the drawing's afterwards or deleted. 0 (and newId), 6 when the tag cannot
-// be allocated, -5001 otherwise.
+// the drawing's afterwards or deleted. 0 (and newId), Zcad::eOutOfMemory when the tag cannot
+// be allocated, RTERROR otherwise.
 [[nodiscard]] ZWQVUTIL_EXPORT int finish(std::unique_ptr<ZcDbEntity> ent, const Ending& end);
 
-// A line between two points at least 1e-8 apart. 0, 6 when it cannot be
-// allocated, -5001 for unusable points or a refusal of the ending.
+// A line between two points at least 1e-8 apart. 0, Zcad::eOutOfMemory when it cannot be
+// allocated, RTERROR for unusable points or a refusal of the ending.
 [[nodiscard]] ZWQVUTIL_EXPORT int line(const double p1[3], const double p2[3], const Ending& end);
 
 // What a polyline takes beyond its vertices.
@@ -89,7 +89,7 @@ struct PolylineShape {
                                                                   const double* bulges = nullptr);
 
 // A lightweight polyline of at least two vertices, at the first vertex's z.
-// 0, 6 when it cannot be allocated, -5001 for unusable vertices or widths
+// 0, Zcad::eOutOfMemory when it cannot be allocated, RTERROR for unusable vertices or widths
 // or a refusal of the ending.
 [[nodiscard]] ZWQVUTIL_EXPORT int polyline(const std::vector<TPolyVertex>& vertices, bool closed,
                                            const PolylineShape& shape, const Ending& end);
@@ -122,7 +122,7 @@ struct TextRules {
 };
 
 // The checked, allocated text with its colour, before any mode is set.
-// 0, rules.noMemory, or -5001 for a missing point, text or style, an empty
+// 0, rules.noMemory, or RTERROR for a missing point, text or style, an empty
 // text, a height or rotation that is no number, a negative height or an
 // unusable colour.
 [[nodiscard]] ZWQVUTIL_EXPORT int newText(const TextShape& shape, const TextRules& rules,
@@ -131,7 +131,7 @@ struct TextRules {
 // A text anchored by its modes at the point: left on the baseline by its
 // position, aligned and fit on the baseline from the point at the text's
 // natural width, every other mode by its alignment point. The results of
-// newText, -5001 for unknown modes, or those of the ending.
+// newText, RTERROR for unknown modes, or those of the ending.
 [[nodiscard]] ZWQVUTIL_EXPORT int text(const TextShape& shape, const TextRules& rules,
                                        const Ending& end);
 

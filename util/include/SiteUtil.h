@@ -6,9 +6,10 @@
 // All members are static; the class is never instantiated. Unless a member
 // says otherwise:
 // - results are int: 0 for success, the host's status numbers passed through
-//   (22 name not found, 23 name exists, 93 append failed), 6 when an entity
-//   cannot be allocated, 3 for an unusable handle text, 5000 when nothing was
-//   found, -5001 for any other failure and -5002 for a cancelled prompt;
+//   (Zcad::eKeyNotFound for a name not found, eDuplicateKey for a name that exists,
+//   eFailedToAppend for a refused append), Zcad::eOutOfMemory when an entity
+//   cannot be allocated, Zcad::eInvalidInput for an unusable handle text, RTNONE when nothing was
+//   found, RTERROR for any other failure and RTCAN for a cancelled prompt;
 // - "the drawing" is the host's working database
 //   (zcdbHostApplicationServices()->workingDatabase()), and a null database
 //   argument means that database;
@@ -76,7 +77,7 @@ public:
 
     // The current layer's name (CLAYER of db) as a new text the caller
     // releases with zcutDelBuffer; null when db has no current layer. The
-    // second form gives 0 and the text, or -5001 and null.
+    // second form gives 0 and the text, or RTERROR and null.
     static wchar_t* getCLayer(ZcDbDatabase* db = nullptr);
     [[nodiscard]] static int getCLayer(wchar_t*& name, ZcDbDatabase* db = nullptr);
 
@@ -102,7 +103,7 @@ public:
     // open for write for the caller to close. On failure the entity is left
     // free and untouched and the caller deletes it: 22 when the block does
     // not exist, 93 when the host refuses the append (an entity that already
-    // is in a database), -5001 for a null entity.
+    // is in a database), RTERROR for a null entity.
     [[nodiscard]] static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, bool closeIt);
     [[nodiscard]] static int appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* block,
                                           ZcDbDatabase* db, bool closeIt = false);
@@ -118,12 +119,12 @@ public:
     static int IsEntity(const ZcDbObjectId& id, const wchar_t* type);
     static int IsEntity(const ads_name ent, const wchar_t* type);
 
-    // Start and end point of a LINE. 0, or -5001 when the entity is no line
+    // Start and end point of a LINE. 0, or RTERROR when the entity is no line
     // or cannot be read (the outputs are then untouched).
     [[nodiscard]] static int getLinePts(const ZcDbObjectId& id, double start[3], double end[3]);
     [[nodiscard]] static int getLinePts(const ads_name ent, double start[3], double end[3]);
 
-    // Moves both ends of a LINE. 0; -5001 when it is no line; the host's
+    // Moves both ends of a LINE. 0; RTERROR when it is no line; the host's
     // status when it cannot be opened for write.
     [[nodiscard]] static int modifyLinePts(const ZcDbObjectId& id, const double start[3],
                                            const double end[3]);
@@ -131,7 +132,7 @@ public:
     // Puts an entity at elevation z: both ends of a line, the elevation of a
     // lightweight or 2D polyline (and its vertices), every vertex of a 3D
     // polyline, the position of a point, text, block reference or circle,
-    // the centre of an arc, every corner of a 3D face. 0; -5001 for another
+    // the centre of an arc, every corner of a 3D face. 0; RTERROR for another
     // kind of entity; the host's status when it cannot be opened for write.
     [[nodiscard]] static int setEntZ(const ZcDbObjectId& id, double z);
     [[nodiscard]] static int setEntZ(const ads_name ent, double z);
@@ -143,14 +144,14 @@ public:
     // their position, other entities by their extents. Only entities within
     // the pick tolerance count: tolerance in drawing units, or, when
     // negative, the host's pick box (PICKBOX x VIEWSIZE / SCREENSIZE height).
-    // Of equally near entities the one made last wins. 0 and the id; 5000
-    // when none lies within the tolerance; -5001 when there is no drawing.
+    // Of equally near entities the one made last wins. 0 and the id; RTNONE
+    // when none lies within the tolerance; RTERROR when there is no drawing.
     [[nodiscard]] static int getEntityAt(ZcDbObjectId& id, const double pt[3],
                                          const resbuf* filter = nullptr, double tolerance = -1.0);
 
     // Asks the user to pick one entity with the prompt. 0 with its id (and
-    // the pick point, when pickPoint is given); -5002 when cancelled; 5000 on
-    // an empty answer; -5001 when the pick hit nothing. Callers that want to
+    // the pick point, when pickPoint is given); RTCAN when cancelled; RTNONE on
+    // an empty answer; RTERROR when the pick hit nothing. Callers that want to
     // ask again on a miss loop themselves.
     [[nodiscard]] static int selectEntity(const wchar_t* prompt, ZcDbObjectId& id,
                                           double* pickPoint = nullptr);
@@ -173,8 +174,8 @@ public:
     // db when it is missing. When the host refuses the tag the entity is not
     // added: an entity never comes out untagged while the call reports
     // success. Results: 0 (the entity is then the drawing's last entity, and
-    // newId, when given, names it); 6 when the entity cannot be allocated;
-    // -5001 for degenerate geometry, an unusable argument or a refusal of
+    // newId, when given, names it); Zcad::eOutOfMemory when the entity cannot be allocated;
+    // RTERROR for degenerate geometry, an unusable argument or a refusal of
     // the host (nothing is left behind).
 
     // A survey POINT at (x, y, z) with the survey-point group
@@ -190,7 +191,7 @@ public:
                                          wchar_t* handle, ZcDbDatabase* db = nullptr,
                                          ZcDbObjectId* newId = nullptr);
 
-    // A LINE from p1 to p2 (-5001 when they are less than 1e-8 apart).
+    // A LINE from p1 to p2 (RTERROR when they are less than 1e-8 apart).
     [[nodiscard]] static int createLine(const double p1[3], const double p2[3],
                                         const wchar_t* layer, CadSrc src,
                                         const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
@@ -204,7 +205,7 @@ public:
     // closed when closed is 1, at the elevation of the first point's z. The
     // vertex form takes x, y and bulge of each vertex and the first vertex's
     // z as elevation, closed when bit 0 of flags is set. Fewer than 2
-    // vertices: -5001.
+    // vertices: RTERROR.
     [[nodiscard]] static int createPolyline(int n, const ads_point* pts, int closed,
                                             const wchar_t* layer, CadSrc src,
                                             const wchar_t* app = nullptr,
@@ -227,11 +228,11 @@ public:
     // start their baseline at pt and keep their natural width (their
     // vertical mode is always the baseline). Height 0 means the drawing's
     // TEXTSIZE; a null style
-    // means the current text style (an unknown style name: -5001). Modes are
+    // means the current text style (an unknown style name: RTERROR). Modes are
     // the host's: horizontal 0 left, 1 centre, 2 right, 3 aligned, 4 middle,
-    // 5 fit; vertical 0 baseline, 1 bottom, 2 middle, 3 top (others: -5001).
+    // 5 fit; vertical 0 baseline, 1 bottom, 2 middle, 3 top (others: RTERROR).
     // color is an ACI index, 256 by layer, 0 by block. A null or empty text:
-    // -5001. pointHandle is the "POINT=" link of the tag, id its "ID=" entry.
+    // RTERROR. pointHandle is the "POINT=" link of the tag, id its "ID=" entry.
     [[nodiscard]] static int createGenText(const double pt[3], const wchar_t* text, double height,
                                            double rotation, int hMode, int vMode,
                                            const wchar_t* layer, const wchar_t* style, int color,
@@ -251,8 +252,8 @@ public:
                                           const wchar_t* app = nullptr, ZcDbDatabase* db = nullptr,
                                           ZcDbObjectId* newId = nullptr);
 
-    // A block reference of a block that db defines (-5001 when it does not)
-    // at pt with the scale factors (null: 1, 1, 1; a zero factor: -5001) and
+    // A block reference of a block that db defines (RTERROR when it does not)
+    // at pt with the scale factors (null: 1, 1, 1; a zero factor: RTERROR) and
     // the rotation.
     [[nodiscard]] static int createInsert(const wchar_t* blockName, const double pt[3],
                                           const wchar_t* layer, const double scale[3], CadSrc src,
@@ -265,7 +266,7 @@ public:
     // as the ".dxf" beside it) is inserted as a block named after its file
     // title (without folder and extension) unless db already defines that
     // block, which is then used; then a reference is made as createInsert
-    // does. -5001 when the file cannot be read (nothing is added).
+    // does. RTERROR when the file cannot be read (nothing is added).
     [[nodiscard]] static int externSymbol(const wchar_t* dwgPath, const double pt[3],
                                           const wchar_t* layer, const double scale[3], CadSrc src,
                                           const wchar_t* pointHandle = nullptr,
@@ -302,7 +303,7 @@ public:
     // leaves no set (ss is cleared). deleteEntBySource erases them (entities
     // on locked layers stay) and returns the number erased; showProgress
     // runs the status-bar progress meter meanwhile. Codes 0 and 1 select
-    // nothing, as no entity carries them. -5001 when there is no drawing.
+    // nothing, as no entity carries them. RTERROR when there is no drawing.
     static int selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc src, ads_name ss,
                                  const wchar_t* app = nullptr);
     static int deleteEntBySource(const wchar_t* const* types, int nTypes, CadSrc src,
@@ -320,7 +321,7 @@ public:
     // name in the object's extension dictionary. addXtnData stores a copy of
     // the chain under the name, replacing an earlier record of that name
     // (never appending to it), and creates the dictionary when missing: 0,
-    // -5001 for a null chain or name, or the host's status. getXtnData gives
+    // RTERROR for a null chain or name, or the host's status. getXtnData gives
     // a copy of the record's chain, which the caller releases with zcutRelRb;
     // null when there is none.
     [[nodiscard]] static int addXtnData(const ZcDbObjectId& id, const wchar_t* name,
@@ -339,7 +340,7 @@ public:
     // polyline gives its elevation as z, a 3D polyline its vertices' z and
     // bulges 0, a line its two ends, an arc its two ends with the arc's
     // bulge, a circle two vertices with bulge 1 each. A closed curve does not
-    // repeat its first vertex. 0; -5001 for an ellipse, another kind of
+    // repeat its first vertex. 0; RTERROR for an ellipse, another kind of
     // entity or an entity that cannot be read.
     [[nodiscard]] static int getPolyVertices(const ZcDbObjectId& id,
                                              std::vector<TPolyVertex>& vertices);
@@ -353,7 +354,7 @@ public:
     static int getPolylineFlag(const ZcDbCurve* curve);
 
     // The turning of the curve closed by its chord: ccw true when its signed
-    // plan area is positive (counter-clockwise). 0; -5001 when the curve
+    // plan area is positive (counter-clockwise). 0; RTERROR when the curve
     // encloses no area or cannot be read (ccw then untouched).
     [[nodiscard]] static int getTurnOfPolygon(const ZcDbCurve* curve, bool& ccw);
     [[nodiscard]] static int getTurnOfPolygon(const ZcDbObjectId& id, bool& ccw);
@@ -363,7 +364,7 @@ public:
     // to the curve is at most tolerance (negative counts as 0; rounding noise
     // of the coordinates' magnitude is always allowed); otherwise 1 inside or
     // -1 outside by the non-zero winding rule, with bulged segments followed
-    // as arcs. 0 when tested; -5001 when the curve cannot be read (where
+    // as arcs. 0 when tested; RTERROR when the curve cannot be read (where
     // untouched). Asked again and again of one curve of a drawing, it
     // answers from a prepared copy of the curve made at the first question
     // and kept with those of the last few curves asked about, under the
@@ -386,7 +387,7 @@ public:
     // part inside; touching allowed), 3 crossing (parts inside and parts
     // outside), 4 on the boundary (every part within the tolerance of it).
     // Only the curve's own points count: a curve that encircles the boundary
-    // is outside. -5001 when either cannot be read.
+    // is outside. RTERROR when either cannot be read.
     [[nodiscard]] static int getPolygonsGeom(const ZcDbCurve* boundary, const ZcDbCurve* curve,
                                              double tolerance = 0.0);
     [[nodiscard]] static int getPolygonsGeom(const ZcDbObjectId& boundary,
@@ -400,7 +401,7 @@ public:
     // overlap gives both ends of the overlap (one point when it shrinks to a
     // touch); points within 1e-9 of each other are one. The points are
     // ordered along the first curve; their z is the first curve's elevation
-    // there when keepZ is true, else 0. 0 (also with no crossing); -5001
+    // there when keepZ is true, else 0. 0 (also with no crossing); RTERROR
     // when either entity is no curve or cannot be read.
     [[nodiscard]] static int intersectPts2D(const ZcDbEntity* a, const ZcDbEntity* b,
                                             ZcGePoint3dArray& pts,
@@ -421,7 +422,7 @@ public:
     // collinear overlap gives both of its ends. Entities of the set that are
     // no curves, and the section curve itself, are passed over. With sorted
     // true the records this call appends are ordered by station, then
-    // elevation (equal ones keep the set's order). 0; -5001 for an invalid
+    // elevation (equal ones keep the set's order). 0; RTERROR for an invalid
     // set, p equal to q in plan, or a section curve that cannot be read.
     [[nodiscard]] static int calcIntersectPts(const ads_name ss, const double p[3],
                                               const double q[3], std::vector<DP4>& out,
@@ -438,7 +439,7 @@ public:
     // gives two pieces, a closed one a single open piece starting and ending
     // at the point. A point at an end of an open curve cuts nothing. 0 (the
     // new ids, when pieces is given, in order along the curve; empty when
-    // nothing was cut); -5001 when the entity is no curve, the point is not
+    // nothing was cut); RTERROR when the entity is no curve, the point is not
     // on it, or the host refuses (the curve then stays).
     [[nodiscard]] static int breakEntityAt(const ZcDbObjectId& id, const double pt[3],
                                            ZcDbObjectIdArray* pieces = nullptr);
@@ -451,7 +452,7 @@ public:
     // move by at most limit. When the curves do not cross (parallel), but
     // their nearest ends are at most limit apart, the nearer end of b is
     // moved onto that end of a. 0 when they meet afterwards (also when they
-    // met already); -5001 otherwise, the curves then unchanged.
+    // met already); RTERROR otherwise, the curves then unchanged.
     [[nodiscard]] static int connect2Entities(const ZcDbObjectId& a, const ZcDbObjectId& b,
                                               double limit);
 
@@ -462,7 +463,7 @@ public:
     // segments; the result is a lightweight polyline (a 3D polyline when a
     // 3D polyline takes part), closed when its ends meet, on the layer and
     // with the colour and linetype of first, without extended data. The
-    // given curves are not changed. 0 and newPolyline; -5001 when a curve
+    // given curves are not changed. 0 and newPolyline; RTERROR when a curve
     // cannot be read, is an ellipse, or touches the chain nowhere (nothing
     // is made).
     [[nodiscard]] static int joinToPolyline(const ZcDbObjectId& first,
@@ -473,7 +474,7 @@ public:
     // the tangent's direction turned into the readable half-plane
     // (-pi/2, pi/2] (so that a text along it reads from left to right),
     // probe = rotation + pi/2 (the side a text's top faces), both in [0,
-    // 2*pi). 0; -5001 when the curve cannot be read or has no direction there.
+    // 2*pi). 0; RTERROR when the curve cannot be read or has no direction there.
     [[nodiscard]] static int getCurveDirection(const ZcDbCurve* curve, const double pt[3],
                                                double& rotation, double& probe);
 
@@ -481,7 +482,7 @@ public:
     // polyline with the same vertices (x, y, bulge), closed flag, elevation
     // (a 2D polyline's, a 3D polyline's first vertex z), layer, colour,
     // linetype and extended data; the old entity is erased and id names the
-    // new one. A lightweight polyline stays as it is. 0; -5001 when the
+    // new one. A lightweight polyline stays as it is. 0; RTERROR when the
     // entity is no polyline or the host refuses (the old one then stays).
     [[nodiscard]] static int convert3dPoly(ZcDbObjectId& id);
 
@@ -510,20 +511,20 @@ public:
 
     static void setAdsPoint(ads_point p, double x, double y, double z = 0.0);
     // Drawing point to screen pixels of the current view and back (x to the
-    // right from the left edge, y down from the top edge; z 0). 0, or -5001
+    // right from the left edge, y down from the top edge; z 0). 0, or RTERROR
     // when the view cannot be read.
     [[nodiscard]] static int WCSToScreen(const ads_point wcs, ads_point screen);
     [[nodiscard]] static int ScreenToWCS(const ads_point screen, ads_point wcs);
-    // The current view as a view record (not made current): 0 or -5001.
+    // The current view as a view record (not made current): 0 or RTERROR.
     [[nodiscard]] static int GetCurView(ZcDbViewTableRecord& view);
     // Zooms to the drawing's extents (nothing on an empty drawing) or to one
-    // entity's extents. 0; -5001 when the entity's extents cannot be read.
+    // entity's extents. 0; RTERROR when the entity's extents cannot be read.
     [[nodiscard]] static int ArxZoomExt();
     [[nodiscard]] static int ArxZoomObj(const ZcDbObjectId& id);
     // Regenerates the display, which removes the temporary graphics.
     [[nodiscard]] static int redraw();
     // Redraws one entity: mode 1 show, 2 hide, 3 highlight, 4 remove the
-    // highlight. 0 or -5001.
+    // highlight. 0 or RTERROR.
     [[nodiscard]] static int redrawEnt(const ZcDbObjectId& id, int mode);
     [[nodiscard]] static int redrawEnt(const ads_name ent, int mode);
     // Temporary vectors that vanish at the next regeneration: a point marker
@@ -534,15 +535,15 @@ public:
 
     // ---- System variables and undo ----------------------------------------
 
-    // The value of a system variable; -5001 (-5001.0) when it cannot be read
-    // or has another type. getPointVar gives 0 and the point, or -5001 and
+    // The value of a system variable; RTERROR (-5001.0 for a real) when it cannot be read
+    // or has another type. getPointVar gives 0 and the point, or RTERROR and
     // (0, 0, 0).
     static int getIntVar(const wchar_t* name);
     static double getRealVar(const wchar_t* name);
     [[nodiscard]] static int getPointVar(const wchar_t* name, double pt[3]);
 
     // Sets an undo mark in the drawing's undo list, and takes the drawing
-    // back to the last mark (everything done since is undone). 0, or -5001.
+    // back to the last mark (everything done since is undone). 0, or RTERROR.
     [[nodiscard]] static int setUndoMark();
     [[nodiscard]] static int undoCmd();
 

@@ -31,7 +31,7 @@
 
 class ZcDbUndoMemory;
 
-namespace siteplugin {
+namespace plugincommon {
 
 // The texts of the guard's box.
 namespace guardmsg {
@@ -47,12 +47,15 @@ inline constexpr const wchar_t* kDrawingNotRestored = L"\n도면을 명령 전�
 // The guard records the kinds a command declares with the command's undo
 // step, so that U, REDO and UNDO Back give them back as they were beside
 // the drawing they come back with.
-enum Memory : unsigned {
-    kNoMemory = 0,
+enum UndoState : unsigned {
+    kNoUndoState = 0,
     kSurveyLists = 1u << 0,     // the survey database's point, segment and break lists
     kTerrainModel = 1u << 1,    // the terrain model's points, triangles and break lines
     kTerrainSettings = 1u << 2, // the terrain model's contour range, layers, flags, angle
     kSlopeAnalysis = 1u << 3,   // the slope manager's regions, cells and settings
+    // One past the last kind's bit: a new kind takes the next bit and goes
+    // above this line, and the guard keeps a slot for it.
+    kUndoStateEnd
 };
 
 // One command of a plug-in's table: its name (the local name; the global
@@ -68,13 +71,15 @@ template <class... Args> struct CommandEntry {
 // The module's object through which memory of one kind is recorded (null:
 // none, the kind is not recorded). A module sets its parts when it starts
 // and clears them, and has the drawings forget them, when it is unloaded.
-void setMemoryPart(Memory kind, ZcDbUndoMemory* part);
-ZcDbUndoMemory* memoryPart(Memory kind);
+// kind is one kind of the enumeration: anything else is a fault of the
+// caller (asserted; without assertions it sets nothing and gets null).
+void setUndoStatePart(UndoState kind, ZcDbUndoMemory* part);
+ZcDbUndoMemory* undoStatePart(UndoState kind);
 
 // Records the memory of the kinds in changes in the working drawing's open
 // undo group (nothing when none is open). Throws std::bad_alloc when no
 // copy can be made.
-void recordMemory(unsigned changes);
+void recordUndoState(unsigned changes);
 
 // Runs run(context) as the body of the command name, after recording the
 // memory of the kinds in changes. When it throws, or when memory ran out
@@ -95,6 +100,14 @@ bool memoryRanOut();
 // so, and keeps what it did up to there (an import its points, Contour the
 // contours drawn): the guard then neither undoes it nor reports it again.
 void keepWorkAfterMemoryFailure();
+// Tells the guard that the running command has met a failure, has reported
+// it in its own words, and returns without keeping anything: when its body
+// returns, the guard takes the drawing and the memory it recorded back to
+// where they stood when the command started, as after a command that threw,
+// and shows no box of its own (only when the drawing cannot be taken back
+// does it say so). For a failure after which the command's work up to
+// there would leave the drawing half changed. Nothing outside commands.
+void rollBackCommand();
 
 template <class... Args> void guardCommand(const CommandEntry<Args...>& entry, Args... args)
 {
@@ -155,6 +168,6 @@ private:
     }
 };
 
-} // namespace siteplugin
+} // namespace plugincommon
 
 #endif // PLUGINS_COMMON_COMMANDGUARD_H

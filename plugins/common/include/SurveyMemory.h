@@ -12,7 +12,7 @@
 
 #include "ZcDbDatabase.h"
 
-namespace siteplugin {
+namespace plugincommon {
 
 // The lists of the survey database that GetQVMain gives at the time of each
 // call (nothing is recorded or given back without one): pointHandles,
@@ -25,6 +25,6 @@ public:
     void exchange(void* state) noexcept override;
 };
 
-} // namespace siteplugin
+} // namespace plugincommon
 
 #endif // PLUGINS_COMMON_SURVEYMEMORY_H

@@ -2,6 +2,7 @@
 // ran out: the failure is reported in a box, the drawing is taken back to
 // where the command found it (unless the command keeps its work), and the
 // host's command loop goes on.
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -29,10 +30,10 @@ protected:
 
     static void boom()
     {
-        siteplugin::guardCommand(siteplugin::CommandEntry<>{L"Boom", changes, body});
+        plugincommon::guardCommand(plugincommon::CommandEntry<>{L"Boom", changes, body});
     }
     static inline void (*body)() = nullptr;
-    static inline unsigned changes = siteplugin::kNoMemory;
+    static inline unsigned changes = plugincommon::kNoUndoState;
 };
 
 void drawLine()
@@ -55,33 +56,33 @@ TEST_F(CommandGuardTest, FailureIsReportedAndTheDrawingRestored)
              throw std::runtime_error("fault");
          },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.\n(fault)") +
-             siteplugin::guardmsg::kDrawingRestored},
+             plugincommon::guardmsg::kDrawingRestored},
         {"fault without a text",
          [] {
              drawLine();
              throw std::runtime_error("");
          },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
-             siteplugin::guardmsg::kDrawingRestored},
+             plugincommon::guardmsg::kDrawingRestored},
         {"memory",
          [] {
              drawLine();
              drawLine();
              throw std::bad_alloc();
          },
-         std::wstring(siteplugin::guardmsg::kOutOfMemoryStop) +
-             siteplugin::guardmsg::kDrawingRestored},
+         std::wstring(plugincommon::guardmsg::kOutOfMemoryStop) +
+             plugincommon::guardmsg::kDrawingRestored},
         {"failure before any change", [] { throw 42; },
          std::wstring(L"Boom 명령을 처리하는 중 오류가 발생하여 중지합니다.") +
-             siteplugin::guardmsg::kDrawingRestored},
+             plugincommon::guardmsg::kDrawingRestored},
         {"memory a library met and said, nothing thrown",
          [] {
              drawLine();
              qvNoteOutOfMemory();
              drawLine();
          },
-         std::wstring(siteplugin::guardmsg::kOutOfMemoryStop) +
-             siteplugin::guardmsg::kDrawingRestored},
+         std::wstring(plugincommon::guardmsg::kOutOfMemoryStop) +
+             plugincommon::guardmsg::kDrawingRestored},
     };
     run(L"LINE", {L"5,5", L"6,6", L""});
     const std::vector<std::wstring> before = handles();
@@ -108,10 +109,10 @@ TEST_F(CommandGuardTest, WorkKeptAfterMemoryRanOutStays)
     qvNoteOutOfMemory();
     body = [] {
         drawLine();
-        ranOutBefore = siteplugin::memoryRanOut();
+        ranOutBefore = plugincommon::memoryRanOut();
         qvNoteOutOfMemory();
-        ranOutAfter = siteplugin::memoryRanOut();
-        siteplugin::keepWorkAfterMemoryFailure();
+        ranOutAfter = plugincommon::memoryRanOut();
+        plugincommon::keepWorkAfterMemoryFailure();
     };
     const std::size_t before = handles().size();
     EXPECT_EQ(run(L"Boom"), RTNORM);
@@ -119,30 +120,77 @@ TEST_F(CommandGuardTest, WorkKeptAfterMemoryRanOutStays)
     EXPECT_TRUE(ranOutAfter);
     EXPECT_EQ(handles().size(), before + 1);
     EXPECT_TRUE(boxes().empty());
-    EXPECT_FALSE(siteplugin::memoryRanOut()) << "no command runs";
+    EXPECT_FALSE(plugincommon::memoryRanOut()) << "no command runs";
 }
 
-// The memory the command declared goes back with the drawing: the lists
-// name the points the drawing holds again.
+// Every kind of memory has a part of its own: setting one leaves the others.
+TEST(CommandGuardParts, EachKindHasItsOwnSlot)
+{
+    const plugincommon::UndoState kinds[] = {
+        plugincommon::kSurveyLists, plugincommon::kTerrainModel, plugincommon::kTerrainSettings,
+        plugincommon::kSlopeAnalysis};
+    plugincommon::SurveyListsMemory parts[std::size(kinds)];
+    for (std::size_t i = 0; i < std::size(kinds); ++i)
+        plugincommon::setUndoStatePart(kinds[i], &parts[i]);
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        EXPECT_EQ(plugincommon::undoStatePart(kinds[i]), &parts[i]) << i;
+        plugincommon::setUndoStatePart(kinds[i], nullptr);
+    }
+}
+
+// The memory the command declared goes back with the drawing, whether the
+// body threw or reported its failure itself and asked to be taken back (the
+// guard then adds no box): the lists name the points the drawing holds
+// again. Asked outside a command, a rollback changes nothing.
 TEST_F(CommandGuardTest, TheListsTheCommandChangedComeBackWithTheDrawing)
 {
+    struct Case {
+        const char* name;
+        void (*fail)();
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"thrown", [] { throw std::runtime_error("fault"); }, 1},
+        {"reported and taken back",
+         [] {
+             zcutPrintf(L"\nown failure");
+             plugincommon::rollBackCommand();
+         },
+         0},
+    };
     ASSERT_TRUE(app->loadModule(siteModulePath()));
     ASSERT_EQ(import("three.nez"), RTNORM);
+    plugincommon::rollBackCommand();
+    const std::vector<std::wstring> before = handles();
     const std::vector<CString> listed = site()->pointHandles;
-    siteplugin::SurveyListsMemory lists;
-    siteplugin::setMemoryPart(siteplugin::kSurveyLists, &lists);
-    changes = siteplugin::kSurveyLists;
+    plugincommon::SurveyListsMemory lists;
+    plugincommon::setUndoStatePart(plugincommon::kSurveyLists, &lists);
+    changes = plugincommon::kSurveyLists;
+    static void (*fail)() = nullptr;
     body = [] {
         GetQVMain()->pointHandles.pop_back();
         drawLine();
-        throw std::runtime_error("fault");
+        fail();
     };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fail = c.fail;
+        ui.clearEvents();
+        EXPECT_EQ(run(L"Boom"), RTNORM);
+        EXPECT_EQ(handles(), before);
+        EXPECT_EQ(site()->pointHandles, listed);
+        EXPECT_EQ(site()->handleToIndex.size(), listed.size());
+        EXPECT_EQ(boxes().size(), c.boxes);
+    }
+    EXPECT_TRUE(said(L"own failure"));
+
+    // The next command is not taken back for the one before.
+    body = [] { drawLine(); };
     EXPECT_EQ(run(L"Boom"), RTNORM);
-    EXPECT_EQ(site()->pointHandles, listed);
-    EXPECT_EQ(site()->handleToIndex.size(), listed.size());
-    siteplugin::setMemoryPart(siteplugin::kSurveyLists, nullptr);
+    EXPECT_EQ(handles().size(), before.size() + 1);
+    plugincommon::setUndoStatePart(plugincommon::kSurveyLists, nullptr);
     ZcDbDatabase::forgetMemory(&lists);
-    changes = siteplugin::kNoMemory;
+    changes = plugincommon::kNoUndoState;
 }
 
 } // namespace

@@ -161,7 +161,7 @@ bool prepare(CDtm* model, Setup& s)
 
 } // namespace
 
-void runHatchTri(CDtm* model)
+void cmdHatchTri(CDtm* model)
 {
     Setup s;
     if (!prepare(model, s))
@@ -174,7 +174,7 @@ void runHatchTri(CDtm* model)
     drawBandLegend(results, dtmplugin::currentDocData().textSize, &s.range.place);
 }
 
-void runEdtHatchTri(CDtm* model)
+void cmdEdtHatchTri(CDtm* model)
 {
     Setup s;
     if (!prepare(model, s))
@@ -214,7 +214,7 @@ void runEdtHatchTri(CDtm* model)
     drawBandLegend(results, dtmplugin::currentDocData().textSize, nullptr);
 }
 
-void runDelTriHatch(CDtm* model)
+void cmdDelTriHatch(CDtm* model)
 {
     ZcDbObjectId id;
     const int picked = askBoundary(dtmmsg::kAskDeleteBoundary, id);

@@ -7,8 +7,8 @@
 
 class CDtm;
 
-void runHatchTri(CDtm* model);
-void runEdtHatchTri(CDtm* model);
-void runDelTriHatch(CDtm* model);
+void cmdHatchTri(CDtm* model);
+void cmdEdtHatchTri(CDtm* model);
+void cmdDelTriHatch(CDtm* model);
 
 #endif // PLUGINS_TERRAIN_BANDS_BANDCOMMANDS_H

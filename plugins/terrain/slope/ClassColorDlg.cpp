@@ -114,7 +114,7 @@ void CClassColor::OnOK()
     EndDialog(IDOK);
 }
 
-void runSlpClrEdt(CDtm*)
+void cmdSlpClrEdt(CDtm*)
 {
     CSiteWork* site = GetQVMain();
     if (!site) {

@@ -109,7 +109,7 @@ bool correctEach(CSlopeManager& manager, CSlopEdtAreaDlg& dialog)
 
 } // namespace
 
-void runSlpEdtArea(CDtm* model)
+void cmdSlpEdtArea(CDtm* model)
 {
     CSiteWork* site = GetQVMain();
     if (!site)

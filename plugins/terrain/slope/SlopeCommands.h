@@ -30,13 +30,13 @@ using dtmplugin::currentDocData;
 // initialisation.
 void addSlopeDialogTemplates(HINSTANCE module);
 
-void runSlpRun(CDtm* model);
-void runSlpAnnot(CDtm* model);
-void runSlpDelAnnot(CDtm* model);
-void runSlpDel(CDtm* model);
-void runSlpEdtArea(CDtm* model);
-void runSlpRptInfo(CDtm* model);
-void runSlpClrEdt(CDtm* model);
+void cmdSlpRun(CDtm* model);
+void cmdSlpAnnot(CDtm* model);
+void cmdSlpDelAnnot(CDtm* model);
+void cmdSlpDel(CDtm* model);
+void cmdSlpEdtArea(CDtm* model);
+void cmdSlpRptInfo(CDtm* model);
+void cmdSlpClrEdt(CDtm* model);
 
 // Rebuilds the slope report in model space from the frames named in the
 // settings file, after the cells were hatched (SlpRun, SlpAnnot) or their

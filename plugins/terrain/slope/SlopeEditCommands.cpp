@@ -92,7 +92,7 @@ void untagBoundaries(const std::wstring& analysis)
 
 } // namespace
 
-void runSlpAnnot(CDtm* model)
+void cmdSlpAnnot(CDtm* model)
 {
     CSiteWork* site = GetQVMain();
     if (!site)
@@ -125,7 +125,7 @@ void runSlpAnnot(CDtm* model)
     MakeSlopeReport(model);
 }
 
-void runSlpDelAnnot(CDtm*)
+void cmdSlpDelAnnot(CDtm*)
 {
     CSlopeRegion* region = findSlopeRegion();
     if (!region)
@@ -136,7 +136,7 @@ void runSlpDelAnnot(CDtm*)
     manager.DeleteAllHatch();
 }
 
-void runSlpDel(CDtm*)
+void cmdSlpDel(CDtm*)
 {
     CSlopeRegion* region = findSlopeRegion();
     if (!region)

@@ -48,7 +48,7 @@ void CSlopeReport::OnOK()
     CZcUiDialog::OnOK();
 }
 
-void runSlpRptInfo(CDtm*)
+void cmdSlpRptInfo(CDtm*)
 {
     CSiteWork* site = GetQVMain();
     // Without the survey database there is no settings file to edit.

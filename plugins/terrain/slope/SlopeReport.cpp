@@ -105,8 +105,8 @@ constexpr const wchar_t* kTinLineLayer = L"TRILINE";
 // made from that copy in the analysis drawing itself, right after it, and
 // never appended to the drawing, copied and erased: three lines per point
 // at a million points. Their handles are still taken from the drawing, as
-// the lines made and erased took them, so that what the report adds after
-// them is numbered as before.
+// lines made and erased would take them, so that what the report adds after
+// them gets the handles it would get after those lines.
 class TinLines {
 public:
     explicit TinLines(CDtm& model) : mModel(model) {}
@@ -242,7 +242,8 @@ struct ExportGroups {
     std::vector<ZcDbObjectId> hatches;
     std::vector<ZcDbObjectId> bySource[kSourceCount];
     // False where the one pass cannot answer for the selection: the group
-    // is then selected as before.
+    // is then found by a selection of the drawing (selectHatches,
+    // selectSource).
     bool hatchesSure = true;
     bool sourceSure[kSourceCount] = {true, true, true, true};
     // A TIN line of the model (a LINE of the terrain's source) is in the drawing.

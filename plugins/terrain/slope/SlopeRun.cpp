@@ -113,7 +113,7 @@ void setTextSize(double size)
 
 } // namespace
 
-void runSlpRun(CDtm* model)
+void cmdSlpRun(CDtm* model)
 {
     CSlopeManager* manager = GetQVSlope();
     CSiteWork* site = GetQVMain();

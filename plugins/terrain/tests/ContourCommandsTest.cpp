@@ -69,7 +69,7 @@ TEST_F(ContourCommandsTest, DialogPresetsTheRangeAndTheModelDrawsIt)
 {
     surveySlope();
     ui.addAnswers({L"#222=2.5", L""});
-    runContour(&model);
+    cmdContour(&model);
     for (const wchar_t* shown : {L"12.400", L"37.200", L"10.000", L"38.000", L"12.5"})
         EXPECT_TRUE(said(shown)) << shown;
     double min, max, interval;
@@ -85,11 +85,11 @@ TEST_F(ContourCommandsTest, DialogPresetsTheRangeAndTheModelDrawsIt)
 
     // With contours in the drawing the user is asked: No keeps them.
     ui.addAnswers({L"#222=2.5", L"", L"n"});
-    runContour(&model);
+    cmdContour(&model);
     EXPECT_TRUE(said(L"기존 등고선을 삭제 할까요?"));
     EXPECT_EQ(contours().size(), 2 * first);
     ui.addAnswers({L"#222=2.5", L"", L"y"});
-    runContour(&model);
+    cmdContour(&model);
     EXPECT_EQ(contours().size(), first);
 }
 
@@ -97,11 +97,11 @@ TEST_F(ContourCommandsTest, CancelAndUnusableValuesChangeNothing)
 {
     surveySlope();
     model.setContRange(0.0, 0.0, 1.0);
-    runContour(&model); // no answers: the dialog is cancelled
+    cmdContour(&model); // no answers: the dialog is cancelled
     ui.addAnswers({L"#221=5", L"[확인]"});
-    runContour(&model); // maximum below the minimum
+    cmdContour(&model); // maximum below the minimum
     ui.addAnswers({L"#222=0", L"#220=12", L"[확인]"});
-    runContour(&model); // no interval: the dialog warns when the field is left
+    cmdContour(&model); // no interval: the dialog warns when the field is left
     EXPECT_EQ(count(L"주곡선 간격을 확인하시오"), 1u);
     EXPECT_TRUE(contours().empty());
     double min, max, interval;
@@ -113,13 +113,13 @@ TEST_F(ContourCommandsTest, CancelAndUnusableValuesChangeNothing)
 TEST_F(ContourCommandsTest, RefusedWithoutTriangulationOrDatabase)
 {
     addPoint(0, 0, 1);
-    runContour(&model);
+    cmdContour(&model);
     EXPECT_TRUE(said(L"삼각망 데이타가 없습니다."));
-    runContour(nullptr);
+    cmdContour(nullptr);
     EXPECT_EQ(count(L"삼각망 데이타가 없습니다."), 2u);
     site.reset();
-    runContour(&model);
-    runContD(&model);
+    cmdContour(&model);
+    cmdContD(&model);
     EXPECT_EQ(count(L"메인 DB 가 없습니다."), 2u);
 }
 
@@ -133,7 +133,7 @@ TEST_F(ContourCommandsTest, WithoutSurveyPointsTheModelKeepsItsRange)
     ASSERT_EQ(model.Tin(), 1);
     model.setContRange(100.0, 120.0, 1.0);
     ui.addAnswers({L"#222=2", L""});
-    runContour(&model);
+    cmdContour(&model);
     EXPECT_TRUE(said(L"100.000"));
     EXPECT_TRUE(said(L"120.000"));
     EXPECT_FALSE(contours().empty());
@@ -148,9 +148,9 @@ TEST_F(ContourCommandsTest, DelAllContErasesEveryContour)
 {
     surveySlope();
     ui.addAnswers({L""});
-    runContour(&model);
+    cmdContour(&model);
     ASSERT_FALSE(contours().empty());
-    runDelAllCont(&model);
+    cmdDelAllCont(&model);
     EXPECT_TRUE(contours().empty());
     EXPECT_EQ(site->GetNOfPts(), 16);
 }
@@ -165,7 +165,7 @@ TEST_F(ContourCommandsTest, ContDSwitchesContoursAndSegments)
         return id;
     }();
     ui.addAnswers({L""});
-    runContour(&model);
+    cmdContour(&model);
     auto segmentZ = [&] {
         double a[3], b[3];
         EXPECT_EQ(SiteUtil::getLinePts(segment, a, b), 0);
@@ -180,7 +180,7 @@ TEST_F(ContourCommandsTest, ContDSwitchesContoursAndSegments)
     ASSERT_GT(contourZ(), 0.0);
 
     ui.addAnswers({L"2"});
-    runContD(&model);
+    cmdContD(&model);
     EXPECT_TRUE(said(L"현재 3차원입니다."));
     EXPECT_TRUE(said(L"<3>"));
     EXPECT_EQ(model.getContD(), 2);
@@ -188,12 +188,12 @@ TEST_F(ContourCommandsTest, ContDSwitchesContoursAndSegments)
     EXPECT_EQ(contourZ(), 0.0);
     EXPECT_EQ(segmentZ(), 0.0);
 
-    runContD(&model); // cancelled at the prompt: nothing changes
+    cmdContD(&model); // cancelled at the prompt: nothing changes
     EXPECT_EQ(model.getContD(), 2);
     EXPECT_TRUE(said(L"현재 2차원입니다."));
 
     ui.addAnswers({L"3"});
-    runContD(&model);
+    cmdContD(&model);
     EXPECT_EQ(model.getContD(), 3);
     EXPECT_TRUE(site->seg3D);
     EXPECT_GT(contourZ(), 0.0);
@@ -203,7 +203,7 @@ TEST_F(ContourCommandsTest, ContDSwitchesContoursAndSegments)
     site->Seg2D();
     ASSERT_EQ(segmentZ(), 0.0);
     ui.addAnswers({L""});
-    runContD(&model);
+    cmdContD(&model);
     EXPECT_EQ(model.getContD(), 3);
     EXPECT_NEAR(segmentZ(), 12.4 + (12.4 + (37.2 - 12.4) * 4 / 12.0), 1e-9);
 }

@@ -74,7 +74,7 @@ protected:
     void setCont(const std::vector<std::wstring>& answers)
     {
         ui.addAnswers(answers);
-        runSetCont(&model);
+        cmdSetCont(&model);
     }
     std::wstring recognised(int n) { return hostFormat(dtmmsg::kContoursRecognised, n); }
 

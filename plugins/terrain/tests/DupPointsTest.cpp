@@ -34,7 +34,7 @@ protected:
         answers.insert(answers.begin(), {L"#220=" + distance, L"[확인]"});
         ui.clearTranscript();
         ui.addAnswers(answers);
-        runDelDupPts(&model);
+        cmdDelDupPts(&model);
         EXPECT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
     }
     // What the survey database and the drawing hold: the point list, each
@@ -201,7 +201,7 @@ TEST_F(DupPointsTest, RefusalsAndNothingFound)
     // Without survey points; then an empty distance, refused until one is
     // given, and no pair at that distance.
     ui.clearTranscript();
-    runDelDupPts(&model);
+    cmdDelDupPts(&model);
     EXPECT_EQ(boxes().back().text, dtmmsg::kNoPoints);
     EXPECT_EQ(boxes().back().value & MB_ICONMASK, MB_ICONERROR);
     EXPECT_FALSE(said(L"shown"));
@@ -218,7 +218,7 @@ TEST_F(DupPointsTest, RefusalsAndNothingFound)
     EXPECT_FALSE(said(L"중복점 리스트"));
 
     site.reset();
-    runDelDupPts(&model);
+    cmdDelDupPts(&model);
     EXPECT_EQ(boxes().back().text, dtmmsg::kNoMainDb);
 }
 

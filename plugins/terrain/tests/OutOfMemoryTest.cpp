@@ -112,7 +112,7 @@ TEST_F(OutOfMemoryTest, CommandsKeepWhatTheyKeepAndAreNotCalledDone)
             out += line("memory said", said(L"메모리가 부족") || said(L"Out of memory."));
             out += line("memory boxes over one", boxesWith(L"메모리") > 1);
             out += line("done said", said(row.done + 1));
-            out += line("taken back", boxesWith(siteplugin::guardmsg::kDrawingRestored + 1));
+            out += line("taken back", boxesWith(plugincommon::guardmsg::kDrawingRestored + 1));
             out += line("drawn kept", entitiesOfSource(row.type, row.source) > 0);
             script({L"U"});
             out += line("drawn after U", entitiesOfSource(row.type, row.source));
@@ -147,7 +147,7 @@ TEST_F(OutOfMemoryTest, ImportKeepsItsPointsListedAsTheDrawingHoldsThem)
         out += line("stop said", said(L"메모리가 부족") || said(L"점 이후 오류 발생."));
         out += line("some points kept", listed > 0 && listed < kPoints);
         out += line("listed as drawn", listed == surveyPointsDrawn());
-        out += line("taken back", boxesWith(siteplugin::guardmsg::kDrawingRestored + 1));
+        out += line("taken back", boxesWith(plugincommon::guardmsg::kDrawingRestored + 1));
         out += line("saved", save("after.dxf"));
         // The store's first group counts the points it lists.
         const auto store = testsupport::storedRecord(db(), L"TOPO_DICTIONARY", L"POINTS");

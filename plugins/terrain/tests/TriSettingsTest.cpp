@@ -51,7 +51,7 @@ protected:
         answers.push_back(L"[닫기]");
         ui.clearTranscript();
         ui.addAnswers(answers);
-        runSetTri(&model);
+        cmdSetTri(&model);
         EXPECT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
     }
     bool excluded(const std::wstring& handle) { return (read(handle).attrib & attrNoTin) != 0; }
@@ -249,7 +249,7 @@ TEST_F(TriSettingsTest, NothingOpensWithoutTheSurveyDatabaseTheModelOrAPoint)
             site.reset();
         }
         ui.clearTranscript();
-        runSetTri(&model);
+        cmdSetTri(&model);
         ASSERT_FALSE(boxes().empty());
         EXPECT_EQ(boxes().back().text, r.box);
         EXPECT_EQ(boxes().back().value & (MB_ICONMASK | MB_TOPMOST), r.flags);

@@ -48,7 +48,7 @@ protected:
     void triangulatedHill()
     {
         hill();
-        runTriangulate(model.get());
+        cmdTriangulate(model.get());
         ASSERT_EQ(model->getNOfTri(), 4);
     }
     int deleted()
@@ -102,10 +102,10 @@ TEST_F(TriangleEditTest, DeletionCommandsRefuseWithoutDatabaseOrPoints)
         std::pair<std::wstring, long long> box;
     };
     const Row rows[] = {
-        {"DelTri, no model points", runDelTri, true, {dtmmsg::kNoData, 0}},
-        {"DelTriB, no model points", runDelTriB, true, {dtmmsg::kNoData, 0}},
-        {"DelTri, no database", runDelTri, false, {dtmmsg::kNoMainDb, MB_ICONERROR}},
-        {"DelTriB, no database", runDelTriB, false, {dtmmsg::kNoMainDb, MB_ICONERROR}},
+        {"DelTri, no model points", cmdDelTri, true, {dtmmsg::kNoData, 0}},
+        {"DelTriB, no model points", cmdDelTriB, true, {dtmmsg::kNoData, 0}},
+        {"DelTri, no database", cmdDelTri, false, {dtmmsg::kNoMainDb, MB_ICONERROR}},
+        {"DelTriB, no database", cmdDelTriB, false, {dtmmsg::kNoMainDb, MB_ICONERROR}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -124,7 +124,7 @@ TEST_F(TriangleEditTest, DelTriDeletesAlongEachPairOfPicksAndRecordsThem)
     // from the left triangle to the right one across the bottom (deleted
     // already): two more.
     ui.addAnswers({L"5,2", L"15,2", L"2,9", L"18,9", L""});
-    runDelTri(model.get());
+    cmdDelTri(model.get());
     EXPECT_EQ(deleted(), 3);
     EXPECT_EQ(recordedDeletions(), 3);
     EXPECT_TRUE(said(hostFormat(dtmmsg::kTrianglesDeleted, 3))) << transcript();
@@ -140,7 +140,7 @@ TEST_F(TriangleEditTest, DelTriDeletesAlongEachPairOfPicksAndRecordsThem)
     EXPECT_EQ(edges.size(), 3u);
 
     // A new triangulation deletes the same triangles again.
-    runTriangulate(model.get());
+    cmdTriangulate(model.get());
     EXPECT_EQ(deleted(), 3);
 }
 
@@ -148,13 +148,13 @@ TEST_F(TriangleEditTest, DelTriEndsAtOnceOnEnterAndWithAPickOutside)
 {
     triangulatedHill();
     ui.addAnswers({L""});
-    runDelTri(model.get());
+    cmdDelTri(model.get());
     EXPECT_TRUE(said(hostFormat(dtmmsg::kTrianglesDeleted, 0)));
     EXPECT_FALSE(filterRegistered());
 
     // One pick outside: only what the other pick and the line meet.
     ui.addAnswers({L"-10,3", L"5,3", L""});
-    runDelTri(model.get());
+    cmdDelTri(model.get());
     EXPECT_EQ(deleted(), 2) << "left and bottom";
     EXPECT_FALSE(model->isTriDeleted(model->searchTri(10, 17)));
 }
@@ -176,13 +176,13 @@ TEST_F(TriangleEditTest, DelTriBDeletesInsideOrOutsideTheBoundary)
         SCOPED_TRACE(row.answer);
         // A fresh model without recorded deletions.
         model->removeTriDelList(db);
-        runTriangulate(model.get());
+        cmdTriangulate(model.get());
         ASSERT_EQ(deleted(), 0);
         ui.clearTranscript();
         // A pick on a survey point is no curve, the line no closed one:
         // asked again.
         ui.addAnswers({L"10,10", L"30,5", L"21,5", row.answer});
-        runDelTriB(model.get());
+        cmdDelTriB(model.get());
         EXPECT_TRUE(said(dtmmsg::kBoundaryNotClosed));
         EXPECT_EQ(deleted(), row.deleted);
         EXPECT_EQ(recordedDeletions(), row.deleted);
@@ -191,10 +191,10 @@ TEST_F(TriangleEditTest, DelTriBDeletesInsideOrOutsideTheBoundary)
     }
     // Cancelled at the keyword: nothing changes.
     model->removeTriDelList(db);
-    runTriangulate(model.get());
+    cmdTriangulate(model.get());
     ui.clearTranscript();
     ui.addAnswers({L"21,5"});
-    runDelTriB(model.get());
+    cmdDelTriB(model.get());
     EXPECT_EQ(deleted(), 0);
     EXPECT_FALSE(said(hostFormat(dtmmsg::kTrianglesDeleted, 0)));
 }
@@ -257,7 +257,7 @@ TEST_F(TriangleEditTest, BrklineWithoutSegmentsTakesOnlyPointsAndErasure)
         ui.clearTranscript();
         const std::size_t before = boxes().size();
         ui.addAnswers({row.option});
-        runBrkline(model.get());
+        cmdBrkline(model.get());
         const bool refusedNow =
             boxes().size() > before && lastBox().first == std::wstring(dtmmsg::kNoSegments);
         EXPECT_EQ(refusedNow, row.refused) << row.option;
@@ -279,7 +279,7 @@ TEST_F(TriangleEditTest, BrklineChainTakesTheWholeRunFromItsMiddle)
     site->breakList.clear();
     // The middle segment runs from (20, 0) to (30, 1).
     ui.addAnswers({L"C", L"25,0.5", L""});
-    runBrkline(model.get());
+    cmdBrkline(model.get());
     EXPECT_TRUE(said(hostFormat(dtmmsg::kChainAdded, 5))) << transcript();
     EXPECT_EQ(site->breakList.size(), 5u);
     EXPECT_TRUE(said(hostFormat(dtmmsg::kBrklineCount, 5)));
@@ -289,7 +289,7 @@ TEST_F(TriangleEditTest, BrklineChainTakesTheWholeRunFromItsMiddle)
     // Picked again: only the newly joined ones count, and here there are none.
     ui.clearTranscript();
     ui.addAnswers({L"C", L"25,0.5", L""});
-    runBrkline(model.get());
+    cmdBrkline(model.get());
     EXPECT_TRUE(said(dtmmsg::kNoBrklineAdded));
 }
 
@@ -306,7 +306,7 @@ TEST_F(TriangleEditTest, BrklineSingleSegmentsAndStrangers)
     ASSERT_EQ(SiteUtil::appendEntity(id, circle, true), 0);
 
     ui.addAnswers({L"S", L"10,30", L"55,50", L"10,0", L""});
-    runBrkline(model.get());
+    cmdBrkline(model.get());
     const std::wstring t = transcript();
     EXPECT_EQ(t.find(dtmmsg::kNotSegment), t.rfind(dtmmsg::kNotSegment)) << "said once";
     EXPECT_TRUE(said(dtmmsg::kNotSegment));
@@ -316,7 +316,7 @@ TEST_F(TriangleEditTest, BrklineSingleSegmentsAndStrangers)
 
     // D takes it off the list again and writes its flag.
     ui.addAnswers({L"D", L"10,0", L""});
-    runBrkline(model.get());
+    cmdBrkline(model.get());
     EXPECT_TRUE(said(dtmmsg::kBrklineRemoved));
     EXPECT_TRUE(site->breakList.empty());
     EXPECT_TRUE(said(hostFormat(dtmmsg::kBrklineCount, 0)));
@@ -328,7 +328,7 @@ TEST_F(TriangleEditTest, BrklineRebuildsAndErasesBothKinds)
     addBreakLine(corners[0], corners[2]);
     site->breakList.clear();
     ui.addAnswers({L"A"});
-    runBrkline(model.get());
+    cmdBrkline(model.get());
     EXPECT_TRUE(said(dtmmsg::kTinRebuilt));
     EXPECT_TRUE(said(hostFormat(dtmmsg::kBrklineCount, 1)));
     EXPECT_EQ(model->getNOfTri(), 4);
@@ -336,7 +336,7 @@ TEST_F(TriangleEditTest, BrklineRebuildsAndErasesBothKinds)
     // Point break lines: the same point twice is asked again, then the
     // pair is kept by the model and stored in the drawing.
     ui.addAnswers({L"P", L"20,0", L"20,0", L"0,20", L""});
-    runBrkline(model.get());
+    cmdBrkline(model.get());
     EXPECT_TRUE(said(dtmmsg::kAdded));
     EXPECT_TRUE(said(hostFormat(dtmmsg::kBrklineCount, 2))) << transcript();
     EXPECT_TRUE(dtmtest::hasRecord(zcdbHostApplicationServices()->workingDatabase(),
@@ -345,7 +345,7 @@ TEST_F(TriangleEditTest, BrklineRebuildsAndErasesBothKinds)
 
     ui.clearTranscript();
     ui.addAnswers({L"E"});
-    runBrkline(model.get());
+    cmdBrkline(model.get());
     EXPECT_TRUE(said(dtmmsg::kTinRebuilt));
     EXPECT_TRUE(said(hostFormat(dtmmsg::kBrklineCount, 0))) << transcript();
     EXPECT_EQ(model->GetNOfBrkline(), 0);
@@ -365,8 +365,8 @@ TEST_F(TriangleEditTest, BrklineErasureEmptiesTheStoredPairsOfAModelThatHoldsNon
     model->clearMemory();
 
     ui.addAnswers({L"E"});
-    runBrkline(model.get());
-    runTriangulate(model.get());
+    cmdBrkline(model.get());
+    cmdTriangulate(model.get());
     EXPECT_EQ(model->GetNOfBrkline(), 0) << "the next triangulation brings no pair back";
 }
 
@@ -390,7 +390,7 @@ TEST_F(TriangleEditTest, AFailedRebuildLeavesTheBreakFlagsAsTheLinesHaveThem)
     // Two points left: the rebuild cannot triangulate.
     site->pointHandles.resize(2);
     ui.addAnswers({L"A"});
-    runBrkline(model.get());
+    cmdBrkline(model.get());
     EXPECT_EQ(lastBox(), std::make_pair(std::wstring(dtmmsg::kTinFailed),
                                         static_cast<long long>(MB_ICONERROR)));
     ASSERT_EQ(site->breakList.size(), 1u);
@@ -422,7 +422,7 @@ TEST_F(TriangleEditTest, BrklineOffersToEraseTheDrawingsContours)
         // Nothing picked: no change, and then the question.
         ui.clearTranscript();
         ui.addAnswers({L"S", L"", row.answer});
-        runBrkline(model.get());
+        cmdBrkline(model.get());
         EXPECT_TRUE(said(dtmmsg::kAskDeleteContours)) << transcript();
         const wchar_t* const any[] = {nullptr};
         ads_name ss = {0, 0};

@@ -49,7 +49,7 @@ protected:
     void triangulatedHill()
     {
         hill();
-        runTriangulate(model.get());
+        cmdTriangulate(model.get());
         ASSERT_EQ(model->getNOfTri(), 4);
     }
 
@@ -75,7 +75,7 @@ TEST_F(TriangulationTest, TriangulateRefusesWithoutTheSurveyDatabaseOrThreePoint
         else
             while (static_cast<int>(site->pointHandles.size()) < row.points)
                 addPoint(10.0 * static_cast<double>(site->pointHandles.size()), 0, 1);
-        runTriangulate(model.get());
+        cmdTriangulate(model.get());
         EXPECT_EQ(lastBox(),
                   std::make_pair(std::wstring(row.box), static_cast<long long>(MB_ICONERROR)));
         EXPECT_EQ(model->getNOfPts(), 0) << "the model is untouched";
@@ -92,7 +92,7 @@ TEST_F(TriangulationTest, ThreePointsAreTriangulatedAndShownInColour51)
     const ads_point a = {100, 100, 0}, b = {200, 100, 0};
     zcedGrDraw(a, b, 1, 0);
 
-    runTriangulate(model.get());
+    cmdTriangulate(model.get());
 
     EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(model->getNOfTri(), 1);
@@ -114,12 +114,12 @@ TEST_F(TriangulationTest, BreakListDecidesTheDiagonal)
     const std::wstring c = addPoint(10, 0, 3, L"C");
     addPoint(5, 1, 4, L"D");
 
-    runTriangulate(model.get());
+    cmdTriangulate(model.get());
     EXPECT_TRUE(hasEdge(*model, 1, 3));
     EXPECT_FALSE(hasEdge(*model, 0, 2));
 
     site->breakList.push_back(addBreakLine(a, c));
-    runTriangulate(model.get());
+    cmdTriangulate(model.get());
     EXPECT_TRUE(hasEdge(*model, 0, 2));
     EXPECT_FALSE(hasEdge(*model, 1, 3));
 }
@@ -135,12 +135,12 @@ TEST_F(TriangulationTest, SecondRunPurgesThePointsTheFirstAdded)
     site->breakList.push_back(addBreakLine(p1, p3));
     site->breakList.push_back(addBreakLine(p2, p4));
 
-    runTriangulate(model.get());
+    cmdTriangulate(model.get());
     std::vector<SurvPoint> added = pointsWithCode(L"Stein");
     ASSERT_EQ(added.size(), 1u);
     const std::wstring first = added[0].handle;
 
-    runTriangulate(model.get());
+    cmdTriangulate(model.get());
     added = pointsWithCode(L"Stein");
     ASSERT_EQ(added.size(), 1u) << "the first run's point is gone before the second adds its own";
     EXPECT_NE(std::wstring(added[0].handle), first);
@@ -155,7 +155,7 @@ TEST_F(TriangulationTest, FailedTriangulationIsShownInAnErrorBox)
     addPoint(0, 0, 1, L"1");
     addPoint(10, 0, 2, L"2");
     addPoint(20, 0, 3, L"3");
-    runTriangulate(model.get());
+    cmdTriangulate(model.get());
     EXPECT_EQ(lastBox(), std::make_pair(std::wstring(dtmmsg::kTinFailed),
                                         static_cast<long long>(MB_ICONERROR)));
     EXPECT_TRUE(app->temporaryGraphics().empty());
@@ -171,7 +171,7 @@ TEST_F(TriangulationTest, FacesOneForEveryTriangleTaggedAndReplacedNotAdded)
         if (run == 2)
             model->facesDrawn = false;
         ui.clearTranscript();
-        runTriToFace(model.get());
+        cmdTriToFace(model.get());
         EXPECT_TRUE(said(dtmmsg::kFacesMade));
         const std::vector<dtmtest::Face> made = dtmtest::faces(db());
         ASSERT_EQ(static_cast<int>(made.size()), model->getNOfTri());
@@ -190,15 +190,15 @@ TEST_F(TriangulationTest, DeletedTrianglesGetNoFace)
     triangulatedHill();
     const double inside[2] = {10.0, 2.0};
     ASSERT_EQ(model->deleteTriangle(inside), 1);
-    runTriToFace(model.get());
+    cmdTriToFace(model.get());
     EXPECT_EQ(dtmtest::faces(db()).size(), 3u);
 }
 
 TEST_F(TriangulationTest, FacesWithoutTrianglesEndSilentlyEvenWithoutTheSurveyDatabase)
 {
     site.reset();
-    runTriToFace(model.get());
-    runTriToFace(nullptr);
+    cmdTriToFace(model.get());
+    cmdTriToFace(nullptr);
     EXPECT_TRUE(boxes().empty());
     EXPECT_TRUE(ui.transcript().empty()) << ui.transcript();
     EXPECT_TRUE(dtmtest::faces(db()).empty());
@@ -207,15 +207,15 @@ TEST_F(TriangulationTest, FacesWithoutTrianglesEndSilentlyEvenWithoutTheSurveyDa
 TEST_F(TriangulationTest, FaceCommandsNeedTheSurveyDatabase)
 {
     triangulatedHill();
-    runTriToFace(model.get());
+    cmdTriToFace(model.get());
     const std::size_t made = dtmtest::faces(db()).size();
     site.reset();
     ui.clearTranscript();
 
-    runTriToFace(model.get());
+    cmdTriToFace(model.get());
     EXPECT_EQ(lastBox(), std::make_pair(std::wstring(dtmmsg::kNoMainDb),
                                         static_cast<long long>(MB_ICONERROR)));
-    runDelFace(model.get());
+    cmdDelFace(model.get());
     EXPECT_EQ(boxes().size(), 2u);
     EXPECT_EQ(lastBox().first, dtmmsg::kNoMainDb);
     EXPECT_EQ(dtmtest::faces(db()).size(), made) << "nothing made, nothing erased";
@@ -226,7 +226,7 @@ TEST_F(TriangulationTest, FaceCommandsNeedTheSurveyDatabase)
 TEST_F(TriangulationTest, DelFaceErasesTheModelsFacesOnly)
 {
     triangulatedHill();
-    runTriToFace(model.get());
+    cmdTriToFace(model.get());
     auto addFace = [this](double x, const wchar_t* sourceEntry) {
         auto* f =
             new ZcDbFace(ZcGePoint3d(x, 50, 0), ZcGePoint3d(x + 10, 50, 0), ZcGePoint3d(x, 60, 0));
@@ -251,7 +251,7 @@ TEST_F(TriangulationTest, DelFaceErasesTheModelsFacesOnly)
     const ZcDbObjectId own = addFace(50, nullptr);
     const ZcDbObjectId wide = addFace(70, L"SOURCE=4294967497");
 
-    runDelFace(model.get());
+    cmdDelFace(model.get());
 
     EXPECT_TRUE(said(dtmmsg::kFacesRemoved));
     EXPECT_EQ(dtmtest::faces(db()).size(), 2u);
@@ -268,7 +268,7 @@ TEST_F(TriangulationTest, DelDtmDataEmptiesTheModelAndRemovesItsRecords)
     ASSERT_EQ(model->appendTriDelList(xs, ys, 1, db()), 0);
     ASSERT_TRUE(dtmtest::hasRecord(db(), L"DTM_TRIDELDICT", L"TRIDEL"));
 
-    runDelDtmData(model.get());
+    cmdDelDtmData(model.get());
 
     EXPECT_TRUE(said(dtmmsg::kDataRemoved));
     EXPECT_EQ(model->getNOfPts(), 0);
@@ -280,12 +280,12 @@ TEST_F(TriangulationTest, DelDtmDataEmptiesTheModelAndRemovesItsRecords)
 
 TEST_F(TriangulationTest, DelDtmDataReportsTheStoresFailureAndNothingWithoutAModel)
 {
-    runDelDtmData(nullptr);
+    cmdDelDtmData(nullptr);
     EXPECT_TRUE(ui.transcript().empty()) << ui.transcript();
 
     // No drawing open: the records cannot be reached.
     app->closeDocument(app->currentDocument());
-    runDelDtmData(model.get());
+    cmdDelDtmData(model.get());
     // The first line of a transcript has no line feed before it.
     EXPECT_EQ(ui.transcript(), hostFormat(dtmmsg::kDataRemoveError, RTERROR).substr(1));
 }

@@ -121,7 +121,7 @@ const Row kRows[] = {
 // part logs edit by edit, as a copy.
 struct Memory {
     CDtm* model = nullptr;
-    siteplugin::SurveyListsMemory lists;
+    plugincommon::SurveyListsMemory lists;
     dtmplugin::TerrainSettingsMemory settings{model};
     dtmplugin::SlopeAnalysisMemory slope;
 

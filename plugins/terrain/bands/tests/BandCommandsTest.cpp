@@ -91,13 +91,13 @@ TEST_F(BandCommandsTest, RefusalsSayWhatIsMissingAndDrawNothing)
 {
     // A model without triangles, then no survey database at all.
     CDtm empty;
-    runHatchTri(&empty);
-    runEdtHatchTri(&empty);
+    cmdHatchTri(&empty);
+    cmdEdtHatchTri(&empty);
     EXPECT_EQ(count(L"삼각망 데이타가 없습니다."), 2u) << transcript();
     survey();
     site.reset();
-    runHatchTri(&model);
-    runEdtHatchTri(&model);
+    cmdHatchTri(&model);
+    cmdEdtHatchTri(&model);
     EXPECT_EQ(count(L"메인 DB 가 없습니다."), 2u) << transcript();
     EXPECT_EQ(boxes().size(), 4u);
     EXPECT_EQ(census().hatches, 0);
@@ -107,7 +107,7 @@ TEST_F(BandCommandsTest, HatchTriCoversTheModelAndDrawsTheLegendWithLabels)
 {
     survey();
     ui.addAnswers({L"[확인]", L"", L"100,40"});
-    runHatchTri(&model);
+    cmdHatchTri(&model);
     double surface = 0.0, plan = 0.0;
     ASSERT_TRUE(model.SurfaceArea(surface, plan, nullptr));
     const Census c = census();
@@ -126,7 +126,7 @@ TEST_F(BandCommandsTest, CancelledOptionsStillDrawTheLegendButNoHatch)
 {
     survey();
     ui.addAnswers({L"[취소]", L"", L"100,40"});
-    runHatchTri(&model);
+    cmdHatchTri(&model);
     const Census c = census();
     EXPECT_EQ(c.hatches, 0);
     EXPECT_EQ(c.faces, 0);
@@ -138,7 +138,7 @@ TEST_F(BandCommandsTest, EditRefusesAnIntervalThatNeverReachesTheTopOrMakesEndle
 {
     survey();
     ui.addAnswers({L"[확인]", L"", L"100,40"});
-    runHatchTri(&model);
+    cmdHatchTri(&model);
     const int before = census().hatches;
     struct Row {
         const wchar_t* typed;
@@ -154,7 +154,7 @@ TEST_F(BandCommandsTest, EditRefusesAnIntervalThatNeverReachesTheTopOrMakesEndle
         SCOPED_TRACE(r.typed);
         ui.clearTranscript();
         ui.addAnswers({L"[확인]", L"", r.typed, L"[확인]"});
-        runEdtHatchTri(&model);
+        cmdEdtHatchTri(&model);
         EXPECT_TRUE(said(r.box)) << transcript();
         EXPECT_EQ(census().hatches, before);
     }
@@ -166,11 +166,11 @@ TEST_F(BandCommandsTest, EditWithFacesReplacesTheFacesOfTheArea)
     const std::vector<std::wstring> edit = {L"#259=1", L"[확인]", L"",      L"#220=10",
                                             L"[확인]", L"[확인]", L"100,40"};
     ui.addAnswers(edit);
-    runEdtHatchTri(&model);
+    cmdEdtHatchTri(&model);
     const Census once = census();
     EXPECT_GT(once.faces, 0);
     ui.addAnswers(edit);
-    runEdtHatchTri(&model);
+    cmdEdtHatchTri(&model);
     const Census twice = census();
     EXPECT_EQ(twice.faces, once.faces);
     EXPECT_EQ(twice.hatches, once.hatches);
@@ -181,19 +181,19 @@ TEST_F(BandCommandsTest, DelTriHatchInsideABoundaryKeepsTheOtherHatchesAndErases
 {
     survey();
     ui.addAnswers({L"#259=1", L"[확인]", L"", L"100,40"});
-    runHatchTri(&model);
+    cmdHatchTri(&model);
     const Census all = census();
     ASSERT_GT(all.faces, 0);
     const std::wstring pick = square(-5, -5, 20.5, 20.5);
     ui.addAnswers({pick});
-    runDelTriHatch(&model);
+    cmdDelTriHatch(&model);
     const Census left = census();
     EXPECT_GT(left.hatches, 0);
     EXPECT_LT(left.hatches, all.hatches);
     EXPECT_EQ(left.faces, 0);
     // Enter: every band hatch.
     ui.addAnswers({L""});
-    runDelTriHatch(&model);
+    cmdDelTriHatch(&model);
     EXPECT_EQ(census().hatches, 0);
 }
 
@@ -237,11 +237,11 @@ TEST_F(BandCommandsTest, AMirroredBoundaryHatchesWhereItLiesAsItsTwinInPlan)
         add(c.boundary);
         ui.clearTranscript();
         ui.addAnswers({L"[확인]", c.pick, L"100,40"});
-        runHatchTri(&model);
+        cmdHatchTri(&model);
         EXPECT_FALSE(said(L"경계선 오류")) << transcript();
         areas.push_back(census().hatchArea);
         ui.addAnswers({L""});
-        runDelTriHatch(&model);
+        cmdDelTriHatch(&model);
         ASSERT_EQ(census().hatches, 0);
     }
     EXPECT_NEAR(areas[0], 100.0, 1e-9);

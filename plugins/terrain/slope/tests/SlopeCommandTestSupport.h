@@ -40,7 +40,7 @@ protected:
     void slpRun(const std::vector<std::wstring>& answers)
     {
         ui.addAnswers(answers);
-        runSlpRun(model.get());
+        cmdSlpRun(model.get());
     }
     // The live entities of model space of a DXF type (and layer when given).
     std::vector<ZcDbObjectId> entities(const wchar_t* type, const wchar_t* layer = nullptr) const

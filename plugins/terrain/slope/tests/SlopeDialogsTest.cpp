@@ -45,7 +45,7 @@ TEST_F(SlopeDialogsTest, ChosenColourIsWrittenOnOk)
 {
     setting(L"ClassColor", L"Color5", L"abc");
     ui.addAnswers({L"#grid view", L"#grid menu 1,2 색상 선택", L"7", L"[확인]"});
-    runSlpClrEdt(nullptr);
+    cmdSlpClrEdt(nullptr);
     EXPECT_TRUE(said(L"10.0-15.0"));
     EXPECT_TRUE(said(L"85.0-90.0"));
     EXPECT_FALSE(said(L"90.0-100.0"));
@@ -63,11 +63,11 @@ TEST_F(SlopeDialogsTest, CancelWritesNothingAndResetGivesTheDefaults)
     setting(L"ClassColor", L"Color18", L"99");
     const std::vector<std::wstring> before = colourKeys();
     ui.addAnswers({L"#grid menu 1,0 색상 선택", L"5", L"[초기화]", L"[취소]"});
-    runSlpClrEdt(nullptr);
+    cmdSlpClrEdt(nullptr);
     EXPECT_EQ(colourKeys(), before);
     // A right click on the class column offers nothing.
     ui.addAnswers({L"#grid menu 0,1 색상 선택", L"[초기화]", L"[확인]"});
-    runSlpClrEdt(nullptr);
+    cmdSlpClrEdt(nullptr);
     const std::vector<std::wstring> after = colourKeys();
     EXPECT_EQ(after[0], L"2");
     EXPECT_EQ(after[17], L"196");
@@ -78,20 +78,20 @@ TEST_F(SlopeDialogsTest, ReportInformationIsEditedInTheSettingsFile)
 {
     setting(L"SlopeInfo", L"Worker", L"김작성");
     ui.addAnswers({L"#소재지 :=경기도 가평군", L"#팩스 :=031-000-0000", L"[확인]"});
-    runSlpRptInfo(nullptr);
+    cmdSlpRptInfo(nullptr);
     EXPECT_TRUE(said(L"김작성"));
     EXPECT_EQ(settingValue(L"SlopeInfo", L"SiteAdress"), L"경기도 가평군");
     EXPECT_EQ(settingValue(L"SlopeInfo", L"Fax"), L"031-000-0000");
     EXPECT_EQ(settingValue(L"SlopeInfo", L"Worker"), L"김작성");
 
     ui.addAnswers({L"#소재지 :=다른 곳", L"[취소]"});
-    runSlpRptInfo(nullptr);
+    cmdSlpRptInfo(nullptr);
     EXPECT_EQ(settingValue(L"SlopeInfo", L"SiteAdress"), L"경기도 가평군");
 
     // Without the survey database there is no settings file to edit.
     site.reset();
-    runSlpRptInfo(nullptr);
-    runSlpClrEdt(nullptr);
+    cmdSlpRptInfo(nullptr);
+    cmdSlpClrEdt(nullptr);
     EXPECT_EQ(count(L"메인 DB 가 없습니다."), 2u);
 }
 

@@ -202,7 +202,7 @@ TEST_F(SlopeEditTest, PickFindsTheAnalysisByAPointInsideAndEndsOnAnythingElse)
 TEST_F(SlopeEditTest, AnnotationDialogShowsTheStoredChoiceAndRefusesATextSizeThatIsNoNumber)
 {
     testDocData().textSize = 1.5;
-    command(runSlpAnnot, {L"15,15", L"#글자 크기=abc", L"[확인]", L"#글자 크기=0", L"[확인]",
+    command(cmdSlpAnnot, {L"15,15", L"#글자 크기=abc", L"[확인]", L"#글자 크기=0", L"[확인]",
                           L"#번호 + 경사=1", L"#글자 크기=2.5", L"[확인]", L"100,50"});
     for (const wchar_t* line : {
              L"[Dialog \"경사도 표기 편집\"] shown\n"
@@ -236,7 +236,7 @@ TEST_F(SlopeEditTest, AnnotationDialogShowsTheStoredChoiceAndRefusesATextSizeTha
     const std::vector<std::wstring> before = handles();
     const std::wstring stored = record();
     ui.clearTranscript();
-    command(runSlpAnnot, {L"15,15", L"#없슴=1", L"#글자 크기=9", L"[취소]"});
+    command(cmdSlpAnnot, {L"15,15", L"#없슴=1", L"#글자 크기=9", L"[취소]"});
     EXPECT_TRUE(said(L"#247 radio button \"번호\" = chosen"));
     EXPECT_EQ(handles(), before);
     EXPECT_EQ(record(), stored);
@@ -255,7 +255,7 @@ TEST_F(SlopeEditTest, NoneErasesTheAnnotationsAndHatchingIsMadeAgainWhenChecked)
     for (const Case& c :
          {Case{"without hatching", L"#255=0", 0}, Case{"with hatching", L"#255=1", 8}}) {
         SCOPED_TRACE(c.name);
-        command(runSlpAnnot, {L"15,15", L"#없슴=1", c.colour, L"[확인]", L"100,50"});
+        command(cmdSlpAnnot, {L"15,15", L"#없슴=1", c.colour, L"[확인]", L"100,50"});
         EXPECT_EQ(entities(L"TEXT", L"SM_Annotate").size(), 0u);
         EXPECT_EQ(entitiesOfSource(srcSlopeAnnot), 0);
         EXPECT_EQ(entities(L"HATCH", L"SM_Hatch").size(), c.hatches);
@@ -279,27 +279,27 @@ TEST_F(SlopeEditTest, AnnotationsErasedAreRestoredFromTheStoredSlopes)
     ASSERT_EQ(colours.size(), 8u);
     const int cells = entitiesOfSource(srcSlopeCell);
 
-    command(runSlpDelAnnot, {L"35,5"});
+    command(cmdSlpDelAnnot, {L"35,5"});
     EXPECT_EQ(entities(L"TEXT", L"SM_Annotate").size(), 0u);
     EXPECT_EQ(entities(L"HATCH", L"SM_Hatch").size(), 0u);
     EXPECT_EQ(manager->GetNOfAllCells(), 8);
     EXPECT_EQ(entitiesOfSource(srcSlopeCell), cells); // the cells stay
 
-    command(runSlpAnnot, {L"5,5", L"#번호=1", L"#255=1", L"[확인]", L"100,50"});
+    command(cmdSlpAnnot, {L"5,5", L"#번호=1", L"#255=1", L"[확인]", L"100,50"});
     EXPECT_EQ(annotations(), texts);
     EXPECT_EQ(hatchColours(), colours);
 
     // Outside every analysis nothing is asked and nothing changes.
     const std::vector<std::wstring> before = handles();
     ui.clearTranscript();
-    command(runSlpDelAnnot, {L"27,5"});
+    command(cmdSlpDelAnnot, {L"27,5"});
     EXPECT_EQ(handles(), before);
     EXPECT_EQ(count(L"\n데이타가 없습니다."), 1u);
 }
 
 TEST_F(SlopeEditTest, DeletingAnAnalysisLeavesOnlyItsBoundaries)
 {
-    command(runSlpDel, {L"35,5"});
+    command(cmdSlpDel, {L"35,5"});
     EXPECT_EQ(entitiesOfSource(srcSlopeCell), 0);
     EXPECT_EQ(entitiesOfSource(srcSlopeAnnot), 0);
     EXPECT_EQ(entities(L"HATCH", L"SM_Hatch").size(), 0u);
@@ -311,7 +311,7 @@ TEST_F(SlopeEditTest, DeletingAnAnalysisLeavesOnlyItsBoundaries)
 
     // A later pick there ends at once.
     ui.clearTranscript();
-    command(runSlpDel, {L"15,15"});
+    command(cmdSlpDel, {L"15,15"});
     EXPECT_EQ(count(L"영역 내부점 지정: "), 1u);
     EXPECT_EQ(count(L"\n데이타가 없습니다."), 1u);
 }
@@ -326,7 +326,7 @@ TEST_F(SlopeEditTest, EnterCorrectsTheWholeAnalysisAndTheRecordKeepsIt)
     for (const CCell& c : manager->gridCells)
         if (c.effectiveArea > 1e-8)
             before.push_back(c);
-    command(runSlpEdtArea, {L"15,15", L"", L"#신청 면적 :=abc", L"[확인]", L"#신청 면적 :=600",
+    command(cmdSlpEdtArea, {L"15,15", L"", L"#신청 면적 :=abc", L"[확인]", L"#신청 면적 :=600",
                             L"[확인]", L"100,50", L"N"});
     EXPECT_TRUE(said(L"옵션[일괄(A)/개별(S)]<A>:"));
     EXPECT_TRUE(said(L"#262 static \"현재 면적 :\" = \"614.00\""));
@@ -367,7 +367,7 @@ TEST_F(SlopeEditTest, EnterCorrectsTheWholeAnalysisAndTheRecordKeepsIt)
 
 TEST_F(SlopeEditTest, RegionByRegionCorrectsEachRegionToItsOwnArea)
 {
-    command(runSlpEdtArea, {L"35,5", L"s", L"#신청 면적 :=470", L"[확인]", L"#신청 면적 :=140",
+    command(cmdSlpEdtArea, {L"35,5", L"s", L"#신청 면적 :=470", L"[확인]", L"#신청 면적 :=140",
                             L"[확인]", L"100,50", L"N"});
     EXPECT_TRUE(said(L"#262 static \"현재 면적 :\" = \"464.00\""));
     EXPECT_TRUE(said(L"#262 static \"현재 면적 :\" = \"150.00\""));
@@ -420,7 +420,7 @@ TEST_F(SlopeEditTest, RefusalsAndCancelsLeaveDrawingRecordAndSettingsAsTheyWere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t shown = boxes().size();
-        command(runSlpEdtArea, c.answers);
+        command(cmdSlpEdtArea, c.answers);
         EXPECT_EQ(ui.pendingAnswers(), 0u);
         if (c.box) {
             ASSERT_EQ(boxes().size(), shown + 1);
