@@ -1,7 +1,8 @@
 // NmeaFile.cpp - NMEA "$GPLLQ" sentences (local grid position and quality):
 // time, date, easting "M", northing "M", quality, satellites, precision,
 // height "M" and the checksum, which is not tested. The points have
-// neither code nor number of their own.
+// neither code nor number of their own. A sentence in other units than
+// metres gives no point and is reported, as the suite works in metres.
 //
 // Empty fields keep their places: a receiver leaves a field empty when it
 // has no value, and closing the gap would read the next field in its place.
@@ -60,6 +61,8 @@ PointFileReadResult readLlq(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
             const Sentence read = positionOf(line, e, n, h);
             if (read == Sentence::Broken)
                 file.skipped(file.lineNumber());
+            else if (read == Sentence::OtherUnit)
+                file.skipped(file.lineNumber(), hostFormat(kMsgNotMetresLine, file.lineNumber()));
             if (read != Sentence::Position)
                 continue;
             file.add(e, n, h, L"", L"", kNoCodeLayer, false);

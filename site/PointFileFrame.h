@@ -81,6 +81,7 @@ public:
     int lineNumber() const { return mLines.lineNumber(); }
     // Whether the line last returned ended with a line end.
     bool lineEnded() const { return mLines.lineEnded(); }
+    TextEncoding encoding() const { return mLines.encoding(); }
     // The first bytes of the lines passed over for their length since the
     // line last returned.
     const std::vector<std::string>& dropped() const { return mDropped; }
