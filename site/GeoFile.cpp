@@ -9,6 +9,7 @@
 
 #include "CatchReport.h"
 #include "HostWindow.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 
 namespace site {
@@ -79,7 +80,7 @@ PointFileReadResult readGeo(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
             } else if (label == "37" || label == "38" || label == "39") {
                 double v = 0.0;
                 const bool cut = !val.empty() && file.cutAtEnd(line, val);
-                if (cut || (!val.empty() && !kit::number(val, v))) {
+                if (cut || (!val.empty() && !util::readPlainNumber(val, v))) {
                     // A coordinate that is not a number, or that the end of
                     // the file may have cut, spoils the point.
                     if (cut)

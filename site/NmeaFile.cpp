@@ -9,6 +9,7 @@
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 
 namespace site {
@@ -38,7 +39,8 @@ Sentence positionOf(std::string_view line, double& east, double& north, double& 
     for (std::size_t k : {1u, 2u, 4u, 6u, 7u, 8u, 9u, 11u})
         if (kit::isBlank(f[k]))
             return Sentence::Broken;
-    if (!kit::number(f[3], east) || !kit::number(f[5], north) || !kit::number(f[10], height))
+    if (!util::readPlainNumber(f[3], east) || !util::readPlainNumber(f[5], north) ||
+        !util::readPlainNumber(f[10], height))
         return Sentence::Broken;
     if (!unitIsMetre(f[4]) || !unitIsMetre(f[6]) || !unitIsMetre(f[11]))
         return Sentence::OtherUnit;

@@ -32,6 +32,7 @@
 
 #include "CatchReport.h"
 #include "HostWindow.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 #include "Trigo2W.h"
 #include "ZcEd.h"
@@ -147,7 +148,7 @@ double value(std::string_view line, std::size_t a, std::size_t b, bool& ok)
 {
     const std::string_view field = kit::column(line, a, b);
     double v = 0.0;
-    ok = ok && field.size() == b - a + 1 && kit::number(field, v);
+    ok = ok && field.size() == b - a + 1 && util::readPlainNumber(field, v);
     return v;
 }
 
