@@ -52,6 +52,8 @@ inline constexpr const wchar_t* kMsgTextChanged = L"\n측점 %s 을(를) NEZ 파
 inline constexpr const wchar_t* kCodeTableFilter = L"코드표 (*.txt)|*.txt|All files (*.*)|*.*||";
 inline constexpr const wchar_t* kCodeTableTitle = L"코드표 열기";
 inline constexpr const wchar_t* kMsgCodeTableLine = L"\n코드표 %d 행: %s";
+inline constexpr const wchar_t* kMsgCodeTableNotNumber =
+    L"값 %s 이(가) 숫자가 아니어서 읽지 않았습니다.";
 inline constexpr const wchar_t* kMsgCodeCount = L"\n현재 코드표에 %d 개의 코드가 있습니다.";
 
 // ---- Picking points ----------------------------------------------------------
