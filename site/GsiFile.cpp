@@ -14,8 +14,10 @@
 // in GSI-16, a word with '*'. A line may hold several blocks, as in a file
 // whose line ends were lost: a pending point ends its record where the next
 // block begins, as it would at a line end. A record that holds two
-// different eastings, northings or elevations has lost its boundary
-// somewhere: it is reported and gives no point.
+// different eastings, northings or elevations, an easting without a
+// northing or the other way round, or coordinates without an elevation
+// when the next block begins has lost a word or a boundary somewhere: it is
+// reported and gives no point, so that no value of it passes to another.
 //
 // Every distance word is read in its own unit. The instrument writes the
 // unit into each word, so a file may mix millimetres and tenths of a
@@ -209,10 +211,13 @@ private:
     {
         mWords.clear();
         mCoordinateSeen[0] = mCoordinateSeen[1] = mCoordinateSeen[2] = false;
-        // A new block is a new record's data, even when the one before gave
-        // no point.
-        if (beginsBlock(block.front()))
-            forgetCoordinates();
+        // A new block is a new record's data. A record that read an easting
+        // or a northing and gave no point has lost its elevation: it is
+        // reported rather than left to give them to this one.
+        if (beginsBlock(block.front()) && (mRecordCoordinate[0] || mRecordCoordinate[1])) {
+            mFile.skipped(mRecordLine);
+            dropRecord();
+        }
         bool broken = false;
         for (std::string_view w : block) {
             Word word;
@@ -269,11 +274,13 @@ private:
             break;
         case 81:
             mEasting = distance(w);
+            noteCoordinateLine();
             mRecordCoordinate[0] = true;
             break;
         case 82:
             mNorthing = distance(w);
             mNorthGiven = true;
+            noteCoordinateLine();
             mRecordCoordinate[1] = true;
             break;
         case 83:
@@ -344,6 +351,13 @@ private:
     {
         if (!mPending)
             return;
+        // An easting without its northing, or the other way round, would
+        // take the other from the record before.
+        if (mRecordCoordinate[0] != mRecordCoordinate[1]) {
+            mFile.skipped(mFile.lineNumber());
+            dropRecord();
+            return;
+        }
         double x = mEasting, y = mNorthing, z = mElevation;
         bool carryCode = true;
         if (mSdGiven && !mNorthGiven) {
@@ -411,6 +425,12 @@ private:
         mNumber.clear();
     }
 
+    void noteCoordinateLine()
+    {
+        if (!mRecordCoordinate[0] && !mRecordCoordinate[1])
+            mRecordLine = mFile.lineNumber();
+    }
+
     void forgetCoordinates()
     {
         mRecordCoordinate[0] = mRecordCoordinate[1] = mRecordCoordinate[2] = false;
@@ -423,6 +443,7 @@ private:
     // since its block began, and those of the block being read (in metres),
     // before it is applied.
     bool mRecordCoordinate[3] = {};
+    int mRecordLine = 0; // where the record read its first easting or northing
     bool mCoordinateSeen[3] = {};
     double mCoordinate[3] = {};
     std::wstring mNumber, mCode, mPrevCode;
