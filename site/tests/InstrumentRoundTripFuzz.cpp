@@ -89,6 +89,9 @@ struct Written {
     const wchar_t* reader = nullptr;
     std::size_t firstData = 0; // where the records begin (after a header)
     bool numbered = true;      // the file holds the point numbers
+    // A record without a code word takes the code of the one before (GSI):
+    // a change that loses the word gives that code by the format's rule.
+    bool carriesCode = false;
 };
 
 // Text of letters and digits that starts with a letter, so that no reader
@@ -129,6 +132,7 @@ Written gsi(FuzzedDataProvider& in, bool sixteen, int count)
 {
     Written w;
     w.reader = L"GSI";
+    w.carriesCode = true;
     const int width = sixteen ? 16 : 8;
     const int digits = sixteen ? 11 : 8;
     auto word = [&](const char* head, const std::string& data, bool first) {
@@ -423,10 +427,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
         }
         const int mine = sameFields(p, w.points[own], w.numbered);
+        // A code or number emptied by the change is no value of another
+        // record's: it is none.
+        const int empties = (p.number.empty() ? 1 : 0) + (p.code.empty() ? 2 : 0);
         for (std::size_t i = 0; i < w.points.size(); ++i) {
             if (i == own)
                 continue;
-            const int moved = sameFields(p, w.points[i], w.numbered) & ~mine;
+            const int carried = w.carriesCode && i + 1 == own ? 2 : 0;
+            const int moved = sameFields(p, w.points[i], w.numbered) & ~mine & ~empties & ~carried;
             check(moved == 0, "no value passes into another record without a report",
                   describe(p) + " of" + describe(w.points[own]) + " with a value of" +
                       describe(w.points[i]));
