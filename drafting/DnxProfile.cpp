@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cwctype>
 #include <string>
+#include <string_view>
 
 #include "HostCrt.h"
 #include "HostFormat.h"
+#include "PlainNumber.h"
 #include "Trigo2W.h"
 
 namespace {
@@ -159,15 +161,18 @@ double DNXUtil::DMSToDEG(double dms)
     // Read from the decimal text, so that 12.3 (stored as 12.2999...) has
     // 30 whole minutes.
     const std::wstring text = hostFormat(L"%10.6f", std::fabs(dms));
-    const std::size_t dot = text.find(L'.');
-    const double degrees = std::wcstod(text.substr(0, dot).c_str(), nullptr);
-    double minutes = 0.0, seconds = 0.0;
-    if (dot != std::wstring::npos) {
-        const std::wstring digits = text.substr(dot + 1);
-        minutes = std::wcstod(digits.substr(0, 2).c_str(), nullptr);
+    const std::wstring_view all(text);
+    const std::size_t dot = all.find(L'.');
+    // The text holds blanks before the degrees and digits only after them.
+    const std::wstring_view whole = all.substr(0, dot);
+    double degrees = 0.0, minutes = 0.0, seconds = 0.0;
+    util::readPlainNumber(whole, degrees);
+    if (dot != std::wstring_view::npos) {
+        const std::wstring_view digits = all.substr(dot + 1);
+        util::readPlainNumberPrefix(digits.substr(0, 2), minutes);
         if (digits.size() > 2) {
-            const std::wstring rest = digits.substr(2);
-            seconds = std::wcstod(rest.c_str(), nullptr);
+            const std::wstring_view rest = digits.substr(2);
+            util::readPlainNumberPrefix(rest, seconds);
             if (rest.size() > 2)
                 seconds /= std::pow(10.0, static_cast<double>(rest.size() - 2));
         }

@@ -4,15 +4,21 @@
 // The file is the one users keep beside their symbol drawings, written by
 // hand in the ANSI code page; its reader is forgiving by design (unknown
 // keys, empty values and malformed numbers change nothing), but it must
-// never overrun a record or stop on a long line.
+// never overrun a record or stop on a long line. A number is read as the
+// other outside files' numbers are (util/PlainNumber.h): a value that is
+// no number, "abc" or "2.5m", is named with its line and leaves the field
+// as it was, rather than giving a scale or an interval of 0.
 #include "CSiteWork.h"
 
 #include <climits>
+#include <cmath>
 #include <cwchar>
 #include <string>
 
 #include "HostFileDialog.h"
+#include "HostFormat.h"
 #include "HostTextFile.h"
+#include "PlainNumber.h"
 #include "SiteMessages.h"
 #include "SitePrivate.h"
 #include "ZcEd.h"
@@ -62,21 +68,49 @@ CCodeTemplate headerDefaults(const std::wstring& code)
     return entry;
 }
 
-int readInt(const std::wstring& value)
+// A number of a setting: false when the value is none (reported).
+bool readNumber(const std::wstring& value, int line, double& out)
 {
-    const long v = std::wcstol(value.c_str(), nullptr, 10);
-    return v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v));
+    if (util::readPlainNumber(value, out))
+        return true;
+    zcutPrintf(site::kMsgCodeTableLine, line,
+               hostFormat(site::kMsgCodeTableNotNumber, value.c_str()).c_str());
+    return false;
+}
+
+// A whole number of a setting; a value with a fraction or beyond an int is
+// none either.
+bool readInt(const std::wstring& value, int line, int& out)
+{
+    double v = 0.0;
+    if (!readNumber(value, line, v))
+        return false;
+    if (v != std::trunc(v) || v < INT_MIN || v > INT_MAX) {
+        zcutPrintf(site::kMsgCodeTableLine, line,
+                   hostFormat(site::kMsgCodeTableNotNumber, value.c_str()).c_str());
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
 }
 
 // A flag becomes 1 when the value reads as the integer 1; nothing else
 // changes it (only a block header clears a flag).
-void readFlag(const std::wstring& value, int& flag)
+void readFlag(const std::wstring& value, int line, int& flag)
 {
-    if (readInt(value) == 1)
+    int v = 0;
+    if (readInt(value, line, v) && v == 1)
         flag = 1;
 }
 
-void applySetting(CCodeTemplate& entry, Key key, const std::wstring& value)
+void readReal(const std::wstring& value, int line, double& field)
+{
+    double v = 0.0;
+    if (readNumber(value, line, v))
+        field = v;
+}
+
+void applySetting(CCodeTemplate& entry, Key key, const std::wstring& value, int line)
 {
     switch (key) {
     case Key::Symbol:
@@ -89,49 +123,49 @@ void applySetting(CCodeTemplate& entry, Key key, const std::wstring& value)
         qvtypes::copyText(entry.linetype, value.c_str());
         break;
     case Key::EleMark:
-        readFlag(value, entry.eleMark);
+        readFlag(value, line, entry.eleMark);
         break;
     case Key::SymbolMark:
-        readFlag(value, entry.symbolMark);
+        readFlag(value, line, entry.symbolMark);
         break;
     case Key::Lining:
-        readFlag(value, entry.lining);
+        readFlag(value, line, entry.lining);
         break;
     case Key::Closing:
-        readFlag(value, entry.closing);
+        readFlag(value, line, entry.closing);
         break;
     case Key::Interval:
-        entry.interval = std::wcstod(value.c_str(), nullptr);
+        readReal(value, line, entry.interval);
         break;
     case Key::ScaleX:
-        entry.scaleX = std::wcstod(value.c_str(), nullptr);
+        readReal(value, line, entry.scaleX);
         break;
     case Key::ScaleY:
-        entry.scaleY = std::wcstod(value.c_str(), nullptr);
+        readReal(value, line, entry.scaleY);
         break;
     case Key::Rotate:
-        entry.rotate = std::wcstod(value.c_str(), nullptr);
+        readReal(value, line, entry.rotate);
         break;
     case Key::LineOffset:
-        entry.lineOffset = std::wcstod(value.c_str(), nullptr);
+        readReal(value, line, entry.lineOffset);
         break;
     case Key::SymbolWidth:
-        entry.symbolWidth = std::wcstod(value.c_str(), nullptr);
+        readReal(value, line, entry.symbolWidth);
         break;
     case Key::Color:
-        entry.color = readInt(value);
+        readInt(value, line, entry.color);
         break;
     }
 }
 
-void readSetting(CCodeTemplate& entry, const std::wstring& line)
+void readSetting(CCodeTemplate& entry, const std::wstring& line, int number)
 {
     for (const KeyName& k : kKeys) {
         const std::size_t n = std::wcslen(k.text);
         if (line.size() >= n && site::equalNoCase(std::wstring_view(line).substr(0, n), k.text)) {
             const std::wstring value = line.substr(n);
             if (!value.empty())
-                applySetting(entry, k.key, value);
+                applySetting(entry, k.key, value, number);
             return;
         }
     }
@@ -182,7 +216,7 @@ int CSiteWork::openCodeTemplate(const wchar_t* path)
             block = headerDefaults(code);
             continue;
         }
-        readSetting(block, line);
+        readSetting(block, line, reader.lineNumber());
     }
     // The last block of the file is kept only when it differs from the
     // entry before it; a file ending in two blocks of one code keeps the first.

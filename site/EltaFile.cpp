@@ -10,6 +10,7 @@
 
 #include "CatchReport.h"
 #include "HostWindow.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 
 namespace site {
@@ -73,7 +74,7 @@ private:
         }
         const std::vector<std::string_view> f = kit::splitRuns(countLine, " \t");
         double count = 0.0;
-        if (f.empty() || !kit::number(f[0], count)) {
+        if (f.empty() || !util::readPlainNumber(f[0], count)) {
             mFile.skipped(mFile.lineNumber());
             return true;
         }
@@ -160,9 +161,9 @@ private:
         const std::string_view code =
             blank == std::string_view::npos ? std::string_view() : kit::trim(name.substr(blank));
         double north = 0, east = 0, elevation = 0;
-        kit::number(f[0], north);
-        kit::number(f[1], east);
-        kit::number(f[2], elevation);
+        util::readPlainNumber(f[0], north);
+        util::readPlainNumber(f[1], east);
+        util::readPlainNumber(f[2], elevation);
         const std::wstring codeText = meansNoCode(code) ? L"" : mFile.text(code);
         mFile.add(east, north, elevation, codeText, mFile.text(number));
     }

@@ -3,11 +3,13 @@
 // easting and elevation; the elevation completes a point. Number and code
 // hold until a later label changes them; other labels are ignored. A point
 // whose number or code was on a line passed over is reported, not given
-// the one before it.
+// the one before it, and so is a point left without its elevation (a 2-D
+// point, "37=" and "38=" without "39=") when the next one begins.
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
 #include "HostWindow.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 
 namespace site {
@@ -43,6 +45,15 @@ PointFileReadResult readGeo(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
     double north = 0, east = 0, elev = 0;
     bool hasNorth = false, hasEast = false, hasElev = false;
     int started = 0; // line where the point being gathered began
+    // A point begun and not completed gives nothing: it is reported.
+    auto abandon = [&] {
+        if (hasNorth && hasEast)
+            file.skipped(started, hostFormat(kMsgNoElevation, started));
+        else if (hasNorth || hasEast)
+            file.skipped(started);
+        hasNorth = hasEast = hasElev = false;
+        started = 0;
+    };
     try {
         std::string_view line, label, val;
         while (file.next(line)) {
@@ -59,7 +70,7 @@ PointFileReadResult readGeo(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
             if (kit::isBlank(line) || !labelOf(line, label, val))
                 continue;
             if (label == "5") {
-                hasNorth = hasEast = hasElev = false;
+                abandon();
                 generated = val.empty();
                 number = file.text(val).substr(0, 15);
                 numberLost = false;
@@ -69,7 +80,7 @@ PointFileReadResult readGeo(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
             } else if (label == "37" || label == "38" || label == "39") {
                 double v = 0.0;
                 const bool cut = !val.empty() && file.cutAtEnd(line, val);
-                if (cut || (!val.empty() && !kit::number(val, v))) {
+                if (cut || (!val.empty() && !util::readPlainNumber(val, v))) {
                     // A coordinate that is not a number, or that the end of
                     // the file may have cut, spoils the point.
                     if (cut)
@@ -83,6 +94,7 @@ PointFileReadResult readGeo(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
                 if (label == "37") {
                     if (val.empty())
                         continue;
+                    abandon();
                     north = v;
                     hasNorth = true;
                     hasEast = hasElev = false;
@@ -117,9 +129,7 @@ PointFileReadResult readGeo(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
                 }
             }
         }
-        // A point begun but not completed: the file was cut.
-        if (hasNorth || hasEast)
-            file.skipped(started);
+        abandon();
     } catch (...) {
         qvReportCaught(L"CSiteWork::openGeoFile");
         file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, file.lineNumber()));

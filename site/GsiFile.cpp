@@ -10,6 +10,15 @@
 // an elevation was read). Direction-only observations wait in a series
 // until the next observation with a distance places them on the chord.
 //
+// A block begins with its point number (word 11), its code (word 41) or,
+// in GSI-16, a word with '*'. A line may hold several blocks, as in a file
+// whose line ends were lost: a pending point ends its record where the next
+// block begins, as it would at a line end. A record that holds two
+// different eastings, northings or elevations, an easting without a
+// northing or the other way round, or coordinates without an elevation
+// when the next block begins has lost a word or a boundary somewhere: it is
+// reported and gives no point, so that no value of it passes to another.
+//
 // Every distance word is read in its own unit. The instrument writes the
 // unit into each word, so a file may mix millimetres and tenths of a
 // millimetre; a current unit carried from an earlier word would be off by a
@@ -17,9 +26,11 @@
 #include "ReaderKit.h"
 
 #include <cmath>
+#include <span>
 
 #include "CatchReport.h"
 #include "HostWindow.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 #include "SiteMessages.h"
 #include "Trigo2W.h"
@@ -125,7 +136,7 @@ bool readWord(std::string_view w, Word& out, bool& broken)
     const bool text = index == 11 || index == 41 || index == 71;
     if (!text && ((body[6] != '+' && body[6] != '-') ||
                   out.data.find_first_not_of("0123456789") != std::string_view::npos ||
-                  !kit::number(body.substr(6), out.value))) {
+                  !util::readPlainNumber(body.substr(6), out.value))) {
         broken = true;
         return false;
     }
@@ -172,31 +183,76 @@ private:
     void readLines()
     {
         std::string_view line;
-        std::vector<Word> words;
+        std::vector<std::string_view> words;
         while (mFile.next(line)) {
             // Blank lines carry nothing; they neither end the record nor the
             // file.
             if (kit::isBlank(line))
                 continue;
-            words.clear();
-            bool broken = false;
-            for (std::string_view w : kit::splitRuns(line, " ")) {
-                Word word;
-                if (readWord(w, word, broken))
-                    words.push_back(word);
+            words = kit::splitRuns(line, " ");
+            std::size_t from = 0;
+            for (std::size_t k = 1; k <= words.size(); ++k) {
+                if (k < words.size() && !beginsBlock(words[k]))
+                    continue;
+                readBlock(std::span(words).subspan(from, k - from));
+                from = k;
             }
-            if (broken) {
-                // A word cut short or with corrupted digits would give a
-                // wrong value: the line is dropped, and so is the record it
-                // belonged to.
-                mFile.skipped(mFile.lineNumber());
-                dropRecord();
-                continue;
-            }
-            for (const Word& w : words)
-                apply(w);
-            endOfLine();
         }
+    }
+
+    static bool beginsBlock(std::string_view w)
+    {
+        return w.starts_with('*') || w.starts_with("11") || w.starts_with("41");
+    }
+
+    // The words of one block, then the end of the record when a point is
+    // pending.
+    void readBlock(std::span<const std::string_view> block)
+    {
+        mWords.clear();
+        mCoordinateSeen[0] = mCoordinateSeen[1] = mCoordinateSeen[2] = false;
+        // A new block is a new record's data. A record that read an easting
+        // or a northing and gave no point has lost its elevation: it is
+        // reported rather than left to give them to this one.
+        if (beginsBlock(block.front()) && (mRecordCoordinate[0] || mRecordCoordinate[1])) {
+            mFile.skipped(mRecordLine);
+            dropRecord();
+        }
+        bool broken = false;
+        for (std::string_view w : block) {
+            Word word;
+            if (readWord(w, word, broken))
+                mWords.push_back(word);
+        }
+        for (const Word& w : mWords)
+            broken = broken || repeats(w);
+        if (broken) {
+            // A word cut short or with corrupted digits would give a wrong
+            // value, and a second coordinate of one kind a point of two
+            // records: the record is dropped and reported.
+            mFile.skipped(mFile.lineNumber());
+            dropRecord();
+            return;
+        }
+        for (const Word& w : mWords)
+            apply(w);
+        endOfLine();
+    }
+
+    // Whether w gives the record a second, different easting, northing or
+    // elevation; the first one is noted.
+    bool repeats(const Word& w)
+    {
+        if (w.index < 81 || w.index > 83)
+            return false;
+        const std::size_t k = static_cast<std::size_t>(w.index - 81);
+        const double metres = distanceOf(w.unit, w.value);
+        if (mCoordinateSeen[k])
+            return mCoordinate[k] != metres;
+        mCoordinateSeen[k] = true;
+        mCoordinate[k] = metres;
+        const double read[3] = {mEasting, mNorthing, mElevation};
+        return mRecordCoordinate[k] && read[k] != metres;
     }
 
     void apply(const Word& w)
@@ -218,14 +274,19 @@ private:
             break;
         case 81:
             mEasting = distance(w);
+            noteCoordinateLine();
+            mRecordCoordinate[0] = true;
             break;
         case 82:
             mNorthing = distance(w);
             mNorthGiven = true;
+            noteCoordinateLine();
+            mRecordCoordinate[1] = true;
             break;
         case 83:
             mElevation = distance(w);
             mPending = true;
+            mRecordCoordinate[2] = true;
             break;
         case 84:
             mE0 = distanceOf(w.unit, w.value);
@@ -290,6 +351,13 @@ private:
     {
         if (!mPending)
             return;
+        // An easting without its northing, or the other way round, would
+        // take the other from the record before.
+        if (mRecordCoordinate[0] != mRecordCoordinate[1]) {
+            mFile.skipped(mFile.lineNumber());
+            dropRecord();
+            return;
+        }
         double x = mEasting, y = mNorthing, z = mElevation;
         bool carryCode = true;
         if (mSdGiven && !mNorthGiven) {
@@ -338,6 +406,7 @@ private:
 
     void endRecord()
     {
+        forgetCoordinates();
         mPending = mSdGiven = mNorthGiven = false;
         mCodeSeen = false;
         mPrevCode = mCode;
@@ -349,14 +418,34 @@ private:
     // forgotten so that it cannot leak into the next one.
     void dropRecord()
     {
+        forgetCoordinates();
         mPending = mSdGiven = mNorthGiven = false;
         mCodeSeen = false;
         mCode.clear();
         mNumber.clear();
     }
 
+    void noteCoordinateLine()
+    {
+        if (!mRecordCoordinate[0] && !mRecordCoordinate[1])
+            mRecordLine = mFile.lineNumber();
+    }
+
+    void forgetCoordinates()
+    {
+        mRecordCoordinate[0] = mRecordCoordinate[1] = mRecordCoordinate[2] = false;
+    }
+
     PointFileRead mFile;
     kit::DirectionSeries mSeries;
+    std::vector<Word> mWords;
+    // Which of the easting, northing and elevation the record has read
+    // since its block began, and those of the block being read (in metres),
+    // before it is applied.
+    bool mRecordCoordinate[3] = {};
+    int mRecordLine = 0; // where the record read its first easting or northing
+    bool mCoordinateSeen[3] = {};
+    double mCoordinate[3] = {};
     std::wstring mNumber, mCode, mPrevCode;
     double mHz = 0, mV = 0, mSd = 0;
     double mEasting = 0, mNorthing = 0, mElevation = 0;

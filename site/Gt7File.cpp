@@ -16,6 +16,7 @@
 
 #include "CatchReport.h"
 #include "HostWindow.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 #include "Trigo2W.h"
 
@@ -60,7 +61,7 @@ bool threeValues(const PointFileRead& file, std::string_view line,
     if (f.size() < 3 || file.cutAtEnd(line, f[2]))
         return false;
     for (int k = 0; k < 3; ++k)
-        if (!kit::number(f[k], v[k]))
+        if (!util::readPlainNumber(f[k], v[k]))
             return false;
     return true;
 }
@@ -106,7 +107,7 @@ private:
         mStation.known = false;
         mStationReported = false;
         double ih = 0.0;
-        if (f.size() < 2 || f[0].empty() || !kit::number(f[1], ih)) {
+        if (f.size() < 2 || f[0].empty() || !util::readPlainNumber(f[1], ih)) {
             mStation.number.clear();
             mFile.skipped(mFile.lineNumber());
             return;
@@ -171,7 +172,7 @@ private:
         const int at = mFile.lineNumber();
         const std::vector<std::string_view> f = fieldsOf(line);
         double hr = 0.0;
-        if (f.size() < 2 || f[0].empty() || !kit::number(f[1], hr)) {
+        if (f.size() < 2 || f[0].empty() || !util::readPlainNumber(f[1], hr)) {
             mFile.skipped(at);
             return;
         }

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "CatchReport.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 
 namespace site {
@@ -144,7 +145,7 @@ Row pointOf(const std::vector<std::string_view>& f, const Columns& c, double (&v
     if (kit::isBlank(fields[0]) && kit::isBlank(fields[1]) && kit::isBlank(fields[2]))
         return Row::NoCoordinates;
     for (int k = 0; k < 3; ++k)
-        if (!kit::number(fields[k], v[k]))
+        if (!util::readPlainNumber(fields[k], v[k]))
             return Row::Unreadable;
     return Row::Point;
 }

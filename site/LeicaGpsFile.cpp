@@ -5,6 +5,7 @@
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 
 namespace site {
@@ -38,8 +39,8 @@ PointFileReadResult readGps(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
             for (std::size_t k = 0; complete && k < 19; ++k)
                 complete = !kit::isBlank(f[k]);
             double v[3];
-            if (!complete || !kit::number(f[1], v[0]) || !kit::number(f[2], v[1]) ||
-                !kit::number(f[3], v[2])) {
+            if (!complete || !util::readPlainNumber(f[1], v[0]) ||
+                !util::readPlainNumber(f[2], v[1]) || !util::readPlainNumber(f[3], v[2])) {
                 file.skipped(file.lineNumber());
                 continue;
             }

@@ -10,6 +10,7 @@
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 
 namespace site {
@@ -62,7 +63,7 @@ M5Line readRecord(std::string_view line, PointFileRead& file)
         return M5Line::NoPoint;
     double values[3] = {0, 0, 0};
     for (std::size_t k = 0; k < 3; ++k)
-        if (!kit::number(words[k], values[k]))
+        if (!util::readPlainNumber(words[k], values[k]))
             return M5Line::Broken;
     if (file.cutAtEnd(line, words[2]))
         return M5Line::Broken;

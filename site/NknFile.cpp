@@ -8,6 +8,7 @@
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 
 namespace site {
@@ -18,7 +19,7 @@ bool isPointRecord(const std::vector<std::string_view>& f)
 {
     // The type field holds the whole number 3.
     double type = 0.0;
-    return f.size() >= 2 && kit::number(f[1], type) && type == 3.0;
+    return f.size() >= 2 && util::readPlainNumber(f[1], type) && type == 3.0;
 }
 
 PointFileReadResult readNkn(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
@@ -47,8 +48,8 @@ PointFileReadResult readNkn(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
                 file.skipped(file.lineNumber(), hostFormat(kMsgCutAtEnd, file.lineNumber()));
                 continue;
             }
-            if (f.size() < 8 || !kit::number(f[5], v[0]) || !kit::number(f[6], v[1]) ||
-                !kit::number(f[7], v[2])) {
+            if (f.size() < 8 || !util::readPlainNumber(f[5], v[0]) ||
+                !util::readPlainNumber(f[6], v[1]) || !util::readPlainNumber(f[7], v[2])) {
                 file.skipped(file.lineNumber());
                 continue;
             }

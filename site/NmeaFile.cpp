@@ -1,13 +1,15 @@
 // NmeaFile.cpp - NMEA "$GPLLQ" sentences (local grid position and quality):
 // time, date, easting "M", northing "M", quality, satellites, precision,
 // height "M" and the checksum, which is not tested. The points have
-// neither code nor number of their own.
+// neither code nor number of their own. A sentence in other units than
+// metres gives no point and is reported, as the suite works in metres.
 //
 // Empty fields keep their places: a receiver leaves a field empty when it
 // has no value, and closing the gap would read the next field in its place.
 #include "ReaderKit.h"
 
 #include "CatchReport.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 
 namespace site {
@@ -37,7 +39,8 @@ Sentence positionOf(std::string_view line, double& east, double& north, double& 
     for (std::size_t k : {1u, 2u, 4u, 6u, 7u, 8u, 9u, 11u})
         if (kit::isBlank(f[k]))
             return Sentence::Broken;
-    if (!kit::number(f[3], east) || !kit::number(f[5], north) || !kit::number(f[10], height))
+    if (!util::readPlainNumber(f[3], east) || !util::readPlainNumber(f[5], north) ||
+        !util::readPlainNumber(f[10], height))
         return Sentence::Broken;
     if (!unitIsMetre(f[4]) || !unitIsMetre(f[6]) || !unitIsMetre(f[11]))
         return Sentence::OtherUnit;
@@ -60,6 +63,8 @@ PointFileReadResult readLlq(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
             const Sentence read = positionOf(line, e, n, h);
             if (read == Sentence::Broken)
                 file.skipped(file.lineNumber());
+            else if (read == Sentence::OtherUnit)
+                file.skipped(file.lineNumber(), hostFormat(kMsgNotMetresLine, file.lineNumber()));
             if (read != Sentence::Position)
                 continue;
             file.add(e, n, h, L"", L"", kNoCodeLayer, false);

@@ -29,15 +29,6 @@
 
 namespace site {
 
-// The plain decimal a coordinate field nearly always is ("-452345.123",
-// "12.", ".5"): a sign, at most 15 digits with at most one point, read from
-// the start of text, which may go on with anything but an exponent or a
-// second point. Gives the same double as util::readPlainNumber and the
-// characters it took; false for anything else (more digits, an exponent, no
-// digit), which is left to util::readPlainNumber.
-ZWQVSITE_FOR_TEST bool readPlainDecimal(std::wstring_view text, double& value, std::size_t& used);
-ZWQVSITE_FOR_TEST bool readPlainDecimal(std::string_view text, double& value, std::size_t& used);
-
 // Cuts wide text so that it takes at most maxBytes bytes in the ANSI code
 // page (a character outside ASCII counts 2 bytes, as in code page 949).
 std::wstring cutToAnsiBytes(std::wstring_view text, std::size_t maxBytes);
@@ -81,6 +72,7 @@ public:
     int lineNumber() const { return mLines.lineNumber(); }
     // Whether the line last returned ended with a line end.
     bool lineEnded() const { return mLines.lineEnded(); }
+    TextEncoding encoding() const { return mLines.encoding(); }
     // The first bytes of the lines passed over for their length since the
     // line last returned.
     const std::vector<std::string>& dropped() const { return mDropped; }

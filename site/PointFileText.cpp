@@ -290,46 +290,6 @@ bool PointFileLines::toWide(std::string_view bytes, std::wstring& out) const
 
 namespace {
 
-// The digits as a whole number (below 2^53) and the power of ten that
-// places the point (at most 1e15) are both exact doubles, and their
-// quotient, rounded once, is the correctly rounded value of the text, the
-// same double util::readPlainNumber gives.
-template <class Char>
-bool plainDecimal(std::basic_string_view<Char> text, double& value, std::size_t& used)
-{
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const Char* p = text.data();
-    const Char* const end = p + text.size();
-    bool negative = false;
-    if (p < end && (*p == '-' || *p == '+')) {
-        negative = *p == '-';
-        ++p;
-    }
-    // The whole part, then the fraction: a loop each, no test per digit of
-    // which side of the point it is on.
-    std::uint64_t digits = 0;
-    const Char* const first = p;
-    for (; p < end && static_cast<unsigned>(*p - '0') <= 9u; ++p)
-        digits = digits * 10 + std::uint64_t(*p - '0');
-    int fraction = 0;
-    const bool point = p < end && *p == '.';
-    if (point) {
-        const Char* const afterPoint = ++p;
-        for (; p < end && static_cast<unsigned>(*p - '0') <= 9u; ++p)
-            digits = digits * 10 + std::uint64_t(*p - '0');
-        fraction = int(p - afterPoint);
-    }
-    const long count = long(p - first) - (point ? 1 : 0);
-    // Only an exponent or a second point could go on after the digits.
-    if (count <= 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E' || *p == '.')))
-        return false;
-    const double magnitude = double(digits) / kPowers[fraction];
-    value = negative ? -magnitude : magnitude;
-    used = std::size_t(p - text.data());
-    return true;
-}
-
 template <class Char> bool isBlankSep(Char c)
 {
     return c == ' ' || c == '\t' || c == '\n';
@@ -452,8 +412,8 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
             if (i < n && line[i] == ',')
                 return false;
         } else {
-            std::size_t used = 0;
-            if (!plainDecimal(line.substr(i), value[k - c], used))
+            const std::size_t used = util::readPlainNumberPrefix(line.substr(i), value[k - c]);
+            if (used == 0)
                 return false;
             i += used;
             if (i < n && !isBlankSep(line[i]))
@@ -553,16 +513,6 @@ NezLineKind readNezLine(std::wstring_view line, NezLayout& layout, NezLine<wchar
 NezLineKind readNezLine(std::string_view line, NezLayout& layout, NezLine<char>& out)
 {
     return readLine(line, layout, out);
-}
-
-bool readPlainDecimal(std::wstring_view text, double& value, std::size_t& used)
-{
-    return plainDecimal(text, value, used);
-}
-
-bool readPlainDecimal(std::string_view text, double& value, std::size_t& used)
-{
-    return plainDecimal(text, value, used);
 }
 
 // ---- Reports -----------------------------------------------------------------

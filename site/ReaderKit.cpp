@@ -99,11 +99,6 @@ std::vector<std::string_view> splitRuns(std::string_view line, std::string_view 
 
 // ---- Numbers --------------------------------------------------------------------
 
-bool number(std::string_view field, double& value)
-{
-    return util::readPlainNumber(field, value);
-}
-
 bool isNumber(std::string_view field)
 {
     double value = 0.0;

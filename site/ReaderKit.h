@@ -42,10 +42,10 @@ std::vector<std::string_view> splitRuns(std::string_view line, std::string_view 
 
 // ---- Numbers --------------------------------------------------------------------
 
-// The field, without its blanks, as one plain decimal number whole
-// (util::readPlainNumber): false for a field that holds anything else (an
-// empty field, "2x0", NaN, an overflow), value then untouched.
-bool number(std::string_view field, double& value);
+// Whether the field, without its blanks, is one plain decimal number whole
+// (util::readPlainNumber, which the readers call for the value): false for
+// a field that holds anything else (an empty field, "2x0", NaN, an
+// overflow).
 bool isNumber(std::string_view field);
 
 // ---- Head of a file, for identify functions -----------------------------------

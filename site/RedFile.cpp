@@ -11,6 +11,7 @@
 
 #include "CatchReport.h"
 #include "HostWindow.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 
 namespace site {
@@ -64,8 +65,10 @@ PointFileReadResult readRed(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
                 double v[3];
                 if (!isStationXyz(g)) {
                     file.unread();
-                } else if (g.size() < 4 || file.cutAtEnd(next, g[3]) || !kit::number(g[1], v[0]) ||
-                           !kit::number(g[2], v[1]) || !kit::number(g[3], v[2])) {
+                } else if (g.size() < 4 || file.cutAtEnd(next, g[3]) ||
+                           !util::readPlainNumber(g[1], v[0]) ||
+                           !util::readPlainNumber(g[2], v[1]) ||
+                           !util::readPlainNumber(g[3], v[2])) {
                     file.skipped(file.lineNumber());
                 } else {
                     file.add(v[1], v[0], v[2], L"CP", number);
@@ -75,8 +78,9 @@ PointFileReadResult readRed(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
                     skippedFields = f.size() > 10 ? 6 : 4;
                 const std::size_t c = 2 + skippedFields;
                 double v[3];
-                if (f.size() < c + 3 || file.cutAtEnd(line, f[c + 2]) || !kit::number(f[c], v[0]) ||
-                    !kit::number(f[c + 1], v[1]) || !kit::number(f[c + 2], v[2])) {
+                if (f.size() < c + 3 || file.cutAtEnd(line, f[c + 2]) ||
+                    !util::readPlainNumber(f[c], v[0]) || !util::readPlainNumber(f[c + 1], v[1]) ||
+                    !util::readPlainNumber(f[c + 2], v[2])) {
                     file.skipped(at);
                     continue;
                 }

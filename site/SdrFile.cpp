@@ -15,18 +15,24 @@
 // traverse point, "02KI" of a keyed-in station), and any "07" record sets
 // the orientation.
 //
-// The header record "00" says in which units the recorder wrote: its last
-// six digits are the angle unit (1 degrees, 2 gon, 3 mil), the distance
-// unit (1 metres, 2 feet), pressure, temperature and the coordinate order
-// (1 north first, 2 east first). Angles in gon or mil are converted to
-// degrees and east-first coordinates are swapped; a file in feet is
-// refused, as the suite works in metres.
+// The header record "00" is fixed-width, and its last six columns (37-42
+// of an SDR2x header, 41-46 of an SDR33 one, whose version field is four
+// places wider) say in which units the recorder wrote: the angle unit (1
+// degrees, 2 gon, 3 mil), the distance unit (1 metres, 2 feet), pressure,
+// temperature and the coordinate order (1 north first, 2 east first).
+// Collectors write what stands before the flags in more than one way, so
+// they are read by column, not as the last word of the line: some write no
+// blank before them ("...08:00:113121"); a header a blank short still ends
+// in them. A note "13NMCoord Order: ENZ" states the order too. Angles in
+// gon or mil are converted to degrees and east-first coordinates are
+// swapped; a file in feet is refused, as the suite works in metres.
 #include "ReaderKit.h"
 
 #include <cmath>
 
 #include "CatchReport.h"
 #include "HostWindow.h"
+#include "PlainNumber.h"
 #include "PointFileReaders.h"
 #include "Trigo2W.h"
 #include "ZcEd.h"
@@ -43,14 +49,32 @@ struct SdrUnits {
     const wchar_t* caption = nullptr;
 };
 
+bool sixFlags(std::string_view text)
+{
+    return text.size() == 6 && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The six unit flags of a header record, empty when it has none.
+std::string_view headerFlags(std::string_view line)
+{
+    const bool sdr33 = line.size() >= 8 && line[7] == '3'; // "00NMSDR33"
+    const std::string_view byColumn = kit::column(line, sdr33 ? 41 : 37, sdr33 ? 46 : 42);
+    if (sixFlags(byColumn))
+        return byColumn;
+    std::string_view t = line;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
+    if (t.size() > 6 && sixFlags(t.substr(t.size() - 6)) &&
+        (t[t.size() - 7] < '0' || t[t.size() - 7] > '9'))
+        return t.substr(t.size() - 6);
+    return {};
+}
+
 SdrUnits readHeader(std::string_view line)
 {
     SdrUnits u;
-    const std::vector<std::string_view> tokens = kit::splitRuns(line, " \t");
-    if (tokens.size() < 2)
-        return u;
-    const std::string_view flags = tokens.back();
-    if (flags.size() != 6 || flags.find_first_not_of("0123456789") != std::string_view::npos)
+    const std::string_view flags = headerFlags(line);
+    if (flags.empty())
         return u;
     switch (flags[0]) {
     case '1':
@@ -73,6 +97,22 @@ SdrUnits readHeader(std::string_view line)
     }
     u.eastFirst = flags[4] == '2';
     return u;
+}
+
+// The order a note "13NMCoord Order: ENZ" (or NEZ) states: 'E' or 'N', 0
+// for any other note.
+char noteOrder(std::string_view line)
+{
+    const std::string_view text = kit::trim(kit::columnFrom(line, 5));
+    constexpr std::string_view kKey = "Coord Order:";
+    if (!kit::startsWithNoCase(text, kKey))
+        return 0;
+    const std::string_view order = kit::trim(text.substr(kKey.size()));
+    if (kit::equalNoCase(order, "ENZ") || kit::equalNoCase(order, "EN"))
+        return 'E';
+    if (kit::equalNoCase(order, "NEZ") || kit::equalNoCase(order, "NE"))
+        return 'N';
+    return 0;
 }
 
 // An azimuth brought into range once, as the recorder's readings need.
@@ -108,7 +148,7 @@ double value(std::string_view line, std::size_t a, std::size_t b, bool& ok)
 {
     const std::string_view field = kit::column(line, a, b);
     double v = 0.0;
-    ok = ok && field.size() == b - a + 1 && kit::number(field, v);
+    ok = ok && field.size() == b - a + 1 && util::readPlainNumber(field, v);
     return v;
 }
 
@@ -116,6 +156,14 @@ bool startsWith(std::string_view line, std::string_view prefix)
 {
     return line.substr(0, prefix.size()) == prefix;
 }
+
+// Where the fields of a station record "02" stand in each version, the
+// coordinates in the file's order; an SDR33 station has no code field.
+struct StationColumns {
+    std::size_t number[2], first[2], second[2], elevation[2], height[2], code[2];
+};
+constexpr StationColumns kStation2x{{5, 8}, {9, 18}, {19, 28}, {29, 38}, {39, 48}, {49, 64}};
+constexpr StationColumns kStation33{{5, 20}, {21, 36}, {37, 52}, {53, 68}, {69, 84}, {0, 0}};
 
 // What every SDR reader keeps of a read.
 class SdrRead {
@@ -137,6 +185,38 @@ public:
             return true;
         file.failWithBox(file.lineNumber(), units.refusal, units.caption, 0);
         return false;
+    }
+
+    // A note record "13": the coordinate order it may state.
+    void note(std::string_view line)
+    {
+        if (const char o = noteOrder(line))
+            units.eastFirst = o == 'E';
+    }
+
+    // A station record: the station point, which becomes the station the
+    // shots are reduced from. A value that is no number is reported and
+    // leaves the station as it was.
+    void station(std::string_view line, const StationColumns& c)
+    {
+        bool ok = true;
+        double n = 0, e = 0;
+        order(value(line, c.first[0], c.first[1], ok), value(line, c.second[0], c.second[1], ok), n,
+              e);
+        const double z = value(line, c.elevation[0], c.elevation[1], ok);
+        const double height = value(line, c.height[0], c.height[1], ok);
+        if (!ok) {
+            file.skipped(file.lineNumber());
+            return;
+        }
+        e0 = e;
+        n0 = n;
+        z0 = z;
+        ih = height;
+        const std::wstring code = c.code[0] == 0
+                                      ? std::wstring()
+                                      : codeField(file, kit::column(line, c.code[0], c.code[1]));
+        file.add(e, n, z, code, numberField(file, kit::column(line, c.number[0], c.number[1])));
     }
 
     // North and east of a coordinate pair in the file's order.
@@ -188,6 +268,8 @@ PointFileReadResult readSdr2x(CSiteWork& site, const wchar_t* path, ZcDbDatabase
         bool firstObservation = true;
         std::string_view line;
         while (r.file.next(line)) {
+            if (startsWith(line, "13"))
+                r.note(line);
             if (kit::isBlank(line) || line[0] != '0')
                 continue;
             const int at = r.file.lineNumber();
@@ -196,20 +278,7 @@ PointFileReadResult readSdr2x(CSiteWork& site, const wchar_t* path, ZcDbDatabase
                 if (!r.header(line))
                     break;
             } else if (startsWith(line, "02")) {
-                double n = 0, e = 0;
-                r.order(value(line, 9, 18, ok), value(line, 19, 28, ok), n, e);
-                const double z = value(line, 29, 38, ok);
-                const double ih = value(line, 39, 48, ok);
-                if (!ok) {
-                    r.file.skipped(at);
-                    continue;
-                }
-                r.e0 = e;
-                r.n0 = n;
-                r.z0 = z;
-                r.ih = ih;
-                r.file.add(e, n, z, codeField(r.file, kit::column(line, 49, 64)),
-                           numberField(r.file, kit::column(line, 5, 8)));
+                r.station(line, kStation2x);
             } else if (startsWith(line, "07")) {
                 const double bearing = value(line, 13, 22, ok);
                 const double reading = value(line, 23, 32, ok);
@@ -277,6 +346,8 @@ PointFileReadResult readSdr2xCoordinates(CSiteWork& site, const wchar_t* path, Z
                     break;
                 continue;
             }
+            if (startsWith(line, "13"))
+                r.note(line);
             if (!startsWith(line, "08"))
                 continue;
             bool ok = true;
@@ -322,20 +393,10 @@ PointFileReadResult readSdr33(CSiteWork& site, const wchar_t* path, bool coordin
             if (startsWith(line, "00")) {
                 if (!r.header(line))
                     break;
+            } else if (startsWith(line, "13")) {
+                r.note(line);
             } else if (startsWith(line, "02")) {
-                double n = 0, e = 0;
-                r.order(value(line, 21, 36, ok), value(line, 37, 52, ok), n, e);
-                const double z = value(line, 53, 68, ok);
-                const double ih = value(line, 69, 84, ok);
-                if (!ok) {
-                    r.file.skipped(at);
-                    continue;
-                }
-                r.e0 = e;
-                r.n0 = n;
-                r.z0 = z;
-                r.ih = ih;
-                r.file.add(e, n, z, L"", numberField(r.file, kit::column(line, 5, 20)));
+                r.station(line, kStation33);
             } else if (startsWith(line, "03")) {
                 const double hr = value(line, 5, 20, ok);
                 if (!ok) {

@@ -28,8 +28,9 @@ inline constexpr const wchar_t* kMsgSkippedRecord = L"\n%d 행의 레코드를 �
 inline constexpr const wchar_t* kMsgCutAtEnd =
     L"\n%d 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다.";
 inline constexpr const wchar_t* kMsgReadStopped = L"\n%d 행에서 오류가 나서 읽기를 멈춥니다.";
-inline constexpr const wchar_t* kMsgBrokenStream =
-    L"\n자료의 일부가 잘렸거나 깨져 있어 그 측점을 읽을 수 없습니다.";
+inline constexpr const wchar_t* kMsgNoElevation = L"\n%d 행의 측점에 표고가 없어 건너뜁니다.";
+inline constexpr const wchar_t* kMsgNotMetresLine =
+    L"\n%d 행의 좌표가 m 단위가 아니어서 건너뜁니다.";
 inline constexpr const wchar_t* kMsgNotCreated = L"\n%d 행의 측점을 만들 수 없습니다.";
 inline constexpr const wchar_t* kMsgUnknownStation =
     L"\n%d 행: 기계점 %s 의 좌표가 없어 그 관측을 건너뜁니다.";
@@ -51,6 +52,8 @@ inline constexpr const wchar_t* kMsgTextChanged = L"\n측점 %s 을(를) NEZ 파
 inline constexpr const wchar_t* kCodeTableFilter = L"코드표 (*.txt)|*.txt|All files (*.*)|*.*||";
 inline constexpr const wchar_t* kCodeTableTitle = L"코드표 열기";
 inline constexpr const wchar_t* kMsgCodeTableLine = L"\n코드표 %d 행: %s";
+inline constexpr const wchar_t* kMsgCodeTableNotNumber =
+    L"값 %s 이(가) 숫자가 아니어서 읽지 않았습니다.";
 inline constexpr const wchar_t* kMsgCodeCount = L"\n현재 코드표에 %d 개의 코드가 있습니다.";
 
 // ---- Picking points ----------------------------------------------------------

@@ -5,38 +5,36 @@
 // Records ("L" line head, "T" table head, "3" start vertex, "2" vertex, "4"
 // vertex with elevation) are told apart by their first non-blank
 // character; any other first character ends the data.
-#include <cwchar>
+#include <cmath>
 #include <cwctype>
 #include <string>
 
 #include "CDtm.h"
 #include "ContourPrivate.h"
 #include "HostTextFile.h"
+#include "PlainNumber.h"
 #include "TerrainMessages.h"
 #include "ZcEd.h"
 
 namespace {
 
-// Reads blank-separated fields from a line.
+// Reads blank-separated fields from a line. A number is a field that is
+// one plain decimal number whole (util/PlainNumber.h): "1.5x" or "nan" is
+// none, so that a damaged record is refused, not read as what comes first.
 class Fields {
 public:
     explicit Fields(const wchar_t* text) : p(text) {}
     bool number(double& out)
     {
-        wchar_t* end = nullptr;
-        out = std::wcstod(p, &end);
-        if (end == p)
-            return false;
-        p = end;
-        return true;
+        std::wstring field;
+        return word(field) && util::readPlainNumber(field, out);
     }
     bool integer(long& out)
     {
-        wchar_t* end = nullptr;
-        out = std::wcstol(p, &end, 10);
-        if (end == p)
+        double v = 0.0;
+        if (!number(v) || v != std::trunc(v) || std::fabs(v) > 2147483647.0)
             return false;
-        p = end;
+        out = static_cast<long>(v);
         return true;
     }
     bool word(std::wstring& out)
@@ -69,7 +67,7 @@ bool CDtm::MakeCont2Obj(const wchar_t* path)
     long ring = 0;
     long previousEdge = 0;
     std::wstring line;
-    bool malformed = false;
+    int malformed = 0; // the line of a record that cannot be read
     while (reader.next(line) == AnsiLineReader::Status::Line) {
         std::size_t first = 0;
         while (first < line.size() && std::iswspace(static_cast<wint_t>(line[first])))
@@ -83,7 +81,7 @@ bool CDtm::MakeCont2Obj(const wchar_t* path)
             double z = 0.0;
             long n = 0;
             if (!f.word(ignored) || !f.number(z) || !f.word(layer) || !f.integer(n)) {
-                malformed = true;
+                malformed = reader.lineNumber();
                 break;
             }
             elevation = z;
@@ -106,7 +104,7 @@ bool CDtm::MakeCont2Obj(const wchar_t* path)
         }
         ok = ok && f.integer(edge);
         if (!ok) {
-            malformed = true;
+            malformed = reader.lineNumber();
             break;
         }
         ContourVertex v;
@@ -128,7 +126,7 @@ bool CDtm::MakeCont2Obj(const wchar_t* path)
         previousEdge = edge;
         contVertices.push_back(v);
     }
-    if (malformed)
-        zcutPrintf(dtm::kMsgBadFormat);
+    if (malformed > 0)
+        zcutPrintf(dtm::kMsgBadFormatLine, malformed);
     return true;
 }

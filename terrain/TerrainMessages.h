@@ -38,7 +38,7 @@ inline constexpr const wchar_t* kMsgCheckInterval = L"주곡선 간격을 확인
 inline constexpr const wchar_t* kMsgContourOutOfMemory = L"\nOut of memory.";
 inline constexpr const wchar_t* kMsgNoElevationHere = L"\n지반고를 계산할 수 없는 지점입니다.";
 inline constexpr const wchar_t* kCaptionEnglishError = L"Error";
-inline constexpr const wchar_t* kMsgBadFormat = L"\n파일 형식이 틀립니다";
+inline constexpr const wchar_t* kMsgBadFormatLine = L"\n%d 행: 파일 형식이 틀립니다";
 
 // ---- Point files -----------------------------------------------------------
 inline constexpr const wchar_t* kMsgCannotOpenFile = L"파일을 열 수 없습니다";

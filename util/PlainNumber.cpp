@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 
 namespace util {
@@ -119,8 +120,51 @@ bool convert(const char* first, const char* last, double& value)
     return true;
 }
 
+// Most numbers of survey files are short decimals ("-452345.123", "12.",
+// ".5"): at most 15 digits, whose value as a whole number (below 2^53) and
+// the power of ten that places the point (at most 1e15) are both exact
+// doubles, so that their quotient, rounded once, is the correctly rounded
+// value of the text. They are read in one pass; anything else (more
+// digits, an exponent, a second point after the digits) goes through the
+// scan and from_chars.
+template <typename Char>
+bool readShortDecimal(std::basic_string_view<Char> text, double& value, std::size_t& used)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const Char* p = text.data();
+    const Char* const end = p + text.size();
+    bool negative = false;
+    if (p < end && (*p == '-' || *p == '+')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t digits = 0;
+    const Char* const first = p;
+    for (; p < end && static_cast<unsigned>(*p - '0') <= 9u; ++p)
+        digits = digits * 10 + std::uint64_t(*p - '0');
+    int fraction = 0;
+    const bool point = p < end && *p == '.';
+    if (point) {
+        const Char* const afterPoint = ++p;
+        for (; p < end && static_cast<unsigned>(*p - '0') <= 9u; ++p)
+            digits = digits * 10 + std::uint64_t(*p - '0');
+        fraction = int(p - afterPoint);
+    }
+    const long count = long(p - first) - (point ? 1 : 0);
+    if (count <= 0 || count > 15 || (p < end && (*p == 'e' || *p == 'E' || *p == '.')))
+        return false;
+    const double magnitude = double(digits) / kPowers[fraction];
+    value = negative ? -magnitude : magnitude;
+    used = std::size_t(p - text.data());
+    return true;
+}
+
 template <typename Char> std::size_t readPrefix(std::basic_string_view<Char> text, double& value)
 {
+    std::size_t used = 0;
+    if (readShortDecimal(text, value, used))
+        return used;
     const std::size_t length = scanPlainNumber(text);
     if (length == 0)
         return 0;

@@ -34,7 +34,8 @@ TEST_F(SiteTest, CodeTableFileFillsTheEntries)
                                          L"EleMark= 1\r\n"
                                          L"Lining=0\r\n" // only a header clears a flag
                                          L"Linetype=DASHED  \r\n"
-                                         L"ScaleX=abc\r\n"
+                                         L"ScaleX=abc\r\n" // no number: no scale of 0
+                                         L"LineOffset=0.5m\r\n"
                                          L"Rotate=90.3000\r\n"
                                          L"Symbol=\r\n" // an empty value changes nothing
                                          L"Unknown=5\r\n"
@@ -54,7 +55,10 @@ TEST_F(SiteTest, CodeTableFileFillsTheEntries)
     EXPECT_DOUBLE_EQ(f.interval, 2.5);
     EXPECT_EQ(f.color, 3);
     EXPECT_STREQ(f.linetype, L"DASHED  ");
-    EXPECT_DOUBLE_EQ(f.scaleX, 0.0);
+    EXPECT_DOUBLE_EQ(f.scaleX, 1.0);
+    EXPECT_DOUBLE_EQ(f.lineOffset, 0.0);
+    EXPECT_TRUE(said(L"코드표 13 행: 값 abc 이(가) 숫자가 아니어서 읽지 않았습니다."));
+    EXPECT_TRUE(said(L"코드표 14 행: 값 0.5m 이(가) 숫자가 아니어서 읽지 않았습니다."));
     EXPECT_DOUBLE_EQ(f.scaleY, 1.0);
     EXPECT_DOUBLE_EQ(f.rotate, 90.3);
     const CCodeTemplate& m = site->codeTable[1]; // header defaults

@@ -73,10 +73,15 @@ TEST_F(CoordinateFilesTest, Geo)
          "5=1\r\n37=200.0\r\n38=100.0\r\n39=10.0\r\n5=2\r\n37=201.0\r\n38=101.0\r\n39=1",
          {{L"1", L"", L"NOCODE", 100, 200, 10}},
          {L"8 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다."}},
-        {"a point begun but not completed is reported",
+        {"a last point without its elevation is reported as such",
          "5=1\r\n37=200.0\r\n38=100.0\r\n39=10.0\r\n5=2\r\n37=201.0\r\n38=101.0\r\n",
          {{L"1", L"", L"NOCODE", 100, 200, 10}},
-         {L"6 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+         {L"6 행의 측점에 표고가 없어 건너뜁니다."}},
+        {"2-D points in the middle of the file are each reported, before a number or a northing",
+         "5=1\r\n37=200.0\r\n38=100.0\r\n5=2\r\n37=201.0\r\n38=101.0\r\n39=11.0\r\n"
+         "37=202.0\r\n38=102.0\r\n37=203.0\r\n38=103.0\r\n39=13.0\r\n",
+         {{L"2", L"", L"NOCODE", 101, 201, 11}, {L"2", L"", L"NOCODE", 103, 203, 13}},
+         {L"2 행의 측점에 표고가 없어 건너뜁니다.", L"8 행의 측점에 표고가 없어 건너뜁니다."}},
         {"a code line too long is passed over: its point does not take the code before it",
          "5=1\r\n4=MH\r\n37=1\r\n38=2\r\n39=3\r\n5=2\r\n4=" + std::string(200, 'X') +
              "\r\n37=4\r\n38=5\r\n39=6\r\n5=3\r\n4=W\r\n37=7\r\n38=8\r\n39=9\r\n",
@@ -215,29 +220,61 @@ TEST_F(CoordinateFilesTest, Nkn)
 TEST_F(CoordinateFilesTest, Gt5)
 {
     const std::string mh = "+MH--------_ x+000200000_ y+000100000_ z+000010000_";
+    // A point of the stream: the code field (10 places) and the three values,
+    // the last one closed by the next '_' (of a field or of a block number).
+    auto point = [](const std::string& code, const char* x, const char* y, const char* z) {
+        return "+" + code + "_ x" + x + "_ y" + y + "_ z" + z;
+    };
+    const std::string cb = point("CB--------", "+000201000", "+000101000", "+000011000");
+    const Pt mh1{L"1", L"MH", L"MH", 100, 200, 10};
     const ReaderCase cases[] = {
         {"millimetres with sign and zeros; the next point without a code field has none",
          "_" + mh + " x+000201000_ y+000101000_ z-000001500_  ",
-         {{L"1", L"MH", L"MH", 100, 200, 10}, {L"2", L"", L"NOCODE", 101, 201, -1.5}}},
+         {mh1, {L"2", L"", L"NOCODE", 101, 201, -1.5}}},
         {"framing: STX, block numbers, the check and ETX with the byte after it",
          "\x02_0001" + mh.substr(0, 24) + "1A2B\x03\r\n\x02_0002" + mh.substr(25) +
              "  9F8E\x03\r\n",
-         {{L"1", L"MH", L"MH", 100, 200, 10}}},
-        {"an ETX near the start cuts only what is there",
-         "\x03\x03_" + mh + "  ",
-         {{L"1", L"MH", L"MH", 100, 200, 10}}},
+         {mh1}},
+        {"an ETX near the start cuts only what is there", "\x03\x03_" + mh + "  ", {mh1}},
         {"a field cut short at the end of the stream is reported",
          "_" + mh + " x+0002",
-         {{L"1", L"MH", L"MH", 100, 200, 10}},
-         {L"자료의 일부가 잘렸거나 깨져 있어 그 측점을 읽을 수 없습니다."}},
+         {mh1},
+         {L"1 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다."}},
         {"a value with corrupted digits is reported, not read as 0",
          "_+MH--------_ x+000200000_ y+00A100000_ z+000010000_  ",
          {},
-         {L"자료의 일부가 잘렸거나 깨져 있어 그 측점을 읽을 수 없습니다."}},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
         {"a text without '_' holds no point",
          "+MH-------- x+000200000",
          {},
          {L"파일에 측점이 없습니다."}},
+        {"one '-' too many in a code: its point is reported, the next keeps its own code",
+         "\x02_0001" + point("MH---------", "+000200000", "+000100000", "+000010000") +
+             "1A2B\x03\r\n\x02_0002" + cb + "_  9F8E\x03\r\n",
+         {{L"1", L"CB", L"CB", 101, 201, 11}},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"one '-' too few in a code: its point is reported, the next is read",
+         "_" + point("MH-------", "+000200000", "+000100000", "+000010000") + "_\r\n" + cb + "_  ",
+         {{L"1", L"CB", L"CB", 101, 201, 11}},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"one digit more in a coordinate: its point is reported, the next is read",
+         "_" + point("MH--------", "+0002000000", "+000100000", "+000010000") + "_\r\n" + cb +
+             "_  ",
+         {{L"1", L"CB", L"CB", 101, 201, 11}},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a point without its elevation is reported when the next begins",
+         "_+MH--------_ x+000200000_ y+000100000_" + cb + "_  ",
+         {{L"1", L"CB", L"CB", 101, 201, 11}},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a UTF-8 copy: a Korean letter of three bytes takes two places",
+         "\x02_0001" +
+             point("\xEB\xA7\xA8\xED\x99\x80------", "+000200000", "+000100000", "+000010000") +
+             "1A2B\x03\r\n\x02_0002" +
+             point("\xEB\xA7\xA8--------", "+000201000", "+000101000", "+000011000") +
+             "1A2B\x03\r\n\x02_0003" + cb + "_  9F8E\x03\r\n",
+         {{L"1", L"맨홀", L"맨홀", 100, 200, 10},
+          {L"2", L"맨", L"맨", 101, 201, 11},
+          {L"3", L"CB", L"CB", 101, 201, 11}}},
     };
     for (const ReaderCase& c : cases)
         check(L"GT5", c);
@@ -249,9 +286,12 @@ TEST_F(CoordinateFilesTest, NmeaLlq)
         {"easting, northing and height in metres; no number, no code",
          "$GPLLQ,113616.00,041006,764.552,M,1245.893,M,3,12,0.010,1.432,M*20\r\n",
          {{L"", L"", L"NOCODE", 764.552, 1245.893, 1.432}}},
-        {"an easting in feet is no point",
-         "$GPLLQ,113616.00,041006,764.552,F,1245.893,M,3,12,0.010,1.432,M*20\r\n",
-         {}},
+        {"an easting or a height in feet is no point, and is reported",
+         "$GPLLQ,113616.00,041006,764.552,F,1245.893,M,3,12,0.010,1.432,M*20\r\n"
+         "$GPLLQ,113617.00,041006,764.552,M,1245.893,M,3,12,0.010,1.432,F*20\r\n",
+         {},
+         {L"1 행의 좌표가 m 단위가 아니어서 건너뜁니다.",
+          L"2 행의 좌표가 m 단위가 아니어서 건너뜁니다."}},
         {"a sentence without its quality is reported, not read from the next field",
          "$GPLLQ,113616.00,041006,764.552,M,1245.893,M,,12,0.010,1.432,M*20\r\n",
          {},

@@ -17,6 +17,15 @@ std::string w8(const char* head, long long value)
     return buf;
 }
 
+// A GSI-16 word: index and information, sign and 16 digits.
+std::string w16(const char* head, long long value)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%c%016lld ", head, value < 0 ? '-' : '+',
+                  value < 0 ? -value : value);
+    return buf;
+}
+
 // The station E 1000, N 2000, H 50 and the instrument height 1.6.
 const std::string kStation = w8("84..10", 1000000) + w8("85..10", 2000000) + w8("86..10", 50000) +
                              w8("88..10", 1600) + "\r\n";
@@ -128,6 +137,45 @@ TEST_F(GsiFileTest, RecordsUnitsAndCodes)
          {},
          {{L"1", L"", L"NOCODE", 1, 2, 3}},
          {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"records of a line whose line ends were lost are read each",
+         w8("110001", 1) + w8("81..00", 1000) + w8("82..00", 2000) + w8("83..00", 3000) +
+             w8("110002", 2) + w8("81..00", 4000) + w8("82..00", 5000) + w8("83..00", 6000) +
+             kStation.substr(0, kStation.size() - 2) + w8("110003", 3) + w8("21.324", 9000000) +
+             w8("22.324", 9000000) + w8("31..00", 10000) + "\r\n",
+         {},
+         {{L"1", L"", L"NOCODE", 1, 2, 3},
+          {L"2", L"", L"NOCODE", 4, 5, 6},
+          {L"3", L"", L"NOCODE", 1010, 2000, 51.6}},
+         {}},
+        {"GSI-16 blocks on one line: a code block belongs to the record after it",
+         "*110001+000000000000A101 " + w16("81..00", 1000000) + w16("82..00", 2000000) +
+             w16("83..00", 50000) + "*410002+000000000000WALL " + "*110003+000000000000A102 " +
+             w16("81..00", 1001000) + w16("82..00", 2001000) + w16("83..00", 51000) + "\r\n",
+         {},
+         {{L"A101", L"", L"NOCODE", 1000, 2000, 50}, {L"A102", L"WALL", L"NOCODE", 1001, 2001, 51}},
+         {}},
+        {"a record with two different eastings is reported and gives no point",
+         w8("110001", 1) + w8("81..00", 1000) + w8("82..00", 2000) + w8("81..00", 7000) +
+             w8("83..00", 3000) + "\r\n" + w8("110002", 2) + w8("81..00", 4000) +
+             w8("82..00", 5000) + w8("83..00", 6000) + "\r\n",
+         {},
+         {{L"2", L"", L"NOCODE", 4, 5, 6}},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"an easting repeated on the next line of its record is reported",
+         w8("110001", 1) + w8("81..00", 1000) + w8("82..00", 2000) + "\r\n" + w8("81..00", 7000) +
+             w8("83..00", 3000) + "\r\n",
+         {},
+         {},
+         {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"an easting without a northing, or coordinates without an elevation, are reported",
+         w8("110001", 1) + w8("81..00", 1000) + w8("82..00", 2000) + w8("83..00", 3000) + "\r\n" +
+             w8("110002", 2) + w8("81..00", 4000) + w8("83..00", 6000) + "\r\n" + w8("110003", 3) +
+             w8("81..00", 7000) + w8("82..00", 8000) + "\r\n" + w8("110004", 4) +
+             w8("81..00", 1500) + w8("82..00", 2500) + w8("83..00", 3500) + "\r\n",
+         {},
+         {{L"1", L"", L"NOCODE", 1, 2, 3}, {L"4", L"", L"NOCODE", 1.5, 2.5, 3.5}},
+         {L"2 행의 레코드를 읽을 수 없어 건너뜁니다.",
+          L"3 행의 레코드를 읽을 수 없어 건너뜁니다."}},
         {"an angle in mil ends the reading; what was made stays",
          kStation + shot12 + "\r\n" + w8("110002", 13) + w8("21.325", 1600000) +
              w8("22.324", 9000000) + w8("31..00", 10000) + "\r\n",

@@ -303,12 +303,6 @@ TEST(CoordinateFields, TheOnePassReadingGivesThePlainNumberReadersAnswer)
         SCOPED_TRACE(text);
         double plain = 0.0;
         const bool isNumber = util::readPlainNumber(text, plain);
-        double fast = 0.0;
-        std::size_t used = 0;
-        if (site::readPlainDecimal(text, fast, used) && used == text.size()) {
-            ASSERT_TRUE(isNumber) << "read in one pass, refused by the rule";
-            EXPECT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0) << fast << " against " << plain;
-        }
         // The same text as a coordinate of a line, once the layout is known.
         site::NezLayout layout = site::NezLayout::Numbered;
         site::NezLine<wchar_t> parts;

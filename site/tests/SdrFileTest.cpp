@@ -143,6 +143,10 @@ TEST_F(SdrFileTest, Sdr33)
         return "09F1" + id16("S1") + to + f16(sd) + f16(v) + f16(hz) + code + "\r\n";
     };
     const Pt station{L"S1", L"", L"NOCODE", 100, 200, 10};
+    // The same setup with the station's coordinates east first.
+    const std::string eastFirst = "02TP" + id16("S1") + f16(100) + f16(200) + f16(10) + f16(1.5) +
+                                  "\r\n" + "03NM" + f16(1.6) + "\r\n" + "07TP" + id16("S1") +
+                                  id16("S2") + f16(0) + f16(0) + "\r\n";
     const ReaderCase cases[] = {
         {"observations: numbers of 16 places, right-justified or long",
          header + setup + obs(id16("7", true), 10, 90, 90, "MH") +
@@ -170,6 +174,21 @@ TEST_F(SdrFileTest, Sdr33)
              obs(id16("1"), 10, 90, 0, "A"),
          {station, {L"1", L"A", L"A", 110, 200, 9.9}},
          {}},
+        {"flags by column in a header without a blank before them: east first",
+         "00NMSDR33V04-01     000001-Jan-20 08:00:113121\r\n" + eastFirst +
+             obs(id16("1"), 10, 90, 90, "A"),
+         {station, {L"1", L"A", L"A", 110, 200, 9.9}},
+         {}},
+        {"the order a note states, in a header without flags",
+         "00NMSDR33 V04-04.02\r\n13NMCoord Order: ENZ\r\n" + eastFirst +
+             obs(id16("1"), 10, 90, 90, "A"),
+         {station, {L"1", L"A", L"A", 110, 200, 9.9}},
+         {}},
+        {"feet by column in a header without a blank before them are refused",
+         "00NMSDR33V04-01     000001-Jan-20 08:00:121121\r\n" + eastFirst +
+             obs(id16("1"), 10, 90, 90, "A"),
+         {},
+         {L"[확인] m 단위가 아닙니다"}},
         {"observations in mil",
          "00NMSDR33 V04-04.02    01-Jan-02 00:00 313111\r\n" + setup +
              obs(id16("1"), 10, 1600, 1600, ""),

@@ -270,14 +270,22 @@ TEST_F(ContourObjectsTest, WorkFileIsReadIntoContourVertices)
     EXPECT_TRUE(v.empty());
     EXPECT_FALSE(read(dir / "missing.txt"));
 
-    // A truncated record ends the reading with what came before, and says so.
+    // A truncated record, or a number with text after it, ends the reading
+    // with what came before, and names its line.
     {
         std::ofstream f(path);
         f << "3 1 2 1\n2 3 4 2\n2 5\n2 7 8 4\n";
     }
     ASSERT_TRUE(read(path));
     EXPECT_EQ(v.size(), 2u);
-    EXPECT_TRUE(said(L"파일 형식이 틀립니다"));
+    EXPECT_TRUE(said(L"3 행: 파일 형식이 틀립니다"));
+    {
+        std::ofstream f(path);
+        f << "3 1 2 1\n2 3.5x 4 2\n2 7 8 4\n";
+    }
+    ASSERT_TRUE(read(path));
+    EXPECT_EQ(v.size(), 1u);
+    EXPECT_TRUE(said(L"2 행: 파일 형식이 틀립니다"));
 
     // The builder draws what was read.
     {

@@ -1,6 +1,9 @@
 // PlainNumberTest.cpp - which texts of outside files are numbers, and which
 // are no number at all rather than a 0 or an infinity.
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -113,6 +116,28 @@ TEST(PlainNumber, UnderflowKeepsItsSign)
     ASSERT_TRUE(util::readPlainNumber(std::string_view("-1e-400"), v));
     EXPECT_EQ(v, 0.0);
     EXPECT_TRUE(std::signbit(v));
+}
+
+// Short decimals are read in one pass, longer ones through the library:
+// both give the correctly rounded double, as strtod does.
+TEST(PlainNumber, EveryLengthRoundsAsTheLibrary)
+{
+    std::mt19937 random(62);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 3 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 19);
+        const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+        for (int k = 0; k < digits; ++k) {
+            if (k == point)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        SCOPED_TRACE(text);
+        double v = 0.0;
+        ASSERT_EQ(util::readPlainNumberPrefix(std::string_view(text), v), text.size());
+        const double want = std::strtod(text.c_str(), nullptr);
+        EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << v << " against " << want;
+    }
 }
 
 } // namespace
