@@ -475,7 +475,7 @@ public:
     // None of these members keeps state; only those that print say so.
 
     // The "no result" value of the station, profile and line members.
-    static constexpr double kNoValue = -2.2204460492503132e+16;
+    static constexpr double kNoValue = ::kNoValue;
 
     // -- Orientation, crossings and infinite lines --
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-// A start or end value that was never measured.
-constexpr double kNoValue = -2.2204460492503132e+16;
 // A value closer than this to a graduation counts as on it.
 constexpr double kOnGraduation = 1e-5;
 // Three quarters of a turn: horizontal rods write their numbers downward.

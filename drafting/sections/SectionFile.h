@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "QVTypes.h"
 #include "ZWDNXUtilW_export.h"
 
 #define ZWDNXUTILW_FOR_TEST ZWDNXUTILW_EXPORT
@@ -34,7 +35,7 @@ enum class Reader {
 };
 
 // The elevation of no value, shared by the whole suite.
-inline constexpr double kNoValue = -2.2204460492503132e+16;
+using ::kNoValue;
 
 // Whether the reader leaves out a point of these values: the set leaves out
 // the no-value elevation, the sheets anything within 1.5 of 999999.5.

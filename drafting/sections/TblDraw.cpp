@@ -20,8 +20,6 @@
 
 namespace {
 
-// A station or extent that has no value.
-constexpr double kNoValue = -2.2204460492503132e+16;
 // |value| below this counts as zero for the zero rule.
 constexpr double kZero = 1e-7;
 

@@ -45,10 +45,6 @@ class ZcDbCurve;
 class ZcDbFace;
 class ZcPane;
 
-// The no-elevation value (bit pattern 0xC353B8B5B5056E17): what elevation
-// queries answer outside the model. Callers compare it exactly.
-inline constexpr double kNoValue = -2.2204460492503132e+16;
-
 // One model point.
 struct DtmPoint {
     int id = -1;   // index of the survey point in the survey database's point list; -1 none

@@ -17,6 +17,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// The no-elevation value (bit pattern 0xC353B8B5B5056E17): what the terrain
+// model's elevation queries answer outside the model, and "unset" for the
+// slope and section code. Callers compare it exactly.
+inline constexpr double kNoValue = -2.2204460492503132e+16;
+
 namespace qvtypes {
 
 // Copies text into a fixed array of N characters, cutting it to N - 1

@@ -19,7 +19,6 @@ namespace {
 using dnxtest::near;
 using dnxtest::tag;
 
-constexpr double kNoValue = -2.2204460492503132e+16;
 
 struct Drawn {
     std::wstring text;

@@ -18,7 +18,6 @@ namespace {
 
 using dnxtest::near;
 
-constexpr double kNoValue = -2.2204460492503132e+16;
 const std::string kHeader = "Section data(Surface)\r\n";
 
 class TinySect : public dnxtest::DnxTest {

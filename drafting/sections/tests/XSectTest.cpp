@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr double kNoValue = -2.2204460492503132e+16;
 const std::wstring kWrongData = L"데이타 지정이 잘못되었습니다.";
 
 using Line = std::vector<std::pair<double, double>>; // offset, elevation
