@@ -547,15 +547,30 @@ std::basic_string_view<Char> codeAfter(std::basic_string_view<Char> line, std::s
     return line.substr(b, e - b);
 }
 
-// Whether text, a code, begins as a further record would: two numbers
-// ("02,28,259,33", "90.1234,271.5012,PEG"). A code of one number, or of a
-// word and numbers ("MH 2"), is a code.
+// Whether text, a code, holds what a further record would: two numbers at
+// its start ("02,28,259,33", "90.1234,271.5012,PEG"), or three in a row
+// anywhere ("MH P12 101.5 201.5 31.0", a line end lost between two
+// points). A code of one number, or of a word and a number or two
+// ("MH 2"), is a code.
 template <class Char> bool holdsRecord(std::basic_string_view<Char> text)
 {
-    const FirstFields<Char> f = firstFields(text);
-    double probe = 0.0;
-    return f.count >= 2 && util::readPlainNumber(f.text(text, 0), probe) &&
-           util::readPlainNumber(f.text(text, 1), probe);
+    std::size_t i = 0, field = 0;
+    int run = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSep(text[i]))
+            ++i;
+        if (i >= text.size())
+            break;
+        const std::size_t b = i;
+        while (i < text.size() && !isSep(text[i]))
+            ++i;
+        double probe = 0.0;
+        run = util::readPlainNumber(text.substr(b, i - b), probe) ? run + 1 : 0;
+        ++field;
+        if (run == 3 || (run == 2 && field == 2))
+            return true;
+    }
+    return false;
 }
 
 // Digits after the decimal point of a number field; -1 when it ends in the

@@ -110,6 +110,8 @@ const wchar_t* faultMessage(Fault fault)
         return dnxmsg::kFaultPossiblyCut;
     case Fault::AfterEndMark:
         return dnxmsg::kFaultAfterEndMark;
+    case Fault::Unknown:
+        return dnxmsg::kFaultOther;
     }
     return dnxmsg::kFaultOther;
 }
@@ -217,6 +219,21 @@ bool otherStationSpelling(std::string_view line, std::string_view& rest)
     return true;
 }
 
+// A word of letters (with a point after it or not) and then a number.
+bool looksLikeStation(std::string_view line)
+{
+    const std::vector<std::string_view> words = tokens(line, " \t\v\f");
+    if (words.size() < 2)
+        return false;
+    std::string_view word = words[0];
+    if (word.ends_with('.'))
+        word.remove_suffix(1);
+    double value = 0.0;
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }) && fieldReal(words[1], value);
+}
+
 // A station line from its words after the first.
 SectionLine stationLine(std::string_view line, const std::vector<std::string_view>& words,
                         std::size_t chainageWord)
@@ -257,10 +274,37 @@ SectionLine classifyLine(std::string_view line, Reader reader)
     std::string_view rest;
     if (otherStationSpelling(line, rest))
         return stationLine(line, tokens(rest, kWordBreaks), 0);
-    if (at(line, 0) == 'S')
-        return out; // a repeated header, or another word beginning with S
-    if (line.empty() || static_cast<signed char>(line[0]) <= 32)
+    if (at(line, 0) == 'S') {
+        // A repeated header is passed over; any other line beginning with S
+        // is named, as it may be a station line the reader cannot make out.
+        if (!isHeaderLine(line)) {
+            out.kind = LineKind::Unreadable;
+            out.fault = Fault::Unknown;
+        }
         return out;
+    }
+    if (line.empty())
+        return out;
+    if (static_cast<signed char>(line[0]) <= 32) {
+        // Passed over; but a station line behind a stray control or 8-bit
+        // byte is named, or its points would join the station above.
+        std::size_t b = 0;
+        while (b < line.size() && static_cast<signed char>(line[b]) < 32)
+            ++b;
+        if (b < line.size() && looksLikeStation(line.substr(b))) {
+            out.kind = LineKind::Unreadable;
+            out.fault = Fault::Unknown;
+        }
+        return out;
+    }
+    if (looksLikeStation(line)) {
+        // A word and a number, "tation 49.424": a station line the reader
+        // cannot make out is named, or its points would join the station
+        // above without a word.
+        out.kind = LineKind::Unreadable;
+        out.fault = Fault::Unknown;
+        return out;
+    }
     if (line[0] == 'C' || at(line, 1) == 'a')
         return out;
     const std::vector<std::string_view> fields = tokens(line, ",");

@@ -62,6 +62,8 @@ enum class Fault {
     BadCoordinates,   // a log's coordinate line without each of H=, N= and E= once
     NoChainageOffset, // a log's coordinate line without a chainage and an offset before it
     IncompletePoint,  // an export line without OFF:, Z: and No: in this order
+    Unknown,          // a line that may be a station line the reader cannot make out: one
+                      // beginning with S that is no header, or a word and a number
     // Read all the same, but told:
     PossiblyCut,  // a last line without a line end whose last number ends in the point or has
                   // fewer decimals than the same value on every other line

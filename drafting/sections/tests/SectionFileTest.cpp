@@ -36,9 +36,9 @@ std::string faultsText(const std::vector<sections::LineFault>& faults)
     std::ostringstream out;
     for (std::size_t i = 0; i < faults.size(); ++i) {
         static const char* const kNames[] = {
-            "number",     "chainage",       "not a point",   "no station",
-            "design",     "no coordinates", "coordinates",   "no chainage/offset",
-            "incomplete", "possibly cut",   "after end mark"};
+            "number",     "chainage",       "not a point",  "no station",
+            "design",     "no coordinates", "coordinates",  "no chainage/offset",
+            "incomplete", "unknown",        "possibly cut", "after end mark"};
         out << (i ? ", " : "") << faults[i].line << " "
             << kNames[static_cast<int>(faults[i].fault)];
     }
@@ -152,9 +152,9 @@ TEST_F(SectionFiles, BothReadersTakeEachLineByTheirOwnRulesAndNameTheOnesTheyCan
         {"Station 20.000 and 20.0004: two stations of the set, one of the sheets",
          kHeader + "Station 20.000\r\n1,2\r\nStation 20.0004\r\n3,4\r\n",
          "20: 1,2,0,0 | 20.0004: 3,4,0,0", "20: 1,2,0,0 3,4,0,0", ""},
-        {"a repeated header and other S lines are passed over",
-         kHeader + "Station 10\r\n1,2\r\n" + kHeader + "Sum,5,6\r\n7,8\r\n", "10: 1,2,0,0 7,8,0,0",
-         "10: 1,2,0,0 7,8,0,0", ""},
+        {"a repeated header is passed over; other S lines are named",
+         kHeader + "Station 10\r\n1,2\r\n" + kHeader + "Sum,5,6\r\nStatiom 20\r\n7,8\r\n",
+         "10: 1,2,0,0 7,8,0,0", "10: 1,2,0,0 7,8,0,0", "5 unknown, 6 unknown"},
         {"a station line without its chainage: its points join no other station",
          kHeader +
              "Station 10\r\n1,2\r\nStation\r\n3,4\r\nStation 2O\r\n5,6\r\nStation 30\r\n7,8\r\n",
@@ -333,7 +333,7 @@ TEST(SectionLines, TheHeaderIsFoundByItsColumnsAlone)
         {"SxxxxxnXdanything", true, sections::LineKind::Ignored},
         {"Station 12.5", false, sections::LineKind::Station},
         {"Station", false, sections::LineKind::Unreadable},
-        {"Sectio", false, sections::LineKind::Ignored},
+        {"Sectio", false, sections::LineKind::Unreadable},
         {"", false, sections::LineKind::Ignored},
     };
     for (const Case& c : cases) {
