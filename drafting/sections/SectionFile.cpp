@@ -260,7 +260,9 @@ SectionLine classifyLine(std::string_view line, Reader reader)
         const std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos)
             return out;
-        return classifyLine(line.substr(first), reader);
+        // An "ID" line is one only in its first column.
+        const std::string_view rest = line.substr(first);
+        return classifyLine(rest, rest.starts_with("ID") ? Reader::Sheets : reader);
     }
     if (reader == Reader::Set && at(line, 0) == 'I' && at(line, 1) == 'D') {
         out.kind = LineKind::StationZero;
