@@ -65,6 +65,11 @@ inline constexpr const wchar_t* kFaultNoChainageOffset =
     L"\n%s 파일 %d 행: 앞에 Chainage 와 Offset 이 없는 좌표 행이라 건너뜁니다.";
 inline constexpr const wchar_t* kFaultIncompletePoint =
     L"\n%s 파일 %d 행: OFF:, Z:, No: 가 차례대로 있지 않아 건너뜁니다.";
+inline constexpr const wchar_t* kFaultPossiblyCut =
+    L"\n%s 파일 %d 행: 줄 끝 없이 숫자로 끝나 있어 파일이 잘렸을 수 있습니다. 그 값을 "
+    L"확인하십시오.";
+inline constexpr const wchar_t* kFaultAfterEndMark =
+    L"\n%s 파일 %d 행: 파일 끝 표시(Ctrl-Z) 뒤에 있는 글은 읽지 않았습니다.";
 inline constexpr const wchar_t* kFaultOther = L"\n%s 파일 %d 행을 건너뜁니다.";
 inline constexpr const wchar_t* kFaultsMore = L"\n%s 파일에서 그 밖에 %d 행을 건너뛰었습니다.";
 

@@ -7,7 +7,10 @@
 // header line or a line whose coordinates are missing or no numbers is
 // reported and passed over, and comment and blank lines are skipped
 // everywhere (a blank line used to end the reading and silently drop the
-// rest of the file).
+// rest of the file). Whether the list has a number column, its first lines
+// decide together before the reading; a file whose lines mostly carry a
+// further record where the code stands is another kind of file, and is
+// refused before it leaves a point or a layer.
 #include "PointFileFrame.h"
 
 #include <functional>
@@ -15,6 +18,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "CatchReport.h"
 #include "ReaderKit.h"
@@ -33,14 +37,22 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     file.setNoFileBox(site::kMsgCannotOpenFile, nullptr, MB_ICONERROR);
     if (!file.open(path, 255))
         return file.result();
+    const site::NezLayoutVote vote = site::voteNezLayout(file.lines());
+    if (vote.mostlyFurtherRecords()) {
+        file.stop(
+            0, hostFormat(site::kMsgNotACoordinateList, vote.dataLines(), vote.furtherRecords()));
+        file.box(site::kMsgBadFormat, site::kCaptionError, MB_ICONERROR);
+        return file.finish();
+    }
     file.startProgress();
     const bool toList = site::isWorkingDatabase(db);
     site::PointLister lister(site);
     // Open for the whole file; nothing else opens the model space meanwhile.
     site::ModelSpaceAppender space(
         db != nullptr ? db : zcdbHostApplicationServices()->workingDatabase());
-    site::NezLayout layout = site::NezLayout::Undecided;
+    site::NezLayout layout = vote.layout();
     site::NezLine<wchar_t> parts;
+    site::CutLineWatch cut;
     std::wstring line;
     // The layer of each code met (the empty code's is NOCODE), made once and
     // then set by its id. The key, the code itself, is handed on as the
@@ -62,11 +74,15 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
         case site::NezLineKind::Blank:
             return Step::Next;
         case site::NezLineKind::NoCoordinates:
-            file.skipped(file.lineNumber(), hostFormat(site::kMsgNoCoordinates, file.lineNumber()));
+            file.skipped(file.lineNumber(), site::noCoordinatesMessage(file.lineNumber(), parts));
             return Step::Next;
         case site::NezLineKind::Point:
             break;
         }
+        if (parts.furtherRecord)
+            file.codeHoldsRecord(file.lineNumber());
+        if (cut.possiblyCut(parts, file.lineEnded()))
+            file.problem(file.lineNumber(), hostFormat(site::kMsgPossiblyCut, file.lineNumber()));
         number.assign(parts.number.substr(0, std::min<std::size_t>(parts.number.size(), 15)));
         if (number.empty())
             number = std::to_wstring(file.created() + 1);
@@ -150,10 +166,17 @@ namespace {
 bool firstDataLine(std::string_view head, bool& commas)
 {
     std::string storage;
-    NezLayout layout = NezLayout::Undecided;
+    const std::vector<std::string_view> lines = kit::headLines(head, storage);
+    NezLayoutVote vote;
+    for (const std::string_view line : lines)
+        if (!vote.add(line))
+            break;
+    if (vote.mostlyFurtherRecords())
+        return false;
+    NezLayout layout = vote.layout();
     NezLine<char> parts;
     int headers = 0;
-    for (const std::string_view line : kit::headLines(head, storage)) {
+    for (const std::string_view line : lines) {
         switch (readNezLine(line, layout, parts)) {
         case NezLineKind::Comment:
         case NezLineKind::Blank:

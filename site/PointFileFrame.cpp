@@ -28,7 +28,7 @@ std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes)
 // ---------------------------------------------------------------------------
 
 PointFileRead::PointFileRead(CSiteWork& site, ZcDbDatabase* db)
-    : mSite(site), mDb(db), mReplaced(kMsgReplacedCount)
+    : mSite(site), mDb(db), mReplaced(kMsgReplacedCount), mFurtherRecords(kMsgFurtherRecordCount)
 {
 }
 
@@ -89,6 +89,11 @@ bool PointFileRead::next(std::string_view& line)
             stop(lineNumber(), hostFormat(kMsgReadFailed, lineNumber()));
             return false;
         case PointFileLines::Status::End:
+            if (mLines.endMarkLine() > 0 && !mEndMarkTold) {
+                mEndMarkTold = true;
+                problem(mLines.endMarkLine(),
+                        hostFormat(kMsgTextAfterEndMark, mLines.endMarkLine()));
+            }
             return false;
         }
     }
@@ -249,6 +254,16 @@ void PointFileRead::skipped(int line, const std::wstring& message)
     mSkipped.report(line, message);
 }
 
+void PointFileRead::codeHoldsRecord(int line)
+{
+    const std::wstring message = hostFormat(kMsgFurtherRecord, line);
+    if (mResult.error.empty()) {
+        mResult.error = message.substr(1);
+        mResult.errorLine = line;
+    }
+    mFurtherRecords.report(line, message);
+}
+
 void PointFileRead::problem(int line, const std::wstring& message)
 {
     if (mResult.error.empty()) {
@@ -282,6 +297,7 @@ PointFileReadResult PointFileRead::finish()
 {
     mSkipped.finish();
     mReplaced.finish();
+    mFurtherRecords.finish();
     if (mResult.noCoordinates > 0)
         zcutPrintf(kMsgWithoutCoordinates, mResult.noCoordinates);
     mResult.lines = mLines.lineNumber();

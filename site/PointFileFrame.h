@@ -69,6 +69,9 @@ public:
     bool next(std::wstring& line);
     // The line last returned comes once more with the next call.
     void unread();
+    // The file's lines, for a look at the first ones before the reading
+    // proper (which rewinds them).
+    PointFileLines& lines() { return mLines; }
     int lineNumber() const { return mLines.lineNumber(); }
     // Whether the line last returned ended with a line end.
     bool lineEnded() const { return mLines.lineEnded(); }
@@ -127,6 +130,9 @@ public:
     // A record of a point measured without coordinates: no point, counted
     // apart from the unreadable ones.
     void withoutCoordinates() { ++mResult.noCoordinates; }
+    // A line read whose code holds a further record (PointFileText.h):
+    // reported up to a few, then counted.
+    void codeHoldsRecord(int line);
     // A problem in the system's words that passes over nothing (a message
     // beginning with "\n" is printed on the command line).
     void problem(int line, const std::wstring& message);
@@ -170,9 +176,11 @@ private:
     PointFileReadResult mResult;
     LineReports mSkipped;
     LineReports mReplaced;
+    LineReports mFurtherRecords;
     std::wstring mLastHandle;
     int mListedAtStart = 0;
     bool mCreateFailed = false;
+    bool mEndMarkTold = false;
 };
 
 } // namespace site

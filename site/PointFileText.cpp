@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "HostFormat.h"
 #include "HostPath.h"
 #include "HostText.h"
 #include "PlainNumber.h"
@@ -66,6 +68,7 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
         std::fclose(mFile);
         mFile = nullptr;
         mHave = have;
+        mTotal = have;
         mEof = true;
         mSize = static_cast<long long>(mHave);
     } else {
@@ -75,7 +78,7 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
     }
     if (mHave >= 3 && std::string_view(mData.get(), 3) == util::kUtf8ByteOrderMark) {
         mEncoding = TextEncoding::Utf8;
-        mAt = 3;
+        mAt = mStart = 3;
         mConsumed = 3;
         return true;
     }
@@ -197,7 +200,10 @@ PointFileLines::Status PointFileLines::next(std::string_view& line)
         mConsumed += static_cast<long long>(i + 1 - mAt);
         mAt = i + 1;
         if (c == '\x1a') {
-            // Ctrl-Z ends the file: the line before it has no line end.
+            // Ctrl-Z ends the file: the line before it has no line end. What
+            // stands after it is not read, but not passed over in silence.
+            if (textFollows(mAt))
+                mEndMark = mLineNumber + 1;
             mEof = true;
             mHave = mAt;
             if (total == 0)
@@ -237,6 +243,59 @@ PointFileLines::Status PointFileLines::next(std::string_view& line)
     }
     mLast = line;
     return mLastStatus;
+}
+
+bool PointFileLines::textFollows(std::size_t from)
+{
+    // Blanks, line ends, NULs and more Ctrl-Z are nothing after the end.
+    constexpr std::string_view kBlanks(" \t\r\n\0\x1a", 6);
+    const std::string_view rest(mData.get() + from, mHave - from);
+    if (rest.find_first_not_of(kBlanks) != std::string_view::npos)
+        return true;
+    if (mHold == Hold::Whole || mFile == nullptr)
+        return false;
+    // The line last read may lie in the block: the rest of the file is
+    // looked at in a buffer of its own.
+    std::vector<char> block(64 * 1024);
+    for (;;) {
+        const std::size_t n = std::fread(block.data(), 1, block.size(), mFile);
+        if (n == 0)
+            return false;
+        if (std::string_view(block.data(), n).find_first_not_of(kBlanks) != std::string_view::npos)
+            return true;
+    }
+}
+
+bool PointFileLines::rewind()
+{
+    mUnread = false;
+    mLineNumber = 0;
+    mEnded = mPrevEnded = mLastEnded = false;
+    mLastStatus = Status::End;
+    mEndMark = 0;
+    mLast = {};
+    if (mHold == Hold::Whole) {
+        if (!mData)
+            return false;
+        mHave = mTotal;
+        mAt = mStart;
+        mConsumed = static_cast<long long>(mStart);
+        mEof = true;
+        return true;
+    }
+    if (mFile == nullptr || mFailed)
+        return false;
+    std::clearerr(mFile);
+    if (std::fseek(mFile, 0, SEEK_SET) != 0)
+        return false;
+    mEof = false;
+    mAt = mHave = 0;
+    mConsumed = 0;
+    if (!fill() && mFailed)
+        return false;
+    mAt = std::min(mStart, mHave);
+    mConsumed = static_cast<long long>(mAt);
+    return true;
 }
 
 PointFileLines::Status PointFileLines::next(std::wstring& line, bool& exact)
@@ -320,11 +379,12 @@ template <class Char> bool isCommentLine(std::basic_string_view<Char> line)
     return true;
 }
 
-// The first fields of a line: at most four, as splitFields gives them, and
-// where the fourth ends.
+// The first fields of a line: at most five (a number, three coordinates and
+// what follows them), and where each ends.
 template <class Char> struct FirstFields {
+    static constexpr std::size_t kMax = 5;
     std::size_t count = 0;
-    std::size_t begin[4] = {}, end[4] = {};
+    std::size_t begin[kMax] = {}, end[kMax] = {};
     std::basic_string_view<Char> text(std::basic_string_view<Char> line, std::size_t k) const
     {
         return line.substr(begin[k], end[k] - begin[k]);
@@ -337,7 +397,7 @@ template <class Char> FirstFields<Char> firstFields(std::basic_string_view<Char>
     const std::size_t n = line.size();
     std::size_t i = 0;
     bool first = true;
-    while (f.count < 4) {
+    while (f.count < f.kMax) {
         std::size_t commas = 0;
         while (i < n && isSep(line[i])) {
             if (line[i] == ',')
@@ -347,11 +407,11 @@ template <class Char> FirstFields<Char> firstFields(std::basic_string_view<Char>
         if (i >= n)
             break;
         std::size_t empties = first ? commas : (commas > 0 ? commas - 1 : 0);
-        for (; empties > 0 && f.count < 4; --empties) {
+        for (; empties > 0 && f.count < f.kMax; --empties) {
             f.begin[f.count] = f.end[f.count] = i;
             ++f.count;
         }
-        if (f.count == 4)
+        if (f.count == f.kMax)
             break;
         const std::size_t b = i;
         while (i < n && !isSep(line[i]))
@@ -447,9 +507,127 @@ std::basic_string_view<Char> codeAfter(std::basic_string_view<Char> line, std::s
     return line.substr(b, e - b);
 }
 
+// Whether text, a code, holds what a further record would: two numbers at
+// its start ("02,28,259,33", "90.1234,271.5012,PEG"), or three in a row
+// anywhere ("MH P12 101.5 201.5 31.0", a line end lost between two
+// points). A code of one number, or of a word and a number or two
+// ("MH 2"), is a code.
+template <class Char> bool holdsRecord(std::basic_string_view<Char> text)
+{
+    std::size_t i = 0, field = 0;
+    int run = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSep(text[i]))
+            ++i;
+        if (i >= text.size())
+            break;
+        const std::size_t b = i;
+        while (i < text.size() && !isSep(text[i]))
+            ++i;
+        double probe = 0.0;
+        run = util::readPlainNumber(text.substr(b, i - b), probe) ? run + 1 : 0;
+        ++field;
+        if (run == 3 || (run == 2 && field == 2))
+            return true;
+    }
+    return false;
+}
+
+// Digits after the decimal point of a number field; -1 when it ends in the
+// point.
+template <class Char> int decimalsOf(std::basic_string_view<Char> field)
+{
+    std::size_t i = 0;
+    while (i < field.size() && field[i] != '.')
+        ++i;
+    if (i == field.size())
+        return 0;
+    if (i + 1 == field.size())
+        return -1;
+    int n = 0;
+    for (++i; i < field.size() && static_cast<unsigned>(field[i] - '0') <= 9u; ++i)
+        ++n;
+    return n;
+}
+
+template <class Char> bool isDigit(Char c)
+{
+    return static_cast<unsigned>(c - '0') <= 9u;
+}
+
+// A character that stands between a digit and the start of a number but is
+// no separator of the list ("1|2|3", "100;200;30"): the file was written
+// with another separator.
+template <class Char> Char foreignSeparator(std::basic_string_view<Char> line)
+{
+    for (std::size_t i = 1; i + 1 < line.size(); ++i) {
+        const Char c = line[i];
+        const bool punctuation = c > ' ' && c < 0x7f && !isDigit(c) && !(c >= 'a' && c <= 'z') &&
+                                 !(c >= 'A' && c <= 'Z') && c != ',' && c != '.' && c != '+' &&
+                                 c != '-' && c != '~' && c != '_';
+        const Char after = line[i + 1];
+        if (punctuation && isDigit(line[i - 1]) &&
+            (isDigit(after) || after == '-' || after == '+' || after == '.'))
+            return c;
+    }
+    return 0;
+}
+
+// What one line says of the layout (NezLayoutVote).
+struct LineVote {
+    bool data = false; // the line has fields
+    int strong = -1;   // the layout it fits cleanly: 0 numbered, 1 unnumbered
+    int weak = -1;     // the layout its first field suggests, when it fits both or neither cleanly
+    bool fits[2] = {}; // it gives coordinates in the layout
+    bool further[2] = {}; // ... and its code holds a further record there
+    NezLayout byFirstField = NezLayout::Undecided;
+};
+
+template <class Char> LineVote voteOf(std::basic_string_view<Char> line)
+{
+    LineVote v;
+    if (isCommentLine(line))
+        return v;
+    line = line.substr(0, line.find('~'));
+    const FirstFields<Char> f = firstFields(line);
+    if (f.count == 0)
+        return v;
+    v.data = true;
+    double probe[3];
+    v.fits[0] = threeNumbers(line, f, 1, probe);
+    v.fits[1] = threeNumbers(line, f, 0, probe);
+    if (!v.fits[0] && !v.fits[1])
+        return v;
+    auto isNumber = [&](std::size_t k) {
+        double x = 0.0;
+        return f.count > k && util::readPlainNumber(f.text(line, k), x);
+    };
+    const bool decimalFirst = isNumber(0) && hasPoint(f.text(line, 0));
+    v.byFirstField = decimalFirst ? NezLayout::Unnumbered : NezLayout::Numbered;
+    // A number after the three coordinates would be a fourth: the line is
+    // then read better one column on.
+    const bool cleanNumbered = v.fits[0] && !isNumber(4);
+    // Coordinates first: a decimal number with a point, or three numbers
+    // alone ("100 200 30"); a whole number or a text before more fields is
+    // a point number ("1 1.0 2.0 nan" is point 1 with no elevation).
+    const bool cleanUnnumbered = v.fits[1] && !isNumber(3) && (decimalFirst || f.count == 3);
+    if (cleanUnnumbered)
+        v.strong = 1;
+    else if (cleanNumbered &&
+             (!decimalFirst || (hasPoint(f.text(line, 1)) && hasPoint(f.text(line, 2)) &&
+                                hasPoint(f.text(line, 3)))))
+        v.strong = 0; // four decimal numbers too, as the writer writes a numbered point
+    else
+        v.weak = decimalFirst ? 1 : 0;
+    for (int k = 0; k < 2; ++k)
+        v.further[k] = v.fits[k] && holdsRecord(codeAfter(line, f.end[(k == 0 ? 1 : 0) + 2]));
+    return v;
+}
+
 template <class Char>
 NezLineKind readLine(std::basic_string_view<Char> line, NezLayout& layout, NezLine<Char>& out)
 {
+    out.separator = 0;
     if (isCommentLine(line))
         return NezLineKind::Comment;
     FirstFields<Char> f;
@@ -466,33 +644,17 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezLayout& layout, NezLi
         if (f.count == 0)
             return NezLineKind::Blank;
         if (layout == NezLayout::Undecided) {
-            double probe[3];
-            double first = 0.0;
-            const bool decimalFirst =
-                util::readPlainNumber(f.text(line, 0), first) && hasPoint(f.text(line, 0));
-            const bool asNumbered = threeNumbers(line, f, 1, probe);
-            const bool asPlain = threeNumbers(line, f, 0, probe);
-            if (!decimalFirst) {
-                // A point number first, unless the line is three numbers
-                // alone ("100 200 30").
-                if (asNumbered)
-                    layout = NezLayout::Numbered;
-                else if (asPlain && f.count == 3)
-                    layout = NezLayout::Unnumbered;
-                else
-                    return NezLineKind::NoCoordinates;
-            } else if (asNumbered && hasPoint(f.text(line, 1)) && hasPoint(f.text(line, 2)) &&
-                       hasPoint(f.text(line, 3))) {
-                // Four decimal numbers, as the writer writes a numbered point.
-                layout = NezLayout::Numbered;
-            } else if (asPlain) {
-                layout = NezLayout::Unnumbered;
-            } else {
-                return NezLineKind::NoCoordinates;
-            }
+            // The line alone decides, as it would vote.
+            const LineVote vote = voteOf(line);
+            const int choice = vote.strong >= 0 ? vote.strong : vote.weak;
+            if (choice >= 0)
+                layout = choice == 0 ? NezLayout::Numbered : NezLayout::Unnumbered;
         }
-        if (!threeNumbers(line, f, layout == NezLayout::Numbered ? 1 : 0, v))
+        if (layout == NezLayout::Undecided ||
+            !threeNumbers(line, f, layout == NezLayout::Numbered ? 1 : 0, v)) {
+            out.separator = foreignSeparator(line);
             return NezLineKind::NoCoordinates;
+        }
     }
     const std::size_t c = layout == NezLayout::Numbered ? 1 : 0;
     out.number = c == 1 ? f.text(line, 0) : std::basic_string_view<Char>();
@@ -500,6 +662,8 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezLayout& layout, NezLi
     out.second = v[1];
     out.elevation = v[2];
     out.code = codeAfter(line, f.end[c + 2]);
+    out.elevationDecimals = decimalsOf(f.text(line, c + 2));
+    out.furtherRecord = !out.code.empty() && holdsRecord(out.code);
     return NezLineKind::Point;
 }
 
@@ -513,6 +677,89 @@ NezLineKind readNezLine(std::wstring_view line, NezLayout& layout, NezLine<wchar
 NezLineKind readNezLine(std::string_view line, NezLayout& layout, NezLine<char>& out)
 {
     return readLine(line, layout, out);
+}
+
+// ---- The layout of a list ------------------------------------------------------
+
+bool NezLayoutVote::add(std::string_view line)
+{
+    const LineVote v = voteOf(line);
+    if (!v.data)
+        return mData < kLines;
+    ++mData;
+    if (v.strong >= 0)
+        ++mStrong[v.strong];
+    if (v.weak >= 0)
+        ++mWeak[v.weak];
+    for (int k = 0; k < 2; ++k) {
+        mFits[k] += v.fits[k] ? 1 : 0;
+        mFurther[k] += v.further[k] ? 1 : 0;
+    }
+    if (mFirst == NezLayout::Undecided)
+        mFirst = v.byFirstField;
+    return mData < kLines;
+}
+
+NezLayout NezLayoutVote::layout() const
+{
+    if (mStrong[0] != mStrong[1])
+        return mStrong[0] > mStrong[1] ? NezLayout::Numbered : NezLayout::Unnumbered;
+    if (mWeak[0] != mWeak[1])
+        return mWeak[0] > mWeak[1] ? NezLayout::Numbered : NezLayout::Unnumbered;
+    return mFirst;
+}
+
+int NezLayoutVote::points() const
+{
+    const NezLayout l = layout();
+    return l == NezLayout::Undecided ? 0 : mFits[l == NezLayout::Numbered ? 0 : 1];
+}
+
+int NezLayoutVote::furtherRecords() const
+{
+    const NezLayout l = layout();
+    return l == NezLayout::Undecided ? 0 : mFurther[l == NezLayout::Numbered ? 0 : 1];
+}
+
+NezLayoutVote voteNezLayout(PointFileLines& lines)
+{
+    NezLayoutVote vote;
+    std::string_view line;
+    for (;;) {
+        const PointFileLines::Status status = lines.next(line);
+        if (status == PointFileLines::Status::End || status == PointFileLines::Status::Failed)
+            break;
+        // A line over the limit is no record; the reading proper reports it.
+        if (status == PointFileLines::Status::LongLine)
+            continue;
+        if (!vote.add(line))
+            break;
+    }
+    if (!lines.rewind())
+        return NezLayoutVote();
+    return vote;
+}
+
+namespace {
+
+template <class Char> std::wstring noCoordinates(int line, const NezLine<Char>& parts)
+{
+    if (parts.separator == 0)
+        return hostFormat(kMsgNoCoordinates, line);
+    const std::wstring separator(1, static_cast<wchar_t>(parts.separator));
+    return hostFormat(kMsgForeignSeparator, line, separator);
+}
+
+} // namespace
+
+std::wstring noCoordinatesMessage(int line, const NezLine<wchar_t>& parts)
+{
+    return noCoordinates(line, parts);
+}
+
+std::wstring noCoordinatesMessage(int line, const NezLine<char>& parts)
+{
+    return noCoordinates(line, parts);
 }
 
 // ---- Reports -----------------------------------------------------------------

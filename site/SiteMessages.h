@@ -39,6 +39,9 @@ inline constexpr const wchar_t* kMsgWithoutCoordinates =
 inline constexpr const wchar_t* kMsgReplacedCount = L"\n글자를 바꾸어 읽은 행이 모두 %d 개입니다.";
 inline constexpr const wchar_t* kMsgCreateFailed = L"\n%d점 이후 오류 발생.";
 inline constexpr const wchar_t* kMsgNoPoints = L"\n파일에 측점이 없습니다.";
+inline constexpr const wchar_t* kMsgNotACoordinateList =
+    L"\n좌표 목록 파일이 아닙니다: 살펴본 %d 행 가운데 %d 행이 코드 자리에 또 하나의 레코드(숫자와 "
+    L"구분자)를 담고 있어 측점을 만들지 않았습니다.";
 inline constexpr const wchar_t* kMsgAngleUnit = L"Angle unit error";
 inline constexpr const wchar_t* kMsgNotMetres = L"m 단위가 아닙니다";
 inline constexpr const wchar_t* kMsgFileFormat = L"File format error";

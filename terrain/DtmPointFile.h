@@ -20,7 +20,7 @@ inline constexpr std::size_t kPointLineBytes = 255;
 
 // The points of a point file, read by the rule of the site-work library's
 // coordinate lists (PointFileText.h): N E Z or name N E Z, the layout
-// decided by the first line that gives coordinates, comment and blank lines
+// decided by the first lines together, comment and blank lines
 // passed over, and every line that gives no coordinates (a header, a field
 // that is no number, NaN or infinity among them) reported with its number
 // and passed over. The file is read in blocks: the thinning of a point file
@@ -37,7 +37,11 @@ public:
     bool open(const wchar_t* path);
     Step next(double nez[3]);
     // Prints how many lines were passed over, when more than one was.
-    void finish() const { mReports.finish(); }
+    void finish() const
+    {
+        mReports.finish();
+        mFurtherRecords.finish();
+    }
 
     int lineNumber() const { return mLines.lineNumber(); }
     long long position() const { return mLines.position(); }
@@ -49,6 +53,9 @@ private:
     site::PointFileLines mLines;
     site::NezLayout mLayout = site::NezLayout::Undecided;
     site::LineReports mReports;
+    site::LineReports mFurtherRecords{site::kMsgFurtherRecordCount};
+    site::CutLineWatch mCut;
+    bool mEndMarkTold = false;
 };
 
 // ---- Thinning ---------------------------------------------------------------

@@ -35,8 +35,11 @@ bool PointFileScan::open(const wchar_t* path)
 {
     // The names of the points are not kept: the encoding of the text does not
     // matter, and the file is read once.
-    return path != nullptr && *path != L'\0' &&
-           mLines.open(path, kPointLineBytes, site::PointFileLines::Hold::Blocks, false);
+    if (path == nullptr || *path == L'\0' ||
+        !mLines.open(path, kPointLineBytes, site::PointFileLines::Hold::Blocks, false))
+        return false;
+    mLayout = site::voteNezLayout(mLines).layout();
+    return true;
 }
 
 PointFileScan::Step PointFileScan::next(double nez[3])
@@ -46,6 +49,10 @@ PointFileScan::Step PointFileScan::next(double nez[3])
     for (;;) {
         switch (mLines.next(line)) {
         case site::PointFileLines::Status::End:
+            if (mLines.endMarkLine() > 0 && !mEndMarkTold) {
+                mEndMarkTold = true;
+                zcutPrintf(site::kMsgTextAfterEndMark, mLines.endMarkLine());
+            }
             return Step::End;
         case site::PointFileLines::Status::Failed:
             zcutPrintf(site::kMsgReadFailed, mLines.lineNumber());
@@ -64,9 +71,14 @@ PointFileScan::Step PointFileScan::next(double nez[3])
             continue;
         case site::NezLineKind::NoCoordinates:
             mReports.report(mLines.lineNumber(),
-                            hostFormat(site::kMsgNoCoordinates, mLines.lineNumber()));
+                            site::noCoordinatesMessage(mLines.lineNumber(), parts));
             continue;
         case site::NezLineKind::Point:
+            if (parts.furtherRecord)
+                mFurtherRecords.report(mLines.lineNumber(),
+                                       hostFormat(site::kMsgFurtherRecord, mLines.lineNumber()));
+            if (mCut.possiblyCut(parts, mLines.lineEnded()))
+                zcutPrintf(site::kMsgPossiblyCut, mLines.lineNumber());
             nez[0] = parts.first;
             nez[1] = parts.second;
             nez[2] = parts.elevation;

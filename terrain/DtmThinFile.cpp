@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -76,14 +77,22 @@ long long thinAndWrite(Chunk& c, double tolerance, std::FILE* out)
                           tolerance, c.keep.data(), kept);
     long long written = 0;
     char line[160];
+    std::string wide; // a line of large numbers: "%.4f" of 1e300 has 305 characters
     for (std::size_t i = 0; i < n; ++i) {
         if (c.keep[i] == -1)
             continue;
         const int len =
             std::snprintf(line, sizeof line, "%.4f %.4f %.4f\r\n", c.first[i], c.second[i], c.z[i]);
-        if (len > 0)
-            std::fwrite(line, 1, static_cast<std::size_t>(std::min<int>(len, sizeof line - 1)),
-                        out);
+        if (len < 0)
+            continue;
+        if (static_cast<std::size_t>(len) < sizeof line) {
+            std::fwrite(line, 1, static_cast<std::size_t>(len), out);
+        } else {
+            wide.resize(static_cast<std::size_t>(len) + 1);
+            std::snprintf(wide.data(), wide.size(), "%.4f %.4f %.4f\r\n", c.first[i], c.second[i],
+                          c.z[i]);
+            std::fwrite(wide.data(), 1, static_cast<std::size_t>(len), out);
+        }
         ++written;
     }
     c.clear();

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <limits>
 #include <system_error>
 
 #include "DraftingMessages.h"
@@ -104,6 +106,12 @@ const wchar_t* faultMessage(Fault fault)
         return dnxmsg::kFaultNoChainageOffset;
     case Fault::IncompletePoint:
         return dnxmsg::kFaultIncompletePoint;
+    case Fault::PossiblyCut:
+        return dnxmsg::kFaultPossiblyCut;
+    case Fault::AfterEndMark:
+        return dnxmsg::kFaultAfterEndMark;
+    case Fault::Unknown:
+        return dnxmsg::kFaultOther;
     }
     return dnxmsg::kFaultOther;
 }
@@ -154,29 +162,151 @@ bool isHeaderLine(std::string_view line)
     return at(line, 0) == 'S' && at(line, 6) == 'n' && at(line, 8) == 'd';
 }
 
+namespace {
+
+// Digits after the decimal point of a number field (blanks around it
+// aside); -1 when it ends in the point.
+int decimalsOf(std::string_view field)
+{
+    while (!field.empty() && isBlank(field.back()))
+        field.remove_suffix(1);
+    const std::size_t point = field.find('.');
+    if (point == std::string_view::npos)
+        return 0;
+    if (point + 1 == field.size())
+        return -1;
+    int n = 0;
+    for (std::size_t i = point + 1; i < field.size() && isDigit(field[i]); ++i)
+        ++n;
+    return n;
+}
+
+// Notes the number that ends the line, when one does (a line that ends in a
+// blank or a separator was not cut inside a number).
+void noteLastNumber(std::string_view line, std::string_view field, int which, SectionLine& out)
+{
+    const char last = line.empty() ? '\0' : line.back();
+    if (!(isDigit(last) || last == '.') || field.data() + field.size() != line.data() + line.size())
+        return;
+    out.lastNumber = which;
+    out.lastDecimals = decimalsOf(field);
+}
+
+bool equalNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) == y;
+           });
+}
+
+// The words after the first of a station line spelt otherwise than
+// "Station": "STATION 20", "Sta 20", "STA. 20", as files edited by hand
+// have them. Their points are the station's, not those of the station above.
+bool otherStationSpelling(std::string_view line, std::string_view& rest)
+{
+    std::size_t n = 0;
+    while (n < line.size() &&
+           ((line[n] >= 'A' && line[n] <= 'Z') || (line[n] >= 'a' && line[n] <= 'z')))
+        ++n;
+    const std::string_view word = line.substr(0, n);
+    if (!equalNoCase(word, "station") && !equalNoCase(word, "sta"))
+        return false;
+    if (n < line.size() && line[n] == '.')
+        ++n;
+    if (n >= line.size() || (line[n] != ' ' && line[n] != '\t'))
+        return false;
+    rest = line.substr(n);
+    return true;
+}
+
+// A word of letters (with a point after it or not) and then a number.
+bool looksLikeStation(std::string_view line)
+{
+    const std::vector<std::string_view> words = tokens(line, " \t\v\f");
+    if (words.size() < 2)
+        return false;
+    std::string_view word = words[0];
+    if (word.ends_with('.'))
+        word.remove_suffix(1);
+    double value = 0.0;
+    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }) && fieldReal(words[1], value);
+}
+
+// A station line from its words after the first.
+SectionLine stationLine(std::string_view line, const std::vector<std::string_view>& words,
+                        std::size_t chainageWord)
+{
+    SectionLine out;
+    out.kind = LineKind::Unreadable;
+    out.fault = Fault::NoChainage;
+    if (words.size() <= chainageWord || !fieldReal(words[chainageWord], out.chainage))
+        return out;
+    out.kind = LineKind::Station;
+    out.extra.assign(words.begin() + static_cast<std::ptrdiff_t>(chainageWord) + 1, words.end());
+    if (out.extra.empty())
+        noteLastNumber(line, words[chainageWord], 4, out);
+    return out;
+}
+
+} // namespace
+
 SectionLine classifyLine(std::string_view line, Reader reader)
 {
     SectionLine out;
+    // An indented line is the line without its indent.
+    if (!line.empty() && (line[0] == ' ' || line[0] == '\t')) {
+        const std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string_view::npos)
+            return out;
+        // An "ID" line is one only in its first column.
+        const std::string_view rest = line.substr(first);
+        return classifyLine(rest, rest.starts_with("ID") ? Reader::Sheets : reader);
+    }
     if (reader == Reader::Set && at(line, 0) == 'I' && at(line, 1) == 'D') {
         out.kind = LineKind::StationZero;
         return out;
     }
+    // Words stand apart by blanks; a tab, vertical tab or form feed is one
+    // too, or "Station\v40 3" would read the chainage 3.
+    constexpr std::string_view kWordBreaks = " \t\v\f";
+    if (at(line, 0) == 'S' && at(line, 6) == 'n' && at(line, 8) != 'd')
+        return stationLine(line, tokens(line, kWordBreaks), 1);
+    std::string_view rest;
+    if (otherStationSpelling(line, rest))
+        return stationLine(line, tokens(rest, kWordBreaks), 0);
     if (at(line, 0) == 'S') {
-        if (at(line, 6) != 'n' || at(line, 8) == 'd')
-            return out; // a repeated header, or another word beginning with S
-        // Words stand apart by blanks; a tab, vertical tab or form feed is
-        // one too, or "Station\v40 3" would read the chainage 3.
-        std::vector<std::string_view> words = tokens(line, " \t\v\f");
-        out.kind = LineKind::Unreadable;
-        out.fault = Fault::NoChainage;
-        if (words.size() < 2 || !fieldReal(words[1], out.chainage))
-            return out;
-        out.kind = LineKind::Station;
-        out.extra.assign(words.begin() + 2, words.end());
+        // A repeated header is passed over; any other line beginning with S
+        // is named, as it may be a station line the reader cannot make out.
+        if (!isHeaderLine(line)) {
+            out.kind = LineKind::Unreadable;
+            out.fault = Fault::Unknown;
+        }
         return out;
     }
-    if (line.empty() || static_cast<signed char>(line[0]) <= 32)
+    if (line.empty())
         return out;
+    if (static_cast<signed char>(line[0]) <= 32) {
+        // Passed over; but a station line behind a stray control or 8-bit
+        // byte is named, or its points would join the station above.
+        std::size_t b = 0;
+        while (b < line.size() && static_cast<signed char>(line[b]) < 32)
+            ++b;
+        if (b < line.size() && looksLikeStation(line.substr(b))) {
+            out.kind = LineKind::Unreadable;
+            out.fault = Fault::Unknown;
+        }
+        return out;
+    }
+    if (looksLikeStation(line)) {
+        // A word and a number, "tation 49.424": a station line the reader
+        // cannot make out is named, or its points would join the station
+        // above without a word.
+        out.kind = LineKind::Unreadable;
+        out.fault = Fault::Unknown;
+        return out;
+    }
     if (line[0] == 'C' || at(line, 1) == 'a')
         return out;
     const std::vector<std::string_view> fields = tokens(line, ",");
@@ -191,6 +321,8 @@ SectionLine classifyLine(std::string_view line, Reader reader)
             return out;
         }
     out.kind = LineKind::Point;
+    if (fields.size() <= 4)
+        noteLastNumber(line, fields.back(), static_cast<int>(fields.size()) - 1, out);
     return out;
 }
 
@@ -204,11 +336,21 @@ SectionFileReader::Open SectionFileReader::open(std::wstring_view path)
 
 SectionFileReader::Open SectionFileReader::openBytes(std::string_view raw)
 {
-    mText = hostTextModeDecode(withoutByteOrderMark(raw));
+    const std::string_view body = withoutByteOrderMark(raw);
+    mText = hostTextModeDecode(body);
     mPos = 0;
     mLine = 0;
+    mEnded = true;
+    std::fill(std::begin(mFewest), std::end(mFewest), std::numeric_limits<int>::max());
     mInStation = false;
     mFaults.clear();
+    // Text mode ends the file at a Ctrl-Z; text after it is told, not read.
+    mEndMark = 0;
+    const std::size_t mark = body.find('\x1a');
+    if (mark != std::string_view::npos &&
+        body.find_first_not_of(std::string_view(" \t\r\n\0\x1a", 6), mark) !=
+            std::string_view::npos)
+        mEndMark = static_cast<int>(std::count(mText.begin(), mText.end(), '\n')) + 1;
     return start();
 }
 
@@ -217,7 +359,8 @@ bool SectionFileReader::nextRawLine(std::string_view& line)
     if (mPos >= mText.size())
         return false;
     std::size_t end = mText.find('\n', mPos);
-    if (end == std::string::npos)
+    mEnded = end != std::string::npos;
+    if (!mEnded)
         end = mText.size();
     line = std::string_view(mText.data() + mPos, end - mPos);
     mPos = end + 1;
@@ -239,9 +382,24 @@ SectionFileReader::Open SectionFileReader::start()
 bool SectionFileReader::next(SectionLine& line)
 {
     std::string_view text;
-    if (!nextRawLine(text))
+    if (!nextRawLine(text)) {
+        if (mEndMark > 0) {
+            mFaults.push_back({mEndMark, Fault::AfterEndMark});
+            mEndMark = 0;
+        }
         return false;
+    }
     line = classifyLine(text, mReader);
+    if ((line.kind == LineKind::Station || line.kind == LineKind::Point) && line.lastNumber >= 0) {
+        int& fewest = mFewest[line.lastNumber];
+        if (mEnded) {
+            if (line.lastDecimals >= 0)
+                fewest = std::min(fewest, line.lastDecimals);
+        } else if (line.lastDecimals < 0 ||
+                   (fewest != std::numeric_limits<int>::max() && line.lastDecimals < fewest)) {
+            mFaults.push_back({mLine, Fault::PossiblyCut});
+        }
+    }
     switch (line.kind) {
     case LineKind::Station:
     case LineKind::StationZero:

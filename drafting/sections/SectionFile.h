@@ -63,6 +63,12 @@ enum class Fault {
     BadCoordinates,   // a log's coordinate line without each of H=, N= and E= once
     NoChainageOffset, // a log's coordinate line without a chainage and an offset before it
     IncompletePoint,  // an export line without OFF:, Z: and No: in this order
+    Unknown,          // a line that may be a station line the reader cannot make out: one
+                      // beginning with S that is no header, or a word and a number
+    // Read all the same, but told:
+    PossiblyCut,  // a last line without a line end whose last number ends in the point or has
+                  // fewer decimals than the same value on every other line
+    AfterEndMark, // text after a Ctrl-Z, which ends the file: not read
 };
 struct LineFault {
     int line = 0; // 1-based, counted from the first line of the file
@@ -92,13 +98,21 @@ struct SectionLine {
     // Station: the blank-separated words after the chainage, for the set's
     // design pairs ("2 -5.000,100.800,5.000,100.900").
     std::vector<std::string_view> extra;
+    // Which number ends the line (0 to 3: a point's value, 4: the chainage;
+    // -1: none), and its digits after the decimal point (-1 when it ends in
+    // the point), for a last line cut with its file.
+    int lastNumber = -1;
+    int lastDecimals = 0;
 };
 
 // Whether a line (without its line end) is a header: "S" in byte 0, "n" in
 // byte 6 and "d" in byte 8.
 ZWDNXUTILW_FOR_TEST bool isHeaderLine(std::string_view line);
 // Classifies a line after the header (without its line end). extra views
-// into line.
+// into line. A station line is also one whose first word is "Station" or
+// "Sta" in any letter case, with or without a point ("STATION 20",
+// "STA. 20"), the chainage the next word; a line indented by blanks or tabs
+// is the line without them (" 0.0,101.0" is a point).
 ZWDNXUTILW_FOR_TEST SectionLine classifyLine(std::string_view line, Reader reader);
 
 // A section file opened for one reader: a UTF-8 byte-order mark and the
@@ -109,7 +123,9 @@ ZWDNXUTILW_FOR_TEST SectionLine classifyLine(std::string_view line, Reader reade
 // (above the first station line, or below one that cannot be read) comes
 // out as Unreadable with the fault NoStation, so that no point ever joins
 // the station before an unreadable one. Every line that is not read is
-// listed in faults().
+// listed in faults(), and so are a last line that may have been cut inside
+// its last number (read) and text after a Ctrl-Z (not read, listed when the
+// end is reached).
 class ZWDNXUTILW_FOR_TEST SectionFileReader {
 public:
     enum class Open { Ok, CannotOpen, NoHeader };
@@ -137,6 +153,9 @@ private:
     std::string mText;
     std::size_t mPos = 0;
     int mLine = 0;
+    bool mEnded = true;  // the line last handed out had a line end
+    int mEndMark = 0;    // the line of a Ctrl-Z with text after it, 0 when none
+    int mFewest[5] = {}; // fewest decimals of each last number on ended lines
     bool mInStation = false;
     std::vector<LineFault> mFaults;
 };

@@ -30,7 +30,8 @@ enum class TextEncoding {
 };
 
 // Reads a point file line by line as Windows text mode does (CR LF and a
-// lone CR end a line, Ctrl-Z ends the file). The file is held whole, and a
+// lone CR end a line, Ctrl-Z ends the file, and text after it is told by
+// endMarkLine()). The file is held whole, and a
 // line returned stays valid as long as the reader (a reader of records may
 // look ahead); or it is read in blocks, so that a file of any length is read
 // with a block and a line in memory, and a line stays valid until the next
@@ -68,6 +69,9 @@ public:
     // reader that looked one line ahead for a record that was not there
     // hands the line back to its own handling).
     void unread();
+    // Back to the first line, as the file was opened: a reader that looked at
+    // the first lines to learn the file's layout reads them again.
+    bool rewind();
 
     // 1-based number of the line last returned.
     int lineNumber() const { return mLineNumber; }
@@ -78,6 +82,10 @@ public:
     long long position() const { return mConsumed; }
     long long size() const { return mSize; }
     TextEncoding encoding() const { return mEncoding; }
+    // The line of a Ctrl-Z that ended the file with more text after it
+    // (blanks, line ends and further Ctrl-Z aside), which is not read; 0 when
+    // no text was left so.
+    int endMarkLine() const { return mEndMark; }
 
     // Bytes of this file as wide text: true when they are text in the
     // file's encoding, else false with every byte that is not text replaced
@@ -87,12 +95,17 @@ public:
 private:
     bool fill();
     void keepInLine(std::size_t from, std::size_t to);
+    // Whether the file holds text after byte from of the data.
+    bool textFollows(std::size_t from);
 
     std::FILE* mFile = nullptr;
     Hold mHold = Hold::Whole;
     std::unique_ptr<char[]> mData; // the file, or a block of it
     std::size_t mAt = 0;
     std::size_t mHave = 0;
+    std::size_t mStart = 0; // after a byte-order mark
+    std::size_t mTotal = 0; // bytes of a file held whole
+    int mEndMark = 0;
     bool mEof = false;
     bool mFailed = false;
     std::size_t mLimit = kNoLimit;
@@ -133,24 +146,103 @@ template <class Char> struct NezLine {
     // The rest after the elevation up to the note, without the blanks, tabs
     // and commas around it.
     std::basic_string_view<Char> code;
+    // The code begins as a further record would, with two numbers
+    // ("02,28,259,33"): a line of another kind of file read as a point, or
+    // two points run together.
+    bool furtherRecord = false;
+    // Digits after the decimal point of the elevation; -1 when the field
+    // ends in the point ("103.").
+    int elevationDecimals = 0;
+    // NoCoordinates: a character the list does not take as a separator that
+    // stands between numbers ('|' in "1|2|3"), 0 when there is none.
+    Char separator = 0;
 };
 
 // Reads one line of a coordinate list. A note after the first '~' is no
 // part of the line's fields. Fields are separated by runs of blanks, tabs
 // and line feeds and by commas, each comma on its own (two
 // commas with only blanks between hold an empty field, so the columns of a
-// CSV file keep their places). The layout is decided by the first line that
-// gives coordinates: with a number column when its first field is not a
-// decimal number with a point (but three numbers alone, "100 200 30", are
-// coordinates) or when all four first fields are (as the NEZ writer writes a
-// numbered point); without one otherwise. Lines before it that give no
-// coordinates (a header "PNO N E Z") are NoCoordinates. The fields read as coordinates must be
-// plain decimal numbers whole (util/PlainNumber.h): no "2x0", "abc", empty field, NaN, infinity or
+// CSV file keep their places). With the layout Undecided, the first line
+// that gives coordinates decides it (as NezLayoutVote would from that line
+// alone); readers decide it from the first lines together beforehand. Lines
+// that give no coordinates (a header "PNO N E Z") are NoCoordinates. The
+// fields read as coordinates must be plain decimal numbers whole
+// (util/PlainNumber.h): no "2x0", "abc", empty field, NaN, infinity or
 // overflow.
 ZWQVSITE_EXPORT NezLineKind readNezLine(std::wstring_view line, NezLayout& layout,
                                         NezLine<wchar_t>& out);
 ZWQVSITE_EXPORT NezLineKind readNezLine(std::string_view line, NezLayout& layout,
                                         NezLine<char>& out);
+
+// The layout of a coordinate list from its first data lines together. One
+// line alone can mislead: a numbered list whose first point has no
+// elevation ("7 5210.50 3120.25") looks like three coordinates, and a list
+// of unnumbered points followed by numbered ones would read the numbers as
+// northings. Each line votes for the layout in which it gives coordinates
+// and nothing after them that reads as a further coordinate (a line that
+// fits both, or neither cleanly, votes by its first field: a decimal number
+// with a point is a coordinate, anything else a point number); the layout
+// of more lines is the file's, and a line that does not fit it is reported
+// by the reader. On a tie the first data line decides, by the same rule.
+class ZWQVSITE_EXPORT NezLayoutVote {
+public:
+    // The data lines looked at: enough that a few odd lines at the start are
+    // outvoted, few enough that no reader reads its file twice.
+    static constexpr int kLines = 64;
+
+    // Counts a line (comment and blank lines count for nothing); false once
+    // kLines data lines were counted.
+    bool add(std::string_view line);
+    NezLayout layout() const;
+    // Of the data lines counted: how many give coordinates in the layout,
+    // and how many of those hold in their code a further record.
+    int points() const;
+    int furtherRecords() const;
+    int dataLines() const { return mData; }
+    // Most lines that give a point in the layout hold a further record in
+    // their code: the file is of another kind (an instrument's raw log, a
+    // GNSS log), not a coordinate list.
+    bool mostlyFurtherRecords() const { return furtherRecords() * 2 > points(); }
+
+private:
+    int mData = 0;
+    int mStrong[2] = {0, 0}; // numbered, unnumbered
+    int mWeak[2] = {0, 0};
+    int mFits[2] = {0, 0};
+    int mFurther[2] = {0, 0};
+    NezLayout mFirst = NezLayout::Undecided;
+};
+
+// Counts the first data lines of the file into a vote, then returns lines to
+// the file's start (a file that cannot be read again gives no vote).
+ZWQVSITE_EXPORT NezLayoutVote voteNezLayout(PointFileLines& lines);
+
+// The last line of a list cut inside its last number: a line without a line
+// end whose last field is the elevation, ending in the decimal point or
+// with fewer decimals than the elevation of every other line has.
+class ZWQVSITE_EXPORT CutLineWatch {
+public:
+    // Notes a point line; true when it may have been cut with the file.
+    template <class Char> bool possiblyCut(const NezLine<Char>& point, bool lineEnded)
+    {
+        if (lineEnded) {
+            if (point.elevationDecimals >= 0 && point.elevationDecimals < mFewest)
+                mFewest = point.elevationDecimals;
+            return false;
+        }
+        return point.code.empty() &&
+               (point.elevationDecimals < 0 || point.elevationDecimals < mFewest);
+    }
+
+private:
+    static constexpr int kNone = 1 << 30;
+    int mFewest = kNone;
+};
+
+// What a reader prints for a line that gives no coordinates: which
+// separators the list takes, when the line holds another one.
+ZWQVSITE_EXPORT std::wstring noCoordinatesMessage(int line, const NezLine<wchar_t>& parts);
+ZWQVSITE_EXPORT std::wstring noCoordinatesMessage(int line, const NezLine<char>& parts);
 
 // ---- Messages --------------------------------------------------------------
 inline constexpr const wchar_t* kMsgLongLineDropped =
@@ -160,6 +252,17 @@ inline constexpr const wchar_t* kMsgTextReplaced =
     L"\n%d 행에 코드 페이지 %d 의 글자가 아닌 바이트가 있어 그 글자를 바꾸어 읽었습니다.";
 inline constexpr const wchar_t* kMsgSkippedCount = L"\n읽을 수 없는 행 %d 개를 건너뛰었습니다.";
 inline constexpr const wchar_t* kMsgReadFailed = L"\n%d 행 다음을 읽을 수 없어 읽기를 멈춥니다.";
+inline constexpr const wchar_t* kMsgForeignSeparator =
+    L"\n%d 행에 좌표가 없어 건너뜁니다: '%s' 는 구분자가 아닙니다 (필드는 빈칸, 탭, 쉼표로 "
+    L"나눕니다).";
+inline constexpr const wchar_t* kMsgTextAfterEndMark =
+    L"\n%d 행의 파일 끝 표시(Ctrl-Z) 뒤에 있는 글은 읽지 않았습니다.";
+inline constexpr const wchar_t* kMsgPossiblyCut =
+    L"\n%d 행이 줄 끝 없이 숫자로 끝나 있어 파일이 잘렸을 수 있습니다. 그 측점을 확인하십시오.";
+inline constexpr const wchar_t* kMsgFurtherRecord =
+    L"\n%d 행의 코드에 또 하나의 레코드로 읽히는 숫자들이 있습니다.";
+inline constexpr const wchar_t* kMsgFurtherRecordCount =
+    L"\n코드에 또 하나의 레코드가 있는 행이 모두 %d 개입니다.";
 
 // ---- Reports -------------------------------------------------------------
 

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <cwchar>
 #include <random>
+#include <set>
 #include <string>
 
+#include "COpenObject.h"
 #include "DrawingReaders.h"
 #include "HostFormat.h"
 #include "MemoryLimit.h"
@@ -35,7 +37,8 @@ struct ReaderCase {
     const char* reader; // registry name
     std::string text;   // the file's bytes
     std::vector<Expected> points;
-    int errorLine = 0; // line of the reported problem; 0 none, -1 any
+    int errorLine = 0;                   // line of the reported problem; 0 none, -1 any
+    std::vector<std::wstring> said = {}; // printed on the command line
 };
 
 void PrintTo(const ReaderCase& c, std::ostream* os)
@@ -52,6 +55,26 @@ std::wstring layerOf(const std::wstring& handle)
     wchar_t* layer = SiteUtil::getEntLayer(id);
     std::wstring out = layer ? layer : L"";
     zcutDelBuffer(layer);
+    return out;
+}
+
+// The layers of the drawing but "0".
+std::set<std::wstring> layersMade(ZcDbDatabase* db)
+{
+    std::set<std::wstring> out;
+    COpenObjectOf<ZcDbLayerTable> table(db->layerTableId());
+    ZcDbSymbolTableIterator* it = nullptr;
+    if (!table.isOpen() || table->newIterator(it) != Zcad::eOk)
+        return out;
+    for (; !it->done(); it->step()) {
+        ZcDbLayerTableRecord* layer = nullptr;
+        if (it->getRecord(layer, ZcDb::kForRead) != Zcad::eOk)
+            continue;
+        if (layer->name() != L"0")
+            out.insert(layer->name());
+        layer->close();
+    }
+    delete it;
     return out;
 }
 
@@ -76,8 +99,16 @@ TEST_P(ReaderTable, ReadsThePointsOfTheFile)
     if (c.errorLine > 0) {
         EXPECT_EQ(result.errorLine, c.errorLine);
     }
+    // The transcript's first line has no line end before it.
+    for (const std::wstring& message : c.said)
+        EXPECT_TRUE(said(message.substr(message.starts_with(L"\n") ? 1 : 0)))
+            << host::wideToUtf8(transcript());
     ASSERT_EQ(site->GetNOfPts(), static_cast<int>(c.points.size()));
     EXPECT_EQ(result.created, static_cast<int>(c.points.size()));
+    std::set<std::wstring> layers;
+    for (const Expected& e : c.points)
+        layers.insert(e.layer);
+    EXPECT_EQ(layersMade(db()), layers) << "no layer without a point";
     for (std::size_t i = 0; i < c.points.size(); ++i) {
         const Expected& e = c.points[i];
         const SurvPoint pt = read(site->pointHandles[i].str());
@@ -266,6 +297,90 @@ INSTANTIATE_TEST_SUITE_P(
                    "101.5 2050.25 12.0\n102.5,2051.0,13.0\n",
                    {{L"1", 2050.25, 101.5, 12.0, L"", L"NOCODE"},
                     {L"2", 2051.0, 102.5, 13.0, L"", L"NOCODE"}}},
+        ReaderCase{"NumberedListWhoseFirstPointHasNoElevation",
+                   "NEZ",
+                   "7 5210.50 3120.25\n8 5211.75 3121.50 44.10 PEG\n9 5212.00 3122.00 44.20\n"
+                   "10 5213.25 3122.75 44.35 PEG\n",
+                   {{L"8", 3121.50, 5211.75, 44.10, L"PEG", L"PEG"},
+                    {L"9", 3122.00, 5212.00, 44.20, L"", L"NOCODE"},
+                    {L"10", 3122.75, 5213.25, 44.35, L"PEG", L"PEG"}},
+                   1,
+                   {L"\n1 행에 좌표가 없어 건너뜁니다."}},
+        ReaderCase{"UnnumberedPointsFollowedByNumberedOnes",
+                   "NEZ",
+                   "100 200 30\n1 101.5 201.5 31\n",
+                   {{L"1", 201.5, 101.5, 31, L"", L"NOCODE"}},
+                   1,
+                   {L"\n1 행에 좌표가 없어 건너뜁니다."}},
+        ReaderCase{"GnssLogIsNoCoordinateList",
+                   "NEZ",
+                   "$GPGSV,3,1,11,02,28,259,33,04,12,212,27,05,34,305,30,07,79,138,31*7F\n"
+                   "$GPGSV,3,2,11,08,51,203,30,09,45,215,32,10,69,057,21,13,22,169,25*7B\n"
+                   "$GPGSV,3,3,11,16,07,095,,20,33,301,28,27,02,045,*4A\n"
+                   "$GPGSA,A,3,02,04,05,07,08,09,10,13,,,,,1.8,1.0,1.5*33\n",
+                   {},
+                   -1,
+                   {L"\n좌표 목록 파일이 아닙니다: 살펴본 4 행 가운데 3 행이 코드 자리에 또 하나의 "
+                    L"레코드(숫자와 구분자)를 담고 있어 측점을 만들지 않았습니다."}},
+        ReaderCase{"RawTotalStationLogIsNoCoordinateList",
+                   "NEZ",
+                   "JOB,SITE7\nOS,1,1.500\nBS,100,1.500\n"
+                   "SS,2,1.500,8.986,90.1234,271.5012,PEG\n"
+                   "SS,3,1.500,12.415,89.5830,12.0015,PEG\n"
+                   "SS,4,1.600,20.002,91.0012,145.3340,WALL\n",
+                   {},
+                   -1,
+                   {L"\n좌표 목록 파일이 아닙니다: 살펴본 6 행 가운데 3 행이 코드 자리에 또 하나의 "
+                    L"레코드(숫자와 구분자)를 담고 있어 측점을 만들지 않았습니다."}},
+        ReaderCase{"CodeHoldingAFurtherRecordIsReadAndReported",
+                   "NEZ",
+                   "A1 1.5 2.5 3.5 MH\nA2 4.5 5.5 6.5 7.5,8.5,9.5\nA4 1.5 1.5 1.5 W\n",
+                   {{L"A1", 2.5, 1.5, 3.5, L"MH", L"MH"},
+                    {L"A2", 5.5, 4.5, 6.5, L"7.5,8.5,9.5", L"7.5_8.5_9.5"},
+                    {L"A4", 1.5, 1.5, 1.5, L"W", L"W"}},
+                   2,
+                   {L"\n2 행의 코드에 또 하나의 레코드로 읽히는 숫자들이 있습니다."}},
+        ReaderCase{"LastLineCutInsideItsElevationIsReadAndReported",
+                   "CSV",
+                   "1,5210.500,201127.113,103.535\n2,5211.500,201127.114,103.537\n"
+                   "3,5212.500,201127.115,1",
+                   {{L"1", 201127.113, 5210.5, 103.535, L"", L"NOCODE"},
+                    {L"2", 201127.114, 5211.5, 103.537, L"", L"NOCODE"},
+                    {L"3", 201127.115, 5212.5, 1, L"", L"NOCODE"}},
+                   3,
+                   {L"\n3 행이 줄 끝 없이 숫자로 끝나 있어 파일이 잘렸을 수 있습니다. 그 측점을 "
+                    L"확인하십시오."}},
+        ReaderCase{"LastLineEndingInThePointIsReported",
+                   "NEZ",
+                   "1 5210.500 201127.113 103.535\n2 5211.500 201127.114 103.",
+                   {{L"1", 201127.113, 5210.5, 103.535, L"", L"NOCODE"},
+                    {L"2", 201127.114, 5211.5, 103, L"", L"NOCODE"}},
+                   2},
+        ReaderCase{"SoundLastLineWithoutItsLineEndIsNotReported",
+                   "NEZ",
+                   "1 5210.500 201127.113 103.535\n2 5211.500 201127.114 103.537",
+                   {{L"1", 201127.113, 5210.5, 103.535, L"", L"NOCODE"},
+                    {L"2", 201127.114, 5211.5, 103.537, L"", L"NOCODE"}}},
+        ReaderCase{"TextAfterCtrlZIsReported",
+                   "NEZ",
+                   "1 1.5 2.5 3.5\n2 4.5 5.5 6.5\n\x1a"
+                   "3 7.5 8.5 9.5\n",
+                   {{L"1", 2.5, 1.5, 3.5, L"", L"NOCODE"}, {L"2", 5.5, 4.5, 6.5, L"", L"NOCODE"}},
+                   3,
+                   {L"\n3 행의 파일 끝 표시(Ctrl-Z) 뒤에 있는 글은 읽지 않았습니다."}},
+        ReaderCase{"CtrlZAtTheEndIsNoProblem",
+                   "NEZ",
+                   "1 1.5 2.5 3.5\n\x1a\r\n",
+                   {{L"1", 2.5, 1.5, 3.5, L"", L"NOCODE"}}},
+        ReaderCase{"SeparatorTheListDoesNotTakeIsNamed",
+                   "NEZ",
+                   "1|101.5|201.5|31.0\n2|102.5|202.5|32.0\n",
+                   {},
+                   1,
+                   {L"\n1 행에 좌표가 없어 건너뜁니다: '|' 는 구분자가 아닙니다 (필드는 빈칸, 탭, "
+                    L"쉼표로 나눕니다).",
+                    L"\n2 행에 좌표가 없어 건너뜁니다: '|' 는 구분자가 아닙니다 (필드는 빈칸, 탭, "
+                    L"쉼표로 나눕니다)."}},
         ReaderCase{"EnzEastFirst",
                    "ENZ",
                    "1 101.5 2050.25 12.0\n",

@@ -113,10 +113,29 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
          "1,,,11.5\n2,1.0,2.0,3.0\n",
          {{2, 1, 3}},
          L"\n1 행에 좌표가 없어 건너뜁니다."},
-        {"Ctrl-Z ends the file",
+        {"Ctrl-Z ends the file; the text after it is said",
          "1 1.0 2.0 3.0\n\x1a"
          "2 4.0 5.0 6.0\n",
-         {{2, 1, 3}}},
+         {{2, 1, 3}},
+         L"\n2 행의 파일 끝 표시(Ctrl-Z) 뒤에 있는 글은 읽지 않았습니다."},
+        {"a numbered file whose first point has no elevation is numbered",
+         "7 5210.50 3120.25\n8 5211.75 3121.50 44.10 PEG\n9 5212.00 3122.00 44.20\n",
+         {{3121.50, 5211.75, 44.10}, {3122.00, 5212.00, 44.20}},
+         L"\n1 행에 좌표가 없어 건너뜁니다."},
+        {"unnumbered points followed by numbered ones: the numbers are no northings",
+         "100 200 30\n1 101.5 201.5 31\n",
+         {{201.5, 101.5, 31}},
+         L"\n1 행에 좌표가 없어 건너뜁니다."},
+        {"a separator the list does not take is named",
+         "1|101.5|201.5|31.0\n",
+         {},
+         L"\n1 행에 좌표가 없어 건너뜁니다: '|' 는 구분자가 아닙니다 (필드는 빈칸, 탭, 쉼표로 "
+         L"나눕니다)."},
+        {"a last line cut inside its elevation is read and said",
+         "1 5210.500 201127.113 103.535\n2 5211.500 201127.114 1",
+         {{201127.113, 5210.5, 103.535}, {201127.114, 5211.5, 1}},
+         L"\n2 행이 줄 끝 없이 숫자로 끝나 있어 파일이 잘렸을 수 있습니다. 그 측점을 "
+         L"확인하십시오."},
         {"a line longer than 255 bytes is passed over, not read in part",
          "1 100.0 200.0 10.0 " + longTail + "\n2 1.0 2.0 3.0\n",
          {{2, 1, 3}},
@@ -354,6 +373,9 @@ TEST_F(PointFileTest, TheLinesOfAThinnedFile)
         {"a NaN elevation on the first line is no point, and not the only one kept",
          "1 1.0 2.0 nan\n2 4.0 5.0 6.0\n", "4.0000 5.0000 6.0000\r\n",
          L"\n1 행에 좌표가 없어 건너뜁니다."},
+        {"a numbered file whose first point has no elevation",
+         "7 5210.50 3120.25\n8 5211.75 3121.50 44.10\n", "5211.7500 3121.5000 44.1000\r\n",
+         L"\n1 행에 좌표가 없어 건너뜁니다."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -365,6 +387,27 @@ TEST_F(PointFileTest, TheLinesOfAThinnedFile)
             EXPECT_TRUE(said(row.said));
         }
     }
+}
+
+// Elevations of hundreds of digits, which a reader accepts, are written
+// whole, each point on its own line: the thinned file reads back as the
+// points kept (the lowest corner lies on the thinning's base plane).
+TEST_F(PointFileTest, AThinnedFileOfLargeNumbersReadsBackAsThePointsKept)
+{
+    const std::wstring in = scratch.write(
+        "in.txt", "1 0.5 0.5 1e200\n2 100.5 0.5 -1e200\n3 0.5 100.5 5e199\n4 100.5 100.5 -3e199\n"
+                  "5 50.5 50.5 7e150\n");
+    const std::wstring out = scratch.file("out.txt");
+    CDtm::reduceDTMPoints(in.c_str(), 0.0, out.c_str());
+    const std::string written = readText(out);
+    CDtm m;
+    ASSERT_EQ(m.openNez(out.c_str(), nullptr, nullptr), 0);
+    EXPECT_TRUE(said(L"5 점에서 4 점이 선택되었습니다"));
+    EXPECT_EQ(
+        xyzOf(m),
+        (std::vector<Xyz>{
+            {0.5, 0.5, 1e200}, {100.5, 0.5, 5e199}, {100.5, 100.5, -3e199}, {50.5, 50.5, 7e150}}));
+    EXPECT_TRUE(written.ends_with("\r\n"));
 }
 
 TEST_F(PointFileTest, AThinningThatCannotRunWritesNothing)

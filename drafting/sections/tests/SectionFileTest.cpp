@@ -36,8 +36,9 @@ std::string faultsText(const std::vector<sections::LineFault>& faults)
     std::ostringstream out;
     for (std::size_t i = 0; i < faults.size(); ++i) {
         static const char* const kNames[] = {
-            "number",         "chainage",    "not a point",        "no station", "design",
-            "no coordinates", "coordinates", "no chainage/offset", "incomplete"};
+            "number",     "chainage",       "not a point",  "no station",
+            "design",     "no coordinates", "coordinates",  "no chainage/offset",
+            "incomplete", "unknown",        "possibly cut", "after end mark"};
         out << (i ? ", " : "") << faults[i].line << " "
             << kNames[static_cast<int>(faults[i].fault)];
     }
@@ -127,17 +128,33 @@ TEST_F(SectionFiles, BothReadersTakeEachLineByTheirOwnRulesAndNameTheOnesTheyCan
         {"a line beginning with a Korean character (code page 949)",
          kHeader + "Station 10.000\r\n\xC3\xF8\xC1\xA1,1.000,2.000\r\n1,2\r\n", "10: 1,2,0,0",
          "10: 1,2,0,0", ""},
-        {"a line beginning with a blank or a tab",
-         kHeader + "Station 10.000\r\n 1,2\r\n\t3,4\r\n5,6\r\n", "10: 5,6,0,0", "10: 5,6,0,0", ""},
+        {"a point line indented by blanks or a tab is the point",
+         kHeader + "Station 10.000\r\n 0.0,101.0\r\n\t2.0,101.5\r\n 1.0 , 100.0 \r\n \t \r\n",
+         "10: 0,101,0,0 2,101.5,0,0 1,100,0,0", "10: 0,101,0,0 2,101.5,0,0 1,100,0,0", ""},
+        {"station lines spelt otherwise make their stations; their points join no other",
+         kHeader + "Station 10\r\n1,2\r\nSTATION 20\r\n3,4\r\nSta 30\r\n5,6\r\nSTA. 40\r\n7,8\r\n"
+                   "sta. abc\r\n9,9\r\n",
+         "10: 1,2,0,0 | 20: 3,4,0,0 | 30: 5,6,0,0 | 40: 7,8,0,0",
+         "10: 1,2,0,0 | 20: 3,4,0,0 | 30: 5,6,0,0 | 40: 7,8,0,0", "10 chainage, 11 no station"},
+        {"a last line without its line end cut inside its last number is read and named",
+         kHeader + "Station 10\r\n1.000,103.539\r\n2.000,103.541\r\n3.000,1",
+         "10: 1,103.539,0,0 2,103.541,0,0 3,1,0,0", "10: 1,103.539,0,0 2,103.541,0,0 3,1,0,0",
+         "5 possibly cut"},
+        {"a last line ending in the decimal point is named too",
+         kHeader + "Station 10\r\n1.000,103.539\r\n2.000,103.", "10: 1,103.539,0,0 2,103,0,0",
+         "10: 1,103.539,0,0 2,103,0,0", "4 possibly cut"},
+        {"a last line without its line end and with all its decimals is a sound one",
+         kHeader + "Station 10\r\n1.000,103.539\r\n2.000,103.541",
+         "10: 1,103.539,0,0 2,103.541,0,0", "10: 1,103.539,0,0 2,103.541,0,0", ""},
         {"ID: the set's station 0; to the sheets a point without an offset",
          kHeader + "Station 10.000\r\nID,3.000\r\n1,2\r\n", "0: 1,2,0,0 | 10:", "10: 1,2,0,0", "",
          "3 number"},
         {"Station 20.000 and 20.0004: two stations of the set, one of the sheets",
          kHeader + "Station 20.000\r\n1,2\r\nStation 20.0004\r\n3,4\r\n",
          "20: 1,2,0,0 | 20.0004: 3,4,0,0", "20: 1,2,0,0 3,4,0,0", ""},
-        {"a repeated header and other S lines are passed over",
-         kHeader + "Station 10\r\n1,2\r\n" + kHeader + "Sum,5,6\r\n7,8\r\n", "10: 1,2,0,0 7,8,0,0",
-         "10: 1,2,0,0 7,8,0,0", ""},
+        {"a repeated header is passed over; other S lines are named",
+         kHeader + "Station 10\r\n1,2\r\n" + kHeader + "Sum,5,6\r\nStatiom 20\r\n7,8\r\n",
+         "10: 1,2,0,0 7,8,0,0", "10: 1,2,0,0 7,8,0,0", "5 unknown, 6 unknown"},
         {"a station line without its chainage: its points join no other station",
          kHeader +
              "Station 10\r\n1,2\r\nStation\r\n3,4\r\nStation 2O\r\n5,6\r\nStation 30\r\n7,8\r\n",
@@ -164,10 +181,12 @@ TEST_F(SectionFiles, BothReadersTakeEachLineByTheirOwnRulesAndNameTheOnesTheyCan
          "10: 3,4,0,0", "10: 3,4,0,0", "3 number, 4 number"},
         {"a line of any length is read by both", kHeader + "Station 10\r\n" + longLine + "\r\n",
          "10: 1,100,7,0", "10: 1,100,7,0", ""},
-        {"Ctrl-Z ends the file",
+        {"Ctrl-Z ends the file; text after it is named",
          kHeader + "Station 10\r\n1,2\r\n\x1A"
                    "3,4\r\n",
-         "10: 1,2,0,0", "10: 1,2,0,0", ""},
+         "10: 1,2,0,0", "10: 1,2,0,0", "4 after end mark"},
+        {"Ctrl-Z with only line ends after it ends the file without a word",
+         kHeader + "Station 10\r\n1,2\r\n\x1A\r\n\x1A", "10: 1,2,0,0", "10: 1,2,0,0", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -314,7 +333,7 @@ TEST(SectionLines, TheHeaderIsFoundByItsColumnsAlone)
         {"SxxxxxnXdanything", true, sections::LineKind::Ignored},
         {"Station 12.5", false, sections::LineKind::Station},
         {"Station", false, sections::LineKind::Unreadable},
-        {"Sectio", false, sections::LineKind::Ignored},
+        {"Sectio", false, sections::LineKind::Unreadable},
         {"", false, sections::LineKind::Ignored},
     };
     for (const Case& c : cases) {

@@ -3,7 +3,8 @@
 //
 // The first byte chooses what the rest is: a section file read by the
 // cross-section set's rules (and prepared by the set) and by the small
-// sheets, an instrument export, or a survey log. On any bytes the readers
+// sheets, an instrument export, a survey log, or the stations of a section
+// file written, read back, and read again with one byte changed. On any bytes the readers
 // must hold their invariants, and these two above all: no point at a
 // coordinate the file does not hold, and every line of the file either read
 // or named among the lines that could not be. A converter that answers 1
@@ -333,6 +334,114 @@ void checkMeasured(const std::vector<std::string>& lines, bool log)
     }
 }
 
+// A section file as the writers write it, made from the input, read back by
+// the set; then read again with one byte dropped, doubled or changed. What
+// the change did not touch reads back as it was, and no point joins another
+// station without a line named.
+void roundTrip(const std::uint8_t* data, std::size_t size)
+{
+    std::size_t at = 0;
+    const auto next = [&]() -> unsigned { return at < size ? data[at++] : 0u; };
+    struct Written {
+        double chainage, offset, elevation;
+        std::size_t line, stationLine; // 0-based
+    };
+    std::vector<Written> points;
+    std::vector<std::size_t> lineStarts;
+    std::string text;
+    const auto addLine = [&](const std::string& line) {
+        lineStarts.push_back(text.size());
+        text += line + "\r\n";
+    };
+    const auto fixed3 = [](double v) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%.3f", v);
+        return std::string(buf);
+    };
+    addLine("Section data(Surface)");
+    const unsigned stationCount = 1 + next() % 5;
+    double chainage = 0.0;
+    for (unsigned s = 0; s < stationCount; ++s) {
+        chainage += 1.0 + (next() * 256 + next()) / 1000.0;
+        const std::size_t stationLine = lineStarts.size();
+        addLine("Station " + fixed3(chainage));
+        const unsigned n = 1 + next() % 6;
+        double offset = -20.0 + next() / 1000.0;
+        for (unsigned k = 0; k < n; ++k) {
+            offset += 0.5 + (next() * 256 + next()) / 1000.0;
+            const double z = 100.0 + (static_cast<int>(next() * 256 + next()) - 32768) / 1000.0;
+            addLine(fixed3(offset) + "," + fixed3(z));
+            points.push_back({std::stod(fixed3(chainage)), std::stod(fixed3(offset)),
+                              std::stod(fixed3(z)), lineStarts.size() - 1, stationLine});
+        }
+    }
+    const auto read = [&](const std::string& bytes, std::vector<sections::SetStation>& out,
+                          std::vector<sections::LineFault>& faults) {
+        const std::wstring path = writeFile(
+            "trip.ESC", reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        out.clear();
+        faults.clear();
+        return sections::readSetStations(path, 0, out, faults);
+    };
+    const auto holds = [](const std::vector<sections::SetStation>& stations, const Written& w) {
+        for (const sections::SetStation& s : stations)
+            if (s.chainage == w.chainage)
+                for (const sections::SetPoint& p : s.ground)
+                    if (p.x == w.offset && p.z == w.elevation)
+                        return true;
+        return false;
+    };
+    std::vector<sections::SetStation> back;
+    std::vector<sections::LineFault> faults;
+    check(read(text, back, faults) == 1 && faults.empty(), "a written file reads whole");
+    std::size_t count = 0;
+    for (const sections::SetStation& s : back)
+        count += s.ground.size();
+    check(count == points.size(), "every point written reads back");
+    for (const Written& w : points)
+        check(holds(back, w), "a point reads back at its station");
+
+    std::uint32_t where = 0;
+    for (int k = 0; k < 4; ++k)
+        where = where * 256 + next();
+    const std::size_t pos = where % text.size();
+    const unsigned op = next() % 3;
+    const char byte = static_cast<char>(next());
+    const char was = text[pos];
+    std::string changed = text;
+    if (op == 0)
+        changed.erase(pos, 1);
+    else if (op == 1)
+        changed.insert(pos, 1, was);
+    else
+        changed[pos] = byte;
+    std::size_t touched = 0;
+    while (touched + 1 < lineStarts.size() && lineStarts[touched + 1] <= pos)
+        ++touched;
+    const auto lineEnd = [](char c) { return c == '\n' || c == '\r' || c == '\x1a'; };
+    const bool joins = lineEnd(was) || (op == 2 && lineEnd(byte));
+    const auto isTouched = [&](std::size_t line) {
+        return line == touched || (joins && line == touched + 1);
+    };
+    if (read(changed, back, faults) != 1 || !faults.empty())
+        return; // refused, or a line named
+    std::set<double> chainages;
+    for (const Written& w : points)
+        chainages.insert(w.chainage);
+    for (const Written& w : points)
+        if (!isTouched(w.line) && !isTouched(w.stationLine))
+            check(holds(back, w), "an untouched point reads back at its station");
+    for (const sections::SetStation& s : back)
+        for (const sections::SetPoint& p : s.ground) {
+            bool known = !chainages.count(s.chainage); // a chainage the change made
+            for (const Written& w : points)
+                known = known ||
+                        (w.chainage == s.chainage && w.offset == p.x && w.elevation == p.z) ||
+                        (isTouched(w.line) && (w.offset == p.x || w.elevation == p.z));
+            check(known, "no point joins another station without a line named");
+        }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -353,9 +462,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const int mode = data[0] % 3;
+    const int mode = data[0] % 4;
     ++data;
     --size;
+    if (mode == 3) {
+        roundTrip(data, size);
+        return 0;
+    }
     const std::string raw(reinterpret_cast<const char*>(data), size);
     if (mode == 0) {
         (void)readBoth(writeFile("in.ESC", data, size), raw, false);

@@ -1,0 +1,310 @@
+// FreeFormatFuzz.cpp - libFuzzer target: the coordinate lists (NEZ, CSV,
+// ENZ) written and read back.
+//
+// The input chooses a list: numbered or not, its separators, line ends,
+// points with random numbers, codes and coordinates of a fixed number of
+// decimals per column. The list must read back as the same points, every
+// line read and nothing reported. Then one byte of it is dropped, doubled or
+// changed: every record on a line the change did not touch still reads back
+// as it was, and a point that takes a value of another record comes with a
+// report. A list's layout is decided by its first lines together, so the
+// lists hold at least four points: one changed line cannot outvote them.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CSiteWork.h"
+#include "ZcApDocManager.h"
+#include "HostApp.h"
+#include "HostPath.h"
+#include "HostText.h"
+#include "HostUi.h"
+#include "PlainNumber.h"
+#include "PointFileFormats.h"
+#include "PointFileText.h"
+#include "QVTagging.h"
+#include "ZcDb.h"
+#include "ZcEd.h"
+
+namespace {
+
+std::filesystem::path gDir;
+std::unique_ptr<host::RecordingUi> gUi;
+std::unique_ptr<host::Application> gApp;
+
+void check(bool ok, const char* what, const std::string& detail = "")
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz check failed: %s %s\n", what, detail.c_str());
+        std::abort();
+    }
+}
+
+// The input's bytes, taken one by one (0 once used up).
+class Bytes {
+public:
+    Bytes(const std::uint8_t* data, std::size_t size) : mData(data), mSize(size) {}
+    unsigned next() { return mAt < mSize ? mData[mAt++] : 0u; }
+    unsigned below(unsigned n) { return next() % n; }
+
+private:
+    const std::uint8_t* mData;
+    std::size_t mSize;
+    std::size_t mAt = 0;
+};
+
+struct Record {
+    std::string number; // empty in a list without numbers
+    double first = 0, second = 0, elevation = 0;
+    std::string code;
+    std::size_t line = 0; // 0-based
+};
+
+// A number of the given decimals; salt keeps the numbers of a list apart
+// when the input runs out.
+std::string decimal(Bytes& in, int decimals, long long salt)
+{
+    long long whole = salt * 7919;
+    for (int k = 0; k < 3; ++k)
+        whole = whole * 256 + in.next();
+    std::string text = (in.below(4) == 0 ? "-" : "") + std::to_string(whole % 1000000) + ".";
+    for (int k = 0; k < decimals; ++k)
+        text += static_cast<char>('0' + in.below(10));
+    return text;
+}
+
+double valueOf(const std::string& text)
+{
+    double v = 0.0;
+    check(util::readPlainNumber(text, v), "a written number reads", text);
+    return v;
+}
+
+struct List {
+    std::string text;
+    std::vector<Record> records;
+    bool numbered = false;
+    const wchar_t* reader = L"NEZ";
+    std::vector<std::size_t> lineStarts; // byte offset of each line
+};
+
+List makeList(Bytes& in)
+{
+    List list;
+    list.numbered = in.below(2) == 0;
+    const unsigned style = in.below(4); // blank, tab, comma, comma with blanks
+    const bool eastFirst = style < 2 && in.below(3) == 0;
+    list.reader = eastFirst ? L"ENZ" : (style >= 2 ? L"CSV" : L"NEZ");
+    const char* const separators[] = {" ", "\t", ",", " , "};
+    const std::string sep = separators[style];
+    const std::string end = in.below(2) == 0 ? "\n" : "\r\n";
+    int decimals[3];
+    for (int& d : decimals)
+        d = 1 + static_cast<int>(in.below(4));
+    const std::size_t n = 4 + in.below(20);
+    for (std::size_t i = 0; i < n; ++i) {
+        Record r;
+        r.line = i;
+        list.lineStarts.push_back(list.text.size());
+        std::string line;
+        if (list.numbered) {
+            r.number = (in.below(2) == 0 ? "P" : "") + std::to_string(i + 1 + 100 * in.below(50));
+            line += r.number + sep;
+        }
+        const long long salt = static_cast<long long>(3 * i);
+        const std::string a = decimal(in, decimals[0], salt),
+                          b = decimal(in, decimals[1], salt + 1),
+                          c = decimal(in, decimals[2], salt + 2);
+        r.first = valueOf(a);
+        r.second = valueOf(b);
+        r.elevation = valueOf(c);
+        line += a + sep + b + sep + c;
+        const unsigned codeLength = in.below(5);
+        for (unsigned k = 0; k < codeLength; ++k)
+            r.code += static_cast<char>('A' + in.below(26));
+        if (!r.code.empty())
+            line += sep + r.code;
+        if (!r.code.empty() && in.below(4) == 0)
+            line += "~note";
+        list.text += line;
+        if (i + 1 < n || in.below(2) == 0)
+            list.text += end;
+        list.records.push_back(r);
+    }
+    return list;
+}
+
+struct ReadPoint {
+    std::string number, code;
+    double first = 0, second = 0, elevation = 0;
+};
+
+bool same(const ReadPoint& p, const Record& r, bool numbered)
+{
+    return (!numbered || p.number == r.number) && p.code == r.code && p.first == r.first &&
+           p.second == r.second && p.elevation == r.elevation;
+}
+
+// The lines of the text as the readers see them.
+int linesOf(const std::wstring& path)
+{
+    site::PointFileLines lines;
+    check(lines.open(path, site::PointFileLines::kNoLimit), "the input reads back");
+    std::string_view line;
+    while (lines.next(line) != site::PointFileLines::Status::End) {
+    }
+    return lines.lineNumber();
+}
+
+std::vector<ReadPoint> readList(const std::string& text, const wchar_t* reader,
+                                PointFileReadResult& result)
+{
+    const std::filesystem::path file = gDir / "input.txt";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    const std::wstring path = host::utf8ToWide(file.string());
+    const int lines = linesOf(path);
+    // A command body holds its document locked; the readers write into it.
+    ZcApDocument* doc = gApp->newDocument();
+    check(zcDocManagerPtr()->lockDocument(doc) == Zcad::eOk, "the drawing is locked");
+    zcdbRegApp(QV_APP_NAME);
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    std::vector<ReadPoint> points;
+    {
+        CSiteWork site;
+        result = findPointFileFormat(reader)->read(site, path.c_str(), db);
+        check(static_cast<std::size_t>(result.created) == site.pointHandles.size(),
+              "created points are listed");
+        check(result.lines == lines || (result.stopped && !result.error.empty()),
+              "every line is read or reported");
+        const bool eastFirst = std::wstring(reader) == L"ENZ";
+        for (const CString& h : site.pointHandles) {
+            SurvPoint pt;
+            check(site.getPointData(h, pt) == 0, "a listed point reads back");
+            ReadPoint p;
+            p.number = host::wideToUtf8(pt.pointNo);
+            p.code = host::wideToUtf8(pt.code);
+            p.first = eastFirst ? pt.x : pt.y;
+            p.second = eastFirst ? pt.y : pt.x;
+            p.elevation = pt.z;
+            points.push_back(p);
+        }
+    }
+    zcDocManagerPtr()->unlockDocument(doc);
+    gApp->closeDocument(doc);
+    gUi->clearTranscript();
+    gUi->clearEvents();
+    return points;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    char pattern[] = "/tmp/free-format-fuzz-XXXXXX";
+    check(mkdtemp(pattern) != nullptr, "temporary folder");
+    gDir = pattern;
+    std::filesystem::create_directories(gDir / "home");
+    hostSetHomeDir((gDir / "home").string());
+    hostSetAnsiCodePage(949);
+    gUi = std::make_unique<host::RecordingUi>();
+    host::HostOptions options;
+    options.supportDir = host::utf8ToWide((gDir / "Support").string());
+    gApp = std::make_unique<host::Application>(*gUi, options);
+    registerAllPointFileFormats();
+    std::atexit([] {
+        gApp.reset();
+        gUi.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(gDir, ec);
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    Bytes in(data, size);
+    const List list = makeList(in);
+
+    // Written, read back as written.
+    PointFileReadResult result;
+    const std::vector<ReadPoint> back = readList(list.text, list.reader, result);
+    check(result.error.empty(), "a sound list reads without a report",
+          host::wideToUtf8(result.error) + "\n" + list.text);
+    check(back.size() == list.records.size(), "every point reads back", list.text);
+    for (std::size_t i = 0; i < back.size(); ++i)
+        check(same(back[i], list.records[i], list.numbered), "a point reads back as written",
+              list.text);
+
+    // One byte dropped, doubled or changed.
+    std::string changed = list.text;
+    std::uint32_t at = 0;
+    for (int k = 0; k < 4; ++k)
+        at = at * 256 + in.next();
+    const std::size_t pos = at % changed.size();
+    const unsigned op = in.below(3);
+    const char byte = static_cast<char>(in.next());
+    const char was = changed[pos];
+    if (op == 0)
+        changed.erase(pos, 1);
+    else if (op == 1)
+        changed.insert(pos, 1, was);
+    else
+        changed[pos] = byte;
+    // The lines the change touched: its own, and the next when a line end
+    // went or came.
+    std::size_t touched = 0;
+    while (touched + 1 < list.lineStarts.size() && list.lineStarts[touched + 1] <= pos)
+        ++touched;
+    const auto lineEnd = [](char c) { return c == '\n' || c == '\r' || c == '\x1a'; };
+    const bool joins = lineEnd(was) || (op == 2 && lineEnd(byte));
+    const auto isTouched = [&](std::size_t line) {
+        return line == touched || (joins && line == touched + 1);
+    };
+    const std::vector<ReadPoint> read = readList(changed, list.reader, result);
+    const bool reported = !result.error.empty();
+    // A Ctrl-Z ends the file: the records after it are not read, and that
+    // is reported.
+    const bool ended = op == 2 && byte == '\x1a';
+    std::size_t r = 0;
+    for (const Record& rec : list.records) {
+        if (isTouched(rec.line) || (ended && rec.line > touched && reported))
+            continue;
+        while (r < read.size() && !same(read[r], rec, list.numbered))
+            ++r;
+        check(r < read.size(), "an untouched record reads back as it was", changed);
+        ++r;
+    }
+    for (const ReadPoint& p : read) {
+        bool original = false;
+        for (const Record& rec : list.records)
+            original = original || same(p, rec, list.numbered);
+        if (original || reported)
+            continue;
+        // A point that is no record of the list is of the touched lines, and
+        // holds none of another record's values.
+        std::vector<double> own;
+        for (const Record& rec : list.records)
+            if (isTouched(rec.line))
+                own.insert(own.end(), {rec.first, rec.second, rec.elevation});
+        for (const Record& rec : list.records) {
+            if (isTouched(rec.line))
+                continue;
+            for (const double v : {rec.first, rec.second, rec.elevation})
+                if (std::find(own.begin(), own.end(), v) == own.end())
+                    check(p.first != v && p.second != v && p.elevation != v,
+                          "no value moves into another record without a report",
+                          p.number + " " + std::to_string(p.first) + " in\n" + changed);
+        }
+    }
+    return 0;
+}
