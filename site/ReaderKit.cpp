@@ -41,15 +41,6 @@ bool isBlank(std::string_view text)
     return trim(text).empty();
 }
 
-namespace {
-
-char fold(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-} // namespace
-
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
@@ -57,12 +48,7 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix)
 
 bool equalNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
+    return qvtypes::sameTextNoCase(a, b);
 }
 
 std::vector<std::string_view> splitKeep(std::string_view line, char sep)

@@ -36,13 +36,7 @@ inline bool isWorkingDatabase(const ZcDbDatabase* db)
 // Equality ignoring the case of ASCII letters (Hangul compares exactly).
 inline bool equalNoCase(std::wstring_view a, std::wstring_view b)
 {
-    if (a.size() != b.size())
-        return false;
-    auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
+    return qvtypes::sameTextNoCase(a, b);
 }
 
 inline const wchar_t* orEmpty(const wchar_t* s)

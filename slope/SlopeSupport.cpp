@@ -48,7 +48,7 @@ void eraseByHandle(wchar_t (&member)[kSlopeHandleSize])
 
 bool equalNoCase(const wchar_t* a, const wchar_t* b)
 {
-    return CString(a ? a : L"").CompareNoCase(b ? b : L"") == 0;
+    return qvtypes::sameTextNoCase(a ? a : L"", b ? b : L"");
 }
 
 namespace {

@@ -221,7 +221,7 @@ std::wstring valueText(const VARIANT& v)
 // without case, other characters exactly.
 bool equalNoCase(const std::wstring& a, const wchar_t* b)
 {
-    return a.size() == std::wcslen(b) && qvtypes::sameTextNoCase(a.c_str(), b);
+    return qvtypes::sameTextNoCase(std::wstring_view(a), std::wstring_view(b));
 }
 
 // The object whose InitializeOle ran last: the window search reports to it.

@@ -194,9 +194,7 @@ void noteLastNumber(std::string_view line, std::string_view field, int which, Se
 
 bool equalNoCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) == y;
-           });
+    return qvtypes::sameTextNoCase(a, b);
 }
 
 // The words after the first of a station line spelt otherwise than

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // The no-elevation value (bit pattern 0xC353B8B5B5056E17): what the terrain
 // model's elevation queries answer outside the model, and "unset" for the
@@ -51,6 +52,30 @@ inline bool sameTextNoCase(const wchar_t* a, const wchar_t* b)
     for (; *a != L'\0' && fold(*a) == fold(*b); ++a, ++b) {
     }
     return fold(*a) == fold(*b);
+}
+
+// The same rule for texts of known length, wide and 8-bit: every
+// case-insensitive comparison of the suite's names and keys folds this way.
+inline bool sameTextNoCase(std::wstring_view a, std::wstring_view b)
+{
+    auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
+}
+
+inline bool sameTextNoCase(std::string_view a, std::string_view b)
+{
+    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i]))
+            return false;
+    return true;
 }
 
 } // namespace qvtypes
