@@ -27,6 +27,7 @@
 #include "HostPath.h"
 #include "HostText.h"
 #include "HostUi.h"
+#include "ZcApDocManager.h"
 #include "PlainNumber.h"
 #include "PointFileFormats.h"
 #include "PointFileText.h"
@@ -200,6 +201,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int lines = linesOf(path);
 
     ZcApDocument* doc = gApp->newDocument();
+    // The import command writes with its document locked; without the lock
+    // every point creation is refused and the point checks below see none.
+    check(zcDocManagerPtr()->lockDocument(doc) == Zcad::eOk, "the document locks");
     zcdbRegApp(QV_APP_NAME);
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     {
@@ -231,6 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(surveyPointsOf(db) == made, "the drawing holds the points made", name);
         }
     }
+    zcDocManagerPtr()->unlockDocument(doc);
     gApp->closeDocument(doc);
     gUi->clearTranscript();
     gUi->clearEvents();
