@@ -19,7 +19,6 @@ namespace {
 using dnxtest::near;
 using dnxtest::tag;
 
-
 struct Drawn {
     std::wstring text;
     double x, y, height;
