@@ -106,16 +106,15 @@ bool holds(const std::vector<double>& numbers, double v, double scale)
     return it != numbers.end() && *it <= want + tolerance;
 }
 
-// How the points of a reader relate to the file's numbers: as they stand
-// (1), in thousandths (GT5 millimetres, 1000), or not at all (0: the readers
-// that reduce observations or scale by the unit of each word).
+// How the points of a reader relate to the file's numbers: as they stand (1)
+// in the coordinate lists, whose numbers are separated fields; not at all (0)
+// in the fixed-width and stream formats, which run their numbers together
+// so that no split of the text finds them, or reduce observations, convert
+// units or angles. The instrument round-trip target checks where the values
+// of GSI, SDR33 and GT5 land.
 double coordinateScale(const std::string& reader)
 {
-    if (reader == "GT5")
-        return 1000.0;
-    if (reader == "GSI" || reader == "SDR" || reader == "SDR33" || reader == "GT7")
-        return 0.0;
-    return 1.0;
+    return (reader == "NEZ" || reader == "ENZ" || reader == "CSV") ? 1.0 : 0.0;
 }
 
 // The lines of the text as the readers see them.

@@ -11,6 +11,7 @@
 // must have written a file that both readers read whole, every point it
 // wrote read back as a finite point.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -180,6 +181,25 @@ void checkSetReading(const std::vector<std::string>& lines,
             const std::vector<std::string> words = split(l, " \t\v\f");
             double c = 0.0;
             check(words.size() >= 2 && cNumber(words[1], c), "an unnamed station line is read");
+            bool found = false;
+            for (const sections::SetStation& s : stations)
+                found = found || std::fabs(s.chainage - c) < 1e-5;
+            check(found, "a station line read makes its station");
+            continue;
+        }
+        // "station 20", "Sta. 20": a station line spelt otherwise by hand, so
+        // that the points below it are its own; it is no point line.
+        std::size_t letters = 0;
+        while (letters < l.size() && std::isalpha(static_cast<unsigned char>(l[letters])))
+            ++letters;
+        std::string word = l.substr(0, letters);
+        for (char& ch : word)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::size_t after = letters + (at(l, letters) == '.' ? 1 : 0);
+        if ((word == "station" || word == "sta") && (at(l, after) == ' ' || at(l, after) == '\t')) {
+            const std::vector<std::string> words = split(l.substr(after), " \t\v\f");
+            double c = 0.0;
+            check(!words.empty() && cNumber(words[0], c), "an unnamed station line is read");
             bool found = false;
             for (const sections::SetStation& s : stations)
                 found = found || std::fabs(s.chainage - c) < 1e-5;
