@@ -415,30 +415,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reported)
         return 0;
     // Each point belongs to the record it shares most with; a value it does
-    // not share with that record must not be another record's.
+    // not share with that record must not be another record's. Records of
+    // equal values may share as much with the point as its own does (a GSI
+    // record that lost its code word and took the code before): the point
+    // may be any of them, and passes when it is one without a moved value.
     for (const Point& p : r.points) {
-        std::size_t own = 0;
         int best = -1;
-        for (std::size_t i = 0; i < w.points.size(); ++i) {
-            const int n = count(sameFields(p, w.points[i], w.numbered));
-            if (n > best) {
-                best = n;
-                own = i;
-            }
-        }
-        const int mine = sameFields(p, w.points[own], w.numbered);
+        for (const Point& q : w.points)
+            best = std::max(best, count(sameFields(p, q, w.numbered)));
         // A code or number emptied by the change is no value of another
         // record's: it is none.
         const int empties = (p.number.empty() ? 1 : 0) + (p.code.empty() ? 2 : 0);
-        for (std::size_t i = 0; i < w.points.size(); ++i) {
-            if (i == own)
+        std::string fault;
+        for (std::size_t own = 0; own < w.points.size(); ++own) {
+            if (count(sameFields(p, w.points[own], w.numbered)) != best)
                 continue;
-            const int carried = w.carriesCode && i + 1 == own ? 2 : 0;
-            const int moved = sameFields(p, w.points[i], w.numbered) & ~mine & ~empties & ~carried;
-            check(moved == 0, "no value passes into another record without a report",
-                  describe(p) + " of" + describe(w.points[own]) + " with a value of" +
-                      describe(w.points[i]));
+            const int mine = sameFields(p, w.points[own], w.numbered);
+            fault.clear();
+            for (std::size_t i = 0; i < w.points.size() && fault.empty(); ++i) {
+                if (i == own)
+                    continue;
+                const int carried = w.carriesCode && i + 1 == own ? 2 : 0;
+                const int moved =
+                    sameFields(p, w.points[i], w.numbered) & ~mine & ~empties & ~carried;
+                if (moved != 0)
+                    fault = describe(p) + " of" + describe(w.points[own]) + " with a value of" +
+                            describe(w.points[i]);
+            }
+            if (fault.empty())
+                break;
         }
+        check(fault.empty(), "no value passes into another record without a report", fault);
     }
     return 0;
 }
