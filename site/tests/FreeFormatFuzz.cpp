@@ -26,6 +26,7 @@
 #include "HostPath.h"
 #include "HostText.h"
 #include "HostUi.h"
+#include "PointFileFuzzHost.h"
 #include "PlainNumber.h"
 #include "PointFileFormats.h"
 #include "PointFileText.h"
@@ -35,9 +36,9 @@
 
 namespace {
 
-std::filesystem::path gDir;
-std::unique_ptr<host::RecordingUi> gUi;
-std::unique_ptr<host::Application> gApp;
+std::filesystem::path& gDir = pointfuzz::fuzzHost().dir;
+std::unique_ptr<host::RecordingUi>& gUi = pointfuzz::fuzzHost().ui;
+std::unique_ptr<host::Application>& gApp = pointfuzz::fuzzHost().app;
 
 void check(bool ok, const char* what, const std::string& detail = "")
 {
@@ -210,23 +211,7 @@ std::vector<ReadPoint> readList(const std::string& text, const wchar_t* reader,
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/free-format-fuzz-XXXXXX";
-    check(mkdtemp(pattern) != nullptr, "temporary folder");
-    gDir = pattern;
-    std::filesystem::create_directories(gDir / "home");
-    hostSetHomeDir((gDir / "home").string());
-    hostSetAnsiCodePage(949);
-    gUi = std::make_unique<host::RecordingUi>();
-    host::HostOptions options;
-    options.supportDir = host::utf8ToWide((gDir / "Support").string());
-    gApp = std::make_unique<host::Application>(*gUi, options);
-    registerAllPointFileFormats();
-    std::atexit([] {
-        gApp.reset();
-        gUi.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(gDir, ec);
-    });
+    check(pointfuzz::startFuzzHost("free-format-fuzz"), "temporary folder");
     return 0;
 }
 

@@ -27,6 +27,7 @@
 #include "HostPath.h"
 #include "HostText.h"
 #include "HostUi.h"
+#include "PointFileFuzzHost.h"
 #include "ZcApDocManager.h"
 #include "PlainNumber.h"
 #include "PointFileFormats.h"
@@ -38,9 +39,9 @@
 namespace {
 
 std::vector<std::string> gSamples;
-std::filesystem::path gDir;
-std::unique_ptr<host::RecordingUi> gUi;
-std::unique_ptr<host::Application> gApp;
+std::filesystem::path& gDir = pointfuzz::fuzzHost().dir;
+std::unique_ptr<host::RecordingUi>& gUi = pointfuzz::fuzzHost().ui;
+std::unique_ptr<host::Application>& gApp = pointfuzz::fuzzHost().app;
 
 void check(bool ok, const char* what, const std::string& detail = "")
 {
@@ -133,12 +134,7 @@ int linesOf(const std::wstring& path)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char pattern[] = "/tmp/point-file-fuzz-XXXXXX";
-    check(mkdtemp(pattern) != nullptr, "temporary folder");
-    gDir = pattern;
-    std::filesystem::create_directories(gDir / "home");
-    hostSetHomeDir((gDir / "home").string());
-    hostSetAnsiCodePage(949);
+    check(pointfuzz::startFuzzHost("point-file-fuzz"), "temporary folder");
     for (const auto& e : std::filesystem::recursive_directory_iterator(SUITE_TEST_DATA_DIR)) {
         const std::string ext = e.path().extension().string();
         if (!e.is_regular_file() || ext == ".points" || ext == ".answers" || ext == ".py")
@@ -147,20 +143,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         gSamples.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     check(!gSamples.empty(), "samples");
-    gUi = std::make_unique<host::RecordingUi>();
-    host::HostOptions options;
-    options.supportDir = host::utf8ToWide((gDir / "Support").string());
-    gApp = std::make_unique<host::Application>(*gUi, options);
-    registerAllPointFileFormats();
-    // Modules hear that the host quits as the application ends and may still
-    // write under the folder, so it ends first. A run that crashes keeps the
-    // folder and its input.
-    std::atexit([] {
-        gApp.reset();
-        gUi.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(gDir, ec);
-    });
     return 0;
 }
 
