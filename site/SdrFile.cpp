@@ -177,9 +177,20 @@ public:
         return file.open(path, limit);
     }
 
-    // The header's units; false when the file is refused.
+    // The header's units; false when the file is refused. A header keeps
+    // its derivation code in letters ("00NM"): a line that only begins as
+    // one ("008TP...", a record whose kind gained a digit) is reported, and
+    // neither it nor a header without flags changes the units read so far,
+    // which would turn every later coordinate pair about.
     bool header(std::string_view line)
     {
+        const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+        if (line.size() < 4 || !letter(line[2]) || !letter(line[3])) {
+            file.skipped(file.lineNumber());
+            return true;
+        }
+        if (headerFlags(line).empty())
+            return true;
         units = readHeader(line);
         if (units.refusal == nullptr)
             return true;

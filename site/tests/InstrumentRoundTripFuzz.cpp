@@ -430,7 +430,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (fault.empty())
                 break;
         }
-        check(fault.empty(), "no value passes into another record without a report", fault);
+        check(fault.empty(), "no value passes into another record without a report",
+              fault + " in\n" + changed + "\nwritten as\n" + w.text);
     }
     return 0;
 }

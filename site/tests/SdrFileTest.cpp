@@ -179,6 +179,13 @@ TEST_F(SdrFileTest, Sdr33)
              obs(id16("1"), 10, 90, 90, "A"),
          {station, {L"1", L"A", L"A", 110, 200, 9.9}},
          {}},
+        {"coordinates: a record whose kind gained a digit (008TP) is reported, not read as a "
+         "header that turns the east-first order about",
+         "00NMSDR33V04-01     000001-Jan-20 08:00:113121\r\n08TP" + id16("1") + f16(215) +
+             f16(400) + f16(30.5) + "\r\n" + "008TP" + id16("2") + f16(216) + f16(401) + f16(30.5) +
+             "\r\n" + "08TP" + id16("3") + f16(220) + f16(405) + f16(31) + "\r\n",
+         {{L"1", L"", L"NOCODE", 215, 400, 30.5}, {L"3", L"", L"NOCODE", 220, 405, 31}},
+         {L"3 행의 레코드를 읽을 수 없어 건너뜁니다."}},
         {"the order a note states, in a header without flags",
          "00NMSDR33 V04-04.02\r\n13NMCoord Order: ENZ\r\n" + eastFirst +
              obs(id16("1"), 10, 90, 90, "A"),
