@@ -269,6 +269,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(r < read.size(), "an untouched record reads back as it was", changed);
         ++r;
     }
+    // The numbers the touched lines hold after the change, wherever one may
+    // start: a value read from them is the damaged record's own, even when
+    // it happens to equal another record's (a dropped sign can make one).
+    std::size_t regionEnd = list.text.size();
+    if (const std::size_t after = touched + (joins ? 2 : 1); after < list.lineStarts.size())
+        regionEnd = list.lineStarts[after];
+    regionEnd = regionEnd + (op == 1 ? 1 : 0) - (op == 0 ? 1 : 0);
+    const std::size_t regionStart = list.lineStarts[touched];
+    std::vector<double> held;
+    for (std::size_t i = regionStart; i < regionEnd && i < changed.size(); ++i) {
+        double v = 0.0;
+        const std::string_view from(changed.data() + i, std::min(regionEnd, changed.size()) - i);
+        if (util::readPlainNumberPrefix(from, v) > 0)
+            held.push_back(v);
+    }
     for (const ReadPoint& p : read) {
         bool original = false;
         for (const Record& rec : list.records)
@@ -285,10 +300,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (isTouched(rec.line))
                 continue;
             for (const double v : {rec.first, rec.second, rec.elevation})
-                if (std::find(own.begin(), own.end(), v) == own.end())
+                if (std::find(own.begin(), own.end(), v) == own.end() &&
+                    std::find(held.begin(), held.end(), v) == held.end())
                     check(p.first != v && p.second != v && p.elevation != v,
                           "no value moves into another record without a report",
-                          p.number + " " + std::to_string(p.first) + " in\n" + changed);
+                          p.number + " " + std::to_string(p.first) + " " +
+                              std::to_string(p.second) + " " + std::to_string(p.elevation) +
+                              " in\n" + changed + "\nwritten as\n" + list.text);
         }
     }
     return 0;

@@ -28,15 +28,16 @@
 #include "DNXUtil.h"
 #include "HostPath.h"
 #include "HostTextFile.h"
+#include "PlainNumber.h"
 
 namespace {
 
 std::string gDir;
 
-void check(bool ok, const char* what)
+void check(bool ok, const char* what, const std::string& detail = "")
 {
     if (!ok) {
-        std::fprintf(stderr, "fuzz check failed: %s\n", what);
+        std::fprintf(stderr, "fuzz check failed: %s%s\n", what, detail.c_str());
         std::abort();
     }
 }
@@ -448,17 +449,39 @@ void roundTrip(const std::uint8_t* data, std::size_t size)
     std::set<double> chainages;
     for (const Written& w : points)
         chainages.insert(w.chainage);
+    // The numbers the touched lines hold after the change, wherever one may
+    // start, and the station they stand under: a point read from them is the
+    // damaged line's own, even when its values are not those written (a
+    // changed byte may make a third field: "-2.5,0,75.456").
+    std::size_t regionEnd = text.size();
+    if (const std::size_t after = touched + (joins ? 2 : 1); after < lineStarts.size())
+        regionEnd = lineStarts[after];
+    regionEnd = std::min(regionEnd + (op == 1 ? 1 : 0) - (op == 0 ? 1 : 0), changed.size());
+    std::set<double> held;
+    for (std::size_t i = lineStarts[touched]; i < regionEnd; ++i) {
+        double v = 0.0;
+        if (util::readPlainNumberPrefix(std::string_view(changed).substr(i, regionEnd - i), v) > 0)
+            held.insert(v);
+    }
+    double touchedChainage = 0.0;
+    for (const Written& w : points)
+        if (w.stationLine <= touched)
+            touchedChainage = w.chainage;
     for (const Written& w : points)
         if (!isTouched(w.line) && !isTouched(w.stationLine))
             check(holds(back, w), "an untouched point reads back at its station");
     for (const sections::SetStation& s : back)
         for (const sections::SetPoint& p : s.ground) {
-            bool known = !chainages.count(s.chainage); // a chainage the change made
+            bool known = !chainages.count(s.chainage) || // a chainage the change made
+                         (s.chainage == touchedChainage && held.count(p.x) && held.count(p.z));
             for (const Written& w : points)
                 known = known ||
                         (w.chainage == s.chainage && w.offset == p.x && w.elevation == p.z) ||
                         (isTouched(w.line) && (w.offset == p.x || w.elevation == p.z));
-            check(known, "no point joins another station without a line named");
+            char place[96];
+            std::snprintf(place, sizeof place, " %.3f: %.3f,%.3f", s.chainage, p.x, p.z);
+            check(known, "no point joins another station without a line named",
+                  place + ("\n" + changed) + "\nwritten as\n" + text);
         }
 }
 
