@@ -750,6 +750,43 @@ bool anySegmentsCross(const List& v)
 // as the crossing test shares them.
 constexpr double kSharedVertex = 1e-4;
 
+using Cell = std::pair<long long, long long>;
+
+// The cell of the grid of the shared distance a vertex lies in: a vertex
+// within that distance of another lies in its cell or one of the eight
+// around it.
+Cell cellOf(const TPolyVertex& p)
+{
+    return {static_cast<long long>(std::floor(p.x / kSharedVertex)),
+            static_cast<long long>(std::floor(p.y / kSharedVertex))};
+}
+
+// Whether two of the first `count` vertices of the list lie within the
+// shared distance of each other. Most outlines touch themselves nowhere;
+// sorted cells answer that for them without cutting the outline into loops.
+bool anyVertexRepeats(const List& v, std::size_t count)
+{
+    std::vector<std::pair<Cell, std::size_t>> cells(count);
+    for (std::size_t i = 0; i < count; ++i)
+        cells[i] = {cellOf(v[i]), i};
+    std::sort(cells.begin(), cells.end());
+    for (const auto& [cell, i] : cells)
+        for (long long dx = -1; dx <= 1; ++dx) {
+            const Cell from{cell.first + dx, cell.second - 1};
+            auto it =
+                std::lower_bound(cells.begin(), cells.end(), std::make_pair(from, std::size_t{0}));
+            for (; it != cells.end() && it->first.first == from.first &&
+                   it->first.second <= cell.second + 1;
+                 ++it) {
+                const std::size_t j = it->second;
+                if (j != i && std::fabs(v[j].x - v[i].x) <= kSharedVertex &&
+                    std::fabs(v[j].y - v[i].y) <= kSharedVertex)
+                    return true;
+            }
+        }
+    return false;
+}
+
 // The loops of a closed outline (its last vertex back on its first), each
 // closed from its last vertex to its first, cut where the outline reaches a
 // vertex it has passed before.
@@ -765,11 +802,7 @@ std::vector<List> loopsOf(const List& ring)
     // cells of the shared distance (a vertex is searched in its cell and
     // the eight around it).
     List walk;
-    std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells;
-    auto cellOf = [](const TPolyVertex& p) {
-        return std::make_pair(static_cast<long long>(std::floor(p.x / kSharedVertex)),
-                              static_cast<long long>(std::floor(p.y / kSharedVertex)));
-    };
+    std::map<Cell, std::vector<std::size_t>> cells;
     std::vector<List> loops;
     for (const TPolyVertex& p : v) {
         const auto [cx, cy] = cellOf(p);
@@ -842,7 +875,12 @@ bool insideLoop(const List& loop, double px, double py)
 // The area a closed outline encloses; 0 when the kernel cannot measure it.
 double enclosedArea(const List& ring)
 {
-    const std::vector<List> loops = loopsOf(ring);
+    const bool closes = ring.size() > 1 &&
+                        std::fabs(ring.front().x - ring.back().x) <= kSharedVertex &&
+                        std::fabs(ring.front().y - ring.back().y) <= kSharedVertex;
+    const std::vector<List> loops = anyVertexRepeats(ring, closes ? ring.size() - 1 : ring.size())
+                                        ? loopsOf(ring)
+                                        : std::vector<List>{};
     double sum = 0.0;
     if (loops.size() <= 1) {
         if (hc::area(dnx::curveOf(ring), hc::AreaSign::kAbsolute, sum) != hc::Status::kOk)
