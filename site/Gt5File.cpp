@@ -220,15 +220,22 @@ private:
         mCode = mFile.text(kit::trim(field.substr(0, field.find('-'))));
     }
 
+    // A record has one field of each kind. A second northing begins the next
+    // record (one without a code), so the record before lost its elevation;
+    // a second easting spoils its record. Either way no value of one record
+    // is taken over by another, as an elevation turned into a 'y' or an 'x'
+    // would otherwise make the next record's coordinates complete this one.
     void valueField(std::size_t at, char kind, std::string_view field)
     {
-        if (!mOpen)
+        if (!mOpen || (kind == 'x' && mHasNorth))
             begin(at);
         double millimetres = 0.0;
         const bool found = (field[0] == '+' || field[0] == '-') &&
                            field.find_first_not_of("0123456789", 1) == std::string_view::npos &&
                            util::readPlainNumber(field, millimetres);
-        if (!found) {
+        if (kind == 'y' && mHasEast) {
+            broken(at);
+        } else if (!found) {
             broken(at);
         } else if (kind == 'x') {
             mNorth = millimetres / 1000.0;

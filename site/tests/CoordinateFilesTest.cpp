@@ -266,6 +266,19 @@ TEST_F(CoordinateFilesTest, Gt5)
          "_+MH--------_ x+000200000_ y+000100000_" + cb + "_  ",
          {{L"1", L"CB", L"CB", 101, 201, 11}},
          {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"an elevation turned into a second y: its record is reported, the next keeps its own "
+         "coordinates",
+         "_+MH--------_ x+000200000_ y+000100000_ y+000010000_ x+000201000_ y+000101000_ "
+         "z+000011000_  ",
+         {{L"1", L"", L"NOCODE", 101, 201, 11}},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"an elevation turned into a second x: its record is reported, the next keeps its own "
+         "coordinates",
+         "_+MH--------_ x+000200000_ y+000100000_ x+000010000_ x+000201000_ y+000101000_ "
+         "z+000011000_  ",
+         {{L"1", L"", L"NOCODE", 101, 201, 11}},
+         {L"1 행의 레코드를 읽을 수 없어 건너뜁니다.",
+          L"1 행의 레코드를 읽을 수 없어 건너뜁니다."}},
         {"a UTF-8 copy: a Korean letter of three bytes takes two places",
          "\x02_0001" +
              point("\xEB\xA7\xA8\xED\x99\x80------", "+000200000", "+000100000", "+000010000") +
