@@ -19,6 +19,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "HostUi.h"
 #include "PointFileFuzzHost.h"
 #include "ZcApDocManager.h"
+#include "PlainNumber.h"
 #include "PointFileFormats.h"
 #include "PointFileText.h"
 #include "QVTagging.h"
@@ -394,6 +396,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         changed[at] = static_cast<char>(in.ConsumeIntegral<std::uint8_t>());
         break;
     }
+    // An SDR33 record is a line of fields of 16 places: a byte dropped or
+    // added inside it shifts the fields after it, whose values are then
+    // made of the line's own digits cut elsewhere (a "-999999999" that took
+    // the next field's first digit reads "-999999997"). The numbers any
+    // such cut of the changed line (and the next, where a line end went or
+    // came) can give are its own record's, even when another record holds
+    // one of them.
+    std::set<double> cutNumbers;
+    if (w.reader == std::wstring(L"SDR33-COORD")) {
+        const std::size_t from = at == 0 ? 0 : changed.rfind('\n', at - 1);
+        const std::size_t start = from == std::string::npos || at == 0 ? 0 : from + 1;
+        std::size_t end = std::min(changed.find('\n', at), changed.size());
+        end = std::min(changed.find('\n', end == changed.size() ? end : end + 1), changed.size());
+        for (std::size_t i = start; i < end; ++i)
+            for (std::size_t n = 1; n <= 16 && i + n <= end; ++n) {
+                double v = 0.0;
+                std::string_view cut(changed.data() + i, n);
+                while (!cut.empty() && cut.front() == ' ')
+                    cut.remove_prefix(1);
+                while (!cut.empty() && cut.back() == ' ')
+                    cut.remove_suffix(1);
+                if (!cut.empty() && util::readPlainNumber(cut, v))
+                    cutNumbers.insert(v);
+            }
+    }
+    const auto ownCuts = [&](const Point& p) {
+        return (cutNumbers.count(p.x) ? 4 : 0) | (cutNumbers.count(p.y) ? 8 : 0) |
+               (cutNumbers.count(p.z) ? 16 : 0);
+    };
     const Read r = readBack(changed, w.reader);
     check(r.result.lines == r.lines || r.result.stopped, "every line is read or reported");
     const bool reported = !r.result.error.empty() || r.result.skipped > 0;
@@ -421,8 +452,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (i == own)
                     continue;
                 const int carried = w.carriesCode && i + 1 == own ? 2 : 0;
-                const int moved =
-                    sameFields(p, w.points[i], w.numbered) & ~mine & ~empties & ~carried;
+                const int moved = sameFields(p, w.points[i], w.numbered) & ~mine & ~empties &
+                                  ~carried & ~ownCuts(p);
                 if (moved != 0)
                     fault = describe(p) + " of" + describe(w.points[own]) + " with a value of" +
                             describe(w.points[i]);
