@@ -376,10 +376,11 @@ void Io::flushKept(int section)
     for (; mKeptPos < mKept->size(); ++mKeptPos) {
         const auto& g = (*mKept)[mKeptPos];
         if (g.code == kSectionMark) {
-            if (section >= 0 && std::atoi(g.value.c_str()) > section)
+            if (section >= 0 && std::atoi(g.value.c_str()) > section + mKeptMarkers)
                 return;
         } else if (g.code >= 0) {
             mSink->raw(g.code, g.value);
+            mKeptMarkers += g.code == 100;
         }
     }
 }

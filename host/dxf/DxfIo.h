@@ -274,6 +274,11 @@ private:
     const std::vector<ZcDbProxyEntity::Group>* mKept = nullptr;
     std::size_t mKeptPos = 0;
     int mSection = 0; // writing: subclass markers written so far
+    // Writing: kept markers written so far. The file had each of them, so
+    // the section it led there is written after it, before the next marker
+    // of the field table: put after that one, its groups would be read as
+    // that section's fields.
+    int mKeptMarkers = 0;
     Resolver mResolve;
     const std::vector<RawGroup>* mGroups = nullptr;
     DatabaseImpl* mDb = nullptr;

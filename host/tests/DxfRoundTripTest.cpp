@@ -621,6 +621,31 @@ TEST(DxfBadInputWhole, ADuplicateHandleIsRenewedAndEmptyFilesAreRefused)
     }
 }
 
+// An array of references that also has the plain reference's marker, with
+// a scale and a 42 that is no number after it: the reader reads the array's
+// section and keeps that one as it is. Written back after the array's
+// marker, the kept 41 would be read as the array's scale, and the 42 would
+// refuse the drawing that was saved.
+TEST(DxfBadInputWhole, AKeptSectionIsWrittenBackBeforeTheNextMarker)
+{
+    ZcDbDatabase source;
+    buildTestDrawing(source);
+    std::string text = save(source);
+    const std::string kept = "100\nAcDbBlockReference\n 41\n2.0\n 42\n2\xF7\xFF 8J\n";
+    const std::string array = "100\nAcDbMInsertBlock\n";
+    ASSERT_NE(text.find(array), std::string::npos);
+    text.insert(text.find(array), kept);
+
+    ZcDbDatabase once(false);
+    host::DxfError err;
+    ASSERT_EQ(host::readDxf(once, text, err), Zcad::eOk) << err.text();
+    const std::string saved = save(once);
+    EXPECT_NE(saved.find(kept + array), std::string::npos);
+    ZcDbDatabase twice(false);
+    ASSERT_EQ(host::readDxf(twice, saved, err), Zcad::eOk) << err.text();
+    EXPECT_EQ(firstDifference(save(twice), saved), "");
+}
+
 TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
 {
     ZcDbDatabase source;
