@@ -270,6 +270,11 @@ protected:
 
 private:
     void enterAll();
+    // Writing: whether the kept groups written at the end of the current
+    // section hold one of the code. An optional field at its default is then
+    // written all the same: the file had it before that group, which
+    // reading it back must not take for the field.
+    bool keptFollows(int code) const;
     Sink* mSink = nullptr;
     const std::vector<ZcDbProxyEntity::Group>* mKept = nullptr;
     std::size_t mKeptPos = 0;
