@@ -376,10 +376,11 @@ void Io::flushKept(int section)
     for (; mKeptPos < mKept->size(); ++mKeptPos) {
         const auto& g = (*mKept)[mKeptPos];
         if (g.code == kSectionMark) {
-            if (section >= 0 && std::atoi(g.value.c_str()) > section)
+            if (section >= 0 && std::atoi(g.value.c_str()) > section + mKeptMarkers)
                 return;
         } else if (g.code >= 0) {
             mSink->raw(g.code, g.value);
+            mKeptMarkers += g.code == 100;
         }
     }
 }
@@ -405,6 +406,21 @@ std::vector<ZcDbProxyEntity::Group> keptGroups(const Io& io)
             ++section;
     }
     return out;
+}
+
+bool Io::keptFollows(int code) const
+{
+    if (!mKept)
+        return false;
+    for (std::size_t k = mKeptPos; k < mKept->size(); ++k) {
+        const auto& g = (*mKept)[k];
+        if (g.code == kSectionMark ? std::atoi(g.value.c_str()) > mSection + mKeptMarkers
+                                   : g.code == 100)
+            return false;
+        if (g.code == code)
+            return true;
+    }
+    return false;
 }
 
 void Io::subclass(const char* name)
@@ -659,7 +675,7 @@ void Io::str(int code, std::wstring& v)
 }
 void Io::strOpt(int code, std::wstring& v, const std::wstring& def)
 {
-    if (!reading() && v == def)
+    if (!reading() && v == def && !keptFollows(code))
         return;
     str(code, v);
 }
@@ -677,7 +693,7 @@ void Io::real(int code, double& v)
 }
 void Io::realOpt(int code, double& v, double def)
 {
-    if (!reading() && v == def)
+    if (!reading() && v == def && !keptFollows(code))
         return;
     real(code, v);
 }
@@ -695,7 +711,7 @@ void Io::angle(int code, double& v)
 }
 void Io::angleOpt(int code, double& v, double def)
 {
-    if (!reading() && v == def)
+    if (!reading() && v == def && !keptFollows(code))
         return;
     angle(code, v);
 }
@@ -717,7 +733,7 @@ void Io::i16(int code, int& v)
 }
 void Io::i16Opt(int code, int& v, int def)
 {
-    if (!reading() && v == def)
+    if (!reading() && v == def && !keptFollows(code))
         return;
     i16(code, v);
 }
@@ -783,7 +799,8 @@ void Io::point(int code, ZcGePoint3d& p, int dims)
 }
 void Io::pointOpt(int code, ZcGePoint3d& p, const ZcGePoint3d& def)
 {
-    if (!reading() && p.x == def.x && p.y == def.y && p.z == def.z)
+    if (!reading() && p.x == def.x && p.y == def.y && p.z == def.z && !keptFollows(code) &&
+        !keptFollows(code + 10) && !keptFollows(code + 20))
         return;
     point(code, p);
 }

@@ -270,10 +270,20 @@ protected:
 
 private:
     void enterAll();
+    // Writing: whether the kept groups written at the end of the current
+    // section hold one of the code. An optional field at its default is then
+    // written all the same: the file had it before that group, which
+    // reading it back must not take for the field.
+    bool keptFollows(int code) const;
     Sink* mSink = nullptr;
     const std::vector<ZcDbProxyEntity::Group>* mKept = nullptr;
     std::size_t mKeptPos = 0;
     int mSection = 0; // writing: subclass markers written so far
+    // Writing: kept markers written so far. The file had each of them, so
+    // the section it led there is written after it, before the next marker
+    // of the field table: put after that one, its groups would be read as
+    // that section's fields.
+    int mKeptMarkers = 0;
     Resolver mResolve;
     const std::vector<RawGroup>* mGroups = nullptr;
     DatabaseImpl* mDb = nullptr;

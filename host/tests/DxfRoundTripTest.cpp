@@ -621,6 +621,51 @@ TEST(DxfBadInputWhole, ADuplicateHandleIsRenewedAndEmptyFilesAreRefused)
     }
 }
 
+// Groups the reader keeps (here around a 42 or 39 that is no number) are
+// written back where reading them again keeps them too: a section of the
+// plain reference's in an array of references stays before the array's
+// marker, where its 41 would be read as the array's scale and its 42 would
+// refuse the drawing saved; a second thickness stays behind the first,
+// written although it is the default.
+TEST(DxfBadInputWhole, KeptGroupsAreWrittenWhereTheyAreKeptAgain)
+{
+    const std::string noNumber = "2\xF7\xFF 8J";
+    const std::string reference = "100\nAcDbBlockReference\n 41\n2.0\n 42\n" + noNumber + "\n";
+    const std::string array = "100\nAcDbMInsertBlock\n";
+    const std::string line = "100\nAcDbLine\n";
+    const std::string thickness = " 39\n0.0\n";
+    struct Case {
+        const char* name;
+        std::string at;      // the text edited
+        std::string edited;  // what it becomes
+        std::string written; // expected in the text saved
+    };
+    const Case cases[] = {
+        {"a reference section in an array", array, reference + array, reference + array},
+        {"a thickness after one at the default", line, line + thickness + " 39\n" + noNumber + "\n",
+         line + thickness},
+    };
+    ZcDbDatabase source;
+    buildTestDrawing(source);
+    const std::string sample = save(source);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = sample;
+        const std::size_t at = text.find(c.at);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, c.at.size(), c.edited);
+
+        ZcDbDatabase once(false);
+        host::DxfError err;
+        ASSERT_EQ(host::readDxf(once, text, err), Zcad::eOk) << err.text();
+        const std::string saved = save(once);
+        EXPECT_NE(saved.find(c.written), std::string::npos);
+        ZcDbDatabase twice(false);
+        ASSERT_EQ(host::readDxf(twice, saved, err), Zcad::eOk) << err.text();
+        EXPECT_EQ(firstDifference(save(twice), saved), "");
+    }
+}
+
 TEST(DxfForeign, UnknownObjectsAndGroupsAreKeptAndWrittenBack)
 {
     ZcDbDatabase source;
