@@ -54,11 +54,11 @@ inline bool sameTextNoCase(const wchar_t* a, const wchar_t* b)
     return fold(*a) == fold(*b);
 }
 
-// The same rule for texts of known length, wide and 8-bit: every
-// case-insensitive comparison of the suite's names and keys folds this way.
-inline bool sameTextNoCase(std::wstring_view a, std::wstring_view b)
+namespace detail {
+template <class Char>
+bool sameFolded(std::basic_string_view<Char> a, std::basic_string_view<Char> b)
 {
-    auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
+    auto fold = [](Char c) { return (c >= Char('A') && c <= Char('Z')) ? Char(c - 'A' + 'a') : c; };
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
@@ -66,16 +66,18 @@ inline bool sameTextNoCase(std::wstring_view a, std::wstring_view b)
             return false;
     return true;
 }
+} // namespace detail
+
+// The same rule for texts of known length, wide and 8-bit: every
+// case-insensitive comparison of the suite's names and keys folds this way.
+inline bool sameTextNoCase(std::wstring_view a, std::wstring_view b)
+{
+    return detail::sameFolded(a, b);
+}
 
 inline bool sameTextNoCase(std::string_view a, std::string_view b)
 {
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
-            return false;
-    return true;
+    return detail::sameFolded(a, b);
 }
 
 } // namespace qvtypes
