@@ -40,13 +40,7 @@ std::filesystem::path& gDir = pointfuzz::fuzzHost().dir;
 std::unique_ptr<host::RecordingUi>& gUi = pointfuzz::fuzzHost().ui;
 std::unique_ptr<host::Application>& gApp = pointfuzz::fuzzHost().app;
 
-void check(bool ok, const char* what, const std::string& detail = "")
-{
-    if (!ok) {
-        std::fprintf(stderr, "fuzz check failed: %s %s\n", what, detail.c_str());
-        std::abort();
-    }
-}
+using pointfuzz::check;
 
 // The input's bytes, taken one by one (0 once used up).
 class Bytes {

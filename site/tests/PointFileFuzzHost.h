@@ -5,6 +5,7 @@
 // hear that the host quits as it ends and may still write under the folder.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,16 @@
 #include "PointFileFormats.h"
 
 namespace pointfuzz {
+
+// A property that fails stops the run with what failed, for libFuzzer to
+// keep the input.
+inline void check(bool ok, const char* what, const std::string& detail = "")
+{
+    if (!ok) {
+        std::fprintf(stderr, "fuzz check failed: %s %s\n", what, detail.c_str());
+        std::abort();
+    }
+}
 
 struct FuzzHost {
     std::filesystem::path dir;
