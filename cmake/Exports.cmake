@@ -1,8 +1,8 @@
-# Exports.cmake - the test that no class is exported by two of the suite's
-# libraries (scripts/check-exported-classes over every shared library and
-# plug-in module in a layer of suite_layers(), as built).
+# Exports.cmake - the test that no class or function is exported by two of
+# the suite's libraries (scripts/check-exported-classes over every shared
+# library and plug-in module in a layer of suite_layers(), as built).
 #
-# Each library exports its own classes; a second definition exported from
+# Each library exports its own code; a second definition exported from
 # another would win or lose by the order the host loads them in. Call
 # suite_exports_test(<test name>) once every library is declared.
 include_guard(GLOBAL)
@@ -17,6 +17,8 @@ function(suite_exports_test name)
             list(APPEND files $<TARGET_FILE:${target}>)
         endif()
     endforeach()
-    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-exported-classes ${files})
+    # The plug-in modules' entry points: the host looks them up in each module.
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/check-exported-classes
+             --module-entry zcrxEntryPoint --module-entry zcrxGetApiVersion ${files})
     set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT 120)
 endfunction()

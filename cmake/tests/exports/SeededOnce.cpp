@@ -1,5 +1,6 @@
 // SeededOnce.cpp - a library whose class no other exports, and which uses the
-// standard library's templates that the others instantiate too.
+// standard library's templates and the inline function that the others
+// instantiate too.
 #include "Seeded.h"
 
 #include <numeric>
@@ -9,13 +10,8 @@ namespace seeded {
 int Once::sum(const std::vector<int>& values) const
 {
     std::vector<int> copy(values);
-    copy.push_back(0);
+    copy.push_back(inlineNumber());
     return std::accumulate(copy.begin(), copy.end(), 0);
-}
-
-int libraryNumber()
-{
-    return 3;
 }
 
 } // namespace seeded
