@@ -31,6 +31,10 @@ TEST_F(LauncherTest, ThePluginRetiresTheScriptTheLauncherWrote)
         SCOPED_TRACE(c.name);
         registerHost(c.release);
         ASSERT_EQ(launch(*c.edition), 0) << transcript;
+        // The stand-in host must be done before the next start, and before
+        // the fixture removes the folder it writes in.
+        EXPECT_FALSE(waitForStart(install).empty());
+        std::filesystem::remove(install / "started.txt");
         ASSERT_TRUE(std::filesystem::exists(scriptFile()));
         siteplugin::retireStartupScript(ini);
         EXPECT_FALSE(std::filesystem::exists(scriptFile()));
@@ -43,6 +47,7 @@ TEST_F(LauncherTest, ThePluginPutsBackTheScriptTheLauncherMovedAside)
     writeBytes(scriptFile(), users);
     registerHost();
     ASSERT_EQ(launch(), 0) << transcript;
+    EXPECT_FALSE(waitForStart(install).empty());
     siteplugin::retireStartupScript(hostWindowsPath(iniFile().string()));
     EXPECT_EQ(readBytes(scriptFile()), users);
     EXPECT_FALSE(std::filesystem::exists(install / "Support" / "zwcad.lsp.tuvel-backup"));
