@@ -1326,7 +1326,13 @@ void repairRead(ZcDbDatabase& db, const Source& text, std::vector<DxfError>& rep
     }
     for (const AuditFinding& f : audit.fixes())
         repairs.push_back(told(f));
-    // In the order of the file; repairs of the drawing as a whole last.
+}
+
+// The repairs in the order of the file, whichever part of the reading
+// found them (the header's are found in the order of the host's table of
+// variables); repairs of the drawing as a whole last.
+void inFileOrder(std::vector<DxfError>& repairs)
+{
     std::stable_sort(repairs.begin(), repairs.end(), [](const DxfError& a, const DxfError& b) {
         return unsigned(a.line - 1) < unsigned(b.line - 1);
     });
@@ -1367,6 +1373,7 @@ Zcad::ErrorStatus readText(ZcDbDatabase& db, Source source, DxfError& err,
                         codePage ? FileText(codePage, scan.utf8) : FileText());
         builder.run();
         repairRead(scratch, source, builder.repairs());
+        inFileOrder(builder.repairs());
         if (source.file)
             source.file->checkUnchanged();
         d.swapContents(*db.impl());

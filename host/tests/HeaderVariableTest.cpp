@@ -188,6 +188,27 @@ TEST_F(HeaderVariableTest, EachRangeHoldsThroughTheSetterSetvarAndAFile)
     }
 }
 
+// Repairs are told in the order of the file, also when the header's are
+// the only ones: the reader meets the variables in the order of its own
+// table, where $PDMODE comes before $TILEMODE.
+TEST(HeaderVariableRepairs, AreToldInTheOrderOfTheFile)
+{
+    const std::string file = "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\nAC1027\n"
+                             "  9\n$TILEMODE\n 70\n2\n  9\n$PDMODE\n 70\n5\n"
+                             "  0\nENDSEC\n  0\nEOF\n";
+    ZcDbDatabase read(false);
+    host::DxfError err;
+    std::vector<host::DxfError> repairs;
+    ASSERT_EQ(host::readDxf(read, file, err, &repairs), Zcad::eOk) << err.text();
+    std::vector<std::string> told;
+    for (const host::DxfError& r : repairs)
+        told.push_back(r.text());
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "line 11: $TILEMODE 2 is not valid (must be 0 or 1); read as 1",
+                        "line 15: $PDMODE 5 is not valid (must be 0 to 4, plus 32, 64 or 96); "
+                        "read as 0"}));
+}
+
 // A value past the setters and the reader (a module writing the header as
 // it likes): the audit finds it, the save refuses it, and AUDIT sets the
 // default as one step of undo.
