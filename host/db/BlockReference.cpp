@@ -11,7 +11,7 @@
 #include "host_drawing/BlockNesting.h"
 #include "host_drawing/DbImpl.h"
 #include "host_drawing/ObjectPlane.h"
-#include "EntryChecks.h"
+#include "EntityCommon.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -263,6 +263,9 @@ private:
             const ZcGePoint3d place = ObjectPlane(r.normal()).toWorld(r.position());
             ext = ZcDbExtents(place, place);
         }
+        // An array of references is its every copy, as its own extents say.
+        if (auto* array = ZcDbMInsertBlock::cast(&r))
+            return entityparts::arrayExtents(*array, ext);
         return ext;
     }
 

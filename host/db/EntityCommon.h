@@ -81,6 +81,10 @@ inline ZcGeVector3d transformNormal(const ZcGeMatrix3d& m, const ZcGeVector3d& n
     ZcGeVector3d v = m * n;
     return v.isZeroLength() ? n : v.normal();
 }
+// The box of every copy of an array of references, from the box of its
+// first copy, one: in the coordinates of the block holding the array (the
+// world's for model space).
+ZcDbExtents arrayExtents(const ZcDbMInsertBlock& array, const ZcDbExtents& one);
 } // namespace host::entityparts
 
 #endif // HOST_DB_ENTITYCOMMON_H

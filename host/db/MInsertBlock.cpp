@@ -1,10 +1,10 @@
 // MInsertBlock.cpp - arrays of block references (MINSERT).
-#include "host_drawing/DbImpl.h"
-#include "EntryChecks.h"
+#include "EntityCommon.h"
 
 #include <array>
 
 using namespace host;
+using namespace host::entityparts;
 
 ZCDB_DEFINE_RX(ZcDbMInsertBlock, ZcDbBlockReference, L"INSERT")
 ZcDbObject* ZcDbMInsertBlock::cloneImpl() const
@@ -49,18 +49,30 @@ Zcad::ErrorStatus ZcDbMInsertBlock::setRowSpacing(double d)
     mRowSpacing = d;
     return Zcad::eOk;
 }
+ZcDbExtents host::entityparts::arrayExtents(const ZcDbMInsertBlock& array, const ZcDbExtents& one)
+{
+    if (one.isEmpty())
+        return one;
+    // The copies stand on a lattice, each coordinate of their offsets
+    // linear in the column and the row: the corner copies bound them all.
+    // The lattice lies in the reference's plane, along its rotated axes.
+    const ObjectPlane plane(array.normal());
+    const ZcGeMatrix3d turn = ZcGeMatrix3d::rotation(array.rotation());
+    const ZcGeVector3d across =
+        plane.toWorld(turn * ZcGeVector3d((array.columns() - 1) * array.columnSpacing(), 0, 0));
+    const ZcGeVector3d up =
+        plane.toWorld(turn * ZcGeVector3d(0, (array.rows() - 1) * array.rowSpacing(), 0));
+    ZcDbExtents ext = one;
+    for (const ZcGeVector3d& off : std::array<ZcGeVector3d, 3>{across, up, across + up})
+        ext.addExt(ZcDbExtents(one.minPoint() + off, one.maxPoint() + off));
+    return ext;
+}
+
 Zcad::ErrorStatus ZcDbMInsertBlock::getGeomExtents(ZcDbExtents& ext) const
 {
     ZcDbExtents one;
     ZcDbBlockReference::getGeomExtents(one);
-    // The copies stand on a lattice, each coordinate of their offsets
-    // linear in the column and the row: the corner copies bound them all.
-    const ZcGeMatrix3d turn = ZcGeMatrix3d::rotation(rotation());
-    const ZcGeVector3d across = turn * ZcGeVector3d((mColumns - 1) * mColumnSpacing, 0, 0);
-    const ZcGeVector3d up = turn * ZcGeVector3d(0, (mRows - 1) * mRowSpacing, 0);
-    ext = one;
-    for (const ZcGeVector3d& off : std::array<ZcGeVector3d, 3>{across, up, across + up})
-        ext.addExt(ZcDbExtents(one.minPoint() + off, one.maxPoint() + off));
+    ext = arrayExtents(*this, one);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbMInsertBlock::transformBy(const ZcGeMatrix3d& m)

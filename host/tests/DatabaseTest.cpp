@@ -1090,3 +1090,109 @@ TEST(HostDatabase, ArrayOfReferencesCoversEveryCopy)
     EXPECT_DOUBLE_EQ(copy->rowSpacing(), 8);
     delete grid;
 }
+
+// An array of references inside a block is every copy there too: the
+// drawing's extents, from which ZOOM E and the saved $EXTMIN and $EXTMAX
+// come, cover the copies of arrays nested at any depth. TREE is a circle of
+// radius 1 at its origin; the expected corners are worked out by hand.
+TEST(HostDatabase, ArraysInsideBlocksCoverEveryCopy)
+{
+    struct Reference {
+        const wchar_t* block;
+        ZcGePoint3d at;
+        double rotation = 0, scale = 1;
+        std::uint16_t columns = 1, rows = 1;
+        double columnSpacing = 0, rowSpacing = 0;
+    };
+    struct Case {
+        const char* name;
+        Reference inGrove;  // what block GROVE holds
+        Reference inForest; // what block FOREST holds (of GROVE)
+        Reference inModel;  // of FOREST
+        ZcGePoint3d min, max;
+    };
+    const Reference forestOfOneGrove{L"GROVE", {0, 0, 0}};
+    const Case cases[] = {
+        // 99 steps of 6 m inside, 99 of 600 m outside: 594 + 59400 + 1.
+        {"GroveOfTreesPlantedInRows",
+         {L"TREE", {0, 0, 0}, 0, 1, 100, 100, 6, 6},
+         forestOfOneGrove,
+         {L"FOREST", {0, 0, 0}, 0, 1, 100, 100, 600, 600},
+         {-1, -1, 0},
+         {59995, 59995, 0}},
+        // Turned a quarter: the columns run up y (0 to 12), the rows back
+        // along x (0 to -4); the grove is placed at 100,0.
+        {"TurnedArrayInABlock",
+         {L"TREE", {0, 0, 0}, M_PI / 2, 1, 3, 2, 6, 4},
+         forestOfOneGrove,
+         {L"FOREST", {100, 0, 0}},
+         {95, -1, 0},
+         {101, 13, 0}},
+        // The spacing of an array inside a block scales with the reference
+        // to the block: x -1 to 11 becomes -2 to 22.
+        {"ScaledReferenceToABlockWithAnArray",
+         {L"TREE", {0, 0, 0}, 0, 1, 2, 1, 10, 0},
+         forestOfOneGrove,
+         {L"FOREST", {0, 0, 0}, 0, 2},
+         {-2, -2, 0},
+         {22, 2, 0}},
+        // Two arrays on the way down: 3 groves 100 m apart, each 4 trees
+        // 5 m apart, the forest at 1000,1000.
+        {"ArrayOfBlocksHoldingArrays",
+         {L"TREE", {0, 0, 0}, 0, 1, 4, 1, 5, 0},
+         {L"GROVE", {0, 0, 0}, 0, 1, 3, 1, 100, 0},
+         {L"FOREST", {1000, 1000, 0}},
+         {999, 999, 0},
+         {1216, 1001, 0}},
+    };
+    auto reference = [](const Reference& r, const ZcDbObjectId& block) -> ZcDbBlockReference* {
+        ZcDbBlockReference* ref = nullptr;
+        if (r.columns > 1 || r.rows > 1) {
+            auto* array = new ZcDbMInsertBlock;
+            array->setColumns(r.columns);
+            array->setRows(r.rows);
+            array->setColumnSpacing(r.columnSpacing);
+            array->setRowSpacing(r.rowSpacing);
+            ref = array;
+        } else {
+            ref = new ZcDbBlockReference;
+        }
+        ref->setBlockTableRecord(block);
+        ref->setPosition(r.at);
+        ref->setRotation(r.rotation);
+        ref->setScaleFactors(ZcGeScale3d(r.scale, r.scale, r.scale));
+        return ref;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZcDbDatabase db;
+        ZcDbBlockTable* bt = nullptr;
+        ASSERT_EQ(db.getBlockTable(bt, ZcDb::kForWrite), Zcad::eOk);
+        std::map<std::wstring, ZcDbObjectId> blocks;
+        for (const wchar_t* name : {L"TREE", L"GROVE", L"FOREST"}) {
+            auto* b = new ZcDbBlockTableRecord;
+            b->setName(name);
+            ASSERT_EQ(bt->add(blocks[name], b), Zcad::eOk);
+            b->close();
+        }
+        bt->close();
+        auto append = [&](const ZcDbObjectId& owner, ZcDbEntity* e) {
+            ZcDbBlockTableRecord* b = nullptr;
+            ASSERT_EQ(zcdbOpenObject(b, owner, ZcDb::kForWrite), Zcad::eOk);
+            ASSERT_EQ(b->appendZcDbEntity(e), Zcad::eOk);
+            e->close();
+            b->close();
+        };
+        append(blocks[L"TREE"], new ZcDbCircle({0, 0, 0}, {0, 0, 1}, 1.0));
+        append(blocks[L"GROVE"], reference(c.inGrove, blocks[c.inGrove.block]));
+        append(blocks[L"FOREST"], reference(c.inForest, blocks[c.inForest.block]));
+        append(db.modelSpaceId(), reference(c.inModel, blocks[c.inModel.block]));
+        ASSERT_EQ(db.updateExt(), Zcad::eOk);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_NEAR(db.extmin()[k], c.min[k], 1e-6) << "min "
+                                                        << "xy"[k];
+            EXPECT_NEAR(db.extmax()[k], c.max[k], 1e-6) << "max "
+                                                        << "xy"[k];
+        }
+    }
+}
