@@ -186,7 +186,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
                 prevPt = &pt;
                 if (rc == 0) {
                     ++made;
-                } else if (rc == 6) {
+                } else if (rc == Zcad::eOutOfMemory) {
                     site::reportOutOfMemoryStop();
                     break;
                 }
@@ -198,7 +198,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
                 const int rc = addSegment(a, b, layer.c_str(), true, false);
                 if (rc == 0) {
                     ++made;
-                } else if (rc == 6) {
+                } else if (rc == Zcad::eOutOfMemory) {
                     site::reportOutOfMemoryStop();
                     return made;
                 }
@@ -250,7 +250,7 @@ int CSiteWork::connectContCode(std::vector<CString>& handles)
             const int rc = addSegment(p, q, layer.c_str(), checkDup, false);
             if (rc == 0)
                 ++made;
-            if (rc == 6) {
+            if (rc == Zcad::eOutOfMemory) {
                 site::reportOutOfMemoryStop();
                 return false;
             }
@@ -318,7 +318,7 @@ int CSiteWork::connectAllPoints(std::vector<CString>& handles)
             const int rc = addSegment(handles[i - 1], handles[i], layer.c_str(), false, false);
             if (rc == 0)
                 ++made;
-            if (rc == 6) {
+            if (rc == Zcad::eOutOfMemory) {
                 site::reportOutOfMemoryStop();
                 break;
             }
@@ -363,7 +363,7 @@ int CSiteWork::connectPointsWithCode(std::vector<CString>& handles, const wchar_
                 const int rc = addSegment(a, b, layer.c_str(), true, false);
                 if (rc == 0)
                     ++made;
-                if (rc == 6) {
+                if (rc == Zcad::eOutOfMemory) {
                     site::reportOutOfMemoryStop();
                     return made;
                 }

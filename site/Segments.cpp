@@ -271,7 +271,7 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
         std::unique_ptr<ZcDbLine> line(
             new (std::nothrow) ZcDbLine(ZcGePoint3d(p1.x, p1.y, z1), ZcGePoint3d(p2.x, p2.y, z2)));
         if (!line)
-            return 6;
+            return Zcad::eOutOfMemory;
 
         std::wstring layerName;
         if (layer != nullptr && layer[0] != L'\0') {
@@ -289,7 +289,7 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
 
         resbuf* xdata = qvSegmentXData(appName, p1.handle, p2.handle, false);
         if (xdata == nullptr)
-            return 6;
+            return Zcad::eOutOfMemory;
         const Zcad::ErrorStatus tagged = line->setXData(xdata);
         zcutRelRb(xdata);
         if (tagged != Zcad::eOk)
@@ -315,7 +315,7 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
         return result;
     } catch (const std::bad_alloc&) {
         qvReportCaught(L"CSiteWork::addSegment");
-        return 6;
+        return Zcad::eOutOfMemory;
     } catch (...) {
         qvReportCaught(L"CSiteWork::addSegment");
         return RTERROR;
@@ -609,7 +609,7 @@ int CSiteWork::addBrkSeg(ConnectData& rec)
         return 0;
     } catch (const std::bad_alloc&) {
         qvReportCaught(L"CSiteWork::addBrkSeg");
-        return 6;
+        return Zcad::eOutOfMemory;
     } catch (...) {
         qvReportCaught(L"CSiteWork::addBrkSeg");
         return RTERROR;

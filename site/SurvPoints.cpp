@@ -117,7 +117,7 @@ int site::createPointOnLayer(CSiteWork& site, double x, double y, double z, cons
         point = new ZcDbPoint(ZcGePoint3d(x, y, z));
     } catch (const std::bad_alloc&) {
         qvReportCaught(L"CSiteWork::createQVPoint");
-        return 6;
+        return Zcad::eOutOfMemory;
     }
     try {
         // The layer is made in the database the point goes to, under a name
@@ -170,7 +170,7 @@ int site::createPointOnLayer(CSiteWork& site, double x, double y, double z, cons
         return 0;
     } catch (const std::bad_alloc&) {
         qvReportCaught(L"CSiteWork::createQVPoint");
-        return 6;
+        return Zcad::eOutOfMemory;
     } catch (...) {
         qvReportCaught(L"CSiteWork::createQVPoint");
         return RTERROR;
@@ -515,7 +515,7 @@ int CSiteWork::FAddAPoint(double x, double y, double z, const wchar_t* layer, in
             enlistPt(pt);
         } catch (const std::bad_alloc&) {
             qvReportCaught(L"CSiteWork::FAddAPoint");
-            return 6;
+            return Zcad::eOutOfMemory;
         }
     }
     return 0;

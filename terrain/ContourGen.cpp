@@ -408,7 +408,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
                 const bool single =
                     i == count - 1 || contVertices[static_cast<std::size_t>(i) + 1].code % 10 == 3;
                 if (i > 0 && b.open && !b.written) {
-                    if (write() == 6) {
+                    if (write() == Zcad::eOutOfMemory) {
                         reportContourOutOfMemory();
                         contDrawn = true;
                         return 0;
@@ -417,7 +417,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
                 }
                 if (!single) {
                     b.open = true;
-                    if (!b.poly.empty() && write() == 6) {
+                    if (!b.poly.empty() && write() == Zcad::eOutOfMemory) {
                         reportContourOutOfMemory();
                         contDrawn = true;
                         return 0;
@@ -530,7 +530,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
                       xs.front(), ys.front(), xs.back(), ys.back());
             }
         }
-        if (b.open && !b.written && write() == 6)
+        if (b.open && !b.written && write() == Zcad::eOutOfMemory)
             reportContourOutOfMemory();
     } catch (const std::bad_alloc&) {
         qvReportCaught(L"CDtm::ContObjToStr");

@@ -160,7 +160,7 @@ int CDtm::CreateContPoly(std::vector<TPolyVertex>& vertices, int closed, const w
         return RTERROR;
     auto* pl = new (std::nothrow) ZcDbPolyline(static_cast<unsigned>(vertices.size()));
     if (!pl)
-        return 6;
+        return Zcad::eOutOfMemory;
     try {
         if (layer && pl->setLayer(layer, true) == Zcad::eKeyNotFound) {
             ZcDbObjectId layerId;
@@ -178,7 +178,7 @@ int CDtm::CreateContPoly(std::vector<TPolyVertex>& vertices, int closed, const w
         resbuf* xd = dtm::contourXData(vertices[0].z);
         if (!xd) {
             delete pl;
-            return 6;
+            return Zcad::eOutOfMemory;
         }
         const Zcad::ErrorStatus es = pl->setXData(xd);
         zcutRelRb(xd);
@@ -189,7 +189,7 @@ int CDtm::CreateContPoly(std::vector<TPolyVertex>& vertices, int closed, const w
     } catch (const std::bad_alloc&) {
         qvReportCaught(L"CDtm::CreateContPoly");
         delete pl;
-        return 6;
+        return Zcad::eOutOfMemory;
     }
     return 0;
 }

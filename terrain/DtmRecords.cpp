@@ -50,7 +50,7 @@ using Step = CRecordStore::Step;
 }
 
 // Writes one record, replacing the earlier one only with a complete record.
-// 0; 6 when memory runs out for the chain or the record's data; RTERROR.
+// 0; Zcad::eOutOfMemory when memory runs out for the chain or the record's data; RTERROR.
 [[nodiscard]] int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
                               const host::RbChain& chain)
 {

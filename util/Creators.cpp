@@ -71,7 +71,7 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
     int word = ((attrib ? *attrib : 0) & ~0x8) | multiCodeBit(code);
     auto* point = new (std::nothrow) ZcDbPoint(ZcGePoint3d(x, y, z));
     if (!point)
-        return 6;
+        return Zcad::eOutOfMemory;
     std::unique_ptr<ZcDbPoint> owned(point);
     if (placeOnLayer(point, layer, db) != Zcad::eOk)
         return RTERROR;
@@ -196,7 +196,7 @@ int SiteUtil::createInsert(const wchar_t* blockName, const double pt[3], const w
     }
     auto* ref = new (std::nothrow) ZcDbBlockReference(point3(pt), blockId);
     if (!ref)
-        return 6;
+        return Zcad::eOutOfMemory;
     ref->setScaleFactors(ZcGeScale3d(s[0], s[1], s[2]));
     ref->setRotation(rotation);
     return finishCreated(ref, layer, app, src, pointHandle, nullptr, db, newId);
@@ -245,7 +245,7 @@ int SiteUtil::createFace(int n, const ZcGePoint3d* corners, int color, const wch
                               ZcDbFace(corners[0], corners[1], corners[2], corners[3])
                         : new (std::nothrow) ZcDbFace(corners[0], corners[1], corners[2]);
     if (!face)
-        return 6;
+        return Zcad::eOutOfMemory;
     face->setColorIndex(static_cast<std::uint16_t>(color));
     return finishCreated(face, layer, app, src, nullptr, nullptr, db, newId);
 }

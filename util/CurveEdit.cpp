@@ -422,7 +422,7 @@ int SiteUtil::joinToPolyline(const ZcDbObjectId& first, const ZcDbObjectIdArray&
         return RTERROR;
     std::unique_ptr<ZcDbCurve> poly(entityOf(joined));
     if (!poly)
-        return 6;
+        return Zcad::eOutOfMemory;
     COpenObjectOf<ZcDbEntity> model(first, ZcDb::kForRead);
     if (!model.isOpen())
         return RTERROR;
@@ -453,7 +453,7 @@ int SiteUtil::convert3dPoly(ZcDbObjectId& id)
         v.point.z = c.vertices.front().point.z;
     std::unique_ptr<ZcDbCurve> lw(entityOf(c));
     if (!lw)
-        return 6;
+        return Zcad::eOutOfMemory;
     copyLook(lw.get(), ent, true);
     ZcDbObjectId newId;
     if (appendBeside(ent, lw.get(), newId) != Zcad::eOk)

@@ -112,7 +112,7 @@ public:
     // created: colour and linetype of the code's table entry, else 7 and
     // CONTINUOUS); attrib is in and out (bit 0x8 recomputed from the code);
     // handle (may be null) receives the handle text. The point is not
-    // listed. 0, 6 or RTERROR.
+    // listed. 0, Zcad::eOutOfMemory or RTERROR.
     [[nodiscard]] int createQVPoint(double x, double y, double z, const wchar_t* layer,
                                     ZcDbObjectId& id, int& attrib, const wchar_t* code,
                                     const wchar_t* pointNo, wchar_t* handle, ZcDbDatabase* db);
@@ -152,7 +152,7 @@ public:
     // Empties pointHandles and handleToIndex (segments stay).
     void clearPointList();
     // createQVPoint with attribute 0, then, when enlist is non-zero and db is
-    // the working database, appends the point to the list. 0, 6 or the
+    // the working database, appends the point to the list. 0, Zcad::eOutOfMemory or the
     // result of createQVPoint.
     [[nodiscard]] int FAddAPoint(double x, double y, double z, const wchar_t* layer, int enlist,
                                  const wchar_t* code, const wchar_t* pointNo, ZcDbDatabase* db);

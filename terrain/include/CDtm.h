@@ -245,12 +245,12 @@ public:
     // records. 0; RTNONE empty records; RTERROR or the host's look-up status. A
     // malformed record is refused and the model stays as it was.
     [[nodiscard]] int readDtmData(ZcDbDatabase* db);
-    // PTBRKLINE, also with no pair. 0, 6 or RTERROR.
+    // PTBRKLINE, also with no pair. 0, Zcad::eOutOfMemory or RTERROR.
     [[nodiscard]] int appendPtBrklineToDict(ZcDbDatabase* db);
     // Replaces the pairs by the stored ones; their number (0 and the list
     // unchanged when nothing is stored; RTERROR without database).
     [[nodiscard]] int readPtBrklineFromDict(ZcDbDatabase* db);
-    // CONTLAYER from the main and index contour layers. 0, 6 or RTERROR.
+    // CONTLAYER from the main and index contour layers. 0, Zcad::eOutOfMemory or RTERROR.
     [[nodiscard]] int appendContLayerData(ZcDbDatabase* db);
     [[nodiscard]] int readContLayerData(ZcDbDatabase* db);
     // TRIDEL with count plan points, replacing the earlier record.

@@ -118,7 +118,7 @@ struct TextRules {
     // mode says.
     bool twoPointOnBase = true;
     // The result when the text cannot be allocated.
-    int noMemory = 6;
+    int noMemory = Zcad::eOutOfMemory;
 };
 
 // The checked, allocated text with its colour, before any mode is set.

@@ -107,7 +107,7 @@ ZWQVUTIL_EXPORT host::RbChain buildTag(const wchar_t* app, int source, const wch
 // makes, registering app in db when there is a group, and appends it to the
 // block (null: model space) of db. The entity is the drawing's afterwards,
 // or deleted: an entity never comes out untagged while the call reports
-// success. 0 (and newId, when given), 6 when the tag cannot be allocated,
+// success. 0 (and newId, when given), Zcad::eOutOfMemory when the tag cannot be allocated,
 // -5001 when the host refuses the tag or the entity.
 [[nodiscard]] ZWQVUTIL_EXPORT int appendTagged(std::unique_ptr<ZcDbEntity> ent, const wchar_t* app,
                                                int source, const wchar_t* id, const wchar_t* point,
