@@ -1,5 +1,5 @@
 // CommandGuard.cpp - the catch-all boundary of the plug-ins' commands, the
-// memory it records with their undo, and their registration with the host.
+// undo state it records with their undo, and their registration with the host.
 #include "CommandGuard.h"
 
 #include <array>
@@ -41,7 +41,7 @@ std::size_t slotOf(UndoState kind)
 {
     const auto bits = static_cast<unsigned>(kind);
     const bool oneKind = std::has_single_bit(bits) && bits < static_cast<unsigned>(kUndoStateEnd);
-    assert(oneKind && "a memory part is set or asked for one kind at a time");
+    assert(oneKind && "an undo state part is set or asked for one kind at a time");
     return oneKind ? static_cast<std::size_t>(std::countr_zero(bits)) : kUndoStateKinds;
 }
 
@@ -57,8 +57,8 @@ bool undoCommandChanges(ZcDbDatabase* db, int groupsAtStart)
     if (db == nullptr || zcDocManagerPtr()->document(db) == nullptr)
         return false;
     while (db->numUndoGroups() > groupsAtStart) {
-        // The open group is ended first: one that recorded only memory the
-        // command left as it was goes, and is no longer counted.
+        // The open group is ended first: one that recorded only undo state
+        // the command left as it was goes, and is no longer counted.
         if (db->isUndoGroupOpen()) {
             db->endUndoGroup();
             continue;
@@ -150,7 +150,7 @@ void report(const std::wstring& text, bool restored)
 // failure text the command has reported its failure itself: a box only
 // says that the drawing could not be taken back. Never throws: the box and
 // the undo are the host's own calls, which report through results.
-void rollBack(ZcDbDatabase* db, int groupsAtStart, unsigned changes, const std::wstring& failure)
+void rollBack(ZcDbDatabase* db, int groupsAtStart, UndoState changes, const std::wstring& failure)
 {
     try {
         const bool restored = undoCommandChanges(db, groupsAtStart);
@@ -183,7 +183,7 @@ ZcDbUndoMemory* undoStatePart(UndoState kind)
     return slot < kUndoStateKinds ? parts()[slot] : nullptr;
 }
 
-void recordUndoState(unsigned changes)
+void recordUndoState(UndoState changes)
 {
     ZcDbDatabase* db = workingDb();
     if (db == nullptr || !db->isUndoGroupOpen())
@@ -193,7 +193,7 @@ void recordUndoState(unsigned changes)
             db->recordMemory(parts()[i]);
 }
 
-void guardCommand(const wchar_t* name, unsigned changes, void (*run)(void*), void* context)
+void guardCommand(const wchar_t* name, UndoState changes, void (*run)(void*), void* context)
 {
     ZcDbDatabase* db = workingDb();
     const int groupsAtStart = db != nullptr ? db->numUndoGroups() : 0;

@@ -17,7 +17,7 @@ namespace siteplugin {
 // the change instead of a step of its own.
 class EditStep {
 public:
-    explicit EditStep(unsigned changes = plugincommon::kSurveyLists)
+    explicit EditStep(plugincommon::UndoState changes = plugincommon::kSurveyLists)
     {
         ZcApDocument* doc = mLock.document();
         mDb = doc != nullptr ? doc->database() : nullptr;

@@ -69,7 +69,7 @@ void syncListsWithDrawing(CSiteWork& site)
 constexpr const wchar_t* kCommandGroup = L"OMDTUVLSite";
 
 // The module's commands, in the order they are registered: name, the
-// memory of the drawing each changes (recorded with its undo), body.
+// undo state each changes (recorded with its undo step), body.
 constexpr plugincommon::CommandEntry<> kCommands[] = {
     {L"QEntity", plugincommon::kNoUndoState, &cmdQEntity},
     {L"OpenNez2", plugincommon::kSurveyLists, &cmdOpenNez2},

@@ -82,7 +82,7 @@ using plugincommon::kTerrainModel;
 using plugincommon::kTerrainSettings;
 
 // The module's commands, in the order they are registered: name, the
-// memory of the drawing each changes (recorded with its undo), body. The
+// undo state each changes (recorded with its undo step), body. The
 // report drawing of SlpRun, SlpAnnot and SlpEdtArea draws and erases the
 // model's lines (a flag of the settings); a triangulation adds and purges
 // survey points. The commands that draw the model or store it in the

@@ -1,20 +1,20 @@
 // CommandGuard.h - the boundary of every command of both plug-ins: nothing
-// thrown inside a command reaches the host, and what the plug-ins keep in
-// memory of the drawing goes back and forth with it when the command is
-// undone and redone.
+// thrown inside a command reaches the host, and the plug-ins' undo state (what
+// they keep of the drawing beside it: lists, model, settings) goes back and
+// forth with the drawing when the command is undone and redone.
 //
 // A failure that escapes a command body (memory exhausted in the middle of
 // an import, a fault of a library) would otherwise leave the drawing half
 // changed and the survey database's lists out of step with it. The guard
-// reports the failure in a box and takes the drawing, and the memory the
-// command records, back to where they stood when the command started.
+// reports the failure in a box and takes the drawing, and the undo state
+// the command records, back to where they stood when the command started.
 // Memory that runs out inside a library, which says so and returns a
 // failure result instead of throwing, is a failure of the command all the
 // same: unless the command keeps what it did (memoryRanOut), the guard
 // takes it back as it takes back a command that threw.
 //
 // Each plug-in declares its commands once, in a table of CommandEntry
-// (name, the memory the command changes, body); the module registers the
+// (name, the undo state the command changes, body); the module registers the
 // table with the host (CommandTable) and each command runs behind the guard
 // under its entry's name.
 #ifndef PLUGINS_COMMON_COMMANDGUARD_H
@@ -43,8 +43,8 @@ inline constexpr const wchar_t* kDrawingRestored = L"\n도면은 명령 전으�
 inline constexpr const wchar_t* kDrawingNotRestored = L"\n도면을 명령 전으로 되돌리지 못했습니다.";
 } // namespace guardmsg
 
-// What the plug-ins keep in memory of the drawing and a command can change.
-// The guard records the kinds a command declares with the command's undo
+// The plug-ins' undo state: what they keep of the drawing beside it, by kind,
+// and a command can change. The guard records the kinds a command declares with the command's undo
 // step, so that U, REDO and UNDO Back give them back as they were beside
 // the drawing they come back with.
 enum UndoState : unsigned {
@@ -58,17 +58,23 @@ enum UndoState : unsigned {
     kUndoStateEnd
 };
 
+// Several kinds at once (kSurveyLists | kTerrainModel) are an UndoState too.
+constexpr UndoState operator|(UndoState a, UndoState b)
+{
+    return static_cast<UndoState>(static_cast<unsigned>(a) | static_cast<unsigned>(b));
+}
+
 // One command of a plug-in's table: its name (the local name; the global
-// name is "_" and the name unless globalName gives it), the kinds of memory
-// it changes, and its body, which takes Args (the module's terrain model).
+// name is "_" and the name unless globalName gives it), the kinds of undo
+// state it changes, and its body, which takes Args (the module's terrain model).
 template <class... Args> struct CommandEntry {
     const wchar_t* name;
-    unsigned changes;
+    UndoState changes;
     void (*body)(Args...);
     const wchar_t* globalName = nullptr;
 };
 
-// The module's object through which memory of one kind is recorded (null:
+// The module's object through which undo state of one kind is recorded (null:
 // none, the kind is not recorded). A module sets its parts when it starts
 // and clears them, and has the drawings forget them, when it is unloaded.
 // kind is one kind of the enumeration: anything else is a fault of the
@@ -76,21 +82,21 @@ template <class... Args> struct CommandEntry {
 void setUndoStatePart(UndoState kind, ZcDbUndoMemory* part);
 ZcDbUndoMemory* undoStatePart(UndoState kind);
 
-// Records the memory of the kinds in changes in the working drawing's open
-// undo group (nothing when none is open). Throws std::bad_alloc when no
+// Records the undo state of the kinds in changes in the working drawing's
+// open undo group (nothing when none is open). Throws std::bad_alloc when no
 // copy can be made.
-void recordUndoState(unsigned changes);
+void recordUndoState(UndoState changes);
 
 // Runs run(context) as the body of the command name, after recording the
-// memory of the kinds in changes. When it throws, or when memory ran out
+// undo state of the kinds in changes. When it throws, or when memory ran out
 // inside it (memoryRanOut) and it did not keep its work: the box
 // kOutOfMemoryStop (memory) or kCommandFailed with the name (anything else;
 // an exception's text follows on its own line in parentheses) with the
 // error icon; the undo groups the command recorded are undone, with the
-// memory recorded in them (when that cannot be done, because an object was
+// undo state recorded in them (when that cannot be done, because an object was
 // left open, the box says so, and with kSurveyLists the survey database's
 // lists are rebuilt from the drawing). Never throws.
-void guardCommand(const wchar_t* name, unsigned changes, void (*run)(void*), void* context);
+void guardCommand(const wchar_t* name, UndoState changes, void (*run)(void*), void* context);
 
 // Whether memory ran out inside the running command so far, in code that
 // said so and carried on with a failure result (CatchReport.h). False
@@ -102,7 +108,7 @@ bool memoryRanOut();
 void keepWorkAfterMemoryFailure();
 // Tells the guard that the running command has met a failure, has reported
 // it in its own words, and returns without keeping anything: when its body
-// returns, the guard takes the drawing and the memory it recorded back to
+// returns, the guard takes the drawing and the undo state it recorded back to
 // where they stood when the command started, as after a command that threw,
 // and shows no box of its own (only when the drawing cannot be taken back
 // does it say so). For a failure after which the command's work up to

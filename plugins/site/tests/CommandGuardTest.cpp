@@ -33,7 +33,7 @@ protected:
         plugincommon::guardCommand(plugincommon::CommandEntry<>{L"Boom", changes, body});
     }
     static inline void (*body)() = nullptr;
-    static inline unsigned changes = plugincommon::kNoUndoState;
+    static inline plugincommon::UndoState changes = plugincommon::kNoUndoState;
 };
 
 void drawLine()
