@@ -8,7 +8,6 @@
 // coordinate line instead of reading every later line out of turn.
 #include "ReaderKit.h"
 
-#include "CatchReport.h"
 #include "HostWindow.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
@@ -37,22 +36,12 @@ bool isCoordinateLine(std::string_view line, std::vector<std::string_view>& f)
 
 class EltaReader {
 public:
-    EltaReader(CSiteWork& site, ZcDbDatabase* db) : mFile(site, db) {}
+    explicit EltaReader(PointFileRead& file) : mFile(file) {}
 
-    PointFileReadResult read(const wchar_t* path)
+    void read()
     {
-        mFile.setNoFileBox(kMsgNoFile, kCaptionError, 0);
-        mFile.setFailureBox(kMsgBadFormat, kCaptionConfirm, MB_TOPMOST);
-        if (!mFile.open(path, 127))
-            return mFile.result();
-        try {
-            if (header())
-                points();
-        } catch (...) {
-            qvReportCaught(L"CSiteWork::openEltFile");
-            mFile.fail(mFile.lineNumber(), hostFormat(kMsgReadStopped, mFile.lineNumber()));
-        }
-        return mFile.finish();
+        if (header())
+            points();
     }
 
 private:
@@ -168,15 +157,17 @@ private:
         mFile.add(east, north, elevation, codeText, mFile.text(number));
     }
 
-    PointFileRead mFile;
+    PointFileRead& mFile;
 };
 
 } // namespace
 
-PointFileReadResult readEltaFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return EltaReader(s, db).read(path);
-}
+const PointFileReader kEltaReader{.lineLimit = 127,
+                                  .noFile = {kMsgNoFile, kCaptionError, 0},
+                                  .failure = {kMsgBadFormat, kCaptionConfirm, MB_TOPMOST},
+                                  .outOfMemory = {},
+                                  .pauseDisplay = true,
+                                  .read = [](PointFileRead& file) { EltaReader(file).read(); }};
 
 PointFileMatch identifyElta(std::string_view head)
 {
@@ -206,5 +197,5 @@ PointFileMatch identifyElta(std::string_view head)
 
 void CSiteWork::openEltFile(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readEltaFile(*this, path, db);
+    site::readPointFileAs(L"ELTA", *this, path, db);
 }

@@ -7,7 +7,6 @@
 // point, "37=" and "38=" without "39=") when the next one begins.
 #include "ReaderKit.h"
 
-#include "CatchReport.h"
 #include "HostWindow.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
@@ -30,12 +29,8 @@ bool labelOf(std::string_view line, std::string_view& label, std::string_view& v
     return true;
 }
 
-PointFileReadResult readGeo(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+void readGeo(PointFileRead& file)
 {
-    PointFileRead file(site, db);
-    file.setNoFileBox(kMsgNoFile, kCaptionError, 0);
-    if (!file.open(path, 127))
-        return file.result();
     std::wstring number, code;
     bool generated = true;
     // A "5=" or "4=" line passed over for its length leaves the number or
@@ -54,95 +49,90 @@ PointFileReadResult readGeo(CSiteWork& site, const wchar_t* path, ZcDbDatabase* 
         hasNorth = hasEast = hasElev = false;
         started = 0;
     };
-    try {
-        std::string_view line, label, val;
-        while (file.next(line)) {
-            for (const std::string& dropped : file.dropped()) {
-                if (!labelOf(dropped, label, val))
-                    continue;
-                if (label == "5")
-                    numberLost = true;
-                else if (label == "4")
-                    codeLost = true;
-                else if (label == "37" || label == "38" || label == "39")
-                    hasNorth = hasEast = hasElev = false;
-            }
-            if (kit::isBlank(line) || !labelOf(line, label, val))
+    std::string_view line, label, val;
+    while (file.next(line)) {
+        for (const std::string& dropped : file.dropped()) {
+            if (!labelOf(dropped, label, val))
                 continue;
-            if (label == "5") {
-                abandon();
-                generated = val.empty();
-                number = file.text(val).substr(0, 15);
-                numberLost = false;
-            } else if (label == "4") {
-                code = file.text(val);
-                codeLost = false;
-            } else if (label == "37" || label == "38" || label == "39") {
-                double v = 0.0;
-                const bool cut = !val.empty() && file.cutAtEnd(line, val);
-                if (cut || (!val.empty() && !util::readPlainNumber(val, v))) {
-                    // A coordinate that is not a number, or that the end of
-                    // the file may have cut, spoils the point.
-                    if (cut)
-                        file.skipped(file.lineNumber(),
-                                     hostFormat(kMsgCutAtEnd, file.lineNumber()));
-                    else
-                        file.skipped(file.lineNumber());
-                    hasNorth = hasEast = hasElev = false;
+            if (label == "5")
+                numberLost = true;
+            else if (label == "4")
+                codeLost = true;
+            else if (label == "37" || label == "38" || label == "39")
+                hasNorth = hasEast = hasElev = false;
+        }
+        if (kit::isBlank(line) || !labelOf(line, label, val))
+            continue;
+        if (label == "5") {
+            abandon();
+            generated = val.empty();
+            number = file.text(val).substr(0, 15);
+            numberLost = false;
+        } else if (label == "4") {
+            code = file.text(val);
+            codeLost = false;
+        } else if (label == "37" || label == "38" || label == "39") {
+            double v = 0.0;
+            const bool cut = !val.empty() && file.cutAtEnd(line, val);
+            if (cut || (!val.empty() && !util::readPlainNumber(val, v))) {
+                // A coordinate that is not a number, or that the end of
+                // the file may have cut, spoils the point.
+                if (cut)
+                    file.skipped(file.lineNumber(), hostFormat(kMsgCutAtEnd, file.lineNumber()));
+                else
+                    file.skipped(file.lineNumber());
+                hasNorth = hasEast = hasElev = false;
+                continue;
+            }
+            if (label == "37") {
+                if (val.empty())
                     continue;
-                }
-                if (label == "37") {
-                    if (val.empty())
-                        continue;
-                    abandon();
-                    north = v;
-                    hasNorth = true;
-                    hasEast = hasElev = false;
+                abandon();
+                north = v;
+                hasNorth = true;
+                hasEast = hasElev = false;
+                started = file.lineNumber();
+            } else if (label == "38") {
+                if (val.empty())
+                    continue;
+                east = v;
+                hasEast = true;
+                if (!hasNorth)
                     started = file.lineNumber();
-                } else if (label == "38") {
-                    if (val.empty())
-                        continue;
-                    east = v;
-                    hasEast = true;
-                    if (!hasNorth)
-                        started = file.lineNumber();
-                } else {
-                    if (!val.empty()) {
-                        elev = v;
-                        hasElev = true;
-                    }
-                    if (hasNorth && hasEast && hasElev) {
-                        if (numberLost || codeLost)
-                            file.skipped(started);
-                        else
-                            file.add(east, north, elev, code,
-                                     generated ? file.generatedNumber() : number);
-                        hasNorth = hasEast = hasElev = false;
-                        started = 0;
-                    } else if (hasNorth || hasEast) {
-                        // The elevation of a point whose northing or easting
-                        // was lost.
+            } else {
+                if (!val.empty()) {
+                    elev = v;
+                    hasElev = true;
+                }
+                if (hasNorth && hasEast && hasElev) {
+                    if (numberLost || codeLost)
                         file.skipped(started);
-                        hasNorth = hasEast = hasElev = false;
-                        started = 0;
-                    }
+                    else
+                        file.add(east, north, elev, code,
+                                 generated ? file.generatedNumber() : number);
+                    hasNorth = hasEast = hasElev = false;
+                    started = 0;
+                } else if (hasNorth || hasEast) {
+                    // The elevation of a point whose northing or easting
+                    // was lost.
+                    file.skipped(started);
+                    hasNorth = hasEast = hasElev = false;
+                    started = 0;
                 }
             }
         }
-        abandon();
-    } catch (...) {
-        qvReportCaught(L"CSiteWork::openGeoFile");
-        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, file.lineNumber()));
     }
-    return file.finish();
+    abandon();
 }
 
 } // namespace
 
-PointFileReadResult readGeoFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readGeo(s, path, db);
-}
+const PointFileReader kGeoReader{.lineLimit = 127,
+                                 .noFile = {kMsgNoFile, kCaptionError, 0},
+                                 .failure = {},
+                                 .outOfMemory = {},
+                                 .pauseDisplay = true,
+                                 .read = readGeo};
 
 PointFileMatch identifyGeo(std::string_view head)
 {
@@ -166,5 +156,5 @@ PointFileMatch identifyGeo(std::string_view head)
 
 void CSiteWork::openGeoFile(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readGeo(*this, path, db);
+    site::readPointFileAs(L"GEO", *this, path, db);
 }

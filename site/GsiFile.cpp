@@ -28,7 +28,6 @@
 #include <cmath>
 #include <span>
 
-#include "CatchReport.h"
 #include "HostWindow.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
@@ -39,12 +38,6 @@
 namespace site {
 
 namespace {
-
-// The reading ends: an angle or distance unit the reader cannot convert.
-struct UnitError {
-    const wchar_t* text;
-    const wchar_t* caption;
-};
 
 // Degrees of an angle word. Both decimal forms carry five decimals: 400 gon
 // as 100.00000 gon = 10000000, 360 degrees as 90.00000 = 9000000;
@@ -59,7 +52,7 @@ double angleOf(char unit, double value)
     case '4':
         return DMSToDEG(value / 100000.0);
     default:
-        throw UnitError{kMsgAngleUnit, kCaptionEnglishError};
+        throw PointFileRefusal{{kMsgAngleUnit, kCaptionEnglishError, 0}};
     }
 }
 
@@ -75,7 +68,7 @@ double distanceOf(char unit, double value)
     case '8':
         return value / 100000.0;
     default:
-        throw UnitError{kMsgNotMetres, kCaptionConfirm};
+        throw PointFileRefusal{{kMsgNotMetres, kCaptionConfirm, 0}};
     }
 }
 
@@ -156,30 +149,12 @@ std::wstring withoutLeadingZeros(PointFileRead& file, std::string_view data)
     return file.text(kit::trim(data.substr(i)));
 }
 
+// Reads the records of a file; an angle or distance unit it cannot convert
+// ends the read (PointFileRefusal).
 class GsiReader {
 public:
-    GsiReader(CSiteWork& site, ZcDbDatabase* db) : mFile(site, db) {}
+    explicit GsiReader(PointFileRead& file) : mFile(file) {}
 
-    PointFileReadResult read(const wchar_t* path)
-    {
-        mFile.setNoFileBox(kMsgNoFile, kCaptionError, 0);
-        // Words are 16 data characters at most: a line of any length holds
-        // whole words or reports the broken ones.
-        if (!mFile.open(path, PointFileLines::kNoLimit))
-            return mFile.result();
-        try {
-            readLines();
-        } catch (const UnitError& e) {
-            mFile.failWithBox(mFile.lineNumber(), e.text, e.caption, 0);
-        } catch (...) {
-            // Any other failure ends the reading; what was made stays.
-            qvReportCaught(L"CSiteWork::openGsiFileV2");
-            mFile.stop(mFile.lineNumber(), hostFormat(kMsgReadStopped, mFile.lineNumber()));
-        }
-        return mFile.finish();
-    }
-
-private:
     void readLines()
     {
         std::string_view line;
@@ -200,6 +175,7 @@ private:
         }
     }
 
+private:
     static bool beginsBlock(std::string_view w)
     {
         return w.starts_with('*') || w.starts_with("11") || w.starts_with("41");
@@ -436,7 +412,7 @@ private:
         mRecordCoordinate[0] = mRecordCoordinate[1] = mRecordCoordinate[2] = false;
     }
 
-    PointFileRead mFile;
+    PointFileRead& mFile;
     kit::DirectionSeries mSeries;
     std::vector<Word> mWords;
     // Which of the easting, northing and elevation the record has read
@@ -455,10 +431,14 @@ private:
 
 } // namespace
 
-PointFileReadResult readGsiFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return GsiReader(s, db).read(path);
-}
+// Words are 16 data characters at most: a line of any length holds whole
+// words or reports the broken ones.
+const PointFileReader kGsiReader{.lineLimit = PointFileLines::kNoLimit,
+                                 .noFile = {kMsgNoFile, kCaptionError, 0},
+                                 .failure = {},
+                                 .outOfMemory = {},
+                                 .pauseDisplay = true,
+                                 .read = [](PointFileRead& file) { GsiReader(file).readLines(); }};
 
 PointFileMatch identifyGsi(std::string_view head)
 {
@@ -486,5 +466,5 @@ PointFileMatch identifyGsi(std::string_view head)
 
 void CSiteWork::openGsiFileV2(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readGsiFile(*this, path, db);
+    site::readPointFileAs(L"GSI", *this, path, db);
 }

@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <new>
 
-#include "CatchReport.h"
 #include "HostTextFile.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
@@ -267,46 +266,35 @@ private:
     int mLine = 0;        // where the record began
 };
 
-PointFileReadResult readGt5(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+void readGt5(PointFileRead& file)
 {
-    PointFileRead file(site, db);
-    // A file that cannot be opened reads as nothing.
-    if (!file.open(path, PointFileLines::kNoLimit))
-        return file.result();
-    try {
-        // The stream is the file's bytes in text mode: its lines, each with
-        // its line feed, which the cleaning counts before it drops them.
-        std::string raw;
-        std::vector<int> lineAt; // the line of each byte of raw
-        std::string_view line;
-        while (file.next(line)) {
-            raw.append(line);
-            if (file.lineEnded())
-                raw.push_back('\n');
-            lineAt.resize(raw.size(), file.lineNumber());
-        }
-        std::vector<std::uint32_t> from;
-        const std::string text = cleaned(raw, &from);
-        const std::size_t start = text.find('_');
-        if (start != std::string::npos)
-            Gt5Walk(file, text, from, lineAt)
-                .walk(start + 1, file.encoding() == TextEncoding::Utf8);
-    } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CSiteWork::openGt5File");
-        file.stop(file.lineNumber(), kMsgOutOfMemory);
-    } catch (...) {
-        qvReportCaught(L"CSiteWork::openGt5File");
-        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, 1));
+    // The stream is the file's bytes in text mode: its lines, each with its
+    // line feed, which the cleaning counts before it drops them.
+    std::string raw;
+    std::vector<int> lineAt; // the line of each byte of raw
+    std::string_view line;
+    while (file.next(line)) {
+        raw.append(line);
+        if (file.lineEnded())
+            raw.push_back('\n');
+        lineAt.resize(raw.size(), file.lineNumber());
     }
-    return file.finish();
+    std::vector<std::uint32_t> from;
+    const std::string text = cleaned(raw, &from);
+    const std::size_t start = text.find('_');
+    if (start != std::string::npos)
+        Gt5Walk(file, text, from, lineAt).walk(start + 1, file.encoding() == TextEncoding::Utf8);
 }
 
 } // namespace
 
-PointFileReadResult readGt5File(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readGt5(s, path, db);
-}
+// A file that cannot be opened reads as nothing.
+const PointFileReader kGt5Reader{.lineLimit = PointFileLines::kNoLimit,
+                                 .noFile = {},
+                                 .failure = {},
+                                 .outOfMemory = {},
+                                 .pauseDisplay = true,
+                                 .read = readGt5};
 
 PointFileMatch identifyGt5(std::string_view head)
 {
@@ -328,5 +316,5 @@ PointFileMatch identifyGt5(std::string_view head)
 
 void CSiteWork::openGt5File(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readGt5(*this, path, db);
+    site::readPointFileAs(L"GT5", *this, path, db);
 }

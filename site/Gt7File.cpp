@@ -14,7 +14,6 @@
 
 #include <cmath>
 
-#include "CatchReport.h"
 #include "HostWindow.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
@@ -68,36 +67,26 @@ bool threeValues(const PointFileRead& file, std::string_view line,
 
 class Gt7Reader {
 public:
-    Gt7Reader(CSiteWork& site, ZcDbDatabase* db) : mFile(site, db) {}
+    explicit Gt7Reader(PointFileRead& file) : mFile(file) {}
 
-    PointFileReadResult read(const wchar_t* path)
+    void read()
     {
-        mFile.setNoFileBox(kMsgNoFile, kCaptionError, MB_TOPMOST);
-        mFile.setFailureBox(kMsgBadFormat, kCaptionError, MB_TOPMOST);
-        if (!mFile.open(path, 255))
-            return mFile.result();
-        try {
-            std::string_view line;
-            while (mFile.next(line)) {
-                switch (kindOf(line)) {
-                case Kind::Station:
-                    station(line);
-                    break;
-                case Kind::Backsight:
-                    backsight(line);
-                    break;
-                case Kind::Sideshot:
-                    sideshot(line);
-                    break;
-                default:
-                    break;
-                }
+        std::string_view line;
+        while (mFile.next(line)) {
+            switch (kindOf(line)) {
+            case Kind::Station:
+                station(line);
+                break;
+            case Kind::Backsight:
+                backsight(line);
+                break;
+            case Kind::Sideshot:
+                sideshot(line);
+                break;
+            default:
+                break;
             }
-        } catch (...) {
-            qvReportCaught(L"CSiteWork::openGt7File");
-            mFile.fail(mFile.lineNumber(), hostFormat(kMsgReadStopped, mFile.lineNumber()));
         }
-        return mFile.finish();
     }
 
 private:
@@ -222,17 +211,19 @@ private:
         bool known = true; // the origin, until the first station
     };
 
-    PointFileRead mFile;
+    PointFileRead& mFile;
     Station mStation;
     bool mStationReported = false;
 };
 
 } // namespace
 
-PointFileReadResult readGt7File(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return Gt7Reader(s, db).read(path);
-}
+const PointFileReader kGt7Reader{.lineLimit = 255,
+                                 .noFile = {kMsgNoFile, kCaptionError, MB_TOPMOST},
+                                 .failure = {kMsgBadFormat, kCaptionError, MB_TOPMOST},
+                                 .outOfMemory = {},
+                                 .pauseDisplay = true,
+                                 .read = [](PointFileRead& file) { Gt7Reader(file).read(); }};
 
 PointFileMatch identifyGt7(std::string_view head)
 {
@@ -252,5 +243,5 @@ PointFileMatch identifyGt7(std::string_view head)
 
 void CSiteWork::openGt7File(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readGt7File(*this, path, db);
+    site::readPointFileAs(L"GT7", *this, path, db);
 }

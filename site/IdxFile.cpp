@@ -17,7 +17,6 @@
 
 #include <algorithm>
 
-#include "CatchReport.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
 
@@ -150,58 +149,51 @@ Row pointOf(const std::vector<std::string_view>& f, const Columns& c, double (&v
     return Row::Point;
 }
 
-PointFileReadResult readIdx(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+void readIdx(PointFileRead& file)
 {
-    PointFileRead file(site, db);
-    // A file that cannot be opened reads as nothing.
-    if (!file.open(path, 1023))
-        return file.result();
-    try {
-        std::string_view line;
+    std::string_view line;
+    while (file.next(line)) {
+        if (!kit::startsWithNoCase(kit::trim(line), "DATABASE"))
+            continue;
+        std::string_view header;
+        if (!file.next(header))
+            break;
+        const Columns columns = columnsOf(header);
         while (file.next(line)) {
-            if (!kit::startsWithNoCase(kit::trim(line), "DATABASE"))
+            const std::vector<std::string_view> f =
+                columns.named ? commaFields(line) : tabFields(line);
+            if (f.empty() || (f.size() == 1 && f[0].empty()))
                 continue;
-            std::string_view header;
-            if (!file.next(header))
+            if (closesSection(f[0]))
                 break;
-            const Columns columns = columnsOf(header);
-            while (file.next(line)) {
-                const std::vector<std::string_view> f =
-                    columns.named ? commaFields(line) : tabFields(line);
-                if (f.empty() || (f.size() == 1 && f[0].empty()))
-                    continue;
-                if (closesSection(f[0]))
-                    break;
-                double v[3] = {};
-                switch (pointOf(f, columns, v)) {
-                case Row::NoCoordinates:
-                    file.withoutCoordinates();
-                    continue;
-                case Row::Unreadable:
-                    // Dates, times and damaged fields are not coordinates.
-                    file.skipped(file.lineNumber());
-                    continue;
-                case Row::Point:
-                    break;
-                }
-                std::wstring code = file.text(f[columns.code]).substr(0, 33);
-                std::erase_if(code, [](wchar_t c) { return c == L'"' || c == L','; });
-                file.add(v[0], v[1], v[2], code, file.text(unquoted(f[columns.number])));
+            double v[3] = {};
+            switch (pointOf(f, columns, v)) {
+            case Row::NoCoordinates:
+                file.withoutCoordinates();
+                continue;
+            case Row::Unreadable:
+                // Dates, times and damaged fields are not coordinates.
+                file.skipped(file.lineNumber());
+                continue;
+            case Row::Point:
+                break;
             }
+            std::wstring code = file.text(f[columns.code]).substr(0, 33);
+            std::erase_if(code, [](wchar_t c) { return c == L'"' || c == L','; });
+            file.add(v[0], v[1], v[2], code, file.text(unquoted(f[columns.number])));
         }
-    } catch (...) {
-        qvReportCaught(L"CSiteWork::openIdxFile");
-        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, file.lineNumber()));
     }
-    return file.finish();
 }
 
 } // namespace
 
-PointFileReadResult readIdxFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readIdx(s, path, db);
-}
+// A file that cannot be opened reads as nothing.
+const PointFileReader kIdxReader{.lineLimit = 1023,
+                                 .noFile = {},
+                                 .failure = {},
+                                 .outOfMemory = {},
+                                 .pauseDisplay = true,
+                                 .read = readIdx};
 
 PointFileMatch identifyIdx(std::string_view head)
 {
@@ -216,5 +208,5 @@ PointFileMatch identifyIdx(std::string_view head)
 
 void CSiteWork::openIdxFile(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readIdx(*this, path, db);
+    site::readPointFileAs(L"IDX", *this, path, db);
 }

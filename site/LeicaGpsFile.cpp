@@ -4,7 +4,6 @@
 // places; only "MEAS" records are points.
 #include "ReaderKit.h"
 
-#include "CatchReport.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
 
@@ -17,54 +16,47 @@ bool isMeasurement(const std::vector<std::string_view>& f)
     return f.size() >= 6 && kit::equalNoCase(kit::trim(f[5]), "MEAS");
 }
 
-PointFileReadResult readGps(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+void readGps(PointFileRead& file)
 {
-    PointFileRead file(site, db);
-    // A file that cannot be opened reads as nothing.
-    if (!file.open(path, 1023))
-        return file.result();
-    try {
-        std::string_view line;
-        while (file.next(line)) {
-            if (kit::isBlank(line))
-                continue;
-            const std::vector<std::string_view> f = kit::splitKeep(line, ',');
-            if (!isMeasurement(f)) {
-                // A record of another kind, or one cut before its kind.
-                if (f.size() < 6)
-                    file.skipped(file.lineNumber());
-                continue;
-            }
-            bool complete = f.size() >= 19;
-            for (std::size_t k = 0; complete && k < 19; ++k)
-                complete = !kit::isBlank(f[k]);
-            double v[3];
-            if (!complete || !util::readPlainNumber(f[1], v[0]) ||
-                !util::readPlainNumber(f[2], v[1]) || !util::readPlainNumber(f[3], v[2])) {
+    std::string_view line;
+    while (file.next(line)) {
+        if (kit::isBlank(line))
+            continue;
+        const std::vector<std::string_view> f = kit::splitKeep(line, ',');
+        if (!isMeasurement(f)) {
+            // A record of another kind, or one cut before its kind.
+            if (f.size() < 6)
                 file.skipped(file.lineNumber());
-                continue;
-            }
-            const std::string_view code = f.size() > 20 ? kit::trim(f[20]) : std::string_view();
-            const std::string_view second = f.size() > 19 ? kit::trim(f[19]) : std::string_view();
-            // The second code stands in for a missing code, but only the code
-            // names a layer.
-            const std::wstring codeText = file.text(code.empty() ? second : code);
-            file.add(v[1], v[0], v[2], codeText, file.text(kit::trim(f[0])),
-                     code.empty() ? kNoCodeLayer : nullptr);
+            continue;
         }
-    } catch (...) {
-        qvReportCaught(L"CSiteWork::openLeicaGps");
-        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, file.lineNumber()));
+        bool complete = f.size() >= 19;
+        for (std::size_t k = 0; complete && k < 19; ++k)
+            complete = !kit::isBlank(f[k]);
+        double v[3];
+        if (!complete || !util::readPlainNumber(f[1], v[0]) || !util::readPlainNumber(f[2], v[1]) ||
+            !util::readPlainNumber(f[3], v[2])) {
+            file.skipped(file.lineNumber());
+            continue;
+        }
+        const std::string_view code = f.size() > 20 ? kit::trim(f[20]) : std::string_view();
+        const std::string_view second = f.size() > 19 ? kit::trim(f[19]) : std::string_view();
+        // The second code stands in for a missing code, but only the code
+        // names a layer.
+        const std::wstring codeText = file.text(code.empty() ? second : code);
+        file.add(v[1], v[0], v[2], codeText, file.text(kit::trim(f[0])),
+                 code.empty() ? kNoCodeLayer : nullptr);
     }
-    return file.finish();
 }
 
 } // namespace
 
-PointFileReadResult readLeicaGpsFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readGps(s, path, db);
-}
+// A file that cannot be opened reads as nothing.
+const PointFileReader kLeicaGpsReader{.lineLimit = 1023,
+                                      .noFile = {},
+                                      .failure = {},
+                                      .outOfMemory = {},
+                                      .pauseDisplay = true,
+                                      .read = readGps};
 
 PointFileMatch identifyLeicaGps(std::string_view head)
 {
@@ -86,5 +78,5 @@ PointFileMatch identifyLeicaGps(std::string_view head)
 
 void CSiteWork::openLeicaGps(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readGps(*this, path, db);
+    site::readPointFileAs(L"LEICA-GPS", *this, path, db);
 }

@@ -9,7 +9,6 @@
 // some instruments.
 #include "ReaderKit.h"
 
-#include "CatchReport.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
 
@@ -82,39 +81,31 @@ M5Line readRecord(std::string_view line, PointFileRead& file)
     return M5Line::Point;
 }
 
-PointFileReadResult readM5(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+void readM5(PointFileRead& file)
 {
-    PointFileRead file(site, db);
-    file.setNoFileBox(kMsgNoFile, kCaptionError, 0);
-    if (!file.open(path, 255))
-        return file.result();
-    try {
-        std::string_view line;
-        while (file.next(line)) {
-            if (kit::isBlank(line))
-                continue;
-            if (kit::startsWithNoCase(line, "End")) {
-                file.endOfData();
-                break;
-            }
-            if (!kit::startsWithNoCase(line, "For M5"))
-                continue;
-            if (readRecord(line, file) == M5Line::Broken)
-                file.skipped(file.lineNumber());
+    std::string_view line;
+    while (file.next(line)) {
+        if (kit::isBlank(line))
+            continue;
+        if (kit::startsWithNoCase(line, "End")) {
+            file.endOfData();
+            break;
         }
-    } catch (...) {
-        qvReportCaught(L"CSiteWork::openTrimbleM5File");
-        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, file.lineNumber()));
+        if (!kit::startsWithNoCase(line, "For M5"))
+            continue;
+        if (readRecord(line, file) == M5Line::Broken)
+            file.skipped(file.lineNumber());
     }
-    return file.finish();
 }
 
 } // namespace
 
-PointFileReadResult readM5File(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readM5(s, path, db);
-}
+const PointFileReader kM5Reader{.lineLimit = 255,
+                                .noFile = {kMsgNoFile, kCaptionError, 0},
+                                .failure = {},
+                                .outOfMemory = {},
+                                .pauseDisplay = true,
+                                .read = readM5};
 
 PointFileMatch identifyM5(std::string_view head)
 {
@@ -129,5 +120,5 @@ PointFileMatch identifyM5(std::string_view head)
 
 void CSiteWork::openTrimbleM5File(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readM5(*this, path, db);
+    site::readPointFileAs(L"M5", *this, path, db);
 }

@@ -15,12 +15,11 @@
 
 #include <functional>
 #include <map>
-#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "CatchReport.h"
+#include "PointFileReaders.h"
 #include "ReaderKit.h"
 #include "HostWindow.h"
 #include "SiteUtil.h"
@@ -30,21 +29,20 @@ namespace {
 
 enum class Axis { NorthFirst, EastFirst };
 
-PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db,
-                                       Axis axis)
+// Running out of memory while a point is listed ends the read; any other
+// failure while one line is handled skips that line.
+void readCoordinateList(site::PointFileRead& file, Axis axis)
 {
-    site::PointFileRead file(site, db);
-    file.setNoFileBox(site::kMsgCannotOpenFile, nullptr, MB_ICONERROR);
-    if (!file.open(path, 255))
-        return file.result();
     const site::NezLayoutVote vote = site::voteNezLayout(file.lines());
     if (vote.mostlyFurtherRecords()) {
         file.stop(
             0, hostFormat(site::kMsgNotACoordinateList, vote.dataLines(), vote.furtherRecords()));
         file.box(site::kMsgBadFormat, site::kCaptionError, MB_ICONERROR);
-        return file.finish();
+        return;
     }
     file.startProgress();
+    CSiteWork& site = file.site();
+    ZcDbDatabase* db = file.db();
     const bool toList = site::isWorkingDatabase(db);
     site::PointLister lister(site);
     // Open for the whole file; nothing else opens the model space meanwhile.
@@ -67,15 +65,15 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
     // Made once: a point's creation writes its handle here, and its listing
     // reads the handle and sets the index, nothing else.
     SurvPoint pt;
-    enum class Step { Next, Stop };
+    // Whether the reading goes on after the line.
     auto readPoint = [&]() {
         switch (site::readNezLine(line, layout, parts)) {
         case site::NezLineKind::Comment:
         case site::NezLineKind::Blank:
-            return Step::Next;
+            return true;
         case site::NezLineKind::NoCoordinates:
             file.skipped(file.lineNumber(), site::noCoordinatesMessage(file.lineNumber(), parts));
-            return Step::Next;
+            return true;
         case site::NezLineKind::Point:
             break;
         }
@@ -110,12 +108,12 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
                                      id, attrib, layer->first.c_str(), number.c_str(), pt.handle,
                                      db, &space) != 0) {
             file.stop(file.lineNumber(), hostFormat(site::kMsgCreateFailed, file.created()));
-            return Step::Stop;
+            return false;
         }
         if (toList)
             site::listMadePoint(lister, pt, id, &space);
         file.countCreated();
-        return Step::Next;
+        return true;
     };
     while (file.next(line)) {
         file.updateProgress();
@@ -123,22 +121,9 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
             file.result().stopped = true;
             break;
         }
-        Step step = Step::Next;
-        try {
-            step = readPoint();
-        } catch (const std::bad_alloc&) {
-            qvNoteOutOfMemory();
-            file.failWithBox(file.lineNumber(), site::kMsgOutOfMemoryStop, nullptr, MB_OK);
-            step = Step::Stop;
-        } catch (...) {
-            qvReportCaught(L"readCoordinateList");
-            // Any other failure while one line is handled skips that line.
-            file.skipped(file.lineNumber());
-        }
-        if (step == Step::Stop)
+        if (!file.guardLine(readPoint))
             break;
     }
-    return file.finish();
 }
 
 } // namespace
@@ -148,15 +133,27 @@ PointFileReadResult readCoordinateList(CSiteWork& site, const wchar_t* path, ZcD
 
 namespace site {
 
-PointFileReadResult readNezFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readCoordinateList(s, path, db, Axis::NorthFirst);
-}
+namespace {
 
-PointFileReadResult readEnzFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readCoordinateList(s, path, db, Axis::EastFirst);
-}
+constexpr PointFileBox kNoFile{kMsgCannotOpenFile, nullptr, MB_ICONERROR};
+constexpr PointFileBox kOutOfMemory{kMsgOutOfMemoryStop, nullptr, MB_OK};
+
+} // namespace
+
+const PointFileReader kNezReader{
+    .lineLimit = 255,
+    .noFile = kNoFile,
+    .failure = {},
+    .outOfMemory = kOutOfMemory,
+    .pauseDisplay = true,
+    .read = [](PointFileRead& file) { readCoordinateList(file, Axis::NorthFirst); }};
+const PointFileReader kEnzReader{
+    .lineLimit = 255,
+    .noFile = kNoFile,
+    .failure = {},
+    .outOfMemory = kOutOfMemory,
+    .pauseDisplay = true,
+    .read = [](PointFileRead& file) { readCoordinateList(file, Axis::EastFirst); }};
 
 namespace {
 
@@ -216,12 +213,12 @@ PointFileMatch identifyEnz(std::string_view head)
 
 int CSiteWork::openNez(const wchar_t* path, ZcDbDatabase* db)
 {
-    return site::readNezFile(*this, path, db).status;
+    return site::readPointFileAs(L"NEZ", *this, path, db).status;
 }
 
 int CSiteWork::openEnz(const wchar_t* path, ZcDbDatabase* db)
 {
-    return site::readEnzFile(*this, path, db).status;
+    return site::readPointFileAs(L"ENZ", *this, path, db).status;
 }
 
 void CSiteWork::closeNez()

@@ -7,7 +7,6 @@
 // the comma before it falls.
 #include "ReaderKit.h"
 
-#include "CatchReport.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
 
@@ -22,53 +21,48 @@ bool isPointRecord(const std::vector<std::string_view>& f)
     return f.size() >= 2 && util::readPlainNumber(f[1], type) && type == 3.0;
 }
 
-PointFileReadResult readNkn(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+void readNkn(PointFileRead& file)
 {
-    PointFileRead file(site, db);
-    file.setNoFileBox(kMsgNoFile, kCaptionError, 0);
-    if (!file.open(path, 127))
-        return file.result();
     std::string_view line;
     file.next(line); // the header
     while (file.next(line)) {
-        try {
+        // A failure while one line is handled passes over to the next.
+        file.guardLine([&] {
             if (kit::isBlank(line))
-                continue;
+                return true;
             const std::vector<std::string_view> f = kit::splitKeep(line, ',');
             // Records of other types are no points; a record without a type
             // is no record.
             if (f.size() < 2 || !kit::isNumber(f[1])) {
                 file.skipped(file.lineNumber());
-                continue;
+                return true;
             }
             if (!isPointRecord(f))
-                continue;
+                return true;
             double v[3];
             if (f.size() >= 8 && file.cutAtEnd(line, f[7])) {
                 file.skipped(file.lineNumber(), hostFormat(kMsgCutAtEnd, file.lineNumber()));
-                continue;
+                return true;
             }
             if (f.size() < 8 || !util::readPlainNumber(f[5], v[0]) ||
                 !util::readPlainNumber(f[6], v[1]) || !util::readPlainNumber(f[7], v[2])) {
                 file.skipped(file.lineNumber());
-                continue;
+                return true;
             }
             file.add(v[1], v[0], v[2], file.text(kit::trim(f[4])), file.generatedNumber());
-        } catch (...) {
-            // A failure while one line is handled passes over to the next.
-            qvReportCaught(L"CSiteWork::openNknFile");
-            file.skipped(file.lineNumber());
-        }
+            return true;
+        });
     }
-    return file.finish();
 }
 
 } // namespace
 
-PointFileReadResult readNknFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readNkn(s, path, db);
-}
+const PointFileReader kNknReader{.lineLimit = 127,
+                                 .noFile = {kMsgNoFile, kCaptionError, 0},
+                                 .failure = {},
+                                 .outOfMemory = {},
+                                 .pauseDisplay = true,
+                                 .read = readNkn};
 
 PointFileMatch identifyNkn(std::string_view head)
 {
@@ -96,5 +90,5 @@ PointFileMatch identifyNkn(std::string_view head)
 
 void CSiteWork::openNknFile(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readNkn(*this, path, db);
+    site::readPointFileAs(L"NKN", *this, path, db);
 }

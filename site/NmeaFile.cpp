@@ -8,7 +8,6 @@
 // has no value, and closing the gap would read the next field in its place.
 #include "ReaderKit.h"
 
-#include "CatchReport.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
 
@@ -47,41 +46,34 @@ Sentence positionOf(std::string_view line, double& east, double& north, double& 
     return Sentence::Position;
 }
 
-PointFileReadResult readLlq(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+void readLlq(PointFileRead& file)
 {
-    PointFileRead file(site, db);
-    // A file that cannot be opened reads as nothing; the display keeps
-    // updating while the sentences are read.
-    if (!file.open(path, 1023, false))
-        return file.result();
-    try {
-        std::string_view line;
-        while (file.next(line)) {
-            if (!isSentence(line))
-                continue;
-            double e = 0, n = 0, h = 0;
-            const Sentence read = positionOf(line, e, n, h);
-            if (read == Sentence::Broken)
-                file.skipped(file.lineNumber());
-            else if (read == Sentence::OtherUnit)
-                file.skipped(file.lineNumber(), hostFormat(kMsgNotMetresLine, file.lineNumber()));
-            if (read != Sentence::Position)
-                continue;
-            file.add(e, n, h, L"", L"", kNoCodeLayer, false);
-        }
-    } catch (...) {
-        qvReportCaught(L"CSiteWork::openNmeaLlq");
-        file.stop(file.lineNumber(), hostFormat(kMsgReadStopped, file.lineNumber()));
+    std::string_view line;
+    while (file.next(line)) {
+        if (!isSentence(line))
+            continue;
+        double e = 0, n = 0, h = 0;
+        const Sentence read = positionOf(line, e, n, h);
+        if (read == Sentence::Broken)
+            file.skipped(file.lineNumber());
+        else if (read == Sentence::OtherUnit)
+            file.skipped(file.lineNumber(), hostFormat(kMsgNotMetresLine, file.lineNumber()));
+        if (read != Sentence::Position)
+            continue;
+        file.add(e, n, h, L"", L"", kNoCodeLayer, false);
     }
-    return file.finish();
 }
 
 } // namespace
 
-PointFileReadResult readLlqFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readLlq(s, path, db);
-}
+// A file that cannot be opened reads as nothing; the display keeps updating
+// while the sentences are read.
+const PointFileReader kLlqReader{.lineLimit = 1023,
+                                 .noFile = {},
+                                 .failure = {},
+                                 .outOfMemory = {},
+                                 .pauseDisplay = false,
+                                 .read = readLlq};
 
 PointFileMatch identifyLlq(std::string_view head)
 {
@@ -96,5 +88,5 @@ PointFileMatch identifyLlq(std::string_view head)
 
 void CSiteWork::openNmeaLlq(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readLlq(*this, path, db);
+    site::readPointFileAs(L"NMEA-LLQ", *this, path, db);
 }

@@ -2,6 +2,9 @@
 // reads through (see PointFileFrame.h).
 #include "PointFileFrame.h"
 
+#include <new>
+
+#include "CatchReport.h"
 #include "HostText.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
@@ -27,25 +30,66 @@ std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes)
 
 // ---------------------------------------------------------------------------
 
-PointFileRead::PointFileRead(CSiteWork& site, ZcDbDatabase* db)
-    : mSite(site), mDb(db), mReplaced(kMsgReplacedCount), mFurtherRecords(kMsgFurtherRecordCount)
+PointFileRead::PointFileRead(const PointFileFormat& format, CSiteWork& site, ZcDbDatabase* db)
+    : mFormat(*format.reader), mWhere(hostFormat(kMsgReaderName, orEmpty(format.name))),
+      mSite(site), mDb(db), mReplaced(kMsgReplacedCount), mFurtherRecords(kMsgFurtherRecordCount)
 {
 }
 
 PointFileRead::~PointFileRead() = default;
 
-void PointFileRead::setNoFileBox(const wchar_t* text, const wchar_t* caption, unsigned flags)
+PointFileReadResult PointFileRead::run(const PointFileFormat& format, CSiteWork& site,
+                                       const wchar_t* path, ZcDbDatabase* db)
 {
-    mNoFileText = text;
-    mNoFileCaption = caption;
-    mNoFileFlags = flags;
+    PointFileRead file(format, site, db);
+    if (!file.open(path))
+        return file.result();
+    try {
+        file.mFormat.read(file);
+    } catch (...) {
+        file.readFailed();
+    }
+    return file.finish();
 }
 
-void PointFileRead::setFailureBox(const wchar_t* text, const wchar_t* caption, unsigned flags)
+void PointFileRead::lineFailed(int line)
 {
-    mFailText = text;
-    mFailCaption = caption;
-    mFailFlags = flags;
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        if (mFormat.outOfMemory.text != nullptr)
+            throw;
+        qvReportCaught(mWhere.c_str());
+        skipped(line);
+    } catch (const PointFileRefusal&) {
+        throw;
+    } catch (...) {
+        qvReportCaught(mWhere.c_str());
+        skipped(line);
+    }
+}
+
+void PointFileRead::readFailed()
+{
+    const int line = lineNumber();
+    try {
+        throw;
+    } catch (const PointFileRefusal& refusal) {
+        failWithBox(line, refusal.box.text, refusal.box.caption, refusal.box.flags);
+    } catch (const std::bad_alloc&) {
+        if (mFormat.outOfMemory.text != nullptr) {
+            qvNoteOutOfMemory();
+            failWithBox(line, mFormat.outOfMemory.text, mFormat.outOfMemory.caption,
+                        mFormat.outOfMemory.flags);
+        } else {
+            qvReportCaught(mWhere.c_str());
+            fail(line, hostFormat(kMsgReadStopped, line));
+        }
+    } catch (...) {
+        // What was made stays; the rest of the file is not read.
+        qvReportCaught(mWhere.c_str());
+        fail(line, hostFormat(kMsgReadStopped, line));
+    }
 }
 
 void PointFileRead::box(const wchar_t* text, const wchar_t* caption, unsigned flags)
@@ -57,17 +101,16 @@ void PointFileRead::box(const wchar_t* text, const wchar_t* caption, unsigned fl
     mResult.boxFlags = flags;
 }
 
-bool PointFileRead::open(const wchar_t* path, std::size_t lineLimit, bool pause)
+bool PointFileRead::open(const wchar_t* path)
 {
     mListedAtStart = mSite.GetNOfPts();
-    if (path == nullptr || !mLines.open(path, lineLimit)) {
+    if (path == nullptr || !mLines.open(path, mFormat.lineLimit)) {
         mResult.status = RTERROR;
-        box(mNoFileText, mNoFileCaption, mNoFileFlags);
+        box(mFormat.noFile.text, mFormat.noFile.caption, mFormat.noFile.flags);
         return false;
     }
-    mLimit = lineLimit;
     mSite.SetPointFName(path);
-    if (pause)
+    if (mFormat.pauseDisplay)
         mPause = std::make_unique<DisplayPause>();
     return true;
 }
@@ -81,8 +124,8 @@ bool PointFileRead::next(std::string_view& line)
             return true;
         case PointFileLines::Status::LongLine:
             // A record cut to the limit could read as another, wrong one.
-            skipped(lineNumber(),
-                    hostFormat(kMsgLongLineDropped, lineNumber(), static_cast<int>(mLimit)));
+            skipped(lineNumber(), hostFormat(kMsgLongLineDropped, lineNumber(),
+                                             static_cast<int>(mFormat.lineLimit)));
             mDropped.emplace_back(line);
             continue;
         case PointFileLines::Status::Failed:
@@ -283,7 +326,7 @@ void PointFileRead::stop(int line, const std::wstring& message)
 void PointFileRead::fail(int line, const std::wstring& message)
 {
     stop(line, message);
-    box(mFailText, mFailCaption, mFailFlags);
+    box(mFormat.failure.text, mFormat.failure.caption, mFormat.failure.flags);
 }
 
 void PointFileRead::failWithBox(int line, const wchar_t* text, const wchar_t* caption,
@@ -309,3 +352,9 @@ PointFileReadResult PointFileRead::finish()
 }
 
 } // namespace site
+
+PointFileReadResult PointFileFormat::read(CSiteWork& site, const wchar_t* path,
+                                          ZcDbDatabase* db) const
+{
+    return site::PointFileRead::run(*this, site, path, db);
+}

@@ -12,6 +12,11 @@
 //
 // No reader shows a box: a failure that ends a read is returned in the
 // result (boxText) and shown by the command that asked for the read.
+//
+// A format brings its identification and a record reader (PointFileReader);
+// the frame opens the file as the format wants it, runs the record reader,
+// catches what it throws and finishes the read, so that every format
+// reports its failures the same way and under its own name.
 #ifndef SITE_POINTFILEFRAME_H
 #define SITE_POINTFILEFRAME_H
 
@@ -42,24 +47,66 @@ std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes);
 void listMadePoint(PointLister& lister, SurvPoint& pt, const ZcDbObjectId& id,
                    ModelSpaceAppender* space = nullptr);
 
+class PointFileRead;
+
+// A message box of a format: none when text is null.
+struct PointFileBox {
+    const wchar_t* text = nullptr;
+    const wchar_t* caption = nullptr; // null: the application's own box
+    unsigned flags = 0;
+};
+
+// What a format brings to the frame beside its identification.
+struct PointFileReader {
+    // Lines longer than this many bytes are reported and passed over.
+    std::size_t lineLimit = PointFileLines::kNoLimit;
+    // The box when the file cannot be opened; none: nothing is shown.
+    PointFileBox noFile;
+    // The box when a failure ends the read.
+    PointFileBox failure;
+    // When set, running out of memory anywhere ends the read with this box;
+    // otherwise a line whose handling runs out of memory is passed over as
+    // any line whose handling fails (PointFileRead::guardLine).
+    PointFileBox outOfMemory;
+    // Whether display updates pause while the file is read.
+    bool pauseDisplay = true;
+    // Reads the records of the opened file.
+    void (*read)(PointFileRead& file) = nullptr;
+};
+
+// Thrown by a record reader for a failure that ends the read with a box of
+// its own (a unit the reader cannot convert).
+struct PointFileRefusal {
+    PointFileBox box;
+};
+
 // One read of a point file.
-class PointFileRead {
+class ZWQVSITE_FOR_TEST PointFileRead {
 public:
-    PointFileRead(CSiteWork& site, ZcDbDatabase* db);
+    // Reads path as format says: opens it, runs the format's record reader,
+    // turns a failure into the result (reported under the format's name)
+    // and finishes the read.
+    static PointFileReadResult run(const PointFileFormat& format, CSiteWork& site,
+                                   const wchar_t* path, ZcDbDatabase* db);
+
     ~PointFileRead();
     PointFileRead(const PointFileRead&) = delete;
     PointFileRead& operator=(const PointFileRead&) = delete;
 
-    // Opens the file, lines longer than lineLimit bytes being reported and
-    // passed over (PointFileLines::kNoLimit for none). On success the path
-    // becomes the current point-file name and, with pause, display updates
-    // are paused until the read ends. False when it cannot be read: the
-    // result's status is RTERROR and, when given, the box says so.
-    bool open(const wchar_t* path, std::size_t lineLimit, bool pause = true);
-    // The box shown when the file cannot be opened: set before open().
-    void setNoFileBox(const wchar_t* text, const wchar_t* caption, unsigned flags);
-    // The box of the reader's format for a failure that ends the read.
-    void setFailureBox(const wchar_t* text, const wchar_t* caption, unsigned flags);
+    // Handles the line last returned with handle, which answers whether the
+    // reading goes on. A failure while it is handled is reported with the
+    // line, which is passed over, and the reading goes on (running out of
+    // memory ends the read instead when the format says so).
+    template <class Handle> bool guardLine(Handle&& handle)
+    {
+        const int line = lineNumber();
+        try {
+            return handle();
+        } catch (...) {
+            lineFailed(line);
+            return true;
+        }
+    }
 
     // The next line as bytes (valid while the read lasts) or as wide text.
     // False at the end of the file, or when it cannot be read further
@@ -153,22 +200,29 @@ public:
     PointFileReadResult finish();
 
 private:
+    PointFileRead(const PointFileFormat& format, CSiteWork& site, ZcDbDatabase* db);
+    // Opens the file as the format wants it. On success the path becomes
+    // the current point-file name and display updates pause when the format
+    // says so, until the read ends. False when it cannot be read: the
+    // result's status is RTERROR and the format's box, when it has one,
+    // says so.
+    bool open(const wchar_t* path);
+    // Inside a catch block: the failure that ended the handling of a line.
+    void lineFailed(int line);
+    // Inside a catch block: the failure that ended the read.
+    void readFailed();
     void showProgress();
     // Reports once for the line that some of its bytes were no text.
     void textReplaced();
 
+    const PointFileReader& mFormat;
+    // Who reports a caught failure: the format by its registry name.
+    std::wstring mWhere;
     CSiteWork& mSite;
     ZcDbDatabase* mDb;
     PointFileLines mLines;
     std::vector<std::string> mDropped;
-    std::size_t mLimit = PointFileLines::kNoLimit;
     int mTextLine = 0; // the last line whose text was reported as replaced
-    const wchar_t* mNoFileText = nullptr;
-    const wchar_t* mNoFileCaption = nullptr;
-    unsigned mNoFileFlags = 0;
-    const wchar_t* mFailText = nullptr;
-    const wchar_t* mFailCaption = nullptr;
-    unsigned mFailFlags = 0;
     std::unique_ptr<DisplayPause> mPause;
     ProgressMeterGuard mMeter;
     // The first file position whose percentage differs from the one shown.

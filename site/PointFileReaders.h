@@ -1,7 +1,8 @@
-// PointFileReaders.h - the identify and read functions of each point-file
-// format, for the registry (PointFileRegistry.cpp). One reader per source
-// file; a new format adds its two functions here and one entry to
-// registerAllPointFileFormats().
+// PointFileReaders.h - what each point-file format brings to the registry
+// (PointFileRegistry.cpp): the look at a file's first bytes that tells
+// whether the format can read it, and its record reader with the frame's
+// options (PointFileFrame.h). One format per source file; a new format adds
+// its two here and one row to registerAllPointFileFormats().
 #ifndef SITE_POINTFILEREADERS_H
 #define SITE_POINTFILEREADERS_H
 
@@ -11,9 +12,16 @@
 
 namespace site {
 
+struct PointFileReader;
+
+// Reads the file through the registry's row of that name, as the
+// CSiteWork reader of the format does.
+PointFileReadResult readPointFileAs(std::wstring_view name, CSiteWork& site, const wchar_t* path,
+                                    ZcDbDatabase* db);
+
 // NezFile.cpp: NEZ and its comma-separated form CSV (one reader), ENZ.
-PointFileReadResult readNezFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
-PointFileReadResult readEnzFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kNezReader;
+extern const PointFileReader kEnzReader;
 PointFileMatch identifyNez(std::string_view head);
 PointFileMatch identifyCsv(std::string_view head);
 PointFileMatch identifyEnz(std::string_view head);
@@ -21,63 +29,58 @@ PointFileMatch identifyEnz(std::string_view head);
 // The instrument and collector formats.
 
 // GsiFile.cpp: Leica GSI-8 and GSI-16.
-PointFileReadResult readGsiFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kGsiReader;
 PointFileMatch identifyGsi(std::string_view head);
 
-// SdrFile.cpp: SDR2x observations.
-PointFileReadResult readSdrFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+// SdrFile.cpp: SDR2x observations, SDR2x coordinate records, SDR33 read for
+// its observations and SDR33 read for its coordinate records.
+extern const PointFileReader kSdrReader;
+extern const PointFileReader kSdrCoordReader;
+extern const PointFileReader kSdr33Reader;
+extern const PointFileReader kSdr33CoordReader;
 PointFileMatch identifySdr(std::string_view head);
-
-// SdrFile.cpp: SDR2x coordinate records.
-PointFileReadResult readSdrCoordFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
 PointFileMatch identifySdrCoord(std::string_view head);
-
-// SdrFile.cpp: SDR33 observations.
-PointFileReadResult readSdr33File(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
 PointFileMatch identifySdr33(std::string_view head);
-
-// SdrFile.cpp: SDR33 coordinate records.
-PointFileReadResult readSdr33CoordFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
 PointFileMatch identifySdr33Coord(std::string_view head);
 
 // M5File.cpp: Trimble M5.
-PointFileReadResult readM5File(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kM5Reader;
 PointFileMatch identifyM5(std::string_view head);
 
 // IdxFile.cpp: Leica IDX.
-PointFileReadResult readIdxFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kIdxReader;
 PointFileMatch identifyIdx(std::string_view head);
 
 // Gt5File.cpp: GT5 transfer streams.
-PointFileReadResult readGt5File(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kGt5Reader;
 PointFileMatch identifyGt5(std::string_view head);
 
 // NmeaFile.cpp: NMEA $GPLLQ.
-PointFileReadResult readLlqFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kLlqReader;
 PointFileMatch identifyLlq(std::string_view head);
 
 // Gt7File.cpp: GT7 raw files.
-PointFileReadResult readGt7File(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kGt7Reader;
 PointFileMatch identifyGt7(std::string_view head);
 
 // RedFile.cpp: RED files.
-PointFileReadResult readRedFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kRedReader;
 PointFileMatch identifyRed(std::string_view head);
 
 // LeicaGpsFile.cpp: Leica GPS records.
-PointFileReadResult readLeicaGpsFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kLeicaGpsReader;
 PointFileMatch identifyLeicaGps(std::string_view head);
 
 // GeoFile.cpp: Geodimeter labels.
-PointFileReadResult readGeoFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kGeoReader;
 PointFileMatch identifyGeo(std::string_view head);
 
 // EltaFile.cpp: Elta point files.
-PointFileReadResult readEltaFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kEltaReader;
 PointFileMatch identifyElta(std::string_view head);
 
 // NknFile.cpp: NKN records.
-PointFileReadResult readNknFile(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db);
+extern const PointFileReader kNknReader;
 PointFileMatch identifyNkn(std::string_view head);
 
 } // namespace site

@@ -45,7 +45,7 @@ bool hasExtension(const wchar_t* list, std::wstring_view ext)
 int registerPointFileFormat(const PointFileFormat& format)
 {
     if (format.name == nullptr || format.name[0] == L'\0' || format.extensions == nullptr ||
-        format.read == nullptr)
+        format.reader == nullptr)
         return 3;
     if (findPointFileFormat(format.name) != nullptr)
         return 23;
@@ -66,36 +66,36 @@ void registerAllPointFileFormats()
         //    GT7 and RED, Leica GPS "MEAS" records, GEO's numbered labels.
         //    SDR files are of four kinds that one extension covers; which
         //    one a file is, a look at its header and first records tells.
-        {L"GSI", L"gsi", L"Leica GSI (*.gsi)", 0, site::identifyGsi, site::readGsiFile},
-        {L"SDR", L"sdr", L"SDR2x (*.sdr)", 0, site::identifySdr, site::readSdrFile},
+        {L"GSI", L"gsi", L"Leica GSI (*.gsi)", 0, site::identifyGsi, &site::kGsiReader},
+        {L"SDR", L"sdr", L"SDR2x (*.sdr)", 0, site::identifySdr, &site::kSdrReader},
         {L"SDR-COORD", L"sdr", L"SDR2x coordinates (*.sdr)", 0, site::identifySdrCoord,
-         site::readSdrCoordFile},
-        {L"SDR33", L"sdr", L"SDR33 (*.sdr)", 0, site::identifySdr33, site::readSdr33File},
+         &site::kSdrCoordReader},
+        {L"SDR33", L"sdr", L"SDR33 (*.sdr)", 0, site::identifySdr33, &site::kSdr33Reader},
         {L"SDR33-COORD", L"sdr", L"SDR33 coordinates (*.sdr)", 0, site::identifySdr33Coord,
-         site::readSdr33CoordFile},
-        {L"M5", L"", L"Trimble M5", 0, site::identifyM5, site::readM5File},
-        {L"IDX", L"idx", L"Leica IDX (*.idx)", 0, site::identifyIdx, site::readIdxFile},
-        {L"GT5", L"gt5", L"GT5 (*.gt5)", 0, site::identifyGt5, site::readGt5File},
-        {L"NMEA-LLQ", L"", L"NMEA $GPLLQ", 0, site::identifyLlq, site::readLlqFile},
-        {L"GT7", L"gt7", L"GT7 (*.gt7)", 0, site::identifyGt7, site::readGt7File},
-        {L"RED", L"red", L"RED (*.red)", 0, site::identifyRed, site::readRedFile},
+         &site::kSdr33CoordReader},
+        {L"M5", L"", L"Trimble M5", 0, site::identifyM5, &site::kM5Reader},
+        {L"IDX", L"idx", L"Leica IDX (*.idx)", 0, site::identifyIdx, &site::kIdxReader},
+        {L"GT5", L"gt5", L"GT5 (*.gt5)", 0, site::identifyGt5, &site::kGt5Reader},
+        {L"NMEA-LLQ", L"", L"NMEA $GPLLQ", 0, site::identifyLlq, &site::kLlqReader},
+        {L"GT7", L"gt7", L"GT7 (*.gt7)", 0, site::identifyGt7, &site::kGt7Reader},
+        {L"RED", L"red", L"RED (*.red)", 0, site::identifyRed, &site::kRedReader},
         {L"LEICA-GPS", L"gps", L"Leica GPS (*.gps)", 0, site::identifyLeicaGps,
-         site::readLeicaGpsFile},
-        {L"GEO", L"geo", L"Geodimeter (*.geo)", 0, site::identifyGeo, site::readGeoFile},
+         &site::kLeicaGpsReader},
+        {L"GEO", L"geo", L"Geodimeter (*.geo)", 0, site::identifyGeo, &site::kGeoReader},
         // 2. Formats whose test is weak without their optional header
         //    (Elta's name and coordinate lines, NKN's typed records), tried
         //    after the signatures.
-        {L"ELTA", L"elt;raw", L"Elta (*.elt, *.raw)", 0, site::identifyElta, site::readEltaFile},
-        {L"NKN", L"nkn", L"NKN (*.nkn)", 0, site::identifyNkn, site::readNknFile},
+        {L"ELTA", L"elt;raw", L"Elta (*.elt, *.raw)", 0, site::identifyElta, &site::kEltaReader},
+        {L"NKN", L"nkn", L"NKN (*.nkn)", 0, site::identifyNkn, &site::kNknReader},
 
         // 3. Generic delimited text lists, tried last. NEZ also reads any
         //    file whose extension no reader claims.
         {L"NEZ", L"nez", L"NEZ 좌표 (*.nez)", kPointFileFallback | kPointFileGeneric,
-         site::identifyNez, site::readNezFile},
+         site::identifyNez, &site::kNezReader},
         {L"CSV", L"csv", L"CSV 좌표 (*.csv)", kPointFileGeneric, site::identifyCsv,
-         site::readNezFile},
+         &site::kNezReader},
         {L"ENZ", L"enz", L"ENZ 좌표 (*.enz)", kPointFileGeneric, site::identifyEnz,
-         site::readEnzFile},
+         &site::kEnzReader},
     };
     for (const PointFileFormat& format : formats) {
         [[maybe_unused]] const int registered = registerPointFileFormat(format);
@@ -233,3 +233,21 @@ PointFileReadResult readPointFile(CSiteWork& site, const wchar_t* path, ZcDbData
     }
     return format->read(site, path, db);
 }
+
+namespace site {
+
+PointFileReadResult readPointFileAs(std::wstring_view name, CSiteWork& site, const wchar_t* path,
+                                    ZcDbDatabase* db)
+{
+    registerAllPointFileFormats();
+    const PointFileFormat* format = findPointFileFormat(name);
+    assert(format != nullptr && "the suite's readers are registered by these names");
+    if (format == nullptr) {
+        PointFileReadResult none;
+        none.status = RTERROR;
+        return none;
+    }
+    return format->read(site, path, db);
+}
+
+} // namespace site

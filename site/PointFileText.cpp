@@ -12,7 +12,6 @@
 #include "HostPath.h"
 #include "HostText.h"
 #include "PlainNumber.h"
-#include "PointFileFrame.h"
 #include "Utf8Text.h"
 #include "ZcEd.h"
 

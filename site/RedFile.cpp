@@ -9,7 +9,6 @@
 // the record it is, a station or a foresight alike.
 #include "ReaderKit.h"
 
-#include "CatchReport.h"
 #include "HostWindow.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
@@ -38,72 +37,64 @@ bool isForesight(const std::vector<std::string_view>& f)
     return !f.empty() && f[0] == "FS";
 }
 
-PointFileReadResult readRed(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+void readRed(PointFileRead& file)
 {
-    PointFileRead file(site, db);
-    file.setNoFileBox(kMsgNoFile, kCaptionError, MB_TOPMOST);
-    file.setFailureBox(kMsgBadFormat, kCaptionError, MB_TOPMOST);
-    if (!file.open(path, 1023))
-        return file.result();
     std::size_t skippedFields = 0; // fixed by the first "FS" line
     std::string_view line;
-    while (file.next(line)) {
-        const int at = file.lineNumber();
-        try {
-            const std::vector<std::string_view> f = fieldsOf(line);
-            if (isStation(f)) {
-                if (f.size() < 2)
-                    continue;
-                const std::wstring number = file.text(f[1]).substr(0, 15);
-                SurvPoint known;
-                if (file.listed(number, known))
-                    continue;
-                std::string_view next;
-                if (!file.next(next))
-                    break;
-                const std::vector<std::string_view> g = fieldsOf(next);
-                double v[3];
-                if (!isStationXyz(g)) {
-                    file.unread();
-                } else if (g.size() < 4 || file.cutAtEnd(next, g[3]) ||
-                           !util::readPlainNumber(g[1], v[0]) ||
-                           !util::readPlainNumber(g[2], v[1]) ||
-                           !util::readPlainNumber(g[3], v[2])) {
-                    file.skipped(file.lineNumber());
-                } else {
-                    file.add(v[1], v[0], v[2], L"CP", number);
-                }
-            } else if (isForesight(f)) {
-                if (skippedFields == 0)
-                    skippedFields = f.size() > 10 ? 6 : 4;
-                const std::size_t c = 2 + skippedFields;
-                double v[3];
-                if (f.size() < c + 3 || file.cutAtEnd(line, f[c + 2]) ||
-                    !util::readPlainNumber(f[c], v[0]) || !util::readPlainNumber(f[c + 1], v[1]) ||
-                    !util::readPlainNumber(f[c + 2], v[2])) {
-                    file.skipped(at);
-                    continue;
-                }
-                std::wstring code = f.size() > c + 3 ? file.text(f[c + 3]) : L"";
-                if (f.size() > c + 4)
-                    code += file.text(f[c + 4]);
-                file.add(v[1], v[0], v[2], code, file.text(f[1]));
+    // A failure while one line is handled passes over to the next.
+    const auto handle = [&] {
+        const std::vector<std::string_view> f = fieldsOf(line);
+        if (isStation(f)) {
+            if (f.size() < 2)
+                return true;
+            const std::wstring number = file.text(f[1]).substr(0, 15);
+            SurvPoint known;
+            if (file.listed(number, known))
+                return true;
+            std::string_view next;
+            if (!file.next(next))
+                return false;
+            const std::vector<std::string_view> g = fieldsOf(next);
+            double v[3];
+            if (!isStationXyz(g)) {
+                file.unread();
+            } else if (g.size() < 4 || file.cutAtEnd(next, g[3]) ||
+                       !util::readPlainNumber(g[1], v[0]) || !util::readPlainNumber(g[2], v[1]) ||
+                       !util::readPlainNumber(g[3], v[2])) {
+                file.skipped(file.lineNumber());
+            } else {
+                file.add(v[1], v[0], v[2], L"CP", number);
             }
-        } catch (...) {
-            // A failure while one line is handled passes over to the next.
-            qvReportCaught(L"CSiteWork::openRedFile");
-            file.skipped(at);
+        } else if (isForesight(f)) {
+            if (skippedFields == 0)
+                skippedFields = f.size() > 10 ? 6 : 4;
+            const std::size_t c = 2 + skippedFields;
+            double v[3];
+            if (f.size() < c + 3 || file.cutAtEnd(line, f[c + 2]) ||
+                !util::readPlainNumber(f[c], v[0]) || !util::readPlainNumber(f[c + 1], v[1]) ||
+                !util::readPlainNumber(f[c + 2], v[2])) {
+                file.skipped(file.lineNumber());
+                return true;
+            }
+            std::wstring code = f.size() > c + 3 ? file.text(f[c + 3]) : L"";
+            if (f.size() > c + 4)
+                code += file.text(f[c + 4]);
+            file.add(v[1], v[0], v[2], code, file.text(f[1]));
         }
+        return true;
+    };
+    while (file.next(line) && file.guardLine(handle)) {
     }
-    return file.finish();
 }
 
 } // namespace
 
-PointFileReadResult readRedFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readRed(s, path, db);
-}
+const PointFileReader kRedReader{.lineLimit = 1023,
+                                 .noFile = {kMsgNoFile, kCaptionError, MB_TOPMOST},
+                                 .failure = {kMsgBadFormat, kCaptionError, MB_TOPMOST},
+                                 .outOfMemory = {},
+                                 .pauseDisplay = true,
+                                 .read = readRed};
 
 PointFileMatch identifyRed(std::string_view head)
 {
@@ -121,5 +112,5 @@ PointFileMatch identifyRed(std::string_view head)
 
 void CSiteWork::openRedFile(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readRed(*this, path, db);
+    site::readPointFileAs(L"RED", *this, path, db);
 }

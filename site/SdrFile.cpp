@@ -30,7 +30,6 @@
 
 #include <cmath>
 
-#include "CatchReport.h"
 #include "HostWindow.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
@@ -168,14 +167,7 @@ constexpr StationColumns kStation33{{5, 20}, {21, 36}, {37, 52}, {53, 68}, {69, 
 // What every SDR reader keeps of a read.
 class SdrRead {
 public:
-    SdrRead(CSiteWork& site, ZcDbDatabase* db) : file(site, db) {}
-
-    bool open(const wchar_t* path, std::size_t limit, unsigned noFileFlags)
-    {
-        file.setNoFileBox(kMsgNoFile, kCaptionError, noFileFlags);
-        file.setFailureBox(kMsgFileFormat, kCaptionEnglishError, 0);
-        return file.open(path, limit);
-    }
+    explicit SdrRead(PointFileRead& read) : file(read) {}
 
     // The header's units; false when the file is refused. A header keeps
     // its derivation code in letters ("00NM"): a line that only begins as
@@ -262,7 +254,7 @@ public:
         file.add(x, y, z, code, number);
     }
 
-    PointFileRead file;
+    PointFileRead& file;
     SdrUnits units;
     double e0 = 0, n0 = 0, z0 = 0, ih = 0, hr = 0, correction = 0;
     kit::DirectionSeries series;
@@ -270,194 +262,175 @@ public:
 
 // ---- SDR2x observations ---------------------------------------------------------
 
-PointFileReadResult readSdr2x(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
+void readSdr2x(PointFileRead& file)
 {
-    SdrRead r(site, db);
-    if (!r.open(path, 255, MB_TOPMOST))
-        return r.file.result();
-    try {
-        bool firstObservation = true;
-        std::string_view line;
-        while (r.file.next(line)) {
-            if (startsWith(line, "13"))
-                r.note(line);
-            if (kit::isBlank(line) || line[0] != '0')
-                continue;
-            const int at = r.file.lineNumber();
-            bool ok = true;
-            if (startsWith(line, "00")) {
-                if (!r.header(line))
-                    break;
-            } else if (startsWith(line, "02")) {
-                r.station(line, kStation2x);
-            } else if (startsWith(line, "07")) {
-                const double bearing = value(line, 13, 22, ok);
-                const double reading = value(line, 23, 32, ok);
-                if (!ok) {
-                    r.file.skipped(at);
-                    continue;
-                }
-                r.correction = (bearing - reading) * r.units.angle;
-            } else if (startsWith(line, "08")) {
-                double n = 0, e = 0;
-                r.order(value(line, 9, 18, ok), value(line, 19, 28, ok), n, e);
-                const double z = value(line, 29, 38, ok);
-                if (!ok) {
-                    r.file.skipped(at);
-                    continue;
-                }
-                r.file.add(e, n, z, codeField(r.file, kit::column(line, 39, 54)),
-                           numberField(r.file, kit::column(line, 5, 8)));
-            } else if (startsWith(line, "03")) {
-                const double hr = value(line, 5, 14, ok);
-                if (!ok) {
-                    r.file.skipped(at);
-                    continue;
-                }
-                r.hr = hr;
-            } else if (startsWith(line, "09")) {
-                const double sd = value(line, 13, 22, ok);
-                const double vertical = value(line, 23, 32, ok) * r.units.angle;
-                const double circle = value(line, 33, 42, ok) * r.units.angle;
-                if (!ok) {
-                    r.file.skipped(at);
-                    continue;
-                }
-                const double azimuth = inRange(circle + r.correction);
-                const std::wstring code = codeField(r.file, kit::column(line, 43, 58));
-                const std::wstring number = numberField(r.file, kit::column(line, 9, 12));
-                const bool first = firstObservation;
-                firstObservation = false;
-                if (sd >= 0.0001)
-                    r.observe(sd, vertical, azimuth, code, number,
-                              kit::DirectionSeries::Policy::StopPlacement, true);
-                else if (!first) // the backsight reading that opens a setup
-                    r.series.queue(r.file.lastHandle(), {azimuth, code, number});
-            }
-        }
-    } catch (...) {
-        qvReportCaught(L"CSiteWork::openSdrFile");
-        r.file.fail(r.file.lineNumber(), hostFormat(kMsgReadStopped, r.file.lineNumber()));
-    }
-    return r.file.finish();
-}
-
-// ---- SDR2x coordinates ----------------------------------------------------------
-
-PointFileReadResult readSdr2xCoordinates(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db)
-{
-    SdrRead r(site, db);
-    if (!r.open(path, 127, 0))
-        return r.file.result();
-    try {
-        std::string_view line;
-        while (r.file.next(line)) {
-            if (startsWith(line, "00")) {
-                if (!r.header(line))
-                    break;
+    SdrRead r(file);
+    bool firstObservation = true;
+    std::string_view line;
+    while (r.file.next(line)) {
+        if (startsWith(line, "13"))
+            r.note(line);
+        if (kit::isBlank(line) || line[0] != '0')
+            continue;
+        const int at = r.file.lineNumber();
+        bool ok = true;
+        if (startsWith(line, "00")) {
+            if (!r.header(line))
+                break;
+        } else if (startsWith(line, "02")) {
+            r.station(line, kStation2x);
+        } else if (startsWith(line, "07")) {
+            const double bearing = value(line, 13, 22, ok);
+            const double reading = value(line, 23, 32, ok);
+            if (!ok) {
+                r.file.skipped(at);
                 continue;
             }
-            if (startsWith(line, "13"))
-                r.note(line);
-            if (!startsWith(line, "08"))
-                continue;
-            bool ok = true;
+            r.correction = (bearing - reading) * r.units.angle;
+        } else if (startsWith(line, "08")) {
             double n = 0, e = 0;
             r.order(value(line, 9, 18, ok), value(line, 19, 28, ok), n, e);
             const double z = value(line, 29, 38, ok);
             if (!ok) {
-                r.file.skipped(r.file.lineNumber());
+                r.file.skipped(at);
                 continue;
             }
-            // The code may run past its 16 places when it has no blank in
-            // them.
-            std::wstring code;
-            if (!kit::isBlank(kit::column(line, 39, 54))) {
-                std::string_view rest = kit::columnFrom(line, 39);
-                while (!rest.empty() && rest.front() == ' ')
-                    rest.remove_prefix(1);
-                const std::size_t blank = rest.substr(0, 16).find(' ');
-                code = r.file.columnText(kit::trim(rest.substr(0, blank)));
+            r.file.add(e, n, z, codeField(r.file, kit::column(line, 39, 54)),
+                       numberField(r.file, kit::column(line, 5, 8)));
+        } else if (startsWith(line, "03")) {
+            const double hr = value(line, 5, 14, ok);
+            if (!ok) {
+                r.file.skipped(at);
+                continue;
             }
-            r.file.add(e, n, z, code, numberField(r.file, kit::column(line, 5, 8)));
+            r.hr = hr;
+        } else if (startsWith(line, "09")) {
+            const double sd = value(line, 13, 22, ok);
+            const double vertical = value(line, 23, 32, ok) * r.units.angle;
+            const double circle = value(line, 33, 42, ok) * r.units.angle;
+            if (!ok) {
+                r.file.skipped(at);
+                continue;
+            }
+            const double azimuth = inRange(circle + r.correction);
+            const std::wstring code = codeField(r.file, kit::column(line, 43, 58));
+            const std::wstring number = numberField(r.file, kit::column(line, 9, 12));
+            const bool first = firstObservation;
+            firstObservation = false;
+            if (sd >= 0.0001)
+                r.observe(sd, vertical, azimuth, code, number,
+                          kit::DirectionSeries::Policy::StopPlacement, true);
+            else if (!first) // the backsight reading that opens a setup
+                r.series.queue(r.file.lastHandle(), {azimuth, code, number});
         }
-    } catch (...) {
-        qvReportCaught(L"CSiteWork::openSdrCoorFile");
-        r.file.fail(r.file.lineNumber(), hostFormat(kMsgReadStopped, r.file.lineNumber()));
     }
-    return r.file.finish();
+}
+
+// ---- SDR2x coordinates ----------------------------------------------------------
+
+void readSdr2xCoordinates(PointFileRead& file)
+{
+    SdrRead r(file);
+    std::string_view line;
+    while (r.file.next(line)) {
+        if (startsWith(line, "00")) {
+            if (!r.header(line))
+                break;
+            continue;
+        }
+        if (startsWith(line, "13"))
+            r.note(line);
+        if (!startsWith(line, "08"))
+            continue;
+        bool ok = true;
+        double n = 0, e = 0;
+        r.order(value(line, 9, 18, ok), value(line, 19, 28, ok), n, e);
+        const double z = value(line, 29, 38, ok);
+        if (!ok) {
+            r.file.skipped(r.file.lineNumber());
+            continue;
+        }
+        // The code may run past its 16 places when it has no blank in
+        // them.
+        std::wstring code;
+        if (!kit::isBlank(kit::column(line, 39, 54))) {
+            std::string_view rest = kit::columnFrom(line, 39);
+            while (!rest.empty() && rest.front() == ' ')
+                rest.remove_prefix(1);
+            const std::size_t blank = rest.substr(0, 16).find(' ');
+            code = r.file.columnText(kit::trim(rest.substr(0, blank)));
+        }
+        r.file.add(e, n, z, code, numberField(r.file, kit::column(line, 5, 8)));
+    }
 }
 
 // ---- SDR33 ------------------------------------------------------------------------
 
-PointFileReadResult readSdr33(CSiteWork& site, const wchar_t* path, bool coordinates,
-                              ZcDbDatabase* db)
+// One record of an SDR33 file; false when it ends the read.
+bool readSdr33Record(SdrRead& r, std::string_view line, bool coordinates)
 {
-    SdrRead r(site, db);
-    if (!r.open(path, 127, 0))
-        return r.file.result();
-    std::string_view line;
-    while (r.file.next(line)) {
-        const int at = r.file.lineNumber();
-        try {
-            bool ok = true;
-            if (startsWith(line, "00")) {
-                if (!r.header(line))
-                    break;
-            } else if (startsWith(line, "13")) {
-                r.note(line);
-            } else if (startsWith(line, "02")) {
-                r.station(line, kStation33);
-            } else if (startsWith(line, "03")) {
-                const double hr = value(line, 5, 20, ok);
-                if (!ok) {
-                    r.file.skipped(at);
-                    continue;
-                }
-                r.hr = hr;
-            } else if (startsWith(line, "07")) {
-                const double bearing = value(line, 37, 52, ok);
-                const double reading = value(line, 53, 68, ok);
-                if (!ok) {
-                    r.file.skipped(at);
-                    continue;
-                }
-                r.correction = (bearing - reading) * r.units.angle;
-            } else if (!coordinates && startsWith(line, "09F")) {
-                const double sd = value(line, 37, 52, ok);
-                const double vertical = value(line, 53, 68, ok) * r.units.angle;
-                const double circle = value(line, 69, 84, ok) * r.units.angle;
-                if (!ok) {
-                    r.file.skipped(at);
-                    continue;
-                }
-                const double azimuth = inRange(circle + r.correction);
-                const std::wstring code = codeField(r.file, kit::column(line, 85, 100));
-                const std::wstring number = numberField(r.file, kit::column(line, 21, 36));
-                if (sd > 0.001)
-                    r.observe(sd, vertical, azimuth, code, number,
-                              kit::DirectionSeries::Policy::SkipEntry, false);
-                else
-                    r.series.queue(r.file.lastHandle(), {azimuth, code, number});
-            } else if (coordinates && (startsWith(line, "08TP") || startsWith(line, "08IC") ||
-                                       startsWith(line, "26RO"))) {
-                double n = 0, e = 0;
-                r.order(value(line, 21, 36, ok), value(line, 37, 52, ok), n, e);
-                const double z = value(line, 53, 68, ok);
-                if (!ok) {
-                    r.file.skipped(at);
-                    continue;
-                }
-                r.file.add(e, n, z, codeField(r.file, kit::column(line, 69, 84)),
-                           numberField(r.file, kit::column(line, 5, 20)));
-            }
-        } catch (...) {
-            // A failure while one line is handled skips that line.
-            qvReportCaught(L"CSiteWork::openSdr33File");
+    const int at = r.file.lineNumber();
+    bool ok = true;
+    if (startsWith(line, "00")) {
+        return r.header(line);
+    } else if (startsWith(line, "13")) {
+        r.note(line);
+    } else if (startsWith(line, "02")) {
+        r.station(line, kStation33);
+    } else if (startsWith(line, "03")) {
+        const double hr = value(line, 5, 20, ok);
+        if (!ok) {
             r.file.skipped(at);
+            return true;
         }
+        r.hr = hr;
+    } else if (startsWith(line, "07")) {
+        const double bearing = value(line, 37, 52, ok);
+        const double reading = value(line, 53, 68, ok);
+        if (!ok) {
+            r.file.skipped(at);
+            return true;
+        }
+        r.correction = (bearing - reading) * r.units.angle;
+    } else if (!coordinates && startsWith(line, "09F")) {
+        const double sd = value(line, 37, 52, ok);
+        const double vertical = value(line, 53, 68, ok) * r.units.angle;
+        const double circle = value(line, 69, 84, ok) * r.units.angle;
+        if (!ok) {
+            r.file.skipped(at);
+            return true;
+        }
+        const double azimuth = inRange(circle + r.correction);
+        const std::wstring code = codeField(r.file, kit::column(line, 85, 100));
+        const std::wstring number = numberField(r.file, kit::column(line, 21, 36));
+        if (sd > 0.001)
+            r.observe(sd, vertical, azimuth, code, number, kit::DirectionSeries::Policy::SkipEntry,
+                      false);
+        else
+            r.series.queue(r.file.lastHandle(), {azimuth, code, number});
+    } else if (coordinates &&
+               (startsWith(line, "08TP") || startsWith(line, "08IC") || startsWith(line, "26RO"))) {
+        double n = 0, e = 0;
+        r.order(value(line, 21, 36, ok), value(line, 37, 52, ok), n, e);
+        const double z = value(line, 53, 68, ok);
+        if (!ok) {
+            r.file.skipped(at);
+            return true;
+        }
+        r.file.add(e, n, z, codeField(r.file, kit::column(line, 69, 84)),
+                   numberField(r.file, kit::column(line, 5, 20)));
     }
-    return r.file.finish();
+    return true;
+}
+
+// A failure while one record is handled skips its line.
+void readSdr33(PointFileRead& file, bool coordinates)
+{
+    SdrRead r(file);
+    std::string_view line;
+    while (file.next(line) &&
+           file.guardLine([&] { return readSdr33Record(r, line, coordinates); })) {
+    }
 }
 
 // ---- Identification ----------------------------------------------------------------
@@ -515,25 +488,33 @@ PointFileMatch answer(const SdrHead& h, int version, bool coordinates)
 
 } // namespace
 
-PointFileReadResult readSdrFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readSdr2x(s, path, db);
-}
+// Each failure shows the format's box.
+constexpr PointFileBox kSdrFailure{kMsgFileFormat, kCaptionEnglishError, 0};
 
-PointFileReadResult readSdrCoordFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readSdr2xCoordinates(s, path, db);
-}
-
-PointFileReadResult readSdr33File(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readSdr33(s, path, false, db);
-}
-
-PointFileReadResult readSdr33CoordFile(CSiteWork& s, const wchar_t* path, ZcDbDatabase* db)
-{
-    return readSdr33(s, path, true, db);
-}
+const PointFileReader kSdrReader{.lineLimit = 255,
+                                 .noFile = {kMsgNoFile, kCaptionError, MB_TOPMOST},
+                                 .failure = kSdrFailure,
+                                 .outOfMemory = {},
+                                 .pauseDisplay = true,
+                                 .read = readSdr2x};
+const PointFileReader kSdrCoordReader{.lineLimit = 127,
+                                      .noFile = {kMsgNoFile, kCaptionError, 0},
+                                      .failure = kSdrFailure,
+                                      .outOfMemory = {},
+                                      .pauseDisplay = true,
+                                      .read = readSdr2xCoordinates};
+const PointFileReader kSdr33Reader{.lineLimit = 127,
+                                   .noFile = {kMsgNoFile, kCaptionError, 0},
+                                   .failure = kSdrFailure,
+                                   .outOfMemory = {},
+                                   .pauseDisplay = true,
+                                   .read = [](PointFileRead& file) { readSdr33(file, false); }};
+const PointFileReader kSdr33CoordReader{.lineLimit = 127,
+                                        .noFile = {kMsgNoFile, kCaptionError, 0},
+                                        .failure = kSdrFailure,
+                                        .outOfMemory = {},
+                                        .pauseDisplay = true,
+                                        .read = [](PointFileRead& file) { readSdr33(file, true); }};
 
 PointFileMatch identifySdr(std::string_view head)
 {
@@ -559,15 +540,15 @@ PointFileMatch identifySdr33Coord(std::string_view head)
 
 void CSiteWork::openSdrFile(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readSdr2x(*this, path, db);
+    site::readPointFileAs(L"SDR", *this, path, db);
 }
 
 void CSiteWork::openSdrCoorFile(const wchar_t* path, ZcDbDatabase* db)
 {
-    site::readSdr2xCoordinates(*this, path, db);
+    site::readPointFileAs(L"SDR-COORD", *this, path, db);
 }
 
 void CSiteWork::openSdr33File(const wchar_t* path, int coordMode, ZcDbDatabase* db)
 {
-    site::readSdr33(*this, path, coordMode != 0, db);
+    site::readPointFileAs(coordMode != 0 ? L"SDR33-COORD" : L"SDR33", *this, path, db);
 }

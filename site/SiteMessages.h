@@ -24,6 +24,9 @@ inline constexpr const wchar_t* kCaptionError = L"오류";
 inline constexpr const wchar_t* kCaptionConfirm = L"확인";
 
 // ---- Point-file readers ----------------------------------------------------
+// Who reports a failure a reader caught: the format by its registry name
+// ("\nNEZ 파일 읽기 오류").
+inline constexpr const wchar_t* kMsgReaderName = L"%s 파일 읽기";
 inline constexpr const wchar_t* kMsgSkippedRecord = L"\n%d 행의 레코드를 읽을 수 없어 건너뜁니다.";
 inline constexpr const wchar_t* kMsgCutAtEnd =
     L"\n%d 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다.";

@@ -3,10 +3,11 @@
 // lines to tell whether a reader can read it.
 //
 // Each coordinate or instrument format is one reader (one .cpp in site/)
-// with an identify function over the first bytes of a file and a read
-// function. registerAllPointFileFormats() lists them in one explicit order,
-// distinctive signatures first and generic delimited text last, because the
-// generic tests are weak and would claim the others' files. A file is read
+// with an identify function over the first bytes of a file and a record
+// reader, which the frame runs. registerAllPointFileFormats() lists them in
+// one explicit order, distinctive signatures first and generic delimited
+// text last, because the generic tests are weak and would claim the others'
+// files. A file is read
 // through readPointFile: the readers that claim its extension look at its
 // first bytes and the best answer reads it; when none of them knows the
 // content, every reader looks; the fallback reader (NEZ) comes last.
@@ -21,6 +22,10 @@
 
 class CSiteWork;
 class ZcDbDatabase;
+
+namespace site {
+struct PointFileReader;
+}
 
 // The answer of a reader's identify function.
 enum class PointFileMatch { No, Maybe, Yes };
@@ -64,9 +69,16 @@ struct PointFileFormat {
     // text, possibly cut inside a line): Yes when the format's signature is
     // there, Maybe when the text could be of this format, No when it cannot.
     PointFileMatch (*identify)(std::string_view head) = nullptr;
+    // The format's record reader and how the frame opens its file and shows
+    // its failures (site/PointFileFrame.h).
+    const site::PointFileReader* reader = nullptr;
+
     // Reads the file into db through the survey database, as the member
-    // reader of the format does, and tells what happened.
-    PointFileReadResult (*read)(CSiteWork& site, const wchar_t* path, ZcDbDatabase* db) = nullptr;
+    // reader of the format does, and tells what happened. The one entry of
+    // a format: the CSiteWork readers come through it, and a failure it
+    // meets is reported under the format's name.
+    ZWQVSITE_EXPORT PointFileReadResult read(CSiteWork& site, const wchar_t* path,
+                                             ZcDbDatabase* db) const;
 };
 
 // Enough for the first hundred records of an SDR file, which tell its kind.
@@ -77,7 +89,7 @@ inline constexpr std::size_t kIdentifyBytes = 16384;
 ZWQVSITE_EXPORT void registerAllPointFileFormats();
 // Appends a reader to the registry. 0; 23 when a reader of that name is
 // registered already (the registry is unchanged); 3 for a format without
-// name, extensions or read function.
+// name, extensions or reader.
 [[nodiscard]] ZWQVSITE_EXPORT int registerPointFileFormat(const PointFileFormat& format);
 // The registered readers in order (registerAllPointFileFormats first).
 ZWQVSITE_EXPORT const std::vector<PointFileFormat>& pointFileFormats();

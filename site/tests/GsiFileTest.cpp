@@ -46,12 +46,7 @@ protected:
         const sitetest::Outcome o =
             readText(sitetest::readerOf(L"GSI"), c.text, c.answers, "f.gsi");
         EXPECT_TRUE(sitetest::samePoints(o.points, c.points, 1e-9));
-        std::wstring shown = o.said;
-        for (const host::UiEvent& b : o.boxes)
-            shown += L"[" + b.detail + L"] " + b.text + L"\n";
-        for (const std::wstring& s : c.said)
-            EXPECT_NE(shown.find(s), std::wstring::npos) << host::wideToUtf8(s) << " in\n"
-                                                         << host::wideToUtf8(shown);
+        o.expectShown(c.said);
     }
 };
 

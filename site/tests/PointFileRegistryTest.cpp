@@ -168,7 +168,7 @@ TEST_F(PointFileSuite, EveryReaderReadsItsSamplesToTheirPoints)
                 continue; // a file without its list of points
             SCOPED_TRACE(file.filename().string());
             const sitetest::Outcome o =
-                readText(f.read, sitetest::fileBytes(file), sitetest::sampleAnswers(file));
+                readText(&f, sitetest::fileBytes(file), sitetest::sampleAnswers(file));
             EXPECT_EQ(o.result.status, 0);
             EXPECT_EQ(o.result.error, L"");
             EXPECT_EQ(o.result.created, static_cast<int>(want.size()));
@@ -243,20 +243,20 @@ TEST_F(PointFileSuite, BadInputGivesAClearResultAndNoHalfMadePoint)
         SCOPED_TRACE(lower(f.name));
         const std::filesystem::path sample = sitetest::samplesOf(lower(f.name)).front();
         const std::vector<std::wstring> answers = sitetest::sampleAnswers(sample);
-        const sitetest::Outcome whole = readText(f.read, sitetest::fileBytes(sample), answers);
+        const sitetest::Outcome whole = readText(&f, sitetest::fileBytes(sample), answers);
 
-        const sitetest::Outcome empty = readText(f.read, "");
+        const sitetest::Outcome empty = readText(&f, "");
         EXPECT_EQ(empty.result.error, L"파일에 측점이 없습니다.");
         EXPECT_TRUE(empty.points.empty());
 
         static const char kBinary[] = "\x00\x01\x02\xff\xfe\x80\x81 binary\r\n\xfe\xff";
-        const sitetest::Outcome binary = readText(f.read, std::string(kBinary, sizeof kBinary - 1));
+        const sitetest::Outcome binary = readText(&f, std::string(kBinary, sizeof kBinary - 1));
         EXPECT_FALSE(binary.result.error.empty());
         EXPECT_TRUE(binary.points.empty());
 
         for (const Cut& cut : cutsOf(sitetest::fileBytes(sample))) {
             SCOPED_TRACE(cut.name);
-            const sitetest::Outcome o = readText(f.read, cut.text, answers);
+            const sitetest::Outcome o = readText(&f, cut.text, answers);
             // Every point but the one of the record the cut went through is
             // a point of the whole file, whole; the cut record gives at most
             // one more. (A number cut short in a free-format line is still a
@@ -281,7 +281,7 @@ TEST_F(PointFileSuite, BadInputGivesAClearResultAndNoHalfMadePoint)
             if (&other == &f)
                 continue;
             SCOPED_TRACE("the sample of " + lower(other.name));
-            const sitetest::Outcome o = readText(f.read, sampleOf(other));
+            const sitetest::Outcome o = readText(&f, sampleOf(other));
             for (const sitetest::Pt& p : o.points)
                 EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << p;
             EXPECT_TRUE(!o.points.empty() || !o.result.error.empty());

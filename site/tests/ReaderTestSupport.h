@@ -133,17 +133,25 @@ struct Outcome {
     std::vector<host::UiEvent> boxes;
     PointFileReadResult result;
     bool said_(const std::wstring& t) const { return said.find(t) != std::wstring::npos; }
+    // Each text on the command line, or as "[caption] text" of the box.
+    void expectShown(const std::vector<std::wstring>& texts) const
+    {
+        std::wstring shown = said;
+        for (const host::UiEvent& b : boxes)
+            shown += L"[" + b.detail + L"] " + b.text + L"\n";
+        for (const std::wstring& s : texts)
+            EXPECT_NE(shown.find(s), std::wstring::npos) << host::wideToUtf8(s) << " in\n"
+                                                         << host::wideToUtf8(shown);
+    }
 };
 
-using ReadFn = PointFileReadResult (*)(CSiteWork&, const wchar_t*, ZcDbDatabase*);
-
-// The read function of a registered format.
-inline ReadFn readerOf(const wchar_t* name)
+// A registered format.
+inline const PointFileFormat* readerOf(const wchar_t* name)
 {
     registerAllPointFileFormats();
     const PointFileFormat* f = findPointFileFormat(name);
     EXPECT_NE(f, nullptr) << host::wideToUtf8(name);
-    return f ? f->read : nullptr;
+    return f;
 }
 
 // A survey test host that reads point files.
@@ -201,7 +209,7 @@ protected:
 
     // Reads text (bytes of the file) with a fresh list and the answers
     // queued for the reader's prompts; what it left.
-    Outcome readText(ReadFn read, const std::string& text,
+    Outcome readText(const PointFileFormat* format, const std::string& text,
                      const std::vector<std::wstring>& answers = {},
                      const std::string& name = "points.txt")
     {
@@ -211,7 +219,7 @@ protected:
         const std::size_t boxesBefore = boxes().size();
         ui.addAnswers(answers);
         Outcome o;
-        o.result = read(*site, scratch.write(name, text).c_str(), db());
+        o.result = format->read(*site, scratch.write(name, text).c_str(), db());
         o.points = listedPoints();
         o.said = transcript();
         EXPECT_EQ(boxes().size(), boxesBefore) << "a reader shows no box itself";
@@ -242,12 +250,7 @@ protected:
         SCOPED_TRACE(c.name);
         const Outcome o = readText(readerOf(reader), c.text, c.answers);
         EXPECT_TRUE(samePoints(o.points, c.points, tol));
-        std::wstring shown = o.said;
-        for (const host::UiEvent& b : o.boxes)
-            shown += L"[" + b.detail + L"] " + b.text + L"\n";
-        for (const std::wstring& s : c.said)
-            EXPECT_NE(shown.find(s), std::wstring::npos) << host::wideToUtf8(s) << " in\n"
-                                                         << host::wideToUtf8(shown);
+        o.expectShown(c.said);
     }
 };
 
