@@ -19,6 +19,14 @@ ZcDbDatabase* workingDb()
     return services ? services->workingDatabase() : nullptr;
 }
 
+ZcDbObjectId idOf(const ads_name ent)
+{
+    ZcDbObjectId id;
+    if (!ent || zcdbGetObjectId(id, ent) != Zcad::eOk)
+        id.setNull();
+    return id;
+}
+
 ZcDbDatabase* targetDb(ZcDbDatabase* db)
 {
     return db ? db : workingDb();

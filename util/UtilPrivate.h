@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "COpenObject.h"
 #include "CadSrc.h"
 #include "CreateCore.h"
 #include "QVTypes.h"
@@ -18,6 +19,13 @@
 class ProgressMeterGuard;
 
 namespace qvutil {
+
+// An entity opened for read or write for the length of a scope (anything
+// else is refused with eNotThatKindOfClass).
+using OpenEntity = COpenObjectOf<ZcDbEntity>;
+
+// The object id of an entity name; null for a name that names nothing.
+ZcDbObjectId idOf(const ads_name ent);
 
 // The given database, or the host's working database for null (may be null).
 ZcDbDatabase* targetDb(ZcDbDatabase* db);

@@ -1,4 +1,4 @@
-// Curves.cpp - questions asked of curves: vertices, flags, turning, point
+// CurveQueries.cpp - questions asked of curves: vertices, flags, turning, point
 // in polygon, the relation of two curves, crossings, crossings with section
 // lines, direction, and the vertices of the drawing's polylines.
 //
