@@ -1,4 +1,4 @@
-// CurvesTest.cpp - the curve helpers on polylines with bulges: point in
+// CurveQueriesTest.cpp - the curve helpers on polylines with bulges: point in
 // polygon, crossings, polygon relations, section crossings, vertices,
 // turning and direction.
 #include <cmath>
@@ -19,7 +19,7 @@ std::vector<TPolyVertex> cappedSquare(double dx = 0.0, double dy = 0.0)
             {dx + 0, dy + 10, 0, 0}};
 }
 
-class Curves : public utiltest::Drawing {
+class CurveQueries : public utiltest::Drawing {
 protected:
     void SetUp() override
     {
@@ -29,7 +29,7 @@ protected:
     ZcDbObjectId boundary;
 };
 
-TEST_F(Curves, PointInPolygonOnNearAndOff)
+TEST_F(CurveQueries, PointInPolygonOnNearAndOff)
 {
     struct Row {
         const char* name;
@@ -60,7 +60,7 @@ TEST_F(Curves, PointInPolygonOnNearAndOff)
     }
 }
 
-TEST_F(Curves, PointInPolygonAtSurveyCoordinates)
+TEST_F(CurveQueries, PointInPolygonAtSurveyCoordinates)
 {
     const ZcDbObjectId far = addPolyline(cappedSquare(452317.25, 201944.5), true);
     struct Row {
@@ -80,7 +80,7 @@ TEST_F(Curves, PointInPolygonAtSurveyCoordinates)
     }
 }
 
-TEST_F(Curves, PointInOtherCurvesAndFailures)
+TEST_F(CurveQueries, PointInOtherCurvesAndFailures)
 {
     const ZcDbObjectId circle =
         add(new ZcDbCircle(ZcGePoint3d(0, 0, 0), ZcGeVector3d::kZAxis, 2.0));
@@ -104,7 +104,7 @@ TEST_F(Curves, PointInOtherCurvesAndFailures)
 
 // Boundaries are kept prepared between questions: every way the boundary can
 // change is seen at once, also on more boundaries than are kept.
-TEST_F(Curves, PointInPolygonFollowsTheBoundary)
+TEST_F(CurveQueries, PointInPolygonFollowsTheBoundary)
 {
     const double east[3] = {12, 5, 0};
     auto where = [](const ZcDbObjectId& id, const double* pt) {
@@ -157,7 +157,7 @@ TEST_F(Curves, PointInPolygonFollowsTheBoundary)
     EXPECT_EQ(where(boundary, east), 99) << "an erased boundary cannot be read";
 }
 
-TEST_F(Curves, CrossingsOfALineWithAnArcSegment)
+TEST_F(CurveQueries, CrossingsOfALineWithAnArcSegment)
 {
     const double r = std::sqrt(25.0 - 4.0); // the line y = 12 meets the cap at x = 5 -+ r
     struct Row {
@@ -208,7 +208,7 @@ TEST_F(Curves, CrossingsOfALineWithAnArcSegment)
     }
 }
 
-TEST_F(Curves, CrossingsKeepTheFirstCurvesElevationWhenAsked)
+TEST_F(CurveQueries, CrossingsKeepTheFirstCurvesElevationWhenAsked)
 {
     const ZcDbObjectId line = addLine(-5, 12, 0, 15, 12, 0);
     ZcGePoint3dArray pts;
@@ -222,7 +222,7 @@ TEST_F(Curves, CrossingsKeepTheFirstCurvesElevationWhenAsked)
     EXPECT_EQ(pts.length(), 0);
 }
 
-TEST_F(Curves, PolygonRelations)
+TEST_F(CurveQueries, PolygonRelations)
 {
     struct Row {
         const char* name;
@@ -256,7 +256,7 @@ TEST_F(Curves, PolygonRelations)
     EXPECT_EQ(SiteUtil::getPolygonsGeom(boundary, text, 0), RTERROR);
 }
 
-TEST_F(Curves, SectionCrossingsGiveStationElevationAndSource)
+TEST_F(CurveQueries, SectionCrossingsGiveStationElevationAndSource)
 {
     // A 3D segment line rising from 100 to 120 and a contour at 50 that the
     // section p-q crosses twice (its bulge makes it come back).
@@ -297,7 +297,7 @@ TEST_F(Curves, SectionCrossingsGiveStationElevationAndSource)
         << "a section line without length";
 }
 
-TEST_F(Curves, VerticesOfEveryCurveKind)
+TEST_F(CurveQueries, VerticesOfEveryCurveKind)
 {
     struct Row {
         const char* name;
@@ -358,7 +358,7 @@ TEST_F(Curves, VerticesOfEveryCurveKind)
     EXPECT_EQ(read[0].z, 7.0);
 }
 
-TEST_F(Curves, TurningAndDirection)
+TEST_F(CurveQueries, TurningAndDirection)
 {
     std::vector<TPolyVertex> clockwise = cappedSquare();
     std::reverse(clockwise.begin(), clockwise.end());

@@ -1,9 +1,9 @@
-// SourceTest.cpp - reading entity-source codes and erasing by source.
+// SourceSearchTest.cpp - reading entity-source codes and erasing by source.
 #include "UtilTestSupport.h"
 
 namespace {
 
-class Source : public utiltest::Drawing {
+class SourceSearch : public utiltest::Drawing {
 protected:
     // One entity of each kind the terrain library draws, and some it must not
     // touch.
@@ -39,7 +39,7 @@ protected:
     ZcDbObjectId contour, label, contourLine, tinLine, point, plain, heavy;
 };
 
-TEST_F(Source, ReadTheCodeOfEveryKind)
+TEST_F(SourceSearch, ReadTheCodeOfEveryKind)
 {
     struct Row {
         const char* name;
@@ -63,7 +63,7 @@ TEST_F(Source, ReadTheCodeOfEveryKind)
 
 // The number is read from the tag as it is stored: as a C library reads a
 // long after "SOURCE=", from the first such text of the application.
-TEST_F(Source, ReadTheNumberAsTheTagHoldsIt)
+TEST_F(SourceSearch, ReadTheNumberAsTheTagHoldsIt)
 {
     ASSERT_EQ(zcdbRegApp(L"OTHER"), RTNORM);
     struct Row {
@@ -94,7 +94,7 @@ TEST_F(Source, ReadTheNumberAsTheTagHoldsIt)
     }
 }
 
-TEST_F(Source, DeleteOnlyTheNamedTypesOfTheCode)
+TEST_F(SourceSearch, DeleteOnlyTheNamedTypesOfTheCode)
 {
     const wchar_t* types[] = {L"POLYLINE", L"lwpolyline", L"TEXT"};
     EXPECT_EQ(SiteUtil::deleteEntBySource(types, 3, srcDtmContour, true), 3);
@@ -107,7 +107,7 @@ TEST_F(Source, DeleteOnlyTheNamedTypesOfTheCode)
     EXPECT_EQ(SiteUtil::deleteEntBySource(types, 3, srcDtmContour), 0) << "nothing left to erase";
 }
 
-TEST_F(Source, DeleteAnyTypeAndLeaveLockedLayers)
+TEST_F(SourceSearch, DeleteAnyTypeAndLeaveLockedLayers)
 {
     ASSERT_EQ(SiteUtil::SetLayerState(L"LBL", -1, -1, 1), 0);
     EXPECT_EQ(SiteUtil::deleteEntBySource(nullptr, 0, srcDtmContour), 3);
@@ -119,7 +119,7 @@ TEST_F(Source, DeleteAnyTypeAndLeaveLockedLayers)
     EXPECT_FALSE(point.isErased());
 }
 
-TEST_F(Source, DeleteWithoutADrawing)
+TEST_F(SourceSearch, DeleteWithoutADrawing)
 {
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
     EXPECT_EQ(SiteUtil::deleteEntBySource(nullptr, 0, srcDtmContour), RTERROR);

@@ -1,4 +1,4 @@
-// EditorTest.cpp - the members that need a running host: system variables
+// HostCallsTest.cpp - the members that need a running host: system variables
 // and their scoped setter, selection by source, picking, section crossings
 // of a selection, the view, temporary graphics, undo, the progress window,
 // the status-bar meter and the display pause.
@@ -17,7 +17,7 @@
 namespace {
 
 // A running host of the test's own, with one new drawing.
-class Editor : public HostAppTest {
+class HostCalls : public HostAppTest {
 protected:
     ZcDbObjectId line(double x1, double y1, double z1, double x2, double y2, double z2,
                       CadSrc src = srcGrid)
@@ -31,7 +31,7 @@ protected:
 
 // ---- System variables ----------------------------------------------------------
 
-TEST_F(Editor, ReadVariablesByType)
+TEST_F(HostCalls, ReadVariablesByType)
 {
     EXPECT_EQ(SiteUtil::getIntVar(L"PICKBOX"), 3);
     EXPECT_EQ(SiteUtil::getIntVar(L"NOSUCHVAR"), RTERROR);
@@ -61,7 +61,7 @@ void throwing()
     throw std::runtime_error("failure in the middle");
 }
 
-TEST_F(Editor, IntVarSetRestoresOnEveryWayOut)
+TEST_F(HostCalls, IntVarSetRestoresOnEveryWayOut)
 {
     ASSERT_EQ(SiteUtil::getIntVar(L"OSMODE"), 0);
     ASSERT_EQ(SiteUtil::getIntVar(L"CMDECHO"), 1);
@@ -103,7 +103,7 @@ TEST_F(Editor, IntVarSetRestoresOnEveryWayOut)
 
 // ---- Selection by source and picking ---------------------------------------------
 
-TEST_F(Editor, SelectBySourceGivesASetInDrawingOrder)
+TEST_F(HostCalls, SelectBySourceGivesASetInDrawingOrder)
 {
     const ZcDbObjectId a = line(0, 0, 0, 1, 0, 0, srcDtmContour);
     line(0, 1, 0, 1, 1, 0, srcDtmTin);
@@ -144,7 +144,7 @@ TEST_F(Editor, SelectBySourceGivesASetInDrawingOrder)
     EXPECT_TRUE(ads_name_nil(ss)) << "no set is left when nothing matches";
 }
 
-TEST_F(Editor, EntityAtAPointIsTheNearestWithinTheTolerance)
+TEST_F(HostCalls, EntityAtAPointIsTheNearestWithinTheTolerance)
 {
     const ZcDbObjectId low = line(0, 0, 100, 10, 0, 200, srcSegment); // 3D: projected
     const ZcDbObjectId high = line(0, 0.3, 0, 10, 0.3, 0, srcPlain);  // untagged
@@ -180,7 +180,7 @@ TEST_F(Editor, EntityAtAPointIsTheNearestWithinTheTolerance)
     zcutRelRb(segments);
 }
 
-TEST_F(Editor, SelectEntityAnswers)
+TEST_F(HostCalls, SelectEntityAnswers)
 {
     const ZcDbObjectId target = line(0, 0, 0, 10, 0, 0);
     ui.addAnswers({L"5,0", L"", L"50,50"});
@@ -195,7 +195,7 @@ TEST_F(Editor, SelectEntityAnswers)
     EXPECT_EQ(SiteUtil::selectEntity(L"\n객체 선택: ", id), RTCAN) << "end of the input cancels";
 }
 
-TEST_F(Editor, SectionCrossingsOfASelection)
+TEST_F(HostCalls, SectionCrossingsOfASelection)
 {
     const ZcDbObjectId contour = line(3, -2, 50, 3, 12, 50, srcDtmContour);
     line(-1, 5, 100, 20, 5, 121, srcSegment);
@@ -229,7 +229,7 @@ TEST_F(Editor, SectionCrossingsOfASelection)
 
 // ---- View, graphics, undo, progress --------------------------------------------
 
-TEST_F(Editor, ScreenAndDrawingCoordinates)
+TEST_F(HostCalls, ScreenAndDrawingCoordinates)
 {
     const ZcDbObjectId far = line(1000, 2000, 0, 1100, 2050, 0);
     ASSERT_EQ(SiteUtil::ArxZoomObj(far), 0);
@@ -271,7 +271,7 @@ TEST_F(Editor, ScreenAndDrawingCoordinates)
     EXPECT_NEAR(s[1], screen[1] / 2, 1e-9);
 }
 
-TEST_F(Editor, TemporaryMarksVanishOnRedraw)
+TEST_F(HostCalls, TemporaryMarksVanishOnRedraw)
 {
     SiteUtil::drawTempPoint(10, 10, 15);
     SiteUtil::drawTempLineCl(0, 0, 5, 5, 51);
@@ -288,7 +288,7 @@ TEST_F(Editor, TemporaryMarksVanishOnRedraw)
     EXPECT_TRUE(app->temporaryGraphics().empty());
 }
 
-TEST_F(Editor, UndoBackToTheMark)
+TEST_F(HostCalls, UndoBackToTheMark)
 {
     // As inside a command, which records its changes in an undo group.
     ASSERT_EQ(db()->beginUndoGroup(), Zcad::eOk);
@@ -302,7 +302,7 @@ TEST_F(Editor, UndoBackToTheMark)
     db()->endUndoGroup();
 }
 
-TEST_F(Editor, ProgressWindowAndPrintedData)
+TEST_F(HostCalls, ProgressWindowAndPrintedData)
 {
     ui.setVerbose(true);
     {
@@ -324,7 +324,7 @@ TEST_F(Editor, ProgressWindowAndPrintedData)
     EXPECT_NE(ui.transcript().find(L"(1071 . 7)"), std::wstring::npos);
 }
 
-TEST_F(Editor, TheMeterMovesByWholePercentsAndIsRestoredOnce)
+TEST_F(HostCalls, TheMeterMovesByWholePercentsAndIsRestoredOnce)
 {
     {
         ProgressMeterGuard meter;
@@ -375,7 +375,7 @@ TEST_F(Editor, TheMeterMovesByWholePercentsAndIsRestoredOnce)
     EXPECT_EQ(ui.events(host::UiEventKind::ProgressPos).back().value, 100);
 }
 
-TEST_F(Editor, DisplayPausesNestAndPutBackWhatTheyFound)
+TEST_F(HostCalls, DisplayPausesNestAndPutBackWhatTheyFound)
 {
     EXPECT_FALSE(zcedIsUpdateDisplayPaused());
     {

@@ -1,4 +1,4 @@
-// HandlesTest.cpp - handles and ids, layers and tables, the small entity
+// DrawingObjectsTest.cpp - handles and ids, layers and tables, the small entity
 // readers and writers, groups and extension data.
 #include "COpenObject.h"
 #include "UtilTestSupport.h"
@@ -7,9 +7,9 @@ namespace {
 
 using utiltest::Chain;
 
-class Handles : public utiltest::Drawing {};
+class DrawingObjects : public utiltest::Drawing {};
 
-TEST_F(Handles, HandleTextsAndIds)
+TEST_F(DrawingObjects, HandleTextsAndIds)
 {
     const ZcDbObjectId line = addLine(0, 0, 0, 1, 1, 0);
     wchar_t text[17] = L"x";
@@ -54,7 +54,7 @@ TEST_F(Handles, HandleTextsAndIds)
     EXPECT_EQ(SiteUtil::objIdToHandleStr(ZcDbObjectId(), small, 4), 3);
 }
 
-TEST_F(Handles, LayersAndTables)
+TEST_F(DrawingObjects, LayersAndTables)
 {
     ZcDbObjectId layer;
     ASSERT_EQ(SiteUtil::createLayer(L"CONT", 3, layer, L"NOSUCHTYPE"), 0)
@@ -89,7 +89,7 @@ TEST_F(Handles, LayersAndTables)
     EXPECT_EQ(SiteUtil::isTableObject(L"NOTABLE", L"0"), 0);
 }
 
-TEST_F(Handles, EntityReadersAndWriters)
+TEST_F(DrawingObjects, EntityReadersAndWriters)
 {
     const ZcDbObjectId line = addLine(1, 2, 3, 4, 5, 6);
     ZcGePoint3dArray pts;
@@ -129,7 +129,7 @@ TEST_F(Handles, EntityReadersAndWriters)
     EXPECT_TRUE(text.isErased());
 }
 
-TEST_F(Handles, AppendEntityOwnershipAndResults)
+TEST_F(DrawingObjects, AppendEntityOwnershipAndResults)
 {
     // Extended data of an application the drawing does not know yet.
     auto* tagged = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 0, 0));
@@ -155,7 +155,7 @@ TEST_F(Handles, AppendEntityOwnershipAndResults)
     EXPECT_EQ(SiteUtil::appendEntity(again, nullptr, true), RTERROR);
 }
 
-TEST_F(Handles, LockedLayerRefusesChanges)
+TEST_F(DrawingObjects, LockedLayerRefusesChanges)
 {
     ZcDbObjectId layer;
     ASSERT_EQ(SiteUtil::createLayer(L"LOCKED", 7, layer), 0);
@@ -168,7 +168,7 @@ TEST_F(Handles, LockedLayerRefusesChanges)
     EXPECT_FALSE(line.isErased());
 }
 
-TEST_F(Handles, GroupsByIdAndName)
+TEST_F(DrawingObjects, GroupsByIdAndName)
 {
     const ZcDbObjectId a = addLine(0, 0, 0, 1, 0, 0);
     const ZcDbObjectId b = addLine(0, 1, 0, 1, 1, 0);
@@ -187,7 +187,7 @@ TEST_F(Handles, GroupsByIdAndName)
     EXPECT_TRUE(g->isSelectable());
 }
 
-TEST_F(Handles, ExtensionDataIsReplacedNotAppended)
+TEST_F(DrawingObjects, ExtensionDataIsReplacedNotAppended)
 {
     const ZcDbObjectId point = add(new ZcDbPoint(ZcGePoint3d(0, 0, 0)));
     EXPECT_EQ(SiteUtil::getXtnData(point, L"PTANNOT"), nullptr);
@@ -206,7 +206,7 @@ TEST_F(Handles, ExtensionDataIsReplacedNotAppended)
     zcutRelRb(second);
 }
 
-TEST_F(Handles, OpenObjectClosesOnEveryWayOut)
+TEST_F(DrawingObjects, OpenObjectClosesOnEveryWayOut)
 {
     const ZcDbObjectId line = addLine(0, 0, 0, 1, 0, 0);
     {
@@ -226,7 +226,7 @@ TEST_F(Handles, OpenObjectClosesOnEveryWayOut)
 }
 
 // A member whose open fails answers with the host's status of that open.
-TEST_F(Handles, AFailedOpenGivesTheHostsStatus)
+TEST_F(DrawingObjects, AFailedOpenGivesTheHostsStatus)
 {
     const ZcDbObjectId line = addLine(0, 0, 0, 1, 0, 0);
     const ZcDbObjectId erased = addLine(0, 1, 0, 1, 1, 0);
@@ -253,7 +253,7 @@ TEST_F(Handles, AFailedOpenGivesTheHostsStatus)
     zcutRelRb(chain);
 }
 
-TEST_F(Handles, TypedOpenObjectRefusesAnotherClassAndClosesWhatItTookOver)
+TEST_F(DrawingObjects, TypedOpenObjectRefusesAnotherClassAndClosesWhatItTookOver)
 {
     const ZcDbObjectId line = addLine(0, 0, 0, 1, 0, 0);
     {
