@@ -28,7 +28,9 @@
 // swapped; a file in feet is refused, as the suite works in metres.
 #include "ReaderKit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "HostWindow.h"
 #include "PlainNumber.h"
@@ -219,7 +221,25 @@ public:
         const std::wstring code = c.code[0] == 0
                                       ? std::wstring()
                                       : codeField(file, kit::column(line, c.code[0], c.code[1]));
-        file.add(e, n, z, code, numberField(file, kit::column(line, c.number[0], c.number[1])));
+        const std::wstring number = numberField(file, kit::column(line, c.number[0], c.number[1]));
+        if (!madeBy(keyedIn, number, e, n, z))
+            file.add(e, n, z, code, number);
+        stations.emplace(number, Place{e, n, z});
+    }
+
+    // A coordinate record: its point. A control point keyed in (08KI) that
+    // is a station already made here is not made twice: a collector writes
+    // a control point keyed in and again as the station set up on it.
+    void coordinates(double e, double n, double z, const std::wstring& code,
+                     const std::wstring& number, bool keyed)
+    {
+        if (keyed) {
+            const bool station = madeBy(stations, number, e, n, z);
+            keyedIn.emplace(number, Place{e, n, z});
+            if (station)
+                return;
+        }
+        file.add(e, n, z, code, number);
     }
 
     // North and east of a coordinate pair in the file's order.
@@ -258,6 +278,26 @@ public:
     SdrUnits units;
     double e0 = 0, n0 = 0, z0 = 0, ih = 0, hr = 0, correction = 0;
     kit::DirectionSeries series;
+
+private:
+    struct Place {
+        double e, n, z;
+    };
+    using Places = std::multimap<std::wstring, Place>;
+
+    // Whether a point of that number was made at that place (to the
+    // millimetre the records are written in) from the records noted.
+    static bool madeBy(const Places& made, const std::wstring& number, double e, double n, double z)
+    {
+        const auto [first, last] = made.equal_range(number);
+        return std::any_of(first, last, [&](const Places::value_type& m) {
+            return std::fabs(m.second.e - e) < 5e-4 && std::fabs(m.second.n - n) < 5e-4 &&
+                   std::fabs(m.second.z - z) < 5e-4;
+        });
+    }
+
+    Places stations; // the points of the station records, by number
+    Places keyedIn;  // those of the keyed-in coordinate records
 };
 
 // ---- SDR2x observations ---------------------------------------------------------
@@ -295,8 +335,8 @@ void readSdr2x(PointFileRead& file)
                 r.file.skipped(at);
                 continue;
             }
-            r.file.add(e, n, z, codeField(r.file, kit::column(line, 39, 54)),
-                       numberField(r.file, kit::column(line, 5, 8)));
+            r.coordinates(e, n, z, codeField(r.file, kit::column(line, 39, 54)),
+                          numberField(r.file, kit::column(line, 5, 8)), startsWith(line, "08KI"));
         } else if (startsWith(line, "03")) {
             const double hr = value(line, 5, 14, ok);
             if (!ok) {
@@ -360,7 +400,8 @@ void readSdr2xCoordinates(PointFileRead& file)
             const std::size_t blank = rest.substr(0, 16).find(' ');
             code = r.file.columnText(kit::trim(rest.substr(0, blank)));
         }
-        r.file.add(e, n, z, code, numberField(r.file, kit::column(line, 5, 8)));
+        r.coordinates(e, n, z, code, numberField(r.file, kit::column(line, 5, 8)),
+                      startsWith(line, "08KI"));
     }
 }
 
@@ -408,8 +449,11 @@ bool readSdr33Record(SdrRead& r, std::string_view line, bool coordinates)
                       false);
         else
             r.series.queue(r.file.lastHandle(), {azimuth, code, number});
-    } else if (coordinates &&
-               (startsWith(line, "08TP") || startsWith(line, "08IC") || startsWith(line, "26RO"))) {
+    } else if (startsWith(line, "08KI") ||
+               (coordinates && (startsWith(line, "08TP") || startsWith(line, "08IC") ||
+                                startsWith(line, "26RO")))) {
+        // Keyed-in coordinates (control points) come from no observation:
+        // they are points whichever records the file is read for.
         double n = 0, e = 0;
         r.order(value(line, 21, 36, ok), value(line, 37, 52, ok), n, e);
         const double z = value(line, 53, 68, ok);
@@ -417,8 +461,8 @@ bool readSdr33Record(SdrRead& r, std::string_view line, bool coordinates)
             r.file.skipped(at);
             return true;
         }
-        r.file.add(e, n, z, codeField(r.file, kit::column(line, 69, 84)),
-                   numberField(r.file, kit::column(line, 5, 20)));
+        r.coordinates(e, n, z, codeField(r.file, kit::column(line, 69, 84)),
+                      numberField(r.file, kit::column(line, 5, 20)), startsWith(line, "08KI"));
     }
     return true;
 }

@@ -95,6 +95,11 @@ TEST_F(SdrFileTest, Sdr2xObservations)
              f10(251) + f10(151) + f10(123.4567).substr(0, 3) + "\r\n",
          {{L"0010", L"", L"NOCODE", 150, 250, 123.4567}},
          {L"3 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a control point keyed in (08KI) and the station set up on it are one point",
+         kHeader2x + "08KI0001" + f10(200) + f10(100) + f10(10) + "CTRL\r\n" + kSetup2x +
+             obs2x("0002", 10, 90, 90, "MH"),
+         {{L"0001", L"CTRL", L"CTRL", 100, 200, 10}, {L"0002", L"MH", L"MH", 110, 200, 9.9}},
+         {}},
         {"a keyed-in station 02KI is the station; any 07 record sets the orientation",
          kHeader2x + "02KI0001" + f10(200) + f10(100) + f10(10) + f10(1.5) + "\r\n" +
              "07KI00010002" + f10(90) + f10(0) + "\r\n" + "03NM" + f10(1.6) + "\r\n" +
@@ -167,6 +172,26 @@ TEST_F(SdrFileTest, Sdr33)
          header + setup + "08TP" + id16("12", true) + f16(215) + f16(400) + f16(30.5) + "MH\r\n" +
              "26RO" + id16("CP-3") + f16(220) + f16(405) + f16(31) + "\r\n",
          {station, {L"12", L"MH", L"MH", 400, 215, 30.5}, {L"CP-3", L"", L"NOCODE", 405, 220, 31}},
+         {}},
+        {"observations: control points keyed in (08KI) are points; the station set up on one "
+         "is made once",
+         header + "08KI" + id16("S1") + f16(200) + f16(100) + f16(10) + "CTRL\r\n" + "08KI" +
+             id16("C2") + f16(300) + f16(100) + f16(12) + "\r\n" + setup +
+             obs(id16("7"), 10, 90, 90, "MH"),
+         {{L"S1", L"CTRL", L"CTRL", 100, 200, 10},
+          {L"C2", L"", L"NOCODE", 100, 300, 12},
+          {L"7", L"MH", L"MH", 110, 200, 9.9}},
+         {}},
+        {"coordinates: a keyed-in record (08KI) among the others; the station made before it "
+         "is not made again",
+         header + setup + "08TP" + id16("12", true) + f16(215) + f16(400) + f16(30.5) + "MH\r\n" +
+             "08KI" + id16("S1") + f16(200) + f16(100) + f16(10) + "\r\n" + "08KI" + id16("C1") +
+             f16(250) + f16(150) + f16(11) + "CTRL\r\n" + "08TP" + id16("13", true) + f16(216) +
+             f16(401) + f16(30.6) + "\r\n",
+         {station,
+          {L"12", L"MH", L"MH", 400, 215, 30.5},
+          {L"C1", L"CTRL", L"CTRL", 150, 250, 11},
+          {L"13", L"", L"NOCODE", 401, 216, 30.6}},
          {}},
         {"a station of any kind, here keyed in, is the station the shots are reduced from",
          header + "02KI" + id16("S1") + f16(200) + f16(100) + f16(10) + f16(1.5) + "\r\n" + "03NM" +
