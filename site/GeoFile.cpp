@@ -4,7 +4,8 @@
 // hold until a later label changes them; other labels are ignored. A point
 // whose number or code was on a line passed over is reported, not given
 // the one before it, and so is a point left without its elevation (a 2-D
-// point, "37=" and "38=" without "39=") when the next one begins.
+// point, "37=" and "38=" without "39=") when the next one begins, and an
+// elevation given without a position ("39=" alone).
 #include "ReaderKit.h"
 
 #include "HostWindow.h"
@@ -118,6 +119,10 @@ void readGeo(PointFileRead& file)
                     file.skipped(started);
                     hasNorth = hasEast = hasElev = false;
                     started = 0;
+                } else if (hasElev) {
+                    // An elevation without a position gives no point.
+                    file.skipped(file.lineNumber(), hostFormat(kMsgNoPosition, file.lineNumber()));
+                    hasElev = false;
                 }
             }
         }

@@ -32,6 +32,7 @@ inline constexpr const wchar_t* kMsgCutAtEnd =
     L"\n%d 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다.";
 inline constexpr const wchar_t* kMsgReadStopped = L"\n%d 행에서 오류가 나서 읽기를 멈춥니다.";
 inline constexpr const wchar_t* kMsgNoElevation = L"\n%d 행의 측점에 표고가 없어 건너뜁니다.";
+inline constexpr const wchar_t* kMsgNoPosition = L"\n%d 행의 표고에 평면 좌표가 없어 건너뜁니다.";
 inline constexpr const wchar_t* kMsgNotMetresLine =
     L"\n%d 행의 좌표가 m 단위가 아니어서 건너뜁니다.";
 inline constexpr const wchar_t* kMsgNotCreated = L"\n%d 행의 측점을 만들 수 없습니다.";

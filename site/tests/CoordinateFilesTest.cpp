@@ -82,6 +82,12 @@ TEST_F(CoordinateFilesTest, Geo)
          "37=202.0\r\n38=102.0\r\n37=203.0\r\n38=103.0\r\n39=13.0\r\n",
          {{L"2", L"", L"NOCODE", 101, 201, 11}, {L"2", L"", L"NOCODE", 103, 203, 13}},
          {L"2 행의 측점에 표고가 없어 건너뜁니다.", L"8 행의 측점에 표고가 없어 건너뜁니다."}},
+        {"an elevation without a position is reported, before the first point and between two",
+         "5=1\r\n39=9.5\r\n37=200.0\r\n38=100.0\r\n39=10.0\r\n39=10.5\r\n39=\r\n5=2\r\n"
+         "37=201.0\r\n38=101.0\r\n39=11.0\r\n",
+         {{L"1", L"", L"NOCODE", 100, 200, 10}, {L"2", L"", L"NOCODE", 101, 201, 11}},
+         {L"2 행의 표고에 평면 좌표가 없어 건너뜁니다.",
+          L"6 행의 표고에 평면 좌표가 없어 건너뜁니다."}},
         {"a code line too long is passed over: its point does not take the code before it",
          "5=1\r\n4=MH\r\n37=1\r\n38=2\r\n39=3\r\n5=2\r\n4=" + std::string(200, 'X') +
              "\r\n37=4\r\n38=5\r\n39=6\r\n5=3\r\n4=W\r\n37=7\r\n38=8\r\n39=9\r\n",
