@@ -24,9 +24,28 @@ struct ChartRef {
     Chart& get() const { return sheet->charts.at(index); }
 };
 
-class CharactersObj final : public Members<CharactersObj> {
+// An object that stands for a chart or a part of it.
+template <class T> class ChartPart : public Members<T> {
 public:
-    explicit CharactersObj(ChartRef chart) : mChart(std::move(chart)) {}
+    explicit ChartPart(ChartRef chart) : mChart(std::move(chart)) {}
+
+protected:
+    Chart& target() const { return mChart.get(); }
+    ChartRef mChart;
+};
+
+// The chart's title text, read or set; a title set is shown.
+inline void titleText(const Call& c, Chart& chart)
+{
+    if (!c.put())
+        return setText(c.result, chart.title);
+    chart.title = c.args.toText(c.valueIndex());
+    chart.hasTitle = true;
+}
+
+class CharactersObj final : public ChartPart<CharactersObj> {
+public:
+    using ChartPart::ChartPart;
     static std::span<const Member> table()
     {
         static const Member m[] = {{L"Text", Access::GetPut, &CharactersObj::text}};
@@ -34,21 +53,12 @@ public:
     }
 
 private:
-    void text(const Call& c)
-    {
-        Chart& chart = mChart.get();
-        if (!c.put())
-            return setText(c.result, chart.title);
-        chart.title = c.args.toText(c.valueIndex());
-        chart.hasTitle = true;
-    }
-
-    ChartRef mChart;
+    void text(const Call& c) { titleText(c, target()); }
 };
 
-class TitleFontObj final : public Members<TitleFontObj> {
+class TitleFontObj final : public ChartPart<TitleFontObj> {
 public:
-    explicit TitleFontObj(ChartRef chart) : mChart(std::move(chart)) {}
+    using ChartPart::ChartPart;
     static std::span<const Member> table()
     {
         static const Member m[] = {
@@ -62,24 +72,22 @@ public:
     }
 
 private:
-    void name(const Call& c) { property(c, mChart.get().titleFont); }
-    void size(const Call& c) { property(c, mChart.get().titleSize); }
+    void name(const Call& c) { property(c, target().titleFont); }
+    void size(const Call& c) { property(c, target().titleSize); }
     void color(const Call& c)
     {
-        Chart& ch = mChart.get();
+        Chart& ch = target();
         if (!c.put())
             return setDouble(c.result, double(ch.titleColor));
         ch.titleColor = c.args.toLong(c.valueIndex()) & 0xFFFFFF;
     }
-    void bold(const Call& c) { property(c, mChart.get().titleBold); }
-    void italic(const Call& c) { property(c, mChart.get().titleItalic); }
-
-    ChartRef mChart;
+    void bold(const Call& c) { property(c, target().titleBold); }
+    void italic(const Call& c) { property(c, target().titleItalic); }
 };
 
-class ChartTitleObj final : public Members<ChartTitleObj> {
+class ChartTitleObj final : public ChartPart<ChartTitleObj> {
 public:
-    explicit ChartTitleObj(ChartRef chart) : mChart(std::move(chart)) {}
+    using ChartPart::ChartPart;
     static std::span<const Member> table()
     {
         static const Member m[] = {
@@ -93,24 +101,15 @@ public:
 private:
     void characters(const Call& c) { setObject(c.result, new CharactersObj(mChart)); }
     void font(const Call& c) { setObject(c.result, new TitleFontObj(mChart)); }
-    void text(const Call& c)
-    {
-        Chart& chart = mChart.get();
-        if (!c.put())
-            return setText(c.result, chart.title);
-        chart.title = c.args.toText(c.valueIndex());
-        chart.hasTitle = true;
-    }
-
-    ChartRef mChart;
+    void text(const Call& c) { titleText(c, target()); }
 };
 
 // The chart types the saved workbook can hold.
 bool knownChartType(long t);
 
-class ChartObj final : public Members<ChartObj> {
+class ChartObj final : public ChartPart<ChartObj> {
 public:
-    explicit ChartObj(ChartRef chart) : mChart(std::move(chart)) {}
+    using ChartPart::ChartPart;
     static std::span<const Member> table()
     {
         static const Member m[] = {
@@ -127,7 +126,7 @@ private:
     void setSource(const Args& args, std::size_t i);
     void chartWizard(const Call& c)
     {
-        Chart& chart = mChart.get();
+        Chart& chart = target();
         if (c.args.has(0))
             setSource(c.args, 0);
         if (c.args.has(3))
@@ -141,18 +140,18 @@ private:
     {
         setSource(c.args, 0);
         if (c.args.has(1))
-            mChart.get().byRows = c.args.toLong(1) == 1;
+            target().byRows = c.args.toLong(1) == 1;
     }
-    void hasTitle(const Call& c) { property(c, mChart.get().hasTitle); }
+    void hasTitle(const Call& c) { property(c, target().hasTitle); }
     void chartTitle(const Call& c)
     {
-        if (!mChart.get().hasTitle)
+        if (!target().hasTitle)
             refuse(L"the chart has no title");
         setObject(c.result, new ChartTitleObj(mChart));
     }
     void chartType(const Call& c)
     {
-        Chart& chart = mChart.get();
+        Chart& chart = target();
         if (!c.put())
             return setLong(c.result, chart.type);
         long t = c.args.toLong(c.valueIndex());
@@ -160,13 +159,11 @@ private:
             refuse(L"chart type not supported");
         chart.type = int(t);
     }
-
-    ChartRef mChart;
 };
 
-class ChartObjectObj final : public Members<ChartObjectObj> {
+class ChartObjectObj final : public ChartPart<ChartObjectObj> {
 public:
-    explicit ChartObjectObj(ChartRef chart) : mChart(std::move(chart)) {}
+    using ChartPart::ChartPart;
     static std::span<const Member> table()
     {
         static const Member m[] = {
@@ -181,12 +178,10 @@ public:
 
 private:
     void chart(const Call& c) { setObject(c.result, new ChartObj(mChart)); }
-    void left(const Call& c) { property(c, mChart.get().left); }
-    void top(const Call& c) { property(c, mChart.get().top); }
-    void width(const Call& c) { property(c, mChart.get().width); }
-    void height(const Call& c) { property(c, mChart.get().height); }
-
-    ChartRef mChart;
+    void left(const Call& c) { property(c, target().left); }
+    void top(const Call& c) { property(c, target().top); }
+    void width(const Call& c) { property(c, target().width); }
+    void height(const Call& c) { property(c, target().height); }
 };
 
 // The sheet's i-th chart (from 1), refused for none.
