@@ -14,7 +14,7 @@
 #include "CatchReport.h"
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
-#include "HugePages.h"
+#include "ZcMem.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
 #include "ZcStatusBar.h"
@@ -55,7 +55,7 @@ void dtm::freeRows(int**& rows, int count)
 
 void dtm::adviseLargeBlock(void* p, std::size_t bytes)
 {
-    adviseHugePages(p, bytes);
+    hostAdviseHugePages(p, bytes);
 }
 
 int** dtm::allocRows(int count, int width)

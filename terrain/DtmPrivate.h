@@ -49,7 +49,7 @@ inline void showBox(const wchar_t* text, const wchar_t* caption)
 // n elements of T from zcdbAlloc (uninitialised); null when n is negative,
 // when the size overflows or when the host has no memory left (noted for
 // the command that called, CatchReport.h).
-// Lays a large block not touched yet on huge pages (HugePages.h): the model's
+// Lays a large block not touched yet on huge pages (ZcMem.h): the model's
 // arrays of a million-point triangulation are filled right after they are
 // allocated.
 ZWQVDTM_FOR_TEST void adviseLargeBlock(void* p, std::size_t bytes);

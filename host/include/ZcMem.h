@@ -19,4 +19,12 @@ HOST_BASE_EXPORT void* zcdbRealloc(void* p, std::size_t size);
 // Gives back a block from zcdbAlloc; null is ignored.
 HOST_BASE_EXPORT void zcdbFree(void* p);
 
+// Asks for huge pages under the whole 2 MB pages of the block [p, p + bytes)
+// when it holds at least 4 MB and has not been touched yet. On a virtual
+// machine the first touch of every small page is a costly exit to the host,
+// and the suite fills arrays of a hundred megabytes right after it allocates
+// them. Only a hint: a refusal (no transparent huge pages) costs speed,
+// never memory or results.
+HOST_BASE_EXPORT void hostAdviseHugePages(const void* p, std::size_t bytes);
+
 #endif // HOST_ZCMEM_H

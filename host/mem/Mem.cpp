@@ -6,6 +6,7 @@
 #include "ZcMem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 
@@ -30,6 +31,24 @@ void zcdbFree(void* p)
     std::free(p);
 }
 
+void hostAdviseHugePages(const void* p, std::size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    using hostmem::kHugePage;
+    if (p == nullptr || bytes < 2 * kHugePage)
+        return;
+    const auto a = reinterpret_cast<std::uintptr_t>(p);
+    const std::uintptr_t start = (a + kHugePage - 1) & ~(kHugePage - 1);
+    const std::uintptr_t end = (a + bytes) & ~(kHugePage - 1);
+    // Refused where transparent huge pages are off: only speed is lost.
+    if (end > start)
+        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 void* hostmem::allocHugeBlock(std::size_t bytes)
 {
     const std::size_t rounded =
@@ -37,9 +56,6 @@ void* hostmem::allocHugeBlock(std::size_t bytes)
     void* p = std::aligned_alloc(kHugePage, rounded);
     if (!p)
         throw std::bad_alloc();
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Refused where transparent huge pages are off: only speed is lost.
-    (void)madvise(p, rounded, MADV_HUGEPAGE);
-#endif
+    hostAdviseHugePages(p, rounded);
     return p;
 }

@@ -3,7 +3,6 @@
 #include "SurveyMemory.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cwchar>
 #include <iterator>
 #include <new>
@@ -12,32 +11,11 @@
 #include <vector>
 
 #include "CSiteWork.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "ZcMem.h"
 
 namespace plugincommon {
 
 namespace {
-
-// A million handles packed fill tens of megabytes at once. On a virtual
-// machine the first touch of every small page is a costly exit to the host:
-// the whole 2 MB pages of a large block are asked to be huge ones (a hint
-// only; refused, it costs speed).
-void layOnHugePages(const void* p, std::size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kHuge = std::uintptr_t(2) << 20;
-    if (p == nullptr || bytes < 2 * kHuge)
-        return;
-    const auto a = reinterpret_cast<std::uintptr_t>(p);
-    const std::uintptr_t start = (a + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t end = (a + bytes) & ~(kHuge - 1);
-    if (end > start)
-        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#endif
-}
 
 // The point handles as captured: every command records the lists, and a
 // million handles copied one string at a time cost as much as the command
@@ -52,9 +30,9 @@ struct PackedHandles {
         for (const CString& h : handles)
             total += static_cast<std::size_t>(h.GetLength());
         chars.reserve(total);
-        layOnHugePages(chars.data(), chars.capacity() * sizeof(wchar_t));
+        hostAdviseHugePages(chars.data(), chars.capacity() * sizeof(wchar_t));
         ends.reserve(handles.size());
-        layOnHugePages(ends.data(), ends.capacity() * sizeof(std::size_t));
+        hostAdviseHugePages(ends.data(), ends.capacity() * sizeof(std::size_t));
         for (const CString& h : handles) {
             chars.insert(chars.end(), h.str().begin(), h.str().end());
             ends.push_back(chars.size());

@@ -2,8 +2,7 @@
 // vertex, triangle and subsegment records, and progress reporting.
 #include "Mesh.h"
 
-#include "HugePages.h"
-
+#include <cstdint>
 #include <cstring>
 
 #if defined(__linux__)
@@ -13,9 +12,28 @@
 namespace qvmesh {
 namespace {
 
-// Blocks from this size on are laid on huge pages (see HugePages.h).
+// Blocks from this size on are laid on huge pages: on virtual machines the
+// first touch of every small page is a costly exit to the host, and a
+// triangulation of a million points touches a few hundred megabytes. The
+// generator links nothing, so it asks for them itself.
 constexpr std::size_t kHugeBytes = std::size_t(4) << 20;
 constexpr std::size_t kHugeAlign = std::size_t(2) << 20;
+
+// Asks for huge pages under the whole 2 MB pages of a block of at least
+// kHugeBytes not touched yet. Only a hint: a refusal (no transparent huge
+// pages) costs speed, never memory or results.
+void adviseHugePages(void* p, std::size_t bytes)
+{
+    if (p == nullptr || bytes < kHugeBytes)
+        return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
+    std::uintptr_t start = (a + kHugeAlign - 1) & ~(kHugeAlign - 1);
+    std::uintptr_t end = (a + bytes) & ~(kHugeAlign - 1);
+    if (end > start)
+        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#endif
+}
 
 } // namespace
 
@@ -274,18 +292,3 @@ void Mesh::killVertex(u32 v)
 }
 
 } // namespace qvmesh
-
-void adviseHugePages(void* p, std::size_t bytes)
-{
-    using qvmesh::kHugeAlign;
-    if (p == nullptr || bytes < qvmesh::kHugeBytes)
-        return;
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p);
-    std::uintptr_t start = (a + kHugeAlign - 1) & ~(kHugeAlign - 1);
-    std::uintptr_t end = (a + bytes) & ~(kHugeAlign - 1);
-    // Refusal (no transparent huge pages) only costs speed.
-    if (end > start)
-        (void)madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-#endif
-}
