@@ -16,6 +16,7 @@
 #include "CatchReport.h"
 #include "DnxPrivate.h"
 #include "HostRbChain.h"
+#include "HostText.h"
 #include "ProgressMeterGuard.h"
 #include "Selection.h"
 #include "SiteUtil.h"
@@ -118,21 +119,22 @@ long selectAllOfApp(const wchar_t* app, ads_name ss)
     return n;
 }
 
-// The 1000 strings of an entity's data of app, read as zcdbEntGetX gives
-// them: f(text) for each until it returns false.
+// The 1000 strings of an entity's data of app: f(text) for each until it
+// returns false. Read through the utility library's walk over a tag, where
+// the database keeps the data, without building a chain per entity.
 template <class F> void visitStrings(const ads_name ent, const wchar_t* app, F f)
 {
-    resbuf* apps = zcutBuildList(RTSTR, qvtag::appOrDefault(app), 0);
-    resbuf* list = apps ? zcdbEntGetX(ent, apps) : nullptr;
-    zcutRelRb(apps);
-    bool inData = false;
-    for (const resbuf* rb = list; rb; rb = rb->rbnext) {
-        if (rb->restype == -3)
-            inData = true;
-        else if (inData && isString(rb, 1000) && !f(rb->resval.rstring))
-            break;
-    }
-    zcutRelRb(list);
+    ZcDbObjectId id;
+    if (zcdbGetObjectId(id, ent) != Zcad::eOk)
+        return;
+    COpenObjectOf<ZcDbEntity> entity(id, ZcDb::kForRead);
+    if (!entity.isOpen())
+        return;
+    std::wstring text;
+    qvtag::visitTagStrings(entity.get(), app, [&](std::string_view stored) {
+        text = hostUtf8ToWideLossy(stored);
+        return f(text.c_str());
+    });
 }
 
 // Keeps the members of the set that pass the test, in their order; the rest

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "COpenObject.h"
+#include "HostText.h"
 #include "QVTypes.h"
 #include "SiteUtil.h"
 #include "UtilPrivate.h"
@@ -51,12 +52,6 @@ template <class Char> int codeOf(std::basic_string_view<Char> text)
 bool startsWith(const wchar_t* text, std::wstring_view key)
 {
     return text && std::wcsncmp(text, key.data(), key.size()) == 0;
-}
-
-bool isGroupOf(const resbuf* rb, const wchar_t* app)
-{
-    return rb->restype == 1001 && rb->resval.rstring &&
-           qvtypes::sameTextNoCase(rb->resval.rstring, app);
 }
 
 } // namespace
@@ -122,8 +117,8 @@ bool readSource(const ZcDbObject* obj, const wchar_t* app, int& code, std::strin
     if (!obj)
         return false;
     bool found = false;
-    obj->visitXData(appOrDefault(app), [&](int group, std::string_view value) {
-        if (group != 1000 || !readSource(value, code))
+    visitTagStrings(obj, app, [&](std::string_view value) {
+        if (!readSource(value, code))
             return true;
         if (entry)
             entry->assign(value);
@@ -213,48 +208,45 @@ int appendTagged(std::unique_ptr<ZcDbEntity> ent, const wchar_t* app, int source
     return 0;
 }
 
-bool readTag(const resbuf* chain, Tag& tag, const wchar_t* app)
+bool visitTagStrings(const ZcDbObject* obj, const wchar_t* app,
+                     host::FunctionRef<bool(std::string_view)> f)
+{
+    return obj && obj->visitXData(appOrDefault(app), [&](int group, std::string_view value) {
+        return group != 1000 || f(value);
+    });
+}
+
+bool readTag(const ZcDbObject* obj, Tag& tag, const wchar_t* app)
 {
     tag = Tag();
-    app = appOrDefault(app);
-    const resbuf* rb = chain;
-    while (rb && !isGroupOf(rb, app))
-        rb = rb->rbnext;
-    if (!rb)
-        return false;
     bool haveSource = false, haveId = false, havePoint = false;
-    for (rb = rb->rbnext; rb && rb->restype != 1001; rb = rb->rbnext) {
-        if (rb->restype != 1000 || !rb->resval.rstring)
-            continue;
-        const wchar_t* text = rb->resval.rstring;
+    return visitTagStrings(obj, app, [&](std::string_view stored) {
+        const std::wstring text = hostUtf8ToWideLossy(stored);
         int code = 0;
         const wchar_t* id = nullptr;
         // The first entry of each key is the tag's; a repeated one stays
         // among the others, as it was stored.
-        if (!haveSource && readSource(text, code)) {
+        if (!haveSource && readSource(text.c_str(), code)) {
             tag.source = code;
             haveSource = true;
-        } else if (!haveId && readId(text, id)) {
+        } else if (!haveId && readId(text.c_str(), id)) {
             tag.id = id;
             haveId = true;
-        } else if (!havePoint && startsWith(text, kPointKey)) {
-            tag.point = text + kPointKey.size();
+        } else if (!havePoint && startsWith(text.c_str(), kPointKey)) {
+            tag.point = text.substr(kPointKey.size());
             havePoint = true;
         } else {
-            tag.more.emplace_back(text);
+            tag.more.push_back(text);
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool readTag(const ZcDbObjectId& id, Tag& tag, const wchar_t* app)
 {
     tag = Tag();
     COpenObject obj(id, ZcDb::kForRead);
-    if (!obj.isOpen())
-        return false;
-    const host::RbChain data(obj.pObj->xData(appOrDefault(app)));
-    return readTag(data.get(), tag, app);
+    return obj.isOpen() && readTag(obj.pObj, tag, app);
 }
 
 } // namespace qvtag

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CadSrc.h"
+#include "HostFunctionRef.h"
 #include "HostRbChain.h"
 #include "ZWQVUtil_export.h"
 #include "ZcDb.h"
@@ -114,14 +115,18 @@ ZWQVUTIL_EXPORT host::RbChain buildTag(const wchar_t* app, int source, const wch
                                                Order order, const wchar_t* block, ZcDbDatabase* db,
                                                ZcDbObjectId* newId = nullptr);
 
-// Reads the group of app (null or empty: QUARVELO) in an extended-data
-// chain that may hold the groups of several applications (or the chain of
-// one, as xData(app) gives it). The first SOURCE, ID and POINT entries are
-// taken wherever they stand; false when the chain has no group of app.
-ZWQVUTIL_EXPORT bool readTag(const resbuf* chain, Tag& tag, const wchar_t* app = nullptr);
+// The one walk over a tag: calls f with each 1000 string of the group of app
+// (null or empty: QUARVELO) in the object's extended data, as the database
+// keeps it (UTF-8), in stored order, until f returns false. Read where the
+// data are kept, without building a chain, for the callers that look at
+// many entities. False when the object has no group of app.
+ZWQVUTIL_EXPORT bool visitTagStrings(const ZcDbObject* obj, const wchar_t* app,
+                                     host::FunctionRef<bool(std::string_view)> f);
 
-// The same for an object's extended data; false when it cannot be opened
-// or has no group of app.
+// Reads the tag of app (null or empty: QUARVELO) of an object. The first
+// SOURCE, ID and POINT entries are taken wherever they stand; false when the
+// object is null, cannot be opened or has no group of app.
+ZWQVUTIL_EXPORT bool readTag(const ZcDbObject* obj, Tag& tag, const wchar_t* app = nullptr);
 ZWQVUTIL_EXPORT bool readTag(const ZcDbObjectId& id, Tag& tag, const wchar_t* app = nullptr);
 
 } // namespace qvtag

@@ -143,9 +143,17 @@ TEST(SourceTag, ReadsTheStoredOrdersAlike)
         {"no data", {}, false, qvtag::Tag{}},
     };
     for (const Row& row : rows) {
-        const host::RbChain chain = chainFrom(row.stored);
+        // Stored on an entity of a drawing, as the tags are read.
+        ZcDbDatabase db;
+        auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 0, 0));
+        if (!row.stored.empty()) {
+            const host::RbChain chain = chainFrom(row.stored);
+            ASSERT_EQ(line->setXData(chain.get()), Zcad::eOk) << row.name;
+        }
+        ZcDbObjectId id;
+        ASSERT_EQ(SiteUtil::appendEntity(id, line, nullptr, &db, true), 0) << row.name;
         qvtag::Tag tag{7, L"old", L"old", {L"old"}};
-        EXPECT_EQ(qvtag::readTag(chain.get(), tag), row.found) << row.name;
+        EXPECT_EQ(qvtag::readTag(id, tag), row.found) << row.name;
         EXPECT_EQ(tag, row.expected) << row.name;
     }
 }
