@@ -70,7 +70,9 @@ inline constexpr const wchar_t* kFaultPossiblyCut =
     L"확인하십시오.";
 inline constexpr const wchar_t* kFaultAfterEndMark =
     L"\n%s 파일 %d 행: 파일 끝 표시(Ctrl-Z) 뒤에 있는 글은 읽지 않았습니다.";
-inline constexpr const wchar_t* kFaultOther = L"\n%s 파일 %d 행을 건너뜁니다.";
+inline constexpr const wchar_t* kFaultNotStation =
+    L"\n%s 파일 %d 행: 스테이션 행으로 읽을 수 없어 건너뜁니다. 그 아래 점들은 다음 스테이션 "
+    L"행까지 건너뜁니다.";
 inline constexpr const wchar_t* kFaultsMore = L"\n%s 파일에서 그 밖에 %d 행을 건너뛰었습니다.";
 
 // ---- Small section sheets ----------------------------------------------------

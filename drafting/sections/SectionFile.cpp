@@ -111,9 +111,9 @@ const wchar_t* faultMessage(Fault fault)
     case Fault::AfterEndMark:
         return dnxmsg::kFaultAfterEndMark;
     case Fault::Unknown:
-        return dnxmsg::kFaultOther;
+        break;
     }
-    return dnxmsg::kFaultOther;
+    return dnxmsg::kFaultNotStation;
 }
 
 // The faults shown one by one; the rest are counted.
@@ -217,19 +217,48 @@ bool otherStationSpelling(std::string_view line, std::string_view& rest)
     return true;
 }
 
-// A word of letters (with a point after it or not) and then a number.
-bool looksLikeStation(std::string_view line)
+// A letter, or a byte of a Korean word.
+bool isWordByte(char c)
 {
-    const std::vector<std::string_view> words = tokens(line, " \t\v\f");
-    if (words.size() < 2)
-        return false;
-    std::string_view word = words[0];
-    if (word.ends_with('.'))
-        word.remove_suffix(1);
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           static_cast<unsigned char>(c) >= 0x80;
+}
+
+// A chainage as people write one: a number, or kilometres and metres joined
+// by "+" ("0+040", "1+020.5").
+bool chainageLike(std::string_view text)
+{
     double value = 0.0;
-    return !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    }) && fieldReal(words[1], value);
+    if (fieldReal(text, value))
+        return true;
+    const std::size_t plus = text.find('+');
+    if (plus == 0 || plus == std::string_view::npos)
+        return false;
+    const std::string_view km = text.substr(0, plus);
+    const std::string_view m = text.substr(plus + 1);
+    return std::all_of(km.begin(), km.end(), isDigit) && !m.empty() && isDigit(m[0]) &&
+           fieldReal(m, value);
+}
+
+// A word (letters, or a Korean word) and after it a chainage, apart by
+// blanks, a point, a colon or an equals sign, or by nothing: "No. 20",
+// "CH=60", "KM 0+040", "측점 20", "tation 49.424". Such a line names a
+// station, whatever follows the chainage; a word and numbers apart by
+// commas ("Cut,12.000") is a remark.
+bool namesAStation(std::string_view line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && isWordByte(line[i]))
+        ++i;
+    if (i == 0)
+        return false;
+    while (i < line.size() && (isBlank(line[i]) || line[i] == '.' || line[i] == ':' ||
+                               line[i] == '=' || line[i] == '#'))
+        ++i;
+    std::size_t end = i;
+    while (end < line.size() && !isBlank(line[end]))
+        ++end;
+    return end > i && chainageLike(line.substr(i, end - i));
 }
 
 // A station line from its words after the first.
@@ -286,21 +315,21 @@ SectionLine classifyLine(std::string_view line, Reader reader)
     if (line.empty())
         return out;
     if (static_cast<signed char>(line[0]) <= 32) {
-        // Passed over; but a station line behind a stray control or 8-bit
-        // byte is named, or its points would join the station above.
+        // Passed over; but a line that names a station, in Korean or behind
+        // a stray control byte, is named, or its points would join the
+        // station above.
         std::size_t b = 0;
-        while (b < line.size() && static_cast<signed char>(line[b]) < 32)
+        while (b < line.size() && static_cast<unsigned char>(line[b]) < 32)
             ++b;
-        if (b < line.size() && looksLikeStation(line.substr(b))) {
+        if (b < line.size() && namesAStation(line.substr(b))) {
             out.kind = LineKind::Unreadable;
             out.fault = Fault::Unknown;
         }
         return out;
     }
-    if (looksLikeStation(line)) {
-        // A word and a number, "tation 49.424": a station line the reader
-        // cannot make out is named, or its points would join the station
-        // above without a word.
+    if (namesAStation(line)) {
+        // A station line the reader cannot make out is named, or its points
+        // would join the station above without a word.
         out.kind = LineKind::Unreadable;
         out.fault = Fault::Unknown;
         return out;
@@ -404,9 +433,10 @@ bool SectionFileReader::next(SectionLine& line)
         mInStation = true;
         break;
     case LineKind::Unreadable:
-        // The points below an unreadable station line are its own, not
-        // those of the station above it.
-        if (line.fault == Fault::NoChainage)
+        // The points below a station line that cannot be read, or below a
+        // line that may be one, are its own, not those of the station above
+        // it.
+        if (line.fault == Fault::NoChainage || line.fault == Fault::Unknown)
             mInStation = false;
         mFaults.push_back({mLine, line.fault});
         break;

@@ -64,7 +64,8 @@ enum class Fault {
     NoChainageOffset, // a log's coordinate line without a chainage and an offset before it
     IncompletePoint,  // an export line without OFF:, Z: and No: in this order
     Unknown,          // a line that may be a station line the reader cannot make out: one
-                      // beginning with S that is no header, or a word and a number
+                      // beginning with S that is no header, or a word and a chainage; the
+                      // points below it up to the next station line are under no station
     // Read all the same, but told:
     PossiblyCut,  // a last line without a line end whose last number ends in the point or has
                   // fewer decimals than the same value on every other line
@@ -120,9 +121,9 @@ ZWDNXUTILW_FOR_TEST SectionLine classifyLine(std::string_view line, Reader reade
 // hands out the classified lines, of any length, to the end.
 //
 // The reader follows the stations as it goes: a point line under no station
-// (above the first station line, or below one that cannot be read) comes
-// out as Unreadable with the fault NoStation, so that no point ever joins
-// the station before an unreadable one. Every line that is not read is
+// (above the first station line, or below one that cannot be read or may be
+// one) comes out as Unreadable with the fault NoStation, so that no point
+// ever joins the station before an unreadable one. Every line that is not read is
 // listed in faults(), and so are a last line that may have been cut inside
 // its last number (read) and text after a Ctrl-Z (not read, listed when the
 // end is reached).

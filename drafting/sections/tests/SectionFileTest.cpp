@@ -112,8 +112,9 @@ TEST_F(SectionFiles, BothReadersTakeEachLineByTheirOwnRulesAndNameTheOnesTheyCan
         {"only the header: no stations", kHeader, "", "", ""},
         {"lone LF and CR LF both end lines", "Section data(Surface)\nStation 5\n1,2\r\n3,4\n",
          "5: 1,2,0,0 3,4,0,0", "5: 1,2,0,0 3,4,0,0", ""},
-        {"a blank instead of the comma is no point, and is named",
-         kHeader + "Station 10.000\r\n5.000 101.000\r\n", "10:", "10:", "3 not a point"},
+        {"a blank instead of the comma is no point, and is named; the station goes on",
+         kHeader + "Station 10.000\r\n5.000 101.000\r\n1,2\r\n", "10: 1,2,0,0", "10: 1,2,0,0",
+         "3 not a point"},
         {"an empty field between commas does not count",
          kHeader + "Station 10.000\r\n5.000,101.000,,7\r\n", "10: 5,101,7,0", "10: 5,101,7,0", ""},
         {"999999.000 is no value for the sheets only",
@@ -152,9 +153,22 @@ TEST_F(SectionFiles, BothReadersTakeEachLineByTheirOwnRulesAndNameTheOnesTheyCan
         {"Station 20.000 and 20.0004: two stations of the set, one of the sheets",
          kHeader + "Station 20.000\r\n1,2\r\nStation 20.0004\r\n3,4\r\n",
          "20: 1,2,0,0 | 20.0004: 3,4,0,0", "20: 1,2,0,0 3,4,0,0", ""},
-        {"a repeated header is passed over; other S lines are named",
+        {"a repeated header is passed over; other S lines are named, and the points below "
+         "them join no station",
          kHeader + "Station 10\r\n1,2\r\n" + kHeader + "Sum,5,6\r\nStatiom 20\r\n7,8\r\n",
-         "10: 1,2,0,0 7,8,0,0", "10: 1,2,0,0 7,8,0,0", "5 unknown, 6 unknown"},
+         "10: 1,2,0,0", "10: 1,2,0,0", "5 unknown, 6 unknown, 7 no station"},
+        {"a word and a chainage is a station line the readers cannot make out: named, and "
+         "its points join no station",
+         kHeader + "Station 0\r\n-5,100\r\n5,100.5\r\nNo. 20\r\n-5,102\r\n5,102.5\r\n"
+                   "KM 0+040\r\n-5,103\r\nCH=60\r\n-5,104\r\n",
+         "0: -5,100,0,0 5,100.5,0,0", "0: -5,100,0,0 5,100.5,0,0",
+         "5 unknown, 6 no station, 7 no station, 8 unknown, 9 no station, 10 unknown, "
+         "11 no station"},
+        {"a Korean word and a chainage, in code page 949 or UTF-8, likewise",
+         kHeader + "Station 0\r\n-5,100\r\n\xC3\xF8\xC1\xA1 20\r\n-5,102\r\nStation 40\r\n"
+                   "-5,103\r\n\xEC\xB8\xA1\xEC\xA0\x90 60\r\n-5,104\r\n",
+         "0: -5,100,0,0 | 40: -5,103,0,0", "0: -5,100,0,0 | 40: -5,103,0,0",
+         "4 unknown, 5 no station, 8 unknown, 9 no station"},
         {"a station line without its chainage: its points join no other station",
          kHeader +
              "Station 10\r\n1,2\r\nStation\r\n3,4\r\nStation 2O\r\n5,6\r\nStation 30\r\n7,8\r\n",
