@@ -23,6 +23,14 @@ HOST_BASE_EXPORT std::string hostTextModeDecode(std::string_view raw);
 // Text-mode encoding: every LF becomes CR LF.
 HOST_BASE_EXPORT std::string hostTextModeEncode(std::string_view text);
 
+// The UTF-16 form of a text file by its first bytes, for a reader of 8-bit
+// text that cannot read it: L"UTF-16 LE" for the byte-order mark FF FE or
+// for ASCII characters each followed by a zero byte (a spreadsheet's or an
+// editor's "Unicode text"), L"UTF-16 BE" for FE FF or zero bytes before
+// them; null for anything else (text of an ANSI code page or of UTF-8 holds
+// no zero byte).
+HOST_BASE_EXPORT const wchar_t* hostUtf16Form(std::string_view head);
+
 // Reads an 8-bit text file line by line.
 //
 // Each line is limited to maxLineBytes bytes of the file, not counting the

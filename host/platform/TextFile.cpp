@@ -8,6 +8,7 @@
 #include "HostPath.h"
 #include "HostText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -56,6 +57,29 @@ std::string hostTextModeDecode(std::string_view raw)
     std::string text(raw);
     decodeInPlace(text);
     return text;
+}
+
+const wchar_t* hostUtf16Form(std::string_view head)
+{
+    if (head.starts_with("\xFF\xFE"))
+        return L"UTF-16 LE";
+    if (head.starts_with("\xFE\xFF"))
+        return L"UTF-16 BE";
+    // Without a mark: the zero bytes of the first characters, nearly all in
+    // one place of each pair.
+    const std::size_t n = std::min<std::size_t>(head.size(), 1024) & ~std::size_t(1);
+    const std::size_t pairs = n / 2;
+    if (pairs < 4)
+        return nullptr;
+    std::size_t zeros[2] = {0, 0};
+    for (std::size_t i = 0; i < n; ++i)
+        if (head[i] == '\0')
+            ++zeros[i & 1];
+    if (zeros[1] * 2 >= pairs && zeros[0] * 10 <= pairs)
+        return L"UTF-16 LE";
+    if (zeros[0] * 2 >= pairs && zeros[1] * 10 <= pairs)
+        return L"UTF-16 BE";
+    return nullptr;
 }
 
 std::string hostTextModeEncode(std::string_view text)

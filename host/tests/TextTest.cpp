@@ -142,6 +142,31 @@ TEST(HostText, TextModeDecodingAndEncoding)
     EXPECT_EQ(hostTextModeEncode("a\nb\n"), "a\r\nb\r\n");
 }
 
+TEST(HostText, Utf16TextIsToldByItsMarkOrItsZeroBytes)
+{
+    using namespace std::string_literals;
+    const struct {
+        const char* name;
+        std::string head;
+        const wchar_t* form; // null: no UTF-16
+    } rows[] = {
+        {"little-endian mark", "\xFF\xFE"s + "S\0e\0"s, L"UTF-16 LE"},
+        {"big-endian mark", "\xFE\xFF"s + "\0S\0e"s, L"UTF-16 BE"},
+        {"ASCII text without a mark", "S\0e\0c\0t\0i\0o\0n\0\r\0\n\0"s, L"UTF-16 LE"},
+        {"the same big-endian", "\0S\0e\0c\0t\0i\0o\0n\0\r\0\n"s, L"UTF-16 BE"},
+        {"8-bit text with a stray zero byte", "1,2\r\n3,\0\r\n4,5\r\n"s, nullptr},
+        {"code page 949", "\xC3\xF8\xC1\xA1 20\r\n1,2\r\n", nullptr},
+        {"UTF-8 with its mark", "\xEF\xBB\xBFStation 10\r\n", nullptr},
+        {"too short to tell", "S\0e\0"s, nullptr},
+        {"zero bytes in both places of a pair: no text at all", "\0\0\0\0a\0\0b\0\0"s, nullptr},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const wchar_t* form = hostUtf16Form(r.head);
+        EXPECT_EQ(std::wstring(form ? form : L"-"), std::wstring(r.form ? r.form : L"-"));
+    }
+}
+
 TEST(HostText, LineReaderReportsLongLinesAndBadText)
 {
     AnsiLineReader r;
