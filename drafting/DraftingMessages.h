@@ -42,6 +42,11 @@ inline constexpr const wchar_t* kMsgSetFileOpenError = L"\nFile Open Error.";
 inline constexpr const wchar_t* kMsgAscOpenError = L"ASC File Open Error";
 inline constexpr const wchar_t* kMsgLogOpenError = L"LOG File Open Error";
 inline constexpr const wchar_t* kMsgEscNotWritten = L"\nESC 파일을 쓸 수 없습니다: %s";
+// A file of UTF-16 text (file, its form): none of the suite's 8-bit readers
+// reads it.
+inline constexpr const wchar_t* kMsgUtf16File =
+    L"\n%s 파일은 %s 텍스트여서 읽지 않았습니다. ANSI(코드 페이지 949)나 UTF-8 텍스트로 "
+    L"저장하여 여십시오.";
 inline constexpr const wchar_t* kMsgEscPathTooLong = L"\nESC 파일 경로가 너무 깁니다: %s";
 inline constexpr const wchar_t* kMsgEscIsInput =
     L"\n%s 는 입력 파일과 같은 파일이라 ESC 파일로 쓰지 않습니다.";

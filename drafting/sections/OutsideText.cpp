@@ -2,6 +2,7 @@
 // in the ANSI code page or in UTF-8.
 #include "OutsideText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -33,6 +34,24 @@ std::string_view withoutByteOrderMark(std::string_view raw)
                : raw;
 }
 
+OutsideText decodeOutsideText(std::string_view raw)
+{
+    OutsideText out;
+    out.utf16 = hostUtf16Form(raw);
+    if (out.utf16 != nullptr)
+        return out;
+    const std::string_view body = withoutByteOrderMark(raw);
+    out.byteOrderMark = body.size() != raw.size();
+    out.text = hostTextModeDecode(body);
+    // Text mode ends the file at a Ctrl-Z; text after it is told, not read.
+    const std::size_t mark = body.find('\x1a');
+    if (mark != std::string_view::npos &&
+        body.find_first_not_of(std::string_view(" \t\r\n\0\x1a", 6), mark) !=
+            std::string_view::npos)
+        out.endMarkLine = static_cast<int>(std::count(out.text.begin(), out.text.end(), '\n')) + 1;
+    return out;
+}
+
 bool WideTextLines::open(std::wstring_view path)
 {
     std::string raw;
@@ -44,14 +63,15 @@ bool WideTextLines::open(std::wstring_view path)
 
 void WideTextLines::openBytes(std::string_view raw)
 {
-    const std::string_view body = withoutByteOrderMark(raw);
-    mText = hostTextModeDecode(body);
+    OutsideText decoded = decodeOutsideText(raw);
+    mText = std::move(decoded.text);
+    mUtf16 = decoded.utf16;
     mPos = 0;
     mLine = 0;
     // Text in code page 949 is almost never UTF-8 throughout (its lead
     // bytes stand where UTF-8 has continuation bytes), and text of ASCII
     // alone reads the same either way.
-    const bool utf8 = body.size() != raw.size() || util::isValidUtf8(mText);
+    const bool utf8 = decoded.byteOrderMark || util::isValidUtf8(mText);
     mCodePage = utf8 ? kCodePageUtf8 : hostAnsiCodePage();
 }
 

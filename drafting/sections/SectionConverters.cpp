@@ -15,6 +15,7 @@
 #include "CatchReport.h"
 #include "DraftingMessages.h"
 #include "HostWindow.h"
+#include "OutsideText.h"
 #include "PlainNumber.h"
 #include "SectionFile.h"
 #include "ZcEd.h"
@@ -240,12 +241,21 @@ int convert(const wchar_t* inputPath, wchar_t* outputPath, std::size_t outputSiz
     std::wstring output;
     if (!outputPathFor(inputPath, outputSize, output))
         return 0;
-    std::vector<std::string> lines;
-    if (!sections::readTextLines(inputPath, lines)) {
+    std::string raw;
+    if (!sections::readFileBytes(inputPath, raw)) {
         AfxMessageBox(openError, MB_OK);
         return 0;
     }
-    const MeasuredInput input = read(lines);
+    // A file of UTF-16 text holds no line of 8-bit text: converted, it would
+    // replace the ESC file with one of no station and report success.
+    const sections::OutsideText text = sections::decodeOutsideText(raw);
+    if (text.utf16 != nullptr) {
+        sections::reportUtf16(inputPath, text.utf16);
+        return 0;
+    }
+    MeasuredInput input = read(sections::linesOf(text.text));
+    if (text.endMarkLine > 0)
+        input.faults.push_back({text.endMarkLine, Fault::AfterEndMark});
     sections::reportFaults(inputPath, input.faults);
     if (!sections::writeEscFile(output, sections::groupPoints(input.points, grouping), blankBetween,
                                 blankAtEnd))

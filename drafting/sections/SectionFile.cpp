@@ -363,22 +363,17 @@ SectionFileReader::Open SectionFileReader::open(std::wstring_view path)
 
 SectionFileReader::Open SectionFileReader::openBytes(std::string_view raw)
 {
-    const std::string_view body = withoutByteOrderMark(raw);
-    mText = hostTextModeDecode(body);
+    OutsideText decoded = decodeOutsideText(raw);
+    mText = std::move(decoded.text);
+    mEndMark = decoded.endMarkLine;
+    mUtf16 = decoded.utf16;
     mPos = 0;
     mLine = 0;
     mEnded = true;
     std::fill(std::begin(mFewest), std::end(mFewest), std::numeric_limits<int>::max());
     mInStation = false;
     mFaults.clear();
-    // Text mode ends the file at a Ctrl-Z; text after it is told, not read.
-    mEndMark = 0;
-    const std::size_t mark = body.find('\x1a');
-    if (mark != std::string_view::npos &&
-        body.find_first_not_of(std::string_view(" \t\r\n\0\x1a", 6), mark) !=
-            std::string_view::npos)
-        mEndMark = static_cast<int>(std::count(mText.begin(), mText.end(), '\n')) + 1;
-    return start();
+    return mUtf16 != nullptr ? Open::Utf16 : start();
 }
 
 bool SectionFileReader::nextRawLine(std::string_view& line)
@@ -547,18 +542,47 @@ int readSetStations(std::wstring_view path, int kind, std::vector<SetStation>& s
                     std::vector<LineFault>& faults)
 {
     SectionFileReader file(Reader::Set);
-    switch (file.open(path)) {
-    case SectionFileReader::Open::CannotOpen:
-        zcutPrintf(dnxmsg::kMsgSetFileOpenError);
+    if (!openForSet(file, path))
         return 0;
-    case SectionFileReader::Open::NoHeader:
-        return 0;
-    case SectionFileReader::Open::Ok:
-        break;
-    }
     readSetStations(file, kind, stations);
     faults = file.faults();
     return 1;
+}
+
+bool openForSet(SectionFileReader& file, std::wstring_view path)
+{
+    switch (file.open(path)) {
+    case SectionFileReader::Open::CannotOpen:
+        zcutPrintf(dnxmsg::kMsgSetFileOpenError);
+        return false;
+    case SectionFileReader::Open::Utf16:
+        reportUtf16(path, file.utf16());
+        return false;
+    case SectionFileReader::Open::NoHeader:
+        return false;
+    case SectionFileReader::Open::Ok:
+        break;
+    }
+    return true;
+}
+
+void reportUtf16(std::wstring_view path, const wchar_t* form)
+{
+    zcutPrintf(dnxmsg::kMsgUtf16File, std::wstring(path).c_str(), form);
+}
+
+std::vector<std::string> linesOf(std::string_view text)
+{
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        lines.emplace_back(text.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return lines;
 }
 
 bool readTextLines(std::wstring_view path, std::vector<std::string>& lines)
@@ -566,16 +590,7 @@ bool readTextLines(std::wstring_view path, std::vector<std::string>& lines)
     std::string raw;
     if (!readFileBytes(path, raw))
         return false;
-    const std::string text = hostTextModeDecode(withoutByteOrderMark(raw));
-    lines.clear();
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        lines.emplace_back(text, pos, end - pos);
-        pos = end + 1;
-    }
+    lines = linesOf(decodeOutsideText(raw).text);
     return true;
 }
 

@@ -129,7 +129,9 @@ ZWDNXUTILW_FOR_TEST SectionLine classifyLine(std::string_view line, Reader reade
 // end is reached).
 class ZWDNXUTILW_FOR_TEST SectionFileReader {
 public:
-    enum class Open { Ok, CannotOpen, NoHeader };
+    // Utf16: the file is UTF-16 text (utf16() names the form), which no
+    // reader of section files reads.
+    enum class Open { Ok, CannotOpen, NoHeader, Utf16 };
 
     explicit SectionFileReader(Reader reader) : mReader(reader) {}
     // Reads the whole file (raw bytes; Windows text mode applies). The path
@@ -141,6 +143,8 @@ public:
     bool next(SectionLine& line);
     // 1-based number of the line last handed out.
     int lineNumber() const { return mLine; }
+    // The UTF-16 form of a file refused as Utf16.
+    const wchar_t* utf16() const { return mUtf16; }
     // The lines not read so far, in file order.
     const std::vector<LineFault>& faults() const { return mFaults; }
     // Adds a fault of the line last handed out that only the caller can see.
@@ -154,8 +158,9 @@ private:
     std::string mText;
     std::size_t mPos = 0;
     int mLine = 0;
-    bool mEnded = true;  // the line last handed out had a line end
-    int mEndMark = 0;    // the line of a Ctrl-Z with text after it, 0 when none
+    bool mEnded = true; // the line last handed out had a line end
+    int mEndMark = 0;   // the line of a Ctrl-Z with text after it, 0 when none
+    const wchar_t* mUtf16 = nullptr;
     int mFewest[5] = {}; // fewest decimals of each last number on ended lines
     bool mInStation = false;
     std::vector<LineFault> mFaults;
@@ -178,21 +183,32 @@ struct SetStation {
 // lists; 2 to 4: only stations are made; any other kind reads no line. The
 // lists of stations already there are kept and appended to. Returns 1 when
 // read to the end, with the lines it could not read in faults; 0 when the
-// file has no header, and 0 after "\nFile Open Error." on the command line
-// when it cannot be opened (stations untouched in both cases).
+// file has no header, 0 after "\nFile Open Error." on the command line when
+// it cannot be opened, and 0 after the message naming its encoding when it
+// is UTF-16 text (stations untouched in each case).
 ZWDNXUTILW_FOR_TEST int readSetStations(std::wstring_view path, int kind,
                                         std::vector<SetStation>& stations,
                                         std::vector<LineFault>& faults);
 // The same over a reader already opened; the faults are the reader's.
 ZWDNXUTILW_FOR_TEST void readSetStations(SectionFileReader& file, int kind,
                                          std::vector<SetStation>& stations);
+// Opens a file for the set: false, after what the set says of it, when it
+// cannot be opened or is UTF-16 text, and false silently without a header.
+bool openForSet(SectionFileReader& file, std::wstring_view path);
+
+// Says on the command line that the file is UTF-16 text of that form and
+// was not read.
+void reportUtf16(std::wstring_view path, const wchar_t* form);
 
 // ---- What the converters share --------------------------------------------
 
+// The lines of text decoded as text mode reads it, without their line ends;
+// a last line without a line end is a line too.
+std::vector<std::string> linesOf(std::string_view text);
 // The lines of an 8-bit text file as Windows text mode reads them (CR LF
 // and a lone CR end a line, Ctrl-Z ends the file), of any length, without
-// their line ends and without a UTF-8 byte-order mark; a last line without
-// a line end is a line too. False when the file cannot be read.
+// their line ends and without a UTF-8 byte-order mark. False when the file
+// cannot be read; none of a file of UTF-16 text.
 ZWDNXUTILW_FOR_TEST bool readTextLines(std::wstring_view path, std::vector<std::string>& lines);
 
 // One station of a converted file.

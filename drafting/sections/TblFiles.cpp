@@ -129,6 +129,8 @@ public:
     }
     bool badText() const { return mBadText; }
     int lineNumber() const { return mReader.lineNumber(); }
+    // The form of a file of UTF-16 text, which gives no line.
+    const wchar_t* utf16() const { return mReader.utf16(); }
 
 private:
     sections::WideTextLines mReader;
@@ -173,6 +175,10 @@ int CTbl::ReadTableInfo(const wchar_t* path)
     FileLines lines;
     if (!lines.open(path)) {
         zcutPrintf(dnxmsg::kTblNoFile, shown);
+        return 0;
+    }
+    if (lines.utf16() != nullptr) {
+        zcutPrintf(dnxmsg::kMsgUtf16File, shown, lines.utf16());
         return 0;
     }
     std::wstring line;
@@ -350,6 +356,10 @@ int CTbl::ReadAreaName()
     FileLines lines;
     if (!lines.open(CalcName)) {
         zcutPrintf(dnxmsg::kTblNoFile, CalcName);
+        return 0;
+    }
+    if (lines.utf16() != nullptr) {
+        zcutPrintf(dnxmsg::kMsgUtf16File, CalcName, lines.utf16());
         return 0;
     }
     std::wstring line;

@@ -38,12 +38,16 @@ constexpr const wchar_t* kStationLayer = L"_STA";
 constexpr const wchar_t* kLevelLayer = L"_GL";
 
 // Opens a section file for the sheets; false after the message box when it
-// cannot be opened, false silently without a header.
+// cannot be opened, after the message naming its encoding when it is UTF-16
+// text, and silently without a header.
 bool openSheetFile(SectionFileReader& file, const CString& path)
 {
     switch (file.open(path.GetString())) {
     case SectionFileReader::Open::CannotOpen:
         AfxMessageBox(dnxmsg::kMsgSectionFileOpenError, MB_OK);
+        return false;
+    case SectionFileReader::Open::Utf16:
+        sections::reportUtf16(path.GetString(), file.utf16());
         return false;
     case SectionFileReader::Open::NoHeader:
         return false;

@@ -52,15 +52,8 @@ double wholeWhenLarge(double v)
 int CCrossSectE::ReadESC(int kind, const wchar_t* path)
 {
     sections::SectionFileReader file(sections::Reader::Set);
-    switch (file.open(path ? std::wstring_view(path) : std::wstring_view())) {
-    case sections::SectionFileReader::Open::CannotOpen:
-        zcutPrintf(dnxmsg::kMsgSetFileOpenError);
+    if (!sections::openForSet(file, path ? std::wstring_view(path) : std::wstring_view()))
         return 0;
-    case sections::SectionFileReader::Open::NoHeader:
-        return 0;
-    case sections::SectionFileReader::Open::Ok:
-        break;
-    }
     std::vector<sections::SetStation> read;
     sections::readSetStations(file, kind, read);
     sections::reportFaults(path, file.faults());

@@ -47,6 +47,7 @@ protected:
             {L"H=, N=, E= 가 한 번씩 있지 않아", "coordinates"},
             {L"앞에 Chainage 와 Offset 이 없는", "no chainage/offset"},
             {L"OFF:, Z:, No: 가 차례대로 있지 않아", "incomplete"},
+            {L"파일 끝 표시(Ctrl-Z) 뒤에 있는 글은", "after end mark"},
         };
         std::string out;
         const std::wstring lead = path + L" 파일 ";
@@ -121,6 +122,9 @@ TEST_F(SectionConverters, InstrumentExportLinesGiveStationsInOrder)
         {"a last line without a line end", "OFF:1 Z:2 No:3",
          kHeader + lines({"Station 3.000", "1.000,2.000"})},
         {"no point at all: the header alone", lines({"nothing here"}), kHeader},
+        {"Ctrl-Z ends the export; the points after it are named, not read",
+         lines({"OFF:1 Z:2 No:3"}) + "\x1A" + lines({"OFF:4 Z:5 No:3", "OFF:6 Z:7 No:3"}),
+         kHeader + lines({"Station 3.000", "1.000,2.000"}), "2 after end mark"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,6 +214,9 @@ TEST_F(SectionConverters, SurveyLogLinesGiveStationsInOrder)
         {"a UTF-8 byte-order mark before the first line", "\xEF\xBB\xBF" + point20,
          kHeader + lines({"Station 20.000", "-5.250,101.340", ""})},
         {"no point at all: the header alone", lines({"Chainage:7"}), kHeader, "1 no coordinates"},
+        {"Ctrl-Z ends the log; what follows it is named, not read",
+         point20 + "\x1A" + lines({"Chainage:30", "Differences:StrglOffset=1", "H=1 N=1 E=1"}),
+         kHeader + lines({"Station 20.000", "-5.250,101.340", ""}), "4 after end mark"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +281,25 @@ TEST_F(SectionConverters, OutputNamesAndFailures)
     ASSERT_EQ(boxes().size(), 2u);
     EXPECT_EQ(boxes()[0].text, L"ASC File Open Error");
     EXPECT_EQ(boxes()[1].text, L"LOG File Open Error");
+
+    // An input of UTF-16 text ("Unicode text" of a spreadsheet or an
+    // editor) is named and not converted: no ESC file of no station replaces
+    // the one there, and the result is no success.
+    std::string unicode = "\xFF\xFE";
+    for (char c : std::string("OFF:1 Z:2 No:3\r\nChainage:7\r\n"))
+        unicode += std::string{c, '\0'};
+    const std::wstring escBefore = scratch.write("wide.ESC", "kept");
+    const std::pair<const char*, Converter> wideInputs[] = {{"wide.asc", DNXUtil::ASC2ESC},
+                                                            {"wide.log", DNXUtil::LOG2ESC}};
+    for (const auto& [name, f] : wideInputs) {
+        SCOPED_TRACE(name);
+        const std::wstring wide = scratch.write(name, unicode);
+        EXPECT_EQ(f(wide.c_str(), out, 1024), 0);
+        EXPECT_STREQ(out, L"untouched");
+        EXPECT_TRUE(said(wide + L" 파일은 UTF-16 LE 텍스트여서 읽지 않았습니다."));
+    }
+    EXPECT_EQ(testsupport::readBytes(hostNativePath(escBefore)), "kept");
+    EXPECT_EQ(boxes().size(), 2u) << "no box of its own";
 
     // An ESC file that cannot be created is a failure, not a success.
     const std::wstring blocked = scratch.write("blocked.log", "Chainage:1\r\n");

@@ -327,6 +327,24 @@ TEST_F(SectionFiles, AFileThatCannotBeReadIsReportedEachReaderItsWay)
         EXPECT_EQ(b.value & 0xF, 0) << "an OK button only";
     }
 
+    // UTF-16 text: each reading names the file's form and reads nothing;
+    // no box.
+    std::string wide;
+    for (const char c : kHeader + "Station 10\r\n1,2\r\n")
+        wide += std::string{c, '\0'};
+    const std::wstring utf16 = scratch.write("wide.ESC", wide);
+    EXPECT_EQ(sections::readSetStations(utf16, -1, stations, faults), 0);
+    EXPECT_EQ(stations.size(), 1u);
+    CCrossSectE set;
+    EXPECT_EQ(set.ReadESC(-1, utf16.c_str()), 0);
+    EXPECT_EQ(set.NStations, 0);
+    EXPECT_EQ(sheet.GetStaFromESC(utf16.c_str()), 0);
+    EXPECT_EQ(sheet.GetMinMaxFromESC(utf16.c_str()), 0);
+    EXPECT_EQ(sheet.ReadESC(utf16.c_str(), 10.0, o, e, v3, v4, clo, cle), 0);
+    EXPECT_EQ(sheet.StaList, std::vector<double>{5.0});
+    EXPECT_EQ(count(utf16 + L" 파일은 UTF-16 LE 텍스트여서 읽지 않았습니다."), 5u);
+    EXPECT_EQ(boxes().size(), 3u);
+
     // Without a header: 0 and no word from either.
     const std::wstring noHeader = file("Station 10\r\n1,2\r\n");
     EXPECT_EQ(sections::readSetStations(noHeader, -1, stations, faults), 0);

@@ -461,6 +461,51 @@ TEST_F(TblFiles, UnicodeFilesReadAsWellAsTheCodePage)
     }
 }
 
+// Files saved as UTF-16 ("Unicode text"): refused in one message naming the
+// form, the table and its names as they were.
+TEST_F(TblFiles, Utf16FilesAreRefusedNamingTheirForm)
+{
+    const auto utf16 = [](const std::wstring& text, bool bigEndian, bool mark) {
+        std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (const wchar_t c : text) {
+            const char low = static_cast<char>(c & 0xFF), high = static_cast<char>(c >> 8);
+            out += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return out;
+    };
+    const std::wstring definition = L"TABLE DISCRIPTION\nLINES\n1\n0,0,1,-1\nEND\n";
+    const std::wstring names = L"CALC_AREA_NAME,2.0\nCNAMELIST\n1\n0,1,절토\nEND\n";
+    const struct {
+        const char* name;
+        bool bigEndian, mark;
+        const wchar_t* form;
+    } cases[] = {
+        {"little-endian with its mark", false, true, L"UTF-16 LE"},
+        {"big-endian without a mark", true, false, L"UTF-16 BE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui.clearTranscript();
+        CTbl t = builtIn();
+        const std::wstring path = scratch.write("w.def", utf16(definition, c.bigEndian, c.mark));
+        EXPECT_EQ(t.ReadTableInfo(path.c_str()), 0);
+        expectSameDefinition(t, builtIn(), c.name);
+        EXPECT_TRUE(said(path + L" 파일은 " + c.form + L" 텍스트여서 읽지 않았습니다."))
+            << transcript();
+        EXPECT_FALSE(said(L"테이블 파일이 아닙니다")) << "one message";
+
+        t.GetDefaultCalcName();
+        const int before = t.NAreaNames;
+        const std::wstring tfg = scratch.write("w.TFG", utf16(names, c.bigEndian, c.mark));
+        std::wcscpy(t.CalcName, tfg.c_str());
+        EXPECT_EQ(t.ReadAreaName(), 0);
+        EXPECT_EQ(t.NAreaNames, before);
+        EXPECT_TRUE(said(tfg + L" 파일은 " + c.form + L" 텍스트여서 읽지 않았습니다."))
+            << transcript();
+        EXPECT_FALSE(said(L"이 아닙니다")) << "one message";
+    }
+}
+
 TEST_F(TblFiles, AreaNameWriterRefusesACommaInAName)
 {
     const std::wstring path = scratch.write("keep.TFG", "old contents");
