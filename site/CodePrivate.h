@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "COpenObject.h"
 #include "CSiteWork.h"
+#include "Selection.h"
 #include "SitePrivate.h"
 #include "ZcDbObjects.h"
 
@@ -61,6 +63,22 @@ private:
 // The first "POINT=" entry (key letter case aside) of the 1000 strings of
 // an object's extended data, of any application; empty when it has none.
 std::wstring pointLinkOf(const ZcDbObject* obj);
+
+// Selects into set the entities that may annotate a survey point: the TEXT
+// and INSERT entities of the drawing with data of app. False when the host
+// selects none or memory ran out.
+bool selectPointMarks(const wchar_t* app, SelectionSet& set);
+
+// Calls f(open, link) with each member of the set that opens for read,
+// held open in open, and its point link (pointLinkOf), in the set's order.
+template <class F> void forEachPointLink(const SelectionSet& set, F f)
+{
+    forEachMember(set.name(), nullptr, [&](const ZcDbObjectId& id) {
+        COpenObject open(id, ZcDb::kForRead);
+        if (open.pEnt != nullptr)
+            f(open, pointLinkOf(open.pObj));
+    });
+}
 
 // ---- Block series -----------------------------------------------------------
 

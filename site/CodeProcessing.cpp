@@ -20,6 +20,7 @@
 #include "CodePrivate.h"
 #include "HostDxf.h"
 #include "HostPath.h"
+#include "HostRbChain.h"
 #include "SiteUtil.h"
 #include "SurvAdjust.h"
 #include "TrigoAngle.h"
@@ -129,6 +130,14 @@ std::wstring site::pointLinkOf(const ZcDbObject* obj)
     }
     zcutRelRb(xdata);
     return link;
+}
+
+bool site::selectPointMarks(const wchar_t* app, SelectionSet& set)
+{
+    // The application is a name of the drawing, not a pattern.
+    host::RbChain filter(zcutBuildList(-4, L"<OR", RTDXF0, L"TEXT", RTDXF0, L"INSERT", -4, L"OR>",
+                                       1001, filterLiteral(app).c_str(), 0));
+    return filter && set.select(L"X", nullptr, nullptr, filter.get()) == RTNORM;
 }
 
 void site::placeSeriesSymbols(CSiteWork& site, const std::vector<CString>& handles,

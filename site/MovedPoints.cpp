@@ -25,28 +25,18 @@ std::map<std::wstring, std::vector<ZcDbObjectId>> pointMarks(const wchar_t* app,
     std::map<std::wstring, std::vector<ZcDbObjectId>> marks;
     for (const SurvPoint& pt : points)
         marks[pt.handle];
-    // The application is a name of the drawing, not a pattern.
-    host::RbChain filter(zcutBuildList(-4, L"<OR", RTDXF0, L"TEXT", RTDXF0, L"INSERT", -4, L"OR>",
-                                       1001, filterLiteral(app).c_str(), 0));
     SelectionSet set;
-    if (!filter || set.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
+    if (!site::selectPointMarks(app, set))
         return marks;
-    const long n = set.length();
-    for (long i = 0; i < n; ++i) {
-        ads_name ent;
-        if (!set.entity(i, ent))
-            continue;
-        COpenObject open(ent, ZcDb::kForRead);
-        if (open.pEnt == nullptr)
-            continue;
-        auto it = marks.find(site::pointLinkOf(open.pObj));
+    site::forEachPointLink(set, [&](COpenObject& open, const std::wstring& link) {
+        auto it = marks.find(link);
         if (it == marks.end())
-            continue;
+            return;
         const int source = SiteUtil::getEntSource(open.pEnt, app);
         if ((source == srcSymbol && open.as<ZcDbBlockReference>() != nullptr) ||
             (source == srcAnnotElevMark && open.as<ZcDbText>() != nullptr))
             it->second.push_back(open.pObj->objectId());
-    }
+    });
     return marks;
 }
 

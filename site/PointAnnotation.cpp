@@ -266,17 +266,13 @@ int CSiteWork::getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnno
         if (n <= 0)
             return RTERROR;
         int found = 0;
-        for (long i = 0; i < n; ++i) {
-            ads_name ent;
-            if (!set.entity(i, ent))
-                continue;
-            COpenObject open(ent, ZcDb::kForRead);
-            if (open.pEnt == nullptr || site::pointLinkOf(open.pObj) != handle)
-                continue;
+        site::forEachPointLink(set, [&](COpenObject& open, const std::wstring& link) {
+            if (link != handle)
+                return;
             const int source = SiteUtil::getEntSource(open.pEnt, appName);
             if (const ZcDbBlockReference* ref = open.as<ZcDbBlockReference>()) {
                 if (source != srcSymbol)
-                    continue;
+                    return;
                 parm.showSymbol = 1;
                 COpenObjectOf<ZcDbBlockTableRecord> block(ref->blockTableRecord());
                 if (block.isOpen())
@@ -289,7 +285,7 @@ int CSiteWork::getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnno
             } else if (const ZcDbText* text = open.as<ZcDbText>()) {
                 int* option = source == srcSymbol ? nullptr : optionOf(parm, source);
                 if (option == nullptr)
-                    continue;
+                    return;
                 *option = 1;
                 parm.textHeight = text->height();
                 const int decimals = decimalsOf(text->textStringConst());
@@ -298,11 +294,11 @@ int CSiteWork::getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnno
                 else if (source == srcAnnotElev || source == srcAnnotElevMark)
                     parm.elevDecimals = decimals;
             } else {
-                continue;
+                return;
             }
             ids.append(open.pObj->objectId());
             ++found;
-        }
+        });
         return found > 0 ? 0 : RTNONE;
     } catch (...) {
         qvReportCaught(L"CSiteWork::getPtAnnotStatus");
@@ -313,22 +309,15 @@ int CSiteWork::getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnno
 int CSiteWork::deletePtAnnot(std::vector<SurvPoint>& points)
 {
     try {
-        host::RbChain filter(zcutBuildList(-4, L"<OR", RTDXF0, L"TEXT", RTDXF0, L"INSERT", -4,
-                                           L"OR>", 1001, filterLiteral(appName).c_str(), 0));
         SelectionSet set;
-        if (!filter || set.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
+        if (!site::selectPointMarks(appName, set))
             return RTERROR;
         std::set<std::wstring> handles;
         for (const SurvPoint& pt : points)
             handles.insert(pt.handle);
-        const long n = set.length();
-        for (long i = 0; i < n; ++i) {
-            ads_name ent;
-            if (!set.entity(i, ent))
-                continue;
-            COpenObject open(ent, ZcDb::kForRead);
-            if (open.pEnt == nullptr || handles.count(site::pointLinkOf(open.pObj)) == 0)
-                continue;
+        site::forEachPointLink(set, [&](COpenObject& open, const std::wstring& link) {
+            if (handles.count(link) == 0)
+                return;
             bool annotation = open.as<ZcDbText>() != nullptr;
             if (!annotation && open.as<ZcDbBlockReference>() != nullptr) {
                 const int source = SiteUtil::getEntSource(open.pEnt, appName);
@@ -337,7 +326,7 @@ int CSiteWork::deletePtAnnot(std::vector<SurvPoint>& points)
             // An entity on a locked layer refuses the write and stays.
             if (annotation && open.pObj->upgradeOpen() == Zcad::eOk)
                 open.pObj->erase();
-        }
+        });
         return 0;
     } catch (...) {
         qvReportCaught(L"CSiteWork::deletePtAnnot");

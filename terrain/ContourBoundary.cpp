@@ -18,6 +18,7 @@
 #include "COpenObject.h"
 #include "CSiteWork.h"
 #include "ContourPrivate.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "Trigo2W.h"
 #include "ZcDbEntities.h"
@@ -290,21 +291,14 @@ resbuf* contourFilter()
 // progress meter, after one undo mark.
 template <class Trim> void trimSelected(const ads_name ss, Trim trim)
 {
-    long count = 0;
-    zcedSSLength(ss, &count);
     // A failed undo mark costs only the undo step; the command goes on.
     (void)SiteUtil::setUndoMark();
     ProgressMeterGuard meter;
     meter.start();
-    for (long i = 0; i < count; ++i) {
-        meter.setProgress(i + 1, count);
-        ads_name ent;
-        ZcDbObjectId id;
-        if (zcedSSName(ss, i, ent) != RTNORM || zcdbGetObjectId(id, ent) != Zcad::eOk)
-            continue;
+    forEachMember(ss, &meter, [&](const ZcDbObjectId& id) {
         if (SiteUtil::getEntSource(id) == srcDtmContour)
             trim(id);
-    }
+    });
 }
 
 } // namespace

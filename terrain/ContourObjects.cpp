@@ -20,6 +20,7 @@
 #include "ContourPrivate.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
 #include "Trigo2W.h"
@@ -54,12 +55,6 @@ bool selectTaggedPolylines(ads_name ss)
     const int rc = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
     zcutRelRb(filter);
     return rc == RTNORM;
-}
-
-// The entity of a set at position i and its id; false when unreadable.
-bool memberOf(const ads_name ss, long i, ads_name ent, ZcDbObjectId& id)
-{
-    return zcedSSName(ss, i, ent) == RTNORM && zcdbGetObjectId(id, ent) == Zcad::eOk;
 }
 
 // Where a triangle side (a to b) meets a level: lower bound excluded, upper
@@ -217,19 +212,13 @@ template <class LevelOf> void setContourElevations(LevelOf level)
     ads_name ss;
     if (!selectTaggedPolylines(ss))
         return;
-    long count = 0;
-    zcedSSLength(ss, &count);
     ProgressMeterGuard meter;
     meter.start();
-    for (long i = 0; i < count; ++i) {
-        meter.setProgress(i + 1, count);
-        ads_name ent;
-        ZcDbObjectId id;
-        if (!memberOf(ss, i, ent, id) || SiteUtil::getEntSource(id) != srcDtmContour)
-            continue;
+    forEachMember(ss, &meter, [&](const ZcDbObjectId& id) {
         // A contour that cannot be opened for write (a locked layer) keeps its elevation.
-        (void)SiteUtil::setEntZ(id, level(id));
-    }
+        if (SiteUtil::getEntSource(id) == srcDtmContour)
+            (void)SiteUtil::setEntZ(id, level(id));
+    });
     zcedSSFree(ss);
 }
 
@@ -266,18 +255,14 @@ void CDtm::ContLinesToPoly()
         return;
     // Only contours are joined: other tagged polylines (segments turned
     // into polylines, slope boundaries) must keep their shape.
-    long count = 0;
-    zcedSSLength(all, &count);
     ads_name contours = {0, 0};
     bool any = false;
-    for (long i = 0; i < count; ++i) {
+    forEachMember(all, nullptr, [&](const ZcDbObjectId& id) {
         ads_name ent;
-        ZcDbObjectId id;
-        if (!memberOf(all, i, ent, id) || SiteUtil::getEntSource(id) != srcDtmContour)
-            continue;
-        if (zcedSSAdd(ent, any ? contours : nullptr, contours) == RTNORM)
+        if (SiteUtil::getEntSource(id) == srcDtmContour && zcdbGetZdsName(ent, id) == Zcad::eOk &&
+            zcedSSAdd(ent, any ? contours : nullptr, contours) == RTNORM)
             any = true;
-    }
+    });
     zcedSSFree(all);
     if (!any)
         return;

@@ -85,31 +85,23 @@ bool tagContour(ZcDbEntity* ent, const wchar_t* app, double elevation)
 // Tags the polylines of the selection; the number tagged.
 int tagPolylines(const ads_name ss, const wchar_t* app)
 {
-    long count = 0;
-    if (zcedSSLength(ss, &count) != RTNORM)
-        return 0;
     ProgressMeterGuard meter;
     meter.start();
     int tagged = 0;
-    for (long i = 0; i < count; ++i) {
-        meter.setProgress(i + 1, count);
-        ads_name ent;
-        ZcDbObjectId id;
-        if (zcedSSName(ss, i, ent) != RTNORM || zcdbGetObjectId(id, ent) != Zcad::eOk)
-            continue;
+    forEachMember(ss, &meter, [&](const ZcDbObjectId& id) {
         bool convert = false;
         {
             COpenObject obj(id, ZcDb::kForWrite);
             ZcDbCurve* curve = obj.as<ZcDbCurve>();
             if (!curve)
-                continue;
+                return;
             double elevation = 0.0;
             if (const ZcDbPolyline* light = ZcDbPolyline::cast(curve)) {
                 elevation = light->elevation();
             } else {
                 ZcGePoint3d start;
                 if (curve->getStartPoint(start) != Zcad::eOk)
-                    continue;
+                    return;
                 elevation = start.z;
                 convert = !isSloping3dPolyline(curve);
             }
@@ -118,9 +110,11 @@ int tagPolylines(const ads_name ss, const wchar_t* app)
         }
         // The tag goes with the polyline; a refused conversion leaves the
         // heavy one, which is tagged as well.
-        if (convert)
-            (void)SiteUtil::convert3dPoly(id);
-    }
+        if (convert) {
+            ZcDbObjectId converted = id;
+            (void)SiteUtil::convert3dPoly(converted);
+        }
+    });
     return tagged;
 }
 

@@ -11,7 +11,9 @@
 
 #include <string>
 
+#include "ProgressMeterGuard.h"
 #include "ZWQVUtil_export.h"
+#include "ZcDbDatabase.h"
 #include "ZcEd.h"
 
 // A host selection set, freed on every way out unless handed over.
@@ -48,6 +50,24 @@ private:
     bool mValid = false;
     bool mOwned = true;
 };
+
+// Calls f(id) with each member of the set ss, in the set's order, moving
+// the meter (when given; started by the caller) to k of n before the k-th;
+// members that name no object are passed over.
+template <class F> void forEachMember(const ads_name ss, ProgressMeterGuard* meter, F f)
+{
+    long n = 0;
+    if (zcedSSLength(ss, &n) != RTNORM)
+        return;
+    for (long i = 0; i < n; ++i) {
+        if (meter)
+            meter->setProgress(i + 1, n);
+        ads_name ent;
+        ZcDbObjectId id;
+        if (zcedSSName(ss, i, ent) == RTNORM && zcdbGetObjectId(id, ent) == Zcad::eOk)
+            f(id);
+    }
+}
 
 // name as a literal value of a selection filter: each of the filter's
 // wildcard characters (# @ . * ? ~ [ ] - , and the quote `) is quoted with
