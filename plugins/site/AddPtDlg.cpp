@@ -14,6 +14,7 @@
 #include "CSiteWork.h"
 #include "DecimalText.h"
 #include "EditStep.h"
+#include "ErrorBox.h"
 #include "SiteMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
@@ -46,11 +47,6 @@ public:
 private:
     CZcUiDialog& mDialog;
 };
-
-void errorBox(const wchar_t* text)
-{
-    AfxMessageBox(text, MB_ICONERROR);
-}
 
 CString itemText(const CWnd& dialog, int id)
 {
@@ -160,13 +156,13 @@ bool CAddPtInputDataDlg::askPosition(bool connect, double& x, double& y)
         const CString distanceText = itemText(*this, addpt::kDistance);
         const std::optional<double> distance = parseDecimal(distanceText.str());
         if (!distance) {
-            errorBox(sitemsg::kCheckDistance);
+            plugincommon::errorBox(sitemsg::kCheckDistance);
             return false;
         }
         const CString azimuthText = itemText(*this, addpt::kAzimuth);
         const std::optional<double> azimuth = parseDecimal(azimuthText.str());
         if (!azimuth) {
-            errorBox(sitemsg::kCheckAzimuth);
+            plugincommon::errorBox(sitemsg::kCheckAzimuth);
             return false;
         }
         const double a = DMSToDEG(*azimuth) * std::numbers::pi / 180.0;
@@ -212,7 +208,7 @@ bool CAddPtInputDataDlg::writePoint(CSiteWork& site, double x, double y, double 
     }
     wchar_t handle[17] = {};
     if (SiteUtil::createPoint(x, y, z, layer, code, number, nullptr, handle, db) != 0) {
-        errorBox(sitemsg::kAddPointError);
+        plugincommon::errorBox(sitemsg::kAddPointError);
         return false;
     }
     SurvPoint pt;
@@ -250,7 +246,7 @@ void CAddPtInputDataDlg::addPoint()
     const CString code = itemText(*this, addpt::kCode);
     const CString number = itemText(*this, addpt::kNumber);
     if (number.IsEmpty()) {
-        errorBox(sitemsg::kCheckPointNo);
+        plugincommon::errorBox(sitemsg::kCheckPointNo);
         return;
     }
     SurvPoint same;
@@ -260,7 +256,7 @@ void CAddPtInputDataDlg::addPoint()
     }
     const std::optional<double> elevation = parseDecimal(itemText(*this, addpt::kElevation).str());
     if (!elevation) {
-        errorBox(sitemsg::kCheckElevation);
+        plugincommon::errorBox(sitemsg::kCheckElevation);
         return;
     }
     const bool connect = IsDlgButtonChecked(addpt::kConnect) == BST_CHECKED;

@@ -15,6 +15,7 @@
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
 #include "DtmMessages.h"
+#include "ErrorBox.h"
 #include "DtmModule.h"
 #include "HostWindow.h"
 #include "ModelDrawing.h"
@@ -28,11 +29,6 @@ namespace {
 constexpr int kHighlight = 3;
 constexpr int kNormal = 4;
 constexpr int kPointBreakColour = 5;
-
-void errorBox(const wchar_t* text)
-{
-    AfxMessageBox(text, MB_ICONERROR);
-}
 
 using qvutil::workingDb;
 
@@ -183,7 +179,7 @@ bool optionP(CSiteWork& site, CDtm& model)
         if (!going)
             break;
         if (!model.AddPtBrkline(from.handle, to.handle)) {
-            errorBox(dtmmsg::kAddFailed);
+            plugincommon::errorBox(dtmmsg::kAddFailed);
             break;
         }
         zcutPrintf(dtmmsg::kAdded);
@@ -259,7 +255,7 @@ bool applyChange(CSiteWork& site, CDtm& model)
         // flags in memory stay as the lines have them, so that the drawing
         // and the list agree when the user triangulates again.
         showAll(site, kNormal);
-        errorBox(dtmmsg::kTinFailed);
+        plugincommon::errorBox(dtmmsg::kTinFailed);
         return false;
     }
     model.drawTriangles(kTempTriangleColour);
@@ -276,13 +272,11 @@ void cmdBrkline(CDtm* model)
     if (zcedGetKword(dtmmsg::kAskBrkOption, answer) != RTNORM)
         return;
     const wchar_t option = static_cast<wchar_t>(std::towupper(answer[0]));
-    CSiteWork* site = GetQVMain();
-    if (site == nullptr) {
-        errorBox(dtmmsg::kNoMainDb);
+    CSiteWork* site = dtmplugin::surveyDatabase();
+    if (site == nullptr)
         return;
-    }
     if (option != L'P' && option != L'E' && site->segments.empty()) {
-        errorBox(dtmmsg::kNoSegments);
+        plugincommon::errorBox(dtmmsg::kNoSegments);
         return;
     }
     // Without a model (it could not be made when the module started) no
@@ -307,7 +301,7 @@ void cmdBrkline(CDtm* model)
         break;
     case L'P':
         if (model->getNOfTri() == 0) {
-            errorBox(dtmmsg::kNoTinData);
+            plugincommon::errorBox(dtmmsg::kNoTinData);
             showAll(*site, kNormal);
             return;
         }

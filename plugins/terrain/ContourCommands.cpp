@@ -13,20 +13,13 @@
 #include "CommandGuard.h"
 #include "ContourDlg.h"
 #include "DtmMessages.h"
+#include "DtmModule.h"
 #include "HostFormat.h"
 #include "HostWindow.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
 
 namespace {
-
-CSiteWork* surveyDatabase()
-{
-    CSiteWork* sw = GetQVMain();
-    if (!sw)
-        AfxMessageBox(dtmmsg::kNoMainDb, MB_ICONERROR);
-    return sw;
-}
 
 void giveBackMainWindow()
 {
@@ -48,7 +41,7 @@ void presetContourRange(double lowest, double highest, double& minimum, double& 
 
 void cmdContour(CDtm* model)
 {
-    CSiteWork* sw = surveyDatabase();
+    CSiteWork* sw = dtmplugin::surveyDatabase();
     if (!sw)
         return;
     if (!model || model->getNOfTri() == 0) {
@@ -121,7 +114,7 @@ void cmdDelAllCont(CDtm* model)
 
 void cmdContD(CDtm* model)
 {
-    CSiteWork* sw = surveyDatabase();
+    CSiteWork* sw = dtmplugin::surveyDatabase();
     if (!sw)
         return;
     const bool now3D = !model || model->getContD() == 3;

@@ -1,6 +1,9 @@
-// DtmModule.cpp - the module's instance handle and the resource override.
+// DtmModule.cpp - the module's instance handle, the resource override and the survey database.
 #include "DtmModule.h"
 
+#include "CSiteWork.h"
+#include "DtmMessages.h"
+#include "ErrorBox.h"
 #include "ZcApDocManager.h"
 
 namespace dtmplugin {
@@ -29,6 +32,14 @@ ModuleResourceGuard::ModuleResourceGuard()
 ModuleResourceGuard::~ModuleResourceGuard()
 {
     zcDocManagerPtr()->popResourceHandle();
+}
+
+CSiteWork* surveyDatabase()
+{
+    CSiteWork* site = GetQVMain();
+    if (site == nullptr)
+        plugincommon::errorBox(dtmmsg::kNoMainDb);
+    return site;
 }
 
 } // namespace dtmplugin

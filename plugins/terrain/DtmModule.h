@@ -1,12 +1,14 @@
 // DtmModule.h - what the terrain plug-in's shell shares with its command
-// handlers: the module's instance handle and the scoped resource override
-// that a tabbed dialog is built under.
+// handlers: the module's instance handle, the scoped resource override
+// that a tabbed dialog is built under, and the survey database the
+// handlers work on.
 #ifndef PLUGINS_TERRAIN_DTMMODULE_H
 #define PLUGINS_TERRAIN_DTMMODULE_H
 
 #include "WinTypes.h"
 
 class CDtm;
+class CSiteWork;
 
 namespace dtmplugin {
 
@@ -24,6 +26,9 @@ public:
     ModuleResourceGuard(const ModuleResourceGuard&) = delete;
     ModuleResourceGuard& operator=(const ModuleResourceGuard&) = delete;
 };
+
+// The survey database, or null after saying so in an error box.
+CSiteWork* surveyDatabase();
 
 } // namespace dtmplugin
 

@@ -12,6 +12,7 @@
 #include "CSiteWork.h"
 #include "DisplayPause.h"
 #include "DtmMessages.h"
+#include "ErrorBox.h"
 #include "DtmModule.h"
 #include "HostWindow.h"
 #include "SiteUtil.h"
@@ -67,23 +68,10 @@ BOOL triangleViewFilter(MSG* msg)
 
 namespace {
 
-void errorBox(const wchar_t* text)
-{
-    AfxMessageBox(text, MB_ICONERROR);
-}
-
-CSiteWork* surveyDatabase()
-{
-    CSiteWork* site = GetQVMain();
-    if (site == nullptr)
-        errorBox(dtmmsg::kNoMainDb);
-    return site;
-}
-
 // The survey database and a model with points, or null after saying why.
 CSiteWork* readyToDelete(CDtm* model)
 {
-    CSiteWork* site = surveyDatabase();
+    CSiteWork* site = dtmplugin::surveyDatabase();
     if (site == nullptr)
         return nullptr;
     if (model == nullptr || model->getNOfPts() == 0) {

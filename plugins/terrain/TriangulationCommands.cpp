@@ -9,6 +9,8 @@
 #include "CSiteWork.h"
 #include "CommandGuard.h"
 #include "DtmMessages.h"
+#include "DtmModule.h"
+#include "ErrorBox.h"
 #include "HostWindow.h"
 #include "ModelDrawing.h"
 #include "SiteUtil.h"
@@ -17,20 +19,6 @@
 #include "ZcEd.h"
 
 namespace {
-
-void errorBox(const wchar_t* text)
-{
-    AfxMessageBox(text, MB_ICONERROR);
-}
-
-// The survey database, or null after saying that there is none.
-CSiteWork* surveyDatabase()
-{
-    CSiteWork* site = GetQVMain();
-    if (site == nullptr)
-        errorBox(dtmmsg::kNoMainDb);
-    return site;
-}
 
 using qvutil::workingDb;
 
@@ -45,7 +33,7 @@ void redrawScreen()
 void cmdTriangulate(CDtm* model)
 {
     redrawScreen();
-    CSiteWork* site = surveyDatabase();
+    CSiteWork* site = dtmplugin::surveyDatabase();
     if (site == nullptr)
         return;
     // Without a model (it could not be made when the module started) there
@@ -54,11 +42,11 @@ void cmdTriangulate(CDtm* model)
         return;
     const std::size_t points = site->pointHandles.size();
     if (points == 0) {
-        errorBox(dtmmsg::kNoPoints);
+        plugincommon::errorBox(dtmmsg::kNoPoints);
         return;
     }
     if (points < 3) {
-        errorBox(dtmmsg::kTooFewPoints);
+        plugincommon::errorBox(dtmmsg::kTooFewPoints);
         return;
     }
     // The points the triangulation adds carry the suite's extended data.
@@ -70,7 +58,7 @@ void cmdTriangulate(CDtm* model)
         if (!site->breakList.empty())
             model->setBrkSegList(site->breakList, false);
         if (model->Tin() != 1) {
-            errorBox(dtmmsg::kTinFailed);
+            plugincommon::errorBox(dtmmsg::kTinFailed);
             return;
         }
     } catch (...) {
@@ -87,7 +75,7 @@ void cmdTriToFace(CDtm* model)
 {
     if (model == nullptr || model->getNOfTri() == 0)
         return;
-    if (surveyDatabase() == nullptr)
+    if (dtmplugin::surveyDatabase() == nullptr)
         return;
     // A failed undo mark costs only the undo step; the command goes on.
     (void)SiteUtil::setUndoMark();
@@ -102,7 +90,7 @@ void cmdTriToFace(CDtm* model)
 
 void cmdDelFace(CDtm* model)
 {
-    if (surveyDatabase() == nullptr || model == nullptr)
+    if (dtmplugin::surveyDatabase() == nullptr || model == nullptr)
         return;
     // A failed undo mark costs only the undo step; the command goes on.
     (void)SiteUtil::setUndoMark();
