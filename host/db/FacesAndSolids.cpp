@@ -11,6 +11,27 @@
 using namespace host;
 using namespace host::entityparts;
 
+// The four corners of a face or a solid, read and set by index: an index
+// past the fourth is refused, as is a corner that is no finite point.
+#define CORNER_ACCESS(CLASS, GET, SET)                                                             \
+    Zcad::ErrorStatus CLASS::GET(std::uint16_t i, ZcGePoint3d& p) const                            \
+    {                                                                                              \
+        if (i > 3)                                                                                 \
+            return Zcad::eInvalidIndex;                                                            \
+        p = mPt[i];                                                                                \
+        return Zcad::eOk;                                                                          \
+    }                                                                                              \
+    Zcad::ErrorStatus CLASS::SET(std::uint16_t i, const ZcGePoint3d& p)                            \
+    {                                                                                              \
+        if (i > 3)                                                                                 \
+            return Zcad::eInvalidIndex;                                                            \
+        if (!finiteValue(p))                                                                       \
+            return Zcad::eInvalidInput;                                                            \
+        assertWriteEnabled();                                                                      \
+        mPt[i] = p;                                                                                \
+        return Zcad::eOk;                                                                          \
+    }
+
 ZCDB_DEFINE_MEMBERS(ZcDbFace, ZcDbEntity, L"3DFACE")
 ZcDbFace::ZcDbFace(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d& c,
                    const ZcGePoint3d& d, bool e0, bool e1, bool e2, bool e3)
@@ -23,23 +44,7 @@ ZcDbFace::ZcDbFace(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint3d
     : ZcDbFace(a, b, c, c, e0, e1, e2, e3)
 {
 }
-Zcad::ErrorStatus ZcDbFace::getVertexAt(std::uint16_t i, ZcGePoint3d& p) const
-{
-    if (i > 3)
-        return Zcad::eInvalidIndex;
-    p = mPt[i];
-    return Zcad::eOk;
-}
-Zcad::ErrorStatus ZcDbFace::setVertexAt(std::uint16_t i, const ZcGePoint3d& p)
-{
-    if (i > 3)
-        return Zcad::eInvalidIndex;
-    if (!finiteValue(p))
-        return Zcad::eInvalidInput;
-    assertWriteEnabled();
-    mPt[i] = p;
-    return Zcad::eOk;
-}
+CORNER_ACCESS(ZcDbFace, getVertexAt, setVertexAt)
 Zcad::ErrorStatus ZcDbFace::isEdgeVisibleAt(std::uint16_t i, bool& v) const
 {
     if (i > 3)
@@ -91,23 +96,7 @@ ZcDbSolid::ZcDbSolid(const ZcGePoint3d& a, const ZcGePoint3d& b, const ZcGePoint
     : mPt{a, b, c, c}
 {
 }
-Zcad::ErrorStatus ZcDbSolid::getPointAt(std::uint16_t i, ZcGePoint3d& p) const
-{
-    if (i > 3)
-        return Zcad::eInvalidIndex;
-    p = mPt[i];
-    return Zcad::eOk;
-}
-Zcad::ErrorStatus ZcDbSolid::setPointAt(std::uint16_t i, const ZcGePoint3d& p)
-{
-    if (i > 3)
-        return Zcad::eInvalidIndex;
-    if (!finiteValue(p))
-        return Zcad::eInvalidInput;
-    assertWriteEnabled();
-    mPt[i] = p;
-    return Zcad::eOk;
-}
+CORNER_ACCESS(ZcDbSolid, getPointAt, setPointAt)
 SETTER(ZcDbSolid, setThickness, double, mThickness)
 CHECKED_SETTER(ZcDbSolid, setNormal, const ZcGeVector3d&, mNormal, normalValue(v))
 Zcad::ErrorStatus ZcDbSolid::getGeomExtents(ZcDbExtents& ext) const

@@ -106,14 +106,7 @@ ZCDB_DEFINE_MEMBERS(ZcDbCircle, ZcDbCurve, L"CIRCLE")
 SETTER(ZcDbCircle, setCenter, const ZcGePoint3d&, mCenter)
 CHECKED_SETTER(ZcDbCircle, setNormal, const ZcGeVector3d&, mNormal, normalValue(v))
 SETTER(ZcDbCircle, setThickness, double, mThickness)
-Zcad::ErrorStatus ZcDbCircle::setRadius(double r)
-{
-    if (!(r > 0) || !std::isfinite(r))
-        return Zcad::eInvalidInput;
-    assertWriteEnabled();
-    mRadius = r;
-    return Zcad::eOk;
-}
+CHECKED_SETTER(ZcDbCircle, setRadius, double, mRadius, v > 0 && std::isfinite(v))
 double ZcDbCircle::circumference() const
 {
     return kTwoPi * mRadius;
@@ -134,14 +127,7 @@ ZCDB_DEFINE_MEMBERS(ZcDbArc, ZcDbCurve, L"ARC")
 SETTER(ZcDbArc, setCenter, const ZcGePoint3d&, mCenter)
 CHECKED_SETTER(ZcDbArc, setNormal, const ZcGeVector3d&, mNormal, normalValue(v))
 SETTER(ZcDbArc, setThickness, double, mThickness)
-Zcad::ErrorStatus ZcDbArc::setRadius(double r)
-{
-    if (!(r > 0) || !std::isfinite(r))
-        return Zcad::eInvalidInput;
-    assertWriteEnabled();
-    mRadius = r;
-    return Zcad::eOk;
-}
+CHECKED_SETTER(ZcDbArc, setRadius, double, mRadius, v > 0 && std::isfinite(v))
 SETTER(ZcDbArc, setStartAngle, double, mStartAngle)
 SETTER(ZcDbArc, setEndAngle, double, mEndAngle)
 double ZcDbArc::totalAngle() const
