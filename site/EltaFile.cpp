@@ -167,6 +167,7 @@ const PointFileReader kEltaReader{.lineLimit = 127,
                                   .failure = {kMsgBadFormat, kCaptionConfirm, MB_TOPMOST},
                                   .outOfMemory = {},
                                   .pauseDisplay = true,
+                                  .hold = PointFileLines::Hold::Whole,
                                   .read = [](PointFileRead& file) { EltaReader(file).read(); }};
 
 PointFileMatch identifyElta(std::string_view head)

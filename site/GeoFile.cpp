@@ -137,6 +137,7 @@ const PointFileReader kGeoReader{.lineLimit = 127,
                                  .failure = {},
                                  .outOfMemory = {},
                                  .pauseDisplay = true,
+                                 .hold = PointFileLines::Hold::Whole,
                                  .read = readGeo};
 
 PointFileMatch identifyGeo(std::string_view head)

@@ -438,6 +438,7 @@ const PointFileReader kGsiReader{.lineLimit = PointFileLines::kNoLimit,
                                  .failure = {},
                                  .outOfMemory = {},
                                  .pauseDisplay = true,
+                                 .hold = PointFileLines::Hold::Whole,
                                  .read = [](PointFileRead& file) { GsiReader(file).readLines(); }};
 
 PointFileMatch identifyGsi(std::string_view head)

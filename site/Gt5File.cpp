@@ -294,6 +294,7 @@ const PointFileReader kGt5Reader{.lineLimit = PointFileLines::kNoLimit,
                                  .failure = {},
                                  .outOfMemory = {},
                                  .pauseDisplay = true,
+                                 .hold = PointFileLines::Hold::Whole,
                                  .read = readGt5};
 
 PointFileMatch identifyGt5(std::string_view head)

@@ -223,6 +223,7 @@ const PointFileReader kGt7Reader{.lineLimit = 255,
                                  .failure = {kMsgBadFormat, kCaptionError, MB_TOPMOST},
                                  .outOfMemory = {},
                                  .pauseDisplay = true,
+                                 .hold = PointFileLines::Hold::Whole,
                                  .read = [](PointFileRead& file) { Gt7Reader(file).read(); }};
 
 PointFileMatch identifyGt7(std::string_view head)

@@ -193,6 +193,7 @@ const PointFileReader kIdxReader{.lineLimit = 1023,
                                  .failure = {},
                                  .outOfMemory = {},
                                  .pauseDisplay = true,
+                                 .hold = PointFileLines::Hold::Whole,
                                  .read = readIdx};
 
 PointFileMatch identifyIdx(std::string_view head)

@@ -56,6 +56,7 @@ const PointFileReader kLeicaGpsReader{.lineLimit = 1023,
                                       .failure = {},
                                       .outOfMemory = {},
                                       .pauseDisplay = true,
+                                      .hold = PointFileLines::Hold::Whole,
                                       .read = readGps};
 
 PointFileMatch identifyLeicaGps(std::string_view head)

@@ -105,6 +105,7 @@ const PointFileReader kM5Reader{.lineLimit = 255,
                                 .failure = {},
                                 .outOfMemory = {},
                                 .pauseDisplay = true,
+                                .hold = PointFileLines::Hold::Whole,
                                 .read = readM5};
 
 PointFileMatch identifyM5(std::string_view head)

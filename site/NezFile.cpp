@@ -115,7 +115,15 @@ void readCoordinateList(site::PointFileRead& file, Axis axis)
         file.countCreated();
         return true;
     };
+    // The point list is made room for once the first lines tell how long
+    // the file's lines are: listing ten million points by halves would move
+    // it twenty times and hold half as much again while it moves.
+    constexpr int kMeasuredLines = 4096;
     while (file.next(line)) {
+        if (toList && file.lineNumber() == kMeasuredLines && file.lines().position() > 0)
+            lister.expect(static_cast<std::size_t>(double(file.lines().size()) /
+                                                   double(file.lines().position()) *
+                                                   kMeasuredLines * 1.02));
         file.updateProgress();
         if (zcedUsrBrk()) {
             file.result().stopped = true;
@@ -146,6 +154,7 @@ const PointFileReader kNezReader{
     .failure = {},
     .outOfMemory = kOutOfMemory,
     .pauseDisplay = true,
+    .hold = PointFileLines::Hold::Blocks,
     .read = [](PointFileRead& file) { readCoordinateList(file, Axis::NorthFirst); }};
 const PointFileReader kEnzReader{
     .lineLimit = 255,
@@ -153,6 +162,7 @@ const PointFileReader kEnzReader{
     .failure = {},
     .outOfMemory = kOutOfMemory,
     .pauseDisplay = true,
+    .hold = PointFileLines::Hold::Blocks,
     .read = [](PointFileRead& file) { readCoordinateList(file, Axis::EastFirst); }};
 
 namespace {

@@ -62,6 +62,7 @@ const PointFileReader kNknReader{.lineLimit = 127,
                                  .failure = {},
                                  .outOfMemory = {},
                                  .pauseDisplay = true,
+                                 .hold = PointFileLines::Hold::Whole,
                                  .read = readNkn};
 
 PointFileMatch identifyNkn(std::string_view head)

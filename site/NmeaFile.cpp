@@ -73,6 +73,7 @@ const PointFileReader kLlqReader{.lineLimit = 1023,
                                  .failure = {},
                                  .outOfMemory = {},
                                  .pauseDisplay = false,
+                                 .hold = PointFileLines::Hold::Whole,
                                  .read = readLlq};
 
 PointFileMatch identifyLlq(std::string_view head)

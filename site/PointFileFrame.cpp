@@ -104,7 +104,7 @@ void PointFileRead::box(const wchar_t* text, const wchar_t* caption, unsigned fl
 bool PointFileRead::open(const wchar_t* path)
 {
     mListedAtStart = mSite.GetNOfPts();
-    if (path == nullptr || !mLines.open(path, mFormat.lineLimit)) {
+    if (path == nullptr || !mLines.open(path, mFormat.lineLimit, mFormat.hold)) {
         mResult.status = RTERROR;
         box(mFormat.noFile.text, mFormat.noFile.caption, mFormat.noFile.flags);
         return false;

@@ -70,6 +70,11 @@ struct PointFileReader {
     PointFileBox outOfMemory;
     // Whether display updates pause while the file is read.
     bool pauseDisplay = true;
+    // How the file is held: whole, for a reader that keeps the lines it
+    // read (a record over several lines), or in blocks, so that a file of
+    // any size costs a block and a line, for a reader that takes each line
+    // as it comes.
+    PointFileLines::Hold hold = PointFileLines::Hold::Whole;
     // Reads the records of the opened file.
     void (*read)(PointFileRead& file) = nullptr;
 };

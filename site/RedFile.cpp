@@ -94,6 +94,7 @@ const PointFileReader kRedReader{.lineLimit = 1023,
                                  .failure = {kMsgBadFormat, kCaptionError, MB_TOPMOST},
                                  .outOfMemory = {},
                                  .pauseDisplay = true,
+                                 .hold = PointFileLines::Hold::Whole,
                                  .read = readRed};
 
 PointFileMatch identifyRed(std::string_view head)

@@ -163,6 +163,10 @@ public:
     // Sets pt's index: its place in the list, where a handle listed already
     // stays. Out of memory leaves the list as it was and throws.
     void enlist(SurvPoint& pt);
+    // Makes room in the point list for about that many more points at once,
+    // rather than moving it each time it grows by half; a list that has the
+    // room, or that memory cannot widen, stays as it is.
+    void expect(std::size_t more) noexcept;
 
 private:
     CSiteWork& mSite;

@@ -455,6 +455,18 @@ void site::PointLister::enlist(SurvPoint& pt)
     mNext = std::next(listHandle(mSite, pt, mNext));
 }
 
+void site::PointLister::expect(std::size_t more) noexcept
+{
+    std::vector<CString>& list = mSite.pointHandles;
+    if (list.capacity() - list.size() >= more)
+        return;
+    try {
+        list.reserve(list.size() + more);
+    } catch (...) {
+        // Growing as it goes still lists every point.
+    }
+}
+
 void CSiteWork::AddAPointToList(const wchar_t* handle)
 {
     SurvPoint pt;

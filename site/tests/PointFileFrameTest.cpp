@@ -58,6 +58,7 @@ constexpr site::PointFileReader testReader(void (*read)(PointFileRead&), site::P
             .failure = failure,
             .outOfMemory = outOfMemory,
             .pauseDisplay = true,
+            .hold = site::PointFileLines::Hold::Whole,
             .read = read};
 }
 
