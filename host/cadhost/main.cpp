@@ -5,9 +5,11 @@
 
 #include "HostApp.h"
 #include "HostOle.h"
+#include "ZcMem.h"
 
 int main(int argc, char** argv)
 {
+    hostRestartWithHugePageHeap(argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     // The host comes with its spreadsheet application registered, as a
     // desktop with the spreadsheet installed has it; an entry already there

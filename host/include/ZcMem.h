@@ -27,4 +27,15 @@ HOST_BASE_EXPORT void zcdbFree(void* p);
 // never memory or results.
 HOST_BASE_EXPORT void hostAdviseHugePages(const void* p, std::size_t bytes);
 
+// For the first lines of a program's main: where the system lays memory on
+// huge pages only when asked (transparent huge pages in "madvise" mode),
+// starts the program again, as it was started (argv), with the C allocator
+// told to ask for them for its heap, which the allocator reads only when a
+// program starts. A drawing is millions of small records, and on a virtual
+// machine the first touch of every small page is a costly exit to the host.
+// Returns when there is nothing to do: the program runs so already, the
+// environment says otherwise for the allocator's heap, the system gives
+// huge pages everywhere or nowhere, or the program cannot be started again.
+HOST_BASE_EXPORT void hostRestartWithHugePageHeap(char** argv);
+
 #endif // HOST_ZCMEM_H

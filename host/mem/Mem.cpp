@@ -11,7 +11,11 @@
 #include <new>
 
 #if defined(__linux__)
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "host_base/HugePages.h"
@@ -46,6 +50,40 @@ void hostAdviseHugePages(const void* p, std::size_t bytes)
 #else
     (void)p;
     (void)bytes;
+#endif
+}
+
+void hostRestartWithHugePageHeap(char** argv)
+{
+#if defined(__linux__)
+    constexpr const char* kTunable = "glibc.malloc.hugetlb";
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    if (argv == nullptr || argv[0] == nullptr || (before && std::strstr(before, kTunable)))
+        return;
+    std::string mode;
+    std::getline(std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled"), mode);
+    if (mode.find("[madvise]") == std::string::npos)
+        return;
+    // The program's own file, also when it was started by a relative name
+    // from another folder.
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return;
+    self[n] = '\0';
+    const std::string saved = before ? before : "";
+    const std::string tunables =
+        saved.empty() ? std::string(kTunable) + "=1" : saved + ":" + kTunable + "=1";
+    if (::setenv("GLIBC_TUNABLES", tunables.c_str(), 1) != 0)
+        return;
+    ::execv(self, argv);
+    // Not started again: the program goes on as it was started.
+    if (before)
+        (void)::setenv("GLIBC_TUNABLES", saved.c_str(), 1);
+    else
+        (void)::unsetenv("GLIBC_TUNABLES");
+#else
+    (void)argv;
 #endif
 }
 
