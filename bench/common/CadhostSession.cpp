@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "BenchRounds.h"
 #include "SurveyHost.h"
 
 extern char** environ;
@@ -125,6 +126,15 @@ void initializeInterleaved(int argc, char** argv)
         args.push_back(repetitions.data());
     int count = int(args.size());
     benchmark::Initialize(&count, args.data());
+}
+
+void runWithSummary(const std::function<void(const std::string& loadBefore)>& summary)
+{
+    const std::string loadBefore = benchrounds::loadAverage();
+    benchmark::AddCustomContext("load average before", loadBefore);
+    benchmark::RunSpecifiedBenchmarks();
+    summary(loadBefore);
+    benchmark::Shutdown();
 }
 
 } // namespace benchsurvey

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,10 @@ TimedSession runTimedCommand(std::vector<std::string> args, const std::filesyste
 // of every benchmark (the builds' runs) interleaved at random, 5 of each,
 // unless the command line says otherwise: the peers see the same machine.
 void initializeInterleaved(int argc, char** argv);
+
+// Runs the benchmarks registered, with the machine's load before them in
+// the report's context, then summary with that load, and shuts Google
+// Benchmark down.
+void runWithSummary(const std::function<void(const std::string& loadBefore)>& summary);
 
 } // namespace benchsurvey

@@ -335,10 +335,6 @@ int main(int argc, char** argv)
             ->UseManualTime()
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-    const std::string loadBefore = benchrounds::loadAverage();
-    benchmark::AddCustomContext("load average before", loadBefore);
-    benchmark::RunSpecifiedBenchmarks();
-    printSummary(loadBefore);
-    benchmark::Shutdown();
+    benchsurvey::runWithSummary(printSummary);
     return 0;
 }
