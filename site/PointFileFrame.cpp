@@ -356,5 +356,11 @@ PointFileReadResult PointFileRead::finish()
 PointFileReadResult PointFileFormat::read(CSiteWork& site, const wchar_t* path,
                                           ZcDbDatabase* db) const
 {
+    if (reader == nullptr || reader->read == nullptr) {
+        // A row that names no reader reads nothing.
+        PointFileReadResult none;
+        none.status = RTERROR;
+        return none;
+    }
     return site::PointFileRead::run(*this, site, path, db);
 }

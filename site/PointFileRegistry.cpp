@@ -15,6 +15,7 @@
 
 #include "HostPath.h"
 
+#include "PointFileFrame.h"
 #include "PointFileReaders.h"
 #include "SitePrivate.h"
 
@@ -45,7 +46,7 @@ bool hasExtension(const wchar_t* list, std::wstring_view ext)
 int registerPointFileFormat(const PointFileFormat& format)
 {
     if (format.name == nullptr || format.name[0] == L'\0' || format.extensions == nullptr ||
-        format.reader == nullptr)
+        format.reader == nullptr || format.reader->read == nullptr)
         return 3;
     if (findPointFileFormat(format.name) != nullptr)
         return 23;

@@ -113,6 +113,15 @@ TEST_F(PointFileFrameTest, FailuresAreTheFramesNamedByTheFormat)
          {L"Unit refused", L"[Error] Unit refused"},
          true},
     };
+    // A row without a record reader reads nothing, and is not registered.
+    const site::PointFileReader none{};
+    for (const site::PointFileReader* reader :
+         {&none, static_cast<const site::PointFileReader*>(nullptr)}) {
+        const PointFileFormat format{L"NONE", L"none", L"", 0, nullptr, reader};
+        EXPECT_EQ(format.read(*site, scratch.write("none.none", "1 2 3\n").c_str(), db()).status,
+                  RTERROR);
+        EXPECT_EQ(registerPointFileFormat(format), 3);
+    }
     for (const FrameCase& c : rows) {
         SCOPED_TRACE(c.name);
         const PointFileFormat format{L"TEST", L"tst", L"", 0, nullptr, c.reader};
