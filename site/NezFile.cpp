@@ -143,27 +143,24 @@ namespace site {
 
 namespace {
 
-constexpr PointFileBox kNoFile{kMsgCannotOpenFile, nullptr, MB_ICONERROR};
-constexpr PointFileBox kOutOfMemory{kMsgOutOfMemoryStop, nullptr, MB_OK};
+// NEZ and ENZ differ only in the order of the coordinates.
+constexpr PointFileReader coordinateList(void (*read)(PointFileRead&))
+{
+    return {.lineLimit = 255,
+            .noFile = {kMsgCannotOpenFile, nullptr, MB_ICONERROR},
+            .failure = {},
+            .outOfMemory = {kMsgOutOfMemoryStop, nullptr, MB_OK},
+            .pauseDisplay = true,
+            .hold = PointFileLines::Hold::Blocks,
+            .read = read};
+}
 
 } // namespace
 
-const PointFileReader kNezReader{
-    .lineLimit = 255,
-    .noFile = kNoFile,
-    .failure = {},
-    .outOfMemory = kOutOfMemory,
-    .pauseDisplay = true,
-    .hold = PointFileLines::Hold::Blocks,
-    .read = [](PointFileRead& file) { readCoordinateList(file, Axis::NorthFirst); }};
-const PointFileReader kEnzReader{
-    .lineLimit = 255,
-    .noFile = kNoFile,
-    .failure = {},
-    .outOfMemory = kOutOfMemory,
-    .pauseDisplay = true,
-    .hold = PointFileLines::Hold::Blocks,
-    .read = [](PointFileRead& file) { readCoordinateList(file, Axis::EastFirst); }};
+const PointFileReader kNezReader =
+    coordinateList([](PointFileRead& file) { readCoordinateList(file, Axis::NorthFirst); });
+const PointFileReader kEnzReader =
+    coordinateList([](PointFileRead& file) { readCoordinateList(file, Axis::EastFirst); });
 
 namespace {
 
