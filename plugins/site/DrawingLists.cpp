@@ -18,7 +18,7 @@ namespace siteplugin {
 namespace {
 
 struct TaggedEntities {
-    std::vector<std::wstring> points;
+    std::vector<ZcDbObjectId> points;
     std::unordered_set<std::wstring> lines;
 };
 
@@ -57,13 +57,57 @@ bool tagged(ZcDbDatabase* db, const wchar_t* app, std::size_t mostPoints, Tagged
             if (point && out.points.size() == mostPoints)
                 return false;
             if (point)
-                out.points.push_back(id.handle().text());
+                out.points.push_back(id);
             else
                 out.lines.insert(id.handle().text());
         }
     }
     return true;
 }
+
+// Whether the drawing's points (as many as the list holds, each once) are
+// the listed ones. Where the handle map agrees with the list, each point's
+// handle is looked up in it: a drawing of millions of points is saved
+// without two sorted copies of every handle text beside it. Otherwise the
+// two are sorted and compared.
+class ListedPoints {
+public:
+    explicit ListedPoints(const CSiteWork& site) : mSite(site), mByMap(site::listIsPositional(site))
+    {
+    }
+    bool all(const std::vector<ZcDbObjectId>& points)
+    {
+        return mByMap ? std::all_of(points.begin(), points.end(),
+                                    [&](ZcDbObjectId id) { return inMap(id); })
+                      : sortedEqual(points);
+    }
+
+private:
+    bool inMap(ZcDbObjectId id)
+    {
+        wchar_t text[17];
+        id.handle().getIntoAsciiBuffer(text);
+        mKey.assign(text);
+        return mSite.handleToIndex.count(mKey) != 0;
+    }
+    bool sortedEqual(const std::vector<ZcDbObjectId>& points) const
+    {
+        std::vector<std::wstring> drawing, listed;
+        drawing.reserve(points.size());
+        for (ZcDbObjectId id : points)
+            drawing.push_back(id.handle().text());
+        listed.reserve(mSite.pointHandles.size());
+        for (const CString& h : mSite.pointHandles)
+            listed.emplace_back(h.GetString());
+        std::sort(listed.begin(), listed.end());
+        std::sort(drawing.begin(), drawing.end());
+        return listed == drawing;
+    }
+
+    const CSiteWork& mSite;
+    const bool mByMap;
+    std::wstring mKey; // one look-up key for the walk
+};
 
 } // namespace
 
@@ -74,15 +118,8 @@ bool listsMatchDrawing(const CSiteWork& site, ZcDbDatabase* db)
     TaggedEntities drawing;
     if (!tagged(db, site.appName, site.pointHandles.size(), drawing))
         return false;
-    if (drawing.points.size() != site.pointHandles.size())
-        return false;
-    std::vector<std::wstring> listed;
-    listed.reserve(site.pointHandles.size());
-    for (const CString& h : site.pointHandles)
-        listed.emplace_back(h.GetString());
-    std::sort(listed.begin(), listed.end());
-    std::sort(drawing.points.begin(), drawing.points.end());
-    if (listed != drawing.points)
+    if (drawing.points.size() != site.pointHandles.size() ||
+        !ListedPoints(site).all(drawing.points))
         return false;
     return std::all_of(site.segments.begin(), site.segments.end(), [&](const ConnectData& s) {
         return drawing.lines.count(s.lineHandle) != 0;

@@ -4,6 +4,7 @@
 // lists, the start-up script's retirement, and the save hook.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 
 #include "SiteMessages.h"
@@ -239,6 +240,53 @@ TEST_F(ModuleTest, SaveWritesTheStoreOfTheBoundDrawingOnly)
     EXPECT_EQ(storedPoints(bound->database()), points);
     EXPECT_TRUE(
         said(L"\n측점 목록이 도면 a.dxf 의 측점과 달라 측점 데이타를 저장하지 않았습니다."));
+}
+
+TEST_F(ModuleTest, SaveTellsTheListedPointsFromOthersWhetherOrNotTheHandleMapAgrees)
+{
+    struct Case {
+        const char* name;
+        void (*change)(CSiteWork&);
+        bool written;
+    };
+    // A handle of no entity of the drawing in the first point's place.
+    constexpr const wchar_t* kNone = L"FFFFFF";
+    const Case cases[] = {
+        {"the lists as the import made them", [](CSiteWork&) {}, true},
+        {"the handle map out of step with the list", [](CSiteWork& s) { s.handleToIndex.clear(); },
+         true},
+        {"a listed handle that names nothing, the map in step",
+         [](CSiteWork& s) {
+             s.handleToIndex.erase(s.pointHandles[0].str());
+             s.handleToIndex[kNone] = 0;
+             s.pointHandles[0] = kNone;
+         },
+         false},
+        {"a listed handle that names nothing, the map out of step",
+         [](CSiteWork& s) { s.pointHandles[0] = kNone; }, false},
+    };
+    import("a.nez");
+    ZcApDocument* bound = app->currentDocument();
+    const std::vector<std::wstring> points = surveyPointHandles(bound->database());
+    const std::vector<CString> list = site()->pointHandles;
+    const std::map<std::wstring, int> map = site()->handleToIndex;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        run(L"DelTopoData");
+        ASSERT_EQ(storedPoints(bound->database()), std::nullopt);
+        site()->pointHandles = list;
+        site()->handleToIndex = map;
+        c.change(*site());
+        ui.clearTranscript();
+        ASSERT_TRUE(app->saveDocument(bound, path("a.dxf")));
+        if (c.written)
+            EXPECT_EQ(storedPoints(bound->database()), points);
+        else
+            EXPECT_EQ(storedPoints(bound->database()), std::nullopt);
+        EXPECT_EQ(
+            said(L"\n측점 목록이 도면 a.dxf 의 측점과 달라 측점 데이타를 저장하지 않았습니다."),
+            !c.written);
+    }
 }
 
 TEST_F(ModuleTest, SaveHookWritesTheDocumentBeingSavedNotTheCurrentOne)
