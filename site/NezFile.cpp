@@ -7,10 +7,12 @@
 // header line or a line whose coordinates are missing or no numbers is
 // reported and passed over, and comment and blank lines are skipped
 // everywhere (a blank line used to end the reading and silently drop the
-// rest of the file). Whether the list has a number column, its first lines
-// decide together before the reading; a file whose lines mostly carry a
-// further record where the code stands is another kind of file, and is
-// refused before it leaves a point or a layer.
+// rest of the file). Whether the list has a number column, lines taken
+// across the file decide together before the reading, and where they cannot
+// tell, the lines that could be read the other way are named once at the
+// end. A log (record kinds where the numbers stand, further records where
+// the codes stand) is another kind of file, and is refused before it leaves
+// a point or a layer.
 #include "PointFileFrame.h"
 
 #include <functional>
@@ -34,9 +36,8 @@ enum class Axis { NorthFirst, EastFirst };
 void readCoordinateList(site::PointFileRead& file, Axis axis)
 {
     const site::NezLayoutVote vote = site::voteNezLayout(file.lines());
-    if (vote.mostlyFurtherRecords()) {
-        file.stop(
-            0, hostFormat(site::kMsgNotACoordinateList, vote.dataLines(), vote.furtherRecords()));
+    if (vote.isLog()) {
+        file.stop(0, site::notAListMessage(vote));
         file.box(site::kMsgBadFormat, site::kCaptionError, MB_ICONERROR);
         return;
     }
@@ -48,7 +49,8 @@ void readCoordinateList(site::PointFileRead& file, Axis axis)
     // Open for the whole file; nothing else opens the model space meanwhile.
     site::ModelSpaceAppender space(
         db != nullptr ? db : zcdbHostApplicationServices()->workingDatabase());
-    site::NezLayout layout = vote.layout();
+    site::NezListShape shape = vote.shape();
+    site::NezLayoutDoubts doubts;
     site::NezLine<wchar_t> parts;
     site::CutLineWatch cut;
     std::wstring line;
@@ -67,12 +69,17 @@ void readCoordinateList(site::PointFileRead& file, Axis axis)
     SurvPoint pt;
     // Whether the reading goes on after the line.
     auto readPoint = [&]() {
-        switch (site::readNezLine(line, layout, parts)) {
+        const site::NezLineKind kind = site::readNezLine(line, shape, parts);
+        if (parts.doubtful)
+            doubts.note(file.lineNumber());
+        switch (kind) {
         case site::NezLineKind::Comment:
         case site::NezLineKind::Blank:
             return true;
+        case site::NezLineKind::Header:
+        case site::NezLineKind::NoElevation:
         case site::NezLineKind::NoCoordinates:
-            file.skipped(file.lineNumber(), site::noCoordinatesMessage(file.lineNumber(), parts));
+            file.skipped(file.lineNumber(), site::noPointMessage(file.lineNumber(), kind, parts));
             return true;
         case site::NezLineKind::Point:
             break;
@@ -132,6 +139,8 @@ void readCoordinateList(site::PointFileRead& file, Axis axis)
         if (!file.guardLine(readPoint))
             break;
     }
+    if (const std::wstring doubt = doubts.message(shape.layout); !doubt.empty())
+        file.problem(doubts.firstLine(), doubt);
 }
 
 } // namespace
@@ -175,20 +184,22 @@ bool firstDataLine(std::string_view head, bool& commas)
     for (const std::string_view line : lines)
         if (!vote.add(line))
             break;
-    if (vote.mostlyFurtherRecords())
+    if (vote.isLog())
         return false;
-    NezLayout layout = vote.layout();
+    NezListShape shape = vote.shape();
     NezLine<char> parts;
     int headers = 0;
     for (const std::string_view line : lines) {
-        switch (readNezLine(line, layout, parts)) {
+        switch (readNezLine(line, shape, parts)) {
         case NezLineKind::Comment:
         case NezLineKind::Blank:
             continue;
+        case NezLineKind::Header:
         case NezLineKind::NoCoordinates:
             if (++headers > 2)
                 return false;
             continue;
+        case NezLineKind::NoElevation:
         case NezLineKind::Point:
             commas = line.find(',') != std::string_view::npos;
             return true;

@@ -110,6 +110,12 @@ bool PointFileRead::open(const wchar_t* path)
         return false;
     }
     mSite.SetPointFName(path);
+    // Every reader reads 8-bit text: a file saved as "Unicode text" would
+    // give a report for every line and no point.
+    if (const std::wstring refusal = utf16Message(mLines.encoding()); !refusal.empty()) {
+        failWithBox(0, refusal.c_str() + 1, kCaptionError, MB_ICONERROR);
+        return false;
+    }
     if (mFormat.pauseDisplay)
         mPause = std::make_unique<DisplayPause>();
     return true;

@@ -210,7 +210,9 @@ private:
     // the current point-file name and display updates pause when the format
     // says so, until the read ends. False when it cannot be read: the
     // result's status is RTERROR and the format's box, when it has one,
-    // says so.
+    // says so; false too for a file of UTF-16 text, which no format reads:
+    // it is refused in the result (status 0) with a message that names the
+    // encoding.
     bool open(const wchar_t* path);
     // Inside a catch block: the failure that ended the handling of a line.
     void lineFailed(int line);

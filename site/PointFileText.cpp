@@ -21,6 +21,30 @@ namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 
+// UTF-16 by its byte-order mark, or by the zero byte that every ASCII
+// character of it has beside it (a text of the ANSI code page or of UTF-8
+// holds no zero byte).
+TextEncoding utf16Of(std::string_view head)
+{
+    if (head.size() >= 2 && head[0] == '\xff' && head[1] == '\xfe')
+        return TextEncoding::Utf16Le;
+    if (head.size() >= 2 && head[0] == '\xfe' && head[1] == '\xff')
+        return TextEncoding::Utf16Be;
+    const std::size_t n = std::min<std::size_t>(head.size(), 1024) & ~std::size_t(1);
+    std::size_t zeros[2] = {0, 0};
+    for (std::size_t i = 0; i < n; ++i)
+        if (head[i] == '\0')
+            ++zeros[i & 1];
+    const std::size_t pairs = n / 2;
+    if (pairs < 4)
+        return TextEncoding::Ansi;
+    if (zeros[1] * 2 >= pairs && zeros[0] * 10 <= pairs)
+        return TextEncoding::Utf16Le;
+    if (zeros[0] * 2 >= pairs && zeros[1] * 10 <= pairs)
+        return TextEncoding::Utf16Be;
+    return TextEncoding::Ansi;
+}
+
 } // namespace
 
 // ---- Lines -----------------------------------------------------------------
@@ -81,6 +105,9 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
         mConsumed = 3;
         return true;
     }
+    mEncoding = utf16Of(std::string_view(mData.get(), mHave));
+    if (mEncoding != TextEncoding::Ansi)
+        return true;
     if (!detectEncoding)
         return true;
     // A look at the text (up to a Ctrl-Z, which ends it): valid UTF-8 with
@@ -297,6 +324,84 @@ bool PointFileLines::rewind()
     return true;
 }
 
+bool PointFileLines::skipTo(long long offset)
+{
+    mUnread = false;
+    mLastStatus = Status::End;
+    const long long start = static_cast<long long>(mStart);
+    const long long at = std::max(offset, start);
+    auto isEnd = [](char c) { return c == '\n' || c == '\r' || c == '\x1a'; };
+    if (mHold == Hold::Whole) {
+        if (!mData)
+            return false;
+        if (mTextEnd == kUnknown) {
+            const char* z = static_cast<const char*>(
+                std::memchr(mData.get() + mStart, '\x1a', mTotal - mStart));
+            mTextEnd = z ? static_cast<std::size_t>(z - mData.get()) : mTotal;
+        }
+        std::size_t p = static_cast<std::size_t>(at);
+        if (p > mStart) {
+            // From the byte before: at begins a line when that byte ends one.
+            --p;
+            while (p < mTextEnd && !isEnd(mData[p]))
+                ++p;
+            if (p >= mTextEnd)
+                return false;
+            ++p;
+            if (mData[p - 1] == '\r' && p < mTextEnd && mData[p] == '\n')
+                ++p;
+        }
+        if (p >= mTextEnd)
+            return false;
+        mAt = p;
+        mHave = mTotal;
+        mEof = true;
+        mConsumed = static_cast<long long>(p);
+        return true;
+    }
+    if (mFile == nullptr || mFailed)
+        return false;
+    const long long from = at > start ? at - 1 : at;
+    std::clearerr(mFile);
+    if (std::fseek(mFile, static_cast<long>(from), SEEK_SET) != 0)
+        return false;
+    mEof = false;
+    mAt = mHave = 0;
+    mConsumed = from;
+    if (!fill())
+        return false;
+    if (at > start) {
+        for (;;) {
+            while (mAt < mHave && !isEnd(mData[mAt]))
+                ++mAt;
+            if (mAt < mHave)
+                break;
+            mConsumed += static_cast<long long>(mHave);
+            if (!fill())
+                return false;
+        }
+        // A Ctrl-Z ends the text: the lines after it are no part of it.
+        if (mData[mAt] == '\x1a')
+            return false;
+        const bool cr = mData[mAt] == '\r';
+        ++mAt;
+        if (cr && mAt == mHave) {
+            mConsumed += static_cast<long long>(mHave);
+            if (!fill())
+                return false;
+        }
+        if (cr && mAt < mHave && mData[mAt] == '\n')
+            ++mAt;
+        if (mAt == mHave) {
+            mConsumed += static_cast<long long>(mHave);
+            if (!fill())
+                return false;
+        }
+    }
+    mConsumed += static_cast<long long>(mAt);
+    return mAt < mHave && mData[mAt] != '\x1a';
+}
+
 PointFileLines::Status PointFileLines::next(std::wstring& line, bool& exact)
 {
     std::string_view bytes;
@@ -358,6 +463,11 @@ template <class Char> bool isSep(Char c)
     return c <= ',' && (isBlankSep(c) || c == ',');
 }
 
+template <class Char> bool isDigit(Char c)
+{
+    return static_cast<unsigned>(c - '0') <= 9u;
+}
+
 template <class Char> bool isCommentLine(std::basic_string_view<Char> line)
 {
     if (line.empty())
@@ -378,57 +488,192 @@ template <class Char> bool isCommentLine(std::basic_string_view<Char> line)
     return true;
 }
 
-// The first fields of a line: at most five (a number, three coordinates and
-// what follows them), and where each ends.
+// Where the note begins: the first '~' outside a field in double quotes. A
+// quote that no quote closes on the line is an ordinary character.
+template <class Char> std::size_t noteStart(std::basic_string_view<Char> line)
+{
+    constexpr std::size_t npos = std::basic_string_view<Char>::npos;
+    bool fieldStart = true;
+    std::size_t quote = npos; // the opening quote of the field being read
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const Char c = line[i];
+        if (quote != npos) {
+            if (c == '"') {
+                if (i + 1 < line.size() && line[i + 1] == '"')
+                    ++i;
+                else
+                    quote = npos;
+            }
+            continue;
+        }
+        if (c == '~')
+            return i;
+        if (c == '"' && fieldStart) {
+            quote = i;
+            fieldStart = false;
+            continue;
+        }
+        fieldStart = isSep(c);
+    }
+    return quote == npos ? npos : line.find(Char('~'), quote);
+}
+
+// Fields in double quotes without them: "" in one stands for a quote, and
+// what follows its closing quote up to the next separator is kept as it
+// stands. Separators and unquoted fields are kept as they stand.
+template <class Char> std::basic_string<Char> unquoted(std::basic_string_view<Char> text)
+{
+    std::basic_string<Char> out;
+    out.reserve(text.size());
+    bool fieldStart = true;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const Char c = text[i];
+        if (c == '"' && fieldStart) {
+            std::size_t j = i + 1;
+            std::basic_string<Char> inside;
+            for (; j < text.size(); ++j) {
+                if (text[j] != '"') {
+                    inside += text[j];
+                } else if (j + 1 < text.size() && text[j + 1] == '"') {
+                    inside += Char('"');
+                    ++j;
+                } else {
+                    break;
+                }
+            }
+            if (j < text.size()) {
+                out += inside;
+                i = j;
+                fieldStart = false;
+                continue;
+            }
+        }
+        out += c;
+        fieldStart = isSep(c);
+    }
+    return out;
+}
+
+// The first fields of a line (a number, three coordinates and one more),
+// where each lies, and how many fields the line has.
 template <class Char> struct FirstFields {
     static constexpr std::size_t kMax = 5;
-    std::size_t count = 0;
+    std::size_t count = 0; // fields kept, at most kMax
+    std::size_t total = 0; // fields of the line
     std::size_t begin[kMax] = {}, end[kMax] = {};
-    std::basic_string_view<Char> text(std::basic_string_view<Char> line, std::size_t k) const
+    bool quoted[kMax] = {};
+    bool commas = false; // a comma separates fields
+    // Field k as it stands in the line, quotes included.
+    std::basic_string_view<Char> raw(std::basic_string_view<Char> line, std::size_t k) const
     {
         return line.substr(begin[k], end[k] - begin[k]);
     }
+    // Field k as the file means it: a quoted field without its quotes.
+    std::basic_string_view<Char> text(std::basic_string_view<Char> line, std::size_t k,
+                                      std::basic_string<Char>& storage) const
+    {
+        if (!quoted[k])
+            return raw(line, k);
+        storage = unquoted(raw(line, k));
+        return storage;
+    }
 };
 
+// Splits a line into fields. Empty fields stand where a comma follows a
+// comma, or a tab a tab without a comma in between (a comma and the tabs
+// beside it are one separator), and where a comma begins the line: the
+// cells of a spreadsheet keep their columns. Blanks only separate.
 template <class Char> FirstFields<Char> firstFields(std::basic_string_view<Char> line)
 {
     FirstFields<Char> f;
     const std::size_t n = line.size();
-    std::size_t i = 0;
-    bool first = true;
-    while (f.count < f.kMax) {
-        std::size_t commas = 0;
-        while (i < n && isSep(line[i])) {
-            if (line[i] == ',')
-                ++commas;
-            ++i;
-        }
-        if (i >= n)
-            break;
-        std::size_t empties = first ? commas : (commas > 0 ? commas - 1 : 0);
-        for (; empties > 0 && f.count < f.kMax; --empties) {
-            f.begin[f.count] = f.end[f.count] = i;
+    auto keep = [&](std::size_t b, std::size_t e, bool quoted) {
+        if (f.count < f.kMax) {
+            f.begin[f.count] = b;
+            f.end[f.count] = e;
+            f.quoted[f.count] = quoted;
             ++f.count;
         }
-        if (f.count == f.kMax)
+        ++f.total;
+    };
+    std::size_t i = 0;
+    bool first = true;
+    for (;;) {
+        std::size_t commas = 0, tabs = 0;
+        while (i < n && isSep(line[i])) {
+            commas += line[i] == ',' ? 1 : 0;
+            tabs += line[i] == '\t' ? 1 : 0;
+            ++i;
+        }
+        f.commas = f.commas || commas > 0;
+        if (i >= n)
             break;
+        std::size_t empties = 0;
+        if (commas > 0)
+            empties = first ? commas : commas - 1;
+        else if (!first && tabs > 1)
+            empties = tabs - 1;
+        for (; empties > 0; --empties)
+            keep(i, i, false);
         const std::size_t b = i;
+        bool quoted = false;
+        if (line[i] == '"') {
+            std::size_t j = i + 1;
+            for (; j < n; ++j) {
+                if (line[j] != '"')
+                    continue;
+                if (j + 1 < n && line[j + 1] == '"')
+                    ++j;
+                else
+                    break;
+            }
+            if (j < n) {
+                quoted = true;
+                i = j + 1;
+            }
+        }
         while (i < n && !isSep(line[i]))
             ++i;
-        f.begin[f.count] = b;
-        f.end[f.count] = i;
-        ++f.count;
+        keep(b, i, quoted);
         first = false;
     }
     return f;
 }
 
-template <class Char> bool hasPoint(std::basic_string_view<Char> field)
+template <class Char>
+bool numberAt(std::basic_string_view<Char> line, const FirstFields<Char>& f, std::size_t k,
+              double& value)
 {
-    for (const Char c : field)
-        if (c == '.')
-            return true;
-    return false;
+    if (k >= f.count)
+        return false;
+    std::basic_string<Char> storage;
+    return util::readPlainNumber(f.text(line, k, storage), value);
+}
+
+// Digits after the decimal point of a number; -1 when it has no point.
+template <class Char> int pointDecimals(std::basic_string_view<Char> field)
+{
+    std::size_t i = 0;
+    while (i < field.size() && field[i] != '.')
+        ++i;
+    if (i == field.size())
+        return -1;
+    int n = 0;
+    for (++i; i < field.size() && isDigit(field[i]); ++i)
+        ++n;
+    return n;
+}
+
+// Digits after the decimal point of a number field; -1 when it ends in the
+// point, 0 without one.
+template <class Char> int decimalsOf(std::basic_string_view<Char> field)
+{
+    const int d = pointDecimals(field);
+    if (d < 0)
+        return 0;
+    if (d == 0 && !field.empty() && field.back() == '.')
+        return -1;
+    return d;
 }
 
 // Three numbers from fields c, c + 1 and c + 2.
@@ -436,19 +681,17 @@ template <class Char>
 bool threeNumbers(std::basic_string_view<Char> line, const FirstFields<Char>& f, std::size_t c,
                   double (&v)[3])
 {
-    if (f.count < c + 3)
-        return false;
     for (std::size_t k = 0; k < 3; ++k)
-        if (!util::readPlainNumber(f.text(line, c + k), v[k]))
+        if (!numberAt(line, f, c + k, v[k]))
             return false;
     return true;
 }
 
 // The common line read in one pass: the number (when the file has them) and
-// the three coordinates separated by blanks, tabs or line feeds, no comma
-// among them, each a plain decimal that ends at such a separator or at the
-// line's end. Gives exactly what firstFields and util::readPlainNumber give;
-// false leaves the line to them.
+// the three coordinates separated by blanks, single tabs or line feeds, no
+// comma or quote among them, each a plain decimal that ends at such a
+// separator or at the line's end. Gives exactly what firstFields and
+// util::readPlainNumber give; false leaves the line to them.
 template <class Char>
 bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields<Char>& f,
                    double (&value)[3])
@@ -457,9 +700,12 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
     std::size_t i = 0;
     f.count = 0;
     for (std::size_t k = 0; k < c + 3; ++k) {
-        while (i < n && isBlankSep(line[i]))
+        std::size_t tabs = 0;
+        while (i < n && isBlankSep(line[i])) {
+            tabs += line[i] == '\t' ? 1 : 0;
             ++i;
-        if (i >= n || line[i] == ',')
+        }
+        if (i >= n || line[i] == ',' || line[i] == '"' || (k > 0 && tabs > 1))
             return false;
         const std::size_t begin = i;
         if (k < c) {
@@ -485,25 +731,65 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
     return true;
 }
 
-// The code: the rest of the line from `from` up to the first '~', without
-// the blanks, tabs, commas and line ends around it.
+// Whether a number field follows position from, the end of a field: not an
+// empty cell, not a word.
+template <class Char> bool numberFollows(std::basic_string_view<Char> line, std::size_t from)
+{
+    const std::size_t n = line.size();
+    std::size_t i = from, commas = 0, tabs = 0;
+    while (i < n && isSep(line[i])) {
+        commas += line[i] == ',' ? 1 : 0;
+        tabs += line[i] == '\t' ? 1 : 0;
+        ++i;
+    }
+    if (i >= n || commas > 1 || (commas == 0 && tabs > 1))
+        return false;
+    const FirstFields<Char> f =
+        firstFields(line.substr(i, std::min(n, line.find(Char('~'), i)) - i));
+    double probe = 0.0;
+    return numberAt(line.substr(i), f, 0, probe);
+}
+
+// The code: the rest of the line from `from` up to the note, without the
+// blanks, tabs, commas and line ends around it.
 template <class Char>
 std::basic_string_view<Char> codeAfter(std::basic_string_view<Char> line, std::size_t from)
 {
-    std::size_t b = std::basic_string_view<Char>::npos, e = 0;
-    for (std::size_t i = from; i < line.size(); ++i) {
-        const Char c = line[i];
-        if (c == '~')
+    std::basic_string_view<Char> rest = line.substr(std::min(from, line.size()));
+    rest =
+        rest.substr(0, rest.find(Char('"')) == rest.npos ? rest.find(Char('~')) : noteStart(rest));
+    auto isAround = [](Char c) {
+        return c <= ',' && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',');
+    };
+    std::size_t b = 0, e = rest.size();
+    while (b < e && isAround(rest[b]))
+        ++b;
+    while (e > b && isAround(rest[e - 1]))
+        --e;
+    return rest.substr(b, e - b);
+}
+
+// The rest of a code after its first n fields when they are numbers.
+template <class Char>
+std::basic_string_view<Char> afterNumbers(std::basic_string_view<Char> text, int n, int* counted)
+{
+    std::size_t i = 0;
+    int k = 0;
+    for (; k < n; ++k) {
+        std::size_t j = i;
+        while (j < text.size() && isSep(text[j]))
+            ++j;
+        const std::size_t b = j;
+        while (j < text.size() && !isSep(text[j]))
+            ++j;
+        double probe = 0.0;
+        if (b == j || !util::readPlainNumber(text.substr(b, j - b), probe))
             break;
-        if (!(c <= ',' && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ','))) {
-            if (b == std::basic_string_view<Char>::npos)
-                b = i;
-            e = i + 1;
-        }
+        i = j;
     }
-    if (b == std::basic_string_view<Char>::npos)
-        return {};
-    return line.substr(b, e - b);
+    if (counted)
+        *counted = k;
+    return text.substr(i);
 }
 
 // Whether text, a code, holds what a further record would: two numbers at
@@ -532,28 +818,6 @@ template <class Char> bool holdsRecord(std::basic_string_view<Char> text)
     return false;
 }
 
-// Digits after the decimal point of a number field; -1 when it ends in the
-// point.
-template <class Char> int decimalsOf(std::basic_string_view<Char> field)
-{
-    std::size_t i = 0;
-    while (i < field.size() && field[i] != '.')
-        ++i;
-    if (i == field.size())
-        return 0;
-    if (i + 1 == field.size())
-        return -1;
-    int n = 0;
-    for (++i; i < field.size() && static_cast<unsigned>(field[i] - '0') <= 9u; ++i)
-        ++n;
-    return n;
-}
-
-template <class Char> bool isDigit(Char c)
-{
-    return static_cast<unsigned>(c - '0') <= 9u;
-}
-
 // A character that stands between a digit and the start of a number but is
 // no separator of the list ("1|2|3", "100;200;30"): the file was written
 // with another separator.
@@ -563,7 +827,7 @@ template <class Char> Char foreignSeparator(std::basic_string_view<Char> line)
         const Char c = line[i];
         const bool punctuation = c > ' ' && c < 0x7f && !isDigit(c) && !(c >= 'a' && c <= 'z') &&
                                  !(c >= 'A' && c <= 'Z') && c != ',' && c != '.' && c != '+' &&
-                                 c != '-' && c != '~' && c != '_';
+                                 c != '-' && c != '~' && c != '_' && c != '"';
         const Char after = line[i + 1];
         if (punctuation && isDigit(line[i - 1]) &&
             (isDigit(after) || after == '-' || after == '+' || after == '.'))
@@ -572,158 +836,471 @@ template <class Char> Char foreignSeparator(std::basic_string_view<Char> line)
     return 0;
 }
 
-// What one line says of the layout (NezLayoutVote).
-struct LineVote {
-    bool data = false; // the line has fields
-    int strong = -1;   // the layout it fits cleanly: 0 numbered, 1 unnumbered
-    int weak = -1;     // the layout its first field suggests, when it fits both or neither cleanly
-    bool fits[2] = {}; // it gives coordinates in the layout
-    bool further[2] = {}; // ... and its code holds a further record there
-    NezLayout byFirstField = NezLayout::Undecided;
+// A number written with a thousands comma among the coordinates of a
+// comma-separated line ("2,1,002.500,998.250"): a field of one to three
+// digits, a comma, and a field of three digits, a point and decimals. The
+// two fields, empty when there is none.
+template <class Char>
+std::basic_string_view<Char> thousandsComma(std::basic_string_view<Char> line,
+                                            const FirstFields<Char>& f, std::size_t c)
+{
+    auto group = [](std::basic_string_view<Char> t) {
+        std::size_t i = t.size() > 0 && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+        const std::size_t digits = t.size() - i;
+        for (; i < t.size(); ++i)
+            if (!isDigit(t[i]))
+                return false;
+        return digits >= 1 && digits <= 3;
+    };
+    auto thousands = [](std::basic_string_view<Char> t) {
+        if (t.size() < 5 || t[3] != '.')
+            return false;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (i != 3 && !isDigit(t[i]))
+                return false;
+        return true;
+    };
+    for (std::size_t k = c; k < c + 3 && k + 1 < f.count; ++k) {
+        if (f.quoted[k] || f.quoted[k + 1] || f.begin[k + 1] != f.end[k] + 1 ||
+            line[f.end[k]] != ',')
+            continue;
+        if (group(f.raw(line, k)) && thousands(f.raw(line, k + 1)))
+            return line.substr(f.begin[k], f.end[k + 1] - f.begin[k]);
+    }
+    return {};
+}
+
+enum class FirstField { Word, Whole, Decimal };
+
+// What a line's fields allow: the layouts in which it gives a point, or a
+// point without elevation, and what its first field is.
+struct LineShape {
+    FirstField first = FirstField::Word;
+    bool fits[2] = {};           // gives a point: numbered, unnumbered
+    bool noElevation[2] = {};    // gives the two coordinates and no elevation
+    bool emptyElevation = false; // numbered: an empty cell stands for the elevation before more
+    bool words = false;          // no field is a number
+    int decimals[4] = {-1, -1, -1, -1}; // of fields 0 to 3, -1 without a point or no number
 };
 
-template <class Char> LineVote voteOf(std::basic_string_view<Char> line)
+constexpr int kNumbered = 0;
+constexpr int kUnnumbered = 1;
+
+constexpr int indexOf(NezLayout layout)
 {
-    LineVote v;
-    if (isCommentLine(line))
-        return v;
-    line = line.substr(0, line.find('~'));
-    const FirstFields<Char> f = firstFields(line);
-    if (f.count == 0)
-        return v;
-    v.data = true;
-    double probe[3];
-    v.fits[0] = threeNumbers(line, f, 1, probe);
-    v.fits[1] = threeNumbers(line, f, 0, probe);
-    if (!v.fits[0] && !v.fits[1])
-        return v;
-    auto isNumber = [&](std::size_t k) {
-        double x = 0.0;
-        return f.count > k && util::readPlainNumber(f.text(line, k), x);
-    };
-    const bool decimalFirst = isNumber(0) && hasPoint(f.text(line, 0));
-    v.byFirstField = decimalFirst ? NezLayout::Unnumbered : NezLayout::Numbered;
-    // A number after the three coordinates would be a fourth: the line is
-    // then read better one column on.
-    const bool cleanNumbered = v.fits[0] && !isNumber(4);
-    // Coordinates first: a decimal number with a point, or three numbers
-    // alone ("100 200 30"); a whole number or a text before more fields is
-    // a point number ("1 1.0 2.0 nan" is point 1 with no elevation).
-    const bool cleanUnnumbered = v.fits[1] && !isNumber(3) && (decimalFirst || f.count == 3);
-    if (cleanUnnumbered)
-        v.strong = 1;
-    else if (cleanNumbered &&
-             (!decimalFirst || (hasPoint(f.text(line, 1)) && hasPoint(f.text(line, 2)) &&
-                                hasPoint(f.text(line, 3)))))
-        v.strong = 0; // four decimal numbers too, as the writer writes a numbered point
-    else
-        v.weak = decimalFirst ? 1 : 0;
-    for (int k = 0; k < 2; ++k)
-        v.further[k] = v.fits[k] && holdsRecord(codeAfter(line, f.end[(k == 0 ? 1 : 0) + 2]));
-    return v;
+    return layout == NezLayout::Numbered ? kNumbered : kUnnumbered;
+}
+
+constexpr NezLayout layoutOf(int index)
+{
+    return index == kNumbered ? NezLayout::Numbered : NezLayout::Unnumbered;
 }
 
 template <class Char>
-NezLineKind readLine(std::basic_string_view<Char> line, NezLayout& layout, NezLine<Char>& out)
+LineShape shapeOf(std::basic_string_view<Char> line, const FirstFields<Char>& f)
+{
+    LineShape s;
+    bool number[FirstFields<Char>::kMax] = {};
+    std::basic_string<Char> storage;
+    s.words = true;
+    for (std::size_t k = 0; k < f.count; ++k) {
+        double probe = 0.0;
+        const std::basic_string_view<Char> text = f.text(line, k, storage);
+        number[k] = util::readPlainNumber(text, probe);
+        s.words = s.words && !number[k];
+        if (number[k] && k < 4)
+            s.decimals[k] = pointDecimals(text);
+    }
+    // A field after the coordinates that cannot be an elevation: none, an
+    // empty cell, a word. NaN and infinity are what programs write for a
+    // value they could not give: a damaged elevation, not a word.
+    auto missing = [&](std::size_t k) {
+        if (k >= f.count)
+            return true;
+        const std::basic_string_view<Char> t = f.text(line, k, storage);
+        if (t.empty())
+            return true;
+        const Char c = t[0];
+        if (isDigit(c) || c == '+' || c == '-' || c == '.')
+            return false;
+        auto lower = [&](std::size_t i) {
+            return i < t.size() ? static_cast<Char>(t[i] | 0x20) : Char(0);
+        };
+        const bool nan = lower(0) == 'n' && lower(1) == 'a' && lower(2) == 'n';
+        const bool inf = lower(0) == 'i' && lower(1) == 'n' && lower(2) == 'f';
+        return !nan && !inf;
+    };
+    s.first = !number[0] ? FirstField::Word
+                         : (s.decimals[0] >= 0 ? FirstField::Decimal : FirstField::Whole);
+    s.fits[kNumbered] = number[1] && number[2] && number[3];
+    s.fits[kUnnumbered] = number[0] && number[1] && number[2];
+    s.noElevation[kNumbered] = !s.fits[kNumbered] && number[1] && number[2] && missing(3);
+    s.noElevation[kUnnumbered] = !s.fits[kUnnumbered] && number[0] && number[1] && missing(2);
+    s.emptyElevation = f.count > 3 && f.begin[3] == f.end[3] && f.total > 4;
+    return s;
+}
+
+// The layout a line shows by itself, Undecided when it could be read either
+// way (or gives no point).
+NezLayout shownBy(const LineShape& s)
+{
+    switch (s.first) {
+    case FirstField::Word:
+        return s.fits[kNumbered] || s.noElevation[kNumbered] ? NezLayout::Numbered
+                                                             : NezLayout::Undecided;
+    case FirstField::Whole:
+        return s.fits[kNumbered] || (s.fits[kUnnumbered] && s.emptyElevation)
+                   ? NezLayout::Numbered
+                   : NezLayout::Undecided;
+    case FirstField::Decimal:
+        return s.fits[kUnnumbered] && !s.fits[kNumbered] ? NezLayout::Unnumbered
+                                                         : NezLayout::Undecided;
+    }
+    return NezLayout::Undecided;
+}
+
+// The layout the first field gives a line alone: a decimal number with a
+// point is a coordinate, anything else a point number.
+NezLayout byFirstField(const LineShape& s)
+{
+    return s.first == FirstField::Decimal ? NezLayout::Unnumbered : NezLayout::Numbered;
+}
+
+// The decimals of the writer's numbered line: N, E and Z with one count of
+// decimals; -1 when the line does not carry them.
+int writerDecimalsOf(const LineShape& s)
+{
+    const int d = s.decimals[1];
+    return s.fits[kNumbered] && d >= 1 && s.decimals[2] == d && s.decimals[3] == d ? d : -1;
+}
+
+// Whether a line read (or passed over for its missing elevation) in the
+// list's layout could have been read in the other layout, without the list
+// settling it: see NezLine::doubtful.
+bool doubtOf(const NezListShape& shape, FirstField first, bool fitsOther, const int (&decimals)[4],
+             bool noElevation, bool emptyElevation)
+{
+    if (!fitsOther)
+        return false;
+    if (shape.layout == NezLayout::Numbered) {
+        if (first == FirstField::Decimal) {
+            const int w = shape.writerDecimals;
+            return noElevation ||
+                   !(w >= 1 && decimals[1] == w && decimals[2] == w && decimals[3] == w);
+        }
+        return first == FirstField::Whole && noElevation && !emptyElevation && !shape.told;
+    }
+    return first == FirstField::Whole || !shape.told;
+}
+
+template <class Char>
+NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, NezLine<Char>& out)
 {
     out.separator = 0;
+    out.thousands = {};
+    out.doubtful = false;
+    out.furtherRecord = false;
     if (isCommentLine(line))
         return NezLineKind::Comment;
     FirstFields<Char> f;
     double v[3] = {};
+    FirstField first = FirstField::Word;
+    bool fitsOther = false;
+    int decimals[4] = {-1, -1, -1, -1};
     bool read = false;
-    if (layout != NezLayout::Undecided)
-        read = readPlainLine(line, layout == NezLayout::Numbered ? 1 : 0, f, v);
-    if (!read) {
+    if (shape.layout != NezLayout::Undecided)
+        read = readPlainLine(line, shape.layout == NezLayout::Numbered ? 1 : 0, f, v);
+    if (read) {
+        // What the line would give in the other layout, from the fields read.
+        if (shape.layout == NezLayout::Numbered) {
+            const std::basic_string_view<Char> number = f.raw(line, 0);
+            double probe = 0.0;
+            if (number.find(Char('.')) != number.npos && util::readPlainNumber(number, probe)) {
+                first = FirstField::Decimal;
+                fitsOther = true;
+                for (std::size_t k = 0; k < 4; ++k)
+                    decimals[k] = pointDecimals(f.raw(line, k));
+            }
+        } else {
+            first = pointDecimals(f.raw(line, 0)) >= 0 ? FirstField::Decimal : FirstField::Whole;
+            fitsOther = numberFollows(line, f.end[2]);
+        }
+    } else {
         // A note after '~' is no part of the fields ("30.0~manhole cover").
         // The one-pass reading leaves every line with a '~' in its fields
         // here, and codeAfter stops at it.
-        line = line.substr(0, line.find('~'));
+        line = line.substr(0, noteStart(line));
         f = firstFields(line);
         if (f.count == 0)
             return NezLineKind::Blank;
-        if (layout == NezLayout::Undecided) {
+        const LineShape s = shapeOf(line, f);
+        if (s.words && f.total >= 2 && !shape.pointSeen)
+            return NezLineKind::Header;
+        if (shape.layout == NezLayout::Undecided) {
             // The line alone decides, as it would vote.
-            const LineVote vote = voteOf(line);
-            const int choice = vote.strong >= 0 ? vote.strong : vote.weak;
-            if (choice >= 0)
-                layout = choice == 0 ? NezLayout::Numbered : NezLayout::Unnumbered;
+            const NezLayout shown = shownBy(s);
+            if (shown != NezLayout::Undecided) {
+                shape.layout = shown;
+                shape.told = true;
+            } else if (s.fits[kNumbered] || s.fits[kUnnumbered]) {
+                shape.layout = byFirstField(s);
+            }
         }
-        if (layout == NezLayout::Undecided ||
-            !threeNumbers(line, f, layout == NezLayout::Numbered ? 1 : 0, v)) {
+        if (shape.layout == NezLayout::Undecided) {
             out.separator = foreignSeparator(line);
             return NezLineKind::NoCoordinates;
         }
+        const int l = indexOf(shape.layout);
+        const std::size_t c = shape.layout == NezLayout::Numbered ? 1 : 0;
+        if (f.commas && shape.commaFields > 0 &&
+            f.total > static_cast<std::size_t>(shape.commaFields)) {
+            out.thousands = thousandsComma(line, f, c);
+            if (!out.thousands.empty())
+                return NezLineKind::NoCoordinates;
+        }
+        if (!s.fits[l]) {
+            if (s.noElevation[l]) {
+                shape.pointSeen = true;
+                out.doubtful =
+                    doubtOf(shape, s.first, s.fits[1 - l], s.decimals, true, s.emptyElevation);
+                return NezLineKind::NoElevation;
+            }
+            out.separator = foreignSeparator(line);
+            return NezLineKind::NoCoordinates;
+        }
+        threeNumbers(line, f, c, v);
+        first = s.first;
+        fitsOther = s.fits[1 - l];
+        std::copy(s.decimals, s.decimals + 4, decimals);
     }
-    const std::size_t c = layout == NezLayout::Numbered ? 1 : 0;
-    out.number = c == 1 ? f.text(line, 0) : std::basic_string_view<Char>();
+    shape.pointSeen = true;
+    const std::size_t c = shape.layout == NezLayout::Numbered ? 1 : 0;
+    out.number = {};
+    if (c == 1) {
+        out.number = f.raw(line, 0);
+        if (f.quoted[0]) {
+            out.numberText = unquoted(out.number);
+            out.number = out.numberText;
+        }
+    }
     out.first = v[0];
     out.second = v[1];
     out.elevation = v[2];
     out.code = codeAfter(line, f.end[c + 2]);
-    out.elevationDecimals = decimalsOf(f.text(line, c + 2));
-    out.furtherRecord = !out.code.empty() && holdsRecord(out.code);
+    if (out.code.find(Char('"')) != out.code.npos) {
+        out.codeText = unquoted(out.code);
+        const std::size_t b = out.codeText.find_first_not_of(Char(' '));
+        const std::size_t e = out.codeText.find_last_not_of(Char(' '));
+        out.code = b == out.codeText.npos
+                       ? std::basic_string_view<Char>()
+                       : std::basic_string_view<Char>(out.codeText).substr(b, e + 1 - b);
+    }
+    out.elevationDecimals = decimalsOf(f.raw(line, c + 2));
+    out.furtherRecord =
+        !out.code.empty() && holdsRecord(afterNumbers(out.code, shape.codeNumbers, nullptr));
+    out.doubtful = doubtOf(shape, first, fitsOther, decimals, false, false);
     return NezLineKind::Point;
+}
+
+template <class Char>
+NezLineKind readLineInLayout(std::basic_string_view<Char> line, NezLayout& layout,
+                             NezLine<Char>& out)
+{
+    NezListShape shape;
+    shape.layout = layout;
+    const NezLineKind kind = readLine(line, shape, out);
+    layout = shape.layout;
+    return kind;
 }
 
 } // namespace
 
+NezLineKind readNezLine(std::wstring_view line, NezListShape& shape, NezLine<wchar_t>& out)
+{
+    return readLine(line, shape, out);
+}
+
+NezLineKind readNezLine(std::string_view line, NezListShape& shape, NezLine<char>& out)
+{
+    return readLine(line, shape, out);
+}
+
 NezLineKind readNezLine(std::wstring_view line, NezLayout& layout, NezLine<wchar_t>& out)
 {
-    return readLine(line, layout, out);
+    return readLineInLayout(line, layout, out);
 }
 
 NezLineKind readNezLine(std::string_view line, NezLayout& layout, NezLine<char>& out)
 {
-    return readLine(line, layout, out);
+    return readLineInLayout(line, layout, out);
 }
 
-// ---- The layout of a list ------------------------------------------------------
+// ---- The shape of a list ---------------------------------------------------------
 
 bool NezLayoutVote::add(std::string_view line)
 {
-    const LineVote v = voteOf(line);
-    if (!v.data)
-        return mData < kLines;
-    ++mData;
-    if (v.strong >= 0)
-        ++mStrong[v.strong];
-    if (v.weak >= 0)
-        ++mWeak[v.weak];
-    for (int k = 0; k < 2; ++k) {
-        mFits[k] += v.fits[k] ? 1 : 0;
-        mFurther[k] += v.further[k] ? 1 : 0;
-    }
-    if (mFirst == NezLayout::Undecided)
-        mFirst = v.byFirstField;
-    return mData < kLines;
+    countLine(line);
+    return mData < kHeadLines;
 }
 
-NezLayout NezLayoutVote::layout() const
+bool NezLayoutVote::countLine(std::string_view line)
 {
-    if (mStrong[0] != mStrong[1])
-        return mStrong[0] > mStrong[1] ? NezLayout::Numbered : NezLayout::Unnumbered;
-    if (mWeak[0] != mWeak[1])
-        return mWeak[0] > mWeak[1] ? NezLayout::Numbered : NezLayout::Unnumbered;
-    return mFirst;
+    if (isCommentLine(line))
+        return false;
+    line = line.substr(0, noteStart(line));
+    const FirstFields<char> f = firstFields(line);
+    if (f.count == 0)
+        return false;
+    ++mData;
+    const LineShape s = shapeOf(line, f);
+    const NezLayout shown = shownBy(s);
+    const bool first = mFirstShown == NezLayout::Undecided && mFirstByField == NezLayout::Undecided;
+    if (shown != NezLayout::Undecided) {
+        ++mTells[indexOf(shown)];
+        if (first)
+            mFirstShown = shown;
+    } else if (s.fits[kNumbered] || s.fits[kUnnumbered]) {
+        const NezLayout own = byFirstField(s);
+        ++mByFirst[indexOf(own)];
+        if (first)
+            mFirstByField = own;
+        if (s.first == FirstField::Decimal) {
+            ++mDecimalNumbered;
+            const int w = writerDecimalsOf(s);
+            if (w >= 1 && w < static_cast<int>(std::size(mWriterLines))) {
+                ++mWriterLines[w];
+                mWriterOnly[w] = mWriterOnly[w] || s.decimals[0] != w;
+                if (first)
+                    mFirstWriter = w;
+            }
+        }
+    }
+    for (int l = 0; l < 2; ++l) {
+        if (!s.fits[l])
+            continue;
+        Tally& t = mTally[l];
+        ++t.points;
+        const std::string_view code = codeAfter(line, f.end[(l == kNumbered ? 1 : 0) + 2]);
+        const bool further = holdsRecord(code);
+        t.further += further ? 1 : 0;
+        int lead = 0;
+        afterNumbers(code, static_cast<int>(std::size(t.codeNumbers)) - 1, &lead);
+        ++t.codeNumbers[lead];
+        if (f.commas)
+            ++t.commaFields[std::min<std::size_t>(f.total, std::size(t.commaFields) - 1)];
+        double probe = 0.0;
+        if (l == kNumbered && further && f.end[0] > f.begin[0] &&
+            !util::readPlainNumber(f.raw(line, 0), probe))
+            t.kinds.emplace_back(f.raw(line, 0));
+    }
+    return true;
+}
+
+NezListShape NezLayoutVote::shape() const
+{
+    NezListShape shape;
+    // The writer's decimals: those of most numbered lines with a decimal
+    // first field, shown by a first field of other decimals. A line or two
+    // written otherwise (an edit by hand) do not undo them.
+    int w = 1;
+    for (int d = 2; d < static_cast<int>(std::size(mWriterLines)); ++d)
+        if (mWriterLines[d] > mWriterLines[w])
+            w = d;
+    const bool writer =
+        mWriterLines[w] > 0 && mWriterOnly[w] && mWriterLines[w] * 4 >= mDecimalNumbered * 3;
+    const int writerLines = writer ? mWriterLines[w] : 0;
+    const int told[2] = {mTells[kNumbered] + writerLines, mTells[kUnnumbered]};
+    const int byFirst[2] = {mByFirst[kNumbered], mByFirst[kUnnumbered] - writerLines};
+    // A line that shows its layout weighs as two that only fit it: a list
+    // is not turned by one odd line among many that could be read either
+    // way, nor read against the first field of most of its lines.
+    const int score[2] = {2 * told[0] + byFirst[0], 2 * told[1] + byFirst[1]};
+    if (score[0] != score[1]) {
+        shape.layout = score[0] > score[1] ? NezLayout::Numbered : NezLayout::Unnumbered;
+    } else if (mFirstShown != NezLayout::Undecided) {
+        shape.layout = mFirstShown;
+    } else if (mFirstByField != NezLayout::Undecided) {
+        shape.layout = writer && mFirstWriter == w ? NezLayout::Numbered : mFirstByField;
+    }
+    if (shape.layout == NezLayout::Undecided)
+        return shape;
+    shape.told = told[indexOf(shape.layout)] > 0;
+    if (writer && shape.layout == NezLayout::Numbered)
+        shape.writerDecimals = w;
+    // The most lines' counts, the larger on a tie.
+    auto mode = [](const int* counts, std::size_t n) {
+        std::size_t best = 0;
+        for (std::size_t k = 1; k < n; ++k)
+            if (counts[k] >= counts[best])
+                best = k;
+        return counts[best] > 0 ? static_cast<int>(best) : 0;
+    };
+    const Tally& t = tally(shape.layout);
+    shape.codeNumbers = mode(t.codeNumbers, std::size(t.codeNumbers));
+    int commaLines = 0;
+    for (const int n : t.commaFields)
+        commaLines += n;
+    if (commaLines >= 2)
+        shape.commaFields = mode(t.commaFields, std::size(t.commaFields));
+    return shape;
+}
+
+const NezLayoutVote::Tally& NezLayoutVote::tally(NezLayout layout) const
+{
+    return mTally[indexOf(layout)];
 }
 
 int NezLayoutVote::points() const
 {
     const NezLayout l = layout();
-    return l == NezLayout::Undecided ? 0 : mFits[l == NezLayout::Numbered ? 0 : 1];
+    return l == NezLayout::Undecided ? 0 : tally(l).points;
 }
 
 int NezLayoutVote::furtherRecords() const
 {
     const NezLayout l = layout();
-    return l == NezLayout::Undecided ? 0 : mFurther[l == NezLayout::Numbered ? 0 : 1];
+    return l == NezLayout::Undecided ? 0 : tally(l).further;
+}
+
+std::string NezLayoutVote::logKind() const
+{
+    std::vector<std::string> kinds = mTally[kNumbered].kinds;
+    std::sort(kinds.begin(), kinds.end());
+    std::string best;
+    std::size_t bestCount = 0;
+    for (std::size_t i = 0; i < kinds.size();) {
+        std::size_t j = i;
+        while (j < kinds.size() && kinds[j] == kinds[i])
+            ++j;
+        if (j - i > bestCount) {
+            bestCount = j - i;
+            best = kinds[i];
+        }
+        i = j;
+    }
+    return best;
+}
+
+bool NezLayoutVote::isLog() const
+{
+    if (layout() != NezLayout::Numbered)
+        return false;
+    const Tally& t = mTally[kNumbered];
+    if (t.further * 2 <= t.points || t.kinds.size() * 2 <= static_cast<std::size_t>(t.further) ||
+        t.kinds.size() < 2)
+        return false;
+    std::vector<std::string> kinds = t.kinds;
+    std::sort(kinds.begin(), kinds.end());
+    const std::size_t distinct =
+        static_cast<std::size_t>(std::unique(kinds.begin(), kinds.end()) - kinds.begin());
+    return distinct * 2 <= t.kinds.size();
 }
 
 NezLayoutVote voteNezLayout(PointFileLines& lines)
 {
     NezLayoutVote vote;
     std::string_view line;
+    bool more = false;
     for (;;) {
         const PointFileLines::Status status = lines.next(line);
         if (status == PointFileLines::Status::End || status == PointFileLines::Status::Failed)
@@ -731,18 +1308,81 @@ NezLayoutVote voteNezLayout(PointFileLines& lines)
         // A line over the limit is no record; the reading proper reports it.
         if (status == PointFileLines::Status::LongLine)
             continue;
-        if (!vote.add(line))
+        if (!vote.add(line)) {
+            more = true;
             break;
+        }
+    }
+    // Lines from places spread across the rest: a log's head of notes, or a
+    // list's first lines that differ from the rest, do not decide alone.
+    const long long from = lines.position();
+    const long long rest = lines.size() - from;
+    for (int k = 1; more && rest > 0 && k <= NezLayoutVote::kPlaces; ++k) {
+        const long long at = from + rest * k / (NezLayoutVote::kPlaces + 1);
+        const long long next = from + rest * (k + 1) / (NezLayoutVote::kPlaces + 1);
+        if (at < lines.position() || !lines.skipTo(at))
+            continue;
+        for (int taken = 0; taken < NezLayoutVote::kPlaceLines && lines.position() < next;) {
+            const PointFileLines::Status status = lines.next(line);
+            if (status == PointFileLines::Status::End || status == PointFileLines::Status::Failed)
+                break;
+            if (status == PointFileLines::Status::Line && vote.countLine(line))
+                ++taken;
+        }
     }
     if (!lines.rewind())
         return NezLayoutVote();
     return vote;
 }
 
+// ---- Lines read in doubt ------------------------------------------------------
+
+void NezLayoutDoubts::note(int line)
+{
+    ++mCount;
+    if (!mRanges.empty() && mRanges.back().second + 1 == line) {
+        mRanges.back().second = line;
+        return;
+    }
+    if (mRanges.size() <= kRangesShown)
+        mRanges.emplace_back(line, line);
+}
+
+std::wstring NezLayoutDoubts::message(NezLayout taken) const
+{
+    if (mCount == 0 || taken == NezLayout::Undecided)
+        return {};
+    std::wstring lines;
+    for (std::size_t i = 0; i < mRanges.size() && i < kRangesShown; ++i) {
+        if (i > 0)
+            lines += L", ";
+        lines += std::to_wstring(mRanges[i].first);
+        if (mRanges[i].second > mRanges[i].first)
+            lines += L"-" + std::to_wstring(mRanges[i].second);
+    }
+    if (mRanges.size() > kRangesShown)
+        lines += hostFormat(kMsgMoreLines, mCount);
+    const bool numbered = taken == NezLayout::Numbered;
+    return hostFormat(kMsgLayoutDoubt, numbered ? kLayoutNumbered : kLayoutUnnumbered, lines,
+                      numbered ? kLayoutUnnumbered : kLayoutNumbered);
+}
+
 namespace {
 
-template <class Char> std::wstring noCoordinates(int line, const NezLine<Char>& parts)
+template <class Char> std::wstring noPoint(int line, NezLineKind kind, const NezLine<Char>& parts)
 {
+    switch (kind) {
+    case NezLineKind::Header:
+        return hostFormat(kMsgHeaderLine, line);
+    case NezLineKind::NoElevation:
+        return hostFormat(kMsgNoElevation, line);
+    default:
+        break;
+    }
+    if (!parts.thousands.empty()) {
+        const std::wstring text(parts.thousands.begin(), parts.thousands.end());
+        return hostFormat(kMsgThousandsComma, line, text);
+    }
     if (parts.separator == 0)
         return hostFormat(kMsgNoCoordinates, line);
     const std::wstring separator(1, static_cast<wchar_t>(parts.separator));
@@ -751,14 +1391,32 @@ template <class Char> std::wstring noCoordinates(int line, const NezLine<Char>& 
 
 } // namespace
 
-std::wstring noCoordinatesMessage(int line, const NezLine<wchar_t>& parts)
+std::wstring noPointMessage(int line, NezLineKind kind, const NezLine<wchar_t>& parts)
 {
-    return noCoordinates(line, parts);
+    return noPoint(line, kind, parts);
 }
 
-std::wstring noCoordinatesMessage(int line, const NezLine<char>& parts)
+std::wstring noPointMessage(int line, NezLineKind kind, const NezLine<char>& parts)
 {
-    return noCoordinates(line, parts);
+    return noPoint(line, kind, parts);
+}
+
+std::wstring notAListMessage(const NezLayoutVote& vote)
+{
+    const std::wstring kind = hostBytesToWideLossy(hostAnsiCodePage(), vote.logKind());
+    return hostFormat(kMsgNotACoordinateList, vote.points(), vote.furtherRecords(), kind);
+}
+
+std::wstring utf16Message(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf16Le:
+        return hostFormat(kMsgUtf16Text, L"UTF-16 LE");
+    case TextEncoding::Utf16Be:
+        return hostFormat(kMsgUtf16Text, L"UTF-16 BE");
+    default:
+        return {};
+    }
 }
 
 // ---- Reports -----------------------------------------------------------------

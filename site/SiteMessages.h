@@ -31,7 +31,6 @@ inline constexpr const wchar_t* kMsgSkippedRecord = L"\n%d 행의 레코드를 �
 inline constexpr const wchar_t* kMsgCutAtEnd =
     L"\n%d 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다.";
 inline constexpr const wchar_t* kMsgReadStopped = L"\n%d 행에서 오류가 나서 읽기를 멈춥니다.";
-inline constexpr const wchar_t* kMsgNoElevation = L"\n%d 행의 측점에 표고가 없어 건너뜁니다.";
 inline constexpr const wchar_t* kMsgNoPosition = L"\n%d 행의 표고에 평면 좌표가 없어 건너뜁니다.";
 inline constexpr const wchar_t* kMsgNotMetresLine =
     L"\n%d 행의 좌표가 m 단위가 아니어서 건너뜁니다.";
@@ -43,9 +42,6 @@ inline constexpr const wchar_t* kMsgWithoutCoordinates =
 inline constexpr const wchar_t* kMsgReplacedCount = L"\n글자를 바꾸어 읽은 행이 모두 %d 개입니다.";
 inline constexpr const wchar_t* kMsgCreateFailed = L"\n%d점 이후 오류 발생.";
 inline constexpr const wchar_t* kMsgNoPoints = L"\n파일에 측점이 없습니다.";
-inline constexpr const wchar_t* kMsgNotACoordinateList =
-    L"\n좌표 목록 파일이 아닙니다: 살펴본 %d 행 가운데 %d 행이 코드 자리에 또 하나의 레코드(숫자와 "
-    L"구분자)를 담고 있어 측점을 만들지 않았습니다.";
 inline constexpr const wchar_t* kMsgAngleUnit = L"Angle unit error";
 inline constexpr const wchar_t* kMsgNotMetres = L"m 단위가 아닙니다";
 inline constexpr const wchar_t* kMsgFileFormat = L"File format error";

@@ -20,11 +20,11 @@ inline constexpr std::size_t kPointLineBytes = 255;
 
 // The points of a point file, read by the rule of the site-work library's
 // coordinate lists (PointFileText.h): N E Z or name N E Z, the layout
-// decided by the first lines together, comment and blank lines
-// passed over, and every line that gives no coordinates (a header, a field
-// that is no number, NaN or infinity among them) reported with its number
-// and passed over. The file is read in blocks: the thinning of a point file
-// runs in bounded memory however long the file is.
+// decided by lines taken across the file together, comment and blank lines
+// passed over, and every line that gives no point (a header, a point
+// without elevation, a field that is no number, NaN or infinity among them)
+// reported with its number and passed over. The file is read in blocks: the
+// thinning of a point file runs in bounded memory however long the file is.
 class ZWQVDTM_FOR_TEST PointFileScan {
 public:
     enum class Step {
@@ -32,16 +32,17 @@ public:
         End,    // after the last line
         Failed, // the file could not be read further (reported)
     };
+    enum class Opened {
+        Yes,
+        CannotOpen, // the file cannot be opened for reading
+        Refused,    // UTF-16 text, or a log rather than a list: said on the command line
+    };
 
-    // False when the file cannot be opened for reading.
-    bool open(const wchar_t* path);
+    Opened open(const wchar_t* path);
     Step next(double nez[3]);
-    // Prints how many lines were passed over, when more than one was.
-    void finish() const
-    {
-        mReports.finish();
-        mFurtherRecords.finish();
-    }
+    // Prints how many lines were passed over, when more than one was, and
+    // names the lines that could have been read in the other layout.
+    void finish() const;
 
     int lineNumber() const { return mLines.lineNumber(); }
     long long position() const { return mLines.position(); }
@@ -51,7 +52,8 @@ public:
 
 private:
     site::PointFileLines mLines;
-    site::NezLayout mLayout = site::NezLayout::Undecided;
+    site::NezListShape mShape;
+    site::NezLayoutDoubts mDoubts;
     site::LineReports mReports;
     site::LineReports mFurtherRecords{site::kMsgFurtherRecordCount};
     site::CutLineWatch mCut;

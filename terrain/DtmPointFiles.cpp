@@ -5,8 +5,9 @@
 // around them (sievePtsByEle).
 //
 // A line of a point file means what it means in an imported NEZ file: one
-// that gives no coordinates is reported and passed over. A file that cannot
-// be read to its end is refused whole.
+// that gives no point is reported and passed over. A file that cannot be
+// read to its end is refused whole, and so is a file of UTF-16 text or a
+// log, which no line of would give a true point.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -31,15 +32,24 @@ namespace dtm {
 
 // ---- Reading ----------------------------------------------------------------
 
-bool PointFileScan::open(const wchar_t* path)
+PointFileScan::Opened PointFileScan::open(const wchar_t* path)
 {
-    // The names of the points are not kept: the encoding of the text does not
-    // matter, and the file is read once.
+    // The names of the points are not kept: whether the text is UTF-8 does
+    // not matter, and the file is read once.
     if (path == nullptr || *path == L'\0' ||
         !mLines.open(path, kPointLineBytes, site::PointFileLines::Hold::Blocks, false))
-        return false;
-    mLayout = site::voteNezLayout(mLines).layout();
-    return true;
+        return Opened::CannotOpen;
+    if (const std::wstring refusal = site::utf16Message(mLines.encoding()); !refusal.empty()) {
+        zcutPrintf(L"%s", refusal.c_str());
+        return Opened::Refused;
+    }
+    const site::NezLayoutVote vote = site::voteNezLayout(mLines);
+    if (vote.isLog()) {
+        zcutPrintf(L"%s", site::notAListMessage(vote).c_str());
+        return Opened::Refused;
+    }
+    mShape = vote.shape();
+    return Opened::Yes;
 }
 
 PointFileScan::Step PointFileScan::next(double nez[3])
@@ -65,13 +75,18 @@ PointFileScan::Step PointFileScan::next(double nez[3])
         case site::PointFileLines::Status::Line:
             break;
         }
-        switch (site::readNezLine(line, mLayout, parts)) {
+        const site::NezLineKind kind = site::readNezLine(line, mShape, parts);
+        if (parts.doubtful)
+            mDoubts.note(mLines.lineNumber());
+        switch (kind) {
         case site::NezLineKind::Comment:
         case site::NezLineKind::Blank:
             continue;
+        case site::NezLineKind::Header:
+        case site::NezLineKind::NoElevation:
         case site::NezLineKind::NoCoordinates:
             mReports.report(mLines.lineNumber(),
-                            site::noCoordinatesMessage(mLines.lineNumber(), parts));
+                            site::noPointMessage(mLines.lineNumber(), kind, parts));
             continue;
         case site::NezLineKind::Point:
             if (parts.furtherRecord)
@@ -85,6 +100,14 @@ PointFileScan::Step PointFileScan::next(double nez[3])
             return Step::Point;
         }
     }
+}
+
+void PointFileScan::finish() const
+{
+    mReports.finish();
+    mFurtherRecords.finish();
+    if (const std::wstring doubt = mDoubts.message(mShape.layout); !doubt.empty())
+        zcutPrintf(L"%s", doubt.c_str());
 }
 
 // ---- The thinning --------------------------------------------------------------
@@ -264,8 +287,13 @@ int CDtm::openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3])
     if (!path || !*path)
         return RTERROR;
     dtm::PointFileScan file;
-    if (!file.open(path)) {
+    switch (file.open(path)) {
+    case dtm::PointFileScan::Opened::Yes:
+        break;
+    case dtm::PointFileScan::Opened::CannotOpen:
         AfxMessageBox(dtm::kMsgCannotOpenFile, MB_ICONERROR);
+        return RTERROR;
+    case dtm::PointFileScan::Opened::Refused:
         return RTERROR;
     }
     double lo[3] = {1e10, 1e10, 1e10};

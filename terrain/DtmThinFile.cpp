@@ -128,8 +128,14 @@ void dtm::thinPointFile(const wchar_t* inPath, double tolerance, const wchar_t* 
     if (!inPath || !outPath)
         return;
     dtm::PointFileScan file;
-    if (!file.open(inPath)) {
+    switch (file.open(inPath)) {
+    case dtm::PointFileScan::Opened::Yes:
+        break;
+    case dtm::PointFileScan::Opened::CannotOpen:
         zcutPrintf(dtm::kMsgCannotOpenFileLine, inPath);
+        return;
+    case dtm::PointFileScan::Opened::Refused:
+        // Nothing is written: the output is not even made.
         return;
     }
     // Truncating the output would empty the input before it was read.

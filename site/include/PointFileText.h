@@ -18,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ZWQVSite_export.h"
 
@@ -25,8 +27,11 @@ namespace site {
 
 // How the bytes of a file are text.
 enum class TextEncoding {
-    Ansi, // the ANSI code page (949): also every file of ASCII text only
-    Utf8, // a byte-order mark, or valid UTF-8 with characters beyond ASCII
+    Ansi,    // the ANSI code page (949): also every file of ASCII text only
+    Utf8,    // a byte-order mark, or valid UTF-8 with characters beyond ASCII
+    Utf16Le, // a byte-order mark FF FE, or the zero high bytes of ASCII text:
+    Utf16Be, // FE FF, or zero bytes before ASCII ones. No point file is read so:
+             // its readers refuse it (utf16Message)
 };
 
 // Reads a point file line by line as Windows text mode does (CR LF and a
@@ -72,6 +77,12 @@ public:
     // Back to the first line, as the file was opened: a reader that looked at
     // the first lines to learn the file's layout reads them again.
     bool rewind();
+    // Goes on at the first line that begins at byte offset of the file or
+    // after it, for a look at lines taken across a long file before it is
+    // read (rewind() afterwards). False at the end of the text, or when that
+    // line would lie after a Ctrl-Z, which ends the text. The numbers of the
+    // lines read from there on are not their lines' numbers.
+    bool skipTo(long long offset);
 
     // 1-based number of the line last returned.
     int lineNumber() const { return mLineNumber; }
@@ -105,6 +116,8 @@ private:
     std::size_t mHave = 0;
     std::size_t mStart = 0; // after a byte-order mark
     std::size_t mTotal = 0; // bytes of a file held whole
+    static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+    std::size_t mTextEnd = kUnknown; // of a file held whole: its first Ctrl-Z, or mTotal
     int mEndMark = 0;
     bool mEof = false;
     bool mFailed = false;
@@ -131,91 +144,181 @@ enum class NezLayout {
     Unnumbered // first coordinate, second coordinate, elevation, code
 };
 
-enum class NezLineKind {
-    Point,        // the line gives a point
-    Comment,      // '/' or ';' first, or "$GIS=": passed over
-    Blank,        // no field: passed over
-    NoCoordinates // a header, or a line whose coordinates are missing or are
-                  // not numbers: reported and passed over
+// What the lines of a list, taken together, say of every line of it
+// (NezLayoutVote gives it; readNezLine reads each line by it).
+struct NezListShape {
+    NezLayout layout = NezLayout::Undecided;
+    // Some line shows the layout: it gives a point in this layout only, or
+    // its first field is a word or a whole number before three coordinates,
+    // or the list carries the writer's decimals. Otherwise each line could
+    // be read in the other layout as well, and the choice was the first
+    // field's (a decimal number with a point is a coordinate).
+    bool told = false;
+    // The decimals that the NEZ writer gives N, E and Z alike in every line
+    // of its numbered list, -1 when the list does not carry them: they tell
+    // its dotted point numbers ("1.1 4521.3370 1873.0950 12.4000") from the
+    // northings of an unnumbered list.
+    int writerDecimals = -1;
+    // The numbers that the lines commonly carry after the elevation (an
+    // accuracy column, a numeric code): in such a list they are part of
+    // the code, not a further record.
+    int codeNumbers = 0;
+    // The fields of the common comma-separated line, 0 when unknown: a line
+    // with more is looked at for a number written with a thousands comma.
+    int commaFields = 0;
+    // A line has given a point or a point without elevation: a line of
+    // words after it is no header.
+    bool pointSeen = false;
 };
 
-// The parts of a point line, as views into the line.
+enum class NezLineKind {
+    Point,         // the line gives a point
+    Comment,       // '/' or ';' first, or "$GIS=": passed over
+    Blank,         // no field: passed over
+    Header,        // words only, before the first point: column names, reported
+    NoElevation,   // a point whose elevation is missing or is a word: reported
+    NoCoordinates, // a line whose coordinates are missing or are not numbers,
+                   // or hold a thousands comma: reported and passed over
+};
+
+// The parts of a point line, as views into the line (or into the text the
+// line's quoted fields give without their quotes).
 template <class Char> struct NezLine {
     std::basic_string_view<Char> number;         // empty without a number column
     double first = 0, second = 0, elevation = 0; // in file order
     // The rest after the elevation up to the note, without the blanks, tabs
     // and commas around it.
     std::basic_string_view<Char> code;
-    // The code begins as a further record would, with two numbers
-    // ("02,28,259,33"): a line of another kind of file read as a point, or
-    // two points run together.
+    // The code holds what a further record would ("02,28,259,33" beyond
+    // the numbers the list's lines commonly carry there): a line of another
+    // kind of file read as a point, or two points run together.
     bool furtherRecord = false;
+    // Point and NoElevation: the line could be read in the other layout too,
+    // and the list's other lines do not settle it, or settle it against what
+    // the line's own first field says (NezLayoutDoubts reports such lines).
+    bool doubtful = false;
     // Digits after the decimal point of the elevation; -1 when the field
     // ends in the point ("103.").
     int elevationDecimals = 0;
     // NoCoordinates: a character the list does not take as a separator that
     // stands between numbers ('|' in "1|2|3"), 0 when there is none.
     Char separator = 0;
+    // NoCoordinates: a number written with a thousands comma ("1,002.500"),
+    // which the comma split into two fields; empty when there is none.
+    std::basic_string_view<Char> thousands;
+    // The unquoted number and code, when the line quotes them.
+    std::basic_string<Char> numberText, codeText;
 };
 
-// Reads one line of a coordinate list. A note after the first '~' is no
-// part of the line's fields. Fields are separated by runs of blanks, tabs
-// and line feeds and by commas, each comma on its own (two
-// commas with only blanks between hold an empty field, so the columns of a
-// CSV file keep their places). With the layout Undecided, the first line
-// that gives coordinates decides it (as NezLayoutVote would from that line
-// alone); readers decide it from the first lines together beforehand. Lines
-// that give no coordinates (a header "PNO N E Z") are NoCoordinates. The
-// fields read as coordinates must be plain decimal numbers whole
-// (util/PlainNumber.h): no "2x0", "abc", empty field, NaN, infinity or
-// overflow.
+// Reads one line of a coordinate list. A note after the first '~' outside
+// double quotes is no part of the line's fields. Fields are separated by
+// runs of blanks and line feeds and by commas and tabs, each comma on its
+// own and each tab too where no comma is near (two commas, or two tabs,
+// with only blanks between hold an empty field, so the cells of a
+// spreadsheet keep their columns); a field in double quotes is read without
+// them ("" stands for one quote in it). The fields read as coordinates must
+// be plain decimal numbers whole (util/PlainNumber.h): no "2x0", "abc", empty
+// field, NaN, infinity or overflow. With the layout Undecided, the first
+// line that gives coordinates decides it from its own fields; readers decide
+// it from lines taken across the file beforehand (voteNezLayout).
+ZWQVSITE_EXPORT NezLineKind readNezLine(std::wstring_view line, NezListShape& shape,
+                                        NezLine<wchar_t>& out);
+ZWQVSITE_EXPORT NezLineKind readNezLine(std::string_view line, NezListShape& shape,
+                                        NezLine<char>& out);
+// The same with nothing known of the list but its layout.
 ZWQVSITE_EXPORT NezLineKind readNezLine(std::wstring_view line, NezLayout& layout,
                                         NezLine<wchar_t>& out);
 ZWQVSITE_EXPORT NezLineKind readNezLine(std::string_view line, NezLayout& layout,
                                         NezLine<char>& out);
 
-// The layout of a coordinate list from its first data lines together. One
-// line alone can mislead: a numbered list whose first point has no
-// elevation ("7 5210.50 3120.25") looks like three coordinates, and a list
-// of unnumbered points followed by numbered ones would read the numbers as
-// northings. Each line votes for the layout in which it gives coordinates
-// and nothing after them that reads as a further coordinate (a line that
-// fits both, or neither cleanly, votes by its first field: a decimal number
-// with a point is a coordinate, anything else a point number); the layout
-// of more lines is the file's, and a line that does not fit it is reported
-// by the reader. On a tie the first data line decides, by the same rule.
+// The shape of a coordinate list from lines taken across it. A line whose
+// first field is a word or a whole number before three coordinates, or that
+// gives a point in one layout only, shows the layout; one that fits both
+// ("5310.250 3240.500 51.300 0.015": an unnumbered point with the code
+// 0.015, or the point 5310.250 at the northing 3240.500) votes by its first
+// field, as a list's first line used to decide alone: a decimal number with
+// a point is a coordinate, unless the list's lines carry the writer's
+// decimals. A line of a whole number and two coordinates ("7 5210.50
+// 3120.25") is a numbered point without elevation. A line that shows the
+// layout weighs as two that vote by their first field; on a tie the line
+// met first decides. A line that does not fit the list's layout is
+// reported by the reader, never read in the other one.
 class ZWQVSITE_EXPORT NezLayoutVote {
 public:
-    // The data lines looked at: enough that a few odd lines at the start are
-    // outvoted, few enough that no reader reads its file twice.
-    static constexpr int kLines = 64;
+    // The first data lines looked at, and after them the lines looked at
+    // from each of the places spread across the rest of a long file: enough
+    // that a few odd lines at the start are outvoted and that a log with a
+    // long head of notes shows what it is, few enough that no reader reads
+    // its file twice.
+    static constexpr int kHeadLines = 64;
+    static constexpr int kPlaces = 16;
+    static constexpr int kPlaceLines = 12;
 
-    // Counts a line (comment and blank lines count for nothing); false once
-    // kLines data lines were counted.
+    // Counts a line of the file's head (comment and blank lines count for
+    // nothing); false once kHeadLines data lines were counted.
     bool add(std::string_view line);
-    NezLayout layout() const;
-    // Of the data lines counted: how many give coordinates in the layout,
-    // and how many of those hold in their code a further record.
+    // Counts a line from anywhere in the file; false for a comment or blank
+    // line, which counts for nothing.
+    bool countLine(std::string_view line);
+    NezListShape shape() const;
+    NezLayout layout() const { return shape().layout; }
+    // Lines counted that give a point in the layout.
     int points() const;
+    // A log, not a coordinate list: most lines that would give a point hold
+    // a further record where the code stands, and their number field names
+    // a record kind, repeated ("SS,2,1.500,8.986,90.1234,...",
+    // "$GPGSV,3,1,11,02,28,259,33,..."). The lines of a list agree in their
+    // columns whatever follows the elevation; its point numbers differ.
+    bool isLog() const;
+    // Of the lines that give a point: how many hold a further record, and
+    // the record kind most of those name.
     int furtherRecords() const;
-    int dataLines() const { return mData; }
-    // Most lines that give a point in the layout hold a further record in
-    // their code: the file is of another kind (an instrument's raw log, a
-    // GNSS log), not a coordinate list.
-    bool mostlyFurtherRecords() const { return furtherRecords() * 2 > points(); }
+    std::string logKind() const;
 
 private:
+    struct Tally {
+        int points = 0;
+        int further = 0;
+        int codeNumbers[8] = {};  // lines by the numbers that begin their code
+        int commaFields[32] = {}; // comma-separated lines by their fields
+        std::vector<std::string>
+            kinds; // numbered: the words in the number field of further records
+    };
+    const Tally& tally(NezLayout layout) const;
+
     int mData = 0;
-    int mStrong[2] = {0, 0}; // numbered, unnumbered
-    int mWeak[2] = {0, 0};
-    int mFits[2] = {0, 0};
-    int mFurther[2] = {0, 0};
-    NezLayout mFirst = NezLayout::Undecided;
+    int mTells[2] = {0, 0};    // lines that show the layout: numbered, unnumbered
+    int mByFirst[2] = {0, 0};  // lines that fit both ways, by their first field
+    int mDecimalNumbered = 0;  // of those, the numbered points with a decimal first field
+    int mWriterLines[10] = {}; // ... and of these, the lines with the writer's d decimals
+    bool mWriterOnly[10] = {}; // a writer's line of d decimals whose first field has others
+    // The line that voted first: the layout it shows, or its first field's
+    // and, for a writer's line, its decimals.
+    NezLayout mFirstShown = NezLayout::Undecided;
+    NezLayout mFirstByField = NezLayout::Undecided;
+    int mFirstWriter = -1;
+    Tally mTally[2];
 };
 
-// Counts the first data lines of the file into a vote, then returns lines to
-// the file's start (a file that cannot be read again gives no vote).
+// Counts the first data lines of the file and lines taken from places
+// spread across the rest of it into a vote, then returns lines to the
+// file's start (a file that cannot be read again gives no vote).
 ZWQVSITE_EXPORT NezLayoutVote voteNezLayout(PointFileLines& lines);
+
+// The lines read in a layout that they could have been read in the other
+// way too (NezLine::doubtful): named once, at the end of the reading.
+class ZWQVSITE_EXPORT NezLayoutDoubts {
+public:
+    void note(int line);
+    // The report naming the layout taken and the lines, empty when none.
+    std::wstring message(NezLayout taken) const;
+    int firstLine() const { return mRanges.empty() ? 0 : mRanges.front().first; }
+
+private:
+    static constexpr std::size_t kRangesShown = 8;
+    std::vector<std::pair<int, int>> mRanges; // the first kRangesShown + 1 runs of lines
+    int mCount = 0;
+};
 
 // The last line of a list cut inside its last number: a line without a line
 // end whose last field is the elevation, ending in the decimal point or
@@ -239,10 +342,17 @@ private:
     int mFewest = kNone;
 };
 
-// What a reader prints for a line that gives no coordinates: which
-// separators the list takes, when the line holds another one.
-ZWQVSITE_EXPORT std::wstring noCoordinatesMessage(int line, const NezLine<wchar_t>& parts);
-ZWQVSITE_EXPORT std::wstring noCoordinatesMessage(int line, const NezLine<char>& parts);
+// What a reader prints for a line of a coordinate list that gives no point
+// (Header, NoElevation, NoCoordinates): for NoCoordinates, which separators
+// the list takes when the line holds another one, or the number written with
+// a thousands comma.
+ZWQVSITE_EXPORT std::wstring noPointMessage(int line, NezLineKind kind,
+                                            const NezLine<wchar_t>& parts);
+ZWQVSITE_EXPORT std::wstring noPointMessage(int line, NezLineKind kind, const NezLine<char>& parts);
+// The refusal of a log (NezLayoutVote::isLog).
+ZWQVSITE_EXPORT std::wstring notAListMessage(const NezLayoutVote& vote);
+// The refusal of a file of UTF-16 text, empty for any other encoding.
+ZWQVSITE_EXPORT std::wstring utf16Message(TextEncoding encoding);
 
 // ---- Messages --------------------------------------------------------------
 inline constexpr const wchar_t* kMsgLongLineDropped =
@@ -263,6 +373,26 @@ inline constexpr const wchar_t* kMsgFurtherRecord =
     L"\n%d 행의 코드에 또 하나의 레코드로 읽히는 숫자들이 있습니다.";
 inline constexpr const wchar_t* kMsgFurtherRecordCount =
     L"\n코드에 또 하나의 레코드가 있는 행이 모두 %d 개입니다.";
+inline constexpr const wchar_t* kMsgNoElevation = L"\n%d 행의 측점에 표고가 없어 건너뜁니다.";
+inline constexpr const wchar_t* kMsgHeaderLine = L"\n%d 행은 열 이름 행으로 보고 건너뜁니다.";
+inline constexpr const wchar_t* kMsgThousandsComma =
+    L"\n%d 행에 좌표가 없어 건너뜁니다: '%s' 는 천 단위 쉼표가 든 숫자로 보입니다 (숫자에 쉼표를 "
+    L"쓰지 않거나 따옴표로 묶으십시오).";
+inline constexpr const wchar_t* kMsgLayoutDoubt =
+    L"\n파일을 %s으로 읽었습니다. %s 행은 %s으로도 읽힐 수 있으니 그 측점을 확인하십시오.";
+inline constexpr const wchar_t* kLayoutNumbered =
+    L"측점 번호가 있는 목록(번호, 좌표, 좌표, 표고, 코드)";
+inline constexpr const wchar_t* kLayoutUnnumbered =
+    L"측점 번호가 없는 목록(좌표, 좌표, 표고, 코드)";
+inline constexpr const wchar_t* kMsgMoreLines = L" 등 %d 개";
+inline constexpr const wchar_t* kMsgNotACoordinateList =
+    L"\n좌표 목록 파일이 아닙니다: 파일 곳곳에서 살펴본, 측점이 될 %d 행 가운데 %d 행이 번호 "
+    L"자리에 "
+    L"레코드 이름(%s)을 되풀이하고 코드 자리에 또 하나의 레코드(숫자와 구분자)를 담고 있어 측점을 "
+    L"만들지 않았습니다.";
+inline constexpr const wchar_t* kMsgUtf16Text =
+    L"\n%s 텍스트 파일이어서 읽지 않았습니다. 측점 파일은 ANSI(코드 페이지 949)나 UTF-8 텍스트로 "
+    L"저장하여 여십시오.";
 
 // ---- Reports -------------------------------------------------------------
 

@@ -18,12 +18,22 @@
 #include "PlainNumber.h"
 #include "PointFileFrame.h"
 #include "SiteTestSupport.h"
+#include "SurveyFiles.h"
 #include "ZcDbEntities.h"
 
 using sitetest::cp949;
 using sitetest::SiteTest;
 
 namespace {
+
+using testsupport::gnssLog;
+using testsupport::totalStationLog;
+using testsupport::utf16Text;
+
+const std::wstring kNumberedTaken =
+    L"파일을 측점 번호가 있는 목록(번호, 좌표, 좌표, 표고, 코드)으로 읽었습니다.";
+const std::wstring kUnnumberedTaken =
+    L"파일을 측점 번호가 없는 목록(좌표, 좌표, 표고, 코드)으로 읽었습니다.";
 
 struct Expected {
     std::wstring number;
@@ -39,6 +49,7 @@ struct ReaderCase {
     std::vector<Expected> points;
     int errorLine = 0;                   // line of the reported problem; 0 none, -1 any
     std::vector<std::wstring> said = {}; // printed on the command line
+    std::vector<std::wstring> notSaid = {};
 };
 
 void PrintTo(const ReaderCase& c, std::ostream* os)
@@ -103,6 +114,8 @@ TEST_P(ReaderTable, ReadsThePointsOfTheFile)
     for (const std::wstring& message : c.said)
         EXPECT_TRUE(said(message.substr(message.starts_with(L"\n") ? 1 : 0)))
             << host::wideToUtf8(transcript());
+    for (const std::wstring& message : c.notSaid)
+        EXPECT_FALSE(said(message)) << host::wideToUtf8(transcript());
     ASSERT_EQ(site->GetNOfPts(), static_cast<int>(c.points.size()));
     EXPECT_EQ(result.created, static_cast<int>(c.points.size()));
     std::set<std::wstring> layers;
@@ -305,13 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"9", 3122.00, 5212.00, 44.20, L"", L"NOCODE"},
                     {L"10", 3122.75, 5213.25, 44.35, L"PEG", L"PEG"}},
                    1,
-                   {L"\n1 행에 좌표가 없어 건너뜁니다."}},
+                   {L"\n1 행의 측점에 표고가 없어 건너뜁니다."},
+                   {L"으로도 읽힐 수 있으니"}},
         ReaderCase{"UnnumberedPointsFollowedByNumberedOnes",
                    "NEZ",
                    "100 200 30\n1 101.5 201.5 31\n",
                    {{L"1", 201.5, 101.5, 31, L"", L"NOCODE"}},
                    1,
-                   {L"\n1 행에 좌표가 없어 건너뜁니다."}},
+                   {L"\n1 행의 측점에 표고가 없어 건너뜁니다."}},
         ReaderCase{"GnssLogIsNoCoordinateList",
                    "NEZ",
                    "$GPGSV,3,1,11,02,28,259,33,04,12,212,27,05,34,305,30,07,79,138,31*7F\n"
@@ -320,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "$GPGSA,A,3,02,04,05,07,08,09,10,13,,,,,1.8,1.0,1.5*33\n",
                    {},
                    -1,
-                   {L"\n좌표 목록 파일이 아닙니다: 살펴본 4 행 가운데 3 행이 코드 자리에 또 하나의 "
+                   {L"\n좌표 목록 파일이 아닙니다: 파일 곳곳에서 살펴본, 측점이 될 3 행 가운데 3 "
+                    L"행이 번호 자리에 레코드 이름($GPGSV)을 되풀이하고 코드 자리에 또 하나의 "
                     L"레코드(숫자와 구분자)를 담고 있어 측점을 만들지 않았습니다."}},
         ReaderCase{"RawTotalStationLogIsNoCoordinateList",
                    "NEZ",
@@ -330,8 +345,21 @@ INSTANTIATE_TEST_SUITE_P(
                    "SS,4,1.600,20.002,91.0012,145.3340,WALL\n",
                    {},
                    -1,
-                   {L"\n좌표 목록 파일이 아닙니다: 살펴본 6 행 가운데 3 행이 코드 자리에 또 하나의 "
+                   {L"\n좌표 목록 파일이 아닙니다: 파일 곳곳에서 살펴본, 측점이 될 3 행 가운데 3 "
+                    L"행이 번호 자리에 레코드 이름(SS)을 되풀이하고 코드 자리에 또 하나의 "
                     L"레코드(숫자와 구분자)를 담고 있어 측점을 만들지 않았습니다."}},
+        ReaderCase{"TotalStationLogWithALongHeadIsNoCoordinateList",
+                   "NEZ",
+                   totalStationLog(),
+                   {},
+                   -1,
+                   {L"행이 번호 자리에 레코드 이름(SS)을 되풀이하고"}},
+        ReaderCase{"GnssLogWithItsFixesFirstIsNoCoordinateList",
+                   "NEZ",
+                   gnssLog(),
+                   {},
+                   -1,
+                   {L"행이 번호 자리에 레코드 이름($GPGSV)을 되풀이하고"}},
         ReaderCase{"CodeHoldingAFurtherRecordIsReadAndReported",
                    "NEZ",
                    "A1 1.5 2.5 3.5 MH\nA2 4.5 5.5 6.5 7.5,8.5,9.5\nA4 1.5 1.5 1.5 W\n",
@@ -381,6 +409,128 @@ INSTANTIATE_TEST_SUITE_P(
                     L"쉼표로 나눕니다).",
                     L"\n2 행에 좌표가 없어 건너뜁니다: '|' 는 구분자가 아닙니다 (필드는 빈칸, 탭, "
                     L"쉼표로 나눕니다)."}},
+        ReaderCase{"NumberedLinesWithoutElevationAreReportedAndTheOthersReadNumbered",
+                   "NEZ",
+                   "1 5310.250 3240.500\n2 5311.500 3241.750\n3 5312.750 3243.000\n"
+                   "4 5314.00 3244.25 51.30 PEG\n5 5315.00 3245.50 51.40 KERB\n",
+                   {{L"4", 3244.25, 5314.00, 51.30, L"PEG", L"PEG"},
+                    {L"5", 3245.50, 5315.00, 51.40, L"KERB", L"KERB"}},
+                   1,
+                   {L"\n1 행의 측점에 표고가 없어 건너뜁니다.",
+                    L"\n2 행의 측점에 표고가 없어 건너뜁니다.",
+                    L"\n3 행의 측점에 표고가 없어 건너뜁니다."},
+                   {L"으로도 읽힐 수 있으니"}},
+        ReaderCase{"CsvNumberedLineWithoutElevation",
+                   "CSV",
+                   "1,5310.250,3240.500\n2,5314.00,3244.25,51.30,PEG\n",
+                   {{L"2", 3244.25, 5314.00, 51.30, L"PEG", L"PEG"}},
+                   1,
+                   {L"\n1 행의 측점에 표고가 없어 건너뜁니다."}},
+        ReaderCase{"ListOfPointsWithoutElevationSaysItCouldBeReadUnnumbered",
+                   "NEZ",
+                   "1 5310.250 3240.500\n2 5311.500 3241.750\n",
+                   {},
+                   1,
+                   {L"\n2 행의 측점에 표고가 없어 건너뜁니다.",
+                    L"\n" + kNumberedTaken +
+                        L" 1-2 행은 측점 번호가 없는 목록(좌표, 좌표, 표고, 코드)으로도 읽힐 수 "
+                        L"있으니 그 측점을 확인하십시오."}},
+        ReaderCase{"FourDecimalNumbersAreUnnumberedWithACodeAndNamedOnce",
+                   "NEZ",
+                   "5310.250 3240.500 51.300 0.015\n5311.500 3241.750 51.420 0.012\n"
+                   "5312.750 3243.000 51.550 0.015\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"0.015", L"0.015"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"0.012", L"0.012"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"0.015", L"0.015"}},
+                   1,
+                   {L"\n" + kUnnumberedTaken +
+                    L" 1-3 행은 측점 번호가 있는 목록(번호, 좌표, 좌표, 표고, 코드)으로도 읽힐 수 "
+                    L"있으니 그 측점을 확인하십시오."}},
+        ReaderCase{"DottedNumbersWithWholeElevationsAreReadUnnumberedAndNamed",
+                   "CSV",
+                   "200.1,5310.25,3240.5,51\n200.2,5311.25,3241.5,52\n",
+                   {{L"1", 5310.25, 200.1, 3240.5, L"51", L"51"},
+                    {L"2", 5311.25, 200.2, 3241.5, L"52", L"52"}},
+                   1,
+                   {L"\n" + kUnnumberedTaken + L" 1-2 행은"}},
+        ReaderCase{"AListThatShowsItsLayoutNamesOnlyTheLinesReadAgainstTheirFirstField",
+                   "NEZ",
+                   "5310.250 3240.500 51.300\n5311.500 3241.750 51.420 0.012\n"
+                   "5312.750 3243.000 51.550 PEG\n5313 3244.25 51.6 0.02\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"0.012", L"0.012"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"},
+                    {L"4", 3244.25, 5313, 51.6, L"0.02", L"0.02"}},
+                   4,
+                   {L"\n" + kUnnumberedTaken + L" 4 행은"}},
+        ReaderCase{"WriterOutputWithDottedNumbersIsNumbered",
+                   "NEZ",
+                   "1.1 4521.3370 1873.0950 12.4000 101\n1.2 4522.3370 1874.0950 12.5000 205\n"
+                   "1.3 4523.3370 1875.0950 12.6000\n",
+                   {{L"1.1", 1873.095, 4521.337, 12.4, L"101", L"101"},
+                    {L"1.2", 1874.095, 4522.337, 12.5, L"205", L"205"},
+                    {L"1.3", 1875.095, 4523.337, 12.6, L"", L"NOCODE"}}},
+        ReaderCase{"EmptyTabCellKeepsItsColumn",
+                   "NEZ",
+                   "1\t5310.250\t3240.500\t51.300\t101\n2\t5311.500\t3241.750\t\t207\n"
+                   "3\t5312.750\t3243.000\t51.550\t\tPEG\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"101", L"101"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"}},
+                   2,
+                   {L"\n2 행의 측점에 표고가 없어 건너뜁니다."}},
+        ReaderCase{"TabSheetWithoutElevationsIsNumbered",
+                   "NEZ",
+                   "1\t5310.25\t3240.5\t\tPEG\n2\t5311.5\t3241.75\t\tKERB\n",
+                   {},
+                   1,
+                   {L"\n1 행의 측점에 표고가 없어 건너뜁니다.",
+                    L"\n2 행의 측점에 표고가 없어 건너뜁니다."},
+                   {L"으로도 읽힐 수 있으니"}},
+        ReaderCase{"NumericColumnsAfterTheElevationAreTheCodeAndTheHeaderIsPassedOver",
+                   "CSV",
+                   "Name,N,E,H,sN,sE,sH\n1,5310.250,3240.500,51.300,0.015,0.021,PEG\n"
+                   "2,5311.500,3241.750,51.420,0.012,0.020,KERB\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"0.015,0.021,PEG", L"0.015_0.021_PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"0.012,0.020,KERB", L"0.012_0.020_KERB"}},
+                   1,
+                   {L"\n1 행은 열 이름 행으로 보고 건너뜁니다."},
+                   {L"또 하나의 레코드"}},
+        ReaderCase{"TwoNumbersAfterTheElevationAreTheCode",
+                   "NEZ",
+                   "1 5310.250 3240.500 51.300 101 2\n2 5311.500 3241.750 51.420 101 3\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"101 2", L"101 2"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"101 3", L"101 3"}}},
+        ReaderCase{"QuotedFieldsAreReadWithoutTheirQuotes",
+                   "CSV",
+                   "1,5310.250,3240.500,51.300,\"PEG\"\n"
+                   "\"2\",\"5311.500\",\"3241.750\",\"51.420\",\"KERB, 2\"\n"
+                   "3,5312.750,3243.000,51.550,\"12\"\" PIPE\"~\"note\"\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB, 2", L"KERB_ 2"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"12\" PIPE", L"12_ PIPE"}}},
+        ReaderCase{"ThousandsCommaIsReportedNotReadAsTwoFields",
+                   "CSV",
+                   "1,1001.250,999.000,44.100\n2,1,002.500,998.250,44.300\n"
+                   "3,1003.750,997.500,44.500\n",
+                   {{L"1", 999.0, 1001.25, 44.1, L"", L"NOCODE"},
+                    {L"3", 997.5, 1003.75, 44.5, L"", L"NOCODE"}},
+                   2,
+                   {L"\n2 행에 좌표가 없어 건너뜁니다: '1,002.500' 는 천 단위 쉼표가 든 숫자로 "
+                    L"보입니다 (숫자에 쉼표를 쓰지 않거나 따옴표로 묶으십시오)."}},
+        ReaderCase{"Utf16IsRefusedInOneMessage",
+                   "NEZ",
+                   utf16Text("1 5310.250 3240.500 51.300\r\n2 5311.500 3241.750 51.420\r\n", true),
+                   {},
+                   -1,
+                   {L"\nUTF-16 LE 텍스트 파일이어서 읽지 않았습니다. 측점 파일은 ANSI(코드 페이지 "
+                    L"949)나 UTF-8 텍스트로 저장하여 여십시오."},
+                   {L"좌표가 없어", L"코드 페이지 949 의 글자가 아닌"}},
+        ReaderCase{"Utf16WithoutByteOrderMarkIsRefused",
+                   "CSV",
+                   utf16Text("1,5310.250,3240.500,51.300\r\n", false),
+                   {},
+                   -1,
+                   {L"\nUTF-16 BE 텍스트 파일이어서 읽지 않았습니다."}},
         ReaderCase{"EnzEastFirst",
                    "ENZ",
                    "1 101.5 2050.25 12.0\n",
@@ -615,5 +765,52 @@ TEST_F(SiteTest, WhatTheWriterWritesReadsBackAsTheSamePoints)
         EXPECT_DOUBLE_EQ(back[i].x, points[i].x);
         EXPECT_DOUBLE_EQ(back[i].y, points[i].y);
         EXPECT_DOUBLE_EQ(back[i].z, points[i].z);
+    }
+}
+
+// The writer's own list reads back as the points written, whatever their
+// numbers: whole, dotted (which its N, E and Z, written with one count of
+// decimals, tell from the northings of an unnumbered list) and numeric codes
+// among them, without a word of doubt.
+TEST_F(SiteTest, WhatTheWriterWritesOfNumbersAndNumericCodesReadsBackEqual)
+{
+    struct Row {
+        const char* name;
+        std::vector<const wchar_t*> numbers;
+        int precision;
+    };
+    const Row rows[] = {
+        {"dotted numbers", {L"1.1", L"1.2", L"1.3"}, 4},
+        {"whole numbers", {L"1", L"2", L"3"}, 4},
+        {"dotted numbers, one with as many decimals as the coordinates",
+         {L"10.25", L"10.5", L"11.125"},
+         3},
+    };
+    const wchar_t* const codes[] = {L"101", L"205", L""};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<SurvPoint> points;
+        for (std::size_t i = 0; i < row.numbers.size(); ++i) {
+            SurvPoint pt;
+            pt.set(1873.095 + static_cast<double>(i), 4521.337 + static_cast<double>(i),
+                   12.4 + 0.1 * static_cast<double>(i), row.numbers[i], codes[i], 0, L"");
+            points.push_back(pt);
+        }
+        site->distPrec = row.precision;
+        const std::wstring path = scratch.file("written.nez");
+        ASSERT_EQ(site->saveNez(points, path.c_str()), 0);
+        site->closeNez();
+        ui.clearTranscript();
+        ASSERT_EQ(site->openNez(path.c_str(), db()), 0);
+        const std::vector<SurvPoint> back = listed();
+        ASSERT_EQ(back.size(), points.size());
+        for (std::size_t i = 0; i < back.size(); ++i) {
+            EXPECT_EQ(std::wstring(back[i].pointNo), std::wstring(points[i].pointNo));
+            EXPECT_EQ(std::wstring(back[i].code), std::wstring(points[i].code));
+            EXPECT_DOUBLE_EQ(back[i].x, points[i].x);
+            EXPECT_DOUBLE_EQ(back[i].y, points[i].y);
+            EXPECT_DOUBLE_EQ(back[i].z, points[i].z);
+        }
+        EXPECT_FALSE(said(L"행")) << "no line reported: " << host::wideToUtf8(transcript());
     }
 }

@@ -364,18 +364,25 @@ public:
     // ---- Terrain point files ------------------------------------------------
 
     // Appends the points of a text file (one point a line: N E Z, or name N
-    // E Z; fields separated by blanks, commas or tabs; '/' or ';' first:
-    // a comment; blank lines skipped) to the point list: x = E, y = N, id =
-    // the point's position in the file's points, flags 0. The layout is
-    // that of the first data line: no name column when its first field is
-    // a whole finite number with a "." or one of exactly three numbers.
-    // minXYZ and maxXYZ (may be null) receive the range of the points read
-    // ((1e10, 1e10, 1e10) and (-1e10, -1e10, -1e10) for none). 0, also after
-    // the user's break (the points read stay); RTERROR for an empty path, a
-    // file that cannot be opened ("파일을 열 수 없습니다" in a box) or read
-    // to its end, or a line without three coordinates (said on the command
-    // line with its number): the model then keeps exactly the points it had.
-    // A line longer than 255 bytes is read in its first 255 (said).
+    // E Z, then a code that is not kept; fields separated by blanks, commas
+    // or tabs, two commas or two tabs holding an empty field; '/' or ';'
+    // first: a comment; blank lines skipped) to the point list: x = E, y = N,
+    // id = the point's position in the file's points, flags 0. Lines are read
+    // as the survey library reads an imported NEZ file: lines taken across
+    // the file decide whether it has a name column (a word or a whole number
+    // first is a name; a decimal number with a point is a coordinate, unless
+    // the lines carry the NEZ writer's decimals), and where they cannot tell,
+    // the lines that could be read the other way are named on the command
+    // line. A line that gives no point (a header, a point without elevation,
+    // a coordinate that is no number, a line longer than 255 bytes) is said
+    // on the command line with its number and passed over; the reading goes
+    // on. minXYZ and maxXYZ (may be null) receive the range of the points
+    // read ((1e10, 1e10, 1e10) and (-1e10, -1e10, -1e10) for none). 0, also
+    // after the user's break (the points read stay); RTERROR for an empty
+    // path, a file that cannot be opened ("파일을 열 수 없습니다" in a box)
+    // or read to its end, a file of UTF-16 text or a log of records rather
+    // than a list of points (said on the command line): the model then keeps
+    // exactly the points it had.
     [[nodiscard]] int openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3]);
     // Thins n points to those that describe their surface within tolerance
     // (vertically): keep[i] becomes 1 for a kept point, -1 for a dropped one
@@ -397,8 +404,8 @@ public:
     // with the array form, and the points each keeps (and those it leaves
     // undecided) are written in input order as "%.4f %.4f %.4f" (first
     // coordinate, second, elevation; CR LF). Prints "\n%d 점에서 %d 점이
-    // 선택되었습니다" with the points read and written, and which lines were
-    // skipped for want of coordinates; an input that cannot be opened, an
+    // 선택되었습니다" with the points read and written, and which lines gave
+    // no point; an input that cannot be opened or that openNez refuses, an
     // output that cannot be made or that names the input are said on the
     // command line and nothing is written. ESC thins and writes what was read.
     static void reduceDTMPoints(const wchar_t* inPath, double tolerance, const wchar_t* outPath);

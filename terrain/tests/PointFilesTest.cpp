@@ -9,7 +9,9 @@
 #include <string>
 
 #include "DtmPointFile.h"
+#include "HostText.h"
 #include "ScratchDir.h"
+#include "SurveyFiles.h"
 #include "TerrainTestSupport.h"
 
 namespace {
@@ -88,9 +90,14 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
         {"comments before the first data line do not decide",
          "/ 1 2 3\n; P 1 2 3\n100.5 200.0 5.0\n",
          {{200, 100.5, 5}}},
-        {"three whole numbers are a point without a name",
+        // A whole first field is a name: these are points without elevation,
+        // and the lines could be read as unnumbered points too.
+        {"three whole numbers are a name and a point without elevation",
          "100 200 30\n101 201 31\n",
-         {{200, 100, 30}, {201, 101, 31}}},
+         {},
+         L"\n파일을 측점 번호가 있는 목록(번호, 좌표, 좌표, 표고, 코드)으로 읽었습니다. 1-2 행은 "
+         L"측점 번호가 없는 목록(좌표, 좌표, 표고, 코드)으로도 읽힐 수 있으니 그 측점을 "
+         L"확인하십시오."},
         {"a blank line is passed over, not the end",
          "1 100.0 200.0 10.0\n\n   \n2 110.0 210.0 11.0\n",
          {{200, 100, 10}, {210, 110, 11}}},
@@ -100,7 +107,7 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
         {"a header line is reported; the first point line decides the layout",
          "PNO N E Z\n100.5 200.25 12.3\n",
          {{200.25, 100.5, 12.3}},
-         L"\n1 행에 좌표가 없어 건너뜁니다."},
+         L"\n1 행은 열 이름 행으로 보고 건너뜁니다."},
         {"a field that is no number or only begins with one is no coordinate",
          "P1 100.0 abc 10.0\nP2 2x0 5.0 1.0\nP3 1.0 2.0 3.0\n",
          {{2, 1, 3}},
@@ -121,11 +128,42 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
         {"a numbered file whose first point has no elevation is numbered",
          "7 5210.50 3120.25\n8 5211.75 3121.50 44.10 PEG\n9 5212.00 3122.00 44.20\n",
          {{3121.50, 5211.75, 44.10}, {3122.00, 5212.00, 44.20}},
-         L"\n1 행에 좌표가 없어 건너뜁니다."},
+         L"\n1 행의 측점에 표고가 없어 건너뜁니다."},
+        {"numbered points without elevation before numbered ones with it",
+         "1,5310.250,3240.500\n2,5311.500,3241.750\n3,5312.750,3243.000\n"
+         "4,5314.00,3244.25,51.30,PEG\n5,5315.00,3245.50,51.40,KERB\n",
+         {{3244.25, 5314.00, 51.30}, {3245.50, 5315.00, 51.40}},
+         L"\n3 행의 측점에 표고가 없어 건너뜁니다."},
         {"unnumbered points followed by numbered ones: the numbers are no northings",
          "100 200 30\n1 101.5 201.5 31\n",
          {{201.5, 101.5, 31}},
-         L"\n1 행에 좌표가 없어 건너뜁니다."},
+         L"\n1 행의 측점에 표고가 없어 건너뜁니다."},
+        {"four decimal numbers are an unnumbered point and a code, said once",
+         "639112.42 220871.36 118.04 0.5\n639113.10 220872.05 118.11 0.5\n",
+         {{220871.36, 639112.42, 118.04}, {220872.05, 639113.10, 118.11}},
+         L"\n파일을 측점 번호가 없는 목록(좌표, 좌표, 표고, 코드)으로 읽었습니다. 1-2 행은 "
+         L"측점 번호가 있는 목록(번호, 좌표, 좌표, 표고, 코드)으로도 읽힐 수 있으니 그 측점을 "
+         L"확인하십시오."},
+        {"the writer's dotted point numbers are names",
+         "1.1 4521.3370 1873.0950 12.4000 101\n1.2 4522.3370 1874.0950 12.5000 205\n",
+         {{1873.095, 4521.337, 12.4}, {1874.095, 4522.337, 12.5}}},
+        {"two tabs hold an empty cell",
+         "1\t5310.250\t3240.500\t51.300\t101\n2\t5311.500\t3241.750\t\t207\n",
+         {{3240.5, 5310.25, 51.3}},
+         L"\n2 행의 측점에 표고가 없어 건너뜁니다."},
+        {"numbers after the elevation are the code; a header of column names is said",
+         "Name,N,E,H,sN,sE,sH\n1,5310.250,3240.500,51.300,0.015,0.021,PEG\n"
+         "2,5311.500,3241.750,51.420,0.012,0.020,KERB\n",
+         {{3240.5, 5310.25, 51.3}, {3241.75, 5311.5, 51.42}},
+         L"\n1 행은 열 이름 행으로 보고 건너뜁니다."},
+        {"quoted fields are read without their quotes",
+         "\"1\",\"5310.250\",\"3240.500\",\"51.300\",\"PEG\"\n",
+         {{3240.5, 5310.25, 51.3}}},
+        {"a thousands comma is said, not read as two fields",
+         "1,1001.250,999.000,44.100\n2,1,002.500,998.250,44.300\n3,1003.750,997.500,44.500\n",
+         {{999.0, 1001.25, 44.1}, {997.5, 1003.75, 44.5}},
+         L"\n2 행에 좌표가 없어 건너뜁니다: '1,002.500' 는 천 단위 쉼표가 든 숫자로 보입니다 "
+         L"(숫자에 쉼표를 쓰지 않거나 따옴표로 묶으십시오)."},
         {"a separator the list does not take is named",
          "1|101.5|201.5|31.0\n",
          {},
@@ -163,7 +201,7 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
             EXPECT_EQ(hi[2], -1e10);
         }
         if (row.said) {
-            EXPECT_TRUE(said(row.said));
+            EXPECT_TRUE(said(row.said)) << host::wideToUtf8(ui.transcript());
         }
     }
 }
@@ -192,6 +230,56 @@ TEST_F(PointFileTest, AFileThatCannotBeOpenedIsRefusedAndTheModelStays)
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].text, L"파일을 열 수 없습니다");
     EXPECT_EQ(xyzOf(m), (std::vector<Xyz>{{2, 1, 3}}));
+}
+
+namespace {
+
+struct Refusal {
+    const char* name;
+    std::string text;
+    const wchar_t* said;
+};
+
+std::vector<Refusal> refusals()
+{
+    return {
+        {"a total-station log", testsupport::totalStationLog(), L"레코드 이름(SS)을 되풀이하고"},
+        {"a GNSS log", testsupport::gnssLog(), L"레코드 이름($GPGSV)을 되풀이하고"},
+        {"UTF-16 text", testsupport::utf16Text("1 1.5 2.5 3.5\r\n2 4.5 5.5 6.5\r\n"),
+         L"\nUTF-16 LE 텍스트 파일이어서 읽지 않았습니다."},
+    };
+}
+
+} // namespace
+
+TEST_F(PointFileTest, ALogOrUtf16TextIsRefusedAndTheModelStays)
+{
+    for (const Refusal& row : refusals()) {
+        SCOPED_TRACE(row.name);
+        ui.clearTranscript();
+        CDtm m;
+        const std::wstring good = scratch.write("good.txt", "1 1.0 2.0 3.0\n");
+        ASSERT_EQ(m.openNez(good.c_str(), nullptr, nullptr), 0);
+        double lo[3] = {0, 0, 0};
+        EXPECT_EQ(m.openNez(scratch.write("log.txt", row.text).c_str(), lo, nullptr), RTERROR);
+        EXPECT_EQ(xyzOf(m), (std::vector<Xyz>{{2, 1, 3}}));
+        EXPECT_TRUE(said(row.said)) << host::wideToUtf8(ui.transcript());
+        EXPECT_TRUE(boxes().empty());
+    }
+}
+
+TEST_F(PointFileTest, ALogOrUtf16TextIsNotThinned)
+{
+    for (const Refusal& row : refusals()) {
+        SCOPED_TRACE(row.name);
+        ui.clearTranscript();
+        const std::wstring in = scratch.write("log.txt", row.text);
+        const std::wstring out = scratch.file("thin.txt");
+        CDtm::reduceDTMPoints(in.c_str(), 0.0, out.c_str());
+        EXPECT_FALSE(std::filesystem::exists(hostNativePath(out)));
+        EXPECT_TRUE(said(row.said)) << host::wideToUtf8(ui.transcript());
+        EXPECT_FALSE(said(L"점이 선택되었습니다"));
+    }
 }
 
 TEST_F(PointFileTest, EscKeepsThePointsRead)
@@ -363,19 +451,19 @@ TEST_F(PointFileTest, TheLinesOfAThinnedFile)
         {"a named point keeps its coordinates in file order with four decimals",
          "P1 100.5 200.25 12.3\n", "100.5000 200.2500 12.3000\r\n",
          L"\n1 점에서 1 점이 선택되었습니다"},
-        {"three whole numbers are a point", "100 200 30\n", "100.0000 200.0000 30.0000\r\n",
-         L"\n1 점에서 1 점이 선택되었습니다"},
+        {"three whole numbers are a name and a point without elevation", "100 200 30\n", "",
+         L"\n1 행의 측점에 표고가 없어 건너뜁니다."},
         {"comment lines never become points", "/ 1.0 2.0 3.0\n; 4.0 5.0 6.0\n7.5 8.5 9.5\n",
          "7.5000 8.5000 9.5000\r\n", nullptr},
         {"an empty input writes an empty output", "", "", L"\n0 점에서 0 점이 선택되었습니다"},
-        {"a line without three coordinates is passed over and said", "1 1.0 2.0 3.0\n2 4.0 5.0\n",
-         "1.0000 2.0000 3.0000\r\n", L"\n2 행에 좌표가 없어 건너뜁니다."},
+        {"a line without elevation is passed over and said", "1 1.0 2.0 3.0\n2 4.0 5.0\n",
+         "1.0000 2.0000 3.0000\r\n", L"\n2 행의 측점에 표고가 없어 건너뜁니다."},
         {"a NaN elevation on the first line is no point, and not the only one kept",
          "1 1.0 2.0 nan\n2 4.0 5.0 6.0\n", "4.0000 5.0000 6.0000\r\n",
          L"\n1 행에 좌표가 없어 건너뜁니다."},
         {"a numbered file whose first point has no elevation",
          "7 5210.50 3120.25\n8 5211.75 3121.50 44.10\n", "5211.7500 3121.5000 44.1000\r\n",
-         L"\n1 행에 좌표가 없어 건너뜁니다."},
+         L"\n1 행의 측점에 표고가 없어 건너뜁니다."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
