@@ -2,13 +2,20 @@
 // ENZ) written and read back.
 //
 // The input chooses a list: numbered or not, its separators, line ends,
-// points with random numbers, codes and coordinates of a fixed number of
-// decimals per column. The list must read back as the same points, every
-// line read and nothing reported. Then one byte of it is dropped, doubled or
-// changed: every record on a line the change did not touch still reads back
-// as it was, and a point that takes a value of another record comes with a
-// report. A list's layout is decided by its first lines together, so the
-// lists hold at least four points: one changed line cannot outvote them.
+// points with random numbers (whole, words, or dotted as the NEZ writer
+// writes them, N, E and Z with one count of decimals), codes, numbers after
+// the elevation (accuracy columns, numeric codes), quoted fields and empty
+// tab cells, coordinates of a fixed number of decimals per column, and in a
+// numbered list a few points without elevation. The list must read back as
+// the same points, every line read; a point without elevation is reported
+// with its line, and an unnumbered list whose every line carries a number
+// after the elevation (which could be read as a numbered list) is read
+// unnumbered with the one report that names the lines; nothing else is
+// reported. Then one byte of it is dropped, doubled or changed: every record
+// on a line the change did not touch still reads back as it was, and a point
+// that takes a value of another record comes with a report. A list's layout
+// is decided by its lines together, so the lists hold at least four points:
+// one changed line cannot outvote them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -60,6 +67,7 @@ struct Record {
     double first = 0, second = 0, elevation = 0;
     std::string code;
     std::size_t line = 0; // 0-based
+    bool flat = false;    // written without elevation: reported, no point
 };
 
 // A number of the given decimals; salt keeps the numbers of a list apart
@@ -86,9 +94,20 @@ struct List {
     std::string text;
     std::vector<Record> records;
     bool numbered = false;
+    // Every line carries a number after the elevation: an unnumbered list
+    // so could be read as a numbered one, and says so.
+    bool doubt = false;
     const wchar_t* reader = L"NEZ";
     std::vector<std::size_t> lineStarts; // byte offset of each line
 };
+
+std::string word(Bytes& in, unsigned length)
+{
+    std::string w;
+    for (unsigned k = 0; k < length; ++k)
+        w += static_cast<char>('A' + in.below(26));
+    return w;
+}
 
 List makeList(Bytes& in)
 {
@@ -99,19 +118,48 @@ List makeList(Bytes& in)
     list.reader = eastFirst ? L"ENZ" : (style >= 2 ? L"CSV" : L"NEZ");
     const char* const separators[] = {" ", "\t", ",", " , "};
     const std::string sep = separators[style];
+    const bool cells = style == 1 || style == 2; // an empty cell keeps its column
+    const bool quotes = style >= 2 && in.below(3) == 0;
     const std::string end = in.below(2) == 0 ? "\n" : "\r\n";
+    // Dotted point numbers ("12.3") are told from the northings of an
+    // unnumbered list by the writer's decimals, the same for N, E and Z.
+    const bool dotted = list.numbered && in.below(3) == 0;
     int decimals[3];
+    const int writer = 2 + static_cast<int>(in.below(3));
     for (int& d : decimals)
-        d = 1 + static_cast<int>(in.below(4));
-    const std::size_t n = 4 + in.below(20);
+        d = dotted ? writer : 1 + static_cast<int>(in.below(4));
+    // Numbers after the elevation in every line: accuracy columns, with
+    // decimals other than the elevation's (else an unnumbered list of them
+    // would carry the writer's decimals read one column on), or a numeric
+    // code.
+    const unsigned columns = in.below(3) == 0 ? 1 + in.below(2) : 0;
+    const int columnDecimals = decimals[2] % 4 + 1;
+    const unsigned codes = in.below(4); // 0 words, 1 numbers, 2 both, 3 either
+    const std::size_t n = (dotted ? 6 : 4) + in.below(20);
+    // Points without elevation: a few, so that the list's lines still show
+    // its layout when one of them is changed.
+    const std::size_t flats = list.numbered ? in.below(static_cast<unsigned>(n / 4) + 1) : 0;
+    std::vector<bool> flat(n, false);
+    for (std::size_t k = 0; k < flats; ++k)
+        flat[in.below(static_cast<unsigned>(n))] = true;
+    auto quoted = [&](const std::string& field) {
+        return quotes && in.below(3) == 0 ? "\"" + field + "\"" : field;
+    };
+    list.doubt = !list.numbered;
     for (std::size_t i = 0; i < n; ++i) {
         Record r;
         r.line = i;
+        r.flat = flat[i];
         list.lineStarts.push_back(list.text.size());
         std::string line;
         if (list.numbered) {
-            r.number = (in.below(2) == 0 ? "P" : "") + std::to_string(i + 1 + 100 * in.below(50));
-            line += r.number + sep;
+            if (dotted)
+                r.number = std::to_string(i + 1 + 100 * in.below(50)) + "." +
+                           static_cast<char>('1' + in.below(9));
+            else
+                r.number =
+                    (in.below(2) == 0 ? "P" : "") + std::to_string(i + 1 + 100 * in.below(50));
+            line += quoted(r.number) + sep;
         }
         const long long salt = static_cast<long long>(3 * i);
         const std::string a = decimal(in, decimals[0], salt),
@@ -119,15 +167,38 @@ List makeList(Bytes& in)
                           c = decimal(in, decimals[2], salt + 2);
         r.first = valueOf(a);
         r.second = valueOf(b);
-        r.elevation = valueOf(c);
-        line += a + sep + b + sep + c;
-        const unsigned codeLength = in.below(5);
-        for (unsigned k = 0; k < codeLength; ++k)
-            r.code += static_cast<char>('A' + in.below(26));
-        if (!r.code.empty())
-            line += sep + r.code;
-        if (!r.code.empty() && in.below(4) == 0)
-            line += "~note";
+        line += quoted(a) + sep + quoted(b);
+        if (r.flat) {
+            // An empty elevation cell before the code, or the code in its place.
+            const std::string code = word(in, 1 + in.below(4));
+            if (cells && in.below(2) == 0)
+                line += sep + sep + code;
+            else if (in.below(2) == 0)
+                line += sep + code;
+        } else {
+            r.elevation = valueOf(c);
+            line += sep + quoted(c);
+            std::vector<std::string> after;
+            for (unsigned k = 0; k < columns; ++k)
+                after.push_back(decimal(in, columnDecimals, salt + 3 + k));
+            const unsigned kind = codes == 3 ? in.below(3) : codes;
+            if (kind != 1 && in.below(3) != 0)
+                after.push_back(word(in, 1 + in.below(4)));
+            else if (kind != 0 && in.below(3) != 0)
+                after.push_back(std::to_string(in.below(1000)));
+            // An empty cell before the code keeps the code from the
+            // elevation's column in the other layout.
+            const bool emptyCell = cells && !after.empty() && in.below(3) == 0;
+            double probe = 0.0;
+            list.doubt = list.doubt && !emptyCell && !after.empty() &&
+                         util::readPlainNumber(after[0], probe);
+            for (std::size_t k = 0; k < after.size(); ++k) {
+                r.code += (k > 0 ? sep : "") + after[k];
+                line += (k == 0 && emptyCell ? sep : "") + sep + quoted(after[k]);
+            }
+            if (!r.code.empty() && in.below(4) == 0)
+                line += "~note";
+        }
         list.text += line;
         if (i + 1 < n || in.below(2) == 0)
             list.text += end;
@@ -217,12 +288,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Written, read back as written.
     PointFileReadResult result;
     const std::vector<ReadPoint> back = readList(list.text, list.reader, result);
-    check(result.error.empty(), "a sound list reads without a report",
-          host::wideToUtf8(result.error) + "\n" + list.text);
-    check(back.size() == list.records.size(), "every point reads back", list.text);
+    std::vector<Record> points;
+    std::size_t flats = 0, firstFlat = 0;
+    for (const Record& r : list.records) {
+        if (!r.flat)
+            points.push_back(r);
+        else if (flats++ == 0)
+            firstFlat = r.line + 1;
+    }
+    const std::string said = host::wideToUtf8(result.error) + "\n" + list.text;
+    if (flats > 0) {
+        check(result.skipped == static_cast<int>(flats) &&
+                  result.errorLine == static_cast<int>(firstFlat),
+              "each point without elevation is reported", said);
+    } else if (list.doubt) {
+        check(result.errorLine == 1 &&
+                  result.error.find(L"으로도 읽힐 수 있으니") != std::wstring::npos,
+              "lines that could be read as numbered are named", said);
+    } else {
+        check(result.error.empty(), "a sound list reads without a report", said);
+    }
+    check(back.size() == points.size(), "every point reads back", list.text);
     for (std::size_t i = 0; i < back.size(); ++i)
-        check(same(back[i], list.records[i], list.numbered), "a point reads back as written",
-              list.text);
+        check(same(back[i], points[i], list.numbered), "a point reads back as written", list.text);
 
     // One byte dropped, doubled or changed.
     std::string changed = list.text;
@@ -256,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ended = op == 2 && byte == '\x1a';
     std::size_t r = 0;
     for (const Record& rec : list.records) {
-        if (isTouched(rec.line) || (ended && rec.line > touched && reported))
+        if (rec.flat || isTouched(rec.line) || (ended && rec.line > touched && reported))
             continue;
         while (r < read.size() && !same(read[r], rec, list.numbered))
             ++r;
@@ -281,19 +369,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ReadPoint& p : read) {
         bool original = false;
         for (const Record& rec : list.records)
-            original = original || same(p, rec, list.numbered);
+            original = original || (!rec.flat && same(p, rec, list.numbered));
         if (original || reported)
             continue;
         // A point that is no record of the list is of the touched lines, and
         // holds none of another record's values.
+        auto valuesOf = [](const Record& rec) {
+            std::vector<double> v = {rec.first, rec.second};
+            if (!rec.flat)
+                v.push_back(rec.elevation);
+            return v;
+        };
         std::vector<double> own;
         for (const Record& rec : list.records)
-            if (isTouched(rec.line))
-                own.insert(own.end(), {rec.first, rec.second, rec.elevation});
+            if (isTouched(rec.line)) {
+                const std::vector<double> v = valuesOf(rec);
+                own.insert(own.end(), v.begin(), v.end());
+            }
         for (const Record& rec : list.records) {
             if (isTouched(rec.line))
                 continue;
-            for (const double v : {rec.first, rec.second, rec.elevation})
+            for (const double v : valuesOf(rec))
                 if (std::find(own.begin(), own.end(), v) == own.end() &&
                     std::find(held.begin(), held.end(), v) == held.end())
                     check(p.first != v && p.second != v && p.elevation != v,
