@@ -1180,7 +1180,13 @@ bool NezLayoutVote::countLine(std::string_view line)
             continue;
         Tally& t = mTally[l];
         ++t.points;
-        const std::string_view code = codeAfter(line, f.end[(l == kNumbered ? 1 : 0) + 2]);
+        // The code as the reading gives it: quoted fields without quotes.
+        std::string_view code = codeAfter(line, f.end[(l == kNumbered ? 1 : 0) + 2]);
+        std::string unquotedCode;
+        if (code.find('"') != code.npos) {
+            unquotedCode = unquoted(code);
+            code = unquotedCode;
+        }
         const bool further = holdsRecord(code);
         t.further += further ? 1 : 0;
         int lead = 0;

@@ -214,7 +214,10 @@ struct ReadPoint {
 
 bool same(const ReadPoint& p, const Record& r, bool numbered)
 {
-    return (!numbered || p.number == r.number) && p.code == r.code && p.first == r.first &&
+    // A survey point read back holds the first 32 characters of its code
+    // (SurvPoint::code); numbers after the elevation can make a longer one.
+    const std::string code = r.code.substr(0, std::size(SurvPoint().code) - 1);
+    return (!numbered || p.number == r.number) && p.code == code && p.first == r.first &&
            p.second == r.second && p.elevation == r.elevation;
 }
 
@@ -310,7 +313,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(back.size() == points.size(), "every point reads back", list.text);
     for (std::size_t i = 0; i < back.size(); ++i)
-        check(same(back[i], points[i], list.numbered), "a point reads back as written", list.text);
+        check(same(back[i], points[i], list.numbered), "a point reads back as written",
+              back[i].number + " " + std::to_string(back[i].first) + " " +
+                  std::to_string(back[i].second) + " " + std::to_string(back[i].elevation) + " " +
+                  back[i].code + " in\n" + list.text);
 
     // One byte dropped, doubled or changed.
     std::string changed = list.text;
