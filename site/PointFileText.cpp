@@ -20,6 +20,7 @@ namespace site {
 namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t kPlaceBytes = std::size_t(1) << 14;
 
 // UTF-16 by its byte-order mark, or by the zero byte that every ASCII
 // character of it has beside it (a text of the ANSI code page or of UTF-8
@@ -96,6 +97,7 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
         mSize = static_cast<long long>(mHave);
     } else {
         mData = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+        mFillBytes = kBlockBytes;
         if (!fill() && mFailed)
             return false;
     }
@@ -140,7 +142,7 @@ bool PointFileLines::fill()
 {
     if (mEof || mFailed || !mFile)
         return false;
-    mHave = std::fread(mData.get(), 1, kBlockBytes, mFile);
+    mHave = std::fread(mData.get(), 1, mFillBytes, mFile);
     mAt = 0;
     if (mHave == 0) {
         if (std::ferror(mFile))
@@ -311,6 +313,7 @@ bool PointFileLines::rewind()
     }
     if (mFile == nullptr || mFailed)
         return false;
+    mFillBytes = kBlockBytes;
     std::clearerr(mFile);
     if (std::fseek(mFile, 0, SEEK_SET) != 0)
         return false;
@@ -361,6 +364,8 @@ bool PointFileLines::skipTo(long long offset)
     }
     if (mFile == nullptr || mFailed)
         return false;
+    // A few lines are read from here: a small block will do.
+    mFillBytes = kPlaceBytes;
     const long long from = at > start ? at - 1 : at;
     std::clearerr(mFile);
     if (std::fseek(mFile, static_cast<long>(from), SEEK_SET) != 0)
@@ -687,11 +692,24 @@ bool threeNumbers(std::basic_string_view<Char> line, const FirstFields<Char>& f,
     return true;
 }
 
+// Whether a field is a group of a number written with thousands commas:
+// one to three digits, a sign before them at the most.
+template <class Char> bool thousandsGroup(std::basic_string_view<Char> t)
+{
+    std::size_t i = t.size() > 0 && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    const std::size_t digits = t.size() - i;
+    for (; i < t.size(); ++i)
+        if (!isDigit(t[i]))
+            return false;
+    return digits >= 1 && digits <= 3;
+}
+
 // The common line read in one pass: the number (when the file has them) and
-// the three coordinates separated by blanks, single tabs or line feeds, no
-// comma or quote among them, each a plain decimal that ends at such a
-// separator or at the line's end. Gives exactly what firstFields and
-// util::readPlainNumber give; false leaves the line to them.
+// the three coordinates separated by blanks, a tab or a comma (no empty
+// cell between), no quote among them, each a plain decimal that ends at
+// such a separator or at the line's end. Gives exactly what firstFields and
+// util::readPlainNumber give; false leaves the line to them, as it does a
+// line where a comma may stand inside a number (thousandsComma).
 template <class Char>
 bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields<Char>& f,
                    double (&value)[3])
@@ -699,14 +717,23 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
     const std::size_t n = line.size();
     std::size_t i = 0;
     f.count = 0;
+    f.commas = false;
     for (std::size_t k = 0; k < c + 3; ++k) {
-        std::size_t tabs = 0;
-        while (i < n && isBlankSep(line[i])) {
+        std::size_t tabs = 0, commas = 0;
+        while (i < n && isSep(line[i])) {
             tabs += line[i] == '\t' ? 1 : 0;
+            commas += line[i] == ',' ? 1 : 0;
             ++i;
         }
-        if (i >= n || line[i] == ',' || line[i] == '"' || (k > 0 && tabs > 1))
+        if (i >= n || line[i] == '"' || commas > (k > 0 ? 1u : 0u) ||
+            (k > 0 && commas == 0 && tabs > 1))
             return false;
+        if (commas > 0) {
+            f.commas = true;
+            // "1,002.500": a comma that may stand inside a number.
+            if (k > c && thousandsGroup(f.raw(line, k - 1)))
+                return false;
+        }
         const std::size_t begin = i;
         if (k < c) {
             while (i < n && !isSep(line[i])) {
@@ -714,25 +741,31 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
                     return false;
                 ++i;
             }
-            if (i < n && line[i] == ',')
-                return false;
         } else {
             const std::size_t used = util::readPlainNumberPrefix(line.substr(i), value[k - c]);
             if (used == 0)
                 return false;
             i += used;
-            if (i < n && !isBlankSep(line[i]))
+            if (i < n && !isSep(line[i]))
                 return false;
         }
         f.begin[f.count] = begin;
         f.end[f.count] = i;
         ++f.count;
     }
+    // The elevation before a comma: its next field may continue it.
+    if (f.commas || (i < n && line[i] == ',')) {
+        std::size_t j = i;
+        while (j < n && isBlankSep(line[j]))
+            ++j;
+        if (j < n && line[j] == ',' && thousandsGroup(f.raw(line, c + 2)))
+            return false;
+    }
     return true;
 }
 
 // Whether a number field follows position from, the end of a field: not an
-// empty cell, not a word.
+// empty cell, not a word, and not the note.
 template <class Char> bool numberFollows(std::basic_string_view<Char> line, std::size_t from)
 {
     const std::size_t n = line.size();
@@ -744,10 +777,16 @@ template <class Char> bool numberFollows(std::basic_string_view<Char> line, std:
     }
     if (i >= n || commas > 1 || (commas == 0 && tabs > 1))
         return false;
-    const FirstFields<Char> f =
-        firstFields(line.substr(i, std::min(n, line.find(Char('~'), i)) - i));
     double probe = 0.0;
-    return numberAt(line.substr(i), f, 0, probe);
+    if (line[i] == '"') {
+        const std::basic_string_view<Char> rest = line.substr(i);
+        const FirstFields<Char> f = firstFields(rest.substr(0, noteStart(rest)));
+        return numberAt(rest, f, 0, probe);
+    }
+    std::size_t e = i;
+    while (e < n && !isSep(line[e]) && line[e] != '~')
+        ++e;
+    return util::readPlainNumber(line.substr(i, e - i), probe);
 }
 
 // The code: the rest of the line from `from` up to the note, without the
@@ -756,8 +795,12 @@ template <class Char>
 std::basic_string_view<Char> codeAfter(std::basic_string_view<Char> line, std::size_t from)
 {
     std::basic_string_view<Char> rest = line.substr(std::min(from, line.size()));
-    rest =
-        rest.substr(0, rest.find(Char('"')) == rest.npos ? rest.find(Char('~')) : noteStart(rest));
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '~' || rest[i] == '"') {
+            rest = rest.substr(0, rest[i] == '~' ? i : noteStart(rest));
+            break;
+        }
+    }
     auto isAround = [](Char c) {
         return c <= ',' && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',');
     };
@@ -844,14 +887,6 @@ template <class Char>
 std::basic_string_view<Char> thousandsComma(std::basic_string_view<Char> line,
                                             const FirstFields<Char>& f, std::size_t c)
 {
-    auto group = [](std::basic_string_view<Char> t) {
-        std::size_t i = t.size() > 0 && (t[0] == '+' || t[0] == '-') ? 1 : 0;
-        const std::size_t digits = t.size() - i;
-        for (; i < t.size(); ++i)
-            if (!isDigit(t[i]))
-                return false;
-        return digits >= 1 && digits <= 3;
-    };
     auto thousands = [](std::basic_string_view<Char> t) {
         if (t.size() < 5 || t[3] != '.')
             return false;
@@ -864,7 +899,7 @@ std::basic_string_view<Char> thousandsComma(std::basic_string_view<Char> line,
         if (f.quoted[k] || f.quoted[k + 1] || f.begin[k + 1] != f.end[k] + 1 ||
             line[f.end[k]] != ',')
             continue;
-        if (group(f.raw(line, k)) && thousands(f.raw(line, k + 1)))
+        if (thousandsGroup(f.raw(line, k)) && thousands(f.raw(line, k + 1)))
             return line.substr(f.begin[k], f.end[k + 1] - f.begin[k]);
     }
     return {};

@@ -116,6 +116,7 @@ private:
     std::size_t mHave = 0;
     std::size_t mStart = 0; // after a byte-order mark
     std::size_t mTotal = 0; // bytes of a file held whole
+    std::size_t mFillBytes = 0; // of a file read in blocks: the bytes a block is read with
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
     std::size_t mTextEnd = kUnknown; // of a file held whole: its first Ctrl-Z, or mTotal
     int mEndMark = 0;
@@ -281,8 +282,8 @@ private:
         int further = 0;
         int codeNumbers[8] = {};  // lines by the numbers that begin their code
         int commaFields[32] = {}; // comma-separated lines by their fields
-        std::vector<std::string>
-            kinds; // numbered: the words in the number field of further records
+        // Numbered: the words in the number field of the further records.
+        std::vector<std::string> kinds;
     };
     const Tally& tally(NezLayout layout) const;
 
