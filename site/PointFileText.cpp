@@ -11,6 +11,7 @@
 #include "HostFormat.h"
 #include "HostPath.h"
 #include "HostText.h"
+#include "HostTextFile.h"
 #include "PlainNumber.h"
 #include "Utf8Text.h"
 #include "ZcEd.h"
@@ -21,30 +22,6 @@ namespace {
 
 constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 constexpr std::size_t kPlaceBytes = std::size_t(1) << 14;
-
-// UTF-16 by its byte-order mark, or by the zero byte that every ASCII
-// character of it has beside it (a text of the ANSI code page or of UTF-8
-// holds no zero byte).
-TextEncoding utf16Of(std::string_view head)
-{
-    if (head.size() >= 2 && head[0] == '\xff' && head[1] == '\xfe')
-        return TextEncoding::Utf16Le;
-    if (head.size() >= 2 && head[0] == '\xfe' && head[1] == '\xff')
-        return TextEncoding::Utf16Be;
-    const std::size_t n = std::min<std::size_t>(head.size(), 1024) & ~std::size_t(1);
-    std::size_t zeros[2] = {0, 0};
-    for (std::size_t i = 0; i < n; ++i)
-        if (head[i] == '\0')
-            ++zeros[i & 1];
-    const std::size_t pairs = n / 2;
-    if (pairs < 4)
-        return TextEncoding::Ansi;
-    if (zeros[1] * 2 >= pairs && zeros[0] * 10 <= pairs)
-        return TextEncoding::Utf16Le;
-    if (zeros[0] * 2 >= pairs && zeros[1] * 10 <= pairs)
-        return TextEncoding::Utf16Be;
-    return TextEncoding::Ansi;
-}
 
 } // namespace
 
@@ -107,9 +84,11 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
         mConsumed = 3;
         return true;
     }
-    mEncoding = utf16Of(std::string_view(mData.get(), mHave));
-    if (mEncoding != TextEncoding::Ansi)
+    if (const wchar_t* form = hostUtf16Form(std::string_view(mData.get(), mHave))) {
+        mEncoding =
+            std::wstring_view(form) == L"UTF-16 BE" ? TextEncoding::Utf16Be : TextEncoding::Utf16Le;
         return true;
+    }
     if (!detectEncoding)
         return true;
     // A look at the text (up to a Ctrl-Z, which ends it): valid UTF-8 with
