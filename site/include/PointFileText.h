@@ -114,8 +114,8 @@ private:
     std::unique_ptr<char[]> mData; // the file, or a block of it
     std::size_t mAt = 0;
     std::size_t mHave = 0;
-    std::size_t mStart = 0; // after a byte-order mark
-    std::size_t mTotal = 0; // bytes of a file held whole
+    std::size_t mStart = 0;     // after a byte-order mark
+    std::size_t mTotal = 0;     // bytes of a file held whole
     std::size_t mFillBytes = 0; // of a file read in blocks: the bytes a block is read with
     static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
     std::size_t mTextEnd = kUnknown; // of a file held whole: its first Ctrl-Z, or mTotal
