@@ -128,19 +128,26 @@ std::size_t lineFeeds(std::string_view t)
 }
 
 // The offset just after the first line feed at or after at, or the size.
+// A ReadError when none comes within the longest line: the one-thread pass
+// tells the fault where it is.
 std::size_t afterFeed(const Source& s, std::size_t at)
 {
+    const std::size_t stop = std::min(s.size(), at + kLongestLine);
     if (!s.file) {
-        std::size_t feed = s.text.find('\n', at);
-        return feed == std::string_view::npos ? s.text.size() : feed + 1;
+        const std::size_t feed = s.text.substr(0, stop).find('\n', at);
+        if (feed != std::string_view::npos)
+            return feed + 1;
+    } else {
+        char piece[4096];
+        for (std::size_t n = 0; at < stop; at += n) {
+            n = std::min(sizeof piece, stop - at);
+            s.file->read(at, piece, n);
+            if (const void* feed = std::memchr(piece, '\n', n))
+                return at + std::size_t(static_cast<const char*>(feed) - piece) + 1;
+        }
     }
-    char piece[4096];
-    for (std::size_t n = 0; at < s.size(); at += n) {
-        n = std::min(sizeof piece, s.size() - at);
-        s.file->read(at, piece, n);
-        if (const void* feed = std::memchr(piece, '\n', n))
-            return at + std::size_t(static_cast<const char*>(feed) - piece) + 1;
-    }
+    if (stop < s.size())
+        throw ReadError(0, "no line end");
     return s.size();
 }
 

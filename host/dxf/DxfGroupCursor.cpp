@@ -20,6 +20,26 @@ char lineBreakOf(const Source& s)
     }
 }
 
+void refuseWithoutFirstLineEnd(const Source& s)
+{
+    // A small text is read as it is: its reading tells its fault.
+    if (s.size() <= kFirstLineLook || (!s.file && isBinaryDxf(s.text)))
+        return;
+    std::string head;
+    std::string_view look = s.text.substr(0, kFirstLineLook);
+    if (s.file) {
+        try {
+            head.resize(kFirstLineLook);
+            s.file->read(0, head.data(), head.size());
+        } catch (const ReadError&) {
+            return;
+        }
+        look = head;
+    }
+    if (look.find_first_of("\r\n") == std::string_view::npos)
+        throw noLineEnd(1, kFirstLineLook);
+}
+
 // The code page of a text file's values (DxfText.h): 0 for a file of AC1021
 // or later, and for a binary file, whose strings its cursor converts. A
 // header that cannot be read is left to the reading proper, which tells

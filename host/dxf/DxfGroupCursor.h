@@ -93,6 +93,22 @@ constexpr std::size_t kPartedScan = std::size_t(8) << 20;
 // every group fits, and carrying it over to the next window costs nothing.
 constexpr std::size_t kRoomAhead = std::size_t(64) << 10;
 
+// No drawing's line comes near this length (a writer cuts long text into
+// groups of a few hundred bytes): a line that runs on without its end for
+// longer is no drawing's text, such as a file zero-filled by a crash, and
+// is refused there rather than carried from window to window to the end
+// of the file.
+constexpr std::size_t kLongestLine = std::size_t(4) << 20;
+
+// The refusal of a text whose line does not end within bound bytes.
+inline ReadError noLineEnd(int line, std::size_t bound)
+{
+    const std::string size = bound >= (std::size_t(1) << 20) ? std::to_string(bound >> 20) + " MB"
+                                                             : std::to_string(bound >> 10) + " KB";
+    return ReadError(line,
+                     "no line end within " + size + ": the file holds no drawing's text here");
+}
+
 // Groups one after another, of a text or a binary file; comments (999) are
 // skipped. The groups end at the EOF group: whatever a writer left after it
 // is no part of the drawing.
@@ -220,6 +236,8 @@ private:
     bool nextInWindows(RawGroup& g)
     {
         for (std::size_t room = roomAhead();; room = 2 * (mText.size() - mPos) + roomAhead()) {
+            if (room > 2 * (2 * kLongestLine + roomAhead()))
+                refuseLongLine();
             if (!mWindows->last() && mText.size() - mPos < room)
                 moveOn(room);
             const std::size_t pos = mPos;
@@ -237,6 +255,20 @@ private:
         }
     }
 
+    // What a group needs of the window has grown past two lines of the
+    // longest length: the first line from the cursor on that runs on
+    // longer than that is refused (a run of comments grows on).
+    void refuseLongLine() const
+    {
+        int line = mLine + 1;
+        for (std::size_t pos = mPos; pos < mText.size(); ++line) {
+            const std::size_t end = lineEnd(pos);
+            if (end - pos > kLongestLine)
+                throw noLineEnd(line, kLongestLine);
+            pos = end + 1;
+        }
+    }
+
     bool nextText(RawGroup& g)
     {
         for (;;) {
@@ -251,6 +283,8 @@ private:
                                               std::to_string(code) + " without its value");
             ++mLine;
             std::string_view v = line();
+            if (v.size() > kLongestLine)
+                throw noLineEnd(mLine, kLongestLine);
             if (code == 0)
                 v = typeValue(v);
             // A line feed in a file whose lines end in carriage returns would
@@ -292,6 +326,8 @@ private:
     int generalCode(int codeLine)
     {
         std::string_view c = line();
+        if (c.size() > kLongestLine)
+            throw noLineEnd(codeLine, kLongestLine);
         while (!c.empty() && (c.front() == ' ' || c.front() == '\t'))
             c.remove_prefix(1);
         while (!c.empty() && (c.back() == ' ' || c.back() == '\t'))
@@ -433,6 +469,11 @@ struct Source {
 // What ends the lines of a source (lineBreakOf); 0 when a read of its file
 // fails, which the reading proper tells.
 char lineBreakOf(const Source& s);
+
+// A ReadError at line 1 when a text source longer than kFirstLineLook has
+// no line end within its first kFirstLineLook bytes (see there): refused
+// before any pass reads it.
+void refuseWithoutFirstLineEnd(const Source& s);
 
 // A cursor over the whole of a source.
 inline GroupCursor cursorOver(const Source& s)

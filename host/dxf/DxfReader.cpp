@@ -1361,6 +1361,7 @@ Zcad::ErrorStatus readText(ZcDbDatabase& db, Source source, DxfError& err,
             whole = source.file->readWhole();
             source = Source{whole};
         }
+        refuseWithoutFirstLineEnd(source);
         // The values of a file in a code page are decoded one by one where
         // they become text of the drawing, never the file as a whole.
         const int codePage = textCodePage(source);

@@ -337,10 +337,10 @@ TEST(DxfRoundTrip, TextValuesOfAnyLengthKeepTheirLineBreaks)
     zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
 }
 
-// A file far larger than what the reader keeps of it at a time (here a
-// comment of many megabytes between the header and the rest) opens as the
-// same text in memory does: header variables read before the comment and
-// repairs told after it keep their values and lines.
+// A file far larger than what the reader keeps of it at a time (here
+// comments of many megabytes between the header and the rest) opens as the
+// same text in memory does: header variables read before the comments and
+// repairs told after them keep their values and lines.
 TEST(DxfRoundTrip, ALargeFileOpensAsItsTextInMemory)
 {
     TempDir dir("rt");
@@ -353,7 +353,12 @@ TEST(DxfRoundTrip, ALargeFileOpensAsItsTextInMemory)
     std::string hb = "\n  5\n" + ascii(b.handle().text()) + "\n";
     text.replace(text.find(hb), hb.size(), "\n  5\n" + ascii(a.handle().text()) + "\n");
     std::size_t afterHeader = text.find("ENDSEC\n") + 7;
-    text.insert(afterHeader, "999\n" + std::string(std::size_t(48) << 20, 'c') + "\n");
+    const std::string comment = "999\n" + std::string(1019, 'c') + "\n";
+    std::string comments;
+    comments.reserve(std::size_t(48) << 20);
+    while (comments.size() < (std::size_t(48) << 20))
+        comments += comment;
+    text.insert(afterHeader, comments);
     const std::filesystem::path path = dir.path() / "large.dxf";
     {
         std::ofstream out(path, std::ios::binary);

@@ -1,0 +1,290 @@
+// DxfLinelessBench.cpp - a drawing file without line breaks refused as a
+// user meets it (the host program given the file), beside opening an
+// ordinary drawing of the same size, for the time and the memory each
+// takes.
+//
+// Files without line breaks are what a crash leaves of a drawing whose
+// room was taken but whose text never reached the disk: zeros. Two forms
+// of each size:
+//   zeros     the whole file zeros, refused at its first line;
+//   cut       an ordinary drawing's first 16 MB, then zeros: refused where
+//             its one last line runs on past the longest a drawing's line
+//             may be, after the text before it was read.
+// Both must be refused in time linear in the file's size and in memory
+// bounded by the reader's window, far below what the ordinary drawing of
+// the same size takes to open: the figures to compare are each form's
+// time and peak resident size against the ordinary one's.
+//
+// The ordinary drawing is lines (LINE entities with their coordinates in
+// survey units), made by saving a small drawing through the host and
+// repeating its line's record with handles of their own up to the size.
+//
+// Each open runs bin's cadhost (--no-startup --timings, an empty script,
+// the file on the command line) as a child process: its "(open)" row gives
+// the wall time of the open and the most memory the host held while it
+// ran, and wait4 the peak resident size of the whole process. The forms run
+// in alternating order, round after round; with --reference=DIR the same
+// opens of DIR's cadhost (a build from before a change) run interleaved
+// with this build's in every round, and their figures are reported beside.
+//
+// Options (before Google Benchmark's own):
+//   --reference=DIR  the bin folder of a reference build, run as a peer
+//   --rounds=N       rounds (default 5)
+// BENCH_LINELESS_MB lists the sizes in MB (default "64,256,1024").
+#include "ZcDb.h"
+
+#include "../common/BenchRounds.h"
+#include "CadhostSession.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+extern char** environ;
+
+namespace {
+
+std::string gReference;
+int gRounds = 5;
+
+const char* const kForms[] = {"zeros", "cut", "ordinary"};
+constexpr std::size_t kMB = std::size_t(1) << 20;
+
+std::string programFolder()
+{
+    std::error_code ec;
+    return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+std::string readAll(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<long> sizesInMB()
+{
+    std::vector<long> sizes;
+    const char* env = std::getenv("BENCH_LINELESS_MB");
+    std::stringstream list(env && *env ? env : "64,256,1024");
+    std::string item;
+    while (std::getline(list, item, ','))
+        if (long mb = std::atol(item.c_str()); mb > 0)
+            sizes.push_back(mb);
+    return sizes;
+}
+
+// An ordinary drawing of about bytes: a drawing of one line saved by the
+// host, its line's record repeated with handles of its own and the handle
+// seed moved past them. False when the drawing could not be made.
+bool makeOrdinary(const fs::path& file, std::size_t bytes)
+{
+    const fs::path small = file.parent_path() / "small.dxf";
+    {
+        ZcDbDatabase db;
+        ZcDbBlockTableRecord* ms = nullptr;
+        if (zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite) != Zcad::eOk)
+            return false;
+        auto* line = new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(1, 1, 0));
+        ms->appendZcDbEntity(line);
+        line->close();
+        ms->close();
+        if (db.saveAs(small.wstring().c_str()) != Zcad::eOk)
+            return false;
+    }
+    const std::string text = readAll(small);
+    fs::remove(small);
+    const std::size_t entities = text.find("\nENTITIES\n");
+    const std::size_t first = text.find("\n  0\nLINE\n", entities);
+    const std::size_t end = text.find("\n  0\nENDSEC\n", first);
+    const std::size_t seed = text.find("$HANDSEED\n  5\n");
+    if (entities == std::string::npos || first == std::string::npos || end == std::string::npos ||
+        seed == std::string::npos)
+        return false;
+    const std::size_t seedValue = seed + 14, seedEnd = text.find('\n', seedValue);
+    const std::size_t owner = text.find("\n330\n", first);
+    const std::string ownerLine = text.substr(owner + 5, text.find('\n', owner + 5) - owner - 5);
+    const std::size_t records = bytes / 200 + 1;
+    char seedText[32];
+    std::snprintf(seedText, sizeof seedText, "%zX", 0x1000 + records);
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out)
+        return false;
+    std::fwrite(text.data(), 1, seedValue, out);
+    std::fputs(seedText, out);
+    std::fwrite(text.data() + seedEnd, 1, first + 1 - seedEnd, out);
+    char record[512];
+    for (std::size_t i = 0; i < records; ++i) {
+        const double x = 215300.0 + double(i % 1000) * 0.125, y = 541200.0 + double(i / 1000) * 0.5;
+        const int n =
+            std::snprintf(record, sizeof record,
+                          "  0\nLINE\n  5\n%zX\n330\n%s\n100\nAcDbEntity\n  8\n0\n100\n"
+                          "AcDbLine\n 10\n%.3f\n 20\n%.3f\n 30\n%.3f\n 11\n%.3f\n 21\n"
+                          "%.3f\n 31\n%.3f\n",
+                          0x1000 + i, ownerLine.c_str(), x, y, 51.25, x + 0.125, y + 0.5, 51.5);
+        std::fwrite(record, 1, std::size_t(n), out);
+    }
+    std::fwrite(text.data() + end + 1, 1, text.size() - end - 1, out);
+    return std::fclose(out) == 0;
+}
+
+// The forms of a size into dir; false when the ordinary drawing could not
+// be made.
+bool makeFiles(const fs::path& dir, long mb)
+{
+    const std::size_t bytes = std::size_t(mb) * kMB;
+    const fs::path ordinary = dir / ("ordinary-" + std::to_string(mb) + ".dxf");
+    if (!makeOrdinary(ordinary, bytes))
+        return false;
+    // Zeros as a crash leaves them: room without text (a sparse file reads
+    // so, and costs no disk).
+    const fs::path zeros = dir / ("zeros-" + std::to_string(mb) + ".dxf");
+    std::ofstream(zeros, std::ios::binary).close();
+    fs::resize_file(zeros, fs::file_size(ordinary));
+    const fs::path cut = dir / ("cut-" + std::to_string(mb) + ".dxf");
+    fs::copy_file(ordinary, cut, fs::copy_options::overwrite_existing);
+    const int fd = ::open(cut.c_str(), O_WRONLY);
+    if (fd < 0)
+        return false;
+    // The text after its first 16 MB gone: zeros to the end.
+    const off_t keep = off_t(16 * kMB);
+    const bool ok =
+        ::ftruncate(fd, keep) == 0 && ::ftruncate(fd, off_t(fs::file_size(ordinary))) == 0;
+    ::close(fd);
+    return ok;
+}
+
+struct Open {
+    double seconds = 0, heldMB = 0, peakMB = 0;
+    bool refused = false;
+    std::string error;
+};
+
+Open openWith(const std::string& bin, const fs::path& dir, const fs::path& drawing)
+{
+    Open r;
+    const fs::path script = dir / "empty.scr", transcript = dir / "transcript.txt";
+    std::ofstream(script, std::ios::binary).close();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.push_back("TUVEL_HOST_HOME=" + (dir / "home").string());
+    const benchsurvey::TimedSession run =
+        benchsurvey::runTimedCommand({bin + "/cadhost", "--no-startup", "--timings", "--script",
+                                      script.string(), drawing.string()},
+                                     dir, std::move(env), transcript);
+    if (!run.error.empty()) {
+        r.error = run.error;
+        return r;
+    }
+    if (run.steps.empty() || run.steps.front().name != "open") {
+        r.error = "no time of the open from " + bin + "/cadhost";
+        return r;
+    }
+    r.refused = run.transcript.find("Cannot open") != std::string::npos;
+    r.peakMB = run.peakMB;
+    r.seconds = run.steps.front().seconds;
+    r.heldMB = run.steps.front().megabytes;
+    return r;
+}
+
+void BM_RefuseLinelessFile(benchmark::State& state)
+{
+    const long mb = state.range(0);
+    const fs::path dir =
+        fs::temp_directory_path() / ("bench_dxflineless_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    if (!makeFiles(dir, mb)) {
+        state.SkipWithError("the files could not be made");
+        fs::remove_all(dir);
+        return;
+    }
+    std::vector<std::pair<std::string, std::string>> builds = {{"", programFolder()}};
+    if (!gReference.empty())
+        builds.push_back({"ref_", gReference});
+    const std::string loadBefore = benchrounds::loadAverage();
+    std::map<std::string, std::vector<double>> seconds, held, peak;
+    std::string error;
+    for (auto _ : state) {
+        for (int r = 0; r < gRounds && error.empty(); ++r)
+            for (int k = 0; k < 3 && error.empty(); ++k) {
+                const std::string form = kForms[r % 2 ? 2 - k : k];
+                for (std::size_t b = 0; b < builds.size() && error.empty(); ++b) {
+                    const auto& [tag, bin] = builds[(std::size_t(r) + b) % builds.size()];
+                    const fs::path file = dir / (form + "-" + std::to_string(mb) + ".dxf");
+                    Open o = openWith(bin, dir, file);
+                    error = o.error;
+                    if (error.empty() && o.refused != (form != std::string("ordinary")))
+                        error = bin + "/cadhost " + (o.refused ? "refused " : "opened ") +
+                                file.string();
+                    seconds[tag + form].push_back(o.seconds);
+                    held[tag + form].push_back(o.heldMB);
+                    peak[tag + form].push_back(o.peakMB);
+                }
+            }
+    }
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        fs::remove_all(dir);
+        return;
+    }
+    auto put = [&state](const std::string& key, const std::vector<double>& v) {
+        state.counters[key] = benchrounds::median(v);
+        state.counters[key + "_lo"] = *std::min_element(v.begin(), v.end());
+        state.counters[key + "_hi"] = *std::max_element(v.begin(), v.end());
+    };
+    for (const auto& [tag, bin] : builds) {
+        for (const char* form : kForms) {
+            const std::string key = tag + form;
+            put(key + "_s", seconds[key]);
+            put(key + "_rss_MB", peak[key]);
+            state.counters[key + "_MB"] = benchrounds::median(held[key]);
+        }
+    }
+    state.counters["file_MB"] = double(mb);
+    state.SetLabel("load " + loadBefore + " -> " + benchrounds::loadAverage());
+    fs::remove_all(dir);
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (long mb : sizesInMB())
+        b->Arg(mb);
+}
+BENCHMARK(BM_RefuseLinelessFile)->Apply(sizes)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--reference=", 0) == 0)
+            gReference = a.substr(12);
+        else if (a.rfind("--rounds=", 0) == 0)
+            gRounds = std::max(1, std::atoi(a.c_str() + 9));
+        else
+            rest.push_back(argv[i]);
+    }
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
