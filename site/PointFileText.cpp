@@ -23,6 +23,24 @@ namespace {
 constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 constexpr std::size_t kPlaceBytes = std::size_t(1) << 14;
 
+const wchar_t* kindWord(HostNotAFile kind)
+{
+    switch (kind) {
+    case HostNotAFile::Folder:
+        return kMsgKindFolder;
+    case HostNotAFile::Pipe:
+        return kMsgKindPipe;
+    case HostNotAFile::Socket:
+        return kMsgKindSocket;
+    case HostNotAFile::LinkLoop:
+        return kMsgKindLinkLoop;
+    case HostNotAFile::Device:
+    case HostNotAFile::None:
+        break;
+    }
+    return kMsgKindDevice;
+}
+
 } // namespace
 
 // ---- Lines -----------------------------------------------------------------
@@ -40,9 +58,13 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
 {
     if (path.empty())
         return false;
-    mFile = hostOpenFile(path, "rb");
-    if (!mFile)
+    HostNotAFile notAFile = HostNotAFile::None;
+    mFile = hostOpenFile(path, "rb", &notAFile);
+    if (!mFile) {
+        if (notAFile != HostNotAFile::None)
+            zcutPrintf(kMsgNotAFile, std::wstring(path).c_str(), kindWord(notAFile));
         return false;
+    }
     if (std::fseek(mFile, 0, SEEK_END) == 0) {
         const long end = std::ftell(mFile);
         mSize = end > 0 ? end : 0;

@@ -95,6 +95,11 @@ private:
     std::vector<std::unique_ptr<Module>> mModules;
 };
 
+// The line that tells of "<name>.saved" beside the drawing at the native
+// path drawing (shown as shown), left by a save cut short while it copied
+// into it, and which of the two is newer; empty when there is none.
+std::wstring cutSaveNotice(const std::string& drawing, const std::wstring& shown);
+
 // Runs one command by the name typed (with "_" and "." prefixes); nested
 // commands take their answers from the editor's answer list and open no
 // undo group of their own. RTNORM, RTCAN, RTERROR (unknown command).

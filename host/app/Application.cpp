@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 #include <unistd.h>
 
@@ -19,6 +17,8 @@
 #include "host/SysVars.h"
 #include "host/UiInternal.h"
 #include "host/WindowActions.h"
+#include "host_base/AtomicFile.h"
+#include "host_base/FileProblems.h"
 #include "host_drawing/WriteGate.h"
 
 namespace host {
@@ -44,19 +44,19 @@ std::wstring programFolder()
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
-        return utf8ToWide(std::filesystem::current_path(ec).string());
-    return utf8ToWide(exe.parent_path().string());
+        return hostPathToWide(std::filesystem::current_path(ec).string());
+    return hostPathToWide(exe.parent_path().string());
 }
 
 // "Support" beside the program, found ignoring letter case.
 std::wstring supportFolderIn(const std::wstring& install)
 {
     std::error_code ec;
-    std::filesystem::path dir(wideToUtf8(install));
+    std::filesystem::path dir(hostPathBytes(install));
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
         if (entry.is_directory(ec) &&
-            equalsNoCase(utf8ToWide(entry.path().filename().string()), L"Support"))
-            return utf8ToWide(entry.path().string());
+            equalsNoCase(hostPathToWide(entry.path().filename().string()), L"Support"))
+            return hostPathToWide(entry.path().string());
     return install + L"/Support";
 }
 
@@ -64,7 +64,7 @@ std::wstring absolutePath(const std::wstring& path)
 {
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(hostNativePath(path), ec);
-    return utf8ToWide(
+    return hostPathToWide(
         (ec ? std::filesystem::path(hostNativePath(path)) : p).lexically_normal().string());
 }
 
@@ -99,6 +99,8 @@ Application::Application(UserInterface& ui, HostOptions options) : mUi(ui)
     gCurrent = this;
     setCurrentUi(&ui);
     setWindowDirectives(&windowDirective);
+    hostplatform::setFileProblemSink(
+        [this](const std::string& line) { mUi.print(L"\n" + hostPathToWide(line) + L"."); });
     mInstallDir = options.installDir.empty() ? programFolder() : absolutePath(options.installDir);
     mSupportDir = options.supportDir.empty() ? supportFolderIn(mInstallDir)
                                              : absolutePath(options.supportDir);
@@ -133,6 +135,7 @@ Application::~Application()
     mEditor.reset();
     setWriteGate(nullptr);
     setWindowDirectives(nullptr);
+    hostplatform::setFileProblemSink({});
     setCurrentUi(nullptr);
     gCurrent = nullptr;
 }
@@ -183,13 +186,12 @@ ZcApDocument* Application::openDocument(const std::wstring& path)
             zcDocManagerPtr()->activateDocument(d.get());
             return d.get();
         }
-    std::error_code ec;
     std::string native = hostResolvePath(full);
-    if (!std::filesystem::exists(native, ec)) {
+    if (!hostPathTaken(native)) {
         mUi.print(hostFormat(L"\nCannot open drawing \"%s\": file not found.", full));
         return nullptr;
     }
-    full = utf8ToWide(native);
+    full = hostPathToWide(native);
     auto db = std::make_unique<ZcDbDatabase>(false);
     Zcad::ErrorStatus es = db->readDwgFile(full.c_str());
     if (es != Zcad::eOk) {
@@ -198,10 +200,14 @@ ZcApDocument* Application::openDocument(const std::wstring& path)
             why = es == Zcad::eFileAccessErr ? L"it cannot be read"
                                              : L"it is not a drawing the host can read";
         mUi.print(hostFormat(L"\nCannot open drawing \"%s\": %s.", full, why));
+        if (const std::wstring cut = cutSaveNotice(native, full); !cut.empty())
+            mUi.print(cut);
         return nullptr;
     }
     for (const std::wstring& repair : db->lastReadRepairs())
         mUi.print(hostFormat(L"\nDrawing \"%s\" repaired: %s.", full, repair));
+    if (const std::wstring cut = cutSaveNotice(native, full); !cut.empty())
+        mUi.print(cut);
     return adopt(*this, std::move(db), full, fileNameOf(full),
                  std::unique_ptr<ZcApDocument>(new ZcApDocument()));
 }
@@ -590,24 +596,26 @@ bool Application::runStartupScript(const std::wstring& path)
 {
     std::wstring file = path.empty() ? mSupportDir + L"/zwcad.lsp" : path;
     std::string native = hostResolvePath(file);
-    std::error_code ec;
-    if (!std::filesystem::exists(native, ec))
+    if (!hostPathTaken(native))
         return false;
-    std::ifstream in(native, std::ios::binary);
-    if (!in) {
-        mUi.print(hostFormat(L"\nCannot read the start-up script \"%s\".", utf8ToWide(native)));
+    std::string bytes;
+    HostNotAFile notAFile = HostNotAFile::None;
+    if (hostplatform::readWholeFile(native, bytes, &notAFile) != 0) {
+        mUi.print(
+            notAFile == HostNotAFile::None
+                ? hostFormat(L"\nCannot read the start-up script \"%s\".", hostPathToWide(native))
+                : hostFormat(L"\nCannot read the start-up script \"%s\": it is %s, not a "
+                             L"file.",
+                             hostPathToWide(native), hostPathToWide(hostNotAFileText(notAFile))));
         return false;
     }
-    std::stringstream buf;
-    buf << in.rdbuf();
-    std::string bytes = buf.str();
     // The launcher writes the script in the ANSI code page; UTF-8 is
     // accepted as well.
     std::wstring text = utf8ToWide(bytes);
     if (text.find(L'\uFFFD') != std::wstring::npos)
         text = hostBytesToWideLossy(hostAnsiCodePage(), bytes);
     try {
-        evalLisp(*this, text, fileNameOf(utf8ToWide(native)));
+        evalLisp(*this, text, fileNameOf(hostPathToWide(native)));
         callStartupFunction(*this);
     } catch (const SessionAbort&) {
         mUi.print(L"\nThe input ended while the start-up script kept asking.");

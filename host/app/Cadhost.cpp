@@ -257,10 +257,13 @@ private:
 
 void openStartDrawing(Application& app, const std::string& drawing)
 {
-    std::wstring name = utf8ToWide(drawing);
+    // The name's bytes as the file system has them, whatever their text.
+    std::wstring name = hostPathToWide(drawing);
     std::error_code ec;
     std::wstring path = drawingPath(name);
-    if (std::filesystem::exists(hostResolvePath(path), ec)) {
+    // What is there is opened or refused with its reason (a loop of links,
+    // a pipe); only a name that holds nothing yet is a new drawing.
+    if (hostPathTaken(hostResolvePath(path))) {
         if (app.openDocument(name))
             return;
         app.newDocument();
@@ -269,7 +272,7 @@ void openStartDrawing(Application& app, const std::string& drawing)
     ZcApDocument* doc = app.newDocument();
     std::filesystem::path abs = std::filesystem::absolute(hostNativePath(path), ec);
     DocumentState& st = doc->state();
-    st.path = utf8ToWide(abs.lexically_normal().string());
+    st.path = hostPathToWide(abs.lexically_normal().string());
     std::size_t k = st.path.find_last_of(L"/\\");
     st.title = k == std::wstring::npos ? st.path : st.path.substr(k + 1);
     app.ui().print(hostFormat(L"\nNew drawing \"%s\".", st.path));
@@ -297,7 +300,7 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     }
     std::ifstream script;
     if (opts->script) {
-        script.open(hostResolvePath(utf8ToWide(*opts->script)));
+        script.open(hostResolvePath(hostPathToWide(*opts->script)));
         if (!script) {
             output << "cadhost: cannot read the script '" << *opts->script << "'\n";
             return 1;
@@ -317,8 +320,8 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     });
 
     HostOptions hostOptions;
-    hostOptions.installDir = utf8ToWide(opts->installDir);
-    hostOptions.supportDir = utf8ToWide(opts->supportDir);
+    hostOptions.installDir = hostPathToWide(opts->installDir);
+    hostOptions.supportDir = hostPathToWide(opts->supportDir);
     bool ranToEnd;
     std::wstring notSaved;
     Timings timings;

@@ -1,6 +1,7 @@
 // FileWindows.cpp - a drawing file read through windows of ordinary reads
 // (FileWindows.h).
 #include "FileWindows.h"
+#include "HostPath.h"
 #include "host_base/HugePages.h"
 #include "host_drawing/DxfFileReads.h"
 
@@ -29,19 +30,10 @@ bool sameTime(const timespec& a, const timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// What a path names when it is not a regular file, as a user calls it.
-std::string kindOf(mode_t mode)
+Zcad::ErrorStatus refuse(const std::string& path, HostNotAFile kind, DxfError& err)
 {
-    return S_ISDIR(mode)                    ? "a folder"
-           : S_ISFIFO(mode)                 ? "a named pipe"
-           : S_ISSOCK(mode)                 ? "a socket"
-           : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
-                                            : "not a regular file";
-}
-
-Zcad::ErrorStatus refuse(const std::string& path, mode_t mode, DxfError& err)
-{
-    err = {0, "cannot read '" + path + "': it is " + kindOf(mode) + ", not a drawing file"};
+    err = {0,
+           "cannot read '" + path + "': it is " + hostNotAFileText(kind) + ", not a drawing file"};
     return Zcad::eFileAccessErr;
 }
 
@@ -78,25 +70,17 @@ DrawingFile::~DrawingFile()
 
 Zcad::ErrorStatus DrawingFile::open(const std::string& path, DxfError& err)
 {
-    // What is not a regular file is refused before it is opened: opening a
-    // named pipe waits for a program to write into it.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return cannotOpen(path, err);
-    if (!S_ISREG(st.st_mode))
-        return refuse(path, st.st_mode, err);
-    // Without waiting, should a pipe have taken the file's place since.
-    mFd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // What is not a regular file is refused before it is read: opening a
+    // named pipe waits for a program to write into it, a device reads
+    // without end.
+    HostNotAFile kind = HostNotAFile::None;
+    mFd = hostOpenToRead(path, &kind);
     if (mFd < 0)
-        return cannotOpen(path, err);
+        return kind != HostNotAFile::None ? refuse(path, kind, err) : cannotOpen(path, err);
     if (::fstat(mFd, &mOpened) != 0) {
         err = {0, "cannot read '" + path + "': " + std::generic_category().message(errno)};
         return Zcad::eFileAccessErr;
     }
-    if (!S_ISREG(mOpened.st_mode))
-        return refuse(path, mOpened.st_mode, err);
-    // A regular file: read as any, its reads in order.
-    (void)::fcntl(mFd, F_SETFL, ::fcntl(mFd, F_GETFL) & ~O_NONBLOCK);
     (void)::posix_fadvise(mFd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return Zcad::eOk;
 }

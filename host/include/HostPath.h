@@ -13,7 +13,14 @@
 //     drive: the environment variable TUVEL_DRIVE_C (for drive C) when set,
 //     else <host home>/drives/c. So nothing the suite writes to "C:\" lands
 //     in the machine's root.
-//   - Linux file names are UTF-8.
+//   - A name that holds a backslash itself (as archives unpack Windows
+//     names) is meant where the path taken with folders names nothing and
+//     the name as written is there.
+//   - Linux file names are bytes, as a rule UTF-8: a name that is not UTF-8
+//     (Latin-1 or code page 949, as archives unpack them) keeps its bytes
+//     through wide text, each byte that is no UTF-8 as one of U+DC80 to
+//     U+DCFF (hostPathToWide), which a path turns back into the byte and a
+//     text shown turns into U+FFFD.
 // Windows names ignore letter case; Linux names do not. Functions that look
 // for an existing file (opening for reading, attributes, search) fall back
 // to a name that differs only in ASCII letter case when the exact one is
@@ -45,15 +52,46 @@ HOST_BASE_EXPORT void hostSetWindowsDir(const std::string& dir);
 
 // A path as the suite writes it, mapped to a Linux path (see above).
 HOST_BASE_EXPORT std::string hostNativePath(std::wstring_view path);
+// A Linux path's bytes as wide text, and back, losing nothing (see above);
+// separators and drives are left as they are.
+HOST_BASE_EXPORT std::wstring hostPathToWide(std::string_view nativeBytes);
+HOST_BASE_EXPORT std::string hostPathBytes(std::wstring_view path);
 // As hostNativePath, then, when nothing exists there, the existing path that
 // matches it with letter case ignored (the first in name order); the mapped
 // path itself when none does.
 HOST_BASE_EXPORT std::string hostResolvePath(std::wstring_view path);
 // A Linux path in the Windows form the host hands out (/ becomes \).
 HOST_BASE_EXPORT std::wstring hostWindowsPath(std::string_view nativePath);
+// What a path names when it is no file to read from: every reader of the
+// suite's files (drawings, point files, registry hives, settings files)
+// refuses these at once and says which it was.
+enum class HostNotAFile {
+    None,     // a regular file, or the open failed for another reason
+    Folder,   // errno EISDIR
+    Pipe,     // a named pipe (FIFO): errno ENXIO
+    Device,   // a character or block device (/dev/zero): errno ENXIO
+    Socket,   // errno ENXIO
+    LinkLoop, // symbolic links that lead round in a loop: errno ELOOP
+};
+// Opens a native path for reading: a descriptor of a regular file (its
+// symbolic links followed, O_CLOEXEC), or -1 with errno set and *kind
+// telling what the path names when it is no file. Never waits for a named
+// pipe's writer.
+HOST_BASE_EXPORT int hostOpenToRead(const std::string& nativePath, HostNotAFile* kind = nullptr);
+// Whether a native path names something to open: a file, or what opening
+// it refuses with its kind (a loop of symbolic links among them); a
+// symbolic link to nothing names nothing yet.
+HOST_BASE_EXPORT bool hostPathTaken(const std::string& nativePath);
+// The kind as the host's English messages name it ("a folder", "a named
+// pipe", "a device", "a socket", "a loop of symbolic links"); "" for None.
+HOST_BASE_EXPORT const char* hostNotAFileText(HostNotAFile kind);
+
 // Opens a file by a suite path with fopen's mode; reading modes resolve
-// letter case as hostResolvePath. Null on failure (errno set).
-HOST_BASE_EXPORT std::FILE* hostOpenFile(std::wstring_view path, const char* mode);
+// letter case as hostResolvePath. Null on failure (errno set). A mode that
+// only reads ("r", "rb") opens only a file, through hostOpenToRead: what is
+// no file is refused at once, its kind put in *notAFile when given.
+HOST_BASE_EXPORT std::FILE* hostOpenFile(std::wstring_view path, const char* mode,
+                                         HostNotAFile* notAFile = nullptr);
 
 // ---- Windows functions ----------------------------------------------------
 

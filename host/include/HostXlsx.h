@@ -17,10 +17,13 @@
 // margins in inches.
 //
 // Failures return false (or null) and leave the book as it was; the
-// book's errorMessage() says why. Saving writes the file beside its target
-// and renames it into place, so a failed save leaves an existing file
-// untouched. The file is always an .xlsx workbook: a name ending in ".xls"
-// is saved as ".xlsx" (savedPath() tells the name written).
+// book's errorMessage() says why. A save replaces the file as a drawing's
+// save does: whole or not at all, through a symbolic link to the file it
+// names, its mode, owner and other names kept; a read-only file is refused
+// ("cannot replace '...': the file is read-only") and an existing file is
+// left untouched by a failed save. The file is always an .xlsx workbook: a
+// name ending in ".xls" is saved as ".xlsx" (savedPath() tells the name
+// written).
 #ifndef HOST_HOSTXLSX_H
 #define HOST_HOSTXLSX_H
 

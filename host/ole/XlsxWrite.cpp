@@ -4,10 +4,10 @@
 // and charts.
 //
 // libxlsxwriter writes a file in one pass and wants each format settled
-// before use, so the writer makes one format per distinct style. It writes
-// a temporary file beside the target and renames it into place
-// (hostplatform::ReplacingFile), so that a failed save leaves an existing
-// file untouched.
+// before use, so the writer makes one format per distinct style. A workbook
+// is saved as a drawing is (hostplatform::FileReplacement): whole or not at
+// all, through a link to the file it names, its mode and owner kept, a
+// read-only file refused.
 #include "SheetModel.h"
 
 #include <minizip/unzip.h>
@@ -23,11 +23,12 @@
 #include <new>
 #include <string>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "HostFormat.h"
 #include "HostPath.h"
 #include "HostText.h"
-#include "host_base/AtomicFile.h"
+#include "host_base/FileReplacement.h"
 
 namespace host::sheet {
 
@@ -425,8 +426,32 @@ void writePage(lxw_worksheet* ws, const PageSetup& p)
 
 bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
 {
-    hostplatform::ReplacingFile file(hostNativePath(path));
-    lxw_workbook* wb = workbook_new(file.path().c_str());
+    hostplatform::FileReplacement file(hostNativePath(path));
+    if (!file.open()) {
+        if (error)
+            *error = hostPathToWide(file.message()); // the drawings' words
+        return false;
+    }
+    // A workbook whose structure is protected is written twice: first as
+    // any, into a scratch file without a name, then again with the
+    // protection added, into its place.
+    std::FILE* scratch = book.structureProtected ? std::tmpfile() : nullptr;
+    if (book.structureProtected && !scratch) {
+        if (error)
+            *error = L"파일을 저장할 수 없습니다: " + path;
+        return false;
+    }
+    struct Closer {
+        std::FILE* f;
+        ~Closer()
+        {
+            if (f)
+                std::fclose(f);
+        }
+    } closeScratch{scratch};
+    const std::string package =
+        scratch ? "/proc/self/fd/" + std::to_string(::fileno(scratch)) : file.writerPath();
+    lxw_workbook* wb = workbook_new(package.c_str());
     if (!wb) {
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path;
@@ -517,18 +542,17 @@ bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
                      hostBytesToWideLossy(65001, lxw_strerror(rc)) + L")";
         return false;
     }
-    bool placed;
-    if (book.structureProtected) {
-        // The package again, with the protection in its workbook part.
-        hostplatform::ReplacingFile locked(file.target());
-        placed = addStructureProtection(file.path(), locked.path(), book.passwordHash) &&
-                 locked.commit() == 0;
-    } else {
-        placed = file.commit() == 0;
+    if (scratch && !addStructureProtection(package, file.writerPath(), book.passwordHash)) {
+        if (error)
+            *error = L"파일을 저장할 수 없습니다: " + path;
+        return false;
     }
-    if (!placed && error)
-        *error = L"파일을 저장할 수 없습니다: " + path;
-    return placed;
+    if (!file.commit()) {
+        if (error)
+            *error = hostPathToWide(file.message()); // the drawings' words
+        return false;
+    }
+    return true;
 }
 
 } // namespace host::sheet

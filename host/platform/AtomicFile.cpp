@@ -1,8 +1,8 @@
-// AtomicFile.cpp - file locks and the replacement of a file through a
-// temporary beside it.
+// AtomicFile.cpp - file locks, a whole file read, and a file replaced with
+// new bytes (through FileReplacement, as drawings are saved).
 #include "host_base/AtomicFile.h"
+#include "host_base/FileReplacement.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -29,59 +29,32 @@ FileLock::~FileLock()
         ::close(mFd); // releases the lock
 }
 
-ReplacingFile::ReplacingFile(std::string target) : mTarget(std::move(target))
+int writeFileAtomically(const std::string& path, const std::string& bytes, std::string* message)
 {
-    // Unique within the process too: one replacement may be written from
-    // another (a workbook rewritten with a part changed).
-    static std::atomic<unsigned> next{0};
-    mTemp = mTarget + ".tmp." + std::to_string(::getpid()) + "." + std::to_string(next++);
-}
-
-ReplacingFile::~ReplacingFile()
-{
-    if (!mCommitted)
-        ::unlink(mTemp.c_str());
-}
-
-int ReplacingFile::commit()
-{
-    int fd = ::open(mTemp.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    int err = ::fsync(fd) != 0 ? errno : 0;
-    ::close(fd);
-    if (err == 0 && ::rename(mTemp.c_str(), mTarget.c_str()) != 0)
-        err = errno;
-    mCommitted = err == 0;
-    return err;
-}
-
-int writeFileAtomically(const std::string& path, const std::string& bytes)
-{
-    ReplacingFile file(path);
-    int fd = ::open(file.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return errno;
-    std::size_t done = 0;
-    int err = 0;
-    while (done < bytes.size()) {
-        ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            err = w < 0 ? errno : EIO;
-            break;
+    FileReplacement file(path);
+    if (file.open()) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t w = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                file.writeFailed(w < 0 ? errno : EIO);
+                break;
+            }
+            done += std::size_t(w);
         }
-        done += static_cast<std::size_t>(w);
+        if (done == bytes.size() && file.commit())
+            return 0;
     }
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    return err != 0 ? err : file.commit();
+    if (message)
+        *message = file.message();
+    return file.error();
 }
 
-int readWholeFile(const std::string& path, std::string& bytes)
+int readWholeFile(const std::string& path, std::string& bytes, HostNotAFile* notAFile)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = hostOpenToRead(path, notAFile);
     if (fd < 0)
         return errno;
     bytes.clear();

@@ -12,18 +12,50 @@
 #include <signal.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace hostplatform {
 
 namespace {
 
-// Hidden names in a drawing's folder: the instant between the link of the
-// finished file and its rename over the old one, or, where the file system
-// has no unnamed files, the whole write.
+// Hidden names in a file's folder, "<prefix><machine>-<pid>-<n>": the
+// instant between the link of the finished file and its rename over the
+// old one, or, where the file system has no unnamed files, the whole write.
+// A folder on a share is written by hosts of several machines: a number is
+// a process only on the machine that names it.
 constexpr std::string_view kHiddenPrefix = ".cadhost-save-";
 
+// Names of saves before the machine was named ("<prefix><pid>-<n>", and
+// "<name>.tmp.<pid>.<n>" beside the file) say no machine: one is taken for
+// a dead save's only when no process here has its number and it has not
+// changed for this long, which no save under way on another machine lets
+// pass (its writes change the file).
+constexpr time_t kUnnamedMachineQuiet = 60 * 60;
+
 std::atomic<unsigned> gNextName{0};
+std::atomic<BeforePlaceHook> gBeforePlace{nullptr};
+
+// This machine as named temporaries carry it: its host name, with what is
+// not a letter, a digit or a point (a '-' separates the parts of the name)
+// made '_'.
+const std::string& machineName()
+{
+    static const std::string name = [] {
+        char buf[256] = {};
+        std::string n;
+        if (::gethostname(buf, sizeof buf - 1) == 0)
+            n = buf;
+        if (n.size() > 64)
+            n.resize(64);
+        for (char& c : n)
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '.'))
+                c = '_';
+        return n.empty() ? std::string("unnamed") : n;
+    }();
+    return name;
+}
 
 std::string reason(int err)
 {
@@ -59,8 +91,8 @@ std::string nameOf(const std::string& path)
 
 std::string hiddenName(const std::string& folder)
 {
-    return folder + "/" + std::string(kHiddenPrefix) + std::to_string(::getpid()) + "-" +
-           std::to_string(gNextName++);
+    return folder + "/" + std::string(kHiddenPrefix) + machineName() + "-" +
+           std::to_string(::getpid()) + "-" + std::to_string(gNextName++);
 }
 
 // The file a path means, its symbolic links followed one by one. A link
@@ -103,6 +135,21 @@ long pidOf(std::string_view text, char sep)
             pid = pid * 10 + (c - '0');
     }
     return pid;
+}
+
+// The machine and process of a hidden name's rest, "<machine>-<pid>-<n>";
+// an empty machine for the form before machines were named, "<pid>-<n>".
+// False when the rest is neither.
+bool ownerOf(std::string_view rest, std::string_view& machine, long& pid)
+{
+    const std::size_t last = rest.rfind('-');
+    if (last == std::string_view::npos)
+        return false;
+    const std::size_t before = last == 0 ? std::string_view::npos : rest.rfind('-', last - 1);
+    const std::size_t from = before == std::string_view::npos ? 0 : before + 1;
+    pid = pidOf(rest.substr(from), '-');
+    machine = before == std::string_view::npos ? std::string_view() : rest.substr(0, before);
+    return pid != 0 && (before == std::string_view::npos || !machine.empty());
 }
 
 bool processGone(long pid)
@@ -160,6 +207,16 @@ int copyRange(int in, int out, off_t size)
 
 } // namespace
 
+const std::string& temporaryMachineName()
+{
+    return machineName();
+}
+
+BeforePlaceHook setBeforePlaceHook(BeforePlaceHook hook)
+{
+    return gBeforePlace.exchange(hook);
+}
+
 FileStamp fileStampOf(const std::string& path)
 {
     struct stat st;
@@ -182,6 +239,10 @@ bool FileReplacement::fail(Failure f, const std::string& what, int err)
 {
     mFailure = f;
     mMessage = err != 0 ? what + ": " + reason(err) : what;
+    mError = err != 0                 ? err
+             : f == Failure::ReadOnly ? EACCES
+             : f == Failure::Refused  ? EINVAL
+                                      : EIO;
     return false;
 }
 
@@ -270,6 +331,8 @@ bool FileReplacement::commit(const FileStamp* expected)
                             "left as that program wrote it",
                         0);
     }
+    if (const BeforePlaceHook hook = gBeforePlace.load())
+        hook(mTarget);
     return mInPlace ? copyInPlace() : placeByRename();
 }
 
@@ -277,21 +340,8 @@ bool FileReplacement::placeByRename()
 {
     if (mNamed.empty()) {
         // A name for the finished file, then the rename: a link cannot
-        // take the place of a file that exists. A name taken already (left
-        // by a process that had this one's number) gives way to the next.
-        const std::string self = "/proc/self/fd/" + std::to_string(mFd);
-        int err = EEXIST;
-        for (int tries = 0; err == EEXIST && tries < 8; ++tries) {
-            std::string temp = hiddenName(mFolder);
-            err = 0;
-            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
-                err = errno;
-                if (err != EEXIST && ::linkat(mFd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
-                    err = 0;
-            }
-            if (err == 0)
-                mNamed = std::move(temp);
-        }
+        // take the place of a file that exists.
+        const int err = linkHidden(mNamed);
         if (err != 0)
             return fail(Failure::Place, "cannot replace '" + mTarget + "'", err);
     }
@@ -303,6 +353,27 @@ bool FileReplacement::placeByRename()
     if (::fstat(mFd, &st) == 0)
         mWritten = stampOf(st);
     return true;
+}
+
+// Gives the new file a hidden name in its folder; 0, or the errno. A name
+// taken already (left by a process that had this one's number) gives way
+// to the next.
+int FileReplacement::linkHidden(std::string& name) const
+{
+    const std::string self = "/proc/self/fd/" + std::to_string(mFd);
+    int err = EEXIST;
+    for (int tries = 0; err == EEXIST && tries < 8; ++tries) {
+        std::string temp = hiddenName(mFolder);
+        err = 0;
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+            err = errno;
+            if (err != EEXIST && ::linkat(mFd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
+                err = 0;
+        }
+        if (err == 0)
+            name = std::move(temp);
+    }
+    return err;
 }
 
 bool FileReplacement::copyInPlace()
@@ -348,17 +419,28 @@ bool FileReplacement::copyInPlace()
 }
 
 // Gives the finished new text a name of its own beside the file, synced;
-// the name, or nothing when none could be given. A name taken already
-// (what an earlier interrupted save kept) is left as it is.
+// the name, or nothing when none could be given. "<name>.saved" is where
+// the user is told to look: what an earlier cut save left there is older
+// than this text and gives way to it, so that the name never holds an
+// older drawing than the file may. A name too long for that takes
+// "saved-<pid>-<n>".
 std::string FileReplacement::keepNewText()
 {
+    const std::string saved = mTarget + ".saved";
+    if (nameOf(saved).size() <= NAME_MAX) {
+        std::string temp;
+        if (linkHidden(temp) == 0) {
+            if (::rename(temp.c_str(), saved.c_str()) == 0) {
+                syncFolder(mFolder);
+                return saved;
+            }
+            ::unlink(temp.c_str());
+        }
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(mFd);
-    std::string name = mTarget + ".saved";
-    const bool fits = nameOf(name).size() <= NAME_MAX;
     for (int tries = 0; tries < 8; ++tries) {
-        if (tries > 0 || !fits)
-            name = mFolder + "/saved-" + std::to_string(::getpid()) + "-" +
-                   std::to_string(gNextName++);
+        const std::string name =
+            mFolder + "/saved-" + std::to_string(::getpid()) + "-" + std::to_string(gNextName++);
         if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             syncFolder(mFolder);
             return name;
@@ -371,26 +453,35 @@ std::string FileReplacement::keepNewText()
 
 void FileReplacement::removeStaleTemporaries(const std::string& folder) const
 {
-    // Ours from a process that is gone, and those that saves before this
-    // way of saving left beside the file ("<name>.tmp.<pid>.<n>"). A file
-    // of a process alive (on this machine) is left alone.
+    // Ours from a process of this machine that is gone, and those of saves
+    // before machines were named, the old way's among them ("<name>.tmp.
+    // <pid>.<n>" beside the file), once quiet long enough. Another
+    // machine's, and a live process's, are left alone.
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     const std::string oldPrefix = nameOf(mTarget) + ".tmp.";
+    const time_t now = ::time(nullptr);
     while (const dirent* e = ::readdir(dir)) {
         const std::string_view name = e->d_name;
+        std::string_view machine;
         long pid = 0;
-        if (name.substr(0, kHiddenPrefix.size()) == kHiddenPrefix)
-            pid = pidOf(name.substr(kHiddenPrefix.size()), '-');
-        else if (name.size() > oldPrefix.size() && name.substr(0, oldPrefix.size()) == oldPrefix)
+        if (name.substr(0, kHiddenPrefix.size()) == kHiddenPrefix) {
+            if (!ownerOf(name.substr(kHiddenPrefix.size()), machine, pid))
+                continue;
+        } else if (name.size() > oldPrefix.size() &&
+                   name.substr(0, oldPrefix.size()) == oldPrefix) {
             pid = pidOf(name.substr(oldPrefix.size()), '.');
-        if (!processGone(pid))
+        }
+        if ((!machine.empty() && machine != machineName()) || !processGone(pid))
             continue;
         struct stat st;
-        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISREG(st.st_mode))
-            (void)::unlinkat(::dirfd(dir), e->d_name, 0);
+        if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode))
+            continue;
+        if (machine.empty() && now - st.st_mtim.tv_sec < kUnnamedMachineQuiet)
+            continue;
+        (void)::unlinkat(::dirfd(dir), e->d_name, 0);
     }
     ::closedir(dir);
 }

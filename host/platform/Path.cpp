@@ -2,10 +2,12 @@
 #include "HostPath.h"
 
 #include "HostText.h"
+#include "host_base/Utf8.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -35,6 +37,16 @@ void ensureFolder(const std::string& dir)
 {
     std::error_code ec;
     fs::create_directories(dir, ec); // a failure shows later, when the folder is used
+}
+
+// Bytes of a name that are not UTF-8 in wide text: U+DC80 to U+DCFF, half
+// surrogates no text holds, which the way back turns into the bytes again.
+constexpr std::uint32_t kByteEscape = 0xDC00;
+
+// A drive letter first, "C:".
+bool hasDrive(std::string_view p)
+{
+    return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
 }
 
 bool isSeparator(wchar_t c)
@@ -257,11 +269,60 @@ void hostSetWindowsDir(const std::string& dir)
     gWindowsOverride = dir;
 }
 
+std::wstring hostPathToWide(std::string_view bytes)
+{
+    std::wstring out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const std::size_t at = i;
+        std::uint32_t cp = 0;
+        const host::Utf8 r = host::nextCodePoint(bytes, i, cp);
+        const std::size_t n = i - at;
+        // A sequence longer than its code point needs would read as another
+        // name: "\xC0\xAF" is no '/'.
+        const bool shortest = n == 1 || (n == 2 && cp >= 0x80) || (n == 3 && cp >= 0x800) ||
+                              (n == 4 && cp >= 0x10000);
+        if (r == host::Utf8::kOk && shortest && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF) {
+            out += static_cast<wchar_t>(cp);
+        } else {
+            out += static_cast<wchar_t>(kByteEscape + static_cast<unsigned char>(bytes[at]));
+            i = at + 1;
+        }
+    }
+    return out;
+}
+
+std::string hostPathBytes(std::wstring_view path)
+{
+    std::string out;
+    out.reserve(path.size());
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<std::uint32_t>(path[i]);
+        if (c >= kByteEscape + 0x80 && c <= kByteEscape + 0xFF) {
+            host::appendUtf8(out, path.data() + from, i - from);
+            out += static_cast<char>(c - kByteEscape);
+            from = i + 1;
+        }
+    }
+    host::appendUtf8(out, path.data() + from, path.size() - from);
+    return out;
+}
+
 std::string hostNativePath(std::wstring_view path)
 {
-    std::string p = hostWideToUtf8Lossy(path);
-    std::replace(p.begin(), p.end(), '\\', '/');
-    if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+    std::string p = hostPathBytes(path);
+    if (p.find('\\') != std::string::npos) {
+        // A backslash separates folders as the suite writes paths; but a
+        // Linux name may hold it (as archives unpack Windows names), and
+        // that file is the one meant where the folders would name nothing.
+        std::string separated = p;
+        std::replace(separated.begin(), separated.end(), '\\', '/');
+        if (!hasDrive(p) && !exists(separated) && exists(p))
+            return p;
+        p = std::move(separated);
+    }
+    if (hasDrive(p)) {
         char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(p[0])));
         std::string env = "TUVEL_DRIVE_";
         env += static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -321,18 +382,32 @@ std::string hostResolvePath(std::wstring_view path)
 
 std::wstring hostWindowsPath(std::string_view nativePath)
 {
-    std::wstring w = hostUtf8ToWideLossy(nativePath);
+    std::wstring w = hostPathToWide(nativePath);
     std::replace(w.begin(), w.end(), L'/', L'\\');
     return w;
 }
 
-std::FILE* hostOpenFile(std::wstring_view path, const char* mode)
+std::FILE* hostOpenFile(std::wstring_view path, const char* mode, HostNotAFile* notAFile)
 {
+    if (notAFile)
+        *notAFile = HostNotAFile::None;
     if (mode == nullptr) {
         errno = EINVAL;
         return nullptr;
     }
-    return std::fopen(hostResolvePath(path).c_str(), mode);
+    const std::string native = hostResolvePath(path);
+    if (mode[0] != 'r' || std::strchr(mode, '+') != nullptr)
+        return std::fopen(native.c_str(), mode);
+    const int fd = hostOpenToRead(native, notAFile);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = ::fdopen(fd, mode);
+    if (f == nullptr) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+    }
+    return f;
 }
 
 UINT GetWindowsDirectoryW(LPWSTR buf, UINT size)

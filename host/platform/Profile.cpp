@@ -7,6 +7,7 @@
 #include "HostProfile.h"
 
 #include "host_base/AtomicFile.h"
+#include "host_base/FileProblems.h"
 #include "HostPath.h"
 #include "HostText.h"
 
@@ -169,10 +170,23 @@ std::optional<std::size_t> findKey(const Profile& p, const Range& r, std::wstrin
     return std::nullopt;
 }
 
+// Reads the file at path; errno, 0 when read. What is no file (a named
+// pipe, a folder) is refused at once and told.
+int readProfile(const std::string& path, std::string& bytes)
+{
+    HostNotAFile notAFile = HostNotAFile::None;
+    const int err = hostplatform::readWholeFile(path, bytes, &notAFile);
+    if (notAFile != HostNotAFile::None)
+        hostplatform::tellFileProblem("Cannot read the settings file '" + path + "': it is " +
+                                      hostNotAFileText(notAFile) +
+                                      ", not a file; its values read as missing");
+    return err;
+}
+
 bool load(const std::string& path, Profile& p)
 {
     std::string bytes;
-    if (hostplatform::readWholeFile(path, bytes) != 0)
+    if (readProfile(path, bytes) != 0)
         return false;
     p = parse(bytes);
     return true;
@@ -321,7 +335,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
 
     Profile p;
     std::string bytes;
-    int err = hostplatform::readWholeFile(path, bytes);
+    int err = readProfile(path, bytes);
     if (err != 0 && err != ENOENT) {
         SetLastError(err == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTREAD);
         return FALSE;

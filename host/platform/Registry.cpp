@@ -2,13 +2,14 @@
 //
 // Each hive is parsed whole into an ordered map of keys, keyed by the key
 // path with ASCII letters folded; a change locks the hive's lock file,
-// re-reads the file, applies the change and writes the hive anew through a
-// temporary file and a rename. Key handles hold a path, not a pointer into a
+// re-reads the file, applies the change and writes the hive anew as a
+// drawing is saved (FileReplacement.h). Key handles hold a path, not a pointer into a
 // hive, so a key deleted by another handle or process answers
 // ERROR_KEY_DELETED instead of touching freed memory.
 #include "HostRegistry.h"
 
 #include "host_base/AtomicFile.h"
+#include "host_base/FileProblems.h"
 #include "HostPath.h"
 #include "HostText.h"
 
@@ -368,12 +369,18 @@ struct CacheEntry {
 };
 CacheEntry gCache[kHiveCount];
 
-// Reads the hive from its file; a missing file is an empty hive.
+// Reads the hive from its file; a missing file is an empty hive. What is
+// no file (a named pipe, a folder) is refused at once and told.
 LSTATUS readHive(int hive, KeyMap& keys)
 {
     std::string file = hiveFile(hive);
-    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    HostNotAFile notAFile = HostNotAFile::None;
+    int fd = hostOpenToRead(file, &notAFile);
     if (fd < 0) {
+        if (notAFile != HostNotAFile::None)
+            hostplatform::tellFileProblem("Cannot read the registry hive '" + file + "': it is " +
+                                          hostNotAFileText(notAFile) +
+                                          ", not a file; its keys are missing for now");
         if (errno != ENOENT)
             return ERROR_CANTREAD;
         keys.clear();

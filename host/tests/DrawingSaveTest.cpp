@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,7 +22,9 @@
 #include <thread>
 
 #include "AppTestSupport.h"
+#include "CadhostRun.h"
 #include "DxfTestDrawing.h"
+#include "host_base/FileReplacement.h"
 
 namespace {
 
@@ -263,7 +266,10 @@ TEST(DrawingSave, RefusedOrFailedSavesSayWhyAndLeaveTheFile)
 
 // What saves killed before this way of saving left beside a drawing, and
 // what a save killed between its last two steps leaves, goes with the
-// next save in the folder; a live process's is left alone.
+// next save in the folder: a dead process's of this machine at once, one of
+// a name that says no machine (the forms before machines were named) once
+// it has been quiet for an hour. A live process's, and another machine's,
+// are left alone.
 TEST(DrawingSave, TemporariesOfSavesThatDiedAreRemoved)
 {
     testsupport::ScratchDir scratch("save");
@@ -272,18 +278,35 @@ TEST(DrawingSave, TemporariesOfSavesThatDiedAreRemoved)
     std::ifstream("/proc/sys/kernel/pid_max") >> maxPid;
     const std::string gone = std::to_string(maxPid + 1);
     const std::string alive = std::to_string(::getpid());
+    const std::string here = hostplatform::temporaryMachineName();
     const fs::path d = scratch.path();
-    for (const std::string& name :
-         std::vector<std::string>{"site.dxf.tmp." + gone + ".0", ".cadhost-save-" + gone + "-7",
-                                  "site.dxf.tmp." + alive + ".3", ".cadhost-save-" + alive + "-9",
-                                  "other.dxf.tmp." + gone + ".0", "site.dxf.tmp.notes"})
+    const std::vector<std::string> quiet = {"site.dxf.tmp." + gone + ".0",
+                                            ".cadhost-save-" + gone + "-7"};
+    for (const std::string& name : std::vector<std::string>{
+             "site.dxf.tmp." + gone + ".0", ".cadhost-save-" + gone + "-7",
+             ".cadhost-save-" + gone + "-8", ".cadhost-save-" + here + "-" + gone + "-1",
+             ".cadhost-save-elsewhere-" + gone + "-2", "site.dxf.tmp." + alive + ".3",
+             ".cadhost-save-" + alive + "-9", ".cadhost-save-" + here + "-" + alive + "-4",
+             "other.dxf.tmp." + gone + ".0", "site.dxf.tmp.notes"})
         testsupport::writeBytes(d / name, "part of a drawing");
+    for (const std::string& name : quiet) {
+        struct timeval t[2];
+        ::gettimeofday(&t[0], nullptr);
+        t[0].tv_sec -= 2 * 3600;
+        t[1] = t[0];
+        ASSERT_EQ(::utimes((d / name).c_str(), t), 0);
+    }
     ZcDbDatabase db;
     addLines(db, 1);
     ASSERT_EQ(db.saveAs(wide(d / "site.dxf").c_str()), Zcad::eOk) << ascii(db.lastFileError());
-    std::vector<std::string> kept = {"site.dxf", "site.dxf.tmp." + alive + ".3",
+    std::vector<std::string> kept = {"site.dxf",
+                                     ".cadhost-save-" + gone + "-8",
+                                     ".cadhost-save-elsewhere-" + gone + "-2",
+                                     "site.dxf.tmp." + alive + ".3",
                                      ".cadhost-save-" + alive + "-9",
-                                     "other.dxf.tmp." + gone + ".0", "site.dxf.tmp.notes"};
+                                     ".cadhost-save-" + here + "-" + alive + "-4",
+                                     "other.dxf.tmp." + gone + ".0",
+                                     "site.dxf.tmp.notes"};
     std::sort(kept.begin(), kept.end());
     EXPECT_EQ(namesUnder(d), kept);
 }
@@ -291,52 +314,13 @@ TEST(DrawingSave, TemporariesOfSavesThatDiedAreRemoved)
 // ---------------------------------------------------------------------------
 // The host program killed, or short of memory, while it saves.
 
-struct HostRun {
-    int status = -1; // as waitpid gives it
-    std::string transcript;
-};
+using HostRun = testsupport::CadhostRun;
 
-// Runs cadhost with args; its output goes to outFile. Before it starts, its
-// address space is limited to limitBytes (when given), as `ulimit -v` does,
-// and large blocks are taken from the system one by one, so that each
-// needs new address space and the limit is met where the host asks for
-// memory, not where an earlier block's free room happens to end. While it
-// runs, watch gets its process id.
 HostRun runCadhost(const std::vector<std::string>& args, const fs::path& outFile,
                    std::optional<rlim_t> limitBytes = std::nullopt,
                    const std::function<void(pid_t)>& watch = {})
 {
-    const std::string program = testsupport::buildBin() + "/cadhost";
-    std::vector<std::string> argStrings{program};
-    argStrings.insert(argStrings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argStrings)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string home = (outFile.parent_path() / "home").string();
-    const std::string out = outFile.string();
-    HostRun r;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        const int in = ::open("/dev/null", O_RDONLY);
-        ::dup2(in, 0);
-        ::setenv("TUVEL_HOST_HOME", home.c_str(), 1);
-        ::setenv("MALLOC_MMAP_THRESHOLD_", "131072", 1);
-        if (limitBytes) {
-            rlimit rl{*limitBytes, *limitBytes};
-            ::setrlimit(RLIMIT_AS, &rl);
-        }
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
-    }
-    if (watch)
-        watch(pid);
-    ::waitpid(pid, &r.status, 0);
-    r.transcript = readFile(outFile);
-    return r;
+    return testsupport::runCadhost(args, outFile, {limitBytes, watch});
 }
 
 // A drawing large enough that saving it takes a while and a good deal of
@@ -431,7 +415,8 @@ TEST(DrawingSave, KilledWhileSavingLeavesNothingBehind)
 // A drawing with another name is written into in place. Killed during that
 // copy, the host leaves the new drawing whole beside it as "<name>.saved":
 // the drawing is the old one, the new one whole, or the copy cut short with
-// the new one whole under that name.
+// the new one whole under that name. What an earlier cut save left under
+// that name gives way: it never holds an older drawing than the one saved.
 TEST(DrawingSave, KilledWhileCopyingIntoALinkedDrawingLeavesTheNewOneWhole)
 {
     testsupport::ScratchDir scratch("save");
@@ -446,30 +431,48 @@ TEST(DrawingSave, KilledWhileCopyingIntoALinkedDrawingLeavesTheNewOneWhole)
         ZcDbDatabase back(false);
         return back.readDwgFile(wide(file).c_str()) == Zcad::eOk && modelSpaceCount(back) == 200001;
     };
-    bool seen = false;
-    const HostRun r =
-        runCadhost({"--no-startup", drawing.string(), "--script", script.string()},
-                   scratch.path() / "out.txt", std::nullopt, [&](pid_t pid) {
-                       const auto end =
-                           std::chrono::steady_clock::now() + std::chrono::seconds(120);
-                       while (!seen && std::chrono::steady_clock::now() < end) {
-                           int status = 0;
-                           if (::waitpid(pid, &status, WNOHANG) == pid) {
-                               ::kill(pid, SIGKILL); // gone already
-                               return;
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "an earlier cut save's drawing beside it" : "nothing beside it");
+        testsupport::writeBytes(drawing, old);
+        std::error_code ec;
+        fs::remove(kept, ec);
+        std::uint64_t staleInode = 0;
+        if (stale) {
+            testsupport::writeBytes(kept, old);
+            struct stat st {};
+            ::stat(kept.c_str(), &st);
+            staleInode = st.st_ino;
+        }
+        auto newKept = [&] {
+            struct stat st {};
+            return ::stat(kept.c_str(), &st) == 0 && st.st_ino != staleInode;
+        };
+        bool seen = false;
+        const HostRun r =
+            runCadhost({"--no-startup", drawing.string(), "--script", script.string()},
+                       scratch.path() / "out.txt", std::nullopt, [&](pid_t pid) {
+                           const auto end =
+                               std::chrono::steady_clock::now() + std::chrono::seconds(120);
+                           while (!seen && std::chrono::steady_clock::now() < end) {
+                               int status = 0;
+                               if (::waitpid(pid, &status, WNOHANG) == pid) {
+                                   ::kill(pid, SIGKILL); // gone already
+                                   return;
+                               }
+                               seen = newKept();
+                               if (!seen)
+                                   std::this_thread::sleep_for(std::chrono::microseconds(100));
                            }
-                           seen = fs::exists(kept);
-                           if (!seen)
-                               std::this_thread::sleep_for(std::chrono::microseconds(100));
-                       }
-                       ::kill(pid, SIGKILL);
-                   });
-    ASSERT_TRUE(seen) << "the copy was not seen under way: " << r.transcript;
-    EXPECT_TRUE(fs::equivalent(drawing, d / "also.dxf"));
-    if (fs::exists(kept)) {
-        EXPECT_TRUE(whole(kept));
-    } else {
-        EXPECT_TRUE(readFile(drawing) == old || whole(drawing));
+                           ::kill(pid, SIGKILL);
+                       });
+        ASSERT_TRUE(seen) << "the copy was not seen under way: " << r.transcript;
+        EXPECT_TRUE(fs::equivalent(drawing, d / "also.dxf"));
+        if (fs::exists(kept)) {
+            EXPECT_TRUE(newKept()) << "the earlier cut save's drawing is still there";
+            EXPECT_TRUE(whole(kept));
+        } else {
+            EXPECT_TRUE(readFile(drawing) == old || whole(drawing));
+        }
     }
 }
 
@@ -690,3 +693,56 @@ TEST_F(DrawingSaveSession, AModuleThatCannotStoreItsDataStopsTheSave)
 }
 
 } // namespace
+
+// A drawing opened with "<name>.saved" beside it, left by a save cut short
+// while it copied into the drawing: the host says the file is there and
+// which of the two is newer, whether the drawing still reads or not.
+TEST_F(DrawingSaveSession, ADrawingWithACutSavesTextBesideItIsToldSo)
+{
+    ZcDbDatabase older, newer;
+    addLines(older, 2);
+    addLines(newer, 3, 10);
+    const std::string before = hosttest::save(older), after = hosttest::save(newer);
+    // The copy cut half-way: the new text's first half over the old text.
+    std::string half = before;
+    half.replace(0, after.size() / 2, after.substr(0, after.size() / 2));
+    struct Case {
+        const char* name;
+        std::string drawing;
+        long drawingAfterSaved; // seconds the drawing changed after the .saved
+        const wchar_t* said;
+    };
+    const Case cases[] = {
+        {"cut while copying", half, 2,
+         L"beside it holds the whole drawing of a save cut short while it was copied into this "
+         L"one"},
+        {"saved again since by another program", before, 3 * 24 * 3600, L"and is newer."},
+        {"cut after the copy finished", after, 1,
+         L"beside it, left by a save cut short after its copy, holds the same drawing."},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path d = dir / ("case" + std::to_string(n++));
+        fs::create_directories(d);
+        const fs::path drawing = d / "w.dxf", saved = d / "w.dxf.saved";
+        testsupport::writeBytes(drawing, c.drawing);
+        fs::create_hard_link(drawing, d / "also.dxf");
+        testsupport::writeBytes(saved, after);
+        struct timeval t[2];
+        ::gettimeofday(&t[0], nullptr);
+        t[0].tv_sec -= 10 * 24 * 3600;
+        t[1] = t[0];
+        ASSERT_EQ(::utimes(saved.c_str(), t), 0);
+        t[0].tv_sec += c.drawingAfterSaved;
+        t[1] = t[0];
+        ASSERT_EQ(::utimes(drawing.c_str(), t), 0);
+
+        ui.clearTranscript();
+        app->openDocument(wide(drawing));
+        const std::wstring notice =
+            L"\nDrawing \"" + wide(drawing) + L"\": \"" + wide(saved) + L"\"";
+        EXPECT_EQ(count(notice), 1u) << ascii(transcript());
+        EXPECT_TRUE(said(c.said)) << ascii(transcript());
+    }
+}

@@ -211,13 +211,15 @@ TEST(DxfFileRead, AFileChangedWhileItIsReadIsRefused)
 }
 
 // What a drawing's path names when it is no file: refused at once, a named
-// pipe without waiting for a program to write into it.
+// pipe without waiting for a program to write into it, a loop of symbolic
+// links as what it is rather than as no file at all.
 TEST(DxfFileRead, WhatIsNoFileIsRefused)
 {
     TempDir dir("dxf-nofile");
     const std::filesystem::path pipe = dir.path() / "pipe.dxf";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     std::filesystem::create_directory(dir.path() / "folder.dxf");
+    std::filesystem::create_symlink("loop.dxf", dir.path() / "loop.dxf");
     struct Case {
         std::filesystem::path path;
         Zcad::ErrorStatus status;
@@ -231,6 +233,9 @@ TEST(DxfFileRead, WhatIsNoFileIsRefused)
              "': it is a folder, not a drawing file"},
         {"/dev/null", Zcad::eFileAccessErr,
          "cannot read '/dev/null': it is a device, not a drawing file"},
+        {dir.path() / "loop.dxf", Zcad::eFileAccessErr,
+         "cannot read '" + (dir.path() / "loop.dxf").string() +
+             "': it is a loop of symbolic links, not a drawing file"},
         {dir.path() / "none.dxf", Zcad::eFileNotFound,
          "cannot open '" + (dir.path() / "none.dxf").string() + "': No such file or directory"},
     };
@@ -240,5 +245,51 @@ TEST(DxfFileRead, WhatIsNoFileIsRefused)
         host::DxfError err;
         EXPECT_EQ(host::readDxfFile(back, c.path.wstring(), err), c.status);
         EXPECT_EQ(err.message, c.message);
+    }
+}
+
+// Text without line breaks (the zeros a crash leaves where a drawing's text
+// never reached the disk) is refused where its line runs on past the
+// longest a drawing's line may be, never carried from window to window to
+// the end of the file: at once when the file begins so, after the text
+// before it otherwise. The database keeps the drawing it held.
+TEST(DxfFileRead, TextWithoutLineBreaksIsRefusedWhereItBegins)
+{
+    TempDir dir("dxf-lineless");
+    const std::string& text = largeText();
+    const std::size_t half = text.size() / 2;
+    // A group's code line, after the middle.
+    const std::size_t group = text.find("\n  0\nPOINT\n", half) + 1;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"zeros only", std::string(std::size_t(1) << 20, '\0'), 1,
+         "no line end within 64 KB: the file holds no drawing's text here"},
+        {"a drawing's text, then zeros",
+         text.substr(0, half) + std::string(std::size_t(6) << 20, '\0'),
+         int(std::count(text.begin(), text.begin() + long(half), '\n')) + 1,
+         "no line end within 4 MB: the file holds no drawing's text here"},
+        {"one comment of many megabytes",
+         text.substr(0, group) + "999\n" + std::string(std::size_t(5) << 20, 'c') + "\n" +
+             text.substr(group),
+         int(std::count(text.begin(), text.begin() + long(group), '\n')) + 2,
+         "no line end within 4 MB: the file holds no drawing's text here"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path file = dir.path() / "cut.dxf";
+        std::ofstream(file, std::ios::binary) << c.bytes;
+        ZcDbDatabase back;
+        addEntity(back, new ZcDbLine({0, 0, 0}, {1, 1, 0}));
+        const std::string before = save(back);
+        host::DxfError err;
+        EXPECT_EQ(host::readDxfFile(back, file.wstring(), err), Zcad::eBadDxfFile);
+        EXPECT_EQ(err.line, c.line);
+        EXPECT_EQ(err.message, c.message);
+        EXPECT_EQ(save(back), before);
     }
 }

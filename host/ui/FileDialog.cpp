@@ -44,7 +44,9 @@ INT_PTR CFileDialog::DoModal()
         if (!defExt.empty() && !native.has_extension())
             native += "." + wideToUtf8(defExt);
         std::wstring windowsForm = hostWindowsPath(native.string());
-        bool exists = PathFileExistsW(windowsForm.c_str()) != FALSE;
+        // A loop of symbolic links is there too: its reader refuses it and
+        // says what it is.
+        bool exists = PathFileExistsW(windowsForm.c_str()) != FALSE || hostPathTaken(native);
         if (mOpen && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !exists) {
             MessageBoxW(
                 m_hWnd,

@@ -59,7 +59,9 @@ public:
     PointFileLines(const PointFileLines&) = delete;
     PointFileLines& operator=(const PointFileLines&) = delete;
 
-    // Opens the file; false when it cannot be read. With detectEncoding, a
+    // Opens the file; false when it cannot be read. A path that names no
+    // file is refused before a byte is read, and said so (kMsgNotAFile).
+    // With detectEncoding, a
     // look at the whole text decides whether it is UTF-8 (a reader that
     // keeps no text of the file passes false).
     bool open(std::wstring_view path, std::size_t maxLineBytes, Hold hold = Hold::Whole,
@@ -394,6 +396,15 @@ inline constexpr const wchar_t* kMsgNotACoordinateList =
 inline constexpr const wchar_t* kMsgUtf16Text =
     L"\n%s 텍스트 파일이어서 읽지 않았습니다. 측점 파일은 ANSI(코드 페이지 949)나 UTF-8 텍스트로 "
     L"저장하여 여십시오.";
+// A path that names no file (a folder, a named pipe, a device such as
+// /dev/zero, a socket, a loop of symbolic links): refused before a byte is
+// read, with what it is.
+inline constexpr const wchar_t* kMsgNotAFile = L"\n%s: 파일이 아니라 %s이므로 읽지 않습니다.";
+inline constexpr const wchar_t* kMsgKindFolder = L"폴더";
+inline constexpr const wchar_t* kMsgKindPipe = L"이름 있는 파이프(FIFO)";
+inline constexpr const wchar_t* kMsgKindDevice = L"장치";
+inline constexpr const wchar_t* kMsgKindSocket = L"소켓";
+inline constexpr const wchar_t* kMsgKindLinkLoop = L"순환하는 심볼릭 링크";
 
 // ---- Reports -------------------------------------------------------------
 

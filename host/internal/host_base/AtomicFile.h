@@ -1,14 +1,14 @@
 // AtomicFile.h - the pieces that keep the host's files whole: an advisory
 // lock on a side file, for the registry and profile files that several
-// processes use, and the replacement of a file through a temporary file
-// beside it and a rename, for writers that need a file name (the registry,
-// the profiles and the workbooks; drawings are saved through
-// FileReplacement.h).
+// processes use; the replacement of a file with new bytes, the way drawings
+// are saved (FileReplacement.h); and a whole file read, refusing at once
+// what is no file.
 #ifndef HOST_BASE_ATOMICFILE_H
 #define HOST_BASE_ATOMICFILE_H
 
 #include <string>
 
+#include "HostPath.h"
 #include "host_base_export.h"
 
 namespace hostplatform {
@@ -27,37 +27,19 @@ private:
     int mFd = -1;
 };
 
-// A file written under a temporary name beside its target and put in the
-// target's place by one rename, so that readers see the old file or the new
-// one, never a mix, and a write that fails leaves the old file untouched.
-// Write to path() (a writer that takes a file name writes there); commit()
-// renames it into place. A temporary left uncommitted is removed when the
-// object ends.
-class HOST_BASE_EXPORT ReplacingFile {
-public:
-    explicit ReplacingFile(std::string target);
-    ~ReplacingFile();
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
+// Replaces the file at path (its links followed, its mode and owner kept; a
+// read-only file refused) with bytes through a FileReplacement. Returns 0,
+// or the errno of the step that failed (EACCES for a read-only file), with
+// the replacement's message in *message when given; the old file is then
+// as it was.
+int writeFileAtomically(const std::string& path, const std::string& bytes,
+                        std::string* message = nullptr);
 
-    const std::string& path() const { return mTemp; }
-    const std::string& target() const { return mTarget; }
-    // Syncs the temporary and renames it over the target: 0, or the errno
-    // of the step that failed (the target is then as it was).
-    int commit();
-
-private:
-    std::string mTarget;
-    std::string mTemp;
-    bool mCommitted = false;
-};
-
-// Replaces path with bytes through a ReplacingFile. Returns 0 or the errno
-// of the step that failed (the old file is then untouched).
-int writeFileAtomically(const std::string& path, const std::string& bytes);
-
-// Reads a whole file. Returns 0 or an errno (ENOENT for a missing file).
-int readWholeFile(const std::string& path, std::string& bytes);
+// Reads a whole file. Returns 0 or an errno (ENOENT for a missing file); a
+// path that names no file is refused at once (hostOpenToRead), its kind in
+// *notAFile when given.
+HOST_BASE_EXPORT int readWholeFile(const std::string& path, std::string& bytes,
+                                   HostNotAFile* notAFile = nullptr);
 
 } // namespace hostplatform
 

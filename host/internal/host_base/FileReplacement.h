@@ -1,12 +1,13 @@
 // FileReplacement.h - a file written in the place of another the way a user
 // expects a save to work: whole or not at all, through a symbolic link to
 // the file it names, with the old file's mode, owner and other names kept,
-// and nothing left behind when the writing stops half-way.
+// and nothing left behind when the writing stops half-way. Drawings,
+// workbooks, registry hives and settings files are all saved through it.
 //
-// ReplacingFile (AtomicFile.h) serves writers that need a file name; this
-// one hands out a descriptor of a file that has no name until it is
-// complete (O_TMPFILE), so that a process killed while it writes leaves
-// nothing in the folder.
+// The new file has no name until it is complete (O_TMPFILE), so that a
+// process killed while it writes leaves nothing in the folder; a writer
+// that takes a file name rather than a descriptor writes it through
+// writerPath().
 #ifndef HOST_BASE_FILEREPLACEMENT_H
 #define HOST_BASE_FILEREPLACEMENT_H
 
@@ -32,6 +33,16 @@ struct FileStamp {
 // when there is no file there.
 HOST_BASE_EXPORT FileStamp fileStampOf(const std::string& path);
 
+// This machine as the hidden names of its saves carry it: its host name,
+// every character but letters, digits and '.' made '_'.
+HOST_BASE_EXPORT const std::string& temporaryMachineName();
+
+// For tests: called with the target when a replacement's new file is
+// complete and about to take the old one's place (a test kills the process
+// there). Returns the hook before.
+using BeforePlaceHook = void (*)(const std::string& target);
+HOST_BASE_EXPORT BeforePlaceHook setBeforePlaceHook(BeforePlaceHook hook);
+
 // The steps: open() finds the file the path means and makes the unnamed
 // file beside it; the caller writes to fd(); commit() puts it in place.
 // Every failure is told by message() in English with the system's reason
@@ -46,10 +57,14 @@ HOST_BASE_EXPORT FileStamp fileStampOf(const std::string& path);
 // - a file with other names (hard links) is written into in place, so that
 //   every name shows the new content: the new text is first complete and
 //   synced in the unnamed file, the room for it reserved, and the text
-//   given a name beside the file ("<name>.saved", or "saved-<pid>-<n>" when
-//   that is taken or too long) before the copy begins; a finished copy
-//   removes the name, and a copy that fails or is killed leaves the whole
-//   new text under it (message() gives it on a failure).
+//   given a name beside the file ("<name>.saved", in the place of what an
+//   earlier cut save left there, or "saved-<pid>-<n>" when that name is
+//   too long) before the copy begins; a finished copy removes the name,
+//   and a copy that fails or is killed leaves the whole new text under it
+//   (message() gives it on a failure).
+// Where the file system has no unnamed files, the new file has a hidden
+// name from the start, ".cadhost-save-<machine>-<pid>-<n>"; open() removes
+// those of this machine whose process is gone.
 // A file without any write permission is refused as read-only, also where
 // the process could write it anyway (root): its owner meant it to be kept.
 class HOST_BASE_EXPORT FileReplacement {
@@ -72,6 +87,12 @@ public:
     bool open();
     // The unnamed file to write to (-1 before open() succeeded).
     int fd() const { return mFd; }
+    // A name through which a writer that opens its file by name (and may
+    // truncate it) writes the same file, from open() to commit().
+    std::string writerPath() const
+    {
+        return mNamed.empty() ? "/proc/self/fd/" + std::to_string(mFd) : mNamed;
+    }
     // A write to fd() failed with err: the replacement is given up and
     // message() says why.
     void writeFailed(int err);
@@ -84,6 +105,9 @@ public:
     const std::string& target() const { return mTarget; }
     Failure failure() const { return mFailure; }
     const std::string& message() const { return mMessage; }
+    // The system's error number of the failure: EACCES for a file refused
+    // as read-only, EINVAL for a path that names no file (0 for none).
+    int error() const { return mError; }
     // The stamp of the file as commit() left it.
     const FileStamp& written() const { return mWritten; }
 
@@ -91,6 +115,7 @@ private:
     bool fail(Failure f, const std::string& what, int err);
     bool makeUnnamed(const std::string& folder, unsigned mode);
     bool placeByRename();
+    int linkHidden(std::string& name) const;
     bool copyInPlace();
     std::string keepNewText();
     void removeStaleTemporaries(const std::string& folder) const;
@@ -108,6 +133,7 @@ private:
     std::uint32_t mOwner = 0, mGroup = 0;
     Failure mFailure = Failure::None;
     std::string mMessage;
+    int mError = 0;
     FileStamp mWritten;
 };
 
