@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -106,6 +107,56 @@ TimedSession runTimedCommand(std::vector<std::string> args, const std::filesyste
             r.steps.push_back(s);
     }
     return r;
+}
+
+DrawingOpen openDrawingWith(const std::string& bin, const std::filesystem::path& dir,
+                            const std::filesystem::path& drawing,
+                            const std::vector<std::string>& more)
+{
+    DrawingOpen r;
+    const std::filesystem::path script = dir / "empty.scr", transcript = dir / "transcript.txt";
+    std::ofstream(script, std::ios::binary).close();
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    env.insert(env.end(), more.begin(), more.end());
+    const TimedSession run = runTimedCommand({bin + "/cadhost", "--no-startup", "--timings",
+                                              "--script", script.string(), drawing.string()},
+                                             dir, std::move(env), transcript);
+    if (!run.error.empty()) {
+        r.error = run.error;
+        return r;
+    }
+    if (run.steps.empty() || run.steps.front().name != "open") {
+        r.error = "no time of the open from " + bin + "/cadhost";
+        return r;
+    }
+    r.refused = run.transcript.find("Cannot open") != std::string::npos;
+    r.peakMB = run.peakMB;
+    r.seconds = run.steps.front().seconds;
+    r.heldMB = run.steps.front().megabytes;
+    return r;
+}
+
+std::string BuildPeers::thisBuild()
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+}
+
+std::vector<char*> takeBuildPeers(int argc, char** argv, BuildPeers& peers)
+{
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--reference=", 0) == 0)
+            peers.reference = a.substr(12);
+        else if (a.rfind("--rounds=", 0) == 0)
+            peers.rounds = std::max(1, std::atoi(a.c_str() + 9));
+        else
+            rest.push_back(argv[i]);
+    }
+    return rest;
 }
 
 void initializeInterleaved(int argc, char** argv)

@@ -44,6 +44,33 @@ TimedSession runTimedSession(const std::string& bin, const std::filesystem::path
 TimedSession runTimedCommand(std::vector<std::string> args, const std::filesystem::path& dir,
                              std::vector<std::string> env, const std::filesystem::path& transcript);
 
+// One drawing opened by a build's host program as a user opens it (its
+// path on the command line, an empty script): the "(open)" row's wall time
+// and the most memory the host held meanwhile, the process's peak resident
+// size, and whether the host refused the drawing ("Cannot open").
+struct DrawingOpen {
+    double seconds = 0.0, heldMB = 0.0, peakMB = 0.0;
+    bool refused = false;
+    std::string error; // why there are no figures
+};
+// Runs bin's cadhost (--no-startup --timings) in dir on drawing, with the
+// environment's variables, then those of env ("NAME=value").
+DrawingOpen openDrawingWith(const std::string& bin, const std::filesystem::path& dir,
+                            const std::filesystem::path& drawing,
+                            const std::vector<std::string>& env = {});
+
+// The options of a benchmark that runs builds' host programs side by side,
+// taken out of argv (the rest goes to Google Benchmark):
+//   --reference=DIR  the bin folder of a reference build, run as a peer
+//   --rounds=N       rounds (default 5)
+struct BuildPeers {
+    std::string reference;
+    int rounds = 5;
+    // This build's bin folder: the benchmark program's own.
+    static std::string thisBuild();
+};
+std::vector<char*> takeBuildPeers(int argc, char** argv, BuildPeers& peers);
+
 // Google Benchmark initialised from the command line, with the repetitions
 // of every benchmark (the builds' runs) interleaved at random, 5 of each,
 // unless the command line says otherwise: the peers see the same machine.

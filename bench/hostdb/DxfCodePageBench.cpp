@@ -47,20 +47,11 @@
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-std::string gReference;
-int gRounds = 5;
+benchsurvey::BuildPeers gPeers;
 
 const char* const kForms[] = {"ascii", "comment", "korean"};
-
-std::string programFolder()
-{
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
-}
 
 std::string readAll(const fs::path& p)
 {
@@ -112,39 +103,13 @@ bool makeDrawings(const fs::path& dir, long points)
     return true;
 }
 
-struct Open {
-    double seconds = 0, heldMB = 0, peakMB = 0;
-    std::string error;
-};
-
 // Opens the drawing with bin's cadhost.
-Open openWith(const std::string& bin, const fs::path& dir, const fs::path& drawing)
+benchsurvey::DrawingOpen openWith(const std::string& bin, const fs::path& dir,
+                                  const fs::path& drawing)
 {
-    Open r;
-    const fs::path script = dir / "empty.scr", transcript = dir / "transcript.txt";
-    writeAll(script, "");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    const benchsurvey::TimedSession run =
-        benchsurvey::runTimedCommand({bin + "/cadhost", "--no-startup", "--timings", "--script",
-                                      script.string(), drawing.string()},
-                                     dir, std::move(env), transcript);
-    if (!run.error.empty()) {
-        r.error = run.error;
-        return r;
-    }
-    if (run.transcript.find("Cannot open") != std::string::npos) {
-        r.error = bin + "/cadhost could not open " + drawing.string() + ": " + run.transcript;
-        return r;
-    }
-    if (run.steps.empty() || run.steps.front().name != "open") {
-        r.error = "no time of the open from " + bin + "/cadhost";
-        return r;
-    }
-    r.peakMB = run.peakMB;
-    r.seconds = run.steps.front().seconds;
-    r.heldMB = run.steps.front().megabytes;
+    benchsurvey::DrawingOpen r = benchsurvey::openDrawingWith(bin, dir, drawing);
+    if (r.error.empty() && r.refused)
+        r.error = bin + "/cadhost could not open " + drawing.string();
     return r;
 }
 
@@ -159,20 +124,21 @@ void BM_OpenCodePageDrawing(benchmark::State& state)
         fs::remove_all(dir);
         return;
     }
-    std::vector<std::pair<std::string, std::string>> builds = {{"", programFolder()}};
-    if (!gReference.empty())
-        builds.push_back({"ref_", gReference});
+    std::vector<std::pair<std::string, std::string>> builds = {
+        {"", benchsurvey::BuildPeers::thisBuild()}};
+    if (!gPeers.reference.empty())
+        builds.push_back({"ref_", gPeers.reference});
     const std::string loadBefore = benchrounds::loadAverage();
     // (build, form) -> the figures of each round
     std::map<std::string, std::vector<double>> seconds, held, peak;
     std::string error;
     for (auto _ : state) {
-        for (int r = 0; r < gRounds && error.empty(); ++r)
+        for (int r = 0; r < gPeers.rounds && error.empty(); ++r)
             for (int k = 0; k < 3 && error.empty(); ++k) {
                 const std::string form = kForms[r % 2 ? 2 - k : k];
                 for (std::size_t b = 0; b < builds.size() && error.empty(); ++b) {
                     const auto& [tag, bin] = builds[(std::size_t(r) + b) % builds.size()];
-                    Open o = openWith(bin, dir, dir / (form + ".dxf"));
+                    const benchsurvey::DrawingOpen o = openWith(bin, dir, dir / (form + ".dxf"));
                     error = o.error;
                     seconds[tag + form].push_back(o.seconds);
                     held[tag + form].push_back(o.heldMB);
@@ -211,16 +177,7 @@ BENCHMARK(BM_OpenCodePageDrawing)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--reference=", 0) == 0)
-            gReference = a.substr(12);
-        else if (a.rfind("--rounds=", 0) == 0)
-            gRounds = std::max(1, std::atoi(a.c_str() + 9));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char*> rest = benchsurvey::takeBuildPeers(argc, argv, gPeers);
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -53,21 +53,12 @@
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
-std::string gReference;
-int gRounds = 5;
+benchsurvey::BuildPeers gPeers;
 
 const char* const kForms[] = {"zeros", "cut", "ordinary"};
 constexpr std::size_t kMB = std::size_t(1) << 20;
-
-std::string programFolder()
-{
-    std::error_code ec;
-    return fs::read_symlink("/proc/self/exe", ec).parent_path().string();
-}
 
 std::string readAll(const fs::path& p)
 {
@@ -169,40 +160,6 @@ bool makeFiles(const fs::path& dir, long mb)
     return ok;
 }
 
-struct Open {
-    double seconds = 0, heldMB = 0, peakMB = 0;
-    bool refused = false;
-    std::string error;
-};
-
-Open openWith(const std::string& bin, const fs::path& dir, const fs::path& drawing)
-{
-    Open r;
-    const fs::path script = dir / "empty.scr", transcript = dir / "transcript.txt";
-    std::ofstream(script, std::ios::binary).close();
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e)
-        env.emplace_back(*e);
-    env.push_back("TUVEL_HOST_HOME=" + (dir / "home").string());
-    const benchsurvey::TimedSession run =
-        benchsurvey::runTimedCommand({bin + "/cadhost", "--no-startup", "--timings", "--script",
-                                      script.string(), drawing.string()},
-                                     dir, std::move(env), transcript);
-    if (!run.error.empty()) {
-        r.error = run.error;
-        return r;
-    }
-    if (run.steps.empty() || run.steps.front().name != "open") {
-        r.error = "no time of the open from " + bin + "/cadhost";
-        return r;
-    }
-    r.refused = run.transcript.find("Cannot open") != std::string::npos;
-    r.peakMB = run.peakMB;
-    r.seconds = run.steps.front().seconds;
-    r.heldMB = run.steps.front().megabytes;
-    return r;
-}
-
 void BM_RefuseLinelessFile(benchmark::State& state)
 {
     const long mb = state.range(0);
@@ -214,20 +171,22 @@ void BM_RefuseLinelessFile(benchmark::State& state)
         fs::remove_all(dir);
         return;
     }
-    std::vector<std::pair<std::string, std::string>> builds = {{"", programFolder()}};
-    if (!gReference.empty())
-        builds.push_back({"ref_", gReference});
+    std::vector<std::pair<std::string, std::string>> builds = {
+        {"", benchsurvey::BuildPeers::thisBuild()}};
+    if (!gPeers.reference.empty())
+        builds.push_back({"ref_", gPeers.reference});
     const std::string loadBefore = benchrounds::loadAverage();
     std::map<std::string, std::vector<double>> seconds, held, peak;
     std::string error;
     for (auto _ : state) {
-        for (int r = 0; r < gRounds && error.empty(); ++r)
+        for (int r = 0; r < gPeers.rounds && error.empty(); ++r)
             for (int k = 0; k < 3 && error.empty(); ++k) {
                 const std::string form = kForms[r % 2 ? 2 - k : k];
                 for (std::size_t b = 0; b < builds.size() && error.empty(); ++b) {
                     const auto& [tag, bin] = builds[(std::size_t(r) + b) % builds.size()];
                     const fs::path file = dir / (form + "-" + std::to_string(mb) + ".dxf");
-                    Open o = openWith(bin, dir, file);
+                    const benchsurvey::DrawingOpen o = benchsurvey::openDrawingWith(
+                        bin, dir, file, {"TUVEL_HOST_HOME=" + (dir / "home").string()});
                     error = o.error;
                     if (error.empty() && o.refused != (form != std::string("ordinary")))
                         error = bin + "/cadhost " + (o.refused ? "refused " : "opened ") +
@@ -272,16 +231,7 @@ BENCHMARK(BM_RefuseLinelessFile)->Apply(sizes)->Iterations(1)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> rest;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.rfind("--reference=", 0) == 0)
-            gReference = a.substr(12);
-        else if (a.rfind("--rounds=", 0) == 0)
-            gRounds = std::max(1, std::atoi(a.c_str() + 9));
-        else
-            rest.push_back(argv[i]);
-    }
+    std::vector<char*> rest = benchsurvey::takeBuildPeers(argc, argv, gPeers);
     int n = int(rest.size());
     benchmark::Initialize(&n, rest.data());
     benchmark::RunSpecifiedBenchmarks();

@@ -22,14 +22,7 @@ int modelSpaceLines(const std::string& text)
 {
     ZcDbDatabase db(false);
     host::DxfError err;
-    if (host::readDxf(db, text, err) != Zcad::eOk)
-        return -1;
-    ZcDbBlockTableRecord* ms = nullptr;
-    if (zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
-        return -1;
-    const int n = int(ms->entityIds().size());
-    ms->close();
-    return n;
+    return host::readDxf(db, text, err) == Zcad::eOk ? hosttest::modelSpaceCount(db) : -1;
 }
 
 std::vector<std::string> namesIn(const fs::path& folder)

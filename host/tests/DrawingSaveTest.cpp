@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using hosttest::ascii;
 using hosttest::firstDifference;
+using hosttest::modelSpaceCount;
 using hosttest::readFile;
 
 // Every name under folder (its sub-folders' with their folder), sorted.
@@ -54,16 +55,6 @@ void addLines(ZcDbDatabase& db, int n, double offset = 0)
         line->close();
     }
     ms->close();
-}
-
-int modelSpaceCount(ZcDbDatabase& db)
-{
-    ZcDbBlockTableRecord* ms = nullptr;
-    if (zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
-        return -1;
-    const int n = int(ms->entityIds().size());
-    ms->close();
-    return n;
 }
 
 std::wstring wide(const fs::path& p)

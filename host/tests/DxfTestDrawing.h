@@ -345,6 +345,17 @@ inline TestDrawing buildTestDrawing(ZcDbDatabase& db)
 }
 
 // Handle texts and other plain ASCII as narrow strings.
+// The entities in model space, -1 when it cannot be opened.
+inline int modelSpaceCount(const ZcDbDatabase& db)
+{
+    ZcDbBlockTableRecord* ms = nullptr;
+    if (zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForRead) != Zcad::eOk)
+        return -1;
+    const int n = int(ms->entityIds().size());
+    ms->close();
+    return n;
+}
+
 inline std::string ascii(const std::wstring& w)
 {
     return std::string(w.begin(), w.end());
