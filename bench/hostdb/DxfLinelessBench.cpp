@@ -44,6 +44,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -80,9 +81,10 @@ std::vector<long> sizesInMB()
     return sizes;
 }
 
-// An ordinary drawing of about bytes: a drawing of one line saved by the
-// host, its line's record repeated with handles of its own and the handle
-// seed moved past them. False when the drawing could not be made.
+// An ordinary drawing of bytes (a record more at most): a drawing of one
+// line saved by the host, its line's record repeated with handles of its
+// own and the handle seed moved past them. False when the drawing could not
+// be made.
 bool makeOrdinary(const fs::path& file, std::size_t bytes)
 {
     const fs::path small = file.parent_path() / "small.dxf";
@@ -110,17 +112,19 @@ bool makeOrdinary(const fs::path& file, std::size_t bytes)
     const std::size_t seedValue = seed + 14, seedEnd = text.find('\n', seedValue);
     const std::size_t owner = text.find("\n330\n", first);
     const std::string ownerLine = text.substr(owner + 5, text.find('\n', owner + 5) - owner - 5);
-    const std::size_t records = bytes / 200 + 1;
+    // Above every handle the records take: each takes more than 64 bytes.
     char seedText[32];
-    std::snprintf(seedText, sizeof seedText, "%zX", 0x1000 + records);
+    std::snprintf(seedText, sizeof seedText, "%zX", 0x1000 + bytes / 64 + 1);
     std::FILE* out = std::fopen(file.c_str(), "wb");
     if (!out)
         return false;
     std::fwrite(text.data(), 1, seedValue, out);
     std::fputs(seedText, out);
     std::fwrite(text.data() + seedEnd, 1, first + 1 - seedEnd, out);
+    const std::size_t tail = text.size() - end - 1;
+    std::size_t written = seedValue + std::strlen(seedText) + (first + 1 - seedEnd) + tail;
     char record[512];
-    for (std::size_t i = 0; i < records; ++i) {
+    for (std::size_t i = 0; written < bytes; ++i) {
         const double x = 215300.0 + double(i % 1000) * 0.125, y = 541200.0 + double(i / 1000) * 0.5;
         const int n =
             std::snprintf(record, sizeof record,
@@ -129,6 +133,7 @@ bool makeOrdinary(const fs::path& file, std::size_t bytes)
                           "%.3f\n 31\n%.3f\n",
                           0x1000 + i, ownerLine.c_str(), x, y, 51.25, x + 0.125, y + 0.5, 51.5);
         std::fwrite(record, 1, std::size_t(n), out);
+        written += std::size_t(n);
     }
     std::fwrite(text.data() + end + 1, 1, text.size() - end - 1, out);
     return std::fclose(out) == 0;
@@ -215,7 +220,8 @@ void BM_RefuseLinelessFile(benchmark::State& state)
             state.counters[key + "_MB"] = benchrounds::median(held[key]);
         }
     }
-    state.counters["file_MB"] = double(mb);
+    state.counters["file_MB"] =
+        double(fs::file_size(dir / ("ordinary-" + std::to_string(mb) + ".dxf"))) / double(kMB);
     state.SetLabel("load " + loadBefore + " -> " + benchrounds::loadAverage());
     fs::remove_all(dir);
 }
