@@ -11,14 +11,16 @@
 #include "Screen.h"
 #include "StartupFiles.h"
 
+#include "HostFormat.h"
 #include "HostPath.h"
 #include "HostShell.h"
 #include "HostText.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace launcher {
 
@@ -44,13 +46,44 @@ const wchar_t* const kHostNotStarted = L"ZWCAD를 실행할 수 없습니다.\n"
 
 constexpr UINT kWindowsDirBuffer = 1024;
 
-bool readFile(const std::string& path, std::string& bytes)
+// What stands where a file is read, said after the failure's message.
+const wchar_t* const kNotAFile = L"파일이 아니라 %s입니다.";
+
+const wchar_t* kindWord(HostNotAFile kind)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    switch (kind) {
+    case HostNotAFile::Folder:
+        return L"폴더";
+    case HostNotAFile::Pipe:
+        return L"이름 있는 파이프(FIFO)";
+    case HostNotAFile::Socket:
+        return L"소켓";
+    case HostNotAFile::LinkLoop:
+        return L"순환하는 심볼릭 링크";
+    case HostNotAFile::Device:
+    case HostNotAFile::None:
+        break;
+    }
+    return L"장치";
+}
+
+// Reads the file's whole content. False when there is none to read; a
+// path that names no file (a named pipe, a device, a folder, a loop of
+// links) is never opened for more than a look, and *kind says what it is.
+bool readFile(const std::string& path, std::string& bytes, HostNotAFile& kind)
+{
+    kind = HostNotAFile::None;
+    const int fd = hostOpenToRead(path, &kind);
+    if (fd < 0)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad();
+    bytes.clear();
+    char block[1 << 16];
+    ssize_t got = 0;
+    while ((got = ::read(fd, block, sizeof block)) > 0 || (got < 0 && errno == EINTR))
+        if (got > 0)
+            bytes.append(block, std::size_t(got));
+    ::close(fd);
+    return got == 0;
 }
 
 enum class Written { Done, NotCreated, Failed };
@@ -153,7 +186,16 @@ private:
         bool movedAside = false;
         std::error_code ec;
         std::string existing;
-        if (readFile(native, existing) && !isLauncherScript(existing)) {
+        HostNotAFile kind = HostNotAFile::None;
+        const bool found = readFile(native, existing, kind);
+        if (kind != HostNotAFile::None) {
+            // Writing there would wait for a pipe's reader or feed a
+            // device: it is left as it is.
+            stepThroughScript();
+            report(kScriptNotWritten + scriptPath + L"\n" + hostFormat(kNotAFile, kindWord(kind)));
+            return;
+        }
+        if (found && !isLauncherScript(existing)) {
             // A second user's script while one is still kept aside would
             // have nowhere to go: it stays, and the suite is not loaded.
             movedAside = !fs::exists(backup, ec);

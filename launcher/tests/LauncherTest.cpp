@@ -4,6 +4,8 @@
 
 #include "RegistryReader.h"
 
+#include <sys/stat.h>
+
 using launcher::kTUVEL2020XB;
 
 namespace {
@@ -182,6 +184,58 @@ TEST_F(LauncherTest, ReportsAScriptThatCannotBeWrittenAndStillStartsTheHost)
                               "[Splash closed]\n");
     EXPECT_FALSE(waitForStart(install).empty());
     EXPECT_EQ(setting(L"AcadLocation", L"Path"), location);
+}
+
+// What stands where the start-up script goes and is no file is neither read
+// nor written (a named pipe would hold the launch until someone wrote to
+// it, /dev/zero would be read for ever): the launch says what it is, leaves
+// it, and starts the host with its settings written.
+TEST_F(LauncherTest, LeavesWhatIsNoFileWhereTheScriptGoes)
+{
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        void (*make)(const fs::path&);
+        const char* kind;
+        fs::file_type left;
+    };
+    const Case cases[] = {
+        {"named pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "이름 있는 파이프(FIFO)", fs::file_type::fifo},
+        {"device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "장치",
+         fs::file_type::character},
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }, "폴더",
+         fs::file_type::directory},
+        {"link loop",
+         [](const fs::path& p) {
+             fs::create_symlink(p.filename().string() + ".b", p);
+             fs::create_symlink(p.filename(), p.string() + ".b");
+         },
+         "순환하는 심볼릭 링크", fs::file_type::symlink},
+    };
+    registerHost();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(scriptFile().string() + ".b");
+        fs::remove_all(scriptFile());
+        fs::remove(install / "started.txt");
+        fs::remove(iniFile());
+        c.make(scriptFile());
+        EXPECT_EQ(launch(), 1);
+        EXPECT_NE(transcript.find("[MessageBox \"TUVEL2020XB\" error] 시작 스크립트 파일을 쓸 수 "
+                                  "없습니다.\n" +
+                                  hostWideToUtf8Lossy(location) +
+                                  "Support\\zwcad.lsp\n파일이 아니라 " + c.kind + "입니다.\n"),
+                  std::string::npos)
+            << transcript;
+        // Left as it was: a loop is still the link it was made as.
+        EXPECT_EQ(c.left == fs::file_type::symlink ? fs::symlink_status(scriptFile()).type()
+                                                   : fs::status(scriptFile()).type(),
+                  c.left);
+        EXPECT_FALSE(fs::exists(install / "Support" / "zwcad.lsp.tuvel-backup"));
+        EXPECT_FALSE(waitForStart(install).empty());
+        EXPECT_EQ(setting(L"AcadLocation", L"Path"), location);
+    }
 }
 
 TEST_F(LauncherTest, ReportsSettingsThatCannotBeWritten)
