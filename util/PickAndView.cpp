@@ -177,11 +177,11 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
     filter.addString(1000, qvtag::sourceEntry(src).c_str());
     if (filter.status() != Zcad::eOk)
         return RTERROR;
-    ads_name set;
-    if (zcedSSGet(L"X", nullptr, nullptr, filter.get(), set) != RTNORM)
+    SelectionSet set;
+    if (set.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
     std::vector<ZcDbObjectId> ids;
-    idsOfSelection(set, ids);
+    idsOfSelection(set.name(), ids);
     for (const ZcDbObjectId& id : ids) {
         bool keep = false;
         {
@@ -192,15 +192,12 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
         }
         ads_name name;
         if (!keep && zcdbGetZdsName(name, id) == Zcad::eOk)
-            zcedSSDel(name, set);
+            zcedSSDel(name, set.name());
     }
-    long length = 0;
-    zcedSSLength(set, &length);
-    if (length == 0) {
-        zcedSSFree(set);
+    const long length = set.length();
+    if (length == 0)
         return 0;
-    }
-    ads_name_set(set, ss);
+    set.handOver(ss);
     return static_cast<int>(length);
 }
 
@@ -218,12 +215,13 @@ int SiteUtil::getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* fi
     const double h =
         std::max(tolerance, 1e-9 * (1.0 + std::max(std::fabs(pt[0]), std::fabs(pt[1]))));
     const double lo[3] = {pt[0] - h, pt[1] - h, 0.0}, hi[3] = {pt[0] + h, pt[1] + h, 0.0};
-    ads_name ss;
-    if (zcedSSGet(L"C", lo, hi, filter, ss) != RTNORM)
-        return RTNONE;
     std::vector<ZcDbObjectId> ids;
-    idsOfSelection(ss, ids);
-    zcedSSFree(ss);
+    {
+        SelectionSet ss;
+        if (ss.select(L"C", lo, hi, filter) != RTNORM)
+            return RTNONE;
+        idsOfSelection(ss.name(), ids);
+    }
     const ZcGePoint3d at(pt[0], pt[1], 0.0);
     double best = std::numeric_limits<double>::infinity();
     for (const ZcDbObjectId& candidate : ids) {
