@@ -118,8 +118,8 @@ std::wstring site::pointLinkOf(const ZcDbObject* obj)
     std::wstring link;
     if (obj == nullptr)
         return link;
-    resbuf* xdata = obj->xData(nullptr);
-    for (const resbuf* rb = xdata; rb != nullptr; rb = rb->rbnext) {
+    const host::RbChain xdata(obj->xData(nullptr));
+    for (const resbuf* rb = xdata.get(); rb != nullptr; rb = rb->rbnext) {
         if (rb->restype != 1000 || rb->resval.rstring == nullptr)
             continue;
         std::wstring key, value;
@@ -128,7 +128,6 @@ std::wstring site::pointLinkOf(const ZcDbObject* obj)
             break;
         }
     }
-    zcutRelRb(xdata);
     return link;
 }
 

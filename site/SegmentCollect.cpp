@@ -62,10 +62,9 @@ void untag(const ads_name ent, const wchar_t* app)
     COpenObject open(ent, ZcDb::kForWrite);
     if (open.pEnt == nullptr)
         return;
-    if (resbuf* none = zcutBuildList(1001, app, 0)) {
-        open.pEnt->setXData(none);
-        zcutRelRb(none);
-    }
+    const host::RbChain none(zcutBuildList(1001, app, 0));
+    if (none)
+        open.pEnt->setXData(none.get());
 }
 
 // Writes the segment block on an open line. True when the line took it.

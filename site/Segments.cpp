@@ -287,12 +287,10 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
                 return RTERROR;
         }
 
-        resbuf* xdata = qvSegmentXData(appName, p1.handle, p2.handle, false);
-        if (xdata == nullptr)
+        const host::RbChain xdata(qvSegmentXData(appName, p1.handle, p2.handle, false));
+        if (!xdata)
             return Zcad::eOutOfMemory;
-        const Zcad::ErrorStatus tagged = line->setXData(xdata);
-        zcutRelRb(xdata);
-        if (tagged != Zcad::eOk)
+        if (line->setXData(xdata.get()) != Zcad::eOk)
             return RTERROR;
 
         ZcDbObjectId id;
@@ -401,13 +399,12 @@ int CSiteWork::getSegmentData(const ads_name line, ConnectData& out)
         ConnectData rec;
         // A live entity of the drawing always has a handle.
         (void)SiteUtil::objToHandleStr(l, rec.lineHandle);
-        resbuf* xdata = l->xData(appName);
-        if (xdata == nullptr)
-            xdata = l->xData(QV_APP_NAME);
-        if (xdata == nullptr)
+        host::RbChain xdata(l->xData(appName));
+        if (!xdata)
+            xdata.reset(l->xData(QV_APP_NAME));
+        if (!xdata)
             return RTERROR;
-        const int result = qvReadSegmentXData(xdata, rec);
-        zcutRelRb(xdata);
+        const int result = qvReadSegmentXData(xdata.get(), rec);
         out = rec;
         return result;
     } catch (...) {
@@ -563,11 +560,11 @@ int CSiteWork::setBrkSeg(ConnectData& rec)
             ZcDbLine* line = open.as<ZcDbLine>();
             if (line == nullptr)
                 return RTERROR;
-            resbuf* xdata = line->xData(appName);
-            if (xdata == nullptr)
+            const host::RbChain xdata(line->xData(appName));
+            if (!xdata)
                 return RTERROR;
             bool replaced = false;
-            for (resbuf* rb = xdata; rb && !replaced; rb = rb->rbnext) {
+            for (resbuf* rb = xdata.get(); rb && !replaced; rb = rb->rbnext) {
                 if (rb->restype == 1000 && rb->resval.rstring &&
                     std::wcsncmp(rb->resval.rstring, L"BRK=", 4) == 0) {
                     zcutDelString(rb->resval.rstring);
@@ -575,9 +572,7 @@ int CSiteWork::setBrkSeg(ConnectData& rec)
                     replaced = true;
                 }
             }
-            const bool written = replaced && line->setXData(xdata) == Zcad::eOk;
-            zcutRelRb(xdata);
-            if (!written)
+            if (!replaced || line->setXData(xdata.get()) != Zcad::eOk)
                 return RTERROR;
         }
         if (ConnectData* listed = recordOfLine(segments, rec.lineHandle))

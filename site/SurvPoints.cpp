@@ -18,6 +18,7 @@
 
 #include "CatchReport.h"
 #include "COpenObject.h"
+#include "HostRbChain.h"
 #include "SitePrivate.h"
 #include "Selection.h"
 #include "SiteUtil.h"
@@ -231,9 +232,8 @@ static int readPoint(const ads_name ent, const wchar_t* appName, SurvPoint& pt, 
             std::wmemset(pt.code, L'\0', std::size(pt.code));
             std::wmemset(pt.pointNo, L'\0', std::size(pt.pointNo));
             pt.attrib = 0;
-            resbuf* xdata = point->xData(appName);
-            read = xdata != nullptr && qvReadPointXData(xdata, pt);
-            zcutRelRb(xdata);
+            const host::RbChain xdata(point->xData(appName));
+            read = xdata && qvReadPointXData(xdata.get(), pt);
         }
         open.close();
         return read ? 0 : RTERROR;
@@ -562,14 +562,12 @@ int CSiteWork::deleteASurvPts(ZcDbObjectId id)
 
 int CSiteWork::deleteAllPoint()
 {
-    resbuf* filter = zcutBuildList(RTDXF0, L"POINT", 1001, filterLiteral(appName).c_str(), 0);
-    ads_name ss;
-    const int selected = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
-    zcutRelRb(filter);
-    if (selected != RTNORM)
+    const host::RbChain filter(
+        zcutBuildList(RTDXF0, L"POINT", 1001, filterLiteral(appName).c_str(), 0));
+    SelectionSet ss;
+    if (ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
-    long n = 0;
-    zcedSSLength(ss, &n);
+    const long n = ss.length();
     int erased = 0;
     {
         DisplayPause pause;
@@ -577,12 +575,11 @@ int CSiteWork::deleteAllPoint()
         meter.start();
         for (long i = 0; i < n; ++i) {
             ads_name ent;
-            if (zcedSSName(ss, i, ent) == RTNORM && zcdbEntDel(ent) == RTNORM)
+            if (ss.entity(i, ent) && zcdbEntDel(ent) == RTNORM)
                 ++erased;
             meter.setProgress(i + 1, n);
         }
     }
-    zcedSSFree(ss);
     return erased;
 }
 
