@@ -13,6 +13,8 @@
 #include "CIntVarSet.h"
 #include "COpenObject.h"
 #include "ExtentsView.h"
+#include "HostRbChain.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "SlopeTinIndex.h"
@@ -32,28 +34,25 @@ bool selectInCell(const CCell& cell, const wchar_t* mode, const resbuf* filter,
                                   {cell.RB.x, cell.RB.y, 0.0},
                                   {cell.RU.x, cell.RU.y, 0.0},
                                   {cell.LU.x, cell.LU.y, 0.0}};
-    resbuf* polygon = zcutBuildList(RTPOINT, corners[0], RTPOINT, corners[1], RTPOINT, corners[2],
-                                    RTPOINT, corners[3], 0);
+    const host::RbChain polygon(zcutBuildList(RTPOINT, corners[0], RTPOINT, corners[1], RTPOINT,
+                                              corners[2], RTPOINT, corners[3], 0));
     if (!polygon)
         return false;
-    ads_name ss;
+    SelectionSet ss;
     int rc = RTERROR;
     {
         ExtentsView view;
-        rc = zcedSSGet(mode, polygon, nullptr, filter, ss);
+        rc = ss.select(mode, polygon.get(), nullptr, filter);
     }
-    zcutRelRb(polygon);
     if (rc != RTNORM)
         return false;
-    std::int32_t n = 0;
-    zcedSSLength(ss, &n);
-    for (std::int32_t i = 0; i < n; ++i) {
+    const long n = ss.length();
+    for (long i = 0; i < n; ++i) {
         ads_name en;
         ZcDbObjectId id;
-        if (zcedSSName(ss, i, en) == RTNORM && zcdbGetObjectId(id, en) == Zcad::eOk)
+        if (ss.entity(i, en) && zcdbGetObjectId(id, en) == Zcad::eOk)
             ids.push_back(id);
     }
-    zcedSSFree(ss);
     return !ids.empty();
 }
 
@@ -193,9 +192,9 @@ bool CCell::calcSlopeUnguarded()
     }
 
     Extremes e;
-    resbuf* filter = zcutBuildList(RTDXF0, L"POINT", 1001, slope::kContourApp, 0);
+    const host::RbChain filter(zcutBuildList(RTDXF0, L"POINT", 1001, slope::kContourApp, 0));
     std::vector<ZcDbObjectId> ids;
-    if (filter && selectInCell(*this, L"WP", filter, ids))
+    if (filter && selectInCell(*this, L"WP", filter.get(), ids))
         for (const ZcDbObjectId& id : ids) {
             COpenObjectOf<ZcDbPoint> point(id, ZcDb::kForRead);
             if (!point.isOpen())
@@ -203,7 +202,6 @@ bool CCell::calcSlopeUnguarded()
             const ZcGePoint3d p = point->position();
             e.take(p.x, p.y, p.z);
         }
-    zcutRelRb(filter);
     for (const DP4& c : crossings) {
         const double z = model->getElevTE(c.first, c.second, 0);
         if (z != kNoValue)
@@ -319,13 +317,12 @@ int CCell::GetNOfContLines(double& lo, double& hi)
     maxByContN = kNoValue;
     // Contour lines are entities of the drawing: counting them needs no
     // terrain model.
-    resbuf* filter = zcutBuildList(-4, L"<OR", RTDXF0, L"POLYLINE", RTDXF0, L"LWPOLYLINE", -4,
-                                   L"OR>", 1001, slope::kContourApp, 0);
+    const host::RbChain filter(zcutBuildList(-4, L"<OR", RTDXF0, L"POLYLINE", RTDXF0, L"LWPOLYLINE",
+                                             -4, L"OR>", 1001, slope::kContourApp, 0));
     if (!filter)
         return 0;
     std::vector<ZcDbObjectId> ids;
-    const bool any = selectInCell(*this, L"CP", filter, ids);
-    zcutRelRb(filter);
+    const bool any = selectInCell(*this, L"CP", filter.get(), ids);
     int count = 0;
     double low = 1e10, high = -1e10;
     if (any)

@@ -10,6 +10,7 @@
 
 #include "CIntVarSet.h"
 #include "PolygonFunctions.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 
@@ -53,19 +54,19 @@ bool drawRing(const slope::Ring& ring, const CString& layer, wchar_t (&out)[kSlo
 void effectiveBoundariesToBack(const std::vector<CCell>& cells)
 {
     ads_name ss = {0, 0};
-    bool any = false;
+    SelectionSet set;
     for (const CCell& c : cells)
         for (const CString& h : c.effectiveBnds) {
             ads_name en;
             if (zcdbHandEnt(h.GetString(), en) != RTNORM)
                 continue;
-            if (zcedSSAdd(en, any ? ss : nullptr, ss) == RTNORM)
-                any = true;
+            // The first member makes the set, which is held from then on.
+            if (zcedSSAdd(en, set.valid() ? ss : nullptr, ss) == RTNORM && !set.valid())
+                set.adopt(ss);
         }
-    if (!any)
+    if (!set.valid())
         return;
     zcedCommand(RTSTR, L"DRAWORDER", RTPICKS, ss, RTSTR, L"", RTSTR, L"b", RTNONE);
-    zcedSSFree(ss);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "CatchReport.h"
 #include "COpenObject.h"
+#include "HostRbChain.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "ZcDbEntities.h"
@@ -197,20 +198,19 @@ bool CSlopeRegion::SetOuterBnd(const wchar_t* handle)
     // finds its record.
     CString entry;
     entry.Format(L"NAME=%s", owner ? owner->name.GetString() : L"");
-    resbuf* xdata =
-        zcutBuildList(1001, slope::kAppName, 1002, L"{", 1000, entry.GetString(), 1002, L"}", 0);
+    const host::RbChain xdata(
+        zcutBuildList(1001, slope::kAppName, 1002, L"{", 1000, entry.GetString(), 1002, L"}", 0));
     bool ok = false;
     if (xdata) {
-        Zcad::ErrorStatus es = ent->setXData(xdata);
+        Zcad::ErrorStatus es = ent->setXData(xdata.get());
         if (es == Zcad::eRegappIdNotFound && ent->database()) {
             // A drawing opened without the plug-in's load handler lacks the
             // application; registering it is harmless.
             ZcDbDatabase* working = zcdbHostApplicationServices()->workingDatabase();
             if (working == ent->database() && zcdbRegApp(slope::kAppName) == RTNORM)
-                es = ent->setXData(xdata);
+                es = ent->setXData(xdata.get());
         }
         ok = es == Zcad::eOk;
-        zcutRelRb(xdata);
     }
     if (!ok)
         return false;
