@@ -18,6 +18,7 @@
 #include "COpenObject.h"
 #include "CSiteWork.h"
 #include "ContourPrivate.h"
+#include "HostRbChain.h"
 #include "Selection.h"
 #include "SiteUtil.h"
 #include "Trigo2W.h"
@@ -164,11 +165,7 @@ int Trimmer::run(ZcDbObjectId boundaryId, ZcDbObjectId contourId)
         return RTERROR;
     layer = contourObj.pEnt->layerName();
     level = vertices.empty() ? 0.0 : vertices.front().z;
-    {
-        resbuf* xd = SiteUtil::getXData(contour);
-        dtm::readElevEntry(xd, level);
-        zcutRelRb(xd);
-    }
+    dtm::readElevEntry(host::RbChain(SiteUtil::getXData(contour)).get(), level);
 
     // Positions along the contour: a crossing that the contour cannot place
     // would merge two pieces across it, so it leaves the contour as it is.
@@ -281,10 +278,10 @@ int Trimmer::run(ZcDbObjectId boundaryId, ZcDbObjectId contourId)
 
 // The contour candidates of the drawing: every polyline and text with
 // QUARVELO data, by the selection mode given.
-resbuf* contourFilter()
+host::RbChain contourFilter()
 {
-    return zcutBuildList(-4, L"<OR", RTDXF0, L"POLYLINE", RTDXF0, L"LWPOLYLINE", RTDXF0, L"TEXT",
-                         -4, L"OR>", 1001, QV_APP_NAME, 0);
+    return host::RbChain(zcutBuildList(-4, L"<OR", RTDXF0, L"POLYLINE", RTDXF0, L"LWPOLYLINE",
+                                       RTDXF0, L"TEXT", -4, L"OR>", 1001, QV_APP_NAME, 0));
 }
 
 // Calls trim(boundary, entity) for every contour of the set, with the
@@ -322,14 +319,10 @@ int CDtm::trimInsideBnd(ZcDbObjectId boundary, ZcDbObjectId contour)
 void CDtm::incBnd(ZcDbObjectId boundary)
 {
     CIntVarSet echo(L"CMDECHO", 0);
-    resbuf* filter = contourFilter();
-    ads_name ss;
-    const int rc = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
-    zcutRelRb(filter);
-    if (rc != RTNORM)
+    SelectionSet ss;
+    if (ss.select(L"X", nullptr, nullptr, contourFilter().get()) != RTNORM)
         return;
-    trimSelected(ss, [&](const ZcDbObjectId& id) { trimOutsideBnd(boundary, id); });
-    zcedSSFree(ss);
+    trimSelected(ss.name(), [&](const ZcDbObjectId& id) { trimOutsideBnd(boundary, id); });
 }
 
 void CDtm::omitBnd(ZcDbObjectId boundary)
@@ -339,7 +332,7 @@ void CDtm::omitBnd(ZcDbObjectId boundary)
     if (SiteUtil::getPolyVertices(boundary, vertices) != 0 || vertices.empty())
         return;
     int rc = RTERROR;
-    ads_name ss;
+    SelectionSet ss;
     {
         // The boundary is brought into view for a selection by polygon.
         ZcDbViewTableRecord view;
@@ -347,7 +340,7 @@ void CDtm::omitBnd(ZcDbObjectId boundary)
         DisplayPause pause;
         // Selection does not depend on the view: the zoom is only for the eye.
         (void)SiteUtil::ArxZoomObj(boundary);
-        resbuf* polygon = nullptr;
+        host::RbChain polygon;
         resbuf* tail = nullptr;
         // The polygon follows the boundary's arcs: a contour inside a
         // bulged side but outside its chord is inside the boundary too.
@@ -358,19 +351,18 @@ void CDtm::omitBnd(ZcDbObjectId boundary)
             resbuf* node = zcutBuildList(RT3DPOINT, pt, 0);
             if (!node)
                 break;
-            (tail ? tail->rbnext : polygon) = node;
+            if (tail)
+                tail->rbnext = node;
+            else
+                polygon.reset(node);
             tail = node;
         }
-        resbuf* filter = contourFilter();
         if (polygon)
-            rc = zcedSSGet(L"CP", polygon, nullptr, filter, ss);
-        zcutRelRb(filter);
-        zcutRelRb(polygon);
+            rc = ss.select(L"CP", polygon.get(), nullptr, contourFilter().get());
         if (haveView)
             zcedSetCurrentView(&view, nullptr);
     }
     if (rc != RTNORM)
         return;
-    trimSelected(ss, [&](const ZcDbObjectId& id) { trimInsideBnd(boundary, id); });
-    zcedSSFree(ss);
+    trimSelected(ss.name(), [&](const ZcDbObjectId& id) { trimInsideBnd(boundary, id); });
 }

@@ -103,19 +103,20 @@ std::vector<ZcGePoint2d> fenceOf(const std::vector<TPolyVertex>& vertices)
 // A chain of RT3DPOINT groups for zcedSSGet; null when memory runs out.
 host::RbChain pointChain(const std::vector<ZcGePoint2d>& points)
 {
-    resbuf* head = nullptr;
+    host::RbChain chain;
     resbuf* tail = nullptr;
     for (const ZcGePoint2d& p : points) {
         const double pt[3] = {p.x, p.y, 0.0};
         resbuf* node = zcutBuildList(RT3DPOINT, pt, 0);
-        if (!node) {
-            zcutRelRb(head);
+        if (!node)
             return host::RbChain();
-        }
-        (tail ? tail->rbnext : head) = node;
+        if (tail)
+            tail->rbnext = node;
+        else
+            chain.reset(node);
         tail = node;
     }
-    return host::RbChain(head);
+    return chain;
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "ContourPrivate.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
+#include "HostRbChain.h"
 #include "Selection.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
@@ -35,10 +36,7 @@ constexpr double kPi = 3.141592653589793;
 // its start point. False when neither can be read.
 bool curveLevel(const ZcDbCurve* curve, double& level)
 {
-    resbuf* xd = SiteUtil::getXData(curve);
-    const bool tagged = dtm::readElevEntry(xd, level);
-    zcutRelRb(xd);
-    if (tagged)
+    if (dtm::readElevEntry(host::RbChain(SiteUtil::getXData(curve)).get(), level))
         return true;
     ZcGePoint3d start;
     if (curve->getStartPoint(start) != Zcad::eOk)
@@ -49,12 +47,10 @@ bool curveLevel(const ZcDbCurve* curve, double& level)
 
 // Every lightweight polyline of the drawing that carries QUARVELO data, as a
 // selection set; false when there is none.
-bool selectTaggedPolylines(ads_name ss)
+bool selectTaggedPolylines(SelectionSet& ss)
 {
-    resbuf* filter = zcutBuildList(RTDXF0, L"LWPOLYLINE", 1001, QV_APP_NAME, 0);
-    const int rc = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
-    zcutRelRb(filter);
-    return rc == RTNORM;
+    const host::RbChain filter(zcutBuildList(RTDXF0, L"LWPOLYLINE", 1001, QV_APP_NAME, 0));
+    return ss.select(L"X", nullptr, nullptr, filter.get()) == RTNORM;
 }
 
 // Where a triangle side (a to b) meets a level: lower bound excluded, upper
@@ -170,14 +166,12 @@ int CDtm::CreateContPoly(std::vector<TPolyVertex>& vertices, int closed, const w
             pl->setBulgeAt(at, vertices[i].bulge);
         }
         pl->setElevation(cont3D ? vertices[0].z : 0.0);
-        resbuf* xd = dtm::contourXData(vertices[0].z);
+        const host::RbChain xd(dtm::contourXData(vertices[0].z));
         if (!xd) {
             delete pl;
             return Zcad::eOutOfMemory;
         }
-        const Zcad::ErrorStatus es = pl->setXData(xd);
-        zcutRelRb(xd);
-        if (es != Zcad::eOk || SiteUtil::appendEntity(newId, pl, true) != 0) {
+        if (pl->setXData(xd.get()) != Zcad::eOk || SiteUtil::appendEntity(newId, pl, true) != 0) {
             delete pl;
             return RTERROR;
         }
@@ -209,17 +203,16 @@ namespace {
 // gives for it, with the progress meter.
 template <class LevelOf> void setContourElevations(LevelOf level)
 {
-    ads_name ss;
+    SelectionSet ss;
     if (!selectTaggedPolylines(ss))
         return;
     ProgressMeterGuard meter;
     meter.start();
-    forEachMember(ss, &meter, [&](const ZcDbObjectId& id) {
+    forEachMember(ss.name(), &meter, [&](const ZcDbObjectId& id) {
         // A contour that cannot be opened for write (a locked layer) keeps its elevation.
         if (SiteUtil::getEntSource(id) == srcDtmContour)
             (void)SiteUtil::setEntZ(id, level(id));
     });
-    zcedSSFree(ss);
 }
 
 } // namespace
@@ -236,11 +229,9 @@ void CDtm::Cont3D()
 
 double CDtm::getContEle(ZcDbObjectId id)
 {
-    resbuf* xd = SiteUtil::getXData(id);
     double level = 0.0;
-    if (!dtm::readElevEntry(xd, level))
+    if (!dtm::readElevEntry(host::RbChain(SiteUtil::getXData(id)).get(), level))
         level = 0.0;
-    zcutRelRb(xd);
     return level;
 }
 
@@ -250,25 +241,26 @@ double CDtm::getContEle(ZcDbObjectId id)
 void CDtm::ContLinesToPoly()
 {
     CIntVarSet echo(L"CMDECHO", 0);
-    ads_name all;
+    SelectionSet all;
     if (!selectTaggedPolylines(all))
         return;
     // Only contours are joined: other tagged polylines (segments turned
     // into polylines, slope boundaries) must keep their shape.
     ads_name contours = {0, 0};
-    bool any = false;
-    forEachMember(all, nullptr, [&](const ZcDbObjectId& id) {
+    SelectionSet joined;
+    forEachMember(all.name(), nullptr, [&](const ZcDbObjectId& id) {
         ads_name ent;
+        // The first member makes the set, which is held from then on.
         if (SiteUtil::getEntSource(id) == srcDtmContour && zcdbGetZdsName(ent, id) == Zcad::eOk &&
-            zcedSSAdd(ent, any ? contours : nullptr, contours) == RTNORM)
-            any = true;
+            zcedSSAdd(ent, joined.valid() ? contours : nullptr, contours) == RTNORM &&
+            !joined.valid())
+            joined.adopt(contours);
     });
-    zcedSSFree(all);
-    if (!any)
+    all.release();
+    if (!joined.valid())
         return;
     zcedCommand(RTSTR, L"_pedit", RTSTR, L"M", RTPICKS, contours, RTSTR, L"", RTSTR, L"J", RTSTR,
                 L"", RTSTR, L"", RTNONE);
-    zcedSSFree(contours);
 }
 
 void CDtm::DeleteAllContObj()

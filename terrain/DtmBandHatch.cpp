@@ -16,6 +16,7 @@
 #include "CIntVarSet.h"
 #include "CatchReport.h"
 #include "DisplayPause.h"
+#include "Selection.h"
 #include "CSiteWork.h"
 #include "SiteUtil.h"
 #include "TriangleWalk.h"
@@ -204,6 +205,8 @@ void CDtm::deleteTriHatch(ZcDbCurve* boundary)
             ads_name ss;
             const int count = SiteUtil::selectEntBySource(kTypes, 1, srcDtmTin, ss);
             if (count > 0) {
+                SelectionSet held;
+                held.adopt(ss);
                 ProgressMeterGuard meter;
                 meter.start();
                 for (int i = count - 1; i >= 0; --i) {
@@ -236,7 +239,6 @@ void CDtm::deleteTriHatch(ZcDbCurve* boundary)
                     }
                     h->close();
                 }
-                zcedSSFree(ss);
             }
         }
     } catch (...) {
