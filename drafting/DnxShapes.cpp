@@ -14,6 +14,7 @@
 #include "COpenObject.h"
 #include "CatchReport.h"
 #include "DnxPrivate.h"
+#include "HostRbChain.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
 
@@ -148,14 +149,12 @@ double DNXUtil::GetTextWid(const wchar_t* text, double height, double& heightOut
     if (getTextStyleId(styleName.c_str(), styleId) != 0)
         return 0.0;
     const double origin[3] = {0.0, 0.0, 0.0};
-    resbuf* definition = zcutBuildList(RTDXF0, L"TEXT", 8, layerName.c_str(), 10, origin, 40,
-                                       height, 1, text, 7, styleName.c_str(), 0);
+    const host::RbChain definition(zcutBuildList(RTDXF0, L"TEXT", 8, layerName.c_str(), 10, origin,
+                                                 40, height, 1, text, 7, styleName.c_str(), 0));
     if (!definition)
         return 0.0;
     ads_point p, q;
-    const int rc = zcedTextBox(definition, p, q);
-    zcutRelRb(definition);
-    if (rc != RTNORM)
+    if (zcedTextBox(definition.get(), p, q) != RTNORM)
         return 0.0;
     heightOut = std::fabs(q[1] - p[1]);
     return std::fabs(q[0] - p[0]);

@@ -100,23 +100,18 @@ resbuf* groupEnd(resbuf* chain, resbuf*& open)
 
 // The entities of the drawing that carry data of app, as a selection set;
 // their number (0 and no set when there are none).
-long selectAllOfApp(const wchar_t* app, ads_name ss)
+long selectAllOfApp(const wchar_t* app, SelectionSet& ss)
 {
-    ads_name_clear(ss);
+    ss.release();
     // The application is a name of the drawing, not a pattern.
-    resbuf* filter = zcutBuildList(1001, filterLiteral(qvtag::appOrDefault(app)).c_str(), 0);
-    if (!filter)
+    const host::RbChain filter(
+        zcutBuildList(1001, filterLiteral(qvtag::appOrDefault(app)).c_str(), 0));
+    if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
-    const int rc = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
-    zcutRelRb(filter);
-    long n = 0;
-    if (rc != RTNORM || zcedSSLength(ss, &n) != RTNORM || n <= 0) {
-        if (rc == RTNORM)
-            zcedSSFree(ss);
-        ads_name_clear(ss);
-        return 0;
-    }
-    return n;
+    const long n = ss.length();
+    if (n <= 0)
+        ss.release();
+    return n > 0 ? n : 0;
 }
 
 // The 1000 strings of an entity's data of app: f(text) for each until it
@@ -142,7 +137,8 @@ template <class F> void visitStrings(const ads_name ent, const wchar_t* app, F f
 // showing visit k of n as from + k * span / n. Returns the number kept; the
 // set is replaced by a new one of the kept members (none for 0).
 template <class Test>
-long filterSelection(ads_name ss, long n, Test keep, ProgressMeterGuard* meter, int from, int span)
+long filterSelection(SelectionSet& ss, long n, Test keep, ProgressMeterGuard* meter, int from,
+                     int span)
 {
     std::vector<char> kept(static_cast<std::size_t>(n), 0);
     long count = 0;
@@ -150,7 +146,7 @@ long filterSelection(ads_name ss, long n, Test keep, ProgressMeterGuard* meter, 
         if (meter)
             meter->setPercent(from + static_cast<int>(k * span / n));
         ads_name ent;
-        if (zcedSSName(ss, i, ent) == RTNORM && keep(ent)) {
+        if (ss.entity(i, ent) && keep(ent)) {
             kept[static_cast<std::size_t>(i)] = 1;
             ++count;
         }
@@ -159,13 +155,20 @@ long filterSelection(ads_name ss, long n, Test keep, ProgressMeterGuard* meter, 
     // by one, each of which would search the set again.
     ads_name result;
     ads_name_clear(result);
+    SelectionSet made;
     for (long i = 0; i < n && count > 0; ++i) {
         ads_name ent;
-        if (kept[static_cast<std::size_t>(i)] && zcedSSName(ss, i, ent) == RTNORM)
-            zcedSSAdd(ent, ads_name_nil(result) ? nullptr : result, result);
+        // The first member makes the new set, which is held from then on.
+        if (kept[static_cast<std::size_t>(i)] && ss.entity(i, ent) &&
+            zcedSSAdd(ent, made.valid() ? result : nullptr, result) == RTNORM && !made.valid())
+            made.adopt(result);
     }
-    zcedSSFree(ss);
-    ads_name_set(result, ss);
+    if (made.valid()) {
+        made.handOver(result);
+        ss.adopt(result);
+    } else {
+        ss.release();
+    }
     return count;
 }
 
@@ -185,21 +188,34 @@ template <class F> void visitBackwards(const ads_name ss, F f)
 // Selection by source code and a test of the entity's strings; the
 // selected entities in ss.
 template <class Test>
-long selectBySource(CadSrc code, const wchar_t* app, ads_name ss, Test test,
+long selectBySource(CadSrc code, const wchar_t* app, SelectionSet& ss, Test test,
                     ProgressMeterGuard& meter, int span)
 {
     const long n = selectAllOfApp(app, ss);
     if (n == 0)
         return 0;
     if (code == srcNone || code == srcPlain) {
-        zcedSSFree(ss);
-        ads_name_clear(ss);
+        ss.release();
         return 0;
     }
     const long count = filterSelection(
         ss, n, [&](const ads_name ent) { return test(ent); }, &meter, 0, span);
     if (count == 0)
-        ads_name_clear(ss);
+        ss.release();
+    return count;
+}
+
+// selectBySource for a caller that frees the set: ss is handed the set when
+// entities were selected, else cleared.
+template <class Test>
+long selectBySourceFor(ads_name ss, CadSrc code, const wchar_t* app, Test test,
+                       ProgressMeterGuard& meter, int span)
+{
+    ads_name_clear(ss);
+    SelectionSet held;
+    const long count = selectBySource(code, app, held, test, meter, span);
+    if (count > 0)
+        held.handOver(ss);
     return count;
 }
 
@@ -290,13 +306,11 @@ int DNXUtil::appendStrXData(const ZcDbObjectId& id, const wchar_t* key, const wc
             existing = obj.pObj->xData(name);
         }
         if (!existing) {
-            resbuf* group =
-                zcutBuildList(1001, name, 1002, L"{", 1000, entry.c_str(), 1002, L"}", 0);
+            const host::RbChain group(
+                zcutBuildList(1001, name, 1002, L"{", 1000, entry.c_str(), 1002, L"}", 0));
             if (!group)
                 return Zcad::eOutOfMemory;
-            const int status = addXData(id, group, name);
-            zcutRelRb(group);
-            return status;
+            return addXData(id, group.get(), name);
         }
         const host::RbChain held(existing);
 
@@ -382,16 +396,16 @@ int DNXUtil::getStrXData(const ZcDbObjectId& id, const wchar_t* key, wchar_t* bu
 {
     if (!buffer || bufferSize == 0 || !key)
         return 0;
-    resbuf* data = nullptr;
+    host::RbChain data;
     {
         COpenObject obj(id, ZcDb::kForRead);
         if (!obj.isOpen())
             return 0;
-        data = obj.pObj->xData(qvtag::appOrDefault(app));
+        data.reset(obj.pObj->xData(qvtag::appOrDefault(app)));
     }
     const std::wstring prefix = std::wstring(key) + L"=";
     int written = 0;
-    for (const resbuf* rb = data; rb; rb = rb->rbnext) {
+    for (const resbuf* rb = data.get(); rb; rb = rb->rbnext) {
         if (!isString(rb, 1000) || std::wcsncmp(rb->resval.rstring, prefix.c_str(), prefix.size()))
             continue;
         const wchar_t* value = rb->resval.rstring + prefix.size();
@@ -403,7 +417,6 @@ int DNXUtil::getStrXData(const ZcDbObjectId& id, const wchar_t* key, wchar_t* bu
         written = static_cast<int>(n);
         break;
     }
-    zcutRelRb(data);
     return written;
 }
 
@@ -427,7 +440,7 @@ int DNXUtil::selectEntBySrcId(CadSrc code, const wchar_t* id, ads_name ss, const
             });
             return source && same;
         };
-        return static_cast<int>(selectBySource(code, app, ss, matches, meter, 100));
+        return static_cast<int>(selectBySourceFor(ss, code, app, matches, meter, 100));
     } catch (...) {
         qvReportCaught(L"DNXUtil::selectEntBySrcId");
         return 0;
@@ -468,7 +481,7 @@ int DNXUtil::selectEntBySrcFindStr(CadSrc code, const wchar_t* text, ads_name ss
         ProgressMeterGuard meter;
         meter.start();
         return static_cast<int>(
-            selectBySource(code, app, ss, sourceAndText(code, text, app), meter, 100));
+            selectBySourceFor(ss, code, app, sourceAndText(code, text, app), meter, 100));
     } catch (...) {
         qvReportCaught(L"DNXUtil::selectEntBySrcFindStr");
         return 0;
@@ -479,35 +492,30 @@ int DNXUtil::selectEntBySrcFindStr(CadSrc code, const wchar_t* text, std::vector
                                    const wchar_t* app)
 {
     out.clear();
-    ads_name ss;
-    ads_name_clear(ss);
     try {
+        SelectionSet ss;
         ProgressMeterGuard meter;
         meter.start();
         if (selectBySource(code, app, ss, sourceAndText(code, text, app), meter, 50) > 0) {
-            visitBackwards(ss, [&](const ads_name ent, long k, long n) {
+            visitBackwards(ss.name(), [&](const ads_name ent, long k, long n) {
                 meter.setPercent(50 + static_cast<int>(k * 50 / n));
                 ZcDbObjectId id;
                 wchar_t handle[17];
                 if (zcdbGetObjectId(id, ent) == Zcad::eOk && objIdToHandleStr(id, handle) == 0)
                     out.emplace_back(handle);
             });
-            zcedSSFree(ss);
         }
         return static_cast<int>(out.size());
     } catch (...) {
         qvReportCaught(L"DNXUtil::selectEntBySrcFindStr");
-        if (!ads_name_nil(ss))
-            zcedSSFree(ss);
         return 0;
     }
 }
 
 int DNXUtil::deleteEntBySource(const CadSrc* codes, int n, bool showProgress, const wchar_t* app)
 {
-    ads_name ss;
-    ads_name_clear(ss);
     try {
+        SelectionSet ss;
         ProgressMeterGuard meter;
         if (showProgress)
             meter.start();
@@ -539,39 +547,36 @@ int DNXUtil::deleteEntBySource(const CadSrc* codes, int n, bool showProgress, co
         if (count > 0) {
             if (showProgress)
                 meter.start();
-            visitBackwards(ss, [&](const ads_name ent, long k, long total) {
+            visitBackwards(ss.name(), [&](const ads_name ent, long k, long total) {
                 if (showProgress)
                     meter.setProgress(k, total);
                 zcdbEntDel(ent);
             });
-            zcedSSFree(ss);
         }
         return 1;
     } catch (...) {
         qvReportCaught(L"DNXUtil::deleteEntBySource");
-        if (!ads_name_nil(ss))
-            zcedSSFree(ss);
         return 0;
     }
 }
 
 void DNXUtil::deleteEntBySrcId(CadSrc code, const wchar_t* id, const wchar_t* app)
 {
-    ads_name ss;
-    ads_name_clear(ss);
     try {
+        ads_name ss;
+        ads_name_clear(ss);
         if (selectEntBySrcId(code, id, ss, app) <= 0)
             return;
+        // The set is this function's to free.
+        SelectionSet held;
+        held.adopt(ss);
         ProgressMeterGuard meter;
         meter.start();
-        visitBackwards(ss, [&](const ads_name ent, long k, long n) {
+        visitBackwards(held.name(), [&](const ads_name ent, long k, long n) {
             meter.setProgress(k, n);
             zcdbEntDel(ent);
         });
-        zcedSSFree(ss);
     } catch (...) {
         qvReportCaught(L"DNXUtil::deleteEntBySrcId");
-        if (!ads_name_nil(ss))
-            zcedSSFree(ss);
     }
 }

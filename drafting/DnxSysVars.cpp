@@ -11,6 +11,7 @@
 
 #include "DnxPrivate.h"
 #include "DraftingMessages.h"
+#include "HostRbChain.h"
 #include "HostPath.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
@@ -59,12 +60,10 @@ wchar_t* DNXUtil::getStringVar(const wchar_t* name)
 
 int DNXUtil::setStringVar(const wchar_t* name, const wchar_t* text)
 {
-    resbuf* value = zcutBuildList(RTSTR, text ? text : L"", 0);
+    const host::RbChain value(zcutBuildList(RTSTR, text ? text : L"", 0));
     if (!value)
         return RTERROR;
-    const bool set = setVar(name, *value);
-    zcutRelRb(value);
-    if (set)
+    if (setVar(name, *value.get()))
         return 0;
     zcutPrintf(dnxmsg::kStringVarRefused, name ? name : L"", text ? text : L"");
     return RTERROR;

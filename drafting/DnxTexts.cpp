@@ -16,6 +16,7 @@
 #include "CatchReport.h"
 #include "DnxPrivate.h"
 #include "DraftingMessages.h"
+#include "HostRbChain.h"
 #include "PlainNumber.h"
 #include "Selection.h"
 #include "SiteUtil.h"
@@ -219,23 +220,19 @@ int DNXUtil::getAllEntitiesOnLayer(const wchar_t* layer, std::vector<CString>& h
 {
     if (!layer || !*layer)
         return 0;
-    resbuf* filter = zcutBuildList(8, filterLiteral(layer).c_str(), 0);
+    const host::RbChain filter(zcutBuildList(8, filterLiteral(layer).c_str(), 0));
     if (!filter)
         return 0;
-    ads_name ss;
-    const int rc = zcedSSGet(L"X", nullptr, nullptr, filter, ss);
-    zcutRelRb(filter);
-    if (rc != RTNORM)
+    SelectionSet ss;
+    if (ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
-    long n = 0;
-    zcedSSLength(ss, &n);
+    const long n = ss.length();
     for (long i = 0; i < n; ++i) {
         ads_name ent;
         wchar_t handle[17];
-        if (zcedSSName(ss, i, ent) == RTNORM && enameToHandleStr(ent, handle) == 0)
+        if (ss.entity(i, ent) && enameToHandleStr(ent, handle) == 0)
             handles.emplace_back(handle);
     }
-    zcedSSFree(ss);
     return static_cast<int>(handles.size());
 }
 
@@ -253,16 +250,14 @@ int DNXUtil::GetTextInfo(const wchar_t* handle, wchar_t* text, wchar_t* style, d
     ads_name ent;
     if (!entityOfHandle(handle, ent))
         return 0;
-    resbuf* apps = zcutBuildList(RTSTR, L"*", 0);
-    resbuf* list = zcdbEntGetX(ent, apps);
-    zcutRelRb(apps);
+    const host::RbChain list(zcdbEntGetX(ent, host::RbChain(zcutBuildList(RTSTR, L"*", 0)).get()));
     if (!list)
         return 0;
     std::wstring t, s;
     double h = 0.0, ix = 0.0, iy = 0.0, ax = 0.0, ay = 0.0;
     int hj = 0, vj = 0;
     bool isText = false;
-    for (const resbuf* rb = list; rb; rb = rb->rbnext) {
+    for (const resbuf* rb = list.get(); rb; rb = rb->rbnext) {
         if (rb->restype == 0) {
             isText = rb->resval.rstring && qvtypes::sameTextNoCase(rb->resval.rstring, L"TEXT");
             if (!isText)
@@ -287,7 +282,6 @@ int DNXUtil::GetTextInfo(const wchar_t* handle, wchar_t* text, wchar_t* style, d
             vj = rb->resval.rint;
         }
     }
-    zcutRelRb(list);
     if (text)
         copyText(text, t);
     if (style)
@@ -307,12 +301,12 @@ int DNXUtil::GetTextInfo(const wchar_t* handle, wchar_t* text)
     ads_name ent;
     if (!text || !entityOfHandle(handle, ent))
         return 0;
-    resbuf* list = zcdbEntGet(ent);
+    const host::RbChain list(zcdbEntGet(ent));
     if (!list)
         return 0;
     int kind = 0;
     std::wstring t;
-    for (const resbuf* rb = list; rb; rb = rb->rbnext) {
+    for (const resbuf* rb = list.get(); rb; rb = rb->rbnext) {
         if (rb->restype == 0 && rb->resval.rstring) {
             kind = qvtypes::sameTextNoCase(rb->resval.rstring, L"TEXT")    ? 1
                    : qvtypes::sameTextNoCase(rb->resval.rstring, L"MTEXT") ? 2
@@ -327,7 +321,6 @@ int DNXUtil::GetTextInfo(const wchar_t* handle, wchar_t* text)
             t += rb->resval.rstring;
         }
     }
-    zcutRelRb(list);
     if (kind == 0 || t.empty())
         return 0;
     copyText(text, t);
