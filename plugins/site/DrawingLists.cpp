@@ -11,6 +11,7 @@
 
 #include "COpenObject.h"
 #include "CSiteWork.h"
+#include "HostRbChain.h"
 #include "ZcDb.h"
 
 namespace siteplugin {
@@ -24,11 +25,7 @@ struct TaggedEntities {
 
 bool hasData(const ZcDbEntity* ent, const wchar_t* app)
 {
-    resbuf* data = ent->xData(app);
-    if (data == nullptr)
-        return false;
-    zcutRelRb(data);
-    return true;
+    return static_cast<bool>(host::RbChain(ent->xData(app)));
 }
 
 // The tagged entities of db's model space, the walk given up (false) past

@@ -8,6 +8,7 @@
 
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
+#include "HostRbChain.h"
 #include "PtSelCodeDlg.h"
 #include "SiteMessages.h"
 #include "SiteModule.h"
@@ -98,11 +99,9 @@ void cmdQEntity()
     ads_point picked;
     if (zcedEntSel(sitemsg::kPickEntity, entity, picked) != RTNORM)
         return;
-    resbuf* apps = zcutBuildList(RTSTR, L"*", 0);
-    resbuf* data = zcdbEntGetX(entity, apps);
-    zcutRelRb(apps);
-    SiteUtil::printDxf(data);
-    zcutRelRb(data);
+    const host::RbChain data(
+        zcdbEntGetX(entity, host::RbChain(zcutBuildList(RTSTR, L"*", 0)).get()));
+    SiteUtil::printDxf(data.get());
 }
 
 void cmdUI()

@@ -19,6 +19,7 @@
 #include "DtmModule.h"
 #include "HostWindow.h"
 #include "ModelDrawing.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "TriangulationCommands.h"
 #include "WorkingDb.h"
@@ -332,7 +333,10 @@ void cmdBrkline(CDtm* model)
     const wchar_t* const any[] = {nullptr};
     ads_name contours = {0, 0};
     if (SiteUtil::selectEntBySource(any, 0, srcDtmContour, contours) > 0) {
-        zcedSSFree(contours);
+        // Only whether there are contours is asked: the set goes at once.
+        SelectionSet held;
+        held.adopt(contours);
+        held.release();
         if (AfxMessageBox(dtmmsg::kAskDeleteContours, MB_YESNO | MB_ICONQUESTION) == IDYES)
             model->DeleteAllContObj();
     }

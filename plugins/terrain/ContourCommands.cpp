@@ -16,6 +16,7 @@
 #include "DtmModule.h"
 #include "HostFormat.h"
 #include "HostWindow.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
 
@@ -83,7 +84,10 @@ void cmdContour(CDtm* model)
     (void)SiteUtil::setUndoMark();
     ads_name old;
     if (SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, old) > 0) {
-        zcedSSFree(old);
+        // Only whether there are contours is asked: the set goes at once.
+        SelectionSet held;
+        held.adopt(old);
+        held.release();
         if (MessageBoxW(zdsw_zcadMainWnd(), dtmmsg::kAskDeleteContours, L"",
                         MB_YESNO | MB_ICONQUESTION) == IDYES)
             model->DeleteAllContObj();

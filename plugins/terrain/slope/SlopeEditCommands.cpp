@@ -25,6 +25,7 @@
 #include "DtmModule.h"
 #include "HostCrt.h"
 #include "HostRbChain.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "SlopeDialogs.h"
 #include "SlopeSettings.h"
@@ -50,20 +51,16 @@ std::vector<std::wstring> taggedEntities()
     std::vector<std::wstring> out;
     host::RbChain filter;
     filter.addString(1001, kSlopeApp);
-    ads_name ss;
-    if (filter.status() != Zcad::eOk ||
-        zcedSSGet(L"X", nullptr, nullptr, filter.get(), ss) != RTNORM)
+    SelectionSet ss;
+    if (filter.status() != Zcad::eOk || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return out;
-    std::int32_t n = 0;
-    zcedSSLength(ss, &n);
-    for (std::int32_t i = 0; i < n; ++i) {
+    const long n = ss.length();
+    for (long i = 0; i < n; ++i) {
         ads_name en;
         wchar_t handle[kSlopeHandleSize] = {};
-        if (zcedSSName(ss, i, en) == RTNORM &&
-            SiteUtil::enameToHandleStr(en, handle, kSlopeHandleSize) == 0)
+        if (ss.entity(i, en) && SiteUtil::enameToHandleStr(en, handle, kSlopeHandleSize) == 0)
             out.emplace_back(handle);
     }
-    zcedSSFree(ss);
     return out;
 }
 

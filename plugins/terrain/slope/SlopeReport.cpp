@@ -38,8 +38,10 @@
 #include "CSlopeManager.h"
 #include "DtmMessages.h"
 #include "HostCrt.h"
+#include "HostRbChain.h"
 #include "HostWindow.h"
 #include "ProgressMeterGuard.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "SlopeReport.h"
 #include "SlopeSettings.h"
@@ -316,39 +318,30 @@ ExportGroups groupModelSpace()
     return g;
 }
 
-// The ids of a selection set in its order; the set is freed.
-std::vector<ZcDbObjectId> takeSet(ads_name ss, int n)
+// The ids of a selection set in its order; none for no set.
+std::vector<ZcDbObjectId> idsOf(const SelectionSet& ss)
 {
     std::vector<ZcDbObjectId> ids;
-    for (int i = 0; i < n; ++i) {
-        ads_name en;
-        ZcDbObjectId id;
-        if (zcedSSName(ss, i, en) == RTNORM && zcdbGetObjectId(id, en) == Zcad::eOk)
-            ids.push_back(id);
-    }
-    if (n > 0)
-        zcedSSFree(ss);
+    if (ss.valid())
+        forEachMember(ss.name(), nullptr, [&](const ZcDbObjectId& id) { ids.push_back(id); });
     return ids;
 }
 
 std::vector<ZcDbObjectId> selectHatches()
 {
-    ads_name ss;
-    std::vector<ZcDbObjectId> ids;
-    resbuf* filter = zcutBuildList(RTDXF0, L"HATCH", 8, L"SM_Hatch", 0);
-    if (zcedSSGet(L"X", nullptr, nullptr, filter, ss) == RTNORM) {
-        std::int32_t n = 0;
-        zcedSSLength(ss, &n);
-        ids = takeSet(ss, int(n));
-    }
-    zcutRelRb(filter);
-    return ids;
+    const host::RbChain filter(zcutBuildList(RTDXF0, L"HATCH", 8, L"SM_Hatch", 0));
+    SelectionSet ss;
+    (void)ss.select(L"X", nullptr, nullptr, filter.get());
+    return idsOf(ss);
 }
 
 std::vector<ZcDbObjectId> selectSource(CadSrc src)
 {
     ads_name ss;
-    return takeSet(ss, SiteUtil::selectEntBySource(nullptr, 0, src, ss));
+    SelectionSet held;
+    if (SiteUtil::selectEntBySource(nullptr, 0, src, ss) > 0)
+        held.adopt(ss);
+    return idsOf(held);
 }
 
 // The entities of the analysis drawing, in the order they are written out.
