@@ -70,12 +70,8 @@ void untag(const ads_name ent, const wchar_t* app)
 // Writes the segment block on an open line. True when the line took it.
 bool tagSegment(ZcDbEntity* line, const wchar_t* app, const ConnectData& rec)
 {
-    resbuf* xdata = qvSegmentXData(app, rec.pt1Handle, rec.pt2Handle, rec.brk);
-    if (xdata == nullptr)
-        return false;
-    const bool ok = line->setXData(xdata) == Zcad::eOk;
-    zcutRelRb(xdata);
-    return ok;
+    const host::RbChain xdata(qvSegmentXData(app, rec.pt1Handle, rec.pt2Handle, rec.brk));
+    return xdata && line->setXData(xdata.get()) == Zcad::eOk;
 }
 
 // The survey points at a line end; with none there, says so and takes the
