@@ -163,12 +163,10 @@ long filterSelection(SelectionSet& ss, long n, Test keep, ProgressMeterGuard* me
             zcedSSAdd(ent, made.valid() ? result : nullptr, result) == RTNORM && !made.valid())
             made.adopt(result);
     }
-    if (made.valid()) {
+    // No member added leaves the nil name, which names no set.
+    if (made.valid())
         made.handOver(result);
-        ss.adopt(result);
-    } else {
-        ss.release();
-    }
+    ss.adopt(result);
     return count;
 }
 
