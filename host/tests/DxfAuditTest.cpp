@@ -901,23 +901,6 @@ std::vector<Refusal> refusals()
     };
 }
 
-// Runs a command line and returns its output.
-std::string shell(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    status = ::pclose(p);
-    return out;
-}
-
 // The transcript's lines that tell a repair.
 std::vector<std::wstring> repairLines(const std::wstring& transcript)
 {

@@ -11,23 +11,6 @@
 using namespace hosttest;
 
 namespace {
-// Runs a command and returns its standard output.
-std::string run(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    status = ::pclose(p);
-    return out;
-}
-
 std::string hex(const ZcDbHandle& h)
 {
     return ascii(h.text());
@@ -53,10 +36,10 @@ TEST(DxfExternal, IndependentLibraryAuditsCleanAndReadsWhatWeWrote)
     std::string p = hex(t.point), x = hex(t.xrecord), d = hex(t.innerDict), g = hex(t.group);
     int status = 0;
     std::string out =
-        run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py " + file.string() +
-                " xdata:" + p + ":QUARVELO xdata:" + p + ":SURVEY xrecord:" + x + " dict:" + d +
-                " xdata:" + g + ":QUARVELO 2>&1",
-            status);
+        shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py " + file.string() +
+                  " xdata:" + p + ":QUARVELO xdata:" + p + ":SURVEY xrecord:" + x + " dict:" + d +
+                  " xdata:" + g + ":QUARVELO 2>&1",
+              status);
     ASSERT_EQ(status, 0) << out;
     std::string expected =
         "errors 0 fixes 0\n"
@@ -94,7 +77,7 @@ TEST(DxfExternal, AnotherCadProgramPrintsTheDrawing)
     // The program hangs on a file it cannot take: the time limit turns
     // that into a failure.
     int status = 0;
-    std::string out = run(
+    std::string out = shell(
         "cd " + dir.path().string() +
             " && QT_QPA_PLATFORM=offscreen timeout 60 librecad dxf2pdf -a -t out drawing.dxf 2>&1",
         status);
@@ -115,9 +98,9 @@ TEST_P(DxfExternalVersion, DrawingOfTheIndependentLibraryIsReadKeptAndWrittenBac
     TempDir dir("foreign");
     std::filesystem::path theirs = dir.path() / "theirs.dxf", ours = dir.path() / "ours.dxf";
     int status = 0;
-    std::string made = run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_make.py " +
-                               theirs.string() + " " + version + " 2>&1",
-                           status);
+    std::string made = shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_make.py " +
+                                 theirs.string() + " " + version + " 2>&1",
+                             status);
     ASSERT_EQ(status, 0) << made;
 
     ZcDbDatabase db(false);
@@ -133,9 +116,9 @@ TEST_P(DxfExternalVersion, DrawingOfTheIndependentLibraryIsReadKeptAndWrittenBac
 
     // Every entity and text of theirs is in ours, and ours audits clean there.
     std::string check = "/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py ";
-    std::string before = run(check + theirs.string() + " types texts 2>&1", status);
+    std::string before = shell(check + theirs.string() + " types texts 2>&1", status);
     ASSERT_EQ(status, 0) << before;
-    std::string after = run(check + ours.string() + " types texts 2>&1", status);
+    std::string after = shell(check + ours.string() + " types texts 2>&1", status);
     ASSERT_EQ(status, 0) << after;
     EXPECT_EQ(after.substr(0, after.find('\n')), "errors 0 fixes 0") << after;
     EXPECT_EQ(after.substr(after.find("types")), before.substr(before.find("types")));

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -390,6 +391,24 @@ inline std::string save(const ZcDbDatabase& db)
 inline int lineAt(const std::string& s, std::size_t pos)
 {
     return 1 + int(std::count(s.begin(), s.begin() + long(pos), '\n'));
+}
+
+// Runs a command line and returns its standard output, its exit status in
+// status (-1 when it could not be started).
+inline std::string shell(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* p = ::popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
+    status = ::pclose(p);
+    return out;
 }
 
 inline std::string readFile(const std::filesystem::path& p)

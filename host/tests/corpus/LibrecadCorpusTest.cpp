@@ -6,6 +6,7 @@
 // model space the entities it reads from the file opened, by type, and the
 // point. The files are used where the package put them.
 #include "AppTestSupport.h"
+#include "../DxfTestDrawing.h"
 
 #include "HostDxf.h"
 
@@ -35,22 +36,6 @@ std::vector<std::filesystem::path> drawingsUnder(const std::filesystem::path& ro
             out.push_back(it->path());
     }
     std::sort(out.begin(), out.end());
-    return out;
-}
-
-std::string shell(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = ::popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    status = ::pclose(p);
     return out;
 }
 
@@ -122,9 +107,9 @@ TEST_F(LibrecadCorpus, EveryDrawingOpensTakesAPointAndIsSavedCleanWithItsEntitie
                 opened, repaired, repairs);
 
     int status = 0;
-    std::string out = shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_corpus.py " +
-                                (dir / "pairs.txt").string() + " 4 2>&1",
-                            status);
+    std::string out = hosttest::shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_corpus.py " +
+                                          (dir / "pairs.txt").string() + " 4 2>&1",
+                                      status);
     ASSERT_EQ(status, 0) << out;
     std::printf("%s", out.c_str());
     const std::string n = std::to_string(files.size());
