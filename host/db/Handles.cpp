@@ -128,4 +128,54 @@ std::wstring handleText(std::uint64_t h)
     return std::wstring(digits, handleDigits(h, digits));
 }
 
+std::string handleTextUtf8(std::uint64_t h)
+{
+    char digits[16];
+    return std::string(digits, handleDigits(h, digits));
+}
+
+bool parseHandleText(std::string_view t, std::uint64_t& h)
+{
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+        t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t'))
+        t.remove_suffix(1);
+    if (t.empty() || t.size() > 16)
+        return false;
+    std::uint64_t v = 0;
+    for (char c : t) {
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : -1;
+        if (d < 0)
+            return false;
+        v = v << 4 | std::uint64_t(d);
+    }
+    h = v;
+    return true;
+}
+
+bool referenceCode(int code)
+{
+    return (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code == 480 ||
+           code == 481 || code == 1005;
+}
+
+bool ownerCode(int code)
+{
+    return code >= 350 && code <= 369;
+}
+
+bool translatedCode(int code)
+{
+    return referenceCode(code) && !(code >= 320 && code <= 329);
+}
+
+std::string hostHandleSpelling(std::string_view text)
+{
+    std::uint64_t h = 0;
+    return parseHandleText(text, h) ? handleTextUtf8(h) : std::string(text);
+}
+
 } // namespace host

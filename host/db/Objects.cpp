@@ -782,17 +782,14 @@ void ZcDbXrecord::visitGroups(const std::function<void(const resbuf&)>& f) const
 }
 
 namespace {
-bool isHandleCode(int c)
-{
-    return (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 || c == 481;
-}
 bool validXrecordCode(int c)
 {
     if (c <= 0 || c > 1071)
         return false;
-    if (c >= 1000)
-        return false; // the xdata range is for extended data only
-    return rbKindOf(c) != RbKind::None || isHandleCode(c);
+    // A 1001 would begin the record's extended data in its file.
+    if (c == 1001)
+        return false;
+    return rbKindOf(c) != RbKind::None || referenceCode(c);
 }
 } // namespace
 
@@ -809,11 +806,13 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const resbuf& chain, ZcDbDatabase*
     // group per point and must not be capped anywhere near real sizes.
     constexpr int kMaxXrecordGroups = 1 << 24;
     int n = 0;
+    bool references = false;
     for (const resbuf* rb = &chain; rb; rb = rb->rbnext) {
         if (rb->restype == RTNONE && rb == &chain && !rb->rbnext)
             return clearData();
         if (!validXrecordCode(rb->restype) || !finiteGroup(*rb) || ++n > kMaxXrecordGroups)
             return Zcad::eInvalidInput;
+        references = references || referenceCode(rb->restype);
     }
     std::string groups;
     try {
@@ -826,6 +825,7 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const resbuf& chain, ZcDbDatabase*
     assertWriteEnabled();
     mGroups = std::move(groups);
     mCount = n;
+    mReferences = references;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const host::RbChain& chain)
@@ -840,8 +840,10 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const host::RbChain& chain)
     }
     constexpr int kMaxXrecordGroups = 1 << 24;
     bool valid = chain.compactCount() <= kMaxXrecordGroups;
+    bool references = false;
     forEachGroup(chain.compactGroups(), [&](const resbuf& rb) {
         valid = valid && validXrecordCode(rb.restype) && finiteGroup(rb);
+        references = references || referenceCode(rb.restype);
     });
     if (!valid)
         return Zcad::eInvalidInput;
@@ -854,6 +856,7 @@ Zcad::ErrorStatus ZcDbXrecord::setFromRbChain(const host::RbChain& chain)
     assertWriteEnabled();
     mGroups = std::move(groups);
     mCount = chain.compactCount();
+    mReferences = references;
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbXrecord::clearData()
@@ -861,6 +864,7 @@ Zcad::ErrorStatus ZcDbXrecord::clearData()
     assertWriteEnabled();
     mGroups = std::string();
     mCount = 0;
+    mReferences = false;
     return Zcad::eOk;
 }
 

@@ -303,6 +303,36 @@ bool xdataAppsRegistered(std::string_view blob, const DatabaseImpl& d)
     return all;
 }
 
+bool rewriteXdataHandles(std::string_view blob, FunctionRef<std::uint64_t(std::uint64_t)> f,
+                         std::string& out)
+{
+    std::string made;
+    std::size_t copied = 0; // of blob, into made
+    walkBlob(blob,
+             [&](std::int16_t code, std::size_t start, std::size_t valuePos, std::size_t end) {
+                 if (code != 1005 || end > blob.size())
+                     return true;
+                 std::size_t p = valuePos;
+                 const auto len = getRaw<std::uint16_t>(blob, p);
+                 const std::string_view text(blob.data() + p, len);
+                 std::uint64_t h = 0;
+                 if (!parseHandleText(text, h))
+                     return true;
+                 const std::string spelt = handleTextUtf8(f(h));
+                 if (spelt == text)
+                     return true;
+                 made.append(blob.data() + copied, start - copied);
+                 xdataPutString(made, code, spelt);
+                 copied = end;
+                 return true;
+             });
+    if (copied == 0)
+        return false;
+    made.append(blob.data() + copied, blob.size() - copied);
+    out = std::move(made);
+    return true;
+}
+
 void forEachXdataItem(std::string_view blob, const std::function<void(int, std::string_view)>& f)
 {
     visitXdata(blob, nullptr, [&](int code, std::string_view value) {

@@ -1131,19 +1131,25 @@ void dictionaryFields(ZcDbDictionary* d, Io& io)
     }
 }
 
-// Xrecord groups are written as their value kind says; a handle group is
-// its handle text.
+// Xrecord groups are written as their value kind says, in their order; a
+// handle group is its handle text, in the host's spelling. The cloning flag
+// is the record's first group: R14 writers leave it out, and a 280 further
+// on is data.
 void xrecordFields(ZcDbXrecord* x, Io& io)
 {
     io.subclass("AcDbXrecord");
     int merge = x->mergeStyle();
-    io.i16(280, merge);
     if (!io.reading()) {
+        io.i16(280, merge);
         Sink* s = io.sink();
         x->visitGroups([s](const resbuf& r) {
             switch (rbKindOf(r.restype)) {
             case RbKind::String:
-                s->str(r.restype, toUtf8(r.resval.rstring ? r.resval.rstring : L""));
+                if (std::uint64_t h = 0; referenceCode(r.restype) && r.resval.rstring &&
+                                         parseHandle(toUtf8(r.resval.rstring), h))
+                    s->handle(r.restype, h);
+                else
+                    s->str(r.restype, toUtf8(r.resval.rstring ? r.resval.rstring : L""));
                 break;
             case RbKind::Real:
                 s->real(r.restype, r.resval.rreal);
@@ -1169,6 +1175,16 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
             }
         });
         return;
+    }
+    std::size_t first = io.begin();
+    while (first < io.end() && io.used(first))
+        ++first;
+    if (first < io.end() && io.at(first).code == 280) {
+        const long long v = io.intAt(first);
+        if (v < -32768 || v > 32767)
+            io.fail(first, "16-bit value out of range for group code 280");
+        merge = int(v);
+        io.take(first);
     }
     // The groups go straight into the record's compact form: a terrain
     // model's records hold millions, too many to pass through a chain.
@@ -1202,6 +1218,7 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
     }
     groups.reserve(room);
     int count = 0;
+    bool references = false;
     std::wstring text;
     std::string bytes;
     for (std::size_t i = io.begin(); i < io.end(); ++i) {
@@ -1209,14 +1226,17 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
             continue;
         int code = io.at(i).code;
         RbKind k = rbKindOf(code);
-        if (code >= 1000 || k == RbKind::None || k == RbKind::Name)
+        if (code == 1001 || k == RbKind::None || k == RbKind::Name)
             continue; // left as a kept group
         io.take(i);
         resbuf rb{};
         rb.restype = short(code);
         switch (k) {
         case RbKind::String:
-            text = io.textAt(i);
+            if (std::uint64_t h = 0; referenceCode(code) && parseHandle(io.at(i).value, h))
+                text = handleText(h);
+            else
+                text = io.textAt(i);
             rb.resval.rstring = text.data();
             break;
         case RbKind::Real:
@@ -1259,10 +1279,11 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
         }
         groupPut(groups, rb);
         ++count;
+        references = references || referenceCode(code);
     }
     if (groups.capacity() - groups.size() > groups.size() / 8)
         groups.shrink_to_fit();
-    DxfReader::setXrecordData(*x, std::move(groups), count, std::int16_t(merge));
+    DxfReader::setXrecordData(*x, std::move(groups), count, std::int16_t(merge), references);
 }
 
 void groupFields(ZcDbGroup* g, Io& io)

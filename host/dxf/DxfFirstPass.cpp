@@ -14,6 +14,10 @@ namespace {
 // analysis holds about 300 million groups; this leaves room for twice that
 // and keeps every line number within an int.
 constexpr std::size_t kMaxGroups = 800'000'000;
+// The largest handle a reference reserves: far above any drawing's, far
+// enough below the largest a file's object may have (2^62) that the objects
+// made after it never reach that.
+constexpr std::uint64_t kLargestReserved = std::uint64_t(1) << 61;
 
 // What the first pass finds in a run of groups. The runs of one file are
 // joined in order (join): the largest run of groups between two 0 groups
@@ -66,6 +70,11 @@ struct Tally {
                 } else {
                     topHandle = std::max(topHandle, h);
                 }
+            } else if (referenceCode(g.code) && parseHandle(g.value, h) && h < kLargestReserved) {
+                // A handle another object names (in a group the host keeps
+                // as read, in extended data, in a record) is no new
+                // object's, also when no object of the file has it.
+                topHandle = std::max(topHandle, h);
             }
         }
         seedAtEnd = handles.afterSeed();

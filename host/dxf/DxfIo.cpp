@@ -527,27 +527,12 @@ std::string_view withoutPlus(std::string_view v)
 
 bool parseHandle(std::string_view t, std::uint64_t& h)
 {
-    t = trimmed(t);
-    if (t.empty() || t.size() > 16)
-        return false;
-    std::uint64_t v = 0;
-    for (char c : t) {
-        int d = c >= '0' && c <= '9'   ? c - '0'
-                : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                       : -1;
-        if (d < 0)
-            return false;
-        v = v << 4 | std::uint64_t(d);
-    }
-    h = v;
-    return true;
+    return parseHandleText(t, h);
 }
 
 bool handleCode(int c)
 {
-    return c == 5 || c == 105 || (c >= 320 && c <= 369) || (c >= 390 && c <= 399) || c == 480 ||
-           c == 481 || c == 1005;
+    return c == 5 || c == 105 || referenceCode(c);
 }
 
 namespace {

@@ -80,11 +80,13 @@ public:
     static void setBlock(ZcDbBlockReference& b, const ZcDbObjectId& id) { b.mBlock = id; }
     static std::vector<ZcDbObjectId>& members(ZcDbGroup& g) { return g.mMembers; }
     static void setAnonymous(ZcDbGroup& g, bool on) { g.mAnonymous = on; }
-    static void setXrecordData(ZcDbXrecord& x, std::string groups, int count, std::int16_t merge)
+    static void setXrecordData(ZcDbXrecord& x, std::string groups, int count, std::int16_t merge,
+                               bool references)
     {
         x.mGroups = std::move(groups);
         x.mCount = count;
         x.mMerge = merge;
+        x.mReferences = references;
     }
 };
 

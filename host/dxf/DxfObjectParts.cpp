@@ -72,7 +72,11 @@ std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t 
         RbKind k = code >= 1000 ? rbKindOf(code) : RbKind::None;
         switch (k) {
         case RbKind::String:
-            xdataPutString(blob, code, text.utf8(groups[i].value, room));
+            // A handle in the host's spelling, as every handle it writes.
+            if (std::uint64_t h = 0; code == 1005 && parseHandle(groups[i].value, h))
+                xdataPutString(blob, code, handleTextUtf8(h));
+            else
+                xdataPutString(blob, code, text.utf8(groups[i].value, room));
             break;
         case RbKind::Real:
             xdataPutReal(blob, code, io.realAt(i));

@@ -23,15 +23,29 @@
 namespace host {
 
 namespace {
+bool live(const ZcDbObjectId& id)
+{
+    return id.slot() && id.slot()->obj && !id.slot()->erased && !id.slot()->undoneCreation;
+}
+
 // Handle, reactors, extension dictionary and owner.
 void identity(const ZcDbObject* o, Sink& s, bool dimstyle = false)
 {
     s.handle(dimstyle ? 105 : 5, o->handle().value());
+    // A reactor erased (an image's, with its image) stays in the list for
+    // undo, not in the file.
     if (const ObjectData* d = o->hostData(); d && !d->reactors().empty()) {
-        s.str(102, "{ACAD_REACTORS");
-        for (const ZcDbObjectId& r : d->reactors())
+        bool opened = false;
+        for (const ZcDbObjectId& r : d->reactors()) {
+            if (!live(r))
+                continue;
+            if (!opened)
+                s.str(102, "{ACAD_REACTORS");
+            opened = true;
             s.handle(330, r.handle().value());
-        s.str(102, "}");
+        }
+        if (opened)
+            s.str(102, "}");
     }
     ZcDbObjectId xd = o->extensionDictionary();
     if (!xd.isNull() && xd.isValid() && !xd.isErased()) {
@@ -62,7 +76,10 @@ void xdata(const ZcDbObject* o, Sink& s)
         };
         switch (rbKindOf(code)) {
         case RbKind::String:
-            s.str(code, v);
+            if (std::uint64_t h = 0; code == 1005 && parseHandle(v, h))
+                s.handle(code, h);
+            else
+                s.str(code, v);
             break;
         case RbKind::Real:
             s.real(code, number(0, 0.0));
@@ -83,11 +100,6 @@ void xdata(const ZcDbObject* o, Sink& s)
             break;
         }
     });
-}
-
-bool live(const ZcDbObjectId& id)
-{
-    return id.slot() && id.slot()->obj && !id.slot()->erased && !id.slot()->undoneCreation;
 }
 
 // Writes an object's own groups through its field table, with the groups

@@ -518,6 +518,9 @@ public:
     {
         mEntries.push_back({key, id});
     }
+    // Internal: the entries replaced without ownership change (a copy's,
+    // by the copies of its entries).
+    void setEntriesRaw(std::vector<Entry> entries) { mEntries = std::move(entries); }
 
 private:
     int find(const wchar_t* key) const;
@@ -550,16 +553,20 @@ private:
 
 // ---------------------------------------------------------------------------
 // Xrecord: a chain of typed groups kept exactly as given (group code and
-// value type), up to 16,777,216 groups. Group codes outside 1..369 and 390..1071
-// minus the xdata range are refused (eInvalidInput); so are values of the
-// wrong kind for their code.
+// value type) and in their order, up to 16,777,216 groups. Group codes
+// outside 1..369 and 390..1071, and 1001 (which would begin the record's
+// extended data in a file), are refused (eInvalidInput); so are values of
+// the wrong kind for their code. Other programs' records hold codes of the
+// extended-data range among their groups: they are the record's data.
 class HOST_DRAWING_EXPORT ZcDbXrecord : public ZcDbObject {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbXrecord)
     ZcDbXrecord() = default;
     ~ZcDbXrecord() override;
     // A copy of the data (null when empty), released with zcutRelRb.
-    // Handle groups (320-369, 390-399, 480-481) are handle texts, as given.
+    // Handle groups (320-369, 390-399, 480-481, 1005) are handle texts, as
+    // given; a file's are in the host's spelling (upper case, no leading
+    // zeros), as it writes them.
     Zcad::ErrorStatus rbChain(resbuf*& chain, ZcDbDatabase* auxDb = nullptr) const;
     // Replaces the data by a copy of the chain (an empty chain: a resbuf of
     // type RTNONE, or use setFromRbChain on a null-data node). A group code
@@ -572,11 +579,16 @@ public:
     // Removes all groups.
     Zcad::ErrorStatus clearData();
     int numGroups() const { return mCount; }
-    // Duplicate record cloning (DXF 280), kept as read.
+    // Duplicate record cloning (DXF 280, the record's first group), kept as
+    // read; 1 when the file has none (as R14 writes records).
     std::int16_t mergeStyle() const { return mMerge; }
     // Internal: visits the stored groups in order, each as a resbuf whose
     // text or bytes live until the next group.
     void visitGroups(const std::function<void(const resbuf&)>& f) const;
+    // Internal: whether a group names an object by its handle
+    // (host::referenceCode), so that a walk for handles can pass by the
+    // millions of groups of a record that holds none.
+    bool holdsReferences() const { return mReferences; }
 
 private:
     friend class host::DxfReader;
@@ -585,6 +597,7 @@ private:
     std::string mGroups;
     int mCount = 0;
     std::int16_t mMerge = 1;
+    bool mReferences = false;
 };
 
 // ---------------------------------------------------------------------------

@@ -138,9 +138,18 @@ TEST(RbChain, BuiltChainsGoIntoXrecordsWhole)
             L"점");
         zcutRelRb(back);
     }
-    host::RbChain extended;
-    extended.addInt32(90, 1).addString(1000, L"xdata only");
+    // Codes of the extended-data range are data in a record, in their
+    // place, but a 1001, which would begin the record's extended data.
+    host::RbChain ranged;
+    ranged.addInt32(90, 1).addString(1000, L"kept in its place").addInt16(70, 2);
     ZcDbXrecord x;
+    EXPECT_EQ(x.setFromRbChain(ranged), Zcad::eOk);
+    resbuf* back = nullptr;
+    ASSERT_EQ(x.rbChain(back), Zcad::eOk);
+    EXPECT_EQ(codesOf(back), (std::vector<int>{90, 1000, 70}));
+    zcutRelRb(back);
+    host::RbChain extended;
+    extended.addInt32(90, 1).addString(1001, L"QUARVELO");
     EXPECT_EQ(x.setFromRbChain(extended), Zcad::eInvalidInput);
     host::RbChain empty;
     EXPECT_EQ(x.setFromRbChain(empty), Zcad::eOk);

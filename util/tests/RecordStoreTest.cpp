@@ -97,8 +97,8 @@ TEST_F(RecordStore, FailuresNameTheirStepAndChangeNothing)
     }
     host::RbChain failedChain = sample();
     failedChain.addString(40, L"text under a real code");
-    host::RbChain refused; // xrecords take no extended-data codes
-    refused.addString(1000, L"x");
+    host::RbChain refused; // a 1001 would begin the record's extended data
+    refused.addString(1001, L"QUARVELO");
 
     enum Op { Read, Write, Remove };
     struct Row {

@@ -304,6 +304,11 @@ void forEachXdataItem(std::string_view blob,
 // decoding them into a string.
 bool visitXdata(std::string_view blob, const wchar_t* app,
                 host::FunctionRef<bool(int code, std::string_view value)> f);
+// The blob with the handle of each 1005 item that holds one replaced by
+// f's answer, in the host's spelling, into out; false, out untouched, when
+// that changes nothing.
+bool rewriteXdataHandles(std::string_view blob, FunctionRef<std::uint64_t(std::uint64_t)> f,
+                         std::string& out);
 // One item appended as a file gives it (the DXF reader's path: no resbuf,
 // no registration check). The code decides how the value is stored.
 void xdataPutString(std::string& blob, int code, std::string_view utf8);
@@ -666,6 +671,24 @@ std::wstring upper(const std::wstring& s);
 std::string toUtf8(const std::wstring& w);
 std::wstring fromUtf8(std::string_view s);
 std::wstring handleText(std::uint64_t h);
+std::string handleTextUtf8(std::uint64_t h);
+
+// Handles held as text (kept groups, extended data, xrecords). A handle
+// is 1 to 16 hexadecimal digits in either case, leading zeros and spaces
+// around it allowed, as other programs write them; false for anything else.
+bool parseHandleText(std::string_view text, std::uint64_t& h);
+// The host's spelling of a handle text (upper case, no leading zeros), or
+// the text as it is when it holds no handle.
+std::string hostHandleSpelling(std::string_view text);
+// Group codes whose value names another object by its handle: 320-369,
+// 390-399, 480, 481, and 1005 of extended data (and of records).
+bool referenceCode(int code);
+// Of those, the ones by which an object owns another (350-369): the owned
+// object goes where its owner goes (erased, copied).
+bool ownerCode(int code);
+// Of those, the ones a copy renumbers with the objects it copies: all but
+// 320-329, which the drawing format keeps as they are.
+bool translatedCode(int code);
 
 // Brings the geometry block of every dimension up to date (see
 // DimensionBlocks.cpp); signature gives an entity's saved form, to compare what a
