@@ -3,6 +3,7 @@
 // dictionaries, clones and persistent reactors; and zcdbOpenObject.
 #include "host_drawing/BlockNesting.h"
 #include "host_drawing/DbImpl.h"
+#include "host_drawing/KeptHandles.h"
 #include "host_drawing/WriteGate.h"
 
 #include <algorithm>
@@ -169,13 +170,16 @@ Zcad::ErrorStatus ZcDbObject::erase(bool erasing)
     if (auto* b = ZcDbBlockReference::cast(this))
         for (ZcDbAttribute* a : b->attributes())
             setSub(a);
-    // An extension dictionary and a dictionary's entries go with their owner.
+    // An extension dictionary, a dictionary's entries and the objects owned
+    // through handles kept as read (an image's reactor) go with their owner.
     std::vector<ZcDbObjectId> owned;
     if (!mExtDict.isNull())
         owned.push_back(mExtDict);
     if (auto* d = ZcDbDictionary::cast(this))
         for (auto& e : d->entries())
             owned.push_back(e.id);
+    const std::vector<ZcDbObjectId> kept = keptOwned(*this);
+    owned.insert(owned.end(), kept.begin(), kept.end());
     for (const ZcDbObjectId& id : owned) {
         ZcDbObject* o = nullptr;
         if (zcdbOpenZcDbObject(o, id, ZcDb::kForWrite, true) == Zcad::eOk) {

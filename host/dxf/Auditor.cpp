@@ -17,6 +17,7 @@
 #include "DxfIo.h"
 #include "host_drawing/BlockNesting.h"
 #include "host_drawing/HeaderTable.h"
+#include "host_drawing/KeptHandles.h"
 
 #include "ZcCurveKernel.h"
 
@@ -29,9 +30,9 @@
 
 namespace host {
 
-void Auditor::error(AuditCode c, ZcDbHandle h, std::string msg)
+void Auditor::error(AuditCode c, ZcDbHandle h, std::string msg, bool repairable)
 {
-    mErrors.push_back({c, h, std::move(msg)});
+    mErrors.push_back({c, h, std::move(msg), repairable});
 }
 void Auditor::fixed(AuditCode c, ZcDbHandle h, std::string msg)
 {
@@ -218,7 +219,7 @@ private:
             fix();
             mA.fixed(c, ZcDbHandle(s.handle), msg);
         } else {
-            mA.error(c, ZcDbHandle(s.handle), msg);
+            mA.error(c, ZcDbHandle(s.handle), msg, true);
         }
     }
     // The same with what the repair did told after the finding.
@@ -248,6 +249,12 @@ private:
         for (ObjectSlot* s : mOrder) {
             ZcDbObject* o = s->obj;
             list(o->extensionDictionary(), s);
+            // Objects owned through handles kept as read (an image's
+            // reactor, an unread object's entries): a known entity of the
+            // survey has none, and is passed by at the cost of a test.
+            if (const ObjectData* d = o->hostData(); !plainEntity(o) || (d && !d->extra().empty()))
+                forEachKeptOwnerHandle(
+                    *o, [&](std::uint64_t h) { list(ZcDbObjectId(mDb.find(h)), s); });
             if (plainEntity(o))
                 continue;
             if (auto* t = ZcDbSymbolTable::cast(o))
@@ -259,18 +266,6 @@ private:
             else if (auto* d = ZcDbDictionary::cast(o))
                 for (const auto& en : d->entries())
                     list(en.id, s);
-            else if (auto* p = ZcDbProxyObject::cast(o))
-                listOwned(p->groups(), s);
-            else if (auto* pe = ZcDbProxyEntity::cast(o))
-                listOwned(pe->groups(), s);
-        }
-    }
-    void listOwned(const std::vector<ZcDbProxyEntity::Group>& groups, ObjectSlot* by)
-    {
-        for (const auto& g : groups) {
-            std::uint64_t h = 0;
-            if (g.code >= 350 && g.code <= 369 && parseHandle(g.value, h))
-                list(ZcDbObjectId(mDb.find(h)), by);
         }
     }
     // The place of s in mOrder, or mOrder.size() for an object whose handle
@@ -361,7 +356,7 @@ private:
             if (mA.fixing())
                 mA.fixed(AuditCode::MissingStandardRecord, ZcDbHandle(), msg);
             else
-                mA.error(AuditCode::MissingStandardRecord, ZcDbHandle(), msg);
+                mA.error(AuditCode::MissingStandardRecord, ZcDbHandle(), msg, true);
         }
         if (missing && mA.fixing()) {
             bool was = mDb.undoDisabled;
@@ -387,7 +382,7 @@ private:
                 mA.fixed(AuditCode::InvalidHeaderVariable, ZcDbHandle(),
                          msg + "; set to " + row.valueText(row.def));
             } else {
-                mA.error(AuditCode::InvalidHeaderVariable, ZcDbHandle(), msg);
+                mA.error(AuditCode::InvalidHeaderVariable, ZcDbHandle(), msg, true);
             }
         }
     }
@@ -583,8 +578,8 @@ private:
                     mA.fixed(AuditCode::UndefinedBlock, ZcDbHandle(s.handle),
                              "block reference to no block erased");
                 } else {
-                    error(AuditCode::UndefinedBlock, s,
-                          "block reference to a block that does not exist");
+                    mA.error(AuditCode::UndefinedBlock, ZcDbHandle(s.handle),
+                             "block reference to a block that does not exist", true);
                 }
             }
             scale(s, ref);

@@ -68,7 +68,8 @@ Zcad::ErrorStatus ZcDbDatabase::saveAs(const wchar_t* fileName, bool, int, const
             const ObjectSlot* s = f.handle.isNull() ? nullptr : mImpl->find(f.handle.value());
             std::string who = s && s->obj ? dxfTypeOf(s->obj) + " #" + toUtf8(f.handle.text()) + " "
                                           : std::string("the drawing ");
-            mImpl->lastError = fromUtf8(who + "fails the audit: " + f.message);
+            mImpl->lastError = fromUtf8(who + "fails the audit: " + f.message +
+                                        (f.repairable ? "; AUDIT repairs it" : ""));
             return Zcad::eInvalidInput;
         }
         // Its own file must still be the one it read or wrote: another

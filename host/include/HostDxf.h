@@ -124,6 +124,9 @@ struct AuditFinding {
     AuditCode code;
     ZcDbHandle handle; // the object at fault (null for the database)
     std::string message;
+    // An error that the audit with fixing repairs (the AUDIT command's way
+    // out of a save it refuses).
+    bool repairable = false;
 };
 
 class HOST_DRAWING_EXPORT Auditor {
@@ -146,7 +149,7 @@ public:
     std::string report() const;
 
     // Internal, for the checks.
-    void error(AuditCode c, ZcDbHandle h, std::string msg);
+    void error(AuditCode c, ZcDbHandle h, std::string msg, bool repairable = false);
     void fixed(AuditCode c, ZcDbHandle h, std::string msg);
     bool fixing() const { return mFix; }
 

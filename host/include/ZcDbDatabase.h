@@ -471,7 +471,8 @@ public:
                                   const wchar_t* password = nullptr);
     // Save: only a drawing the host's audit (HostDxf.h) passes is written;
     // otherwise eInvalidInput, the first finding in lastFileError() ("LINE
-    // #2A fails the audit: coordinate not finite"), and the file is left as
+    // #2A fails the audit: coordinate not finite", with "; AUDIT repairs it"
+    // after a finding the AUDIT command repairs), and the file is left as
     // it was. Saving repairs nothing. eFileAccessErr, eFileWriteError (see
     // writeDxfFile), eOutOfMemory; the file is then as it was. The file the
     // database read or last wrote is not overwritten when someone else has

@@ -1064,8 +1064,9 @@ TEST_F(DxfRepairOnOpen, ADrawingItsAuditRefusesIsNotSavedAndTheFileKeepsWhatItHe
 
 // A layout and its block record name each other; either erased through the
 // interface leaves the other's link dangling. The save refuses the drawing
-// with the link, AUDIT mends it as the reader would (in one step of undo),
-// and the drawing then saved another program reads clean.
+// with the link and tells that AUDIT repairs it, AUDIT mends it as the
+// reader would (in one step of undo), and the drawing then saved another
+// program reads clean.
 TEST_F(DxfRepairOnOpen, ADanglingLayoutLinkIsRefusedBySaveAndMendedByAudit)
 {
     struct Case {
@@ -1097,7 +1098,8 @@ TEST_F(DxfRepairOnOpen, ADanglingLayoutLinkIsRefusedBySaveAndMendedByAudit)
         const std::string type = c.found.substr(0, c.found.find(':'));
         const std::string finding = c.found.substr(c.found.find(':') + 2);
         EXPECT_TRUE(said(L"Cannot save drawing \"" + path + L"\": " +
-                         host::utf8ToWide(type + " fails the audit: " + finding) + L"."))
+                         host::utf8ToWide(type + " fails the audit: " + finding) +
+                         L"; AUDIT repairs it."))
             << ascii(transcript());
         EXPECT_FALSE(std::filesystem::exists(scratch.path() / (std::string(c.name) + ".dxf")));
 
