@@ -727,12 +727,20 @@ void cmdPasteClip()
         app().ui().print(L"\nThe clipboard could not be pasted.");
         return;
     }
-    ZcGeMatrix3d move = ZcGeMatrix3d::translation(at - c.db->insbase());
+    const ZcGeVector3d offset = at - c.db->insbase();
+    ZcGeMatrix3d move = ZcGeMatrix3d::translation(offset);
+    // An entity of a type the host keeps as read without knowing where its
+    // groups place it cannot be moved: told, not left at the base unseen.
+    int stayed = 0;
     for (const ZcDbObjectId& id : copies) {
         Opened<ZcDbEntity> e(id, ZcDb::kForWrite);
-        if (e)
-            e->transformBy(move);
+        if (e && e->transformBy(move) == Zcad::eNotApplicable && !offset.isZeroLength())
+            ++stayed;
     }
+    if (stayed > 0)
+        app().ui().print(hostFormat(L"\n%d pasted objects of types the host does not interpret "
+                                    L"stay at the clipboard's place.",
+                                    stayed));
 }
 
 } // namespace host

@@ -13,8 +13,22 @@
 // recursion. A drawing inserted without being preserved gives up its
 // entities rather than copies of them, so that a large drawing is never
 // held twice.
+//
+// What an entity owns goes with it: its extension dictionary with the
+// records in it, and the objects it owns through handles kept as read (an
+// image's reactor). Every handle the copies hold as text (kept groups,
+// extended data's 1005, records' handle groups) is then renumbered: one
+// that names an object copied names its copy. One that names an object not
+// copied keeps naming it within one drawing; into another it names the
+// target's object of the same place (the record of the same name, the
+// entry of the same keys under the named object dictionary), which a hard
+// pointer makes there when the target has none (an image's definition is
+// copied into the target's image dictionary), and the null handle when
+// there is no such place; handles 320-329 stay as they are, as the format
+// says.
 #include "host_drawing/BlockNesting.h"
 #include "host_drawing/DbImpl.h"
+#include "host_drawing/KeptHandles.h"
 
 #include <deque>
 #include <map>
@@ -34,17 +48,28 @@ public:
     {
     }
 
-    // Entities copied into block owner, then the blocks they need.
+    // Entities copied into block owner, then the blocks they need, then the
+    // handles the copies hold renumbered (which may need more blocks).
     Zcad::ErrorStatus copyInto(const std::vector<ZcDbObjectId>& ids, const ZcDbObjectId& owner,
                                ZcDbObjectIdArray* newIds)
     {
         mInto = owner;
         Zcad::ErrorStatus es = copyEntities(ids, owner, newIds);
-        while (es == Zcad::eOk && !mToFill.empty()) {
-            const auto [src, dst] = mToFill.front();
-            mToFill.pop_front();
-            es = copyEntities(mFrom->object<ZcDbBlockTableRecord>(src)->entityIds(), dst, nullptr);
+        while (es == Zcad::eOk) {
+            if (!mToFill.empty()) {
+                const auto [src, dst] = mToFill.front();
+                mToFill.pop_front();
+                es = copyEntities(mFrom->object<ZcDbBlockTableRecord>(src)->entityIds(), dst,
+                                  nullptr);
+            } else if (!mToTranslate.empty()) {
+                translate(mToTranslate.front());
+                mToTranslate.pop_front();
+            } else {
+                break;
+            }
         }
+        if (es == Zcad::eOk)
+            tellCounterparts();
         return es;
     }
 
@@ -87,6 +112,7 @@ public:
             return {};
         }
         copy->close();
+        copied(src.slot(), id);
         return id;
     }
 
@@ -200,6 +226,7 @@ public:
 
     Zcad::ErrorStatus copyOne(const ZcDbEntity* e, ZcDbBlockTableRecord* btr, ZcDbObjectId& nid)
     {
+        ObjectSlot* source = e->hostSlot();
         const ZcDbObjectId layer = e->layerId(), linetype = e->linetypeId();
         ZcDbEntity* copy = mMove ? takeOut(e) : nullptr;
         if (!copy)
@@ -257,8 +284,319 @@ public:
             return es;
         }
         copy->close();
+        copied(source, nid);
         return Zcad::eOk;
     }
+
+    // ---- What goes with a copy, and the handles the copies hold.
+
+    // The source's object of slot source has its copy: noted, and what it
+    // owns copied with it.
+    void copied(ObjectSlot* source, const ZcDbObjectId& copy)
+    {
+        if (!source || copy.isNull())
+            return;
+        std::vector<ObjectSlot*> owners;
+        noteCopy(source, copy, owners);
+        while (!owners.empty()) {
+            ObjectSlot* s = owners.back();
+            owners.pop_back();
+            copyOwned(s, owners);
+        }
+    }
+
+    // The copy noted; one that holds handles as text, or whose source has
+    // reactors, to be translated, and one that may own objects on owners.
+    void noteCopy(ObjectSlot* source, const ZcDbObjectId& copy, std::vector<ObjectSlot*>& owners)
+    {
+        mCopyList.emplace_back(source, copy);
+        const ZcDbObject* from = source->obj ? source->obj : copy.slot()->obj;
+        if (!from)
+            return;
+        const ObjectData* data = from->hostData();
+        bool handles = false;
+        forEachKeptHandle(*from, [&](int, std::uint64_t) { handles = true; });
+        if (handles || (data && !data->reactors().empty()))
+            mToTranslate.push_back(source);
+        if (handles || !from->extensionDictionary().isNull() || ZcDbDictionary::cast(from))
+            owners.push_back(source);
+    }
+
+    // The copy of the source's object of slot s, or null. The copies are
+    // indexed only when something is looked up: a copy of a million points
+    // that hold no handles needs no index of them.
+    ZcDbObjectId copyOf(const ObjectSlot* s)
+    {
+        for (; mIndexed < mCopyList.size(); ++mIndexed)
+            mCopies.emplace(mCopyList[mIndexed].first, mCopyList[mIndexed].second);
+        auto it = mCopies.find(s);
+        return it == mCopies.end() ? ZcDbObjectId() : it->second;
+    }
+
+    // The source object of slot s as it was copied: the object itself, or,
+    // for one moved out of its drawing, its copy, which is it.
+    const ZcDbObject* sourceOf(const ObjectSlot* s)
+    {
+        if (s->obj)
+            return s->obj;
+        const ObjectSlot* c = copyOf(s).slot();
+        return c ? c->obj : nullptr;
+    }
+
+    // Whether the source's live object of slot o is owned by the object of
+    // slot owner.
+    bool ownedBy(const ObjectSlot* o, const ObjectSlot* owner) const
+    {
+        return o && liveIn(*mFrom, ZcDbObjectId(const_cast<ObjectSlot*>(o))) &&
+               o->obj->ownerId().slot() == owner;
+    }
+
+    // Copies what the source's object of slot s owns under its copy: its
+    // extension dictionary, a dictionary's entries, the objects named by
+    // its owner handles kept as read. Each copy made goes on owners, whose
+    // own objects follow it.
+    void copyOwned(ObjectSlot* s, std::vector<ObjectSlot*>& owners)
+    {
+        const ZcDbObject* from = sourceOf(s);
+        const ZcDbObjectId copy = copyOf(s);
+        ZcDbObject* c = copy.slot() ? copy.slot()->obj : nullptr;
+        if (!from || !c)
+            return;
+        auto made = [&](ObjectSlot* owned) {
+            if (ZcDbObjectId done = copyOf(owned); !done.isNull())
+                return done;
+            ZcDbObject* o = owned->obj->clone();
+            ZcDbObjectId id;
+            if (!o || mTo->addObject(o, copy, &id) != Zcad::eOk) {
+                delete o;
+                return ZcDbObjectId();
+            }
+            o->close();
+            noteCopy(owned, id, owners);
+            return id;
+        };
+        const ZcDbObjectId xd = from->extensionDictionary();
+        if (ownedBy(xd.slot(), s))
+            UndoAccess::setExtDictRaw(*c, made(xd.slot()));
+        if (auto* d = ZcDbDictionary::cast(from)) {
+            std::vector<ZcDbDictionary::Entry> entries;
+            for (const ZcDbDictionary::Entry& en : d->entries()) {
+                if (ownedBy(en.id.slot(), s)) {
+                    const ZcDbObjectId id = made(en.id.slot());
+                    if (!id.isNull())
+                        entries.push_back({en.key, id});
+                } else if (mFrom == mTo) {
+                    entries.push_back(en);
+                }
+            }
+            ZcDbDictionary::cast(c)->setEntriesRaw(std::move(entries));
+        }
+        forEachKeptOwnerHandle(*from, [&](std::uint64_t h) {
+            if (ObjectSlot* o = mFrom->find(h); ownedBy(o, s))
+                made(o);
+        });
+    }
+
+    // The handles the copy of the source's object of slot s holds as text,
+    // renumbered, and its reactors those of the source's object that have a
+    // copy or a counterpart.
+    void translate(ObjectSlot* s)
+    {
+        const ZcDbObjectId copy = copyOf(s);
+        ZcDbObject* c = copy.slot() ? copy.slot()->obj : nullptr;
+        if (!c)
+            return;
+        Changing change(*c);
+        rewriteKeptHandles(*c, [&](int code, std::uint64_t h) { return translated(code, h); });
+        const ZcDbObject* from = s->obj;
+        if (!from || from == c)
+            return;
+        std::vector<ZcDbObjectId> reactors;
+        for (const ZcDbObjectId& r : from->reactors()) {
+            const ZcDbObjectId t = known(r.slot());
+            if (!t.isNull())
+                reactors.push_back(t);
+        }
+        if (!reactors.empty())
+            c->hostDataRef().reactorsRef() = std::move(reactors);
+    }
+
+    // The copy or the counterpart already found of the source's object of
+    // slot s; null when it has neither.
+    ZcDbObjectId known(const ObjectSlot* s)
+    {
+        if (ZcDbObjectId c = copyOf(s); !c.isNull())
+            return c;
+        if (auto it = mCounterparts.find(s); it != mCounterparts.end())
+            return it->second;
+        return {};
+    }
+
+    // The target's handle for the source's handle h held in a group of the
+    // code.
+    std::uint64_t translated(int code, std::uint64_t h)
+    {
+        if (h == 0 || !translatedCode(code))
+            return h;
+        ObjectSlot* s = mFrom->find(h);
+        if (ZcDbObjectId c = s ? copyOf(s) : ZcDbObjectId(); !c.isNull())
+            return c.handle().value();
+        if (mFrom == mTo)
+            return h;
+        if (!s || !liveIn(*mFrom, ZcDbObjectId(s)))
+            return 0;
+        const bool hard = (code >= 340 && code <= 349) || (code >= 390 && code <= 399) ||
+                          code == 480 || code == 481;
+        return counterpart(s, hard).handle().value();
+    }
+
+    // The target's object of the place the source's object of slot s has:
+    // the table or record of the same name, the named object dictionary,
+    // the entry of the same keys under it. With make, one the target lacks
+    // is made there (a record, a block, the dictionaries on the way and a
+    // copy of the object itself); without, it is null.
+    ZcDbObjectId counterpart(ObjectSlot* s, bool make)
+    {
+        if (ZcDbObjectId t = known(s); !t.isNull())
+            return t;
+        const ZcDbObjectId id(s);
+        ZcDbObjectId found;
+        if (auto* b = ZcDbBlockTableRecord::cast(s->obj)) {
+            found = make ? block(id) : mTo->findRecord(mTo->blockTable, b->name());
+        } else if (auto* r = ZcDbSymbolTableRecord::cast(s->obj)) {
+            const ZcDbObjectId to = targetTable(r->ownerId());
+            if (!to.isNull())
+                found = make ? copyRecord(r->ownerId(), to, id) : mTo->findRecord(to, r->name());
+        } else if (ZcDbSymbolTable::cast(s->obj)) {
+            found = targetTable(id);
+        } else if (id == mFrom->nod) {
+            found = mTo->nod;
+        } else {
+            found = samePlace(s, make);
+        }
+        if (!found.isNull() && copyOf(s).isNull())
+            mCounterparts.emplace(s, found);
+        return found;
+    }
+
+    // The target's table of the source's table.
+    ZcDbObjectId targetTable(const ZcDbObjectId& table) const
+    {
+        for (ZcDbObjectId DatabaseImpl::*t :
+             {&DatabaseImpl::blockTable, &DatabaseImpl::layerTable, &DatabaseImpl::linetypeTable,
+              &DatabaseImpl::textStyleTable, &DatabaseImpl::regAppTable, &DatabaseImpl::viewTable,
+              &DatabaseImpl::viewportTable, &DatabaseImpl::dimStyleTable, &DatabaseImpl::ucsTable})
+            if (table == mFrom->*t)
+                return mTo->*t;
+        return {};
+    }
+
+    // The entry of the same keys under the target's named object
+    // dictionary as the source's object of slot s has under the source's.
+    ZcDbObjectId samePlace(ObjectSlot* s, bool make)
+    {
+        // The keys from the named object dictionary down to s, and the
+        // source's object at each: dictionaries of the host's kind on the
+        // way, whose entries it can look up and make.
+        std::vector<std::pair<std::wstring, ObjectSlot*>> path;
+        for (ObjectSlot* at = s; ZcDbObjectId(at) != mFrom->nod;) {
+            const ZcDbObjectId up = at->obj->ownerId();
+            auto* d = liveIn(*mFrom, up) ? ZcDbDictionary::cast(up.slot()->obj) : nullptr;
+            std::wstring key;
+            if (!d || path.size() > kDeepestPlace || d->nameAt(ZcDbObjectId(at), key) != Zcad::eOk)
+                return {};
+            path.emplace_back(std::move(key), at);
+            at = up.slot();
+        }
+        for (std::size_t k = 1; k < path.size(); ++k)
+            if (!ZcDbDictionary::cast(path[k].second->obj))
+                return {};
+        ZcDbObjectId here = mTo->nod;
+        for (auto step = path.rbegin(); step != path.rend(); ++step) {
+            const auto& [key, source] = *step;
+            auto* d = mTo->object<ZcDbDictionary>(here);
+            if (!d)
+                return {};
+            ZcDbObjectId next;
+            if (d->getAt(key.c_str(), next) == Zcad::eOk && liveIn(*mTo, next)) {
+                here = next;
+                continue;
+            }
+            if (!make)
+                return {};
+            // The object itself is copied with what it owns; a dictionary
+            // on the way is made empty, for the entries copied into it.
+            const bool last = source == s;
+            ZcDbObject* o = source->obj->clone();
+            if (!o)
+                return {};
+            if (!last)
+                if (auto* dd = ZcDbDictionary::cast(o))
+                    dd->setEntriesRaw({});
+            Changing change(*d);
+            if (d->setAt(key.c_str(), o, next) != Zcad::eOk) {
+                delete o;
+                return {};
+            }
+            o->close();
+            if (last)
+                copied(source, next);
+            else
+                mCounterparts.emplace(source, next);
+            here = next;
+        }
+        return here;
+    }
+
+    // The target's objects that stand for source objects (an image's
+    // definition found in its dictionary) take as reactors the copies of
+    // the source objects' reactors (the copied image's reactor).
+    void tellCounterparts()
+    {
+        for (const auto& [s, t] : mCounterparts) {
+            if (!s->obj || !liveIn(*mTo, t) || t.slot()->obj->openMode() != ZcDb::kNotOpen)
+                continue;
+            std::vector<ZcDbObjectId> add;
+            for (const ZcDbObjectId& r : s->obj->reactors())
+                if (ZcDbObjectId c = copyOf(r.slot()); !c.isNull())
+                    add.push_back(c);
+            if (add.empty())
+                continue;
+            ZcDbObject* o = t.slot()->obj;
+            Changing change(*o);
+            for (const ZcDbObjectId& r : add)
+                o->addPersistentReactor(r);
+        }
+    }
+
+    // A change to an object of the target made as a write open makes one,
+    // recorded in the open undo group, without the checks of an open (the
+    // copier changes what it made, or the target's dictionaries and
+    // definitions, whatever layer they are on).
+    class Changing {
+    public:
+        explicit Changing(ZcDbObject& o) : mObj(o), mMode(o.openMode())
+        {
+            DatabaseImpl* d = implOf(o.database());
+            if (d && mMode != ZcDb::kForWrite) {
+                d->recordModified(&o);
+                d->touch(o.hostSlot());
+            }
+            UndoAccess::setOpenMode(o, ZcDb::kForWrite);
+        }
+        ~Changing()
+        {
+            UndoAccess::setOpenMode(mObj, mMode);
+            if (DatabaseImpl* d = implOf(mObj.database()); d && mMode != ZcDb::kForWrite)
+                d->writeEnded(mObj);
+        }
+        Changing(const Changing&) = delete;
+        Changing& operator=(const Changing&) = delete;
+
+    private:
+        ZcDbObject& mObj;
+        int mMode;
+    };
 
     // Whether id is a live record of the drawing d.
     static bool liveIn(const DatabaseImpl& d, const ZcDbObjectId& id)
@@ -297,6 +635,16 @@ public:
     std::unordered_map<const ObjectSlot*, ZcDbObjectId> mRecords;
     std::unordered_set<std::string> mApps;
     std::map<ZcDbObjectId, ZcDbObjectId> mBlocks;
+    // What the source's objects became: their copies (in the order made,
+    // and indexed by copyOf), and the target's own objects that stand for
+    // them (found or made at the same place).
+    std::vector<std::pair<const ObjectSlot*, ZcDbObjectId>> mCopyList;
+    std::unordered_map<const ObjectSlot*, ZcDbObjectId> mCopies, mCounterparts;
+    std::size_t mIndexed = 0; // of mCopyList, in mCopies
+    // The copies whose handles are still the source's, by source slot.
+    std::deque<ObjectSlot*> mToTranslate;
+    // How deep an object may sit under the named object dictionary.
+    static constexpr std::size_t kDeepestPlace = 64;
 };
 } // namespace
 

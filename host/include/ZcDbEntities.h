@@ -1105,7 +1105,14 @@ public:
     std::vector<Group>& groups() { return mGroups; }
     const std::vector<Group>& groups() const { return mGroups; }
     void setOriginalDxfName(const std::wstring& n) { mDxfName = n; }
+    // An image or a wipeout is the frame its insertion point and pixel
+    // vectors span; another type is bounded by the point groups it holds.
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
+    // An image or a wipeout moves, turns and scales with its insertion point
+    // and pixel vectors; another type, whose groups the host does not read,
+    // is left as it is (eNotApplicable), as are groups that hold no number
+    // (eInvalidInput).
+    Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
 
 private:
     std::wstring mDxfName;
