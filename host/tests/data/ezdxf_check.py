@@ -1,9 +1,12 @@
 """Reads a drawing with ezdxf, audits it and prints what it found.
 
 Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types |
-                               texts]...
+                               texts | links | links:BLOCK]...
 Prints "errors N fixes M" (with one line per finding), then for each request
-the groups ezdxf read, one "code value" line each.
+the groups ezdxf read, one "code value" line each; for "links", one line for
+each entity of model space (of the block, for "links:BLOCK") that names
+other objects, saying what it names (not by handle: the objects of a copy
+have handles of their own).
 """
 import re
 import sys
@@ -23,6 +26,52 @@ def value(v):
     return str(v)
 
 
+def what(doc, handle):
+    """The object of a handle as "TYPE" and what tells it apart."""
+    obj = doc.entitydb.get(handle) if handle and handle != "0" else None
+    if obj is None:
+        return "none"
+    if obj.dxftype() == "LINE":
+        return "LINE " + value(obj.dxf.start)
+    if obj.dxftype() == "IMAGEDEF":
+        return "IMAGEDEF " + obj.dxf.filename
+    return obj.dxftype()
+
+
+def links(doc, block):
+    for e in doc.blocks.get(block) if block else doc.modelspace():
+        line = []
+        if e.dxftype() in ("IMAGE", "WIPEOUT"):
+            line.append("at " + value(e.dxf.insert))
+        if e.dxftype() == "IMAGE":
+            definition = doc.entitydb.get(e.dxf.image_def_handle)
+            reactor = doc.entitydb.get(e.dxf.image_def_reactor_handle)
+            line.append("def " + what(doc, e.dxf.image_def_handle))
+            line.append("reactor " + what(doc, e.dxf.image_def_reactor_handle))
+            if reactor is not None:
+                line.append("owned" if reactor.dxf.owner == e.dxf.handle else "not owned")
+                line.append("back" if reactor.dxf.image_handle == e.dxf.handle else "not back")
+            if definition is not None and reactor is not None:
+                listed = reactor.dxf.handle in definition.get_reactors()
+                line.append("listed" if listed else "not listed")
+        if e.xdata:
+            for app in e.xdata.data:
+                for tag in e.get_xdata(app):
+                    if tag.code == 1005:
+                        line.append(f"{app} 1005 {what(doc, tag.value)}")
+        if e.has_extension_dict:
+            for key, obj in e.get_extension_dict().items():
+                tags = []
+                for tag in getattr(obj, "tags", []):
+                    if tag.code in (330, 340, 350, 360, 1005):
+                        tags.append(f"{tag.code} {what(doc, tag.value)}")
+                    else:
+                        tags.append(f"{tag.code} {value(tag.value)}")
+                line.append(f"xdict {key} {obj.dxftype()} " + " ".join(tags))
+        if line:
+            print(e.dxftype() + " " + "; ".join(line))
+
+
 def main():
     doc = ezdxf.readfile(sys.argv[1])
     auditor = doc.audit()
@@ -39,6 +88,9 @@ def main():
                 counts[e.dxftype()] = counts.get(e.dxftype(), 0) + 1
             for name in sorted(counts):
                 print(name, counts[name])
+            continue
+        if request == "links" or request.startswith("links:"):
+            links(doc, request[6:])
             continue
         if request == "texts":
             # Files before AC1021 write a character their code page lacks
