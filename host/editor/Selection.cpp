@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <unordered_set>
 
 #include "HostFormat.h"
+#include "ZcDbObjects.h"
 #include "host/DbUtil.h"
 #include "SelectionGeometry.h"
 #include "SpatialIndex.h"
@@ -126,12 +128,47 @@ std::vector<ZcDbObjectId> selectEntities(Editor& ed, const SelectQuery& q, const
     return out;
 }
 
+namespace {
+
+// The place of each entity in model space's draw order, as a key that
+// rises from the first drawn to the last: its sort handle in the
+// draw-order table, else its own handle (entities are drawn in the order
+// they were made unless the table moves them). Only the table's pairs are
+// read, once, not the whole draw order.
+std::vector<std::uint64_t> drawKeys(ZcDbDatabase* db, const std::vector<ZcDbObjectId>& ids)
+{
+    std::vector<std::uint64_t> keys;
+    keys.reserve(ids.size());
+    for (const ZcDbObjectId& id : ids)
+        keys.push_back(id.handle().value());
+    Opened<ZcDbBlockTableRecord> ms(db->modelSpaceId(), ZcDb::kForRead);
+    ZcDbSortentsTable* raw = nullptr;
+    if (!ms || ms->getSortentsTable(raw, ZcDb::kForRead, false) != Zcad::eOk)
+        return keys;
+    Opened<ZcDbSortentsTable> table(raw);
+    std::vector<bool> paired(ids.size(), false);
+    for (const ZcDbSortentsTable::Pair& pair : table->pairs())
+        for (std::size_t i = 0; i < ids.size(); ++i)
+            // Where an entity is paired twice, the first pair counts.
+            if (!paired[i] && pair.entity == ids[i]) {
+                keys[i] = pair.sortHandle;
+                paired[i] = true;
+            }
+    return keys;
+}
+
+} // namespace
+
 ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter)
 {
+    // As on a screen: of the entities within the aperture the one drawn on
+    // top, the nearest only among equals. Inside a solid hatch the distance
+    // is 0, so the nearest alone would never give the boundary drawn over
+    // hatches sent to the back.
     double r = ed.pickRadius();
     Box2 area(p.x - r, p.y - r, p.x + r, p.y + r);
-    ZcDbObjectId best;
-    double bestDist = 1e300;
+    std::vector<ZcDbObjectId> hits;
+    std::vector<double> distances;
     LayerStates layers;
     for (const ZcDbObjectId& id : candidates(ed, &area)) {
         Opened<ZcDbEntity> e(id, ZcDb::kForRead);
@@ -143,12 +180,19 @@ ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter)
         if (!shapeOf(*e, s) || !s.box.intersects(area))
             continue;
         double d = shapeDistance(s, p);
-        if (d <= r && d <= bestDist) {
-            bestDist = d;
-            best = id;
+        if (d <= r) {
+            hits.push_back(id);
+            distances.push_back(d);
         }
     }
-    return best;
+    if (hits.size() < 2)
+        return hits.empty() ? ZcDbObjectId() : hits.front();
+    const std::vector<std::uint64_t> keys = drawKeys(ed.doc()->db.get(), hits);
+    std::size_t best = 0;
+    for (std::size_t i = 1; i < hits.size(); ++i)
+        if (keys[i] > keys[best] || (keys[i] == keys[best] && distances[i] <= distances[best]))
+            best = i;
+    return hits[best];
 }
 
 ZcGePoint3d pointOnEntity(const ZcDbObjectId& id)

@@ -274,6 +274,57 @@ TEST_F(EditorSelectionTest, PicksLastPreviousAndThePrompt)
         << "input ended at the second corner";
 }
 
+TEST_F(EditorSelectionTest, PickTakesWhatIsDrawnOnTop)
+{
+    // A closed boundary over four solid cells sent behind it, as a slope
+    // analysis leaves them: inside a solid the distance is 0, so a pick
+    // that only took the nearest could never reach the boundary.
+    auto* boundary = new ZcDbPolyline();
+    for (auto [x, y] : {std::pair{202.0, 2.0}, {218.0, 2.0}, {218.0, 18.0}, {202.0, 18.0}})
+        boundary->addVertexAt(boundary->numVerts(), ZcGePoint2d(x, y));
+    boundary->setClosed(true);
+    h["bnd"] = add(boundary, L"A");
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            auto* cell = new ZcDbHatch;
+            cell->setPattern(ZcDbHatch::kPreDefined, L"SOLID");
+            ZcGePoint2dArray loop;
+            for (auto [dx, dy] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}})
+                loop.append(ZcGePoint2d(200 + 10 * i + dx, 10 * j + dy));
+            cell->appendLoop(ZcDbHatch::kExternal, loop, ZcGeDoubleArray());
+            h["cell" + std::to_string(i) + std::to_string(j)] = add(cell, L"A");
+        }
+    ASSERT_EQ(run(L"HATCHTOBACK"), RTNORM);
+
+    const auto pick = [&](const wchar_t* at) {
+        ui.addAnswer(at);
+        ads_name en;
+        ads_point point;
+        ZcDbObjectId id;
+        if (zcedEntSel(L"\nSelect object: ", en, point) != RTNORM ||
+            zcdbGetObjectId(id, en) != Zcad::eOk)
+            return std::wstring(L"nothing");
+        return names({id.handle().text()}).front();
+    };
+    const struct {
+        const char* name;
+        const wchar_t* at;
+        const wchar_t* expected;
+    } picks[] = {
+        {"on an edge", L"210,2", L"bnd"},
+        {"at a vertex", L"202,2", L"bnd"},
+        {"just inside an edge", L"210,2.5", L"bnd"},
+        {"deep inside", L"205,6", L"cell00"},
+    };
+    for (const auto& p : picks)
+        EXPECT_EQ(pick(p.at), p.expected) << p.name;
+
+    // A cell brought to the front is on top of the boundary's edge.
+    ASSERT_EQ(run(L"DRAWORDER", {L"205,6", L"", L"F"}), RTNORM);
+    EXPECT_EQ(pick(L"205,2"), L"cell00") << "brought to the front";
+    EXPECT_EQ(pick(L"215,2"), L"bnd") << "beside it";
+}
+
 TEST_F(EditorSelectionTest, SetFunctions)
 {
     ads_name ss, en, result;
