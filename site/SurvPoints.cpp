@@ -552,12 +552,123 @@ int CSiteWork::deleteASurvPts(ZcDbObjectId id)
     SurvPoint pt;
     if (getPointData(ename, pt) != 0)
         return SiteUtil::deleteEntity(id) == 0 ? 0 : RTERROR;
-    if (site::isSegmentEnd(*this, pt.handle))
+    site::PointDeletion* batch = site::PointDeletion::runningOn(*this);
+    if (batch ? batch->endsSegment(pt.handle) : site::isSegmentEnd(*this, pt.handle))
         return RTERROR;
     if (SiteUtil::deleteEntity(id) != 0)
         return RTERROR;
-    unlistPt(pt.handle);
+    if (batch)
+        batch->deleted(pt.handle);
+    else
+        unlistPt(pt.handle);
     return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Deleting many points.
+
+namespace {
+
+site::PointDeletion* gRunningDeletion = nullptr;
+
+} // namespace
+
+site::PointDeletion::PointDeletion(CSiteWork& site) : mSite(site)
+{
+    if (gRunningDeletion != nullptr)
+        return;
+    mMarks.assign(site.pointHandles.size(), 0);
+    mPositional = listIsPositional(site);
+    mEnds.reserve(2 * site.segments.size());
+    for (const ConnectData& seg : site.segments) {
+        mEnds.emplace_back(seg.pt1Handle);
+        mEnds.emplace_back(seg.pt2Handle);
+    }
+    std::sort(mEnds.begin(), mEnds.end());
+    mSegments = site.segments.data();
+    mSegmentCount = site.segments.size();
+    mRunning = true;
+    gRunningDeletion = this;
+}
+
+site::PointDeletion::~PointDeletion()
+{
+    if (!mRunning)
+        return;
+    finish();
+    gRunningDeletion = nullptr;
+}
+
+site::PointDeletion* site::PointDeletion::runningOn(const CSiteWork& site) noexcept
+{
+    return gRunningDeletion != nullptr && &gRunningDeletion->mSite == &site ? gRunningDeletion
+                                                                            : nullptr;
+}
+
+bool site::PointDeletion::endsSegment(const wchar_t* handle) const
+{
+    // The ends were read from the segment list as it stood; a list that
+    // changed since is asked directly.
+    if (mSite.segments.data() != mSegments || mSite.segments.size() != mSegmentCount)
+        return isSegmentEnd(mSite, handle);
+    return std::binary_search(mEnds.begin(), mEnds.end(), std::wstring_view(handle),
+                              [](std::wstring_view a, std::wstring_view b) { return a < b; });
+}
+
+void site::PointDeletion::deleted(const wchar_t* handle) noexcept
+{
+    const int index = mSite.getPtIndex(handle);
+    if (index < 0 || static_cast<std::size_t>(index) >= mMarks.size())
+        return;
+    mMarks[std::size_t(index)] = -1;
+    mAny = true;
+}
+
+void site::PointDeletion::finish() noexcept
+{
+    if (!mRunning || !mAny)
+        return;
+    std::vector<CString>& list = mSite.pointHandles;
+    const std::size_t n = std::min(list.size(), mMarks.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (mMarks[i] < 0)
+            continue;
+        mMarks[i] = static_cast<int>(kept);
+        if (kept != i)
+            list[kept] = std::move(list[i]);
+        ++kept;
+    }
+    for (std::size_t i = n; i < list.size(); ++i)
+        list[kept++] = std::move(list[i]);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.end());
+    if (mPositional) {
+        // Each listed handle is the key of its own position: the deleted
+        // ones leave the map and the others move up by the deleted before them.
+        auto& map = mSite.handleToIndex;
+        for (auto it = map.begin(); it != map.end();) {
+            const std::size_t at = static_cast<std::size_t>(it->second);
+            const int mark = at < n ? mMarks[at] : it->second;
+            if (mark < 0) {
+                it = map.erase(it);
+            } else {
+                it->second = mark;
+                ++it;
+            }
+        }
+    } else {
+        // As the first deletion one by one would have made it.
+        try {
+            rebuildHandleMap(mSite);
+            mPositional = true;
+        } catch (...) {
+            mSite.handleToIndex.clear();
+            qvReportCaught(L"site::PointDeletion");
+        }
+    }
+    // The marks shrink with the list: no allocation.
+    mMarks.assign(list.size(), 0);
+    mAny = false;
 }
 
 int CSiteWork::deleteAllPoint()

@@ -411,20 +411,22 @@ void MyPtGrid::deleteRows(CSiteWork& site, long first, long last)
     meter.start();
     ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
     long deleted = 0;
+    site::PointDeletion deletion(site);
     for (long r = first; r <= last; ++r) {
         const RowValues v = readRow(*this, r);
-        if (v.handle.IsEmpty()) {
-            if (v.number.IsEmpty())
-                continue;
-            rowBox(sitemsg::kRowCannotDelete, v.number);
-            break;
+        if (v.handle.IsEmpty() && v.number.IsEmpty())
+            continue;
+        bool done = false;
+        if (!v.handle.IsEmpty()) {
+            ZcDbObjectId id;
+            ads_name ent = {0, 0};
+            done = SiteUtil::handleStrToObjId(v.handle, id, db) == 0 &&
+                   zcdbGetZdsName(ent, id) == Zcad::eOk && SiteUtil::IsEntity(ent, L"POINT") != 0 &&
+                   site.deleteASurvPts(v.handle) == 0;
         }
-        ZcDbObjectId id;
-        ads_name ent = {0, 0};
-        const bool isPoint = SiteUtil::handleStrToObjId(v.handle, id, db) == 0 &&
-                             zcdbGetZdsName(ent, id) == Zcad::eOk &&
-                             SiteUtil::IsEntity(ent, L"POINT") != 0;
-        if (!isPoint || site.deleteASurvPts(v.handle) != 0) {
+        if (!done) {
+            // The list is up to date before the box stops the rows.
+            deletion.finish();
             rowBox(sitemsg::kRowCannotDelete, v.number);
             break;
         }
@@ -433,6 +435,7 @@ void MyPtGrid::deleteRows(CSiteWork& site, long first, long last)
         ++deleted;
         meter.setProgress(deleted, last - first + 1);
     }
+    deletion.finish();
     ClearSelections();
 }
 

@@ -59,6 +59,9 @@ void cmdDelPts()
     meter.start();
     const long long n = static_cast<long long>(chosen.size());
     int deleted = 0;
+    // The list and its map are brought up to date once, at the end of the
+    // loop (also after ESC or a throw), not once a point.
+    site::PointDeletion deletion(*site);
     for (long long i = 0; i < n; ++i) {
         meter.setProgress(i + 1, n);
         // A point that a segment still uses, or that the drawing no longer
@@ -68,6 +71,7 @@ void cmdDelPts()
         if (zcedUsrBrk())
             break;
     }
+    deletion.finish();
     zcutPrintf(sitemsg::kPointsDeleted, static_cast<int>(n), deleted);
     if (deleted > 0)
         AfxMessageBox(sitemsg::kRebuildTinAdvice, MB_TOPMOST | MB_ICONINFORMATION);

@@ -65,6 +65,7 @@ void cmdDelDupPts(CDtm* model)
     int deleted = 0;
     ProgressMeterGuard meter;
     meter.start();
+    site::PointDeletion deletion(*site);
     for (int i = 0; i < chosen; ++i) {
         meter.setProgress(i + 1, chosen);
         // A point that segments still use stays; it is counted as chosen
@@ -72,6 +73,7 @@ void cmdDelDupPts(CDtm* model)
         if (site->deleteASurvPts(list.handles[static_cast<std::size_t>(i)].GetString()) == 0)
             ++deleted;
     }
+    deletion.finish();
     AfxMessageBox(hostFormat(dtmmsg::kDuplicatesDeleted, chosen, deleted).c_str(),
                   MB_ICONINFORMATION);
     if (model)

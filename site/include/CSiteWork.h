@@ -501,6 +501,50 @@ ZWQVSITE_EXPORT bool listIsPositional(const CSiteWork& site);
 // list handle has its list position as index; one read with another is
 // looked up as getPointData does.
 ZWQVSITE_EXPORT int readListedPoint(CSiteWork& site, int index, SurvPoint& pt);
+
+// For a loop that deletes many points with deleteASurvPts: while it lives,
+// a point deleted from its site stays in pointHandles and handleToIndex
+// (its entity already erased) until finish(), or the end of the scope,
+// takes every such point out in one pass. The list and the map then hold
+// exactly what deleting the points one by one leaves, at O(n + k log n)
+// for k of n points instead of a rebuild of the map per point; the points
+// that segments end on are looked up once. Meanwhile the deleted points
+// still count in GetNOfPts and keep their indices, and nothing but
+// deleteASurvPts may change the site's point list. One runs at a time: one
+// made while another runs leaves the work to that one.
+class ZWQVSITE_EXPORT PointDeletion {
+public:
+    // Throws std::bad_alloc when the bookkeeping for the list does not fit
+    // (nothing is changed then).
+    explicit PointDeletion(CSiteWork& site);
+    ~PointDeletion();
+    PointDeletion(const PointDeletion&) = delete;
+    PointDeletion& operator=(const PointDeletion&) = delete;
+
+    // Takes the points deleted so far out of the list and the map; the
+    // deletion goes on collecting afterwards.
+    void finish() noexcept;
+
+    // The deletion running on site, or null (for deleteASurvPts).
+    static PointDeletion* runningOn(const CSiteWork& site) noexcept;
+    // Whether the survey point of the handle ends a segment of the site.
+    bool endsSegment(const wchar_t* handle) const;
+    // The point of the listed handle was deleted (an unlisted one changes
+    // nothing, as unlistPt).
+    void deleted(const wchar_t* handle) noexcept;
+
+private:
+    CSiteWork& mSite;
+    bool mRunning = false;
+    // Per listed point: -1 once deleted; finish() turns the others into
+    // their new positions.
+    std::vector<int> mMarks;
+    bool mAny = false;                      // a point was deleted since the last finish
+    bool mPositional = false;               // the map holds each listed handle at its position
+    std::vector<std::wstring> mEnds;        // handles that segments end on, sorted
+    const ConnectData* mSegments = nullptr; // the segment list they were read from
+    std::size_t mSegmentCount = 0;
+};
 } // namespace site
 
 #endif // SITE_CSITEWORK_H

@@ -1,6 +1,8 @@
 // SmallCommandsTest.cpp - point deletion with its progress meter, ESC,
 // refusals and the code dialog; the command list; the entity data
 // print-out; undo back to the mark; the help placeholder.
+#include <map>
+
 #include "HostFormat.h"
 #include "SiteMessages.h"
 #include "SiteModuleFixture.h"
@@ -145,6 +147,87 @@ TEST_F(SmallCommandsTest, DelPtsByCodeTypedOrTakenFromAPickedPoint)
             EXPECT_EQ(boxes()[0].text, sitemsg::kNoPointChosen);
         }
         EXPECT_EQ(count(L"hands the input to the drawing editor"), count(L"takes the input back"));
+    }
+}
+
+TEST_F(SmallCommandsTest, DelPtsLeavesTheListAndMapOfDeletingOneByOne)
+{
+    // Twelve points, those marked 1 of code DEL, deleted by code; points
+    // of the listed positions joined by segments are refused; ESC after
+    // the given number of chosen points (0: none).
+    struct Case {
+        const char* name;
+        const char* chosen;
+        std::vector<std::pair<int, int>> joined;
+        int esc;
+    };
+    const Case cases[] = {
+        {"the first", "100000000000", {}, 0},
+        {"the last", "000000000001", {}, 0},
+        {"every other", "101010101010", {}, 0},
+        {"all", "111111111111", {}, 0},
+        {"a middle run", "000111110000", {}, 0},
+        {"a refused segment end", "001111000000", {{3, 9}}, 0},
+        {"ESC after three points", "011011011011", {}, 3},
+        {"ESC after a refused point", "111100000000", {{1, 8}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->newDocument();
+        std::string file;
+        for (int i = 0; i < 12; ++i)
+            file += std::to_string(i + 1) + " " + std::to_string(100 + i) + ".5 " +
+                    std::to_string(200 + 3 * i) + " 1.0 " + (c.chosen[i] == '1' ? "DEL" : "GND") +
+                    "\r\n";
+        import("twelve.nez", file);
+        for (auto [a, b] : c.joined) {
+            ConnectData seg;
+            qvtypes::copyText(seg.pt1Handle, site()->pointHandles[std::size_t(a)]);
+            qvtypes::copyText(seg.pt2Handle, site()->pointHandles[std::size_t(b)]);
+            site()->segments.push_back(seg);
+        }
+
+        // The reference: each chosen point in list order taken out of the
+        // list, and the map made again from the list, one at a time.
+        std::vector<std::wstring> list;
+        for (const CString& h : site()->pointHandles)
+            list.emplace_back(h.GetString());
+        std::map<std::wstring, int> map;
+        for (std::size_t k = 0; k < list.size(); ++k)
+            map[list[k]] = int(k);
+        int chosen = 0, deleted = 0;
+        for (int i = 0; i < 12; ++i) {
+            if (c.chosen[i] != '1')
+                continue;
+            ++chosen;
+            if (c.esc > 0 && chosen > c.esc)
+                continue;
+            const std::wstring handle = site()->pointHandles[std::size_t(i)].GetString();
+            bool refused = false;
+            for (auto [a, b] : c.joined)
+                refused = refused || i == a || i == b;
+            if (refused)
+                continue;
+            list.erase(std::find(list.begin(), list.end(), handle));
+            map.clear();
+            for (std::size_t k = 0; k < list.size(); ++k)
+                map[list[k]] = int(k);
+            ++deleted;
+        }
+
+        ui.clearTranscript();
+        std::vector<std::wstring> answers = {L"C", L"#코드 입력=DEL", L"[확인]"};
+        if (c.esc > 0)
+            answers.push_back(L"~esc " + std::to_wstring(c.esc));
+        run(L"DelPts", answers);
+        std::vector<std::wstring> got;
+        for (const CString& h : site()->pointHandles)
+            got.emplace_back(h.GetString());
+        EXPECT_EQ(got, list);
+        EXPECT_EQ(site()->handleToIndex, map);
+        EXPECT_EQ(site()->GetNOfPts(), 12 - deleted);
+        EXPECT_EQ(surveyPointHandles(db()).size(), std::size_t(12 - deleted));
+        EXPECT_TRUE(said(hostFormat(sitemsg::kPointsDeleted, chosen, deleted)));
     }
 }
 
