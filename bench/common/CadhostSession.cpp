@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -179,6 +180,45 @@ void initializeInterleaved(int argc, char** argv)
     benchmark::Initialize(&count, args.data());
 }
 
+bool takeSizedSessionOptions(int& argc, char** argv, SizedSessionOptions& o)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a.rfind("--sizes=", 0) == 0) {
+            o.sizes.clear();
+            std::istringstream list(a.substr(8));
+            std::string item;
+            while (std::getline(list, item, ','))
+                o.sizes.push_back(std::stoi(item));
+        } else if (a.rfind("--reference=", 0) == 0) {
+            o.reference = a.substr(12);
+        } else if (a.rfind("--keep=", 0) == 0) {
+            o.keep = a.substr(7);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    if (o.sizes.empty())
+        std::fprintf(stderr, "--sizes needs at least one number of points\n");
+    return !o.sizes.empty();
+}
+
+void printSamples(const char* title, const std::string& loadBefore, const SessionSamples& samples)
+{
+    std::printf("\n%s: median (lowest-highest) wall time\n", title);
+    std::printf("load average (1, 5, 15 min): %s before, %s after\n", loadBefore.c_str(),
+                benchrounds::loadAverage().c_str());
+    for (const auto& [key, runs] : samples) {
+        const auto& [build, n, what] = key;
+        std::printf("  %-9s %8d points  %-10s %9.3f s (%.3f-%.3f), %zu runs\n", build.c_str(), n,
+                    what.c_str(), benchrounds::median(runs),
+                    *std::min_element(runs.begin(), runs.end()),
+                    *std::max_element(runs.begin(), runs.end()), runs.size());
+    }
+}
+
 void runWithSummary(const std::function<void(const std::string& loadBefore)>& summary)
 {
     const std::string loadBefore = benchrounds::loadAverage();
@@ -186,6 +226,14 @@ void runWithSummary(const std::function<void(const std::string& loadBefore)>& su
     benchmark::RunSpecifiedBenchmarks();
     summary(loadBefore);
     benchmark::Shutdown();
+}
+
+std::vector<std::pair<std::string, std::string>> buildsToRun(const std::string& reference)
+{
+    std::vector<std::pair<std::string, std::string>> builds = {{"this", programFolder()}};
+    if (!reference.empty())
+        builds.emplace_back("reference", reference);
+    return builds;
 }
 
 } // namespace benchsurvey

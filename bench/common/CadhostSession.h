@@ -6,7 +6,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace benchsurvey {
@@ -70,6 +73,31 @@ struct BuildPeers {
     static std::string thisBuild();
 };
 std::vector<char*> takeBuildPeers(int argc, char** argv, BuildPeers& peers);
+
+// What a benchmark of sessions at several sizes takes from its command
+// line before Google Benchmark reads the rest: --sizes=a,b,... (the numbers
+// of points), --reference=DIR (the bin folder of a reference build, run as a
+// peer) and --keep=DIR (make the files in DIR and keep them).
+struct SizedSessionOptions {
+    std::vector<int> sizes;
+    std::string reference;
+    std::string keep;
+};
+// Takes those options out of argv (sizes keeps its value unless given);
+// false, after saying so on the error output, when --sizes names no size.
+bool takeSizedSessionOptions(int& argc, char** argv, SizedSessionOptions& options);
+
+// The builds a benchmark runs, as (name, bin folder): "this", and
+// "reference" when a reference folder is given.
+std::vector<std::pair<std::string, std::string>> buildsToRun(const std::string& reference);
+
+// Wall times of the runs, in seconds, by build, number of points and what
+// was timed.
+using SessionSamples = std::map<std::tuple<std::string, int, std::string>, std::vector<double>>;
+// The head of a summary (its title, the load average before the runs and
+// now), then one line per entry: its median, lowest and highest time and
+// the number of runs.
+void printSamples(const char* title, const std::string& loadBefore, const SessionSamples& samples);
 
 // Google Benchmark initialised from the command line, with the repetitions
 // of every benchmark (the builds' runs) interleaved at random, 5 of each,

@@ -3,6 +3,8 @@
 #include "SurveyHost.h"
 
 #include <algorithm>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "HostPath.h"
@@ -30,6 +32,13 @@ WorkFolder::~WorkFolder()
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
+}
+
+void WorkFolder::place(const std::string& kept, const std::string& prefix)
+{
+    keep = !kept.empty();
+    root = keep ? std::filesystem::absolute(kept)
+                : std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
 }
 
 SurveyHost::SurveyHost(const std::filesystem::path& home)

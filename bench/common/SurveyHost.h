@@ -30,6 +30,9 @@ struct WorkFolder {
     std::filesystem::path root;
     bool keep = false;
     WorkFolder() = default;
+    // The folder kept when given (made absolute), else a new one in the
+    // temporary folder named prefix and this process's id.
+    void place(const std::string& kept, const std::string& prefix);
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     ~WorkFolder();

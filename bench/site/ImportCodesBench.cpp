@@ -26,9 +26,7 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "BenchRounds.h"
@@ -39,15 +37,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Options {
-    std::vector<int> sizes{100000};
-    std::string reference;
-    std::string keep;
-};
-
-Options& options()
+benchsurvey::SizedSessionOptions& options()
 {
-    static Options o;
+    static benchsurvey::SizedSessionOptions o{{100000}, {}, {}};
     return o;
 }
 
@@ -78,10 +70,9 @@ benchsurvey::WorkFolder& workspace()
     return w;
 }
 
-// (build, points, codes) -> the import's seconds of each run
-std::map<std::tuple<std::string, int, std::string>, std::vector<double>>& samples()
+benchsurvey::SessionSamples& samples()
 {
-    static std::map<std::tuple<std::string, int, std::string>, std::vector<double>> s;
+    static benchsurvey::SessionSamples s;
     return s;
 }
 
@@ -118,17 +109,8 @@ void BM_Import(benchmark::State& state, const std::string& build, const std::str
 
 void printSummary(const std::string& loadBefore)
 {
-    std::printf("\nOpenSurvPointFile through cadhost: median (lowest-highest) wall time of the "
-                "import\n");
-    std::printf("load average (1, 5, 15 min): %s before, %s after\n", loadBefore.c_str(),
-                benchrounds::loadAverage().c_str());
-    for (const auto& [key, runs] : samples()) {
-        const auto& [build, n, codes] = key;
-        std::printf("  %-9s %8d points  %-10s %9.3f s (%.3f-%.3f), %zu runs\n", build.c_str(), n,
-                    codes.c_str(), benchrounds::median(runs),
-                    *std::min_element(runs.begin(), runs.end()),
-                    *std::max_element(runs.begin(), runs.end()), runs.size());
-    }
+    benchsurvey::printSamples("OpenSurvPointFile through cadhost, the import", loadBefore,
+                              samples());
     for (const auto& [key, runs] : samples()) {
         const auto& [build, n, codes] = key;
         if (codes != "many-codes")
@@ -141,54 +123,22 @@ void printSummary(const std::string& loadBefore)
     }
 }
 
-bool parseOptions(int& argc, char** argv)
-{
-    Options& o = options();
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a.rfind("--sizes=", 0) == 0) {
-            o.sizes.clear();
-            std::istringstream list(a.substr(8));
-            std::string item;
-            while (std::getline(list, item, ','))
-                o.sizes.push_back(std::stoi(item));
-        } else if (a.rfind("--reference=", 0) == 0) {
-            o.reference = a.substr(12);
-        } else if (a.rfind("--keep=", 0) == 0) {
-            o.keep = a.substr(7);
-        } else {
-            argv[kept++] = argv[i];
-        }
-    }
-    argc = kept;
-    return !o.sizes.empty();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (!parseOptions(argc, argv)) {
-        std::fprintf(stderr, "--sizes needs at least one number of points\n");
+    if (!benchsurvey::takeSizedSessionOptions(argc, argv, options()))
         return 2;
-    }
-    const Options& o = options();
+    const benchsurvey::SizedSessionOptions& o = options();
     benchsurvey::WorkFolder& w = workspace();
-    w.keep = !o.keep.empty();
-    w.root = w.keep ? fs::absolute(o.keep)
-                    : fs::temp_directory_path() / ("bench-import-" + std::to_string(::getpid()));
+    w.place(o.keep, "bench-import-");
     for (int n : o.sizes)
         makeFiles(n, w.root / std::to_string(n));
 
     benchsurvey::initializeInterleaved(argc, argv);
 
-    std::vector<std::pair<std::string, std::string>> builds = {
-        {"this", benchsurvey::programFolder()}};
-    if (!o.reference.empty())
-        builds.emplace_back("reference", o.reference);
     for (int n : o.sizes)
-        for (const auto& [build, bin] : builds)
+        for (const auto& [build, bin] : benchsurvey::buildsToRun(o.reference))
             for (const char* codes : {"one-code", "many-codes"})
                 benchmark::RegisterBenchmark(
                     ("Import/points:" + std::to_string(n) + "/codes:" + codes + "/build:" + build)
