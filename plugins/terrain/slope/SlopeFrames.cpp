@@ -140,8 +140,8 @@ std::optional<int> ratioIndex(const std::wstring& s)
     return i && *i < 18 ? i : std::nullopt;
 }
 
-// The 18 classes of 5 degrees rounded to 2 decimals, their total and the
-// shares, as the analysis sheet and its graph show them.
+// The 18 classes of 5 degrees rounded to 2 decimals, the applied area and
+// the shares of it, as the analysis sheet and its graph show them.
 struct ClassShares {
     std::vector<double> areas;
     std::vector<double> shares;
@@ -150,10 +150,10 @@ struct ClassShares {
 ClassShares classShares(const SlopeStats& stats)
 {
     ClassShares c;
-    for (std::size_t i = 0; i < 18; ++i) {
+    for (std::size_t i = 0; i < 18; ++i)
         c.areas.push_back(SiteUtil::round(i < stats.areas.size() ? stats.areas[i] : 0.0, 2));
-        c.total += c.areas.back();
-    }
+    // The same denominator as the report's and the workbook's shares.
+    reportClasses(stats.areas, c.total);
     for (double a : c.areas)
         c.shares.push_back(sharePercent(a, c.total));
     return c;

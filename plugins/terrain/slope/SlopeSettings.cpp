@@ -83,9 +83,13 @@ std::vector<double> reportClasses(const std::vector<double>& areas, double& tota
     out[7] = 0.0;
     for (int i = 8; i < 18; ++i)
         out[7] += rounded[i];
-    total = 0.0;
-    for (int i = 0; i < 8; ++i)
-        total += out[i];
+    // The applied area is the area itself, rounded once: a sum of rounded
+    // classes drifts by up to half a hundredth per class from the boundary's
+    // own area (75,250.01 m² for a plot of exactly 75,250).
+    double sum = 0.0;
+    for (std::size_t i = 0; i < rounded.size() && i < areas.size(); ++i)
+        sum += areas[i];
+    total = SiteUtil::round(sum, 2);
     return out;
 }
 

@@ -42,7 +42,8 @@ SlopeStats slopeStatistics(const CSlopeManager& manager);
 
 // The eight report classes (under 10, 10 to 40 by 5, 40 and over) in
 // entries 0 to 7, the 5-degree classes from 40 degrees on in entries 8 to
-// 17, each from areas rounded to 2 decimals; total = sum of entries 0..7.
+// 17, each from areas rounded to 2 decimals; total = the sum of the 18
+// areas as given, rounded to 2 decimals.
 std::vector<double> reportClasses(const std::vector<double>& areas, double& total);
 
 // share in percent of part in total, rounded to 2 decimals; 0 when the

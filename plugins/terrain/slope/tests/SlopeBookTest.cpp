@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "HostFormat.h"
 #include "SlopeBook.h"
 #include "SlopeCommandTestSupport.h"
 
@@ -102,7 +103,7 @@ TEST(SlopeClasses, FiveDegreeClassesMergeIntoTheEightOfTheReport)
     const Case cases[] = {
         {"empty", std::vector<double>(18, 0.0), std::vector<double>(8, 0.0), 0.0},
         {"under ten degrees joins two classes", {1.0, 2.0}, {3, 0, 0, 0, 0, 0, 0, 0}, 3.0},
-        {"forty and over rounded first", upper, {0, 0, 0, 0, 0, 0, 0, 3.0}, 3.0},
+        {"forty and over rounded first, the total once", upper, {0, 0, 0, 0, 0, 0, 0, 3.0}, 3.01},
         {"each middle class", {0, 0, 1, 2, 3, 4, 5, 6}, {0, 1, 2, 3, 4, 5, 6, 0}, 21.0},
     };
     for (const Case& c : cases) {
@@ -112,6 +113,41 @@ TEST(SlopeClasses, FiveDegreeClassesMergeIntoTheEightOfTheReport)
         for (int i = 0; i < 8; ++i)
             EXPECT_NEAR(got[std::size_t(i)], c.classes[std::size_t(i)], 1e-9) << c.name << " " << i;
         EXPECT_NEAR(total, c.total, 1e-9) << c.name;
+    }
+}
+
+TEST(SlopeClasses, AppliedAreaIsTheAreaRoundedOnce)
+{
+    // Areas split into 18 classes at uneven cuts, as cells fall: the class
+    // rows are rounded each (the rectangle's add up to 75,250.05), the
+    // applied area is the whole rounded once.
+    const auto split = [](double whole, double unit, int pattern) {
+        std::vector<double> cuts = {0.0};
+        for (int i = 1; i < 18; ++i)
+            cuts.push_back(whole * i / 18 + 0.003 * ((i * pattern) % 5 - 2));
+        cuts.push_back(whole);
+        std::vector<double> areas;
+        for (int i = 0; i < 18; ++i)
+            areas.push_back((cuts[std::size_t(i) + 1] - cuts[std::size_t(i)]) * unit);
+        return areas;
+    };
+    struct Case {
+        const char* name;
+        std::vector<double> areas;
+        const wchar_t* total;
+    };
+    std::vector<double> small(18, 0.0);
+    std::fill(small.begin(), small.begin() + 8, 0.004);
+    const Case cases[] = {
+        {"eight classes of 0.004 m2", small, L"0.03"},
+        {"a rectangle of 350 by 215 m", split(350.0, 215.0, 7), L"75250.00"},
+        {"a circle of 40 m", split(2 * M_PI, 40.0 * 40.0 / 2, 3), L"5026.55"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double total = -1;
+        mergeSlopeClasses(c.areas, total);
+        EXPECT_EQ(hostFormat(L"%0.2f", total), c.total);
     }
 }
 
