@@ -13,22 +13,26 @@
 
 namespace {
 
-constexpr double kDegPerRad = 180.0 / M_PI;
-
-// Class of a slope in degrees by the bounds: 0 up to bounds[1], count - 2
-// above bounds[count - 3].
-int slopeClass(double degrees, const double* bounds, int count)
+// The slope of a cell in degrees as the calculation sheets print it (2
+// decimals, from the same product): a cell is counted and coloured in the
+// class of the value the user reads there, so that a plane of 10 degrees,
+// whose cells read 9.9999999 and 10.0000001, lies in one class.
+double printedDegrees(double radians)
 {
-    if (degrees <= bounds[0])
-        return 0;
-    if (degrees > bounds[count - 1])
-        return count - 2;
-    for (int j = 1; j < count; ++j)
-        if (bounds[j - 1] < degrees && degrees <= bounds[j])
-            return j - 1;
-    return count - 2; // bounds out of order: the last class takes the rest
+    return SiteUtil::round(radians * 180.0 / M_PI, 2);
 }
 
+// Class of a slope in degrees by the bounds: class j from bounds[j] up to
+// (not including) bounds[j + 1], as the statistics count it and the
+// legends name it ("10˚이상15˚미만"); class 0 below bounds[1], class
+// count - 2 from bounds[count - 2] on.
+int slopeClass(double degrees, const double* bounds, int count)
+{
+    for (int j = count - 2; j > 0; --j)
+        if (degrees >= bounds[j])
+            return j;
+    return 0;
+}
 } // namespace
 
 int CSlopeManager::hatchCells(const double* bounds, int count, const wchar_t* layer,
@@ -61,7 +65,7 @@ int CSlopeManager::hatchCells(const double* bounds, int count, const wchar_t* la
             for (const ZcGePoint3d* p : {&cell.LB, &cell.RB, &cell.RU, &cell.LU, &cell.LB})
                 loop.append(ZcGePoint3d(p->x, p->y, 0.0));
             cell.GetSlopeData(method, value);
-            const int cls = slopeClass(value * kDegPerRad, bounds, count);
+            const int cls = slopeClass(printedDegrees(value), bounds, count);
             ZcDbObjectId id;
             if (CDtm::createSolidHatch(loop, hatchLayer.GetString(), colours[cls], srcNone, &id) !=
                 0)
@@ -102,8 +106,8 @@ bool CSlopeManager::GetStatistics(double width, std::vector<double>& areas, doub
         if (c.effectiveArea == kNoValue || !(c.effectiveArea > slope::kAreaEps) ||
             !c.GetSlopeData(calcMethod, radians))
             continue;
-        const double d = radians * kDegPerRad;
-        const int k = std::clamp(int(std::floor(d / width)), 0, classes - 1);
+        const double d = radians * 180.0 / M_PI;
+        const int k = std::clamp(int(std::floor(printedDegrees(radians) / width)), 0, classes - 1);
         areas[std::size_t(k)] += c.effectiveArea;
         minSlope = std::min(minSlope, d);
         maxSlope = std::max(maxSlope, d);

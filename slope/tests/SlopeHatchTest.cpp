@@ -68,7 +68,9 @@ TEST_F(HatchTest, CellsTakeTheColourOfTheirClass)
     cells({0.0, 5.0, 5.1, 93.0, 100.0});
     ASSERT_EQ(manager->hatchCells(classes.bounds.data(), 20, nullptr, classes.colours.data(), 1),
               0);
-    const int expected[] = {10 + 0, 10 + 0, 10 + 1, 10 + 18, 10 + 18};
+    // A class runs from its bound up to the next one, as the sheet's
+    // classes do (5 is in 5 to 10).
+    const int expected[] = {10 + 0, 10 + 1, 10 + 1, 10 + 18, 10 + 18};
     for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(hatchColour(manager->gridCells[i].hatchHandle), expected[i]);
@@ -103,6 +105,37 @@ TEST_F(HatchTest, CellsTakeTheColourOfTheirClass)
     EXPECT_EQ(hatches, 5);
     EXPECT_EQ(manager->readSlopeData(manager->name.GetString()), 0); // stored with the handles
     EXPECT_TRUE(alive(manager->gridCells[4].hatchHandle));
+}
+
+TEST_F(HatchTest, CellIsInTheClassOfItsSlopeAsPrinted)
+{
+    // The sheets print a slope with 2 decimals: a cell listed at 10.00 is
+    // counted and coloured in 10 to 15, however near 10 its slope lies.
+    struct Row {
+        double degrees;
+        int cls; // of 5 degrees, in the statistics and the colours alike
+    };
+    const Row rows[] = {{9.994, 1}, {9.996, 2}, {10.004, 2}, {24.996, 5}, {25.004, 5}};
+    std::vector<double> slopes;
+    for (const Row& r : rows)
+        slopes.push_back(r.degrees);
+    cells(slopes);
+    manager->calcMethod = CSlopeManager::kByTin;
+    ASSERT_EQ(manager->hatchCells(classes.bounds.data(), 20, nullptr, classes.colours.data(), 1),
+              0);
+    std::vector<double> areas;
+    double total = 0, lo = 0, hi = 0, mean = 0;
+    ASSERT_TRUE(manager->GetStatistics(5, areas, total, lo, hi, mean));
+    std::vector<double> expected(18, 0.0);
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].degrees);
+        EXPECT_EQ(hatchColour(manager->gridCells[i].hatchHandle), 10 + rows[i].cls);
+        expected[std::size_t(rows[i].cls)] += manager->gridCells[i].effectiveArea;
+    }
+    for (std::size_t k = 0; k < 18; ++k)
+        EXPECT_NEAR(areas[k], expected[k], 1e-9) << k;
+    EXPECT_NEAR(lo, 9.994, 1e-9) << "the extremes stay unrounded";
+    EXPECT_NEAR(hi, 25.004, 1e-9);
 }
 
 TEST_F(HatchTest, CellWithoutSlopeLeavesTheEarlierHatches)
