@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
+#include <limits>
 #include <memory>
 #include <new>
 
@@ -298,9 +299,19 @@ void CXStaE::setStaInfo(double chainage, double interval)
         // A chainage before the start is written with its sign in front of
         // the chain and a positive rest: -5 reads "-0+5.000", not "0".
         const wchar_t* sign = chainage < 0 && (n != 0 || r < -1e-7) ? L"-" : L"";
-        const std::wstring text = std::fabs(r) > 1e-7
-                                      ? hostFormat(L"%s%d+%.3f", sign, std::abs(n), std::fabs(r))
-                                      : hostFormat(L"%s%d", sign, std::abs(n));
+        // A rest that prints as the whole interval is the next chain's
+        // start: 59.9996 at 20 reads "3+0.000", as 60.0004 does, not
+        // "2+20.000".
+        int shown = std::abs(n);
+        double rest = std::fabs(r);
+        if (std::wcstod(hostFormat(L"%.3f", rest).c_str(), nullptr) >=
+                std::wcstod(hostFormat(L"%.3f", interval).c_str(), nullptr) &&
+            shown < std::numeric_limits<int>::max()) {
+            ++shown;
+            rest = 0.0;
+        }
+        const std::wstring text = std::fabs(r) > 1e-7 ? hostFormat(L"%s%d+%.3f", sign, shown, rest)
+                                                      : hostFormat(L"%s%d", sign, shown);
         Info = CTblInfo();
         copyText(Info.StaText, 80, text.c_str());
         Info.ChainNo = n;

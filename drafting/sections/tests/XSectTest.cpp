@@ -234,6 +234,15 @@ TEST_F(XSect, StationTextsByChainInterval)
         {-45, 20, L"-2+5.000", -2, -5},
         {-40, 20, L"-2", -2, 0},
         {1e12, 20, L"1000000000000.000", 0, 1e12},
+        // A rest that prints as the interval carries into the next chain;
+        // the chain and the rest of the record stay as computed.
+        {59.9996, 20, L"3+0.000", 2, 19.9996},
+        {39.99999, 20, L"2+0.000", 1, 19.99999},
+        {1999.9996, 1000, L"2+0.000", 1, 999.9996},
+        {60.0004, 20, L"3+0.000", 3, 0.0004},
+        {60, 20, L"3", 3, 0},
+        {-0.0004, 20, L"-0+0.000", 0, -0.0004},
+        {-39.9996, 20, L"-2+0.000", -1, -19.9996},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chainage);
