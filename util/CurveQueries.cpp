@@ -196,14 +196,56 @@ int SiteUtil::getPolylineFlag(const ZcDbCurve* curve)
     return flags;
 }
 
+namespace {
+
+// The turn at the lowest (then leftmost) vertex of a polyline's outline,
+// between the vertices before and after it that lie elsewhere: that vertex
+// is a corner of the outline's hull, so its turn is the turn of the part
+// of the outline there. 1 counter-clockwise, -1 clockwise, 0 when the
+// outline runs straight through it (a back-and-forth line).
+int turnAtLowestVertex(const std::vector<hc::PolyVertex>& v)
+{
+    const std::size_t n = v.size();
+    if (n < 3)
+        return 0;
+    std::size_t low = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (v[i].point.y < v[low].point.y ||
+            (v[i].point.y == v[low].point.y && v[i].point.x < v[low].point.x))
+            low = i;
+    const ZcGePoint3d& at = v[low].point;
+    const auto elsewhere = [&](std::size_t i) {
+        return v[i].point.x != at.x || v[i].point.y != at.y;
+    };
+    std::size_t before = (low + n - 1) % n, after = (low + 1) % n;
+    for (std::size_t k = 0; k < n && !elsewhere(before); ++k)
+        before = (before + n - 1) % n;
+    for (std::size_t k = 0; k < n && !elsewhere(after); ++k)
+        after = (after + 1) % n;
+    const double cross = (at.x - v[before].point.x) * (v[after].point.y - at.y) -
+                         (at.y - v[before].point.y) * (v[after].point.x - at.x);
+    return cross > 0.0 ? 1 : cross < 0.0 ? -1 : 0;
+}
+
+} // namespace
+
 int SiteUtil::getTurnOfPolygon(const ZcDbCurve* curve, bool& ccw)
 {
     hc::Curve c;
     double area = 0.0;
-    if (!toKernel(curve, c, true) || hc::area(c, hc::AreaSign::kSigned, area) != hc::Status::kOk ||
-        area == 0.0)
+    if (!toKernel(curve, c, true) || hc::area(c, hc::AreaSign::kSigned, area) != hc::Status::kOk)
         return RTERROR;
-    ccw = area > 0.0;
+    if (area != 0.0) {
+        ccw = area > 0.0;
+        return 0;
+    }
+    // An outline that touches itself can sum to no area with lobes turning
+    // opposite ways (an hourglass); it still encloses them, and the turn of
+    // its outer corner is as good a reading as any.
+    const int turn = c.kind == hc::Kind::kPolyline ? turnAtLowestVertex(c.vertices) : 0;
+    if (turn == 0)
+        return RTERROR;
+    ccw = turn > 0;
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // BandsAndVolumesTest.cpp - the band cutter and its areas, the walk over
 // the triangles inside a boundary, cut and fill against a level, surface
 // areas and profiles, on small models with exact answers.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
@@ -262,6 +263,28 @@ protected:
             c->close();
         TerrainTest::TearDown();
     }
+    // What the three members that walk the triangles inside a boundary
+    // give for it: the surface area, cut and fill against a level, and
+    // one band over the whole model.
+    struct Measures {
+        double plan = 0, surface = 0;
+        double cut = 0, fill = 0, cutArea = 0, fillArea = 0;
+        double bandTotal = 0, band = 0;
+    };
+    Measures measure(ZcDbCurve* curve, double level)
+    {
+        Measures m;
+        EXPECT_TRUE(model.SurfaceArea(m.surface, m.plan, curve));
+        EXPECT_EQ(model.calcTriVolume(level, m.cut, m.fill, m.cutArea, m.fillArea, nullptr, nullptr,
+                                      curve),
+                  0);
+        const double bounds[2] = {-100, 1000};
+        ZcGePoint3d lowest, highest;
+        EXPECT_EQ(model.hatchTriangles(bounds, 2, L"BANDS", nullptr, &m.bandTotal, &m.band, lowest,
+                                       highest, false, false, curve, nullptr, nullptr),
+                  0);
+        return m;
+    }
     std::vector<ZcDbCurve*> opened;
     CDtm model;
 };
@@ -438,25 +461,15 @@ TEST_F(ModelMeasureTest, AreasAndVolumesInsideArcsAreTheArcs)
         }
         const double area = r.region.area();
         const double tolerance = 1e-6 * area;
-        double surface = 0, plan = 0;
-        ASSERT_TRUE(model.SurfaceArea(surface, plan, curve));
-        EXPECT_NEAR(plan, area, tolerance) << "surface area";
-        double cut = 0, fill = 0, cutArea = 0, fillArea = 0;
-        ASSERT_EQ(model.calcTriVolume(level, cut, fill, cutArea, fillArea, nullptr, nullptr, curve),
-                  0);
-        EXPECT_NEAR(cutArea, area, tolerance) << "volume";
-        EXPECT_EQ(fillArea, 0.0);
+        const Measures m = measure(curve, level);
+        EXPECT_NEAR(m.plan, area, tolerance) << "surface area";
+        EXPECT_NEAR(m.cutArea, area, tolerance) << "volume";
+        EXPECT_EQ(m.fillArea, 0.0);
         const double volume =
             r.region.integral([&](double x, double y) { return terrain(x, y) - level; });
-        EXPECT_NEAR(cut, volume, 1e-6 * volume) << "volume";
-        const double bounds[2] = {-100, 1000};
-        double total = 0, band = 0;
-        ZcGePoint3d lowest, highest;
-        ASSERT_EQ(model.hatchTriangles(bounds, 2, L"BANDS", nullptr, &total, &band, lowest, highest,
-                                       false, false, curve, nullptr, nullptr),
-                  0);
-        EXPECT_NEAR(total, area, tolerance) << "bands";
-        EXPECT_NEAR(band, total, 1e-6);
+        EXPECT_NEAR(m.cut, volume, 1e-6 * volume) << "volume";
+        EXPECT_NEAR(m.bandTotal, area, tolerance) << "bands";
+        EXPECT_NEAR(m.band, m.bandTotal, 1e-6);
         double inter = 0;
         bool crossed = false;
         int count = 0;
@@ -506,6 +519,72 @@ TEST_F(ModelMeasureTest, ClassAreasInsideACircleAreItsSegments)
         const double disc = M_PI * r * r;
         EXPECT_NEAR(classes[1], segment, 1e-6 * segment);
         EXPECT_NEAR(classes[0], disc - segment, 1e-6 * (disc - segment));
+    }
+}
+
+TEST_F(ModelMeasureTest, OutlinesThatTouchThemselvesAreMeasuredAsTheyEnclose)
+{
+    // Boundaries that pass through a vertex twice: an hourglass whose lobes
+    // turn opposite ways (its signed area is 0) measures as its twin whose
+    // lobes turn alike, and a hole reached through a corner is left out.
+    // On the plane the volume of a region is its area times the height at
+    // its centroid.
+    planeModel(21, 10.0);
+    using Ring = std::vector<ZcGePoint2d>;
+    struct Piece {
+        Ring ring;
+        double sign; // 1 enclosed, -1 a hole
+    };
+    struct Row {
+        const char* name;
+        Ring outline;
+        std::vector<Piece> region;
+    };
+    const Ring lower = {{50, 50}, {150, 50}, {100, 100}};
+    const Ring upper = {{100, 100}, {50, 150}, {150, 150}};
+    const Ring outer = {{20, 20}, {180, 20}, {180, 180}, {20, 180}};
+    const Ring hole = {{60, 60}, {60, 140}, {140, 140}, {140, 60}};
+    const auto reversed = [](Ring r) {
+        std::reverse(r.begin(), r.end());
+        return r;
+    };
+    const Ring opposite = {{50, 50}, {150, 50}, {100, 100}, {50, 150}, {150, 150}, {100, 100}};
+    const Ring alike = {{50, 50}, {150, 50}, {100, 100}, {150, 150}, {50, 150}, {100, 100}};
+    const Ring holed = {{20, 20}, {180, 20}, {180, 180}, {20, 180}, {20, 20},
+                        {60, 60}, {60, 140}, {140, 140}, {140, 60}, {60, 60}};
+    const Row rows[] = {
+        {"hourglass, lobes turning opposite ways", opposite, {{lower, 1}, {upper, 1}}},
+        {"the same drawn the other way", reversed(opposite), {{lower, 1}, {upper, 1}}},
+        {"hourglass, lobes turning alike", alike, {{lower, 1}, {upper, 1}}},
+        {"a hole through a corner", holed, {{outer, 1}, {hole, -1}}},
+        {"the same drawn the other way", reversed(holed), {{outer, 1}, {hole, -1}}},
+    };
+    const double level = 0.0;
+    const double secant = std::sqrt(1 + kA * kA + kB * kB);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        double area = 0.0, volume = 0.0;
+        for (const Piece& p : r.region) {
+            double a = 0.0, cx = 0.0, cy = 0.0;
+            for (std::size_t i = 0; i < p.ring.size(); ++i) {
+                const ZcGePoint2d& u = p.ring[i];
+                const ZcGePoint2d& v = p.ring[(i + 1) % p.ring.size()];
+                const double cross = u.x * v.y - v.x * u.y;
+                a += cross / 2;
+                cx += (u.x + v.x) * cross / 6;
+                cy += (u.y + v.y) * cross / 6;
+            }
+            area += p.sign * std::fabs(a);
+            volume += p.sign * std::fabs(a) * (plane(cx / a, cy / a) - level);
+        }
+        const Measures m = measure(boundary(r.outline), level);
+        EXPECT_NEAR(m.plan, area, 1e-8 * area) << "surface area";
+        EXPECT_NEAR(m.surface, area * secant, 1e-8 * area) << "surface area";
+        EXPECT_NEAR(m.cutArea, area, 1e-8 * area) << "volume";
+        EXPECT_NEAR(m.cut, volume, 1e-8 * volume) << "volume";
+        EXPECT_EQ(m.fill, 0.0);
+        EXPECT_NEAR(m.bandTotal, area, 1e-8 * area) << "bands";
+        EXPECT_NEAR(m.band, area, 1e-8 * area) << "bands";
     }
 }
 

@@ -354,7 +354,9 @@ public:
     static int getPolylineFlag(const ZcDbCurve* curve);
 
     // The turning of the curve closed by its chord: ccw true when its signed
-    // plan area is positive (counter-clockwise). 0; RTERROR when the curve
+    // plan area is positive (counter-clockwise). An outline that touches
+    // itself with lobes turning opposite ways (signed area 0) reads the turn
+    // at its lowest, then leftmost, vertex. 0; RTERROR when the curve
     // encloses no area or cannot be read (ccw then untouched).
     [[nodiscard]] static int getTurnOfPolygon(const ZcDbCurve* curve, bool& ccw);
     [[nodiscard]] static int getTurnOfPolygon(const ZcDbObjectId& id, bool& ccw);

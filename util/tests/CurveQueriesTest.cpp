@@ -373,6 +373,24 @@ TEST_F(CurveQueries, TurningAndDirection)
     EXPECT_EQ(SiteUtil::getTurnOfPolygon(addLine(0, 0, 0, 5, 5, 0), ccw), RTERROR)
         << "encloses nothing";
     EXPECT_TRUE(ccw);
+    // Outlines whose signed area is 0: an hourglass with lobes turning
+    // opposite ways reads the turn of its lowest corner; a line walked
+    // there and back has none.
+    const std::vector<TPolyVertex> hourglass = {{50, 50, 0, 0},   {150, 50, 0, 0},
+                                                {100, 100, 0, 0}, {50, 150, 0, 0},
+                                                {150, 150, 0, 0}, {100, 100, 0, 0}};
+    ASSERT_EQ(SiteUtil::getTurnOfPolygon(addPolyline(hourglass, true), ccw), 0);
+    EXPECT_TRUE(ccw) << "hourglass";
+    ASSERT_EQ(
+        SiteUtil::getTurnOfPolygon(
+            addPolyline(std::vector<TPolyVertex>(hourglass.rbegin(), hourglass.rend()), true), ccw),
+        0);
+    EXPECT_FALSE(ccw) << "hourglass drawn the other way";
+    EXPECT_EQ(
+        SiteUtil::getTurnOfPolygon(
+            addPolyline({{0, 0, 0, 0}, {10, 0, 0, 0}, {20, 0, 0, 0}, {10, 0, 0, 0}}, true), ccw),
+        RTERROR)
+        << "there and back";
 
     struct Row {
         const char* name;
