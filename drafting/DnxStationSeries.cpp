@@ -28,6 +28,12 @@ namespace {
 // thousand times too small would otherwise exhaust memory.
 constexpr double kMostStations = 1e7;
 
+// What rounding may take from a series of interval d over a stretch.
+double slackOver(double stretch, double d)
+{
+    return 1e-9 * (std::fabs(stretch) + d);
+}
+
 // The stations of a series along a route of the given total length. The
 // k-th station is taken as f0 + k d rather than summed step by step, so
 // that a long series neither drifts nor stalls.
@@ -37,10 +43,18 @@ std::vector<double> seriesOf(double total, int mode, double s0, double d, int fl
     // An interval that is not positive would never reach the end.
     if (!(d > 0.0) || !std::isfinite(s0))
         return out;
-    const double f0 = (flag != 0 || mode != 0) && s0 >= 0.0 ? std::fmod(s0, d) : s0;
     const bool toStart = mode == 1 && flag == 0;
-    // Counted before anything is allocated.
     const double end = toStart ? std::min(s0, total) : total;
+    double f0 = s0;
+    if ((flag != 0 || mode != 0) && s0 >= 0.0) {
+        f0 = std::fmod(s0, d);
+        // s0 a multiple of d but for the binary rounding of its decimals
+        // (fmod(0.3, 0.1) is 0.0999...): the series starts at 0, forgiven
+        // as its end is, by the stretch it covers.
+        if (d - f0 <= slackOver(end, d))
+            f0 = 0.0;
+    }
+    // Counted before anything is allocated.
     const double count = std::floor((end - f0) / d) + 1.0;
     if (!(count <= kMostStations)) {
         zcutPrintf(dnxmsg::kTooManyStations, d, count, kMostStations);
@@ -50,7 +64,7 @@ std::vector<double> seriesOf(double total, int mode, double s0, double d, int fl
     // that stops there, nor add one at the route's end. It grows with the
     // stretch the series covers, not with where it starts: a start far
     // before the route would otherwise forgive whole intervals.
-    const double slack = 1e-9 * (std::fabs(end - f0) + d);
+    const double slack = slackOver(end - f0, d);
     // One station more than counted, for a count the division rounded
     // down; none where a step is lost in the rounding of a far start.
     for (double k = 0.0; k <= count; k += 1.0) {

@@ -24,6 +24,15 @@ std::vector<double> stationsOf(const std::vector<TPolyVertex>& points)
     return out;
 }
 
+// n stations d apart from 0.
+std::vector<double> steps(int n, double d)
+{
+    std::vector<double> out;
+    for (int k = 0; k < n; ++k)
+        out.push_back(k * d);
+    return out;
+}
+
 TEST(DnxStationSeries, PointsAtStations)
 {
     struct Row {
@@ -54,13 +63,17 @@ TEST(DnxStationSeries, PointsAtStations)
         {"mode 1: a far start beyond the route", kStraight, 1, 0, 1e15, 30, {10, 40, 70}},
         {"an interval of 0 is refused", kStraight, 0, 0, 5, 0, {}},
         {"a negative interval is refused", kStraight, 0, 0, 5, -20, {}},
-        {"tenths up to 0.7 keep 0.7",
+        {"tenths up to 0.7 keep 0.7, from 0",
          {{0, 0}, {1, 0}},
          1,
          0,
          0.7,
          0.1,
-         {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}},
+         {0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7}},
+        // s0 a multiple of d, whose decimals fmod does not see so.
+        {"mode 2: 0.6 by 0.2 from 0", {{0, 0}, {1, 0}}, 2, 0, 0.6, 0.2, {0, 0.2, 0.4, 0.6, 0.8}},
+        {"mode 2: 0.3 by 0.1 from 0", {{0, 0}, {1, 0}}, 2, 0, 0.3, 0.1, steps(10, 0.1)},
+        {"mode 2: 1.0 by 0.1 on 10 m from 0", {{0, 0}, {10, 0}}, 2, 0, 1.0, 0.1, steps(100, 0.1)},
     };
     for (const Row& r : rows) {
         List out = {{9, 9}};
