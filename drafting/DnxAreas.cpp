@@ -22,6 +22,7 @@
 #include <set>
 #include <utility>
 
+#include "DnxEnclosure.h"
 #include "DnxGeometry.h"
 #include "Trigo2W.h"
 #include "ZcCurveKernel.h"
@@ -849,29 +850,6 @@ bool pointOfLoop(const List& loop, double& x, double& y)
     return false;
 }
 
-// Whether P lies inside a loop (closed from its last vertex to its first),
-// by the even-odd rule: a ray from P crosses its chords, and P lies within
-// the circular segments between its arcs and their chords.
-bool insideLoop(const List& loop, double px, double py)
-{
-    bool inside = false;
-    for (std::size_t i = 0; i < loop.size(); ++i) {
-        const TPolyVertex& a = loop[i];
-        const TPolyVertex& b = loop[(i + 1) % loop.size()];
-        if ((a.y > py) != (b.y > py) && px < a.x + (py - a.y) * (b.x - a.x) / (b.y - a.y))
-            inside = !inside;
-        double cx, cy, r;
-        if (!dnx::segmentArc(a, b, cx, cy, r) || !(Dist2(cx, cy, px, py) < r))
-            continue;
-        // A positive bulge runs counter-clockwise: its arc lies right of
-        // the chord.
-        const double side = (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x);
-        if (dnx::bulgeOf(a, b) > 0.0 ? side < 0.0 : side > 0.0)
-            inside = !inside;
-    }
-    return inside;
-}
-
 // The area a closed outline encloses; 0 when the kernel cannot measure it.
 double enclosedArea(const List& ring)
 {
@@ -887,17 +865,17 @@ double enclosedArea(const List& ring)
             return 0.0;
         return sum;
     }
-    for (std::size_t i = 0; i < loops.size(); ++i) {
-        double a = 0.0, x = 0.0, y = 0.0;
-        if (hc::area(dnx::curveOf(loops[i], true), hc::AreaSign::kAbsolute, a) != hc::Status::kOk ||
-            !pointOfLoop(loops[i], x, y))
-            continue; // a loop of no extent
-        int around = 0;
-        for (std::size_t j = 0; j < loops.size(); ++j)
-            if (j != i && insideLoop(loops[j], x, y))
-                ++around;
-        sum += around % 2 == 0 ? a : -a;
-    }
+    std::vector<double> areas(loops.size(), 0.0);
+    std::vector<dnx::LoopPoint> points(loops.size());
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        // A loop of no extent has no point and adds nothing.
+        points[i].usable = hc::area(dnx::curveOf(loops[i], true), hc::AreaSign::kAbsolute,
+                                    areas[i]) == hc::Status::kOk &&
+                           pointOfLoop(loops[i], points[i].x, points[i].y);
+    const std::vector<char> holes = dnx::enclosedOddly(loops, points);
+    for (std::size_t i = 0; i < loops.size(); ++i)
+        if (points[i].usable)
+            sum += holes[i] ? -areas[i] : areas[i];
     return std::max(sum, 0.0);
 }
 

@@ -274,6 +274,21 @@ TEST_F(DnxPolylineArea, CasesOfTheContract)
     });
 }
 
+// n triangular petals of radius r round the origin, each over 0.8 of its
+// share of the turn, every other one drawn clockwise.
+List petals(int n, double r)
+{
+    List v;
+    for (int k = 0; k < n; ++k) {
+        const double a = 2 * kPi * k / n, b = a + 0.8 * 2 * kPi / n;
+        const TPolyVertex p(r * std::cos(a), r * std::sin(a)), q(r * std::cos(b), r * std::sin(b));
+        v.emplace_back(0.0, 0.0);
+        v.push_back(k % 2 == 0 ? p : q);
+        v.push_back(k % 2 == 0 ? q : p);
+    }
+    return v;
+}
+
 // An outline that passes through one of its vertices again encloses each
 // of its lobes whichever way it turns, a lobe inside another being a hole
 // in it; one whose segments run along each other over a stretch is refused
@@ -313,6 +328,8 @@ TEST_F(DnxPolylineArea, OutlinesThatTouchOrRunAlongThemselves)
          {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {4, 2}, {2, 4}},
          true,
          94},
+        {"petals round one vertex, turning either way", petals(12, 5.0), true,
+         12 * 12.5 * std::sin(0.8 * 2 * kPi / 12)},
         {"a spike along its own side", {{0, 0}, {10, 0}, {5, 0}, {5, 5}, {0, 5}}, true, -2},
         {"a spike out and back", {{0, 0}, {10, 0}, {10, 5}, {15, 5}, {10, 5}, {0, 5}}, true, -2},
         {"a side drawn twice, the second time further",
