@@ -60,7 +60,9 @@ std::string cadhostUsage()
            "\n"
            "Every save says in the transcript which file it wrote. The error output\n"
            "tells when the input ended at a prompt (which is then cancelled) rather\n"
-           "than at the command prompt, and when the last save did not happen.\n"
+           "than at the command prompt, when a file dialog refused the name it was\n"
+           "given (the dialog is then cancelled), when the last save did not happen,\n"
+           "and which drawings have changes that were not saved at the end.\n"
            "\n"
            "Exit status: 0 when the input ran to its end or QUIT ended the session,\n"
            "1 when the script cannot be read, 2 for wrong options, 3 when a command kept\n"
@@ -318,12 +320,15 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
         errors << "cadhost: the input ended at the prompt \"" << wideToUtf8(prompt)
                << "\", which is cancelled.\n";
     });
+    ui->setNoticeHandler(
+        [&](std::wstring_view text) { errors << "cadhost: " << wideToUtf8(text) << "\n"; });
 
     HostOptions hostOptions;
     hostOptions.installDir = hostPathToWide(opts->installDir);
     hostOptions.supportDir = hostPathToWide(opts->supportDir);
     bool ranToEnd;
     std::wstring notSaved;
+    std::vector<std::wstring> unsaved; // drawings with changes the session did not save
     Timings timings;
     {
         Application app(*ui, hostOptions);
@@ -343,6 +348,11 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
             app.runStartupScript();
         ranToEnd = app.runCommandLoop();
         notSaved = app.missedSave();
+        // QUIT asked about them already; the end of the input did not.
+        if (!app.quitRequested())
+            for (ZcApDocument* doc : app.documents())
+                if (doc->isModified() && doc->state().title != notSaved)
+                    unsaved.push_back(doc->state().title);
     }
     ui->finishLine();
     if (opts->timings)
@@ -350,6 +360,9 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     if (!notSaved.empty())
         errors << "cadhost: the last save did not happen: drawing \"" << wideToUtf8(notSaved)
                << "\" is not saved.\n";
+    for (const std::wstring& title : unsaved)
+        errors << "cadhost: drawing \"" << wideToUtf8(title)
+               << "\" has changes that were not saved.\n";
     return !ranToEnd ? 3 : !notSaved.empty() ? 4 : 0;
 }
 

@@ -557,6 +557,17 @@ bool ConsoleUi::fillFromFd(bool wait)
     }
 }
 
+std::wstring ConsoleUi::decodeLine(std::string_view bytes)
+{
+    // A script saved by a Windows editor as UTF-8 (which its Korean labels
+    // need) starts with a byte-order mark: not part of the first command.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (mFirstLine && bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        bytes.remove_prefix(kByteOrderMark.size());
+    mFirstLine = false;
+    return utf8ToWide(bytes);
+}
+
 std::optional<std::wstring> ConsoleUi::peekLine()
 {
     if (mPeeked)
@@ -566,13 +577,13 @@ std::optional<std::wstring> ConsoleUi::peekLine()
         if (!mIn->good() || mIn->peek() == std::char_traits<char>::eof())
             return std::nullopt;
         std::getline(*mIn, line);
-        mPeeked = utf8ToWide(line);
+        mPeeked = decodeLine(line);
         return mPeeked;
     }
     for (;;) {
         std::size_t nl = mFdBuffer.find('\n');
         if (nl != std::string::npos) {
-            mPeeked = utf8ToWide(std::string_view(mFdBuffer).substr(0, nl));
+            mPeeked = decodeLine(std::string_view(mFdBuffer).substr(0, nl));
             mFdBuffer.erase(0, nl + 1);
             return mPeeked;
         }
@@ -598,19 +609,19 @@ std::optional<std::wstring> ConsoleUi::readLine()
         std::string line;
         if (!std::getline(*mIn, line))
             return std::nullopt;
-        return utf8ToWide(line);
+        return decodeLine(line);
     }
     for (;;) {
         std::size_t nl = mFdBuffer.find('\n');
         if (nl != std::string::npos) {
-            std::wstring l = utf8ToWide(std::string_view(mFdBuffer).substr(0, nl));
+            std::wstring l = decodeLine(std::string_view(mFdBuffer).substr(0, nl));
             mFdBuffer.erase(0, nl + 1);
             return l;
         }
         if (!fillFromFd(true)) {
             if (mFdBuffer.empty())
                 return std::nullopt;
-            std::wstring l = utf8ToWide(mFdBuffer);
+            std::wstring l = decodeLine(mFdBuffer);
             mFdBuffer.clear();
             return l;
         }

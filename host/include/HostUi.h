@@ -173,6 +173,16 @@ public:
     // with the prompt's text. Nothing is told by default.
     using InputEndHandler = std::function<void(std::wstring_view prompt)>;
     void setInputEndHandler(InputEndHandler handler) { mInputEnd = std::move(handler); }
+    // A line for the error output, beside the transcript, about what a
+    // script cannot see (a dialog that refused the name it was given);
+    // nothing is told by default.
+    using NoticeHandler = std::function<void(std::wstring_view text)>;
+    void setNoticeHandler(NoticeHandler handler) { mNotice = std::move(handler); }
+    void notice(std::wstring_view text) const
+    {
+        if (mNotice)
+            mNotice(text);
+    }
 
 protected:
     // Writes transcript text (already normalised).
@@ -193,6 +203,7 @@ private:
     bool handleDirective(const std::wstring& line, Answer& result);
     DirectiveHandler mDirective;
     InputEndHandler mInputEnd;
+    NoticeHandler mNotice;
     int mBreakCountdown = 0;
     bool mAtEnd = false;
     bool mEndTold = false; // the first answer of the end has been given
@@ -225,12 +236,15 @@ protected:
 
 private:
     bool fillFromFd(bool wait);
+    // A line of the input as text (a byte-order mark before the first dropped).
+    std::wstring decodeLine(std::string_view bytes);
     std::istream* mIn = nullptr;
     int mFd = -1;
     std::ostream& mOut;
     std::string mFdBuffer;
     bool mFdEof = false;
     std::optional<std::wstring> mPeeked;
+    bool mFirstLine = true;
 };
 
 // Answers from a list, transcript and events in memory.

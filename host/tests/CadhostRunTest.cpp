@@ -202,8 +202,9 @@ TEST_F(CadhostRunTest, ADrawingThatCannotBeReadLeavesTheSessionAsItWas)
 // As the launcher starts it ("/nologo", no drawing), the host has a drawing
 // without a file: the script names it at its first save. A script whose last
 // save did not happen ends with status 4 and says so on the error output, as
-// it does when its input ends at a prompt, which then is cancelled; every
-// save says which file it wrote.
+// it does when its input ends at a prompt, which then is cancelled, and
+// when it ends with changes it did not save; every save says which file it
+// wrote.
 TEST_F(CadhostRunTest, AScriptsLastSaveIsNeverLostWithoutAWord)
 {
     const std::string named = (dir / "named.dxf").string();
@@ -213,6 +214,8 @@ TEST_F(CadhostRunTest, AScriptsLastSaveIsNeverLostWithoutAWord)
         "cancelled.\n";
     const std::string notSaved =
         "cadhost: the last save did not happen: drawing \"Drawing1.dxf\" is not saved.\n";
+    const std::string changed =
+        "cadhost: drawing \"Drawing1.dxf\" has changes that were not saved.\n";
     const struct {
         const char* name;
         std::string input;
@@ -233,9 +236,16 @@ TEST_F(CadhostRunTest, AScriptsLastSaveIsNeverLostWithoutAWord)
          "cadhost: the last save did not happen: drawing \"named.dxf\" is not saved.\n",
          "Cannot save drawing \"" + nowhere + "\"", true},
         {"the input ends at another prompt", "POINT\n1,1\nPOINT\n", 0,
-         "cadhost: the input ended at the prompt \"Specify a point:\", which is cancelled.\n",
+         "cadhost: the input ended at the prompt \"Specify a point:\", which is cancelled.\n" +
+             changed,
          "Specify a point: *Cancel*", false},
-        {"the input ends at the command prompt", "POINT\n1,1\n", 0, "", "Specify a point: 1,1",
+        {"the input ends at the command prompt", "POINT\n1,1\n", 0, changed, "Specify a point: 1,1",
+         false},
+        {"a change after the last save", "POINT\n1,1\nSAVEAS\n" + named + "\nPOINT\n2,2\n", 0,
+         "cadhost: drawing \"named.dxf\" has changes that were not saved.\n",
+         "Drawing saved to \"" + named + "\".", true},
+        {"nothing changed", "(getvar \"CMDECHO\")\n", 0, "", "", false},
+        {"changes discarded with QUIT", "POINT\n1,1\nQUIT\nYes\n", 0, "", "Discard them and quit?",
          false},
     };
     for (const auto& c : cases) {
@@ -245,6 +255,49 @@ TEST_F(CadhostRunTest, AScriptsLastSaveIsNeverLostWithoutAWord)
         EXPECT_EQ(errors, c.errors);
         EXPECT_TRUE(said(c.said)) << output;
         EXPECT_EQ(std::filesystem::exists(named), c.written);
+    }
+}
+
+// What a script saved by a Windows editor, or one that names a file that
+// is not there, would lose without a word: a byte-order mark before the
+// first command is no part of it, and a file dialog given a name it
+// refuses is cancelled, saying so on the error output, so that the
+// script's next lines stay commands.
+TEST_F(CadhostRunTest, ScriptsRunAsTheirAuthorsMeantThem)
+{
+    const std::string named = (dir / "named.dxf").string();
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string commands = "POINT\n1,1\nQSAVE\n" + named + "\n";
+    const std::string script = (dir / "job.scr").string();
+    std::ofstream(script, std::ios::binary) << bom << commands;
+    const std::string missing = (dir / "none.dxf").string();
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        std::string errors;
+        std::string said;
+    } cases[] = {
+        {"a byte-order mark on the input", {}, bom + commands, "", "Command: POINT"},
+        {"a byte-order mark in the script file", {"--script", script}, "", "", "Command: POINT"},
+        {"an open dialog given a file that is not there",
+         {},
+         "FILEDIA\n1\nOPEN\n" + missing + "\n" + commands,
+         "cadhost: the file \"" + missing +
+             "\" was not found; the file dialog \"Open\" is "
+             "cancelled.\n",
+         "] " + missing + "\n    File not found."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(named);
+        std::vector<std::string> args = {"/nologo", "--no-startup"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args, c.input), 0);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_TRUE(said(c.said)) << output;
+        EXPECT_FALSE(said("Unknown command")) << output;
+        EXPECT_TRUE(said("Drawing saved to \"" + named + "\".")) << output;
     }
 }
 

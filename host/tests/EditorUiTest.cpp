@@ -70,11 +70,24 @@ TEST_F(EditorUiTest, FileDialogs)
     CFileDialog open(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
                      L"NEZ files(*.nez)|*.nez|All files (*.*)|*.*||");
     open.m_ofn.lpstrTitle = L"측점 파일 열기";
-    ui.addAnswers({missing, host::utf8ToWide(existing.string())});
-    ASSERT_EQ(open.DoModal(), IDOK);
+    // A name the dialog refuses cancels it, named on the error output; the
+    // next line is not taken for another name.
+    std::vector<std::wstring> notices;
+    ui.setNoticeHandler([&](std::wstring_view text) { notices.emplace_back(text); });
+    ui.addAnswers({missing, L"POINT"});
+    ASSERT_EQ(open.DoModal(), IDCANCEL);
     EXPECT_TRUE(said(
         L"[FileDialog open \"측점 파일 열기\" NEZ files(*.nez)|*.nez|All files (*.*)|*.*] path: "));
-    EXPECT_TRUE(said(L"File not found."));
+    EXPECT_TRUE(said(missing + L"\n    File not found.")) << "the path as the system names it";
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0],
+              L"the file \"" + missing +
+                  L"\" was not found; the file dialog \"측점 파일 열기\" is cancelled.");
+    EXPECT_EQ(ui.pendingAnswers(), 1u);
+    ui.setNoticeHandler(nullptr);
+    ui.readAnswer();
+    ui.addAnswers({host::utf8ToWide(existing.string())});
+    ASSERT_EQ(open.DoModal(), IDOK);
     EXPECT_EQ(open.GetFileExt(), L"NEZ");
     EXPECT_EQ(open.GetFileTitle(), L"points");
 

@@ -38,24 +38,32 @@ INT_PTR CFileDialog::DoModal()
         std::optional<std::wstring> answer = ui->fileDialog(r);
         if (!answer)
             return IDCANCEL;
+        // A relative name is taken in the working folder, as the desktop's
+        // dialog takes it in the folder it shows.
         std::filesystem::path native(hostNativePath(*answer));
         std::error_code ec;
-        native = std::filesystem::absolute(native, ec);
+        native = std::filesystem::absolute(native, ec).lexically_normal();
         if (!defExt.empty() && !native.has_extension())
             native += "." + wideToUtf8(defExt);
+        // The caller gets the path in the form its code was written for;
+        // the user reads it as this system names it.
         std::wstring windowsForm = hostWindowsPath(native.string());
+        const std::wstring shown = hostPathToWide(native.string());
         // A loop of symbolic links is there too: its reader refuses it and
         // says what it is.
         bool exists = PathFileExistsW(windowsForm.c_str()) != FALSE || hostPathTaken(native);
         if (mOpen && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !exists) {
-            MessageBoxW(
-                m_hWnd,
-                (windowsForm + L"\nFile not found.\nCheck the file name and try again.").c_str(),
-                title.c_str(), MB_OK | MB_ICONWARNING);
-            continue;
+            MessageBoxW(m_hWnd,
+                        (shown + L"\nFile not found.\nCheck the file name and try again.").c_str(),
+                        title.c_str(), MB_OK | MB_ICONWARNING);
+            // A script cannot see the box: asking again would take its next
+            // lines, its commands, for file names.
+            ui->notice(L"the file \"" + shown + L"\" was not found; the file dialog \"" + title +
+                       L"\" is cancelled.");
+            return IDCANCEL;
         }
         if (!mOpen && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && exists) {
-            std::wstring name = hostWindowsPath(native.filename().string());
+            std::wstring name = hostPathToWide(native.filename().string());
             if (MessageBoxW(m_hWnd,
                             (name + L" already exists.\nDo you want to replace it?").c_str(),
                             title.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
