@@ -439,33 +439,43 @@ int DNXUtil::getPolyVertices(ZcDbObjectId id, std::vector<TPolyVertex>& list)
         } else if (const ZcDb2dPolyline* pl2 = obj.as<ZcDb2dPolyline>()) {
             const double elevation = pl2->elevation();
             const bool closed = pl2->isClosed();
+            // The frame a spline fit was made from is not on the polyline
+            // shown: its fit points are.
+            auto take = [&](const ZcDb2dVertex* v) {
+                if (v->vertexType() != ZcDb::k2dSplineCtlVertex)
+                    list.emplace_back(v->position().x, v->position().y, elevation, v->bulge());
+            };
             std::unique_ptr<ZcDbObjectIterator> it(pl2->vertexIterator());
             for (it->start(); !it->done(); it->step()) {
                 const ZcDbObjectId vid = it->objectId();
                 if (vid.isNull()) {
                     if (const ZcDb2dVertex* v = ZcDb2dVertex::cast(it->entity()))
-                        list.emplace_back(v->position().x, v->position().y, elevation, v->bulge());
+                        take(v);
                     continue;
                 }
                 COpenObjectOf<ZcDb2dVertex> v(vid, ZcDb::kForRead);
                 if (v.isOpen())
-                    list.emplace_back(v->position().x, v->position().y, elevation, v->bulge());
+                    take(v.get());
             }
             if (closed && list.size() > before)
                 list.push_back(TPolyVertex(list[before]));
         } else if (const ZcDb3dPolyline* pl3 = obj.as<ZcDb3dPolyline>()) {
             const bool closed = pl3->isClosed();
+            auto take = [&](const ZcDb3dPolylineVertex* v) {
+                if (v->vertexType() != ZcDb::k3dControlVertex)
+                    list.emplace_back(v->position().x, v->position().y, v->position().z, 0.0);
+            };
             std::unique_ptr<ZcDbObjectIterator> it(pl3->vertexIterator());
             for (it->start(); !it->done(); it->step()) {
                 const ZcDbObjectId vid = it->objectId();
                 if (vid.isNull()) {
                     if (const ZcDb3dPolylineVertex* v = ZcDb3dPolylineVertex::cast(it->entity()))
-                        list.emplace_back(v->position().x, v->position().y, v->position().z, 0.0);
+                        take(v);
                     continue;
                 }
                 COpenObjectOf<ZcDb3dPolylineVertex> v(vid, ZcDb::kForRead);
                 if (v.isOpen())
-                    list.emplace_back(v->position().x, v->position().y, v->position().z, 0.0);
+                    take(v.get());
             }
             if (closed && list.size() > before)
                 list.push_back(TPolyVertex(list[before]));

@@ -219,7 +219,12 @@ bool writeBack(ZcDbEntity* ent, const hc::Curve& c)
         const EntityPlane plane(flat ? flat->normal() : ZcGeVector3d::kZAxis);
         std::size_t i = 0;
         for (ZcDbEntity* v : heavy->vertexObjects()) {
-            if (v->isErased())
+            // The kernel curve holds the vertices shown: not the frame a
+            // spline fit was made from.
+            const auto* in2d = ZcDb2dVertex::cast(v);
+            const auto* in3d = ZcDb3dPolylineVertex::cast(v);
+            if (v->isErased() || (in2d && in2d->vertexType() == ZcDb::k2dSplineCtlVertex) ||
+                (in3d && in3d->vertexType() == ZcDb::k3dControlVertex))
                 continue;
             if (i >= c.vertices.size())
                 return false;

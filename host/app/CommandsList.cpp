@@ -60,6 +60,26 @@ private:
         }
     }
 
+    std::wstring vertexText(const ZcDbEntity* v)
+    {
+        if (const ZcDb2dVertex* v2 = ZcDb2dVertex::cast(v))
+            return xyz(v2->position()) +
+                   (v2->bulge() != 0 ? L"  bulge: " + formatLinear(v2->bulge()) : std::wstring());
+        return xyz(static_cast<const ZcDb3dPolylineVertex*>(v)->position());
+    }
+
+    static std::wstring fitName(const ZcDbPolylineBase& p)
+    {
+        int kind = 0; // 1 curves, 2 quadratic, 3 cubic
+        if (const ZcDb2dPolyline* p2 = ZcDb2dPolyline::cast(&p))
+            kind = int(p2->polyType());
+        else if (const ZcDb3dPolyline* p3 = ZcDb3dPolyline::cast(&p))
+            kind = p3->polyType() == ZcDb::k3dSimplePoly ? 0 : int(p3->polyType()) + 1;
+        const wchar_t* names[] = {L"", L"  curve fit", L"  quadratic spline fit",
+                                  L"  cubic spline fit"};
+        return names[kind];
+    }
+
     void geometry(const ZcDbEntity& e)
     {
         if (const ZcDbPoint* e1 = ZcDbPoint::cast(&e)) {
@@ -104,16 +124,16 @@ private:
             }
             curveLength(e);
         } else if (const ZcDbPolylineBase* e7 = ZcDbPolylineBase::cast(&e)) {
-            line(std::wstring(e7->isClosed() ? L"Closed" : L"Open"));
+            line(std::wstring(e7->isClosed() ? L"Closed" : L"Open") + fitName(*e7));
+            // The vertices of the curve shown, then the frame a spline fit
+            // was made from.
             int i = 0;
-            for (ZcDbEntity* v : e7->vertexObjects()) {
-                if (const ZcDb2dVertex* v2 = ZcDb2dVertex::cast(v))
-                    line(hostFormat(L"vertex %d: ", i++) + xyz(v2->position()) +
-                         (v2->bulge() != 0 ? L"  bulge: " + formatLinear(v2->bulge())
-                                           : std::wstring()));
-                else if (const ZcDb3dPolylineVertex* v3 = ZcDb3dPolylineVertex::cast(v))
-                    line(hostFormat(L"vertex %d: ", i++) + xyz(v3->position()));
-            }
+            for (ZcDbEntity* v : e7->shownVertices())
+                line(hostFormat(L"vertex %d: ", i++) + vertexText(v));
+            i = 0;
+            for (ZcDbEntity* v : e7->vertexObjects())
+                if (!v->isErased() && ZcDbPolylineBase::isFrameVertex(v))
+                    line(hostFormat(L"frame vertex %d: ", i++) + vertexText(v));
             curveLength(e);
         } else if (const ZcDbText* e8 = ZcDbText::cast(&e)) {
             line(L"text: \"" + std::wstring(e8->textStringConst()) + L"\"");

@@ -32,7 +32,5 @@ Zcad::ErrorStatus ZcCmColor::setRGB(std::uint8_t r, std::uint8_t g, std::uint8_t
 {
     mRgb = (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
     mTrue = true;
-    if (mIndex == 0 || mIndex == 256)
-        mIndex = 7;
     return Zcad::eOk;
 }

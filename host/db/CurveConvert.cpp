@@ -126,12 +126,12 @@ bool ZcDb2dPolyline::toKernel(Curve& c) const
 {
     c = Curve();
     c.kind = Kind::kPolyline;
-    for (ZcDbEntity* e : mVertices)
-        if (!e->isErased()) {
-            auto* v = static_cast<ZcDb2dVertex*>(e);
-            ZcGePoint3d p = v->position();
-            c.vertices.push_back({ZcGePoint3d(p.x, p.y, mElevation), v->bulge()});
-        }
+    // The curve the polyline shows: a spline fit's points, not its frame.
+    for (ZcDbEntity* e : shownVertices()) {
+        auto* v = static_cast<ZcDb2dVertex*>(e);
+        ZcGePoint3d p = v->position();
+        c.vertices.push_back({ZcGePoint3d(p.x, p.y, mElevation), v->bulge()});
+    }
     c.closed = mClosed;
     return !c.vertices.empty() && planeVertices(ObjectPlane(mNormal), c);
 }
@@ -141,9 +141,8 @@ bool ZcDb3dPolyline::toKernel(Curve& c) const
     c = Curve();
     c.kind = Kind::kPolyline;
     c.is3d = true;
-    for (ZcDbEntity* e : mVertices)
-        if (!e->isErased())
-            c.vertices.push_back({static_cast<ZcDb3dPolylineVertex*>(e)->position(), 0.0});
+    for (ZcDbEntity* e : shownVertices())
+        c.vertices.push_back({static_cast<ZcDb3dPolylineVertex*>(e)->position(), 0.0});
     c.closed = mClosed;
     return !c.vertices.empty();
 }

@@ -179,4 +179,112 @@ void updateDimensionBlocks(DatabaseImpl& d,
     d.undoDisabled = was;
 }
 
+namespace {
+// The standard arrowheads, by the names of their blocks, at size 1: lines
+// (x1 y1 x2 y2), circles (x y r), filled dots (x y r), filled polygons
+// (three or four corners) and a stroke (x1 y1 x2 y2 width [bulge]).
+struct ArrowPart {
+    enum Kind { Line, Circle, Dot, Fill, Stroke } kind;
+    std::vector<double> v;
+};
+const std::vector<std::pair<const wchar_t*, std::vector<ArrowPart>>>& standardArrows()
+{
+    using P = ArrowPart;
+    const double t = 1.0 / 6.0, o30 = 0.2679491924311227, r3 = 0.5773502691896258;
+    const P axis{P::Line, {-1, 0, 0, 0}};
+    static const std::vector<std::pair<const wchar_t*, std::vector<ArrowPart>>> arrows = {
+        {L"_CLOSEDFILLED", {{P::Fill, {0, 0, -1, t, -1, -t}}}},
+        {L"_CLOSEDBLANK",
+         {{P::Line, {0, 0, -1, t}}, {P::Line, {-1, t, -1, -t}}, {P::Line, {-1, -t, 0, 0}}}},
+        {L"_CLOSED",
+         {{P::Line, {0, 0, -1, t}}, {P::Line, {-1, t, -1, -t}}, {P::Line, {-1, -t, 0, 0}}, axis}},
+        {L"_OPEN", {{P::Line, {-1, t, 0, 0}}, {P::Line, {0, 0, -1, -t}}, axis}},
+        {L"_OPEN90", {{P::Line, {-0.5, 0.5, 0, 0}}, {P::Line, {0, 0, -0.5, -0.5}}, axis}},
+        {L"_OPEN30", {{P::Line, {-1, o30, 0, 0}}, {P::Line, {0, 0, -1, -o30}}, axis}},
+        {L"_DOT", {{P::Dot, {0, 0, 0.25}}, {P::Line, {-1, 0, -0.25, 0}}}},
+        {L"_DOTSMALL", {{P::Dot, {0, 0, 1.0 / 16}}}},
+        {L"_DOTBLANK", {{P::Circle, {0, 0, 0.5}}, {P::Line, {-1, 0, -0.5, 0}}}},
+        {L"_SMALL", {{P::Circle, {0, 0, 1.0 / 16}}}},
+        {L"_ORIGIN", {{P::Circle, {0, 0, 0.5}}, axis}},
+        {L"_ORIGIN2", {{P::Circle, {0, 0, 0.5}}, {P::Circle, {0, 0, 0.25}}, axis}},
+        {L"_NONE", {}},
+        {L"_OBLIQUE", {{P::Line, {-0.5, -0.5, 0.5, 0.5}}}},
+        {L"_ARCHTICK", {{P::Stroke, {-0.5, -0.5, 0.5, 0.5, 0.15}}}},
+        {L"_BOXFILLED",
+         {{P::Fill, {-0.5, -0.5, 0.5, -0.5, -0.5, 0.5, 0.5, 0.5}}, {P::Line, {-1, 0, -0.5, 0}}}},
+        {L"_BOXBLANK",
+         {{P::Line, {-0.5, -0.5, 0.5, -0.5}},
+          {P::Line, {0.5, -0.5, 0.5, 0.5}},
+          {P::Line, {0.5, 0.5, -0.5, 0.5}},
+          {P::Line, {-0.5, 0.5, -0.5, -0.5}},
+          {P::Line, {-1, 0, -0.5, 0}}}},
+        {L"_DATUMFILLED", {{P::Fill, {0, r3, 0, -r3, -1, 0}}}},
+        {L"_DATUMBLANK",
+         {{P::Line, {0, r3, 0, -r3}}, {P::Line, {0, -r3, -1, 0}}, {P::Line, {-1, 0, 0, r3}}}},
+        // The integral sign: two quarter curves meeting at the tip.
+        {L"_INTEGRAL",
+         {{P::Stroke, {-0.45, -0.45, 0, 0, 0, 0.4}}, {P::Stroke, {0, 0, 0.45, 0.45, 0, 0.4}}}},
+    };
+    return arrows;
+}
+} // namespace
+
+std::wstring standardArrowBlockName(const std::wstring& arrow)
+{
+    std::wstring name = upper(arrow);
+    if (!name.empty() && name[0] != L'_')
+        name = L"_" + name;
+    for (const auto& [block, parts] : standardArrows())
+        if (name == block)
+            return name;
+    return {};
+}
+
+std::vector<ZcDbEntity*> standardArrowGeometry(const std::wstring& blockName)
+{
+    std::vector<ZcDbEntity*> out;
+    for (const auto& [block, parts] : standardArrows()) {
+        if (blockName != block)
+            continue;
+        for (const ArrowPart& p : parts) {
+            const std::vector<double>& v = p.v;
+            auto at = [&](std::size_t i) { return ZcGePoint3d(v[i], v[i + 1], 0); };
+            switch (p.kind) {
+            case ArrowPart::Line:
+                out.push_back(new ZcDbLine(at(0), at(2)));
+                break;
+            case ArrowPart::Circle:
+                out.push_back(new ZcDbCircle(at(0), ZcGeVector3d::kZAxis, v[2]));
+                break;
+            case ArrowPart::Dot: {
+                // A closed polyline of two half circles as wide as the dot.
+                auto* pl = new ZcDbPolyline(2);
+                pl->addVertexAt(0, ZcGePoint2d(v[0] - v[2] / 2, v[1]), 1.0);
+                pl->addVertexAt(1, ZcGePoint2d(v[0] + v[2] / 2, v[1]), 1.0);
+                pl->setClosed(true);
+                pl->setConstantWidth(v[2]);
+                out.push_back(pl);
+                break;
+            }
+            case ArrowPart::Fill:
+                out.push_back(v.size() == 6 ? new ZcDbSolid(at(0), at(2), at(4))
+                                            : new ZcDbSolid(at(0), at(2), at(4), at(6)));
+                break;
+            case ArrowPart::Stroke: {
+                auto* pl = new ZcDbPolyline(2);
+                pl->addVertexAt(0, ZcGePoint2d(v[0], v[1]), v.size() > 5 ? v[5] : 0.0);
+                pl->addVertexAt(1, ZcGePoint2d(v[2], v[3]), 0.0);
+                if (v[4] > 0)
+                    pl->setConstantWidth(v[4]);
+                out.push_back(pl);
+                break;
+            }
+            }
+        }
+        for (ZcDbEntity* e : out)
+            e->setColorIndex(0);
+    }
+    return out;
+}
+
 } // namespace host

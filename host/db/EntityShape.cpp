@@ -265,7 +265,7 @@ bool polyline2dShape(const ZcDb2dPolyline& e, Shape& s)
 {
     std::vector<ZcGePoint2d> pts;
     std::vector<double> bulges;
-    for (ZcDbEntity* o : e.vertexObjects())
+    for (ZcDbEntity* o : e.shownVertices())
         if (const ZcDb2dVertex* v = ZcDb2dVertex::cast(o)) {
             pts.push_back(p2(v->position()));
             bulges.push_back(v->bulge());
@@ -276,7 +276,7 @@ bool polyline2dShape(const ZcDb2dPolyline& e, Shape& s)
 bool polyline3dShape(const ZcDb3dPolyline& e, Shape& s)
 {
     std::vector<ZcGePoint2d> pts;
-    for (ZcDbEntity* o : e.vertexObjects())
+    for (ZcDbEntity* o : e.shownVertices())
         if (const ZcDb3dPolylineVertex* v = ZcDb3dPolylineVertex::cast(o))
             pts.push_back(p2(v->position()));
     s.addPolygon(pts, e.isClosed(), false);

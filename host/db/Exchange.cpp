@@ -142,6 +142,14 @@ public:
                 return mBlocks[src] = id;
         }
         ZcDbObjectId id = newBlock(b->isAnonymous() ? L"*U" : name, b->origin());
+        if (auto* made = mTo->object<ZcDbBlockTableRecord>(id)) {
+            // An external reference stays one, with its drawing's path.
+            UndoAccess::setOpenMode(*made, ZcDb::kForWrite);
+            made->setBlockFlags(b->blockFlags());
+            made->setPathName(b->pathName());
+            made->setComments(b->commentsConst());
+            UndoAccess::setOpenMode(*made, ZcDb::kNotOpen);
+        }
         mBlocks[src] = id;
         mToFill.emplace_back(src, id);
         return id;

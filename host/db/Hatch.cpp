@@ -36,6 +36,15 @@ const std::vector<PatternDef>& patterns()
     };
     return p;
 }
+
+// The table's pattern of the name, or null.
+const PatternDef* knownPattern(const wchar_t* name)
+{
+    for (auto& p : patterns())
+        if (sameName(p.name, name))
+            return &p;
+    return nullptr;
+}
 } // namespace
 
 namespace host {
@@ -67,23 +76,66 @@ Zcad::ErrorStatus ZcDbHatch::setElevation(double e)
 }
 Zcad::ErrorStatus ZcDbHatch::setAssociative(bool on)
 {
-    return on ? Zcad::eNotApplicable : Zcad::eOk;
+    assertWriteEnabled();
+    mAssociative = on;
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::getAssocObjIdsAt(int index, ZcDbObjectIdArray& ids) const
+{
+    if (index < 0 || index >= int(mLoops.size()))
+        return Zcad::eInvalidIndex;
+    ids.removeAll();
+    for (const ZcDbObjectId& id : mLoops[std::size_t(index)].sources)
+        ids.append(id);
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus ZcDbHatch::getAssocObjIds(ZcDbObjectIdArray& ids) const
+{
+    ids.removeAll();
+    for (const Loop& l : mLoops)
+        for (const ZcDbObjectId& id : l.sources)
+            ids.append(id);
+    return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbHatch::setPattern(HatchPatternType type, const wchar_t* name)
 {
     if (!name || !*name)
         return Zcad::eInvalidInput;
-    if (type == kPreDefined) {
-        bool known = false;
-        for (auto& p : patterns())
-            known = known || sameName(p.name, name);
-        if (!known)
-            return Zcad::eInvalidInput;
-    }
+    if (type == kPreDefined && !knownPattern(name))
+        return Zcad::eInvalidInput;
     assertWriteEnabled();
     mPatternType = type;
     mPatternName = upper(name);
+    mOwnDefinition.clear();
     return evaluateHatch();
+}
+void ZcDbHatch::setPatternAsRead(HatchPatternType type, const std::wstring& name,
+                                 std::vector<PatternLine> lines)
+{
+    mPatternType = type;
+    mPatternName = name;
+    mOwnDefinition.clear();
+    if (type != kPreDefined || !knownPattern(name.c_str())) {
+        // The lines at scale 1 and angle 0, for the hatch to scale and turn
+        // them as it does those of a pattern it knows.
+        const double c = std::cos(mPatternAngle), s = std::sin(mPatternAngle);
+        const double k = 1.0 / mPatternScale;
+        auto back = [&](double x, double y) {
+            return std::pair<double, double>((x * c + y * s) * k, (y * c - x * s) * k);
+        };
+        for (const PatternLine& l : lines) {
+            PatternLine d;
+            d.angle = l.angle - mPatternAngle;
+            auto [bx, by] = back(l.base.x, l.base.y);
+            auto [ox, oy] = back(l.offset.x, l.offset.y);
+            d.base.set(bx, by);
+            d.offset = ZcGeVector2d(ox, oy);
+            for (double dash : l.dashes)
+                d.dashes.push_back(dash * k);
+            mOwnDefinition.push_back(std::move(d));
+        }
+    }
+    mPatternLines = std::move(lines);
 }
 bool ZcDbHatch::isSolidFill() const
 {
@@ -181,24 +233,30 @@ Zcad::ErrorStatus ZcDbHatch::removeLoopAt(int i)
 Zcad::ErrorStatus ZcDbHatch::evaluateHatch(bool)
 {
     mPatternLines.clear();
-    if (isSolidFill() || mPatternType != kPreDefined)
+    if (isSolidFill())
         return Zcad::eOk;
-    for (auto& p : patterns()) {
-        if (!sameName(p.name, mPatternName))
-            continue;
-        double c = std::cos(mPatternAngle), s = std::sin(mPatternAngle);
-        for (auto& d : p.lines) {
-            PatternLine l;
-            l.angle = d[0] * M_PI / 180.0 + mPatternAngle;
-            double bx = d[1] * mPatternScale, by = d[2] * mPatternScale;
-            double ox = d[3] * mPatternScale, oy = d[4] * mPatternScale;
-            l.base.set(bx * c - by * s, bx * s + by * c);
-            l.offset = ZcGeVector2d(ox * c - oy * s, ox * s + oy * c);
-            for (std::size_t k = 5; k < d.size(); ++k)
-                l.dashes.push_back(d[k] * mPatternScale);
-            mPatternLines.push_back(l);
-        }
+    const double c = std::cos(mPatternAngle), s = std::sin(mPatternAngle);
+    auto add = [&](double angle, double bx, double by, double ox, double oy,
+                   const std::vector<double>& dashes) {
+        PatternLine l;
+        l.angle = angle + mPatternAngle;
+        bx *= mPatternScale, by *= mPatternScale, ox *= mPatternScale, oy *= mPatternScale;
+        l.base.set(bx * c - by * s, bx * s + by * c);
+        l.offset = ZcGeVector2d(ox * c - oy * s, ox * s + oy * c);
+        for (double d : dashes)
+            l.dashes.push_back(d * mPatternScale);
+        mPatternLines.push_back(std::move(l));
+    };
+    const PatternDef* known =
+        mPatternType == kPreDefined ? knownPattern(mPatternName.c_str()) : nullptr;
+    if (known) {
+        for (auto& d : known->lines)
+            add(d[0] * M_PI / 180.0, d[1], d[2], d[3], d[4],
+                std::vector<double>(d.begin() + 5, d.end()));
+        return Zcad::eOk;
     }
+    for (const PatternLine& d : mOwnDefinition)
+        add(d.angle, d.base.x, d.base.y, d.offset.x, d.offset.y, d.dashes);
     return Zcad::eOk;
 }
 Zcad::ErrorStatus ZcDbHatch::appendSeedPoint(const ZcGePoint2d& p)

@@ -81,6 +81,7 @@ SETTER(ZcDbMText, setRotation, double, mRotation)
 CHECKED_SETTER(ZcDbMText, setTextStyle, const ZcDbObjectId&, mStyle,
                textStyleAccepted(v, database()))
 SETTER(ZcDbMText, setLineSpacingFactor, double, mSpacing)
+CHECKED_SETTER(ZcDbMText, setFlowDirection, FlowDirection, mFlow, v >= kLtoR && v <= kByStyle)
 Zcad::ErrorStatus ZcDbMText::getGeomExtents(ZcDbExtents& ext) const
 {
     std::wstring t = text();

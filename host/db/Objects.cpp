@@ -339,6 +339,12 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::setComments(const wchar_t* c)
     mComments = c ? c : L"";
     return Zcad::eOk;
 }
+Zcad::ErrorStatus ZcDbBlockTableRecord::setPathName(const wchar_t* path)
+{
+    assertWriteEnabled();
+    mPath = path ? path : L"";
+    return Zcad::eOk;
+}
 Zcad::ErrorStatus ZcDbBlockTableRecord::getSortentsTable(ZcDbSortentsTable*& table,
                                                          ZcDb::OpenMode mode, bool create)
 {

@@ -636,7 +636,8 @@ private:
     {
         const std::wstring& n = r->name();
         auto* style = ZcDbTextStyleTableRecord::cast(r);
-        if (!validRecordName(n) && !(n.empty() && style && (style->flags() & 1)))
+        if (!validRecordName(n) && !(n.empty() && style && (style->flags() & 1)) &&
+            !dependentName(r))
             rename(s, r);
         if (ZcDbBlockTableRecord::cast(r))
             mBlockRecords.push_back(&s);
@@ -657,6 +658,20 @@ private:
                             l->setLinetypeObjectId(mDb.continuous);
                         });
         }
+    }
+
+    // The name of a record that an external reference brought ("BASE|KERB",
+    // flag 16): "|" parts the reference's name from the record's own.
+    static bool dependentName(const ZcDbSymbolTableRecord* r)
+    {
+        const auto* b = ZcDbBlockTableRecord::cast(r);
+        if (!(b ? b->isDependent() : r->isDependent()))
+            return false;
+        std::wstring n = r->name();
+        if (n.empty() || n.front() == L'|' || n.back() == L'|')
+            return false;
+        std::replace(n.begin(), n.end(), L'|', L'_');
+        return validRecordName(n);
     }
 
     // A name no program accepts (one a lost code page turned into "?"s):

@@ -3,6 +3,8 @@
 // is the fields column of its type's row (ObjectTypes.cpp).
 #include "DxfFields.h"
 
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -195,7 +197,7 @@ void hatchFields(ZcDbHatch* h, Io& io)
     io.point(210, np);
     std::wstring pat = h->patternName();
     io.str(2, pat);
-    int solid = h->isSolidFill() ? 1 : 0, assoc = 0;
+    int solid = h->isSolidFill() ? 1 : 0, assoc = h->associative() ? 1 : 0;
     io.i16(70, solid);
     io.i16(71, assoc);
     long long nloops = h->numLoops();
@@ -227,7 +229,15 @@ void hatchFields(ZcDbHatch* h, Io& io)
                 if (bul)
                     s->real(42, l.bulges[k]);
             }
-            s->i32(97, 0);
+            // The boundary objects that are still there, in this drawing.
+            std::vector<std::uint64_t> sources;
+            for (const ZcDbObjectId& id : l.sources)
+                if (id.slot() && id.slot()->obj && !id.slot()->erased &&
+                    (!io.db() || id.slot()->db == io.db()->self))
+                    sources.push_back(id.handle().value());
+            s->i32(97, long(sources.size()));
+            for (std::uint64_t handle : sources)
+                s->handle(330, handle);
         }
     } else {
         if (nloops < 0 || std::size_t(nloops) > io.end() - io.begin())
@@ -252,8 +262,12 @@ void hatchFields(ZcDbHatch* h, Io& io)
                     l.bulges.push_back(io.realAt(next(42)));
             }
             long long nsrc = io.intAt(next(97));
+            if (nsrc < 0 || std::size_t(nsrc) > io.end() - cursor)
+                io.fail(cursor - 1, "boundary object count " + std::to_string(nsrc) +
+                                        " exceeds the groups present");
             for (long long k = 0; k < nsrc; ++k)
-                next(330);
+                if (std::uint64_t source = io.handleAt(next(330)))
+                    l.sources.emplace_back(io.db()->slotForHandle(source, true));
             loops.push_back(std::move(l));
         }
     }
@@ -274,7 +288,7 @@ void hatchFields(ZcDbHatch* h, Io& io)
         if (!io.reading()) {
             Sink* s = io.sink();
             for (const auto& pl : lines) {
-                s->real(53, pl.angle * 180.0 / M_PI);
+                s->real(53, stableDegrees(pl.angle));
                 s->real(43, pl.base.x);
                 s->real(44, pl.base.y);
                 s->real(45, pl.offset.x);
@@ -315,14 +329,16 @@ void hatchFields(ZcDbHatch* h, Io& io)
         DxfReader::setNormal(*h, {np.x, np.y, np.z});
         h->setElevation(elev.z);
         h->setHatchStyle(ZcDbHatch::HatchStyle(style));
-        h->setPattern(ZcDbHatch::HatchPatternType(ptype == 1 ? 1 : ptype),
-                      pat.empty() ? L"SOLID" : pat.c_str());
+        h->setAssociative(assoc != 0);
         h->setPatternAngle(pangle);
         if (pscale > 0)
             h->setPatternScale(pscale);
         h->setPatternDouble(pdouble != 0);
         h->setLoopsRaw(std::move(loops));
-        h->setPatternLinesRaw(std::move(lines));
+        // Any pattern name stays, with the lines the file gives it: a
+        // pattern the host does not know is not a solid fill.
+        h->setPatternAsRead(ZcDbHatch::HatchPatternType(ptype), pat.empty() ? L"SOLID" : pat,
+                            std::move(lines));
         for (std::size_t i = io.begin(); i < io.end(); ++i)
             if (!io.used(i) && io.at(i).code == 10 && i + 1 < io.end() && io.at(i + 1).code == 20) {
                 io.take(i);
@@ -353,7 +369,9 @@ void entityCommon(ZcDbEntity* e, Io& io, bool paper)
     if (io.reading() || (lt != d->byLayer && !lt.isNull()))
         io.name(6, lt, d->linetypeTable, L"ByLayer");
     ZcCmColor c = e->color();
-    int aci = c.colorIndex();
+    // A true colour given without an index is written so: an index made up
+    // for it would show in programs that read only indices.
+    int aci = c.isByColor() && !c.hasIndexBeside() ? 256 : c.colorIndex();
     io.i16Opt(62, aci, 256);
     long long rgb = c.isByColor() ? static_cast<long long>(c.rgb()) : -1LL;
     if (io.reading() ? io.find(420) >= 0 : rgb >= 0)
@@ -492,15 +510,22 @@ void polyline2dFields(ZcDb2dPolyline* e, Io& io)
     io.i16(66, follow);
     ZcGePoint3d p(0, 0, e->elevation());
     io.point(10, p);
-    int flags = e->isClosed() ? 1 : 0;
+    // Every flag a file gives (a curve or spline fit, linetype generation)
+    // stays; the host draws what the fit left in the vertices.
+    int flags = (e->isClosed() ? 1 : 0) | e->polylineFlags();
     io.i16(70, flags);
     double ds = e->defaultStartWidth(), de = e->defaultEndWidth();
     io.realOpt(40, ds, 0.0);
     io.realOpt(41, de, 0.0);
+    int smooth = e->smoothType();
+    io.i16Opt(75, smooth, 0);
     ZcGeVector3d n = e->normal();
     io.normal(n);
     if (io.reading()) {
         e->setClosed(flags & 1);
+        e->setPolylineFlags(std::int16_t(flags), std::int16_t(smooth));
+        e->setDefaultStartWidth(ds);
+        e->setDefaultEndWidth(de);
         e->setElevation(p.z);
         e->setNormal(n);
     }
@@ -513,10 +538,14 @@ void polyline3dFields(ZcDb3dPolyline* e, Io& io)
     io.i16(66, follow);
     ZcGePoint3d p;
     io.point(10, p);
-    int flags = 8 | (e->isClosed() ? 1 : 0);
+    int flags = 8 | (e->isClosed() ? 1 : 0) | e->polylineFlags();
     io.i16(70, flags);
-    if (io.reading())
+    int smooth = e->smoothType();
+    io.i16Opt(75, smooth, 0);
+    if (io.reading()) {
         e->setClosed(flags & 1);
+        e->setPolylineFlags(std::int16_t(flags), std::int16_t(smooth));
+    }
 }
 
 void vertex2dFields(ZcDb2dVertex* e, Io& io)
@@ -528,12 +557,17 @@ void vertex2dFields(ZcDb2dVertex* e, Io& io)
     io.realOpt(40, s, 0.0);
     io.realOpt(41, en, 0.0);
     io.realOpt(42, b, 0.0);
-    int f = 0;
+    int f = e->vertexFlags();
     io.i16(70, f);
+    double tangent = e->tangent();
+    if (io.reading() || e->isTangentUsed() || tangent != 0.0)
+        io.angle(50, tangent);
     if (io.reading()) {
         e->setStartWidth(s);
         e->setEndWidth(en);
         e->setBulge(b);
+        e->setVertexFlags(std::int16_t(f));
+        e->setTangent(tangent);
     }
 }
 
@@ -542,8 +576,10 @@ void vertex3dFields(ZcDb3dPolylineVertex* e, Io& io)
     io.subclass("AcDbVertex");
     io.subclass("AcDb3dPolylineVertex");
     GETSET(io, 10, point, e, position, setPosition);
-    int f = 32;
+    int f = e->vertexFlags();
     io.i16(70, f);
+    if (io.reading())
+        e->setVertexFlags(std::int16_t(f));
 }
 
 void attributeFields(ZcDbAttribute* e, Io& io)
@@ -571,7 +607,7 @@ void mtextFields(ZcDbMText* e, Io& io)
     double h = e->textHeight(), w = e->width(), rot = e->rotation(), sp = e->lineSpacingFactor();
     io.real(40, h);
     io.real(41, w);
-    int att = e->attachment(), dir = 1;
+    int att = e->attachment(), dir = e->flowDirection();
     io.i16(71, att);
     io.i16(72, dir);
     std::wstring text = e->contentsConst();
@@ -605,6 +641,8 @@ void mtextFields(ZcDbMText* e, Io& io)
             e->setTextHeight(h);
         e->setWidth(w);
         e->setAttachment(ZcDbMText::AttachmentPoint(att >= 1 && att <= 9 ? att : 1));
+        if (dir >= ZcDbMText::kLtoR && dir <= ZcDbMText::kByStyle)
+            e->setFlowDirection(ZcDbMText::FlowDirection(dir));
         e->setContents(text.c_str());
         if (!style.isNull())
             e->setTextStyle(style);
@@ -691,11 +729,12 @@ void referenceFields(ZcDbBlockReference* e, Io& io, ZcDbMInsertBlock* array)
         io.i16(71, rows);
         io.real(44, across);
         io.real(45, up);
-        io.checkRange(70, columns, 1, 32767);
-        io.checkRange(71, rows, 1, 32767);
+        // No columns or no rows, as other readers take it, is read so for
+        // the reader to repair and tell.
+        io.checkRange(70, columns, 0, 32767);
+        io.checkRange(71, rows, 0, 32767);
         if (io.reading()) {
-            array->setColumns(std::uint16_t(columns));
-            array->setRows(std::uint16_t(rows));
+            DxfReader::setArrayCounts(*array, columns, rows);
             array->setColumnSpacing(across);
             array->setRowSpacing(up);
         }
@@ -815,11 +854,6 @@ void recordHead(ZcDbSymbolTableRecord* r, Io& io, const char* subclass)
 void fixedI16(Io& io, int code, int value)
 {
     io.i16(code, value);
-}
-void fixedPoint2(Io& io, int code, double x, double y)
-{
-    ZcGePoint3d p(x, y, 0);
-    io.point(code, p, 2);
 }
 
 void point2(Io& io, int code, ZcGePoint2d& p)
@@ -986,32 +1020,46 @@ void viewportFields(ZcDbViewportTableRecord* vp, Io& io)
     point2(io, 10, ll);
     point2(io, 11, ur);
     point2(io, 12, v.center);
-    fixedPoint2(io, 13, 0, 0);
-    fixedPoint2(io, 14, 10, 10);
-    fixedPoint2(io, 15, 10, 10);
+    ZcGePoint2d snapBase = vp->snapBase();
+    ZcGePoint2d snap(vp->snapIncrements().x, vp->snapIncrements().y);
+    ZcGePoint2d grid(vp->gridIncrements().x, vp->gridIncrements().y);
+    point2(io, 13, snapBase);
+    point2(io, 14, snap);
+    point2(io, 15, grid);
     vector3(io, 16, v.direction);
     io.point(17, v.target);
     io.real(40, v.height);
+    // The proportions as the file gives them, while the view keeps them: a
+    // width made from them may not divide back to the same digits.
     double aspect = v.height > 0 ? v.width / v.height : 1.0;
+    const double readAspect = DxfReader::aspect(*vp);
+    if (!io.reading() && readAspect > 0 && std::abs(aspect - readAspect) <= 1e-12 * readAspect)
+        aspect = readAspect;
     io.real(41, aspect);
     io.real(42, v.lens);
     io.real(43, v.front);
     io.real(44, v.back);
-    double snapAngle = 0;
+    double snapAngle = vp->snapAngle();
     io.angle(50, snapAngle);
     io.angle(51, v.twist);
     io.i16(71, v.mode);
-    fixedI16(io, 72, 1000);
-    fixedI16(io, 73, 1);
-    fixedI16(io, 74, 3);
-    for (int code : {75, 76, 77, 78})
-        fixedI16(io, code, 0);
+    std::array<int, 7> aids = DxfReader::aidFlags(*vp);
+    for (std::size_t i = 0; i < aids.size(); ++i)
+        io.i16(72 + int(i), aids[i]);
     io.i16(281, v.render);
     if (io.reading()) {
         v.width = aspect * v.height;
         v.apply(vp);
+        DxfReader::setAspect(*vp, aspect);
         vp->setLowerLeftCorner(ll);
         vp->setUpperRightCorner(ur);
+        vp->setSnapBase(snapBase);
+        vp->setSnapIncrements(ZcGeVector2d(snap.x, snap.y));
+        vp->setGridIncrements(ZcGeVector2d(grid.x, grid.y));
+        vp->setSnapAngle(snapAngle);
+        vp->setAidFlags(std::int16_t(aids[0]), std::int16_t(aids[1]), std::int16_t(aids[2]),
+                        std::int16_t(aids[3]), std::int16_t(aids[4]), std::int16_t(aids[5]),
+                        std::int16_t(aids[6]));
     }
 }
 
@@ -1110,7 +1158,7 @@ void dictionaryFields(ZcDbDictionary* d, Io& io)
         for (const auto& en : d->entries())
             if (en.id.slot() && en.id.slot()->obj && !en.id.slot()->erased) {
                 io.sink()->str(3, toUtf8(en.key));
-                io.sink()->handle(hard ? 360 : 350, en.id.handle().value());
+                io.sink()->handle(en.code ? en.code : hard ? 360 : 350, en.id.handle().value());
             }
         return;
     }
@@ -1126,7 +1174,8 @@ void dictionaryFields(ZcDbDictionary* d, Io& io)
         io.take(k);
         std::uint64_t h = io.handleAt(k);
         if (h)
-            d->appendEntryRaw(io.strAt(i), ZcDbObjectId(io.db()->slotForHandle(h, true)));
+            d->appendEntryRaw(io.strAt(i), ZcDbObjectId(io.db()->slotForHandle(h, true)),
+                              std::int16_t(io.at(k).code));
         i = k;
     }
 }

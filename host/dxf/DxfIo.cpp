@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -355,6 +356,21 @@ double stableRadians(double deg)
     return r;
 }
 
+double stableDegrees(double radians)
+{
+    const double deg = radians * 180.0 / M_PI;
+    if (!std::isfinite(deg))
+        return deg;
+    char buf[32];
+    for (int digits = 15; digits <= 16; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, deg);
+        const double shorter = std::strtod(buf, nullptr);
+        if (stableRadians(shorter) == radians)
+            return shorter;
+    }
+    return deg;
+}
+
 // ---------------------------------------------------------------------------
 void Io::enterAll()
 {
@@ -414,8 +430,9 @@ bool Io::keptFollows(int code) const
         return false;
     for (std::size_t k = mKeptPos; k < mKept->size(); ++k) {
         const auto& g = (*mKept)[k];
+        // Reading stops at the next marker, and at an embedded object.
         if (g.code == kSectionMark ? std::atoi(g.value.c_str()) > mSection + mKeptMarkers
-                                   : g.code == 100)
+                                   : g.code == 100 || g.code == 101)
             return false;
         if (g.code == code)
             return true;
@@ -430,7 +447,9 @@ void Io::subclass(const char* name)
         mSink->str(100, name);
         return;
     }
-    // The section runs from the marker to the next marker.
+    // The section runs from the marker to the next marker, or to an
+    // embedded object (101), whose groups are another object's: a column
+    // count there is no field of this one.
     const auto& g = *mGroups;
     for (std::size_t i = 0; i < g.size(); ++i) {
         if (g[i].code == 100 && g[i].value == name && !used(i)) {
@@ -438,7 +457,7 @@ void Io::subclass(const char* name)
             mBegin = i + 1;
             mEnd = g.size();
             for (std::size_t k = i + 1; k < g.size(); ++k)
-                if (g[k].code == 100) {
+                if (g[k].code == 100 || g[k].code == 101) {
                     mEnd = k;
                     break;
                 }
@@ -455,10 +474,13 @@ void Io::subclass(const char* name)
     bool leftBefore = false;
     for (std::size_t i = mBegin; i < mEnd && !leftBefore; ++i)
         leftBefore = g[i].code != 100 && !used(i);
-    bool markers = false;
-    for (std::size_t i = 0; i < g.size() && !markers; ++i)
-        markers = g[i].code == 100;
-    if (markers && (leftBefore || mEnd == g.size())) {
+    bool markers = false, markerFollows = false;
+    for (std::size_t i = 0; i < g.size(); ++i)
+        if (g[i].code == 100) {
+            markers = true;
+            markerFollows = markerFollows || i >= mEnd;
+        }
+    if (markers && (leftBefore || !markerFollows)) {
         std::size_t from = mBegin;
         while (from < mEnd && used(from))
             ++from;
@@ -477,6 +499,11 @@ void Io::subclass(const char* name)
             at = long(i);
     if (at >= 0)
         fail(std::size_t(at), "subclass marker '" + std::string(name) + "' missing");
+    // A file without markers (R12): every group is the object's own, and one
+    // the fields do not take is written back in the last section, the
+    // type's own, not before the markers, where readers take it for the
+    // head's.
+    mImplied.push_back(0);
     mBegin = 0;
     mEnd = g.size();
 }
@@ -685,7 +712,7 @@ void Io::realOpt(int code, double& v, double def)
 void Io::angle(int code, double& v)
 {
     if (!reading()) {
-        mSink->real(code, v * 180.0 / M_PI);
+        mSink->real(code, stableDegrees(v));
         return;
     }
     long i = find(code);

@@ -9,6 +9,7 @@
 #ifndef HOST_DXF_DXFIO_H
 #define HOST_DXF_DXFIO_H
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <future>
@@ -56,6 +57,21 @@ public:
     // A ratio of the axes as read: above 1 or below the least, which the
     // reader repairs.
     static void setRatio(ZcDbEllipse& e, double r) { e.mRatio = r; }
+    // A viewport's proportions as read, and its drawing aids' flags (72 to
+    // 78) as they are.
+    static double aspect(const ZcDbViewportTableRecord& v) { return v.mAspectAsRead; }
+    static void setAspect(ZcDbViewportTableRecord& v, double a) { v.mAspectAsRead = a; }
+    static std::array<int, 7> aidFlags(const ZcDbViewportTableRecord& v)
+    {
+        return {v.mCircleSides, v.mFastZoom,  v.mIcon,    v.mSnapOn,
+                v.mGridOn,      v.mIsometric, v.mSnapPair};
+    }
+    // Counts of an array as read, zeros included (the reader repairs those).
+    static void setArrayCounts(ZcDbMInsertBlock& a, int columns, int rows)
+    {
+        a.mColumns = std::uint16_t(columns);
+        a.mRows = std::uint16_t(rows);
+    }
     // Factors as read, zeros included (the auditor repairs those).
     static void setScaleFactors(ZcDbBlockReference& b, const ZcGeScale3d& s) { b.mScale = s; }
     // A normal as read, one of zero length included (the auditor repairs
@@ -338,6 +354,10 @@ void headerFields(DatabaseImpl& d, HeaderFiler& f);
 
 // Radians from degrees such that writing them back gives the same text.
 double stableRadians(double degrees);
+// Degrees to write for radians: the shortest that stableRadians reads back
+// as the same radians (15, not 14.999999999999998, where no radians times
+// 180/pi give 15 exactly).
+double stableDegrees(double radians);
 
 // The questions below are answered from the registry of object types
 // (ObjectTypes.cpp).

@@ -362,6 +362,8 @@ private:
         ZcDbSymbolTableRecord* r = newRecordFor(type);
         ZcDbObjectId id = place(r, table, false);
         DxfReader::records(*mDb.object<ZcDbSymbolTable>(table)).push_back(id);
+        if (type == "DIMSTYLE")
+            mDimStyles.push_back({id, rline});
         if (auto* b = ZcDbBlockTableRecord::cast(r))
             mBlocksByName[upper(b->name())] = id;
     }
@@ -468,20 +470,30 @@ private:
             int line = mCur.line;
             collect();
             Head h = head(false);
-            std::wstring name;
+            std::wstring name, path, description;
+            long long flags = 0;
             ZcGePoint3d origin;
             Io io(&mGroups, &mDb, mUsed);
             io.setText(&mFileText);
+            std::vector<std::pair<int, std::string>> kept;
             for (std::size_t i = h.end; i < mGroups.size(); ++i) {
-                if (mGroups[i].code == 2 && name.empty())
+                const int code = mGroups[i].code;
+                if (code == 2 && name.empty())
                     name = io.strAt(i);
-                else if (mGroups[i].code == 10) {
+                else if (code == 70)
+                    flags = io.intAt(i);
+                else if (code == 1)
+                    path = io.strAt(i);
+                else if (code == 4)
+                    description = io.strAt(i);
+                else if (code == 10) {
                     origin.x = io.realAt(i);
                     if (i + 1 < mGroups.size() && mGroups[i + 1].code == 20)
-                        origin.y = io.realAt(i + 1);
-                    if (i + 2 < mGroups.size() && mGroups[i + 2].code == 30)
-                        origin.z = io.realAt(i + 2);
-                }
+                        origin.y = io.realAt(++i);
+                    if (i + 1 < mGroups.size() && mGroups[i + 1].code == 30)
+                        origin.z = io.realAt(++i);
+                } else if (code != 2 && code != 3 && code != 67 && code != 100)
+                    kept.emplace_back(code, mFileText.utf8(mGroups[i].value, mRoom));
             }
             std::uint64_t begin = reserve(h, line);
             if (name.empty())
@@ -491,6 +503,11 @@ private:
             auto* b = mDb.object<ZcDbBlockTableRecord>(bid);
             b->blockBeginHandle = begin;
             b->setOrigin(origin);
+            // An external reference stays one, with where its drawing is.
+            b->setBlockFlags(std::int16_t(flags));
+            b->setPathName(path.c_str());
+            b->setComments(description.c_str());
+            b->blockBeginGroups = std::move(kept);
             bool paper = bid == mDb.paperSpace || sameName(name, ZCDB_PAPER_SPACE);
             while (!isZero("ENDBLK")) {
                 expectZero();
@@ -502,7 +519,13 @@ private:
             drainAside();
             int eline = mCur.line;
             collect();
-            b->blockEndHandle = reserve(head(false), eline);
+            const Head end = head(false);
+            b->blockEndHandle = reserve(end, eline);
+            b->blockEndGroups.clear();
+            for (std::size_t i = end.end; i < mGroups.size(); ++i)
+                if (mGroups[i].code != 67 && mGroups[i].code != 100)
+                    b->blockEndGroups.emplace_back(mGroups[i].code,
+                                                   mFileText.utf8(mGroups[i].value, mRoom));
         }
         advance();
     }
@@ -604,13 +627,21 @@ private:
         if (obj) {
             negativeRadius(obj, line);
             ellipseRatio(obj, line);
+            arrayCounts(obj, line);
         }
         if (auto* dim = ZcDbDimension::cast(obj)) {
             dimensionOverrides(dim);
             // The file's geometry block is the dimension's picture as read.
-            if (!dim->dimBlockId().isNull())
+            if (!dim->dimBlockId().isNull()) {
                 mDb.dimensionState[dim->hostSlot()] = dimensionDefinition(*dim);
+                if (auto* b = mDb.object<ZcDbBlockTableRecord>(dim->dimBlockId());
+                    b && mOnlyReferenced.count(upper(b->name())))
+                    mPictures.push_back({id, b->name(), line});
+            }
         }
+        if (!obj && type == "DIMENSION")
+            if (std::wstring picture = keptPicture(); !picture.empty())
+                mPictures.push_back({ZcDbObjectId(), picture, line});
         if (!obj && type == "POLYLINE") {
             // A mesh: its vertices and end marker are kept the same way.
             while (isZero("VERTEX") || isZero("SEQEND")) {
@@ -644,7 +675,7 @@ private:
 
     // The entity of a plain type whose 0 group is current, collected
     // straight into the batch being filled, to be read aside; false, with
-    // its groups in mGroups, for a hatch that is kept as read.
+    // its groups in mGroups, for a hatch that is read on this thread.
     bool collectAside(const char* type, int line, ZcDbObjectId block, bool paper)
     {
         AsideBatch& b = mAside->filling();
@@ -660,7 +691,10 @@ private:
         const std::size_t first = b.groups.size();
         collectOnto(b.groups, type);
         const std::span<const RawGroup> groups(b.groups.data() + first, b.groups.size() - first);
-        if (type == std::string_view("HATCH") && hasEdgeLoops(groups)) {
+        // A hatch kept as read, or one that names the objects that bound it
+        // (which takes slots for their handles), is read on this thread.
+        if (type == std::string_view("HATCH") &&
+            (hasEdgeLoops(groups) || hasBoundaryObjects(groups))) {
             mGroups.assign(groups.begin(), groups.end());
             b.groups.resize(first);
             return false;
@@ -801,6 +835,20 @@ private:
     // Some writers give one above 1 (the minor axis is the longer): read as
     // the same curve with the axes swapped, its ratio 1/r and its parameters
     // a quarter turn back. One below 1e-6 is raised to it.
+    // An array of block references without columns or without rows (70 or
+    // 71 0), which other readers open as one: read as one, and told.
+    void arrayCounts(ZcDbObject* obj, int line)
+    {
+        auto* a = ZcDbMInsertBlock::cast(obj);
+        if (!a || (a->columns() > 0 && a->rows() > 0))
+            return;
+        std::string told = a->columns() == 0 && a->rows() == 0 ? "no columns and no rows"
+                           : a->columns() == 0                 ? "no columns (70 0)"
+                                                               : "no rows (71 0)";
+        DxfReader::setArrayCounts(*a, std::max<int>(a->columns(), 1), std::max<int>(a->rows(), 1));
+        mRepairs.push_back({line, "array of block references with " + told + "; read as one"});
+    }
+
     void ellipseRatio(ZcDbObject* obj, int line)
     {
         auto* e = ZcDbEllipse::cast(obj);
@@ -894,6 +942,20 @@ private:
             if (g.code == 100)
                 inHatch = g.value == "AcDbHatch";
             else if (inHatch && g.code == 92 && !(trimmedInt(g) & ZcDbHatch::kPolyline))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether a hatch names objects that bound its loops (a 97 count of
+    // them that is not 0).
+    bool hasBoundaryObjects(std::span<const RawGroup> groups) const
+    {
+        bool inHatch = false;
+        for (const RawGroup& g : groups) {
+            if (g.code == 100)
+                inHatch = g.value == "AcDbHatch";
+            else if (inHatch && g.code == 97 && trimmedInt(g) != 0)
                 return true;
         }
         return false;
@@ -1187,10 +1249,135 @@ private:
         return id;
     }
 
+    // The geometry block a dimension kept as read names (its group 2), when
+    // no block of the name has been read yet.
+    std::wstring keptPicture()
+    {
+        for (std::size_t i = 0; i < mGroups.size(); ++i)
+            if (mGroups[i].code == 2) {
+                std::wstring name = mFileText.wide(mGroups[i].value);
+                return name.empty() || mBlocksByName.count(upper(name)) ? std::wstring() : name;
+            }
+        return {};
+    }
+
+    // Dimensions whose geometry block the file does not hold (other
+    // programs make it again from the dimension): the host draws the
+    // picture of one it knows anew when it saves, and gives one it keeps as
+    // read an empty block of the name, which they fill as they open it.
+    void missingPictures()
+    {
+        std::set<std::wstring> repaired;
+        for (const Picture& p : mPictures) {
+            const std::wstring key = upper(p.block);
+            auto it = mBlocksByName.find(key);
+            const bool defined = it != mBlocksByName.end() && !mOnlyReferenced.count(key);
+            if (defined || (it != mBlocksByName.end() && referencedByInsert(it->second)))
+                continue;
+            std::string told;
+            if (!p.dimension.isNull()) {
+                mDb.dimensionState.erase(p.dimension.slot());
+                told = "; its picture is drawn anew";
+            } else {
+                blockNamed(p.block);
+                told = "; kept, with an empty block of the name for other programs to fill";
+            }
+            mRepairs.push_back({p.line, "dimension names block '" + toUtf8(p.block) +
+                                            "', which the drawing does not define" + told});
+            repaired.insert(key);
+        }
+        for (const std::wstring& key : repaired)
+            mOnlyReferenced.erase(key);
+    }
+
+    // Whether a block reference names the block (a missing block it needs
+    // is no dimension's to repair).
+    bool referencedByInsert(const ZcDbObjectId& block) const
+    {
+        for (const ObjectSlot& s : mDb.slots)
+            if (auto* r = s.obj ? ZcDbBlockReference::cast(s.obj) : nullptr;
+                r && r->blockTableRecord() == block)
+                return true;
+        return false;
+    }
+
+    // Dimension styles of files before R2000 name their arrowheads (DIMBLK,
+    // DIMBLK1, DIMBLK2 as groups 5, 6 and 7), where later versions point at
+    // the arrowheads' blocks (342, 343, 344): the names become those
+    // pointers, to the drawing's block of the name, or to the block of a
+    // standard arrowhead ("ARCHTICK": "_ARCHTICK"), made when the drawing
+    // lacks it. Any other name is told, and the style keeps the default
+    // arrowhead. Runs once every block is known.
+    void arrowNames()
+    {
+        for (const auto& [id, line] : mDimStyles) {
+            auto* r = mDb.object<ZcDbDimStyleTableRecord>(id);
+            ObjectData* data = r ? r->hostData() : nullptr;
+            if (!data)
+                continue;
+            std::vector<ZcDbProxyEntity::Group>& kept = data->extraRef();
+            for (auto g = kept.begin(); g != kept.end();) {
+                if (g->code < 5 || g->code > 7) {
+                    ++g;
+                    continue;
+                }
+                const std::wstring name = fromUtf8(g->value);
+                const ZcDbObjectId block = name.empty() ? ZcDbObjectId() : arrowBlock(name);
+                if (!block.isNull()) {
+                    g->code += 337;
+                    g->value = toUtf8(handleText(block.handle().value()));
+                    ++g;
+                    continue;
+                }
+                if (!name.empty())
+                    mRepairs.push_back({line, "dimension style '" + toUtf8(r->name()) +
+                                                  "': arrowhead block '" + toUtf8(name) +
+                                                  "' is not defined; read as the default"});
+                g = kept.erase(g);
+            }
+            data->trim();
+        }
+    }
+
+    // The block an arrowhead name stands for: the drawing's own of the name,
+    // else the standard arrowhead's, made when missing; null for neither.
+    ZcDbObjectId arrowBlock(const std::wstring& name)
+    {
+        auto defined = [&](const std::wstring& n) {
+            auto it = mBlocksByName.find(upper(n));
+            return it != mBlocksByName.end() && !mOnlyReferenced.count(upper(n)) ? it->second
+                                                                                 : ZcDbObjectId();
+        };
+        if (ZcDbObjectId own = defined(name); !own.isNull())
+            return own;
+        const std::wstring standard = standardArrowBlockName(name);
+        if (standard.empty())
+            return {};
+        if (ZcDbObjectId own = defined(standard); !own.isNull())
+            return own;
+        const ZcDbObjectId id = blockNamed(standard);
+        auto* b = mDb.object<ZcDbBlockTableRecord>(id);
+        const bool was = mDb.undoDisabled;
+        mDb.undoDisabled = true;
+        UndoAccess::setOpenMode(*b, ZcDb::kForWrite);
+        for (ZcDbEntity* e : standardArrowGeometry(standard)) {
+            if (b->appendZcDbEntity(e) == Zcad::eOk)
+                e->close();
+            else
+                delete e;
+        }
+        UndoAccess::setOpenMode(*b, ZcDb::kNotOpen);
+        mDb.undoDisabled = was;
+        return id;
+    }
+
     // ---- After the last section.
     void finish()
     {
         ensureTables();
+        if (!mPictures.empty())
+            missingPictures();
+        arrowNames();
         if (!mOnlyReferenced.empty()) {
             std::wstring name =
                 mDb.object<ZcDbBlockTableRecord>(mBlocksByName[*mOnlyReferenced.begin()])->name();
@@ -1249,6 +1436,16 @@ private:
     bool mTablesReady = false;
     std::unordered_map<std::wstring, ZcDbObjectId> mBlocksByName;
     std::set<std::wstring> mOnlyReferenced; // blocks named by a reference, not (yet) defined
+    // Dimensions (null: kept as read) naming a geometry block not read
+    // before them, with their lines.
+    struct Picture {
+        ZcDbObjectId dimension;
+        std::wstring block;
+        int line;
+    };
+    std::vector<Picture> mPictures;
+    // The dimension styles read, with their lines.
+    std::vector<std::pair<ZcDbObjectId, int>> mDimStyles;
     std::unordered_set<std::uint64_t> mReserved;
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
     NamesByTable mExactNames;

@@ -206,27 +206,52 @@ private:
                 continue;
             auto* b = mDb.object<ZcDbBlockTableRecord>(id);
             bool paper = id == mDb.paperSpace;
-            blockMark("BLOCK", b->blockBeginHandle, b, paper);
+            blockMark("BLOCK", b->blockBeginHandle, b, paper, b->blockBeginGroups);
             mSink.str(100, "AcDbBlockBegin");
             mSink.str(2, toUtf8(b->name()));
-            mSink.i16(70, b->isAnonymous() ? 1 : 0);
+            mSink.i16(70, blockFlags(*b));
             mSink.point(10, b->origin(), 3);
             mSink.str(3, toUtf8(b->name()));
-            mSink.str(1, "");
+            mSink.str(1, toUtf8(b->pathName()));
+            if (*b->commentsConst())
+                mSink.str(4, toUtf8(b->commentsConst()));
+            keptOf(b->blockBeginGroups);
             // Model space and the active layout have their entities in the
             // ENTITIES section; every other layout keeps them in its block,
             // in paper space.
             if (id != mDb.modelSpace && id != mDb.paperSpace)
                 for (const ZcDbObjectId& e : b->entityIds())
                     entity(e, b->isLayout());
-            blockMark("ENDBLK", b->blockEndHandle, b, paper);
+            blockMark("ENDBLK", b->blockEndHandle, b, paper, b->blockEndGroups);
             mSink.str(100, "AcDbBlockEnd");
+            keptOf(b->blockEndGroups);
         }
         mSink.str(0, "ENDSEC");
     }
 
+    // The flags of a block's BLOCK: as read, but for what the block is now:
+    // anonymous (1), with attributes to fill in (2).
+    static int blockFlags(const ZcDbBlockTableRecord& b)
+    {
+        if (b.isLayout())
+            return 0;
+        int flags = b.blockFlags() & ~(1 | 2);
+        if (b.isAnonymous())
+            flags |= 1;
+        for (const ZcDbObjectId& id : b.entityIds())
+            if (live(id))
+                if (auto* def = ZcDbAttributeDefinition::cast(id.slot()->obj);
+                    def && !def->isConstant()) {
+                    flags |= 2;
+                    break;
+                }
+        return flags;
+    }
+
+    // The head of a BLOCK or ENDBLK, on the layer it was read on ("0" for
+    // one the host made).
     void blockMark(const char* type, std::uint64_t handle, const ZcDbBlockTableRecord* b,
-                   bool paper)
+                   bool paper, const std::vector<std::pair<int, std::string>>& kept)
     {
         mSink.str(0, type);
         mSink.handle(5, handle);
@@ -234,7 +259,21 @@ private:
         mSink.str(100, "AcDbEntity");
         if (paper)
             mSink.i16(67, 1);
-        mSink.str(8, "0");
+        auto layer = std::find_if(kept.begin(), kept.end(), [](auto& g) { return g.first == 8; });
+        mSink.str(8, layer != kept.end() ? layer->second : "0");
+    }
+
+    // The groups of a BLOCK or ENDBLK kept as read, its layer written before.
+    void keptOf(const std::vector<std::pair<int, std::string>>& kept)
+    {
+        bool layer = false;
+        for (const auto& [code, value] : kept) {
+            if (code == 8 && !layer) {
+                layer = true;
+                continue;
+            }
+            mSink.raw(code, value);
+        }
     }
 
     void entities()

@@ -98,13 +98,26 @@ Zcad::ErrorStatus storeView(DocumentState& d)
     Opened<ZcDbViewportTable> table(d.db->viewportTableId(), ZcDb::kForRead);
     if (!table)
         return table.status();
+    const View& v = d.view;
+    const ZcGePoint2d center(v.center.x - v.target.x, v.center.y - v.target.y);
     ZcDbViewportTableRecord* raw = nullptr;
-    Zcad::ErrorStatus es = table->getAt(L"*Active", raw, ZcDb::kForWrite);
+    Zcad::ErrorStatus es = table->getAt(L"*Active", raw, ZcDb::kForRead);
+    if (es != Zcad::eOk)
+        return es;
+    {
+        // A view the record holds already stays as the record has it, with
+        // the proportions of the screen it was saved from.
+        Opened<ZcDbViewportTableRecord> held(raw);
+        if (held->centerPoint() == center && held->height() == v.height &&
+            held->target() == v.target && held->viewDirection() == v.direction &&
+            held->viewTwist() == v.twist && held->lensLength() == v.lens)
+            return Zcad::eOk;
+    }
+    es = table->getAt(L"*Active", raw, ZcDb::kForWrite);
     if (es != Zcad::eOk)
         return es;
     Opened<ZcDbViewportTableRecord> rec(raw);
-    const View& v = d.view;
-    rec->setCenterPoint(ZcGePoint2d(v.center.x - v.target.x, v.center.y - v.target.y));
+    rec->setCenterPoint(center);
     rec->setHeight(v.height);
     rec->setWidth(v.width());
     rec->setTarget(v.target);

@@ -141,6 +141,7 @@ enum Vertex2dType {
     k2dSplineFitVertex = 2,
     k2dCurveFitVertex = 3
 };
+enum Vertex3dType { k3dSimpleVertex = 0, k3dControlVertex = 1, k3dFitVertex = 2 };
 // Hundredths of a millimetre (0 to 211) or one of the logical values below.
 enum LineWeight : int { kLnWtByLayer = -1, kLnWtByBlock = -2, kLnWtByLwDefault = -3, kLnWt000 = 0 };
 // Drawing file format passed to saveAs; the host always writes DXF AC1027.
@@ -246,7 +247,15 @@ class HOST_DRAWING_EXPORT ZcCmColor {
 public:
     enum ColorMethod { kByLayer = 0xC0, kByBlock = 0xC1, kByColor = 0xC2, kByACI = 0xC3 };
     ZcCmColor() = default;
-    std::uint16_t colorIndex() const { return mIndex; }
+    // For a true colour, the index it was given, or 7 when it was given none
+    // (by layer or by block before).
+    std::uint16_t colorIndex() const
+    {
+        return mTrue && (mIndex == 0 || mIndex == 256) ? 7 : mIndex;
+    }
+    // Whether a true colour carries an index of its own beside it (a drawing
+    // writes one only then).
+    bool hasIndexBeside() const { return mTrue && mIndex != 0 && mIndex != 256; }
     // Indices above 256 are refused (eInvalidInput).
     Zcad::ErrorStatus setColorIndex(std::uint16_t index);
     bool isByLayer() const { return !mTrue && mIndex == 256; }
@@ -272,11 +281,13 @@ public:
     std::uint32_t rgb() const { return mRgb; }
     bool operator==(const ZcCmColor& o) const
     {
-        return mIndex == o.mIndex && mTrue == o.mTrue && mRgb == o.mRgb;
+        return ownIndex() == o.ownIndex() && mTrue == o.mTrue && mRgb == o.mRgb;
     }
     bool operator!=(const ZcCmColor& o) const { return !(*this == o); }
 
 private:
+    // A true colour without an index of its own has none, however it came.
+    std::uint16_t ownIndex() const { return mTrue && mIndex == 0 ? 256 : mIndex; }
     std::uint16_t mIndex = 256;
     bool mTrue = false;
     std::uint32_t mRgb = 0;

@@ -475,11 +475,26 @@ public:
     double endWidth() const { return mEndWidth; }
     Zcad::ErrorStatus setStartWidth(double w);
     Zcad::ErrorStatus setEndWidth(double w);
-    ZcDb::Vertex2dType vertexType() const { return ZcDb::k2dVertex; }
+    // What the vertex is to a fitted polyline (DXF 70): a frame point of a
+    // spline fit (16), a point of the fitted spline (8), a point a curve fit
+    // added (1), or a vertex of the polyline's own. The frame of a spline fit
+    // is not on the curve the polyline shows.
+    ZcDb::Vertex2dType vertexType() const;
+    // The vertex flags as a file has them (DXF 70).
+    std::int16_t vertexFlags() const { return mFlags; }
+    Zcad::ErrorStatus setVertexFlags(std::int16_t flags);
+    // Direction of the curve through the vertex of a curve fit (radians in
+    // the polyline's plane), used when isTangentUsed() (flag 2).
+    double tangent() const { return mTangent; }
+    bool isTangentUsed() const { return (mFlags & 2) != 0; }
+    Zcad::ErrorStatus setTangent(double angle);
+    Zcad::ErrorStatus useTangent();
+    Zcad::ErrorStatus ignoreTangent();
 
 private:
     ZcGePoint3d mPosition;
-    double mBulge = 0.0, mStartWidth = 0.0, mEndWidth = 0.0;
+    double mBulge = 0.0, mStartWidth = 0.0, mEndWidth = 0.0, mTangent = 0.0;
+    std::int16_t mFlags = 0;
 };
 
 class HOST_DRAWING_EXPORT ZcDb3dPolylineVertex : public ZcDbEntity {
@@ -489,9 +504,17 @@ public:
     explicit ZcDb3dPolylineVertex(const ZcGePoint3d& p) : mPosition(p) {}
     ZcGePoint3d position() const { return mPosition; }
     Zcad::ErrorStatus setPosition(const ZcGePoint3d& p);
+    // A frame point of a spline fit (DXF 70 16), a point of the fitted
+    // spline (8) or a plain vertex.
+    ZcDb::Vertex3dType vertexType() const;
+    // The vertex flags as a file has them (DXF 70, with 32: a vertex of a 3D
+    // polyline).
+    std::int16_t vertexFlags() const { return mFlags; }
+    Zcad::ErrorStatus setVertexFlags(std::int16_t flags);
 
 private:
     ZcGePoint3d mPosition;
+    std::int16_t mFlags = 32;
 };
 
 // Heavy polylines own their vertices (and an end-of-sequence marker); in a
@@ -500,7 +523,8 @@ class HOST_DRAWING_EXPORT ZcDbPolylineBase : public ZcDbCurve {
 public:
     ZCDB_DECLARE_MEMBERS(ZcDbPolylineBase)
     ~ZcDbPolylineBase() override;
-    // Iterator over the vertices; the caller deletes it.
+    // Iterator over the vertices, the frame of a spline fit included (see
+    // the vertices' vertexType()); the caller deletes it.
     ZcDbObjectIterator* vertexIterator() const;
     int numVertices() const { return int(mVertices.size()); }
     bool isClosed() const override { return mClosed; }
@@ -512,13 +536,26 @@ public:
     std::uint64_t seqendHandle() const { return mSeqendHandle; }
     void setSeqendHandle(std::uint64_t h) { mSeqendHandle = h; }
     Zcad::ErrorStatus appendVertexObject(ZcDbEntity* v);
+    // Internal: the live vertices of the curve the polyline shows, in order:
+    // a spline fit's frame left out.
+    std::vector<ZcDbEntity*> shownVertices() const;
+    // Internal: whether the vertex is a frame point of a spline fit.
+    static bool isFrameVertex(const ZcDbEntity* v);
+    // The polyline flags beyond closed (DXF 70: 2 curve fit, 4 spline fit,
+    // 128 linetype generation) and the kind of spline (DXF 75: 5 quadratic,
+    // 6 cubic, 8 Bezier), as a file has them.
+    std::int16_t polylineFlags() const { return mFlags; }
+    std::int16_t smoothType() const { return mSmooth; }
+    Zcad::ErrorStatus setPolylineFlags(std::int16_t flags, std::int16_t smoothType);
 
 protected:
     ZcDbPolylineBase() = default;
     friend class host::DxfReader;
+    // The vertices' positions, for a transformation: every one, frame too.
     std::vector<ZcDbEntity*> mVertices;
     std::uint64_t mSeqendHandle = 0;
     bool mClosed = false;
+    std::int16_t mFlags = 0, mSmooth = 0;
 };
 
 class HOST_DRAWING_EXPORT ZcDb2dPolyline : public ZcDbPolylineBase {
@@ -534,9 +571,17 @@ public:
     Zcad::ErrorStatus appendVertex(ZcDbObjectId& id, ZcDb2dVertex* vertex);
     double elevation() const { return mElevation; }
     Zcad::ErrorStatus setElevation(double e);
-    ZcDb::Poly2dType polyType() const { return ZcDb::k2dSimplePoly; }
+    // Simple, fitted by curves (DXF 70 2) or by a quadratic or cubic spline
+    // (70 4 with 75 5 or 6; any other kind of spline reads as cubic).
+    ZcDb::Poly2dType polyType() const;
     double defaultStartWidth() const { return mDefStart; }
     double defaultEndWidth() const { return mDefEnd; }
+    Zcad::ErrorStatus setDefaultStartWidth(double w);
+    Zcad::ErrorStatus setDefaultEndWidth(double w);
+    // The linetype's pattern runs on over the vertices (DXF 70 128).
+    bool isLinetypeGenerationOn() const { return (mFlags & 128) != 0; }
+    Zcad::ErrorStatus setLinetypeGenerationOn();
+    Zcad::ErrorStatus setLinetypeGenerationOff();
     // The plane the vertices' positions and the elevation are in.
     ZcGeVector3d normal() const { return mNormal; }
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
@@ -558,7 +603,9 @@ public:
     ZcDb3dPolyline(ZcDb::Poly3dType type, const ZcGePoint3dArray& vertices, bool closed = false);
     Zcad::ErrorStatus appendVertex(ZcDb3dPolylineVertex* vertex);
     Zcad::ErrorStatus appendVertex(ZcDbObjectId& id, ZcDb3dPolylineVertex* vertex);
-    ZcDb::Poly3dType polyType() const { return ZcDb::k3dSimplePoly; }
+    // Simple, or fitted by a quadratic or cubic spline (DXF 70 4 with 75 5
+    // or 6; any other kind of spline reads as cubic).
+    ZcDb::Poly3dType polyType() const;
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
     Zcad::ErrorStatus reverseCurve() override;
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
@@ -715,6 +762,12 @@ public:
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     double lineSpacingFactor() const { return mSpacing; }
     Zcad::ErrorStatus setLineSpacingFactor(double f);
+    // The direction the text runs in (DXF 72); the host lays text out left
+    // to right whatever it says.
+    enum FlowDirection { kLtoR = 1, kRtoL = 2, kTtoB = 3, kBtoT = 4, kByStyle = 5 };
+    FlowDirection flowDirection() const { return mFlow; }
+    // eInvalidInput for a value that names no direction.
+    Zcad::ErrorStatus setFlowDirection(FlowDirection d);
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
 
@@ -725,6 +778,7 @@ private:
     ZcDbObjectId mStyle;
     double mHeight = 0.0, mWidth = 0.0, mRotation = 0.0, mSpacing = 1.0;
     AttachmentPoint mAttach = kTopLeft;
+    FlowDirection mFlow = kLtoR;
 };
 
 // ---------------------------------------------------------------------------
@@ -813,6 +867,8 @@ public:
         std::vector<ZcGePoint2d> vertices;
         std::vector<double> bulges; // one per vertex, or empty for straight segments
         bool closed = true;
+        // The objects that bound the loop, of an associative hatch.
+        std::vector<ZcDbObjectId> sources;
         bool operator==(const Loop&) const = default;
     };
 
@@ -820,10 +876,17 @@ public:
     Zcad::ErrorStatus setNormal(const ZcGeVector3d& n);
     double elevation() const { return mElevation; }
     Zcad::ErrorStatus setElevation(double e);
-    bool associative() const { return false; }
-    // Only false is accepted (eNotApplicable for true).
+    // Whether the hatch follows the objects that bound its loops (their ids
+    // by getAssocObjIdsAt); the host keeps the link, it does not refill.
+    bool associative() const { return mAssociative; }
     Zcad::ErrorStatus setAssociative(bool on);
-    // eInvalidInput for a predefined name the host does not know.
+    // The objects that bound loop index (eInvalidIndex for no such loop).
+    Zcad::ErrorStatus getAssocObjIdsAt(int index, ZcDbObjectIdArray& ids) const;
+    // The objects that bound every loop, in loop order.
+    Zcad::ErrorStatus getAssocObjIds(ZcDbObjectIdArray& ids) const;
+    // eInvalidInput for a predefined name the host does not know. A hatch
+    // read from a drawing keeps any name with the pattern lines the drawing
+    // gives it, scaled and turned with the hatch.
     Zcad::ErrorStatus setPattern(HatchPatternType type, const wchar_t* name);
     HatchPatternType patternType() const { return mPatternType; }
     const wchar_t* patternName() const { return mPatternName.c_str(); }
@@ -857,6 +920,10 @@ public:
     // Internal: replaces loops and pattern lines as read from a file.
     void setLoopsRaw(std::vector<Loop> loops) { mLoops = std::move(loops); }
     void setPatternLinesRaw(std::vector<PatternLine> lines) { mPatternLines = std::move(lines); }
+    // Internal: the pattern as a file names it, with its lines at the
+    // hatch's scale and angle, a name the host does not know included.
+    void setPatternAsRead(HatchPatternType type, const std::wstring& name,
+                          std::vector<PatternLine> lines);
     // Plan area of the loops (outer loops minus the holes in them), >= 0.
     Zcad::ErrorStatus getArea(double& area) const;
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
@@ -865,6 +932,9 @@ public:
 private:
     std::vector<Loop> mLoops;
     std::vector<PatternLine> mPatternLines;
+    // The lines at scale 1 and angle 0 of a pattern the host's own table
+    // lacks, as a drawing gave them.
+    std::vector<PatternLine> mOwnDefinition;
     std::vector<ZcGePoint2d> mSeeds;
     std::wstring mPatternName = L"SOLID";
     ZcGeVector3d mNormal{0, 0, 1};
@@ -872,6 +942,7 @@ private:
     HatchPatternType mPatternType = kPreDefined;
     HatchStyle mStyle = kNormal;
     bool mPatternDouble = false;
+    bool mAssociative = false;
     friend class host::DxfReader;
 };
 
@@ -962,6 +1033,7 @@ public:
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
 
 private:
+    friend class host::DxfReader;
     std::uint16_t mColumns = 1, mRows = 1;
     double mColumnSpacing = 0.0, mRowSpacing = 0.0;
 };

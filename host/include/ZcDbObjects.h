@@ -286,9 +286,61 @@ public:
         assertWriteEnabled();
         mUpperRight = p;
     }
+    // The drawing aids of the viewport, kept for the drawing (the host has
+    // no cursor to snap): snap base point, snap and grid spacing (DXF 13,
+    // 14, 15), snap angle in radians (50), snap and grid on (75, 76),
+    // isometric snap and its plane (77, 78), circle zoom percent (72), fast
+    // zoom (73) and the UCS icon's flags (74).
+    ZcGePoint2d snapBase() const { return mSnapBase; }
+    void setSnapBase(const ZcGePoint2d& p)
+    {
+        assertWriteEnabled();
+        mSnapBase = p;
+    }
+    ZcGeVector2d snapIncrements() const { return mSnap; }
+    void setSnapIncrements(const ZcGeVector2d& v)
+    {
+        assertWriteEnabled();
+        mSnap = v;
+    }
+    ZcGeVector2d gridIncrements() const { return mGrid; }
+    void setGridIncrements(const ZcGeVector2d& v)
+    {
+        assertWriteEnabled();
+        mGrid = v;
+    }
+    double snapAngle() const { return mSnapAngle; }
+    void setSnapAngle(double a)
+    {
+        assertWriteEnabled();
+        mSnapAngle = a;
+    }
+    bool isSnapEnabled() const { return mSnapOn != 0; }
+    bool isGridEnabled() const { return mGridOn != 0; }
+    bool isometricSnapEnabled() const { return mIsometric != 0; }
+    std::int16_t snapPair() const { return mSnapPair; }
+    std::int16_t circleSides() const { return mCircleSides; }
+    bool fastZoomsEnabled() const { return mFastZoom != 0; }
+    std::int16_t iconFlags() const { return mIcon; }
+    // Internal: the flags above as a file has them (72 to 78).
+    void setAidFlags(std::int16_t circleSides, std::int16_t fastZoom, std::int16_t icon,
+                     std::int16_t snapOn, std::int16_t gridOn, std::int16_t isometric,
+                     std::int16_t snapPair)
+    {
+        assertWriteEnabled();
+        mCircleSides = circleSides, mFastZoom = fastZoom, mIcon = icon;
+        mSnapOn = snapOn, mGridOn = gridOn, mIsometric = isometric, mSnapPair = snapPair;
+    }
 
 private:
-    ZcGePoint2d mLowerLeft{0, 0}, mUpperRight{1, 1};
+    friend class host::DxfReader;
+    ZcGePoint2d mLowerLeft{0, 0}, mUpperRight{1, 1}, mSnapBase{0, 0};
+    ZcGeVector2d mSnap{10, 10}, mGrid{10, 10};
+    double mSnapAngle = 0.0;
+    // The width to height of the view as a file gave it (0: none).
+    double mAspectAsRead = 0.0;
+    std::int16_t mCircleSides = 1000, mFastZoom = 1, mIcon = 3, mSnapOn = 0, mGridOn = 0,
+                 mIsometric = 0, mSnapPair = 0;
 };
 
 class ZcDbBlockTableRecordIterator;
@@ -319,8 +371,25 @@ public:
     bool isLayout() const;
     bool isAnonymous() const { return !mName.empty() && mName[0] == L'*' && !isLayout(); }
     bool hasAttributeDefinitions() const;
+    // The block's description (DXF 4 of its BLOCK).
     const wchar_t* commentsConst() const { return mComments.c_str(); }
     Zcad::ErrorStatus setComments(const wchar_t* c);
+    // An external reference: a drawing of its own that the block stands for
+    // (DXF 70 4 of its BLOCK), overlaid rather than attached (8), found at
+    // pathName() (DXF 1). The host keeps the reference; it does not load the
+    // drawing.
+    bool isFromExternalReference() const { return (mBlockFlags & 4) != 0; }
+    bool isFromOverlayReference() const { return (mBlockFlags & 8) != 0; }
+    const wchar_t* pathName() const { return mPath.c_str(); }
+    Zcad::ErrorStatus setPathName(const wchar_t* path);
+    // A block of an external reference's drawing (DXF 70 16), named
+    // "REFERENCE|NAME", and one whose reference was found (32).
+    bool isDependent() const { return (mBlockFlags & 16) != 0; }
+    bool isResolved() const { return (mBlockFlags & 32) != 0; }
+    // Internal: the flags of the block's BLOCK as a file has them (its
+    // anonymity and its attributes are the block's own, and written so).
+    std::int16_t blockFlags() const { return mBlockFlags; }
+    void setBlockFlags(std::int16_t flags) { mBlockFlags = flags; }
     // The draw-order table in the record's extension dictionary
     // ("ACAD_SORTENTS"); created when asked and missing (the record must be
     // open for write then).
@@ -328,8 +397,11 @@ public:
                                        bool createIfNecessary = false);
     // Number of entities (erased ones included) and the ids in creation order.
     const std::vector<ZcDbObjectId>& entityIds() const { return mEntities; }
-    // Internal: handles of the BLOCK and ENDBLK records of files.
+    // Internal: handles of the BLOCK and ENDBLK records of files, and the
+    // groups of each that the host does not interpret (extended data, a
+    // layer), kept as read.
     std::uint64_t blockBeginHandle = 0, blockEndHandle = 0;
+    std::vector<std::pair<int, std::string>> blockBeginGroups, blockEndGroups;
     ZcDbObjectId layoutId; // the LAYOUT object of model/paper space (kept as read)
 
 private:
@@ -337,7 +409,8 @@ private:
     friend class host::DxfReader;
     std::vector<ZcDbObjectId> mEntities;
     ZcGePoint3d mOrigin;
-    std::wstring mComments;
+    std::wstring mComments, mPath;
+    std::int16_t mBlockFlags = 0;
 };
 
 class HOST_DRAWING_EXPORT ZcDbBlockTableRecordIterator {
@@ -510,13 +583,17 @@ public:
     struct Entry {
         std::wstring key;
         ZcDbObjectId id;
+        // The group a file named the object with (350 soft, 360 hard
+        // owner), written back so; 0 for an entry made here, which the
+        // dictionary's hard-owner flag decides.
+        std::int16_t code = 0;
     };
     // Entries in stored order (erased objects included).
     const std::vector<Entry>& entries() const { return mEntries; }
     // Internal: entry without ownership change (file reading).
-    void appendEntryRaw(const std::wstring& key, const ZcDbObjectId& id)
+    void appendEntryRaw(const std::wstring& key, const ZcDbObjectId& id, std::int16_t code = 0)
     {
-        mEntries.push_back({key, id});
+        mEntries.push_back({key, id, code});
     }
     // Internal: the entries replaced without ownership change (a copy's,
     // by the copies of its entries).

@@ -697,6 +697,12 @@ void updateDimensionBlocks(DatabaseImpl& d,
                            const std::function<std::string(ZcDbEntity*)>& signature);
 // What a dimension's geometry block depends on, as text.
 std::string dimensionDefinition(const ZcDbDimension& dim);
+// The block a standard arrowhead name of the dimension variables ("ARCHTICK",
+// "_ArchTick", any case) stands for ("_ARCHTICK"), empty for any other name;
+// and the entities of that block at arrow size 1, free, tip at the origin
+// and pointing along +x.
+std::wstring standardArrowBlockName(const std::wstring& arrow);
+std::vector<ZcDbEntity*> standardArrowGeometry(const std::wstring& blockName);
 
 // Deep copy of a free object (all its data and sub-entities) as free object.
 // Removes identity-bearing links that cannot move between databases.
