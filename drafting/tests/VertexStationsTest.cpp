@@ -476,6 +476,34 @@ TEST_F(DnxEntityVertices, ListsOfEveryKindOfEntity)
     EXPECT_TRUE(list.empty());
 }
 
+// A polyline fitted by a spline gives the points of the curve it shows, not
+// the frame it was fitted to.
+TEST_F(DnxEntityVertices, FittedPolylinesGiveTheirFitPoints)
+{
+    ZcGePoint3dArray points;
+    for (auto [x, y] :
+         {std::pair{0.0, 0.0}, {0.0, 100.0}, {100.0, 100.0}, {0.0, 0.0}, {10.0, 1.0}, {20.0, 0.0}})
+        points.append(ZcGePoint3d(x, y, 0));
+    auto* flat = new ZcDb2dPolyline(ZcDb::k2dSimplePoly, points, 2.0);
+    auto* solid = new ZcDb3dPolyline(ZcDb::k3dSimplePoly, points);
+    flat->setPolylineFlags(4, 6);
+    solid->setPolylineFlags(4, 6);
+    for (int i = 0; i < 6; ++i) {
+        ZcDb2dVertex::cast(flat->vertexObjects()[std::size_t(i)])->setVertexFlags(i < 3 ? 16 : 8);
+        ZcDb3dPolylineVertex::cast(solid->vertexObjects()[std::size_t(i)])
+            ->setVertexFlags(i < 3 ? 48 : 40);
+    }
+    for (ZcDbEntity* e : {static_cast<ZcDbEntity*>(flat), static_cast<ZcDbEntity*>(solid)}) {
+        std::vector<TPolyVertex> list;
+        ASSERT_EQ(DNXUtil::getPolyVertices(add(e), list), 0);
+        ASSERT_EQ(list.size(), 3u);
+        EXPECT_EQ(list[0].x, 0.0);
+        EXPECT_EQ(list[1].x, 10.0);
+        EXPECT_EQ(list[1].y, 1.0);
+        EXPECT_EQ(list[2].x, 20.0);
+    }
+}
+
 TEST_F(DnxEntityVertices, StationAndPointOnAnEntity)
 {
     const ZcDbObjectId id = addPolyline(kCorner, false);

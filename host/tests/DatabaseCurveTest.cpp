@@ -229,3 +229,68 @@ TEST(DatabaseCurve, PolylineVerticesKeepTheirValuesThroughEdits)
     EXPECT_EQ(p.numVerts(), 0u);
     EXPECT_FALSE(p.hasBulges());
 }
+
+// A polyline fitted by a spline holds the frame it was fitted to and the
+// points of the curve it shows: length, extents and reversal are the shown
+// curve's, and the frame stays the frame.
+TEST(DatabaseCurve, FittedPolylinesAnswerForTheCurveTheyShow)
+{
+    // Frame (0,0) (0,100) (100,100) first, then the fit (0,0) (10,0) (20,0):
+    // the shown curve is 20 long and lies on the x axis.
+    ZcGePoint3dArray points;
+    for (auto [x, y] :
+         {std::pair{0.0, 0.0}, {0.0, 100.0}, {100.0, 100.0}, {0.0, 0.0}, {10.0, 0.0}, {20.0, 0.0}})
+        points.append(ZcGePoint3d(x, y, 0));
+    auto flat = std::make_unique<ZcDb2dPolyline>(ZcDb::k2dSimplePoly, points);
+    auto solid = std::make_unique<ZcDb3dPolyline>(ZcDb::k3dSimplePoly, points);
+    ASSERT_EQ(flat->setPolylineFlags(4, 6), Zcad::eOk);
+    ASSERT_EQ(solid->setPolylineFlags(4, 5), Zcad::eOk);
+    EXPECT_EQ(flat->polyType(), ZcDb::k2dCubicSplinePoly);
+    EXPECT_EQ(solid->polyType(), ZcDb::k3dQuadSplinePoly);
+    for (ZcDbPolylineBase* p : {static_cast<ZcDbPolylineBase*>(flat.get()),
+                                static_cast<ZcDbPolylineBase*>(solid.get())}) {
+        std::size_t i = 0;
+        for (ZcDbEntity* v : p->vertexObjects()) {
+            const std::int16_t frame = i++ < 3 ? 16 : 8;
+            if (auto* v2 = ZcDb2dVertex::cast(v))
+                ASSERT_EQ(v2->setVertexFlags(frame), Zcad::eOk);
+            else
+                ASSERT_EQ(ZcDb3dPolylineVertex::cast(v)->setVertexFlags(std::int16_t(32 | frame)),
+                          Zcad::eOk);
+        }
+        double length = 0;
+        ASSERT_EQ(p->getLength(length), Zcad::eOk);
+        EXPECT_NEAR(length, 20.0, 1e-12);
+        ZcDbExtents ext;
+        ASSERT_EQ(p->getGeomExtents(ext), Zcad::eOk);
+        expectNear(ext.minPoint(), ZcGePoint3d(0, 0, 0));
+        expectNear(ext.maxPoint(), ZcGePoint3d(20, 0, 0));
+        ZcGePoint3d end;
+        ASSERT_EQ(p->getEndPoint(end), Zcad::eOk);
+        expectNear(end, ZcGePoint3d(20, 0, 0));
+
+        // Reversed: the shown points and the frame each run the other way,
+        // and every vertex keeps what it is.
+        ASSERT_EQ(p->reverseCurve(), Zcad::eOk);
+        std::vector<ZcGePoint3d> at;
+        std::vector<bool> frame;
+        std::unique_ptr<ZcDbObjectIterator> it(p->vertexIterator());
+        for (it->start(); !it->done(); it->step()) {
+            const ZcDbEntity* v = it->entity();
+            if (auto* v2 = ZcDb2dVertex::cast(v)) {
+                at.push_back(v2->position());
+                frame.push_back(v2->vertexType() == ZcDb::k2dSplineCtlVertex);
+            } else {
+                auto* v3 = ZcDb3dPolylineVertex::cast(v);
+                at.push_back(v3->position());
+                frame.push_back(v3->vertexType() == ZcDb::k3dControlVertex);
+            }
+        }
+        ASSERT_EQ(at.size(), 6u);
+        EXPECT_EQ(frame, std::vector<bool>({true, true, true, false, false, false}));
+        expectNear(at[0], ZcGePoint3d(100, 100, 0));
+        expectNear(at[2], ZcGePoint3d(0, 0, 0));
+        expectNear(at[3], ZcGePoint3d(20, 0, 0));
+        expectNear(at[5], ZcGePoint3d(0, 0, 0));
+    }
+}

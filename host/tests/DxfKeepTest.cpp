@@ -1,0 +1,226 @@
+// DxfKeepTest.cpp - drawings of other programs keep what they hold. Each
+// case's drawing, written by ezdxf (data/keep_make.py) in the versions and
+// forms the case allows, opens with what it needs repaired told, is saved,
+// and the independent library finds in the saved drawing every group of
+// every entity and object of the source, as it was but for what the case
+// repairs, and audits it clean (data/ezdxf_groups.py). What was saved then
+// reads back without a repair and saves to the same text.
+#include "AppTestSupport.h"
+#include "DxfTestDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include "HostUi.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <sstream>
+
+using namespace hosttest;
+
+namespace {
+
+struct KeepCase {
+    const char* name; // the case of keep_make.py
+    std::vector<const char*> versions;
+    bool binary; // also written as binary DXF
+    // Each repair the open tells, by a part of its text, in order.
+    std::vector<std::string> repairs;
+    // What the comparison finds beyond a clean audit, one line each.
+    std::vector<std::string> differences;
+};
+
+const std::vector<KeepCase>& cases()
+{
+    static const std::vector<KeepCase> table = {
+        {"hatch_patterns", {"R2000", "R2018"}, true, {}, {}},
+        {"xref_blocks", {"R12", "R2000", "R2018"}, true, {}, {}},
+        {"heavy_polylines", {"R12", "R2000", "R2018"}, true, {}, {}},
+        {"mtext_columns", {"R2000", "R2007", "R2018"}, true, {}, {}},
+        {"hatch_associative", {"R2000", "R2018"}, true, {}, {}},
+        {"dimstyle_arrows", {"R12", "R14", "R2000", "R2018"}, true, {}, {}},
+        {"minsert_no_rows",
+         {"R12", "R2000", "R2018"},
+         true,
+         {"array of block references with no rows (71 0); read as one"},
+         {"INSERT[TREE]: - 71 0", "INSERT[TREE]: + 71 1"}},
+        {"small_fields",
+         {"R12", "R2000", "R2018"},
+         true,
+         {"dimension names block '*D1', which the drawing does not define; its picture is drawn "
+          "anew",
+          "dimension names block '*D2', which the drawing does not define; kept, with an empty "
+          "block of the name for other programs to fill"},
+         {}},
+    };
+    return table;
+}
+
+struct KeepRun {
+    const KeepCase* row;
+    std::string version;
+    bool binary;
+};
+
+// The run's name in the test's, rather than its bytes.
+void PrintTo(const KeepRun& run, std::ostream* out)
+{
+    *out << run.row->name << " " << run.version << (run.binary ? " binary" : " text");
+}
+
+std::vector<KeepRun> runs()
+{
+    std::vector<KeepRun> out;
+    for (const KeepCase& c : cases())
+        for (const char* v : c.versions)
+            for (bool binary : {false, true})
+                if (!binary || c.binary)
+                    out.push_back({&c, v, binary});
+    return out;
+}
+
+std::string python(const std::string& script, const std::string& args, int& status)
+{
+    return shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/" + script + " " + args + " 2>&1",
+                 status);
+}
+
+std::string joined(const std::vector<std::wstring>& lines)
+{
+    std::string out;
+    for (const std::wstring& l : lines)
+        out += host::wideToUtf8(l) + "\n";
+    return out;
+}
+
+// What every drawing the host saves holds beyond its source, in the form
+// AutoCAD writes: the block of paper space begins and ends in paper space.
+const char* const kHostForms[] = {"BLOCK[*Paper_Space]: + 67 1", "ENDBLK[*Paper_Space]: + 67 1"};
+
+// The comparison's lines less the host's own forms.
+std::string withoutHostForms(const std::string& found)
+{
+    std::string out;
+    std::istringstream in(found);
+    for (std::string line; std::getline(in, line);)
+        if (std::find(std::begin(kHostForms), std::end(kHostForms), line) == std::end(kHostForms))
+            out += line + "\n";
+    return out;
+}
+
+// The names and values keep_make.py prints, "NAME VALUE" a line.
+std::map<std::string, std::string> printed(const std::string& out)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream in(out);
+    std::string name, value;
+    while (in >> name >> value)
+        values[name] = value;
+    return values;
+}
+
+// The case's drawing in the folder; what keep_make.py printed.
+std::map<std::string, std::string> makeCase(const std::string& name, const std::string& version,
+                                            const std::filesystem::path& file)
+{
+    int status = 0;
+    std::string out =
+        python("keep_make.py", name + " " + version + " text " + file.string(), status);
+    EXPECT_EQ(status, 0) << out;
+    return printed(out);
+}
+
+class DxfKeep : public ::testing::TestWithParam<KeepRun> {};
+
+} // namespace
+
+TEST_P(DxfKeep, SavedDrawingHoldsEveryGroupOfTheSource)
+{
+    const KeepRun& run = GetParam();
+    TempDir dir("keep");
+    const std::filesystem::path source = dir.path() / "source.dxf",
+                                saved = dir.path() / "saved.dxf";
+    int status = 0;
+    std::string made = python("keep_make.py",
+                              std::string(run.row->name) + " " + run.version + " " +
+                                  (run.binary ? "bin " : "text ") + source.string(),
+                              status);
+    ASSERT_EQ(status, 0) << made;
+
+    ZcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(source.wstring().c_str()), Zcad::eOk) << ascii(db.lastFileError());
+    const std::vector<std::wstring> repairs = db.lastReadRepairs();
+    ASSERT_EQ(repairs.size(), run.row->repairs.size()) << joined(repairs);
+    for (std::size_t i = 0; i < repairs.size(); ++i)
+        EXPECT_NE(ascii(repairs[i]).find(run.row->repairs[i]), std::string::npos)
+            << joined(repairs);
+    host::Auditor audit;
+    audit.run(db);
+    EXPECT_FALSE(audit.hasErrors()) << audit.report();
+    ASSERT_EQ(db.saveAs(saved.wstring().c_str()), Zcad::eOk) << ascii(db.lastFileError());
+
+    std::string expected = "errors 0 fixes 0\n";
+    for (const std::string& d : run.row->differences)
+        expected += d + "\n";
+    std::string found = python("ezdxf_groups.py", source.string() + " " + saved.string(), status);
+    ASSERT_EQ(status, 0) << found;
+    EXPECT_EQ(withoutHostForms(found), expected);
+
+    // What was saved is a drawing the host takes as it is, and saves again
+    // to the same text.
+    ZcDbDatabase again(false);
+    ASSERT_EQ(again.readDwgFile(saved.wstring().c_str()), Zcad::eOk)
+        << ascii(again.lastFileError());
+    EXPECT_EQ(joined(again.lastReadRepairs()), "");
+    std::string text;
+    host::writeDxf(again, text);
+    EXPECT_EQ(firstDifference(text, readFile(saved)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DxfKeep, ::testing::ValuesIn(runs()),
+                         [](const ::testing::TestParamInfo<KeepRun>& i) {
+                             return std::string(i.param.row->name) + "_" + i.param.version +
+                                    (i.param.binary ? "_binary" : "_text");
+                         });
+
+// In a session: what LIST tells of a polyline fitted by a spline is the curve
+// it shows, its fit points, not the frame it was fitted to; saved, the
+// drawing holds what the file did.
+class DxfKeepSession : public HostAppTest {};
+
+TEST_F(DxfKeepSession, ListOfASplineFitPolylineMeasuresTheFitCurve)
+{
+    const std::filesystem::path source = dir / "contours.dxf", saved = dir / "saved.dxf";
+    std::map<std::string, std::string> made = makeCase("heavy_polylines", "R2000", source);
+    ASSERT_EQ(run(L"OPEN", {host::utf8ToWide(source.string())}), RTNORM);
+    run(L"LIST", {L"ALL", L""});
+    const std::string listed = host::wideToUtf8(transcript());
+    const std::size_t at = listed.find("Handle: " + made["spline"] + " ");
+    ASSERT_NE(at, std::string::npos) << listed;
+    const std::size_t length = listed.find("Length: ", at);
+    ASSERT_NE(length, std::string::npos) << listed;
+    EXPECT_NEAR(std::stod(listed.substr(length + 8)), std::stod(made["spline_length"]), 1e-4)
+        << listed.substr(at, 400);
+    EXPECT_NE(listed.find("cubic spline fit", at), std::string::npos) << listed.substr(at, 400);
+
+    ASSERT_EQ(run(L"SAVEAS", {host::utf8ToWide(saved.string())}), RTNORM);
+    int status = 0;
+    EXPECT_EQ(
+        withoutHostForms(python("ezdxf_groups.py", source.string() + " " + saved.string(), status)),
+        "errors 0 fixes 0\n");
+}
+
+// The active viewport's drawing aids and proportions survive a session's
+// save of a view nobody moved.
+TEST_F(DxfKeepSession, QsaveKeepsTheViewportOfTheDrawing)
+{
+    const std::filesystem::path source = dir / "site.dxf", saved = dir / "saved.dxf";
+    makeCase("small_fields", "R2018", source);
+    ASSERT_EQ(run(L"OPEN", {host::utf8ToWide(source.string())}), RTNORM);
+    ASSERT_EQ(run(L"SAVEAS", {host::utf8ToWide(saved.string())}), RTNORM);
+    int status = 0;
+    const std::string found =
+        python("ezdxf_groups.py", source.string() + " " + saved.string(), status);
+    EXPECT_EQ(found.find("VPORT"), std::string::npos) << found;
+}

@@ -1,0 +1,283 @@
+"""Writes the small drawings of other programs whose content the host keeps
+when it opens and saves them, one a case, made by ezdxf and, where other
+writers put a group ezdxf does not write, edited as those writers leave it.
+
+Usage: keep_make.py CASE VERSION FORMAT OUT
+VERSION is the ezdxf version name (R12, R2000, R2007, R2018, ...); "R14"
+is the R2000 drawing written as its AC1014 predecessor wrote it. FORMAT is
+"text" or "bin". Prints the handles a test asks about, "NAME HANDLE" a
+line.
+
+  hatch_patterns    hatches with predefined patterns of every kind, each
+                    with its pattern lines;
+  xref_blocks       external references, attached, overlaid and resolved,
+                    with their paths and descriptions, inserted; a layer
+                    that depends on one ("SURVEY|KERB");
+  heavy_polylines   2D polylines fitted by a spline (frame and fit
+                    vertices), by curves (tangents and the vertices the
+                    fit added), one with PLINEGEN and default widths, and a
+                    3D polyline fitted by a spline;
+  mtext_columns     MTEXT in three columns (R2018: an embedded object) and
+                    one whose drawing direction is by style;
+  hatch_associative a hatch linked to the polyline that bounds it, which
+                    names the hatch among its reactors;
+  dimstyle_arrows   a dimension style whose arrows are named blocks;
+  minsert_no_rows   an array of block references with 71 0 (no rows);
+  small_fields      the active viewport's snap, grid and aspect, a block with
+                    attributes (flag 2), a line of true colour without an
+                    ACI, a dimension whose block is missing.
+"""
+import math
+import sys
+
+import ezdxf
+from ezdxf.lldxf.tagwriter import BinaryTagWriter
+
+from foreign_make import replace, text
+
+# The handles of the entities a test asks for, and the values it checks, by name.
+named = {}
+
+
+def new(version):
+    doc = ezdxf.new("R2000" if version == "R14" else version)
+    return doc, doc.modelspace()
+
+
+def hatch_patterns(version):
+    doc, msp = new(version)
+    names = ["GRASS", "SWAMP", "AR-CONC", "AR-SAND", "HONEY", "BRICK", "CROSS", "DASH", "HEX",
+             "STARS", "TRIANG", "ZIGZAG", "ANSI33", "ANSI34", "ISO02W100", "ACAD_ISO10W100",
+             "AR-B816C", "ANSI31", "ANSI32", "ANSI37", "EARTH", "GRAVEL"]
+    for i, name in enumerate(names):
+        x = 20.0 * i
+        h = msp.add_hatch(color=i % 7 + 1)
+        h.set_pattern_fill(name, scale=0.5, angle=15 * (i % 3))
+        h.paths.add_polyline_path([(x, 0), (x + 10, 0), (x + 10, 10), (x, 10)], is_closed=True)
+        named[name] = h.dxf.handle
+    return doc
+
+
+def xref_blocks(version):
+    doc, msp = new(version)
+    attached = ezdxf.const.BLK_XREF | ezdxf.const.BLK_EXTERNAL
+    for name, path, flags in (
+            ("SURVEY", "survey_base.dxf", attached),
+            ("CADASTRE", "..\\maps\\cadastre.dxf", attached | ezdxf.const.BLK_XREF_OVERLAY),
+            ("ROADS", "roads.dxf", attached | ezdxf.const.BLK_RESOLVED)):
+        doc.add_xref_def(path, name, flags=flags)
+        doc.blocks.get(name).block.dxf.description = f"base map {name.lower()}"
+        named[name] = msp.add_blockref(name, (0, 0)).dxf.handle
+    kerb = doc.layers.new("KERB_TEMP", dxfattribs={"color": 3})
+    kerb.dxf.name = "SURVEY|KERB"
+    kerb.dxf.flags = 48
+    doc.layers.add("SURVEY|FENCE", color=4).dxf.flags = 16
+    return doc
+
+
+def bspline(frame, count):
+    """Points of the uniform cubic B-spline of the frame, clamped at its ends
+    (the curve a spline fit of the frame shows)."""
+    n = len(frame) - 1
+    knots = [0] * 4 + list(range(1, n - 2)) + [n - 2] * 4
+
+    def basis(i, k, t):
+        if k == 0:
+            last = t == knots[-1] and knots[i] < knots[i + 1] == knots[-1]
+            return 1.0 if knots[i] <= t < knots[i + 1] or last else 0.0
+        out = 0.0
+        if knots[i + k] != knots[i]:
+            out += (t - knots[i]) / (knots[i + k] - knots[i]) * basis(i, k - 1, t)
+        if knots[i + k + 1] != knots[i + 1]:
+            out += (knots[i + k + 1] - t) / (knots[i + k + 1] - knots[i + 1]) * basis(
+                i + 1, k - 1, t)
+        return out
+
+    points = []
+    for j in range(count):
+        t = (n - 2) * j / (count - 1)
+        w = [basis(i, 3, t) for i in range(n + 1)]
+        points.append(tuple(sum(w[i] * p[d] for i, p in enumerate(frame))
+                            for d in range(len(frame[0]))))
+    return points
+
+
+def heavy_polylines(version):
+    doc, msp = new(version)
+    frame = [(0, 0), (30, 40), (70, -20), (100, 20)]
+    fit = bspline(frame, 20)
+    spline = msp.add_polyline2d(frame + fit, dxfattribs={"flags": 4, "smooth_type": 6})
+    for i, v in enumerate(spline.vertices):
+        v.dxf.flags = 16 if i < len(frame) else 8
+    named["spline"] = spline.dxf.handle
+    named["spline_length"] = repr(sum(math.dist(a, b) for a, b in zip(fit, fit[1:])))
+
+    curve = msp.add_polyline2d([(0, 50), (10, 60), (20, 50), (30, 60), (40, 50)],
+                               dxfattribs={"flags": 2})
+    for i, v in enumerate(curve.vertices):
+        v.dxf.flags = 2 if i % 2 == 0 else 1
+        v.dxf.bulge = 0.25 if i < 4 else 0.0
+        if i % 2 == 0:
+            v.dxf.tangent = 45.0
+    named["curve"] = curve.dxf.handle
+
+    wide = msp.add_polyline2d([(0, 80), (20, 80), (20, 90)],
+                              dxfattribs={"flags": 128, "default_start_width": 0.5,
+                                          "default_end_width": 0.8, "linetype": "DASHED"})
+    named["wide"] = wide.dxf.handle
+
+    frame3 = [(0, 0, 0), (30, 40, 5), (70, -20, 10), (100, 20, 5)]
+    spline3 = msp.add_polyline3d(frame3 + bspline(frame3, 12),
+                                 dxfattribs={"flags": 8 | 4, "smooth_type": 5})
+    for i, v in enumerate(spline3.vertices):
+        v.dxf.flags = 32 | (16 if i < len(frame3) else 8)
+    named["spline3d"] = spline3.dxf.handle
+    if "DASHED" not in doc.linetypes:
+        doc.linetypes.add("DASHED", [0.75, 0.5, -0.25])
+    return doc
+
+
+def mtext_columns(version):
+    doc, msp = new(version)
+    if version >= "R2018":
+        m = msp.add_mtext_static_columns(["first column", "second column", "third column"],
+                                         width=10, gutter_width=2, height=20)
+        named["columns"] = m.dxf.handle
+    m = msp.add_mtext("by style", dxfattribs={"flow_direction": 5, "line_spacing_factor": 1.5})
+    named["by_style"] = m.dxf.handle
+    return doc
+
+
+def hatch_associative(version):
+    doc, msp = new(version)
+    points = [(0, 0), (10, 0), (10, 10), (0, 10)]
+    boundary = msp.add_lwpolyline(points, close=True)
+    h = msp.add_hatch(color=1)
+    h.set_pattern_fill("ANSI31", scale=0.5)
+    h.dxf.associative = 1
+    path = h.paths.add_polyline_path(points, is_closed=True)
+    path.source_boundary_objects = [boundary.dxf.handle]
+    boundary.append_reactor_handle(h.dxf.handle)
+    named["hatch"] = h.dxf.handle
+    named["boundary"] = boundary.dxf.handle
+    return doc
+
+
+def dimstyle_arrows(version):
+    doc, msp = new(version)
+    style = doc.dimstyles.new("SURVEY")
+    style.dxf.dimblk = "ARCHTICK"
+    style.dxf.dimblk1 = "DOT"
+    style.dxf.dimblk2 = "OBLIQUE"
+    style.dxf.dimsah = 1
+    style.dxf.dimasz = 1.5
+    named["style"] = style.dxf.handle
+    return doc
+
+
+def minsert_no_rows(version):
+    doc, msp = new(version)
+    tree = doc.blocks.new("TREE")
+    tree.add_circle((0, 0), 1)
+    ref = msp.add_blockref("TREE", (5, 5))
+    ref.grid(size=(1, 3), spacing=(6, 6))  # one row, three columns
+    named["array"] = ref.dxf.handle
+    return doc
+
+
+def small_fields(version):
+    doc, msp = new(version)
+    active = doc.viewports.get("*Active")[0]
+    active.dxf.snap_spacing = (0.5, 0.5)
+    active.dxf.grid_spacing = (0.5, 0.5)
+    active.dxf.aspect_ratio = 1.34
+    active.dxf.snap_base = (1.0, 2.0)
+    active.dxf.snap_rotation = 15.0
+    mark = doc.blocks.new("MARK")
+    mark.block.dxf.flags = ezdxf.const.BLK_NON_CONSTANT_ATTRIBUTES
+    mark.add_circle((0, 0), 1)
+    mark.add_attdef("NO", (0, -2))
+    msp.add_blockref("MARK", (5, 5)).add_attrib("NO", "17", (5, 3))
+    if version != "R12":
+        line = msp.add_line((0, 0), (10, 0))
+        line.rgb = (10, 120, 200)
+        named["true_colour"] = line.dxf.handle
+    dim = msp.add_aligned_dim(p1=(0, 0), p2=(10, 0), distance=2)
+    dim.render()
+    dim.dimension.dxf.dimtype = 1 | 32  # aligned, which the host draws
+    named["dimension"] = dim.dimension.dxf.handle
+    named["dimension_block"] = dim.dimension.dxf.geometry
+    # A rotated dimension, which the host keeps as read.
+    dim = msp.add_linear_dim(base=(0, 8), p1=(0, 5), p2=(10, 5))
+    dim.render()
+    named["linear"] = dim.dimension.dxf.handle
+    named["linear_block"] = dim.dimension.dxf.geometry
+    return doc
+
+
+CASES = {f.__name__: f for f in (hatch_patterns, xref_blocks, heavy_polylines, mtext_columns,
+                                   hatch_associative, dimstyle_arrows, minsert_no_rows,
+                                   small_fields)}
+
+
+def edited(case, version, t):
+    """The text of the drawing as other writers leave it, where ezdxf does
+    not write it so."""
+    if case == "minsert_no_rows":
+        # No rows: 71 0 after the columns (ezdxf leaves out the 71 of one row).
+        start = t.index(f"  0\nINSERT\n  5\n{named['array']}\n")
+        end = t.index("  0\n", start + 4)
+        body = t[start:end]
+        columns = body.index(" 70\n")
+        columns = body.index("\n", columns + 4) + 1
+        body = body[:columns] + " 71\n0\n" + body[columns:].replace(" 71\n1\n", "")
+        t = t[:start] + body + t[end:]
+    if case == "small_fields":
+        # The dimensions name blocks the file does not hold.
+        for name in (named["dimension_block"], named["linear_block"]):
+            start = t.index(f"  2\n{name}\n", t.index("  2\nBLOCKS\n"))
+            block = t.rindex("  0\nBLOCK\n", 0, start)
+            end = t.index("  0\nENDBLK\n", start)
+            end = t.index("  0\n", end + 4)
+            t = t[:block] + t[end:]
+            if version != "R12":
+                record = t.index(f"  2\n{name}\n", t.index("  2\nBLOCK_RECORD\n"))
+                start = t.rindex("  0\nBLOCK_RECORD\n", 0, record)
+                t = t[:start] + t[t.index("  0\n", record):]
+    if version == "R14":
+        t = replace(t, "AC1015", "AC1014")
+        if case == "dimstyle_arrows":
+            # R14 names the arrow blocks (5, 6, 7) where later versions
+            # point at their block records (342, 343, 344).
+            at = t.index(f"105\n{named['style']}\n")
+            end = t.index("  0\n", at)
+            body = t[at:end]
+            for code, name in ((342, "ARCHTICK"), (343, "DOT"), (344, "OBLIQUE")):
+                start = body.index(f"{code}\n")
+                line_end = body.index("\n", start + 4)
+                body = body[:start] + f"  {code - 337}\n{name}" + body[line_end:]
+            t = t[:at] + body + t[end:]
+    return t
+
+
+def main():
+    case, version, fmt, out = sys.argv[1:5]
+    doc = CASES[case](version)
+    t = edited(case, version, text(doc))
+    if fmt == "bin":
+        # The same groups in binary form, edits included.
+        acad = doc.dxfversion if version != "R14" else "AC1014"
+        with open(out, "wb") as f:
+            writer = BinaryTagWriter(f, dxfversion=acad,
+                                     encoding="utf8" if acad >= "AC1021" else "cp1252")
+            writer.write_signature()
+            writer.write_str(t.rstrip("\n"))
+    else:
+        with open(out, "w", encoding="utf-8", newline="\n") as f:
+            f.write(t)
+    for name, handle in named.items():
+        print(name, handle)
+
+
+if __name__ == "__main__":
+    main()
