@@ -278,7 +278,7 @@ Zcad::ErrorStatus ZcDb2dPolyline::reverseCurve()
     assertWriteEnabled();
     std::vector<ZcDbEntity*> frame;
     for (ZcDbEntity* v : mVertices)
-        if (isFrameVertex(v))
+        if (!v->isErased() && isFrameVertex(v))
             frame.push_back(v);
     reverseVertices(shownVertices(), mClosed);
     reverseVertices(frame, mClosed);
@@ -354,7 +354,7 @@ Zcad::ErrorStatus ZcDb3dPolyline::reverseCurve()
     for (bool frame : {false, true}) {
         std::vector<ZcDbEntity*> list;
         for (ZcDbEntity* v : mVertices)
-            if (isFrameVertex(v) == frame)
+            if (!v->isErased() && isFrameVertex(v) == frame)
                 list.push_back(v);
         for (std::size_t i = 0, j = list.size(); i + 1 < j; ++i, --j) {
             auto* a = static_cast<ZcDb3dPolylineVertex*>(list[i]);

@@ -1268,11 +1268,12 @@ private:
     void missingPictures()
     {
         std::set<std::wstring> repaired;
+        const std::unordered_set<const ObjectSlot*> inserted = insertedBlocks();
         for (const Picture& p : mPictures) {
             const std::wstring key = upper(p.block);
             auto it = mBlocksByName.find(key);
             const bool defined = it != mBlocksByName.end() && !mOnlyReferenced.count(key);
-            if (defined || (it != mBlocksByName.end() && referencedByInsert(it->second)))
+            if (defined || (it != mBlocksByName.end() && inserted.count(it->second.slot())))
                 continue;
             std::string told;
             if (!p.dimension.isNull()) {
@@ -1290,15 +1291,15 @@ private:
             mOnlyReferenced.erase(key);
     }
 
-    // Whether a block reference names the block (a missing block it needs
-    // is no dimension's to repair).
-    bool referencedByInsert(const ZcDbObjectId& block) const
+    // The blocks block references name (a missing block one needs is no
+    // dimension's to repair), in one pass over the drawing.
+    std::unordered_set<const ObjectSlot*> insertedBlocks() const
     {
+        std::unordered_set<const ObjectSlot*> out;
         for (const ObjectSlot& s : mDb.slots)
-            if (auto* r = s.obj ? ZcDbBlockReference::cast(s.obj) : nullptr;
-                r && r->blockTableRecord() == block)
-                return true;
-        return false;
+            if (auto* r = s.obj ? ZcDbBlockReference::cast(s.obj) : nullptr)
+                out.insert(r->blockTableRecord().slot());
+        return out;
     }
 
     // Dimension styles of files before R2000 name their arrowheads (DIMBLK,
