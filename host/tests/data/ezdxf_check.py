@@ -72,14 +72,19 @@ def links(doc, block):
             print(e.dxftype() + " " + "; ".join(line))
 
 
-def main():
-    doc = ezdxf.readfile(sys.argv[1])
+def print_audit(doc):
+    """ezdxf's audit of the drawing: "errors N fixes M", then a line for each."""
     auditor = doc.audit()
     print(f"errors {len(auditor.errors)} fixes {len(auditor.fixes)}")
     for e in auditor.errors:
         print(f"error {e.code} {e.message}")
     for f in auditor.fixes:
         print(f"fix {f.code} {f.message}")
+
+
+def main():
+    doc = ezdxf.readfile(sys.argv[1])
+    print_audit(doc)
     for request in sys.argv[2:]:
         print(request)
         if request == "types":
@@ -124,4 +129,5 @@ def main():
                 print(key, obj.dxf.handle if hasattr(obj, "dxf") else obj)
 
 
-main()
+if __name__ == "__main__":
+    main()

@@ -26,6 +26,8 @@ from ezdxf.lldxf.tagwriter import TagCollector
 from ezdxf.lldxf.types import HEX_HANDLE_CODES
 from ezdxf.lldxf.validator import is_binary_dxf_file
 
+from ezdxf_check import print_audit
+
 VERSION = "AC1027"
 SUB_ENTITIES = {"VERTEX", "SEQEND", "ATTRIB"}
 TABLE_RECORDS = {"VPORT", "LTYPE", "LAYER", "STYLE", "VIEW", "UCS", "APPID", "DIMSTYLE",
@@ -177,12 +179,7 @@ def differences(before, after):
 def main():
     source_path, saved_path = sys.argv[1], sys.argv[2]
     saved_doc = ezdxf.readfile(saved_path)
-    auditor = saved_doc.audit()
-    print(f"errors {len(auditor.errors)} fixes {len(auditor.fixes)}")
-    for e in auditor.errors:
-        print(f"error {e.code} {e.message}")
-    for f in auditor.fixes:
-        print(f"fix {f.code} {f.message}")
+    print_audit(saved_doc)
 
     source_doc = ezdxf.readfile(source_path)
     order = file_handles(source_path)
