@@ -90,7 +90,7 @@ void CDtm::drawTriangles(int colour)
     if (nEdges <= 0 || edges == nullptr || edgeUse == nullptr)
         return;
     double xmin = 0.0, ymin = 0.0, xmax = 0.0, ymax = 0.0;
-    const bool inView = triDrawMode == 1;
+    const bool inView = drawMode == 1;
     if (inView && !viewWindow(xmin, ymin, xmax, ymax))
         return;
     const int n = getNOfPts();

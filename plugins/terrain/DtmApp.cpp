@@ -160,7 +160,7 @@ public:
                 return r;
             SetQVDtm(gDtm);
             gDtm->setSmoothingFactor(3, 0.0, 0.0);
-            gDtm->triDrawMode = 0;
+            gDtm->drawMode = 0;
             zcdbRegApp(kSlopeAppName);
             gSlope = createSlopeManager();
             publishSlopeManager(gSlope);

@@ -18,7 +18,7 @@ struct Settings {
     bool digitalMap = false, showTinProgress = true, scanMode = false;
     double contInterval = 0, indexInterval = 0, labelSpacing = 0, contMin = 0, contMax = 0;
     double labelHeight = 0, smoothing = 0, dtmMinAng = 0;
-    int faceColor = 0, nFaceColors = 0, triDrawMode = 0;
+    int faceColor = 0, nFaceColors = 0, drawMode = 0;
     ZcDbObjectId incBoundary;
 };
 
@@ -30,7 +30,7 @@ template <class M> auto fields(M& m)
                     m.facesDrawn, m.linesDrawn, m.cont3D, m.digitalMap, m.showTinProgress,
                     m.scanMode, m.contInterval, m.indexInterval, m.labelSpacing, m.contMin,
                     m.contMax, m.labelHeight, m.smoothing, m.dtmMinAng, m.faceColor, m.nFaceColors,
-                    m.triDrawMode, m.incBoundary);
+                    m.drawMode, m.incBoundary);
 }
 
 } // namespace

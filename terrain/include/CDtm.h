@@ -421,7 +421,7 @@ public:
     // ---- Drawing the triangles ----------------------------------------------
 
     // Every edge that a live triangle uses as a temporary vector at z 0:
-    // with triDrawMode 0 in the colour, with 1 only the edges in the view,
+    // with drawMode 0 in the colour, with 1 only the edges in the view,
     // in colour 2. Nothing without edges.
     void drawTriangles(int colour);
     // One 3D face per live triangle (layer TRIFACE, source 201), coloured
@@ -569,7 +569,7 @@ public:
     int nContBrkSegs = 0;
     bool showTinProgress = true;
     bool scanMode = false;
-    int triDrawMode = 0;       // temporary TIN display: 0 every used edge, 1 edges in view
+    int drawMode = 0;          // temporary TIN display: 0 every used edge, 1 edges in view
     int* neighbours = nullptr; // per triangle 3 triangles across its sides, -1 none; built lazily
     bool neighboursBusy = false;
 

@@ -61,7 +61,7 @@ TEST(DtmModel, DefaultsOfEveryConstructor)
         EXPECT_EQ(m->nLevels, 0);
         EXPECT_EQ(m->contLevels, nullptr);
         EXPECT_EQ(m->neighbours, nullptr);
-        EXPECT_EQ(m->triDrawMode, 0);
+        EXPECT_EQ(m->drawMode, 0);
         EXPECT_EQ(m->getContD(), 3);
         EXPECT_TRUE(m->showTinProgress);
         EXPECT_EQ(m->faceColor, 90);

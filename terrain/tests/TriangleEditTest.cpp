@@ -381,7 +381,7 @@ TEST_F(TriangleEditTest, TemporaryVectorsShowOnlyUsedEdgesAndInViewModeOnlyThose
     zcedRedraw(nullptr, 0);
 
     // In view mode only the edges of the view are drawn, in colour 2.
-    model.triDrawMode = 1;
+    model.drawMode = 1;
     const ads_point centre = {18, 2, 0};
     ASSERT_EQ(zcedCommand(RTSTR, L"_ZOOM", RTSTR, L"_C", RTPOINT, centre, RTSTR, L"2", RTNONE),
               RTNORM);

@@ -80,7 +80,7 @@ static_assert(kIs<decltype(CDtm::triangles), int*>);
 static_assert(kIs<decltype(CDtm::neighbours), int*>);
 static_assert(kIs<decltype(CDtm::nTri), int>);
 static_assert(kIs<decltype(CDtm::nEdges), int>);
-static_assert(kIs<decltype(CDtm::triDrawMode), int>);
+static_assert(kIs<decltype(CDtm::drawMode), int>);
 static_assert(kIs<decltype(DtmPoint::id), int>);
 static_assert(kIs<decltype(DtmPoint::flags), int>);
 static_assert(kIs<decltype(DtmPoint::z), double>);

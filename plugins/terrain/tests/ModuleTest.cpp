@@ -97,7 +97,7 @@ TEST_F(DtmModuleTest, WithSurveyDatabaseTheModelIsPublishedAndLeavesNothingAtUnl
     loadBoth();
     CDtm* model = GetQVDtm();
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->triDrawMode, 0);
+    EXPECT_EQ(model->drawMode, 0);
     int factor = -1;
     double spacing = -1, height = -1;
     model->smoothingFactor(factor, spacing, height);

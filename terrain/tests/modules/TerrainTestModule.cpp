@@ -53,7 +53,7 @@ public:
         gSite->SetPDoc(zcDocManagerPtr()->curDocument());
         gDtm = std::make_unique<CDtm>();
         SetQVDtm(gDtm.get());
-        gDtm->triDrawMode = 0;
+        gDtm->drawMode = 0;
         CDtm::SetDisplayElevInDelTri(false);
         return r;
     }
