@@ -235,7 +235,8 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
         // What the modules store and the file's own updates are recorded as
         // a save's: U takes them back with the command before them, so that
         // no later undo leaves a store its dictionary does not list. Inside
-        // a command they belong to the command.
+        // a command they belong to the command; inside the user's UNDO
+        // BEgin group they are a save's all the same.
         struct SaveGroup {
             ZcDbDatabase* db;
             bool recorded;
@@ -244,7 +245,7 @@ bool Application::saveDocument(ZcApDocument* doc, const std::wstring& path)
                 if (recorded)
                     db->endUndoGroup();
             }
-        } group{st.db.get(), !st.db->isUndoGroupOpen() && st.db->beginSaveUndoGroup() == Zcad::eOk};
+        } group{st.db.get(), st.db->beginSaveUndoGroup() == Zcad::eOk};
         try {
             // A module that could not store its data in the drawing stops
             // the save: the file keeps what it held rather than lose it.

@@ -191,9 +191,18 @@ template <class F> void outsideGroup(ZcDbDatabase* db, F f)
         db->beginUndoGroup();
 }
 
+// U, REDO and UNDO Back typed inside the user's UNDO BEgin group end it
+// first: the group is one step, and they take back or redo whole steps.
+void endUserGroup(ZcDbDatabase* db)
+{
+    if (!editor().runningFromCode())
+        db->endUserUndoStep();
+}
+
 void undoSteps(int n)
 {
     ZcDbDatabase* db = curDb();
+    endUserGroup(db);
     int done = 0;
     Zcad::ErrorStatus es = Zcad::eOk;
     outsideGroup(db, [&] {
@@ -237,16 +246,38 @@ void cmdUndo()
     if (kw == L"Mark") {
         outsideGroup(db, [&] { db->setUndoMark(); });
     } else if (kw == L"Back") {
+        endUserGroup(db);
+        const bool marked = db->hasUndoMark();
         Zcad::ErrorStatus es = Zcad::eOk;
         outsideGroup(db, [&] { es = db->undoBackToMark(); });
         if (es != Zcad::eOk && es != Zcad::eNoUndoMark && es != Zcad::eNoUndoGroup)
             ui.print(L"\nThe drawing could not be taken back to the mark.");
+        else if (!marked)
+            // With no mark left everything recorded is undone: the user is
+            // told how far it went.
+            ui.print(db->olderUndoStepsDropped()
+                         ? hostFormat(L"\nNo mark is set: the drawing went back to the oldest of "
+                                      L"the %d steps it keeps (UNDOLIMIT).",
+                                      ZcDbDatabase::undoStepLimit())
+                         : std::wstring(L"\nNo mark is set: the drawing went back to the start "
+                                        L"of this session."));
     } else if (kw == L"BEgin") {
-        if (db->isUndoGroupOpen())
-            db->endUndoGroup();
-        db->beginUndoGroup();
+        // From code inside a command, a new group of the command's step;
+        // typed, the user's group, one step whatever marks and saves come.
+        if (editor().runningFromCode()) {
+            if (db->isUndoGroupOpen())
+                db->endUndoGroup();
+            db->beginUndoGroup();
+        } else {
+            db->endUserUndoStep();
+            if (db->isUndoGroupOpen())
+                db->endUndoGroup();
+            db->beginUserUndoStep();
+        }
     } else if (kw == L"End") {
-        if (db->isUndoGroupOpen())
+        if (!editor().runningFromCode() && db->isUserUndoStepOpen())
+            db->endUserUndoStep();
+        else if (db->isUndoGroupOpen())
             db->endUndoGroup();
     } else if (kw == L"Auto") {
         std::wstring mode;
@@ -266,6 +297,7 @@ void cmdU()
 void cmdRedo()
 {
     ZcDbDatabase* db = curDb();
+    endUserGroup(db);
     Zcad::ErrorStatus es = Zcad::eOk;
     outsideGroup(db, [&] { es = db->redoStep(); });
     if (es == Zcad::eWasOpenForWrite)

@@ -9,9 +9,12 @@
 // its slot, so recording costs the same at the millionth write open of a
 // command as at the first.
 //
-// Groups belong to steps (one command, or one change made outside
-// commands). U takes back a step whole and puts its groups on the redo
-// list; a new change empties that list. What a save writes is recorded in
+// Groups belong to steps (one command, one change made outside commands,
+// or what the user gathers between UNDO BEgin and UNDO End). U takes back a
+// step whole and puts its groups on the redo list; a new change empties
+// that list. A mark sits after a group; marks set before a step's first
+// group stay when U takes the step back, those set among its groups go and
+// come back with it. What a save writes is recorded in
 // groups of its own, taken back with the step before them: modules write
 // their stores into the named-object dictionary while the drawing is
 // saved, and a dictionary that an older group brought back without their
@@ -270,7 +273,7 @@ Zcad::ErrorStatus DatabaseImpl::takeBackLastGroup()
     if (es != Zcad::eOk)
         return es;
     // A save's group made after an undo has no place among what is redone.
-    if (!g.empty() && !g.beforeRedo)
+    if ((!g.empty() || g.marks > 0) && !g.beforeRedo)
         redo.push_back(std::move(g));
     undo.pop_back();
     return Zcad::eOk;
@@ -345,8 +348,29 @@ void ZcDbDatabase::endUndoStep()
     if (mImpl->groupOpen)
         endUndoGroup();
     mImpl->stepOpen = false;
+    mImpl->userStep = false;
+    mImpl->resumeUserGroup = false;
     mImpl->stepMemory.clear();
     mImpl->trimUndo();
+}
+
+Zcad::ErrorStatus ZcDbDatabase::beginUserUndoStep()
+{
+    Zcad::ErrorStatus es = beginUndoStep();
+    if (es == Zcad::eOk)
+        mImpl->userStep = true;
+    return es;
+}
+
+void ZcDbDatabase::endUserUndoStep()
+{
+    if (mImpl->userStep)
+        endUndoStep();
+}
+
+bool ZcDbDatabase::isUserUndoStepOpen() const
+{
+    return mImpl->userStep;
 }
 
 Zcad::ErrorStatus ZcDbDatabase::beginUndoGroup()
@@ -359,12 +383,20 @@ Zcad::ErrorStatus ZcDbDatabase::beginUndoGroup()
 
 Zcad::ErrorStatus ZcDbDatabase::beginSaveUndoGroup()
 {
-    if (mImpl->groupOpen)
-        return Zcad::eUndoGroupOpen;
+    if (mImpl->groupOpen) {
+        // Inside a command the stores belong to the command. The user's
+        // UNDO BEgin group is no command: the save's writes are recorded
+        // as a save's beside it, so that they neither make a step of their
+        // own nor empty the redo list; the group goes on after the save.
+        if (!mImpl->userStep)
+            return Zcad::eUndoGroupOpen;
+        endUndoGroup();
+        mImpl->resumeUserGroup = true;
+    }
     // Saves one after the other keep one record of what they changed: the
     // states before the first. Not while steps wait to be redone: a save
     // after an undo is dropped before a redo, one from before is not.
-    if (!mImpl->undo.empty() && mImpl->undo.back().saving && !mImpl->undo.back().markAfter &&
+    if (!mImpl->undo.empty() && mImpl->undo.back().saving && mImpl->undo.back().marks == 0 &&
         mImpl->redo.empty())
         mImpl->reopenLastGroup();
     else
@@ -376,9 +408,14 @@ Zcad::ErrorStatus ZcDbDatabase::endUndoGroup()
 {
     if (!mImpl->groupOpen)
         return Zcad::eNoUndoGroup;
+    const bool saving = !mImpl->undo.empty() && mImpl->undo.back().saving;
     mImpl->closeGroup();
-    if (mImpl->undo.back().empty() && !mImpl->undo.back().markAfter)
+    if (mImpl->undo.back().empty() && mImpl->undo.back().marks == 0)
         mImpl->undo.pop_back();
+    if (saving && mImpl->resumeUserGroup) {
+        mImpl->resumeUserGroup = false;
+        mImpl->openGroup();
+    }
     return Zcad::eOk;
 }
 
@@ -394,12 +431,20 @@ Zcad::ErrorStatus ZcDbDatabase::setUndoMark()
     auto& u = mImpl->undo;
     // A mark before anything recorded, or after a save's group (which the
     // next redo may take away), sits on a group of its own.
-    if (u.empty() || u.back().saving) {
+    if (u.empty() || u.back().saving)
         u.emplace_back();
-        u.back().step = mImpl->stepOpen ? mImpl->lastStep : ++mImpl->lastStep;
-    }
-    u.back().markAfter = true;
+    ++u.back().marks;
+    // A running step goes on after the mark, in a group of its own that
+    // records the step's memory again.
+    if (mImpl->stepOpen)
+        mImpl->openGroup();
     return Zcad::eOk;
+}
+
+bool ZcDbDatabase::hasUndoMark() const
+{
+    return std::any_of(mImpl->undo.begin(), mImpl->undo.end(),
+                       [](const UndoGroup& g) { return g.marks > 0; });
 }
 
 Zcad::ErrorStatus ZcDbDatabase::undoBackToMark()
@@ -408,12 +453,12 @@ Zcad::ErrorStatus ZcDbDatabase::undoBackToMark()
         endUndoGroup();
     auto& u = mImpl->undo;
     // Groups after the last mark are undone, newest first.
-    while (!u.empty() && !u.back().markAfter)
+    while (!u.empty() && u.back().marks == 0)
         if (Zcad::ErrorStatus es = mImpl->takeBackLastGroup(); es != Zcad::eOk)
             return es;
     if (!u.empty()) {
-        u.back().markAfter = false;
-        if (u.back().empty())
+        --u.back().marks;
+        if (u.back().empty() && u.back().marks == 0)
             u.pop_back();
     }
     return Zcad::eOk;
@@ -436,25 +481,31 @@ Zcad::ErrorStatus ZcDbDatabase::undoStep()
     if (mImpl->groupOpen)
         endUndoGroup();
     auto& u = mImpl->undo;
-    // The last step: the last group that is not a save's.
-    auto last = std::find_if(u.rbegin(), u.rend(),
-                             [](const UndoGroup& g) { return !g.saving && !g.empty(); });
-    if (last == u.rend())
+    auto holds = [](const UndoGroup& g) { return !g.saving && !g.empty(); };
+    // The last step: the last group that is not a save's and holds changes.
+    std::size_t last = u.size();
+    while (last > 0 && !holds(u[last - 1]))
+        --last;
+    if (last == 0)
         return Zcad::eNoUndoGroup;
-    const std::uint64_t step = last->step;
-    for (auto it = u.rbegin(); it != u.rend(); ++it) {
-        if (!it->saving && !it->empty() && it->step != step)
+    const std::uint64_t step = u[last - 1].step;
+    // Its first group. The saves and marks among its groups, and after
+    // them, go with it; those before its first group stay: a mark set as
+    // the step began stands for the drawing U gives back.
+    std::size_t first = last - 1;
+    for (std::size_t i = first; i-- > 0;) {
+        if (!holds(u[i]))
+            continue;
+        if (u[i].step != step)
             break;
-        if (!mImpl->canFlip(*it))
-            return Zcad::eWasOpenForWrite;
+        first = i;
     }
-    // The saves after the step go first (onto the redo list, to be done
-    // again after it, but for those made after an undo), and bare marks;
-    // then the step's groups, newest first.
-    while (!u.empty() && (u.back().saving || (u.back().empty() && u.back().step != step)))
-        if (Zcad::ErrorStatus es = mImpl->takeBackLastGroup(); es != Zcad::eOk)
-            return es;
-    while (!u.empty() && !u.back().saving && u.back().step == step)
+    for (std::size_t i = first; i < u.size(); ++i)
+        if (!mImpl->canFlip(u[i]))
+            return Zcad::eWasOpenForWrite;
+    // Newest first: the saves after the step go onto the redo list, to be
+    // done again after it (but for those made after an undo).
+    while (u.size() > first)
         if (Zcad::ErrorStatus es = mImpl->takeBackLastGroup(); es != Zcad::eOk)
             return es;
     return Zcad::eOk;
@@ -468,10 +519,12 @@ Zcad::ErrorStatus ZcDbDatabase::redoStep()
     auto& u = mImpl->undo;
     if (r.empty())
         return Zcad::eNoUndoGroup;
-    // The step: the next group to redo that is not a save's.
-    auto next = std::find_if(r.rbegin(), r.rend(), [](const UndoGroup& g) { return !g.saving; });
+    // The step: the next group to redo that is not a save's and holds
+    // changes; with it the saves and marks that came after its groups.
+    auto next = std::find_if(r.rbegin(), r.rend(),
+                             [](const UndoGroup& g) { return !g.saving && !g.empty(); });
     const std::uint64_t step = next != r.rend() ? next->step : 0;
-    auto ofStep = [step](const UndoGroup& g) { return g.saving || g.step == step; };
+    auto ofStep = [step](const UndoGroup& g) { return g.saving || g.empty() || g.step == step; };
     for (auto it = r.rbegin(); it != r.rend() && ofStep(*it); ++it)
         if (!mImpl->canFlip(*it))
             return Zcad::eWasOpenForWrite;
@@ -521,7 +574,7 @@ int ZcDbDatabase::numRedoSteps() const
     int n = 0;
     std::uint64_t last = 0;
     for (const UndoGroup& g : mImpl->redo)
-        if (!g.saving && (n == 0 || g.step != last)) {
+        if (!g.saving && !g.empty() && (n == 0 || g.step != last)) {
             ++n;
             last = g.step;
         }
@@ -542,6 +595,7 @@ void ZcDbDatabase::clearUndo()
 {
     mImpl->unmarkOpenGroup();
     mImpl->groupOpen = false;
+    mImpl->resumeUserGroup = false;
     mImpl->undo.clear();
     mImpl->redo.clear();
     mImpl->olderStepsDropped = false;

@@ -532,8 +532,10 @@ public:
     // between groups.
     //
     // A step is what U undoes and REDO redoes at once: the groups of one
-    // command, or of one change a window makes outside commands. A command
-    // that sets marks records several groups of one step.
+    // command, of one change a window makes outside commands, or of the
+    // commands the user gathers with UNDO BEgin. A step in which marks are
+    // set records several groups. U leaves the marks set before a step's
+    // first group, and takes those set among its groups with it.
     //
     // Changes a save makes (the modules write their stores while the
     // drawing is saved) go to groups of their own, which U takes back with
@@ -546,20 +548,33 @@ public:
     Zcad::ErrorStatus beginUndoStep();
     // Ends the step and its open group; nothing without a step.
     void endUndoStep();
+    // The step the user gathers commands in (UNDO BEgin ... End): a step
+    // like a command's, whose groups go on across the marks set in it, and
+    // beside which a save records what it writes as a save's.
+    Zcad::ErrorStatus beginUserUndoStep();
+    // Ends it; nothing when the running step (if any) is not the user's.
+    void endUserUndoStep();
+    bool isUserUndoStepOpen() const;
     // Opens a group; while a step runs, a group of that step (after a mark).
     Zcad::ErrorStatus beginUndoGroup();
     // Opens a group for what a save writes, or the save group just before
-    // again (eUndoGroupOpen when a group is open); endUndoGroup ends it.
+    // again (eUndoGroupOpen when a group other than the user's is open);
+    // endUndoGroup ends it, and opens the user's group again when the save
+    // ended it.
     Zcad::ErrorStatus beginSaveUndoGroup();
     // eNoUndoGroup when no group is open. A group that recorded nothing is
     // dropped; one that recorded a change (not a save's) empties the redo
     // list.
     Zcad::ErrorStatus endUndoGroup();
     bool isUndoGroupOpen() const;
-    // Closes an open group and sets a mark after the last group.
+    // Closes an open group and sets a mark after the last group (marks set
+    // one after the other are as many marks); a running step goes on in a
+    // new group.
     Zcad::ErrorStatus setUndoMark();
-    // Undoes every group recorded since the last mark and removes the mark;
-    // without a mark, everything recorded. Objects must all be closed
+    // Whether a mark is set in the undo list.
+    bool hasUndoMark() const;
+    // Undoes every group recorded since the last mark and removes that
+    // mark; without a mark, everything recorded. Objects must all be closed
     // (eWasOpenForWrite). The groups undone can be redone.
     Zcad::ErrorStatus undoBackToMark();
     // Undoes the last group and forgets it: it cannot be redone (a command

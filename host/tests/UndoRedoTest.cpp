@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "DrawingReaders.h"
 #include "HostDxf.h"
 #include "ZcDbObjects.h"
 #include "ZcRx.h"
@@ -30,6 +31,8 @@ protected:
     {
         HostAppTest::SetUp();
         for (auto [name, fn] : {std::pair{L"TWOMARKS", &twoMarks},
+                                {L"MARKED", &marked},
+                                {L"MARKCOUNT", &markCount},
                                 {L"STORE", &store},
                                 {L"COUNT", &count},
                                 {L"NOTHING", &nothing}})
@@ -58,6 +61,21 @@ protected:
         line(2);
         zcedCommand(RTSTR, L"_.UNDO", RTSTR, L"_M", RTNONE);
         line(3);
+    }
+    // A mark, then a line: as TriToFace sets its mark before it draws.
+    static void marked()
+    {
+        zcedCommand(RTSTR, L"_.UNDO", RTSTR, L"_M", RTNONE);
+        line(9);
+    }
+    // Records the memory, sets a mark, then changes the memory with a line:
+    // as a plug-in command behind its guard that sets a mark (DelDupPts).
+    static void markCount()
+    {
+        zcdbHostApplicationServices()->workingDatabase()->recordMemory(&memory);
+        zcedCommand(RTSTR, L"_.UNDO", RTSTR, L"_M", RTNONE);
+        ++memory.value;
+        line(7);
     }
     // Puts a dictionary into the named-object dictionary, as a command of
     // the terrain plug-in puts its deletion list there.
@@ -105,6 +123,20 @@ protected:
         nod->close();
         std::sort(keys.begin(), keys.end());
         return keys;
+    }
+    // The y of each live line of model space, in creation order.
+    std::vector<double> lines() const
+    {
+        std::vector<double> ys;
+        for (const ZcDbObjectId& id : testsupport::modelSpaceIds(db())) {
+            ZcDbObject* obj = nullptr;
+            if (zcdbOpenZcDbObject(obj, id, ZcDb::kForRead) != Zcad::eOk)
+                continue;
+            if (auto* l = ZcDbLine::cast(obj))
+                ys.push_back(l->startPoint().y);
+            obj->close();
+        }
+        return ys;
     }
     bool saves(const char* name)
     {
@@ -267,6 +299,94 @@ TEST_P(RedoAfterASaveTest, TakesBackWhatTheSaveWroteAndSavesAgain)
 
 INSTANTIATE_TEST_SUITE_P(StepsThatChangeNothing, RedoAfterASaveTest, ::testing::ValuesIn(kBetween),
                          [](const ::testing::TestParamInfo<Between>& b) { return b.param.name; });
+
+// Marks, the user's UNDO BEgin group and saves, typed as a user types
+// them: a mark is one wherever it is set and however many are set, the
+// user's group is one step whatever marks and saves it holds, and a save in
+// it is none.
+struct MarkRow {
+    const char* name;
+    // Each a command and its answers; {L"LINE", y}: a line at y; {L"SAVE"}:
+    // a save that stores a module's record.
+    std::vector<std::vector<std::wstring>> steps;
+    std::vector<double> lines; // the lines left, by their y
+    int memory = 0;            // the module's memory left (COUNT, MARKCOUNT)
+    const wchar_t* said = nullptr;
+    const wchar_t* notSaid = nullptr;
+};
+
+// clang-format off
+const MarkRow kMarkRows[] = {
+    {"TwoMarksAreTwo",
+     {{L"LINE", L"1"}, {L"UNDO", L"M"}, {L"UNDO", L"M"}, {L"LINE", L"2"}, {L"UNDO", L"B"},
+      {L"UNDO", L"B"}},
+     {1}},
+    {"AMarkAfterASaveStaysAfterU",
+     {{L"LINE", L"1"}, {L"SAVE"}, {L"MARKED"}, {L"U"}, {L"UNDO", L"B"}},
+     {1}, 0, nullptr, L"No mark is set"},
+    {"AMarkAfterASaveIsTheOneBack",
+     {{L"LINE", L"1"}, {L"SAVE"}, {L"UNDO", L"M"}, {L"LINE", L"2"}, {L"UNDO", L"B"}},
+     {1}},
+    {"BackWithoutAMarkSaysSo",
+     {{L"LINE", L"1"}, {L"UNDO", L"B"}},
+     {}, 0, L"No mark is set: the drawing went back to the start of this session."},
+    {"AMarkInTheUsersGroupLeavesItOneStep",
+     {{L"LINE", L"1"}, {L"UNDO", L"BE"}, {L"MARKCOUNT"}, {L"LINE", L"2"}, {L"UNDO", L"E"},
+      {L"U"}},
+     {1}},
+    {"AMarkTypedInTheUsersGroupLeavesItOneStep",
+     {{L"UNDO", L"BE"}, {L"LINE", L"1"}, {L"UNDO", L"M"}, {L"LINE", L"2"}, {L"UNDO", L"E"},
+      {L"U"}},
+     {}},
+    {"BackToAMarkInTheUsersGroup",
+     {{L"UNDO", L"BE"}, {L"LINE", L"1"}, {L"UNDO", L"M"}, {L"LINE", L"2"}, {L"UNDO", L"E"},
+      {L"UNDO", L"B"}},
+     {1}},
+    {"ASaveInTheUsersGroupLeavesWhatWaitsToBeRedone",
+     {{L"LINE", L"1"}, {L"SAVE"}, {L"LINE", L"2"}, {L"U"}, {L"UNDO", L"BE"}, {L"SAVE"},
+      {L"UNDO", L"E"}, {L"REDO"}},
+     {1, 2}, 0, nullptr, L"Nothing to redo."},
+    {"ASaveInTheUsersGroupGoesWithTheStepBeforeIt",
+     {{L"LINE", L"1"}, {L"UNDO", L"BE"}, {L"SAVE"}, {L"UNDO", L"E"}, {L"U"}},
+     {}},
+    {"UTypedInTheUsersGroupEndsIt",
+     {{L"COUNT"}, {L"UNDO", L"BE"}, {L"MARKCOUNT"}, {L"U"}, {L"LINE", L"3"}, {L"U"}},
+     {5}, 1},
+};
+// clang-format on
+
+class MarksAndGroupsTest : public UndoRedoTest, public ::testing::WithParamInterface<MarkRow> {};
+
+TEST_P(MarksAndGroupsTest, LeaveTheDrawingAndTheMemoryAsTyped)
+{
+    const MarkRow& row = GetParam();
+    memory.value = 0;
+    int saved = 0;
+    for (const std::vector<std::wstring>& step : row.steps) {
+        if (step.front() == L"SAVE") {
+            storeAtSave((L"STORE_" + std::to_wstring(++saved)).c_str());
+            ASSERT_TRUE(saves(("save" + std::to_string(saved) + ".dxf").c_str()))
+                << db()->lastFileError();
+        } else if (step.front() == L"LINE") {
+            run(L"LINE", {L"0," + step[1], L"10," + step[1], L""});
+        } else {
+            run(step.front(), std::vector<std::wstring>(step.begin() + 1, step.end()));
+        }
+    }
+    EXPECT_EQ(lines(), row.lines) << host::wideToUtf8(transcript());
+    EXPECT_EQ(memory.value, row.memory);
+    if (row.said) {
+        EXPECT_TRUE(said(row.said)) << host::wideToUtf8(transcript());
+    }
+    if (row.notSaid) {
+        EXPECT_FALSE(said(row.notSaid)) << host::wideToUtf8(transcript());
+    }
+    EXPECT_FALSE(db()->isUndoGroupOpen());
+    EXPECT_TRUE(saves("last.dxf")) << db()->lastFileError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, MarksAndGroupsTest, ::testing::ValuesIn(kMarkRows),
+                         [](const ::testing::TestParamInfo<MarkRow>& r) { return r.param.name; });
 
 // The list keeps the steps UNDOLIMIT says, with the saves between them; U
 // says so when it reaches the oldest one kept, and the drawing saves and

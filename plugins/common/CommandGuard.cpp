@@ -66,6 +66,9 @@ bool undoCommandChanges(ZcDbDatabase* db, int groupsAtStart)
         if (db->undoLastGroup() != Zcad::eOk)
             return false;
     }
+    // The user's UNDO BEgin group goes on after the command.
+    if (db->isUserUndoStepOpen() && !db->isUndoGroupOpen())
+        (void)db->beginUndoGroup();
     return true;
 }
 
@@ -196,6 +199,13 @@ void recordUndoState(UndoState changes)
 void guardCommand(const wchar_t* name, UndoState changes, void (*run)(void*), void* context)
 {
     ZcDbDatabase* db = workingDb();
+    // Inside the user's UNDO BEgin group the command records in a group of
+    // that step of its own, so that a failure takes back the command and
+    // not what the group held before it.
+    if (db != nullptr && db->isUserUndoStepOpen() && db->isUndoGroupOpen()) {
+        (void)db->endUndoGroup();
+        (void)db->beginUndoGroup();
+    }
     const int groupsAtStart = db != nullptr ? db->numUndoGroups() : 0;
     Running running{qvOutOfMemoryNotes(), false, false};
     std::wstring failure;

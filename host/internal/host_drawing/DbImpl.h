@@ -424,10 +424,15 @@ struct UndoGroup {
     // changed them.
     std::unique_ptr<HeaderVars> header;
     // The step the group belongs to: the groups one command (or one change
-    // made outside commands) records share it, also when the command sets
-    // marks between them. 0 for the groups of a save.
+    // made outside commands, or the user's UNDO BEgin group) records share
+    // it, also when marks are set between them. 0 for the groups of a save
+    // and for those that only hold marks.
     std::uint64_t step = 0;
-    bool markAfter = false;
+    // The marks set after the group: each UNDO Back goes back to one. A
+    // group that holds nothing but marks (after a save's group, which a redo
+    // may drop, or before anything was recorded) stays where it was set:
+    // the marks stand for the drawing as it was there.
+    int marks = 0;
     // Recorded while the drawing was saved (the modules' stores): taken back
     // with the step before it and done again after it.
     bool saving = false;
@@ -518,6 +523,10 @@ struct DatabaseImpl {
     bool stepOpen = false;
     std::uint64_t lastStep = 0;
     std::vector<ZcDbUndoMemory*> stepMemory;
+    // The running step is the user's UNDO BEgin group; a save made in it
+    // ended its group, which goes on when the save's group ends.
+    bool userStep = false;
+    bool resumeUserGroup = false;
     // The oldest steps were dropped to keep the list within its bound
     // (ZcDbDatabase::setUndoStepLimit): U finds nothing older.
     bool olderStepsDropped = false;
@@ -570,8 +579,8 @@ struct DatabaseImpl {
     // Undoes the last group and forgets it (a failed command, a save's
     // stores given back).
     Zcad::ErrorStatus discardLastGroup();
-    // Undoes the last group and puts it on the redo list (but for an empty
-    // one and a save's made after an undo).
+    // Undoes the last group and puts it on the redo list (but for one that
+    // holds nothing, not even a mark, and a save's made after an undo).
     Zcad::ErrorStatus takeBackLastGroup();
     // The undo group opens or ends (no test of whether one is open). A
     // group opened while a step runs belongs to the step and records the
