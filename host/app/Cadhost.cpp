@@ -262,11 +262,11 @@ void openStartDrawing(Application& app, const std::string& drawing)
     // The name's bytes as the file system has them, whatever their text.
     std::wstring name = hostPathToWide(drawing);
     std::error_code ec;
-    std::wstring path = drawingPath(name);
+    std::wstring path = typedDrawingPath(name, true);
     // What is there is opened or refused with its reason (a loop of links,
     // a pipe); only a name that holds nothing yet is a new drawing.
     if (hostPathTaken(hostResolvePath(path))) {
-        if (app.openDocument(name))
+        if (app.openDocument(path))
             return;
         app.newDocument();
         return;

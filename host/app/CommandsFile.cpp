@@ -110,7 +110,7 @@ bool saveAsCommand(bool quick)
     std::optional<std::wstring> name = askDrawingName(L"\nEnter file name", false, def);
     if (!name)
         return false;
-    std::wstring target = drawingPath(*name);
+    std::wstring target = typedDrawingPath(*name, false);
     if (!fileDialogWanted() && target != st.path && fileExists(target) &&
         !askYesNo(
             hostFormat(L"\nA drawing named %s already exists. Replace it? [Yes/No] <No>: ", target)
@@ -140,7 +140,7 @@ void cmdOpen()
 {
     std::optional<std::wstring> name = askDrawingName(L"\nEnter name of drawing to open", true, {});
     if (name)
-        app().openDocument(*name);
+        app().openDocument(typedDrawingPath(*name, true));
 }
 
 void cmdQSave()

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <utility>
@@ -487,6 +488,25 @@ std::wstring drawingPath(const std::wstring& path)
             return path.substr(0, path.size() - 4) + L".dxf";
     }
     return path;
+}
+
+std::wstring typedDrawingPath(const std::wstring& typed, bool toOpen)
+{
+    const std::size_t name = typed.find_last_of(L"/\\");
+    const std::size_t dot = typed.find_last_of(L'.');
+    const bool hasExtension = dot != std::wstring::npos &&
+                              (name == std::wstring::npos || dot > name + 1) &&
+                              dot + 1 < typed.size();
+    if (hasExtension || typed.empty() || typed.back() == L'/' || typed.back() == L'\\')
+        return drawingPath(typed);
+    const std::wstring withExtension = typed + (typed.back() == L'.' ? L"dxf" : L".dxf");
+    if (toOpen) {
+        std::error_code ec;
+        if (!hostPathTaken(hostResolvePath(withExtension)) &&
+            std::filesystem::is_regular_file(hostResolvePath(typed), ec))
+            return typed;
+    }
+    return withExtension;
 }
 
 namespace {

@@ -153,6 +153,40 @@ TEST_F(AppDocumentTest, SaveCloseAndReopen)
     EXPECT_EQ(handles().size(), 1u);
 }
 
+// A name typed without extension names a drawing file with ".dxf", as a CAD
+// program adds its own, at SAVEAS and OPEN alike; a file of the very name
+// typed, written so before, still opens.
+TEST_F(AppDocumentTest, ANameWithoutExtensionIsADxfFile)
+{
+    std::filesystem::create_directories(dir / "v1.2");
+    run(L"CIRCLE", {L"3,4", L"2"});
+    const std::pair<const char*, const char*> cases[] = {
+        {"site2", "site2.dxf"},   {"v1.2/site", "v1.2/site.dxf"},
+        {"plan.", "plan.dxf"},    {"plan.dwg", "plan.dxf"},
+        {"keep.dxf", "keep.dxf"}, {"v1.2/.hidden", "v1.2/.hidden.dxf"},
+    };
+    for (const auto& [typed, written] : cases) {
+        ASSERT_EQ(run(L"SAVEAS", {host::utf8ToWide((dir / typed).string())}), RTNORM) << typed;
+        EXPECT_TRUE(std::filesystem::is_regular_file(dir / written)) << typed;
+        EXPECT_EQ(std::wstring(app->currentDocument()->fileName()),
+                  host::utf8ToWide((dir / written).string()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "site2"));
+
+    run(L"CLOSE");
+    ASSERT_EQ(run(L"OPEN", {host::utf8ToWide((dir / "site2").string())}), RTNORM);
+    ASSERT_NE(app->currentDocument(), nullptr);
+    EXPECT_EQ(std::wstring(app->currentDocument()->fileName()),
+              host::utf8ToWide((dir / "site2.dxf").string()));
+    EXPECT_EQ(handles().size(), 1u);
+
+    std::filesystem::copy_file(dir / "site2.dxf", dir / "older");
+    run(L"CLOSE");
+    ASSERT_EQ(run(L"OPEN", {host::utf8ToWide((dir / "older").string())}), RTNORM);
+    ASSERT_NE(app->currentDocument(), nullptr);
+    EXPECT_EQ(handles().size(), 1u) << "a drawing saved without extension before";
+}
+
 // The document is changed exactly when its database says so: after
 // changes and undo, not after opening, reading or saving.
 TEST_F(AppDocumentTest, ModifiedIsTheDatabaseFlag)
