@@ -5,8 +5,10 @@
 // published through GetQVMain by its constructor). The database is bound to
 // one document: the current one when the module starts, later the one a
 // point file is imported into; only that document's stored survey data is
-// written when it is saved. The database's lists follow the drawing that
-// was loaded last.
+// written when it is saved. The database's lists follow the current
+// drawing: a drawing loaded has them rebuilt when they are not its own, and
+// so has a drawing that becomes current again (another one closed, OPEN of
+// one that is open), which the database is then bound to.
 //
 // Every handler and every command keeps its failures to itself: the host
 // sees results, never exceptions. The commands are declared once, in the
@@ -25,6 +27,8 @@
 #include "TrigoMessage.h"
 #include "ZcApDocManager.h"
 #include "ZcRxZrxApp.h"
+
+#include <set>
 
 namespace siteplugin {
 
@@ -50,14 +54,16 @@ ZcApDocument* currentDocument()
     return zcDocManagerPtr()->curDocument();
 }
 
-// The drawing's lists, when the ones held are not this drawing's: a
-// drawing with other points (also the same number of them) must not keep
-// handles that name nothing, or something else, in it.
-void syncListsWithDrawing(CSiteWork& site)
+// The drawings loaded and not yet closed, and the one the lists were built
+// from (null: none of them, its drawing closed). A drawing is told apart by
+// its database only while it is open: the address may be given again to a
+// drawing opened after it closed.
+std::set<const ZcDbDatabase*> gLoadedDrawings;
+const ZcDbDatabase* gListsDrawing = nullptr;
+
+// The lists rebuilt from the working drawing, as a drawing load does.
+void rebuildLists(CSiteWork& site)
 {
-    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
-    if (db == nullptr || listsMatchDrawing(site, db))
-        return;
     const int points = site.extractSurvPoints();
     zcutPrintf(sitemsg::kCollectingPoints);
     zcutPrintf(sitemsg::kCollectedCount, points);
@@ -65,6 +71,50 @@ void syncListsWithDrawing(CSiteWork& site)
     zcutPrintf(sitemsg::kCollectingSegments);
     zcutPrintf(sitemsg::kCollectedCount, segments);
 }
+
+// The drawing's lists, when the ones held are not this drawing's: a
+// drawing with other points (also the same number of them) must not keep
+// handles that name nothing, or something else, in it.
+void syncListsWithDrawing(CSiteWork& site)
+{
+    ZcDbDatabase* db = zcdbHostApplicationServices()->workingDatabase();
+    if (db == nullptr)
+        return;
+    if (!listsMatchDrawing(site, db))
+        rebuildLists(site);
+    gListsDrawing = db;
+}
+
+// A drawing that becomes current again while the lists were built from
+// another one (that one closed, or the user went back to an open drawing)
+// gets its own lists, whatever their counts, and the survey database is
+// bound to it, so that its next save stores them (a save of a drawing
+// that is not current makes it current meanwhile, and binds it so). A
+// drawing made current before its load is left to the load.
+class ListsFollowTheCurrentDrawing : public ZcApDocManagerReactor {
+public:
+    void documentBecameCurrent(ZcApDocument* doc) override
+    {
+        CSiteWork* site = siteMainSlot();
+        if (site == nullptr || doc == nullptr)
+            return;
+        ZcDbDatabase* db = doc->database();
+        if (db == gListsDrawing || gLoadedDrawings.count(db) == 0)
+            return;
+        try {
+            rebuildLists(*site);
+            gListsDrawing = db;
+            site->SetPDoc(doc);
+        } catch (...) {
+            qvReportCaught(L"TUVLSiteWork::documentBecameCurrent");
+            // Lists that could not be rebuilt are no drawing's: the next
+            // switch, GetTopo or save tries again.
+            gListsDrawing = nullptr;
+        }
+    }
+};
+
+ListsFollowTheCurrentDrawing gListsFollower;
 
 constexpr const wchar_t* kCommandGroup = L"OMDTUVLSite";
 
@@ -102,6 +152,7 @@ public:
         Commands::add(kCommandGroup, m_hdllInstance);
         plugincommon::setUndoStatePart(plugincommon::kSurveyLists, &gListsMemory);
         InitZcUiDLL();
+        zcDocManagerPtr()->addReactor(&gListsFollower);
         setSiteModuleInstance(m_hdllInstance);
         addSiteDialogTemplates(m_hdllInstance);
         gPreviousTrigoHook = SetTrigoMessageHook(&showTrigoBox, nullptr);
@@ -133,6 +184,9 @@ public:
             qvReportCaught(L"TUVLSiteWork::OnUnloadApp");
         }
         host::removeDialogTemplates(m_hdllInstance);
+        zcDocManagerPtr()->removeReactor(&gListsFollower);
+        gLoadedDrawings.clear();
+        gListsDrawing = nullptr;
         setSiteModuleInstance(nullptr);
         delete siteMainSlot();
         siteMainSlot() = nullptr;
@@ -151,6 +205,8 @@ public:
         if (siteMainSlot() == nullptr)
             return r;
         try {
+            if (auto* doc = static_cast<ZcApDocument*>(pkt); doc != nullptr)
+                gLoadedDrawings.insert(doc->database());
             zcdbRegApp(siteMainSlot()->appName);
             syncListsWithDrawing(*siteMainSlot());
             retireStartupScript(settingsFilePath());
@@ -168,6 +224,12 @@ public:
         // to the next document, which would then be taken for it.
         if (siteMainSlot() != nullptr && pkt != nullptr && siteMainSlot()->GetPDoc() == pkt)
             siteMainSlot()->SetPDoc(nullptr);
+        if (pkt != nullptr) {
+            const ZcDbDatabase* db = static_cast<ZcApDocument*>(pkt)->database();
+            gLoadedDrawings.erase(db);
+            if (gListsDrawing == db)
+                gListsDrawing = nullptr;
+        }
         return ZcRxZrxApp::OnUnloadDwg(pkt);
     }
 

@@ -233,13 +233,34 @@ TEST_F(ModuleTest, SaveWritesTheStoreOfTheBoundDrawingOnly)
     ASSERT_TRUE(app->saveDocument(other, path("b.dxf")));
     EXPECT_EQ(storedPoints(other->database()), std::nullopt) << "not the bound drawing";
 
-    // The lists now describe the other drawing (no points): saving the bound
-    // drawing must not replace its store by them.
-    ui.clearTranscript();
+    // The lists describe the other drawing (no points) until the save makes
+    // the bound drawing current: then they are its own again, and so is
+    // its store.
     ASSERT_TRUE(app->saveDocument(bound));
     EXPECT_EQ(storedPoints(bound->database()), points);
-    EXPECT_TRUE(
-        said(L"\n측점 목록이 도면 a.dxf 의 측점과 달라 측점 데이타를 저장하지 않았습니다."));
+    EXPECT_EQ(app->currentDocument(), other);
+    EXPECT_TRUE(listedHandles().empty()) << "the other drawing's lists once it is current again";
+}
+
+// Survey points erased by the host's own command leave the lists naming
+// them: the save keeps the store as it was and says how to mend the lists,
+// after which the store follows the drawing.
+TEST_F(ModuleTest, SkippedStoreNamesTheWayOut)
+{
+    import("a.nez");
+    ASSERT_TRUE(app->saveDocument(app->currentDocument(), path("a.dxf")));
+    const std::vector<std::wstring> points = surveyPointHandles(db());
+    ASSERT_EQ(points.size(), 3u);
+    run(L"ERASE", {L"200,100", L""});
+    ASSERT_EQ(surveyPointHandles(db()).size(), 2u);
+    ui.clearTranscript();
+    ASSERT_TRUE(app->saveDocument(app->currentDocument()));
+    EXPECT_TRUE(said(L"\n측점 목록이 도면 a.dxf 의 측점과 달라 측점 데이타를 저장하지 "
+                     L"않았습니다. GetTopo 명령으로 측점 목록을 다시 만든 뒤 저장하세요."));
+    EXPECT_EQ(storedPoints(db()), points);
+    run(L"GetTopo");
+    ASSERT_TRUE(app->saveDocument(app->currentDocument()));
+    EXPECT_EQ(storedPoints(db()), surveyPointHandles(db()));
 }
 
 TEST_F(ModuleTest, SaveTellsTheListedPointsFromOthersWhetherOrNotTheHandleMapAgrees)
