@@ -236,8 +236,18 @@ public:
                 zcutPrintf(dtmmsg::kModelNotStored, modelDrawingTitle().c_str());
                 return ZcRx::kRetOK;
             }
-            if (gDtm->getNOfTri() <= 0)
+            if (gDtm->getNOfTri() <= 0) {
+                // A model that a command left in this drawing with too few
+                // points for a triangulation (a rebuild that failed after
+                // the points were deleted) is saved as it is: the records
+                // of the triangulation it replaced, which name points the
+                // drawing no longer holds, go.
+                if (modelSetIn(db) && gDtm->getNOfPts() < 3)
+                    return gDtm->removeDtmData(db) == 0 && gDtm->appendContLayerData(db) == 0
+                               ? ZcRx::kRetOK
+                               : ZcRx::kRetError;
                 return ZcRx::kRetOK;
+            }
             // A store that could not be written stops the save, which would
             // otherwise write the drawing without its terrain records.
             const int removed = gDtm->removeDtmData(db);

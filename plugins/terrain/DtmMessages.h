@@ -38,6 +38,13 @@ inline constexpr const wchar_t* kNoTinData = L"삼각망 데이타가 없습니�
 inline constexpr const wchar_t* kModelOfOtherDrawing =
     L"삼각망은 다른 도면(%s)의 측점으로 작성되었습니다.\r\n이 도면에서 삼각망을 다시 작성하세요.";
 // clang-format on
+// Triangulate in a drawing saved with its contours as break lines (SetCont)
+// while the session's model does not take them: the switch is not read
+// back, and the model differs from the one saved.
+inline constexpr const wchar_t* kDigitalMapNotSet =
+    L"\n이 도면은 등고선을 브레이크라인으로 쓰는 설정(SetCont)으로 저장되었으나 지금은 그 설정이 "
+    L"꺼져 있어 등고선 없이 삼각망을 작성합니다. 저장된 삼각망과 같게 하려면 SetCont를 다시 실행한 "
+    L"뒤 Triangulate 하세요.";
 inline constexpr const wchar_t* kModelNotStored =
     L"\n삼각망은 다른 도면(%s)의 측점으로 작성되어 이 도면에 저장하지 않았습니다.";
 

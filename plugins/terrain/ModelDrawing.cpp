@@ -91,6 +91,11 @@ bool modelBelongsTo(const CDtm* model, const ZcDbDatabase* db)
     return db != nullptr && numberOf(db) == gOwner.drawing;
 }
 
+bool modelSetIn(const ZcDbDatabase* db)
+{
+    return gOwner.drawing != 0 && db != nullptr && numberOf(db) == gOwner.drawing;
+}
+
 std::wstring modelDrawingTitle()
 {
     if (const ZcDbDatabase* db = drawingNumbered(gOwner.drawing))

@@ -34,6 +34,9 @@ void setModelDrawing();
 // by a program, not by a command).
 bool modelBelongsTo(const CDtm* model, const ZcDbDatabase* db);
 
+// Whether a command loaded, rebuilt or emptied the model in db.
+bool modelSetIn(const ZcDbDatabase* db);
+
 // The title of the drawing the model was built in: its document's title
 // while it is open, else the title it had when it was left; empty when no
 // command has set it.

@@ -6,6 +6,7 @@
 #include "TriangulationCommands.h"
 
 #include "CDtm.h"
+#include "CRecordStore.h"
 #include "CSiteWork.h"
 #include "CommandGuard.h"
 #include "DtmMessages.h"
@@ -26,6 +27,18 @@ using qvutil::workingDb;
 void redrawScreen()
 {
     zcedRedraw(nullptr, 0);
+}
+
+// Whether db was saved with the model's digital-map switch on (its
+// DIGITALMAP record holds a non-zero value).
+bool savedWithDigitalMap(ZcDbDatabase* db)
+{
+    host::RbChain chain;
+    if (!CRecordStore(db, L"DTM_DICTIONARY").read(L"DIGITALMAP", chain).ok())
+        return false;
+    CRecordReader in(chain.get());
+    int on = 0;
+    return in.integer(70, on) && on != 0;
 }
 
 } // namespace
@@ -49,6 +62,10 @@ void cmdTriangulate(CDtm* model)
         plugincommon::errorBox(dtmmsg::kTooFewPoints);
         return;
     }
+    // The stored switch is not read back: the user is told, so that a
+    // model built without the contours is not taken for the one saved.
+    if (!model->getDigitalMap() && savedWithDigitalMap(workingDb()))
+        zcutPrintf(dtmmsg::kDigitalMapNotSet);
     // The points the triangulation adds carry the suite's extended data.
     zcdbRegApp(site->appName);
     try {

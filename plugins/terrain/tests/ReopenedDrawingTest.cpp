@@ -13,6 +13,8 @@
 
 #include "CDtm.h"
 #include "DrawingReaders.h"
+#include "DtmMessages.h"
+#include "HostFormat.h"
 #include "UndoTestSupport.h"
 
 namespace {
@@ -104,6 +106,56 @@ TEST_F(ReopenedDrawingTest, SavedBeforeATriangulationItKeepsItsTerrainRecords)
     newSession(path);
     script({L"Triangulate"});
     EXPECT_EQ(modelTriangles(*GetQVDtm()), model);
+}
+
+// A point on the first polyline of a layer (its first vertex), typed as a
+// pick of it.
+std::wstring pickOn(ZcDbDatabase* db, const wchar_t* layer)
+{
+    for (const ZcDbObjectId& id : testsupport::entitiesOfType(db, L"LWPOLYLINE", layer)) {
+        ZcDbPolyline* pl = nullptr;
+        if (zcdbOpenObject(pl, id, ZcDb::kForRead) != Zcad::eOk)
+            continue;
+        ZcGePoint3d p;
+        const bool got = pl->numVerts() > 1 && pl->getPointAt(0, p) == Zcad::eOk;
+        pl->close();
+        if (got)
+            return hostFormat(L"%.6f,%.6f", p.x, p.y);
+    }
+    ADD_FAILURE() << "no polyline on " << host::wideToUtf8(layer);
+    return L"";
+}
+
+// Contours taken as break lines with SetCont (the contours of the whole
+// site, long enough for the triangulation to follow them): the switch is
+// not read back, so a triangulation after reopening without SetCont builds
+// another model and says why; SetCont again, then Triangulate, gives the
+// model saved.
+TEST_F(ReopenedDrawingTest, ContoursSetWithSetContNeedSetContAgain)
+{
+    const std::wstring path = file("contours.dxf");
+    script({L"OpenSurvPointFile", sampleSite(), L"Triangulate", L"Contour", L"#주곡선 간격=1",
+            L"[확인]"});
+    const std::wstring mainPick = pickOn(db(), L"MainContour");
+    const std::wstring indexPick = pickOn(db(), L"IndexContour");
+    script({L"SetCont", mainPick, indexPick, L"SAVEAS", path});
+    ASSERT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
+    ASSERT_TRUE(said(L"개의 등고선이 인식되었습니다.")) << host::wideToUtf8(transcript());
+    const std::vector<Triangle> saved = modelTriangles(*GetQVDtm());
+    ASSERT_GT(saved.size(), 10000u);
+
+    newSession(path);
+    ui.clearTranscript();
+    script({L"Triangulate"});
+    EXPECT_TRUE(said(dtmmsg::kDigitalMapNotSet)) << host::wideToUtf8(transcript());
+    EXPECT_NE(modelTriangles(*GetQVDtm()), saved) << "the contours are no break lines now";
+
+    newSession(path);
+    ui.clearTranscript();
+    script({L"SetCont", mainPick, indexPick, L"Triangulate"});
+    ASSERT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
+    EXPECT_FALSE(said(dtmmsg::kDigitalMapNotSet));
+    EXPECT_EQ(modelTriangles(*GetQVDtm()), saved);
 }
 
 } // namespace

@@ -5,12 +5,14 @@
 // plug-ins' memory (survey lists, terrain model, slope analysis) is what it
 // was; REDO gives the command's drawing and memory again.
 #include <cctype>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "CDtm.h"
+#include "DrawingReaders.h"
 #include "CSlopeManager.h"
 #include "DtmMemory.h"
 #include "SlopeMemory.h"
@@ -158,6 +160,32 @@ struct Memory {
 // types them.
 class CommandSessionTest : public undotest::SuiteSessionTest {
 protected:
+    Memory memory;
+    std::map<std::string, std::string> before;
+    Memory::State memoryBefore;
+
+    // The drawing and the plug-ins' memory as they are now, to compare with.
+    void remember()
+    {
+        before = undotest::drawingOf(*db());
+        memoryBefore = memory.capture();
+    }
+    void expectAsRemembered()
+    {
+        EXPECT_EQ(undotest::differences(before, undotest::drawingOf(*db())), "");
+        EXPECT_EQ(memory.differs(memoryBefore), "");
+    }
+    // The setup as the session's only history, saved and remembered: the
+    // command that follows is the only step to undo (the windows change the
+    // drawing under their own locks).
+    void startAt(Start s)
+    {
+        prepare(s);
+        db()->clearUndo();
+        releaseTestLocks();
+        ASSERT_TRUE(save("before.dxf")) << host::wideToUtf8(transcript());
+        remember();
+    }
     std::wstring expand(std::wstring line) const
     {
         for (auto [key, value] : {std::pair{L"{site}", sampleSite()},
@@ -232,15 +260,7 @@ class UndoStepsTest : public CommandSessionTest, public ::testing::WithParamInte
 TEST_P(UndoStepsTest, UndoneAfterASaveTheDrawingIsAsBeforeAndSavesAgain)
 {
     const Row& row = GetParam();
-    prepare(row.setup);
-    // The row's command is the only step to undo; the windows change the
-    // drawing under their own locks.
-    db()->clearUndo();
-    releaseTestLocks();
-    ASSERT_TRUE(save("before.dxf")) << host::wideToUtf8(transcript());
-    Memory memory;
-    const auto before = undotest::drawingOf(*db());
-    const Memory::State memoryBefore = memory.capture();
+    ASSERT_NO_FATAL_FAILURE(startAt(row.setup));
 
     type(row.lines);
     ASSERT_TRUE(save("done.dxf")) << host::wideToUtf8(transcript());
@@ -252,8 +272,7 @@ TEST_P(UndoStepsTest, UndoneAfterASaveTheDrawingIsAsBeforeAndSavesAgain)
 
     script({L"U"});
     ASSERT_TRUE(save("undone.dxf")) << host::wideToUtf8(transcript());
-    EXPECT_EQ(undotest::differences(before, undotest::drawingOf(*db())), "");
-    EXPECT_EQ(memory.differs(memoryBefore), "");
+    expectAsRemembered();
 
     script({L"REDO"});
     EXPECT_EQ(undotest::differences(done, undotest::drawingOf(*db())), "");
@@ -267,20 +286,96 @@ TEST_P(UndoStepsTest, UndoneAfterASaveTheDrawingIsAsBeforeAndSavesAgain)
 TEST_F(CommandSessionTest, UndoBackToTheMarkGivesBackTheMemoryToo)
 {
     prepare(Start::Model);
-    Memory memory;
-    const auto before = undotest::drawingOf(*db());
-    const Memory::State memoryBefore = memory.capture();
+    remember();
     type({L"TriToFace"});
     const auto done = undotest::drawingOf(*db());
     const Memory::State memoryDone = memory.capture();
     ASSERT_NE(memory.differs(memoryBefore), "");
 
     type({L"UI"});
-    EXPECT_EQ(undotest::differences(before, undotest::drawingOf(*db())), "");
-    EXPECT_EQ(memory.differs(memoryBefore), "");
+    expectAsRemembered();
     type({L"REDO"});
     EXPECT_EQ(undotest::differences(done, undotest::drawingOf(*db())), "");
     EXPECT_EQ(memory.differs(memoryDone), "");
+}
+
+// ---- The user's UNDO BEgin group around a command that sets marks.
+
+// The commands that set a mark as they begin, by their rows above.
+const char* const kMarkingCommands[] = {"TriToFace", "DelFace",  "DelAllCont", "DelTriHatch",
+                                        "DelDupPts", "Contour",  "ContD",      "SlpRun",
+                                        "SlpDel",    "SlpAnnot", "SlpDelAnnot"};
+
+std::vector<Row> markingRows()
+{
+    std::vector<Row> out;
+    for (const char* name : kMarkingCommands)
+        for (const Row& row : kRows)
+            if (std::string(row.name) == name)
+                out.push_back(row);
+    return out;
+}
+
+class GroupedUndoTest : public CommandSessionTest, public ::testing::WithParamInterface<Row> {};
+
+// UNDO BEgin, the command, UNDO End, U: the group is one step, and U gives
+// back the drawing and the plug-ins' memory as they were before it; the
+// drawing saves as it did.
+TEST_P(GroupedUndoTest, UTakesBackTheWholeGroup)
+{
+    const Row& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(startAt(row.setup));
+    type({L"UNDO", L"BE"});
+    type(row.lines);
+    type({L"UNDO", L"E", L"U"});
+    ASSERT_TRUE(save("undone.dxf")) << host::wideToUtf8(transcript());
+    expectAsRemembered();
+}
+
+// ---- Marks and saves.
+
+// A save, then a command that sets its mark as it begins, U, UNDO Back: the
+// mark stays where it was set, so Back takes nothing more (the import and
+// the model stay).
+TEST_F(CommandSessionTest, AMarkSetAfterASaveIsAMark)
+{
+    prepare(Start::Model);
+    ASSERT_TRUE(save("x.dxf")) << host::wideToUtf8(transcript());
+    remember();
+    type({L"TriToFace", L"U", L"UNDO", L"B"});
+    EXPECT_FALSE(said(L"No mark is set"));
+    expectAsRemembered();
+    ASSERT_TRUE(save("r.dxf")) << host::wideToUtf8(transcript());
+}
+
+// Two marks are two: the second UNDO Back goes back to the first, which
+// stands where the second did.
+TEST_F(CommandSessionTest, TwoMarksTakeTwoUndoBacks)
+{
+    prepare(Start::Model);
+    remember();
+    type({L"UNDO", L"M", L"UNDO", L"M", L"DelTri", L"201200,451150", L"201230,451170", L"", L"UNDO",
+          L"B", L"UNDO", L"B"});
+    EXPECT_FALSE(said(L"No mark is set"));
+    expectAsRemembered();
+    ASSERT_TRUE(save("marks.dxf")) << host::wideToUtf8(transcript());
+}
+
+// A rebuild that fails after every survey point was deleted leaves the
+// model without points: the drawing saved then keeps no triangles or edges
+// naming the points it no longer holds.
+TEST_F(CommandSessionTest, AFailedRebuildLeavesNoRecordsOfDeletedPoints)
+{
+    prepare(Start::Model);
+    ASSERT_TRUE(save("model.dxf")) << host::wideToUtf8(transcript());
+    ASSERT_TRUE(testsupport::storedRecord(db(), L"DTM_DICTIONARY", L"TRIANGLES").has_value());
+    type({L"DelPts", L"A", L"Brkline", L"E"});
+    ASSERT_TRUE(said(L"측점이 부족합니다")) << host::wideToUtf8(transcript());
+    ASSERT_TRUE(save("deleted.dxf")) << host::wideToUtf8(transcript());
+    for (const wchar_t* key : {L"TRIANGLES", L"EDGES", L"PTBRKLINE"})
+        EXPECT_FALSE(testsupport::storedRecord(db(), L"DTM_DICTIONARY", key).has_value())
+            << host::wideToUtf8(key);
+    EXPECT_TRUE(testsupport::storedRecord(db(), L"DTM_DICTIONARY", L"CONTLAYER").has_value());
 }
 
 // A row's name as a test's: its letters and digits.
@@ -294,6 +389,11 @@ std::string testName(const char* rowName)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, UndoStepsTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<Row>& row) {
+                             return testName(row.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(CommandsThatSetMarks, GroupedUndoTest, ::testing::ValuesIn(markingRows()),
                          [](const ::testing::TestParamInfo<Row>& row) {
                              return testName(row.param.name);
                          });
@@ -328,6 +428,9 @@ const BetweenRow kBetweenRows[] = {
      {L"UNDO", L"B"}},
     {"UNDO BEgin and End", Start::Boundary, {L"DelTriB", L"201200,451035", L"O"},
      {L"UNDO", L"BE", L"UNDO", L"E", kSave}},
+    {"QSAVE inside UNDO BEgin and End", Start::Model,
+     {L"DelTri", L"201200,451150", L"201230,451170", L""},
+     {L"UNDO", L"BE", L"QSAVE", L"UNDO", L"E"}},
     {"UNDO with a number", Start::Model, {L"Brkline", L"P", L"201028.471,451000.455",
                                           L"201050.622,451001.139", L""},
      {L"UNDO", L"2"}},
@@ -355,7 +458,6 @@ TEST_P(RedoAfterASaveTest, GivesTheCommandsDrawingWhichSavesAgain)
     releaseTestLocks();
     type(row.lines);
     ASSERT_TRUE(save("done.dxf")) << host::wideToUtf8(transcript());
-    Memory memory;
     const auto done = undotest::drawingOf(*db());
     const Memory::State memoryDone = memory.capture();
 
