@@ -8,8 +8,10 @@
 // break list are shown highlighted.
 #include "TriangleEditCommands.h"
 
+#include <array>
 #include <cwchar>
 #include <cwctype>
+#include <vector>
 
 #include "CDtm.h"
 #include "CIntVarSet.h"
@@ -141,6 +143,20 @@ bool optionC(CSiteWork& site)
     return changed;
 }
 
+// The point break lines picked in this command, as their ends' plan points.
+using PickedLines = std::vector<std::array<double, 4>>;
+
+// The triangles drawn in place of what the screen showed of them, and the
+// point break lines picked so far over them: drawn again and again without
+// the screen cleared, the temporary vectors would pile up with every pick.
+void drawAfresh(CDtm& model, const PickedLines& picked)
+{
+    zcedRedraw(nullptr, 0);
+    model.drawTriangles(kTempTriangleColour);
+    for (const auto& l : picked)
+        SiteUtil::drawTempLineCl(l[0], l[1], l[2], l[3], kPointBreakColour);
+}
+
 // A picked location's survey point; false when none lies there.
 bool pickedSurveyPoint(CSiteWork& site, const ads_point at, SurvPoint& out)
 {
@@ -153,7 +169,8 @@ bool optionP(CSiteWork& site, CDtm& model)
 {
     bool changed = false;
     CIntVarSet snap(L"OSMODE", 8);
-    model.drawTriangles(kTempTriangleColour);
+    PickedLines picked;
+    drawAfresh(model, picked);
     dtmplugin::ViewFilterScope filter(&model);
     bool going = true;
     while (going) {
@@ -184,9 +201,9 @@ bool optionP(CSiteWork& site, CDtm& model)
             break;
         }
         zcutPrintf(dtmmsg::kAdded);
-        SiteUtil::drawTempLineCl(from.x, from.y, to.x, to.y, kPointBreakColour);
+        picked.push_back({from.x, from.y, to.x, to.y});
         changed = true;
-        model.drawTriangles(kTempTriangleColour);
+        drawAfresh(model, picked);
     }
     // A failed store leaves the drawing's earlier pairs; the model holds the new ones.
     (void)model.appendPtBrklineToDict(workingDb());
@@ -259,7 +276,7 @@ bool applyChange(CSiteWork& site, CDtm& model)
         plugincommon::errorBox(dtmmsg::kTinFailed);
         return false;
     }
-    model.drawTriangles(kTempTriangleColour);
+    drawAfresh(model, {});
     zcutPrintf(dtmmsg::kTinRebuilt);
     return true;
 }

@@ -342,6 +342,8 @@ TEST_F(TriangleEditTest, BrklineRebuildsAndErasesBothKinds)
     EXPECT_TRUE(dtmtest::hasRecord(zcdbHostApplicationServices()->workingDatabase(),
                                    L"DTM_DICTIONARY", L"PTBRKLINE"));
     EXPECT_FALSE(filterRegistered());
+    EXPECT_EQ(app->temporaryGraphics().size(), 8u)
+        << "the rebuilt model's eight edges, drawn once over a cleared screen";
 
     ui.clearTranscript();
     ui.addAnswers({L"E"});
