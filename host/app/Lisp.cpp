@@ -8,7 +8,15 @@
 // the evaluation with a message naming the line; a module that cannot be
 // loaded is only reported (zrxload gives nil), so the other modules of the
 // script still load.
+//
+// Reading and evaluating recurse, so a form nested deeper than kMaxDepth
+// (in lists, quote marks, or evaluations that call functions and commands
+// that evaluate again) is refused as an error of that form before the
+// stack runs out: the session goes on.
+#include <pthread.h>
+
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -44,6 +52,41 @@ struct LispError : std::runtime_error {
     throw LispError(wideToUtf8(message), line);
 }
 
+// Far beyond any script. The stack's room is watched as well: a level
+// that passes through a command takes several times the stack of a plain
+// one, the sanitizers' frames are larger, and a thread may have less stack
+// than the host's own.
+constexpr int kMaxDepth = 1000;
+constexpr std::uintptr_t kStackReserve = 256 * 1024;
+constexpr const wchar_t* kTooDeep = L"the form is nested too deeply";
+
+// The lowest address this thread's stack may reach, 0 when the system does
+// not tell.
+std::uintptr_t stackLimit()
+{
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0)
+        return 0;
+    void* low = nullptr;
+    std::size_t size = 0;
+    std::size_t guard = 0;
+    const bool known = pthread_attr_getstack(&attr, &low, &size) == 0 &&
+                       pthread_attr_getguardsize(&attr, &guard) == 0;
+    pthread_attr_destroy(&attr);
+    return known ? reinterpret_cast<std::uintptr_t>(low) + guard : 0;
+}
+
+// Whether one more level may go deeper: below the bound, with room left.
+bool roomForDepth(int depth)
+{
+    if (depth >= kMaxDepth)
+        return false;
+    static thread_local const std::uintptr_t limit = stackLimit();
+    char here = 0;
+    const auto at = reinterpret_cast<std::uintptr_t>(&here);
+    return limit == 0 || (at > limit && at - limit > kStackReserve);
+}
+
 // ---- Reader.
 class Reader {
 public:
@@ -54,7 +97,8 @@ public:
         skip();
         if (mPos >= mText.size())
             return std::nullopt;
-        return read();
+        mFormLine = mLine;
+        return read(0);
     }
 
 private:
@@ -76,8 +120,10 @@ private:
         }
     }
 
-    Value read()
+    Value read(int depth)
     {
+        if (!roomForDepth(depth))
+            fail(kTooDeep, mFormLine);
         skip();
         if (mPos >= mText.size())
             fail(L"malformed list: a closing parenthesis is missing", mLine);
@@ -96,7 +142,7 @@ private:
                     ++mPos;
                     return v;
                 }
-                v.list.push_back(read());
+                v.list.push_back(read(depth + 1));
             }
         }
         if (c == L')')
@@ -110,7 +156,7 @@ private:
             sym.kind = Value::Kind::Sym;
             sym.s = L"QUOTE";
             q.list.push_back(sym);
-            q.list.push_back(read());
+            q.list.push_back(read(depth + 1));
             return q;
         }
         if (c == L'"') {
@@ -172,6 +218,7 @@ private:
     const std::wstring& mText;
     std::size_t mPos = 0;
     int mLine = 1;
+    int mFormLine = 1; // where the top-level form being read starts
 };
 
 // ---- Evaluator.
@@ -185,6 +232,8 @@ struct State {
     Application* app = nullptr;
     std::map<std::wstring, Function> functions;
     std::map<std::wstring, Value> globals;
+    // Evaluations under way, across the evaluations that command starts.
+    int depth = 0;
 };
 
 State& state(Application& app)
@@ -246,8 +295,18 @@ public:
             auto g = mState.globals.find(v.s);
             return g == mState.globals.end() ? Value() : g->second;
         }
-        case Value::Kind::List:
-            return v.list.empty() ? Value() : call(v);
+        case Value::Kind::List: {
+            if (v.list.empty())
+                return Value();
+            if (!roomForDepth(mState.depth))
+                fail(kTooDeep, v.line);
+            ++mState.depth;
+            struct Leave {
+                int& depth;
+                ~Leave() { --depth; }
+            } leave{mState.depth};
+            return call(v);
+        }
         default:
             return v;
         }

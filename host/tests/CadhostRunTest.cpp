@@ -155,6 +155,47 @@ TEST_F(CadhostRunTest, TimingsListEachCommandAfterTheTranscript)
     EXPECT_FALSE(said("Timings")) << "only when asked for";
 }
 
+// Forms nested beyond the interpreter's bound, in lists, quote marks or
+// evaluations that run a command that evaluates again, are each an error of
+// their form; the session goes on and its unsaved LINE saves. A form well
+// inside the bound gives its result.
+TEST_F(CadhostRunTest, LispTooDeepIsAnErrorOfItsFormAndTheSessionGoesOn)
+{
+    auto nested = [](std::size_t depth) {
+        std::string form = "(princ ";
+        for (std::size_t i = 0; i < depth; ++i)
+            form += "(progn ";
+        form += "7";
+        form += std::string(depth + 1, ')');
+        return form;
+    };
+    const std::string tooDeep = "the form is nested too deeply";
+    const struct {
+        const char* name;
+        std::string input;
+        std::string said;
+    } cases[] = {
+        {"nested 500 deep", nested(500), ")7\n7\nCommand: LINE"},
+        {"nested 10,000 deep", nested(10000), tooDeep},
+        {"nested 20,000 deep", nested(20000), tooDeep},
+        {"10^6 open parentheses", std::string(1000000, '(') + "1", tooDeep},
+        {"10^6 quote marks", "(princ " + std::string(1000000, '\'') + "x)", tooDeep},
+        {"a function that runs itself through command", "(defun f () (command \"(f)\"))\n(f)",
+         "; error: command, line 1: " + tooDeep},
+    };
+    const std::string saved = (dir / "after.dxf").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(saved);
+        EXPECT_EQ(run({"--no-startup"}, c.input + "\nLINE\n0,0\n3,4\n\nSAVEAS\n" + saved + "\n"),
+                  0);
+        EXPECT_TRUE(said(c.said)) << output.substr(output.size() -
+                                                   std::min<std::size_t>(output.size(), 400));
+        EXPECT_TRUE(said("Drawing saved to \"" + saved + "\"."));
+        EXPECT_NE(testsupport::readBytes(saved).find("\nLINE\n"), std::string::npos);
+    }
+}
+
 // A drawing another program cuts short while the host opens it, and a
 // named pipe given as a drawing: each is told, and the session goes on
 // with the drawing it had, whose unsaved work saves.
