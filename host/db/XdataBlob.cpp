@@ -349,6 +349,82 @@ std::vector<std::wstring> xdataApps(std::string_view blob)
     return names;
 }
 
+namespace {
+// The list marker a 1002 item's text is: +1 "{", -1 "}", 0 any other.
+int listMarker(std::string_view blob, std::size_t valuePos)
+{
+    std::size_t p = valuePos;
+    const auto len = getRaw<std::uint16_t>(blob, p);
+    if (len != 1)
+        return 0;
+    return blob[p] == '{' ? 1 : blob[p] == '}' ? -1 : 0;
+}
+} // namespace
+
+bool xdataListsBalanced(std::string_view blob)
+{
+    bool balanced = true;
+    int depth = 0;
+    walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t) {
+        if (code == 1001) {
+            balanced = depth == 0;
+        } else if (code == 1002) {
+            const int marker = listMarker(blob, valuePos);
+            depth += marker;
+            balanced = marker != 0 && depth >= 0;
+        }
+        return balanced;
+    });
+    return balanced && depth == 0;
+}
+
+std::vector<XdataListFaults> balanceXdataLists(std::string& blob)
+{
+    std::vector<XdataListFaults> found;
+    std::string out;
+    out.reserve(blob.size() + 16);
+    XdataListFaults app;
+    int depth = 0;
+    // The end of one application's data: its open lists closed there.
+    auto endApp = [&] {
+        app.unclosed = depth;
+        for (; depth > 0; --depth)
+            xdataPutString(out, 1002, "}");
+        if (app.unopened || app.unclosed || app.notMarkers)
+            found.push_back(app);
+        app = XdataListFaults();
+    };
+    walkBlob(blob,
+             [&](std::int16_t code, std::size_t start, std::size_t valuePos, std::size_t end) {
+                 if (code == 1001) {
+                     if (start > 0)
+                         endApp();
+                     std::size_t p = valuePos;
+                     const auto len = getRaw<std::uint16_t>(blob, p);
+                     app.app.assign(blob, p, len);
+                 } else if (code == 1002) {
+                     const int marker = listMarker(blob, valuePos);
+                     if (marker < 0 && depth == 0) {
+                         ++app.unopened;
+                         return true;
+                     }
+                     if (marker == 0) {
+                         ++app.notMarkers;
+                         putRaw(out, std::int16_t(1000));
+                         out.append(blob, valuePos, end - valuePos);
+                         return true;
+                     }
+                     depth += marker;
+                 }
+                 out.append(blob, start, end - start);
+                 return true;
+             });
+    endApp();
+    if (!found.empty())
+        blob.swap(out);
+    return found;
+}
+
 bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Sharing sharing,
                         XdataBytes& out, Zcad::ErrorStatus& es)
 {
@@ -446,6 +522,11 @@ bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Shari
         es = Zcad::eRegappIdNotFound;
         return true;
     }
+    // Lists other programs cannot read are not taken.
+    if (!xdataListsBalanced(std::string_view(buffer, size))) {
+        es = Zcad::eBadXDataChain;
+        return true;
+    }
     if (!chain->rbnext)
         return true; // only the name: no data
     std::memcpy(out.allocate(size), buffer, size);
@@ -483,6 +564,9 @@ Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabas
             return Zcad::eBadXDataChain;
     }
     for (auto& in : incoming) {
+        // Lists other programs cannot read are not taken.
+        if (!xdataListsBalanced(in.second))
+            return Zcad::eBadXDataChain;
         bool onlyName = true;
         walkBlob(in.second, [&](std::int16_t code, std::size_t, std::size_t, std::size_t) {
             if (code != 1001)

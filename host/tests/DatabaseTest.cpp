@@ -888,6 +888,32 @@ TEST(HostDatabase, ExtendedDataChainsAreCheckedAsTheyAreSet)
          },
          Zcad::eBadXDataChain},
         {"over 16 KB", bigChain, Zcad::eBadXDataChain},
+        // Lists other programs refuse to read.
+        {"list not closed",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"}, {1002, L"{"}, {1000, L"A"}});
+         },
+         Zcad::eBadXDataChain},
+        {"list closed without being opened",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"}, {1000, L"A"}, {1002, L"}"}, {1002, L"{"}});
+         },
+         Zcad::eBadXDataChain},
+        {"list marker of another text",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"}, {1002, L"["}, {1002, L"}"}});
+         },
+         Zcad::eBadXDataChain},
+        {"nested lists",
+         [&] {
+             return chainOf({{1001, L"QUARVELO"},
+                             {1002, L"{"},
+                             {1002, L"{"},
+                             {1000, L"A"},
+                             {1002, L"}"},
+                             {1002, L"}"}});
+         },
+         Zcad::eOk},
         // A number that is not finite has no text in a file.
         {"real that is not a number",
          [&] {

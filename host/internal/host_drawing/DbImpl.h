@@ -290,6 +290,21 @@ Zcad::ErrorStatus mergeXdata(std::string& blob, const resbuf* chain, ZcDbDatabas
 bool firstXdataOfOneApp(const resbuf* chain, ZcDbDatabase* db, XdataBytes::Sharing sharing,
                         XdataBytes& out, Zcad::ErrorStatus& es);
 std::vector<std::wstring> xdataApps(std::string_view blob);
+// Whether every application's data opens and closes its lists in pairs: each
+// 1002 group holds "{" or "}", and every "}" closes a "{" of the same
+// application before the data of the next begins.
+bool xdataListsBalanced(std::string_view blob);
+// Mends the lists of blob as other programs read them: a "}" that closes
+// nothing goes, a list still open at the end of its application's data is
+// closed there, and a 1002 group holding another text keeps it as a 1000
+// string. What was found, for each application mended.
+struct XdataListFaults {
+    std::string app;    // UTF-8
+    int unopened = 0;   // "}" without its "{"
+    int unclosed = 0;   // "{" without its "}"
+    int notMarkers = 0; // 1002 groups of another text
+};
+std::vector<XdataListFaults> balanceXdataLists(std::string& blob);
 // Whether every application of the blob is registered in d.
 struct DatabaseImpl;
 bool xdataAppsRegistered(std::string_view blob, const DatabaseImpl& d);
