@@ -22,7 +22,9 @@
 #include "ZcCurveKernel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 #include <map>
 #include <unordered_map>
@@ -330,7 +332,8 @@ private:
             for (const ZcRxClass* special :
                  {ZcDbProxyEntity::desc(), ZcDbText::desc(), ZcDbMText::desc(),
                   ZcDbBlockReference::desc(), ZcDbCircle::desc(), ZcDbArc::desc(),
-                  ZcDbPolyline::desc(), ZcDbPolylineBase::desc(), ZcDbHatch::desc()})
+                  ZcDbPolyline::desc(), ZcDbPolylineBase::desc(), ZcDbHatch::desc(),
+                  ZcDbLeader::desc()})
                 mPlain = mPlain && !c->isDerivedFrom(special);
         }
         return mPlain;
@@ -397,9 +400,12 @@ private:
             finding(AuditCode::HandleAboveSeed, s, "handle at or above the handle seed",
                     "seed raised above it", [&] { mDb.seed = s.handle + 1; });
         owner(s, i);
-        if (o->hostData() && !o->hostData()->xdata.empty() &&
-            !xdataAppsRegistered(o->hostData()->xdata, mDb))
-            xdataApps(s);
+        if (o->hostData() && !o->hostData()->xdata.empty()) {
+            if (!xdataAppsRegistered(o->hostData()->xdata, mDb))
+                xdataApps(s);
+            if (!xdataListsBalanced(o->hostData()->xdata.view()))
+                xdataLists(s);
+        }
         if (auto* e = ZcDbEntity::cast(o))
             entity(s, e);
         else if (auto* r = ZcDbSymbolTableRecord::cast(o))
@@ -534,6 +540,39 @@ private:
         }
     }
 
+    // Lists of extended data that other programs refuse to read: each
+    // application's mended as they would be read, keeping every value.
+    void xdataLists(ObjectSlot& s)
+    {
+        ZcDbObject* o = s.obj;
+        std::string blob(o->hostData()->xdata.view());
+        const std::vector<XdataListFaults> faults = balanceXdataLists(blob);
+        for (const XdataListFaults& f : faults) {
+            std::string found, done;
+            auto add = [&](int n, const char* one, const char* many, const char* fixed) {
+                if (n == 0)
+                    return;
+                found +=
+                    (found.empty() ? "" : ", ") + std::to_string(n) + " " + (n == 1 ? one : many);
+                done += (done.empty() ? "" : ", ") + std::string(fixed);
+            };
+            add(f.unopened, "'}' without its '{'", "'}' without their '{'", "removed");
+            add(f.unclosed, "list not closed", "lists not closed", "closed at the end of its data");
+            add(f.notMarkers, "1002 group that is no list marker",
+                "1002 groups that are no list marker", "kept as 1000 strings");
+            const std::string msg = "extended data of application '" + f.app + "': " + found;
+            if (!mA.fixing()) {
+                error(AuditCode::InvalidXData, s, msg);
+                continue;
+            }
+            mA.fixed(AuditCode::InvalidXData, ZcDbHandle(s.handle), msg + "; " + done);
+        }
+        if (mA.fixing() && !faults.empty()) {
+            WriteScope w(o);
+            o->hostDataRef().xdata = XdataBytes(blob);
+        }
+    }
+
     void entity(ObjectSlot& s, ZcDbEntity* e)
     {
         if (!liveAs<ZcDbLayerTableRecord>(e->layerId()))
@@ -641,6 +680,8 @@ private:
             rename(s, r);
         if (ZcDbBlockTableRecord::cast(r))
             mBlockRecords.push_back(&s);
+        if (auto* lt = ZcDbLinetypeTableRecord::cast(r))
+            countFits(s, std::size_t(lt->numDashes()), "dashes", 73);
         if (auto* l = ZcDbLayerTableRecord::cast(r)) {
             std::uint16_t c = l->color().colorIndex();
             if (c < 1 || c > 255)
@@ -1062,13 +1103,86 @@ private:
         if (vertices >= 0 && vertices < 2)
             error(AuditCode::TooFewVertices, s,
                   "polyline with " + std::to_string(vertices) + " vertices");
-        if (auto* h = ZcDbHatch::cast(e))
+        if (auto* h = ZcDbHatch::cast(e)) {
             for (const auto& l : h->loops())
                 if (l.vertices.size() < 2) {
                     error(AuditCode::TooFewVertices, s,
                           "hatch boundary with fewer than 2 vertices");
                     break;
                 }
+            for (const auto& l : h->patternLines())
+                if (!countFits(s, l.dashes.size(), "pattern line dashes", 79))
+                    break;
+        }
+        if (auto* l = ZcDbLeader::cast(e))
+            countFits(s, std::size_t(l->numVertices()), "vertices", 76);
+        if (auto* p = ZcDbProxyEntity::cast(e); p && p->originalDxfName() == L"SPLINE")
+            spline(s, *p);
+    }
+
+    // A spline kept as read whose degree its points cannot carry: no
+    // program draws it, and some refuse the file. A degree the knots give
+    // (their count less the control points' and one) is taken; without
+    // one the spline stays an error.
+    void spline(ObjectSlot& s, ZcDbProxyEntity& p)
+    {
+        std::size_t knots = 0, control = 0, fit = 0;
+        long degreeAt = -1;
+        auto& groups = p.groups();
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const int code = groups[i].code;
+            knots += code == 40;
+            control += code == 10;
+            fit += code == 11;
+            if (code == 71 && degreeAt < 0)
+                degreeAt = long(i);
+        }
+        auto carries = [&](long long d) {
+            if (d < 1)
+                return false;
+            if (control > 0)
+                return control >= std::size_t(std::max(d + 1, 2LL)) &&
+                       knots >= control + std::size_t(d) + 1;
+            return fit >= std::size_t(std::max(d - 1, 2LL));
+        };
+        long long degree = 0;
+        const std::string text = degreeAt < 0 ? std::string() : groups[std::size_t(degreeAt)].value;
+        const std::size_t from = text.find_first_not_of(' ');
+        const bool number =
+            from != std::string::npos &&
+            std::from_chars(text.data() + from, text.data() + text.size(), degree).ec ==
+                std::errc();
+        if (number && carries(degree))
+            return;
+        const std::string points = control > 0 ? std::to_string(control) + " control points"
+                                               : std::to_string(fit) + " fit points";
+        const std::string msg =
+            (degreeAt < 0 ? std::string("no degree")
+                          : "degree '" + text.substr(from == std::string::npos ? 0 : from) + "'") +
+            " does not fit its " + points + " and " + std::to_string(knots) + " knots";
+        const long long given =
+            control > 0 && knots > control ? static_cast<long long>(knots - control - 1) : 0;
+        if (degreeAt < 0 || !carries(given)) {
+            error(AuditCode::DegenerateGeometry, s, msg);
+            return;
+        }
+        finding(AuditCode::DegenerateGeometry, s, msg,
+                "set to " + std::to_string(given) + ", which they give", [&] {
+                    WriteScope w(&p);
+                    groups[std::size_t(degreeAt)].value = std::to_string(given);
+                });
+    }
+
+    // Counts the file writes in a 16-bit group: one larger would be read
+    // as another number, or refused, by every reader.
+    bool countFits(ObjectSlot& s, std::size_t count, const char* what, int code)
+    {
+        if (count <= std::size_t(INT16_MAX))
+            return true;
+        error(AuditCode::CountBeyondItsGroup, s,
+              std::to_string(count) + " " + what + ", more than its group " + std::to_string(code) +
+                  " can count (" + std::to_string(INT16_MAX) + ")");
+        return false;
     }
 
     // A normal of zero length gives the entity no plane to be drawn in; the

@@ -3,8 +3,10 @@
 // is the fields column of its type's row (ObjectTypes.cpp).
 #include "DxfFields.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -1396,10 +1398,22 @@ void sortentsFields(ZcDbSortentsTable* st, Io& io)
 void tableFields(ZcDbSymbolTable* t, Io& io)
 {
     io.subclass("AcDbSymbolTable");
-    int n = 0;
-    for (const ZcDbObjectId& r : t->recordIds())
-        n += r.slot() && r.slot()->obj && !r.slot()->erased && !r.slot()->undoneCreation;
-    io.i16(70, n);
+    if (io.reading()) {
+        // Only a hint of the records that follow, and other programs write
+        // it past the group's 16 bits for a table larger than that: any
+        // whole number is taken, and the records are counted as read.
+        if (long i = io.find(70); i >= 0) {
+            io.take(std::size_t(i));
+            (void)io.intAt(std::size_t(i));
+        }
+    } else {
+        int n = 0;
+        for (const ZcDbObjectId& r : t->recordIds())
+            n += r.slot() && r.slot()->obj && !r.slot()->erased && !r.slot()->undoneCreation;
+        // Readers take the group as 16 bits: a larger table says the most
+        // it can, which is the hint they need.
+        io.sink()->i16(70, std::min(n, int(INT16_MAX)));
+    }
     if (ZcDbDimStyleTable::cast(t)) {
         io.subclass("AcDbDimStyleTable");
         int zero = 0;

@@ -680,10 +680,7 @@ private:
     {
         AsideBatch& b = mAside->filling();
         if (!b.used) {
-            if (mNamesChanged || !mNamesShared) {
-                mNamesShared = std::make_shared<const NamesByTable>(mExactNames);
-                mNamesChanged = false;
-            }
+            shareNames();
             b.names = mNamesShared;
             b.zeroCoordinates = oldest();
             b.text = &mFileText;
@@ -719,6 +716,42 @@ private:
         while (AsideBatch* read = mAside->front(mAside->crowded()))
             adopt(*read);
         return true;
+    }
+
+    // The names entities read aside find their records by. Before the
+    // first batch, every record of the tables they name, as the file writes
+    // it, so that a drawing of many layers is read aside like one of few.
+    // After that the copy is made again only once the names resolved since
+    // are half as many as it holds: a drawing whose entities each name a
+    // new record costs a copy of its names about twice, not once a batch;
+    // an entity naming what the copy lacks is read on this thread.
+    void shareNames()
+    {
+        if (!mNamesShared) {
+            for (const ZcDbObjectId& table :
+                 {mDb.layerTable, mDb.linetypeTable, mDb.textStyleTable}) {
+                auto* t = mDb.object<ZcDbSymbolTable>(table);
+                if (!t)
+                    continue;
+                auto& exact = mExactNames[table.slot()];
+                for (const ZcDbObjectId& id : t->recordIds()) {
+                    auto* r = mDb.object<ZcDbSymbolTableRecord>(id);
+                    if (!r)
+                        continue;
+                    std::string key = toUtf8(r->name());
+                    // A file in a code page writes the name in other bytes.
+                    if (mFileText.plain(key) && !exact.count(key))
+                        exact.emplace(std::move(key), mDb.findRecord(table, r->name()));
+                }
+            }
+        } else if (mNamesAdded == 0 || 2 * mNamesAdded < mNamesSharedCount) {
+            return;
+        }
+        mNamesShared = std::make_shared<const NamesByTable>(mExactNames);
+        mNamesSharedCount = 0;
+        for (const auto& [table, names] : mExactNames)
+            mNamesSharedCount += names.size();
+        mNamesAdded = 0;
     }
 
     // Whether an entity of model or paper space (by its 67 group) is of
@@ -1167,7 +1200,7 @@ private:
         } else {
             id = resolve(table, mFileText.wide(utf8), def, line);
             exact.emplace(key, id);
-            mNamesChanged = true;
+            ++mNamesAdded;
         }
         if (!last)
             last = &mLast[mLastEvicted++ % mLast.size()];
@@ -1450,9 +1483,10 @@ private:
     std::unordered_set<std::uint64_t> mReserved;
     std::unordered_map<const ObjectSlot*, std::unordered_map<std::wstring, ZcDbObjectId>> mNames;
     NamesByTable mExactNames;
-    // What entities read aside know of them: a copy, made again once they change.
+    // What entities read aside know of them: a copy (shareNames).
     std::shared_ptr<const NamesByTable> mNamesShared;
-    bool mNamesChanged = false;
+    std::size_t mNamesSharedCount = 0; // names in the copy
+    std::size_t mNamesAdded = 0;       // names resolved since it was made
     // The last name resolveBytes answered in each of a few tables.
     std::array<LastName, 4> mLast;
     std::size_t mLastEvicted = 0;

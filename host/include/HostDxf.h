@@ -122,6 +122,7 @@ enum class AuditCode {
     InvalidName = 306,
     InvalidHeaderVariable = 307,
     NotFinite = 401,
+    CountBeyondItsGroup = 308,
     DegenerateGeometry = 402,
     TooFewVertices = 403,
 };

@@ -100,6 +100,12 @@ const std::string kRootListingD = R"(
         350 D
     )";
 
+// A drawing of nothing but these entities, one group a line.
+std::string inEntities(const std::string& body)
+{
+    return "0 SECTION\n2 ENTITIES\n" + body + "\n0 ENDSEC\n0 EOF\n";
+}
+
 std::vector<Repair> repairs()
 {
     return {
@@ -296,6 +302,115 @@ std::vector<Repair> repairs()
           "registered"},
          {"100 AcDbRegAppTableRecord\n2 SURVEY\n", "1001 SURVEY\n1000 P1\n"},
          {}},
+        // Lists other programs refuse to read, each way: a "{" never
+        // closed, a "}" that closes nothing, a 1002 group that is no
+        // marker. Every value stays.
+        {"ExtendedDataListsOutOfStep",
+         inEntities(R"(
+            0 LINE
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbLine
+            10 0.0
+            20 0.0
+            30 0.0
+            11 1.0
+            21 1.0
+            31 0.0
+            1001 ACAD
+            1002 {
+            1000 x
+            0 LINE
+            5 31
+            100 AcDbEntity
+            8 0
+            100 AcDbLine
+            10 0.0
+            20 0.0
+            30 0.0
+            11 2.0
+            21 1.0
+            31 0.0
+            1001 ACAD
+            1000 y
+            1002 }
+            1070 5
+            0 LINE
+            5 32
+            100 AcDbEntity
+            8 0
+            100 AcDbLine
+            10 0.0
+            20 0.0
+            30 0.0
+            11 3.0
+            21 1.0
+            31 0.0
+            1001 ACAD
+            1002 {
+            1002 {
+            1000 z
+            1002 }
+            1002 [
+            1002 }
+            1002 }
+            1001 SURVEY
+            1002 {
+            1000 P1)"),
+         {"line 5: LINE #30: extended data of application 'ACAD': 1 list not closed; closed at "
+          "the end of its data",
+          "line 33: LINE #31: extended data of application 'ACAD': 1 '}' without its '{'; "
+          "removed",
+          "line 63: LINE #32: extended data of unregistered application 'SURVEY'; application "
+          "registered",
+          "line 63: LINE #32: extended data of application 'ACAD': 1 '}' without its '{', 1 "
+          "1002 group that is no list marker; removed, kept as 1000 strings",
+          "line 63: LINE #32: extended data of application 'SURVEY': 1 list not closed; closed "
+          "at the end of its data"},
+         {"1001 ACAD\n1002 {\n1000 x\n1002 }\n", "1001 ACAD\n1000 y\n1070 5\n",
+          "1001 ACAD\n1002 {\n1002 {\n1000 z\n1002 }\n1000 [\n1002 }\n1001 SURVEY\n1002 "
+          "{\n1000 P1\n1002 }\n"},
+         {}},
+        // A degree its points cannot carry, where the knots give one.
+        {"SplineOfADegreeItsPointsCannotCarry",
+         inEntities(R"(
+            0 SPLINE
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbSpline
+            70 8
+            71 2000000000
+            72 8
+            73 4
+            74 0
+            42 0.000000001
+            43 0.0000000001
+            40 0.0
+            40 0.0
+            40 0.0
+            40 0.0
+            40 1.0
+            40 1.0
+            40 1.0
+            40 1.0
+            10 0.0
+            20 0.0
+            30 0.0
+            10 1.0
+            20 2.0
+            30 0.0
+            10 3.0
+            20 1.0
+            30 0.0
+            10 5.0
+            20 4.0
+            30 0.0)"),
+         {"line 5: SPLINE #30: degree '2000000000' does not fit its 4 control points and 8 "
+          "knots; set to 3, which they give"},
+         {"100 AcDbSpline\n70 8\n71 3\n72 8\n73 4\n"},
+         {"2000000000"}},
         {"DrawOrderOfEntitiesThatDoNotExist",
          kModelSpace + std::string(R"(
             0 SECTION
@@ -851,7 +966,7 @@ struct Refusal {
 
 std::string entities(const std::string& body)
 {
-    return dxf("0 SECTION\n2 ENTITIES\n" + body + "\n0 ENDSEC\n0 EOF\n");
+    return dxf(inEntities(body));
 }
 
 std::vector<Refusal> refusals()
@@ -880,6 +995,31 @@ std::vector<Refusal> refusals()
             1001 SURVEY|2
             1000 P1)"),
          "line 5: POINT #30: extended data of application 'SURVEY|2', a name no table can hold"},
+        // A degree no count of its points or knots carries.
+        {"SplineOfADegreeNothingCarries", entities(R"(
+            0 SPLINE
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbSpline
+            70 8
+            71 2000000000
+            72 0
+            73 4
+            74 0
+            10 0.0
+            20 0.0
+            30 0.0
+            10 1.0
+            20 2.0
+            30 0.0
+            10 3.0
+            20 1.0
+            30 0.0
+            10 5.0
+            20 4.0
+            30 0.0)"),
+         "line 5: SPLINE #30: degree '2000000000' does not fit its 4 control points and 0 knots"},
         // A binary file's "line" is the ordinal of its group.
         {"BinaryGroupCutShort",
          "AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION\0\2\0ENTITIES\0\0\0LINE\0\x0a\0\0\0\0"s,
@@ -1010,6 +1150,7 @@ TEST_F(DxfRepairOnOpen, ADrawingItsAuditRefusesIsNotSavedAndTheFileKeepsWhatItHe
     struct Flaw {
         const char* name;
         std::function<ZcDbEntity*()> make;
+        std::string type;
         std::string told; // after "<TYPE> #<handle> fails the audit: "
     };
     const std::vector<Flaw> flaws = {
@@ -1019,10 +1160,19 @@ TEST_F(DxfRepairOnOpen, ADrawingItsAuditRefusesIsNotSavedAndTheFileKeepsWhatItHe
              p->addVertexAt(0, ZcGePoint2d(1, 2));
              return p;
          },
-         "polyline with 1 vertices"},
+         "LWPOLYLINE", "polyline with 1 vertices"},
         {"LineThroughInfinity",
-         [] { return new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(INFINITY, 0, 0)); },
+         [] { return new ZcDbLine(ZcGePoint3d(0, 0, 0), ZcGePoint3d(INFINITY, 0, 0)); }, "LINE",
          "coordinate not finite"},
+        // Its file counts the vertices in 16 bits.
+        {"LeaderOfMoreVerticesThanItsCountHolds",
+         [] {
+             auto* l = new ZcDbLeader;
+             for (int i = 0; i < 40000; ++i)
+                 l->appendVertex(ZcGePoint3d(i, i % 2, 0));
+             return l;
+         },
+         "LEADER", "40000 vertices, more than its group 76 can count (32767)"},
     };
     for (const Flaw& c : flaws) {
         SCOPED_TRACE(c.name);
@@ -1031,9 +1181,7 @@ TEST_F(DxfRepairOnOpen, ADrawingItsAuditRefusesIsNotSavedAndTheFileKeepsWhatItHe
         run(L"POINT", {L"3,4"});
         ZcDbObjectId bad = addFlawedEntity(*db(), c.make());
         ZcDbEntity* e = nullptr;
-        ASSERT_EQ(zcdbOpenObject(e, bad, ZcDb::kForRead), Zcad::eOk);
-        const std::string type = e->isKindOf(ZcDbLine::desc()) ? "LINE" : "LWPOLYLINE";
-        e->close();
+        const std::string& type = c.type;
         ui.clearTranscript();
         run(L"SAVEAS", {path, L"Y"});
         EXPECT_TRUE(said(L"Cannot save drawing \"" + path + L"\": " +

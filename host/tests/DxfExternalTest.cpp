@@ -87,6 +87,101 @@ TEST(DxfExternal, AnotherCadProgramPrintsTheDrawing)
     EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
 }
 
+namespace {
+std::size_t layerCount(ZcDbDatabase& db)
+{
+    ZcDbLayerTable* layers = nullptr;
+    if (db.getLayerTable(layers) != Zcad::eOk)
+        return 0;
+    std::size_t n = 0;
+    ZcDbSymbolTableIterator* it = nullptr;
+    layers->newIterator(it);
+    for (; it && !it->done(); it->step())
+        ++n;
+    delete it;
+    layers->close();
+    return n;
+}
+} // namespace
+
+// A table of more records than its count's 16-bit group holds: the host
+// writes the count readers take, and opens the drawings of a program that
+// writes the whole count there. Written by either, each drawing reopens in
+// the host with every layer, and what the host saves audits clean in the
+// independent library with every layer.
+struct LayerTableCase {
+    std::size_t layers;
+    bool theirs; // written by the independent library
+};
+void PrintTo(const LayerTableCase& c, std::ostream* out)
+{
+    *out << c.layers << (c.theirs ? " layers written by ezdxf" : " layers written by the host");
+}
+class DxfExternalLayerTable : public ::testing::TestWithParam<LayerTableCase> {};
+
+TEST_P(DxfExternalLayerTable, BeyondTheCountsSixteenBitsGoesBothWays)
+{
+    const auto [n, theirs] = GetParam();
+    TempDir dir("layers");
+    const std::filesystem::path first = dir.path() / "first.dxf";
+    const std::filesystem::path saved = dir.path() / "saved.dxf";
+    int status = 0;
+    std::size_t expected = 0;
+    if (theirs) {
+        const std::string made = run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_layers.py " +
+                                         first.string() + " " + std::to_string(n) + " 2>&1",
+                                     status);
+        ASSERT_EQ(status, 0) << made;
+        expected = n + 2; // with "0" and "Defpoints"
+    } else {
+        ZcDbDatabase made;
+        ZcDbLayerTable* layers = nullptr;
+        ASSERT_EQ(made.getLayerTable(layers, ZcDb::kForWrite), Zcad::eOk);
+        for (std::size_t i = 0; i < n; ++i) {
+            auto* layer = new ZcDbLayerTableRecord;
+            layer->setName((L"L" + std::to_wstring(i)).c_str());
+            ASSERT_EQ(layers->add(layer), Zcad::eOk);
+            layer->close();
+        }
+        layers->close();
+        expected = n + 1; // with "0"
+        ASSERT_EQ(made.saveAs(first.wstring().c_str()), Zcad::eOk) << ascii(made.lastFileError());
+    }
+    ZcDbDatabase db(false);
+    ASSERT_EQ(db.readDwgFile(first.wstring().c_str()), Zcad::eOk) << ascii(db.lastFileError());
+    EXPECT_EQ(layerCount(db), expected);
+    ASSERT_EQ(db.saveAs(saved.wstring().c_str()), Zcad::eOk) << ascii(db.lastFileError());
+    const std::string text = readFile(saved);
+    const std::size_t table = text.find("\n  0\nTABLE\n  2\nLAYER\n");
+    const std::string count = "AcDbSymbolTable\n 70\n";
+    const std::size_t at = text.find(count, table);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(
+        text.substr(at + count.size(), text.find('\n', at + count.size()) - at - count.size()),
+        std::to_string(std::min<std::size_t>(expected, 32767)));
+
+    const std::string out = run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py " +
+                                    saved.string() + " layers 2>&1",
+                                status);
+    ASSERT_EQ(status, 0) << out;
+    // The library adds its "Defpoints" to a drawing without one.
+    EXPECT_EQ(out,
+              "errors 0 fixes 0\nlayers\n" + std::to_string(expected + (theirs ? 0 : 1)) + "\n");
+    ZcDbDatabase again(false);
+    ASSERT_EQ(again.readDwgFile(saved.wstring().c_str()), Zcad::eOk)
+        << ascii(again.lastFileError());
+    EXPECT_EQ(layerCount(again), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, DxfExternalLayerTable,
+    ::testing::Values(LayerTableCase{32766, false}, LayerTableCase{32767, false},
+                      LayerTableCase{40000, false}, LayerTableCase{32766, true},
+                      LayerTableCase{32767, true}, LayerTableCase{40000, true}),
+    [](const ::testing::TestParamInfo<LayerTableCase>& i) {
+        return std::to_string(i.param.layers) + (i.param.theirs ? "ByEzdxf" : "ByTheHost");
+    });
+
 // Drawings the independent library writes in every version from R12 to
 // R2018 open without a repair, and what the host saves of them audits clean
 // there with the same entities and texts.

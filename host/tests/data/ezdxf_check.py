@@ -1,7 +1,7 @@
 """Reads a drawing with ezdxf, audits it and prints what it found.
 
 Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types |
-                               texts | links | links:BLOCK]...
+                               texts | links | links:BLOCK | layers]...
 Prints "errors N fixes M" (with one line per finding), then for each request
 the groups ezdxf read, one "code value" line each; for "links", one line for
 each entity of model space (of the block, for "links:BLOCK") that names
@@ -87,6 +87,9 @@ def main():
     print_audit(doc)
     for request in sys.argv[2:]:
         print(request)
+        if request == "layers":
+            print(len(doc.layers))
+            continue
         if request == "types":
             counts = {}
             for e in doc.modelspace():
