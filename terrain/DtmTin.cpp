@@ -504,6 +504,12 @@ int CDtm::Tin()
 
     if (out.io.numberoftriangles <= 0) {
         MessageBoxW(nullptr, dtm::kMsgTinFailed, dtm::kCaptionError, MB_OK);
+        // The generator says nothing of why; memory is the cause a user can
+        // act on, and the command that called is not to be taken as done.
+        if (triangulateRanOutOfMemory()) {
+            qvNoteOutOfMemory();
+            zcutPrintf(L"\n%s", dtm::kMsgOutOfMemory);
+        }
         return 0;
     }
     dtm::reportLeftOutBreakLines(in, out.io);

@@ -1626,7 +1626,9 @@ Zcad::ErrorStatus readText(ZcDbDatabase& db, Source source, DxfError& err,
                   ? DxfError{0, "the file changed while it was read"}
                   : DxfError{e.line, e.msg};
     } catch (const std::bad_alloc&) {
+        // Not a fault of the file: the caller tells the two apart.
         err = {0, "not enough memory to read the drawing"};
+        return Zcad::eOutOfMemory;
     }
     return Zcad::eBadDxfFile;
 }

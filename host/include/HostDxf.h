@@ -56,7 +56,8 @@ HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxf(ZcDbDatabase& db, std::string_view
 // (also for what is not a regular file: a folder, a named pipe, a device),
 // eBadDxfFile (also for a file cut short or failing a read while it is
 // read, told at the line the reading stood at, and for one that changed
-// while it was read).
+// while it was read), eOutOfMemory when memory ran out while it was read
+// (both forms; the database is then as it was).
 HOST_DRAWING_EXPORT Zcad::ErrorStatus readDxfFile(ZcDbDatabase& db, const std::wstring& path,
                                                   DxfError& err,
                                                   std::vector<DxfError>* repairs = nullptr);
@@ -121,8 +122,8 @@ enum class AuditCode {
     InvalidXData = 305,
     InvalidName = 306,
     InvalidHeaderVariable = 307,
-    NotFinite = 401,
     CountBeyondItsGroup = 308,
+    NotFinite = 401,
     DegenerateGeometry = 402,
     TooFewVertices = 403,
 };

@@ -2,6 +2,7 @@
 // undo state it records with their undo, and their registration with the host.
 #include "CommandGuard.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -12,6 +13,7 @@
 #include "CatchReport.h"
 #include "CSiteWork.h"
 #include "HostFormat.h"
+#include "HostMemory.h"
 #include "HostText.h"
 #include "HostWindow.h"
 #include "WorkingDb.h"
@@ -250,6 +252,41 @@ void rollBackCommand()
 {
     if (gRunning != nullptr)
         gRunning->rollsBack = true;
+}
+
+void tellStoreFailure(int code, unsigned long long memoryNotes, const wchar_t* notStored)
+{
+    try {
+        if (qvOutOfMemoryNotes() != memoryNotes)
+            return; // said where it ran out
+        if (code == static_cast<int>(Zcad::eOutOfMemory)) {
+            qvNoteOutOfMemory();
+            zcutPrintf(L"%s", guardmsg::kOutOfMemoryLine);
+            return;
+        }
+        zcutPrintf(notStored, code);
+    } catch (...) {
+        // The host's refusal names the module all the same.
+    }
+}
+
+bool fitsInMemory(double count, double bytesEach)
+{
+    // Not a number of items counts as too many.
+    const double need = count * bytesEach;
+    return need >= 0.0 && need <= static_cast<double>(hostMemoryRoom());
+}
+
+std::wstring countText(double count)
+{
+    const std::wstring digits = hostFormat(L"%.0f", std::max(count, 0.0));
+    std::wstring text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += L',';
+        text += digits[i];
+    }
+    return text;
 }
 
 void addCommand(const wchar_t* group, const wchar_t* name, const wchar_t* globalName,

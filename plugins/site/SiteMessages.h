@@ -20,6 +20,8 @@ inline constexpr const wchar_t* kCollectedCount = L"...완료(%d)";
 inline constexpr const wchar_t* kStoreNotWritten =
     L"\n측점 목록이 도면 %s 의 측점과 달라 측점 데이타를 저장하지 않았습니다. GetTopo 명령으로 "
     L"측점 목록을 다시 만든 뒤 저장하세요.";
+// The store could not be written (%d: its code), so the save stops.
+inline constexpr const wchar_t* kStoreFailed = L"\n측점 데이타를 도면에 저장하지 못했습니다(%d).";
 
 // ---- Initialisation ----------------------------------------------------------
 inline constexpr const wchar_t* kSettingsPathTooLong =

@@ -249,9 +249,13 @@ public:
             }
             // A store that could not be written stops the save, which would
             // otherwise write the drawing without the survey lists; no
-            // points to store (RTNONE) is no failure.
+            // points to store (RTNONE) is no failure. Why is said first.
+            const unsigned long long memoryNotes = qvOutOfMemoryNotes();
             const int rc = siteMainSlot()->updateTopoData(db);
-            return rc == 0 || rc == RTNONE ? ZcRx::kRetOK : ZcRx::kRetError;
+            if (rc == 0 || rc == RTNONE)
+                return ZcRx::kRetOK;
+            plugincommon::tellStoreFailure(rc, memoryNotes, sitemsg::kStoreFailed);
+            return ZcRx::kRetError;
         } catch (...) {
             qvReportCaught(L"TUVLSiteWork::OnSave");
             return ZcRx::kRetError;

@@ -5,6 +5,7 @@
 // call the model in order.
 #include "ContourCommands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -28,6 +29,43 @@ void giveBackMainWindow()
         frame->EnableWindow(TRUE);
         frame->SetFocus();
     }
+}
+
+// What a contour run makes of each level's line and of each crossing of a
+// level with an edge of the model (the smoothed vertices it gives) in the
+// drawing, with their records and undo: about 80 bytes a crossing on the
+// sample site. Taken low, so that only a run that could never be finished
+// is refused.
+constexpr double kBytesPerLine = 256.0;
+constexpr double kBytesPerVertex = 64.0;
+
+// The contour lines a range and interval draw (one a level) and the
+// vertices they have over the model, counted from its edges before any is
+// drawn.
+struct ContourLoad {
+    double lines = 0.0;
+    double vertices = 0.0;
+};
+ContourLoad contourLoad(const CDtm& model, double minimum, double maximum, double interval)
+{
+    ContourLoad load;
+    load.lines = std::floor((maximum - minimum) / interval) + 1.0;
+    if (!std::isfinite(load.lines))
+        return load;
+    for (int e = 0; e < model.nEdges; ++e) {
+        const int* edge = model.edges[e];
+        const std::size_t a = static_cast<std::size_t>(edge[0] - 1);
+        const std::size_t b = static_cast<std::size_t>(edge[1] - 1);
+        if (a >= model.points.size() || b >= model.points.size())
+            continue;
+        const double za = model.points[a].z, zb = model.points[b].z;
+        const double first = std::max(0.0, std::ceil((std::min(za, zb) - minimum) / interval));
+        const double last =
+            std::min(load.lines - 1.0, std::floor((std::max(za, zb) - minimum) / interval));
+        if (last >= first)
+            load.vertices += last - first + 1.0;
+    }
+    return load;
 }
 
 } // namespace
@@ -79,6 +117,16 @@ void cmdContour(CDtm* model)
     }
     if (!(dlg.minimum < dlg.maximum) || !(dlg.mainInterval > 0.0))
         return;
+    // Contours that could never be finished are refused before anything is
+    // drawn, with the count of their lines.
+    if (const ContourLoad load = contourLoad(*model, dlg.minimum, dlg.maximum, dlg.mainInterval);
+        !plugincommon::fitsInMemory(load.lines,
+                                    kBytesPerLine + kBytesPerVertex * load.vertices / load.lines)) {
+        AfxMessageBox(
+            hostFormat(dtmmsg::kContoursBeyondMemory, plugincommon::countText(load.lines)).c_str(),
+            MB_ICONERROR);
+        return;
+    }
     model->setContRange(dlg.minimum, dlg.maximum, dlg.mainInterval);
     // A failed undo mark costs only the undo step; the command goes on.
     (void)SiteUtil::setUndoMark();

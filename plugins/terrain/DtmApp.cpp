@@ -249,13 +249,19 @@ public:
                 return ZcRx::kRetOK;
             }
             // A store that could not be written stops the save, which would
-            // otherwise write the drawing without its terrain records.
+            // otherwise write the drawing without its terrain records. Why
+            // is said first.
+            const unsigned long long memoryNotes = qvOutOfMemoryNotes();
             const int removed = gDtm->removeDtmData(db);
             const int appended = gDtm->appendDtmData(db);
             const int layers = gDtm->appendContLayerData(db);
-            const bool stored =
-                removed == 0 && (appended == 0 || appended == RTNONE) && layers == 0;
-            return stored ? ZcRx::kRetOK : ZcRx::kRetError;
+            const int failed = removed != 0                          ? removed
+                               : appended != 0 && appended != RTNONE ? appended
+                                                                     : layers;
+            if (failed == 0)
+                return ZcRx::kRetOK;
+            plugincommon::tellStoreFailure(failed, memoryNotes, dtmmsg::kRecordsNotStored);
+            return ZcRx::kRetError;
         } catch (...) {
             qvReportCaught(L"TUVLDtm::OnSave");
             return ZcRx::kRetError;

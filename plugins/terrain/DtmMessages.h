@@ -47,6 +47,10 @@ inline constexpr const wchar_t* kDigitalMapNotSet =
     L"뒤 Triangulate 하세요.";
 inline constexpr const wchar_t* kModelNotStored =
     L"\n삼각망은 다른 도면(%s)의 측점으로 작성되어 이 도면에 저장하지 않았습니다.";
+// Our own wording: the terrain records could not be written (%d: the
+// store's code), so the save stops.
+inline constexpr const wchar_t* kRecordsNotStored =
+    L"\n삼각망 데이타를 도면에 저장하지 못했습니다(%d).";
 
 // ---- Triangle deletion -------------------------------------------------------------
 inline constexpr const wchar_t* kNoData = L"\n데이타가 없습니다";
@@ -106,6 +110,10 @@ inline constexpr const wchar_t* kNow3D = L"현재 3차원입니다.";
 inline constexpr const wchar_t* kNow2D = L"현재 2차원입니다.";
 inline constexpr const wchar_t* kAskDimension = L"\n등고선, 현황선[2D(2)/3D(3)]<%s>:";
 inline constexpr const wchar_t* kCheckInterval = L"주곡선 간격을 확인하시오";
+// Our own wording: the count of contour lines the typed interval draws
+// (%s, with thousands separators).
+inline constexpr const wchar_t* kContoursBeyondMemory =
+    L"등고선 %s개는 메모리에 들어가지 않아 그리지 않습니다. 주곡선 간격을 조정하세요.";
 
 // ---- Slope analysis (SlpRun, its stored analysis, its report and workbook) ---------
 // clang-format off
@@ -134,6 +142,9 @@ inline constexpr const wchar_t* kSameArea = L"현재 면적과 동일한 값입�
 // Our own wording for the checks the slope commands add.
 inline constexpr const wchar_t* kPolylineNotClosed = L"\n닫힌 폴리선을 선택하세요.";
 inline constexpr const wchar_t* kBadCellSize = L"격자 폭 및 높이는 0 보다 커야 합니다.";
+// The count of cells the typed size lays (%s, with thousands separators).
+inline constexpr const wchar_t* kCellsBeyondMemory =
+    L"격자 %s개는 메모리에 들어가지 않아 분석하지 않습니다. 격자 폭 및 높이를 조정하세요.";
 inline constexpr const wchar_t* kSlopeDwgFailed = L"\n분석도 도면을 저장하지 못했습니다: ";
 inline constexpr const wchar_t* kBookFailed = L"파일을 저장하지 못했습니다.\r\n";
 inline constexpr const wchar_t* kBadTextSize = L"글자 크기는 0 보다 큰 숫자로 입력하세요.";

@@ -74,8 +74,14 @@ void cmdTriangulate(CDtm* model)
         model->purgeAndLoadSurveyPoints();
         if (!site->breakList.empty())
             model->setBrkSegList(site->breakList, false);
+        // Points that memory kept from the model are not too few points:
+        // the loading has said why, and the guard takes the command back.
+        if (plugincommon::memoryRanOut())
+            return;
         if (model->Tin() != 1) {
-            plugincommon::errorBox(dtmmsg::kTinFailed);
+            // A run that memory stopped has said so.
+            if (!plugincommon::memoryRanOut())
+                plugincommon::errorBox(dtmmsg::kTinFailed);
             return;
         }
     } catch (...) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -167,7 +168,7 @@ public:
             newCap = n;
         void* p = growBlock(data_, cap_ * sizeof(T), newCap * sizeof(T));
         if (p == nullptr)
-            throw RunFailed{};
+            throw std::bad_alloc(); // "Error:  Out of memory."
         data_ = static_cast<T*>(p);
         cap_ = newCap;
     }

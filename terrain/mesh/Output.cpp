@@ -54,7 +54,7 @@ private:
     T* adopt(T*& slot, void* p, PodArray<S>* store = nullptr, std::size_t size = 0)
     {
         if (p == nullptr)
-            throw RunFailed{}; // "메모리가 부족합니다."
+            throw std::bad_alloc(); // "메모리가 부족합니다."
         slot = static_cast<T*>(p);
         T** where = &slot;
         if (store != nullptr) {

@@ -214,9 +214,17 @@ void run(const wchar_t* switches, const triangulateio& in, triangulateio& out,
     m.writeOutput(in, out, vorout, made, sides);
 }
 
+// Whether the last run on this thread failed for want of memory.
+thread_local bool gRanOutOfMemory = false;
+
 } // namespace
 
 } // namespace qvmesh
+
+bool triangulateRanOutOfMemory()
+{
+    return qvmesh::gRanOutOfMemory;
+}
 
 void triangulate(const wchar_t* switches, const triangulateio* in, triangulateio* out,
                  triangulateio* vorout, int steinerlimit, TriangulateProgress progress)
@@ -229,6 +237,7 @@ void triangulateWithSides(const wchar_t* switches, const triangulateio* in, tria
                           int** sides)
 {
     using namespace qvmesh;
+    gRanOutOfMemory = false;
     if (sides != nullptr)
         *sides = nullptr;
     if (out == nullptr)
@@ -243,6 +252,7 @@ void triangulateWithSides(const wchar_t* switches, const triangulateio* in, tria
             failed = true;
         } catch (const std::bad_alloc&) {
             failed = true; // "Error:  Out of memory."
+            gRanOutOfMemory = true;
         } catch (...) {
             failed = true;
         }

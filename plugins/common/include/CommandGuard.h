@@ -41,6 +41,8 @@ inline constexpr const wchar_t* kCommandFailed =
     L"%s 명령을 처리하는 중 오류가 발생하여 중지합니다.";
 inline constexpr const wchar_t* kDrawingRestored = L"\n도면은 명령 전으로 되돌렸습니다.";
 inline constexpr const wchar_t* kDrawingNotRestored = L"\n도면을 명령 전으로 되돌리지 못했습니다.";
+// The line that names exhausted memory, as the libraries print it.
+inline constexpr const wchar_t* kOutOfMemoryLine = L"\n메모리가 부족합니다";
 } // namespace guardmsg
 
 // The plug-ins' undo state: what they keep of the drawing beside it, by kind,
@@ -114,6 +116,24 @@ void keepWorkAfterMemoryFailure();
 // does it say so). For a failure after which the command's work up to
 // there would leave the drawing half changed. Nothing outside commands.
 void rollBackCommand();
+
+// Says on the command line why a plug-in's save hook could not store its
+// data, before the host refuses the save naming the module: exhausted memory
+// (code 6, the stores' code for it), unless what ran out has said so since
+// memoryNotes (qvOutOfMemoryNotes() when the hook began); any other code
+// with notStored, a format text with %d for the code.
+void tellStoreFailure(int code, unsigned long long memoryNotes, const wchar_t* notStored);
+
+// Whether count items, each taking about bytesEach of memory once made (its
+// entities, their records and their undo), fit in the room the host leaves
+// the process below its memory ceiling (HostMemory.h). A command whose
+// typed value decides how much it makes asks before it starts, and refuses
+// in one line what could never be finished, instead of running until memory
+// runs out.
+bool fitsInMemory(double count, double bytesEach);
+// A count as such a refusal writes it: whole, with a comma every three
+// digits ("30,212,000").
+std::wstring countText(double count);
 
 template <class... Args> void guardCommand(const CommandEntry<Args...>& entry, Args... args)
 {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -226,7 +227,12 @@ bool InsertFrameDwg(const std::wstring& path, const double scale[3], const doubl
     if (name.empty())
         return false;
     auto side = std::make_unique<ZcDbDatabase>(false, true);
-    if (side->readDwgFile(filePath(path).c_str(), 0, false, nullptr) != Zcad::eOk)
+    const Zcad::ErrorStatus read = side->readDwgFile(filePath(path).c_str(), 0, false, nullptr);
+    // Memory that runs out while a frame is read is the command's failure,
+    // taken back whole by its guard; no frame path is at fault.
+    if (read == Zcad::eOutOfMemory)
+        throw std::bad_alloc();
+    if (read != Zcad::eOk)
         return false;
     return insertSide(*side, name, scale, point, layer, reference);
 }

@@ -24,7 +24,8 @@ namespace slopecmd {
 // (its title cut at the first "."; "_1", "_2", ... added while the name is
 // taken) and places one reference at point with the scale on layer. True
 // with the reference's id; false when the file cannot be read or inserted
-// (nothing is added then).
+// (nothing is added then). Memory that runs out meanwhile throws
+// std::bad_alloc: the command fails, no frame is at fault.
 bool InsertFrameDwg(const std::wstring& path, const double scale[3], const double point[3],
                     const wchar_t* layer, ZcDbObjectId& reference);
 // The same for a drawing just written to path and still in memory: the

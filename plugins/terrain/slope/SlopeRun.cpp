@@ -9,6 +9,7 @@
 // stored analysis of another area, whose record still names them.
 #include "SlopeCommands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "CSlopeManager.h"
+#include "CommandGuard.h"
 #include "DtmMessages.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
@@ -103,6 +105,45 @@ void forgetAnalysis(CSlopeManager& manager)
     manager.activeCells.clear();
 }
 
+// What a run makes of each cell it lays: its boundary, annotation and hatch
+// with their records and undo, its record in the manager, its row in the
+// workbook and its share of the report's pages and analysis drawing: about
+// 7.5 KB a cell on the sample site with hatches. Taken low, so that only a
+// grid that could never be finished is refused.
+constexpr double kBytesPerCell = 4096.0;
+
+// The plan area a boundary encloses, its arcs taken as their chords as the
+// grid takes them; 0 when it cannot be read.
+double enclosedArea(const std::wstring& handle)
+{
+    ZcDbObjectId id;
+    std::vector<TPolyVertex> v;
+    if (SiteUtil::handleStrToObjId(handle.c_str(), id) != 0 ||
+        SiteUtil::getPolyVertices(id, v) != 0)
+        return 0.0;
+    double twice = 0.0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const TPolyVertex& a = v[i];
+        const TPolyVertex& b = v[(i + 1) % v.size()];
+        twice += a.x * b.y - b.x * a.y;
+    }
+    return std::fabs(twice) / 2.0;
+}
+
+// The cells a cell size lays over the picked regions: their areas less
+// their holes', in cells (the cells cut by a boundary come on top).
+double cellsImplied(const std::vector<PickedRegion>& regions, double width, double height)
+{
+    double area = 0.0;
+    for (const PickedRegion& r : regions) {
+        double inside = enclosedArea(r.outer);
+        for (const std::wstring& hole : r.inner)
+            inside -= enclosedArea(hole);
+        area += std::max(inside, 0.0);
+    }
+    return area / (width * height);
+}
+
 void setTextSize(double size)
 {
     resbuf v;
@@ -135,6 +176,16 @@ void cmdSlpRun(CDtm* model)
     if (options.calcMethod != CSlopeManager::kByContourCount &&
         (!model || model->getNOfTri() <= 0)) {
         AfxMessageBox(dtmmsg::kNoTinData, MB_ICONERROR);
+        return;
+    }
+
+    // A grid that could never be finished is refused before anything is
+    // drawn, with the count of its cells.
+    if (const double cells = cellsImplied(picked, options.cellWidth, options.cellHeight);
+        !plugincommon::fitsInMemory(cells, kBytesPerCell)) {
+        AfxMessageBox(
+            hostFormat(dtmmsg::kCellsBeyondMemory, plugincommon::countText(cells)).c_str(),
+            MB_ICONERROR);
         return;
     }
 

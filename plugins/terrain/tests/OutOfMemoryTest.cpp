@@ -8,7 +8,11 @@
 // before.
 //
 // A sanitizer reserves more address space than any such limit allows:
-// there the tests are skipped.
+// there the tests are skipped. Two failures need no limit: memory running
+// out while SlpRun reads a report frame, made to fail where the frame is
+// read; and values typed into SlpRun and Contour that make more than could
+// ever fit below the host's memory ceiling, refused before anything is
+// drawn.
 #include <fstream>
 #include <functional>
 #include <string>
@@ -19,39 +23,18 @@
 #include "CommandGuard.h"
 #include "DrawingReaders.h"
 #include "DtmMessages.h"
+#include "HostFormat.h"
+#include "HostMemory.h"
 #include "MemoryLimit.h"
+#include "host_drawing/DxfFileReads.h"
 #include "SiteUtil.h"
 #include "UndoTestSupport.h"
 
 namespace {
 
-class OutOfMemoryTest : public undotest::SuiteSessionTest {
+// A session of both plug-ins with the counts the tests below look at.
+class MemorySessionTest : public undotest::SuiteSessionTest {
 protected:
-    void SetUp() override
-    {
-        if (!testsupport::memoryLimitUsable())
-            GTEST_SKIP() << "a sanitizer's reserved address space leaves no room for a limit";
-        SuiteSessionTest::SetUp();
-    }
-
-    // Types lines in a child process given room bytes of address space
-    // more than it holds then; after() runs there with the limit lifted
-    // and says what it found. The child starts with the transcript and the
-    // events emptied (their room kept), so that what they take while the
-    // limit holds is what the command writes, and what they hold is what
-    // the command said.
-    std::string typedUnderLimit(std::size_t room, const std::vector<std::wstring>& lines,
-                                const std::function<std::string()>& after)
-    {
-        return testsupport::inChildUnderMemoryLimit(
-            room,
-            [&] {
-                ui.clearTranscript();
-                ui.clearEvents();
-                script(lines);
-            },
-            after);
-    }
     bool said(const wchar_t* part) const { return transcript().find(part) != std::wstring::npos; }
     // The boxes shown whose text holds part.
     std::size_t boxesWith(const std::wstring& part) const
@@ -77,6 +60,35 @@ protected:
     }
 };
 
+class OutOfMemoryTest : public MemorySessionTest {
+protected:
+    void SetUp() override
+    {
+        if (!testsupport::memoryLimitUsable())
+            GTEST_SKIP() << "a sanitizer's reserved address space leaves no room for a limit";
+        MemorySessionTest::SetUp();
+    }
+
+    // Types lines in a child process given room bytes of address space
+    // more than it holds then; after() runs there with the limit lifted
+    // and says what it found. The child starts with the transcript and the
+    // events emptied (their room kept), so that what they take while the
+    // limit holds is what the command writes, and what they hold is what
+    // the command said.
+    std::string typedUnderLimit(std::size_t room, const std::vector<std::wstring>& lines,
+                                const std::function<std::string()>& after)
+    {
+        return testsupport::inChildUnderMemoryLimit(
+            room,
+            [&] {
+                ui.clearTranscript();
+                ui.clearEvents();
+                script(lines);
+            },
+            after);
+    }
+};
+
 // "name: value" lines.
 std::string line(const char* name, std::size_t value)
 {
@@ -97,9 +109,13 @@ TEST_F(OutOfMemoryTest, CommandsKeepWhatTheyKeepAndAreNotCalledDone)
         int source;
         bool keeps;
     };
+    // Contour is given more room than its count of lines and crossings
+    // asks for beforehand (about 11 MB at 0.05 m), which it takes low, and
+    // less than the run takes (about 15.5 MB): it starts, and memory runs
+    // out on the way.
     // clang-format off
     const Row rows[] = {
-        {"Contour", {L"Contour", L"#주곡선 간격=0.05", L"[확인]"}, 8u << 20, dtmmsg::kContoursDone,
+        {"Contour", {L"Contour", L"#주곡선 간격=0.05", L"[확인]"}, 13u << 20, dtmmsg::kContoursDone,
          L"LWPOLYLINE", srcDtmContour, true},
         {"TriToFace", {L"TriToFace"}, 256u << 10, dtmmsg::kFacesMade, L"3DFACE", srcDtmTin, false},
     };
@@ -161,6 +177,147 @@ TEST_F(OutOfMemoryTest, ImportKeepsItsPointsListedAsTheDrawingHoldsThem)
                       "taken back: 0\n"
                       "saved: 1\n"
                       "store lists them: 1\n");
+}
+
+// A survey of the given number of points on a gentle slope.
+void writeSurvey(const std::wstring& path, std::size_t points)
+{
+    std::ofstream out(host::wideToUtf8(path));
+    for (std::size_t i = 0; i < points; ++i)
+        out << "P" << i << "," << 450000.0 + double(i / 700) * 2.0 + double(i % 7) * 0.1 << ","
+            << 200000.0 + double(i % 700) * 2.0 << "," << 100.0 + double(i % 13) * 0.25 << ",C\n";
+}
+
+// Triangulate given less and less memory: wherever memory runs out (the
+// points loaded into the model, the mesh, the model's arrays) the failure
+// names memory, and the points, which are all there, are never said to be
+// too few; where the mesh is what failed, its "삼각망 구성 실패" comes with
+// the memory line.
+TEST_F(OutOfMemoryTest, TriangulateShortOfMemoryNamesMemory)
+{
+    const std::wstring nez = file("survey.nez");
+    writeSurvey(nez, 60000);
+    script({L"OpenSurvPointFile", nez});
+    std::string outcomes;
+    for (const std::size_t room :
+         {std::size_t(64) << 10, std::size_t(1) << 20, std::size_t(4) << 20, std::size_t(12) << 20,
+          std::size_t(32) << 20, std::size_t(256) << 20}) {
+        SCOPED_TRACE(room);
+        const std::string report = typedUnderLimit(room, {L"Triangulate"}, [&] {
+            std::string out;
+            const bool built = GetQVDtm() != nullptr && GetQVDtm()->getNOfTri() > 0;
+            const bool meshFailed = boxesWith(L"삼각망 구성 실패") > 0;
+            out += line("built", built);
+            out += line("memory said", said(L"메모리가 부족"));
+            out += line("too few said", boxesWith(L"측점이 부족") > 0);
+            out += line("mesh failed without the memory line",
+                        meshFailed && !said(plugincommon::guardmsg::kOutOfMemoryLine));
+            out += line("mesh failed", meshFailed);
+            return out;
+        });
+        EXPECT_EQ(report.find("too few said: 1"), std::string::npos) << report;
+        EXPECT_EQ(report.find("mesh failed without the memory line: 1"), std::string::npos)
+            << report;
+        if (report.find("built: 0") != std::string::npos) {
+            EXPECT_NE(report.find("memory said: 1"), std::string::npos) << report;
+        }
+        outcomes += report;
+    }
+    std::printf("%s", outcomes.c_str());
+}
+
+// Values typed into SlpRun and Contour that make more than could ever fit
+// below the memory ceiling (here that of a machine of 5 GB): each command
+// counts what the value makes before it starts, says so in one line with
+// the count, and draws nothing. A value that fits runs under the same
+// ceiling.
+class ValuesBeyondMemoryTest : public MemorySessionTest {
+protected:
+    void SetUp() override
+    {
+        MemorySessionTest::SetUp();
+        hostSetMemoryCeiling(std::size_t(4) << 30);
+        // The sample site's analysis boundary, 75,250 m2.
+        script({L"OpenSurvPointFile", sampleSite(), L"Triangulate", L"PLINE", L"201040,451030",
+                L"201360,451040", L"201370,451250", L"201200,451280", L"201030,451240", L"C"});
+    }
+    void TearDown() override
+    {
+        hostSetMemoryCeiling(0);
+        MemorySessionTest::TearDown();
+    }
+    std::size_t drawn() const { return testsupport::modelSpaceIds(db()).size(); }
+};
+
+TEST_F(ValuesBeyondMemoryTest, ARunThatCannotFitIsRefusedInOneLineAndDrawsNothing)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::wstring> lines;
+        std::wstring refusal;
+    };
+    const Row rows[] = {
+        {"SlpRun, cells of 0.05 m",
+         {L"SlpRun", L"201200,451035", L"", L"", L"#220=0.05", L"#202=0.05", L"#255=1", L"[확인]"},
+         hostFormat(dtmmsg::kCellsBeyondMemory, L"30,100,000")},
+        {"Contour, main interval 0.0001 m",
+         {L"Contour", L"#주곡선 간격=0.0001", L"[확인]"},
+         hostFormat(dtmmsg::kContoursBeyondMemory, L"630,001")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.refusal.find(L'\n'), std::wstring::npos) << "one line";
+        const std::size_t before = drawn();
+        ui.clearEvents();
+        script(row.lines);
+        const std::vector<host::UiEvent> shown = boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, row.refusal);
+        EXPECT_EQ(shown[0].value & MB_ICONERROR, MB_ICONERROR);
+        EXPECT_TRUE(ui.events(host::UiEventKind::ProgressStart).empty());
+        EXPECT_EQ(drawn(), before);
+    }
+
+    // What the main job types fits.
+    script({L"Contour", L"#주곡선 간격=1", L"[확인]"});
+    EXPECT_TRUE(said(dtmmsg::kContoursDone + 1));
+    EXPECT_GT(entitiesOfSource(L"LWPOLYLINE", srcDtmContour), 0u);
+    script({L"SlpRun", L"201200,451035", L"", L"", L"#220=10", L"#202=10", L"[확인]",
+            L"201500,451000", L"N"});
+    EXPECT_GT(entitiesOfSource(L"LWPOLYLINE", srcSlopeCell), 0u);
+}
+
+// Memory that runs out while SlpRun reads a report frame, here at its
+// second calculation page, is the command's failure: the guard says so and
+// takes the run back whole; no frame path is blamed, since every frame is
+// where the settings say.
+TEST_F(MemorySessionTest, MemoryRunningOutWhileAFrameIsReadTakesSlpRunBack)
+{
+    script({L"OpenSurvPointFile", sampleSite(), L"Triangulate", L"PLINE", L"201040,451030",
+            L"201360,451040", L"201370,451250", L"201200,451280", L"201030,451240", L"C"});
+    const std::vector<ZcDbObjectId> before = testsupport::modelSpaceIds(db());
+    int files = 0;
+    const host::DxfFileReadHook earlier =
+        host::setDxfFileReadHook([&files](std::size_t offset, std::size_t) {
+            if (offset == 0 && ++files == 3)
+                throw std::bad_alloc();
+        });
+    ui.clearEvents();
+    script({L"SlpRun", L"201200,451035", L"", L"", L"#220=10", L"#202=10", L"#255=1", L"[확인]",
+            L"201500,451000", L"N"});
+    host::setDxfFileReadHook(earlier);
+    EXPECT_EQ(files, 3);
+
+    const std::vector<host::UiEvent> shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, std::wstring(plugincommon::guardmsg::kOutOfMemoryStop) +
+                                 plugincommon::guardmsg::kDrawingRestored);
+    for (const wchar_t* path :
+         {dtmmsg::kRptFrameMissing, dtmmsg::kCalcFrameMissing, dtmmsg::kDrawFrameMissing})
+        EXPECT_FALSE(said(path + 1)) << host::wideToUtf8(path);
+    EXPECT_EQ(testsupport::modelSpaceIds(db()), before);
+    EXPECT_EQ(entitiesOfSource(L"LWPOLYLINE", srcSlopeCell), 0u);
+    EXPECT_TRUE(save("after.dxf"));
 }
 
 } // namespace

@@ -76,4 +76,9 @@ QVMESH_EXPORT void triangulateWithSides(const wchar_t* switches, const triangula
                                         triangulateio* out, triangulateio* vorout, int steinerlimit,
                                         TriangulateProgress progress, int** sides);
 
+// Whether the last run on the calling thread failed because memory ran out:
+// the one failure whose cause the caller tells its user, since the run
+// itself says nothing.
+QVMESH_EXPORT bool triangulateRanOutOfMemory();
+
 #endif // TERRAIN_MESH_QVMESH_H
