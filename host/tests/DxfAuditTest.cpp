@@ -106,6 +106,33 @@ std::string inEntities(const std::string& body)
     return "0 SECTION\n2 ENTITIES\n" + body + "\n0 ENDSEC\n0 EOF\n";
 }
 
+// A SPLINE of degree 2,000,000,000 over four control points, with the knot
+// groups given (72 to 74, the tolerances, the 40s).
+std::string splineOfAbsurdDegree(const std::string& knots)
+{
+    return R"(
+            0 SPLINE
+            5 30
+            100 AcDbEntity
+            8 0
+            100 AcDbSpline
+            70 8
+            71 2000000000)" +
+           knots + R"(
+            10 0.0
+            20 0.0
+            30 0.0
+            10 1.0
+            20 2.0
+            30 0.0
+            10 3.0
+            20 1.0
+            30 0.0
+            10 5.0
+            20 4.0
+            30 0.0)";
+}
+
 std::vector<Repair> repairs()
 {
     return {
@@ -374,14 +401,7 @@ std::vector<Repair> repairs()
          {}},
         // A degree its points cannot carry, where the knots give one.
         {"SplineOfADegreeItsPointsCannotCarry",
-         inEntities(R"(
-            0 SPLINE
-            5 30
-            100 AcDbEntity
-            8 0
-            100 AcDbSpline
-            70 8
-            71 2000000000
+         inEntities(splineOfAbsurdDegree(R"(
             72 8
             73 4
             74 0
@@ -394,19 +414,7 @@ std::vector<Repair> repairs()
             40 1.0
             40 1.0
             40 1.0
-            40 1.0
-            10 0.0
-            20 0.0
-            30 0.0
-            10 1.0
-            20 2.0
-            30 0.0
-            10 3.0
-            20 1.0
-            30 0.0
-            10 5.0
-            20 4.0
-            30 0.0)"),
+            40 1.0)")),
          {"line 5: SPLINE #30: degree '2000000000' does not fit its 4 control points and 8 "
           "knots; set to 3, which they give"},
          {"100 AcDbSpline\n70 8\n71 3\n72 8\n73 4\n"},
@@ -996,29 +1004,10 @@ std::vector<Refusal> refusals()
             1000 P1)"),
          "line 5: POINT #30: extended data of application 'SURVEY|2', a name no table can hold"},
         // A degree no count of its points or knots carries.
-        {"SplineOfADegreeNothingCarries", entities(R"(
-            0 SPLINE
-            5 30
-            100 AcDbEntity
-            8 0
-            100 AcDbSpline
-            70 8
-            71 2000000000
+        {"SplineOfADegreeNothingCarries", entities(splineOfAbsurdDegree(R"(
             72 0
             73 4
-            74 0
-            10 0.0
-            20 0.0
-            30 0.0
-            10 1.0
-            20 2.0
-            30 0.0
-            10 3.0
-            20 1.0
-            30 0.0
-            10 5.0
-            20 4.0
-            30 0.0)"),
+            74 0)")),
          "line 5: SPLINE #30: degree '2000000000' does not fit its 4 control points and 0 knots"},
         // A binary file's "line" is the ordinal of its group.
         {"BinaryGroupCutShort",
