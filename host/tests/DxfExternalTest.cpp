@@ -128,9 +128,9 @@ TEST_P(DxfExternalLayerTable, BeyondTheCountsSixteenBitsGoesBothWays)
     int status = 0;
     std::size_t expected = 0;
     if (theirs) {
-        const std::string made = run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_layers.py " +
-                                         first.string() + " " + std::to_string(n) + " 2>&1",
-                                     status);
+        const std::string made = shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_layers.py " +
+                                           first.string() + " " + std::to_string(n) + " 2>&1",
+                                       status);
         ASSERT_EQ(status, 0) << made;
         expected = n + 2; // with "0" and "Defpoints"
     } else {
@@ -160,9 +160,9 @@ TEST_P(DxfExternalLayerTable, BeyondTheCountsSixteenBitsGoesBothWays)
         text.substr(at + count.size(), text.find('\n', at + count.size()) - at - count.size()),
         std::to_string(std::min<std::size_t>(expected, 32767)));
 
-    const std::string out = run("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py " +
-                                    saved.string() + " layers 2>&1",
-                                status);
+    const std::string out = shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py " +
+                                      saved.string() + " layers 2>&1",
+                                  status);
     ASSERT_EQ(status, 0) << out;
     // The library adds its "Defpoints" to a drawing without one.
     EXPECT_EQ(out,
