@@ -72,6 +72,7 @@ void PointFileRead::lineFailed(int line)
 void PointFileRead::readFailed()
 {
     const int line = lineNumber();
+    mCushion.reset();
     try {
         throw;
     } catch (const PointFileRefusal& refusal) {
@@ -116,6 +117,8 @@ bool PointFileRead::open(const wchar_t* path)
         failWithBox(0, refusal.c_str() + 1, kCaptionError, MB_ICONERROR);
         return false;
     }
+    constexpr std::size_t kCushionBytes = std::size_t(1) << 20;
+    mCushion.reset(new (std::nothrow) char[kCushionBytes]);
     if (mFormat.pauseDisplay)
         mPause = std::make_unique<DisplayPause>();
     return true;

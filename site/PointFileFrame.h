@@ -231,6 +231,11 @@ private:
     std::vector<std::string> mDropped;
     int mTextLine = 0; // the last line whose text was reported as replaced
     std::unique_ptr<DisplayPause> mPause;
+    // Room held back while the file is read and given up when memory runs
+    // out: what is left then must still say where the read stopped, end
+    // the progress meter and list the points kept, and a list made room
+    // for at once leaves none of it by itself.
+    std::unique_ptr<char[]> mCushion;
     ProgressMeterGuard mMeter;
     // The first file position whose percentage differs from the one shown.
     long long mNextPercentAt = 0;
