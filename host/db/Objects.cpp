@@ -382,38 +382,65 @@ Zcad::ErrorStatus ZcDbBlockTableRecord::getSortentsTable(ZcDbSortentsTable*& tab
     return zcdbOpenObject(table, sid, mode);
 }
 
-void ZcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted)
+void host::IdListWalk::start(const std::vector<ZcDbObjectId>& ids, bool atBeginning,
+                             bool skipDeleted)
 {
     mSkipDeleted = skipDeleted;
-    mPos = atBeginning ? 0 : long(mBlock->entityIds().size()) - 1;
-    skip(atBeginning);
+    mPos = atBeginning ? 0 : long(ids.size()) - 1;
+    skip(ids, atBeginning);
 }
-bool ZcDbBlockTableRecordIterator::done() const
+bool host::IdListWalk::done(const std::vector<ZcDbObjectId>& ids) const
 {
-    return mPos < 0 || mPos >= long(mBlock->entityIds().size());
+    return mPos < 0 || mPos >= long(ids.size());
 }
-void ZcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted)
+void host::IdListWalk::step(const std::vector<ZcDbObjectId>& ids, bool forward, bool skipDeleted)
 {
     mSkipDeleted = skipDeleted;
     mPos += forward ? 1 : -1;
-    skip(forward);
+    skip(ids, forward);
 }
-void ZcDbBlockTableRecordIterator::skip(bool forward)
+void host::IdListWalk::skip(const std::vector<ZcDbObjectId>& ids, bool forward)
 {
-    const auto& ids = mBlock->entityIds();
-    while (!done()) {
+    while (!done(ids)) {
         ObjectSlot* s = ids[std::size_t(mPos)].slot();
         if (s->obj && !s->undoneCreation && !(mSkipDeleted && s->erased))
             return;
         mPos += forward ? 1 : -1;
     }
 }
+Zcad::ErrorStatus host::IdListWalk::current(const std::vector<ZcDbObjectId>& ids,
+                                            ZcDbObjectId& id) const
+{
+    if (done(ids))
+        return Zcad::eInvalidIndex;
+    id = ids[std::size_t(mPos)];
+    return Zcad::eOk;
+}
+Zcad::ErrorStatus host::IdListWalk::seek(const std::vector<ZcDbObjectId>& ids,
+                                         const ZcDbObjectId& id)
+{
+    auto it = std::find(ids.begin(), ids.end(), id);
+    if (it == ids.end())
+        return Zcad::eKeyNotFound;
+    mPos = long(it - ids.begin());
+    return Zcad::eOk;
+}
+
+void ZcDbBlockTableRecordIterator::start(bool atBeginning, bool skipDeleted)
+{
+    mWalk.start(mBlock->entityIds(), atBeginning, skipDeleted);
+}
+bool ZcDbBlockTableRecordIterator::done() const
+{
+    return mWalk.done(mBlock->entityIds());
+}
+void ZcDbBlockTableRecordIterator::step(bool forward, bool skipDeleted)
+{
+    mWalk.step(mBlock->entityIds(), forward, skipDeleted);
+}
 Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntityId(ZcDbObjectId& id) const
 {
-    if (done())
-        return Zcad::eInvalidIndex;
-    id = mBlock->entityIds()[std::size_t(mPos)];
-    return Zcad::eOk;
+    return mWalk.current(mBlock->entityIds(), id);
 }
 Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntity(ZcDbEntity*& e, ZcDb::OpenMode mode,
                                                           bool openErased) const
@@ -426,12 +453,7 @@ Zcad::ErrorStatus ZcDbBlockTableRecordIterator::getEntity(ZcDbEntity*& e, ZcDb::
 }
 Zcad::ErrorStatus ZcDbBlockTableRecordIterator::seek(const ZcDbObjectId& id)
 {
-    const auto& ids = mBlock->entityIds();
-    auto it = std::find(ids.begin(), ids.end(), id);
-    if (it == ids.end())
-        return Zcad::eKeyNotFound;
-    mPos = long(it - ids.begin());
-    return Zcad::eOk;
+    return mWalk.seek(mBlock->entityIds(), id);
 }
 
 // ---------------------------------------------------------------------------
@@ -521,35 +543,19 @@ Zcad::ErrorStatus ZcDbSymbolTable::newIterator(ZcDbSymbolTableIterator*& it, boo
 
 void ZcDbSymbolTableIterator::start(bool atBeginning, bool skipDeleted)
 {
-    mSkipDeleted = skipDeleted;
-    mPos = atBeginning ? 0 : long(mTable->recordIds().size()) - 1;
-    skip(atBeginning);
+    mWalk.start(mTable->recordIds(), atBeginning, skipDeleted);
 }
 bool ZcDbSymbolTableIterator::done() const
 {
-    return mPos < 0 || mPos >= long(mTable->recordIds().size());
+    return mWalk.done(mTable->recordIds());
 }
 void ZcDbSymbolTableIterator::step(bool forward, bool skipDeleted)
 {
-    mSkipDeleted = skipDeleted;
-    mPos += forward ? 1 : -1;
-    skip(forward);
-}
-void ZcDbSymbolTableIterator::skip(bool forward)
-{
-    while (!done()) {
-        ObjectSlot* s = mTable->recordIds()[std::size_t(mPos)].slot();
-        if (s->obj && !s->undoneCreation && !(mSkipDeleted && s->erased))
-            return;
-        mPos += forward ? 1 : -1;
-    }
+    mWalk.step(mTable->recordIds(), forward, skipDeleted);
 }
 Zcad::ErrorStatus ZcDbSymbolTableIterator::getRecordId(ZcDbObjectId& id) const
 {
-    if (done())
-        return Zcad::eInvalidIndex;
-    id = mTable->recordIds()[std::size_t(mPos)];
-    return Zcad::eOk;
+    return mWalk.current(mTable->recordIds(), id);
 }
 Zcad::ErrorStatus ZcDbSymbolTableIterator::getRecord(ZcDbSymbolTableRecord*& rec,
                                                      ZcDb::OpenMode mode, bool openErased) const

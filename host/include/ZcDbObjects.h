@@ -346,6 +346,27 @@ private:
 class ZcDbBlockTableRecordIterator;
 class ZcDbSortentsTable;
 
+namespace host {
+// A place in a list of ids (a block's entities, a table's records) that the
+// block and table iterators walk with: it passes over ids whose objects are
+// gone or whose creation was undone, and erased ones when asked.
+class HOST_DRAWING_EXPORT IdListWalk {
+public:
+    void start(const std::vector<ZcDbObjectId>& ids, bool atBeginning, bool skipDeleted);
+    bool done(const std::vector<ZcDbObjectId>& ids) const;
+    void step(const std::vector<ZcDbObjectId>& ids, bool forward, bool skipDeleted);
+    // The id at the place; eInvalidIndex past either end.
+    Zcad::ErrorStatus current(const std::vector<ZcDbObjectId>& ids, ZcDbObjectId& id) const;
+    // Moves to id; eKeyNotFound when the list does not hold it.
+    Zcad::ErrorStatus seek(const std::vector<ZcDbObjectId>& ids, const ZcDbObjectId& id);
+
+private:
+    void skip(const std::vector<ZcDbObjectId>& ids, bool forward);
+    long mPos = 0;
+    bool mSkipDeleted = true;
+};
+} // namespace host
+
 // Block definition: its entities in creation order, base point (origin)
 // and, for model and paper space, the layout flag.
 class HOST_DRAWING_EXPORT ZcDbBlockTableRecord : public ZcDbSymbolTableRecord {
@@ -431,10 +452,8 @@ private:
         : mBlock(const_cast<ZcDbBlockTableRecord*>(b))
     {
     }
-    void skip(bool forward);
     ZcDbBlockTableRecord* mBlock;
-    long mPos = 0;
-    bool mSkipDeleted = true;
+    host::IdListWalk mWalk;
 };
 
 // ---------------------------------------------------------------------------
@@ -495,10 +514,8 @@ public:
 private:
     friend class ZcDbSymbolTable;
     explicit ZcDbSymbolTableIterator(const ZcDbSymbolTable* t) : mTable(t) {}
-    void skip(bool forward);
     const ZcDbSymbolTable* mTable;
-    long mPos = 0;
-    bool mSkipDeleted = true;
+    host::IdListWalk mWalk;
 };
 
 #define ZCDB_DECLARE_TABLE(TABLE, RECORD, DXFNAME)                                                 \
