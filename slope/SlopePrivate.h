@@ -1,8 +1,7 @@
-// SlopePrivate.h - what the sources of the slope library share: its messages
-// (kept here so that their wording stays byte-exact), handle texts, reading
-// boundary rings (arcs followed) from the drawing, polygon intersection
-// with its arrays released, and scoped guards for the host state an
-// analysis step changes.
+// SlopePrivate.h - what the sources of the slope library share: its keys, its
+// messages (SlopeMessages.h), handle texts, reading boundary rings (arcs
+// followed) from the drawing, polygon intersection with its arrays released,
+// and scoped guards for the host state an analysis step changes.
 #ifndef SLOPE_SLOPEPRIVATE_H
 #define SLOPE_SLOPEPRIVATE_H
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "CSlopeManager.h"
+#include "SlopeMessages.h"
 #include "DisplayPause.h"
 #include "ProgressMeterGuard.h"
 #include "ZWQVSlope_export.h"
@@ -25,20 +25,7 @@
 
 namespace slope {
 
-// ---- Messages and keys ------------------------------------------------------
-
-inline constexpr const wchar_t* kMsgGridProgress = L"격자를 생성합니다.";
-inline constexpr const wchar_t* kMsgGridFailed = L"\n 쎌 작성 도중 에러발생.";
-inline constexpr const wchar_t* kMsgSlopeProgress = L"경사도를 계산합니다.";
-inline constexpr const wchar_t* kMsgNoTin = L"\n삼각망 데이타가 없습니다.";
-inline constexpr const wchar_t* kMsgCellFailed = L"\nCell %d 경사도 계산오류.";
-inline constexpr const wchar_t* kMsgNoContInterval = L"\n주곡선 간격이 설정 되지 않았습니다.";
-inline constexpr const wchar_t* kMsgAnnotProgress = L"격자 표기중입니다.";
-inline constexpr const wchar_t* kMsgNoData = L"\n데이타가 없습니다.";
-inline constexpr const wchar_t* kMsgAnnotFailed = L"\n표기 오류";
-inline constexpr const wchar_t* kMsgOutOfMemory = L"\n메모리가 부족합니다";
-inline constexpr const wchar_t* kMsgStoreFailed = L"\n데이타 삽입 오류(%d).";
-inline constexpr const wchar_t* kMsgOverlapFailed = L"\n다각형 교차 계산 오류.";
+// ---- Keys ---------------------------------------------------------------------
 
 inline constexpr const wchar_t* kDictionaryKey = L"SLOPE_DICTIONARY";
 inline constexpr const wchar_t* kAppName = L"SLOPEMAN";
