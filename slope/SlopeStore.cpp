@@ -19,6 +19,7 @@
 #include "COpenObject.h"
 #include "CRecordStore.h"
 #include "HostRbChain.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "ZcDbEntities.h"
@@ -122,11 +123,6 @@ bool nextCodeIs(const CRecordReader& r, int code)
 }
 
 // Frees a selection set on every way out.
-struct SelectionFree {
-    const std::int64_t* name;
-    ~SelectionFree() { zcedSSFree(name); }
-};
-
 [[nodiscard]] bool handleText(CRecordReader& r, wchar_t (&member)[kSlopeHandleSize])
 {
     std::wstring s;
@@ -399,10 +395,10 @@ int CSlopeManager::getOuterBndFromDict(std::vector<CString>& out)
         filter.addString(1001, slope::kAppName);
         if (filter.status() != Zcad::eOk)
             return 0;
-        ads_name ss;
-        if (zcedSSGet(L"X", nullptr, nullptr, filter.get(), ss) != RTNORM)
+        SelectionSet selection;
+        if (selection.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
             return 0;
-        const SelectionFree selection{ss};
+        const std::int64_t* ss = selection.name();
         std::int32_t n = 0;
         if (zcedSSLength(ss, &n) != RTNORM || n <= 0)
             return 0;

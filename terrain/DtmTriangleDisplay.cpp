@@ -8,6 +8,7 @@
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
+#include "Selection.h"
 #include "SiteUtil.h"
 #include "TerrainMessages.h"
 #include "ZcDbEntities.h"
@@ -254,10 +255,8 @@ void CDtm::deleteDtmFaces(ZcDbCurve* boundary)
     const int count = SiteUtil::selectEntBySource(types, 1, srcDtmAnalysis, ss);
     if (count <= 0)
         return;
-    struct FreeSet {
-        ads_name& set;
-        ~FreeSet() { zcedSSFree(set); }
-    } freeSet{ss};
+    SelectionSet held;
+    held.adopt(ss);
     DisplayPause pause;
     ProgressMeterGuard meter;
     meter.start();
