@@ -123,7 +123,7 @@ std::wstring site::pointLinkOf(const ZcDbObject* obj)
         if (rb->restype != 1000 || rb->resval.rstring == nullptr)
             continue;
         std::wstring key, value;
-        if (splitEntry(rb->resval.rstring, key, value) && equalNoCase(key, L"POINT")) {
+        if (splitEntry(rb->resval.rstring, key, value) && qvtypes::sameTextNoCase(key, L"POINT")) {
             link = value;
             break;
         }
@@ -184,7 +184,7 @@ int CSiteWork::processCodeTemplate(std::vector<CString>& handles)
             (void)codeProcessAPt(pt, entry, textHeight);
             bool known = false;
             for (const std::wstring& c : codes)
-                known = known || site::equalNoCase(c, pt.code);
+                known = known || qvtypes::sameTextNoCase(c, pt.code);
             if (!known)
                 codes.emplace_back(pt.code);
         }

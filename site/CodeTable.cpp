@@ -162,7 +162,8 @@ void readSetting(CCodeTemplate& entry, const std::wstring& line, int number)
 {
     for (const KeyName& k : kKeys) {
         const std::size_t n = std::wcslen(k.text);
-        if (line.size() >= n && site::equalNoCase(std::wstring_view(line).substr(0, n), k.text)) {
+        if (line.size() >= n &&
+            qvtypes::sameTextNoCase(std::wstring_view(line).substr(0, n), k.text)) {
             const std::wstring value = line.substr(n);
             if (!value.empty())
                 applySetting(entry, k.key, value, number);
@@ -222,7 +223,7 @@ int CSiteWork::openCodeTemplate(const wchar_t* path)
     // entry before it; a file ending in two blocks of one code keeps the first.
     if (headerSeen) {
         if (codeTable.empty() ? block.code[0] != L'\0'
-                              : !site::equalNoCase(block.code, codeTable.back().code))
+                              : !qvtypes::sameTextNoCase(block.code, codeTable.back().code))
             codeTable.push_back(block);
     }
     zcutPrintf(site::kMsgCodeCount, static_cast<int>(codeTable.size()));
@@ -242,7 +243,7 @@ int CSiteWork::getCodeRoot(const wchar_t* code, wchar_t* root)
     };
     auto findEntry = [this](std::wstring_view text) {
         for (std::size_t i = 0; i < codeTable.size(); ++i)
-            if (site::equalNoCase(codeTable[i].code, text))
+            if (qvtypes::sameTextNoCase(codeTable[i].code, text))
                 return static_cast<int>(i);
         return -1;
     };

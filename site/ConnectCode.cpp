@@ -25,9 +25,9 @@ namespace {
 bool hasCode(const SurvPoint& pt, std::wstring_view code)
 {
     if ((pt.attrib & attrMultiCode) == 0)
-        return site::equalNoCase(pt.code, code);
+        return qvtypes::sameTextNoCase(pt.code, code);
     for (const std::wstring& part : site::codeParts(pt.code))
-        if (site::equalNoCase(part, code))
+        if (qvtypes::sameTextNoCase(part, code))
             return true;
     return false;
 }
@@ -54,7 +54,7 @@ LineRule lineRule(const CSiteWork& site, std::wstring_view code)
         while (!root.empty() && root.back() >= L'0' && root.back() <= L'9')
             root.remove_suffix(1);
     for (const CCodeTemplate& e : site.codeTable)
-        if (site::equalNoCase(e.code, root))
+        if (qvtypes::sameTextNoCase(e.code, root))
             return {e.lining, e.closing, e.color};
     return {};
 }
@@ -135,7 +135,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
         std::vector<std::wstring> codes;
         auto collect = [&](const std::wstring& code) {
             for (const std::wstring& known : codes)
-                if (site::equalNoCase(known, code))
+                if (qvtypes::sameTextNoCase(known, code))
                     return;
             codes.push_back(code);
             ensureLayer(site::layerNameFor(code), 7);
@@ -146,7 +146,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
             if (!points[k].ok)
                 continue;
             const SurvPoint& pt = points[k].pt;
-            const bool repeat = previous && site::equalNoCase(pt.code, previous);
+            const bool repeat = previous && qvtypes::sameTextNoCase(pt.code, previous);
             previous = pt.code;
             if (blankCode(pt) || repeat)
                 continue;
@@ -273,7 +273,7 @@ int CSiteWork::connectContCode(std::vector<CString>& handles)
             const SurvPoint& pt = points[k].pt;
             if (lineRule(*this, pt.code).lining == 0)
                 continue;
-            const bool sameCode = runFirst != nullptr && site::equalNoCase(pt.code, code);
+            const bool sameCode = runFirst != nullptr && qvtypes::sameTextNoCase(pt.code, code);
             // A point marked to close its run joins the run's first point.
             if ((pt.attrib & attrCloseRun) != 0 && sameCode && runLength > 1 &&
                 !join(*runFirst, pt, true))

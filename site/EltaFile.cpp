@@ -24,7 +24,7 @@ bool isComment(std::string_view line)
 // "None" (any case) and "0" stand for no code.
 bool meansNoCode(std::string_view code)
 {
-    return code.empty() || code == "0" || kit::startsWithNoCase(code, "None");
+    return code.empty() || code == "0" || qvtypes::startsWithNoCase(code, "None");
 }
 
 // A coordinate line: exactly three numbers.
@@ -52,7 +52,7 @@ private:
         std::string_view line;
         if (!mFile.next(line))
             return false;
-        if (!kit::startsWithNoCase(line, "Elta")) {
+        if (!qvtypes::startsWithNoCase(line, "Elta")) {
             mFile.unread();
             return true;
         }
@@ -174,7 +174,7 @@ PointFileMatch identifyElta(std::string_view head)
 {
     std::string storage;
     const std::vector<std::string_view> lines = kit::headLines(head, storage);
-    if (!lines.empty() && kit::startsWithNoCase(lines[0], "Elta"))
+    if (!lines.empty() && qvtypes::startsWithNoCase(lines[0], "Elta"))
         return PointFileMatch::Yes;
     // Without the header: name lines and lines of exactly three numbers, in
     // turn.

@@ -27,11 +27,11 @@ enum class Kind { Station, Coordinates, Backsight, Sideshot, Distance, Other };
 
 Kind kindOf(std::string_view line)
 {
-    if (kit::startsWithNoCase(line, "STN"))
+    if (qvtypes::startsWithNoCase(line, "STN"))
         return Kind::Station;
-    if (kit::startsWithNoCase(line, "XYZ"))
+    if (qvtypes::startsWithNoCase(line, "XYZ"))
         return Kind::Coordinates;
-    if (kit::startsWithNoCase(line, "BKB"))
+    if (qvtypes::startsWithNoCase(line, "BKB"))
         return Kind::Backsight;
     if (line.substr(0, 2) == "SS")
         return Kind::Sideshot;

@@ -75,8 +75,9 @@ std::string_view unquoted(std::string_view field)
 
 bool closesSection(std::string_view first)
 {
-    return kit::startsWithNoCase(first, "THEMINFO") || kit::startsWithNoCase(first, "END") ||
-           kit::startsWithNoCase(first, "ANNOTATION");
+    return qvtypes::startsWithNoCase(first, "THEMINFO") ||
+           qvtypes::startsWithNoCase(first, "END") ||
+           qvtypes::startsWithNoCase(first, "ANNOTATION");
 }
 
 // Places (0-based) of the columns a point needs, and how the fields of a
@@ -93,7 +94,7 @@ Columns columnsOf(std::string_view header)
 {
     Columns c;
     header = kit::trim(header);
-    if (!kit::startsWithNoCase(header, "POINTS("))
+    if (!qvtypes::startsWithNoCase(header, "POINTS("))
         return c;
     c.named = true;
     const std::size_t open = header.find('(');
@@ -107,17 +108,17 @@ Columns columnsOf(std::string_view header)
                 code = kNone;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string_view n = kit::trim(names[i]);
-        if (kit::equalNoCase(n, "PointNo"))
+        if (qvtypes::sameTextNoCase(n, "PointNo"))
             pointNo = i;
-        else if (kit::equalNoCase(n, "PointID"))
+        else if (qvtypes::sameTextNoCase(n, "PointID"))
             pointId = i;
-        else if (kit::equalNoCase(n, "East"))
+        else if (qvtypes::sameTextNoCase(n, "East"))
             east = i;
-        else if (kit::equalNoCase(n, "North"))
+        else if (qvtypes::sameTextNoCase(n, "North"))
             north = i;
-        else if (kit::equalNoCase(n, "Elevation") || kit::equalNoCase(n, "Height"))
+        else if (qvtypes::sameTextNoCase(n, "Elevation") || qvtypes::sameTextNoCase(n, "Height"))
             elev = i;
-        else if (kit::equalNoCase(n, "Code"))
+        else if (qvtypes::sameTextNoCase(n, "Code"))
             code = i;
     }
     if (east == kNone || north == kNone || elev == kNone || code == kNone)
@@ -153,7 +154,7 @@ void readIdx(PointFileRead& file)
 {
     std::string_view line;
     while (file.next(line)) {
-        if (!kit::startsWithNoCase(kit::trim(line), "DATABASE"))
+        if (!qvtypes::startsWithNoCase(kit::trim(line), "DATABASE"))
             continue;
         std::string_view header;
         if (!file.next(header))
@@ -200,7 +201,7 @@ PointFileMatch identifyIdx(std::string_view head)
 {
     std::string storage;
     for (std::string_view line : kit::headLines(head, storage))
-        if (kit::startsWithNoCase(kit::trim(line), "DATABASE"))
+        if (qvtypes::startsWithNoCase(kit::trim(line), "DATABASE"))
             return PointFileMatch::Yes;
     return PointFileMatch::No;
 }

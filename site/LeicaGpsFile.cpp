@@ -13,7 +13,7 @@ namespace {
 
 bool isMeasurement(const std::vector<std::string_view>& f)
 {
-    return f.size() >= 6 && kit::equalNoCase(kit::trim(f[5]), "MEAS");
+    return f.size() >= 6 && qvtypes::sameTextNoCase(kit::trim(f[5]), "MEAS");
 }
 
 void readGps(PointFileRead& file)

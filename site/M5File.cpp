@@ -69,7 +69,7 @@ M5Line readRecord(std::string_view line, PointFileRead& file)
     const double north = northFirst ? values[0] : values[1];
     const double east = northFirst ? values[1] : values[0];
     std::wstring number;
-    if (blocks.size() > 1 && kit::startsWithNoCase(kit::trim(blocks[1]), "Adr"))
+    if (blocks.size() > 1 && qvtypes::startsWithNoCase(kit::trim(blocks[1]), "Adr"))
         number = file.text(kit::trim(kit::trim(blocks[1]).substr(3)));
     if (number.empty())
         number = file.generatedNumber();
@@ -87,11 +87,11 @@ void readM5(PointFileRead& file)
     while (file.next(line)) {
         if (kit::isBlank(line))
             continue;
-        if (kit::startsWithNoCase(line, "End")) {
+        if (qvtypes::startsWithNoCase(line, "End")) {
             file.endOfData();
             break;
         }
-        if (!kit::startsWithNoCase(line, "For M5"))
+        if (!qvtypes::startsWithNoCase(line, "For M5"))
             continue;
         if (readRecord(line, file) == M5Line::Broken)
             file.skipped(file.lineNumber());
@@ -112,7 +112,7 @@ PointFileMatch identifyM5(std::string_view head)
 {
     std::string storage;
     for (std::string_view line : kit::headLines(head, storage))
-        if (kit::startsWithNoCase(line, "For M5|"))
+        if (qvtypes::startsWithNoCase(line, "For M5|"))
             return PointFileMatch::Yes;
     return PointFileMatch::No;
 }

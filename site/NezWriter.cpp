@@ -46,8 +46,9 @@ std::wstring numberForFile(const SurvPoint& pt, int running)
     for (wchar_t& c : number)
         if (c == L' ' || c == L'\t' || c == L',' || c == L'\n' || c == L'\r')
             c = L'_';
-    const bool comment = number[0] == L'/' || number[0] == L';' ||
-                         (number.size() >= 5 && site::equalNoCase(number.substr(0, 5), L"$GIS="));
+    const bool comment =
+        number[0] == L'/' || number[0] == L';' ||
+        (number.size() >= 5 && qvtypes::sameTextNoCase(number.substr(0, 5), L"$GIS="));
     if (comment)
         number.insert(number.begin(), L'_');
     return number;

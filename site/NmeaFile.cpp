@@ -23,7 +23,7 @@ bool unitIsMetre(std::string_view field)
 
 bool isSentence(std::string_view line)
 {
-    return kit::startsWithNoCase(line, "$GPLLQ");
+    return qvtypes::startsWithNoCase(line, "$GPLLQ");
 }
 
 enum class Sentence { Position, OtherUnit, Broken };

@@ -88,7 +88,7 @@ int decimalsOf(const wchar_t* text)
 bool entryOf(const wchar_t* entry, std::wstring_view key, std::wstring& value)
 {
     std::wstring k, v;
-    if (!site::splitEntry(entry, k, v) || !site::equalNoCase(k, key))
+    if (!site::splitEntry(entry, k, v) || !qvtypes::sameTextNoCase(k, key))
         return false;
     value = v;
     return true;

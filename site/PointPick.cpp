@@ -76,7 +76,8 @@ int appendByCode(CSiteWork& site, const wchar_t* code, std::vector<CString>& out
     int added = 0;
     for (const CString& handle : site.pointHandles) {
         SurvPoint pt;
-        if (site.getPointData(handle, pt) != 0 || !site::equalNoCase(pt.code, site::orEmpty(code)))
+        if (site.getPointData(handle, pt) != 0 ||
+            !qvtypes::sameTextNoCase(pt.code, site::orEmpty(code)))
             continue;
         if (!pushOrStop(out, handle))
             break;
@@ -222,7 +223,7 @@ int CSiteWork::getPtByEigen(const wchar_t* pointNo, std::vector<CString>& handle
     const wchar_t* wanted = site::orEmpty(pointNo);
     for (const CString& handle : handles) {
         SurvPoint pt;
-        if (getPointData(handle, pt) == 0 && site::equalNoCase(pt.pointNo, wanted)) {
+        if (getPointData(handle, pt) == 0 && qvtypes::sameTextNoCase(pt.pointNo, wanted)) {
             out = pt;
             return 0;
         }
@@ -286,7 +287,7 @@ void CSiteWork::NextEigen(const wchar_t* pointNo, wchar_t* out)
     }
     auto isFree = [&](const std::wstring& candidate) {
         for (const std::wstring& known : taken)
-            if (site::equalNoCase(known, candidate))
+            if (qvtypes::sameTextNoCase(known, candidate))
                 return false;
         return true;
     };

@@ -41,16 +41,6 @@ bool isBlank(std::string_view text)
     return trim(text).empty();
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && equalNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    return qvtypes::sameTextNoCase(a, b);
-}
-
 std::vector<std::string_view> splitKeep(std::string_view line, char sep)
 {
     std::vector<std::string_view> out;

@@ -30,8 +30,6 @@ std::string_view columnFrom(std::string_view line, std::size_t a);
 // Without the blanks and tabs at both ends.
 std::string_view trim(std::string_view text);
 bool isBlank(std::string_view text);
-bool startsWithNoCase(std::string_view text, std::string_view prefix);
-bool equalNoCase(std::string_view a, std::string_view b);
 
 // Fields separated by each occurrence of sep: two separators in a row hold
 // an empty field, so columns keep their places.

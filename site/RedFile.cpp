@@ -24,12 +24,12 @@ std::vector<std::string_view> fieldsOf(std::string_view line)
 
 bool isStation(const std::vector<std::string_view>& f)
 {
-    return !f.empty() && kit::equalNoCase(f[0], "USTN");
+    return !f.empty() && qvtypes::sameTextNoCase(f[0], "USTN");
 }
 
 bool isStationXyz(const std::vector<std::string_view>& f)
 {
-    return !f.empty() && kit::equalNoCase(f[0], "USXYZ");
+    return !f.empty() && qvtypes::sameTextNoCase(f[0], "USXYZ");
 }
 
 bool isForesight(const std::vector<std::string_view>& f)

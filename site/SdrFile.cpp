@@ -106,12 +106,12 @@ char noteOrder(std::string_view line)
 {
     const std::string_view text = kit::trim(kit::columnFrom(line, 5));
     constexpr std::string_view kKey = "Coord Order:";
-    if (!kit::startsWithNoCase(text, kKey))
+    if (!qvtypes::startsWithNoCase(text, kKey))
         return 0;
     const std::string_view order = kit::trim(text.substr(kKey.size()));
-    if (kit::equalNoCase(order, "ENZ") || kit::equalNoCase(order, "EN"))
+    if (qvtypes::sameTextNoCase(order, "ENZ") || qvtypes::sameTextNoCase(order, "EN"))
         return 'E';
-    if (kit::equalNoCase(order, "NEZ") || kit::equalNoCase(order, "NE"))
+    if (qvtypes::sameTextNoCase(order, "NEZ") || qvtypes::sameTextNoCase(order, "NE"))
         return 'N';
     return 0;
 }

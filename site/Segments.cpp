@@ -33,11 +33,11 @@ std::wstring commonCode(const wchar_t* code1, const wchar_t* code2)
 {
     auto hasPart = [](const wchar_t* joined, const wchar_t* code) {
         for (const std::wstring& part : site::codeParts(joined))
-            if (site::equalNoCase(part, code))
+            if (qvtypes::sameTextNoCase(part, code))
                 return true;
         return false;
     };
-    if (site::equalNoCase(code1, code2) || hasPart(code1, code2))
+    if (qvtypes::sameTextNoCase(code1, code2) || hasPart(code1, code2))
         return code2;
     if (hasPart(code2, code1))
         return code1;
@@ -151,7 +151,7 @@ int seriesConnection(CSiteWork& site, SurvPoint& p1, SurvPoint& p2, const std::w
         return RTERROR;
     CCodeTemplate entry = tableEntry;
     wchar_t group[256] = {};
-    if (site::equalNoCase(p1.code, code) && site.getGroupName(p1, group, 256)) {
+    if (qvtypes::sameTextNoCase(p1.code, code) && site.getGroupName(p1, group, 256)) {
         std::vector<CString> handles;
         if (site.getBlockSeriesData(group, handles, entry) != 0)
             return RTERROR;

@@ -33,12 +33,6 @@ inline bool isWorkingDatabase(const ZcDbDatabase* db)
     return db != nullptr && db == zcdbHostApplicationServices()->workingDatabase();
 }
 
-// Equality ignoring the case of ASCII letters (Hangul compares exactly).
-inline bool equalNoCase(std::wstring_view a, std::wstring_view b)
-{
-    return qvtypes::sameTextNoCase(a, b);
-}
-
 inline const wchar_t* orEmpty(const wchar_t* s)
 {
     return s ? s : L"";

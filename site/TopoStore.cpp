@@ -46,12 +46,6 @@ long storedCount(const resbuf* chain)
     return CRecordReader(chain).integer(90, count) ? count : 0;
 }
 
-bool startsWithNoCase(const std::wstring& text, const wchar_t* prefix)
-{
-    const std::size_t n = std::wcslen(prefix);
-    return text.size() >= n && site::equalNoCase(std::wstring_view(text.data(), n), prefix);
-}
-
 // Reads the "POINTS" chain into handles. False for a broken record.
 [[nodiscard]] bool parsePoints(const resbuf* chain, std::vector<std::wstring>& handles,
                                ProgressMeterGuard* meter)
@@ -74,7 +68,7 @@ bool startsWithNoCase(const std::wstring& text, const wchar_t* prefix)
     in.skip(); // the count
     CRecordReader current = in;
     std::wstring version;
-    if (current.text(300, version) && startsWithNoCase(version, L"VERSION=2")) {
+    if (current.text(300, version) && qvtypes::startsWithNoCase(version, L"VERSION=2")) {
         for (in = current; !in.atEnd();) {
             std::wstring h;
             if (!readHandle(in, h) || !take(h))

@@ -345,7 +345,7 @@ bool CSlopeManager::AddARegion(CSlopeRegion* region)
             placed = true; // handed in twice: it is already ours
             break;
         }
-        if (r && slope::equalNoCase(r->outerBnd, region->outerBnd)) {
+        if (r && qvtypes::sameTextNoCase(r->outerBnd, region->outerBnd)) {
             delete r;
             r = region;
             placed = true;
@@ -364,7 +364,7 @@ CSlopeRegion* CSlopeManager::GetRegion(const wchar_t* handle) const
     if (!handle)
         return nullptr;
     for (CSlopeRegion* r : regions)
-        if (r && slope::equalNoCase(r->outerBnd, handle))
+        if (r && qvtypes::sameTextNoCase(r->outerBnd, handle))
             return r;
     return nullptr;
 }

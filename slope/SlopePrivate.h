@@ -44,8 +44,6 @@ bool setHandle(wchar_t (&member)[kSlopeHandleSize], const wchar_t* text);
 void eraseByHandle(wchar_t (&member)[kSlopeHandleSize]);
 // The same for a handle held in a list entry: true when it was erased.
 bool eraseByHandle(const wchar_t* handle);
-// Equality ignoring the case of ASCII letters.
-bool equalNoCase(const wchar_t* a, const wchar_t* b);
 
 // ---- Rings and polygons -------------------------------------------------------
 

@@ -46,11 +46,6 @@ void eraseByHandle(wchar_t (&member)[kSlopeHandleSize])
         member[0] = L'\0';
 }
 
-bool equalNoCase(const wchar_t* a, const wchar_t* b)
-{
-    return qvtypes::sameTextNoCase(a ? a : L"", b ? b : L"");
-}
-
 namespace {
 
 // The vertices of a curve named by handle, and whether it is closed; false

@@ -118,13 +118,6 @@ std::wstring dxfName(const ZcDbObject* obj)
     return name ? std::wstring(name) : std::wstring();
 }
 
-bool equalNoCase(const wchar_t* a, const wchar_t* b)
-{
-    if (!a || !b)
-        return a == b;
-    return qvtypes::sameTextNoCase(a, b);
-}
-
 wchar_t* newBuffer(const std::wstring& text)
 {
     return zcutNewString(text.c_str());

@@ -78,7 +78,7 @@ int SiteUtil::IsEntity(const ZcDbObjectId& id, const wchar_t* type)
     if (!type)
         return 0;
     OpenEntity open(id, ZcDb::kForRead);
-    return open.isOpen() && equalNoCase(dxfName(open.get()).c_str(), type) ? 1 : 0;
+    return open.isOpen() && qvtypes::sameTextNoCase(dxfName(open.get()).c_str(), type) ? 1 : 0;
 }
 
 int SiteUtil::IsEntity(const ads_name ent, const wchar_t* type)

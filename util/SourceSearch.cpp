@@ -43,7 +43,7 @@ private:
     bool matches(const wchar_t* type) const
     {
         for (int i = 0; i < mCount; ++i)
-            if (mTypes[i] && equalNoCase(type, mTypes[i]))
+            if (mTypes[i] && qvtypes::sameTextNoCase(type, mTypes[i]))
                 return true;
         return false;
     }

@@ -26,7 +26,7 @@ ZcDbObjectId tableId(ZcDbDatabase* db, const wchar_t* table)
         {L"VPORT", &ZcDbDatabase::viewportTableId},
     };
     for (const Entry& e : entries)
-        if (equalNoCase(e.name, table))
+        if (qvtypes::sameTextNoCase(e.name, table))
             return (db->*e.id)();
     return ZcDbObjectId();
 }

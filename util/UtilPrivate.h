@@ -64,9 +64,6 @@ bool toKernel(const ZcDbEntity* ent, host::curve::Curve& out, bool flat = false)
 // DXF type name of an object ("LINE", "LWPOLYLINE" ...).
 std::wstring dxfName(const ZcDbObject* obj);
 
-// Equality of two texts ignoring the case of ASCII letters.
-bool equalNoCase(const wchar_t* a, const wchar_t* b);
-
 // A new text for the caller to release with zcutDelBuffer.
 wchar_t* newBuffer(const std::wstring& text);
 

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "QVTypes.h"
+
 namespace dnx {
 
 namespace {
@@ -116,14 +118,6 @@ struct Token {
     bool expPlus = false;
 };
 
-bool startsWithNoCase(const std::wstring& s, std::size_t at, const wchar_t* word)
-{
-    for (std::size_t i = 0; word[i]; ++i)
-        if (at + i >= s.size() || std::towlower(s[at + i]) != std::towlower(word[i]))
-            return false;
-    return true;
-}
-
 // The sections of a format, split at the semicolons outside quotes,
 // escapes and brackets.
 std::vector<std::wstring> sectionsOf(const std::wstring& f)
@@ -189,7 +183,7 @@ bool tokensOf(const std::wstring& s, std::vector<Token>* out)
                 return false; // a condition or elapsed time
             }
             // Anything else names a colour.
-        } else if (startsWithNoCase(s, i, L"General")) {
+        } else if (qvtypes::startsWithNoCase(std::wstring_view(s).substr(i), L"General")) {
             out->push_back(Token(Token::General));
             i += 6;
         } else if (ch == L'0' || ch == L'#' || ch == L'?') {
@@ -211,8 +205,9 @@ bool tokensOf(const std::wstring& s, std::vector<Token>* out)
                 ++t.expDigits, ++i;
             --i;
             out->push_back(t);
-        } else if (std::wcschr(L"yYmMdDhHsS@", ch) || startsWithNoCase(s, i, L"AM/PM") ||
-                   startsWithNoCase(s, i, L"A/P")) {
+        } else if (std::wcschr(L"yYmMdDhHsS@", ch) ||
+                   qvtypes::startsWithNoCase(std::wstring_view(s).substr(i), L"AM/PM") ||
+                   qvtypes::startsWithNoCase(std::wstring_view(s).substr(i), L"A/P")) {
             return false; // dates, times and texts
         } else {
             slash = slash || ch == L'/';

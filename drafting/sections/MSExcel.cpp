@@ -217,13 +217,6 @@ std::wstring valueText(const VARIANT& v)
     }
 }
 
-// Format codes compare as every name of the suite does: ASCII letters
-// without case, other characters exactly.
-bool equalNoCase(const std::wstring& a, const wchar_t* b)
-{
-    return qvtypes::sameTextNoCase(std::wstring_view(a), std::wstring_view(b));
-}
-
 // The object whose InitializeOle ran last: the window search reports to it.
 CMSExcel* gSearching = nullptr;
 
@@ -865,8 +858,8 @@ long CMSExcel::GetCellInfo(int row, int column, int& leftBorder, int& rightBorde
     Var nf;
     record(call(kGet, &nf, cell.get(), L"NumberFormat"));
     std::wstring format = nf.converted();
-    if (format.empty() || equalNoCase(format, L"General") || equalNoCase(format, L"G/표준") ||
-        format == L"@")
+    if (format.empty() || qvtypes::sameTextNoCase(format, L"General") ||
+        qvtypes::sameTextNoCase(format, L"G/표준") || format == L"@")
         format.clear();
 
     Var value;
@@ -1042,7 +1035,7 @@ int CMSExcel::Alpha2Num(const wchar_t* letters)
         return 0;
     long long v = 0;
     for (const wchar_t* p = letters; *p > 64; ++p) {
-        v = v * 26 + (long long)(std::towupper(wint_t(*p))) - 64;
+        v = v * 26 + (long long)(qvtypes::foldCase(*p)) - (L'a' - 1);
         // A long run of letters is held at the largest int rather than
         // overflowing.
         if (v > INT_MAX)

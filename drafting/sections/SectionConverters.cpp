@@ -54,22 +54,6 @@ std::string withoutBlanks(std::string_view text)
     return out;
 }
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char a = text[i], b = prefix[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
 // A value of the instrument's files: a number, and after it at most a unit
 // ("-1.234m"). Anything else after the number ("2x0", "101.3.4") makes it
 // no value, not the digits before the fault.
@@ -306,16 +290,16 @@ MeasuredInput readLogPoints(const std::vector<std::string>& lines)
         const std::string line = withoutBlanks(lines[i]);
         if (line.empty())
             continue;
-        if (line.size() == kLogEnd.size() && startsWithNoCase(line, kLogEnd))
+        if (line.size() == kLogEnd.size() && qvtypes::startsWithNoCase(line, kLogEnd))
             break;
         double value = 0.0;
-        if (startsWithNoCase(line, kLogChainage)) {
+        if (qvtypes::startsWithNoCase(line, kLogChainage)) {
             const bool read =
                 logChainage(std::string_view(line).substr(kLogChainage.size()), value);
             take(chainage, read, value, number);
             continue;
         }
-        if (startsWithNoCase(line, kLogOffset)) {
+        if (qvtypes::startsWithNoCase(line, kLogOffset)) {
             const bool read =
                 valueWithUnit(std::string_view(line).substr(kLogOffset.size()), value);
             take(offset, read, value, number);

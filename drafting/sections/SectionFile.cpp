@@ -192,11 +192,6 @@ void noteLastNumber(std::string_view line, std::string_view field, int which, Se
     out.lastDecimals = decimalsOf(field);
 }
 
-bool equalNoCase(std::string_view a, std::string_view b)
-{
-    return qvtypes::sameTextNoCase(a, b);
-}
-
 // The words after the first of a station line spelt otherwise than
 // "Station": "STATION 20", "Sta 20", "STA. 20", as files edited by hand
 // have them. Their points are the station's, not those of the station above.
@@ -207,7 +202,7 @@ bool otherStationSpelling(std::string_view line, std::string_view& rest)
            ((line[n] >= 'A' && line[n] <= 'Z') || (line[n] >= 'a' && line[n] <= 'z')))
         ++n;
     const std::string_view word = line.substr(0, n);
-    if (!equalNoCase(word, "station") && !equalNoCase(word, "sta"))
+    if (!qvtypes::sameTextNoCase(word, "station") && !qvtypes::sameTextNoCase(word, "sta"))
         return false;
     if (n < line.size() && line[n] == '.')
         ++n;

@@ -44,40 +44,53 @@ inline bool sameText(const wchar_t* a, const wchar_t* b)
     return *a == *b;
 }
 
-// Equality ignoring the case of the ASCII letters A to Z; other characters
-// (Hangul among them) compare exactly.
-inline bool sameTextNoCase(const wchar_t* a, const wchar_t* b)
+// The one case fold of the suite's names and keys: the ASCII letters A to Z
+// become a to z and every other character (Hangul among them) stays, so that
+// no answer depends on the locale.
+template <class Char> constexpr Char foldCase(Char c)
 {
-    auto fold = [](wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c - L'A' + L'a') : c; };
-    for (; *a != L'\0' && fold(*a) == fold(*b); ++a, ++b) {
-    }
-    return fold(*a) == fold(*b);
+    return (c >= Char('A') && c <= Char('Z')) ? Char(c - Char('A') + Char('a')) : c;
 }
 
-namespace detail {
+// Equality under foldCase, for texts of known length, wide and 8-bit: every
+// case-insensitive comparison of the suite's names and keys is this one.
 template <class Char>
-bool sameFolded(std::basic_string_view<Char> a, std::basic_string_view<Char> b)
+bool sameTextNoCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b)
 {
-    auto fold = [](Char c) { return (c >= Char('A') && c <= Char('Z')) ? Char(c - 'A' + 'a') : c; };
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(a[i]) != fold(b[i]))
+        if (foldCase(a[i]) != foldCase(b[i]))
             return false;
     return true;
 }
-} // namespace detail
 
-// The same rule for texts of known length, wide and 8-bit: every
-// case-insensitive comparison of the suite's names and keys folds this way.
 inline bool sameTextNoCase(std::wstring_view a, std::wstring_view b)
 {
-    return detail::sameFolded(a, b);
+    return sameTextNoCase<wchar_t>(a, b);
 }
 
 inline bool sameTextNoCase(std::string_view a, std::string_view b)
 {
-    return detail::sameFolded(a, b);
+    return sameTextNoCase<char>(a, b);
+}
+
+// The same for texts ended by a zero, where a null pointer reads as the
+// empty text.
+inline bool sameTextNoCase(const wchar_t* a, const wchar_t* b)
+{
+    return sameTextNoCase(std::wstring_view(a ? a : L""), std::wstring_view(b ? b : L""));
+}
+
+// Whether text begins with prefix under foldCase.
+inline bool startsWithNoCase(std::wstring_view text, std::wstring_view prefix)
+{
+    return text.size() >= prefix.size() && sameTextNoCase(text.substr(0, prefix.size()), prefix);
+}
+
+inline bool startsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && sameTextNoCase(text.substr(0, prefix.size()), prefix);
 }
 
 } // namespace qvtypes
