@@ -675,6 +675,12 @@ int CSiteWork::deleteAllPoint()
 {
     const host::RbChain filter(
         zcutBuildList(RTDXF0, L"POINT", 1001, filterLiteral(appName).c_str(), 0));
+    // Without its filter the selection would take every entity of the
+    // drawing, and all of it would be erased.
+    if (!filter) {
+        qvNoteOutOfMemory();
+        return 0;
+    }
     SelectionSet ss;
     if (ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;

@@ -8,6 +8,7 @@
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
+#include "HostRbChain.h"
 #include "Selection.h"
 #include "SiteUtil.h"
 #include "TerrainMessages.h"
@@ -115,11 +116,9 @@ void CDtm::drawTriangles(int colour)
         // The list's own colour: this mode shows edges in view in colour 2.
         const ads_point from = {p.x, p.y, 0.0};
         const ads_point to = {q.x, q.y, 0.0};
-        resbuf* list = zcutBuildList(RTSHORT, 2, RTPOINT, from, RTPOINT, to, 0);
-        if (list) {
-            zcedGrVecs(list, nullptr);
-            zcutRelRb(list);
-        }
+        if (const host::RbChain list(zcutBuildList(RTSHORT, 2, RTPOINT, from, RTPOINT, to, 0));
+            list)
+            zcedGrVecs(list.get(), nullptr);
     }
 }
 

@@ -22,6 +22,7 @@
 //   handles and layers, three per point fewer entities made at a million.
 #include "SlopeCommands.h"
 
+#include <new>
 #include <algorithm>
 #include <cmath>
 #include <cwchar>
@@ -330,6 +331,9 @@ std::vector<ZcDbObjectId> idsOf(const SelectionSet& ss)
 std::vector<ZcDbObjectId> selectHatches()
 {
     const host::RbChain filter(zcutBuildList(RTDXF0, L"HATCH", 8, L"SM_Hatch", 0));
+    // Without its filter the selection would take every entity of the drawing.
+    if (!filter)
+        throw std::bad_alloc();
     SelectionSet ss;
     (void)ss.select(L"X", nullptr, nullptr, filter.get());
     return idsOf(ss);
