@@ -518,10 +518,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::wstring in = writeFile(mode == 1 ? "in.asc" : "in.log", data, size);
-    checkMeasured(linesOf(raw), mode == 2);
     wchar_t out[1024];
     const int result =
         mode == 1 ? DNXUtil::ASC2ESC(in.c_str(), out) : DNXUtil::LOG2ESC(in.c_str(), out);
+    // UTF-16 text (by its mark or its zero bytes) holds no line of 8-bit
+    // text: converted, it would make a file of no station.
+    if (hostUtf16Form(raw) != nullptr) {
+        check(result == 0, "a UTF-16 input is refused");
+        return 0;
+    }
+    checkMeasured(linesOf(raw), mode == 2);
     check(result == 1, "a readable input converts");
     const std::size_t written = pointLines(out);
     std::string converted;
