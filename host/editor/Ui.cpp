@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "HostFormat.h"
+#include "HostPath.h"
 #include "host_base/Utf8.h"
 #include "host/Editor.h"
 #include "host/UiInternal.h"
@@ -565,7 +566,11 @@ std::wstring ConsoleUi::decodeLine(std::string_view bytes)
     if (mFirstLine && bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         bytes.remove_prefix(kByteOrderMark.size());
     mFirstLine = false;
-    return utf8ToWide(bytes);
+    // Bytes that are no UTF-8 are kept as the escapes a path is made of, so
+    // that a file name typed in a script (a Latin-1 or code page 949 name as
+    // archives unpack) opens that very file; shown, stored or written they
+    // are U+FFFD as before.
+    return hostPathToWide(bytes);
 }
 
 std::optional<std::wstring> ConsoleUi::peekLine()
