@@ -32,6 +32,16 @@ inline double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// The counters key (the median of v), key_lo and key_hi (its spread).
+inline void putSpread(benchmark::State& state, const std::string& key, const std::vector<double>& v)
+{
+    if (v.empty())
+        return;
+    state.counters[key] = median(v);
+    state.counters[key + "_lo"] = *std::min_element(v.begin(), v.end());
+    state.counters[key + "_hi"] = *std::max_element(v.begin(), v.end());
+}
+
 // The wall time of one call, in seconds.
 inline double seconds(const std::function<void()>& f)
 {
@@ -60,14 +70,9 @@ inline void timeAgainstPeer(benchmark::State& state, int rounds, const char* nam
         }
         ratio.push_back(t.back() / p.back());
     }
-    auto put = [&state](const std::string& key, const std::vector<double>& v) {
-        state.counters[key] = median(v);
-        state.counters[key + "_lo"] = *std::min_element(v.begin(), v.end());
-        state.counters[key + "_hi"] = *std::max_element(v.begin(), v.end());
-    };
-    put(std::string(name) + "_s", t);
-    put(std::string(peer) + "_s", p);
-    put("ratio", ratio);
+    putSpread(state, std::string(name) + "_s", t);
+    putSpread(state, std::string(peer) + "_s", p);
+    putSpread(state, "ratio", ratio);
 }
 
 } // namespace benchrounds

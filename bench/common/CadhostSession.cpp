@@ -145,6 +145,58 @@ std::string BuildPeers::thisBuild()
     return std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
 }
 
+std::vector<std::pair<std::string, std::string>> BuildPeers::builds() const
+{
+    std::vector<std::pair<std::string, std::string>> out = {{"", thisBuild()}};
+    if (!reference.empty())
+        out.push_back({"ref_", reference});
+    return out;
+}
+
+int runWithPeers(int argc, char** argv, BuildPeers& peers)
+{
+    std::vector<char*> rest = takeBuildPeers(argc, argv, peers);
+    int n = int(rest.size());
+    benchmark::Initialize(&n, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+OpenedInRounds openInRounds(const BuildPeers& peers, const std::filesystem::path& dir,
+                            const std::function<std::vector<DrawingToOpen>(int round)>& drawings,
+                            const std::vector<std::string>& env)
+{
+    const std::vector<std::pair<std::string, std::string>> builds = peers.builds();
+    OpenedInRounds out;
+    for (int r = 0; r < peers.rounds && out.error.empty(); ++r)
+        for (const DrawingToOpen& d : drawings(r))
+            for (std::size_t b = 0; b < builds.size() && out.error.empty(); ++b) {
+                const auto& [tag, bin] = builds[(std::size_t(r) + b) % builds.size()];
+                const DrawingOpen o = openDrawingWith(bin, dir, d.file, env);
+                out.error = o.error;
+                if (out.error.empty() && o.refused != d.refused)
+                    out.error =
+                        bin + "/cadhost " + (o.refused ? "refused " : "opened ") + d.file.string();
+                out.seconds[tag + d.key].push_back(o.seconds);
+                out.heldMB[tag + d.key].push_back(o.heldMB);
+                out.peakMB[tag + d.key].push_back(o.peakMB);
+            }
+    return out;
+}
+
+ScratchFolder::ScratchFolder(const std::string& name)
+    : mPath(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid())))
+{
+    std::filesystem::create_directories(mPath);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(mPath, ec);
+}
+
 std::vector<char*> takeBuildPeers(int argc, char** argv, BuildPeers& peers)
 {
     std::vector<char*> rest;

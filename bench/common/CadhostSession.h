@@ -71,8 +71,51 @@ struct BuildPeers {
     int rounds = 5;
     // This build's bin folder: the benchmark program's own.
     static std::string thisBuild();
+    // The builds to run, as (tag, bin folder): this build's tag is "" and
+    // the reference's "ref_", the prefix of their figures' names.
+    std::vector<std::pair<std::string, std::string>> builds() const;
 };
 std::vector<char*> takeBuildPeers(int argc, char** argv, BuildPeers& peers);
+
+// Google Benchmark on what takeBuildPeers leaves of the command line; runs
+// the benchmarks registered and shuts the library down.
+int runWithPeers(int argc, char** argv, BuildPeers& peers);
+
+// A drawing of a round, named by key, and whether the host is meant to
+// refuse it.
+struct DrawingToOpen {
+    std::string key;
+    std::filesystem::path file;
+    bool refused = false;
+};
+// The figures of drawings opened in rounds, by the build's tag and the
+// drawing's key ("ref_ascii"), one per round; error says why they stopped
+// (a host that failed, or refused a drawing or opened one against what was
+// meant).
+struct OpenedInRounds {
+    std::map<std::string, std::vector<double>> seconds, heldMB, peakMB;
+    std::string error;
+};
+// Opens the drawings of each round with every build of peers in turn, the
+// build that starts changing from round to round, as openDrawingWith does:
+// the peers see the same machine.
+OpenedInRounds openInRounds(const BuildPeers& peers, const std::filesystem::path& dir,
+                            const std::function<std::vector<DrawingToOpen>(int round)>& drawings,
+                            const std::vector<std::string>& env = {});
+
+// A scratch folder of the benchmark, <temp>/<name>_<pid>, made at once and
+// removed with everything in it on every way out.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name);
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return mPath; }
+
+private:
+    std::filesystem::path mPath;
+};
 
 // What a benchmark of sessions at several sizes takes from its command
 // line before Google Benchmark reads the rest: --sizes=a,b,... (the numbers

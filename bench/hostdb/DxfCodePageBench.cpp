@@ -103,60 +103,36 @@ bool makeDrawings(const fs::path& dir, long points)
     return true;
 }
 
-// Opens the drawing with bin's cadhost.
-benchsurvey::DrawingOpen openWith(const std::string& bin, const fs::path& dir,
-                                  const fs::path& drawing)
-{
-    benchsurvey::DrawingOpen r = benchsurvey::openDrawingWith(bin, dir, drawing);
-    if (r.error.empty() && r.refused)
-        r.error = bin + "/cadhost could not open " + drawing.string();
-    return r;
-}
-
 void BM_OpenCodePageDrawing(benchmark::State& state)
 {
     const long n = benchdb::countFromEnv("BENCH_DXFCODEPAGE_POINTS", 250000);
-    const fs::path dir =
-        fs::temp_directory_path() / ("bench_dxfcodepage_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const benchsurvey::ScratchFolder scratch("bench_dxfcodepage");
+    const fs::path& dir = scratch.path();
     if (!makeDrawings(dir, n)) {
         state.SkipWithError("the drawing could not be made");
-        fs::remove_all(dir);
         return;
     }
-    std::vector<std::pair<std::string, std::string>> builds = {
-        {"", benchsurvey::BuildPeers::thisBuild()}};
-    if (!gPeers.reference.empty())
-        builds.push_back({"ref_", gPeers.reference});
     const std::string loadBefore = benchrounds::loadAverage();
-    // (build, form) -> the figures of each round
-    std::map<std::string, std::vector<double>> seconds, held, peak;
-    std::string error;
-    for (auto _ : state) {
-        for (int r = 0; r < gPeers.rounds && error.empty(); ++r)
-            for (int k = 0; k < 3 && error.empty(); ++k) {
+    benchsurvey::OpenedInRounds opened;
+    for (auto _ : state)
+        opened = benchsurvey::openInRounds(gPeers, dir, [&dir](int r) {
+            std::vector<benchsurvey::DrawingToOpen> round;
+            for (int k = 0; k < 3; ++k) {
                 const std::string form = kForms[r % 2 ? 2 - k : k];
-                for (std::size_t b = 0; b < builds.size() && error.empty(); ++b) {
-                    const auto& [tag, bin] = builds[(std::size_t(r) + b) % builds.size()];
-                    const benchsurvey::DrawingOpen o = openWith(bin, dir, dir / (form + ".dxf"));
-                    error = o.error;
-                    seconds[tag + form].push_back(o.seconds);
-                    held[tag + form].push_back(o.heldMB);
-                    peak[tag + form].push_back(o.peakMB);
-                }
+                round.push_back({form, dir / (form + ".dxf")});
             }
-    }
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        fs::remove_all(dir);
+            return round;
+        });
+    if (!opened.error.empty()) {
+        state.SkipWithError(opened.error.c_str());
         return;
     }
-    for (const auto& [tag, bin] : builds) {
+    for (const auto& [tag, bin] : gPeers.builds()) {
         for (const char* form : kForms) {
             const std::string key = tag + form;
-            state.counters[key + "_s"] = benchrounds::median(seconds[key]);
-            state.counters[key + "_MB"] = benchrounds::median(held[key]);
-            state.counters[key + "_rss_MB"] = benchrounds::median(peak[key]);
+            state.counters[key + "_s"] = benchrounds::median(opened.seconds[key]);
+            state.counters[key + "_MB"] = benchrounds::median(opened.heldMB[key]);
+            state.counters[key + "_rss_MB"] = benchrounds::median(opened.peakMB[key]);
         }
         for (const char* form : {"comment", "korean"}) {
             const std::string key = tag + form, base = tag + "ascii";
@@ -169,7 +145,6 @@ void BM_OpenCodePageDrawing(benchmark::State& state)
     state.counters["file_MB"] = double(fs::file_size(dir / "ascii.dxf")) / (1024.0 * 1024.0);
     state.SetLabel("points " + std::to_string(n) + ", load " + loadBefore + " -> " +
                    benchrounds::loadAverage());
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_OpenCodePageDrawing)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -177,10 +152,5 @@ BENCHMARK(BM_OpenCodePageDrawing)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> rest = benchsurvey::takeBuildPeers(argc, argv, gPeers);
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsurvey::runWithPeers(argc, argv, gPeers);
 }

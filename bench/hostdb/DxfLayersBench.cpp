@@ -83,57 +83,36 @@ bool makeDrawing(const fs::path& path, long n, bool layerEach)
 
 void BM_OpenDrawingOfManyLayers(benchmark::State& state)
 {
-    const fs::path dir =
-        fs::temp_directory_path() / ("bench_dxflayers_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const benchsurvey::ScratchFolder scratch("bench_dxflayers");
+    const fs::path& dir = scratch.path();
     for (long n : gSizes)
         if (!makeDrawing(dir / ("layers" + std::to_string(n) + ".dxf"), n, true) ||
             !makeDrawing(dir / ("lines" + std::to_string(n) + ".dxf"), n, false)) {
             state.SkipWithError("the drawings could not be made");
-            fs::remove_all(dir);
             return;
         }
-    std::vector<std::pair<std::string, std::string>> builds = {
-        {"", benchsurvey::BuildPeers::thisBuild()}};
-    if (!gPeers.reference.empty())
-        builds.push_back({"ref_", gPeers.reference});
     const std::string loadBefore = benchrounds::loadAverage();
-    // (build, form, size) -> the figures of each round
-    std::map<std::string, std::vector<double>> seconds, held;
-    std::string error;
-    for (auto _ : state) {
-        for (int r = 0; r < gPeers.rounds && error.empty(); ++r)
+    benchsurvey::OpenedInRounds opened;
+    for (auto _ : state)
+        opened = benchsurvey::openInRounds(gPeers, dir, [&dir](int r) {
+            std::vector<benchsurvey::DrawingToOpen> round;
             for (long n : gSizes)
-                for (int k = 0; k < 2 && error.empty(); ++k) {
-                    const std::string form = (k + r) % 2 ? "lines" : "layers";
-                    const std::string file = form + std::to_string(n);
-                    for (std::size_t b = 0; b < builds.size() && error.empty(); ++b) {
-                        const auto& [tag, bin] = builds[(std::size_t(r) + b) % builds.size()];
-                        const fs::path drawing = dir / (file + ".dxf");
-                        const benchsurvey::DrawingOpen o =
-                            benchsurvey::openDrawingWith(bin, dir, drawing);
-                        error = o.error.empty() && o.refused
-                                    ? bin + "/cadhost could not open " + drawing.string()
-                                    : o.error;
-                        seconds[tag + file].push_back(o.seconds);
-                        held[tag + file].push_back(o.heldMB);
-                    }
+                for (int k = 0; k < 2; ++k) {
+                    const std::string file = ((k + r) % 2 ? "lines" : "layers") + std::to_string(n);
+                    round.push_back({file, dir / (file + ".dxf")});
                 }
-    }
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        fs::remove_all(dir);
+            return round;
+        });
+    if (!opened.error.empty()) {
+        state.SkipWithError(opened.error.c_str());
         return;
     }
-    for (const auto& [tag, bin] : builds)
+    for (const auto& [tag, bin] : gPeers.builds())
         for (long n : gSizes) {
             for (const char* form : {"layers", "lines"}) {
                 const std::string key = tag + form + std::to_string(n);
-                const std::vector<double>& t = seconds[key];
-                state.counters[key + "_s"] = benchrounds::median(t);
-                state.counters[key + "_s_lo"] = *std::min_element(t.begin(), t.end());
-                state.counters[key + "_s_hi"] = *std::max_element(t.begin(), t.end());
-                state.counters[key + "_MB"] = benchrounds::median(held[key]);
+                benchrounds::putSpread(state, key + "_s", opened.seconds[key]);
+                state.counters[key + "_MB"] = benchrounds::median(opened.heldMB[key]);
             }
             const std::string size = std::to_string(n);
             state.counters[tag + "layers_per_lines" + size] =
@@ -141,7 +120,6 @@ void BM_OpenDrawingOfManyLayers(benchmark::State& state)
                 state.counters[tag + "lines" + size + "_s"];
         }
     state.SetLabel("load " + loadBefore + " -> " + benchrounds::loadAverage());
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_OpenDrawingOfManyLayers)->Iterations(1)->Unit(benchmark::kSecond);
 
@@ -163,10 +141,5 @@ int main(int argc, char** argv)
             if (std::atol(n.c_str()) > 0)
                 gSizes.push_back(std::atol(n.c_str()));
     }
-    std::vector<char*> rest = benchsurvey::takeBuildPeers(int(args.size()), args.data(), gPeers);
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsurvey::runWithPeers(int(args.size()), args.data(), gPeers);
 }

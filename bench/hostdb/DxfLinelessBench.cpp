@@ -168,62 +168,42 @@ bool makeFiles(const fs::path& dir, long mb)
 void BM_RefuseLinelessFile(benchmark::State& state)
 {
     const long mb = state.range(0);
-    const fs::path dir =
-        fs::temp_directory_path() / ("bench_dxflineless_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    const benchsurvey::ScratchFolder scratch("bench_dxflineless");
+    const fs::path& dir = scratch.path();
     if (!makeFiles(dir, mb)) {
         state.SkipWithError("the files could not be made");
-        fs::remove_all(dir);
         return;
     }
-    std::vector<std::pair<std::string, std::string>> builds = {
-        {"", benchsurvey::BuildPeers::thisBuild()}};
-    if (!gPeers.reference.empty())
-        builds.push_back({"ref_", gPeers.reference});
     const std::string loadBefore = benchrounds::loadAverage();
-    std::map<std::string, std::vector<double>> seconds, held, peak;
-    std::string error;
-    for (auto _ : state) {
-        for (int r = 0; r < gPeers.rounds && error.empty(); ++r)
-            for (int k = 0; k < 3 && error.empty(); ++k) {
-                const std::string form = kForms[r % 2 ? 2 - k : k];
-                for (std::size_t b = 0; b < builds.size() && error.empty(); ++b) {
-                    const auto& [tag, bin] = builds[(std::size_t(r) + b) % builds.size()];
-                    const fs::path file = dir / (form + "-" + std::to_string(mb) + ".dxf");
-                    const benchsurvey::DrawingOpen o = benchsurvey::openDrawingWith(
-                        bin, dir, file, {"TUVEL_HOST_HOME=" + (dir / "home").string()});
-                    error = o.error;
-                    if (error.empty() && o.refused != (form != std::string("ordinary")))
-                        error = bin + "/cadhost " + (o.refused ? "refused " : "opened ") +
-                                file.string();
-                    seconds[tag + form].push_back(o.seconds);
-                    held[tag + form].push_back(o.heldMB);
-                    peak[tag + form].push_back(o.peakMB);
+    benchsurvey::OpenedInRounds opened;
+    for (auto _ : state)
+        opened = benchsurvey::openInRounds(
+            gPeers, dir,
+            [&dir, mb](int r) {
+                std::vector<benchsurvey::DrawingToOpen> round;
+                for (int k = 0; k < 3; ++k) {
+                    const std::string form = kForms[r % 2 ? 2 - k : k];
+                    round.push_back({form, dir / (form + "-" + std::to_string(mb) + ".dxf"),
+                                     form != std::string("ordinary")});
                 }
-            }
-    }
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        fs::remove_all(dir);
+                return round;
+            },
+            {"TUVEL_HOST_HOME=" + (dir / "home").string()});
+    if (!opened.error.empty()) {
+        state.SkipWithError(opened.error.c_str());
         return;
     }
-    auto put = [&state](const std::string& key, const std::vector<double>& v) {
-        state.counters[key] = benchrounds::median(v);
-        state.counters[key + "_lo"] = *std::min_element(v.begin(), v.end());
-        state.counters[key + "_hi"] = *std::max_element(v.begin(), v.end());
-    };
-    for (const auto& [tag, bin] : builds) {
+    for (const auto& [tag, bin] : gPeers.builds()) {
         for (const char* form : kForms) {
             const std::string key = tag + form;
-            put(key + "_s", seconds[key]);
-            put(key + "_rss_MB", peak[key]);
-            state.counters[key + "_MB"] = benchrounds::median(held[key]);
+            benchrounds::putSpread(state, key + "_s", opened.seconds[key]);
+            benchrounds::putSpread(state, key + "_rss_MB", opened.peakMB[key]);
+            state.counters[key + "_MB"] = benchrounds::median(opened.heldMB[key]);
         }
     }
     state.counters["file_MB"] =
         double(fs::file_size(dir / ("ordinary-" + std::to_string(mb) + ".dxf"))) / double(kMB);
     state.SetLabel("load " + loadBefore + " -> " + benchrounds::loadAverage());
-    fs::remove_all(dir);
 }
 
 void sizes(benchmark::internal::Benchmark* b)
@@ -237,10 +217,5 @@ BENCHMARK(BM_RefuseLinelessFile)->Apply(sizes)->Iterations(1)->Unit(benchmark::k
 
 int main(int argc, char** argv)
 {
-    std::vector<char*> rest = benchsurvey::takeBuildPeers(argc, argv, gPeers);
-    int n = int(rest.size());
-    benchmark::Initialize(&n, rest.data());
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return benchsurvey::runWithPeers(argc, argv, gPeers);
 }

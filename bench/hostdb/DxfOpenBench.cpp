@@ -209,14 +209,9 @@ void BM_OpenSurveyDrawing(benchmark::State& state)
         std::filesystem::remove(file);
         return;
     }
-    auto put = [&state](const std::string& key, const std::vector<double>& v) {
-        state.counters[key] = benchrounds::median(v);
-        state.counters[key + "_lo"] = *std::min_element(v.begin(), v.end());
-        state.counters[key + "_hi"] = *std::max_element(v.begin(), v.end());
-    };
-    put("open_s", t);
-    put("bare_s", p);
-    put("ratio", ratio);
+    benchrounds::putSpread(state, "open_s", t);
+    benchrounds::putSpread(state, "bare_s", p);
+    benchrounds::putSpread(state, "ratio", ratio);
 
     // Memory of one more open, with the heap sampled beside it.
     malloc_trim(0);

@@ -24,7 +24,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -35,6 +34,7 @@
 #include <vector>
 
 #include "../../drafting/sections/SectionFile.h"
+#include "../common/BenchRounds.h"
 #include "CCrossSectE.h"
 #include "CTinySect.h"
 #include "DNXUtil.h"
@@ -45,32 +45,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 constexpr int kRounds = 5;
 constexpr int kPointsPerStation = 41;
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string a, b, c;
-    in >> a >> b >> c;
-    return a + " " + b + " " + c;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-double seconds(const std::function<void()>& f)
-{
-    const Clock::time_point t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 struct Scratch {
     fs::path dir;
@@ -131,33 +109,15 @@ struct Host {
     void newDrawing() { zcDocManagerPtr()->lockDocument(app->newDocument()); }
 };
 
-void report(benchmark::State& state, const char* name, const std::vector<double>& t,
-            const char* peer, const std::vector<double>& p)
-{
-    std::vector<double> ratio;
-    for (std::size_t i = 0; i < t.size(); ++i)
-        ratio.push_back(t[i] / p[i]);
-    state.counters[std::string(name) + "_s"] = median(t);
-    state.counters[std::string(name) + "_s_lo"] = *std::min_element(t.begin(), t.end());
-    state.counters[std::string(name) + "_s_hi"] = *std::max_element(t.begin(), t.end());
-    state.counters[std::string(peer) + "_s"] = median(p);
-    state.counters[std::string(peer) + "_s_lo"] = *std::min_element(p.begin(), p.end());
-    state.counters[std::string(peer) + "_s_hi"] = *std::max_element(p.begin(), p.end());
-    state.counters["ratio"] = median(ratio);
-    state.counters["ratio_lo"] = *std::min_element(ratio.begin(), ratio.end());
-    state.counters["ratio_hi"] = *std::max_element(ratio.begin(), ratio.end());
-}
-
 void Sheet(benchmark::State& state)
 {
     const int stations = static_cast<int>(state.range(0));
-    const std::string loadBefore = loadAverage();
+    const std::string loadBefore = benchrounds::loadAverage();
     Scratch scratch;
     writeFiles(scratch.dir, stations);
     const std::wstring path = hostWindowsPath((scratch.dir / "line.ESC").string());
     Host h;
     for (auto _ : state) {
-        std::vector<double> draw, perStation;
         auto runDraw = [&] {
             h.newDrawing();
             CTinySect sheet;
@@ -175,34 +135,23 @@ void Sheet(benchmark::State& state)
                 benchmark::DoNotOptimize(sheet.ReadESC(sheet.FileName, s, o, e, v3, v4, clo, cle));
             }
         };
-        runDraw();
-        runPerStation();
-        for (int r = 0; r < kRounds; ++r) {
-            if (r % 2) {
-                draw.push_back(seconds(runDraw));
-                perStation.push_back(seconds(runPerStation));
-            } else {
-                perStation.push_back(seconds(runPerStation));
-                draw.push_back(seconds(runDraw));
-            }
-        }
-        state.SetIterationTime(median(draw));
+        benchrounds::timeAgainstPeer(state, kRounds, "sheet", runDraw, "reads_per_station",
+                                     runPerStation);
+        state.SetIterationTime(state.counters[std::string("sheet") + "_s"]);
         state.counters["stations"] = stations;
-        report(state, "sheet", draw, "reads_per_station", perStation);
     }
-    state.SetLabel("load " + loadBefore + " -> " + loadAverage());
+    state.SetLabel("load " + loadBefore + " -> " + benchrounds::loadAverage());
 }
 
 void CrossSections(benchmark::State& state)
 {
     const int stations = static_cast<int>(state.range(0));
-    const std::string loadBefore = loadAverage();
+    const std::string loadBefore = benchrounds::loadAverage();
     Scratch scratch;
     writeFiles(scratch.dir, stations);
     const std::wstring path = hostWindowsPath((scratch.dir / "line.ESC").string());
     Host h;
     for (auto _ : state) {
-        std::vector<double> sections, sheet;
         auto runSections = [&] {
             h.newDrawing();
             CCrossSectE set;
@@ -217,35 +166,24 @@ void CrossSections(benchmark::State& state)
             tiny.FileName = path.c_str();
             tiny.Draw(0.0, 0.0);
         };
-        runSections();
-        runSheet();
-        for (int r = 0; r < kRounds; ++r) {
-            if (r % 2) {
-                sections.push_back(seconds(runSections));
-                sheet.push_back(seconds(runSheet));
-            } else {
-                sheet.push_back(seconds(runSheet));
-                sections.push_back(seconds(runSections));
-            }
-        }
-        state.SetIterationTime(median(sections));
+        benchrounds::timeAgainstPeer(state, kRounds, "sections", runSections, "small_sheet",
+                                     runSheet);
+        state.SetIterationTime(state.counters[std::string("sections") + "_s"]);
         state.counters["stations"] = stations;
-        report(state, "sections", sections, "small_sheet", sheet);
     }
-    state.SetLabel("load " + loadBefore + " -> " + loadAverage());
+    state.SetLabel("load " + loadBefore + " -> " + benchrounds::loadAverage());
 }
 
 void Converters(benchmark::State& state)
 {
     const int stations = static_cast<int>(state.range(0));
-    const std::string loadBefore = loadAverage();
+    const std::string loadBefore = benchrounds::loadAverage();
     Scratch scratch;
     writeFiles(scratch.dir, stations);
     const bool log = state.range(1) != 0;
     const std::wstring in =
         hostWindowsPath((scratch.dir / (log ? "line.log" : "line.asc")).string());
     for (auto _ : state) {
-        std::vector<double> convert, read;
         auto runConvert = [&] {
             wchar_t out[1024];
             const int r =
@@ -256,23 +194,13 @@ void Converters(benchmark::State& state)
             std::vector<std::string> lines;
             benchmark::DoNotOptimize(sections::readTextLines(in, lines));
         };
-        runConvert();
-        runRead();
-        for (int r = 0; r < kRounds; ++r) {
-            if (r % 2) {
-                convert.push_back(seconds(runConvert));
-                read.push_back(seconds(runRead));
-            } else {
-                read.push_back(seconds(runRead));
-                convert.push_back(seconds(runConvert));
-            }
-        }
-        state.SetIterationTime(median(convert));
+        benchrounds::timeAgainstPeer(state, kRounds, log ? "log2esc" : "asc2esc", runConvert,
+                                     "read_lines", runRead);
+        state.SetIterationTime(state.counters[std::string(log ? "log2esc" : "asc2esc") + "_s"]);
         state.counters["points"] = static_cast<double>(stations) * kPointsPerStation;
-        report(state, log ? "log2esc" : "asc2esc", convert, "read_lines", read);
     }
     state.SetLabel(std::string(log ? "LOG2ESC" : "ASC2ESC") + ", load " + loadBefore + " -> " +
-                   loadAverage());
+                   benchrounds::loadAverage());
 }
 
 } // namespace
