@@ -130,7 +130,7 @@ void BM_OpenCodePageDrawing(benchmark::State& state)
     for (const auto& [tag, bin] : gPeers.builds()) {
         for (const char* form : kForms) {
             const std::string key = tag + form;
-            state.counters[key + "_s"] = benchrounds::median(opened.seconds[key]);
+            benchrounds::putSpread(state, key + "_s", opened.seconds[key]);
             state.counters[key + "_MB"] = benchrounds::median(opened.heldMB[key]);
             state.counters[key + "_rss_MB"] = benchrounds::median(opened.peakMB[key]);
         }
