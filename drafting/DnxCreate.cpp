@@ -24,9 +24,6 @@
 #include "SourceTag.h"
 #include "ZcEd.h"
 
-using qvmake::finite3;
-using qvmake::point3;
-
 namespace {
 
 // The text style of db: named, or the current one (TEXTSTYLE) for null.
@@ -34,29 +31,29 @@ namespace {
 ZcDbObjectId textStyleOf(ZcDbDatabase* db, const wchar_t* style)
 {
     if (style)
-        return qvmake::textStyleNamed(db, style);
+        return qv::make::textStyleNamed(db, style);
     wchar_t* current = DNXUtil::getStringVar(L"TEXTSTYLE");
     if (!current)
         return ZcDbObjectId();
     const std::wstring name(current);
     zcutDelBuffer(current);
-    return qvmake::textStyleNamed(db, name.c_str());
+    return qv::make::textStyleNamed(db, name.c_str());
 }
 
 // The drafting library's ending: a layer only when one is given, and made
 // when it can be (otherwise the entity stays on "0"); ID stands before
 // POINT; the entity goes to the named block (null: model space) of db.
-qvmake::Ending dnxEnding(const wchar_t* layer, CadSrc code, const wchar_t* app, const wchar_t* id,
-                         const wchar_t* pointHandle, const wchar_t* block, ZcDbDatabase* db,
-                         ZcDbObjectId* newId)
+qv::make::Ending dnxEnding(const wchar_t* layer, CadSrc code, const wchar_t* app, const wchar_t* id,
+                           const wchar_t* pointHandle, const wchar_t* block, ZcDbDatabase* db,
+                           ZcDbObjectId* newId)
 {
     return {.layer = layer,
-            .rule = qvmake::LayerRule::wished,
-            .app = qvtag::appOrDefault(app),
+            .rule = qv::make::LayerRule::wished,
+            .app = qv::tag::appOrDefault(app),
             .source = code,
             .id = id,
             .point = pointHandle,
-            .order = qvtag::Order::idThenPoint,
+            .order = qv::tag::Order::idThenPoint,
             .block = block,
             .db = db,
             .newId = newId};
@@ -70,8 +67,8 @@ int finishEntity(std::unique_ptr<ZcDbEntity> ent, const wchar_t* layer, CadSrc c
                  const wchar_t* app, const wchar_t* id, const wchar_t* pointHandle,
                  const wchar_t* block, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
-    return qvmake::finish(std::move(ent),
-                          dnxEnding(layer, code, app, id, pointHandle, block, db, newId));
+    return qv::make::finish(std::move(ent),
+                            dnxEnding(layer, code, app, id, pointHandle, block, db, newId));
 }
 
 int createTextAt(const double pt[3], const wchar_t* text, double height, double rotation, int hMode,
@@ -86,12 +83,12 @@ int createTextAt(const double pt[3], const wchar_t* text, double height, double 
         // What the caller leaves out comes from the session: TEXTSIZE,
         // CLAYER and TEXTSTYLE. The style is the target drawing's, so that
         // the text never refers to a record of another drawing.
-        const qvmake::TextRules rules{.heightOfZero =
-                                          height == 0.0 ? DNXUtil::getRealVar(L"TEXTSIZE") : 0.0,
-                                      .positiveHeight = true,
-                                      .fitOnBaseRefused = true,
-                                      .twoPointOnBase = false,
-                                      .noMemory = RTERROR};
+        const qv::make::TextRules rules{.heightOfZero =
+                                            height == 0.0 ? DNXUtil::getRealVar(L"TEXTSIZE") : 0.0,
+                                        .positiveHeight = true,
+                                        .fitOnBaseRefused = true,
+                                        .twoPointOnBase = false,
+                                        .noMemory = RTERROR};
         std::wstring layerName;
         if (layer) {
             layerName = layer;
@@ -99,12 +96,12 @@ int createTextAt(const double pt[3], const wchar_t* text, double height, double 
             layerName = current;
             zcutDelBuffer(current);
         }
-        return qvmake::text(
+        return qv::make::text(
             {pt, text, height, rotation, hMode, vMode, textStyleOf(db, style), colour}, rules,
             dnxEnding(layerName.empty() ? nullptr : layerName.c_str(), code, app, id, pointHandle,
                       block, db, newId));
     } catch (...) {
-        qvReportCaught(L"DNXUtil::createGenText");
+        qv::report::caught(L"DNXUtil::createGenText");
         return RTERROR;
     }
 }
@@ -121,7 +118,7 @@ template <class Make> int create(const wchar_t* where, ZcDbDatabase* db, Make ma
             return RTERROR;
         return make();
     } catch (...) {
-        qvReportCaught(where);
+        qv::report::caught(where);
         return RTERROR;
     }
 }
@@ -131,7 +128,7 @@ int polylineOf(const std::vector<TPolyVertex>& vertices, const double* startWidt
                const wchar_t* app, const wchar_t* id, const wchar_t* block, ZcDbDatabase* db)
 {
     // A first z of 0 leaves the elevation as the host made it.
-    return qvmake::polyline(
+    return qv::make::polyline(
         vertices, (flags & 1) != 0,
         {.startWidths = startWidths, .endWidths = endWidths, .zeroElevationWritten = false},
         dnxEnding(layer, code, app, id, nullptr, block, db, nullptr));
@@ -145,9 +142,9 @@ int DNXUtil::createPoint(double x, double y, double z, const wchar_t* layer, Cad
 {
     return create(L"DNXUtil::createPoint", db, [&]() -> int {
         const double p[3] = {x, y, z};
-        if (!finite3(p))
+        if (!qv::make::finite3(p))
             return RTERROR;
-        std::unique_ptr<ZcDbPoint> point(new (std::nothrow) ZcDbPoint(point3(p)));
+        std::unique_ptr<ZcDbPoint> point(new (std::nothrow) ZcDbPoint(qv::make::point3(p)));
         if (!point)
             return Zcad::eOutOfMemory;
         return dnx::finishEntity(std::move(point), layer, code, app, id, nullptr, block, db);
@@ -160,7 +157,7 @@ int DNXUtil::createLine(double x1, double y1, double z1, double x2, double y2, d
 {
     return create(L"DNXUtil::createLine", db, [&]() -> int {
         const double a[3] = {x1, y1, z1}, b[3] = {x2, y2, z2};
-        return qvmake::line(a, b, dnxEnding(layer, code, app, id, nullptr, block, db, nullptr));
+        return qv::make::line(a, b, dnxEnding(layer, code, app, id, nullptr, block, db, nullptr));
     });
 }
 
@@ -170,10 +167,10 @@ int DNXUtil::createCircle(double cx, double cy, double cz, double radius, const 
 {
     return create(L"DNXUtil::createCircle", db, [&]() -> int {
         const double c[3] = {cx, cy, cz};
-        if (!finite3(c) || !std::isfinite(radius) || !(radius > 0.0))
+        if (!qv::make::finite3(c) || !std::isfinite(radius) || !(radius > 0.0))
             return RTERROR;
-        std::unique_ptr<ZcDbCircle> circle(new (std::nothrow)
-                                               ZcDbCircle(point3(c), ZcGeVector3d::kZAxis, radius));
+        std::unique_ptr<ZcDbCircle> circle(
+            new (std::nothrow) ZcDbCircle(qv::make::point3(c), ZcGeVector3d::kZAxis, radius));
         if (!circle)
             return Zcad::eOutOfMemory;
         return dnx::finishEntity(std::move(circle), layer, code, app, id, nullptr, block, db);
@@ -186,11 +183,11 @@ int DNXUtil::createArc(double cx, double cy, double cz, double radius, double st
 {
     return create(L"DNXUtil::createArc", db, [&]() -> int {
         const double c[3] = {cx, cy, cz};
-        if (!finite3(c) || !std::isfinite(radius) || !(radius > 0.0) ||
+        if (!qv::make::finite3(c) || !std::isfinite(radius) || !(radius > 0.0) ||
             !std::isfinite(startAngle) || !std::isfinite(endAngle))
             return RTERROR;
-        std::unique_ptr<ZcDbArc> arc(new (std::nothrow) ZcDbArc(point3(c), ZcGeVector3d::kZAxis,
-                                                                radius, startAngle, endAngle));
+        std::unique_ptr<ZcDbArc> arc(new (std::nothrow) ZcDbArc(
+            qv::make::point3(c), ZcGeVector3d::kZAxis, radius, startAngle, endAngle));
         if (!arc)
             return Zcad::eOutOfMemory;
         return dnx::finishEntity(std::move(arc), layer, code, app, id, nullptr, block, db);
@@ -220,8 +217,8 @@ int DNXUtil::createPolyline(int n, const ads_point* pts, int flags, const double
                             const wchar_t* block, ZcDbDatabase* db)
 {
     return create(L"DNXUtil::createPolyline", db, [&]() -> int {
-        return polylineOf(qvmake::verticesOf(n, pts, bulges), startWidths, endWidths, flags, layer,
-                          code, app, id, block, db);
+        return polylineOf(qv::make::verticesOf(n, pts, bulges), startWidths, endWidths, flags,
+                          layer, code, app, id, block, db);
     });
 }
 
@@ -230,14 +227,14 @@ int DNXUtil::createEllipse(const double p1[3], const double p2[3], const double 
                            const wchar_t* block, ZcDbDatabase* db)
 {
     return create(L"DNXUtil::createEllipse", db, [&]() -> int {
-        if (!finite3(p1) || !finite3(p2) || !finite3(p3))
+        if (!qv::make::finite3(p1) || !qv::make::finite3(p2) || !qv::make::finite3(p3))
             return RTERROR;
-        const ZcGePoint3d a = point3(p1), b = point3(p2);
+        const ZcGePoint3d a = qv::make::point3(p1), b = qv::make::point3(p2);
         const ZcGePoint3d centre(0.5 * (a.x + b.x), 0.5 * (a.y + b.y), 0.5 * (a.z + b.z));
         const ZcGeVector3d major = a - centre;
         if (major.length() < 1e-8)
             return RTERROR;
-        const double ratio = point3(p3).distanceTo(centre) / major.length();
+        const double ratio = qv::make::point3(p3).distanceTo(centre) / major.length();
         // The points are user coordinates: the centre turns as a point, the
         // axis as a displacement, so that the ellipse lies where and as the
         // user gave it whatever the user system is.
@@ -253,8 +250,8 @@ int DNXUtil::createEllipse(const double p1[3], const double p2[3], const double 
         std::unique_ptr<ZcDbEllipse> ellipse(new (std::nothrow) ZcDbEllipse);
         if (!ellipse)
             return Zcad::eOutOfMemory;
-        if (ellipse->set(point3(c), normal, ZcGeVector3d(axis[0], axis[1], axis[2]), ratio) !=
-            Zcad::eOk)
+        if (ellipse->set(qv::make::point3(c), normal, ZcGeVector3d(axis[0], axis[1], axis[2]),
+                         ratio) != Zcad::eOk)
             return RTERROR;
         return dnx::finishEntity(std::move(ellipse), layer, code, app, id, nullptr, block, db);
     });
@@ -266,8 +263,8 @@ int DNXUtil::createAlignedDim(const double x1[3], const double dimLine[3], const
                               ZcDbDatabase* db)
 {
     return create(L"DNXUtil::createAlignedDim", db, [&]() -> int {
-        if (!finite3(x1) || !finite3(dimLine) || !finite3(x2) || !std::isfinite(size) ||
-            point3(x1).distanceTo(point3(x2)) < 1e-8)
+        if (!qv::make::finite3(x1) || !qv::make::finite3(dimLine) || !qv::make::finite3(x2) ||
+            !std::isfinite(size) || qv::make::point3(x1).distanceTo(qv::make::point3(x2)) < 1e-8)
             return RTERROR;
         std::unique_ptr<ZcDbAlignedDimension> dim(new (std::nothrow) ZcDbAlignedDimension);
         if (!dim)
@@ -282,9 +279,9 @@ int DNXUtil::createAlignedDim(const double x1[3], const double dimLine[3], const
             dim->setDimexe(s);
             dim->setDimexo(s);
         }
-        dim->setXLine1Point(point3(x1));
-        dim->setXLine2Point(point3(x2));
-        dim->setDimLinePoint(point3(dimLine));
+        dim->setXLine1Point(qv::make::point3(x1));
+        dim->setXLine2Point(qv::make::point3(x2));
+        dim->setDimLinePoint(qv::make::point3(dimLine));
         dim->setDimensionText(text ? text : L"");
         return dnx::finishEntity(std::move(dim), layer, code, app, id, nullptr, block, db);
     });
@@ -315,7 +312,7 @@ int DNXUtil::createLayer(const wchar_t* name, int colour, ZcDbObjectId& id, ZcDb
 
 int DNXUtil::appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, bool takeOver)
 {
-    return appendEntity(id, ent, nullptr, dnx::workingDb(), takeOver);
+    return appendEntity(id, ent, nullptr, qv::db::workingDb(), takeOver);
 }
 
 int DNXUtil::appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* block, ZcDbDatabase* db,
@@ -346,7 +343,7 @@ int DNXUtil::createBlockRecord(const wchar_t* name, const double origin[3], ZcDb
         auto record = std::make_unique<ZcDbBlockTableRecord>();
         Zcad::ErrorStatus es = record->setName(name);
         if (es == Zcad::eOk && origin)
-            es = record->setOrigin(point3(origin));
+            es = record->setOrigin(qv::make::point3(origin));
         if (es == Zcad::eOk)
             es = table->add(record.get());
         if (es != Zcad::eOk)
@@ -354,7 +351,7 @@ int DNXUtil::createBlockRecord(const wchar_t* name, const double origin[3], ZcDb
         COpenObjectOf<ZcDbBlockTableRecord> added(record.release());
         return 0;
     } catch (...) {
-        qvReportCaught(L"DNXUtil::createBlockRecord");
+        qv::report::caught(L"DNXUtil::createBlockRecord");
         return RTERROR;
     }
 }
@@ -384,7 +381,7 @@ int DNXUtil::delBlock(const wchar_t* name, ZcDbDatabase* db)
 int DNXUtil::getTextStyleId(const wchar_t* name, ZcDbObjectId& id)
 {
     id.setNull();
-    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (!db)
         return RTERROR;
     COpenObjectOf<ZcDbTextStyleTable> table(db->textStyleTableId());

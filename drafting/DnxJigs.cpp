@@ -24,7 +24,7 @@ bool gLeaderCursorSet = false;
 // Whether id names a block definition of the working drawing.
 bool blockOfDrawing(const ZcDbObjectId& id)
 {
-    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     ZcDbBlockTableRecord* block = nullptr;
     if (!db || id.isNull() || id.database() != db ||
         zcdbOpenObject(block, id, ZcDb::kForRead) != Zcad::eOk)
@@ -36,7 +36,7 @@ bool blockOfDrawing(const ZcDbObjectId& id)
 // The normal of the user system's plane.
 ZcGeVector3d ucsNormal()
 {
-    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     return db ? db->ucsxdir().crossProduct(db->ucsydir()).normal() : ZcGeVector3d::kZAxis;
 }
 

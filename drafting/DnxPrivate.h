@@ -16,8 +16,6 @@
 
 namespace dnx {
 
-using qvutil::workingDb;
-
 // The common ending of every creator: puts the entity on the layer of db (a
 // missing layer made there with colour 7; a null layer or one that cannot
 // be made leaves the entity on "0"), sets the tag (1001 app) (1002 "{")

@@ -166,13 +166,13 @@ double DNXUtil::DMSToDEG(double dms)
     // The text holds blanks before the degrees and digits only after them.
     const std::wstring_view whole = all.substr(0, dot);
     double degrees = 0.0, minutes = 0.0, seconds = 0.0;
-    util::readPlainNumber(whole, degrees);
+    qv::text::readPlainNumber(whole, degrees);
     if (dot != std::wstring_view::npos) {
         const std::wstring_view digits = all.substr(dot + 1);
-        util::readPlainNumberPrefix(digits.substr(0, 2), minutes);
+        qv::text::readPlainNumberPrefix(digits.substr(0, 2), minutes);
         if (digits.size() > 2) {
             const std::wstring_view rest = digits.substr(2);
-            util::readPlainNumberPrefix(rest, seconds);
+            qv::text::readPlainNumberPrefix(rest, seconds);
             if (rest.size() > 2)
                 seconds /= std::pow(10.0, static_cast<double>(rest.size() - 2));
         }

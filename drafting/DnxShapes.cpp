@@ -164,7 +164,7 @@ int DNXUtil::createSolidHatch(const ZcGePoint2dArray& loop, const wchar_t* layer
                               CadSrc code, ZcDbObjectId* id)
 {
     try {
-        ZcDbDatabase* db = dnx::workingDb();
+        ZcDbDatabase* db = qv::db::workingDb();
         if (!db || colour < 0 || colour > 256)
             return RTERROR;
         std::unique_ptr<ZcDbHatch> hatch(new (std::nothrow) ZcDbHatch);
@@ -190,7 +190,7 @@ int DNXUtil::createSolidHatch(const ZcGePoint2dArray& loop, const wchar_t* layer
             *id = created;
         return status;
     } catch (...) {
-        qvReportCaught(L"DNXUtil::createSolidHatch");
+        qv::report::caught(L"DNXUtil::createSolidHatch");
         return RTERROR;
     }
 }
@@ -199,7 +199,7 @@ void DNXUtil::ArxInsert(const wchar_t* path, const double pt[3], const double sc
                         double rotation, const wchar_t* layer, const wchar_t* block)
 {
     try {
-        ZcDbDatabase* db = dnx::workingDb();
+        ZcDbDatabase* db = qv::db::workingDb();
         const std::wstring name = dnx::blockNameOfFile(path);
         if (!db || name.empty() || !pt || !scale)
             return;
@@ -233,7 +233,7 @@ void DNXUtil::ArxInsert(const wchar_t* path, const double pt[3], const double sc
         ZcDbObjectId id;
         (void)appendEntity(id, ref.release(), block, db, true); // a refused append changes nothing
     } catch (...) {
-        qvReportCaught(L"DNXUtil::ArxInsert");
+        qv::report::caught(L"DNXUtil::ArxInsert");
     }
 }
 
@@ -253,13 +253,13 @@ void DNXUtil::GetDWGInsInfo(const wchar_t* path, double& minX, double& minY, dou
         maxY = side.extmax().y;
         baseX = side.insbase().x;
         baseY = side.insbase().y;
-        ZcDbDatabase* db = dnx::workingDb();
+        ZcDbDatabase* db = qv::db::workingDb();
         const std::wstring name = dnx::blockNameOfFile(path);
         if (define && db && !name.empty()) {
             ZcDbObjectId blockId;
             (void)db->insert(blockId, name.c_str(), &side, false); // a defined block stays
         }
     } catch (...) {
-        qvReportCaught(L"DNXUtil::GetDWGInsInfo");
+        qv::report::caught(L"DNXUtil::GetDWGInsInfo");
     }
 }

@@ -48,10 +48,10 @@ std::wstring keyOf(const wchar_t* text)
 void registerAppsOf(ZcDbDatabase* db, const resbuf* chain, const wchar_t* app)
 {
     // A name that cannot be registered leaves its data to the host to refuse.
-    (void)qvtag::ensureRegApp(db, qvtag::appOrDefault(app));
+    (void)qv::tag::ensureRegApp(db, qv::tag::appOrDefault(app));
     for (const resbuf* rb = chain; rb; rb = rb->rbnext)
         if (isString(rb, 1001))
-            (void)qvtag::ensureRegApp(db, rb->resval.rstring);
+            (void)qv::tag::ensureRegApp(db, rb->resval.rstring);
 }
 
 // Items of a chain, relinked into a new order for one call and put back as
@@ -105,7 +105,7 @@ long selectAllOfApp(const wchar_t* app, SelectionSet& ss)
     ss.release();
     // The application is a name of the drawing, not a pattern.
     const host::RbChain filter(
-        zcutBuildList(1001, filterLiteral(qvtag::appOrDefault(app)).c_str(), 0));
+        zcutBuildList(1001, qv::select::filterLiteral(qv::tag::appOrDefault(app)).c_str(), 0));
     if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
     const long n = ss.length();
@@ -126,7 +126,7 @@ template <class F> void visitStrings(const ads_name ent, const wchar_t* app, F f
     if (!entity.isOpen())
         return;
     std::wstring text;
-    qvtag::visitTagStrings(entity.get(), app, [&](std::string_view stored) {
+    qv::tag::visitTagStrings(entity.get(), app, [&](std::string_view stored) {
         text = hostUtf8ToWideLossy(stored);
         return f(text.c_str());
     });
@@ -221,12 +221,12 @@ long selectBySourceFor(ads_name ss, CadSrc code, const wchar_t* app, Test test,
 
 resbuf* DNXUtil::getXData(const ZcDbObjectId& id, const wchar_t* app)
 {
-    return SiteUtil::getXData(id, qvtag::appOrDefault(app));
+    return SiteUtil::getXData(id, qv::tag::appOrDefault(app));
 }
 
 resbuf* DNXUtil::getXData(const ZcDbEntity* ent, const wchar_t* app)
 {
-    return SiteUtil::getXData(ent, qvtag::appOrDefault(app));
+    return SiteUtil::getXData(ent, qv::tag::appOrDefault(app));
 }
 
 int DNXUtil::addXData(const ZcDbObjectId& id, const resbuf* chain, const wchar_t* app)
@@ -240,7 +240,7 @@ int DNXUtil::addXData(const ZcDbObjectId& id, const resbuf* chain, const wchar_t
             chain = chain->rbnext;
         return obj.pObj->setXData(chain);
     } catch (...) {
-        qvReportCaught(L"DNXUtil::addXData");
+        qv::report::caught(L"DNXUtil::addXData");
         return RTERROR;
     }
 }
@@ -254,7 +254,7 @@ int DNXUtil::appXData(const ZcDbObjectId& id, const resbuf* chain, const wchar_t
         registerAppsOf(obj.pObj->database(), chain, app);
         if (chain && chain->restype == -3)
             chain = chain->rbnext;
-        resbuf* existing = obj.pObj->xData(qvtag::appOrDefault(app));
+        resbuf* existing = obj.pObj->xData(qv::tag::appOrDefault(app));
         if (!existing)
             return obj.pObj->setXData(chain);
         const host::RbChain held(existing);
@@ -285,7 +285,7 @@ int DNXUtil::appXData(const ZcDbObjectId& id, const resbuf* chain, const wchar_t
         Relinked joined(std::move(order));
         return obj.pObj->setXData(joined.head());
     } catch (...) {
-        qvReportCaught(L"DNXUtil::appXData");
+        qv::report::caught(L"DNXUtil::appXData");
         return RTERROR;
     }
 }
@@ -295,7 +295,7 @@ int DNXUtil::appendStrXData(const ZcDbObjectId& id, const wchar_t* key, const wc
 {
     try {
         const std::wstring entry = std::wstring(key ? key : L"") + L"=" + (value ? value : L"");
-        const wchar_t* name = qvtag::appOrDefault(app);
+        const wchar_t* name = qv::tag::appOrDefault(app);
         resbuf* existing = nullptr;
         {
             COpenObject obj(id, ZcDb::kForRead);
@@ -355,7 +355,7 @@ int DNXUtil::appendStrXData(const ZcDbObjectId& id, const wchar_t* key, const wc
                 inGroup = false;
             const bool replace =
                 inGroup && depth == 1 && isString(rb, 1000) && !wanted.empty() &&
-                qvtypes::sameTextNoCase(keyOf(rb->resval.rstring).c_str(), wanted.c_str());
+                qv::text::sameTextNoCase(keyOf(rb->resval.rstring).c_str(), wanted.c_str());
             if (replace) {
                 resbuf* replacement = newString(1000, entry.c_str());
                 if (!replacement)
@@ -381,10 +381,10 @@ int DNXUtil::appendStrXData(const ZcDbObjectId& id, const wchar_t* key, const wc
         Relinked joined(std::move(order));
         return addXData(id, joined.head(), name);
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"DNXUtil::appendStrXData");
+        qv::report::caught(L"DNXUtil::appendStrXData");
         return Zcad::eOutOfMemory;
     } catch (...) {
-        qvReportCaught(L"DNXUtil::appendStrXData");
+        qv::report::caught(L"DNXUtil::appendStrXData");
         return RTERROR;
     }
 }
@@ -399,7 +399,7 @@ int DNXUtil::getStrXData(const ZcDbObjectId& id, const wchar_t* key, wchar_t* bu
         COpenObject obj(id, ZcDb::kForRead);
         if (!obj.isOpen())
             return 0;
-        data.reset(obj.pObj->xData(qvtag::appOrDefault(app)));
+        data.reset(obj.pObj->xData(qv::tag::appOrDefault(app)));
     }
     const std::wstring prefix = std::wstring(key) + L"=";
     int written = 0;
@@ -430,17 +430,17 @@ int DNXUtil::selectEntBySrcId(CadSrc code, const wchar_t* id, ads_name ss, const
             visitStrings(ent, app, [&](const wchar_t* text) {
                 int found = 0;
                 const wchar_t* value = nullptr;
-                if (!source && qvtag::readSource(text, found))
+                if (!source && qv::tag::readSource(text, found))
                     source = found == code;
-                else if (!same && qvtag::readId(text, value))
-                    same = id && qvtypes::sameTextNoCase(value, id);
+                else if (!same && qv::tag::readId(text, value))
+                    same = id && qv::text::sameTextNoCase(value, id);
                 return !(source && same);
             });
             return source && same;
         };
         return static_cast<int>(selectBySourceFor(ss, code, app, matches, meter, 100));
     } catch (...) {
-        qvReportCaught(L"DNXUtil::selectEntBySrcId");
+        qv::report::caught(L"DNXUtil::selectEntBySrcId");
         return 0;
     }
 }
@@ -458,7 +458,7 @@ auto sourceAndText(CadSrc code, const wchar_t* text, const wchar_t* app)
         bool source = false, found = false;
         visitStrings(ent, app, [&](const wchar_t* s) {
             int c = 0;
-            if (!source && qvtag::readSource(s, c))
+            if (!source && qv::tag::readSource(s, c))
                 source = c == code;
             if (!found)
                 found = std::wcsncmp(s, text, length) == 0;
@@ -481,7 +481,7 @@ int DNXUtil::selectEntBySrcFindStr(CadSrc code, const wchar_t* text, ads_name ss
         return static_cast<int>(
             selectBySourceFor(ss, code, app, sourceAndText(code, text, app), meter, 100));
     } catch (...) {
-        qvReportCaught(L"DNXUtil::selectEntBySrcFindStr");
+        qv::report::caught(L"DNXUtil::selectEntBySrcFindStr");
         return 0;
     }
 }
@@ -505,7 +505,7 @@ int DNXUtil::selectEntBySrcFindStr(CadSrc code, const wchar_t* text, std::vector
         }
         return static_cast<int>(out.size());
     } catch (...) {
-        qvReportCaught(L"DNXUtil::selectEntBySrcFindStr");
+        qv::report::caught(L"DNXUtil::selectEntBySrcFindStr");
         return 0;
     }
 }
@@ -532,7 +532,7 @@ int DNXUtil::deleteEntBySource(const CadSrc* codes, int n, bool showProgress, co
             bool any = false, every = true;
             visitStrings(ent, app, [&](const wchar_t* text) {
                 int code = 0;
-                if (qvtag::readSource(text, code)) {
+                if (qv::tag::readSource(text, code)) {
                     any = true;
                     every = every && listed(code);
                 }
@@ -553,7 +553,7 @@ int DNXUtil::deleteEntBySource(const CadSrc* codes, int n, bool showProgress, co
         }
         return 1;
     } catch (...) {
-        qvReportCaught(L"DNXUtil::deleteEntBySource");
+        qv::report::caught(L"DNXUtil::deleteEntBySource");
         return 0;
     }
 }
@@ -575,6 +575,6 @@ void DNXUtil::deleteEntBySrcId(CadSrc code, const wchar_t* id, const wchar_t* ap
             zcdbEntDel(ent);
         });
     } catch (...) {
-        qvReportCaught(L"DNXUtil::deleteEntBySrcId");
+        qv::report::caught(L"DNXUtil::deleteEntBySrcId");
     }
 }

@@ -240,7 +240,7 @@ int crossLines(int n, const std::vector<TPolyVertex>& list, int mode, double s0,
                 stations->push_back(f);
         }
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"DNXUtil::GetVtxCntLines");
+        qv::report::caught(L"DNXUtil::GetVtxCntLines");
         out.clear();
         if (stations)
             stations->clear();
@@ -264,7 +264,7 @@ int DNXUtil::GetVtxCntPts(int n, const std::vector<TPolyVertex>& list, int mode,
                 out.emplace_back(p.x, p.y, f, 0.0);
         }
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"DNXUtil::GetVtxCntPts");
+        qv::report::caught(L"DNXUtil::GetVtxCntPts");
         out.clear();
     }
     return static_cast<int>(out.size());
@@ -323,7 +323,7 @@ int DNXUtil::GetVtxCntRect(int n, const std::vector<TPolyVertex>& list, int mode
             farSides.emplace_back(x3, y3, x4, y4);
         }
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"DNXUtil::GetVtxCntRect");
+        qv::report::caught(L"DNXUtil::GetVtxCntRect");
         nearSides.clear();
         farSides.clear();
     }

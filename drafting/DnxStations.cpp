@@ -498,7 +498,7 @@ int DNXUtil::getPolyVertices(ZcDbObjectId id, std::vector<TPolyVertex>& list)
         }
         return list.size() > before ? 0 : RTERROR;
     } catch (...) {
-        qvReportCaught(L"DNXUtil::getPolyVertices");
+        qv::report::caught(L"DNXUtil::getPolyVertices");
         return RTERROR;
     }
 }

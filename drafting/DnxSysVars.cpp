@@ -130,5 +130,5 @@ bool DNXUtil::isLT()
     wchar_t title[_MAX_FNAME] = L"";
     if (_wsplitpath_s(path, nullptr, 0, nullptr, 0, title, _MAX_FNAME, nullptr, 0) != 0)
         return false;
-    return qvtypes::sameTextNoCase(title, L"aclt");
+    return qv::text::sameTextNoCase(title, L"aclt");
 }

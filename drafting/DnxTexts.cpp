@@ -47,7 +47,7 @@ std::size_t leadingNumber(const std::wstring& text, double& number)
     while (from < text.size() && (text[from] == L' ' || text[from] == L'\t'))
         ++from;
     const std::wstring_view rest = std::wstring_view(text).substr(from);
-    const std::size_t length = util::readPlainNumberPrefix(rest, number);
+    const std::size_t length = qv::text::readPlainNumberPrefix(rest, number);
     if (length == 0)
         return 0;
     const std::wstring_view read = rest.substr(0, length);
@@ -71,7 +71,7 @@ bool entityOfHandle(const wchar_t* handle, ads_name ent)
 ZcDbObjectIdArray idsOfHandles(const std::vector<CString>& handles)
 {
     ZcDbObjectIdArray ids;
-    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     for (const CString& h : handles) {
         ZcDbObjectId id;
         if (db && SiteUtil::handleStrToObjId(h.GetString(), id, db) == 0 && !id.isErased())
@@ -164,7 +164,7 @@ template <class F> void forEachRun(const std::wstring& text, F f)
 bool DNXUtil::getOrCreateSortEntsDictionary(ZcDbSortentsTable*& table)
 {
     table = nullptr;
-    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (!db)
         return false;
     ZcDbObjectId spaceId;
@@ -220,7 +220,7 @@ int DNXUtil::getAllEntitiesOnLayer(const wchar_t* layer, std::vector<CString>& h
 {
     if (!layer || !*layer)
         return 0;
-    const host::RbChain filter(zcutBuildList(8, filterLiteral(layer).c_str(), 0));
+    const host::RbChain filter(zcutBuildList(8, qv::select::filterLiteral(layer).c_str(), 0));
     if (!filter)
         return 0;
     SelectionSet ss;
@@ -259,7 +259,7 @@ int DNXUtil::GetTextInfo(const wchar_t* handle, wchar_t* text, wchar_t* style, d
     bool isText = false;
     for (const resbuf* rb = list.get(); rb; rb = rb->rbnext) {
         if (rb->restype == 0) {
-            isText = rb->resval.rstring && qvtypes::sameTextNoCase(rb->resval.rstring, L"TEXT");
+            isText = rb->resval.rstring && qv::text::sameTextNoCase(rb->resval.rstring, L"TEXT");
             if (!isText)
                 break;
         } else if (!isText) {
@@ -308,9 +308,9 @@ int DNXUtil::GetTextInfo(const wchar_t* handle, wchar_t* text)
     std::wstring t;
     for (const resbuf* rb = list.get(); rb; rb = rb->rbnext) {
         if (rb->restype == 0 && rb->resval.rstring) {
-            kind = qvtypes::sameTextNoCase(rb->resval.rstring, L"TEXT")    ? 1
-                   : qvtypes::sameTextNoCase(rb->resval.rstring, L"MTEXT") ? 2
-                                                                           : 0;
+            kind = qv::text::sameTextNoCase(rb->resval.rstring, L"TEXT")    ? 1
+                   : qv::text::sameTextNoCase(rb->resval.rstring, L"MTEXT") ? 2
+                                                                            : 0;
             if (kind == 0)
                 break;
         } else if (kind && rb->restype == 1 && rb->resval.rstring) {
@@ -375,7 +375,7 @@ int DNXUtil::changeText(const ZcDbObjectId& id, const wchar_t* text)
             (void)m->setContents(given.c_str()); // a multi-line text answers 0 either way
         return 0;
     } catch (...) {
-        qvReportCaught(L"DNXUtil::changeText");
+        qv::report::caught(L"DNXUtil::changeText");
         return RTERROR;
     }
 }
@@ -407,7 +407,7 @@ int DNXUtil::changeTextUpDn(const ZcDbObjectId& id, int mode)
         }
         return 0;
     } catch (...) {
-        qvReportCaught(L"DNXUtil::changeTextUpDn");
+        qv::report::caught(L"DNXUtil::changeTextUpDn");
         return RTERROR;
     }
 }
@@ -451,7 +451,7 @@ int DNXUtil::changeNumberText(const ZcDbObjectId& id, double value, int decimals
 int DNXUtil::GetLayerColor(const wchar_t* layer, int& colour)
 {
     colour = -1;
-    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (!db || !layer)
         return -1;
     COpenObjectOf<ZcDbLayerTable> table(db->layerTableId());
@@ -461,7 +461,7 @@ int DNXUtil::GetLayerColor(const wchar_t* layer, int& colour)
         COpenObjectOf<ZcDbLayerTableRecord> record(id);
         if (!record.isOpen() || record->isErased() || record->name() == L"0")
             continue;
-        if (qvtypes::sameTextNoCase(record->name().c_str(), layer)) {
+        if (qv::text::sameTextNoCase(record->name().c_str(), layer)) {
             colour = record->color().colorIndex();
             return colour;
         }
@@ -471,7 +471,7 @@ int DNXUtil::GetLayerColor(const wchar_t* layer, int& colour)
 
 void DNXUtil::SetLayerColor(const wchar_t* layer, int colour)
 {
-    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (!db || !layer)
         return;
     COpenObjectOf<ZcDbLayerTable> table(db->layerTableId());
@@ -482,7 +482,7 @@ void DNXUtil::SetLayerColor(const wchar_t* layer, int colour)
     for (const ZcDbObjectId& id : table->recordIds()) {
         COpenObjectOf<ZcDbLayerTableRecord> record(id);
         if (!record.isOpen() || record->isErased() ||
-            !qvtypes::sameTextNoCase(record->name().c_str(), layer))
+            !qv::text::sameTextNoCase(record->name().c_str(), layer))
             continue;
         record.close();
         COpenObjectOf<ZcDbLayerTableRecord> writable(id, ZcDb::kForWrite);
@@ -497,7 +497,7 @@ int DNXUtil::SetCLayer(const wchar_t* layer)
         return RTERROR;
     if (!IsTableObject(L"LAYER", layer)) {
         ZcDbObjectId id;
-        if (createLayer(layer, 256, id, dnx::workingDb()) != 0)
+        if (createLayer(layer, 256, id, qv::db::workingDb()) != 0)
             return RTERROR;
     }
     return setStringVar(L"CLAYER", layer);

@@ -217,7 +217,7 @@ void DNXUtil::GetCurZoom(double& x1, double& y1, double& z1, double& x2, double&
 
 bool DNXUtil::GetActiveViewPortInfo(ZcDbViewTableRecord& view)
 {
-    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (!db)
         return false;
     zcedVports2VportTableRecords();
@@ -306,5 +306,5 @@ void DNXUtil::drawTempLineCl(double x1, double y1, double x2, double y2, int col
 
 void DNXUtil::drawTempPoint(double x, double y, int size)
 {
-    qvDrawPointMarker(x, y, distPerPix() * size);
+    qv::view::drawPointMarker(x, y, distPerPix() * size);
 }

@@ -24,7 +24,7 @@ namespace {
 
 template <std::size_t N> int copyIn(wchar_t (&member)[N], const wchar_t* text)
 {
-    qvtypes::copyText(member, text);
+    qv::text::copyText(member, text);
     return 1;
 }
 
@@ -84,7 +84,7 @@ int CPyo::SetColRow(int cols, int rows)
     } catch (...) {
         // A grid too large for memory keeps the cells made so far, which
         // the accessors reach by their bounds.
-        qvReportCaught(L"CPyo::SetColRow");
+        qv::report::caught(L"CPyo::SetColRow");
     }
     CellCount = static_cast<int>(Cells.size());
     return 1;
@@ -264,7 +264,7 @@ void CPyo::SetLines()
     try {
         layOut();
     } catch (...) {
-        qvReportCaught(L"CPyo::SetLines");
+        qv::report::caught(L"CPyo::SetLines");
     }
 }
 
@@ -326,7 +326,7 @@ void CPyo::AddALine(const DP4& line)
         Lines.push_back(record.get());
         record.release();
     } catch (...) {
-        qvReportCaught(L"CPyo::AddALine");
+        qv::report::caught(L"CPyo::AddALine");
         return;
     }
     LineCount = static_cast<int>(Lines.size());
@@ -349,7 +349,7 @@ void CPyo::AddACell(const CHanKan& cell)
         Cells.push_back(k.get());
         k.release();
     } catch (...) {
-        qvReportCaught(L"CPyo::AddACell");
+        qv::report::caught(L"CPyo::AddACell");
     }
     CellCount = static_cast<int>(Cells.size());
 }
@@ -373,7 +373,7 @@ void CPyo::ClearCells()
 void CPyo::DrawPyoLines(double x, double y, int draw)
 {
     try {
-        ZcDbDatabase* db = dnx::workingDb();
+        ZcDbDatabase* db = qv::db::workingDb();
         ZcDbObjectId layer;
         if (db)
             (void)DNXUtil::createLayer(L"_PyoLine", 7, layer, db); // the lines report a bad layer
@@ -395,7 +395,7 @@ void CPyo::DrawPyoLines(double x, double y, int draw)
             DrawMaxY = std::max({DrawMaxY, y1, y2});
         }
     } catch (...) {
-        qvReportCaught(L"CPyo::DrawPyoLines");
+        qv::report::caught(L"CPyo::DrawPyoLines");
     }
 }
 
@@ -410,7 +410,7 @@ void CPyo::DrawCells(double x, double y, const wchar_t* key, const wchar_t* valu
     if (!draw)
         return;
     try {
-        ZcDbDatabase* db = dnx::workingDb();
+        ZcDbDatabase* db = qv::db::workingDb();
         for (const CHanKan* k : Cells) {
             if (!k->aText[0])
                 continue;
@@ -427,7 +427,7 @@ void CPyo::DrawCells(double x, double y, const wchar_t* key, const wchar_t* valu
                 (void)DNXUtil::appendStrXData(text, key, value, app); // the text stays untagged
         }
     } catch (...) {
-        qvReportCaught(L"CPyo::DrawCells");
+        qv::report::caught(L"CPyo::DrawCells");
     }
 }
 
@@ -440,7 +440,7 @@ void CPyo::DrawCellsHatch(double x, double y, int draw)
             if (k->Hatch < 0)
                 continue;
             ZcDbObjectId layer;
-            (void)DNXUtil::createLayer(L"_PYOHATCH", 7, layer, dnx::workingDb());
+            (void)DNXUtil::createLayer(L"_PYOHATCH", 7, layer, qv::db::workingDb());
             const double left = Scale * k->Rect.first + x, right = Scale * k->Rect.third + x;
             const double top = Scale * k->Rect.second * YScale + y;
             const double bottom = Scale * k->Rect.fourth * YScale + y;
@@ -453,7 +453,7 @@ void CPyo::DrawCellsHatch(double x, double y, int draw)
             (void)DNXUtil::createSolidHatch(loop, L"_PYOHATCH", k->Hatch, srcNone, nullptr);
         }
     } catch (...) {
-        qvReportCaught(L"CPyo::DrawCellsHatch");
+        qv::report::caught(L"CPyo::DrawCellsHatch");
     }
 }
 

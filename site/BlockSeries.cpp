@@ -28,8 +28,6 @@ namespace {
 // An extended-data string holds at most 255 characters.
 constexpr std::size_t kMaxXDataText = 255;
 
-using qvutil::workingDb;
-
 std::wstring cut(std::wstring text)
 {
     if (text.size() > kMaxXDataText)
@@ -68,7 +66,7 @@ int readInt(const std::wstring& value)
 void applySetting(CCodeTemplate& entry, const std::wstring& key, const std::wstring& value)
 {
     if (key == L"Code")
-        qvtypes::copyText(entry.code, value.c_str());
+        qv::text::copyText(entry.code, value.c_str());
     else if (key == L"Closing")
         entry.closing = readInt(value);
     else if (key == L"Interval")
@@ -89,7 +87,7 @@ void applySetting(CCodeTemplate& entry, const std::wstring& key, const std::wstr
 // group dictionary or the entry is missing.
 Zcad::ErrorStatus groupIdOf(const wchar_t* name, ZcDbObjectId& id)
 {
-    ZcDbDatabase* db = workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (db == nullptr)
         return Zcad::eNoDatabase;
     if (name == nullptr || name[0] == L'\0')
@@ -104,7 +102,7 @@ Zcad::ErrorStatus groupIdOf(const wchar_t* name, ZcDbObjectId& id)
 std::vector<std::wstring> groupNames()
 {
     std::vector<std::wstring> names;
-    ZcDbDatabase* db = workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (db == nullptr)
         return names;
     COpenObjectOf<ZcDbDictionary> groups(db->groupDictionaryId());
@@ -133,7 +131,7 @@ bool copyName(const std::wstring& from, wchar_t* to, std::size_t size)
 
 site::NewEntities::NewEntities()
 {
-    if (ZcDbDatabase* db = workingDb()) {
+    if (ZcDbDatabase* db = qv::db::workingDb()) {
         COpenObjectOf<ZcDbBlockTableRecord> space(db->modelSpaceId());
         if (space.isOpen())
             mMark = space->entityIds().size();
@@ -143,7 +141,7 @@ site::NewEntities::NewEntities()
 std::vector<ZcDbObjectId> site::NewEntities::made() const
 {
     std::vector<ZcDbObjectId> out;
-    ZcDbDatabase* db = workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (db == nullptr)
         return out;
     COpenObjectOf<ZcDbBlockTableRecord> space(db->modelSpaceId());
@@ -189,7 +187,7 @@ int site::writeSeriesGroup(CSiteWork& site, const std::wstring& name, const CCod
                            const std::vector<ZcDbObjectId>& made, const wchar_t* layer,
                            bool replace)
 {
-    ZcDbDatabase* db = workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (db == nullptr)
         return Zcad::eNoDatabase;
     // The group's extended data needs the application in the drawing.
@@ -279,7 +277,7 @@ int CSiteWork::processBlockSeries(std::vector<CString>& handles, CCodeTemplate& 
         return site::writeSeriesGroup(*this, group, entry, entry.code, joinedHandles, made,
                                       layer.c_str(), true);
     } catch (...) {
-        qvReportCaught(L"CSiteWork::processBlockSeries");
+        qv::report::caught(L"CSiteWork::processBlockSeries");
         return RTERROR;
     }
 }
@@ -323,7 +321,7 @@ int CSiteWork::getBlockSeriesData(const wchar_t* name, std::vector<CString>& han
         }
         return 0;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::getBlockSeriesData");
+        qv::report::caught(L"CSiteWork::getBlockSeriesData");
         return RTERROR;
     }
 }
@@ -350,7 +348,7 @@ void CSiteWork::deleteBlockSeries(const wchar_t* name)
         if (group.isOpen())
             group->clear();
     } catch (...) {
-        qvReportCaught(L"CSiteWork::deleteBlockSeries");
+        qv::report::caught(L"CSiteWork::deleteBlockSeries");
     }
 }
 
@@ -363,7 +361,7 @@ bool CSiteWork::hasGroup(const wchar_t* name)
 bool CSiteWork::getGroupName(ZcDbObjectId entity, wchar_t* name, std::size_t size)
 {
     try {
-        ZcDbDatabase* db = workingDb();
+        ZcDbDatabase* db = qv::db::workingDb();
         if (db == nullptr || entity.isNull())
             return false;
         COpenObjectOf<ZcDbDictionary> groups(db->groupDictionaryId());
@@ -377,7 +375,7 @@ bool CSiteWork::getGroupName(ZcDbObjectId entity, wchar_t* name, std::size_t siz
         }
         return false;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::getGroupName");
+        qv::report::caught(L"CSiteWork::getGroupName");
         return false;
     }
 }
@@ -391,7 +389,7 @@ std::vector<std::wstring> site::seriesGroupsOf(CSiteWork& site, const wchar_t* h
         if (site.getBlockSeriesData(group.c_str(), handles, scratch) != 0)
             continue;
         for (const CString& h : handles)
-            if (qvtypes::sameText(h.str().c_str(), handle)) {
+            if (qv::text::sameText(h.str().c_str(), handle)) {
                 found.push_back(group);
                 if (first)
                     return found;
@@ -407,7 +405,7 @@ bool CSiteWork::getGroupName(SurvPoint& point, wchar_t* name, std::size_t size)
         const std::vector<std::wstring> groups = site::seriesGroupsOf(*this, point.handle, true);
         return !groups.empty() && copyName(groups.front(), name, size);
     } catch (...) {
-        qvReportCaught(L"CSiteWork::getGroupName");
+        qv::report::caught(L"CSiteWork::getGroupName");
         return false;
     }
 }

@@ -73,7 +73,7 @@ bool selectPointMarks(const wchar_t* app, SelectionSet& set);
 // held open in open, and its point link (pointLinkOf), in the set's order.
 template <class F> void forEachPointLink(const SelectionSet& set, F f)
 {
-    forEachMember(set.name(), nullptr, [&](const ZcDbObjectId& id) {
+    qv::select::forEachMember(set.name(), nullptr, [&](const ZcDbObjectId& id) {
         COpenObject open(id, ZcDb::kForRead);
         if (open.pEnt != nullptr)
             f(open, pointLinkOf(open.pObj));

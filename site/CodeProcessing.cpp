@@ -123,7 +123,7 @@ std::wstring site::pointLinkOf(const ZcDbObject* obj)
         if (rb->restype != 1000 || rb->resval.rstring == nullptr)
             continue;
         std::wstring key, value;
-        if (splitEntry(rb->resval.rstring, key, value) && qvtypes::sameTextNoCase(key, L"POINT")) {
+        if (splitEntry(rb->resval.rstring, key, value) && qv::text::sameTextNoCase(key, L"POINT")) {
             link = value;
             break;
         }
@@ -135,7 +135,7 @@ bool site::selectPointMarks(const wchar_t* app, SelectionSet& set)
 {
     // The application is a name of the drawing, not a pattern.
     host::RbChain filter(zcutBuildList(-4, L"<OR", RTDXF0, L"TEXT", RTDXF0, L"INSERT", -4, L"OR>",
-                                       1001, filterLiteral(app).c_str(), 0));
+                                       1001, qv::select::filterLiteral(app).c_str(), 0));
     return filter && set.select(L"X", nullptr, nullptr, filter.get()) == RTNORM;
 }
 
@@ -184,7 +184,7 @@ int CSiteWork::processCodeTemplate(std::vector<CString>& handles)
             (void)codeProcessAPt(pt, entry, textHeight);
             bool known = false;
             for (const std::wstring& c : codes)
-                known = known || qvtypes::sameTextNoCase(c, pt.code);
+                known = known || qv::text::sameTextNoCase(c, pt.code);
             if (!known)
                 codes.emplace_back(pt.code);
         }
@@ -233,7 +233,7 @@ int CSiteWork::processCodeTemplate(std::vector<CString>& handles)
         }
         return 1;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::processCodeTemplate");
+        qv::report::caught(L"CSiteWork::processCodeTemplate");
         return RTERROR;
     }
 }
@@ -263,7 +263,7 @@ int CSiteWork::codeProcessAPt(SurvPoint point, CCodeTemplate entry, double textH
         }
         return result;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::codeProcessAPt");
+        qv::report::caught(L"CSiteWork::codeProcessAPt");
         return -1;
     }
 }
@@ -345,7 +345,7 @@ int CSiteWork::createInsertSeries(const double p1[3], const double p2[3], CCodeT
         }
         return 0;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::createInsertSeries");
+        qv::report::caught(L"CSiteWork::createInsertSeries");
         return RTERROR;
     }
 }
@@ -381,7 +381,7 @@ int CSiteWork::getBlockInfo(const wchar_t* block, double scale[3], double rotati
             (void)SiteUtil::deleteEntity(id);
         return result;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::getBlockInfo");
+        qv::report::caught(L"CSiteWork::getBlockInfo");
         return RTERROR;
     }
 }

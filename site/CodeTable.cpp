@@ -61,7 +61,7 @@ constexpr KeyName kKeys[] = {
 CCodeTemplate headerDefaults(const std::wstring& code)
 {
     CCodeTemplate entry;
-    qvtypes::copyText(entry.code, code.c_str());
+    qv::text::copyText(entry.code, code.c_str());
     entry.scaleX = 1.0;
     entry.scaleY = 1.0;
     entry.color = 7;
@@ -71,7 +71,7 @@ CCodeTemplate headerDefaults(const std::wstring& code)
 // A number of a setting: false when the value is none (reported).
 bool readNumber(const std::wstring& value, int line, double& out)
 {
-    if (util::readPlainNumber(value, out))
+    if (qv::text::readPlainNumber(value, out))
         return true;
     zcutPrintf(site::kMsgCodeTableLine, line,
                hostFormat(site::kMsgCodeTableNotNumber, value.c_str()).c_str());
@@ -114,13 +114,13 @@ void applySetting(CCodeTemplate& entry, Key key, const std::wstring& value, int 
 {
     switch (key) {
     case Key::Symbol:
-        qvtypes::copyText(entry.symbol, value.c_str());
+        qv::text::copyText(entry.symbol, value.c_str());
         break;
     case Key::Description:
-        qvtypes::copyText(entry.description, value.c_str());
+        qv::text::copyText(entry.description, value.c_str());
         break;
     case Key::Linetype:
-        qvtypes::copyText(entry.linetype, value.c_str());
+        qv::text::copyText(entry.linetype, value.c_str());
         break;
     case Key::EleMark:
         readFlag(value, line, entry.eleMark);
@@ -163,7 +163,7 @@ void readSetting(CCodeTemplate& entry, const std::wstring& line, int number)
     for (const KeyName& k : kKeys) {
         const std::size_t n = std::wcslen(k.text);
         if (line.size() >= n &&
-            qvtypes::sameTextNoCase(std::wstring_view(line).substr(0, n), k.text)) {
+            qv::text::sameTextNoCase(std::wstring_view(line).substr(0, n), k.text)) {
             const std::wstring value = line.substr(n);
             if (!value.empty())
                 applySetting(entry, k.key, value, number);
@@ -187,7 +187,7 @@ int CSiteWork::openCodeTemplate(const wchar_t* path)
     } else {
         file = path;
     }
-    qvtypes::copyText(codeTablePath, file.c_str());
+    qv::text::copyText(codeTablePath, file.c_str());
     if (file.empty())
         return RTERROR;
     AnsiLineReader reader;
@@ -223,7 +223,7 @@ int CSiteWork::openCodeTemplate(const wchar_t* path)
     // entry before it; a file ending in two blocks of one code keeps the first.
     if (headerSeen) {
         if (codeTable.empty() ? block.code[0] != L'\0'
-                              : !qvtypes::sameTextNoCase(block.code, codeTable.back().code))
+                              : !qv::text::sameTextNoCase(block.code, codeTable.back().code))
             codeTable.push_back(block);
     }
     zcutPrintf(site::kMsgCodeCount, static_cast<int>(codeTable.size()));
@@ -243,7 +243,7 @@ int CSiteWork::getCodeRoot(const wchar_t* code, wchar_t* root)
     };
     auto findEntry = [this](std::wstring_view text) {
         for (std::size_t i = 0; i < codeTable.size(); ++i)
-            if (qvtypes::sameTextNoCase(codeTable[i].code, text))
+            if (qv::text::sameTextNoCase(codeTable[i].code, text))
                 return static_cast<int>(i);
         return -1;
     };

@@ -112,7 +112,7 @@ int collectPoints(CSiteWork& site, const TakePoint& take, bool readKept)
         site::rebuildHandleMap(site);
         return site.GetNOfPts();
     } catch (...) {
-        qvReportCaught(L"collectPoints");
+        qv::report::caught(L"collectPoints");
         site::rebuildHandleMap(site);
         return 0;
     }

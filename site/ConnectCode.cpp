@@ -25,9 +25,9 @@ namespace {
 bool hasCode(const SurvPoint& pt, std::wstring_view code)
 {
     if ((pt.attrib & attrMultiCode) == 0)
-        return qvtypes::sameTextNoCase(pt.code, code);
+        return qv::text::sameTextNoCase(pt.code, code);
     for (const std::wstring& part : site::codeParts(pt.code))
-        if (qvtypes::sameTextNoCase(part, code))
+        if (qv::text::sameTextNoCase(part, code))
             return true;
     return false;
 }
@@ -54,7 +54,7 @@ LineRule lineRule(const CSiteWork& site, std::wstring_view code)
         while (!root.empty() && root.back() >= L'0' && root.back() <= L'9')
             root.remove_suffix(1);
     for (const CCodeTemplate& e : site.codeTable)
-        if (qvtypes::sameTextNoCase(e.code, root))
+        if (qv::text::sameTextNoCase(e.code, root))
             return {e.lining, e.closing, e.color};
     return {};
 }
@@ -101,7 +101,7 @@ std::size_t firstCoded(const std::vector<ListedPoint>& points)
 // The QUARVELO tag of a code-connection polyline and its offset curves.
 bool tagCodeLine(ZcDbEntity* ent, const wchar_t* app, const ZcDbObjectId& layerId)
 {
-    const host::RbChain tag = qvtag::buildTag(app, srcCodeLine, nullptr, nullptr);
+    const host::RbChain tag = qv::tag::buildTag(app, srcCodeLine, nullptr, nullptr);
     return tag && ent->setXData(tag.get()) == Zcad::eOk && ent->setLayer(layerId) == Zcad::eOk;
 }
 
@@ -135,7 +135,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
         std::vector<std::wstring> codes;
         auto collect = [&](const std::wstring& code) {
             for (const std::wstring& known : codes)
-                if (qvtypes::sameTextNoCase(known, code))
+                if (qv::text::sameTextNoCase(known, code))
                     return;
             codes.push_back(code);
             ensureLayer(site::layerNameFor(code), 7);
@@ -146,7 +146,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
             if (!points[k].ok)
                 continue;
             const SurvPoint& pt = points[k].pt;
-            const bool repeat = previous && qvtypes::sameTextNoCase(pt.code, previous);
+            const bool repeat = previous && qv::text::sameTextNoCase(pt.code, previous);
             previous = pt.code;
             if (blankCode(pt) || repeat)
                 continue;
@@ -206,7 +206,7 @@ int CSiteWork::connectAllCode(std::vector<CString>& handles)
         }
         return made;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::connectAllCode");
+        qv::report::caught(L"CSiteWork::connectAllCode");
         return 0;
     }
 }
@@ -273,7 +273,7 @@ int CSiteWork::connectContCode(std::vector<CString>& handles)
             const SurvPoint& pt = points[k].pt;
             if (lineRule(*this, pt.code).lining == 0)
                 continue;
-            const bool sameCode = runFirst != nullptr && qvtypes::sameTextNoCase(pt.code, code);
+            const bool sameCode = runFirst != nullptr && qv::text::sameTextNoCase(pt.code, code);
             // A point marked to close its run joins the run's first point.
             if ((pt.attrib & attrCloseRun) != 0 && sameCode && runLength > 1 &&
                 !join(*runFirst, pt, true))
@@ -297,7 +297,7 @@ int CSiteWork::connectContCode(std::vector<CString>& handles)
             closeRun();
         return made;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::connectContCode");
+        qv::report::caught(L"CSiteWork::connectContCode");
         return made;
     }
 }
@@ -327,7 +327,7 @@ int CSiteWork::connectAllPoints(std::vector<CString>& handles)
         }
         return made;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::connectAllPoints");
+        qv::report::caught(L"CSiteWork::connectAllPoints");
         return 0;
     }
 }
@@ -381,7 +381,7 @@ int CSiteWork::connectPointsWithCode(std::vector<CString>& handles, const wchar_
         }
 
         if (firstPt != nullptr && firstPt != lastPt) {
-            const bool distinct = !qvtypes::sameText(firstPt->handle, lastPt->handle);
+            const bool distinct = !qv::text::sameText(firstPt->handle, lastPt->handle);
             if (closed && distinct) {
                 SurvPoint a = *lastPt, b = *firstPt;
                 const int rc = addSegment(a, b, layer.c_str(), true, false);
@@ -419,7 +419,7 @@ int CSiteWork::connectPointsWithCode(std::vector<CString>& handles, const wchar_
         }
         return made;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::connectPointsWithCode");
+        qv::report::caught(L"CSiteWork::connectPointsWithCode");
         return made;
     }
 }

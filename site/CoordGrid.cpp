@@ -150,7 +150,7 @@ int CSiteWork::DrawLineInBnd(ZcDbCurve* boundary, ZcGePoint3d a, ZcGePoint3d b,
         }
         return 0;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::DrawLineInBnd");
+        qv::report::caught(L"CSiteWork::DrawLineInBnd");
         return RTERROR;
     }
 }
@@ -225,7 +225,7 @@ bool CSiteWork::DrawGridLines(const double p1[3], const double p2[3], double spa
         second.backward(draw);
         return true;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::DrawGridLines");
+        qv::report::caught(L"CSiteWork::DrawGridLines");
         return false;
     }
 }
@@ -284,7 +284,7 @@ bool CSiteWork::GridLabel(const double p1[3], const double p2[3], int decimals, 
         }
         return true;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::GridLabel");
+        qv::report::caught(L"CSiteWork::GridLabel");
         return false;
     }
 }

@@ -24,7 +24,7 @@ bool isComment(std::string_view line)
 // "None" (any case) and "0" stand for no code.
 bool meansNoCode(std::string_view code)
 {
-    return code.empty() || code == "0" || qvtypes::startsWithNoCase(code, "None");
+    return code.empty() || code == "0" || qv::text::startsWithNoCase(code, "None");
 }
 
 // A coordinate line: exactly three numbers.
@@ -52,7 +52,7 @@ private:
         std::string_view line;
         if (!mFile.next(line))
             return false;
-        if (!qvtypes::startsWithNoCase(line, "Elta")) {
+        if (!qv::text::startsWithNoCase(line, "Elta")) {
             mFile.unread();
             return true;
         }
@@ -63,7 +63,7 @@ private:
         }
         const std::vector<std::string_view> f = kit::splitRuns(countLine, " \t");
         double count = 0.0;
-        if (f.empty() || !util::readPlainNumber(f[0], count)) {
+        if (f.empty() || !qv::text::readPlainNumber(f[0], count)) {
             mFile.skipped(mFile.lineNumber());
             return true;
         }
@@ -150,9 +150,9 @@ private:
         const std::string_view code =
             blank == std::string_view::npos ? std::string_view() : kit::trim(name.substr(blank));
         double north = 0, east = 0, elevation = 0;
-        util::readPlainNumber(f[0], north);
-        util::readPlainNumber(f[1], east);
-        util::readPlainNumber(f[2], elevation);
+        qv::text::readPlainNumber(f[0], north);
+        qv::text::readPlainNumber(f[1], east);
+        qv::text::readPlainNumber(f[2], elevation);
         const std::wstring codeText = meansNoCode(code) ? L"" : mFile.text(code);
         mFile.add(east, north, elevation, codeText, mFile.text(number));
     }
@@ -174,7 +174,7 @@ PointFileMatch identifyElta(std::string_view head)
 {
     std::string storage;
     const std::vector<std::string_view> lines = kit::headLines(head, storage);
-    if (!lines.empty() && qvtypes::startsWithNoCase(lines[0], "Elta"))
+    if (!lines.empty() && qv::text::startsWithNoCase(lines[0], "Elta"))
         return PointFileMatch::Yes;
     // Without the header: name lines and lines of exactly three numbers, in
     // turn.

@@ -75,7 +75,7 @@ void readGeo(PointFileRead& file)
         } else if (label == "37" || label == "38" || label == "39") {
             double v = 0.0;
             const bool cut = !val.empty() && file.cutAtEnd(line, val);
-            if (cut || (!val.empty() && !util::readPlainNumber(val, v))) {
+            if (cut || (!val.empty() && !qv::text::readPlainNumber(val, v))) {
                 // A coordinate that is not a number, or that the end of
                 // the file may have cut, spoils the point.
                 if (cut)

@@ -129,7 +129,7 @@ bool readWord(std::string_view w, Word& out, bool& broken)
     const bool text = index == 11 || index == 41 || index == 71;
     if (!text && ((body[6] != '+' && body[6] != '-') ||
                   out.data.find_first_not_of("0123456789") != std::string_view::npos ||
-                  !util::readPlainNumber(body.substr(6), out.value))) {
+                  !qv::text::readPlainNumber(body.substr(6), out.value))) {
         broken = true;
         return false;
     }

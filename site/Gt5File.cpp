@@ -231,7 +231,7 @@ private:
         double millimetres = 0.0;
         const bool found = (field[0] == '+' || field[0] == '-') &&
                            field.find_first_not_of("0123456789", 1) == std::string_view::npos &&
-                           util::readPlainNumber(field, millimetres);
+                           qv::text::readPlainNumber(field, millimetres);
         if (kind == 'y' && mHasEast) {
             broken(at);
         } else if (!found) {

@@ -27,11 +27,11 @@ enum class Kind { Station, Coordinates, Backsight, Sideshot, Distance, Other };
 
 Kind kindOf(std::string_view line)
 {
-    if (qvtypes::startsWithNoCase(line, "STN"))
+    if (qv::text::startsWithNoCase(line, "STN"))
         return Kind::Station;
-    if (qvtypes::startsWithNoCase(line, "XYZ"))
+    if (qv::text::startsWithNoCase(line, "XYZ"))
         return Kind::Coordinates;
-    if (qvtypes::startsWithNoCase(line, "BKB"))
+    if (qv::text::startsWithNoCase(line, "BKB"))
         return Kind::Backsight;
     if (line.substr(0, 2) == "SS")
         return Kind::Sideshot;
@@ -60,7 +60,7 @@ bool threeValues(const PointFileRead& file, std::string_view line,
     if (f.size() < 3 || file.cutAtEnd(line, f[2]))
         return false;
     for (int k = 0; k < 3; ++k)
-        if (!util::readPlainNumber(f[k], v[k]))
+        if (!qv::text::readPlainNumber(f[k], v[k]))
             return false;
     return true;
 }
@@ -96,7 +96,7 @@ private:
         mStation.known = false;
         mStationReported = false;
         double ih = 0.0;
-        if (f.size() < 2 || f[0].empty() || !util::readPlainNumber(f[1], ih)) {
+        if (f.size() < 2 || f[0].empty() || !qv::text::readPlainNumber(f[1], ih)) {
             mStation.number.clear();
             mFile.skipped(mFile.lineNumber());
             return;
@@ -161,7 +161,7 @@ private:
         const int at = mFile.lineNumber();
         const std::vector<std::string_view> f = fieldsOf(line);
         double hr = 0.0;
-        if (f.size() < 2 || f[0].empty() || !util::readPlainNumber(f[1], hr)) {
+        if (f.size() < 2 || f[0].empty() || !qv::text::readPlainNumber(f[1], hr)) {
             mFile.skipped(at);
             return;
         }

@@ -75,9 +75,9 @@ std::string_view unquoted(std::string_view field)
 
 bool closesSection(std::string_view first)
 {
-    return qvtypes::startsWithNoCase(first, "THEMINFO") ||
-           qvtypes::startsWithNoCase(first, "END") ||
-           qvtypes::startsWithNoCase(first, "ANNOTATION");
+    return qv::text::startsWithNoCase(first, "THEMINFO") ||
+           qv::text::startsWithNoCase(first, "END") ||
+           qv::text::startsWithNoCase(first, "ANNOTATION");
 }
 
 // Places (0-based) of the columns a point needs, and how the fields of a
@@ -94,7 +94,7 @@ Columns columnsOf(std::string_view header)
 {
     Columns c;
     header = kit::trim(header);
-    if (!qvtypes::startsWithNoCase(header, "POINTS("))
+    if (!qv::text::startsWithNoCase(header, "POINTS("))
         return c;
     c.named = true;
     const std::size_t open = header.find('(');
@@ -108,17 +108,17 @@ Columns columnsOf(std::string_view header)
                 code = kNone;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string_view n = kit::trim(names[i]);
-        if (qvtypes::sameTextNoCase(n, "PointNo"))
+        if (qv::text::sameTextNoCase(n, "PointNo"))
             pointNo = i;
-        else if (qvtypes::sameTextNoCase(n, "PointID"))
+        else if (qv::text::sameTextNoCase(n, "PointID"))
             pointId = i;
-        else if (qvtypes::sameTextNoCase(n, "East"))
+        else if (qv::text::sameTextNoCase(n, "East"))
             east = i;
-        else if (qvtypes::sameTextNoCase(n, "North"))
+        else if (qv::text::sameTextNoCase(n, "North"))
             north = i;
-        else if (qvtypes::sameTextNoCase(n, "Elevation") || qvtypes::sameTextNoCase(n, "Height"))
+        else if (qv::text::sameTextNoCase(n, "Elevation") || qv::text::sameTextNoCase(n, "Height"))
             elev = i;
-        else if (qvtypes::sameTextNoCase(n, "Code"))
+        else if (qv::text::sameTextNoCase(n, "Code"))
             code = i;
     }
     if (east == kNone || north == kNone || elev == kNone || code == kNone)
@@ -145,7 +145,7 @@ Row pointOf(const std::vector<std::string_view>& f, const Columns& c, double (&v
     if (kit::isBlank(fields[0]) && kit::isBlank(fields[1]) && kit::isBlank(fields[2]))
         return Row::NoCoordinates;
     for (int k = 0; k < 3; ++k)
-        if (!util::readPlainNumber(fields[k], v[k]))
+        if (!qv::text::readPlainNumber(fields[k], v[k]))
             return Row::Unreadable;
     return Row::Point;
 }
@@ -154,7 +154,7 @@ void readIdx(PointFileRead& file)
 {
     std::string_view line;
     while (file.next(line)) {
-        if (!qvtypes::startsWithNoCase(kit::trim(line), "DATABASE"))
+        if (!qv::text::startsWithNoCase(kit::trim(line), "DATABASE"))
             continue;
         std::string_view header;
         if (!file.next(header))
@@ -201,7 +201,7 @@ PointFileMatch identifyIdx(std::string_view head)
 {
     std::string storage;
     for (std::string_view line : kit::headLines(head, storage))
-        if (qvtypes::startsWithNoCase(kit::trim(line), "DATABASE"))
+        if (qv::text::startsWithNoCase(kit::trim(line), "DATABASE"))
             return PointFileMatch::Yes;
     return PointFileMatch::No;
 }

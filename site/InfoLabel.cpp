@@ -101,7 +101,7 @@ void CSiteWork::ShowInfoLbl(double x, double y, const wchar_t* text, HWND& label
         if (host::Application* app = host::Application::current())
             app->ui().dialogEvent(L"InfoLabel", hostFormat(L"(%d,%d) %s", px + 15, py + 15, shown));
     } catch (...) {
-        qvReportCaught(L"CSiteWork::ShowInfoLbl");
+        qv::report::caught(L"CSiteWork::ShowInfoLbl");
         // The label is a convenience: a failure shows nothing more.
     }
 }

@@ -13,7 +13,7 @@ namespace {
 
 bool isMeasurement(const std::vector<std::string_view>& f)
 {
-    return f.size() >= 6 && qvtypes::sameTextNoCase(kit::trim(f[5]), "MEAS");
+    return f.size() >= 6 && qv::text::sameTextNoCase(kit::trim(f[5]), "MEAS");
 }
 
 void readGps(PointFileRead& file)
@@ -33,8 +33,8 @@ void readGps(PointFileRead& file)
         for (std::size_t k = 0; complete && k < 19; ++k)
             complete = !kit::isBlank(f[k]);
         double v[3];
-        if (!complete || !util::readPlainNumber(f[1], v[0]) || !util::readPlainNumber(f[2], v[1]) ||
-            !util::readPlainNumber(f[3], v[2])) {
+        if (!complete || !qv::text::readPlainNumber(f[1], v[0]) ||
+            !qv::text::readPlainNumber(f[2], v[1]) || !qv::text::readPlainNumber(f[3], v[2])) {
             file.skipped(file.lineNumber());
             continue;
         }

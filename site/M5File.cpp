@@ -62,14 +62,14 @@ M5Line readRecord(std::string_view line, PointFileRead& file)
         return M5Line::NoPoint;
     double values[3] = {0, 0, 0};
     for (std::size_t k = 0; k < 3; ++k)
-        if (!util::readPlainNumber(words[k], values[k]))
+        if (!qv::text::readPlainNumber(words[k], values[k]))
             return M5Line::Broken;
     if (file.cutAtEnd(line, words[2]))
         return M5Line::Broken;
     const double north = northFirst ? values[0] : values[1];
     const double east = northFirst ? values[1] : values[0];
     std::wstring number;
-    if (blocks.size() > 1 && qvtypes::startsWithNoCase(kit::trim(blocks[1]), "Adr"))
+    if (blocks.size() > 1 && qv::text::startsWithNoCase(kit::trim(blocks[1]), "Adr"))
         number = file.text(kit::trim(kit::trim(blocks[1]).substr(3)));
     if (number.empty())
         number = file.generatedNumber();
@@ -87,11 +87,11 @@ void readM5(PointFileRead& file)
     while (file.next(line)) {
         if (kit::isBlank(line))
             continue;
-        if (qvtypes::startsWithNoCase(line, "End")) {
+        if (qv::text::startsWithNoCase(line, "End")) {
             file.endOfData();
             break;
         }
-        if (!qvtypes::startsWithNoCase(line, "For M5"))
+        if (!qv::text::startsWithNoCase(line, "For M5"))
             continue;
         if (readRecord(line, file) == M5Line::Broken)
             file.skipped(file.lineNumber());
@@ -112,7 +112,7 @@ PointFileMatch identifyM5(std::string_view head)
 {
     std::string storage;
     for (std::string_view line : kit::headLines(head, storage))
-        if (qvtypes::startsWithNoCase(line, "For M5|"))
+        if (qv::text::startsWithNoCase(line, "For M5|"))
             return PointFileMatch::Yes;
     return PointFileMatch::No;
 }

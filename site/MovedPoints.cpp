@@ -139,7 +139,7 @@ int CSiteWork::modifyPointFamily(std::vector<SurvPoint>& points)
         }
         return failed ? RTERROR : 0;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::modifyPointFamily");
+        qv::report::caught(L"CSiteWork::modifyPointFamily");
         return RTERROR;
     }
 }

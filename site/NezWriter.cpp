@@ -48,7 +48,7 @@ std::wstring numberForFile(const SurvPoint& pt, int running)
             c = L'_';
     const bool comment =
         number[0] == L'/' || number[0] == L';' ||
-        (number.size() >= 5 && qvtypes::sameTextNoCase(number.substr(0, 5), L"$GIS="));
+        (number.size() >= 5 && qv::text::sameTextNoCase(number.substr(0, 5), L"$GIS="));
     if (comment)
         number.insert(number.begin(), L'_');
     return number;
@@ -149,7 +149,7 @@ int CSiteWork::saveNez(std::vector<CString>& handles, const wchar_t* path)
                    (pt.attrib & attrPurge) == 0;
         });
     } catch (...) {
-        qvReportCaught(L"CSiteWork::saveNez");
+        qv::report::caught(L"CSiteWork::saveNez");
         return RTERROR;
     }
 }
@@ -162,7 +162,7 @@ int CSiteWork::saveNez(std::vector<SurvPoint>& points, const wchar_t* path)
             return true;
         });
     } catch (...) {
-        qvReportCaught(L"CSiteWork::saveNez");
+        qv::report::caught(L"CSiteWork::saveNez");
         return RTERROR;
     }
 }

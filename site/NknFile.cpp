@@ -18,7 +18,7 @@ bool isPointRecord(const std::vector<std::string_view>& f)
 {
     // The type field holds the whole number 3.
     double type = 0.0;
-    return f.size() >= 2 && util::readPlainNumber(f[1], type) && type == 3.0;
+    return f.size() >= 2 && qv::text::readPlainNumber(f[1], type) && type == 3.0;
 }
 
 void readNkn(PointFileRead& file)
@@ -44,8 +44,8 @@ void readNkn(PointFileRead& file)
                 file.skipped(file.lineNumber(), hostFormat(kMsgCutAtEnd, file.lineNumber()));
                 return true;
             }
-            if (f.size() < 8 || !util::readPlainNumber(f[5], v[0]) ||
-                !util::readPlainNumber(f[6], v[1]) || !util::readPlainNumber(f[7], v[2])) {
+            if (f.size() < 8 || !qv::text::readPlainNumber(f[5], v[0]) ||
+                !qv::text::readPlainNumber(f[6], v[1]) || !qv::text::readPlainNumber(f[7], v[2])) {
                 file.skipped(file.lineNumber());
                 return true;
             }

@@ -23,7 +23,7 @@ bool unitIsMetre(std::string_view field)
 
 bool isSentence(std::string_view line)
 {
-    return qvtypes::startsWithNoCase(line, "$GPLLQ");
+    return qv::text::startsWithNoCase(line, "$GPLLQ");
 }
 
 enum class Sentence { Position, OtherUnit, Broken };
@@ -38,8 +38,8 @@ Sentence positionOf(std::string_view line, double& east, double& north, double& 
     for (std::size_t k : {1u, 2u, 4u, 6u, 7u, 8u, 9u, 11u})
         if (kit::isBlank(f[k]))
             return Sentence::Broken;
-    if (!util::readPlainNumber(f[3], east) || !util::readPlainNumber(f[5], north) ||
-        !util::readPlainNumber(f[10], height))
+    if (!qv::text::readPlainNumber(f[3], east) || !qv::text::readPlainNumber(f[5], north) ||
+        !qv::text::readPlainNumber(f[10], height))
         return Sentence::Broken;
     if (!unitIsMetre(f[4]) || !unitIsMetre(f[6]) || !unitIsMetre(f[11]))
         return Sentence::OtherUnit;

@@ -274,7 +274,7 @@ int CSiteWork::makePath()
         }
         return chain.finish();
     } catch (...) {
-        qvReportCaught(L"CSiteWork::makePath");
+        qv::report::caught(L"CSiteWork::makePath");
         return RTERROR;
     }
 }

@@ -88,7 +88,7 @@ int decimalsOf(const wchar_t* text)
 bool entryOf(const wchar_t* entry, std::wstring_view key, std::wstring& value)
 {
     std::wstring k, v;
-    if (!site::splitEntry(entry, k, v) || !qvtypes::sameTextNoCase(k, key))
+    if (!site::splitEntry(entry, k, v) || !qv::text::sameTextNoCase(k, key))
         return false;
     value = v;
     return true;
@@ -105,7 +105,7 @@ int CSiteWork::pntAnnotate(PtAnnotParm parm)
         int status = 0;
         std::vector<std::wstring> record;
         auto note = [&record](CadSrc src, const ZcDbObjectId& id) {
-            record.push_back(qvtag::annotationEntry(src, id.handle().text()));
+            record.push_back(qv::tag::annotationEntry(src, id.handle().text()));
         };
         auto text = [&](const double at[3], const std::wstring& s, int hMode, const wchar_t* layer,
                         CadSrc src) {
@@ -187,7 +187,7 @@ int CSiteWork::pntAnnotate(PtAnnotParm parm)
         }
         return status;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::pntAnnotate");
+        qv::report::caught(L"CSiteWork::pntAnnotate");
         return RTERROR;
     }
 }
@@ -211,7 +211,7 @@ int CSiteWork::getPtAnnotStatus(const wchar_t* handle, PtAnnotParm& parm, ZcDbOb
                 continue;
             std::wstring value;
             int kind = 0;
-            if (qvtag::readAnnotationEntry(rb->resval.rstring, kind, value)) {
+            if (qv::tag::readAnnotationEntry(rb->resval.rstring, kind, value)) {
                 ZcDbObjectId id;
                 if (SiteUtil::handleStrToObjId(value.c_str(), id) != 0)
                     continue;
@@ -233,7 +233,7 @@ int CSiteWork::getPtAnnotStatus(const wchar_t* handle, PtAnnotParm& parm, ZcDbOb
             } else if (entryOf(rb->resval.rstring, L"SYMBOL", value)) {
                 const std::vector<std::wstring> v = commaValues(value);
                 if (v.size() > 1)
-                    qvtypes::copyText(parm.symbolName, v[1].c_str());
+                    qv::text::copyText(parm.symbolName, v[1].c_str());
                 if (v.size() > 2)
                     parm.symbolScaleX = std::wcstod(v[2].c_str(), nullptr);
                 if (v.size() > 3)
@@ -246,7 +246,7 @@ int CSiteWork::getPtAnnotStatus(const wchar_t* handle, PtAnnotParm& parm, ZcDbOb
         }
         return found > 0 ? 0 : RTNONE;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::getPtAnnotStatus");
+        qv::report::caught(L"CSiteWork::getPtAnnotStatus");
         return RTERROR;
     }
 }
@@ -276,7 +276,7 @@ int CSiteWork::getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnno
                 parm.showSymbol = 1;
                 COpenObjectOf<ZcDbBlockTableRecord> block(ref->blockTableRecord());
                 if (block.isOpen())
-                    qvtypes::copyText(parm.symbolName, block->name().c_str());
+                    qv::text::copyText(parm.symbolName, block->name().c_str());
                 const ZcGeScale3d s = ref->scaleFactors();
                 parm.symbolScaleX = s.sx;
                 parm.symbolScaleY = s.sy;
@@ -301,7 +301,7 @@ int CSiteWork::getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnno
         });
         return found > 0 ? 0 : RTNONE;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::getPtAnnotStatus");
+        qv::report::caught(L"CSiteWork::getPtAnnotStatus");
         return RTERROR;
     }
 }
@@ -329,7 +329,7 @@ int CSiteWork::deletePtAnnot(std::vector<SurvPoint>& points)
         });
         return 0;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::deletePtAnnot");
+        qv::report::caught(L"CSiteWork::deletePtAnnot");
         return RTERROR;
     }
 }

@@ -59,12 +59,12 @@ void PointFileRead::lineFailed(int line)
     } catch (const std::bad_alloc&) {
         if (mFormat.outOfMemory.text != nullptr)
             throw;
-        qvReportCaught(mWhere.c_str());
+        qv::report::caught(mWhere.c_str());
         skipped(line);
     } catch (const PointFileRefusal&) {
         throw;
     } catch (...) {
-        qvReportCaught(mWhere.c_str());
+        qv::report::caught(mWhere.c_str());
         skipped(line);
     }
 }
@@ -79,16 +79,16 @@ void PointFileRead::readFailed()
         failWithBox(line, refusal.box.text, refusal.box.caption, refusal.box.flags);
     } catch (const std::bad_alloc&) {
         if (mFormat.outOfMemory.text != nullptr) {
-            qvNoteOutOfMemory();
+            qv::report::noteOutOfMemory();
             failWithBox(line, mFormat.outOfMemory.text, mFormat.outOfMemory.caption,
                         mFormat.outOfMemory.flags);
         } else {
-            qvReportCaught(mWhere.c_str());
+            qv::report::caught(mWhere.c_str());
             fail(line, hostFormat(kMsgReadStopped, line));
         }
     } catch (...) {
         // What was made stays; the rest of the file is not read.
-        qvReportCaught(mWhere.c_str());
+        qv::report::caught(mWhere.c_str());
         fail(line, hostFormat(kMsgReadStopped, line));
     }
 }

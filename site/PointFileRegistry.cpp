@@ -32,7 +32,7 @@ bool hasExtension(const wchar_t* list, std::wstring_view ext)
     std::wstring_view rest(list);
     while (!rest.empty()) {
         const std::size_t semi = rest.find(L';');
-        if (qvtypes::sameTextNoCase(rest.substr(0, semi), ext))
+        if (qv::text::sameTextNoCase(rest.substr(0, semi), ext))
             return true;
         if (semi == std::wstring_view::npos)
             break;
@@ -112,7 +112,7 @@ const std::vector<PointFileFormat>& pointFileFormats()
 const PointFileFormat* findPointFileFormat(std::wstring_view name)
 {
     for (const PointFileFormat& f : registry())
-        if (qvtypes::sameTextNoCase(f.name, name))
+        if (qv::text::sameTextNoCase(f.name, name))
             return &f;
     return nullptr;
 }

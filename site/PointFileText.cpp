@@ -100,7 +100,7 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
         if (!fill() && mFailed)
             return false;
     }
-    if (mHave >= 3 && std::string_view(mData.get(), 3) == util::kUtf8ByteOrderMark) {
+    if (mHave >= 3 && std::string_view(mData.get(), 3) == qv::text::kUtf8ByteOrderMark) {
         mEncoding = TextEncoding::Utf8;
         mAt = mStart = 3;
         mConsumed = 3;
@@ -116,7 +116,7 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
     // A look at the text (up to a Ctrl-Z, which ends it): valid UTF-8 with
     // at least one character beyond ASCII is read as UTF-8; in code page
     // 949 such a text is all but impossible.
-    util::Utf8Scan check;
+    qv::text::Utf8Scan check;
     for (;;) {
         const char* eof = static_cast<const char*>(std::memchr(mData.get(), '\x1a', mHave));
         const std::size_t n = eof ? static_cast<std::size_t>(eof - mData.get()) : mHave;
@@ -653,7 +653,7 @@ bool numberAt(std::basic_string_view<Char> line, const FirstFields<Char>& f, std
     if (k >= f.count)
         return false;
     std::basic_string<Char> storage;
-    return util::readPlainNumber(f.text(line, k, storage), value);
+    return qv::text::readPlainNumber(f.text(line, k, storage), value);
 }
 
 // Digits after the decimal point of a number; -1 when it has no point.
@@ -709,7 +709,7 @@ template <class Char> bool thousandsGroup(std::basic_string_view<Char> t)
 // the three coordinates separated by blanks, a tab or a comma (no empty
 // cell between), no quote among them, each a plain decimal that ends at
 // such a separator or at the line's end. Gives exactly what firstFields and
-// util::readPlainNumber give; false leaves the line to them, as it does a
+// qv::text::readPlainNumber give; false leaves the line to them, as it does a
 // line where a comma may stand inside a number (thousandsComma).
 template <class Char>
 bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields<Char>& f,
@@ -743,7 +743,7 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
                 ++i;
             }
         } else {
-            const std::size_t used = util::readPlainNumberPrefix(line.substr(i), value[k - c]);
+            const std::size_t used = qv::text::readPlainNumberPrefix(line.substr(i), value[k - c]);
             if (used == 0)
                 return false;
             i += used;
@@ -787,7 +787,7 @@ template <class Char> bool numberFollows(std::basic_string_view<Char> line, std:
     std::size_t e = i;
     while (e < n && !isSep(line[e]) && line[e] != '~')
         ++e;
-    return util::readPlainNumber(line.substr(i, e - i), probe);
+    return qv::text::readPlainNumber(line.substr(i, e - i), probe);
 }
 
 // The code: the rest of the line from `from` up to the note, without the
@@ -827,7 +827,7 @@ std::basic_string_view<Char> afterNumbers(std::basic_string_view<Char> text, int
         while (j < text.size() && !isSep(text[j]))
             ++j;
         double probe = 0.0;
-        if (b == j || !util::readPlainNumber(text.substr(b, j - b), probe))
+        if (b == j || !qv::text::readPlainNumber(text.substr(b, j - b), probe))
             break;
         i = j;
     }
@@ -854,7 +854,7 @@ template <class Char> bool holdsRecord(std::basic_string_view<Char> text)
         while (i < text.size() && !isSep(text[i]))
             ++i;
         double probe = 0.0;
-        run = util::readPlainNumber(text.substr(b, i - b), probe) ? run + 1 : 0;
+        run = qv::text::readPlainNumber(text.substr(b, i - b), probe) ? run + 1 : 0;
         ++field;
         if (run == 3 || (run == 2 && field == 2))
             return true;
@@ -942,7 +942,7 @@ LineShape shapeOf(std::basic_string_view<Char> line, const FirstFields<Char>& f)
     for (std::size_t k = 0; k < f.count; ++k) {
         double probe = 0.0;
         const std::basic_string_view<Char> text = f.text(line, k, storage);
-        number[k] = util::readPlainNumber(text, probe);
+        number[k] = qv::text::readPlainNumber(text, probe);
         s.words = s.words && !number[k];
         if (number[k] && k < 4)
             s.decimals[k] = pointDecimals(text);
@@ -1051,7 +1051,7 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, Nez
         if (shape.layout == NezLayout::Numbered) {
             const std::basic_string_view<Char> number = f.raw(line, 0);
             double probe = 0.0;
-            if (number.find(Char('.')) != number.npos && util::readPlainNumber(number, probe)) {
+            if (number.find(Char('.')) != number.npos && qv::text::readPlainNumber(number, probe)) {
                 first = FirstField::Decimal;
                 fitsOther = true;
                 for (std::size_t k = 0; k < 4; ++k)
@@ -1232,7 +1232,7 @@ bool NezLayoutVote::countLine(std::string_view line)
             ++t.commaFields[std::min<std::size_t>(f.total, std::size(t.commaFields) - 1)];
         double probe = 0.0;
         if (l == kNumbered && further && f.end[0] > f.begin[0] &&
-            !util::readPlainNumber(f.raw(line, 0), probe))
+            !qv::text::readPlainNumber(f.raw(line, 0), probe))
             t.kinds.emplace_back(f.raw(line, 0));
     }
     return true;

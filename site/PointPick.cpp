@@ -31,7 +31,7 @@ namespace {
 // The survey points of the drawing as a selection filter: tagged POINTs.
 resbuf* surveyPointFilter(const wchar_t* app)
 {
-    return zcutBuildList(RTDXF0, L"POINT", 1001, filterLiteral(app).c_str(), 0);
+    return zcutBuildList(RTDXF0, L"POINT", 1001, qv::select::filterLiteral(app).c_str(), 0);
 }
 
 // Appends a handle to a caller's list; false after the memory message.
@@ -77,7 +77,7 @@ int appendByCode(CSiteWork& site, const wchar_t* code, std::vector<CString>& out
     for (const CString& handle : site.pointHandles) {
         SurvPoint pt;
         if (site.getPointData(handle, pt) != 0 ||
-            !qvtypes::sameTextNoCase(pt.code, site::orEmpty(code)))
+            !qv::text::sameTextNoCase(pt.code, site::orEmpty(code)))
             continue;
         if (!pushOrStop(out, handle))
             break;
@@ -107,7 +107,7 @@ int copyWholeList(CSiteWork& site, std::vector<CString>& out)
     try {
         out = site.pointHandles;
     } catch (const std::bad_alloc&) {
-        qvNoteOutOfMemory();
+        qv::report::noteOutOfMemory();
         MessageBoxW(nullptr, site::kMsgOutOfMemory, site::kCaptionError,
                     MB_OK | MB_ICONERROR | MB_TOPMOST);
         return 0;
@@ -210,7 +210,7 @@ int CSiteWork::pickPoint(const double pt[3], SurvPoint& out)
         out = found.front();
         return 0;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::pickPoint");
+        qv::report::caught(L"CSiteWork::pickPoint");
         return RTERROR;
     }
 }
@@ -223,7 +223,7 @@ int CSiteWork::getPtByEigen(const wchar_t* pointNo, std::vector<CString>& handle
     const wchar_t* wanted = site::orEmpty(pointNo);
     for (const CString& handle : handles) {
         SurvPoint pt;
-        if (getPointData(handle, pt) == 0 && qvtypes::sameTextNoCase(pt.pointNo, wanted)) {
+        if (getPointData(handle, pt) == 0 && qv::text::sameTextNoCase(pt.pointNo, wanted)) {
             out = pt;
             return 0;
         }
@@ -259,7 +259,7 @@ int CSiteWork::selectPoint(const double* basePt, const wchar_t* prompt, SurvPoin
             return RTERROR;
         }
     } catch (...) {
-        qvReportCaught(L"CSiteWork::selectPoint");
+        qv::report::caught(L"CSiteWork::selectPoint");
         return RTERROR;
     }
 }
@@ -287,7 +287,7 @@ void CSiteWork::NextEigen(const wchar_t* pointNo, wchar_t* out)
     }
     auto isFree = [&](const std::wstring& candidate) {
         for (const std::wstring& known : taken)
-            if (qvtypes::sameTextNoCase(known, candidate))
+            if (qv::text::sameTextNoCase(known, candidate))
                 return false;
         return true;
     };
@@ -414,7 +414,7 @@ int CSiteWork::selectPtsInPoly(ZcDbObjectId polyline, int mode, std::vector<Surv
         }
         return 0;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::selectPtsInPoly");
+        qv::report::caught(L"CSiteWork::selectPtsInPoly");
         return RTERROR;
     }
 }
@@ -431,7 +431,7 @@ int CSiteWork::selectSurvPoints(std::vector<CString>& out)
             return 0;
         return appendSelected(*this, ss, out, true);
     } catch (...) {
-        qvReportCaught(L"CSiteWork::selectSurvPoints");
+        qv::report::caught(L"CSiteWork::selectSurvPoints");
         return 0;
     }
 }
@@ -464,7 +464,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out, int kind, const wch
             return 0;
         }
     } catch (...) {
-        qvReportCaught(L"CSiteWork::selectSurvPointsEx");
+        qv::report::caught(L"CSiteWork::selectSurvPointsEx");
         return 0;
     }
 }
@@ -532,7 +532,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out)
             total += appendByCode(*this, code.c_str(), out);
         }
     } catch (...) {
-        qvReportCaught(L"CSiteWork::selectSurvPointsEx");
+        qv::report::caught(L"CSiteWork::selectSurvPointsEx");
         return 0;
     }
 }

@@ -236,10 +236,10 @@ bool qvReadPointXData(const resbuf* chain, SurvPoint& pt)
         std::wstring key, value;
         if (site::splitEntry(text, key, value)) {
             if (key == L"CODE") {
-                qvtypes::copyText(pt.code, value.c_str());
+                qv::text::copyText(pt.code, value.c_str());
                 haveCode = true;
             } else if (key == L"PNO") {
-                qvtypes::copyText(pt.pointNo, value.c_str());
+                qv::text::copyText(pt.pointNo, value.c_str());
                 haveNumber = true;
             } else if (key == L"ATTRIB") {
                 pt.attrib = static_cast<int>(std::wcstol(value.c_str(), nullptr, 10));
@@ -251,14 +251,14 @@ bool qvReadPointXData(const resbuf* chain, SurvPoint& pt)
         if (std::wcscmp(text, L"CODE") == 0) {
             if (!isString1000(next))
                 return false;
-            qvtypes::copyText(pt.code, next->resval.rstring);
+            qv::text::copyText(pt.code, next->resval.rstring);
             haveCode = true;
             rb = next;
         } else if (std::wcscmp(text, L"PNO") == 0) {
             if (next && next->restype == 1071) {
-                qvtypes::copyText(pt.pointNo, std::to_wstring(next->resval.rlong).c_str());
+                qv::text::copyText(pt.pointNo, std::to_wstring(next->resval.rlong).c_str());
             } else if (isString1000(next)) {
-                qvtypes::copyText(pt.pointNo, next->resval.rstring);
+                qv::text::copyText(pt.pointNo, next->resval.rstring);
             } else {
                 return false;
             }
@@ -277,10 +277,10 @@ bool qvReadPointXData(const resbuf* chain, SurvPoint& pt)
 resbuf* qvSegmentXData(const wchar_t* app, const wchar_t* pt1Handle, const wchar_t* pt2Handle,
                        bool brk)
 {
-    return qvtag::buildTag(app, srcSegment, nullptr, nullptr,
-                           {std::wstring(L"PT1=") + site::orEmpty(pt1Handle),
-                            std::wstring(L"PT2=") + site::orEmpty(pt2Handle),
-                            brk ? L"BRK=1" : L"BRK=0"})
+    return qv::tag::buildTag(app, srcSegment, nullptr, nullptr,
+                             {std::wstring(L"PT1=") + site::orEmpty(pt1Handle),
+                              std::wstring(L"PT2=") + site::orEmpty(pt2Handle),
+                              brk ? L"BRK=1" : L"BRK=0"})
         .release();
 }
 
@@ -292,9 +292,9 @@ int qvReadSegmentXData(const resbuf* chain, ConnectData& rec)
             continue;
         const wchar_t* text = rb->resval.rstring;
         if (std::wcsncmp(text, L"PT1=", 4) == 0) {
-            qvtypes::copyText(rec.pt1Handle, valueUpToLineFeed(text + 4).c_str());
+            qv::text::copyText(rec.pt1Handle, valueUpToLineFeed(text + 4).c_str());
         } else if (std::wcsncmp(text, L"PT2=", 4) == 0) {
-            qvtypes::copyText(rec.pt2Handle, valueUpToLineFeed(text + 4).c_str());
+            qv::text::copyText(rec.pt2Handle, valueUpToLineFeed(text + 4).c_str());
             complete = true;
         } else if (std::wcsncmp(text, L"BRK=", 4) == 0) {
             rec.brk = text[4] == L'1';
@@ -303,9 +303,9 @@ int qvReadSegmentXData(const resbuf* chain, ConnectData& rec)
             if (!next || next->restype != 1005 || !next->resval.rstring)
                 return RTNONE;
             if (text[2] == L'1') {
-                qvtypes::copyText(rec.pt1Handle, next->resval.rstring);
+                qv::text::copyText(rec.pt1Handle, next->resval.rstring);
             } else {
-                qvtypes::copyText(rec.pt2Handle, next->resval.rstring);
+                qv::text::copyText(rec.pt2Handle, next->resval.rstring);
                 complete = true;
             }
             rb = next;

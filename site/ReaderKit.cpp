@@ -78,7 +78,7 @@ std::vector<std::string_view> splitRuns(std::string_view line, std::string_view 
 bool isNumber(std::string_view field)
 {
     double value = 0.0;
-    return util::readPlainNumber(field, value);
+    return qv::text::readPlainNumber(field, value);
 }
 
 // ---- Head of a file -------------------------------------------------------------
@@ -87,8 +87,8 @@ std::vector<std::string_view> headLines(std::string_view head, std::string& stor
 {
     // A head of kIdentifyBytes was cut from a longer file.
     const bool cut = head.size() >= kIdentifyBytes;
-    if (head.starts_with(util::kUtf8ByteOrderMark))
-        head.remove_prefix(util::kUtf8ByteOrderMark.size());
+    if (head.starts_with(qv::text::kUtf8ByteOrderMark))
+        head.remove_prefix(qv::text::kUtf8ByteOrderMark.size());
     storage = hostTextModeDecode(head);
     std::vector<std::string_view> lines;
     const std::string_view text(storage);

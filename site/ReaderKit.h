@@ -41,7 +41,7 @@ std::vector<std::string_view> splitRuns(std::string_view line, std::string_view 
 // ---- Numbers --------------------------------------------------------------------
 
 // Whether the field, without its blanks, is one plain decimal number whole
-// (util::readPlainNumber, which the readers call for the value): false for
+// (qv::text::readPlainNumber, which the readers call for the value): false for
 // a field that holds anything else (an empty field, "2x0", NaN, an
 // overflow).
 bool isNumber(std::string_view field);

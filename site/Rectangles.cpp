@@ -225,7 +225,7 @@ int CSiteWork::rectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2)
         (void)outline.side(a1, b1);
         return outline.side(a2, b2);
     } catch (...) {
-        qvReportCaught(L"CSiteWork::rectBy2Lines");
+        qv::report::caught(L"CSiteWork::rectBy2Lines");
         return RTERROR;
     }
 }
@@ -246,7 +246,7 @@ int CSiteWork::cRectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2)
         (void)outline.side(c.a2, d);
         return outline.side(c.b2, d);
     } catch (...) {
-        qvReportCaught(L"CSiteWork::cRectBy2Lines");
+        qv::report::caught(L"CSiteWork::cRectBy2Lines");
         return RTERROR;
     }
 }
@@ -274,7 +274,7 @@ int CSiteWork::lRectBy2Lines(ZcDbObjectId line1, ZcDbObjectId line2)
         (void)outline.side(c.a1, d2);
         return outline.side(c.b1, d2);
     } catch (...) {
-        qvReportCaught(L"CSiteWork::lRectBy2Lines");
+        qv::report::caught(L"CSiteWork::lRectBy2Lines");
         return RTERROR;
     }
 }
@@ -336,7 +336,7 @@ int CSiteWork::quickRect(ZcDbObjectId line, double width, const double side[3])
         (void)outline.side(p2, q2);
         return outline.side(q1, q2);
     } catch (...) {
-        qvReportCaught(L"CSiteWork::quickRect");
+        qv::report::caught(L"CSiteWork::quickRect");
         return RTERROR;
     }
 }

@@ -24,12 +24,12 @@ std::vector<std::string_view> fieldsOf(std::string_view line)
 
 bool isStation(const std::vector<std::string_view>& f)
 {
-    return !f.empty() && qvtypes::sameTextNoCase(f[0], "USTN");
+    return !f.empty() && qv::text::sameTextNoCase(f[0], "USTN");
 }
 
 bool isStationXyz(const std::vector<std::string_view>& f)
 {
-    return !f.empty() && qvtypes::sameTextNoCase(f[0], "USXYZ");
+    return !f.empty() && qv::text::sameTextNoCase(f[0], "USXYZ");
 }
 
 bool isForesight(const std::vector<std::string_view>& f)
@@ -59,8 +59,9 @@ void readRed(PointFileRead& file)
             if (!isStationXyz(g)) {
                 file.unread();
             } else if (g.size() < 4 || file.cutAtEnd(next, g[3]) ||
-                       !util::readPlainNumber(g[1], v[0]) || !util::readPlainNumber(g[2], v[1]) ||
-                       !util::readPlainNumber(g[3], v[2])) {
+                       !qv::text::readPlainNumber(g[1], v[0]) ||
+                       !qv::text::readPlainNumber(g[2], v[1]) ||
+                       !qv::text::readPlainNumber(g[3], v[2])) {
                 file.skipped(file.lineNumber());
             } else {
                 file.add(v[1], v[0], v[2], L"CP", number);
@@ -71,8 +72,9 @@ void readRed(PointFileRead& file)
             const std::size_t c = 2 + skippedFields;
             double v[3];
             if (f.size() < c + 3 || file.cutAtEnd(line, f[c + 2]) ||
-                !util::readPlainNumber(f[c], v[0]) || !util::readPlainNumber(f[c + 1], v[1]) ||
-                !util::readPlainNumber(f[c + 2], v[2])) {
+                !qv::text::readPlainNumber(f[c], v[0]) ||
+                !qv::text::readPlainNumber(f[c + 1], v[1]) ||
+                !qv::text::readPlainNumber(f[c + 2], v[2])) {
                 file.skipped(file.lineNumber());
                 return true;
             }

@@ -106,12 +106,12 @@ char noteOrder(std::string_view line)
 {
     const std::string_view text = kit::trim(kit::columnFrom(line, 5));
     constexpr std::string_view kKey = "Coord Order:";
-    if (!qvtypes::startsWithNoCase(text, kKey))
+    if (!qv::text::startsWithNoCase(text, kKey))
         return 0;
     const std::string_view order = kit::trim(text.substr(kKey.size()));
-    if (qvtypes::sameTextNoCase(order, "ENZ") || qvtypes::sameTextNoCase(order, "EN"))
+    if (qv::text::sameTextNoCase(order, "ENZ") || qv::text::sameTextNoCase(order, "EN"))
         return 'E';
-    if (qvtypes::sameTextNoCase(order, "NEZ") || qvtypes::sameTextNoCase(order, "NE"))
+    if (qv::text::sameTextNoCase(order, "NEZ") || qv::text::sameTextNoCase(order, "NE"))
         return 'N';
     return 0;
 }
@@ -149,7 +149,7 @@ double value(std::string_view line, std::size_t a, std::size_t b, bool& ok)
 {
     const std::string_view field = kit::column(line, a, b);
     double v = 0.0;
-    ok = ok && field.size() == b - a + 1 && util::readPlainNumber(field, v);
+    ok = ok && field.size() == b - a + 1 && qv::text::readPlainNumber(field, v);
     return v;
 }
 

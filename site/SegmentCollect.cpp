@@ -142,8 +142,8 @@ int CSiteWork::extractSegments(int* /*unused*/)
             if (!stays) {
                 const SurvPoint& p1 = site::preferredPoint(atStart);
                 const SurvPoint& p2 = site::preferredPoint(atEnd);
-                qvtypes::copyText(rec.pt1Handle, p1.handle);
-                qvtypes::copyText(rec.pt2Handle, p2.handle);
+                qv::text::copyText(rec.pt1Handle, p1.handle);
+                qv::text::copyText(rec.pt2Handle, p2.handle);
                 // A re-linked segment stays a break line when its new ends
                 // may carry one; the line and the lists say the same.
                 rec.brk = rec.brk && ((p1.attrib | p2.attrib) & attrNoTin) == 0;
@@ -154,7 +154,7 @@ int CSiteWork::extractSegments(int* /*unused*/)
             return listSegment(*this, rec);
         });
     } catch (...) {
-        qvReportCaught(L"CSiteWork::extractSegments");
+        qv::report::caught(L"CSiteWork::extractSegments");
         return RTERROR;
     }
 }
@@ -181,8 +181,8 @@ int CSiteWork::importSegments()
             ConnectData rec;
             // A live entity of the drawing always has a handle.
             (void)SiteUtil::enameToHandleStr(ent, rec.lineHandle);
-            qvtypes::copyText(rec.pt1Handle, p1.handle);
-            qvtypes::copyText(rec.pt2Handle, p2.handle);
+            qv::text::copyText(rec.pt1Handle, p1.handle);
+            qv::text::copyText(rec.pt2Handle, p2.handle);
             {
                 COpenObject open(ent, ZcDb::kForWrite);
                 ZcDbLine* line = open.as<ZcDbLine>();
@@ -196,7 +196,7 @@ int CSiteWork::importSegments()
             return listSegment(*this, rec);
         });
     } catch (...) {
-        qvReportCaught(L"CSiteWork::importSegments");
+        qv::report::caught(L"CSiteWork::importSegments");
         return RTERROR;
     }
 }
@@ -239,8 +239,8 @@ int CSiteWork::lineToSegment(const ads_name ss)
             ConnectData rec;
             // A live entity of the drawing always has a handle.
             (void)SiteUtil::enameToHandleStr(ent, rec.lineHandle);
-            qvtypes::copyText(rec.pt1Handle, p1.handle);
-            qvtypes::copyText(rec.pt2Handle, p2.handle);
+            qv::text::copyText(rec.pt1Handle, p1.handle);
+            qv::text::copyText(rec.pt2Handle, p2.handle);
             {
                 COpenObject open(ent, ZcDb::kForWrite);
                 // Only a line that carries the segment block is listed, so
@@ -252,14 +252,14 @@ int CSiteWork::lineToSegment(const ads_name ss)
             try {
                 segments.push_back(rec);
             } catch (const std::bad_alloc&) {
-                qvReportCaught(L"CSiteWork::lineToSegment");
+                qv::report::caught(L"CSiteWork::lineToSegment");
                 return false;
             }
             return true;
         });
         return stored;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::lineToSegment");
+        qv::report::caught(L"CSiteWork::lineToSegment");
         return stored;
     }
 }

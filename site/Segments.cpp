@@ -33,11 +33,11 @@ std::wstring commonCode(const wchar_t* code1, const wchar_t* code2)
 {
     auto hasPart = [](const wchar_t* joined, const wchar_t* code) {
         for (const std::wstring& part : site::codeParts(joined))
-            if (qvtypes::sameTextNoCase(part, code))
+            if (qv::text::sameTextNoCase(part, code))
                 return true;
         return false;
     };
-    if (qvtypes::sameTextNoCase(code1, code2) || hasPart(code1, code2))
+    if (qv::text::sameTextNoCase(code1, code2) || hasPart(code1, code2))
         return code2;
     if (hasPart(code2, code1))
         return code1;
@@ -71,10 +71,10 @@ ConnectData* recordOfLine(std::vector<ConnectData>& list, const wchar_t* lineHan
 // Whether two records join the same two points, in either order.
 bool samePair(const ConnectData& a, const ConnectData& b)
 {
-    return (qvtypes::sameText(a.pt1Handle, b.pt1Handle) &&
-            qvtypes::sameText(a.pt2Handle, b.pt2Handle)) ||
-           (qvtypes::sameText(a.pt1Handle, b.pt2Handle) &&
-            qvtypes::sameText(a.pt2Handle, b.pt1Handle));
+    return (qv::text::sameText(a.pt1Handle, b.pt1Handle) &&
+            qv::text::sameText(a.pt2Handle, b.pt2Handle)) ||
+           (qv::text::sameText(a.pt1Handle, b.pt2Handle) &&
+            qv::text::sameText(a.pt2Handle, b.pt1Handle));
 }
 
 // Whether the list holds a record of the same two points, in either order.
@@ -90,7 +90,8 @@ bool holdsPair(const std::vector<ConnectData>& list, const ConnectData& rec)
 // under the progress meter: visit(ent, id) for each.
 template <class Visit> void forEachSegmentLine(const wchar_t* app, Visit visit)
 {
-    host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 1001, filterLiteral(app).c_str(), 0));
+    host::RbChain filter(
+        zcutBuildList(RTDXF0, L"LINE", 1001, qv::select::filterLiteral(app).c_str(), 0));
     SelectionSet ss;
     if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return;
@@ -151,12 +152,12 @@ int seriesConnection(CSiteWork& site, SurvPoint& p1, SurvPoint& p2, const std::w
         return RTERROR;
     CCodeTemplate entry = tableEntry;
     wchar_t group[256] = {};
-    if (qvtypes::sameTextNoCase(p1.code, code) && site.getGroupName(p1, group, 256)) {
+    if (qv::text::sameTextNoCase(p1.code, code) && site.getGroupName(p1, group, 256)) {
         std::vector<CString> handles;
         if (site.getBlockSeriesData(group, handles, entry) != 0)
             return RTERROR;
         auto is = [](const CString& h, const SurvPoint& p) {
-            return qvtypes::sameText(h.str().c_str(), p.handle);
+            return qv::text::sameText(h.str().c_str(), p.handle);
         };
         const bool closed = entry.closing != 0;
         const bool atFirst = is(handles.front(), p1), atLast = is(handles.back(), p1);
@@ -185,7 +186,7 @@ int seriesConnection(CSiteWork& site, SurvPoint& p1, SurvPoint& p2, const std::w
         }
         entry = tableEntry;
     }
-    qvtypes::copyText(entry.code, code.c_str());
+    qv::text::copyText(entry.code, code.c_str());
     const std::wstring name = site::freeSeriesName(site, std::wstring(site::kSeriesPrefix) + code);
     std::vector<CString> handles{CString(p1.handle), CString(p2.handle)};
     return site.processBlockSeries(handles, entry, name.c_str());
@@ -220,8 +221,8 @@ int site::ensureSegmentLayer(CSiteWork& site, const wchar_t* layer, const wchar_
 void site::removeSegment(CSiteWork& site, const wchar_t* from, const wchar_t* to)
 {
     ConnectData key;
-    qvtypes::copyText(key.pt1Handle, from);
-    qvtypes::copyText(key.pt2Handle, to);
+    qv::text::copyText(key.pt1Handle, from);
+    qv::text::copyText(key.pt2Handle, to);
     for (auto it = site.segments.begin(); it != site.segments.end(); ++it) {
         if (!(*it == key))
             continue;
@@ -243,7 +244,7 @@ void site::removeSegment(CSiteWork& site, const wchar_t* from, const wchar_t* to
 
 void site::reportOutOfMemoryStop()
 {
-    qvNoteOutOfMemory();
+    qv::report::noteOutOfMemory();
     MessageBoxW(nullptr, kMsgOutOfMemoryStop, kCaptionError, MB_OK | MB_ICONERROR | MB_TOPMOST);
 }
 
@@ -301,21 +302,21 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
         ConnectData rec;
         // An appended entity always has a handle.
         (void)SiteUtil::objToHandleStr(appended.get(), rec.lineHandle);
-        qvtypes::copyText(rec.pt1Handle, p1.handle);
-        qvtypes::copyText(rec.pt2Handle, p2.handle);
+        qv::text::copyText(rec.pt1Handle, p1.handle);
+        qv::text::copyText(rec.pt2Handle, p2.handle);
         int result = 0;
         try {
             segments.push_back(rec);
         } catch (const std::bad_alloc&) {
-            qvReportCaught(L"CSiteWork::addSegment");
+            qv::report::caught(L"CSiteWork::addSegment");
             result = 6;
         }
         return result;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CSiteWork::addSegment");
+        qv::report::caught(L"CSiteWork::addSegment");
         return Zcad::eOutOfMemory;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::addSegment");
+        qv::report::caught(L"CSiteWork::addSegment");
         return RTERROR;
     }
 }
@@ -346,27 +347,27 @@ int CSiteWork::hasSegment(SurvPoint& p, ads_name* ss)
     // Line ends are compared in plan: with segments drawn in plan (seg3D
     // off) their ends lie at elevation 0 whatever the points' elevations.
     const double at[3] = {p.x, p.y, p.z};
-    host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 1001, filterLiteral(appName).c_str(), -4,
-                                       L"<OR", -4, L"=,=,*", 10, at, -4, L"=,=,*", 11, at, -4,
-                                       L"OR>", 0));
+    host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 1001,
+                                       qv::select::filterLiteral(appName).c_str(), -4, L"<OR", -4,
+                                       L"=,=,*", 10, at, -4, L"=,=,*", 11, at, -4, L"OR>", 0));
     return countSelected(filter, ss);
 }
 
 int CSiteWork::hasSegment(SurvPoint& p1, SurvPoint& p2, ads_name* ss)
 {
     const double a[3] = {p1.x, p1.y, p1.z}, b[3] = {p2.x, p2.y, p2.z};
-    host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 1001, filterLiteral(appName).c_str(), -4,
-                                       L"<OR", -4, L"<AND", -4, L"=,=,*", 10, a, -4, L"=,=,*", 11,
-                                       b, -4, L"AND>", -4, L"<AND", -4, L"=,=,*", 10, b, -4,
-                                       L"=,=,*", 11, a, -4, L"AND>", -4, L"OR>", 0));
+    host::RbChain filter(zcutBuildList(
+        RTDXF0, L"LINE", 1001, qv::select::filterLiteral(appName).c_str(), -4, L"<OR", -4, L"<AND",
+        -4, L"=,=,*", 10, a, -4, L"=,=,*", 11, b, -4, L"AND>", -4, L"<AND", -4, L"=,=,*", 10, b, -4,
+        L"=,=,*", 11, a, -4, L"AND>", -4, L"OR>", 0));
     return countSelected(filter, ss);
 }
 
 bool CSiteWork::hasSegment(SurvPoint& p)
 {
     for (const ConnectData& rec : segments)
-        if (qvtypes::sameText(rec.pt1Handle, p.handle) ||
-            qvtypes::sameText(rec.pt2Handle, p.handle))
+        if (qv::text::sameText(rec.pt1Handle, p.handle) ||
+            qv::text::sameText(rec.pt2Handle, p.handle))
             return true;
     return false;
 }
@@ -377,8 +378,8 @@ bool CSiteWork::hasSegment(SurvPoint& p1, SurvPoint& p2)
     // erased stays listed until the lists are rebuilt, and a later record of
     // the same pair may hold the live line.
     ConnectData pair;
-    qvtypes::copyText(pair.pt1Handle, p1.handle);
-    qvtypes::copyText(pair.pt2Handle, p2.handle);
+    qv::text::copyText(pair.pt1Handle, p1.handle);
+    qv::text::copyText(pair.pt2Handle, p2.handle);
     for (const ConnectData& rec : segments) {
         if (!samePair(rec, pair))
             continue;
@@ -408,7 +409,7 @@ int CSiteWork::getSegmentData(const ads_name line, ConnectData& out)
         out = rec;
         return result;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::getSegmentData");
+        qv::report::caught(L"CSiteWork::getSegmentData");
         return RTERROR;
     }
 }
@@ -448,7 +449,7 @@ void CSiteWork::Seg2D()
             (void)SiteUtil::setEntZ(id, 0.0);
         });
     } catch (...) {
-        qvReportCaught(L"CSiteWork::Seg2D");
+        qv::report::caught(L"CSiteWork::Seg2D");
     }
 }
 
@@ -468,7 +469,7 @@ void CSiteWork::Seg3D()
             }
         });
     } catch (...) {
-        qvReportCaught(L"CSiteWork::Seg3D");
+        qv::report::caught(L"CSiteWork::Seg3D");
     }
 }
 
@@ -483,8 +484,8 @@ int CSiteWork::deleteAllSegment()
                     ++erased;
             });
         }
-        host::RbChain filter(
-            zcutBuildList(RTDXF0, L"LWPOLYLINE", 1001, filterLiteral(appName).c_str(), 0));
+        host::RbChain filter(zcutBuildList(RTDXF0, L"LWPOLYLINE", 1001,
+                                           qv::select::filterLiteral(appName).c_str(), 0));
         SelectionSet polylines;
         if (filter && polylines.select(L"X", nullptr, nullptr, filter.get()) == RTNORM) {
             DisplayPause pause;
@@ -499,7 +500,7 @@ int CSiteWork::deleteAllSegment()
         // polyline.
         return erased;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::deleteAllSegment");
+        qv::report::caught(L"CSiteWork::deleteAllSegment");
         return 0;
     }
 }
@@ -529,7 +530,7 @@ int CSiteWork::calcLineSectWithSeg(const double p[3], const double q[3], std::ve
             return 0;
         return static_cast<int>(out.size());
     } catch (...) {
-        qvReportCaught(L"CSiteWork::calcLineSectWithSeg");
+        qv::report::caught(L"CSiteWork::calcLineSectWithSeg");
         return 0;
     }
 }
@@ -579,7 +580,7 @@ int CSiteWork::setBrkSeg(ConnectData& rec)
             listed->brk = rec.brk;
         return 0;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::setBrkSeg");
+        qv::report::caught(L"CSiteWork::setBrkSeg");
         return RTERROR;
     }
 }
@@ -603,10 +604,10 @@ int CSiteWork::addBrkSeg(ConnectData& rec)
         rec.brk = true;
         return 0;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CSiteWork::addBrkSeg");
+        qv::report::caught(L"CSiteWork::addBrkSeg");
         return Zcad::eOutOfMemory;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::addBrkSeg");
+        qv::report::caught(L"CSiteWork::addBrkSeg");
         return RTERROR;
     }
 }
@@ -638,7 +639,7 @@ void CSiteWork::setAllSegBrk()
             }
         }
     } catch (...) {
-        qvReportCaught(L"CSiteWork::setAllSegBrk");
+        qv::report::caught(L"CSiteWork::setAllSegBrk");
     }
 }
 
@@ -660,7 +661,7 @@ void CSiteWork::clearBrkList()
             rec.brk = false;
         }
     } catch (...) {
-        qvReportCaught(L"CSiteWork::clearBrkList");
+        qv::report::caught(L"CSiteWork::clearBrkList");
     }
     breakList.clear();
 }

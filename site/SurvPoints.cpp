@@ -117,7 +117,7 @@ int site::createPointOnLayer(CSiteWork& site, double x, double y, double z, cons
     try {
         point = new ZcDbPoint(ZcGePoint3d(x, y, z));
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CSiteWork::createQVPoint");
+        qv::report::caught(L"CSiteWork::createQVPoint");
         return Zcad::eOutOfMemory;
     }
     try {
@@ -170,10 +170,10 @@ int site::createPointOnLayer(CSiteWork& site, double x, double y, double z, cons
             point->handle().getIntoAsciiBuffer(handle, 17);
         return 0;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CSiteWork::createQVPoint");
+        qv::report::caught(L"CSiteWork::createQVPoint");
         return Zcad::eOutOfMemory;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::createQVPoint");
+        qv::report::caught(L"CSiteWork::createQVPoint");
         return RTERROR;
     }
 }
@@ -196,7 +196,7 @@ int CSiteWork::modifyQVPoint(SurvPoint& pt)
         const Zcad::ErrorStatus tagged = point->setOwnXData(block.chain());
         return moved == Zcad::eOk && tagged == Zcad::eOk ? 0 : RTERROR;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::modifyQVPoint");
+        qv::report::caught(L"CSiteWork::modifyQVPoint");
         return RTERROR;
     }
 }
@@ -238,7 +238,7 @@ static int readPoint(const ads_name ent, const wchar_t* appName, SurvPoint& pt, 
         open.close();
         return read ? 0 : RTERROR;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::getPointData");
+        qv::report::caught(L"CSiteWork::getPointData");
         return RTERROR;
     }
 }
@@ -251,7 +251,7 @@ int CSiteWork::getPointData(const ads_name ent, SurvPoint& pt)
         if (named)
             pt.index = getPtIndex(pt.handle);
     } catch (...) {
-        qvReportCaught(L"CSiteWork::getPointData");
+        qv::report::caught(L"CSiteWork::getPointData");
         return RTERROR;
     }
     return read;
@@ -306,7 +306,7 @@ int site::readListedPoint(CSiteWork& site, int index, SurvPoint& pt)
             try {
                 pt.index = site.getPtIndex(pt.handle);
             } catch (...) {
-                qvReportCaught(L"CSiteWork::getPointData");
+                qv::report::caught(L"CSiteWork::getPointData");
                 return RTERROR;
             }
         }
@@ -348,7 +348,7 @@ int CSiteWork::setPtAttrib(SurvPoint& pt, int mask, int value, bool write)
         }
         return 0;
     } catch (...) {
-        qvReportCaught(L"CSiteWork::setPtAttrib");
+        qv::report::caught(L"CSiteWork::setPtAttrib");
         return RTERROR;
     }
 }
@@ -470,7 +470,7 @@ void site::PointLister::expect(std::size_t more) noexcept
 void CSiteWork::AddAPointToList(const wchar_t* handle)
 {
     SurvPoint pt;
-    qvtypes::copyText(pt.handle, handle);
+    qv::text::copyText(pt.handle, handle);
     enlistPt(pt);
 }
 
@@ -526,7 +526,7 @@ int CSiteWork::FAddAPoint(double x, double y, double z, const wchar_t* layer, in
         try {
             enlistPt(pt);
         } catch (const std::bad_alloc&) {
-            qvReportCaught(L"CSiteWork::FAddAPoint");
+            qv::report::caught(L"CSiteWork::FAddAPoint");
             return Zcad::eOutOfMemory;
         }
     }
@@ -663,7 +663,7 @@ void site::PointDeletion::finish() noexcept
             mPositional = true;
         } catch (...) {
             mSite.handleToIndex.clear();
-            qvReportCaught(L"site::PointDeletion");
+            qv::report::caught(L"site::PointDeletion");
         }
     }
     // The marks shrink with the list: no allocation.
@@ -674,11 +674,11 @@ void site::PointDeletion::finish() noexcept
 int CSiteWork::deleteAllPoint()
 {
     const host::RbChain filter(
-        zcutBuildList(RTDXF0, L"POINT", 1001, filterLiteral(appName).c_str(), 0));
+        zcutBuildList(RTDXF0, L"POINT", 1001, qv::select::filterLiteral(appName).c_str(), 0));
     // Without its filter the selection would take every entity of the
     // drawing, and all of it would be erased.
     if (!filter) {
-        qvNoteOutOfMemory();
+        qv::report::noteOutOfMemory();
         return 0;
     }
     SelectionSet ss;

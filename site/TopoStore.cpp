@@ -68,7 +68,7 @@ long storedCount(const resbuf* chain)
     in.skip(); // the count
     CRecordReader current = in;
     std::wstring version;
-    if (current.text(300, version) && qvtypes::startsWithNoCase(version, L"VERSION=2")) {
+    if (current.text(300, version) && qv::text::startsWithNoCase(version, L"VERSION=2")) {
         for (in = current; !in.atEnd();) {
             std::wstring h;
             if (!readHandle(in, h) || !take(h))
@@ -119,9 +119,9 @@ long storedCount(const resbuf* chain)
             !in.integer(70, flag))
             return false;
         ConnectData rec;
-        qvtypes::copyText(rec.lineHandle, line.c_str());
-        qvtypes::copyText(rec.pt1Handle, pt1.c_str());
-        qvtypes::copyText(rec.pt2Handle, pt2.c_str());
+        qv::text::copyText(rec.lineHandle, line.c_str());
+        qv::text::copyText(rec.pt1Handle, pt1.c_str());
+        qv::text::copyText(rec.pt2Handle, pt2.c_str());
         rec.brk = flag != 0;
         segs.push_back(rec);
         if (meter)
@@ -194,7 +194,7 @@ int CSiteWork::appendTopoData(ZcDbDatabase* db)
     auto outOfMemory = [&]() {
         dropUnwritten();
         meter.end();
-        qvNoteOutOfMemory();
+        qv::report::noteOutOfMemory();
         MessageBoxW(nullptr, site::kMsgOutOfMemory, site::kCaptionConfirm, MB_OK | MB_TOPMOST);
         return static_cast<int>(Zcad::eOutOfMemory);
     };

@@ -77,7 +77,7 @@ int CSlopeManager::EditTotalArea(double target)
             cells[i] = int(i);
         return correctAreas(*this, cells, target);
     } catch (const std::exception&) {
-        qvReportCaught(L"CSlopeManager::EditTotalArea");
+        qv::report::caught(L"CSlopeManager::EditTotalArea");
         return 0;
     }
 }
@@ -107,7 +107,7 @@ int CSlopeRegion::SelectRegionCells(std::vector<int>& out)
         out.swap(found);
         return int(out.size());
     } catch (const std::exception&) {
-        qvReportCaught(L"CSlopeRegion::SelectRegionCells");
+        qv::report::caught(L"CSlopeRegion::SelectRegionCells");
         return 0;
     }
 }
@@ -136,7 +136,7 @@ int CSlopeRegion::EditTotalArea(double target)
             return 0;
         return correctAreas(*owner, cells, target);
     } catch (const std::exception&) {
-        qvReportCaught(L"CSlopeRegion::EditTotalArea");
+        qv::report::caught(L"CSlopeRegion::EditTotalArea");
         return 0;
     }
 }

@@ -141,7 +141,7 @@ bool CCell::CalcSlope()
     try {
         return calcSlopeUnguarded();
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CCell::CalcSlope");
+        qv::report::caught(L"CCell::CalcSlope");
         return false;
     }
 }
@@ -231,7 +231,7 @@ bool CCell::CalcSlopeByTin()
     try {
         return calcSlopeByTinUnguarded();
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CCell::CalcSlopeByTin");
+        qv::report::caught(L"CCell::CalcSlopeByTin");
         nOfTri = 0;
         triArea = 0.0;
         return false;

@@ -76,7 +76,7 @@ int CSlopeManager::hatchCells(const double* bounds, int count, const wchar_t* la
             cell.SetHatchHandle(handle);
         }
     } catch (const std::exception&) {
-        qvReportCaught(L"CSlopeManager::hatchCells");
+        qv::report::caught(L"CSlopeManager::hatchCells");
         result = RTERROR;
     }
     CDtm::setHatchDrawOrderToBottom();

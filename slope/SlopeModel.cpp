@@ -345,7 +345,7 @@ bool CSlopeManager::AddARegion(CSlopeRegion* region)
             placed = true; // handed in twice: it is already ours
             break;
         }
-        if (r && qvtypes::sameTextNoCase(r->outerBnd, region->outerBnd)) {
+        if (r && qv::text::sameTextNoCase(r->outerBnd, region->outerBnd)) {
             delete r;
             r = region;
             placed = true;
@@ -364,7 +364,7 @@ CSlopeRegion* CSlopeManager::GetRegion(const wchar_t* handle) const
     if (!handle)
         return nullptr;
     for (CSlopeRegion* r : regions)
-        if (r && qvtypes::sameTextNoCase(r->outerBnd, handle))
+        if (r && qv::text::sameTextNoCase(r->outerBnd, handle))
             return r;
     return nullptr;
 }
@@ -461,7 +461,7 @@ void CSlopeManager::deleteAllSlope()
         if (slope::storesRecord(*this))
             removeSlopeData();
     } catch (const std::exception&) {
-        qvReportCaught(L"CSlopeManager::deleteAllSlope");
+        qv::report::caught(L"CSlopeManager::deleteAllSlope");
         // Whatever got done stays done; the caller goes on.
     }
 }

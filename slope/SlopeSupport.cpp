@@ -80,7 +80,7 @@ bool readRing(const wchar_t* handle, Ring& ring, bool orient)
     // The arcs of bulged sides are followed, enclosing their own area: the
     // vertices' chords would leave out (or take in) the area between chord
     // and arc, cells and all, and chords along the arc still its segments.
-    ring = util::flattenArcsKeepingArea(vertices, closed, util::kBoundarySagitta);
+    ring = qv::geom::flattenArcsKeepingArea(vertices, closed, qv::geom::kBoundarySagitta);
     for (ZcGePoint3d& p : ring)
         p.z = 0.0;
     if (orient && !ccw)
@@ -138,7 +138,7 @@ Overlap intersect(const Ring& a, const Ring& b, bool wantContours)
                 out.contours.push_back(std::move(ring));
             }
         } catch (const std::bad_alloc&) {
-            qvReportCaught(L"intersect");
+            qv::report::caught(L"intersect");
             out.failed = true;
             out.outOfMemory = true;
             out.contours.clear();
@@ -160,7 +160,7 @@ void print(const wchar_t* text)
 void reportOutOfMemory()
 {
     // The slope library shows no boxes: its messages go to the command line.
-    qvNoteOutOfMemory();
+    qv::report::noteOutOfMemory();
     print(kMsgOutOfMemory);
 }
 

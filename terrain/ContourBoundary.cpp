@@ -292,7 +292,7 @@ template <class Trim> void trimSelected(const ads_name ss, Trim trim)
     (void)SiteUtil::setUndoMark();
     ProgressMeterGuard meter;
     meter.start();
-    forEachMember(ss, &meter, [&](const ZcDbObjectId& id) {
+    qv::select::forEachMember(ss, &meter, [&](const ZcDbObjectId& id) {
         if (SiteUtil::getEntSource(id) == srcDtmContour)
             trim(id);
     });
@@ -345,8 +345,8 @@ void CDtm::omitBnd(ZcDbObjectId boundary)
         // The polygon follows the boundary's arcs: a contour inside a
         // bulged side but outside its chord is inside the boundary too.
         for (const ZcGePoint3d& v :
-             util::flattenArcs(vertices, (SiteUtil::getPolylineFlag(boundary) & 1) != 0,
-                               util::kBoundarySagitta)) {
+             qv::geom::flattenArcs(vertices, (SiteUtil::getPolylineFlag(boundary) & 1) != 0,
+                                   qv::geom::kBoundarySagitta)) {
             const double pt[3] = {v.x, v.y, 0.0};
             resbuf* node = zcutBuildList(RT3DPOINT, pt, 0);
             if (!node)

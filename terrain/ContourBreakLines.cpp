@@ -92,8 +92,8 @@ std::vector<ZcGePoint2d> fenceOf(const std::vector<TPolyVertex>& vertices)
             break;
         const double theta = std::fabs(4.0 * std::atan(vertices[i].bulge));
         arc.clear();
-        util::appendArcPoints(vertices[i], vertices[i + 1],
-                              std::max(1, static_cast<int>(std::ceil(theta / kArcStep))), arc);
+        qv::geom::appendArcPoints(vertices[i], vertices[i + 1],
+                                  std::max(1, static_cast<int>(std::ceil(theta / kArcStep))), arc);
         for (const ZcGePoint3d& p : arc)
             out.emplace_back(p.x, p.y);
     }
@@ -233,7 +233,7 @@ int CDtm::setAllContToBrkline()
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
         return 0;
     } catch (...) {
-        qvReportCaught(L"CDtm::setAllContToBrkline");
+        qv::report::caught(L"CDtm::setAllContToBrkline");
         return 0;
     }
 }
@@ -265,7 +265,7 @@ int CDtm::calcLineSectWithCont(const double p1[], const double p2[], std::vector
             return 0;
         return static_cast<int>(out.size());
     } catch (...) {
-        qvReportCaught(L"CDtm::calcLineSectWithCont");
+        qv::report::caught(L"CDtm::calcLineSectWithCont");
         return 0;
     }
 }
@@ -301,7 +301,7 @@ int CDtm::calcLineSectWithCont(ZcDbObjectId curve, std::vector<DP4>& out, bool f
             return 0;
         return static_cast<int>(out.size());
     } catch (...) {
-        qvReportCaught(L"CDtm::calcLineSectWithCont");
+        qv::report::caught(L"CDtm::calcLineSectWithCont");
         return 0;
     }
 }

@@ -27,7 +27,7 @@ public:
     bool number(double& out)
     {
         std::wstring field;
-        return word(field) && util::readPlainNumber(field, out);
+        return word(field) && qv::text::readPlainNumber(field, out);
     }
     bool integer(long& out)
     {

@@ -88,7 +88,7 @@ public:
                                   mEdge[static_cast<std::size_t>(j)]);
                     }
         } catch (const std::bad_alloc&) {
-            qvReportCaught(L"EdgesByPoint::build");
+            qv::report::caught(L"EdgesByPoint::build");
             return false;
         }
         return true;
@@ -169,7 +169,7 @@ int CDtm::Contour()
         (void)SiteUtil::createLayer(indexLayer.GetString(), 1, id);
         (void)SiteUtil::createLayer(lblLayer.GetString(), 7, id);
     } catch (...) {
-        qvReportCaught(L"CDtm::Contour");
+        qv::report::caught(L"CDtm::Contour");
     }
     contVertices.clear();
     if (getNOfPts() < 3) {
@@ -234,7 +234,7 @@ int CDtm::Contour()
     dtm::traceBreakSeen() = false;
     // Memory that runs out while a level is drawn (said where it was met)
     // ends the run there: every later level would only fail again.
-    const unsigned long long memoryNotes = qvOutOfMemoryNotes();
+    const unsigned long long memoryNotes = qv::report::outOfMemoryNotes();
     try {
         for (int m = 0; m < nLevels; ++m) {
             const double level = contLevels[m];
@@ -264,7 +264,8 @@ int CDtm::Contour()
             } catch (...) {
                 dtm::showBox(dtm::kMsgObjectsFailed, dtm::kCaptionEnglishError);
             }
-            if (qvOutOfMemoryNotes() != memoryNotes || dtm::traceBreakSeen() || zcedUsrBrk())
+            if (qv::report::outOfMemoryNotes() != memoryNotes || dtm::traceBreakSeen() ||
+                zcedUsrBrk())
                 break;
             repaintHost();
             if (m + 1 == nLevels)
@@ -314,7 +315,7 @@ struct Builder {
 // A contour polyline that could not be made for want of memory.
 void reportContourOutOfMemory()
 {
-    qvNoteOutOfMemory();
+    qv::report::noteOutOfMemory();
     zcutPrintf(dtm::kMsgContourOutOfMemory);
 }
 
@@ -533,7 +534,7 @@ int CDtm::ContObjToStr(const wchar_t* /*unused1*/, const wchar_t* /*unused2*/)
         if (b.open && !b.written && write() == Zcad::eOutOfMemory)
             reportContourOutOfMemory();
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::ContObjToStr");
+        qv::report::caught(L"CDtm::ContObjToStr");
         return 0;
     }
     contDrawn = true;

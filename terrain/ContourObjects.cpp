@@ -136,8 +136,8 @@ bool dtm::readElevEntry(const resbuf* chain, double& level)
 
 resbuf* dtm::contourXData(double level)
 {
-    return qvtag::buildTag(QV_APP_NAME, srcDtmContour, nullptr, nullptr,
-                           {hostFormat(L"ELEV=%0.3f", level)})
+    return qv::tag::buildTag(QV_APP_NAME, srcDtmContour, nullptr, nullptr,
+                             {hostFormat(L"ELEV=%0.3f", level)})
         .release();
 }
 
@@ -176,7 +176,7 @@ int CDtm::CreateContPoly(std::vector<TPolyVertex>& vertices, int closed, const w
             return RTERROR;
         }
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::CreateContPoly");
+        qv::report::caught(L"CDtm::CreateContPoly");
         delete pl;
         return Zcad::eOutOfMemory;
     }
@@ -208,7 +208,7 @@ template <class LevelOf> void setContourElevations(LevelOf level)
         return;
     ProgressMeterGuard meter;
     meter.start();
-    forEachMember(ss.name(), &meter, [&](const ZcDbObjectId& id) {
+    qv::select::forEachMember(ss.name(), &meter, [&](const ZcDbObjectId& id) {
         // A contour that cannot be opened for write (a locked layer) keeps its elevation.
         if (SiteUtil::getEntSource(id) == srcDtmContour)
             (void)SiteUtil::setEntZ(id, level(id));
@@ -248,7 +248,7 @@ void CDtm::ContLinesToPoly()
     // into polylines, slope boundaries) must keep their shape.
     ads_name contours = {0, 0};
     SelectionSet joined;
-    forEachMember(all.name(), nullptr, [&](const ZcDbObjectId& id) {
+    qv::select::forEachMember(all.name(), nullptr, [&](const ZcDbObjectId& id) {
         ads_name ent;
         // The first member makes the set, which is held from then on.
         if (SiteUtil::getEntSource(id) == srcDtmContour && zcdbGetZdsName(ent, id) == Zcad::eOk &&

@@ -227,7 +227,7 @@ bool dtm::LevelCrossings::prepare()
             mCount[static_cast<std::size_t>(k)] = running;
         }
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"dtm::LevelCrossings::prepare");
+        qv::report::caught(L"dtm::LevelCrossings::prepare");
         return false;
     }
     mWindowBegin = mWindowEnd = 0;
@@ -260,7 +260,7 @@ bool dtm::LevelCrossings::fillWindow(int first)
                     e + 1;
         }
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"dtm::LevelCrossings::fillWindow");
+        qv::report::caught(L"dtm::LevelCrossings::fillWindow");
         mWindowBegin = mWindowEnd = 0;
         return false;
     }
@@ -391,7 +391,7 @@ bool CDtm::NSCntour(double level, double x[], double y[], int edge[], int count,
             }
         }
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::NSCntour");
+        qv::report::caught(L"CDtm::NSCntour");
         return false;
     }
     return true;
@@ -410,7 +410,7 @@ int CDtm::TyCSpline(double x0, double y0, double x1, double y1, double x2, doubl
     try {
         ts.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::TyCSpline");
+        qv::report::caught(L"CDtm::TyCSpline");
         return 1;
     }
     for (int i = 1; i <= n - 2; ++i)

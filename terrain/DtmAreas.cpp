@@ -69,7 +69,7 @@ bool CDtm::SurfaceArea(double& surfaceArea, double& planArea, ZcDbCurve* boundar
         });
         return rc == 0;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::SurfaceArea");
+        qv::report::caught(L"CDtm::SurfaceArea");
         return false;
     }
 }
@@ -128,7 +128,7 @@ int CDtm::calcEleSect(const double p1[], const double p2[], std::vector<DP4>& ou
         }
         return int(out.size());
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::calcEleSect");
+        qv::report::caught(L"CDtm::calcEleSect");
         return int(out.size());
     }
 }

@@ -188,7 +188,7 @@ int CDtm::hatchTriangles(const double* bounds, int n, const wchar_t* layer, cons
             }
         }
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::hatchTriangles");
+        qv::report::caught(L"CDtm::hatchTriangles");
         rc = RTERROR;
     }
     return rc;
@@ -242,6 +242,6 @@ void CDtm::deleteTriHatch(ZcDbCurve* boundary)
             }
         }
     } catch (...) {
-        qvReportCaught(L"CDtm::deleteTriHatch");
+        qv::report::caught(L"CDtm::deleteTriHatch");
     }
 }

@@ -63,7 +63,7 @@ int CDtm::checkDupPoints(double tol, std::vector<IPoint>& pairs, bool mark)
         std::sort(pairs.begin(), pairs.end());
         return static_cast<int>(pairs.size() - before);
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::checkDupPoints");
+        qv::report::caught(L"CDtm::checkDupPoints");
         return static_cast<int>(pairs.size() - before);
     }
 }

@@ -34,7 +34,7 @@ bool buildEdgeTable(int** edgeRows, int count, std::vector<EdgeRecord>& table)
         });
         return true;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"buildEdgeTable");
+        qv::report::caught(L"buildEdgeTable");
         return false;
     }
 }
@@ -65,7 +65,7 @@ bool EdgeIndex::build(int** edgeRows, int count)
         }
         return true;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"EdgeIndex::build");
+        qv::report::caught(L"EdgeIndex::build");
         return false;
     }
 }

@@ -67,7 +67,7 @@ static bool ensureHull(CDtm& m)
         ConvexHull hull;
         hull.Hull(xs.data(), ys.data(), n, corners);
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"ensureHull");
+        qv::report::caught(L"ensureHull");
         return false;
     }
     if (corners.size() < 3)
@@ -239,7 +239,7 @@ int CDtm::buildTriNeighbours()
         neighbours = table3;
         return 0;
     } catch (...) {
-        qvReportCaught(L"CDtm::buildTriNeighbours");
+        qv::report::caught(L"CDtm::buildTriNeighbours");
         return -1;
     }
 }

@@ -198,7 +198,7 @@ int CDtm::facingPolylines(ZcDbObjectId first, ZcDbObjectId second, std::vector<Z
         }
         return 0;
     } catch (...) {
-        qvReportCaught(L"CDtm::facingPolylines");
+        qv::report::caught(L"CDtm::facingPolylines");
         return fail();
     }
 }

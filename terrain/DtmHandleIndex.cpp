@@ -103,7 +103,7 @@ bool DtmHandleIndex::reserve(std::size_t n)
         grow(2 * n);
         return true;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"DtmHandleIndex::reserve");
+        qv::report::caught(L"DtmHandleIndex::reserve");
         return false;
     }
 }

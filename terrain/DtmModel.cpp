@@ -133,7 +133,7 @@ CDtm::~CDtm()
     try {
         clearMemory();
     } catch (...) {
-        qvReportCaught(L"CDtm::~CDtm");
+        qv::report::caught(L"CDtm::~CDtm");
     }
     if (gPublished != this)
         return;
@@ -150,7 +150,7 @@ CDtm::~CDtm()
             ElevPane = nullptr;
         }
     } catch (...) {
-        qvReportCaught(L"CDtm::~CDtm");
+        qv::report::caught(L"CDtm::~CDtm");
     }
 }
 
@@ -173,7 +173,7 @@ void CDtm::clearMemory()
         nPtBrklines = 0;
         ptBrklineCap = 0;
     } catch (...) {
-        qvReportCaught(L"CDtm::clearMemory");
+        qv::report::caught(L"CDtm::clearMemory");
     }
 }
 

@@ -349,7 +349,7 @@ int CDtm::openNez(const wchar_t* path, double minXYZ[3], double maxXYZ[3])
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
         return refuse();
     } catch (...) {
-        qvReportCaught(L"CDtm::openNez");
+        qv::report::caught(L"CDtm::openNez");
         return refuse();
     }
     report();
@@ -367,7 +367,7 @@ void CDtm::reduceDTMPoints(double x[], double y[], double z[], int n, double tol
     } catch (...) {
         // A step whose list could not be made decides nothing; the points
         // kept so far stay kept.
-        qvReportCaught(L"CDtm::reduceDTMPoints");
+        qv::report::caught(L"CDtm::reduceDTMPoints");
     }
 }
 
@@ -382,7 +382,7 @@ void CDtm::reduceDTMPoints(std::vector<SurvPoint>& pts, double tolerance, int ke
             },
             static_cast<int>(pts.size()), tolerance, keep, kept);
     } catch (...) {
-        qvReportCaught(L"CDtm::reduceDTMPoints");
+        qv::report::caught(L"CDtm::reduceDTMPoints");
     }
 }
 
@@ -479,7 +479,7 @@ int CDtm::sievePtsByEle(double tolerance)
     } catch (const std::bad_alloc&) {
         return erased;
     } catch (...) {
-        qvReportCaught(L"CDtm::sievePtsByEle");
+        qv::report::caught(L"CDtm::sievePtsByEle");
         return erased;
     }
     return erased;

@@ -40,7 +40,7 @@ namespace dtm {
 inline void showBox(const wchar_t* text, const wchar_t* caption)
 {
     if (text == kMsgOutOfMemory || text == kMsgOutOfMemoryStop)
-        qvNoteOutOfMemory();
+        qv::report::noteOutOfMemory();
     MessageBoxW(nullptr, text, caption, MB_OK | MB_TOPMOST);
 }
 
@@ -62,7 +62,7 @@ template <class T> T* allocArray(long long n)
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(T);
     void* p = zcdbAlloc(bytes);
     if (p == nullptr)
-        qvNoteOutOfMemory();
+        qv::report::noteOutOfMemory();
     adviseLargeBlock(p, bytes);
     return static_cast<T*>(p);
 }

@@ -184,7 +184,7 @@ void dtm::thinPointFile(const wchar_t* inPath, double tolerance, const wchar_t* 
     } catch (const std::bad_alloc&) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
     } catch (...) {
-        qvReportCaught(L"CDtm::reduceDTMPoints");
+        qv::report::caught(L"CDtm::reduceDTMPoints");
     }
     const bool writeFailed = std::ferror(out) != 0;
     if (std::fclose(out) != 0 || writeFailed)

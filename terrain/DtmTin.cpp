@@ -507,7 +507,7 @@ int CDtm::Tin()
         // The generator says nothing of why; memory is the cause a user can
         // act on, and the command that called is not to be taken as done.
         if (triangulateRanOutOfMemory()) {
-            qvNoteOutOfMemory();
+            qv::report::noteOutOfMemory();
             zcutPrintf(L"\n%s", dtm::kMsgOutOfMemory);
         }
         return 0;
@@ -621,7 +621,7 @@ int CDtm::Tin()
                 sw->createQVPoint(x, y, z, steinLayer, id, attrib, L"Stein", pointNo, handle, db);
             if (made != 0) {
                 if (made == Zcad::eOutOfMemory) {
-                    qvNoteOutOfMemory();
+                    qv::report::noteOutOfMemory();
                     AfxMessageBox(dtm::kMsgOutOfMemoryStop, MB_OK);
                 }
                 converted = false;
@@ -642,7 +642,7 @@ int CDtm::Tin()
                 modelToVertex.push_back(v);
                 vertexToModel.push_back(static_cast<int>(points.size()) - 1);
             } catch (const std::bad_alloc&) {
-                qvNoteOutOfMemory();
+                qv::report::noteOutOfMemory();
                 AfxMessageBox(dtm::kMsgOutOfMemoryStop, MB_OK);
                 converted = false;
             }

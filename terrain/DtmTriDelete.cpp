@@ -98,8 +98,6 @@ int appendSorted(std::vector<Crossing>& records, std::vector<int>& out)
     return static_cast<int>(records.size());
 }
 
-using qvutil::workingDb;
-
 } // namespace
 
 // The edge index of the last model whose edges were looked up. Its answers
@@ -189,7 +187,7 @@ bool CDtm::isTriDeleted(int tri)
 // cannot be had the list stays as it was: the deletions in memory stand.
 static void recordDeletions(CDtm& m, const std::vector<int>& list)
 {
-    ZcDbDatabase* db = workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     double* oldX = nullptr;
     double* oldY = nullptr;
     const int n = std::max(0, m.readTriDelList(oldX, oldY, db));
@@ -258,7 +256,7 @@ int CDtm::deleteTriangles(ZcDbCurve* boundary, bool record, bool outside)
         if (record && !list.empty())
             recordDeletions(*this, list);
     } catch (...) {
-        qvReportCaught(L"CDtm::deleteTriangles");
+        qv::report::caught(L"CDtm::deleteTriangles");
     }
     return static_cast<int>(list.size());
 }
@@ -292,7 +290,7 @@ int CDtm::deleteTriangles(const double p1[2], const double p2[2], bool record)
         if (record && !list.empty())
             recordDeletions(*this, list);
     } catch (...) {
-        qvReportCaught(L"CDtm::deleteTriangles");
+        qv::report::caught(L"CDtm::deleteTriangles");
     }
     return static_cast<int>(list.size());
 }
@@ -369,7 +367,7 @@ int CDtm::getTriangles(const double p1[2], const double p2[2], std::vector<int>&
         }
         return records.empty() ? 0 : appendSorted(records, out);
     } catch (...) {
-        qvReportCaught(L"CDtm::getTriangles");
+        qv::report::caught(L"CDtm::getTriangles");
         return 0;
     }
 }

@@ -246,7 +246,7 @@ int CDtm::calcTriVolume(double level, double& cutVolume, double& fillVolume, dou
         if (rc != 0)
             return rc;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::calcTriVolume");
+        qv::report::caught(L"CDtm::calcTriVolume");
         return RTERROR;
     }
     cutVolume = sums[0];

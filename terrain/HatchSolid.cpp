@@ -52,7 +52,7 @@ int makeHatch(ZcGePoint2dArray& vertices, const wchar_t* layer, int colour, cons
         if (es == Zcad::eOk)
             es = hatch->setColorIndex(std::uint16_t(colour < 0 || colour > 256 ? 256 : colour));
         if (es == Zcad::eOk) {
-            const host::RbChain tag = qvtag::buildTag(QV_APP_NAME, source, nullptr, nullptr);
+            const host::RbChain tag = qv::tag::buildTag(QV_APP_NAME, source, nullptr, nullptr);
             es = tag.status();
             if (es == Zcad::eOk && tag)
                 es = hatch->setXData(tag.get());
@@ -71,7 +71,7 @@ int makeHatch(ZcGePoint2dArray& vertices, const wchar_t* layer, int colour, cons
             *out = id;
         return 0;
     } catch (const std::bad_alloc&) {
-        qvReportCaught(where);
+        qv::report::caught(where);
         delete hatch;
         return Zcad::eOutOfMemory;
     }
@@ -93,7 +93,7 @@ int CDtm::createSolidHatch(ZcArray<ZcGePoint3d>& loop, const wchar_t* layer, int
             vertices.removeLast();
         return makeHatch(vertices, layer, colour, nullptr, source, out, L"CDtm::createSolidHatch");
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::createSolidHatch");
+        qv::report::caught(L"CDtm::createSolidHatch");
         return Zcad::eOutOfMemory;
     }
 }
@@ -111,7 +111,7 @@ int CDtm::createHatch(const ZcGePoint3d* points, int count, const wchar_t* layer
             vertices.removeLast();
         return makeHatch(vertices, layer, colour, pattern, source, out, L"CDtm::createHatch");
     } catch (const std::bad_alloc&) {
-        qvReportCaught(L"CDtm::createHatch");
+        qv::report::caught(L"CDtm::createHatch");
         return Zcad::eOutOfMemory;
     }
 }

@@ -147,7 +147,7 @@ int TriangulatePolygon(const std::vector<ZcGePoint3d>& polygon, double*& xs, dou
         zs = oz;
         return kept;
     } catch (...) {
-        qvReportCaught(L"TriangulatePolygon");
+        qv::report::caught(L"TriangulatePolygon");
         return 0;
     }
 }

@@ -430,8 +430,8 @@ bool readBoundary(const ZcDbCurve* curve, CDtm& elevations, std::vector<ZcGePoin
     bool ccw = true;
     if (SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
         return false;
-    ring = util::flattenArcsKeepingArea(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
-                                        util::kBoundarySagitta);
+    ring = qv::geom::flattenArcsKeepingArea(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
+                                            qv::geom::kBoundarySagitta);
     if (ring.size() < 3)
         return false;
     for (ZcGePoint3d& p : ring) {

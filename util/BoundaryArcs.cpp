@@ -112,8 +112,8 @@ void appendAreaArcPoints(const TPolyVertex& a, const TPolyVertex& b, double maxS
 
 } // namespace
 
-void util::appendArcPoints(const TPolyVertex& a, const TPolyVertex& b, int steps,
-                           std::vector<ZcGePoint3d>& out)
+void qv::geom::appendArcPoints(const TPolyVertex& a, const TPolyVertex& b, int steps,
+                               std::vector<ZcGePoint3d>& out)
 {
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double chord = std::hypot(dx, dy);
@@ -133,7 +133,7 @@ void util::appendArcPoints(const TPolyVertex& a, const TPolyVertex& b, int steps
     }
 }
 
-int util::arcSteps(const TPolyVertex& a, const TPolyVertex& b, double maxSagitta)
+int qv::geom::arcSteps(const TPolyVertex& a, const TPolyVertex& b, double maxSagitta)
 {
     const double chord = std::hypot(b.x - a.x, b.y - a.y);
     const double bulge = std::fabs(a.bulge);
@@ -148,8 +148,8 @@ int util::arcSteps(const TPolyVertex& a, const TPolyVertex& b, double maxSagitta
     return static_cast<int>(std::clamp(steps, 1.0, static_cast<double>(kMaxArcSteps)));
 }
 
-std::vector<ZcGePoint3d> util::flattenArcs(const std::vector<TPolyVertex>& vertices, bool closed,
-                                           double maxSagitta)
+std::vector<ZcGePoint3d> qv::geom::flattenArcs(const std::vector<TPolyVertex>& vertices,
+                                               bool closed, double maxSagitta)
 {
     std::vector<ZcGePoint3d> out;
     const std::size_t n = vertices.size();
@@ -164,8 +164,8 @@ std::vector<ZcGePoint3d> util::flattenArcs(const std::vector<TPolyVertex>& verti
     return out;
 }
 
-std::vector<ZcGePoint3d> util::flattenArcsKeepingArea(const std::vector<TPolyVertex>& vertices,
-                                                      bool closed, double maxSagitta)
+std::vector<ZcGePoint3d> qv::geom::flattenArcsKeepingArea(const std::vector<TPolyVertex>& vertices,
+                                                          bool closed, double maxSagitta)
 {
     std::vector<ZcGePoint3d> out;
     const std::size_t n = vertices.size();

@@ -18,17 +18,17 @@ std::atomic<unsigned long long> gOutOfMemoryNotes{0};
 
 } // namespace
 
-void qvNoteOutOfMemory() noexcept
+void qv::report::noteOutOfMemory() noexcept
 {
     gOutOfMemoryNotes.fetch_add(1, std::memory_order_relaxed);
 }
 
-unsigned long long qvOutOfMemoryNotes() noexcept
+unsigned long long qv::report::outOfMemoryNotes() noexcept
 {
     return gOutOfMemoryNotes.load(std::memory_order_relaxed);
 }
 
-void qvReportCaught(const wchar_t* where) noexcept
+void qv::report::caught(const wchar_t* where) noexcept
 {
     const std::exception_ptr caught = std::current_exception();
     if (!caught)
@@ -38,7 +38,7 @@ void qvReportCaught(const wchar_t* where) noexcept
         try {
             std::rethrow_exception(caught);
         } catch (const std::bad_alloc&) {
-            qvNoteOutOfMemory();
+            qv::report::noteOutOfMemory();
             zcutPrintf(L"%s", kMsgOutOfMemory);
         } catch (const std::exception& e) {
             const std::wstring text = hostUtf8ToWideLossy(e.what() ? e.what() : "");

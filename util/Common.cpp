@@ -11,13 +11,13 @@
 #include "SourceTag.h"
 #include "WorkingDb.h"
 
-namespace qvutil {
-
-ZcDbDatabase* workingDb()
+ZcDbDatabase* qv::db::workingDb()
 {
     ZcDbHostApplicationServices* services = zcdbHostApplicationServices();
     return services ? services->workingDatabase() : nullptr;
 }
+
+namespace qv::detail {
 
 ZcDbObjectId idOf(const ads_name ent)
 {
@@ -29,7 +29,7 @@ ZcDbObjectId idOf(const ads_name ent)
 
 ZcDbDatabase* targetDb(ZcDbDatabase* db)
 {
-    return db ? db : workingDb();
+    return db ? db : qv::db::workingDb();
 }
 
 namespace {
@@ -74,9 +74,9 @@ Zcad::ErrorStatus placeOnLayer(ZcDbEntity* ent, const wchar_t* layer, ZcDbDataba
     return ent->setLayer(layerId);
 }
 
-qvmake::Ending siteEnding(const wchar_t* layer, const wchar_t* app, int src,
-                          const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
-                          ZcDbObjectId* newId)
+qv::make::Ending siteEnding(const wchar_t* layer, const wchar_t* app, int src,
+                            const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
+                            ZcDbObjectId* newId)
 {
     return {.layer = layer,
             .app = app,
@@ -91,8 +91,8 @@ int finishCreated(ZcDbEntity* ent, const wchar_t* layer, const wchar_t* app, int
                   const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
                   ZcDbObjectId* newId)
 {
-    return qvmake::finish(std::unique_ptr<ZcDbEntity>(ent),
-                          siteEnding(layer, app, src, pointHandle, id, db, newId));
+    return qv::make::finish(std::unique_ptr<ZcDbEntity>(ent),
+                            siteEnding(layer, app, src, pointHandle, id, db, newId));
 }
 
 bool toKernel(const ZcDbEntity* ent, host::curve::Curve& out, bool flat)
@@ -123,15 +123,15 @@ wchar_t* newBuffer(const std::wstring& text)
     return zcutNewString(text.c_str());
 }
 
-} // namespace qvutil
+} // namespace qv::detail
 
-namespace qvmake {
+namespace qv::make {
 
 ZcDbObjectId textStyleNamed(ZcDbDatabase* db, const wchar_t* name)
 {
     if (!db || !name)
         return ZcDbObjectId();
-    return qvutil::recordNamed<ZcDbTextStyleTable>(db->textStyleTableId(), name);
+    return qv::detail::recordNamed<ZcDbTextStyleTable>(db->textStyleTableId(), name);
 }
 
-} // namespace qvmake
+} // namespace qv::make

@@ -7,22 +7,22 @@
 #include "SiteUtil.h"
 #include "UtilPrivate.h"
 
-namespace qvmake {
+namespace qv::make {
 
 int finish(std::unique_ptr<ZcDbEntity> ent, const Ending& end)
 {
     if (!ent || !end.db)
         return RTERROR;
     if (end.rule == LayerRule::required) {
-        if (qvutil::placeOnLayer(ent.get(), end.layer, end.db) != Zcad::eOk)
+        if (qv::detail::placeOnLayer(ent.get(), end.layer, end.db) != Zcad::eOk)
             return RTERROR;
     } else if (end.layer) {
         ZcDbObjectId layerId;
         if (SiteUtil::createLayer(end.layer, 7, layerId, nullptr, end.db) == 0)
             (void)ent->setLayer(layerId);
     }
-    return qvtag::appendTagged(std::move(ent), end.app, end.source, end.id, end.point, end.order,
-                               end.block, end.db, end.newId);
+    return qv::tag::appendTagged(std::move(ent), end.app, end.source, end.id, end.point, end.order,
+                                 end.block, end.db, end.newId);
 }
 
 int line(const double p1[3], const double p2[3], const Ending& end)
@@ -122,4 +122,4 @@ int text(const TextShape& shape, const TextRules& rules, const Ending& end)
     return finish(std::move(t), end);
 }
 
-} // namespace qvmake
+} // namespace qv::make

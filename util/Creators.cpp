@@ -18,9 +18,7 @@
 #include "SourceTag.h"
 #include "UtilPrivate.h"
 
-using namespace qvutil;
-using qvmake::finite3;
-using qvmake::point3;
+using namespace qv::detail;
 
 namespace {
 
@@ -46,12 +44,12 @@ int multiCodeBit(const wchar_t* code)
 // The text style of db named style, or its current style for null or empty.
 ZcDbObjectId textStyleId(ZcDbDatabase* db, const wchar_t* style)
 {
-    return (!style || !*style) ? db->textstyle() : qvmake::textStyleNamed(db, style);
+    return (!style || !*style) ? db->textstyle() : qv::make::textStyleNamed(db, style);
 }
 
 // The site library's conventions: a height of 0 is the drawing's TEXTSIZE,
 // and aligned and fit texts stand on the baseline.
-qvmake::TextRules siteTextRules(ZcDbDatabase* db)
+qv::make::TextRules siteTextRules(ZcDbDatabase* db)
 {
     return {.heightOfZero = db->textsize()};
 }
@@ -66,7 +64,7 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
         handle[0] = L'\0';
     db = targetDb(db);
     const double p[3] = {x, y, z};
-    if (!db || !finite3(p))
+    if (!db || !qv::make::finite3(p))
         return RTERROR;
     int word = ((attrib ? *attrib : 0) & ~0x8) | multiCodeBit(code);
     auto* point = new (std::nothrow) ZcDbPoint(ZcGePoint3d(x, y, z));
@@ -76,11 +74,11 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
     if (placeOnLayer(point, layer, db) != Zcad::eOk)
         return RTERROR;
     // A survey point's group has no SOURCE entry: its keys are its own.
-    const host::RbChain tag = qvtag::buildTag(QV_APP_NAME, srcNone, nullptr, nullptr,
-                                              {std::wstring(L"CODE=") + (code ? code : L""),
-                                               std::wstring(L"PNO=") + (pointNo ? pointNo : L""),
-                                               L"ATTRIB=" + std::to_wstring(word)});
-    if (tag.status() != Zcad::eOk || ensureRegApp(db, QV_APP_NAME) != Zcad::eOk ||
+    const host::RbChain tag = qv::tag::buildTag(QV_APP_NAME, srcNone, nullptr, nullptr,
+                                                {std::wstring(L"CODE=") + (code ? code : L""),
+                                                 std::wstring(L"PNO=") + (pointNo ? pointNo : L""),
+                                                 L"ATTRIB=" + std::to_wstring(word)});
+    if (tag.status() != Zcad::eOk || qv::tag::ensureRegApp(db, QV_APP_NAME) != Zcad::eOk ||
         point->setXData(tag.get()) != Zcad::eOk)
         return RTERROR;
     ZcDbObjectId created;
@@ -100,7 +98,7 @@ int SiteUtil::createPoint(double x, double y, double z, const wchar_t* layer, co
 int SiteUtil::createLine(const double p1[3], const double p2[3], const wchar_t* layer, CadSrc src,
                          const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
-    return qvmake::line(p1, p2, siteEnding(layer, app, src, nullptr, nullptr, db, newId));
+    return qv::make::line(p1, p2, siteEnding(layer, app, src, nullptr, nullptr, db, newId));
 }
 
 int SiteUtil::createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const wchar_t* layer,
@@ -113,7 +111,7 @@ int SiteUtil::createLine(const ZcGePoint3d& p1, const ZcGePoint3d& p2, const wch
 int SiteUtil::createPolyline(int n, const ads_point* pts, int closed, const wchar_t* layer,
                              CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
-    return createPolyline(qvmake::verticesOf(n, pts), closed == 1 ? 1 : 0, layer, src, app, db,
+    return createPolyline(qv::make::verticesOf(n, pts), closed == 1 ? 1 : 0, layer, src, app, db,
                           newId);
 }
 
@@ -133,8 +131,8 @@ int SiteUtil::createPolyline(const std::vector<TPolyVertex>& vertices, int flags
                              const wchar_t* layer, CadSrc src, const wchar_t* app, ZcDbDatabase* db,
                              ZcDbObjectId* newId)
 {
-    return qvmake::polyline(vertices, (flags & 1) != 0, {},
-                            siteEnding(layer, app, src, nullptr, nullptr, db, newId));
+    return qv::make::polyline(vertices, (flags & 1) != 0, {},
+                              siteEnding(layer, app, src, nullptr, nullptr, db, newId));
 }
 
 int SiteUtil::createGenText(const double pt[3], const wchar_t* text, double height, double rotation,
@@ -145,8 +143,9 @@ int SiteUtil::createGenText(const double pt[3], const wchar_t* text, double heig
     db = targetDb(db);
     if (!db)
         return RTERROR;
-    return qvmake::text({pt, text, height, rotation, hMode, vMode, textStyleId(db, style), color},
-                        siteTextRules(db), siteEnding(layer, app, src, pointHandle, id, db, newId));
+    return qv::make::text({pt, text, height, rotation, hMode, vMode, textStyleId(db, style), color},
+                          siteTextRules(db),
+                          siteEnding(layer, app, src, pointHandle, id, db, newId));
 }
 
 int SiteUtil::createDPText(const double pt[3], const wchar_t* text, double height, double rotation,
@@ -158,8 +157,8 @@ int SiteUtil::createDPText(const double pt[3], const wchar_t* text, double heigh
     if (!db)
         return RTERROR;
     std::unique_ptr<ZcDbText> owned;
-    if (int r = qvmake::newText({pt, text, height, rotation, 0, 0, textStyleId(db, style), color},
-                                siteTextRules(db), owned);
+    if (int r = qv::make::newText({pt, text, height, rotation, 0, 0, textStyleId(db, style), color},
+                                  siteTextRules(db), owned);
         r != 0)
         return r;
     ZcDbText* t = owned.get();
@@ -182,11 +181,11 @@ int SiteUtil::createInsert(const wchar_t* blockName, const double pt[3], const w
                            ZcDbObjectId* newId)
 {
     db = targetDb(db);
-    if (!db || !blockName || !*blockName || !finite3(pt) || !std::isfinite(rotation))
+    if (!db || !blockName || !*blockName || !qv::make::finite3(pt) || !std::isfinite(rotation))
         return RTERROR;
     const double unit[3] = {1.0, 1.0, 1.0};
     const double* s = scale ? scale : unit;
-    if (!finite3(s) || s[0] == 0.0 || s[1] == 0.0 || s[2] == 0.0)
+    if (!qv::make::finite3(s) || s[0] == 0.0 || s[1] == 0.0 || s[2] == 0.0)
         return RTERROR;
     ZcDbObjectId blockId;
     {
@@ -194,7 +193,7 @@ int SiteUtil::createInsert(const wchar_t* blockName, const double pt[3], const w
         if (!blocks.isOpen() || blocks->getAt(blockName, blockId) != Zcad::eOk)
             return RTERROR;
     }
-    auto* ref = new (std::nothrow) ZcDbBlockReference(point3(pt), blockId);
+    auto* ref = new (std::nothrow) ZcDbBlockReference(qv::make::point3(pt), blockId);
     if (!ref)
         return Zcad::eOutOfMemory;
     ref->setScaleFactors(ZcGeScale3d(s[0], s[1], s[2]));
@@ -234,11 +233,11 @@ int SiteUtil::externSymbol(const wchar_t* dwgPath, const double pt[3], const wch
 int SiteUtil::createFace(int n, const ZcGePoint3d* corners, int color, const wchar_t* layer,
                          CadSrc src, const wchar_t* app, ZcDbDatabase* db, ZcDbObjectId* newId)
 {
-    if (!corners || (n != 3 && n != 4) || !qvmake::validColour(color))
+    if (!corners || (n != 3 && n != 4) || !qv::make::validColour(color))
         return RTERROR;
     for (int i = 0; i < n; ++i) {
         const double p[3] = {corners[i].x, corners[i].y, corners[i].z};
-        if (!finite3(p))
+        if (!qv::make::finite3(p))
             return RTERROR;
     }
     auto* face = n == 4 ? new (std::nothrow)
@@ -257,6 +256,6 @@ int SiteUtil::createFace(int n, const ads_point* corners, int color, const wchar
         return RTERROR;
     ZcGePoint3d p[4];
     for (int i = 0; i < n; ++i)
-        p[i] = point3(corners[i]);
+        p[i] = qv::make::point3(corners[i]);
     return createFace(n, p, color, layer, src, app, db, newId);
 }

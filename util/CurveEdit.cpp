@@ -16,7 +16,7 @@
 #include "HostRbChain.h"
 #include "UtilPrivate.h"
 
-using namespace qvutil;
+using namespace qv::detail;
 namespace hc = host::curve;
 
 namespace {
@@ -83,7 +83,7 @@ Zcad::ErrorStatus appendBeside(const ZcDbEntity* model, ZcDbEntity* ent, ZcDbObj
     if (!db)
         return Zcad::eNoDatabase;
     for (const std::wstring& app : ent->xDataApplications())
-        if (ensureRegApp(db, app.c_str()) != Zcad::eOk)
+        if (qv::tag::ensureRegApp(db, app.c_str()) != Zcad::eOk)
             return Zcad::eRegappIdNotFound;
     COpenObjectOf<ZcDbBlockTableRecord> block(model->blockId(), ZcDb::kForWrite);
     if (block.error != Zcad::eOk)

@@ -25,7 +25,7 @@
 #include "COpenObject.h"
 #include "UtilPrivate.h"
 
-using namespace qvutil;
+using namespace qv::detail;
 namespace hc = host::curve;
 
 namespace {
@@ -378,7 +378,7 @@ int SiteUtil::intersectPts2D(const ZcDbObjectId& a, const ZcDbObjectId& b, ZcGeP
     return intersectPts2D(ra.curve(), rb.curve(), pts, mode, keepZ);
 }
 
-namespace qvutil {
+namespace qv::detail {
 
 int crossingsWithSection(const std::vector<ZcDbObjectId>& ids, const hc::Curve& section,
                          const ZcDbObjectId& sectionId, std::vector<DP4>& out, bool sorted)
@@ -415,7 +415,7 @@ int crossingsWithSection(const std::vector<ZcDbObjectId>& ids, const hc::Curve& 
     return 0;
 }
 
-} // namespace qvutil
+} // namespace qv::detail
 
 int SiteUtil::calcIntersectPts(const ads_name ss, const double p[3], const double q[3],
                                std::vector<DP4>& out, bool sorted)

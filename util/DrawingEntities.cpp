@@ -8,7 +8,7 @@
 #include "HostCrt.h"
 #include "UtilPrivate.h"
 
-using namespace qvutil;
+using namespace qv::detail;
 
 // ---- Entities ---------------------------------------------------------------
 
@@ -46,7 +46,7 @@ int SiteUtil::appendEntity(ZcDbObjectId& id, ZcDbEntity* ent, const wchar_t* blo
     Zcad::ErrorStatus es = record->appendZcDbEntity(id, ent);
     if (es == Zcad::eRegappIdNotFound) {
         for (const std::wstring& app : ent->xDataApplications())
-            if (ensureRegApp(db, app.c_str()) != Zcad::eOk)
+            if (qv::tag::ensureRegApp(db, app.c_str()) != Zcad::eOk)
                 return Zcad::eFailedToAppend;
         es = record->appendZcDbEntity(id, ent);
     }
@@ -78,7 +78,7 @@ int SiteUtil::IsEntity(const ZcDbObjectId& id, const wchar_t* type)
     if (!type)
         return 0;
     OpenEntity open(id, ZcDb::kForRead);
-    return open.isOpen() && qvtypes::sameTextNoCase(dxfName(open.get()).c_str(), type) ? 1 : 0;
+    return open.isOpen() && qv::text::sameTextNoCase(dxfName(open.get()).c_str(), type) ? 1 : 0;
 }
 
 int SiteUtil::IsEntity(const ads_name ent, const wchar_t* type)

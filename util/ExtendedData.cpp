@@ -7,7 +7,7 @@
 #include "COpenObject.h"
 #include "UtilPrivate.h"
 
-using namespace qvutil;
+using namespace qv::detail;
 
 resbuf* SiteUtil::getXData(const ZcDbObjectId& id, const wchar_t* app)
 {
@@ -17,7 +17,7 @@ resbuf* SiteUtil::getXData(const ZcDbObjectId& id, const wchar_t* app)
 
 resbuf* SiteUtil::getXData(const ZcDbObject* obj, const wchar_t* app)
 {
-    return obj ? obj->xData(appOrDefault(app)) : nullptr;
+    return obj ? obj->xData(qv::tag::appOrDefault(app)) : nullptr;
 }
 
 int SiteUtil::addXtnData(const ZcDbObjectId& id, const wchar_t* name, const resbuf* chain)

@@ -7,7 +7,7 @@
 
 #include "UtilPrivate.h"
 
-using namespace qvutil;
+using namespace qv::detail;
 
 namespace {
 

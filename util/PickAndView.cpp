@@ -18,7 +18,7 @@
 #include "UtilPrivate.h"
 #include "ZcEd.h"
 
-using namespace qvutil;
+using namespace qv::detail;
 namespace hc = host::curve;
 
 namespace {
@@ -126,7 +126,7 @@ std::wstring groupText(const resbuf* rb)
 
 } // namespace
 
-namespace qvutil {
+namespace qv::detail {
 
 bool idsOfSelection(const ads_name ss, std::vector<ZcDbObjectId>& ids)
 {
@@ -144,7 +144,7 @@ bool idsOfSelection(const ads_name ss, std::vector<ZcDbObjectId>& ids)
     return true;
 }
 
-} // namespace qvutil
+} // namespace qv::detail
 
 // ---- Selection and picking ---------------------------------------------------
 
@@ -173,8 +173,8 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
         filter.addString(-4, L"OR>");
     }
     // The application is a name of the drawing, not a pattern.
-    filter.addString(1001, filterLiteral(appOrDefault(app)).c_str());
-    filter.addString(1000, qvtag::sourceEntry(src).c_str());
+    filter.addString(1001, qv::select::filterLiteral(qv::tag::appOrDefault(app)).c_str());
+    filter.addString(1000, qv::tag::sourceEntry(src).c_str());
     if (filter.status() != Zcad::eOk)
         return RTERROR;
     SelectionSet set;
@@ -349,10 +349,10 @@ void SiteUtil::drawTempPoint(double x, double y, int size)
     ViewFrame frame;
     if (!frame.read())
         return;
-    qvDrawPointMarker(x, y, frame.unitsPerPixel() * size);
+    qv::view::drawPointMarker(x, y, frame.unitsPerPixel() * size);
 }
 
-void qvDrawPointMarker(double x, double y, double e)
+void qv::view::drawPointMarker(double x, double y, double e)
 {
     const double f = e / 2.0;
     auto vec = [](double x1, double y1, double x2, double y2, int color) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <system_error>
 
-namespace util {
+namespace qv::text {
 
 namespace {
 
@@ -218,4 +218,4 @@ bool readPlainNumber(std::wstring_view text, double& value) noexcept
     return readWhole(text, value);
 }
 
-} // namespace util
+} // namespace qv::text

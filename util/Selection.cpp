@@ -60,7 +60,7 @@ bool SelectionSet::entity(long i, ads_name ent) const
     return mValid && zcedSSName(mName, i, ent) == RTNORM;
 }
 
-std::wstring filterLiteral(const wchar_t* name)
+std::wstring qv::select::filterLiteral(const wchar_t* name)
 {
     std::wstring out;
     for (const wchar_t* c = name ? name : L""; *c; ++c) {

@@ -15,7 +15,7 @@
 #include "SourceTag.h"
 #include "UtilPrivate.h"
 
-using namespace qvutil;
+using namespace qv::detail;
 
 namespace {
 
@@ -43,7 +43,7 @@ private:
     bool matches(const wchar_t* type) const
     {
         for (int i = 0; i < mCount; ++i)
-            if (mTypes[i] && qvtypes::sameTextNoCase(type, mTypes[i]))
+            if (mTypes[i] && qv::text::sameTextNoCase(type, mTypes[i]))
                 return true;
         return false;
     }
@@ -55,12 +55,12 @@ private:
 
 } // namespace
 
-namespace qvutil {
+namespace qv::detail {
 
 int sourceOf(const ZcDbEntity* ent, const wchar_t* app)
 {
     int src = 0;
-    return qvtag::readSource(ent, app, src) ? src : 0;
+    return qv::tag::readSource(ent, app, src) ? src : 0;
 }
 
 std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* const* types,
@@ -92,7 +92,7 @@ std::vector<ZcDbObjectId> entitiesBySource(ZcDbDatabase* db, const wchar_t* cons
     return found;
 }
 
-} // namespace qvutil
+} // namespace qv::detail
 
 int SiteUtil::getEntSource(const ZcDbObjectId& id, const wchar_t* app)
 {

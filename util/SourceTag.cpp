@@ -56,7 +56,7 @@ bool startsWith(const wchar_t* text, std::wstring_view key)
 
 } // namespace
 
-namespace qvtag {
+namespace qv::tag {
 
 const wchar_t* appOrDefault(const wchar_t* app)
 {
@@ -139,8 +139,8 @@ bool isSourceEntry(std::string_view text, int code)
 bool readAnnotationEntry(const wchar_t* text, int& code, std::wstring& handle)
 {
     const std::wstring_view whole(text ? text : L"");
-    if (!qvtypes::sameTextNoCase(std::wstring(whole.substr(0, kSourceKey.size())).c_str(),
-                                 std::wstring(kSourceKey).c_str()))
+    if (!qv::text::sameTextNoCase(std::wstring(whole.substr(0, kSourceKey.size())).c_str(),
+                                  std::wstring(kSourceKey).c_str()))
         return false;
     std::wstring_view rest = whole.substr(kSourceKey.size());
     rest = rest.substr(0, rest.find(L'\n'));
@@ -249,4 +249,4 @@ bool readTag(const ZcDbObjectId& id, Tag& tag, const wchar_t* app)
     return obj.isOpen() && readTag(obj.pObj, tag, app);
 }
 
-} // namespace qvtag
+} // namespace qv::tag

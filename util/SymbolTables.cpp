@@ -7,7 +7,7 @@
 #include "HostCrt.h"
 #include "UtilPrivate.h"
 
-using namespace qvutil;
+using namespace qv::detail;
 
 namespace {
 
@@ -26,7 +26,7 @@ ZcDbObjectId tableId(ZcDbDatabase* db, const wchar_t* table)
         {L"VPORT", &ZcDbDatabase::viewportTableId},
     };
     for (const Entry& e : entries)
-        if (qvtypes::sameTextNoCase(e.name, table))
+        if (qv::text::sameTextNoCase(e.name, table))
             return (db->*e.id)();
     return ZcDbObjectId();
 }

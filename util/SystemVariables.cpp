@@ -8,7 +8,7 @@
 #include "UtilPrivate.h"
 #include "ZcEd.h"
 
-using namespace qvutil;
+using namespace qv::detail;
 
 // ---- System variables and undo ---------------------------------------------
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace util {
+namespace qv::text {
 
 void Utf8Scan::feed(std::string_view bytes) noexcept
 {
@@ -66,4 +66,4 @@ bool isValidUtf8(std::string_view bytes) noexcept
     return scan.finish();
 }
 
-} // namespace util
+} // namespace qv::text

@@ -18,7 +18,7 @@
 
 class ProgressMeterGuard;
 
-namespace qvutil {
+namespace qv::detail {
 
 // An entity opened for read or write for the length of a scope (anything
 // else is refused with eNotThatKindOfClass).
@@ -29,10 +29,6 @@ ZcDbObjectId idOf(const ads_name ent);
 
 // The given database, or the host's working database for null (may be null).
 ZcDbDatabase* targetDb(ZcDbDatabase* db);
-
-// The tag's application and its registration, for the members that tag.
-using qvtag::appOrDefault;
-using qvtag::ensureRegApp;
 
 // The layer record's id in db, null when db has no layer of that name.
 ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name);
@@ -45,9 +41,9 @@ ZcDbObjectId findLayer(ZcDbDatabase* db, const wchar_t* name);
 // The site library's ending: the layer is required (the current one of db
 // for none), POINT stands before ID, the entity goes to model space of db
 // (null: the working database).
-qvmake::Ending siteEnding(const wchar_t* layer, const wchar_t* app, int src,
-                          const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
-                          ZcDbObjectId* newId);
+qv::make::Ending siteEnding(const wchar_t* layer, const wchar_t* app, int src,
+                            const wchar_t* pointHandle, const wchar_t* id, ZcDbDatabase* db,
+                            ZcDbObjectId* newId);
 
 // Puts the entity on its layer, sets the tag, appends it to model space of
 // db and closes it; on any failure deletes the entity. The creators' result: 0, Zcad::eOutOfMemory
@@ -93,6 +89,6 @@ bool idsOfSelection(const ads_name ss, std::vector<ZcDbObjectId>& ids);
     return s == host::curve::Status::kOk ? 0 : RTERROR;
 }
 
-} // namespace qvutil
+} // namespace qv::detail
 
 #endif // UTIL_UTILPRIVATE_H

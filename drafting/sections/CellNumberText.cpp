@@ -183,7 +183,7 @@ bool tokensOf(const std::wstring& s, std::vector<Token>* out)
                 return false; // a condition or elapsed time
             }
             // Anything else names a colour.
-        } else if (qvtypes::startsWithNoCase(std::wstring_view(s).substr(i), L"General")) {
+        } else if (qv::text::startsWithNoCase(std::wstring_view(s).substr(i), L"General")) {
             out->push_back(Token(Token::General));
             i += 6;
         } else if (ch == L'0' || ch == L'#' || ch == L'?') {
@@ -206,8 +206,8 @@ bool tokensOf(const std::wstring& s, std::vector<Token>* out)
             --i;
             out->push_back(t);
         } else if (std::wcschr(L"yYmMdDhHsS@", ch) ||
-                   qvtypes::startsWithNoCase(std::wstring_view(s).substr(i), L"AM/PM") ||
-                   qvtypes::startsWithNoCase(std::wstring_view(s).substr(i), L"A/P")) {
+                   qv::text::startsWithNoCase(std::wstring_view(s).substr(i), L"AM/PM") ||
+                   qv::text::startsWithNoCase(std::wstring_view(s).substr(i), L"A/P")) {
             return false; // dates, times and texts
         } else {
             slash = slash || ch == L'/';

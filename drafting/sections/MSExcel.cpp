@@ -858,8 +858,8 @@ long CMSExcel::GetCellInfo(int row, int column, int& leftBorder, int& rightBorde
     Var nf;
     record(call(kGet, &nf, cell.get(), L"NumberFormat"));
     std::wstring format = nf.converted();
-    if (format.empty() || qvtypes::sameTextNoCase(format, L"General") ||
-        qvtypes::sameTextNoCase(format, L"G/표준") || format == L"@")
+    if (format.empty() || qv::text::sameTextNoCase(format, L"General") ||
+        qv::text::sameTextNoCase(format, L"G/표준") || format == L"@")
         format.clear();
 
     Var value;
@@ -1035,7 +1035,7 @@ int CMSExcel::Alpha2Num(const wchar_t* letters)
         return 0;
     long long v = 0;
     for (const wchar_t* p = letters; *p > 64; ++p) {
-        v = v * 26 + (long long)(qvtypes::foldCase(*p)) - (L'a' - 1);
+        v = v * 26 + (long long)(qv::text::foldCase(*p)) - (L'a' - 1);
         // A long run of letters is held at the largest int rather than
         // overflowing.
         if (v > INT_MAX)

@@ -29,8 +29,8 @@ bool readFileBytes(std::wstring_view path, std::string& raw)
 
 std::string_view withoutByteOrderMark(std::string_view raw)
 {
-    return raw.substr(0, util::kUtf8ByteOrderMark.size()) == util::kUtf8ByteOrderMark
-               ? raw.substr(util::kUtf8ByteOrderMark.size())
+    return raw.substr(0, qv::text::kUtf8ByteOrderMark.size()) == qv::text::kUtf8ByteOrderMark
+               ? raw.substr(qv::text::kUtf8ByteOrderMark.size())
                : raw;
 }
 
@@ -71,7 +71,7 @@ void WideTextLines::openBytes(std::string_view raw)
     // Text in code page 949 is almost never UTF-8 throughout (its lead
     // bytes stand where UTF-8 has continuation bytes), and text of ASCII
     // alone reads the same either way.
-    const bool utf8 = decoded.byteOrderMark || util::isValidUtf8(mText);
+    const bool utf8 = decoded.byteOrderMark || qv::text::isValidUtf8(mText);
     mCodePage = utf8 ? kCodePageUtf8 : hostAnsiCodePage();
 }
 

@@ -99,7 +99,7 @@ void CPole::setParameters(const wchar_t* layer, double baseX, double baseY, doub
                           double sx, double sy, int rodOpt, int labelsFar, double textFactor,
                           double labelStep, CadSrc src, const wchar_t* id)
 {
-    qvtypes::copyText(Layer, layer);
+    qv::text::copyText(Layer, layer);
     BaseX = baseX;
     BaseY = baseY;
     // Values never measured count as 0 before they are compared, so that a
@@ -119,7 +119,7 @@ void CPole::setParameters(const wchar_t* layer, double baseX, double baseY, doub
     TextFactor = textFactor;
     LabelStep = labelStep;
     Src = src == srcNone ? srcPlain : src;
-    qvtypes::copyText(Id, id);
+    qv::text::copyText(Id, id);
 }
 
 void CPole::Draw(const wchar_t* layer, double baseX, double baseY, double startVal, double endVal,
@@ -134,7 +134,7 @@ void CPole::Draw(const wchar_t* layer, double baseX, double baseY, double startV
 
 void CPole::Draw(int draw)
 {
-    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     const bool up = Vertical != 0, two = TwoCols != 0, far = LabelsFar != 0;
     const double along = up ? SY : SX, across = up ? SX : SY;
     const double k = across * Width, box = along * Step, th = along * TextFactor,
@@ -269,7 +269,7 @@ void CPole::Draw(int draw)
             }
         }
     } catch (...) {
-        qvReportCaught(L"CPole::Draw");
+        qv::report::caught(L"CPole::Draw");
     }
     ExtMinX = ext.set ? ext.minX : 0.0;
     ExtMinY = ext.set ? ext.minY : 0.0;

@@ -61,7 +61,7 @@ bool valueWithUnit(std::string_view text, double& value)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
-    const std::size_t n = util::readPlainNumberPrefix(text, value);
+    const std::size_t n = qv::text::readPlainNumberPrefix(text, value);
     if (n == 0)
         return false;
     for (char c : text.substr(n))
@@ -151,7 +151,7 @@ bool logChainage(std::string_view text, double& value)
     if (digits > i && digits + 1 < text.size() && text[digits] == '+' &&
         ((text[digits + 1] >= '0' && text[digits + 1] <= '9') || text[digits + 1] == '.')) {
         double km = 0.0, m = 0.0;
-        if (!util::readPlainNumber(text.substr(i, digits - i), km) ||
+        if (!qv::text::readPlainNumber(text.substr(i, digits - i), km) ||
             !valueWithUnit(text.substr(digits + 1), m))
             return false;
         const double v = km * 1000.0 + m;
@@ -290,16 +290,16 @@ MeasuredInput readLogPoints(const std::vector<std::string>& lines)
         const std::string line = withoutBlanks(lines[i]);
         if (line.empty())
             continue;
-        if (line.size() == kLogEnd.size() && qvtypes::startsWithNoCase(line, kLogEnd))
+        if (line.size() == kLogEnd.size() && qv::text::startsWithNoCase(line, kLogEnd))
             break;
         double value = 0.0;
-        if (qvtypes::startsWithNoCase(line, kLogChainage)) {
+        if (qv::text::startsWithNoCase(line, kLogChainage)) {
             const bool read =
                 logChainage(std::string_view(line).substr(kLogChainage.size()), value);
             take(chainage, read, value, number);
             continue;
         }
-        if (qvtypes::startsWithNoCase(line, kLogOffset)) {
+        if (qv::text::startsWithNoCase(line, kLogOffset)) {
             const bool read =
                 valueWithUnit(std::string_view(line).substr(kLogOffset.size()), value);
             take(offset, read, value, number);
@@ -343,7 +343,7 @@ int DNXUtil::ASC2ESC(const wchar_t* inputPath, wchar_t* outputPath, std::size_t 
                        sections::readExportPoints, sections::Grouping{1e-5, 1e-5, false, 1e-3},
                        true, false);
     } catch (...) {
-        qvReportCaught(L"DNXUtil::ASC2ESC");
+        qv::report::caught(L"DNXUtil::ASC2ESC");
         return 0;
     }
 }
@@ -357,7 +357,7 @@ int DNXUtil::LOG2ESC(const wchar_t* inputPath, wchar_t* outputPath, std::size_t 
                        sections::readLogPoints, sections::Grouping{1e-3, 1e-4, true, 0.0}, false,
                        true);
     } catch (...) {
-        qvReportCaught(L"DNXUtil::LOG2ESC");
+        qv::report::caught(L"DNXUtil::LOG2ESC");
         return 0;
     }
 }

@@ -137,14 +137,14 @@ bool fieldReal(std::string_view field, double& value)
         field.remove_prefix(1);
     while (!field.empty() && isBlank(field.back()))
         field.remove_suffix(1);
-    return util::readPlainNumber(field, value);
+    return qv::text::readPlainNumber(field, value);
 }
 
 bool leadingReal(std::string_view text, double& value)
 {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
-    return util::readPlainNumberPrefix(text, value) > 0;
+    return qv::text::readPlainNumberPrefix(text, value) > 0;
 }
 
 void reportFaults(std::wstring_view path, const std::vector<LineFault>& faults)
@@ -202,7 +202,7 @@ bool otherStationSpelling(std::string_view line, std::string_view& rest)
            ((line[n] >= 'A' && line[n] <= 'Z') || (line[n] >= 'a' && line[n] <= 'z')))
         ++n;
     const std::string_view word = line.substr(0, n);
-    if (!qvtypes::sameTextNoCase(word, "station") && !qvtypes::sameTextNoCase(word, "sta"))
+    if (!qv::text::sameTextNoCase(word, "station") && !qv::text::sameTextNoCase(word, "sta"))
         return false;
     if (n < line.size() && line[n] == '.')
         ++n;

@@ -39,7 +39,7 @@ namespace {
 bool sameIgnoringCase(std::wstring_view a, std::wstring_view b)
 {
     return a.size() == b.size() &&
-           qvtypes::sameTextNoCase(std::wstring(a).c_str(), std::wstring(b).c_str());
+           qv::text::sameTextNoCase(std::wstring(a).c_str(), std::wstring(b).c_str());
 }
 
 // The fields between commas; empty ones are passed over.
@@ -65,7 +65,7 @@ std::vector<std::wstring_view> fieldsOf(std::wstring_view line)
 // not hold.
 bool realOf(std::wstring_view field, double& value)
 {
-    return util::readPlainNumber(field, value);
+    return qv::text::readPlainNumber(field, value);
 }
 
 // A whole number filling its field, in the range of an int.

@@ -237,13 +237,13 @@ int CTinySect::SetLayer()
         EscLayer = L"_ESC";
         ClLayer = L"_CLN";
         ZcDbObjectId id;
-        ZcDbDatabase* db = dnx::workingDb();
+        ZcDbDatabase* db = qv::db::workingDb();
         if (DNXUtil::createLayer(EscLayer, 1, id, db) != 0 ||
             DNXUtil::createLayer(ClLayer, 7, id, db) != 0)
             return 0;
         return 1;
     } catch (...) {
-        qvReportCaught(L"CTinySect::SetLayer");
+        qv::report::caught(L"CTinySect::SetLayer");
         return 0;
     }
 }
@@ -270,7 +270,7 @@ void CTinySect::DrawAStaESC(std::vector<double> offsets, std::vector<double> ele
                             double& minElevation, double& maxOffset, double& maxElevation,
                             int drawMark, int mirror, int design)
 {
-    ZcDbDatabase* db = dnx::workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     const std::size_t n = std::min(offsets.size(), elevations.size());
     if (n == 0 || !usableScales(HScale, VScale))
         return;
@@ -336,7 +336,7 @@ void CTinySect::Draw(double x0, double y0)
             return;
         }
         (void)SetLayer();
-        ZcDbDatabase* db = dnx::workingDb();
+        ZcDbDatabase* db = qv::db::workingDb();
         ZcDbObjectId id;
         (void)DNXUtil::createLayer(kStationLayer, 7, id, db);
         (void)DNXUtil::createLayer(kLevelLayer, 7, id, db);
@@ -397,7 +397,7 @@ void CTinySect::Draw(double x0, double y0)
         }
         (void)zcedCommand(RTSTR, L"_ZOOM", RTSTR, L"E", RTNONE);
     } catch (...) {
-        qvReportCaught(L"CTinySect::Draw");
+        qv::report::caught(L"CTinySect::Draw");
     }
 }
 

@@ -650,7 +650,7 @@ int CCrossSectE::SetLayer()
             (void)SiteUtil::createLayer(name, colour, id, nullptr, nullptr);
         }
     } catch (...) {
-        qvReportCaught(L"CCrossSectE::SetLayer");
+        qv::report::caught(L"CCrossSectE::SetLayer");
         return 0;
     }
     return 1;
@@ -712,7 +712,7 @@ void CCrossSectE::FillTableValues(int i)
             }
         }
     } catch (...) {
-        qvReportCaught(L"CCrossSectE::FillTableValues");
+        qv::report::caught(L"CCrossSectE::FillTableValues");
         std::fill(std::begin(s.Info.Values), std::end(s.Info.Values), 0.0);
     }
 }

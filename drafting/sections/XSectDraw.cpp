@@ -298,7 +298,7 @@ int CCrossSectE::GroupingTiny()
             return 0;
         }
     } catch (...) {
-        qvReportCaught(L"CCrossSectE::GroupingTiny");
+        qv::report::caught(L"CCrossSectE::GroupingTiny");
         return 0;
     }
     return 1;
@@ -353,7 +353,7 @@ int CCrossSectE::drawXSectTiny(const double* sheetPoint)
         }
         meter.end();
     } catch (...) {
-        qvReportCaught(L"CCrossSectE::drawXSectTiny");
+        qv::report::caught(L"CCrossSectE::drawXSectTiny");
         return 0;
     }
     return 1;

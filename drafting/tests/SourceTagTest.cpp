@@ -45,12 +45,12 @@ TEST_F(SourceTag, SiteAndDraftingTagsAndStoredOnesReadAlike)
     const ZcDbObjectId storedSite = storedLine({L"SOURCE=104", L"POINT=2F", L"ID=A9"});
     const ZcDbObjectId storedDrafting = storedLine({L"SOURCE=104", L"ID=A9", L"POINT=2F"});
 
-    const qvtag::Tag annotation{srcAnnotElev, L"A9", L"2F", {}};
-    const qvtag::Tag ground{srcXSectGround, L"", L"", {}};
+    const qv::tag::Tag annotation{srcAnnotElev, L"A9", L"2F", {}};
+    const qv::tag::Tag ground{srcXSectGround, L"", L"", {}};
     struct Row {
         const char* name;
         ZcDbObjectId id;
-        qvtag::Tag expected;
+        qv::tag::Tag expected;
     } rows[] = {
         {"site text", siteText, annotation},
         {"drafting text", draftingText, annotation},
@@ -60,8 +60,8 @@ TEST_F(SourceTag, SiteAndDraftingTagsAndStoredOnesReadAlike)
         {"drafting line", draftingLine, ground},
     };
     for (const Row& row : rows) {
-        qvtag::Tag tag;
-        EXPECT_TRUE(qvtag::readTag(row.id, tag)) << row.name;
+        qv::tag::Tag tag;
+        EXPECT_TRUE(qv::tag::readTag(row.id, tag)) << row.name;
         EXPECT_EQ(tag, row.expected) << row.name;
         EXPECT_EQ(SiteUtil::getEntSource(row.id), row.expected.source) << row.name;
     }

@@ -47,8 +47,6 @@ std::size_t slotOf(UndoState kind)
     return oneKind ? static_cast<std::size_t>(std::countr_zero(bits)) : kUndoStateKinds;
 }
 
-using qvutil::workingDb;
-
 // Undoes what the command recorded: every undo group that holds changes
 // and was not there when the command began. The host opened the command's
 // own group before calling it, so the groups above the count at the start
@@ -83,7 +81,7 @@ void rebuildLists()
         site->extractSurvPoints();
         site->extractSegments(nullptr);
     } catch (...) {
-        qvReportCaught(L"rebuildLists");
+        qv::report::caught(L"rebuildLists");
         // Lists that cannot be rebuilt must not name entities that the undo
         // took away: better empty than wrong.
         site->clearPointList();
@@ -123,7 +121,7 @@ std::new_handler gOuterNewHandler = nullptr;
 
 void noteFailedNew()
 {
-    qvNoteOutOfMemory();
+    qv::report::noteOutOfMemory();
     if (gOuterNewHandler == nullptr)
         throw std::bad_alloc();
     gOuterNewHandler();
@@ -190,7 +188,7 @@ ZcDbUndoMemory* undoStatePart(UndoState kind)
 
 void recordUndoState(UndoState changes)
 {
-    ZcDbDatabase* db = workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (db == nullptr || !db->isUndoGroupOpen())
         return;
     for (std::size_t i = 0; i < kUndoStateKinds; ++i)
@@ -200,7 +198,7 @@ void recordUndoState(UndoState changes)
 
 void guardCommand(const wchar_t* name, UndoState changes, void (*run)(void*), void* context)
 {
-    ZcDbDatabase* db = workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     // Inside the user's UNDO BEgin group the command records in a group of
     // that step of its own, so that a failure takes back the command and
     // not what the group held before it.
@@ -209,14 +207,14 @@ void guardCommand(const wchar_t* name, UndoState changes, void (*run)(void*), vo
         (void)db->beginUndoGroup();
     }
     const int groupsAtStart = db != nullptr ? db->numUndoGroups() : 0;
-    Running running{qvOutOfMemoryNotes(), false, false};
+    Running running{qv::report::outOfMemoryNotes(), false, false};
     std::wstring failure;
     try {
         const RunningScope scope(running);
         const NewHandlerScope handler;
         recordUndoState(changes);
         run(context);
-        if (!running.keeps && qvOutOfMemoryNotes() != running.notesAtStart)
+        if (!running.keeps && qv::report::outOfMemoryNotes() != running.notesAtStart)
             // The library that met it has said so; the command's outcome is
             // not one the user can rely on.
             failure = guardmsg::kOutOfMemoryStop;
@@ -239,7 +237,7 @@ void guardCommand(const wchar_t* name, UndoState changes, void (*run)(void*), vo
 
 bool memoryRanOut()
 {
-    return gRunning != nullptr && qvOutOfMemoryNotes() != gRunning->notesAtStart;
+    return gRunning != nullptr && qv::report::outOfMemoryNotes() != gRunning->notesAtStart;
 }
 
 void keepWorkAfterMemoryFailure()
@@ -257,10 +255,10 @@ void rollBackCommand()
 void tellStoreFailure(int code, unsigned long long memoryNotes, const wchar_t* notStored)
 {
     try {
-        if (qvOutOfMemoryNotes() != memoryNotes)
+        if (qv::report::outOfMemoryNotes() != memoryNotes)
             return; // said where it ran out
         if (code == static_cast<int>(Zcad::eOutOfMemory)) {
-            qvNoteOutOfMemory();
+            qv::report::noteOutOfMemory();
             zcutPrintf(L"%s", guardmsg::kOutOfMemoryLine);
             return;
         }

@@ -33,7 +33,7 @@ constexpr int kPickSnapModes = 15359;
 
 bool isSteinerCode(const wchar_t* code)
 {
-    return qvtypes::sameTextNoCase(code, L"Stein");
+    return qv::text::sameTextNoCase(code, L"Stein");
 }
 
 // The input with the drawing editor for the length of a scope.
@@ -213,9 +213,9 @@ bool CAddPtInputDataDlg::writePoint(CSiteWork& site, double x, double y, double 
     }
     SurvPoint pt;
     pt.index = site.GetNOfPts();
-    qvtypes::copyText(pt.handle, handle);
-    qvtypes::copyText(pt.code, code);
-    qvtypes::copyText(pt.pointNo, number);
+    qv::text::copyText(pt.handle, handle);
+    qv::text::copyText(pt.code, code);
+    qv::text::copyText(pt.pointNo, number);
     pt.attrib = 0;
     pt.x = x;
     pt.y = y;

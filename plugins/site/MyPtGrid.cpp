@@ -30,7 +30,7 @@ constexpr int kTabAreaWidth = 250;
 
 bool isSteinerCode(const wchar_t* code)
 {
-    return qvtypes::sameTextNoCase(code, L"Stein");
+    return qv::text::sameTextNoCase(code, L"Stein");
 }
 
 void rowBox(const wchar_t* format, const CString& number)
@@ -192,7 +192,7 @@ long MyPtGrid::findNumberRow(const wchar_t* number)
 {
     const long rows = GetNumberRows();
     for (long r = 0; r < rows; ++r)
-        if (qvtypes::sameTextNoCase(cellText(kColNumber, r), number))
+        if (qv::text::sameTextNoCase(cellText(kColNumber, r), number))
             return r;
     return -1;
 }
@@ -351,9 +351,9 @@ void MyPtGrid::addRows(CSiteWork& site, long first, long last)
         }
         QuickSetText(kColHandle, r, handle);
         SurvPoint pt;
-        qvtypes::copyText(pt.handle, handle);
-        qvtypes::copyText(pt.code, v.code);
-        qvtypes::copyText(pt.pointNo, v.number);
+        qv::text::copyText(pt.handle, handle);
+        qv::text::copyText(pt.code, v.code);
+        qv::text::copyText(pt.pointNo, v.number);
         pt.attrib = 0;
         pt.x = x;
         pt.y = y;
@@ -379,7 +379,7 @@ void MyPtGrid::modifyRows(CSiteWork& site, long first, long last)
             return;
         }
         SurvPoint other;
-        if (!qvtypes::sameTextNoCase(v.number, pt.pointNo) &&
+        if (!qv::text::sameTextNoCase(v.number, pt.pointNo) &&
             site.getPtByEigen(v.number, site.pointHandles, other) == 0) {
             rowBox(sitemsg::kRowNumberUsed, v.number);
             return;
@@ -387,8 +387,8 @@ void MyPtGrid::modifyRows(CSiteWork& site, long first, long last)
         double x = 0.0, y = 0.0, z = 0.0;
         if (!rowCoordinates(v, decimals, x, y, z))
             return;
-        qvtypes::copyText(pt.pointNo, v.number);
-        qvtypes::copyText(pt.code, v.code);
+        qv::text::copyText(pt.pointNo, v.number);
+        qv::text::copyText(pt.code, v.code);
         pt.x = x;
         pt.y = y;
         pt.z = z;

@@ -26,8 +26,6 @@ namespace siteplugin {
 
 namespace {
 
-using qvutil::workingDb;
-
 // Lets the view show what it had before a long read starts.
 void repaintView()
 {
@@ -104,7 +102,7 @@ void cmdOpenSurvPointFile()
     repaintView();
     site->closeNez();
     // The reader prints what it met; the count printed next tells the rest.
-    showReadFailure(readPointFile(*site, *path, workingDb()));
+    showReadFailure(readPointFile(*site, *path, qv::db::workingDb()));
     // A read that memory stopped has said so, and keeps the points made up
     // to there, listed as the drawing holds them.
     if (plugincommon::memoryRanOut())
@@ -129,7 +127,7 @@ void cmdOpenNez2()
     (void)SiteUtil::setUndoMark();
     registerAllPointFileFormats();
     if (const PointFileFormat* nez = findPointFileFormat(L"NEZ"))
-        showReadFailure(nez->read(*site, *path, workingDb()));
+        showReadFailure(nez->read(*site, *path, qv::db::workingDb()));
     if (plugincommon::memoryRanOut())
         plugincommon::keepWorkAfterMemoryFailure();
     zoomExtents();
@@ -182,7 +180,7 @@ void cmdAddTopoData()
         AfxMessageBox(sitemsg::kNoPointData, MB_ICONERROR);
         return;
     }
-    const int rc = site->appendTopoData(workingDb());
+    const int rc = site->appendTopoData(qv::db::workingDb());
     if (rc == 0) {
         zcutPrintf(sitemsg::kDataStored);
         return;
@@ -198,7 +196,7 @@ void cmdDelTopoData()
     CSiteWork* site = siteMain();
     if (site == nullptr)
         return;
-    const int rc = site->removeTopoData(workingDb());
+    const int rc = site->removeTopoData(qv::db::workingDb());
     if (rc == 0) {
         zcutPrintf(sitemsg::kDataRemoved);
         return;
@@ -216,7 +214,7 @@ void cmdReadTopoData()
         AfxMessageBox(sitemsg::kNoMainDb, MB_ICONERROR);
         return;
     }
-    if (site->readTopoData(workingDb()) != 0) {
+    if (site->readTopoData(qv::db::workingDb()) != 0) {
         zcutPrintf(sitemsg::kNoTopoData);
         return;
     }

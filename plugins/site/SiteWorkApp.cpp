@@ -106,7 +106,7 @@ public:
             gListsDrawing = db;
             site->SetPDoc(doc);
         } catch (...) {
-            qvReportCaught(L"TUVLSiteWork::documentBecameCurrent");
+            qv::report::caught(L"TUVLSiteWork::documentBecameCurrent");
             // Lists that could not be rebuilt are no drawing's: the next
             // switch, GetTopo or save tries again.
             gListsDrawing = nullptr;
@@ -159,17 +159,17 @@ public:
         try {
             siteMainSlot() = new CSiteWork();
         } catch (...) {
-            qvReportCaught(L"TUVLSiteWork::OnInitApp");
+            qv::report::caught(L"TUVLSiteWork::OnInitApp");
             siteMainSlot() = nullptr;
         }
         if (siteMainSlot() == nullptr)
             return r;
         try {
             siteMainSlot()->SetPDoc(currentDocument());
-            qvtypes::copyText(siteMainSlot()->appName, QV_APP_NAME);
+            qv::text::copyText(siteMainSlot()->appName, QV_APP_NAME);
             fillSitePaths(*siteMainSlot());
         } catch (...) {
-            qvReportCaught(L"TUVLSiteWork::OnInitApp");
+            qv::report::caught(L"TUVLSiteWork::OnInitApp");
             // The paths stay empty; the survey database itself is usable.
         }
         return r;
@@ -181,7 +181,7 @@ public:
         try {
             closeSiteWindows();
         } catch (...) {
-            qvReportCaught(L"TUVLSiteWork::OnUnloadApp");
+            qv::report::caught(L"TUVLSiteWork::OnUnloadApp");
         }
         host::removeDialogTemplates(m_hdllInstance);
         zcDocManagerPtr()->removeReactor(&gListsFollower);
@@ -211,7 +211,7 @@ public:
             syncListsWithDrawing(*siteMainSlot());
             retireStartupScript(settingsFilePath());
         } catch (...) {
-            qvReportCaught(L"TUVLSiteWork::OnLoadDwg");
+            qv::report::caught(L"TUVLSiteWork::OnLoadDwg");
             // A drawing load goes on whatever happened here; the next load
             // or GetTopo tries again.
         }
@@ -250,14 +250,14 @@ public:
             // A store that could not be written stops the save, which would
             // otherwise write the drawing without the survey lists; no
             // points to store (RTNONE) is no failure. Why is said first.
-            const unsigned long long memoryNotes = qvOutOfMemoryNotes();
+            const unsigned long long memoryNotes = qv::report::outOfMemoryNotes();
             const int rc = siteMainSlot()->updateTopoData(db);
             if (rc == 0 || rc == RTNONE)
                 return ZcRx::kRetOK;
             plugincommon::tellStoreFailure(rc, memoryNotes, sitemsg::kStoreFailed);
             return ZcRx::kRetError;
         } catch (...) {
-            qvReportCaught(L"TUVLSiteWork::OnSave");
+            qv::report::caught(L"TUVLSiteWork::OnSave");
             return ZcRx::kRetError;
         }
     }

@@ -36,14 +36,14 @@ void cmdDelPts()
         return;
     std::vector<CString> chosen;
     int rc = 0;
-    if (qvtypes::sameTextNoCase(answer, L"C")) {
+    if (qv::text::sameTextNoCase(answer, L"C")) {
         CPtSelCodeDlg dialog(zcedGetZcadFrame(), siteModuleInstance());
         if (dialog.DoModal() != IDOK)
             return;
         rc = site->selectSurvPointsEx(chosen, kByCode, dialog.code);
-    } else if (qvtypes::sameTextNoCase(answer, L"G")) {
+    } else if (qv::text::sameTextNoCase(answer, L"G")) {
         rc = site->selectSurvPointsEx(chosen, kByUser, nullptr);
-    } else if (qvtypes::sameTextNoCase(answer, L"A")) {
+    } else if (qv::text::sameTextNoCase(answer, L"A")) {
         rc = site->selectSurvPointsEx(chosen, kAll, nullptr);
     } else {
         return;

@@ -33,14 +33,12 @@ constexpr int kHighlight = 3;
 constexpr int kNormal = 4;
 constexpr int kPointBreakColour = 5;
 
-using qvutil::workingDb;
-
 // Shows the line of a break-list entry highlighted or normal, when its
 // handle names an object of the drawing.
 void showLine(const ConnectData& rec, int mode)
 {
     ZcDbObjectId id;
-    if (SiteUtil::handleStrToObjId(rec.lineHandle, id, workingDb()) == 0)
+    if (SiteUtil::handleStrToObjId(rec.lineHandle, id, qv::db::workingDb()) == 0)
         // A line that cannot be redrawn keeps its look; nothing else depends on it.
         (void)SiteUtil::redrawEnt(id, mode);
 }
@@ -206,7 +204,7 @@ bool optionP(CSiteWork& site, CDtm& model)
         drawAfresh(model, picked);
     }
     // A failed store leaves the drawing's earlier pairs; the model holds the new ones.
-    (void)model.appendPtBrklineToDict(workingDb());
+    (void)model.appendPtBrklineToDict(qv::db::workingDb());
     return changed;
 }
 
@@ -246,7 +244,7 @@ void optionE(CSiteWork& site, CDtm& model)
     // since) leaves the stored ones alone, and the next triangulation would
     // bring them back: the drawing's list is emptied as well.
     // A failed store is seen at the next triangulation, which reloads it.
-    (void)model.appendPtBrklineToDict(workingDb());
+    (void)model.appendPtBrklineToDict(qv::db::workingDb());
 }
 
 // Writes the break flags and brings the model up to date: loaded, and

@@ -34,8 +34,6 @@ constexpr const wchar_t* kExtLayer = L"ExtPts";
 constexpr const wchar_t* kExtCode = L"ExtPts";
 constexpr const wchar_t* kExtNumberPrefix = L"QVEX";
 
-using qvutil::workingDb;
-
 // Asks for a contour until a polyline is picked; its layer. False when the
 // user cancels or answers nothing.
 bool pickContourLayer(const wchar_t* prompt, std::wstring& layer)
@@ -77,8 +75,8 @@ bool isSloping3dPolyline(const ZcDbCurve* curve)
 // earlier group of the application. False when the tag cannot be made.
 bool tagContour(ZcDbEntity* ent, const wchar_t* app, double elevation)
 {
-    const host::RbChain tag = qvtag::buildTag(app, srcDtmContour, nullptr, nullptr,
-                                              {hostFormat(L"ELEV=%0.3f", elevation)});
+    const host::RbChain tag = qv::tag::buildTag(app, srcDtmContour, nullptr, nullptr,
+                                                {hostFormat(L"ELEV=%0.3f", elevation)});
     return tag && ent->setXData(tag.get()) == Zcad::eOk;
 }
 
@@ -88,7 +86,7 @@ int tagPolylines(const ads_name ss, const wchar_t* app)
     ProgressMeterGuard meter;
     meter.start();
     int tagged = 0;
-    forEachMember(ss, &meter, [&](const ZcDbObjectId& id) {
+    qv::select::forEachMember(ss, &meter, [&](const ZcDbObjectId& id) {
         bool convert = false;
         {
             COpenObject obj(id, ZcDb::kForWrite);
@@ -129,7 +127,7 @@ void extractContourPoints(CSiteWork& site)
     (void)SiteUtil::createLayer(kExtLayer, 7, layerId);
     (void)SiteUtil::SetLayerState(kExtLayer, 0, -1, -1);
     const int n = site.GetNOfPts();
-    ZcDbDatabase* db = workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     ProgressMeterGuard meter;
     meter.start();
     const long long count = static_cast<long long>(vertices.size());
@@ -171,8 +169,8 @@ void cmdSetCont(CDtm* model)
     model->setLayer(mainLayer.c_str(), indexLayer.c_str());
 
     // The layer names are taken as they are, whatever characters they hold.
-    const std::wstring mainPattern = filterLiteral(mainLayer.c_str());
-    const std::wstring indexPattern = filterLiteral(indexLayer.c_str());
+    const std::wstring mainPattern = qv::select::filterLiteral(mainLayer.c_str());
+    const std::wstring indexPattern = qv::select::filterLiteral(indexLayer.c_str());
     const host::RbChain filter(zcutBuildList(-4, L"<OR", RTDXF0, L"POLYLINE", RTDXF0, L"LWPOLYLINE",
                                              -4, L"OR>", -4, L"<OR", 8, mainPattern.c_str(), 8,
                                              indexPattern.c_str(), -4, L"OR>", 0));
@@ -191,7 +189,7 @@ void cmdSetCont(CDtm* model)
     std::vector<CString> extracted;
     if (site->selectSurvPointsEx(extracted, 0, kExtCode) > 0) {
         // The vertices were made points before: the layers are stored.
-        (void)model->appendContLayerData(workingDb());
+        (void)model->appendContLayerData(qv::db::workingDb());
     } else {
         extractContourPoints(*site);
         dtmplugin::setModelDrawing();

@@ -166,7 +166,7 @@ public:
             publishSlopeManager(gSlope);
             CDtm::SetDisplayElevInDelTri(false);
         } catch (...) {
-            qvReportCaught(L"TUVLDtm::OnInitApp");
+            qv::report::caught(L"TUVLDtm::OnInitApp");
             // Memory ran out: the module goes on with what it has.
         }
         return r;
@@ -183,7 +183,7 @@ public:
                 gSlope = nullptr;
             }
         } catch (...) {
-            qvReportCaught(L"TUVLDtm::OnUnloadApp");
+            qv::report::caught(L"TUVLDtm::OnUnloadApp");
             // The commands are removed below whatever happened here.
         }
         setModuleInstance(nullptr);
@@ -251,7 +251,7 @@ public:
             // A store that could not be written stops the save, which would
             // otherwise write the drawing without its terrain records. Why
             // is said first.
-            const unsigned long long memoryNotes = qvOutOfMemoryNotes();
+            const unsigned long long memoryNotes = qv::report::outOfMemoryNotes();
             const int removed = gDtm->removeDtmData(db);
             const int appended = gDtm->appendDtmData(db);
             const int layers = gDtm->appendContLayerData(db);
@@ -263,7 +263,7 @@ public:
             plugincommon::tellStoreFailure(failed, memoryNotes, dtmmsg::kRecordsNotStored);
             return ZcRx::kRetError;
         } catch (...) {
-            qvReportCaught(L"TUVLDtm::OnSave");
+            qv::report::caught(L"TUVLDtm::OnSave");
             return ZcRx::kRetError;
         }
     }

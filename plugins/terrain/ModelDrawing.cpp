@@ -72,13 +72,11 @@ std::wstring titleOf(const ZcDbDatabase* db)
     return title != nullptr ? title : L"";
 }
 
-using qvutil::workingDb;
-
 } // namespace
 
 void setModelDrawing()
 {
-    ZcDbDatabase* db = workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     if (db != nullptr)
         (void)db->recordMemory(&modelDrawingMemory());
     gOwner = Owner{numberFor(db), titleOf(db)};
@@ -106,7 +104,7 @@ std::wstring modelDrawingTitle()
 
 bool modelUsableHere(const CDtm* model)
 {
-    if (modelBelongsTo(model, workingDb()))
+    if (modelBelongsTo(model, qv::db::workingDb()))
         return true;
     AfxMessageBox(hostFormat(dtmmsg::kModelOfOtherDrawing, modelDrawingTitle()).c_str(),
                   MB_ICONERROR);

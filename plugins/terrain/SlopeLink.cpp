@@ -16,7 +16,7 @@ CSlopeManager* createSlopeManager()
     try {
         return new CSlopeManager();
     } catch (...) {
-        qvReportCaught(L"createSlopeManager");
+        qv::report::caught(L"createSlopeManager");
         return nullptr;
     }
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-using qvutil::workingDb;
-
 // Takes the earlier temporary triangles off the screen.
 void redrawScreen()
 {
@@ -64,7 +62,7 @@ void cmdTriangulate(CDtm* model)
     }
     // The stored switch is not read back: the user is told, so that a
     // model built without the contours is not taken for the one saved.
-    if (!model->getDigitalMap() && savedWithDigitalMap(workingDb()))
+    if (!model->getDigitalMap() && savedWithDigitalMap(qv::db::workingDb()))
         zcutPrintf(dtmmsg::kDigitalMapNotSet);
     // The points the triangulation adds carry the suite's extended data.
     zcdbRegApp(site->appName);
@@ -128,7 +126,7 @@ void cmdDelDtmData(CDtm* model)
     // The model emptied is this drawing's: nothing of it is stored here.
     dtmplugin::setModelDrawing();
     model->clearMemory();
-    ZcDbDatabase* db = workingDb();
+    ZcDbDatabase* db = qv::db::workingDb();
     model->removeTriDelList(db);
     const int r = model->removeDtmData(db);
     if (r != 0)

@@ -112,7 +112,7 @@ TEST_F(SeriesTest, ReadingASeriesTakesItsSettingsAndTheLivePoints)
     CCodeTemplate entry = seriesEntry(L"X", L"STRFLOW", 0.0);
     entry.color = 5;
     entry.eleMark = 1;
-    qvtypes::copyText(entry.linetype, L"DASHED");
+    qv::text::copyText(entry.linetype, L"DASHED");
     std::vector<CString> handles = {CString(L"stale")};
     ASSERT_EQ(site->getBlockSeriesData(L"BLK_SER_W", handles, entry), 0);
     EXPECT_EQ(handles, (std::vector<CString>{CString(a), CString(b)}))
@@ -240,7 +240,7 @@ TEST_F(SeriesTest, ASegmentOfASeriesCodeDrawsASeriesOrExtendsThatOfItsFirstPoint
     EXPECT_EQ(connect(d, e), 10) << "asked to check, a connection is made once";
 
     SurvPoint ghost = read(a);
-    qvtypes::copyText(ghost.handle, L"FFFFFF");
+    qv::text::copyText(ghost.handle, L"FFFFFF");
     SurvPoint pe = read(e);
     EXPECT_EQ(site->addSegment(ghost, pe, L"L_W", false, true), RTERROR);
 }

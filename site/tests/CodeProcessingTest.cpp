@@ -310,7 +310,7 @@ TEST_F(CodeTest, ASeriesIsAGroupOfItsSymbolsAndLineWithItsSettingsAndPoints)
 {
     addLinetype(L"DASHED");
     CCodeTemplate stream = seriesEntry(L"STR", L"STRFLOW", 5.0, 0.0, 0.0, 10.3, 4);
-    qvtypes::copyText(stream.linetype, L"DASHED");
+    qv::text::copyText(stream.linetype, L"DASHED");
     site->codeTable = {stream};
     // The code as the points carry it names the group.
     const std::wstring a = addPoint(0, 0, 1, L"1", L"str");

@@ -314,12 +314,12 @@ protected:
     {
         SiteTest::SetUp();
         const std::wstring folder = symbolFolder().wstring() + L"/";
-        qvtypes::copyText(site->symbolDir, folder.c_str());
-        qvtypes::copyText(site->layerSymbol, L"SYMBOL");
-        qvtypes::copyText(site->layerElevMark, L"ELEV");
-        qvtypes::copyText(site->layerCode, L"CODE");
-        qvtypes::copyText(site->layerCoord, L"COORD");
-        qvtypes::copyText(site->layerPointNo, L"PNO");
+        qv::text::copyText(site->symbolDir, folder.c_str());
+        qv::text::copyText(site->layerSymbol, L"SYMBOL");
+        qv::text::copyText(site->layerElevMark, L"ELEV");
+        qv::text::copyText(site->layerCode, L"CODE");
+        qv::text::copyText(site->layerCoord, L"COORD");
+        qv::text::copyText(site->layerPointNo, L"PNO");
     }
 
     // A code-table entry of a series symbol.
@@ -328,7 +328,7 @@ protected:
                                      double rotate = 0.0, int color = 7)
     {
         CCodeTemplate e = segtest::codeEntry(code, 1, 0, color);
-        qvtypes::copyText(e.symbol, symbol);
+        qv::text::copyText(e.symbol, symbol);
         e.interval = interval;
         e.lineOffset = lineOffset;
         e.symbolWidth = symbolWidth;

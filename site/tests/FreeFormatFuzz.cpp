@@ -86,7 +86,7 @@ std::string decimal(Bytes& in, int decimals, long long salt)
 double valueOf(const std::string& text)
 {
     double v = 0.0;
-    check(util::readPlainNumber(text, v), "a written number reads", text);
+    check(qv::text::readPlainNumber(text, v), "a written number reads", text);
     return v;
 }
 
@@ -191,7 +191,7 @@ List makeList(Bytes& in)
             const bool emptyCell = cells && !after.empty() && in.below(3) == 0;
             double probe = 0.0;
             list.doubt = list.doubt && !emptyCell && !after.empty() &&
-                         util::readPlainNumber(after[0], probe);
+                         qv::text::readPlainNumber(after[0], probe);
             for (std::size_t k = 0; k < after.size(); ++k) {
                 r.code += (k > 0 ? sep : "") + after[k];
                 line += (k == 0 && emptyCell ? sep : "") + sep + quoted(after[k]);
@@ -369,7 +369,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = regionStart; i < regionEnd && i < changed.size(); ++i) {
         double v = 0.0;
         const std::string_view from(changed.data() + i, std::min(regionEnd, changed.size()) - i);
-        if (util::readPlainNumberPrefix(from, v) > 0)
+        if (qv::text::readPlainNumberPrefix(from, v) > 0)
             held.push_back(v);
     }
     for (const ReadPoint& p : read) {

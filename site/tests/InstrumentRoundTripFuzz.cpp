@@ -411,7 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     cut.remove_prefix(1);
                 while (!cut.empty() && cut.back() == ' ')
                     cut.remove_suffix(1);
-                if (!cut.empty() && util::readPlainNumber(cut, v))
+                if (!cut.empty() && qv::text::readPlainNumber(cut, v))
                     cutNumbers.insert(v);
             }
     }

@@ -66,7 +66,7 @@ protected:
             parm.coordDecimals = 3;
             parm.elevDecimals = 2;
             parm.showElevMark = parm.showSymbol = parm.showPointNo = parm.showNorth = 1;
-            qvtypes::copyText(parm.symbolName, L"MH");
+            qv::text::copyText(parm.symbolName, L"MH");
             parm.symbolScaleX = parm.symbolScaleY = parm.symbolScaleZ = 1.0;
             ASSERT_EQ(site->pntAnnotate(parm), 0);
         }
@@ -182,7 +182,7 @@ TEST_F(MovedPointsTest, WhatCannotBeMadeAgainIsReportedAndTheRestFollows)
     // The table no longer knows the stream: its series stays as drawn.
     site->codeTable.erase(site->codeTable.begin() + 1);
     SurvPoint ghost = moved[0];
-    qvtypes::copyText(ghost.handle, L"FFFFFF");
+    qv::text::copyText(ghost.handle, L"FFFFFF");
     moved.push_back(ghost);
     const std::vector<ZcDbObjectId> series = group(L"BLK_SER_STR").members;
     EXPECT_EQ(site->modifyPointFamily(moved), RTERROR);

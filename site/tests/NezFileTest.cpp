@@ -540,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The one-pass reading of a common line gives what the rule gives field by
-// field: the same double to the last bit as util::readPlainNumber, and no
+// field: the same double to the last bit as qv::text::readPlainNumber, and no
 // number where it finds none.
 TEST(CoordinateFields, TheOnePassReadingGivesThePlainNumberReadersAnswer)
 {
@@ -567,7 +567,7 @@ TEST(CoordinateFields, TheOnePassReadingGivesThePlainNumberReadersAnswer)
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         double plain = 0.0;
-        const bool isNumber = util::readPlainNumber(text, plain);
+        const bool isNumber = qv::text::readPlainNumber(text, plain);
         // The same text as a coordinate of a line, once the layout is known.
         site::NezLayout layout = site::NezLayout::Numbered;
         site::NezLine<wchar_t> parts;

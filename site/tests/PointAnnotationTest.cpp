@@ -31,7 +31,7 @@ protected:
         parm.textHeight = height;
         parm.coordDecimals = 3;
         parm.elevDecimals = 2;
-        qvtypes::copyText(parm.symbolName, L"TREE");
+        qv::text::copyText(parm.symbolName, L"TREE");
         parm.symbolScaleX = parm.symbolScaleY = 2.0;
         parm.symbolScaleZ = 1.0;
         parm.symbolRotation = 30.0;
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AnnotationTest, AFailingElevationMarkIsShownAndStillMovesTheColumn)
 {
     const std::wstring p = addPoint(10, 20, 3, L"P1", L"TREE");
-    qvtypes::copyText(site->layerElevMark, L"ELEV*NOT A LAYER NAME");
+    qv::text::copyText(site->layerElevMark, L"ELEV*NOT A LAYER NAME");
     PtAnnotParm parm = parmFor(p);
     parm.showElevMark = parm.showPointNo = 1;
     EXPECT_EQ(site->pntAnnotate(parm), 0) << "the status of the last text, which was made";
@@ -230,7 +230,7 @@ TEST_F(AnnotationTest, TheStatusComesBackFromTheRecordAlsoAfterTheTextsWereErase
     parm.showElevMark = parm.showSymbol = parm.showPointNo = parm.showNorth = 1;
     parm.coordDecimals = 1;
     parm.elevDecimals = 3;
-    qvtypes::copyText(parm.symbolName, L"MH");
+    qv::text::copyText(parm.symbolName, L"MH");
     parm.symbolScaleX = parm.symbolScaleY = 1.5;
     parm.symbolRotation = 45.0;
     ASSERT_EQ(site->pntAnnotate(parm), 0);

@@ -83,7 +83,8 @@ std::vector<double> numbersOf(const std::string& text)
         if (!start)
             continue;
         double v = 0.0;
-        const std::size_t used = util::readPlainNumberPrefix(std::string_view(text).substr(i), v);
+        const std::size_t used =
+            qv::text::readPlainNumberPrefix(std::string_view(text).substr(i), v);
         if (used > 0) {
             out.push_back(v);
             ended = i + used;

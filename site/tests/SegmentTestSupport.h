@@ -88,13 +88,13 @@ inline CCodeTemplate codeEntry(const wchar_t* code, int lining, int closing, int
                                const wchar_t* linetype = L"", double interval = 0.0)
 {
     CCodeTemplate e;
-    qvtypes::copyText(e.code, code);
+    qv::text::copyText(e.code, code);
     e.lining = lining;
     e.closing = closing;
     e.color = color;
     e.scaleX = e.scaleY = 1.0;
     e.interval = interval;
-    qvtypes::copyText(e.linetype, linetype);
+    qv::text::copyText(e.linetype, linetype);
     return e;
 }
 

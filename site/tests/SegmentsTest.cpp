@@ -176,11 +176,11 @@ TEST_F(SegmentTest, MissingLayerTakesTheFirstPointsCodeEntry)
 TEST_F(SegmentTest, ABlockSeriesCodeIsJoinedAsASeries)
 {
     CCodeTemplate entry = codeEntry(L"W", 1, 0, 7, L"", 5.0);
-    qvtypes::copyText(entry.symbol, L"STRFLOW");
+    qv::text::copyText(entry.symbol, L"STRFLOW");
     site->codeTable.push_back(entry);
     const std::wstring symbols =
         (std::filesystem::path(SUITE_SOURCE_DIR) / "sample" / "symbols" / "").wstring();
-    qvtypes::copyText(site->symbolDir, symbols.c_str());
+    qv::text::copyText(site->symbolDir, symbols.c_str());
     EXPECT_EQ(site->addSegment(CString(a), CString(b), L"L_W", false, true), 0);
     ASSERT_EQ(site->segments.size(), 1u);
     EXPECT_TRUE(joined(site->segments, a, b));
@@ -319,7 +319,7 @@ TEST_F(SegmentTest, ARefusedWriteChangesNoList)
     gone.brk = true;
     EXPECT_EQ(site->setBrkSeg(gone), RTERROR) << "an erased line cannot be written";
     ConnectData unknown = gone;
-    qvtypes::copyText(unknown.lineHandle, L"FFFFF");
+    qv::text::copyText(unknown.lineHandle, L"FFFFF");
     EXPECT_EQ(site->setBrkSeg(unknown), 16);
 }
 

@@ -373,7 +373,7 @@ TEST_F(SiteTest, ListingInAnyHandleOrderKeepsOneEntryPerHandle)
             SCOPED_TRACE(std::string(c.name) + (byLister ? ", by a lister" : ", by enlistPt"));
             site->clearPointList();
             SurvPoint first;
-            qvtypes::copyText(first.handle, L"8"); // listed before: the lister starts mid-map
+            qv::text::copyText(first.handle, L"8"); // listed before: the lister starts mid-map
             site->enlistPt(first);
             std::vector<std::wstring> expected{L"8"};
             std::optional<site::PointLister> lister;
@@ -381,7 +381,7 @@ TEST_F(SiteTest, ListingInAnyHandleOrderKeepsOneEntryPerHandle)
                 lister.emplace(*site);
             for (const std::wstring& h : c.listed) {
                 SurvPoint pt;
-                qvtypes::copyText(pt.handle, h.c_str());
+                qv::text::copyText(pt.handle, h.c_str());
                 if (lister)
                     lister->enlist(pt);
                 else

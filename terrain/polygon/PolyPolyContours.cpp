@@ -589,7 +589,7 @@ double PolyPolyInterArea(const std::vector<ZcGePoint3d>& a, const std::vector<Zc
     } catch (const std::bad_alloc&) {
         return kPolygonOutOfMemory;
     } catch (...) {
-        qvReportCaught(L"PolyPolyInterArea");
+        qv::report::caught(L"PolyPolyInterArea");
         return 0.0;
     }
 }

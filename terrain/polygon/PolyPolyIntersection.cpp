@@ -30,8 +30,8 @@ bool readPolygon(const ZcDbCurve* curve, std::vector<ZcGePoint3d>& polygon)
     bool ccw = false;
     if (SiteUtil::getTurnOfPolygon(curve, ccw) != 0)
         return false;
-    polygon = util::flattenArcsKeepingArea(vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0,
-                                           util::kBoundarySagitta);
+    polygon = qv::geom::flattenArcsKeepingArea(
+        vertices, (SiteUtil::getPolylineFlag(curve) & 1) != 0, qv::geom::kBoundarySagitta);
     if (!ccw)
         std::reverse(polygon.begin(), polygon.end());
     return true;
@@ -59,7 +59,7 @@ int PolyPolyIntersection(const ZcDbCurve* a, const ZcDbCurve* b, double& area, b
     } catch (const std::bad_alloc&) {
         return kPolygonIntersectionOutOfMemory;
     } catch (...) {
-        qvReportCaught(L"PolyPolyIntersection");
+        qv::report::caught(L"PolyPolyIntersection");
         return kPolygonCurveUnreadable;
     }
 }

@@ -372,8 +372,8 @@ TEST_F(TinTest, BreakSegmentsNeedTwoDistinctUsablePoints)
     const std::wstring dup = addPoint(5, 5, 4, L"5", L"", attrPurge);
     auto seg = [](const std::wstring& h1, const std::wstring& h2) {
         ConnectData d;
-        qvtypes::copyText(d.pt1Handle, h1.c_str());
-        qvtypes::copyText(d.pt2Handle, h2.c_str());
+        qv::text::copyText(d.pt1Handle, h1.c_str());
+        qv::text::copyText(d.pt2Handle, h2.c_str());
         return d;
     };
     struct Row {

@@ -15,7 +15,7 @@
 #include "ZWQVUtil_export.h"
 #include "ZcGe.h"
 
-namespace util {
+namespace qv::geom {
 
 // How far (drawing units, metres) a boundary's arcs may stray from the
 // chords they are followed by.
@@ -54,6 +54,6 @@ ZWQVUTIL_EXPORT std::vector<ZcGePoint3d> flattenArcs(const std::vector<TPolyVert
 ZWQVUTIL_EXPORT std::vector<ZcGePoint3d>
 flattenArcsKeepingArea(const std::vector<TPolyVertex>& vertices, bool closed, double maxSagitta);
 
-} // namespace util
+} // namespace qv::geom
 
 #endif // UTIL_BOUNDARYARCS_H

@@ -18,18 +18,22 @@
 
 #include "ZWQVUtil_export.h"
 
+namespace qv::report {
+
 // Prints the exception being handled on the host's command line: exhausted
 // memory as "\n메모리가 부족합니다", an exception with a text as
 // "\n<where> 오류: <text>", any other as "\n<where> 오류". where names the
 // member that caught it (null: "?"). Outside a catch block it prints
 // nothing. Never throws.
-ZWQVUTIL_EXPORT void qvReportCaught(const wchar_t* where) noexcept;
+ZWQVUTIL_EXPORT void caught(const wchar_t* where) noexcept;
 
-// Notes that memory ran out and that the user was told (qvReportCaught
+// Notes that memory ran out and that the user was told (qv::report::caught
 // notes exhausted memory itself).
-ZWQVUTIL_EXPORT void qvNoteOutOfMemory() noexcept;
+ZWQVUTIL_EXPORT void noteOutOfMemory() noexcept;
 // The number of notes made since the process started: two readings that
 // differ mean that memory ran out in between.
-ZWQVUTIL_EXPORT unsigned long long qvOutOfMemoryNotes() noexcept;
+ZWQVUTIL_EXPORT unsigned long long outOfMemoryNotes() noexcept;
+
+} // namespace qv::report
 
 #endif // UTIL_CATCHREPORT_H

@@ -17,7 +17,7 @@
 #include "ZWQVUtil_export.h"
 #include "ZcDbEntities.h"
 
-namespace qvmake {
+namespace qv::make {
 
 // Three coordinates that are all numbers.
 [[nodiscard]] inline bool finite3(const double* p)
@@ -55,7 +55,7 @@ struct Ending {
     int source = 0;
     const wchar_t* id = nullptr;
     const wchar_t* point = nullptr;
-    qvtag::Order order = qvtag::Order::pointThenId;
+    qv::tag::Order order = qv::tag::Order::pointThenId;
     const wchar_t* block = nullptr; // null: model space
     ZcDbDatabase* db = nullptr;     // required
     ZcDbObjectId* newId = nullptr;
@@ -135,6 +135,6 @@ struct TextRules {
 [[nodiscard]] ZWQVUTIL_EXPORT int text(const TextShape& shape, const TextRules& rules,
                                        const Ending& end);
 
-} // namespace qvmake
+} // namespace qv::make
 
 #endif // UTIL_CREATECORE_H

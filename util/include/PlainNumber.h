@@ -15,7 +15,7 @@
 
 #include "ZWQVUtil_export.h"
 
-namespace util {
+namespace qv::text {
 
 // Reads the plain decimal number at the start of text:
 //   [+|-] digits [. [digits]] [(e|E) [+|-] digits]   or   [+|-] . digits [exponent]
@@ -35,6 +35,6 @@ ZWQVUTIL_EXPORT std::size_t readPlainNumberPrefix(std::wstring_view text, double
 ZWQVUTIL_EXPORT bool readPlainNumber(std::string_view text, double& value) noexcept;
 ZWQVUTIL_EXPORT bool readPlainNumber(std::wstring_view text, double& value) noexcept;
 
-} // namespace util
+} // namespace qv::text
 
 #endif // UTIL_PLAINNUMBER_H

@@ -23,7 +23,7 @@
 // slope and section code. Callers compare it exactly.
 inline constexpr double kNoValue = -2.2204460492503132e+16;
 
-namespace qvtypes {
+namespace qv::text {
 
 // Copies text into a fixed array of N characters, cutting it to N - 1
 // characters; a null text gives the empty text.
@@ -93,7 +93,7 @@ inline bool startsWithNoCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && sameTextNoCase(text.substr(0, prefix.size()), prefix);
 }
 
-} // namespace qvtypes
+} // namespace qv::text
 
 // One survey point as read from, and written to, a survey POINT entity.
 struct SurvPoint {
@@ -123,10 +123,10 @@ struct SurvPoint {
         x = px;
         y = py;
         z = pz;
-        qvtypes::copyText(pointNo, number);
-        qvtypes::copyText(code, pointCode);
+        qv::text::copyText(pointNo, number);
+        qv::text::copyText(code, pointCode);
         attrib = attributes;
-        qvtypes::copyText(handle, pointHandle);
+        qv::text::copyText(handle, pointHandle);
     }
 
     // 1 when the indices are equal, x, y and z each differ by at most 1e-6,
@@ -135,8 +135,8 @@ struct SurvPoint {
     int operator==(const SurvPoint& o) const
     {
         return index == o.index && std::fabs(x - o.x) <= 1e-6 && std::fabs(y - o.y) <= 1e-6 &&
-               std::fabs(z - o.z) <= 1e-6 && qvtypes::sameTextNoCase(code, o.code) &&
-               qvtypes::sameTextNoCase(pointNo, o.pointNo) && qvtypes::sameText(handle, o.handle);
+               std::fabs(z - o.z) <= 1e-6 && qv::text::sameTextNoCase(code, o.code) &&
+               qv::text::sameTextNoCase(pointNo, o.pointNo) && qv::text::sameText(handle, o.handle);
     }
     // Ordered by x, then by y.
     int operator<(const SurvPoint& o) const { return x < o.x || (x == o.x && y < o.y); }
@@ -160,7 +160,7 @@ struct ConnectData {
     int operator==(const ConnectData& o) const
     {
         auto pairMatches = [](const wchar_t* a, const wchar_t* b) {
-            return a[0] == L'\0' || b[0] == L'\0' || qvtypes::sameText(a, b);
+            return a[0] == L'\0' || b[0] == L'\0' || qv::text::sameText(a, b);
         };
         return pairMatches(lineHandle, o.lineHandle) && pairMatches(pt1Handle, o.pt1Handle) &&
                pairMatches(pt2Handle, o.pt2Handle);

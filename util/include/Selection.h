@@ -51,6 +51,8 @@ private:
     bool mOwned = true;
 };
 
+namespace qv::select {
+
 // Calls f(id) with each member of the set ss, in the set's order, moving
 // the meter (when given; started by the caller) to k of n before the k-th;
 // members that name no object are passed over.
@@ -73,5 +75,7 @@ template <class F> void forEachMember(const ads_name ss, ProgressMeterGuard* met
 // wildcard characters (# @ . * ? ~ [ ] - , and the quote `) is quoted with
 // a "`", so that "A.1" or "W#3" selects only itself. Null gives "".
 ZWQVUTIL_EXPORT std::wstring filterLiteral(const wchar_t* name);
+
+} // namespace qv::select
 
 #endif // UTIL_SELECTION_H

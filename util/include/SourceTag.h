@@ -23,7 +23,7 @@
 #include "ZWQVUtil_export.h"
 #include "ZcDb.h"
 
-namespace qvtag {
+namespace qv::tag {
 
 // The application to tag with: app, or QUARVELO for null or empty.
 ZWQVUTIL_EXPORT const wchar_t* appOrDefault(const wchar_t* app);
@@ -129,6 +129,6 @@ ZWQVUTIL_EXPORT bool visitTagStrings(const ZcDbObject* obj, const wchar_t* app,
 ZWQVUTIL_EXPORT bool readTag(const ZcDbObject* obj, Tag& tag, const wchar_t* app = nullptr);
 ZWQVUTIL_EXPORT bool readTag(const ZcDbObjectId& id, Tag& tag, const wchar_t* app = nullptr);
 
-} // namespace qvtag
+} // namespace qv::tag
 
 #endif // UTIL_SOURCETAG_H

@@ -8,11 +8,15 @@
 
 #include "ZWQVUtil_export.h"
 
+namespace qv::view {
+
 // Draws at (x, y, 0) a cross of half-size e (drawing units), horizontal arm
 // in colour 1, vertical in 2, inside a diamond through the arms' ends (sides
 // in colours 3 to 6) and a diamond of half that size in the same colours
 // reversed; none highlighted. The vectors vanish at the next redraw. Nothing
 // without a running host.
-ZWQVUTIL_EXPORT void qvDrawPointMarker(double x, double y, double e);
+ZWQVUTIL_EXPORT void drawPointMarker(double x, double y, double e);
+
+} // namespace qv::view
 
 #endif // UTIL_TEMPMARKER_H

@@ -14,7 +14,7 @@
 
 #include "ZWQVUtil_export.h"
 
-namespace util {
+namespace qv::text {
 
 // The bytes that begin a UTF-8 file with a byte-order mark.
 inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -44,6 +44,6 @@ private:
 // True when the whole of bytes is well-formed UTF-8 (as Utf8Scan).
 ZWQVUTIL_EXPORT bool isValidUtf8(std::string_view bytes) noexcept;
 
-} // namespace util
+} // namespace qv::text
 
 #endif // UTIL_UTF8TEXT_H

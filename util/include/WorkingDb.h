@@ -7,12 +7,12 @@
 
 class ZcDbDatabase;
 
-namespace qvutil {
+namespace qv::db {
 
 // The drawing the host works on; null when the host runs no services or has
 // no drawing.
 ZWQVUTIL_EXPORT ZcDbDatabase* workingDb();
 
-} // namespace qvutil
+} // namespace qv::db
 
 #endif // UTIL_WORKINGDB_H

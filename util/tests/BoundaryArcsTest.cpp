@@ -46,7 +46,7 @@ TEST(BoundaryArcTest, ChordsStayWithinAMillimetreOfTheArc)
         SCOPED_TRACE(r.name);
         const auto [a, b] = arcEnds(r.cx, r.cy, r.r, r.start, r.sweep, 7.0);
         const std::vector<ZcGePoint3d> out =
-            util::flattenArcs({a, b}, false, util::kBoundarySagitta);
+            qv::geom::flattenArcs({a, b}, false, qv::geom::kBoundarySagitta);
         if (r.points) {
             EXPECT_EQ(out.size(), r.points);
         }
@@ -65,7 +65,8 @@ TEST(BoundaryArcTest, ChordsStayWithinAMillimetreOfTheArc)
             EXPECT_GE(along, previous - 1e-12) << i;
             previous = along;
             const double mx = (p.x + out[i + 1].x) / 2, my = (p.y + out[i + 1].y) / 2;
-            EXPECT_LE(r.r - std::hypot(mx - r.cx, my - r.cy), util::kBoundarySagitta + 1e-9) << i;
+            EXPECT_LE(r.r - std::hypot(mx - r.cx, my - r.cy), qv::geom::kBoundarySagitta + 1e-9)
+                << i;
         }
     }
 }
@@ -101,7 +102,7 @@ TEST(BoundaryArcTest, OutlineForAreasEnclosesEachArcsOwnSegment)
         SCOPED_TRACE(r.name);
         const auto [a, b] = arcEnds(r.cx, r.cy, r.r, r.start, r.sweep, 9.0);
         const std::vector<ZcGePoint3d> out =
-            util::flattenArcsKeepingArea({a, b}, false, util::kBoundarySagitta);
+            qv::geom::flattenArcsKeepingArea({a, b}, false, qv::geom::kBoundarySagitta);
         ASSERT_GE(out.size(), 3u);
         EXPECT_EQ(out.front(), ZcGePoint3d(a.x, a.y, a.z));
         EXPECT_EQ(out.back(), ZcGePoint3d(b.x, b.y, b.z));
@@ -116,10 +117,10 @@ TEST(BoundaryArcTest, OutlineForAreasEnclosesEachArcsOwnSegment)
         for (std::size_t i = 0; i + 1 < out.size(); ++i) {
             const ZcGePoint3d& p = out[i];
             const double off = std::hypot(p.x - r.cx, p.y - r.cy) - r.r;
-            EXPECT_LE(off, util::kBoundarySagitta / 3 + 1e-9) << i;
+            EXPECT_LE(off, qv::geom::kBoundarySagitta / 3 + 1e-9) << i;
             EXPECT_GE(off, -1e-9 * std::max(1.0, r.r)) << i;
             const double mx = (p.x + out[i + 1].x) / 2, my = (p.y + out[i + 1].y) / 2;
-            EXPECT_LE(r.r - std::hypot(mx - r.cx, my - r.cy), util::kBoundarySagitta) << i;
+            EXPECT_LE(r.r - std::hypot(mx - r.cx, my - r.cy), qv::geom::kBoundarySagitta) << i;
             EXPECT_GT(p.z, 7.0 - 1e-12);
             EXPECT_LT(p.z, 9.0 + 1e-12);
         }
@@ -132,7 +133,7 @@ TEST(BoundaryArcTest, OutlineForAreasOfStraightSidesIsTheVertices)
     const std::vector<TPolyVertex> square = {
         {0, 0, 0, 6.1e-17}, {100, 0, 0, 0}, {100, 100, 0, -1e-12}, {0, 100, 0, 0}};
     const std::vector<ZcGePoint3d> out =
-        util::flattenArcsKeepingArea(square, true, util::kBoundarySagitta);
+        qv::geom::flattenArcsKeepingArea(square, true, qv::geom::kBoundarySagitta);
     ASSERT_EQ(out.size(), 4u);
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(out[i], ZcGePoint3d(square[i].x, square[i].y, 0)) << i;

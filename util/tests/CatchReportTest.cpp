@@ -46,13 +46,13 @@ TEST_F(CatchReport, EachKindOfExceptionIsPrintedOnTheCommandLine)
         try {
             c.raise();
         } catch (...) {
-            qvReportCaught(c.where);
+            qv::report::caught(c.where);
         }
         // The first line of a transcript has no line feed before it.
         EXPECT_EQ(ui.transcript().substr(before), before == 0 ? c.printed.substr(1) : c.printed);
     }
     const std::size_t before = ui.transcript().size();
-    qvReportCaught(L"nowhere");
+    qv::report::caught(L"nowhere");
     EXPECT_EQ(ui.transcript().size(), before) << "nothing is being handled";
 }
 

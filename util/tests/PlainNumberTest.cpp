@@ -55,11 +55,11 @@ TEST(PlainNumber, WholeFieldIsANumberOrNone)
     for (const WholeCase& c : kWholeCases) {
         SCOPED_TRACE(c.name);
         double narrow = -7.0;
-        EXPECT_EQ(util::readPlainNumber(std::string_view(c.text), narrow), c.number);
+        EXPECT_EQ(qv::text::readPlainNumber(std::string_view(c.text), narrow), c.number);
         const std::string s(c.text);
         const std::wstring wide(s.begin(), s.end());
         double w = -7.0;
-        EXPECT_EQ(util::readPlainNumber(std::wstring_view(wide), w), c.number);
+        EXPECT_EQ(qv::text::readPlainNumber(std::wstring_view(wide), w), c.number);
         if (c.number) {
             EXPECT_EQ(narrow, c.value);
             EXPECT_EQ(w, c.value);
@@ -93,7 +93,7 @@ TEST(PlainNumber, PrefixStopsWhereTheNumberEnds)
     for (const PrefixCase& c : kPrefixCases) {
         SCOPED_TRACE(c.name);
         double v = -7.0;
-        EXPECT_EQ(util::readPlainNumberPrefix(std::string_view(c.text), v), c.used);
+        EXPECT_EQ(qv::text::readPlainNumberPrefix(std::string_view(c.text), v), c.used);
         if (c.used > 0)
             EXPECT_EQ(v, c.value);
         else
@@ -105,15 +105,15 @@ TEST(PlainNumber, NonAsciiDigitsAreNoNumber)
 {
     double v = 0;
     // Full-width digits and a Korean unit.
-    EXPECT_FALSE(util::readPlainNumber(std::wstring_view(L"\xFF11\xFF12"), v));
-    EXPECT_EQ(util::readPlainNumberPrefix(std::wstring_view(L"3\xBBF8\xD130"), v), 1u);
+    EXPECT_FALSE(qv::text::readPlainNumber(std::wstring_view(L"\xFF11\xFF12"), v));
+    EXPECT_EQ(qv::text::readPlainNumberPrefix(std::wstring_view(L"3\xBBF8\xD130"), v), 1u);
     EXPECT_EQ(v, 3.0);
 }
 
 TEST(PlainNumber, UnderflowKeepsItsSign)
 {
     double v = 1.0;
-    ASSERT_TRUE(util::readPlainNumber(std::string_view("-1e-400"), v));
+    ASSERT_TRUE(qv::text::readPlainNumber(std::string_view("-1e-400"), v));
     EXPECT_EQ(v, 0.0);
     EXPECT_TRUE(std::signbit(v));
 }
@@ -134,7 +134,7 @@ TEST(PlainNumber, EveryLengthRoundsAsTheLibrary)
         }
         SCOPED_TRACE(text);
         double v = 0.0;
-        ASSERT_EQ(util::readPlainNumberPrefix(std::string_view(text), v), text.size());
+        ASSERT_EQ(qv::text::readPlainNumberPrefix(std::string_view(text), v), text.size());
         const double want = std::strtod(text.c_str(), nullptr);
         EXPECT_EQ(std::memcmp(&v, &want, sizeof v), 0) << v << " against " << want;
     }

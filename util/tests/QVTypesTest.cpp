@@ -112,9 +112,9 @@ TEST(QVTypes, TPolyVertexIgnoresElevation)
 ConnectData segment(const wchar_t* line, const wchar_t* p1, const wchar_t* p2, bool brk = false)
 {
     ConnectData c;
-    qvtypes::copyText(c.lineHandle, line);
-    qvtypes::copyText(c.pt1Handle, p1);
-    qvtypes::copyText(c.pt2Handle, p2);
+    qv::text::copyText(c.lineHandle, line);
+    qv::text::copyText(c.pt1Handle, p1);
+    qv::text::copyText(c.pt2Handle, p2);
     c.brk = brk;
     return c;
 }

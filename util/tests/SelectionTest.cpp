@@ -47,10 +47,10 @@ protected:
 
 TEST(SelectionFilter, QuotesEveryWildcardOfTheFilter)
 {
-    EXPECT_EQ(filterLiteral(L"A.B*C?#@~[1-2],`x"), L"A`.B`*C`?`#`@`~`[1`-2`]`,``x");
-    EXPECT_EQ(filterLiteral(L"QUARVELO"), L"QUARVELO");
-    EXPECT_EQ(filterLiteral(L"측량_1"), L"측량_1");
-    EXPECT_EQ(filterLiteral(nullptr), L"");
+    EXPECT_EQ(qv::select::filterLiteral(L"A.B*C?#@~[1-2],`x"), L"A`.B`*C`?`#`@`~`[1`-2`]`,``x");
+    EXPECT_EQ(qv::select::filterLiteral(L"QUARVELO"), L"QUARVELO");
+    EXPECT_EQ(qv::select::filterLiteral(L"측량_1"), L"측량_1");
+    EXPECT_EQ(qv::select::filterLiteral(nullptr), L"");
 }
 
 // An application whose name the filter would read as a pattern selects
@@ -63,7 +63,8 @@ TEST_F(Selection, AQuotedNameSelectsOnlyItself)
     for (const wchar_t* name : names)
         ids[name] = pointOf(name);
     for (const wchar_t* name : names)
-        EXPECT_EQ(selectedBy(filterLiteral(name)), std::vector<ZcDbObjectId>{ids[name]}) << name;
+        EXPECT_EQ(selectedBy(qv::select::filterLiteral(name)), std::vector<ZcDbObjectId>{ids[name]})
+            << name;
 }
 
 TEST_F(Selection, TheSetIsHeldUntilHandedOver)

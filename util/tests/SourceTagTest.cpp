@@ -28,7 +28,7 @@ host::RbChain chainFrom(const Chain& groups)
 
 TEST(SourceTag, BuildsTheGroupOfEachWriter)
 {
-    using qvtag::Order;
+    using qv::tag::Order;
     struct Row {
         const char* name;
         const wchar_t* app;
@@ -99,7 +99,7 @@ TEST(SourceTag, BuildsTheGroupOfEachWriter)
     };
     for (const Row& row : rows) {
         const host::RbChain tag =
-            qvtag::buildTag(row.app, row.source, row.id, row.point, row.more, row.order);
+            qv::tag::buildTag(row.app, row.source, row.id, row.point, row.more, row.order);
         EXPECT_EQ(tag.status(), Zcad::eOk) << row.name;
         EXPECT_EQ(utiltest::chainOf(tag.get()), row.expected) << row.name;
     }
@@ -109,12 +109,12 @@ TEST(SourceTag, BuildsTheGroupOfEachWriter)
 // entries in the orders of both libraries read the same.
 TEST(SourceTag, ReadsTheStoredOrdersAlike)
 {
-    const qvtag::Tag annotated{104, L"A9", L"2F", {}};
+    const qv::tag::Tag annotated{104, L"A9", L"2F", {}};
     struct Row {
         const char* name;
         Chain stored;
         bool found;
-        qvtag::Tag expected;
+        qv::tag::Tag expected;
     };
     const Row rows[] = {
         {"site order", group({L"SOURCE=104", L"POINT=2F", L"ID=A9"}), true, annotated},
@@ -131,16 +131,16 @@ TEST(SourceTag, ReadsTheStoredOrdersAlike)
         {"application name in another case",
          group({L"SOURCE=104", L"POINT=2F", L"ID=A9"}, L"quarvelo"), true, annotated},
         {"a contour keeps its level among the others", group({L"SOURCE=202", L"ELEV=12.500"}), true,
-         qvtag::Tag{202, L"", L"", {L"ELEV=12.500"}}},
+         qv::tag::Tag{202, L"", L"", {L"ELEV=12.500"}}},
         {"a survey point has no code", group({L"CODE=TN", L"PNO=3", L"ATTRIB=260"}), true,
-         qvtag::Tag{0, L"", L"", {L"CODE=TN", L"PNO=3", L"ATTRIB=260"}}},
+         qv::tag::Tag{0, L"", L"", {L"CODE=TN", L"PNO=3", L"ATTRIB=260"}}},
         {"the first of repeated entries; the rest kept",
          group({L"SOURCE=4", L"ID=1", L"SOURCE=5", L"ID=2"}), true,
-         qvtag::Tag{4, L"1", L"", {L"SOURCE=5", L"ID=2"}}},
+         qv::tag::Tag{4, L"1", L"", {L"SOURCE=5", L"ID=2"}}},
         {"keys are matched in their case", group({L"source=4", L"Id=1", L"POINT=", L"IDX=3"}), true,
-         qvtag::Tag{0, L"", L"", {L"source=4", L"Id=1", L"IDX=3"}}},
-        {"only another application", group({L"SOURCE=104"}, L"OTHER"), false, qvtag::Tag{}},
-        {"no data", {}, false, qvtag::Tag{}},
+         qv::tag::Tag{0, L"", L"", {L"source=4", L"Id=1", L"IDX=3"}}},
+        {"only another application", group({L"SOURCE=104"}, L"OTHER"), false, qv::tag::Tag{}},
+        {"no data", {}, false, qv::tag::Tag{}},
     };
     for (const Row& row : rows) {
         // Stored on an entity of a drawing, as the tags are read.
@@ -152,8 +152,8 @@ TEST(SourceTag, ReadsTheStoredOrdersAlike)
         }
         ZcDbObjectId id;
         ASSERT_EQ(SiteUtil::appendEntity(id, line, nullptr, &db, true), 0) << row.name;
-        qvtag::Tag tag{7, L"old", L"old", {L"old"}};
-        EXPECT_EQ(qvtag::readTag(id, tag), row.found) << row.name;
+        qv::tag::Tag tag{7, L"old", L"old", {L"old"}};
+        EXPECT_EQ(qv::tag::readTag(id, tag), row.found) << row.name;
         EXPECT_EQ(tag, row.expected) << row.name;
     }
 }
@@ -189,24 +189,24 @@ TEST(SourceTag, ReadsTheCodeAlikeFromStoredAndWideText)
     };
     for (const Row& row : rows) {
         int wide = -1, narrow = -1;
-        EXPECT_EQ(qvtag::readSource(row.wide, wide), row.isSource) << row.narrow;
-        EXPECT_EQ(qvtag::readSource(std::string_view(row.narrow), narrow), row.isSource)
+        EXPECT_EQ(qv::tag::readSource(row.wide, wide), row.isSource) << row.narrow;
+        EXPECT_EQ(qv::tag::readSource(std::string_view(row.narrow), narrow), row.isSource)
             << row.narrow;
         EXPECT_EQ(wide, row.code) << row.narrow;
         EXPECT_EQ(narrow, row.code) << row.narrow;
     }
-    EXPECT_EQ(qvtag::annotationEntry(srcAnnotNorth, L"2F"), L"SOURCE=103,2F");
+    EXPECT_EQ(qv::tag::annotationEntry(srcAnnotNorth, L"2F"), L"SOURCE=103,2F");
 }
 
 // A selection filter on the SOURCE entry finds only the one spelling the
 // writer makes; the others must be read one by one.
 TEST(SourceTag, KnowsTheWritersSpellingOfAnEntry)
 {
-    EXPECT_TRUE(qvtag::isSourceEntry("SOURCE=201", 201));
-    EXPECT_TRUE(qvtag::isSourceEntry("SOURCE=-3", -3));
+    EXPECT_TRUE(qv::tag::isSourceEntry("SOURCE=201", 201));
+    EXPECT_TRUE(qv::tag::isSourceEntry("SOURCE=-3", -3));
     for (const char* other : {"SOURCE=0201", "SOURCE= 201", "SOURCE=201 ", "SOURCE=2010",
                               "source=201", "SOURCE=4294967497"})
-        EXPECT_FALSE(qvtag::isSourceEntry(other, 201)) << other;
+        EXPECT_FALSE(qv::tag::isSourceEntry(other, 201)) << other;
 }
 
 // The annotation record's entries as stored drawings hold them.
@@ -227,7 +227,7 @@ TEST(SourceTag, ReadsAnAnnotationEntry)
     for (const Row& row : rows) {
         int code = -1;
         std::wstring handle = L"old";
-        EXPECT_EQ(qvtag::readAnnotationEntry(row.text, code, handle), row.read) << row.text;
+        EXPECT_EQ(qv::tag::readAnnotationEntry(row.text, code, handle), row.read) << row.text;
         EXPECT_EQ(code, row.code) << row.text;
         EXPECT_EQ(handle, row.handle) << row.text;
     }

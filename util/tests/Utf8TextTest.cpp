@@ -40,13 +40,13 @@ TEST(Utf8Text, WellFormedUtf8OnlyAndWhetherBeyondAscii)
 {
     for (const Utf8Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(util::isValidUtf8(c.bytes), c.valid);
-        util::Utf8Scan whole;
+        EXPECT_EQ(qv::text::isValidUtf8(c.bytes), c.valid);
+        qv::text::Utf8Scan whole;
         whole.feed(c.bytes);
         EXPECT_EQ(whole.finish(), c.valid);
         // A file read in blocks may be cut anywhere, inside a character too.
         for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
-            util::Utf8Scan pieces;
+            qv::text::Utf8Scan pieces;
             pieces.feed(c.bytes.substr(0, cut));
             pieces.feed(c.bytes.substr(cut));
             EXPECT_EQ(pieces.finish(), c.valid) << "cut at " << cut;
@@ -57,7 +57,7 @@ TEST(Utf8Text, WellFormedUtf8OnlyAndWhetherBeyondAscii)
 
 TEST(Utf8Text, AnOpenCharacterIsNoFaultUntilTheEnd)
 {
-    util::Utf8Scan scan;
+    qv::text::Utf8Scan scan;
     scan.feed("\xEB\xA7");
     EXPECT_TRUE(scan.valid());
     EXPECT_FALSE(scan.finish());

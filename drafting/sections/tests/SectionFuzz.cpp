@@ -460,7 +460,8 @@ void roundTrip(const std::uint8_t* data, std::size_t size)
     std::set<double> held;
     for (std::size_t i = lineStarts[touched]; i < regionEnd; ++i) {
         double v = 0.0;
-        if (util::readPlainNumberPrefix(std::string_view(changed).substr(i, regionEnd - i), v) > 0)
+        if (qv::text::readPlainNumberPrefix(std::string_view(changed).substr(i, regionEnd - i), v) >
+            0)
             held.insert(v);
     }
     double touchedChainage = 0.0;

@@ -120,7 +120,7 @@ void rollBackCommand();
 // Says on the command line why a plug-in's save hook could not store its
 // data, before the host refuses the save naming the module: exhausted memory
 // (code 6, the stores' code for it), unless what ran out has said so since
-// memoryNotes (qvOutOfMemoryNotes() when the hook began); any other code
+// memoryNotes (qv::report::outOfMemoryNotes() when the hook began); any other code
 // with notStored, a format text with %d for the code.
 void tellStoreFailure(int code, unsigned long long memoryNotes, const wchar_t* notStored);
 

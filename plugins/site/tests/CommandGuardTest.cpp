@@ -78,7 +78,7 @@ TEST_F(CommandGuardTest, FailureIsReportedAndTheDrawingRestored)
         {"memory a library met and said, nothing thrown",
          [] {
              drawLine();
-             qvNoteOutOfMemory();
+             qv::report::noteOutOfMemory();
              drawLine();
          },
          std::wstring(plugincommon::guardmsg::kOutOfMemoryStop) +
@@ -106,11 +106,11 @@ TEST_F(CommandGuardTest, WorkKeptAfterMemoryRanOutStays)
 {
     static bool ranOutBefore = true;
     static bool ranOutAfter = false;
-    qvNoteOutOfMemory();
+    qv::report::noteOutOfMemory();
     body = [] {
         drawLine();
         ranOutBefore = plugincommon::memoryRanOut();
-        qvNoteOutOfMemory();
+        qv::report::noteOutOfMemory();
         ranOutAfter = plugincommon::memoryRanOut();
         plugincommon::keepWorkAfterMemoryFailure();
     };

@@ -62,8 +62,8 @@ TEST_F(SmallCommandsTest, DelPtsKeepsPointsThatSegmentsUse)
         import("site.nez");
         for (auto [a, b] : c.joined) {
             ConnectData seg;
-            qvtypes::copyText(seg.pt1Handle, site()->pointHandles[a]);
-            qvtypes::copyText(seg.pt2Handle, site()->pointHandles[b]);
+            qv::text::copyText(seg.pt1Handle, site()->pointHandles[a]);
+            qv::text::copyText(seg.pt2Handle, site()->pointHandles[b]);
             site()->segments.push_back(seg);
         }
         ui.clearEvents();
@@ -182,8 +182,8 @@ TEST_F(SmallCommandsTest, DelPtsLeavesTheListAndMapOfDeletingOneByOne)
         import("twelve.nez", file);
         for (auto [a, b] : c.joined) {
             ConnectData seg;
-            qvtypes::copyText(seg.pt1Handle, site()->pointHandles[std::size_t(a)]);
-            qvtypes::copyText(seg.pt2Handle, site()->pointHandles[std::size_t(b)]);
+            qv::text::copyText(seg.pt1Handle, site()->pointHandles[std::size_t(a)]);
+            qv::text::copyText(seg.pt2Handle, site()->pointHandles[std::size_t(b)]);
             site()->segments.push_back(seg);
         }
 

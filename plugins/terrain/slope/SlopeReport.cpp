@@ -301,14 +301,14 @@ ExportGroups groupModelSpace()
         }
         int code = 0;
         std::string entry;
-        if (!qvtag::readSource(ent.get(), QV_APP_NAME, code, &entry))
+        if (!qv::tag::readSource(ent.get(), QV_APP_NAME, code, &entry))
             continue;
         if (code == int(srcDtmTin))
             if (const wchar_t* type = ent->isA()->dxfName(); type && _wcsicmp(type, L"LINE") == 0)
                 g.tinLines = true;
         for (std::size_t k = 0; k < kSourceCount; ++k)
             if (code == int(kExportSources[k])) {
-                if (qvtag::isSourceEntry(entry, code)) {
+                if (qv::tag::isSourceEntry(entry, code)) {
                     g.bySource[k].push_back(id);
                     if (k < std::size(g.extent))
                         g.extent[k].add(ent.get());
@@ -324,7 +324,8 @@ std::vector<ZcDbObjectId> idsOf(const SelectionSet& ss)
 {
     std::vector<ZcDbObjectId> ids;
     if (ss.valid())
-        forEachMember(ss.name(), nullptr, [&](const ZcDbObjectId& id) { ids.push_back(id); });
+        qv::select::forEachMember(ss.name(), nullptr,
+                                  [&](const ZcDbObjectId& id) { ids.push_back(id); });
     return ids;
 }
 
