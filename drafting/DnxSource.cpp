@@ -18,7 +18,7 @@
 #include "HostRbChain.h"
 #include "HostText.h"
 #include "ProgressMeterGuard.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
 #include "ZcEd.h"
@@ -100,7 +100,7 @@ resbuf* groupEnd(resbuf* chain, resbuf*& open)
 
 // The entities of the drawing that carry data of app, as a selection set;
 // their number (0 and no set when there are none).
-long selectAllOfApp(const wchar_t* app, SelectionSet& ss)
+long selectAllOfApp(const wchar_t* app, HeldSelectionSet& ss)
 {
     ss.release();
     // The application is a name of the drawing, not a pattern.
@@ -137,7 +137,7 @@ template <class F> void visitStrings(const ads_name ent, const wchar_t* app, F f
 // showing visit k of n as from + k * span / n. Returns the number kept; the
 // set is replaced by a new one of the kept members (none for 0).
 template <class Test>
-long filterSelection(SelectionSet& ss, long n, Test keep, ProgressMeterGuard* meter, int from,
+long filterSelection(HeldSelectionSet& ss, long n, Test keep, ProgressMeterGuard* meter, int from,
                      int span)
 {
     std::vector<char> kept(static_cast<std::size_t>(n), 0);
@@ -155,7 +155,7 @@ long filterSelection(SelectionSet& ss, long n, Test keep, ProgressMeterGuard* me
     // by one, each of which would search the set again.
     ads_name result;
     ads_name_clear(result);
-    SelectionSet made;
+    HeldSelectionSet made;
     for (long i = 0; i < n && count > 0; ++i) {
         ads_name ent;
         // The first member makes the new set, which is held from then on.
@@ -186,7 +186,7 @@ template <class F> void visitBackwards(const ads_name ss, F f)
 // Selection by source code and a test of the entity's strings; the
 // selected entities in ss.
 template <class Test>
-long selectBySource(CadSrc code, const wchar_t* app, SelectionSet& ss, Test test,
+long selectBySource(CadSrc code, const wchar_t* app, HeldSelectionSet& ss, Test test,
                     ProgressMeterGuard& meter, int span)
 {
     const long n = selectAllOfApp(app, ss);
@@ -210,7 +210,7 @@ long selectBySourceFor(ads_name ss, CadSrc code, const wchar_t* app, Test test,
                        ProgressMeterGuard& meter, int span)
 {
     ads_name_clear(ss);
-    SelectionSet held;
+    HeldSelectionSet held;
     const long count = selectBySource(code, app, held, test, meter, span);
     if (count > 0)
         held.handOver(ss);
@@ -491,7 +491,7 @@ int DNXUtil::selectEntBySrcFindStr(CadSrc code, const wchar_t* text, std::vector
 {
     out.clear();
     try {
-        SelectionSet ss;
+        HeldSelectionSet ss;
         ProgressMeterGuard meter;
         meter.start();
         if (selectBySource(code, app, ss, sourceAndText(code, text, app), meter, 50) > 0) {
@@ -513,7 +513,7 @@ int DNXUtil::selectEntBySrcFindStr(CadSrc code, const wchar_t* text, std::vector
 int DNXUtil::deleteEntBySource(const CadSrc* codes, int n, bool showProgress, const wchar_t* app)
 {
     try {
-        SelectionSet ss;
+        HeldSelectionSet ss;
         ProgressMeterGuard meter;
         if (showProgress)
             meter.start();
@@ -566,7 +566,7 @@ void DNXUtil::deleteEntBySrcId(CadSrc code, const wchar_t* id, const wchar_t* ap
         if (selectEntBySrcId(code, id, ss, app) <= 0)
             return;
         // The set is this function's to free.
-        SelectionSet held;
+        HeldSelectionSet held;
         held.adopt(ss);
         ProgressMeterGuard meter;
         meter.start();

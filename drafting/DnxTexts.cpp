@@ -18,7 +18,7 @@
 #include "DraftingMessages.h"
 #include "HostRbChain.h"
 #include "PlainNumber.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "ZcApDocManager.h"
 #include "ZcEd.h"
@@ -223,7 +223,7 @@ int DNXUtil::getAllEntitiesOnLayer(const wchar_t* layer, std::vector<CString>& h
     const host::RbChain filter(zcutBuildList(8, qv::select::filterLiteral(layer).c_str(), 0));
     if (!filter)
         return 0;
-    SelectionSet ss;
+    HeldSelectionSet ss;
     if (ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
     const long n = ss.length();

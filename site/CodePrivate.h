@@ -11,7 +11,7 @@
 
 #include "COpenObject.h"
 #include "CSiteWork.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SitePrivate.h"
 #include "ZcDbObjects.h"
 
@@ -67,11 +67,11 @@ std::wstring pointLinkOf(const ZcDbObject* obj);
 // Selects into set the entities that may annotate a survey point: the TEXT
 // and INSERT entities of the drawing with data of app. False when the host
 // selects none or memory ran out.
-bool selectPointMarks(const wchar_t* app, SelectionSet& set);
+bool selectPointMarks(const wchar_t* app, HeldSelectionSet& set);
 
 // Calls f(open, link) with each member of the set that opens for read,
 // held open in open, and its point link (pointLinkOf), in the set's order.
-template <class F> void forEachPointLink(const SelectionSet& set, F f)
+template <class F> void forEachPointLink(const HeldSelectionSet& set, F f)
 {
     qv::select::forEachMember(set.name(), nullptr, [&](const ZcDbObjectId& id) {
         COpenObject open(id, ZcDb::kForRead);

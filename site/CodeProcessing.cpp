@@ -131,7 +131,7 @@ std::wstring site::pointLinkOf(const ZcDbObject* obj)
     return link;
 }
 
-bool site::selectPointMarks(const wchar_t* app, SelectionSet& set)
+bool site::selectPointMarks(const wchar_t* app, HeldSelectionSet& set)
 {
     // The application is a name of the drawing, not a pattern.
     host::RbChain filter(zcutBuildList(-4, L"<OR", RTDXF0, L"TEXT", RTDXF0, L"INSERT", -4, L"OR>",

@@ -17,7 +17,7 @@
 #include "CatchReport.h"
 #include "COpenObject.h"
 #include "HostRbChain.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteMessages.h"
 #include "SitePrivate.h"
 #include "ZcDbEntities.h"
@@ -73,7 +73,7 @@ int collectPoints(CSiteWork& site, const TakePoint& take, bool readKept)
         site.clearPointList();
         // Every POINT of the drawing ("X", filter on the type only).
         const host::RbChain filter(zcutBuildList(RTDXF0, L"POINT", 0));
-        SelectionSet ss;
+        HeldSelectionSet ss;
         if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
             return 0;
         const long n = ss.length();

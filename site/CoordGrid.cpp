@@ -17,7 +17,7 @@
 #include "COpenObject.h"
 #include "CatchReport.h"
 #include "HostRbChain.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SitePrivate.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
@@ -236,7 +236,7 @@ bool CSiteWork::GridLabel(const double p1[3], const double p2[3], int decimals, 
 {
     try {
         const host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 1001, QV_APP_NAME, 0));
-        SelectionSet ss;
+        HeldSelectionSet ss;
         if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
             return false;
         const long count = ss.length();

@@ -25,7 +25,7 @@ std::map<std::wstring, std::vector<ZcDbObjectId>> pointMarks(const wchar_t* app,
     std::map<std::wstring, std::vector<ZcDbObjectId>> marks;
     for (const SurvPoint& pt : points)
         marks[pt.handle];
-    SelectionSet set;
+    HeldSelectionSet set;
     if (!site::selectPointMarks(app, set))
         return marks;
     site::forEachPointLink(set, [&](COpenObject& open, const std::wstring& link) {

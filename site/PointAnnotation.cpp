@@ -260,7 +260,7 @@ int CSiteWork::getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnno
         parm = PtAnnotParm();
         if (getPointData(CString(handle), parm.point) != 0)
             return RTERROR;
-        SelectionSet set;
+        HeldSelectionSet set;
         set.borrow(ss);
         const long n = set.length();
         if (n <= 0)
@@ -309,7 +309,7 @@ int CSiteWork::getPtAnnotStatus(const ads_name ss, const wchar_t* handle, PtAnno
 int CSiteWork::deletePtAnnot(std::vector<SurvPoint>& points)
 {
     try {
-        SelectionSet set;
+        HeldSelectionSet set;
         if (!site::selectPointMarks(appName, set))
             return RTERROR;
         std::set<std::wstring> handles;

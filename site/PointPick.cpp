@@ -48,7 +48,7 @@ bool pushOrStop(std::vector<CString>& out, const CString& handle)
 
 // Appends the handles of the readable survey points of a selection; the
 // number appended. Running out of memory stops with what was appended.
-int appendSelected(CSiteWork& site, const SelectionSet& ss, std::vector<CString>& out,
+int appendSelected(CSiteWork& site, const HeldSelectionSet& ss, std::vector<CString>& out,
                    bool showProgress)
 {
     const long n = ss.length();
@@ -157,7 +157,7 @@ std::vector<SurvPoint> site::pointsAt(CSiteWork& site, const double pt[3])
         h = pickBox * viewSize / screen[1];
     h = std::max(h, kPickTolerance);
     const double lo[3] = {pt[0] - h, pt[1] - h, 0.0}, hi[3] = {pt[0] + h, pt[1] + h, 0.0};
-    SelectionSet ss;
+    HeldSelectionSet ss;
     if (ss.select(L"C", lo, hi, filter.get()) != RTNORM) {
         const double a[3] = {pt[0] - h, pt[1] + h, 0.0}, b[3] = {pt[0] + h, pt[1] - h, 0.0};
         if (ss.select(L"C", a, b, filter.get()) != RTNORM)
@@ -426,7 +426,7 @@ int CSiteWork::selectSurvPoints(std::vector<CString>& out)
 {
     try {
         host::RbChain filter(surveyPointFilter(appName));
-        SelectionSet ss;
+        HeldSelectionSet ss;
         if (!filter || ss.select(nullptr, nullptr, nullptr, filter.get()) != RTNORM)
             return 0;
         return appendSelected(*this, ss, out, true);
@@ -448,7 +448,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out, int kind, const wch
         }
         case 1: {
             host::RbChain filter(surveyPointFilter(appName));
-            SelectionSet ss;
+            HeldSelectionSet ss;
             const int rc = ss.select(L":S", nullptr, nullptr, filter.get());
             if (rc == RTCAN)
                 return RTCAN;
@@ -486,7 +486,7 @@ int CSiteWork::selectSurvPointsEx(std::vector<CString>& out)
             option[0] >= L'a' && option[0] <= L'z' ? wchar_t(option[0] - L'a' + L'A') : option[0];
         if (choice == L'G') {
             host::RbChain filter(surveyPointFilter(appName));
-            SelectionSet ss;
+            HeldSelectionSet ss;
             if (ss.select(nullptr, nullptr, nullptr, filter.get()) != RTNORM)
                 return 0;
             return appendSelected(*this, ss, out, false);

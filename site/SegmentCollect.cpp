@@ -23,7 +23,7 @@ namespace {
 // Walks the lines of a selection from the last to the first under the
 // progress meter, with the view at the drawing's extents for the picks.
 // visit(ent) returns false to stop the walk.
-template <class Visit> void walkLines(const SelectionSet& ss, Visit visit)
+template <class Visit> void walkLines(const HeldSelectionSet& ss, Visit visit)
 {
     ProgressMeterGuard meter;
     meter.start();
@@ -44,7 +44,7 @@ template <class Visit> int rebuildFromLines(CSiteWork& site, Visit visit)
     site.segments.clear();
     site.breakList.clear();
     host::RbChain filter(zcutBuildList(RTDXF0, L"LINE", 0));
-    SelectionSet ss;
+    HeldSelectionSet ss;
     if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
     walkLines(ss, visit);
@@ -205,7 +205,7 @@ int CSiteWork::lineToSegment(const ads_name ss)
 {
     int stored = 0;
     try {
-        SelectionSet lines;
+        HeldSelectionSet lines;
         lines.borrow(ss);
         if (lines.length() == 0)
             return 0;

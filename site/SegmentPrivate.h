@@ -10,7 +10,7 @@
 
 #include "CSiteWork.h"
 #include "ExtentsView.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SitePrivate.h"
 #include "ZcDbObjects.h"
 #include "ZcEd.h"

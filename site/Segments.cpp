@@ -92,7 +92,7 @@ template <class Visit> void forEachSegmentLine(const wchar_t* app, Visit visit)
 {
     host::RbChain filter(
         zcutBuildList(RTDXF0, L"LINE", 1001, qv::select::filterLiteral(app).c_str(), 0));
-    SelectionSet ss;
+    HeldSelectionSet ss;
     if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return;
     const long n = ss.length();
@@ -112,7 +112,7 @@ template <class Visit> void forEachSegmentLine(const wchar_t* app, Visit visit)
 // handed to the caller in ss when given, else freed.
 int countSelected(const host::RbChain& filter, ads_name* ss)
 {
-    SelectionSet set;
+    HeldSelectionSet set;
     if (!filter || set.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
     const int n = static_cast<int>(set.length());
@@ -486,7 +486,7 @@ int CSiteWork::deleteAllSegment()
         }
         host::RbChain filter(zcutBuildList(RTDXF0, L"LWPOLYLINE", 1001,
                                            qv::select::filterLiteral(appName).c_str(), 0));
-        SelectionSet polylines;
+        HeldSelectionSet polylines;
         if (filter && polylines.select(L"X", nullptr, nullptr, filter.get()) == RTNORM) {
             DisplayPause pause;
             const long n = polylines.length();
@@ -513,7 +513,7 @@ int CSiteWork::calcLineSectWithSeg(const double p[3], const double q[3], std::ve
         host::RbChain fence(zcutBuildList(RT3DPOINT, p, RT3DPOINT, q, 0));
         if (!filter || !fence)
             return 0;
-        SelectionSet ss;
+        HeldSelectionSet ss;
         {
             ExtentsView view;
             // The set's validity, checked next, tells the result.

@@ -20,7 +20,7 @@
 #include "COpenObject.h"
 #include "HostRbChain.h"
 #include "SitePrivate.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
 #include "ZcDbObjects.h"
@@ -681,7 +681,7 @@ int CSiteWork::deleteAllPoint()
         qv::report::noteOutOfMemory();
         return 0;
     }
-    SelectionSet ss;
+    HeldSelectionSet ss;
     if (ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
     const long n = ss.length();

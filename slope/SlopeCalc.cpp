@@ -14,7 +14,7 @@
 #include "COpenObject.h"
 #include "ExtentsView.h"
 #include "HostRbChain.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "SlopeTinIndex.h"
@@ -38,7 +38,7 @@ bool selectInCell(const CCell& cell, const wchar_t* mode, const resbuf* filter,
                                               corners[2], RTPOINT, corners[3], 0));
     if (!polygon)
         return false;
-    SelectionSet ss;
+    HeldSelectionSet ss;
     int rc = RTERROR;
     {
         ExtentsView view;

@@ -10,7 +10,7 @@
 
 #include "CIntVarSet.h"
 #include "PolygonFunctions.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 
@@ -54,7 +54,7 @@ bool drawRing(const slope::Ring& ring, const CString& layer, wchar_t (&out)[kSlo
 void effectiveBoundariesToBack(const std::vector<CCell>& cells)
 {
     ads_name ss = {0, 0};
-    SelectionSet set;
+    HeldSelectionSet set;
     for (const CCell& c : cells)
         for (const CString& h : c.effectiveBnds) {
             ads_name en;

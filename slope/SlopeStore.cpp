@@ -19,7 +19,7 @@
 #include "COpenObject.h"
 #include "CRecordStore.h"
 #include "HostRbChain.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SlopePrivate.h"
 #include "ZcDbEntities.h"
@@ -395,7 +395,7 @@ int CSlopeManager::getOuterBndFromDict(std::vector<CString>& out)
         filter.addString(1001, slope::kAppName);
         if (filter.status() != Zcad::eOk)
             return 0;
-        SelectionSet selection;
+        HeldSelectionSet selection;
         if (selection.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
             return 0;
         const std::int64_t* ss = selection.name();

@@ -19,7 +19,7 @@
 #include "CSiteWork.h"
 #include "ContourPrivate.h"
 #include "HostRbChain.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "Trigo2W.h"
 #include "ZcDbEntities.h"
@@ -319,7 +319,7 @@ int CDtm::trimInsideBnd(ZcDbObjectId boundary, ZcDbObjectId contour)
 void CDtm::incBnd(ZcDbObjectId boundary)
 {
     CIntVarSet echo(L"CMDECHO", 0);
-    SelectionSet ss;
+    HeldSelectionSet ss;
     if (ss.select(L"X", nullptr, nullptr, contourFilter().get()) != RTNORM)
         return;
     trimSelected(ss.name(), [&](const ZcDbObjectId& id) { trimOutsideBnd(boundary, id); });
@@ -332,7 +332,7 @@ void CDtm::omitBnd(ZcDbObjectId boundary)
     if (SiteUtil::getPolyVertices(boundary, vertices) != 0 || vertices.empty())
         return;
     int rc = RTERROR;
-    SelectionSet ss;
+    HeldSelectionSet ss;
     {
         // The boundary is brought into view for a selection by polygon.
         ZcDbViewTableRecord view;

@@ -27,7 +27,7 @@
 #include "DtmPrivate.h"
 #include "HostRbChain.h"
 #include "HostWindow.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
@@ -50,7 +50,7 @@ host::RbChain contourFilter()
 
 // Keeps only the contours (source 202) of a set, walking from the last
 // entity to the first; false when none is left.
-bool keepContours(SelectionSet& ss)
+bool keepContours(HeldSelectionSet& ss)
 {
     for (long i = ss.length() - 1; i >= 0; --i) {
         ads_name ent;
@@ -154,7 +154,7 @@ int CDtm::setAllContToBrkline()
         (void)zcedCommand(RTSTR, L"_limits", RTSTR, L"off", RTNONE);
 
         const host::RbChain filter = contourFilter();
-        SelectionSet ss;
+        HeldSelectionSet ss;
         if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
             return 0;
         const long count = ss.length();
@@ -248,7 +248,7 @@ int CDtm::calcLineSectWithCont(const double p1[], const double p2[], std::vector
             pointChain({ZcGePoint2d(p1[0], p1[1]), ZcGePoint2d(p2[0], p2[1])});
         if (!filter || !fence)
             return 0;
-        SelectionSet ss;
+        HeldSelectionSet ss;
         {
             ViewKeeper view;
             // The selection does not depend on the view; the zoom shows the
@@ -287,7 +287,7 @@ int CDtm::calcLineSectWithCont(ZcDbObjectId curve, std::vector<DP4>& out, bool f
         const host::RbChain fence = pointChain(fenceOf(vertices));
         if (!filter || !fence)
             return 0;
-        SelectionSet ss;
+        HeldSelectionSet ss;
         {
             CIntVarSet echo(L"CMDECHO", 0);
             ViewKeeper view;

@@ -21,7 +21,7 @@
 #include "HostCrt.h"
 #include "HostFormat.h"
 #include "HostRbChain.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
 #include "Trigo2W.h"
@@ -47,7 +47,7 @@ bool curveLevel(const ZcDbCurve* curve, double& level)
 
 // Every lightweight polyline of the drawing that carries QUARVELO data, as a
 // selection set; false when there is none.
-bool selectTaggedPolylines(SelectionSet& ss)
+bool selectTaggedPolylines(HeldSelectionSet& ss)
 {
     const host::RbChain filter(zcutBuildList(RTDXF0, L"LWPOLYLINE", 1001, QV_APP_NAME, 0));
     return ss.select(L"X", nullptr, nullptr, filter.get()) == RTNORM;
@@ -203,7 +203,7 @@ namespace {
 // gives for it, with the progress meter.
 template <class LevelOf> void setContourElevations(LevelOf level)
 {
-    SelectionSet ss;
+    HeldSelectionSet ss;
     if (!selectTaggedPolylines(ss))
         return;
     ProgressMeterGuard meter;
@@ -241,13 +241,13 @@ double CDtm::getContEle(ZcDbObjectId id)
 void CDtm::ContLinesToPoly()
 {
     CIntVarSet echo(L"CMDECHO", 0);
-    SelectionSet all;
+    HeldSelectionSet all;
     if (!selectTaggedPolylines(all))
         return;
     // Only contours are joined: other tagged polylines (segments turned
     // into polylines, slope boundaries) must keep their shape.
     ads_name contours = {0, 0};
-    SelectionSet joined;
+    HeldSelectionSet joined;
     qv::select::forEachMember(all.name(), nullptr, [&](const ZcDbObjectId& id) {
         ads_name ent;
         // The first member makes the set, which is held from then on.

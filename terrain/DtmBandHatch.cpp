@@ -16,7 +16,7 @@
 #include "CIntVarSet.h"
 #include "CatchReport.h"
 #include "DisplayPause.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "CSiteWork.h"
 #include "SiteUtil.h"
 #include "TriangleWalk.h"
@@ -205,7 +205,7 @@ void CDtm::deleteTriHatch(ZcDbCurve* boundary)
             ads_name ss;
             const int count = SiteUtil::selectEntBySource(kTypes, 1, srcDtmTin, ss);
             if (count > 0) {
-                SelectionSet held;
+                HeldSelectionSet held;
                 held.adopt(ss);
                 ProgressMeterGuard meter;
                 meter.start();

@@ -9,7 +9,7 @@
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
 #include "HostRbChain.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "TerrainMessages.h"
 #include "ZcDbEntities.h"
@@ -254,7 +254,7 @@ void CDtm::deleteDtmFaces(ZcDbCurve* boundary)
     const int count = SiteUtil::selectEntBySource(types, 1, srcDtmAnalysis, ss);
     if (count <= 0)
         return;
-    SelectionSet held;
+    HeldSelectionSet held;
     held.adopt(ss);
     DisplayPause pause;
     ProgressMeterGuard meter;

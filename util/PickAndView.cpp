@@ -3,7 +3,7 @@
 // view and temporary graphics.
 #include "COpenObject.h"
 #include "HostRbChain.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
 #include "TempMarker.h"
@@ -177,7 +177,7 @@ int SiteUtil::selectEntBySource(const wchar_t* const* types, int nTypes, CadSrc 
     filter.addString(1000, qv::tag::sourceEntry(src).c_str());
     if (filter.status() != Zcad::eOk)
         return RTERROR;
-    SelectionSet set;
+    HeldSelectionSet set;
     if (set.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return 0;
     std::vector<ZcDbObjectId> ids;
@@ -217,7 +217,7 @@ int SiteUtil::getEntityAt(ZcDbObjectId& id, const double pt[3], const resbuf* fi
     const double lo[3] = {pt[0] - h, pt[1] - h, 0.0}, hi[3] = {pt[0] + h, pt[1] + h, 0.0};
     std::vector<ZcDbObjectId> ids;
     {
-        SelectionSet ss;
+        HeldSelectionSet ss;
         if (ss.select(L"C", lo, hi, filter) != RTNORM)
             return RTNONE;
         idsOfSelection(ss.name(), ids);

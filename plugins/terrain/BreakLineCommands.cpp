@@ -21,7 +21,7 @@
 #include "DtmModule.h"
 #include "HostWindow.h"
 #include "ModelDrawing.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "TriangulationCommands.h"
 #include "WorkingDb.h"
@@ -349,7 +349,7 @@ void cmdBrkline(CDtm* model)
     ads_name contours = {0, 0};
     if (SiteUtil::selectEntBySource(any, 0, srcDtmContour, contours) > 0) {
         // Only whether there are contours is asked: the set goes at once.
-        SelectionSet held;
+        HeldSelectionSet held;
         held.adopt(contours);
         held.release();
         if (AfxMessageBox(dtmmsg::kAskDeleteContours, MB_YESNO | MB_ICONQUESTION) == IDYES)

@@ -17,7 +17,7 @@
 #include "DtmModule.h"
 #include "HostFormat.h"
 #include "HostWindow.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "ZcEd.h"
 
@@ -133,7 +133,7 @@ void cmdContour(CDtm* model)
     ads_name old;
     if (SiteUtil::selectEntBySource(nullptr, 0, srcDtmContour, old) > 0) {
         // Only whether there are contours is asked: the set goes at once.
-        SelectionSet held;
+        HeldSelectionSet held;
         held.adopt(old);
         held.release();
         if (MessageBoxW(zdsw_zcadMainWnd(), dtmmsg::kAskDeleteContours, L"",

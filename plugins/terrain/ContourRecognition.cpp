@@ -20,7 +20,7 @@
 #include "HostRbChain.h"
 #include "HostWindow.h"
 #include "ModelDrawing.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
 #include "WorkingDb.h"
@@ -176,7 +176,7 @@ void cmdSetCont(CDtm* model)
                                              indexPattern.c_str(), -4, L"OR>", 0));
     int tagged = 0;
     {
-        SelectionSet ss;
+        HeldSelectionSet ss;
         if (!filter || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
             return;
         // A failed undo mark costs only the undo step; the command goes on.

@@ -25,7 +25,7 @@
 #include "DtmModule.h"
 #include "HostCrt.h"
 #include "HostRbChain.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SlopeDialogs.h"
 #include "SlopeSettings.h"
@@ -51,7 +51,7 @@ std::vector<std::wstring> taggedEntities()
     std::vector<std::wstring> out;
     host::RbChain filter;
     filter.addString(1001, kSlopeApp);
-    SelectionSet ss;
+    HeldSelectionSet ss;
     if (filter.status() != Zcad::eOk || ss.select(L"X", nullptr, nullptr, filter.get()) != RTNORM)
         return out;
     const long n = ss.length();

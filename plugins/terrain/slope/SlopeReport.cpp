@@ -42,7 +42,7 @@
 #include "HostRbChain.h"
 #include "HostWindow.h"
 #include "ProgressMeterGuard.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SlopeReport.h"
 #include "SlopeSettings.h"
@@ -320,7 +320,7 @@ ExportGroups groupModelSpace()
 }
 
 // The ids of a selection set in its order; none for no set.
-std::vector<ZcDbObjectId> idsOf(const SelectionSet& ss)
+std::vector<ZcDbObjectId> idsOf(const HeldSelectionSet& ss)
 {
     std::vector<ZcDbObjectId> ids;
     if (ss.valid())
@@ -335,7 +335,7 @@ std::vector<ZcDbObjectId> selectHatches()
     // Without its filter the selection would take every entity of the drawing.
     if (!filter)
         throw std::bad_alloc();
-    SelectionSet ss;
+    HeldSelectionSet ss;
     (void)ss.select(L"X", nullptr, nullptr, filter.get());
     return idsOf(ss);
 }
@@ -343,7 +343,7 @@ std::vector<ZcDbObjectId> selectHatches()
 std::vector<ZcDbObjectId> selectSource(CadSrc src)
 {
     ads_name ss;
-    SelectionSet held;
+    HeldSelectionSet held;
     if (SiteUtil::selectEntBySource(nullptr, 0, src, ss) > 0)
         held.adopt(ss);
     return idsOf(held);

@@ -1,15 +1,15 @@
-// Selection.cpp - the selection-set holder and literal filter values.
-#include "Selection.h"
+// HeldSelectionSet.cpp - the selection-set holder and literal filter values.
+#include "HeldSelectionSet.h"
 
 #include <cwchar>
 
-SelectionSet::~SelectionSet()
+HeldSelectionSet::~HeldSelectionSet()
 {
     release();
 }
 
-int SelectionSet::select(const wchar_t* mode, const void* pt1, const void* pt2,
-                         const resbuf* filter)
+int HeldSelectionSet::select(const wchar_t* mode, const void* pt1, const void* pt2,
+                             const resbuf* filter)
 {
     release();
     const int rc = zcedSSGet(mode, pt1, pt2, filter, mName);
@@ -17,14 +17,14 @@ int SelectionSet::select(const wchar_t* mode, const void* pt1, const void* pt2,
     return rc;
 }
 
-void SelectionSet::adopt(const ads_name ss)
+void HeldSelectionSet::adopt(const ads_name ss)
 {
     release();
     ads_name_set(ss, mName);
     mValid = !ads_name_nil(mName);
 }
 
-void SelectionSet::borrow(const ads_name ss)
+void HeldSelectionSet::borrow(const ads_name ss)
 {
     release();
     ads_name_set(ss, mName);
@@ -32,14 +32,14 @@ void SelectionSet::borrow(const ads_name ss)
     mOwned = false;
 }
 
-void SelectionSet::handOver(ads_name out)
+void HeldSelectionSet::handOver(ads_name out)
 {
     ads_name_set(mName, out);
     mValid = false;
     mOwned = true;
 }
 
-void SelectionSet::release()
+void HeldSelectionSet::release()
 {
     if (mValid && mOwned)
         zcedSSFree(mName);
@@ -47,7 +47,7 @@ void SelectionSet::release()
     mOwned = true;
 }
 
-long SelectionSet::length() const
+long HeldSelectionSet::length() const
 {
     long n = 0;
     if (!mValid || zcedSSLength(mName, &n) != RTNORM)
@@ -55,7 +55,7 @@ long SelectionSet::length() const
     return n;
 }
 
-bool SelectionSet::entity(long i, ads_name ent) const
+bool HeldSelectionSet::entity(long i, ads_name ent) const
 {
     return mValid && zcedSSName(mName, i, ent) == RTNORM;
 }

@@ -1,15 +1,15 @@
-// SelectionTest.cpp - names of the drawing written into a selection filter
+// HeldSelectionSetTest.cpp - names of the drawing written into a selection filter
 // as literal values, and the holder of a selection set.
 #include <map>
 
 #include "AppTestSupport.h"
-#include "Selection.h"
+#include "HeldSelectionSet.h"
 #include "UtilTestSupport.h"
 #include "ZcEd.h"
 
 namespace {
 
-class Selection : public HostAppTest {
+class HeldSelection : public HostAppTest {
 protected:
     // A point carrying one string of application app (registered here).
     ZcDbObjectId pointOf(const wchar_t* app)
@@ -31,7 +31,7 @@ protected:
     std::vector<ZcDbObjectId> selectedBy(const std::wstring& value)
     {
         resbuf* filter = zcutBuildList(1001, value.c_str(), 0);
-        SelectionSet set;
+        HeldSelectionSet set;
         std::vector<ZcDbObjectId> ids;
         if (set.select(L"X", nullptr, nullptr, filter) == RTNORM)
             for (long i = 0; i < set.length(); ++i) {
@@ -55,7 +55,7 @@ TEST(SelectionFilter, QuotesEveryWildcardOfTheFilter)
 
 // An application whose name the filter would read as a pattern selects
 // only its own entities, not those of the names the pattern also matches.
-TEST_F(Selection, AQuotedNameSelectsOnlyItself)
+TEST_F(HeldSelection, AQuotedNameSelectsOnlyItself)
 {
     const wchar_t* names[] = {L"Q.V",    L"QXV", L"Q#1", L"Q51", L"~Q",
                               L"Q[A-C]", L"QB",  L"Q-R", L"QR"};
@@ -67,10 +67,10 @@ TEST_F(Selection, AQuotedNameSelectsOnlyItself)
             << name;
 }
 
-TEST_F(Selection, TheSetIsHeldUntilHandedOver)
+TEST_F(HeldSelection, TheSetIsHeldUntilHandedOver)
 {
     pointOf(L"QV");
-    SelectionSet set;
+    HeldSelectionSet set;
     EXPECT_FALSE(set.valid());
     EXPECT_EQ(set.length(), 0);
     ads_name ent;

@@ -1,4 +1,4 @@
-// Selection.h - host selection sets held for the length of a scope, and
+// HeldSelectionSet.h - host selection sets held for the length of a scope, and
 // names written into a selection filter as literal values.
 //
 // A set the host gives out stays allocated until it is freed, and the host
@@ -6,8 +6,8 @@
 // an early return or an exception frees them too. A name put into a filter
 // is a pattern to the host; a name of the drawing (a layer, an application)
 // must select only itself.
-#ifndef UTIL_SELECTION_H
-#define UTIL_SELECTION_H
+#ifndef UTIL_HELDSELECTIONSET_H
+#define UTIL_HELDSELECTIONSET_H
 
 #include <string>
 
@@ -17,12 +17,12 @@
 #include "ZcEd.h"
 
 // A host selection set, freed on every way out unless handed over.
-class ZWQVUTIL_EXPORT SelectionSet {
+class ZWQVUTIL_EXPORT HeldSelectionSet {
 public:
-    SelectionSet() = default;
-    ~SelectionSet();
-    SelectionSet(const SelectionSet&) = delete;
-    SelectionSet& operator=(const SelectionSet&) = delete;
+    HeldSelectionSet() = default;
+    ~HeldSelectionSet();
+    HeldSelectionSet(const HeldSelectionSet&) = delete;
+    HeldSelectionSet& operator=(const HeldSelectionSet&) = delete;
 
     // zcedSSGet with the mode, its two arguments and the filter (the chain
     // stays the caller's), freeing a set held before. Returns the host's
@@ -78,4 +78,4 @@ ZWQVUTIL_EXPORT std::wstring filterLiteral(const wchar_t* name);
 
 } // namespace qv::select
 
-#endif // UTIL_SELECTION_H
+#endif // UTIL_HELDSELECTIONSET_H
