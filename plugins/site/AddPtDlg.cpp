@@ -15,7 +15,7 @@
 #include "DecimalText.h"
 #include "EditStep.h"
 #include "ErrorBox.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
 #include "SiteUtil.h"

@@ -12,7 +12,7 @@
 #include "HostFormat.h"
 #include "PointPages.h"
 #include "PtListPalette.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
 #include "SiteUtil.h"

@@ -15,7 +15,7 @@
 #include "CommandGuard.h"
 #include "HostFileDialog.h"
 #include "PointFileFormats.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModule.h"
 #include "SiteUtil.h"
 #include "WorkingDb.h"

@@ -7,7 +7,7 @@
 
 #include "CSiteWork.h"
 #include "PointPages.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
 #include "SiteWindows.h"

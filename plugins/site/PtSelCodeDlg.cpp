@@ -2,7 +2,7 @@
 #include "PtSelCodeDlg.h"
 
 #include "CSiteWork.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
 #include "SiteWindows.h"

@@ -2,7 +2,7 @@
 // units of the Tahoma 8-point font the templates name.
 #include "SiteResources.h"
 
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 
 namespace siteplugin {
 

@@ -18,7 +18,7 @@
 #include "CSiteWork.h"
 #include "HostPath.h"
 #include "HostProfile.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "ZcEd.h"
 
 namespace siteplugin {

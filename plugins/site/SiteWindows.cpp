@@ -13,7 +13,7 @@
 #include "HostPalette.h"
 #include "HostRegistry.h"
 #include "PtListPalette.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
 #include "SiteUtil.h"

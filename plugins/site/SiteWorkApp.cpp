@@ -18,7 +18,7 @@
 #include "CadSrc.h"
 #include "CommandGuard.h"
 #include "DrawingLists.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
 #include "SiteSetup.h"

@@ -10,7 +10,7 @@
 #include "CSiteWork.h"
 #include "HostRbChain.h"
 #include "PtSelCodeDlg.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModule.h"
 #include "SiteResources.h"
 #include "SiteUtil.h"

@@ -9,7 +9,7 @@
 
 #include "AddPtDlg.h"
 #include "HostFormat.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModule.h"
 #include "SiteModuleFixture.h"
 #include "SiteWindows.h"

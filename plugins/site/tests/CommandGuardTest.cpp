@@ -8,7 +8,7 @@
 
 #include "CatchReport.h"
 #include "CommandGuard.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModuleFixture.h"
 #include "SurveyMemory.h"
 

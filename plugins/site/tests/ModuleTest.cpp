@@ -7,7 +7,7 @@
 #include <map>
 #include <memory>
 
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModuleFixture.h"
 #include "SiteSetup.h"
 #include "TrigoMessage.h"

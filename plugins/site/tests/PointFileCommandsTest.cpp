@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModuleFixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "HostFormat.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModuleFixture.h"
 #include "SiteUtil.h"
 #include "ZcApDocManager.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "HostFormat.h"
-#include "SiteMessages.h"
+#include "SiteWorkMessages.h"
 #include "SiteModuleFixture.h"
 
 namespace {

@@ -1,12 +1,12 @@
-// SiteMessages.h - every text the survey-point plug-in shows or prints, in
+// SiteWorkMessages.h - every text the survey-point plug-in shows or prints, in
 // one place so that the wording stays byte-exact and the tests compare
 // against the same constants.
 //
 // Texts beginning with "\n" go to the command line; the others are shown in
 // message boxes. Format texts follow the host's wide-printf rules (%s takes
 // a wide text).
-#ifndef PLUGINS_SITE_SITEMESSAGES_H
-#define PLUGINS_SITE_SITEMESSAGES_H
+#ifndef PLUGINS_SITE_SITEWORKMESSAGES_H
+#define PLUGINS_SITE_SITEWORKMESSAGES_H
 
 namespace sitemsg {
 
@@ -122,4 +122,4 @@ inline constexpr const wchar_t* kMenuAddSheet = L"Sheet추가";
 
 } // namespace sitemsg
 
-#endif // PLUGINS_SITE_SITEMESSAGES_H
+#endif // PLUGINS_SITE_SITEWORKMESSAGES_H
