@@ -212,6 +212,11 @@ void undoSteps(int n)
     });
     if (es == Zcad::eWasOpenForWrite)
         app().ui().print(L"\nAn object is open: nothing more can be undone now.");
+    else if (es == Zcad::eOutOfMemory)
+        app().ui().print(L"\nMemory ran out: nothing more can be undone now.");
+    else if (es == Zcad::eInvalidInput)
+        app().ui().print(L"\nA record's older state no longer fits the drawing: nothing more "
+                         L"can be undone.");
     else if (done < n && db->olderUndoStepsDropped())
         app().ui().print(hostFormat(L"\nNothing older to undo: the drawing keeps its last %d "
                                     L"steps (UNDOLIMIT).",

@@ -25,12 +25,83 @@
 #include <atomic>
 #include <memory>
 #include <set>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace host {
 
 namespace {
+
+// Xrecords shorter than this keep their whole state: a patch saves little.
+constexpr std::size_t kPatchFrom = 64 * 1024;
+
+// Keeps the state on the other side of the group of each long xrecord the
+// group holds whole as its differences from the live data, where those
+// are much smaller. Only groups of the undo list are patched: the live
+// data is then what the drawing holds once the newer groups are taken
+// back, which is the state the patch was made against. Short of memory,
+// or for a record still open (it may change after the group), the state
+// stays whole.
+void patchXrecords(UndoGroup& g) noexcept
+{
+    g.records.forEach([&](UndoRecord& r) {
+        ZcDbObject* live = r.slot()->obj;
+        if (r.kind() != UndoRecord::Modified || !r.other || !live ||
+            live->openMode() != ZcDb::kNotOpen)
+            return;
+        auto* other = ZcDbXrecord::cast(r.other.get());
+        auto* liveRecord = ZcDbXrecord::cast(live);
+        if (!other || !liveRecord)
+            return;
+        std::string& kept = UndoAccess::groups(*other);
+        if (kept.size() < kPatchFrom)
+            return;
+        try {
+            BytePatch patch = BytePatch::make(UndoAccess::groups(*liveRecord), kept);
+            if (patch.bytes() > kept.size() / 4)
+                return;
+            g.patches.push_back({&r, std::move(patch)});
+        } catch (const std::bad_alloc&) {
+            return;
+        }
+        std::string().swap(kept);
+    });
+}
+
+// Gives each patched record of the group its whole state again, from
+// base(slot): the data the record holds once the newer groups are taken
+// back. eOutOfMemory when memory ran out, eInvalidInput when a base is not
+// the one its patch was made from; the records not made whole then keep
+// their patches, nothing is guessed.
+template <class Base> Zcad::ErrorStatus wholeAgain(UndoGroup& g, Base base) noexcept
+{
+    while (!g.patches.empty()) {
+        XrecordPatch& x = g.patches.back();
+        auto* other = ZcDbXrecord::cast(x.record->other.get());
+        const std::string* from = base(x.record->slot());
+        if (!other || !from)
+            return Zcad::eInvalidInput;
+        try {
+            std::string whole;
+            if (!x.patch.apply(*from, whole))
+                return Zcad::eInvalidInput;
+            UndoAccess::groups(*other) = std::move(whole);
+        } catch (const std::bad_alloc&) {
+            return Zcad::eOutOfMemory;
+        }
+        g.patches.pop_back();
+    }
+    return Zcad::eOk;
+}
+
+// The live data of the xrecord in slot s, or null.
+const std::string* liveGroups(const ObjectSlot* s) noexcept
+{
+    auto* live = s->obj ? ZcDbXrecord::cast(s->obj) : nullptr;
+    return live ? &UndoAccess::groups(*live) : nullptr;
+}
 
 // Every database alive, for the modules that withdraw their memory.
 std::set<DatabaseImpl*>& liveDatabases()
@@ -89,6 +160,7 @@ void DatabaseImpl::closeGroup()
                   mem.end());
         if (!g.empty() && !g.saving)
             dropRedo();
+        patchXrecords(g);
     }
     groupOpen = false;
 }
@@ -130,10 +202,14 @@ void DatabaseImpl::trimUndo()
     olderStepsDropped = true;
 }
 
-void DatabaseImpl::reopenLastGroup()
+bool DatabaseImpl::reopenLastGroup()
 {
+    // Its records are written on again: their states are kept whole.
+    if (wholeAgain(undo.back(), liveGroups) != Zcad::eOk)
+        return false;
     groupOpen = true;
     undo.back().records.forEach([](const UndoRecord& r) { r.slot()->inOpenGroup = 1; });
+    return true;
 }
 
 void DatabaseImpl::unmarkOpenGroup()
@@ -153,10 +229,47 @@ void DatabaseImpl::recordCreated(ObjectSlot* s)
     s->inOpenGroup = 1;
 }
 
+Zcad::ErrorStatus DatabaseImpl::wholeXrecords() noexcept
+{
+    if (std::none_of(undo.begin(), undo.end(),
+                     [](const UndoGroup& g) { return !g.patches.empty(); }))
+        return Zcad::eOk;
+    // Newest first: an older group's patch was made against the record's
+    // state before the next newer group that holds the record, or against
+    // the live data when none does.
+    std::unordered_map<const ObjectSlot*, const std::string*> before;
+    auto base = [&](const ObjectSlot* s) {
+        auto it = before.find(s);
+        return it != before.end() ? it->second : liveGroups(s);
+    };
+    try {
+        for (auto g = undo.rbegin(); g != undo.rend(); ++g) {
+            if (Zcad::ErrorStatus es = wholeAgain(*g, base); es != Zcad::eOk)
+                return es;
+            g->records.forEach([&](UndoRecord& r) {
+                if (r.kind() != UndoRecord::Modified || !r.other)
+                    return;
+                if (auto* x = ZcDbXrecord::cast(r.other.get()))
+                    before[r.slot()] = &UndoAccess::groups(*x);
+            });
+        }
+    } catch (const std::bad_alloc&) {
+        return Zcad::eOutOfMemory;
+    }
+    return Zcad::eOk;
+}
+
 void DatabaseImpl::recordModified(ZcDbObject* obj)
 {
-    if (!recording() || undo.empty())
+    if (!recording() || undo.empty()) {
+        // A write the undo does not see would leave the patches of the
+        // record's older states without the data they were made against.
+        // Should memory run out here, the undo refuses those groups later
+        // rather than give back what the record never held.
+        if (!undoing && ZcDbXrecord::cast(obj))
+            (void)wholeXrecords();
         return;
+    }
     ObjectSlot* s = obj->hostSlot();
     if (s->inOpenGroup)
         return; // created or already recorded in this group
@@ -202,6 +315,10 @@ Zcad::ErrorStatus DatabaseImpl::flipGroup(UndoGroup& g, bool forward)
 {
     if (!canFlip(g))
         return Zcad::eWasOpenForWrite;
+    // Taken back, g is the newest group of the undo list: its patches fit
+    // the live data. Done again, it comes from the redo list, kept whole.
+    if (Zcad::ErrorStatus es = wholeAgain(g, liveGroups); es != Zcad::eOk)
+        return es;
     undoing = true;
     // Records may come back under other names, or be erased or brought
     // back.
@@ -254,6 +371,8 @@ Zcad::ErrorStatus DatabaseImpl::flipGroup(UndoGroup& g, bool forward)
         std::swap(header, *g.header);
         changed = true;
     }
+    if (forward)
+        patchXrecords(g);
     undoing = false;
     return Zcad::eOk;
 }
@@ -397,10 +516,9 @@ Zcad::ErrorStatus ZcDbDatabase::beginSaveUndoGroup()
     // states before the first. Not while steps wait to be redone: a save
     // after an undo is dropped before a redo, one from before is not.
     if (!mImpl->undo.empty() && mImpl->undo.back().saving && mImpl->undo.back().marks == 0 &&
-        mImpl->redo.empty())
-        mImpl->reopenLastGroup();
-    else
-        mImpl->openGroup(true);
+        mImpl->redo.empty() && mImpl->reopenLastGroup())
+        return Zcad::eOk;
+    mImpl->openGroup(true);
     return Zcad::eOk;
 }
 

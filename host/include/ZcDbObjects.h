@@ -686,6 +686,7 @@ public:
 
 private:
     friend class host::DxfReader;
+    friend class host::UndoAccess;
     // The groups kept compactly (host::groupPut): a terrain model's records
     // hold millions of them, which as a chain would take 48 bytes each.
     std::string mGroups;

@@ -6,14 +6,17 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AppTestSupport.h"
 #include "DrawingReaders.h"
 #include "HostDxf.h"
+#include "HostRbChain.h"
 #include "ZcDbObjects.h"
 #include "ZcRx.h"
+#include "host_drawing/DbImpl.h"
 
 namespace {
 
@@ -35,6 +38,7 @@ protected:
                                 {L"MARKCOUNT", &markCount},
                                 {L"STORE", &store},
                                 {L"COUNT", &count},
+                                {L"GROW", &grow},
                                 {L"NOTHING", &nothing}})
             ASSERT_EQ(zcedRegCmds->addCommand(L"UNDOTEST", (L"_" + std::wstring(name)).c_str(),
                                               name, 0, fn),
@@ -86,6 +90,67 @@ protected:
         zcdbHostApplicationServices()->workingDatabase()->recordMemory(&memory);
         ++memory.value;
         line(5);
+    }
+    // Rewrites the long record LONG_DICT/LONG as the terrain plug-in
+    // rewrites its deletion list at each pick: the count of points, then
+    // every point's two values, three points more each time (made with
+    // 4,000 points, some 80 KB, the first time).
+    static void grow()
+    {
+        ZcDbDatabase* d = zcdbHostApplicationServices()->workingDatabase();
+        ZcDbDictionary* nod = nullptr;
+        ASSERT_EQ(d->getNamedObjectsDictionary(nod, ZcDb::kForWrite), Zcad::eOk);
+        ZcDbObjectId dictId;
+        if (nod->getAt(L"LONG_DICT", dictId) != Zcad::eOk) {
+            auto* made = new ZcDbDictionary;
+            ASSERT_EQ(nod->setAt(L"LONG_DICT", made, dictId), Zcad::eOk);
+            made->close();
+        }
+        nod->close();
+        ZcDbObject* obj = nullptr;
+        ASSERT_EQ(zcdbOpenZcDbObject(obj, dictId, ZcDb::kForWrite), Zcad::eOk);
+        auto* dict = ZcDbDictionary::cast(obj);
+        ZcDbObjectId recordId;
+        ZcDbXrecord* record = nullptr;
+        int points = 4000;
+        if (dict->getAt(L"LONG", recordId) == Zcad::eOk) {
+            ZcDbObject* r = nullptr;
+            ASSERT_EQ(zcdbOpenZcDbObject(r, recordId, ZcDb::kForWrite), Zcad::eOk);
+            record = ZcDbXrecord::cast(r);
+            resbuf* chain = nullptr;
+            ASSERT_EQ(record->rbChain(chain), Zcad::eOk);
+            points = chain->resval.rlong + 3;
+            zcutRelRb(chain);
+        }
+        host::RbChain chain;
+        chain.addInt32(90, points);
+        for (int i = 0; i < points; ++i)
+            chain.addReal(40, 200000.0 + 0.37 * i).addReal(40, 450000.0 - 0.53 * i);
+        if (!record) {
+            record = new ZcDbXrecord;
+            ASSERT_EQ(dict->setAt(L"LONG", record, recordId), Zcad::eOk);
+        }
+        ASSERT_EQ(record->setFromRbChain(chain), Zcad::eOk);
+        record->close();
+        dict->close();
+    }
+    static std::optional<testsupport::Chain> longRecord(ZcDbDatabase* d)
+    {
+        return testsupport::storedRecord(d, L"LONG_DICT", L"LONG");
+    }
+    // The bytes of the long record's states that the undo list keeps.
+    std::size_t keptRecordBytes() const
+    {
+        std::size_t bytes = 0;
+        for (const host::UndoGroup& g : host::implOf(db())->undo) {
+            g.records.forEach([&](const host::UndoRecord& r) {
+                if (auto* x = r.other ? ZcDbXrecord::cast(r.other.get()) : nullptr)
+                    bytes += host::UndoAccess::groups(*x).size();
+            });
+            for (const host::XrecordPatch& p : g.patches)
+                bytes += p.patch.bytes();
+        }
+        return bytes;
     }
     static void nothing()
     {
@@ -464,3 +529,63 @@ TEST_F(UndoRedoTest, HeaderVariablesGoBackWithTheirStep)
 }
 
 } // namespace
+
+// A long record rewritten by each pick (the terrain plug-in's deletion list
+// after DelTriB O): the undo keeps what a pick changed in it, not the
+// record again, and gives it back byte for byte through U, REDO, saves
+// that write it too, a write the undo does not record, and the file.
+TEST_F(UndoRedoTest, ALongRecordRewrittenAtEachPickComesBackAsItWas)
+{
+    std::vector<testsupport::Chain> states;
+    for (int pick = 0; pick < 4; ++pick) {
+        run(L"GROW");
+        ASSERT_TRUE(longRecord(db()));
+        states.push_back(*longRecord(db()));
+    }
+    // The record's creation holds nothing of it; each of the three picks
+    // after it a few points, not the record's 80 KB.
+    EXPECT_LT(keptRecordBytes(), 3 * 1024u);
+
+    run(L"U");
+    EXPECT_EQ(longRecord(db()), states[2]);
+    run(L"U");
+    EXPECT_EQ(longRecord(db()), states[1]);
+    run(L"REDO");
+    EXPECT_EQ(longRecord(db()), states[2]);
+    ASSERT_TRUE(saves("a.dxf")) << db()->lastFileError();
+    {
+        ZcDbDatabase back(false);
+        host::DxfError err;
+        ASSERT_EQ(host::readDxfFile(back, (dir / "a.dxf").wstring(), err), Zcad::eOk) << err.text();
+        EXPECT_EQ(longRecord(&back), states[2]);
+    }
+
+    // A pick, then saves that rewrite it (the second adds to the first's
+    // record), then U: the pick and the saves go; REDO brings all back.
+    run(L"GROW");
+    ASSERT_EQ(longRecord(db()), states[3]);
+    for (int save = 0; save < 2; ++save) {
+        ASSERT_EQ(db()->beginSaveUndoGroup(), Zcad::eOk);
+        grow();
+        db()->endUndoGroup();
+    }
+    const testsupport::Chain saved = *longRecord(db());
+    run(L"U");
+    EXPECT_EQ(longRecord(db()), states[2]);
+    run(L"REDO");
+    EXPECT_EQ(longRecord(db()), saved);
+    EXPECT_TRUE(saves("b.dxf")) << db()->lastFileError();
+
+    // Written where the undo does not look: U still gives back each pick's
+    // state before it.
+    db()->disableUndoRecording(true);
+    grow();
+    db()->disableUndoRecording(false);
+    ui.clearEvents();
+    run(L"U");
+    EXPECT_EQ(longRecord(db()), states[2]);
+    run(L"U");
+    EXPECT_EQ(longRecord(db()), states[1]);
+    EXPECT_FALSE(said(L"nothing more can be undone")) << transcript();
+    EXPECT_TRUE(saves("c.dxf")) << db()->lastFileError();
+}

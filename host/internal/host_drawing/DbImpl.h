@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "HostBytePatch.h"
 #include "HostFunctionRef.h"
 #include "ZcDb.h"
 #include "host_base/FileReplacement.h"
@@ -432,8 +433,19 @@ struct MemoryRecord {
     std::shared_ptr<void> other;
 };
 
+// A record of a long xrecord whose state on the other side of the group is
+// kept as its differences from the live data (the record's object holds
+// everything else, its groups emptied): rewriting a list that grew by a
+// few values keeps those, not the whole list again. Made when the group
+// closes, and made again at each exchange.
+struct XrecordPatch {
+    UndoRecord* record;
+    BytePatch patch;
+};
+
 struct UndoGroup {
     UndoRecords records;
+    std::vector<XrecordPatch> patches;
     std::vector<MemoryRecord> memory;
     // The header variables on the other side of the group, when the group
     // changed them.
@@ -580,6 +592,9 @@ struct DatabaseImpl {
     bool recording() const { return groupOpen && !undoDisabled && !undoing; }
     void recordCreated(ObjectSlot* s);
     void recordModified(ZcDbObject* obj);
+    // Gives every long xrecord state of the undo list kept as a patch its
+    // whole data again.
+    Zcad::ErrorStatus wholeXrecords() noexcept;
     // Records memory's state in the open group, once per group.
     void recordMemory(ZcDbUndoMemory* memory);
     // The header variables, to be changed: recorded in the open group, once
@@ -605,8 +620,9 @@ struct DatabaseImpl {
     void openGroup(bool saving = false);
     void closeGroup();
     // Opens the last group again, to take more of the same (the stores of
-    // a save that follows a save).
-    void reopenLastGroup();
+    // a save that follows a save); false, and nothing opened, when memory
+    // ran out.
+    [[nodiscard]] bool reopenLastGroup();
     // Forgets the groups to redo (a change was recorded after them).
     void dropRedo();
     // Drops the groups of the oldest steps beyond the bound, with the saves
@@ -744,6 +760,8 @@ public:
     static void setOpenMode(ZcDbObject& o, int m) { o.mOpenMode = std::int8_t(m); }
     static std::unique_ptr<ObjectData>& data(ZcDbObject& o) { return o.mData; }
     static std::uint8_t& readers(ZcDbObject& o) { return o.mReaders; }
+    static std::string& groups(ZcDbXrecord& x) { return x.mGroups; }
+    static int& groupCount(ZcDbXrecord& x) { return x.mCount; }
 };
 
 } // namespace host
