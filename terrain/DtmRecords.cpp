@@ -49,14 +49,18 @@ using Step = CRecordStore::Step;
     return found.step == Step::NamedObjects ? RTERROR : static_cast<int>(found.status);
 }
 
-// Writes one record, replacing the earlier one only with a complete record.
-// 0; Zcad::eOutOfMemory when memory runs out for the chain or the record's data; RTERROR.
+// Writes one record, replacing the earlier one only with a complete record;
+// inPlace: the earlier record is given the data (its undo keeps what
+// changed). 0; Zcad::eOutOfMemory when memory runs out for the chain or the
+// record's data; RTERROR.
 [[nodiscard]] int writeRecord(ZcDbDatabase* db, const wchar_t* dictKey, const wchar_t* key,
-                              const host::RbChain& chain)
+                              const host::RbChain& chain, bool inPlace = false)
 {
     if (!db)
         return RTERROR;
-    const CRecordStore::Result written = CRecordStore(db, dictKey).write(key, chain);
+    const CRecordStore store(db, dictKey);
+    const CRecordStore::Result written =
+        inPlace ? store.rewrite(key, chain) : store.write(key, chain);
     if (written.ok())
         return 0;
     return written.step == Step::Record && written.status == Zcad::eOutOfMemory
@@ -467,7 +471,10 @@ int CDtm::appendTriDelList(const double* xs, const double* ys, int count, ZcDbDa
         chain.addInt32(90, count);
         for (int i = 0; i < count && chain.status() == Zcad::eOk; ++i)
             chain.addReal(40, xs[i]).addReal(40, ys[i]);
-        return writeRecord(db, kTriDelDict, kTriDel, chain);
+        // Each DelTri pick writes the whole list again with a few more
+        // points: rewritten in place, its undo keeps those points, not the
+        // list of every triangle deleted so far.
+        return writeRecord(db, kTriDelDict, kTriDel, chain, true);
     } catch (...) {
         return RTERROR;
     }

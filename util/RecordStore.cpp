@@ -67,6 +67,39 @@ CRecordStore::Result CRecordStore::read(const wchar_t* key, host::RbChain& out) 
     return {};
 }
 
+CRecordStore::Result CRecordStore::rewrite(const wchar_t* key, const host::RbChain& data) const
+{
+    if (data.status() != Zcad::eOk || mDb == nullptr)
+        return write(key, data);
+    // The record of the key, if there is one; looked up with everything
+    // closed again before a write opens the dictionaries.
+    ZcDbObjectId recordId;
+    {
+        COpenObject nod(mDb->namedObjectsDictionaryId(), ZcDb::kForRead);
+        const auto* named = nod.as<ZcDbDictionary>();
+        ZcDbObjectId dictId;
+        if (named != nullptr && named->getAt(mDictKey.c_str(), dictId) == Zcad::eOk) {
+            COpenObject dict(dictId, ZcDb::kForRead);
+            const auto* d = dict.as<ZcDbDictionary>();
+            if (d == nullptr || d->getAt(key, recordId) != Zcad::eOk)
+                recordId = ZcDbObjectId();
+        }
+    }
+    if (recordId.isNull())
+        return write(key, data);
+    {
+        COpenObject record(recordId, ZcDb::kForWrite);
+        if (auto* xrecord = record.as<ZcDbXrecord>()) {
+            if (const Zcad::ErrorStatus es = xrecord->setFromRbChain(data); es != Zcad::eOk)
+                return failed(es, Step::Record);
+            return {};
+        }
+    }
+    // An entry of another kind, or one that cannot be opened, is replaced
+    // as write replaces it.
+    return write(key, data);
+}
+
 CRecordStore::Result CRecordStore::write(const wchar_t* key, const host::RbChain& data) const
 {
     if (data.status() != Zcad::eOk)

@@ -49,6 +49,12 @@ public:
     // in the drawing changes, so that a chain the host refuses (and a chain
     // whose building failed: its own status) leaves the drawing as it was.
     [[nodiscard]] Result write(const wchar_t* key, const host::RbChain& data) const;
+    // As write, but an xrecord of the key is given the data in place: the
+    // undo of the write then keeps what changed in the record (a list
+    // rewritten with a few more values), not the whole record it had. The
+    // record keeps its place and handle. A chain the host refuses leaves
+    // the record as it was.
+    [[nodiscard]] Result rewrite(const wchar_t* key, const host::RbChain& data) const;
 
     // Empties record key, takes it out of the dictionary and erases it.
     // Succeeds also when the dictionary or the record is not there; the

@@ -39,6 +39,18 @@ protected:
         COpenObject dict(id);
         return dict.as<ZcDbDictionary>() ? int(dict.as<ZcDbDictionary>()->numEntries()) : -1;
     }
+    // The id of entry key of the store's dictionary; null when there is none.
+    ZcDbObjectId recordId(const wchar_t* key) const
+    {
+        COpenObject nod(db()->namedObjectsDictionaryId());
+        ZcDbObjectId dictId, id;
+        if (nod.as<ZcDbDictionary>()->getAt(kDict, dictId) != Zcad::eOk)
+            return id;
+        COpenObject dict(dictId);
+        if (dict.as<ZcDbDictionary>())
+            (void)dict.as<ZcDbDictionary>()->getAt(key, id);
+        return id;
+    }
     // Puts a free object under key of the dictionary held open as owner.
     static void putObject(ZcDbDictionary* owner, const wchar_t* key, ZcDbObject* obj)
     {
@@ -70,6 +82,16 @@ TEST_F(RecordStore, WritesReadsReplacesAndRemovesRecords)
     ASSERT_TRUE(store.read(L"EMPTY", data).ok());
     EXPECT_FALSE(data);
 
+    // Rewritten: the same record holds the new data (its undo keeps what
+    // changed in it); a key without a record gets one.
+    const ZcDbObjectId points = recordId(L"POINTS");
+    ASSERT_TRUE(store.rewrite(L"POINTS", sample()).ok());
+    EXPECT_EQ(recordId(L"POINTS"), points);
+    EXPECT_EQ(stored(L"POINTS"), written);
+    ASSERT_TRUE(store.rewrite(L"MORE", sample()).ok());
+    EXPECT_EQ(stored(L"MORE"), written);
+    ASSERT_TRUE(store.remove(L"MORE").ok());
+
     ASSERT_TRUE(store.remove(L"POINTS").ok());
     EXPECT_EQ(entries(), 1); // the dictionary stays
     const CRecordStore::Result gone = store.read(L"POINTS", data);
@@ -100,7 +122,7 @@ TEST_F(RecordStore, FailuresNameTheirStepAndChangeNothing)
     host::RbChain refused; // a 1001 would begin the record's extended data
     refused.addString(1001, L"QUARVELO");
 
-    enum Op { Read, Write, Remove };
+    enum Op { Read, Write, Rewrite, Remove };
     struct Row {
         const char* name;
         ZcDbDatabase* db;
@@ -133,15 +155,22 @@ TEST_F(RecordStore, FailuresNameTheirStepAndChangeNothing)
          Zcad::eInvalidInput, Step::Record},
         {"a chain the host refuses", db(), kDict, L"KEPT", Write, &refused, Zcad::eInvalidInput,
          Step::Record},
+        {"a chain whose building failed, in place", db(), kDict, L"KEPT", Rewrite, &failedChain,
+         Zcad::eInvalidInput, Step::Record},
+        {"a chain the host refuses, in place", db(), kDict, L"KEPT", Rewrite, &refused,
+         Zcad::eInvalidInput, Step::Record},
+        {"rewrite without database", nullptr, kDict, L"KEPT", Rewrite, &good, Zcad::eNoDatabase,
+         Step::NamedObjects},
         {"a refused chain makes no dictionary", db(), L"NEW_DICTIONARY", L"KEPT", Write, &refused,
          Zcad::eInvalidInput, Step::Record},
     };
     for (const Row& r : rows) {
         const CRecordStore s(r.db, r.dict);
         host::RbChain out = sample();
-        const CRecordStore::Result result = r.op == Read    ? s.read(r.key, out)
-                                            : r.op == Write ? s.write(r.key, *r.data)
-                                                            : s.remove(r.key);
+        const CRecordStore::Result result = r.op == Read      ? s.read(r.key, out)
+                                            : r.op == Write   ? s.write(r.key, *r.data)
+                                            : r.op == Rewrite ? s.rewrite(r.key, *r.data)
+                                                              : s.remove(r.key);
         EXPECT_FALSE(result.ok()) << r.name;
         EXPECT_EQ(result.status, r.status) << r.name;
         EXPECT_EQ(result.step, r.step) << r.name;
