@@ -14,10 +14,14 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "DtmPrivate.h"
+#include "HostBytePatch.h"
 #include "ZcDbEntities.h"
 
 namespace {
@@ -173,6 +177,20 @@ bool CDtm::sameTin(const CDtm& other) const
 // ---------------------------------------------------------------------------
 // The change log.
 
+namespace {
+
+// The stopped logs of one model whose changes are in it (those of the undo
+// list's groups), oldest first. A log kept as differences from the model
+// needs the model as it was when the log was patched: the model with the
+// newer logs' changes taken back.
+struct ModelLogs {
+    std::vector<DtmChangeLog::Private*> listed;
+    std::vector<DtmChangeLog::Private*> all; // listed never holds more
+    std::size_t patched = 0;                 // listed logs kept as differences
+};
+
+} // namespace
+
 struct DtmChangeLog::Private {
     enum Kind : int { Deleted, PtBrklineAdded, PtBrklinesCleared };
     // Deleted: the triangle and its edges (-1: none); added: the pair;
@@ -188,6 +206,16 @@ struct DtmChangeLog::Private {
         int count = 0;
         int capacity = 0;
     };
+    // A kept triangulation that the model mostly shares (a rebuild around
+    // one more break line moves few triangles): its arrays as differences
+    // from the model's; tin keeps its counts and its handle table (shared
+    // with the model's while the two are the same).
+    struct TinPatch {
+        host::BytePatch points, triangles, triDeleted, boundaryEdge, edgeUse, edges, brkSegs,
+            ptBrklines;
+        bool handlesShared = false;
+        bool pairsHeld = false; // the pair list was there (perhaps empty)
+    };
 
     CDtm* model = nullptr;
     std::vector<Entry> entries;
@@ -197,8 +225,17 @@ struct DtmChangeLog::Private {
     // no memory.
     std::unique_ptr<CDtm> tin;
     bool tinKept = false;
+    std::unique_ptr<TinPatch> patched;
     // The logged changes are in the model (not taken back).
     bool applied = true;
+    bool stopped = false;
+    // Listed among the model's logs in force.
+    bool listed = false;
+    // Why the kept triangulation could not be made whole when the model
+    // changed where no log saw it (eOk: it could): the log then cannot be
+    // taken back.
+    Zcad::ErrorStatus lost = Zcad::eOk;
+    std::shared_ptr<ModelLogs> logs;
 
     ~Private()
     {
@@ -211,6 +248,17 @@ namespace {
 
 // The log that records its model's changes now; one at a time.
 DtmChangeLog::Private* gLogging = nullptr;
+
+// The logs of each model that has any.
+std::unordered_map<const CDtm*, std::shared_ptr<ModelLogs>>& modelLogs()
+{
+    static std::unordered_map<const CDtm*, std::shared_ptr<ModelLogs>> all;
+    return all;
+}
+
+// Listed logs kept as differences, of all models: none, and a change that
+// no log records costs nothing more.
+std::size_t gPatched = 0;
 
 // The log to tell of a change of m: none when no log records m, or when the
 // log already keeps the whole triangulation from before.
@@ -251,6 +299,298 @@ std::size_t tinBytes(const CDtm& m)
     return bytes;
 }
 
+// Takes the logged changes back out of the model, or puts them in again.
+void flip(DtmChangeLog::Private& d) noexcept
+{
+    CDtm* m = d.model;
+    auto apply = [&](DtmChangeLog::Private::Entry& e, bool forward) {
+        switch (e.kind) {
+        case DtmChangeLog::Private::Deleted:
+            setDeleted(*m, e, forward);
+            break;
+        case DtmChangeLog::Private::PtBrklineAdded:
+            if (!forward) {
+                if (m->nPtBrklines > 0)
+                    --m->nPtBrklines;
+            } else if (m->nPtBrklines < m->ptBrklineCap) {
+                m->ptBrklines[2 * m->nPtBrklines] = e.a;
+                m->ptBrklines[2 * m->nPtBrklines + 1] = e.b[0];
+                ++m->nPtBrklines;
+            }
+            break;
+        case DtmChangeLog::Private::PtBrklinesCleared:
+            swapPtBrklines(*m, d.cleared[static_cast<std::size_t>(e.a)]);
+            break;
+        }
+    };
+    if (d.applied) {
+        // Newest first: the triangulation from before the last change, then
+        // the changes logged before it.
+        if (d.tinKept)
+            m->swapTin(*d.tin);
+        for (auto e = d.entries.rbegin(); e != d.entries.rend(); ++e)
+            apply(*e, false);
+    } else {
+        for (DtmChangeLog::Private::Entry& e : d.entries)
+            apply(e, true);
+        if (d.tinKept)
+            m->swapTin(*d.tin);
+    }
+    d.applied = !d.applied;
+}
+
+// Whether the two tables map the same handles to the same indexes.
+bool sameHandles(const DtmHandleIndex& a, const DtmHandleIndex& b)
+{
+    if (a.size() != b.size())
+        return false;
+    bool same = true;
+    a.forEach([&](const wchar_t* handle, int index) { same = same && b.find(handle) == index; });
+    return same;
+}
+
+template <class T> std::string_view bytesOf(const T* array, long long count)
+{
+    if (array == nullptr || count <= 0)
+        return {};
+    return {reinterpret_cast<const char*>(array), static_cast<std::size_t>(count) * sizeof(T)};
+}
+
+// The edges' point pairs in one block. Throws std::bad_alloc.
+std::vector<int> flatEdges(const CDtm& m)
+{
+    std::vector<int> flat;
+    if (m.edges == nullptr || m.nEdges <= 0)
+        return flat;
+    flat.resize(2 * static_cast<std::size_t>(m.nEdges));
+    for (int i = 0; i < m.nEdges; ++i) {
+        flat[2 * static_cast<std::size_t>(i)] = m.edges[i][0];
+        flat[2 * static_cast<std::size_t>(i) + 1] = m.edges[i][1];
+    }
+    return flat;
+}
+
+// The bytes of a block of the model's triangulation.
+struct TinBlocks {
+    std::vector<int> edges;
+    std::string_view points, triangles, triDeleted, boundaryEdge, edgeUse, edgePairs, brkSegs,
+        ptBrklines;
+
+    // Throws std::bad_alloc.
+    explicit TinBlocks(const CDtm& m) : edges(flatEdges(m))
+    {
+        points = bytesOf(m.points.data(), static_cast<long long>(m.points.size()));
+        triangles = bytesOf(m.triangles, 3LL * m.nTri);
+        triDeleted = bytesOf(m.triDeleted, m.nTri);
+        boundaryEdge = bytesOf(m.boundaryEdge, m.nEdges);
+        edgeUse = bytesOf(m.edgeUse, m.nEdges);
+        edgePairs = bytesOf(edges.data(), static_cast<long long>(edges.size()));
+        brkSegs = bytesOf(m.brkSegs, 2LL * (m.nBrkSegs + m.nContBrkSegs));
+        ptBrklines = bytesOf(m.ptBrklines, 2LL * m.nPtBrklines);
+    }
+};
+
+// Keeps log's triangulation as its differences from the model's, its
+// arrays freed, when those are much smaller; it stays whole when they are
+// not, or when memory runs out.
+void patchTin(DtmChangeLog::Private& log) noexcept
+{
+    if (!log.tinKept || log.patched || log.lost != Zcad::eOk || log.model == nullptr)
+        return;
+    CDtm& m = *log.model;
+    CDtm& t = *log.tin;
+    using host::BytePatch;
+    try {
+        const std::size_t whole = tinBytes(t);
+        const TinBlocks base(m);
+        const TinBlocks target(t);
+        auto p = std::make_unique<DtmChangeLog::Private::TinPatch>();
+        p->points = BytePatch::make(base.points, target.points);
+        p->triangles = BytePatch::make(base.triangles, target.triangles);
+        p->triDeleted = BytePatch::make(base.triDeleted, target.triDeleted);
+        p->boundaryEdge = BytePatch::make(base.boundaryEdge, target.boundaryEdge);
+        p->edgeUse = BytePatch::make(base.edgeUse, target.edgeUse);
+        p->edges = BytePatch::make(base.edgePairs, target.edgePairs);
+        p->brkSegs = BytePatch::make(base.brkSegs, target.brkSegs);
+        p->ptBrklines = BytePatch::make(base.ptBrklines, target.ptBrklines);
+        std::size_t bytes = 0;
+        for (const BytePatch* part : {&p->points, &p->triangles, &p->triDeleted, &p->boundaryEdge,
+                                      &p->edgeUse, &p->edges, &p->brkSegs, &p->ptBrklines})
+            bytes += part->bytes();
+        p->handlesShared = sameHandles(t.handleIndex, m.handleIndex);
+        if (!p->handlesShared)
+            bytes += t.handleIndex.size() * (sizeof(unsigned long long) + sizeof(int));
+        if (bytes > whole / 4)
+            return;
+        if (p->handlesShared)
+            t.handleIndex = m.handleIndex; // one table until one of the two changes
+        p->pairsHeld = t.ptBrklines != nullptr;
+        log.patched = std::move(p);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    std::vector<DtmPoint>().swap(t.points);
+    dtm::freeArray(t.triangles);
+    dtm::freeArray(t.triDeleted);
+    dtm::freeArray(t.boundaryEdge);
+    dtm::freeArray(t.edgeUse);
+    dtm::freeArray(t.neighbours); // built again when asked for
+    t.neighboursBusy = false;
+    dtm::freeRows(t.edges, t.nEdges);
+    dtm::freeArray(t.brkSegs);
+    // The pair list's capacity stays: it is allocated again as it was.
+    dtm::freeArray(t.ptBrklines);
+    ++log.logs->patched;
+    ++gPatched;
+}
+
+template <class T>
+void restoreArray(const host::BytePatch& patch, std::string_view base, dtm::HostArray<T>& to,
+                  long long capacity, bool& fits)
+{
+    std::string bytes;
+    if (!fits || !patch.apply(base, bytes)) {
+        fits = false;
+        return;
+    }
+    const long long count = std::max(capacity, static_cast<long long>(bytes.size() / sizeof(T)));
+    if (count <= 0)
+        return;
+    to.reset(dtm::allocArray<T>(count));
+    if (!to)
+        throw std::bad_alloc();
+    std::memcpy(to.get(), bytes.data(), bytes.size());
+}
+
+void forgetPatch(DtmChangeLog::Private& log) noexcept
+{
+    log.patched.reset();
+    --log.logs->patched;
+    --gPatched;
+}
+
+// Gives log's triangulation its arrays again from the model's, which must
+// be the model it was patched against. eOutOfMemory when memory ran out,
+// eInvalidInput when the model is not that one; the log then stays as it
+// was.
+Zcad::ErrorStatus unpatchTin(DtmChangeLog::Private& log) noexcept
+{
+    if (!log.patched)
+        return Zcad::eOk;
+    const CDtm& m = *log.model;
+    CDtm& t = *log.tin;
+    const DtmChangeLog::Private::TinPatch& p = *log.patched;
+    const bool pairsHeld = p.pairsHeld;
+    try {
+        const TinBlocks base(m);
+        bool fits = true;
+        std::string points;
+        fits = p.points.apply(base.points, points);
+        dtm::HostArray<int> triangles, brkSegs, pairs, flat;
+        dtm::HostArray<bool> triDeleted, boundaryEdge;
+        dtm::HostArray<signed char> edgeUse;
+        restoreArray(p.triangles, base.triangles, triangles, 0, fits);
+        restoreArray(p.triDeleted, base.triDeleted, triDeleted, 0, fits);
+        restoreArray(p.boundaryEdge, base.boundaryEdge, boundaryEdge, 0, fits);
+        restoreArray(p.edgeUse, base.edgeUse, edgeUse, 0, fits);
+        restoreArray(p.edges, base.edgePairs, flat, 0, fits);
+        restoreArray(p.brkSegs, base.brkSegs, brkSegs, 0, fits);
+        if (pairsHeld)
+            restoreArray(p.ptBrklines, base.ptBrklines, pairs, 2LL * t.ptBrklineCap, fits);
+        else
+            fits = fits && p.ptBrklines.fits(base.ptBrklines);
+        if (!fits)
+            return Zcad::eInvalidInput;
+        dtm::HostRows edges;
+        if (flat) {
+            edges.reset(dtm::allocRows(t.nEdges, 2), t.nEdges);
+            if (!edges)
+                throw std::bad_alloc();
+            for (int i = 0; i < t.nEdges; ++i) {
+                edges.get()[i][0] = flat[2 * static_cast<std::size_t>(i)];
+                edges.get()[i][1] = flat[2 * static_cast<std::size_t>(i) + 1];
+            }
+        }
+        std::vector<DtmPoint> pointList(points.size() / sizeof(DtmPoint));
+        std::memcpy(static_cast<void*>(pointList.data()), points.data(), points.size());
+        // Nothing can fail from here; a shared handle table is the log's
+        // own as it was (the model's changes copy it first).
+        t.points.swap(pointList);
+        t.triangles = triangles.release();
+        t.triDeleted = triDeleted.release();
+        t.boundaryEdge = boundaryEdge.release();
+        t.edgeUse = edgeUse.release();
+        t.edges = edges.release();
+        t.brkSegs = brkSegs.release();
+        t.ptBrklines = pairs.release();
+    } catch (const std::bad_alloc&) {
+        return Zcad::eOutOfMemory;
+    }
+    forgetPatch(log);
+    return Zcad::eOk;
+}
+
+void unlist(DtmChangeLog::Private& log) noexcept
+{
+    if (!log.listed)
+        return;
+    auto& listed = log.logs->listed;
+    listed.erase(std::find(listed.begin(), listed.end(), &log));
+    log.listed = false;
+    if (log.patched)
+        forgetPatch(log);
+}
+
+// Listed last (newest) among its model's logs, and patched; room was made
+// when the log began.
+void list(DtmChangeLog::Private& log) noexcept
+{
+    if (log.listed || log.model == nullptr || !log.applied || !log.stopped)
+        return;
+    log.logs->listed.push_back(&log);
+    log.listed = true;
+    patchTin(log);
+}
+
+// Before m changes where no log sees it: every log of m kept as differences
+// is made whole, newest first, each against the model with the newer logs'
+// changes taken back, then those changes are put in again. A log that
+// cannot be made whole, and every older one kept as differences, can no
+// longer be taken back (their bases are gone with the change).
+void wholeBeforeUnloggedChange(const CDtm& m) noexcept
+{
+    if (gPatched == 0 || (gLogging != nullptr && gLogging->model == &m))
+        return;
+    auto found = modelLogs().find(&m);
+    if (found == modelLogs().end() || found->second->patched == 0)
+        return;
+    auto& listed = found->second->listed;
+    std::size_t oldest = 0;
+    while (oldest < listed.size() && !listed[oldest]->patched)
+        ++oldest;
+    Zcad::ErrorStatus es = Zcad::eOk;
+    std::size_t back = listed.size();
+    for (; back > oldest; --back) {
+        DtmChangeLog::Private& log = *listed[back - 1];
+        if (log.lost != Zcad::eOk) {
+            es = log.lost;
+            break;
+        }
+        if ((es = unpatchTin(log)) != Zcad::eOk)
+            break;
+        flip(log);
+    }
+    for (std::size_t i = back; i < listed.size(); ++i)
+        flip(*listed[i]);
+    if (es == Zcad::eOk)
+        return;
+    for (std::size_t i = 0; i < back; ++i)
+        if (listed[i]->patched) {
+            forgetPatch(*listed[i]);
+            listed[i]->lost = es;
+        }
+}
+
 } // namespace
 
 DtmChangeLog::DtmChangeLog(CDtm* model) : d(std::make_unique<Private>())
@@ -258,13 +598,29 @@ DtmChangeLog::DtmChangeLog(CDtm* model) : d(std::make_unique<Private>())
     if (model == nullptr)
         return;
     d->tin = std::make_unique<CDtm>();
+    std::shared_ptr<ModelLogs>& logs = modelLogs()[model];
+    if (!logs)
+        logs = std::make_shared<ModelLogs>();
+    // Room to list every log of the model: listing then cannot fail.
+    logs->all.push_back(d.get());
+    logs->listed.reserve(logs->all.size());
+    d->logs = logs;
     d->model = model;
     gLogging = d.get();
 }
 
 DtmChangeLog::~DtmChangeLog()
 {
-    stop();
+    if (gLogging == d.get())
+        gLogging = nullptr;
+    if (!d->logs)
+        return;
+    unlist(*d);
+    auto& all = d->logs->all;
+    all.erase(std::find(all.begin(), all.end(), d.get()));
+    auto found = d->model != nullptr ? modelLogs().find(d->model) : modelLogs().end();
+    if (found != modelLogs().end() && found->second == d->logs && all.empty())
+        modelLogs().erase(found);
 }
 
 CDtm* DtmChangeLog::model() const
@@ -276,6 +632,10 @@ void DtmChangeLog::stop() noexcept
 {
     if (gLogging == d.get())
         gLogging = nullptr;
+    if (d->stopped)
+        return;
+    d->stopped = true;
+    list(*d);
 }
 
 bool DtmChangeLog::empty() const
@@ -283,45 +643,26 @@ bool DtmChangeLog::empty() const
     return d->entries.empty() && !d->tinKept;
 }
 
+Zcad::ErrorStatus DtmChangeLog::ready() noexcept
+{
+    if (d->model == nullptr)
+        return Zcad::eOk;
+    if (d->lost != Zcad::eOk)
+        return d->lost;
+    return unpatchTin(*d);
+}
+
 void DtmChangeLog::exchange() noexcept
 {
-    CDtm* m = d->model;
-    if (m == nullptr)
+    if (d->model == nullptr || ready() != Zcad::eOk)
         return;
-    auto apply = [&](Private::Entry& e, bool forward) {
-        switch (e.kind) {
-        case Private::Deleted:
-            setDeleted(*m, e, forward);
-            break;
-        case Private::PtBrklineAdded:
-            if (!forward) {
-                if (m->nPtBrklines > 0)
-                    --m->nPtBrklines;
-            } else if (m->nPtBrklines < m->ptBrklineCap) {
-                m->ptBrklines[2 * m->nPtBrklines] = e.a;
-                m->ptBrklines[2 * m->nPtBrklines + 1] = e.b[0];
-                ++m->nPtBrklines;
-            }
-            break;
-        case Private::PtBrklinesCleared:
-            swapPtBrklines(*m, d->cleared[static_cast<std::size_t>(e.a)]);
-            break;
-        }
-    };
-    if (d->applied) {
-        // Newest first: the triangulation from before the last change, then
-        // the changes logged before it.
-        if (d->tinKept)
-            m->swapTin(*d->tin);
-        for (auto e = d->entries.rbegin(); e != d->entries.rend(); ++e)
-            apply(*e, false);
-    } else {
-        for (Private::Entry& e : d->entries)
-            apply(e, true);
-        if (d->tinKept)
-            m->swapTin(*d->tin);
-    }
-    d->applied = !d->applied;
+    flip(*d);
+    // Taken back, the log stays whole until it is done again: the model
+    // may change under it meanwhile (the redo list is then dropped).
+    if (d->applied)
+        list(*d);
+    else
+        unlist(*d);
 }
 
 std::size_t DtmChangeLog::bytes() const
@@ -330,13 +671,23 @@ std::size_t DtmChangeLog::bytes() const
                         d->cleared.capacity() * sizeof(Private::PtBrklines);
     for (const Private::PtBrklines& c : d->cleared)
         bytes += 2 * sizeof(int) * static_cast<std::size_t>(c.capacity);
-    if (d->tinKept)
+    if (d->patched) {
+        const Private::TinPatch& p = *d->patched;
+        bytes += sizeof(Private::TinPatch) + sizeof(CDtm);
+        for (const host::BytePatch* part : {&p.points, &p.triangles, &p.triDeleted, &p.boundaryEdge,
+                                            &p.edgeUse, &p.edges, &p.brkSegs, &p.ptBrklines})
+            bytes += part->bytes();
+        if (!p.handlesShared)
+            bytes += d->tin->handleIndex.size() * (sizeof(unsigned long long) + sizeof(int));
+    } else if (d->tinKept) {
         bytes += tinBytes(*d->tin);
+    }
     return bytes;
 }
 
 bool dtm::logDeletion(CDtm& m, int t, const int edges[3]) noexcept
 {
+    wholeBeforeUnloggedChange(m);
     DtmChangeLog::Private* log = loggerOf(m);
     if (log == nullptr)
         return true;
@@ -350,6 +701,7 @@ bool dtm::logDeletion(CDtm& m, int t, const int edges[3]) noexcept
 
 bool dtm::logPtBrklineAdded(CDtm& m, int p, int q) noexcept
 {
+    wholeBeforeUnloggedChange(m);
     DtmChangeLog::Private* log = loggerOf(m);
     if (log == nullptr)
         return true;
@@ -363,6 +715,7 @@ bool dtm::logPtBrklineAdded(CDtm& m, int p, int q) noexcept
 
 bool dtm::logPtBrklinesCleared(CDtm& m) noexcept
 {
+    wholeBeforeUnloggedChange(m);
     DtmChangeLog::Private* log = loggerOf(m);
     if (log == nullptr)
         return true;
@@ -381,6 +734,7 @@ bool dtm::logPtBrklinesCleared(CDtm& m) noexcept
 
 bool dtm::logChange(CDtm& m, bool emptying) noexcept
 {
+    wholeBeforeUnloggedChange(m);
     DtmChangeLog::Private* log = loggerOf(m);
     if (log == nullptr)
         return true;
@@ -403,4 +757,15 @@ void dtm::forgetLoggedModel(const CDtm& m) noexcept
 {
     if (gLogging != nullptr && gLogging->model == &m)
         gLogging = nullptr;
+    // The model goes: its logs give nothing back to another made where it
+    // was.
+    auto found = modelLogs().find(&m);
+    if (found == modelLogs().end())
+        return;
+    const std::shared_ptr<ModelLogs> logs = found->second;
+    modelLogs().erase(found);
+    while (!logs->listed.empty())
+        unlist(*logs->listed.back());
+    for (DtmChangeLog::Private* log : logs->all)
+        log->model = nullptr;
 }

@@ -215,8 +215,8 @@ void undoSteps(int n)
     else if (es == Zcad::eOutOfMemory)
         app().ui().print(L"\nMemory ran out: nothing more can be undone now.");
     else if (es == Zcad::eInvalidInput)
-        app().ui().print(L"\nA record's older state no longer fits the drawing: nothing more "
-                         L"can be undone.");
+        app().ui().print(L"\nAn older state of a record or of a model no longer fits the "
+                         L"drawing: nothing more can be undone.");
     else if (done < n && db->olderUndoStepsDropped())
         app().ui().print(hostFormat(L"\nNothing older to undo: the drawing keeps its last %d "
                                     L"steps (UNDOLIMIT).",

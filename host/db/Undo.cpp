@@ -319,6 +319,9 @@ Zcad::ErrorStatus DatabaseImpl::flipGroup(UndoGroup& g, bool forward)
     // the live data. Done again, it comes from the redo list, kept whole.
     if (Zcad::ErrorStatus es = wholeAgain(g, liveGroups); es != Zcad::eOk)
         return es;
+    for (MemoryRecord& m : g.memory)
+        if (Zcad::ErrorStatus es = m.memory->ready(m.other.get()); es != Zcad::eOk)
+            return es;
     undoing = true;
     // Records may come back under other names, or be erased or brought
     // back.
@@ -448,6 +451,11 @@ ZcDbObject* UndoAccess::exchange(ZcDbObject* live, ZcDbObject* repl)
 using namespace host;
 
 ZcDbUndoMemory::~ZcDbUndoMemory() = default;
+
+Zcad::ErrorStatus ZcDbUndoMemory::ready(void*) noexcept
+{
+    return Zcad::eOk;
+}
 
 // ---------------------------------------------------------------------------
 Zcad::ErrorStatus ZcDbDatabase::beginUndoStep()

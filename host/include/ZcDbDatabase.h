@@ -343,6 +343,11 @@ public:
     // keeps no record of it). A memory that logs its changes into state as
     // they are made stops logging here.
     virtual bool matches(const void* state) = 0;
+    // Called before state is exchanged: a memory that keeps state as its
+    // differences from the live memory makes it whole. Anything but eOk
+    // (eOutOfMemory, eInvalidInput: state no longer fits the memory)
+    // refuses the undo or redo, nothing changed.
+    virtual Zcad::ErrorStatus ready(void* state) noexcept;
     // Makes the memory what state holds and state what the memory held.
     // Must not throw.
     virtual void exchange(void* state) noexcept = 0;

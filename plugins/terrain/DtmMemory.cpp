@@ -48,6 +48,12 @@ bool TerrainModelMemory::matches(const void* state)
     return log->empty();
 }
 
+Zcad::ErrorStatus TerrainModelMemory::ready(void* state) noexcept
+{
+    auto* log = static_cast<DtmChangeLog*>(state);
+    return mModel != nullptr && mModel == log->model() ? log->ready() : Zcad::eOk;
+}
+
 void TerrainModelMemory::exchange(void* state) noexcept
 {
     auto* log = static_cast<DtmChangeLog*>(state);

@@ -26,6 +26,7 @@ public:
     explicit TerrainModelMemory(CDtm* const& model) : mModel(model) {}
     std::shared_ptr<void> capture() override;
     bool matches(const void* state) override;
+    Zcad::ErrorStatus ready(void* state) noexcept override;
     void exchange(void* state) noexcept override;
 
 private:

@@ -9,6 +9,14 @@
 // of the triangulation as it was before (CDtm::copyTinFrom). After such a
 // change nothing more is logged: giving the triangulation back gives back
 // everything the model held before.
+//
+// Once the log stops, a kept triangulation that the model still mostly
+// shares (a rebuild around one more break line moves few triangles) is held
+// as its differences from the model, made against the model as the log
+// leaves it. The logs of a model whose changes are in it are such a chain:
+// each one's base is the model with the newer ones taken back. A change of
+// the model that no log records first makes them whole; one that cannot be
+// made whole then (memory ran out) is refused by ready().
 #ifndef TERRAIN_DTMCHANGELOG_H
 #define TERRAIN_DTMCHANGELOG_H
 
@@ -16,6 +24,7 @@
 #include <memory>
 
 #include "ZWQVDtm_export.h"
+#include "ZcDbCore.h"
 
 class CDtm;
 
@@ -34,9 +43,15 @@ public:
     void stop() noexcept;
     // Whether nothing was logged.
     bool empty() const;
+    // Whether exchange() can be done: eOk, or eOutOfMemory when memory to
+    // make the kept triangulation whole ran out, or eInvalidInput when the
+    // model is no longer the one it was kept against. Nothing changes
+    // when it fails.
+    Zcad::ErrorStatus ready() noexcept;
     // Takes the model back to where it was when the log began; called
     // again, brings it to where the logged changes left it, and so on.
-    // The model must be where the last call left it.
+    // The model must be where the last call left it. Does nothing when
+    // ready() fails.
     void exchange() noexcept;
     // The memory the log holds, in bytes.
     std::size_t bytes() const;

@@ -175,6 +175,139 @@ TEST_F(DtmChangeLogTest, ADeletionsLogHoldsTheDeletionWhateverTheModelsSize)
     EXPECT_LT(logged[1], 1024u);
 }
 
+// A model rebuilt three times, each after one more point break line as
+// Brkline P rebuilds it, each rebuild logged as one undo step logs it.
+class RebuildsLogged : public DtmChangeLogTest {
+public:
+    using TerrainTest::triangulate;
+
+protected:
+    static constexpr int kSide = 40;
+
+    void SetUp() override
+    {
+        DtmChangeLogTest::SetUp();
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; j < kSide; ++j) {
+                const DtmPoint p = gridPoint(i, j);
+                handles.push_back(
+                    addPoint(p.x, p.y, p.z, std::to_wstring(kSide * i + j + 1).c_str()));
+            }
+        model.ShowTinProgressBar(false);
+        // Published, as the plug-in's: the rebuild reloads the stored pairs.
+        SetQVDtm(&model);
+        ASSERT_EQ(triangulate(model), 1);
+        states.push_back(copyOf(model));
+        const int lines[3][4] = {{20, 20, 22, 21}, {10, 10, 12, 11}, {30, 5, 32, 6}};
+        for (const auto& l : lines) {
+            logs.push_back(std::make_unique<DtmChangeLog>(&model));
+            ASSERT_TRUE(model.AddPtBrkline(handles[kSide * l[0] + l[1]].c_str(),
+                                           handles[kSide * l[2] + l[3]].c_str()));
+            ASSERT_EQ(model.appendPtBrklineToDict(zcdbHostApplicationServices()->workingDatabase()),
+                      0);
+            ASSERT_EQ(triangulate(model), 1);
+            logs.back()->stop();
+            states.push_back(copyOf(model));
+            ASSERT_FALSE(states.back()->sameTin(*states[states.size() - 2]));
+        }
+    }
+    // Takes back (or does again) the log of step i (1-based): true when it
+    // was ready and the model is then the one of step `then`.
+    ::testing::AssertionResult exchange(int i, int then)
+    {
+        if (Zcad::ErrorStatus es = logs[i - 1]->ready(); es != Zcad::eOk)
+            return ::testing::AssertionFailure() << "step " << i << " refused: " << es;
+        logs[i - 1]->exchange();
+        if (!model.sameTin(*states[then]))
+            return ::testing::AssertionFailure() << "step " << i << " did not give model " << then;
+        return ::testing::AssertionSuccess();
+    }
+
+    std::vector<std::unique_ptr<CDtm>> states;
+    std::vector<std::unique_ptr<DtmChangeLog>> logs;
+};
+
+TEST_F(RebuildsLogged, EachLogHoldsWhatItsRebuildChangedAndGivesEachModelBack)
+{
+    std::size_t whole = 0;
+    {
+        CDtm copy;
+        copy.copyTinFrom(model);
+        DtmChangeLog emptied(&copy);
+        copy.clearMemory();
+        whole = emptied.bytes();
+    }
+    for (const auto& log : logs)
+        EXPECT_LT(log->bytes(), whole / 10);
+
+    // U, U, REDO, REDO, then U down to the first model.
+    EXPECT_TRUE(exchange(3, 2));
+    EXPECT_TRUE(exchange(2, 1));
+    EXPECT_TRUE(exchange(2, 2));
+    EXPECT_TRUE(exchange(3, 3));
+    EXPECT_TRUE(exchange(3, 2));
+    EXPECT_TRUE(exchange(2, 1));
+    EXPECT_TRUE(exchange(1, 0));
+    EXPECT_TRUE(exchange(1, 1));
+    EXPECT_TRUE(exchange(2, 2));
+}
+
+// A change of the model that no log records (the drawing's lists rebuilt,
+// a model loaded, an edit outside the undo) comes between: the logs give
+// back the models they were made from all the same.
+struct Unlogged {
+    const char* name;
+    // The steps taken back before the change.
+    int undone;
+    std::function<void(RebuildsLogged&, CDtm&)> change;
+};
+
+class UnloggedChange : public RebuildsLogged, public ::testing::WithParamInterface<Unlogged> {};
+
+TEST_P(UnloggedChange, LeavesEachLogItsModel)
+{
+    int step = 3;
+    for (; step > 3 - GetParam().undone; --step)
+        ASSERT_TRUE(exchange(step, step - 1));
+    GetParam().change(*this, model);
+    // The change is the newest model now: what it replaced is gone with it.
+    states[static_cast<std::size_t>(step)] = copyOf(model);
+    logs.resize(static_cast<std::size_t>(step));
+    for (; step > 0; --step)
+        EXPECT_TRUE(exchange(step, step - 1));
+    for (step = 1; step <= 2; ++step)
+        EXPECT_TRUE(exchange(step, step));
+}
+
+const Unlogged kUnlogged[] = {
+    {"TriangleDeleted", 0,
+     [](RebuildsLogged&, CDtm& m) { ASSERT_EQ(m.deleteTriangle(kInside), 1); }},
+    {"Reloaded", 0,
+     [](RebuildsLogged& t, CDtm& m) {
+         m.clearMemory();
+         ASSERT_EQ(t.triangulate(m), 1);
+     }},
+    {"Emptied", 0, [](RebuildsLogged&, CDtm& m) { m.clearMemory(); }},
+    {"BreakLinesClearedAfterAnUndo", 1, [](RebuildsLogged&, CDtm& m) { m.ClearPtBrkList(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Between, UnloggedChange, ::testing::ValuesIn(kUnlogged),
+                         [](const ::testing::TestParamInfo<Unlogged>& u) { return u.param.name; });
+
+// A change that passes every log by (written into the model's arrays) is
+// found at the undo: the log refuses, and the model stays as it is rather
+// than become one that never was.
+TEST_F(RebuildsLogged, AModelChangedBehindTheLogsIsRefusedNotGuessed)
+{
+    model.triDeleted[0] = !model.triDeleted[0];
+    const auto changed = copyOf(model);
+    EXPECT_EQ(logs[2]->ready(), Zcad::eInvalidInput);
+    logs[2]->exchange();
+    EXPECT_TRUE(model.sameTin(*changed));
+    model.triDeleted[0] = !model.triDeleted[0];
+    EXPECT_TRUE(exchange(3, 2)) << "the model it was made against again";
+}
+
 TEST_F(DtmChangeLogTest, OnlyTheModelALogRecordsAndOnlyWhileItRecords)
 {
     CDtm m, other;
