@@ -399,28 +399,36 @@ void patchTin(DtmChangeLog::Private& log) noexcept
         return;
     CDtm& m = *log.model;
     CDtm& t = *log.tin;
+    // A model of other points or of many other triangles (loaded anew,
+    // emptied) shares too little to try.
+    auto far = [](std::size_t a, std::size_t b) { return (a > b ? a - b : b - a) > a / 8; };
+    if (m.nTri <= 0 || t.nTri <= 0 || far(t.points.size(), m.points.size()) ||
+        far(static_cast<std::size_t>(t.nTri), static_cast<std::size_t>(m.nTri)))
+        return;
     using host::BytePatch;
     try {
         const std::size_t whole = tinBytes(t);
         const TinBlocks base(m);
         const TinBlocks target(t);
         auto p = std::make_unique<DtmChangeLog::Private::TinPatch>();
-        p->points = BytePatch::make(base.points, target.points);
-        p->triangles = BytePatch::make(base.triangles, target.triangles);
-        p->triDeleted = BytePatch::make(base.triDeleted, target.triDeleted);
-        p->boundaryEdge = BytePatch::make(base.boundaryEdge, target.boundaryEdge);
-        p->edgeUse = BytePatch::make(base.edgeUse, target.edgeUse);
-        p->edges = BytePatch::make(base.edgePairs, target.edgePairs);
-        p->brkSegs = BytePatch::make(base.brkSegs, target.brkSegs);
-        p->ptBrklines = BytePatch::make(base.ptBrklines, target.ptBrklines);
+        // Given up as soon as the differences are not much smaller.
         std::size_t bytes = 0;
-        for (const BytePatch* part : {&p->points, &p->triangles, &p->triDeleted, &p->boundaryEdge,
-                                      &p->edgeUse, &p->edges, &p->brkSegs, &p->ptBrklines})
-            bytes += part->bytes();
+        auto make = [&](BytePatch& part, std::string_view from, std::string_view to) {
+            part = BytePatch::make(from, to);
+            bytes += part.bytes();
+            return bytes <= whole / 4;
+        };
         p->handlesShared = sameHandles(t.handleIndex, m.handleIndex);
         if (!p->handlesShared)
             bytes += t.handleIndex.size() * (sizeof(unsigned long long) + sizeof(int));
-        if (bytes > whole / 4)
+        if (!make(p->points, base.points, target.points) ||
+            !make(p->triangles, base.triangles, target.triangles) ||
+            !make(p->triDeleted, base.triDeleted, target.triDeleted) ||
+            !make(p->boundaryEdge, base.boundaryEdge, target.boundaryEdge) ||
+            !make(p->edgeUse, base.edgeUse, target.edgeUse) ||
+            !make(p->edges, base.edgePairs, target.edgePairs) ||
+            !make(p->brkSegs, base.brkSegs, target.brkSegs) ||
+            !make(p->ptBrklines, base.ptBrklines, target.ptBrklines))
             return;
         if (p->handlesShared)
             t.handleIndex = m.handleIndex; // one table until one of the two changes

@@ -23,8 +23,11 @@ namespace {
 // A module's memory of the drawing: one number.
 struct NumberMemory : ZcDbUndoMemory {
     int value = 0;
+    // What ready() answers: a memory that cannot make its older state whole.
+    Zcad::ErrorStatus refuse = Zcad::eOk;
     std::shared_ptr<void> capture() override { return std::make_shared<int>(value); }
     bool matches(const void* state) override { return *static_cast<const int*>(state) == value; }
+    Zcad::ErrorStatus ready(void*) noexcept override { return refuse; }
     void exchange(void* state) noexcept override { std::swap(value, *static_cast<int*>(state)); }
 };
 
@@ -48,6 +51,7 @@ protected:
     {
         zcedRegCmds->removeGroup(L"UNDOTEST");
         ZcDbDatabase::forgetMemory(&memory);
+        memory.refuse = Zcad::eOk;
         HostAppTest::TearDown();
     }
 
@@ -512,6 +516,38 @@ TEST_F(UndoRedoTest, MemoryRecordedWithAStepComesBackWithTheDrawing)
     run(L"NOTHING");
     run(L"U");
     EXPECT_EQ(memory.value, 0) << "U took back COUNT, not the step that changed nothing";
+}
+
+// A memory that cannot give its older state back (memory ran out, or the
+// state no longer fits the live memory) refuses the U: the drawing and the
+// memory stay together as they are, and the user is told why.
+TEST_F(UndoRedoTest, AMemoryThatCannotGoBackRefusesTheUndoWithAMessage)
+{
+    memory.value = 0;
+    run(L"COUNT");
+    run(L"COUNT");
+    const struct {
+        Zcad::ErrorStatus refuse;
+        const wchar_t* said;
+    } rows[] = {
+        {Zcad::eOutOfMemory, L"Memory ran out: nothing more can be undone now."},
+        {Zcad::eInvalidInput, L"An older state of a record or of a model no longer fits the "
+                              L"drawing: nothing more can be undone."},
+    };
+    for (const auto& row : rows) {
+        memory.refuse = row.refuse;
+        run(L"U");
+        EXPECT_TRUE(said(row.said)) << host::wideToUtf8(transcript());
+        EXPECT_EQ(memory.value, 2);
+        EXPECT_EQ(lines().size(), 2u);
+    }
+    memory.refuse = Zcad::eOk;
+    run(L"U");
+    EXPECT_EQ(memory.value, 1);
+    EXPECT_EQ(lines().size(), 1u);
+    run(L"REDO");
+    EXPECT_EQ(memory.value, 2);
+    EXPECT_EQ(lines().size(), 2u);
 }
 
 TEST_F(UndoRedoTest, HeaderVariablesGoBackWithTheirStep)
