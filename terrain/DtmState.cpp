@@ -78,8 +78,7 @@ void CDtm::copyTinFrom(const CDtm& other)
     handleIndex.clear();
     try {
         points = other.points;
-        other.handleIndex.forEach(
-            [&](const wchar_t* handle, int index) { handleIndex.emplace(handle, index); });
+        handleIndex = other.handleIndex; // one table until one of the two changes
         if (other.nTri > 0 && other.triangles != nullptr) {
             const long long t = other.nTri;
             const long long e = other.nEdges;
@@ -430,8 +429,16 @@ void patchTin(DtmChangeLog::Private& log) noexcept
             !make(p->brkSegs, base.brkSegs, target.brkSegs) ||
             !make(p->ptBrklines, base.ptBrklines, target.ptBrklines))
             return;
-        if (p->handlesShared)
-            t.handleIndex = m.handleIndex; // one table until one of the two changes
+        if (p->handlesShared) {
+            // One table until one of the two changes; so for the older logs
+            // that held the one this log held (the model's before it was
+            // rebuilt with the same points), which no one else holds now.
+            const DtmHandleIndex before = t.handleIndex;
+            t.handleIndex = m.handleIndex;
+            for (DtmChangeLog::Private* older : log.logs->listed)
+                if (older->tin && older->tin->handleIndex.sharesTableWith(before))
+                    older->tin->handleIndex = m.handleIndex;
+        }
         p->pairsHeld = t.ptBrklines != nullptr;
         log.patched = std::move(p);
     } catch (const std::bad_alloc&) {

@@ -37,6 +37,12 @@ public:
     bool erase(const wchar_t* handle);
     // The index of the handle; -1 when absent.
     int find(const wchar_t* handle) const;
+    // Whether the two share one table (a copy of the other, neither
+    // changed since): the same entries, known without looking at them.
+    bool sharesTableWith(const DtmHandleIndex& other) const
+    {
+        return mSlots == other.mSlots && mCount == other.mCount && mOther == other.mOther;
+    }
     // Calls f(handle text, index) for every entry, in no particular order.
     template <class F> void forEach(F&& f) const
     {
