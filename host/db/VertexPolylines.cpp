@@ -34,12 +34,7 @@ ZcDb::Vertex2dType ZcDb2dVertex::vertexType() const
         return ZcDb::k2dSplineFitVertex;
     return mFlags & 1 ? ZcDb::k2dCurveFitVertex : ZcDb::k2dVertex;
 }
-Zcad::ErrorStatus ZcDb2dVertex::setVertexFlags(std::int16_t flags)
-{
-    assertWriteEnabled();
-    mFlags = flags;
-    return Zcad::eOk;
-}
+CHECKED_SETTER(ZcDb2dVertex, setVertexFlags, std::int16_t, mFlags, true)
 Zcad::ErrorStatus ZcDb2dVertex::useTangent()
 {
     return setVertexFlags(std::int16_t(mFlags | 2));
@@ -56,12 +51,7 @@ ZcDb::Vertex3dType ZcDb3dPolylineVertex::vertexType() const
         return ZcDb::k3dControlVertex;
     return mFlags & 8 ? ZcDb::k3dFitVertex : ZcDb::k3dSimpleVertex;
 }
-Zcad::ErrorStatus ZcDb3dPolylineVertex::setVertexFlags(std::int16_t flags)
-{
-    assertWriteEnabled();
-    mFlags = flags;
-    return Zcad::eOk;
-}
+CHECKED_SETTER(ZcDb3dPolylineVertex, setVertexFlags, std::int16_t, mFlags, true)
 
 ZCDB_DEFINE_ABSTRACT(ZcDbPolylineBase, ZcDbCurve)
 ZcDbPolylineBase::~ZcDbPolylineBase()
