@@ -415,7 +415,7 @@ void patchTin(DtmChangeLog::Private& log) noexcept
         auto make = [&](BytePatch& part, std::string_view from, std::string_view to) {
             part = BytePatch::make(from, to);
             bytes += part.bytes();
-            return bytes <= whole / 4;
+            return host::worthPatching(bytes, whole);
         };
         p->handlesShared = sameHandles(t.handleIndex, m.handleIndex);
         if (!p->handlesShared)

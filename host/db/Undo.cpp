@@ -60,7 +60,7 @@ void patchXrecords(UndoGroup& g) noexcept
             return;
         try {
             BytePatch patch = BytePatch::make(UndoAccess::groups(*liveRecord), kept);
-            if (patch.bytes() > kept.size() / 4)
+            if (!worthPatching(patch.bytes(), kept.size()))
                 return;
             g.patches.push_back({&r, std::move(patch)});
         } catch (const std::bad_alloc&) {

@@ -57,6 +57,14 @@ private:
     std::vector<Run> mRuns;
 };
 
+// Whether a patch of patchBytes is worth keeping in place of a whole of
+// wholeBytes: a patch holds its runs apart and costs a copy to apply, so it
+// replaces the whole only when it is much smaller.
+inline bool worthPatching(std::size_t patchBytes, std::size_t wholeBytes) noexcept
+{
+    return patchBytes <= wholeBytes / 4;
+}
+
 // A hash of the bytes, quick over millions of them.
 HOST_BASE_EXPORT std::uint64_t hashBytes(std::string_view bytes) noexcept;
 
