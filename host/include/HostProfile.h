@@ -52,7 +52,12 @@ HOST_BASE_EXPORT UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT de
 // removes the whole section. FALSE with the last error set when the file
 // cannot be written, the value cannot be encoded, or a name or the value
 // holds a line break (it would write lines of its own) or the key an '='
-// (ERROR_INVALID_PARAMETER); the file is then left as it was.
+// (ERROR_INVALID_PARAMETER); the file is then left as it was. A value the
+// file cannot keep (a read-only file, a full disk, a missing folder, a text
+// its code page cannot hold) is also said on the host's transcript ("The
+// settings file does not keep [SlopeInfo] Worker: cannot replace '...': the
+// file is read-only"), since callers rarely look at the result and what the
+// user typed would be lost without a word.
 HOST_BASE_EXPORT BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value,
                                                  LPCWSTR fileName);
 

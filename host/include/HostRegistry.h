@@ -17,11 +17,14 @@
 // Access rights are real: a key opened for reading refuses writes with
 // ERROR_ACCESS_DENIED, and a read-only hive refuses to open or create keys
 // with any write right. A hive is read-only when its file or the registry
-// folder cannot be written, when the environment variable
+// folder cannot be written (a file without any write permission, also for
+// root), when the environment variable
 // TUVEL_REGISTRY_READONLY lists it ("HKLM", "HKCU,HKLM", ...), or after
 // hostRegistrySetReadOnly. So the callers' failure paths can be exercised,
 // for instance a launcher that is not allowed to open the machine-wide key
-// with full access.
+// with full access. Where the hive's file is the reason (read-only, or a
+// write that fails, as on a full disk), the host's transcript says once
+// that a change to the hive is not kept, and why.
 //
 // Sizes are in bytes. Text values (REG_SZ, REG_EXPAND_SZ) are wchar_t text,
 // which is 4 bytes a character here: pass (length + 1) * sizeof(wchar_t) and
