@@ -24,9 +24,10 @@
 // U+FFFD; a value that the code page cannot hold is not written (the write
 // fails with ERROR_NO_UNICODE_TRANSLATION and the file stays as it was).
 //
-// Writes replace the file as a drawing's save does (through a symbolic link
-// to the file it names, its mode and owner kept, a read-only file refused
-// with ERROR_ACCESS_DENIED) under a lock file, so that a reader in another
+// Writes replace the file whole or not at all (through a symbolic link to
+// the file it names, its mode and owner kept, a read-only file refused with
+// ERROR_ACCESS_DENIED, another name of the file keeping the file it had)
+// under a lock file, so that a reader in another
 // process sees the old file or the new one, and two writers do not lose
 // each other's keys. A path that names no file (a named pipe, a folder) is
 // refused at once, and said once on the host's transcript: its values read

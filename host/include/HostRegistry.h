@@ -4,9 +4,10 @@
 // Three hives, each one file in <host home>/registry (HostPath.h):
 // HKEY_CURRENT_USER (HKCU.reg), HKEY_LOCAL_MACHINE (HKLM.reg) and
 // HKEY_CLASSES_ROOT (HKCR.reg). The files are UTF-8 text that a person can
-// read and edit; a change rewrites its hive as a drawing's save does (through
-// a symbolic link to the file it names, its mode and owner kept, a read-only
-// file refused) under a lock, so that processes working at the same time
+// read and edit; a change rewrites its hive whole or not at all (through a
+// symbolic link to the file it names, its mode and owner kept, a read-only
+// file refused, another name of the file keeping the hive it had) under a
+// lock, so that processes working at the same time
 // never see half a file nor lose each other's changes. A hive path that names
 // no file (a named pipe, a folder) is refused at once with ERROR_CANTREAD,
 // and said once on the host's transcript. Key and value names are matched

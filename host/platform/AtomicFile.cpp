@@ -1,5 +1,5 @@
 // AtomicFile.cpp - file locks, a whole file read, and a file replaced with
-// new bytes (through FileReplacement, as drawings are saved).
+// new bytes (through FileReplacement, whole or not at all).
 #include "host_base/AtomicFile.h"
 #include "host_base/FileReplacement.h"
 
