@@ -394,27 +394,24 @@ int DNXUtil::getStrXData(const ZcDbObjectId& id, const wchar_t* key, wchar_t* bu
 {
     if (!buffer || bufferSize == 0 || !key)
         return 0;
-    host::RbChain data;
-    {
-        COpenObject obj(id, ZcDb::kForRead);
-        if (!obj.isOpen())
-            return 0;
-        data.reset(obj.pObj->xData(qv::tag::appOrDefault(app)));
-    }
+    COpenObject obj(id, ZcDb::kForRead);
+    if (!obj.isOpen())
+        return 0;
     const std::wstring prefix = std::wstring(key) + L"=";
     int written = 0;
-    for (const resbuf* rb = data.get(); rb; rb = rb->rbnext) {
-        if (!isString(rb, 1000) || std::wcsncmp(rb->resval.rstring, prefix.c_str(), prefix.size()))
-            continue;
-        const wchar_t* value = rb->resval.rstring + prefix.size();
+    qv::tag::visitTagStrings(obj.pObj, app, [&](std::string_view stored) {
+        const std::wstring text = hostUtf8ToWideLossy(stored);
+        if (std::wcsncmp(text.c_str(), prefix.c_str(), prefix.size()) != 0)
+            return true;
+        const wchar_t* value = text.c_str() + prefix.size();
         std::size_t n = std::wcslen(value);
         if (n > bufferSize - 1)
             n = bufferSize - 1;
         std::wmemcpy(buffer, value, n);
         buffer[n] = L'\0';
         written = static_cast<int>(n);
-        break;
-    }
+        return false;
+    });
     return written;
 }
 

@@ -21,7 +21,9 @@
 #include "HostDxf.h"
 #include "HostPath.h"
 #include "HostRbChain.h"
+#include "HostText.h"
 #include "SiteUtil.h"
+#include "SourceTag.h"
 #include "SurvAdjust.h"
 #include "TrigoAngle.h"
 #include "ZcDbEntities.h"
@@ -116,18 +118,16 @@ void site::ensureLayer(const wchar_t* name, int color, const wchar_t* linetype)
 std::wstring site::pointLinkOf(const ZcDbObject* obj)
 {
     std::wstring link;
-    if (obj == nullptr)
-        return link;
-    const host::RbChain xdata(obj->xData(nullptr));
-    for (const resbuf* rb = xdata.get(); rb != nullptr; rb = rb->rbnext) {
-        if (rb->restype != 1000 || rb->resval.rstring == nullptr)
-            continue;
-        std::wstring key, value;
-        if (splitEntry(rb->resval.rstring, key, value) && qv::text::sameTextNoCase(key, L"POINT")) {
-            link = value;
-            break;
-        }
-    }
+    // Every application's strings, through the one walk over tags.
+    qv::tag::visitTagStrings(obj, L"*", [&](std::string_view entry) {
+        const std::size_t eq = entry.find('=');
+        if (eq == std::string_view::npos ||
+            !qv::text::sameTextNoCase(hostUtf8ToWideLossy(entry.substr(0, eq)).c_str(), L"POINT"))
+            return true;
+        const std::string_view value = entry.substr(eq + 1);
+        link = hostUtf8ToWideLossy(value.substr(0, value.find('\n')));
+        return false;
+    });
     return link;
 }
 

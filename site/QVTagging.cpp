@@ -132,9 +132,7 @@ site::BlockRead site::readPointBlock(const ZcDbObject& obj, const wchar_t* app, 
         bool useChain = false;
         std::wstring wide;
     } state{pt, false, {}};
-    const bool found = obj.visitXData(app, [s = &state](int code, std::string_view value) {
-        if (code != 1000)
-            return true;
+    const bool found = qv::tag::visitTagStrings(&obj, app, [s = &state](std::string_view value) {
         value = value.substr(0, value.find('\0'));
         bool ascii = true;
         for (const char c : value)

@@ -309,7 +309,7 @@ int CSiteWork::addSegment(SurvPoint& p1, SurvPoint& p2, const wchar_t* layer, bo
             segments.push_back(rec);
         } catch (const std::bad_alloc&) {
             qv::report::caught(L"CSiteWork::addSegment");
-            result = 6;
+            result = Zcad::eOutOfMemory;
         }
         return result;
     } catch (const std::bad_alloc&) {

@@ -140,7 +140,7 @@ int site::createPointOnLayer(CSiteWork& site, double x, double y, double z, cons
         const Zcad::ErrorStatus es = point->setOwnXData(block.chain());
         if (es != Zcad::eOk) {
             delete point;
-            return es == Zcad::eOutOfMemory ? 6 : RTERROR;
+            return es == Zcad::eOutOfMemory ? int(Zcad::eOutOfMemory) : RTERROR;
         }
         // No block name: model space without comparing its name each time.
         if (space != nullptr && space->database() != db)

@@ -165,7 +165,7 @@ int Trimmer::run(ZcDbObjectId boundaryId, ZcDbObjectId contourId)
         return RTERROR;
     layer = contourObj.pEnt->layerName();
     level = vertices.empty() ? 0.0 : vertices.front().z;
-    dtm::readElevEntry(host::RbChain(SiteUtil::getXData(contour)).get(), level);
+    dtm::readElevEntry(contour, level);
 
     // Positions along the contour: a crossing that the contour cannot place
     // would merge two pieces across it, so it leaves the contour as it is.

@@ -21,6 +21,7 @@
 #include "HostCrt.h"
 #include "HostFormat.h"
 #include "HostRbChain.h"
+#include "HostText.h"
 #include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
@@ -36,7 +37,7 @@ constexpr double kPi = 3.141592653589793;
 // its start point. False when neither can be read.
 bool curveLevel(const ZcDbCurve* curve, double& level)
 {
-    if (dtm::readElevEntry(host::RbChain(SiteUtil::getXData(curve)).get(), level))
+    if (dtm::readElevEntry(curve, level))
         return true;
     ZcGePoint3d start;
     if (curve->getStartPoint(start) != Zcad::eOk)
@@ -120,18 +121,24 @@ std::wstring dtm::levelLabel(double level)
     return text;
 }
 
-bool dtm::readElevEntry(const resbuf* chain, double& level)
+bool dtm::readElevEntry(const ZcDbObject* obj, double& level)
 {
-    for (const resbuf* rb = chain; rb; rb = rb->rbnext) {
-        if (rb->restype != 1000 || !rb->resval.rstring)
-            continue;
-        const wchar_t* s = rb->resval.rstring;
-        if (std::wcslen(s) >= 4 && _wcsnicmp(s, L"ELEV", 4) == 0) {
-            level = std::wcslen(s) >= 5 ? _wtof(s + 5) : 0.0;
+    bool found = false;
+    qv::tag::visitTagStrings(obj, nullptr, [&](std::string_view stored) {
+        const std::wstring s = hostUtf8ToWideLossy(stored);
+        if (s.size() < 4 || _wcsnicmp(s.c_str(), L"ELEV", 4) != 0)
             return true;
-        }
-    }
-    return false;
+        level = s.size() >= 5 ? _wtof(s.c_str() + 5) : 0.0;
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+bool dtm::readElevEntry(const ZcDbObjectId& id, double& level)
+{
+    COpenObject obj(id, ZcDb::kForRead);
+    return obj.isOpen() && readElevEntry(obj.pObj, level);
 }
 
 resbuf* dtm::contourXData(double level)
@@ -230,7 +237,7 @@ void CDtm::Cont3D()
 double CDtm::getContEle(ZcDbObjectId id)
 {
     double level = 0.0;
-    if (!dtm::readElevEntry(host::RbChain(SiteUtil::getXData(id)).get(), level))
+    if (!dtm::readElevEntry(id, level))
         level = 0.0;
     return level;
 }

@@ -145,9 +145,11 @@ std::wstring levelLabel(double level);
 // runs out.
 resbuf* contourXData(double level);
 
-// The level named by the ELEV entry of a QUARVELO chain (key matched
-// ignoring case, number read after "ELEV="); false when there is none.
-bool readElevEntry(const resbuf* chain, double& level);
+// The level named by the ELEV entry of an object's QUARVELO tag (key
+// matched ignoring case, number read after "ELEV="), read through the one
+// walk over a tag; false when there is none (or no object).
+bool readElevEntry(const ZcDbObject* obj, double& level);
+bool readElevEntry(const ZcDbObjectId& id, double& level);
 
 } // namespace dtm
 

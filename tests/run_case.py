@@ -14,11 +14,15 @@ A case is a folder under tests/cases/ holding:
   check.py       (optional) further checks of what the run left, run with
                  this interpreter as "check.py WORKDIR"; it prints each
                  problem it finds and exits non-zero when there is one
+  readonly       (optional) files of the working folder, one a line, made
+                 read-only (mode 0444) before the run
 
 In every one of these files {work} stands for the case's working folder and
-{bin} for the folder of this build's programs and plug-in modules. The run
-has its own host home folder inside the working folder, so nothing outside
-it is touched.
+{bin} for the folder of this build's programs and plug-in modules. In
+input.scr, {0xNN} stands for the byte NN (two hexadecimal digits), so that a
+script can type names that are no UTF-8, as a user's file names may be. The
+run has its own host home folder inside the working folder, so nothing
+outside it is touched.
 
   run_case.py --cadhost PATH --case DIR [--update]
 --update rewrites expected.txt from the run (review the change before
@@ -27,6 +31,7 @@ committing it).
 import argparse
 import difflib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -110,8 +115,14 @@ def main():
             copy_work(os.path.join(case, "work"), work, values)
         args = [substitute(a, values) for a in read(os.path.join(case, "args"), "").splitlines() if a.strip()]
         script = substitute(read(os.path.join(case, "input.scr"), ""), values)
+        # A byte that is no UTF-8 rides through the text as an escape of its own.
+        script = re.sub(r"\{0x([0-9a-fA-F]{2})\}", lambda m: chr(0xDC00 + int(m.group(1), 16))
+                        if int(m.group(1), 16) >= 0x80 else chr(int(m.group(1), 16)), script)
+        for name in read(os.path.join(case, "readonly"), "").splitlines():
+            if name.strip():
+                os.chmod(os.path.join(work, substitute(name.strip(), values)), 0o444)
         env = dict(os.environ, TUVEL_HOST_HOME=os.path.join(work, ".host-home"))
-        run = subprocess.run([cadhost] + args, input=script.encode("utf-8"), cwd=work,
+        run = subprocess.run([cadhost] + args, input=script.encode("utf-8", "surrogateescape"), cwd=work,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
         transcript = run.stdout.decode("utf-8", errors="replace")
         # Paths of the working and program folders read as {work} and {bin}

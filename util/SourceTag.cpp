@@ -7,7 +7,6 @@
 #include <type_traits>
 
 #include "COpenObject.h"
-#include "HostText.h"
 #include "QVTypes.h"
 #include "SiteUtil.h"
 #include "UtilPrivate.h"
@@ -214,39 +213,6 @@ bool visitTagStrings(const ZcDbObject* obj, const wchar_t* app,
     return obj && obj->visitXData(appOrDefault(app), [&](int group, std::string_view value) {
         return group != 1000 || f(value);
     });
-}
-
-bool readTag(const ZcDbObject* obj, Tag& tag, const wchar_t* app)
-{
-    tag = Tag();
-    bool haveSource = false, haveId = false, havePoint = false;
-    return visitTagStrings(obj, app, [&](std::string_view stored) {
-        const std::wstring text = hostUtf8ToWideLossy(stored);
-        int code = 0;
-        const wchar_t* id = nullptr;
-        // The first entry of each key is the tag's; a repeated one stays
-        // among the others, as it was stored.
-        if (!haveSource && readSource(text.c_str(), code)) {
-            tag.source = code;
-            haveSource = true;
-        } else if (!haveId && readId(text.c_str(), id)) {
-            tag.id = id;
-            haveId = true;
-        } else if (!havePoint && startsWith(text.c_str(), kPointKey)) {
-            tag.point = text.substr(kPointKey.size());
-            havePoint = true;
-        } else {
-            tag.more.push_back(text);
-        }
-        return true;
-    });
-}
-
-bool readTag(const ZcDbObjectId& id, Tag& tag, const wchar_t* app)
-{
-    tag = Tag();
-    COpenObject obj(id, ZcDb::kForRead);
-    return obj.isOpen() && readTag(obj.pObj, tag, app);
 }
 
 } // namespace qv::tag

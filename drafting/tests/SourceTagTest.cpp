@@ -1,8 +1,9 @@
 // SourceTagTest.cpp - one drawing tagged by the site library's creators, by
 // the drafting library's, and with the tags stored drawings hold: each reads
-// back alike through the tag reader, the site library's source code and the
-// drafting library's selection by source and id.
+// back alike through the site library's source code, the drafting
+// library's key=value store and its selection by source and id.
 #include <algorithm>
+#include <cwchar>
 
 #include "DnxTestSupport.h"
 #include "SiteUtil.h"
@@ -45,25 +46,31 @@ TEST_F(SourceTag, SiteAndDraftingTagsAndStoredOnesReadAlike)
     const ZcDbObjectId storedSite = storedLine({L"SOURCE=104", L"POINT=2F", L"ID=A9"});
     const ZcDbObjectId storedDrafting = storedLine({L"SOURCE=104", L"ID=A9", L"POINT=2F"});
 
-    const qv::tag::Tag annotation{srcAnnotElev, L"A9", L"2F", {}};
-    const qv::tag::Tag ground{srcXSectGround, L"", L"", {}};
     struct Row {
         const char* name;
         ZcDbObjectId id;
-        qv::tag::Tag expected;
+        int source;
+        const wchar_t* idText;
+        const wchar_t* point;
     } rows[] = {
-        {"site text", siteText, annotation},
-        {"drafting text", draftingText, annotation},
-        {"stored in the site order", storedSite, annotation},
-        {"stored in the drafting order", storedDrafting, annotation},
-        {"site line", siteLine, ground},
-        {"drafting line", draftingLine, ground},
+        {"site text", siteText, srcAnnotElev, L"A9", L"2F"},
+        {"drafting text", draftingText, srcAnnotElev, L"A9", L"2F"},
+        {"stored in the site order", storedSite, srcAnnotElev, L"A9", L"2F"},
+        {"stored in the drafting order", storedDrafting, srcAnnotElev, L"A9", L"2F"},
+        {"site line", siteLine, srcXSectGround, L"", L""},
+        {"drafting line", draftingLine, srcXSectGround, L"", L""},
     };
     for (const Row& row : rows) {
-        qv::tag::Tag tag;
-        EXPECT_TRUE(qv::tag::readTag(row.id, tag)) << row.name;
-        EXPECT_EQ(tag, row.expected) << row.name;
-        EXPECT_EQ(SiteUtil::getEntSource(row.id), row.expected.source) << row.name;
+        EXPECT_EQ(SiteUtil::getEntSource(row.id), row.source) << row.name;
+        // The key=value store of the tag reads the entries wherever they stand.
+        wchar_t value[64] = L"";
+        EXPECT_EQ(DNXUtil::getStrXData(row.id, L"ID", value, 64), int(std::wcslen(row.idText)))
+            << row.name;
+        EXPECT_EQ(std::wstring(value), row.idText) << row.name;
+        value[0] = L'\0';
+        EXPECT_EQ(DNXUtil::getStrXData(row.id, L"POINT", value, 64), int(std::wcslen(row.point)))
+            << row.name;
+        EXPECT_EQ(std::wstring(value), row.point) << row.name;
     }
 
     ads_name ss;

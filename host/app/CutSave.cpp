@@ -1,8 +1,9 @@
 // CutSave.cpp - what a drawing opened with "<name>.saved" beside it is told.
 //
 // A drawing with other names is saved by copying the new text into it in
-// place; the text is first given the name "<name>.saved" and the name goes
-// when the copy has finished (host_base/FileReplacement.h). A save cut short
+// place; the text is first given the name "<name>.saved" (a shorter one for
+// a name too long for that: savedTextPath) and the name goes when the copy
+// has finished (host_base/FileReplacement.h). A save cut short
 // there leaves the drawing part old, part new, and the whole new drawing in
 // "<name>.saved". Opened again, the drawing may read without a fault and be
 // saved over, the whole new one forgotten: the host says the file is there
@@ -25,6 +26,7 @@
 
 #include "HostFormat.h"
 #include "HostPath.h"
+#include "host_base/FileReplacement.h"
 
 namespace host {
 
@@ -76,7 +78,7 @@ std::wstring cutSaveNotice(const std::string& drawing, const std::wstring& shown
     const std::filesystem::path file = std::filesystem::canonical(drawing, ec);
     if (ec)
         return {};
-    const std::string saved = file.string() + ".saved";
+    const std::string saved = hostplatform::savedTextPath(file.string());
     struct stat d {
     }, s{};
     if (::stat(file.c_str(), &d) != 0 || ::stat(saved.c_str(), &s) != 0 || !S_ISREG(s.st_mode))

@@ -571,7 +571,10 @@ Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const std::wstring& path,
 {
     try {
         // A drawing path may be in Windows form, as the suite writes it.
-        hostplatform::FileReplacement file(hostNativePath(drawingPath(path)));
+        // Every name of a drawing with several shows the new drawing.
+        hostplatform::FileReplacement file(
+            hostNativePath(drawingPath(path)),
+            hostplatform::FileReplacement::OtherNames::ShowTheNewText);
         if (!file.open()) {
             err = {0, file.message()};
             return statusOf(file.failure());

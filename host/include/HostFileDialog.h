@@ -34,6 +34,13 @@ struct OPENFILENAMEW {
     const wchar_t* lpstrDefExt = nullptr;
 };
 
+// Asks what a save dialog with OFN_OVERWRITEPROMPT asks of a file that
+// exists ("<name> already exists. Do you want to replace it?", Yes/No, in a
+// box captioned title, "Save As" when null), for a caller that saves under
+// another name than the dialog gave. True when the file at path (Windows
+// form) does not exist or the answer is Yes.
+HOST_EXPORT bool hostConfirmReplace(const wchar_t* path, const wchar_t* title = nullptr);
+
 class HOST_EXPORT CFileDialog : public CWnd {
 public:
     // filter: "description|pattern|...||" as the framework takes it.

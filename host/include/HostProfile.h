@@ -24,9 +24,10 @@
 // U+FFFD; a value that the code page cannot hold is not written (the write
 // fails with ERROR_NO_UNICODE_TRANSLATION and the file stays as it was).
 //
-// Writes replace the file as a drawing's save does (through a symbolic link
-// to the file it names, its mode and owner kept, a read-only file refused
-// with ERROR_ACCESS_DENIED) under a lock file, so that a reader in another
+// Writes replace the file whole or not at all (through a symbolic link to
+// the file it names, its mode and owner kept, a read-only file refused with
+// ERROR_ACCESS_DENIED, another name of the file keeping the file it had)
+// under a lock file, so that a reader in another
 // process sees the old file or the new one, and two writers do not lose
 // each other's keys. A path that names no file (a named pipe, a folder) is
 // refused at once, and said once on the host's transcript: its values read
@@ -52,7 +53,12 @@ HOST_BASE_EXPORT UINT GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT de
 // removes the whole section. FALSE with the last error set when the file
 // cannot be written, the value cannot be encoded, or a name or the value
 // holds a line break (it would write lines of its own) or the key an '='
-// (ERROR_INVALID_PARAMETER); the file is then left as it was.
+// (ERROR_INVALID_PARAMETER); the file is then left as it was. A value the
+// file cannot keep (a read-only file, a full disk, a missing folder, a text
+// its code page cannot hold) is also said on the host's transcript ("The
+// settings file does not keep [SlopeInfo] Worker: cannot replace '...': the
+// file is read-only"), since callers rarely look at the result and what the
+// user typed would be lost without a word.
 HOST_BASE_EXPORT BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value,
                                                  LPCWSTR fileName);
 

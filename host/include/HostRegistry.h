@@ -4,9 +4,10 @@
 // Three hives, each one file in <host home>/registry (HostPath.h):
 // HKEY_CURRENT_USER (HKCU.reg), HKEY_LOCAL_MACHINE (HKLM.reg) and
 // HKEY_CLASSES_ROOT (HKCR.reg). The files are UTF-8 text that a person can
-// read and edit; a change rewrites its hive as a drawing's save does (through
-// a symbolic link to the file it names, its mode and owner kept, a read-only
-// file refused) under a lock, so that processes working at the same time
+// read and edit; a change rewrites its hive whole or not at all (through a
+// symbolic link to the file it names, its mode and owner kept, a read-only
+// file refused, another name of the file keeping the hive it had) under a
+// lock, so that processes working at the same time
 // never see half a file nor lose each other's changes. A hive path that names
 // no file (a named pipe, a folder) is refused at once with ERROR_CANTREAD,
 // and said once on the host's transcript. Key and value names are matched
@@ -17,11 +18,14 @@
 // Access rights are real: a key opened for reading refuses writes with
 // ERROR_ACCESS_DENIED, and a read-only hive refuses to open or create keys
 // with any write right. A hive is read-only when its file or the registry
-// folder cannot be written, when the environment variable
+// folder cannot be written (a file without any write permission, also for
+// root), when the environment variable
 // TUVEL_REGISTRY_READONLY lists it ("HKLM", "HKCU,HKLM", ...), or after
 // hostRegistrySetReadOnly. So the callers' failure paths can be exercised,
 // for instance a launcher that is not allowed to open the machine-wide key
-// with full access.
+// with full access. Where the hive's file is the reason (read-only, or a
+// write that fails, as on a full disk), the host's transcript says once
+// that a change to the hive is not kept, and why.
 //
 // Sizes are in bytes. Text values (REG_SZ, REG_EXPAND_SZ) are wchar_t text,
 // which is 4 bytes a character here: pass (length + 1) * sizeof(wchar_t) and

@@ -17,12 +17,17 @@
 // margins in inches.
 //
 // Failures return false (or null) and leave the book as it was; the
-// book's errorMessage() says why. A save replaces the file as a drawing's
-// save does: whole or not at all, through a symbolic link to the file it
-// names, its mode, owner and other names kept; a read-only file is refused
-// ("cannot replace '...': the file is read-only") and an existing file is
-// left untouched by a failed save. The file is always an .xlsx workbook: a
-// name ending in ".xls" is saved as ".xlsx" (savedPath() tells the name
+// book's errorMessage() says why. A save replaces the file whole or not at
+// all, so that a save killed at any moment leaves the old or the new
+// workbook: through a symbolic link to the file it names, its mode and
+// owner kept; a file with other names (hard links) is replaced under the
+// name saved to, the other names keeping the workbook they had. A
+// read-only file is refused ("cannot replace '...': the file is
+// read-only"), a full disk said in the system's words ("cannot write
+// '...': No space left on device"), and an existing file is left untouched
+// by a failed save. The name is kept as given, bytes that are no UTF-8
+// included (HostPath.h). The file is always an .xlsx workbook: a name
+// ending in ".xls" is saved as ".xlsx" (savedPath() tells the name
 // written).
 #ifndef HOST_HOSTXLSX_H
 #define HOST_HOSTXLSX_H

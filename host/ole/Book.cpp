@@ -587,7 +587,9 @@ bool BookImpl::save(const wchar_t* filename)
         out.sheets.push_back(s->mModel);
     }
     std::wstring why;
-    if (!sm::writeXlsx(out, hostBytesToWideLossy(65001, target.string()), &why))
+    // The name's bytes as given: two names that differ only in bytes that
+    // are no UTF-8 are two files.
+    if (!sm::writeXlsx(out, hostPathToWide(target.string()), &why))
         return fail(utf8(why));
     mSavedPath = hostWindowsPath(fs::absolute(target, ec).string());
     mError = "ok";

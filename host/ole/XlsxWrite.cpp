@@ -5,9 +5,9 @@
 //
 // libxlsxwriter writes a file in one pass and wants each format settled
 // before use, so the writer makes one format per distinct style. A workbook
-// is saved as a drawing is (hostplatform::FileReplacement): whole or not at
-// all, through a link to the file it names, its mode and owner kept, a
-// read-only file refused.
+// is replaced whole or not at all (hostplatform::FileReplacement): through
+// a link to the file it names, its mode and owner kept, a read-only file
+// refused; a file with other names becomes a file of its own.
 #include "SheetModel.h"
 
 #include <minizip/unzip.h>
@@ -15,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include <new>
 #include <string>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "HostFormat.h"
@@ -392,6 +394,45 @@ bool addStructureProtection(const std::string& from, const std::string& to, unsi
     return ok && added;
 }
 
+// A file without a name in memory, which the zip writers open by a name
+// of it ("/proc/self/fd/<n>"); false when none could be made.
+class Scratch {
+public:
+    Scratch() : mFd(::memfd_create("workbook", MFD_CLOEXEC)) {}
+    ~Scratch()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    explicit operator bool() const { return mFd >= 0; }
+    std::string path() const { return "/proc/self/fd/" + std::to_string(mFd); }
+    // Writes the whole content to the replacement; false (its message says
+    // why) when a write failed.
+    bool copyTo(hostplatform::FileReplacement& file) const
+    {
+        char buf[1 << 16];
+        for (off_t at = 0;;) {
+            const ssize_t n = ::pread(mFd, buf, sizeof buf, at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                file.writeFailed(errno);
+                return false;
+            }
+            if (n == 0)
+                return true;
+            if (!file.write(buf, std::size_t(n)))
+                return false;
+            at += n;
+        }
+    }
+
+private:
+    int mFd;
+};
+
 // A cell or setting the library refuses fails the save: a workbook is not
 // reported saved with something missing.
 struct WriteError {
@@ -432,26 +473,16 @@ bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
             *error = hostPathToWide(file.message()); // the drawings' words
         return false;
     }
-    // A workbook whose structure is protected is written twice: first as
-    // any, into a scratch file without a name, then again with the
-    // protection added, into its place.
-    std::FILE* scratch = book.structureProtected ? std::tmpfile() : nullptr;
-    if (book.structureProtected && !scratch) {
+    // The package is made whole in memory first, and protected there when
+    // the workbook's structure is; only then are its bytes written to the
+    // file, here, so that a full disk is said in the system's words.
+    const Scratch package, withProtection;
+    if (!package || (book.structureProtected && !withProtection)) {
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path;
         return false;
     }
-    struct Closer {
-        std::FILE* f;
-        ~Closer()
-        {
-            if (f)
-                std::fclose(f);
-        }
-    } closeScratch{scratch};
-    const std::string package =
-        scratch ? "/proc/self/fd/" + std::to_string(::fileno(scratch)) : file.writerPath();
-    lxw_workbook* wb = workbook_new(package.c_str());
+    lxw_workbook* wb = workbook_new(package.path().c_str());
     if (!wb) {
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path;
@@ -535,19 +566,28 @@ bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
             *error = L"파일을 저장할 수 없습니다: " + path;
         return false;
     }
+    // libxlsxwriter writes each part of the package to a temporary file
+    // first, and the package to memory, and tells a failed write only as
+    // its own error ("Zip generic error"): the system's reason, when it is
+    // one of a full disk, is said instead, as a drawing's save says it.
+    errno = 0;
     lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
-        if (error)
+        const int err = errno;
+        if (error && (err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO))
+            *error = hostPathToWide("cannot write '" + file.target() + "': " + std::strerror(err));
+        else if (error)
             *error = L"파일을 저장할 수 없습니다: " + path + L" (" +
                      hostBytesToWideLossy(65001, lxw_strerror(rc)) + L")";
         return false;
     }
-    if (scratch && !addStructureProtection(package, file.writerPath(), book.passwordHash)) {
+    if (book.structureProtected &&
+        !addStructureProtection(package.path(), withProtection.path(), book.passwordHash)) {
         if (error)
             *error = L"파일을 저장할 수 없습니다: " + path;
         return false;
     }
-    if (!file.commit()) {
+    if (!(book.structureProtected ? withProtection : package).copyTo(file) || !file.commit()) {
         if (error)
             *error = hostPathToWide(file.message()); // the drawings' words
         return false;

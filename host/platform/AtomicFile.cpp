@@ -1,5 +1,5 @@
 // AtomicFile.cpp - file locks, a whole file read, and a file replaced with
-// new bytes (through FileReplacement, as drawings are saved).
+// new bytes (through FileReplacement, whole or not at all).
 #include "host_base/AtomicFile.h"
 #include "host_base/FileReplacement.h"
 
@@ -32,21 +32,8 @@ FileLock::~FileLock()
 int writeFileAtomically(const std::string& path, const std::string& bytes, std::string* message)
 {
     FileReplacement file(path);
-    if (file.open()) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t w = ::write(file.fd(), bytes.data() + done, bytes.size() - done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0) {
-                file.writeFailed(w < 0 ? errno : EIO);
-                break;
-            }
-            done += std::size_t(w);
-        }
-        if (done == bytes.size() && file.commit())
-            return 0;
-    }
+    if (file.open() && file.write(bytes.data(), bytes.size()) && file.commit())
+        return 0;
     if (message)
         *message = file.message();
     return file.error();

@@ -3,9 +3,11 @@
 // the new one is complete.
 #include "host_base/FileReplacement.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -34,7 +36,13 @@ constexpr std::string_view kHiddenPrefix = ".cadhost-save-";
 constexpr time_t kUnnamedMachineQuiet = 60 * 60;
 
 std::atomic<unsigned> gNextName{0};
-std::atomic<BeforePlaceHook> gBeforePlace{nullptr};
+std::atomic<StepHook> gStepHook{nullptr};
+
+int reached(ReplaceStep step, const std::string& target)
+{
+    const StepHook hook = gStepHook.load();
+    return hook ? hook(step, target) : 0;
+}
 
 // This machine as named temporaries carry it: its host name, with what is
 // not a letter, a digit or a point (a '-' separates the parts of the name)
@@ -170,12 +178,12 @@ void syncFolder(const std::string& folder)
     }
 }
 
-// Writes all of [from, from + size) of in to out at the same offsets.
-int copyRange(int in, int out, off_t size)
+// Writes all of [from, to) of in to out at the same offsets.
+int copyRange(int in, int out, off_t from, off_t to)
 {
-    off_t inAt = 0, outAt = 0;
-    while (inAt < size) {
-        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, std::size_t(size - inAt), 0);
+    off_t inAt = from, outAt = from;
+    while (inAt < to) {
+        const ssize_t n = ::copy_file_range(in, &inAt, out, &outAt, std::size_t(to - inAt), 0);
         if (n > 0)
             continue;
         if (n < 0 && errno == EINTR)
@@ -184,8 +192,9 @@ int copyRange(int in, int out, off_t size)
             return n == 0 ? EIO : errno;
         // Not between these files: through a buffer.
         char buf[1 << 16];
-        while (inAt < size) {
-            const ssize_t r = ::pread(in, buf, sizeof buf, inAt);
+        while (inAt < to) {
+            const ssize_t r =
+                ::pread(in, buf, std::size_t(std::min<off_t>(off_t(sizeof buf), to - inAt)), inAt);
             if (r < 0 && errno == EINTR)
                 continue;
             if (r <= 0)
@@ -212,9 +221,32 @@ const std::string& temporaryMachineName()
     return machineName();
 }
 
-BeforePlaceHook setBeforePlaceHook(BeforePlaceHook hook)
+StepHook setStepHook(StepHook hook)
 {
-    return gBeforePlace.exchange(hook);
+    return gStepHook.exchange(hook);
+}
+
+std::string savedTextPath(const std::string& target)
+{
+    const std::string name = nameOf(target);
+    constexpr std::string_view kSaved = ".saved";
+    if (name.size() + kSaved.size() <= NAME_MAX)
+        return target + std::string(kSaved);
+    // FNV-1a of the whole name: two long names that share their first
+    // bytes keep texts of their own.
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619u;
+    }
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "~%08x", unsigned(hash));
+    std::size_t keep = NAME_MAX - kSaved.size() - std::strlen(tail);
+    // Not inside a character: a UTF-8 name stays one.
+    while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return target.substr(0, target.size() - name.size()) + name.substr(0, keep) + tail +
+           std::string(kSaved);
 }
 
 FileStamp fileStampOf(const std::string& path)
@@ -225,7 +257,10 @@ FileStamp fileStampOf(const std::string& path)
     return stampOf(st);
 }
 
-FileReplacement::FileReplacement(std::string path) : mPath(std::move(path)) {}
+FileReplacement::FileReplacement(std::string path, OtherNames others)
+    : mPath(std::move(path)), mOthers(others)
+{
+}
 
 FileReplacement::~FileReplacement()
 {
@@ -266,7 +301,7 @@ bool FileReplacement::open()
         if (::access(mTarget.c_str(), W_OK) != 0)
             return fail(Failure::ReadOnly, "cannot replace " + quoted, errno);
         mHadFile = true;
-        mInPlace = st.st_nlink > 1;
+        mInPlace = st.st_nlink > 1 && mOthers == OtherNames::ShowTheNewText;
         mMode = unsigned(st.st_mode & 07777);
         mOwner = st.st_uid;
         mGroup = st.st_gid;
@@ -276,7 +311,10 @@ bool FileReplacement::open()
         return fail(Failure::Create, "cannot create " + quoted, errno);
     }
     removeStaleTemporaries(mFolder);
-    return makeUnnamed(mFolder, mHadFile ? mMode & 0777 : 0666);
+    if (!makeUnnamed(mFolder, mHadFile ? mMode & 0777 : 0666))
+        return false;
+    (void)reached(ReplaceStep::Opened, mTarget);
+    return true;
 }
 
 bool FileReplacement::makeUnnamed(const std::string& folder, unsigned mode)
@@ -310,6 +348,29 @@ bool FileReplacement::makeUnnamed(const std::string& folder, unsigned mode)
     return true;
 }
 
+bool FileReplacement::write(const void* data, std::size_t size)
+{
+    if (mFd < 0 || mFailure != Failure::None)
+        return false;
+    if (const int injected = reached(ReplaceStep::Writing, mTarget); injected != 0) {
+        writeFailed(injected);
+        return false;
+    }
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t w = ::write(mFd, at, size);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            writeFailed(w < 0 ? errno : EIO);
+            return false;
+        }
+        at += w;
+        size -= std::size_t(w);
+    }
+    return true;
+}
+
 void FileReplacement::writeFailed(int err)
 {
     if (mFailure == Failure::None)
@@ -331,8 +392,7 @@ bool FileReplacement::commit(const FileStamp* expected)
                             "left as that program wrote it",
                         0);
     }
-    if (const BeforePlaceHook hook = gBeforePlace.load())
-        hook(mTarget);
+    (void)reached(ReplaceStep::Complete, mTarget);
     return mInPlace ? copyInPlace() : placeByRename();
 }
 
@@ -340,14 +400,18 @@ bool FileReplacement::placeByRename()
 {
     if (mNamed.empty()) {
         // A name for the finished file, then the rename: a link cannot
-        // take the place of a file that exists.
+        // take the place of a file that exists. A process killed between
+        // the two leaves the hidden name, which the next save in the folder
+        // removes.
         const int err = linkHidden(mNamed);
         if (err != 0)
             return fail(Failure::Place, "cannot replace '" + mTarget + "'", err);
     }
+    (void)reached(ReplaceStep::Named, mTarget);
     if (::rename(mNamed.c_str(), mTarget.c_str()) != 0)
         return fail(Failure::Place, "cannot replace '" + mTarget + "'", errno);
     mNamed.clear();
+    (void)reached(ReplaceStep::Placed, mTarget);
     syncFolder(mFolder);
     struct stat st;
     if (::fstat(mFd, &st) == 0)
@@ -393,9 +457,23 @@ bool FileReplacement::copyInPlace()
         return fail(Failure::Write, "cannot write '" + mTarget + "'", err);
     }
     // Named before a byte of the file changes: a host killed during the
-    // copy leaves the file part old, part new, and the new text whole.
+    // copy leaves the file part old, part new, and the new text whole where
+    // opening the file finds it. Without that name nothing is copied.
     const std::string kept = keepNewText();
-    int err = copyRange(mFd, out, size);
+    if (kept.empty()) {
+        const int err = errno != 0 ? errno : EIO;
+        ::close(out);
+        return fail(Failure::Place,
+                    "cannot write '" + mTarget + "': its new text could not be named '" +
+                        savedTextPath(mTarget) + "' beside it before the copy: " + reason(err),
+                    0);
+    }
+    (void)reached(ReplaceStep::KeptBeside, mTarget);
+    int err = copyRange(mFd, out, 0, size / 2);
+    if (err == 0)
+        (void)reached(ReplaceStep::HalfCopied, mTarget);
+    if (err == 0)
+        err = copyRange(mFd, out, size / 2, size);
     if (err == 0 && ::ftruncate(out, size) != 0)
         err = errno;
     if (err == 0 && ::fsync(out) != 0)
@@ -406,49 +484,37 @@ bool FileReplacement::copyInPlace()
     if (::close(out) != 0 && err == 0)
         err = errno;
     if (err == 0) {
-        if (!kept.empty() && ::unlink(kept.c_str()) == 0)
+        if (::unlink(kept.c_str()) == 0)
             syncFolder(mFolder);
         return true;
     }
-    if (!kept.empty())
-        return fail(Failure::Place,
-                    "cannot write '" + mTarget + "': " + reason(err) +
-                        "; the text it was to get is in '" + kept + "'",
-                    0);
-    return fail(Failure::Place, "cannot write '" + mTarget + "'", err);
+    return fail(Failure::Place,
+                "cannot write '" + mTarget + "': " + reason(err) +
+                    "; the text it was to get is in '" + kept + "'",
+                0);
 }
 
-// Gives the finished new text a name of its own beside the file, synced;
-// the name, or nothing when none could be given. "<name>.saved" is where
-// the user is told to look: what an earlier cut save left there is older
-// than this text and gives way to it, so that the name never holds an
-// older drawing than the file may. A name too long for that takes
-// "saved-<pid>-<n>".
+// Gives the finished new text its name beside the file (savedTextPath),
+// synced; the name, or nothing (errno set) when it could not be given. That
+// name is where opening the file looks: what an earlier cut save left there
+// is older than this text and gives way to it, so that the name never holds
+// an older text than the file may.
 std::string FileReplacement::keepNewText()
 {
-    const std::string saved = mTarget + ".saved";
-    if (nameOf(saved).size() <= NAME_MAX) {
-        std::string temp;
-        if (linkHidden(temp) == 0) {
-            if (::rename(temp.c_str(), saved.c_str()) == 0) {
-                syncFolder(mFolder);
-                return saved;
-            }
-            ::unlink(temp.c_str());
-        }
+    const std::string saved = savedTextPath(mTarget);
+    std::string temp;
+    if (const int err = linkHidden(temp); err != 0) {
+        errno = err;
+        return {};
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(mFd);
-    for (int tries = 0; tries < 8; ++tries) {
-        const std::string name =
-            mFolder + "/saved-" + std::to_string(::getpid()) + "-" + std::to_string(gNextName++);
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            syncFolder(mFolder);
-            return name;
-        }
-        if (errno != EEXIST)
-            break;
+    if (::rename(temp.c_str(), saved.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        errno = err;
+        return {};
     }
-    return {};
+    syncFolder(mFolder);
+    return saved;
 }
 
 void FileReplacement::removeStaleTemporaries(const std::string& folder) const

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cwchar>
 #include <filesystem>
 #include <optional>
@@ -323,9 +324,18 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         return FALSE;
     }
     std::string path = profilePath(fileName);
+    // The suite's callers do not look at the result: a value that cannot
+    // be kept (what the user typed in a dialog) is said on the transcript.
+    auto notKept = [&](const std::string& why) {
+        std::string what = "[" + hostWideToBytesLossy(65001, trim(section)) + "]";
+        if (key)
+            what += " " + hostWideToBytesLossy(65001, trim(key));
+        hostplatform::tellFileProblem("The settings file does not keep " + what + ": " + why);
+    };
     std::string folder = std::filesystem::path(path).parent_path().string();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
+        notKept("the folder '" + folder + "' does not exist");
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
@@ -337,6 +347,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     std::string bytes;
     int err = readProfile(path, bytes);
     if (err != 0 && err != ENOENT) {
+        notKept("cannot read '" + path + "': " + std::strerror(err));
         SetLastError(err == EACCES ? ERROR_ACCESS_DENIED : ERROR_CANTREAD);
         return FALSE;
     }
@@ -372,6 +383,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
         Line entry;
         entry.text = std::wstring(trim(key)) + L"=" + value;
         if (!encode(entry.text, entry.raw)) {
+            notKept("the code page of '" + path + "' cannot hold its text");
             SetLastError(ERROR_NO_UNICODE_TRANSLATION);
             return FALSE;
         }
@@ -400,6 +412,7 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
             Line header;
             header.text = L"[" + std::wstring(trim(section)) + L"]";
             if (!encode(header.text, header.raw)) {
+                notKept("the code page of '" + path + "' cannot hold its text");
                 SetLastError(ERROR_NO_UNICODE_TRANSLATION);
                 return FALSE;
             }
@@ -415,8 +428,10 @@ BOOL WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPC
     std::string out = p.utf16 ? std::string(kUtf16Bom, 2) : std::string();
     for (const Line& l : p.lines)
         out += l.raw;
-    err = hostplatform::writeFileAtomically(path, out);
+    std::string why;
+    err = hostplatform::writeFileAtomically(path, out, &why);
     if (err != 0) {
+        notKept(why);
         SetLastError(err == EACCES || err == EROFS || err == EPERM ? ERROR_ACCESS_DENIED
                                                                    : ERROR_WRITE_FAULT);
         return FALSE;

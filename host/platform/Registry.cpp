@@ -84,6 +84,8 @@ std::string hiveFile(int hive)
 std::mutex gStateMutex;
 std::optional<bool> gReadOnlyOverride[kHiveCount];
 
+std::string hiveFileUnwritable(int hive);
+
 bool hiveReadOnly(int hive)
 {
     {
@@ -109,10 +111,47 @@ bool hiveReadOnly(int hive)
             pos = comma + 1;
         }
     }
-    std::string file = hiveFile(hive);
-    if (::access(file.c_str(), F_OK) == 0)
-        return ::access(file.c_str(), W_OK) != 0;
-    return ::access(registryDir().c_str(), W_OK) != 0;
+    return !hiveFileUnwritable(hive).empty();
+}
+
+// Why the hive's file cannot be written, as the host's file messages say
+// it; empty when it can. A file without any write permission is read-only
+// also for a process that could write it anyway (root), as every file the
+// host replaces.
+std::string hiveFileUnwritable(int hive)
+{
+    const std::string file = hiveFile(hive);
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0) {
+        if ((st.st_mode & 0222) == 0)
+            return "cannot replace '" + file + "': the file is read-only";
+        if (::access(file.c_str(), W_OK) != 0)
+            return "cannot replace '" + file + "': " + std::strerror(errno);
+        return {};
+    }
+    const std::string folder = registryDir();
+    if (::access(folder.c_str(), W_OK) != 0)
+        return "cannot create a file in '" + folder + "': " + std::strerror(errno);
+    return {};
+}
+
+// A change to a hive that its file cannot keep: the registry functions
+// answer with a status their callers rarely look at, and what the user
+// set (a precision, a window's place) would be lost without a word.
+void tellNotKept(int hive, const std::string& why)
+{
+    hostplatform::tellFileProblem("A change to the registry hive " + std::string(kHiveName[hive]) +
+                                  " is not kept: " + why);
+}
+
+// Whether the hive refuses writes, told when its file is the reason.
+bool refusesWrites(int hive)
+{
+    if (!hiveReadOnly(hive))
+        return false;
+    if (const std::string why = hiveFileUnwritable(hive); !why.empty())
+        tellNotKept(hive, why);
+    return true;
 }
 
 // ---- text form of a hive ---------------------------------------------------
@@ -438,10 +477,13 @@ LSTATUS changeHive(int hive, const std::function<LSTATUS(KeyMap&, bool& changed)
     r = change(keys, changed);
     if (r != ERROR_SUCCESS || !changed)
         return r;
-    int err = hostplatform::writeFileAtomically(file, serialize(keys));
-    if (err != 0)
+    std::string why;
+    int err = hostplatform::writeFileAtomically(file, serialize(keys), &why);
+    if (err != 0) {
+        tellNotKept(hive, why);
         return err == EACCES || err == EROFS || err == EPERM ? ERROR_ACCESS_DENIED
                                                              : ERROR_CANTWRITE;
+    }
     return ERROR_SUCCESS;
 }
 
@@ -565,9 +607,9 @@ LSTATUS openOrCreate(HKEY root, LPCWSTR subKey, REGSAM access, PHKEY result, LPD
     if (!path)
         return ERROR_INVALID_PARAMETER;
     std::wstring folded = fold(*path);
-    bool readOnly = hiveReadOnly(base.hive);
-    if ((access & kWriteRights) && readOnly)
+    if ((access & kWriteRights) && refusesWrites(base.hive))
         return ERROR_ACCESS_DENIED;
+    bool readOnly = hiveReadOnly(base.hive);
 
     KeyMap keys;
     LSTATUS r = loadHive(base.hive, keys);
@@ -658,7 +700,7 @@ LSTATUS changeValues(HKEY h, const std::function<LSTATUS(Key&)>& change)
     KeyHandle kh;
     if (!resolve(h, kh))
         return ERROR_INVALID_HANDLE;
-    if ((kh.access & KEY_SET_VALUE) == 0 || hiveReadOnly(kh.hive))
+    if ((kh.access & KEY_SET_VALUE) == 0 || refusesWrites(kh.hive))
         return ERROR_ACCESS_DENIED;
     return changeHive(kh.hive, [&](KeyMap& keys, bool& changed) {
         auto it = keys.find(kh.folded);
@@ -741,7 +783,7 @@ LSTATUS RegDeleteKeyW(HKEY root, LPCWSTR subKey)
     std::optional<std::wstring> path = joinPath(base.folded, subKey);
     if (!path || subKey == nullptr || fold(*path) == base.folded)
         return ERROR_INVALID_PARAMETER;
-    if (hiveReadOnly(base.hive))
+    if (refusesWrites(base.hive))
         return ERROR_ACCESS_DENIED;
     std::wstring folded = fold(*path);
     return changeHive(base.hive, [&](KeyMap& keys, bool& changed) {

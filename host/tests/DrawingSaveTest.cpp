@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -684,6 +685,93 @@ TEST_F(DrawingSaveSession, AModuleThatCannotStoreItsDataStopsTheSave)
 }
 
 } // namespace
+
+namespace {
+
+hostplatform::ReplaceStep gKillAt = hostplatform::ReplaceStep::Opened;
+
+int killAtStep(hostplatform::ReplaceStep step, const std::string&)
+{
+    if (step == gKillAt)
+        ::raise(SIGKILL);
+    return 0;
+}
+
+} // namespace
+
+// A drawing with another name, its own name short or too long to take
+// ".saved" after it, killed at each step of its save: the drawing is the
+// old one or the new one whole, or, cut while copied into, the new one is
+// whole beside it under the one name opening the drawing looks for, and
+// opening says so; nothing else is left. The next save removes it.
+TEST_F(DrawingSaveSession, ALinkedDrawingKilledAtAnyStepLeavesItsNewTextWhereOpeningFindsIt)
+{
+    using hostplatform::ReplaceStep;
+    const struct {
+        ReplaceStep step;
+        const char* name;
+        bool beside; // the new text left beside the drawing
+    } steps[] = {
+        {ReplaceStep::Opened, "the new file made", false},
+        {ReplaceStep::Complete, "the new text whole and synced", false},
+        {ReplaceStep::KeptBeside, "the new text named beside it", true},
+        {ReplaceStep::HalfCopied, "half the new text copied in", true},
+    };
+    ZcDbDatabase older, newer;
+    addLines(older, 2);
+    addLines(newer, 3, 10);
+    const std::string before = hosttest::save(older);
+    auto isNewer = [](const fs::path& file) {
+        ZcDbDatabase back(false);
+        return back.readDwgFile(wide(file).c_str()) == Zcad::eOk && modelSpaceCount(back) == 3;
+    };
+    int n = 0;
+    for (const std::string& title : {std::string("site"), std::string(251, 'n')}) {
+        for (const auto& step : steps) {
+            SCOPED_TRACE(std::to_string(title.size()) + "-byte name, killed at " + step.name);
+            const fs::path d = dir / ("linked" + std::to_string(n++));
+            fs::create_directories(d);
+            const fs::path drawing = d / (title + ".dxf");
+            testsupport::writeBytes(drawing, before);
+            fs::create_hard_link(drawing, d / "also.dxf");
+            const fs::path beside = hostplatform::savedTextPath(drawing.string());
+            EXPECT_LE(beside.filename().string().size(), std::size_t(NAME_MAX));
+            gKillAt = step.step;
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                hostplatform::setStepHook(killAtStep);
+                (void)newer.saveAs(wide(drawing).c_str());
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+            EXPECT_TRUE(fs::equivalent(drawing, d / "also.dxf"));
+            std::vector<std::string> names = {"also.dxf", drawing.filename().string()};
+            if (step.beside) {
+                EXPECT_TRUE(isNewer(beside)) << "the new drawing, whole";
+                names.push_back(beside.filename().string());
+            } else {
+                EXPECT_EQ(readFile(drawing), before);
+            }
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(namesUnder(d), names);
+
+            ui.clearTranscript();
+            app->openDocument(wide(drawing));
+            const std::wstring notice =
+                L"Drawing \"" + wide(drawing) + L"\": \"" + wide(beside) + L"\"";
+            EXPECT_EQ(count(notice), step.beside ? 1u : 0u) << ascii(transcript());
+
+            ASSERT_EQ(newer.saveAs(wide(drawing).c_str()), Zcad::eOk)
+                << ascii(newer.lastFileError());
+            EXPECT_TRUE(isNewer(drawing));
+            EXPECT_EQ(namesUnder(d),
+                      (std::vector<std::string>{"also.dxf", drawing.filename().string()}));
+        }
+    }
+}
 
 // A drawing opened with "<name>.saved" beside it, left by a save cut short
 // while it copied into the drawing: the host says the file is there and

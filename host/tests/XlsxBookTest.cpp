@@ -11,9 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include "HostPath.h"
 #include "HostUi.h"
 #include "HostXlsx.h"
 
@@ -248,6 +252,63 @@ TEST_F(XlsxBookTest, AMergedAreaOverTheWholeSheetIsSavedAsOneArea)
         << xml;
     EXPECT_TRUE(s->delMerge(70000, 9000));
     EXPECT_EQ(s->mergeSize(), 0);
+}
+
+// A name is the bytes the user gave: names that differ only in bytes that
+// are no UTF-8 (Latin-1, code page 949) are files of their own, in a folder
+// whose name is no UTF-8 either, and none is saved under U+FFFD.
+TEST_F(XlsxBookTest, NamesThatAreNoUtf8AreSavedAsGiven)
+{
+    const fs::path folder = dir / "d\xe9";
+    fs::create_directories(folder);
+    const std::string names[] = {"caf\xe9.xlsx", "caf\xe8.xlsx", "\xb0\xe6\xbb\xe7.xlsx"};
+    int n = 0;
+    for (const std::string& name : names) {
+        Book* b = xlCreateBookW();
+        b->addSheet(L"Sheet1")->writeNum(0, 0, ++n);
+        const std::wstring given = hostPathToWide((folder / name).string());
+        ASSERT_TRUE(b->save(given.c_str())) << b->errorMessage();
+        EXPECT_EQ(hostNativePath(b->savedPath()), (folder / name).string());
+        b->release();
+    }
+    std::set<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder))
+        found.insert(e.path().filename().string());
+    EXPECT_EQ(found, std::set<std::string>(std::begin(names), std::end(names)));
+    std::set<std::string> contents;
+    for (const std::string& name : names) {
+        std::ifstream in(folder / name, std::ios::binary);
+        contents.insert(
+            std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }
+    EXPECT_EQ(contents.size(), std::size(names)) << "each its own workbook";
+}
+
+// The spreadsheet library writes the package's parts to temporary files
+// and the package to memory first: a write of those that fails as on a
+// full disk is said with the system's reason, as a drawing's save says it,
+// not as the library's own error. A limit on the size of a file stands for
+// the full disk (its signal ignored, so that the write fails with its
+// reason).
+TEST_F(XlsxBookTest, APartThatCannotBeWrittenIsSaidInTheSystemsWords)
+{
+    Sheet* s = book->addSheet(L"Sheet1");
+    for (int r = 0; r < 200; ++r)
+        s->writeStr(r, 0, L"경사 분석표");
+    const fs::path file = dir / "full.xlsx";
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    void (*oldHandler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 512;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const bool saved = book->save(host::utf8ToWide(file.string()).c_str());
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(std::string(book->errorMessage()),
+              "cannot write '" + file.string() + "': File too large");
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_F(XlsxBookTest, AFailedSaveLeavesWhatWasThere)

@@ -10,6 +10,27 @@
 
 using namespace host;
 
+namespace {
+
+bool askToReplace(HWND owner, const std::filesystem::path& native, const std::wstring& title)
+{
+    const std::wstring name = hostPathToWide(native.filename().string());
+    return MessageBoxW(owner, (name + L" already exists.\nDo you want to replace it?").c_str(),
+                       title.c_str(), MB_YESNO | MB_ICONWARNING) == IDYES;
+}
+
+} // namespace
+
+bool hostConfirmReplace(const wchar_t* path, const wchar_t* title)
+{
+    if (!path)
+        return false;
+    const std::filesystem::path native(hostNativePath(path));
+    if (PathFileExistsW(path) == FALSE && !hostPathTaken(native))
+        return true;
+    return askToReplace(nullptr, native, title ? title : L"Save As");
+}
+
 CFileDialog::CFileDialog(BOOL openFileDialog, const wchar_t* defExt, const wchar_t* fileName,
                          DWORD flags, const wchar_t* filter, CWnd*, DWORD, BOOL)
     : mOpen(openFileDialog != FALSE), mDefExt(defExt), mFileName(fileName), mFilter(filter)
@@ -62,13 +83,9 @@ INT_PTR CFileDialog::DoModal()
                        L"\" is cancelled.");
             return IDCANCEL;
         }
-        if (!mOpen && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && exists) {
-            std::wstring name = hostPathToWide(native.filename().string());
-            if (MessageBoxW(m_hWnd,
-                            (name + L" already exists.\nDo you want to replace it?").c_str(),
-                            title.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
-                continue;
-        }
+        if (!mOpen && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && exists &&
+            !askToReplace(m_hWnd, native, title))
+            continue;
         mPath = CString(windowsForm);
         return IDOK;
     }

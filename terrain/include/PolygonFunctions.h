@@ -44,7 +44,7 @@ inline constexpr int kPolygonsOverlap = 0;
 inline constexpr int kPolygonsApart = RTNONE;
 inline constexpr int kPolygonCurveUnreadable = RTERROR;
 // The suite's code for exhausted memory; the outputs are not written then.
-inline constexpr int kPolygonIntersectionOutOfMemory = 6;
+inline constexpr int kPolygonIntersectionOutOfMemory = Zcad::eOutOfMemory;
 // The clipper could not take the input (see kPolygonClipFailed).
 inline constexpr int kPolygonIntersectionFailed = RTERROR;
 

@@ -77,18 +77,6 @@ ZWQVUTIL_EXPORT bool readAnnotationEntry(const wchar_t* text, int& code, std::ws
 // An ID entry (a text beginning "ID=") and its id, the rest of the text.
 ZWQVUTIL_EXPORT bool readId(const wchar_t* text, const wchar_t*& id);
 
-// What a tag holds. source 0 when it has no SOURCE entry; id and point empty
-// when it has no such entry; more holds the other 1000 strings of the
-// group, in their order.
-struct Tag {
-    int source = srcNone;
-    std::wstring id;
-    std::wstring point;
-    std::vector<std::wstring> more;
-
-    bool operator==(const Tag&) const = default;
-};
-
 // Where POINT stands beside ID. The drafting library writes ID first, the
 // site library's creators POINT first; drawings of both are stored and the
 // reader takes either.
@@ -115,19 +103,15 @@ ZWQVUTIL_EXPORT host::RbChain buildTag(const wchar_t* app, int source, const wch
                                                Order order, const wchar_t* block, ZcDbDatabase* db,
                                                ZcDbObjectId* newId = nullptr);
 
-// The one walk over a tag: calls f with each 1000 string of the group of app
-// (null or empty: QUARVELO) in the object's extended data, as the database
-// keeps it (UTF-8), in stored order, until f returns false. Read where the
-// data are kept, without building a chain, for the callers that look at
-// many entities. False when the object has no group of app.
+// The one walk over a tag, which every reader of tag entries goes through:
+// calls f with each 1000 string of the group of app (null or empty:
+// QUARVELO; "*": every application's) in the object's extended data, as the
+// database keeps it (UTF-8), in stored order, until f returns false. Read
+// where the data are kept, without building a chain, for the callers that
+// look at many entities. False when the object (which may be null) has no
+// group of app.
 ZWQVUTIL_EXPORT bool visitTagStrings(const ZcDbObject* obj, const wchar_t* app,
                                      host::FunctionRef<bool(std::string_view)> f);
-
-// Reads the tag of app (null or empty: QUARVELO) of an object. The first
-// SOURCE, ID and POINT entries are taken wherever they stand; false when the
-// object is null, cannot be opened or has no group of app.
-ZWQVUTIL_EXPORT bool readTag(const ZcDbObject* obj, Tag& tag, const wchar_t* app = nullptr);
-ZWQVUTIL_EXPORT bool readTag(const ZcDbObjectId& id, Tag& tag, const wchar_t* app = nullptr);
 
 } // namespace qv::tag
 

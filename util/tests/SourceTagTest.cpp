@@ -2,6 +2,10 @@
 // hold it: the groups built for each kind of writer, and the reading of
 // groups in either order of their entries.
 #include "SourceTag.h"
+
+#include "COpenObject.h"
+#include "HostText.h"
+#include "SiteUtil.h"
 #include "UtilTestSupport.h"
 
 namespace {
@@ -105,21 +109,35 @@ TEST(SourceTag, BuildsTheGroupOfEachWriter)
     }
 }
 
-// Tags as drawings hold them, written before there was one writer: the same
-// entries in the orders of both libraries read the same.
+// Tags as drawings hold them, written before there was one writer: the
+// walk over a tag gives the strings of the application's group alone, in
+// their stored order whichever order the entries stand in, and the source
+// code is the first SOURCE entry wherever it stands.
 TEST(SourceTag, ReadsTheStoredOrdersAlike)
 {
-    const qv::tag::Tag annotated{104, L"A9", L"2F", {}};
     struct Row {
         const char* name;
         Chain stored;
         bool found;
-        qv::tag::Tag expected;
+        int source;
+        std::vector<std::wstring> strings;
     };
     const Row rows[] = {
-        {"site order", group({L"SOURCE=104", L"POINT=2F", L"ID=A9"}), true, annotated},
-        {"drafting order", group({L"SOURCE=104", L"ID=A9", L"POINT=2F"}), true, annotated},
-        {"code last", group({L"POINT=2F", L"ID=A9", L"SOURCE=104"}), true, annotated},
+        {"site order",
+         group({L"SOURCE=104", L"POINT=2F", L"ID=A9"}),
+         true,
+         104,
+         {L"SOURCE=104", L"POINT=2F", L"ID=A9"}},
+        {"drafting order",
+         group({L"SOURCE=104", L"ID=A9", L"POINT=2F"}),
+         true,
+         104,
+         {L"SOURCE=104", L"ID=A9", L"POINT=2F"}},
+        {"code last",
+         group({L"POINT=2F", L"ID=A9", L"SOURCE=104"}),
+         true,
+         104,
+         {L"POINT=2F", L"ID=A9", L"SOURCE=104"}},
         {"behind another application's group",
          [] {
              Chain c = group({L"SOURCE=9", L"ID=X"}, L"OTHER");
@@ -127,20 +145,31 @@ TEST(SourceTag, ReadsTheStoredOrdersAlike)
              c.insert(c.end(), own.begin(), own.end());
              return c;
          }(),
-         true, annotated},
+         true,
+         104,
+         {L"ID=A9", L"SOURCE=104", L"POINT=2F"}},
         {"application name in another case",
-         group({L"SOURCE=104", L"POINT=2F", L"ID=A9"}, L"quarvelo"), true, annotated},
-        {"a contour keeps its level among the others", group({L"SOURCE=202", L"ELEV=12.500"}), true,
-         qv::tag::Tag{202, L"", L"", {L"ELEV=12.500"}}},
-        {"a survey point has no code", group({L"CODE=TN", L"PNO=3", L"ATTRIB=260"}), true,
-         qv::tag::Tag{0, L"", L"", {L"CODE=TN", L"PNO=3", L"ATTRIB=260"}}},
-        {"the first of repeated entries; the rest kept",
-         group({L"SOURCE=4", L"ID=1", L"SOURCE=5", L"ID=2"}), true,
-         qv::tag::Tag{4, L"1", L"", {L"SOURCE=5", L"ID=2"}}},
-        {"keys are matched in their case", group({L"source=4", L"Id=1", L"POINT=", L"IDX=3"}), true,
-         qv::tag::Tag{0, L"", L"", {L"source=4", L"Id=1", L"IDX=3"}}},
-        {"only another application", group({L"SOURCE=104"}, L"OTHER"), false, qv::tag::Tag{}},
-        {"no data", {}, false, qv::tag::Tag{}},
+         group({L"SOURCE=104", L"POINT=2F", L"ID=A9"}, L"quarvelo"),
+         true,
+         104,
+         {L"SOURCE=104", L"POINT=2F", L"ID=A9"}},
+        {"a survey point has no code",
+         group({L"CODE=TN", L"PNO=3", L"ATTRIB=260"}),
+         true,
+         0,
+         {L"CODE=TN", L"PNO=3", L"ATTRIB=260"}},
+        {"the first of repeated entries",
+         group({L"SOURCE=4", L"ID=1", L"SOURCE=5"}),
+         true,
+         4,
+         {L"SOURCE=4", L"ID=1", L"SOURCE=5"}},
+        {"keys are matched in their case",
+         group({L"source=4", L"Id=1"}),
+         true,
+         0,
+         {L"source=4", L"Id=1"}},
+        {"only another application", group({L"SOURCE=104"}, L"OTHER"), false, 0, {}},
+        {"no data", {}, false, 0, {}},
     };
     for (const Row& row : rows) {
         // Stored on an entity of a drawing, as the tags are read.
@@ -152,9 +181,17 @@ TEST(SourceTag, ReadsTheStoredOrdersAlike)
         }
         ZcDbObjectId id;
         ASSERT_EQ(SiteUtil::appendEntity(id, line, nullptr, &db, true), 0) << row.name;
-        qv::tag::Tag tag{7, L"old", L"old", {L"old"}};
-        EXPECT_EQ(qv::tag::readTag(id, tag), row.found) << row.name;
-        EXPECT_EQ(tag, row.expected) << row.name;
+        EXPECT_EQ(SiteUtil::getEntSource(id), row.source) << row.name;
+        COpenObject open(id, ZcDb::kForRead);
+        std::vector<std::wstring> strings;
+        EXPECT_EQ(qv::tag::visitTagStrings(open.pObj, nullptr,
+                                           [&](std::string_view s) {
+                                               strings.push_back(hostUtf8ToWideLossy(s));
+                                               return true;
+                                           }),
+                  row.found)
+            << row.name;
+        EXPECT_EQ(strings, row.strings) << row.name;
     }
 }
 

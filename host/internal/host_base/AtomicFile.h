@@ -1,8 +1,8 @@
 // AtomicFile.h - the pieces that keep the host's files whole: an advisory
 // lock on a side file, for the registry and profile files that several
-// processes use; the replacement of a file with new bytes, the way drawings
-// are saved (FileReplacement.h); and a whole file read, refusing at once
-// what is no file.
+// processes use; the replacement of a file with new bytes, whole or not at
+// all (FileReplacement.h); and a whole file read, refusing at once what is
+// no file.
 #ifndef HOST_BASE_ATOMICFILE_H
 #define HOST_BASE_ATOMICFILE_H
 

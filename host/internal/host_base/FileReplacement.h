@@ -5,12 +5,11 @@
 // workbooks, registry hives and settings files are all saved through it.
 //
 // The new file has no name until it is complete (O_TMPFILE), so that a
-// process killed while it writes leaves nothing in the folder; a writer
-// that takes a file name rather than a descriptor writes it through
-// writerPath().
+// process killed while it writes leaves nothing in the folder.
 #ifndef HOST_BASE_FILEREPLACEMENT_H
 #define HOST_BASE_FILEREPLACEMENT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -37,11 +36,29 @@ HOST_BASE_EXPORT FileStamp fileStampOf(const std::string& path);
 // every character but letters, digits and '.' made '_'.
 HOST_BASE_EXPORT const std::string& temporaryMachineName();
 
-// For tests: called with the target when a replacement's new file is
-// complete and about to take the old one's place (a test kills the process
-// there). Returns the hook before.
-using BeforePlaceHook = void (*)(const std::string& target);
-HOST_BASE_EXPORT BeforePlaceHook setBeforePlaceHook(BeforePlaceHook hook);
+// The name the new text of a file written in place is given beside it
+// while it is copied in: "<name>.saved", or, for a name too long for that
+// (over NAME_MAX - 6 bytes), the name cut at a character to leave room for
+// "~" and eight hexadecimal digits of its whole bytes before ".saved". One
+// name for one file, so that opening the file finds what a cut save left.
+HOST_BASE_EXPORT std::string savedTextPath(const std::string& target);
+
+// The moments of a replacement, at which a test stops it.
+enum class ReplaceStep {
+    Opened,     // the unnamed file is made; nothing written yet
+    Writing,    // a piece of the new text is about to be written by write()
+    Complete,   // the new text is whole and synced; the old file untouched
+    Named,      // replaced whole: the new file has its hidden name, not yet renamed
+    Placed,     // replaced whole: the new file has taken the old one's place
+    KeptBeside, // written in place: the new text has its name beside the file
+    HalfCopied, // written in place: the first half of the new text is in the file
+};
+// For tests: called at each step with the target (a test kills the process
+// there). At Writing, a non-zero result is taken as the errno the write
+// failed with (ENOSPC stands for a full disk); elsewhere it is not used.
+// Returns the hook before.
+using StepHook = int (*)(ReplaceStep step, const std::string& target);
+HOST_BASE_EXPORT StepHook setStepHook(StepHook hook);
 
 // The steps: open() finds the file the path means and makes the unnamed
 // file beside it; the caller writes to fd(); commit() puts it in place.
@@ -54,14 +71,19 @@ HOST_BASE_EXPORT BeforePlaceHook setBeforePlaceHook(BeforePlaceHook hook);
 // - a symbolic link stays a link: the file it names is the one replaced;
 // - its permission bits, and its owner and group where the process may set
 //   them;
-// - a file with other names (hard links) is written into in place, so that
-//   every name shows the new content: the new text is first complete and
-//   synced in the unnamed file, the room for it reserved, and the text
-//   given a name beside the file ("<name>.saved", in the place of what an
-//   earlier cut save left there, or "saved-<pid>-<n>" when that name is
-//   too long) before the copy begins; a finished copy removes the name,
-//   and a copy that fails or is killed leaves the whole new text under it
-//   (message() gives it on a failure).
+// - a file with other names (hard links): by default the new file takes
+//   the name saved to alone, and the other names keep the old file whole,
+//   so that a save killed at any moment leaves the old or the new file
+//   under every name (workbooks, registry hives, settings files). With
+//   OtherNames::ShowTheNewText (drawings) the file is written into in place,
+//   so that every name shows the new content: the new text is first
+//   complete and synced in the unnamed file, the room for it reserved, and
+//   the text given its name beside the file (savedTextPath, in the place of
+//   what an earlier cut save left there) before the copy begins; a finished
+//   copy removes the name, and a copy that fails or is killed leaves the
+//   whole new text under it (message() gives it on a failure), where
+//   opening the drawing finds it. A text that cannot be given that name is
+//   not copied in: the save fails and the file is as it was.
 // Where the file system has no unnamed files, the new file has a hidden
 // name from the start, ".cadhost-save-<machine>-<pid>-<n>"; open() removes
 // those of this machine whose process is gone.
@@ -79,7 +101,10 @@ public:
         Place,    // the new file could not take the old one's place
     };
 
-    explicit FileReplacement(std::string path);
+    // What a save does to a file with other names (see above).
+    enum class OtherNames { KeepTheOldFile, ShowTheNewText };
+
+    explicit FileReplacement(std::string path, OtherNames others = OtherNames::KeepTheOldFile);
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -87,12 +112,9 @@ public:
     bool open();
     // The unnamed file to write to (-1 before open() succeeded).
     int fd() const { return mFd; }
-    // A name through which a writer that opens its file by name (and may
-    // truncate it) writes the same file, from open() to commit().
-    std::string writerPath() const
-    {
-        return mNamed.empty() ? "/proc/self/fd/" + std::to_string(mFd) : mNamed;
-    }
+    // Writes all of data at the file's offset; false when the write failed,
+    // which gives the replacement up as writeFailed does.
+    bool write(const void* data, std::size_t size);
     // A write to fd() failed with err: the replacement is given up and
     // message() says why.
     void writeFailed(int err);
@@ -121,6 +143,7 @@ private:
     void removeStaleTemporaries(const std::string& folder) const;
 
     std::string mPath;
+    OtherNames mOthers;
     std::string mTarget;
     std::string mFolder;
     int mFd = -1;

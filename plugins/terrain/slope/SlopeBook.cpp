@@ -488,9 +488,22 @@ BookSave saveSlopeBook(SlopeBook& b)
         return BookSave::Declined;
     CFileDialog dialog(FALSE, L"xlsx", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        dtmmsg::kBookFilter);
-    if (dialog.DoModal() != IDOK)
-        return BookSave::Cancelled;
-    if (!b.book->save(dialog.GetPathName().GetString())) {
+    std::wstring path;
+    for (;;) {
+        if (dialog.DoModal() != IDOK)
+            return BookSave::Cancelled;
+        path = dialog.GetPathName().GetString();
+        // The workbook is an .xlsx file: a name typed with ".xls" is saved
+        // with ".xlsx", a file the dialog did not ask about. No answer, or
+        // No, asks for another name.
+        const std::size_t n = path.size();
+        if (n < 4 || _wcsicmp(path.c_str() + n - 4, L".xls") != 0)
+            break;
+        path += L"x";
+        if (hostConfirmReplace(path.c_str()))
+            break;
+    }
+    if (!b.book->save(path.c_str())) {
         const char* reason = b.book->errorMessage();
         const std::wstring why = dtmmsg::kBookFailed + host::utf8ToWide(reason ? reason : "");
         AfxMessageBox(why.c_str(), MB_ICONERROR);

@@ -102,7 +102,9 @@ double sharePercent(double part, double total)
 
 std::wstring filePath(const std::wstring& path)
 {
-    return host::utf8ToWide(hostNativePath(path));
+    // The bytes of the name as they are: a folder or file whose name is no
+    // UTF-8 is that very one, not one named with U+FFFD.
+    return hostPathToWide(hostNativePath(path));
 }
 
 double toDegrees(double radians)

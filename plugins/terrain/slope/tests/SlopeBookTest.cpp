@@ -1,19 +1,33 @@
 // SlopeBookTest.cpp - the slope workbook: calculation pages with their
 // numbering, titles, merges and blank cells for slopes never computed; the
-// eight report classes; a summary without area; and the saved file read
-// back with openpyxl.
+// eight report classes; a summary without area; the saved file read back
+// with openpyxl; a save that fails shown with its reason.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
 #include "HostFormat.h"
 #include "SlopeBook.h"
+#include "ScratchDir.h"
 #include "SlopeCommandTestSupport.h"
+#include "host_base/FileReplacement.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using namespace slopecmd;
 using namespace slopecmdtest;
+
+int gInjected = 0;
+
+// Fails the writing of the workbook's bytes with gInjected.
+int failWriting(hostplatform::ReplaceStep step, const std::string&)
+{
+    return step == hostplatform::ReplaceStep::Writing ? gInjected : 0;
+}
 
 class SlopeBookTest : public SlopeCommandTest {
 protected:
@@ -196,13 +210,65 @@ TEST_F(SlopeBookTest, SavedBookReadsBackWithOpenpyxl)
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-TEST_F(SlopeBookTest, AFailedSaveIsShown)
+// A name typed with ".xls" is saved with ".xlsx": a workbook of that name
+// is replaced only when the user says so, and No asks for another name.
+TEST_F(SlopeBookTest, AnXlsNameReplacesTheXlsxWorkbookOnlyWhenTheUserSaysSo)
 {
+    testsupport::writeBytes(dir / "other.xlsx", "kept");
     std::unique_ptr<SlopeBook> book = createSlopeBook();
     writeCalcSheets(*book, *manager, testDocData());
-    ui.addAnswers({L"Y", wide(dir / "no such folder" / "slope.xlsx")});
-    EXPECT_EQ(saveSlopeBook(*book), BookSave::Failed);
-    EXPECT_TRUE(said(L"파일을 저장하지 못했습니다."));
+    ui.addAnswers({L"Y", wide(dir / "other.xls"), L"No", wide(dir / "fresh.xls")});
+    ASSERT_EQ(saveSlopeBook(*book), BookSave::Saved);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back().text, L"other.xlsx already exists.\nDo you want to replace it?");
+    EXPECT_EQ(testsupport::readBytes(dir / "other.xlsx"), "kept");
+    EXPECT_FALSE(fs::exists(dir / "other.xls"));
+    EXPECT_TRUE(fs::exists(dir / "fresh.xlsx"));
+    EXPECT_FALSE(fs::exists(dir / "fresh.xls"));
+
+    ui.addAnswers({L"Y", wide(dir / "other.xls"), L"Yes"});
+    ASSERT_EQ(saveSlopeBook(*book), BookSave::Saved);
+    EXPECT_NE(testsupport::readBytes(dir / "other.xlsx"), "kept");
+}
+
+// A workbook that cannot be saved is shown with the reason, in the host's
+// words: a missing folder, a read-only file, a full disk.
+TEST_F(SlopeBookTest, AFailedSaveIsShown)
+{
+    const fs::path kept = dir / "kept.xlsx";
+    struct Row {
+        const char* name;
+        fs::path file;
+        int injected; // the errno a write fails with, 0 for none
+        std::string reason;
+    };
+    const Row rows[] = {
+        {"a folder that does not exist", dir / "no such folder" / "slope.xlsx", 0,
+         "the folder \"" + (dir / "no such folder").string() + "\" does not exist"},
+        {"a read-only file, replaced when asked", kept, 0,
+         "cannot replace '" + kept.string() + "': the file is read-only"},
+        {"a full disk", dir / "full.xlsx", ENOSPC,
+         "cannot write '" + (dir / "full.xlsx").string() + "': No space left on device"},
+    };
+    testsupport::writeBytes(kept, "kept");
+    ::chmod(kept.c_str(), 0444);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<SlopeBook> book = createSlopeBook();
+        writeCalcSheets(*book, *manager, testDocData());
+        gInjected = row.injected;
+        hostplatform::setStepHook(row.injected ? failWriting : nullptr);
+        ui.addAnswers({L"Y", wide(row.file)});
+        if (fs::exists(row.file))
+            ui.addAnswers({L"Yes"}); // to the dialog's question whether to replace it
+        EXPECT_EQ(saveSlopeBook(*book), BookSave::Failed);
+        hostplatform::setStepHook(nullptr);
+        ASSERT_FALSE(boxes().empty());
+        EXPECT_EQ(boxes().back().text,
+                  L"파일을 저장하지 못했습니다.\r\n" + host::utf8ToWide(row.reason));
+    }
+    EXPECT_EQ(testsupport::readBytes(kept), "kept");
+    EXPECT_FALSE(fs::exists(dir / "full.xlsx"));
 }
 
 } // namespace
