@@ -311,14 +311,8 @@ TEST_F(EditorSelectionTest, PickTakesTheNearestDrawnGeometry)
         add(new ZcDbText(ZcGePoint3d(253.5, 1.5, 0), L"12", ZcDbObjectId::kNull, 1.0), L"A");
 
     const auto pick = [&](const wchar_t* at) {
-        ui.addAnswer(at);
-        ads_name en;
-        ads_point point;
-        ZcDbObjectId id;
-        if (zcedEntSel(L"\nSelect object: ", en, point) != RTNORM ||
-            zcdbGetObjectId(id, en) != Zcad::eOk)
-            return std::wstring(L"nothing");
-        return names({id.handle().text()}).front();
+        const std::wstring h = picked(at);
+        return h.empty() ? std::wstring(L"nothing") : names({h}).front();
     };
     struct Row {
         const char* name;

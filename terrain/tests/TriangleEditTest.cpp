@@ -402,14 +402,11 @@ TEST_F(TriangleEditTest, FacesGoBehindWhatWasDrawnBeforeThem)
     model.setContRange(0, 100, 1);
     ASSERT_EQ(model.TriToFace(), 1);
     const auto pick = [&](const wchar_t* at) {
-        ui.addAnswer(at);
-        ads_name en;
-        ads_point point;
+        const std::wstring h = picked(at);
         ZcDbObjectId id;
-        if (zcedEntSel(L"\nSelect object: ", en, point) != RTNORM ||
-            zcdbGetObjectId(id, en) != Zcad::eOk)
-            return std::wstring();
-        return SiteUtil::IsEntity(id, L"3DFACE") ? std::wstring(L"face") : id.handle().text();
+        const bool face =
+            SiteUtil::handleStrToObjId(h.c_str(), id) == 0 && SiteUtil::IsEntity(id, L"3DFACE");
+        return face ? std::wstring(L"face") : h;
     };
     EXPECT_EQ(pick(L"5,0"), segment);
     EXPECT_EQ(pick(L"7.5,4"), L"face") << "an edge no line covers";

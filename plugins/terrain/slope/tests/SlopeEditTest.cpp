@@ -301,21 +301,11 @@ TEST_F(SlopeEditTest, NumbersDrawnAgainOnABoundaryLeaveItPickable)
 {
     // The right column's cells of each region are centred on its right
     // side: their numbers lie on the boundary, and SlpAnnot draws them again.
-    const auto pick = [&](const wchar_t* at) {
-        ui.addAnswer(at);
-        ads_name en;
-        ads_point point;
-        ZcDbObjectId id;
-        if (zcedEntSel(L"\nSelect object: ", en, point) != RTNORM ||
-            zcdbGetObjectId(id, en) != Zcad::eOk)
-            return std::wstring();
-        return std::wstring(id.handle().text());
-    };
-    EXPECT_EQ(pick(L"25,15"), outer1) << "after SlpRun";
+    EXPECT_EQ(picked(L"25,15"), outer1) << "after SlpRun";
     command(cmdSlpAnnot, {L"5,15", L"#번호=1", L"#255=1", L"[확인]", L"100,50"});
-    EXPECT_EQ(pick(L"25,15"), outer1);
-    EXPECT_EQ(pick(L"25,5"), outer1);
-    EXPECT_EQ(pick(L"45,5"), outer2);
+    EXPECT_EQ(picked(L"25,15"), outer1);
+    EXPECT_EQ(picked(L"25,5"), outer1);
+    EXPECT_EQ(picked(L"45,5"), outer2);
 }
 
 TEST_F(SlopeEditTest, DeletingAnAnalysisLeavesOnlyItsBoundaries)

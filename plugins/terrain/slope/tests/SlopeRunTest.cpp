@@ -289,12 +289,7 @@ TEST_F(SlopeRunTest, PicksAlongABoundaryDrawnFirstTakeIt)
         std::vector<std::wstring> out;
         for (const ZcGePoint2d& p : picks) {
             const std::wstring at = hostFormat(L"%.6f,%.6f", p.x, p.y);
-            ui.addAnswer(at);
-            ads_name en;
-            ads_point point;
-            ZcDbObjectId id;
-            if (zcedEntSel(L"\nSelect object: ", en, point) != RTNORM ||
-                zcdbGetObjectId(id, en) != Zcad::eOk || id.handle().text() != boundary)
+            if (picked(at) != boundary)
                 out.push_back(at);
         }
         return out;
