@@ -6,13 +6,16 @@
 // source alone. The analysis faces of the band and volume work carry source
 // 200 and have an eraser of their own here.
 #include "CDtm.h"
+#include "COpenObject.h"
 #include "CSiteWork.h"
 #include "DtmPrivate.h"
 #include "HostRbChain.h"
 #include "HeldSelectionSet.h"
 #include "SiteUtil.h"
 #include "TerrainMessages.h"
+#include "WorkingDb.h"
 #include "ZcDbEntities.h"
+#include "ZcDbObjects.h"
 #include "ZcEd.h"
 
 #include <algorithm>
@@ -43,6 +46,26 @@ bool viewWindow(double& xmin, double& ymin, double& xmax, double& ymax)
     xmax = upperRight[0];
     ymax = upperRight[1];
     return true;
+}
+
+// Sends the model's faces behind the other entities, as the hatches go:
+// drawn over the survey segments and break lines they were made from, and
+// over a boundary drawn before them, the faces would otherwise be what a
+// pick takes wherever an edge of theirs runs along one of those. The faces
+// stay as they are drawn when the order cannot be changed.
+void facesToBack(const ZcDbObjectIdArray& faces)
+{
+    ZcDbDatabase* db = qv::db::workingDb();
+    if (!db || faces.isEmpty())
+        return;
+    ZcDbSortentsTable* table = nullptr;
+    {
+        COpenObjectOf<ZcDbBlockTableRecord> space(db->modelSpaceId(), ZcDb::kForWrite);
+        if (!space.isOpen() || space->getSortentsTable(table, ZcDb::kForWrite, true) != Zcad::eOk)
+            return;
+    }
+    COpenObjectOf<ZcDbSortentsTable> order(table);
+    (void)order->moveToBottom(faces);
 }
 
 } // namespace
@@ -149,6 +172,7 @@ int CDtm::TriToFace()
         ProgressMeterGuard meter;
         meter.start();
         DisplayPause pause;
+        ZcDbObjectIdArray faces;
         for (int i = 0; i < nTri; ++i) {
             meter.setProgress(i + 1, nTri);
             if (triDeleted != nullptr && triDeleted[i])
@@ -170,8 +194,12 @@ int CDtm::TriToFace()
                 continue;
             const int colour = dtm::faceColour(zsum / 3.0, zmin, zmax, faceColor, nFaceColors);
             // A face that cannot be made is left out; the others still are.
-            (void)SiteUtil::createFace(3, corners, colour, kFaceLayer, srcDtmTin);
+            ZcDbObjectId face;
+            if (SiteUtil::createFace(3, corners, colour, kFaceLayer, srcDtmTin, nullptr, nullptr,
+                                     &face) == 0)
+                faces.append(face);
         }
+        facesToBack(faces);
     }
     facesDrawn = true;
     return 1;

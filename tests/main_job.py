@@ -17,6 +17,9 @@ analysis drawing with ezdxf, the workbook with openpyxl.
     summary sheet's applied area is the boundary's area, its class areas add
     up to it, the class shares to 100 %, and its mean slope is the
     area-weighted mean of the cells' slopes.
+  - The same job with its boundary drawn first, before the import, as when
+    the parcel comes with the drawing: the points, faces and contours drawn
+    over it do not take its pick, and the workbook holds the same figures.
 
   main_job.py --build BUILD_DIR --source SOURCE_DIR
 """
@@ -121,6 +124,52 @@ def check_workbook(out, hatches, problems):
         problems.append(f"mean slope {summary.get('slope')} against the cells' {weighted / max(area_sum, 1e-9)}")
 
 
+def run_boundary_first(source, build, out):
+    """The main job from a copy of the sample folder whose script draws the
+    boundary (its PLINE and the points after it) before the import; the
+    output folder, or None when run-demo failed."""
+    sample = os.path.join(out, "sample-boundary-first")
+    shutil.copytree(os.path.join(source, "sample"), sample)
+    script = os.path.join(sample, "main-job.scr")
+    with open(script, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    start = lines.index("PLINE")
+    end = lines.index("C", start) + 1
+    boundary = lines[start:end]
+    del lines[start:end]
+    first = lines.index("OpenSurvPointFile")
+    lines[first:first] = boundary
+    with open(script, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+    second = os.path.join(out, "boundary-first")
+    run = subprocess.run([os.path.join(sample, "run-demo"), build, second],
+                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
+    sys.stderr.write(run.stderr.decode("utf-8", errors="replace"))
+    return second if run.returncode == 0 else None
+
+
+def check_same_workbook(first, second, problems):
+    """Every value of every sheet of the two workbooks, numbers to 1e-9."""
+    import openpyxl
+
+    if not os.path.exists(os.path.join(second, "slope.xlsx")):
+        return problems.append("boundary drawn first: no workbook was written")
+    a = openpyxl.load_workbook(os.path.join(first, "slope.xlsx"))
+    b = openpyxl.load_workbook(os.path.join(second, "slope.xlsx"))
+    if a.sheetnames != b.sheetnames:
+        return problems.append(f"boundary drawn first: sheets {b.sheetnames}, not {a.sheetnames}")
+    for name in a.sheetnames:
+        rows_a = list(a[name].iter_rows(values_only=True))
+        rows_b = list(b[name].iter_rows(values_only=True))
+        differ = [(r + 1, c + 1, x, y) for r, (ra, rb) in enumerate(zip(rows_a, rows_b))
+                  for c, (x, y) in enumerate(zip(ra, rb))
+                  if x != y and not (isinstance(x, (int, float)) and isinstance(y, (int, float))
+                                     and abs(x - y) <= 1e-9 * max(1.0, abs(x)))]
+        if len(rows_a) != len(rows_b) or differ:
+            problems.append(f"boundary drawn first: sheet {name} has {len(rows_b)} rows for "
+                            f"{len(rows_a)}, differing cells (row, column, main job, this) {differ[:5]}")
+
+
 def plugin_checks(source, plugin):
     path = os.path.join(source, "plugins", plugin, "tests", "demo_checks.py")
     found = importlib.util.spec_from_file_location(f"{plugin}_demo_checks", path)
@@ -156,6 +205,11 @@ def main():
         problems += plugin_checks(opts.source, "terrain/bands").check(drawing, transcript)
         for box in re.findall(r"\[MessageBox[^\n]*", transcript):
             problems.append(f"the run showed a box: {box}")
+        second = run_boundary_first(opts.source, os.path.abspath(opts.build), out)
+        if second is None:
+            problems.append("run-demo with the boundary drawn first failed")
+        else:
+            check_same_workbook(out, second, problems)
         for p in problems:
             print("FAILED:", p)
         return 1 if problems else 0

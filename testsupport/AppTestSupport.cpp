@@ -83,6 +83,18 @@ std::vector<std::wstring> HostAppTest::handles() const
     return testsupport::handleTexts(testsupport::modelSpaceIds(db()));
 }
 
+std::wstring HostAppTest::picked(const std::wstring& at)
+{
+    ui.addAnswer(at);
+    ads_name en;
+    ads_point point;
+    ZcDbObjectId id;
+    if (zcedEntSel(L"\nSelect object: ", en, point) != RTNORM ||
+        zcdbGetObjectId(id, en) != Zcad::eOk)
+        return L"";
+    return id.handle().text();
+}
+
 std::vector<std::wstring> HostAppTest::handlesOf(ads_name ss)
 {
     std::vector<std::wstring> out;

@@ -319,6 +319,7 @@ bool solidShape(const ZcDbSolid& e, Shape& s)
     if (pts[2] == pts[3])
         pts.pop_back();
     s.addPolygon(pts, true, true);
+    s.fills = true;
     return !s.prims.empty();
 }
 
@@ -340,8 +341,10 @@ bool hatchShape(const ZcDbHatch& e, Shape& s)
             double bulge = loop.bulges.size() == n ? loop.bulges[i] : 0.0;
             s.addBulged(at[i], at[(i + 1) % n], sense * bulge);
         }
-        if (e.isSolidFill() && n > 2)
+        if (e.isSolidFill() && n > 2) {
             s.areas.push_back(at);
+            s.fills = true;
+        }
     }
     return !s.prims.empty();
 }

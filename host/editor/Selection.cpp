@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <unordered_set>
 
@@ -161,14 +162,19 @@ std::vector<std::uint64_t> drawKeys(ZcDbDatabase* db, const std::vector<ZcDbObje
 
 ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter)
 {
-    // As on a screen: of the entities within the aperture the one drawn on
-    // top, the nearest only among equals. Inside a solid hatch the distance
-    // is 0, so the nearest alone would never give the boundary drawn over
-    // hatches sent to the back.
-    double r = ed.pickRadius();
+    // What the user pointed at: of the entities within the aperture, the
+    // nearest drawn geometry (outlines, the marks of texts; a 3D face is its
+    // edges). The inside of a fill counts only where no outline is within
+    // the aperture: the boundary drawn over a slope analysis's hatched cells
+    // is taken on its edge, a cell's hatch deep inside it. Draw order
+    // decides only among the equally near, the one on top winning as on a
+    // screen, so that what is drawn later beside a boundary (a face, a
+    // contour, a cell number) does not take a pick on it.
+    const double r = ed.pickRadius();
     Box2 area(p.x - r, p.y - r, p.x + r, p.y + r);
-    std::vector<ZcDbObjectId> hits;
+    std::vector<ZcDbObjectId> outlines, fills;
     std::vector<double> distances;
+    double nearest = std::numeric_limits<double>::infinity();
     LayerStates layers;
     for (const ZcDbObjectId& id : candidates(ed, &area)) {
         Opened<ZcDbEntity> e(id, ZcDb::kForRead);
@@ -179,20 +185,30 @@ ZcDbObjectId pickEntity(Editor& ed, const ZcGePoint2d& p, const Filter* filter)
         Shape s;
         if (!shapeOf(*e, s) || !s.box.intersects(area))
             continue;
-        double d = shapeDistance(s, p);
-        if (d <= r) {
-            hits.push_back(id);
-            distances.push_back(d);
+        const ShapeAtPick at = shapeAtPick(s, p);
+        if (at.outline <= r) {
+            outlines.push_back(id);
+            distances.push_back(at.outline);
+            nearest = std::min(nearest, at.outline);
+        } else if (at.insideFill) {
+            fills.push_back(id);
         }
     }
-    if (hits.size() < 2)
-        return hits.empty() ? ZcDbObjectId() : hits.front();
-    const std::vector<std::uint64_t> keys = drawKeys(ed.doc()->db.get(), hits);
-    std::size_t best = 0;
-    for (std::size_t i = 1; i < hits.size(); ++i)
-        if (keys[i] > keys[best] || (keys[i] == keys[best] && distances[i] <= distances[best]))
-            best = i;
-    return hits[best];
+    // Geometry that lies in one place (a boundary's side on a cell's, a
+    // segment under a face's edge) gives distances that differ only by
+    // rounding, which grows with the coordinates.
+    const double same = std::max(1e-9 * r, 1e-13 * (1.0 + std::fabs(p.x) + std::fabs(p.y)));
+    std::vector<ZcDbObjectId> tied;
+    for (std::size_t i = 0; i < outlines.size(); ++i)
+        if (distances[i] <= nearest + same)
+            tied.push_back(outlines[i]);
+    if (outlines.empty())
+        tied = std::move(fills);
+    if (tied.size() < 2)
+        return tied.empty() ? ZcDbObjectId() : tied.front();
+    const std::vector<std::uint64_t> keys = drawKeys(ed.doc()->db.get(), tied);
+    const auto top = std::max_element(keys.begin(), keys.end());
+    return tied[std::size_t(top - keys.begin())];
 }
 
 ZcGePoint3d pointOnEntity(const ZcDbObjectId& id)

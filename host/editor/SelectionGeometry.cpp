@@ -223,15 +223,24 @@ bool shapeCrossesFence(const Shape& s, const std::vector<ZcGePoint2d>& fence)
     return false;
 }
 
-double shapeDistance(const Shape& s, const ZcGePoint2d& p)
+ShapeAtPick shapeAtPick(const Shape& s, const ZcGePoint2d& p)
 {
+    ShapeAtPick at;
+    // A fill is its inside: the edge of a solid hatch is where its colour
+    // ends, not a line of its own.
+    if (s.fills) {
+        at.insideFill = std::any_of(s.areas.begin(), s.areas.end(),
+                                    [&](const auto& area) { return pointInPolygon(area, p); });
+        return at;
+    }
     for (const auto& area : s.areas)
-        if (pointInPolygon(area, p))
-            return 0.0;
-    double best = 1e300;
+        if (pointInPolygon(area, p)) {
+            at.outline = 0.0;
+            return at;
+        }
     for (const Prim& pr : s.prims)
-        best = std::min(best, primDistance(pr, p));
-    return best;
+        at.outline = std::min(at.outline, primDistance(pr, p));
+    return at;
 }
 
 } // namespace host

@@ -15,8 +15,14 @@ bool shapeCrossesWindow(const Shape& s, const Box2& w);
 bool shapeInsidePolygon(const Shape& s, const std::vector<ZcGePoint2d>& polygon);
 bool shapeCrossesPolygon(const Shape& s, const std::vector<ZcGePoint2d>& polygon);
 bool shapeCrossesFence(const Shape& s, const std::vector<ZcGePoint2d>& fence);
-// Plan distance from p to the outline (0 inside a filled area).
-double shapeDistance(const Shape& s, const ZcGePoint2d& p);
+// What a pick at p meets of a shape: the plan distance from p to what is
+// drawn of it (its outline, and the whole area of a text; none for a
+// fill), and whether p lies inside one of its fills (or on its edge).
+struct ShapeAtPick {
+    double outline = 1e300;
+    bool insideFill = false;
+};
+ShapeAtPick shapeAtPick(const Shape& s, const ZcGePoint2d& p);
 
 // A point on an outline, or inside the polygon, counts as inside.
 bool pointInPolygon(const std::vector<ZcGePoint2d>& polygon, const ZcGePoint2d& p);

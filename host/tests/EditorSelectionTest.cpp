@@ -274,55 +274,87 @@ TEST_F(EditorSelectionTest, PicksLastPreviousAndThePrompt)
         << "input ended at the second corner";
 }
 
-TEST_F(EditorSelectionTest, PickTakesWhatIsDrawnOnTop)
+TEST_F(EditorSelectionTest, PickTakesTheNearestDrawnGeometry)
 {
-    // A closed boundary over four solid cells sent behind it, as a slope
-    // analysis leaves them: inside a solid the distance is 0, so a pick
-    // that only took the nearest could never reach the boundary.
+    // A boundary drawn first, as when the parcel comes with the drawing,
+    // and what the suite draws later over and beside it: solid cells sent
+    // behind it, a face whose edge runs near it, a contour crossing it, a
+    // segment under a face's edge, a cell number on its side. The pick box
+    // is 0.891 units (3 pixels of a 297-unit view on 1000).
     auto* boundary = new ZcDbPolyline();
-    for (auto [x, y] : {std::pair{202.0, 2.0}, {218.0, 2.0}, {218.0, 18.0}, {202.0, 18.0}})
+    for (auto [x, y] : {std::pair{202.0, 2.0}, {258.0, 2.0}, {258.0, 18.0}, {202.0, 18.0}})
         boundary->addVertexAt(boundary->numVerts(), ZcGePoint2d(x, y));
     boundary->setClosed(true);
     h["bnd"] = add(boundary, L"A");
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 2; ++j) {
-            auto* cell = new ZcDbHatch;
-            cell->setPattern(ZcDbHatch::kPreDefined, L"SOLID");
-            ZcGePoint2dArray loop;
-            for (auto [dx, dy] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}})
-                loop.append(ZcGePoint2d(200 + 10 * i + dx, 10 * j + dy));
-            cell->appendLoop(ZcDbHatch::kExternal, loop, ZcGeDoubleArray());
-            h["cell" + std::to_string(i) + std::to_string(j)] = add(cell, L"A");
-        }
+    for (int j = 0; j < 2; ++j) {
+        auto* cell = new ZcDbHatch;
+        cell->setPattern(ZcDbHatch::kPreDefined, L"SOLID");
+        ZcGePoint2dArray loop;
+        for (auto [dx, dy] : {std::pair{0, 0}, {10, 0}, {10, 10}, {0, 10}})
+            loop.append(ZcGePoint2d(200 + dx, 10 * j + dy));
+        cell->appendLoop(ZcDbHatch::kExternal, loop, ZcGeDoubleArray());
+        h["cell" + std::to_string(j)] = add(cell, L"A");
+    }
     ASSERT_EQ(run(L"HATCHTOBACK"), RTNORM);
+    const auto face = [](double x0, double y0, double x1, double y1, double x2, double y2) {
+        const ZcGePoint3d c(x2, y2, 0);
+        return new ZcDbFace(ZcGePoint3d(x0, y0, 0), ZcGePoint3d(x1, y1, 0), c, c);
+    };
+    h["face"] = add(face(216, 1.5, 222, 1.5, 219, 8), L"A");
+    auto* contour = new ZcDbPolyline();
+    contour->addVertexAt(0, ZcGePoint2d(230, -3));
+    contour->addVertexAt(1, ZcGePoint2d(230, 23));
+    h["contour"] = add(contour, L"A");
+    h["segment"] = add(new ZcDbLine(ZcGePoint3d(240, 6, 0), ZcGePoint3d(246, 6, 0)), L"A");
+    h["cover"] = add(face(240, 6, 246, 6, 243, 12), L"A");
+    h["number"] =
+        add(new ZcDbText(ZcGePoint3d(253.5, 1.5, 0), L"12", ZcDbObjectId::kNull, 1.0), L"A");
 
     const auto pick = [&](const wchar_t* at) {
-        ui.addAnswer(at);
-        ads_name en;
-        ads_point point;
-        ZcDbObjectId id;
-        if (zcedEntSel(L"\nSelect object: ", en, point) != RTNORM ||
-            zcdbGetObjectId(id, en) != Zcad::eOk)
-            return std::wstring(L"nothing");
-        return names({id.handle().text()}).front();
+        const std::wstring h = picked(at);
+        return h.empty() ? std::wstring(L"nothing") : names({h}).front();
     };
-    const struct {
+    struct Row {
         const char* name;
         const wchar_t* at;
         const wchar_t* expected;
-    } picks[] = {
-        {"on an edge", L"210,2", L"bnd"},
-        {"at a vertex", L"202,2", L"bnd"},
-        {"just inside an edge", L"210,2.5", L"bnd"},
-        {"deep inside", L"205,6", L"cell00"},
     };
-    for (const auto& p : picks)
-        EXPECT_EQ(pick(p.at), p.expected) << p.name;
+    const auto check = [&](std::initializer_list<Row> rows) {
+        for (const Row& r : rows)
+            EXPECT_EQ(pick(r.at), r.expected) << r.name;
+    };
+    check({
+        {"on the boundary over solid cells", L"206,2", L"bnd"},
+        {"at its vertex", L"202,2", L"bnd"},
+        {"just inside its side, on the line between two cells", L"206,2.5", L"bnd"},
+        {"deep inside a cell: its fill", L"205,6", L"cell0"},
+        {"on the boundary, a face's edge 0.5 away", L"219,2", L"bnd"},
+        {"on the face's edge", L"219,1.5", L"face"},
+        {"inside the face, far from its edges: a face is its edges", L"219,4", L"nothing"},
+        {"on the boundary, a contour 0.3 away", L"229.7,2", L"bnd"},
+        {"where the contour crosses it: the one on top", L"230,2", L"contour"},
+        {"on a segment under a face's edge: the one on top", L"243,6", L"cover"},
+        {"on the boundary beside a cell number", L"252.8,2", L"bnd"},
+        {"where the number lies on it: the one on top", L"254,2", L"number"},
+        {"inside the number, beside the boundary", L"254,2.4", L"number"},
+    });
 
-    // A cell brought to the front is on top of the boundary's edge.
+    // The boundary brought to the front, as a slope analysis leaves it, and
+    // the face sent to the back, as the model's faces go: ties change, the
+    // nearest still wins.
+    ASSERT_EQ(run(L"DRAWORDER", {L"206,2", L"", L"F"}), RTNORM);
+    ASSERT_EQ(run(L"DRAWORDER", {L"243,12", L"", L"B"}), RTNORM);
+    check({
+        {"at the crossing, the boundary in front", L"230,2", L"bnd"},
+        {"on the number, the boundary in front", L"254,2", L"bnd"},
+        {"inside the number, beside the boundary in front", L"254,2.4", L"number"},
+        {"on the segment, the face behind", L"243,6", L"segment"},
+    });
     ASSERT_EQ(run(L"DRAWORDER", {L"205,6", L"", L"F"}), RTNORM);
-    EXPECT_EQ(pick(L"205,2"), L"cell00") << "brought to the front";
-    EXPECT_EQ(pick(L"215,2"), L"bnd") << "beside it";
+    check({
+        {"a cell in front hides no outline", L"206,2", L"bnd"},
+        {"the cell in front, deep inside", L"205,6", L"cell0"},
+    });
 }
 
 TEST_F(EditorSelectionTest, SetFunctions)

@@ -8,6 +8,7 @@
 
 #include <cwctype>
 
+#include "BoundaryCurve.h"
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "DisplayPause.h"
@@ -88,17 +89,6 @@ void showAgain(CDtm* model)
     model->drawTriangles(kTempTriangleColour);
 }
 
-// A boundary must enclose an area: a closed curve, or one whose ends meet.
-// An open curve has no inside, and outside of it would be the whole model.
-bool enclosesArea(const ZcDbCurve& curve)
-{
-    if (curve.isClosed())
-        return true;
-    ZcGePoint3d start, end;
-    return !ZcDbLine::cast(&curve) && curve.getStartPoint(start) == Zcad::eOk &&
-           curve.getEndPoint(end) == Zcad::eOk && start.isEqualTo(end);
-}
-
 // Closes the boundary curve on every way out.
 struct CurveCloser {
     ZcDbCurve* curve = nullptr;
@@ -147,7 +137,7 @@ void cmdDelTriB(CDtm* model)
         // Anything but a curve is refused silently and the prompt repeats.
         if (zcdbOpenObject(curve, id, ZcDb::kForRead) != Zcad::eOk)
             continue;
-        if (!enclosesArea(*curve)) {
+        if (!dtmplugin::enclosesArea(*curve)) {
             curve->close();
             zcutPrintf(dtmmsg::kBoundaryNotClosed);
             continue;

@@ -393,6 +393,25 @@ TEST_F(TriangleEditTest, TemporaryVectorsShowOnlyUsedEdgesAndInViewModeOnlyThose
         EXPECT_EQ(t.color, 2);
 }
 
+TEST_F(TriangleEditTest, FacesGoBehindWhatWasDrawnBeforeThem)
+{
+    // A segment along the side (0, 0)-(10, 0) of a triangle, drawn before
+    // the faces: a pick on it takes it, not the face whose edge lies there.
+    strip();
+    const std::wstring segment = add(new ZcDbLine(ZcGePoint3d(0, 0, 10), ZcGePoint3d(10, 0, 12.5)));
+    model.setContRange(0, 100, 1);
+    ASSERT_EQ(model.TriToFace(), 1);
+    const auto pick = [&](const wchar_t* at) {
+        const std::wstring h = picked(at);
+        ZcDbObjectId id;
+        const bool face =
+            SiteUtil::handleStrToObjId(h.c_str(), id) == 0 && SiteUtil::IsEntity(id, L"3DFACE");
+        return face ? std::wstring(L"face") : h;
+    };
+    EXPECT_EQ(pick(L"5,0"), segment);
+    EXPECT_EQ(pick(L"7.5,4"), L"face") << "an edge no line covers";
+}
+
 TEST_F(TriangleEditTest, FacesAndLinesAreReplacedNotAddedAndErased)
 {
     strip();

@@ -70,6 +70,9 @@ protected:
     std::vector<std::wstring> handles() const;
     // Handles of a selection set (freed afterwards), in set order.
     static std::vector<std::wstring> handlesOf(ads_name ss);
+    // The handle of the entity a pick at the typed point (x,y) takes, as
+    // zcedEntSel answers it; empty when it takes none.
+    std::wstring picked(const std::wstring& at);
 
     testsupport::ScratchDir scratch;
     const std::filesystem::path dir;

@@ -6,8 +6,9 @@
 // reduced once to its outline: curves exactly (segments and circular arcs;
 // ellipses as 64 chords per turn), texts, block references, dimensions and
 // unknown entities as their box. Texts, solids and solid-filled hatches also
-// have an area: a pick inside it, or a crossing window inside it, selects
-// them as a person clicking on the filled shape would expect.
+// have an area: a crossing window inside it selects them, and so does a pick
+// inside a text; a pick inside a fill takes it only where no outline lies
+// within the aperture.
 //
 // Each entity type's outline is a column of its row in the registry of
 // object types (ObjectTypes.h); the outline functions are here, the tests of
@@ -86,6 +87,10 @@ struct HOST_DRAWING_EXPORT Prim {
 struct HOST_DRAWING_EXPORT Shape {
     std::vector<Prim> prims;
     std::vector<std::vector<ZcGePoint2d>> areas; // filled outlines
+    // The shape is a fill (a solid, a solid hatch): its areas are an inside
+    // of colour, which no line bounds, rather than the marks of a text. A
+    // pick takes a fill only where no outline is near (Selection.cpp).
+    bool fills = false;
     Box2 box;
     void addPoint(const ZcGePoint2d& p);
     void addSegment(const ZcGePoint2d& a, const ZcGePoint2d& b);

@@ -11,6 +11,7 @@
 #include "BandDialogs.h"
 #include "BandLegend.h"
 #include "BandRule.h"
+#include "BoundaryCurve.h"
 #include "CDtm.h"
 #include "CSiteWork.h"
 #include "DocData.h"
@@ -30,11 +31,7 @@ inline constexpr double kMaxBands = 1000.0;
 class OpenCurve {
 public:
     OpenCurve() = default;
-    ~OpenCurve()
-    {
-        if (mCurve)
-            mCurve->close();
-    }
+    ~OpenCurve() { close(); }
     OpenCurve(const OpenCurve&) = delete;
     OpenCurve& operator=(const OpenCurve&) = delete;
     // False when the entity is no curve or cannot be read.
@@ -43,23 +40,41 @@ public:
         return zcdbOpenObject(mCurve, id, ZcDb::kForRead) == Zcad::eOk && mCurve;
     }
     ZcDbCurve* get() const { return mCurve; }
+    void close()
+    {
+        if (mCurve)
+            mCurve->close();
+        mCurve = nullptr;
+    }
 
 private:
     ZcDbCurve* mCurve = nullptr;
 };
 
-// Asks for a boundary: 1 picked (id set), 0 Enter (none), -1 cancelled. A
-// pick that hits nothing asks again.
-int askBoundary(const wchar_t* prompt, ZcDbObjectId& id)
+// Asks for a boundary and opens it: 1 picked (boundary open), 0 Enter
+// (none), -1 cancelled or not a curve ("\n경계선 오류." said). A pick that
+// hits nothing asks again, and so does a curve that encloses no area, with
+// "\n닫힌 경계선을 선택하세요.": an open contour taken where the boundary
+// was meant would hatch a region nobody drew.
+int askBoundary(const wchar_t* prompt, OpenCurve& boundary)
 {
     for (;;) {
+        ZcDbObjectId id;
         const int rc = SiteUtil::selectEntity(prompt, id);
-        if (rc == 0)
-            return 1;
         if (rc == RTNONE)
             return 0;
-        if (rc != RTERROR)
+        if (rc == RTERROR)
+            continue;
+        if (rc != 0)
             return -1;
+        if (!boundary.open(id)) {
+            zcutPrintf(dtmmsg::kBoundaryError);
+            return -1;
+        }
+        if (dtmplugin::enclosesArea(*boundary.get()))
+            return 1;
+        boundary.close();
+        zcutPrintf(dtmmsg::kBoundaryNotClosed);
     }
 }
 
@@ -143,14 +158,8 @@ bool prepare(CDtm* model, Setup& s)
         s.hatch = options.hatch;
         s.faces = options.faces;
     }
-    ZcDbObjectId id;
-    const int picked = askBoundary(dtmmsg::kAskBandBoundary, id);
-    if (picked < 0)
+    if (askBoundary(dtmmsg::kAskBandBoundary, s.boundary) < 0)
         return false;
-    if (picked == 1 && !s.boundary.open(id)) {
-        zcutPrintf(dtmmsg::kBoundaryError);
-        return false;
-    }
     s.range = readRange(*s.site);
     if (!s.range.any) {
         AfxMessageBox(dtmmsg::kNoPoints, MB_ICONERROR);
@@ -216,15 +225,9 @@ void cmdEdtHatchTri(CDtm* model)
 
 void cmdDelTriHatch(CDtm* model)
 {
-    ZcDbObjectId id;
-    const int picked = askBoundary(dtmmsg::kAskDeleteBoundary, id);
-    if (picked < 0)
-        return;
     OpenCurve boundary;
-    if (picked == 1 && !boundary.open(id)) {
-        zcutPrintf(dtmmsg::kBoundaryError);
+    if (askBoundary(dtmmsg::kAskDeleteBoundary, boundary) < 0)
         return;
-    }
     (void)SiteUtil::setUndoMark();
     if (model) {
         model->deleteTriHatch(boundary.get());

@@ -58,4 +58,11 @@ CSlopeRegion* findSlopeRegion();
 // 없습니다." when the manager cannot hatch them.
 void hatchSlopeClasses(CSlopeManager* manager, const wchar_t* ini);
 
+// Brings the outer and inner boundaries of the manager's regions in front
+// of everything else once the cells, their numbers and hatches are drawn:
+// the top and left sides of a boundary lie on grid lines, and a pick there,
+// or on a number over a side, must still take the boundary for the next
+// SlpRun or HatchTri.
+void boundariesToFront(const CSlopeManager& manager);
+
 #endif // PLUGINS_TERRAIN_SLOPE_SLOPECOMMANDS_H

@@ -119,6 +119,7 @@ void cmdSlpAnnot(CDtm* model)
         (void)SiteUtil::setUndoMark();
         hatchSlopeClasses(&manager, ini.c_str());
     }
+    boundariesToFront(manager);
     MakeSlopeReport(model);
 }
 

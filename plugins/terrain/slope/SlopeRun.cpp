@@ -18,6 +18,7 @@
 #include "CSiteWork.h"
 #include "CSlopeManager.h"
 #include "CommandGuard.h"
+#include "DNXUtil.h"
 #include "DtmMessages.h"
 #include "HostCrt.h"
 #include "HostFormat.h"
@@ -231,6 +232,7 @@ void cmdSlpRun(CDtm* model)
     manager->AnnotateCells();
     if (options.colorBySlope == 1)
         hatchSlopeClasses(manager, ini.c_str());
+    boundariesToFront(*manager);
 
     MakeSlopeReport(model);
     if (options.tinLayer[0] != L'\0')
@@ -263,4 +265,18 @@ void hatchSlopeClasses(CSlopeManager* manager, const wchar_t* ini)
     }
     if (manager->hatchCells(bounds.data(), 20, nullptr, colours.data(), manager->calcMethod) != 0)
         zcutPrintf(L"%ls", dtmmsg::kNoSlopeData);
+}
+
+void boundariesToFront(const CSlopeManager& manager)
+{
+    std::vector<CString> handles;
+    for (const CSlopeRegion* r : manager.regions) {
+        handles.emplace_back(r->GetOuterBnd());
+        for (int i = 0; i < r->GetNOfInnerBnd(); ++i) {
+            wchar_t inner[kSlopeHandleSize] = {};
+            if (r->GetInnerBnd(i, inner))
+                handles.emplace_back(inner);
+        }
+    }
+    DNXUtil::EntHandsMoveToTop(handles, 0);
 }

@@ -197,6 +197,36 @@ TEST_F(BandCommandsTest, DelTriHatchInsideABoundaryKeepsTheOtherHatchesAndErases
     EXPECT_EQ(census().hatches, 0);
 }
 
+// An open curve (a contour picked where the boundary was meant, a line) has
+// no inside: each command refuses it in its own words and asks again.
+TEST_F(BandCommandsTest, ABoundaryThatEnclosesNoAreaIsRefusedAndAskedAgain)
+{
+    survey();
+    auto* contour = new ZcDbPolyline();
+    contour->addVertexAt(0, ZcGePoint2d(0, 35));
+    contour->addVertexAt(1, ZcGePoint2d(20, 35));
+    contour->addVertexAt(2, ZcGePoint2d(40, 38));
+    add(contour);
+    add(new ZcDbLine(ZcGePoint3d(5, -5, 0), ZcGePoint3d(35, -5, 0)));
+    const std::wstring boundary = square(2, 2, 12, 12);
+    const auto refusals = [&] { return count(L"닫힌 경계선을 선택하세요."); };
+
+    ui.addAnswers({L"[확인]", L"10,35", L"20,-5", boundary, L"100,40"});
+    cmdHatchTri(&model);
+    EXPECT_EQ(refusals(), 2u) << transcript();
+    EXPECT_NEAR(census().hatchArea, 100.0, 1e-9);
+
+    ui.addAnswers({L"10,35", boundary});
+    cmdDelTriHatch(&model);
+    EXPECT_EQ(refusals(), 3u) << transcript();
+    EXPECT_EQ(census().hatches, 0);
+
+    ui.addAnswers({L"[확인]", L"20,-5", boundary, L"[확인]", L"[확인]", L"100,40"});
+    cmdEdtHatchTri(&model);
+    EXPECT_EQ(refusals(), 4u) << transcript();
+    EXPECT_NEAR(census().hatchArea, 100.0, 1e-9);
+}
+
 // A boundary other programs wrote mirrored (seen from below, normal
 // (0, 0, -1)) hatches the model where it lies in the world, as its twin
 // drawn in plan does: a square of 10 m and a circle of 4 m, each both ways,

@@ -297,6 +297,17 @@ TEST_F(SlopeEditTest, AnnotationsErasedAreRestoredFromTheStoredSlopes)
     EXPECT_EQ(count(L"\n데이타가 없습니다."), 1u);
 }
 
+TEST_F(SlopeEditTest, NumbersDrawnAgainOnABoundaryLeaveItPickable)
+{
+    // The right column's cells of each region are centred on its right
+    // side: their numbers lie on the boundary, and SlpAnnot draws them again.
+    EXPECT_EQ(picked(L"25,15"), outer1) << "after SlpRun";
+    command(cmdSlpAnnot, {L"5,15", L"#번호=1", L"#255=1", L"[확인]", L"100,50"});
+    EXPECT_EQ(picked(L"25,15"), outer1);
+    EXPECT_EQ(picked(L"25,5"), outer1);
+    EXPECT_EQ(picked(L"45,5"), outer2);
+}
+
 TEST_F(SlopeEditTest, DeletingAnAnalysisLeavesOnlyItsBoundaries)
 {
     command(cmdSlpDel, {L"35,5"});

@@ -9,6 +9,7 @@
 
 #include "COpenObject.h"
 #include "DtmMessages.h"
+#include "HostFormat.h"
 #include "SlopeCommandTestSupport.h"
 #include "SlopeSettings.h"
 #include "ZcDbEntities.h"
@@ -255,6 +256,50 @@ TEST_F(SlopeRunTest, OpenBoundariesAreRefusedAndAskedAgain)
     EXPECT_EQ(manager->GetNOfAllCells(), 4);
 }
 
+TEST_F(SlopeRunTest, PicksAlongABoundaryDrawnFirstTakeIt)
+{
+    // The boundary comes with the drawing: the model's faces and contours
+    // are drawn over it, then a run's cells, numbers and hatches. Its top
+    // and left sides lie on the grid's lines, and the numbers of the right
+    // column of cells sit on its right side. (No contour passes through a
+    // vertex: a pick there would point at both.)
+    const std::wstring boundary = rect(3.3, 4, 38.3, 37);
+    slopedTerrain();
+    ASSERT_EQ(model->TriToFace(), 1);
+    model->setContRange(7.0, 25.0, 1.0);
+    ASSERT_EQ(model->Contour(), 1);
+    // Its vertices and 100 points spread along its sides.
+    std::vector<ZcGePoint2d> picks = {{3.3, 4}, {38.3, 4}, {38.3, 37}, {3.3, 37}};
+    const double perimeter = 2 * (35 + 33);
+    for (int i = 0; i < 100; ++i) {
+        double t = (i + 0.5) * perimeter / 100;
+        for (const auto& [from, along] : {std::pair{ZcGePoint2d(3.3, 4), ZcGeVector2d(1, 0)},
+                                          {ZcGePoint2d(38.3, 4), ZcGeVector2d(0, 1)},
+                                          {ZcGePoint2d(38.3, 37), ZcGeVector2d(-1, 0)},
+                                          {ZcGePoint2d(3.3, 37), ZcGeVector2d(0, -1)}}) {
+            const double length = along.x != 0 ? 35 : 33;
+            if (t <= length) {
+                picks.push_back(from + along * t);
+                break;
+            }
+            t -= length;
+        }
+    }
+    const auto missed = [&] {
+        std::vector<std::wstring> out;
+        for (const ZcGePoint2d& p : picks) {
+            const std::wstring at = hostFormat(L"%.6f,%.6f", p.x, p.y);
+            if (picked(at) != boundary)
+                out.push_back(at);
+        }
+        return out;
+    };
+    EXPECT_EQ(missed(), std::vector<std::wstring>{}) << "over the faces and contours";
+    slpRun({L"3.3,20", L"", L"", L"#255=1", L"[확인]", L"100,0", L"N"});
+    ASSERT_EQ(manager->GetNOfAllCells(), 16);
+    EXPECT_EQ(missed(), std::vector<std::wstring>{}) << "over the analysis";
+}
+
 TEST_F(SlopeRunTest, RefusalsEndTheRunWithTheirMessage)
 {
     rect(0, 0, 20, 20);
@@ -295,10 +340,8 @@ TEST_F(SlopeRunTest, AnotherAreaKeepsTheStoredAnalysisItHeld)
     for (const std::wstring& h : cells)
         EXPECT_TRUE(alive(h.c_str())) << h;
 
-    // Picking the first boundary again replaces its analysis.
-    // The cells clipped at the boundary run along it: the user freezes
-    // their layer to pick the boundary.
-    ASSERT_EQ(SiteUtil::SetLayerState(L"SM_Cell", 1, 1, -1), 0);
+    // Picking the first boundary again, on its top side where the top
+    // edges of its first row of cells lie, replaces its analysis.
     slpRun({L"10,15", L"", L"", L"[확인]", L"100,0", L"N"});
     for (const std::wstring& h : cells)
         EXPECT_FALSE(alive(h.c_str())) << h;
