@@ -62,10 +62,13 @@ ZcApDocument* currentDocument()
 std::set<const ZcDbDatabase*> gLoadedDrawings;
 const ZcDbDatabase* gListsDrawing = nullptr;
 
-// The lists rebuilt from the working drawing, as a drawing load does.
+// The lists rebuilt from the working drawing, as a drawing load does. The
+// points keep the order the drawing stores them in: its terrain records
+// name them by their places there.
 void rebuildLists(CSiteWork& site)
 {
     const int points = site.extractSurvPoints();
+    site::orderAsStored(site, zcdbHostApplicationServices()->workingDatabase());
     zcutPrintf(sitemsg::kCollectingPoints);
     zcutPrintf(sitemsg::kCollectedCount, points);
     const int segments = site.extractSegments(nullptr);
