@@ -13,10 +13,12 @@
 // the lists, so a removed point can never survive in the store.
 #include "CSiteWork.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <new>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "CRecordStore.h"
 #include "CatchReport.h"
@@ -358,4 +360,49 @@ int CSiteWork::readTopoData(ZcDbDatabase* db)
     } catch (...) {
         return RTERROR;
     }
+}
+
+bool site::readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring>& handles)
+{
+    handles.clear();
+    if (db == nullptr)
+        return false;
+    host::RbChain chain;
+    if (!CRecordStore(db, kTopoDict).read(kPointsKey, chain).ok() ||
+        !parsePoints(chain.get(), handles, nullptr)) {
+        handles.clear();
+        return false;
+    }
+    return true;
+}
+
+void site::orderAsStored(CSiteWork& site, ZcDbDatabase* db)
+{
+    std::vector<std::wstring> stored;
+    if (!readStoredPoints(db, stored) || stored.empty())
+        return;
+    // Each listed handle's place in the store; a place past the store for
+    // those it does not name, in list order after the stored ones.
+    std::unordered_map<std::wstring, std::size_t> place;
+    place.reserve(stored.size());
+    for (std::size_t i = 0; i < stored.size(); ++i)
+        place.emplace(std::move(stored[i]), i);
+    std::vector<std::pair<std::size_t, std::size_t>> order; // (place, list position)
+    order.reserve(site.pointHandles.size());
+    for (std::size_t i = 0; i < site.pointHandles.size(); ++i) {
+        const auto it = place.find(site.pointHandles[i].str());
+        order.emplace_back(it != place.end() ? it->second : stored.size() + i, i);
+    }
+    std::sort(order.begin(), order.end());
+    bool moved = false;
+    for (std::size_t k = 0; k < order.size() && !moved; ++k)
+        moved = order[k].second != k;
+    if (!moved)
+        return;
+    std::vector<CString> ordered;
+    ordered.reserve(order.size());
+    for (const auto& o : order)
+        ordered.push_back(site.pointHandles[o.second]);
+    site.pointHandles.swap(ordered);
+    rebuildHandleMap(site);
 }

@@ -16,6 +16,7 @@
 #include "CDtm.h"
 #include "CRecordStore.h"
 #include "CSiteWork.h"
+#include "DtmRecordKeys.h"
 #include "DtmPrivate.h"
 #include "HostFormat.h"
 #include "HostRbChain.h"
@@ -24,15 +25,7 @@
 
 namespace {
 
-constexpr const wchar_t* kDtmDict = L"DTM_DICTIONARY";
-constexpr const wchar_t* kTriDelDict = L"DTM_TRIDELDICT";
-constexpr const wchar_t* kTriangles = L"TRIANGLES";
-constexpr const wchar_t* kEdges = L"EDGES";
-constexpr const wchar_t* kMinAng = L"DTMMINANG";
-constexpr const wchar_t* kDigitalMap = L"DIGITALMAP";
-constexpr const wchar_t* kPtBrkline = L"PTBRKLINE";
-constexpr const wchar_t* kContLayer = L"CONTLAYER";
-constexpr const wchar_t* kTriDel = L"TRIDEL";
+using namespace dtmkeys;
 
 using Step = CRecordStore::Step;
 

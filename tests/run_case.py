@@ -6,6 +6,9 @@ A case is a folder under tests/cases/ holding:
   expected.txt   the transcript cadhost must write, byte for byte
   args           (optional) cadhost's arguments, one per line
   exit           (optional) the expected exit status (default 0)
+  stderr         (optional) the error output cadhost must write, byte for
+                 byte (an empty file: none at all); without it the error
+                 output is shown but not checked
   dxf            (optional) checks of drawings the case writes, one per line:
                  "<file> <DXF type> <count>"; every file named is also
                  audited by ezdxf and must show no errors
@@ -142,6 +145,13 @@ def main():
             diff = difflib.unified_diff(expected.splitlines(True), transcript.splitlines(True),
                                         "expected.txt", "transcript")
             failures.append("transcript differs:\n" + "".join(diff))
+        errors = run.stderr.decode("utf-8", errors="replace")
+        errors = errors.replace(work, "{work}").replace(values["bin"], "{bin}")
+        expected_errors = read(os.path.join(case, "stderr"))
+        if expected_errors is not None and errors != expected_errors:
+            diff = difflib.unified_diff(expected_errors.splitlines(True), errors.splitlines(True),
+                                        "stderr", "error output")
+            failures.append("error output differs:\n" + "".join(diff))
         dxf = read(os.path.join(case, "dxf"))
         if dxf:
             failures += check_dxf(substitute(dxf, values).splitlines(), work)

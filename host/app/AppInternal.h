@@ -56,6 +56,24 @@ private:
     ZcApDocument* mDoc;
 };
 
+// The host's own work on drawings that is no change of theirs: a module
+// starting or ending, a drawing loaded or made current. Modules answer it by
+// keeping what they hold in step with the drawing (they register their
+// application names, rebuild their lists from its entities), which writes to
+// it but is done again at every load. For the length of a scope each
+// document given keeps the changed state it had: an unchanged drawing is not
+// marked changed by that work, and a changed one stays changed.
+class UnchangedByHostWork {
+public:
+    explicit UnchangedByHostWork(const std::vector<ZcApDocument*>& docs);
+    ~UnchangedByHostWork();
+    UnchangedByHostWork(const UnchangedByHostWork&) = delete;
+    UnchangedByHostWork& operator=(const UnchangedByHostWork&) = delete;
+
+private:
+    std::vector<ZcApDocument*> mUnchanged; // the documents unchanged at the start
+};
+
 // The write gate of the running host (host_drawing/WriteGate.h): a
 // document's drawing is written only from a command running in it, under a
 // lock, or during the host's own work on it; eLockViolation otherwise. A

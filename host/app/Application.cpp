@@ -162,6 +162,9 @@ ZcApDocument* adopt(Application& app, std::unique_ptr<ZcDbDatabase> db, std::wst
     ZcApDocument* d = doc.get();
     docs().docs.push_back(std::move(doc));
     HostWork work(d);
+    // A drawing just read or made is unchanged, whatever the modules do to
+    // know it.
+    UnchangedByHostWork unchanged({d});
     docs().notify([&](ZcApDocManagerReactor* r) { r->documentCreated(d); });
     zcDocManagerPtr()->activateDocument(d);
     app.moduleManager().sendAll(ZcRx::kLoadDwgMsg, d);

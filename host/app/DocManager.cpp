@@ -57,6 +57,21 @@ HostWork::~HostWork()
         --mDoc->state().hostWork;
 }
 
+UnchangedByHostWork::UnchangedByHostWork(const std::vector<ZcApDocument*>& docs)
+{
+    for (ZcApDocument* doc : docs)
+        if (doc != nullptr && !doc->isModified())
+            mUnchanged.push_back(doc);
+}
+
+UnchangedByHostWork::~UnchangedByHostWork()
+{
+    // The work may have closed a document.
+    for (ZcApDocument* doc : mUnchanged)
+        if (zcDocManagerPtr()->impl().isOpen(doc))
+            zcdbSetDbmod(doc->database(), 0);
+}
+
 Zcad::ErrorStatus documentWriteGate(const ZcDbDatabase* db)
 {
     const ZcApDocument* doc = zcDocManagerPtr()->document(db);
@@ -156,6 +171,9 @@ Zcad::ErrorStatus ZcApDocManager::setCurDocument(ZcApDocument* doc, ZcAp::DocLoc
 {
     if (!doc || !mImpl->isOpen(doc))
         return Zcad::eNullObjectId;
+    // What the modules do on hearing of it keeps them in step with the
+    // drawing: making it current changes nothing in it.
+    UnchangedByHostWork unchanged({doc});
     if (activate)
         mImpl->notify([&](ZcApDocManagerReactor* r) { r->documentToBeActivated(doc); });
     if (mImpl->current != doc) {

@@ -194,6 +194,8 @@ bool ModuleManager::load(const std::wstring& path)
     }
     Module* mod = m.get();
     mModules.push_back(std::move(m));
+    // A module that starts (and learns of the open drawings) changes none.
+    UnchangedByHostWork unchanged(mApp.documents());
     std::set<CommandKey> before = registeredCommands();
     int rc = send(*mod, ZcRx::kInitAppMsg, mod);
     for (const CommandKey& k : registeredCommands())
@@ -226,9 +228,12 @@ bool ModuleManager::unload(const std::wstring& nameOrPath, bool force)
             L"\nModule \"%s\" cannot be unloaded: it did not declare itself unloadable.", m->name));
         return false;
     }
-    for (ZcApDocument* doc : mApp.documents())
-        send(*m, ZcRx::kUnloadDwgMsg, doc);
-    send(*m, ZcRx::kUnloadAppMsg, m);
+    {
+        UnchangedByHostWork unchanged(mApp.documents());
+        for (ZcApDocument* doc : mApp.documents())
+            send(*m, ZcRx::kUnloadDwgMsg, doc);
+        send(*m, ZcRx::kUnloadAppMsg, m);
+    }
 
     // Whatever the module left behind must not outlive its code. Reactors
     // and panes with static storage leave when the library closes, so

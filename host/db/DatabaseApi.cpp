@@ -8,6 +8,7 @@
 #include "HostDbObserver.h"
 
 #include <cstring>
+#include <utility>
 
 using namespace host;
 
@@ -353,6 +354,12 @@ bool ZcDbDatabase::isModifiedSinceSave() const
 void ZcDbDatabase::setModifiedSinceSave()
 {
     mImpl->changed = true;
+}
+int zcdbSetDbmod(ZcDbDatabase* db, int dbmod)
+{
+    if (db == nullptr)
+        return -1;
+    return std::exchange(db->impl()->changed, dbmod != 0) ? 1 : 0;
 }
 std::wstring ZcDbDatabase::lastFileError() const
 {

@@ -701,6 +701,11 @@ HOST_DRAWING_EXPORT resbuf* zcdbTblNext(const wchar_t* tblname, int rewind = 0);
 // Same handle text lookup in a given database.
 HOST_DRAWING_EXPORT Zcad::ErrorStatus zcdbHandleToId(ZcDbDatabase* db, const wchar_t* handle,
                                                      ZcDbObjectId& id);
+// Sets whether db counts as changed since it was read or saved (DBMOD: 0
+// unchanged, any other value changed) and returns what it was, 0 or 1; -1
+// and nothing set without a database. For work that keeps a module's own
+// lists in step with a drawing, which the user did not change.
+HOST_DRAWING_EXPORT int zcdbSetDbmod(ZcDbDatabase* db, int dbmod);
 
 template <class T> inline Zcad::ErrorStatus ZcDbDatabase::getSymbolTable(T*& t, ZcDb::OpenMode mode)
 {

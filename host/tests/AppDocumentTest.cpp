@@ -223,6 +223,57 @@ TEST_F(AppDocumentTest, ModifiedIsTheDatabaseFlag)
     EXPECT_TRUE(app->currentDocument()->isModified());
 }
 
+// What the modules do when the host tells them of drawings (a module
+// started or unloaded, a drawing loaded or made current) keeps them in step
+// with the drawings and is no change: an unchanged drawing stays unchanged,
+// a changed one changed. The test module registers its application name at
+// each drawing load; a reactor here writes under a lock when a drawing
+// becomes current, as the survey plug-in rebuilds its lists.
+TEST_F(AppDocumentTest, WhatModulesDoToKnowADrawingIsNoChange)
+{
+    releaseTestLocks();
+    struct WritesWhenCurrent : ZcApDocManagerReactor {
+        int writes = 0;
+        void documentBecameCurrent(ZcApDocument* d) override
+        {
+            if (zcDocManagerPtr()->lockDocument(d) != Zcad::eOk)
+                return;
+            ZcDbBlockTableRecord* ms = nullptr;
+            if (zcdbOpenObject(ms, d->database()->modelSpaceId(), ZcDb::kForWrite) == Zcad::eOk) {
+                ms->close();
+                ++writes;
+            }
+            zcDocManagerPtr()->unlockDocument(d);
+        }
+    } writer;
+    zcDocManagerPtr()->addReactor(&writer);
+    ZcApDocument* first = app->currentDocument();
+    ASSERT_TRUE(app->loadModule(host::utf8ToWide(buildBin() + "/HostTestModule.zrx")));
+    EXPECT_FALSE(first->isModified()) << "a module started and told of the drawing";
+    ZcApDocument* second = app->newDocument();
+    EXPECT_FALSE(second->isModified()) << "a new drawing, loaded";
+    run(L"LINE", {L"0,0", L"1,0", L""});
+    ASSERT_TRUE(second->isModified());
+    ASSERT_EQ(zcDocManagerPtr()->setCurDocument(first), Zcad::eOk);
+    EXPECT_FALSE(first->isModified()) << "made current";
+    ASSERT_EQ(zcDocManagerPtr()->setCurDocument(second), Zcad::eOk);
+    EXPECT_TRUE(second->isModified()) << "a changed drawing stays changed";
+
+    const std::wstring path = host::utf8ToWide((dir / "known.dxf").string());
+    ASSERT_TRUE(app->saveDocument(first, path));
+    ASSERT_TRUE(app->closeDocument(first));
+    ZcApDocument* opened = app->openDocument(path);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->isModified()) << "opened";
+    ASSERT_TRUE(app->closeDocument(second));
+    EXPECT_EQ(app->currentDocument(), opened);
+    EXPECT_FALSE(opened->isModified()) << "current again after the other closed";
+    ASSERT_TRUE(app->unloadModule(L"HostTestModule.zrx"));
+    EXPECT_FALSE(opened->isModified()) << "a module unloaded";
+    EXPECT_GE(writer.writes, 3) << "the reactor wrote each time";
+    zcDocManagerPtr()->removeReactor(&writer);
+}
+
 TEST_F(AppDocumentTest, UnsavedChangesAreAskedAbout)
 {
     run(L"POINT", {L"1,1"});

@@ -197,3 +197,42 @@ TEST_F(EndToEnd, AScriptNamesItsDrawingAtItsFirstSave)
     EXPECT_TRUE(fs::exists(plan));
     EXPECT_EQ(named.output.find("cadhost:"), std::string::npos) << named.output;
 }
+
+// The suite's own plug-ins, loaded by the script the launcher wrote. A
+// session that does nothing ends without a word on the error output: the
+// plug-ins loaded change no drawing. A session that goes back to a surveyed
+// drawing after another was closed finds that drawing's survey points
+// there (rebuilt while no command runs in it), triangulates them and saves
+// them with its triangles.
+TEST_F(EndToEnd, TheSuitesPlugInsChangeNothingAndADrawingGoneBackToKeepsItsPoints)
+{
+    Outcome installed = run(bin + "/install-host", {"--from", bin, (home / "cad").string()});
+    ASSERT_EQ(installed.code, 0) << installed.output;
+    std::ofstream(home / "nothing.txt") << "";
+    Outcome idle = run(bin + "/TUVEL2020XD", {}, home / "nothing.txt");
+    at(idle.output, "Module \"TUVLDtm.zrx\" loaded.");
+    EXPECT_EQ(idle.output.find("cadhost:"), std::string::npos) << idle.output;
+
+    const fs::path cache = home / "cad" / "UserDataCache";
+    fs::create_directories(cache);
+    auto points = [](double x0, double y0) {
+        std::string out;
+        for (int k = 0; k < 9; ++k)
+            out += std::to_string(k + 1) + " " + std::to_string(y0 + 10 * (k / 3) + 0.1 * k) + " " +
+                   std::to_string(x0 + 10 * (k % 3) + 0.2 * k) + " 50.0 GND\r\n";
+        return out;
+    };
+    std::ofstream(cache / "a.nez", std::ios::binary) << points(1000, 2000);
+    std::ofstream(cache / "b.nez", std::ios::binary) << points(5000, 6000);
+    std::ofstream(home / "back.txt") << "OpenSurvPointFile\na.nez\nQSAVE\na.dxf\n"
+                                        "NEW\nOpenSurvPointFile\nb.nez\nCLOSE\nYes\n"
+                                        "Triangulate\nQSAVE\n";
+    Outcome back = run(bin + "/TUVEL2020XD", {}, home / "back.txt");
+    EXPECT_LT(at(back.output, "Command: CLOSE"),
+              at(back.output, "측점 정보를 수집합니다...완료(9)"));
+    EXPECT_EQ(back.output.find("측점이 없습니다"), std::string::npos) << back.output;
+    EXPECT_EQ(back.output.find("cadhost:"), std::string::npos) << back.output;
+    const std::string saved = readAll(cache / "a.dxf");
+    EXPECT_NE(saved.find("TOPO_DICTIONARY"), std::string::npos);
+    EXPECT_NE(saved.find("TRIANGLES"), std::string::npos);
+}

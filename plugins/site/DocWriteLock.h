@@ -7,13 +7,14 @@
 
 namespace siteplugin {
 
-// Locks the current document for writing (no command names, with
-// prompting) and unlocks it on every way out of the scope. Without a
-// current document, or when the lock is refused, nothing is held and the
+// Locks the current document (or the one given) for writing (no command
+// names, with prompting) and unlocks it on every way out of the scope.
+// Without a document, or when the lock is refused, nothing is held and the
 // drawing refuses the writes that follow.
 class DocWriteLock {
 public:
-    DocWriteLock() : mDoc(zcDocManagerPtr()->curDocument())
+    DocWriteLock() : DocWriteLock(zcDocManagerPtr()->curDocument()) {}
+    explicit DocWriteLock(ZcApDocument* doc) : mDoc(doc)
     {
         mLocked = mDoc != nullptr && zcDocManagerPtr()->lockDocument(mDoc, ZcAp::kWrite, nullptr,
                                                                      nullptr, true) == Zcad::eOk;

@@ -17,6 +17,7 @@
 #include "CatchReport.h"
 #include "CadSrc.h"
 #include "CommandGuard.h"
+#include "DocWriteLock.h"
 #include "DrawingLists.h"
 #include "SiteWorkMessages.h"
 #include "SiteModule.h"
@@ -61,10 +62,13 @@ ZcApDocument* currentDocument()
 std::set<const ZcDbDatabase*> gLoadedDrawings;
 const ZcDbDatabase* gListsDrawing = nullptr;
 
-// The lists rebuilt from the working drawing, as a drawing load does.
+// The lists rebuilt from the working drawing, as a drawing load does. The
+// points keep the order the drawing stores them in: its terrain records
+// name them by their places there.
 void rebuildLists(CSiteWork& site)
 {
     const int points = site.extractSurvPoints();
+    site::orderAsStored(site, zcdbHostApplicationServices()->workingDatabase());
     zcutPrintf(sitemsg::kCollectingPoints);
     zcutPrintf(sitemsg::kCollectedCount, points);
     const int segments = site.extractSegments(nullptr);
@@ -91,6 +95,10 @@ void syncListsWithDrawing(CSiteWork& site)
 // bound to it, so that its next save stores them (a save of a drawing
 // that is not current makes it current meanwhile, and binds it so). A
 // drawing made current before its load is left to the load.
+//
+// No command runs in the drawing then: the rebuild, which opens each point
+// for write as a command would, holds the document's write lock meanwhile,
+// as a window that changes the drawing does.
 class ListsFollowTheCurrentDrawing : public ZcApDocManagerReactor {
 public:
     void documentBecameCurrent(ZcApDocument* doc) override
@@ -102,6 +110,7 @@ public:
         if (db == gListsDrawing || gLoadedDrawings.count(db) == 0)
             return;
         try {
+            const DocWriteLock lock(doc);
             rebuildLists(*site);
             gListsDrawing = db;
             site->SetPDoc(doc);

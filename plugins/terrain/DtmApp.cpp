@@ -26,6 +26,7 @@
 #include "DupPoints.h"
 #include "DtmMessages.h"
 #include "ModelDrawing.h"
+#include "RecordPlaces.h"
 #include "SlopeCommands.h"
 #include "SlopeLink.h"
 #include "SlopeMemory.h"
@@ -194,7 +195,8 @@ public:
                                      static_cast<ZcDbUndoMemory*>(&gModelMemory),
                                      static_cast<ZcDbUndoMemory*>(&gSettingsMemory),
                                      static_cast<ZcDbUndoMemory*>(&gSlopeMemory),
-                                     static_cast<ZcDbUndoMemory*>(&modelDrawingMemory())})
+                                     static_cast<ZcDbUndoMemory*>(&modelDrawingMemory()),
+                                     static_cast<ZcDbUndoMemory*>(&recordPlacesMemory())})
             ZcDbDatabase::forgetMemory(part);
         Commands::remove(kCommandGroup);
         return ZcRxZrxApp::OnUnloadApp(pkt);
@@ -205,14 +207,23 @@ public:
         const ZcRx::AppRetCode r = ZcRxZrxApp::OnLoadDwg(pkt);
         // Every drawing knows the slope boundaries' application name.
         zcdbRegApp(kSlopeAppName);
+        try {
+            if (pkt != nullptr)
+                noteRecordPlaces(static_cast<ZcApDocument*>(pkt)->database());
+        } catch (...) {
+            qv::report::caught(L"TUVLDtm::OnLoadDwg");
+            // Without them the drawing's records are saved as they are.
+        }
         return r;
     }
 
     ZcRx::AppRetCode OnUnloadDwg(void* pkt) override
     {
         // A drawing opened later in the closed one's place is another drawing.
-        if (pkt != nullptr)
+        if (pkt != nullptr) {
             forgetDrawing(static_cast<ZcApDocument*>(pkt)->database());
+            forgetRecordPlaces(static_cast<ZcApDocument*>(pkt)->database());
+        }
         return ZcRxZrxApp::OnUnloadDwg(pkt);
     }
 
@@ -228,15 +239,21 @@ public:
             if (doc == nullptr || doc != site->GetPDoc())
                 return ZcRx::kRetOK;
             ZcDbDatabase* db = doc->database();
+            // A store that could not be written stops the save, which would
+            // otherwise write the drawing without its terrain records. Why
+            // is said first.
+            const unsigned long long memoryNotes = qv::report::outOfMemoryNotes();
             // The records are rewritten only from a model built in this
             // drawing: a drawing opened and not triangulated since keeps
             // its break lines, deletions and settings as it was opened with
             // them, and no drawing takes another drawing's triangles.
+            // Either way they are then set against the survey store that
+            // this save wrote before them.
+            int failed = 0;
+            bool fromModel = false;
             if (!modelBelongsTo(gDtm, db)) {
                 zcutPrintf(dtmmsg::kModelNotStored, modelDrawingTitle().c_str());
-                return ZcRx::kRetOK;
-            }
-            if (gDtm->getNOfTri() <= 0) {
+            } else if (gDtm->getNOfTri() <= 0) {
                 // A model that a command left in this drawing with too few
                 // points for a triangulation (a rebuild that failed after
                 // the points were deleted) is saved as it is: the records
@@ -246,18 +263,17 @@ public:
                     return gDtm->removeDtmData(db) == 0 && gDtm->appendContLayerData(db) == 0
                                ? ZcRx::kRetOK
                                : ZcRx::kRetError;
-                return ZcRx::kRetOK;
+            } else {
+                const int removed = gDtm->removeDtmData(db);
+                const int appended = gDtm->appendDtmData(db);
+                const int layers = gDtm->appendContLayerData(db);
+                failed = removed != 0                          ? removed
+                         : appended != 0 && appended != RTNONE ? appended
+                                                               : layers;
+                fromModel = true;
             }
-            // A store that could not be written stops the save, which would
-            // otherwise write the drawing without its terrain records. Why
-            // is said first.
-            const unsigned long long memoryNotes = qv::report::outOfMemoryNotes();
-            const int removed = gDtm->removeDtmData(db);
-            const int appended = gDtm->appendDtmData(db);
-            const int layers = gDtm->appendContLayerData(db);
-            const int failed = removed != 0                          ? removed
-                               : appended != 0 && appended != RTNONE ? appended
-                                                                     : layers;
+            if (failed == 0)
+                failed = fitRecordsToStore(*gDtm, db, fromModel);
             if (failed == 0)
                 return ZcRx::kRetOK;
             plugincommon::tellStoreFailure(failed, memoryNotes, dtmmsg::kRecordsNotStored);

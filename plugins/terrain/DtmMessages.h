@@ -47,6 +47,11 @@ inline constexpr const wchar_t* kDigitalMapNotSet =
     L"뒤 Triangulate 하세요.";
 inline constexpr const wchar_t* kModelNotStored =
     L"\n삼각망은 다른 도면(%s)의 측점으로 작성되어 이 도면에 저장하지 않았습니다.";
+// Our own wording: a save found that the terrain model names survey points
+// the drawing no longer lists (deleted since the model was built), so its
+// triangles are not stored with it.
+inline constexpr const wchar_t* kTrianglesNotStored =
+    L"\n삼각망이 지워진 측점을 사용하므로 삼각형을 저장하지 않았습니다. 삼각망을 다시 작성하세요.";
 // Our own wording: the terrain records could not be written (%d: the
 // store's code), so the save stops.
 inline constexpr const wchar_t* kRecordsNotStored =

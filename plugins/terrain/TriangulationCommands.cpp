@@ -10,6 +10,7 @@
 #include "CSiteWork.h"
 #include "CommandGuard.h"
 #include "DtmMessages.h"
+#include "DtmRecordKeys.h"
 #include "DtmModule.h"
 #include "ErrorBox.h"
 #include "HostWindow.h"
@@ -32,7 +33,7 @@ void redrawScreen()
 bool savedWithDigitalMap(ZcDbDatabase* db)
 {
     host::RbChain chain;
-    if (!CRecordStore(db, L"DTM_DICTIONARY").read(L"DIGITALMAP", chain).ok())
+    if (!CRecordStore(db, dtmkeys::kDtmDict).read(dtmkeys::kDigitalMap, chain).ok())
         return false;
     CRecordReader in(chain.get());
     int on = 0;

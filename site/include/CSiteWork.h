@@ -502,6 +502,17 @@ ZWQVSITE_EXPORT bool listIsPositional(const CSiteWork& site);
 // looked up as getPointData does.
 ZWQVSITE_EXPORT int readListedPoint(CSiteWork& site, int index, SurvPoint& pt);
 
+// The handles of db's stored point list (record "POINTS" of
+// TOPO_DICTIONARY) in their stored order. False, with handles empty, when
+// db holds no such record or it is broken.
+ZWQVSITE_EXPORT bool readStoredPoints(ZcDbDatabase* db, std::vector<std::wstring>& handles);
+// Puts the listed points in the order of db's stored point list: the points
+// it names first, in its order, then the others as they were listed, so
+// that a drawing saved again keeps the positions that its other records
+// name its points by. handleToIndex follows; the segment lists are not
+// touched. Nothing changes when db stores no list.
+ZWQVSITE_EXPORT void orderAsStored(CSiteWork& site, ZcDbDatabase* db);
+
 // For a loop that deletes many points with deleteASurvPts: while it lives,
 // a point deleted from its site stays in pointHandles and handleToIndex
 // (its entity already erased) until finish(), or the end of the scope,

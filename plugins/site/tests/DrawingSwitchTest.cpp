@@ -2,7 +2,10 @@
 // drawing's: a drawing that becomes current again after another drawing
 // was made, imported into, opened or closed gets its own lists back, so
 // that the terrain commands build, draw and store its model from its own
-// points, and the next save stores its lists and its triangles.
+// points, and the next save stores its lists and its triangles. No command
+// runs in the drawing when it becomes current again, and the test holds no
+// lock on it: the rebuild gets its leave to write as cadhost gives it.
+// Going back to it changes nothing in it.
 #include <cmath>
 #include <ostream>
 #include <random>
@@ -58,6 +61,7 @@ protected:
     {
         SiteModuleTest::SetUp();
         ASSERT_TRUE(app->loadModule(testsupport::modulePath("TUVLDtm.zrx")));
+        releaseTestLocks();
     }
     std::wstring expand(const std::wstring& line) const
     {
@@ -102,6 +106,7 @@ TEST_P(DrawingSwitchTest, TheTerrainIsBuiltFromTheCurrentDrawingsPoints)
     type(GetParam().between);
     ASSERT_EQ(app->currentDocument(), a) << host::wideToUtf8(transcript());
     EXPECT_EQ(listedHandles(), surveyPointHandles(db())) << "a's own lists";
+    EXPECT_FALSE(a->isModified()) << "going back to a changes nothing in it";
 
     ui.clearTranscript();
     type({L"Triangulate", L"TriToFace", L"DelTri", L"1040,2040", L"1060,2055", L"", L"QSAVE"});

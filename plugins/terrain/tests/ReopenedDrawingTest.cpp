@@ -108,6 +108,106 @@ TEST_F(ReopenedDrawingTest, SavedBeforeATriangulationItKeepsItsTerrainRecords)
     EXPECT_EQ(modelTriangles(*GetQVDtm()), model);
 }
 
+// The triangles of a drawing file as a reader finds them: the places
+// TRIANGLES names, followed into the stored point list (TOPO_DICTIONARY
+// "POINTS") to the points' positions. A place that names no stored survey
+// point is a failure.
+std::vector<Triangle> storedTriangles(const std::wstring& path)
+{
+    ZcDbDatabase db(false);
+    EXPECT_EQ(db.readDwgFile(path.c_str()), Zcad::eOk);
+    std::vector<Triangle> out;
+    const auto tri = testsupport::storedRecord(&db, L"DTM_DICTIONARY", L"TRIANGLES");
+    const auto listed = testsupport::storedRecord(&db, L"TOPO_DICTIONARY", L"POINTS");
+    if (!tri || !listed)
+        return out;
+    std::vector<std::array<double, 3>> at; // by place, from 0
+    for (std::size_t i = 2; i < listed->size(); ++i) {
+        ZcDbObjectId id;
+        ZcDbPoint* p = nullptr;
+        if (zcdbHandleToId(&db, (*listed)[i].second.c_str(), id) != Zcad::eOk ||
+            zcdbOpenObject(p, id, ZcDb::kForRead) != Zcad::eOk) {
+            ADD_FAILURE() << "stored point " << host::wideToUtf8((*listed)[i].second);
+            return {};
+        }
+        at.push_back({p->position().x, p->position().y, p->position().z});
+        p->close();
+    }
+    for (std::size_t i = 1; i + 3 < tri->size(); i += 4) {
+        std::array<std::array<double, 3>, 3> corners{};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t place = std::stoul((*tri)[i + 1 + k].second);
+            if (place < 1 || place > at.size()) {
+                ADD_FAILURE() << "a triangle names place " << place << " of " << at.size();
+                return {};
+            }
+            corners[k] = at[place - 1];
+        }
+        std::sort(corners.begin(), corners.end());
+        out.emplace_back(corners, std::stoi((*tri)[i].second) < 0);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The survey point nearest the middle of the drawing's points, typed as a
+// pick of it.
+std::wstring pickOfMiddlePoint(ZcDbDatabase* db)
+{
+    std::vector<ZcGePoint3d> at;
+    for (const ZcDbObjectId& id : testsupport::entitiesOfType(db, L"POINT")) {
+        ZcDbPoint* p = nullptr;
+        if (zcdbOpenObject(p, id, ZcDb::kForRead) == Zcad::eOk) {
+            at.push_back(p->position());
+            p->close();
+        }
+    }
+    std::sort(at.begin(), at.end(), [](const ZcGePoint3d& a, const ZcGePoint3d& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    const ZcGePoint3d& p = at.at(at.size() / 2);
+    return hostFormat(L"%.6f,%.6f", p.x, p.y);
+}
+
+// The records saved with the survey store name its points, however the
+// survey list moved between the triangulation and the save: the list
+// collected again in the drawing's order (GetTopo) in a session that did
+// not triangulate, and a point deleted before the save, in that session
+// or in the one that built the model (the triangles then name a point the
+// drawing lost: none is stored, and the save says so).
+TEST_F(ReopenedDrawingTest, TheRecordsSavedNameTheStoredPoints)
+{
+    const std::wstring path = file("places.dxf");
+    script({L"OpenSurvPointFile", sampleSite(), L"Triangulate", L"SAVEAS", path});
+    const std::vector<Triangle> model = modelTriangles(*GetQVDtm());
+    ASSERT_GT(model.size(), 4000u);
+    // Compared whole, not printed: thousands of triangles.
+    ASSERT_TRUE(storedTriangles(path) == model);
+    const std::wstring middle = pickOfMiddlePoint(db());
+
+    newSession(path);
+    script({L"GetTopo", L"QSAVE"});
+    EXPECT_TRUE(storedTriangles(path) == model) << "the list collected again";
+
+    newSession(path);
+    ui.clearTranscript();
+    script({L"DelPts", L"G", middle, L"QSAVE"});
+    ASSERT_TRUE(said(L"선택된1 점중에 1 점이 삭제되었습니다.")) << host::wideToUtf8(transcript());
+    EXPECT_TRUE(said(dtmmsg::kTrianglesNotStored)) << host::wideToUtf8(transcript());
+    EXPECT_FALSE(terrainRecords(path)[L"DTM_DICTIONARY/TRIANGLES"].has_value());
+    EXPECT_FALSE(terrainRecords(path)[L"DTM_DICTIONARY/EDGES"].has_value());
+    EXPECT_TRUE(terrainRecords(path)[L"DTM_DICTIONARY/DTMMINANG"].has_value());
+
+    script({L"Triangulate", L"SAVEAS", file("rebuilt.dxf")});
+    const std::vector<Triangle> rebuilt = modelTriangles(*GetQVDtm());
+    EXPECT_TRUE(storedTriangles(file("rebuilt.dxf")) == rebuilt);
+    ui.clearTranscript();
+    script({L"DelPts", L"G", pickOfMiddlePoint(db()), L"QSAVE"});
+    EXPECT_TRUE(said(dtmmsg::kTrianglesNotStored)) << host::wideToUtf8(transcript());
+    EXPECT_FALSE(terrainRecords(file("rebuilt.dxf"))[L"DTM_DICTIONARY/TRIANGLES"].has_value())
+        << "the model of this session names the point deleted";
+}
+
 // A point on the first polyline of a layer (its first vertex), typed as a
 // pick of it.
 std::wstring pickOn(ZcDbDatabase* db, const wchar_t* layer)

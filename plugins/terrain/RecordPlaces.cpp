@@ -1,0 +1,535 @@
+// RecordPlaces.cpp - the terrain records set against the survey store saved
+// beside them, each place followed through its point's handle.
+//
+// The records are read or rewritten only when a place they name moved:
+// the places are first compared through the handles alone (the model's
+// points, or what the records named, against the store), so that a
+// drawing whose list kept its order is saved with its records untouched
+// and without a copy of millions of their groups in memory.
+#include "RecordPlaces.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "CDtm.h"
+#include "CRecordStore.h"
+#include "CSiteWork.h"
+#include "DtmRecordKeys.h"
+#include "DtmMessages.h"
+#include "WorkingDb.h"
+#include "ZcEd.h"
+
+namespace dtmplugin {
+
+namespace {
+
+using dtmkeys::kDtmDict;
+using dtmkeys::kEdges;
+using dtmkeys::kMinAng;
+using dtmkeys::kPtBrkline;
+using dtmkeys::kTriangles;
+
+// Handles by place; 0 where no point is known.
+using Handles = std::vector<std::uint64_t>;
+using SharedHandles = std::shared_ptr<const Handles>;
+
+// What each drawing's records name, when they were not written from the
+// model: the drawings are told apart by their databases while they are open.
+std::unordered_map<const ZcDbDatabase*, SharedHandles>& recordBases()
+{
+    static std::unordered_map<const ZcDbDatabase*, SharedHandles> bases;
+    return bases;
+}
+
+std::uint64_t handleValue(const wchar_t* text)
+{
+    return ZcDbHandle(text).value();
+}
+
+// The handles of db's stored survey list, by place; null when it stores none.
+SharedHandles storedHandles(ZcDbDatabase* db)
+{
+    std::vector<std::wstring> texts;
+    if (!site::readStoredPoints(db, texts))
+        return nullptr;
+    auto out = std::make_shared<Handles>();
+    out->reserve(texts.size());
+    for (const std::wstring& t : texts)
+        out->push_back(handleValue(t.c_str()));
+    return out;
+}
+
+// The records as read: each point named by its place from 0.
+struct Triangle {
+    int id;
+    int corner[3];
+};
+struct Edge {
+    int end[2];
+    int boundary;
+    int use;
+};
+struct PointPair {
+    int at[2];
+    std::wstring handle[2]; // empty when the record names the pair by place only
+};
+
+[[nodiscard]] bool readCount(CRecordReader& in, int& count, long long groupsEach)
+{
+    return in.integer(90, count) && count >= 0 && in.remaining() >= groupsEach * count;
+}
+
+[[nodiscard]] bool parseTriangles(const resbuf* chain, std::vector<Triangle>& out)
+{
+    CRecordReader in(chain);
+    int count = 0;
+    if (!readCount(in, count, 4))
+        return false;
+    out.resize(static_cast<std::size_t>(count));
+    for (Triangle& t : out) {
+        if (!in.integer(90, t.id))
+            return false;
+        for (int& c : t.corner) {
+            if (!in.integer(90, c))
+                return false;
+            --c;
+        }
+    }
+    return true;
+}
+
+[[nodiscard]] bool parseEdges(const resbuf* chain, std::vector<Edge>& out)
+{
+    CRecordReader in(chain);
+    int count = 0;
+    if (!readCount(in, count, 4))
+        return false;
+    out.resize(static_cast<std::size_t>(count));
+    for (Edge& e : out) {
+        if (!in.integer(90, e.end[0]) || !in.integer(90, e.end[1]) || !in.integer(70, e.boundary) ||
+            !in.integer(70, e.use))
+            return false;
+        --e.end[0];
+        --e.end[1];
+    }
+    return true;
+}
+
+[[nodiscard]] bool parsePairs(const resbuf* chain, std::vector<PointPair>& out)
+{
+    CRecordReader in(chain);
+    int count = 0;
+    if (!readCount(in, count, 2))
+        return false;
+    out.resize(static_cast<std::size_t>(count));
+    for (PointPair& p : out)
+        if (!in.integer(90, p.at[0]) || !in.integer(90, p.at[1]))
+            return false;
+    // The handles written behind the places, when they are there.
+    if (in.remaining() == 2LL * count)
+        for (PointPair& p : out)
+            if (!in.text(300, p.handle[0]) || !in.text(300, p.handle[1]))
+                return false;
+    return true;
+}
+
+// Which of the model's points its records name: the corners of its
+// triangles (and so the ends of its edges) and the ends of its point break
+// lines.
+std::vector<char> namedByModel(const CDtm& model)
+{
+    std::vector<char> named(model.points.size(), 0);
+    auto name = [&](int at) {
+        if (at >= 0 && static_cast<std::size_t>(at) < named.size())
+            named[static_cast<std::size_t>(at)] = 1;
+    };
+    if (model.triangles != nullptr)
+        for (long long i = 0; i < 3LL * model.nTri; ++i)
+            name(model.triangles[i] - 1);
+    if (model.ptBrklines != nullptr)
+        for (long long i = 0; i < 2LL * model.nPtBrklines; ++i)
+            name(model.ptBrklines[i]);
+    return named;
+}
+
+// The model's points by place: the handles of its survey points. The
+// points the triangulation added where break lines cross are not in its
+// handle map; those the records name are found among the stored points
+// that no survey point of the model claims, at the same plan position.
+Handles modelHandles(const CDtm& model, const Handles& stored, const std::vector<char>& named)
+{
+    Handles out(model.points.size(), 0);
+    model.handleIndex.forEach([&](const wchar_t* handle, int index) {
+        if (index >= 0 && static_cast<std::size_t>(index) < out.size())
+            out[static_cast<std::size_t>(index)] = handleValue(handle);
+    });
+    bool unknown = false;
+    for (std::size_t k = 0; k < out.size() && !unknown; ++k)
+        unknown = named[k] && out[k] == 0;
+    CSiteWork* site = GetQVMain();
+    if (!unknown || site == nullptr)
+        return out;
+    std::unordered_set<std::uint64_t> claimed;
+    for (std::uint64_t h : out)
+        if (h != 0)
+            claimed.insert(h);
+    std::map<std::pair<double, double>, std::uint64_t> byPosition;
+    for (std::uint64_t h : stored) {
+        if (h == 0 || claimed.count(h) != 0)
+            continue;
+        SurvPoint sp;
+        if (site->getPointData(CString(ZcDbHandle(h).text().c_str()), sp) == 0)
+            byPosition.emplace(std::make_pair(sp.x, sp.y), h);
+    }
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        if (!named[k] || out[k] != 0)
+            continue;
+        const auto it = byPosition.find({model.points[k].x, model.points[k].y});
+        if (it != byPosition.end())
+            out[k] = it->second;
+    }
+    return out;
+}
+
+void setBasis(ZcDbDatabase* db, SharedHandles handles)
+{
+    // The save's undo group takes the basis back with the records.
+    if (db == qv::db::workingDb())
+        (void)db->recordMemory(&recordPlacesMemory());
+    if (handles)
+        recordBases()[db] = std::move(handles);
+    else
+        recordBases().erase(db);
+}
+
+// The three records that name points by place: whether each is there (and
+// read whole), and its items.
+struct ReadRecords {
+    bool triangles = false, edges = false, pairs = false;
+    std::vector<Triangle> tri;
+    std::vector<Edge> edge;
+    std::vector<PointPair> pair;
+};
+
+// Reads what db holds of the three records; a record that is broken is
+// left as it is (it is not read).
+ReadRecords readRecords(const CRecordStore& store)
+{
+    ReadRecords r;
+    {
+        host::RbChain chain;
+        r.triangles = store.read(kTriangles, chain).ok() && parseTriangles(chain.get(), r.tri);
+    }
+    {
+        host::RbChain chain;
+        r.edges = store.read(kEdges, chain).ok() && parseEdges(chain.get(), r.edge);
+    }
+    host::RbChain chain;
+    r.pairs = store.read(kPtBrkline, chain).ok() && parsePairs(chain.get(), r.pair);
+    return r;
+}
+
+// The records as the model writes them (CDtm::appendDtmData), to be set
+// against the store: the point break lines by place only.
+ReadRecords recordsOf(const CDtm& model)
+{
+    ReadRecords r;
+    r.triangles = r.edges = model.nTri > 0 && model.triangles != nullptr && model.edges != nullptr;
+    if (r.triangles) {
+        r.tri.resize(static_cast<std::size_t>(model.nTri));
+        for (int i = 0; i < model.nTri; ++i) {
+            const bool deleted = model.triDeleted != nullptr && model.triDeleted[i];
+            r.tri[static_cast<std::size_t>(i)].id = deleted ? -(i + 1) : i + 1;
+            for (int k = 0; k < 3; ++k)
+                r.tri[static_cast<std::size_t>(i)].corner[k] = model.triangles[3 * i + k] - 1;
+        }
+        r.edge.resize(static_cast<std::size_t>(model.nEdges));
+        for (int i = 0; i < model.nEdges; ++i) {
+            Edge& e = r.edge[static_cast<std::size_t>(i)];
+            e.end[0] = model.edges[i][0] - 1;
+            e.end[1] = model.edges[i][1] - 1;
+            e.boundary = model.boundaryEdge != nullptr && model.boundaryEdge[i] ? 1 : 0;
+            e.use = model.edgeUse != nullptr ? model.edgeUse[i] : 0;
+        }
+    }
+    r.pairs = model.nPtBrklines > 0 && model.ptBrklines != nullptr;
+    if (r.pairs) {
+        r.pair.resize(static_cast<std::size_t>(model.nPtBrklines));
+        for (int i = 0; i < model.nPtBrklines; ++i)
+            for (int k = 0; k < 2; ++k)
+                r.pair[static_cast<std::size_t>(i)].at[k] = model.ptBrklines[2 * i + k];
+    }
+    return r;
+}
+
+// Where the point at a place the records name stands in the store: its
+// handle taken from source, then looked up among the stored handles.
+class Placing {
+public:
+    Placing(const Handles& source, const Handles& stored) : mSource(source)
+    {
+        // Sorted pairs rather than a hash map: a survey of millions of
+        // points is saved without a node per point beside it.
+        mTo.reserve(stored.size());
+        for (std::size_t i = 0; i < stored.size(); ++i)
+            if (stored[i] != 0)
+                mTo.emplace_back(stored[i], static_cast<int>(i));
+        std::sort(mTo.begin(), mTo.end());
+    }
+    // The store's place of the point at place at of the source; -1 when none.
+    int of(int at) const
+    {
+        if (at < 0 || static_cast<std::size_t>(at) >= mSource.size())
+            return -1;
+        return byHandle(mSource[static_cast<std::size_t>(at)]);
+    }
+    // The first place of a handle the store lists twice.
+    int byHandle(std::uint64_t h) const
+    {
+        const auto it = std::lower_bound(mTo.begin(), mTo.end(), std::make_pair(h, -1));
+        return h != 0 && it != mTo.end() && it->first == h ? it->second : -1;
+    }
+
+private:
+    const Handles& mSource;
+    std::vector<std::pair<std::uint64_t, int>> mTo; // (handle, place), sorted
+};
+
+// The triangulation's records set against the store: false when a point
+// they name is not in it; moved tells whether any place changed.
+bool placeTriangulation(ReadRecords& r, const Placing& placing, bool& moved)
+{
+    moved = false;
+    auto place = [&](int& at) {
+        const int to = placing.of(at);
+        if (to < 0)
+            return false;
+        moved = moved || to != at;
+        at = to;
+        return true;
+    };
+    for (Triangle& t : r.tri)
+        for (int& c : t.corner)
+            if (!place(c))
+                return false;
+    for (Edge& e : r.edge) {
+        if (!place(e.end[0]) || !place(e.end[1]))
+            return false;
+        if (e.end[0] > e.end[1])
+            std::swap(e.end[0], e.end[1]);
+    }
+    return true;
+}
+
+// The point break lines set against the store: a pair named by handles is
+// placed by them, one named by place only through source; a pair whose
+// point is not in the store is left out. Whether anything changed.
+bool placePairs(ReadRecords& r, const Placing& placing)
+{
+    bool changed = false;
+    std::vector<PointPair> kept;
+    for (PointPair& p : r.pair) {
+        PointPair q;
+        bool found = true;
+        for (int k = 0; k < 2 && found; ++k) {
+            q.at[k] = p.handle[k].empty() ? placing.of(p.at[k])
+                                          : placing.byHandle(handleValue(p.handle[k].c_str()));
+            found = q.at[k] >= 0;
+        }
+        if (!found) {
+            changed = true;
+            continue;
+        }
+        for (int k = 0; k < 2; ++k) {
+            changed = changed || q.at[k] != p.at[k] || p.handle[k].empty();
+            q.handle[k] = p.handle[k];
+        }
+        kept.push_back(std::move(q));
+    }
+    r.pair.swap(kept);
+    return changed;
+}
+
+int writeTriangulation(const CRecordStore& store, const ReadRecords& r)
+{
+    host::RbChain tri;
+    tri.addInt32(90, static_cast<std::int32_t>(r.tri.size()));
+    for (const Triangle& t : r.tri) {
+        tri.addInt32(90, t.id);
+        for (int c : t.corner)
+            tri.addInt32(90, c + 1);
+    }
+    host::RbChain edges;
+    edges.addInt32(90, static_cast<std::int32_t>(r.edge.size()));
+    for (const Edge& e : r.edge)
+        edges.addInt32(90, e.end[0] + 1)
+            .addInt32(90, e.end[1] + 1)
+            .addInt16(70, e.boundary)
+            .addInt16(70, e.use);
+    if (r.triangles)
+        if (const CRecordStore::Result w = store.write(kTriangles, tri); !w.ok())
+            return w.status;
+    if (r.edges)
+        if (const CRecordStore::Result w = store.write(kEdges, edges); !w.ok())
+            return w.status;
+    return 0;
+}
+
+int writePairs(const CRecordStore& store, const ReadRecords& r, const Handles& stored)
+{
+    host::RbChain chain;
+    chain.addInt32(90, static_cast<std::int32_t>(r.pair.size()));
+    for (const PointPair& p : r.pair)
+        chain.addInt32(90, p.at[0]).addInt32(90, p.at[1]);
+    for (const PointPair& p : r.pair)
+        for (int at : p.at)
+            chain.addString(300, ZcDbHandle(stored[static_cast<std::size_t>(at)]).text().c_str());
+    const CRecordStore::Result w = store.write(kPtBrkline, chain);
+    return w.ok() ? 0 : static_cast<int>(w.status);
+}
+
+} // namespace
+
+void noteRecordPlaces(ZcDbDatabase* db)
+{
+    if (db == nullptr)
+        return;
+    const CRecordStore store(db, kDtmDict);
+    host::RbChain probe;
+    if (!store.read(kMinAng, probe).ok() && !store.read(kPtBrkline, probe).ok()) {
+        recordBases().erase(db);
+        return;
+    }
+    if (SharedHandles stored = storedHandles(db))
+        recordBases()[db] = std::move(stored);
+    else
+        recordBases().erase(db);
+}
+
+void forgetRecordPlaces(const ZcDbDatabase* db)
+{
+    recordBases().erase(db);
+}
+
+int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
+{
+    if (db == nullptr)
+        return 0;
+    SharedHandles stored = storedHandles(db);
+    const Handles none;
+    const Handles& to = stored ? *stored : none;
+    const CRecordStore store(db, kDtmDict);
+
+    // Where the places the records name were taken from, and the records
+    // themselves once a place is known to move.
+    Handles fromPoints;
+    const Handles* source = nullptr;
+    ReadRecords r;
+    auto samePlace = [&](std::size_t at) {
+        return at < to.size() && (*source)[at] != 0 && (*source)[at] == to[at];
+    };
+    if (fromModel) {
+        const std::vector<char> named = namedByModel(model);
+        fromPoints = modelHandles(model, to, named);
+        source = &fromPoints;
+        bool moved = false;
+        for (std::size_t k = 0; k < named.size() && !moved; ++k)
+            moved = named[k] && !samePlace(k);
+        if (!moved) {
+            setBasis(db, std::move(stored));
+            return 0;
+        }
+        r = recordsOf(model);
+    } else {
+        const auto it = recordBases().find(db);
+        if (it == recordBases().end())
+            return 0; // records of an unknown basis stay as they are
+        source = it->second.get();
+        bool moved = false;
+        for (std::size_t k = 0; k < source->size() && !moved; ++k)
+            moved = !samePlace(k);
+        if (!moved) {
+            setBasis(db, std::move(stored));
+            return 0;
+        }
+        r = readRecords(store);
+    }
+    const Placing placing(*source, to);
+
+    if (r.triangles || r.edges) {
+        bool moved = false;
+        if (!placeTriangulation(r, placing, moved)) {
+            // The drawing no longer holds every point of its triangulation.
+            for (const wchar_t* key : {kTriangles, kEdges})
+                if (const CRecordStore::Result gone = store.remove(key); !gone.ok())
+                    return gone.status;
+            zcutPrintf(dtmmsg::kTrianglesNotStored);
+        } else if (moved) {
+            if (const int rc = writeTriangulation(store, r); rc != 0)
+                return rc;
+        }
+    }
+    if (r.pairs && placePairs(r, placing))
+        if (const int rc = writePairs(store, r, to); rc != 0)
+            return rc;
+    setBasis(db, std::move(stored));
+    return 0;
+}
+
+namespace {
+
+struct PlacesState {
+    const ZcDbDatabase* db;
+    SharedHandles handles; // null: no basis
+};
+
+} // namespace
+
+// The state of the working drawing: undo records the places in the group
+// of the drawing being saved, which the host makes current meanwhile.
+std::shared_ptr<void> RecordPlacesMemory::capture()
+{
+    const ZcDbDatabase* db = qv::db::workingDb();
+    const auto it = recordBases().find(db);
+    return std::make_shared<PlacesState>(
+        PlacesState{db, it != recordBases().end() ? it->second : nullptr});
+}
+
+bool RecordPlacesMemory::matches(const void* state)
+{
+    const auto* s = static_cast<const PlacesState*>(state);
+    const auto it = recordBases().find(s->db);
+    return (it != recordBases().end() ? it->second : nullptr) == s->handles;
+}
+
+void RecordPlacesMemory::exchange(void* state) noexcept
+{
+    auto* s = static_cast<PlacesState*>(state);
+    auto& bases = recordBases();
+    const auto it = bases.find(s->db);
+    SharedHandles live = it != bases.end() ? std::move(it->second) : nullptr;
+    if (it != bases.end())
+        bases.erase(it);
+    try {
+        if (s->handles)
+            bases.emplace(s->db, std::move(s->handles));
+    } catch (...) {
+        // Memory for one map entry ran out: the drawing's basis is unknown,
+        // and its records are then saved as they are.
+    }
+    s->handles = std::move(live);
+}
+
+RecordPlacesMemory& recordPlacesMemory()
+{
+    static RecordPlacesMemory memory;
+    return memory;
+}
+
+} // namespace dtmplugin

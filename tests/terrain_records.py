@@ -1,0 +1,134 @@
+"""The survey store and the terrain records of a drawing saved by the suite,
+read with ezdxf, and the check that the records name the stored points.
+
+TRIANGLES and EDGES name their points by place (from 1) in the stored point
+list, TOPO_DICTIONARY "POINTS"; PTBRKLINE by place from 0, with the points'
+handles behind. check_records(doc) lists what is wrong:
+  - the point list names each survey point of the drawing (a POINT with
+    QUARVELO data) once, and nothing else;
+  - every corner of a triangle, and every end of an edge, is a place of
+    that list;
+  - the triangles (deleted ones too) cover the convex hull of their corners
+    once: their areas add up to the hull's area, which a triangle on wrong
+    points (a list in another order) breaks;
+  - the edges are the sides of the triangles;
+  - a point break line's places name the points its handles name.
+"""
+
+
+def record(doc, dictionary, key):
+    """The tags (code, value) of an XRECORD of a named dictionary, or None."""
+    d = doc.rootdict.get(dictionary)
+    if d is None or key not in d:
+        return None
+    return [(t.code, t.value) for t in d[key].tags]
+
+
+def stored_points(doc):
+    """The handles of the stored point list, or None without one."""
+    tags = record(doc, "TOPO_DICTIONARY", "POINTS")
+    if tags is None:
+        return None
+    return [v for c, v in tags if c == 300 and not str(v).upper().startswith("VERSION=")]
+
+
+def survey_points(doc):
+    """Handle -> (x, y) of the drawing's survey points."""
+    return {p.dxf.handle: (p.dxf.location.x, p.dxf.location.y)
+            for p in doc.modelspace().query("POINT") if p.has_xdata("QUARVELO")}
+
+
+def _items(doc, key, width):
+    """The 90 groups of a DTM_DICTIONARY record after its count, width at a
+    time, or None without the record."""
+    tags = record(doc, "DTM_DICTIONARY", key)
+    if tags is None:
+        return None
+    values = [v for c, v in tags if c == 90]
+    return [tuple(values[1 + width * i:1 + width * (i + 1)]) for i in range(values[0])]
+
+
+def triangles(doc):
+    """The stored triangles as (id, a, b, c), or None without the record."""
+    return _items(doc, "TRIANGLES", 4)
+
+
+def edges(doc):
+    """The stored edges as (lower, higher), or None without the record."""
+    return _items(doc, "EDGES", 2)
+
+
+def _area(a, b, c):
+    return ((b[0] - a[0]) * (c[1] - a[1]) - (c[0] - a[0]) * (b[1] - a[1])) / 2.0
+
+
+def _hull_area(points):
+    pts = sorted(set(points))
+    if len(pts) < 3:
+        return 0.0
+
+    def half(seq):
+        out = []
+        for p in seq:
+            while len(out) >= 2 and _area(out[-2], out[-1], p) <= 0:
+                out.pop()
+            out.append(p)
+        return out
+
+    hull = half(pts)[:-1] + half(reversed(pts))[:-1]
+    return sum(_area(hull[0], hull[i], hull[i + 1]) for i in range(1, len(hull) - 1))
+
+
+def check_records(doc, name):
+    problems = []
+    listed = stored_points(doc)
+    points = survey_points(doc)
+    if listed is None:
+        listed = []
+        if points:
+            problems.append(f"{name}: no stored point list beside {len(points)} survey points")
+    elif sorted(listed) != sorted(points):
+        problems.append(f"{name}: the stored list names {len(listed)} points, "
+                        f"{len(set(listed) & set(points))} of the {len(points)} survey points")
+
+    def at(place):
+        """The plan position of the point at a place (from 1), or None."""
+        if not 0 < place <= len(listed):
+            return None
+        return points.get(listed[place - 1])
+
+    tris = triangles(doc) or []
+    corners = []
+    for t in tris:
+        where = [at(p) for p in t[1:]]
+        if None in where:
+            problems.append(f"{name}: triangle {t[0]} names {t[1:]}, not all stored survey points "
+                            f"(the list holds {len(listed)})")
+            return problems
+        corners.append(where)
+    if corners:
+        total = sum(abs(_area(*c)) for c in corners)
+        hull = _hull_area([p for c in corners for p in c])
+        if abs(total - hull) > 1e-6 * max(1.0, hull):
+            problems.append(f"{name}: the {len(corners)} triangles cover {total:.3f} m2, "
+                            f"their hull {hull:.3f} m2: they are not on the points they were "
+                            "built from")
+    stored_edges = edges(doc)
+    if tris and stored_edges is not None:
+        sides = {tuple(sorted((t[1 + k], t[1 + (k + 1) % 3]))) for t in tris for k in range(3)}
+        if set(stored_edges) != sides or any(e[0] > e[1] for e in stored_edges):
+            problems.append(f"{name}: the edges are not the triangles' sides")
+    elif tris:
+        problems.append(f"{name}: triangles without edges")
+    pairs = record(doc, "DTM_DICTIONARY", "PTBRKLINE")
+    if pairs:
+        values = [v for c, v in pairs if c == 90]
+        handles = [v for c, v in pairs if c == 300]
+        places = values[1:]
+        for k, p in enumerate(places):
+            if not 0 <= p < len(listed):
+                problems.append(f"{name}: a point break line names place {p} of {len(listed)}")
+            elif handles and handles[k] != listed[p]:
+                problems.append(f"{name}: a point break line's place {p} is not its point "
+                                f"{handles[k]}")
+    return problems
