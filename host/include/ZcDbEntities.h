@@ -665,6 +665,10 @@ public:
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
 
+protected:
+    // The drawing's current text style and TEXTSIZE.
+    void subSetDatabaseDefaults(ZcDbDatabase* db) override;
+
 private:
     void reanchor(bool fromAlignment);
     std::wstring mText;
@@ -770,6 +774,10 @@ public:
     Zcad::ErrorStatus setFlowDirection(FlowDirection d);
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+
+protected:
+    // The drawing's current text style and TEXTSIZE.
+    void subSetDatabaseDefaults(ZcDbDatabase* db) override;
 
 private:
     std::wstring mContents;
