@@ -21,6 +21,40 @@ using namespace hosttest;
 
 namespace {
 
+// The hexadecimal text of binary data of n bytes counting up from first,
+// as keep_make.py makes it.
+std::string countingBytes(std::size_t n, unsigned first = 0)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned b = (first + unsigned(i)) % 256;
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// The comparison's lines for binary data of n bytes from first, read as one
+// group of the code and written as the format's chunks of at most 127 bytes.
+std::vector<std::string> cutIntoChunks(const std::string& type, int code, std::size_t n,
+                                       unsigned first)
+{
+    const std::string head = type + ": ", group = std::to_string(code) + " ";
+    std::vector<std::string> lines = {head + "- " + group + countingBytes(n, first)};
+    for (std::size_t at = 0; at < n; at += 127)
+        lines.push_back(head + "+ " + group +
+                        countingBytes(std::min<std::size_t>(127, n - at), first + unsigned(at)));
+    return lines;
+}
+
+template <class... Lists> std::vector<std::string> joinedLines(const Lists&... lists)
+{
+    std::vector<std::string> out;
+    (out.insert(out.end(), lists.begin(), lists.end()), ...);
+    return out;
+}
+
 struct KeepCase {
     const char* name; // the case of keep_make.py
     std::vector<const char*> versions;
@@ -53,6 +87,20 @@ const std::vector<KeepCase>& cases()
           "dimension names block '*D2', which the drawing does not define; kept, with an empty "
           "block of the name for other programs to fill"},
          {}},
+        // Chunks longer than the format's 127 bytes, as ezdxf writes them,
+        // are kept and written in the format's chunks; the one of 127 stays.
+        {"xdata_binary",
+         {"R2000", "R2018"},
+         false,
+         {},
+         joinedLines(cutIntoChunks("LINE", 1004, 128, 0), cutIntoChunks("LINE", 1004, 1000, 0x40))},
+        // A record's data keeps a 1001 and every group after it in its
+        // order; its 310 chunk of 300 bytes is written in the format's.
+        {"xrecord_codes",
+         {"R2000", "R2018"},
+         false,
+         {},
+         cutIntoChunks("XRECORD (file)", 310, 300, 0)},
     };
     return table;
 }
