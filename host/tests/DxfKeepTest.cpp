@@ -5,8 +5,7 @@
 // every entity and object of the source, as it was but for what the case
 // repairs, and audits it clean (data/ezdxf_groups.py). What was saved then
 // reads back without a repair and saves to the same text.
-#include "AppTestSupport.h"
-#include "DxfTestDrawing.h"
+#include "EzdxfSession.h"
 
 #include <gtest/gtest.h>
 
@@ -272,3 +271,101 @@ TEST_F(DxfKeepSession, QsaveKeepsTheViewportOfTheDrawing)
         python("ezdxf_groups.py", source.string() + " " + saved.string(), status);
     EXPECT_EQ(found.find("VPORT"), std::string::npos) << found;
 }
+
+namespace {
+
+// Copies of what other programs drew: the links of an associative hatch and
+// the places of the types the host keeps as read but knows the geometry of.
+class DxfKeepCopies : public EzdxfSessionTest {
+protected:
+    void make(const std::string& kase, const std::string& name)
+    {
+        makeCase(kase, "R2018", path(name));
+    }
+    // What ezdxf finds for the request, with no finding of its audit.
+    std::string foundClean(const std::string& name, const std::string& request) const
+    {
+        const std::string out = check(name, request);
+        EXPECT_EQ(out.substr(0, out.find('\n') + 1), "errors 0 fixes 0\n") << out;
+        return out.substr(out.find('\n', out.find('\n') + 1) + 1);
+    }
+};
+
+// The hatch and its boundary of the source, at 0,0, and their copies at
+// 100,0: each hatch names the boundary that names it.
+const std::string kHatch = "LWPOLYLINE at 0.0,0.0 reactor HATCH at 0.0,0.0 back\n"
+                           "HATCH at 0.0,0.0 associative 1; names LWPOLYLINE at 0.0,0.0 back\n";
+const std::string kHatchCopy =
+    "LWPOLYLINE at 100.0,0.0 reactor HATCH at 100.0,0.0 back\n"
+    "HATCH at 100.0,0.0 associative 1; names LWPOLYLINE at 100.0,0.0 back\n";
+// The hatch copied without its boundary: no longer associative.
+const std::string kHatchAlone = "HATCH at 100.0,0.0 associative 0\n";
+
+// COPYBASE and PASTECLIP of an associative hatch, within its drawing and
+// into another, with its boundary and without: a copy is linked to the
+// copy of its boundary, or, where that was not copied, is no longer
+// associative; no link on either side names an object that does not name
+// it back.
+TEST_F(DxfKeepCopies, PastedHatchesAreLinkedToTheirCopiedBoundaries)
+{
+    make("hatch_associative", "hatch");
+    struct Case {
+        const char* name;
+        bool anotherDrawing;
+        const wchar_t* selection; // ALL, or L for the hatch alone (drawn last)
+        std::string after;
+    };
+    const Case cases[] = {
+        {"SameDrawing", false, L"ALL", kHatch + kHatchCopy},
+        {"SameDrawingHatchAlone", false, L"L", kHatch + kHatchAlone},
+        {"AnotherDrawing", true, L"ALL", kHatchCopy},
+        {"AnotherDrawingHatchAlone", true, L"L", kHatchAlone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("hatch");
+        run(L"COPYBASE", {L"0,0", c.selection, L""});
+        if (c.anotherDrawing)
+            run(L"NEW");
+        run(L"PASTECLIP", {L"100,0"});
+        saveAs(c.name);
+        EXPECT_EQ(foundClean(c.name, "hatches"), c.after);
+        run(L"CLOSE");
+        if (c.anotherDrawing)
+            run(L"CLOSE");
+    }
+}
+
+// WBLOCK and the insertion of a drawing as a block, kept or given up: the
+// same links, in the new drawing and in the block.
+TEST_F(DxfKeepCopies, WblockAndInsertLinkHatchesToTheirCopiedBoundaries)
+{
+    make("hatch_associative", "hatch");
+    make("minsert_no_rows", "target");
+    struct Case {
+        const char* name;
+        DrawingCopy way;
+        bool hatchAlone;
+        std::string after;
+    };
+    const std::string alone = "HATCH at 0.0,0.0 associative 0\n";
+    const Case cases[] = {
+        {"Wblock", DrawingCopy::Wblock, false, kHatch},
+        {"WblockHatchAlone", DrawingCopy::Wblock, true, alone},
+        {"InsertKept", DrawingCopy::InsertKept, false, kHatch},
+        {"InsertGivenUp", DrawingCopy::InsertGivenUp, false, kHatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZcDbDatabase> target = copiedDrawing(
+            c.way, wide("hatch"), wide("target"), L"PARCEL",
+            [&](const ZcDbEntity& e) { return !c.hatchAlone || ZcDbHatch::cast(&e); });
+        ASSERT_TRUE(target);
+        ASSERT_EQ(target->saveAs(wide(c.name).c_str()), Zcad::eOk)
+            << ascii(target->lastFileError());
+        EXPECT_EQ(foundClean(c.name, c.way == DrawingCopy::Wblock ? "hatches" : "hatches:PARCEL"),
+                  c.after);
+    }
+}
+
+} // namespace

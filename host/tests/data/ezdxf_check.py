@@ -1,12 +1,16 @@
 """Reads a drawing with ezdxf, audits it and prints what it found.
 
 Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types |
-                               texts | links | links:BLOCK | layers]...
+                               texts | links | links:BLOCK | hatches | hatches:BLOCK |
+                               layers]...
 Prints "errors N fixes M" (with one line per finding), then for each request
 the groups ezdxf read, one "code value" line each; for "links", one line for
 each entity of model space (of the block, for "links:BLOCK") that names
 other objects, saying what it names (not by handle: the objects of a copy
-have handles of their own).
+have handles of their own); for "hatches" (and "hatches:BLOCK"), one line
+for each hatch and each entity that names a hatch among its reactors: where
+it is, whether the hatch is associative, and what each names, with "back"
+when that names it in turn.
 """
 import re
 import sys
@@ -72,6 +76,42 @@ def links(doc, block):
             print(e.dxftype() + " " + "; ".join(line))
 
 
+def first_point(e):
+    """Where an entity of the hatch checks starts: its first vertex."""
+    if e.dxftype() == "HATCH":
+        if e.paths and hasattr(e.paths[0], "vertices"):
+            return value(tuple(e.paths[0].vertices[0])[:2])
+        return "nowhere"
+    if e.dxftype() == "LWPOLYLINE":
+        return value(tuple(e.get_points("xy")[0]))
+    return "nowhere"
+
+
+def hatches(doc, block):
+    for e in doc.blocks.get(block) if block else doc.modelspace():
+        here = f"{e.dxftype()} at {first_point(e)}"
+        if e.dxftype() == "HATCH":
+            line = [f"{here} associative {e.dxf.associative}"]
+            for path in e.paths:
+                for h in path.source_boundary_objects:
+                    target = doc.entitydb.get(h)
+                    if target is None:
+                        line.append("names none")
+                        continue
+                    back = e.dxf.handle in (target.get_reactors() or [])
+                    line.append(f"names {target.dxftype()} at {first_point(target)}"
+                                + (" back" if back else " not back"))
+            print("; ".join(line))
+        for h in e.get_reactors() or []:
+            target = doc.entitydb.get(h)
+            if target is None:
+                print(f"{here} reactor none")
+            elif target.dxftype() == "HATCH":
+                back = any(e.dxf.handle in p.source_boundary_objects for p in target.paths)
+                print(f"{here} reactor HATCH at {first_point(target)}"
+                      + (" back" if back else " not back"))
+
+
 def print_audit(doc):
     """ezdxf's audit of the drawing: "errors N fixes M", then a line for each."""
     auditor = doc.audit()
@@ -99,6 +139,9 @@ def main():
             continue
         if request == "links" or request.startswith("links:"):
             links(doc, request[6:])
+            continue
+        if request == "hatches" or request.startswith("hatches:"):
+            hatches(doc, request[8:])
             continue
         if request == "texts":
             # Files before AC1021 write a character their code page lacks
