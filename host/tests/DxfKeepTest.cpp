@@ -12,6 +12,7 @@
 #include "HostUi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -86,6 +87,8 @@ const std::vector<KeepCase>& cases()
           "dimension names block '*D2', which the drawing does not define; kept, with an empty "
           "block of the name for other programs to fill"},
          {}},
+        // Types the host keeps as read but moves: kept as they are.
+        {"shapes", {"R2018"}, true, {}, {}},
         // Chunks longer than the format's 127 bytes, as ezdxf writes them,
         // are kept and written in the format's chunks; the one of 127 stays.
         {"xdata_binary",
@@ -365,6 +368,114 @@ TEST_F(DxfKeepCopies, WblockAndInsertLinkHatchesToTheirCopiedBoundaries)
             << ascii(target->lastFileError());
         EXPECT_EQ(foundClean(c.name, c.way == DrawingCopy::Wblock ? "hatches" : "hatches:PARCEL"),
                   c.after);
+    }
+}
+
+// The numbers of ezdxf_check.py's places, by name.
+std::map<std::string, std::vector<double>> placesIn(const std::string& found)
+{
+    std::map<std::string, std::vector<double>> out;
+    std::istringstream lines(found);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::istringstream values(line.substr(colon + 1));
+        std::vector<double>& numbers = out[line.substr(0, colon)];
+        for (double v; values >> v;)
+            numbers.push_back(v);
+    }
+    return out;
+}
+
+// Where each shape of keep_make.py's shapes lies when pasted at 100,50 (the
+// clipboard's base at 0,0), and then turned 90 degrees about 100,50 and
+// scaled by 2 there, as worked out by hand: a point p pasted is p +
+// (100,50); turned and scaled, 100,50 + 2 (-dy, dx) of its offset (dx, dy)
+// from there, and z doubled. Directions turn and keep their length; the
+// multiline's scale and distances along its miters double; the hatch's
+// pattern turns, doubles and stays laid from 100,50.
+struct Place {
+    const char* name;
+    std::vector<double> pasted, turned;
+};
+const double kHalfRoot2 = 0.70710678118654757;
+const double kAnsi31 = 1.1225320152; // ANSI31's offset at scale 0.5
+const Place kPlaces[] = {
+    {"SPLINE control 0", {100, 50, 0}, {100, 50, 0}},
+    {"SPLINE control 1", {110, 60, 0}, {80, 70, 0}},
+    {"SPLINE control 2", {120, 50, 0}, {100, 90, 0}},
+    {"SPLINE control 3", {130, 60, 0}, {80, 110, 0}},
+    {"SPLINE fit 1", {115, 55, 0}, {90, 80, 0}},
+    {"SPLINE fit 2", {130, 60, 0}, {80, 110, 0}},
+    {"SPLINE start tangent", {1, 0, 0}, {0, 1, 0}},
+    {"SPLINE end tangent", {0, 1, 0}, {-1, 0, 0}},
+    {"RAY start", {101, 52, 0}, {96, 52, 0}},
+    {"RAY direction", {1, 0, 0}, {0, 1, 0}},
+    {"XLINE start", {103, 54, 0}, {92, 56, 0}},
+    {"XLINE direction", {0, 1, 0}, {-1, 0, 0}},
+    {"MLINE scale", {1}, {2}},
+    {"MLINE vertex 0", {100, 50, 0}, {100, 50, 0}},
+    {"MLINE vertex 1", {110, 50, 0}, {100, 70, 0}},
+    {"MLINE vertex 2", {110, 60, 0}, {80, 70, 0}},
+    {"MLINE direction 0", {1, 0, 0}, {0, 1, 0}},
+    {"MLINE direction 1", {0, 1, 0}, {-1, 0, 0}},
+    {"MLINE miter 1", {-kHalfRoot2, kHalfRoot2, 0}, {-kHalfRoot2, -kHalfRoot2, 0}},
+    {"MLINE miter 2", {-1, 0, 0}, {0, -1, 0}},
+    {"MLINE params 1", {0, 0, -2 * kHalfRoot2, 0}, {0, 0, -4 * kHalfRoot2, 0}},
+    {"MESH vertex 1", {105, 50, 0}, {100, 60, 0}},
+    {"MESH vertex 2", {100, 55, 0}, {90, 50, 0}},
+    {"MESH vertex 3", {100, 50, 5}, {100, 50, 10}},
+    {"HATCH vertex 0", {100, 50}, {100, 50}},
+    {"HATCH vertex 1", {110, 50}, {100, 70}},
+    {"HATCH vertex 2", {110, 60}, {80, 70}},
+    {"HATCH pattern", {0, 0.5}, {90, 1}},
+    {"HATCH line 0", {45, 100, 50, -kAnsi31, kAnsi31}, {135, 100, 50, -2 * kAnsi31, -2 * kAnsi31}},
+};
+
+// COPYBASE and PASTECLIP into another drawing move splines, rays,
+// construction lines, multilines, meshes and a patterned hatch with the
+// rest; turned and scaled, they turn and scale. Each place against the
+// table worked out by hand.
+TEST_F(DxfKeepCopies, PastedShapesMoveTurnAndScaleWithTheRest)
+{
+    make("shapes", "shapes");
+    open("shapes");
+    run(L"COPYBASE", {L"0,0", L"ALL", L""});
+    run(L"NEW");
+    ui.clearTranscript();
+    run(L"PASTECLIP", {L"100,50"});
+    EXPECT_FALSE(said(L"stay at the clipboard's place")) << ascii(transcript());
+    saveAs("pasted");
+
+    const ZcGePoint3d at(100, 50, 0);
+    const ZcGeMatrix3d turn =
+        ZcGeMatrix3d::scaling(2.0, at) * ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    const std::vector<ZcDbObjectId> ids = ms->entityIds();
+    ms->close();
+    for (const ZcDbObjectId& id : ids) {
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForWrite), Zcad::eOk);
+        EXPECT_EQ(e->transformBy(turn), Zcad::eOk) << ascii(e->isA()->name());
+        e->close();
+    }
+    saveAs("turned");
+
+    const auto pasted = placesIn(foundClean("pasted", "places"));
+    const auto turned = placesIn(foundClean("turned", "places"));
+    for (const Place& p : kPlaces) {
+        SCOPED_TRACE(p.name);
+        ASSERT_EQ(pasted.count(p.name), 1u);
+        ASSERT_EQ(turned.count(p.name), 1u);
+        const std::vector<double>&a = pasted.at(p.name), &b = turned.at(p.name);
+        ASSERT_EQ(a.size(), p.pasted.size());
+        ASSERT_EQ(b.size(), p.turned.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_NEAR(a[i], p.pasted[i], 1e-9) << "pasted, value " << i;
+            EXPECT_NEAR(b[i], p.turned[i], 1e-9) << "turned, value " << i;
+        }
     }
 }
 

@@ -30,11 +30,17 @@ line.
                     bytes (from A0), 128 (from 00) and 1,000 (from 40), as
                     ezdxf writes them (one group each, however long); a
                     chunk's bytes count up from its first, wrapping at FF;
+  shapes            a spline (control and fit points, both tangents), a ray,
+                    a construction line, a multiline of three vertices, a
+                    mesh of four vertices and a hatch of ANSI31 at scale
+                    0.5 over the square 0,0 10,10, for copies to move,
+                    turn and scale;
   xrecord_codes     records under the dictionary "SURVEY_DATA": "APPS",
                     whose data holds a 1001 followed by groups of other
-                    codes (a 310 chunk of 300 bytes from 00, braces, a subclass
-                    marker of its own), and "TAIL", whose data ends in a
-                    1001 and a 1000, which is read as its extended data.
+                    codes (a 310 chunk of 300 bytes from 00, braces, a
+                    subclass marker of its own), and "TAIL", whose data
+                    ends in a 1001 and a 1000, which is read as its
+                    extended data.
 """
 import math
 import sys
@@ -239,6 +245,25 @@ def xdata_binary(version):
     return doc
 
 
+def shapes(version):
+    doc, msp = new(version)
+    spline = msp.add_open_spline([(0, 0), (10, 10), (20, 0), (30, 10)])
+    spline.fit_points = [(0, 0), (15, 5), (30, 10)]
+    spline.dxf.start_tangent = (1, 0, 0)
+    spline.dxf.end_tangent = (0, 1, 0)
+    msp.add_ray((1, 2), (1, 0))
+    msp.add_xline((3, 4), (0, 1))
+    msp.add_mline([(0, 0), (10, 0), (10, 10)])
+    mesh = msp.add_mesh()
+    with mesh.edit_data() as data:
+        data.vertices = [(0, 0, 0), (5, 0, 0), (0, 5, 0), (0, 0, 5)]
+        data.faces = [(0, 1, 2), (0, 1, 3)]
+    hatch = msp.add_hatch(color=2)
+    hatch.set_pattern_fill("ANSI31", scale=0.5)
+    hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+    return doc
+
+
 def xrecord_codes(version):
     doc, msp = new(version)
     doc.appids.add("SURVEY")
@@ -258,7 +283,7 @@ def xrecord_codes(version):
 
 CASES = {f.__name__: f for f in (hatch_patterns, xref_blocks, heavy_polylines, mtext_columns,
                                    hatch_associative, dimstyle_arrows, minsert_no_rows,
-                                   small_fields, xdata_binary, xrecord_codes)}
+                                   small_fields, shapes, xdata_binary, xrecord_codes)}
 
 
 def edited(case, version, t):
