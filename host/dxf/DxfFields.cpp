@@ -496,7 +496,7 @@ void ellipseFields(ZcDbEllipse* e, Io& io)
     if (!io.reading())
         return;
     // A ratio above 1 or not above 0 is kept as read, for the reader to
-    // repair and tell (DxfReader.cpp).
+    // repair and tell (DxfReadRepairs.cpp).
     const bool outside = !(ratio > 0 && ratio <= 1.0);
     if (e->set(c, {np.x, np.y, np.z}, {mp.x, mp.y, mp.z}, outside ? 1.0 : ratio, s, en) !=
         Zcad::eOk)
