@@ -226,8 +226,11 @@ Zcad::ErrorStatus ZcDbEntity::setDatabaseDefaults(ZcDbDatabase* db)
             setPending(this, 6, lt);
     }
     mColor = db->cecolor();
+    subSetDatabaseDefaults(db);
     return Zcad::eOk;
 }
+
+void ZcDbEntity::subSetDatabaseDefaults(ZcDbDatabase*) {}
 
 bool ZcDbEntity::isOnLockedLayer() const
 {

@@ -25,11 +25,15 @@
 // pointer makes there when the target has none (an image's definition is
 // copied into the target's image dictionary), and the null handle when
 // there is no such place; handles 320-329 stay as they are, as the format
-// says.
+// says. A hatch's links to its boundary are ids rather than handle texts,
+// and follow the same rule once every copy is made, but a hatch is never
+// linked to a boundary that does not name it back: one copied without all
+// of its boundary objects is no longer associative.
 #include "host_drawing/BlockNesting.h"
 #include "host_drawing/DbImpl.h"
 #include "host_drawing/KeptHandles.h"
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <string>
@@ -68,8 +72,10 @@ public:
                 break;
             }
         }
-        if (es == Zcad::eOk)
+        if (es == Zcad::eOk) {
+            linkHatches();
             tellCounterparts();
+        }
         return es;
     }
 
@@ -291,9 +297,51 @@ public:
             delete copy;
             return es;
         }
+        // A hatch names the objects that bound it by id: its copy still
+        // names the source's until every copy is made.
+        if (auto* h = ZcDbHatch::cast(copy))
+            if (std::any_of(h->loops().begin(), h->loops().end(),
+                            [](const ZcDbHatch::Loop& l) { return !l.sources.empty(); }))
+                mHatches.push_back(nid);
         copy->close();
         copied(source, nid);
         return Zcad::eOk;
+    }
+
+    // A copied hatch follows the copies of the objects that bound it, which
+    // name it among their reactors; one whose boundary was not all copied
+    // is no longer associative, and the boundaries that were copied no
+    // longer name it: no link is left that is not named back.
+    void linkHatches()
+    {
+        for (const ZcDbObjectId& id : mHatches) {
+            auto* h = liveIn(*mTo, id) ? ZcDbHatch::cast(id.slot()->obj) : nullptr;
+            if (!h)
+                continue;
+            std::vector<ZcDbHatch::Loop> loops = h->loops();
+            std::vector<ZcDbObjectId> copies;
+            bool whole = true;
+            for (ZcDbHatch::Loop& l : loops)
+                for (ZcDbObjectId& source : l.sources) {
+                    source = source.slot() ? copyOf(source.slot()) : ZcDbObjectId();
+                    if (source.isNull())
+                        whole = false;
+                    else
+                        copies.push_back(source);
+                }
+            Changing change(*h);
+            if (!whole) {
+                for (const ZcDbObjectId& c : copies)
+                    if (liveIn(*mTo, c)) {
+                        Changing boundary(*c.slot()->obj);
+                        (void)c.slot()->obj->removePersistentReactor(id);
+                    }
+                for (ZcDbHatch::Loop& l : loops)
+                    l.sources.clear();
+                h->setAssociative(false);
+            }
+            h->setLoopsRaw(std::move(loops));
+        }
     }
 
     // ---- What goes with a copy, and the handles the copies hold.
@@ -651,6 +699,8 @@ public:
     std::size_t mIndexed = 0; // of mCopyList, in mCopies
     // The copies whose handles are still the source's, by source slot.
     std::deque<ObjectSlot*> mToTranslate;
+    // The copies of hatches that name the objects bounding them.
+    std::vector<ZcDbObjectId> mHatches;
     // How deep an object may sit under the named object dictionary.
     static constexpr std::size_t kDeepestPlace = 64;
 };

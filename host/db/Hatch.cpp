@@ -1,8 +1,6 @@
 // Hatch.cpp - hatches: polyline boundary loops, solid fill and the built-in
 // predefined patterns.
-#include "host_drawing/DbImpl.h"
-#include "host_drawing/ObjectPlane.h"
-#include "EntryChecks.h"
+#include "EntityCommon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -115,7 +113,19 @@ void ZcDbHatch::setPatternAsRead(HatchPatternType type, const std::wstring& name
     mPatternType = type;
     mPatternName = name;
     mOwnDefinition.clear();
-    if (type != kPreDefined || !knownPattern(name.c_str())) {
+    mPatternOrigin = ZcGePoint2d();
+    const PatternDef* known = type == kPreDefined ? knownPattern(name.c_str()) : nullptr;
+    if (known && !known->lines.empty() && !lines.empty()) {
+        // Where the drawing laid the pattern: its first line's base point
+        // less the table's, so that the pattern made anew (another scale)
+        // starts where this one does.
+        const std::vector<double>& first = known->lines.front();
+        const double c = std::cos(mPatternAngle), s = std::sin(mPatternAngle);
+        const double bx = first[1] * mPatternScale, by = first[2] * mPatternScale;
+        mPatternOrigin.set(lines.front().base.x - (bx * c - by * s),
+                           lines.front().base.y - (bx * s + by * c));
+    }
+    if (!known) {
         // The lines at scale 1 and angle 0, for the hatch to scale and turn
         // them as it does those of a pattern it knows.
         const double c = std::cos(mPatternAngle), s = std::sin(mPatternAngle);
@@ -241,7 +251,7 @@ Zcad::ErrorStatus ZcDbHatch::evaluateHatch(bool)
         PatternLine l;
         l.angle = angle + mPatternAngle;
         bx *= mPatternScale, by *= mPatternScale, ox *= mPatternScale, oy *= mPatternScale;
-        l.base.set(bx * c - by * s, bx * s + by * c);
+        l.base.set(mPatternOrigin.x + bx * c - by * s, mPatternOrigin.y + bx * s + by * c);
         l.offset = ZcGeVector2d(ox * c - oy * s, ox * s + oy * c);
         for (double d : dashes)
             l.dashes.push_back(d * mPatternScale);
@@ -325,8 +335,31 @@ Zcad::ErrorStatus ZcDbHatch::transformBy(const ZcGeMatrix3d& m)
             for (double& b : l.bulges)
                 b = -b;
     }
+    // The pattern goes with the hatch: its lines turn with it (a mirror
+    // keeps their direction, as a CAD host does by default), scale with it,
+    // and start from its origin where the hatch took it. The lines are
+    // moved as they are rather than made anew, so that those a drawing gave
+    // stay what they were.
+    const double turn = t.mirrored ? 0.0 : t.angle(0.0), scale = m.scale();
+    const double c = std::cos(turn), s = std::sin(turn);
+    auto turned = [&](double x, double y) {
+        return ZcGeVector2d((x * c - y * s) * scale, (x * s + y * c) * scale);
+    };
+    const ZcGePoint3d origin = t.point(ZcGePoint3d(mPatternOrigin.x, mPatternOrigin.y, mElevation));
+    for (PatternLine& l : mPatternLines) {
+        const ZcGeVector2d b = turned(l.base.x - mPatternOrigin.x, l.base.y - mPatternOrigin.y);
+        l.base.set(origin.x + b.x, origin.y + b.y);
+        l.offset = turned(l.offset.x, l.offset.y);
+        if (turn != 0.0)
+            l.angle = entityparts::normAngle(l.angle + turn);
+        for (double& d : l.dashes)
+            d *= scale;
+    }
+    mPatternOrigin.set(origin.x, origin.y);
+    if (turn != 0.0)
+        mPatternAngle = entityparts::normAngle(mPatternAngle + turn);
+    mPatternScale *= scale;
     mElevation = t.point(ZcGePoint3d(0, 0, mElevation)).z;
     mNormal = t.newNormal;
-    mPatternScale *= m.scale();
-    return evaluateHatch();
+    return Zcad::eOk;
 }

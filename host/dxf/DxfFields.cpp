@@ -496,7 +496,7 @@ void ellipseFields(ZcDbEllipse* e, Io& io)
     if (!io.reading())
         return;
     // A ratio above 1 or not above 0 is kept as read, for the reader to
-    // repair and tell (DxfReader.cpp).
+    // repair and tell (DxfReadRepairs.cpp).
     const bool outside = !(ratio > 0 && ratio <= 1.0);
     if (e->set(c, {np.x, np.y, np.z}, {mp.x, mp.y, mp.z}, outside ? 1.0 : ratio, s, en) !=
         Zcad::eOk)
@@ -1183,9 +1183,13 @@ void dictionaryFields(ZcDbDictionary* d, Io& io)
 }
 
 // Xrecord groups are written as their value kind says, in their order; a
-// handle group is its handle text, in the host's spelling. The cloning flag
-// is the record's first group: R14 writers leave it out, and a 280 further
-// on is data.
+// handle group is its handle text, in the host's spelling; binary data in
+// the chunks the format allows. The cloning flag is the record's first
+// group: R14 writers leave it out, and a 280 further on is data. Read, the
+// data is every group after the marker, of any code the format gives a
+// value to (a 1001, a subclass marker of another program's among them), in
+// its order: the record's extended data was cut off before (see
+// xdataStart).
 void xrecordFields(ZcDbXrecord* x, Io& io)
 {
     io.subclass("AcDbXrecord");
@@ -1219,7 +1223,10 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
                 s->i32(r.restype, r.resval.mnInt64);
                 break;
             case RbKind::Binary:
-                s->str(r.restype, binaryToHex(r.resval.rbinary.buf, r.resval.rbinary.clen));
+                binaryGroups(
+                    *s, r.restype,
+                    std::string_view(r.resval.rbinary.buf ? r.resval.rbinary.buf : "",
+                                     std::size_t(std::max<short>(r.resval.rbinary.clen, 0))));
                 break;
             default:
                 break;
@@ -1243,7 +1250,8 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
     // record of millions of groups is not copied every time it doubles.
     std::string groups;
     std::size_t room = 0;
-    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+    const std::size_t end = io.groups().size();
+    for (std::size_t i = io.begin(); i < end; ++i) {
         const std::size_t size = io.at(i).value.size();
         switch (io.used(i) ? RbKind::None : rbKindOf(io.at(i).code)) {
         case RbKind::Int16:
@@ -1272,13 +1280,13 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
     bool references = false;
     std::wstring text;
     std::string bytes;
-    for (std::size_t i = io.begin(); i < io.end(); ++i) {
+    for (std::size_t i = io.begin(); i < end; ++i) {
         if (io.used(i))
             continue;
         int code = io.at(i).code;
         RbKind k = rbKindOf(code);
-        if (code == 1001 || k == RbKind::None || k == RbKind::Name)
-            continue; // left as a kept group
+        if (k == RbKind::None || k == RbKind::Name)
+            continue; // a code the format gives no value: left as a kept group
         io.take(i);
         resbuf rb{};
         rb.restype = short(code);
@@ -1320,8 +1328,19 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
             }
             break;
         case RbKind::Binary:
-            if (!hexToBinary(io.at(i).value, bytes) || bytes.size() > 32767)
+            if (!hexToBinary(io.at(i).value, bytes))
                 io.fail(i, "invalid binary data for group code " + std::to_string(code));
+            if (bytes.size() > 32767) {
+                // More than a group holds: the chunks it is written in.
+                for (std::size_t at = 0; at < bytes.size(); at += kBinaryChunk) {
+                    const std::size_t n = std::min(kBinaryChunk, bytes.size() - at);
+                    rb.resval.rbinary.clen = short(n);
+                    rb.resval.rbinary.buf = bytes.data() + at;
+                    groupPut(groups, rb);
+                    ++count;
+                }
+                continue;
+            }
             rb.resval.rbinary.clen = short(bytes.size());
             rb.resval.rbinary.buf = bytes.data();
             break;

@@ -232,6 +232,16 @@ std::string binaryToHex(const char* buf, int len)
     return h;
 }
 
+void binaryGroups(Sink& s, int code, std::string_view bytes)
+{
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min(kBinaryChunk, bytes.size() - at);
+        s.str(code, binaryToHex(bytes.data() + at, int(n)));
+        at += n;
+    } while (at < bytes.size());
+}
+
 bool hexToBinary(std::string_view hex, std::string& out)
 {
     if (hex.size() % 2)

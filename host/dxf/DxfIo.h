@@ -315,6 +315,12 @@ private:
 
 // Binary chunks are written as upper-case hexadecimal text.
 std::string binaryToHex(const char* buf, int len);
+// The most bytes one binary group holds in a file.
+inline constexpr std::size_t kBinaryChunk = 127;
+// Binary data as the format allows it: one group of the code for each
+// kBinaryChunk bytes and one for the rest, consecutive (empty data is one
+// empty group), as other programs cut data longer than a group.
+void binaryGroups(Sink& s, int code, std::string_view bytes);
 // False for an odd length or a character that is not a hexadecimal digit.
 bool hexToBinary(std::string_view hex, std::string& out);
 

@@ -103,9 +103,16 @@ std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t 
         }
         case RbKind::Binary: {
             std::string bytes;
-            if (!hexToBinary(groups[i].value, bytes) || bytes.size() > 127)
+            if (!hexToBinary(groups[i].value, bytes))
                 io.fail(i, "invalid binary data for group code 1004");
-            xdataPutBinary(blob, code, bytes);
+            // A chunk longer than the format's is kept as read (other
+            // programs write them, and the writer cuts it); one longer than
+            // an item holds, in the chunks it is written in.
+            if (bytes.size() <= 0xFFFF)
+                xdataPutBinary(blob, code, bytes);
+            else
+                for (std::size_t at = 0; at < bytes.size(); at += kBinaryChunk)
+                    xdataPutBinary(blob, code, std::string_view(bytes).substr(at, kBinaryChunk));
             break;
         }
         default:
@@ -115,8 +122,31 @@ std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t 
     return blob;
 }
 
-// The rest of an object whose head h was read: its extended data (from
-// the first 1001 to the end) into blob and cut from groups, then its fields
+// Where the extended data of an object's groups begins (their end for
+// none): at the first 1001 after its head. A record's data may hold any
+// code, a 1001 among them: its extended data is the run of extended-data
+// groups at its end, from the first 1001 of that run, and a 1001 before
+// (with the groups of any code after it) is data.
+std::size_t xdataStart(const ZcDbObject& obj, const std::vector<RawGroup>& groups, std::size_t from)
+{
+    if (!ZcDbXrecord::cast(&obj)) {
+        while (from < groups.size() && groups[from].code != 1001)
+            ++from;
+        return from;
+    }
+    std::size_t start = groups.size();
+    for (std::size_t i = groups.size(); i > from; --i) {
+        const int code = groups[i - 1].code;
+        if (code < 1000 || code > 1071)
+            break;
+        if (code == 1001)
+            start = i - 1;
+    }
+    return start;
+}
+
+// The rest of an object whose head h was read: its extended data (see
+// xdataStart) into blob and cut from groups, then its fields
 // through the field table (after the common part, for an entity), the names
 // they give found by resolve; the object is left closed. An entity of a
 // drawing of R12 or older is read with zeroCoordinates. The file's values
@@ -125,9 +155,7 @@ Body readBody(ZcDbObject& obj, const Head& h, std::vector<RawGroup>& groups, Dat
               std::vector<bool>& used, std::string& blob, Io::Resolver resolve,
               bool zeroCoordinates, bool paper, const FileText& text)
 {
-    std::size_t xstart = h.end;
-    while (xstart < groups.size() && groups[xstart].code != 1001)
-        ++xstart;
+    const std::size_t xstart = xdataStart(obj, groups, h.end);
     Body body;
     body.xdata = readXdataInto(groups, xstart, db, used, blob, text);
     groups.resize(xstart);

@@ -95,7 +95,7 @@ void xdata(const ZcDbObject* o, Sink& s)
             s.i32(code, number(0, std::int32_t()));
             break;
         case RbKind::Binary:
-            s.str(code, binaryToHex(v.data(), int(v.size())));
+            binaryGroups(s, code, v);
             break;
         default:
             break;

@@ -291,7 +291,9 @@ public:
     // Layer, colour, linetype, linetype scale, lineweight and visibility of another entity.
     Zcad::ErrorStatus setPropertiesFrom(const ZcDbEntity* other, bool doSubents = true);
     // The current layer, colour and linetype of db (null: the entity's own
-    // database, or the working database for a free entity).
+    // database, or the working database for a free entity), and what the
+    // entity's type takes of the drawing beside them (a text its current
+    // text style and TEXTSIZE): a caller sets its own values after this.
     // eNoDatabase when there is none.
     Zcad::ErrorStatus setDatabaseDefaults(ZcDbDatabase* db = nullptr);
 
@@ -316,6 +318,9 @@ public:
 
 protected:
     ZcDbEntity();
+    // What setDatabaseDefaults sets of the type's own properties from db
+    // (the entity is open for write); nothing by default.
+    virtual void subSetDatabaseDefaults(ZcDbDatabase* db);
 
 private:
     friend struct host::DatabaseImpl;

@@ -665,6 +665,10 @@ public:
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
 
+protected:
+    // The drawing's current text style and TEXTSIZE.
+    void subSetDatabaseDefaults(ZcDbDatabase* db) override;
+
 private:
     void reanchor(bool fromAlignment);
     std::wstring mText;
@@ -770,6 +774,10 @@ public:
     Zcad::ErrorStatus setFlowDirection(FlowDirection d);
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
+
+protected:
+    // The drawing's current text style and TEXTSIZE.
+    void subSetDatabaseDefaults(ZcDbDatabase* db) override;
 
 private:
     std::wstring mContents;
@@ -937,6 +945,9 @@ private:
     std::vector<PatternLine> mOwnDefinition;
     std::vector<ZcGePoint2d> mSeeds;
     std::wstring mPatternName = L"SOLID";
+    // Where the pattern's lines start, in the hatch's plane: the point
+    // their base points are laid off from, which moves with the hatch.
+    ZcGePoint2d mPatternOrigin;
     ZcGeVector3d mNormal{0, 0, 1};
     double mElevation = 0.0, mPatternAngle = 0.0, mPatternScale = 1.0, mPatternSpace = 1.0;
     HatchPatternType mPatternType = kPreDefined;
@@ -1178,12 +1189,16 @@ public:
     const std::vector<Group>& groups() const { return mGroups; }
     void setOriginalDxfName(const std::wstring& n) { mDxfName = n; }
     // An image or a wipeout is the frame its insertion point and pixel
-    // vectors span; another type is bounded by the point groups it holds.
+    // vectors span; a spline, ray, construction line, multiline or mesh is
+    // bounded by its points (not its directions); another type by the point
+    // groups it holds.
     Zcad::ErrorStatus getGeomExtents(ZcDbExtents& extents) const override;
     // An image or a wipeout moves, turns and scales with its insertion point
-    // and pixel vectors; another type, whose groups the host does not read,
-    // is left as it is (eNotApplicable), as are groups that hold no number
-    // (eInvalidInput).
+    // and pixel vectors; a spline, ray, construction line, multiline or
+    // mesh with its points, directions (of unchanged length) and, for a
+    // multiline, its scale and distances along the miters; another type,
+    // whose groups the host does not read, is left as it is
+    // (eNotApplicable), as are groups that hold no number (eInvalidInput).
     Zcad::ErrorStatus transformBy(const ZcGeMatrix3d& m) override;
 
 private:

@@ -636,6 +636,44 @@ TEST(HostDatabase, EntitiesTakeTheDrawingsCurrentLayerColourAndLinetype)
     delete orphan;
 }
 
+// A text made with the drawing's defaults takes its current text style and
+// TEXTSIZE, as the host's TEXT command would, free or in the drawing; what
+// the caller sets afterwards stays its own.
+TEST(HostDatabase, TextsTakeTheDrawingsCurrentTextStyleAndSize)
+{
+    ZcDbDatabase db;
+    zcdbHostApplicationServices()->setWorkingDatabase(&db);
+    auto* style = new ZcDbTextStyleTableRecord;
+    style->setName(L"LABELS");
+    const ZcDbObjectId styleId = addRecord<ZcDbTextStyleTable>(db, style);
+    ASSERT_EQ(db.setTextstyle(styleId), Zcad::eOk);
+    ASSERT_EQ(db.setTextsize(1.75), Zcad::eOk);
+
+    auto* mtext = new ZcDbMText;
+    ASSERT_EQ(mtext->setDatabaseDefaults(), Zcad::eOk);
+    EXPECT_EQ(mtext->textHeight(), 1.75);
+    EXPECT_EQ(mtext->textStyle(), styleId);
+    auto* text = new ZcDbText(ZcGePoint3d(0, 0, 0), L"label");
+    ASSERT_EQ(text->setDatabaseDefaults(), Zcad::eOk);
+    EXPECT_EQ(text->height(), 1.75);
+    EXPECT_EQ(text->textStyle(), styleId);
+    ASSERT_EQ(text->setHeight(4.0), Zcad::eOk);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db.modelSpaceId(), ZcDb::kForWrite), Zcad::eOk);
+    ASSERT_EQ(ms->appendZcDbEntity(mtext), Zcad::eOk);
+    ASSERT_EQ(ms->appendZcDbEntity(text), Zcad::eOk);
+    ms->close();
+    EXPECT_EQ(text->height(), 4.0);
+    text->close();
+
+    // In the drawing: the size it holds now.
+    ASSERT_EQ(db.setTextsize(0.5), Zcad::eOk);
+    EXPECT_EQ(mtext->setDatabaseDefaults(), Zcad::eOk);
+    EXPECT_EQ(mtext->textHeight(), 0.5);
+    mtext->close();
+    zcdbHostApplicationServices()->setWorkingDatabase(nullptr);
+}
+
 // Draw-order changes in sequence, each on the order the one before left;
 // the sort handles stay the entities' own handles, redistributed, and the
 // order survives a save and a load.

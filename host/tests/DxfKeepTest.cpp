@@ -5,14 +5,14 @@
 // every entity and object of the source, as it was but for what the case
 // repairs, and audits it clean (data/ezdxf_groups.py). What was saved then
 // reads back without a repair and saves to the same text.
-#include "AppTestSupport.h"
-#include "DxfTestDrawing.h"
+#include "EzdxfSession.h"
 
 #include <gtest/gtest.h>
 
 #include "HostUi.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -20,6 +20,40 @@
 using namespace hosttest;
 
 namespace {
+
+// The hexadecimal text of binary data of n bytes counting up from first,
+// as keep_make.py makes it.
+std::string countingBytes(std::size_t n, unsigned first = 0)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned b = (first + unsigned(i)) % 256;
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// The comparison's lines for binary data of n bytes from first, read as one
+// group of the code and written as the format's chunks of at most 127 bytes.
+std::vector<std::string> cutIntoChunks(const std::string& type, int code, std::size_t n,
+                                       unsigned first)
+{
+    const std::string head = type + ": ", group = std::to_string(code) + " ";
+    std::vector<std::string> lines = {head + "- " + group + countingBytes(n, first)};
+    for (std::size_t at = 0; at < n; at += 127)
+        lines.push_back(head + "+ " + group +
+                        countingBytes(std::min<std::size_t>(127, n - at), first + unsigned(at)));
+    return lines;
+}
+
+template <class... Lists> std::vector<std::string> joinedLines(const Lists&... lists)
+{
+    std::vector<std::string> out;
+    (out.insert(out.end(), lists.begin(), lists.end()), ...);
+    return out;
+}
 
 struct KeepCase {
     const char* name; // the case of keep_make.py
@@ -53,6 +87,22 @@ const std::vector<KeepCase>& cases()
           "dimension names block '*D2', which the drawing does not define; kept, with an empty "
           "block of the name for other programs to fill"},
          {}},
+        // Types the host keeps as read but moves: kept as they are.
+        {"shapes", {"R2018"}, true, {}, {}},
+        // Chunks longer than the format's 127 bytes, as ezdxf writes them,
+        // are kept and written in the format's chunks; the one of 127 stays.
+        {"xdata_binary",
+         {"R2000", "R2018"},
+         false,
+         {},
+         joinedLines(cutIntoChunks("LINE", 1004, 128, 0), cutIntoChunks("LINE", 1004, 1000, 0x40))},
+        // A record's data keeps a 1001 and every group after it in its
+        // order; its 310 chunk of 300 bytes is written in the format's.
+        {"xrecord_codes",
+         {"R2000", "R2018"},
+         false,
+         {},
+         cutIntoChunks("XRECORD (file)", 310, 300, 0)},
     };
     return table;
 }
@@ -224,3 +274,209 @@ TEST_F(DxfKeepSession, QsaveKeepsTheViewportOfTheDrawing)
         python("ezdxf_groups.py", source.string() + " " + saved.string(), status);
     EXPECT_EQ(found.find("VPORT"), std::string::npos) << found;
 }
+
+namespace {
+
+// Copies of what other programs drew: the links of an associative hatch and
+// the places of the types the host keeps as read but knows the geometry of.
+class DxfKeepCopies : public EzdxfSessionTest {
+protected:
+    void make(const std::string& kase, const std::string& name)
+    {
+        makeCase(kase, "R2018", path(name));
+    }
+    // What ezdxf finds for the request, with no finding of its audit.
+    std::string foundClean(const std::string& name, const std::string& request) const
+    {
+        const std::string out = check(name, request);
+        EXPECT_EQ(out.substr(0, out.find('\n') + 1), "errors 0 fixes 0\n") << out;
+        return out.substr(out.find('\n', out.find('\n') + 1) + 1);
+    }
+};
+
+// The hatch and its boundary of the source, at 0,0, and their copies at
+// 100,0: each hatch names the boundary that names it.
+const std::string kHatch = "LWPOLYLINE at 0.0,0.0 reactor HATCH at 0.0,0.0 back\n"
+                           "HATCH at 0.0,0.0 associative 1; names LWPOLYLINE at 0.0,0.0 back\n";
+const std::string kHatchCopy =
+    "LWPOLYLINE at 100.0,0.0 reactor HATCH at 100.0,0.0 back\n"
+    "HATCH at 100.0,0.0 associative 1; names LWPOLYLINE at 100.0,0.0 back\n";
+// The hatch copied without its boundary: no longer associative.
+const std::string kHatchAlone = "HATCH at 100.0,0.0 associative 0\n";
+
+// COPYBASE and PASTECLIP of an associative hatch, within its drawing and
+// into another, with its boundary and without: a copy is linked to the
+// copy of its boundary, or, where that was not copied, is no longer
+// associative; no link on either side names an object that does not name
+// it back.
+TEST_F(DxfKeepCopies, PastedHatchesAreLinkedToTheirCopiedBoundaries)
+{
+    make("hatch_associative", "hatch");
+    struct Case {
+        const char* name;
+        bool anotherDrawing;
+        const wchar_t* selection; // ALL, or L for the hatch alone (drawn last)
+        std::string after;
+    };
+    const Case cases[] = {
+        {"SameDrawing", false, L"ALL", kHatch + kHatchCopy},
+        {"SameDrawingHatchAlone", false, L"L", kHatch + kHatchAlone},
+        {"AnotherDrawing", true, L"ALL", kHatchCopy},
+        {"AnotherDrawingHatchAlone", true, L"L", kHatchAlone},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("hatch");
+        run(L"COPYBASE", {L"0,0", c.selection, L""});
+        if (c.anotherDrawing)
+            run(L"NEW");
+        run(L"PASTECLIP", {L"100,0"});
+        saveAs(c.name);
+        EXPECT_EQ(foundClean(c.name, "hatches"), c.after);
+        run(L"CLOSE");
+        if (c.anotherDrawing)
+            run(L"CLOSE");
+    }
+}
+
+// WBLOCK and the insertion of a drawing as a block, kept or given up: the
+// same links, in the new drawing and in the block.
+TEST_F(DxfKeepCopies, WblockAndInsertLinkHatchesToTheirCopiedBoundaries)
+{
+    make("hatch_associative", "hatch");
+    make("minsert_no_rows", "target");
+    struct Case {
+        const char* name;
+        DrawingCopy way;
+        bool hatchAlone;
+        std::string after;
+    };
+    const std::string alone = "HATCH at 0.0,0.0 associative 0\n";
+    const Case cases[] = {
+        {"Wblock", DrawingCopy::Wblock, false, kHatch},
+        {"WblockHatchAlone", DrawingCopy::Wblock, true, alone},
+        {"InsertKept", DrawingCopy::InsertKept, false, kHatch},
+        {"InsertGivenUp", DrawingCopy::InsertGivenUp, false, kHatch},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<ZcDbDatabase> target = copiedDrawing(
+            c.way, wide("hatch"), wide("target"), L"PARCEL",
+            [&](const ZcDbEntity& e) { return !c.hatchAlone || ZcDbHatch::cast(&e); });
+        ASSERT_TRUE(target);
+        ASSERT_EQ(target->saveAs(wide(c.name).c_str()), Zcad::eOk)
+            << ascii(target->lastFileError());
+        EXPECT_EQ(foundClean(c.name, c.way == DrawingCopy::Wblock ? "hatches" : "hatches:PARCEL"),
+                  c.after);
+    }
+}
+
+// The numbers of ezdxf_check.py's places, by name.
+std::map<std::string, std::vector<double>> placesIn(const std::string& found)
+{
+    std::map<std::string, std::vector<double>> out;
+    std::istringstream lines(found);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::istringstream values(line.substr(colon + 1));
+        std::vector<double>& numbers = out[line.substr(0, colon)];
+        for (double v; values >> v;)
+            numbers.push_back(v);
+    }
+    return out;
+}
+
+// Where each shape of keep_make.py's shapes lies when pasted at 100,50 (the
+// clipboard's base at 0,0), and then turned 90 degrees about 100,50 and
+// scaled by 2 there, as worked out by hand: a point p pasted is p +
+// (100,50); turned and scaled, 100,50 + 2 (-dy, dx) of its offset (dx, dy)
+// from there, and z doubled. Directions turn and keep their length; the
+// multiline's scale and distances along its miters double; the hatch's
+// pattern turns, doubles and stays laid from 100,50.
+struct Place {
+    const char* name;
+    std::vector<double> pasted, turned;
+};
+const double kHalfRoot2 = 0.70710678118654757;
+const double kAnsi31 = 1.1225320152; // ANSI31's offset at scale 0.5
+const Place kPlaces[] = {
+    {"SPLINE control 0", {100, 50, 0}, {100, 50, 0}},
+    {"SPLINE control 1", {110, 60, 0}, {80, 70, 0}},
+    {"SPLINE control 2", {120, 50, 0}, {100, 90, 0}},
+    {"SPLINE control 3", {130, 60, 0}, {80, 110, 0}},
+    {"SPLINE fit 1", {115, 55, 0}, {90, 80, 0}},
+    {"SPLINE fit 2", {130, 60, 0}, {80, 110, 0}},
+    {"SPLINE start tangent", {1, 0, 0}, {0, 1, 0}},
+    {"SPLINE end tangent", {0, 1, 0}, {-1, 0, 0}},
+    {"RAY start", {101, 52, 0}, {96, 52, 0}},
+    {"RAY direction", {1, 0, 0}, {0, 1, 0}},
+    {"XLINE start", {103, 54, 0}, {92, 56, 0}},
+    {"XLINE direction", {0, 1, 0}, {-1, 0, 0}},
+    {"MLINE scale", {1}, {2}},
+    {"MLINE vertex 0", {100, 50, 0}, {100, 50, 0}},
+    {"MLINE vertex 1", {110, 50, 0}, {100, 70, 0}},
+    {"MLINE vertex 2", {110, 60, 0}, {80, 70, 0}},
+    {"MLINE direction 0", {1, 0, 0}, {0, 1, 0}},
+    {"MLINE direction 1", {0, 1, 0}, {-1, 0, 0}},
+    {"MLINE miter 1", {-kHalfRoot2, kHalfRoot2, 0}, {-kHalfRoot2, -kHalfRoot2, 0}},
+    {"MLINE miter 2", {-1, 0, 0}, {0, -1, 0}},
+    {"MLINE params 1", {0, 0, -2 * kHalfRoot2, 0}, {0, 0, -4 * kHalfRoot2, 0}},
+    {"MESH vertex 1", {105, 50, 0}, {100, 60, 0}},
+    {"MESH vertex 2", {100, 55, 0}, {90, 50, 0}},
+    {"MESH vertex 3", {100, 50, 5}, {100, 50, 10}},
+    {"HATCH vertex 0", {100, 50}, {100, 50}},
+    {"HATCH vertex 1", {110, 50}, {100, 70}},
+    {"HATCH vertex 2", {110, 60}, {80, 70}},
+    {"HATCH pattern", {0, 0.5}, {90, 1}},
+    {"HATCH line 0", {45, 100, 50, -kAnsi31, kAnsi31}, {135, 100, 50, -2 * kAnsi31, -2 * kAnsi31}},
+};
+
+// COPYBASE and PASTECLIP into another drawing move splines, rays,
+// construction lines, multilines, meshes and a patterned hatch with the
+// rest; turned and scaled, they turn and scale. Each place against the
+// table worked out by hand.
+TEST_F(DxfKeepCopies, PastedShapesMoveTurnAndScaleWithTheRest)
+{
+    make("shapes", "shapes");
+    open("shapes");
+    run(L"COPYBASE", {L"0,0", L"ALL", L""});
+    run(L"NEW");
+    ui.clearTranscript();
+    run(L"PASTECLIP", {L"100,50"});
+    EXPECT_FALSE(said(L"stay at the clipboard's place")) << ascii(transcript());
+    saveAs("pasted");
+
+    const ZcGePoint3d at(100, 50, 0);
+    const ZcGeMatrix3d turn =
+        ZcGeMatrix3d::scaling(2.0, at) * ZcGeMatrix3d::rotation(M_PI / 2, ZcGeVector3d::kZAxis, at);
+    ZcDbBlockTableRecord* ms = nullptr;
+    ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+    const std::vector<ZcDbObjectId> ids = ms->entityIds();
+    ms->close();
+    for (const ZcDbObjectId& id : ids) {
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, id, ZcDb::kForWrite), Zcad::eOk);
+        EXPECT_EQ(e->transformBy(turn), Zcad::eOk) << ascii(e->isA()->name());
+        e->close();
+    }
+    saveAs("turned");
+
+    const auto pasted = placesIn(foundClean("pasted", "places"));
+    const auto turned = placesIn(foundClean("turned", "places"));
+    for (const Place& p : kPlaces) {
+        SCOPED_TRACE(p.name);
+        ASSERT_EQ(pasted.count(p.name), 1u);
+        ASSERT_EQ(turned.count(p.name), 1u);
+        const std::vector<double>&a = pasted.at(p.name), &b = turned.at(p.name);
+        ASSERT_EQ(a.size(), p.pasted.size());
+        ASSERT_EQ(b.size(), p.turned.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_NEAR(a[i], p.pasted[i], 1e-9) << "pasted, value " << i;
+            EXPECT_NEAR(b[i], p.turned[i], 1e-9) << "turned, value " << i;
+        }
+    }
+}
+
+} // namespace

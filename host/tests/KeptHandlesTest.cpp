@@ -6,8 +6,7 @@
 // PASTECLIP, WBLOCK and the insertion of a drawing. A record's data keeps
 // its order and its codes. The drawings are ezdxf's, as other programs
 // write them (data/ezdxf_links.py), and ezdxf reads what the host saved.
-#include "AppTestSupport.h"
-#include "DxfTestDrawing.h"
+#include "EzdxfSession.h"
 
 #include <map>
 #include <sstream>
@@ -18,7 +17,7 @@ using namespace hosttest;
 
 namespace {
 
-class KeptHandles : public HostAppTest {
+class KeptHandles : public EzdxfSessionTest {
 protected:
     // Writes the drawing of an ezdxf_links.py case as name.dxf in the
     // scratch folder; the handles of the objects the case names.
@@ -38,44 +37,6 @@ protected:
             handles[n] = h;
         return handles;
     }
-    std::filesystem::path path(const std::string& name) const { return dir / (name + ".dxf"); }
-    std::wstring wide(const std::string& name) const { return path(name).wstring(); }
-
-    // What ezdxf reads of a drawing: its audit's "errors N fixes M", then
-    // each request's lines (ezdxf_check.py).
-    std::string check(const std::string& name, const std::string& requests) const
-    {
-        int status = 0;
-        const std::string out = shell("/usr/bin/python3 " SUITE_TEST_DATA_DIR "/ezdxf_check.py " +
-                                          path(name).string() + " " + requests + " 2>&1",
-                                      status);
-        EXPECT_EQ(status, 0) << out;
-        return out;
-    }
-    // The lines of a check after its audit's.
-    std::string found(const std::string& name, const std::string& requests) const
-    {
-        const std::string out = check(name, requests);
-        return out.substr(out.find('\n') + 1);
-    }
-
-    void open(const std::string& name)
-    {
-        ui.clearTranscript();
-        run(L"OPEN", {wide(name)});
-        ASSERT_FALSE(said(L"Cannot open")) << ascii(transcript());
-    }
-    void saveAs(const std::string& name)
-    {
-        ui.clearTranscript();
-        // A file there already is replaced, asked.
-        if (std::filesystem::exists(path(name)))
-            run(L"SAVEAS", {wide(name), L"Y"});
-        else
-            run(L"SAVEAS", {wide(name)});
-        ASSERT_TRUE(said(L"Drawing saved")) << ascii(transcript());
-    }
-
     ZcDbObjectId idOf(const std::string& handle) const
     {
         ZcDbObjectId id;
@@ -354,37 +315,18 @@ TEST_F(KeptHandles, WblockAndInsertTakeWhatTheEntitiesNameWithThem)
 {
     make("links", "links");
     make("layers", "layers");
-    enum class Way { Wblock, InsertKept, InsertGivenUp };
     struct Case {
         const char* name;
-        Way way;
+        DrawingCopy way;
     };
-    for (const Case& c : {Case{"Wblock", Way::Wblock}, Case{"InsertKept", Way::InsertKept},
-                          Case{"InsertGivenUp", Way::InsertGivenUp}}) {
+    for (const Case& c :
+         {Case{"Wblock", DrawingCopy::Wblock}, Case{"InsertKept", DrawingCopy::InsertKept},
+          Case{"InsertGivenUp", DrawingCopy::InsertGivenUp}}) {
         SCOPED_TRACE(c.name);
-        auto source = std::make_unique<ZcDbDatabase>(false);
-        ASSERT_EQ(source->readDwgFile(wide("links").c_str()), Zcad::eOk);
-        std::unique_ptr<ZcDbDatabase> target;
-        std::string where = "links";
-        if (c.way == Way::Wblock) {
-            ZcDbBlockTableRecord* ms = nullptr;
-            ASSERT_EQ(zcdbOpenObject(ms, source->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
-            ZcDbObjectIdArray ids;
-            for (const ZcDbObjectId& id : ms->entityIds())
-                ids.append(id);
-            ms->close();
-            ZcDbDatabase* out = nullptr;
-            ASSERT_EQ(source->wblock(out, ids, ZcGePoint3d()), Zcad::eOk);
-            target.reset(out);
-        } else {
-            target = std::make_unique<ZcDbDatabase>(false);
-            ASSERT_EQ(target->readDwgFile(wide("layers").c_str()), Zcad::eOk);
-            ZcDbObjectId block;
-            ASSERT_EQ(target->insert(block, L"BASE", source.get(), c.way == Way::InsertKept),
-                      Zcad::eOk);
-            where = "links:BASE";
-        }
-        source.reset();
+        std::unique_ptr<ZcDbDatabase> target =
+            copiedDrawing(c.way, wide("links"), wide("layers"), L"BASE");
+        ASSERT_TRUE(target);
+        const std::string where = c.way == DrawingCopy::Wblock ? "links" : "links:BASE";
         const std::string name = std::string(c.name) + "-saved";
         ASSERT_EQ(target->saveAs(wide(name).c_str()), Zcad::eOk) << ascii(target->lastFileError());
         EXPECT_EQ(check(name, where), "errors 0 fixes 0\n" + where + "\n" + kLinks);

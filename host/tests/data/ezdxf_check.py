@@ -1,12 +1,18 @@
 """Reads a drawing with ezdxf, audits it and prints what it found.
 
 Usage: ezdxf_check.py DRAWING [xdata:HANDLE:APP | xrecord:HANDLE | dict:HANDLE | types |
-                               texts | links | links:BLOCK | layers]...
+                               texts | links | links:BLOCK | hatches | hatches:BLOCK |
+                               places | layers]...
 Prints "errors N fixes M" (with one line per finding), then for each request
 the groups ezdxf read, one "code value" line each; for "links", one line for
 each entity of model space (of the block, for "links:BLOCK") that names
 other objects, saying what it names (not by handle: the objects of a copy
-have handles of their own).
+have handles of their own); for "hatches" (and "hatches:BLOCK"), one line
+for each hatch and each entity that names a hatch among its reactors: where
+it is, whether the hatch is associative, and what each names, with "back"
+when that names it in turn; for "places", "NAME: numbers" lines of where
+each spline, ray, construction line, multiline, mesh and hatch of model
+space lies (points, directions, scales, pattern lines).
 """
 import re
 import sys
@@ -72,6 +78,83 @@ def links(doc, block):
             print(e.dxftype() + " " + "; ".join(line))
 
 
+def first_point(e):
+    """Where an entity of the hatch checks starts: its first vertex."""
+    if e.dxftype() == "HATCH":
+        if e.paths and hasattr(e.paths[0], "vertices"):
+            return value(tuple(e.paths[0].vertices[0])[:2])
+        return "nowhere"
+    if e.dxftype() == "LWPOLYLINE":
+        return value(tuple(e.get_points("xy")[0]))
+    return "nowhere"
+
+
+def hatches(doc, block):
+    for e in doc.blocks.get(block) if block else doc.modelspace():
+        here = f"{e.dxftype()} at {first_point(e)}"
+        if e.dxftype() == "HATCH":
+            line = [f"{here} associative {e.dxf.associative}"]
+            for path in e.paths:
+                for h in path.source_boundary_objects:
+                    target = doc.entitydb.get(h)
+                    if target is None:
+                        line.append("names none")
+                        continue
+                    back = e.dxf.handle in (target.get_reactors() or [])
+                    line.append(f"names {target.dxftype()} at {first_point(target)}"
+                                + (" back" if back else " not back"))
+            print("; ".join(line))
+        for h in e.get_reactors() or []:
+            target = doc.entitydb.get(h)
+            if target is None:
+                print(f"{here} reactor none")
+            elif target.dxftype() == "HATCH":
+                back = any(e.dxf.handle in p.source_boundary_objects for p in target.paths)
+                print(f"{here} reactor HATCH at {first_point(target)}"
+                      + (" back" if back else " not back"))
+
+
+def numbers(*values):
+    out = []
+    for v in values:
+        if hasattr(v, "__iter__"):
+            out += [repr(float(c)) for c in v]
+        else:
+            out.append(repr(float(v)))
+    return " ".join(out)
+
+
+def places(doc):
+    for e in doc.modelspace():
+        kind = e.dxftype()
+        if kind == "SPLINE":
+            for i, p in enumerate(e.control_points):
+                print(f"SPLINE control {i}: {numbers(p)}")
+            for i, p in enumerate(e.fit_points):
+                print(f"SPLINE fit {i}: {numbers(p)}")
+            print(f"SPLINE start tangent: {numbers(e.dxf.start_tangent)}")
+            print(f"SPLINE end tangent: {numbers(e.dxf.end_tangent)}")
+        elif kind in ("RAY", "XLINE"):
+            print(f"{kind} start: {numbers(e.dxf.start)}")
+            print(f"{kind} direction: {numbers(e.dxf.unit_vector)}")
+        elif kind == "MLINE":
+            print(f"MLINE scale: {numbers(e.dxf.scale_factor)}")
+            for i, v in enumerate(e.vertices):
+                print(f"MLINE vertex {i}: {numbers(v.location)}")
+                print(f"MLINE direction {i}: {numbers(v.line_direction)}")
+                print(f"MLINE miter {i}: {numbers(v.miter_direction)}")
+                print(f"MLINE params {i}: {numbers(*v.line_params)}")
+        elif kind == "MESH":
+            for i, p in enumerate(e.vertices):
+                print(f"MESH vertex {i}: {numbers(p)}")
+        elif kind == "HATCH":
+            for i, p in enumerate(e.paths[0].vertices):
+                print(f"HATCH vertex {i}: {numbers(p[:2])}")
+            print(f"HATCH pattern: {numbers(e.dxf.pattern_angle, e.dxf.pattern_scale)}")
+            for i, l in enumerate(e.pattern.lines):
+                print(f"HATCH line {i}: {numbers(l.angle, l.base_point, l.offset, *l.dash_length_items)}")
+
+
 def print_audit(doc):
     """ezdxf's audit of the drawing: "errors N fixes M", then a line for each."""
     auditor = doc.audit()
@@ -99,6 +182,12 @@ def main():
             continue
         if request == "links" or request.startswith("links:"):
             links(doc, request[6:])
+            continue
+        if request == "hatches" or request.startswith("hatches:"):
+            hatches(doc, request[8:])
+            continue
+        if request == "places":
+            places(doc)
             continue
         if request == "texts":
             # Files before AC1021 write a character their code page lacks

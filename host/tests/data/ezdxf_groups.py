@@ -16,6 +16,10 @@ A handle inside a group is compared as what it names: the handle itself for
 an object of the source file; the type and name of the object for the ones
 each reader makes of its own (the block records and layouts of an R12 file,
 the arrow blocks of a dimension style), whose handles are their own.
+The data of each XRECORD is compared once more as the two files hold it,
+"XRECORD (file): - CODE VALUE" and "+ ..." for what differs: ezdxf reads a
+record's groups from a 1001 on as extended data, and drops there what
+extended data cannot hold.
 """
 import sys
 
@@ -23,7 +27,7 @@ import ezdxf
 from ezdxf.entities.dxfentity import DXFEntity
 from ezdxf.lldxf import tagger
 from ezdxf.lldxf.tagwriter import TagCollector
-from ezdxf.lldxf.types import HEX_HANDLE_CODES
+from ezdxf.lldxf.types import BINARY_DATA, HEX_HANDLE_CODES, tag_type
 from ezdxf.lldxf.validator import is_binary_dxf_file
 
 from ezdxf_check import print_audit
@@ -56,16 +60,38 @@ def canonical(handle):
     return str(handle).upper().lstrip("0") or "0"
 
 
+def file_tags(path):
+    """The groups of the file as they lie in it."""
+    if is_binary_dxf_file(path):
+        with open(path, "rb") as f:
+            return list(tagger.binary_tags_loader(f.read()))
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        return list(tagger.ascii_tags_loader(f))
+
+
+def file_records(path):
+    """The groups of each XRECORD's data as the file holds them, after its
+    subclass marker, by handle."""
+    records, handle, inside = {}, None, False
+    for tag in file_tags(path):
+        if tag.code == 0:
+            handle = None
+            inside = tag.value == "XRECORD"
+        elif inside and handle is None and tag.code == 5:
+            handle = canonical(tag.value)
+        elif inside and handle is not None and handle not in records:
+            if tag.code == 100 and tag.value == "AcDbXrecord":
+                records[handle] = []
+        elif inside and handle in records:
+            records[handle].append((tag.code, tag.value))
+    return records
+
+
 def file_handles(path):
     """The handles of the entities and objects of the file, in file order:
     the 5 (105 of a dimension style) right after an object's 0 group, outside
     the header."""
-    if is_binary_dxf_file(path):
-        with open(path, "rb") as f:
-            tags = tagger.binary_tags_loader(f.read())
-    else:
-        with open(path, encoding="utf-8", errors="surrogateescape") as f:
-            tags = list(tagger.ascii_tags_loader(f))
+    tags = file_tags(path)
     handles, section, head = [], None, False
     previous = None
     for tag in tags:
@@ -162,6 +188,25 @@ class Groups:
         return out
 
 
+def record_groups(groups, record):
+    """A record's groups from the file as "CODE VALUE" lines, each value as
+    its code's type reads it (a handle as what it names)."""
+    out = []
+    for code, value in record:
+        if isinstance(value, (bytes, bytearray)):
+            value = value.hex().upper()
+        elif code in BINARY_DATA:
+            value = str(value).strip().upper()
+        elif code in HEX_HANDLE_CODES:
+            value = groups.key(str(value).strip())
+        elif tag_type(code) is float:
+            value = repr(float(value))
+        elif tag_type(code) is int:
+            value = str(int(value))
+        out.append(f"{code} {value}")
+    return out
+
+
 def differences(before, after):
     """Lines of what differs: "- ..." for before's, "+ ..." for after's."""
     import difflib
@@ -206,6 +251,11 @@ def main():
             continue
         for line in differences(source.of(entity), saved.of(other)):
             print(f"{title(entity)}: {line}")
+    source_records, saved_records = file_records(source_path), file_records(saved_path)
+    for handle, record in source_records.items():
+        kept = saved_records.get(handle, [])
+        for line in differences(record_groups(source, record), record_groups(saved, kept)):
+            print(f"XRECORD (file): {line}")
 
 
 if __name__ == "__main__":

@@ -25,7 +25,22 @@ line.
   minsert_no_rows   an array of block references with 71 0 (no rows);
   small_fields      the active viewport's snap, grid and aspect, a block with
                     attributes (flag 2), a line of true colour without an
-                    ACI, a dimension whose block is missing.
+                    ACI, a dimension whose block is missing;
+  xdata_binary      a line whose extended data holds binary chunks of 127
+                    bytes (from A0), 128 (from 00) and 1,000 (from 40), as
+                    ezdxf writes them (one group each, however long); a
+                    chunk's bytes count up from its first, wrapping at FF;
+  shapes            a spline (control and fit points, both tangents), a ray,
+                    a construction line, a multiline of three vertices, a
+                    mesh of four vertices and a hatch of ANSI31 at scale
+                    0.5 over the square 0,0 10,10, for copies to move,
+                    turn and scale;
+  xrecord_codes     records under the dictionary "SURVEY_DATA": "APPS",
+                    whose data holds a 1001 followed by groups of other
+                    codes (a 310 chunk of 300 bytes from 00, braces, a
+                    subclass marker of its own), and "TAIL", whose data
+                    ends in a 1001 and a 1000, which is read as its
+                    extended data.
 """
 import math
 import sys
@@ -215,9 +230,60 @@ def small_fields(version):
     return doc
 
 
+def chunk(size, first=0):
+    """Binary data of the size: the bytes first, first + 1 ..., wrapping at 256."""
+    return bytes((first + i) % 256 for i in range(size))
+
+
+def xdata_binary(version):
+    doc, msp = new(version)
+    doc.appids.add("SURVEY")
+    line = msp.add_line((0, 0), (10, 0))
+    line.set_xdata("SURVEY", [(1000, "scan"), (1004, chunk(127, 0xA0)), (1004, chunk(128)),
+                              (1070, 3), (1004, chunk(1000, 0x40))])
+    named["line"] = line.dxf.handle
+    return doc
+
+
+def shapes(version):
+    doc, msp = new(version)
+    spline = msp.add_open_spline([(0, 0), (10, 10), (20, 0), (30, 10)])
+    spline.fit_points = [(0, 0), (15, 5), (30, 10)]
+    spline.dxf.start_tangent = (1, 0, 0)
+    spline.dxf.end_tangent = (0, 1, 0)
+    msp.add_ray((1, 2), (1, 0))
+    msp.add_xline((3, 4), (0, 1))
+    msp.add_mline([(0, 0), (10, 0), (10, 10)])
+    mesh = msp.add_mesh()
+    with mesh.edit_data() as data:
+        data.vertices = [(0, 0, 0), (5, 0, 0), (0, 5, 0), (0, 0, 5)]
+        data.faces = [(0, 1, 2), (0, 1, 3)]
+    hatch = msp.add_hatch(color=2)
+    hatch.set_pattern_fill("ANSI31", scale=0.5)
+    hatch.paths.add_polyline_path([(0, 0), (10, 0), (10, 10), (0, 10)], is_closed=True)
+    return doc
+
+
+def xrecord_codes(version):
+    doc, msp = new(version)
+    doc.appids.add("SURVEY")
+    line = msp.add_line((0, 0), (10, 0))
+    data = doc.rootdict.add_new_dict("SURVEY_DATA")
+    apps = data.add_xrecord("APPS")
+    apps.reset([(1, "station"), (1001, "SURVEY"), (1000, "kerb"), (1070, 5), (40, 1.25),
+                (70, 3), (1004, chunk(40)), (310, chunk(300)), (102, "{SURVEY"),
+                (330, line.dxf.handle), (102, "}"), (100, "SurveyData"), (300, "after"),
+                (90, 7)])
+    tail = data.add_xrecord("TAIL")
+    tail.reset([(1, "station"), (40, 2.5), (1001, "SURVEY"), (1000, "kerb")])
+    named["APPS"] = apps.dxf.handle
+    named["TAIL"] = tail.dxf.handle
+    return doc
+
+
 CASES = {f.__name__: f for f in (hatch_patterns, xref_blocks, heavy_polylines, mtext_columns,
                                    hatch_associative, dimstyle_arrows, minsert_no_rows,
-                                   small_fields)}
+                                   small_fields, shapes, xdata_binary, xrecord_codes)}
 
 
 def edited(case, version, t):

@@ -11,7 +11,8 @@ the legend west of the site. Checked here:
     rounded down to 5 m, as many as reach the highest);
   - the hatches are drawn behind every other entity;
   - the two leaders run from the lowest and the highest point to their
-    MTEXT labels.
+    MTEXT labels, which stand at the drawing's text size ($TEXTSIZE) in its
+    current text style ($TEXTSTYLE).
 """
 import math
 import os
@@ -70,11 +71,16 @@ def check(drawing, transcript):
         problems.append("a band hatch lies in front of another entity")
 
     labels = 0
+    size, style = doc.header.get("$TEXTSIZE", 2.5), doc.header.get("$TEXTSTYLE", "Standard")
     for leader in msp.query("LEADER"):
         label = doc.entitydb.get(leader.dxf.get("annotation_handle", "0"))
         if label is not None and label.dxftype() == "MTEXT" and re.match(r"최[저고]점 N : ",
                                                                           label.text):
             labels += 1
+            height, named = label.dxf.get("char_height", 0.0), label.dxf.get("style", "Standard")
+            if height != size or named.upper() != style.upper():
+                problems.append(f"a point label stands at height {height} in style {named}, "
+                                f"the drawing's text at {size} in {style}")
     if labels != 2:
         problems.append(f"{labels} leaders carry the labels of the lowest and highest point")
     return problems
