@@ -3,8 +3,13 @@
 
 A case is a folder under tests/cases/ holding:
   input.scr      the commands and answers, fed to cadhost on standard input
+                 (a file that is no UTF-8 text is fed as its bytes)
   expected.txt   the transcript cadhost must write, byte for byte
   args           (optional) cadhost's arguments, one per line
+  env            (optional) settings for cadhost's environment, one
+                 NAME=VALUE a line
+  errors         (optional) what cadhost must write on its error output,
+                 byte for byte (without it the error output is not checked)
   exit           (optional) the expected exit status (default 0)
   dxf            (optional) checks of drawings the case writes, one per line:
                  "<file> <DXF type> <count>"; every file named is also
@@ -12,8 +17,10 @@ A case is a folder under tests/cases/ holding:
   work/          (optional) files copied into the case's working folder
                  before the run (a Support folder with zwcad.lsp, drawings)
   check.py       (optional) further checks of what the run left, run with
-                 this interpreter as "check.py WORKDIR"; it prints each
-                 problem it finds and exits non-zero when there is one
+                 this interpreter as "check.py WORKDIR" with CADHOST in
+                 its environment naming the cadhost program (for rows of
+                 further runs); it prints each problem it finds and exits
+                 non-zero when there is one
 
 In every one of these files {work} stands for the case's working folder and
 {bin} for the folder of this build's programs and plug-in modules. The run
@@ -109,9 +116,20 @@ def main():
         if os.path.isdir(os.path.join(case, "work")):
             copy_work(os.path.join(case, "work"), work, values)
         args = [substitute(a, values) for a in read(os.path.join(case, "args"), "").splitlines() if a.strip()]
-        script = substitute(read(os.path.join(case, "input.scr"), ""), values)
+        script = b""
+        if os.path.exists(os.path.join(case, "input.scr")):
+            with open(os.path.join(case, "input.scr"), "rb") as f:
+                script = f.read()
+            try:
+                script = substitute(script.decode("utf-8"), values).encode("utf-8")
+            except UnicodeDecodeError:
+                pass  # fed as it is, as a user's editor saved it
         env = dict(os.environ, TUVEL_HOST_HOME=os.path.join(work, ".host-home"))
-        run = subprocess.run([cadhost] + args, input=script.encode("utf-8"), cwd=work,
+        for setting in read(os.path.join(case, "env"), "").splitlines():
+            if "=" in setting:
+                name, value = setting.split("=", 1)
+                env[name.strip()] = substitute(value.strip(), values)
+        run = subprocess.run([cadhost] + args, input=script, cwd=work,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
         transcript = run.stdout.decode("utf-8", errors="replace")
         # Paths of the working and program folders read as {work} and {bin}
@@ -131,13 +149,20 @@ def main():
             diff = difflib.unified_diff(expected.splitlines(True), transcript.splitlines(True),
                                         "expected.txt", "transcript")
             failures.append("transcript differs:\n" + "".join(diff))
+        expected_errors = read(os.path.join(case, "errors"))
+        if expected_errors is not None:
+            errors = run.stderr.decode("utf-8", errors="replace")
+            errors = errors.replace(work, "{work}").replace(values["bin"], "{bin}")
+            if errors != expected_errors:
+                failures.append(f"error output {errors!r}, expected {expected_errors!r}")
         dxf = read(os.path.join(case, "dxf"))
         if dxf:
             failures += check_dxf(substitute(dxf, values).splitlines(), work)
         check = os.path.join(case, "check.py")
         if os.path.exists(check):
             result = subprocess.run([sys.executable, check, work], stdout=subprocess.PIPE,
-                                    stderr=subprocess.STDOUT, timeout=120)
+                                    stderr=subprocess.STDOUT, timeout=120,
+                                    env=dict(env, CADHOST=cadhost))
             if result.returncode != 0:
                 failures.append("check.py:\n" + result.stdout.decode("utf-8", errors="replace"))
         if run.stderr:

@@ -61,7 +61,7 @@ TEST_F(CadhostRunTest, Options)
     EXPECT_EQ(run({"a.dxf", "b.dxf"}, ""), 2);
     EXPECT_EQ(run({"--script"}, ""), 2);
     EXPECT_EQ(run({"--script", (dir / "none.scr").string()}, ""), 1);
-    EXPECT_TRUE(said("cannot read the script"));
+    EXPECT_EQ(errors, "cadhost: cannot read the script '" + (dir / "none.scr").string() + "'\n");
 }
 
 TEST_F(CadhostRunTest, StartupScriptLoadsTheModulesItCan)
@@ -340,6 +340,68 @@ TEST_F(CadhostRunTest, ScriptsRunAsTheirAuthorsMeantThem)
         EXPECT_FALSE(said("Unknown command")) << output;
         EXPECT_TRUE(said("Drawing saved to \"" + named + "\".")) << output;
     }
+}
+
+// Input that cannot be lines of commands is refused in one line of the
+// error output naming why, with status 1: a script file before anything
+// runs, input from a stream at the line that shows it (nothing of it runs
+// from there on). UTF-16 text (Notepad's "Unicode") would otherwise run as
+// one unknown command a line, a script without line breaks be held whole
+// many times over, and a folder run as an empty script.
+TEST_F(CadhostRunTest, InputThatIsNoLinesOfCommandsIsRefusedSayingWhy)
+{
+    const std::string commands = "POINT\r\n1,1\r\n";
+    auto utf16 = [&](bool big, bool mark) {
+        std::string out = mark ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char c : commands)
+            out += big ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    const std::string bound = std::to_string(host::kLongestInputLine);
+    const std::string noBreak(host::kLongestInputLine + 1, 'x');
+    const std::string notepad =
+        " text (as Notepad saves \"Unicode\"), not UTF-8 (save it as UTF-8)";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+        bool ran; // a command ran before the line that shows it
+    } cases[] = {
+        {"UTF-16 LE with its mark", utf16(false, true), "is UTF-16 LE" + notepad, false},
+        {"UTF-16 BE with its mark", utf16(true, true), "is UTF-16 BE" + notepad, false},
+        {"UTF-16 LE without a mark", utf16(false, false), "is UTF-16 LE" + notepad, false},
+        {"UTF-16 BE without a mark", utf16(true, false), "is UTF-16 BE" + notepad, false},
+        {"no line break within the bound", noBreak,
+         "holds no line break within " + bound +
+             " bytes (line 1), not one command or answer a line",
+         false},
+        {"a line past the bound after a command", commands + noBreak + "\n",
+         "holds no line break within " + bound +
+             " bytes (line 3), not one command or answer a line",
+         true},
+    };
+    const std::string script = (dir / "job.scr").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(script, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(run({"--no-startup", "--script", script}, ""), 1);
+        EXPECT_EQ(errors, "cadhost: the script '" + script + "' " + c.reason + ".\n");
+        EXPECT_EQ(output, "") << "refused before anything ran";
+
+        EXPECT_EQ(run({"--no-startup"}, c.bytes), 1);
+        const std::string refusal =
+            "cadhost: the input " + c.reason + "; the session ends there.\n";
+        // What ran before the refusal changed the drawing, which is said after.
+        EXPECT_EQ(c.ran ? errors.substr(0, refusal.size()) : errors, refusal);
+        EXPECT_EQ(said("Command: POINT"), c.ran) << output;
+        EXPECT_FALSE(said("Unknown command")) << output;
+    }
+    std::filesystem::remove(script);
+    std::filesystem::create_directory(script);
+    EXPECT_EQ(run({"--no-startup", "--script", script}, ""), 1);
+    EXPECT_EQ(errors,
+              "cadhost: the script '" + script + "' is a folder, not a file of commands.\n");
+    EXPECT_EQ(output, "");
 }
 
 } // namespace
