@@ -16,6 +16,7 @@
 
 #include "HostDxf.h"
 #include "HostFormat.h"
+#include "HostMemory.h"
 #include "HostPath.h"
 #include "AppInternal.h"
 
@@ -335,6 +336,9 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
             return 1;
         }
     }
+    // Said once, before the session, as the limit holds for all of it.
+    if (const std::string memory = hostMemorySettingProblem(); !memory.empty())
+        errors << "cadhost: " << memory << "\n";
     std::unique_ptr<ConsoleUi> ui;
     if (opts->script)
         ui = std::make_unique<ConsoleUi>(script, output);

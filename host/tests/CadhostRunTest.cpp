@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "HostMemory.h"
 #include "host_drawing/DxfFileReads.h"
 
 namespace {
@@ -402,6 +403,33 @@ TEST_F(CadhostRunTest, InputThatIsNoLinesOfCommandsIsRefusedSayingWhy)
     EXPECT_EQ(errors,
               "cadhost: the script '" + script + "' is a folder, not a file of commands.\n");
     EXPECT_EQ(output, "");
+}
+
+// A memory limit that is no size is said once, before the session, with the
+// limit used instead; the session goes on under it.
+TEST_F(CadhostRunTest, AMalformedMemoryLimitIsSaidOnce)
+{
+    const char* before = std::getenv("TUVEL_MEMORY_LIMIT");
+    const std::string kept = before ? before : "";
+    setenv("TUVEL_MEMORY_LIMIT", "12X", 1);
+    const int status = run({"--no-startup"}, "(princ 7)\n(princ 8)\n");
+    const std::string told = errors;
+    const std::string expected = "cadhost: " + hostMemorySettingProblem() + "\n";
+    setenv("TUVEL_MEMORY_LIMIT", "2G", 1);
+    const int wellFormed = run({"--no-startup"}, "(princ 7)\n");
+    const std::string quiet = errors;
+    if (before)
+        setenv("TUVEL_MEMORY_LIMIT", kept.c_str(), 1);
+    else
+        unsetenv("TUVEL_MEMORY_LIMIT");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(wellFormed, 0);
+    EXPECT_EQ(quiet, "");
+    EXPECT_NE(expected.find("TUVEL_MEMORY_LIMIT \"12X\" is no memory size"), std::string::npos)
+        << expected;
+    EXPECT_NE(expected.find("four fifths of the machine's memory, "), std::string::npos);
+    EXPECT_EQ(expected.find('\n'), expected.size() - 1) << "one line";
+    EXPECT_EQ(told, expected) << "said once";
 }
 
 } // namespace
