@@ -153,17 +153,19 @@ TEST_F(AppDocumentTest, SaveCloseAndReopen)
     EXPECT_EQ(handles().size(), 1u);
 }
 
-// A name typed without extension names a drawing file with ".dxf", as a CAD
-// program adds its own, at SAVEAS and OPEN alike; a file of the very name
-// typed, written so before, still opens.
+// A name typed without the drawing's extension names a drawing file with
+// ".dxf", as a CAD program adds its own, at SAVEAS and OPEN alike (a dot in
+// the name, "job.2024", is no extension of a drawing); a file of the very
+// name typed, written so before, still opens.
 TEST_F(AppDocumentTest, ANameWithoutExtensionIsADxfFile)
 {
     std::filesystem::create_directories(dir / "v1.2");
     run(L"CIRCLE", {L"3,4", L"2"});
     const std::pair<const char*, const char*> cases[] = {
-        {"site2", "site2.dxf"},   {"v1.2/site", "v1.2/site.dxf"},
-        {"plan.", "plan.dxf"},    {"plan.dwg", "plan.dxf"},
-        {"keep.dxf", "keep.dxf"}, {"v1.2/.hidden", "v1.2/.hidden.dxf"},
+        {"site2", "site2.dxf"},       {"v1.2/site", "v1.2/site.dxf"},
+        {"plan.", "plan.dxf"},        {"plan.dwg", "plan.dxf"},
+        {"keep.dxf", "keep.dxf"},     {"v1.2/.hidden", "v1.2/.hidden.dxf"},
+        {"job.2024", "job.2024.dxf"}, {"KEEP2.DXF", "KEEP2.DXF"},
     };
     for (const auto& [typed, written] : cases) {
         ASSERT_EQ(run(L"SAVEAS", {host::utf8ToWide((dir / typed).string())}), RTNORM) << typed;
@@ -172,6 +174,7 @@ TEST_F(AppDocumentTest, ANameWithoutExtensionIsADxfFile)
                   host::utf8ToWide((dir / written).string()));
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "site2"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "job.2024"));
 
     run(L"CLOSE");
     ASSERT_EQ(run(L"OPEN", {host::utf8ToWide((dir / "site2").string())}), RTNORM);
@@ -180,11 +183,16 @@ TEST_F(AppDocumentTest, ANameWithoutExtensionIsADxfFile)
               host::utf8ToWide((dir / "site2.dxf").string()));
     EXPECT_EQ(handles().size(), 1u);
 
-    std::filesystem::copy_file(dir / "site2.dxf", dir / "older");
-    run(L"CLOSE");
-    ASSERT_EQ(run(L"OPEN", {host::utf8ToWide((dir / "older").string())}), RTNORM);
-    ASSERT_NE(app->currentDocument(), nullptr);
-    EXPECT_EQ(handles().size(), 1u) << "a drawing saved without extension before";
+    for (const char* older : {"older", "older.2023"}) {
+        SCOPED_TRACE(older);
+        std::filesystem::copy_file(dir / "site2.dxf", dir / older);
+        run(L"CLOSE");
+        ASSERT_EQ(run(L"OPEN", {host::utf8ToWide((dir / older).string())}), RTNORM);
+        ASSERT_NE(app->currentDocument(), nullptr);
+        EXPECT_EQ(std::wstring(app->currentDocument()->fileName()),
+                  host::utf8ToWide((dir / older).string()));
+        EXPECT_EQ(handles().size(), 1u) << "a drawing saved without extension before";
+    }
 }
 
 // The document is changed exactly when its database says so: after
