@@ -3,7 +3,7 @@
 // when the command starts: the failure is said, never followed by the
 // command's success message; what stays is what the command keeps (an
 // import its points, listed as the drawing holds them), and a command that
-// keeps nothing (Contour, TriToFace) is taken back whole. With
+// keeps nothing (Contour, TriToFace, HatchTri) is taken back whole. With
 // the limit lifted again the session undoes and saves as before.
 //
 // A sanitizer reserves more address space than any such limit allows:
@@ -95,8 +95,10 @@ std::string line(const char* name, std::size_t value)
     return std::string(name) + ": " + std::to_string(value) + "\n";
 }
 
-// TriToFace keeps nothing of a run memory stopped: the guard says so and
-// takes the faces made back. It does not call its work done.
+// TriToFace and HatchTri keep nothing of a run memory stopped: the guard
+// says so and takes what they made back. Neither calls its work done, and
+// memory that ran out is said once, not once for each hatch or face that
+// could not be made after it.
 TEST_F(OutOfMemoryTest, CommandsKeepWhatTheyKeepAndAreNotCalledDone)
 {
     struct Row {
@@ -111,6 +113,8 @@ TEST_F(OutOfMemoryTest, CommandsKeepWhatTheyKeepAndAreNotCalledDone)
     // clang-format off
     const Row rows[] = {
         {"TriToFace", {L"TriToFace"}, 256u << 10, dtmmsg::kFacesMade, L"3DFACE", srcDtmTin, false},
+        {"HatchTri", {L"HatchTri", L"[확인]", L""}, 256u << 10, dtmmsg::kAskLegendPoint, L"HATCH",
+         srcDtmTin, false},
     };
     // clang-format on
     script({L"OpenSurvPointFile", sampleSite(), L"Triangulate"});
@@ -131,6 +135,7 @@ TEST_F(OutOfMemoryTest, CommandsKeepWhatTheyKeepAndAreNotCalledDone)
             return out;
         });
         EXPECT_EQ(report, "memory said: 1\n"
+                          "memory lines over one: 0\n"
                           "memory boxes over one: 0\n"
                           "done said: 0\n" +
                               line("taken back", !row.keeps) + line("drawn kept", row.keeps) +
