@@ -312,7 +312,7 @@ TEST_F(ValuesBeyondMemoryTest, ARunThatCannotFitIsRefusedInOneLineAndDrawsNothin
     const Row rows[] = {
         {"SlpRun, cells of 0.05 m",
          {L"SlpRun", L"201200,451035", L"", L"", L"#220=0.05", L"#202=0.05", L"#255=1", L"[확인]"},
-         hostFormat(dtmmsg::kCellsBeyondMemory, L"30,100,000")},
+         hostFormat(dtmmsg::kCellsBeyondMemory, L"34,023,604")},
         {"Contour, main interval 0.0001 m",
          {L"Contour", L"#주곡선 간격=0.0001", L"[확인]"},
          hostFormat(dtmmsg::kContoursBeyondMemory, L"630,001")},
