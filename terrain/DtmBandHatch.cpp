@@ -19,6 +19,7 @@
 #include "HeldSelectionSet.h"
 #include "CSiteWork.h"
 #include "SiteUtil.h"
+#include "TerrainMessages.h"
 #include "TriangleWalk.h"
 #include "ZcDbEntities.h"
 #include "ZcEd.h"
@@ -75,8 +76,20 @@ int classOf(double e, const double* b, int n)
     return n - 2;
 }
 
-// One piece: summed, hatched and drawn as faces.
-void emitPiece(const std::vector<ZcGePoint3d>& piece, int cls, const ZcGePoint3d& normal,
+// Memory ran out while a creator made a piece's hatch or face: says so,
+// unless that creator has (a hatch's says so, a face's does not).
+void tellOutOfMemory(unsigned long long notesBefore)
+{
+    if (qv::report::outOfMemoryNotes() != notesBefore)
+        return;
+    qv::report::noteOutOfMemory();
+    zcutPrintf(L"\n%s", dtm::kMsgOutOfMemory);
+}
+
+// One piece: summed, hatched and drawn as faces. False when memory ran out
+// making its hatch or a face (said once): the pieces after it would only
+// fail, and say it, again.
+bool emitPiece(const std::vector<ZcGePoint3d>& piece, int cls, const ZcGePoint3d& normal,
                const wchar_t* layer, const int* colours, double* areas, bool hatch, bool faces,
                double* surfaces)
 {
@@ -90,44 +103,52 @@ void emitPiece(const std::vector<ZcGePoint3d>& piece, int cls, const ZcGePoint3d
     if (surfaces)
         surfaces[cls] += CDtm::polygonArea3D(loop, n, normal);
     if (area <= 0.0)
-        return;
+        return true;
     const int colour = colours ? colours[cls] : 256;
+    // A hatch or face that cannot be made otherwise is left out; the areas
+    // count all the same.
+    auto made = [](unsigned long long notesBefore, int rc) {
+        if (rc != static_cast<int>(Zcad::eOutOfMemory))
+            return true;
+        tellOutOfMemory(notesBefore);
+        return false;
+    };
     if (hatch) {
         loop.append(piece.front());
-        // A hatch that cannot be made is left out; the areas count all the same.
-        (void)CDtm::createSolidHatch(loop, layer, colour, srcDtmTin, nullptr);
+        const unsigned long long notes = qv::report::outOfMemoryNotes();
+        if (!made(notes, CDtm::createSolidHatch(loop, layer, colour, srcDtmTin, nullptr)))
+            return false;
     }
     if (faces) {
-        if (n <= 4) {
-            (void)SiteUtil::createFace(n, piece.data(), colour, layer, srcDtmAnalysis);
-        } else if (n == 5) {
+        const unsigned long long notes = qv::report::outOfMemoryNotes();
+        if (n <= 4)
+            return made(notes,
+                        SiteUtil::createFace(n, piece.data(), colour, layer, srcDtmAnalysis));
+        if (n == 5) {
             const ZcGePoint3d a[3] = {piece[0], piece[1], piece[2]};
             const ZcGePoint3d b[4] = {piece[2], piece[3], piece[4], piece[0]};
-            (void)SiteUtil::createFace(3, a, colour, layer, srcDtmAnalysis);
-            (void)SiteUtil::createFace(4, b, colour, layer, srcDtmAnalysis);
+            return made(notes, SiteUtil::createFace(3, a, colour, layer, srcDtmAnalysis)) &&
+                   made(notes, SiteUtil::createFace(4, b, colour, layer, srcDtmAnalysis));
         }
     }
+    return true;
 }
 
-} // namespace
-
-int CDtm::hatchTriangle(const ZcGePoint3d tri[3], const double* bounds, int n, const wchar_t* layer,
-                        const int* colours, double* areas, bool hatch, bool faces, double* surfaces)
+// The band pieces of one triangle (CDtm::hatchTriangle); false when memory
+// ran out making one, the pieces after it left out.
+bool bandPieces(const ZcGePoint3d tri[3], const double* bounds, int n, const wchar_t* layer,
+                const int* colours, double* areas, bool hatch, bool faces, double* surfaces)
 {
-    if (!bounds || n < 2)
-        return 0;
     ZcGePoint3d normal(0.0, 0.0, 0.0);
-    unitNormOfTri(tri, normal);
+    CDtm::unitNormOfTri(tri, normal);
     const double zmin = std::min({tri[0].z, tri[1].z, tri[2].z});
     const double zmax = std::max({tri[0].z, tri[1].z, tri[2].z});
     const std::vector<ZcGePoint3d> whole{tri[0], tri[1], tri[2]};
     const int lowClass = classOf(zmin, bounds, n);
     const int highClass = classOf(zmax, bounds, n);
-    if (lowClass == highClass) {
-        emitPiece(whole, classOf((tri[0].z + tri[1].z + tri[2].z) / 3.0, bounds, n), normal, layer,
-                  colours, areas, hatch, faces, surfaces);
-        return 0;
-    }
+    if (lowClass == highClass)
+        return emitPiece(whole, classOf((tri[0].z + tri[1].z + tri[2].z) / 3.0, bounds, n), normal,
+                         layer, colours, areas, hatch, faces, surfaces);
     // Class i holds the slab above bound i (none for class 0) up to bound
     // i + 1 (none for the last class).
     for (int i = lowClass; i <= highClass; ++i) {
@@ -136,9 +157,26 @@ int CDtm::hatchTriangle(const ZcGePoint3d tri[3], const double* bounds, int n, c
             clipAtLevel(piece, bounds[i], true);
         if (i < n - 2 && piece.size() >= 3)
             clipAtLevel(piece, bounds[i + 1], false);
-        if (piece.size() >= 3)
-            emitPiece(piece, i, normal, layer, colours, areas, hatch, faces, surfaces);
+        if (piece.size() >= 3 &&
+            !emitPiece(piece, i, normal, layer, colours, areas, hatch, faces, surfaces))
+            return false;
     }
+    return true;
+}
+
+// Ends the walk of a band map once memory ran out: it has been said once,
+// and what the map made so far is no map.
+struct BandMemoryRanOut {};
+
+} // namespace
+
+int CDtm::hatchTriangle(const ZcGePoint3d tri[3], const double* bounds, int n, const wchar_t* layer,
+                        const int* colours, double* areas, bool hatch, bool faces, double* surfaces)
+{
+    if (!bounds || n < 2)
+        return 0;
+    // Memory that ran out has been said; the caller asks the note.
+    (void)bandPieces(tri, bounds, n, layer, colours, areas, hatch, faces, surfaces);
     return 0;
 }
 
@@ -161,7 +199,8 @@ int CDtm::hatchTriangles(const double* bounds, int n, const wchar_t* layer, cons
     int rc = 0;
     try {
         rc = dtm::walkTriangles(*this, boundary, current, [&](const ZcGePoint3d tri[3]) {
-            hatchTriangle(tri, bounds, n, layer, colours, areas, hatch, faces, surfaces);
+            if (!bandPieces(tri, bounds, n, layer, colours, areas, hatch, faces, surfaces))
+                throw BandMemoryRanOut{};
             double plan = 0.0, surface = 0.0;
             triArea3D(tri, plan, surface);
             // Each part of the model reaches here once, so the plan total is
@@ -187,6 +226,8 @@ int CDtm::hatchTriangles(const double* bounds, int n, const wchar_t* layer, cons
                     zcedCommand(RTSTR, L"DRAWORDER", RTENAME, ent, RTSTR, L"", RTSTR, L"f", RTNONE);
             }
         }
+    } catch (const BandMemoryRanOut&) {
+        rc = RTERROR;
     } catch (const std::bad_alloc&) {
         qv::report::caught(L"CDtm::hatchTriangles");
         rc = RTERROR;

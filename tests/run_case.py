@@ -3,8 +3,11 @@
 
 A case is a folder under tests/cases/ holding:
   input.scr      the commands and answers, fed to cadhost on standard input
+                 (a file that is no UTF-8 text is fed as its bytes)
   expected.txt   the transcript cadhost must write, byte for byte
   args           (optional) cadhost's arguments, one per line
+  env            (optional) settings for cadhost's environment, one
+                 NAME=VALUE a line
   exit           (optional) the expected exit status (default 0)
   stderr         (optional) the error output cadhost must write, byte for
                  byte (an empty file: none at all); without it the error
@@ -15,8 +18,10 @@ A case is a folder under tests/cases/ holding:
   work/          (optional) files copied into the case's working folder
                  before the run (a Support folder with zwcad.lsp, drawings)
   check.py       (optional) further checks of what the run left, run with
-                 this interpreter as "check.py WORKDIR"; it prints each
-                 problem it finds and exits non-zero when there is one
+                 this interpreter as "check.py WORKDIR" with CADHOST in
+                 its environment naming the cadhost program (for rows of
+                 further runs); it prints each problem it finds and exits
+                 non-zero when there is one
   readonly       (optional) files of the working folder, one a line, made
                  read-only (mode 0444) before the run
 
@@ -117,15 +122,27 @@ def main():
         if os.path.isdir(os.path.join(case, "work")):
             copy_work(os.path.join(case, "work"), work, values)
         args = [substitute(a, values) for a in read(os.path.join(case, "args"), "").splitlines() if a.strip()]
-        script = substitute(read(os.path.join(case, "input.scr"), ""), values)
-        # A byte that is no UTF-8 rides through the text as an escape of its own.
-        script = re.sub(r"\{0x([0-9a-fA-F]{2})\}", lambda m: chr(0xDC00 + int(m.group(1), 16))
-                        if int(m.group(1), 16) >= 0x80 else chr(int(m.group(1), 16)), script)
+        script = b""
+        if os.path.exists(os.path.join(case, "input.scr")):
+            with open(os.path.join(case, "input.scr"), "rb") as f:
+                script = f.read()
+            try:
+                text = substitute(script.decode("utf-8"), values)
+                # A byte that is no UTF-8 rides through the text as an escape of its own.
+                text = re.sub(r"\{0x([0-9a-fA-F]{2})\}", lambda m: chr(0xDC00 + int(m.group(1), 16))
+                              if int(m.group(1), 16) >= 0x80 else chr(int(m.group(1), 16)), text)
+                script = text.encode("utf-8", "surrogateescape")
+            except UnicodeDecodeError:
+                pass  # fed as it is, as a user's editor saved it
         for name in read(os.path.join(case, "readonly"), "").splitlines():
             if name.strip():
                 os.chmod(os.path.join(work, substitute(name.strip(), values)), 0o444)
         env = dict(os.environ, TUVEL_HOST_HOME=os.path.join(work, ".host-home"))
-        run = subprocess.run([cadhost] + args, input=script.encode("utf-8", "surrogateescape"), cwd=work,
+        for setting in read(os.path.join(case, "env"), "").splitlines():
+            if "=" in setting:
+                name, value = setting.split("=", 1)
+                env[name.strip()] = substitute(value.strip(), values)
+        run = subprocess.run([cadhost] + args, input=script, cwd=work,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
         transcript = run.stdout.decode("utf-8", errors="replace")
         # Paths of the working and program folders read as {work} and {bin}
@@ -158,7 +175,8 @@ def main():
         check = os.path.join(case, "check.py")
         if os.path.exists(check):
             result = subprocess.run([sys.executable, check, work], stdout=subprocess.PIPE,
-                                    stderr=subprocess.STDOUT, timeout=120)
+                                    stderr=subprocess.STDOUT, timeout=120,
+                                    env=dict(env, CADHOST=cadhost))
             if result.returncode != 0:
                 failures.append("check.py:\n" + result.stdout.decode("utf-8", errors="replace"))
         if run.stderr:

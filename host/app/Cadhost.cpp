@@ -16,6 +16,7 @@
 
 #include "HostDxf.h"
 #include "HostFormat.h"
+#include "HostMemory.h"
 #include "HostPath.h"
 #include "AppInternal.h"
 
@@ -64,10 +65,17 @@ std::string cadhostUsage()
            "given (the dialog is then cancelled), when the last save did not happen,\n"
            "and which drawings have changes that were not saved at the end.\n"
            "\n"
+           "The input is UTF-8 text (a byte-order mark before it is dropped), one\n"
+           "command or answer a line. A script file, or standard input from a file, that\n"
+           "is UTF-16 text, holds a line longer than 1048576 bytes or is a folder is\n"
+           "refused before anything runs, saying why on the error output; input from a\n"
+           "pipe or a terminal is refused so at the line that shows it, and the session\n"
+           "ends there.\n"
+           "\n"
            "Exit status: 0 when the input ran to its end or QUIT ended the session,\n"
-           "1 when the script cannot be read, 2 for wrong options, 3 when a command kept\n"
-           "asking for answers after the input had ended, 4 when the last save the input\n"
-           "asked for (QSAVE, SAVEAS) did not happen.\n";
+           "1 when the script cannot be read or its input was refused, 2 for wrong\n"
+           "options, 3 when a command kept asking for answers after the input had ended,\n"
+           "4 when the last save the input asked for (QSAVE, SAVEAS) did not happen.\n";
 }
 
 namespace {
@@ -300,14 +308,37 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
         output << cadhostUsage();
         return 0;
     }
+    // Input that cannot be lines of commands is refused before anything
+    // runs where it can be told (a script file, standard input from a file or
+    // a folder); from a pipe or a terminal, at the line that shows it.
+    const std::string inputName =
+        opts->script ? "the script '" + *opts->script + "'" : std::string("the input");
     std::ifstream script;
     if (opts->script) {
-        script.open(hostResolvePath(hostPathToWide(*opts->script)));
-        if (!script) {
-            output << "cadhost: cannot read the script '" << *opts->script << "'\n";
+        const std::string path = hostResolvePath(hostPathToWide(*opts->script));
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const std::string problem = fd >= 0 ? inputFileProblem(fd) : std::string();
+        if (fd >= 0)
+            ::close(fd);
+        if (!problem.empty()) {
+            errors << "cadhost: " << inputName << " " << problem << ".\n";
+            return 1;
+        }
+        if (fd >= 0)
+            script.open(path);
+        if (fd < 0 || !script) {
+            errors << "cadhost: cannot read the script '" << *opts->script << "'\n";
+            return 1;
+        }
+    } else if (&input == &std::cin) {
+        if (const std::string problem = inputFileProblem(0); !problem.empty()) {
+            errors << "cadhost: " << inputName << " " << problem << ".\n";
             return 1;
         }
     }
+    // Said once, before the session, as the limit holds for all of it.
+    if (const std::string memory = hostMemorySettingProblem(); !memory.empty())
+        errors << "cadhost: " << memory << "\n";
     std::unique_ptr<ConsoleUi> ui;
     if (opts->script)
         ui = std::make_unique<ConsoleUi>(script, output);
@@ -317,8 +348,10 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
         ui = std::make_unique<ConsoleUi>(input, output);
     ui->setVerbose(opts->verbose);
     ui->setInputEndHandler([&](std::wstring_view prompt) {
-        errors << "cadhost: the input ended at the prompt \"" << wideToUtf8(prompt)
-               << "\", which is cancelled.\n";
+        // Refused input did not end: the refusal says what happened.
+        if (ui->refusal().empty())
+            errors << "cadhost: the input ended at the prompt \"" << wideToUtf8(prompt)
+                   << "\", which is cancelled.\n";
     });
     ui->setNoticeHandler(
         [&](std::wstring_view text) { errors << "cadhost: " << wideToUtf8(text) << "\n"; });
@@ -355,6 +388,8 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
                     unsaved.push_back(doc->state().title);
     }
     ui->finishLine();
+    if (!ui->refusal().empty())
+        errors << "cadhost: " << inputName << " " << ui->refusal() << "; the session ends there.\n";
     if (opts->timings)
         timings.write(output);
     if (!notSaved.empty())
@@ -363,7 +398,7 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     for (const std::wstring& title : unsaved)
         errors << "cadhost: drawing \"" << wideToUtf8(title)
                << "\" has changes that were not saved.\n";
-    return !ranToEnd ? 3 : !notSaved.empty() ? 4 : 0;
+    return !ui->refusal().empty() ? 1 : !ranToEnd ? 3 : !notSaved.empty() ? 4 : 0;
 }
 
 } // namespace host

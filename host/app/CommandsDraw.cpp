@@ -1,6 +1,7 @@
 // CommandsDraw.cpp - POINT, LINE, PLINE, CIRCLE, TEXT, ERASE and LAYER,
 // with the prompt sequences of the command-line versions common CAD
 // programs use in their script files.
+#include <algorithm>
 #include <cmath>
 
 #include "HostFormat.h"
@@ -133,10 +134,30 @@ struct PlineState {
     }
 };
 
-// Arc leaving the last vertex along the current direction and ending at p.
+// Whether p lies on the line of the direction through from, behind it:
+// the arc that leaves from along the direction never comes back to that
+// line, and the one that would reach p has an infinite radius (its bulge
+// the tangent of a right angle: 1.6e16 and a length of 1e18).
+bool behindOnTangent(const ZcGePoint3d& from, double direction, const ZcGePoint3d& p)
+{
+    const double dx = p.x - from.x, dy = p.y - from.y;
+    const double across = dy * std::cos(direction) - dx * std::sin(direction);
+    const double along = dx * std::cos(direction) + dy * std::sin(direction);
+    return along < 0.0 && std::fabs(across) <= ZcGeContext::gTol.equalPoint();
+}
+
+constexpr const wchar_t* kNoArcBehind =
+    L"\nThe end point lies straight back along the arc's start direction; no arc goes there.";
+
+// Arc leaving the last vertex along the current direction and ending at p;
+// where no arc does (p straight behind), said, and nothing added.
 void addTangentArc(PlineState& s, const ZcGePoint3d& p)
 {
     const ZcGePoint3d& from = s.verts.back().pt;
+    if (behindOnTangent(from, s.direction(), p)) {
+        app().ui().print(kNoArcBehind);
+        return;
+    }
     double chord = angleOf(from, p);
     double half = signedAngle(chord - s.direction());
     s.add(p, std::tan(half / 2), chord + half);
@@ -243,7 +264,7 @@ void cmdPline()
                       p, &last, 0, L"Angle CEnter CLose Halfwidth Line Second Undo Width", &kw);
         if (rc == RTNORM) {
             if (p.distanceTo(last) > 0)
-                addTangentArc(s, p);
+                addTangentArc(s, p); // refused: the same prompt again
             continue;
         }
         if (rc != RTKWORD)
@@ -254,8 +275,12 @@ void cmdPline()
             if (s.verts.size() < 2)
                 continue;
             const ZcGePoint3d& first = s.verts.front().pt;
+            if (behindOnTangent(last, s.direction(), first)) {
+                app().ui().print(kNoArcBehind);
+                continue;
+            }
             double chord = angleOf(last, first);
-            double half = signedAngle(chord - s.direction());
+            double half = last.distanceTo(first) > 0 ? signedAngle(chord - s.direction()) : 0.0;
             s.verts.back().bulge = std::tan(half / 2);
             s.verts.back().startWidth = s.startWidth;
             s.verts.back().endWidth = s.endWidth;
@@ -268,7 +293,10 @@ void cmdPline()
             if (askPoint(L"\nSpecify end point of arc: ", q, &m, RSG_NONULL) != RTNORM)
                 break;
             double d = (m.x - last.x) * (q.y - last.y) - (m.y - last.y) * (q.x - last.x);
-            if (d == 0) {
+            // Points on one line within the drawing's tolerance: the arc
+            // through them would go round a circle of all but infinite radius.
+            if (std::fabs(d) <=
+                ZcGeContext::gTol.equalPoint() * std::max(q.distanceTo(last), m.distanceTo(last))) {
                 app().ui().print(L"\nThe three points lie on a line; no arc goes through them.");
                 continue;
             }

@@ -7,6 +7,8 @@
 
 #include <cassert>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace host {
 
@@ -229,8 +231,26 @@ Zcad::ErrorStatus DatabaseImpl::addObject(ZcDbObject* obj, const ZcDbObjectId& o
         return Zcad::eInvalidInput;
     if (obj->hostSlot())
         return Zcad::eAlreadyInDb;
-    if (!slot)
-        slot = newSlot();
+    // Once obj has joined, the database owns it: memory that ran out after
+    // that would have the caller delete an object the database still holds.
+    // So its slots, its sub-entities' and the undo records of their
+    // creation are had before (a slot left unused is a handle never used).
+    std::vector<ObjectSlot*> ready;
+    try {
+        const std::size_t subs = subSlotsWanted(obj);
+        if (recording()) {
+            if (undo.empty())
+                undo.emplace_back();
+            undo.back().records.reserve(1 + subs);
+        }
+        if (!slot)
+            slot = newSlot();
+        ready.reserve(subs);
+        for (std::size_t i = 0; i < subs; ++i)
+            ready.push_back(newSlot());
+    } catch (const std::bad_alloc&) {
+        return Zcad::eOutOfMemory;
+    }
     slot->obj = obj;
     slot->erased = false;
     slot->undoneCreation = false;
@@ -239,24 +259,45 @@ Zcad::ErrorStatus DatabaseImpl::addObject(ZcDbObject* obj, const ZcDbObjectId& o
     UndoAccess::setOpenMode(*obj, ZcDb::kForWrite);
     touch(slot);
     recordCreated(slot);
-    addSubEntities(obj);
+    addSubEntities(obj, ready);
     if (idOut)
         *idOut = ZcDbObjectId(slot);
     return Zcad::eOk;
 }
 
-void DatabaseImpl::addSubEntities(ZcDbObject* obj)
+std::size_t DatabaseImpl::subSlotsWanted(const ZcDbObject* obj)
+{
+    // Most objects have none: their class, asked once, says so.
+    const ZcRxClass* cls = obj->isA();
+    std::size_t n = 0;
+    if (cls->isDerivedFrom(ZcDbPolylineBase::desc())) {
+        const auto* p = static_cast<const ZcDbPolylineBase*>(obj);
+        for (const ZcDbEntity* v : p->vertexObjects())
+            n += !v->hostSlot();
+        n += !p->seqendHandle();
+    } else if (cls->isDerivedFrom(ZcDbBlockReference::desc())) {
+        const auto* b = static_cast<const ZcDbBlockReference*>(obj);
+        for (const ZcDbAttribute* a : b->attributes())
+            n += !a->hostSlot();
+        n += !b->attributes().empty() && !b->seqendHandle();
+    }
+    return n;
+}
+
+void DatabaseImpl::addSubEntities(ZcDbObject* obj, const std::vector<ObjectSlot*>& ready)
 {
     // Most objects have none: their class, asked once, says so.
     const ZcRxClass* cls = obj->isA();
     const bool polyline = cls->isDerivedFrom(ZcDbPolylineBase::desc());
     if (!polyline && !cls->isDerivedFrom(ZcDbBlockReference::desc()))
         return;
+    std::size_t used = 0;
+    auto nextSlot = [&]() { return used < ready.size() ? ready[used++] : newSlot(); };
     ZcDbObjectId ownerId = obj->objectId();
     auto addOne = [&](ZcDbEntity* e) {
         if (e->hostSlot())
             return;
-        ObjectSlot* s = newSlot();
+        ObjectSlot* s = nextSlot();
         s->obj = e;
         UndoAccess::setSlot(*e, s);
         UndoAccess::setOwnerRaw(*e, ownerId);
@@ -267,13 +308,13 @@ void DatabaseImpl::addSubEntities(ZcDbObject* obj)
         for (ZcDbEntity* v : p->vertexObjects())
             addOne(v);
         if (!p->seqendHandle())
-            p->setSeqendHandle(newSlot()->handle);
+            p->setSeqendHandle(nextSlot()->handle);
     } else {
         auto* b = static_cast<ZcDbBlockReference*>(obj);
         for (ZcDbAttribute* a : b->attributes())
             addOne(a);
         if (!b->attributes().empty() && !b->seqendHandle())
-            b->setSeqendHandle(newSlot()->handle);
+            b->setSeqendHandle(nextSlot()->handle);
     }
 }
 

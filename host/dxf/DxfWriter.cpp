@@ -492,12 +492,16 @@ std::wstring drawingPath(const std::wstring& path)
 
 std::wstring typedDrawingPath(const std::wstring& typed, bool toOpen)
 {
+    // Only the drawing's own extensions are kept as typed: "job.2024" or
+    // "site.v2" is a name with a dot in it, to which the extension is added.
+    auto endsIn = [&typed](std::wstring_view extension) {
+        return typed.size() > extension.size() &&
+               upper(typed.substr(typed.size() - extension.size())) == extension;
+    };
     const std::size_t name = typed.find_last_of(L"/\\");
-    const std::size_t dot = typed.find_last_of(L'.');
-    const bool hasExtension = dot != std::wstring::npos &&
-                              (name == std::wstring::npos || dot > name + 1) &&
-                              dot + 1 < typed.size();
-    if (hasExtension || typed.empty() || typed.back() == L'/' || typed.back() == L'\\')
+    const bool drawingExtension = (endsIn(L".DXF") || endsIn(L".DWG")) &&
+                                  (name == std::wstring::npos || name + 5 < typed.size());
+    if (drawingExtension || typed.empty() || typed.back() == L'/' || typed.back() == L'\\')
         return drawingPath(typed);
     const std::wstring withExtension = typed + (typed.back() == L'.' ? L"dxf" : L".dxf");
     if (toOpen) {

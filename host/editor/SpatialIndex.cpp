@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "host/DbUtil.h"
 
@@ -397,41 +398,62 @@ void SpatialIndex::limitDirty()
     // Past half the index's size, reading the changes again costs about
     // what building anew does, and keeping them costs more than the index:
     // the index is let go until the next query builds it.
-    if (mDirty.size() > std::max<std::size_t>(4096, mEntries.size() / 2)) {
-        clear();
-        std::vector<Entry>().swap(mEntries);
-        mBySlot.release();
-        std::vector<std::uint32_t>().swap(mBuiltStart);
-        std::vector<std::uint32_t>().swap(mBuiltEntries);
-        std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>().swap(mCells);
-        std::vector<std::uint32_t>().swap(mStamp);
-        std::unordered_map<ObjectSlot*, std::uint64_t>().swap(mDirty);
-        mValid = false;
-    }
+    if (mDirty.size() > std::max<std::size_t>(4096, mEntries.size() / 2))
+        letGo();
 }
 
+void SpatialIndex::letGo() noexcept
+{
+    clear();
+    std::vector<Entry>().swap(mEntries);
+    mBySlot.release();
+    std::vector<std::uint32_t>().swap(mBuiltStart);
+    std::vector<std::uint32_t>().swap(mBuiltEntries);
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>>().swap(mCells);
+    std::vector<std::uint32_t>().swap(mStamp);
+    std::unordered_map<ObjectSlot*, std::uint64_t>().swap(mDirty);
+    mValid = false;
+}
+
+// A change the index has no memory to note lets it go: the database's change
+// itself has happened (an entity appended is the drawing's), and the next
+// query builds the index anew.
 void SpatialIndex::entityAppended(ZcDbDatabase&, const ZcDbEntity& entity)
 {
     if (!mValid)
         return;
-    if (entity.ownerId() == mDb->modelSpaceId()) {
-        mDirty[entity.objectId().slot()] = ++mNextOrder;
-        limitDirty();
-    } else {
-        note(entity);
+    try {
+        if (entity.ownerId() == mDb->modelSpaceId()) {
+            mDirty[entity.objectId().slot()] = ++mNextOrder;
+            limitDirty();
+        } else {
+            note(entity);
+        }
+    } catch (const std::bad_alloc&) {
+        letGo();
     }
 }
 
 void SpatialIndex::entityModified(ZcDbDatabase&, const ZcDbEntity& entity)
 {
-    if (mValid)
+    if (!mValid)
+        return;
+    try {
         note(entity);
+    } catch (const std::bad_alloc&) {
+        letGo();
+    }
 }
 
 void SpatialIndex::entityErased(ZcDbDatabase&, const ZcDbEntity& entity, bool)
 {
-    if (mValid)
+    if (!mValid)
+        return;
+    try {
         note(entity);
+    } catch (const std::bad_alloc&) {
+        letGo();
+    }
 }
 
 void SpatialIndex::blockModified(ZcDbDatabase&, const ZcDbBlockTableRecord&)

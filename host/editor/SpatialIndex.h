@@ -59,6 +59,9 @@ private:
     // Gives up the changes noted (the index is built anew at the next
     // query) once they outnumber the entries.
     void limitDirty();
+    // Drops everything: the next query builds the index anew. Takes no
+    // memory.
+    void letGo() noexcept;
     void refresh();
     void clear();
     void rebuild();

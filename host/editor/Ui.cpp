@@ -573,28 +573,68 @@ std::wstring ConsoleUi::decodeLine(std::string_view bytes)
     return hostPathToWide(bytes);
 }
 
+std::optional<std::string> ConsoleUi::nextLineBytes(bool wait)
+{
+    if (!mRefusal.empty())
+        return std::nullopt;
+    std::string line;
+    if (mIn) {
+        if (!mIn->good() || mIn->peek() == std::char_traits<char>::eof())
+            return std::nullopt;
+        // Read up to the bound, not the whole of a line that never ends.
+        std::streambuf* in = mIn->rdbuf();
+        for (;;) {
+            const int c = in->sbumpc();
+            if (c == std::char_traits<char>::eof()) {
+                mIn->setstate(std::ios::eofbit);
+                break;
+            }
+            if (c == '\n')
+                break;
+            if (line.size() == kLongestInputLine) {
+                mRefusal = inputLineTooLong(mLinesRead + 1);
+                return std::nullopt;
+            }
+            line += static_cast<char>(c);
+        }
+    } else {
+        for (;;) {
+            const std::size_t nl = mFdBuffer.find('\n');
+            if (nl != std::string::npos) {
+                line.assign(mFdBuffer, 0, nl);
+                mFdBuffer.erase(0, nl + 1);
+                break;
+            }
+            if (mFdBuffer.size() > kLongestInputLine) {
+                mRefusal = inputLineTooLong(mLinesRead + 1);
+                return std::nullopt;
+            }
+            if (!fillFromFd(wait)) {
+                if (!wait || mFdBuffer.empty())
+                    return std::nullopt;
+                line = std::move(mFdBuffer);
+                mFdBuffer.clear();
+                break;
+            }
+        }
+    }
+    // A descriptor's read may bring a line past the bound and its break at once.
+    if (line.size() > kLongestInputLine)
+        mRefusal = inputLineTooLong(mLinesRead + 1);
+    else if (++mLinesRead == 1)
+        mRefusal = inputEncodingProblem(line);
+    return mRefusal.empty() ? std::optional<std::string>(std::move(line)) : std::nullopt;
+}
+
 std::optional<std::wstring> ConsoleUi::peekLine()
 {
     if (mPeeked)
         return mPeeked;
-    if (mIn) {
-        std::string line;
-        if (!mIn->good() || mIn->peek() == std::char_traits<char>::eof())
-            return std::nullopt;
-        std::getline(*mIn, line);
-        mPeeked = decodeLine(line);
-        return mPeeked;
-    }
-    for (;;) {
-        std::size_t nl = mFdBuffer.find('\n');
-        if (nl != std::string::npos) {
-            mPeeked = decodeLine(std::string_view(mFdBuffer).substr(0, nl));
-            mFdBuffer.erase(0, nl + 1);
-            return mPeeked;
-        }
-        if (!fillFromFd(false))
-            return std::nullopt;
-    }
+    std::optional<std::string> bytes = nextLineBytes(false);
+    if (!bytes)
+        return std::nullopt;
+    mPeeked = decodeLine(*bytes);
+    return mPeeked;
 }
 
 void ConsoleUi::dropPeekedLine()
@@ -610,27 +650,10 @@ std::optional<std::wstring> ConsoleUi::readLine()
         return l;
     }
     mOut.flush();
-    if (mIn) {
-        std::string line;
-        if (!std::getline(*mIn, line))
-            return std::nullopt;
-        return decodeLine(line);
-    }
-    for (;;) {
-        std::size_t nl = mFdBuffer.find('\n');
-        if (nl != std::string::npos) {
-            std::wstring l = decodeLine(std::string_view(mFdBuffer).substr(0, nl));
-            mFdBuffer.erase(0, nl + 1);
-            return l;
-        }
-        if (!fillFromFd(true)) {
-            if (mFdBuffer.empty())
-                return std::nullopt;
-            std::wstring l = decodeLine(mFdBuffer);
-            mFdBuffer.clear();
-            return l;
-        }
-    }
+    std::optional<std::string> bytes = nextLineBytes(true);
+    if (!bytes)
+        return std::nullopt;
+    return decodeLine(*bytes);
 }
 
 // ---------------------------------------------------------------------------

@@ -86,10 +86,11 @@ HOST_DRAWING_EXPORT Zcad::ErrorStatus writeDxfFile(const ZcDbDatabase& db, const
 // The path the host uses for a drawing name: ".dwg" (any case) becomes ".dxf".
 HOST_DRAWING_EXPORT std::wstring drawingPath(const std::wstring& path);
 // The drawing file a name typed by the user (OPEN, SAVEAS, the drawing on
-// cadhost's command line) means: a file name without extension takes
-// ".dxf", as a CAD program adds its own. To open, a file of the very name
-// typed that exists while the one with ".dxf" does not is taken as typed (a
-// drawing written so before). Then as drawingPath.
+// cadhost's command line) means: a file name that does not end in ".dxf" or
+// ".dwg" (any case) takes ".dxf", as a CAD program adds its own ("job.2024"
+// is "job.2024.dxf"). To open, a file of the very name typed that exists
+// while the one with ".dxf" does not is taken as typed (a drawing written so
+// before). Then as drawingPath.
 HOST_DRAWING_EXPORT std::wstring typedDrawingPath(const std::wstring& typed, bool toOpen);
 
 // ---------------------------------------------------------------------------

@@ -17,11 +17,17 @@
 #define HOST_HOSTMEMORY_H
 
 #include <cstddef>
+#include <string>
 
 #include "host_base_export.h"
 
 // The ceiling in bytes; 0 for none.
 HOST_BASE_EXPORT std::size_t hostMemoryCeiling();
+
+// A setting that is neither a size nor "off", for the program to tell its
+// user once: the value as set and the ceiling used instead. Empty when the
+// setting is absent or says a ceiling.
+HOST_BASE_EXPORT std::string hostMemorySettingProblem();
 
 // Holds this process to the ceiling from now on: its data may not grow past
 // it. A lower limit already set stays; a sanitizer's build, whose shadow

@@ -218,6 +218,27 @@ private:
     int mWaitDepth = 0;
 };
 
+// The console's input is UTF-8 text of lines (a UTF-8 byte-order mark
+// before the first is dropped). Input that cannot be that is refused before
+// its lines run; each of these gives the reason as the end of a sentence
+// whose subject is the input ("the script 'job.scr' " + reason), empty when
+// there is none.
+//
+// The most bytes a line may hold: a script is one command or answer a line
+// (a long LISP expression included), so that a file without line breaks is
+// not read whole as one line, many times its size in memory.
+inline constexpr std::size_t kLongestInputLine = std::size_t(1) << 20;
+// Input whose first bytes are these is UTF-16 text (by its byte-order mark,
+// or plainly by the zero bytes beside its ASCII characters).
+HOST_EXPORT std::string inputEncodingProblem(std::string_view start);
+// The given line (counted from 1) is longer than kLongestInputLine.
+HOST_EXPORT std::string inputLineTooLong(std::size_t line);
+// The input open on the descriptor, read from its offset without moving it:
+// a folder; a regular file checked whole for UTF-16 text and a line past
+// the bound. A pipe or terminal gives nothing here (ConsoleUi checks its
+// lines as it reads them).
+HOST_EXPORT std::string inputFileProblem(int fd);
+
 // Reads answers from a stream (never blocks beyond the stream) or from a file
 // descriptor polled without waiting for ESC directives, and writes the
 // transcript as UTF-8.
@@ -227,6 +248,10 @@ public:
     // Input from a file descriptor (standard input: 0).
     ConsoleUi(int fd, std::ostream& out);
     ~ConsoleUi() override;
+    // Why the input was refused (inputEncodingProblem of its first line, or
+    // a line past kLongestInputLine), empty while it is read: from the
+    // refusal on, the input reads as ended.
+    const std::string& refusal() const { return mRefusal; }
 
 protected:
     void write(std::wstring_view text) override;
@@ -236,6 +261,10 @@ protected:
 
 private:
     bool fillFromFd(bool wait);
+    // The bytes of the next line without its line break; nothing at the end
+    // of the input, once it is refused, or (wait false) when a descriptor
+    // has no whole line ready.
+    std::optional<std::string> nextLineBytes(bool wait);
     // A line of the input as text (a byte-order mark before the first dropped).
     std::wstring decodeLine(std::string_view bytes);
     std::istream* mIn = nullptr;
@@ -245,6 +274,8 @@ private:
     bool mFdEof = false;
     std::optional<std::wstring> mPeeked;
     bool mFirstLine = true;
+    std::size_t mLinesRead = 0;
+    std::string mRefusal;
 };
 
 // Answers from a list, transcript and events in memory.

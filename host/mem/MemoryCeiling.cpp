@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -113,20 +114,48 @@ std::size_t statusBytes(const char* key)
     return 0;
 }
 
+// The ceiling the setting gives: nothing when it is absent or says no size.
+std::optional<std::size_t> settingCeiling(const char* env)
+{
+    if (!env || !*env)
+        return std::nullopt;
+    if (std::strcmp(env, "off") == 0 || std::strcmp(env, "OFF") == 0)
+        return 0;
+    if (std::optional<std::size_t> set = parseSize(env); set && *set > 0)
+        return set;
+    return std::nullopt;
+}
+
+std::size_t defaultCeiling()
+{
+    static const std::size_t machine = machineMemory();
+    return machine / 5 * 4;
+}
+
 } // namespace
 
 std::size_t hostMemoryCeiling()
 {
     if (const std::size_t test = gTestCeiling.load())
         return test;
-    if (const char* env = std::getenv("TUVEL_MEMORY_LIMIT"); env && *env) {
-        if (std::strcmp(env, "off") == 0 || std::strcmp(env, "OFF") == 0)
-            return 0;
-        if (std::optional<std::size_t> set = parseSize(env); set && *set > 0)
-            return *set;
-    }
-    static const std::size_t machine = machineMemory();
-    return machine / 5 * 4;
+    if (std::optional<std::size_t> set = settingCeiling(std::getenv("TUVEL_MEMORY_LIMIT")))
+        return *set;
+    return defaultCeiling();
+}
+
+std::string hostMemorySettingProblem()
+{
+    const char* env = std::getenv("TUVEL_MEMORY_LIMIT");
+    if (!env || !*env || settingCeiling(env))
+        return {};
+    const std::size_t used = defaultCeiling();
+    char size[64];
+    std::snprintf(size, sizeof size, "%zu bytes (%.1f GB)", used,
+                  double(used) / (1024.0 * 1024.0 * 1024.0));
+    return std::string("TUVEL_MEMORY_LIMIT \"") + env +
+           "\" is no memory size (bytes, or a number followed by K, M or G; \"off\" for "
+           "none): it is ignored, and the memory limit is four fifths of the machine's memory, " +
+           size + ".";
 }
 
 bool hostHoldToMemoryCeiling()

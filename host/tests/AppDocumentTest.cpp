@@ -153,17 +153,19 @@ TEST_F(AppDocumentTest, SaveCloseAndReopen)
     EXPECT_EQ(handles().size(), 1u);
 }
 
-// A name typed without extension names a drawing file with ".dxf", as a CAD
-// program adds its own, at SAVEAS and OPEN alike; a file of the very name
-// typed, written so before, still opens.
+// A name typed without the drawing's extension names a drawing file with
+// ".dxf", as a CAD program adds its own, at SAVEAS and OPEN alike (a dot in
+// the name, "job.2024", is no extension of a drawing); a file of the very
+// name typed, written so before, still opens.
 TEST_F(AppDocumentTest, ANameWithoutExtensionIsADxfFile)
 {
     std::filesystem::create_directories(dir / "v1.2");
     run(L"CIRCLE", {L"3,4", L"2"});
     const std::pair<const char*, const char*> cases[] = {
-        {"site2", "site2.dxf"},   {"v1.2/site", "v1.2/site.dxf"},
-        {"plan.", "plan.dxf"},    {"plan.dwg", "plan.dxf"},
-        {"keep.dxf", "keep.dxf"}, {"v1.2/.hidden", "v1.2/.hidden.dxf"},
+        {"site2", "site2.dxf"},       {"v1.2/site", "v1.2/site.dxf"},
+        {"plan.", "plan.dxf"},        {"plan.dwg", "plan.dxf"},
+        {"keep.dxf", "keep.dxf"},     {"v1.2/.hidden", "v1.2/.hidden.dxf"},
+        {"job.2024", "job.2024.dxf"}, {"KEEP2.DXF", "KEEP2.DXF"},
     };
     for (const auto& [typed, written] : cases) {
         ASSERT_EQ(run(L"SAVEAS", {host::utf8ToWide((dir / typed).string())}), RTNORM) << typed;
@@ -172,6 +174,7 @@ TEST_F(AppDocumentTest, ANameWithoutExtensionIsADxfFile)
                   host::utf8ToWide((dir / written).string()));
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "site2"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "job.2024"));
 
     run(L"CLOSE");
     ASSERT_EQ(run(L"OPEN", {host::utf8ToWide((dir / "site2").string())}), RTNORM);
@@ -180,11 +183,16 @@ TEST_F(AppDocumentTest, ANameWithoutExtensionIsADxfFile)
               host::utf8ToWide((dir / "site2.dxf").string()));
     EXPECT_EQ(handles().size(), 1u);
 
-    std::filesystem::copy_file(dir / "site2.dxf", dir / "older");
-    run(L"CLOSE");
-    ASSERT_EQ(run(L"OPEN", {host::utf8ToWide((dir / "older").string())}), RTNORM);
-    ASSERT_NE(app->currentDocument(), nullptr);
-    EXPECT_EQ(handles().size(), 1u) << "a drawing saved without extension before";
+    for (const char* older : {"older", "older.2023"}) {
+        SCOPED_TRACE(older);
+        std::filesystem::copy_file(dir / "site2.dxf", dir / older);
+        run(L"CLOSE");
+        ASSERT_EQ(run(L"OPEN", {host::utf8ToWide((dir / older).string())}), RTNORM);
+        ASSERT_NE(app->currentDocument(), nullptr);
+        EXPECT_EQ(std::wstring(app->currentDocument()->fileName()),
+                  host::utf8ToWide((dir / older).string()));
+        EXPECT_EQ(handles().size(), 1u) << "a drawing saved without extension before";
+    }
 }
 
 // The document is changed exactly when its database says so: after
@@ -356,6 +364,60 @@ TEST_F(AppDocumentTest, DrawingCommands)
 
     run(L"ERASE", {L"ALL", L""});
     EXPECT_TRUE(handles().empty());
+}
+
+// A polyline arc that would have to end straight back along the direction
+// it leaves in has no finite radius: PLINE says so and asks again, as it does
+// for three points on a line, instead of a bulge of 1.6e16 (a curve 2e18
+// long that every later command would follow). Ahead along that direction
+// the arc is a straight segment.
+TEST_F(AppDocumentTest, PolylineArcsWithoutARadiusAreRefused)
+{
+    const wchar_t* behind = L"The end point lies straight back along the arc's start direction";
+    const wchar_t* onALine = L"The three points lie on a line; no arc goes through them.";
+    const struct {
+        const char* name;
+        std::vector<std::wstring> answers;
+        const wchar_t* refusal;
+        std::vector<double> bulges; // of the polyline made, in vertex order
+    } cases[] = {
+        {"an arc back to the start, then closed along the same line",
+         {L"100,300", L"A", L"180,300", L"100,300", L"CL"},
+         behind,
+         {0.0, 0.0}},
+        {"an arc back over a line",
+         {L"0,0", L"10,0", L"A", L"-5,0", L"10,10", L""},
+         behind,
+         {0.0, 1.0, 0.0}},
+        {"a second point beyond the end on its line",
+         {L"0,0", L"A", L"S", L"200,0.00000000001", L"100,0", L"L", L"0,5", L""},
+         onALine,
+         {0.0, 0.0}},
+        {"an arc ahead along the direction",
+         {L"0,0", L"10,0", L"A", L"20,0", L""},
+         nullptr,
+         {0.0, 0.0, 0.0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = handles().size();
+        ui.clearTranscript();
+        run(L"PLINE", c.answers);
+        EXPECT_EQ(c.refusal != nullptr && said(c.refusal), c.refusal != nullptr)
+            << host::wideToUtf8(transcript());
+        ASSERT_EQ(handles().size(), before + 1);
+        ZcDbObjectId id;
+        ASSERT_EQ(zcdbHandleToId(db(), handles().back().c_str(), id), Zcad::eOk);
+        ZcDbPolyline* pl = nullptr;
+        ASSERT_EQ(zcdbOpenObject(pl, id, ZcDb::kForRead), Zcad::eOk);
+        std::vector<double> bulges(pl->numVerts());
+        for (unsigned i = 0; i < pl->numVerts(); ++i)
+            pl->getBulgeAt(i, bulges[i]);
+        pl->close();
+        ASSERT_EQ(bulges.size(), c.bulges.size());
+        for (std::size_t i = 0; i < bulges.size(); ++i)
+            EXPECT_NEAR(bulges[i], c.bulges[i], 1e-9) << i;
+    }
 }
 
 TEST_F(AppDocumentTest, PeditJoinsAndClipboardCopies)

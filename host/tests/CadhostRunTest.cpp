@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "AppTestSupport.h"
+#include "HostMemory.h"
 #include "host_drawing/DxfFileReads.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(CadhostRunTest, Options)
     EXPECT_EQ(run({"a.dxf", "b.dxf"}, ""), 2);
     EXPECT_EQ(run({"--script"}, ""), 2);
     EXPECT_EQ(run({"--script", (dir / "none.scr").string()}, ""), 1);
-    EXPECT_TRUE(said("cannot read the script"));
+    EXPECT_EQ(errors, "cadhost: cannot read the script '" + (dir / "none.scr").string() + "'\n");
 }
 
 TEST_F(CadhostRunTest, StartupScriptLoadsTheModulesItCan)
@@ -340,6 +341,95 @@ TEST_F(CadhostRunTest, ScriptsRunAsTheirAuthorsMeantThem)
         EXPECT_FALSE(said("Unknown command")) << output;
         EXPECT_TRUE(said("Drawing saved to \"" + named + "\".")) << output;
     }
+}
+
+// Input that cannot be lines of commands is refused in one line of the
+// error output naming why, with status 1: a script file before anything
+// runs, input from a stream at the line that shows it (nothing of it runs
+// from there on). UTF-16 text (Notepad's "Unicode") would otherwise run as
+// one unknown command a line, a script without line breaks be held whole
+// many times over, and a folder run as an empty script.
+TEST_F(CadhostRunTest, InputThatIsNoLinesOfCommandsIsRefusedSayingWhy)
+{
+    const std::string commands = "POINT\r\n1,1\r\n";
+    auto utf16 = [&](bool big, bool mark) {
+        std::string out = mark ? (big ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char c : commands)
+            out += big ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    const std::string bound = std::to_string(host::kLongestInputLine);
+    const std::string noBreak(host::kLongestInputLine + 1, 'x');
+    const std::string notepad =
+        " text (as Notepad saves \"Unicode\"), not UTF-8 (save it as UTF-8)";
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string reason;
+        bool ran; // a command ran before the line that shows it
+    } cases[] = {
+        {"UTF-16 LE with its mark", utf16(false, true), "is UTF-16 LE" + notepad, false},
+        {"UTF-16 BE with its mark", utf16(true, true), "is UTF-16 BE" + notepad, false},
+        {"UTF-16 LE without a mark", utf16(false, false), "is UTF-16 LE" + notepad, false},
+        {"UTF-16 BE without a mark", utf16(true, false), "is UTF-16 BE" + notepad, false},
+        {"no line break within the bound", noBreak,
+         "holds no line break within " + bound +
+             " bytes (line 1), not one command or answer a line",
+         false},
+        {"a line past the bound after a command", commands + noBreak + "\n",
+         "holds no line break within " + bound +
+             " bytes (line 3), not one command or answer a line",
+         true},
+    };
+    const std::string script = (dir / "job.scr").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(script, std::ios::binary | std::ios::trunc) << c.bytes;
+        EXPECT_EQ(run({"--no-startup", "--script", script}, ""), 1);
+        EXPECT_EQ(errors, "cadhost: the script '" + script + "' " + c.reason + ".\n");
+        EXPECT_EQ(output, "") << "refused before anything ran";
+
+        EXPECT_EQ(run({"--no-startup"}, c.bytes), 1);
+        const std::string refusal =
+            "cadhost: the input " + c.reason + "; the session ends there.\n";
+        // What ran before the refusal changed the drawing, which is said after.
+        EXPECT_EQ(c.ran ? errors.substr(0, refusal.size()) : errors, refusal);
+        EXPECT_EQ(said("Command: POINT"), c.ran) << output;
+        EXPECT_FALSE(said("Unknown command")) << output;
+    }
+    std::filesystem::remove(script);
+    std::filesystem::create_directory(script);
+    EXPECT_EQ(run({"--no-startup", "--script", script}, ""), 1);
+    EXPECT_EQ(errors,
+              "cadhost: the script '" + script + "' is a folder, not a file of commands.\n");
+    EXPECT_EQ(output, "");
+}
+
+// A memory limit that is no size is said once, before the session, with the
+// limit used instead; the session goes on under it.
+TEST_F(CadhostRunTest, AMalformedMemoryLimitIsSaidOnce)
+{
+    const char* before = std::getenv("TUVEL_MEMORY_LIMIT");
+    const std::string kept = before ? before : "";
+    setenv("TUVEL_MEMORY_LIMIT", "12X", 1);
+    const int status = run({"--no-startup"}, "(princ 7)\n(princ 8)\n");
+    const std::string told = errors;
+    const std::string expected = "cadhost: " + hostMemorySettingProblem() + "\n";
+    setenv("TUVEL_MEMORY_LIMIT", "2G", 1);
+    const int wellFormed = run({"--no-startup"}, "(princ 7)\n");
+    const std::string quiet = errors;
+    if (before)
+        setenv("TUVEL_MEMORY_LIMIT", kept.c_str(), 1);
+    else
+        unsetenv("TUVEL_MEMORY_LIMIT");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(wellFormed, 0);
+    EXPECT_EQ(quiet, "");
+    EXPECT_NE(expected.find("TUVEL_MEMORY_LIMIT \"12X\" is no memory size"), std::string::npos)
+        << expected;
+    EXPECT_NE(expected.find("four fifths of the machine's memory, "), std::string::npos);
+    EXPECT_EQ(expected.find('\n'), expected.size() - 1) << "one line";
+    EXPECT_EQ(told, expected) << "said once";
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(HostAllocator, ReallocKeepsContents)
 }
 
 // The ceiling as the setting writes it; anything else is the default, four
-// fifths of the machine's memory.
+// fifths of the machine's memory, and a problem to tell.
 TEST(HostMemoryCeiling, TheSettingSaysTheCeiling)
 {
     const char* before = std::getenv("TUVEL_MEMORY_LIMIT");
@@ -75,6 +75,12 @@ TEST(HostMemoryCeiling, TheSettingSaysTheCeiling)
         SCOPED_TRACE(c.setting);
         setenv("TUVEL_MEMORY_LIMIT", c.setting, 1);
         EXPECT_EQ(hostMemoryCeiling(), c.ceiling);
+        // A value taken for the default is one to tell the user of.
+        const std::string problem = hostMemorySettingProblem();
+        EXPECT_EQ(problem.empty(), c.ceiling != byDefault) << problem;
+        EXPECT_EQ(problem.find(std::string("\"") + c.setting + "\" is no memory size") ==
+                      std::string::npos,
+                  c.ceiling != byDefault);
     }
     if (before)
         setenv("TUVEL_MEMORY_LIMIT", kept.c_str(), 1);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "DrawingReaders.h"
 #include "HostDxf.h"
 #include "HostRbChain.h"
+#include "MemoryLimit.h"
 #include "ZcDbObjects.h"
 #include "ZcRx.h"
 #include "host_drawing/DbImpl.h"
@@ -42,6 +44,7 @@ protected:
                                 {L"STORE", &store},
                                 {L"COUNT", &count},
                                 {L"GROW", &grow},
+                                {L"FILL", &fill},
                                 {L"NOTHING", &nothing}})
             ASSERT_EQ(zcedRegCmds->addCommand(L"UNDOTEST", (L"_" + std::wstring(name)).c_str(),
                                               name, 0, fn),
@@ -75,6 +78,32 @@ protected:
     {
         zcedCommand(RTSTR, L"_.UNDO", RTSTR, L"_M", RTNONE);
         line(9);
+    }
+    // Appends lines until the drawing refuses one, which it then deletes, as
+    // the suite's creators delete what the drawing did not take; filled says
+    // how many it took.
+    static void fill()
+    {
+        ZcDbDatabase* d = zcdbHostApplicationServices()->workingDatabase();
+        for (filled = 0;; ++filled) {
+            ZcDbBlockTableRecord* space = nullptr;
+            if (zcdbOpenObject(space, d->modelSpaceId(), ZcDb::kForWrite) != Zcad::eOk)
+                return;
+            auto* l = new (std::nothrow) ZcDbLine(ZcGePoint3d(0, filled, 0), ZcGePoint3d(1, 0, 0));
+            Zcad::ErrorStatus es = Zcad::eOutOfMemory;
+            try {
+                if (l)
+                    es = space->appendZcDbEntity(l);
+            } catch (const std::bad_alloc&) {
+                es = Zcad::eOutOfMemory;
+            }
+            space->close();
+            if (es != Zcad::eOk) {
+                delete l;
+                return;
+            }
+            l->close();
+        }
     }
     // Records the memory, sets a mark, then changes the memory with a line:
     // as a plug-in command behind its guard that sets a mark (DelDupPts).
@@ -213,7 +242,39 @@ protected:
     }
 
     static inline NumberMemory memory;
+    static inline std::size_t filled = 0;
 };
+
+// An entity appended when memory runs out is either the drawing's or, refused
+// with eOutOfMemory, still the caller's to delete: never both, so that the
+// drawing with what it took, and taken back, saves and reads again. Memory
+// runs out at another allocation for each room (an entity, its slot, its
+// handle, the record of its creation).
+TEST_F(UndoRedoTest, AnEntityTheDrawingHasNoMemoryForStaysTheCallers)
+{
+    if (!testsupport::memoryLimitUsable())
+        GTEST_SKIP() << "a sanitizer's reserved address space leaves no room for a limit";
+    for (std::size_t room = std::size_t(64) << 10; room <= (std::size_t(3) << 20);
+         room += std::size_t(48) << 10) {
+        SCOPED_TRACE(room);
+        const std::string report = testsupport::inChildUnderMemoryLimit(
+            room, [this] { run(L"FILL"); },
+            [this] {
+                std::string out = "saved: " + std::to_string(saves("filled.dxf")) + "\n";
+                run(L"U");
+                out += "saved after U: " + std::to_string(saves("undone.dxf")) + "\n";
+                ZcDbDatabase again(false, true);
+                out +=
+                    "read again: " +
+                    std::to_string(again.readDwgFile(
+                                       host::utf8ToWide((dir / "filled.dxf").string()).c_str()) ==
+                                   Zcad::eOk) +
+                    "\n";
+                return out;
+            });
+        EXPECT_EQ(report, "saved: 1\nsaved after U: 1\nread again: 1\n");
+    }
+}
 
 TEST_F(UndoRedoTest, OneUndoTakesBackACommandThatSetMarks)
 {

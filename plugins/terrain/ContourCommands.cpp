@@ -31,40 +31,96 @@ void giveBackMainWindow()
     }
 }
 
-// What a contour run makes of each level's line and of each crossing of a
-// level with an edge of the model (the smoothed vertices it gives) in the
-// drawing, with their records and undo: about 80 bytes a crossing on the
-// sample site. Taken low, so that only a run that could never be finished
-// is refused.
-constexpr double kBytesPerLine = 256.0;
-constexpr double kBytesPerVertex = 64.0;
+// What a contour run holds once made, each with its record in the drawing
+// and its undo: a contour polyline besides its vertices (about 900 bytes),
+// one vertex (16 bytes on the sample site), one label. Taken high, so that
+// a run the count lets start has the memory to end.
+constexpr double kBytesPerLine = 1024.0;
+constexpr double kBytesPerVertex = 32.0;
+constexpr double kBytesPerLabel = 1024.0;
+// What the run holds only while it runs: per edge of the model (its
+// adjacency and a level's crossings), per point (its coordinates), per
+// level (the table of levels).
+constexpr double kBytesPerEdge = 64.0;
+constexpr double kBytesPerPoint = 32.0;
+constexpr double kBytesPerLevel = 8.0;
 
-// The contour lines a range and interval draw (one a level) and the
-// vertices they have over the model, counted from its edges before any is
-// drawn.
+// The levels a range and interval draw, and, bounded from above before
+// any is drawn, what the run makes of them over the model: a level crosses
+// each triangle whose corners' elevations reach round it in one stretch,
+// which stays inside the triangle (so its length is at most the triangle's
+// perimeter) and is smoothed into a fixed number of vertices; a contour
+// line starts at a crossing of the model's outline or after a deleted
+// triangle, or closes round a point of the model in three stretches or more.
 struct ContourLoad {
-    double lines = 0.0;
-    double vertices = 0.0;
+    double levels = 0.0; // the count the refusal names
+    double bytes = 0.0;
 };
 ContourLoad contourLoad(const CDtm& model, double minimum, double maximum, double interval)
 {
     ContourLoad load;
-    load.lines = std::floor((maximum - minimum) / interval) + 1.0;
-    if (!std::isfinite(load.lines))
+    load.levels = std::floor((maximum - minimum) / interval) + 1.0;
+    if (!std::isfinite(load.levels)) {
+        load.bytes = load.levels;
         return load;
-    for (int e = 0; e < model.nEdges; ++e) {
-        const int* edge = model.edges[e];
-        const std::size_t a = static_cast<std::size_t>(edge[0] - 1);
-        const std::size_t b = static_cast<std::size_t>(edge[1] - 1);
-        if (a >= model.points.size() || b >= model.points.size())
-            continue;
-        const double za = model.points[a].z, zb = model.points[b].z;
-        const double first = std::max(0.0, std::ceil((std::min(za, zb) - minimum) / interval));
-        const double last =
-            std::min(load.lines - 1.0, std::floor((std::max(za, zb) - minimum) / interval));
-        if (last >= first)
-            load.vertices += last - first + 1.0;
     }
+    // The levels an elevation range [low, high] holds, counted from the
+    // first level; index levels every fifth, as setContRange makes them.
+    auto span = [&](double low, double high, double& first, double& last) {
+        first = std::max(0.0, std::ceil((low - minimum) / interval));
+        last = std::min(load.levels - 1.0, std::floor((high - minimum) / interval));
+        return last >= first ? last - first + 1.0 : 0.0;
+    };
+    const std::size_t nPoints = model.points.size();
+    auto corner = [&](int number) -> const DtmPoint* {
+        const std::size_t at = static_cast<std::size_t>(number) - 1;
+        return number >= 1 && at < nPoints ? &model.points[at] : nullptr;
+    };
+    double stretches = 0.0, broken = 0.0, indexStretches = 0.0, indexLength = 0.0;
+    for (int t = 0; model.triangles && t < model.nTri; ++t) {
+        const DtmPoint* p[3] = {corner(model.triangles[3 * t]), corner(model.triangles[3 * t + 1]),
+                                corner(model.triangles[3 * t + 2])};
+        if (!p[0] || !p[1] || !p[2])
+            continue;
+        double first = 0.0, last = 0.0;
+        const double k = span(std::min({p[0]->z, p[1]->z, p[2]->z}),
+                              std::max({p[0]->z, p[1]->z, p[2]->z}), first, last);
+        if (k == 0.0)
+            continue;
+        stretches += k;
+        if (model.triDeleted && model.triDeleted[t])
+            broken += k;
+        const double index = std::floor(last / 5.0) - std::ceil(first / 5.0) + 1.0;
+        if (index > 0.0) {
+            double perimeter = 0.0;
+            for (int i = 0; i < 3; ++i)
+                perimeter += std::hypot(p[(i + 1) % 3]->x - p[i]->x, p[(i + 1) % 3]->y - p[i]->y);
+            indexStretches += index;
+            indexLength += index * perimeter;
+        }
+    }
+    double outline = 0.0;
+    for (int e = 0; model.edges && model.boundaryEdge && e < model.nEdges; ++e) {
+        const DtmPoint* a = corner(model.edges[e][0]);
+        const DtmPoint* b = corner(model.edges[e][1]);
+        double first = 0.0, last = 0.0;
+        if (a && b && model.boundaryEdge[e])
+            outline += span(std::min(a->z, b->z), std::max(a->z, b->z), first, last);
+    }
+    // The vertices a smoothed stretch adds (ContourGen's curve points).
+    int points = static_cast<int>(10.0 * model.smoothing) + 2;
+    points = std::max(points, 2);
+    points += points % 2;
+    const double perStretch = model.smoothing == 0.0 ? 1.0 : double(points - 1);
+
+    const double lines = std::min(stretches, outline + 2.0 * broken + stretches / 3.0 + 1.0);
+    const double vertices = stretches * perStretch + lines;
+    double labels = 0.0;
+    if (model.labelHeight > 0.0 && model.labelSpacing > 0.0)
+        labels = std::min(indexStretches * perStretch, lines + indexLength / model.labelSpacing);
+    load.bytes = lines * kBytesPerLine + vertices * kBytesPerVertex + labels * kBytesPerLabel +
+                 double(model.nEdges) * kBytesPerEdge + double(nPoints) * kBytesPerPoint +
+                 load.levels * kBytesPerLevel;
     return load;
 }
 
@@ -117,13 +173,12 @@ void cmdContour(CDtm* model)
     }
     if (!(dlg.minimum < dlg.maximum) || !(dlg.mainInterval > 0.0))
         return;
-    // Contours that could never be finished are refused before anything is
-    // drawn, with the count of their lines.
+    // Contours that might not be finished are refused before anything is
+    // drawn, with the count of their levels.
     if (const ContourLoad load = contourLoad(*model, dlg.minimum, dlg.maximum, dlg.mainInterval);
-        !plugincommon::fitsInMemory(load.lines,
-                                    kBytesPerLine + kBytesPerVertex * load.vertices / load.lines)) {
+        !plugincommon::fitsInMemory(1.0, load.bytes)) {
         AfxMessageBox(
-            hostFormat(dtmmsg::kContoursBeyondMemory, plugincommon::countText(load.lines)).c_str(),
+            hostFormat(dtmmsg::kContoursBeyondMemory, plugincommon::countText(load.levels)).c_str(),
             MB_ICONERROR);
         return;
     }
@@ -142,18 +197,17 @@ void cmdContour(CDtm* model)
     }
     // A run that cannot start has shown why in its own box.
     (void)model->Contour();
-    // A run that memory stopped has said so; the contours drawn up to there
-    // stay, and the work is not called done.
-    const bool stopped = plugincommon::memoryRanOut();
+    // A run that memory stopped has said so and is no work to keep: the
+    // guard takes it back whole, contours, erased ones and range alike, so
+    // that no part of a range is saved as if it were the whole.
+    if (plugincommon::memoryRanOut())
+        return;
     // The display catches up at the next regeneration anyway.
     (void)SiteUtil::redraw();
-    if (!stopped)
-        zcutPrintf(dtmmsg::kContoursDone);
+    zcutPrintf(dtmmsg::kContoursDone);
     // Without survey points the range shown was the model's own: keep it.
     if (noPoints)
         model->setContRange(lowest, highest, dlg.mainInterval);
-    if (stopped)
-        plugincommon::keepWorkAfterMemoryFailure();
 }
 
 void cmdDelAllCont(CDtm* model)

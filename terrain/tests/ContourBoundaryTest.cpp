@@ -127,6 +127,25 @@ TEST_F(ContourBoundaryTest, OmitFollowsTheBoundarysArcs)
         }
 }
 
+// A boundary with an arc of all but infinite radius (bulge 1.6e16, as an
+// arc drawn straight back along its start direction gets elsewhere): a
+// circle some 6e17 across, below its straight sides, that holds every
+// line. The trim follows it in bounded steps and keeps every line whole.
+TEST_F(ContourBoundaryTest, IncludeBoundaryOfAbsurdSizeKeepsWhatItHolds)
+{
+    drawLines();
+    auto* pl = new ZcDbPolyline();
+    const ZcGePoint2d corners[3] = {{60, 150}, {40, 150}, {120, 150}};
+    const double bulges[3] = {0.0, 16331239353195370.0, 0.0};
+    for (unsigned i = 0; i < 3; ++i)
+        pl->addVertexAt(i, corners[i], bulges[i]);
+    pl->setClosed(true);
+    add(pl);
+    model.incBnd(pl->objectId());
+    EXPECT_EQ(contours().size(), 9u);
+    EXPECT_NEAR(total(), 9 * 100.0, 1e-6);
+}
+
 TEST_F(ContourBoundaryTest, ContoursWhollyOnOneSide)
 {
     const ZcDbObjectId b = square(0.0, 0.0, 100.0, 100.0);

@@ -400,6 +400,15 @@ public:
         return mChunks.back().emplace_back(std::forward<Args>(args)...);
     }
     bool empty() const { return mChunks.empty(); }
+    // Room for n more records, so that adding them takes no memory.
+    void reserve(std::size_t n)
+    {
+        if (!mChunks.empty() && mChunks.back().capacity() - mChunks.back().size() >= n)
+            return;
+        const std::size_t size =
+            std::max(n, mChunks.empty() ? kFirst : std::min(2 * mChunks.back().capacity(), kMost));
+        mChunks.emplace_back().reserve(size);
+    }
     // f for each record, first to last.
     template <class F> void forEach(F&& f) const
     {
@@ -570,11 +579,17 @@ struct DatabaseImpl {
     // Slot for a given handle (file reading, reserved ids); null when taken by an object.
     ObjectSlot* slotForHandle(std::uint64_t h, bool allowExisting);
     ObjectSlot* find(std::uint64_t h) const { return handles.find(h, slots); }
-    // Makes obj database-resident under owner, open for write.
+    // Makes obj database-resident under owner, open for write. Memory for
+    // its slots and undo records is had first: eOutOfMemory leaves obj out
+    // of the database, the caller's to delete.
     Zcad::ErrorStatus addObject(ZcDbObject* obj, const ZcDbObjectId& owner, ZcDbObjectId* idOut,
                                 ObjectSlot* slot = nullptr);
-    // Sub-entities (vertices, attributes) of an entity just added.
-    void addSubEntities(ZcDbObject* obj);
+    // The slots addSubEntities takes for obj's sub-entities and its end of
+    // sequence.
+    static std::size_t subSlotsWanted(const ZcDbObject* obj);
+    // Sub-entities (vertices, attributes) of an entity just added, in the
+    // slots given while they last (then new ones).
+    void addSubEntities(ZcDbObject* obj, const std::vector<ObjectSlot*>& ready = {});
 
     // An object is about to change (a write open, an undo): the database
     // becomes changed and the object's revision, and that of the entity

@@ -106,43 +106,53 @@ void forgetAnalysis(CSlopeManager& manager)
     manager.activeCells.clear();
 }
 
-// What a run makes of each cell it lays: its boundary, annotation and hatch
-// with their records and undo, its record in the manager, its row in the
-// workbook and its share of the report's pages and analysis drawing: about
-// 7.5 KB a cell on the sample site with hatches. Taken low, so that only a
-// grid that could never be finished is refused.
-constexpr double kBytesPerCell = 4096.0;
+// What a run holds of each cell it lays once made: its boundary,
+// annotation and hatch with their records and undo, its record in the
+// manager, its row in the workbook and its share of the report's pages and
+// analysis drawing (8.2 KB a cell the grid visits on the sample site, with
+// hatches, effective areas and slopes written); and what it holds whatever
+// the cells (the report's frames, the workbook). Taken high, and counted for
+// every cell the grid visits, so that a grid the run lets start has the
+// memory to end.
+constexpr double kBytesPerCell = 12288.0;
+constexpr double kBytesPerRun = 16.0 * 1024.0 * 1024.0;
 
-// The plan area a boundary encloses, its arcs taken as their chords as the
-// grid takes them; 0 when it cannot be read.
-double enclosedArea(const std::wstring& handle)
+// The cells the grid visits over the picked regions: the extent of their
+// outer boundaries (arcs and all, as the manager takes it), square about
+// its centre when the grid is rotated, in cells of the given size. Any of
+// them may be drawn (rows in front of a region and between regions are
+// drawn whole as outer cells), and the grid visits each: the count bounds
+// what it makes whatever the boundaries' shapes. 0 for a size the grid
+// refuses (MakeCellList) or boundaries that cannot be read.
+double cellsVisited(const std::vector<PickedRegion>& regions, double width, double height,
+                    double rotation)
 {
-    ZcDbObjectId id;
-    std::vector<TPolyVertex> v;
-    if (SiteUtil::handleStrToObjId(handle.c_str(), id) != 0 ||
-        SiteUtil::getPolyVertices(id, v) != 0)
+    if (!(width > 0.0) || !(height > 0.0) || !std::isfinite(width) || !std::isfinite(height))
         return 0.0;
-    double twice = 0.0;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        const TPolyVertex& a = v[i];
-        const TPolyVertex& b = v[(i + 1) % v.size()];
-        twice += a.x * b.y - b.x * a.y;
-    }
-    return std::fabs(twice) / 2.0;
-}
-
-// The cells a cell size lays over the picked regions: their areas less
-// their holes', in cells (the cells cut by a boundary come on top).
-double cellsImplied(const std::vector<PickedRegion>& regions, double width, double height)
-{
-    double area = 0.0;
+    bool any = false;
+    ZcDbExtents all;
     for (const PickedRegion& r : regions) {
-        double inside = enclosedArea(r.outer);
-        for (const std::wstring& hole : r.inner)
-            inside -= enclosedArea(hole);
-        area += std::max(inside, 0.0);
+        ZcDbObjectId id;
+        ZcDbEntity* ent = nullptr;
+        if (SiteUtil::handleStrToObjId(r.outer.c_str(), id) != 0 ||
+            zcdbOpenObject(ent, id, ZcDb::kForRead) != Zcad::eOk || !ent)
+            continue;
+        ZcDbExtents ext;
+        if (ent->getGeomExtents(ext) == Zcad::eOk && !ext.isEmpty()) {
+            all.addExt(ext);
+            any = true;
+        }
+        ent->close();
     }
-    return area / (width * height);
+    if (!any)
+        return 0.0;
+    double w = all.maxPoint().x - all.minPoint().x;
+    double h = all.maxPoint().y - all.minPoint().y;
+    if (rotation != 0.0)
+        w = h = std::hypot(w, h);
+    // Columns from the left side to past the right; rows from the top (or
+    // the bottom) to past the other side.
+    return (std::floor(w / width) + 2.0) * (std::floor(h / height) + 2.0);
 }
 
 void setTextSize(double size)
@@ -180,10 +190,11 @@ void cmdSlpRun(CDtm* model)
         return;
     }
 
-    // A grid that could never be finished is refused before anything is
+    // A grid that might not be finished is refused before anything is
     // drawn, with the count of its cells.
-    if (const double cells = cellsImplied(picked, options.cellWidth, options.cellHeight);
-        !plugincommon::fitsInMemory(cells, kBytesPerCell)) {
+    if (const double cells =
+            cellsVisited(picked, options.cellWidth, options.cellHeight, options.rotation);
+        !plugincommon::fitsInMemory(1.0, cells * kBytesPerCell + kBytesPerRun)) {
         AfxMessageBox(
             hostFormat(dtmmsg::kCellsBeyondMemory, plugincommon::countText(cells)).c_str(),
             MB_ICONERROR);

@@ -2,17 +2,17 @@
 // process whose address space may grow only a little beyond what it holds
 // when the command starts: the failure is said, never followed by the
 // command's success message; what stays is what the command keeps (an
-// import its points, listed as the drawing holds them; Contour the
-// contours drawn so far), and a command that keeps nothing is taken back
-// whole. With the limit lifted again the session undoes and saves as
-// before.
+// import its points, listed as the drawing holds them), and a command that
+// keeps nothing (Contour, TriToFace, HatchTri) is taken back whole. With
+// the limit lifted again the session undoes and saves as before.
 //
 // A sanitizer reserves more address space than any such limit allows:
 // there the tests are skipped. Two failures need no limit: memory running
 // out while SlpRun reads a report frame, made to fail where the frame is
 // read; and values typed into SlpRun and Contour that make more than could
-// ever fit below the host's memory ceiling, refused before anything is
-// drawn.
+// fit below the host's memory ceiling, refused before anything is drawn.
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -95,9 +95,10 @@ std::string line(const char* name, std::size_t value)
     return std::string(name) + ": " + std::to_string(value) + "\n";
 }
 
-// Contour keeps the contours drawn up to where memory ran out (one report
-// of it, no more); TriToFace keeps nothing of a run memory stopped, and the
-// guard says so and takes the faces made back. Neither calls its work done.
+// TriToFace and HatchTri keep nothing of a run memory stopped: the guard
+// says so and takes what they made back. Neither calls its work done, and
+// memory that ran out is said once, not once for each hatch or face that
+// could not be made after it.
 TEST_F(OutOfMemoryTest, CommandsKeepWhatTheyKeepAndAreNotCalledDone)
 {
     struct Row {
@@ -109,15 +110,11 @@ TEST_F(OutOfMemoryTest, CommandsKeepWhatTheyKeepAndAreNotCalledDone)
         int source;
         bool keeps;
     };
-    // Contour is given more room than its count of lines and crossings
-    // asks for beforehand (about 11 MB at 0.05 m), which it takes low, and
-    // less than the run takes (about 15.5 MB): it starts, and memory runs
-    // out on the way.
     // clang-format off
     const Row rows[] = {
-        {"Contour", {L"Contour", L"#주곡선 간격=0.05", L"[확인]"}, 13u << 20, dtmmsg::kContoursDone,
-         L"LWPOLYLINE", srcDtmContour, true},
         {"TriToFace", {L"TriToFace"}, 256u << 10, dtmmsg::kFacesMade, L"3DFACE", srcDtmTin, false},
+        {"HatchTri", {L"HatchTri", L"[확인]", L""}, 256u << 10, dtmmsg::kAskLegendPoint, L"HATCH",
+         srcDtmTin, false},
     };
     // clang-format on
     script({L"OpenSurvPointFile", sampleSite(), L"Triangulate"});
@@ -126,6 +123,8 @@ TEST_F(OutOfMemoryTest, CommandsKeepWhatTheyKeepAndAreNotCalledDone)
         const std::string report = typedUnderLimit(row.room, row.lines, [&] {
             std::string out;
             out += line("memory said", said(L"메모리가 부족") || said(L"Out of memory."));
+            out +=
+                line("memory lines over one", count(plugincommon::guardmsg::kOutOfMemoryLine) > 1);
             out += line("memory boxes over one", boxesWith(L"메모리") > 1);
             out += line("done said", said(row.done + 1));
             out += line("taken back", boxesWith(plugincommon::guardmsg::kDrawingRestored + 1));
@@ -136,12 +135,66 @@ TEST_F(OutOfMemoryTest, CommandsKeepWhatTheyKeepAndAreNotCalledDone)
             return out;
         });
         EXPECT_EQ(report, "memory said: 1\n"
+                          "memory lines over one: 0\n"
                           "memory boxes over one: 0\n"
                           "done said: 0\n" +
                               line("taken back", !row.keeps) + line("drawn kept", row.keeps) +
                               "drawn after U: 0\n"
                               "saved: 1\n");
     }
+}
+
+// Contour counts what a range makes high, so that a run it lets start has
+// the memory to end; memory another part of the session takes between the
+// count and the run (here at the question whether to erase the contours
+// drawn before) stops the run all the same. What it drew up to there is no
+// set of contours: the guard says so and takes the run back whole, the
+// contours it erased and the range included, and the drawing saves as it
+// was before the run.
+TEST_F(OutOfMemoryTest, ContourStoppedByMemoryIsTakenBackWhole)
+{
+    script({L"OpenSurvPointFile", sampleSite(), L"Triangulate", L"Contour", L"#주곡선 간격=1",
+            L"[확인]"});
+    const std::size_t drawn = entitiesOfSource(L"LWPOLYLINE", srcDtmContour);
+    ASSERT_GT(drawn, 0u);
+    // Ballast that leaves the run a few megabytes of its room.
+    constexpr std::size_t kRoom = std::size_t(256) << 20;
+    void* ballast = nullptr;
+    ui.setDirectiveHandler([&ballast](std::wstring_view name, std::wstring_view) {
+        if (name != L"ballast")
+            return false;
+        ballast = std::malloc(kRoom - (std::size_t(6) << 20));
+        return true;
+    });
+    const std::string report = typedUnderLimit(
+        kRoom, {L"Contour", L"#주곡선 간격=0.05", L"[확인]", L"~ballast", L"Yes"}, [&] {
+            std::free(ballast);
+            std::string out;
+            out += line("ballast taken", ballast != nullptr);
+            out += line("refused before the run", boxesWith(L"메모리에 들어가지 않아"));
+            out += line("memory said", said(L"메모리가 부족"));
+            out += line("done said", said(dtmmsg::kContoursDone + 1));
+            out += line("taken back", boxesWith(plugincommon::guardmsg::kDrawingRestored + 1));
+            out +=
+                line("contours as before", entitiesOfSource(L"LWPOLYLINE", srcDtmContour) == drawn);
+            double low = 0.0, high = 0.0, interval = 0.0;
+            GetQVDtm()->getContRange(low, high, interval);
+            out += line("interval as before", interval == 1.0);
+            out += line("saved", save("after.dxf"));
+            // The contours every metre take 2.7 MB; those of the run, 39 MB.
+            out += line("saved small", std::filesystem::file_size(dir / "after.dxf") < (8u << 20));
+            return out;
+        });
+    ui.setDirectiveHandler(nullptr);
+    EXPECT_EQ(report, "ballast taken: 1\n"
+                      "refused before the run: 0\n"
+                      "memory said: 1\n"
+                      "done said: 0\n"
+                      "taken back: 1\n"
+                      "contours as before: 1\n"
+                      "interval as before: 1\n"
+                      "saved: 1\n"
+                      "saved small: 1\n");
 }
 
 TEST_F(OutOfMemoryTest, ImportKeepsItsPointsListedAsTheDrawingHoldsThem)
@@ -226,11 +279,11 @@ TEST_F(OutOfMemoryTest, TriangulateShortOfMemoryNamesMemory)
     std::printf("%s", outcomes.c_str());
 }
 
-// Values typed into SlpRun and Contour that make more than could ever fit
-// below the memory ceiling (here that of a machine of 5 GB): each command
-// counts what the value makes before it starts, says so in one line with
-// the count, and draws nothing. A value that fits runs under the same
-// ceiling.
+// Values typed into SlpRun and Contour that make more than could fit below
+// the memory ceiling (here that of a machine of 5 GB): each command counts
+// what the value makes before it starts (SlpRun the cells of the
+// boundary's extent, Contour its levels), says so in one line with the
+// count, and draws nothing. A value that fits runs under the same ceiling.
 class ValuesBeyondMemoryTest : public MemorySessionTest {
 protected:
     void SetUp() override
@@ -259,7 +312,7 @@ TEST_F(ValuesBeyondMemoryTest, ARunThatCannotFitIsRefusedInOneLineAndDrawsNothin
     const Row rows[] = {
         {"SlpRun, cells of 0.05 m",
          {L"SlpRun", L"201200,451035", L"", L"", L"#220=0.05", L"#202=0.05", L"#255=1", L"[확인]"},
-         hostFormat(dtmmsg::kCellsBeyondMemory, L"30,100,000")},
+         hostFormat(dtmmsg::kCellsBeyondMemory, L"34,023,604")},
         {"Contour, main interval 0.0001 m",
          {L"Contour", L"#주곡선 간격=0.0001", L"[확인]"},
          hostFormat(dtmmsg::kContoursBeyondMemory, L"630,001")},
