@@ -49,6 +49,11 @@ inline constexpr const wchar_t* kMsgDivisionByAngle = L"Division by angle failed
 inline constexpr const wchar_t* kCaptionEnglishError = L"Error";
 inline constexpr const wchar_t* kStationPointPrompt = L"\n기계점 좌표: ";
 inline constexpr const wchar_t* kStationZPrompt = L"\n기계점 Z 좌표: ";
+inline constexpr const wchar_t* kMsgZeroCoordinates =
+    L"\n%d 행의 좌표 레코드는 좌표(81-83)가 없거나 모두 0 이어서 측점을 만들지 않았습니다. 파일의 "
+    L"다른 측점은 원점에서 멀리 있습니다.";
+inline constexpr const wchar_t* kMsgObservationBeforeStation =
+    L"\n%d 행의 관측 레코드가 기계점 좌표(84-86)보다 앞에 있어 측점을 만들지 않았습니다.";
 inline constexpr const wchar_t* kMsgTextChanged = L"\n측점 %s 을(를) NEZ 파일에 %s(으)로 썼습니다.";
 
 // ---- Code table --------------------------------------------------------------
