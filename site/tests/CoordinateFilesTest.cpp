@@ -118,6 +118,15 @@ std::string m5(const char* address, const char* info, const char* a, double va, 
     return buf;
 }
 
+// The record with the value blocks blocks (0 to 2) left blank, as an
+// instrument writes a value it did not measure.
+std::string blankValues(std::string record, std::initializer_list<int> blocks)
+{
+    for (const int k : blocks)
+        record.replace(48 + 23 * static_cast<std::size_t>(k), 22, 22, ' ');
+    return record;
+}
+
 TEST_F(CoordinateFilesTest, M5)
 {
     const ReaderCase cases[] = {
@@ -149,6 +158,12 @@ TEST_F(CoordinateFilesTest, M5)
              std::string(27, ' ') + "|Y        101.000 m   |X   ",
          {{L"2", L"", L"NOCODE", 100, 200, 10}},
          {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a record of X and Y alone, or of Z alone, is reported as a GEO file's",
+         blankValues(m5("Adr     5", "PI1 CURB", "Y", 1830.5, "X", 4520.125, "Z", 0), {2}) +
+             blankValues(m5("Adr     6", "PI1 CURB", "Y", 0, "X", 0, "Z", 45.25), {0, 1}) +
+             m5("Adr     7", "PI1", "Y", 101, "X", 201, "Z", 11),
+         {{L"7", L"", L"NOCODE", 101, 201, 11}},
+         {L"1 행의 측점에 표고가 없어 건너뜁니다.", L"2 행의 표고에 평면 좌표가 없어 건너뜁니다."}},
     };
     for (const ReaderCase& c : cases)
         check(L"M5", c);
