@@ -40,6 +40,9 @@ inline constexpr const wchar_t* kMsgUnknownStation =
 inline constexpr const wchar_t* kMsgWithoutCoordinates =
     L"\n좌표 없이 관측된 측점 %d 개는 측점으로 만들지 않았습니다.";
 inline constexpr const wchar_t* kMsgReplacedCount = L"\n글자를 바꾸어 읽은 행이 모두 %d 개입니다.";
+inline constexpr const wchar_t* kMsgNumberCut =
+    L"\n%d 행의 측점 번호 '%s' 이(가) 15 자를 넘어 '%s' (으)로 줄였습니다.";
+inline constexpr const wchar_t* kMsgNumbersCutCount = L"\n측점 번호를 줄인 행이 모두 %d 개입니다.";
 inline constexpr const wchar_t* kMsgCreateFailed = L"\n%d점 이후 오류 발생.";
 inline constexpr const wchar_t* kMsgNoPoints = L"\n파일에 측점이 없습니다.";
 inline constexpr const wchar_t* kMsgAngleUnit = L"Angle unit error";

@@ -52,6 +52,9 @@ TEST_F(CoordinateFilesTest, Elta)
          "P1 A\r\n200.0 100.0 10.0\r\nP2 B\r\n201.0 101.0 1",
          {{L"P1", L"A", L"A", 100, 200, 10}},
          {L"4 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다."}},
+        {"the NULs that pad a code are no part of it or of its layer",
+         std::string("P1 CURB\0\0\0\r\n200.0 100.0 10.0\r\n", 30),
+         {{L"P1", L"CURB", L"CURB", 100, 200, 10}}},
     };
     for (const ReaderCase& c : cases)
         check(L"ELTA", c);
@@ -101,6 +104,14 @@ TEST_F(CoordinateFilesTest, Geo)
          "5=1\r\n37=2x0\r\n38=100.0\r\n39=10.0\r\n5=2\r\n37=1\r\n38=2\r\n39=3\r\n",
          {{L"2", L"", L"NOCODE", 2, 1, 3}},
          {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a number longer than a point keeps is cut to 15 characters and said",
+         "5=SURVEY-POINT-0001\r\n37=1\r\n38=2\r\n39=3\r\n5=SURVEY-POINT-0002\r\n37=4\r\n"
+         "38=5\r\n39=6\r\n",
+         {{L"SURVEY-POINT-00", L"", L"NOCODE", 2, 1, 3},
+          {L"SURVEY-POINT-00", L"", L"NOCODE", 5, 4, 6}},
+         {L"4 행의 측점 번호 'SURVEY-POINT-0001' 이(가) 15 자를 넘어 'SURVEY-POINT-00' "
+          L"(으)로 줄였습니다.",
+          L"8 행의 측점 번호 'SURVEY-POINT-0002' 이(가) 15 자를 넘어"}},
     };
     for (const ReaderCase& c : cases)
         check(L"GEO", c);
