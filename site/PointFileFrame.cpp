@@ -327,6 +327,12 @@ void PointFileRead::skipped(int line, const std::wstring& message)
     mSkipped.report(line, message);
 }
 
+void PointFileRead::skippedTogether(int line, int count, const std::wstring& message)
+{
+    mResult.skipped += count;
+    problem(line, message);
+}
+
 void PointFileRead::codeHoldsRecord(int line)
 {
     const std::wstring message = hostFormat(kMsgFurtherRecord, line);

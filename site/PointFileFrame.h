@@ -182,6 +182,9 @@ public:
     // line n cannot be read") or with message, and passed over.
     void skipped(int line);
     void skipped(int line, const std::wstring& message);
+    // Lines that give no point named together in one message (the first of
+    // them is line), each counted as passed over.
+    void skippedTogether(int line, int count, const std::wstring& message);
     // A record of a point measured without coordinates: no point, counted
     // apart from the unreadable ones.
     void withoutCoordinates() { ++mResult.noCoordinates; }

@@ -459,9 +459,11 @@ bool PointFileLines::toWide(std::string_view bytes, std::wstring& out) const
 
 namespace {
 
+// A NUL is a blank: programs that write fixed-width fields pad them with
+// NULs ("PEG\0\0\0"), which no layer name or code holds.
 template <class Char> bool isBlankSep(Char c)
 {
-    return c == ' ' || c == '\t' || c == '\n';
+    return c == ' ' || c == '\t' || c == '\n' || c == 0;
 }
 
 template <class Char> bool isSep(Char c)
@@ -569,6 +571,17 @@ template <class Char> struct FirstFields {
     std::size_t begin[kMax] = {}, end[kMax] = {};
     bool quoted[kMax] = {};
     bool commas = false; // a comma separates fields
+    // Counts a field of the line at [b, e), kept when among the first kMax.
+    void keep(std::size_t b, std::size_t e, bool isQuoted)
+    {
+        if (count < kMax) {
+            begin[count] = b;
+            end[count] = e;
+            quoted[count] = isQuoted;
+            ++count;
+        }
+        ++total;
+    }
     // Field k as it stands in the line, quotes included.
     std::basic_string_view<Char> raw(std::basic_string_view<Char> line, std::size_t k) const
     {
@@ -585,6 +598,40 @@ template <class Char> struct FirstFields {
     }
 };
 
+// Calls visit(run) for each run of characters between runs of gaps in
+// text, in order, until visit returns false.
+template <class Char, class Gap, class Visit>
+void forEachRun(std::basic_string_view<Char> text, Gap isGap, Visit&& visit)
+{
+    std::size_t i = 0;
+    for (;;) {
+        while (i < text.size() && isGap(text[i]))
+            ++i;
+        if (i >= text.size())
+            return;
+        const std::size_t b = i;
+        while (i < text.size() && !isGap(text[i]))
+            ++i;
+        if (!visit(text.substr(b, i - b)))
+            return;
+    }
+}
+
+// The quote that closes a field whose quote opens at open ("" inside it
+// stands for one quote); the line's size when none closes it.
+template <class Char> std::size_t closingQuote(std::basic_string_view<Char> line, std::size_t open)
+{
+    for (std::size_t j = open + 1; j < line.size(); ++j) {
+        if (line[j] != '"')
+            continue;
+        if (j + 1 < line.size() && line[j + 1] == '"')
+            ++j;
+        else
+            return j;
+    }
+    return line.size();
+}
+
 // Splits a line into fields. Empty fields stand where a comma follows a
 // comma, or a tab a tab without a comma in between (a comma and the tabs
 // beside it are one separator), and where a comma begins the line: the
@@ -593,15 +640,6 @@ template <class Char> FirstFields<Char> firstFields(std::basic_string_view<Char>
 {
     FirstFields<Char> f;
     const std::size_t n = line.size();
-    auto keep = [&](std::size_t b, std::size_t e, bool quoted) {
-        if (f.count < f.kMax) {
-            f.begin[f.count] = b;
-            f.end[f.count] = e;
-            f.quoted[f.count] = quoted;
-            ++f.count;
-        }
-        ++f.total;
-    };
     std::size_t i = 0;
     bool first = true;
     for (;;) {
@@ -620,30 +658,174 @@ template <class Char> FirstFields<Char> firstFields(std::basic_string_view<Char>
         else if (!first && tabs > 1)
             empties = tabs - 1;
         for (; empties > 0; --empties)
-            keep(i, i, false);
+            f.keep(i, i, false);
         const std::size_t b = i;
         bool quoted = false;
         if (line[i] == '"') {
-            std::size_t j = i + 1;
-            for (; j < n; ++j) {
-                if (line[j] != '"')
-                    continue;
-                if (j + 1 < n && line[j + 1] == '"')
-                    ++j;
-                else
-                    break;
-            }
-            if (j < n) {
+            if (const std::size_t j = closingQuote(line, i); j < n) {
                 quoted = true;
                 i = j + 1;
             }
         }
         while (i < n && !isSep(line[i]))
             ++i;
-        keep(b, i, quoted);
+        f.keep(b, i, quoted);
         first = false;
     }
     return f;
+}
+
+// The pieces of a line between its commas outside double quotes, each
+// without the blanks around it: visit(begin, end, quoted) for each, quoted
+// when the piece opens with a quote that closes on the line. Returns
+// whether the line holds such a comma.
+template <class Char, class Visit>
+bool forEachCommaPiece(std::basic_string_view<Char> line, Visit&& visit)
+{
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    bool comma = false;
+    for (;;) {
+        std::size_t b = i;
+        while (b < n && isBlankSep(line[b]))
+            ++b;
+        std::size_t e = b;
+        bool quoted = false;
+        if (b < n && line[b] == '"') {
+            if (const std::size_t j = closingQuote(line, b); j < n) {
+                quoted = true;
+                e = j + 1;
+            }
+        }
+        while (e < n && line[e] != ',')
+            ++e;
+        std::size_t end = e;
+        while (end > b && isBlankSep(line[end - 1]))
+            --end;
+        visit(b, end, quoted);
+        if (e >= n)
+            return comma;
+        comma = true;
+        i = e + 1;
+    }
+}
+
+// Whether three fields in a row that blanks and tabs separate begin text, or
+// follow its first field: text holds a point by itself.
+template <class Char> bool holdsPoint(std::basic_string_view<Char> text)
+{
+    bool number[4] = {};
+    std::size_t k = 0;
+    forEachRun(text, isBlankSep<Char>, [&](std::basic_string_view<Char> field) {
+        double probe = 0.0;
+        number[k++] = qv::text::readPlainNumber(field, probe);
+        return k < 4;
+    });
+    return (number[0] && number[1] && number[2]) || (number[1] && number[2] && number[3]);
+}
+
+// Whether a line is a comma list whose fields hold blanks ("CP 1,5310.250,
+// 3240.500,51.300"): between its commas, outside double quotes, a field
+// holds a blank or a tab, and the text before its first comma holds no
+// point by itself (where it does, "A1 1 2 3 MH note,2", blanks separate the
+// line's coordinates and the commas stand in its code). A comma list whose
+// fields hold no blank splits alike both ways.
+template <class Char> bool isCommaListWithBlanks(std::basic_string_view<Char> line)
+{
+    bool blankInside = false;
+    std::size_t firstEnd = line.size();
+    bool first = true;
+    const bool comma = forEachCommaPiece(line, [&](std::size_t b, std::size_t e, bool quoted) {
+        if (first) {
+            firstEnd = e;
+            first = false;
+        }
+        if (quoted)
+            return;
+        for (std::size_t k = b; k < e && !blankInside; ++k)
+            blankInside = isBlankSep(line[k]);
+    });
+    return comma && blankInside && !holdsPoint(line.substr(0, firstEnd));
+}
+
+// The fields of a comma list whose fields hold blanks: the pieces between
+// its commas. Empty fields at the end of the line are none, as they are
+// in firstFields.
+template <class Char> FirstFields<Char> commaListFields(std::basic_string_view<Char> line)
+{
+    FirstFields<Char> f;
+    f.commas = true;
+    std::size_t empties = 0;
+    forEachCommaPiece(line, [&](std::size_t b, std::size_t e, bool quoted) {
+        if (b == e) {
+            ++empties;
+            return;
+        }
+        for (; empties > 0; --empties)
+            f.keep(b, b, false);
+        f.keep(b, e, quoted);
+    });
+    return f;
+}
+
+// Whether a field is a number written with a decimal comma: digits, one
+// comma and digits, a sign before them at the most ("5210,5", "-0,25").
+template <class Char> bool isDecimalCommaNumber(std::basic_string_view<Char> t)
+{
+    std::size_t i = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    const std::size_t digits = i;
+    while (i < t.size() && isDigit(t[i]))
+        ++i;
+    if (i == digits || i >= t.size() || t[i] != ',')
+        return false;
+    const std::size_t decimals = ++i;
+    while (i < t.size() && isDigit(t[i]))
+        ++i;
+    return i == t.size() && i > decimals;
+}
+
+// The first number written with a decimal comma among the first four
+// fields of a line that blanks, tabs or semicolons separate ("1<TAB>5210,5
+// <TAB>3120,25<TAB>44,1", "1;5311,250;3241,500;51,300;PEG"), where a point
+// would take its coordinates; empty when there is none. A field before it
+// that holds a comma otherwise ("1,5310.250,...", "9.75,X") makes the
+// line's commas separators: it holds none.
+template <class Char>
+std::basic_string_view<Char> decimalCommaField(std::basic_string_view<Char> line)
+{
+    std::basic_string_view<Char> found;
+    bool commasSeparate = false;
+    int fields = 0;
+    forEachRun(
+        line, [](Char c) { return isBlankSep(c) || c == ';'; },
+        [&](std::basic_string_view<Char> t) {
+            if (++fields > 4)
+                return false;
+            if (found.empty() && t.find(Char(',')) != t.npos) {
+                commasSeparate = !isDecimalCommaNumber(t);
+                found = t;
+            }
+            return !commasSeparate;
+        });
+    return fields >= 2 && !commasSeparate ? found : std::basic_string_view<Char>();
+}
+
+// A line's fields by the kind of line it is (readNezLine): a comma list
+// whose fields hold blanks, or any other line; or none, for a line written
+// with decimal commas (decimalComma names the first such number).
+template <class Char> struct SplitLine {
+    FirstFields<Char> f;
+    std::basic_string_view<Char> decimalComma;
+};
+
+template <class Char> SplitLine<Char> splitLine(std::basic_string_view<Char> line)
+{
+    SplitLine<Char> out;
+    out.decimalComma = decimalCommaField(line);
+    if (!out.decimalComma.empty())
+        return out;
+    out.f = isCommaListWithBlanks(line) ? commaListFields(line) : firstFields(line);
+    return out;
 }
 
 template <class Char>
@@ -707,10 +889,12 @@ template <class Char> bool thousandsGroup(std::basic_string_view<Char> t)
 
 // The common line read in one pass: the number (when the file has them) and
 // the three coordinates separated by blanks, a tab or a comma (no empty
-// cell between), no quote among them, each a plain decimal that ends at
-// such a separator or at the line's end. Gives exactly what firstFields and
-// qv::text::readPlainNumber give; false leaves the line to them, as it does a
-// line where a comma may stand inside a number (thousandsComma).
+// cell between; all by commas, or none), no quote among them, each a plain
+// decimal that ends at such a separator or at the line's end. Gives exactly
+// what splitLine and qv::text::readPlainNumber give; false leaves the line
+// to them, as it does a line where a comma may stand inside a number
+// (thousandsComma, or a decimal comma after a blank: "51,3") or in a name
+// ("CP 1,5310.250,...").
 template <class Char>
 bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields<Char>& f,
                    double (&value)[3])
@@ -719,6 +903,7 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
     std::size_t i = 0;
     f.count = 0;
     f.commas = false;
+    bool blanks = false; // blanks or a tab alone separate two of the fields
     for (std::size_t k = 0; k < c + 3; ++k) {
         std::size_t tabs = 0, commas = 0;
         while (i < n && isSep(line[i])) {
@@ -728,6 +913,9 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
         }
         if (i >= n || line[i] == '"' || commas > (k > 0 ? 1u : 0u) ||
             (k > 0 && commas == 0 && tabs > 1))
+            return false;
+        blanks = blanks || (k > 0 && commas == 0);
+        if (blanks && (commas > 0 || f.commas))
             return false;
         if (commas > 0) {
             f.commas = true;
@@ -754,6 +942,10 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
         f.end[f.count] = i;
         ++f.count;
     }
+    // A comma right after the elevation of a line that blanks separate: a
+    // decimal comma ("51,3"), or a code after it ("51.3,PEG").
+    if (blanks && i < n && line[i] == ',')
+        return false;
     // The elevation before a comma: its next field may continue it.
     if (f.commas || (i < n && line[i] == ',')) {
         std::size_t j = i;
@@ -802,9 +994,7 @@ std::basic_string_view<Char> codeAfter(std::basic_string_view<Char> line, std::s
             break;
         }
     }
-    auto isAround = [](Char c) {
-        return c <= ',' && (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == ',');
-    };
+    auto isAround = [](Char c) { return c <= ',' && (isBlankSep(c) || c == '\r' || c == ','); };
     std::size_t b = 0, e = rest.size();
     while (b < e && isAround(rest[b]))
         ++b;
@@ -843,23 +1033,17 @@ std::basic_string_view<Char> afterNumbers(std::basic_string_view<Char> text, int
 // ("MH 2"), is a code.
 template <class Char> bool holdsRecord(std::basic_string_view<Char> text)
 {
-    std::size_t i = 0, field = 0;
+    std::size_t field = 0;
     int run = 0;
-    while (i < text.size()) {
-        while (i < text.size() && isSep(text[i]))
-            ++i;
-        if (i >= text.size())
-            break;
-        const std::size_t b = i;
-        while (i < text.size() && !isSep(text[i]))
-            ++i;
+    bool record = false;
+    forEachRun(text, isSep<Char>, [&](std::basic_string_view<Char> t) {
         double probe = 0.0;
-        run = qv::text::readPlainNumber(text.substr(b, i - b), probe) ? run + 1 : 0;
+        run = qv::text::readPlainNumber(t, probe) ? run + 1 : 0;
         ++field;
-        if (run == 3 || (run == 2 && field == 2))
-            return true;
-    }
-    return false;
+        record = run == 3 || (run == 2 && field == 2);
+        return !record;
+    });
+    return record;
 }
 
 // A character that stands between a digit and the start of a number but is
@@ -1029,13 +1213,99 @@ bool doubtOf(const NezListShape& shape, FirstField first, bool fitsOther, const 
     return first == FirstField::Whole || !shape.told;
 }
 
+// What a column name of a header line names: the northing, the easting
+// or the elevation by the words of English and Korean lists, in any case,
+// a unit after the word in brackets left aside ("Northing (m)"). X and Y
+// name the northing and the easting in a survey's frame and the other way
+// round in a drawing's: they name nothing here.
+enum class ColumnName { Other, North, East, Elevation };
+
+ColumnName columnNameOf(std::wstring name)
+{
+    name = name.substr(0, name.find_first_of(L"(["));
+    const std::size_t b = name.find_first_not_of(L" \t");
+    const std::size_t e = name.find_last_not_of(L" \t");
+    name = b == name.npos ? std::wstring() : name.substr(b, e + 1 - b);
+    for (wchar_t& c : name)
+        if (c >= L'A' && c <= L'Z')
+            c = static_cast<wchar_t>(c - L'A' + L'a');
+    static const wchar_t* const kNorth[] = {L"n",  L"north",  L"northing", L"northings",
+                                            L"북", L"북좌표", L"북쪽"};
+    static const wchar_t* const kEast[] = {L"e",  L"east",   L"easting", L"eastings",
+                                           L"동", L"동좌표", L"동쪽"};
+    static const wchar_t* const kElevation[] = {L"z",         L"h",      L"el",   L"elev",
+                                                L"elevation", L"height", L"ht",   L"altitude",
+                                                L"rl",        L"표고",   L"높이", L"지반고"};
+    auto among = [&](const auto& words) {
+        return std::find(std::begin(words), std::end(words), name) != std::end(words);
+    };
+    if (among(kNorth))
+        return ColumnName::North;
+    if (among(kEast))
+        return ColumnName::East;
+    if (among(kElevation))
+        return ColumnName::Elevation;
+    return ColumnName::Other;
+}
+
+std::wstring wideText(std::wstring_view text)
+{
+    return std::wstring(text);
+}
+
+// The bytes of a name as text: UTF-8 where they are, else the ANSI code page.
+std::wstring wideText(std::string_view bytes)
+{
+    std::wstring out;
+    if (hostBytesToWide(kCodePageUtf8, bytes, out))
+        return out;
+    return hostBytesToWideLossy(hostAnsiCodePage(), bytes);
+}
+
+// What a header line says of the order of the coordinates: it names the
+// northing and the easting side by side where the list's layout reads its
+// first two coordinates (and the elevation, when it names one, after them),
+// or names them elsewhere. The first header that names them in order sets
+// the shape's axes.
+template <class Char>
+NezHeader headerOf(std::basic_string_view<Char> line, const FirstFields<Char>& f,
+                   NezListShape& shape)
+{
+    if (shape.axes != NezAxes::Unknown)
+        return NezHeader::Plain;
+    int at[4] = {-1, -1, -1, -1};
+    std::basic_string<Char> storage;
+    for (std::size_t k = 0; k < f.count; ++k) {
+        const ColumnName name = columnNameOf(wideText(f.text(line, k, storage)));
+        if (name != ColumnName::Other && at[static_cast<int>(name)] < 0)
+            at[static_cast<int>(name)] = static_cast<int>(k);
+    }
+    const int north = at[static_cast<int>(ColumnName::North)];
+    const int east = at[static_cast<int>(ColumnName::East)];
+    const int elevation = at[static_cast<int>(ColumnName::Elevation)];
+    if (north < 0 && east < 0)
+        return NezHeader::Plain;
+    const int first = std::min(north, east);
+    bool followed = north >= 0 && east >= 0 && (north - east == 1 || east - north == 1) &&
+                    first <= 1 && (elevation < 0 || elevation == first + 2);
+    if (shape.layout != NezLayout::Undecided)
+        followed = followed && first == (shape.layout == NezLayout::Numbered ? 1 : 0);
+    if (!followed)
+        return NezHeader::NotFollowed;
+    shape.axes = east < north ? NezAxes::EastFirst : NezAxes::NorthFirst;
+    return east < north ? NezHeader::EastFirst : NezHeader::NorthFirst;
+}
+
 template <class Char>
 NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, NezLine<Char>& out)
 {
     out.separator = 0;
     out.thousands = {};
     out.doubtful = false;
+    out.bothWays = false;
     out.furtherRecord = false;
+    out.header = NezHeader::Plain;
+    out.decimalComma = {};
     if (isCommentLine(line))
         return NezLineKind::Comment;
     FirstFields<Char> f;
@@ -1049,13 +1319,16 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, Nez
     if (read) {
         // What the line would give in the other layout, from the fields read.
         if (shape.layout == NezLayout::Numbered) {
+            // A number where the point number stands: its line gives an
+            // unnumbered point too.
             const std::basic_string_view<Char> number = f.raw(line, 0);
             double probe = 0.0;
-            if (number.find(Char('.')) != number.npos && qv::text::readPlainNumber(number, probe)) {
-                first = FirstField::Decimal;
+            if (qv::text::readPlainNumber(number, probe)) {
                 fitsOther = true;
-                for (std::size_t k = 0; k < 4; ++k)
-                    decimals[k] = pointDecimals(f.raw(line, k));
+                first = pointDecimals(number) >= 0 ? FirstField::Decimal : FirstField::Whole;
+                if (first == FirstField::Decimal)
+                    for (std::size_t k = 0; k < 4; ++k)
+                        decimals[k] = pointDecimals(f.raw(line, k));
             }
         } else {
             first = pointDecimals(f.raw(line, 0)) >= 0 ? FirstField::Decimal : FirstField::Whole;
@@ -1066,12 +1339,19 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, Nez
         // The one-pass reading leaves every line with a '~' in its fields
         // here, and codeAfter stops at it.
         line = line.substr(0, noteStart(line));
-        f = firstFields(line);
+        const SplitLine<Char> split = splitLine(line);
+        if (!split.decimalComma.empty()) {
+            out.decimalComma = split.decimalComma;
+            return NezLineKind::DecimalComma;
+        }
+        f = split.f;
         if (f.count == 0)
             return NezLineKind::Blank;
         const LineShape s = shapeOf(line, f);
-        if (s.words && f.total >= 2 && !shape.pointSeen)
+        if (s.words && f.total >= 2 && !shape.pointSeen) {
+            out.header = headerOf(line, f, shape);
             return NezLineKind::Header;
+        }
         if (shape.layout == NezLayout::Undecided) {
             // The line alone decides, as it would vote.
             const NezLayout shown = shownBy(s);
@@ -1081,6 +1361,7 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, Nez
             } else if (s.fits[kNumbered] || s.fits[kUnnumbered]) {
                 shape.layout = byFirstField(s);
             }
+            shape.settled = s.fits[kNumbered] != s.fits[kUnnumbered];
         }
         if (shape.layout == NezLayout::Undecided) {
             out.separator = foreignSeparator(line);
@@ -1097,6 +1378,7 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, Nez
         if (!s.fits[l]) {
             if (s.noElevation[l]) {
                 shape.pointSeen = true;
+                out.bothWays = s.fits[1 - l];
                 out.doubtful =
                     doubtOf(shape, s.first, s.fits[1 - l], s.decimals, true, s.emptyElevation);
                 return NezLineKind::NoElevation;
@@ -1134,6 +1416,7 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, Nez
     out.elevationDecimals = decimalsOf(f.raw(line, c + 2));
     out.furtherRecord =
         !out.code.empty() && holdsRecord(afterNumbers(out.code, shape.codeNumbers, nullptr));
+    out.bothWays = fitsOther;
     out.doubtful = doubtOf(shape, first, fitsOther, decimals, false, false);
     return NezLineKind::Point;
 }
@@ -1184,11 +1467,22 @@ bool NezLayoutVote::countLine(std::string_view line)
     if (isCommentLine(line))
         return false;
     line = line.substr(0, noteStart(line));
-    const FirstFields<char> f = firstFields(line);
+    const SplitLine<char> split = splitLine(line);
+    // A line written with decimal commas gives no point in any layout.
+    if (!split.decimalComma.empty()) {
+        ++mData;
+        return true;
+    }
+    const FirstFields<char>& f = split.f;
     if (f.count == 0)
         return false;
     ++mData;
     const LineShape s = shapeOf(line, f);
+    for (int l = 0; l < 2; ++l)
+        mOnly[l] += s.fits[l] && !s.fits[1 - l] ? 1 : 0;
+    // The record kind a line names: its first field, a word.
+    if (s.first == FirstField::Word && !s.words && f.end[0] > f.begin[0])
+        (s.fits[kNumbered] ? mPointKinds : mOtherKinds).emplace_back(f.raw(line, 0));
     const NezLayout shown = shownBy(s);
     const bool first = mFirstShown == NezLayout::Undecided && mFirstByField == NezLayout::Undecided;
     if (shown != NezLayout::Undecided) {
@@ -1267,6 +1561,7 @@ NezListShape NezLayoutVote::shape() const
     if (shape.layout == NezLayout::Undecided)
         return shape;
     shape.told = told[indexOf(shape.layout)] > 0;
+    shape.settled = mOnly[indexOf(shape.layout)] > 0;
     if (writer && shape.layout == NezLayout::Numbered)
         shape.writerDecimals = w;
     // The most lines' counts, the larger on a tie.
@@ -1335,7 +1630,15 @@ bool NezLayoutVote::isLog() const
     std::sort(kinds.begin(), kinds.end());
     const std::size_t distinct =
         static_cast<std::size_t>(std::unique(kinds.begin(), kinds.end()) - kinds.begin());
-    return distinct * 2 <= t.kinds.size();
+    if (distinct * 2 > t.kinds.size())
+        return false;
+    // Records of other kinds, laid out otherwise, between them: a list's
+    // lines agree in their columns, whatever their first field repeats.
+    std::vector<std::string> pointKinds = mPointKinds;
+    std::sort(pointKinds.begin(), pointKinds.end());
+    return std::any_of(mOtherKinds.begin(), mOtherKinds.end(), [&](const std::string& kind) {
+        return !std::binary_search(pointKinds.begin(), pointKinds.end(), kind);
+    });
 }
 
 NezLayoutVote voteNezLayout(PointFileLines& lines)
@@ -1377,9 +1680,9 @@ NezLayoutVote voteNezLayout(PointFileLines& lines)
     return vote;
 }
 
-// ---- Lines read in doubt ------------------------------------------------------
+// ---- Lines named in a report ---------------------------------------------------
 
-void NezLayoutDoubts::note(int line)
+void LineRuns::note(int line)
 {
     ++mCount;
     if (!mRanges.empty() && mRanges.back().second + 1 == line) {
@@ -1390,10 +1693,8 @@ void NezLayoutDoubts::note(int line)
         mRanges.emplace_back(line, line);
 }
 
-std::wstring NezLayoutDoubts::message(NezLayout taken) const
+std::wstring LineRuns::text() const
 {
-    if (mCount == 0 || taken == NezLayout::Undecided)
-        return {};
     std::wstring lines;
     for (std::size_t i = 0; i < mRanges.size() && i < kRangesShown; ++i) {
         if (i > 0)
@@ -1404,17 +1705,56 @@ std::wstring NezLayoutDoubts::message(NezLayout taken) const
     }
     if (mRanges.size() > kRangesShown)
         lines += hostFormat(kMsgMoreLines, mCount);
+    return lines;
+}
+
+// ---- Lines read in doubt ------------------------------------------------------
+
+void NezLayoutDoubts::note(int line, bool doubtful, bool bothWays)
+{
+    if (doubtful)
+        mDoubtful.note(line);
+    if (bothWays || doubtful)
+        mBothWays.note(line);
+}
+
+std::wstring NezLayoutDoubts::message(NezLayout taken, bool settled) const
+{
+    if (mDoubtful.empty() || taken == NezLayout::Undecided)
+        return {};
     const bool numbered = taken == NezLayout::Numbered;
-    return hostFormat(kMsgLayoutDoubt, numbered ? kLayoutNumbered : kLayoutUnnumbered, lines,
+    return hostFormat(kMsgLayoutDoubt, numbered ? kLayoutNumbered : kLayoutUnnumbered,
+                      (settled ? mDoubtful : mBothWays).text(),
                       numbered ? kLayoutUnnumbered : kLayoutNumbered);
+}
+
+std::wstring DecimalCommaLines::message() const
+{
+    if (mLines.empty())
+        return {};
+    return hostFormat(kMsgDecimalComma, mLines.text(), mExample);
 }
 
 namespace {
 
-template <class Char> std::wstring noPoint(int line, NezLineKind kind, const NezLine<Char>& parts)
+template <class Char>
+std::wstring noPoint(int line, NezLineKind kind, const NezLine<Char>& parts, bool eastFirst)
 {
     switch (kind) {
     case NezLineKind::Header:
+        switch (parts.header) {
+        case NezHeader::Plain:
+            break;
+        case NezHeader::NotFollowed:
+            return hostFormat(kMsgHeaderNotFollowed, line,
+                              eastFirst ? kAxesEastFirst : kAxesNorthFirst);
+        case NezHeader::NorthFirst:
+        case NezHeader::EastFirst:
+            if ((parts.header == NezHeader::EastFirst) != eastFirst)
+                return hostFormat(kMsgHeaderFollowed, line,
+                                  eastFirst ? kAxesNorthFirst : kAxesEastFirst);
+            break;
+        }
         return hostFormat(kMsgHeaderLine, line);
     case NezLineKind::NoElevation:
         return hostFormat(kMsgNoElevation, line);
@@ -1433,14 +1773,15 @@ template <class Char> std::wstring noPoint(int line, NezLineKind kind, const Nez
 
 } // namespace
 
-std::wstring noPointMessage(int line, NezLineKind kind, const NezLine<wchar_t>& parts)
+std::wstring noPointMessage(int line, NezLineKind kind, const NezLine<wchar_t>& parts,
+                            bool eastFirst)
 {
-    return noPoint(line, kind, parts);
+    return noPoint(line, kind, parts, eastFirst);
 }
 
-std::wstring noPointMessage(int line, NezLineKind kind, const NezLine<char>& parts)
+std::wstring noPointMessage(int line, NezLineKind kind, const NezLine<char>& parts, bool eastFirst)
 {
-    return noPoint(line, kind, parts);
+    return noPoint(line, kind, parts, eastFirst);
 }
 
 std::wstring notAListMessage(const NezLayoutVote& vote)
