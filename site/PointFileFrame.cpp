@@ -7,6 +7,7 @@
 #include "CatchReport.h"
 #include "HostText.h"
 #include "SiteUtil.h"
+#include "SpareBlock.h"
 #include "ZcEd.h"
 
 namespace site {
@@ -37,7 +38,10 @@ PointFileRead::PointFileRead(const PointFileFormat& format, CSiteWork& site, ZcD
 {
 }
 
-PointFileRead::~PointFileRead() = default;
+PointFileRead::~PointFileRead()
+{
+    giveSpareBlock(std::move(mCushion));
+}
 
 PointFileReadResult PointFileRead::run(const PointFileFormat& format, CSiteWork& site,
                                        const wchar_t* path, ZcDbDatabase* db)
@@ -118,8 +122,7 @@ bool PointFileRead::open(const wchar_t* path)
         failWithBox(0, refusal.c_str() + 1, kCaptionError, MB_ICONERROR);
         return false;
     }
-    constexpr std::size_t kCushionBytes = std::size_t(1) << 20;
-    mCushion.reset(new (std::nothrow) char[kCushionBytes]);
+    mCushion = takeSpareBlock();
     if (mFormat.pauseDisplay)
         mPause = std::make_unique<DisplayPause>();
     return true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "HostFormat.h"
@@ -13,6 +14,7 @@
 #include "HostText.h"
 #include "HostTextFile.h"
 #include "PlainNumber.h"
+#include "SpareBlock.h"
 #include "Utf8Text.h"
 #include "ZcEd.h"
 
@@ -20,7 +22,7 @@ namespace site {
 
 namespace {
 
-constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
+constexpr std::size_t kBlockBytes = kSpareBlockBytes;
 constexpr std::size_t kPlaceBytes = std::size_t(1) << 14;
 
 const wchar_t* kindWord(HostNotAFile kind)
@@ -43,6 +45,38 @@ const wchar_t* kindWord(HostNotAFile kind)
 
 } // namespace
 
+// ---- Spare blocks ----------------------------------------------------------
+
+namespace {
+
+// The blocks given back on this thread: as many as one read holds at once.
+constexpr std::size_t kSpareBlocksKept = 2;
+thread_local std::vector<std::unique_ptr<char[]>> tSpareBlocks;
+
+} // namespace
+
+std::unique_ptr<char[]> takeSpareBlock()
+{
+    if (tSpareBlocks.empty())
+        return std::unique_ptr<char[]>(new (std::nothrow) char[kSpareBlockBytes]);
+    std::unique_ptr<char[]> block = std::move(tSpareBlocks.back());
+    tSpareBlocks.pop_back();
+    return block;
+}
+
+void giveSpareBlock(std::unique_ptr<char[]> block)
+{
+    if (!block || tSpareBlocks.size() >= kSpareBlocksKept)
+        return;
+    // The vector's room is made once; should memory for it run out, the
+    // block is freed as it would have been.
+    try {
+        tSpareBlocks.reserve(kSpareBlocksKept);
+        tSpareBlocks.push_back(std::move(block));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 // ---- Lines -----------------------------------------------------------------
 
 PointFileLines::PointFileLines() = default;
@@ -51,6 +85,8 @@ PointFileLines::~PointFileLines()
 {
     if (mFile)
         std::fclose(mFile);
+    if (mHold == Hold::Blocks)
+        giveSpareBlock(std::move(mData));
 }
 
 bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold hold,
@@ -95,7 +131,9 @@ bool PointFileLines::open(std::wstring_view path, std::size_t maxLineBytes, Hold
         mEof = true;
         mSize = static_cast<long long>(mHave);
     } else {
-        mData = std::make_unique_for_overwrite<char[]>(kBlockBytes);
+        mData = takeSpareBlock();
+        if (!mData)
+            throw std::bad_alloc();
         mFillBytes = kBlockBytes;
         if (!fill() && mFailed)
             return false;
