@@ -1149,11 +1149,6 @@ constexpr int indexOf(NezLayout layout)
     return layout == NezLayout::Numbered ? kNumbered : kUnnumbered;
 }
 
-constexpr NezLayout layoutOf(int index)
-{
-    return index == kNumbered ? NezLayout::Numbered : NezLayout::Unnumbered;
-}
-
 template <class Char>
 LineShape shapeOf(std::basic_string_view<Char> line, const FirstFields<Char>& f)
 {
