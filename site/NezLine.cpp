@@ -118,9 +118,24 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
         ++f.count;
     }
     // A comma right after the elevation of a line that blanks separate: a
-    // decimal comma ("51,3"), or a code after it ("51.3,PEG").
+    // decimal comma ("51,3"), or a code after it ("51.3,PEG"). Nor does the
+    // one pass read a line whose four first fields hold a number with a
+    // decimal comma after its coordinates ("5310.25 3240.5 51.3 0,30"): the
+    // line's fields say what it is (splitLine).
     if (blanks && i < n && line[i] == ',')
         return false;
+    if (blanks && c == 0) {
+        bool decimalComma = false;
+        const std::basic_string_view<Char> rest = line.substr(i);
+        forEachRun(
+            rest.substr(0, noteStart(rest)), [](Char ch) { return isBlankSep(ch) || ch == ';'; },
+            [&](std::basic_string_view<Char> t) {
+                decimalComma = isDecimalCommaNumber(t);
+                return false;
+            });
+        if (decimalComma)
+            return false;
+    }
     // The elevation before a comma: its next field may continue it.
     if (f.commas || (i < n && line[i] == ',')) {
         std::size_t j = i;
