@@ -119,6 +119,21 @@ template <class Char> std::basic_string<Char> unquoted(std::basic_string_view<Ch
     return out;
 }
 
+// The quote that closes a field whose quote opens at open ("" inside it
+// stands for one quote); the line's size when none closes it.
+template <class Char> std::size_t closingQuote(std::basic_string_view<Char> line, std::size_t open)
+{
+    for (std::size_t j = open + 1; j < line.size(); ++j) {
+        if (line[j] != '"')
+            continue;
+        if (j + 1 < line.size() && line[j + 1] == '"')
+            ++j;
+        else
+            return j;
+    }
+    return line.size();
+}
+
 // The first fields of a line (a number, three coordinates and one more),
 // where each lies, and how many fields the line has.
 template <class Char> struct FirstFields {
@@ -144,13 +159,16 @@ template <class Char> struct FirstFields {
     {
         return line.substr(begin[k], end[k] - begin[k]);
     }
-    // Field k as the file means it: a quoted field without its quotes.
+    // Field k as the file means it: a quoted field without its quotes. One
+    // with text after its closing quote ("3000"003000) stays as it stands:
+    // the text glued to it would make another number of it.
     std::basic_string_view<Char> text(std::basic_string_view<Char> line, std::size_t k,
                                       std::basic_string<Char>& storage) const
     {
-        if (!quoted[k])
-            return raw(line, k);
-        storage = unquoted(raw(line, k));
+        const std::basic_string_view<Char> field = raw(line, k);
+        if (!quoted[k] || closingQuote(field, 0) + 1 != field.size())
+            return field;
+        storage = unquoted(field);
         return storage;
     }
 };
@@ -172,21 +190,6 @@ void forEachRun(std::basic_string_view<Char> text, Gap isGap, Visit&& visit)
         if (!visit(text.substr(b, i - b)))
             return;
     }
-}
-
-// The quote that closes a field whose quote opens at open ("" inside it
-// stands for one quote); the line's size when none closes it.
-template <class Char> std::size_t closingQuote(std::basic_string_view<Char> line, std::size_t open)
-{
-    for (std::size_t j = open + 1; j < line.size(); ++j) {
-        if (line[j] != '"')
-            continue;
-        if (j + 1 < line.size() && line[j + 1] == '"')
-            ++j;
-        else
-            return j;
-    }
-    return line.size();
 }
 
 // Splits a line into fields. Empty fields stand where a comma follows a

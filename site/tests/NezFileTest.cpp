@@ -511,6 +511,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
                     {L"2", 3241.75, 5311.5, 51.42, L"KERB, 2", L"KERB_ 2"},
                     {L"3", 3243.0, 5312.75, 51.55, L"12\" PIPE", L"12_ PIPE"}}},
+        ReaderCase{"TextGluedAfterAQuotedNumberMakesNoOtherNumber",
+                   "CSV",
+                   "1,5310.250,3240.500,51.300\n2,5311.500,\"3241\"750,51.420\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"}},
+                   2,
+                   {L"\n2 행에 좌표가 없어 건너뜁니다."}},
         ReaderCase{"ThousandsCommaIsReportedNotReadAsTwoFields",
                    "CSV",
                    "1,1001.250,999.000,44.100\n2,1,002.500,998.250,44.300\n"
