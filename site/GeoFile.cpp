@@ -5,7 +5,8 @@
 // whose number or code was on a line passed over is reported, not given
 // the one before it, and so is a point left without its elevation (a 2-D
 // point, "37=" and "38=" without "39=") when the next one begins, and an
-// elevation given without a position ("39=" alone).
+// elevation given without a position ("39=" alone). A number longer than a
+// survey point keeps is cut to its first 15 characters, and said.
 #include "ReaderKit.h"
 
 #include "HostWindow.h"
@@ -67,7 +68,8 @@ void readGeo(PointFileRead& file)
         if (label == "5") {
             abandon();
             generated = val.empty();
-            number = file.text(val).substr(0, 15);
+            // A number longer than a point keeps is cut when its point is made, and said.
+            number = file.text(val);
             numberLost = false;
         } else if (label == "4") {
             code = file.text(val);

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <span>
 
+#include "HostFormat.h"
 #include "HostWindow.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
@@ -57,19 +58,31 @@ double angleOf(char unit, double value)
 }
 
 // Metres of a distance word: the last digit is 1 mm ('0'), 1/10 mm ('6') or
-// 1/100 mm ('8'). Feet ('1', '7') and the rest are refused.
-double distanceOf(char unit, double value)
+// 1/100 mm ('8'); false for feet ('1', '7') and the rest.
+bool metresOf(char unit, double value, double& metres)
 {
     switch (unit) {
     case '0':
-        return value / 1000.0;
+        metres = value / 1000.0;
+        return true;
     case '6':
-        return value / 10000.0;
+        metres = value / 10000.0;
+        return true;
     case '8':
-        return value / 100000.0;
+        metres = value / 100000.0;
+        return true;
     default:
-        throw PointFileRefusal{{kMsgNotMetres, kCaptionConfirm, 0}};
+        return false;
     }
+}
+
+// Metres of a distance word; a unit other than metres is refused.
+double distanceOf(char unit, double value)
+{
+    double metres = 0.0;
+    if (!metresOf(unit, value, metres))
+        throw PointFileRefusal{{kMsgNotMetres, kCaptionConfirm, 0}};
+    return metres;
 }
 
 // One word of a line: its index, unit, value and data characters.
@@ -149,14 +162,55 @@ std::wstring withoutLeadingZeros(PointFileRead& file, std::string_view data)
     return file.text(kit::trim(data.substr(i)));
 }
 
+// Farther from the origin than a total station reaches: a survey in a
+// local frame around the origin lies within it, one in a national grid or
+// in a local grid set off from the origin does not.
+constexpr double kNearOrigin = 1000.0;
+
+// Whether a coordinate or station word of the file places a point farther
+// from the origin than kNearOrigin; lines returns to the file's start.
+bool placesFarFromOrigin(PointFileLines& lines)
+{
+    bool far = false;
+    std::string_view line;
+    for (;;) {
+        const PointFileLines::Status status = lines.next(line);
+        if (far || status == PointFileLines::Status::End ||
+            status == PointFileLines::Status::Failed)
+            break;
+        for (const std::string_view w : kit::splitRuns(line, " ")) {
+            Word word;
+            bool broken = false;
+            double metres = 0.0;
+            if (readWord(w, word, broken) &&
+                (word.index == 81 || word.index == 82 || word.index == 84 || word.index == 85) &&
+                metresOf(word.unit, word.value, metres) && std::fabs(metres) > kNearOrigin) {
+                far = true;
+                break;
+            }
+        }
+    }
+    lines.rewind();
+    return far;
+}
+
 // Reads the records of a file; an angle or distance unit it cannot convert
 // ends the read (PointFileRefusal).
+//
+// Two kinds of record are reported where the reduction would invent a
+// point: a coordinate record whose 81-83 are all absent or zero in a file
+// whose other points lie away from the origin (an instrument writes such a
+// record for a point it measured no coordinates of; a survey near the
+// origin keeps its zero point), and an observation before any station
+// once points were entered (it would be reduced from the origin, far from
+// the site; before the first point the user is asked for the station).
 class GsiReader {
 public:
     explicit GsiReader(PointFileRead& file) : mFile(file) {}
 
     void readLines()
     {
+        mFarFromOrigin = placesFarFromOrigin(mFile.lines());
         std::string_view line;
         std::vector<std::string_view> words;
         while (mFile.next(line)) {
@@ -266,12 +320,15 @@ private:
             break;
         case 84:
             mE0 = distanceOf(w.unit, w.value);
+            mStationGiven = true;
             break;
         case 85:
             mN0 = distanceOf(w.unit, w.value);
+            mStationGiven = true;
             break;
         case 86:
             mH0 = distanceOf(w.unit, w.value);
+            mStationGiven = true;
             break;
         case 87:
             mHr = distanceOf(w.unit, w.value);
@@ -337,8 +394,18 @@ private:
         double x = mEasting, y = mNorthing, z = mElevation;
         bool carryCode = true;
         if (mSdGiven && !mNorthGiven) {
-            if (mFile.created() == 0 && stationUnset())
+            // Before the first point the user gives the station; the
+            // origin, when the prompt is cancelled, is then the station.
+            if (mFile.created() == 0 && stationUnset()) {
                 askStation();
+                mStationGiven = true;
+            }
+            if (!mStationGiven) {
+                mFile.skipped(mFile.lineNumber(),
+                              hostFormat(kMsgObservationBeforeStation, mFile.lineNumber()));
+                dropRecord();
+                return;
+            }
             if (mSd > 0.0001) {
                 const double v = mV * kit::kPi / 180.0;
                 const double hz = mHz * kit::kPi / 180.0;
@@ -359,6 +426,10 @@ private:
                 endRecord();
                 return;
             }
+        } else if (mFarFromOrigin && withoutCoordinates()) {
+            mFile.skipped(mFile.lineNumber(), hostFormat(kMsgZeroCoordinates, mFile.lineNumber()));
+            dropRecord();
+            return;
         } else if (!mNorthGiven) {
             // An elevation alone: the point at the position last read.
             carryCode = false;
@@ -401,6 +472,16 @@ private:
         mNumber.clear();
     }
 
+    // Whether the record's own coordinate words are all absent or zero.
+    bool withoutCoordinates() const
+    {
+        const double read[3] = {mEasting, mNorthing, mElevation};
+        for (int k = 0; k < 3; ++k)
+            if (mRecordCoordinate[k] && read[k] != 0.0)
+                return false;
+        return true;
+    }
+
     void noteCoordinateLine()
     {
         if (!mRecordCoordinate[0] && !mRecordCoordinate[1])
@@ -427,6 +508,10 @@ private:
     double mEasting = 0, mNorthing = 0, mElevation = 0;
     double mE0 = 0, mN0 = 0, mH0 = 0, mHr = 0, mHi = 0;
     bool mPending = false, mSdGiven = false, mNorthGiven = false, mCodeSeen = false;
+    // A station word was read, or the user was asked for the station.
+    bool mStationGiven = false;
+    // The file places points away from the origin (placesFarFromOrigin).
+    bool mFarFromOrigin = false;
 };
 
 } // namespace

@@ -6,9 +6,12 @@
 // places: the address is right-justified in its five places after "Adr "
 // and the type letters of the values may stand in either of their two
 // places, so reading at one fixed column would misread the records of
-// some instruments.
+// some instruments. A coordinate record that holds the plane coordinates
+// alone, or the elevation alone, gives no point and is reported, as a GEO
+// file's 2-D point and lone elevation are.
 #include "ReaderKit.h"
 
+#include "HostFormat.h"
 #include "PlainNumber.h"
 #include "PointFileReaders.h"
 
@@ -38,10 +41,12 @@ std::string_view valueWord(std::string_view block)
     return rest.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b);
 }
 
-enum class M5Line { Point, NoPoint, Broken };
+enum class M5Line { Point, NoPoint, Broken, NoElevation, NoPosition };
 
 // Reads a record; Broken for a record cut short or whose coordinates are
-// no numbers, NoPoint for the records of other kinds.
+// no numbers, NoElevation for a record of the two plane coordinates alone
+// and NoPosition for one of the elevation alone (both give no point, as in
+// a GEO file), NoPoint for the records of other kinds.
 M5Line readRecord(std::string_view line, PointFileRead& file)
 {
     const std::vector<std::string_view> blocks = kit::splitKeep(line, '|');
@@ -58,8 +63,15 @@ M5Line readRecord(std::string_view line, PointFileRead& file)
     }
     const std::string triple(letters, 3);
     const bool northFirst = triple == "NEZ" || triple == "XYZ";
-    if (!northFirst && triple != "ENZ" && triple != "YXZ")
+    if (!northFirst && triple != "ENZ" && triple != "YXZ") {
+        // A coordinate record whose other values are blank.
+        const std::string plane = triple.substr(0, 2);
+        if (letters[2] == 0 && (plane == "NE" || plane == "XY" || plane == "EN" || plane == "YX"))
+            return M5Line::NoElevation;
+        if (letters[0] == 0 && letters[1] == 0 && letters[2] == 'Z')
+            return M5Line::NoPosition;
         return M5Line::NoPoint;
+    }
     double values[3] = {0, 0, 0};
     for (std::size_t k = 0; k < 3; ++k)
         if (!qv::text::readPlainNumber(words[k], values[k]))
@@ -93,8 +105,20 @@ void readM5(PointFileRead& file)
         }
         if (!qv::text::startsWithNoCase(line, "For M5"))
             continue;
-        if (readRecord(line, file) == M5Line::Broken)
+        switch (readRecord(line, file)) {
+        case M5Line::Broken:
             file.skipped(file.lineNumber());
+            break;
+        case M5Line::NoElevation:
+            file.skipped(file.lineNumber(), hostFormat(kMsgNoElevation, file.lineNumber()));
+            break;
+        case M5Line::NoPosition:
+            file.skipped(file.lineNumber(), hostFormat(kMsgNoPosition, file.lineNumber()));
+            break;
+        case M5Line::Point:
+        case M5Line::NoPoint:
+            break;
+        }
     }
 }
 

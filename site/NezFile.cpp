@@ -51,6 +51,7 @@ void readCoordinateList(site::PointFileRead& file, Axis axis)
         db != nullptr ? db : zcdbHostApplicationServices()->workingDatabase());
     site::NezListShape shape = vote.shape();
     site::NezLayoutDoubts doubts;
+    site::DecimalCommaLines decimalCommas;
     site::NezLine<wchar_t> parts;
     site::CutLineWatch cut;
     std::wstring line;
@@ -70,18 +71,23 @@ void readCoordinateList(site::PointFileRead& file, Axis axis)
     // Whether the reading goes on after the line.
     auto readPoint = [&]() {
         const site::NezLineKind kind = site::readNezLine(line, shape, parts);
-        if (parts.doubtful)
-            doubts.note(file.lineNumber());
         switch (kind) {
         case site::NezLineKind::Comment:
         case site::NezLineKind::Blank:
             return true;
-        case site::NezLineKind::Header:
+        case site::NezLineKind::DecimalComma:
+            decimalCommas.note(file.lineNumber(), parts);
+            return true;
         case site::NezLineKind::NoElevation:
+            doubts.note(file.lineNumber(), parts.doubtful, parts.bothWays);
+            [[fallthrough]];
+        case site::NezLineKind::Header:
         case site::NezLineKind::NoCoordinates:
-            file.skipped(file.lineNumber(), site::noPointMessage(file.lineNumber(), kind, parts));
+            file.skipped(file.lineNumber(), site::noPointMessage(file.lineNumber(), kind, parts,
+                                                                 axis == Axis::EastFirst));
             return true;
         case site::NezLineKind::Point:
+            doubts.note(file.lineNumber(), parts.doubtful, parts.bothWays);
             break;
         }
         if (parts.furtherRecord)
@@ -89,11 +95,17 @@ void readCoordinateList(site::PointFileRead& file, Axis axis)
         if (cut.possiblyCut(parts, file.lineEnded()))
             file.problem(file.lineNumber(), hostFormat(site::kMsgPossiblyCut, file.lineNumber()));
         number.assign(parts.number.substr(0, std::min<std::size_t>(parts.number.size(), 15)));
+        if (number.size() < parts.number.size())
+            file.numberCut(file.lineNumber(), parts.number);
         if (number.empty())
             number = std::to_wstring(file.created() + 1);
         const std::wstring_view code = site::ansiBytesPrefix(parts.code, 127);
-        const double x = axis == Axis::NorthFirst ? parts.second : parts.first;
-        const double y = axis == Axis::NorthFirst ? parts.first : parts.second;
+        // A header that names the coordinates is followed.
+        const bool eastFirst = shape.axes == site::NezAxes::Unknown
+                                   ? axis == Axis::EastFirst
+                                   : shape.axes == site::NezAxes::EastFirst;
+        const double x = eastFirst ? parts.first : parts.second;
+        const double y = eastFirst ? parts.second : parts.first;
         const double z = parts.elevation;
 
         // Points of one code mostly come one after another.
@@ -139,8 +151,10 @@ void readCoordinateList(site::PointFileRead& file, Axis axis)
         if (!file.guardLine(readPoint))
             break;
     }
-    if (const std::wstring doubt = doubts.message(shape.layout); !doubt.empty())
-        file.problem(doubts.firstLine(), doubt);
+    if (const std::wstring message = decimalCommas.message(); !message.empty())
+        file.skippedTogether(decimalCommas.firstLine(), decimalCommas.count(), message);
+    if (const std::wstring doubt = doubts.message(shape.layout, shape.settled); !doubt.empty())
+        file.problem(doubts.firstLine(shape.settled), doubt);
 }
 
 } // namespace
@@ -202,6 +216,10 @@ bool firstDataLine(std::string_view head, bool& commas)
         case NezLineKind::NoElevation:
         case NezLineKind::Point:
             commas = line.find(',') != std::string_view::npos;
+            return true;
+        case NezLineKind::DecimalComma:
+            // A list written with decimal commas: its reader says so.
+            commas = false;
             return true;
         }
     }

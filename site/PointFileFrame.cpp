@@ -7,6 +7,7 @@
 #include "CatchReport.h"
 #include "HostText.h"
 #include "SiteUtil.h"
+#include "SpareBlock.h"
 #include "ZcEd.h"
 
 namespace site {
@@ -32,11 +33,15 @@ std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes)
 
 PointFileRead::PointFileRead(const PointFileFormat& format, CSiteWork& site, ZcDbDatabase* db)
     : mFormat(*format.reader), mWhere(hostFormat(kMsgReaderName, orEmpty(format.name))),
-      mSite(site), mDb(db), mReplaced(kMsgReplacedCount), mFurtherRecords(kMsgFurtherRecordCount)
+      mSite(site), mDb(db), mReplaced(kMsgReplacedCount), mFurtherRecords(kMsgFurtherRecordCount),
+      mNumbersCut(kMsgNumbersCutCount)
 {
 }
 
-PointFileRead::~PointFileRead() = default;
+PointFileRead::~PointFileRead()
+{
+    giveSpareBlock(std::move(mCushion));
+}
 
 PointFileReadResult PointFileRead::run(const PointFileFormat& format, CSiteWork& site,
                                        const wchar_t* path, ZcDbDatabase* db)
@@ -117,8 +122,7 @@ bool PointFileRead::open(const wchar_t* path)
         failWithBox(0, refusal.c_str() + 1, kCaptionError, MB_ICONERROR);
         return false;
     }
-    constexpr std::size_t kCushionBytes = std::size_t(1) << 20;
-    mCushion.reset(new (std::nothrow) char[kCushionBytes]);
+    mCushion = takeSpareBlock();
     if (mFormat.pauseDisplay)
         mPause = std::make_unique<DisplayPause>();
     return true;
@@ -254,9 +258,27 @@ void listMadePoint(PointLister& lister, SurvPoint& pt, const ZcDbObjectId& id,
     }
 }
 
-bool PointFileRead::add(double x, double y, double z, const std::wstring& code,
-                        const std::wstring& number, const wchar_t* layer, bool withNumber)
+namespace {
+
+// Text without the NULs (and the blanks among them) that pad its end.
+std::wstring withoutPadding(const std::wstring& text)
 {
+    std::size_t end = text.size();
+    bool padded = false;
+    while (end > 0 && (text[end - 1] == L'\0' || text[end - 1] == L' ')) {
+        padded = padded || text[end - 1] == L'\0';
+        --end;
+    }
+    return padded ? text.substr(0, end) : text;
+}
+
+} // namespace
+
+bool PointFileRead::add(double x, double y, double z, const std::wstring& codeRead,
+                        const std::wstring& numberRead, const wchar_t* layer, bool withNumber)
+{
+    const std::wstring code = withoutPadding(codeRead);
+    const std::wstring number = withoutPadding(numberRead);
     std::wstring layerName = layer ? std::wstring(layer) : code;
     if (layerName.empty() || layerName == L" ")
         layerName = kNoCodeLayer;
@@ -264,6 +286,8 @@ bool PointFileRead::add(double x, double y, double z, const std::wstring& code,
     ZcDbObjectId id;
     int attrib = 0;
     const std::wstring pointNo = number.substr(0, 15);
+    if (withNumber && number.size() > pointNo.size())
+        numberCut(lineNumber(), number);
     const int made = mSite.createQVPoint(x, y, z, layerName.c_str(), id, attrib, code.c_str(),
                                          withNumber ? pointNo.c_str() : nullptr, pt.handle, mDb);
     if (made != 0) {
@@ -306,6 +330,12 @@ void PointFileRead::skipped(int line, const std::wstring& message)
     mSkipped.report(line, message);
 }
 
+void PointFileRead::skippedTogether(int line, int count, const std::wstring& message)
+{
+    mResult.skipped += count;
+    problem(line, message);
+}
+
 void PointFileRead::codeHoldsRecord(int line)
 {
     const std::wstring message = hostFormat(kMsgFurtherRecord, line);
@@ -314,6 +344,17 @@ void PointFileRead::codeHoldsRecord(int line)
         mResult.errorLine = line;
     }
     mFurtherRecords.report(line, message);
+}
+
+void PointFileRead::numberCut(int line, std::wstring_view number)
+{
+    const std::wstring full(number);
+    const std::wstring message = hostFormat(kMsgNumberCut, line, full, full.substr(0, 15));
+    if (mResult.error.empty()) {
+        mResult.error = message.substr(1);
+        mResult.errorLine = line;
+    }
+    mNumbersCut.report(line, message);
 }
 
 void PointFileRead::problem(int line, const std::wstring& message)
@@ -350,6 +391,7 @@ PointFileReadResult PointFileRead::finish()
     mSkipped.finish();
     mReplaced.finish();
     mFurtherRecords.finish();
+    mNumbersCut.finish();
     if (mResult.noCoordinates > 0)
         zcutPrintf(kMsgWithoutCoordinates, mResult.noCoordinates);
     mResult.lines = mLines.lineNumber();

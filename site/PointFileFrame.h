@@ -160,7 +160,10 @@ public:
     // Creates a survey point through CSiteWork::createQVPoint (code empty:
     // no code) on the layer of its code, or on layer when given, or on
     // "NOCODE", and lists it when db is the working database. False when
-    // the host could not make it (the first such failure is reported).
+    // the host could not make it (the first such failure is reported). The
+    // NULs that pad a code or number are no part of it; a number longer
+    // than the 15 characters a survey point keeps is cut, and said
+    // (numberCut).
     bool add(double x, double y, double z, const std::wstring& code, const std::wstring& number,
              const wchar_t* layer = nullptr, bool withNumber = true);
     // Counts a point a reader created and listed itself.
@@ -179,12 +182,19 @@ public:
     // line n cannot be read") or with message, and passed over.
     void skipped(int line);
     void skipped(int line, const std::wstring& message);
+    // Lines that give no point named together in one message (the first of
+    // them is line), each counted as passed over.
+    void skippedTogether(int line, int count, const std::wstring& message);
     // A record of a point measured without coordinates: no point, counted
     // apart from the unreadable ones.
     void withoutCoordinates() { ++mResult.noCoordinates; }
     // A line read whose code holds a further record (PointFileText.h):
     // reported up to a few, then counted.
     void codeHoldsRecord(int line);
+    // A point number longer than a survey point keeps, cut to its first 15
+    // characters: reported up to a few, then counted, so that points whose
+    // numbers differ only after them are not one number without a word.
+    void numberCut(int line, std::wstring_view number);
     // A problem in the system's words that passes over nothing (a message
     // beginning with "\n" is printed on the command line).
     void problem(int line, const std::wstring& message);
@@ -243,6 +253,7 @@ private:
     LineReports mSkipped;
     LineReports mReplaced;
     LineReports mFurtherRecords;
+    LineReports mNumbersCut;
     std::wstring mLastHandle;
     int mListedAtStart = 0;
     bool mCreateFailed = false;

@@ -40,6 +40,9 @@ inline constexpr const wchar_t* kMsgUnknownStation =
 inline constexpr const wchar_t* kMsgWithoutCoordinates =
     L"\n좌표 없이 관측된 측점 %d 개는 측점으로 만들지 않았습니다.";
 inline constexpr const wchar_t* kMsgReplacedCount = L"\n글자를 바꾸어 읽은 행이 모두 %d 개입니다.";
+inline constexpr const wchar_t* kMsgNumberCut =
+    L"\n%d 행의 측점 번호 '%s' 이(가) 15 자를 넘어 '%s' (으)로 줄였습니다.";
+inline constexpr const wchar_t* kMsgNumbersCutCount = L"\n측점 번호를 줄인 행이 모두 %d 개입니다.";
 inline constexpr const wchar_t* kMsgCreateFailed = L"\n%d점 이후 오류 발생.";
 inline constexpr const wchar_t* kMsgNoPoints = L"\n파일에 측점이 없습니다.";
 inline constexpr const wchar_t* kMsgAngleUnit = L"Angle unit error";
@@ -49,6 +52,11 @@ inline constexpr const wchar_t* kMsgDivisionByAngle = L"Division by angle failed
 inline constexpr const wchar_t* kCaptionEnglishError = L"Error";
 inline constexpr const wchar_t* kStationPointPrompt = L"\n기계점 좌표: ";
 inline constexpr const wchar_t* kStationZPrompt = L"\n기계점 Z 좌표: ";
+inline constexpr const wchar_t* kMsgZeroCoordinates =
+    L"\n%d 행의 좌표 레코드는 좌표(81-83)가 없거나 모두 0 이어서 측점을 만들지 않았습니다. 파일의 "
+    L"다른 측점은 원점에서 멀리 있습니다.";
+inline constexpr const wchar_t* kMsgObservationBeforeStation =
+    L"\n%d 행의 관측 레코드가 기계점 좌표(84-86)보다 앞에 있어 측점을 만들지 않았습니다.";
 inline constexpr const wchar_t* kMsgTextChanged = L"\n측점 %s 을(를) NEZ 파일에 %s(으)로 썼습니다.";
 
 // ---- Code table --------------------------------------------------------------

@@ -19,16 +19,17 @@ inline constexpr std::size_t kPointLineBytes = 255;
 // ---- Reading --------------------------------------------------------------
 
 // The points of a point file, read by the rule of the site-work library's
-// coordinate lists (PointFileText.h): N E Z or name N E Z, the layout
-// decided by lines taken across the file together, comment and blank lines
-// passed over, and every line that gives no point (a header, a point
-// without elevation, a field that is no number, NaN or infinity among them)
-// reported with its number and passed over. The file is read in blocks: the
+// coordinate lists (PointFileText.h): N E Z or name N E Z (E N Z where a
+// header line names them so), the layout decided by lines taken across the
+// file together, comment and blank lines passed over, and every line that
+// gives no point (a header, a point without elevation, a field that is no
+// number, NaN or infinity among them) reported with its number and passed
+// over; the lines written with decimal commas are named together. The file is read in blocks: the
 // thinning of a point file runs in bounded memory however long the file is.
 class ZWQVDTM_FOR_TEST PointFileScan {
 public:
     enum class Step {
-        Point,  // nez holds a point (first coordinate, second, elevation)
+        Point,  // nez holds a point (northing, easting, elevation)
         End,    // after the last line
         Failed, // the file could not be read further (reported)
     };
@@ -48,12 +49,16 @@ public:
     long long position() const { return mLines.position(); }
     long long size() const { return mLines.size(); }
     // Lines reported and passed over.
-    int skipped() const { return mReports.count(); }
+    int skipped() const { return mReports.count() + mDecimalCommas.count(); }
+    // Whether the file's lines give the easting before the northing (a
+    // header line said so): a thinned file is written in the input's order.
+    bool eastFirst() const { return mShape.axes == site::NezAxes::EastFirst; }
 
 private:
     site::PointFileLines mLines;
     site::NezListShape mShape;
     site::NezLayoutDoubts mDoubts;
+    site::DecimalCommaLines mDecimalCommas;
     site::LineReports mReports;
     site::LineReports mFurtherRecords{site::kMsgFurtherRecordCount};
     site::CutLineWatch mCut;

@@ -76,26 +76,31 @@ PointFileScan::Step PointFileScan::next(double nez[3])
             break;
         }
         const site::NezLineKind kind = site::readNezLine(line, mShape, parts);
-        if (parts.doubtful)
-            mDoubts.note(mLines.lineNumber());
         switch (kind) {
         case site::NezLineKind::Comment:
         case site::NezLineKind::Blank:
             continue;
-        case site::NezLineKind::Header:
+        case site::NezLineKind::DecimalComma:
+            mDecimalCommas.note(mLines.lineNumber(), parts);
+            continue;
         case site::NezLineKind::NoElevation:
+            mDoubts.note(mLines.lineNumber(), parts.doubtful, parts.bothWays);
+            [[fallthrough]];
+        case site::NezLineKind::Header:
         case site::NezLineKind::NoCoordinates:
             mReports.report(mLines.lineNumber(),
                             site::noPointMessage(mLines.lineNumber(), kind, parts));
             continue;
         case site::NezLineKind::Point:
+            mDoubts.note(mLines.lineNumber(), parts.doubtful, parts.bothWays);
             if (parts.furtherRecord)
                 mFurtherRecords.report(mLines.lineNumber(),
                                        hostFormat(site::kMsgFurtherRecord, mLines.lineNumber()));
             if (mCut.possiblyCut(parts, mLines.lineEnded()))
                 zcutPrintf(site::kMsgPossiblyCut, mLines.lineNumber());
-            nez[0] = parts.first;
-            nez[1] = parts.second;
+            // A header that names the coordinates easting first is followed.
+            nez[0] = eastFirst() ? parts.second : parts.first;
+            nez[1] = eastFirst() ? parts.first : parts.second;
             nez[2] = parts.elevation;
             return Step::Point;
         }
@@ -106,7 +111,9 @@ void PointFileScan::finish() const
 {
     mReports.finish();
     mFurtherRecords.finish();
-    if (const std::wstring doubt = mDoubts.message(mShape.layout); !doubt.empty())
+    if (const std::wstring message = mDecimalCommas.message(); !message.empty())
+        zcutPrintf(L"%s", message.c_str());
+    if (const std::wstring doubt = mDoubts.message(mShape.layout, mShape.settled); !doubt.empty())
         zcutPrintf(L"%s", doubt.c_str());
 }
 

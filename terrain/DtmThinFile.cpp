@@ -28,8 +28,8 @@ namespace {
 
 // The points of one chunk in file order.
 struct Chunk {
-    std::vector<double> first; // first coordinate of the line (northing)
-    std::vector<double> second;
+    std::vector<double> first;  // northing
+    std::vector<double> second; // easting
     std::vector<double> z;
     std::vector<int> keep;
 
@@ -61,11 +61,12 @@ int clampToInt(long long v)
     return v > INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
-// Thins a chunk and writes what it keeps. Points the thinning leaves
-// undecided (they lie only in flat triangles of a set that is one line in
-// the plan) were never shown to be redundant and are written too. The
-// number of points written.
-long long thinAndWrite(Chunk& c, double tolerance, std::FILE* out)
+// Thins a chunk and writes what it keeps, in the order of the input's
+// coordinates (eastFirst: easting before northing). Points the thinning
+// leaves undecided (they lie only in flat triangles of a set that is one
+// line in the plan) were never shown to be redundant and are written too.
+// The number of points written.
+long long thinAndWrite(Chunk& c, double tolerance, bool eastFirst, std::FILE* out)
 {
     const std::size_t n = c.size();
     if (n == 0)
@@ -81,16 +82,16 @@ long long thinAndWrite(Chunk& c, double tolerance, std::FILE* out)
     for (std::size_t i = 0; i < n; ++i) {
         if (c.keep[i] == -1)
             continue;
-        const int len =
-            std::snprintf(line, sizeof line, "%.4f %.4f %.4f\r\n", c.first[i], c.second[i], c.z[i]);
+        const double a = eastFirst ? c.second[i] : c.first[i];
+        const double b = eastFirst ? c.first[i] : c.second[i];
+        const int len = std::snprintf(line, sizeof line, "%.4f %.4f %.4f\r\n", a, b, c.z[i]);
         if (len < 0)
             continue;
         if (static_cast<std::size_t>(len) < sizeof line) {
             std::fwrite(line, 1, static_cast<std::size_t>(len), out);
         } else {
             wide.resize(static_cast<std::size_t>(len) + 1);
-            std::snprintf(wide.data(), wide.size(), "%.4f %.4f %.4f\r\n", c.first[i], c.second[i],
-                          c.z[i]);
+            std::snprintf(wide.data(), wide.size(), "%.4f %.4f %.4f\r\n", a, b, c.z[i]);
             std::fwrite(wide.data(), 1, static_cast<std::size_t>(len), out);
         }
         ++written;
@@ -172,7 +173,7 @@ void dtm::thinPointFile(const wchar_t* inPath, double tolerance, const wchar_t* 
                 // here on no chunk is larger than this one.
                 cap = std::max(1LL, static_cast<long long>(chunk.size()));
                 meter.end();
-                written += thinAndWrite(chunk, tolerance, out);
+                written += thinAndWrite(chunk, tolerance, file.eastFirst(), out);
                 meter.start();
                 if (!chunk.add(xyz))
                     throw std::bad_alloc();
@@ -180,7 +181,7 @@ void dtm::thinPointFile(const wchar_t* inPath, double tolerance, const wchar_t* 
             ++read;
         }
         meter.end();
-        written += thinAndWrite(chunk, tolerance, out);
+        written += thinAndWrite(chunk, tolerance, file.eastFirst(), out);
     } catch (const std::bad_alloc&) {
         dtm::showBox(dtm::kMsgOutOfMemory, dtm::kCaptionConfirm);
     } catch (...) {

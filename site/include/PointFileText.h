@@ -147,6 +147,14 @@ enum class NezLayout {
     Unnumbered // first coordinate, second coordinate, elevation, code
 };
 
+// The order of the two plane coordinates of a list's lines, when a header
+// line names them ("Point,Easting,Northing,Elevation,Code").
+enum class NezAxes {
+    Unknown,    // no header named them: the reader's own order (NEZ or ENZ)
+    NorthFirst, // northing, easting, elevation
+    EastFirst,  // easting, northing, elevation
+};
+
 // What the lines of a list, taken together, say of every line of it
 // (NezLayoutVote gives it; readNezLine reads each line by it).
 struct NezListShape {
@@ -157,6 +165,11 @@ struct NezListShape {
     // be read in the other layout as well, and the choice was the first
     // field's (a decimal number with a point is a coordinate).
     bool told = false;
+    // Some line gives a point in this layout only (a word where the other
+    // layout wants a coordinate): the lines settle the layout. Otherwise
+    // every line could be read both ways, and where some are read against
+    // their own first field, every line that could is named (NezLayoutDoubts).
+    bool settled = false;
     // The decimals that the NEZ writer gives N, E and Z alike in every line
     // of its numbered list, -1 when the list does not carry them: they tell
     // its dotted point numbers ("1.1 4521.3370 1873.0950 12.4000") from the
@@ -172,6 +185,10 @@ struct NezListShape {
     // A line has given a point or a point without elevation: a line of
     // words after it is no header.
     bool pointSeen = false;
+    // The coordinates' order a header line gave (readNezLine sets it at the
+    // first header that names the northing and the easting where the
+    // layout reads the coordinates).
+    NezAxes axes = NezAxes::Unknown;
 };
 
 enum class NezLineKind {
@@ -182,6 +199,18 @@ enum class NezLineKind {
     NoElevation,   // a point whose elevation is missing or is a word: reported
     NoCoordinates, // a line whose coordinates are missing or are not numbers,
                    // or hold a thousands comma: reported and passed over
+    DecimalComma,  // numbers written with a decimal comma in a line whose fields
+                   // blanks, tabs or semicolons separate ("1<TAB>5210,5<TAB>
+                   // 3120,25<TAB>44,1"): no point; a file's such lines are
+                   // reported together (DecimalCommaLines)
+};
+
+// What a header line says of the coordinates' order.
+enum class NezHeader {
+    Plain,       // it names no northing and easting
+    NorthFirst,  // followed: northing before easting
+    EastFirst,   // followed: easting before northing
+    NotFollowed, // it names them where the list's layout does not read them
 };
 
 // The parts of a point line, as views into the line (or into the text the
@@ -200,6 +229,12 @@ template <class Char> struct NezLine {
     // and the list's other lines do not settle it, or settle it against what
     // the line's own first field says (NezLayoutDoubts reports such lines).
     bool doubtful = false;
+    // Point and NoElevation: the line gives a point in the other layout too.
+    bool bothWays = false;
+    // Header: what it says of the coordinates' order.
+    NezHeader header = NezHeader::Plain;
+    // DecimalComma: the first number written with a decimal comma.
+    std::basic_string_view<Char> decimalComma;
     // Digits after the decimal point of the elevation; -1 when the field
     // ends in the point ("103.").
     int elevationDecimals = 0;
@@ -215,15 +250,25 @@ template <class Char> struct NezLine {
 
 // Reads one line of a coordinate list. A note after the first '~' outside
 // double quotes is no part of the line's fields. Fields are separated by
-// runs of blanks and line feeds and by commas and tabs, each comma on its
-// own and each tab too where no comma is near (two commas, or two tabs,
+// runs of blanks, NULs and line feeds and by commas and tabs, each comma on
+// its own and each tab too where no comma is near (two commas, or two tabs,
 // with only blanks between hold an empty field, so the cells of a
 // spreadsheet keep their columns); a field in double quotes is read without
-// them ("" stands for one quote in it). The fields read as coordinates must
-// be plain decimal numbers whole (util/PlainNumber.h): no "2x0", "abc", empty
-// field, NaN, infinity or overflow. With the layout Undecided, the first
-// line that gives coordinates decides it from its own fields; readers decide
-// it from lines taken across the file beforehand (voteNezLayout).
+// them ("" stands for one quote in it). Two kinds of line are read apart:
+// - a comma list whose fields hold blanks ("CP 1,5310.250,3240.500,51.300"):
+//   its fields lie between the commas, the blanks inside them are theirs
+//   (the text before its first comma holds no point of its own; where it
+//   does, "A1 1 2 3 MH note,2", the commas stand in the code);
+// - a line whose fields blanks, tabs or semicolons separate and whose first
+//   fields hold a number written with a decimal comma ("5210,5"): no comma
+//   splits it, and it gives no point (DecimalComma).
+// The fields read as coordinates must be plain decimal numbers whole
+// (util/PlainNumber.h): no "2x0", "abc", empty field, NaN, infinity or
+// overflow. With the layout Undecided, the first line that gives
+// coordinates decides it from its own fields; readers decide it from lines
+// taken across the file beforehand (voteNezLayout). A header line that names
+// the northing and the easting where the layout reads the coordinates sets
+// their order in the shape (NezListShape::axes).
 ZWQVSITE_EXPORT NezLineKind readNezLine(std::wstring_view line, NezListShape& shape,
                                         NezLine<wchar_t>& out);
 ZWQVSITE_EXPORT NezLineKind readNezLine(std::string_view line, NezListShape& shape,
@@ -268,10 +313,15 @@ public:
     // Lines counted that give a point in the layout.
     int points() const;
     // A log, not a coordinate list: most lines that would give a point hold
-    // a further record where the code stands, and their number field names
-    // a record kind, repeated ("SS,2,1.500,8.986,90.1234,...",
-    // "$GPGSV,3,1,11,02,28,259,33,..."). The lines of a list agree in their
-    // columns whatever follows the elevation; its point numbers differ.
+    // a further record where the code stands, their number field names a
+    // record kind, repeated ("SS,2,1.500,8.986,90.1234,...",
+    // "$GPGSV,3,1,11,02,28,259,33,..."), and records of other kinds stand
+    // between them in other columns (a station record "OS,1,1.500", a fix
+    // "$GPGGA,123519,4807.038,N,..."): lines with numbers that give no point
+    // and whose kind no line that gives one names. The lines of a list agree
+    // in their columns whatever their first field repeats and whatever
+    // follows the elevation ("TREE,5310.000,3240.000,51.300,0.30,12", girth
+    // and height after the elevation on every line).
     bool isLog() const;
     // Of the lines that give a point: how many hold a further record, and
     // the record kind most of those name.
@@ -291,6 +341,7 @@ private:
 
     int mData = 0;
     int mTells[2] = {0, 0};    // lines that show the layout: numbered, unnumbered
+    int mOnly[2] = {0, 0};     // lines that give a point in one layout only
     int mByFirst[2] = {0, 0};  // lines that fit both ways, by their first field
     int mDecimalNumbered = 0;  // of those, the numbered points with a decimal first field
     int mWriterLines[10] = {}; // ... and of these, the lines with the writer's d decimals
@@ -301,6 +352,9 @@ private:
     NezLayout mFirstByField = NezLayout::Undecided;
     int mFirstWriter = -1;
     Tally mTally[2];
+    // The first fields (words) of the lines that give a numbered point, and
+    // of the lines with numbers that give none: a log's other records.
+    std::vector<std::string> mPointKinds, mOtherKinds;
 };
 
 // Counts the first data lines of the file and lines taken from places
@@ -308,19 +362,64 @@ private:
 // file's start (a file that cannot be read again gives no vote).
 ZWQVSITE_EXPORT NezLayoutVote voteNezLayout(PointFileLines& lines);
 
-// The lines read in a layout that they could have been read in the other
-// way too (NezLine::doubtful): named once, at the end of the reading.
-class ZWQVSITE_EXPORT NezLayoutDoubts {
+// Line numbers noted in rising order, named in a report as their first few
+// runs ("3-7, 12, 15-20 등 41 개").
+class ZWQVSITE_EXPORT LineRuns {
 public:
     void note(int line);
-    // The report naming the layout taken and the lines, empty when none.
-    std::wstring message(NezLayout taken) const;
+    bool empty() const { return mCount == 0; }
+    int count() const { return mCount; }
     int firstLine() const { return mRanges.empty() ? 0 : mRanges.front().first; }
+    // The runs as a report names them; empty when none was noted.
+    std::wstring text() const;
 
 private:
     static constexpr std::size_t kRangesShown = 8;
     std::vector<std::pair<int, int>> mRanges; // the first kRangesShown + 1 runs of lines
     int mCount = 0;
+};
+
+// The lines read in a layout that they could have been read in the other
+// way too (NezLine::doubtful): named once, at the end of the reading. Where
+// the list's lines settle its layout (NezListShape::settled), the lines
+// read against their own first field are named; where they do not, every
+// line that reads both ways is, so that a list read in the other layout
+// than its first lines suggest has all its points named, not its last few.
+class ZWQVSITE_EXPORT NezLayoutDoubts {
+public:
+    // Notes a line that gave a point or a point without elevation.
+    void note(int line, bool doubtful, bool bothWays);
+    // The report naming the layout taken and the lines, empty when no line
+    // was doubtful.
+    std::wstring message(NezLayout taken, bool settled) const;
+    int firstLine(bool settled) const
+    {
+        return settled ? mDoubtful.firstLine() : mBothWays.firstLine();
+    }
+
+private:
+    LineRuns mDoubtful, mBothWays;
+};
+
+// The lines of a file written with decimal commas (NezLineKind::
+// DecimalComma): reported together in one message at the end of the
+// reading, which names the lines and the first such number.
+class ZWQVSITE_EXPORT DecimalCommaLines {
+public:
+    template <class Char> void note(int line, const NezLine<Char>& parts)
+    {
+        if (mLines.empty())
+            mExample.assign(parts.decimalComma.begin(), parts.decimalComma.end());
+        mLines.note(line);
+    }
+    int count() const { return mLines.count(); }
+    int firstLine() const { return mLines.firstLine(); }
+    // The report, empty when no line was noted.
+    std::wstring message() const;
+
+private:
+    LineRuns mLines;
+    std::wstring mExample;
 };
 
 // The last line of a list cut inside its last number: a line without a line
@@ -348,10 +447,13 @@ private:
 // What a reader prints for a line of a coordinate list that gives no point
 // (Header, NoElevation, NoCoordinates): for NoCoordinates, which separators
 // the list takes when the line holds another one, or the number written with
-// a thousands comma.
+// a thousands comma; for a Header that names the coordinates, the order
+// they are read in when it is not the reader's own (eastFirst: the reader
+// reads easting before northing), or that it is not followed.
 ZWQVSITE_EXPORT std::wstring noPointMessage(int line, NezLineKind kind,
-                                            const NezLine<wchar_t>& parts);
-ZWQVSITE_EXPORT std::wstring noPointMessage(int line, NezLineKind kind, const NezLine<char>& parts);
+                                            const NezLine<wchar_t>& parts, bool eastFirst = false);
+ZWQVSITE_EXPORT std::wstring noPointMessage(int line, NezLineKind kind, const NezLine<char>& parts,
+                                            bool eastFirst = false);
 // The refusal of a log (NezLayoutVote::isLog).
 ZWQVSITE_EXPORT std::wstring notAListMessage(const NezLayoutVote& vote);
 // The refusal of a file of UTF-16 text, empty for any other encoding.
@@ -378,6 +480,16 @@ inline constexpr const wchar_t* kMsgFurtherRecordCount =
     L"\n코드에 또 하나의 레코드가 있는 행이 모두 %d 개입니다.";
 inline constexpr const wchar_t* kMsgNoElevation = L"\n%d 행의 측점에 표고가 없어 건너뜁니다.";
 inline constexpr const wchar_t* kMsgHeaderLine = L"\n%d 행은 열 이름 행으로 보고 건너뜁니다.";
+inline constexpr const wchar_t* kMsgHeaderFollowed =
+    L"\n%d 행은 열 이름 행으로 보고 건너뜁니다. 좌표는 그 열 이름대로 %s 순으로 읽습니다.";
+inline constexpr const wchar_t* kMsgHeaderNotFollowed =
+    L"\n%d 행은 열 이름 행으로 보고 건너뜁니다. 그 열 이름의 좌표 자리가 이 목록의 좌표 자리와 "
+    L"맞지 않아 따르지 않고 %s 순으로 읽었으니 측점을 확인하십시오.";
+inline constexpr const wchar_t* kAxesNorthFirst = L"북(N), 동(E), 표고";
+inline constexpr const wchar_t* kAxesEastFirst = L"동(E), 북(N), 표고";
+inline constexpr const wchar_t* kMsgDecimalComma =
+    L"\n%s 행은 숫자의 소수점을 쉼표로 썼으므로('%s') 측점을 만들지 않았습니다. 소수점을 "
+    L"마침표(.)로 바꾸어 저장한 뒤 여십시오.";
 inline constexpr const wchar_t* kMsgThousandsComma =
     L"\n%d 행에 좌표가 없어 건너뜁니다: '%s' 는 천 단위 쉼표가 든 숫자로 보입니다 (숫자에 쉼표를 "
     L"쓰지 않거나 따옴표로 묶으십시오).";

@@ -52,6 +52,9 @@ TEST_F(CoordinateFilesTest, Elta)
          "P1 A\r\n200.0 100.0 10.0\r\nP2 B\r\n201.0 101.0 1",
          {{L"P1", L"A", L"A", 100, 200, 10}},
          {L"4 행이 숫자 중간에서 끝나 있어 (파일이 잘림) 읽지 않고 건너뜁니다."}},
+        {"the NULs that pad a code are no part of it or of its layer",
+         std::string("P1 CURB\0\0\0\r\n200.0 100.0 10.0\r\n", 30),
+         {{L"P1", L"CURB", L"CURB", 100, 200, 10}}},
     };
     for (const ReaderCase& c : cases)
         check(L"ELTA", c);
@@ -101,6 +104,14 @@ TEST_F(CoordinateFilesTest, Geo)
          "5=1\r\n37=2x0\r\n38=100.0\r\n39=10.0\r\n5=2\r\n37=1\r\n38=2\r\n39=3\r\n",
          {{L"2", L"", L"NOCODE", 2, 1, 3}},
          {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a number longer than a point keeps is cut to 15 characters and said",
+         "5=SURVEY-POINT-0001\r\n37=1\r\n38=2\r\n39=3\r\n5=SURVEY-POINT-0002\r\n37=4\r\n"
+         "38=5\r\n39=6\r\n",
+         {{L"SURVEY-POINT-00", L"", L"NOCODE", 2, 1, 3},
+          {L"SURVEY-POINT-00", L"", L"NOCODE", 5, 4, 6}},
+         {L"4 행의 측점 번호 'SURVEY-POINT-0001' 이(가) 15 자를 넘어 'SURVEY-POINT-00' "
+          L"(으)로 줄였습니다.",
+          L"8 행의 측점 번호 'SURVEY-POINT-0002' 이(가) 15 자를 넘어"}},
     };
     for (const ReaderCase& c : cases)
         check(L"GEO", c);
@@ -116,6 +127,15 @@ std::string m5(const char* address, const char* info, const char* a, double va, 
                   "For M5|%s|%-30s|%-2s %14.3f m   |%-2s %14.3f m   |%-2s %14.3f m   |\r\n",
                   address, info, a, va, b, vb, c, vc);
     return buf;
+}
+
+// The record with the value blocks blocks (0 to 2) left blank, as an
+// instrument writes a value it did not measure.
+std::string blankValues(std::string record, std::initializer_list<int> blocks)
+{
+    for (const int k : blocks)
+        record.replace(48 + 23 * static_cast<std::size_t>(k), 22, 22, ' ');
+    return record;
 }
 
 TEST_F(CoordinateFilesTest, M5)
@@ -149,6 +169,12 @@ TEST_F(CoordinateFilesTest, M5)
              std::string(27, ' ') + "|Y        101.000 m   |X   ",
          {{L"2", L"", L"NOCODE", 100, 200, 10}},
          {L"2 행의 레코드를 읽을 수 없어 건너뜁니다."}},
+        {"a record of X and Y alone, or of Z alone, is reported as a GEO file's",
+         blankValues(m5("Adr     5", "PI1 CURB", "Y", 1830.5, "X", 4520.125, "Z", 0), {2}) +
+             blankValues(m5("Adr     6", "PI1 CURB", "Y", 0, "X", 0, "Z", 45.25), {0, 1}) +
+             m5("Adr     7", "PI1", "Y", 101, "X", 201, "Z", 11),
+         {{L"7", L"", L"NOCODE", 101, 201, 11}},
+         {L"1 행의 측점에 표고가 없어 건너뜁니다.", L"2 행의 표고에 평면 좌표가 없어 건너뜁니다."}},
     };
     for (const ReaderCase& c : cases)
         check(L"M5", c);

@@ -2,17 +2,21 @@
 // ENZ) written and read back.
 //
 // The input chooses a list: numbered or not, its separators, line ends,
-// points with random numbers (whole, words, or dotted as the NEZ writer
-// writes them, N, E and Z with one count of decimals), codes, numbers after
-// the elevation (accuracy columns, numeric codes), quoted fields and empty
-// tab cells, coordinates of a fixed number of decimals per column, and in a
-// numbered list a few points without elevation. The list must read back as
-// the same points, every line read; a point without elevation is reported
-// with its line, and an unnumbered list whose every line carries a number
-// after the elevation (which could be read as a numbered list) is read
-// unnumbered with the one report that names the lines; nothing else is
-// reported. Then one byte of it is dropped, doubled or changed: every record
-// on a line the change did not touch still reads back as it was, and a point
+// points with random numbers (whole, words, words with a blank in a comma
+// list, or dotted as the NEZ writer writes them, N, E and Z with one count
+// of decimals), codes, numbers after the elevation (accuracy columns,
+// numeric codes), quoted fields and empty tab cells, coordinates of a fixed
+// number of decimals per column, in a numbered list a few points without
+// elevation, and in a list of blanks or tabs a few lines written with
+// decimal commas. The list must read back as the same points, every line
+// read; a point without elevation is reported with its line, the lines
+// written with decimal commas give no point and are named together in one
+// report, and an unnumbered list whose every line carries a number after
+// the elevation (which could be read as a numbered list) is read unnumbered
+// with the one report that names the lines; nothing else is reported. A
+// list whose fields semicolons separate gives no point, every line reported
+// (its decimals written with a point or with a comma). Then one byte of it is dropped, doubled or
+// changed: every record on a line the change did not touch still reads back as it was, and a point
 // that takes a value of another record comes with a report. A list's layout
 // is decided by its lines together, so the lists hold at least four points:
 // one changed line cannot outvote them.
@@ -66,8 +70,11 @@ struct Record {
     std::string number; // empty in a list without numbers
     double first = 0, second = 0, elevation = 0;
     std::string code;
-    std::size_t line = 0; // 0-based
-    bool flat = false;    // written without elevation: reported, no point
+    std::size_t line = 0;      // 0-based
+    bool flat = false;         // written without elevation: reported, no point
+    bool decimalComma = false; // written with decimal commas: reported, no point
+    // Whether the record gives a point.
+    bool point() const { return !flat && !decimalComma; }
 };
 
 // A number of the given decimals; salt keeps the numbers of a list apart
@@ -97,6 +104,8 @@ struct List {
     // Every line carries a number after the elevation: an unnumbered list
     // so could be read as a numbered one, and says so.
     bool doubt = false;
+    // Semicolons separate its fields: no line gives a point.
+    bool semicolons = false;
     const wchar_t* reader = L"NEZ";
     std::vector<std::size_t> lineStarts; // byte offset of each line
 };
@@ -114,12 +123,18 @@ List makeList(Bytes& in)
     List list;
     list.numbered = in.below(2) == 0;
     const unsigned style = in.below(4); // blank, tab, comma, comma with blanks
+    // Blanks and tabs: a few lines with decimal commas; commas: names with
+    // a blank, or semicolons in place of the commas.
+    const unsigned variant = in.below(4);
     const bool eastFirst = style < 2 && in.below(3) == 0;
     list.reader = eastFirst ? L"ENZ" : (style >= 2 ? L"CSV" : L"NEZ");
+    list.semicolons = style >= 2 && variant == 2;
+    const bool commaDecimals = list.semicolons && in.below(2) == 0;
     const char* const separators[] = {" ", "\t", ",", " , "};
-    const std::string sep = separators[style];
-    const bool cells = style == 1 || style == 2; // an empty cell keeps its column
-    const bool quotes = style >= 2 && in.below(3) == 0;
+    const std::string sep = list.semicolons ? ";" : separators[style];
+    const bool cells =
+        !list.semicolons && (style == 1 || style == 2); // an empty cell keeps its column
+    const bool quotes = !list.semicolons && style >= 2 && in.below(3) == 0;
     const std::string end = in.below(2) == 0 ? "\n" : "\r\n";
     // Dotted point numbers ("12.3") are told from the northings of an
     // unnumbered list by the writer's decimals, the same for N, E and Z.
@@ -142,6 +157,14 @@ List makeList(Bytes& in)
     std::vector<bool> flat(n, false);
     for (std::size_t k = 0; k < flats; ++k)
         flat[in.below(static_cast<unsigned>(n))] = true;
+    // Lines with decimal commas: a few too, apart from those, in a list long
+    // enough that the lines left still outvote one changed line.
+    std::vector<bool> decimalComma(n, false);
+    if (style < 2 && variant == 1 && n >= 8)
+        for (std::size_t k = in.below(static_cast<unsigned>(n / 8)) + 1; k > 0; --k)
+            if (const std::size_t i = in.below(static_cast<unsigned>(n)); !flat[i])
+                decimalComma[i] = true;
+    const bool blankNames = style >= 2 && variant == 1 && list.numbered && !dotted;
     auto quoted = [&](const std::string& field) {
         return quotes && in.below(3) == 0 ? "\"" + field + "\"" : field;
     };
@@ -150,12 +173,15 @@ List makeList(Bytes& in)
         Record r;
         r.line = i;
         r.flat = flat[i];
+        r.decimalComma = decimalComma[i];
         list.lineStarts.push_back(list.text.size());
         std::string line;
         if (list.numbered) {
             if (dotted)
                 r.number = std::to_string(i + 1 + 100 * in.below(50)) + "." +
                            static_cast<char>('1' + in.below(9));
+            else if (blankNames && in.below(2) == 0)
+                r.number = word(in, 1 + in.below(3)) + " " + std::to_string(i + 1);
             else
                 r.number =
                     (in.below(2) == 0 ? "P" : "") + std::to_string(i + 1 + 100 * in.below(50));
@@ -199,6 +225,8 @@ List makeList(Bytes& in)
             if (!r.code.empty() && in.below(4) == 0)
                 line += "~note";
         }
+        if (r.decimalComma || commaDecimals)
+            std::replace(line.begin(), line.end(), '.', ',');
         list.text += line;
         if (i + 1 < n || in.below(2) == 0)
             list.text += end;
@@ -233,7 +261,7 @@ int linesOf(const std::wstring& path)
 }
 
 std::vector<ReadPoint> readList(const std::string& text, const wchar_t* reader,
-                                PointFileReadResult& result)
+                                PointFileReadResult& result, std::wstring* said = nullptr)
 {
     const std::filesystem::path file = gDir / "input.txt";
     {
@@ -270,6 +298,8 @@ std::vector<ReadPoint> readList(const std::string& text, const wchar_t* reader,
     }
     zcDocManagerPtr()->unlockDocument(doc);
     gApp->closeDocument(doc);
+    if (said != nullptr)
+        *said = gUi->transcript();
     gUi->clearTranscript();
     gUi->clearEvents();
     return points;
@@ -290,20 +320,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Written, read back as written.
     PointFileReadResult result;
-    const std::vector<ReadPoint> back = readList(list.text, list.reader, result);
+    std::wstring transcript;
+    const std::vector<ReadPoint> back = readList(list.text, list.reader, result, &transcript);
     std::vector<Record> points;
-    std::size_t flats = 0, firstFlat = 0;
+    std::size_t flats = 0, firstFlat = 0, commaLines = 0, firstComma = 0;
     for (const Record& r : list.records) {
-        if (!r.flat)
+        if (list.semicolons)
+            continue;
+        if (r.point())
             points.push_back(r);
-        else if (flats++ == 0)
+        else if (r.flat && flats++ == 0)
             firstFlat = r.line + 1;
+        else if (r.decimalComma && commaLines++ == 0)
+            firstComma = r.line + 1;
     }
     const std::string said = host::wideToUtf8(result.error) + "\n" + list.text;
-    if (flats > 0) {
-        check(result.skipped == static_cast<int>(flats) &&
-                  result.errorLine == static_cast<int>(firstFlat),
-              "each point without elevation is reported", said);
+    if (list.semicolons) {
+        check(result.skipped == static_cast<int>(list.records.size()),
+              "every line of a semicolon list is reported", said);
+    } else if (flats > 0 || commaLines > 0) {
+        check(result.skipped == static_cast<int>(flats + commaLines) &&
+                  result.errorLine == static_cast<int>(flats > 0 ? firstFlat : firstComma),
+              "each point without elevation is reported, and the decimal commas", said);
+        check(commaLines == 0 ||
+                  transcript.find(L"행은 숫자의 소수점을 쉼표로 썼으므로") != std::wstring::npos,
+              "the lines with decimal commas are named", said);
     } else if (list.doubt) {
         check(result.errorLine == 1 &&
                   result.error.find(L"으로도 읽힐 수 있으니") != std::wstring::npos,
@@ -350,7 +391,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool ended = op == 2 && byte == '\x1a';
     std::size_t r = 0;
     for (const Record& rec : list.records) {
-        if (rec.flat || isTouched(rec.line) || (ended && rec.line > touched && reported))
+        if (!rec.point() || list.semicolons || isTouched(rec.line) ||
+            (ended && rec.line > touched && reported))
             continue;
         while (r < read.size() && !same(read[r], rec, list.numbered))
             ++r;
@@ -375,7 +417,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const ReadPoint& p : read) {
         bool original = false;
         for (const Record& rec : list.records)
-            original = original || (!rec.flat && same(p, rec, list.numbered));
+            original = original || (rec.point() && same(p, rec, list.numbered));
         if (original || reported)
             continue;
         // A point that is no record of the list is of the touched lines, and

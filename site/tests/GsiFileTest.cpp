@@ -188,6 +188,58 @@ TEST_F(GsiFileTest, RecordsUnitsAndCodes)
         check(c);
 }
 
+// A record that would make a point at the origin, or reduce an observation
+// from it, among points away from it: reported with its line, no point.
+TEST_F(GsiFileTest, RecordsWithoutCoordinatesOrStation)
+{
+    auto coordinates = [](int n, long long e, long long north, long long h) {
+        return w8("110001", n) + w8("81..00", e) + w8("82..00", north) + w8("83..00", h) + "\r\n";
+    };
+    const std::string shot = w8("110001", 9) + w8("21.324", 9000000) + w8("22.324", 9000000) +
+                             w8("31..00", 10000) + "\r\n";
+    const GsiCase cases[] = {
+        {"a zero coordinate record amid points kilometres away is reported",
+         kStation + coordinates(1, 0, 0, 0) + coordinates(2, 1500000, 2500000, 60000),
+         {},
+         {{L"2", L"", L"NOCODE", 1500, 2500, 60}},
+         {L"2 행의 좌표 레코드는 좌표(81-83)가 없거나 모두 0 이어서 측점을 만들지 "
+          L"않았습니다. 파일의 다른 측점은 원점에서 멀리 있습니다."}},
+        {"a zero record with a slope distance and a reflector height is reported, not put at -hr",
+         coordinates(1, 5310250, 3240500, 51300) + w8("110001", 2) + w8("31..00", 0) +
+             w8("81..00", 0) + w8("82..00", 0) + w8("83..00", 0) + w8("87..10", 1500) + "\r\n",
+         {},
+         {{L"1", L"", L"NOCODE", 5310.25, 3240.5, 51.3}},
+         {L"2 행의 좌표 레코드는 좌표(81-83)가 없거나 모두 0 이어서"}},
+        {"an elevation of zero alone amid far points is reported",
+         coordinates(1, 5310250, 3240500, 51300) + w8("110001", 2) + w8("83..00", 0) + "\r\n",
+         {},
+         {{L"1", L"", L"NOCODE", 5310.25, 3240.5, 51.3}},
+         {L"2 행의 좌표 레코드는"}},
+        {"a file whose points all lie near the origin keeps its zero point",
+         coordinates(1, 1000, 2000, 3000) + coordinates(2, 0, 0, 0) + coordinates(3, 250000, 0, 0),
+         {},
+         {{L"1", L"", L"NOCODE", 1, 2, 3},
+          {L"2", L"", L"NOCODE", 0, 0, 0},
+          {L"3", L"", L"NOCODE", 250, 0, 0}},
+         {}},
+        {"an observation before any station, once points were entered, is reported",
+         coordinates(1, 5310250, 3240500, 51300) + shot + kStation + shot,
+         {},
+         {{L"1", L"", L"NOCODE", 5310.25, 3240.5, 51.3}, {L"9", L"", L"NOCODE", 1010, 2000, 51.6}},
+         {L"2 행의 관측 레코드가 기계점 좌표(84-86)보다 앞에 있어 측점을 만들지 않았습니다."}},
+        {"a direction-only observation before any station is reported too",
+         coordinates(1, 5310250, 3240500, 51300) + w8("110001", 8) + w8("21.324", 9000000) +
+             w8("22.324", 9000000) + w8("31..00", 0) + "\r\n" + kStation + shot,
+         {},
+         {{L"1", L"", L"NOCODE", 5310.25, 3240.5, 51.3}, {L"9", L"", L"NOCODE", 1010, 2000, 51.6}},
+         {L"2 행의 관측 레코드가"}},
+    };
+    for (const GsiCase& c : cases) {
+        check(c);
+        EXPECT_FALSE(said(L"기계점 좌표: ")) << c.name << ": no station prompt";
+    }
+}
+
 TEST_F(GsiFileTest, HundredthsOfAMillimetreMarkTheOption)
 {
     site->option2 = 4;

@@ -143,7 +143,11 @@ Written gsi(FuzzedDataProvider& in, bool sixteen, int count)
         Point p;
         p.number = name(in, std::min(width, 15), i);
         p.code = in.ConsumeBool() ? name(in, width, i + 7) : "";
-        const long long v[3] = {amount(in, digits), amount(in, digits), amount(in, digits)};
+        long long v[3] = {amount(in, digits), amount(in, digits), amount(in, digits)};
+        // A record at the origin among points away from it is one without
+        // coordinates, reported: the points stay off it.
+        if (v[0] == 0 && v[1] == 0 && v[2] == 0)
+            v[2] = 1;
         p.x = double(v[0]) / 1000.0;
         p.y = double(v[1]) / 1000.0;
         p.z = double(v[2]) / 1000.0;

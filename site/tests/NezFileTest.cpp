@@ -155,10 +155,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "NEZ",
                    "P8 1.0 2.0 3.0 \n",
                    {{L"P8", 2.0, 1.0, 3.0, L"", L"NOCODE"}}},
-        ReaderCase{"NumberCutTo15",
+        ReaderCase{"NumberCutTo15AndSaid",
                    "NEZ",
                    "ABCDEFGHIJKLMNOPQRST 1.0 2.0 3.0\n",
-                   {{L"ABCDEFGHIJKLMNO", 2.0, 1.0, 3.0, L"", L"NOCODE"}}},
+                   {{L"ABCDEFGHIJKLMNO", 2.0, 1.0, 3.0, L"", L"NOCODE"}},
+                   1,
+                   {L"\n1 행의 측점 번호 'ABCDEFGHIJKLMNOPQRST' 이(가) 15 자를 넘어 "
+                    L"'ABCDEFGHIJKLMNO' (으)로 줄였습니다."}},
         ReaderCase{"CommentsAndGisLinesSkipped",
                    "NEZ",
                    "/ header\n;comment\n$gis=whatever\n101.5 2050.25 12.0\n; more\n102.5 1.0 2.0\n",
@@ -508,6 +511,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
                     {L"2", 3241.75, 5311.5, 51.42, L"KERB, 2", L"KERB_ 2"},
                     {L"3", 3243.0, 5312.75, 51.55, L"12\" PIPE", L"12_ PIPE"}}},
+        ReaderCase{"TextGluedAfterAQuotedNumberMakesNoOtherNumber",
+                   "CSV",
+                   "1,5310.250,3240.500,51.300\n2,5311.500,\"3241\"750,51.420\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"}},
+                   2,
+                   {L"\n2 행에 좌표가 없어 건너뜁니다."}},
         ReaderCase{"ThousandsCommaIsReportedNotReadAsTwoFields",
                    "CSV",
                    "1,1001.250,999.000,44.100\n2,1,002.500,998.250,44.300\n"
@@ -534,7 +543,137 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"EnzEastFirst",
                    "ENZ",
                    "1 101.5 2050.25 12.0\n",
-                   {{L"1", 101.5, 2050.25, 12.0, L"", L"NOCODE"}}}),
+                   {{L"1", 101.5, 2050.25, 12.0, L"", L"NOCODE"}}},
+        // Decimal commas: a comma never splits a line that blanks or tabs
+        // separate; its lines are named together and give no point.
+        ReaderCase{"DecimalCommaTabLinesAreNamedTogetherAndGiveNoPoint",
+                   "NEZ",
+                   "1\t5210,5\t3120,25\t44,1\n2\t5211,5\t3121,25\t44,2\n",
+                   {},
+                   1,
+                   {L"\n1-2 행은 숫자의 소수점을 쉼표로 썼으므로('5210,5') 측점을 만들지 "
+                    L"않았습니다. 소수점을 마침표(.)로 바꾸어 저장한 뒤 여십시오."},
+                   {L"열 이름", L"좌표가 없어"}},
+        ReaderCase{"DecimalCommaBlankLinesAmongSoundOnesAreNamedOnce",
+                   "NEZ",
+                   "1 5310.25 3240.5 51.3 PEG\n2 5311,25 3241,5 51,3 PEG\n"
+                   "3 5312.25 3242.5 51.5 PEG\n4 5313,250 3243,500 51,600\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"3", 3242.5, 5312.25, 51.5, L"PEG", L"PEG"}},
+                   2,
+                   {L"\n2, 4 행은 숫자의 소수점을 쉼표로 썼으므로('5311,25') 측점을 만들지 "
+                    L"않았습니다."}},
+        ReaderCase{"DecimalCommaLinesWithoutNumbers",
+                   "NEZ",
+                   "5311,25\t3241,5\t51,3\n5312,25\t3242,5\t51,4\n",
+                   {},
+                   1,
+                   {L"\n1-2 행은 숫자의 소수점을 쉼표로 썼으므로('5311,25')"}},
+        ReaderCase{"DecimalCommaAmongTheFirstFourFieldsOfAnyLineIsNamed",
+                   "NEZ",
+                   "5310.25 3240.5 51.3\n5311.25 3241.5 51.4 0,25\n5312.25 3242.5 51.5 0,40~note\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"}},
+                   2,
+                   {L"\n2-3 행은 숫자의 소수점을 쉼표로 썼으므로('0,25')"}},
+        ReaderCase{"SemicolonListWithDecimalCommasIsNamedSoNotAsAHeader",
+                   "CSV",
+                   "1;5311,250;3241,500;51,300;PEG\n2;5312,250;3242,500;51,400;PEG\n",
+                   {},
+                   1,
+                   {L"\n1-2 행은 숫자의 소수점을 쉼표로 썼으므로('5311,250')"},
+                   {L"열 이름"}},
+        ReaderCase{"SemicolonListWithDecimalPointsNamesItsSeparator",
+                   "CSV",
+                   "1;5311.250;3241.500;51.300;PEG\n",
+                   {},
+                   1,
+                   {L"\n1 행에 좌표가 없어 건너뜁니다: ';' 는 구분자가 아닙니다"}},
+        ReaderCase{"CommasAfterTheElevationOfABlankLineStayInTheCode",
+                   "NEZ",
+                   "A5\t7.25\t8.5\t9.75,X\nA6 1.5 2.5 3.5 K,1,2\n",
+                   {{L"A5", 8.5, 7.25, 9.75, L"X", L"X"},
+                    {L"A6", 2.5, 1.5, 3.5, L"K,1,2", L"K_1_2"}}},
+        // In a comma list a field is what lies between commas.
+        ReaderCase{"CsvNameWithABlankIsTheName",
+                   "CSV",
+                   "CP 1,5310.250,3240.500,51.300\nCP 2,5311.500,3241.750,51.420,PEG\n"
+                   "BM 3 old , 5312.750 , 3243.000 , 51.550 , MH note\n",
+                   {{L"CP 1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"CP 2", 3241.75, 5311.5, 51.42, L"PEG", L"PEG"},
+                    {L"BM 3 old", 3243.0, 5312.75, 51.55, L"MH note", L"MH note"}}},
+        ReaderCase{"CsvNameWithABlankWithoutElevationIsReportedNotShifted",
+                   "CSV",
+                   "CP 1,5310.250,3240.500\nCP 2,5311.500,3241.750,51.420\n",
+                   {{L"CP 2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"}},
+                   1,
+                   {L"\n1 행의 측점에 표고가 없어 건너뜁니다."}},
+        ReaderCase{"CsvNameWithABlankInAListWithoutNumbersIsReported",
+                   "CSV",
+                   "5310.250,3240.500,51.300\nCP 1,5311.500,3241.750,51.420\n"
+                   "5312.750,3243.000,51.550\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3243.0, 5312.75, 51.55, L"", L"NOCODE"}},
+                   2,
+                   {L"\n2 행에 좌표가 없어 건너뜁니다."}},
+        // Columns that agree on every line make a list whatever the first
+        // field repeats.
+        ReaderCase{"FeatureListWithAttributesAfterTheElevationIsAList",
+                   "CSV",
+                   "TREE,5310.000,3240.000,51.300,0.30,12\nTREE,5311.000,3241.000,51.400,0.25,10\n"
+                   "TREE,5312.000,3242.000,51.500,0.40,14\nLIGHT,5313.000,3243.000,51.600,0.20,6\n",
+                   {{L"TREE", 3240.0, 5310.0, 51.3, L"0.30,12", L"0.30_12"},
+                    {L"TREE", 3241.0, 5311.0, 51.4, L"0.25,10", L"0.25_10"},
+                    {L"TREE", 3242.0, 5312.0, 51.5, L"0.40,14", L"0.40_14"},
+                    {L"LIGHT", 3243.0, 5313.0, 51.6, L"0.20,6", L"0.20_6"}},
+                   0,
+                   {},
+                   {L"좌표 목록 파일이 아닙니다", L"또 하나의 레코드"}},
+        // A header's column names are followed, or said not to be.
+        ReaderCase{"HeaderWithTheEastingFirstIsFollowed",
+                   "CSV",
+                   "Point,Easting,Northing,Elevation,Code\n1,3240.500,5310.250,51.300,PEG\n"
+                   "2,3241.750,5311.500,51.420,KERB\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"}},
+                   1,
+                   {L"\n1 행은 열 이름 행으로 보고 건너뜁니다. 좌표는 그 열 이름대로 동(E), "
+                    L"북(N), 표고 순으로 읽습니다."}},
+        ReaderCase{"EnzFileWhoseHeaderPutsTheNorthingFirstFollowsIt",
+                   "ENZ",
+                   "N E Z\n5310.25 3240.5 51.3\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"}},
+                   1,
+                   {L"\n1 행은 열 이름 행으로 보고 건너뜁니다. 좌표는 그 열 이름대로 북(N), "
+                    L"동(E), 표고 순으로 읽습니다."}},
+        ReaderCase{"HeaderWhoseCoordinatesStandElsewhereIsSaidNotFollowed",
+                   "CSV",
+                   "Point,Elevation,Northing,Easting\n1,51.300,5310.250,3240.500\n",
+                   {{L"1", 5310.25, 51.3, 3240.5, L"", L"NOCODE"}},
+                   1,
+                   {L"\n1 행은 열 이름 행으로 보고 건너뜁니다. 그 열 이름의 좌표 자리가 이 목록의 "
+                    L"좌표 자리와 맞지 않아 따르지 않고 북(N), 동(E), 표고 순으로 읽었으니 측점을 "
+                    L"확인하십시오."}},
+        // A list its lines do not settle names every line that reads both
+        // ways, not only those read against their first field.
+        ReaderCase{"UnsettledListNamesEveryLineThatReadsBothWays",
+                   "NEZ",
+                   "5310 3240.500 51.300 12\n5311 3241.750 51.420 13\n5312.5 3243.000 51.550 14\n",
+                   {{L"5310", 51.3, 3240.5, 12, L"", L"NOCODE"},
+                    {L"5311", 51.42, 3241.75, 13, L"", L"NOCODE"},
+                    {L"5312.5", 51.55, 3243.0, 14, L"", L"NOCODE"}},
+                   1,
+                   {L"\n" + kNumberedTaken +
+                    L" 1-3 행은 측점 번호가 없는 목록(좌표, 좌표, 표고, 코드)으로도 읽힐 수 "
+                    L"있으니 그 측점을 확인하십시오."}},
+        // NULs that pad a code are no part of it.
+        ReaderCase{"NulsAfterACodeAreNoPartOfIt",
+                   "NEZ",
+                   [] {
+                       const char text[] = "1 5310.25 3240.5 51.3 PEG\0\0\0\n2 5311.25 3241.5 51.4\0\0\n";
+                       return std::string(text, sizeof text - 1);
+                   }(),
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.5, 5311.25, 51.4, L"", L"NOCODE"}}}),
     [](const ::testing::TestParamInfo<ReaderCase>& row) {
         return std::string(row.param.reader) + "_" + row.param.name;
     });

@@ -179,6 +179,33 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
          {{2, 1, 3}},
          L"\n1 행이 255 바이트를 넘어 읽지 않고 건너뜁니다."},
         {"an empty file", "", {}},
+        {"lines written with decimal commas give no point and are named together",
+         "1\t5210,5\t3120,25\t44,1\n2 5310.25 3240.5 51.3\n3 5211,5 3121,25 44,2 PEG\n",
+         {{3240.5, 5310.25, 51.3}},
+         L"\n1, 3 행은 숫자의 소수점을 쉼표로 썼으므로('5210,5') 측점을 만들지 않았습니다. "
+         L"소수점을 마침표(.)로 바꾸어 저장한 뒤 여십시오."},
+        {"a semicolon list with decimal commas is named so, not as a header",
+         "1;5311,250;3241,500;51,300;PEG\n2;5312,250;3242,500;51,400;PEG\n",
+         {},
+         L"\n1-2 행은 숫자의 소수점을 쉼표로 썼으므로('5311,250')"},
+        {"a name with a blank in a comma list is the name",
+         "CP 1,5310.250,3240.500,51.300\nCP 2,5311.500,3241.750,51.420,PEG\n",
+         {{3240.5, 5310.25, 51.3}, {3241.75, 5311.5, 51.42}}},
+        {"a feature list whose first field repeats is a list",
+         "TREE,5310.000,3240.000,51.300,0.30,12\nTREE,5311.000,3241.000,51.400,0.25,10\n"
+         "TREE,5312.000,3242.000,51.500,0.40,14\n",
+         {{3240, 5310, 51.3}, {3241, 5311, 51.4}, {3242, 5312, 51.5}}},
+        {"a header with the easting first is followed",
+         "Point,Easting,Northing,Elevation\n1,3240.500,5310.250,51.300\n",
+         {{3240.5, 5310.25, 51.3}},
+         L"\n1 행은 열 이름 행으로 보고 건너뜁니다. 좌표는 그 열 이름대로 동(E), 북(N), 표고 "
+         L"순으로 읽습니다."},
+        {"a list its lines do not settle names every line that reads both ways",
+         "5310 3240.500 51.300 12\n5311 3241.750 51.420 13\n5312.5 3243.000 51.550 14\n",
+         {{51.3, 3240.5, 12}, {51.42, 3241.75, 13}, {51.55, 3243.0, 14}},
+         L"\n파일을 측점 번호가 있는 목록(번호, 좌표, 좌표, 표고, 코드)으로 읽었습니다. 1-3 행은 "
+         L"측점 번호가 없는 목록(좌표, 좌표, 표고, 코드)으로도 읽힐 수 있으니 그 측점을 "
+         L"확인하십시오."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -464,6 +491,20 @@ TEST_F(PointFileTest, TheLinesOfAThinnedFile)
         {"a numbered file whose first point has no elevation",
          "7 5210.50 3120.25\n8 5211.75 3121.50 44.10\n", "5211.7500 3121.5000 44.1000\r\n",
          L"\n1 행의 측점에 표고가 없어 건너뜁니다."},
+        {"lines written with decimal commas give no point and are named together",
+         "1\t5210,5\t3120,25\t44,1\n2\t5211,5\t3121,25\t44,2\n", "",
+         L"\n1-2 행은 숫자의 소수점을 쉼표로 썼으므로('5210,5') 측점을 만들지 않았습니다."},
+        {"a name with a blank in a comma list is the name", "CP 1,100.5,200.25,12.3\n",
+         "100.5000 200.2500 12.3000\r\n", L"\n1 점에서 1 점이 선택되었습니다"},
+        // Before, a log: the first field repeats and two numbers follow the
+        // elevation. The lower point lies on the thinning's base plane.
+        {"a feature list whose first field repeats is thinned as a list",
+         "TREE,100.5,200.25,12.3,0.30,12\nTREE,110.5,210.25,13.3,0.25,10\n",
+         "110.5000 210.2500 13.3000\r\n", L"\n2 점에서 1 점이 선택되었습니다"},
+        {"a header with the easting first: read so, written back in the input's order",
+         "Easting,Northing,Elevation\n200.25,100.5,12.3\n", "200.2500 100.5000 12.3000\r\n",
+         L"\n1 행은 열 이름 행으로 보고 건너뜁니다. 좌표는 그 열 이름대로 동(E), 북(N), 표고 "
+         L"순으로 읽습니다."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,0 +1,242 @@
+// NezLayoutVote.cpp - the shape of a coordinate list from lines taken across
+// it (NezLayoutVote, voteNezLayout in PointFileText.h): its layout, the
+// writer's decimals, the numbers its codes commonly begin with, the fields
+// of its comma lines, and whether it is a log rather than a list.
+#include "PointFileText.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "NezFields.h"
+#include "PlainNumber.h"
+
+namespace site {
+
+using namespace nezfields;
+
+bool NezLayoutVote::add(std::string_view line)
+{
+    countLine(line);
+    return mData < kHeadLines;
+}
+
+bool NezLayoutVote::countLine(std::string_view line)
+{
+    if (isCommentLine(line))
+        return false;
+    line = line.substr(0, noteStart(line));
+    const SplitLine<char> split = splitLine(line);
+    // A line written with decimal commas gives no point in any layout.
+    if (!split.decimalComma.empty()) {
+        ++mData;
+        return true;
+    }
+    const FirstFields<char>& f = split.f;
+    if (f.count == 0)
+        return false;
+    ++mData;
+    const LineShape s = shapeOf(line, f);
+    for (int l = 0; l < 2; ++l)
+        mOnly[l] += s.fits[l] && !s.fits[1 - l] ? 1 : 0;
+    // The record kind a line names: its first field, a word.
+    if (s.first == FirstField::Word && !s.words && f.end[0] > f.begin[0])
+        (s.fits[kNumbered] ? mPointKinds : mOtherKinds).emplace_back(f.raw(line, 0));
+    const NezLayout shown = shownBy(s);
+    const bool first = mFirstShown == NezLayout::Undecided && mFirstByField == NezLayout::Undecided;
+    if (shown != NezLayout::Undecided) {
+        ++mTells[indexOf(shown)];
+        if (first)
+            mFirstShown = shown;
+    } else if (s.fits[kNumbered] || s.fits[kUnnumbered]) {
+        const NezLayout own = byFirstField(s);
+        ++mByFirst[indexOf(own)];
+        if (first)
+            mFirstByField = own;
+        if (s.first == FirstField::Decimal) {
+            ++mDecimalNumbered;
+            const int w = writerDecimalsOf(s);
+            if (w >= 1 && w < static_cast<int>(std::size(mWriterLines))) {
+                ++mWriterLines[w];
+                mWriterOnly[w] = mWriterOnly[w] || s.decimals[0] != w;
+                if (first)
+                    mFirstWriter = w;
+            }
+        }
+    }
+    for (int l = 0; l < 2; ++l) {
+        if (!s.fits[l])
+            continue;
+        Tally& t = mTally[l];
+        ++t.points;
+        // The code as the reading gives it: quoted fields without quotes.
+        std::string_view code = codeAfter(line, f.end[(l == kNumbered ? 1 : 0) + 2]);
+        std::string unquotedCode;
+        if (code.find('"') != code.npos) {
+            unquotedCode = unquoted(code);
+            code = unquotedCode;
+        }
+        const bool further = holdsRecord(code);
+        t.further += further ? 1 : 0;
+        int lead = 0;
+        afterNumbers(code, static_cast<int>(std::size(t.codeNumbers)) - 1, &lead);
+        ++t.codeNumbers[lead];
+        if (f.commas)
+            ++t.commaFields[std::min<std::size_t>(f.total, std::size(t.commaFields) - 1)];
+        double probe = 0.0;
+        if (l == kNumbered && further && f.end[0] > f.begin[0] &&
+            !qv::text::readPlainNumber(f.raw(line, 0), probe))
+            t.kinds.emplace_back(f.raw(line, 0));
+    }
+    return true;
+}
+
+NezListShape NezLayoutVote::shape() const
+{
+    NezListShape shape;
+    // The writer's decimals: those of most numbered lines with a decimal
+    // first field, shown by a first field of other decimals. A line or two
+    // written otherwise (an edit by hand) do not undo them.
+    int w = 1;
+    for (int d = 2; d < static_cast<int>(std::size(mWriterLines)); ++d)
+        if (mWriterLines[d] > mWriterLines[w])
+            w = d;
+    const bool writer =
+        mWriterLines[w] > 0 && mWriterOnly[w] && mWriterLines[w] * 4 >= mDecimalNumbered * 3;
+    const int writerLines = writer ? mWriterLines[w] : 0;
+    const int told[2] = {mTells[kNumbered] + writerLines, mTells[kUnnumbered]};
+    const int byFirst[2] = {mByFirst[kNumbered], mByFirst[kUnnumbered] - writerLines};
+    // A line that shows its layout weighs as two that only fit it: a list
+    // is not turned by one odd line among many that could be read either
+    // way, nor read against the first field of most of its lines.
+    const int score[2] = {2 * told[0] + byFirst[0], 2 * told[1] + byFirst[1]};
+    if (score[0] != score[1]) {
+        shape.layout = score[0] > score[1] ? NezLayout::Numbered : NezLayout::Unnumbered;
+    } else if (mFirstShown != NezLayout::Undecided) {
+        shape.layout = mFirstShown;
+    } else if (mFirstByField != NezLayout::Undecided) {
+        shape.layout = writer && mFirstWriter == w ? NezLayout::Numbered : mFirstByField;
+    }
+    if (shape.layout == NezLayout::Undecided)
+        return shape;
+    shape.told = told[indexOf(shape.layout)] > 0;
+    shape.settled = mOnly[indexOf(shape.layout)] > 0;
+    if (writer && shape.layout == NezLayout::Numbered)
+        shape.writerDecimals = w;
+    // The most lines' counts, the larger on a tie.
+    auto mode = [](const int* counts, std::size_t n) {
+        std::size_t best = 0;
+        for (std::size_t k = 1; k < n; ++k)
+            if (counts[k] >= counts[best])
+                best = k;
+        return counts[best] > 0 ? static_cast<int>(best) : 0;
+    };
+    const Tally& t = tally(shape.layout);
+    shape.codeNumbers = mode(t.codeNumbers, std::size(t.codeNumbers));
+    int commaLines = 0;
+    for (const int n : t.commaFields)
+        commaLines += n;
+    if (commaLines >= 2)
+        shape.commaFields = mode(t.commaFields, std::size(t.commaFields));
+    return shape;
+}
+
+const NezLayoutVote::Tally& NezLayoutVote::tally(NezLayout layout) const
+{
+    return mTally[indexOf(layout)];
+}
+
+int NezLayoutVote::points() const
+{
+    const NezLayout l = layout();
+    return l == NezLayout::Undecided ? 0 : tally(l).points;
+}
+
+int NezLayoutVote::furtherRecords() const
+{
+    const NezLayout l = layout();
+    return l == NezLayout::Undecided ? 0 : tally(l).further;
+}
+
+std::string NezLayoutVote::logKind() const
+{
+    std::vector<std::string> kinds = mTally[kNumbered].kinds;
+    std::sort(kinds.begin(), kinds.end());
+    std::string best;
+    std::size_t bestCount = 0;
+    for (std::size_t i = 0; i < kinds.size();) {
+        std::size_t j = i;
+        while (j < kinds.size() && kinds[j] == kinds[i])
+            ++j;
+        if (j - i > bestCount) {
+            bestCount = j - i;
+            best = kinds[i];
+        }
+        i = j;
+    }
+    return best;
+}
+
+bool NezLayoutVote::isLog() const
+{
+    if (layout() != NezLayout::Numbered)
+        return false;
+    const Tally& t = mTally[kNumbered];
+    if (t.further * 2 <= t.points || t.kinds.size() * 2 <= static_cast<std::size_t>(t.further) ||
+        t.kinds.size() < 2)
+        return false;
+    std::vector<std::string> kinds = t.kinds;
+    std::sort(kinds.begin(), kinds.end());
+    const std::size_t distinct =
+        static_cast<std::size_t>(std::unique(kinds.begin(), kinds.end()) - kinds.begin());
+    if (distinct * 2 > t.kinds.size())
+        return false;
+    // Records of other kinds, laid out otherwise, between them: a list's
+    // lines agree in their columns, whatever their first field repeats.
+    std::vector<std::string> pointKinds = mPointKinds;
+    std::sort(pointKinds.begin(), pointKinds.end());
+    return std::any_of(mOtherKinds.begin(), mOtherKinds.end(), [&](const std::string& kind) {
+        return !std::binary_search(pointKinds.begin(), pointKinds.end(), kind);
+    });
+}
+
+NezLayoutVote voteNezLayout(PointFileLines& lines)
+{
+    NezLayoutVote vote;
+    std::string_view line;
+    bool more = false;
+    for (;;) {
+        const PointFileLines::Status status = lines.next(line);
+        if (status == PointFileLines::Status::End || status == PointFileLines::Status::Failed)
+            break;
+        // A line over the limit is no record; the reading proper reports it.
+        if (status == PointFileLines::Status::LongLine)
+            continue;
+        if (!vote.add(line)) {
+            more = true;
+            break;
+        }
+    }
+    // Lines from places spread across the rest: a log's head of notes, or a
+    // list's first lines that differ from the rest, do not decide alone.
+    const long long from = lines.position();
+    const long long rest = lines.size() - from;
+    for (int k = 1; more && rest > 0 && k <= NezLayoutVote::kPlaces; ++k) {
+        const long long at = from + rest * k / (NezLayoutVote::kPlaces + 1);
+        const long long next = from + rest * (k + 1) / (NezLayoutVote::kPlaces + 1);
+        if (at < lines.position() || !lines.skipTo(at))
+            continue;
+        for (int taken = 0; taken < NezLayoutVote::kPlaceLines && lines.position() < next;) {
+            const PointFileLines::Status status = lines.next(line);
+            if (status == PointFileLines::Status::End || status == PointFileLines::Status::Failed)
+                break;
+            if (status == PointFileLines::Status::Line && vote.countLine(line))
+                ++taken;
+        }
+    }
+    if (!lines.rewind())
+        return NezLayoutVote();
+    return vote;
+}
+
+} // namespace site
