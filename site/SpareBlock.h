@@ -17,7 +17,7 @@ namespace site {
 inline constexpr std::size_t kSpareBlockBytes = std::size_t(1) << 20;
 
 // A block of kSpareBlockBytes bytes of no given content: one given back
-// earlier on this thread, or a new one; null when memory ran out.
+// earlier, or a new one; null when memory ran out.
 std::unique_ptr<char[]> takeSpareBlock();
 // Gives a block of kSpareBlockBytes bytes back for the next read to take;
 // kept for it up to a few, freed beyond them.

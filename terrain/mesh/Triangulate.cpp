@@ -214,8 +214,12 @@ void run(const wchar_t* switches, const triangulateio& in, triangulateio& out,
     m.writeOutput(in, out, vorout, made, sides);
 }
 
-// Whether the last run on this thread failed for want of memory.
-thread_local bool gRanOutOfMemory = false;
+// Whether the last run on this thread failed for want of memory. In the
+// static thread storage: the library comes in with a plug-in loaded at run
+// time, whose dynamic thread storage a sanitizer build's leak check misreads
+// when its block happens to lie 16 bytes into a page (it then scans a range
+// of garbage and the host crashes at exit).
+[[gnu::tls_model("initial-exec")]] thread_local bool gRanOutOfMemory = false;
 
 } // namespace
 
