@@ -53,7 +53,8 @@ def run_host(opts, work, drawing, script):
     with open(drawing + ".txt", "w", encoding="utf-8") as f:
         f.write(transcript)
     if run.returncode != 0 or not os.path.exists(drawing):
-        raise RuntimeError(f"cadhost ended with {run.returncode}:\n{transcript}")
+        errors = run.stderr.decode("utf-8", errors="replace")
+        raise RuntimeError(f"cadhost ended with {run.returncode}:\n{transcript}\n{errors}")
     return transcript
 
 
