@@ -2,9 +2,9 @@
 //
 // Each hive is parsed whole into an ordered map of keys, keyed by the key
 // path with ASCII letters folded; a change locks the hive's lock file,
-// re-reads the file, applies the change and writes the hive anew as a
-// drawing is saved (FileReplacement.h). Key handles hold a path, not a pointer into a
-// hive, so a key deleted by another handle or process answers
+// re-reads the file, applies the change and writes the hive anew, whole or
+// not at all (FileReplacement.h). Key handles hold a path, not a pointer into
+// a hive, so a key deleted by another handle or process answers
 // ERROR_KEY_DELETED instead of touching freed memory.
 #include "HostRegistry.h"
 
