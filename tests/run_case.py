@@ -76,6 +76,18 @@ def copy_work(src, dst, values):
                 f.write(substitute(text, values))
 
 
+def shown(output, values):
+    """What cadhost wrote, as the expected texts hold it: the paths of the
+    working and program folders read as {work} and {bin}."""
+    text = output.decode("utf-8", errors="replace")
+    return text.replace(values["work"], "{work}").replace(values["bin"], "{bin}")
+
+
+def differs(expected, actual, name, kind):
+    diff = difflib.unified_diff(expected.splitlines(True), actual.splitlines(True), name, kind)
+    return f"{kind} differs:\n" + "".join(diff)
+
+
 def check_dxf(lines, work):
     import ezdxf
     from ezdxf import recover
@@ -144,10 +156,7 @@ def main():
                 env[name.strip()] = substitute(value.strip(), values)
         run = subprocess.run([cadhost] + args, input=script, cwd=work,
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env, timeout=120)
-        transcript = run.stdout.decode("utf-8", errors="replace")
-        # Paths of the working and program folders read as {work} and {bin}
-        # in the expected text.
-        transcript = transcript.replace(work, "{work}").replace(values["bin"], "{bin}")
+        transcript = shown(run.stdout, values)
         failures = []
         expected_exit = int(read(os.path.join(case, "exit"), "0").strip() or "0")
         if run.returncode != expected_exit:
@@ -159,16 +168,11 @@ def main():
         elif expected is None:
             failures.append("expected.txt is missing (run with --update to make it)")
         elif transcript != expected:
-            diff = difflib.unified_diff(expected.splitlines(True), transcript.splitlines(True),
-                                        "expected.txt", "transcript")
-            failures.append("transcript differs:\n" + "".join(diff))
-        errors = run.stderr.decode("utf-8", errors="replace")
-        errors = errors.replace(work, "{work}").replace(values["bin"], "{bin}")
+            failures.append(differs(expected, transcript, "expected.txt", "transcript"))
+        errors = shown(run.stderr, values)
         expected_errors = read(os.path.join(case, "stderr"))
         if expected_errors is not None and errors != expected_errors:
-            diff = difflib.unified_diff(expected_errors.splitlines(True), errors.splitlines(True),
-                                        "stderr", "error output")
-            failures.append("error output differs:\n" + "".join(diff))
+            failures.append(differs(expected_errors, errors, "stderr", "error output"))
         dxf = read(os.path.join(case, "dxf"))
         if dxf:
             failures += check_dxf(substitute(dxf, values).splitlines(), work)

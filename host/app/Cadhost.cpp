@@ -314,27 +314,25 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     const std::string inputName =
         opts->script ? "the script '" + *opts->script + "'" : std::string("the input");
     std::ifstream script;
+    std::string problem;
     if (opts->script) {
         const std::string path = hostResolvePath(hostPathToWide(*opts->script));
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        const std::string problem = fd >= 0 ? inputFileProblem(fd) : std::string();
-        if (fd >= 0)
+        if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+            problem = inputFileProblem(fd);
             ::close(fd);
-        if (!problem.empty()) {
-            errors << "cadhost: " << inputName << " " << problem << ".\n";
-            return 1;
+            if (problem.empty())
+                script.open(path);
         }
-        if (fd >= 0)
-            script.open(path);
-        if (fd < 0 || !script) {
+        if (problem.empty() && !script.is_open()) {
             errors << "cadhost: cannot read the script '" << *opts->script << "'\n";
             return 1;
         }
     } else if (&input == &std::cin) {
-        if (const std::string problem = inputFileProblem(0); !problem.empty()) {
-            errors << "cadhost: " << inputName << " " << problem << ".\n";
-            return 1;
-        }
+        problem = inputFileProblem(0);
+    }
+    if (!problem.empty()) {
+        errors << "cadhost: " << inputName << " " << problem << ".\n";
+        return 1;
     }
     // Said once, before the session, as the limit holds for all of it.
     if (const std::string memory = hostMemorySettingProblem(); !memory.empty())

@@ -354,8 +354,8 @@ bool parseCorner(std::string_view s, int* row, int* col);
 std::shared_ptr<Book> readXlsx(const std::wstring& path, std::wstring* error);
 // The same from bytes in memory (the fuzz target's entry).
 std::shared_ptr<Book> readXlsxBytes(const void* data, std::size_t size, std::wstring* error);
-// Writes the workbook as .xlsx to path, replacing the file as a drawing's
-// save does (hostplatform::FileReplacement); false with *error on failure
+// Writes the workbook as .xlsx to path, replacing the file whole or not at
+// all (hostplatform::FileReplacement); false with *error on failure
 // (a read-only file in the drawings' words), leaving an existing file as it
 // was.
 bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error);

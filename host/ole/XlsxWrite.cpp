@@ -574,9 +574,11 @@ bool writeXlsx(const Book& book, const std::wstring& path, std::wstring* error)
     lxw_error rc = workbook_close(wb);
     if (rc != LXW_NO_ERROR) {
         const int err = errno;
-        if (error && (err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO))
-            *error = hostPathToWide("cannot write '" + file.target() + "': " + std::strerror(err));
-        else if (error)
+        if (err == ENOSPC || err == EDQUOT || err == EFBIG || err == EIO) {
+            file.writeFailed(err);
+            if (error)
+                *error = hostPathToWide(file.message()); // the drawings' words
+        } else if (error)
             *error = L"파일을 저장할 수 없습니다: " + path + L" (" +
                      hostBytesToWideLossy(65001, lxw_strerror(rc)) + L")";
         return false;

@@ -2,9 +2,9 @@
 //
 // Each hive is parsed whole into an ordered map of keys, keyed by the key
 // path with ASCII letters folded; a change locks the hive's lock file,
-// re-reads the file, applies the change and writes the hive anew as a
-// drawing is saved (FileReplacement.h). Key handles hold a path, not a pointer into a
-// hive, so a key deleted by another handle or process answers
+// re-reads the file, applies the change and writes the hive anew, whole or
+// not at all (FileReplacement.h). Key handles hold a path, not a pointer into
+// a hive, so a key deleted by another handle or process answers
 // ERROR_KEY_DELETED instead of touching freed memory.
 #include "HostRegistry.h"
 
@@ -84,9 +84,10 @@ std::string hiveFile(int hive)
 std::mutex gStateMutex;
 std::optional<bool> gReadOnlyOverride[kHiveCount];
 
-std::string hiveFileUnwritable(int hive);
-
-bool hiveReadOnly(int hive)
+// What the settings say of the hive: read-only or not by
+// hostRegistrySetReadOnly, read-only when TUVEL_REGISTRY_READONLY lists it,
+// nothing when its file decides.
+std::optional<bool> readOnlyBySetting(int hive)
 {
     {
         std::lock_guard lock(gStateMutex);
@@ -111,7 +112,7 @@ bool hiveReadOnly(int hive)
             pos = comma + 1;
         }
     }
-    return !hiveFileUnwritable(hive).empty();
+    return std::nullopt;
 }
 
 // Why the hive's file cannot be written, as the host's file messages say
@@ -144,14 +145,23 @@ void tellNotKept(int hive, const std::string& why)
                                   " is not kept: " + why);
 }
 
+bool hiveReadOnly(int hive)
+{
+    if (const std::optional<bool> set = readOnlyBySetting(hive))
+        return *set;
+    return !hiveFileUnwritable(hive).empty();
+}
+
 // Whether the hive refuses writes, told when its file is the reason.
 bool refusesWrites(int hive)
 {
-    if (!hiveReadOnly(hive))
+    const std::optional<bool> set = readOnlyBySetting(hive);
+    if (set && !*set)
         return false;
-    if (const std::string why = hiveFileUnwritable(hive); !why.empty())
+    const std::string why = hiveFileUnwritable(hive);
+    if (!why.empty())
         tellNotKept(hive, why);
-    return true;
+    return set.has_value() || !why.empty();
 }
 
 // ---- text form of a hive ---------------------------------------------------
@@ -609,7 +619,6 @@ LSTATUS openOrCreate(HKEY root, LPCWSTR subKey, REGSAM access, PHKEY result, LPD
     std::wstring folded = fold(*path);
     if ((access & kWriteRights) && refusesWrites(base.hive))
         return ERROR_ACCESS_DENIED;
-    bool readOnly = hiveReadOnly(base.hive);
 
     KeyMap keys;
     LSTATUS r = loadHive(base.hive, keys);
@@ -621,7 +630,9 @@ LSTATUS openOrCreate(HKEY root, LPCWSTR subKey, REGSAM access, PHKEY result, LPD
     } else if (!create) {
         return ERROR_FILE_NOT_FOUND;
     } else {
-        if (readOnly)
+        // A read-only hive gets no new key (asked with write rights, it has
+        // refused them above).
+        if (!(access & kWriteRights) && hiveReadOnly(base.hive))
             return ERROR_ACCESS_DENIED;
         // Create each missing key from the root down, keeping the case of
         // the parts that already exist.

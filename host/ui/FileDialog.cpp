@@ -12,6 +12,13 @@ using namespace host;
 
 namespace {
 
+// Whether a file is at the path, in its Windows and its native form. A loop
+// of symbolic links is there too: its reader refuses it and says what it is.
+bool fileThere(const wchar_t* windowsForm, const std::filesystem::path& native)
+{
+    return PathFileExistsW(windowsForm) != FALSE || hostPathTaken(native);
+}
+
 bool askToReplace(HWND owner, const std::filesystem::path& native, const std::wstring& title)
 {
     const std::wstring name = hostPathToWide(native.filename().string());
@@ -26,7 +33,7 @@ bool hostConfirmReplace(const wchar_t* path, const wchar_t* title)
     if (!path)
         return false;
     const std::filesystem::path native(hostNativePath(path));
-    if (PathFileExistsW(path) == FALSE && !hostPathTaken(native))
+    if (!fileThere(path, native))
         return true;
     return askToReplace(nullptr, native, title ? title : L"Save As");
 }
@@ -70,9 +77,7 @@ INT_PTR CFileDialog::DoModal()
         // the user reads it as this system names it.
         std::wstring windowsForm = hostWindowsPath(native.string());
         const std::wstring shown = hostPathToWide(native.string());
-        // A loop of symbolic links is there too: its reader refuses it and
-        // says what it is.
-        bool exists = PathFileExistsW(windowsForm.c_str()) != FALSE || hostPathTaken(native);
+        const bool exists = fileThere(windowsForm.c_str(), native);
         if (mOpen && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !exists) {
             MessageBoxW(m_hWnd,
                         (shown + L"\nFile not found.\nCheck the file name and try again.").c_str(),
