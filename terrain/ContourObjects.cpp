@@ -23,6 +23,7 @@
 #include "HostRbChain.h"
 #include "HostText.h"
 #include "HeldSelectionSet.h"
+#include "QVTypes.h"
 #include "SiteUtil.h"
 #include "SourceTag.h"
 #include "Trigo2W.h"
@@ -125,9 +126,11 @@ bool dtm::readElevEntry(const ZcDbObject* obj, double& level)
 {
     bool found = false;
     qv::tag::visitTagStrings(obj, nullptr, [&](std::string_view stored) {
-        const std::wstring s = hostUtf8ToWideLossy(stored);
-        if (s.size() < 4 || _wcsnicmp(s.c_str(), L"ELEV", 4) != 0)
+        // The key is ASCII: the entries before it (SOURCE=...) are passed
+        // over where they are kept, and only the ELEV entry is converted.
+        if (!qv::text::startsWithNoCase(stored, "ELEV"))
             return true;
+        const std::wstring s = hostUtf8ToWideLossy(stored);
         level = s.size() >= 5 ? _wtof(s.c_str() + 5) : 0.0;
         found = true;
         return false;

@@ -12,13 +12,8 @@ import sys
 
 import ezdxf
 
-
-def record(doc, dictionary, key):
-    """The tags of an XRECORD of a named dictionary, or None."""
-    d = doc.rootdict.get(dictionary)
-    if d is None or key not in d:
-        return None
-    return [(t.code, t.value) for t in d[key].tags]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from terrain_records import record  # noqa: E402
 
 
 def deleted_triangles(tags):
