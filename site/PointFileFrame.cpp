@@ -285,9 +285,7 @@ bool PointFileRead::add(double x, double y, double z, const std::wstring& codeRe
     SurvPoint pt;
     ZcDbObjectId id;
     int attrib = 0;
-    const std::wstring pointNo = number.substr(0, 15);
-    if (withNumber && number.size() > pointNo.size())
-        numberCut(lineNumber(), number);
+    const std::wstring pointNo = withNumber ? std::wstring(keptNumber(number)) : std::wstring();
     const int made = mSite.createQVPoint(x, y, z, layerName.c_str(), id, attrib, code.c_str(),
                                          withNumber ? pointNo.c_str() : nullptr, pt.handle, mDb);
     if (made != 0) {
@@ -323,10 +321,7 @@ void PointFileRead::skipped(int line)
 void PointFileRead::skipped(int line, const std::wstring& message)
 {
     ++mResult.skipped;
-    if (mResult.error.empty()) {
-        mResult.error = message.substr(message.starts_with(L"\n") ? 1 : 0);
-        mResult.errorLine = line;
-    }
+    noteFirst(line, message);
     mSkipped.report(line, message);
 }
 
@@ -336,33 +331,47 @@ void PointFileRead::skippedTogether(int line, int count, const std::wstring& mes
     problem(line, message);
 }
 
+template <class MakeMessage>
+void PointFileRead::reportLine(LineReports& reports, int line, MakeMessage&& makeMessage)
+{
+    // Beyond the lines shown the reports only count.
+    if (!mResult.error.empty() && reports.count() >= LineReports::kShown) {
+        reports.report(line, std::wstring());
+        return;
+    }
+    const std::wstring message = makeMessage();
+    noteFirst(line, message);
+    reports.report(line, message);
+}
+
 void PointFileRead::codeHoldsRecord(int line)
 {
-    const std::wstring message = hostFormat(kMsgFurtherRecord, line);
-    if (mResult.error.empty()) {
-        mResult.error = message.substr(1);
-        mResult.errorLine = line;
-    }
-    mFurtherRecords.report(line, message);
+    reportLine(mFurtherRecords, line, [&] { return hostFormat(kMsgFurtherRecord, line); });
 }
 
-void PointFileRead::numberCut(int line, std::wstring_view number)
+std::wstring_view PointFileRead::keptNumber(std::wstring_view number)
 {
-    const std::wstring full(number);
-    const std::wstring message = hostFormat(kMsgNumberCut, line, full, full.substr(0, 15));
-    if (mResult.error.empty()) {
-        mResult.error = message.substr(1);
-        mResult.errorLine = line;
+    const std::wstring_view kept = number.substr(0, kPointNumberChars);
+    if (kept.size() < number.size()) {
+        const int line = lineNumber();
+        reportLine(mNumbersCut, line, [&] {
+            return hostFormat(kMsgNumberCut, line, std::wstring(number), std::wstring(kept));
+        });
     }
-    mNumbersCut.report(line, message);
+    return kept;
 }
 
-void PointFileRead::problem(int line, const std::wstring& message)
+void PointFileRead::noteFirst(int line, const std::wstring& message)
 {
     if (mResult.error.empty()) {
         mResult.error = message.substr(message.starts_with(L"\n") ? 1 : 0);
         mResult.errorLine = line;
     }
+}
+
+void PointFileRead::problem(int line, const std::wstring& message)
+{
+    noteFirst(line, message);
     if (message.starts_with(L"\n"))
         zcutPrintf(L"%s", message.c_str());
 }
