@@ -260,8 +260,9 @@ void listMadePoint(PointLister& lister, SurvPoint& pt, const ZcDbObjectId& id,
 
 namespace {
 
-// Text without the NULs (and the blanks among them) that pad its end.
-std::wstring withoutPadding(const std::wstring& text)
+// Text without the NULs (and the blanks among them) that pad its end: text
+// itself when no NUL pads it, else the text kept in storage.
+const std::wstring& withoutPadding(const std::wstring& text, std::wstring& storage)
 {
     std::size_t end = text.size();
     bool padded = false;
@@ -269,7 +270,10 @@ std::wstring withoutPadding(const std::wstring& text)
         padded = padded || text[end - 1] == L'\0';
         --end;
     }
-    return padded ? text.substr(0, end) : text;
+    if (!padded)
+        return text;
+    storage.assign(text, 0, end);
+    return storage;
 }
 
 } // namespace
@@ -277,8 +281,9 @@ std::wstring withoutPadding(const std::wstring& text)
 bool PointFileRead::add(double x, double y, double z, const std::wstring& codeRead,
                         const std::wstring& numberRead, const wchar_t* layer, bool withNumber)
 {
-    const std::wstring code = withoutPadding(codeRead);
-    const std::wstring number = withoutPadding(numberRead);
+    std::wstring codeStorage, numberStorage;
+    const std::wstring& code = withoutPadding(codeRead, codeStorage);
+    const std::wstring& number = withoutPadding(numberRead, numberStorage);
     std::wstring layerName = layer ? std::wstring(layer) : code;
     if (layerName.empty() || layerName == L" ")
         layerName = kNoCodeLayer;
