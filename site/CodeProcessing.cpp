@@ -121,8 +121,7 @@ std::wstring site::pointLinkOf(const ZcDbObject* obj)
     // Every application's strings, through the one walk over tags.
     qv::tag::visitTagStrings(obj, L"*", [&](std::string_view entry) {
         const std::size_t eq = entry.find('=');
-        if (eq == std::string_view::npos ||
-            !qv::text::sameTextNoCase(hostUtf8ToWideLossy(entry.substr(0, eq)).c_str(), L"POINT"))
+        if (eq == std::string_view::npos || !qv::text::sameTextNoCase(entry.substr(0, eq), "POINT"))
             return true;
         const std::string_view value = entry.substr(eq + 1);
         link = hostUtf8ToWideLossy(value.substr(0, value.find('\n')));

@@ -94,9 +94,7 @@ void readCoordinateList(site::PointFileRead& file, Axis axis)
             file.codeHoldsRecord(file.lineNumber());
         if (cut.possiblyCut(parts, file.lineEnded()))
             file.problem(file.lineNumber(), hostFormat(site::kMsgPossiblyCut, file.lineNumber()));
-        number.assign(parts.number.substr(0, std::min<std::size_t>(parts.number.size(), 15)));
-        if (number.size() < parts.number.size())
-            file.numberCut(file.lineNumber(), parts.number);
+        number.assign(file.keptNumber(parts.number));
         if (number.empty())
             number = std::to_wstring(file.created() + 1);
         const std::wstring_view code = site::ansiBytesPrefix(parts.code, 127);

@@ -260,8 +260,9 @@ void listMadePoint(PointLister& lister, SurvPoint& pt, const ZcDbObjectId& id,
 
 namespace {
 
-// Text without the NULs (and the blanks among them) that pad its end.
-std::wstring withoutPadding(const std::wstring& text)
+// Text without the NULs (and the blanks among them) that pad its end: text
+// itself when no NUL pads it, else the text kept in storage.
+const std::wstring& withoutPadding(const std::wstring& text, std::wstring& storage)
 {
     std::size_t end = text.size();
     bool padded = false;
@@ -269,7 +270,10 @@ std::wstring withoutPadding(const std::wstring& text)
         padded = padded || text[end - 1] == L'\0';
         --end;
     }
-    return padded ? text.substr(0, end) : text;
+    if (!padded)
+        return text;
+    storage.assign(text, 0, end);
+    return storage;
 }
 
 } // namespace
@@ -277,17 +281,16 @@ std::wstring withoutPadding(const std::wstring& text)
 bool PointFileRead::add(double x, double y, double z, const std::wstring& codeRead,
                         const std::wstring& numberRead, const wchar_t* layer, bool withNumber)
 {
-    const std::wstring code = withoutPadding(codeRead);
-    const std::wstring number = withoutPadding(numberRead);
+    std::wstring codeStorage, numberStorage;
+    const std::wstring& code = withoutPadding(codeRead, codeStorage);
+    const std::wstring& number = withoutPadding(numberRead, numberStorage);
     std::wstring layerName = layer ? std::wstring(layer) : code;
     if (layerName.empty() || layerName == L" ")
         layerName = kNoCodeLayer;
     SurvPoint pt;
     ZcDbObjectId id;
     int attrib = 0;
-    const std::wstring pointNo = number.substr(0, 15);
-    if (withNumber && number.size() > pointNo.size())
-        numberCut(lineNumber(), number);
+    const std::wstring pointNo = withNumber ? std::wstring(keptNumber(number)) : std::wstring();
     const int made = mSite.createQVPoint(x, y, z, layerName.c_str(), id, attrib, code.c_str(),
                                          withNumber ? pointNo.c_str() : nullptr, pt.handle, mDb);
     if (made != 0) {
@@ -323,10 +326,7 @@ void PointFileRead::skipped(int line)
 void PointFileRead::skipped(int line, const std::wstring& message)
 {
     ++mResult.skipped;
-    if (mResult.error.empty()) {
-        mResult.error = message.substr(message.starts_with(L"\n") ? 1 : 0);
-        mResult.errorLine = line;
-    }
+    noteFirst(line, message);
     mSkipped.report(line, message);
 }
 
@@ -336,33 +336,47 @@ void PointFileRead::skippedTogether(int line, int count, const std::wstring& mes
     problem(line, message);
 }
 
+template <class MakeMessage>
+void PointFileRead::reportLine(LineReports& reports, int line, MakeMessage&& makeMessage)
+{
+    // Beyond the lines shown the reports only count.
+    if (!mResult.error.empty() && reports.count() >= LineReports::kShown) {
+        reports.report(line, std::wstring());
+        return;
+    }
+    const std::wstring message = makeMessage();
+    noteFirst(line, message);
+    reports.report(line, message);
+}
+
 void PointFileRead::codeHoldsRecord(int line)
 {
-    const std::wstring message = hostFormat(kMsgFurtherRecord, line);
-    if (mResult.error.empty()) {
-        mResult.error = message.substr(1);
-        mResult.errorLine = line;
-    }
-    mFurtherRecords.report(line, message);
+    reportLine(mFurtherRecords, line, [&] { return hostFormat(kMsgFurtherRecord, line); });
 }
 
-void PointFileRead::numberCut(int line, std::wstring_view number)
+std::wstring_view PointFileRead::keptNumber(std::wstring_view number)
 {
-    const std::wstring full(number);
-    const std::wstring message = hostFormat(kMsgNumberCut, line, full, full.substr(0, 15));
-    if (mResult.error.empty()) {
-        mResult.error = message.substr(1);
-        mResult.errorLine = line;
+    const std::wstring_view kept = number.substr(0, kPointNumberChars);
+    if (kept.size() < number.size()) {
+        const int line = lineNumber();
+        reportLine(mNumbersCut, line, [&] {
+            return hostFormat(kMsgNumberCut, line, std::wstring(number), std::wstring(kept));
+        });
     }
-    mNumbersCut.report(line, message);
+    return kept;
 }
 
-void PointFileRead::problem(int line, const std::wstring& message)
+void PointFileRead::noteFirst(int line, const std::wstring& message)
 {
     if (mResult.error.empty()) {
         mResult.error = message.substr(message.starts_with(L"\n") ? 1 : 0);
         mResult.errorLine = line;
     }
+}
+
+void PointFileRead::problem(int line, const std::wstring& message)
+{
+    noteFirst(line, message);
     if (message.starts_with(L"\n"))
         zcutPrintf(L"%s", message.c_str());
 }

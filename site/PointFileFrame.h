@@ -47,6 +47,9 @@ std::wstring_view ansiBytesPrefix(std::wstring_view text, std::size_t maxBytes);
 void listMadePoint(PointLister& lister, SurvPoint& pt, const ZcDbObjectId& id,
                    ModelSpaceAppender* space = nullptr);
 
+// The characters of a point number that a survey point keeps.
+inline constexpr std::size_t kPointNumberChars = 15;
+
 class PointFileRead;
 
 // A message box of a format: none when text is null.
@@ -162,8 +165,7 @@ public:
     // "NOCODE", and lists it when db is the working database. False when
     // the host could not make it (the first such failure is reported). The
     // NULs that pad a code or number are no part of it; a number longer
-    // than the 15 characters a survey point keeps is cut, and said
-    // (numberCut).
+    // than a survey point keeps is cut, and said (keptNumber).
     bool add(double x, double y, double z, const std::wstring& code, const std::wstring& number,
              const wchar_t* layer = nullptr, bool withNumber = true);
     // Counts a point a reader created and listed itself.
@@ -191,10 +193,11 @@ public:
     // A line read whose code holds a further record (PointFileText.h):
     // reported up to a few, then counted.
     void codeHoldsRecord(int line);
-    // A point number longer than a survey point keeps, cut to its first 15
-    // characters: reported up to a few, then counted, so that points whose
+    // The part of the point number of the line last read that a survey
+    // point keeps: its first kPointNumberChars characters. A longer number
+    // is cut and reported up to a few, then counted, so that points whose
     // numbers differ only after them are not one number without a word.
-    void numberCut(int line, std::wstring_view number);
+    std::wstring_view keptNumber(std::wstring_view number);
     // A problem in the system's words that passes over nothing (a message
     // beginning with "\n" is printed on the command line).
     void problem(int line, const std::wstring& message);
@@ -231,6 +234,13 @@ private:
     void showProgress();
     // Reports once for the line that some of its bytes were no text.
     void textReplaced();
+    // Keeps message as the read's first problem when none was kept yet.
+    void noteFirst(int line, const std::wstring& message);
+    // Reports a line through reports with the message makeMessage gives,
+    // made only while the line is shown or becomes the first problem: a
+    // file of a million such lines costs no million messages.
+    template <class MakeMessage>
+    void reportLine(LineReports& reports, int line, MakeMessage&& makeMessage);
 
     const PointFileReader& mFormat;
     // Who reports a caught failure: the format by its registry name.

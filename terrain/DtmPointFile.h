@@ -24,8 +24,9 @@ inline constexpr std::size_t kPointLineBytes = 255;
 // file together, comment and blank lines passed over, and every line that
 // gives no point (a header, a point without elevation, a field that is no
 // number, NaN or infinity among them) reported with its number and passed
-// over; the lines written with decimal commas are named together. The file is read in blocks: the
-// thinning of a point file runs in bounded memory however long the file is.
+// over; the lines written with decimal commas are named together. The file
+// is read in blocks: the thinning of a point file runs in bounded memory
+// however long the file is.
 class ZWQVDTM_FOR_TEST PointFileScan {
 public:
     enum class Step {

@@ -15,11 +15,12 @@
 // the elevation (which could be read as a numbered list) is read unnumbered
 // with the one report that names the lines; nothing else is reported. A
 // list whose fields semicolons separate gives no point, every line reported
-// (its decimals written with a point or with a comma). Then one byte of it is dropped, doubled or
-// changed: every record on a line the change did not touch still reads back as it was, and a point
-// that takes a value of another record comes with a report. A list's layout
-// is decided by its lines together, so the lists hold at least four points:
-// one changed line cannot outvote them.
+// (its decimals written with a point or with a comma). Then one byte of it
+// is dropped, doubled or changed: every record on a line the change did not
+// touch still reads back as it was, and a point that takes a value of
+// another record comes with a report. A list's layout is decided by its
+// lines together, so the lists hold at least four points: one changed line
+// cannot outvote them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>

@@ -719,6 +719,33 @@ TEST(CoordinateFields, TheOnePassReadingGivesThePlainNumberReadersAnswer)
     }
 }
 
+// A file of many lines with a long number and a further record in the code:
+// each kind is said for its first lines and then counted, and the read's
+// problem is the first one said.
+TEST_F(SiteTest, LinesReportedAFewThenCounted)
+{
+    std::string text;
+    for (int i = 1; i <= 12; ++i)
+        text +=
+            "SURVEY-POINT-" + std::to_string(1000 + i) + " 5310.25 3240.5 51.3 MH 1.5 2.5 3.5\n";
+    const std::wstring path = scratch.write("a.nez", text);
+    registerAllPointFileFormats();
+    const PointFileReadResult r = findPointFileFormat(L"NEZ")->read(*site, path.c_str(), db());
+    EXPECT_EQ(r.created, 12);
+    EXPECT_EQ(r.errorLine, 1);
+    EXPECT_EQ(r.error, L"1 행의 코드에 또 하나의 레코드로 읽히는 숫자들이 있습니다.");
+    const std::wstring lines = transcript();
+    EXPECT_TRUE(said(L"10 행의 측점 번호 'SURVEY-POINT-1010' 이(가) 15 자를 넘어 'SURVEY-POINT-10' "
+                     L"(으)로 줄였습니다."))
+        << host::wideToUtf8(lines);
+    EXPECT_FALSE(said(L"11 행의 측점 번호")) << host::wideToUtf8(lines);
+    EXPECT_TRUE(said(L"측점 번호를 줄인 행이 모두 12 개입니다.")) << host::wideToUtf8(lines);
+    EXPECT_TRUE(said(L"10 행의 코드에")) << host::wideToUtf8(lines);
+    EXPECT_FALSE(said(L"11 행의 코드에")) << host::wideToUtf8(lines);
+    EXPECT_TRUE(said(L"코드에 또 하나의 레코드가 있는 행이 모두 12 개입니다."))
+        << host::wideToUtf8(lines);
+}
+
 // The failure comes back in the result, for the command to show.
 TEST_F(SiteTest, NezReaderRefusesAFileItCannotOpen)
 {
