@@ -392,11 +392,7 @@ class UndoRecords {
 public:
     template <class... Args> UndoRecord& emplace_back(Args&&... args)
     {
-        if (mChunks.empty() || mChunks.back().size() == mChunks.back().capacity()) {
-            const std::size_t size =
-                mChunks.empty() ? kFirst : std::min(2 * mChunks.back().capacity(), kMost);
-            mChunks.emplace_back().reserve(size);
-        }
+        reserve(1);
         return mChunks.back().emplace_back(std::forward<Args>(args)...);
     }
     bool empty() const { return mChunks.empty(); }
