@@ -580,9 +580,6 @@ struct DatabaseImpl {
     // of the database, the caller's to delete.
     Zcad::ErrorStatus addObject(ZcDbObject* obj, const ZcDbObjectId& owner, ZcDbObjectId* idOut,
                                 ObjectSlot* slot = nullptr);
-    // The slots addSubEntities takes for obj's sub-entities and its end of
-    // sequence.
-    static std::size_t subSlotsWanted(const ZcDbObject* obj);
     // Sub-entities (vertices, attributes) of an entity just added, in the
     // slots given while they last (then new ones).
     void addSubEntities(ZcDbObject* obj, const std::vector<ObjectSlot*>& ready = {});
