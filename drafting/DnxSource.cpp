@@ -114,22 +114,24 @@ long selectAllOfApp(const wchar_t* app, HeldSelectionSet& ss)
     return n > 0 ? n : 0;
 }
 
-// The 1000 strings of an entity's data of app: f(text) for each until it
+// The 1000 strings of an object's data of app: f(text) for each until it
 // returns false. Read through the utility library's walk over a tag, where
 // the database keeps the data, without building a chain per entity.
-template <class F> void visitStrings(const ads_name ent, const wchar_t* app, F f)
+template <class F> void visitStrings(const ZcDbObjectId& id, const wchar_t* app, F f)
 {
-    ZcDbObjectId id;
-    if (zcdbGetObjectId(id, ent) != Zcad::eOk)
-        return;
-    COpenObjectOf<ZcDbEntity> entity(id, ZcDb::kForRead);
-    if (!entity.isOpen())
+    COpenObject obj(id, ZcDb::kForRead);
+    if (!obj.isOpen())
         return;
     std::wstring text;
-    qv::tag::visitTagStrings(entity.get(), app, [&](std::string_view stored) {
+    qv::tag::visitTagStrings(obj.pObj, app, [&](std::string_view stored) {
         text = hostUtf8ToWideLossy(stored);
         return f(text.c_str());
     });
+}
+template <class F> void visitStrings(const ads_name ent, const wchar_t* app, F f)
+{
+    if (ZcDbObjectId id; zcdbGetObjectId(id, ent) == Zcad::eOk)
+        visitStrings(id, app, f);
 }
 
 // Keeps the members of the set that pass the test, in their order; the rest
@@ -394,16 +396,12 @@ int DNXUtil::getStrXData(const ZcDbObjectId& id, const wchar_t* key, wchar_t* bu
 {
     if (!buffer || bufferSize == 0 || !key)
         return 0;
-    COpenObject obj(id, ZcDb::kForRead);
-    if (!obj.isOpen())
-        return 0;
     const std::wstring prefix = std::wstring(key) + L"=";
     int written = 0;
-    qv::tag::visitTagStrings(obj.pObj, app, [&](std::string_view stored) {
-        const std::wstring text = hostUtf8ToWideLossy(stored);
-        if (std::wcsncmp(text.c_str(), prefix.c_str(), prefix.size()) != 0)
+    visitStrings(id, app, [&](const wchar_t* text) {
+        if (std::wcsncmp(text, prefix.c_str(), prefix.size()) != 0)
             return true;
-        const wchar_t* value = text.c_str() + prefix.size();
+        const wchar_t* value = text + prefix.size();
         std::size_t n = std::wcslen(value);
         if (n > bufferSize - 1)
             n = bufferSize - 1;

@@ -85,6 +85,18 @@ inline ZcGeVector3d transformNormal(const ZcGeMatrix3d& m, const ZcGeVector3d& n
 // first copy, one: in the coordinates of the block holding the array (the
 // world's for model space).
 ZcDbExtents arrayExtents(const ZcDbMInsertBlock& array, const ZcDbExtents& one);
+
+// What a text of any kind takes of db as its defaults: the style and size
+// the user would type it in, so that a text made with the defaults shows at
+// the drawing's size. A current style erased under the drawing leaves the
+// text's own; own is the text's database (null for a free text).
+inline void textDefaults(const ZcDbDatabase& db, const ZcDbDatabase* own, ZcDbObjectId& style,
+                         double& height)
+{
+    if (const ZcDbObjectId current = db.textstyle(); textStyleAccepted(current, own))
+        style = current;
+    height = db.textsize();
+}
 } // namespace host::entityparts
 
 #endif // HOST_DB_ENTITYCOMMON_H

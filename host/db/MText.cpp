@@ -81,13 +81,10 @@ SETTER(ZcDbMText, setRotation, double, mRotation)
 CHECKED_SETTER(ZcDbMText, setTextStyle, const ZcDbObjectId&, mStyle,
                textStyleAccepted(v, database()))
 SETTER(ZcDbMText, setLineSpacingFactor, double, mSpacing)
-// As for a single-line text: the drawing's current style and size.
+// As for a single-line text.
 void ZcDbMText::subSetDatabaseDefaults(ZcDbDatabase* db)
 {
-    // A current style erased under the drawing leaves the text's own.
-    if (const ZcDbObjectId style = db->textstyle(); textStyleAccepted(style, database()))
-        mStyle = style;
-    mHeight = db->textsize();
+    textDefaults(*db, database(), mStyle, mHeight);
 }
 CHECKED_SETTER(ZcDbMText, setFlowDirection, FlowDirection, mFlow, v >= kLtoR && v <= kByStyle)
 Zcad::ErrorStatus ZcDbMText::getGeomExtents(ZcDbExtents& ext) const

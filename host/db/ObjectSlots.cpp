@@ -224,6 +224,38 @@ ObjectSlot* DatabaseImpl::slotForHandle(std::uint64_t h, bool allowExisting)
     return s;
 }
 
+namespace {
+// f(subEntities, owner, ends) for an entity that has sub-entities: its
+// vertices or attributes, itself (which holds the handle of its end of
+// sequence) and whether it wants that end (a polyline always, a reference
+// only with attributes); nothing for another object.
+template <class F> void withSubEntities(ZcDbObject* obj, F&& f)
+{
+    // Most objects have none: their class, asked once, says so.
+    const ZcRxClass* cls = obj->isA();
+    if (cls->isDerivedFrom(ZcDbPolylineBase::desc())) {
+        auto* p = static_cast<ZcDbPolylineBase*>(obj);
+        f(p->vertexObjects(), *p, true);
+    } else if (cls->isDerivedFrom(ZcDbBlockReference::desc())) {
+        auto* b = static_cast<ZcDbBlockReference*>(obj);
+        f(b->attributes(), *b, !b->attributes().empty());
+    }
+}
+
+// The slots addSubEntities takes for obj's sub-entities and its end of
+// sequence.
+std::size_t subSlotsWanted(ZcDbObject* obj)
+{
+    std::size_t n = 0;
+    withSubEntities(obj, [&n](const auto& subs, const auto& owner, bool ends) {
+        for (const ZcDbEntity* e : subs)
+            n += !e->hostSlot();
+        n += ends && !owner.seqendHandle();
+    });
+    return n;
+}
+} // namespace
+
 Zcad::ErrorStatus DatabaseImpl::addObject(ZcDbObject* obj, const ZcDbObjectId& owner,
                                           ZcDbObjectId* idOut, ObjectSlot* slot)
 {
@@ -265,57 +297,24 @@ Zcad::ErrorStatus DatabaseImpl::addObject(ZcDbObject* obj, const ZcDbObjectId& o
     return Zcad::eOk;
 }
 
-std::size_t DatabaseImpl::subSlotsWanted(const ZcDbObject* obj)
-{
-    // Most objects have none: their class, asked once, says so.
-    const ZcRxClass* cls = obj->isA();
-    std::size_t n = 0;
-    if (cls->isDerivedFrom(ZcDbPolylineBase::desc())) {
-        const auto* p = static_cast<const ZcDbPolylineBase*>(obj);
-        for (const ZcDbEntity* v : p->vertexObjects())
-            n += !v->hostSlot();
-        n += !p->seqendHandle();
-    } else if (cls->isDerivedFrom(ZcDbBlockReference::desc())) {
-        const auto* b = static_cast<const ZcDbBlockReference*>(obj);
-        for (const ZcDbAttribute* a : b->attributes())
-            n += !a->hostSlot();
-        n += !b->attributes().empty() && !b->seqendHandle();
-    }
-    return n;
-}
-
 void DatabaseImpl::addSubEntities(ZcDbObject* obj, const std::vector<ObjectSlot*>& ready)
 {
-    // Most objects have none: their class, asked once, says so.
-    const ZcRxClass* cls = obj->isA();
-    const bool polyline = cls->isDerivedFrom(ZcDbPolylineBase::desc());
-    if (!polyline && !cls->isDerivedFrom(ZcDbBlockReference::desc()))
-        return;
     std::size_t used = 0;
     auto nextSlot = [&]() { return used < ready.size() ? ready[used++] : newSlot(); };
-    ZcDbObjectId ownerId = obj->objectId();
-    auto addOne = [&](ZcDbEntity* e) {
-        if (e->hostSlot())
-            return;
-        ObjectSlot* s = nextSlot();
-        s->obj = e;
-        UndoAccess::setSlot(*e, s);
-        UndoAccess::setOwnerRaw(*e, ownerId);
-        recordCreated(s);
-    };
-    if (polyline) {
-        auto* p = static_cast<ZcDbPolylineBase*>(obj);
-        for (ZcDbEntity* v : p->vertexObjects())
-            addOne(v);
-        if (!p->seqendHandle())
-            p->setSeqendHandle(nextSlot()->handle);
-    } else {
-        auto* b = static_cast<ZcDbBlockReference*>(obj);
-        for (ZcDbAttribute* a : b->attributes())
-            addOne(a);
-        if (!b->attributes().empty() && !b->seqendHandle())
-            b->setSeqendHandle(nextSlot()->handle);
-    }
+    withSubEntities(obj, [&](const auto& subs, auto& owner, bool ends) {
+        const ZcDbObjectId ownerId = obj->objectId();
+        for (ZcDbEntity* e : subs) {
+            if (e->hostSlot())
+                continue;
+            ObjectSlot* s = nextSlot();
+            s->obj = e;
+            UndoAccess::setSlot(*e, s);
+            UndoAccess::setOwnerRaw(*e, ownerId);
+            recordCreated(s);
+        }
+        if (ends && !owner.seqendHandle())
+            owner.setSeqendHandle(nextSlot()->handle);
+    });
 }
 
 } // namespace host

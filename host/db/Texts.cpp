@@ -66,14 +66,10 @@ SETTER(ZcDbText, setThickness, double, mThickness)
 CHECKED_SETTER(ZcDbText, setNormal, const ZcGeVector3d&, mNormal, normalValue(v))
 SETTER(ZcDbText, setGenerationFlags, std::int16_t, mGenFlags)
 void ZcDbText::reanchor(bool) {}
-// As a CAD host gives a new text: the style and size the user would type
-// it in, so that a text made with the defaults shows at the drawing's size.
+// As a CAD host gives a new text.
 void ZcDbText::subSetDatabaseDefaults(ZcDbDatabase* db)
 {
-    // A current style erased under the drawing leaves the text's own.
-    if (const ZcDbObjectId style = db->textstyle(); textStyleAccepted(style, database()))
-        mStyle = style;
-    mHeight = db->textsize();
+    textDefaults(*db, database(), mStyle, mHeight);
 }
 
 namespace host {

@@ -9,9 +9,6 @@
 #include "DxfGroupsAhead.h"
 #include "DxfObjectParts.h"
 #include "host_drawing/ObjectTypes.h"
-#include "host_drawing/ShortestReal.h"
-
-#include "HostText.h"
 
 #include <array>
 #include <charconv>

@@ -1332,13 +1332,12 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
                 io.fail(i, "invalid binary data for group code " + std::to_string(code));
             if (bytes.size() > 32767) {
                 // More than a group holds: the chunks it is written in.
-                for (std::size_t at = 0; at < bytes.size(); at += kBinaryChunk) {
-                    const std::size_t n = std::min(kBinaryChunk, bytes.size() - at);
+                forEachBinaryChunk(bytes.size(), [&](std::size_t at, std::size_t n) {
                     rb.resval.rbinary.clen = short(n);
                     rb.resval.rbinary.buf = bytes.data() + at;
                     groupPut(groups, rb);
                     ++count;
-                }
+                });
                 continue;
             }
             rb.resval.rbinary.clen = short(bytes.size());

@@ -234,12 +234,9 @@ std::string binaryToHex(const char* buf, int len)
 
 void binaryGroups(Sink& s, int code, std::string_view bytes)
 {
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min(kBinaryChunk, bytes.size() - at);
+    forEachBinaryChunk(bytes.size(), [&](std::size_t at, std::size_t n) {
         s.str(code, binaryToHex(bytes.data() + at, int(n)));
-        at += n;
-    } while (at < bytes.size());
+    });
 }
 
 bool hexToBinary(std::string_view hex, std::string& out)

@@ -9,6 +9,7 @@
 #ifndef HOST_DXF_DXFIO_H
 #define HOST_DXF_DXFIO_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -317,6 +318,18 @@ private:
 std::string binaryToHex(const char* buf, int len);
 // The most bytes one binary group holds in a file.
 inline constexpr std::size_t kBinaryChunk = 127;
+// f(at, n) for each chunk the format cuts binary data of size bytes into:
+// the n bytes from at, kBinaryChunk at the most, consecutive (empty data is
+// one empty chunk).
+template <class F> void forEachBinaryChunk(std::size_t size, F&& f)
+{
+    std::size_t at = 0;
+    do {
+        const std::size_t n = std::min(kBinaryChunk, size - at);
+        f(at, n);
+        at += n;
+    } while (at < size);
+}
 // Binary data as the format allows it: one group of the code for each
 // kBinaryChunk bytes and one for the rest, consecutive (empty data is one
 // empty group), as other programs cut data longer than a group.

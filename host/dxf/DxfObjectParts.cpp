@@ -111,8 +111,9 @@ std::string_view readXdataInto(const std::vector<RawGroup>& groups, std::size_t 
             if (bytes.size() <= 0xFFFF)
                 xdataPutBinary(blob, code, bytes);
             else
-                for (std::size_t at = 0; at < bytes.size(); at += kBinaryChunk)
-                    xdataPutBinary(blob, code, std::string_view(bytes).substr(at, kBinaryChunk));
+                forEachBinaryChunk(bytes.size(), [&](std::size_t at, std::size_t n) {
+                    xdataPutBinary(blob, code, std::string_view(bytes).substr(at, n));
+                });
             break;
         }
         default:

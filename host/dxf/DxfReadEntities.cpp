@@ -4,7 +4,6 @@
 // and the types the host does not read kept as read.
 #include "DxfBuilder.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace host::dxfread {

@@ -4,6 +4,7 @@
 // ratio of the axes is out of range, a dimension whose picture block is
 // missing, the arrowheads an R14 dimension style names.
 #include "DxfBuilder.h"
+#include "host_drawing/ShortestReal.h"
 
 #include <algorithm>
 

@@ -392,11 +392,7 @@ class UndoRecords {
 public:
     template <class... Args> UndoRecord& emplace_back(Args&&... args)
     {
-        if (mChunks.empty() || mChunks.back().size() == mChunks.back().capacity()) {
-            const std::size_t size =
-                mChunks.empty() ? kFirst : std::min(2 * mChunks.back().capacity(), kMost);
-            mChunks.emplace_back().reserve(size);
-        }
+        reserve(1);
         return mChunks.back().emplace_back(std::forward<Args>(args)...);
     }
     bool empty() const { return mChunks.empty(); }
@@ -584,9 +580,6 @@ struct DatabaseImpl {
     // of the database, the caller's to delete.
     Zcad::ErrorStatus addObject(ZcDbObject* obj, const ZcDbObjectId& owner, ZcDbObjectId* idOut,
                                 ObjectSlot* slot = nullptr);
-    // The slots addSubEntities takes for obj's sub-entities and its end of
-    // sequence.
-    static std::size_t subSlotsWanted(const ZcDbObject* obj);
     // Sub-entities (vertices, attributes) of an entity just added, in the
     // slots given while they last (then new ones).
     void addSubEntities(ZcDbObject* obj, const std::vector<ObjectSlot*>& ready = {});
