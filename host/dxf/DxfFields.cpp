@@ -1318,7 +1318,7 @@ void xrecordFields(ZcDbXrecord* x, Io& io)
             rb.resval.rpoint[0] = io.realAt(i);
             for (int d = 1; d < 3; ++d) {
                 std::size_t j = i + 1;
-                if (j < io.end() && io.at(j).code == code + 10 * d) {
+                if (j < end && io.at(j).code == code + 10 * d) {
                     io.take(j);
                     rb.resval.rpoint[d] = io.realAt(j);
                     i = j;

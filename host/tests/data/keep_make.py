@@ -38,9 +38,9 @@ line.
   xrecord_codes     records under the dictionary "SURVEY_DATA": "APPS",
                     whose data holds a 1001 followed by groups of other
                     codes (a 310 chunk of 300 bytes from 00, braces, a
-                    subclass marker of its own), and "TAIL", whose data
-                    ends in a 1001 and a 1000, which is read as its
-                    extended data.
+                    subclass marker of its own and a point after it), and
+                    "TAIL", whose data ends in a 1001 and a 1000, which is
+                    read as its extended data.
 """
 import math
 import sys
@@ -272,8 +272,8 @@ def xrecord_codes(version):
     apps = data.add_xrecord("APPS")
     apps.reset([(1, "station"), (1001, "SURVEY"), (1000, "kerb"), (1070, 5), (40, 1.25),
                 (70, 3), (1004, chunk(40)), (310, chunk(300)), (102, "{SURVEY"),
-                (330, line.dxf.handle), (102, "}"), (100, "SurveyData"), (300, "after"),
-                (90, 7)])
+                (330, line.dxf.handle), (102, "}"), (100, "SurveyData"), (10, (1, 2, 3)),
+                (300, "after"), (90, 7)])
     tail = data.add_xrecord("TAIL")
     tail.reset([(1, "station"), (40, 2.5), (1001, "SURVEY"), (1000, "kerb")])
     named["APPS"] = apps.dxf.handle
