@@ -64,6 +64,10 @@ inline constexpr const wchar_t* kAskSecondPoint = L"\n종점: ";
 inline constexpr const wchar_t* kTrianglesDeleted = L"\n삼각형 %d 개를 삭제했습니다.";
 inline constexpr const wchar_t* kAskBoundary = L"\n경계선 선택: ";
 inline constexpr const wchar_t* kBoundaryNotClosed = L"\n닫힌 경계선을 선택하세요.";
+// Our own wording: a boundary pick where the sides of two boundaries run
+// (parcels sharing a side), refused and asked again.
+inline constexpr const wchar_t* kBoundariesMeet =
+    L"\n두 경계선이 만나는 곳입니다. 한 경계선만 지나는 곳을 지정하세요.";
 inline constexpr const wchar_t* kAskBoundarySide = L"\n경계 옵션 [내부(I)/외부(O)]: ";
 
 // ---- Break lines -------------------------------------------------------------------

@@ -262,6 +262,9 @@ public:
     void setDisplayPaused(bool on) { mDisplayPaused = on; }
     // Half the pick box in drawing units.
     double pickRadius() const;
+    // One pixel of the screen in drawing units: what a user cannot tell
+    // apart on it.
+    double pixelSize() const;
 
     // ---- Selection sets.
     // A new set holding ids; its name in result.
