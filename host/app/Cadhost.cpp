@@ -8,7 +8,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <system_error>
@@ -265,6 +264,19 @@ private:
     std::size_t mLeftOut = 0;
 };
 
+// The script file given with --script, open for the session.
+struct ScriptFile {
+    int fd = -1;
+    ScriptFile() = default;
+    ScriptFile(const ScriptFile&) = delete;
+    ScriptFile& operator=(const ScriptFile&) = delete;
+    ~ScriptFile()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
 void openStartDrawing(Application& app, const std::string& drawing)
 {
     // The name's bytes as the file system has them, whatever their text.
@@ -313,20 +325,21 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
     // a folder); from a pipe or a terminal, at the line that shows it.
     const std::string inputName =
         opts->script ? "the script '" + *opts->script + "'" : std::string("the input");
-    std::ifstream script;
+    // The script is opened once, and what it is is read from the open file:
+    // a named pipe's writer that finished after a first open is gone at a
+    // second, which would wait for another for ever.
+    ScriptFile script;
     std::string problem;
     if (opts->script) {
         const std::string path = hostResolvePath(hostPathToWide(*opts->script));
-        if (const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-            problem = inputFileProblem(fd);
-            ::close(fd);
-            if (problem.empty())
-                script.open(path);
-        }
-        if (problem.empty() && !script.is_open()) {
+        do
+            script.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        while (script.fd < 0 && errno == EINTR);
+        if (script.fd < 0) {
             errors << "cadhost: cannot read the script '" << *opts->script << "'\n";
             return 1;
         }
+        problem = inputFileProblem(script.fd);
     } else if (&input == &std::cin) {
         problem = inputFileProblem(0);
     }
@@ -339,7 +352,7 @@ int cadhostRun(const std::vector<std::string>& args, std::istream& input, std::o
         errors << "cadhost: " << memory << "\n";
     std::unique_ptr<ConsoleUi> ui;
     if (opts->script)
-        ui = std::make_unique<ConsoleUi>(script, output);
+        ui = std::make_unique<ConsoleUi>(script.fd, output);
     else if (&input == &std::cin)
         ui = std::make_unique<ConsoleUi>(0, output);
     else
