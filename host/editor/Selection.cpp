@@ -382,7 +382,7 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter,
             }
         }
         if (!chose) {
-            ed.ui().print(
+            ed.refuseAnswer(
                 L"\n*Invalid selection*\nExpects a point or "
                 L"Window/Crossing/BOX/ALL/Fence/WPolygon/CPolygon/Last/Previous/Add/Remove/Undo");
             continue;
@@ -630,7 +630,7 @@ int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pickedPoint)
                     ed->setLastInput(t);
                     return RTKWORD;
                 }
-                ed->ui().print(L"\nInvalid point.");
+                ed->refuseAnswer(L"\nInvalid point.");
                 continue;
             }
             at = *p;
