@@ -401,7 +401,7 @@ int selectObjectsPrompt(Editor& ed, bool single, const Filter* filter,
             }
         }
         if (!chose) {
-            ed.ui().print(
+            ed.refuseAnswer(
                 L"\n*Invalid selection*\nExpects a point or "
                 L"Window/Crossing/BOX/ALL/Fence/WPolygon/CPolygon/Last/Previous/Add/Remove/Undo");
             continue;
@@ -661,7 +661,7 @@ int askEntity(const wchar_t* prompt, const EntityTest* accepts, std::vector<ZcDb
                     ed->setLastInput(t);
                     return RTKWORD;
                 }
-                ed->ui().print(L"\nInvalid point.");
+                ed->refuseAnswer(L"\nInvalid point.");
                 continue;
             }
             at = *p;

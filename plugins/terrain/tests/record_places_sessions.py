@@ -54,9 +54,16 @@ def first_session(points):
             "ImportTopo\n")
 
 
-def step(r, points, save_name):
-    """One step of a session, as script lines."""
-    kind = r.choice(["tri", "tri", "delpt", "delpt", "deltri", "gettopo", "brk", "undo", "save"])
+def step(r, points, save_name, model):
+    """One step of a session: its kind and its script lines. DelTri is
+    drawn only while the session has a model (model): without one it only
+    says so, and its picks would run as commands, a script gone astray."""
+    kinds = ["tri", "tri", "delpt", "delpt", "deltri", "gettopo", "brk", "undo", "save"]
+    kind = r.choice(kinds if model else [k for k in kinds if k != "deltri"])
+    return kind, lines(kind, r, points, save_name)
+
+
+def lines(kind, r, points, save_name):
     if kind == "tri":
         return "Triangulate\n"
     if kind == "delpt":
@@ -68,8 +75,7 @@ def step(r, points, save_name):
     if kind == "deltri":
         a = (r.uniform(0, 50), r.uniform(0, 50))
         b = (r.uniform(0, 50), r.uniform(0, 50))
-        # The escape ends the picks (or cancels at the command prompt when
-        # DelTri found no model to delete from).
+        # The escape ends the picks.
         return f"DelTri\n{a[0]:.2f},{a[1]:.2f}\n{b[0]:.2f},{b[1]:.2f}\n~esc\n"
     if kind == "gettopo":
         return "GetTopo\n"
@@ -119,8 +125,13 @@ def main():
         drawing = os.path.join(work, "start.dxf")
         for session in range(opts.sessions):
             script = first_session(points) if session == 0 else ""
+            # The model is the session's own: an opened drawing brings none
+            # back. U may take back its triangulation.
+            model = False
             for _ in range(r.randint(2, 6)):
-                script += step(r, points, save_name)
+                kind, text = step(r, points, save_name, model)
+                script += text
+                model = kind == "tri" or (model and kind != "undo")
             script += f"SAVEAS\n{save_name()}\n"
             done = run(opts.cadhost, opts.bin, work, drawing, script, f"session{session + 1}")
             if done.returncode != 0:
