@@ -423,6 +423,14 @@ int zcutPrintf(const wchar_t* format, ...)
     return RTNORM;
 }
 
+void hostRefuseAnswer(const wchar_t* message)
+{
+    if (Editor* ed = currentEditor())
+        ed->refuseAnswer(orEmpty(message));
+    else
+        std::cout << wideToUtf8(orEmpty(message)) << std::flush;
+}
+
 int zcedPrompt(const wchar_t* text)
 {
     if (Editor* ed = currentEditor()) {

@@ -123,6 +123,12 @@ HOST_EXPORT int zcedEntSel(const wchar_t* prompt, ads_name entity, ads_point pic
 HOST_EXPORT int hostEntSelOfKind(const wchar_t* prompt,
                                  host::FunctionRef<bool(const ZcDbEntity&)> accepts,
                                  std::vector<ZcDbObjectId>& picked, ads_point pickedPoint);
+// The command refuses the answer it was given last (a pick that names two
+// boundaries where one is asked, say) and will ask again: prints message as
+// zcutPrintf does and, when that answer was a line of the input, counts the
+// line as refused, so that a script that goes on past it ends with the
+// status of one gone astray.
+HOST_EXPORT void hostRefuseAnswer(const wchar_t* message);
 // The number of the invoked function; the host defines none: RTERROR.
 HOST_EXPORT int zcedGetFunCode();
 

@@ -13,7 +13,7 @@ int dtmplugin::pickBoundary(const wchar_t* prompt, const wchar_t* notClosed, ZcD
     std::vector<ZcDbObjectId> picked;
     const int rc = SiteUtil::selectEntity(prompt, SiteUtil::PickKind::Boundary, picked);
     if (rc == RTREJ) {
-        zcutPrintf(L"%ls", notClosed);
+        hostRefuseAnswer(notClosed);
         return RTREJ;
     }
     if (rc != 0)
@@ -28,7 +28,7 @@ int dtmplugin::pickBoundary(const wchar_t* prompt, const wchar_t* notClosed, ZcD
             drawn.push_back(candidate);
     const std::vector<ZcDbObjectId>& meant = drawn.empty() ? picked : drawn;
     if (meant.size() > 1) {
-        zcutPrintf(L"%ls", dtmmsg::kBoundariesMeet);
+        hostRefuseAnswer(dtmmsg::kBoundariesMeet);
         return RTREJ;
     }
     id = meant.front();

@@ -19,7 +19,8 @@ namespace dtmplugin {
 
 // Asks for a boundary with the prompt. 0 with its id; RTREJ when the pick
 // was refused and the refusal said (two boundaries meet there, or nothing
-// there encloses an area: notClosed), so the caller asks again; RTERROR
+// there encloses an area: notClosed) and counted as a refused answer, so
+// the caller asks again; RTERROR
 // when nothing lies there; RTCAN when cancelled; RTNONE on an empty answer.
 int pickBoundary(const wchar_t* prompt, const wchar_t* notClosed, ZcDbObjectId& id);
 

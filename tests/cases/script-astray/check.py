@@ -35,8 +35,8 @@ def astray(way, line, text, why, more=0):
 # error output (with WAY for how the input is named)
 ROWS = [
     ("the main job's answers after a boundary drawn open", PLUGINS, OPEN_BOUNDARY + SAVE, 5,
-     astray("WAY", 14, "#255=1",
-            'the command prompt refused it (Unknown command "#255=1".)', more=4)),
+     astray("WAY", 11, "20,10",
+            'the prompt "외곽 경계선 지정:" refused it (닫힌 폴리선을 선택하세요.)', more=5)),
     ("an unknown command", [], "POINT\n1,1\nFROB\nPOINT\n2,2\n" + SAVE, 5,
      astray("WAY", 3, "FROB", 'the command prompt refused it (Unknown command "FROB".)')),
     ("a point asked, a number given", [], "; a point\nPOINT\n12.5\n1,1\n" + SAVE, 5,
