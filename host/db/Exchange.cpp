@@ -336,7 +336,7 @@ public:
                     copyRecord(mFrom->textStyleTable, mTo->textStyleTable, a->textStyle()));
             }
         }
-        if (auto* p = ZcDbProxyEntity::cast(copy); p && p->originalDxfName() == L"DIMENSION")
+        if (auto* p = ZcDbProxyEntity::cast(copy); p && keptgroups::isDimension(*p))
             keptDimension(*p);
         if (auto* p = ZcDbPolylineBase::cast(copy))
             p->setSeqendHandle(0);
@@ -378,9 +378,9 @@ public:
     // A copied hatch follows the copies of the objects that bound it, which
     // name it among their reactors; one whose boundary was not all copied
     // is no longer associative, and the boundaries that were copied no
-    // longer name it: no link is left that is not named back. So for a
-    // hatch the host keeps as read (bounded by edges), whose handles the
-    // copies' were renumbered with the rest.
+    // longer name it: no link is left that is not named back. So too for a
+    // hatch kept as read (bounded by edges), whose links are handles,
+    // renumbered with the rest.
     void linkHatches()
     {
         for (const ZcDbObjectId& id : mHatches) {

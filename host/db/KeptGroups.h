@@ -57,6 +57,14 @@ inline long groupIn(const std::vector<Group>& groups, const char* subclass, int 
             return long(i);
     return -1;
 }
+
+// Whether a kept entity is a dimension of any kind, whose picture block and
+// style its common part names (2, 3).
+inline bool isDimension(const ZcDbProxyEntity& p)
+{
+    const std::wstring& type = p.originalDxfName();
+    return type == L"DIMENSION" || type == L"ARC_DIMENSION" || type == L"LARGE_RADIAL_DIMENSION";
+}
 } // namespace host::keptgroups
 
 #endif // HOST_DB_KEPTGROUPS_H

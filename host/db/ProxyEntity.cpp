@@ -367,7 +367,9 @@ void ZcDbProxyEntity::movePicture(const ZcGeMatrix3d& m)
     auto* block = name.size() > 1 && name[0] == L'*'
                       ? d->object<ZcDbBlockTableRecord>(d->findRecord(d->blockTable, name))
                       : nullptr;
-    if (!block)
+    // Only an anonymous block is a picture: a dimension naming a layout's
+    // block would move what the layout holds.
+    if (!block || !block->isAnonymous())
         return;
     struct Moving {
         Moving() { moving = true; }
