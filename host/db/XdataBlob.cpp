@@ -335,17 +335,21 @@ bool rewriteXdataHandles(std::string_view blob, FunctionRef<std::uint64_t(std::u
 
 bool transformXdataItems(std::string_view blob, const ZcGeMatrix3d& m, std::string& out)
 {
-    std::string made(blob);
+    // Copied only once an item is met: the tags on a survey's points hold
+    // none.
+    std::string made;
     bool any = false;
     const double scale = m.scale();
     walkBlob(blob, [&](std::int16_t code, std::size_t, std::size_t valuePos, std::size_t end) {
         if (code < 1011 || code > 1042 || (code > 1013 && code < 1041) || end > blob.size())
             return true;
+        if (!any)
+            made.assign(blob);
+        any = true;
         std::size_t p = valuePos;
         if (code >= 1041) {
             const double v = getRaw<double>(blob, p) * scale;
             std::memcpy(made.data() + valuePos, &v, sizeof v);
-            any = true;
             return true;
         }
         ZcGeVector3d v;
@@ -364,7 +368,6 @@ bool transformXdataItems(std::string_view blob, const ZcGeMatrix3d& m, std::stri
             const double c = moved[d];
             std::memcpy(made.data() + valuePos + std::size_t(d) * sizeof c, &c, sizeof c);
         }
-        any = true;
         return true;
     });
     if (any)
