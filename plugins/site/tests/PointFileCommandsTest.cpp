@@ -31,7 +31,8 @@ ZcGePoint3d firstPoint(CSiteWork* s)
 TEST_F(PointFileCommandsTest, ImportListsThePointsZoomsAndBindsTheDrawing)
 {
     ZcApDocument* second = app->newDocument();
-    ASSERT_NE(site()->GetPDoc(), second);
+    // However the binding stood before, the import binds the drawing.
+    site()->SetPDoc(nullptr);
     EXPECT_EQ(import("site.nez"), RTNORM);
     EXPECT_EQ(site()->GetNOfPts(), 3);
     EXPECT_EQ(surveyPointHandles(db()), listedHandles());
