@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CDtm.h"
+#include "CRecordStore.h"
 #include "DrawingReaders.h"
 #include "DtmMessages.h"
 #include "HostFormat.h"
@@ -206,6 +207,75 @@ TEST_F(ReopenedDrawingTest, TheRecordsSavedNameTheStoredPoints)
     EXPECT_TRUE(said(dtmmsg::kTrianglesNotStored)) << host::wideToUtf8(transcript());
     EXPECT_FALSE(terrainRecords(file("rebuilt.dxf"))[L"DTM_DICTIONARY/TRIANGLES"].has_value())
         << "the model of this session names the point deleted";
+}
+
+// The break lines changed in a session that did not triangulate (Brkline
+// E on the drawing as it was opened): the triangulation stored was built on
+// the break lines before, so the save leaves it out and says so, as U of
+// the change keeps it; Triangulate then stores the model of the break lines
+// the drawing has, which a reopen gives again.
+TEST_F(ReopenedDrawingTest, ABreakLineChangeWithoutATriangulationLeavesTheStoredOneOut)
+{
+    const std::wstring path = file("breaklines.dxf");
+    script({L"OpenSurvPointFile", sampleSite(), L"Triangulate", L"Brkline", L"P",
+            L"201028.471,451000.455", L"201050.622,451001.139", L"", L"SAVEAS", path});
+    ASSERT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
+    const Records saved = terrainRecords(path);
+    ASSERT_TRUE(saved.at(L"DTM_DICTIONARY/TRIANGLES").has_value());
+    const std::vector<Triangle> withBreakLine = modelTriangles(*GetQVDtm());
+
+    newSession(path);
+    ui.clearTranscript();
+    script({L"Brkline", L"E", L"U", L"QSAVE"});
+    EXPECT_FALSE(said(dtmmsg::kTrianglesNotStoredBrklines)) << host::wideToUtf8(transcript());
+    EXPECT_EQ(terrainRecords(path), saved) << "the change taken back";
+
+    newSession(path);
+    ui.clearTranscript();
+    script({L"Brkline", L"E", L"QSAVE"});
+    EXPECT_TRUE(said(dtmmsg::kTrianglesNotStoredBrklines)) << host::wideToUtf8(transcript());
+    Records left = terrainRecords(path);
+    EXPECT_FALSE(left[L"DTM_DICTIONARY/TRIANGLES"].has_value());
+    EXPECT_FALSE(left[L"DTM_DICTIONARY/EDGES"].has_value());
+    EXPECT_EQ(left[L"DTM_DICTIONARY/PTBRKLINE"], (testsupport::Chain{{90, L"0"}}));
+    EXPECT_EQ(left[L"DTM_DICTIONARY/DTMMINANG"], saved.at(L"DTM_DICTIONARY/DTMMINANG"));
+
+    script({L"Triangulate", L"QSAVE"});
+    const std::vector<Triangle> without = modelTriangles(*GetQVDtm());
+    EXPECT_NE(without, withBreakLine);
+    EXPECT_TRUE(storedTriangles(path) == without);
+    newSession(path);
+    script({L"Triangulate"});
+    EXPECT_TRUE(modelTriangles(*GetQVDtm()) == without) << "a reopen gives the model saved";
+}
+
+// A terrain record that cannot be read, met by a save whose survey list
+// moved: it cannot be set against the store, so it is said and not kept,
+// where it would name other points than it was written for.
+TEST_F(ReopenedDrawingTest, ARecordThatCannotBeReadIsSaidAndNotKept)
+{
+    const std::wstring path = file("damaged.dxf");
+    script({L"OpenSurvPointFile", sampleSite(), L"Triangulate", L"SAVEAS", path});
+    const std::wstring middle = pickOfMiddlePoint(db());
+
+    newSession(path);
+    {
+        ZcApDocument* doc = app->currentDocument();
+        ASSERT_EQ(zcDocManagerPtr()->lockDocument(doc, ZcAp::kWrite), Zcad::eOk);
+        host::RbChain cut;
+        cut.addInt32(90, 3).addInt32(90, 1).addInt32(90, 1);
+        EXPECT_TRUE(CRecordStore(db(), L"DTM_DICTIONARY").write(L"TRIANGLES", cut).ok());
+        ASSERT_EQ(zcDocManagerPtr()->unlockDocument(doc), Zcad::eOk);
+    }
+    ui.clearTranscript();
+    script({L"DelPts", L"G", middle, L"QSAVE"});
+    ASSERT_TRUE(said(L"선택된1 점중에 1 점이 삭제되었습니다.")) << host::wideToUtf8(transcript());
+    EXPECT_TRUE(said(L"도면의 지형 자료 TRIANGLES가 손상되어 읽지 않았습니다."))
+        << host::wideToUtf8(transcript());
+    EXPECT_TRUE(said(hostFormat(dtmmsg::kRecordNotFitted, L"TRIANGLES")));
+    const Records left = terrainRecords(path);
+    EXPECT_FALSE(left.at(L"DTM_DICTIONARY/TRIANGLES").has_value());
+    EXPECT_FALSE(left.at(L"DTM_DICTIONARY/EDGES").has_value());
 }
 
 // A point on the first polyline of a layer (its first vertex), typed as a
