@@ -13,6 +13,11 @@
 // the times alone do not tell a cut copy from a later save of the drawing:
 // a drawing changed within the time such a copy takes counts as the cut
 // copy, one changed later as saved since.
+//
+// Only a text the host kept there is taken for a cut save's: it begins with
+// the host's mark (kKeptDrawingMark). A file of that name without it is
+// someone else's, which opening the drawing leaves as it is and does not
+// tell of; a save that would need the name says so (FileReplacement.h).
 #include "AppInternal.h"
 
 #include <fcntl.h>
@@ -27,6 +32,7 @@
 #include "HostFormat.h"
 #include "HostPath.h"
 #include "host_base/FileReplacement.h"
+#include "host_drawing/DrawingFiles.h"
 
 namespace host {
 
@@ -47,9 +53,9 @@ std::wstring shownTime(const struct timespec& t)
     return hostPathToWide(buf);
 }
 
-// Whether the two files hold the same bytes (false also when either cannot
-// be read).
-bool sameBytes(const std::string& a, const std::string& b, off_t size)
+// Whether size bytes of a, and of b from skip on, are the same (false also
+// when either cannot be read).
+bool sameBytes(const std::string& a, const std::string& b, off_t skip, off_t size)
 {
     const int fa = hostOpenToRead(a), fb = hostOpenToRead(b);
     bool same = fa >= 0 && fb >= 0;
@@ -58,7 +64,7 @@ bool sameBytes(const std::string& a, const std::string& b, off_t size)
     for (off_t at = 0; same && at < size;) {
         const std::size_t n = std::size_t(std::min<off_t>(off_t(kPiece), size - at));
         same = ::pread(fa, pa.get(), n, at) == ssize_t(n) &&
-               ::pread(fb, pb.get(), n, at) == ssize_t(n) &&
+               ::pread(fb, pb.get(), n, skip + at) == ssize_t(n) &&
                std::memcmp(pa.get(), pb.get(), n) == 0;
         at += off_t(n);
     }
@@ -81,10 +87,13 @@ std::wstring cutSaveNotice(const std::string& drawing, const std::wstring& shown
     const std::string saved = hostplatform::savedTextPath(file.string());
     struct stat d {
     }, s{};
-    if (::stat(file.c_str(), &d) != 0 || ::stat(saved.c_str(), &s) != 0 || !S_ISREG(s.st_mode))
+    const std::string mark(kKeptDrawingMark);
+    if (::stat(file.c_str(), &d) != 0 || ::stat(saved.c_str(), &s) != 0 || !S_ISREG(s.st_mode) ||
+        !hostplatform::isKeptText(saved, mark))
         return {};
     const std::wstring savedShown = hostPathToWide(saved);
-    if (d.st_size == s.st_size && sameBytes(file.string(), saved, d.st_size))
+    const off_t text = s.st_size - off_t(mark.size());
+    if (d.st_size == text && sameBytes(file.string(), saved, off_t(mark.size()), text))
         return hostFormat(L"\nDrawing \"%s\": \"%s\" beside it, left by a save cut short after "
                           L"its copy, holds the same drawing.",
                           shown, savedShown);
