@@ -16,8 +16,9 @@
 //
 // Only a text the host kept there is taken for a cut save's: it begins with
 // the host's mark (kKeptDrawingMark). A file of that name without it is
-// someone else's, which opening the drawing leaves as it is and does not
-// tell of; a save that would need the name says so (FileReplacement.h).
+// someone else's, which is left as it is: opening a drawing with other
+// names says it is in the way of the drawing's saves, which refuse to
+// replace it (FileReplacement.h).
 #include "AppInternal.h"
 
 #include <fcntl.h>
@@ -88,10 +89,19 @@ std::wstring cutSaveNotice(const std::string& drawing, const std::wstring& shown
     struct stat d {
     }, s{};
     const std::string mark(kKeptDrawingMark);
-    if (::stat(file.c_str(), &d) != 0 || ::stat(saved.c_str(), &s) != 0 || !S_ISREG(s.st_mode) ||
-        !hostplatform::isKeptText(saved, mark))
+    if (::stat(file.c_str(), &d) != 0 || ::lstat(saved.c_str(), &s) != 0)
         return {};
     const std::wstring savedShown = hostPathToWide(saved);
+    if (!hostplatform::isKeptText(saved, mark)) {
+        // Someone else's file: only a drawing with other names needs the
+        // name, at its next save.
+        if (d.st_nlink < 2)
+            return {};
+        return hostFormat(L"\nDrawing \"%s\": \"%s\" beside it is no drawing a save of this "
+                          L"host kept there and is left as it is; the drawing, which has other "
+                          L"names, is saved only when that file is moved away.",
+                          shown, savedShown);
+    }
     const off_t text = s.st_size - off_t(mark.size());
     if (d.st_size == text && sameBytes(file.string(), saved, off_t(mark.size()), text))
         return hostFormat(L"\nDrawing \"%s\": \"%s\" beside it, left by a save cut short after "

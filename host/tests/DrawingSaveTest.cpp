@@ -833,11 +833,12 @@ TEST_F(DrawingSaveSession, ADrawingWithACutSavesTextBesideItIsToldSo)
 
 // A file of the user's own named "<drawing>.saved" (a copy of the drawing,
 // or a text whose first line is not quite the host's mark) is no cut
-// save's: opening the drawing does not take it for one, and a save of the
-// drawing, which has other names and keeps its new text under that name
-// while it copies it in, is refused before anything changes, naming the
-// file; moved away, it lets the save through. Beside a drawing without other
-// names it is never touched.
+// save's: opening the drawing does not take it for one (a drawing with
+// other names says it is in the way), and a save of the drawing, which has
+// other names and keeps its new text under that name while it copies it
+// in, is refused before anything changes, naming the file; moved away, it
+// lets the save through. Beside a drawing without other names it is never
+// touched nor told of.
 TEST_F(DrawingSaveSession, AUsersOwnFileNamedLikeACutSavesTextIsLeftAndNamed)
 {
     ZcDbDatabase lines;
@@ -861,7 +862,12 @@ TEST_F(DrawingSaveSession, AUsersOwnFileNamedLikeACutSavesTextIsLeftAndNamed)
             ui.clearTranscript();
             ZcApDocument* doc = app->openDocument(wide(drawing));
             ASSERT_NE(doc, nullptr);
-            EXPECT_EQ(count(wide(saved)), 0u) << "not told of at opening";
+            EXPECT_EQ(count(L"\"" + wide(saved) +
+                            L"\" beside it is no drawing a save of this "
+                            L"host kept there and is left as it is"),
+                      linked ? 1u : 0u)
+                << ascii(transcript());
+            EXPECT_EQ(count(L"cut short"), 0u);
             EXPECT_EQ(app->saveDocument(doc), !linked);
             EXPECT_EQ(readFile(saved), own);
             if (linked) {

@@ -7,10 +7,10 @@
     it): opening says it holds the whole drawing of a cut save; the save
     goes through and takes it away;
   - a file of the user's own under that name (a copy of later.dxf, or one
-    whose first line is not quite the host's): opening says nothing of it;
-    the save is refused before anything changes, naming the file, and the
-    session ends with status 4; w.dxf, also.dxf and the file are as they
-    were.
+    whose first line is not quite the host's): opening takes it for no cut
+    save and says it is in the way of the drawing's saves; the save is
+    refused before anything changes, naming the file, and the session ends
+    with status 4; w.dxf, also.dxf and the file are as they were.
 
   check.py WORKDIR
 """
@@ -60,9 +60,10 @@ def main():
         refused = f"Cannot save drawing \"{here}\": cannot write '{here}', which has other " \
                   f"names: its new text is kept beside it as '{here}.saved' while it is copied " \
                   "in, and a file of that name is there that no save of this host left" in out
-        if told != ours:
-            problems.append(f"{name}: opening {'did not tell' if ours else 'told'} of a cut save:\n"
-                            + out)
+        in_the_way = f'Drawing "{here}": "{here}.saved" beside it is no drawing a save of this ' \
+                     "host kept there and is left as it is" in out
+        if told != ours or in_the_way == ours:
+            problems.append(f"{name}: opening did not tell what the file is:\n" + out)
         if ours:
             if done.returncode != 0 or refused or os.path.exists(here + ".saved") or err:
                 problems.append(f"{name}: the save did not go through and take it away "
