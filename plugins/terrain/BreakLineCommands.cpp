@@ -8,25 +8,20 @@
 // break list are shown highlighted.
 #include "TriangleEditCommands.h"
 
-#include <algorithm>
 #include <array>
 #include <cwchar>
 #include <cwctype>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "CDtm.h"
 #include "CIntVarSet.h"
 #include "CSiteWork.h"
 #include "DtmMessages.h"
-#include "DtmPlaceRecords.h"
 #include "ErrorBox.h"
 #include "DtmModule.h"
 #include "HostWindow.h"
 #include "ModelDrawing.h"
 #include "HeldSelectionSet.h"
-#include "RecordPlaces.h"
 #include "SiteUtil.h"
 #include "TriangulationCommands.h"
 #include "WorkingDb.h"
@@ -252,39 +247,9 @@ void optionE(CSiteWork& site, CDtm& model)
     (void)model.appendPtBrklineToDict(qv::db::workingDb());
 }
 
-// The segment break lines as pairs of point handles, each pair and the
-// list in one order: what the triangulation is built on, whatever the
-// order of the list.
-std::vector<std::pair<std::wstring, std::wstring>> segmentBreakLines(const CSiteWork& site)
-{
-    std::vector<std::pair<std::wstring, std::wstring>> out;
-    out.reserve(site.breakList.size());
-    for (const ConnectData& rec : site.breakList) {
-        std::wstring a = rec.pt1Handle, b = rec.pt2Handle;
-        if (b < a)
-            std::swap(a, b);
-        out.emplace_back(std::move(a), std::move(b));
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
-}
-
-// Whether the drawing or the model holds point break lines.
-bool hasPointBreakLines(const CDtm& model)
-{
-    if (model.nPtBrklines > 0)
-        return true;
-    std::vector<dtmrecords::PointPair> stored;
-    // A record that cannot be read is said by the reader; it holds none.
-    return dtmrecords::readPointPairs(qv::db::workingDb(), stored) == dtmrecords::Read::Whole &&
-           !stored.empty();
-}
-
 // Writes the break flags and brings the model up to date: loaded, and
-// rebuilt when it was triangulated. brklinesChanged: the break lines are
-// not those they were before the command. False when the rebuild failed.
-bool applyChange(CSiteWork& site, CDtm& model, bool brklinesChanged)
+// rebuilt when it was triangulated. False when the rebuild failed.
+bool applyChange(CSiteWork& site, CDtm& model)
 {
     for (ConnectData& rec : site.breakList) {
         rec.brk = true;
@@ -296,10 +261,6 @@ bool applyChange(CSiteWork& site, CDtm& model, bool brklinesChanged)
     if (model.getNOfTri() == 0) {
         model.setPointList(site.pointHandles);
         model.setBrkSegList(site.breakList, false);
-        // The triangulation the drawing was saved with was built on the
-        // break lines before: not rebuilt here, it is not saved again.
-        if (brklinesChanged)
-            dtmplugin::noteBrklinesChanged(qv::db::workingDb());
         return true;
     }
     model.packSteinerPoints();
@@ -341,8 +302,6 @@ void cmdBrkline(CDtm* model)
     showAll(*site, kHighlight);
     zcutPrintf(dtmmsg::kSegmentCount, static_cast<int>(site->segments.size()));
     zcutPrintf(dtmmsg::kBrklineCountNow, model->GetNOfBrkline());
-    const auto segmentsBefore = segmentBreakLines(*site);
-    const bool pointPairsBefore = option == L'E' && hasPointBreakLines(*model);
 
     bool changed = false;
     switch (option) {
@@ -381,8 +340,7 @@ void cmdBrkline(CDtm* model)
     if (!changed) {
         zcutPrintf(dtmmsg::kNoBrklineAdded);
     } else {
-        const bool brklinesChanged = pointPairsBefore || segmentBreakLines(*site) != segmentsBefore;
-        if (!applyChange(*site, *model, brklinesChanged))
+        if (!applyChange(*site, *model))
             return;
         zcutPrintf(dtmmsg::kBrklineCount, model->GetNOfBrkline());
     }

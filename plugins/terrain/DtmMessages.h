@@ -53,8 +53,9 @@ inline constexpr const wchar_t* kModelNotStored =
 inline constexpr const wchar_t* kTrianglesNotStored =
     L"\n삼각망이 지워진 측점을 사용하므로 삼각형을 저장하지 않았습니다. 삼각망을 다시 작성하세요.";
 // Our own wording: a save found the drawing's stored triangulation built on
-// break lines that Brkline has changed since, without a new triangulation,
-// so its triangles are not stored with it.
+// other break lines than the drawing now has (Brkline or ImportTopo changed
+// them without a new triangulation), so its triangles are not stored with
+// it.
 inline constexpr const wchar_t* kTrianglesNotStoredBrklines =
     L"\n삼각망 작성 후 브레이크라인이 바뀌었으므로 삼각형을 저장하지 않았습니다. 삼각망을 다시 "
     L"작성하세요.";

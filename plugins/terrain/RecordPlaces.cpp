@@ -42,12 +42,16 @@ using dtmkeys::kTriangles;
 using Handles = std::vector<std::uint64_t>;
 using SharedHandles = std::shared_ptr<const Handles>;
 
-// What a drawing's records stand on, when they were not written from the
-// model: the handles of the points they name (null: not known), and
-// whether the break lines changed since its triangulation was built.
+// Break lines by the handles of their two points, the lower first, sorted.
+using BreakLines = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+using SharedBreakLines = std::shared_ptr<const BreakLines>;
+
+// What a drawing's records stand on: the handles of the points they name,
+// when they were not written from the model, and the break lines the
+// drawing had when its triangulation was built or read (null: not known).
 struct Basis {
     SharedHandles handles;
-    bool brklinesChanged = false;
+    SharedBreakLines brklines;
     bool operator==(const Basis&) const = default;
 };
 
@@ -73,6 +77,39 @@ SharedHandles storedHandles(ZcDbDatabase* db)
     out->reserve(texts.size());
     for (const std::wstring& t : texts)
         out->push_back(handleValue(t.c_str()));
+    return out;
+}
+
+// The break lines of db: the segments of the survey database's break list
+// (the lists are the drawing's while it is saved or loaded) and the point
+// break lines of its PTBRKLINE record, those named by place found through
+// stored. Null when the survey database is not there.
+SharedBreakLines drawingBreakLines(ZcDbDatabase* db, const Handles& stored)
+{
+    const CSiteWork* site = GetQVMain();
+    if (site == nullptr)
+        return nullptr;
+    auto out = std::make_shared<BreakLines>();
+    auto add = [&](std::uint64_t a, std::uint64_t b) {
+        if (a != 0 && b != 0)
+            out->emplace_back(std::min(a, b), std::max(a, b));
+    };
+    for (const ConnectData& rec : site->breakList)
+        add(handleValue(rec.pt1Handle), handleValue(rec.pt2Handle));
+    std::vector<dtmrecords::PointPair> pairs;
+    // A record that cannot be read holds no break line (the reader said so).
+    if (dtmrecords::readPointPairs(db, pairs) == dtmrecords::Read::Whole)
+        for (const dtmrecords::PointPair& p : pairs) {
+            std::uint64_t h[2] = {};
+            for (int k = 0; k < 2; ++k)
+                h[k] = !p.handle[k].empty() ? handleValue(p.handle[k].c_str())
+                       : p.at[k] >= 0 && static_cast<std::size_t>(p.at[k]) < stored.size()
+                           ? stored[static_cast<std::size_t>(p.at[k])]
+                           : 0;
+            add(h[0], h[1]);
+        }
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
     return out;
 }
 
@@ -145,7 +182,7 @@ void setBasis(ZcDbDatabase* db, Basis basis)
     // with the records.
     if (db == qv::db::workingDb())
         (void)db->recordMemory(&recordPlacesMemory());
-    if (basis.handles || basis.brklinesChanged)
+    if (basis.handles || basis.brklines)
         recordBases()[db] = std::move(basis);
     else
         recordBases().erase(db);
@@ -327,9 +364,9 @@ int removeRecords(const CRecordStore& store, std::initializer_list<const wchar_t
     return 0;
 }
 
-// The break lines changed since the stored triangulation was built on
-// them: the model it describes is not the drawing's, and it goes, said when
-// there was one. 0 or the store's status.
+// The drawing's break lines are not those its stored triangulation was
+// built on: the model it describes is not the drawing's, and it goes, said
+// when there was one. 0 or the store's status.
 int leaveOutTriangulation(const CRecordStore& store)
 {
     host::RbChain probe;
@@ -355,8 +392,13 @@ void noteRecordPlaces(ZcDbDatabase* db)
         recordBases().erase(db);
         return;
     }
-    if (SharedHandles stored = storedHandles(db))
-        recordBases()[db] = Basis{std::move(stored)};
+    SharedHandles stored = storedHandles(db);
+    // The survey database's lists are the drawing's only while it is the
+    // working one (a module loaded beside several drawings hears of each).
+    SharedBreakLines brklines =
+        db == qv::db::workingDb() ? drawingBreakLines(db, stored ? *stored : Handles()) : nullptr;
+    if (stored || brklines)
+        recordBases()[db] = Basis{std::move(stored), std::move(brklines)};
     else
         recordBases().erase(db);
 }
@@ -364,17 +406,6 @@ void noteRecordPlaces(ZcDbDatabase* db)
 void forgetRecordPlaces(const ZcDbDatabase* db)
 {
     recordBases().erase(db);
-}
-
-void noteBrklinesChanged(ZcDbDatabase* db)
-{
-    if (db == nullptr)
-        return;
-    Basis basis;
-    if (const auto it = recordBases().find(db); it != recordBases().end())
-        basis = it->second;
-    basis.brklinesChanged = true;
-    setBasis(db, std::move(basis));
 }
 
 int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
@@ -385,6 +416,8 @@ int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
     const Handles none;
     const Handles& to = stored ? *stored : none;
     const CRecordStore store(db, kDtmDict);
+    // The break lines the records stand on from this save on.
+    SharedBreakLines brklines = drawingBreakLines(db, to);
 
     // Where the places the records name were taken from, and the records
     // themselves once a place is known to move.
@@ -403,7 +436,7 @@ int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
         for (std::size_t k = 0; k < named.size() && !moved; ++k)
             moved = named[k] && !samePlace(k);
         if (!moved) {
-            setBasis(db, Basis{std::move(stored)});
+            setBasis(db, Basis{std::move(stored), std::move(brklines)});
             return 0;
         }
         r = recordsOf(model);
@@ -412,11 +445,14 @@ int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
         if (it == recordBases().end())
             return 0; // records of an unknown basis stay as they are
         basisHandles = it->second.handles;
-        if (it->second.brklinesChanged)
+        // Break lines changed since (Brkline, GetTopo or ImportTopo without
+        // a new Triangulate): the stored model is not the one the drawing
+        // gives.
+        if (it->second.brklines && brklines && *it->second.brklines != *brklines)
             if (const int rc = leaveOutTriangulation(store); rc != 0)
                 return rc;
         if (!basisHandles) {
-            setBasis(db, Basis{});
+            setBasis(db, Basis{nullptr, std::move(brklines)});
             return 0; // records of an unknown basis stay as they are
         }
         source = basisHandles.get();
@@ -424,7 +460,7 @@ int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
         for (std::size_t k = 0; k < source->size() && !moved; ++k)
             moved = !samePlace(k);
         if (!moved) {
-            setBasis(db, Basis{std::move(stored)});
+            setBasis(db, Basis{std::move(stored), std::move(brklines)});
             return 0;
         }
         r = readRecords(db);
@@ -456,7 +492,7 @@ int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
         if (const int rc = writePairs(db, r, to); rc != 0)
             return rc;
     }
-    setBasis(db, Basis{std::move(stored)});
+    setBasis(db, Basis{std::move(stored), std::move(brklines)});
     return 0;
 }
 
@@ -470,8 +506,7 @@ struct PlacesState {
 } // namespace
 
 // The state of the working drawing: undo records the places in the group
-// of the drawing being saved (which the host makes current meanwhile), or
-// of the command that changed its break lines.
+// of the drawing being saved, which the host makes current meanwhile.
 std::shared_ptr<void> RecordPlacesMemory::capture()
 {
     const ZcDbDatabase* db = qv::db::workingDb();
@@ -496,7 +531,7 @@ void RecordPlacesMemory::exchange(void* state) noexcept
     if (it != bases.end())
         bases.erase(it);
     try {
-        if (s->basis.handles || s->basis.brklinesChanged)
+        if (s->basis.handles || s->basis.brklines)
             bases.emplace(s->db, std::move(s->basis));
     } catch (...) {
         // Memory for one map entry ran out: the drawing's basis is unknown,

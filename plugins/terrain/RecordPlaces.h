@@ -14,14 +14,15 @@
 // point the store no longer holds is not stored (the drawing lost points it
 // was built from; the next Triangulate builds it again); a point break line
 // of such a point is left out. Nor is a triangulation stored that was built
-// on other break lines than the drawing now has, nor a record that cannot be
-// read (the terrain library says which), which cannot be set against the
-// store.
+// on other break lines than the drawing now has (Brkline, GetTopo or
+// ImportTopo changed them since, without a new Triangulate), nor a record
+// that cannot be read (the terrain library says which), which cannot be set
+// against the store.
 //
 // What the records of a drawing named when they were not written from the
-// model (the drawing opened with them, or saved since), and whether its
-// break lines changed since, is kept per drawing, and goes back and forth
-// with U and REDO like the records themselves.
+// model (the drawing opened with them, or saved since), and the break lines
+// its triangulation was built on, is kept per drawing, and goes back and
+// forth with U and REDO like the records themselves.
 #ifndef PLUGINS_TERRAIN_RECORDPLACES_H
 #define PLUGINS_TERRAIN_RECORDPLACES_H
 
@@ -34,18 +35,13 @@ class CDtm;
 namespace dtmplugin {
 
 // The drawing of db was loaded: when it holds terrain records, the points
-// they name are those of its stored survey list.
+// they name are those of its stored survey list, and its break lines (the
+// survey database's break list, its point break lines) those its
+// triangulation was built on.
 void noteRecordPlaces(ZcDbDatabase* db);
 
 // The drawing of db was closed.
 void forgetRecordPlaces(const ZcDbDatabase* db);
-
-// The break lines of db changed while the model held no triangulation of
-// them: the triangulation db was saved with, built on the ones before, is
-// left out at its next save (unless that save writes the model's). Recorded
-// in the working drawing's open undo group; throws std::bad_alloc when no
-// record can be made.
-void noteBrklinesChanged(ZcDbDatabase* db);
 
 // During the save of db, after the survey store was written: makes the
 // terrain records name the store's points. fromModel: the records were just

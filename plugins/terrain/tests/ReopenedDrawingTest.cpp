@@ -6,6 +6,7 @@
 // the model of the session that saved those records.
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -210,43 +211,65 @@ TEST_F(ReopenedDrawingTest, TheRecordsSavedNameTheStoredPoints)
 }
 
 // The break lines changed in a session that did not triangulate (Brkline
-// E on the drawing as it was opened): the triangulation stored was built on
-// the break lines before, so the save leaves it out and says so, as U of
-// the change keeps it; Triangulate then stores the model of the break lines
-// the drawing has, which a reopen gives again.
+// E or D, ImportTopo, which takes the segments in as plain ones): the
+// triangulation stored was built on the break lines before, so the save
+// leaves it out and says so; U of the change, or a session that changes no
+// break line (GetTopo), keeps it. Triangulate then stores the model of the
+// break lines the drawing has, which a reopen gives again.
 TEST_F(ReopenedDrawingTest, ABreakLineChangeWithoutATriangulationLeavesTheStoredOneOut)
 {
     const std::wstring path = file("breaklines.dxf");
-    script({L"OpenSurvPointFile", sampleSite(), L"Triangulate", L"Brkline", L"P",
-            L"201028.471,451000.455", L"201050.622,451001.139", L"", L"SAVEAS", path});
+    // A segment made a break line before the triangulation, and a point
+    // break line after it.
+    script({L"OpenSurvPointFile", sampleSite(), L"LINE", L"201061.462,451073.429",
+            L"201256.445,451129.104", L"", L"ImportTopo", L"Brkline", L"A", L"Triangulate",
+            L"Brkline", L"P", L"201028.471,451000.455", L"201050.622,451001.139", L"", L"SAVEAS",
+            path});
     ASSERT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
-    const Records saved = terrainRecords(path);
-    ASSERT_TRUE(saved.at(L"DTM_DICTIONARY/TRIANGLES").has_value());
-    const std::vector<Triangle> withBreakLine = modelTriangles(*GetQVDtm());
+    const std::vector<Triangle> withBreakLines = modelTriangles(*GetQVDtm());
+    ASSERT_TRUE(storedTriangles(path) == withBreakLines);
 
-    newSession(path);
-    ui.clearTranscript();
-    script({L"Brkline", L"E", L"U", L"QSAVE"});
-    EXPECT_FALSE(said(dtmmsg::kTrianglesNotStoredBrklines)) << host::wideToUtf8(transcript());
-    EXPECT_EQ(terrainRecords(path), saved) << "the change taken back";
-
-    newSession(path);
-    ui.clearTranscript();
-    script({L"Brkline", L"E", L"QSAVE"});
-    EXPECT_TRUE(said(dtmmsg::kTrianglesNotStoredBrklines)) << host::wideToUtf8(transcript());
-    Records left = terrainRecords(path);
-    EXPECT_FALSE(left[L"DTM_DICTIONARY/TRIANGLES"].has_value());
-    EXPECT_FALSE(left[L"DTM_DICTIONARY/EDGES"].has_value());
-    EXPECT_EQ(left[L"DTM_DICTIONARY/PTBRKLINE"], (testsupport::Chain{{90, L"0"}}));
-    EXPECT_EQ(left[L"DTM_DICTIONARY/DTMMINANG"], saved.at(L"DTM_DICTIONARY/DTMMINANG"));
-
-    script({L"Triangulate", L"QSAVE"});
-    const std::vector<Triangle> without = modelTriangles(*GetQVDtm());
-    EXPECT_NE(without, withBreakLine);
-    EXPECT_TRUE(storedTriangles(path) == without);
-    newSession(path);
-    script({L"Triangulate"});
-    EXPECT_TRUE(modelTriangles(*GetQVDtm()) == without) << "a reopen gives the model saved";
+    struct Row {
+        const char* name;
+        std::vector<std::wstring> steps;
+        bool leftOut;
+    };
+    const Row rows[] = {
+        {"Brkline E taken back", {L"Brkline", L"E", L"U"}, false},
+        {"GetTopo", {L"GetTopo"}, false},
+        {"Brkline E", {L"Brkline", L"E"}, true},
+        {"Brkline D of the segment", {L"Brkline", L"D", L"201158.9535,451101.2665", L""}, true},
+        {"ImportTopo", {L"ImportTopo"}, true},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::wstring row = file(("row" + std::to_string(++n) + ".dxf").c_str());
+        std::filesystem::copy_file(path, row);
+        newSession(row);
+        ui.clearTranscript();
+        std::vector<std::wstring> steps = r.steps;
+        steps.push_back(L"QSAVE");
+        script(steps);
+        ASSERT_EQ(ui.pendingAnswers(), 0u) << host::wideToUtf8(transcript());
+        EXPECT_EQ(said(dtmmsg::kTrianglesNotStoredBrklines), r.leftOut)
+            << host::wideToUtf8(transcript());
+        Records left = terrainRecords(row);
+        EXPECT_EQ(left[L"DTM_DICTIONARY/TRIANGLES"].has_value(), !r.leftOut);
+        EXPECT_EQ(left[L"DTM_DICTIONARY/EDGES"].has_value(), !r.leftOut);
+        EXPECT_TRUE(left[L"DTM_DICTIONARY/DTMMINANG"].has_value());
+        if (!r.leftOut) {
+            EXPECT_TRUE(storedTriangles(row) == withBreakLines);
+            continue;
+        }
+        script({L"Triangulate", L"QSAVE"});
+        const std::vector<Triangle> rebuilt = modelTriangles(*GetQVDtm());
+        EXPECT_NE(rebuilt, withBreakLines);
+        EXPECT_TRUE(storedTriangles(row) == rebuilt);
+        newSession(row);
+        script({L"Triangulate"});
+        EXPECT_TRUE(modelTriangles(*GetQVDtm()) == rebuilt) << "a reopen gives the model saved";
+    }
 }
 
 // A terrain record that cannot be read, met by a save whose survey list
