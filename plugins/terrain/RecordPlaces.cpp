@@ -80,6 +80,12 @@ SharedHandles storedHandles(ZcDbDatabase* db)
     return out;
 }
 
+void normalise(BreakLines& lines)
+{
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+}
+
 // The break lines of db: the segments of the survey database's break list
 // (the lists are the drawing's while it is saved or loaded) and the point
 // break lines of its PTBRKLINE record, those named by place found through
@@ -108,9 +114,43 @@ SharedBreakLines drawingBreakLines(ZcDbDatabase* db, const Handles& stored)
                            : 0;
             add(h[0], h[1]);
         }
-    std::sort(out->begin(), out->end());
-    out->erase(std::unique(out->begin(), out->end()), out->end());
+    normalise(*out);
     return out;
+}
+
+// Whether model's triangulation was built on the segment break lines the
+// survey database now lists, as the model takes them (a segment of a point
+// left out of the model is none of its). byIndex: the model's points'
+// handles. GetTopo or ImportTopo after Triangulate may have changed them.
+bool builtOnTheBreakList(const CDtm& model, const Handles& byIndex)
+{
+    const CSiteWork* site = GetQVMain();
+    if (site == nullptr || (site->breakList.empty() && model.nBrkSegs <= 0))
+        return true;
+    auto handleAt = [&](int at) {
+        return at >= 0 && static_cast<std::size_t>(at) < byIndex.size()
+                   ? byIndex[static_cast<std::size_t>(at)]
+                   : 0;
+    };
+    BreakLines built, listed;
+    for (int i = 0; model.brkSegs != nullptr && i < model.nBrkSegs; ++i) {
+        const std::uint64_t a = handleAt(model.brkSegs[2 * i]),
+                            b = handleAt(model.brkSegs[2 * i + 1]);
+        built.emplace_back(std::min(a, b), std::max(a, b));
+    }
+    for (const ConnectData& rec : site->breakList) {
+        const int a = model.handleIndex.find(rec.pt1Handle);
+        const int b = model.handleIndex.find(rec.pt2Handle);
+        if (a < 0 || b < 0 || a == b || static_cast<std::size_t>(a) >= model.points.size() ||
+            static_cast<std::size_t>(b) >= model.points.size() ||
+            ((model.points[a].flags | model.points[b].flags) &
+             (attrNoTin | attrPurge | attrPurge2)) != 0)
+            continue;
+        listed.emplace_back(std::min(handleAt(a), handleAt(b)), std::max(handleAt(a), handleAt(b)));
+    }
+    normalise(built);
+    normalise(listed);
+    return built == listed;
 }
 
 using dtmrecords::Edge;
@@ -432,6 +472,12 @@ int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
         const std::vector<char> named = namedByModel(model);
         fromPoints = modelHandles(model, to, named);
         source = &fromPoints;
+        // A model built before GetTopo or ImportTopo changed the break
+        // lines is not the one the drawing gives.
+        const bool stale = !builtOnTheBreakList(model, fromPoints);
+        if (stale)
+            if (const int rc = leaveOutTriangulation(store); rc != 0)
+                return rc;
         bool moved = false;
         for (std::size_t k = 0; k < named.size() && !moved; ++k)
             moved = named[k] && !samePlace(k);
@@ -440,6 +486,8 @@ int fitRecordsToStore(const CDtm& model, ZcDbDatabase* db, bool fromModel)
             return 0;
         }
         r = recordsOf(model);
+        if (stale)
+            r.triangles = r.edges = false;
     } else {
         const auto it = recordBases().find(db);
         if (it == recordBases().end())

@@ -210,12 +210,13 @@ TEST_F(ReopenedDrawingTest, TheRecordsSavedNameTheStoredPoints)
         << "the model of this session names the point deleted";
 }
 
-// The break lines changed in a session that did not triangulate (Brkline
-// E or D, ImportTopo, which takes the segments in as plain ones): the
-// triangulation stored was built on the break lines before, so the save
-// leaves it out and says so; U of the change, or a session that changes no
-// break line (GetTopo), keeps it. Triangulate then stores the model of the
-// break lines the drawing has, which a reopen gives again.
+// The break lines changed without a new triangulation (Brkline E or D,
+// ImportTopo, which takes the segments in as plain ones, also after a
+// Triangulate in the session): the triangulation stored, or the model of
+// the session, was built on the break lines before, so the save leaves it
+// out and says so; U of the change, or a session that changes no break
+// line (GetTopo, Triangulate), keeps it. Triangulate then stores the model
+// of the break lines the drawing has, which a reopen gives again.
 TEST_F(ReopenedDrawingTest, ABreakLineChangeWithoutATriangulationLeavesTheStoredOneOut)
 {
     const std::wstring path = file("breaklines.dxf");
@@ -240,6 +241,8 @@ TEST_F(ReopenedDrawingTest, ABreakLineChangeWithoutATriangulationLeavesTheStored
         {"Brkline E", {L"Brkline", L"E"}, true},
         {"Brkline D of the segment", {L"Brkline", L"D", L"201158.9535,451101.2665", L""}, true},
         {"ImportTopo", {L"ImportTopo"}, true},
+        {"Triangulate", {L"Triangulate"}, false},
+        {"ImportTopo after Triangulate", {L"Triangulate", L"ImportTopo"}, true},
     };
     int n = 0;
     for (const Row& r : rows) {
