@@ -12,9 +12,10 @@ ways a user does: named on cadhost's command line, opened with OPEN in a
 host that started without one, or opened with OPEN in a host whose
 start-up script (as the launcher writes it) loaded the plug-ins. Then it
 takes a few steps drawn at random from: Triangulate, DelPts of one point,
-DelTri, GetTopo (the list collected again, in the drawing's order), Brkline
-A or E, U, a save under a new name, the drawing saved, closed and opened
-again, and NEW with a switch back to the drawing; it ends with a save. The
+DelTri, GetTopo (the list collected again, in the drawing's order),
+ImportTopo (the segments taken in again, as plain ones), Brkline A or E, U,
+a save under a new name, the drawing saved, closed and opened again, and
+NEW with a switch back to the drawing; it ends with a save. The
 runs are seeded and small, so that they take seconds.
 
   record_places_sessions.py --cadhost PATH --bin DIR [--seed N] [--sessions N]
@@ -75,8 +76,8 @@ class Session:
     def step(self):
         """One step, as script lines."""
         r = self.r
-        kind = r.choice(["tri", "tri", "delpt", "delpt", "deltri", "gettopo", "brk", "brk",
-                         "brk-e", "undo", "save", "reopen", "new"])
+        kind = r.choice(["tri", "tri", "delpt", "delpt", "deltri", "gettopo", "importtopo", "brk",
+                         "brk", "brk-e", "undo", "save", "reopen", "new"])
         if kind == "tri":
             return "Triangulate\n"
         if kind == "delpt":
@@ -93,6 +94,8 @@ class Session:
             return f"DelTri\n{a[0]:.2f},{a[1]:.2f}\n{b[0]:.2f},{b[1]:.2f}\n~esc\n"
         if kind == "gettopo":
             return "GetTopo\n"
+        if kind == "importtopo":
+            return "ImportTopo\n"
         if kind == "brk":
             return "Brkline\nA\n"
         if kind == "brk-e":
