@@ -52,6 +52,17 @@ inline constexpr const wchar_t* kModelNotStored =
 // triangles are not stored with it.
 inline constexpr const wchar_t* kTrianglesNotStored =
     L"\n삼각망이 지워진 측점을 사용하므로 삼각형을 저장하지 않았습니다. 삼각망을 다시 작성하세요.";
+// Our own wording: a save found the drawing's stored triangulation built on
+// other break lines than the drawing now has (Brkline or ImportTopo changed
+// them without a new triangulation), so its triangles are not stored with
+// it.
+inline constexpr const wchar_t* kTrianglesNotStoredBrklines =
+    L"\n삼각망 작성 후 브레이크라인이 바뀌었으므로 삼각형을 저장하지 않았습니다. 삼각망을 다시 "
+    L"작성하세요.";
+// Our own wording: a save met a terrain record (%s: its key) that could not
+// be read, and so cannot be set against the survey list saved beside it.
+inline constexpr const wchar_t* kRecordNotFitted =
+    L"\n읽을 수 없는 지형 자료 %s는 측점 목록에 맞출 수 없어 저장하지 않았습니다.";
 // Our own wording: the terrain records could not be written (%d: the
 // store's code), so the save stops.
 inline constexpr const wchar_t* kRecordsNotStored =
