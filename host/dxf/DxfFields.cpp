@@ -360,30 +360,45 @@ void entityCommon(ZcDbEntity* e, Io& io, bool paper)
     DatabaseImpl* d = io.db();
     ZcDbObjectId layer = e->layerId();
     // Some writers (dxflib) put the common groups after the type's own
-    // marker; every program reads the layer from there, and so does this
-    // one rather than leave the entity on layer 0. No type's own groups
-    // use the code.
-    if (io.reading() && io.find(8) < 0)
-        io.nameAt(io.findLastOfAll(8), layer, d->layerTable, L"0");
-    else
+    // marker; every program reads them from there, and so does this one
+    // rather than leave the entity on layer 0, in the layer's colour and
+    // linetype, and a linetype it names unknown to a copy into another
+    // drawing. No type's own groups use these codes.
+    long moved = -1;
+    if (io.reading() && io.find(8) < 0) {
+        moved = io.findLastOfAll(8);
+        io.nameAt(moved, layer, d->layerTable, L"0");
+    } else {
         io.name(8, layer, d->layerTable, L"0");
+    }
+    auto common = [&io, moved](int code, auto&& field) {
+        if (moved < 0 || io.find(code) >= 0) {
+            field();
+            return;
+        }
+        const auto entity = io.enterSectionOf(std::size_t(moved));
+        field();
+        io.restoreSection(entity);
+    };
     ZcDbObjectId lt = e->linetypeId();
     if (io.reading() || (lt != d->byLayer && !lt.isNull()))
-        io.name(6, lt, d->linetypeTable, L"ByLayer");
+        common(6, [&] { io.name(6, lt, d->linetypeTable, L"ByLayer"); });
     ZcCmColor c = e->color();
     // A true colour given without an index is written so: an index made up
     // for it would show in programs that read only indices.
     int aci = c.isByColor() && !c.hasIndexBeside() ? 256 : c.colorIndex();
-    io.i16Opt(62, aci, 256);
+    common(62, [&] { io.i16Opt(62, aci, 256); });
     long long rgb = c.isByColor() ? static_cast<long long>(c.rgb()) : -1LL;
-    if (io.reading() ? io.find(420) >= 0 : rgb >= 0)
-        io.i32(420, rgb);
+    common(420, [&] {
+        if (io.reading() ? io.find(420) >= 0 : rgb >= 0)
+            io.i32(420, rgb);
+    });
     int lw = e->lineWeight();
-    io.i16Opt(370, lw, -1);
+    common(370, [&] { io.i16Opt(370, lw, -1); });
     double lts = e->linetypeScale();
-    io.realOpt(48, lts, 1.0);
+    common(48, [&] { io.realOpt(48, lts, 1.0); });
     int invisible = e->visibility() == ZcDb::kInvisible ? 1 : 0;
-    io.i16Opt(60, invisible, 0);
+    common(60, [&] { io.i16Opt(60, invisible, 0); });
     if (io.reading()) {
         UndoAccess::setOpenMode(*e, ZcDb::kForWrite);
         if (!layer.isNull())

@@ -531,6 +531,20 @@ long Io::findLastOfAll(int code) const
     return -1;
 }
 
+std::pair<std::size_t, std::size_t> Io::enterSectionOf(std::size_t i)
+{
+    const std::pair<std::size_t, std::size_t> before{mBegin, mEnd};
+    const std::vector<RawGroup>& g = *mGroups;
+    std::size_t b = i, e = i + 1;
+    while (b > 0 && g[b - 1].code != 100)
+        --b;
+    while (e < g.size() && g[e].code != 100)
+        ++e;
+    mBegin = b;
+    mEnd = e;
+    return before;
+}
+
 void Io::fail(std::size_t i, const std::string& msg) const
 {
     throw ReadError(i < mGroups->size() ? (*mGroups)[i].line : 0, msg);

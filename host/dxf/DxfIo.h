@@ -283,6 +283,15 @@ public:
     long find(int code);
     // Index of the last unused group with code in any section, or -1.
     long findLastOfAll(int code) const;
+    // Reading: the section that holds group i (between the markers around
+    // it) becomes the current one; the bounds handed back restore the one
+    // before.
+    std::pair<std::size_t, std::size_t> enterSectionOf(std::size_t i);
+    void restoreSection(std::pair<std::size_t, std::size_t> bounds)
+    {
+        mBegin = bounds.first;
+        mEnd = bounds.second;
+    }
 
 protected:
     void setDb(DatabaseImpl* d) { mDb = d; }

@@ -181,6 +181,58 @@ TEST(DxfNames, ALayerGroupAfterTheTypesMarkerPlacesTheEntity)
     }
 }
 
+// dxflib (LibreCAD's drawings) writes all the common groups after the
+// type's marker: colour, lineweight and linetype are the entity's, as every
+// program reads them, kept on a save, and a paste into a new drawing
+// brings the linetype named there.
+class DxfNamesAfterTheMarker : public HostAppTest {};
+
+TEST_F(DxfNamesAfterTheMarker, CommonGroupsAfterTheTypesMarkerAreTheEntitys)
+{
+    const std::string tables =
+        "  0\nTABLE\n  2\nLTYPE\n  0\nLTYPE\n  2\nDASHDOT\n 70\n0\n  3\n_ . _\n 72\n65\n"
+        " 73\n2\n 40\n1.5\n 49\n1.0\n 49\n-0.5\n  0\nENDTAB\n"
+        "  0\nTABLE\n  2\nLAYER\n  0\nLAYER\n  2\nauxiliary\n 70\n0\n 62\n5\n"
+        "  6\nCONTINUOUS\n  0\nENDTAB\n";
+    const std::string line =
+        "  0\nLINE\n  5\n6B\n100\nAcDbEntity\n100\nAcDbLine\n  8\nauxiliary\n 62\n12\n"
+        "370\n0\n  6\nDASHDOT\n 48\n2.0\n 10\n-120.0\n 20\n-25.0\n 30\n0.0\n 11\n120.0\n"
+        " 21\n-25.0\n 31\n0.0\n";
+    const std::filesystem::path source = dir / "dxflib.dxf";
+    std::ofstream(source, std::ios::binary) << drawing(tables, line);
+
+    // The one line of the current drawing, as the file gives it.
+    auto expectLine = [this](const char* where) {
+        SCOPED_TRACE(where);
+        ASSERT_NE(db(), nullptr);
+        ZcDbBlockTableRecord* ms = nullptr;
+        ASSERT_EQ(zcdbOpenObject(ms, db()->modelSpaceId(), ZcDb::kForRead), Zcad::eOk);
+        const std::vector<ZcDbObjectId> ids = ms->entityIds();
+        ms->close();
+        ASSERT_EQ(ids.size(), 1u);
+        ZcDbEntity* e = nullptr;
+        ASSERT_EQ(zcdbOpenObject(e, ids[0], ZcDb::kForRead), Zcad::eOk);
+        EXPECT_EQ(layerOf(e), L"auxiliary");
+        EXPECT_EQ(e->colorIndex(), 12);
+        EXPECT_EQ(e->lineWeight(), ZcDb::LineWeight(0));
+        EXPECT_EQ(e->linetypeScale(), 2.0);
+        EXPECT_EQ(recordName(e->linetypeId()), L"DASHDOT");
+        e->close();
+    };
+    run(L"OPEN", {source.wstring()});
+    expectLine("opened");
+    run(L"COPYBASE", {L"0,0", L"ALL", L""});
+    run(L"NEW");
+    run(L"PASTECLIP", {L"0,0"});
+    expectLine("pasted into a new drawing");
+    const std::filesystem::path pasted = dir / "pasted.dxf";
+    run(L"SAVEAS", {pasted.wstring()});
+    run(L"CLOSE");
+    run(L"OPEN", {pasted.wstring()});
+    EXPECT_FALSE(said(L"repaired")) << ascii(transcript());
+    expectLine("the paste saved and opened again");
+}
+
 TEST(DxfNames, ARepairIsToldOnceAValidNameStillMakesItsRecord)
 {
     const std::string entities = "  0\nPOINT\n  8\n\n 10\n1.0\n 20\n1.0\n 30\n0.0\n"

@@ -1,8 +1,9 @@
 // LibrecadCorpusTest.cpp - drawings as users get them from other programs:
 // every DXF file the librecad package installs (symbol libraries and hatch
 // patterns written by several programs) opens in the host, each repair told
-// once, takes a point and is saved. What is saved reads back without a
-// repair, and the independent DXF library audits it clean and finds in its
+// once, takes a point and is saved, and what it holds, pasted into a new
+// drawing, is saved there. What is saved reads back without a repair, and
+// the independent DXF library audits it clean and finds in the first save's
 // model space the entities it reads from the file opened, by type, and the
 // point. The files are used where the package put them.
 #include "AppTestSupport.h"
@@ -54,6 +55,7 @@ TEST_F(LibrecadCorpus, EveryDrawingOpensTakesAPointAndIsSavedCleanWithItsEntitie
     ASSERT_FALSE(files.empty()) << "no drawings under " << kCorpus
                                 << ": the package librecad is installed by scripts/install-deps";
     std::filesystem::create_directories(dir / "saved");
+    std::filesystem::create_directories(dir / "pasted");
     std::ofstream list(dir / "pairs.txt");
     std::size_t opened = 0, repaired = 0, repairs = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -92,15 +94,24 @@ TEST_F(LibrecadCorpus, EveryDrawingOpensTakesAPointAndIsSavedCleanWithItsEntitie
 
         run(L"POINT", {L"12345.5,6789.25"});
         run(L"SAVEAS", {saved.wstring()});
+        const std::filesystem::path pasted = dir / "pasted" / (std::to_string(i) + ".dxf");
+        run(L"COPYBASE", {L"0,0", L"ALL", L""});
+        run(L"NEW");
+        run(L"PASTECLIP", {L"0,0"});
+        run(L"SAVEAS", {pasted.wstring()});
         run(L"CLOSE");
-        ASSERT_TRUE(std::filesystem::is_regular_file(saved)) << narrow(transcript());
+        run(L"CLOSE");
 
         // The host's own audit finds nothing left to repair.
-        ZcDbDatabase back(false);
-        ASSERT_EQ(back.readDwgFile(saved.wstring().c_str()), Zcad::eOk)
-            << narrow(back.lastFileError());
-        EXPECT_TRUE(back.lastReadRepairs().empty()) << narrow(back.lastReadRepairs().front());
+        for (const std::filesystem::path& made : {saved, pasted}) {
+            ASSERT_TRUE(std::filesystem::is_regular_file(made)) << narrow(transcript());
+            ZcDbDatabase back(false);
+            ASSERT_EQ(back.readDwgFile(made.wstring().c_str()), Zcad::eOk)
+                << narrow(back.lastFileError());
+            EXPECT_TRUE(back.lastReadRepairs().empty()) << narrow(back.lastReadRepairs().front());
+        }
         list << files[i].string() << '\t' << saved.string() << renamed << '\n';
+        list << pasted.string() << '\n';
     }
     list.close();
     std::printf("librecad drawings: %zu, opened %zu, %zu of them with %zu repairs\n", files.size(),
@@ -112,7 +123,7 @@ TEST_F(LibrecadCorpus, EveryDrawingOpensTakesAPointAndIsSavedCleanWithItsEntitie
                                       status);
     ASSERT_EQ(status, 0) << out;
     std::printf("%s", out.c_str());
-    const std::string n = std::to_string(files.size());
-    EXPECT_EQ(out, "checked " + n + ": audit clean " + n + ", same entities " + n + " of " + n +
-                       " compared\n");
+    const std::string n = std::to_string(files.size()), both = std::to_string(2 * files.size());
+    EXPECT_EQ(out, "checked " + both + ": audit clean " + both + ", same entities " + n + " of " +
+                       n + " compared\n");
 }
