@@ -5,6 +5,7 @@
 #include "PointFileText.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,8 @@ bool NezLayoutVote::countLine(std::string_view line)
         return false;
     line = line.substr(0, noteStart(line));
     const SplitLine<char> split = splitLine(line);
-    // A line written with decimal commas gives no point in any layout.
+    // A line of semicolons written with decimal commas gives no point in
+    // any layout.
     if (!split.decimalComma.empty()) {
         ++mData;
         return true;
@@ -35,13 +37,45 @@ bool NezLayoutVote::countLine(std::string_view line)
     const FirstFields<char>& f = split.f;
     if (f.count == 0)
         return false;
+    // A sheet saved with its first column empty: while every line with
+    // values begins with an empty cell, the lines are counted without it as
+    // well, for the vote that holds if the whole file is so.
+    const bool emptyFirst = f.begin[0] == f.end[0];
+    if (emptyFirst && mFirstCellsEmpty) {
+        if (!mWithoutFirst)
+            mWithoutFirst = std::make_unique<NezLayoutVote>();
+        mWithoutFirst->countFields(line, withoutFirst(f));
+    }
+    if (countFields(line, f) > 0 && !emptyFirst) {
+        mFirstCellsEmpty = false;
+        mWithoutFirst.reset();
+    }
+    return true;
+}
+
+int NezLayoutVote::countFields(std::string_view line, const FirstFields<char>& f)
+{
     ++mData;
     const LineShape s = shapeOf(line, f);
+    mValueLines += s.numbers > 0 ? 1 : 0;
+    // Nor does a line written with decimal commas where either layout reads
+    // its coordinates; one that gives a point in the other layout (a code
+    // "1,5" after the elevation) votes for it.
+    if (!s.fits[kNumbered] && !s.fits[kUnnumbered] &&
+        !decimalCommaAt(line, f, NezLayout::Undecided).empty())
+        return s.numbers;
     for (int l = 0; l < 2; ++l)
         mOnly[l] += s.fits[l] && !s.fits[1 - l] ? 1 : 0;
-    // The record kind a line names: its first field, a word.
-    if (s.first == FirstField::Word && !s.words && f.end[0] > f.begin[0])
-        (s.fits[kNumbered] ? mPointKinds : mOtherKinds).emplace_back(f.raw(line, 0));
+    // The record kind a line names: its first field, a word. A line that
+    // gives no point is another record where it holds values, two numbers
+    // at least ("OS,1,1.500"); one with a number at the most is a note
+    // ("NOTE,checked,2019"), which the reading reports with its line.
+    if (s.first == FirstField::Word && !s.words) {
+        if (s.fits[kNumbered])
+            mPointKinds.emplace_back(f.raw(line, 0));
+        else if (s.numbers >= 2)
+            mOtherKinds.emplace_back(f.raw(line, 0));
+    }
     const NezLayout shown = shownBy(s);
     const bool first = mFirstShown == NezLayout::Undecided && mFirstByField == NezLayout::Undecided;
     if (shown != NezLayout::Undecided) {
@@ -88,11 +122,22 @@ bool NezLayoutVote::countLine(std::string_view line)
             !qv::text::readPlainNumber(f.raw(line, 0), probe))
             t.kinds.emplace_back(f.raw(line, 0));
     }
-    return true;
+    return s.numbers;
+}
+
+const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
+{
+    return mFirstCellsEmpty && mWithoutFirst && mWithoutFirst->mValueLines > 0 ? mWithoutFirst.get()
+                                                                               : nullptr;
 }
 
 NezListShape NezLayoutVote::shape() const
 {
+    if (const NezLayoutVote* vote = withoutFirstColumn()) {
+        NezListShape shape = vote->shape();
+        shape.emptyFirstColumn = true;
+        return shape;
+    }
     NezListShape shape;
     // The writer's decimals: those of most numbered lines with a decimal
     // first field, shown by a first field of other decimals. A line or two
@@ -148,18 +193,24 @@ const NezLayoutVote::Tally& NezLayoutVote::tally(NezLayout layout) const
 
 int NezLayoutVote::points() const
 {
+    if (const NezLayoutVote* vote = withoutFirstColumn())
+        return vote->points();
     const NezLayout l = layout();
     return l == NezLayout::Undecided ? 0 : tally(l).points;
 }
 
 int NezLayoutVote::furtherRecords() const
 {
+    if (const NezLayoutVote* vote = withoutFirstColumn())
+        return vote->furtherRecords();
     const NezLayout l = layout();
     return l == NezLayout::Undecided ? 0 : tally(l).further;
 }
 
 std::string NezLayoutVote::logKind() const
 {
+    if (const NezLayoutVote* vote = withoutFirstColumn())
+        return vote->logKind();
     std::vector<std::string> kinds = mTally[kNumbered].kinds;
     std::sort(kinds.begin(), kinds.end());
     std::string best;
@@ -179,6 +230,8 @@ std::string NezLayoutVote::logKind() const
 
 bool NezLayoutVote::isLog() const
 {
+    if (const NezLayoutVote* vote = withoutFirstColumn())
+        return vote->isLog();
     if (layout() != NezLayout::Numbered)
         return false;
     const Tally& t = mTally[kNumbered];

@@ -25,6 +25,10 @@
 
 namespace site {
 
+namespace nezfields {
+template <class Char> struct FirstFields;
+}
+
 // How the bytes of a file are text.
 enum class TextEncoding {
     Ansi,    // the ANSI code page (949): also every file of ASCII text only
@@ -189,6 +193,11 @@ struct NezListShape {
     // first header that names the northing and the easting where the
     // layout reads the coordinates).
     NezAxes axes = NezAxes::Unknown;
+    // Every line with values begins with an empty cell (a sheet saved with
+    // its first column empty): the column is no part of the list, and a line
+    // is read without it. Otherwise an empty first cell is a point without
+    // its number, where the layout has one.
+    bool emptyFirstColumn = false;
 };
 
 enum class NezLineKind {
@@ -199,10 +208,12 @@ enum class NezLineKind {
     NoElevation,   // a point whose elevation is missing or is a word: reported
     NoCoordinates, // a line whose coordinates are missing or are not numbers,
                    // or hold a thousands comma: reported and passed over
-    DecimalComma,  // numbers written with a decimal comma in a line whose fields
-                   // blanks, tabs or semicolons separate ("1<TAB>5210,5<TAB>
-                   // 3120,25<TAB>44,1"): no point; a file's such lines are
-                   // reported together (DecimalCommaLines)
+    DecimalComma,  // a number written with a decimal comma where the layout
+                   // reads a coordinate or the elevation, in a line whose
+                   // fields blanks or tabs separate ("1<TAB>5210,5<TAB>
+                   // 3120,25<TAB>44,1", "5.210,500"), or in a line of
+                   // semicolons: no point; a file's such lines are reported
+                   // together (DecimalCommaLines)
 };
 
 // What a header line says of the coordinates' order.
@@ -254,14 +265,23 @@ template <class Char> struct NezLine {
 // its own and each tab too where no comma is near (two commas, or two tabs,
 // with only blanks between hold an empty field, so the cells of a
 // spreadsheet keep their columns); a field in double quotes is read without
-// them ("" stands for one quote in it). Two kinds of line are read apart:
-// - a comma list whose fields hold blanks ("CP 1,5310.250,3240.500,51.300"):
-//   its fields lie between the commas, the blanks inside them are theirs
-//   (the text before its first comma holds no point of its own; where it
-//   does, "A1 1 2 3 MH note,2", the commas stand in the code);
-// - a line whose fields blanks, tabs or semicolons separate and whose first
-//   fields hold a number written with a decimal comma ("5210,5"): no comma
-//   splits it, and it gives no point (DecimalComma).
+// them ("" stands for one quote in it); a tab that begins a line of tabs
+// stands after an empty first cell (which is no field where every line of
+// the list begins so: NezListShape::emptyFirstColumn). Two kinds of line
+// are read apart:
+// - a comma or a tab list whose fields hold blanks ("CP 1,5310.250,3240.500,
+//   51.300", a spreadsheet's "CP 1<TAB>5310.250<TAB>3240.500<TAB>51.300"):
+//   its fields lie between the commas, or the tabs, and the blanks inside
+//   them are theirs (the text before its first separator holds no point of
+//   its own; where it does, "A1 1 2 3 MH note,2", the separators stand in
+//   the code);
+// - a line whose fields blanks or tabs separate and whose first fields hold
+//   a number written with a decimal comma ("5210,5", "5.210,500"): no comma
+//   splits it, and where such a number stands in a field that the layout
+//   reads as a coordinate or the elevation, it gives no point
+//   (DecimalComma); one in the point number or the code is text. A line
+//   whose fields semicolons separate and whose first fields hold one gives
+//   no point in any layout.
 // The fields read as coordinates must be plain decimal numbers whole
 // (util/PlainNumber.h): no "2x0", "abc", empty field, NaN, infinity or
 // overflow. With the layout Undecided, the first line that gives
@@ -317,8 +337,9 @@ public:
     // record kind, repeated ("SS,2,1.500,8.986,90.1234,...",
     // "$GPGSV,3,1,11,02,28,259,33,..."), and records of other kinds stand
     // between them in other columns (a station record "OS,1,1.500", a fix
-    // "$GPGGA,123519,4807.038,N,..."): lines with numbers that give no point
-    // and whose kind no line that gives one names. The lines of a list agree
+    // "$GPGGA,123519,4807.038,N,..."): lines with two numbers or more that
+    // give no point and whose kind no line that gives one names (a note,
+    // "NOTE,checked,2019", is a line the reading reports). The lines of a list agree
     // in their columns whatever their first field repeats and whatever
     // follows the elevation ("TREE,5310.000,3240.000,51.300,0.30,12", girth
     // and height after the elevation on every line).
@@ -338,8 +359,14 @@ private:
         std::vector<std::string> kinds;
     };
     const Tally& tally(NezLayout layout) const;
+    // Counts a line split into its fields; the number fields among its first.
+    int countFields(std::string_view line, const nezfields::FirstFields<char>& f);
+    // The vote of the lines without their first cell, where every line with
+    // values counted begins with an empty one; null otherwise.
+    const NezLayoutVote* withoutFirstColumn() const;
 
     int mData = 0;
+    int mValueLines = 0;       // lines with a number field
     int mTells[2] = {0, 0};    // lines that show the layout: numbered, unnumbered
     int mOnly[2] = {0, 0};     // lines that give a point in one layout only
     int mByFirst[2] = {0, 0};  // lines that fit both ways, by their first field
@@ -355,6 +382,10 @@ private:
     // The first fields (words) of the lines that give a numbered point, and
     // of the lines with numbers that give none: a log's other records.
     std::vector<std::string> mPointKinds, mOtherKinds;
+    // While every line with values begins with an empty cell, the lines
+    // counted again without it: a sheet saved with its first column empty.
+    bool mFirstCellsEmpty = true;
+    std::unique_ptr<NezLayoutVote> mWithoutFirst;
 };
 
 // Counts the first data lines of the file and lines taken from places
