@@ -30,30 +30,31 @@ bool NezLayoutVote::countLine(std::string_view line)
     const SplitLine<char> split = splitLine(line);
     // A line of semicolons written with decimal commas gives no point in
     // any layout.
+    if (!mWithoutFirst)
+        mWithoutFirst = std::make_unique<NezLayoutVote>();
     if (!split.decimalComma.empty()) {
         ++mData;
+        ++mWithoutFirst->mData;
         return true;
     }
     const FirstFields<char>& f = split.f;
     if (f.count == 0)
         return false;
-    // A sheet saved with its first column empty: while every line with
-    // values begins with an empty cell, the lines are counted without it as
-    // well, for the vote that holds if the whole file is so.
+    // Each line is counted as it stands, and without its first cell where
+    // that is empty: the vote of a sheet saved with its first column empty.
     const bool emptyFirst = f.begin[0] == f.end[0];
-    if (emptyFirst && mFirstCellsEmpty) {
-        if (!mWithoutFirst)
-            mWithoutFirst = std::make_unique<NezLayoutVote>();
-        mWithoutFirst->countFields(line, withoutFirst(f));
-    }
-    if (countFields(line, f) > 0 && !emptyFirst) {
-        mFirstCellsEmpty = false;
-        mWithoutFirst.reset();
+    mWithoutFirst->countFields(line, emptyFirst ? withoutFirst(f) : f);
+    if (const LineShape s = countFields(line, f); s.numbers > 0) {
+        if (emptyFirst)
+            ++mEmptyFirstValues;
+        else
+            ++mOtherLines[s.fits[kNumbered] ? 1 : 0][s.fits[kUnnumbered] ? 1 : 0]
+                         [static_cast<int>(shownBy(s))];
     }
     return true;
 }
 
-int NezLayoutVote::countFields(std::string_view line, const FirstFields<char>& f)
+LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<char>& f)
 {
     ++mData;
     const LineShape s = shapeOf(line, f);
@@ -63,7 +64,7 @@ int NezLayoutVote::countFields(std::string_view line, const FirstFields<char>& f
     // "1,5" after the elevation) votes for it.
     if (!s.fits[kNumbered] && !s.fits[kUnnumbered] &&
         !decimalCommaAt(line, f, NezLayout::Undecided).empty())
-        return s.numbers;
+        return s;
     for (int l = 0; l < 2; ++l)
         mOnly[l] += s.fits[l] && !s.fits[1 - l] ? 1 : 0;
     // The record kind a line names: its first field, a word. A line that
@@ -122,13 +123,41 @@ int NezLayoutVote::countFields(std::string_view line, const FirstFields<char>& f
             !qv::text::readPlainNumber(f.raw(line, 0), probe))
             t.kinds.emplace_back(f.raw(line, 0));
     }
-    return s.numbers;
+    return s;
 }
 
+// A sheet saved with its first column empty: three lines in four with
+// values begin with an empty cell (a line edited since does not turn the
+// sheet), and the lines that do not speak no more for the layout the lines
+// make with the cell than for the one they make without it. Where a few
+// lines name their points and the others leave the cell empty ("CP 4<TAB>
+// 5313.000<TAB>..." among "<TAB>5310.250<TAB>..."), the named lines give a
+// point, or show their layout, only with it: the cell is the point's
+// number.
 const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
 {
-    return mFirstCellsEmpty && mWithoutFirst && mWithoutFirst->mValueLines > 0 ? mWithoutFirst.get()
-                                                                               : nullptr;
+    if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mValueLines * 3)
+        return nullptr;
+    const NezLayout with = ownShape().layout;
+    const NezLayout without = mWithoutFirst->layout();
+    if (with == NezLayout::Undecided || without == NezLayout::Undecided || with == without)
+        return mWithoutFirst.get();
+    // A line speaks for a layout that it gives a point in, where it gives
+    // none in the other or shows this one.
+    int forWith = 0, forWithout = 0;
+    for (int n = 0; n < 2; ++n)
+        for (int u = 0; u < 2; ++u)
+            for (int shown = 0; shown < 3; ++shown) {
+                const bool fits[2] = {n == 1, u == 1};
+                auto speaksFor = [&](NezLayout l, NezLayout other) {
+                    return fits[indexOf(l)] &&
+                           (!fits[indexOf(other)] || shown == static_cast<int>(l));
+                };
+                const int lines = mOtherLines[n][u][shown];
+                forWith += speaksFor(with, without) ? lines : 0;
+                forWithout += speaksFor(without, with) ? lines : 0;
+            }
+    return forWith > forWithout ? nullptr : mWithoutFirst.get();
 }
 
 NezListShape NezLayoutVote::shape() const
@@ -138,6 +167,11 @@ NezListShape NezLayoutVote::shape() const
         shape.emptyFirstColumn = true;
         return shape;
     }
+    return ownShape();
+}
+
+NezListShape NezLayoutVote::ownShape() const
+{
     NezListShape shape;
     // The writer's decimals: those of most numbered lines with a decimal
     // first field, shown by a first field of other decimals. A line or two

@@ -27,7 +27,8 @@ namespace site {
 
 namespace nezfields {
 template <class Char> struct FirstFields;
-}
+struct LineShape;
+} // namespace nezfields
 
 // How the bytes of a file are text.
 enum class TextEncoding {
@@ -193,10 +194,10 @@ struct NezListShape {
     // first header that names the northing and the easting where the
     // layout reads the coordinates).
     NezAxes axes = NezAxes::Unknown;
-    // Every line with values begins with an empty cell (a sheet saved with
-    // its first column empty): the column is no part of the list, and a line
-    // is read without it. Otherwise an empty first cell is a point without
-    // its number, where the layout has one.
+    // Nearly every line with values begins with an empty cell (a sheet
+    // saved with its first column empty): the column is no part of the list,
+    // and a line that begins so is read without it. Otherwise an empty first
+    // cell is a point without its number, where the layout has one.
     bool emptyFirstColumn = false;
 };
 
@@ -266,8 +267,8 @@ template <class Char> struct NezLine {
 // with only blanks between hold an empty field, so the cells of a
 // spreadsheet keep their columns); a field in double quotes is read without
 // them ("" stands for one quote in it); a tab that begins a line of tabs
-// stands after an empty first cell (which is no field where every line of
-// the list begins so: NezListShape::emptyFirstColumn). Two kinds of line
+// stands after an empty first cell (which is no field where the list's
+// lines begin so: NezListShape::emptyFirstColumn). Two kinds of line
 // are read apart:
 // - a comma or a tab list whose fields hold blanks ("CP 1,5310.250,3240.500,
 //   51.300", a spreadsheet's "CP 1<TAB>5310.250<TAB>3240.500<TAB>51.300"):
@@ -359,14 +360,17 @@ private:
         std::vector<std::string> kinds;
     };
     const Tally& tally(NezLayout layout) const;
-    // Counts a line split into its fields; the number fields among its first.
-    int countFields(std::string_view line, const nezfields::FirstFields<char>& f);
-    // The vote of the lines without their first cell, where every line with
-    // values counted begins with an empty one; null otherwise.
+    // Counts a line split into its fields; what they allow.
+    nezfields::LineShape countFields(std::string_view line, const nezfields::FirstFields<char>& f);
+    // The shape of the lines as they stand.
+    NezListShape ownShape() const;
+    // The vote of the lines without their empty first cells, where the
+    // lines are a sheet saved with its first column empty; null otherwise.
     const NezLayoutVote* withoutFirstColumn() const;
 
     int mData = 0;
     int mValueLines = 0;       // lines with a number field
+    int mEmptyFirstValues = 0; // ... of those, the lines that begin with an empty cell
     int mTells[2] = {0, 0};    // lines that show the layout: numbered, unnumbered
     int mOnly[2] = {0, 0};     // lines that give a point in one layout only
     int mByFirst[2] = {0, 0};  // lines that fit both ways, by their first field
@@ -382,10 +386,12 @@ private:
     // The first fields (words) of the lines that give a numbered point, and
     // of the lines with numbers that give none: a log's other records.
     std::vector<std::string> mPointKinds, mOtherKinds;
-    // While every line with values begins with an empty cell, the lines
-    // counted again without it: a sheet saved with its first column empty.
-    bool mFirstCellsEmpty = true;
+    // The lines counted again, each without its first cell where that is
+    // empty; the other lines with values by the layouts they give a point
+    // in and the layout they show, [numbered][unnumbered][NezLayout]
+    // (withoutFirstColumn).
     std::unique_ptr<NezLayoutVote> mWithoutFirst;
+    int mOtherLines[2][2][3] = {};
 };
 
 // Counts the first data lines of the file and lines taken from places

@@ -675,6 +675,24 @@ INSTANTIATE_TEST_SUITE_P(
                    1,
                    {L"\n1 행은 열 이름 행으로 보고 건너뜁니다."},
                    {L"맞지 않아"}},
+        ReaderCase{"TabSheetWithItsFirstColumnEmptyAndALineEditedSinceIsReadWhole",
+                   "NEZ",
+                   "\t1\t5310.250\t3240.500\t51.300\tPEG\n\t2\t5311.500\t3241.750\t51.420\tKERB\n"
+                   "3\t5312.750\t3243.000\t51.550\tPEG\n\t4\t5313.000\t3244.250\t51.600\tPEG\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"},
+                    {L"4", 3244.25, 5313.0, 51.6, L"PEG", L"PEG"}}},
+        // Most name cells empty, one point numbered: the cells are the
+        // points' numbers.
+        ReaderCase{"TabListMostlyWithoutNumbersKeepsTheNumberedPoint",
+                   "NEZ",
+                   "\t5310.250\t3240.500\t51.300\tPEG\n\t5311.500\t3241.750\t51.420\tKERB\n"
+                   "\t5312.750\t3243.000\t51.550\tPEG\n104\t5313.000\t3244.250\t51.600\tPEG\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"},
+                    {L"104", 3244.25, 5313.0, 51.6, L"PEG", L"PEG"}}},
         ReaderCase{"CsvSheetWithItsFirstColumnEmptyIsReadWithoutIt",
                    "CSV",
                    ",1,5310.250,3240.500,51.300,PEG\n,2,5311.500,3241.750,51.420,KERB\n",
