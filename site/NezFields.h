@@ -668,6 +668,16 @@ inline NezLayout byFirstField(const LineShape& s)
     return s.first == FirstField::Decimal ? NezLayout::Unnumbered : NezLayout::Numbered;
 }
 
+// The layout a line votes for: the one it shows, or where it shows none
+// and gives a point, its first field's; Undecided where it gives none.
+inline NezLayout votedFor(const LineShape& s)
+{
+    const NezLayout shown = shownBy(s);
+    if (shown != NezLayout::Undecided)
+        return shown;
+    return s.fits[kNumbered] || s.fits[kUnnumbered] ? byFirstField(s) : NezLayout::Undecided;
+}
+
 // The decimals of the writer's numbered line: N, E and Z with one count of
 // decimals; -1 when the line does not carry them.
 inline int writerDecimalsOf(const LineShape& s)

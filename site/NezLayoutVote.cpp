@@ -47,9 +47,8 @@ bool NezLayoutVote::countLine(std::string_view line)
     if (const LineShape s = countFields(line, f); s.numbers > 0) {
         if (emptyFirst)
             ++mEmptyFirstValues;
-        else
-            ++mOtherLines[s.fits[kNumbered] ? 1 : 0][s.fits[kUnnumbered] ? 1 : 0]
-                         [static_cast<int>(shownBy(s))];
+        else if (const NezLayout l = votedFor(s); l != NezLayout::Undecided && s.fits[indexOf(l)])
+            ++mOthersFor[indexOf(l)];
     }
     return true;
 }
@@ -128,12 +127,12 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
 
 // A sheet saved with its first column empty: three lines in four with
 // values begin with an empty cell (a line edited since does not turn the
-// sheet), and the lines that do not speak no more for the layout the lines
-// make with the cell than for the one they make without it. Where a few
-// lines name their points and the others leave the cell empty ("CP 4<TAB>
-// 5313.000<TAB>..." among "<TAB>5310.250<TAB>..."), the named lines give a
-// point, or show their layout, only with it: the cell is the point's
-// number.
+// sheet), and the lines that do not give more points in the layout they
+// vote for where it is the layout the lines make without the cell than
+// where it is the one they make with it. Where a few lines name their
+// points and the others leave the cell empty ("CP 4<TAB>5313.000<TAB>..."
+// among "<TAB>5310.250<TAB>..."), the named lines vote for the layout with
+// it: the cell is the point's number.
 const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
 {
     if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mValueLines * 3)
@@ -142,22 +141,7 @@ const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
     const NezLayout without = mWithoutFirst->layout();
     if (with == NezLayout::Undecided || without == NezLayout::Undecided || with == without)
         return mWithoutFirst.get();
-    // A line speaks for a layout that it gives a point in, where it gives
-    // none in the other or shows this one.
-    int forWith = 0, forWithout = 0;
-    for (int n = 0; n < 2; ++n)
-        for (int u = 0; u < 2; ++u)
-            for (int shown = 0; shown < 3; ++shown) {
-                const bool fits[2] = {n == 1, u == 1};
-                auto speaksFor = [&](NezLayout l, NezLayout other) {
-                    return fits[indexOf(l)] &&
-                           (!fits[indexOf(other)] || shown == static_cast<int>(l));
-                };
-                const int lines = mOtherLines[n][u][shown];
-                forWith += speaksFor(with, without) ? lines : 0;
-                forWithout += speaksFor(without, with) ? lines : 0;
-            }
-    return forWith > forWithout ? nullptr : mWithoutFirst.get();
+    return mOthersFor[indexOf(without)] > mOthersFor[indexOf(with)] ? mWithoutFirst.get() : nullptr;
 }
 
 NezListShape NezLayoutVote::shape() const

@@ -387,11 +387,10 @@ private:
     // of the lines with numbers that give none: a log's other records.
     std::vector<std::string> mPointKinds, mOtherKinds;
     // The lines counted again, each without its first cell where that is
-    // empty; the other lines with values by the layouts they give a point
-    // in and the layout they show, [numbered][unnumbered][NezLayout]
-    // (withoutFirstColumn).
+    // empty; of the other lines, those that give a point in the layout they
+    // vote for, numbered and unnumbered (withoutFirstColumn).
     std::unique_ptr<NezLayoutVote> mWithoutFirst;
-    int mOtherLines[2][2][3] = {};
+    int mOthersFor[2] = {};
 };
 
 // Counts the first data lines of the file and lines taken from places
