@@ -28,10 +28,10 @@ bool NezLayoutVote::countLine(std::string_view line)
         return false;
     line = line.substr(0, noteStart(line));
     const SplitLine<char> split = splitLine(line);
-    // A line of semicolons written with decimal commas gives no point in
-    // any layout.
     if (!mWithoutFirst)
         mWithoutFirst = std::make_unique<NezLayoutVote>();
+    // A line of semicolons written with decimal commas gives no point in
+    // any layout.
     if (!split.decimalComma.empty()) {
         ++mData;
         ++mWithoutFirst->mData;
@@ -127,12 +127,14 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
 
 // A sheet saved with its first column empty: three lines in four with
 // values begin with an empty cell (a line edited since does not turn the
-// sheet), and the lines that do not give more points in the layout they
-// vote for where it is the layout the lines make without the cell than
-// where it is the one they make with it. Where a few lines name their
+// sheet), and where the lines make another layout without the cell than
+// with it, no more of the lines that do not begin so vote for the layout
+// with it, and give a point there, than for the one without. (Without such
+// lines both readings give the same points, and the one without the cell
+// says whether they could be read otherwise.) Where a few lines name their
 // points and the others leave the cell empty ("CP 4<TAB>5313.000<TAB>..."
 // among "<TAB>5310.250<TAB>..."), the named lines vote for the layout with
-// it: the cell is the point's number.
+// the cell: it holds the points' numbers.
 const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
 {
     if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mValueLines * 3)
@@ -141,7 +143,7 @@ const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
     const NezLayout without = mWithoutFirst->layout();
     if (with == NezLayout::Undecided || without == NezLayout::Undecided || with == without)
         return mWithoutFirst.get();
-    return mOthersFor[indexOf(without)] > mOthersFor[indexOf(with)] ? mWithoutFirst.get() : nullptr;
+    return mOthersFor[indexOf(with)] > mOthersFor[indexOf(without)] ? nullptr : mWithoutFirst.get();
 }
 
 NezListShape NezLayoutVote::shape() const

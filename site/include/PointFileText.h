@@ -340,10 +340,10 @@ public:
     // between them in other columns (a station record "OS,1,1.500", a fix
     // "$GPGGA,123519,4807.038,N,..."): lines with two numbers or more that
     // give no point and whose kind no line that gives one names (a note,
-    // "NOTE,checked,2019", is a line the reading reports). The lines of a list agree
-    // in their columns whatever their first field repeats and whatever
-    // follows the elevation ("TREE,5310.000,3240.000,51.300,0.30,12", girth
-    // and height after the elevation on every line).
+    // "NOTE,checked,2019", is a line the reading reports). The lines of a
+    // list agree in their columns whatever their first field repeats and
+    // whatever follows the elevation ("TREE,5310.000,3240.000,51.300,0.30,12",
+    // girth and height after the elevation on every line).
     bool isLog() const;
     // Of the lines that give a point: how many hold a further record, and
     // the record kind most of those name.
