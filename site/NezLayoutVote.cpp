@@ -128,13 +128,13 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
 // A sheet saved with its first column empty: three lines in four with
 // values begin with an empty cell (a line edited since does not turn the
 // sheet), and where the lines make another layout without the cell than
-// with it, no more of the lines that do not begin so vote for the layout
-// with it, and give a point there, than for the one without. (Without such
-// lines both readings give the same points, and the one without the cell
-// says whether they could be read otherwise.) Where a few lines name their
-// points and the others leave the cell empty ("CP 4<TAB>5313.000<TAB>..."
-// among "<TAB>5310.250<TAB>..."), the named lines vote for the layout with
-// the cell: it holds the points' numbers.
+// with it, fewer of the lines that do not begin so vote for the layout with
+// it, and give a point there, than for the one without. Where a few lines
+// name their points and the others leave the cell empty ("CP 4<TAB>
+// 5313.000<TAB>..." among "<TAB>5310.250<TAB>..."), the named lines vote
+// for the layout with the cell: it holds the points' numbers. Without such
+// lines at all, both readings give the same points, and the one without
+// the cell names the lines that could be read otherwise.
 const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
 {
     if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mValueLines * 3)
@@ -143,7 +143,8 @@ const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
     const NezLayout without = mWithoutFirst->layout();
     if (with == NezLayout::Undecided || without == NezLayout::Undecided || with == without)
         return mWithoutFirst.get();
-    return mOthersFor[indexOf(with)] > mOthersFor[indexOf(without)] ? nullptr : mWithoutFirst.get();
+    const int forWith = mOthersFor[indexOf(with)];
+    return forWith > 0 && forWith >= mOthersFor[indexOf(without)] ? nullptr : mWithoutFirst.get();
 }
 
 NezListShape NezLayoutVote::shape() const
