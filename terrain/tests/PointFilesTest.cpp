@@ -239,8 +239,13 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
         m.points.push_back(before);
         const std::wstring path = scratch.write("points.txt", row.text);
         double lo[3], hi[3];
-        ASSERT_EQ(m.openNez(path.c_str(), lo, hi), 0);
-        ASSERT_EQ(m.points.size(), row.points.size() + 1) << "the model's points stay";
+        // A row that fails goes on to the next: one list read wrong hides
+        // none of the others.
+        const int opened = m.openNez(path.c_str(), lo, hi);
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(m.points.size(), row.points.size() + 1) << "the model's points stay";
+        if (opened != 0 || m.points.size() != row.points.size() + 1)
+            continue;
         EXPECT_EQ(xyzOf(m, 1), row.points);
         for (std::size_t i = 1; i < m.points.size(); ++i) {
             EXPECT_EQ(m.points[i].id, static_cast<int>(i - 1));
