@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Checks the survey points the case saved, read with ezdxf: the four
-points of the tab list, each with its whole name (the running number where
-its cell was empty), at the easting and northing its header names, with its
-code.
+"""Checks the survey points the case saved, read with ezdxf: in the
+drawing named on the command line and in the plan opened by OPEN alike, the
+four points of the tab list, each with its whole name (the running number
+where its cell was empty), at the easting and northing its header names,
+with its code.
 
   check.py WORKDIR
 """
@@ -21,7 +22,10 @@ EXPECTED = {
 
 
 def main():
-    found = problems(survey_points(os.path.join(sys.argv[1], "site.dxf")), EXPECTED)
+    found = []
+    for drawing in ("site.dxf", "plan.dxf"):
+        for problem in problems(survey_points(os.path.join(sys.argv[1], drawing)), EXPECTED):
+            found.append(f"{drawing}: {problem}")
     for problem in found:
         print(problem)
     return 1 if found else 0
