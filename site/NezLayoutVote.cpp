@@ -44,10 +44,15 @@ bool NezLayoutVote::countLine(std::string_view line)
     // that is empty: the vote of a sheet saved with its first column empty.
     const bool emptyFirst = f.begin[0] == f.end[0];
     mWithoutFirst->countFields(line, emptyFirst ? withoutFirst(f) : f);
+    // A line speaks for the layout it votes for even where it gives no point
+    // there: a number and a place without its elevation ("501,777215.5,
+    // 550719.555") is a number cell all the same, and read with the cell the
+    // line is said for its missing elevation, not made a point one column
+    // over.
     if (const LineShape s = countFields(line, f); s.numbers > 0) {
         if (emptyFirst)
             ++mEmptyFirstValues;
-        else if (const NezLayout l = votedFor(s); l != NezLayout::Undecided && s.fits[indexOf(l)])
+        else if (const NezLayout l = votedFor(s); l != NezLayout::Undecided)
             ++mOthersFor[indexOf(l)];
     }
     return true;
@@ -128,13 +133,14 @@ LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<ch
 // A sheet saved with its first column empty: three lines in four with
 // values begin with an empty cell (a line edited since does not turn the
 // sheet), and where the lines make another layout without the cell than
-// with it, fewer of the lines that do not begin so vote for the layout with
-// it, and give a point there, than for the one without. Where a few lines
-// name their points and the others leave the cell empty ("CP 4<TAB>
-// 5313.000<TAB>..." among "<TAB>5310.250<TAB>..."), the named lines vote
-// for the layout with the cell: it holds the points' numbers. Without such
-// lines at all, both readings give the same points, and the one without
-// the cell names the lines that could be read otherwise.
+// with it, of the lines that do not begin so (as countLine takes their
+// votes) none speaks for the layout with it, or fewer do than for the one
+// without. Where a few lines name their points and the others leave the
+// cell empty ("CP 4<TAB>5313.000<TAB>..." among "<TAB>5310.250<TAB>..."),
+// the named lines vote for the layout with the cell: it holds the points'
+// numbers. Without such lines at all, both readings give the same points,
+// and the one without the cell names the lines that could be read
+// otherwise.
 const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
 {
     if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mValueLines * 3)

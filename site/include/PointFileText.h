@@ -387,8 +387,8 @@ private:
     // of the lines with numbers that give none: a log's other records.
     std::vector<std::string> mPointKinds, mOtherKinds;
     // The lines counted again, each without its first cell where that is
-    // empty; of the other lines, those that give a point in the layout they
-    // vote for, numbered and unnumbered (withoutFirstColumn).
+    // empty; the other lines by the layout they vote for, numbered and
+    // unnumbered (withoutFirstColumn).
     std::unique_ptr<NezLayoutVote> mWithoutFirst;
     int mOthersFor[2] = {};
 };

@@ -693,6 +693,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"},
                     {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"},
                     {L"104", 3244.25, 5313.0, 51.6, L"PEG", L"PEG"}}},
+        // A line that does not begin with an empty cell speaks for the cell
+        // where its first field is a number, even without its elevation: the
+        // line is said, not made a point one column over.
+        ReaderCase{"CsvSheetMostlyWithoutNumbersKeepsTheCellOfANumberedLineWithoutItsElevation",
+                   "CSV",
+                   ",5310.250,3240.500,51.300\n,5311.500,3241.750,51.420\n"
+                   ",5312.750,3243.000,51.550\n801,5313.000,3244.250,,PEG\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"}},
+                   4,
+                   {L"\n4 행의 측점에 표고가 없어 건너뜁니다."}},
+        ReaderCase{"TabSheetWithItsFirstColumnEmptyAndANumberedLineOfThreeFields",
+                   "NEZ",
+                   "\t5310.250\t3240.500\t51.300\tPEG\n\t5311.500\t3241.750\t51.420\tKERB\n"
+                   "\t5312.750\t3243.000\t51.550\tPEG\n5313\t3244\t51\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"}},
+                   4,
+                   {L"\n4 행의 측점에 표고가 없어 건너뜁니다."}},
         ReaderCase{"CsvSheetWithItsFirstColumnEmptyIsReadWithoutIt",
                    "CSV",
                    ",1,5310.250,3240.500,51.300,PEG\n,2,5311.500,3241.750,51.420,KERB\n",
