@@ -173,6 +173,17 @@ template <class Char> struct FirstFields {
     }
 };
 
+// The fields after the first: a line read without its first cell.
+template <class Char> FirstFields<Char> withoutFirst(const FirstFields<Char>& f)
+{
+    FirstFields<Char> out;
+    out.commas = f.commas;
+    for (std::size_t k = 1; k < f.count; ++k)
+        out.keep(f.begin[k], f.end[k], f.quoted[k]);
+    out.total = f.total > 0 ? f.total - 1 : 0;
+    return out;
+}
+
 // Calls visit(run) for each run of characters between runs of gaps in
 // text, in order, until visit returns false.
 template <class Char, class Gap, class Visit>
@@ -194,17 +205,23 @@ void forEachRun(std::basic_string_view<Char> text, Gap isGap, Visit&& visit)
 
 // Splits a line into fields. Empty fields stand where a comma follows a
 // comma, or a tab a tab without a comma in between (a comma and the tabs
-// beside it are one separator), and where a comma begins the line: the
-// cells of a spreadsheet keep their columns. Blanks only separate.
-template <class Char> FirstFields<Char> firstFields(std::basic_string_view<Char> line)
+// beside it are one separator), where a comma begins the line, and where a
+// tab begins a line that holds another ("<TAB>5311.500<TAB>3241.750": its
+// first cell is empty): the cells of a spreadsheet keep their columns.
+// Blanks only separate. Where commas may stand inside numbers (a line with
+// a number written with a decimal comma, decimalCommaScan), commas separate
+// nothing.
+template <class Char>
+FirstFields<Char> firstFields(std::basic_string_view<Char> line, bool commasSeparate = true)
 {
+    auto sep = [commasSeparate](Char c) { return commasSeparate ? isSep(c) : isBlankSep(c); };
     FirstFields<Char> f;
     const std::size_t n = line.size();
     std::size_t i = 0;
     bool first = true;
     for (;;) {
         std::size_t commas = 0, tabs = 0;
-        while (i < n && isSep(line[i])) {
+        while (i < n && sep(line[i])) {
             commas += line[i] == ',' ? 1 : 0;
             tabs += line[i] == '\t' ? 1 : 0;
             ++i;
@@ -217,6 +234,8 @@ template <class Char> FirstFields<Char> firstFields(std::basic_string_view<Char>
             empties = first ? commas : commas - 1;
         else if (!first && tabs > 1)
             empties = tabs - 1;
+        else if (first && tabs > 0 && line.find(Char('\t'), i) != line.npos)
+            empties = tabs;
         for (; empties > 0; --empties)
             f.keep(i, i, false);
         const std::size_t b = i;
@@ -227,7 +246,7 @@ template <class Char> FirstFields<Char> firstFields(std::basic_string_view<Char>
                 i = j + 1;
             }
         }
-        while (i < n && !isSep(line[i]))
+        while (i < n && !sep(line[i]))
             ++i;
         f.keep(b, i, quoted);
         first = false;
@@ -235,19 +254,20 @@ template <class Char> FirstFields<Char> firstFields(std::basic_string_view<Char>
     return f;
 }
 
-// The pieces of a line between its commas outside double quotes, each
-// without the blanks around it: visit(begin, end, quoted) for each, quoted
-// when the piece opens with a quote that closes on the line. Returns
-// whether the line holds such a comma.
+// The pieces of a line between its separators sep (commas, or tabs) outside
+// double quotes, each without the blanks around it: visit(begin, end,
+// quoted) for each, quoted when the piece opens with a quote that closes on
+// the line. Returns whether the line holds such a separator.
 template <class Char, class Visit>
-bool forEachCommaPiece(std::basic_string_view<Char> line, Visit&& visit)
+bool forEachPiece(std::basic_string_view<Char> line, Char sep, Visit&& visit)
 {
+    auto around = [sep](Char c) { return c != sep && isBlankSep(c); };
     const std::size_t n = line.size();
     std::size_t i = 0;
-    bool comma = false;
+    bool separated = false;
     for (;;) {
         std::size_t b = i;
-        while (b < n && isBlankSep(line[b]))
+        while (b < n && around(line[b]))
             ++b;
         std::size_t e = b;
         bool quoted = false;
@@ -257,15 +277,15 @@ bool forEachCommaPiece(std::basic_string_view<Char> line, Visit&& visit)
                 e = j + 1;
             }
         }
-        while (e < n && line[e] != ',')
+        while (e < n && line[e] != sep)
             ++e;
         std::size_t end = e;
-        while (end > b && isBlankSep(line[end - 1]))
+        while (end > b && around(line[end - 1]))
             --end;
         visit(b, end, quoted);
         if (e >= n)
-            return comma;
-        comma = true;
+            return separated;
+        separated = true;
         i = e + 1;
     }
 }
@@ -284,39 +304,87 @@ template <class Char> bool holdsPoint(std::basic_string_view<Char> text)
     return (number[0] && number[1] && number[2]) || (number[1] && number[2] && number[3]);
 }
 
-// Whether a line is a comma list whose fields hold blanks ("CP 1,5310.250,
-// 3240.500,51.300"): between its commas, outside double quotes, a field
-// holds a blank or a tab, and the text before its first comma holds no
-// point by itself (where it does, "A1 1 2 3 MH note,2", blanks separate the
-// line's coordinates and the commas stand in its code). A comma list whose
-// fields hold no blank splits alike both ways.
-template <class Char> bool isCommaListWithBlanks(std::basic_string_view<Char> line)
+// Whether a field is a number written with a decimal comma: digits, one
+// comma and digits, a sign before them at the most ("5210,5", "-0,25"),
+// and points between the thousands before the comma ("5.210,500").
+template <class Char> bool isDecimalCommaNumber(std::basic_string_view<Char> t)
 {
+    const std::size_t n = t.size();
+    std::size_t i = n > 0 && (t[0] == '+' || t[0] == '-') ? 1 : 0;
+    const std::size_t digits = i;
+    while (i < n && isDigit(t[i]))
+        ++i;
+    if (i == digits)
+        return false;
+    if (i < n && t[i] == '.') {
+        if (i - digits > 3)
+            return false;
+        while (i < n && t[i] == '.') {
+            const std::size_t group = ++i;
+            while (i < n && isDigit(t[i]))
+                ++i;
+            if (i - group != 3)
+                return false;
+        }
+    }
+    if (i >= n || t[i] != ',')
+        return false;
+    const std::size_t decimals = ++i;
+    while (i < n && isDigit(t[i]))
+        ++i;
+    return i == n && i > decimals;
+}
+
+// Whether a piece of a line holds a blank beside a word (a run that is no
+// number, written with a decimal point or with a decimal comma): "CP 1",
+// "MH note", not "1 5310.250", whose blank separates two fields.
+template <class Char> bool holdsWordAndBlank(std::basic_string_view<Char> piece)
+{
+    bool word = false;
+    std::size_t runs = 0;
+    forEachRun(piece, isBlankSep<Char>, [&](std::basic_string_view<Char> run) {
+        double probe = 0.0;
+        word = word || !(qv::text::readPlainNumber(run, probe) || isDecimalCommaNumber(run));
+        return ++runs < 2 || !word;
+    });
+    return word && runs >= 2;
+}
+
+// Whether a line is a list whose fields, between its commas or between its
+// tabs (sep), hold blanks: "CP 1,5310.250,3240.500,51.300", or the
+// tab-delimited save of a spreadsheet, "CP 1<TAB>5310.250<TAB>3240.500
+// <TAB>51.300<TAB>PEG". Outside double quotes a field holds a blank beside a
+// word, and the text before the first separator holds no point by itself
+// (where it does, "A1 1 2 3 MH note,2", blanks separate the line's
+// coordinates and the separator stands in its code). A list whose fields
+// hold no blank splits alike both ways.
+template <class Char> bool isListWithBlanks(std::basic_string_view<Char> line, Char sep)
+{
+    if (line.find(sep) == line.npos)
+        return false;
     bool blankInside = false;
     std::size_t firstEnd = line.size();
     bool first = true;
-    const bool comma = forEachCommaPiece(line, [&](std::size_t b, std::size_t e, bool quoted) {
+    const bool separated = forEachPiece(line, sep, [&](std::size_t b, std::size_t e, bool quoted) {
         if (first) {
             firstEnd = e;
             first = false;
         }
-        if (quoted)
-            return;
-        for (std::size_t k = b; k < e && !blankInside; ++k)
-            blankInside = isBlankSep(line[k]);
+        if (!quoted && !blankInside)
+            blankInside = holdsWordAndBlank(line.substr(b, e - b));
     });
-    return comma && blankInside && !holdsPoint(line.substr(0, firstEnd));
+    return separated && blankInside && !holdsPoint(line.substr(0, firstEnd));
 }
 
-// The fields of a comma list whose fields hold blanks: the pieces between
-// its commas. Empty fields at the end of the line are none, as they are
-// in firstFields.
-template <class Char> FirstFields<Char> commaListFields(std::basic_string_view<Char> line)
+// The fields of a list whose fields hold blanks: the pieces between its
+// separators sep. A piece that is empty is an empty field, but not at the
+// end of the line, as in firstFields.
+template <class Char> FirstFields<Char> listFields(std::basic_string_view<Char> line, Char sep)
 {
     FirstFields<Char> f;
-    f.commas = true;
+    f.commas = sep == ',';
     std::size_t empties = 0;
-    forEachCommaPiece(line, [&](std::size_t b, std::size_t e, bool quoted) {
+    forEachPiece(line, sep, [&](std::size_t b, std::size_t e, bool quoted) {
         if (b == e) {
             ++empties;
             return;
@@ -328,51 +396,48 @@ template <class Char> FirstFields<Char> commaListFields(std::basic_string_view<C
     return f;
 }
 
-// Whether a field is a number written with a decimal comma: digits, one
-// comma and digits, a sign before them at the most ("5210,5", "-0,25").
-template <class Char> bool isDecimalCommaNumber(std::basic_string_view<Char> t)
-{
-    std::size_t i = !t.empty() && (t[0] == '+' || t[0] == '-') ? 1 : 0;
-    const std::size_t digits = i;
-    while (i < t.size() && isDigit(t[i]))
-        ++i;
-    if (i == digits || i >= t.size() || t[i] != ',')
-        return false;
-    const std::size_t decimals = ++i;
-    while (i < t.size() && isDigit(t[i]))
-        ++i;
-    return i == t.size() && i > decimals;
-}
+// What the first four fields of a line that blanks, tabs or semicolons
+// separate say of decimal commas ("1<TAB>5210,5<TAB>3120,25<TAB>44,1",
+// "1;5311,250;3241,500;51,300;PEG"): the first number written with one
+// among them, and whether semicolons separate them. None where a field
+// before it holds a comma otherwise ("1,5310.250,...", "9.75,X"): the
+// line's commas are separators.
+template <class Char> struct DecimalCommaScan {
+    std::basic_string_view<Char> first;
+    bool semicolons = false;
+};
 
-// The first number written with a decimal comma among the first four
-// fields of a line that blanks, tabs or semicolons separate ("1<TAB>5210,5
-// <TAB>3120,25<TAB>44,1", "1;5311,250;3241,500;51,300;PEG"), where a point
-// would take its coordinates; empty when there is none. A field before it
-// that holds a comma otherwise ("1,5310.250,...", "9.75,X") makes the
-// line's commas separators: it holds none.
-template <class Char>
-std::basic_string_view<Char> decimalCommaField(std::basic_string_view<Char> line)
+template <class Char> DecimalCommaScan<Char> decimalCommaScan(std::basic_string_view<Char> line)
 {
+    DecimalCommaScan<Char> out;
     std::basic_string_view<Char> found;
     bool commasSeparate = false;
     int fields = 0;
+    std::size_t scanned = 0;
     forEachRun(
         line, [](Char c) { return isBlankSep(c) || c == ';'; },
         [&](std::basic_string_view<Char> t) {
             if (++fields > 4)
                 return false;
+            scanned = static_cast<std::size_t>(t.data() - line.data()) + t.size();
             if (found.empty() && t.find(Char(',')) != t.npos) {
                 commasSeparate = !isDecimalCommaNumber(t);
                 found = t;
             }
             return !commasSeparate;
         });
-    return fields >= 2 && !commasSeparate ? found : std::basic_string_view<Char>();
+    if (fields >= 2 && !commasSeparate && !found.empty()) {
+        out.first = found;
+        out.semicolons = line.substr(0, scanned).find(Char(';')) != line.npos;
+    }
+    return out;
 }
 
-// A line's fields by the kind of line it is (readNezLine): a comma list
-// whose fields hold blanks, or any other line; or none, for a line written
-// with decimal commas (decimalComma names the first such number).
+// A line's fields by the kind of line it is (readNezLine): a list whose
+// fields hold blanks between its commas or its tabs, a line where commas
+// stand inside numbers, or any other line; or none, for a line whose fields
+// semicolons separate, written with decimal commas (decimalComma names the
+// first such number), which no layout reads.
 template <class Char> struct SplitLine {
     FirstFields<Char> f;
     std::basic_string_view<Char> decimalComma;
@@ -381,11 +446,38 @@ template <class Char> struct SplitLine {
 template <class Char> SplitLine<Char> splitLine(std::basic_string_view<Char> line)
 {
     SplitLine<Char> out;
-    out.decimalComma = decimalCommaField(line);
-    if (!out.decimalComma.empty())
+    const DecimalCommaScan<Char> scan = decimalCommaScan(line);
+    if (scan.semicolons) {
+        out.decimalComma = scan.first;
         return out;
-    out.f = isCommaListWithBlanks(line) ? commaListFields(line) : firstFields(line);
+    }
+    if (scan.first.empty() && isListWithBlanks(line, Char(',')))
+        out.f = listFields(line, Char(','));
+    else if (isListWithBlanks(line, Char('\t')))
+        out.f = listFields(line, Char('\t'));
+    else
+        out.f = firstFields(line, scan.first.empty());
     return out;
+}
+
+// The first field that a point in the layout reads as a coordinate or its
+// elevation (numbered: fields 1 to 3; unnumbered: 0 to 2; undecided: either)
+// and that holds a number written with a decimal comma; empty when none
+// does. The point number and the code are text, whatever they look like.
+template <class Char>
+std::basic_string_view<Char> decimalCommaAt(std::basic_string_view<Char> line,
+                                            const FirstFields<Char>& f, NezLayout layout)
+{
+    const std::size_t from = layout == NezLayout::Numbered ? 1 : 0;
+    const std::size_t to = layout == NezLayout::Unnumbered ? 3 : 4;
+    for (std::size_t k = from; k < to && k < f.count; ++k) {
+        std::basic_string_view<Char> field = f.raw(line, k);
+        if (f.quoted[k] && field.size() >= 2 && field.back() == '"')
+            field = field.substr(1, field.size() - 2);
+        if (isDecimalCommaNumber(field))
+            return field;
+    }
+    return {};
 }
 
 // Digits after the decimal point of a number; -1 when it has no point.
@@ -450,23 +542,34 @@ std::basic_string_view<Char> afterNumbers(std::basic_string_view<Char> text, int
 // its start ("02,28,259,33", "90.1234,271.5012,PEG"), or three in a row
 // anywhere ("MH P12 101.5 201.5 31.0", a line end lost between two
 // points). A code of one number, or of a word and a number or two
-// ("MH 2"), is a code.
+// ("MH 2"), is a code; so is one number written with a decimal comma
+// ("1,5"), which is one value and not two.
 template <class Char> bool holdsRecord(std::basic_string_view<Char> text)
 {
     std::size_t field = 0;
     int run = 0;
     bool record = false;
-    forEachRun(text, isSep<Char>, [&](std::basic_string_view<Char> t) {
-        double probe = 0.0;
-        run = qv::text::readPlainNumber(t, probe) ? run + 1 : 0;
+    auto value = [&](bool number) {
+        run = number ? run + 1 : 0;
         ++field;
         record = run == 3 || (run == 2 && field == 2);
+        return !record;
+    };
+    forEachRun(text, isBlankSep<Char>, [&](std::basic_string_view<Char> word) {
+        if (isDecimalCommaNumber(word))
+            return value(true);
+        forEachRun(word, isSep<Char>, [&](std::basic_string_view<Char> t) {
+            double probe = 0.0;
+            return value(qv::text::readPlainNumber(t, probe));
+        });
         return !record;
     });
     return record;
 }
 
-enum class FirstField { Word, Whole, Decimal };
+// The first field of a line: a word, an empty cell, or a number without or
+// with a decimal point.
+enum class FirstField { Word, Empty, Whole, Decimal };
 
 // What a line's fields allow: the layouts in which it gives a point, or a
 // point without elevation, and what its first field is.
@@ -476,6 +579,7 @@ struct LineShape {
     bool noElevation[2] = {};    // gives the two coordinates and no elevation
     bool emptyElevation = false; // numbered: an empty cell stands for the elevation before more
     bool words = false;          // no field is a number
+    int numbers = 0;             // of the first FirstFields::kMax fields
     int decimals[4] = {-1, -1, -1, -1}; // of fields 0 to 3, -1 without a point or no number
 };
 
@@ -499,6 +603,7 @@ LineShape shapeOf(std::basic_string_view<Char> line, const FirstFields<Char>& f)
         const std::basic_string_view<Char> text = f.text(line, k, storage);
         number[k] = qv::text::readPlainNumber(text, probe);
         s.words = s.words && !number[k];
+        s.numbers += number[k] ? 1 : 0;
         if (number[k] && k < 4)
             s.decimals[k] = pointDecimals(text);
     }
@@ -521,8 +626,10 @@ LineShape shapeOf(std::basic_string_view<Char> line, const FirstFields<Char>& f)
         const bool inf = lower(0) == 'i' && lower(1) == 'n' && lower(2) == 'f';
         return !nan && !inf;
     };
-    s.first = !number[0] ? FirstField::Word
-                         : (s.decimals[0] >= 0 ? FirstField::Decimal : FirstField::Whole);
+    if (number[0])
+        s.first = s.decimals[0] >= 0 ? FirstField::Decimal : FirstField::Whole;
+    else
+        s.first = f.count > 0 && f.begin[0] == f.end[0] ? FirstField::Empty : FirstField::Word;
     s.fits[kNumbered] = number[1] && number[2] && number[3];
     s.fits[kUnnumbered] = number[0] && number[1] && number[2];
     s.noElevation[kNumbered] = !s.fits[kNumbered] && number[1] && number[2] && missing(3);
@@ -539,6 +646,10 @@ inline NezLayout shownBy(const LineShape& s)
     case FirstField::Word:
         return s.fits[kNumbered] || s.noElevation[kNumbered] ? NezLayout::Numbered
                                                              : NezLayout::Undecided;
+    case FirstField::Empty:
+        // A point without its number, or one without its first coordinate:
+        // the other lines tell which.
+        return NezLayout::Undecided;
     case FirstField::Whole:
         return s.fits[kNumbered] || (s.fits[kUnnumbered] && s.emptyElevation)
                    ? NezLayout::Numbered
@@ -555,6 +666,16 @@ inline NezLayout shownBy(const LineShape& s)
 inline NezLayout byFirstField(const LineShape& s)
 {
     return s.first == FirstField::Decimal ? NezLayout::Unnumbered : NezLayout::Numbered;
+}
+
+// The layout a line votes for: the one it shows, or where it shows none
+// and gives a point, its first field's; Undecided where it gives none.
+inline NezLayout votedFor(const LineShape& s)
+{
+    const NezLayout shown = shownBy(s);
+    if (shown != NezLayout::Undecided)
+        return shown;
+    return s.fits[kNumbered] || s.fits[kUnnumbered] ? byFirstField(s) : NezLayout::Undecided;
 }
 
 // The decimals of the writer's numbered line: N, E and Z with one count of

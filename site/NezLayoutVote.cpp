@@ -5,6 +5,7 @@
 #include "PointFileText.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,21 +28,59 @@ bool NezLayoutVote::countLine(std::string_view line)
         return false;
     line = line.substr(0, noteStart(line));
     const SplitLine<char> split = splitLine(line);
-    // A line written with decimal commas gives no point in any layout.
+    if (!mWithoutFirst)
+        mWithoutFirst = std::make_unique<NezLayoutVote>();
+    // A line of semicolons written with decimal commas gives no point in
+    // any layout.
     if (!split.decimalComma.empty()) {
         ++mData;
+        ++mWithoutFirst->mData;
         return true;
     }
     const FirstFields<char>& f = split.f;
     if (f.count == 0)
         return false;
+    // Each line is counted as it stands, and without its first cell where
+    // that is empty: the vote of a sheet saved with its first column empty.
+    const bool emptyFirst = f.begin[0] == f.end[0];
+    mWithoutFirst->countFields(line, emptyFirst ? withoutFirst(f) : f);
+    // A line speaks for the layout it votes for even where it gives no point
+    // there: a number and a place without its elevation ("501,777215.5,
+    // 550719.555") is a number cell all the same, and read with the cell the
+    // line is said for its missing elevation, not made a point one column
+    // over.
+    if (const LineShape s = countFields(line, f); s.numbers > 0) {
+        if (emptyFirst)
+            ++mEmptyFirstValues;
+        else if (const NezLayout l = votedFor(s); l != NezLayout::Undecided)
+            ++mOthersFor[indexOf(l)];
+    }
+    return true;
+}
+
+LineShape NezLayoutVote::countFields(std::string_view line, const FirstFields<char>& f)
+{
     ++mData;
     const LineShape s = shapeOf(line, f);
+    mValueLines += s.numbers > 0 ? 1 : 0;
+    // Nor does a line written with decimal commas where either layout reads
+    // its coordinates; one that gives a point in the other layout (a code
+    // "1,5" after the elevation) votes for it.
+    if (!s.fits[kNumbered] && !s.fits[kUnnumbered] &&
+        !decimalCommaAt(line, f, NezLayout::Undecided).empty())
+        return s;
     for (int l = 0; l < 2; ++l)
         mOnly[l] += s.fits[l] && !s.fits[1 - l] ? 1 : 0;
-    // The record kind a line names: its first field, a word.
-    if (s.first == FirstField::Word && !s.words && f.end[0] > f.begin[0])
-        (s.fits[kNumbered] ? mPointKinds : mOtherKinds).emplace_back(f.raw(line, 0));
+    // The record kind a line names: its first field, a word. A line that
+    // gives no point is another record where it holds values, two numbers
+    // at least ("OS,1,1.500"); one with a number at the most is a note
+    // ("NOTE,checked,2019"), which the reading reports with its line.
+    if (s.first == FirstField::Word && !s.words) {
+        if (s.fits[kNumbered])
+            mPointKinds.emplace_back(f.raw(line, 0));
+        else if (s.numbers >= 2)
+            mOtherKinds.emplace_back(f.raw(line, 0));
+    }
     const NezLayout shown = shownBy(s);
     const bool first = mFirstShown == NezLayout::Undecided && mFirstByField == NezLayout::Undecided;
     if (shown != NezLayout::Undecided) {
@@ -88,10 +127,43 @@ bool NezLayoutVote::countLine(std::string_view line)
             !qv::text::readPlainNumber(f.raw(line, 0), probe))
             t.kinds.emplace_back(f.raw(line, 0));
     }
-    return true;
+    return s;
+}
+
+// A sheet saved with its first column empty: three lines in four with
+// values begin with an empty cell (a line edited since does not turn the
+// sheet), and where the lines make another layout without the cell than
+// with it, of the lines that do not begin so (as countLine takes their
+// votes) none speaks for the layout with it, or fewer do than for the one
+// without. Where a few lines name their points and the others leave the
+// cell empty ("CP 4<TAB>5313.000<TAB>..." among "<TAB>5310.250<TAB>..."),
+// the named lines vote for the layout with the cell: it holds the points'
+// numbers. Without such lines at all, both readings give the same points,
+// and the one without the cell names the lines that could be read
+// otherwise.
+const NezLayoutVote* NezLayoutVote::withoutFirstColumn() const
+{
+    if (!mWithoutFirst || mEmptyFirstValues == 0 || mEmptyFirstValues * 4 < mValueLines * 3)
+        return nullptr;
+    const NezLayout with = ownShape().layout;
+    const NezLayout without = mWithoutFirst->layout();
+    if (with == NezLayout::Undecided || without == NezLayout::Undecided || with == without)
+        return mWithoutFirst.get();
+    const int forWith = mOthersFor[indexOf(with)];
+    return forWith > 0 && forWith >= mOthersFor[indexOf(without)] ? nullptr : mWithoutFirst.get();
 }
 
 NezListShape NezLayoutVote::shape() const
+{
+    if (const NezLayoutVote* vote = withoutFirstColumn()) {
+        NezListShape shape = vote->shape();
+        shape.emptyFirstColumn = true;
+        return shape;
+    }
+    return ownShape();
+}
+
+NezListShape NezLayoutVote::ownShape() const
 {
     NezListShape shape;
     // The writer's decimals: those of most numbered lines with a decimal
@@ -148,18 +220,24 @@ const NezLayoutVote::Tally& NezLayoutVote::tally(NezLayout layout) const
 
 int NezLayoutVote::points() const
 {
+    if (const NezLayoutVote* vote = withoutFirstColumn())
+        return vote->points();
     const NezLayout l = layout();
     return l == NezLayout::Undecided ? 0 : tally(l).points;
 }
 
 int NezLayoutVote::furtherRecords() const
 {
+    if (const NezLayoutVote* vote = withoutFirstColumn())
+        return vote->furtherRecords();
     const NezLayout l = layout();
     return l == NezLayout::Undecided ? 0 : tally(l).further;
 }
 
 std::string NezLayoutVote::logKind() const
 {
+    if (const NezLayoutVote* vote = withoutFirstColumn())
+        return vote->logKind();
     std::vector<std::string> kinds = mTally[kNumbered].kinds;
     std::sort(kinds.begin(), kinds.end());
     std::string best;
@@ -179,6 +257,8 @@ std::string NezLayoutVote::logKind() const
 
 bool NezLayoutVote::isLog() const
 {
+    if (const NezLayoutVote* vote = withoutFirstColumn())
+        return vote->isLog();
     if (layout() != NezLayout::Numbered)
         return false;
     const Tally& t = mTally[kNumbered];

@@ -64,12 +64,14 @@ template <class Char> bool thousandsGroup(std::basic_string_view<Char> t)
 
 // The common line read in one pass: the number (when the file has them) and
 // the three coordinates separated by blanks, a tab or a comma (no empty
-// cell between; all by commas, or none), no quote among them, each a plain
-// decimal that ends at such a separator or at the line's end. Gives exactly
-// what splitLine and qv::text::readPlainNumber give; false leaves the line
-// to them, as it does a line where a comma may stand inside a number
-// (thousandsComma, or a decimal comma after a blank: "51,3") or in a name
-// ("CP 1,5310.250,...").
+// cell between; all by commas, all by tabs, or all by blanks), no quote
+// among them, each a plain decimal that ends at such a separator or at the
+// line's end. Gives exactly what splitLine and qv::text::readPlainNumber
+// give; false leaves the line to them, as it does a line where a comma may
+// stand inside a number (thousandsComma, or a decimal comma after a blank:
+// "51,3"), a line where a comma or a tab may stand between the fields of a
+// name ("CP 1,5310.250,...", "CP 1<TAB>5310.250<TAB>..."), and a line that
+// begins with a tab (an empty first cell).
 template <class Char>
 bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields<Char>& f,
                    double (&value)[3])
@@ -79,6 +81,7 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
     f.count = 0;
     f.commas = false;
     bool blanks = false; // blanks or a tab alone separate two of the fields
+    bool blankRuns = false, tabRuns = false;
     for (std::size_t k = 0; k < c + 3; ++k) {
         std::size_t tabs = 0, commas = 0;
         while (i < n && isSep(line[i])) {
@@ -87,8 +90,13 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
             ++i;
         }
         if (i >= n || line[i] == '"' || commas > (k > 0 ? 1u : 0u) ||
-            (k > 0 && commas == 0 && tabs > 1))
+            (k > 0 && commas == 0 && tabs > 1) || (k == 0 && tabs > 0))
             return false;
+        if (k > 0 && commas == 0) {
+            (tabs > 0 ? tabRuns : blankRuns) = true;
+            if (tabRuns && blankRuns)
+                return false;
+        }
         blanks = blanks || (k > 0 && commas == 0);
         if (blanks && (commas > 0 || f.commas))
             return false;
@@ -120,9 +128,15 @@ bool readPlainLine(std::basic_string_view<Char> line, std::size_t c, FirstFields
     // A comma right after the elevation of a line that blanks separate: a
     // decimal comma ("51,3"), or a code after it ("51.3,PEG"). Nor does the
     // one pass read a line whose four first fields hold a number with a
-    // decimal comma after its coordinates ("5310.25 3240.5 51.3 0,30"): the
-    // line's fields say what it is (splitLine).
+    // decimal comma after its coordinates ("5310.25 3240.5 51.3 0,30"), nor
+    // an unnumbered line of tabs whose rest holds a blank ("...<TAB>51.3<TAB>
+    // 1 MH", a field of the line whole): the line's fields say what the
+    // other layout would make of it (splitLine).
     if (blanks && i < n && line[i] == ',')
+        return false;
+    if (tabRuns && c == 0 &&
+        std::any_of(line.begin() + static_cast<std::ptrdiff_t>(i), line.end(),
+                    [](Char ch) { return ch == ' ' || ch == 0; }))
         return false;
     if (blanks && c == 0) {
         bool decimalComma = false;
@@ -369,7 +383,19 @@ NezLineKind readLine(std::basic_string_view<Char> line, NezListShape& shape, Nez
         f = split.f;
         if (f.count == 0)
             return NezLineKind::Blank;
+        if (shape.emptyFirstColumn && f.begin[0] == f.end[0])
+            f = withoutFirst(f);
         const LineShape s = shapeOf(line, f);
+        // A line that gives no point in the list's layout (in neither, while
+        // none is decided) for a number written with a decimal comma where
+        // the layout reads a coordinate. A code that looks like one ("1,5")
+        // is text.
+        if (shape.layout == NezLayout::Undecided ? !s.fits[kNumbered] && !s.fits[kUnnumbered]
+                                                 : !s.fits[indexOf(shape.layout)]) {
+            out.decimalComma = decimalCommaAt(line, f, shape.layout);
+            if (!out.decimalComma.empty())
+                return NezLineKind::DecimalComma;
+        }
         if (s.words && f.total >= 2 && !shape.pointSeen) {
             out.header = headerOf(line, f, shape);
             return NezLineKind::Header;

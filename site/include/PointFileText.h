@@ -25,6 +25,11 @@
 
 namespace site {
 
+namespace nezfields {
+template <class Char> struct FirstFields;
+struct LineShape;
+} // namespace nezfields
+
 // How the bytes of a file are text.
 enum class TextEncoding {
     Ansi,    // the ANSI code page (949): also every file of ASCII text only
@@ -189,6 +194,11 @@ struct NezListShape {
     // first header that names the northing and the easting where the
     // layout reads the coordinates).
     NezAxes axes = NezAxes::Unknown;
+    // Nearly every line with values begins with an empty cell (a sheet
+    // saved with its first column empty): the column is no part of the list,
+    // and a line that begins so is read without it. Otherwise an empty first
+    // cell is a point without its number, where the layout has one.
+    bool emptyFirstColumn = false;
 };
 
 enum class NezLineKind {
@@ -199,10 +209,12 @@ enum class NezLineKind {
     NoElevation,   // a point whose elevation is missing or is a word: reported
     NoCoordinates, // a line whose coordinates are missing or are not numbers,
                    // or hold a thousands comma: reported and passed over
-    DecimalComma,  // numbers written with a decimal comma in a line whose fields
-                   // blanks, tabs or semicolons separate ("1<TAB>5210,5<TAB>
-                   // 3120,25<TAB>44,1"): no point; a file's such lines are
-                   // reported together (DecimalCommaLines)
+    DecimalComma,  // a number written with a decimal comma where the layout
+                   // reads a coordinate or the elevation, in a line whose
+                   // fields blanks or tabs separate ("1<TAB>5210,5<TAB>
+                   // 3120,25<TAB>44,1", "5.210,500"), or in a line of
+                   // semicolons: no point; a file's such lines are reported
+                   // together (DecimalCommaLines)
 };
 
 // What a header line says of the coordinates' order.
@@ -254,14 +266,23 @@ template <class Char> struct NezLine {
 // its own and each tab too where no comma is near (two commas, or two tabs,
 // with only blanks between hold an empty field, so the cells of a
 // spreadsheet keep their columns); a field in double quotes is read without
-// them ("" stands for one quote in it). Two kinds of line are read apart:
-// - a comma list whose fields hold blanks ("CP 1,5310.250,3240.500,51.300"):
-//   its fields lie between the commas, the blanks inside them are theirs
-//   (the text before its first comma holds no point of its own; where it
-//   does, "A1 1 2 3 MH note,2", the commas stand in the code);
-// - a line whose fields blanks, tabs or semicolons separate and whose first
-//   fields hold a number written with a decimal comma ("5210,5"): no comma
-//   splits it, and it gives no point (DecimalComma).
+// them ("" stands for one quote in it); a tab that begins a line of tabs
+// stands after an empty first cell (which is no field where the list's
+// lines begin so: NezListShape::emptyFirstColumn). Two kinds of line
+// are read apart:
+// - a comma or a tab list whose fields hold blanks ("CP 1,5310.250,3240.500,
+//   51.300", a spreadsheet's "CP 1<TAB>5310.250<TAB>3240.500<TAB>51.300"):
+//   its fields lie between the commas, or the tabs, and the blanks inside
+//   them are theirs (the text before its first separator holds no point of
+//   its own; where it does, "A1 1 2 3 MH note,2", the separators stand in
+//   the code);
+// - a line whose fields blanks or tabs separate and whose first fields hold
+//   a number written with a decimal comma ("5210,5", "5.210,500"): no comma
+//   splits it, and where such a number stands in a field that the layout
+//   reads as a coordinate or the elevation, it gives no point
+//   (DecimalComma); one in the point number or the code is text. A line
+//   whose fields semicolons separate and whose first fields hold one gives
+//   no point in any layout.
 // The fields read as coordinates must be plain decimal numbers whole
 // (util/PlainNumber.h): no "2x0", "abc", empty field, NaN, infinity or
 // overflow. With the layout Undecided, the first line that gives
@@ -317,11 +338,12 @@ public:
     // record kind, repeated ("SS,2,1.500,8.986,90.1234,...",
     // "$GPGSV,3,1,11,02,28,259,33,..."), and records of other kinds stand
     // between them in other columns (a station record "OS,1,1.500", a fix
-    // "$GPGGA,123519,4807.038,N,..."): lines with numbers that give no point
-    // and whose kind no line that gives one names. The lines of a list agree
-    // in their columns whatever their first field repeats and whatever
-    // follows the elevation ("TREE,5310.000,3240.000,51.300,0.30,12", girth
-    // and height after the elevation on every line).
+    // "$GPGGA,123519,4807.038,N,..."): lines with two numbers or more that
+    // give no point and whose kind no line that gives one names (a note,
+    // "NOTE,checked,2019", is a line the reading reports). The lines of a
+    // list agree in their columns whatever their first field repeats and
+    // whatever follows the elevation ("TREE,5310.000,3240.000,51.300,0.30,12",
+    // girth and height after the elevation on every line).
     bool isLog() const;
     // Of the lines that give a point: how many hold a further record, and
     // the record kind most of those name.
@@ -338,8 +360,17 @@ private:
         std::vector<std::string> kinds;
     };
     const Tally& tally(NezLayout layout) const;
+    // Counts a line split into its fields; what they allow.
+    nezfields::LineShape countFields(std::string_view line, const nezfields::FirstFields<char>& f);
+    // The shape of the lines as they stand.
+    NezListShape ownShape() const;
+    // The vote of the lines without their empty first cells, where the
+    // lines are a sheet saved with its first column empty; null otherwise.
+    const NezLayoutVote* withoutFirstColumn() const;
 
     int mData = 0;
+    int mValueLines = 0;       // lines with a number field
+    int mEmptyFirstValues = 0; // ... of those, the lines that begin with an empty cell
     int mTells[2] = {0, 0};    // lines that show the layout: numbered, unnumbered
     int mOnly[2] = {0, 0};     // lines that give a point in one layout only
     int mByFirst[2] = {0, 0};  // lines that fit both ways, by their first field
@@ -355,6 +386,11 @@ private:
     // The first fields (words) of the lines that give a numbered point, and
     // of the lines with numbers that give none: a log's other records.
     std::vector<std::string> mPointKinds, mOtherKinds;
+    // The lines counted again, each without its first cell where that is
+    // empty; the other lines by the layout they vote for, numbered and
+    // unnumbered (withoutFirstColumn).
+    std::unique_ptr<NezLayoutVote> mWithoutFirst;
+    int mOthersFor[2] = {};
 };
 
 // Counts the first data lines of the file and lines taken from places

@@ -3,12 +3,14 @@
 //
 // The input chooses a list: numbered or not, its separators, line ends,
 // points with random numbers (whole, words, words with a blank in a comma
-// list, or dotted as the NEZ writer writes them, N, E and Z with one count
-// of decimals), codes, numbers after the elevation (accuracy columns,
-// numeric codes), quoted fields and empty tab cells, coordinates of a fixed
-// number of decimals per column, in a numbered list a few points without
-// elevation, and in a list of blanks or tabs a few lines written with
-// decimal commas. The list must read back as the same points, every line
+// or a tab list, or dotted as the NEZ writer writes them, N, E and Z with
+// one count of decimals), codes, numbers after the elevation (accuracy
+// columns, numeric codes), quoted fields and empty tab cells, coordinates of
+// a fixed number of decimals per column, in a numbered list a few points
+// without elevation, and in a list of blanks or tabs a few lines written
+// with decimal commas. A spreadsheet's tab save may also hold codes with a
+// blank or like "1,5", points whose number cell is empty (read with the
+// running number) and an empty first column. The list must read back as the same points, every line
 // read; a point without elevation is reported with its line, the lines
 // written with decimal commas give no point and are named together in one
 // report, and an unnumbered list whose every line carries a number after
@@ -74,6 +76,7 @@ struct Record {
     std::size_t line = 0;      // 0-based
     bool flat = false;         // written without elevation: reported, no point
     bool decimalComma = false; // written with decimal commas: reported, no point
+    bool emptyName = false;    // an empty number cell: read with the running number
     // Whether the record gives a point.
     bool point() const { return !flat && !decimalComma; }
 };
@@ -165,7 +168,13 @@ List makeList(Bytes& in)
         for (std::size_t k = in.below(static_cast<unsigned>(n / 8)) + 1; k > 0; --k)
             if (const std::size_t i = in.below(static_cast<unsigned>(n)); !flat[i])
                 decimalComma[i] = true;
-    const bool blankNames = style >= 2 && variant == 1 && list.numbered && !dotted;
+    // A spreadsheet's tab-delimited save (and a numbered comma list saved
+    // so): names and codes that hold a blank, a few points whose number cell
+    // is empty, and maybe the sheet's first column left empty on every line.
+    const bool sheet = variant == 3 && (style == 1 || (style == 2 && list.numbered));
+    const bool emptyColumn = sheet && in.below(3) == 0;
+    const bool blankNames = (style >= 2 && variant == 1 && list.numbered && !dotted) ||
+                            (sheet && style == 1 && list.numbered && !dotted);
     auto quoted = [&](const std::string& field) {
         return quotes && in.below(3) == 0 ? "\"" + field + "\"" : field;
     };
@@ -176,17 +185,19 @@ List makeList(Bytes& in)
         r.flat = flat[i];
         r.decimalComma = decimalComma[i];
         list.lineStarts.push_back(list.text.size());
-        std::string line;
+        std::string line = emptyColumn ? sep : "";
         if (list.numbered) {
             if (dotted)
                 r.number = std::to_string(i + 1 + 100 * in.below(50)) + "." +
                            static_cast<char>('1' + in.below(9));
+            else if (sheet && in.below(5) == 0)
+                r.emptyName = true;
             else if (blankNames && in.below(2) == 0)
                 r.number = word(in, 1 + in.below(3)) + " " + std::to_string(i + 1);
             else
                 r.number =
                     (in.below(2) == 0 ? "P" : "") + std::to_string(i + 1 + 100 * in.below(50));
-            line += quoted(r.number) + sep;
+            line += (r.emptyName ? "" : quoted(r.number)) + sep;
         }
         const long long salt = static_cast<long long>(3 * i);
         const std::string a = decimal(in, decimals[0], salt),
@@ -209,10 +220,16 @@ List makeList(Bytes& in)
             for (unsigned k = 0; k < columns; ++k)
                 after.push_back(decimal(in, columnDecimals, salt + 3 + k));
             const unsigned kind = codes == 3 ? in.below(3) : codes;
+            // A sheet's codes may hold a blank, or look like a number written
+            // with a decimal comma ("1,5"): text after the elevation.
             if (kind != 1 && in.below(3) != 0)
-                after.push_back(word(in, 1 + in.below(4)));
+                after.push_back(word(in, 1 + in.below(4)) +
+                                (sheet && in.below(2) == 0 ? " " + word(in, 1 + in.below(3)) : ""));
             else if (kind != 0 && in.below(3) != 0)
-                after.push_back(std::to_string(in.below(1000)));
+                after.push_back(std::to_string(in.below(1000)) +
+                                (sheet && style == 1 && in.below(2) == 0
+                                     ? "," + std::to_string(in.below(100))
+                                     : ""));
             // An empty cell before the code keeps the code from the
             // elevation's column in the other layout.
             const bool emptyCell = cells && !after.empty() && in.below(3) == 0;
@@ -246,8 +263,8 @@ bool same(const ReadPoint& p, const Record& r, bool numbered)
     // A survey point read back holds the first 32 characters of its code
     // (SurvPoint::code); numbers after the elevation can make a longer one.
     const std::string code = r.code.substr(0, std::size(SurvPoint().code) - 1);
-    return (!numbered || p.number == r.number) && p.code == code && p.first == r.first &&
-           p.second == r.second && p.elevation == r.elevation;
+    return (!numbered || r.emptyName || p.number == r.number) && p.code == code &&
+           p.first == r.first && p.second == r.second && p.elevation == r.elevation;
 }
 
 // The lines of the text as the readers see them.
@@ -354,11 +371,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(result.error.empty(), "a sound list reads without a report", said);
     }
     check(back.size() == points.size(), "every point reads back", list.text);
-    for (std::size_t i = 0; i < back.size(); ++i)
+    for (std::size_t i = 0; i < back.size(); ++i) {
         check(same(back[i], points[i], list.numbered), "a point reads back as written",
               back[i].number + " " + std::to_string(back[i].first) + " " +
                   std::to_string(back[i].second) + " " + std::to_string(back[i].elevation) + " " +
                   back[i].code + " in\n" + list.text);
+        check(!points[i].emptyName || back[i].number == std::to_string(i + 1),
+              "a point without its number takes the running number", list.text);
+    }
 
     // One byte dropped, doubled or changed.
     std::string changed = list.text;

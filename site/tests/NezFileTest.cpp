@@ -569,12 +569,23 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    1,
                    {L"\n1-2 행은 숫자의 소수점을 쉼표로 썼으므로('5311,25')"}},
-        ReaderCase{"DecimalCommaAmongTheFirstFourFieldsOfAnyLineIsNamed",
+        // A code after the elevation is text: only the fields that a point's
+        // coordinates take tell a line written with decimal commas.
+        ReaderCase{"CodeLikeADecimalCommaAfterTheElevationOfAnUnnumberedListIsText",
                    "NEZ",
-                   "5310.25 3240.5 51.3\n5311.25 3241.5 51.4 0,25\n5312.25 3242.5 51.5 0,40~note\n",
-                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"}},
-                   2,
-                   {L"\n2-3 행은 숫자의 소수점을 쉼표로 썼으므로('0,25')"}},
+                   "5310.250 3240.500 51.300 1,5\n5311.500 3241.750 51.420 0,25\n"
+                   "5312.750\t3243.000\t51.550\t2,5~note\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"1,5", L"1_5"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"0,25", L"0_25"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"2,5", L"2_5"}}},
+        ReaderCase{"DecimalCommasWithThousandsSeparatorsAreNamedSo",
+                   "NEZ",
+                   "P1\t5.210,500\t3.120,250\t44,100\tPEG\nP2\t5.211,500\t3.121,250\t44,200\tPEG\n",
+                   {},
+                   1,
+                   {L"\n1-2 행은 숫자의 소수점을 쉼표로 썼으므로('5.210,500') 측점을 만들지 "
+                    L"않았습니다."},
+                   {L"열 이름", L"좌표가 없어"}},
         ReaderCase{"SemicolonListWithDecimalCommasIsNamedSoNotAsAHeader",
                    "CSV",
                    "1;5311,250;3241,500;51,300;PEG\n2;5312,250;3242,500;51,400;PEG\n",
@@ -615,6 +626,107 @@ INSTANTIATE_TEST_SUITE_P(
                     {L"2", 3243.0, 5312.75, 51.55, L"", L"NOCODE"}},
                    2,
                    {L"\n2 행에 좌표가 없어 건너뜁니다."}},
+        // In a tab list, as a spreadsheet's tab-delimited save writes it, a
+        // field is what lies between tabs.
+        ReaderCase{"TabNameWithABlankIsTheName",
+                   "NEZ",
+                   "CP 1\t5310.250\t3240.500\t51.300\tPEG\nCP 2\t5311.500\t3241.750\t51.420\tKERB\n"
+                   "BM 3 old\t5312.750\t3243.000\t51.550\tMH note\n",
+                   {{L"CP 1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"CP 2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"},
+                    {L"BM 3 old", 3243.0, 5312.75, 51.55, L"MH note", L"MH note"}},
+                   0,
+                   {},
+                   {L"으로도 읽힐 수 있으니"}},
+        ReaderCase{"TabNameWithABlankUnderAHeaderOfNamesWithBlanks",
+                   "NEZ",
+                   "Point name\tEasting (m)\tNorthing (m)\tElevation (m)\tCode\r\n"
+                   "CP 1\t3240.500\t5310.250\t51.300\tPEG\r\n"
+                   "CP 2\t3241.750\t5311.500\t51.420\tKERB\r\n",
+                   {{L"CP 1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"CP 2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"}},
+                   1,
+                   {L"\n1 행은 열 이름 행으로 보고 건너뜁니다. 좌표는 그 열 이름대로 동(E), "
+                    L"북(N), 표고 순으로 읽습니다."}},
+        ReaderCase{"TabNameWithABlankAndADecimalCommaElevationIsNamed",
+                   "NEZ",
+                   "CP 1\t5310.250\t3240.500\t51.300\tPEG\nCP 2\t5311.500\t3241.750\t51,420\tKERB\n",
+                   {{L"CP 1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"}},
+                   2,
+                   {L"\n2 행은 숫자의 소수점을 쉼표로 썼으므로('51,420')"}},
+        ReaderCase{"TabListEmptyNameCellIsAPointWithoutANumber",
+                   "NEZ",
+                   "1\t5310.250\t3240.500\t51.300\t0.015\n\t5311.500\t3241.750\t51.420\t0.012\n"
+                   "3\t5312.750\t3243.000\t51.550\t0.015\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"0.015", L"0.015"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"0.012", L"0.012"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"0.015", L"0.015"}},
+                   0,
+                   {},
+                   {L"으로도 읽힐 수 있으니"}},
+        // A sheet saved with its first column empty: the column is no part
+        // of the list.
+        ReaderCase{"TabSheetWithItsFirstColumnEmptyIsReadWithoutIt",
+                   "NEZ",
+                   "\tPoint\tNorthing\tEasting\tElevation\n\t1\t5310.250\t3240.500\t51.300\tPEG\n"
+                   "\t2\t5311.500\t3241.750\t51.420\tKERB\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"}},
+                   1,
+                   {L"\n1 행은 열 이름 행으로 보고 건너뜁니다."},
+                   {L"맞지 않아"}},
+        ReaderCase{"TabSheetWithItsFirstColumnEmptyAndALineEditedSinceIsReadWhole",
+                   "NEZ",
+                   "\t1\t5310.250\t3240.500\t51.300\tPEG\n\t2\t5311.500\t3241.750\t51.420\tKERB\n"
+                   "3\t5312.750\t3243.000\t51.550\tPEG\n\t4\t5313.000\t3244.250\t51.600\tPEG\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"},
+                    {L"4", 3244.25, 5313.0, 51.6, L"PEG", L"PEG"}}},
+        // Most name cells empty, one point numbered: the cells are the
+        // points' numbers.
+        ReaderCase{"TabListMostlyWithoutNumbersKeepsTheNumberedPoint",
+                   "NEZ",
+                   "\t5310.250\t3240.500\t51.300\tPEG\n\t5311.500\t3241.750\t51.420\tKERB\n"
+                   "\t5312.750\t3243.000\t51.550\tPEG\n104\t5313.000\t3244.250\t51.600\tPEG\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"},
+                    {L"104", 3244.25, 5313.0, 51.6, L"PEG", L"PEG"}}},
+        // A line that does not begin with an empty cell speaks for the cell
+        // where its first field is a number, even without its elevation: the
+        // line is said, not made a point one column over.
+        ReaderCase{"CsvSheetMostlyWithoutNumbersKeepsTheCellOfANumberedLineWithoutItsElevation",
+                   "CSV",
+                   ",5310.250,3240.500,51.300\n,5311.500,3241.750,51.420\n"
+                   ",5312.750,3243.000,51.550\n801,5313.000,3244.250,,PEG\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"", L"NOCODE"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"", L"NOCODE"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"", L"NOCODE"}},
+                   4,
+                   {L"\n4 행의 측점에 표고가 없어 건너뜁니다."}},
+        ReaderCase{"TabSheetWithItsFirstColumnEmptyAndANumberedLineOfThreeFields",
+                   "NEZ",
+                   "\t5310.250\t3240.500\t51.300\tPEG\n\t5311.500\t3241.750\t51.420\tKERB\n"
+                   "\t5312.750\t3243.000\t51.550\tPEG\n5313\t3244\t51\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"},
+                    {L"3", 3243.0, 5312.75, 51.55, L"PEG", L"PEG"}},
+                   4,
+                   {L"\n4 행의 측점에 표고가 없어 건너뜁니다."}},
+        ReaderCase{"CsvSheetWithItsFirstColumnEmptyIsReadWithoutIt",
+                   "CSV",
+                   ",1,5310.250,3240.500,51.300,PEG\n,2,5311.500,3241.750,51.420,KERB\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"PEG", L"PEG"},
+                    {L"2", 3241.75, 5311.5, 51.42, L"KERB", L"KERB"}}},
+        ReaderCase{"TabListEmptyFirstCellOfAnUnnumberedListIsReported",
+                   "NEZ",
+                   "5310.250\t3240.500\t51.300\t0.015\n\t3241.750\t51.420\t0.012\n"
+                   "5312.750\t3243.000\t51.550\t0.015\n",
+                   {{L"1", 3240.5, 5310.25, 51.3, L"0.015", L"0.015"},
+                    {L"2", 3243.0, 5312.75, 51.55, L"0.015", L"0.015"}},
+                   -1,
+                   {L"\n2 행에 좌표가 없어 건너뜁니다."}},
         // Columns that agree on every line make a list whatever the first
         // field repeats.
         ReaderCase{"FeatureListWithAttributesAfterTheElevationIsAList",
@@ -628,6 +740,18 @@ INSTANTIATE_TEST_SUITE_P(
                    0,
                    {},
                    {L"좌표 목록 파일이 아닙니다", L"또 하나의 레코드"}},
+        ReaderCase{"FeatureListWithANoteLineReportsTheLineAndReadsTheRest",
+                   "CSV",
+                   "TREE,5310.000,3240.000,51.300,0.30,12\nNOTE,checked,2019\n"
+                   "TREE,5311.000,3241.000,51.400,0.25,10\nTREE,5312.000,3242.000,51.500,0.40,14\n"
+                   "LIGHT,5313.000,3243.000,51.600,0.20,6\n",
+                   {{L"TREE", 3240.0, 5310.0, 51.3, L"0.30,12", L"0.30_12"},
+                    {L"TREE", 3241.0, 5311.0, 51.4, L"0.25,10", L"0.25_10"},
+                    {L"TREE", 3242.0, 5312.0, 51.5, L"0.40,14", L"0.40_14"},
+                    {L"LIGHT", 3243.0, 5313.0, 51.6, L"0.20,6", L"0.20_6"}},
+                   2,
+                   {L"\n2 행에 좌표가 없어 건너뜁니다."},
+                   {L"좌표 목록 파일이 아닙니다"}},
         // A header's column names are followed, or said not to be.
         ReaderCase{"HeaderWithTheEastingFirstIsFollowed",
                    "CSV",

@@ -200,6 +200,29 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
          {{3240.5, 5310.25, 51.3}},
          L"\n1 행은 열 이름 행으로 보고 건너뜁니다. 좌표는 그 열 이름대로 동(E), 북(N), 표고 "
          L"순으로 읽습니다."},
+        {"a name with a blank in a tab list is the name",
+         "CP 1\t5310.250\t3240.500\t51.300\tPEG\nCP 2\t5311.500\t3241.750\t51.420\tKERB\n",
+         {{3240.5, 5310.25, 51.3}, {3241.75, 5311.5, 51.42}}},
+        {"an empty name cell in a tab list is a point without a number",
+         "1\t5310.250\t3240.500\t51.300\t0.015\n\t5311.500\t3241.750\t51.420\t0.012\n",
+         {{3240.5, 5310.25, 51.3}, {3241.75, 5311.5, 51.42}}},
+        {"an empty first cell of an unnumbered tab list is said",
+         "5310.250\t3240.500\t51.300\t0.015\n\t3241.750\t51.420\t0.012\n"
+         "5312.750\t3243.000\t51.550\t0.015\n",
+         {{3240.5, 5310.25, 51.3}, {3243.0, 5312.75, 51.55}},
+         L"\n2 행에 좌표가 없어 건너뜁니다."},
+        {"a code like a decimal comma after the elevation of an unnumbered list is text",
+         "5310.250 3240.500 51.300 1,5\n5311.500 3241.750 51.420 0,25\n",
+         {{3240.5, 5310.25, 51.3}, {3241.75, 5311.5, 51.42}}},
+        {"a note line in a feature list is said and the rest read",
+         "TREE,5310.000,3240.000,51.300,0.30,12\nNOTE,checked,2019\n"
+         "TREE,5311.000,3241.000,51.400,0.25,10\n",
+         {{3240, 5310, 51.3}, {3241, 5311, 51.4}},
+         L"\n2 행에 좌표가 없어 건너뜁니다."},
+        {"decimal commas with thousands separators are named as decimal commas",
+         "1;5.210,500;3.120,250;44,100;PEG\n",
+         {},
+         L"\n1 행은 숫자의 소수점을 쉼표로 썼으므로('5.210,500')"},
         {"a list its lines do not settle names every line that reads both ways",
          "5310 3240.500 51.300 12\n5311 3241.750 51.420 13\n5312.5 3243.000 51.550 14\n",
          {{51.3, 3240.5, 12}, {51.42, 3241.75, 13}, {51.55, 3243.0, 14}},
@@ -216,8 +239,13 @@ TEST_F(PointFileTest, ThePointsOfAFileJoinTheModelInItsLayout)
         m.points.push_back(before);
         const std::wstring path = scratch.write("points.txt", row.text);
         double lo[3], hi[3];
-        ASSERT_EQ(m.openNez(path.c_str(), lo, hi), 0);
-        ASSERT_EQ(m.points.size(), row.points.size() + 1) << "the model's points stay";
+        // A row that fails goes on to the next: one list read wrong hides
+        // none of the others.
+        const int opened = m.openNez(path.c_str(), lo, hi);
+        EXPECT_EQ(opened, 0);
+        EXPECT_EQ(m.points.size(), row.points.size() + 1) << "the model's points stay";
+        if (opened != 0 || m.points.size() != row.points.size() + 1)
+            continue;
         EXPECT_EQ(xyzOf(m, 1), row.points);
         for (std::size_t i = 1; i < m.points.size(); ++i) {
             EXPECT_EQ(m.points[i].id, static_cast<int>(i - 1));
@@ -501,6 +529,20 @@ TEST_F(PointFileTest, TheLinesOfAThinnedFile)
         {"a feature list whose first field repeats is thinned as a list",
          "TREE,100.5,200.25,12.3,0.30,12\nTREE,110.5,210.25,13.3,0.25,10\n",
          "110.5000 210.2500 13.3000\r\n", L"\n2 점에서 1 점이 선택되었습니다"},
+        {"a name with a blank in a tab list is the name", "CP 1\t100.5\t200.25\t12.3\tPEG\n",
+         "100.5000 200.2500 12.3000\r\n", L"\n1 점에서 1 점이 선택되었습니다"},
+        {"an empty name cell in a tab list is a point without a number",
+         "1\t100.5\t200.25\t12.3\t0.5\n\t110.5\t210.25\t13.3\t0.4\n",
+         "110.5000 210.2500 13.3000\r\n", L"\n2 점에서 1 점이 선택되었습니다"},
+        {"a code like a decimal comma after the elevation of an unnumbered list is text",
+         "100.5 200.25 12.3 1,5\n", "100.5000 200.2500 12.3000\r\n",
+         L"\n1 점에서 1 점이 선택되었습니다"},
+        {"a note line in a feature list is said and the rest thinned",
+         "TREE,100.5,200.25,12.3,0.30,12\nNOTE,checked,2019\nTREE,110.5,210.25,13.3,0.25,10\n",
+         "110.5000 210.2500 13.3000\r\n", L"\n2 행에 좌표가 없어 건너뜁니다."},
+        {"decimal commas with thousands separators are named as decimal commas",
+         "1\t5.210,500\t3.120,250\t44,100\n", "",
+         L"\n1 행은 숫자의 소수점을 쉼표로 썼으므로('5.210,500')"},
         {"a header with the easting first: read so, written back in the input's order",
          "Easting,Northing,Elevation\n200.25,100.5,12.3\n", "200.2500 100.5000 12.3000\r\n",
          L"\n1 행은 열 이름 행으로 보고 건너뜁니다. 좌표는 그 열 이름대로 동(E), 북(N), 표고 "
@@ -508,6 +550,7 @@ TEST_F(PointFileTest, TheLinesOfAThinnedFile)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        ui.clearTranscript();
         const std::wstring in = scratch.write("in.txt", row.text);
         const std::wstring out = scratch.file("out.txt");
         CDtm::reduceDTMPoints(in.c_str(), 0.0, out.c_str());

@@ -8,7 +8,8 @@ each with its name.
 import os
 import sys
 
-import ezdxf
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+from survey_points import problems, survey_points  # noqa: E402
 
 EXPECTED = {
     "CP 1": (2100.250, 4500.125, 52.310),
@@ -18,25 +19,10 @@ EXPECTED = {
 
 
 def main():
-    doc = ezdxf.readfile(os.path.join(sys.argv[1], "site.dxf"))
-    found = {}
-    for point in doc.modelspace().query("POINT"):
-        tags = point.get_xdata("QUARVELO") if point.has_xdata("QUARVELO") else []
-        number = None
-        for _code, value in tags:
-            if isinstance(value, str) and value.startswith("PNO="):
-                number = value[4:]
-        found[number] = tuple(point.dxf.location)
-    problems = []
-    if set(found) != set(EXPECTED):
-        problems.append(f"points {sorted(found, key=str)}, not {sorted(EXPECTED)}")
-    for number, where in EXPECTED.items():
-        got = found.get(number)
-        if got is not None and any(abs(a - b) > 1e-9 for a, b in zip(got, where)):
-            problems.append(f"{number} at {got}, not {where}")
-    for problem in problems:
+    found = problems(survey_points(os.path.join(sys.argv[1], "site.dxf")), EXPECTED)
+    for problem in found:
         print(problem)
-    return 1 if problems else 0
+    return 1 if found else 0
 
 
 if __name__ == "__main__":
